@@ -1,0 +1,53 @@
+# One static library per folder. Sources are collected from the folder (tests/
+# excluded) so that parallel work in one folder never edits a shared list.
+#
+#   rx_add_library(<target> [QT] [DEPS <targets...>])
+#   rx_add_tests(<library> [QT] [DEPS <targets...>])
+#
+# QT marks a library that may use Qt (AUTOMOC on); the engine and the effects
+# never set it.
+function(rx_add_library target)
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|fuzz)/|_main\\.cpp$")
+  set(cpp_srcs ${srcs})
+  list(FILTER cpp_srcs INCLUDE REGEX "\\.(cpp|c)$")
+  if(NOT cpp_srcs)
+    # A folder whose first code has not arrived yet still links.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} Threads::Threads)
+    return()
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(ARG_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
+function(rx_add_tests library)
+  if(NOT RX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  set(t ${library}_tests)
+  add_executable(${t} ${srcs})
+  target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  if(ARG_QT)
+    set_target_properties(${t} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${t} PRIVATE ${library} ${ARG_DEPS} rx_testmain_qt GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${t} PRIVATE ${library} ${ARG_DEPS} rx_testmain GTest::gtest GTest::gmock)
+  endif()
+  gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

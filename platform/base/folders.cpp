@@ -1,0 +1,47 @@
+#include "platform/base/folders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace rx::platform {
+namespace {
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : std::string();
+}
+
+std::string HomeFolder() {
+  std::string home = Env("HOME");
+  if (home.empty()) {
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+  }
+  return home.empty() ? std::string("/tmp") : home;
+}
+
+std::string WithoutTrailingSlash(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+}  // namespace
+
+std::string SettingsFolder() {
+  if (std::string h = Env("RESTORIX_HOME"); !h.empty()) return WithoutTrailingSlash(h);
+  if (std::string x = Env("XDG_CONFIG_HOME"); !x.empty()) return WithoutTrailingSlash(x) + "/restorix";
+  return HomeFolder() + "/.config/restorix";
+}
+
+bool EnsureSettingsFolder() {
+  std::error_code ec;
+  std::filesystem::create_directories(SettingsFolder(), ec);
+  return std::filesystem::is_directory(SettingsFolder(), ec);
+}
+
+std::string DataFolder() {
+  if (std::string h = Env("RESTORIX_HOME"); !h.empty()) return WithoutTrailingSlash(h) + "/data";
+  if (std::string x = Env("XDG_DATA_HOME"); !x.empty()) return WithoutTrailingSlash(x) + "/restorix";
+  return HomeFolder() + "/.local/share/restorix";
+}
+}  // namespace rx::platform

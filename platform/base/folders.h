@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+namespace rx::platform {
+// The per-user settings folder: $RESTORIX_HOME when set, else
+// $XDG_CONFIG_HOME/restorix, else ~/.config/restorix. This is where the
+// settings that live "beside the program" on other systems are kept (program
+// ini files, crash log). Never ends with '/'.
+std::string SettingsFolder();
+// Creates the settings folder (and its parents) when missing; false when it
+// cannot be created.
+bool EnsureSettingsFolder();
+// The per-user data folder for larger files (projects, temporary sample
+// files): $RESTORIX_HOME/data when RESTORIX_HOME is set, else
+// $XDG_DATA_HOME/restorix, else ~/.local/share/restorix.
+std::string DataFolder();
+}  // namespace rx::platform

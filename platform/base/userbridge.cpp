@@ -1,0 +1,142 @@
+#include "platform/base/userbridge.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace rx::platform {
+namespace {
+
+class HeadlessBridge final : public UserBridge {
+ public:
+  bool IsUiThread() const override { return true; }
+  bool HasMainWindow() const override { return false; }
+  bool PostToMainWindow(uint32_t, uintptr_t, intptr_t) override { return false; }
+  int MessageBox(const std::string&, const std::string&, uint32_t) override { return 0; }
+  int Requester(RequesterRequest&) override { return -1; }
+  bool FileDialog(FileDialogRequest&) override { return false; }
+};
+
+HeadlessBridge g_headless;
+std::atomic<UserBridge*> g_bridge{nullptr};
+
+std::size_t ThisThreadHash() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
+}  // namespace
+
+UserBridge& GetUserBridge() {
+  UserBridge* b = g_bridge.load(std::memory_order_acquire);
+  return b ? *b : g_headless;
+}
+
+UserBridge* SetUserBridge(UserBridge* bridge) {
+  return g_bridge.exchange(bridge, std::memory_order_acq_rel);
+}
+
+void ScriptedUserBridge::QueueMessageBoxAnswer(int button) {
+  std::lock_guard lock(mutex_);
+  boxAnswers_.push_back(button);
+}
+
+void ScriptedUserBridge::QueueRequesterAnswer(int buttonIndex, bool showAgainChecked) {
+  std::lock_guard lock(mutex_);
+  requesterAnswers_.emplace_back(buttonIndex, showAgainChecked);
+}
+
+void ScriptedUserBridge::QueueFileDialogAnswer(std::vector<std::string> paths) {
+  std::lock_guard lock(mutex_);
+  fileAnswers_.push_back(std::move(paths));
+}
+
+void ScriptedUserBridge::SetHasMainWindow(bool v) {
+  std::lock_guard lock(mutex_);
+  hasMainWindow_ = v;
+}
+
+void ScriptedUserBridge::SetUiThreadToCurrent() {
+  std::lock_guard lock(mutex_);
+  uiThreadSet_ = true;
+  uiThreadHash_ = ThisThreadHash();
+}
+
+void ScriptedUserBridge::SetKeyDown(int virtualKey, bool down) {
+  std::lock_guard lock(mutex_);
+  auto it = std::find(keysDown_.begin(), keysDown_.end(), virtualKey);
+  if (down && it == keysDown_.end()) keysDown_.push_back(virtualKey);
+  if (!down && it != keysDown_.end()) keysDown_.erase(it);
+}
+
+void ScriptedUserBridge::OnPost(std::function<void(uint32_t, uintptr_t, intptr_t)> handler) {
+  std::lock_guard lock(mutex_);
+  onPost_ = std::move(handler);
+}
+
+std::vector<ScriptedUserBridge::Asked> ScriptedUserBridge::Questions() const {
+  std::lock_guard lock(mutex_);
+  return asked_;
+}
+
+void ScriptedUserBridge::ClearQuestions() {
+  std::lock_guard lock(mutex_);
+  asked_.clear();
+}
+
+bool ScriptedUserBridge::IsUiThread() const {
+  std::lock_guard lock(mutex_);
+  return !uiThreadSet_ || uiThreadHash_ == ThisThreadHash();
+}
+
+bool ScriptedUserBridge::HasMainWindow() const {
+  std::lock_guard lock(mutex_);
+  return hasMainWindow_;
+}
+
+bool ScriptedUserBridge::PostToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  std::function<void(uint32_t, uintptr_t, intptr_t)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (!hasMainWindow_) return false;
+    Asked a{Asked::kPosted, {}, 0, 0, message, wParam, lParam};
+    asked_.push_back(a);
+    handler = onPost_;
+  }
+  if (handler) handler(message, wParam, lParam);
+  return true;
+}
+
+int ScriptedUserBridge::MessageBox(const std::string& text, const std::string&, uint32_t flags) {
+  std::lock_guard lock(mutex_);
+  asked_.push_back({Asked::kMessageBox, text, flags, 0, 0, 0, 0});
+  if (boxAnswers_.empty()) return 1;
+  int a = boxAnswers_.front();
+  boxAnswers_.pop_front();
+  return a;
+}
+
+int ScriptedUserBridge::Requester(RequesterRequest& request) {
+  std::lock_guard lock(mutex_);
+  asked_.push_back({Asked::kRequester, request.text, request.flags, request.buttons, 0, 0, 0});
+  if (requesterAnswers_.empty()) {
+    request.showAgainChecked = false;
+    return 0;
+  }
+  auto [index, checked] = requesterAnswers_.front();
+  requesterAnswers_.pop_front();
+  request.showAgainChecked = request.showAgainBox && checked;
+  return index;
+}
+
+bool ScriptedUserBridge::FileDialog(FileDialogRequest& request) {
+  std::lock_guard lock(mutex_);
+  asked_.push_back({Asked::kFileDialog, request.title, 0, 0, 0, 0, 0});
+  if (fileAnswers_.empty()) return false;
+  request.paths = std::move(fileAnswers_.front());
+  fileAnswers_.pop_front();
+  return !request.paths.empty();
+}
+
+bool ScriptedUserBridge::IsKeyDown(int virtualKey) const {
+  std::lock_guard lock(mutex_);
+  return std::find(keysDown_.begin(), keysDown_.end(), virtualKey) != keysDown_.end();
+}
+
+}  // namespace rx::platform

@@ -1,0 +1,114 @@
+#pragma once
+// The engine's way to reach the user. The engine and the effects never include
+// Qt and never open windows: they ask through this bridge. The application
+// installs the Qt implementation (platform/ui); tests install a scripted one
+// (ScriptedUserBridge below) so that nothing ever waits for a person.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rx::platform {
+
+// A requester with two, three or four buttons. Captions are already texts.
+struct RequesterRequest {
+  int buttons = 2;                    // 2, 3 or 4
+  std::string text;
+  std::vector<std::string> captions;  // one per button
+  uint32_t flags = 0;                 // 0x1 shows "Don't show this message again"
+  bool showAgainBox = false;          // the check box is shown
+  bool showAgainChecked = false;      // out: the user ticked it
+};
+
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::string filter;        // "Name|*.ext|Other|*.a;*.b||"
+  std::string initialFolder;
+  std::string initialName;
+  bool multiSelect = false;
+  std::vector<std::string> paths;  // out
+};
+
+class UserBridge {
+ public:
+  virtual ~UserBridge() = default;
+  // True on the thread that owns the windows.
+  virtual bool IsUiThread() const = 0;
+  virtual bool HasMainWindow() const = 0;
+  // Posts a message to the main window; false when there is none.
+  virtual bool PostToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+  // A modal message box; returns the pressed button id (IDOK = 1 ...), 0 when
+  // it could not be shown.
+  virtual int MessageBox(const std::string& text, const std::string& title, uint32_t flags) = 0;
+  // A modal requester; returns the index of the pressed button (0-based),
+  // -1 when it could not be shown. Fills showAgainChecked.
+  virtual int Requester(RequesterRequest& request) = 0;
+  // A modal file dialog; true with paths filled when the user chose.
+  virtual bool FileDialog(FileDialogRequest& request) = 0;
+  virtual void ReleaseMouseCapture() {}
+  // True while the key with this virtual-key code is held down.
+  virtual bool IsKeyDown(int /*virtualKey*/) const { return false; }
+};
+
+// The bridge in force. Before anything is installed a headless bridge answers:
+// no UI thread but the calling one, no main window, boxes and requesters
+// "cannot be shown" (0 / -1), file dialogs cancelled.
+UserBridge& GetUserBridge();
+// Installs a bridge (not owned); null restores the headless one. Returns the
+// previous bridge.
+UserBridge* SetUserBridge(UserBridge* bridge);
+
+// For tests: answers from a script and records every question.
+class ScriptedUserBridge : public UserBridge {
+ public:
+  struct Asked {
+    enum Kind { kMessageBox, kRequester, kFileDialog, kPosted } kind;
+    std::string text;
+    uint32_t flags = 0;
+    int buttons = 0;
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+  };
+
+  // Queued answers; when empty, message boxes answer IDOK (1), requesters
+  // their first button, file dialogs cancel.
+  void QueueMessageBoxAnswer(int button);
+  void QueueRequesterAnswer(int buttonIndex, bool showAgainChecked = false);
+  void QueueFileDialogAnswer(std::vector<std::string> paths);  // empty = cancel
+
+  void SetHasMainWindow(bool v);
+  // Makes IsUiThread() true only on the thread that calls this.
+  void SetUiThreadToCurrent();
+  void SetKeyDown(int virtualKey, bool down);
+  // Called with each posted message (after recording it), outside the lock.
+  void OnPost(std::function<void(uint32_t, uintptr_t, intptr_t)> handler);
+
+  std::vector<Asked> Questions() const;
+  void ClearQuestions();
+
+  bool IsUiThread() const override;
+  bool HasMainWindow() const override;
+  bool PostToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  int MessageBox(const std::string& text, const std::string& title, uint32_t flags) override;
+  int Requester(RequesterRequest& request) override;
+  bool FileDialog(FileDialogRequest& request) override;
+  bool IsKeyDown(int virtualKey) const override;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<int> boxAnswers_;
+  std::deque<std::pair<int, bool>> requesterAnswers_;
+  std::deque<std::vector<std::string>> fileAnswers_;
+  std::vector<Asked> asked_;
+  std::vector<int> keysDown_;
+  std::function<void(uint32_t, uintptr_t, intptr_t)> onPost_;
+  bool hasMainWindow_ = false;
+  bool uiThreadSet_ = false;
+  std::size_t uiThreadHash_ = 0;
+};
+
+}  // namespace rx::platform
