@@ -15,11 +15,13 @@ function(rx_add_library target)
   set(cpp_srcs ${srcs})
   list(FILTER cpp_srcs INCLUDE REGEX "\\.(cpp|c)$")
   if(NOT cpp_srcs)
-    # A folder whose first code has not arrived yet still links.
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS} Threads::Threads)
-    return()
+    # A folder whose first code has not arrived yet still makes a static
+    # library, so that libraries may name each other in cycles.
+    set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    if(NOT EXISTS ${placeholder})
+      file(WRITE ${placeholder} "// empty until the folder has code\n")
+    endif()
+    list(APPEND srcs ${placeholder})
   endif()
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
