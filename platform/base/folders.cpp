@@ -44,4 +44,17 @@ std::string DataFolder() {
   if (std::string x = Env("XDG_DATA_HOME"); !x.empty()) return WithoutTrailingSlash(x) + "/restorix";
   return HomeFolder() + "/.local/share/restorix";
 }
+
+bool EnsureDataFolder() {
+  std::error_code ec;
+  std::filesystem::create_directories(DataFolder(), ec);
+  return std::filesystem::is_directory(DataFolder(), ec);
+}
+
+std::string ProgramFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return WithoutTrailingSlash(exe.parent_path().string());
+}
 }  // namespace rx::platform

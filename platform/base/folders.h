@@ -14,4 +14,9 @@ bool EnsureSettingsFolder();
 // files): $RESTORIX_HOME/data when RESTORIX_HOME is set, else
 // $XDG_DATA_HOME/restorix, else ~/.local/share/restorix.
 std::string DataFolder();
+// Creates the data folder (and its parents) when missing.
+bool EnsureDataFolder();
+// The folder of the running program file (read-only resources that ship with
+// it); empty when it cannot be found.
+std::string ProgramFolder();
 }  // namespace rx::platform

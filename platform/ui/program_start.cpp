@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/base/folders.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
 
 #ifndef RX_VERSION
 #define RX_VERSION "0.1.0"
@@ -15,6 +16,7 @@ namespace rx::ui {
 
 int RunProgram(const ProgramInfo& info, int argc, char** argv) {
   QApplication app(argc, argv);
+  rx::ui::InstallQtUserBridge();
   QApplication::setApplicationName(info.name);
   QApplication::setApplicationVersion(RX_VERSION);
   if (!rx::platform::EnsureSettingsFolder()) {

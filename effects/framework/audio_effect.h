@@ -1,0 +1,458 @@
+#pragma once
+// The base of every audio effect: state word, switches, capabilities, stream
+// description, parameters, presets, reference counting, edit copies and the
+// effect's own recursive lock, with one fixed order of virtual operations.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "effects/framework/afx_interface.h"
+#include "effects/framework/audio_parameter.h"
+#include "effects/framework/mrlist.h"
+
+class TAFXSampleFifo;
+class EffectWorkBufferSet;
+struct TAFXSourceDesc;
+struct TAFXFillContext;
+class CAudioEffect;
+
+using AudioEffectId = int32_t;
+
+// Results of effect operations.
+namespace afx {
+inline constexpr int kDone = 0;
+inline constexpr int kEmptyBlock = 1;
+inline constexpr int kRewindFifo = 5;
+inline constexpr int kCreated = 9;
+inline constexpr int kNotImplemented = 10;
+inline constexpr int kQueued = 11;
+inline constexpr int kNotSupported = -1;
+inline constexpr int kNoMemory = -2;
+inline constexpr int kBadArgument = -3;
+inline constexpr int kWrongState = -4;
+inline constexpr int kNotOpened = -6;
+inline constexpr int kNoMember = -7;
+inline constexpr int kBadFormat = -8;
+inline constexpr int kPresetWithoutName = -11;
+inline constexpr int kPresetWithoutValues = -12;
+inline constexpr int kStreamKindNotSupported = -14;
+inline constexpr int kFifoEmpty = -15;
+inline constexpr int kBadDefinition = -16;
+inline constexpr int kReservedParameterId = -17;
+inline constexpr int kUpdateTimedOut = -23;
+inline constexpr int kUpdateRunning = -24;
+}  // namespace afx
+
+// States (low byte) and flags of the state word.
+enum : uint32_t {
+  EFFECT_STATE_UNKNOWN = 0,
+  EFFECT_CLOSED = 1,
+  EFFECT_OPENED = 2,
+  EFFECT_CALC = 6,
+  EFFECT_CALC_ASYNCH = 7,
+  EFFECT_GLOBAL_PLAYING = 0x100,
+  EFFECT_LOCAL_PLAYING = 0x200,
+  EFFECT_PREPARED = 0x400,
+  EFFECT_ENGINE_RUNNING = 0x800,
+  EFFECT_WAS_RESETED = 0x1000,
+  EFFECT_DEFAULT = 0x2000,
+  EFFECT_HAS_ASYNCH_FILL_FUNC = 0x4000,
+  EFFECT_PARAMS_CHANGED = 0x8000,
+  EFFECT_RESTART_LOCAL_PLAY = 0x10000,
+  EFFECT_RESTART_REQUESTED = 0x20000,
+  EFFECT_ENGINE_CREATED = 0x40000,
+  EFFECT_ENGINE_BUSY = 0x80000,
+  EFFECT_RESTART_PENDING = 0x200000,
+  EFFECT_DORMANT = 0x400000,
+  EFFECT_RELEASING = 0x1000000,
+  EFFECT_DETACHED = 0x2000000,
+  EFFECT_RESYNC_PENDING = 0x4000000,
+  EFFECT_RESTARTED = 0x10000000,
+  EFFECT_LOADING_INI = 0x20000000,
+  EFFECT_STARTING_ENGINE = 0x40000000,
+};
+
+class CAudioEffectState {
+ public:
+  void SetState(uint32_t state) {
+    word_ = (word_ & ~0xFFu) | (state > 10 ? EFFECT_STATE_UNKNOWN : state);
+  }
+  uint32_t GetState() const { return word_ & 0xFFu; }
+  uint32_t GetWord() const { return word_; }
+  uint32_t SetFlags(uint32_t flags) { return word_ |= (flags & ~0xFFu); }
+  uint32_t ClearFlags(uint32_t flags) { return word_ &= ~(flags & ~0xFFu); }
+  bool HasFlag(uint32_t flag) const { return (word_ & flag) != 0; }
+  static const char* GetStateName(uint32_t stateOrFlag);
+  // True when the flag is set (or clear with testForClear). The trace sink
+  // of failed tests does nothing here.
+  bool TestFlag(uint32_t flag, int traceLevel, bool testForClear, const char* text) const;
+  bool CheckState(uint32_t state, int traceLevel, bool negate, const char* text) const;
+
+ private:
+  uint32_t word_ = EFFECT_STATE_UNKNOWN;
+};
+
+// Sample formats: bit 0 float, bit 1 stereo.
+enum AFXSampleFormat : uint8_t {
+  AFX_FORMAT_NONE = 0,
+  AFX_MONO_16 = 4,
+  AFX_MONO_FLOAT = 5,
+  AFX_STEREO_16 = 6,
+  AFX_STEREO_FLOAT = 7,
+};
+inline int AfxFrameBytes(int format) {
+  switch (format) {
+    case 4: return 2;
+    case 5: case 6: return 4;
+    case 7: return 8;
+    default: return 0;
+  }
+}
+
+enum AudioEffectClass : int { AFX_CLASS_PLAIN = 0, AFX_CLASS_FACADE = 1, AFX_CLASS_CHAIN = 2, AFX_CLASS_COMPOUND = 3 };
+
+struct TAFXStreamInfo {
+  uint32_t flags = 0x10;
+  int32_t blockLength = -1;
+  int32_t lookAheadLength = -1;
+  int32_t sampleRate = 44100;
+  int32_t fifoBlockCount = 0;
+  uint8_t option1 = 0;
+  uint8_t option2 = 0;
+  uint8_t latencyCompensation = 0;
+  uint8_t format = 0;
+  int32_t playbackThreadMark = 0;
+  int32_t contextKind = -1;
+  int32_t reserved = 0;
+};
+
+// Automation read request of an effect (lanes of the object that feeds it).
+struct TAFXAutomationQuery {
+  int32_t laneIndex = -1;
+  int32_t sourceKind = -1;
+  int32_t kind = 0;
+  float minimum = 0.0f;
+  float maximum = 0.0f;
+  float def = 0.0f;
+  uint32_t resultFlags = 0;
+};
+
+struct AudioEffectPreset {
+  char name[65] = {};
+  std::vector<float*> valuePointers;
+  std::vector<float> values;
+  std::vector<int32_t> parameterIds;
+  int32_t count = 0;
+  uint8_t prefixed = 0;
+};
+
+struct EditCopyRecord {
+  CAudioEffect* untouched = nullptr;
+  CAudioEffect* chain = nullptr;
+  CAudioEffect** holder = nullptr;
+  uint8_t keep = 0;
+};
+
+class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectState {
+ public:
+  explicit CAudioEffect(uint32_t switchWord = 0, uint32_t capabilities = 0,
+                        const TAFXStreamInfo* stream = nullptr);
+
+  // 0 .. 3
+  virtual int GetInterfaceType() { return 4; }
+  virtual int RequestGraphicData(void* /*request*/) { return -1; }
+  virtual int DrawGraphic(void* /*deviceContext*/) { return -1; }
+  ~CAudioEffect() override;
+  // 4 .. 11
+  virtual CAudioEffect* Duplicate(uint32_t flags);
+  virtual int Release(bool force = false);
+  virtual int PrepareRelease(int /*flag*/) { return 0; }
+  virtual int WaitWhileCalculating();
+  virtual void LockMembers() { Lock(23); }
+  virtual void UnlockMembers() { Unlock(24); }
+  virtual CAudioEffect* FindEffect(AudioEffectId idOrGroup, uint32_t searchFlags);
+  virtual CAudioEffect* FindNextEffect(AudioEffectId /*idOrGroup*/, uint32_t /*searchFlags*/) { return nullptr; }
+  // 12 .. 19
+  virtual const char* GetEffectName();
+  virtual const char* GetDisplayName();
+  virtual bool GetIniSectionName(char* buffer, int size, int group);
+  virtual AudioEffectId GetEffectId(int ignored = 0);
+  virtual int GetEffectClass() { return AFX_CLASS_PLAIN; }
+  virtual int GetObjectSize() { return static_cast<int>(sizeof(CAudioEffect)); }
+  virtual int SetProperty(int key, int32_t value);
+  virtual int GetProperty(int key, int32_t* value);
+  // 20 .. 32
+  virtual uint32_t SetSwitchFlags(uint32_t word, bool notify);
+  virtual uint32_t SetOn(bool on, int ignored = 0, bool remember = false);
+  virtual bool RestoreOnState();
+  virtual bool IsOn(int /*ignored*/ = 0) { return (switch_ & 0x2) == 0; }
+  virtual uint32_t SetBypass(bool bypass, int ignored = 0, bool remember = false);
+  virtual bool RestoreBypassState();
+  virtual bool IsBypassed(int /*ignored*/ = 0) { return (switch_ & 0x1) != 0; }
+  virtual int NotifySwitchChange(int flag) { return OnSwitchChange(flag); }
+  virtual int OnSwitchChange(int /*flag*/) { return afx::kNotImplemented; }
+  virtual bool TestParamsChanged(bool clear, int ignored = 0);
+  virtual bool TestWasReset(bool clear);
+  virtual bool IsActive() { return IsOn() && !HasFlag(EFFECT_ENGINE_BUSY); }
+  virtual bool HasAudibleSetting(int /*flag*/) { return true; }
+  // 33 .. 49
+  virtual int DefineParameters() { return 0; }
+  virtual int GetParameterCount(int memberId = 0, int occurrence = 0);
+  virtual const char* GetParameterNameById(int32_t id, int memberId = 0, int occurrence = 0);
+  virtual const char* GetParameterName(int index, int memberId = 0, int occurrence = 0);
+  virtual bool GetParameterRangeById(int32_t id, float* minimum, float* maximum, float* def,
+                                     int memberId = 0, int occurrence = 0);
+  virtual bool SetParameterRangeById(int32_t id, float minimum, float maximum, float def);
+  virtual bool GetParameterRange(int index, float* minimum, float* maximum, float* def,
+                                 int memberId = 0, int occurrence = 0);
+  virtual bool SetParameterRange(int index, float minimum, float maximum, float def);
+  virtual float GetParameterValueById(int32_t id, TAFXAutomationQuery* query = nullptr,
+                                      int memberId = 0, int occurrence = 0);
+  virtual float GetParameterValue(int index, TAFXAutomationQuery* query = nullptr,
+                                  int memberId = 0, int occurrence = 0);
+  virtual float GetAutomatedValue(TAFXAutomationQuery* query);
+  virtual int32_t GetParameterId(int index);
+  virtual void SetParameterValueById(int32_t id, float value, bool notify = true, bool clamp = true,
+                                     int memberId = 0, int occurrence = 0);
+  virtual void SetParameterValue(int index, float value, bool notify = true, bool clamp = true,
+                                 int memberId = 0, int occurrence = 0);
+  virtual int32_t SetStringParameter(const char* text, int32_t id, uint32_t flags);
+  virtual const int32_t* SetGraphPoint(int index, float value);
+  virtual float GetGraphPoint(int index);
+  // 50 .. 61
+  virtual int GlobalPlayStart(const TAFXStreamInfo* stream);
+  virtual int GlobalPlayStop();
+  virtual int LocalPlayStart(uint32_t flags);
+  virtual int LocalPlayStop();
+  virtual int OnGlobalPlayStart() { return 0; }
+  virtual int OnGlobalPlayStop() { return 0; }
+  virtual int OnLocalPlayStart() { return 0; }
+  virtual int OnLocalPlayStop() { return 0; }
+  virtual int AllocateEngine() { return afx::kNotImplemented; }
+  virtual int FreeEngine() { return afx::kNotImplemented; }
+  virtual int CreateEngineInterface() { return afx::kNotImplemented; }
+  virtual int OnSourceEffectAttached() { return afx::kNotImplemented; }
+  // 62 .. 78
+  virtual int ConvertOldParameters() { return 0; }
+  virtual CAudioEffect* GetWorkingEffect(bool addReference);
+  virtual void Reset();
+  virtual void OnReset() {}
+  virtual int ProcessWorkBuffers(EffectWorkBufferSet* /*buffers*/) { return 0; }
+  virtual void BeforeFill() {}
+  virtual void AfterFill() {}
+  virtual void ReservedSlot69() {}
+  virtual int GetLatency(void* /*query*/) { return 0; }
+  virtual int GetEngineObject(int /*kind*/, void** /*out*/) { return -1; }
+  virtual int ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, TAFXSourceDesc* source,
+                            EffectWorkBufferSet* in, EffectWorkBufferSet* out);
+  virtual int ProcessBlock(uint8_t* /*buffer*/, int32_t /*bytes*/, EffectWorkBufferSet* /*buffers*/) { return 0; }
+  virtual int Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers);
+  virtual int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers);
+  virtual int OpenDialog(void* /*parent*/) { return -1; }
+  virtual int BeforeOpenDialog() { return -1; }
+  virtual int AfterOpenDialog() { return -1; }
+  // 79 .. 100: presets
+  virtual int GetPresetCount();
+  virtual int GetMatchingPresetIndex();
+  virtual const char* GetFirstPresetName();
+  virtual const char* GetNextPresetName(bool* prefixed);
+  virtual const char* GetPresetName(int index);
+  virtual const char* GetMatchingPresetName();
+  virtual const char* FindMatchingPresetName(int count, int ignored, int* index);
+  virtual const char* GetPresetDisplayName(int index, const char* name, bool* flag);
+  virtual const char* GetFirstPresetDisplayName();
+  virtual const char* GetNextPresetDisplayName(bool* prefixed);
+  virtual const char* GetPresetDisplayNameAt(int index);
+  virtual const char* GetMatchingPresetDisplayName();
+  virtual const char* FindMatchingPresetDisplayName(int count, int ignored, int* index);
+  virtual void ApplyPreset(int index, int ignored = 0);
+  virtual AudioEffectPreset* FindMatchingPreset(int* index);
+  virtual AudioEffectPreset* CreatePresetRecord(const char* name, const float* values,
+                                                const int32_t* ids, int count);
+  virtual void ClearPresets();
+  virtual AudioEffectPreset* GetPreset(int index);
+  virtual int AddPreset(const char* name, const float* values, const int32_t* ids, int count);
+  virtual int AddPresetValues(const char* name, const float* values, int count);
+  virtual int InsertPreset(int index, const char* name, const float* values, const int32_t* ids, int count);
+  virtual int InsertPresetValues(int index, const char* name, const float* values, int count);
+  // 101 .. 110
+  virtual int OnBeforeParameterChange(int32_t /*id*/, float /*value*/) { return 0; }
+  virtual int OnParametersChanged(int32_t /*id*/) { return 1; }
+  virtual int CommitParameterChanges(uint32_t /*bits*/, uint32_t /*flags*/) { return afx::kNotImplemented; }
+  virtual int UpdateEngine(uint32_t /*bits*/, uint32_t /*flags*/, uint32_t* /*mode*/) { return afx::kNotImplemented; }
+  virtual bool NeedsEngineRebuild(uint32_t /*bits*/, uint32_t /*flags*/) { return false; }
+  virtual const int32_t* SaveParametersToBuffer(int32_t* length);
+  virtual int LoadParametersFromBuffer(const int32_t* words, int32_t availableWords = -1);
+  virtual const void* GetExtraData(int32_t* length) {
+    if (length) *length = 0;
+    return nullptr;
+  }
+  virtual int SetExtraData(const void* data, int32_t /*length*/, int /*ignored*/ = 0) {
+    return data ? 0 : afx::kBadArgument;
+  }
+  virtual int OnIniTransfer(int /*saving*/) { return 1; }
+  // 111 .. 119: the effect's part of stored chain data (written by the
+  // chain-file code; not supported by the base).
+  virtual bool ReadRiff(void* /*file*/, void* /*parentChunk*/) { return false; }
+  virtual bool ReadParameterChunk(void* /*file*/, void* /*chunk*/) { return false; }
+  virtual bool ReadUserData(void* /*file*/, void* /*chunk*/) { return false; }
+  virtual int WriteRiff(void* /*file*/) { return afx::kNotSupported; }
+  virtual int WriteParameters(void* /*file*/) { return afx::kNotSupported; }
+  virtual int WriteParameter(void* /*file*/, int /*index*/) { return afx::kNotSupported; }
+  virtual int WriteBufferParameter(void* /*file*/, CAudioParameterBuffer* /*buffer*/, bool /*second*/) {
+    return afx::kNotSupported;
+  }
+  virtual int WriteUserData(void* /*file*/, const void* /*data*/, int32_t /*length*/) { return afx::kNotSupported; }
+  virtual int BeforeReadRiff() { return 0; }
+  // 120 .. 128
+  virtual int LoadFromIni(const char* file, int group, int ignored = 0);
+  virtual int LoadIniSection(const char* file, const char* section);
+  virtual int LoadIniParameter(const char* file, const char* section, int index);
+  virtual int LoadIniBuffer(const char* file, const char* section, CAudioParameterBuffer* buffer);
+  virtual int SaveToIni(const char* file, int group, int ignored = 0);
+  virtual int SaveIniSection(const char* file, const char* section);
+  virtual int SaveIniParameter(const char* file, const char* section, int index);
+  virtual int SaveIniBuffer(const char* file, const char* section, CAudioParameterBuffer* buffer);
+  virtual int GetEffectGroup();
+  // 129 .. 138
+  virtual CAudioEffect* BeginEditCopyInChain(CAudioEffect* chain, bool keep);
+  virtual CAudioEffect* BeginEditCopy(CAudioEffect** holder, bool keep);
+  virtual int CommitEditCopy();
+  virtual CAudioEffect* CancelEditCopy(CAudioEffect** holder);
+  virtual bool HasEditCopy() { return editRecord_ != nullptr; }
+  virtual bool Lock(int reason, int ignored = 0);
+  virtual bool Unlock(int reason);
+  virtual int AssignFrom(CAudioEffect* source, uint32_t flags);
+  virtual int ReservedSlot137(int /*value*/) { return 0; }
+  virtual EffectWorkBufferSet* GetWorkBuffers(int /*count*/, int32_t /*bytes*/) { return nullptr; }
+
+  // --- non-virtual helpers ---
+  uint32_t AddCapabilityFlags(uint32_t bits);
+  void RemoveCapabilityFlags(uint32_t bits);
+  bool HasCapability(uint32_t bits) const { return (capability_ & bits) != 0; }
+  uint32_t GetSwitchFlags() const { return switch_; }
+  bool HasSwitch(uint32_t bits) const { return (switch_ & bits) != 0; }
+  uint32_t SetSwitchBits(uint32_t bits) { return SetSwitchFlags(switch_ | bits, true); }
+  uint32_t ClearSwitchBits(uint32_t bits) { return SetSwitchFlags(switch_ & ~bits, true); }
+  static bool GetGraphPointRange(int index, float* minimum, float* maximum, float* def);
+  int32_t GetRefCount() const { return refCount_.load(); }
+  int32_t AddReference() { return ++refCount_; }
+  int32_t GetSampleRate() const { return sampleRate_; }
+  const TAFXStreamInfo& GetStreamInfo() const { return stream_; }
+  void SetStreamInfo(const TAFXStreamInfo& info) { stream_ = info; }
+  int32_t GetDataVersion() const { return dataVersion_; }
+  void SetDataVersion(int32_t v) { dataVersion_ = v; }
+  uint8_t GetInputFormat() const { return inFormat_; }
+  uint8_t GetProcessingFormat() const { return procFormat_; }
+  uint8_t GetOutputFormat() const { return outFormat_; }
+  bool PostProcessingOn() const { return postProcessing_; }
+  bool PrePeakOn() const { return prePeak_; }
+  TAFXSampleFifo* GetSampleFifo(bool create);
+  bool HasSampleFifo() const { return fifo_ != nullptr; }
+
+  // Declaring parameters.
+  int AddParameter(int32_t id, const char* name, float minimum, float maximum, float def, uint32_t flags);
+  int AddCommonParameter(int32_t id, uint32_t flags);
+  int AddBufferParameter(int32_t id, const char* name, int32_t count, const float* defaultData,
+                         int32_t defaultCount, uint32_t flags);
+  int AddStringParameter(int32_t id, const char* name, int32_t length, const void* defaultData,
+                         int32_t defaultLength, uint32_t flags);
+  // 0 without parameters, -1 for an index out of range.
+  int32_t ParameterIdAt(int index) const;
+  int FindParameterIndex(int32_t id) const;
+  CAudioParameter* ParameterAt(int index) const;
+  int32_t GetAutomationIndexById(int32_t id);
+  void SetAutomationIndexById(int32_t id, int32_t index);
+
+  // Buffer parameters.
+  CAudioParameterBuffer* GetParameterBuffer(int32_t id);
+  CAudioParameterBuffer* BeginBufferIteration();
+  CAudioParameterBuffer* NextBuffer();
+  void EndBufferIteration();
+  int32_t ReadBufferParameter(void* destination, int32_t id, int32_t length);
+  int32_t GetBufferParameterSize(int32_t id);
+  int32_t GrowBufferParameter(int32_t id, int32_t bytes);
+  bool BufferHasSignal(int32_t id);
+  void* GetBufferData(int32_t id, int32_t count, int32_t* outCount);
+  float GetBufferValue(int32_t id);
+  void SetBufferValue(int32_t id, float value);
+
+  // Engine notification.
+  int ApplyParameterChanges(uint32_t flags);
+  int ApplyParameterChangeBits(uint32_t bits);
+  int FlushParameterChanges();
+  void GetPendingChanges(uint32_t* bits, uint32_t* flags);
+
+  void ResetParameterValues();
+  void ResetParameterBuffers();
+  void FreeSavedParameters();
+  AudioEffectPreset* FindMatchingPresetExcept(int* index, const int32_t* excludedIds, int excludedCount);
+
+  // Facade support: the compound chain a facade stands for (null otherwise).
+  virtual CAudioEffect* GetCompoundChain() { return nullptr; }
+
+ protected:
+  friend class CAudioEffectTestAccess;
+  void SetEffectIdField(AudioEffectId id) { effectId_ = id; }
+  void SetProcessingFormat(uint8_t f) { procFormat_ = f; }
+  void RecomputeCommonBytes();
+  int RunEngineUpdate(uint32_t bits, uint32_t flags, uint32_t mode);
+  void QueueChanges(uint32_t bits, uint32_t flags, int* result);
+  void CopySettingsFrom(CAudioEffect* from);
+  static void DeletePreset(AudioEffectPreset* p);
+  void CopyPresetName(const char* given, AudioEffectPreset* p);
+  bool PresetMatches(const AudioEffectPreset* p, const int32_t* excluded, int excludedCount);
+
+  TAFXSourceDesc* fillSource_ = nullptr;
+  std::atomic<int32_t> refCount_{1};
+  bool prePeak_ = false;
+  bool postProcessing_ = false;
+  uint32_t switch_ = 0;
+  int32_t sampleRate_ = 44100;
+  uint32_t capability_ = 0;
+  int32_t dataVersion_ = 0;
+  AudioEffectId effectId_ = 3;
+  uint8_t inFormat_ = 0;
+  uint8_t procFormat_ = 0;
+  uint8_t outFormat_ = 0;
+  int64_t streamPosition_ = 0;
+  int64_t startPosition_ = 0;
+  int64_t processedBytes_ = 0;
+  int64_t fillStart_ = -1;
+  int32_t blockBytes_ = 0;
+  void (*fillCallback_)(void*) = nullptr;
+  TAFXFillContext* fillContext_ = nullptr;
+  TAFXSampleFifo* fifo_ = nullptr;
+  TAFXSampleFifo* fifo2_ = nullptr;
+  TAFXStreamInfo stream_;
+  std::atomic<int32_t> processNesting_{0};
+  std::recursive_mutex lock_;
+  EditCopyRecord* editRecord_ = nullptr;
+  int32_t latencyFrames_ = -4;
+  int32_t latencyBytes_ = -4;
+  int32_t outLatencyFrames_ = -4;
+  int32_t outLatencyBytes_ = -4;
+  int32_t totalLatency_ = -4;
+  int32_t lastLatency_ = -4;
+  uint8_t wholeBlocks_ = 0;
+  uint32_t pendingBits_ = 0;
+  uint32_t pendingFlags_ = 0;
+  std::vector<CAudioParameter*> params_;
+  CMRList<CAudioParameterBuffer>* buffers_ = nullptr;
+  int32_t* graphPoints_ = nullptr;
+  float graphValues_[2] = {120.0f, 120.0f};
+  int32_t presetEnumIndex_ = 0;
+  CMRList<AudioEffectPreset>* presets_ = nullptr;
+  char displayName_[64] = {};
+  float presetTolerance_ = 1e-6f;
+  int32_t* savedSettings_ = nullptr;
+  int32_t savedLength_ = 0;
+  std::mutex changeLock_;
+  uint32_t engineMode_ = 0;
+};
+
+// Built-in English names, id groups and effect groups.
+const char* GetAudioEffectName(AudioEffectId id);
+bool EffectIdMatchesGroup(AudioEffectId actual, AudioEffectId wanted);
+int GetEffectGroupOfId(AudioEffectId id);

@@ -1,0 +1,115 @@
+#include "effects/framework/fill_context.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "effects/framework/effect_memory.h"
+#include "effects/tempo/fill_engine.h"
+
+namespace {
+constexpr int32_t kDefaultPlayBufferSize = 16384;
+std::atomic<int32_t> g_playBufferSize{kDefaultPlayBufferSize};
+std::atomic<bool> g_floatProcessing{false};
+}  // namespace
+
+int32_t GetPlayBufferSize() { return g_playBufferSize.load(std::memory_order_relaxed); }
+
+void SetPlayBufferSize(int32_t samples) {
+  g_playBufferSize.store(samples > 0 ? samples : kDefaultPlayBufferSize, std::memory_order_relaxed);
+}
+
+bool ProgramProcessesInFloat() { return g_floatProcessing.load(std::memory_order_relaxed); }
+void SetProgramProcessesInFloat(bool on) { g_floatProcessing.store(on, std::memory_order_relaxed); }
+
+TAFXSourceDesc* CopyFillSourceDesc(const TAFXSourceDesc* desc) {
+  if (!desc || desc->dataLength <= 0 || !desc->data) return nullptr;
+  auto* copy = new (std::nothrow) TAFXSourceDesc{};
+  if (!copy) return nullptr;
+  void* data = AllocEffectMemory(desc->dataLength);
+  if (!data) {
+    delete copy;
+    return nullptr;
+  }
+  std::memcpy(data, desc->data, static_cast<size_t>(desc->dataLength));
+  copy->kind = desc->kind;
+  copy->data = data;
+  copy->dataLength = desc->dataLength;
+  copy->owned = 1;
+  copy->release = desc->release;
+  return copy;
+}
+
+bool FreeFillSourceDesc(TAFXFillContext* context) {
+  if (!context || !context->source || !context->source->owned) return false;
+  TAFXSourceDesc* d = context->source;
+  if (d->release) d->release(d->data);
+  FreeEffectMemory(d->data, d->dataLength);
+  delete d;
+  context->source = nullptr;
+  return false;
+}
+
+static void FreeOwnBuffer(TAFXFillContext* context) {
+  if (context->ownBuffer) {
+    FreeEffectMemory(context->ownBuffer, context->ownBufferLength, kFillContextMemType);
+    context->ownBuffer = nullptr;
+    context->ownBufferLength = 0;
+  }
+}
+
+int InitFillContext(TAFXFillContext* context, bool allocate) {
+  if (!context) return 0;
+  context->markerLaneId = -1;
+  context->markerCursor = nullptr;
+  context->flags &= ~0x4u;
+  if (context->algorithmCode == 1 && allocate) {
+    const int64_t bytes = static_cast<int64_t>(GetPlayBufferSize()) * (ProgramProcessesInFloat() ? 8 : 4);
+    FreeOwnBuffer(context);
+    auto* buffer = static_cast<uint8_t*>(AllocEffectMemory(bytes, kFillContextMemType));
+    if (!buffer) {
+      ResetFillContext(context);
+      context->destination = nullptr;
+      return 0;
+    }
+    context->ownBuffer = buffer;
+    context->ownBufferLength = static_cast<int32_t>(bytes);
+    context->destination = buffer;
+    context->destinationLength = static_cast<int32_t>(bytes);
+    context->secondHalf = buffer + bytes / 2;
+  }
+  context->flags &= ~0x3u;
+  context->readState[0] = context->readState[1] = context->readState[2] = 0;
+  if (!context->isFloat) context->is16Bit = 1;
+  return 1;
+}
+
+void ResetFillContext(TAFXFillContext* context) {
+  if (!context) return;
+  context->markerLaneId = -1;
+  context->markerCursor = nullptr;
+  FreeOwnBuffer(context);
+  context->destination = nullptr;
+  context->destinationLength = 0;
+  context->secondHalf = nullptr;
+  context->flags &= ~0x3u;
+  FreeFillContextEngine(context);
+  if (std::fabs(context->pitch) < 1e-6f && std::fabs(context->tempo - 1.0f) < 1e-6f) {
+    const bool keepFormant =
+        context->algorithmCode == 16 && (context->formant < -0.001f || context->formant > 0.001f);
+    if (!keepFormant) context->algorithmCode = 0;
+  }
+  FreeFillSourceDesc(context);
+}
+
+int ReinitFillContext(TAFXFillContext* context) {
+  ResetFillContext(context);
+  return InitFillContext(context, false);
+}
+
+int RefreshFillContextEngine(TAFXFillContext* context) {
+  if (context && context->algorithmCode != 0 && context->algorithmCode != 1)
+    ResizeFillContextEngine(context);
+  return 1;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Fill sources and fill contexts of effects that pull their input, and the
+// program's play-buffer length that sizes their work buffers.
+#include <cstdint>
+
+// Kinds of fill source: 0, 3 and 4 are sample sources of the mix, 5 another
+// effect.
+struct TAFXSourceDesc {
+  int32_t kind = 0;
+  void* data = nullptr;
+  int32_t dataLength = 0;
+  uint8_t owned = 0;
+  void (*release)(void* data) = nullptr;
+};
+
+struct FillContextTempoEngine;
+
+// The part of an effect's fill context that its set-up and reset touch.
+struct TAFXFillContext {
+  TAFXSourceDesc* source = nullptr;
+  int32_t algorithmCode = 0;  // 1: own work buffer; above 1: tempo engine
+  float pitch = 0.0f;
+  float tempo = 1.0f;
+  float formant = 0.0f;
+  int32_t markerLaneId = -1;
+  void* markerCursor = nullptr;
+  uint8_t* destination = nullptr;
+  int32_t destinationLength = 0;
+  uint8_t* secondHalf = nullptr;
+  uint32_t flags = 0;  // 0x1, 0x2; 0x4 while markers travel with the audio
+  uint8_t is16Bit = 0;
+  uint8_t isFloat = 0;
+  int32_t readState[3] = {0, 0, 0};
+  FillContextTempoEngine* tempoEngine = nullptr;
+  uint8_t hasTempoEngine = 0;
+  // The work buffer this context allocated itself (freed by the reset).
+  uint8_t* ownBuffer = nullptr;
+  int32_t ownBufferLength = 0;
+};
+
+// The play-buffer length in samples (16384 unless the settings say otherwise).
+int32_t GetPlayBufferSize();
+// Changed by the program defaults, the settings dialog and a mixdown; values
+// below 1 restore the default.
+void SetPlayBufferSize(int32_t samples);
+// Whether the program processes in float (work buffers take 8 bytes per
+// sample instead of 4).
+bool ProgramProcessesInFloat();
+void SetProgramProcessesInFloat(bool on);
+
+TAFXSourceDesc* CopyFillSourceDesc(const TAFXSourceDesc* desc);
+// Always false (the callers' contract); frees an owned descriptor of the context.
+bool FreeFillSourceDesc(TAFXFillContext* context);
+int InitFillContext(TAFXFillContext* context, bool allocate);
+void ResetFillContext(TAFXFillContext* context);
+int ReinitFillContext(TAFXFillContext* context);
+int RefreshFillContextEngine(TAFXFillContext* context);

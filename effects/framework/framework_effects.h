@@ -1,0 +1,63 @@
+#pragma once
+// The effects that belong to the framework itself: the null effect, the two
+// sample-format converters and the facade of a compound-chain member.
+#include "effects/framework/audio_effect.h"
+
+class CNULLEffect : public CAudioEffect {
+ public:
+  CNULLEffect();
+  const char* GetEffectName() override { return "no effect"; }
+  int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+};
+
+class CAFXShortFloatConverter : public CAudioEffect {
+ public:
+  explicit CAFXShortFloatConverter(const TAFXStreamInfo* stream);
+  const char* GetEffectName() override { return "short to float converter"; }
+  AudioEffectId GetEffectId(int = 0) override { return 15; }
+  int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+  int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
+};
+
+class CAFXMonoStereoConverter : public CAudioEffect {
+ public:
+  CAFXMonoStereoConverter();
+  const char* GetEffectName() override { return "mono to stereo converter"; }
+  AudioEffectId GetEffectId(int = 0) override { return 17; }
+  int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+};
+
+// Stands in a chain or a dialog for one member of a compound chain and
+// forwards what matters to it. The compound chain is held without a
+// reference of the facade's own.
+class CVirtualAudioEffect : public CAudioEffect {
+ public:
+  CVirtualAudioEffect(uint32_t capabilities, const TAFXStreamInfo* stream);
+  void SetCompoundChain(CAudioEffect* compound) { compound_ = compound; }
+  CAudioEffect* GetCompoundChain() override { return compound_; }
+
+  int GetEffectClass() override { return AFX_CLASS_FACADE; }
+  int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+  int OnGlobalPlayStart() override { return afx::kNoMemory; }
+  int OnGlobalPlayStop() override { return afx::kNoMemory; }
+  int OnLocalPlayStart() override { return afx::kNoMemory; }
+  int OnLocalPlayStop() override { return afx::kNoMemory; }
+  CAudioEffect* GetWorkingEffect(bool addReference) override;
+  int DoProcess(uint8_t*, int32_t, void*, EffectWorkBufferSet*) override { return afx::kNoMemory; }
+  CAudioEffect* BeginEditCopyInChain(CAudioEffect* chain, bool keep) override;
+  CAudioEffect* BeginEditCopy(CAudioEffect**, bool) override { return nullptr; }
+  int CommitEditCopy() override;
+  CAudioEffect* CancelEditCopy(CAudioEffect** holder) override;
+  bool HasEditCopy() override;
+  bool Lock(int reason, int ignored = 0) override;
+  bool Unlock(int reason) override;
+
+ private:
+  CAudioEffect* compound_ = nullptr;
+};
+
+// Converts `frames` frames between two sample formats (4 to 7): 16-bit values
+// become float by 1/32768 and back by 32768 with rounding and clipping; mono
+// is duplicated to stereo and stereo averaged to mono. False for an unknown
+// format. `out` must not overlap `in` unless the formats are equal.
+bool ConvertAfxSamples(const uint8_t* in, int inFormat, uint8_t* out, int outFormat, int32_t frames);

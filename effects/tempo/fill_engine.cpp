@@ -1,0 +1,38 @@
+#include "effects/tempo/fill_engine.h"
+
+#include <new>
+
+#include "effects/framework/effect_memory.h"
+#include "effects/framework/fill_context.h"
+
+namespace {
+constexpr int kStretchBufferMemType = 35;
+}
+
+void FreeFillContextEngine(TAFXFillContext* context) {
+  if (!context) return;
+  if (FillContextTempoEngine* e = context->tempoEngine) {
+    FreeEffectMemory(e->buffer, static_cast<int64_t>(e->bufferSamples) * 4, kStretchBufferMemType);
+    delete e;
+    context->tempoEngine = nullptr;
+  }
+  context->hasTempoEngine = 0;
+}
+
+bool ResizeFillContextEngine(TAFXFillContext* context) {
+  if (!context) return false;
+  if (!context->tempoEngine) {
+    context->tempoEngine = new (std::nothrow) FillContextTempoEngine{};
+    if (!context->tempoEngine) return false;
+    context->hasTempoEngine = 1;
+  }
+  FillContextTempoEngine* e = context->tempoEngine;
+  const int32_t samples = GetPlayBufferSize();
+  if (e->buffer && e->bufferSamples == samples) return true;
+  auto* buffer = static_cast<float*>(AllocEffectMemory(static_cast<int64_t>(samples) * 4, kStretchBufferMemType));
+  if (!buffer) return false;
+  FreeEffectMemory(e->buffer, static_cast<int64_t>(e->bufferSamples) * 4, kStretchBufferMemType);
+  e->buffer = buffer;
+  e->bufferSamples = samples;
+  return true;
+}

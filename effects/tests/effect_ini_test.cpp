@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/base/profile.h"
+#include "test_effects.h"
+
+namespace {
+
+using rx::platform::GetProfileString;
+using rx::platform::WriteProfileString;
+
+// An effect with one float parameter, one hidden meter and buffer parameters
+// whose contents the tests choose.
+class IniEffect : public CountingEffect {
+ public:
+  IniEffect() {
+    AddStringParameter(5, "curve data", 100, nullptr, 0, 0);
+    AddStringParameter(6, "label", 8, "abc", 4, 0x8);
+  }
+  CAudioParameterBuffer* Buffer(int32_t id) {
+    CAudioParameterBuffer* b = GetParameterBuffer(id);
+    b->Release();
+    return b;
+  }
+};
+
+class EffectIni : public ::testing::Test {
+ protected:
+  // One file per test: the profile cache and the folder are shared.
+  std::string file = std::string("effect_ini_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+  const char* section = "reverb_G05";
+  std::string Key(const char* k) { return GetProfileString(file, section, k, "<missing>"); }
+};
+
+// 100 bytes that zlib packs into about 40.
+std::vector<uint8_t> Compressible() {
+  std::vector<uint8_t> v(100);
+  for (int i = 0; i < 100; ++i) v[i] = static_cast<uint8_t>((i * 7) % 23);
+  return v;
+}
+
+TEST_F(EffectIni, SavesAndLoadsEveryStoredSetting) {
+  IniEffect a;
+  a.SetParameterValueById(0, 3.14159274f);
+  a.SetParameterValueById(1, 12345.678f);
+  a.SetParameterValueById(2, 7.0f);
+  a.SetAutomationIndexById(1, 4);
+  const auto data = Compressible();
+  a.Buffer(5)->Write(data.data(), 100, 0, 1, false, false);
+  a.SetStringParameter("Hall", 6, 0);
+  ASSERT_TRUE(a.SaveToIni(file.c_str(), 5));
+
+  EXPECT_EQ(Key("P0002"), "<missing>");  // not stored
+  const std::string head = Key("B0005");
+  EXPECT_EQ(head, "100, 2, curve data");
+  uLongf packed = 200;
+  std::vector<uint8_t> room(200);
+  ASSERT_EQ(compress2(room.data(), &packed, data.data(), 100, Z_DEFAULT_COMPRESSION), Z_OK);
+  ASSERT_GT(packed, 32u);
+  ASSERT_LE(packed, 64u);
+  EXPECT_EQ(Key("B0005_2_1").size(), 64u);
+  EXPECT_EQ(Key("B0005_2_2").size(), (packed - 32) * 2);
+  EXPECT_EQ(Key("B0005_2_3"), "<missing>");
+  EXPECT_EQ(Key("B0006"), "8, 1, label");
+  EXPECT_EQ(Key("B0006_1_1"), "Hall");
+
+  IniEffect b;
+  ASSERT_TRUE(b.LoadFromIni(file.c_str(), 5));
+  EXPECT_EQ(b.GetParameterValueById(0), 3.14159274f);  // the very float
+  EXPECT_EQ(b.GetParameterValueById(1), 12345.678f);
+  EXPECT_EQ(b.GetAutomationIndexById(1), 4);
+  EXPECT_EQ(b.GetParameterValueById(2), -1.0f);
+  ASSERT_EQ(b.Buffer(5)->Size(), 100);
+  EXPECT_EQ(std::memcmp(b.Buffer(5)->Data(), data.data(), 100), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b.Buffer(6)->Data()), "Hall");
+  EXPECT_FALSE(b.HasFlag(EFFECT_LOADING_INI));
+}
+
+TEST_F(EffectIni, MissingKeysGiveDefaults) {
+  IniEffect a;
+  a.SetParameterValueById(0, 5.0f);
+  a.SetAutomationIndexById(0, 3);
+  a.Buffer(6)->Write("zzzzzzz", 8, 0, 1, false, false);
+  WriteProfileString(file, "other", "P0000", "1,0,gain");
+  ASSERT_TRUE(a.LoadFromIni(file.c_str(), 5));
+  EXPECT_EQ(a.GetParameterValueById(0), 1.0f);
+  EXPECT_EQ(a.GetAutomationIndexById(0), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(a.Buffer(6)->Data()), "abc");
+}
+
+TEST_F(EffectIni, ReadsTheOlderSixDecimalForm) {
+  WriteProfileString(file, section, "P0001", "440.500000,2,frequency");
+  IniEffect a;
+  ASSERT_TRUE(a.LoadFromIni(file.c_str(), 5));
+  EXPECT_EQ(a.GetParameterValueById(1), 440.5f);
+  EXPECT_EQ(a.GetAutomationIndexById(1), 2);
+}
+
+TEST_F(EffectIni, DamagedCompressedDataFallsBackToTheDefault) {
+  IniEffect a;
+  const auto data = Compressible();
+  a.Buffer(5)->Write(data.data(), 100, 0, 1, false, false);
+  ASSERT_TRUE(a.SaveToIni(file.c_str(), 5));
+  WriteProfileString(file, section, "B0005_2_1", std::string(64, 'f'));
+  IniEffect b;
+  b.Buffer(5)->Write(data.data(), 100, 0, 1, false, false);
+  EXPECT_FALSE(b.LoadFromIni(file.c_str(), 5));
+  ASSERT_EQ(b.Buffer(5)->Size(), 100);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(b.Buffer(5)->Data()[i], 0) << i;
+}
+
+TEST_F(EffectIni, RawLinesWhenCompressionDoesNotHelp) {
+  WriteProfileString(file, section, "B0005", "4, 0, curve data");
+  WriteProfileString(file, section, "B0005_1", "0a0b0c0d0");  // odd last digit ignored
+  IniEffect a;
+  ASSERT_TRUE(a.LoadFromIni(file.c_str(), 5));
+  EXPECT_EQ(a.Buffer(5)->Data()[0], 0x0a);
+  EXPECT_EQ(a.Buffer(5)->Data()[3], 0x0d);
+  WriteProfileString(file, section, "B0005", "4, 7, curve data");
+  EXPECT_FALSE(a.LoadFromIni(file.c_str(), 5));
+}
+
+TEST_F(EffectIni, TextThatFillsTheBlockGetsItsTerminator) {
+  WriteProfileString(file, section, "B0006", "8, 1, label");
+  WriteProfileString(file, section, "B0006_1_1", "12345678");
+  IniEffect a;
+  ASSERT_TRUE(a.LoadFromIni(file.c_str(), 5));
+  EXPECT_EQ(a.Buffer(6)->Size(), 9);
+  EXPECT_STREQ(reinterpret_cast<const char*>(a.Buffer(6)->Data()), "12345678");
+}
+
+}  // namespace

@@ -1,0 +1,455 @@
+#pragma once
+// The plain records of the project model: projects and undo snapshots
+// (ProjektInfo), sample streams and tracks (SampleInfo), objects
+// (PlayListEntry), undo placeholders, markers and named ranges, envelopes
+// and their points, sample blocks and peak positions.
+//
+// Records that sit in a list begin with a ListNode. Object, undo and marker
+// entries begin alike (node, then the kind byte) so that one free function
+// empties any list of them. In-memory layouts are free (pointers are 8
+// bytes here); only the file records of the project file are byte-exact,
+// and those are written field by field elsewhere. Sample positions and
+// indices are 64-bit in memory.
+#include <cstdint>
+#include <ctime>
+
+#include "engine/core/lists.h"
+#include "engine/services/mix_records.h"
+
+class CAudioEffect;  // effects/framework: chains are effects too
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+struct PageEntry;            // a page of the sample page cache
+struct SampleFileInfo;       // the file part of a disk sample (memory type 9)
+struct MarkerCdExtension;    // CD and tag data of a marker
+struct SurroundSetup;        // the panner settings of an object or track
+
+// ---------------------------------------------------------------------------
+// Entry kinds (the byte after the list node).
+inline constexpr uint8_t kEntryObject = 0;      // PlayListEntry
+inline constexpr uint8_t kEntryUndoObject = 1;  // UndoPlayListEntry
+inline constexpr uint8_t kEntryMarker = 3;      // MarkerListEntry
+inline constexpr uint8_t kEntryRange = 4;       // MarkerListEntry used as a named range
+
+inline constexpr int kInlineNameSize = 30;      // 29 characters and the terminator
+inline constexpr int kLongNameSize = 128;       // 127 characters and the terminator
+
+// ProjektKind
+inline constexpr int32_t kProjektWave = 1;
+inline constexpr int32_t kProjektVirtual = 2;
+
+// si_Flags
+inline constexpr uint32_t kSiRam = 0x1;
+inline constexpr uint32_t kSiDisk = 0x2;
+inline constexpr uint32_t kSiOpenExisting = 0x4;
+inline constexpr uint32_t kSiWaveFile = 0x20;
+inline constexpr uint32_t kSiMono = 0x40;
+inline constexpr uint32_t kSiStereo = 0x80;
+inline constexpr uint32_t kSiMonoTrack = 0x200;
+inline constexpr uint32_t kSiLeftTrack = 0x800;
+inline constexpr uint32_t kSiRightTrack = 0x1000;
+inline constexpr uint32_t kSiOwnExtension = 0x2000;
+inline constexpr uint32_t kSiMpegSource = 0x800000;
+inline constexpr uint32_t kSiVorbisSource = 0x2000000;
+inline constexpr uint32_t kSiExtendedHeader = 0x4000000;
+inline constexpr uint32_t kSiAiffSource = 0x8000000;
+inline constexpr uint32_t kSiKeepTimeStamp = 0x10000000;
+inline constexpr uint32_t kSiReader = 0x20000000;
+inline constexpr uint32_t kSiMp3Source = 0x80000000u;
+
+// BlockEntry flags
+inline constexpr uint32_t kBlockOwnsMemory = 1;
+inline constexpr uint32_t kBlockNotOnDisk = 4;
+inline constexpr uint32_t kBlockReadError = 8;
+
+// ---------------------------------------------------------------------------
+// The marked range of a project.
+struct RangeInfo {
+  int64_t ri_Left;         // first sample
+  int64_t ri_Right;        // last sample (left == right is the cursor)
+  int32_t ri_Top;          // vertical value span of the range
+  int32_t ri_Bottom;
+  int32_t ri_StartChannel; // first and last track or channel, -1 for none
+  int32_t ri_EndChannel;
+};
+
+// The position-to-pixel and value-to-y mapping of one display pane.
+struct ViewMapping {
+  int32_t vm_X0;
+  int32_t vm_Y0;
+  int32_t vm_Width;
+  int32_t vm_Height;
+  float vm_ValueTop;      // MAX
+  float vm_ValueBottom;   // MIN
+  int64_t vm_First;       // S
+  int64_t vm_Last;        // E
+};
+
+// One point of an envelope or automation lane (RL pool).
+struct RubberListEntry {
+  ListNode node;
+  int64_t position;
+  float value;            // 30000.0 at creation
+  uint32_t pointFlags;    // 0 at creation; 0x20 step
+  uint32_t clickMark;
+  double relative;
+};
+
+// One envelope of a track or object, or an automation lane.
+struct RubberBand {
+  ListNode node;
+  ListHeader points;      // RubberListEntry in position order
+  int32_t count;
+  uint32_t laneFlags;     // 0x300 at creation of a track envelope
+  int32_t number;         // envelope number 0..3, or the lane id
+  RubberListEntry* cursor;  // cached points, reset when the points are freed
+  RubberListEntry* marked;
+  float valueMin;         // value range of an automation lane
+  float valueMax;
+  char laneName[kInlineNameSize];
+};
+
+// ---------------------------------------------------------------------------
+// One block of a sample's data (BE pool). The pool does not clear it: its
+// creators set every field.
+struct BlockEntry {
+  ListNode node;
+  uint8_t* be_Memory;     // RAM samples; paged data otherwise
+  int64_t be_Length;      // bytes, at most SamplePageSize
+  int64_t be_FirstSample; // first sample index
+  int64_t be_EndSample;   // end sample index (exclusive)
+  uint32_t be_Flags;      // kBlockOwnsMemory, kBlockNotOnDisk, kBlockReadError
+  PageEntry* be_Page;     // the page while paged in
+  int64_t be_FirstByte;   // first byte of the block in the sample's data
+  int64_t be_EndByte;     // end byte (exclusive)
+};
+
+// Peak-position entry (three PP pools).
+struct PeakPositionListEntry {
+  ListNode node;
+  int64_t words[5];       // 0 at creation
+  int64_t marks[2];       // -1 at creation
+};
+
+// ---------------------------------------------------------------------------
+// An object (clip) of an arrangement track (PL pool).
+struct PlayListEntry {
+  ListNode node;
+  uint8_t ple_Kind;               // kEntryObject
+  uint8_t ple_Spare[3];
+  int32_t ple_Id;                 // unique, never 0
+  uint8_t ple_Changed;            // changed since the last snapshot
+  uint8_t ple_ChangeBits;         // bit 1: a fade curve was reset
+  uint8_t ple_Spare2[2];
+  int32_t ple_RefCount;           // 1 at creation
+  char* ple_Name;                 // ple_NameBuf or a 128-byte block (memory type 1)
+  SampleInfo* ple_SI;             // the source sample
+  ProjektInfo* ple_PI;            // the wave project that owns ple_SI
+  int64_t ple_SourceOffset;       // source position where the data begins, >= 0
+  int64_t ple_SourceEnd;          // source position where the data ends
+  int64_t ple_StartZeit;          // start on the track
+  int64_t ple_EndZeit;            // end on the track
+  int64_t ple_SourceFrom;         // the source range as made, moved with the start
+  int64_t ple_SourceTo;
+  int32_t ple_RangeLow;           // -30000 at creation
+  int32_t ple_RangeHigh;          // 30000 at creation
+  char ple_NameBuf[kInlineNameSize];
+  uint32_t ple_Colour1;           // 0 at creation
+  uint32_t ple_Colour;            // 0xFFFFFF at creation
+  uint32_t ple_Flags;
+  uint32_t ple_Flags1;
+  uint32_t ple_Flags2;            // 0x40 tempo change, 0x100000 pitch change, stretch-mode bits
+  int32_t ple_FadeIn;             // fade lengths in samples
+  int32_t ple_FadeOut;
+  uint32_t ple_Gain;              // 0xFFFF = unity
+  int16_t ple_FadeShape[2];       // fade-in and fade-out curve kinds
+  int32_t ple_Tag;                // -1 at creation
+  double ple_Crossfade;
+  double ple_Crossfade2;
+  float ple_Stretch;              // 1.0 at creation
+  int32_t ple_Pan;                // 1/32768 units
+  float ple_Width;                // -1..1
+  uint16_t ple_Group;             // 0 = none
+  int64_t ple_EffEndZeit;         // derived: effective end
+  int32_t ple_FadeInLen;          // derived: effective fade lengths
+  int32_t ple_FadeOutLen;
+  double ple_FadeInOffset;        // 0 inside the border, 0.5 symmetric, 1 outside
+  double ple_FadeOutOffset;
+  int64_t ple_FadeInAnchor;       // derived source positions
+  int64_t ple_FadeOutAnchor;
+  int64_t ple_OrigSourceStart;    // region in the unstretched source
+  int64_t ple_OrigSourceEnd;
+  void* ple_FilterGraph;          // plug-in filter graph
+  uint32_t ple_State;             // 8 at creation
+  void* ple_Fade;                 // fade record (memory type 1)
+  void* ple_Aux;                  // auxiliary record (memory type 1)
+  ListHeader ple_Envelopes;       // RubberBand records with points
+  int32_t ple_EnvelopeCount;
+  void* ple_PluginSlots;          // VST plug-in slot table
+  ::CAudioEffect** ple_Effects;   // effect-chain array (each chain one reference)
+  int32_t ple_EffectCount;
+  void* ple_EqRecord;
+  void* ple_DynRecord;
+  struct VideoLink* ple_Video;    // video link (virtual destructor)
+  SurroundSetup* ple_Surround;
+  struct ObjectExtension* ple_Ext;
+};
+
+// An object's place in an undo snapshot when it has not changed (UPL pool).
+struct UndoPlayListEntry {
+  ListNode node;
+  uint8_t ple_Kind;               // kEntryUndoObject
+  uint8_t ple_Spare[3];
+  int32_t ple_Id;                 // id of the object it stands for
+  PlayListEntry* ple_Object;      // that object (one reference held)
+};
+
+// A marker (kind 3) or named range (kind 4) (ML pool).
+struct MarkerListEntry {
+  ListNode node;
+  uint8_t ml_Kind;
+  uint8_t ml_Spare[3];
+  int64_t ml_Position;            // start
+  uint32_t ml_TypeBits;           // MarkerTypeBits
+  int64_t ml_End;                 // end of a range or second position
+  int32_t ml_StartChannel;
+  int32_t ml_EndChannel;
+  uint32_t ml_Flags;              // 0x40000000 the name travels with the marker
+  char* ml_Name;                  // ml_NameBuf or a 128-byte block (memory type 1)
+  char ml_NameBuf[kInlineNameSize];
+  char ml_Isrc[13];               // ISRC of a CD track marker
+  int16_t ml_Number;
+  MarkerCdExtension* ml_CdExt;    // created on first use
+};
+
+struct MarkerCdExtension {
+  char artist[128];
+  char album[128];
+  char year[64];
+  char genre[128];
+  uint8_t genreNumber;
+};
+
+// Object extension (memory type 1), created zero-filled with mark = -1.
+struct ObjectExtension {
+  int32_t oe_Mark;                // -1 at creation
+  RubberBand* oe_Envelopes;       // block of four envelopes (memory type 12)
+};
+
+// Sample extension (memory type 8): four further envelopes and the mixer
+// control entries of the track.
+struct SampleExtension {
+  RubberBand se_Envelopes[4];
+  void* se_MixData;
+  int32_t se_MixDataCount;
+};
+
+// Track mix extension (memory type 8), kept in the track's mix settings.
+struct TrackMixExtension {
+  int32_t tme_Words[16];
+};
+
+// The video link of an object; deleted through its destructor.
+struct VideoLink {
+  virtual ~VideoLink() = default;
+};
+
+// ---------------------------------------------------------------------------
+// One stream of samples: a channel, an interleaved stereo pair, an overview
+// level or an arrangement track (memory type 8).
+struct SampleInfo {
+  ListNode node;
+  ListHeader si_BlockList;
+  int32_t si_Blocks;              // the length of si_BlockList
+  int64_t si_Size;                // sample values (a stereo pair counts twice)
+  int32_t si_Width;               // bytes per value in memory: 1, 2 or 4
+  int32_t si_FileWidth;           // bytes per value as stored
+  int32_t si_Bits;
+  int32_t si_MinValue;
+  int32_t si_MaxValue;
+  uint32_t si_Flags;
+  int32_t si_Rate;
+  int32_t si_Channels;
+  int32_t si_Level;               // 0 sample, 1 and 2 overview levels
+  int32_t si_Users;
+  uint32_t si_SkipChannels;       // 0x1000 keep the second value of a frame, 0x2000 the first
+  ListHeader si_Pointers;         // open cursors (ListAccess index 2)
+  int32_t si_PointerCount;
+  SampleInfo* si_Peak;            // overview at 1/128
+  ViewMapping si_Views[3];
+  SampleFileInfo* si_Extension;   // file part of a disk sample
+  ListHeader si_Objects;          // objects of a track, sorted by start
+  int32_t si_ObjectCount;
+  RubberBand si_Envelopes[4];
+  ListHeader si_EnvelopeList;     // the four envelopes in order
+  int32_t si_EnvelopeCount;
+  SampleExtension* si_SampleExt;
+  char si_TrackName[128];
+  uint32_t si_Flags2;             // 0x3000 at creation
+  uint32_t si_Flags3;             // 0x10 being deleted
+  int32_t si_TrackIndex;
+  char si_RecordFileName[272];
+  TrackMixSettings si_MixSettings;
+  uint32_t si_TrackFlags;         // 2 bus, 4 aux
+  int64_t si_Created;             // seconds since 1970
+  int32_t si_TrackNumber;         // from 1
+  int32_t si_CreatedWords[2];     // -1 at creation
+};
+
+// ---------------------------------------------------------------------------
+// One open project or undo snapshot (memory type 7, zero-filled).
+struct ProjektInfo {
+  ListNode node;
+  char pi_Name[260];
+  char pi_SampleExt[8];
+  ListHeader pi_Samples;
+  ListHeader pi_Ranges;
+  int32_t pi_RangeCount;
+  ListHeader pi_Markers[2];       // 0 markers and CD indices, 1 beat markers
+  int32_t pi_MarkerCount[2];
+  MarkerListEntry* pi_CurrentMarker;
+  MarkerListEntry* pi_CurrentRangeEntry;
+  ListHeader pi_UndoList;         // snapshots, newest at the head
+  int32_t pi_UndoCount;
+  int32_t pi_UndoPosition;
+  ListHeader pi_WaveUndoList;
+  int32_t pi_WaveUndoCount;
+  int32_t pi_WaveUndoState;       // 0 at creation
+  int32_t pi_VisibleStartChannels[3];
+  int32_t pi_VisibleEndChannels[3];
+  int32_t pi_Displays;            // 1..3
+  int32_t pi_ActiveDisplay;
+  int64_t pi_Length;              // frames
+  int32_t pi_BytesPerSample;
+  int32_t pi_Kind;                // kProjektWave, kProjektVirtual
+  uint32_t pi_FileFlags;
+  int32_t pi_TimeSigNum;
+  int32_t pi_TimeSigDen;
+  double pi_Tempo;
+  int32_t pi_TicksPerQuarter;
+  double pi_SamplesPerBeat;
+  int32_t pi_TimeUnit;
+  char pi_Folder[260];
+  RangeInfo pi_RangeInfo;
+  RangeInfo pi_RangeHistory[5];
+  int32_t pi_HasFile;
+  int32_t pi_ChangeCount;
+  int32_t pi_IsNew;
+  uint32_t pi_Flags;
+  uint32_t pi_Flags2;
+  uint32_t pi_PlayMode;
+  void* pi_Window;
+  double pi_Zoom;
+  int32_t pi_TemplateIndex;
+  void* pi_TemplateEntry;
+  int32_t pi_Number;              // -1 at creation
+  int64_t pi_Modified;
+  int64_t pi_Created;
+  intptr_t pi_FileHandle;         // project file held open (-1 none)
+  void* pi_FxBlock;               // real-time effect block (memory type 7)
+  char pi_UndoName[260];
+  int32_t pi_UndoKeep;
+  int32_t pi_DiscNumber;          // 1 at creation
+  char pi_DiscText[16];
+  char* pi_AlbumTitle;
+  uint32_t pi_StateFlags;
+  int32_t pi_Mode;                // the length of pi_Samples
+  int32_t pi_Rate;
+  int32_t pi_CurrentTrack;
+  ProjektInfo* pi_LinkedWaveProjekt;
+  ProjektInfo* pi_SourceProject;
+  int32_t pi_ProjectType;
+  int32_t pi_FullHeight;
+  uint32_t pi_SnapFlags;
+  int32_t pi_SnapMode;
+  int32_t pi_GridOrigin;
+  int32_t pi_GridFactor;
+  int32_t pi_ViewOptionSet;
+  ViewMapping pi_PositionSectionBars[3];
+  ViewMapping pi_ValueSectionBars[3];
+  void* pi_DrawBackup;            // memory type 12
+  int32_t pi_DrawBackupSize;
+  int64_t pi_DrawBackupStart;
+  int64_t pi_DrawBackupEnd;
+};
+
+// pi_Flags
+inline constexpr uint32_t kPiReadOnlyData = 0x10;
+inline constexpr uint32_t kPiNoWrite = 0x30;
+inline constexpr uint32_t kPiNoUndo = 0x20000;
+inline constexpr uint32_t kPiNameFromFile = 0x1000000;
+inline constexpr uint32_t kPiWaveView = 0x4000000;
+inline constexpr uint32_t kPiOverviewInvalid = 0x20000000;
+// pi_StateFlags
+inline constexpr uint32_t kPiStateTemporary = 0x2;
+inline constexpr uint32_t kPiStateHidden = 0x400;
+inline constexpr uint32_t kPiStateDeleting = 0x2000;
+inline constexpr uint32_t kPiStateExtraChunks = 0x4000;
+inline constexpr uint32_t kPiStateTravelsWithUndo = 0x10000;
+inline constexpr uint32_t kPiStateRebuildOverview = 0x10000000;
+inline constexpr uint32_t kPiStateKeepOpen = 0x20000000;
+
+// ---------------------------------------------------------------------------
+// Operations on the records.
+
+// TRUE when any sample of the project has users.
+int IsSampleInUse(const ProjektInfo* project);
+// si_Users += 1 / -= 1 under ListAccess index 0; null is ignored.
+void LockSample(SampleInfo* sample);
+void UnLockSample(SampleInfo* sample);
+
+// Names: up to 29 characters inline, longer names in a 128-byte block with
+// the first 29 characters also inline.
+void SetObjectName(PlayListEntry* object, const char* text);
+void SetMarkerName(MarkerListEntry* entry, const char* text);
+// Frees a long-name block and points the name back at the empty inline text.
+void ResetObjectName(PlayListEntry* object);
+void ResetMarkerName(MarkerListEntry* entry);
+
+// The next unique object id (never 0).
+int32_t NewObjectId();
+// For tests: sets the id counter (the next id is value + 1, wrapping to 1).
+void SetObjectIdCounter(int32_t value);
+
+ObjectExtension* GetObjectExtension(PlayListEntry* object, int create);
+void FreeObjectExtension(PlayListEntry* object);
+SampleExtension* GetSampleExtension(SampleInfo* sample, int create);
+void FreeSampleExtension(SampleInfo* sample);
+TrackMixExtension* GetTrackMixExtension(SampleInfo* sample, int create);
+void FreeTrackMixExtension(SampleInfo* sample);
+
+// Bytes per value in memory (1, 2, 4) and as stored (1, 2, 3, 4); 0 with a
+// "Bad bit resolution" report outside 0..32.
+int32_t GetBitWidth(int32_t bits);
+int32_t GetFileBitWidth(int32_t bits);
+// The value range of a resolution: -(2^(bits-1)) .. 2^(bits-1)-1, with 32
+// bits giving the 24-bit range.
+void GetSampleValueRange(int32_t bits, int32_t* minValue, int32_t* maxValue);
+
+// Writes the default track name ("S: %2ld", "M: %2ld", "L: %2ld",
+// "R: %2ld", "Bus %2ld", "AUX %2ld", "Igitt: %2ld").
+void SetTrackName(ProjektInfo* project, SampleInfo* track, int32_t index, int onlyIfDefault,
+                  int32_t number);
+
+// Counter of marker list n (0 or 1), null for other numbers or no project.
+int32_t* GetMarkerListCountRef(ProjektInfo* project, int n);
+
+// CD data of a marker; the extension is created when missing.
+void SetMarkerCdArtist(MarkerListEntry* marker, const char* text);
+void SetMarkerCdAlbum(MarkerListEntry* marker, const char* text);
+void SetMarkerCdYear(MarkerListEntry* marker, const char* text);
+void SetMarkerCdGenre(MarkerListEntry* marker, const char* text, int genreNumber);
+void FreeMarkerCdExtension(MarkerListEntry* marker);
+
+// Walks the open wave projects (the SystemBase's list) for the project whose
+// sample list holds the sample; null when none.
+ProjektInfo* FindProjektOfSample(const SampleInfo* sample);
+// The list of open wave projects that FindProjektOfSample walks. The system
+// base registers its list here when it is created and null when it goes.
+void SetOpenWaveProjektList(ListHeader* list);
+ListHeader* GetOpenWaveProjektList();
+
+}  // namespace rx

@@ -1,0 +1,35 @@
+#pragma once
+// The real-time mix settings that every track record embeds. The mix owns
+// their meaning; the project model only creates, copies and frees them.
+// Fields beyond those listed here are added by the mix as it grows.
+#include <cstdint>
+
+class CAudioEffect;  // effects/framework: chains are effects too
+
+namespace rx {
+
+struct TrackMixExtension;
+
+struct TrackMixSettings {
+  uint32_t flags;            // 0x40 new arrangement track, 0x800 plug-in slots on, 0x400000 EQ off
+  int32_t stripWords[2];     // words of the mixer strip
+  int32_t pan;               // 0 = centre
+  int32_t stripWord0;
+  void* auxSends;            // aux-send array owned by the mixer
+  uint8_t slotOrder[20];     // effect slot ids ended by 0
+  ::CAudioEffect** fxChains; // effect chains of the FX-inserts slot (owned)
+  int32_t fxChainCount;
+  void* pluginPre;           // plug-in slot objects (slots 70 and 38)
+  void* pluginPost;
+  void* dxChain;             // plug-in slot table run after the pre slot
+  double reverbParams[3];    // 20.0, 1500.0 and damping 0.75 by default
+  int32_t volume;            // 0x7fff = unity
+  int32_t stripWord1;
+  int32_t gain;              // 0x7fff = unity
+  int32_t output;
+  void* routingLevels;
+  TrackMixExtension* extension;  // the track mix extension (memory type 8)
+  int32_t lastWord;
+};
+
+}  // namespace rx

@@ -1,0 +1,61 @@
+#include "engine/services/strings.h"
+
+#include <cstring>
+
+#if __has_include("platform/base/strings.h")
+#include "platform/base/strings.h"
+#define RX_HAVE_STRING_TABLE 1
+#endif
+
+namespace rx {
+
+namespace {
+
+constexpr size_t kResStringBufferSize = 2048;
+
+// The table text of an id; empty when the id has none.
+std::string TableText(int id) {
+#ifdef RX_HAVE_STRING_TABLE
+  if (rx::platform::HasStringTableText(id)) return rx::platform::StringTableText(id);
+  return {};
+#else
+  // Until the string table is there only the program title is known.
+  if (id == 179) return "%v";
+  return {};
+#endif
+}
+
+void ReplaceProductTitle(std::string& text) {
+  size_t pos = 0;
+  while ((pos = text.find("%v", pos)) != std::string::npos) {
+    text.replace(pos, 2, kProductTitle);
+    pos += std::strlen(kProductTitle);
+  }
+}
+
+}  // namespace
+
+std::string ResString(int id, const char* defaultText) {
+  std::string text = TableText(id);
+  if (text.empty()) return defaultText ? std::string(defaultText) : std::string();
+  ReplaceProductTitle(text);
+  return text;
+}
+
+const char* LoadResString(int id, const char* defaultText) {
+  // One buffer per thread, so that the playback and disk threads never
+  // overwrite a text the user-interface thread is still using.
+  thread_local char buffer[kResStringBufferSize];
+  const std::string text = ResString(id, defaultText);
+  size_t n = text.size();
+  if (n >= kResStringBufferSize) {
+    n = kResStringBufferSize - 1;
+    // Do not cut a UTF-8 sequence in half.
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return buffer;
+}
+
+}  // namespace rx

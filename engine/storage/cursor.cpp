@@ -1,0 +1,413 @@
+#include "engine/storage/cursor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/locks.h"
+#include "engine/core/memory.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "io/services/storage_peak.h"
+#include "shell/services/storage_colourwave.h"
+
+namespace rx {
+
+namespace {
+
+bool Mapped(const VPointer* vp) { return vp->vp_Current != nullptr; }
+
+void MapCurrent(VPointer* vp, int64_t index) {
+  BlockEntry* b = vp->vp_Block;
+  vp->vp_PageStart = b->be_Memory;
+  vp->vp_PageEnd = b->be_Memory + b->be_Length;
+  vp->vp_Current = b->be_Memory + vp->vp_Width * (index - b->be_FirstSample);
+}
+
+void Unmap(VPointer* vp) {
+  vp->vp_Current = nullptr;
+  vp->vp_PageStart = nullptr;
+  vp->vp_PageEnd = nullptr;
+}
+
+bool ColourModes(const VPointer* vp) {
+  return (vp->vp_Mode & (kCursorWrite | kCursorOverview)) == (kCursorWrite | kCursorOverview);
+}
+
+void FreeVPointerInternal(VPointer* vp) {
+  if (Mapped(vp)) {
+    RestoreOtherChannelOfPage(vp);
+    BuildSubSampleForPage(vp, 0);
+  }
+  if (vp->vp_Overview != nullptr) {
+    FreeVPointerInternal(vp->vp_Overview);
+    vp->vp_Overview = nullptr;
+  }
+  if (ColourModes(vp) && IsColourWaveformOn()) FinishSampleColourData(vp->vp_Sample);
+  if (Mapped(vp) && vp->vp_Block != nullptr) FreePage(vp);
+  if (vp->vp_Sample != nullptr) {
+    ListRemove(&vp->node, &vp->vp_Sample->si_PointerCount, kListIndexCursors);
+  }
+  if (vp->vp_ProgressShown) EndProgress();
+  FreeRecord(vp, mem::kCursor);
+}
+
+// Peak magnitude of a run of values; `limitNegated` caps the negated minimum.
+template <class T>
+float RunPeak(const T* data, int64_t stride, int64_t n, float limitNegated) {
+  float mx = static_cast<float>(data[0]);
+  float mn = mx;
+  for (int64_t i = 1; i < n; ++i) {
+    const float v = static_cast<float>(data[i * stride]);
+    mx = std::max(mx, v);
+    mn = std::min(mn, v);
+  }
+  return std::max(mx, std::min(-mn, limitNegated));
+}
+
+// Opens (or reuses) the overview cursor for a write at `position`.
+VPointer* OverviewCursor(SampleInfo* peak, VPointer* holder, int64_t position, int keep) {
+  if (keep && holder != nullptr && holder->vp_Overview != nullptr) {
+    VPointer* ov = holder->vp_Overview;
+    if (VPointerIndex(ov) != position && !MovePointer(ov, position)) return nullptr;
+    return ov;
+  }
+  VPointer* ov = CreateVPointerAuto(peak, position, kCursorWrite, __FILE__, __LINE__, 1);
+  if (ov != nullptr && keep && holder != nullptr) holder->vp_Overview = ov;
+  return ov;
+}
+
+template <class T>
+int WriteOverview(SampleInfo* sample, VPointer* holder, int64_t position, int64_t count,
+                  const T* data, int keep, float limit8or16) {
+  SampleInfo* peak = sample != nullptr ? sample->si_Peak : nullptr;
+  if (peak == nullptr || peak->si_Size == 0 || data == nullptr || count <= 0) return 0;
+  const bool stereo = peak->si_Channels == 2;
+  if (stereo) position &= ~int64_t{1};
+  VPointer* ov = OverviewCursor(peak, holder, position, keep);
+  if (ov == nullptr) return 0;
+  if (stereo) {
+    count &= ~int64_t{1};
+    const float lim = static_cast<float>(sample->si_MaxValue);
+    for (int64_t i = 0; i < count; i += 256) {
+      const int64_t frames = std::min<int64_t>(128, (count - i) / 2);
+      if (frames <= 0) break;
+      WriteVPointerSample(ov, RunPeak(data + i, 2, frames, lim));
+      WriteVPointerSample(ov, RunPeak(data + i + 1, 2, frames, lim));
+    }
+  } else {
+    for (int64_t i = 0; i < count; i += 128) {
+      const int64_t n = std::min<int64_t>(128, count - i);
+      float v;
+      if constexpr (sizeof(T) == 2) {
+        v = static_cast<float>(PeakOfShorts(reinterpret_cast<const int16_t*>(data + i),
+                                            static_cast<std::size_t>(n)));
+      } else {
+        v = RunPeak(data + i, 1, n, limit8or16);
+      }
+      WriteVPointerSample(ov, v);
+    }
+  }
+  if (!(keep && holder != nullptr && holder->vp_Overview == ov)) FreeVPointerInternal(ov);
+  return 1;
+}
+
+}  // namespace
+
+bool CursorIsLrChannel(const VPointer* cursor) {
+  if (cursor == nullptr || cursor->vp_Sample == nullptr) return false;
+  if (cursor->vp_Sample->si_Channels != 1) return false;
+  const ProjektInfo* p = FindProjektOfSample(cursor->vp_Sample);
+  return p != nullptr && p->pi_Mode == 2;
+}
+
+int64_t VPointerIndex(const VPointer* vp) {
+  if (vp == nullptr || !Mapped(vp) || vp->vp_Block == nullptr) return -1;
+  return vp->vp_Block->be_FirstSample + (vp->vp_Current - vp->vp_PageStart) / vp->vp_Width;
+}
+
+VPointer* CreateVPointer(SampleInfo* sample, int64_t index, uint32_t mode, int32_t width,
+                         const char* file, int line, int quiet) {
+  if (sample == nullptr) return nullptr;
+  const int64_t size = sample->si_Size;
+  if (index >= size && (index == size || index == size + 1) && size > 0) index = size - 1;
+  if (index < 0 || index >= size) {
+    if (quiet != 1) {
+      char text[96];
+      std::snprintf(text, sizeof text, "AdressError in CreateVPointer %lld",
+                    static_cast<long long>(index));
+      InternalFailure(text, file, line, 0);
+    }
+    return nullptr;
+  }
+  auto* vp = AllocRecord<VPointer>(mem::kCursor);
+  if (vp == nullptr) {
+    InternalFailure("No memory for VPointer !", file, line, 0);
+    return nullptr;
+  }
+  vp->vp_Sample = sample;
+  ListAddTail(&sample->si_Pointers, &vp->node, &sample->si_PointerCount, kListIndexCursors);
+  BlockEntry* block = FindBlockForSample(sample, index);
+  if (block == nullptr) {
+    RX_INTERNAL_FAILURE("No FindBlockEntry for adress in CreateVPointer");
+    FreeVPointerInternal(vp);
+    return nullptr;
+  }
+  block->be_Flags &= ~kBlockReadError;
+  vp->vp_Block = block;
+  vp->vp_Mode = mode;
+  vp->vp_Width = width;
+  if (!AllocPage(vp)) {
+    FreeVPointerInternal(vp);
+    return nullptr;
+  }
+  MapCurrent(vp, index);
+  vp->vp_Quiet = quiet;
+  ResetEscapeState();
+  if (ColourModes(vp) && IsColourWaveformOn()) StartSampleColourData(sample);
+  sample->si_Flags3 &= ~0x4u;
+  return vp;
+}
+
+namespace {
+VPointer* CreateTyped(SampleInfo* sample, int64_t index, uint32_t mode, int32_t width,
+                      const char* file, int line, int quiet, const char* failure) {
+  if (sample == nullptr) return nullptr;
+  if (sample->si_Width != width) {
+    RX_INTERNAL_FAILURE(failure);
+    return nullptr;
+  }
+  return CreateVPointer(sample, index, mode, width, file, line, quiet);
+}
+}  // namespace
+
+VPointer* CreateBytePointer(SampleInfo* s, int64_t i, uint32_t m, const char* f, int l, int q) {
+  return CreateTyped(s, i, m, 1, f, l, q, "Cannot allocate BytePointer for other sample");
+}
+VPointer* CreateShortPointer(SampleInfo* s, int64_t i, uint32_t m, const char* f, int l, int q) {
+  return CreateTyped(s, i, m, 2, f, l, q, "Cannot allocate ShortPointer for other sample");
+}
+VPointer* CreateFloatPointer(SampleInfo* s, int64_t i, uint32_t m, const char* f, int l, int q) {
+  return CreateTyped(s, i, m, 4, f, l, q, "Cannot allocate FloatPointer for other sample");
+}
+VPointer* CreateVPointerAuto(SampleInfo* s, int64_t i, uint32_t m, const char* f, int l, int q) {
+  if (s == nullptr) return nullptr;
+  return CreateVPointer(s, i, m, s->si_Width, f, l, q);
+}
+
+void FreeVPointer(VPointer* cursor, const char* /*file*/, int /*line*/) {
+  if (cursor == nullptr) return;
+  FreeVPointerInternal(cursor);
+}
+
+int MovePointer(VPointer* vp, int64_t index) {
+  if (vp == nullptr || vp->vp_Sample == nullptr || index < 0 || index >= vp->vp_Sample->si_Size) {
+    RX_INTERNAL_FAILURE("AdressError in MovePointer");
+    return 0;
+  }
+  if (Mapped(vp) && vp->vp_Block != nullptr) FreePage(vp);
+  Unmap(vp);
+  BlockEntry* block = FindBlockForSample(vp->vp_Sample, index);
+  if (block == nullptr) {
+    RX_INTERNAL_FAILURE("No BlockEntry for adress in MovePointer");
+    return 0;
+  }
+  vp->vp_Block = block;
+  vp->vp_AtEnd = 0;
+  vp->vp_AtStart = 0;
+  if (!AllocPage(vp)) return 0;
+  MapCurrent(vp, index);
+  return 1;
+}
+
+namespace {
+void MaybeAskAbort(VPointer* vp) {
+  if (AbortQuestionOpen.load() == 0 && ProgressPlaybackRunning.load() == 0 &&
+      AbortAllowed.load() != 0) {
+    CheckUserAbort(vp);
+  }
+}
+
+void ReportNewBlock(VPointer* vp) {
+  if (vp->vp_Reporter != nullptr) {
+    vp->vp_Reporter->Update(vp->vp_Block->be_FirstSample);
+  } else if (vp->vp_ProgressShown) {
+    ProgressStepForCursor(vp, vp->vp_Block->be_FirstSample);
+  }
+}
+}  // namespace
+
+int NextPage(VPointer* vp) {
+  if (vp == nullptr || vp->vp_Block == nullptr) {
+    RX_INTERNAL_FAILURE("No BP in NextPage");
+    return 0;
+  }
+  MaybeAskAbort(vp);
+  PageAccess guard(1);
+  BlockEntry* next = ListNextAs(vp->vp_Block);
+  if (next == nullptr) {
+    if (Mapped(vp)) vp->vp_Current = vp->vp_PageEnd - vp->vp_Width;
+    ++vp->vp_Overruns;
+    vp->vp_AtEnd = 1;
+    return 0;
+  }
+  if (Mapped(vp)) {
+    RestoreOtherChannelOfPage(vp);
+    BuildSubSampleForPage(vp, 1);
+    FreePage(vp);
+  }
+  Unmap(vp);
+  vp->vp_Block = next;
+  if (!AllocPage(vp)) return 0;
+  MapCurrent(vp, next->be_FirstSample);
+  vp->vp_AtEnd = 0;
+  ReportNewBlock(vp);
+  return 1;
+}
+
+int PrevPage(VPointer* vp) {
+  if (vp == nullptr || vp->vp_Block == nullptr) {
+    RX_INTERNAL_FAILURE("No BP in PrevPage");
+    return 0;
+  }
+  MaybeAskAbort(vp);
+  PageAccess guard(1);
+  BlockEntry* prev = ListPrevAs(vp->vp_Block);
+  if (prev == nullptr) {
+    if (Mapped(vp)) vp->vp_Current = vp->vp_PageStart;
+    ++vp->vp_Overruns;
+    vp->vp_AtStart = 1;
+    return 0;
+  }
+  if (Mapped(vp)) {
+    RestoreOtherChannelOfPage(vp);
+    BuildSubSampleForPage(vp, 1);
+    FreePage(vp);
+  }
+  Unmap(vp);
+  vp->vp_Block = prev;
+  if (!AllocPage(vp)) return 0;
+  MapCurrent(vp, prev->be_EndSample - 1);
+  vp->vp_AtStart = 0;
+  ReportNewBlock(vp);
+  return 1;
+}
+
+void SkipVPointerSamples(VPointer* vp, int64_t count) {
+  if (vp == nullptr || !Mapped(vp) || count <= 0) return;
+  vp->vp_AtStart = 0;
+  while (Mapped(vp)) {
+    const int64_t left = (vp->vp_PageEnd - vp->vp_Current) / vp->vp_Width;
+    if (count < left) {
+      vp->vp_Current += count * vp->vp_Width;
+      return;
+    }
+    count -= left;
+    vp->vp_Current = vp->vp_PageEnd;
+    if (!NextPage(vp)) return;
+    if (count == 0) return;
+  }
+}
+
+void RestoreOtherChannelOfPage(VPointer* vp) {
+  if (vp == nullptr || vp->vp_Block == nullptr || !Mapped(vp)) return;
+  SampleInfo* s = vp->vp_Sample;
+  const uint32_t keep = (s->si_SkipChannels | s->si_Flags3) & 0x3000;
+  if (keep == 0 || s->si_Channels != 2 || !(s->si_Flags & kSiDisk)) return;
+  BlockEntry* b = vp->vp_Block;
+  if (b->be_Page == nullptr) return;
+  const int64_t len = b->be_Length;
+  auto* tmp = static_cast<uint8_t*>(MyGlobalAllocMemPtr(len, mem::kWorkBuffer));
+  if (tmp == nullptr) return;
+  const uint32_t oldFlags3 = s->si_Flags3;
+  s->si_Flags3 |= 0x8;  // no file-error messages meanwhile
+  ReadPositionZeroFilled(s, tmp, len, b->be_FirstByte);
+  s->si_Flags3 = oldFlags3;
+  const int32_t w = s->si_Width;
+  if (w == 1 && s->si_Bits <= 8) {
+    for (int64_t i = 0; i < len; ++i) tmp[i] = static_cast<uint8_t>(tmp[i] - 128);
+  }
+  const int64_t channel = (keep & 0x1000) ? 1 : 0;
+  for (int64_t off = channel * w; off + w <= len; off += 2 * w) {
+    std::memcpy(b->be_Memory + off, tmp + off, static_cast<size_t>(w));
+  }
+  MyGlobalFreeMemPtr(tmp, len, mem::kWorkBuffer);
+}
+
+int BuildSubSampleForPage(VPointer* vp, int keep) {
+  if (vp == nullptr || !(vp->vp_Mode & kCursorOverview)) return 0;
+  BlockEntry* b = vp->vp_Block;
+  if (b == nullptr) {
+    RX_INTERNAL_FAILURE("No BP in BuildSubSampleForPage");
+    return 0;
+  }
+  if (b->be_FirstByte % SamplePageSize != 0) {
+    RX_INTERNAL_FAILURE("PE->pe_PhysStart not aligned in BuildSubSampleForPage");
+    return 0;
+  }
+  SampleInfo* s = vp->vp_Sample;
+  const int64_t pos = b->be_FirstSample >> 7;
+  const int64_t n = b->be_EndSample - b->be_FirstSample;
+  int r = 0;
+  switch (vp->vp_Width) {
+    case 1:
+      r = WriteOverviewFromByte(s, vp, pos, n, reinterpret_cast<const int8_t*>(b->be_Memory), keep);
+      break;
+    case 2:
+      r = WriteOverviewFromShort(s, vp, pos, n, reinterpret_cast<const int16_t*>(b->be_Memory),
+                                 keep);
+      break;
+    default:
+      r = WriteOverviewFromFloat(s, vp, pos, n, reinterpret_cast<const float*>(b->be_Memory), keep);
+      break;
+  }
+  if (IsColourWaveformOn()) {
+    AccumulateColourWaveform(s, b->be_FirstSample, n, b->be_Memory, vp->vp_Width);
+  } else {
+    DiscardSampleColourData(s);
+  }
+  return r;
+}
+
+int WriteOverviewFromByte(SampleInfo* s, VPointer* holder, int64_t pos, int64_t count,
+                          const int8_t* data, int keep) {
+  return WriteOverview(s, holder, pos, count, data, keep, 127.0f);
+}
+
+int WriteOverviewFromShort(SampleInfo* s, VPointer* holder, int64_t pos, int64_t count,
+                           const int16_t* data, int keep) {
+  return WriteOverview(s, holder, pos, count, data, keep, 32767.0f);
+}
+
+int WriteOverviewFromFloat(SampleInfo* s, VPointer* holder, int64_t pos, int64_t count,
+                           const float* data, int keep) {
+  return WriteOverview(s, holder, pos, count, data, keep, 3.0e38f);
+}
+
+void UpdatePeaksFromBuffer(SampleInfo* sample, int64_t firstIndex, int64_t count,
+                           const void* data) {
+  if (sample == nullptr || data == nullptr || count <= 0) return;
+  const int64_t pos = firstIndex >> 7;
+  switch (sample->si_Width) {
+    case 1:
+      WriteOverviewFromByte(sample, nullptr, pos, count, static_cast<const int8_t*>(data), 0);
+      break;
+    case 2:
+      WriteOverviewFromShort(sample, nullptr, pos, count, static_cast<const int16_t*>(data), 0);
+      break;
+    default:
+      WriteOverviewFromFloat(sample, nullptr, pos, count, static_cast<const float*>(data), 0);
+      break;
+  }
+  if (IsColourWaveformOn()) {
+    const int64_t ch = sample->si_Channels == 2 ? 2 : 1;
+    AccumulateColourWaveform(sample, firstIndex / ch, count / ch, data, sample->si_Width);
+  } else {
+    DiscardSampleColourData(sample);
+  }
+}
+
+}  // namespace rx

@@ -1,0 +1,86 @@
+#pragma once
+// The file handles of sample files and part files, and the management of
+// project files (rename, copy, delete, length). Positions are 64-bit and every
+// transfer is a positioned read or write, so several handles on one file and
+// files above 4 GiB behave.
+#include <cstdint>
+#include <string>
+
+namespace rx {
+
+// Open flags (the classic multimedia-I/O values).
+inline constexpr uint32_t kMmioRead = 0x0;
+inline constexpr uint32_t kMmioWrite = 0x1;
+inline constexpr uint32_t kMmioReadWrite = 0x2;
+inline constexpr uint32_t kMmioCreate = 0x1000;
+inline constexpr uint32_t kMmioExist = 0x4000;  // only test that the file exists
+
+struct MmioFile;
+using MmioHandle = MmioFile*;
+
+// Opens a file. A read-only file opened for writing stays read-only: the open
+// fails (and is reported) instead of changing what the user set. Busy files
+// are retried a few times. Returns null on failure; `report` shows the
+// matching message.
+MmioHandle MyOpen(const std::string& name, uint32_t flags, bool report);
+// Closes a non-null handle.
+void MyClose(MmioHandle handle);
+// mode 1 from the start, 2 relative, 3 from the end; the new position. Other
+// modes and a null handle give 0; a seek before the start gives -1.
+int64_t MySeek(MmioHandle handle, int64_t offset, int mode);
+// Reads count bytes at the current position: the count, or -1 when short.
+int64_t MyRead(MmioHandle handle, void* buffer, int64_t count);
+// One read: the bytes read (-1 when short while a write-error message shows).
+int64_t ReadRaw(MmioHandle handle, void* buffer, int64_t count);
+// One write at the current position: the bytes written; a short write with
+// report shows "Writing error in file" once; -1 when short and nothing shown.
+int64_t MyWrite(MmioHandle handle, const void* buffer, int64_t count, const std::string& name,
+                bool report);
+// Positioned transfers that leave the current position alone.
+int64_t MmioReadAt(MmioHandle handle, void* buffer, int64_t count, int64_t position);
+int64_t MmioWriteAt(MmioHandle handle, const void* buffer, int64_t count, int64_t position);
+// The file's length (-1 for a null handle) and its name.
+int64_t MmioLength(MmioHandle handle);
+const std::string& MmioName(MmioHandle handle);
+bool MmioWritable(MmioHandle handle);
+// Number of files open through MyOpen.
+int OpenFileCount();
+
+// ---- file management ------------------------------------------------------------
+
+// Move; when that fails (another file system), copy over and delete the
+// source. 1 on success, 0 on failure.
+int MoveOrCopyFile(const std::string& oldName, const std::string& newName);
+
+// What a rename came to; the old form could not tell success from "nothing
+// done" nor a finished copy from a failed one.
+enum class RenameResult {
+  kRenamed,      // renamed in place
+  kCopied,       // copied to the new name and the old file deleted
+  kNothingToDo,  // same names or no old file
+  kCancelled,    // the user declined (existing target, too little space)
+  kFailed,       // rename and copy failed; the old file is untouched
+};
+RenameResult RenameFileAsk(const std::string& oldName, const std::string& newName, bool ask,
+                           bool silent);
+
+// Deletes exactly the named file (never a similar name). With `recycle` the
+// file is moved into the user's trash instead. 1 when it was deleted or moved,
+// 0 when it did not exist or could not be deleted (reported when asked).
+int MyDeleteFile(const std::string& name, bool report, bool recycle);
+
+// Sets the length of the file behind *handle (re-opened read/write) and
+// returns the resulting length (-1 when it cannot be opened). Growth above
+// 16 MiB goes in 8 MiB steps and stops when the user interrupts (Esc while
+// AbortAllowed), clearing ProcessRunFlag.
+int64_t SetFileLength(MmioHandle* handle, int64_t length, int reserved, const std::string& name,
+                      bool report);
+
+// Size of a file plus, for ".wav" files, the sizes of its part files ".W01"
+// upwards until the first missing or empty one. -1 when the file is missing.
+int64_t GetLargeWaveSize(const std::string& name);
+
+// The size of one file, -1 when missing.
+int64_t GetFileSize64(const std::string& name);
+
+}  // namespace rx

@@ -1,0 +1,53 @@
+#pragma once
+// Project paths and file names: the file behind a project, the program's
+// standard folders, unique project names, names for processed ("_FX") files,
+// names cleaned of characters that file systems and other programs refuse,
+// and the mapping of any path into the project-files folder.
+#include <string>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+std::string GetProjektFileName(const ProjektInfo* project);
+bool GetProjektFileNameN(const ProjektInfo* project, char* buffer, int size);
+std::string GetProjektFileTitle(const ProjektInfo* project);
+
+// <data>/Audio/, created when missing.
+std::string GetAudioFolder();
+// The project-files folder (string 1080 below the data folder, else
+// "Audio/ProjectFiles"), created with its parents; true when it exists.
+bool GetProjectFilesFolder(std::string* out);
+// The temporary-files folder joined with "restorix Temporary Files/".
+std::string GetTempFolder();
+// The temporary-files setting (the system's temporary folder by default).
+void SetTempFilesSetting(const std::string& folder);
+std::string MakeTempFileName(const ProjektInfo* project);
+
+// By files: the first of base01..base999 (with the extension, ".wav" when
+// none) that does not exist in the folder; otherwise by the open projects.
+void MakeUniqueProjektName(const ProjektInfo* project, std::string& name, const std::string& folder,
+                           const char* extension, bool byFiles);
+bool RemoveDotsFromFileTitle(std::string& path);
+bool StripInvalidNameChars(std::string& name);
+bool SanitizeName(std::string& name, bool remove);
+void MakeMirrorPath(std::string& path);
+int FindFreeFxNumber(const std::string& base);
+
+// The effect-file naming settings (set by the shell's settings reader).
+struct FxFileNameSettings {
+  bool dated = false;     // "_<effect>_<date>_<time>"
+  bool numbered = false;  // "_FX001" ...
+  bool dayFirst = false;  // the language writes the day first
+};
+FxFileNameSettings& GetFxFileNameSettings();
+// Name of an effect by id, used in dated effect-file names (installed by the
+// effect side; "" without one).
+void SetEffectShortNameLookup(std::string (*lookup)(int effectId));
+
+void AppendFxSuffix(std::string& name, int number, int effectId);
+void MakeFxFileName(const ProjektInfo* project, std::string& out, int number, bool inPlace,
+                    const ProjektInfo* other, int effectId);
+int GetLongPathNameDynamic(const std::string& shortPath, std::string& out);
+
+}  // namespace rx

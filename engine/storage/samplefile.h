@@ -1,0 +1,108 @@
+#pragma once
+// The file part of a disk sample and the byte-level access to its data:
+// a plain file, a split large wave file (a first file plus numbered part
+// files of at most LargeWaveMaxPartBytes data bytes each, every part a valid
+// WAVE file), or a reader/writer interface.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "engine/storage/mmiofile.h"
+
+namespace rx {
+
+class SampleDataReader;
+
+inline constexpr int64_t LargeWaveMaxPartBytes = 0x7fff0000;
+inline constexpr int kLargeWaveMaxParts = 15;
+inline constexpr int kSampleFileNameSize = 1024;
+
+// A RIFF chunk record as the header writer keeps it.
+struct RiffChunkRecord {
+  uint32_t ckid;
+  uint32_t cksize;
+  uint32_t fccType;
+  int64_t dataOffset;  // first byte of the chunk's contents in the file
+  uint32_t flags;
+};
+
+// The 16-byte PCM format block.
+struct WaveFormatBlock {
+  uint16_t formatTag;
+  uint16_t channels;
+  uint32_t sampleRate;
+  uint32_t bytesPerSecond;
+  uint16_t blockAlign;
+  uint16_t bitsPerSample;
+};
+
+// One part file of a split wave file (part 0 is the first file itself).
+struct LargeWavePart {
+  MmioHandle handle;
+  char extension[8];
+  RiffChunkRecord riff, fmt, data;
+  int64_t dataStart;   // first byte of the sample's data held by this part
+  int64_t dataEnd;     // end byte (exclusive)
+  int64_t length;      // recorded data length (0: none yet)
+};
+
+// The file information of a disk sample (memory type 9, zero-filled).
+struct SampleFileInfo {
+  char sfi_Name[kSampleFileNameSize];
+  MmioHandle sfi_Handle;
+  int32_t sfi_State;              // 0 after a seek to the start
+  int32_t sfi_HeaderUpToDate;     // cleared by every data write
+  int64_t sfi_DataOffset;         // byte offset of the sample data in the file
+  RiffChunkRecord sfi_Riff, sfi_Fmt, sfi_Data;
+  WaveFormatBlock sfi_Format;
+  int64_t sfi_LastWriteTime;      // saved time stamp (0: none)
+  uint8_t* sfi_ExtraChunks;       // chunks copied from the source file
+  int32_t sfi_ExtraChunkSize;
+  int32_t sfi_Parts;              // part files beyond the first file (0: not split)
+  int64_t sfi_DataSizeLimit;      // data bytes the split file may hold (0: unlimited)
+  LargeWavePart sfi_Part[kLargeWaveMaxParts + 1];
+  SampleDataReader* sfi_Reader;
+  int32_t sfi_ReaderKind;
+};
+
+// Data transfers for the page cache. mode 1 reads, 2 writes; 1 on success, 0
+// on failure; other modes do nothing and give 1.
+int MovePosition(SampleInfo* sample, void* buffer, int64_t count, int64_t position, int mode);
+int WritePosition(SampleInfo* sample, const void* buffer, int64_t count, int64_t position);
+
+// A disk-cache request takes over a transfer instead of doing it.
+class DiskCacheRequest;
+int64_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int64_t count,
+                       bool report, DiskCacheRequest* request = nullptr);
+int64_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position, int64_t count,
+                        bool report, DiskCacheRequest* request = nullptr);
+
+// ---- split large wave files ----------------------------------------------------
+
+// The file name of part n (1..15) of a first file.
+std::string LargeWavePartName(const std::string& firstName, int part);
+// Sets up the part table for a data length (creating or opening the parts).
+int LargeWaveInit(SampleInfo* sample, int64_t dataBytes, bool create);
+// Adds parts until the position lies inside them; 0 on failure.
+int LargeWaveAddParts(SampleInfo* sample, int64_t position, bool create, bool setLength);
+// The handle of the part holding a data byte position.
+MmioHandle LargeWaveGetHandle(SampleInfo* sample, int64_t position, int64_t* bytesLeft, bool grow,
+                              const char** extension, int64_t* fileOffset);
+// Index of the part holding the position, -1 when none.
+int LargeWavePartForPosition(const SampleInfo* sample, int64_t position);
+int LargeWaveSetDataLength(SampleInfo* sample, int64_t newLength);
+int LargeWaveUpdateHeaders(SampleInfo* sample, ProjektInfo* project);
+int LargeWaveRenameParts(SampleInfo* sample, const std::string& oldName,
+                         const std::string& newName);
+void LargeWaveCloseParts(SampleInfo* sample);
+
+// ---- WAVE headers of sample files ---------------------------------------------------
+
+// True when the file starts with "RIFF".
+bool IsRiffFile(MmioHandle handle);
+// Writes RIFF/"WAVE", "fmt " (16 bytes) and "data" for the sample and sets
+// the data offset; `dataBytes` goes into the data chunk's size.
+int WriteWaveHeaderFor(SampleInfo* sample, MmioHandle handle, int64_t dataBytes,
+                       int64_t* dataOffset, RiffChunkRecord* riff, RiffChunkRecord* fmt,
+                       RiffChunkRecord* data);
+
+}  // namespace rx

@@ -1,0 +1,880 @@
+#include "engine/storage/samples.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/locks.h"
+#include "engine/core/memory.h"
+#include "engine/core/pools.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/mmiofile.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/systembase.h"
+#include "io/services/storage_reader.h"
+
+namespace rx {
+
+namespace {
+
+constexpr int64_t kSingleFileLimit = 0x7FFF0000;
+
+bool IsDisk(const SampleInfo* s) { return (s->si_Flags & kSiDisk) != 0; }
+
+// Frees a half-built sample's file information.
+void FreeFileInfo(SampleInfo* sample) {
+  SampleFileInfo* fi = sample->si_Extension;
+  if (fi == nullptr) return;
+  LargeWaveCloseParts(sample);
+  if (fi->sfi_Handle != nullptr) MyClose(fi->sfi_Handle);
+  if (fi->sfi_ExtraChunks != nullptr) {
+    MyGlobalFreeMemPtr(fi->sfi_ExtraChunks, fi->sfi_ExtraChunkSize, mem::kWorkBuffer);
+  }
+  FreeRecord(fi, mem::kFileSample);
+  sample->si_Extension = nullptr;
+}
+
+void FreeBlocks(SampleInfo* sample) {
+  for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
+    if ((b->be_Flags & kBlockOwnsMemory) && b->be_Memory != nullptr) {
+      MyGlobalFreeMemPtr(b->be_Memory, b->be_Length, mem::kSampleData);
+      b->be_Memory = nullptr;
+    }
+  }
+  FreeBlockList(&sample->si_BlockList, &sample->si_Blocks);
+  sample->si_Size = 0;
+  sample->si_Blocks = 0;
+}
+
+// Detaches every page of the sample; dirty pages are written first. Used when
+// the sample goes away, so no page may keep pointing at it.
+void ReleaseSamplePages(SampleInfo* sample, ProjektInfo* project) {
+  if (SysBase == nullptr || !IsDisk(sample)) return;
+  PageAccess guard(1);
+  WriteAllPagesForSI(project, sample, 0);
+  for (PageEntry* p = ListFirstAs<PageEntry>(&SysBase->sb_Pages); p; p = ListNextAs(p)) {
+    if (p->pe_Owner != sample) continue;
+    if (p->pe_Users > 0) RX_INTERNAL_FAILURE("Page used in FreeAllPagesForSI");
+    if (p->pe_Block != nullptr && p->pe_Block->be_Page == p) {
+      p->pe_Block->be_Page = nullptr;
+      p->pe_Block->be_Memory = nullptr;
+    }
+    p->pe_Owner = nullptr;
+    p->pe_Block = nullptr;
+    p->pe_Flags = 0;
+    p->pe_Users = 0;
+  }
+}
+
+// Appends one block of `bytes` at the sample's end (RAM blocks with memory).
+BlockEntry* AppendBlock(SampleInfo* sample, int64_t bytes, int32_t width, bool ram) {
+  BlockEntry* b = CreateBlockEntry();
+  if (b == nullptr) return nullptr;
+  std::memset(b, 0, sizeof *b);
+  b->be_Length = bytes;
+  b->be_FirstSample = sample->si_Size;
+  b->be_EndSample = sample->si_Size + bytes / width;
+  b->be_FirstByte = sample->si_Size * width;
+  b->be_EndByte = b->be_FirstByte + bytes;
+  if (ram) {
+    b->be_Memory = static_cast<uint8_t*>(MyGlobalAllocMemPtr(bytes, mem::kSampleData));
+    if (b->be_Memory == nullptr) {
+      FreeBlockEntry(b);
+      return nullptr;
+    }
+    b->be_Flags = kBlockOwnsMemory;
+  }
+  ListAddTail(&sample->si_BlockList, &b->node, &sample->si_Blocks, kListIndexLists);
+  sample->si_Size = b->be_EndSample;
+  return b;
+}
+
+// Resizes a RAM block's memory, keeping its data.
+bool ReallocBlock(BlockEntry* b, int64_t newLength) {
+  auto* m = static_cast<uint8_t*>(MyGlobalAllocMemPtr(newLength, mem::kSampleData));
+  if (m == nullptr) return false;
+  const int64_t keep = std::min(newLength, b->be_Length);
+  if (b->be_Memory != nullptr) {
+    std::memcpy(m, b->be_Memory, static_cast<size_t>(keep));
+    MyGlobalFreeMemPtr(b->be_Memory, b->be_Length, mem::kSampleData);
+  }
+  if (newLength > keep) std::memset(m + keep, 0, static_cast<size_t>(newLength - keep));
+  b->be_Memory = m;
+  return true;
+}
+
+// Resizes the sample's file to `newSize` values.
+int ResizeSampleFile(SampleInfo* sample, int64_t newSize) {
+  SampleFileInfo* fi = sample->si_Extension;
+  if (fi == nullptr) return 1;
+  PageAccess guard(1);
+  MySeek(fi->sfi_Handle, 0, 1);
+  fi->sfi_State = 0;
+  const int64_t bytes = sample->si_FileWidth * newSize;
+  if (sample->si_Flags & kSiReader) {
+    if (fi->sfi_Reader == nullptr) return 1;
+    const int64_t ch = sample->si_Channels > 0 ? sample->si_Channels : 1;
+    return fi->sfi_Reader->Resize(newSize / ch) == 0 ? 1 : 0;
+  }
+  if (fi->sfi_Parts > 0 || bytes > kSingleFileLimit) return LargeWaveSetDataLength(sample, bytes);
+  const int64_t len = fi->sfi_DataOffset + bytes;
+  return SetFileLength(&fi->sfi_Handle, len, 0, fi->sfi_Name, true) == len ? 1 : 0;
+}
+
+uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void Report(bool report, const char* text) {
+  if (report) ShowMessageText(text, 0x30);
+}
+
+std::string FormatName(const char* fmt, const std::string& a) {
+  std::vector<char> buf(a.size() + 256);
+  std::snprintf(buf.data(), buf.size(), fmt, a.c_str());
+  return buf.data();
+}
+
+}  // namespace
+
+void SetSampleFormat(SampleInfo* sample, int32_t bits, int32_t width) {
+  if (sample == nullptr) return;
+  sample->si_Width = width;
+  sample->si_FileWidth = width;
+  sample->si_Bits = bits;
+  GetSampleValueRange(bits, &sample->si_MinValue, &sample->si_MaxValue);
+}
+
+void InitTrackEnvelopes(SampleInfo* sample) {
+  if (sample == nullptr) return;
+  ListInit(&sample->si_EnvelopeList, &sample->si_EnvelopeCount);
+  for (int i = 0; i < 4; ++i) {
+    RubberBand* e = &sample->si_Envelopes[i];
+    ListInit(&e->points, &e->count);
+    e->laneFlags = 0x300;
+    e->number = i;
+    ListAddTail(&sample->si_EnvelopeList, &e->node, &sample->si_EnvelopeCount, -1);
+  }
+}
+
+void FreeTrackEnvelopes(SampleInfo* sample) {
+  if (sample == nullptr) return;
+  for (RubberBand& e : sample->si_Envelopes) {
+    if (e.points.first != nullptr) FreeEnvelopePoints(&e);
+  }
+}
+
+SampleInfo* CreateSample(ProjektInfo* project, const SampleRequest& request,
+                         const std::string& fileName, int /*flag*/) {
+  auto* s = AllocRecord<SampleInfo>(mem::kSampleInfo);
+  if (s == nullptr) {
+    RX_INTERNAL_FAILURE("No SI in CreateSample");
+    return nullptr;
+  }
+  ListInit(&s->si_BlockList, &s->si_Blocks);
+  ListInit(&s->si_Objects, &s->si_ObjectCount);
+  ListInitLocked(&s->si_Pointers, &s->si_PointerCount, kListIndexCursors);
+  InitTrackEnvelopes(s);
+  s->si_Size = 0;
+  s->si_Peak = nullptr;
+  s->si_Flags2 = 0x3000;
+  s->si_Created = static_cast<int64_t>(std::time(nullptr));
+  s->si_CreatedWords[0] = -1;
+  s->si_CreatedWords[1] = -1;
+  s->si_Rate = request.rate;
+  const int64_t count = request.frames * ((request.flags & kSiStereo) ? 2 : 1);
+  int ok = 0;
+  switch (request.flags & kStorageMask) {
+    case 1:
+      ok = AllocSampleMem(s, count, request.bits, fileName, request.flags);
+      break;
+    case 2: {
+      std::string name = fileName;
+      ok = FileSampleInfo(project, s, count, request.bits, name, request.flags, request);
+      break;
+    }
+    case 6:
+      ok = OpenSampleFile(project, s, count, request.bits, fileName, request.flags, request);
+      break;
+    default:
+      ok = 0;
+      break;
+  }
+  if (!ok) {
+    FreeRecord(s, mem::kSampleInfo);
+    return nullptr;
+  }
+  return s;
+}
+
+int AllocSampleMem(SampleInfo* sample, int64_t frames, int32_t bits, const std::string& /*name*/,
+                   uint32_t flags) {
+  const int32_t width = GetBitWidth(bits);
+  if (width == 0 || sample == nullptr) return 0;
+  sample->si_Flags = flags & ~kSiOpenExisting;
+  sample->si_Channels = (flags & kSiStereo) ? 2 : 1;
+  int64_t remaining = frames * width;
+  while (remaining > 0) {
+    const int64_t len = std::min(SamplePageSize, remaining);
+    if (AppendBlock(sample, len, width, true) == nullptr) {
+      RX_INTERNAL_FAILURE("No BE in AllocSampleMem");
+      FreeSampleData(sample, nullptr);
+      return 0;
+    }
+    remaining -= len;
+  }
+  SetSampleFormat(sample, bits, width);
+  return 1;
+}
+
+int AllocSampleBlocks(SampleInfo* sample, int32_t width, int64_t sampleCount) {
+  if (sample == nullptr || width <= 0) return 0;
+  int64_t remaining = static_cast<int64_t>(width) * sampleCount;
+  while (remaining > 0) {
+    const int64_t len = std::min(SamplePageSize, remaining);
+    if (AppendBlock(sample, len, width, false) == nullptr) {
+      ShowMessageText("No BlockEntry in AllocSampleMem", 0x10);
+      return 0;
+    }
+    remaining -= len;
+  }
+  return 1;
+}
+
+int FileSampleInfo(ProjektInfo* project, SampleInfo* sample, int64_t sampleCount, int32_t bits,
+                   std::string& fileName, uint32_t flags, const SampleRequest& request) {
+  const int32_t fileWidth = GetFileBitWidth(bits);
+  const int32_t memWidth = GetBitWidth(bits);
+  if (fileWidth == 0 || memWidth == 0 || sample == nullptr) return 0;
+  const int64_t bytes = static_cast<int64_t>(fileWidth) * sampleCount;
+  auto* fi = AllocRecord<SampleFileInfo>(mem::kFileSample);
+  if (fi == nullptr) {
+    RX_INTERNAL_FAILURE("Error in FileSampleInfo");
+    return 0;
+  }
+  std::snprintf(fi->sfi_Name, sizeof fi->sfi_Name, "%s", fileName.c_str());
+  sample->si_Extension = fi;
+  const bool wave = (flags & kSiWaveFile) != 0;
+  if (!(flags & kSiReader)) {
+    if ((flags & kSiKeepTimeStamp) && wave) {
+      struct stat st{};
+      if (::stat(fileName.c_str(), &st) == 0) fi->sfi_LastWriteTime = st.st_mtime;
+      fi->sfi_Handle = MyOpen(fileName, kMmioReadWrite, false);
+    }
+    if (fi->sfi_Handle == nullptr) {
+      fi->sfi_Handle = MyOpen(fileName, kMmioReadWrite | kMmioCreate, false);
+    }
+    if (fi->sfi_Handle == nullptr && !wave) {
+      std::string name = fileName;
+      if (project != nullptr) {
+        const std::string ext = GetPathExtension(fileName);
+        name = JoinPath(project->pi_Folder, project->pi_Name);
+        ChangeFileExtension(name, ext, true);
+      }
+      MakeMirrorPath(name);
+      fi->sfi_Handle = MyOpen(name, kMmioReadWrite | kMmioCreate, false);
+      if (fi->sfi_Handle != nullptr) {
+        fileName = name;
+        std::snprintf(fi->sfi_Name, sizeof fi->sfi_Name, "%s", name.c_str());
+        if (project != nullptr) {
+          std::string folder, file;
+          SplitPathFolderAndFile(name, &folder, &file);
+          SetExtensionHDP(file, true);
+          std::snprintf(project->pi_Folder, sizeof project->pi_Folder, "%s", folder.c_str());
+          std::snprintf(project->pi_Name, sizeof project->pi_Name, "%s", file.c_str());
+          project->pi_Flags |= kPiNameFromFile;
+        }
+      }
+    }
+    if (fi->sfi_Handle == nullptr) {
+      FreeFileInfo(sample);
+      const std::string text = FormatName(
+          "The files:\n%s\nCan not be created !\nPlease check to see if the directory has a "
+          "writting permission.",
+          fileName);
+      ShowMessageText(text.c_str(), 0x10);
+      return 0;
+    }
+  } else if (request.reader != nullptr) {
+    if (request.reader->IsReadOnly()) sample->si_Flags2 |= 0x20000;
+    fi->sfi_Reader = request.reader;
+    fi->sfi_ReaderKind = request.readerKind;
+    uint32_t source = 0;
+    switch (request.readerKind) {
+      case 0: source = request.reader->HasExtendedHeader() ? kSiExtendedHeader : 0; break;
+      case 1: source = kSiMp3Source; break;
+      case 2:
+        source = GetPathExtension(fileName) == ".wav" ? 0 : kSiMpegSource;
+        break;
+      case 5: source = kSiAiffSource; break;
+      case 7: source = kSiVorbisSource; break;
+      default: break;
+    }
+    flags |= source;
+    if (project != nullptr) project->pi_FileFlags |= source;
+  }
+  if (project != nullptr) project->pi_Flags |= kPiOverviewInvalid;
+  sample->si_Flags = flags & ~kSiOpenExisting;
+  sample->si_Channels = (flags & kSiStereo) ? 2 : 1;
+  if (!AllocSampleBlocks(sample, memWidth, sampleCount)) {
+    FreeFileInfo(sample);
+    FreeBlocks(sample);
+    return 0;
+  }
+  SetSampleFormat(sample, bits, memWidth);
+  fi->sfi_DataOffset = 0;
+  if (flags & kSiExtendedHeader) {
+    fi->sfi_DataOffset = 56;
+    if (fi->sfi_Reader != nullptr) fi->sfi_Reader->AdjustDataOffset(&fi->sfi_DataOffset);
+  }
+  int64_t fileEnd = fi->sfi_DataOffset + bytes;
+  if (wave && fi->sfi_Reader == nullptr) {
+    if (!WriteWaveHeader(sample, fi->sfi_Handle, fi->sfi_Name)) {
+      FreeFileInfo(sample);
+      FreeBlocks(sample);
+      return 0;
+    }
+    if (!LargeWaveInit(sample, bytes, true)) {
+      FreeFileInfo(sample);
+      FreeBlocks(sample);
+      return 0;
+    }
+    fileEnd = fi->sfi_DataOffset + std::min(bytes, fi->sfi_DataSizeLimit);
+  }
+  if (fi->sfi_Reader == nullptr && !(request.openOptions & 0x2)) {
+    if (SetFileLength(&fi->sfi_Handle, fileEnd, 0, fi->sfi_Name, true) != fileEnd) {
+      FreeFileInfo(sample);
+      FreeBlocks(sample);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int OpenSampleFile(ProjektInfo* project, SampleInfo* sample, int64_t sampleCount, int32_t bits,
+                   const std::string& fileName, uint32_t flags, const SampleRequest& request) {
+  const int32_t fileWidth = GetFileBitWidth(bits);
+  int32_t memWidth = GetBitWidth(bits);
+  if (fileWidth == 0 || sample == nullptr) return 0;
+  if (memWidth == 0) memWidth = 2;
+  const int64_t bytes = static_cast<int64_t>(fileWidth) * sampleCount;
+  auto* fi = AllocRecord<SampleFileInfo>(mem::kFileSample);
+  if (fi == nullptr) {
+    RX_INTERNAL_FAILURE("No SI->si_Extension");
+    return 0;
+  }
+  std::snprintf(fi->sfi_Name, sizeof fi->sfi_Name, "%s", fileName.c_str());
+  sample->si_Extension = fi;
+  const bool wave = (flags & kSiWaveFile) != 0;
+  if (!(flags & kSiReader)) {
+    if (!(request.openOptions & 0x1)) fi->sfi_Handle = MyOpen(fileName, kMmioReadWrite, false);
+    if (fi->sfi_Handle == nullptr) {
+      fi->sfi_Handle = MyOpen(fileName, kMmioRead, true);
+      sample->si_Flags2 |= 0x20000;
+    }
+    if (fi->sfi_Handle == nullptr) {
+      FreeFileInfo(sample);
+      return 0;
+    }
+  } else if (request.reader != nullptr) {
+    if (request.reader->IsReadOnly()) sample->si_Flags2 |= 0x20000;
+    fi->sfi_Reader = request.reader;
+    fi->sfi_ReaderKind = request.readerKind;
+  }
+  if (project != nullptr) project->pi_Flags |= kPiOverviewInvalid;
+  sample->si_Flags = flags & ~kSiOpenExisting;
+  sample->si_Channels = (flags & kSiStereo) ? 2 : 1;
+  sample->si_Rate = request.rate;
+  if (!AllocSampleBlocks(sample, memWidth, sampleCount)) {
+    FreeFileInfo(sample);
+    FreeBlocks(sample);
+    return 0;
+  }
+  SetSampleFormat(sample, bits, memWidth);
+  if (wave && fi->sfi_Reader == nullptr) {
+    if (!ReadWaveHeader(sample, fi->sfi_Handle, fi->sfi_Name, true) ||
+        !LargeWaveInit(sample, bytes, false)) {
+      FreeFileInfo(sample);
+      FreeBlocks(sample);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int ReOpenSampleFile(SampleInfo* sample) {
+  if (sample == nullptr || sample->si_Extension == nullptr) {
+    RX_INTERNAL_FAILURE("No SI->si_Extension ReOpenSampleFile");
+    return 0;
+  }
+  SampleFileInfo* fi = sample->si_Extension;
+  LargeWaveCloseParts(sample);
+  if (fi->sfi_Handle != nullptr) MyClose(fi->sfi_Handle);
+  const bool readOnly = (sample->si_Flags2 & 0x20000) != 0;
+  fi->sfi_Handle = MyOpen(fi->sfi_Name, readOnly ? kMmioRead : kMmioReadWrite, true);
+  if (fi->sfi_Handle == nullptr) return 0;
+  return LargeWaveInit(sample, sample->si_FileWidth * sample->si_Size, false);
+}
+
+int WriteWaveHeader(SampleInfo* sample, MmioFile* handle, const std::string& /*name*/) {
+  if (sample == nullptr || sample->si_Extension == nullptr) return 0;
+  SampleFileInfo* fi = sample->si_Extension;
+  return WriteWaveHeaderFor(sample, handle, sample->si_FileWidth * sample->si_Size,
+                            &fi->sfi_DataOffset, &fi->sfi_Riff, &fi->sfi_Fmt, &fi->sfi_Data);
+}
+
+int ReadWaveHeader(SampleInfo* sample, MmioFile* handle, const std::string& /*name*/,
+                   bool report) {
+  if (sample == nullptr || sample->si_Extension == nullptr || handle == nullptr) return 0;
+  SampleFileInfo* fi = sample->si_Extension;
+  uint8_t head[12];
+  if (MmioReadAt(handle, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0) {
+    Report(report, "This is not a valid WAV-file!");
+    return 0;
+  }
+  const int64_t fileLength = MmioLength(handle);
+  const int64_t riffEnd = std::min<int64_t>(fileLength, 8 + static_cast<int64_t>(GetU32(head + 4)));
+  fi->sfi_Riff = {GetU32(head), GetU32(head + 4), GetU32(head + 8), 8, 0};
+  bool haveFmt = false;
+  int64_t pos = 12;
+  while (pos + 8 <= riffEnd) {
+    uint8_t ck[8];
+    if (MmioReadAt(handle, ck, 8, pos) != 8) break;
+    const uint32_t size = GetU32(ck + 4);
+    if (std::memcmp(ck, "fmt ", 4) == 0) {
+      uint8_t f[16] = {};
+      const int64_t want = std::min<int64_t>(16, size);
+      if (want < 16 || MmioReadAt(handle, f, want, pos + 8) != want) {
+        Report(report, "error reading Format-Chunk!");
+        return 0;
+      }
+      fi->sfi_Format = {GetU16(f), GetU16(f + 2), GetU32(f + 4), GetU32(f + 8), GetU16(f + 12),
+                        GetU16(f + 14)};
+      fi->sfi_Fmt = {GetU32(ck), size, 0, pos + 8, 0};
+      if (fi->sfi_Format.formatTag != 1 && fi->sfi_Format.formatTag != 3) {
+        Report(report, "The file is not a PCM-file!");
+        return 0;
+      }
+      haveFmt = true;
+    } else if (std::memcmp(ck, "data", 4) == 0) {
+      if (!haveFmt) break;
+      fi->sfi_Data = {GetU32(ck), size, 0, pos + 8, 0};
+      fi->sfi_DataOffset = pos + 8;
+      return 1;
+    }
+    pos += 8 + size + (size & 1);
+  }
+  Report(report, haveFmt ? "WAV-file has no Data-Chunk !" : "error reading Format-Chunk!");
+  return 0;
+}
+
+int UpdateSampleFileHeader(SampleInfo* sample, ProjektInfo* project, int64_t byteLimit) {
+  if (project != nullptr && project->pi_Kind == kProjektVirtual) return 0;
+  if (sample == nullptr || !(sample->si_Flags & kSiWaveFile) || (sample->si_Flags2 & 0x20000) ||
+      sample->si_Extension == nullptr)
+    return 1;
+  if (SysBase != nullptr && SysBase->sb_RecordState != 0) return 1;
+  SampleFileInfo* fi = sample->si_Extension;
+  if (fi->sfi_Reader != nullptr || fi->sfi_Handle == nullptr) return 1;
+  PageAccess guard(1);
+  int64_t bytes = static_cast<int64_t>(sample->si_FileWidth) * sample->si_Size;
+  const int64_t limit =
+      byteLimit >= 0 ? byteLimit : (fi->sfi_DataSizeLimit > 0 ? fi->sfi_DataSizeLimit : kSingleFileLimit);
+  bytes = std::min(bytes, limit);
+  int ok = WriteWaveHeaderFor(sample, fi->sfi_Handle, bytes, &fi->sfi_DataOffset, &fi->sfi_Riff,
+                              &fi->sfi_Fmt, &fi->sfi_Data);
+  if (fi->sfi_Parts > 0 && !LargeWaveUpdateHeaders(sample, project)) ok = 0;
+  if (ok) fi->sfi_HeaderUpToDate = 1;
+  return ok;
+}
+
+void StripWaveChunks(SampleInfo* sample, uint32_t flags) {
+  if (sample == nullptr || sample->si_Extension == nullptr) return;
+  SampleFileInfo* fi = sample->si_Extension;
+  uint8_t* buf = fi->sfi_ExtraChunks;
+  const int64_t size = fi->sfi_ExtraChunkSize;
+  if (buf == nullptr || size <= 0) return;
+  auto is = [](const uint8_t* id, const char* s) { return std::memcmp(id, s, 4) == 0; };
+  int64_t in = 0;
+  int64_t out = 0;
+  while (in + 8 <= size) {
+    const uint8_t* ck = buf + in;
+    const int64_t len = std::min<int64_t>(GetU32(ck + 4), size - in - 8);
+    bool remove = GetU32(ck) == 0 || is(ck, "JUNK");
+    if ((flags & 1) && (is(ck, "bext") || is(ck, "BEXT"))) remove = true;
+    if ((flags & 2) && (is(ck, "levl") || is(ck, "LEVL"))) remove = true;
+    if (flags & 4) {
+      static const char* const kMeta[] = {"cue ", "rgn ", "labl", "ltxt", "smpl", "chrp", "tuno",
+                                          "IART", "ICMT", "ICOP", "IENG", "IKEY", "INAM", "ISBJ",
+                                          "ISFT", "ITCH"};
+      for (const char* m : kMeta) remove = remove || is(ck, m);
+      if (is(ck, "LIST") && len >= 4 && (is(ck + 8, "INFO") || is(ck + 8, "adtl"))) remove = true;
+    }
+    if (!remove) {
+      if (out != in) std::memmove(buf + out, ck, static_cast<size_t>(8 + len));
+      out += 8 + len;
+    }
+    in += 8 + len;
+  }
+  if (out < 8) {
+    MyGlobalFreeMemPtr(buf, fi->sfi_ExtraChunkSize, mem::kWorkBuffer);
+    fi->sfi_ExtraChunks = nullptr;
+    fi->sfi_ExtraChunkSize = 0;
+    return;
+  }
+  // The block keeps its allocated size for the counter; only the used part
+  // changes. Remember the allocation size in front of the compacted data.
+  fi->sfi_ExtraChunkSize = static_cast<int32_t>(size);
+  std::memset(buf + out, 0, static_cast<size_t>(size - out));
+}
+
+void FreeSampleData(SampleInfo* sample, ProjektInfo* project) {
+  if (sample == nullptr) return;
+  if (IsDisk(sample) && sample->si_Extension != nullptr) {
+    SampleFileInfo* fi = sample->si_Extension;
+    ReleaseSamplePages(sample, project);
+    if (fi->sfi_Reader != nullptr && !(sample->si_Flags2 & 0x20000)) {
+      PageAccess guard(1);
+      fi->sfi_Reader->Finish();
+    }
+    UpdateSampleFileHeader(sample, project, -1);
+    const std::string name = fi->sfi_Name;
+    const int64_t savedTime = fi->sfi_LastWriteTime;
+    fi->sfi_Reader = nullptr;
+    FreeFileInfo(sample);
+    if (savedTime != 0) {
+      struct timeval tv[2] = {{static_cast<time_t>(savedTime), 0}, {static_cast<time_t>(savedTime), 0}};
+      ::utimes(name.c_str(), tv);
+    }
+  }
+  FreeBlocks(sample);
+}
+
+BlockEntry* FindLastBlockEntry(SampleInfo* sample) {
+  if (sample == nullptr) return nullptr;
+  if (sample->si_Blocks < 0) {
+    RX_INTERNAL_FAILURE("Negativ SI->si_Blocks FindLastBlockEntry");
+    return nullptr;
+  }
+  return ListLastAs<BlockEntry>(&sample->si_BlockList);
+}
+
+BlockEntry* FindBlockForSample(SampleInfo* sample, int64_t index) {
+  if (sample == nullptr) return nullptr;
+  for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
+    if (b->be_EndSample > index) return b;
+  }
+  return nullptr;
+}
+
+int SetSampleSizeAdd(SampleInfo* sample, int64_t newSize, int noFile) {
+  if (sample == nullptr) return 0;
+  const int32_t width = sample->si_Width > 0 ? sample->si_Width : 2;
+  const bool ram = !IsDisk(sample);
+  const int64_t oldSize = sample->si_Size;
+  {
+    PageAccess guard(1);
+    BlockEntry* last = FindLastBlockEntry(sample);
+    if (last != nullptr && last->be_Length < SamplePageSize && newSize > sample->si_Size) {
+      const int64_t grow = std::min(SamplePageSize - last->be_Length, (newSize - sample->si_Size) * width);
+      if (ram) {
+        if (!ReallocBlock(last, last->be_Length + grow)) {
+          RX_INTERNAL_FAILURE("Not enough memory in SetSampleSizeAdd");
+          return 0;
+        }
+      } else if (PageEntry* page = last->be_Page; page != nullptr && page->pe_Block == last) {
+        if (page->pe_Users > 0) {
+          // Cursors stand on it: grow the page with the block so that both
+          // stay one mapping; the new values are silence.
+          RX_INTERNAL_FAILURE("SetSampleSizeAdd: Page in use");
+          std::memset(page->pe_Memory + last->be_Length, 0, static_cast<size_t>(grow));
+          page->pe_EndSample = last->be_EndSample + grow / width;
+          page->pe_PhysEnd = last->be_EndByte + grow;
+        } else {
+          if ((page->pe_Flags & kPageDirty) && !WriteDirtyPageRun(page)) {
+            RX_INTERNAL_FAILURE("SetSampleSizeAdd: Page not written");
+            return 0;
+          }
+          last->be_Page = nullptr;
+          last->be_Memory = nullptr;
+          page->pe_Owner = nullptr;
+          page->pe_Block = nullptr;
+          page->pe_Flags = 0;
+        }
+      }
+      last->be_Length += grow;
+      last->be_EndSample += grow / width;
+      last->be_EndByte += grow;
+      sample->si_Size = last->be_EndSample;
+    }
+  }
+  while (sample->si_Size < newSize) {
+    const int64_t len = std::min(SamplePageSize, (newSize - sample->si_Size) * width);
+    if (ram) {
+      BlockEntry* b = CreateBlockEntry();
+      if (b == nullptr) {
+        RX_INTERNAL_FAILURE("No BE in SetSampleSizeAdd");
+        FreeSampleData(sample, nullptr);
+        return 0;
+      }
+      FreeBlockEntry(b);
+      if (AppendBlock(sample, len, width, true) == nullptr) {
+        RX_INTERNAL_FAILURE("Not enough memory in SetSampleSizeAdd");
+        SetSampleSizeSub(sample, oldSize, 1);
+        return 0;
+      }
+    } else if (AppendBlock(sample, len, width, false) == nullptr) {
+      RX_INTERNAL_FAILURE("No BE in SetSampleSizeAdd");
+      FreeSampleData(sample, nullptr);
+      return 0;
+    }
+  }
+  if (!ram && !noFile && sample->si_Extension != nullptr) {
+    if (!ResizeSampleFile(sample, newSize)) return 0;
+  }
+  sample->si_Size = newSize;
+  return 1;
+}
+
+int SetSampleSizeSub(SampleInfo* sample, int64_t newSize, int noFile) {
+  if (sample == nullptr) return 0;
+  const int32_t width = sample->si_Width > 0 ? sample->si_Width : 2;
+  const bool ram = !IsDisk(sample);
+  {
+    PageAccess guard(1);
+    BlockEntry* keep = nullptr;
+    if (newSize > 0) {
+      keep = FindBlockForSample(sample, newSize - 1);
+      if (keep == nullptr) {
+        RX_INTERNAL_FAILURE("No FindBlockRntry in SetSampleSizeSub");
+        return 0;
+      }
+      if (keep->be_EndSample > newSize) {
+        const int64_t newLength = (newSize - keep->be_FirstSample) * width;
+        if (ram) {
+          if (!ReallocBlock(keep, newLength)) return 0;
+        } else if (PageEntry* page = keep->be_Page; page != nullptr && page->pe_Block == keep) {
+          page->pe_EndSample = newSize;
+          page->pe_PhysEnd = keep->be_FirstByte + newLength;
+        }
+        keep->be_Length = newLength;
+        keep->be_EndSample = newSize;
+        keep->be_EndByte = keep->be_FirstByte + newLength;
+      }
+    }
+    // Every block behind the kept one goes.
+    BlockEntry* b = keep != nullptr ? ListNextAs(keep) : ListFirstAs<BlockEntry>(&sample->si_BlockList);
+    while (b != nullptr) {
+      BlockEntry* next = ListNextAs(b);
+      if ((b->be_Flags & kBlockOwnsMemory) && b->be_Memory != nullptr) {
+        MyGlobalFreeMemPtr(b->be_Memory, b->be_Length, mem::kSampleData);
+      } else if (PageEntry* page = b->be_Page; page != nullptr && page->pe_Block == b) {
+        page->pe_Flags &= ~kPageDirty;
+        page->pe_Owner = nullptr;
+        page->pe_Block = nullptr;
+      }
+      ListRemove(&b->node, &sample->si_Blocks, kListIndexLists);
+      FreeBlockEntry(b);
+      b = next;
+    }
+  }
+  if (!ram && !noFile && sample->si_Extension != nullptr) {
+    if (!ResizeSampleFile(sample, newSize)) {
+      sample->si_Size = newSize;
+      return 0;
+    }
+  }
+  sample->si_Size = newSize;
+  return 1;
+}
+
+int SetSampleSize(SampleInfo* sample, int64_t newSize, int growOnly, int noFile) {
+  if (sample == nullptr) return 0;
+  if (newSize < 0) {
+    RX_INTERNAL_FAILURE("NewSize<0 in SetSampleSize");
+    return 0;
+  }
+  int result = 1;
+  if (newSize > sample->si_Size || (newSize == sample->si_Size && growOnly)) {
+    result = SetSampleSizeAdd(sample, newSize, noFile);
+  } else if (newSize < sample->si_Size) {
+    result = SetSampleSizeSub(sample, newSize, noFile);
+  }
+  if (sample->si_Peak != nullptr) SetSampleSize(sample->si_Peak, newSize / 128, growOnly, noFile);
+  return result;
+}
+
+void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags) {
+  if (sample == nullptr) {
+    RX_INTERNAL_FAILURE("No SampleInfo in DeleteSample");
+    return;
+  }
+  if (IsDisk(sample)) {
+    if (project == nullptr || !(sample->si_Flags2 & 0x20000)) {
+      WriteAllPagesForSI(project, sample, 0);
+    }
+    ReleaseSamplePages(sample, project);
+  }
+  FreePlayList(&sample->si_Objects, &sample->si_ObjectCount, flags);
+  FreeTrackEnvelopes(sample);
+  FreeSampleExtension(sample);
+  FreeSampleData(sample, project);
+  FreeRecord(sample, mem::kSampleInfo);
+}
+
+void DeleteOneSample(ProjektInfo* project, SampleInfo* sample, int /*index*/, uint32_t flags) {
+  if (sample == nullptr) {
+    RX_INTERNAL_FAILURE("List Error in DeleteOneSample");
+    return;
+  }
+  sample->si_Flags3 |= 0x10;
+  if (project != nullptr) {
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
+      if (s == sample) {
+        ListRemove(&s->node, nullptr, kListIndexLists);
+        --project->pi_Mode;
+        break;
+      }
+    }
+  }
+  if (SampleInfo* peak = sample->si_Peak) {
+    if (peak->si_Peak != nullptr) DeleteSample(project, peak->si_Peak, 0);
+    peak->si_Peak = nullptr;
+    DeleteSample(project, peak, 0);
+    sample->si_Peak = nullptr;
+  }
+  DeleteSample(project, sample, flags);
+}
+
+SampleInfo* CreateSampleLike(ProjektInfo* project, SampleInfo* model, int channel) {
+  if (project == nullptr || model == nullptr) return nullptr;
+  SampleRequest req;
+  const int64_t ch = model->si_Channels > 0 ? model->si_Channels : 1;
+  req.frames = model->si_Size / ch;
+  req.bits = model->si_Bits;
+  req.flags = model->si_Flags & ~(0x4000u | kSiReader);
+  req.rate = model->si_Rate;
+  std::string title = project->pi_Name;
+  const std::string ext = GetPathExtension(title);
+  title.resize(title.size() - ext.size());
+  const std::string name = MakeSampleFileName(project->pi_Folder, title, channel, req.flags,
+                                              project->pi_Mode, "", "");
+  SampleInfo* s = CreateSample(project, req, name, 1);
+  if (s == nullptr) return nullptr;
+  s->si_Level = 0;
+  if (model->si_Peak != nullptr) {
+    SampleRequest pr = req;
+    pr.frames = req.frames / 128;
+    pr.flags = model->si_Peak->si_Flags & ~(0x4000u | kSiWaveFile | kSiReader);
+    SampleInfo* p1 = CreateSample(project, pr, MakePeakFileName(project->pi_Folder, title, channel,
+                                                                project->pi_FileFlags),
+                                  1);
+    if (p1 == nullptr) {
+      DeleteSample(project, s, 0);
+      return nullptr;
+    }
+    p1->si_Level = 1;
+    s->si_Peak = p1;
+    SampleRequest pr2 = pr;
+    pr2.frames = pr.frames / 128;
+    pr2.flags = (pr.flags & ~kSiDisk) | kSiRam;
+    SampleInfo* p2 = CreateSample(project, pr2, "", 1);
+    if (p2 == nullptr) {
+      DeleteOneSample(nullptr, s, 0, 0);
+      return nullptr;
+    }
+    p2->si_Level = 2;
+    p1->si_Peak = p2;
+  }
+  return s;
+}
+
+int IsOverviewFileUsable(SampleInfo* sample, const std::string& fileName) {
+  if (sample == nullptr) return 0;
+  const int64_t size = GetFileSize64(fileName);
+  if (size < 0) return 0;
+  MmioHandle h = MyOpen(fileName, kMmioRead, false);
+  if (h == nullptr) return 0;
+  MyClose(h);
+  const int64_t ch = sample->si_Channels > 0 ? sample->si_Channels : 1;
+  const int64_t frames = (sample->si_Size / ch) / 128;
+  const int64_t width = sample->si_Width > 0 ? sample->si_Width : 2;
+  return size >= frames * ch * width ? 1 : 0;
+}
+
+// ---- file names --------------------------------------------------------------------
+
+std::string MakeSampleFileName(const std::string& folder, const std::string& projectName,
+                               int channel, uint32_t flags, int channelCount,
+                               const std::string& extension, const std::string& sourceFile) {
+  std::string ext = extension;
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  char buf[32];
+  std::string chosen;
+  if (flags & kSiWaveFile) {
+    if (!sourceFile.empty()) return sourceFile;
+    if (channelCount <= 1) {
+      chosen = ext.empty() ? "wav" : ext;
+    } else {
+      std::snprintf(buf, sizeof buf, "wa%x", static_cast<unsigned>(channel));
+      chosen = buf;
+    }
+  } else if (flags & kSiOwnExtension) {
+    chosen = ext;
+  } else {
+    std::snprintf(buf, sizeof buf, "S%d", channel);
+    chosen = buf;
+  }
+  return JoinPath(folder, projectName + "." + chosen);
+}
+
+std::string MakeMediaSampleFileName(const std::string& path, int channel, uint32_t flags,
+                                    int channelCount) {
+  std::string folder, title, ext;
+  SplitFolderPath(path, nullptr, &folder, &title, &ext);
+  std::string name = MakeSampleFileName(folder, title, channel > 2 ? 2 : channel, flags,
+                                        channelCount, ext, "");
+  if (flags & kSiMp3Source) ChangeFileExtension(name, ".mp3", true);
+  else if (flags & kSiAiffSource) ChangeFileExtension(name, ".aif", true);
+  else if (flags & kSiVorbisSource) ChangeFileExtension(name, ".ogg", true);
+  else if (flags & kSiMpegSource) ChangeFileExtension(name, ".MPG", true);
+  return name;
+}
+
+namespace {
+const char* PeakLetters(uint32_t flags) {
+  if (flags & kSiMp3Source) return "HM";
+  if (flags & kSiAiffSource) return "HA";
+  if (flags & kSiVorbisSource) return "HG";
+  if (flags & kSiMpegSource) return "HP";
+  return "H";
+}
+}  // namespace
+
+std::string MakePeakFileName(const std::string& folder, const std::string& projectName,
+                             int channel, uint32_t flags) {
+  char ext[16];
+  std::snprintf(ext, sizeof ext, "%s%1x", PeakLetters(flags), static_cast<unsigned>(channel));
+  const bool ends = !folder.empty() && (folder.back() == ':' || IsPathSeparator(folder.back()));
+  return folder + (ends || folder.empty() ? "" : "/") + projectName + "." + ext;
+}
+
+std::string MakePeakFileNameFromPath(const std::string& path, int channel, uint32_t flags) {
+  char ext[16];
+  std::snprintf(ext, sizeof ext, ".%s%1x", PeakLetters(flags), static_cast<unsigned>(channel));
+  std::string out = path;
+  ChangeFileExtension(out, ext, true);
+  return out;
+}
+
+}  // namespace rx

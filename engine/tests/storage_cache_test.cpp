@@ -1,0 +1,512 @@
+// Page cache, cursors and sample creation over real files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory.h"
+#include "engine/services/storage_dither.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/mmiofile.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+
+namespace rx {
+namespace {
+
+constexpr int64_t kValuesPerPage16 = SamplePageSize / 2;
+
+std::string MakeTempDir() {
+  const char* t = std::getenv("TMPDIR");
+  std::string pattern = std::string(t != nullptr && *t ? t : "/tmp") + "/storageXXXXXX";
+  char* made = ::mkdtemp(pattern.data());
+  return made != nullptr ? std::string(made) + "/" : std::string("/tmp/");
+}
+
+int16_t FileValue16(const std::string& path, int64_t index) {
+  int16_t v = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (::pread(fd, &v, 2, 44 + index * 2) != 2) v = -1;
+  ::close(fd);
+  return v;
+}
+
+class StorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(InitSystemBase(), 1);
+    SetPageLimit(15);
+    FillDitherNoiseTable(1, 0.0);
+    dir_ = MakeTempDir();
+    ResetPageCacheCounters();
+  }
+  void TearDown() override {
+    for (SampleInfo* s : samples_) DeleteSample(nullptr, s, 0);
+    FreeSystemBase();
+  }
+
+  // A 16-bit mono WAVE disk sample of `values` values.
+  SampleInfo* DiskSample(const std::string& name, int64_t values, int bits = 16) {
+    SampleRequest req;
+    req.frames = values;
+    req.bits = bits;
+    req.flags = kSiDisk | kSiWaveFile | kSiMono;
+    SampleInfo* s = CreateSample(nullptr, req, dir_ + name, 1);
+    if (s != nullptr) samples_.push_back(s);
+    return s;
+  }
+
+  SampleInfo* RamSample(int64_t values, int bits) {
+    SampleRequest req;
+    req.frames = values;
+    req.bits = bits;
+    req.flags = kSiRam | kSiMono;
+    SampleInfo* s = CreateSample(nullptr, req, "", 1);
+    if (s != nullptr) samples_.push_back(s);
+    return s;
+  }
+
+  // Maps block n with a cursor and leaves it again.
+  void Touch(SampleInfo* s, int64_t block, uint32_t mode = 0, float value = 0.0f) {
+    VPointer* vp = CreateVPointer(s, block * kValuesPerPage16, mode, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(vp, nullptr);
+    if (mode & kCursorWrite) WriteVPointerSample(vp, value);
+    FreeVPointer(vp, __FILE__, __LINE__);
+  }
+
+  std::string dir_;
+  std::vector<SampleInfo*> samples_;
+};
+
+TEST_F(StorageTest, SixteenthBlockReusesLeastRecentlyReleasedPageWritingItFirst) {
+  SampleInfo* s = DiskSample("lru.wav", 17 * kValuesPerPage16);
+  ASSERT_NE(s, nullptr);
+  Touch(s, 0, kCursorWrite, 1234.0f);  // oldest, and dirty
+  for (int b = 1; b < 15; ++b) Touch(s, b);
+  EXPECT_EQ(SysBase->sb_PageCount, 15);
+  EXPECT_EQ(GetPageCacheCounters().writes, 0);
+
+  const int64_t readsBefore = GetPageCacheCounters().reads;
+  Touch(s, 15);
+  EXPECT_EQ(SysBase->sb_PageCount, 15);
+  EXPECT_EQ(GetPageCacheCounters().reads, readsBefore + 1);
+  ASSERT_EQ(PageWriteLogSize(), 1);
+  EXPECT_EQ(PageWriteLogEntry(0), 0);
+  EXPECT_EQ(FileValue16(dir_ + "lru.wav", 0), 1234);
+
+  // Block 1 is still cached; block 0 must be read again.
+  Touch(s, 1);
+  EXPECT_EQ(GetPageCacheCounters().reads, readsBefore + 1);
+  Touch(s, 0);
+  EXPECT_EQ(GetPageCacheCounters().reads, readsBefore + 2);
+}
+
+TEST_F(StorageTest, AllPagesInUseGrowToTwiceTheLimitThenCursorFails) {
+  SampleInfo* s = DiskSample("busy.wav", 31 * kValuesPerPage16);
+  ASSERT_NE(s, nullptr);
+  std::vector<VPointer*> open;
+  for (int b = 0; b < 30; ++b) {
+    VPointer* vp = CreateVPointer(s, b * kValuesPerPage16, 0, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(vp, nullptr) << "block " << b;
+    open.push_back(vp);
+  }
+  EXPECT_EQ(SysBase->sb_PageCount, 30);
+  EXPECT_EQ(CreateVPointer(s, 30 * kValuesPerPage16, 0, 2, __FILE__, __LINE__, 0), nullptr);
+  // Once one cursor leaves, its page serves the next block.
+  FreeVPointer(open.back(), __FILE__, __LINE__);
+  open.pop_back();
+  VPointer* again = CreateVPointer(s, 30 * kValuesPerPage16, 0, 2, __FILE__, __LINE__, 0);
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(SysBase->sb_PageCount, 30);
+  FreeVPointer(again, __FILE__, __LINE__);
+  for (VPointer* vp : open) FreeVPointer(vp, __FILE__, __LINE__);
+}
+
+TEST_F(StorageTest, AdjacentDirtyPagesAreWrittenInFileOrderWhateverTheReleaseOrder) {
+  SampleInfo* s = DiskSample("order.wav", 4 * kValuesPerPage16);
+  ASSERT_NE(s, nullptr);
+  // Block 2 gets the earlier page of the list; block 1 is released first.
+  VPointer* b2 = CreateVPointer(s, 2 * kValuesPerPage16, kCursorWrite, 2, __FILE__, __LINE__, 0);
+  VPointer* b1 = CreateVPointer(s, 1 * kValuesPerPage16, kCursorWrite, 2, __FILE__, __LINE__, 0);
+  ASSERT_TRUE(b1 && b2);
+  FreeVPointer(b1, __FILE__, __LINE__);
+  FreeVPointer(b2, __FILE__, __LINE__);
+  ResetPageCacheCounters();
+  ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
+  ASSERT_EQ(PageWriteLogSize(), 2);
+  EXPECT_EQ(PageWriteLogEntry(0), 1 * SamplePageSize);
+  EXPECT_EQ(PageWriteLogEntry(1), 2 * SamplePageSize);
+}
+
+TEST_F(StorageTest, DirtyNeighboursAreWrittenInFileOrderWhenAPageIsReclaimed) {
+  SetPageLimit(2);
+  SampleInfo* s = DiskSample("reclaim.wav", 3 * kValuesPerPage16);
+  ASSERT_NE(s, nullptr);
+  Touch(s, 1, kCursorWrite, 11.0f);  // released first: the oldest
+  Touch(s, 0, kCursorWrite, 10.0f);
+  Touch(s, 2);
+  ASSERT_EQ(PageWriteLogSize(), 2);
+  EXPECT_EQ(PageWriteLogEntry(0), 0);
+  EXPECT_EQ(PageWriteLogEntry(1), SamplePageSize);
+  EXPECT_EQ(FileValue16(dir_ + "reclaim.wav", 0), 10);
+  EXPECT_EQ(FileValue16(dir_ + "reclaim.wav", kValuesPerPage16), 11);
+}
+
+TEST_F(StorageTest, PageLeftAndReenteredIsNotReadAgain) {
+  SampleInfo* s = DiskSample("reenter.wav", 3 * kValuesPerPage16);
+  ASSERT_NE(s, nullptr);
+  VPointer* vp = CreateVPointer(s, kValuesPerPage16 - 1, 0, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(vp, nullptr);
+  const int64_t reads = GetPageCacheCounters().reads;
+  ReadVPointerSample(vp);  // into block 1
+  EXPECT_EQ(GetPageCacheCounters().reads, reads + 1);
+  ReadVPointerSampleBack(vp);
+  ReadVPointerSampleBack(vp);  // back into block 0
+  ASSERT_EQ(MovePointer(vp, kValuesPerPage16 + 5), 1);
+  EXPECT_EQ(GetPageCacheCounters().reads, reads + 1);
+  FreeVPointer(vp, __FILE__, __LINE__);
+}
+
+TEST_F(StorageTest, FreeAllPagesRefusesWhileACursorStandsOnAPage) {
+  SampleInfo* s = DiskSample("users.wav", 2 * kValuesPerPage16);
+  ASSERT_NE(s, nullptr);
+  VPointer* vp = CreateVPointer(s, 0, 0, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(vp, nullptr);
+  EXPECT_EQ(FreeAllPagesForSI(s), 0);
+  EXPECT_NE(vp->vp_Block->be_Page, nullptr);
+  EXPECT_EQ(vp->vp_Block->be_Page->pe_Owner, s);
+  FreeVPointer(vp, __FILE__, __LINE__);
+  EXPECT_EQ(FreeAllPagesForSI(s), 1);
+}
+
+TEST_F(StorageTest, FreeAllPagesStopsAtADirtyPage) {
+  SampleInfo* s = DiskSample("dirty.wav", 2 * kValuesPerPage16);
+  ASSERT_NE(s, nullptr);
+  Touch(s, 0, kCursorWrite, 5.0f);
+  EXPECT_EQ(FreeAllPagesForSI(s), 0);
+  ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
+  EXPECT_EQ(FreeAllPagesForSI(s), 1);
+}
+
+TEST_F(StorageTest, BlockNotYetOnDiskShowsSilenceNotAnotherSamplesBytes) {
+  SetPageLimit(2);
+  SampleInfo* a = DiskSample("a.wav", 2 * kValuesPerPage16);
+  SampleInfo* b = DiskSample("b.wav", 2 * kValuesPerPage16);
+  ASSERT_TRUE(a && b);
+  // Fill both pages with non-zero data of sample a, then write them out.
+  for (int blk = 0; blk < 2; ++blk) {
+    VPointer* vp = CreateVPointer(a, blk * kValuesPerPage16, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(vp, nullptr);
+    for (int i = 0; i < 100; ++i) WriteVPointerSample(vp, 777.0f);
+    FreeVPointer(vp, __FILE__, __LINE__);
+  }
+  MarkBlocksNotOnDisk(b, 0, 2 * kValuesPerPage16 - 1);
+  VPointer* vp = CreateVPointer(b, 0, 0, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(vp, nullptr);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(ReadVPointerSample(vp), 0.0f) << i;
+  FreeVPointer(vp, __FILE__, __LINE__);
+}
+
+TEST_F(StorageTest, EightBitDiskDataIsSignedInMemoryAndUnsignedInTheFile) {
+  const std::string path = dir_ + "eight.wav";
+  {
+    SampleInfo* s = DiskSample("eight.wav", 4, 8);
+    ASSERT_NE(s, nullptr);
+    DeleteSample(nullptr, s, 0);
+    samples_.clear();
+  }
+  const uint8_t bytes[4] = {0x00, 0x80, 0xFF, 0x7F};
+  int fd = ::open(path.c_str(), O_RDWR);
+  ASSERT_EQ(::pwrite(fd, bytes, 4, 44), 4);
+  ::close(fd);
+
+  SampleRequest req;
+  req.frames = 4;
+  req.bits = 8;
+  req.flags = kSiDisk | kSiWaveFile | kSiMono | kSiOpenExisting;
+  SampleInfo* s = CreateSample(nullptr, req, path, 1);
+  ASSERT_NE(s, nullptr);
+  samples_.push_back(s);
+  VPointer* vp = CreateBytePointer(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+  ASSERT_NE(vp, nullptr);
+  EXPECT_EQ(PeekVPointerSample(vp), -128.0f);
+  EXPECT_EQ(PeekVPointerSample16(vp), -32768.0f);
+  WriteVPointerSample(vp, -128.0f);
+  EXPECT_EQ(ReadVPointerSample(vp), 0.0f);
+  EXPECT_EQ(ReadVPointerSample(vp), 127.0f);
+  EXPECT_EQ(ReadVPointerSample(vp), -1.0f);
+  WriteVPointerSample(vp, 3.0f);  // past the end: dropped
+  FreeVPointer(vp, __FILE__, __LINE__);
+  ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
+  uint8_t back[4] = {1, 1, 1, 1};
+  fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_EQ(::pread(fd, back, 4, 44), 4);
+  ::close(fd);
+  EXPECT_EQ(back[0], 0x00);
+  EXPECT_EQ(back[1], 0x80);
+  EXPECT_EQ(back[2], 0xFF);
+  EXPECT_EQ(back[3], 0x7F);
+}
+
+TEST_F(StorageTest, ReadPastTheDataEndGivesZeros) {
+  SampleInfo* s = DiskSample("end.wav", 100);
+  ASSERT_NE(s, nullptr);
+  {
+    // Data, then bytes behind the data chunk that are not sample data.
+    std::vector<uint8_t> junk(400, 0x11);
+    const int fd = ::open((dir_ + "end.wav").c_str(), O_RDWR);
+    ASSERT_EQ(::pwrite(fd, junk.data(), 400, 44), 400);
+    ::close(fd);
+  }
+  std::vector<uint8_t> buf(400, 0xAB);
+  ASSERT_EQ(ReadPositionZeroFilled(s, buf.data(), 400, 100), 1);
+  for (int i = 0; i < 400; ++i) ASSERT_EQ(buf[static_cast<size_t>(i)], i < 100 ? 0x11 : 0) << i;
+}
+
+TEST_F(StorageTest, RunAcrossThreePagesReadsWhatThePlainFileHolds) {
+  const int64_t n = 3 * kValuesPerPage16 + 1000;
+  const std::string path = dir_ + "run.wav";
+  SampleInfo* s = DiskSample("run.wav", n);
+  ASSERT_NE(s, nullptr);
+  {
+    std::vector<int16_t> v(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<int16_t>((i * 7919) % 65536 - 32768);
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_EQ(::pwrite(fd, v.data(), static_cast<size_t>(n * 2), 44), n * 2);
+    ::close(fd);
+  }
+  const int64_t start = kValuesPerPage16 / 2;
+  const int64_t count = 2 * kValuesPerPage16 + 500;
+  VPointer* vp = CreateShortPointer(s, start, 0, __FILE__, __LINE__, 0);
+  ASSERT_NE(vp, nullptr);
+  std::vector<int16_t> plain(static_cast<size_t>(count));
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_EQ(::pread(fd, plain.data(), static_cast<size_t>(count * 2), 44 + start * 2), count * 2);
+  ::close(fd);
+  for (int64_t i = 0; i < count; ++i) {
+    ASSERT_EQ(ReadVPointerSample(vp), static_cast<float>(plain[static_cast<size_t>(i)])) << i;
+  }
+  // Skipping lands on the same values.
+  ASSERT_EQ(MovePointer(vp, 10), 1);
+  SkipVPointerSamples(vp, 2 * kValuesPerPage16);
+  EXPECT_EQ(VPointerIndex(vp), 10 + 2 * kValuesPerPage16);
+  FreeVPointer(vp, __FILE__, __LINE__);
+}
+
+// ---- value scales ------------------------------------------------------------------
+
+struct ScaleCase {
+  const char* what;
+  int bits;
+  int op;  // 0 Write, 1 Write16, 2 WriteDithered
+  float in;
+  float stored;  // read back in the native scale
+};
+
+class CursorScaleTest : public StorageTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(CursorScaleTest, StoresTheClippedConvertedValue) {
+  const ScaleCase& c = GetParam();
+  SampleInfo* s = RamSample(8, c.bits);
+  ASSERT_NE(s, nullptr);
+  VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+  ASSERT_NE(vp, nullptr);
+  switch (c.op) {
+    case 0: WriteVPointerSample(vp, c.in); break;
+    case 1: WriteVPointerSample16(vp, c.in); break;
+    default: WriteVPointerSampleDithered(vp, c.in); break;
+  }
+  ASSERT_EQ(MovePointer(vp, 0), 1);
+  EXPECT_EQ(PeekVPointerSample(vp), c.stored) << c.what;
+  FreeVPointer(vp, __FILE__, __LINE__);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, CursorScaleTest,
+    ::testing::Values(ScaleCase{"16-bit over", 16, 0, 40000.0f, 32767.0f},
+                      ScaleCase{"16-bit under", 16, 0, -40000.0f, -32768.0f},
+                      ScaleCase{"16-bit truncates", 16, 0, 1.9f, 1.0f},
+                      ScaleCase{"16-bit truncates negative", 16, 0, -1.9f, -1.0f},
+                      ScaleCase{"8-bit from 16 scale", 8, 1, 256.0f, 1.0f},
+                      ScaleCase{"8-bit clips", 8, 0, 300.0f, 127.0f},
+                      ScaleCase{"float from 16 scale", 32, 1, 16384.0f, 0.5f},
+                      ScaleCase{"float unclipped", 32, 0, 3.5f, 3.5f},
+                      ScaleCase{"dither off rounds 1.5 up", 16, 2, 1.5f, 2.0f},
+                      ScaleCase{"dither off rounds 2.5 to even", 16, 2, 2.5f, 2.0f},
+                      ScaleCase{"dithered clips", 16, 2, 40000.0f, 32767.0f},
+                      ScaleCase{"NaN stores 0", 16, 0, NAN, 0.0f}));
+
+TEST_F(StorageTest, ReadsInTheSixteenBitScale) {
+  SampleInfo* f = RamSample(4, 32);
+  SampleInfo* b = RamSample(4, 8);
+  ASSERT_TRUE(f && b);
+  VPointer* vf = CreateFloatPointer(f, 0, kCursorWrite, __FILE__, __LINE__, 0);
+  VPointer* vb = CreateBytePointer(b, 0, kCursorWrite, __FILE__, __LINE__, 0);
+  ASSERT_TRUE(vf && vb);
+  PokeVPointerSampleDithered(vf, 0.5f);
+  WriteVPointerSample(vb, -2.0f);
+  ReadVPointerSampleBack(vb);
+  EXPECT_EQ(PeekVPointerSample16(vf), 16384.0f);
+  EXPECT_EQ(ReadVPointerSample16(vb), -512.0f);
+  // The typed creators refuse other widths.
+  EXPECT_EQ(CreateShortPointer(f, 0, 0, __FILE__, __LINE__, 0), nullptr);
+  FreeVPointer(vf, __FILE__, __LINE__);
+  FreeVPointer(vb, __FILE__, __LINE__);
+}
+
+TEST_F(StorageTest, CursorAddressesAndEnds) {
+  SampleInfo* s = RamSample(10, 16);
+  ASSERT_NE(s, nullptr);
+  VPointer* last = CreateVPointer(s, 10, kCursorWrite, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(VPointerIndex(last), 9);
+  EXPECT_EQ(CreateVPointer(s, 12, 0, 2, __FILE__, __LINE__, 1), nullptr);
+  EXPECT_EQ(CreateVPointer(s, -1, 0, 2, __FILE__, __LINE__, 1), nullptr);
+
+  // Writing the last value and then past it: the extra write is dropped.
+  WriteVPointerSample(last, 100.0f);
+  EXPECT_EQ(last->vp_Overruns, 1);
+  WriteVPointerSample(last, 200.0f);
+  EXPECT_EQ(last->vp_DroppedWrites, 1);
+  EXPECT_EQ(PeekVPointerSample(last), 100.0f);
+  // Reading past the end repeats the last value.
+  EXPECT_EQ(ReadVPointerSample(last), 100.0f);
+  EXPECT_EQ(ReadVPointerSample(last), 100.0f);
+  EXPECT_GE(last->vp_Overruns, 3);
+  // Moving back makes writes land again.
+  ReadVPointerSampleBack(last);
+  WriteVPointerSample(last, 50.0f);
+  EXPECT_EQ(PeekVPointerSample(last), 100.0f);
+  FreeVPointer(last, __FILE__, __LINE__);
+  EXPECT_EQ(s->si_PointerCount, 0);
+}
+
+TEST_F(StorageTest, StereoOverviewLimitsTheNegatedMinimum) {
+  SampleRequest req;
+  req.frames = 256;
+  req.bits = 16;
+  req.flags = kSiRam | kSiStereo;
+  SampleInfo* s = CreateSample(nullptr, req, "", 1);
+  req.frames = 2;
+  SampleInfo* peak = CreateSample(nullptr, req, "", 1);
+  ASSERT_TRUE(s && peak);
+  s->si_Peak = peak;
+  samples_.push_back(s);
+  samples_.push_back(peak);
+  std::vector<int16_t> data(256, 0);
+  data[0] = 100;
+  data[2] = -32768;  // left channel
+  data[1] = 5;
+  data[3] = -7;      // right channel
+  ASSERT_EQ(WriteOverviewFromShort(s, nullptr, 0, 256, data.data(), 0), 1);
+  VPointer* vp = CreateShortPointer(peak, 0, 0, __FILE__, __LINE__, 0);
+  ASSERT_NE(vp, nullptr);
+  EXPECT_EQ(ReadVPointerSample(vp), 32767.0f);
+  EXPECT_EQ(ReadVPointerSample(vp), 7.0f);
+  FreeVPointer(vp, __FILE__, __LINE__);
+}
+
+// ---- sample creation and sizing ------------------------------------------------------------
+
+TEST_F(StorageTest, RamSampleBlocksAndStereoSizes) {
+  SampleInfo* s = RamSample(262145, 8);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->si_Blocks, 2);
+  EXPECT_EQ(FindLastBlockEntry(s)->be_Length, 1);
+  SampleRequest req;
+  req.frames = 1000;
+  req.flags = kSiRam | kSiStereo;
+  SampleInfo* st = CreateSample(nullptr, req, "", 1);
+  ASSERT_NE(st, nullptr);
+  samples_.push_back(st);
+  EXPECT_EQ(st->si_Size, 2000);
+  EXPECT_EQ(st->si_Channels, 2);
+  for (uint32_t bad : {3u, 0x8001u}) {
+    req.flags = bad;
+    EXPECT_EQ(CreateSample(nullptr, req, "", 1), nullptr) << bad;
+  }
+}
+
+TEST_F(StorageTest, GrowingFillsTheLastBlockAndShrinkingFreesBlocksAndOverview) {
+  SampleInfo* s = DiskSample("grow.wav", kValuesPerPage16 / 2);
+  ASSERT_NE(s, nullptr);
+  Touch(s, 0, kCursorWrite, 42.0f);
+  ASSERT_EQ(SetSampleSize(s, 2 * kValuesPerPage16 + 10, 0, 0), 1);
+  EXPECT_EQ(s->si_Blocks, 3);
+  EXPECT_EQ(ListFirstAs<BlockEntry>(&s->si_BlockList)->be_Length, SamplePageSize);
+  EXPECT_EQ(GetFileSize64(dir_ + "grow.wav"), 44 + (2 * kValuesPerPage16 + 10) * 2);
+  EXPECT_EQ(FileValue16(dir_ + "grow.wav", 0), 42);  // written before the page went
+
+  SampleRequest req;
+  req.frames = s->si_Size / 128;
+  req.flags = kSiRam | kSiMono;
+  s->si_Peak = CreateSample(nullptr, req, "", 1);
+  ASSERT_NE(s->si_Peak, nullptr);
+  ASSERT_EQ(SetSampleSize(s, 100, 0, 0), 1);
+  EXPECT_EQ(s->si_Blocks, 1);
+  EXPECT_EQ(s->si_Size, 100);
+  EXPECT_EQ(s->si_Peak->si_Size, 0);
+  EXPECT_EQ(GetFileSize64(dir_ + "grow.wav"), 44 + 200);
+  DeleteSample(nullptr, s->si_Peak, 0);
+  s->si_Peak = nullptr;
+  EXPECT_EQ(SetSampleSize(s, -1, 0, 0), 0);
+}
+
+TEST_F(StorageTest, WaveHeaderOfFloatAndSixteenBitSamples) {
+  for (int bits : {16, 32}) {
+    const std::string name = "hdr" + std::to_string(bits) + ".wav";
+    SampleInfo* s = DiskSample(name, 10, bits);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(UpdateSampleFileHeader(s, nullptr, -1), 1);
+    uint8_t h[44];
+    const int fd = ::open((dir_ + name).c_str(), O_RDONLY);
+    ASSERT_EQ(::pread(fd, h, 44, 0), 44);
+    ::close(fd);
+    EXPECT_EQ(std::memcmp(h, "RIFF", 4), 0);
+    EXPECT_EQ(std::memcmp(h + 8, "WAVEfmt ", 8), 0);
+    EXPECT_EQ(h[20], bits == 32 ? 3 : 1);
+    EXPECT_EQ(h[32], bits / 8);  // block align of one channel
+    EXPECT_EQ(h[40], 10 * bits / 8);
+  }
+}
+
+TEST_F(StorageTest, SampleFileNames) {
+  EXPECT_EQ(MakeSampleFileName("/p", "song", 0, kSiWaveFile, 1, "", ""), "/p/song.wav");
+  EXPECT_EQ(MakeSampleFileName("/p", "song", 1, kSiWaveFile, 2, "", ""), "/p/song.wa1");
+  EXPECT_EQ(MakeSampleFileName("/p", "song", 3, kSiDisk, 2, "", ""), "/p/song.S3");
+  EXPECT_EQ(MakeSampleFileName("/p", "song", 0, kSiOwnExtension, 2, ".raw", ""), "/p/song.raw");
+  EXPECT_EQ(MakePeakFileName("/p/", "song", 0, 0), "/p/song.H0");
+  EXPECT_EQ(MakePeakFileName("/p", "song", 1, kSiMp3Source), "/p/song.HM1");
+  EXPECT_EQ(MakePeakFileNameFromPath("/p/song.wav", 10, kSiAiffSource), "/p/song.HAa");
+}
+
+TEST_F(StorageTest, PageLimitComesFromTheProgramIni) {
+  ApplyProgramIni(dir_ + "missing.ini");
+  EXPECT_EQ(SysBase->sb_PageLimit, 15);
+  const std::string ini = dir_ + "prog.ini";
+  FILE* f = std::fopen(ini.c_str(), "w");
+  std::fputs("[Special]\r\nMaxBlockNumber=9\r\n[Sync]\r\nDitherFlags=3\r\nDitherBits=1\r\n", f);
+  std::fclose(f);
+  ApplyProgramIni(ini);
+  EXPECT_EQ(SysBase->sb_PageLimit, 9);
+  double sum = 0.0;
+  bool nonZero = false;
+  for (float v : DitherNoiseTable) {
+    sum += v;
+    nonZero = nonZero || v != 0.0f;
+  }
+  EXPECT_TRUE(nonZero);
+  EXPECT_NEAR(sum / kDitherNoiseTableSize, 0.0, 1e-3);
+  FillDitherNoiseTable(1, 0.0);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,37 @@
+#include <strings.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/null_backend.h"
+#include "platform/audio/portaudio_backend.h"
+
+namespace rx::audio {
+namespace {
+
+bool OnlyNullWanted() {
+  const char* wanted = std::getenv("RX_AUDIO");
+  return wanted != nullptr && strcasecmp(wanted, "null") == 0;
+}
+
+}  // namespace
+
+std::vector<AudioBackend*> AudioBackends() {
+  static NullBackend null;
+  static std::unique_ptr<PortAudioBackend> portAudio;
+  static std::once_flag portAudioTried;
+
+  std::vector<AudioBackend*> backends;
+  if (!OnlyNullWanted()) {
+    // Tried once: a library that does not start now will not start later,
+    // and trying again would repeat its complaints on the console.
+    std::call_once(portAudioTried, [] { portAudio = PortAudioBackend::Create(); });
+    if (portAudio) backends.push_back(portAudio.get());
+  }
+  backends.push_back(&null);
+  return backends;
+}
+
+}  // namespace rx::audio

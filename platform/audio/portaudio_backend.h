@@ -1,0 +1,30 @@
+#pragma once
+// The sound devices of the system through the PortAudio library. The library
+// is started once and ended when the last back end and stream using it are
+// gone.
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio.h"
+
+namespace rx::audio {
+
+class PortAudioBackend final : public AudioBackend {
+ public:
+  // Null with the library's reason in *error when it cannot start.
+  static std::unique_ptr<PortAudioBackend> Create(std::string* error = nullptr);
+  ~PortAudioBackend() override;
+
+  std::string Name() const override { return "PortAudio"; }
+  // Names are "<device> (<host interface>)".
+  std::vector<AudioDeviceInfo> EnumerateDevices() override;
+  int DefaultOutputDevice() override;
+  int DefaultInputDevice() override;
+  OpenResult Open(const StreamParams& params) override;
+
+ private:
+  explicit PortAudioBackend(std::shared_ptr<void> library);
+  std::shared_ptr<void> library_;
+};
+
+}  // namespace rx::audio

@@ -1,0 +1,407 @@
+#include "platform/base/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace rx::platform {
+namespace {
+
+FileResult FromErrno(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return FileResult::kNotFound;
+    case EEXIST: return FileResult::kAlreadyExists;
+    case EACCES:
+    case EPERM:
+    case EROFS: return FileResult::kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FileResult::kNoSpace;
+    case EXDEV: return FileResult::kCrossDevice;
+    case EISDIR: return FileResult::kIsFolder;
+    default: return FileResult::kFailed;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A new unique file beside target; fd open for writing, name in tmp.
+int CreateSibling(const std::string& target, std::string& tmp) {
+  tmp = target + ".rxtmp-XXXXXX";
+  return mkstemp(tmp.data());
+}
+
+void SyncFolder(const std::string& folder) {
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+mode_t DefaultFileMode() {
+  // The umask is process-wide; reading it by setting it is safe only when
+  // no other thread creates files meanwhile, so it is taken once.
+  static const mode_t mode = [] {
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return static_cast<mode_t>(0666 & ~m);
+  }();
+  return mode;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+const char* FileResultText(FileResult result) {
+  switch (result) {
+    case FileResult::kOk: return "done";
+    case FileResult::kNotFound: return "file not found";
+    case FileResult::kAlreadyExists: return "file already exists";
+    case FileResult::kAccessDenied: return "access denied";
+    case FileResult::kNoSpace: return "no space left";
+    case FileResult::kSameFile: return "same file";
+    case FileResult::kCrossDevice: return "other file system";
+    case FileResult::kIsFolder: return "is a folder";
+    case FileResult::kFailed: return "failed";
+  }
+  return "failed";
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool IsReadOnly(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool SetReadOnly(const std::string& path, bool readOnly) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  return ::chmod(path.c_str(), mode) == 0;
+}
+
+FileResult DeleteFile(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return FileResult::kNotFound;
+  if (S_ISDIR(st.st_mode)) return FileResult::kIsFolder;
+  return ::unlink(path.c_str()) == 0 ? FileResult::kOk : FromErrno(errno);
+}
+
+FileResult RenameFile(const std::string& from, const std::string& to, bool replace) {
+  struct stat src, dst;
+  if (from.empty() || to.empty() || ::lstat(from.c_str(), &src) != 0) return FileResult::kNotFound;
+  if (::lstat(to.c_str(), &dst) == 0) {
+    if (SameFile(src, dst)) {
+      // Only the spelling changes (for example the case of a letter).
+      if (from == to) return FileResult::kSameFile;
+      return ::rename(from.c_str(), to.c_str()) == 0 ? FileResult::kOk : FromErrno(errno);
+    }
+    if (!replace) return FileResult::kAlreadyExists;
+    if (S_ISDIR(dst.st_mode)) return FileResult::kIsFolder;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0 ? FileResult::kOk : FromErrno(errno);
+}
+
+FileResult MoveFile(const std::string& from, const std::string& to, bool replace) {
+  const FileResult r = RenameFile(from, to, replace);
+  if (r != FileResult::kCrossDevice) return r;
+  const FileResult c = CopyFile(from, to, replace);
+  if (c != FileResult::kOk) return c;
+  const FileResult d = DeleteFile(from);
+  return d == FileResult::kOk ? FileResult::kOk : d;
+}
+
+FileResult CopyFile(const std::string& from, const std::string& to, bool replace) {
+  struct stat src, dst;
+  if (from.empty() || to.empty() || ::stat(from.c_str(), &src) != 0) return FileResult::kNotFound;
+  if (S_ISDIR(src.st_mode)) return FileResult::kIsFolder;
+  if (::stat(to.c_str(), &dst) == 0) {
+    if (SameFile(src, dst)) return FileResult::kSameFile;
+    if (!replace) return FileResult::kAlreadyExists;
+    if (S_ISDIR(dst.st_mode)) return FileResult::kIsFolder;
+  }
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return FromErrno(errno);
+  std::string tmp;
+  const int out = CreateSibling(to, tmp);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return FromErrno(err);
+  }
+  FileResult result = FileResult::kOk;
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = FromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    if (!WriteAll(out, buf.data(), static_cast<size_t>(n))) {
+      result = FromErrno(errno);
+      break;
+    }
+  }
+  if (result == FileResult::kOk && ::fchmod(out, src.st_mode & 07777) != 0) result = FromErrno(errno);
+  if (result == FileResult::kOk && ::fsync(out) != 0) result = FromErrno(errno);
+  if (::close(out) != 0 && result == FileResult::kOk) result = FromErrno(errno);
+  ::close(in);
+  if (result == FileResult::kOk) {
+    if (!replace && ::link(tmp.c_str(), to.c_str()) != 0) {
+      // Without replace a target that appeared meanwhile is not overwritten;
+      // file systems without hard links fall back to a plain rename.
+      const int err = errno;
+      result = err == EEXIST ? FileResult::kAlreadyExists : FileResult::kOk;
+      if (result == FileResult::kOk && ::rename(tmp.c_str(), to.c_str()) != 0) result = FromErrno(errno);
+    } else if (replace && ::rename(tmp.c_str(), to.c_str()) != 0) {
+      result = FromErrno(errno);
+    }
+  }
+  ::unlink(tmp.c_str());  // gone after the rename, else the leftover copy
+  return result;
+}
+
+bool CreateFolderTree(const std::string& path) {
+  if (path.empty()) return false;
+  if (FolderExists(path)) return true;
+  std::string part;
+  size_t i = 0;
+  if (path[0] == '/') {
+    part = "/";
+    i = 1;
+  }
+  while (i <= path.size()) {
+    const size_t slash = path.find('/', i);
+    const size_t end = slash == std::string::npos ? path.size() : slash;
+    if (end > i) {
+      if (!part.empty() && part.back() != '/') part += '/';
+      part += path.substr(i, end - i);
+      if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    if (slash == std::string::npos) break;
+    i = slash + 1;
+  }
+  return FolderExists(path);
+}
+
+int64_t GetDiskFreeBytes(const std::string& path) {
+  std::string p = path.empty() ? std::string(".") : path;
+  for (int guard = 0; guard < 256; ++guard) {
+    struct statvfs vfs;
+    if (::statvfs(p.c_str(), &vfs) == 0) return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+    if (errno != ENOENT && errno != ENOTDIR) return -1;
+    const std::string parent = FolderOf(p);
+    if (parent == p) return -1;
+    p = parent;
+  }
+  return -1;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  // "name.*" also matches "name" without extension, as on Windows.
+  if (p < pattern.size() && pattern.substr(p) == ".*") return true;
+  return p == pattern.size();
+}
+
+std::vector<std::string> FindFiles(const std::string& folder, const std::string& wildcard) {
+  std::vector<std::string> names;
+  const std::string dir = folder.empty() ? std::string(".") : folder;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!WildcardMatch(wildcard.empty() ? std::string_view("*") : std::string_view(wildcard), name)) continue;
+    if (FileExists(dir + "/" + name)) names.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string TempFolder() {
+  const char* t = std::getenv("TMPDIR");
+  std::string folder = (t && *t) ? t : "/tmp";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+std::string TempFileName(const std::string& folder, const std::string& prefix) {
+  std::string dir = folder.empty() ? TempFolder() : folder;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string name = dir + "/" + prefix + "XXXXXX.tmp";
+  const int fd = ::mkstemps(name.data(), 4);
+  if (fd < 0) return {};
+  ::close(fd);
+  return name;
+}
+
+std::string StoredPathFileName(std::string_view stored) {
+  const size_t cut = stored.find_last_of("/\\");
+  std::string_view name = cut == std::string_view::npos ? stored : stored.substr(cut + 1);
+  // "C:name" names a file relative to a drive.
+  if (cut == std::string_view::npos && name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    name.remove_prefix(2);
+  return std::string(name);
+}
+
+std::string NormalizeStoredPath(std::string_view stored, const std::string& baseFolder) {
+  if (stored.empty()) return {};
+  const bool drive = stored.size() >= 2 && stored[1] == ':' &&
+                     ((stored[0] >= 'A' && stored[0] <= 'Z') || (stored[0] >= 'a' && stored[0] <= 'z'));
+  const bool network = stored.size() >= 2 && stored[0] == '\\' && stored[1] == '\\';
+  std::string p;
+  if (drive || network) {
+    p = StoredPathFileName(stored);
+    if (!baseFolder.empty()) p = baseFolder + "/" + p;
+  } else {
+    p.assign(stored);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p[0] != '/' && !baseFolder.empty()) p = baseFolder + "/" + p;
+  }
+  // Drop empty and "." parts.
+  const bool absolute = !p.empty() && p[0] == '/';
+  std::string out;
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t slash = p.find('/', i);
+    if (slash == std::string::npos) slash = p.size();
+    const std::string_view part(p.data() + i, slash - i);
+    if (!part.empty() && part != ".") {
+      if (!out.empty() || absolute) out += '/';
+      out.append(part);
+    }
+    i = slash + 1;
+  }
+  if (out.empty()) out = absolute ? "/" : ".";
+  return out;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+FileResult WriteFileAtomically(const std::string& target, std::string_view bytes) {
+  if (target.empty()) return FileResult::kNotFound;
+  // A symbolic link stays a link: its target file is replaced.
+  std::string path = target;
+  struct stat lst;
+  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
+  struct stat old;
+  const bool hadOld = ::stat(path.c_str(), &old) == 0;
+  if (hadOld && S_ISDIR(old.st_mode)) return FileResult::kIsFolder;
+  std::string tmp;
+  const int fd = CreateSibling(path, tmp);
+  if (fd < 0) return FromErrno(errno);
+  FileResult result = FileResult::kOk;
+  if (!WriteAll(fd, bytes.data(), bytes.size())) result = FromErrno(errno);
+  const mode_t mode = hadOld ? (old.st_mode & 07777) : DefaultFileMode();
+  if (result == FileResult::kOk && ::fchmod(fd, mode) != 0) result = FromErrno(errno);
+  if (result == FileResult::kOk && ::fsync(fd) != 0) result = FromErrno(errno);
+  if (::close(fd) != 0 && result == FileResult::kOk) result = FromErrno(errno);
+  if (result == FileResult::kOk && ::rename(tmp.c_str(), path.c_str()) != 0) result = FromErrno(errno);
+  if (result != FileResult::kOk) {
+    ::unlink(tmp.c_str());
+    return result;
+  }
+  SyncFolder(FolderOf(path));
+  return FileResult::kOk;
+}
+
+}  // namespace rx::platform

@@ -1,0 +1,85 @@
+#pragma once
+// Files and folders. Paths are POSIX; stored paths written on Windows
+// ("C:\x\y.wav") go through NormalizeStoredPath first.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rx::platform {
+
+enum class FileResult {
+  kOk = 0,
+  kNotFound,       // the source (or its folder) does not exist
+  kAlreadyExists,  // the target exists and replacing was not asked for
+  kAccessDenied,
+  kNoSpace,
+  kSameFile,       // source and target name the same file
+  kCrossDevice,    // a rename that would have to copy (other file system)
+  kIsFolder,       // a folder where a file was expected
+  kFailed,         // any other system error
+};
+// A short English text for logs and internal reports.
+const char* FileResultText(FileResult result);
+
+// True for an existing entry that is not a folder (files, devices, links to
+// files).
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+// Size in bytes of a file, -1 when missing or not a file.
+int64_t FileSize(const std::string& path);
+// Read-only in the Windows sense: the owner may not write.
+bool IsReadOnly(const std::string& path);
+bool SetReadOnly(const std::string& path, bool readOnly);
+
+FileResult DeleteFile(const std::string& path);
+// Renames within one file system; kCrossDevice when that is impossible.
+FileResult RenameFile(const std::string& from, const std::string& to, bool replace = false);
+// Renames, or copies and deletes the source when the rename cannot be done
+// (another file system). The source stays when the copy fails.
+FileResult MoveFile(const std::string& from, const std::string& to, bool replace = false);
+// Copies a file's bytes and permission bits. A failed copy leaves no partial
+// target behind (it writes a temporary file beside the target first).
+FileResult CopyFile(const std::string& from, const std::string& to, bool replace = false);
+// Creates a folder and its missing parents; true when it exists afterwards.
+bool CreateFolderTree(const std::string& path);
+
+// Free bytes for the user on the file system holding path (or its nearest
+// existing parent), -1 when unknown.
+int64_t GetDiskFreeBytes(const std::string& path);
+
+// Names (not paths) of the files in folder matching a Windows wildcard
+// ('*' any run, '?' one character, "*.*" everything), compared without
+// regard to case, sorted. Folders are not listed.
+std::vector<std::string> FindFiles(const std::string& folder, const std::string& wildcard);
+// The wildcard test FindFiles uses.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// The folder for temporary files: $TMPDIR, else /tmp. Never ends with '/'.
+std::string TempFolder();
+// Creates a new empty file "<prefix>XXXXXX.tmp" in folder (TempFolder() when
+// empty) and returns its path; empty when it could not be created.
+std::string TempFileName(const std::string& folder, const std::string& prefix);
+
+// Makes a path stored by any version of the program usable here:
+// - '\' separators become '/';
+// - a path with a drive letter ("C:\x\y.wav") or a network name
+//   ("\\server\share\y.wav") names a place that does not exist on this
+//   system: it maps to its file name, taken relative to baseFolder;
+// - a relative path is taken relative to baseFolder (when not empty);
+// - an absolute POSIX path stays;
+// - repeated separators and "." parts are removed.
+std::string NormalizeStoredPath(std::string_view stored, const std::string& baseFolder = {});
+// The file name part of a stored path (after the last '/' or '\').
+std::string StoredPathFileName(std::string_view stored);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Replaces path with bytes so that a crash or a failed write never leaves a
+// half-written file: writes a temporary file in the same folder, flushes it
+// to disk, then renames it over path. The permission bits of an existing
+// file are kept; a symbolic link keeps pointing at the new file. On failure the old file is untouched and the temporary file
+// removed.
+FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace rx::platform

@@ -1,0 +1,435 @@
+#include "platform/base/profile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/textcodec.h"
+
+namespace rx::platform {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Case-insensitive for ASCII letters; other characters (UTF-8 bytes)
+// compare exactly.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::string Unquote(std::string_view v) {
+  v = Trim(v);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+// Line content with control characters that would break the file format
+// (line breaks) replaced by blanks.
+std::string OneLine(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+bool ValidSectionName(std::string_view s) { return !s.empty() && s.find(']') == std::string_view::npos; }
+
+bool ValidKeyName(std::string_view k) {
+  return !k.empty() && k.find('=') == std::string_view::npos && k.front() != '[' && k.front() != ';' &&
+         k.front() != '#';
+}
+}  // namespace
+
+int ParseProfileInt(std::string_view text, int def) {
+  std::string_view s = Trim(text);
+  if (s.empty()) return def;
+  bool negative = false;
+  if (s.front() == '+' || s.front() == '-') {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  uint32_t value = 0;
+  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    for (size_t i = 2; i < s.size(); ++i) {
+      const char c = Lower(s[i]);
+      int d;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else
+        break;
+      value = value * 16u + static_cast<uint32_t>(d);
+    }
+  } else {
+    for (char c : s) {
+      if (c < '0' || c > '9') break;
+      value = value * 10u + static_cast<uint32_t>(c - '0');
+    }
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int>(value);
+}
+
+// ---- IniFile --------------------------------------------------------------
+
+IniFile::Section* IniFile::FindSection(std::string_view name) {
+  for (Section& s : sections_)
+    if (s.header && SameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view name) const {
+  for (const Section& s : sections_)
+    if (s.header && SameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+bool IniFile::Load(const std::string& file) {
+  const std::string path = ResolveProfilePath(file);
+  path_ = path;
+  sections_.clear();
+  modified_ = false;
+  utf8Bom_ = false;
+  newline_ = "\r\n";
+  if (!FileExists(path)) return !FolderExists(path);
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  Parse(bytes);
+  return true;
+}
+
+void IniFile::Parse(std::string_view bytes) {
+  sections_.clear();
+  modified_ = false;
+  utf8Bom_ = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  const size_t lf = bytes.find('\n');
+  newline_ = (lf == std::string_view::npos || (lf > 0 && bytes[lf - 1] == '\r')) ? "\r\n" : "\n";
+  const std::string text = DecodeText8(bytes);
+
+  sections_.push_back(Section{"", false, {}});
+  Section* current = &sections_.back();
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find('\n', i);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + i, end - i);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    i = end + 1;
+
+    const std::string_view t = Trim(line);
+    if (!t.empty() && t.front() == '[') {
+      const size_t close = t.find(']');
+      if (close != std::string_view::npos) {
+        const std::string_view name = Trim(t.substr(1, close - 1));
+        // A repeated section continues the first one of that name.
+        current = FindSection(name);
+        if (!current) {
+          sections_.push_back(Section{std::string(name), true, {}});
+          current = &sections_.back();
+        }
+        continue;
+      }
+    }
+    const size_t eq = t.find('=');
+    if (current->header && eq != std::string_view::npos && eq > 0 && t.front() != ';' && t.front() != '#') {
+      current->lines.push_back(Line{std::string(Trim(t.substr(0, eq))), std::string(t.substr(eq + 1)), {}});
+    } else {
+      current->lines.push_back(Line{{}, {}, std::string(line)});
+    }
+  }
+}
+
+std::string IniFile::Serialize() const {
+  std::string text;
+  for (const Section& s : sections_) {
+    if (s.header) text += "[" + s.name + "]" + newline_;
+    for (const Line& l : s.lines) {
+      if (l.key.empty())
+        text += l.raw + newline_;
+      else
+        text += l.key + "=" + l.value + newline_;
+    }
+  }
+  bool fits = false;
+  std::string bytes = Utf8ToCp1252(text, &fits);
+  if (fits && !utf8Bom_) return bytes;
+  return utf8Bom_ ? "\xEF\xBB\xBF" + text : text;
+}
+
+bool IniFile::Save() const { return SaveAs(path_); }
+
+bool IniFile::SaveAs(const std::string& file) const {
+  const std::string path = ResolveProfilePath(file);
+  if (path.empty()) return false;
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) CreateFolderTree(path.substr(0, slash));
+  return WriteFileAtomically(path, Serialize()) == FileResult::kOk;
+}
+
+bool IniFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
+
+bool IniFile::HasKey(std::string_view section, std::string_view key) const { return Get(section, key).has_value(); }
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  const Section* s = FindSection(Trim(section));
+  if (!s) return std::nullopt;
+  const std::string_view k = Trim(key);
+  for (const Line& l : s->lines)
+    if (!l.key.empty() && SameName(l.key, k)) return Unquote(l.value);
+  return std::nullopt;
+}
+
+std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def) const {
+  if (auto v = Get(section, key)) return *v;
+  return std::string(def);
+}
+
+int IniFile::GetInt(std::string_view section, std::string_view key, int def) const {
+  if (auto v = Get(section, key)) return ParseProfileInt(*v, def);
+  return def;
+}
+
+bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string sec = OneLine(Trim(section));
+  const std::string k = OneLine(Trim(key));
+  // Names that the reader would take apart differently are refused.
+  if (!ValidSectionName(sec) || !ValidKeyName(k)) return false;
+  const std::string v = OneLine(value);
+  const auto isBlank = [](const Line& l) { return l.key.empty() && Trim(l.raw).empty(); };
+  Section* s = FindSection(sec);
+  if (!s) {
+    if (sections_.empty()) sections_.push_back(Section{"", false, {}});
+    // Keep a blank line between sections, as hand-written files have.
+    Section& last = sections_.back();
+    if (!last.lines.empty() && !isBlank(last.lines.back())) last.lines.push_back(Line{});
+    else if (last.header && last.lines.empty()) last.lines.push_back(Line{});
+    sections_.push_back(Section{sec, true, {}});
+    s = &sections_.back();
+  }
+  size_t lastKey = s->lines.size();
+  for (size_t i = 0; i < s->lines.size(); ++i) {
+    Line& l = s->lines[i];
+    if (l.key.empty()) continue;
+    if (SameName(l.key, k)) {
+      if (l.value == v) return false;
+      l.value = v;
+      modified_ = true;
+      return true;
+    }
+    lastKey = i;
+  }
+  // After the last key; in a section without keys before its trailing blank
+  // lines.
+  size_t at = s->lines.size();
+  if (lastKey < s->lines.size()) {
+    at = lastKey + 1;
+  } else {
+    while (at > 0 && isBlank(s->lines[at - 1])) --at;
+  }
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{k, v, {}});
+  modified_ = true;
+  return true;
+}
+
+bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  Section* s = FindSection(Trim(section));
+  if (!s) return false;
+  const std::string_view k = Trim(key);
+  bool removed = false;
+  for (size_t i = 0; i < s->lines.size();) {
+    if (!s->lines[i].key.empty() && SameName(s->lines[i].key, k)) {
+      s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(i));
+      removed = true;
+    } else {
+      ++i;
+    }
+  }
+  modified_ |= removed;
+  return removed;
+}
+
+bool IniFile::DeleteSection(std::string_view section) {
+  const std::string_view name = Trim(section);
+  const auto it = std::find_if(sections_.begin(), sections_.end(),
+                               [&](const Section& s) { return s.header && SameName(s.name, name); });
+  if (it == sections_.end()) return false;
+  sections_.erase(it);
+  modified_ = true;
+  return true;
+}
+
+std::vector<std::string> IniFile::Sections() const {
+  std::vector<std::string> names;
+  for (const Section& s : sections_)
+    if (s.header) names.push_back(s.name);
+  return names;
+}
+
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  const Section* s = FindSection(Trim(section));
+  if (!s) return keys;
+  for (const Line& l : s->lines) {
+    if (l.key.empty()) continue;
+    const bool seen = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return SameName(k, l.key); });
+    if (!seen) keys.push_back(l.key);
+  }
+  return keys;
+}
+
+// ---- process-wide cache ---------------------------------------------------
+
+namespace {
+struct Stamp {
+  bool exists = false;
+  int64_t size = 0;
+  int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
+  uint64_t inode = 0;
+  uint64_t device = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const std::string& path) {
+  Stamp s;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return s;
+  s.exists = true;
+  s.size = static_cast<int64_t>(st.st_size);
+  s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s.inode = static_cast<uint64_t>(st.st_ino);
+  s.device = static_cast<uint64_t>(st.st_dev);
+  return s;
+}
+
+struct CacheEntry {
+  Stamp stamp;
+  IniFile ini;
+};
+
+struct Cache {
+  std::mutex mutex;
+  std::map<std::string, CacheEntry> files;
+};
+
+Cache& TheCache() {
+  static Cache* cache = new Cache;  // outlives static destructors of callers
+  return *cache;
+}
+
+// The current parse of path; the cache mutex must be held.
+IniFile& Current(Cache& cache, const std::string& path) {
+  const Stamp now = StampOf(path);
+  auto it = cache.files.find(path);
+  if (it != cache.files.end() && it->second.stamp == now) return it->second.ini;
+  CacheEntry& e = cache.files[path];
+  e.ini.Load(path);
+  // Stamp taken before reading: a change during the read shows as a
+  // difference next time and causes another load.
+  e.stamp = now;
+  return e.ini;
+}
+
+template <class Fn>
+bool Modify(const std::string& file, Fn&& change) {
+  const std::string path = ResolveProfilePath(file);
+  if (path.empty()) return false;
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  IniFile& ini = Current(cache, path);
+  IniFile copy = ini;
+  if (!change(copy)) return true;  // nothing to change
+  if (!copy.Save()) {
+    cache.files.erase(path);
+    return false;
+  }
+  CacheEntry& e = cache.files[path];
+  e.ini = std::move(copy);
+  e.stamp = StampOf(path);
+  return true;
+}
+}  // namespace
+
+std::string ResolveProfilePath(const std::string& file) {
+  if (file.empty()) return {};
+  if (file.find('\\') != std::string::npos || (file.size() >= 2 && file[1] == ':'))
+    return NormalizeStoredPath(file, SettingsFolder());
+  if (file[0] == '/') return file;
+  return SettingsFolder() + "/" + file;
+}
+
+std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
+                             const std::string& def) {
+  const std::string path = ResolveProfilePath(file);
+  if (path.empty()) return def;
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return Current(cache, path).GetString(section, key, def);
+}
+
+int GetProfileInt(const std::string& file, const std::string& section, const std::string& key, int def) {
+  const std::string path = ResolveProfilePath(file);
+  if (path.empty()) return def;
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return Current(cache, path).GetInt(section, key, def);
+}
+
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value) {
+  if (!ValidSectionName(Trim(section)) || !ValidKeyName(Trim(key))) return false;
+  return Modify(file, [&](IniFile& ini) { return ini.Set(section, key, value); });
+}
+
+bool WriteProfileInt(const std::string& file, const std::string& section, const std::string& key, int value) {
+  return WriteProfileString(file, section, key, std::to_string(value));
+}
+
+bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key) {
+  return Modify(file, [&](IniFile& ini) { return ini.DeleteKey(section, key); });
+}
+
+bool DeleteProfileSection(const std::string& file, const std::string& section) {
+  return Modify(file, [&](IniFile& ini) { return ini.DeleteSection(section); });
+}
+
+std::vector<std::string> GetProfileSections(const std::string& file) {
+  const std::string path = ResolveProfilePath(file);
+  if (path.empty()) return {};
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return Current(cache, path).Sections();
+}
+
+std::vector<std::string> GetProfileKeys(const std::string& file, const std::string& section) {
+  const std::string path = ResolveProfilePath(file);
+  if (path.empty()) return {};
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return Current(cache, path).Keys(section);
+}
+
+void ClearProfileCache() {
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.files.clear();
+}
+
+}  // namespace rx::platform

@@ -1,0 +1,105 @@
+#pragma once
+// Ini profile files with the semantics the program relies on: section and
+// key names compared without regard to case, values kept as text, a missing
+// file reads as empty, and writes that replace the file atomically.
+//
+// Files are 8-bit text: they are read as UTF-8 when valid UTF-8, else as
+// Windows-1252, and written as Windows-1252 when every character fits, UTF-8
+// otherwise. Comments and lines the reader does not understand are kept.
+// A relative file name is taken inside SettingsFolder().
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rx::platform {
+
+class IniFile {
+ public:
+  IniFile() = default;
+
+  // Reads a file (relative names inside SettingsFolder()). A missing file is an empty profile (true); false only when the
+  // file exists but cannot be read (the profile is then empty).
+  bool Load(const std::string& path);
+  // Parses text of a file (see the encoding rules above).
+  void Parse(std::string_view bytes);
+  // Writes the profile to the path it was loaded from (or to path) through a
+  // temporary file and a rename; the old file stays whole when this fails.
+  bool Save() const;
+  bool SaveAs(const std::string& path) const;
+  // The bytes Save writes.
+  std::string Serialize() const;
+  const std::string& Path() const { return path_; }
+  void SetPath(std::string path) { path_ = std::move(path); }
+
+  bool HasSection(std::string_view section) const;
+  bool HasKey(std::string_view section, std::string_view key) const;
+  // The value with surrounding blanks removed, and one pair of enclosing
+  // quotes ('...' or "...") removed; nullopt when the key is missing.
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  std::string GetString(std::string_view section, std::string_view key, std::string_view def) const;
+  int GetInt(std::string_view section, std::string_view key, int def) const;
+
+  // Sets a value; a missing section is appended at the end, a missing key at
+  // the end of its section. Names are stored as first written. True when the
+  // profile changed. Line breaks in names and values become blanks.
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
+  bool DeleteKey(std::string_view section, std::string_view key);
+  bool DeleteSection(std::string_view section);
+
+  // Names in file order, as written in the file.
+  std::vector<std::string> Sections() const;
+  std::vector<std::string> Keys(std::string_view section) const;
+
+  bool Modified() const { return modified_; }
+
+ private:
+  struct Line {
+    std::string key;   // empty for a line that is not a key (comment, blank)
+    std::string value;
+    std::string raw;   // the line as read, for lines that are not keys
+  };
+  struct Section {
+    std::string name;  // empty name: the lines before the first section
+    bool header = true;
+    std::vector<Line> lines;
+  };
+  Section* FindSection(std::string_view name);
+  const Section* FindSection(std::string_view name) const;
+
+  std::string path_;
+  std::vector<Section> sections_;
+  std::string newline_ = "\r\n";
+  bool utf8Bom_ = false;
+  bool modified_ = false;
+};
+
+// Parses like the Windows call: blanks, an optional sign, then decimal digits
+// ("0x" hexadecimal also accepted); the value wraps to 32 bits, so
+// "0x80000000" and "4294967295" give the bit patterns. Text without digits
+// gives 0; an empty value gives def.
+int ParseProfileInt(std::string_view text, int def);
+
+// The path a profile file name stands for (relative names inside
+// SettingsFolder(), '\' separators accepted).
+std::string ResolveProfilePath(const std::string& file);
+
+// The free functions share one process-wide cache of parsed files, keyed by
+// path and refreshed when the file's size, time or identity changes, so that
+// repeated reads are cheap. They may be called from any thread.
+std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
+                             const std::string& def);
+int GetProfileInt(const std::string& file, const std::string& section, const std::string& key, int def);
+// False when the file could not be written (the old file is then unchanged).
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value);
+bool WriteProfileInt(const std::string& file, const std::string& section, const std::string& key, int value);
+// True when the key (section) is gone afterwards, also when it was not there.
+bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key);
+bool DeleteProfileSection(const std::string& file, const std::string& section);
+std::vector<std::string> GetProfileSections(const std::string& file);
+std::vector<std::string> GetProfileKeys(const std::string& file, const std::string& section);
+// Forgets every cached file (the next read loads from disk).
+void ClearProfileCache();
+
+}  // namespace rx::platform

@@ -1,0 +1,21 @@
+# Turns the string-table text files into a C++ source with their bytes.
+#   cmake -DOUT=<file.cpp> -DEN=<strings_en.txt> -DDE=<strings_de.txt> -P embed_strings.cmake
+function(rx_embed var file out_text)
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" hex_len)
+  math(EXPR size "${hex_len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n  " bytes "${bytes}")
+  set(${out_text} "extern const unsigned char ${var}[] = {\n  ${bytes}0x00};\nextern const std::size_t ${var}Size = ${size};\n" PARENT_SCOPE)
+endfunction()
+
+rx_embed(kStringTableEn "${EN}" en_text)
+rx_embed(kStringTableDe "${DE}" de_text)
+set(content "// Generated from platform/base/resources/strings_*.txt at build time.\n#include <cstddef>\n\nnamespace rx::platform::detail {\n${en_text}${de_text}}  // namespace rx::platform::detail\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+  if(old STREQUAL content)
+    return()
+  endif()
+endif()
+file(WRITE "${OUT}" "${content}")

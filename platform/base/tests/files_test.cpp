@@ -1,0 +1,209 @@
+#include "platform/base/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "test_files_util.h"
+
+namespace rx::platform {
+using testutil::FreshFolder;
+using testutil::Slurp;
+using testutil::Spit;
+
+TEST(Files, ExistsSizeAndDelete) {
+  const std::string dir = FreshFolder("files_basic");
+  const std::string f = dir + "/a.wav";
+  EXPECT_FALSE(FileExists(f));
+  EXPECT_EQ(FileSize(f), -1);
+  EXPECT_EQ(DeleteFile(f), FileResult::kNotFound);
+  Spit(f, "12345");
+  EXPECT_TRUE(FileExists(f));
+  EXPECT_FALSE(FileExists(dir));
+  EXPECT_TRUE(FolderExists(dir));
+  EXPECT_EQ(FileSize(f), 5);
+  EXPECT_EQ(FileSize(dir), -1);
+  EXPECT_EQ(DeleteFile(dir), FileResult::kIsFolder);
+  EXPECT_EQ(DeleteFile(f), FileResult::kOk);
+  EXPECT_FALSE(FileExists(f));
+}
+
+TEST(Files, RenameAndCopyGiveDistinctResults) {
+  const std::string dir = FreshFolder("files_rename");
+  const std::string a = dir + "/a.HDP", b = dir + "/b.HDP", c = dir + "/c.HDP";
+  Spit(a, "first");
+  Spit(b, "second");
+  EXPECT_EQ(RenameFile(dir + "/missing", c), FileResult::kNotFound);
+  EXPECT_EQ(RenameFile(a, b), FileResult::kAlreadyExists);
+  EXPECT_EQ(Slurp(b), "second");
+  EXPECT_EQ(RenameFile(a, a), FileResult::kSameFile);
+  EXPECT_EQ(CopyFile(a, b), FileResult::kAlreadyExists);
+  EXPECT_EQ(CopyFile(a, a, true), FileResult::kSameFile);
+  EXPECT_EQ(CopyFile(a, c), FileResult::kOk);
+  EXPECT_EQ(Slurp(c), "first");
+  EXPECT_EQ(CopyFile(a, b, true), FileResult::kOk);
+  EXPECT_EQ(Slurp(b), "first");
+  EXPECT_EQ(RenameFile(c, dir + "/d.HDP"), FileResult::kOk);
+  EXPECT_FALSE(FileExists(c));
+  EXPECT_EQ(MoveFile(dir + "/d.HDP", b, true), FileResult::kOk);
+  EXPECT_EQ(CopyFile(dir, c), FileResult::kIsFolder);
+  // No temporary copies are left behind.
+  EXPECT_EQ(FindFiles(dir, "*"), (std::vector<std::string>{"a.HDP", "b.HDP"}));
+}
+
+TEST(Files, CopyKeepsPermissionBitsAndReadOnlyFlag) {
+  const std::string dir = FreshFolder("files_mode");
+  const std::string a = dir + "/a", b = dir + "/b";
+  Spit(a, "x");
+  ASSERT_TRUE(SetReadOnly(a, true));
+  EXPECT_TRUE(IsReadOnly(a));
+  ASSERT_EQ(CopyFile(a, b), FileResult::kOk);
+  EXPECT_TRUE(IsReadOnly(b));
+  ASSERT_TRUE(SetReadOnly(a, false));
+  EXPECT_FALSE(IsReadOnly(a));
+}
+
+TEST(Files, CreateFolderTreeAndFreeSpace) {
+  const std::string dir = FreshFolder("files_tree") + "/x/y/z";
+  EXPECT_TRUE(CreateFolderTree(dir));
+  EXPECT_TRUE(FolderExists(dir));
+  EXPECT_TRUE(CreateFolderTree(dir));
+  EXPECT_GT(GetDiskFreeBytes(dir), 0);
+  // A path that does not exist yet asks about the drive it would be on.
+  EXPECT_GT(GetDiskFreeBytes(dir + "/not/yet/there.wav"), 0);
+  Spit(dir + "/file", "");
+  EXPECT_FALSE(CreateFolderTree(dir + "/file/sub"));
+}
+
+TEST(Files, WildcardsMatchLikeWindows) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.wav", "take.WAV", true}, {"*.wav", "take.wav.bak", false}, {"*.*", "README", true},
+      {"*", "a.b.c", true},       {"take?.wav", "take1.wav", true},  {"take?.wav", "take12.wav", false},
+      {"t*e*.h?p", "tune.hdp", true}, {"*.H0", "song.h0", true},     {"song.*", "song", true},
+      {"*.wa?", "x.w", false},    {"", "x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+}
+
+TEST(Files, FindFilesListsMatchingFilesSorted) {
+  const std::string dir = FreshFolder("files_find");
+  for (const char* n : {"b.wav", "a.WAV", "c.mp3", "d.wav"}) Spit(dir + "/" + n, "");
+  ::mkdir((dir + "/folder.wav").c_str(), 0777);
+  EXPECT_EQ(FindFiles(dir, "*.wav"), (std::vector<std::string>{"a.WAV", "b.wav", "d.wav"}));
+  EXPECT_TRUE(FindFiles(dir + "/missing", "*").empty());
+}
+
+TEST(Files, TempFileNamesAreNewFiles) {
+  const std::string dir = FreshFolder("files_temp");
+  const std::string t1 = TempFileName(dir, "rec");
+  const std::string t2 = TempFileName(dir, "rec");
+  ASSERT_FALSE(t1.empty());
+  EXPECT_NE(t1, t2);
+  EXPECT_TRUE(FileExists(t1));
+  EXPECT_EQ(t1.rfind(dir + "/rec", 0), 0u);
+  EXPECT_EQ(t1.substr(t1.size() - 4), ".tmp");
+  EXPECT_TRUE(TempFileName(dir + "/missing", "x").empty());
+  EXPECT_EQ(TempFileName("", "x").rfind(TempFolder(), 0), 0u);
+}
+
+TEST(Files, StoredWindowsPathsBecomeUsable) {
+  struct Case {
+    const char* stored;
+    const char* base;
+    const char* expected;
+  } cases[] = {
+      {"C:\\Audio\\take.wav", "/home/u/proj", "/home/u/proj/take.wav"},
+      {"C:\\Audio\\take.wav", "", "take.wav"},
+      {"c:take.wav", "/p", "/p/take.wav"},
+      {"\\\\server\\share\\song.HDP", "/p", "/p/song.HDP"},
+      {"Audio\\sub\\take.wav", "/p", "/p/Audio/sub/take.wav"},
+      {"./a//b/", "/p/", "/p/a/b"},
+      {"/abs/x.wav", "/p", "/abs/x.wav"},
+      {"/abs\\x.wav", "", "/abs/x.wav"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalizeStoredPath(c.stored, c.base), c.expected) << c.stored;
+  EXPECT_EQ(StoredPathFileName("D:\\a\\b.HDP"), "b.HDP");
+  EXPECT_EQ(StoredPathFileName("/x/y.wav"), "y.wav");
+}
+
+TEST(Files, AtomicWriteReplacesWholeFile) {
+  const std::string dir = FreshFolder("files_atomic");
+  const std::string f = dir + "/p.ini";
+  ASSERT_EQ(WriteFileAtomically(f, "one"), FileResult::kOk);
+  EXPECT_EQ(Slurp(f), "one");
+  ::chmod(f.c_str(), 0640);
+  ASSERT_EQ(WriteFileAtomically(f, "two two"), FileResult::kOk);
+  EXPECT_EQ(Slurp(f), "two two");
+  struct stat st;
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(WriteFileAtomically(dir + "/missing/p.ini", "x"), FileResult::kNotFound);
+  EXPECT_EQ(WriteFileAtomically(dir, "x"), FileResult::kIsFolder);
+  EXPECT_EQ(FindFiles(dir, "*"), std::vector<std::string>{"p.ini"});
+}
+
+TEST(Files, AtomicWriteThroughALinkKeepsTheLink) {
+  const std::string dir = FreshFolder("files_atomic_link");
+  Spit(dir + "/real.ini", "old");
+  ASSERT_EQ(::symlink("real.ini", (dir + "/link.ini").c_str()), 0);
+  ASSERT_EQ(WriteFileAtomically(dir + "/link.ini", "new"), FileResult::kOk);
+  struct stat st;
+  ASSERT_EQ(::lstat((dir + "/link.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Slurp(dir + "/real.ini"), "new");
+}
+
+// Makes writes beyond a size fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_;
+};
+
+TEST(Files, FailedAtomicWriteLeavesTheOldFileWhole) {
+  const std::string dir = FreshFolder("files_atomic_fail");
+  const std::string f = dir + "/settings.ini";
+  const std::string old = "[Setup]\r\nKey=old\r\n";
+  ASSERT_EQ(WriteFileAtomically(f, old), FileResult::kOk);
+  FileResult r;
+  {
+    FileSizeLimit limit(64);
+    r = WriteFileAtomically(f, std::string(4096, 'n'));
+  }
+  EXPECT_EQ(r, FileResult::kNoSpace);
+  EXPECT_EQ(Slurp(f), old);
+  EXPECT_EQ(FindFiles(dir, "*"), std::vector<std::string>{"settings.ini"});
+}
+
+TEST(Files, FailedCopyLeavesNoPartialTarget) {
+  const std::string dir = FreshFolder("files_copy_fail");
+  Spit(dir + "/big", std::string(8192, 'b'));
+  FileResult r;
+  {
+    FileSizeLimit limit(1000);
+    r = CopyFile(dir + "/big", dir + "/copy");
+  }
+  EXPECT_EQ(r, FileResult::kNoSpace);
+  EXPECT_EQ(FindFiles(dir, "*"), std::vector<std::string>{"big"});
+}
+
+}  // namespace rx::platform

@@ -1,0 +1,204 @@
+#include "platform/base/profile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <atomic>
+
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/threads.h"
+#include "test_files_util.h"
+
+namespace rx::platform {
+using testutil::FreshFolder;
+using testutil::Slurp;
+using testutil::Spit;
+
+class Profile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = FreshFolder(std::string("profile_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ini_ = dir_ + "/test.ini";
+  }
+  std::string dir_, ini_;
+};
+
+TEST_F(Profile, RoundTripWithOddCasing) {
+  ASSERT_TRUE(WriteProfileString(ini_, "Factors", "UndoLevels", "20"));
+  ASSERT_TRUE(WriteProfileString(ini_, "FACTORS", "undolevels", "25"));
+  ASSERT_TRUE(WriteProfileString(ini_, "factors", "Flags", "0x4000"));
+  ASSERT_TRUE(WriteProfileString(ini_, "Setup", "Path", "  /a b/c  "));
+  EXPECT_EQ(GetProfileString(ini_, "fActOrS", "UNDOLEVELS", "x"), "25");
+  EXPECT_EQ(GetProfileInt(ini_, "Factors", "flags", 0), 0x4000);
+  EXPECT_EQ(GetProfileString(ini_, "setup", "path", ""), "/a b/c");
+  EXPECT_EQ(GetProfileSections(ini_), (std::vector<std::string>{"Factors", "Setup"}));
+  EXPECT_EQ(GetProfileKeys(ini_, "FACTORS"), (std::vector<std::string>{"UndoLevels", "Flags"}));
+  // The names keep the spelling they were first written with.
+  EXPECT_EQ(Slurp(ini_), "[Factors]\r\nUndoLevels=25\r\nFlags=0x4000\r\n\r\n[Setup]\r\nPath=  /a b/c  \r\n");
+}
+
+TEST_F(Profile, MissingFileReadsAsEmpty) {
+  const std::string missing = dir_ + "/none.ini";
+  EXPECT_EQ(GetProfileString(missing, "Setup", "Key", "default"), "default");
+  EXPECT_EQ(GetProfileInt(missing, "Setup", "Key", 15), 15);
+  EXPECT_TRUE(GetProfileSections(missing).empty());
+  EXPECT_TRUE(GetProfileKeys(missing, "Setup").empty());
+  EXPECT_TRUE(DeleteProfileKey(missing, "Setup", "Key"));
+  EXPECT_FALSE(FileExists(missing));  // deleting nothing writes nothing
+}
+
+TEST_F(Profile, IntegersParseLikeTheWindowsCall) {
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {
+      {"42", 42},       {"  -17", -17},           {"+8", 8},         {"12abc", 12},
+      {"abc", 0},       {"0x4000", 0x4000},        {"0X1f", 31},      {"0x80000000", INT32_MIN},
+      {"4294967295", -1}, {"\"7\"", 7},            {"", 99},          {"3.9", 3},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteProfileString(ini_, "Ints", "v", c.text));
+    EXPECT_EQ(GetProfileInt(ini_, "Ints", "v", 99), c.expected) << "'" << c.text << "'";
+  }
+  EXPECT_EQ(GetProfileInt(ini_, "Ints", "missing", 99), 99);
+  EXPECT_EQ(ParseProfileInt("-0x10", 0), -16);
+}
+
+TEST_F(Profile, DeleteKeysAndSectionsKeepsCommentsAndOtherLines) {
+  Spit(ini_,
+       "; settings\n[Paths]\nAudio=/x\n; keep me\nRecord=/y\n\n[Windows]\nMain=1,2,3,4\n[Special]\nMouseMode=6\n");
+  EXPECT_TRUE(DeleteProfileKey(ini_, "paths", "AUDIO"));
+  EXPECT_TRUE(DeleteProfileSection(ini_, "WINDOWS"));
+  EXPECT_EQ(GetProfileString(ini_, "Paths", "Audio", "gone"), "gone");
+  EXPECT_EQ(GetProfileInt(ini_, "Special", "MouseMode", 0), 6);
+  // A file written with line feeds keeps them.
+  EXPECT_EQ(Slurp(ini_), "; settings\n[Paths]\n; keep me\nRecord=/y\n\n[Special]\nMouseMode=6\n");
+  ASSERT_TRUE(WriteProfileString(ini_, "Paths", "Export", "/z"));
+  EXPECT_EQ(Slurp(ini_), "; settings\n[Paths]\n; keep me\nRecord=/y\nExport=/z\n\n[Special]\nMouseMode=6\n");
+}
+
+TEST_F(Profile, ReadsOddlyWrittenFiles) {
+  Spit(ini_,
+       "stray=before any section\r\n[ Setup ]  trailing\r\n  Key  =  \"quoted value\"  \r\nnoequals\r\n"
+       "Dup=first\r\nDup=second\r\n[setup]\r\nLater=yes\r\n[Empty]\r\n");
+  EXPECT_EQ(GetProfileString(ini_, "SETUP", "key", ""), "quoted value");
+  EXPECT_EQ(GetProfileString(ini_, "Setup", "Dup", ""), "first");
+  EXPECT_EQ(GetProfileString(ini_, "Setup", "Later", ""), "yes");  // a repeated section continues the first
+  EXPECT_EQ(GetProfileString(ini_, "", "stray", "none"), "none");
+  EXPECT_EQ(GetProfileSections(ini_), (std::vector<std::string>{"Setup", "Empty"}));
+  EXPECT_EQ(GetProfileKeys(ini_, "setup"), (std::vector<std::string>{"Key", "Dup", "Later"}));
+}
+
+TEST_F(Profile, EightBitFilesAreReadAsWindows1252AndWrittenSo) {
+  Spit(ini_, "[Texte]\r\nName=Gr\xF6\xDF" "e \x80\r\n");
+  EXPECT_EQ(GetProfileString(ini_, "Texte", "Name", ""), "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC");
+  ASSERT_TRUE(WriteProfileString(ini_, "Texte", "Other", "\xC3\xA4"));
+  EXPECT_EQ(Slurp(ini_), "[Texte]\r\nName=Gr\xF6\xDF" "e \x80\r\nOther=\xE4\r\n");
+  // A character without a Windows-1252 form makes the file UTF-8.
+  ASSERT_TRUE(WriteProfileString(ini_, "Texte", "Mark", "\xE2\x9C\x93"));
+  EXPECT_EQ(Slurp(ini_), "[Texte]\r\nName=Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\r\nOther=\xC3\xA4\r\nMark=\xE2\x9C\x93\r\n");
+  ClearProfileCache();
+  EXPECT_EQ(GetProfileString(ini_, "Texte", "Name", ""), "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC");
+  EXPECT_EQ(GetProfileString(ini_, "Texte", "Mark", ""), "\xE2\x9C\x93");
+}
+
+TEST_F(Profile, LineBreaksInValuesCannotSplitTheFile) {
+  ASSERT_TRUE(WriteProfileString(ini_, "S", "K", "a\r\n[Evil]\nX=1"));
+  EXPECT_EQ(GetProfileSections(ini_), std::vector<std::string>{"S"});
+  EXPECT_EQ(GetProfileString(ini_, "S", "K", ""), "a  [Evil] X=1");
+}
+
+TEST_F(Profile, NamesThatWouldReadBackDifferentlyAreRefused) {
+  EXPECT_FALSE(WriteProfileString(ini_, "S", "a=b", "v"));
+  EXPECT_FALSE(WriteProfileString(ini_, "S", "[X]", "v"));
+  EXPECT_FALSE(WriteProfileString(ini_, "S", ";note", "v"));
+  EXPECT_FALSE(WriteProfileString(ini_, "a]b", "k", "v"));
+  EXPECT_FALSE(WriteProfileString(ini_, "", "k", "v"));
+  EXPECT_FALSE(WriteProfileString(ini_, "S", "  ", "v"));
+  EXPECT_FALSE(FileExists(ini_));
+}
+
+TEST_F(Profile, RelativeNamesLiveInTheSettingsFolder) {
+  ASSERT_TRUE(WriteProfileString("rx_test_program.ini", "Setup", "A", "1"));
+  EXPECT_TRUE(FileExists(SettingsFolder() + "/rx_test_program.ini"));
+  EXPECT_EQ(GetProfileInt(SettingsFolder() + "/rx_test_program.ini", "setup", "a", 0), 1);
+  EXPECT_EQ(ResolveProfilePath("C:\\Program Files\\x\\vip.ini"), SettingsFolder() + "/vip.ini");
+}
+
+TEST_F(Profile, CacheNoticesChangesMadeByOthers) {
+  ASSERT_TRUE(WriteProfileString(ini_, "S", "K", "1"));
+  EXPECT_EQ(GetProfileString(ini_, "S", "K", ""), "1");
+  // Same size, written in place, so only the time tells.
+  Spit(ini_, "[S]\r\nK=2\r\n");
+  struct utimbuf t{1000000000, 1000000000};
+  ::utime(ini_.c_str(), &t);
+  EXPECT_EQ(GetProfileString(ini_, "S", "K", ""), "2");
+  ::unlink(ini_.c_str());
+  EXPECT_EQ(GetProfileString(ini_, "S", "K", "gone"), "gone");
+  // A write starts from what is on disk now, not from the cached copy.
+  Spit(ini_, "[S]\r\nOther=x\r\n");
+  ASSERT_TRUE(WriteProfileString(ini_, "S", "K", "3"));
+  EXPECT_EQ(GetProfileString(ini_, "S", "Other", ""), "x");
+}
+
+TEST_F(Profile, FailedWriteKeepsTheOldFileAndReportsIt) {
+  ASSERT_TRUE(WriteProfileString(ini_, "Setup", "Key", "old"));
+  const std::string before = Slurp(ini_);
+  bool ok;
+  {
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lim = saved;
+    lim.rlim_cur = before.size() + 4;
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    ok = WriteProfileString(ini_, "Setup", "Key", std::string(200, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, old_handler);
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Slurp(ini_), before);
+  EXPECT_EQ(GetProfileString(ini_, "Setup", "Key", ""), "old");
+  EXPECT_EQ(FindFiles(dir_, "*"), std::vector<std::string>{"test.ini"});
+}
+
+TEST_F(Profile, IniFileClassEditsAndSavesOnce) {
+  IniFile ini;
+  ASSERT_TRUE(ini.Load(ini_));  // missing: empty
+  EXPECT_FALSE(ini.HasSection("A"));
+  EXPECT_TRUE(ini.Set("A", "x", "1"));
+  EXPECT_FALSE(ini.Set("a", "X", "1"));  // unchanged
+  EXPECT_TRUE(ini.Set("B", "y", "2"));
+  EXPECT_TRUE(ini.Modified());
+  EXPECT_FALSE(ini.DeleteKey("A", "nope"));
+  EXPECT_FALSE(FileExists(ini_));
+  ASSERT_TRUE(ini.Save());
+  IniFile again;
+  ASSERT_TRUE(again.Load(ini_));
+  EXPECT_EQ(again.GetInt("b", "Y", 0), 2);
+  EXPECT_EQ(again.Sections(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_FALSE(again.Load(dir_));  // a folder is not a readable file
+}
+
+TEST_F(Profile, ManyThreadsReadAndWrite) {
+  std::atomic<int> bad{0};
+  std::vector<Thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.push_back(StartThread("ini", ThreadPriority::Normal, [&, t] {
+      const std::string key = "K" + std::to_string(t);
+      for (int i = 0; i < 20; ++i) {
+        if (!WriteProfileInt(ini_, "Threads", key, i)) ++bad;
+        if (GetProfileInt(ini_, "Threads", key, -1) != i) ++bad;
+      }
+    }));
+  }
+  for (Thread& th : threads) th.Join();
+  EXPECT_EQ(bad.load(), 0);
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(GetProfileInt(ini_, "threads", "k" + std::to_string(t), -1), 19);
+}
+
+}  // namespace rx::platform

@@ -1,0 +1,37 @@
+#include "platform/base/textcodec.h"
+
+#include <gtest/gtest.h>
+
+namespace rx::platform {
+
+TEST(TextCodec, Cp1252RoundTripsEveryByte) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  const std::string utf8 = Cp1252ToUtf8(all);
+  EXPECT_TRUE(IsValidUtf8(utf8));
+  bool lossless = false;
+  EXPECT_EQ(Utf8ToCp1252(utf8, &lossless), all);
+  EXPECT_TRUE(lossless);
+}
+
+TEST(TextCodec, KnownCharacters) {
+  EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");   // euro sign
+  EXPECT_EQ(Cp1252ToUtf8("\xE4"), "\xC3\xA4");       // a umlaut
+  EXPECT_EQ(Utf8ToCp1252("\xC3\x9C"), "\xDC");       // U umlaut
+  bool lossless = true;
+  EXPECT_EQ(Utf8ToCp1252("a\xE2\x9C\x93z", &lossless), "a?z");  // check mark has no 8-bit form
+  EXPECT_FALSE(lossless);
+  EXPECT_FALSE(FitsCp1252("\xE2\x9C\x93"));
+  EXPECT_TRUE(FitsCp1252("\xE2\x82\xAC \xC3\xA4"));
+}
+
+TEST(TextCodec, DecodeText8PrefersValidUtf8) {
+  EXPECT_EQ(DecodeText8("\xEF\xBB\xBF" "caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(DecodeText8("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(DecodeText8("caf\xE9"), "caf\xC3\xA9");  // not UTF-8: Windows-1252
+  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));              // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));          // surrogate
+  EXPECT_FALSE(IsValidUtf8("\xE2\x82"));              // cut short
+}
+
+}  // namespace rx::platform

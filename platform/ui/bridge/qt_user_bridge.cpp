@@ -1,0 +1,350 @@
+#include "platform/ui/bridge/qt_user_bridge.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/ui/bridge/dialog_layout.h"
+#include "platform/ui/bridge/msgbox_flags.h"
+#include "platform/ui/bridge/ui_thread.h"
+
+namespace rx::ui {
+namespace {
+
+using rx::platform::FileDialogRequest;
+using rx::platform::RequesterRequest;
+
+std::mutex g_hooksMutex;
+MainWindowPoster g_poster;
+DialogAnswerer g_answerer;
+
+MainWindowPoster CurrentPoster() {
+  std::lock_guard lock(g_hooksMutex);
+  return g_poster;
+}
+
+DialogAnswerer CurrentAnswerer() {
+  std::lock_guard lock(g_hooksMutex);
+  return g_answerer;
+}
+
+QString ToQt(const std::string& s) { return QString::fromStdString(s); }
+
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// Runs a modal dialog on the user-interface thread. A modal dialog waits for
+// a person, so a worker asking for one waits without a limit (unless the
+// dialog watchdog is set, which then also limits the wait for the
+// user-interface thread); it is released with false when the application
+// ends before the dialog ran.
+bool RunModal(const std::function<void()>& show) {
+  if (!HaveWidgets()) return false;
+  const int watchdog = DialogTimeoutMs();
+  return InvokeOnUiThread(show, watchdog > 0 ? watchdog : -1);
+}
+
+QString DialogTitle(const std::string& title) {
+  return title.empty() ? QGuiApplication::applicationDisplayName() : ToQt(title);
+}
+
+void ArmWatchdog(QDialog* dialog) {
+  const int ms = DialogTimeoutMs();
+  if (ms > 0) QTimer::singleShot(ms, dialog, [dialog] { dialog->reject(); });
+}
+
+QMessageBox::ButtonRole RoleOf(int id) {
+  switch (id) {
+    case IDCANCEL:
+    case IDABORT: return QMessageBox::RejectRole;
+    case IDYES: return QMessageBox::YesRole;
+    case IDNO: return QMessageBox::NoRole;
+    default: return QMessageBox::AcceptRole;
+  }
+}
+
+int ShowMessageBox(const std::string& text, const std::string& title, const MessageBoxLayout& layout) {
+  QMessageBox box;
+  box.setWindowTitle(DialogTitle(title));
+  // Messages carry file names and user text: never read them as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ToQt(text));
+  switch (layout.icon) {
+    case MessageBoxIcon::kError: box.setIcon(QMessageBox::Critical); break;
+    case MessageBoxIcon::kQuestion: box.setIcon(QMessageBox::Question); break;
+    case MessageBoxIcon::kWarning: box.setIcon(QMessageBox::Warning); break;
+    case MessageBoxIcon::kInformation: box.setIcon(QMessageBox::Information); break;
+    case MessageBoxIcon::kNone: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  std::vector<std::pair<QAbstractButton*, int>> buttons;
+  for (int id : layout.buttons) {
+    QPushButton* b = box.addButton(ToQt(MessageBoxButtonText(id)), RoleOf(id));
+    b->setProperty("rxButtonId", id);
+    buttons.emplace_back(b, id);
+    if (id == layout.defaultButton) box.setDefaultButton(b);
+    if (id == layout.closeButton) box.setEscapeButton(b);
+  }
+  ArmWatchdog(&box);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (const auto& [button, id] : buttons) {
+    if (button == clicked) return id;
+  }
+  return layout.closeButton;
+}
+
+// The requester window: the message, an optional check box and two to four
+// buttons; Esc and closing answer the cancel button.
+class RequesterDialog final : public QDialog {
+ public:
+  RequesterDialog(const RequesterRequest& request, const RequesterLayout& layout)
+      : cancelIndex_(layout.cancelIndex),
+        // The key press that opened a two-button requester may still be
+        // repeating: only a fresh Esc press cancels it.
+        ignoreRepeatedEsc_(request.buttons == 2) {
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    if (request.flags & kRequesterTip) {
+      auto* icon = new QLabel(this);
+      const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+      icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(size, size));
+      icon->setAlignment(Qt::AlignTop);
+      body->addWidget(icon);
+    }
+    auto* label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(ToQt(request.text));
+    label->setWordWrap(true);
+    const bool left = (request.flags & (kRequesterLeftAligned | kRequesterTip)) != 0;
+    label->setAlignment(left ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    label->setObjectName("requesterText");
+    body->addWidget(label, 1);
+    outer->addLayout(body);
+    if (request.flags & kRequesterWide) setMinimumWidth(420);
+
+    if (request.showAgainBox || (request.flags & kRequesterShowAgainBox)) {
+      showAgain_ = new QCheckBox(ToQt(RequesterShowAgainText(request.flags)), this);
+      showAgain_->setObjectName("requesterShowAgain");
+      outer->addWidget(showAgain_);
+    }
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (int index : layout.order) {
+      const std::string caption =
+          index < static_cast<int>(request.captions.size()) ? request.captions[index] : std::string();
+      auto* button = new QPushButton(ToQt(caption), this);
+      button->setObjectName(QString("requesterButton%1").arg(index));
+      button->setAutoDefault(false);
+      if (index == 0) {
+        button->setDefault(true);
+        button->setFocus();
+      }
+      connect(button, &QPushButton::clicked, this, [this, index] {
+        chosen_ = index;
+        done(QDialog::Accepted);
+      });
+      row->addWidget(button);
+    }
+    row->addStretch(1);
+    outer->addLayout(row);
+  }
+
+  int Chosen() const { return chosen_; }
+  bool ShowAgainTicked() const { return showAgain_ != nullptr && showAgain_->isChecked(); }
+
+  void reject() override {
+    chosen_ = cancelIndex_;
+    QDialog::reject();
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->isAutoRepeat() && ignoreRepeatedEsc_) {
+      event->accept();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+
+ private:
+  int chosen_ = -1;
+  int cancelIndex_;
+  bool ignoreRepeatedEsc_;
+  QCheckBox* showAgain_ = nullptr;
+};
+
+QString ToQtPath(const std::string& stored) {
+  std::string p = stored;
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  return ToQt(p);
+}
+
+bool ShowFileDialog(FileDialogRequest& request) {
+  QFileDialog dialog(nullptr, ToQt(request.title));
+  QStringList filters;
+  for (const std::string& f : ConvertFileFilter(request.filter)) filters << ToQt(f);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!request.initialFolder.empty()) dialog.setDirectory(ToQtPath(request.initialFolder));
+  if (request.save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  if (!request.initialName.empty()) dialog.selectFile(ToQtPath(request.initialName));
+  ArmWatchdog(&dialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  request.paths.clear();
+  for (const QString& path : dialog.selectedFiles()) request.paths.push_back(path.toStdString());
+  if (request.save && request.paths.size() > 1) request.paths.resize(1);
+  return !request.paths.empty();
+}
+
+}  // namespace
+
+struct QtUserBridge::Impl {};
+
+QtUserBridge::QtUserBridge() : impl_(std::make_unique<Impl>()) {}
+QtUserBridge::~QtUserBridge() = default;
+
+bool QtUserBridge::IsUiThread() const { return rx::ui::IsUiThread(); }
+
+bool QtUserBridge::HasMainWindow() const { return static_cast<bool>(CurrentPoster()); }
+
+bool QtUserBridge::PostToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  MainWindowPoster poster = CurrentPoster();
+  return poster && poster(message, wParam, lParam);
+}
+
+int QtUserBridge::MessageBox(const std::string& text, const std::string& title, uint32_t flags) {
+  const MessageBoxLayout layout = LayoutMessageBox(flags);
+  if (DialogAnswerer answerer = CurrentAnswerer()) {
+    DialogQuestion q;
+    q.kind = DialogQuestion::Kind::kMessageBox;
+    q.text = text;
+    q.title = title;
+    q.flags = flags;
+    for (int id : layout.buttons) q.captions.push_back(MessageBoxButtonText(id));
+    return answerer(q).value_or(0);
+  }
+  int result = 0;
+  if (!RunModal([&] { result = ShowMessageBox(text, title, layout); })) return 0;
+  return result;
+}
+
+int QtUserBridge::Requester(RequesterRequest& request) {
+  const RequesterLayout layout = LayoutRequester(request.buttons);
+  request.showAgainChecked = false;
+  if (layout.order.empty()) return -1;
+  const bool box = request.showAgainBox || (request.flags & kRequesterShowAgainBox) != 0;
+  if (DialogAnswerer answerer = CurrentAnswerer()) {
+    DialogQuestion q;
+    q.kind = DialogQuestion::Kind::kRequester;
+    q.text = request.text;
+    q.captions = request.captions;
+    q.flags = request.flags;
+    q.showAgainBox = box;
+    const std::optional<int> answer = answerer(q);
+    if (!answer || *answer < 0 || *answer >= request.buttons) return -1;
+    request.showAgainChecked = box && q.showAgainChecked;
+    return *answer;
+  }
+  int result = -1;
+  bool ticked = false;
+  const bool shown = RunModal([&] {
+    RequesterDialog dialog(request, layout);
+    ArmWatchdog(&dialog);
+    dialog.exec();
+    result = dialog.Chosen();
+    ticked = dialog.ShowAgainTicked();
+  });
+  if (!shown) return -1;
+  request.showAgainChecked = box && ticked;
+  return result;
+}
+
+bool QtUserBridge::FileDialog(FileDialogRequest& request) {
+  if (DialogAnswerer answerer = CurrentAnswerer()) {
+    DialogQuestion q;
+    q.kind = request.save ? DialogQuestion::Kind::kFileSave : DialogQuestion::Kind::kFileOpen;
+    q.text = request.title;
+    q.filter = request.filter;
+    q.initialFolder = request.initialFolder;
+    q.initialName = request.initialName;
+    q.multiSelect = request.multiSelect && !request.save;
+    const std::optional<int> answer = answerer(q);
+    if (!answer || *answer == 0 || q.paths.empty()) return false;
+    if (!q.multiSelect) q.paths.resize(1);
+    request.paths = std::move(q.paths);
+    return true;
+  }
+  bool chosen = false;
+  if (!RunModal([&] { chosen = ShowFileDialog(request); })) return false;
+  return chosen;
+}
+
+void QtUserBridge::ReleaseMouseCapture() {
+  auto release = [] {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  };
+  if (rx::ui::IsUiThread()) {
+    release();
+  } else if (HaveWidgets()) {
+    PostToUiThread(release);
+  }
+}
+
+bool QtUserBridge::IsKeyDown(int virtualKey) const {
+  // Qt reports the held state of the modifier keys only, and only to its own
+  // thread.
+  if (!rx::ui::IsUiThread() || !HaveWidgets()) return false;
+  const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+  switch (virtualKey) {
+    case 0x10: return mods.testFlag(Qt::ShiftModifier);    // shift
+    case 0x11: return mods.testFlag(Qt::ControlModifier);  // control
+    case 0x12: return mods.testFlag(Qt::AltModifier);      // alt
+    default: return false;
+  }
+}
+
+void InstallQtUserBridge() {
+  // Never destroyed: code running during exit may still reach the bridge.
+  static QtUserBridge* const bridge = new QtUserBridge;
+  rx::platform::SetUserBridge(bridge);
+}
+
+void SetMainWindowPoster(MainWindowPoster poster) {
+  std::lock_guard lock(g_hooksMutex);
+  g_poster = std::move(poster);
+}
+
+void SetDialogAnswerer(DialogAnswerer answerer) {
+  std::lock_guard lock(g_hooksMutex);
+  g_answerer = std::move(answerer);
+}
+
+int DialogTimeoutMs() {
+  const char* value = std::getenv("RX_DIALOG_TIMEOUT_MS");
+  if (value == nullptr || *value == '\0') return 0;
+  char* end = nullptr;
+  const long ms = std::strtol(value, &end, 10);
+  if (*end != '\0' || ms <= 0) return 0;
+  return ms > 24L * 3600 * 1000 ? 24 * 3600 * 1000 : static_cast<int>(ms);
+}
+
+}  // namespace rx::ui

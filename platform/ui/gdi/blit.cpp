@@ -1,0 +1,345 @@
+// Copies between DCs: raster-operation blits, stretching, alpha blending,
+// colour-keyed copies and gradients.
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/ui/gdi/gdi_internal.h"
+
+using namespace rx::ui::gdi::detail;
+
+namespace {
+
+bool UsesSource(DWORD rop) { return (((rop >> 2) ^ rop) & 0x330000) != 0; }
+bool UsesPattern(DWORD rop) { return (((rop >> 4) ^ rop) & 0x0F0000) != 0; }
+
+// The source side of a blit: its pixels, already copied when source and
+// destination share a surface, so that overlapping copies read the old
+// pixels.
+struct Source {
+  Target t;
+  QImage copy;
+  const QImage* img = nullptr;
+  QPoint offset;
+  bool mono = false;
+  COLORREF bk = 0xFFFFFF;
+  bool Get(int lx, int ly, uint32_t* px) const {
+    const int x = lx + offset.x(), y = ly + offset.y();
+    if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height()) return false;
+    *px = reinterpret_cast<const uint32_t*>(img->constScanLine(y))[x];
+    return true;
+  }
+};
+
+bool OpenSource(HDC src, const Target& dst, Source* s) {
+  s->t = Begin(src);
+  if (!s->t.img) return false;
+  s->offset = s->t.offset;
+  s->mono = s->t.mono;
+  s->bk = s->t.dc->st.bk;
+  if (s->t.img == dst.img) {
+    s->copy = s->t.img->copy();
+    s->img = &s->copy;
+  } else {
+    s->img = s->t.img;
+  }
+  return true;
+}
+
+// Brings a source pixel to the destination's kind: monochrome sources take
+// the destination's text (0) and background (1) colours; colour sources
+// into a monochrome destination become white where they match the source's
+// background colour.
+uint32_t ConvertSource(uint32_t s, const Source& src, const Target& dst) {
+  s &= 0xFFFFFF;
+  if (src.mono && !dst.mono) return ToRgb32(s ? dst.dc->st.bk : dst.dc->st.text);
+  if (!src.mono && dst.mono) return s == ToRgb32(src.bk) ? 0xFFFFFF : 0;
+  return s;
+}
+
+inline void Store(const Target& t, uint32_t* px, uint32_t v) {
+  if (t.mono) v = ToMono(v);
+  *px = (*px & 0xFF000000u) | (v & 0xFFFFFF);
+}
+
+// Maps destination pixel i of n onto a source span (mirrored when the signs
+// of the two extents differ).
+inline int MapCoord(int i, int n, int s0, int sn) {
+  // Centre sampling keeps 1:1 copies exact and spreads enlargements evenly.
+  const int64_t num = (2 * static_cast<int64_t>(i) + 1) * sn;
+  int64_t v = num / (2 * static_cast<int64_t>(n));
+  if (num < 0 && num % (2 * n)) --v;  // floor for mirrored spans
+  return s0 + static_cast<int>(v);
+}
+
+QRect NormalDest(int x, int y, int w, int h) {
+  if (w < 0) {
+    x += w + 1;
+    w = -w;
+  }
+  if (h < 0) {
+    y += h + 1;
+    h = -h;
+  }
+  return QRect(x, y, w, h);
+}
+
+BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+            DWORD rop) {
+  rop &= 0x00FFFFFF;
+  const bool needSource = UsesSource(rop);
+  Target t = Begin(dst);
+  if (!t.dc) return FALSE;
+  if (!t.img) return FALSE;
+  Source s;
+  if (needSource) {
+    if (!GetDc(src) || !OpenSource(src, t, &s)) return FALSE;
+    if (sw == 0 || sh == 0) return FALSE;
+  }
+  if (w == 0 || h == 0) return TRUE;
+  const BrushPaint pattern =
+      UsesPattern(rop) ? MakeBrushPaint(t, t.dc->st.brush) : SolidPaint(0);
+  const QRect dr = NormalDest(x, y, w, h).translated(t.offset);
+  // Mirroring: a negative extent on one side only flips the copy.
+  const bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
+  const int asw = std::abs(sw), ash = std::abs(sh);
+  const int sx0 = sw < 0 ? sx + sw + 1 : sx, sy0 = sh < 0 ? sy + sh + 1 : sy;
+  const int aw = dr.width(), ah = dr.height();
+  const QRegion area = t.clip.intersected(dr);
+  for (const QRect& r : area) {
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
+      int j = py - dr.top();
+      if (flipY) j = ah - 1 - j;
+      const int srcY = needSource ? MapCoord(j, ah, sy0, ash) : 0;
+      for (int px = r.left(); px <= r.right(); ++px) {
+        uint32_t sv = 0, pv = 0;
+        if (needSource) {
+          int i = px - dr.left();
+          if (flipX) i = aw - 1 - i;
+          uint32_t raw;
+          if (!s.Get(MapCoord(i, aw, sx0, asw), srcY, &raw)) continue;
+          sv = ConvertSource(raw, s, t);
+        }
+        // The gaps of a hatch in transparent mode leave the pixel alone.
+        if (UsesPattern(rop) && !pattern.At(px, py, &pv)) continue;
+        Store(t, row + px, Rop3(rop, pv, sv, row[px]));
+      }
+    }
+  }
+  Finish(t);
+  return TRUE;
+}
+
+// Smooth scaling for the halftone stretch mode: the source section scaled
+// with area averaging into a temporary, then copied 1:1.
+BOOL HalftoneBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                  DWORD rop) {
+  Target st = Begin(src);
+  if (!st.img) return FALSE;
+  QRect sr = NormalDest(sx, sy, sw, sh).translated(st.offset);
+  const QRect inside = sr.intersected(st.img->rect());
+  if (inside != sr) return DoBlit(dst, x, y, w, h, src, sx, sy, sw, sh, rop);
+  QImage section = st.img->copy(sr).convertToFormat(QImage::Format_RGB32);
+  const bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
+  QImage scaled = section.scaled(std::abs(w), std::abs(h), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation)
+                      .mirrored(mirrorX, mirrorY);
+  HBITMAP tmp = static_cast<HBITMAP>(NewHandle(Kind::Bitmap, NewBitmapRecord(1, 1, 32)));
+  GetBitmap(AsObj(tmp))->image = scaled;
+  HDC mem = CreateCompatibleDC(dst);
+  HGDIOBJ old = SelectObject(mem, tmp);
+  // The source's background colour goes with it for monochrome targets.
+  SetBkColor(mem, GetBkColor(src));
+  const QRect dr = NormalDest(x, y, w, h);
+  const BOOL ok = DoBlit(dst, dr.left(), dr.top(), dr.width(), dr.height(), mem, 0, 0,
+                         dr.width(), dr.height(), rop);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(tmp);
+  return ok;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+  return DoBlit(dst, x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                DWORD rop) {
+  Dc* d = GetDc(dst);
+  if (!d) return FALSE;
+  if (d->st.stretch == HALFTONE && UsesSource(rop & 0xFFFFFF) && GetDc(src) &&
+      (std::abs(w) != std::abs(sw) || std::abs(h) != std::abs(sh)) && w && h && sw && sh)
+    return HalftoneBlit(dst, x, y, w, h, src, sx, sy, sw, sh, rop);
+  return DoBlit(dst, x, y, w, h, src, sx, sy, sw, sh, rop);
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
+  if (UsesSource(rop & 0xFFFFFF)) return FALSE;
+  return DoBlit(dc, x, y, w, h, nullptr, 0, 0, w, h, rop);
+}
+
+namespace {
+// Checks the rectangles common to AlphaBlend and TransparentBlt: positive
+// extents and a source section that lies inside the source surface.
+bool OpenBlend(HDC dst, int w, int h, HDC src, int sx, int sy, int sw, int sh, Target* t,
+               Source* s) {
+  if (w < 0 || h < 0 || sw < 0 || sh < 0) return false;
+  *t = Begin(dst);
+  if (!t->img || !GetDc(src) || !OpenSource(src, *t, s)) return false;
+  const QRect sr = QRect(sx, sy, sw, sh).translated(s->offset);
+  return s->img->rect().contains(sr) || sw == 0 || sh == 0;
+}
+}  // namespace
+
+BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                BLENDFUNCTION blend) {
+  if (blend.BlendOp != AC_SRC_OVER) return FALSE;
+  Target t;
+  Source s;
+  if (!OpenBlend(dst, w, h, src, sx, sy, sw, sh, &t, &s)) return FALSE;
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
+  const uint32_t sca = blend.SourceConstantAlpha;
+  const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+  const QRect dr = QRect(x, y, w, h).translated(t.offset);
+  for (const QRect& r : t.clip.intersected(dr)) {
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
+      const int srcY = MapCoord(py - dr.top(), h, sy, sh);
+      for (int px = r.left(); px <= r.right(); ++px) {
+        uint32_t sp;
+        if (!s.Get(MapCoord(px - dr.left(), w, sx, sw), srcY, &sp)) continue;
+        const uint32_t dp = row[px];
+        uint32_t out = 0;
+        if (perPixel) {
+          // Premultiplied source: d = s * sca + d * (1 - sa * sca).
+          const uint32_t sa = ((sp >> 24) * sca + 127) / 255;
+          for (int sh8 = 0; sh8 < 32; sh8 += 8) {
+            const uint32_t sc = (((sp >> sh8) & 0xFF) * sca + 127) / 255;
+            const uint32_t dc = (dp >> sh8) & 0xFF;
+            const uint32_t v = std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255);
+            out |= v << sh8;
+          }
+        } else {
+          for (int sh8 = 0; sh8 < 24; sh8 += 8) {
+            const uint32_t sc = (sp >> sh8) & 0xFF, dc = (dp >> sh8) & 0xFF;
+            out |= ((sc * sca + dc * (255 - sca) + 127) / 255) << sh8;
+          }
+          const uint32_t da = dp >> 24;
+          out |= ((255 * sca + da * (255 - sca) + 127) / 255) << 24;
+        }
+        if (t.mono) out = (out & 0xFF000000u) | ToMono(out);
+        row[px] = out;
+      }
+    }
+  }
+  Finish(t);
+  return TRUE;
+}
+
+BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                    UINT keyColor) {
+  Target t;
+  Source s;
+  if (!OpenBlend(dst, w, h, src, sx, sy, sw, sh, &t, &s)) return FALSE;
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
+  const uint32_t key = ToRgb32(keyColor & 0xFFFFFF);
+  const QRect dr = QRect(x, y, w, h).translated(t.offset);
+  for (const QRect& r : t.clip.intersected(dr)) {
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
+      const int srcY = MapCoord(py - dr.top(), h, sy, sh);
+      for (int px = r.left(); px <= r.right(); ++px) {
+        uint32_t sp;
+        if (!s.Get(MapCoord(px - dr.left(), w, sx, sw), srcY, &sp)) continue;
+        if ((sp & 0xFFFFFF) == key) continue;
+        Store(t, row + px, ConvertSource(sp, s, t));
+      }
+    }
+  }
+  Finish(t);
+  return TRUE;
+}
+
+namespace {
+uint32_t Mix(const TRIVERTEX& a, const TRIVERTEX& b, double f) {
+  auto ch = [f](WORD ca, WORD cb) {
+    const double v = (ca >> 8) + ((cb >> 8) - (ca >> 8)) * f;
+    return static_cast<uint32_t>(std::clamp(static_cast<int>(std::lround(v)), 0, 255));
+  };
+  return (ch(a.Red, b.Red) << 16) | (ch(a.Green, b.Green) << 8) | ch(a.Blue, b.Blue);
+}
+}  // namespace
+
+BOOL GradientFill(HDC dc, const TRIVERTEX* v, ULONG nVertices, const void* mesh, ULONG nMesh,
+                  ULONG mode) {
+  if (!v || !mesh) return FALSE;
+  Target t = Begin(dc);
+  if (!t.img) return FALSE;
+  if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) {
+    const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
+    for (ULONG m = 0; m < nMesh; ++m) {
+      if (rects[m].UpperLeft >= nVertices || rects[m].LowerRight >= nVertices) return FALSE;
+      TRIVERTEX a = v[rects[m].UpperLeft], b = v[rects[m].LowerRight];
+      // The colours belong to the corners, whichever way round they are given.
+      if ((mode == GRADIENT_FILL_RECT_H && a.x > b.x) || (mode == GRADIENT_FILL_RECT_V && a.y > b.y))
+        std::swap(a, b);
+      const QRect r = QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)),
+                            QPoint(std::max(a.x, b.x) - 1, std::max(a.y, b.y) - 1))
+                          .translated(t.offset);
+      const int span = mode == GRADIENT_FILL_RECT_H ? r.width() : r.height();
+      for (const QRect& c : t.clip.intersected(r)) {
+        for (int py = c.top(); py <= c.bottom(); ++py) {
+          auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
+          for (int px = c.left(); px <= c.right(); ++px) {
+            const int pos = mode == GRADIENT_FILL_RECT_H ? px - r.left() : py - r.top();
+            const double f = span > 1 ? static_cast<double>(pos) / (span - 1) : 0.0;
+            Store(t, row + px, Mix(a, b, f));
+          }
+        }
+      }
+    }
+  } else if (mode == GRADIENT_FILL_TRIANGLE) {
+    const auto* tris = static_cast<const GRADIENT_TRIANGLE*>(mesh);
+    for (ULONG m = 0; m < nMesh; ++m) {
+      if (tris[m].Vertex1 >= nVertices || tris[m].Vertex2 >= nVertices ||
+          tris[m].Vertex3 >= nVertices)
+        return FALSE;
+      const TRIVERTEX& a = v[tris[m].Vertex1];
+      const TRIVERTEX& b = v[tris[m].Vertex2];
+      const TRIVERTEX& c = v[tris[m].Vertex3];
+      const double det =
+          static_cast<double>(b.y - c.y) * (a.x - c.x) + static_cast<double>(c.x - b.x) * (a.y - c.y);
+      if (det == 0) continue;
+      const QRect box = QRect(QPoint(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y})),
+                              QPoint(std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y})))
+                            .translated(t.offset);
+      for (const QRect& cr : t.clip.intersected(box)) {
+        for (int py = cr.top(); py <= cr.bottom(); ++py) {
+          auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
+          for (int px = cr.left(); px <= cr.right(); ++px) {
+            const double lx = px - t.offset.x() + 0.5, ly = py - t.offset.y() + 0.5;
+            const double w1 = ((b.y - c.y) * (lx - c.x) + (c.x - b.x) * (ly - c.y)) / det;
+            const double w2 = ((c.y - a.y) * (lx - c.x) + (a.x - c.x) * (ly - c.y)) / det;
+            const double w3 = 1.0 - w1 - w2;
+            if (w1 < 0 || w2 < 0 || w3 < 0) continue;
+            auto ch = [&](WORD TRIVERTEX::*f) {
+              const double val = ((a.*f) >> 8) * w1 + ((b.*f) >> 8) * w2 + ((c.*f) >> 8) * w3;
+              return static_cast<uint32_t>(std::clamp(static_cast<int>(std::lround(val)), 0, 255));
+            };
+            Store(t, row + px,
+                  (ch(&TRIVERTEX::Red) << 16) | (ch(&TRIVERTEX::Green) << 8) | ch(&TRIVERTEX::Blue));
+          }
+        }
+      }
+    }
+  } else {
+    Finish(t);
+    return FALSE;
+  }
+  Finish(t);
+  return TRUE;
+}

@@ -1,0 +1,183 @@
+// The pixel pipeline: raster operations and writing a brush through a mask.
+#include "platform/ui/gdi/gdi_internal.h"
+
+namespace rx::ui::gdi::detail {
+
+uint32_t Rop2(int rop2, uint32_t p, uint32_t d) {
+  p &= 0xFFFFFF;
+  d &= 0xFFFFFF;
+  uint32_t r;
+  switch (rop2) {
+    case R2_BLACK: r = 0; break;
+    case R2_NOTMERGEPEN: r = ~(p | d); break;
+    case R2_MASKNOTPEN: r = ~p & d; break;
+    case R2_NOTCOPYPEN: r = ~p; break;
+    case R2_MASKPENNOT: r = p & ~d; break;
+    case R2_NOT: r = ~d; break;
+    case R2_XORPEN: r = p ^ d; break;
+    case R2_NOTMASKPEN: r = ~(p & d); break;
+    case R2_MASKPEN: r = p & d; break;
+    case R2_NOTXORPEN: r = ~(p ^ d); break;
+    case R2_NOP: r = d; break;
+    case R2_MERGENOTPEN: r = ~p | d; break;
+    case R2_MERGEPENNOT: r = p | ~d; break;
+    case R2_MERGEPEN: r = p | d; break;
+    case R2_WHITE: r = 0xFFFFFF; break;
+    case R2_COPYPEN:
+    default: r = p; break;
+  }
+  return r & 0xFFFFFF;
+}
+
+// The operation's index byte is its truth table over (pattern, source,
+// destination) bits, pattern the most significant.
+uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
+  switch (rop) {
+    case SRCCOPY: return s & 0xFFFFFF;
+    case SRCPAINT: return (s | d) & 0xFFFFFF;
+    case SRCAND: return s & d & 0xFFFFFF;
+    case SRCINVERT: return (s ^ d) & 0xFFFFFF;
+    case PATCOPY: return p & 0xFFFFFF;
+    case PATINVERT: return (p ^ d) & 0xFFFFFF;
+    case DSTINVERT: return ~d & 0xFFFFFF;
+    case BLACKNESS: return 0;
+    case WHITENESS: return 0xFFFFFF;
+    case NOTSRCCOPY: return ~s & 0xFFFFFF;
+    default: break;
+  }
+  const uint32_t table = (rop >> 16) & 0xFF;
+  uint32_t r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!(table & (1u << i))) continue;
+    const uint32_t pm = (i & 4) ? p : ~p;
+    const uint32_t sm = (i & 2) ? s : ~s;
+    const uint32_t dm = (i & 1) ? d : ~d;
+    r |= pm & sm & dm;
+  }
+  return r & 0xFFFFFF;
+}
+
+// A monochrome surface keeps black or white; light colours become white.
+uint32_t ToMono(uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return (r * 30 + g * 59 + b * 11) >= 12800 ? 0xFFFFFF : 0;
+}
+
+namespace {
+// 8x8 hatch patterns, one byte a row, bit 7 leftmost.
+const uint8_t kHatch[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+int Mod(int a, int m) {
+  const int r = a % m;
+  return r < 0 ? r + m : r;
+}
+}  // namespace
+
+bool BrushPaint::At(int x, int y, uint32_t* rgb) const {
+  if (null) return false;
+  if (!brush || brush->style == BS_SOLID || brush->dcBrush) {
+    *rgb = ToRgb32(solid);
+    return true;
+  }
+  if (brush->style == BS_HATCHED) {
+    const int px = Mod(x - origin.x(), 8), py = Mod(y - origin.y(), 8);
+    if (kHatch[brush->hatch][py] & (0x80 >> px)) {
+      *rgb = ToRgb32(brush->color);
+      return true;
+    }
+    if (!opaque) return false;
+    *rgb = ToRgb32(bk);
+    return true;
+  }
+  if (brush->style == BS_PATTERN && !brush->pattern.isNull()) {
+    const int px = Mod(x - origin.x(), brush->pattern.width());
+    const int py = Mod(y - origin.y(), brush->pattern.height());
+    const uint32_t v =
+        reinterpret_cast<const uint32_t*>(brush->pattern.constScanLine(py))[px] & 0xFFFFFF;
+    if (brush->patternMono) {
+      // Monochrome patterns take the DC's colours: set bits the background.
+      *rgb = ToRgb32(v ? bk : text);
+    } else {
+      *rgb = v;
+    }
+    return true;
+  }
+  return false;
+}
+
+BrushPaint SolidPaint(COLORREF c) {
+  BrushPaint p;
+  p.null = false;
+  p.solid = c & 0xFFFFFF;
+  return p;
+}
+
+BrushPaint MakeBrushPaint(const Target& t, HBRUSH h) {
+  BrushPaint p;
+  const Brush* b = GetBrush(AsObj(h));
+  if (!b || b->style == BS_NULL) return p;
+  p.null = false;
+  p.brush = b;
+  p.solid = b->dcBrush ? (t.dc ? t.dc->st.dcBrush : 0) : b->color;
+  if (t.dc) {
+    p.text = t.dc->st.text;
+    p.bk = t.dc->st.bk;
+    p.opaque = t.dc->st.bkMode == OPAQUE;
+    p.origin = QPoint(t.dc->st.brushOrg.x, t.dc->st.brushOrg.y) +
+               QPoint(t.dc->surfaceOrigin.x, t.dc->surfaceOrigin.y);
+  }
+  return p;
+}
+
+QImage NewMask(int w, int h) {
+  QImage m(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
+  m.fill(Qt::transparent);
+  return m;
+}
+
+namespace {
+inline void Put(uint32_t* px, uint32_t color, int rop2, bool mono) {
+  uint32_t v = Rop2(rop2, color, *px);
+  if (mono) v = ToMono(v);
+  // The alpha byte stays as it was, whatever the operation.
+  *px = (*px & 0xFF000000u) | v;
+}
+}  // namespace
+
+void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, int rop2) {
+  if (!t.valid() || paint.null) return;
+  const QRegion r = area.intersected(t.clip);
+  for (const QRect& rect : r) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(y));
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        uint32_t c;
+        if (paint.At(x, y, &c)) Put(row + x, c, rop2, t.mono);
+      }
+    }
+  }
+}
+
+void ApplyMask(const Target& t, const QImage& mask, QPoint at, const BrushPaint& paint, int rop2) {
+  if (!t.valid() || paint.null) return;
+  const QRegion r = t.clip.intersected(QRect(at, mask.size()));
+  for (const QRect& rect : r) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(y));
+      const auto* mrow = reinterpret_cast<const uint32_t*>(mask.constScanLine(y - at.y()));
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        if ((mrow[x - at.x()] >> 24) < 0x80) continue;
+        uint32_t c;
+        if (paint.At(x, y, &c)) Put(row + x, c, rop2, t.mono);
+      }
+    }
+  }
+}
+
+}  // namespace rx::ui::gdi::detail

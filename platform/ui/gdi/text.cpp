@@ -1,0 +1,525 @@
+// Fonts and text: LOGFONT values mapped onto the installed DejaVu faces with
+// fixed rules, so that measurements are the same on every machine; text
+// drawn without antialiasing through the pixel pipeline.
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QString>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "platform/ui/gdi/gdi_internal.h"
+
+namespace rx::ui::gdi::detail {
+namespace {
+
+QString FamilyFor(const LOGFONT& lf) {
+  const QString face = QString::fromUtf8(lf.lfFaceName).trimmed().toLower();
+  static const char* const kMono[] = {"courier new", "courier", "lucida console", "fixedsys",
+                                      "terminal", "consolas", "lucida sans typewriter"};
+  static const char* const kSerif[] = {"times new roman", "times", "georgia", "garamond",
+                                       "book antiqua", "palatino linotype"};
+  for (const char* m : kMono)
+    if (face == QLatin1String(m)) return QStringLiteral("DejaVu Sans Mono");
+  for (const char* m : kSerif)
+    if (face == QLatin1String(m)) return QStringLiteral("DejaVu Serif");
+  // A face we do not name falls back on what the caller asked of its kind.
+  if (face.isEmpty() || face == QLatin1String("fixed")) {
+    if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
+      return QStringLiteral("DejaVu Sans Mono");
+    if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return QStringLiteral("DejaVu Serif");
+  }
+  // "MS Sans Serif", "Arial", "Tahoma", "System", "Verdana", "MS Shell Dlg"
+  // and every other proportional face.
+  return QStringLiteral("DejaVu Sans");
+}
+
+QFont BaseFont(const QString& family, bool bold, bool italic) {
+  QFont f(family);
+  f.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::NoAntialias | QFont::PreferMatch));
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(false);
+  f.setBold(bold);
+  f.setItalic(italic);
+  return f;
+}
+
+// Cell height (ascent + descent) per em of a family, measured once.
+double CellPerEm(const QString& family, bool bold, bool italic) {
+  static std::mutex m;
+  static QHash<QString, double> cache;
+  const QString key = family + (bold ? "/b" : "/r") + (italic ? "i" : "");
+  std::lock_guard<std::mutex> lock(m);
+  auto it = cache.find(key);
+  if (it != cache.end()) return *it;
+  QFont f = BaseFont(family, bold, italic);
+  f.setPixelSize(1000);
+  const QFontMetricsF fm(f);
+  double ratio = (fm.ascent() + fm.descent()) / 1000.0;
+  if (ratio <= 0.5 || ratio > 3) ratio = 1.164;
+  cache.insert(key, ratio);
+  return ratio;
+}
+
+}  // namespace
+
+QFont MapLogFont(const LOGFONT& lf) {
+  const QString family = FamilyFor(lf);
+  const bool bold = lf.lfWeight >= FW_SEMIBOLD;
+  const bool italic = lf.lfItalic != 0;
+  QFont f = BaseFont(family, bold, italic);
+  if (lf.lfWeight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
+  int em;
+  if (lf.lfHeight < 0) {
+    em = -lf.lfHeight;  // character height: the em
+  } else if (lf.lfHeight > 0) {
+    em = static_cast<int>(std::lround(lf.lfHeight / CellPerEm(family, bold, italic)));
+  } else {
+    em = 11;  // the dialog font's size
+  }
+  f.setPixelSize(std::clamp(em, 1, 2000));
+  f.setUnderline(lf.lfUnderline != 0);
+  f.setStrikeOut(lf.lfStrikeOut != 0);
+  if (lf.lfWidth > 0) {
+    const QFontMetricsF fm(f);
+    const double avg = fm.averageCharWidth();
+    if (avg > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(lf.lfWidth * 100 / avg)), 1, 4000));
+  }
+  return f;
+}
+
+}  // namespace rx::ui::gdi::detail
+
+using namespace rx::ui::gdi::detail;
+
+namespace {
+
+QString Text(const char* text, int count) {
+  if (!text) return QString();
+  const int n = count < 0 ? static_cast<int>(std::strlen(text)) : count;
+  return QString::fromUtf8(text, n);
+}
+
+int Width(const QFontMetrics& fm, const QString& s, int extra) {
+  return fm.horizontalAdvance(s) + extra * static_cast<int>(s.size());
+}
+
+// Draws `s` with its cell's top-left at surface point `at` in the text colour,
+// within `clip` (surface coordinates). A non-zero `escapement` (tenths of a
+// degree, counter-clockwise) turns the run about `at`; `bk` >= 0 fills the
+// turned cell first.
+void DrawRun(const Target& t, const QFont& font, const QString& s, QPoint at, int extra,
+             const QRegion& clip, COLORREF colour, int escapement = 0, int64_t bk = -1) {
+  if (s.isEmpty()) return;
+  const QFontMetrics fm(font);
+  const int w = Width(fm, s, extra) + fm.maxWidth();
+  const int h = fm.height() + 2;
+  QTransform turn;
+  turn.rotate(-escapement / 10.0);
+  const QRect box = turn.mapRect(QRect(0, 0, w, h)).adjusted(-1, -1, 1, 1);
+  Target clipped = t;
+  clipped.clip = t.clip.intersected(clip);
+  if (escapement != 0 && bk >= 0) {
+    QImage cell = NewMask(box.width(), box.height());
+    QPainter p(&cell);
+    p.translate(-box.topLeft());
+    p.setTransform(turn, true);
+    p.fillRect(QRect(0, 0, Width(fm, s, extra), fm.height()), Qt::white);
+    p.end();
+    ApplyMask(clipped, cell, at + box.topLeft(), SolidPaint(static_cast<COLORREF>(bk)), R2_COPYPEN);
+  }
+  QImage mask = NewMask(box.width(), box.height());
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.translate(-box.topLeft());
+    p.setTransform(turn, true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    if (extra == 0) {
+      p.drawText(QPoint(0, fm.ascent()), s);
+    } else {
+      int x = 0;
+      for (const QChar c : s) {
+        p.drawText(QPoint(x, fm.ascent()), QString(c));
+        x += fm.horizontalAdvance(c) + extra;
+      }
+    }
+  }
+  ApplyMask(clipped, mask, at + box.topLeft(), SolidPaint(colour), R2_COPYPEN);
+}
+
+void FillSolid(const Target& t, const QRect& r, COLORREF c, const QRegion& clip) {
+  Target clipped = t;
+  clipped.clip = t.clip.intersected(clip);
+  ApplyRegion(clipped, QRegion(r), SolidPaint(c), R2_COPYPEN);
+}
+
+}  // namespace
+
+BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size) {
+  Dc* d = GetDc(dc);
+  if (!d || !size || (!text && count > 0)) return FALSE;
+  const QFontMetrics fm(FontOfDc(d));
+  size->cx = Width(fm, Text(text, count), d->st.charExtra);
+  size->cy = fm.height();
+  return TRUE;
+}
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
+  Dc* d = GetDc(dc);
+  if (!d || !tm) return FALSE;
+  const QFont& f = FontOfDc(d);
+  const QFontMetrics fm(f);
+  *tm = TEXTMETRIC{};
+  tm->tmAscent = fm.ascent();
+  tm->tmDescent = fm.descent();
+  tm->tmHeight = fm.ascent() + fm.descent();
+  tm->tmInternalLeading = std::max(0, tm->tmHeight - f.pixelSize());
+  tm->tmExternalLeading = std::max(0, fm.leading());
+  tm->tmAveCharWidth = fm.averageCharWidth();
+  tm->tmMaxCharWidth = fm.maxWidth();
+  tm->tmWeight = f.weight();
+  tm->tmItalic = f.italic() ? 1 : 0;
+  tm->tmUnderlined = f.underline() ? 1 : 0;
+  tm->tmStruckOut = f.strikeOut() ? 1 : 0;
+  // The low bit set means a variable pitch font, as the interface has it.
+  tm->tmPitchAndFamily = f.family().contains(QLatin1String("Mono")) ? FF_MODERN : (FF_SWISS | 1);
+  if (Font* rec = GetFont(AsObj(d->st.font))) tm->tmCharSet = rec->lf.lfCharSet;
+  return TRUE;
+}
+
+int GetTextFace(HDC dc, int count, char* face) {
+  Dc* d = GetDc(dc);
+  if (!d) return 0;
+  Font* rec = GetFont(AsObj(d->st.font));
+  const char* name = rec ? rec->lf.lfFaceName : "System";
+  const int len = static_cast<int>(std::strlen(name));
+  if (!face) return len + 1;
+  if (count <= 0) return 0;
+  const int n = std::min(len, count - 1);
+  std::memcpy(face, name, static_cast<size_t>(n));
+  face[n] = '\0';
+  return n;
+}
+
+BOOL GetCharWidth32(HDC dc, UINT first, UINT last, int* widths) {
+  Dc* d = GetDc(dc);
+  if (!d || !widths || last < first) return FALSE;
+  const QFontMetrics fm(FontOfDc(d));
+  for (UINT c = first; c <= last; ++c)
+    widths[c - first] = fm.horizontalAdvance(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+  return TRUE;
+}
+
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, const char* text, UINT count,
+                const int* dx) {
+  Dc* d = GetDc(dc);
+  if (!d || (!text && count > 0)) return FALSE;
+  Target t = Begin(dc);
+  if (!t.img) return FALSE;
+  const QFont& font = FontOfDc(d);
+  const QFontMetrics fm(font);
+  const QString s = Text(text, static_cast<int>(count));
+  const int extra = d->st.charExtra;
+  int width = 0;
+  if (dx) {
+    const int n = static_cast<int>(s.size());
+    for (int i = 0; i < n; ++i) width += dx[i];
+  } else {
+    width = Width(fm, s, extra);
+  }
+  const UINT align = d->st.align;
+  const bool updateCp = (align & TA_UPDATECP) != 0;
+  if (updateCp) {
+    x = d->st.cur.x;
+    y = d->st.cur.y;
+  }
+  int left = x;
+  if ((align & TA_CENTER) == TA_CENTER) left = x - width / 2;
+  else if (align & TA_RIGHT) left = x - width;
+  int top = y;
+  if ((align & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent();
+  else if (align & TA_BOTTOM) top = y - fm.height();
+  if (updateCp && !(align & TA_RIGHT) && (align & TA_CENTER) != TA_CENTER)
+    d->st.cur.x = x + width;
+  else if (updateCp && (align & TA_RIGHT) && (align & TA_CENTER) != TA_CENTER)
+    d->st.cur.x = x - width;
+
+  QRegion clip = t.clip;
+  if (r) {
+    // The rectangle is taken whichever way round its corners are given.
+    const QRect rect = QRect(std::min(r->left, r->right), std::min(r->top, r->bottom),
+                             std::abs(r->right - r->left), std::abs(r->bottom - r->top))
+                           .translated(t.offset);
+    if (options & ETO_OPAQUE) FillSolid(t, rect, d->st.bk, t.clip);
+    if (options & ETO_CLIPPED) clip = clip.intersected(rect);
+  }
+  const Font* rec = GetFont(AsObj(d->st.font));
+  const int escapement = rec ? rec->lf.lfEscapement % 3600 : 0;
+  if (escapement != 0) {
+    // Turned text: laid out along the turned baseline from the reference
+    // point; alignment other than left and top is not turned with it.
+    const QPoint at = QPoint(x, y) + t.offset;
+    DrawRun(t, font, s, at, extra, clip, d->st.text, escapement,
+            d->st.bkMode == OPAQUE ? static_cast<int64_t>(d->st.bk) : -1);
+    Finish(t);
+    return TRUE;
+  }
+  const QPoint at = QPoint(left, top) + t.offset;
+  if (d->st.bkMode == OPAQUE)
+    FillSolid(t, QRect(at, QSize(width, fm.height())), d->st.bk, clip);
+  if (dx) {
+    int cx = 0;
+    for (int i = 0; i < static_cast<int>(s.size()); ++i) {
+      DrawRun(t, font, QString(s[i]), at + QPoint(cx, 0), 0, clip, d->st.text);
+      cx += dx[i];
+    }
+  } else {
+    DrawRun(t, font, s, at, extra, clip, d->st.text);
+  }
+  Finish(t);
+  return TRUE;
+}
+
+BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOut(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+// ---- DrawText ----
+
+namespace {
+
+struct Line {
+  QString text;
+  int underline = -1;  // index of the prefixed character, -1 for none
+};
+
+// Removes the '&' prefixes: "&&" is a plain '&', "&x" underlines x.
+QString StripPrefix(const QString& s, int* underline) {
+  QString out;
+  *underline = -1;
+  for (int i = 0; i < s.size(); ++i) {
+    if (s[i] == QLatin1Char('&') && i + 1 < s.size()) {
+      ++i;
+      if (s[i] != QLatin1Char('&')) *underline = static_cast<int>(out.size());
+    } else if (s[i] == QLatin1Char('&')) {
+      continue;  // a lone '&' at the end shows nothing
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+struct Layout {
+  const QFontMetrics& fm;
+  int extra;
+  int tab;  // tab stop distance, 0 when tabs are not expanded
+  int Measure(const QString& s) const {
+    if (!tab || !s.contains(QLatin1Char('\t'))) return Width(fm, s, extra);
+    int x = 0;
+    const QStringList parts = s.split(QLatin1Char('\t'));
+    for (int i = 0; i < parts.size(); ++i) {
+      x += Width(fm, parts[i], extra);
+      if (i + 1 < parts.size()) x = (x / tab + 1) * tab;
+    }
+    return x;
+  }
+};
+
+QString EndEllipsis(const Layout& lay, const QString& s, int width) {
+  const QString dots = QStringLiteral("...");
+  if (lay.Measure(s) <= width) return s;
+  for (int n = static_cast<int>(s.size()) - 1; n >= 0; --n) {
+    const QString t = s.left(n) + dots;
+    if (lay.Measure(t) <= width) return t;
+  }
+  // Not even the dots fit: as many of them as do.
+  for (int n = 2; n > 0; --n)
+    if (lay.Measure(dots.left(n)) <= width) return dots.left(n);
+  return QString();
+}
+
+QString WordEllipsis(const Layout& lay, const QString& s, int width) {
+  if (lay.Measure(s) <= width) return s;
+  for (int n = static_cast<int>(s.size()); n > 0; --n) {
+    if (n < s.size() && s[n] != QLatin1Char(' ')) continue;
+    const QString t = s.left(n).trimmed() + QStringLiteral("...");
+    if (lay.Measure(t) <= width) return t;
+  }
+  return EndEllipsis(lay, s, width);
+}
+
+QString PathEllipsis(const Layout& lay, const QString& s, int width) {
+  if (lay.Measure(s) <= width) return s;
+  const int sep = static_cast<int>(std::max(s.lastIndexOf(QLatin1Char('\\')), s.lastIndexOf(QLatin1Char('/'))));
+  if (sep <= 0) return EndEllipsis(lay, s, width);
+  const QString tail = s.mid(sep);
+  for (int n = sep - 1; n >= 0; --n) {
+    const QString t = s.left(n) + QStringLiteral("...") + tail;
+    if (lay.Measure(t) <= width) return t;
+  }
+  return EndEllipsis(lay, QStringLiteral("...") + tail, width);
+}
+
+// Breaks one paragraph into lines no wider than `width` at spaces; a word
+// wider than the width stands on a line of its own.
+void WrapInto(const Layout& lay, const QString& para, int width, std::vector<QString>* out) {
+  if (para.isEmpty()) {
+    out->push_back(QString());
+    return;
+  }
+  QString line;
+  int i = 0;
+  const int n = static_cast<int>(para.size());
+  while (i < n) {
+    int j = i;
+    while (j < n && para[j] != QLatin1Char(' ')) ++j;
+    const QString word = para.mid(i, j - i);
+    const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && lay.Measure(candidate) > width) {
+      out->push_back(line);
+      line = word;
+    } else {
+      line = candidate;
+    }
+    i = j;
+    // Spaces after a word: one joins the next word, the rest are kept.
+    int spaces = 0;
+    while (i < n && para[i] == QLatin1Char(' ')) {
+      ++i;
+      ++spaces;
+    }
+    if (spaces > 1) line += QString(spaces - 1, QLatin1Char(' '));
+  }
+  out->push_back(line);
+}
+
+}  // namespace
+
+int DrawText(HDC dc, const char* text, int count, RECT* r, UINT format) {
+  Dc* d = GetDc(dc);
+  if (!d || !r || (!text && count != 0)) return 0;
+  const QFont& font = FontOfDc(d);
+  const QFontMetrics fm(font);
+  QString s = Text(text, count);
+  const int rectW = r->right - r->left;
+  const int rectH = r->bottom - r->top;
+  int tab = 0;
+  if (format & DT_EXPANDTABS) {
+    const int chars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
+    tab = std::max(1, chars) * std::max(1, fm.averageCharWidth());
+  }
+  const Layout lay{fm, d->st.charExtra, tab};
+  int lineH = fm.height();
+  if (format & DT_EXTERNALLEADING) lineH += std::max(0, fm.leading());
+
+  std::vector<QString> paragraphs;
+  if (format & DT_SINGLELINE) {
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    paragraphs.push_back(s);
+  } else {
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& p : s.split(QLatin1Char('\n'))) paragraphs.push_back(p);
+  }
+
+  std::vector<Line> lines;
+  for (const QString& p : paragraphs) {
+    std::vector<QString> wrapped;
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+      // Prefix characters take no room, so wrap the visible text.
+      int dummy;
+      WrapInto(lay, (format & DT_NOPREFIX) ? p : StripPrefix(p, &dummy), rectW, &wrapped);
+      // Underlines are only kept for unwrapped text.
+      if (wrapped.size() == 1 && !(format & DT_NOPREFIX)) wrapped[0] = p;
+      else if (!(format & DT_NOPREFIX))
+        for (QString& w : wrapped) w.replace(QLatin1Char('&'), QLatin1String("&&"));
+    } else {
+      wrapped.push_back(p);
+    }
+    for (QString& w : wrapped) {
+      Line l;
+      if (format & DT_NOPREFIX) l.text = w;
+      else l.text = StripPrefix(w, &l.underline);
+      if (format & DT_HIDEPREFIX) l.underline = -1;
+      lines.push_back(l);
+    }
+  }
+  if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+    for (Line& l : lines) {
+      if (lay.Measure(l.text) <= rectW) continue;
+      if (format & DT_PATH_ELLIPSIS) l.text = PathEllipsis(lay, l.text, rectW);
+      else if (format & DT_WORD_ELLIPSIS) l.text = WordEllipsis(lay, l.text, rectW);
+      else l.text = EndEllipsis(lay, l.text, rectW);
+      if (l.underline >= l.text.size()) l.underline = -1;
+    }
+  }
+
+  int maxW = 0;
+  for (const Line& l : lines) maxW = std::max(maxW, lay.Measure(l.text));
+  const int totalH = lineH * static_cast<int>(lines.size());
+
+  if (format & DT_CALCRECT) {
+    if (format & DT_SINGLELINE) {
+      r->right = r->left + maxW;
+      r->bottom = r->top + lineH;
+      return lineH;
+    }
+    r->right = r->left + maxW;
+    r->bottom = r->top + totalH;
+    return totalH;
+  }
+
+  int y = r->top;
+  const bool single = (format & DT_SINGLELINE) != 0;
+  if (single && (format & DT_VCENTER)) y = r->top + (rectH - lineH) / 2;
+  else if (single && (format & DT_BOTTOM)) y = r->bottom - lineH;
+
+  Target t = Begin(dc);
+  if (t.img) {
+    QRegion clip = t.clip;
+    if (!(format & DT_NOCLIP))
+      clip = clip.intersected(QRect(r->left, r->top, rectW, rectH).translated(t.offset));
+    int ly = y;
+    for (const Line& l : lines) {
+      const int w = lay.Measure(l.text);
+      int x = r->left;
+      if (format & DT_CENTER) x = r->left + (rectW - w) / 2;
+      else if (format & DT_RIGHT) x = r->right - w;
+      const QPoint at = QPoint(x, ly) + t.offset;
+      if (d->st.bkMode == OPAQUE) FillSolid(t, QRect(at, QSize(w, lineH)), d->st.bk, clip);
+      if (!(format & DT_PREFIXONLY)) {
+        if (tab && l.text.contains(QLatin1Char('\t'))) {
+          int cx = 0;
+          const QStringList parts = l.text.split(QLatin1Char('\t'));
+          for (int i = 0; i < parts.size(); ++i) {
+            DrawRun(t, font, parts[i], at + QPoint(cx, 0), d->st.charExtra, clip, d->st.text);
+            cx += Width(fm, parts[i], d->st.charExtra);
+            if (i + 1 < parts.size()) cx = (cx / tab + 1) * tab;
+          }
+        } else {
+          DrawRun(t, font, l.text, at, d->st.charExtra, clip, d->st.text);
+        }
+      }
+      if (l.underline >= 0) {
+        const int ux = lay.Measure(l.text.left(l.underline));
+        const int uw = Width(fm, l.text.mid(l.underline, 1), d->st.charExtra);
+        const QRect u(at.x() + ux, at.y() + fm.ascent() + 1, uw, 1);
+        FillSolid(t, u, d->st.text, clip);
+      }
+      ly += lineH;
+    }
+    Finish(t);
+  }
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - r->top + lineH;
+  return totalH;
+}

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "bridge_test_util.h"
+#include "platform/ui/bridge/msgbox_flags.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+
+namespace rx::ui {
+namespace {
+
+using rx::platform::FileDialogRequest;
+using rx::platform::RequesterRequest;
+using testutil::PumpUntil;
+using testutil::WhenModalShown;
+
+// Every test starts without answerer or main window; windows that are really
+// shown close themselves after a while so that a broken test fails instead
+// of hanging.
+class BridgeDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDialogAnswerer({});
+    SetMainWindowPoster({});
+    setenv("RX_DIALOG_TIMEOUT_MS", "10000", 1);
+  }
+  void TearDown() override {
+    SetDialogAnswerer({});
+    SetMainWindowPoster({});
+    unsetenv("RX_DIALOG_TIMEOUT_MS");
+  }
+
+  // Records the questions and answers them from a fixed reply.
+  void Answer(std::function<std::optional<int>(const DialogQuestion&)> reply) {
+    SetDialogAnswerer([this, reply](const DialogQuestion& q) {
+      std::lock_guard lock(mutex_);
+      asked_.push_back(q);
+      return reply(q);
+    });
+  }
+  std::vector<DialogQuestion> Asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+  QtUserBridge bridge_;
+  std::mutex mutex_;
+  std::vector<DialogQuestion> asked_;
+};
+
+TEST_F(BridgeDialogs, MessageBoxAsksTheAnswererWithFlagsAndButtonCaptions) {
+  Answer([](const DialogQuestion&) { return IDNO; });
+  EXPECT_EQ(bridge_.MessageBox("Save changes?", "restorix", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+  const auto asked = Asked();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, DialogQuestion::Kind::kMessageBox);
+  EXPECT_EQ(asked[0].text, "Save changes?");
+  EXPECT_EQ(asked[0].title, "restorix");
+  EXPECT_EQ(asked[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+  EXPECT_EQ(asked[0].captions, (std::vector<std::string>{"&Yes", "&No", "Cancel"}));
+
+  // No answer: the box counts as not shown.
+  Answer([](const DialogQuestion&) { return std::nullopt; });
+  EXPECT_EQ(bridge_.MessageBox("x", "", MB_OK), 0);
+}
+
+TEST_F(BridgeDialogs, RequestersPassShowAgainOnlyWhenTheBoxIsShown) {
+  struct Case {
+    int buttons;
+    uint32_t flags;
+    bool showAgainBox;
+    int answer;
+    bool answererTicks;
+    int expectedResult;
+    bool expectedChecked;
+  };
+  const Case cases[] = {
+      {2, 0x1, false, 1, true, 1, true},    // flag 0x1 shows the box
+      {2, 0, true, 0, true, 0, true},       // so does the request's own field
+      {2, 0, false, 0, true, 0, false},     // no box: a tick cannot reach back
+      {3, 0, false, 2, false, 2, false},
+      {4, 0x1, false, 3, false, 3, false},  // box shown, left unticked
+      {4, 0, false, 4, false, -1, false},   // an answer beyond the buttons
+      {5, 0, false, 0, false, -1, false},   // unsupported button count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.buttons << " buttons, flags " << c.flags);
+    asked_.clear();
+    Answer([&c](const DialogQuestion& q) {
+      q.showAgainChecked = c.answererTicks;
+      return c.answer;
+    });
+    RequesterRequest request;
+    request.buttons = c.buttons;
+    request.text = "Replace the file?";
+    request.captions = {"A", "B", "C", "D"};
+    request.captions.resize(c.buttons < 4 ? c.buttons : 4);
+    request.flags = c.flags;
+    request.showAgainBox = c.showAgainBox;
+    request.showAgainChecked = true;  // must be overwritten
+    EXPECT_EQ(bridge_.Requester(request), c.expectedResult);
+    EXPECT_EQ(request.showAgainChecked, c.expectedChecked);
+    if (c.buttons >= 2 && c.buttons <= 4) {
+      const auto asked = Asked();
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].kind, DialogQuestion::Kind::kRequester);
+      EXPECT_EQ(asked[0].captions, request.captions);
+      EXPECT_EQ(asked[0].showAgainBox, c.showAgainBox || (c.flags & 1) != 0);
+    }
+  }
+}
+
+TEST_F(BridgeDialogs, FileDialogTakesTheAnswerersPaths) {
+  Answer([](const DialogQuestion& q) {
+    q.paths = {"/data/a.wav", "/data/b.wav"};
+    return 1;
+  });
+  FileDialogRequest open;
+  open.title = "Open";
+  open.filter = "Wave|*.wav||";
+  open.initialFolder = "C:\\audio";
+  open.multiSelect = true;
+  EXPECT_TRUE(bridge_.FileDialog(open));
+  EXPECT_EQ(open.paths, (std::vector<std::string>{"/data/a.wav", "/data/b.wav"}));
+
+  // A single-choice dialog keeps one path.
+  FileDialogRequest save;
+  save.save = true;
+  save.multiSelect = true;  // a save dialog never chooses several
+  EXPECT_TRUE(bridge_.FileDialog(save));
+  EXPECT_EQ(save.paths, (std::vector<std::string>{"/data/a.wav"}));
+
+  const auto asked = Asked();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].kind, DialogQuestion::Kind::kFileOpen);
+  EXPECT_EQ(asked[0].text, "Open");
+  EXPECT_EQ(asked[0].filter, "Wave|*.wav||");
+  EXPECT_EQ(asked[0].initialFolder, "C:\\audio");
+  EXPECT_TRUE(asked[0].multiSelect);
+  EXPECT_EQ(asked[1].kind, DialogQuestion::Kind::kFileSave);
+  EXPECT_FALSE(asked[1].multiSelect);
+
+  // Cancel, whether said by 0 or by no paths.
+  Answer([](const DialogQuestion& q) {
+    q.paths = {"/x"};
+    return 0;
+  });
+  FileDialogRequest cancelled;
+  EXPECT_FALSE(bridge_.FileDialog(cancelled));
+  EXPECT_TRUE(cancelled.paths.empty());
+  Answer([](const DialogQuestion&) { return 1; });
+  EXPECT_FALSE(bridge_.FileDialog(cancelled));
+}
+
+TEST_F(BridgeDialogs, WorkerThreadsAreAnsweredWithoutTheEventLoop) {
+  Answer([](const DialogQuestion&) { return IDRETRY; });
+  int result = 0;
+  std::thread([&] { result = bridge_.MessageBox("Disk full", "", MB_RETRYCANCEL); }).join();
+  EXPECT_EQ(result, IDRETRY);
+}
+
+TEST_F(BridgeDialogs, MainWindowOnlyWhileAPosterIsRegistered) {
+  EXPECT_FALSE(bridge_.HasMainWindow());
+  EXPECT_FALSE(bridge_.PostToMainWindow(1145, 0x30, 0));
+  std::vector<std::tuple<uint32_t, uintptr_t, intptr_t>> posted;
+  SetMainWindowPoster([&](uint32_t m, uintptr_t w, intptr_t l) {
+    posted.emplace_back(m, w, l);
+    return true;
+  });
+  EXPECT_TRUE(bridge_.HasMainWindow());
+  EXPECT_TRUE(bridge_.PostToMainWindow(1145, 0x30, -5));
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0], std::make_tuple(1145u, uintptr_t{0x30}, intptr_t{-5}));
+  // A window that refuses the message is reported as such.
+  SetMainWindowPoster([](uint32_t, uintptr_t, intptr_t) { return false; });
+  EXPECT_FALSE(bridge_.PostToMainWindow(1144, 0, 0));
+  SetMainWindowPoster({});
+  EXPECT_FALSE(bridge_.HasMainWindow());
+}
+
+TEST_F(BridgeDialogs, InstalledBridgeAnswersThroughGetUserBridge) {
+  InstallQtUserBridge();
+  rx::platform::UserBridge& installed = rx::platform::GetUserBridge();
+  EXPECT_NE(dynamic_cast<QtUserBridge*>(&installed), nullptr);
+  Answer([](const DialogQuestion&) { return IDOK; });
+  EXPECT_EQ(installed.MessageBox("Done", "", MB_OK), IDOK);
+  EXPECT_TRUE(installed.IsUiThread());
+  rx::platform::SetUserBridge(nullptr);
+}
+
+// The windows themselves, answered by clicking their buttons.
+
+QAbstractButton* BoxButton(QWidget* box, int id) {
+  for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+    if (b->property("rxButtonId").toInt() == id) return b;
+  }
+  return nullptr;
+}
+
+TEST_F(BridgeDialogs, MessageBoxWindowShowsTheFlagsButtonsAndReturnsTheClickedId) {
+  QString shownText;
+  std::vector<int> ids;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  WhenModalShown([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    shownText = box->text();
+    icon = box->icon();
+    for (int id : {IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE}) {
+      if (BoxButton(box, id) != nullptr) ids.push_back(id);
+    }
+    EXPECT_EQ(box->defaultButton(), BoxButton(box, IDNO));
+    BoxButton(box, IDNO)->click();
+  });
+  // Markup in a message is shown as it is.
+  EXPECT_EQ(bridge_.MessageBox("<b>a.wav</b> exists", "", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2),
+            IDNO);
+  EXPECT_EQ(shownText, "<b>a.wav</b> exists");
+  EXPECT_EQ(ids, (std::vector<int>{IDCANCEL, IDYES, IDNO}));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
+TEST_F(BridgeDialogs, MessageBoxAskedByAWorkerOpensOnTheUiThread) {
+  bool shownOnUi = false;
+  WhenModalShown([&](QWidget* box) {
+    shownOnUi = QThread::currentThread() == qApp->thread();
+    BoxButton(box, IDRETRY)->click();
+  });
+  std::atomic<int> result{-1};
+  std::thread worker([&] { result = bridge_.MessageBox("Device busy", "", MB_RETRYCANCEL); });
+  ASSERT_TRUE(PumpUntil([&] { return result.load() != -1; }));
+  worker.join();
+  EXPECT_EQ(result.load(), IDRETRY);
+  EXPECT_TRUE(shownOnUi);
+}
+
+TEST_F(BridgeDialogs, UnansweredWindowClosesAfterTheWatchdogTime) {
+  setenv("RX_DIALOG_TIMEOUT_MS", "30", 1);
+  // Closing a yes/no box declines it; closing a requester cancels it.
+  EXPECT_EQ(bridge_.MessageBox("Delete?", "", MB_YESNO), IDNO);
+  RequesterRequest request;
+  request.buttons = 4;
+  request.captions = {"OK", "Ignore", "Skip", "Cancel"};
+  EXPECT_EQ(bridge_.Requester(request), 3);
+  FileDialogRequest open;
+  open.filter = "Wave|*.wav||";
+  EXPECT_FALSE(bridge_.FileDialog(open));
+}
+
+TEST_F(BridgeDialogs, WorkerIsReleasedWhenTheUiThreadNeverOpensTheDialog) {
+  // The user-interface thread is busy (it does not pump) for longer than the
+  // watchdog: the worker gets "not shown" and the dialog never opens later.
+  setenv("RX_DIALOG_TIMEOUT_MS", "30", 1);
+  int result = -2;
+  std::thread([&] { result = bridge_.MessageBox("Late", "", MB_OK); }).join();
+  EXPECT_EQ(result, 0);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(BridgeDialogs, ThreeButtonRequesterWindowPutsCancelRightAndReportsTheTick) {
+  std::vector<QString> order;
+  WhenModalShown([&](QWidget* dialog) {
+    auto buttons = dialog->findChildren<QPushButton*>();
+    std::sort(buttons.begin(), buttons.end(),
+              [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    for (QPushButton* b : buttons) order.push_back(b->text());
+    auto* box = dialog->findChild<QCheckBox*>("requesterShowAgain");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Don't show this message again");
+    box->setChecked(true);
+    dialog->findChild<QPushButton*>("requesterButton2")->click();
+  });
+  RequesterRequest request;
+  request.buttons = 3;
+  request.text = "The file is in use.";
+  request.captions = {"&OK", "&Cancel", "&Ignore"};
+  request.flags = 0x1;
+  EXPECT_EQ(bridge_.Requester(request), 2);
+  EXPECT_TRUE(request.showAgainChecked);
+  EXPECT_EQ(order, (std::vector<QString>{"&OK", "&Ignore", "&Cancel"}));
+}
+
+TEST_F(BridgeDialogs, EscapeStillHeldFromBeforeDoesNotCancelATwoButtonRequester) {
+  bool survivedRepeat = false;
+  WhenModalShown([&](QWidget* dialog) {
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(dialog, &repeated);
+    survivedRepeat = dialog->isVisible();
+    QKeyEvent fresh(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &fresh);
+  });
+  RequesterRequest request;
+  request.buttons = 2;
+  request.captions = {"&OK", "&Cancel"};
+  request.showAgainBox = true;
+  EXPECT_EQ(bridge_.Requester(request), 1);
+  EXPECT_TRUE(survivedRepeat);
+  EXPECT_FALSE(request.showAgainChecked);
+}
+
+TEST_F(BridgeDialogs, FileDialogWindowUsesTheConvertedFiltersAndReturnsTheChoice) {
+  QStringList filters;
+  QString folder;
+  WhenModalShown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    folder = dialog->directory().absolutePath();
+    dialog->selectFile("take1.wav");
+    QMetaObject::invokeMethod(dialog, "accept");  // as the Save button does
+  });
+  const QString root = QDir::tempPath();
+  FileDialogRequest save;
+  save.save = true;
+  save.title = "Save as";
+  save.filter = "Wave files (*.wav)|*.wav|All files|*.*||";
+  save.initialFolder = root.toStdString();
+  ASSERT_TRUE(bridge_.FileDialog(save));
+  ASSERT_EQ(save.paths.size(), 1u);
+  EXPECT_EQ(save.paths[0], (root + "/take1.wav").toStdString());
+  EXPECT_EQ(filters, (QStringList{"Wave files (*.wav)", "All files (*)"}));
+  EXPECT_EQ(folder, root);
+}
+
+}  // namespace
+}  // namespace rx::ui

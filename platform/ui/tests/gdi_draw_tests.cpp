@@ -1,0 +1,599 @@
+// Pixel rules of drawing: edges, raster operations, alpha byte, blits.
+#include <cstring>
+#include <vector>
+
+#include "gdi_test_support.h"
+#include "platform/ui/gdi/gdi_internal.h"
+
+using gditest::At;
+using gditest::Raw;
+
+namespace {
+
+class GdiDraw : public gditest::SurfaceTest {
+ protected:
+  // A busy, deterministic picture with varied alpha bytes.
+  void Scramble() {
+    for (int y = 0; y < img_.height(); ++y)
+      for (int x = 0; x < img_.width(); ++x)
+        reinterpret_cast<uint32_t*>(img_.scanLine(y))[x] =
+            (static_cast<uint32_t>((x * 37 + y * 11) & 0xFF) << 24) | ((x * 7919u + y * 104729u) & 0xFFFFFF);
+  }
+};
+
+TEST_F(GdiDraw, FillRectLeavesOutRightAndBottomEdges) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  const RECT r{2, 3, 7, 9};
+  ASSERT_TRUE(FillRect(dc_, &r, red));
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool inside = x >= 2 && x < 7 && y >= 3 && y < 9;
+      EXPECT_EQ(Px(x, y), inside ? RGB(255, 0, 0) : RGB(255, 255, 255)) << x << "," << y;
+    }
+  DeleteObject(red);
+}
+
+TEST_F(GdiDraw, SurfaceOriginAndClipPlaceTheDrawing) {
+  // Logical (0, 0) at (10, 5) of the surface, drawing limited to a clip.
+  HRGN clip = CreateRectRgn(10, 5, 14, 8);
+  Make(32, 32, QImage::Format_RGB32, POINT{10, 5}, clip);
+  DeleteObject(clip);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  const RECT r{0, 0, 10, 10};
+  FillRect(dc_, &r, blue);
+  int painted = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (Px(x, y) == RGB(0, 0, 255)) {
+        ++painted;
+        EXPECT_TRUE(x >= 10 && x < 14 && y >= 5 && y < 8) << x << "," << y;
+      }
+  EXPECT_EQ(painted, 4 * 3);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc_, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 4);
+  EXPECT_EQ(box.bottom, 3);
+  DeleteObject(blue);
+}
+
+struct LineCase {
+  int x0, y0, x1, y1;
+};
+class GdiLine : public GdiDraw, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(GdiLine, LineToLeavesOutItsEndPixel) {
+  const LineCase c = GetParam();
+  MoveToEx(dc_, c.x0, c.y0, nullptr);
+  ASSERT_TRUE(LineTo(dc_, c.x1, c.y1));
+  EXPECT_EQ(Px(c.x0, c.y0), RGB(0, 0, 0));
+  EXPECT_EQ(Px(c.x1, c.y1), RGB(255, 255, 255));
+  int black = 0;
+  for (int y = 0; y < img_.height(); ++y)
+    for (int x = 0; x < img_.width(); ++x) black += Px(x, y) == RGB(0, 0, 0);
+  EXPECT_EQ(black, std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0)));
+  POINT cur;
+  GetCurrentPositionEx(dc_, &cur);
+  EXPECT_EQ(cur.x, c.x1);
+  EXPECT_EQ(cur.y, c.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, GdiLine,
+                         ::testing::Values(LineCase{2, 5, 12, 5}, LineCase{12, 5, 2, 5},
+                                           LineCase{4, 2, 4, 20}, LineCase{3, 3, 13, 13},
+                                           LineCase{20, 3, 5, 9}, LineCase{6, 6, 7, 6}));
+
+TEST_F(GdiDraw, RasterNotDrawnTwiceRestoresEveryPixel) {
+  Make(64, 48, QImage::Format_ARGB32);
+  Scramble();
+  const QImage before = img_.copy();
+  SetROP2(dc_, R2_NOT);
+  HPEN wide = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
+  const POINT poly[] = {{5, 40}, {30, 2}, {60, 44}, {20, 30}};
+  for (int pass = 0; pass < 2; ++pass) {
+    MoveToEx(dc_, 1, 1, nullptr);
+    LineTo(dc_, 50, 30);
+    LineTo(dc_, 10, 45);
+    Rectangle(dc_, 8, 8, 40, 30);
+    Ellipse(dc_, 12, 4, 50, 40);
+    Polygon(dc_, poly, 4);
+    HGDIOBJ old = SelectObject(dc_, wide);
+    MoveToEx(dc_, 3, 20, nullptr);
+    LineTo(dc_, 60, 25);
+    SelectObject(dc_, old);
+    const RECT focus{4, 4, 30, 20};
+    DrawFocusRect(dc_, &focus);
+  }
+  EXPECT_EQ(img_, before);
+  // The first pass did change the picture.
+  SetROP2(dc_, R2_NOT);
+  Rectangle(dc_, 8, 8, 40, 30);
+  EXPECT_NE(img_, before);
+  DeleteObject(wide);
+}
+
+TEST_F(GdiDraw, XorOperationsNeverTouchTheAlphaByte) {
+  Make(40, 30, QImage::Format_ARGB32);
+  Scramble();
+  std::vector<uint32_t> alpha;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) alpha.push_back(Raw(img_, x, y) >> 24);
+
+  SetROP2(dc_, R2_XORPEN);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  SelectObject(dc_, pen);
+  MoveToEx(dc_, 0, 0, nullptr);
+  LineTo(dc_, 39, 29);
+  const RECT r{5, 5, 30, 20};
+  InvertRect(dc_, &r);
+  PatBlt(dc_, 0, 0, 40, 30, DSTINVERT);
+  HBRUSH brush = CreateSolidBrush(RGB(12, 34, 56));
+  SelectObject(dc_, brush);
+  PatBlt(dc_, 2, 2, 20, 20, PATINVERT);
+  // A source with alpha 0 xored onto the surface.
+  HDC mem = CreateCompatibleDC(dc_);
+  HBITMAP bmp = CreateCompatibleBitmap(dc_, 40, 30);
+  HGDIOBJ oldBmp = SelectObject(mem, bmp);
+  PatBlt(mem, 0, 0, 40, 30, WHITENESS);
+  BitBlt(dc_, 0, 0, 40, 30, mem, 0, 0, SRCINVERT);
+
+  size_t i = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(Raw(img_, x, y) >> 24, alpha[i++]) << x << "," << y;
+
+  SelectObject(mem, oldBmp);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  SelectObject(dc_, GetStockObject(BLACK_PEN));
+  SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+TEST_F(GdiDraw, RectangleWithPenAndWithoutPen) {
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  SelectObject(dc_, green);
+  Rectangle(dc_, 2, 2, 8, 6);
+  EXPECT_EQ(Px(2, 2), RGB(0, 0, 0));
+  EXPECT_EQ(Px(7, 5), RGB(0, 0, 0));
+  EXPECT_EQ(Px(8, 5), RGB(255, 255, 255));
+  EXPECT_EQ(Px(3, 3), RGB(0, 255, 0));
+  // Without a pen the filled area is one pixel smaller to the right and below.
+  SelectObject(dc_, GetStockObject(NULL_PEN));
+  Rectangle(dc_, 20, 20, 26, 24);
+  EXPECT_EQ(Px(20, 20), RGB(0, 255, 0));
+  EXPECT_EQ(Px(24, 22), RGB(0, 255, 0));
+  EXPECT_EQ(Px(25, 22), RGB(255, 255, 255));
+  EXPECT_EQ(Px(22, 23), RGB(255, 255, 255));
+  SelectObject(dc_, GetStockObject(BLACK_PEN));
+  SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+  DeleteObject(green);
+}
+
+// The same 3x2 picture as 24-bit rows, bottom-up and top-down.
+struct Dib24 {
+  BITMAPINFO info{};
+  std::vector<uint8_t> bits;
+};
+Dib24 MakeDib24(bool topDown) {
+  static const COLORREF rows[2][3] = {{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)},
+                                      {RGB(10, 20, 30), RGB(200, 100, 50), RGB(1, 2, 3)}};
+  Dib24 d;
+  d.info.bmiHeader.biWidth = 3;
+  d.info.bmiHeader.biHeight = topDown ? -2 : 2;
+  d.info.bmiHeader.biBitCount = 24;
+  const int rowBytes = 12;  // 9 bytes padded to 4
+  d.bits.assign(rowBytes * 2, 0xEE);
+  for (int y = 0; y < 2; ++y) {
+    const int stored = topDown ? y : 1 - y;
+    for (int x = 0; x < 3; ++x) {
+      uint8_t* p = &d.bits[static_cast<size_t>(stored * rowBytes + x * 3)];
+      p[0] = GetBValue(rows[y][x]);
+      p[1] = GetGValue(rows[y][x]);
+      p[2] = GetRValue(rows[y][x]);
+    }
+  }
+  return d;
+}
+
+TEST_F(GdiDraw, BottomUpAndTopDownDibsBlitToTheSamePixels) {
+  for (bool topDown : {false, true}) {
+    img_.fill(0xFFFFFFFFu);
+    const Dib24 d = MakeDib24(topDown);
+    ASSERT_EQ(StretchDIBits(dc_, 4, 4, 3, 2, 0, 0, 3, 2, d.bits.data(), &d.info, DIB_RGB_COLORS,
+                            SRCCOPY),
+              2);
+    ASSERT_EQ(SetDIBitsToDevice(dc_, 10, 4, 3, 2, 0, 0, 0, 2, d.bits.data(), &d.info,
+                                DIB_RGB_COLORS),
+              2);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc_, &d.info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    std::memcpy(bits, d.bits.data(), d.bits.size());
+    HDC mem = CreateCompatibleDC(dc_);
+    HGDIOBJ old = SelectObject(mem, section);
+    BitBlt(dc_, 16, 4, 3, 2, mem, 0, 0, SRCCOPY);
+    for (int base : {4, 10, 16}) {
+      SCOPED_TRACE(testing::Message() << "topDown " << topDown << " at " << base);
+      EXPECT_EQ(Px(base + 0, 4), RGB(255, 0, 0));
+      EXPECT_EQ(Px(base + 1, 4), RGB(0, 255, 0));
+      EXPECT_EQ(Px(base + 2, 4), RGB(0, 0, 255));
+      EXPECT_EQ(Px(base + 0, 5), RGB(10, 20, 30));
+      EXPECT_EQ(Px(base + 1, 5), RGB(200, 100, 50));
+      EXPECT_EQ(Px(base + 2, 5), RGB(1, 2, 3));
+      EXPECT_EQ(Px(base + 3, 4), RGB(255, 255, 255));
+    }
+    // Drawing into the section lands in the caller's rows, padding untouched.
+    SetPixel(mem, 2, 0, RGB(9, 8, 7));
+    const uint8_t* topRow = static_cast<uint8_t*>(bits) + (topDown ? 0 : 12);
+    EXPECT_EQ(topRow[6], 7);
+    EXPECT_EQ(topRow[8], 9);
+    EXPECT_EQ(topRow[9], 0xEE);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    EXPECT_TRUE(DeleteObject(section));
+  }
+}
+
+TEST_F(GdiDraw, GetDIBitsReadsRowsInTheAskedOrientation) {
+  HDC mem = CreateCompatibleDC(dc_);
+  HBITMAP bmp = CreateCompatibleBitmap(dc_, 3, 2);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  SetPixel(mem, 0, 0, RGB(1, 2, 3));
+  SetPixel(mem, 2, 1, RGB(4, 5, 6));
+  SelectObject(mem, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 3;
+  info.bmiHeader.biHeight = 2;  // bottom-up
+  info.bmiHeader.biBitCount = 24;
+  std::vector<uint8_t> bits(24, 0);
+  ASSERT_EQ(GetDIBits(mem, bmp, 0, 2, bits.data(), &info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(bits[12 + 0], 3);  // top row stored last
+  EXPECT_EQ(bits[12 + 2], 1);
+  EXPECT_EQ(bits[6], 6);
+  EXPECT_EQ(bits[8], 4);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
+class GdiBlend : public GdiDraw {
+ protected:
+  void SetUp() override {
+    GdiDraw::SetUp();
+    mem_ = CreateCompatibleDC(dc_);
+    bmp_ = CreateCompatibleBitmap(dc_, 8, 8);
+    old_ = SelectObject(mem_, bmp_);
+  }
+  void TearDown() override {
+    SelectObject(mem_, old_);
+    DeleteObject(bmp_);
+    DeleteDC(mem_);
+    GdiDraw::TearDown();
+  }
+  HDC mem_ = nullptr;
+  HBITMAP bmp_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(GdiBlend, TransparentBltLeavesTheKeyColourOut) {
+  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+  HBRUSH orange = CreateSolidBrush(RGB(255, 128, 0));
+  const RECT all{0, 0, 8, 8}, inner{2, 2, 6, 6};
+  FillRect(mem_, &all, magenta);
+  FillRect(mem_, &inner, orange);
+  HBRUSH grey = CreateSolidBrush(RGB(50, 60, 70));
+  const RECT dst{0, 0, 64, 48};
+  FillRect(dc_, &dst, grey);
+  ASSERT_TRUE(TransparentBlt(dc_, 10, 10, 8, 8, mem_, 0, 0, 8, 8, RGB(255, 0, 255)));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool key = !(x >= 2 && x < 6 && y >= 2 && y < 6);
+      EXPECT_EQ(Px(10 + x, 10 + y), key ? RGB(50, 60, 70) : RGB(255, 128, 0)) << x << "," << y;
+    }
+  // Doubled in size: every source pixel becomes two by two.
+  ASSERT_TRUE(TransparentBlt(dc_, 30, 10, 16, 16, mem_, 0, 0, 8, 8, RGB(255, 0, 255)));
+  EXPECT_EQ(Px(30 + 4, 10 + 4), RGB(255, 128, 0));
+  EXPECT_EQ(Px(30 + 3, 10 + 4), RGB(50, 60, 70));
+  EXPECT_EQ(Px(30 + 11, 10 + 11), RGB(255, 128, 0));
+  EXPECT_EQ(Px(30 + 12, 10 + 11), RGB(50, 60, 70));
+  // A source rectangle beyond the source fails.
+  EXPECT_FALSE(TransparentBlt(dc_, 0, 0, 8, 8, mem_, 4, 4, 8, 8, RGB(255, 0, 255)));
+  DeleteObject(magenta);
+  DeleteObject(orange);
+  DeleteObject(grey);
+}
+
+TEST_F(GdiBlend, AlphaBlendAtConstantAlphaIsWithinOneOfTheExactValue) {
+  const COLORREF src[] = {RGB(255, 0, 0), RGB(0, 200, 17), RGB(90, 91, 250), RGB(255, 255, 255)};
+  const COLORREF dst[] = {RGB(0, 0, 255), RGB(255, 255, 255), RGB(3, 140, 77), RGB(0, 0, 0)};
+  for (int i = 0; i < 4; ++i) {
+    SetPixel(mem_, i, 0, src[i]);
+    SetPixel(dc_, i, 0, dst[i]);
+  }
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, 0};
+  ASSERT_TRUE(AlphaBlend(dc_, 0, 0, 4, 1, mem_, 0, 0, 4, 1, bf));
+  auto exact = [](int s, int d) { return (s * 128.0 + d * 127.0) / 255.0; };
+  for (int i = 0; i < 4; ++i) {
+    const COLORREF got = Px(i, 0);
+    EXPECT_NEAR(GetRValue(got), exact(GetRValue(src[i]), GetRValue(dst[i])), 1.0) << i;
+    EXPECT_NEAR(GetGValue(got), exact(GetGValue(src[i]), GetGValue(dst[i])), 1.0) << i;
+    EXPECT_NEAR(GetBValue(got), exact(GetBValue(src[i]), GetBValue(dst[i])), 1.0) << i;
+    EXPECT_EQ(Raw(img_, i, 0) >> 24, 0xFFu) << "an opaque surface stays opaque";
+  }
+}
+
+TEST_F(GdiDraw, AlphaBlendWithPerPixelAlpha) {
+  // A premultiplied 32-bit source: half-transparent red and a clear pixel.
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = -1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  auto* px = static_cast<uint32_t*>(bits);
+  px[0] = 0x80800000u;  // alpha 128, red 128 (premultiplied)
+  px[1] = 0x00000000u;
+  HDC mem = CreateCompatibleDC(dc_);
+  HGDIOBJ old = SelectObject(mem, section);
+  SetPixel(dc_, 0, 0, RGB(0, 0, 200));
+  SetPixel(dc_, 1, 0, RGB(0, 0, 200));
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(AlphaBlend(dc_, 0, 0, 2, 1, mem, 0, 0, 2, 1, bf));
+  EXPECT_NEAR(GetRValue(Px(0, 0)), 128, 1);
+  EXPECT_NEAR(GetBValue(Px(0, 0)), 100, 1);
+  EXPECT_EQ(Px(1, 0), RGB(0, 0, 200));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(section);
+}
+
+TEST_F(GdiDraw, MonochromeMaskCopiesAsTheClassicMaskedBlit) {
+  // Colour picture with a key colour, its mask made through a monochrome
+  // bitmap, then AND and OR so that key pixels show the background.
+  HDC colour = CreateCompatibleDC(dc_);
+  HBITMAP pic = CreateCompatibleBitmap(dc_, 4, 1);
+  HGDIOBJ oldPic = SelectObject(colour, pic);
+  const COLORREF key = RGB(255, 0, 255);
+  SetPixel(colour, 0, 0, key);
+  SetPixel(colour, 1, 0, RGB(10, 20, 30));
+  SetPixel(colour, 2, 0, key);
+  SetPixel(colour, 3, 0, RGB(40, 50, 60));
+  HDC maskDc = CreateCompatibleDC(dc_);
+  HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
+  HGDIOBJ oldMask = SelectObject(maskDc, mask);
+  SetBkColor(colour, key);
+  BitBlt(maskDc, 0, 0, 4, 1, colour, 0, 0, SRCCOPY);  // key -> white
+  EXPECT_EQ(GetPixel(maskDc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(maskDc, 1, 0), RGB(0, 0, 0));
+  // Key pixels of the picture to black, through the inverted mask.
+  SetBkColor(colour, RGB(255, 255, 255));
+  SetTextColor(colour, RGB(0, 0, 0));
+  BitBlt(colour, 0, 0, 4, 1, maskDc, 0, 0, 0x00220326 /* DSna */);
+  for (int x = 0; x < 4; ++x) SetPixel(dc_, x, 0, RGB(7, 7, 7));
+  SetBkColor(dc_, RGB(255, 255, 255));
+  SetTextColor(dc_, RGB(0, 0, 0));
+  BitBlt(dc_, 0, 0, 4, 1, maskDc, 0, 0, SRCAND);
+  BitBlt(dc_, 0, 0, 4, 1, colour, 0, 0, SRCPAINT);
+  EXPECT_EQ(Px(0, 0), RGB(7, 7, 7));
+  EXPECT_EQ(Px(1, 0), RGB(10, 20, 30));
+  EXPECT_EQ(Px(2, 0), RGB(7, 7, 7));
+  EXPECT_EQ(Px(3, 0), RGB(40, 50, 60));
+  SelectObject(maskDc, oldMask);
+  SelectObject(colour, oldPic);
+  DeleteObject(mask);
+  DeleteObject(pic);
+  DeleteDC(maskDc);
+  DeleteDC(colour);
+}
+
+TEST_F(GdiDraw, StretchBltMirrorsWithANegativeExtent) {
+  HDC mem = CreateCompatibleDC(dc_);
+  HBITMAP bmp = CreateCompatibleBitmap(dc_, 3, 1);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  SetPixel(mem, 0, 0, RGB(1, 0, 0));
+  SetPixel(mem, 1, 0, RGB(2, 0, 0));
+  SetPixel(mem, 2, 0, RGB(3, 0, 0));
+  ASSERT_TRUE(StretchBlt(dc_, 2, 0, -3, 1, mem, 0, 0, 3, 1, SRCCOPY));
+  EXPECT_EQ(Px(0, 0), RGB(3, 0, 0));
+  EXPECT_EQ(Px(1, 0), RGB(2, 0, 0));
+  EXPECT_EQ(Px(2, 0), RGB(1, 0, 0));
+  ASSERT_TRUE(StretchBlt(dc_, 0, 2, 6, 2, mem, 0, 0, 3, 1, SRCCOPY));
+  EXPECT_EQ(Px(0, 3), RGB(1, 0, 0));
+  EXPECT_EQ(Px(1, 2), RGB(1, 0, 0));
+  EXPECT_EQ(Px(2, 2), RGB(2, 0, 0));
+  EXPECT_EQ(Px(5, 3), RGB(3, 0, 0));
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
+TEST_F(GdiDraw, OverlappingBlitWithinOneSurfaceReadsTheOldPixels) {
+  for (int x = 0; x < 6; ++x) SetPixel(dc_, x, 0, RGB(x * 10, 0, 0));
+  BitBlt(dc_, 1, 0, 5, 1, dc_, 0, 0, SRCCOPY);
+  for (int x = 1; x < 6; ++x) EXPECT_EQ(Px(x, 0), RGB((x - 1) * 10, 0, 0));
+}
+
+TEST_F(GdiDraw, GradientFillRunsFromColourToColour) {
+  TRIVERTEX v[2];
+  v[0].x = 0;
+  v[0].y = 0;
+  v[0].Red = 0;
+  v[1].x = 11;
+  v[1].y = 2;
+  v[1].Red = 0xFF00;
+  GRADIENT_RECT r{0, 1};
+  ASSERT_TRUE(GradientFill(dc_, v, 2, &r, 1, GRADIENT_FILL_RECT_H));
+  EXPECT_EQ(Px(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(Px(10, 1), RGB(255, 0, 0));
+  EXPECT_EQ(Px(11, 1), RGB(255, 255, 255));
+  for (int x = 1; x < 11; ++x) EXPECT_GE(GetRValue(Px(x, 0)), GetRValue(Px(x - 1, 0)));
+}
+
+TEST_F(GdiDraw, SaveAndRestoreBringBackTheState) {
+  HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  const int level = SaveDC(dc_);
+  SelectObject(dc_, red);
+  SetTextColor(dc_, RGB(1, 2, 3));
+  SetViewportOrgEx(dc_, 5, 5, nullptr);
+  IntersectClipRect(dc_, 0, 0, 2, 2);
+  EXPECT_FALSE(DeleteObject(red)) << "a selected pen is not deleted";
+  ASSERT_TRUE(RestoreDC(dc_, level));
+  EXPECT_EQ(GetTextColor(dc_), RGB(0, 0, 0));
+  EXPECT_EQ(GetCurrentObject(dc_, OBJ_PEN), GetStockObject(BLACK_PEN));
+  POINT org;
+  GetViewportOrgEx(dc_, &org);
+  EXPECT_EQ(org.x, 0);
+  RECT box;
+  GetClipBox(dc_, &box);
+  EXPECT_EQ(box.right, 64);
+  EXPECT_FALSE(RestoreDC(dc_, level)) << "each saved state is restored once";
+  EXPECT_TRUE(DeleteObject(red));
+  EXPECT_FALSE(DeleteObject(red)) << "a deleted handle stays invalid";
+  EXPECT_EQ(GetObjectType(red), 0u);
+}
+
+TEST_F(GdiDraw, HatchBrushPatternFollowsTheBrushOrigin) {
+  HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, RGB(0, 0, 0));
+  SetBkMode(dc_, TRANSPARENT);
+  const RECT r{0, 0, 16, 1};
+  FillRect(dc_, &r, hatch);
+  int dark = 0;
+  for (int x = 0; x < 16; ++x) dark += Px(x, 0) == RGB(0, 0, 0);
+  EXPECT_EQ(dark, 2);
+  EXPECT_EQ(Px(4, 0), RGB(0, 0, 0));
+  SetBrushOrgEx(dc_, 1, 0, nullptr);
+  const RECT r2{0, 1, 16, 2};
+  FillRect(dc_, &r2, hatch);
+  EXPECT_EQ(Px(5, 1), RGB(0, 0, 0));
+  DeleteObject(hatch);
+}
+
+TEST_F(GdiDraw, IconMaskShowsTheBackgroundAroundThePicture) {
+  // 4x4 icon: a 2x2 red centre, transparent elsewhere.
+  HBITMAP mask = CreateBitmap(4, 4, 1, 1, nullptr);
+  HBITMAP colour = CreateCompatibleBitmap(dc_, 4, 4);
+  HDC mem = CreateCompatibleDC(dc_);
+  HGDIOBJ old = SelectObject(mem, mask);
+  PatBlt(mem, 0, 0, 4, 4, WHITENESS);
+  PatBlt(mem, 1, 1, 2, 2, BLACKNESS);
+  SelectObject(mem, colour);
+  PatBlt(mem, 0, 0, 4, 4, BLACKNESS);
+  SetPixel(mem, 1, 1, RGB(255, 0, 0));
+  SetPixel(mem, 2, 1, RGB(255, 0, 0));
+  SetPixel(mem, 1, 2, RGB(255, 0, 0));
+  SetPixel(mem, 2, 2, RGB(255, 0, 0));
+  SelectObject(mem, old);
+  ICONINFO info;
+  info.hbmMask = mask;
+  info.hbmColor = colour;
+  HICON icon = CreateIconIndirect(&info);
+  ASSERT_NE(icon, nullptr);
+  DeleteObject(mask);
+  DeleteObject(colour);  // the icon keeps its own copies
+  HBRUSH grey = CreateSolidBrush(RGB(90, 90, 90));
+  const RECT all{0, 0, 64, 48};
+  FillRect(dc_, &all, grey);
+  ASSERT_TRUE(DrawIcon(dc_, 10, 10, icon));
+  EXPECT_EQ(Px(10, 10), RGB(90, 90, 90));
+  EXPECT_EQ(Px(11, 11), RGB(255, 0, 0));
+  EXPECT_EQ(Px(12, 12), RGB(255, 0, 0));
+  EXPECT_EQ(Px(13, 12), RGB(90, 90, 90));
+  ASSERT_TRUE(DrawIconEx(dc_, 20, 10, icon, 8, 8, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(Px(22, 12), RGB(255, 0, 0));
+  EXPECT_EQ(Px(27, 17), RGB(90, 90, 90));
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_FALSE(DrawIcon(dc_, 0, 0, icon));
+  DeleteDC(mem);
+  DeleteObject(grey);
+}
+
+// One 2x1 picture (red, then blue) at every depth the DIB functions take.
+struct DepthCase {
+  int bpp;
+  DWORD compression;
+  std::vector<uint8_t> row;  // padded to 4 bytes
+  std::vector<RGBQUAD> colours;
+};
+
+TEST_F(GdiDraw, DibsOfEveryDepthGiveTheSameColours) {
+  const RGBQUAD red{0, 0, 255, 0}, blue{255, 0, 0, 0};
+  const std::vector<DepthCase> cases = {
+      {1, BI_RGB, {0x40, 0, 0, 0}, {red, blue}},          // pixels 0, 1
+      {4, BI_RGB, {0x01, 0, 0, 0}, {red, blue}},          // nibbles 0, 1
+      {8, BI_RGB, {1, 0, 0, 0}, {blue, red}},             // indices 1, 0
+      {16, BI_RGB, {0x00, 0x7C, 0x1F, 0x00}, {}},         // 5-5-5
+      {16, BI_BITFIELDS, {0x00, 0xF8, 0x1F, 0x00}, {}},   // 5-6-5 masks
+      {24, BI_RGB, {0, 0, 255, 255, 0, 0, 0, 0}, {}},
+      {32, BI_RGB, {0, 0, 255, 0, 255, 0, 0, 0}, {}},
+  };
+  for (const DepthCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bpp << " bits, compression " << c.compression);
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+    bi->bmiHeader = BITMAPINFOHEADER{};
+    bi->bmiHeader.biWidth = 2;
+    bi->bmiHeader.biHeight = 1;
+    bi->bmiHeader.biBitCount = static_cast<WORD>(c.bpp);
+    bi->bmiHeader.biCompression = c.compression;
+    bi->bmiHeader.biClrUsed = static_cast<DWORD>(c.colours.size());
+    for (size_t i = 0; i < c.colours.size(); ++i) bi->bmiColors[i] = c.colours[i];
+    if (c.compression == BI_BITFIELDS) {
+      const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+      std::memcpy(bi->bmiColors, masks, sizeof masks);
+    }
+    img_.fill(0xFFFFFFFFu);
+    ASSERT_EQ(StretchDIBits(dc_, 0, 0, 2, 1, 0, 0, 2, 1, c.row.data(), bi, DIB_RGB_COLORS,
+                            SRCCOPY),
+              1);
+    EXPECT_EQ(Px(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(Px(1, 0), RGB(0, 0, 255));
+  }
+}
+
+TEST_F(GdiDraw, DibFunctionsRejectBadHeaders) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 2;
+  bi.bmiHeader.biHeight = 1;
+  bi.bmiHeader.biBitCount = 7;
+  const uint8_t row[8] = {};
+  void* bits = reinterpret_cast<void*>(1);
+  EXPECT_EQ(CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+  EXPECT_EQ(bits, nullptr);
+  EXPECT_EQ(StretchDIBits(dc_, 0, 0, 2, 1, 0, 0, 2, 1, row, &bi, DIB_RGB_COLORS, SRCCOPY), 0);
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biWidth = 0;
+  EXPECT_EQ(CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+  bi.bmiHeader.biWidth = 2;
+  bi.bmiHeader.biCompression = BI_RLE8;
+  EXPECT_EQ(StretchDIBits(dc_, 0, 0, 2, 1, 0, 0, 2, 1, row, &bi, DIB_RGB_COLORS, SRCCOPY), 0);
+}
+
+TEST_F(GdiDraw, BottomUp32BitSectionStaysInStepWithItsRows) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 2;
+  bi.bmiHeader.biHeight = 2;  // bottom-up
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  auto* px = static_cast<uint32_t*>(bits);
+  px[0] = 0x00FF0000u;  // bottom-left red, alpha 0
+  px[3] = 0x7F0000FFu;  // top-right blue, alpha 0x7F
+  HDC mem = CreateCompatibleDC(dc_);
+  HGDIOBJ old = SelectObject(mem, section);
+  EXPECT_EQ(GetPixel(mem, 0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 1, 0), RGB(0, 0, 255));
+  BitBlt(dc_, 0, 0, 2, 2, mem, 0, 0, SRCCOPY);
+  EXPECT_EQ(Px(0, 1), RGB(255, 0, 0));
+  SetPixel(mem, 0, 0, RGB(0, 255, 0));  // top-left: the last row in memory
+  EXPECT_EQ(px[2] & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(px[3], 0x7F0000FFu) << "untouched pixels keep their alpha";
+  px[1] = 0x00123456u;  // written by the caller between two calls
+  EXPECT_EQ(GetPixel(mem, 1, 1), RGB(0x12, 0x34, 0x56));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(section);
+}
+
+}  // namespace

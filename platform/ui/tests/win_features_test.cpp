@@ -1,0 +1,182 @@
+// Window features: layered windows, topmost windows, double clicks, file
+// drop, the application's message filter and idle processing, DCs outside
+// the paint cycle.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using namespace rx::ui::testing;
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+class WinFeatures : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    for (UINT style : {0u, static_cast<UINT>(CS_DBLCLKS)}) {
+      WNDCLASS wc;
+      wc.style = style;
+      wc.lpfnWndProc = &PlainProc;
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+      wc.lpszClassName = style ? "DblWindow" : "FeatureWindow";
+      RegisterClass(&wc);
+    }
+  }
+  static HWND Make(const char* cls, DWORD style, DWORD exStyle, int x, int y, int w, int h,
+                   HWND parent = nullptr) {
+    return CreateWindowEx(exStyle, cls, "", style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+  }
+  static void Fill(HWND h, const RECT& r, COLORREF c) {
+    HDC dc = GetDC(h);
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &r, b);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(b));
+    ReleaseDC(h, dc);
+  }
+};
+
+TEST_F(WinFeatures, LayeredWindowComposesWithKeyAndAlphaAndClicksThroughTheKey) {
+  HWND back = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 200);
+  HWND layered = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, WS_EX_LAYERED, 10, 10, 40, 40);
+  Pump();
+  Fill(layered, RECT{0, 0, 20, 40}, RGB(255, 0, 255));
+  Fill(layered, RECT{20, 0, 40, 40}, RGB(200, 100, 0));
+  ASSERT_TRUE(SetLayeredWindowAttributes(layered, RGB(255, 0, 255), 128, LWA_COLORKEY | LWA_ALPHA));
+  EXPECT_FALSE(SetLayeredWindowAttributes(back, 0, 10, LWA_ALPHA));  // not layered
+  const QImage snap = Snapshot(layered);
+  EXPECT_EQ(qAlpha(snap.pixel(5, 5)), 0);
+  EXPECT_EQ(qAlpha(snap.pixel(30, 5)), 128);
+  EXPECT_EQ(PixelAt(snap, 30, 5), RGB(200, 100, 0));
+  EXPECT_EQ(WindowFromPoint(POINT{15, 15}), back);
+  EXPECT_EQ(WindowFromPoint(POINT{35, 15}), layered);
+}
+
+TEST_F(WinFeatures, TopmostWindowsStayAboveActivatedOnes) {
+  HWND tool = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, 0, 0,
+                   50, 50);
+  HWND normal = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 100);
+  SetActiveWindow(normal);
+  EXPECT_EQ(GetTopWindow(nullptr), tool);
+  EXPECT_EQ(GetWindow(tool, GW_HWNDNEXT), normal);
+  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), tool);
+  // No longer topmost: it heads the normal band until another one is raised.
+  SetWindowPos(tool, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), tool);
+  SetActiveWindow(tool);
+  SetActiveWindow(normal);
+  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), normal);
+}
+
+TEST_F(WinFeatures, DoubleClicksOnlyForClassesThatAskAndWithinTime) {
+  HWND dbl = Make("DblWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 50, 50);
+  HWND plain = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 100, 0, 50, 50);
+  MessageSpy dblSpy(dbl);
+  MessageSpy plainSpy(plain);
+  DoubleClick(dbl, POINT{5, 5});
+  DoubleClick(plain, POINT{5, 5});
+  EXPECT_EQ(dblSpy.Only({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
+  EXPECT_EQ(plainSpy.Only({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+  dblSpy.Clear();
+  Click(dbl, POINT{5, 5});
+  rx::ui::win::AdvanceManualClock(GetDoubleClickTime() + 1);
+  Click(dbl, POINT{5, 5});
+  EXPECT_EQ(dblSpy.Count(WM_LBUTTONDBLCLK), 0);
+}
+
+std::vector<std::string> g_dropped;
+POINT g_dropPoint{};
+
+LRESULT DropProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_DROPFILES) {
+    auto drop = reinterpret_cast<HDROP>(w);
+    const UINT n = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+      std::string name(DragQueryFile(drop, i, nullptr, 0) + 1, '\0');
+      name.resize(DragQueryFile(drop, i, name.data(), static_cast<UINT>(name.size())));
+      g_dropped.push_back(name);
+    }
+    DragQueryPoint(drop, &g_dropPoint);
+    DragFinish(drop);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(WinFeatures, FilesDroppedOnAChildGoToTheWindowThatAcceptsThem) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = &DropProc;
+  wc.lpszClassName = "DropWindow";
+  RegisterClass(&wc);
+  HWND top = Make("DropWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 200);
+  HWND child = Make("FeatureWindow", WS_CHILD | WS_VISIBLE, 0, 50, 50, 40, 40, top);
+  g_dropped.clear();
+  DropFiles(child, POINT{5, 5}, {"/tmp/a.wav"});
+  EXPECT_TRUE(g_dropped.empty());  // nobody accepts files yet
+  DragAcceptFiles(top, TRUE);
+  DropFiles(child, POINT{5, 5}, {"/tmp/a.wav", "/tmp/b c.wav"});
+  EXPECT_EQ(g_dropped, (std::vector<std::string>{"/tmp/a.wav", "/tmp/b c.wav"}));
+  EXPECT_EQ(g_dropPoint.x, 55);
+  EXPECT_EQ(g_dropPoint.y, 55);
+}
+
+class CountingApp : public CWinApp {
+ public:
+  int idleCalls = 0;
+  LONG lastCount = -1;
+  int filtered = 0;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F5) {
+      ++filtered;
+      return TRUE;  // consumed: never reaches the window
+    }
+    return CWinApp::PreTranslateMessage(msg);
+  }
+  BOOL OnIdle(LONG count) override {
+    ++idleCalls;
+    lastCount = count;
+    CWinApp::OnIdle(count);
+    return count < 2;  // three idle steps per idle phase
+  }
+};
+
+TEST_F(WinFeatures, ApplicationFilterAndIdleProcessing) {
+  CountingApp app;
+  HWND h = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 50, 50);
+  MessageSpy spy(h);
+  Pump();
+  app.idleCalls = 0;
+  Key(VK_F5);
+  Key(VK_F6);
+  EXPECT_EQ(app.filtered, 1);
+  EXPECT_EQ(spy.Only({WM_KEYDOWN}), (std::vector<UINT>{WM_KEYDOWN}));
+  EXPECT_EQ(spy.messages().back().message, WM_KEYUP);
+  app.idleCalls = 0;
+  PostMessage(h, WM_USER, 0, 0);
+  Pump();
+  EXPECT_EQ(app.idleCalls, 3);
+  EXPECT_EQ(app.lastCount, 2);
+}
+
+TEST_F(WinFeatures, DrawingOutsideThePaintCycleStaysInTheSurface) {
+  HWND h = Make("FeatureWindow", WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 0, 60, 40);
+  Pump();
+  Fill(h, RECT{0, 0, 10, 10}, RGB(10, 20, 30));
+  const QImage snap = Snapshot(h);
+  EXPECT_EQ(PixelAt(snap, 1, 1), RGB(10, 20, 30));  // client origin inside the border
+  EXPECT_EQ(PixelAt(snap, 0, 0), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(PixelAt(snap, 11, 11), GetSysColor(COLOR_WINDOW));
+  // A DC clipped to the client area cannot draw over the frame.
+  Fill(h, RECT{-5, -5, 100, 100}, RGB(1, 2, 3));
+  EXPECT_EQ(PixelAt(Snapshot(h), 0, 0), GetSysColor(COLOR_WINDOWFRAME));
+}
+
+}  // namespace

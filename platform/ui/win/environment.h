@@ -1,0 +1,75 @@
+#pragma once
+// The layer's clock, cursor position and key-state table, which tests replace
+// so that time and input are under their control; the message loop hooks of
+// the application object; modal loops. No Qt here.
+#include <functional>
+
+#include "platform/ui/win/winapi.h"
+
+namespace rx::ui::win {
+
+// ---- Clock --------------------------------------------------------------------
+// Message times, GetTickCount and the timers all read this clock. By default
+// it follows the system's monotonic clock; a manual clock only moves when told.
+void UseManualClock(DWORD startMs);
+void UseSystemClock();
+bool IsManualClock();
+DWORD Now();
+// Moves the manual clock forward (no messages are delivered; see the test
+// harness's Advance for that).
+void AdvanceManualClock(DWORD ms);
+
+// ---- Cursor and keys ------------------------------------------------------------
+// The position GetCursorPos reports (also moved by every mouse message).
+void SetCursorPosition(POINT screenPt);
+// Sets a key of the table GetKeyState and GetAsyncKeyState read. Input moves
+// it too; tests use it for modifiers held "outside" the window.
+void SetKeyDown(int vk, bool down);
+void ResetKeyState();
+
+// ---- Message loop hooks -------------------------------------------------------------
+// The application object plugs into the layer's loop through this interface.
+class MessageLoopHooks {
+ public:
+  virtual ~MessageLoopHooks() = default;
+  // Sees every queued and input message before it is translated and
+  // dispatched; TRUE consumes it.
+  virtual BOOL PreTranslateMessage(MSG* msg) = 0;
+  // FALSE when the message does not end an idle phase.
+  virtual BOOL IsIdleMessage(MSG* msg) = 0;
+  // Idle processing with a count that starts at 0 after every message that
+  // ends an idle phase; TRUE asks for more idle time.
+  virtual BOOL OnIdle(LONG count) = 0;
+};
+void SetMessageLoopHooks(MessageLoopHooks* hooks);  // null removes them
+MessageLoopHooks* GetMessageLoopHooks();
+
+// Processes everything that is due now: messages sent from other threads,
+// posted messages, input held by the layer, WM_PAINT and due WM_TIMER, then
+// one step of idle processing. Returns without waiting.
+void PumpMessages();
+
+// ---- Modal loops ------------------------------------------------------------------
+// Runs a nested loop until EndModalLoop(hwnd, result) or the window is
+// destroyed (result -1). The window's owner is disabled meanwhile and
+// re-enabled and activated afterwards.
+int RunModalLoop(HWND hwnd);
+void EndModalLoop(HWND hwnd, int result);
+bool IsInModalLoop(HWND hwnd);
+// Called at the start of each modal loop, once the loop runs (tests end
+// dialogs through it).
+void SetModalLoopHook(std::function<void(HWND)> hook);
+
+// ---- Cross-thread sends -------------------------------------------------------------
+// How long SendMessage from another thread waits for an answer (default 5 s).
+void SetSendTimeout(unsigned ms);
+
+// ---- Window regions from pictures -------------------------------------------------------
+// A region of the pixels of a 32-bit picture (0xAARRGGBB words, `stride`
+// bytes per row, top-down) that do not match `key` (a COLORREF) within
+// `tolerance` (a COLORREF of per-channel tolerances), made of row runs, in
+// picture coordinates. Null when the picture is missing.
+HRGN RegionFromPicture(const uint32_t* pixels, int width, int height, int stride, COLORREF key,
+                       COLORREF tolerance);
+
+}  // namespace rx::ui::win

@@ -1,0 +1,382 @@
+// Painting: update regions, the paint cycle, window and client DCs over each
+// window's retained surface, and the default frame drawing.
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "platform/ui/gdi/surface.h"
+#include "platform/ui/win/window_internal.h"
+
+namespace rx::ui::win {
+namespace {
+
+std::map<HDC, HWND> g_windowDCs;
+
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+RECT ToRECT(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+QColor SysQColor(int index) {
+  DWORD c = GetSysColor(index);
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// Paint order: top-level windows from the bottom up, each parent before its
+// children, so that a parent's WM_PAINT never comes after a child's.
+HWND FindIn(const std::vector<HWND>& list) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    WindowObj* w = Find(*it);
+    if (!w || w->destroying || !(w->style & WS_VISIBLE)) continue;
+    if (NeedsPaint(w)) return w->hwnd;
+    if (HWND c = FindIn(w->children)) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool NeedsPaint(const WindowObj* w) { return !w->update.isEmpty() || w->frameDirty; }
+
+HWND FindPaintTarget() { return FindIn(TopLevels()); }
+
+void EnsureSurface(WindowObj* w) {
+  const QSize size = w->rect.size();
+  if (w->surface.size() == size && !w->surface.isNull()) return;
+  QImage next(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_RGB32);
+  next.fill(SysQColor(COLOR_BTNFACE));
+  if (!w->surface.isNull()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, w->surface);
+  }
+  w->surface = std::move(next);
+}
+
+void SurfaceChanged(WindowObj* w) {
+  if (w->widget) w->widget->update();
+}
+
+void InvalidateWindowArea(WindowObj* w, const QRegion& area, bool erase, bool children) {
+  QRegion r = area.intersected(w->client);
+  if (!r.isEmpty()) {
+    w->update += r;
+    if (erase) w->erase = true;
+    RequestPump();
+  }
+  if (!children) return;
+  for (HWND c : w->children) {
+    WindowObj* cw = Find(c);
+    if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    // The part of the area that falls on the child, in the child's coordinates.
+    QRegion onChild = area.translated(-w->client.topLeft() - cw->rect.topLeft());
+    onChild &= QRegion(0, 0, cw->rect.width(), cw->rect.height());
+    if (onChild.isEmpty()) continue;
+    cw->frameDirty = cw->frameDirty || !onChild.subtracted(cw->client).isEmpty();
+    InvalidateWindowArea(cw, onChild, erase, true);
+  }
+  if (w->frameDirty) RequestPump();
+}
+
+void DefaultNcPaint(WindowObj* w) {
+  const QRect in = NonClientInsets(w->style, w->exStyle);
+  if (in.left() == 0 && in.top() == 0 && in.right() == 0 && in.bottom() == 0) return;
+  EnsureSurface(w);
+  QPainter p(&w->surface);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  QRegion frame(0, 0, w->rect.width(), w->rect.height());
+  frame -= QRegion(w->client);
+  p.setClipRegion(frame);
+  const int W = w->rect.width(), H = w->rect.height();
+  p.fillRect(0, 0, W, H, SysQColor(COLOR_BTNFACE));
+  if (w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) {
+    p.setPen(SysQColor((w->style & WS_THICKFRAME) || (w->style & WS_DLGFRAME) ? COLOR_3DDKSHADOW
+                                                                               : COLOR_WINDOWFRAME));
+    p.drawRect(0, 0, W - 1, H - 1);
+  }
+  if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    const int frameW = (w->style & WS_THICKFRAME)  ? GetSystemMetrics(SM_CXFRAME)
+                       : (w->style & WS_DLGFRAME) ? GetSystemMetrics(SM_CXDLGFRAME)
+                                                  : GetSystemMetrics(SM_CXBORDER);
+    const int capH = (w->exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION)
+                                                      : GetSystemMetrics(SM_CYCAPTION);
+    const bool active = GetActiveWindow() == w->hwnd;
+    QRect cap(frameW, frameW, W - 2 * frameW, capH - 1);
+    p.fillRect(cap, SysQColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    p.setPen(SysQColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    p.drawText(cap.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               QString::fromUtf8(w->text.c_str()));
+  }
+  if (w->exStyle & WS_EX_CLIENTEDGE) {
+    const QRect c = w->client.adjusted(-2, -2, 2, 2);
+    p.setPen(SysQColor(COLOR_BTNSHADOW));
+    p.drawLine(c.left(), c.top(), c.right(), c.top());
+    p.drawLine(c.left(), c.top(), c.left(), c.bottom());
+    p.setPen(SysQColor(COLOR_BTNHIGHLIGHT));
+    p.drawLine(c.left(), c.bottom(), c.right(), c.bottom());
+    p.drawLine(c.right(), c.top(), c.right(), c.bottom());
+  }
+  p.end();
+  SurfaceChanged(w);
+}
+
+void PaintWindowNow(WindowObj* w) {
+  HWND h = w->hwnd;
+  if (w->frameDirty) {
+    w->frameDirty = false;
+    SendMessage(h, WM_NCPAINT, 1, 0);
+    if (!(w = Find(h))) return;
+  }
+  w->eraseFailed = false;
+  if (w->erase && !w->update.isEmpty()) {
+    HRGN clip = rx::ui::gdi::RegionFromQRegion(w->update);
+    EnsureSurface(w);
+    HDC dc = CreateSurfaceDC(&w->surface, POINT{w->client.x(), w->client.y()}, clip);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(clip));
+    LRESULT erased = SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    ReleaseSurfaceDC(dc);
+    if (!(w = Find(h))) return;
+    w->erase = false;
+    // Not erased: BeginPaint reports fErase so that the painter erases.
+    w->eraseFailed = erased == 0;
+    SurfaceChanged(w);
+  }
+  if (!w->update.isEmpty()) {
+    w->inPaint = true;
+    SendMessage(h, WM_PAINT, 0, 0);
+    if (!(w = Find(h))) return;
+    w->inPaint = false;
+    w->eraseFailed = false;
+    // A window that does not validate would be asked to paint forever.
+    if (!w->update.isEmpty()) {
+      w->update = QRegion();
+      w->erase = false;
+    }
+  }
+}
+
+}  // namespace rx::ui::win
+
+using namespace rx::ui::win;
+
+// ---- Invalidation -------------------------------------------------------------------------
+
+BOOL InvalidateRect(HWND hwnd, const RECT* r, BOOL erase) {
+  if (!hwnd) {  // the whole screen: every top-level window
+    for (HWND t : TopLevels()) InvalidateRect(t, nullptr, erase);
+    return TRUE;
+  }
+  WindowObj* w = Find(hwnd);
+  if (!w) return FALSE;
+  QRegion area = r ? QRegion(ToQRect(*r).translated(w->client.topLeft())) : QRegion(w->client);
+  InvalidateWindowArea(w, area, erase, !(w->style & WS_CLIPCHILDREN));
+  return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+  WindowObj* w = Find(hwnd);
+  if (!w) return FALSE;
+  QRegion area = rgn ? rx::ui::gdi::RegionToQRegion(rgn).translated(w->client.topLeft())
+                     : QRegion(w->client);
+  InvalidateWindowArea(w, area, erase, !(w->style & WS_CLIPCHILDREN));
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* r) {
+  WindowObj* w = Find(hwnd);
+  if (!w) return FALSE;
+  if (r)
+    w->update -= QRegion(ToQRect(*r).translated(w->client.topLeft()));
+  else
+    w->update = QRegion();
+  if (w->update.isEmpty()) w->erase = false;
+  return TRUE;
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
+  WindowObj* w = Find(hwnd);
+  if (!w) return FALSE;
+  if (rgn)
+    w->update -= rx::ui::gdi::RegionToQRegion(rgn).translated(w->client.topLeft());
+  else
+    w->update = QRegion();
+  if (w->update.isEmpty()) w->erase = false;
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* r, BOOL) {
+  WindowObj* w = Find(hwnd);
+  if (!w) return FALSE;
+  QRect b = w->update.boundingRect().translated(-w->client.topLeft());
+  if (r) *r = w->update.isEmpty() ? RECT{} : ToRECT(b);
+  return w->update.isEmpty() ? FALSE : TRUE;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL) {
+  WindowObj* w = Find(hwnd);
+  if (!w || !rgn) return 0;
+  HRGN copy = rx::ui::gdi::RegionFromQRegion(w->update.translated(-w->client.topLeft()));
+  int type = CombineRgn(rgn, copy, nullptr, RGN_COPY);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(copy));
+  return type;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  WindowObj* w = Find(hwnd);
+  if (!w || !IsUiThread()) return FALSE;
+  if ((w->style & WS_VISIBLE) && NeedsPaint(w)) PaintWindowNow(w);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
+  WindowObj* w = Find(hwnd);
+  if (!w) return FALSE;
+  QRegion area = rgn   ? rx::ui::gdi::RegionToQRegion(rgn).translated(w->client.topLeft())
+                 : r   ? QRegion(ToQRect(*r).translated(w->client.topLeft()))
+                       : QRegion(w->client);
+  const bool children = (flags & RDW_ALLCHILDREN) ||
+                        (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+  if (flags & RDW_INVALIDATE) {
+    InvalidateWindowArea(w, area, flags & RDW_ERASE, children);
+    if (flags & RDW_FRAME) {
+      w->frameDirty = true;
+      RequestPump();
+    }
+  }
+  if (flags & RDW_VALIDATE) {
+    w->update -= area;
+    if (flags & RDW_NOERASE) w->erase = false;
+    if (flags & RDW_NOFRAME) w->frameDirty = false;
+  }
+  if (flags & RDW_UPDATENOW) {
+    std::function<void(HWND)> paint = [&](HWND h) {
+      WindowObj* o = Find(h);
+      if (!o) return;
+      if ((o->style & WS_VISIBLE) && NeedsPaint(o)) PaintWindowNow(o);
+      if (!children) return;
+      if (!(o = Find(h))) return;
+      std::vector<HWND> kids(o->children.rbegin(), o->children.rend());
+      for (HWND k : kids) paint(k);
+    };
+    paint(hwnd);
+  } else if (flags & RDW_ERASENOW) {
+    if (WindowObj* o = Find(hwnd); o && o->frameDirty) {
+      o->frameDirty = false;
+      SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    }
+  }
+  return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+// ---- Paint and window DCs --------------------------------------------------------------------
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+  WindowObj* w = Find(hwnd);
+  if (!w || !ps) return nullptr;
+  *ps = PAINTSTRUCT{};
+  if (w->frameDirty) {
+    w->frameDirty = false;
+    SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    if (!(w = Find(hwnd))) return nullptr;
+  }
+  QRegion area = w->update;
+  w->update = QRegion();
+  bool wantErase = w->erase;
+  w->erase = false;
+  EnsureSurface(w);
+  HRGN clip = rx::ui::gdi::RegionFromQRegion(area);
+  HDC dc = CreateSurfaceDC(&w->surface, POINT{w->client.x(), w->client.y()}, clip);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(clip));
+  if (!dc) return nullptr;
+  g_windowDCs[dc] = hwnd;
+  ++w->dcCount;
+  if (wantErase) {
+    if (!SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) ps->fErase = TRUE;
+    if (!(w = Find(hwnd))) return dc;
+  } else if (w->eraseFailed) {
+    ps->fErase = TRUE;
+  }
+  ps->hdc = dc;
+  ps->rcPaint = ToRECT(area.boundingRect().translated(-w->client.topLeft()));
+  return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (!ps || !ps->hdc) return FALSE;
+  ReleaseDC(hwnd, ps->hdc);
+  return TRUE;
+}
+
+HDC GetDC(HWND hwnd) {
+  WindowObj* w = Find(hwnd);
+  if (!w) return nullptr;
+  EnsureSurface(w);
+  HRGN clip = rx::ui::gdi::RegionFromQRegion(QRegion(w->client));
+  HDC dc = CreateSurfaceDC(&w->surface, POINT{w->client.x(), w->client.y()}, clip);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(clip));
+  if (dc) {
+    g_windowDCs[dc] = hwnd;
+    ++w->dcCount;
+  }
+  return dc;
+}
+
+HDC GetWindowDC(HWND hwnd) {
+  WindowObj* w = Find(hwnd);
+  if (!w) return nullptr;
+  EnsureSurface(w);
+  HDC dc = CreateSurfaceDC(&w->surface, POINT{0, 0}, nullptr);
+  if (dc) {
+    g_windowDCs[dc] = hwnd;
+    ++w->dcCount;
+  }
+  return dc;
+}
+
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD) {
+  HDC dc = GetDC(hwnd);
+  if (dc && clip) ExtSelectClipRgn(dc, clip, RGN_AND);
+  return dc;
+}
+
+int ReleaseDC(HWND, HDC dc) {
+  auto it = g_windowDCs.find(dc);
+  if (it == g_windowDCs.end()) return 0;
+  HWND owner = it->second;
+  g_windowDCs.erase(it);
+  ReleaseSurfaceDC(dc);
+  if (WindowObj* w = Find(owner)) {
+    --w->dcCount;
+    SurfaceChanged(w);
+  } else {
+    ReleaseBuriedDC(owner);
+  }
+  return 1;
+}
+
+HWND WindowFromDC(HDC dc) {
+  auto it = g_windowDCs.find(dc);
+  return it == g_windowDCs.end() ? nullptr : it->second;
+}
+
+// ---- The host widget shows the surface -------------------------------------------------------------
+
+void rx::ui::win::HostWidget::paintEvent(QPaintEvent*) {
+  WindowObj* w = Find(hwnd_);
+  if (!w) return;
+  QPainter p(this);
+  if (!w->parent && (w->exStyle & WS_EX_LAYERED) && (w->layeredFlags & LWA_COLORKEY)) {
+    // Key-coloured pixels become holes (the host is translucent).
+    QImage shown = w->surface.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = qRgb(GetRValue(w->layeredKey), GetGValue(w->layeredKey),
+                          GetBValue(w->layeredKey)) & 0xFFFFFF;
+    for (int y = 0; y < shown.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(shown.scanLine(y));
+      for (int x = 0; x < shown.width(); ++x)
+        if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+    }
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, shown);
+    return;
+  }
+  p.drawImage(0, 0, w->surface);
+}

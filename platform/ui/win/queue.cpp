@@ -1,0 +1,532 @@
+// The message queue: clock, sent and posted messages, lazy WM_PAINT and
+// WM_TIMER, the filter and dispatch path, idle processing and modal loops.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+#include "platform/ui/win/window_internal.h"
+
+namespace rx::ui::win {
+namespace {
+
+// ---- Clock ------------------------------------------------------------------------
+std::atomic<bool> g_manualClock{false};
+std::atomic<DWORD> g_manualNow{0};
+
+DWORD SystemNow() {
+  using namespace std::chrono;
+  return static_cast<DWORD>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// ---- Queue ------------------------------------------------------------------------
+struct SentItem {
+  MSG msg;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  bool started = false;    // the UI thread is running the procedure
+  bool cancelled = false;  // the sender gave up before it started
+  bool delivered = false;  // the window still existed
+  LRESULT result = 0;
+};
+
+std::mutex g_queueMutex;
+std::deque<std::shared_ptr<SentItem>> g_sent;
+std::deque<MSG> g_posted;
+std::atomic<bool> g_wakePending{false};
+std::atomic<unsigned> g_sendTimeoutMs{5000};
+int g_inSend = 0;  // depth of cross-thread sends being answered
+
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x4E1);
+
+class Dispatcher : public QObject {
+ public:
+  Dispatcher() : timer_(new QTimer(this)) {
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer_, &QTimer::timeout, [] { ProcessAllPending(); });
+  }
+  void customEvent(QEvent* e) override {
+    if (e->type() == kWakeEvent) {
+      g_wakePending = false;
+      ProcessAllPending();
+    }
+  }
+  QTimer* timer_;
+};
+
+std::atomic<Dispatcher*> g_dispatcher{nullptr};
+
+// Made on the UI thread only, so that it lives there; other threads find it
+// or, before the first window exists, leave their message queued.
+Dispatcher* GetDispatcher() {
+  Dispatcher* d = g_dispatcher;
+  if (d || !IsUiThread()) return d;
+  auto* app = QCoreApplication::instance();
+  d = new Dispatcher();
+  d->setParent(app);  // deleted with the application
+  QObject::connect(app, &QObject::destroyed, [] { g_dispatcher = nullptr; });
+  g_dispatcher = d;
+  return d;
+}
+
+// ---- Timers -----------------------------------------------------------------------
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapse;
+  TIMERPROC proc;
+  DWORD due;
+  uint64_t order;
+};
+std::vector<Timer> g_timers;
+uint64_t g_timerOrder = 0;
+UINT_PTR g_nextThreadTimerId = 0x7000;
+
+bool Due(DWORD due, DWORD now) { return static_cast<int32_t>(now - due) >= 0; }
+
+// ---- Message state -----------------------------------------------------------------
+MSG g_current;  // the message being dispatched (GetMessageTime/Pos)
+MessageLoopHooks* g_hooks = nullptr;
+LONG g_idleCount = 0;
+bool g_idleWanted = false;
+std::function<void(HWND)> g_modalHook;
+std::vector<std::pair<int, MessageObserver>> g_observers;
+int g_nextObserver = 1;
+int g_quitCode = 0;
+bool g_quitPosted = false;
+
+struct ModalState {
+  HWND hwnd;
+  bool ended = false;
+  int result = -1;
+  QEventLoop* loop = nullptr;
+};
+std::vector<ModalState*> g_modals;
+
+DWORD PackPos(POINT p) { return static_cast<DWORD>(MAKELONG(p.x, p.y)); }
+
+void AnswerSent() {
+  for (;;) {
+    std::shared_ptr<SentItem> item;
+    {
+      std::lock_guard<std::mutex> lock(g_queueMutex);
+      if (g_sent.empty()) return;
+      item = g_sent.front();
+      g_sent.pop_front();
+    }
+    {
+      // A sender that timed out may have left already: its arguments may
+      // point into its stack, so the message must not run any more.
+      std::lock_guard<std::mutex> lock(item->m);
+      if (item->cancelled) continue;
+      item->started = true;
+    }
+    LRESULT r = 0;
+    bool delivered = false;
+    if (WindowObj* w = Find(item->msg.hwnd)) {
+      ++g_inSend;
+      r = CallProc(w, item->msg.message, item->msg.wParam, item->msg.lParam);
+      --g_inSend;
+      delivered = true;
+    }
+    {
+      std::lock_guard<std::mutex> lock(item->m);
+      item->result = r;
+      item->delivered = delivered;
+      item->done = true;
+    }
+    item->cv.notify_all();
+  }
+}
+
+}  // namespace
+
+// ---- Clock, cursor, keys ---------------------------------------------------------------
+
+void UseManualClock(DWORD startMs) {
+  g_manualNow = startMs;
+  g_manualClock = true;
+}
+void UseSystemClock() { g_manualClock = false; }
+bool IsManualClock() { return g_manualClock; }
+DWORD Now() { return g_manualClock ? g_manualNow.load() : SystemNow(); }
+void AdvanceManualClock(DWORD ms) { g_manualNow += ms; }
+
+void SetMessageLoopHooks(MessageLoopHooks* hooks) { g_hooks = hooks; }
+MessageLoopHooks* GetMessageLoopHooks() { return g_hooks; }
+void SetSendTimeout(unsigned ms) { g_sendTimeoutMs = ms; }
+void SetModalLoopHook(std::function<void(HWND)> hook) { g_modalHook = std::move(hook); }
+void SetCurrentMessage(const MSG& msg) { g_current = msg; }
+
+int AddMessageObserver(MessageObserver observer) {
+  g_observers.emplace_back(g_nextObserver, std::move(observer));
+  return g_nextObserver++;
+}
+
+void RemoveMessageObserver(int id) {
+  std::erase_if(g_observers, [id](const auto& o) { return o.first == id; });
+}
+
+// ---- Calling window procedures --------------------------------------------------------------
+
+LRESULT CallProc(WindowObj* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!g_observers.empty()) {
+    MSG m{w->hwnd, msg, wParam, lParam, Now(), {}};
+    GetCursorPos(&m.pt);
+    auto observers = g_observers;  // an observer may remove itself
+    for (auto& o : observers) o.second(m);
+  }
+  WNDPROC proc = w->proc ? w->proc : &DefWindowProc;
+  return proc(w->hwnd, msg, wParam, lParam);
+}
+
+void PrepareDispatcher() { GetDispatcher(); }
+
+void RequestPump() {
+  if (g_wakePending.exchange(true)) return;
+  if (Dispatcher* d = GetDispatcher()) {
+    QCoreApplication::postEvent(d, new QEvent(kWakeEvent));
+  } else {
+    g_wakePending = false;
+  }
+}
+
+bool NextTimerDue(DWORD* due) {
+  bool any = false;
+  DWORD best = 0;
+  const DWORD now = Now();
+  for (const Timer& t : g_timers) {
+    if (!any || static_cast<int32_t>((t.due - now) - (best - now)) < 0) best = t.due;
+    any = true;
+  }
+  if (any && due) *due = best;
+  return any;
+}
+
+void ScheduleTimerWake() {
+  Dispatcher* d = GetDispatcher();
+  if (!d || !IsUiThread()) return;
+  DWORD due;
+  if (IsManualClock() || !NextTimerDue(&due)) {
+    d->timer_->stop();
+    return;
+  }
+  int32_t wait = static_cast<int32_t>(due - Now());
+  d->timer_->start(std::max(0, wait));
+}
+
+void RemoveTimersOf(HWND hwnd) {
+  std::erase_if(g_timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+void FilterAndDispatch(MSG& msg) {
+  HWND target = msg.hwnd;
+  if (target && !IsLiveHandle(target)) return;
+  SetCurrentMessage(msg);
+  BOOL consumed = FALSE;
+  if (g_hooks) {
+    consumed = g_hooks->PreTranslateMessage(&msg);
+  } else if (Hooks().windowFilter) {
+    consumed = Hooks().windowFilter(&msg);
+  }
+  if (consumed) return;
+  TranslateMessage(&msg);
+  DispatchMessage(&msg);
+}
+
+void ProcessAllPending() {
+  if (!IsUiThread()) return;
+  static int depth = 0;
+  ++depth;
+  int budget = 10000;  // never starve Qt's own events
+  MSG msg;
+  while (budget-- > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      if (!g_modals.empty()) {
+        for (ModalState* m : g_modals) {
+          m->ended = true;
+          if (m->loop) m->loop->quit();
+        }
+        PostQuitMessage(static_cast<int>(msg.wParam));  // again for the outer loop
+        break;
+      }
+      QCoreApplication::exit(static_cast<int>(msg.wParam));
+      break;
+    }
+    bool idleEnds = true;
+    if (g_hooks) idleEnds = g_hooks->IsIdleMessage(&msg);
+    FilterAndDispatch(msg);
+    if (idleEnds) {
+      g_idleCount = 0;
+      g_idleWanted = true;
+    }
+  }
+  if (budget <= 0) RequestPump();
+  if (g_hooks && g_idleWanted && depth == 1) {
+    bool more = g_hooks->OnIdle(g_idleCount++);
+    g_idleWanted = more;
+    if (more) RequestPump();
+  }
+  ScheduleTimerWake();
+  --depth;
+}
+
+void PumpMessages() { ProcessAllPending(); }
+
+// ---- Modal loops ------------------------------------------------------------------------
+
+int RunModalLoop(HWND hwnd) {
+  WindowObj* w = Find(hwnd);
+  if (!w || !IsUiThread()) return -1;
+  HWND owner = GetParent(hwnd);
+  if (owner) owner = TopLevelOf(owner);
+  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  ModalState state{hwnd};
+  QEventLoop loop;
+  state.loop = &loop;
+  g_modals.push_back(&state);
+  if (g_modalHook) {
+    auto hook = g_modalHook;
+    QTimer::singleShot(0, &loop, [hook, hwnd, &state] {
+      if (!state.ended && IsWindow(hwnd)) hook(hwnd);
+    });
+  }
+  // The loop ends when EndModalLoop runs or the window dies.
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (!IsWindow(hwnd)) {
+      state.ended = true;
+      loop.quit();
+    }
+  });
+  watcher.start(50);
+  RequestPump();
+  if (!state.ended) loop.exec();
+  g_modals.erase(std::remove(g_modals.begin(), g_modals.end(), &state), g_modals.end());
+  if (ownerWasEnabled && IsWindow(owner)) {
+    EnableWindow(owner, TRUE);
+    if (IsWindowVisible(owner)) SetActiveWindow(owner);
+  }
+  return state.result;
+}
+
+void EndModalLoop(HWND hwnd, int result) {
+  for (ModalState* m : g_modals) {
+    if (m->hwnd == hwnd && !m->ended) {
+      m->ended = true;
+      m->result = result;
+      if (m->loop) m->loop->quit();
+      return;
+    }
+  }
+}
+
+bool IsInModalLoop(HWND hwnd) {
+  for (ModalState* m : g_modals)
+    if (m->hwnd == hwnd && !m->ended) return true;
+  return false;
+}
+
+// Ends loops of destroyed windows at once (DestroyWindow runs on the UI thread).
+void EndModalLoopsOf(HWND hwnd) {
+  for (ModalState* m : g_modals)
+    if (m->hwnd == hwnd && !m->ended) {
+      m->ended = true;
+      if (m->loop) m->loop->quit();
+    }
+}
+
+}  // namespace rx::ui::win
+
+using namespace rx::ui::win;
+
+// ---- Sending and posting -------------------------------------------------------------
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = 0;
+  SendMessageTimeout(hwnd, msg, wParam, lParam, g_sendTimeoutMs, &r);
+  return r;
+}
+
+BOOL SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                        LRESULT* result) {
+  if (result) *result = 0;
+  if (IsUiThread()) {
+    WindowObj* w = Find(hwnd);
+    if (!w) return FALSE;
+    LRESULT r = CallProc(w, msg, wParam, lParam);
+    if (result) *result = r;
+    return TRUE;
+  }
+  if (!IsLiveHandle(hwnd) || !QCoreApplication::instance()) return FALSE;
+  auto item = std::make_shared<SentItem>();
+  item->msg = MSG{hwnd, msg, wParam, lParam, Now(), {}};
+  {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    g_sent.push_back(item);
+  }
+  RequestPump();
+  std::unique_lock<std::mutex> lock(item->m);
+  if (!item->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return item->done; })) {
+    if (!item->started) {
+      item->cancelled = true;
+      std::fprintf(stderr,
+                   "window layer: message 0x%X to window %p was not answered within %u ms\n", msg,
+                   static_cast<void*>(hwnd), timeoutMs);
+      return FALSE;
+    }
+    // Already running on the UI thread with our arguments: wait for it.
+    item->cv.wait(lock, [&] { return item->done; });
+  }
+  if (result) *result = item->result;
+  return item->delivered ? TRUE : FALSE;
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == HWND_BROADCAST) {
+    if (!IsUiThread()) return FALSE;
+    for (HWND t : TopLevels()) PostMessage(t, msg, wParam, lParam);
+    return TRUE;
+  }
+  if (hwnd && !IsLiveHandle(hwnd)) return FALSE;
+  MSG m{hwnd, msg, wParam, lParam, Now(), {}};
+  GetCursorPos(&m.pt);
+  {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    g_posted.push_back(m);
+  }
+  RequestPump();
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+  g_quitPosted = true;
+  g_quitCode = exitCode;
+  RequestPump();
+}
+
+BOOL InSendMessage() { return g_inSend > 0 ? TRUE : FALSE; }
+
+BOOL PeekMessage(MSG* out, HWND filter, UINT first, UINT last, UINT removeFlags) {
+  if (!out || !IsUiThread()) return FALSE;
+  AnswerSent();
+  auto matches = [&](const MSG& m) {
+    if (filter && m.hwnd != filter && !IsChild(filter, m.hwnd)) return false;
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+  };
+  {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    for (auto it = g_posted.begin(); it != g_posted.end();) {
+      if (it->hwnd && !IsLiveHandle(it->hwnd)) {  // the window died meanwhile
+        it = g_posted.erase(it);
+        continue;
+      }
+      if (matches(*it)) {
+        *out = *it;
+        if (removeFlags & PM_REMOVE) g_posted.erase(it);
+        return TRUE;
+      }
+      ++it;
+    }
+  }
+  if (g_quitPosted && !filter && (first == 0 || (WM_QUIT >= first && WM_QUIT <= last))) {
+    *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, Now(), {}};
+    if (removeFlags & PM_REMOVE) g_quitPosted = false;
+    return TRUE;
+  }
+  if (first == 0 || (WM_PAINT >= first && WM_PAINT <= last)) {
+    if (HWND p = FindPaintTarget(); p && (!filter || p == filter || IsChild(filter, p))) {
+      *out = MSG{p, WM_PAINT, 0, 0, Now(), {}};
+      GetCursorPos(&out->pt);
+      return TRUE;
+    }
+  }
+  if (first == 0 || (WM_TIMER >= first && WM_TIMER <= last)) {
+    const DWORD now = Now();
+    Timer* best = nullptr;
+    for (Timer& t : g_timers) {
+      if (!Due(t.due, now)) continue;
+      if (filter && t.hwnd != filter) continue;
+      if (!best || static_cast<int32_t>(t.due - best->due) < 0 ||
+          (t.due == best->due && t.order < best->order))
+        best = &t;
+    }
+    if (best) {
+      *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), now, {}};
+      GetCursorPos(&out->pt);
+      if (removeFlags & PM_REMOVE) best->due = now + std::max<UINT>(best->elapse, 1);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  UINT ch = 0;
+  if (!TakeTypedChar(*msg, &ch)) return FALSE;
+  UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  MSG m{msg->hwnd, charMsg, ch, msg->lParam, msg->time, msg->pt};
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_posted.push_front(m);
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    return 0;
+  }
+  WindowObj* w = Find(msg->hwnd);
+  if (!w) return 0;
+  MSG saved = g_current;
+  g_current = *msg;
+  LRESULT r;
+  if (msg->message == WM_PAINT) {
+    PaintWindowNow(w);
+    r = 0;
+  } else {
+    r = CallProc(w, msg->message, msg->wParam, msg->lParam);
+  }
+  g_current = saved;
+  return r;
+}
+
+DWORD GetMessageTime() { return g_current.time; }
+DWORD GetMessagePos() { return PackPos(g_current.pt); }
+DWORD GetTickCount() { return Now(); }
+
+// ---- Timers ---------------------------------------------------------------------------
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
+  if (!IsUiThread()) return 0;
+  if (hwnd && !IsLiveHandle(hwnd)) return 0;
+  if (!hwnd) {
+    id = ++g_nextThreadTimerId;
+  } else {
+    std::erase_if(g_timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  }
+  const UINT elapse = std::max<UINT>(elapseMs, 10);
+  g_timers.push_back(Timer{hwnd, id, elapse, proc, Now() + elapse, ++g_timerOrder});
+  ScheduleTimerWake();
+  return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+  const size_t n = std::erase_if(
+      g_timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  return n ? TRUE : FALSE;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// Internal state of the window layer: the window objects, their host widgets
+// and the shared tables. Only the layer's own sources and the test harness
+// include this header (it pulls in Qt).
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx::ui::win {
+
+struct WindowClass {
+  std::string name;
+  std::string menuName;
+  WNDCLASS wc;
+};
+
+class HostWidget;
+
+struct WindowObj {
+  HWND hwnd = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  HINSTANCE instance = nullptr;
+  HWND parent = nullptr;  // children only
+  HWND owner = nullptr;   // top-level windows only
+  std::vector<HWND> children;  // front is the top of the z-order
+  // Window rectangle: in the parent's client coordinates for a child, in
+  // screen coordinates for a top-level window.
+  QRect rect;
+  QRect client;  // client rectangle in window coordinates
+  std::string text;
+  QImage surface;  // the window rectangle, RGB32
+  QRegion update;  // window coordinates, inside the client rectangle
+  bool erase = false;
+  bool frameDirty = false;
+  bool inPaint = false;
+  bool eraseFailed = false;  // WM_ERASEBKGND of this cycle returned 0
+  bool hasShape = false;
+  QRegion shape;  // window coordinates
+  DWORD layeredFlags = 0;
+  COLORREF layeredKey = 0;
+  BYTE layeredAlpha = 255;
+  std::atomic<bool> destroying{false};  // read by other threads' PostMessage
+  bool acceptFiles = false;
+  int showState = SW_SHOWNORMAL;  // normal, minimized or maximized
+  QRect normalRect;  // rectangle to restore to
+  HostWidget* widget = nullptr;
+  std::map<std::string, void*> props;
+  void* framework = nullptr;  // the CWnd attached to the window, if any
+  bool frameworkTemporary = false;
+  int dcCount = 0;
+};
+
+// Registry (UI thread unless noted).
+WindowObj* Find(HWND hwnd);       // null for invalid handles
+bool IsLiveHandle(HWND hwnd);     // any thread
+std::vector<HWND>& TopLevels();   // front is the top of the z-order
+HWND TopLevelOf(HWND hwnd);       // the root of the parent chain
+QPoint ScreenOrigin(const WindowObj* w);  // window origin in screen coordinates
+bool IsUiThread();
+// False under the offscreen platform, which has no stacking or activation.
+bool HasRealScreen();
+// Children and top-level lists in z-order from the top, visible or not.
+const std::vector<HWND>& SiblingList(const WindowObj* w);
+
+// Message machinery.
+LRESULT CallProc(WindowObj* w, UINT msg, WPARAM wParam, LPARAM lParam);
+// Filter (application hook, then the window chain) and dispatch of one
+// message taken from the queue or made from input.
+void FilterAndDispatch(MSG& msg);
+void PrepareDispatcher();       // makes the dispatcher (UI thread, before any post)
+void RequestPump();             // wake the dispatcher soon (any thread)
+void ScheduleTimerWake();       // arm the real-time timer for the next due timer
+bool NextTimerDue(DWORD* due);  // earliest due time of any timer
+void RemoveTimersOf(HWND hwnd);
+void ProcessAllPending();  // sent, posted, paint, timers; then one idle step
+void SetCurrentMessage(const MSG& msg);
+void EndModalLoopsOf(HWND hwnd);  // the window is being destroyed
+// The character the input path recorded for a key-down, for TranslateMessage.
+bool TakeTypedChar(const MSG& keyDown, UINT* ch);
+
+// Painting.
+bool NeedsPaint(const WindowObj* w);
+void PaintWindowNow(WindowObj* w);  // WM_NCPAINT / WM_ERASEBKGND / WM_PAINT
+void EnsureSurface(WindowObj* w);
+void DefaultNcPaint(WindowObj* w);
+void SurfaceChanged(WindowObj* w);  // the host widget shows the new pixels
+// A DC of a window destroyed while the DC was out is released: the window's
+// surface, kept until then, may go.
+void ReleaseBuriedDC(HWND hwnd);
+void InvalidateWindowArea(WindowObj* w, const QRegion& windowCoords, bool erase, bool children);
+HWND FindPaintTarget();  // first window (z-order, parents first) that needs painting
+
+// Geometry.
+void RecalcClient(WindowObj* w, bool existing);
+void SyncWidgetGeometry(WindowObj* w);
+void ApplyShapeToWidget(WindowObj* w);
+int DefaultNcHitTest(WindowObj* w, QPoint screen);
+QRect NonClientInsets(DWORD style, DWORD exStyle);  // left, top, right, bottom as a rect
+
+// Input.
+void OnWindowDestroyed(HWND hwnd);  // capture, focus, activation clean-up
+void DeliverMouse(HostWidget* host, int type, QPoint global, int button, int buttons,
+                  int modifiers, int wheelDelta, bool horizontal);
+void DeliverKey(HostWidget* host, bool down, int qtKey, int modifiers, bool autoRepeat,
+                const QString& text, quint32 nativeVirtualKey);
+void DeliverDrop(HostWidget* host, const std::vector<std::string>& files, QPoint global);
+int VirtualKeyFromQt(int qtKey);
+int QtKeyFromVirtualKey(int vk);
+void ActivateTopLevel(HWND top, WPARAM how);
+// Moving or sizing a window by its frame, until the button is released.
+void StartSystemTrack(HWND hwnd, LRESULT hit, QPoint screen);
+
+// The host widget: shows the surface, forwards input to the layer.
+class HostWidget : public QWidget {
+ public:
+  HostWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags);
+  HWND hwnd() const { return hwnd_; }
+  void Detach() { hwnd_ = nullptr; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  HWND hwnd_;
+};
+
+// Hooks the framework classes install.
+struct FrameworkHooks {
+  // Called when CreateWindowEx has made the object, before the first message.
+  std::function<void(HWND)> onCreate;
+  // Called after WM_NCDESTROY, while the handle is still valid.
+  std::function<void(HWND, void* framework, bool temporary)> onFinalDestroy;
+  // The window chain of the message filter (PreTranslateMessage of each
+  // window from the target up); TRUE consumes the message.
+  std::function<BOOL(MSG*)> windowFilter;
+};
+FrameworkHooks& Hooks();
+
+// Observers of every message a window procedure receives (test spies).
+using MessageObserver = std::function<void(const MSG&)>;
+int AddMessageObserver(MessageObserver observer);
+void RemoveMessageObserver(int id);
+
+}  // namespace rx::ui::win

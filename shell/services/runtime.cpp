@@ -1,0 +1,117 @@
+#include "shell/services/runtime.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+#include "engine/core/failure.h"
+#include "engine/services/strings.h"
+#include "platform/base/folders.h"
+#include "platform/base/userbridge.h"
+
+namespace rx {
+
+std::atomic<uint32_t> RuntimeFlags{0};
+
+namespace {
+
+std::mutex& CrashLogMutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+struct ShellState {
+  std::mutex mutex;
+  std::function<void()> pleaseWaitCloser;
+  std::string statusText;
+};
+
+ShellState& Shell() {
+  static ShellState* s = new ShellState;
+  return *s;
+}
+
+constexpr uint32_t kProgramTitleId = 179;
+
+}  // namespace
+
+void SetRuntimeFlag(uint32_t bits, bool on) {
+  if (on)
+    RuntimeFlags.fetch_or(bits);
+  else
+    RuntimeFlags.fetch_and(~bits);
+}
+
+std::string CrashLogPath() { return platform::SettingsFolder() + "/Crash.log"; }
+
+std::string ProgramTitle() { return ResString(kProgramTitleId, kProductTitle); }
+
+int AppendCrashLog(const char* text, int header) {
+  std::string out;
+  if (header != 0) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char head[512];
+    std::snprintf(head, sizeof head,
+                  "\r\n\r\n----------------------------------------------------------------------"
+                  "\r\n%s   %02d.%02d.%d  %02d:%02d\r\n"
+                  "----------------------------------------------------------------------\r\n",
+                  ProgramTitle().c_str(), local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
+                  local.tm_hour, local.tm_min);
+    out = head;
+  }
+  if (text != nullptr) out += text;
+  out += "\r\n";
+
+  // Reports come from any thread; one at a time keeps them whole.
+  std::lock_guard<std::mutex> lock(CrashLogMutex());
+  platform::EnsureSettingsFolder();
+  std::FILE* f = std::fopen(CrashLogPath().c_str(), "ab");
+  if (f == nullptr) return 0;
+  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  const bool closed = std::fclose(f) == 0;
+  return ok && closed ? 1 : 0;
+}
+
+void SetPleaseWaitCloser(std::function<void()> closer) {
+  std::lock_guard<std::mutex> lock(Shell().mutex);
+  Shell().pleaseWaitCloser = std::move(closer);
+}
+
+void ClosePleaseWait() {
+  if (!platform::GetUserBridge().IsUiThread()) return;
+  std::function<void()> closer;
+  {
+    std::lock_guard<std::mutex> lock(Shell().mutex);
+    closer = Shell().pleaseWaitCloser;
+  }
+  if (closer) closer();
+}
+
+void PostStatusText(const char* text) {
+  {
+    std::lock_guard<std::mutex> lock(Shell().mutex);
+    Shell().statusText = text ? text : "";
+  }
+  platform::GetUserBridge().PostToMainWindow(kMsgStatusText, 0, 0);
+}
+
+std::string StatusPaneText() {
+  std::lock_guard<std::mutex> lock(Shell().mutex);
+  return Shell().statusText;
+}
+
+int OnMessageBoxRequest(uint32_t /*flags*/) {
+  std::string text;
+  uint32_t flags = 0;
+  // Each posted request carries its own text and flags in the queue.
+  if (!TakeMessageBoxRequest(&text, &flags) || text.empty()) return 0;
+  SetRuntimeFlag(kRuntimeMessageBoxOpen, true);
+  const int button = platform::GetUserBridge().MessageBox(text, ProgramTitle(), flags);
+  SetRuntimeFlag(kRuntimeMessageBoxOpen, false);
+  return button;
+}
+
+}  // namespace rx

@@ -1,0 +1,50 @@
+#pragma once
+// Program-wide run-time state of the application shell that the engine
+// reads and writes: the RuntimeFlags word, the crash log, the please-wait
+// window and the status line. No Qt here: the engine includes this header.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace rx {
+
+// RuntimeFlags bits.
+inline constexpr uint32_t kRuntimeNoReaderData = 0x8000;     // sample readers not opened: data reads as zeros
+inline constexpr uint32_t kRuntimeMessageBoxOpen = 0x1000000;
+inline constexpr uint32_t kRuntimeQuiet = 0x20000000;        // batch: no boxes, two-button requesters confirmed
+
+extern std::atomic<uint32_t> RuntimeFlags;
+
+inline bool IsQuietMode() { return (RuntimeFlags.load() & kRuntimeQuiet) != 0; }
+void SetRuntimeFlag(uint32_t bits, bool on);
+
+// The crash log: "Crash.log" in the settings folder.
+std::string CrashLogPath();
+// Appends the text and "\r\n" to the crash log; with header != 0 first the
+// dated header with the program title. 0 when the file cannot be written.
+int AppendCrashLog(const char* text, int header);
+
+// The program title (string 179).
+std::string ProgramTitle();
+
+// Destroys the current please-wait window when called on the user-interface
+// thread; nothing elsewhere or without a window. The window code installs
+// the closer.
+void ClosePleaseWait();
+void SetPleaseWaitCloser(std::function<void()> closer);
+
+// Status line of the main window: copies the text into status pane 0 and
+// posts message 1144; any thread may call it.
+inline constexpr uint32_t kMsgStatusText = 1144;
+void PostStatusText(const char* text);
+std::string StatusPaneText();
+
+// Handler of message 1145 (a message box asked for by a worker thread):
+// shows the oldest queued text with the program title and the flags, with
+// the message-box-open bit set while it is shown. The main window calls it
+// on the user-interface thread. Returns the pressed button, 0 when nothing
+// was pending.
+int OnMessageBoxRequest(uint32_t flags);
+
+}  // namespace rx

@@ -1,0 +1,59 @@
+#include "shell/services/storage_diskspace.h"
+
+#include <sys/statvfs.h>
+
+#include <cstdio>
+
+namespace rx {
+
+int64_t GetDiskFreeBytes(const std::string& path) {
+  std::string p = path.empty() ? std::string(".") : path;
+  for (int guard = 0; guard < 64; ++guard) {
+    struct statvfs st{};
+    if (::statvfs(p.c_str(), &st) == 0) {
+      return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+    }
+    // Not there yet: try the folder above.
+    const auto slash = p.find_last_of('/');
+    if (slash == std::string::npos) {
+      p = ".";
+    } else if (slash == 0) {
+      if (p == "/") return -1;
+      p = "/";
+    } else {
+      p.resize(slash);
+    }
+  }
+  return -1;
+}
+
+std::string FormatGroupedNumber64(int64_t value) {
+  const bool negative = value < 0;
+  uint64_t v = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(v);
+  std::string out;
+  const std::size_t n = digits.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    out += digits[i];
+    const std::size_t left = n - 1 - i;
+    if (left > 0 && left % 3 == 0) out += '.';
+  }
+  return negative ? "-" + out : out;
+}
+
+std::string FormatByteSize(int64_t bytes) {
+  char buf[64];
+  const double b = static_cast<double>(bytes);
+  if (bytes < 1024) {
+    std::snprintf(buf, sizeof buf, "%lld Bytes", static_cast<long long>(bytes));
+  } else if (bytes < 1024LL * 1024) {
+    std::snprintf(buf, sizeof buf, "%.1f KB", b / 1024.0);
+  } else if (bytes < 1024LL * 1024 * 1024) {
+    std::snprintf(buf, sizeof buf, "%.1f MB", b / (1024.0 * 1024.0));
+  } else {
+    std::snprintf(buf, sizeof buf, "%.2f GB", b / (1024.0 * 1024.0 * 1024.0));
+  }
+  return buf;
+}
+
+}  // namespace rx
