@@ -8,10 +8,12 @@
 # never set it.
 function(rx_add_library target)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+  # Relative paths, so that the folder the checkout lies in never matters.
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|fuzz)/|_main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "(^|/)(tests|testing|bench|fuzz)/|_main\\.cpp$")
+  list(TRANSFORM srcs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   set(cpp_srcs ${srcs})
   list(FILTER cpp_srcs INCLUDE REGEX "\\.(cpp|c)$")
   if(NOT cpp_srcs)

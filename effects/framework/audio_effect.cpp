@@ -97,11 +97,7 @@ CAudioEffect::CAudioEffect(uint32_t switchWord, uint32_t capabilities, const TAF
 }
 
 CAudioEffect::~CAudioEffect() {
-  if (fillContext_) {
-    ResetFillContext(fillContext_);
-    delete fillContext_;
-    fillContext_ = nullptr;
-  }
+  ClearFillSource();
   if (HasFlag(EFFECT_ENGINE_CREATED)) {
     SetFlags(EFFECT_ENGINE_BUSY);
     FreeEngine();
@@ -266,53 +262,6 @@ bool CAudioEffect::GetIniSectionName(char* buffer, int size, int group) {
 
 AudioEffectId CAudioEffect::GetEffectId(int) { return effectId_; }
 
-int CAudioEffect::SetProperty(int key, int32_t value) {
-  auto validFormat = [](int32_t f) { return f >= 4 && f <= 7; };
-  switch (key) {
-    case 1:
-      if (value > 0 && value != sampleRate_) {
-        sampleRate_ = value;
-        ApplyParameterChangeBits(0x1);
-      }
-      return 0;
-    case 4:
-      if (!validFormat(value)) {
-        inFormat_ = 0;
-        return afx::kBadFormat;
-      }
-      inFormat_ = static_cast<uint8_t>(value);
-      procFormat_ = static_cast<uint8_t>(value | (HasCapability(0x10) ? 1 : 0) | (HasCapability(0x8) ? 2 : 0));
-      return 0;
-    case 5:
-      if (!validFormat(value)) {
-        outFormat_ = 0;
-        return afx::kBadFormat;
-      }
-      outFormat_ = static_cast<uint8_t>(value);
-      return 0;
-    case 11:
-      if (!validFormat(value)) {
-        procFormat_ = 0;
-        return afx::kBadFormat;
-      }
-      procFormat_ = static_cast<uint8_t>(value);
-      return 0;
-    default:
-      return afx::kNotSupported;
-  }
-}
-
-int CAudioEffect::GetProperty(int key, int32_t* value) {
-  if (!value) return afx::kBadArgument;
-  switch (key) {
-    case 1: *value = sampleRate_; return 0;
-    case 4: *value = inFormat_; return 0;
-    case 5: *value = outFormat_; return 0;
-    case 11: *value = procFormat_; return 0;
-    default: return afx::kNotSupported;
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Switches
 
@@ -454,104 +403,7 @@ TAFXSampleFifo* CAudioEffect::GetSampleFifo(bool create) {
 // ---------------------------------------------------------------------------
 // Play start and stop, processing (the framework's base behaviour)
 
-int CAudioEffect::GlobalPlayStart(const TAFXStreamInfo* stream) {
-  EffectLockScope lock(this, 4);
-  if (GetState() != EFFECT_OPENED) return afx::kNotOpened;
-  if (stream) {
-    const uint32_t sticky = stream_.flags & 0x400;
-    const int32_t keepCount = stream_.fifoBlockCount;
-    stream_ = *stream;
-    stream_.flags |= sticky;
-    if ((stream->flags & 0x800) && HasCapability(0x20000)) stream_.fifoBlockCount = keepCount;
-    if (stream_.lookAheadLength > stream_.blockLength) stream_.blockLength = stream_.lookAheadLength;
-    if (stream_.sampleRate > 0) sampleRate_ = stream_.sampleRate;
-  }
-  SetFlags(EFFECT_GLOBAL_PLAYING);
-  if (!HasFlag(EFFECT_PREPARED)) {
-    const int r = OnGlobalPlayStart();
-    if (r < 0) {
-      ClearFlags(EFFECT_GLOBAL_PLAYING);
-      return r;
-    }
-    SetFlags(EFFECT_PREPARED);
-  }
-  FlushParameterChanges();
-  return 0;
-}
-
-int CAudioEffect::GlobalPlayStop() {
-  EffectLockScope lock(this, 5);
-  if (HasFlag(EFFECT_LOCAL_PLAYING)) LocalPlayStop();
-  if (!HasFlag(EFFECT_GLOBAL_PLAYING)) return 0;
-  if (HasFlag(EFFECT_PREPARED)) OnGlobalPlayStop();
-  ClearFlags(EFFECT_GLOBAL_PLAYING | EFFECT_PREPARED);
-  if (fifo_) fifo_->Free();
-  return 0;
-}
-
-int CAudioEffect::LocalPlayStart(uint32_t) {
-  EffectLockScope lock(this, 6);
-  if (GetState() != EFFECT_OPENED) return afx::kNotOpened;
-  if (HasCapability(0x8) && inFormat_ != 0 && !(inFormat_ & 2)) return afx::kNoMemory;
-  if (HasCapability(0x10) && inFormat_ != 0 && !(inFormat_ & 1) && !fillSource_) return afx::kNoMemory;
-  streamPosition_ = startPosition_ = processedBytes_ = 0;
-  SetFlags(EFFECT_LOCAL_PLAYING);
-  if (IsOn() && !HasFlag(EFFECT_ENGINE_RUNNING)) {
-    if (OnLocalPlayStart() >= 0) SetFlags(EFFECT_ENGINE_RUNNING);
-  }
-  return 0;
-}
-
-int CAudioEffect::LocalPlayStop() {
-  EffectLockScope lock(this, 7);
-  if (!HasFlag(EFFECT_LOCAL_PLAYING)) return 0;
-  if (HasFlag(EFFECT_ENGINE_RUNNING)) OnLocalPlayStop();
-  ClearFlags(EFFECT_LOCAL_PLAYING | EFFECT_ENGINE_RUNNING);
-  if (effectId_ == 240) FlushParameterChanges();
-  if (fifo_) fifo_->Reset();
-  return 0;
-}
-
-int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t, TAFXSourceDesc* source,
-                                EffectWorkBufferSet* in, EffectWorkBufferSet*) {
-  if (GetEffectClass() == AFX_CLASS_FACADE) return afx::kNotSupported;
-  return Process(buffer, bytes, source, in);
-}
-
-int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc*, EffectWorkBufferSet* buffers) {
-  if (GetEffectClass() == AFX_CLASS_FACADE || !HasCapability(0x1)) return afx::kNotSupported;
-  if (!buffer && !buffers) return afx::kBadArgument;
-  if (bytes == 0) return afx::kEmptyBlock;
-  if (bytes < 4) return afx::kBadArgument;
-  if (!IsOn() || IsBypassed()) return 0;
-  // One thread computes the block; others pass the audio through.
-  if (processNesting_.fetch_add(1) != 0 || HasFlag(EFFECT_ENGINE_BUSY)) {
-    processNesting_.fetch_sub(1);
-    return 0;
-  }
-  int result;
-  {
-    EffectLockScope lock(this, 9);
-    stream_.playbackThreadMark = IsPlaybackThread() ? 1 : 0;
-    const uint32_t previous = GetState();
-    SetState(EFFECT_CALC_ASYNCH);
-    result = DoProcess(buffer, bytes, nullptr, buffers);
-    SetState(previous);
-    processedBytes_ += bytes;
-  }
-  processNesting_.fetch_sub(1);
-  return result;
-}
-
-int CAudioEffect::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
-  if (!HasCapability(0x2)) return afx::kNotSupported;
-  const uint32_t previous = GetState();
-  SetState(EFFECT_CALC);
-  blockBytes_ = bytes;
-  const int r = ProcessBlock(buffer, bytes, buffers);
-  SetState(previous);
-  return r;
-}
+// Play start and stop and block processing live in effect_processing.cpp.
 
 // ---------------------------------------------------------------------------
 // Edit copies
@@ -805,9 +657,13 @@ bool CAudioEffect::SetParameterRangeById(int32_t id, float minimum, float maximu
 float CAudioEffect::GetParameterValue(int index, TAFXAutomationQuery* query, int, int) {
   CAudioParameter* p = ParameterAt(index);
   if (!p) return 0.0f;
-  if (query) query->laneIndex = p->GetAutomationIndex();
-  // Automation lanes come from the source that feeds the effect; without one
-  // the current value applies.
+  if (query) {
+    query->laneId = p->GetAutomationIndex();
+    if (query->laneId >= 0 && query->sourceKind >= 0 && FindEffectBySourceKind(query->sourceKind)) {
+      p->GetRange(&query->minimum, &query->maximum, &query->def);
+      return GetAutomationLaneValue(query);
+    }
+  }
   const float value = p->GetValue();
   const int32_t id = p->GetId();
   if ((postProcessing_ || prePeak_) && value > 0.0f && id >= 16642 && id <= 16647)
@@ -817,11 +673,6 @@ float CAudioEffect::GetParameterValue(int index, TAFXAutomationQuery* query, int
 
 float CAudioEffect::GetParameterValueById(int32_t id, TAFXAutomationQuery* query, int, int) {
   return GetParameterValue(FindParameterIndex(id), query, 0, 0);
-}
-
-float CAudioEffect::GetAutomatedValue(TAFXAutomationQuery*) {
-  // No automation lane feeds a plain effect.
-  return 0.0f;
 }
 
 void CAudioEffect::SetParameterValue(int index, float value, bool notify, bool clamp, int, int) {

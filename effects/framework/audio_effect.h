@@ -127,15 +127,35 @@ struct TAFXStreamInfo {
   int32_t reserved = 0;
 };
 
-// Automation read request of an effect (lanes of the object that feeds it).
+// Automation read request of an effect: a value of a lane at a position (or
+// one value per sample into `values`), or the count of click markers in a
+// window.
 struct TAFXAutomationQuery {
-  int32_t laneIndex = -1;
-  int32_t sourceKind = -1;
-  int32_t kind = 0;
+  int64_t position = 0;
+  int32_t length = 0;
+  float* values = nullptr;
+  int32_t capacity = 0;
+  int32_t written = 0;
+  uint32_t flags = 0;  // 0x20 lane gap, 0x40 outside the lane's points
+  float result = 0.0f;
   float minimum = 0.0f;
   float maximum = 0.0f;
   float def = 0.0f;
-  uint32_t resultFlags = 0;
+  int32_t laneId = -1;
+  int32_t kind = 0;  // 0 value, 1 click-marker count
+  int32_t sourceKind = -1;
+};
+
+// What an effect is asked when its latency is measured.
+struct TAFXLatencyQuery {
+  uint8_t realTime = 0;
+  int32_t lookAheadFrames = 0;
+  int32_t blockFrames = 0;
+  int32_t contextKind = -1;
+  int32_t extra[3] = {-1, -1, -1};
+  int32_t latency = -4;
+  int32_t outputLatency = -4;
+  uint8_t wholeBlocks = 0;
 };
 
 struct AudioEffectPreset {
@@ -389,11 +409,61 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   void FreeSavedParameters();
   AudioEffectPreset* FindMatchingPresetExcept(int* index, const int32_t* excludedIds, int excludedCount);
 
+  // --- running the effect (play start/stop, blocks, fill sources) ---
+  using FillCallback = int (*)(TAFXFillContext* context);
+  int Prepare();
+  int Unprepare();
+  int CreateEngine();
+  int DestroyEngine();
+  int StartEngine();
+  int StopEngine();
+  int SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillCallback callback);
+  int SetFillSourceEffect(CAudioEffect* source);
+  int ClearFillSource();
+  int ProcessFromSource(uint8_t* buffer, int32_t bytes, const TAFXSourceDesc* source, int64_t start,
+                        int inFormat, int outFormat, FillCallback callback);
+  int SetStreamInfo(const TAFXStreamInfo* info, int ignored, bool quiet);
+  int GetRequiredFormat(int offered);
+  int32_t UpdateLatency(bool force);
+  int32_t GetTotalLatency();
+  int RefreshLatency();
+  int32_t ResetLatencyCache(bool force);
+  int32_t GetLatencyBytes() const { return latencyBytes_ < 0 ? 0 : latencyBytes_; }
+  int32_t GetOutputLatencyBytes() const { return outLatencyBytes_ < 0 ? 0 : outLatencyBytes_; }
+  int32_t GetReportedLatency(bool raw) const { return lastLatency_ == -4 ? (raw ? -4 : 0) : lastLatency_; }
+  int32_t GetLatencyFrames(bool updateFirst, bool raw);
+  bool EnsureFifo(int count, int32_t bytes);
+  int32_t GetFifoFill();
+  int32_t GetFifoFillFrames();
+  uint8_t* GetInputBlock(int32_t bytes, bool restart, EffectWorkBufferSet* buffers);
+  int FillInputBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
+  int FillInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
+  int WriteFifo(const uint8_t* data, int32_t bytes);
+  int CheckProcessInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
+  TAFXFillContext* GetFillContext() const { return fillContext_; }
+  TAFXSourceDesc* GetFillSourceDesc() const { return fillSource_; }
+  FillCallback GetFillCallback() const { return fillCallback_; }
+  int64_t GetFillStart() const { return fillStart_; }
+  int64_t GetProcessedBytes() const { return processedBytes_; }
+  int64_t GetStreamPosition() const { return streamPosition_; }
+  int StreamKind() const { return static_cast<int>(stream_.flags & 0xF0u); }
+
+  // --- parameter automation (lanes of the feeding object, click markers) ---
+  int EnableAutomation(int32_t laneId, int kind, bool on);
+  bool EnableSourceAutomation(int32_t laneId, int kind, int sourceKind, bool on);
+  CAudioEffect* FindEffectBySourceKind(int sourceKind);
+  void RequestAutomationRestart();
+  float GetAutomationLaneValue(TAFXAutomationQuery* query);
+  int CountQueryClickMarkers(TAFXAutomationQuery* query);
+
   // Facade support: the compound chain a facade stands for (null otherwise).
   virtual CAudioEffect* GetCompoundChain() { return nullptr; }
 
  protected:
   friend class CAudioEffectTestAccess;
+  friend class CAudioEffChain;
+  int ApplyCommonParameters(uint8_t* block, int32_t bytes);
+  int RunLatencyQuery();
   void SetEffectIdField(AudioEffectId id) { effectId_ = id; }
   void SetProcessingFormat(uint8_t f) { procFormat_ = f; }
   void RecomputeCommonBytes();
@@ -421,8 +491,9 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   int64_t processedBytes_ = 0;
   int64_t fillStart_ = -1;
   int32_t blockBytes_ = 0;
-  void (*fillCallback_)(void*) = nullptr;
+  FillCallback fillCallback_ = nullptr;
   TAFXFillContext* fillContext_ = nullptr;
+  TAFXSourceDesc* currentSource_ = nullptr;  // the source of the block being processed
   TAFXSampleFifo* fifo_ = nullptr;
   TAFXSampleFifo* fifo2_ = nullptr;
   TAFXStreamInfo stream_;
@@ -456,3 +527,11 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
 const char* GetAudioEffectName(AudioEffectId id);
 bool EffectIdMatchesGroup(AudioEffectId actual, AudioEffectId wanted);
 int GetEffectGroupOfId(AudioEffectId id);
+
+// Converts a byte length between two sample formats by their frame sizes
+// (equal formats or 0 bytes: unchanged; an unknown format: 0).
+int32_t ConvertFormatLength(int32_t bytes, int toFormat, int fromFormat);
+// Widens a block in place towards more channels or float; `bytes` is the
+// length in the target format. 0 done, -1 a narrowing pair, -8 an unknown
+// target.
+int WidenSamplesInPlace(uint8_t* buffer, int32_t bytes, int fromFormat, int toFormat);

@@ -1,5 +1,8 @@
 #include "effects/framework/effect_factory.h"
 
+#include "effects/chains/effect_chain.h"
+#include "effects/declick/declick_chain.h"
+
 #include <mutex>
 #include <new>
 
@@ -63,6 +66,7 @@ CAudioEffect* MakeTempoVariant(CTempoPitchEff* e, float mode) {
 // The classes of the framework itself; the concrete effects are registered.
 CAudioEffect* MakeBuiltIn(AudioEffectId id, const TAFXStreamInfo* stream) {
   switch (id) {
+    case 1: return CreateAudioEffectChain(stream);
     case 3: return new (std::nothrow) CNULLEffect();
     case 15: return new (std::nothrow) CAFXShortFloatConverter(stream);
     case 17: return new (std::nothrow) CAFXMonoStereoConverter();
@@ -70,6 +74,9 @@ CAudioEffect* MakeBuiltIn(AudioEffectId id, const TAFXStreamInfo* stream) {
     case 143: return MakeTempoVariant(new (std::nothrow) CTempoPitchStandard(), 1.0f);
     case 144: return MakeTempoVariant(new (std::nothrow) CTempoPitchBeatMarker(), 2.0f);
     case 148: return new (std::nothrow) CTempoPitchEff(stream);
+    case 210: return new (std::nothrow) CDeclickDecrackChain(stream);
+    case 212: return new (std::nothrow) CDeclicker(stream, true);
+    case 222: return new (std::nothrow) CDecrackler(stream, true);
     default: return nullptr;
   }
 }

@@ -87,6 +87,7 @@ int InitFillContext(TAFXFillContext* context, bool allocate) {
 
 void ResetFillContext(TAFXFillContext* context) {
   if (!context) return;
+  FreeFillAutomation(context);
   context->markerLaneId = -1;
   context->markerCursor = nullptr;
   FreeOwnBuffer(context);

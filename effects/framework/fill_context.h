@@ -3,6 +3,8 @@
 // program's play-buffer length that sizes their work buffers.
 #include <cstdint>
 
+#include "engine/core/lists.h"
+
 // Kinds of fill source: 0, 3 and 4 are sample sources of the mix, 5 another
 // effect.
 struct TAFXSourceDesc {
@@ -36,7 +38,35 @@ struct TAFXFillContext {
   // The work buffer this context allocated itself (freed by the reset).
   uint8_t* ownBuffer = nullptr;
   int32_t ownBufferLength = 0;
+
+  // Set by the effect that owns the context.
+  int (*callback)(TAFXFillContext* context) = nullptr;
+  uint8_t inputFormat = 0;
+  int64_t startPosition = 0;
+  void* owner = nullptr;  // the effect
+
+  // Automation: copies of lane points and click markers the next block needs.
+  uint8_t automationListsReady = 0;
+  rx::ListHeader lanes{};  // RubberBand records
+  int32_t laneCount = 0;
+  rx::ListHeader clickMarkers{};  // MarkerListEntry records named "C"
+  int32_t clickMarkerCount = 0;
+  int32_t marginBefore = 0;
+  int32_t marginAfter = 0;
+  double windowStart = -1.0;
+  double windowEnd = -1.0;
+  double objectSourceStart = -1.0;
+  double objectSourceEnd = -1.0;
+  uint8_t restartRequest = 0;
+  double startOffset = 0.0;
+  double speedRatio = 1.0;
+  double thirdValue = 0.0;
 };
+
+// Makes the automation lists usable (idempotent).
+void PrepareFillAutomationLists(TAFXFillContext* context);
+// Frees every context lane with its points and every collected click marker.
+void FreeFillAutomation(TAFXFillContext* context);
 
 // The play-buffer length in samples (16384 unless the settings say otherwise).
 int32_t GetPlayBufferSize();

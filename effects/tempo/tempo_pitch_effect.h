@@ -8,6 +8,13 @@ class CTempoPitchEff : public CAudioEffect {
   explicit CTempoPitchEff(const TAFXStreamInfo* stream = nullptr);
   const char* GetEffectName() override { return "Tempo-Pitch effect"; }
   int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+
+  // What the object tempo/pitch interface keeps in the effect.
+  float tempoFactor = 1.0f;
+  float pitchFactor = 0.0f;
+  float formantFactor = 0.0f;
+  int32_t algorithmCode = 0;
+  uint32_t tempoPitchFlags = 0;  // 1 tempo change, 2 pitch change, 4 automation, 16 high-quality grain
 };
 
 class CTempoPitchInvalid : public CTempoPitchEff {

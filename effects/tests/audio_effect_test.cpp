@@ -66,8 +66,7 @@ TEST(AudioEffect, DuplicateWithoutCopyShares) {
 TEST(AudioEffect, ReleaseStopsLocalThenGlobalPlay) {
   auto* e = new CountingEffect();
   int starts = 0, stops = 0;
-  ASSERT_EQ(e->GlobalPlayStart(nullptr), 0);
-  ASSERT_EQ(e->LocalPlayStart(0), 0);
+  ASSERT_EQ(StartTestPlay(*e), 0);
   EXPECT_TRUE(e->HasFlag(EFFECT_LOCAL_PLAYING | EFFECT_GLOBAL_PLAYING | EFFECT_ENGINE_RUNNING));
   starts = e->engineStarts;
   e->AddReference();
@@ -117,8 +116,7 @@ TEST(AudioEffect, RememberedStatesComeBack) {
 
 TEST(AudioEffect, SwitchingOnRestartsTheEngineOfALocallyPlayingEffect) {
   CountingEffect e(0x2);
-  e.GlobalPlayStart(nullptr);
-  e.LocalPlayStart(0);
+  ASSERT_EQ(StartTestPlay(e), 0);
   EXPECT_EQ(e.engineStarts, 0);  // off: no engine
   e.SetOn(true);
   EXPECT_EQ(e.engineStarts, 1);
@@ -135,37 +133,42 @@ TEST(AudioEffect, ProcessResultCodes) {
   EXPECT_EQ(e.Process(nullptr, 8, nullptr, nullptr), afx::kBadArgument);
   EXPECT_EQ(e.Process(b, 0, nullptr, nullptr), afx::kEmptyBlock);
   EXPECT_EQ(e.Process(b, 2, nullptr, nullptr), afx::kBadArgument);
+  EXPECT_EQ(e.Process(b, 8, nullptr, nullptr), afx::kWrongState);  // not playing
+  ASSERT_EQ(StartTestPlay(e), 0);
+  ASSERT_EQ(e.GetSampleFifo(true)->Write(b, 8), 0);
   EXPECT_EQ(e.Process(b, 8, nullptr, nullptr), 0);
   EXPECT_EQ(samples[3], 200);
   CountingEffect offline(0, 0x2);
   EXPECT_EQ(offline.Process(b, 8, nullptr, nullptr), afx::kNotSupported);
   CountingEffect noBlock(0, 0x1);
+  ASSERT_EQ(StartTestPlay(noBlock), 0);
+  ASSERT_EQ(noBlock.GetSampleFifo(true)->Write(b, 8), 0);
   EXPECT_EQ(noBlock.Process(b, 8, nullptr, nullptr), afx::kNotSupported);
   CVirtualAudioEffect facade(0x3, nullptr);
   EXPECT_EQ(facade.GetEffectClass(), AFX_CLASS_FACADE);
   EXPECT_EQ(facade.Process(b, 8, nullptr, nullptr), afx::kNotSupported);
   EXPECT_EQ(facade.DoProcess(b, 8, nullptr, nullptr), afx::kNoMemory);
   EXPECT_FALSE(facade.Lock(0));
-  EXPECT_EQ(facade.GlobalPlayStart(nullptr), afx::kNoMemory);
+  const TAFXStreamInfo stream = TestStream();
+  EXPECT_EQ(facade.GlobalPlayStart(&stream), 0);  // off: only forgets its latency
+  facade.GlobalPlayStop();
+  facade.SetOn(true);
+  EXPECT_EQ(facade.GlobalPlayStart(&stream), afx::kNoMemory);
 }
 
 TEST(AudioEffect, ProcessedBlocksAllocateNothing) {
   CountingEffect e(0, 0x3);
-  e.GlobalPlayStart(nullptr);
-  e.LocalPlayStart(0);
+  ASSERT_EQ(StartTestPlay(e), 0);
   TAFXSampleFifo* fifo = e.GetSampleFifo(true);
   std::vector<int16_t> block(1024, 1000);
   auto* bytes = reinterpret_cast<uint8_t*>(block.data());
   fifo->Write(bytes, 2048);  // first use sizes the FIFO
-  fifo->ReadBlock(2048);
-  fifo->Advance(-1, nullptr, 4);
+  ASSERT_EQ(e.Process(bytes, 2048, nullptr, nullptr), 0);
   const uint64_t before = EffectAllocationCount();
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 199; ++i) {
     ASSERT_EQ(fifo->Write(bytes, 2048), 0);
-    uint8_t* in = fifo->ReadBlock(2048);
-    ASSERT_EQ(e.Process(in, 2048, nullptr, nullptr), 0);
+    ASSERT_EQ(e.Process(bytes, 2048, nullptr, nullptr), 0);
     e.SetParameterValueById(0, static_cast<float>(i % 10));
-    fifo->Advance(-1, nullptr, 4);
   }
   EXPECT_EQ(EffectAllocationCount(), before);
   EXPECT_EQ(e.blocks, 200);
@@ -217,7 +220,8 @@ TEST(AudioEffect, EditCopyCommitKeepsTheCopyInTheHolder) {
 TEST(AudioEffect, EditCopyCancelPutsTheUntouchedEffectBack) {
   auto* original = new CountingEffect();
   original->SetParameterValueById(0, 3.0f);
-  original->GlobalPlayStart(nullptr);
+  const TAFXStreamInfo stream = TestStream();
+  original->GlobalPlayStart(&stream);
   CAudioEffect* holder = original;
   CAudioEffect* copy = original->BeginEditCopy(&holder, false);
   ASSERT_NE(copy, nullptr);

@@ -201,8 +201,7 @@ TEST(EngineChanges, ApplyQueueAndFlush) {
   EXPECT_EQ(e.updatedFlags, 0x4u);
   EXPECT_EQ(e.committedFlags, 0x4u);
   // Playing locally: the update's answer comes back and the flags wait.
-  e.GlobalPlayStart(nullptr);
-  e.LocalPlayStart(0);
+  ASSERT_EQ(StartTestPlay(e), 0);
   EXPECT_EQ(e.ApplyParameterChanges(0x10), afx::kNotImplemented);
   uint32_t bits = 0, flags = 0;
   e.GetPendingChanges(&bits, &flags);
@@ -210,7 +209,10 @@ TEST(EngineChanges, ApplyQueueAndFlush) {
   EXPECT_EQ(e.FlushParameterChanges(), 0);
   EXPECT_EQ(e.committedFlags, 0x14u);
   EXPECT_EQ(e.FlushParameterChanges(), 0);  // nothing pending
-  // Bits reach only an effect whose engine exists.
+  // Bits reach only an effect whose engine exists (it goes with local play).
+  EXPECT_EQ(e.ApplyParameterChangeBits(0x1), afx::kNotImplemented);
+  e.LocalPlayStop();
+  EXPECT_EQ(e.FlushParameterChanges(), 0);
   EXPECT_EQ(e.ApplyParameterChangeBits(0), afx::kBadDefinition);
   EXPECT_EQ(e.ApplyParameterChangeBits(0x1), 0);
   e.GetPendingChanges(&bits, &flags);

@@ -49,3 +49,88 @@ class CountingEffect : public CAudioEffect {
   int engineStarts = 0;
   int engineStops = 0;
 };
+
+// A stream description of the given kind for tests (playback context).
+inline TAFXStreamInfo TestStream(uint32_t kind = 0x40, int32_t blockBytes = -1) {
+  TAFXStreamInfo s;
+  s.flags = kind;
+  s.blockLength = blockBytes;
+  s.contextKind = 3;
+  return s;
+}
+
+// Sets both formats and starts global and local play.
+inline int StartTestPlay(CAudioEffect& e, int format = 6, uint32_t kind = 0x40) {
+  e.SetProperty(4, format);
+  e.SetProperty(5, format);
+  const TAFXStreamInfo s = TestStream(kind);
+  const int r = e.GlobalPlayStart(&s);
+  return r < 0 ? r : e.LocalPlayStart(0);
+}
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "effects/framework/fill_context.h"
+
+// Multiplies every sample by its gain, in float or 16 bit as it is fed.
+class GainEffect : public CAudioEffect {
+ public:
+  explicit GainEffect(float gain = 1.0f, const TAFXStreamInfo* s = nullptr) : CAudioEffect(0, 0x3, s), gain_(gain) {
+    SetEffectIdField(81);
+  }
+  ~GainEffect() override { ++destroyed; }
+  int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet*) override {
+    if (GetProcessingFormat() & 1) {
+      auto* f = reinterpret_cast<float*>(buffer);
+      for (int32_t i = 0; i < bytes / 4; ++i) f[i] *= gain_;
+    } else {
+      auto* s = reinterpret_cast<int16_t*>(buffer);
+      for (int32_t i = 0; i < bytes / 2; ++i) s[i] = static_cast<int16_t>(std::lround(s[i] * gain_));
+    }
+    return 0;
+  }
+  int OnLocalPlayStart() override { return startResult; }
+  int GetLatency(void*) override { return latencyFrames; }
+
+  float gain_;
+  int startResult = 0;
+  int32_t latencyFrames = 0;
+  static inline int destroyed = 0;
+};
+
+// A fill source over a byte vector, read from its start on.
+struct TestSource {
+  std::vector<uint8_t> bytes;
+  size_t position = 0;
+  int reads = 0;
+
+  static int Fill(TAFXFillContext* c) {
+    auto* self = *static_cast<TestSource**>(c->source->data);
+    ++self->reads;
+    const auto n = static_cast<size_t>(c->destinationLength);
+    for (size_t i = 0; i < n; ++i)
+      c->destination[i] = self->position + i < self->bytes.size() ? self->bytes[self->position + i] : 0;
+    self->position += n;
+    return 1;
+  }
+  // The descriptor copies the pointer to this source.
+  TAFXSourceDesc Desc() {
+    self_ = this;
+    TAFXSourceDesc d;
+    d.kind = 0;
+    d.data = &self_;
+    d.dataLength = sizeof self_;
+    return d;
+  }
+  template <class T>
+  void Set(const std::vector<T>& values) {
+    bytes.resize(values.size() * sizeof(T));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    position = 0;
+  }
+
+ private:
+  TestSource* self_ = nullptr;
+};

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cerrno>
 
+#include "platform/base/files.h"
+
 namespace rx {
 
 namespace {
@@ -208,24 +210,15 @@ int SetFileAttributesMasked(const std::string& name, uint32_t attributes) {
   return ::chmod(name.c_str(), mode) == 0 ? 0 : 1;
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool FileExists(const std::string& path) { return platform::FileExists(path); }
 
 bool CreateFolderPath(const std::string& folder) {
   if (folder.empty()) return false;
-  std::string p;
-  for (std::size_t i = 0; i < folder.size(); ++i) {
-    const char c = IsPathSeparator(folder[i]) ? '/' : folder[i];
-    p += c;
-    if (c == '/' && p.size() > 1) ::mkdir(p.c_str(), 0777);
+  std::string p = folder;
+  for (char& c : p) {
+    if (c == '\\') c = '/';
   }
-  if (!p.empty() && p.back() != '/') ::mkdir(p.c_str(), 0777);
-  struct stat st{};
-  std::string check = p;
-  while (check.size() > 1 && check.back() == '/') check.pop_back();
-  return ::stat(check.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return platform::CreateFolderTree(p);
 }
 
 }  // namespace rx

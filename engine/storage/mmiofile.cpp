@@ -16,6 +16,7 @@
 #include "engine/core/failure.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/progress.h"
+#include "platform/base/files.h"
 #include "shell/services/storage_diskspace.h"
 
 namespace rx {
@@ -245,11 +246,7 @@ bool MmioWritable(MmioHandle handle) { return handle != nullptr && handle->writa
 
 int OpenFileCount() { return g_openFiles.load(); }
 
-int64_t GetFileSize64(const std::string& name) {
-  struct stat st{};
-  if (::stat(name.c_str(), &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_size);
-}
+int64_t GetFileSize64(const std::string& name) { return platform::FileSize(name); }
 
 // ---- file management ------------------------------------------------------------
 

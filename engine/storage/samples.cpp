@@ -532,9 +532,8 @@ void StripWaveChunks(SampleInfo* sample, uint32_t flags) {
     fi->sfi_ExtraChunkSize = 0;
     return;
   }
-  // The block keeps its allocated size for the counter; only the used part
-  // changes. Remember the allocation size in front of the compacted data.
-  fi->sfi_ExtraChunkSize = static_cast<int32_t>(size);
+  // The block keeps its size (the allocator's counter needs it); the freed
+  // tail reads as chunks of id 0, which every reader skips.
   std::memset(buf + out, 0, static_cast<size_t>(size - out));
 }
 

@@ -141,4 +141,19 @@ void SetRangeFromMarkerCopy(ProjektInfo* project, const MarkerListEntry* entry) 
   SetRangeFromMarker(project, entry);
 }
 
+bool SelectIndexMarkerRange(ProjektInfo* project, long number) {
+  if (project == nullptr) return false;
+  char name[32];
+  std::snprintf(name, sizeof name, "F%ld", number);
+  for (const ListHeader& list : project->pi_Markers) {
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&list); m; m = ListNextAs(m)) {
+      if (m->ml_Name != nullptr && std::strcmp(m->ml_Name, name) == 0) {
+        SetRangeFromMarker(project, m);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace rx

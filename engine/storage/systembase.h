@@ -112,5 +112,8 @@ void SetPageLimit(int32_t limit);
 // current one.
 void SetRangeFromMarker(ProjektInfo* project, const MarkerListEntry* entry);
 void SetRangeFromMarkerCopy(ProjektInfo* project, const MarkerListEntry* entry);
+// Applies SetRangeFromMarker to the index marker named "F<number>"; false
+// when the project has none.
+bool SelectIndexMarkerRange(ProjektInfo* project, long number);
 
 }  // namespace rx

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/core/pools.h"
 #include "engine/services/storage_dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/mmiofile.h"
@@ -414,6 +415,28 @@ TEST_F(StorageTest, StereoOverviewLimitsTheNegatedMinimum) {
   FreeVPointer(vp, __FILE__, __LINE__);
 }
 
+TEST_F(StorageTest, WritingCursorKeepsTheOverviewInStep) {
+  const int64_t n = kValuesPerPage16 + 256;  // two blocks
+  SampleInfo* s = RamSample(n, 16);
+  SampleInfo* peak = RamSample((n + 127) / 128, 16);
+  ASSERT_TRUE(s && peak);
+  s->si_Peak = peak;
+  VPointer* vp = CreateShortPointer(s, 0, kCursorWrite | kCursorOverview, __FILE__, __LINE__, 0);
+  ASSERT_NE(vp, nullptr);
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t run = i / 128;
+    WriteVPointerSample(vp, run % 2 == 0 ? static_cast<float>(run) : -32768.0f);
+  }
+  FreeVPointer(vp, __FILE__, __LINE__);
+  s->si_Peak = nullptr;
+  VPointer* pv = CreateShortPointer(peak, 0, 0, __FILE__, __LINE__, 0);
+  ASSERT_NE(pv, nullptr);
+  for (int64_t run = 0; run < peak->si_Size; ++run) {
+    ASSERT_EQ(ReadVPointerSample(pv), run % 2 == 0 ? static_cast<float>(run) : 32767.0f) << run;
+  }
+  FreeVPointer(pv, __FILE__, __LINE__);
+}
+
 // ---- sample creation and sizing ------------------------------------------------------------
 
 TEST_F(StorageTest, RamSampleBlocksAndStereoSizes) {
@@ -478,6 +501,27 @@ TEST_F(StorageTest, WaveHeaderOfFloatAndSixteenBitSamples) {
   }
 }
 
+TEST_F(StorageTest, StripWaveChunksByFlag) {
+  SampleInfo* s = DiskSample("chunks.wav", 10);
+  ASSERT_NE(s, nullptr);
+  auto fill = [&] {
+    const char chunks[] = "bext\2\0\0\0abcue \2\0\0\0cdJUNK\0\0\0\0";
+    SampleFileInfo* fi = s->si_Extension;
+    if (fi->sfi_ExtraChunks == nullptr) {
+      fi->sfi_ExtraChunkSize = 28;
+      fi->sfi_ExtraChunks = static_cast<uint8_t*>(MyGlobalAllocMemPtr(28, mem::kWorkBuffer));
+    }
+    std::memcpy(fi->sfi_ExtraChunks, chunks, 28);
+  };
+  fill();
+  StripWaveChunks(s, 1);
+  EXPECT_EQ(std::memcmp(s->si_Extension->sfi_ExtraChunks, "cue ", 4), 0);
+  fill();
+  StripWaveChunks(s, 4);
+  EXPECT_EQ(std::memcmp(s->si_Extension->sfi_ExtraChunks, "bext", 4), 0);
+  EXPECT_EQ(s->si_Extension->sfi_ExtraChunks[10], 0);  // "cue " and "JUNK" are gone
+}
+
 TEST_F(StorageTest, SampleFileNames) {
   EXPECT_EQ(MakeSampleFileName("/p", "song", 0, kSiWaveFile, 1, "", ""), "/p/song.wav");
   EXPECT_EQ(MakeSampleFileName("/p", "song", 1, kSiWaveFile, 2, "", ""), "/p/song.wa1");
@@ -506,6 +550,32 @@ TEST_F(StorageTest, PageLimitComesFromTheProgramIni) {
   EXPECT_TRUE(nonZero);
   EXPECT_NEAR(sum / kDitherNoiseTableSize, 0.0, 1e-3);
   FillDitherNoiseTable(1, 0.0);
+}
+
+TEST_F(StorageTest, RangeFromAnIndexMarker) {
+  ProjektInfo project{};
+  ListInit(&project.pi_Markers[0], &project.pi_MarkerCount[0]);
+  ListInit(&project.pi_Markers[1], &project.pi_MarkerCount[1]);
+  project.pi_Length = 1000;
+  project.pi_Mode = 2;
+  project.pi_RangeInfo = {100, 100, 0, 0, -1, -1};
+  MarkerListEntry* m = CreateMarkerListEntry();
+  ASSERT_NE(m, nullptr);
+  SetMarkerName(m, "F3");
+  m->ml_Position = 10;
+  m->ml_End = 5000;
+  m->ml_StartChannel = -1;
+  m->ml_EndChannel = -1;
+  ListAddTail(&project.pi_Markers[0], &m->node, &project.pi_MarkerCount[0], 0);
+  EXPECT_FALSE(SelectIndexMarkerRange(&project, 4));
+  ASSERT_TRUE(SelectIndexMarkerRange(&project, 3));
+  EXPECT_EQ(project.pi_RangeInfo.ri_Left, 100);
+  EXPECT_EQ(project.pi_RangeInfo.ri_Right, 1000);  // limited to the project length
+  EXPECT_EQ(project.pi_RangeInfo.ri_StartChannel, 0);
+  EXPECT_EQ(project.pi_RangeInfo.ri_EndChannel, 1);
+  EXPECT_EQ(SysBase->sb_CurrentProjekt, &project);
+  ListRemove(&m->node, &project.pi_MarkerCount[0], 0);
+  FreeMarkerListEntry(m);
 }
 
 }  // namespace

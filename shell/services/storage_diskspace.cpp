@@ -1,31 +1,12 @@
 #include "shell/services/storage_diskspace.h"
 
-#include <sys/statvfs.h>
-
 #include <cstdio>
+
+#include "platform/base/files.h"
 
 namespace rx {
 
-int64_t GetDiskFreeBytes(const std::string& path) {
-  std::string p = path.empty() ? std::string(".") : path;
-  for (int guard = 0; guard < 64; ++guard) {
-    struct statvfs st{};
-    if (::statvfs(p.c_str(), &st) == 0) {
-      return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
-    }
-    // Not there yet: try the folder above.
-    const auto slash = p.find_last_of('/');
-    if (slash == std::string::npos) {
-      p = ".";
-    } else if (slash == 0) {
-      if (p == "/") return -1;
-      p = "/";
-    } else {
-      p.resize(slash);
-    }
-  }
-  return -1;
-}
+int64_t GetDiskFreeBytes(const std::string& path) { return platform::GetDiskFreeBytes(path); }
 
 std::string FormatGroupedNumber64(int64_t value) {
   const bool negative = value < 0;

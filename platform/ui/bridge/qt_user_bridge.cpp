@@ -338,6 +338,8 @@ void SetDialogAnswerer(DialogAnswerer answerer) {
   g_answerer = std::move(answerer);
 }
 
+DialogAnswerer GetDialogAnswerer() { return CurrentAnswerer(); }
+
 int DialogTimeoutMs() {
   const char* value = std::getenv("RX_DIALOG_TIMEOUT_MS");
   if (value == nullptr || *value == '\0') return 0;

@@ -71,6 +71,8 @@ using DialogAnswerer = std::function<std::optional<int>(const DialogQuestion&)>;
 // While an answerer is set, no dialog window opens at all. An empty function
 // removes it.
 void SetDialogAnswerer(DialogAnswerer answerer);
+// The answerer in force (empty when none); the layer's own dialogs ask it too.
+DialogAnswerer GetDialogAnswerer();
 
 // A dialog window that is really shown closes itself as cancelled after the
 // number of milliseconds in the environment variable "RX_DIALOG_TIMEOUT_MS"

@@ -19,20 +19,13 @@ CWindowDC::~CWindowDC() {
   if (m_hDC) ::ReleaseDC(m_hWnd, Detach());
 }
 
-struct CPaintDC::Impl {
-  PAINTSTRUCT ps{};
-};
-
-CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr), impl_(new Impl) {
-  Attach(::BeginPaint(m_hWnd, &impl_->ps));
+CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr) {
+  Attach(::BeginPaint(m_hWnd, &m_ps));
 }
 
 CPaintDC::~CPaintDC() {
   if (m_hDC) {
     Detach();
-    ::EndPaint(m_hWnd, &impl_->ps);
+    ::EndPaint(m_hWnd, &m_ps);
   }
-  delete impl_;
 }
-
-PAINTSTRUCT& CPaintDC::ps() { return impl_->ps; }

@@ -2,9 +2,9 @@
 // The DCs of a window: the paint DC of the paint cycle, the client-area DC
 // and the whole-window DC. Each releases its DC when it goes.
 #include "platform/ui/gdi/cdc.h"
+#include "platform/ui/win/winapi.h"
 
 class CWnd;
-struct PAINTSTRUCT;
 
 class CClientDC : public CDC {
  public:
@@ -31,10 +31,8 @@ class CPaintDC : public CDC {
   CPaintDC(const CPaintDC&) = delete;
   CPaintDC& operator=(const CPaintDC&) = delete;
 
-  PAINTSTRUCT& ps();  // the paint structure (rcPaint, fErase)
+  PAINTSTRUCT m_ps{};  // rcPaint and fErase of this paint cycle
 
  protected:
   HWND m_hWnd = nullptr;
-  struct Impl;
-  Impl* impl_ = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "platform/ui/gdi/cstring.h"
+#include "platform/base/strings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -274,7 +275,12 @@ void CString::SetStringLookup(StringLookup lookup) { g_lookup.store(lookup); }
 BOOL CString::LoadString(UINT id) {
   s_.clear();
   const StringLookup lookup = g_lookup.load();
-  if (!lookup) return FALSE;
+  if (!lookup) {
+    // Without a language module the program's own string table answers.
+    if (!rx::platform::HasStringTableText(static_cast<int>(id))) return FALSE;
+    s_ = rx::platform::StringTableText(static_cast<int>(id));
+    return TRUE;
+  }
   std::string text;
   if (!lookup(id, &text)) return FALSE;
   s_ = std::move(text);

@@ -153,6 +153,19 @@ inline void Put(uint32_t* px, uint32_t color, int rop2, bool mono) {
 void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, int rop2) {
   if (!t.valid() || paint.null) return;
   const QRegion r = area.intersected(t.clip);
+  const bool solid = !paint.brush || paint.brush->style == BS_SOLID || paint.brush->dcBrush;
+  if (solid && rop2 == R2_COPYPEN) {
+    // The common case (backgrounds, FillRect): one colour, plain copy.
+    uint32_t c = ToRgb32(paint.solid);
+    if (t.mono) c = ToMono(c);
+    for (const QRect& rect : r) {
+      for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) row[x] = (row[x] & 0xFF000000u) | c;
+      }
+    }
+    return;
+  }
   for (const QRect& rect : r) {
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(y));

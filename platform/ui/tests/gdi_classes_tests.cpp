@@ -105,6 +105,12 @@ TEST(GdiCString, LoadStringThroughTheRegisteredTable) {
   CString::SetStringLookup(nullptr);
 }
 
+TEST(GdiCString, LoadStringFallsBackToTheProgramStringTable) {
+  CString title;
+  EXPECT_TRUE(title.LoadString(179));
+  EXPECT_EQ(title, "restorix");
+}
+
 class GdiClasses : public gditest::SurfaceTest {};
 
 TEST_F(GdiClasses, ObjectsOwnTheirHandlesAndSelectionReturnsThePrevious) {

@@ -179,4 +179,61 @@ TEST_F(WinFeatures, DrawingOutsideThePaintCycleStaysInTheSurface) {
   EXPECT_EQ(PixelAt(Snapshot(h), 0, 0), GetSysColor(COLOR_WINDOWFRAME));
 }
 
+TEST_F(WinFeatures, RightClickAndChildClicksReachTheParentAsTheDesktopDoes) {
+  HWND top = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 200);
+  HWND child = Make("FeatureWindow", WS_CHILD | WS_VISIBLE, 0, 30, 40, 50, 50, top);
+  MessageSpy topSpy(top);
+  MessageSpy all(top, true);
+  Click(child, POINT{5, 6}, kRight);
+  // The child's unhandled context menu goes up to the parent.
+  const MSG* menu = topSpy.Last(WM_CONTEXTMENU);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(reinterpret_cast<HWND>(menu->wParam), child);
+  EXPECT_EQ(GET_X_LPARAM(menu->lParam), 35);  // screen coordinates
+  EXPECT_EQ(GET_Y_LPARAM(menu->lParam), 46);
+  all.Clear();
+  Click(child, POINT{5, 6});
+  const int notify = all.IndexOf(WM_PARENTNOTIFY);
+  ASSERT_GE(notify, 0);
+  EXPECT_LT(notify, all.IndexOf(WM_LBUTTONDOWN));
+  EXPECT_EQ(LOWORD(all.messages()[static_cast<size_t>(notify)].wParam), WM_LBUTTONDOWN);
+  EXPECT_EQ(GET_X_LPARAM(all.messages()[static_cast<size_t>(notify)].lParam), 35);
+}
+
+TEST_F(WinFeatures, TheFrameMovesAndSizesTheWindowWithinItsTrackingLimits) {
+  HWND h = Make("FeatureWindow", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+  MessageSpy spy(h);
+  // Drag the caption (above the client area) by (40, 30).
+  const int capY = -GetSystemMetrics(SM_CYCAPTION) / 2;
+  Drag(h, POINT{50, capY}, POINT{90, capY + 30});
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 140);
+  EXPECT_EQ(r.top, 130);
+  EXPECT_EQ(spy.Only({WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}),
+            (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+  // Dragging the left border far right stops at the minimum tracking width;
+  // the right edge stays where it was.
+  RECT c;
+  GetClientRect(h, &c);
+  const int leftBorder = -(GetSystemMetrics(SM_CXFRAME) / 2) - 1;
+  Drag(h, POINT{leftBorder, 60}, POINT{leftBorder + 280, 60});
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.right, 440);
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXMINTRACK));
+}
+
+TEST_F(WinFeatures, ADcOutlivingItsWindowStillDrawsSafely) {
+  HWND h = Make("FeatureWindow", WS_POPUP | WS_VISIBLE, 0, 0, 0, 50, 50);
+  HDC dc = GetDC(h);
+  ASSERT_NE(dc, nullptr);
+  DestroyWindow(h);
+  RECT r{0, 0, 10, 10};
+  HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+  FillRect(dc, &r, b);  // into the kept surface, not freed memory
+  DeleteObject(reinterpret_cast<HGDIOBJ>(b));
+  EXPECT_EQ(ReleaseDC(h, dc), 1);
+  EXPECT_EQ(ReleaseDC(h, dc), 0);
+}
+
 }  // namespace

@@ -134,6 +134,39 @@ TEST_F(WinMessages, PostedMessagesComeBeforePaintAndPaintBeforeTimer) {
             (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_PAINT, WM_TIMER}));
 }
 
+int g_paints = 0;
+bool g_validate = true;
+LRESULT RepaintingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+  ++g_paints;
+  if (!g_validate) return 0;  // a careless window that never validates
+  PAINTSTRUCT ps;
+  BeginPaint(h, &ps);
+  EndPaint(h, &ps);
+  if (g_paints < 3) InvalidateRect(h, nullptr, FALSE);  // animates twice more
+  return 0;
+}
+
+TEST_F(WinMessages, InvalidationDuringPaintPaintsAgainAndANonValidatingWindowDoesNotSpin) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = &RepaintingProc;
+  wc.lpszClassName = "Repainting";
+  RegisterClass(&wc);
+  g_paints = 0;
+  g_validate = true;
+  HWND h = CreateWindowEx(0, "Repainting", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr,
+                          nullptr, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(g_paints, 3);
+  g_paints = 0;
+  g_validate = false;
+  InvalidateRect(h, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(g_paints, 1);
+  RECT r;
+  EXPECT_FALSE(GetUpdateRect(h, &r, FALSE));
+}
+
 TEST_F(WinMessages, TimersFireInTimeOrderAndDoNotPileUp) {
   HWND h = MakeTop(WS_POPUP);
   MessageSpy spy(h);

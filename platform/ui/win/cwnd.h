@@ -327,6 +327,9 @@ LRESULT NotifyRange(CWnd* w, UINT, WPARAM, LPARAM l, UINT id) {
 // The control's own colour answer, reflected from its parent.
 #define ON_WM_CTLCOLOR_REFLECT() RX_MM(WM_REFLECT_CTLCOLOR, CtlColorReflect, CtlColor)
 #define ON_MESSAGE(msg, fn) {static_cast<UINT>(msg), 0, 0, 0, &::rx::ui::win::msgmap::Message<&ThisClass::fn>},
+// `msgVar` is a UINT variable holding a RegisterWindowMessage number; it is
+// read when the map is first used.
+#define ON_REGISTERED_MESSAGE(msgVar, fn) {msgVar, 0, 0, 0, &::rx::ui::win::msgmap::Message<&ThisClass::fn>},
 #define ON_COMMAND(id, fn) \
   {WM_COMMAND, 0, static_cast<UINT>(id), static_cast<UINT>(id), &::rx::ui::win::msgmap::Void<&ThisClass::fn>},
 #define ON_COMMAND_EX(id, fn) \

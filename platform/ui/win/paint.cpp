@@ -34,6 +34,17 @@ HWND FindIn(const std::vector<HWND>& list) {
 
 }  // namespace
 
+// A DC on the window's surface, counted so that the surface outlives it.
+HDC OpenDC(WindowObj* w, POINT origin, HRGN clip) {
+  EnsureSurface(w);
+  HDC dc = CreateSurfaceDC(&w->surface, origin, clip);
+  if (dc) {
+    g_windowDCs[dc] = w->hwnd;
+    ++w->dcCount;
+  }
+  return dc;
+}
+
 bool NeedsPaint(const WindowObj* w) { return !w->update.isEmpty() || w->frameDirty; }
 
 HWND FindPaintTarget() { return FindIn(TopLevels()); }
@@ -127,11 +138,10 @@ void PaintWindowNow(WindowObj* w) {
   w->eraseFailed = false;
   if (w->erase && !w->update.isEmpty()) {
     HRGN clip = rx::ui::gdi::RegionFromQRegion(w->update);
-    EnsureSurface(w);
-    HDC dc = CreateSurfaceDC(&w->surface, POINT{w->client.x(), w->client.y()}, clip);
+    HDC dc = OpenDC(w, POINT{w->client.x(), w->client.y()}, clip);
     DeleteObject(reinterpret_cast<HGDIOBJ>(clip));
     LRESULT erased = SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    ReleaseSurfaceDC(dc);
+    ReleaseDC(h, dc);
     if (!(w = Find(h))) return;
     w->erase = false;
     // Not erased: BeginPaint reports fErase so that the painter erases.
@@ -140,12 +150,14 @@ void PaintWindowNow(WindowObj* w) {
   }
   if (!w->update.isEmpty()) {
     w->inPaint = true;
+    const int validations = w->validations;
     SendMessage(h, WM_PAINT, 0, 0);
     if (!(w = Find(h))) return;
     w->inPaint = false;
     w->eraseFailed = false;
-    // A window that does not validate would be asked to paint forever.
-    if (!w->update.isEmpty()) {
+    // A window that never validates would be asked to paint forever; one
+    // that did and was invalidated again meanwhile paints once more later.
+    if (w->validations == validations && !w->update.isEmpty()) {
       w->update = QRegion();
       w->erase = false;
     }
@@ -182,6 +194,7 @@ BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
 BOOL ValidateRect(HWND hwnd, const RECT* r) {
   WindowObj* w = Find(hwnd);
   if (!w) return FALSE;
+  ++w->validations;
   if (r)
     w->update -= QRegion(ToQRect(*r).translated(w->client.topLeft()));
   else
@@ -193,6 +206,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* r) {
 BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
   WindowObj* w = Find(hwnd);
   if (!w) return FALSE;
+  ++w->validations;
   if (rgn)
     w->update -= rx::ui::gdi::RegionToQRegion(rgn).translated(w->client.topLeft());
   else
@@ -241,6 +255,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
     }
   }
   if (flags & RDW_VALIDATE) {
+    ++w->validations;
     w->update -= area;
     if (flags & RDW_NOERASE) w->erase = false;
     if (flags & RDW_NOFRAME) w->frameDirty = false;
@@ -282,13 +297,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   w->update = QRegion();
   bool wantErase = w->erase;
   w->erase = false;
-  EnsureSurface(w);
+  ++w->validations;
   HRGN clip = rx::ui::gdi::RegionFromQRegion(area);
-  HDC dc = CreateSurfaceDC(&w->surface, POINT{w->client.x(), w->client.y()}, clip);
+  HDC dc = OpenDC(w, POINT{w->client.x(), w->client.y()}, clip);
   DeleteObject(reinterpret_cast<HGDIOBJ>(clip));
   if (!dc) return nullptr;
-  g_windowDCs[dc] = hwnd;
-  ++w->dcCount;
   if (wantErase) {
     if (!SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) ps->fErase = TRUE;
     if (!(w = Find(hwnd))) return dc;
@@ -309,27 +322,16 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 HDC GetDC(HWND hwnd) {
   WindowObj* w = Find(hwnd);
   if (!w) return nullptr;
-  EnsureSurface(w);
   HRGN clip = rx::ui::gdi::RegionFromQRegion(QRegion(w->client));
-  HDC dc = CreateSurfaceDC(&w->surface, POINT{w->client.x(), w->client.y()}, clip);
+  HDC dc = OpenDC(w, POINT{w->client.x(), w->client.y()}, clip);
   DeleteObject(reinterpret_cast<HGDIOBJ>(clip));
-  if (dc) {
-    g_windowDCs[dc] = hwnd;
-    ++w->dcCount;
-  }
   return dc;
 }
 
 HDC GetWindowDC(HWND hwnd) {
   WindowObj* w = Find(hwnd);
   if (!w) return nullptr;
-  EnsureSurface(w);
-  HDC dc = CreateSurfaceDC(&w->surface, POINT{0, 0}, nullptr);
-  if (dc) {
-    g_windowDCs[dc] = hwnd;
-    ++w->dcCount;
-  }
-  return dc;
+  return OpenDC(w, POINT{0, 0}, nullptr);
 }
 
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD) {

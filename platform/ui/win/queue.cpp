@@ -8,7 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cctype>
 #include <deque>
+#include <map>
+#include <string>
 #include <mutex>
 
 #include "platform/ui/win/window_internal.h"
@@ -503,6 +506,21 @@ LRESULT DispatchMessage(const MSG* msg) {
   }
   g_current = saved;
   return r;
+}
+
+UINT RegisterWindowMessage(const char* name) {
+  if (!name || !*name) return 0;
+  static std::mutex m;
+  static std::map<std::string, UINT> table;
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::lock_guard<std::mutex> lock(m);
+  auto it = table.find(key);
+  if (it != table.end()) return it->second;
+  const UINT id = 0xC000 + static_cast<UINT>(table.size());
+  if (id > 0xFFFF) return 0;
+  table.emplace(key, id);
+  return id;
 }
 
 DWORD GetMessageTime() { return g_current.time; }

@@ -170,6 +170,9 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 // Runs the window's procedure chain under the message filters; used by the
 // input path and DispatchMessage alike.
+// A message number (0xC000..0xFFFF) for a name, the same for equal names
+// (case ignored) within this process; 0 for a missing name or a full table.
+UINT RegisterWindowMessage(const char* name);
 DWORD GetMessageTime();
 DWORD GetMessagePos();
 DWORD GetTickCount();

@@ -1114,32 +1114,3 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* fl
   if (flags) *flags = w->layeredFlags;
   return TRUE;
 }
-
-// ---- Regions from pictures ---------------------------------------------------------------
-
-HRGN rx::ui::win::RegionFromPicture(const uint32_t* pixels, int width, int height, int stride,
-                                    COLORREF key, COLORREF tolerance) {
-  if (!pixels || width <= 0 || height <= 0 || stride < width * 4) return nullptr;
-  const int kr = GetRValue(key), kg = GetGValue(key), kb = GetBValue(key);
-  const int tr = GetRValue(tolerance), tg = GetGValue(tolerance), tb = GetBValue(tolerance);
-  QRegion region;
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(
-        reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * stride);
-    int runStart = -1;
-    for (int x = 0; x <= width; ++x) {
-      bool opaque = false;
-      if (x < width) {
-        const uint32_t p = row[x];
-        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        opaque = std::abs(r - kr) > tr || std::abs(g - kg) > tg || std::abs(b - kb) > tb;
-      }
-      if (opaque && runStart < 0) runStart = x;
-      if (!opaque && runStart >= 0) {
-        region += QRect(runStart, y, x - runStart, 1);
-        runStart = -1;
-      }
-    }
-  }
-  return rx::ui::gdi::RegionFromQRegion(region);
-}

@@ -49,6 +49,7 @@ struct WindowObj {
   bool frameDirty = false;
   bool inPaint = false;
   bool eraseFailed = false;  // WM_ERASEBKGND of this cycle returned 0
+  int validations = 0;       // BeginPaint / Validate* calls, to spot a WM_PAINT that never validates
   bool hasShape = false;
   QRegion shape;  // window coordinates
   DWORD layeredFlags = 0;

@@ -1,0 +1,122 @@
+#pragma once
+// Chains of effects that are themselves effects, and compound chains whose
+// fixed members are presented as one effect.
+#include <cstdint>
+#include <vector>
+
+#include "effects/framework/audio_effect.h"
+
+class CAudioEffChain;
+
+// The data of the kind-5 fill source a chain gives each member.
+struct ChainMemberSource {
+  CAudioEffChain* chain = nullptr;
+  CAudioEffect* member = nullptr;
+};
+
+class CAudioEffChain : public CAudioEffect {
+ public:
+  explicit CAudioEffChain(uint32_t switchWord = 0, uint32_t capabilities = 0x3,
+                          const TAFXStreamInfo* stream = nullptr);
+  ~CAudioEffChain() override;
+
+  // The chain operations.
+  virtual int AppendEffect(CAudioEffect* effect);
+  virtual int InsertEffectById(AudioEffectId id, CAudioEffect* reference, bool after, int* insertMode);
+  // Takes over the caller's reference: on failure the effect is released.
+  virtual int InsertEffect(CAudioEffect* effect, CAudioEffect* reference, bool after, int* insertMode);
+  virtual int SetEffectIds(const int32_t* ids, int count);
+  virtual int RemoveIdleEffects(uint32_t flags);
+  virtual float GetMemberParameterValue(int index, AudioEffectId memberId, int occurrence);
+  virtual CAudioEffect* ReplaceEffect(CAudioEffect* old, CAudioEffect* replacement, bool releaseOld, bool detach);
+  virtual CAudioEffect* ReplaceEffectById(CAudioEffect* old, AudioEffectId id, bool releaseOld, bool detach);
+  virtual CAudioEffect* ReplaceEffectAt(int position, AudioEffectId id, bool releaseOld, bool detach);
+
+  int RemoveEffect(CAudioEffect* member, bool release);
+  int RemoveEffectsById(const int32_t* ids, int count, bool release);
+  int RemoveAllEffects(bool keepTempo);
+  int SetSampleFormats(bool force, int inFormat, int outFormat);
+  int SetIdList(const int32_t* ids, int count);
+  int GetIdList(int32_t* destination, int room) const;
+  int FindIdInList(AudioEffectId id) const;
+  int GetMemberCount();
+  int SwapEffects(CAudioEffect* a, CAudioEffect* b);
+  int PrepareStreamInfo(TAFXStreamInfo* destination, const TAFXStreamInfo* source, bool useSourceKind);
+  // A member asks for its input (the fill callback of every member).
+  int FillMemberInput(CAudioEffect* member, TAFXFillContext* request);
+  CAudioEffect* MemberAt(int position);
+
+  // Overrides of the base.
+  CAudioEffect* Duplicate(uint32_t flags) override;
+  int Release(bool force = false) override;
+  int PrepareRelease(int flag) override;
+  void LockMembers() override;
+  void UnlockMembers() override;
+  CAudioEffect* FindEffect(AudioEffectId id, uint32_t flags) override;
+  CAudioEffect* FindNextEffect(AudioEffectId id, uint32_t flags) override;
+  AudioEffectId GetEffectId(int = 0) override { return 1; }
+  int GetEffectClass() override { return AFX_CLASS_CHAIN; }
+  int GetObjectSize() override { return static_cast<int>(sizeof(CAudioEffChain)); }
+  uint32_t SetOn(bool on, int self = 0, bool remember = false) override;
+  bool IsOn(int deep = 0) override;
+  uint32_t SetBypass(bool bypass, int self = 0, bool remember = false) override;
+  bool IsBypassed(int deep = 0) override;
+  bool TestParamsChanged(bool clear, int deep = 0) override;
+  bool IsActive() override;
+  bool HasAudibleSetting(int flag) override;
+  int GlobalPlayStart(const TAFXStreamInfo* stream) override;
+  int GlobalPlayStop() override;
+  int LocalPlayStart(uint32_t flags) override;
+  int LocalPlayStop() override;
+  void Reset() override;
+  int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override;
+  int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
+  int GetEffectGroup() override;
+  EffectWorkBufferSet* GetWorkBuffers(int count, int32_t bytes) override;
+
+ protected:
+  bool WantsFillWiring(bool force) const;
+  int StopAllEngines();
+  int UnprepareAll();
+  int IndexOf(CAudioEffect* member) const;
+  CAudioEffect* SearchFrom(int start, AudioEffectId id, uint32_t flags, bool next);
+  CAudioEffect* CreateMissing(AudioEffectId id, uint32_t flags, bool next);
+  int StartMember(CAudioEffect* effect, int place);
+
+  std::vector<CAudioEffect*> members_;
+  int position_ = -1;  // -1: before the first member
+  std::vector<int> positionStack_;
+  std::vector<int32_t> idList_;
+  CAudioEffect* markerOwner_ = nullptr;
+  EffectWorkBufferSet* workBuffers_ = nullptr;
+};
+
+class CCompoundEffChain : public CAudioEffChain {
+ public:
+  CCompoundEffChain(AudioEffectId id, uint32_t switchWord = 0, uint32_t capabilities = 0x3,
+                    const TAFXStreamInfo* stream = nullptr);
+  CAudioEffect* FindEffect(AudioEffectId id, uint32_t flags) override;
+  CAudioEffect* FindNextEffect(AudioEffectId id, uint32_t flags) override;
+  const char* GetEffectName() override { return "compound effect base class"; }
+  AudioEffectId GetEffectId(int = 0) override { return 3; }
+  int GetEffectClass() override { return AFX_CLASS_COMPOUND; }
+  int SetProperty(int key, int32_t value) override;
+  bool IsOn(int = 0) override { return CAudioEffChain::IsOn(1); }
+  bool IsBypassed(int = 0) override { return CAudioEffChain::IsBypassed(1); }
+  int GlobalPlayStart(const TAFXStreamInfo* stream) override { return CAudioEffect::GlobalPlayStart(stream); }
+  int GlobalPlayStop() override { return CAudioEffect::GlobalPlayStop(); }
+  int LocalPlayStart(uint32_t flags) override { return CAudioEffect::LocalPlayStart(flags); }
+  int LocalPlayStop() override { return CAudioEffect::LocalPlayStop(); }
+  void Reset() override;
+  int GetEffectGroup() override { return GetEffectGroupOfId(GetEffectId()); }
+  int AssignFrom(CAudioEffect* source, uint32_t flags) override;
+  int SetEffectIds(const int32_t*, int) override { return 0; }
+  int RemoveIdleEffects(uint32_t) override { return 0; }
+};
+
+// A new, empty plain chain (null when memory ran out).
+CAudioEffChain* CreateAudioEffectChain(const TAFXStreamInfo* stream);
+// The fill callback of chain members.
+int ChainFillCallback(TAFXFillContext* context);
+// Applies an insert mode to an effect just inserted into a chain.
+void ApplyEffectInsertMode(CAudioEffect* effect, int mode);

@@ -1,0 +1,118 @@
+#include "effects/chains/object_audio_state.h"
+
+#include <cmath>
+
+#include "effects/tempo/object_tempo.h"
+#include "engine/core/locks.h"
+#include "engine/core/records.h"
+#include "engine/services/project_engine.h"
+
+bool GetStretchAlgorithmOption(int32_t code, int32_t* group, int32_t* option, int32_t* variant) {
+  for (const StretchOption& row : kStretchOptionTable) {
+    if (row.code != code) continue;
+    if (group) *group = row.group;
+    if (option) *option = row.option;
+    if (variant) *variant = row.variant;
+    return true;
+  }
+  return false;
+}
+
+int FindStretchAlgorithmByOption(int32_t group, int32_t option, int32_t variant, int32_t* code) {
+  for (const StretchOption& row : kStretchOptionTable) {
+    const bool match = group == 1 ? (row.group == 1 && row.variant == variant) : row.option == option;
+    if (!match) continue;
+    if (code) *code = row.code;
+    return 1;
+  }
+  return 0;
+}
+
+uint32_t StretchAlgorithmModeBit(int32_t code) {
+  switch (code) {
+    case 4: return 0x10;
+    case 16: return 0x10000;
+    case 32: return 0x20000;
+    case 128: return 0x20;
+    case 512: return 0x200000;
+    case 2048: return 0x10000000;
+    default: return 0;
+  }
+}
+
+int32_t GetStretchModeAlgorithmOfWord(uint32_t w) {
+  if (w & kStretchResample) return (w & kStretchResampleVariant) ? 128 : 1;
+  if (w & 0x10000) return 16;
+  if (w & 0x10) return 4;
+  if (w & 0x20000) return 32;
+  if (w & 0x200000) return 512;
+  if (w & 0x10000000) return 2048;
+  return 8;
+}
+
+int32_t GetStretchModeAlgorithm(const rx::PlayListEntry* object) {
+  return object ? GetStretchModeAlgorithmOfWord(object->ple_Flags2) : 0;
+}
+
+bool TakeStretchModeFromChain(rx::PlayListEntry* object) {
+  if (!object) return false;
+  const int32_t code = GetObjectStretchAlgorithm(object);
+  if (code == 0) return true;
+  uint32_t& w = object->ple_Flags2;
+  w &= ~kStretchModeBits;
+  if (code & 0x101) {
+    w &= ~kStretchResampleVariant;
+    w |= kStretchResample;
+  } else {
+    w |= StretchAlgorithmModeBit(code);
+    if (code == 128) {
+      const bool variant = !GetObjectTempoPitchFlag(object, 4) || GetObjectTempoPitchFlag(object, 16);
+      if (variant)
+        w |= kStretchResampleVariant;
+      else
+        w &= ~kStretchResampleVariant;
+    }
+  }
+  return true;
+}
+
+void UpdateObjectStretchAlgorithm(rx::PlayListEntry* object, rx::ProjektInfo*) {
+  if (!object || (object->ple_State & 0x4000000)) return;
+  // The playback thread reads the object's effect while it mixes.
+  rx::PlayLock lock;
+  const uint32_t w = object->ple_Flags2;
+  const bool resample = (w & kStretchResample) != 0;
+  if (object->ple_Stretch < (resample ? 0.1f : 0.25f)) object->ple_Stretch = 1.0f;
+  SetObjectTempoFactor(object, object->ple_Stretch);
+  if (!rx::IsPlaybackRunning()) SetObjectStretchAlgorithm(object, 0, false);
+  const bool P = std::fabs(GetObjectPitchFactor(object)) >= 1e-6f;
+  const bool T = std::fabs(GetObjectTempoFactor(object) - 1.0f) >= 1e-6f;
+  const float formant = GetObjectFormantFactor(object);
+  const bool F = formant < -0.001f || formant > 0.001f;
+  const bool A = GetObjectTempoPitchFlag(object, 4);
+  if (resample) {
+    if (!T && !A) return;
+    if (!(w & kStretchResampleVariant) && !A) {
+      SetObjectStretchAlgorithm(object, 1, true);
+    } else {
+      SetObjectStretchAlgorithm(object, 128, true);
+      SetObjectTempoPitchFlag(object, 16, (w & kStretchResampleVariant) && A);
+    }
+    return;
+  }
+  if (w & 0x10000) {
+    if (P || T || F || A) SetObjectStretchAlgorithm(object, 16, true);
+    return;
+  }
+  if (!(T || P || A)) return;
+  int32_t code = 8;
+  if (w & 0x10)
+    code = 4;
+  else if (w & 0x20000)
+    code = 32;
+  else if (w & 0x200000)
+    code = 512;
+  else if (w & 0x10000000)
+    code = 2048;
+  SetObjectStretchAlgorithm(object, code, true);
+}

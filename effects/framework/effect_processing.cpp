@@ -1,0 +1,981 @@
+// The running side of an effect: stream description, play start and stop,
+// engine life, block processing with fill sources, latency and the sample
+// FIFO of the asynchronous paths.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "effects/framework/audio_effect.h"
+#include "effects/framework/effect_memory.h"
+#include "effects/framework/fill_context.h"
+#include "effects/framework/sample_fifo.h"
+#include "engine/core/fastmem.h"
+#include "io/services/effects_playback_thread.h"
+
+namespace {
+
+class EffectLockScope {
+ public:
+  EffectLockScope(CAudioEffect* e, int reason) : effect_(e), reason_(reason) { effect_->Lock(reason); }
+  ~EffectLockScope() { effect_->Unlock(reason_); }
+  EffectLockScope(const EffectLockScope&) = delete;
+  EffectLockScope& operator=(const EffectLockScope&) = delete;
+
+ private:
+  CAudioEffect* effect_;
+  int reason_;
+};
+
+bool ValidFormat(int32_t f) { return f >= 4 && f <= 7; }
+
+void ZeroBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {
+  if (buffers) {
+    buffers->Zero(bytes);
+  } else if (buffer && bytes > 0) {
+    std::memset(buffer, 0, static_cast<size_t>(bytes));
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Formats
+
+int32_t ConvertFormatLength(int32_t bytes, int toFormat, int fromFormat) {
+  if (bytes == 0 || toFormat == fromFormat) return bytes;
+  const int to = AfxFrameBytes(toFormat), from = AfxFrameBytes(fromFormat);
+  if (to == 0 || from == 0) return 0;
+  return static_cast<int32_t>(static_cast<int64_t>(bytes) / from * to);
+}
+
+int WidenSamplesInPlace(uint8_t* buffer, int32_t bytes, int fromFormat, int toFormat) {
+  if (!ValidFormat(toFormat)) return afx::kBadFormat;
+  if (fromFormat == toFormat) return 0;
+  if (!ValidFormat(fromFormat)) return afx::kBadFormat;
+  const bool fromFloat = fromFormat & 1, toFloat = toFormat & 1;
+  const bool fromStereo = fromFormat & 2, toStereo = toFormat & 2;
+  if ((fromStereo && !toStereo) || (fromFloat && !toFloat)) return afx::kNotSupported;
+  if (!buffer || bytes <= 0) return 0;
+  const int32_t frames = bytes / AfxFrameBytes(toFormat);
+  const int inCh = fromStereo ? 2 : 1, outCh = toStereo ? 2 : 1;
+  // From the end backwards so that source and target share the buffer.
+  for (int32_t f = frames - 1; f >= 0; --f) {
+    float v[2];
+    for (int c = 0; c < inCh; ++c) {
+      const int32_t i = f * inCh + c;
+      if (fromFloat) {
+        std::memcpy(&v[c], buffer + i * 4, 4);
+      } else {
+        int16_t s;
+        std::memcpy(&s, buffer + i * 2, 2);
+        v[c] = toFloat ? static_cast<float>(s) * (1.0f / 32768.0f) : static_cast<float>(s);
+      }
+    }
+    if (inCh == 1) v[1] = v[0];
+    for (int c = outCh - 1; c >= 0; --c) {
+      const int32_t o = f * outCh + c;
+      if (toFloat) {
+        std::memcpy(buffer + o * 4, &v[c], 4);
+      } else {
+        const auto s = static_cast<int16_t>(v[c]);
+        std::memcpy(buffer + o * 2, &s, 2);
+      }
+    }
+  }
+  return 0;
+}
+
+int CAudioEffect::SetProperty(int key, int32_t value) {
+  switch (key) {
+    case 1:
+      if (value > 0 && value != sampleRate_) {
+        sampleRate_ = value;
+        if (HasFlag(EFFECT_ENGINE_CREATED)) ApplyParameterChangeBits(0x1);
+      }
+      return 0;
+    case 4:
+      if (!ValidFormat(value)) {
+        inFormat_ = 0;
+        return afx::kBadFormat;
+      }
+      inFormat_ = static_cast<uint8_t>(value);
+      procFormat_ = static_cast<uint8_t>(value | (HasCapability(0x10) ? 1 : 0) | (HasCapability(0x8) ? 2 : 0));
+      stream_.format = procFormat_;
+      return 0;
+    case 5:
+      if (!ValidFormat(value)) {
+        outFormat_ = 0;
+        return afx::kBadFormat;
+      }
+      outFormat_ = static_cast<uint8_t>(value);
+      return 0;
+    case 11:
+      if (!ValidFormat(value)) {
+        procFormat_ = 0;
+        return afx::kBadFormat;
+      }
+      procFormat_ = static_cast<uint8_t>(value);
+      return 0;
+    case 12:
+      if (value > 0) EnsureFifo(1, 0);
+      return 0;
+    default:
+      return afx::kNotSupported;
+  }
+}
+
+int CAudioEffect::GetProperty(int key, int32_t* value) {
+  if (!value) return afx::kBadArgument;
+  switch (key) {
+    case 1: *value = sampleRate_ > 0 ? sampleRate_ : 44100; return 0;
+    case 2: *value = (procFormat_ & 2) ? 2 : 1; return 0;
+    case 3: *value = (procFormat_ & 1) ? 2 : 1; return 0;
+    case 4: *value = inFormat_; return 0;
+    case 5: *value = outFormat_; return 0;
+    case 11: *value = procFormat_; return 0;
+    case 12: *value = fifo_ ? 1 : 0; return 0;
+    case 13: *value = fifo_ ? fifo_->Capacity() : 0; return 0;
+    case 14: *value = fifo_ ? fifo_->Held() : 0; return 0;
+    case 15: *value = StreamKind() != 0x10 ? 1 : 0; return 0;
+    case 16: *value = stream_.lookAheadLength; return 0;
+    case 17: *value = stream_.blockLength; return 0;
+    default: *value = -1; return 0;
+  }
+}
+
+int CAudioEffect::GetRequiredFormat(int offered) {
+  const bool stereo = HasCapability(0x8), isFloat = HasCapability(0x10);
+  switch (offered) {
+    case 4: return stereo ? (isFloat ? 7 : 6) : (isFloat ? 5 : 4);
+    case 5: return stereo ? 7 : 5;
+    case 6:
+      if (isFloat) return 7;
+      if (GetEffectId() == 15) return ProgramProcessesInFloat() ? 7 : 6;
+      return 6;
+    case 7: return 7;
+    default: return 0;
+  }
+}
+
+int CAudioEffect::SetStreamInfo(const TAFXStreamInfo* info, int, bool) {
+  if (!info || info->contextKind == -1) return afx::kBadArgument;
+  stream_.flags = info->flags;
+  stream_.blockLength = info->blockLength;
+  stream_.lookAheadLength = info->lookAheadLength;
+  stream_.option1 = info->option1;
+  stream_.contextKind = info->contextKind;
+  stream_.format = info->format ? static_cast<uint8_t>(info->format | (HasCapability(0x10) ? 1 : 0) |
+                                                       (HasCapability(0x8) ? 2 : 0))
+                                : 0;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Engine and preparation
+
+int CAudioEffect::Prepare() {
+  if (HasFlag(EFFECT_PREPARED)) return 0;
+  const int r = OnGlobalPlayStart();
+  if (r < 0) return r;
+  SetFlags(EFFECT_PREPARED);
+  FlushParameterChanges();
+  EnsureFifo(1, 0);
+  return r;
+}
+
+int CAudioEffect::Unprepare() {
+  if (!HasFlag(EFFECT_PREPARED)) return 0;
+  const int r = OnGlobalPlayStop();
+  if (GetEffectClass() == AFX_CLASS_CHAIN || GetEffectClass() == AFX_CLASS_COMPOUND) {
+    LockMembers();
+    for (CAudioEffect* m = FindEffect(4, 64); m; m = FindNextEffect(4, 64))
+      if (m != this && m->HasFlag(EFFECT_PREPARED)) m->Unprepare();
+    UnlockMembers();
+  }
+  ClearFlags(EFFECT_PREPARED);
+  return r;
+}
+
+int CAudioEffect::CreateEngine() {
+  if (CreateEngineInterface() < 0) return afx::kWrongState;
+  SetFlags(EFFECT_ENGINE_BUSY);
+  if (!HasFlag(EFFECT_ENGINE_CREATED)) {
+    if (AllocateEngine() < 0) {
+      ClearFlags(EFFECT_ENGINE_BUSY);
+      return afx::kWrongState;
+    }
+    SetFlags(EFFECT_ENGINE_CREATED);
+  }
+  ClearFlags(EFFECT_ENGINE_BUSY);
+  return afx::kCreated;
+}
+
+int CAudioEffect::DestroyEngine() {
+  SetFlags(EFFECT_ENGINE_BUSY);
+  const int r = FreeEngine();
+  ClearFlags(EFFECT_ENGINE_BUSY);
+  if (r >= 0) ClearFlags(EFFECT_ENGINE_CREATED);
+  return r;
+}
+
+int CAudioEffect::StartEngine() {
+  if (HasFlag(EFFECT_ENGINE_RUNNING)) return 0;
+  if (!HasFlag(EFFECT_ENGINE_CREATED)) {
+    if (CreateEngine() < 0) return afx::kWrongState;
+  }
+  SetFlags(EFFECT_STARTING_ENGINE);
+  const int r = OnLocalPlayStart();
+  ClearFlags(EFFECT_STARTING_ENGINE);
+  if (r >= 0) {
+    NotifyPlayStart();
+    SetFlags(EFFECT_ENGINE_RUNNING);
+  }
+  return r;
+}
+
+int CAudioEffect::StopEngine() {
+  if (!HasFlag(EFFECT_ENGINE_RUNNING)) return 0;
+  const int r = OnLocalPlayStop();
+  if (fifo_) fifo_->Rewind();
+  if (GetEffectClass() == AFX_CLASS_CHAIN || GetEffectClass() == AFX_CLASS_COMPOUND) {
+    LockMembers();
+    for (CAudioEffect* m = FindEffect(4, 64); m; m = FindNextEffect(4, 64))
+      if (m != this && m->HasFlag(EFFECT_ENGINE_RUNNING)) m->StopEngine();
+    UnlockMembers();
+  }
+  ClearFlags(EFFECT_ENGINE_RUNNING | EFFECT_RESTART_PENDING | EFFECT_RESYNC_PENDING);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Play start and stop
+
+int CAudioEffect::GlobalPlayStart(const TAFXStreamInfo* stream) {
+  EffectLockScope lock(this, 4);
+  if (GetState() != EFFECT_OPENED) return HasFlag(EFFECT_DETACHED) ? 0 : afx::kNotOpened;
+  if (!stream) return afx::kStreamKindNotSupported;
+  if (HasFlag(EFFECT_GLOBAL_PLAYING)) return 0;
+  const uint32_t sticky = stream_.flags & 0x400;
+  const int32_t keepCount = stream_.fifoBlockCount;
+  stream_ = *stream;
+  if (stream_.lookAheadLength > stream_.blockLength) stream_.blockLength = stream_.lookAheadLength;
+  if ((stream->flags & 0x800) && HasCapability(0x20000)) stream_.fifoBlockCount = keepCount;
+  const int kind = StreamKind();
+  if (kind != 0x10 && kind != 0x20 && kind != 0x40 && kind != 0x80) return afx::kStreamKindNotSupported;
+  stream_.flags |= sticky;
+  if (stream->sampleRate > 0 && stream->sampleRate != sampleRate_) SetProperty(1, stream->sampleRate);
+
+  SetFlags(EFFECT_GLOBAL_PLAYING);
+  if (IsOn() || GetEffectId() == 24) {
+    const int r = Prepare();
+    if (r < 0) {
+      ClearFlags(EFFECT_GLOBAL_PLAYING);
+      return r;
+    }
+  } else {
+    ResetLatencyCache(true);
+  }
+  if (stream_.latencyCompensation) {
+    const int32_t total = GetTotalLatency();
+    if (total < 0) return total;
+    if (stream_.format) SetProperty(4, stream_.format);
+    const int fmt = outFormat_ ? outFormat_ : stream_.format;
+    const int32_t frames = std::max({total, latencyFrames_, outLatencyFrames_, 0});
+    const int32_t block = stream_.blockLength > 0 ? stream_.blockLength : 0;
+    EnsureFifo(1, block + frames * AfxFrameBytes(fmt));
+    if (fifo_ && IsOn()) return CreateEngine();
+  }
+  return 0;
+}
+
+int CAudioEffect::GlobalPlayStop() {
+  EffectLockScope lock(this, 5);
+  stream_.flags &= ~0x200u;
+  if (HasFlag(EFFECT_LOCAL_PLAYING)) LocalPlayStop();
+  int r = 0;
+  if (HasFlag(EFFECT_GLOBAL_PLAYING)) {
+    r = Unprepare();
+    ClearFlags(EFFECT_GLOBAL_PLAYING);
+  }
+  delete fifo_;
+  fifo_ = nullptr;
+  delete fifo2_;
+  fifo2_ = nullptr;
+  ResetLatencyCache(true);
+  totalLatency_ = -4;
+  stream_.playbackThreadMark = 0;
+  return r;
+}
+
+int CAudioEffect::LocalPlayStart(uint32_t flags) {
+  EffectLockScope lock(this, 6);
+  if (!HasFlag(EFFECT_GLOBAL_PLAYING)) return afx::kWrongState;
+  if (HasFlag(EFFECT_LOCAL_PLAYING)) return 0;
+  if (StreamKind() == 0x20) {
+    if (inFormat_ != outFormat_ || ((inFormat_ & 1) && !(outFormat_ & 1))) return afx::kNotSupported;
+  }
+  if (!inFormat_ || !outFormat_) return afx::kBadFormat;
+  if (!fillSource_) {
+    if ((HasCapability(0x10) && !(inFormat_ & 1)) || (HasCapability(0x8) && !(inFormat_ & 2)))
+      return afx::kNoMemory;
+  }
+  if (!(flags & 0x1)) {
+    UpdateLatency(false);
+    if (totalLatency_ == -4) GetTotalLatency();
+  }
+  int result = 0;
+  if (stream_.latencyCompensation && IsOn() && !HasFlag(EFFECT_ENGINE_CREATED)) CreateEngine();
+  SetFlags(EFFECT_LOCAL_PLAYING);
+  if (IsOn() && !IsBypassed() && HasAudibleSetting(0)) {
+    const int r = StartEngine();
+    if (r < 0) {
+      // A failed engine start must not look like success: the caller would
+      // otherwise play the input unprocessed without knowing it.
+      ClearFlags(EFFECT_LOCAL_PLAYING);
+      result = r;
+    }
+  }
+  streamPosition_ = processedBytes_ = startPosition_ = 0;
+  blockBytes_ = 0;
+  ClearFlags(EFFECT_RESTART_LOCAL_PLAY | EFFECT_RESTART_REQUESTED | EFFECT_RESTART_PENDING |
+             EFFECT_RESYNC_PENDING | EFFECT_RESTARTED);
+  return result;
+}
+
+int CAudioEffect::LocalPlayStop() {
+  EffectLockScope lock(this, 7);
+  NotifyPlayStop();
+  int r = 0;
+  if (HasFlag(EFFECT_LOCAL_PLAYING)) {
+    if (GetEffectId() == 240) FlushParameterChanges();
+    StopEngine();
+    r = ClearFillSource();
+    if (fifo_) fifo_->Reset();
+    if (fifo2_) fifo2_->Advance(-1, nullptr, 1);
+    inFormat_ = outFormat_ = 0;
+    ClearFlags(EFFECT_LOCAL_PLAYING);
+    if (HasFlag(EFFECT_ENGINE_CREATED)) DestroyEngine();
+  } else if (HasFlag(EFFECT_ENGINE_RUNNING)) {
+    StopEngine();
+  }
+  stream_.playbackThreadMark = 0;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Fill sources
+
+int CAudioEffect::SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillCallback callback) {
+  ClearFillSource();
+  if (!desc || start < 0) return afx::kBadArgument;
+  if (desc->kind < 0 || desc->kind > 5) return afx::kBadDefinition;
+  TAFXSourceDesc* copy = (desc->data && desc->dataLength > 0) ? CopyFillSourceDesc(desc) : new (std::nothrow) TAFXSourceDesc(*desc);
+  auto* context = new (std::nothrow) TAFXFillContext{};
+  if (!copy || !context) {
+    if (copy && copy->owned) FreeEffectMemory(copy->data, copy->dataLength);
+    delete copy;
+    delete context;
+    return afx::kNoMemory;
+  }
+  if (!(desc->data && desc->dataLength > 0)) copy->owned = 0;
+  InitFillContext(context, false);
+  PrepareFillAutomationLists(context);
+  context->owner = this;
+  context->callback = callback;
+  context->startPosition = start;
+  context->flags |= 0x1;
+  fillSource_ = copy;
+  fillContext_ = context;
+  fillCallback_ = callback;
+  fillStart_ = start;
+  SetFlags(EFFECT_HAS_ASYNCH_FILL_FUNC);
+  return 0;
+}
+
+int CAudioEffect::SetFillSourceEffect(CAudioEffect* source) {
+  if (!source) return afx::kBadArgument;
+  TAFXSourceDesc desc;
+  desc.kind = 5;
+  CAudioEffect* data[2] = {source, nullptr};
+  desc.data = data;
+  desc.dataLength = sizeof data;
+  const int64_t start = HasCapability(0x400000) ? source->fillStart_ + source->processedBytes_ : 0;
+  const int r = SetFillSource(&desc, std::max<int64_t>(start, 0), source->fillCallback_);
+  if (r == 0 && HasCapability(0x400000)) OnSourceEffectAttached();
+  return r;
+}
+
+int CAudioEffect::ClearFillSource() {
+  if (fillContext_) {
+    fillContext_->source = nullptr;  // the descriptor is the effect's own
+    ResetFillContext(fillContext_);
+    delete fillContext_;
+    fillContext_ = nullptr;
+  }
+  if (fillSource_) {
+    if (fillSource_->owned) {
+      if (fillSource_->release) fillSource_->release(fillSource_->data);
+      FreeEffectMemory(fillSource_->data, fillSource_->dataLength);
+    }
+    delete fillSource_;
+    fillSource_ = nullptr;
+  }
+  ClearFlags(EFFECT_HAS_ASYNCH_FILL_FUNC);
+  fillCallback_ = nullptr;
+  fillStart_ = -1;
+  return 0;
+}
+
+int CAudioEffect::FillInputBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {
+  if (!buffer && !buffers) return afx::kBadArgument;
+  if (bytes == 0) return 0;
+  uint8_t* target = buffers ? buffers->Get(0) : buffer;
+  int result;
+  const int kind = StreamKind();
+  if (kind == 0x10) {
+    if (GetState() != EFFECT_CALC_ASYNCH && !HasFlag(EFFECT_LOCAL_PLAYING)) {
+      result = afx::kWrongState;
+    } else if (!fillContext_ || !fillCallback_) {
+      result = afx::kWrongState;
+    } else {
+      const int inFmt = inFormat_ ? inFormat_ : procFormat_;
+      const int procFmt = procFormat_ ? procFormat_ : inFmt;
+      const int32_t wanted = ConvertFormatLength(bytes, inFmt, procFmt);
+      if (wanted < 1) {
+        result = afx::kNoMemory;
+      } else {
+        TAFXFillContext* c = fillContext_;
+        c->destination = target;
+        c->destinationLength = wanted;
+        c->inputFormat = static_cast<uint8_t>(inFmt);
+        c->isFloat = (inFmt & 1) ? 1 : 0;
+        c->is16Bit = c->isFloat ? 0 : 1;
+        TAFXSourceDesc* const source = currentSource_ ? currentSource_ : fillSource_;
+        c->source = source;
+        const bool on = IsOn();
+        if (on) BeforeFill();
+        const int r = fillCallback_(c);
+        if (on) AfterFill();
+        c->source = nullptr;
+        result = (source && source->kind == 5) ? r : (r != 0 ? 0 : afx::kNoMemory);
+        if (result >= 0) {
+          streamPosition_ += bytes;
+          if (inFmt != procFmt) WidenSamplesInPlace(target, bytes, inFmt, procFmt);
+        }
+      }
+    }
+  } else if (kind == 0x40 || kind == 0x80) {
+    uint8_t* block = fifo_ ? fifo_->ReadBlock(bytes) : nullptr;
+    if (!block) {
+      result = afx::kFifoEmpty;
+    } else {
+      std::memmove(target, block, static_cast<size_t>(bytes));
+      result = 0;
+    }
+  } else {
+    result = afx::kStreamKindNotSupported;
+  }
+  if (result < 0) ZeroBlock(buffer, bytes, buffers);
+  return result;
+}
+
+int CAudioEffect::FillInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {
+  return FillInputBlock(buffer, bytes, buffers);
+}
+
+bool CAudioEffect::EnsureFifo(int count, int32_t bytes) {
+  if (count <= 0) return fifo_ != nullptr;
+  if (!fifo_) {
+    fifo_ = new (std::nothrow) TAFXSampleFifo(bytes > 0 ? bytes : 0);
+    if (fifo_ && bytes > 0) fifo_->Allocate(bytes);
+  } else if (bytes > 0 && fifo_->MinimumSize() < bytes) {
+    if (!fifo_->Storage()) {
+      delete fifo_;
+      fifo_ = new (std::nothrow) TAFXSampleFifo(bytes);
+      if (fifo_) fifo_->Allocate(bytes);
+    } else {
+      fifo_->Reorganise(bytes);
+    }
+  }
+  return fifo_ != nullptr;
+}
+
+int32_t CAudioEffect::GetFifoFill() {
+  if (!fifo_) return 0;
+  return ConvertFormatLength(fifo_->Unread(), inFormat_, procFormat_ ? procFormat_ : inFormat_);
+}
+
+int32_t CAudioEffect::GetFifoFillFrames() {
+  const int f = AfxFrameBytes(inFormat_);
+  return f ? GetFifoFill() / f : 0;
+}
+
+uint8_t* CAudioEffect::GetInputBlock(int32_t bytes, bool restart, EffectWorkBufferSet* buffers) {
+  if (bytes <= 0) return nullptr;
+  if (!fifo_) {
+    fifo_ = new (std::nothrow) TAFXSampleFifo(bytes);
+    if (!fifo_) return nullptr;
+  }
+  if (restart && processedBytes_ > 0) fifo_->Rewind();
+  int32_t fill = (stream_.blockLength >= 1 && stream_.blockLength < bytes) ? stream_.blockLength : bytes;
+  if (stream_.lookAheadLength > fill) fill = stream_.lookAheadLength;
+  while (fifo_->Unread() < bytes) {
+    if (StreamKind() != 0x10) {
+      if (buffers) buffers->SetUserWord(static_cast<uint32_t>(afx::kFifoEmpty));
+      return nullptr;
+    }
+    const int32_t minimum = std::max({blockBytes_, latencyBytes_, bytes}) - fifo_->Held();
+    uint8_t* at = fifo_->ReserveWrite(fill, std::max(minimum, 0));
+    if (!at) return nullptr;
+    const int r = FillInputBlock(at, fill, nullptr);
+    if (r != 0) {
+      if (r < 0) return nullptr;
+      break;
+    }
+    fifo_->CommitWrite(at, fill);
+  }
+  uint8_t* block = fifo_->ReadBlock(bytes);
+  if (!block) return nullptr;
+  if (buffers) {
+    buffers->AttachBuffer(0, block, bytes);
+    return nullptr;
+  }
+  return block;
+}
+
+int CAudioEffect::WriteFifo(const uint8_t* data, int32_t bytes) {
+  if (!data || bytes == 0) return afx::kBadFormat;
+  if (!fifo_) return 0;
+  return fifo_->GiveBack(data, bytes);
+}
+
+int CAudioEffect::CheckProcessInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {
+  if (buffers) {
+    const int cls = GetEffectClass();
+    if ((cls == AFX_CLASS_PLAIN || cls == AFX_CLASS_COMPOUND) && !HasCapability(0x10000))
+      return afx::kNotSupported;
+    if (buffers->ChannelCount() < 1 || buffers->Length() < bytes) return afx::kBadFormat;
+  } else if (!buffer) {
+    return afx::kBadFormat;
+  }
+  if (bytes == 0) return afx::kBadFormat;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Latency
+
+int CAudioEffect::RunLatencyQuery() {
+  const int fmt = stream_.format ? stream_.format : procFormat_;
+  const int frame = AfxFrameBytes(fmt);
+  if (stream_.lookAheadLength < 0) stream_.lookAheadLength = -1;
+  if (stream_.blockLength < 1) stream_.blockLength = -1;
+  if (!frame || stream_.contextKind == -1 || stream_.blockLength < frame) return -4;
+  TAFXLatencyQuery q;
+  q.realTime = StreamKind() == 0x80 ? 1 : 0;
+  q.lookAheadFrames = stream_.lookAheadLength > 0 ? stream_.lookAheadLength / frame : 0;
+  q.blockFrames = stream_.blockLength / frame;
+  q.contextKind = stream_.contextKind;
+  q.extra[0] = q.extra[1] = 0;
+  const int32_t latency = GetLatency(&q);
+  lastLatency_ = latency;
+  latencyFrames_ = latency;
+  const int cls = GetEffectClass();
+  outLatencyFrames_ = q.outputLatency != -4 ? q.outputLatency
+                                            : ((cls == AFX_CLASS_PLAIN || cls == AFX_CLASS_COMPOUND) ? latency : 0);
+  wholeBlocks_ = q.wholeBlocks;
+  return latency;
+}
+
+int32_t CAudioEffect::UpdateLatency(bool force) {
+  latencyFrames_ = latencyBytes_ = outLatencyFrames_ = outLatencyBytes_ = -4;
+  const bool measure = force || (IsActive() && !IsBypassed() && (HasAudibleSetting(0) || HasFlag(EFFECT_ENGINE_RUNNING)));
+  if (!measure) return -4;
+  if (RunLatencyQuery() == -4) return -4;
+  if (GetEffectClass() == AFX_CLASS_CHAIN) {
+    LockMembers();
+    for (CAudioEffect* m = FindEffect(4, 96); m; m = FindNextEffect(4, 96)) {
+      if (m == this) continue;
+      const int32_t l = m->UpdateLatency(false);
+      if (l > 0) latencyFrames_ += l;
+      if (m->outLatencyFrames_ > 0) outLatencyFrames_ = std::max(0, outLatencyFrames_) + m->outLatencyFrames_;
+    }
+    UnlockMembers();
+  }
+  if (outFormat_) {
+    const int f = AfxFrameBytes(outFormat_);
+    latencyBytes_ = latencyFrames_ * f;
+    outLatencyBytes_ = outLatencyFrames_ >= 0 ? outLatencyFrames_ * f : -4;
+  }
+  return latencyFrames_;
+}
+
+int32_t CAudioEffect::GetTotalLatency() {
+  if (latencyFrames_ == -4) UpdateLatency(false);
+  int32_t total = std::max(latencyFrames_, 0);
+  if (GetEffectClass() == AFX_CLASS_CHAIN) {
+    LockMembers();
+    for (CAudioEffect* m = FindEffect(4, 96); m; m = FindNextEffect(4, 96)) {
+      if (m == this || m->GetEffectClass() == AFX_CLASS_COMPOUND) continue;
+      const int32_t t = m->GetTotalLatency();
+      if (t > 0 && m->GetEffectClass() != AFX_CLASS_CHAIN) continue;  // already in latencyFrames_
+      if (t > 0) total += t;
+    }
+    UnlockMembers();
+  }
+  totalLatency_ = std::max(total, std::max(outLatencyFrames_, 0));
+  return totalLatency_;
+}
+
+int CAudioEffect::RefreshLatency() {
+  UpdateLatency(false);
+  GetTotalLatency();
+  return 0;
+}
+
+int32_t CAudioEffect::ResetLatencyCache(bool force) {
+  if (!force && HasFlag(EFFECT_LOCAL_PLAYING) && !HasFlag(EFFECT_DORMANT)) return latencyFrames_;
+  latencyFrames_ = latencyBytes_ = outLatencyFrames_ = outLatencyBytes_ = -4;
+  totalLatency_ = -4;
+  return latencyFrames_;
+}
+
+int32_t CAudioEffect::GetLatencyFrames(bool updateFirst, bool raw) {
+  if (updateFirst) UpdateLatency(false);
+  if (latencyFrames_ == -4) return raw ? -4 : 0;
+  return latencyFrames_;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers) {
+  stream_.playbackThreadMark = IsPlaybackThread() ? 1 : 0;
+  if (buffers) bytes = buffers->Length() < bytes || bytes <= 0 ? buffers->Length() : bytes;
+  if (bytes == 0) return afx::kEmptyBlock;
+  if ((!buffer && !buffers) || bytes < 4) return afx::kBadArgument;
+  if (!HasCapability(0x1) || GetEffectClass() == AFX_CLASS_FACADE) return afx::kNotSupported;
+
+  EffectLockScope lock(this, 9);
+  TAFXSourceDesc* const previousSource = currentSource_;
+  if (source) currentSource_ = source;
+  struct Restore {
+    CAudioEffect* e;
+    TAFXSourceDesc* s;
+    ~Restore() { e->currentSource_ = s; }
+  } restore{this, previousSource};
+  if (!currentSource_ && !fillSource_ && StreamKind() == 0x10) return afx::kWrongState;
+  if (!HasFlag(EFFECT_LOCAL_PLAYING) || GetState() != EFFECT_OPENED) return afx::kWrongState;
+  const int kind = StreamKind();
+  if (kind == 0x10 && !HasFlag(EFFECT_HAS_ASYNCH_FILL_FUNC)) return afx::kWrongState;
+  if (kind != 0x10 && kind != 0x40 && kind != 0x80) return afx::kStreamKindNotSupported;
+
+  const bool isChain = GetEffectClass() == AFX_CLASS_CHAIN || GetEffectClass() == AFX_CLASS_COMPOUND;
+  const bool alone = processNesting_.fetch_add(1) == 0;
+  bool compute = IsActive() && alone && !HasFlag(EFFECT_DETACHED);
+  bool temporaryBypass = false;
+  if (compute && !isChain) {
+    if (HasFlag(EFFECT_ENGINE_RUNNING)) {
+      if (!IsBypassed() && !HasAudibleSetting(0)) {
+        switch_ |= 0x1;
+        temporaryBypass = true;
+      }
+    } else {
+      compute = !IsBypassed() && HasAudibleSetting(0);
+    }
+    if (IsBypassed()) compute = false;
+  }
+  const int outFmt = outFormat_ ? outFormat_ : procFormat_;
+  const int32_t length = (!isChain || !compute) ? ConvertFormatLength(bytes, procFormat_, outFmt) : bytes;
+  int result = 0;
+  if (length == 0) {
+    result = afx::kNotSupported;
+  } else if (compute) {
+    if (!HasFlag(EFFECT_PREPARED)) Prepare();
+    if (!HasFlag(EFFECT_ENGINE_RUNNING)) StartEngine();
+    const uint32_t previous = GetState();
+    SetState(EFFECT_CALC_ASYNCH);
+    if (fifo_) fifo_->StartCounting();
+    TAFXTempoRecord tempo;
+    result = DoProcess(buffer, length, &tempo, buffers);
+    if (fillContext_) {
+      fillContext_->destination = nullptr;
+      fillContext_->destinationLength = 0;
+    }
+    if (result >= 0 && postProcessing_ && !isChain) {
+      const int r = ApplyCommonParameters(buffers ? buffers->Get(0) : buffer, length);
+      if (r < 0) result = r;
+    }
+    if (fifo_) {
+      const bool underrun = (fifo_->StateFlags() & 0x8) != 0;
+      fifo_->StopCounting();
+      const int frame = std::max(1, AfxFrameBytes(procFormat_));
+      if (std::fabs(tempo.ratio - 1.0f) >= 1e-6f || tempo.flag) {
+        fifo_->Advance(-1, nullptr, 1);
+      } else if ((kind == 0x40 || kind == 0x80) && underrun) {
+        result = afx::kFifoEmpty;
+      } else if (result >= 0) {
+        fifo_->Advance(length, &tempo, frame);
+      }
+    }
+    processedBytes_ += length;
+    SetState(HasFlag(EFFECT_DETACHED) ? EFFECT_CLOSED : previous);
+  } else {
+    if (HasFlag(EFFECT_ENGINE_RUNNING) && !HasFlag(EFFECT_ENGINE_BUSY)) StopEngine();
+    int32_t done = 0;
+    if (fifo_ && kind == 0x10) {
+      fifo_->Rewind();
+      const int32_t unread = fifo_->Unread();
+      if (unread > 0 && !buffers) {
+        const int32_t n = std::min(unread, length);
+        uint8_t* block = fifo_->ReadBlock(n);
+        if (block) {
+          fifo_->Advance(n, nullptr, 1);
+          std::memmove(buffer, block, static_cast<size_t>(n));
+          processedBytes_ += n;
+          done = n;
+          if (fifo_->Unread() == 0) fifo_->Advance(-1, nullptr, 1);
+        }
+      }
+    }
+    if (done > 0) {
+      if (length > done) FillInputBlock(buffer + done, length - done, nullptr);
+      processedBytes_ += length - done;
+      streamPosition_ = processedBytes_ + (fifo_ ? fifo_->Unread() : 0);
+    } else {
+      result = FillInputBlock(buffer, length, buffers);
+      processedBytes_ += length;
+    }
+  }
+  blockBytes_ = 0;
+  if (temporaryBypass) switch_ &= ~0x1u;
+  processNesting_.fetch_sub(1);
+  if (result >= 0 && !(isChain && compute) && procFormat_ != outFmt) {
+    if (buffers) {
+      for (int c = 0; c < buffers->ChannelCount(); ++c)
+        WidenSamplesInPlace(buffers->Get(c), bytes, procFormat_, outFmt);
+    } else {
+      WidenSamplesInPlace(buffer, bytes, procFormat_, outFmt);
+    }
+  }
+  return result;
+}
+
+int CAudioEffect::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
+  const int check = CheckProcessInput(buffer, bytes, buffers);
+  if (check < 0) return check;
+  const int kind = StreamKind();
+  if (kind == 0x10) {
+    const int r = FillInputBlock(buffer, bytes, buffers);
+    if (r < 0) return r;
+  } else if (kind == 0x40 || kind == 0x80) {
+    uint8_t* block = GetInputBlock(bytes, false, nullptr);
+    if (!block) return afx::kNoMemory;
+    if (buffers) {
+      std::memmove(buffers->Get(0), block, static_cast<size_t>(bytes));
+    } else if (block != buffer) {
+      std::memmove(buffer, block, static_cast<size_t>(bytes));
+    }
+  } else {
+    return afx::kNoMemory;
+  }
+  if (!HasCapability(0x2)) return afx::kNotSupported;
+  const uint32_t previous = GetState();
+  SetState(EFFECT_CALC);
+  blockBytes_ = bytes;
+  const int r = ProcessBlock(buffer, bytes, buffers);
+  SetState(previous);
+  return r;
+}
+
+int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, TAFXSourceDesc* source,
+                                EffectWorkBufferSet* in, EffectWorkBufferSet* out) {
+  if (!IsOn() && HasFlag(EFFECT_DORMANT)) {
+    if (latencyFrames_ != -4 || stream_.playbackThreadMark) {
+      ResetLatencyCache(true);
+      if (fifo_) fifo_->Attach(nullptr, 0);
+      stream_.playbackThreadMark = 0;
+    }
+    return 0;
+  }
+  if (HasFlag(EFFECT_RESTART_REQUESTED)) {
+    ClearFlags(EFFECT_RESTART_REQUESTED);
+    SetFlags(EFFECT_RESTART_PENDING);
+  }
+  if (HasFlag(EFFECT_RESYNC_PENDING)) {
+    ClearFlags(EFFECT_RESYNC_PENDING);
+    SetFlags(EFFECT_RESTART_PENDING);
+    ApplyParameterChangeBits(0x40);
+  }
+  if (bytes < 4 || !buffer) return afx::kBadArgument;
+  if (count < 0) count = bytes;
+  if (GetEffectClass() == AFX_CLASS_FACADE) return afx::kNotSupported;
+
+  EffectLockScope lock(this, 8);
+  TAFXSourceDesc* const previousSource = currentSource_;
+  if (source) currentSource_ = source;
+  struct Restore {
+    CAudioEffect* e;
+    TAFXSourceDesc* s;
+    ~Restore() { e->currentSource_ = s; }
+  } restore{this, previousSource};
+  if (GetState() != EFFECT_OPENED && GetState() != EFFECT_CALC_ASYNCH) return afx::kNoMemory;
+  if (!HasFlag(EFFECT_GLOBAL_PLAYING)) return afx::kWrongState;
+  if (!HasFlag(EFFECT_LOCAL_PLAYING)) LocalPlayStart(0);
+  if (!HasFlag(EFFECT_LOCAL_PLAYING)) return 0;
+
+  const int kind = StreamKind();
+  if (kind == 0x80) {
+    if (GetState() == EFFECT_CALC_ASYNCH) return afx::kNotOpened;
+    if (HasFlag(EFFECT_RESTART_PENDING) && !HasFlag(EFFECT_ENGINE_BUSY)) {
+      ClearFlags(EFFECT_RESTART_PENDING);
+      if (streamPosition_ > 0) SetFlags(EFFECT_RESTARTED);
+      if (fifo_) fifo_->Reset();
+      OnLocalPlayStart();
+      streamPosition_ = startPosition_ = processedBytes_ = 0;
+      if (fillContext_) fillContext_->startPosition = 0;
+      UpdateLatency(false);
+    }
+    const int64_t r = bytes;
+    int64_t o = (startPosition_ == -1 || streamPosition_ < startPosition_) ? INT_MAX
+                                                                          : std::min<int64_t>(streamPosition_ - startPosition_, INT_MAX);
+    const int64_t u = std::max<int32_t>(latencyBytes_, 0), v = std::max<int32_t>(outLatencyBytes_, 0);
+    const bool primed = o >= std::max(u, v);
+    if (primed) ClearFlags(EFFECT_RESTARTED);
+    bool normal = !HasFlag(EFFECT_RESTARTED);
+    int64_t A, B;
+    if (wholeBlocks_ && v >= u && r > 0 && v % r == 0) {
+      A = std::clamp<int64_t>(v - o - r, 0, r);
+      B = 0;
+    } else {
+      A = std::clamp<int64_t>(v - o, 0, r);
+      if (o < v)
+        B = std::min(u - v, std::max<int64_t>(r - A, 0));
+      else
+        B = std::clamp<int64_t>(u - o, 0, r);
+      B = std::max<int64_t>(B, 0);
+    }
+    const int64_t C = std::max<int64_t>(r - A, 0);
+    if (!fifo_) return afx::kWrongState;
+    const int w = fifo_->Write(buffer, count);
+    if (w < 0) return w;
+    streamPosition_ += count;
+    if (A > 0) std::memset(buffer, 0, static_cast<size_t>(A));
+    int result = static_cast<int>(r);
+    if (C > 0 && (primed || fifo_->Unread() >= v + C)) {
+      const int p = Process(buffer + A, static_cast<int32_t>(C), nullptr, nullptr);
+      if (!normal && B > 0 && out && out->Length() >= B) normal = true;
+      if (normal && A + B > 0) std::memset(buffer, 0, static_cast<size_t>(std::min(A + B, r)));
+      if (p == afx::kFifoEmpty) SetFlags(EFFECT_RESTART_PENDING);
+      if (p < 0) result = p;
+    } else if (C > 0) {
+      std::memset(buffer + A, 0, static_cast<size_t>(C));
+    }
+    return result;
+  }
+  if (kind == 0x20) {
+    if (!IsActive()) return 0;
+    if (count <= 0) return afx::kBadArgument;
+    if (!HasCapability(0x2)) return afx::kNotSupported;
+    const uint32_t previous = GetState();
+    SetState(EFFECT_CALC);
+    const int r = ProcessBlock(buffer, count, in);
+    SetState(previous);
+    return r == 0 ? count : r;
+  }
+  if (kind == 0x40) {
+    if (!fifo_) return afx::kWrongState;
+    const int w = fifo_->Write(buffer, count);
+    if (w < 0) return w;
+    if (fifo_->Unread() < GetLatencyBytes() + bytes) return 0;
+    const int p = Process(buffer, bytes, nullptr, nullptr);
+    return p < 0 ? p : bytes;
+  }
+  return afx::kStreamKindNotSupported;
+}
+
+int CAudioEffect::ProcessFromSource(uint8_t* buffer, int32_t bytes, const TAFXSourceDesc* source, int64_t start,
+                                    int inFormat, int outFormat, FillCallback callback) {
+  if (!buffer || bytes <= 0) return afx::kBadArgument;
+  EffectLockScope lock(this, 19);
+  const int frame = std::max(1, AfxFrameBytes(inFormat_ ? inFormat_ : inFormat));
+  if (HasFlag(EFFECT_LOCAL_PLAYING) && HasCapability(0x400) && fillStart_ + processedBytes_ / frame != start) {
+    LocalPlayStop();
+  }
+  if (!HasFlag(EFFECT_LOCAL_PLAYING)) {
+    SetProperty(4, inFormat);
+    SetProperty(5, outFormat);
+    int r = SetFillSource(source, start, callback);
+    if (r >= 0) r = LocalPlayStart(0);
+    if (r < 0 || !HasFlag(EFFECT_LOCAL_PLAYING)) {
+      std::memset(buffer, 0, static_cast<size_t>(bytes));
+      return r < 0 ? r : 0;
+    }
+  }
+  if (fillSource_) return Process(buffer, bytes, nullptr, nullptr);
+  std::memset(buffer, 0, static_cast<size_t>(bytes));
+  return 0;
+}
+
+// Dry/wet and the difference signal act on the processed block against the
+// dry input the sample FIFO still holds.
+int CAudioEffect::ApplyCommonParameters(uint8_t* block, int32_t bytes) {
+  if (!fifo_) return afx::kWrongState;
+  if (GetState() != EFFECT_CALC_ASYNCH) return afx::kNotOpened;
+  const int fmt = procFormat_;
+  const int frame = AfxFrameBytes(fmt);
+  if (!frame || !block) return 0;
+  if (fifo_->History() < bytes) return 0;  // no dry input to mix with
+  const uint8_t* dry = fifo_->OldestHistoryBlock(bytes);
+  if (!dry) return 0;
+  const bool isFloat = fmt & 1;
+  const int channels = (fmt & 2) ? 2 : 1;
+  const int32_t values = bytes / (isFloat ? 4 : 2);
+  auto read = [isFloat](const uint8_t* p, int32_t i) {
+    if (isFloat) {
+      float f;
+      std::memcpy(&f, p + i * 4, 4);
+      return f;
+    }
+    int16_t s;
+    std::memcpy(&s, p + i * 2, 2);
+    return static_cast<float>(s);
+  };
+  auto write = [isFloat](uint8_t* p, int32_t i, float v) {
+    if (isFloat) {
+      std::memcpy(p + i * 4, &v, 4);
+    } else {
+      const auto s = static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+      std::memcpy(p + i * 2, &s, 2);
+    }
+  };
+  auto mix = [&](float m, bool replace, int32_t peakLeft, int32_t peakRight) {
+    m = std::clamp(m, -1.0f, 1.0f);
+    float peak[2] = {0.0f, 0.0f};
+    for (int32_t i = 0; i < values; ++i) {
+      const float v = read(dry, i) * (1.0f - std::fabs(m)) + read(block, i) * m;
+      const int c = channels == 2 ? (i & 1) : 0;
+      peak[c] = std::max(peak[c], std::fabs(v));
+      if (replace) write(block, i, v);
+    }
+    if (channels == 1) peak[1] = peak[0];
+    const int32_t ids[2] = {peakLeft, peakRight};
+    for (int c = 0; c < 2; ++c) {
+      const int idx = FindParameterIndex(ids[c]);
+      CAudioParameter* p = ParameterAt(idx);
+      if (p && p->GetValue() >= 0.0f && peak[c] > p->GetValue()) SetParameterValue(idx, peak[c], true, false);
+    }
+  };
+  const int wetIdx = FindParameterIndex(16385);
+  const float m = wetIdx >= 0 ? ParameterAt(wetIdx)->GetValue() : 1.0f;
+  auto paramOr = [this](int32_t id, float def) {
+    const int i = FindParameterIndex(id);
+    return i >= 0 ? ParameterAt(i)->GetValue() : def;
+  };
+  if (m != 1.0f || paramOr(16644, -1) >= 0 || paramOr(16645, -1) >= 0) mix(m, wetIdx >= 0, 16644, 16645);
+  const bool difference = paramOr(16386, 0) == 1.0f;
+  if (difference || paramOr(16642, -1) >= 0 || paramOr(16643, -1) >= 0) mix(-0.5f, difference, 16642, 16643);
+  return 0;
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "effects/declick/declick_chain.h"
+#include "platform/declick/dscr.h"
+#include "test_effects.h"
+
+namespace {
+
+constexpr int32_t kBlockValues = kDscrBlockBytes / 4;
+
+// Hands out consecutive blocks of a known float stream.
+class StreamOwner : public CDeclickDecrackBase {
+ public:
+  explicit StreamOwner(float scale = 1.0f) : scale_(scale) {}
+  static float ValueAt(int64_t i) { return static_cast<float>(i % 1000 - 500) / 1000.0f; }
+  uint8_t* GetInputBlock(int32_t bytes, uint32_t) override {
+    EXPECT_EQ(bytes, kDscrBlockBytes);
+    ++blocks;
+    if (delay.count() > 0) {
+      inside = true;
+      std::this_thread::sleep_for(delay);
+    }
+    for (int32_t i = 0; i < kBlockValues; ++i) block_[i] = ValueAt(next_++) * scale_;
+    return reinterpret_cast<uint8_t*>(block_);
+  }
+  int blocks = 0;
+  std::atomic<bool> inside{false};
+  std::chrono::milliseconds delay{0};
+
+ private:
+  float scale_;
+  int64_t next_ = 0;
+  alignas(16) float block_[kBlockValues];
+};
+
+// Every test leaves the one instance table empty again.
+class Dscr : public ::testing::Test {
+ protected:
+  void TearDown() override { ShutdownDscrInstanceTable(); }
+};
+
+TEST_F(Dscr, FourOwnersShareThreeInstances) {
+  StreamOwner a, b, c, d;
+  const int32_t inits = DscrInitCount(), exits = DscrExitCount();
+  for (StreamOwner* o : {&a, &b, &c, &d}) ASSERT_EQ(AcquireDscrInstance(o), 0);
+  EXPECT_EQ(DscrInitCount(), inits + 1);
+  EXPECT_EQ(GetDscrSlot(&a), 0);
+  EXPECT_EQ(GetDscrSlot(&c), 2);
+  EXPECT_EQ(GetDscrSlot(&d), -1);  // waits
+  std::vector<uint8_t> out(64);
+  EXPECT_EQ(ProcessDscr(&d, out.data(), 64, 0.0f, 0), afx::kNoMember);
+  EXPECT_EQ(ReleaseDscrInstance(&b), 0);
+  EXPECT_EQ(GetDscrSlot(&d), 1);  // handed over in order
+  EXPECT_EQ(ReleaseDscrInstance(&b), afx::kNoMember);
+  for (StreamOwner* o : {&a, &c, &d}) EXPECT_EQ(ReleaseDscrInstance(o), 0);
+  EXPECT_EQ(DscrExitCount(), exits + 1);
+  ASSERT_EQ(AcquireDscrInstance(&a), 0);
+  EXPECT_EQ(DscrInitCount(), inits + 2);
+  EXPECT_EQ(ReleaseDscrInstance(&a), 0);
+  EXPECT_EQ(ProcessDscr(nullptr, out.data(), 64, 0.0f, 0), afx::kBadArgument);
+}
+
+// The first call primes the instance: its delay is skipped, so the output
+// is the input stream from its first value on, whatever the call lengths.
+TEST_F(Dscr, PrimingAndPendingOutputKeepTheStreamWhole) {
+  StreamOwner owner;
+  ASSERT_EQ(AcquireDscrInstance(&owner), 0);
+  std::vector<float> out;
+  auto run = [&](int32_t bytes) {
+    std::vector<float> part(bytes / 4);
+    EXPECT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(part.data()), bytes, 0.5f, 2), 0);
+    out.insert(out.end(), part.begin(), part.end());
+  };
+  run(kDscrBlockBytes);
+  EXPECT_EQ(owner.blocks, 2);  // 12288 bytes of the first block, 2048 of the second
+  run(kDscrBlockBytes - kDscrLatencyBytes);
+  EXPECT_EQ(owner.blocks, 2);  // all from what was pending
+  run(5000);
+  EXPECT_EQ(owner.blocks, 3);  // one block through the slot buffer, 9336 bytes pending
+  run(9336);
+  EXPECT_EQ(owner.blocks, 3);
+  run(3 * kDscrBlockBytes);  // whole blocks straight in the output
+  EXPECT_EQ(owner.blocks, 6);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], StreamOwner::ValueAt(static_cast<int64_t>(i))) << i;
+  EXPECT_EQ(ReleaseDscrInstance(&owner), 0);
+}
+
+TEST_F(Dscr, InputIsClampedBeforeTheLibrary) {
+  StreamOwner owner(6.0f);  // values from -3.0 to +2.994
+  ASSERT_EQ(AcquireDscrInstance(&owner), 0);
+  std::vector<float> out(kBlockValues);
+  ASSERT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, 0.0f, 0), 0);
+  for (int32_t i = 0; i < kBlockValues; ++i) {
+    const float v = StreamOwner::ValueAt(i) * 6.0f;
+    ASSERT_EQ(out[i], v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v)) << i;
+  }
+  EXPECT_EQ(out[0], -1.0f);  // -3.0 reaches the library as -1.0
+  EXPECT_EQ(ReleaseDscrInstance(&owner), 0);
+}
+
+// A release from another thread waits until the block in progress is done,
+// so the instance's buffer is never freed under it.
+TEST_F(Dscr, ReleaseWaitsForProcessingToEnd) {
+  StreamOwner owner;
+  owner.delay = std::chrono::milliseconds(30);
+  ASSERT_EQ(AcquireDscrInstance(&owner), 0);
+  std::atomic<int> processed{1};
+  std::thread worker([&] {
+    std::vector<float> out(kBlockValues);
+    processed = ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, 0.0f, 0);
+  });
+  while (!owner.inside) std::this_thread::yield();
+  EXPECT_EQ(ReleaseDscrInstance(&owner), 0);
+  worker.join();
+  EXPECT_EQ(processed.load(), 0);
+  EXPECT_EQ(GetDscrSlot(&owner), -1);
+}
+
+TEST_F(Dscr, ChainRunsOnFloatOnlyAndPassesTheStream) {
+  std::vector<float> in(2 * kBlockValues);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = StreamOwner::ValueAt(static_cast<int64_t>(i));
+  TestSource source;
+  source.Set(in);
+  TAFXSourceDesc desc = source.Desc();
+
+  CDeclickDecrackChain chain(nullptr);
+  ASSERT_NE(chain.Declicker(), nullptr);
+  ASSERT_NE(chain.Decrackler(), nullptr);
+  EXPECT_FALSE(chain.IsActive());
+  chain.Declicker()->SetOn(true);
+  chain.Declicker()->SetParameterValueById(0, 0.7f);
+  EXPECT_TRUE(chain.IsActive());
+  EXPECT_TRUE(chain.Declicker()->HasAudibleSetting(0));
+  EXPECT_FALSE(chain.Decrackler()->HasAudibleSetting(0));
+
+  // 16-bit output is refused.
+  EXPECT_EQ(StartTestPlay(chain, 6, 0x10), afx::kNoMemory);
+  chain.GlobalPlayStop();
+
+  ASSERT_EQ(chain.SetFillSource(&desc, 0, &TestSource::Fill), 0);
+  ASSERT_EQ(StartTestPlay(chain, 7, 0x10), 0);
+  std::vector<float> out(kBlockValues);
+  ASSERT_EQ(chain.Process(reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, nullptr, nullptr), 0);
+  for (int32_t i = 0; i < kBlockValues; ++i) ASSERT_EQ(out[i], in[i]) << i;
+  EXPECT_EQ(chain.GetParameterValueById(16648), 0.0f);
+  chain.GlobalPlayStop();
+}
+
+}  // namespace

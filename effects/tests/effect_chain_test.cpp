@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/chains/object_audio_state.h"
+#include "effects/tempo/object_tempo.h"
+#include "engine/core/records.h"
+#include "effects/declick/declick_chain.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/framework/effect_memory.h"
+#include "effects/tempo/tempo_pitch_effect.h"
+#include "test_effects.h"
+
+namespace {
+
+const bool kGainRegistered = [] {
+  RegisterAudioEffectConstructor(81, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+    return new GainEffect(1.0f, s);
+  });
+  return true;
+}();
+
+// A chain fed by a test source, ready to play offline in one format.
+class ChainFixture : public ::testing::Test {
+ protected:
+  void Start(int format, uint32_t kind = 0x10) {
+    desc_ = source_.Desc();
+    ASSERT_EQ(chain_->SetFillSource(&desc_, 0, &TestSource::Fill), 0);
+    chain_->SetProperty(4, format);
+    chain_->SetProperty(5, format);
+    const TAFXStreamInfo s = TestStream(kind);
+    ASSERT_GE(chain_->GlobalPlayStart(&s), 0);
+  }
+  void TearDown() override { chain_->Release(); }
+
+  CAudioEffChain* chain_ = CreateAudioEffectChain(nullptr);
+  TestSource source_;
+  TAFXSourceDesc desc_;
+};
+
+TEST_F(ChainFixture, EmptyChainPassesItsInputThrough) {
+  std::vector<int16_t> in(512);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<int16_t>(i * 37 - 9000);
+  source_.Set(in);
+  Start(6);
+  ASSERT_EQ(chain_->LocalPlayStart(0), 0);
+  EXPECT_FALSE(chain_->HasAudibleSetting(0));
+  EXPECT_FALSE(chain_->IsBypassed(1));
+  std::vector<int16_t> out(512, 1);
+  ASSERT_EQ(chain_->Process(reinterpret_cast<uint8_t*>(out.data()), 1024, nullptr, nullptr), 0);
+  EXPECT_EQ(out, in);
+}
+
+class GainChain : public ChainFixture, public ::testing::WithParamInterface<int> {};
+
+// Float and 16-bit stereo: three members give the product of their gains.
+TEST_P(GainChain, ProcessesAsTheProductOfTheGains) {
+  const int format = GetParam();
+  const bool isFloat = format == 7;
+  constexpr int kValues = 2048;
+  std::vector<float> sine(kValues);
+  std::vector<int16_t> sine16(kValues);
+  for (int i = 0; i < kValues; ++i) {
+    sine[i] = static_cast<float>(std::sin(i * 0.031));
+    sine16[i] = static_cast<int16_t>(8 * std::lround(std::sin(i * 0.031) * 4000));
+  }
+  if (isFloat)
+    source_.Set(sine);
+  else
+    source_.Set(sine16);
+  for (float g : {0.5f, 0.25f, 2.0f}) ASSERT_EQ(chain_->AppendEffect(new GainEffect(g)), 0);
+  Start(format);
+  ASSERT_EQ(chain_->LocalPlayStart(0), 0);
+  const int32_t bytes = kValues * (isFloat ? 4 : 2) / 2;  // two blocks
+  std::vector<uint8_t> out(bytes);
+  for (int block = 0; block < 2; ++block) {
+    ASSERT_EQ(chain_->Process(out.data(), bytes, nullptr, nullptr), 0);
+    const int first = block * kValues / 2;
+    for (int i = 0; i < kValues / 2; ++i) {
+      if (isFloat)
+        ASSERT_EQ(reinterpret_cast<float*>(out.data())[i], sine[first + i] * 0.25f) << i;
+      else
+        ASSERT_EQ(reinterpret_cast<int16_t*>(out.data())[i], sine16[first + i] / 4) << i;
+    }
+  }
+  // The chain runs without taking memory per block.
+  const uint64_t before = EffectAllocationCount();
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(chain_->Process(out.data(), bytes, nullptr, nullptr), 0);
+  EXPECT_EQ(EffectAllocationCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, GainChain, ::testing::Values(6, 7),
+                         [](const auto& i) { return i.param == 7 ? std::string("Float") : std::string("Short"); });
+
+TEST_F(ChainFixture, AFailedMemberStartRollsTheOthersBack) {
+  auto* good = new GainEffect();
+  auto* bad = new GainEffect();
+  bad->startResult = afx::kWrongState;
+  ASSERT_EQ(chain_->AppendEffect(good), 0);
+  ASSERT_EQ(chain_->AppendEffect(bad), 0);
+  Start(6);
+  EXPECT_EQ(chain_->LocalPlayStart(0), afx::kWrongState);
+  EXPECT_FALSE(good->HasFlag(EFFECT_LOCAL_PLAYING));
+  EXPECT_FALSE(bad->HasFlag(EFFECT_LOCAL_PLAYING));
+  EXPECT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
+  // The stop of the chain dropped its source and formats; a new start
+  // brings them again.
+  bad->startResult = 0;
+  ASSERT_EQ(chain_->SetFillSource(&desc_, 0, &TestSource::Fill), 0);
+  chain_->SetProperty(4, 6);
+  chain_->SetProperty(5, 6);
+  EXPECT_EQ(chain_->LocalPlayStart(0), 0);
+  EXPECT_TRUE(good->HasFlag(EFFECT_LOCAL_PLAYING));
+}
+
+TEST_F(ChainFixture, InsertionTakesOverTheReference) {
+  Start(6);
+  ASSERT_EQ(chain_->LocalPlayStart(0), 0);
+  const int destroyed = GainEffect::destroyed;
+  auto* bad = new GainEffect();
+  bad->startResult = afx::kWrongState;
+  EXPECT_EQ(chain_->InsertEffect(bad, nullptr, true, nullptr), afx::kWrongState);
+  EXPECT_EQ(GainEffect::destroyed, destroyed + 1);  // released on failure
+  EXPECT_EQ(chain_->GetMemberCount(), 0);
+  EXPECT_EQ(chain_->InsertEffect(nullptr, nullptr, true, nullptr), afx::kNoMemory);
+
+  auto* a = new GainEffect();
+  auto* b = new GainEffect();
+  ASSERT_EQ(chain_->InsertEffect(a, nullptr, true, nullptr), 0);
+  ASSERT_EQ(chain_->InsertEffect(b, a, false, nullptr), 0);  // before a
+  EXPECT_EQ(chain_->MemberAt(0), b);
+  EXPECT_EQ(a->GetRefCount(), 1);
+  EXPECT_TRUE(a->HasFlag(EFFECT_LOCAL_PLAYING));  // started on the way in
+
+  GainEffect outsider;
+  EXPECT_EQ(chain_->RemoveEffect(&outsider, true), afx::kNoMember);
+  EXPECT_EQ(chain_->RemoveEffect(nullptr, true), afx::kBadDefinition);
+  auto* c = new GainEffect();
+  EXPECT_EQ(chain_->ReplaceEffect(&outsider, c, true, true), nullptr);
+  EXPECT_EQ(chain_->GetMemberCount(), 2);
+  EXPECT_EQ(chain_->ReplaceEffect(a, c, true, true), c);
+  EXPECT_EQ(chain_->MemberAt(1), c);
+  EXPECT_EQ(GainEffect::destroyed, destroyed + 2);  // a went
+  EXPECT_EQ(chain_->RemoveEffect(b, true), 0);
+  EXPECT_EQ(GainEffect::destroyed, destroyed + 3);
+}
+
+TEST_F(ChainFixture, SearchWithAnIdListCreatesTheMissingMember) {
+  const int32_t ids[] = {81};
+  ASSERT_EQ(chain_->SetIdList(ids, 1), 0);
+  EXPECT_EQ(chain_->FindEffect(81, 0x40), nullptr);
+  EXPECT_EQ(chain_->GetMemberCount(), 0);
+  CAudioEffect* made = chain_->FindEffect(81, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetEffectId(), 81);
+  EXPECT_EQ(chain_->GetMemberCount(), 1);
+  EXPECT_EQ(chain_->FindEffect(81, 0), made);  // found, not made again
+  EXPECT_EQ(chain_->SetIdList(nullptr, 0), afx::kBadDefinition);
+  EXPECT_EQ(chain_->FindIdInList(81), -1);
+}
+
+TEST_F(ChainFixture, RemoveAllKeepsTheTempoMember) {
+  ASSERT_EQ(chain_->AppendEffect(new CTempoPitchEff(nullptr)), 0);
+  ASSERT_EQ(chain_->AppendEffect(new GainEffect()), 0);
+  ASSERT_EQ(chain_->AppendEffect(new GainEffect()), 0);
+  EXPECT_EQ(chain_->RemoveAllEffects(true), 0);
+  ASSERT_EQ(chain_->GetMemberCount(), 1);
+  EXPECT_EQ(chain_->MemberAt(0)->GetEffectId(), 148);
+}
+
+TEST(CompoundChain, CountsOnceAndPassesFormatsToItsMembers) {
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  auto* compound = new CDeclickDecrackChain(nullptr);
+  ASSERT_EQ(chain->AppendEffect(compound), 0);
+  EXPECT_EQ(chain->FindEffect(212, 0x80), compound);
+  EXPECT_EQ(chain->FindEffect(212, 0), compound->Declicker());
+  EXPECT_EQ(compound->FindNextEffect(222, 0x80), nullptr);
+  compound->SetProperty(5, 7);
+  EXPECT_EQ(compound->Declicker()->GetOutputFormat(), 7);
+  EXPECT_EQ(compound->Decrackler()->GetOutputFormat(), 7);
+  // On itself, but both members off: not on.
+  EXPECT_FALSE(compound->IsOn(0));
+  compound->Decrackler()->SetOn(true);
+  EXPECT_TRUE(compound->IsOn(0));
+  chain->Release();
+}
+
+// Members go while another thread plays the chain: a removed member must
+// stay alive until the block that uses it is done.
+TEST_F(ChainFixture, MembersRemovedWhilePlayingAreReleasedSafely) {
+  source_.Set(std::vector<int16_t>(64, 100));
+  ASSERT_EQ(chain_->AppendEffect(new GainEffect(0.5f)), 0);
+  Start(6);
+  ASSERT_EQ(chain_->LocalPlayStart(0), 0);
+  std::atomic<bool> stop{false};
+  std::thread player([&] {
+    std::vector<int16_t> out(256);
+    while (!stop.load()) {
+      const int r = chain_->Process(reinterpret_cast<uint8_t*>(out.data()), 512, nullptr, nullptr);
+      ASSERT_GE(r, 0);
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    auto* g = new GainEffect(1.0f);
+    ASSERT_EQ(chain_->AppendEffect(g), 0);
+    std::this_thread::yield();
+    ASSERT_EQ(chain_->RemoveEffect(g, true), 0);
+    if (i % 50 == 0) {
+      CAudioEffect* first = chain_->MemberAt(0);
+      ASSERT_NE(first, nullptr);
+      ASSERT_NE(chain_->ReplaceEffect(first, new GainEffect(0.5f), true, true), nullptr);
+    }
+  }
+  stop = true;
+  player.join();
+  EXPECT_EQ(chain_->GetMemberCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// An object whose first chain holds a tempo/pitch effect.
+class ObjectStretch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chain_ = CreateAudioEffectChain(nullptr);
+    effect_ = new CTempoPitchEff(nullptr);
+    ASSERT_EQ(chain_->AppendEffect(effect_), 0);
+    slot_ = chain_;
+    object_.ple_Effects = &slot_;
+    object_.ple_EffectCount = 1;
+    object_.ple_Stretch = 1.0f;
+  }
+  void TearDown() override { chain_->Release(); }
+
+  rx::PlayListEntry object_{};
+  CAudioEffChain* chain_ = nullptr;
+  CAudioEffect* slot_ = nullptr;
+  CTempoPitchEff* effect_ = nullptr;
+};
+
+TEST_F(ObjectStretch, TooSmallTempoFactorsAreReset) {
+  struct Case {
+    uint32_t mode;
+    float stored, expected;
+  };
+  for (const Case& c : {Case{0x10, 0.2f, 1.0f}, Case{0x20, 0.2f, 0.2f}, Case{0x10, 0.05f, 1.0f}, Case{0x20, 0.05f, 1.0f}}) {
+    object_.ple_Flags2 = c.mode;
+    object_.ple_Stretch = c.stored;
+    UpdateObjectStretchAlgorithm(&object_, nullptr);
+    EXPECT_FLOAT_EQ(object_.ple_Stretch, c.expected) << c.mode << " " << c.stored;
+    EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_), c.expected);
+  }
+}
+
+TEST_F(ObjectStretch, AlgorithmFollowsTheSettingsAndTheMode) {
+  effect_->algorithmCode = 99;
+  object_.ple_Flags2 = 0x200000;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 0);  // nothing to do while not playing
+  effect_->pitchFactor = 0.5f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 512);
+  object_.ple_Flags2 = 0x20;  // resample, tempo 1.0, no automation: only the reset
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 0);
+  object_.ple_Stretch = 1.5f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 1);
+  object_.ple_Flags2 = 0x20 | 0x80;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 128);
+  // Taken back into the mode bits.
+  object_.ple_Flags2 = 0x10;
+  effect_->algorithmCode = 16;
+  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_EQ(object_.ple_Flags2, 0x10000u);
+  effect_->algorithmCode = 256;
+  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_EQ(object_.ple_Flags2, 0x20u);
+}
+
+TEST(StretchTable, CodesBitsAndOptions) {
+  EXPECT_EQ(GetStretchModeAlgorithmOfWord(0), 8);
+  EXPECT_EQ(GetStretchModeAlgorithmOfWord(0x20 | 0x80), 128);
+  EXPECT_EQ(GetStretchModeAlgorithmOfWord(0x10 | 0x10000), 16);
+  EXPECT_EQ(StretchAlgorithmModeBit(8), 0u);
+  EXPECT_EQ(StretchAlgorithmModeBit(2048), 0x10000000u);
+  int32_t group = -1, option = -1, variant = -1, code = 0;
+  EXPECT_FALSE(GetStretchAlgorithmOption(2048, &group, &option, &variant));
+  EXPECT_TRUE(GetStretchAlgorithmOption(512, &group, &option, &variant));
+  EXPECT_EQ(option, 2);
+  EXPECT_EQ(FindStretchAlgorithmByOption(1, 0, 1, &code), 1);
+  EXPECT_EQ(code, 128);
+  EXPECT_EQ(FindStretchAlgorithmByOption(0, 4, 0, &code), 1);
+  EXPECT_EQ(code, 16);
+  EXPECT_EQ(FindStretchAlgorithmByOption(0, 9, 0, &code), 0);
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+#include "engine/project/objects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/core/failure.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/project/overview.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "effects/services/project_beats.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+
+namespace {
+
+constexpr uint32_t kRuntimeFollowInsertRate = 0x40000000;
+constexpr uint32_t kFlags7NoAsk = 0x40000, kFlags7AdoptRate = 0x10000, kFlags7Unstretched = 0x20000;
+
+struct InsertSource {
+  int64_t start = 0, end = 0;
+  int32_t high = 0, low = 0;
+  std::string name;
+};
+
+bool IsMidi(const ProjektInfo* p) { return (p->pi_FileFlags & 0x8) != 0; }
+
+InsertSource SourceOf(const ProjektInfo* wave, const char* callerName) {
+  InsertSource s;
+  const auto* entry = reinterpret_cast<const PlayListEntry*>(wave->pi_CurrentRangeEntry);
+  if (entry != nullptr && entry->ple_Kind == kEntryObject) {
+    s.start = entry->ple_SourceOffset;
+    s.end = entry->ple_SourceEnd;
+    s.high = entry->ple_RangeHigh;
+    s.low = entry->ple_RangeLow;
+    s.name = entry->ple_Name != nullptr ? entry->ple_Name : "";
+    return s;
+  }
+  if (const MarkerListEntry* m = wave->pi_CurrentRangeEntry; m != nullptr && m->ml_Kind == kEntryRange) {
+    s.start = m->ml_Position;
+    s.end = m->ml_End;
+    s.high = m->ml_StartChannel;
+    s.low = m->ml_EndChannel;
+    s.name = m->ml_Name != nullptr ? m->ml_Name : "";
+    return s;
+  }
+  const RangeInfo& r = wave->pi_RangeInfo;
+  s.start = static_cast<int32_t>(std::min(r.ri_Left, r.ri_Right));
+  s.end = static_cast<int32_t>(std::max(r.ri_Left, r.ri_Right));
+  s.high = r.ri_Top;
+  s.low = r.ri_Bottom;
+  if (callerName != nullptr && *callerName) {
+    s.name = callerName;
+  } else {
+    std::string n = wave->pi_Name;
+    const size_t dot = n.rfind('.');
+    if (dot != std::string::npos) n.resize(dot);
+    s.name = n;
+  }
+  return s;
+}
+
+void SetArrangementLength(ProjektInfo* a, int64_t length) { a->pi_Length = length; }
+
+}  // namespace
+
+SampleInfo* GetTrack(const ProjektInfo* project, int32_t index) {
+  if (project == nullptr || index < 0) return nullptr;
+  SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  for (int32_t i = 0; t != nullptr && i < index; ++i) t = ListNextAs(t);
+  return t;
+}
+
+PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32_t firstTrack,
+                               uint32_t, uint32_t, uint32_t objectFlags, const char* name,
+                               int /*redraw*/, SampleInfo** outTrack, int fadeMode,
+                               int interactive) {
+  const uint16_t group = GetUnusedGroupId();
+  if (outTrack != nullptr) *outTrack = nullptr;
+  if (arrangement == nullptr) return nullptr;
+  if (arrangement->pi_Kind != kProjektVirtual) {
+    if (interactive) ShowMessageText("This function is only available in virtual projects !", 0x30);
+    return nullptr;
+  }
+  ProjektInfo* source = GetActiveProject();
+  if (source == nullptr) {
+    if (interactive) ShowMessageText("No active project!", 0x30);
+    return nullptr;
+  }
+  if (source->pi_Kind != kProjektWave) return nullptr;
+  if (IsClipProjekt(source)) {
+    if (interactive) {
+      ShowMessageText(
+          "You cannot insert a Clip into a VIP!\nPlease rename the Clip to (Menu file->Rename...)",
+          0x30);
+    }
+    return nullptr;
+  }
+  const int64_t oldLength = arrangement->pi_Length;
+  int64_t newLength = oldLength;
+  bool lengthChanged = false;
+  const ProjectSettings& set = GetProjectSettings();
+  if (source->pi_Rate != arrangement->pi_Rate && !IsMidi(source)) {
+    // The rate dialog is not offered here; the settings decide.
+    if (set.flags7 & kFlags7AdoptRate) arrangement->pi_Rate = source->pi_Rate;
+    if ((RuntimeFlags.load() & kRuntimeFollowInsertRate) && source->pi_Rate != arrangement->pi_Rate) {
+      arrangement->pi_Rate = source->pi_Rate;
+    }
+  }
+  if (source->pi_Flags & kPiOverviewInvalid) {
+    if (SampleInfo* first = ListFirstAs<SampleInfo>(&source->pi_Samples)) {
+      BuildPeakSample(first, 0, first->si_Size, 0, nullptr, 0);
+      BuildUpperPeakLevel(first, 0, 0, 0);
+    }
+    source->pi_Flags &= ~kPiOverviewInvalid;
+  }
+  if (firstTrack >= arrangement->pi_Mode) return nullptr;
+  const InsertSource src = SourceOf(source, name);
+  const int sourceTracks = source->pi_Mode;
+  const int limit = std::min(firstTrack + sourceTracks, arrangement->pi_Mode);
+  const bool waveView = (arrangement->pi_Flags & kPiWaveView) != 0;
+  PlayListEntry* last = nullptr;
+  SampleInfo* sourceTrack = ListFirstAs<SampleInfo>(&source->pi_Samples);
+  for (int ti = firstTrack; ti < limit && sourceTrack != nullptr;
+       ++ti, sourceTrack = ListNextAs(sourceTrack)) {
+    SampleInfo* target = GetTrack(arrangement, ti);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    if (o == nullptr) return nullptr;
+    PlayListEntry* after = ListLastAs<PlayListEntry>(&target->si_Objects);
+    while (after != nullptr && !(after->ple_StartZeit < position)) after = ListPrevAs(after);
+
+    o->ple_Id = NewObjectId();
+    o->ple_SI = sourceTrack;
+    o->ple_PI = source;
+    o->ple_StartZeit = position;
+    o->ple_EndZeit = position + (src.end - src.start);
+    o->ple_SourceOffset = src.start;
+    o->ple_SourceEnd = src.end;
+    o->ple_SourceFrom = src.start;
+    o->ple_SourceTo = src.end;
+    o->ple_OrigSourceStart = src.start;
+    o->ple_OrigSourceEnd = src.end;
+    o->ple_RangeHigh = src.high / 2;
+    o->ple_RangeLow = src.low / 2;
+    SetObjectName(o, src.name.c_str());
+    o->ple_Colour1 = GetProgramDefaults().objectDef1;
+    o->ple_Colour = GetProgramDefaults().objectDef2;
+    o->ple_Group = sourceTracks > 1 ? group : 0;
+    o->ple_Flags = objectFlags | ((set.crossFadeFlags & 1) ? 0x80000000u : 0);
+    o->ple_Flags2 |= 0x20;
+    if (set.hqResampleFlags & 0x4) o->ple_Flags2 |= 0x80;
+    if (waveView) {
+      o->ple_Crossfade = 0.5;
+      o->ple_Crossfade2 = 0.5;
+    } else if (fadeMode == kFadeNoRatios) {
+      o->ple_Crossfade = 0.0;
+      o->ple_Crossfade2 = 0.0;
+    } else {
+      o->ple_Crossfade = set.inRatio;
+      o->ple_Crossfade2 = set.outRatio;
+    }
+    if (set.autoCrossfade && !IsMidi(source)) {
+      int64_t in = static_cast<int64_t>(std::floor(arrangement->pi_Rate * set.crossFadeTime * 0.001));
+      int64_t out = static_cast<int64_t>(std::floor(arrangement->pi_Rate * set.crossFadeOutTime * 0.001));
+      if (fadeMode == kFadeOutAsIn) out = in;
+      if (src.start + in > src.end - out) in = out = (src.end - src.start) / 2;
+      o->ple_FadeIn = static_cast<int32_t>(in);
+      o->ple_FadeOut = static_cast<int32_t>(out);
+    }
+    ApplyDefaultFadeIn(o);
+    ApplyDefaultFadeOut(o);
+    if (HasBeatMarkersInRange(source, 0, -1)) {
+      o->ple_Flags2 |= 0x40;
+    } else {
+      o->ple_Flags2 &= ~0x40u;
+    }
+    o->ple_Flags2 |= 0x100000;
+    const bool sameRate = source->pi_Rate == arrangement->pi_Rate;
+    if (!sameRate && !(interactive && (set.flags7 & kFlags7Unstretched)) && !IsMidi(source)) {
+      const float f = static_cast<float>(source->pi_Rate) / static_cast<float>(arrangement->pi_Rate);
+      o->ple_Stretch = f;
+      o->ple_EndZeit = position + static_cast<int64_t>((src.end - src.start) / f);
+      o->ple_SourceOffset = static_cast<int64_t>(src.start / f);
+      o->ple_SourceEnd = static_cast<int64_t>(src.end / f);
+      o->ple_SourceFrom = o->ple_SourceOffset;
+      o->ple_SourceTo = o->ple_SourceEnd;
+      o->ple_Flags2 = (o->ple_Flags2 & ~0x10u) | 0x20u;
+    }
+    o->ple_EffEndZeit = o->ple_EndZeit;
+    LockSample(sourceTrack);
+    ListInsert(&target->si_Objects, &o->node, after != nullptr ? &after->node : nullptr,
+               &target->si_ObjectCount, kListIndexLists);
+    o->ple_Changed = 1;
+    if (o->ple_EndZeit > newLength) {
+      newLength = o->ple_EndZeit;
+      lengthChanged = true;
+    }
+    last = o;
+    if (outTrack != nullptr) *outTrack = target;
+  }
+  arrangement->pi_ChangeCount += 1;
+  if (lengthChanged) {
+    int64_t end = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+      for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+        if (e->ple_Kind == kEntryObject) end = std::max(end, e->ple_EndZeit);
+      }
+    }
+    SetArrangementLength(arrangement, waveView ? end : end * 5 / 4);
+  }
+  return last;
+}
+
+PlayListEntry* InsertNewObjectAddTracks(ProjektInfo* arrangement, int64_t position, int32_t track,
+                                        uint32_t c, uint32_t h, uint32_t objectFlags,
+                                        const char* name, int redraw, int atPosition,
+                                        SampleInfo** outTrack) {
+  if (arrangement == nullptr) return nullptr;
+  if (track < 0) track = 0;
+  const SampleInfo* model = ListFirstAs<SampleInfo>(&arrangement->pi_Samples);
+  if (track >= arrangement->pi_Mode) {
+    for (int n = track - arrangement->pi_Mode + 1; n > 0; --n) CreateTrackLike(arrangement, model);
+  } else {
+    ProjektInfo* active = GetActiveProject();
+    if (active == nullptr) return nullptr;
+    const RangeInfo& r = active->pi_RangeInfo;
+    const int64_t len = std::abs(r.ri_Right - r.ri_Left);
+    const bool free = atPosition ? IsTrackFreeInRange(GetTrack(arrangement, track), position, position + len)
+                                 : IsTrackFreeInRange(GetTrack(arrangement, track), 0, arrangement->pi_Length);
+    if (!free) {
+      // A new track at the place: made at the end, then moved in front of
+      // the occupied one.
+      SampleInfo* made = CreateTrackLike(arrangement, model);
+      if (made != nullptr) {
+        ListRemove(&made->node, &arrangement->pi_Mode, kListIndexLists);
+        SampleInfo* before = track == 0 ? nullptr : GetTrack(arrangement, track - 1);
+        ListInsert(&arrangement->pi_Samples, &made->node, before != nullptr ? &before->node : nullptr,
+                   &arrangement->pi_Mode, kListIndexLists);
+      }
+    }
+  }
+  return InsertNewObject(arrangement, position, track, c, h, objectFlags, name, redraw, outTrack,
+                         kFadeNoRatios, 1);
+}
+
+PlayListEntry* InsertObjectAtFreePlace(ProjektInfo* arrangement, int64_t position,
+                                       int32_t startTrack, uint32_t c, uint32_t h,
+                                       uint32_t objectFlags, const char* name, int redraw,
+                                       SampleInfo** outTrack) {
+  if (arrangement == nullptr) return nullptr;
+  if (startTrack >= arrangement->pi_Mode || startTrack < 0) startTrack = 0;
+  if (position < 0) position = 0;
+  ProjektInfo* active = GetActiveProject();
+  if (active == nullptr) return nullptr;
+  const int limit = std::min(arrangement->pi_Mode,
+                             arrangement->pi_VisibleEndChannels[arrangement->pi_ActiveDisplay]);
+  for (int t = startTrack; t < limit; ++t) {
+    if (IsTrackFreeInRange(GetTrack(arrangement, t), position, position + active->pi_Length)) {
+      return InsertNewObject(arrangement, position, t, c, h, objectFlags, name, redraw, outTrack,
+                             kFadeNoRatios, 1);
+    }
+  }
+  int64_t at = position;
+  if (SampleInfo* track = GetTrack(arrangement, startTrack)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject) at = std::max(at, o->ple_EndZeit);
+    }
+  }
+  return InsertNewObject(arrangement, at, startTrack, c, h, objectFlags, name, redraw, outTrack,
+                         kFadeNoRatios, 1);
+}
+
+void TrimObjectsToProjektLength(ProjektInfo* arrangement, const ProjektInfo* wave) {
+  if (arrangement == nullptr || wave == nullptr) return;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+    PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects);
+    while (o != nullptr) {
+      PlayListEntry* next = ListNextAs(o);
+      if (o->ple_Kind == kEntryObject && o->ple_PI == wave) {
+        const float f = o->ple_Stretch != 0.0f ? o->ple_Stretch : 1.0f;
+        const int64_t limit = static_cast<int64_t>(std::floor(wave->pi_Length / f));
+        if (o->ple_SourceEnd > limit) {
+          if (o->ple_SourceOffset < limit) {
+            SplitObjectAt(t, o, o->ple_StartZeit + (limit - o->ple_SourceOffset), 1);
+          } else {
+            DeleteVipObject(t, o);
+          }
+        }
+      }
+      o = next;
+    }
+  }
+}
+
+void TrimObjectsInAllArrangements(const ProjektInfo* wave) {
+  if (SysBase == nullptr) return;
+  for (ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+    TrimObjectsToProjektLength(a, wave);
+  }
+}
+
+void ScaleObjectGainInRange(ProjektInfo* arrangement, int64_t start, int64_t end, double factor) {
+  SampleInfo* t = GetTrack(arrangement, 0);
+  if (t == nullptr) return;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+    if (o->ple_Kind != kEntryObject) continue;
+    if (start > o->ple_StartZeit + o->ple_FadeIn && start < o->ple_EndZeit) {
+      SplitObjectAt(t, o, start, 0);
+    }
+    if (end > o->ple_StartZeit && end < o->ple_EndZeit - o->ple_FadeOut) SplitObjectAt(t, o, end, 0);
+  }
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+    if (o->ple_Kind == kEntryObject && o->ple_StartZeit + o->ple_FadeIn >= start &&
+        o->ple_EndZeit - o->ple_FadeOut <= end) {
+      o->ple_Gain = static_cast<uint32_t>(o->ple_Gain * factor);
+      o->ple_Changed = 1;
+    }
+  }
+}
+
+void CopyWaveMarkersToView(const ProjektInfo* wave, ProjektInfo* arrangement, int64_t start,
+                           int64_t end) {
+  SampleInfo* t = GetTrack(arrangement, 0);
+  if (wave == nullptr || t == nullptr) return;
+  for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+    if (o->ple_Kind != kEntryObject || o->ple_PI != wave || o->ple_StartZeit > start ||
+        o->ple_EndZeit < end) {
+      continue;
+    }
+    ListHeader& markers = arrangement->pi_Markers[0];
+    if (markers.first == nullptr) ListInit(&markers, &arrangement->pi_MarkerCount[0]);
+    MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&markers);
+    while (m != nullptr) {
+      MarkerListEntry* next = ListNextAs(m);
+      if (m->ml_Position >= start && m->ml_Position <= end) {
+        ListRemove(&m->node, &arrangement->pi_MarkerCount[0], kListIndexLists);
+        FreePlayListEntry(m, 0);
+      }
+      m = next;
+    }
+    const int64_t shift = o->ple_StartZeit - o->ple_SourceOffset;
+    const int32_t before = arrangement->pi_MarkerCount[0];
+    CopyMarkersInRange(&wave->pi_Markers[0], &markers, &arrangement->pi_MarkerCount[0], start, end);
+    // The copies sit at the end; move them to the view's time.
+    MarkerListEntry* c = ListLastAs<MarkerListEntry>(&markers);
+    for (int32_t n = arrangement->pi_MarkerCount[0] - before; n > 0 && c; --n, c = ListPrevAs(c)) {
+      c->ml_Position += shift;
+      if (c->ml_End != 0) c->ml_End += shift;
+    }
+  }
+}
+
+}  // namespace rx

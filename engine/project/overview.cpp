@@ -1,0 +1,184 @@
+#include "engine/project/overview.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/failure.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+
+namespace {
+
+// Mono float values below 2^-31 in magnitude count as silence.
+inline float DropTiny(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return ((bits >> 27) & 0xF) <= 0x5 ? 0.0f : v;
+}
+
+struct Extremes {
+  float hi = 0.0f, lo = 0.0f;
+  void Add(float v) {
+    if (v > hi) hi = v;
+    if (v < lo) lo = v;
+  }
+};
+
+float PeakOf(const Extremes& e, const SampleInfo* s, bool monoFloat) {
+  if (s->si_Width == 4) {
+    if (monoFloat) return std::max(e.hi, -e.lo);
+    return std::max(e.hi, std::min(-e.lo, static_cast<float>(s->si_MaxValue)));
+  }
+  return std::max(e.hi, std::min(-e.lo, static_cast<float>(s->si_MaxValue)));
+}
+
+std::string ReplaceExtension(const std::string& path, const std::string& ext) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  std::string base = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                         ? path
+                         : path.substr(0, dot);
+  return base + ext;
+}
+
+bool FileTime(const std::string& path, struct timespec* out) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  *out = st.st_mtim;
+  return true;
+}
+
+}  // namespace
+
+int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int /*progress*/,
+                    ProgressReporter* /*outer*/, int /*wait*/) {
+  if (sample == nullptr || sample->si_Peak == nullptr || start < 0) return 0;
+  count = std::min(count, sample->si_Size - start);
+  if (count < kOverviewBlock) return 0;
+  SampleInfo* peak = sample->si_Peak;
+  const int channels = sample->si_Channels == 2 ? 2 : 1;
+  const bool monoFloat = sample->si_Width == 4 && channels == 1;
+  const int64_t blockValues = kOverviewBlock * channels;
+  IncompleteAnswer = 1;
+  VPointer* in = CreateVPointerAuto(sample, start, 0, __FILE__, __LINE__, 0);
+  VPointer* out = CreateVPointer(peak, start / kOverviewBlock, kCursorWrite, peak->si_Width,
+                                 __FILE__, __LINE__, 0);
+  int64_t done = 0;
+  if (in != nullptr && out != nullptr) {
+    while (done < count && IncompleteAnswer.load() != 0) {
+      const int64_t n = std::min(blockValues, count - done);
+      Extremes e[2];
+      for (int64_t i = 0; i < n; ++i) {
+        float v = ReadVPointerSample(in);
+        if (monoFloat) v = DropTiny(v);
+        e[channels == 2 ? (i & 1) : 0].Add(v);
+      }
+      for (int c = 0; c < channels; ++c) WriteVPointerSample(out, PeakOf(e[c], sample, monoFloat));
+      done += n;
+    }
+  }
+  if (out != nullptr) FreeVPointer(out, __FILE__, __LINE__);
+  if (in != nullptr) FreeVPointer(in, __FILE__, __LINE__);
+  sample->si_Flags &= ~kSiOverviewPending;
+  return done > 0 ? 1 : 0;
+}
+
+int BuildUpperPeakLevel(SampleInfo* sample, int64_t start, int64_t count, int progress) {
+  if (sample == nullptr || sample->si_Peak == nullptr) return 0;
+  SampleInfo* first = sample->si_Peak;
+  const int64_t n = count == 0 ? first->si_Size : count / kOverviewBlock;
+  return BuildPeakSample(first, start / kOverviewBlock, n, progress, nullptr, 0);
+}
+
+void BuildUpperPeakLevels(ProjektInfo* project, int64_t start, int64_t count, int progress) {
+  if (project == nullptr) return;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
+    const int ch = s->si_Channels == 2 ? 2 : 1;
+    BuildUpperPeakLevel(s, start * ch, count * ch, progress);
+  }
+  project->pi_Flags &= ~kPiOverviewInvalid;
+}
+
+void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count) {
+  if (project == nullptr) return;
+  IncompleteAnswer = 1;
+  IncompleteWarning = 1;
+  AbortAllowed = 1;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (first != nullptr && first->si_Channels == 2) {
+    start *= 2;
+    count *= 2;
+  }
+  bool complete = true;
+  for (SampleInfo* s = first; s; s = ListNextAs(s)) {
+    if (IncompleteAnswer.load() == 0) {
+      complete = false;
+      break;
+    }
+    BuildPeakSample(s, start, count, 1, nullptr, 0);
+    if (s->si_Peak != nullptr) {
+      BuildPeakSample(s->si_Peak, start / kOverviewBlock, count / kOverviewBlock, 1, nullptr, 0);
+    }
+    s->si_Flags &= ~kSiOverviewPending;
+  }
+  if (complete && IncompleteAnswer.load() != 0) {
+    project->pi_Flags &= ~kPiOverviewInvalid;
+    project->pi_StateFlags &= ~kPiStateOverviewScheduled;
+  }
+  IncompleteWarning = 0;
+  AbortAllowed = 0;
+}
+
+bool IsOverviewTimeStale(const struct timespec& overviewTime, const struct timespec& dataTime) {
+  // 2^32 x 100 ns, as the file-time arithmetic of the stored projects has it.
+  constexpr int64_t kSlackNs = int64_t{4294967296} * 100;
+  const int64_t o = int64_t{overviewTime.tv_sec} * 1000000000 + overviewTime.tv_nsec;
+  const int64_t d = int64_t{dataTime.tv_sec} * 1000000000 + dataTime.tv_nsec;
+  return o < d - kSlackNs;
+}
+
+int CheckGraphicFile(ProjektInfo* project, void* /*target*/, const std::string& path, int quiet) {
+  if (project == nullptr) return 0;
+  if (project->pi_StateFlags & kPiStateOverviewScheduled) return 0;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  struct timespec overview{};
+  std::string projectFile = path, peakFile = path;
+  SetProjektFileExtension(projectFile, project->pi_FileFlags);
+  SetPeakFileExtension(peakFile, project->pi_FileFlags);
+  if (!FileTime(projectFile, &overview) && !FileTime(peakFile, &overview)) return 0;
+  struct timespec reference = overview;
+  FileTime(ReplaceExtension(path, project->pi_SampleExt), &reference);
+  const bool stale = (project->pi_Flags & kPiOverviewInvalid) || IsOverviewTimeStale(overview, reference);
+  if (!stale) return 1;
+  ProjectSettings& set = GetProjectSettings();
+  const bool ask = !(project->pi_Flags & kPiOverviewInvalid) && project->pi_Length >= 2646001;
+  if (quiet || IsQuietMode()) return (set.overviewAnswer & 0x10) ? 1 : 0;
+  if (!set.neverAskOverview && ask && (set.overviewAnswer & 0x18) == 0) {
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "The graphic data for the project:\n \"%s\"\nis not up to date.\n\n"
+                  "Should I rebuild the graphic information ?",
+                  ReplaceExtension(path, project->pi_SampleExt).c_str());
+    int showAgain = 1;
+    const int yes = TwoReqTexts(text, "Rebuild Graphic", "&Ignore", &showAgain, 0);
+    if (showAgain == 0) set.neverAskOverview = true;
+    set.overviewAnswer = yes ? 0x8 : 0x10;
+  }
+  const bool rebuild = !(set.overviewAnswer & 0x10);
+  if (!rebuild) return 1;
+  ScheduleOverviewUpdate(project, first);
+  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(project);
+  return 0;
+}
+
+}  // namespace rx

@@ -1,0 +1,105 @@
+#pragma once
+// Projects: creation from a request, deletion with all they own, undo
+// snapshots of arrangements, the open-project lists with their validity
+// tests, closing and activation.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+class SampleDataReader;
+
+// The description of a project to create.
+struct NewProjectRequest {
+  int64_t length = 0;            // frames
+  int32_t bits = 16;
+  uint32_t openOptions = 0;      // bit 0 read-only
+  uint32_t flags = 0;            // sample-mode flags (storage kind in AND 0x800F)
+  std::string sourceFile;
+  SampleDataReader* reader = nullptr;
+  int32_t readerKind = 0;
+  int32_t channels = 1;          // channels of a wave project, tracks of a virtual one
+  std::string name;
+  std::string folder;            // ends in '/'
+  int32_t kind = kProjektWave;
+  uint32_t requestFlags = 0;
+  int32_t rate = 44100;
+  int32_t templateIndex = 0;
+  double tempo = 0.0;
+  int32_t ticksPerQuarter = 0;
+  int32_t show = 1;
+};
+
+// Request flag bits.
+inline constexpr uint32_t kReqWaveView = 0x2;
+inline constexpr uint32_t kReqNotWritable = 0x4;
+inline constexpr uint32_t kReqNotListed = 0x10;
+inline constexpr uint32_t kReqOverviewWaits = 0x40;
+
+// pi_StateFlags bits of this layer.
+inline constexpr uint32_t kPiStateSnapshot = 0x2;
+inline constexpr uint32_t kPiStateDeleteTemporary = 0x4000;
+inline constexpr uint32_t kPiStatePeerEdit = 0x1;
+// pi_Flags bit: the overview of a wave project still needs its rebuild.
+
+// Values below this many are scanned at once when a project is made.
+inline constexpr int64_t kImmediateOverviewLimit = 2646001;
+
+ProjektInfo* CreateProjekt(const NewProjectRequest* request);
+int DeleteProjekt(ProjektInfo* project);
+
+// Undo snapshots. Flags: 1 even with undo of arrangements off, 2 merge only
+// within 20000 ms with the same text and second key.
+inline constexpr uint32_t kUndoForce = 0x1;
+inline constexpr uint32_t kUndoTimeRule = 0x2;
+ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags, int32_t key,
+                               int32_t key2);
+void DeleteUndoProjekt(ProjektInfo* snapshot, ProjektInfo* project, int listIndex);
+void DeleteOldUndoSnapshots(ProjektInfo* project, int all, int listIndex);
+void DeleteRedoSnapshots(ProjektInfo* project, int listIndex);
+void DeleteAllUndoSnapshots(ProjektInfo* project);
+void MarkUndoSnapshotsChanged(ProjektInfo* project);
+void CopyTrackViews(const ProjektInfo* from, ProjektInfo* to);
+void StoreViewInUndoSnapshot(ProjektInfo* project);
+void ShowProjektWindow(ProjektInfo* project, int show);
+// The snapshot at a position from the head (0 the newest), or null.
+ProjektInfo* GetUndoSnapshotAt(const ProjektInfo* project, int position);
+
+// The merge memory of the last snapshot (program-wide).
+void ClearUndoMergeKey();
+// The system timer in milliseconds; tests may replace it.
+void SetUndoClock(int64_t (*clock)());
+
+// The id of a wave project's destructive step taken after the state of a
+// snapshot (0 none; bit 31 set while that step is undone).
+uint32_t GetSnapshotWaveStepLink(const ProjektInfo* snapshot);
+void SetSnapshotWaveStepLink(ProjektInfo* snapshot, uint32_t link);
+
+// ---- open-project lists ------------------------------------------------------------
+int IsValidVip(const void* pointer);
+int IsValidPhysicalPI(const void* pointer);
+int IsTrackOfProjekt(const ProjektInfo* project, const SampleInfo* sample);
+int IsWaveTrackSample(const SampleInfo* sample);
+int IsMarkerInProjekt(const ProjektInfo* project, const MarkerListEntry* marker);
+int IsObjectInArrangement(const ProjektInfo* arrangement, const PlayListEntry* object);
+int IsViewMappingOfProjekt(const ProjektInfo* project, const ViewMapping* mapping);
+// Unit pointers of the device callbacks; these read no lists.
+int IsOutputUnitPointer(const void* pointer);
+int IsRecordUnitPointer(const void* pointer);
+ProjektInfo* FindVipUsingWave(const ProjektInfo* wave);
+int CloseProjekt(ProjektInfo* project, int deleteTemporary);
+int ActivateProjektWindow(ProjektInfo* project, int options);
+int CloseAllProjekte(int keepClipboard);
+
+// Wave projects of the program's own making keep a note of the files they
+// created; only those are ever deleted with the project.
+void RegisterCreatedFile(const std::string& path, bool temporary);
+bool IsCreatedFile(const std::string& path);
+bool IsTemporaryFile(const std::string& path);
+// Deletes the file when it is a registered one; true when it is gone.
+bool DeleteCreatedFile(const std::string& path, bool onlyTemporary);
+void MarkProjektFilesTemporary(const ProjektInfo* project);
+
+}  // namespace rx

@@ -1,0 +1,354 @@
+#include "engine/project/tempprojects.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/folders.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+
+namespace {
+
+std::string Ext(const std::string& name) {
+  const size_t slash = name.find_last_of("/\\");
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return name.substr(dot);
+}
+std::string Base(const std::string& name) { return name.substr(0, name.size() - Ext(name).size()); }
+bool IEq(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+std::string WithSlash(std::string f) {
+  for (char& c : f) if (c == '\\') c = '/';
+  if (!f.empty() && f.back() != '/') f += '/';
+  return f;
+}
+
+std::string ReaderName(const std::string& name) {
+  static const char* const kMap[][2] = {{".HMP", ".mp3"}, {".HAP", ".aif"}, {".HGP", ".ogg"},
+                                        {".HPP", ".MPG"}};
+  for (const auto& m : kMap) {
+    if (IEq(Ext(name), m[0])) return Base(name) + m[1];
+  }
+  return name;
+}
+
+bool Matches(const ProjektInfo* p, const std::string& name, const std::string& folder) {
+  std::string own = p->pi_Name;
+  if (p->pi_Kind == kProjektWave && !(p->pi_FileFlags & kSiRam) && IEq(Ext(own), ".wav")) {
+    own = Base(own) + ".HDP";
+  }
+  if (!IEq(own, name)) return false;
+  return folder.empty() || IEq(WithSlash(p->pi_Folder), folder);
+}
+
+bool PassesOptions(const ProjektInfo* p, int options) {
+  if ((options & 1) && !(p->pi_FileFlags & kSiReader)) return false;
+  if ((options & 2) && (!(p->pi_Flags & kPiReadOnlyData) || (p->pi_StateFlags & 0x8000000))) {
+    return false;
+  }
+  return true;
+}
+
+ProjektInfo* Walk(const ListHeader* list, const std::string& name, const std::string& folder,
+                  int options) {
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p; p = ListNextAs(p)) {
+    if (PassesOptions(p, options) && Matches(p, name, folder)) return p;
+  }
+  return nullptr;
+}
+
+// Closes the open project of that name; false when it stays open.
+bool CloseNamed(ProjektInfo* open) {
+  if (open == nullptr) return true;
+  CloseProjektAndFiles(open);
+  if (IsValidPhysicalPI(open) || IsValidVip(open)) {
+    ShowMessageText("Old Clip cannot be closed!", 0x10);
+    return false;
+  }
+  return true;
+}
+
+int32_t FirstBits(const ProjektInfo* p) {
+  const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  return s != nullptr ? s->si_Bits : 16;
+}
+
+uint32_t FirstFlags(const ProjektInfo* p) {
+  const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  return s != nullptr ? (s->si_Flags & 0x7FFFFF) : kSiRam;
+}
+
+ProjektInfo* MakeTemporary(NewProjectRequest& r, const ProjektInfo* source) {
+  ProjektInfo* p = SendNewProjectCommand(&r);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (p == nullptr) return nullptr;
+  MarkProjektFilesTemporary(p);
+  p->pi_Displays = 1;
+  p->pi_ActiveDisplay = 0;
+  p->pi_Rate = source->pi_Rate;
+  p->pi_ViewOptionSet = source->pi_ViewOptionSet;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    MarkBlocksReadable(s, 0, s->si_Size);
+  }
+  return p;
+}
+
+void FillFromSource(NewProjectRequest& r, const ProjektInfo* source, int64_t length) {
+  r.kind = source->pi_Kind;
+  r.channels = source->pi_Mode > 0 ? source->pi_Mode : 1;
+  r.length = length;
+  r.rate = source->pi_Rate;
+  r.tempo = source->pi_Tempo;
+  r.ticksPerQuarter = source->pi_TicksPerQuarter;
+  r.show = 0;
+  r.bits = FirstBits(source);
+}
+
+}  // namespace
+
+ProjektInfo* FindProjekt(const char* name, int which, int options, const char* folder) {
+  if (SysBase == nullptr) return nullptr;
+  std::string n = name != nullptr ? name : "";
+  std::string f = folder != nullptr ? folder : "";
+  if (name == nullptr && !f.empty()) {
+    const size_t slash = f.find_last_of("/\\");
+    n = slash == std::string::npos ? f : f.substr(slash + 1);
+    f = slash == std::string::npos ? "" : f.substr(0, slash + 1);
+  }
+  if (!f.empty()) f = WithSlash(f);
+  if (which & 1) {
+    const std::string searched = ReaderName(n);
+    if (ProjektInfo* p = Walk(&SysBase->sb_Projekts, searched, f, options)) return p;
+    if (IEq(Ext(searched), ".wav")) {
+      if (ProjektInfo* p = Walk(&SysBase->sb_Projekts, Base(searched) + ".HDP", f, options)) return p;
+    }
+  }
+  if (which & 2) {
+    if (ProjektInfo* p = Walk(&SysBase->sb_PLProjekts, n, f, 0)) return p;
+  }
+  return nullptr;
+}
+
+int MakeUniqueOpenName(const std::string& folder, std::string& name, int which) {
+  if (FindProjekt(name.c_str(), which, 0, folder.empty() ? nullptr : folder.c_str()) == nullptr) {
+    return 0;
+  }
+  const std::string base = Base(name), ext = Ext(name);
+  for (int n = 1;; ++n) {
+    const std::string candidate = base + std::to_string(n) + ext;
+    if (FindProjekt(candidate.c_str(), which, 0, folder.empty() ? nullptr : folder.c_str()) ==
+        nullptr) {
+      name = candidate;
+      return 1;
+    }
+  }
+}
+
+int IsClipProjekt(const ProjektInfo* p) {
+  if (p == nullptr) return 0;
+  if (p->pi_Kind == kProjektWave) return std::strcmp(p->pi_Name, "Clip") == 0 ? 1 : 0;
+  return std::strcmp(p->pi_Name, "VirtClip") == 0 ? 1 : 0;
+}
+
+ProjektInfo* GetClipProjekt(int kind) {
+  if (SysBase == nullptr) return nullptr;
+  const ListHeader* list = kind == kProjektWave ? &SysBase->sb_Projekts : &SysBase->sb_PLProjekts;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p; p = ListNextAs(p)) {
+    if (IsClipProjekt(p)) return p;
+  }
+  return nullptr;
+}
+
+ProjektInfo* CreateClipProjekt(ProjektInfo* source, int64_t length, int32_t tracks) {
+  if (source == nullptr) return nullptr;
+  if (!CloseNamed(GetClipProjekt(source->pi_Kind))) return nullptr;
+  NewProjectRequest r;
+  FillFromSource(r, source, length);
+  const ProjectSettings& set = GetProjectSettings();
+  if (source->pi_Kind == kProjektWave) {
+    r.name = "Clip";
+    switch (set.clipStorage) {
+      case 1: r.flags = kSiDisk | kSiWaveFile; r.folder = WithSlash(GetTempFolder()); break;
+      case 2: r.flags = kSiRam; r.folder = WithSlash(GetTempFolder()); break;
+      default:
+        r.flags = (FirstFlags(source) & ~kStorageMask) |
+                  ((FirstFlags(source) & kSiRam) ? kSiRam : (kSiDisk | kSiWaveFile));
+        r.folder = WithSlash(GetTempFolder());
+        break;
+    }
+  } else {
+    r.name = "VirtClip";
+    r.folder = WithSlash(GetTempFolder());
+    r.templateIndex = source->pi_TemplateIndex;
+    r.requestFlags |= 0x100;
+    if (tracks > 0) r.channels = tracks;
+    r.flags = kSiRam;
+  }
+  if (!set.showClip) r.requestFlags |= 0x8;
+  ProjektInfo* p = MakeTemporary(r, source);
+  if (p == nullptr && r.flags == kSiRam && source->pi_Kind == kProjektWave) {
+    r.flags = kSiDisk | kSiWaveFile;
+    p = MakeTemporary(r, source);
+  }
+  if (p != nullptr) p->pi_Flags2 |= 0x4;
+  return p;
+}
+
+ProjektInfo* GetPreviewProjekt() { return FindProjekt("Preview", 1, 0, nullptr); }
+
+ProjektInfo* CreatePreviewProjekt(ProjektInfo* source, int64_t length) {
+  if (source == nullptr) return nullptr;
+  if (!CloseNamed(GetPreviewProjekt())) return nullptr;
+  NewProjectRequest r;
+  FillFromSource(r, source, length);
+  r.flags = source->pi_FileFlags & 0x7FFFFF;
+  r.name = "Preview";
+  r.folder = WithSlash(GetTempFolder());
+  return MakeTemporary(r, source);
+}
+
+const char* GetTempSampleName(int which) {
+  return which == 0 ? "NoisePrintSampleTemp" : "SoundCloneSampleTemp";
+}
+
+ProjektInfo* GetNoisePrintProjekt(int which) {
+  return FindProjekt(GetTempSampleName(which), 1, 0, nullptr);
+}
+
+std::string NoisePrintSampleFolder() {
+  return WithSlash(platform::SettingsFolder()) + "fx-preset/NoisePrintSamples/";
+}
+
+ProjektInfo* CreateNoisePrintProjekt(ProjektInfo* source, int64_t length, int which) {
+  if (source == nullptr) return nullptr;
+  if (!CloseNamed(GetNoisePrintProjekt(which))) return nullptr;
+  std::error_code ec;
+  std::filesystem::create_directories(NoisePrintSampleFolder(), ec);
+  if (!std::filesystem::is_directory(NoisePrintSampleFolder(), ec)) {
+    ShowMessageText("Couldn't create necessary directory.", 0x30);
+    return nullptr;
+  }
+  NewProjectRequest r;
+  FillFromSource(r, source, length);
+  if (source->pi_Kind == kProjektWave) r.name = GetTempSampleName(which);
+  r.flags = FirstFlags(source);
+  r.folder = NoisePrintSampleFolder();
+  return MakeTemporary(r, source);
+}
+
+int CloseTempProjekt(ProjektInfo* project) {
+  if (project != nullptr && GetPlayingProjekt() == project) SetPlayingProjekt(nullptr);
+  return CloseProjekt(project, 0);
+}
+
+int IsProjektUsedByVip(const ProjektInfo* vip, const ProjektInfo* wave) {
+  if (vip == nullptr || wave == nullptr) return 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject && o->ple_PI == wave) return 1;
+    }
+  }
+  return 0;
+}
+
+int IsProjektUsedBySelectedObject(const ProjektInfo* vip, const ProjektInfo* wave) {
+  if (vip == nullptr || wave == nullptr) return 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject && o->ple_PI == wave && (o->ple_Flags & 1)) return 1;
+    }
+  }
+  return 0;
+}
+
+void RedrawVipsUsingProjekt(const ProjektInfo* wave, int countChange) {
+  if (wave == nullptr || wave->pi_Kind != kProjektWave || SysBase == nullptr) return;
+  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+    if (IsProjektUsedByVip(v, wave) && countChange) v->pi_ChangeCount += 1;
+  }
+}
+
+int DeleteWaveFiles(const std::string& path, int /*toRecycleBin*/) {
+  // Only files the program registered as its own temporary files go: the
+  // user's audio files and other projects' files are never touched.
+  const std::string base = Base(path);
+  int ok = 1;
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (!std::filesystem::is_directory(dir, ec)) return 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string f = entry.path().string();
+    if (Base(f) != base || !IsTemporaryFile(f)) continue;
+    if (!DeleteCreatedFile(f, true)) ok = 0;
+    for (int part = 1; part <= 16; ++part) {
+      const std::string partName = LargeWavePartName(f, part);
+      if (!std::filesystem::exists(partName, ec)) break;
+      std::filesystem::remove(partName, ec);
+    }
+  }
+  return ok;
+}
+
+int CloseProjektAndFiles(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  if (project->pi_Kind == kProjektWave && (project->pi_FileFlags & kSiDisk)) {
+    const std::string path = std::string(project->pi_Folder) + project->pi_Name;
+    std::vector<std::string> files;
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
+      if (s->si_Extension != nullptr) files.emplace_back(s->si_Extension->sfi_Name);
+      if (s->si_Peak != nullptr && s->si_Peak->si_Extension != nullptr) {
+        files.emplace_back(s->si_Peak->si_Extension->sfi_Name);
+      }
+    }
+    const int result = CloseProjekt(project, 0);
+    if (!IsValidPhysicalPI(project)) {
+      for (const std::string& f : files) DeleteCreatedFile(f, true);
+      DeleteWaveFiles(path, 0);
+    }
+    return result;
+  }
+  return CloseProjekt(project, 1);
+}
+
+int DeleteChannelFiles(ProjektInfo* project, int channel) {
+  if (project == nullptr || project->pi_Kind != kProjektWave || !(project->pi_FileFlags & kSiDisk)) {
+    return 0;
+  }
+  int n = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s), ++n) {
+    if (n != channel) continue;
+    if (s->si_Extension != nullptr) DeleteCreatedFile(s->si_Extension->sfi_Name, false);
+    if (s->si_Peak != nullptr && s->si_Peak->si_Extension != nullptr) {
+      DeleteCreatedFile(s->si_Peak->si_Extension->sfi_Name, false);
+    }
+  }
+  return 1;
+}
+
+int FindSampleInfoNum(const ProjektInfo* project, const SampleInfo* sample) {
+  int n = 0;
+  if (project != nullptr) {
+    for (const SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s), ++n) {
+      if (s == sample) return n;
+    }
+  }
+  RX_INTERNAL_FAILURE("No SI in FindSampleInfoNum");
+  return -1;
+}
+
+}  // namespace rx

@@ -1,0 +1,215 @@
+#include "engine/project/undo.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
+
+namespace rx {
+
+namespace {
+
+std::vector<void*> gHeld;
+bool gHolding = false;
+
+constexpr const char* kNoVirtualUndo =
+    "Undo/Redo is not available for virtual projects (see Undo Options)";
+
+bool HasCdMarkers(const ProjektInfo* p) {
+  if (p->pi_Markers[0].first == nullptr) return false;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m;
+       m = ListNextAs(m)) {
+    if (m->ml_TypeBits & 0x1E00) return true;
+  }
+  return false;
+}
+
+void ApplyWaveStepLink(uint32_t link, int towardsNewer) {
+  if (link == 0 || SysBase == nullptr) return;
+  const ShellHooks& h = GetShellHooks();
+  if (!h.findWaveStep) return;
+  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+    uint32_t* id = h.findWaveStep(w, link & 0x7FFFFFFF);
+    if (id == nullptr) continue;
+    if (!towardsNewer) {
+      if (h.waveCanUndo && h.waveCanUndo(w)) {
+        WaveUndoStep(w);
+        *id |= 0x80000000u;
+      }
+    } else if (h.waveCanRedo && h.waveCanRedo(w)) {
+      WaveRedoStep(w);
+      *id &= 0x7FFFFFFFu;
+    }
+  }
+}
+
+// Ends holding and gives every held instance back once, also when the
+// apply is left early.
+struct HoldingScope {
+  HoldingScope() {
+    gHeld.clear();
+    gHolding = true;
+  }
+  ~HoldingScope() { ReleaseHeldPlugins(); }
+};
+
+}  // namespace
+
+int HoldReleasedPlugin(void* plugin) {
+  if (!gHolding) return 0;
+  gHeld.push_back(plugin);
+  return 1;
+}
+
+int TakeBackHeldPlugin(void* plugin) {
+  if (!gHolding) return 0;
+  auto it = std::find(gHeld.begin(), gHeld.end(), plugin);
+  if (it != gHeld.end()) gHeld.erase(it);
+  return 1;
+}
+
+void ReleaseHeldPlugins() {
+  gHolding = false;
+  std::vector<void*> held;
+  held.swap(gHeld);
+  for (void* p : held) ReleasePluginInstance(p);
+}
+
+int HeldPluginCount() { return static_cast<int>(gHeld.size()); }
+
+int UndoProjektStep(ProjektInfo* project, int force) {
+  if (project == nullptr) return 0;
+  if (project->pi_Kind == kProjektWave) {
+    WaveUndoStep(project);
+    return 0;
+  }
+  if (!GetProjectSettings().undoVirtual && !force) {
+    ShowMessageText(kNoVirtualUndo, 0x40);
+    return 0;
+  }
+  if (project->pi_UndoPosition + 1 >= project->pi_UndoCount) {
+    ShowMessageText("Undo is not possible anymore!", 0x40);
+    return 0;
+  }
+  project->pi_UndoPosition += 1;
+  return ApplyUndoSnapshot(project, 0);
+}
+
+int RedoProjektStep(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  if (project->pi_Kind == kProjektWave) {
+    WaveRedoStep(project);
+    return 0;
+  }
+  if (!GetProjectSettings().undoVirtual) {
+    ShowMessageText(kNoVirtualUndo, 0x40);
+    return 0;
+  }
+  if (project->pi_UndoPosition <= 0) {
+    ShowMessageText("Redo is not possible anymore!", 0x40);
+    return 0;
+  }
+  project->pi_UndoPosition -= 1;
+  return ApplyUndoSnapshot(project, 1);
+}
+
+int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
+  if (project == nullptr) return 0;
+  ClearUndoMergeKey();
+  ProjektInfo* snap = GetUndoSnapshotAt(project, project->pi_UndoPosition);
+  if (snap == nullptr) return 0;
+  PlayBufferLock lock(1);
+  int result = 0;
+  project->pi_Length = snap->pi_Length;
+  if (HasCdMarkers(snap) != HasCdMarkers(project)) result = 1;
+  HoldingScope holding;
+
+  FreePlayList(&project->pi_Ranges, &project->pi_RangeCount, 0);
+  FreePlayList(&project->pi_Markers[0], &project->pi_MarkerCount[0], 0);
+  FreePlayList(&project->pi_Markers[1], &project->pi_MarkerCount[1], 0);
+  for (int i = 0; i < 2; ++i) {
+    CopyMarkersInRange(&snap->pi_Markers[i], &project->pi_Markers[i], &project->pi_MarkerCount[i],
+                       0, snap->pi_Length);
+  }
+  CopyMarkersInRange(&snap->pi_Ranges, &project->pi_Ranges, &project->pi_RangeCount, 0,
+                     snap->pi_Length);
+  if (project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveView)) {
+    project->pi_RangeInfo = snap->pi_RangeInfo;
+  }
+  project->pi_TimeSigNum = snap->pi_TimeSigNum;
+  project->pi_TimeSigDen = snap->pi_TimeSigDen;
+  project->pi_Tempo = snap->pi_Tempo;
+  project->pi_TicksPerQuarter = snap->pi_TicksPerQuarter;
+  project->pi_ChangeCount = snap->pi_ChangeCount;
+  project->pi_Rate = snap->pi_Rate;
+  project->pi_StateFlags = (project->pi_StateFlags & ~kPiStateTravelsWithUndo) |
+                           (snap->pi_StateFlags & kPiStateTravelsWithUndo);
+  project->pi_DiscNumber = snap->pi_DiscNumber;
+  std::copy(std::begin(snap->pi_DiscText), std::end(snap->pi_DiscText), project->pi_DiscText);
+
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    FreeTrackEnvelopes(t);
+    FreeTrackObjects(t);
+    ResetTrackMixState(t, 0x2000);
+  }
+
+  const int difference = project->pi_Mode - snap->pi_Mode;
+  RemoveProjektMixer(project);
+  if (difference > 0) {
+    for (int i = 0; i < difference; ++i) {
+      SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
+      if (t == nullptr) break;
+      t->si_Flags3 |= 0x10;
+      DeleteOneSample(project, t, 0, 0);
+    }
+  } else if (difference < 0) {
+    const SampleInfo* model = ListFirstAs<SampleInfo>(&project->pi_Samples);
+    for (int i = 0; i < -difference; ++i) CreateTrackLike(project, model);
+  }
+  InitProjektMixer(project);
+  if (difference != 0) result = 1;
+
+  for (int i = 0; i < 3; ++i) {
+    if (project->pi_VisibleStartChannels[i] > project->pi_Mode - 1) {
+      project->pi_VisibleStartChannels[i] = std::max(0, project->pi_Mode - 1);
+    }
+    if (project->pi_VisibleEndChannels[i] > project->pi_Mode) {
+      project->pi_VisibleEndChannels[i] = project->pi_Mode;
+    }
+  }
+
+  SampleInfo* st = ListFirstAs<SampleInfo>(&snap->pi_Samples);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && st;
+       t = ListNextAs(t), st = ListNextAs(st)) {
+    t->si_Created = st->si_Created;
+    t->si_CreatedWords[0] = st->si_CreatedWords[0];
+    t->si_CreatedWords[1] = st->si_CreatedWords[1];
+    CopyTrackObjectsInRange(st, t, 0, snap->pi_Length);
+    CopyTrackMixState(st, t);
+  }
+  st = ListFirstAs<SampleInfo>(&snap->pi_Samples);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && st;
+       t = ListNextAs(t), st = ListNextAs(st)) {
+    CopyTrackEnvelopes(st, t);
+    CopyTrackSettings(st, t);
+  }
+
+  const ProjektInfo* linkSource = towardsNewer ? ListNextAs(snap) : snap;
+  if (linkSource != nullptr) ApplyWaveStepLink(GetSnapshotWaveStepLink(linkSource), towardsNewer);
+
+  if (difference != 0) SelectProjectMixState(project);
+  SyncTrackMixFlags(project);
+  UpdateMixerAll(project);
+  return result;
+}
+
+}  // namespace rx

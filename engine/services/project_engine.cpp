@@ -1,0 +1,288 @@
+#include "engine/services/project_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/locks.h"
+#include "engine/core/memory.h"
+#include "engine/core/pools.h"
+#include "engine/services/object_mix.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "io/services/surround_setup.h"
+
+namespace rx {
+
+// ---- playback and mix ------------------------------------------------------------
+
+void SetDefaultTrackMixSettings(SampleInfo* track) {
+  if (track == nullptr) return;
+  TrackMixSettings& m = track->si_MixSettings;
+  m.flags = 64;
+  m.reverbParams[0] = 20.0;
+  m.reverbParams[1] = 1500.0;
+  m.reverbParams[2] = 0.75;
+  m.volume = 0x7fff;
+  m.gain = 0x7fff;
+  m.pan = 0;
+}
+
+void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
+  if (from == nullptr || to == nullptr || from == to) return;
+  const TrackMixSettings& a = from->si_MixSettings;
+  TrackMixSettings& b = to->si_MixSettings;
+  b.flags = a.flags;
+  b.stripWords[0] = a.stripWords[0];
+  b.stripWords[1] = a.stripWords[1];
+  b.pan = a.pan;
+  b.stripWord0 = a.stripWord0;
+  std::memcpy(b.slotOrder, a.slotOrder, sizeof b.slotOrder);
+  std::copy(std::begin(a.reverbParams), std::end(a.reverbParams), b.reverbParams);
+  b.volume = a.volume;
+  b.stripWord1 = a.stripWord1;
+  b.gain = a.gain;
+  b.output = a.output;
+  b.lastWord = a.lastWord;
+}
+
+void ResetTrackMixState(SampleInfo* /*track*/, uint32_t /*options*/) {
+  // The real-time mix keeps no per-track running state in the record yet.
+}
+
+namespace {
+std::atomic<ProjektInfo*> gPlaying{nullptr};
+std::atomic<bool> gRecording{false};
+std::function<void(int)>& Stopper() {
+  static std::function<void(int)> f;
+  return f;
+}
+std::function<void(ProjektInfo*, SampleInfo*)>& Wake() {
+  static std::function<void(ProjektInfo*, SampleInfo*)> f;
+  return f;
+}
+}  // namespace
+
+ProjektInfo* GetPlayingProjekt() { return gPlaying.load(); }
+void SetPlayingProjekt(ProjektInfo* project) { gPlaying.store(project); }
+bool IsPlaybackRunning() { return SysBase != nullptr && SysBase->sb_PlayState != 0; }
+void SetPlaybackStopper(std::function<void(int)> stopper) { Stopper() = std::move(stopper); }
+void StopPlayback(int code) {
+  if (Stopper()) Stopper()(code);
+  if (SysBase != nullptr) SysBase->sb_PlayState = 0;
+}
+
+namespace {
+UnitTable gOutputUnits, gRecordUnits;
+}  // namespace
+
+void RegisterOutputUnitTable(const void* base, size_t unitSize) { gOutputUnits = {base, unitSize}; }
+void RegisterRecordUnitTable(const void* base, size_t unitSize) { gRecordUnits = {base, unitSize}; }
+UnitTable GetOutputUnitTable() { return gOutputUnits; }
+UnitTable GetRecordUnitTable() { return gRecordUnits; }
+
+bool IsRecordingRunning() { return gRecording.load(); }
+void SetRecordingRunning(bool running) { gRecording.store(running); }
+
+void SetOverviewWorkerWake(std::function<void(ProjektInfo*, SampleInfo*)> wake) {
+  Wake() = std::move(wake);
+}
+
+void ScheduleOverviewUpdate(ProjektInfo* project, SampleInfo* sample) {
+  if (project == nullptr) return;
+  if (sample != nullptr) sample->si_Flags |= kSiOverviewPending;
+  project->pi_Flags |= kPiOverviewInvalid;
+  project->pi_StateFlags |= kPiStateOverviewScheduled;
+  if (Wake()) Wake()(project, sample);
+}
+
+// ---- editing ----------------------------------------------------------------------
+
+PlayListEntry* CopyObject(const PlayListEntry* from) {
+  if (from == nullptr) return nullptr;
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  if (o == nullptr) return nullptr;
+  const ListNode node = o->node;
+  std::memcpy(static_cast<void*>(o), from, sizeof *o);
+  o->node = node;
+  o->ple_Kind = kEntryObject;
+  o->ple_RefCount = 1;
+  o->ple_Changed = 0;
+  o->ple_Name = o->ple_NameBuf;
+  o->ple_NameBuf[0] = 0;
+  SetObjectName(o, from->ple_Name != nullptr ? from->ple_Name : "");
+  // Owned parts: the plain records are copied; effect chains, plug-ins,
+  // filter graphs, video links and the extension belong to their object.
+  o->ple_FilterGraph = nullptr;
+  o->ple_Fade = nullptr;
+  o->ple_Aux = nullptr;
+  ListInit(&o->ple_Envelopes, &o->ple_EnvelopeCount);
+  o->ple_PluginSlots = nullptr;
+  o->ple_Effects = nullptr;
+  o->ple_EffectCount = 0;
+  o->ple_EqRecord = nullptr;
+  o->ple_DynRecord = nullptr;
+  o->ple_Video = nullptr;
+  o->ple_Surround = nullptr;
+  o->ple_Ext = nullptr;
+  if (from->ple_Fade != nullptr) {
+    auto* fade = static_cast<ObjectFadeRecord*>(
+        MyGlobalAllocMemPtr(sizeof(ObjectFadeRecord), mem::kPoolMemory));
+    if (fade != nullptr) {
+      std::memcpy(fade, from->ple_Fade, sizeof *fade);
+      o->ple_Fade = fade;
+    }
+  }
+  if (from->ple_Surround != nullptr) {
+    if (SurroundSetup* s = GetObjectSurroundSetup(o, 1)) *s = *from->ple_Surround;
+  }
+  if (o->ple_SI != nullptr && FindProjektOfSample(o->ple_SI) != nullptr) LockSample(o->ple_SI);
+  return o;
+}
+
+bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+#define RX_SAME(f) (a->f == b->f)
+  const bool same =
+      RX_SAME(ple_Id) && RX_SAME(ple_SI) && RX_SAME(ple_PI) && RX_SAME(ple_SourceOffset) &&
+      RX_SAME(ple_SourceEnd) && RX_SAME(ple_StartZeit) && RX_SAME(ple_EndZeit) &&
+      RX_SAME(ple_SourceFrom) && RX_SAME(ple_SourceTo) && RX_SAME(ple_RangeLow) &&
+      RX_SAME(ple_RangeHigh) && RX_SAME(ple_Colour1) && RX_SAME(ple_Colour) &&
+      RX_SAME(ple_Flags) && RX_SAME(ple_Flags1) && RX_SAME(ple_Flags2) && RX_SAME(ple_FadeIn) &&
+      RX_SAME(ple_FadeOut) && RX_SAME(ple_Gain) && RX_SAME(ple_FadeShape[0]) &&
+      RX_SAME(ple_FadeShape[1]) && RX_SAME(ple_Tag) && RX_SAME(ple_Crossfade) &&
+      RX_SAME(ple_Crossfade2) && RX_SAME(ple_Stretch) && RX_SAME(ple_Pan) &&
+      RX_SAME(ple_Width) && RX_SAME(ple_Group) && RX_SAME(ple_FadeInOffset) &&
+      RX_SAME(ple_FadeOutOffset) && RX_SAME(ple_OrigSourceStart) && RX_SAME(ple_OrigSourceEnd);
+#undef RX_SAME
+  if (!same) return false;
+  const char* na = a->ple_Name != nullptr ? a->ple_Name : "";
+  const char* nb = b->ple_Name != nullptr ? b->ple_Name : "";
+  return std::strcmp(na, nb) == 0;
+}
+
+const PlayListEntry* ResolveEntry(const void* entry) {
+  const auto* e = static_cast<const PlayListEntry*>(entry);
+  if (e == nullptr) return nullptr;
+  if (e->ple_Kind == kEntryUndoObject) return static_cast<const UndoPlayListEntry*>(entry)->ple_Object;
+  return e->ple_Kind == kEntryObject ? e : nullptr;
+}
+
+int CopyTrackObjectsInRange(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end) {
+  if (from == nullptr || to == nullptr) return 0;
+  int copied = 0;
+  for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&from->si_Objects); e;
+       e = ListNextAs(e)) {
+    const PlayListEntry* o = ResolveEntry(e);
+    if (o == nullptr || o->ple_EndZeit <= start || o->ple_StartZeit >= end) continue;
+    PlayListEntry* c = CopyObject(o);
+    if (c == nullptr) return -1;
+    ListAddTail(&to->si_Objects, &c->node, &to->si_ObjectCount, kListIndexLists);
+    ++copied;
+  }
+  return copied;
+}
+
+void FreeTrackObjects(SampleInfo* track) {
+  if (track == nullptr || track->si_Objects.first == nullptr) return;
+  while (ListNode* n = ListRemHeadLocked(&track->si_Objects, &track->si_ObjectCount,
+                                         kListIndexLists)) {
+    const PlayListEntry* o = ResolveEntry(n);
+    if (o != nullptr && o->ple_SI != nullptr && FindProjektOfSample(o->ple_SI) != nullptr) {
+      UnLockSample(o->ple_SI);
+    }
+    FreePlayListEntry(n, 0);
+  }
+}
+
+SampleInfo* CreateTrackLike(ProjektInfo* project, const SampleInfo* model) {
+  if (project == nullptr) return nullptr;
+  SampleRequest req;
+  req.frames = 10;
+  req.bits = 16;
+  req.flags = kSiRam;
+  req.rate = project->pi_Rate;
+  SampleInfo* t = CreateSample(project, req, "", 1);
+  if (t == nullptr) return nullptr;
+  t->si_Rate = project->pi_Rate;
+  SetDefaultTrackMixSettings(t);
+  if (model != nullptr) {
+    t->si_Created = model->si_Created;
+    std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
+  }
+  ListAddTail(&project->pi_Samples, &t->node, &project->pi_Mode, kListIndexLists);
+  t->si_TrackNumber = project->pi_Mode;
+  SetTrackName(project, t, project->pi_Mode - 1, 0, project->pi_Mode);
+  return t;
+}
+
+uint16_t GetUnusedGroupId() {
+  if (SysBase == nullptr) return 1;
+  static std::vector<bool> used;
+  used.assign(60000, false);
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); p; p = ListNextAs(p)) {
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+        if (o->ple_Kind == kEntryObject && o->ple_Group < 60000) used[o->ple_Group] = true;
+      }
+    }
+  }
+  for (uint16_t g = 1; g < 60000; ++g) {
+    if (!used[g]) return g;
+  }
+  return 0;
+}
+
+int IsTrackFreeInRange(const SampleInfo* track, int64_t start, int64_t end) {
+  if (track == nullptr) return 0;
+  for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o;
+       o = ListNextAs(o)) {
+    if (o->ple_Kind == kEntryObject && o->ple_StartZeit < end && o->ple_EndZeit > start) return 0;
+  }
+  return 1;
+}
+
+PlayListEntry* SplitObjectAt(SampleInfo* track, PlayListEntry* object, int64_t at, int dropRight) {
+  if (track == nullptr || object == nullptr || at <= object->ple_StartZeit ||
+      at >= object->ple_EndZeit) {
+    return nullptr;
+  }
+  const int64_t leftLength = at - object->ple_StartZeit;
+  PlayListEntry* right = nullptr;
+  if (!dropRight) {
+    right = CopyObject(object);
+    if (right == nullptr) return nullptr;
+    right->ple_Id = NewObjectId();
+    right->ple_StartZeit = at;
+    right->ple_SourceOffset = object->ple_SourceOffset + leftLength;
+    right->ple_FadeIn = 0;
+    ListInsert(&track->si_Objects, &right->node, &object->node, &track->si_ObjectCount,
+               kListIndexLists);
+  }
+  object->ple_EndZeit = at;
+  object->ple_SourceEnd = object->ple_SourceOffset + leftLength;
+  object->ple_FadeOut = 0;
+  if (object->ple_FadeIn > leftLength) object->ple_FadeIn = static_cast<int32_t>(leftLength);
+  object->ple_Changed = 1;
+  return dropRight ? object : right;
+}
+
+void DeleteVipObject(SampleInfo* track, PlayListEntry* object) {
+  if (track == nullptr || object == nullptr) return;
+  ListRemove(&object->node, &track->si_ObjectCount, kListIndexLists);
+  if (FindProjektOfSample(object->ple_SI) != nullptr) UnLockSample(object->ple_SI);
+  FreePlayListEntry(object, 0);
+}
+
+// Curve kind 0 is the linear fade.
+void ApplyDefaultFadeIn(PlayListEntry* object) {
+  if (object != nullptr) object->ple_FadeShape[0] = 0;
+}
+void ApplyDefaultFadeOut(PlayListEntry* object) {
+  if (object != nullptr) object->ple_FadeShape[1] = 0;
+}
+
+}  // namespace rx

@@ -1,0 +1,82 @@
+#pragma once
+// What the project model needs of playback and mixing, recording and
+// editing: a track's mix state (defaults, copies for snapshots), the
+// overview scheduling of the background worker, and copies of objects and
+// tracks.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+// ---- playback and mix ------------------------------------------------------------
+// The mix defaults of a new track: flags 64, reverb 20.0 / 1500.0 / 0.75,
+// unity volume and gain.
+void SetDefaultTrackMixSettings(SampleInfo* track);
+// Copies the plain mix settings; owned parts (effect chains, plug-in slots,
+// aux sends, the extension) stay with their track.
+void CopyTrackMixState(const SampleInfo* from, SampleInfo* to);
+// Resets what the real-time mix keeps of a track while it plays.
+void ResetTrackMixState(SampleInfo* track, uint32_t options);
+// The project the transport plays (null when none).
+ProjektInfo* GetPlayingProjekt();
+void SetPlayingProjekt(ProjektInfo* project);
+bool IsPlaybackRunning();
+// Stops playback (code 17); the playback side installs the stopper.
+void StopPlayback(int code);
+void SetPlaybackStopper(std::function<void(int)> stopper);
+
+// The tables of the 128 output units and of the 128 record units, as the
+// playback and recording sides register them (null base: none).
+inline constexpr int kUnitTableEntries = 128;
+struct UnitTable {
+  const void* base = nullptr;
+  size_t unitSize = 0;
+};
+void RegisterOutputUnitTable(const void* base, size_t unitSize);
+void RegisterRecordUnitTable(const void* base, size_t unitSize);
+UnitTable GetOutputUnitTable();
+UnitTable GetRecordUnitTable();
+
+// ---- recording and background overviews -----------------------------------------
+bool IsRecordingRunning();
+void SetRecordingRunning(bool running);
+// Marks the sample and project as waiting for an overview rebuild (si_Flags
+// 0x20, pi_Flags 0x20000000, pi_StateFlags 0x20) and wakes the worker.
+void ScheduleOverviewUpdate(ProjektInfo* project, SampleInfo* sample);
+void SetOverviewWorkerWake(std::function<void(ProjektInfo*, SampleInfo*)> wake);
+inline constexpr uint32_t kPiStateOverviewScheduled = 0x20;
+inline constexpr uint32_t kSiOverviewPending = 0x20;
+
+// ---- editing ----------------------------------------------------------------------
+// A new object with every plain field, the name and the fade and surround
+// records of `from`; the same id, one reference, locks its source sample.
+PlayListEntry* CopyObject(const PlayListEntry* from);
+// True when the two objects have the same plain fields and name.
+bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b);
+// Resolves an undo placeholder to the object it stands for.
+const PlayListEntry* ResolveEntry(const void* entry);
+// Appends copies of the objects (or the objects undo placeholders stand for)
+// of `from` that overlap [start, end) to `to`, in order. The number copied,
+// -1 when the pool runs out.
+int CopyTrackObjectsInRange(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end);
+// Frees a track's objects, undo placeholders included, releasing the sample
+// user lock that each entry holds.
+void FreeTrackObjects(SampleInfo* track);
+// A new 10-frame RAM track appended to the project after the model's
+// settings, with the model's creation words and display mappings.
+SampleInfo* CreateTrackLike(ProjektInfo* project, const SampleInfo* model);
+// The lowest group number 1..59999 that no open arrangement uses (0 none).
+uint16_t GetUnusedGroupId();
+// TRUE when no object of the track overlaps [start, end).
+int IsTrackFreeInRange(const SampleInfo* track, int64_t start, int64_t end);
+// Splits an object at a track position; with dropRight the right part goes.
+PlayListEntry* SplitObjectAt(SampleInfo* track, PlayListEntry* object, int64_t at, int dropRight);
+void DeleteVipObject(SampleInfo* track, PlayListEntry* object);
+// The default fade curves of a new object.
+void ApplyDefaultFadeIn(PlayListEntry* object);
+void ApplyDefaultFadeOut(PlayListEntry* object);
+
+}  // namespace rx

@@ -1,0 +1,68 @@
+#pragma once
+// Shared set-up of the project-model tests: a system base, a scripted user
+// bridge and helpers that build wave projects and arrangements.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/memory.h"
+#include "engine/project/projects.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "engine/tests/core_test_util.h"
+#include "io/services/project_io.h"
+#include "shell/services/project_shell.h"
+
+namespace rx::projecttest {
+
+class ProjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(InitSystemBase(), 1);
+    GetProjectSettings() = ProjectSettings{};
+    bridge_ = std::make_unique<coretest::ScopedBridge>();
+    bridge_->bridge.SetUiThreadToCurrent();
+  }
+  void TearDown() override {
+    SetActiveProject(nullptr);
+    CloseAllProjekte(0);
+    FreeSystemBase();
+    bridge_.reset();
+    GetProjectSettings() = ProjectSettings{};
+  }
+
+  ProjektInfo* Wave(const char* name, int64_t frames, int rate = 44100, int bits = 16,
+                    uint32_t flags = kSiRam, int channels = 1) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.rate = rate;
+    r.bits = bits;
+    r.flags = flags;
+    r.channels = channels;
+    r.name = name;
+    r.folder = "/tmp/";
+    return CreateProjekt(&r);
+  }
+
+  ProjektInfo* Arrangement(const char* name, int tracks, int rate = 44100, int64_t length = 1000) {
+    NewProjectRequest r;
+    r.kind = kProjektVirtual;
+    r.length = length;
+    r.rate = rate;
+    r.channels = tracks;
+    r.name = name;
+    r.folder = "/tmp/";
+    return CreateProjekt(&r);
+  }
+
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const auto& q : bridge_->bridge.Questions()) out.push_back(q.text);
+    return out;
+  }
+
+  std::unique_ptr<coretest::ScopedBridge> bridge_;
+};
+
+}  // namespace rx::projecttest

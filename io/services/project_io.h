@@ -1,0 +1,28 @@
+#pragma once
+// What the project model needs of the plug-in host and the mixer window:
+// the release of one plug-in instance, the active project and the mixer
+// strips of a project.
+#include <functional>
+
+namespace rx {
+
+struct ProjektInfo;
+
+// Drops one reference of a plug-in instance through the host. The host
+// installs the releaser; without a host there is nothing to release.
+void ReleasePluginInstance(void* plugin);
+void SetPluginInstanceReleaser(std::function<void(void*)> releaser);
+
+ProjektInfo* GetActiveProject();
+void SetActiveProject(ProjektInfo* project);
+// Mixer strips of a project: set up, torn down and refreshed.
+void InitProjektMixer(ProjektInfo* project);
+void RemoveProjektMixer(ProjektInfo* project);
+// Track flag bits 0x1 and 0x4 into bits 0x2 and 0x4 of the mix flag word.
+void SyncTrackMixFlags(ProjektInfo* project);
+void UpdateMixerAll(ProjektInfo* project);
+// The mixer's current project (forgotten when it goes away).
+ProjektInfo* GetMixerProjekt();
+void SelectProjectMixState(ProjektInfo* project);
+
+}  // namespace rx

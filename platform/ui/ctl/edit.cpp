@@ -1,0 +1,550 @@
+// "Edit": single-line and multi-line text fields. The text, caret, selection,
+// undo and clipboard belong to a hidden Qt editor; the window procedure turns
+// key messages back into the Qt key events they came from and replays them
+// there, so that a subclass that filters or changes WM_CHAR / WM_KEYDOWN and
+// then calls the default procedure edits exactly as the user typed.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/ui/ctl/control_internal.h"
+#include "platform/ui/win/window_internal.h"
+
+namespace rx::ui::ctl {
+
+namespace {
+
+struct EditState {
+  std::unique_ptr<QLineEdit> line;
+  std::unique_ptr<QPlainTextEdit> multi;
+  bool modified = false;
+  int limit = 0x7FFFFFFE;
+  bool focus = false;
+  bool selecting = false;
+  int anchor = 0;
+};
+
+StateTable<EditState>& Edits() {
+  static StateTable<EditState> t;
+  return t;
+}
+
+DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)); }
+
+QString Text(EditState* s) {
+  if (s->line) return s->line->text();
+  if (s->multi) return s->multi->toPlainText();
+  return {};
+}
+
+// Stored and returned text uses CR LF line ends; the editor keeps LF.
+std::string ToWire(const QString& text, bool multi) {
+  QString t = text;
+  if (multi) t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return t.toStdString();
+}
+QString FromWire(const char* text, bool multi) {
+  QString t = QString::fromUtf8(text ? text : "");
+  if (multi) {
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  } else {
+    const auto cut = t.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (cut >= 0) t.truncate(cut);
+  }
+  return t;
+}
+
+void GetSel(EditState* s, int* start, int* end) {
+  if (s->line) {
+    if (s->line->hasSelectedText()) {
+      *start = s->line->selectionStart();
+      *end = s->line->selectionEnd();
+    } else {
+      *start = *end = s->line->cursorPosition();
+    }
+  } else if (s->multi) {
+    QTextCursor c = s->multi->textCursor();
+    *start = c.selectionStart();
+    *end = c.selectionEnd();
+  } else {
+    *start = *end = 0;
+  }
+}
+
+void SetSel(EditState* s, int start, int end) {
+  const int len = static_cast<int>(Text(s).size());
+  if (start < 0) {  // -1 removes the selection
+    start = end = -1;
+  }
+  if (end < 0 || end > len) end = len;
+  if (start > len) start = len;
+  if (s->line) {
+    if (start < 0) {
+      s->line->deselect();
+      return;
+    }
+    s->line->setCursorPosition(start);
+    s->line->setSelection(start, end - start);
+  } else if (s->multi) {
+    QTextCursor c = s->multi->textCursor();
+    if (start < 0) {
+      c.clearSelection();
+    } else {
+      c.setPosition(start);
+      c.setPosition(end, QTextCursor::KeepAnchor);
+    }
+    s->multi->setTextCursor(c);
+  }
+}
+
+void ReportChange(HWND hwnd, EditState* s) {
+  s->modified = true;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  NotifyParent(hwnd, EN_UPDATE);
+  NotifyParent(hwnd, EN_CHANGE);
+}
+
+// Sends a key event to the editor and reports a change of its text.
+void Replay(HWND hwnd, EditState* s, QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods,
+            const QString& text) {
+  QWidget* target = s->line ? static_cast<QWidget*>(s->line.get())
+                            : static_cast<QWidget*>(s->multi.get());
+  if (!target) return;
+  const QString before = Text(s);
+  int ss, se;
+  GetSel(s, &ss, &se);
+  QKeyEvent ev(type, qtKey, mods, text);
+  QCoreApplication::sendEvent(target, &ev);
+  if (Text(s) != before) {
+    ReportChange(hwnd, s);
+  } else {
+    int ns, ne;
+    GetSel(s, &ns, &ne);
+    if (ns != ss || ne != se) InvalidateRect(hwnd, nullptr, FALSE);
+    if (!text.isEmpty() && text[0].isPrint() && static_cast<int>(before.size()) >= s->limit)
+      NotifyParent(hwnd, EN_MAXTEXT);
+  }
+}
+
+Qt::KeyboardModifiers HeldModifiers() {
+  Qt::KeyboardModifiers m;
+  if (GetKeyState(VK_SHIFT) < 0) m |= Qt::ShiftModifier;
+  if (GetKeyState(VK_CONTROL) < 0) m |= Qt::ControlModifier;
+  if (GetKeyState(VK_MENU) < 0) m |= Qt::AltModifier;
+  return m;
+}
+
+void SetText(HWND hwnd, EditState* s, const QString& t) {
+  if (s->line) s->line->setText(t);
+  if (s->multi) s->multi->setPlainText(t);
+  s->modified = false;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void ReplaceSel(HWND hwnd, EditState* s, const QString& t, bool canUndo) {
+  (void)canUndo;
+  const QString before = Text(s);
+  if (s->line) s->line->insert(t);
+  if (s->multi) s->multi->insertPlainText(t);
+  if (Text(s) != before) ReportChange(hwnd, s);
+}
+
+int CharFromX(HWND hwnd, const QString& shown, int x) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, FontOf(hwnd));
+  const std::string text = shown.toStdString();
+  int best = static_cast<int>(shown.size());
+  for (int i = 0; i <= static_cast<int>(shown.size()); ++i) {
+    const std::string part = shown.left(i).toStdString();
+    SIZE sz{};
+    GetTextExtentPoint32(dc, part.c_str(), static_cast<int>(part.size()), &sz);
+    if (sz.cx + 2 > x) {
+      best = i > 0 ? i - 1 : 0;
+      if (i > 0) {
+        const std::string prev = shown.left(i - 1).toStdString();
+        SIZE ps{};
+        GetTextExtentPoint32(dc, prev.c_str(), static_cast<int>(prev.size()), &ps);
+        if (x - (ps.cx + 2) > (sz.cx + 2) - x) best = i;
+      }
+      break;
+    }
+  }
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  (void)text;
+  return best;
+}
+
+QString Shown(HWND hwnd, EditState* s) {
+  QString t = Text(s);
+  if (s->line && (StyleOf(hwnd) & ES_PASSWORD)) t = QString(t.size(), QLatin1Char('*'));
+  return t;
+}
+
+void Paint(HWND hwnd, EditState* s, HDC dc) {
+  const DWORD style = StyleOf(hwnd);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  const bool plain = (style & ES_READONLY) || !IsWindowEnabled(hwnd);
+  HGDIOBJ oldFont = SelectObject(dc, FontOf(hwnd));
+  HBRUSH br = CtlColor(hwnd, dc, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  if (br) FillRect(dc, &rc, br);
+  if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  RECT t{rc.left + 2, rc.top + 1, rc.right - 2, rc.bottom - 1};
+  const QString shown = Shown(hwnd, s);
+  int ss, se;
+  GetSel(s, &ss, &se);
+  if (s->multi) {
+    const std::string text = shown.toStdString();
+    DrawText(dc, text.c_str(), -1, &t, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL);
+  } else {
+    UINT fmt = DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER;
+    if ((style & 3) == ES_CENTER) fmt |= DT_CENTER;
+    else if ((style & 3) == ES_RIGHT) fmt |= DT_RIGHT;
+    const std::string text = shown.toStdString();
+    DrawText(dc, text.c_str(), -1, &t, fmt);
+    if (s->focus && (fmt & (DT_CENTER | DT_RIGHT)) == 0) {
+      // Selection and caret of the left-aligned field.
+      SIZE a{}, b{};
+      const std::string pa = shown.left(ss).toStdString();
+      const std::string pb = shown.left(se).toStdString();
+      GetTextExtentPoint32(dc, pa.c_str(), static_cast<int>(pa.size()), &a);
+      GetTextExtentPoint32(dc, pb.c_str(), static_cast<int>(pb.size()), &b);
+      if (se > ss) {
+        RECT sel{t.left + a.cx, t.top, t.left + b.cx, t.bottom};
+        InvertRect(dc, &sel);
+      } else {
+        RECT caret{t.left + a.cx, t.top + 1, t.left + a.cx + 1, t.bottom - 1};
+        FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+      }
+    }
+  }
+  SelectObject(dc, oldFont);
+}
+
+void Create(HWND hwnd, EditState* s, const CREATESTRUCT* cs) {
+  const DWORD style = StyleOf(hwnd);
+  const QString text = FromWire(cs ? cs->lpszName : nullptr, style & ES_MULTILINE);
+  if (style & ES_MULTILINE) {
+    s->multi = std::make_unique<QPlainTextEdit>();
+    s->multi->setAttribute(Qt::WA_DontShowOnScreen);
+    s->multi->setPlainText(text);
+    s->multi->setReadOnly(style & ES_READONLY);
+    s->multi->setTabChangesFocus(true);
+  } else {
+    s->line = std::make_unique<QLineEdit>();
+    s->line->setAttribute(Qt::WA_DontShowOnScreen);
+    s->line->setText(text);
+    s->line->setReadOnly(style & ES_READONLY);
+    if (style & ES_PASSWORD) s->line->setEchoMode(QLineEdit::Password);
+  }
+}
+
+bool IsNavigationKey(WPARAM vk) {
+  switch (vk) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_DELETE:
+    case VK_INSERT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleFont(hwnd, msg, wParam, lParam, &result)) return result;
+  if (msg == WM_NCDESTROY) {
+    Edits().Drop(hwnd);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  if (msg == WM_NCCREATE || msg == WM_CREATE) {
+    if (msg == WM_NCCREATE) Create(hwnd, Edits().Get(hwnd), reinterpret_cast<CREATESTRUCT*>(lParam));
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  EditState* s = Edits().Find(hwnd);
+  if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  const DWORD style = StyleOf(hwnd);
+  const bool multi = s->multi != nullptr;
+  switch (msg) {
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      if (multi) code |= DLGC_WANTALLKEYS;
+      // A multi-line field without ES_WANTRETURN leaves Enter to the dialog.
+      const auto* m = reinterpret_cast<const MSG*>(lParam);
+      if (multi && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
+          !(style & ES_WANTRETURN))
+        code &= ~DLGC_WANTALLKEYS;
+      if (multi && m && m->message == WM_KEYDOWN && (m->wParam == VK_ESCAPE || m->wParam == VK_TAB))
+        code &= ~DLGC_WANTALLKEYS;
+      return code;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (dc) Paint(hwnd, s, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETTEXT: {
+      const QString t = FromWire(reinterpret_cast<const char*>(lParam), multi);
+      SetText(hwnd, s, s->line ? t.left(s->limit) : t);
+      DefWindowProc(hwnd, msg, wParam, lParam);
+      NotifyParent(hwnd, EN_UPDATE);
+      NotifyParent(hwnd, EN_CHANGE);
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      char* buf = reinterpret_cast<char*>(lParam);
+      if (!buf || wParam == 0) return 0;
+      const std::string t = ToWire(Text(s), multi);
+      size_t n = std::min<size_t>(t.size(), wParam - 1);
+      while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+      std::memcpy(buf, t.data(), n);
+      buf[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(ToWire(Text(s), multi).size());
+    case WM_SETFOCUS:
+      s->focus = true;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyParent(hwnd, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      s->focus = false;
+      s->selecting = false;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyParent(hwnd, EN_KILLFOCUS);
+      return 0;
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      SetFocus(hwnd);
+      if (s->line) {
+        const int pos = CharFromX(hwnd, Shown(hwnd, s), GET_X_LPARAM(lParam));
+        if (msg == WM_LBUTTONDBLCLK) {
+          s->line->selectAll();
+        } else {
+          s->line->setCursorPosition(pos);
+          s->anchor = pos;
+          s->selecting = true;
+          SetCapture(hwnd);
+        }
+      }
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (s->selecting && s->line) {
+        const int pos = CharFromX(hwnd, Shown(hwnd, s), GET_X_LPARAM(lParam));
+        s->line->setSelection(s->anchor, pos - s->anchor);
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (s->selecting) {
+        s->selecting = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_KEYDOWN: {
+      const Qt::KeyboardModifiers mods = HeldModifiers();
+      const bool ctrl = mods & Qt::ControlModifier;
+      if (IsNavigationKey(wParam) ||
+          (ctrl && (wParam == 'A' || wParam == 'C' || wParam == 'V' || wParam == 'X' ||
+                    wParam == 'Z' || wParam == 'Y'))) {
+        if ((style & ES_READONLY) && (wParam == VK_DELETE || (ctrl && (wParam == 'V' || wParam == 'X'))))
+          return 0;
+        Replay(hwnd, s, QEvent::KeyPress, win::QtKeyFromVirtualKey(static_cast<int>(wParam)), mods,
+               {});
+      }
+      return 0;
+    }
+    case WM_CHAR: {
+      if (style & ES_READONLY) return 0;
+      const auto ch = static_cast<char32_t>(wParam);
+      if (ch == '\r' || ch == '\n') {
+        if (!multi) return 0;
+        Replay(hwnd, s, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        return 0;
+      }
+      if (ch == 0x08) {
+        Replay(hwnd, s, QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(0x08)));
+        return 0;
+      }
+      if (ch == '\t') {
+        if (multi) ReplaceSel(hwnd, s, QStringLiteral("\t"), true);
+        return 0;
+      }
+      if (ch < 0x20 || ch == 0x7F) return 0;
+      QString text = QString::fromUcs4(&ch, 1);
+      if ((style & ES_NUMBER) && !(ch >= '0' && ch <= '9')) {
+        MessageBeep(0);
+        return 0;
+      }
+      if (style & ES_UPPERCASE) text = text.toUpper();
+      if (style & ES_LOWERCASE) text = text.toLower();
+      if (multi && static_cast<int>(Text(s).size()) >= s->limit) {
+        NotifyParent(hwnd, EN_MAXTEXT);
+        return 0;
+      }
+      Replay(hwnd, s, QEvent::KeyPress, text[0].unicode(), Qt::NoModifier, text);
+      return 0;
+    }
+    case EM_GETSEL: {
+      int a, b;
+      GetSel(s, &a, &b);
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(a);
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(b);
+      return MAKELONG(std::min(a, 0xFFFF), std::min(b, 0xFFFF));
+    }
+    case EM_SETSEL:
+      SetSel(s, static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case EM_REPLACESEL: {
+      QString t = FromWire(reinterpret_cast<const char*>(lParam), multi);
+      ReplaceSel(hwnd, s, t, wParam != 0);
+      return 0;
+    }
+    case EM_LIMITTEXT: {
+      s->limit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE;
+      if (s->line) s->line->setMaxLength(s->limit);
+      return 0;
+    }
+    case EM_GETLIMITTEXT:
+      return s->limit;
+    case EM_GETMODIFY:
+      return s->modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+      s->modified = wParam != 0;
+      return 0;
+    case EM_SETREADONLY: {
+      const LONG_PTR st = GetWindowLongPtr(hwnd, GWL_STYLE);
+      SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? (st | ES_READONLY) : (st & ~LONG_PTR{ES_READONLY}));
+      if (s->line) s->line->setReadOnly(wParam != 0);
+      if (s->multi) s->multi->setReadOnly(wParam != 0);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
+    case EM_SETPASSWORDCHAR:
+      if (s->line) s->line->setEchoMode(wParam ? QLineEdit::Password : QLineEdit::Normal);
+      {
+        const LONG_PTR st = GetWindowLongPtr(hwnd, GWL_STYLE);
+        SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? (st | ES_PASSWORD) : (st & ~LONG_PTR{ES_PASSWORD}));
+      }
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case EM_GETLINECOUNT:
+      return multi ? s->multi->document()->blockCount() : 1;
+    case EM_LINEINDEX: {
+      if (!multi) return 0;
+      int line = static_cast<int>(static_cast<intptr_t>(wParam));
+      if (line < 0) line = s->multi->textCursor().blockNumber();
+      QTextBlock b = s->multi->document()->findBlockByNumber(line);
+      return b.isValid() ? b.position() : -1;
+    }
+    case EM_LINELENGTH: {
+      if (!multi) return static_cast<LRESULT>(Text(s).size());
+      QTextBlock b = s->multi->document()->findBlock(static_cast<int>(static_cast<intptr_t>(wParam)));
+      return b.isValid() ? b.length() - 1 : 0;
+    }
+    case EM_LINEFROMCHAR: {
+      if (!multi) return 0;
+      QTextBlock b = s->multi->document()->findBlock(static_cast<int>(static_cast<intptr_t>(wParam)));
+      return b.isValid() ? b.blockNumber() : 0;
+    }
+    case EM_GETLINE: {
+      // The first WORD of the buffer holds its size; the line is not terminated.
+      char* buf = reinterpret_cast<char*>(lParam);
+      if (!buf) return 0;
+      WORD size = 0;
+      std::memcpy(&size, buf, sizeof size);
+      QString line = Text(s);
+      if (multi) {
+        QTextBlock b = s->multi->document()->findBlockByNumber(static_cast<int>(wParam));
+        if (!b.isValid()) return 0;
+        line = b.text();
+      }
+      const std::string t = line.toStdString();
+      const size_t n = std::min<size_t>(t.size(), size);
+      std::memcpy(buf, t.data(), n);
+      return static_cast<LRESULT>(n);
+    }
+    case EM_CANUNDO:
+      return s->line ? s->line->isUndoAvailable() : s->multi->document()->isUndoAvailable();
+    case EM_UNDO:
+    case WM_UNDO: {
+      const QString before = Text(s);
+      if (s->line) s->line->undo();
+      if (s->multi) s->multi->undo();
+      if (Text(s) != before) ReportChange(hwnd, s);
+      return TRUE;
+    }
+    case EM_EMPTYUNDOBUFFER:
+      if (s->multi) s->multi->document()->clearUndoRedoStacks();
+      if (s->line) {
+        const QString t = s->line->text();
+        s->line->setText(t);  // a programmatic set clears the line editor's history
+      }
+      return 0;
+    case EM_SCROLLCARET:
+    case EM_SETMARGINS:
+    case EM_SETTABSTOPS:
+      return TRUE;
+    case EM_GETFIRSTVISIBLELINE:
+      return 0;
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_CLEAR: {
+      if (style & ES_READONLY) return 0;
+      const QString before = Text(s);
+      if (msg == WM_CUT) {
+        if (s->line) s->line->cut();
+        if (s->multi) s->multi->cut();
+      } else if (msg == WM_PASTE) {
+        if (s->line) s->line->paste();
+        if (s->multi) s->multi->paste();
+      } else {
+        if (s->line) s->line->del();
+        if (s->multi) s->multi->textCursor().removeSelectedText();
+      }
+      if (Text(s) != before) ReportChange(hwnd, s);
+      return 0;
+    }
+    case WM_COPY:
+      if (style & ES_PASSWORD) return 0;
+      if (s->line) s->line->copy();
+      if (s->multi) s->multi->copy();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace rx::ui::ctl

@@ -1,0 +1,491 @@
+// Dialog templates, dialog units, the dialog manager, modal dialogs and the
+// framework dialog with data exchange.
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/cdialog.h"
+#include "platform/ui/dlg/ddx.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/msgbox.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/fixture.h"
+
+namespace {
+
+using rx::ui::dlg::DialogItem;
+using rx::ui::dlg::DialogTemplate;
+using namespace rx::ui::testing;
+
+constexpr int kEdit = 1001;
+constexpr int kCombo = 1002;
+constexpr int kList = 1003;
+constexpr int kRadioA = 1010;
+constexpr int kRadioB = 1011;
+constexpr int kRadioC = 1012;
+constexpr int kLabel = 1020;
+
+RECT ChildRect(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  POINT tl{r.left, r.top};
+  POINT br{r.right, r.bottom};
+  ScreenToClient(dialog, &tl);
+  ScreenToClient(dialog, &br);
+  return RECT{tl.x, tl.y, br.x, br.y};
+}
+
+// Edit, three radio buttons in a group, a labelled list and combo box, and
+// OK / Cancel; OK is the default push button.
+DialogTemplate FormTemplate() {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+  t.caption = "Form";
+  t.cx = 200;
+  t.cy = 120;
+  t.fontFace = "MS Sans Serif";
+  t.pointSize = 8;
+  t.items = {
+      {"Edit", kEdit, "", 10, 20, 100, 12, WS_VISIBLE | WS_TABSTOP | WS_GROUP},
+      {"Button", kRadioA, "&Alpha", 10, 40, 50, 10, 0x9 | WS_VISIBLE | WS_TABSTOP | WS_GROUP},
+      {"Button", kRadioB, "&Beta", 10, 52, 50, 10, 0x9 | WS_VISIBLE},
+      {"Button", kRadioC, "&Gamma", 10, 64, 50, 10, 0x9 | WS_VISIBLE},
+      {"Static", kLabel, "&List:", 120, 5, 40, 8, WS_VISIBLE | WS_GROUP},
+      {"ListBox", kList, "", 120, 15, 70, 40, WS_VISIBLE | WS_TABSTOP | WS_BORDER},
+      {"ComboBox", kCombo, "", 120, 60, 70, 60, 0x3 | WS_VISIBLE | WS_TABSTOP | WS_GROUP},
+      {"Button", IDOK, "OK", 40, 100, 50, 14, 0x1 | WS_VISIBLE | WS_TABSTOP | WS_GROUP},
+      {"Button", IDCANCEL, "Cancel", 100, 100, 50, 14, WS_VISIBLE | WS_TABSTOP},
+  };
+  return t;
+}
+
+struct Recorder {
+  std::vector<int> commands;
+  std::vector<UINT> order;  // WM_SETFONT / WM_INITDIALOG as the dialog saw them
+  int endOn = 0;            // a command that ends the dialog with its id
+};
+
+INT_PTR RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* rec = static_cast<Recorder*>(GetProp(hwnd, "test.recorder"));
+  if (msg == WM_INITDIALOG) {
+    rec = reinterpret_cast<Recorder*>(lParam);
+    SetProp(hwnd, "test.recorder", rec);
+    rec->order.push_back(WM_INITDIALOG);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && rec && HIWORD(wParam) == 0) {
+    rec->commands.push_back(LOWORD(wParam));
+    if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(hwnd, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+class DialogTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    rx::ui::SetDialogAnswerer({});
+  }
+  void TearDown() override {
+    rx::ui::SetDialogAnswerer({});
+    WindowTest::TearDown();
+  }
+  // Recorders live as long as the fixture: dialogs outlive the test body.
+  Recorder& NewRecorder() { return recorders_.emplace_back(); }
+  std::deque<Recorder> recorders_;
+
+  HWND Modeless(const DialogTemplate& t, Recorder* rec) {
+    DialogTemplate shown = t;
+    shown.style |= WS_VISIBLE;
+    HWND d = CreateDialogIndirectParam(nullptr, &shown, nullptr, &RecordingProc,
+                                       reinterpret_cast<LPARAM>(rec));
+    if (d) SetActiveWindow(d);
+    Pump();
+    return d;
+  }
+};
+
+TEST(DialogUnits, PinnedBaseUnitsAndRounding) {
+  struct Case {
+    const char* face;
+    int points;
+    LONG cx;
+    LONG cy;
+  };
+  const Case cases[] = {
+      {"MS Sans Serif", 8, 6, 13}, {"ms sans serif", 8, 6, 13}, {"", 0, 6, 13},
+      {"Tahoma", 8, 6, 13},        {"MS Sans Serif", 16, 12, 26}, {"Unknown Face", 8, 6, 13},
+      {"Segoe UI", 9, 7, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+    const SIZE s = rx::ui::dlg::BaseUnitsFor(c.face, c.points);
+    EXPECT_EQ(s.cx, c.cx);
+    EXPECT_EQ(s.cy, c.cy);
+  }
+  const RECT px = rx::ui::dlg::DialogUnitsToPixels(RECT{10, 20, 110, 32}, SIZE{6, 13});
+  EXPECT_EQ(px.left, 15);
+  EXPECT_EQ(px.top, 33);  // 32.5 rounds up
+  EXPECT_EQ(px.right, 165);
+  EXPECT_EQ(px.bottom, 52);
+  EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+}
+
+TEST_F(DialogTest, TemplateItemsLandAtThePixelRectanglesOfThePinnedUnits) {
+  Recorder& rec = NewRecorder();
+  HWND d = Modeless(FormTemplate(), &rec);
+  ASSERT_NE(d, nullptr);
+  struct Case {
+    int id;
+    RECT px;  // (x * 6 / 4, y * 13 / 8), rounded
+  };
+  const Case cases[] = {
+      {kEdit, {15, 33, 165, 52}},
+      {IDOK, {60, 163, 135, 185}},
+      {kList, {180, 24, 285, 89}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const RECT r = ChildRect(d, c.id);
+    EXPECT_EQ(r.left, c.px.left);
+    EXPECT_EQ(r.top, c.px.top);
+    EXPECT_EQ(r.right, c.px.right);
+    EXPECT_EQ(r.bottom, c.px.bottom);
+  }
+  // A combo box's template height is that of its drop-down list; its left,
+  // top and width still follow the units.
+  const RECT combo = ChildRect(d, kCombo);
+  EXPECT_EQ(combo.left, 180);
+  EXPECT_EQ(combo.top, 98);
+  EXPECT_EQ(combo.right, 285);
+  // The client area is the template size.
+  RECT client{};
+  GetClientRect(d, &client);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 195);
+  RECT mapped{0, 0, 4, 8};
+  EXPECT_TRUE(MapDialogRect(d, &mapped));
+  EXPECT_EQ(mapped.right, 6);
+  EXPECT_EQ(mapped.bottom, 13);
+  // Every child got the dialog font before WM_INITDIALOG.
+  const LRESULT font = SendMessage(d, WM_GETFONT, 0, 0);
+  EXPECT_NE(font, 0);
+  for (int id : {kEdit, kList, kCombo, IDOK}) EXPECT_EQ(SendDlgItemMessage(d, id, WM_GETFONT, 0, 0), font);
+  EXPECT_EQ(rec.order, std::vector<UINT>{WM_INITDIALOG});
+  // WM_INITDIALOG answered TRUE: the first tab stop has the focus.
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, kEdit));
+}
+
+TEST_F(DialogTest, UnknownControlClassFailsTheDialogUnlessAllowed) {
+  DialogTemplate t = FormTemplate();
+  t.items.push_back({"NoSuchClass", 2000, "", 0, 0, 10, 10, WS_VISIBLE});
+  Recorder& rec = NewRecorder();
+  EXPECT_EQ(CreateDialogIndirectParam(nullptr, &t, nullptr, &RecordingProc, reinterpret_cast<LPARAM>(&rec)),
+            nullptr);
+  EXPECT_TRUE(rec.order.empty());
+  t.style |= DS_NOFAILCREATE;
+  HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, &RecordingProc, reinterpret_cast<LPARAM>(&rec));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetDlgItem(d, 2000), nullptr);
+}
+
+TEST_F(DialogTest, TabArrowsMnemonicsAndTheDefaultButton) {
+  Recorder& rec = NewRecorder();
+  HWND d = Modeless(FormTemplate(), &rec);
+  ASSERT_NE(d, nullptr);
+  auto item = [d](int id) { return GetDlgItem(d, id); };
+  ASSERT_EQ(GetFocus(), item(kEdit));
+
+  // Tab visits one stop per group member with WS_TABSTOP, in template order.
+  const int forward[] = {kRadioA, kList, kCombo, IDOK, IDCANCEL, kEdit};
+  for (int id : forward) {
+    Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), item(id)) << "Tab to " << id;
+  }
+  Key(VK_TAB, kShift);
+  EXPECT_EQ(GetFocus(), item(IDCANCEL));
+
+  // Arrows move within the radio group and wrap; automatic radios follow.
+  SendMessage(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(kRadioA)), 1);
+  EXPECT_EQ(GetFocus(), item(kRadioA));
+  Key(VK_DOWN);
+  EXPECT_EQ(GetFocus(), item(kRadioB));
+  EXPECT_EQ(IsDlgButtonChecked(d, kRadioB), 1u);
+  EXPECT_EQ(IsDlgButtonChecked(d, kRadioA), 0u);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(GetFocus(), item(kRadioA));
+  Key(VK_UP);
+  EXPECT_EQ(GetFocus(), item(kRadioC));
+
+  // A push button with the focus looks default; elsewhere the default is OK.
+  const DWORD kTypeMask = 0xF;
+  SendMessage(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDCANCEL)), 1);
+  EXPECT_EQ(GetWindowLong(item(IDCANCEL), GWL_STYLE) & kTypeMask, 1);
+  EXPECT_EQ(GetWindowLong(item(IDOK), GWL_STYLE) & kTypeMask, 0);
+  SendMessage(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(kEdit)), 1);
+  EXPECT_EQ(GetWindowLong(item(IDOK), GWL_STYLE) & kTypeMask, 1);
+  EXPECT_EQ(GetWindowLong(item(IDCANCEL), GWL_STYLE) & kTypeMask, 0);
+  EXPECT_EQ(SendMessage(d, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+
+  // Alt+G chooses Gamma; a label's mnemonic moves to the control after it.
+  Key('G', kAlt);
+  EXPECT_EQ(GetFocus(), item(kRadioC));
+  EXPECT_EQ(IsDlgButtonChecked(d, kRadioC), 1u);
+  Key('L', kAlt);
+  EXPECT_EQ(GetFocus(), item(kList));
+
+  // Enter on a non-button presses the default; on a push button that one.
+  rec.commands.clear();
+  SendMessage(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(kEdit)), 1);
+  SetDlgItemText(d, kEdit, "x");
+  Key(VK_RETURN);
+  ASSERT_FALSE(rec.commands.empty());
+  EXPECT_EQ(rec.commands.back(), IDOK);
+}
+
+TEST_F(DialogTest, ModalDialogEndsWithOkOnEnterAndCancelOnEscape) {
+  struct Case {
+    int key;
+    INT_PTR expected;
+  };
+  for (const Case c : {Case{VK_RETURN, IDOK}, Case{VK_ESCAPE, IDCANCEL}}) {
+    HWND seen = nullptr;
+    HWND focusAtStart = nullptr;
+    OnModalLoop([&](HWND h) {
+      seen = h;
+      focusAtStart = GetFocus();
+      Key(c.key);
+    });
+    Recorder& rec = NewRecorder();
+    const DialogTemplate t = FormTemplate();
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, nullptr, &RecordingProc, reinterpret_cast<LPARAM>(&rec)),
+              c.expected);
+    EXPECT_EQ(guard().loopsStarted(), 1);
+    EXPECT_FALSE(IsWindow(seen)) << "the modal dialog is destroyed afterwards";
+    EXPECT_NE(focusAtStart, nullptr);
+  }
+}
+
+TEST_F(DialogTest, ClosingADialogIsCancel) {
+  OnModalLoop([](HWND h) { SendMessage(h, WM_CLOSE, 0, 0); });
+  Recorder& rec = NewRecorder();
+  const DialogTemplate t = FormTemplate();
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, nullptr, &RecordingProc, reinterpret_cast<LPARAM>(&rec)),
+            IDCANCEL);
+}
+
+// ---- Resources --------------------------------------------------------------------
+
+TEST_F(DialogTest, ModuleStackFindsTheLanguageModuleFirst) {
+  using rx::ui::dlg::ProgramModule;
+  using rx::ui::dlg::ResourceModule;
+  DialogTemplate english = FormTemplate();
+  english.caption = "Form";
+  ProgramModule().AddDialog(7100, english);
+  ProgramModule().AddDialogInit(7100, {{kCombo, 0x0143, "first"}, {kCombo, 0x0143, "second"},
+                                       {kList, 0x0180, "row"}});
+  ProgramModule().AddString(7101, "Program text");
+  {
+    ResourceModule german("deu");
+    DialogTemplate translated = english;
+    translated.caption = "Formular";
+    german.AddDialog(7100, translated);
+    int bad = -1;
+    EXPECT_EQ(german.AddStringTable("# comment\n7101\tDeutscher\\nText\nnonsense\n\n7102\tNur deutsch\n",
+                                    &bad),
+              2);
+    EXPECT_EQ(bad, 1);
+    AfxSetResourceHandle(german.handle());
+
+    HINSTANCE from = nullptr;
+    const DialogTemplate* found = rx::ui::dlg::FindDialogTemplate(7100, &from);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->caption, "Formular");
+    EXPECT_EQ(from, german.handle());
+    char buf[64];
+    EXPECT_EQ(LoadString(nullptr, 7101, buf, sizeof buf), 14);
+    EXPECT_STREQ(buf, "Deutscher\nText");
+    EXPECT_EQ(LoadString(nullptr, 179, buf, sizeof buf), 8);  // the program's string table
+    EXPECT_STREQ(buf, "restorix");
+    EXPECT_EQ(LoadString(AfxGetInstanceHandle(), 7102, buf, sizeof buf), 0);
+    CString s;
+    EXPECT_TRUE(s.LoadString(7102));
+    EXPECT_EQ(s, "Nur deutsch");
+
+    // Created by id: the translated caption with the program's init data.
+    Recorder& rec = NewRecorder();
+    HWND d = CreateDialogParam(nullptr, 7100, nullptr, &RecordingProc, reinterpret_cast<LPARAM>(&rec));
+    ASSERT_NE(d, nullptr);
+    char caption[32];
+    GetWindowText(d, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Formular");
+    EXPECT_EQ(SendDlgItemMessage(d, kCombo, 0x0146 /* CB_GETCOUNT */, 0, 0), 2);
+    EXPECT_EQ(SendDlgItemMessage(d, kList, 0x018B /* LB_GETCOUNT */, 0, 0), 1);
+    DestroyWindow(d);
+    AfxSetResourceHandle(nullptr);
+  }
+  // The language module is gone: the program's template answers.
+  const DialogTemplate* found = rx::ui::dlg::FindDialogTemplate(7100);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->caption, "Form");
+  char buf[8];
+  EXPECT_EQ(LoadString(nullptr, 7101, buf, sizeof buf), 7);  // cut to the buffer
+  EXPECT_STREQ(buf, "Program");
+}
+
+TEST_F(DialogTest, SubstitutedFontChangesTheUnits) {
+  const DialogTemplate big = rx::ui::dlg::WithFont(FormTemplate(), "MS Sans Serif", 16);
+  Recorder& rec = NewRecorder();
+  HWND d = Modeless(big, &rec);
+  ASSERT_NE(d, nullptr);
+  const RECT r = ChildRect(d, kEdit);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.top, 65);
+}
+
+// ---- Framework dialog and data exchange -------------------------------------------
+
+class RangeDialog : public CDialog {
+ public:
+  int value = 3;
+  int inits = 0;
+  std::string name = "start";
+
+ protected:
+  BOOL OnInitDialog() override {
+    ++inits;
+    return CDialog::OnInitDialog();
+  }
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, kEdit, value);
+    DDV_MinMaxInt(dx, value, 1, 10);
+  }
+};
+
+TEST_F(DialogTest, DataExchangeRefusesOutOfRangeValuesAndKeepsTheFocus) {
+  std::vector<std::string> messages;
+  rx::ui::SetDialogAnswerer([&](const rx::ui::DialogQuestion& q) -> std::optional<int> {
+    messages.push_back(q.text);
+    return IDOK;
+  });
+  RangeDialog dlg;
+  dlg.InitModalIndirect(FormTemplate());
+  std::string shown;
+  bool openAfterRefusal = false;
+  bool focusOnEditAfterRange = false;
+  bool focusOnEditAfterText = false;
+  OnModalLoop([&](HWND h) {
+    HWND edit = GetDlgItem(h, kEdit);
+    shown = GetDlgItemString(h, kEdit);
+    SetWindowText(edit, "42");
+    SendMessage(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(h, kRadioA)), 1);
+    Key(VK_RETURN);
+    openAfterRefusal = IsWindowVisible(h) != FALSE;
+    focusOnEditAfterRange = GetFocus() == edit;
+    SendMessage(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(h, kRadioA)), 1);
+    SetWindowText(edit, "4x");
+    Key(VK_RETURN);
+    focusOnEditAfterText = GetFocus() == edit;
+    SetWindowText(edit, " 7 ");
+    Key(VK_RETURN);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(shown, "3");
+  EXPECT_EQ(dlg.inits, 1);
+  EXPECT_TRUE(openAfterRefusal);
+  EXPECT_TRUE(focusOnEditAfterRange);
+  EXPECT_TRUE(focusOnEditAfterText);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Please enter an integer between 1 and 10.",
+                                                "Please enter an integer."}));
+  EXPECT_EQ(dlg.value, 7);
+}
+
+TEST_F(DialogTest, CDialogModelessCreateAndNextDlgCtrl) {
+  RangeDialog dlg;
+  DialogTemplate t = FormTemplate();
+  t.style |= WS_VISIBLE;
+  ASSERT_TRUE(dlg.CreateIndirect(t));
+  SetActiveWindow(dlg.GetSafeHwnd());
+  EXPECT_EQ(dlg.inits, 1);
+  EXPECT_EQ(GetDlgItemString(dlg.GetSafeHwnd(), kEdit), "3");
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg.GetSafeHwnd(), kEdit));
+  dlg.NextDlgCtrl();
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg.GetSafeHwnd(), kRadioA));
+  dlg.PrevDlgCtrl();
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg.GetSafeHwnd(), kEdit));
+  // Keys reach the dialog manager through the framework object's filter.
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg.GetSafeHwnd(), kRadioA));
+  // OK on a modeless dialog validates and hides it.
+  SetDlgItemText(dlg.GetSafeHwnd(), kEdit, "9");
+  Key(VK_RETURN);
+  EXPECT_EQ(dlg.value, 9);
+  EXPECT_FALSE(IsWindowVisible(dlg.GetSafeHwnd()));
+}
+
+// ---- Message boxes and requesters as layer dialogs -----------------------------------
+
+TEST_F(DialogTest, MessageBoxIsALayerDialogWithTheFlagsButtons) {
+  std::string text;
+  std::vector<std::string> captions;
+  OnModalLoop([&](HWND h) {
+    text = GetDlgItemString(h, rx::ui::dlg::kMessageTextId);
+    for (int id : {IDYES, IDNO, IDCANCEL}) captions.push_back(GetDlgItemString(h, id));
+    EXPECT_EQ(GetFocus(), GetDlgItem(h, IDNO)) << "MB_DEFBUTTON2 has the focus";
+    Key(VK_RETURN);
+  });
+  EXPECT_EQ(rx::ui::dlg::LayerMessageBox(nullptr, "Save A&B?", "t", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION),
+            IDNO);
+  EXPECT_EQ(text, "Save A&B?");
+  EXPECT_EQ(captions, (std::vector<std::string>{"&Yes", "&No", ""}));
+
+  // Esc answers the close button; a yes/no box has none, so Esc does nothing.
+  OnModalLoop([&](HWND h) {
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(IsWindow(h));
+    Key('Y', kAlt);
+  });
+  EXPECT_EQ(rx::ui::dlg::LayerMessageBox(nullptr, "Sure?", "", MB_YESNO), IDYES);
+  OnModalLoop([&](HWND) { Key(VK_ESCAPE); });
+  EXPECT_EQ(rx::ui::dlg::LayerMessageBox(nullptr, "Go on?", "", MB_OKCANCEL), IDCANCEL);
+}
+
+TEST_F(DialogTest, RequesterReportsTheCaptionIndexAndTheTick) {
+  rx::platform::RequesterRequest r;
+  r.buttons = 3;
+  r.text = "Replace the file?";
+  r.captions = {"Replace", "Cancel", "Rename"};
+  r.showAgainBox = true;
+  OnModalLoop([&](HWND h) {
+    EXPECT_EQ(GetFocus(), GetDlgItem(h, rx::ui::dlg::kRequesterButtonBase)) << "the first caption";
+    CheckDlgButton(h, rx::ui::dlg::kShowAgainId, 1);
+    Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(rx::ui::dlg::LayerRequester(nullptr, r), 1);
+  EXPECT_TRUE(r.showAgainChecked);
+
+  // A two-button requester ignores an Esc still held from before it opened.
+  rx::platform::RequesterRequest two;
+  two.buttons = 2;
+  two.text = "Stop?";
+  two.captions = {"Yes", "No"};
+  rx::ui::win::SetKeyDown(VK_ESCAPE, true);
+  bool survivedRepeat = false;
+  OnModalLoop([&](HWND h) {
+    KeyDown(VK_ESCAPE);
+    survivedRepeat = IsWindow(h) && IsWindowVisible(h);
+    KeyUp(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(rx::ui::dlg::LayerRequester(nullptr, two), 1);
+  EXPECT_TRUE(survivedRepeat);
+  EXPECT_FALSE(two.showAgainChecked);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The window DC classes on real windows of the layer: the paint DC draws in
+// the paint cycle, the client DC outside it, both into the window's surface.
+#include <gtest/gtest.h>
+
+#include "platform/ui/gdi/cdc_window.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/cwnd.h"
+
+namespace {
+
+using namespace rx::ui::testing;
+
+class Painted : public CWnd {
+ public:
+  int paints = 0;
+
+ protected:
+  void OnPaint() {
+    CPaintDC dc(this);
+    ++paints;
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(&rc, RGB(10, 120, 200));
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(0, 5);
+    dc.LineTo(30, 5);
+    dc.SelectObject(old);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Painted, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class GdiWindowDc : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(wnd_.CreateEx(0, nullptr, "painted", WS_POPUP | WS_VISIBLE, 50, 50, 40, 30,
+                              nullptr, nullptr));
+    Pump();
+  }
+  void TearDown() override {
+    wnd_.DestroyWindow();
+    WindowTest::TearDown();
+  }
+  Painted wnd_;
+};
+
+TEST_F(GdiWindowDc, PaintDcDrawsTheClientArea) {
+  EXPECT_GE(wnd_.paints, 1);
+  const QImage snap = Snapshot(wnd_.m_hWnd);
+  EXPECT_EQ(PixelAt(snap, 20, 20), RGB(10, 120, 200));
+  EXPECT_EQ(PixelAt(snap, 20, 5), RGB(255, 255, 0));
+  EXPECT_EQ(PixelAt(snap, 29, 5), RGB(255, 255, 0));
+  EXPECT_EQ(PixelAt(snap, 30, 5), RGB(10, 120, 200)) << "the line leaves out its end pixel";
+}
+
+TEST_F(GdiWindowDc, ClientDcDrawsOutsideThePaintCycle) {
+  {
+    CClientDC dc(&wnd_);
+    ASSERT_NE(dc.GetSafeHdc(), nullptr);
+    dc.SetROP2(R2_NOT);
+    dc.MoveTo(0, 20);
+    dc.LineTo(10, 20);
+  }
+  const QImage marked = Snapshot(wnd_.m_hWnd);
+  EXPECT_EQ(PixelAt(marked, 3, 20), RGB(255 - 10, 255 - 120, 255 - 200));
+  {
+    CClientDC dc(&wnd_);
+    dc.SetROP2(R2_NOT);
+    dc.MoveTo(0, 20);
+    dc.LineTo(10, 20);
+  }
+  EXPECT_EQ(PixelAt(Snapshot(wnd_.m_hWnd), 3, 20), RGB(10, 120, 200))
+      << "the mark drawn twice is gone";
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// What the project model needs of the application shell: the undo and
+// overview settings, the new-project command, the destructive history of
+// wave projects, saving and the project windows. The shell installs the
+// real handlers; without them the engine works window-less (tests, batch).
+// No Qt here: the engine includes this header.
+#include <cstdint>
+#include <functional>
+
+namespace rx {
+
+struct ProjektInfo;
+struct NewProjectRequest;
+
+struct ProjectSettings {
+  bool undoVirtual = true;        // "Factors" "UndoFlags" bit 0
+  int32_t undoDepth = 20;         // "Factors" "UndoLevels"
+  bool deferOverviewUntilShown = false;
+  bool readerOverviewWaits = false;
+  int32_t clipStorage = 0;        // 0 source format, 1 hard disk, 2 RAM
+  bool showClip = false;
+  // The overview question: never ask, and the remembered answer bits
+  // (0x8 rebuild, 0x10 do not) until the next load of files begins.
+  bool neverAskOverview = false;
+  uint32_t overviewAnswer = 0;
+  // "CrossFade" section.
+  int32_t crossFadeTime = 10, crossFadeOutTime = 10;
+  uint32_t crossFadeFlags = 0;
+  float inRatio = 0.5f, outRatio = 0.5f;
+  uint32_t flags2 = 0;            // "Factors" "Flags2"
+  uint32_t flags7 = 0;            // "Factors" "Flags7"
+  uint32_t hqResampleFlags = 0;   // bit 2 marks new objects for high-quality stretching
+  bool autoCrossfade = false;     // new objects get the default fade lengths
+};
+ProjectSettings& GetProjectSettings();
+
+// The pointer the new-document command (57648) reads, and its result word.
+extern NewProjectRequest* GlobalNewProjekt;
+extern ProjektInfo* GlobalNewProjektResult;
+inline constexpr int kCmdNewProjectWindow = 57648;
+// Sends command 57648 for the request: the installed command handler, or
+// CreateProjekt when the shell has installed none. The result stays in
+// GlobalNewProjektResult until the caller clears it.
+ProjektInfo* SendNewProjectCommand(NewProjectRequest* request);
+
+// Shell handlers. Any may be empty.
+struct ShellHooks {
+  std::function<ProjektInfo*(NewProjectRequest*)> newProjectWindow;
+  std::function<int(ProjektInfo*)> saveProjekt;          // 0 on failure
+  std::function<int(ProjektInfo*)> quickSaveHdProjekt;
+  // Windows: close (sends the close message), activate, create/show.
+  std::function<void(ProjektInfo*)> closeWindow;
+  std::function<void(ProjektInfo*, int options)> activateWindow;
+  std::function<void(ProjektInfo*, int show)> showWindow;
+  // Destructive history of wave projects.
+  std::function<int(ProjektInfo*)> waveCanUndo;
+  std::function<int(ProjektInfo*)> waveCanRedo;
+  std::function<int(ProjektInfo*)> waveUndoStep;
+  std::function<int(ProjektInfo*)> waveRedoStep;
+  // The id slot of the wave step with this id (bit 31 masked), or null.
+  std::function<uint32_t*(ProjektInfo*, uint32_t id)> findWaveStep;
+  std::function<void(ProjektInfo*)> forgetWaveUndoHistory;
+  // The peers of the inter-program sync: an edit of a file was closed.
+  std::function<void(const char* path)> notifyPeersEditClosed;
+};
+ShellHooks& GetShellHooks();
+
+int WaveUndoStep(ProjektInfo* project);
+int WaveRedoStep(ProjektInfo* project);
+
+}  // namespace rx

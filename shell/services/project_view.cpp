@@ -1,0 +1,70 @@
+#include "shell/services/project_view.h"
+
+#include <cstring>
+
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+
+namespace rx {
+
+int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount, int64_t start,
+                       int64_t end) {
+  if (from == nullptr || to == nullptr || from->first == nullptr) return 0;
+  int copied = 0;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(from); m; m = ListNextAs(m)) {
+    if (m->ml_Position < start || m->ml_Position > end) continue;
+    MarkerListEntry* c = CreateMarkerListEntry();
+    if (c == nullptr) return -1;
+    const ListNode node = c->node;
+    std::memcpy(static_cast<void*>(c), m, sizeof *c);
+    c->node = node;
+    c->ml_Name = c->ml_NameBuf;
+    c->ml_NameBuf[0] = 0;
+    c->ml_CdExt = nullptr;
+    SetMarkerName(c, m->ml_Name != nullptr ? m->ml_Name : "");
+    if (m->ml_CdExt != nullptr) {
+      SetMarkerCdArtist(c, m->ml_CdExt->artist);
+      SetMarkerCdAlbum(c, m->ml_CdExt->album);
+      SetMarkerCdYear(c, m->ml_CdExt->year);
+      SetMarkerCdGenre(c, m->ml_CdExt->genre, m->ml_CdExt->genreNumber);
+    }
+    ListAddTail(to, &c->node, toCount, kListIndexLists);
+    ++copied;
+  }
+  return copied;
+}
+
+int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to) {
+  if (from == nullptr || to == nullptr || from == to) return 0;
+  for (int i = 0; i < 4; ++i) {
+    const RubberBand& a = from->si_Envelopes[i];
+    RubberBand& b = to->si_Envelopes[i];
+    if (b.points.first != nullptr) FreeEnvelopePoints(&b);
+    b.laneFlags = a.laneFlags;
+    if (a.points.first == nullptr) continue;
+    for (const RubberListEntry* p = ListFirstAs<RubberListEntry>(&a.points); p;
+         p = ListNextAs(p)) {
+      RubberListEntry* c = CreateRubberListEntry(__FILE__, __LINE__);
+      if (c == nullptr) return 0;
+      c->position = p->position;
+      c->value = p->value;
+      c->pointFlags = p->pointFlags;
+      c->clickMark = p->clickMark;
+      c->relative = p->relative;
+      ListAddTail(&b.points, &c->node, &b.count, -1);
+    }
+  }
+  return 1;
+}
+
+void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
+  if (from == nullptr || to == nullptr || from == to) return;
+  std::memcpy(to->si_TrackName, from->si_TrackName, sizeof to->si_TrackName);
+  to->si_TrackFlags = from->si_TrackFlags;
+}
+
+void ForgetProjektInViews(ProjektInfo* /*project*/) {
+  // The views keep no project pointers of their own yet.
+}
+
+}  // namespace rx

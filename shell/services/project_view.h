@@ -1,0 +1,21 @@
+#pragma once
+// What the project model needs of the arrangement view: copies of markers,
+// ranges, envelopes and track settings for undo snapshots.
+#include <cstdint>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+// Appends copies of the markers or ranges of `from` that start in
+// [start, end] to `to`; the number copied, -1 when the pool runs out.
+int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount, int64_t start,
+                       int64_t end);
+// Replaces the four envelopes of `to` by copies of those of `from`.
+int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
+// The track settings that travel with undo: name and track flags.
+void CopyTrackSettings(const SampleInfo* from, SampleInfo* to);
+// Views and marker displays forget a project that goes away.
+void ForgetProjektInViews(ProjektInfo* project);
+
+}  // namespace rx
