@@ -606,6 +606,143 @@ float CAudioEffChain::GetMemberParameterValue(int index, AudioEffectId memberId,
   return m ? m->GetParameterValue(index) : 0.0f;
 }
 
+CAudioEffect* CAudioEffChain::Occurrence(int memberId, int occurrence) {
+  MemberLockScope members(this);
+  CAudioEffect* m = FindEffect(memberId, 0);
+  for (int i = 0; m && i < occurrence; ++i) m = FindNextEffect(memberId, 0);
+  return m;
+}
+
+int CAudioEffChain::GetParameterCount(int memberId, int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterCount();
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m ? m->GetParameterCount() : 0;
+}
+
+const char* CAudioEffChain::GetParameterNameById(int32_t id, int memberId, int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterNameById(id);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m ? m->GetParameterNameById(id) : nullptr;
+}
+
+const char* CAudioEffChain::GetParameterName(int index, int memberId, int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterName(index);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m ? m->GetParameterName(index) : nullptr;
+}
+
+bool CAudioEffChain::GetParameterRangeById(int32_t id, float* minimum, float* maximum, float* def, int memberId,
+                                           int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterRangeById(id, minimum, maximum, def);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m && m->GetParameterRangeById(id, minimum, maximum, def);
+}
+
+bool CAudioEffChain::GetParameterRange(int index, float* minimum, float* maximum, float* def, int memberId,
+                                       int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterRange(index, minimum, maximum, def);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m && m->GetParameterRange(index, minimum, maximum, def);
+}
+
+float CAudioEffChain::GetParameterValueById(int32_t id, TAFXAutomationQuery* query, int memberId, int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterValueById(id, query);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m ? m->GetParameterValueById(id, query) : 0.0f;
+}
+
+void CAudioEffChain::SetParameterValueById(int32_t id, float value, bool notify, bool clamp, int memberId,
+                                           int occurrence) {
+  if (memberId == 0) return CAudioEffect::SetParameterValueById(id, value, notify, clamp);
+  // A member's value is always set with notification and without clamping.
+  if (CAudioEffect* m = Occurrence(memberId, occurrence)) m->SetParameterValueById(id, value, true, false);
+}
+
+void CAudioEffChain::SetParameterValue(int index, float value, bool notify, bool clamp, int memberId,
+                                       int occurrence) {
+  if (memberId == 0) return CAudioEffect::SetParameterValue(index, value, notify, clamp);
+  if (CAudioEffect* m = Occurrence(memberId, occurrence)) m->SetParameterValue(index, value, true, false);
+}
+
+// ---------------------------------------------------------------------------
+// Compact parameter form: total words, chain id, switch word, member count,
+// sum of the member forms, then per member its position and its own form.
+
+const int32_t* CAudioEffChain::SaveParametersToBuffer(int32_t* length) {
+  if (length) *length = 0;
+  LockScope lock(this, 59);
+  std::vector<std::vector<int32_t>> forms;
+  forms.reserve(members_.size());
+  int64_t sum = 0;
+  for (CAudioEffect* m : members_) {
+    int32_t n = 0;
+    const int32_t* form = m->SaveParametersToBuffer(&n);
+    if (!form || n < 1) return nullptr;
+    forms.emplace_back(form, form + n);
+    m->FreeSavedParameters();
+    sum += n;
+  }
+  const int64_t total = static_cast<int64_t>(members_.size()) + sum + 5;
+  if (total > (1 << 28)) return nullptr;
+  auto* words = new (std::nothrow) int32_t[static_cast<size_t>(total)]();
+  if (!words) return nullptr;
+  words[0] = static_cast<int32_t>(total);
+  words[1] = GetEffectId();
+  words[2] = static_cast<int32_t>(GetSwitchFlags());
+  words[3] = static_cast<int32_t>(members_.size());
+  words[4] = static_cast<int32_t>(sum);
+  int64_t at = 5;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    words[at++] = static_cast<int32_t>(i);
+    std::copy(forms[i].begin(), forms[i].end(), words + at);
+    at += static_cast<int64_t>(forms[i].size());
+  }
+  FreeSavedParameters();
+  savedSettings_ = words;
+  savedLength_ = static_cast<int32_t>(total);
+  if (length) *length = savedLength_;
+  return savedSettings_;
+}
+
+int CAudioEffChain::LoadParametersFromBuffer(const int32_t* words, int32_t availableWords) {
+  if (!words) return afx::kBadArgument;
+  if (availableWords >= 0 && availableWords < 4) return afx::kNoMemory;
+  const int64_t total = words[0];
+  if (total < 4 || (availableWords >= 0 && total > availableWords)) return afx::kNoMemory;
+  if (words[1] != GetEffectId()) return afx::kNoMemory;
+  SetSwitchFlags(static_cast<uint32_t>(words[2]), true);
+  if (total < 5 || words[3] <= 0) return 0;
+  const int64_t count = words[3];
+  const int64_t end = 5 + count + static_cast<int64_t>(words[4]);
+  int64_t at = 5;
+  int result = 0;
+  int64_t loaded = 0;
+  while (loaded < count) {
+    // A block is its position word, then the member form whose first word is its length.
+    if (at + 2 >= end || at + 2 >= total) break;
+    const int32_t* form = words + at + 1;
+    const int64_t n = form[0];
+    if (n < 3 || at + 1 + n > total || at + 1 + n > end) break;
+    const AudioEffectId id = form[1];
+    if (IsCompound(this)) {
+      CAudioEffect* m = FindEffect(id, 0x40);
+      result = m ? m->LoadParametersFromBuffer(form, static_cast<int32_t>(n)) : afx::kNoMemory;
+    } else {
+      CAudioEffect* created = CreateAudioEffect(id, nullptr, 0);
+      result = created ? created->LoadParametersFromBuffer(form, static_cast<int32_t>(n)) : afx::kNoMemory;
+      if (created && result >= 0)
+        result = AppendEffect(created);
+      else if (created)
+        created->Release();
+    }
+    if (result < 0) break;
+    at += 1 + n;
+    ++loaded;
+  }
+  if (loaded < count) return afx::kNoMemory;
+  return result;
+}
+
 // ---------------------------------------------------------------------------
 // Formats and stream descriptions
 
@@ -922,7 +1059,6 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       last->AddReference();  // kept alive for the block even if removed meanwhile
     }
   }
-  PinnedEffect pinned(nullptr);
   if (last && IsOn(0)) {
     const bool bypassLast = IsBypassed(0) && !last->HasCapability(0x100) && !last->IsBypassed();
     if (bypassLast) last->SetBypass(true);
@@ -984,6 +1120,7 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
     before->Release();
   } else {
     // The first member reads what the chain itself is fed with.
+    LockScope lock(this, 60);
     const int inFmt = GetInputFormat();
     const int want = request->inputFormat ? request->inputFormat : inFmt;
     const int32_t length = ConvertFormatLength(request->destinationLength, inFmt, want);

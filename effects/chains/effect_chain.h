@@ -73,6 +73,24 @@ class CAudioEffChain : public CAudioEffect {
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   int GetEffectGroup() override;
   EffectWorkBufferSet* GetWorkBuffers(int count, int32_t bytes) override;
+  const int32_t* SaveParametersToBuffer(int32_t* length) override;
+  int LoadParametersFromBuffer(const int32_t* words, int32_t availableWords = -1) override;
+
+  // Parameter operations: member id 0 addresses the chain's own parameters,
+  // any other id the occurrence-th member a search for it finds.
+  int GetParameterCount(int memberId = 0, int occurrence = 0) override;
+  const char* GetParameterNameById(int32_t id, int memberId = 0, int occurrence = 0) override;
+  const char* GetParameterName(int index, int memberId = 0, int occurrence = 0) override;
+  bool GetParameterRangeById(int32_t id, float* minimum, float* maximum, float* def, int memberId = 0,
+                             int occurrence = 0) override;
+  bool GetParameterRange(int index, float* minimum, float* maximum, float* def, int memberId = 0,
+                         int occurrence = 0) override;
+  float GetParameterValueById(int32_t id, TAFXAutomationQuery* query = nullptr, int memberId = 0,
+                              int occurrence = 0) override;
+  void SetParameterValueById(int32_t id, float value, bool notify = true, bool clamp = true, int memberId = 0,
+                             int occurrence = 0) override;
+  void SetParameterValue(int index, float value, bool notify = true, bool clamp = true, int memberId = 0,
+                         int occurrence = 0) override;
 
  protected:
   bool WantsFillWiring(bool force) const;
@@ -82,6 +100,7 @@ class CAudioEffChain : public CAudioEffect {
   CAudioEffect* SearchFrom(int start, AudioEffectId id, uint32_t flags, bool next);
   CAudioEffect* CreateMissing(AudioEffectId id, uint32_t flags, bool next);
   int StartMember(CAudioEffect* effect, int place);
+  CAudioEffect* Occurrence(int memberId, int occurrence);
 
   std::vector<CAudioEffect*> members_;
   int position_ = -1;  // -1: before the first member

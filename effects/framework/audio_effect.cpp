@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "effects/chains/effect_chain.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
@@ -408,9 +409,39 @@ TAFXSampleFifo* CAudioEffect::GetSampleFifo(bool create) {
 // ---------------------------------------------------------------------------
 // Edit copies
 
-CAudioEffect* CAudioEffect::BeginEditCopyInChain(CAudioEffect*, bool) {
-  // Needs the chain's member replacement, which plain effects cannot do.
-  return nullptr;
+CAudioEffect* CAudioEffect::BeginEditCopyInChain(CAudioEffect* chain, bool keep) {
+  auto* plain = dynamic_cast<CAudioEffChain*>(chain);
+  if (!plain || chain->GetEffectClass() != AFX_CLASS_CHAIN) return nullptr;
+  chain->LockMembers();
+  bool member = false;
+  for (CAudioEffect* m = chain->FindEffect(GetEffectId(), 64); m; m = chain->FindNextEffect(GetEffectId(), 64))
+    if (m == this) member = true;
+  chain->UnlockMembers();
+  if (!member) return nullptr;
+  auto* record = new (std::nothrow) EditCopyRecord{};
+  if (!record) return nullptr;
+  CAudioEffect* copy = Duplicate(0x14);
+  if (!copy) {
+    delete record;
+    return nullptr;
+  }
+  record->keep = keep ? 1 : 0;
+  record->chain = chain;
+  chain->AddReference();
+  record->untouched = this;
+  ++refCount_;  // the record's reference
+  // The chain's reference on this effect goes with the replacement; the
+  // record keeps it alive.
+  if (!plain->ReplaceEffect(this, copy, true, false)) {
+    chain->Release();
+    Release();
+    delete record;
+    copy->Release();
+    return nullptr;
+  }
+  chain->ClearFlags(EFFECT_PARAMS_CHANGED);
+  copy->editRecord_ = record;
+  return copy;
 }
 
 CAudioEffect* CAudioEffect::BeginEditCopy(CAudioEffect** holder, bool keep) {
@@ -464,8 +495,18 @@ CAudioEffect* CAudioEffect::CancelEditCopy(CAudioEffect** holder) {
   if (!record) return nullptr;
   CAudioEffect* untouched = record->untouched;
   CAudioEffect** target = holder ? holder : record->holder;
-  CAudioEffect* const result = untouched;
-  if (untouched && target && *target == this) {
+  auto* chain = dynamic_cast<CAudioEffChain*>(record->chain);
+  CAudioEffect* result = untouched;
+  if (untouched && chain && !holder) {
+    // The chain takes the untouched effect back with a reference of its own.
+    ++untouched->refCount_;
+    if (chain->ReplaceEffect(this, untouched, false, false)) {
+      chain->ClearFlags(EFFECT_PARAMS_CHANGED);
+    } else {
+      untouched->Release();
+      result = nullptr;
+    }
+  } else if (untouched && target && *target == this) {
     ++untouched->refCount_;  // the holder's reference
     ReplaceChainKeepingPlayState(target, untouched, false);
     if (HasFlag(EFFECT_LOCAL_PLAYING)) LocalPlayStop();

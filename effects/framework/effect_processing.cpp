@@ -613,19 +613,9 @@ int32_t CAudioEffect::UpdateLatency(bool force) {
 }
 
 int32_t CAudioEffect::GetTotalLatency() {
+  // A chain's latency already holds the positive latencies of its members.
   if (latencyFrames_ == -4) UpdateLatency(false);
-  int32_t total = std::max(latencyFrames_, 0);
-  if (GetEffectClass() == AFX_CLASS_CHAIN) {
-    LockMembers();
-    for (CAudioEffect* m = FindEffect(4, 96); m; m = FindNextEffect(4, 96)) {
-      if (m == this || m->GetEffectClass() == AFX_CLASS_COMPOUND) continue;
-      const int32_t t = m->GetTotalLatency();
-      if (t > 0 && m->GetEffectClass() != AFX_CLASS_CHAIN) continue;  // already in latencyFrames_
-      if (t > 0) total += t;
-    }
-    UnlockMembers();
-  }
-  totalLatency_ = std::max(total, std::max(outLatencyFrames_, 0));
+  totalLatency_ = std::max({latencyFrames_, outLatencyFrames_, 0});
   return totalLatency_;
 }
 
@@ -652,13 +642,15 @@ int32_t CAudioEffect::GetLatencyFrames(bool updateFirst, bool raw) {
 // Blocks
 
 int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers) {
-  stream_.playbackThreadMark = IsPlaybackThread() ? 1 : 0;
   if (buffers) bytes = buffers->Length() < bytes || bytes <= 0 ? buffers->Length() : bytes;
   if (bytes == 0) return afx::kEmptyBlock;
   if ((!buffer && !buffers) || bytes < 4) return afx::kBadArgument;
   if (!HasCapability(0x1) || GetEffectClass() == AFX_CLASS_FACADE) return afx::kNotSupported;
 
   EffectLockScope lock(this, 9);
+  // Kept for the hooks; written under the lock that readers of the stream
+  // description take.
+  stream_.playbackThreadMark = IsPlaybackThread() ? 1 : 0;
   TAFXSourceDesc* const previousSource = currentSource_;
   if (source) currentSource_ = source;
   struct Restore {

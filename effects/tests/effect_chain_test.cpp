@@ -96,6 +96,27 @@ TEST_P(GainChain, ProcessesAsTheProductOfTheGains) {
 INSTANTIATE_TEST_SUITE_P(Formats, GainChain, ::testing::Values(6, 7),
                          [](const auto& i) { return i.param == 7 ? std::string("Float") : std::string("Short"); });
 
+// In real time the chain takes the blocks into its FIFO and its members
+// pull them from there.
+TEST_F(ChainFixture, RealTimeBlocksPassThroughTheMembers) {
+  for (float g : {0.5f, 4.0f}) ASSERT_EQ(chain_->AppendEffect(new GainEffect(g)), 0);
+  chain_->SetProperty(4, 6);
+  chain_->SetProperty(5, 6);
+  TAFXStreamInfo s = TestStream(0x80, 1024);
+  s.latencyCompensation = 1;
+  s.format = 6;
+  ASSERT_GE(chain_->GlobalPlayStart(&s), 0);
+  ASSERT_EQ(chain_->LocalPlayStart(0), 0);
+  for (int block = 0; block < 3; ++block) {
+    std::vector<int16_t> data(512);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<int16_t>(block * 1000 + 2 * i);
+    const std::vector<int16_t> in = data;
+    ASSERT_EQ(chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(data.data()), 1024, 1024, nullptr, nullptr, nullptr),
+              1024);
+    for (size_t i = 0; i < data.size(); ++i) ASSERT_EQ(data[i], in[i] * 2) << block << " " << i;
+  }
+}
+
 TEST_F(ChainFixture, AFailedMemberStartRollsTheOthersBack) {
   auto* good = new GainEffect();
   auto* bad = new GainEffect();
@@ -161,6 +182,93 @@ TEST_F(ChainFixture, SearchWithAnIdListCreatesTheMissingMember) {
   EXPECT_EQ(chain_->FindEffect(81, 0), made);  // found, not made again
   EXPECT_EQ(chain_->SetIdList(nullptr, 0), afx::kBadDefinition);
   EXPECT_EQ(chain_->FindIdInList(81), -1);
+}
+
+TEST_F(ChainFixture, EditCopiesInAChain) {
+  auto* original = new GainEffect(0.5f);
+  ASSERT_EQ(chain_->AppendEffect(original), 0);
+  GainEffect outsider;
+  EXPECT_EQ(outsider.BeginEditCopyInChain(chain_, false), nullptr);  // no member
+  EXPECT_EQ(original->BeginEditCopyInChain(nullptr, false), nullptr);
+
+  CAudioEffect* copy = original->BeginEditCopyInChain(chain_, false);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(chain_->MemberAt(0), copy);
+  EXPECT_TRUE(copy->HasEditCopy());
+  EXPECT_EQ(copy->CancelEditCopy(nullptr), original);
+  EXPECT_EQ(chain_->MemberAt(0), original);
+  EXPECT_EQ(original->GetRefCount(), 1);
+
+  const int destroyed = GainEffect::destroyed;
+  copy = original->BeginEditCopyInChain(chain_, true);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->CommitEditCopy(), 0);  // the untouched effect goes
+  EXPECT_EQ(GainEffect::destroyed, destroyed + 1);
+  EXPECT_EQ(chain_->MemberAt(0), copy);
+  EXPECT_EQ(copy->GetRefCount(), 1);
+}
+
+TEST_F(ChainFixture, CompactFormCarriesTheMembers) {
+  auto* a = new CountingEffect();
+  a->SetId(24);
+  a->SetParameterValueById(0, 4.0f);
+  ASSERT_EQ(chain_->AppendEffect(a), 0);
+  ASSERT_EQ(chain_->AppendEffect(new GainEffect()), 0);
+  int32_t length = 0;
+  const int32_t* form = chain_->SaveParametersToBuffer(&length);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form[0], length);
+  EXPECT_EQ(form[1], 1);
+  EXPECT_EQ(form[3], 2);
+  EXPECT_EQ(length, 2 + form[4] + 5);
+  const std::vector<int32_t> words(form, form + length);
+
+  CAudioEffChain* other = CreateAudioEffectChain(nullptr);
+  ASSERT_EQ(other->AppendEffect(new GainEffect()), 0);
+  EXPECT_GE(other->LoadParametersFromBuffer(words.data(), length), 0);
+  ASSERT_EQ(other->GetMemberCount(), 3);  // appended after the existing one
+  EXPECT_EQ(other->MemberAt(1)->GetEffectId(), 24);
+  EXPECT_NEAR(other->MemberAt(1)->GetParameterValueById(0), 4.0f, 1e-4f);
+  // Addressed through the chain: member id 24, first occurrence.
+  EXPECT_NEAR(other->GetParameterValueById(0, nullptr, 24, 0), 4.0f, 1e-4f);
+  other->SetParameterValueById(0, 6.0f, true, true, 24, 0);
+  EXPECT_FLOAT_EQ(other->MemberAt(1)->GetParameterValueById(0), 6.0f);
+  EXPECT_EQ(other->GetParameterCount(99, 0), 0);
+  EXPECT_EQ(other->LoadParametersFromBuffer(nullptr, 0), afx::kBadArgument);
+  std::vector<int32_t> wrongId = words;
+  wrongId[1] = 5;
+  EXPECT_EQ(other->LoadParametersFromBuffer(wrongId.data(), length), afx::kNoMemory);
+  std::vector<int32_t> cut(words.begin(), words.end() - 3);
+  cut[0] = static_cast<int32_t>(cut.size());
+  CAudioEffChain* third = CreateAudioEffectChain(nullptr);
+  EXPECT_EQ(third->LoadParametersFromBuffer(cut.data(), static_cast<int32_t>(cut.size())), afx::kNoMemory);
+  EXPECT_EQ(third->GetMemberCount(), 1);  // the first block was whole
+  third->Release();
+  other->Release();
+}
+
+TEST_F(ChainFixture, DeepCopiesAndIdLists) {
+  ASSERT_EQ(chain_->AppendEffect(new GainEffect(0.5f)), 0);
+  auto* counting = new CountingEffect();
+  counting->SetId(24);
+  counting->SetParameterValueById(0, 3.0f);
+  ASSERT_EQ(chain_->AppendEffect(counting), 0);
+  CAudioEffect* copy = chain_->Duplicate(0x4);
+  ASSERT_NE(copy, nullptr);
+  auto* copied = dynamic_cast<CAudioEffChain*>(copy);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_EQ(copied->GetMemberCount(), 2);
+  EXPECT_NE(copied->MemberAt(1), counting);
+  EXPECT_FLOAT_EQ(copied->MemberAt(1)->GetParameterValueById(0), 3.0f);
+  // Only ids of the list stay.
+  const int32_t keep[] = {81};
+  EXPECT_EQ(copied->SetEffectIds(keep, 1), 1);
+  ASSERT_EQ(copied->GetMemberCount(), 1);
+  EXPECT_EQ(copied->MemberAt(0)->GetEffectId(), 81);
+  EXPECT_EQ(copied->SetEffectIds(nullptr, 0), 0);  // no stored list
+  copy->Release();
+  EXPECT_EQ(chain_->Duplicate(0), chain_);  // a shared reference
+  chain_->Release();
 }
 
 TEST_F(ChainFixture, RemoveAllKeepsTheTempoMember) {

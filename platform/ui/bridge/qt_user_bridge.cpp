@@ -1,23 +1,16 @@
 #include "platform/ui/bridge/qt_user_bridge.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QStyle>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <cstdlib>
 #include <mutex>
 
 #include "platform/ui/bridge/dialog_layout.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/bridge/ui_thread.h"
+#include "platform/ui/dlg/msgbox.h"
 
 namespace rx::ui {
 namespace {
@@ -54,136 +47,10 @@ bool RunModal(const std::function<void()>& show) {
   return InvokeOnUiThread(show, watchdog > 0 ? watchdog : -1);
 }
 
-QString DialogTitle(const std::string& title) {
-  return title.empty() ? QGuiApplication::applicationDisplayName() : ToQt(title);
-}
-
 void ArmWatchdog(QDialog* dialog) {
   const int ms = DialogTimeoutMs();
   if (ms > 0) QTimer::singleShot(ms, dialog, [dialog] { dialog->reject(); });
 }
-
-QMessageBox::ButtonRole RoleOf(int id) {
-  switch (id) {
-    case IDCANCEL:
-    case IDABORT: return QMessageBox::RejectRole;
-    case IDYES: return QMessageBox::YesRole;
-    case IDNO: return QMessageBox::NoRole;
-    default: return QMessageBox::AcceptRole;
-  }
-}
-
-int ShowMessageBox(const std::string& text, const std::string& title, const MessageBoxLayout& layout) {
-  QMessageBox box;
-  box.setWindowTitle(DialogTitle(title));
-  // Messages carry file names and user text: never read them as markup.
-  box.setTextFormat(Qt::PlainText);
-  box.setText(ToQt(text));
-  switch (layout.icon) {
-    case MessageBoxIcon::kError: box.setIcon(QMessageBox::Critical); break;
-    case MessageBoxIcon::kQuestion: box.setIcon(QMessageBox::Question); break;
-    case MessageBoxIcon::kWarning: box.setIcon(QMessageBox::Warning); break;
-    case MessageBoxIcon::kInformation: box.setIcon(QMessageBox::Information); break;
-    case MessageBoxIcon::kNone: box.setIcon(QMessageBox::NoIcon); break;
-  }
-  std::vector<std::pair<QAbstractButton*, int>> buttons;
-  for (int id : layout.buttons) {
-    QPushButton* b = box.addButton(ToQt(MessageBoxButtonText(id)), RoleOf(id));
-    b->setProperty("rxButtonId", id);
-    buttons.emplace_back(b, id);
-    if (id == layout.defaultButton) box.setDefaultButton(b);
-    if (id == layout.closeButton) box.setEscapeButton(b);
-  }
-  ArmWatchdog(&box);
-  box.exec();
-  QAbstractButton* clicked = box.clickedButton();
-  for (const auto& [button, id] : buttons) {
-    if (button == clicked) return id;
-  }
-  return layout.closeButton;
-}
-
-// The requester window: the message, an optional check box and two to four
-// buttons; Esc and closing answer the cancel button.
-class RequesterDialog final : public QDialog {
- public:
-  RequesterDialog(const RequesterRequest& request, const RequesterLayout& layout)
-      : cancelIndex_(layout.cancelIndex),
-        // The key press that opened a two-button requester may still be
-        // repeating: only a fresh Esc press cancels it.
-        ignoreRepeatedEsc_(request.buttons == 2) {
-    setWindowTitle(QGuiApplication::applicationDisplayName());
-    auto* outer = new QVBoxLayout(this);
-    auto* body = new QHBoxLayout;
-    if (request.flags & kRequesterTip) {
-      auto* icon = new QLabel(this);
-      const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-      icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(size, size));
-      icon->setAlignment(Qt::AlignTop);
-      body->addWidget(icon);
-    }
-    auto* label = new QLabel(this);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(ToQt(request.text));
-    label->setWordWrap(true);
-    const bool left = (request.flags & (kRequesterLeftAligned | kRequesterTip)) != 0;
-    label->setAlignment(left ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    label->setObjectName("requesterText");
-    body->addWidget(label, 1);
-    outer->addLayout(body);
-    if (request.flags & kRequesterWide) setMinimumWidth(420);
-
-    if (request.showAgainBox || (request.flags & kRequesterShowAgainBox)) {
-      showAgain_ = new QCheckBox(ToQt(RequesterShowAgainText(request.flags)), this);
-      showAgain_->setObjectName("requesterShowAgain");
-      outer->addWidget(showAgain_);
-    }
-
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    for (int index : layout.order) {
-      const std::string caption =
-          index < static_cast<int>(request.captions.size()) ? request.captions[index] : std::string();
-      auto* button = new QPushButton(ToQt(caption), this);
-      button->setObjectName(QString("requesterButton%1").arg(index));
-      button->setAutoDefault(false);
-      if (index == 0) {
-        button->setDefault(true);
-        button->setFocus();
-      }
-      connect(button, &QPushButton::clicked, this, [this, index] {
-        chosen_ = index;
-        done(QDialog::Accepted);
-      });
-      row->addWidget(button);
-    }
-    row->addStretch(1);
-    outer->addLayout(row);
-  }
-
-  int Chosen() const { return chosen_; }
-  bool ShowAgainTicked() const { return showAgain_ != nullptr && showAgain_->isChecked(); }
-
-  void reject() override {
-    chosen_ = cancelIndex_;
-    QDialog::reject();
-  }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Escape && event->isAutoRepeat() && ignoreRepeatedEsc_) {
-      event->accept();
-      return;
-    }
-    QDialog::keyPressEvent(event);
-  }
-
- private:
-  int chosen_ = -1;
-  int cancelIndex_;
-  bool ignoreRepeatedEsc_;
-  QCheckBox* showAgain_ = nullptr;
-};
 
 QString ToQtPath(const std::string& stored) {
   std::string p = stored;
@@ -242,8 +109,9 @@ int QtUserBridge::MessageBox(const std::string& text, const std::string& title, 
     for (int id : layout.buttons) q.captions.push_back(MessageBoxButtonText(id));
     return answerer(q).value_or(0);
   }
+  // The layer's own message box, on the user-interface thread.
   int result = 0;
-  if (!RunModal([&] { result = ShowMessageBox(text, title, layout); })) return 0;
+  if (!RunModal([&] { result = rx::ui::dlg::LayerMessageBox(nullptr, text, title, flags); })) return 0;
   return result;
 }
 
@@ -267,11 +135,9 @@ int QtUserBridge::Requester(RequesterRequest& request) {
   int result = -1;
   bool ticked = false;
   const bool shown = RunModal([&] {
-    RequesterDialog dialog(request, layout);
-    ArmWatchdog(&dialog);
-    dialog.exec();
-    result = dialog.Chosen();
-    ticked = dialog.ShowAgainTicked();
+    rx::platform::RequesterRequest copy = request;
+    result = rx::ui::dlg::LayerRequester(nullptr, copy);
+    ticked = copy.showAgainChecked;
   });
   if (!shown) return -1;
   request.showAgainChecked = box && ticked;

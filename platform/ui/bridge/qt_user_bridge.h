@@ -47,7 +47,7 @@ void SetMainWindowPoster(MainWindowPoster poster);
 
 // A question the bridge is about to put to the user.
 struct DialogQuestion {
-  enum class Kind { kMessageBox, kRequester, kFileOpen, kFileSave };
+  enum class Kind { kMessageBox, kRequester, kFileOpen, kFileSave, kFolder, kColor, kFont };
   Kind kind = Kind::kMessageBox;
   std::string text;                   // message; the title of a file dialog
   std::string title;                  // title of a message box
@@ -61,11 +61,16 @@ struct DialogQuestion {
   // Filled by the answerer.
   mutable bool showAgainChecked = false;       // requesters: the box was ticked
   mutable std::vector<std::string> paths;      // file dialogs: the chosen paths
+  // Colour and font dialogs: the initial values, replaced by the answerer.
+  mutable uint32_t color = 0;                  // 0x00BBGGRR
+  mutable std::string fontFace;
+  mutable int fontPointSize = 0;               // tenths of a point
 };
 
 // Answers questions in place of the user: for a message box the button id,
-// for a requester the caption index, for a file dialog non-zero with paths
-// filled (0 or no paths = cancelled). No answer (nullopt) means the dialog
+// for a requester the caption index, for a file or folder dialog non-zero
+// with paths filled (0 or no paths = cancelled), for a colour or font dialog
+// non-zero with the chosen value left in the question (0 = cancelled). No answer (nullopt) means the dialog
 // could not be shown. Called on the asking thread, possibly several at once.
 using DialogAnswerer = std::function<std::optional<int>(const DialogQuestion&)>;
 // While an answerer is set, no dialog window opens at all. An empty function

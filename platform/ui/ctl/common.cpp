@@ -1,8 +1,12 @@
 // Scroll bar, up-down, trackbar and progress controls keep their range and
-// position and answer the messages callers read them with; the status bar,
-// tooltip, tab, list view and tree view classes exist so that templates
-// naming them create windows, and answer fonts and text.
+// position and answer the messages callers read them with; the status bar
+// keeps its parts and texts, the tab control its tabs and selection. The
+// tooltip, list view and tree view classes exist so that templates naming
+// them create windows.
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/ui/ctl/control_internal.h"
 
@@ -116,11 +120,99 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (dc) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT;
+        HBRUSH br = CtlColor(hwnd, dc, WM_CTLCOLORSCROLLBAR);
+        FillRect(dc, &rc, br ? br : GetSysColorBrush(COLOR_SCROLLBAR));
+        const int len = vert ? rc.bottom : rc.right;
+        const int arrow = std::min(vert ? rc.right : rc.bottom, len / 2);
+        RECT a1 = vert ? RECT{0, 0, rc.right, arrow} : RECT{0, 0, arrow, rc.bottom};
+        RECT a2 = vert ? RECT{0, rc.bottom - arrow, rc.right, rc.bottom}
+                       : RECT{rc.right - arrow, 0, rc.right, rc.bottom};
+        for (RECT* a : {&a1, &a2}) {
+          FillRect(dc, a, GetSysColorBrush(COLOR_BTNFACE));
+          DrawEdge(dc, a, EDGE_RAISED, BF_RECT);
+        }
+        const int track = len - 2 * arrow;
+        const int span = std::max(1, s->max - s->min + 1);
+        const int thumb = std::clamp(s->page ? static_cast<int>(track * static_cast<long long>(s->page) / span) : arrow,
+                                     std::min(8, track), std::max(0, track));
+        const int room = std::max(1, span - static_cast<int>(std::max<UINT>(s->page, 1)) + 1);
+        const int at = arrow + static_cast<int>(static_cast<long long>(track - thumb) * (s->pos - s->min) /
+                                                std::max(1, room - 1));
+        RECT t = vert ? RECT{0, at, rc.right, at + thumb} : RECT{at, 0, at + thumb, rc.bottom};
+        if (track > 0 && IsWindowEnabled(hwnd)) {
+          FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
+          DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+        }
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // Arrows scroll a line, the track a page; the owner moves the bar.
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT;
+      const int len = vert ? rc.bottom : rc.right;
+      const int arrow = std::min(vert ? rc.right : rc.bottom, len / 2);
+      const int p = vert ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+      UINT code;
+      if (p < arrow) code = SB_LINEUP;
+      else if (p >= len - arrow) code = SB_LINEDOWN;
+      else {
+        const int span = std::max(1, s->max - s->min);
+        const int mid = arrow + static_cast<int>(static_cast<long long>(len - 2 * arrow) * (s->pos - s->min) / span);
+        code = p < mid ? SB_PAGEUP : SB_PAGEDOWN;
+      }
+      if (HWND parent = NotifyTarget(hwnd)) {
+        const UINT scroll = vert ? WM_VSCROLL : WM_HSCROLL;
+        SendMessage(parent, scroll, code, reinterpret_cast<LPARAM>(hwnd));
+        SendMessage(parent, scroll, SB_ENDSCROLL, reinterpret_cast<LPARAM>(hwnd));
+      }
+      return 0;
+    }
     default:
       break;
   }
   return Common(hwnd, msg, wParam, lParam);
 }
+
+namespace {
+
+// One step of an up-down control: asks the parent (UDN_DELTAPOS, which may
+// refuse), moves, updates an integer buddy and reports the new position.
+void UpDownStep(HWND hwnd, RangeState* s, int delta) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+  if (s->min > s->max) delta = -delta;  // a reversed range counts down
+  NMUPDOWN nm;
+  nm.iPos = s->pos;
+  nm.iDelta = delta;
+  if (NotifyParentEx(hwnd, &nm.hdr, UDN_DELTAPOS)) return;
+  const int lo = std::min(s->min, s->max), hi = std::max(s->min, s->max);
+  int pos = s->pos + nm.iDelta;
+  if (pos < lo) pos = (style & UDS_WRAP) ? hi : lo;
+  if (pos > hi) pos = (style & UDS_WRAP) ? lo : hi;
+  if (pos == s->pos) return;
+  s->pos = pos;
+  if ((style & UDS_SETBUDDYINT) && s->buddy) {
+    const std::string t = std::to_string(pos);
+    SetWindowText(s->buddy, t.c_str());
+  }
+  if (HWND parent = NotifyTarget(hwnd)) {
+    const UINT scroll = (style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
+    SendMessage(parent, scroll, MAKEWPARAM(SB_THUMBPOSITION, pos), reinterpret_cast<LPARAM>(hwnd));
+    SendMessage(parent, scroll, MAKEWPARAM(SB_ENDSCROLL, pos), reinterpret_cast<LPARAM>(hwnd));
+  }
+}
+
+}  // namespace
 
 LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   RangeState* s = Ranges().Get(hwnd);
@@ -167,6 +259,33 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case UDM_GETBUDDY:
       return reinterpret_cast<LRESULT>(s->buddy);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      const bool horz = GetWindowLongPtr(hwnd, GWL_STYLE) & UDS_HORZ;
+      // The upper (or right) arrow counts up.
+      const bool up = horz ? GET_X_LPARAM(lParam) >= rc.right / 2 : GET_Y_LPARAM(lParam) < rc.bottom / 2;
+      UpDownStep(hwnd, s, up ? 1 : -1);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (dc) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        const bool horz = GetWindowLongPtr(hwnd, GWL_STYLE) & UDS_HORZ;
+        RECT a = horz ? RECT{0, 0, rc.right / 2, rc.bottom} : RECT{0, 0, rc.right, rc.bottom / 2};
+        RECT b = horz ? RECT{rc.right / 2, 0, rc.right, rc.bottom} : RECT{0, rc.bottom / 2, rc.right, rc.bottom};
+        for (RECT* r : {&a, &b}) {
+          FillRect(dc, r, GetSysColorBrush(COLOR_BTNFACE));
+          DrawEdge(dc, r, EDGE_RAISED, BF_RECT);
+        }
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
     default:
       break;
   }
@@ -317,15 +436,295 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Common(hwnd, msg, wParam, lParam);
 }
 
+// ---- Status bar and tab ---------------------------------------------------------------------
+
+namespace {
+
+struct PartsState {
+  std::vector<int> rights{-1};   // right edges of the parts; -1 reaches the end
+  std::vector<std::string> texts{std::string()};
+  std::vector<LPARAM> params;    // tab items' data
+  int cur = -1;
+};
+
+StateTable<PartsState>& Parts() {
+  static StateTable<PartsState> t;
+  return t;
+}
+
+LRESULT CopyText(const std::string& t, char* buf, size_t size) {
+  if (!buf || size == 0) return static_cast<LRESULT>(t.size());
+  const size_t n = std::min(t.size(), size - 1);
+  std::memcpy(buf, t.data(), n);
+  buf[n] = 0;
+  return static_cast<LRESULT>(n);
+}
+
+RECT PartRect(HWND hwnd, const PartsState* s, size_t i) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  const int left = i == 0 ? 0 : s->rights[i - 1];
+  const int right = s->rights[i] < 0 ? rc.right : s->rights[i];
+  return RECT{left, 0, right, rc.bottom};
+}
+
+constexpr int kTabWidth = 80;
+constexpr int kTabHeight = 20;
+
+RECT TabRect(size_t i) {
+  const int left = static_cast<int>(i) * kTabWidth;
+  return RECT{left, 0, left + kTabWidth, kTabHeight};
+}
+
+}  // namespace
+
 LRESULT StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PartsState* s = Parts().Get(hwnd);
+  switch (msg) {
+    case SB_SETPARTS: {
+      const auto* rights = reinterpret_cast<const int*>(lParam);
+      const size_t n = std::min<WPARAM>(wParam, 256);
+      if (!rights || n == 0) return FALSE;
+      s->rights.assign(rights, rights + n);
+      s->texts.resize(n);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
+    case SB_GETPARTS: {
+      auto* out = reinterpret_cast<int*>(lParam);
+      for (size_t i = 0; out && i < std::min<size_t>(wParam, s->rights.size()); ++i) out[i] = s->rights[i];
+      return static_cast<LRESULT>(s->rights.size());
+    }
+    case SB_SETTEXT: {
+      const size_t part = wParam & 0xFF;
+      if (part >= s->texts.size()) return FALSE;
+      const char* t = reinterpret_cast<const char*>(lParam);
+      s->texts[part] = t ? t : "";
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
+    case SB_GETTEXT:
+    case SB_GETTEXTLENGTH: {
+      const size_t part = wParam & 0xFF;
+      if (part >= s->texts.size()) return 0;
+      const auto len = static_cast<LRESULT>(s->texts[part].size());
+      if (msg == SB_GETTEXT) CopyText(s->texts[part], reinterpret_cast<char*>(lParam), s->texts[part].size() + 1);
+      return len;
+    }
+    case SB_GETRECT: {
+      if (wParam >= s->rights.size() || !lParam) return FALSE;
+      *reinterpret_cast<RECT*>(lParam) = PartRect(hwnd, s, wParam);
+      return TRUE;
+    }
+    case WM_SETTEXT: {
+      s->texts[0] = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (dc) {
+        HGDIOBJ old = SelectObject(dc, FontOf(hwnd));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        for (size_t i = 0; i < s->rights.size(); ++i) {
+          RECT r = PartRect(hwnd, s, i);
+          DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+          RECT t{r.left + 3, r.top, r.right - 3, r.bottom};
+          DrawText(dc, s->texts[i].c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
+        SelectObject(dc, old);
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      Parts().Drop(hwnd);
+      break;
+    default:
+      break;
+  }
   return Common(hwnd, msg, wParam, lParam);
 }
-LRESULT TooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return Common(hwnd, msg, wParam, lParam);
-}
+
 LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PartsState* s = Parts().Get(hwnd);
+  if (msg == WM_CREATE) {
+    s->texts.clear();
+    s->rights.clear();
+  }
+  const size_t n = s->texts.size();
+  switch (msg) {
+    case TCM_GETITEMCOUNT:
+      return static_cast<LRESULT>(n);
+    case TCM_INSERTITEM: {
+      const auto* item = reinterpret_cast<const TCITEM*>(lParam);
+      if (!item) return -1;
+      const size_t at = std::min<size_t>(wParam, n);
+      s->texts.insert(s->texts.begin() + static_cast<std::ptrdiff_t>(at),
+                      (item->mask & TCIF_TEXT) && item->pszText ? item->pszText : "");
+      s->params.insert(s->params.begin() + static_cast<std::ptrdiff_t>(at),
+                       (item->mask & TCIF_PARAM) ? item->lParam : 0);
+      if (s->cur < 0) s->cur = 0;
+      else if (static_cast<size_t>(s->cur) >= at && n > 0) ++s->cur;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return static_cast<LRESULT>(at);
+    }
+    case TCM_SETITEM:
+    case TCM_GETITEM: {
+      auto* item = reinterpret_cast<TCITEM*>(lParam);
+      if (!item || wParam >= n) return FALSE;
+      if (msg == TCM_SETITEM) {
+        if (item->mask & TCIF_TEXT) s->texts[wParam] = item->pszText ? item->pszText : "";
+        if (item->mask & TCIF_PARAM) s->params[wParam] = item->lParam;
+        InvalidateRect(hwnd, nullptr, TRUE);
+      } else {
+        if (item->mask & TCIF_TEXT)
+          CopyText(s->texts[wParam], item->pszText, static_cast<size_t>(std::max(0, item->cchTextMax)));
+        if (item->mask & TCIF_PARAM) item->lParam = s->params[wParam];
+      }
+      return TRUE;
+    }
+    case TCM_DELETEITEM:
+      if (wParam >= n) return FALSE;
+      s->texts.erase(s->texts.begin() + static_cast<std::ptrdiff_t>(wParam));
+      s->params.erase(s->params.begin() + static_cast<std::ptrdiff_t>(wParam));
+      if (s->cur == static_cast<int>(wParam)) s->cur = s->texts.empty() ? -1 : 0;
+      else if (s->cur > static_cast<int>(wParam)) --s->cur;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    case TCM_DELETEALLITEMS:
+      s->texts.clear();
+      s->params.clear();
+      s->cur = -1;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    case TCM_GETCURSEL:
+      return s->cur;
+    case TCM_SETCURSEL: {
+      if (wParam >= n) return -1;
+      const int old = s->cur;
+      s->cur = static_cast<int>(wParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return old;
+    }
+    case TCM_GETITEMRECT:
+      if (wParam >= n || !lParam) return FALSE;
+      *reinterpret_cast<RECT*>(lParam) = TabRect(wParam);
+      return TRUE;
+    case TCM_ADJUSTRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!r) return 0;
+      if (wParam) r->top -= kTabHeight + 2;  // display rectangle to window rectangle
+      else r->top += kTabHeight + 2;
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_KEYDOWN: {
+      int to = s->cur;
+      if (msg != WM_KEYDOWN) {
+        SetFocus(hwnd);
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        if (y < 0 || y >= kTabHeight || x < 0) return 0;
+        to = x / kTabWidth;
+      } else if (wParam == VK_LEFT) {
+        to = s->cur - 1;
+      } else if (wParam == VK_RIGHT) {
+        to = s->cur + 1;
+      }
+      if (to < 0 || to >= static_cast<int>(n) || to == s->cur) return 0;
+      NMHDR hdr;
+      // A parent answering TRUE to the changing notice keeps the current tab.
+      if (NotifyParentEx(hwnd, &hdr, TCN_SELCHANGING)) return 0;
+      s->cur = to;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      NotifyParentEx(hwnd, &hdr, TCN_SELCHANGE);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (dc) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+        RECT body{0, kTabHeight, rc.right, rc.bottom};
+        DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
+        HGDIOBJ old = SelectObject(dc, FontOf(hwnd));
+        SetBkMode(dc, TRANSPARENT);
+        for (size_t i = 0; i < n; ++i) {
+          RECT r = TabRect(i);
+          if (static_cast<int>(i) != s->cur) r.top += 2;
+          DrawEdge(dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+          DrawText(dc, s->texts[i].c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        }
+        SelectObject(dc, old);
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      Parts().Drop(hwnd);
+      break;
+    default:
+      break;
+  }
   return Common(hwnd, msg, wParam, lParam);
 }
+
+// The tooltip keeps its tools; showing tips on hover is not done yet, so it
+// stays hidden.
+LRESULT TooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PartsState* s = Parts().Get(hwnd);
+  switch (msg) {
+    case TTM_ADDTOOL: {
+      const auto* ti = reinterpret_cast<const TOOLINFO*>(lParam);
+      if (!ti) return FALSE;
+      s->params.push_back(static_cast<LPARAM>(ti->uId));
+      s->texts.emplace_back(ti->lpszText && reinterpret_cast<LPARAM>(ti->lpszText) != LPSTR_TEXTCALLBACK
+                                ? ti->lpszText
+                                : "");
+      return TRUE;
+    }
+    case TTM_DELTOOL:
+    case TTM_UPDATETIPTEXT: {
+      const auto* ti = reinterpret_cast<const TOOLINFO*>(lParam);
+      if (!ti) return 0;
+      for (size_t i = 0; i < s->params.size(); ++i) {
+        if (s->params[i] != static_cast<LPARAM>(ti->uId)) continue;
+        if (msg == TTM_DELTOOL) {
+          s->params.erase(s->params.begin() + static_cast<std::ptrdiff_t>(i));
+          s->texts.erase(s->texts.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+          s->texts[i] = ti->lpszText && reinterpret_cast<LPARAM>(ti->lpszText) != LPSTR_TEXTCALLBACK
+                            ? ti->lpszText
+                            : "";
+        }
+        break;
+      }
+      return 0;
+    }
+    case TTM_GETTOOLCOUNT:
+      return static_cast<LRESULT>(s->params.size());
+    case WM_CREATE:
+      s->texts.clear();
+      s->rights.clear();
+      break;
+    case WM_NCDESTROY:
+      Parts().Drop(hwnd);
+      break;
+    default:
+      break;
+  }
+  return Common(hwnd, msg, wParam, lParam);
+}
+
+// List and tree views: windows of their classes with fonts and text; their
+// item messages are not answered yet (every one returns 0).
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Common(hwnd, msg, wParam, lParam);
 }

@@ -311,8 +311,11 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const QString t = FromWire(reinterpret_cast<const char*>(lParam), multi);
       SetText(hwnd, s, s->line ? t.left(s->limit) : t);
       DefWindowProc(hwnd, msg, wParam, lParam);
-      NotifyParent(hwnd, EN_UPDATE);
-      NotifyParent(hwnd, EN_CHANGE);
+      // A multi-line field set by its program does not report the change.
+      if (!multi) {
+        NotifyParent(hwnd, EN_UPDATE);
+        NotifyParent(hwnd, EN_CHANGE);
+      }
       return TRUE;
     }
     case WM_GETTEXT: {

@@ -600,6 +600,7 @@ struct ComboState {
   bool focus = false;
   int droppedWidth = 0;
   int listHeight = 100;
+  bool syncing = false;  // the field follows the list: no edit notices
 };
 
 StateTable<ComboState>& Combos() {
@@ -626,7 +627,9 @@ void SyncEdit(ComboState* s) {
   if (!s->edit) return;
   const int i = CurSel(s);
   const std::string t = i >= 0 ? ItemText(s, i) : std::string();
+  s->syncing = true;
   SetWindowText(s->edit, t.c_str());
+  s->syncing = false;
 }
 
 void ShowDropDown(HWND hwnd, ComboState* s, bool show, bool chosen) {
@@ -884,7 +887,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         NotifyParent(hwnd, CBN_SELCHANGE);
         return 0;
       }
-      if (from && from == s->edit) {
+      if (from && from == s->edit && !s->syncing) {
         if (code == EN_CHANGE) NotifyParent(hwnd, CBN_EDITCHANGE);
         else if (code == EN_UPDATE) NotifyParent(hwnd, CBN_EDITUPDATE);
         else if (code == EN_SETFOCUS) NotifyParent(hwnd, CBN_SETFOCUS);
@@ -930,7 +933,11 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case CB_RESETCONTENT:
       SendMessage(s->list, LB_RESETCONTENT, 0, 0);
-      if (s->edit) SetWindowText(s->edit, "");
+      if (s->edit) {
+        s->syncing = true;
+        SetWindowText(s->edit, "");
+        s->syncing = false;
+      }
       InvalidateRect(hwnd, nullptr, FALSE);
       return CB_OKAY;
     case CB_SETCURSEL: {

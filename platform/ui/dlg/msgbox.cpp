@@ -1,22 +1,19 @@
 #include "platform/ui/dlg/msgbox.h"
 
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/ui/bridge/dialog_layout.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
-#include "platform/ui/dlg/control_words.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog_internal.h"
 #include "platform/ui/win/app.h"
 
-using namespace rx::ui::dlg::cw;
 
 namespace rx::ui::dlg {
 namespace {
 
 constexpr const char* kContextProp = "rx.msgbox.context";
-constexpr DWORD SS_LEFT = 0x0;
-constexpr DWORD SS_ICON = 0x3;
-constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr short kMargin = 7;
 constexpr short kButtonW = 50;
 constexpr short kButtonH = 14;
@@ -60,6 +57,7 @@ struct BoxContext {
   bool hasShowAgain = false;
   bool showAgainTicked = false;
   bool ignoreRepeatedEsc = false;
+  std::vector<HWND> open;  // the box window once it exists
 };
 
 INT_PTR BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -67,6 +65,7 @@ INT_PTR BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       auto* ctx = reinterpret_cast<BoxContext*>(lParam);
       SetProp(hwnd, kContextProp, ctx);
+      ctx->open.push_back(hwnd);
       if (DialogState* st = StateOf(hwnd)) st->ignoreRepeatedEsc = ctx->ignoreRepeatedEsc;
       if (HWND focus = GetDlgItem(hwnd, ctx->focusId)) SetDialogFocus(hwnd, focus);
       return FALSE;
@@ -127,6 +126,24 @@ DialogTemplate BoxTemplate(const std::string& text, const std::string& title, bo
   return t;
 }
 
+// Runs the box modally. With the dialog watchdog set (RX_DIALOG_TIMEOUT_MS)
+// a box nobody answers closes itself as if closed by the user, so that an
+// unattended run never hangs on it.
+INT_PTR RunBox(const DialogTemplate& t, HWND owner, BoxContext* ctx) {
+  RegisterStandardControls();
+  QTimer watchdog;
+  const int ms = DialogTimeoutMs();
+  if (ms > 0) {
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [ctx] {
+      for (HWND h : ctx->open)
+        if (IsWindow(h)) EndDialog(h, ctx->cancelId ? ctx->cancelId : ctx->buttonIds.front());
+    });
+    watchdog.start(ms);
+  }
+  return DialogBoxIndirectParam(nullptr, &t, owner, &BoxProc, reinterpret_cast<LPARAM>(ctx));
+}
+
 }  // namespace
 
 int LayerMessageBox(HWND owner, const std::string& text, const std::string& title, uint32_t flags) {
@@ -148,7 +165,7 @@ int LayerMessageBox(HWND owner, const std::string& text, const std::string& titl
   ctx.buttonIds = layout.buttons;
   ctx.cancelId = layout.closeButton;
   ctx.focusId = layout.defaultButton;
-  const INT_PTR r = DialogBoxIndirectParam(nullptr, &t, owner, &BoxProc, reinterpret_cast<LPARAM>(&ctx));
+  const INT_PTR r = RunBox(t, owner, &ctx);
   return r < 0 ? 0 : static_cast<int>(r);
 }
 
@@ -186,7 +203,7 @@ int LayerRequester(HWND owner, rx::platform::RequesterRequest& request) {
   const DialogTemplate t =
       BoxTemplate(request.text, "", (request.flags & kRequesterTip) != 0, (request.flags & kRequesterWide) != 0,
                   buttons, kRequesterButtonBase, box ? RequesterShowAgainText(request.flags) : "");
-  const INT_PTR r = DialogBoxIndirectParam(nullptr, &t, owner, &BoxProc, reinterpret_cast<LPARAM>(&ctx));
+  const INT_PTR r = RunBox(t, owner, &ctx);
   if (r < kRequesterButtonBase || r >= kRequesterButtonBase + request.buttons) return -1;
   request.showAgainChecked = box && ctx.showAgainTicked;
   return static_cast<int>(r - kRequesterButtonBase);

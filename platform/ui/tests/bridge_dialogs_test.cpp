@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +16,11 @@
 #include "bridge_test_util.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/msgbox.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
 
 namespace rx::ui {
 namespace {
@@ -35,6 +41,7 @@ class BridgeDialogs : public ::testing::Test {
     setenv("RX_DIALOG_TIMEOUT_MS", "10000", 1);
   }
   void TearDown() override {
+    rx::ui::win::SetModalLoopHook({});
     SetDialogAnswerer({});
     SetMainWindowPoster({});
     unsetenv("RX_DIALOG_TIMEOUT_MS");
@@ -94,7 +101,7 @@ TEST_F(BridgeDialogs, RequestersPassShowAgainOnlyWhenTheBoxIsShown) {
       {5, 0, false, 0, false, -1, false},   // unsupported button count
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.buttons << " buttons, flags " << c.flags);
+    SCOPED_TRACE(::testing::Message() << c.buttons << " buttons, flags " << c.flags);
     asked_.clear();
     Answer([&c](const DialogQuestion& q) {
       q.showAgainChecked = c.answererTicks;
@@ -198,43 +205,49 @@ TEST_F(BridgeDialogs, InstalledBridgeAnswersThroughGetUserBridge) {
   rx::platform::SetUserBridge(nullptr);
 }
 
-// The windows themselves, answered by clicking their buttons.
+// The windows themselves (the layer's own dialogs), answered by pressing
+// their buttons once their modal loop runs.
 
-QAbstractButton* BoxButton(QWidget* box, int id) {
-  for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
-    if (b->property("rxButtonId").toInt() == id) return b;
-  }
-  return nullptr;
+void WhenBoxShown(std::function<void(HWND)> action) {
+  rx::ui::win::SetModalLoopHook([action](HWND h) {
+    rx::ui::win::SetModalLoopHook({});
+    action(h);
+  });
+}
+
+void Press(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  ASSERT_NE(button, nullptr) << "button " << id;
+  SendMessage(button, BM_CLICK, 0, 0);
 }
 
 TEST_F(BridgeDialogs, MessageBoxWindowShowsTheFlagsButtonsAndReturnsTheClickedId) {
-  QString shownText;
+  std::string shownText;
   std::vector<int> ids;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  WhenModalShown([&](QWidget* w) {
-    auto* box = qobject_cast<QMessageBox*>(w);
-    ASSERT_NE(box, nullptr);
-    shownText = box->text();
-    icon = box->icon();
+  bool hasIcon = false;
+  WhenBoxShown([&](HWND box) {
+    shownText = GetDlgItemString(box, rx::ui::dlg::kMessageTextId);
+    hasIcon = GetDlgItem(box, rx::ui::dlg::kMessageIconId) != nullptr;
     for (int id : {IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE}) {
-      if (BoxButton(box, id) != nullptr) ids.push_back(id);
+      if (GetDlgItem(box, id) != nullptr) ids.push_back(id);
     }
-    EXPECT_EQ(box->defaultButton(), BoxButton(box, IDNO));
-    BoxButton(box, IDNO)->click();
+    EXPECT_EQ(GetWindowLong(GetDlgItem(box, IDNO), GWL_STYLE) & 0xF, static_cast<LONG>(BS_DEFPUSHBUTTON));
+    EXPECT_EQ(GetFocus(), GetDlgItem(box, IDNO));
+    Press(box, IDNO);
   });
-  // Markup in a message is shown as it is.
-  EXPECT_EQ(bridge_.MessageBox("<b>a.wav</b> exists", "", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2),
+  // Markup and ampersands in a message are shown as they are.
+  EXPECT_EQ(bridge_.MessageBox("<b>a&b.wav</b> exists", "", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2),
             IDNO);
-  EXPECT_EQ(shownText, "<b>a.wav</b> exists");
+  EXPECT_EQ(shownText, "<b>a&b.wav</b> exists");
   EXPECT_EQ(ids, (std::vector<int>{IDCANCEL, IDYES, IDNO}));
-  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_TRUE(hasIcon);
 }
 
 TEST_F(BridgeDialogs, MessageBoxAskedByAWorkerOpensOnTheUiThread) {
   bool shownOnUi = false;
-  WhenModalShown([&](QWidget* box) {
+  WhenBoxShown([&](HWND box) {
     shownOnUi = QThread::currentThread() == qApp->thread();
-    BoxButton(box, IDRETRY)->click();
+    Press(box, IDRETRY);
   });
   std::atomic<int> result{-1};
   std::thread worker([&] { result = bridge_.MessageBox("Device busy", "", MB_RETRYCANCEL); });
@@ -269,17 +282,21 @@ TEST_F(BridgeDialogs, WorkerIsReleasedWhenTheUiThreadNeverOpensTheDialog) {
 }
 
 TEST_F(BridgeDialogs, ThreeButtonRequesterWindowPutsCancelRightAndReportsTheTick) {
-  std::vector<QString> order;
-  WhenModalShown([&](QWidget* dialog) {
-    auto buttons = dialog->findChildren<QPushButton*>();
-    std::sort(buttons.begin(), buttons.end(),
-              [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
-    for (QPushButton* b : buttons) order.push_back(b->text());
-    auto* box = dialog->findChild<QCheckBox*>("requesterShowAgain");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "Don't show this message again");
-    box->setChecked(true);
-    dialog->findChild<QPushButton*>("requesterButton2")->click();
+  std::vector<std::string> order;
+  WhenBoxShown([&](HWND dialog) {
+    std::vector<std::pair<LONG, std::string>> buttons;
+    for (int index = 0; index < 3; ++index) {
+      HWND b = GetDlgItem(dialog, rx::ui::dlg::kRequesterButtonBase + index);
+      ASSERT_NE(b, nullptr);
+      RECT r{};
+      GetWindowRect(b, &r);
+      buttons.emplace_back(r.left, GetDlgItemString(dialog, rx::ui::dlg::kRequesterButtonBase + index));
+    }
+    std::sort(buttons.begin(), buttons.end());
+    for (const auto& b : buttons) order.push_back(b.second);
+    EXPECT_EQ(GetDlgItemString(dialog, rx::ui::dlg::kShowAgainId), "Don't show this message again");
+    CheckDlgButton(dialog, rx::ui::dlg::kShowAgainId, BST_CHECKED);
+    Press(dialog, rx::ui::dlg::kRequesterButtonBase + 2);
   });
   RequesterRequest request;
   request.buttons = 3;
@@ -288,17 +305,17 @@ TEST_F(BridgeDialogs, ThreeButtonRequesterWindowPutsCancelRightAndReportsTheTick
   request.flags = 0x1;
   EXPECT_EQ(bridge_.Requester(request), 2);
   EXPECT_TRUE(request.showAgainChecked);
-  EXPECT_EQ(order, (std::vector<QString>{"&OK", "&Ignore", "&Cancel"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"&OK", "&Ignore", "&Cancel"}));
 }
 
 TEST_F(BridgeDialogs, EscapeStillHeldFromBeforeDoesNotCancelATwoButtonRequester) {
   bool survivedRepeat = false;
-  WhenModalShown([&](QWidget* dialog) {
-    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
-    QApplication::sendEvent(dialog, &repeated);
-    survivedRepeat = dialog->isVisible();
-    QKeyEvent fresh(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(dialog, &fresh);
+  rx::ui::win::SetKeyDown(VK_ESCAPE, true);  // held since before the requester
+  WhenBoxShown([&](HWND dialog) {
+    rx::ui::testing::KeyDown(VK_ESCAPE);
+    survivedRepeat = IsWindow(dialog) && IsWindowVisible(dialog);
+    rx::ui::testing::KeyUp(VK_ESCAPE);
+    rx::ui::testing::Key(VK_ESCAPE);
   });
   RequesterRequest request;
   request.buttons = 2;
@@ -307,6 +324,7 @@ TEST_F(BridgeDialogs, EscapeStillHeldFromBeforeDoesNotCancelATwoButtonRequester)
   EXPECT_EQ(bridge_.Requester(request), 1);
   EXPECT_TRUE(survivedRepeat);
   EXPECT_FALSE(request.showAgainChecked);
+  rx::ui::win::ResetKeyState();
 }
 
 TEST_F(BridgeDialogs, FileDialogWindowUsesTheConvertedFiltersAndReturnsTheChoice) {

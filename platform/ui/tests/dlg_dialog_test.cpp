@@ -445,13 +445,11 @@ TEST_F(DialogTest, MessageBoxIsALayerDialogWithTheFlagsButtons) {
   EXPECT_EQ(text, "Save A&B?");
   EXPECT_EQ(captions, (std::vector<std::string>{"&Yes", "&No", ""}));
 
-  // Esc answers the close button; a yes/no box has none, so Esc does nothing.
-  OnModalLoop([&](HWND h) {
-    Key(VK_ESCAPE);
-    EXPECT_TRUE(IsWindow(h));
-    Key('Y', kAlt);
-  });
+  // Mnemonics press buttons; Esc answers the close button (No for yes/no).
+  OnModalLoop([&](HWND) { Key('Y', kAlt); });
   EXPECT_EQ(rx::ui::dlg::LayerMessageBox(nullptr, "Sure?", "", MB_YESNO), IDYES);
+  OnModalLoop([&](HWND) { Key(VK_ESCAPE); });
+  EXPECT_EQ(rx::ui::dlg::LayerMessageBox(nullptr, "Sure?", "", MB_YESNO), IDNO);
   OnModalLoop([&](HWND) { Key(VK_ESCAPE); });
   EXPECT_EQ(rx::ui::dlg::LayerMessageBox(nullptr, "Go on?", "", MB_OKCANCEL), IDCANCEL);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/ui/ctl/control_constants.h"  // the owner-draw structures
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/win/window_internal.h"
 
@@ -60,6 +61,25 @@ bool FindEntry(const MessageMap* map, UINT message, Match match, const MessageMa
 }
 
 bool IsCtlColor(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
+
+// The control an owner-draw message is about (null for menu items).
+HWND OwnerDrawItemWindow(HWND parent, UINT msg, LPARAM lParam) {
+  if (!lParam) return nullptr;
+  switch (msg) {
+    case WM_DRAWITEM: {
+      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      return d->CtlType == ODT_MENU ? nullptr : d->hwndItem;
+    }
+    case WM_DELETEITEM:
+      return reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)->hwndItem;
+    case WM_COMPAREITEM:
+      return reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam)->hwndItem;
+    default: {
+      const auto* m = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+      return m->CtlType == ODT_MENU ? nullptr : GetDlgItem(parent, static_cast<int>(m->CtlID));
+    }
+  }
+}
 
 }  // namespace
 
@@ -280,6 +300,18 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (!nm || !OnNotify(wParam, lParam, &r)) return FALSE;
     *result = r;
     return TRUE;
+  }
+  // Owner-draw requests go to the control's own object first, so that a
+  // self-drawing control class (DrawItem, MeasureItem ...) answers them.
+  if (msg == WM_DRAWITEM || msg == WM_MEASUREITEM || msg == WM_COMPAREITEM ||
+      msg == WM_DELETEITEM) {
+    if (HWND item = OwnerDrawItemWindow(m_hWnd, msg, lParam)) {
+      if (CWnd* child = FromHandlePermanent(item); child && child != this &&
+                                                     child->OnChildNotify(msg, wParam, lParam, &r)) {
+        *result = r;
+        return TRUE;
+      }
+    }
   }
   if (IsCtlColor(msg) || msg == WM_CTLCOLOR) {
     CTLCOLORINFO info;

@@ -1,0 +1,36 @@
+#pragma once
+// The stored form of effects and effect chains: one "AUFX" list inside a RIFF
+// file (project files, effect-chain files).
+
+#include <cstdint>
+
+#include "engine/projectfile/riff_bytes.h"
+#include "effects/framework/audio_effect.h"
+
+namespace rx::effects {
+
+constexpr int32_t kStoredEffectVersion = 192009001;
+constexpr uint32_t kChainLoadingFlag = 0x800000;
+
+// Writes the chains as one "AUFX" list; empty entries are stored as null
+// effects (id 3) so positions survive. True without writing when no entry is
+// set; false without an array or writer, or when any part failed.
+bool WriteEffectChainsRiff(projectfile::RiffWriter* writer, CAudioEffect* const* chains, int count,
+                           bool storeSecond);
+
+// Reads an "AUFX" list (the chunk as RiffReader gives it). The caller's
+// chains are replaced only when the whole list was read; on failure they stay
+// as they were. The array receives new references.
+bool ReadEffectChainsRiff(const projectfile::RiffChunk& aufx, CAudioEffect** chains, int count,
+                          const TAFXStreamInfo* stream);
+
+// Writes one effect's "AFXE" record (a chain with its members).
+bool WriteEffectRecord(projectfile::RiffWriter* writer, CAudioEffect* effect, bool storeSecond);
+// Reads one "AFXE" record; null when it yields no effect. For a compound
+// parent the existing member of the id is filled in (borrowed, not created).
+CAudioEffect* ReadEffectRiff(const projectfile::RiffChunk& afxe, CAudioEffect* parent,
+                             const TAFXStreamInfo* stream);
+
+bool SetChainsLoadingFlag(CAudioEffect** chains, int count, bool set);
+
+}  // namespace rx::effects

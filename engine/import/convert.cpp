@@ -1,0 +1,272 @@
+#include "engine/import/convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/import/sampledata.h"
+#include "engine/project/overview.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/filedialogs.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/projectpaths.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+namespace {
+
+template <typename In, typename Out, typename F>
+void Apply(const void* in, void* out, size_t count, F f) {
+  // memcpy per value keeps this correct for in == out and for any alignment.
+  const auto* src = static_cast<const uint8_t*>(in);
+  auto* dst = static_cast<uint8_t*>(out);
+  for (size_t i = 0; i < count; ++i) {
+    In v;
+    std::memcpy(&v, src + i * sizeof(In), sizeof(In));
+    const Out o = f(v);
+    std::memcpy(dst + i * sizeof(Out), &o, sizeof(Out));
+  }
+}
+
+int32_t Shift(int32_t v, int32_t by) { return by >= 0 ? v * (1 << by) : v >> -by; }
+
+float FloatTo(float v, double scale, double lo, double hi) {
+  const double x = std::trunc(static_cast<double>(v) * scale);
+  return static_cast<float>(std::clamp(x, lo, hi));
+}
+
+}  // namespace
+
+BitConversion MakeBitConversion(int32_t sourceBits, int32_t targetBits) {
+  BitConversion c;
+  c.sourceBits = sourceBits;
+  c.targetBits = targetBits;
+  c.sourceWidth = GetBitWidth(sourceBits);
+  c.targetWidth = GetBitWidth(targetBits);
+  return c;
+}
+
+void ConvertValues(const void* in, void* out, size_t count, const BitConversion& c) {
+  const int32_t d = c.targetBits - c.sourceBits;
+  const int sw = c.sourceWidth, tw = c.targetWidth;
+  if (sw == 1 && tw == 1) {
+    Apply<int8_t, int8_t>(in, out, count, [&](int8_t v) { return static_cast<int8_t>(Shift(v, d)); });
+  } else if (sw == 2 && tw == 2) {
+    Apply<int16_t, int16_t>(in, out, count,
+                            [&](int16_t v) { return static_cast<int16_t>(Shift(v, d)); });
+  } else if (sw == 1 && tw == 2) {
+    Apply<int8_t, int16_t>(in, out, count, [&](int8_t v) { return static_cast<int16_t>(Shift(v, d)); });
+  } else if (sw == 2 && tw == 1) {
+    Apply<int16_t, int8_t>(in, out, count, [&](int16_t v) { return static_cast<int8_t>(Shift(v, d)); });
+  } else if (sw == 1 && tw == 4) {
+    Apply<int8_t, float>(in, out, count, [](int8_t v) { return v / 128.0f; });
+  } else if (sw == 2 && tw == 4) {
+    Apply<int16_t, float>(in, out, count, [](int16_t v) { return v / 32768.0f; });
+  } else if (sw == 4 && tw == 1) {
+    Apply<float, int8_t>(in, out, count, [](float v) {
+      return static_cast<int8_t>(FloatTo(v, 128.0, -128.0, 127.0));
+    });
+  } else if (sw == 4 && tw == 2) {
+    Apply<float, int16_t>(in, out, count, [](float v) {
+      return static_cast<int16_t>(FloatTo(v, 32768.0, -32768.0, 32767.0));
+    });
+  } else if (in != out) {
+    std::memcpy(out, in, count * 4);
+  }
+}
+
+int ConvertSampleRange(SampleInfo* source, SampleInfo* target, int64_t sourceStart,
+                       int64_t targetStart, int64_t count, const BitConversion& c,
+                       int progressIndex, int progressTotal) {
+  if (source == nullptr || target == nullptr || source->si_Size == 0) return 0;
+  count = std::min({count, source->si_Size - sourceStart, target->si_Size - targetStart});
+  if (count <= 0 || sourceStart < 0 || targetStart < 0) return 1;
+  if (source->si_Width != c.sourceWidth || target->si_Width != c.targetWidth) {
+    RX_INTERNAL_FAILURE("ConvertSampleRange: widths do not match the conversion");
+    return 0;
+  }
+  ProjektInfo* sp = FindProjektOfSample(source);
+  ProjektInfo* tp = FindProjektOfSample(target);
+  if (sp != nullptr) WriteAllPagesForProjekt(sp);
+  if (tp != nullptr && tp != sp) WriteAllPagesForProjekt(tp);
+  if (tp != nullptr) FreeAllPagesForProjekt(tp);
+  constexpr int64_t kValues = 65536;
+  std::vector<uint8_t> in(static_cast<size_t>(kValues * c.sourceWidth));
+  std::vector<uint8_t> out(static_cast<size_t>(kValues * c.targetWidth));
+  StartProgress(sourceStart, sourceStart + count, 21305, progressIndex, progressTotal, 0);
+  for (int64_t i = 0; i < count && ProcessRunFlag.load() != 0; i += kValues) {
+    const int64_t n = std::min(kValues, count - i);
+    if (!ReadSampleValues(source, (sourceStart + i) * c.sourceWidth, in.data(), n * c.sourceWidth)) {
+      break;
+    }
+    ConvertValues(in.data(), out.data(), static_cast<size_t>(n), c);
+    if (!WriteSampleValues(target, (targetStart + i) * c.targetWidth, out.data(),
+                           n * c.targetWidth)) {
+      break;
+    }
+    SetProgress(sourceStart + i + n, false);
+  }
+  EndProgress();
+  if (tp != nullptr) {
+    FreeAllPagesForProjekt(tp);
+    BuildAllPeaks(tp, 0, tp->pi_Length);
+  }
+  return 1;
+}
+
+void RescaleProjektDisplay(ProjektInfo* project, const BitConversion& c) {
+  if (project == nullptr) return;
+  const int s = c.sourceBits == 32 ? 24 : c.sourceBits;
+  const int t = c.targetBits == 32 ? 24 : c.targetBits;
+  const double f = s < t ? std::ldexp(1.0, t - s) : 1.0 / std::ldexp(1.0, s - t);
+  auto scaleInt = [&](int32_t& v) {
+    v = s < t ? Shift(v, t - s) : Shift(v, -(s - t));
+  };
+  scaleInt(project->pi_RangeInfo.ri_Top);
+  scaleInt(project->pi_RangeInfo.ri_Bottom);
+  for (SampleInfo* x = ListFirstAs<SampleInfo>(&project->pi_Samples); x; x = ListNextAs(x)) {
+    for (int pane = 0; pane < project->pi_Displays && pane < 3; ++pane) {
+      x->si_Views[pane].vm_ValueTop = static_cast<float>(x->si_Views[pane].vm_ValueTop * f);
+      x->si_Views[pane].vm_ValueBottom = static_cast<float>(x->si_Views[pane].vm_ValueBottom * f);
+    }
+  }
+}
+
+bool MakeConvertedName(ProjektInfo* project, std::string* name, std::string* folder,
+                       const BitConversion& c) {
+  if (c.targetName != nullptr && c.targetFolder != nullptr) {
+    *name = c.targetName;
+    *folder = c.targetFolder;
+    return true;
+  }
+  std::string base = project->pi_Name;
+  const size_t dot = base.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : base.substr(dot);
+  if (dot != std::string::npos) base.resize(dot);
+  char suffix[16];
+  if (c.targetBits == 32 && c.sourceBits == 16) std::snprintf(suffix, sizeof suffix, "_flt");
+  else std::snprintf(suffix, sizeof suffix, "_%ldb", static_cast<long>(c.targetBits));
+  *name = base + suffix + ext;
+  *folder = c.targetFolder != nullptr ? c.targetFolder : project->pi_Folder;
+  MakeUniqueProjektName(nullptr, *name, *folder, ".wav", true);
+  std::string chosen;
+  if (ShowFileDialog(21293, *folder, *name, "", 21265, 1, nullptr, &chosen) == 0) return false;
+  if (!chosen.empty()) {
+    const size_t slash = chosen.find_last_of('/');
+    *folder = slash == std::string::npos ? *folder : chosen.substr(0, slash + 1);
+    *name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+  }
+  return true;
+}
+
+ProjektInfo* ConvertProjektFormat(ProjektInfo* project, const BitConversion& c, int show) {
+  if (project == nullptr || project->pi_Kind != kProjektWave) return nullptr;
+  const int tracks = project->pi_Mode;
+  if (c.sourceWidth == c.targetWidth) {
+    PauseWarningKind.store(3);
+    int n = 0;
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples);
+         s && ProcessRunFlag.load() != 0; s = ListNextAs(s), ++n) {
+      ConvertSampleRange(s, s, 0, 0, s->si_Size, c, n, tracks);
+      s->si_Bits = c.targetBits;
+      GetSampleValueRange(c.targetBits, &s->si_MinValue, &s->si_MaxValue);
+    }
+    ++project->pi_ChangeCount;
+    RescaleProjektDisplay(project, c);
+    PauseWarningKind.store(0);
+    return project;
+  }
+  NoPauseWarning.store(1);
+  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  NewProjectRequest req;
+  req.kind = project->pi_Kind;
+  req.length = project->pi_Length;
+  req.bits = c.targetBits;
+  req.flags = first != nullptr ? (first->si_Flags & 0x7FFFFF) : kSiRam;
+  // The new project gets files of its own, never the source's.
+  req.flags &= ~(kSiOpenExisting | kSiReader | kSiKeepTimeStamp);
+  req.channels = tracks;
+  req.rate = project->pi_Rate;
+  req.show = show;
+  req.tempo = 120.0;
+  req.ticksPerQuarter = 384;
+  std::string name, folder;
+  if (!MakeConvertedName(project, &name, &folder, c)) {
+    NoPauseWarning.store(0);
+    return nullptr;
+  }
+  const size_t dot = name.rfind('.');
+  req.name = (dot == std::string::npos ? name : name.substr(0, dot)) +
+             ((req.flags & kSiRam) ? ".rap" : ".HDP");
+  req.folder = folder;
+  ProjektInfo* p = SendNewProjectCommand(&req);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (p == nullptr) {
+    ShowMessageText("A new project cannot be opened.", 0);
+    NoPauseWarning.store(0);
+    return nullptr;
+  }
+  p->pi_Displays = project->pi_Displays;
+  ProcessRunFlag.store(1);
+  int n = 0;
+  SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  for (SampleInfo* s = first; s && t && ProcessRunFlag.load() != 0;
+       s = ListNextAs(s), t = ListNextAs(t), ++n) {
+    ConvertSampleRange(s, t, 0, 0, s->si_Size, c, n, tracks);
+    std::memcpy(t->si_Views, s->si_Views, sizeof t->si_Views);
+  }
+  p->pi_Rate = project->pi_Rate;
+  p->pi_RangeInfo = project->pi_RangeInfo;
+  RescaleProjektDisplay(p, c);
+  p->pi_ChangeCount = project->pi_ChangeCount + 1;
+  project->pi_ChangeCount = 0;
+  if (!(p->pi_FileFlags & kSiRam)) {
+    p->pi_ChangeCount = 0;
+    if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
+  }
+  NoPauseWarning.store(0);
+  if (ProcessRunFlag.load() == 0) {
+    CloseProjektAndFiles(p);
+    return nullptr;
+  }
+  return p;
+}
+
+ProjektInfo* ConvertTo16Or32Bit(ProjektInfo* project, int which, const char* name,
+                                const char* folder, int show) {
+  SampleInfo* first = project != nullptr ? ListFirstAs<SampleInfo>(&project->pi_Samples) : nullptr;
+  if (first == nullptr) return nullptr;
+  const int32_t target = which == 0 ? 16 : 32;
+  if (first->si_Bits == target) return nullptr;
+  BitConversion c = MakeBitConversion(first->si_Bits, target);
+  c.targetName = name;
+  c.targetFolder = folder;
+  return ConvertProjektFormat(project, c, show);
+}
+
+int DuplicateToStereo(SampleInfo* mono, SampleInfo* stereo, int64_t sourceStart,
+                      int64_t targetStart, int64_t count) {
+  if (mono == nullptr || stereo == nullptr || mono->si_Width != stereo->si_Width) return 0;
+  const int w = mono->si_Width;
+  count = std::min({count, mono->si_Size - sourceStart, (stereo->si_Size - targetStart) / 2});
+  constexpr int64_t kValues = 65536;
+  std::vector<uint8_t> in(static_cast<size_t>(kValues * w)), out(static_cast<size_t>(kValues * w * 2));
+  for (int64_t i = 0; i < count; i += kValues) {
+    const int64_t n = std::min(kValues, count - i);
+    if (!ReadSampleValues(mono, (sourceStart + i) * w, in.data(), n * w)) return 0;
+    for (int64_t k = 0; k < n; ++k) {
+      std::memcpy(&out[static_cast<size_t>(2 * k * w)], &in[static_cast<size_t>(k * w)], static_cast<size_t>(w));
+      std::memcpy(&out[static_cast<size_t>((2 * k + 1) * w)], &in[static_cast<size_t>(k * w)], static_cast<size_t>(w));
+    }
+    if (!WriteSampleValues(stereo, (targetStart + 2 * i) * w, out.data(), 2 * n * w)) return 0;
+  }
+  if (ProjektInfo* p = FindProjektOfSample(stereo)) BuildUpperPeakLevels(p, 0, 0, 0);
+  return 1;
+}
+
+}  // namespace rx

@@ -1,0 +1,412 @@
+#include "engine/import/exporter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/import/sampledata.h"
+#include "engine/import/wavechunks.h"
+#include "engine/services/import_output.h"
+#include "engine/services/import_wavemarkers.h"
+#include "engine/storage/filedialogs.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/projectpaths.h"
+#include "platform/base/files.h"
+
+namespace rx {
+namespace {
+
+ExportFormatDialog g_formatDialog;
+constexpr int64_t kChunk = 262144;
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+void PutId(std::vector<uint8_t>& v, const char* id) {
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(id[i]));
+}
+
+bool WriteAll(MmioHandle h, const void* data, int64_t n, const std::string& path) {
+  return n == 0 || MyWrite(h, data, n, path, true) == n;
+}
+
+// Writes through `body` into a temporary file beside the target and renames
+// it over the target when body reports success; the temporary file goes on
+// failure or cancel. Nothing else is touched.
+int WriteReplacing(const std::string& path, const std::function<int(MmioHandle)>& body) {
+  const std::string tmp = path + ".part~";
+  MmioHandle h = MyOpen(tmp, kMmioCreate | kMmioReadWrite, true);
+  if (h == nullptr) return 0;
+  int ok = body(h);
+  MyClose(h);
+  if (ok && ProcessRunFlag.load() != 0 && std::rename(tmp.c_str(), path.c_str()) == 0) return 1;
+  std::remove(tmp.c_str());
+  return 0;
+}
+
+std::vector<uint8_t> FormatChunk(int tag, int channels, int rate, int bytesPerValue, int bits) {
+  std::vector<uint8_t> f;
+  PutId(f, "fmt ");
+  Put32(f, 16);
+  Put16(f, static_cast<uint32_t>(tag));
+  Put16(f, static_cast<uint32_t>(channels));
+  Put32(f, static_cast<uint32_t>(rate));
+  Put32(f, static_cast<uint32_t>(rate * bytesPerValue * channels));
+  Put16(f, static_cast<uint32_t>(bytesPerValue * channels));
+  Put16(f, static_cast<uint32_t>(bits));
+  return f;
+}
+
+// Header "RIFF" size "WAVE" + chunks, then data; the sizes are set at the end.
+struct WaveWriter {
+  MmioHandle h;
+  const std::string& path;
+  int64_t dataSizePos = 0;
+  int64_t dataStart = 0;
+  bool Begin(const std::vector<uint8_t>& chunks) {
+    std::vector<uint8_t> b;
+    PutId(b, "RIFF");
+    Put32(b, 0);
+    PutId(b, "WAVE");
+    b.insert(b.end(), chunks.begin(), chunks.end());
+    PutId(b, "data");
+    dataSizePos = static_cast<int64_t>(b.size());
+    Put32(b, 0);
+    dataStart = static_cast<int64_t>(b.size());
+    return WriteAll(h, b.data(), static_cast<int64_t>(b.size()), path);
+  }
+  bool End(const ProjektInfo* project) {
+    int64_t end = GetFilePosition64(h);
+    const int64_t data = end - dataStart;
+    if (data > 0xFFFFFFFFll - 64) return false;
+    if (data & 1) {
+      const uint8_t pad = 0;
+      if (!WriteAll(h, &pad, 1, path)) return false;
+      ++end;
+    }
+    const std::vector<uint8_t> marks = BuildWaveMarkerChunks(project);
+    if (!WriteAll(h, marks.data(), static_cast<int64_t>(marks.size()), path)) return false;
+    end += static_cast<int64_t>(marks.size());
+    uint8_t sz[4];
+    auto put = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) sz[i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put(static_cast<uint32_t>(data));
+    if (MmioWriteAt(h, sz, 4, dataSizePos) != 4) return false;
+    put(static_cast<uint32_t>(end - 8));
+    return MmioWriteAt(h, sz, 4, 4) == 4;
+  }
+};
+
+}  // namespace
+
+int WriteRawSampleData(ProjektInfo* /*project*/, SampleInfo* s, MmioHandle h,
+                       const std::string& path, int conversion) {
+  if (s == nullptr || h == nullptr) return 0;
+  const int64_t total = SampleDataBytes(s);
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min(total, kChunk)));
+  StartProgress(0, total, 21318, 0, 0, 0);
+  bool ok = true;
+  for (int64_t pos = 0; pos < total && ok && ProcessRunFlag.load() != 0; pos += kChunk) {
+    const int64_t n = std::min(kChunk, total - pos);
+    ok = ReadSampleValues(s, pos, buf.data(), n);
+    if (!ok) break;
+    const size_t count = static_cast<size_t>(n / s->si_Width);
+    if (conversion == 1 && s->si_Width == 1) FlipSign8(buf.data(), count);
+    if (conversion == 2 && s->si_Width == 2) SwapBytes16(buf.data(), count);
+    ok = WriteAll(h, buf.data(), n, path);
+    SetProgress(pos + n, false);
+  }
+  EndProgress();
+  return ok ? 1 : 0;
+}
+
+namespace {
+
+int Interleave(SampleInfo* a, SampleInfo* b, MmioHandle h, const std::string& path, int32_t id) {
+  if (a == nullptr || b == nullptr || a->si_Width != b->si_Width) return 0;
+  const int w = a->si_Width;
+  if ((id == 10 || id == 14) && w != 2) return 0;
+  if ((id == 12 || id == 16) && w != 1) return 0;
+  if (id == 18 && w != 4) return 0;
+  const int64_t values = std::min(a->si_Size, b->si_Size);
+  constexpr int64_t kValues = kChunk / 4;
+  std::vector<uint8_t> la(static_cast<size_t>(kValues * w)), lb(la.size()), out(la.size() * 2);
+  StartProgress(0, values, 21318, 0, 0, 0);
+  bool ok = true;
+  for (int64_t i = 0; i < values && ok && ProcessRunFlag.load() != 0; i += kValues) {
+    const int64_t n = std::min(kValues, values - i);
+    ok = ReadSampleValues(a, i * w, la.data(), n * w) && ReadSampleValues(b, i * w, lb.data(), n * w);
+    if (!ok) break;
+    for (int64_t k = 0; k < n; ++k) {
+      std::memcpy(&out[static_cast<size_t>(2 * k * w)], &la[static_cast<size_t>(k * w)], static_cast<size_t>(w));
+      std::memcpy(&out[static_cast<size_t>((2 * k + 1) * w)], &lb[static_cast<size_t>(k * w)], static_cast<size_t>(w));
+    }
+    if (id == 14) SwapBytes16(out.data(), static_cast<size_t>(2 * n));
+    if (id == 16) FlipSign8(out.data(), static_cast<size_t>(2 * n));
+    ok = WriteAll(h, out.data(), 2 * n * w, path);
+    SetProgress(i + n, false);
+  }
+  EndProgress();
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int ExportRawData(ProjektInfo* project, MmioHandle h, int32_t id, const std::string& path) {
+  if (project == nullptr || project->pi_Kind != kProjektWave) {
+    ShowMessageText("NOT YET IMPLEMENTED", 0);
+    return 0;
+  }
+  FlushProjektPages(project);
+  SampleInfo* a = GetProjektSample(project, 0);
+  SampleInfo* b = GetProjektSample(project, 1);
+  switch (id) {
+    case 6: case 11: case 13: case 19:
+      return WriteRawSampleData(project, a, h, path, 0);
+    case 7:
+      return WriteRawSampleData(project, a, h, path, 0) &&
+             WriteRawSampleData(project, b, h, path, 0);
+    case 15:
+      return a != nullptr && a->si_Width == 2 && WriteRawSampleData(project, a, h, path, 2);
+    case 17:
+      return a != nullptr && a->si_Width == 1 && WriteRawSampleData(project, a, h, path, 1);
+    case 10: case 12: case 14: case 16: case 18:
+      return Interleave(a, b, h, path, id);
+    default:
+      ShowMessageText("NOT YET IMPLEMENTED", 0);
+      return 0;
+  }
+}
+
+int WriteWaveFile(ProjektInfo* project, MmioHandle h, const std::string& path) {
+  if (project == nullptr || project->pi_Kind != kProjektWave) {
+    // An arrangement has no data of its own to write here.
+    ShowMessageText("NOT YET IMPLEMENTED", 0);
+    return 0;
+  }
+  SampleInfo* s = GetProjektSample(project, 0);
+  if (s == nullptr) return 0;
+  const bool two = project->pi_Mode >= 2;
+  const int channels = two || (s->si_Flags & kSiStereo) ? 2 : 1;
+  const int w = s->si_Width;
+  const int tag = s->si_Bits == 32 ? 3 : 1;
+  const int bits = s->si_Bits == 32 ? 32 : s->si_Bits;
+  const int rate = project->pi_Rate;
+  int32_t id;
+  if (!two) id = w == 4 ? 19 : w == 2 ? 11 : 17;
+  else id = w == 4 ? 18 : w == 2 ? 10 : 16;
+  WaveWriter ww{h, path};
+  if (!ww.Begin(FormatChunk(tag, channels, rate, w, bits))) return 0;
+  if (!ExportRawData(project, h, id, path)) return 0;
+  return ww.End(project) ? 1 : 0;
+}
+
+int SaveProjektToFile(const std::string& path, ProjektInfo* project) {
+  FlushProjektPages(project);
+  return WriteReplacing(path, [&](MmioHandle h) { return WriteWaveFile(project, h, path); });
+}
+
+int ExportAsWave(ProjektInfo* project, int /*show*/, const char* fileName,
+                 const char* defaultName) {
+  SampleInfo* s = GetProjektSample(project, 0);
+  if (s == nullptr || (s->si_Bits != 8 && s->si_Bits != 16 && s->si_Bits != 32)) {
+    ShowMessageId(21219, 0);
+    return 0;
+  }
+  if (project->pi_Kind == kProjektWave && project->pi_Mode > 2) {
+    ShowMessageId(21220, 0);
+    return 0;
+  }
+  ProcessRunFlag.store(1);
+  if (fileName != nullptr) return SaveProjektToFile(fileName, project);
+  std::string own = std::string(project->pi_Folder) + project->pi_Name;
+  {
+    const size_t dot = own.rfind('.');
+    if (dot != std::string::npos && dot > own.find_last_of('/') + 0) own.resize(dot);
+    own += ".wav";
+  }
+  std::string folder = project->pi_Folder;
+  for (;;) {
+    std::string name = defaultName != nullptr ? defaultName : project->pi_Name;
+    MakeUniqueProjektName(nullptr, name, folder, ".wav", true);
+    std::string chosen;
+    if (ShowFileDialog(21276, folder, name, "", 21265, 1, nullptr, &chosen) == 0) return 0;
+    std::string target = chosen.empty() ? folder + name : chosen;
+    const size_t dot = target.rfind('.');
+    const size_t slash = target.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) target += ".wav";
+    if (target == own) {
+      ShowMessageId(1566, 0);
+      continue;
+    }
+    if (platform::FileExists(target)) {
+      char text[1200];
+      std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", target.c_str());
+      if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) return 0;
+    }
+    return SaveProjektToFile(target, project);
+  }
+}
+
+void ScaleFloatBuffer(float* values, float factor, size_t count) {
+  for (size_t i = 0; i < count; ++i) values[i] *= factor;
+}
+
+int64_t MaxFloatPcmFrames(int bits, int channels) {
+  const int d = bits == 16 ? 2 : 3;
+  return 2147417089LL / d / std::max(1, channels);
+}
+
+int WriteFloatAsPcmData(ProjektInfo* project, MmioHandle h, int bits, int d, int /*channels*/,
+                        const std::string& path) {
+  SampleInfo* s = GetProjektSample(project, 0);
+  if (s == nullptr || s->si_Width != 4) return 0;
+  FlushProjektPages(project);
+  const double peak = MeasureSamplePeak24(s, 0, s->si_Size);
+  const float factor = peak > 8388608.0 ? static_cast<float>(8388608.0 / peak) : 1.0f;
+  constexpr int64_t kValues = kChunk / 4;
+  std::vector<float> in(static_cast<size_t>(kValues));
+  std::vector<uint8_t> out(static_cast<size_t>(kValues * d));
+  size_t phase = 0;
+  StartProgress(0, s->si_Size, 21318, 0, 0, 0);
+  bool ok = true;
+  for (int64_t i = 0; i < s->si_Size && ok && ProcessRunFlag.load() != 0; i += kValues) {
+    if (AbortAllowed.load() != 0 && AbortQuestionOpen.load() == 0) CheckUserAbortSimple();
+    const int64_t n = std::min(kValues, s->si_Size - i);
+    ok = ReadSampleValues(s, i * 4, in.data(), n * 4);
+    if (!ok) break;
+    if (factor != 1.0f) ScaleFloatBuffer(in.data(), factor, static_cast<size_t>(n));
+    if (bits == 16) {
+      FloatToInt16(in.data(), reinterpret_cast<int16_t*>(out.data()), static_cast<size_t>(n), &phase);
+    } else {
+      FloatToPacked24(in.data(), out.data(), static_cast<size_t>(n), &phase);
+    }
+    ok = WriteAll(h, out.data(), n * d, path);
+    SetProgress(i + n, false);
+  }
+  EndProgress();
+  return ok ? 1 : 0;
+}
+
+int WriteFloatAsPcmWave(ProjektInfo* project, MmioHandle h, const std::string& path, int channels,
+                        int bits) {
+  const int d = bits == 16 ? 2 : 3;
+  std::vector<uint8_t> chunks = FormatChunk(1, channels, project->pi_Rate, d, bits);
+  PutId(chunks, "Afra");
+  Put32(chunks, kAfraChunkSize);
+  Put16(chunks, 5);
+  chunks.push_back(6);
+  chunks.push_back(0);
+  Put32(chunks, static_cast<uint32_t>(project->pi_Length * d * channels));
+  Put32(chunks, 0);
+  WaveWriter ww{h, path};
+  if (!ww.Begin(chunks)) return 0;
+  if (!WriteFloatAsPcmData(project, h, bits, d, channels, path)) return 0;
+  return ww.End(project) ? 1 : 0;
+}
+
+int WriteFloatAsPcmFile(const std::string& path, ProjektInfo* project, int channels, int bits) {
+  FlushProjektPages(project);
+  return WriteReplacing(
+      path, [&](MmioHandle h) { return WriteFloatAsPcmWave(project, h, path, channels, bits); });
+}
+
+int ExportFloatAsPcm(ProjektInfo* project, int bits, const char* name) {
+  SampleInfo* s = GetProjektSample(project, 0);
+  if (s == nullptr || s->si_Bits != 32) {
+    ShowMessageId(21219, 0);
+    return 0;
+  }
+  if (project->pi_Mode >= 2) {
+    ShowMessageId(21220, 0);
+    return 0;
+  }
+  if (bits != 16 && bits != 20 && bits != 24) return 0;
+  const int channels = s->si_Channels > 0 ? s->si_Channels : (s->si_Flags & kSiStereo) ? 2 : 1;
+  if (project->pi_Length > MaxFloatPcmFrames(bits, channels)) {
+    ShowMessageText("The created file cannot be larger than 2 GB.\nThe Length of the Audio material "
+                    "is limited to the maximum.",
+                    0);
+    return 0;
+  }
+  ProcessRunFlag.store(1);
+  std::string base = name != nullptr ? name : project->pi_Name;
+  const size_t slash = base.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string(project->pi_Folder)
+                                                  : base.substr(0, slash + 1);
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : base.substr(dot);
+  if (dot != std::string::npos) base.resize(dot);
+  char num[16];
+  std::snprintf(num, sizeof num, "%ld", static_cast<long>(bits));
+  std::string file = base + num + ext + ".wav";
+  MakeUniqueProjektName(nullptr, file, folder, ".wav", true);
+  std::string chosen;
+  if (ShowFileDialog(21276, folder, file, "", 21265, 1, nullptr, &chosen) == 0) return 0;
+  const std::string target = chosen.empty() ? folder + file : chosen;
+  if (platform::FileExists(target)) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", target.c_str());
+    if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) return 0;
+  }
+  return WriteFloatAsPcmFile(target, project, channels, bits);
+}
+
+void SetExportFormatDialog(ExportFormatDialog dialog) { g_formatDialog = std::move(dialog); }
+int AskExport8Format() { return g_formatDialog ? g_formatDialog(8) : -1; }
+int AskExport16Format() { return g_formatDialog ? g_formatDialog(16) : -1; }
+
+int WriteDumpFile(const std::string& path, ProjektInfo* project, int32_t id) {
+  FlushProjektPages(project);
+  return WriteReplacing(path, [&](MmioHandle h) { return ExportRawData(project, h, id, path); });
+}
+
+int ExportProjektDump(ProjektInfo* project, const char* fileName) {
+  SampleInfo* s = GetProjektSample(project, 0);
+  if (s == nullptr || (s->si_Bits != 8 && s->si_Bits != 16)) {
+    ShowMessageId(21219, 0);
+    return 0;
+  }
+  if (project->pi_Mode >= 3) {
+    ShowMessageId(21220, 0);
+    return 0;
+  }
+  int32_t id;
+  if (s->si_Bits == 8) {
+    const int a = AskExport8Format();
+    if (a < 0) return 0;
+    id = a == 0 ? 16 : 12;
+  } else {
+    const int a = AskExport16Format();
+    if (a < 0) return 0;
+    id = a == 0 ? 10 : 14;
+  }
+  if (project->pi_Mode == 1) id += 1;
+  ProcessRunFlag.store(1);
+  std::string path;
+  if (fileName != nullptr) {
+    path = fileName;
+  } else {
+    std::string folder = project->pi_Folder;
+    std::string name = project->pi_Name;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    name += ".DMP";
+    std::string chosen;
+    if (ShowFileDialog(21276, folder, name, "", 21265, 1, nullptr, &chosen) == 0) return 0;
+    path = chosen.empty() ? folder + name : chosen;
+  }
+  return WriteDumpFile(path, project, id);
+}
+
+}  // namespace rx

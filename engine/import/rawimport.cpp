@@ -1,0 +1,412 @@
+#include "engine/import/rawimport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/import/filecheck.h"
+#include "engine/import/largewave.h"
+#include "engine/import/sampledata.h"
+#include "engine/import/wavechunks.h"
+#include "engine/project/overview.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/import_wavemarkers.h"
+#include "engine/storage/filedialogs.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/projectpaths.h"
+#include "platform/base/files.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+namespace {
+
+RawImportState g_raw;
+ImportFormatDialog g_dialog;
+std::string g_targetFolder;
+
+constexpr int64_t kChunkBytes = 262144;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+std::string FileOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+std::string TitleOf(const std::string& file) {
+  const size_t dot = file.rfind('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+std::string LowerExt(const std::string& path) {
+  std::string f = FileOf(path);
+  const size_t dot = f.rfind('.');
+  if (dot == std::string::npos) return "";
+  std::string e = f.substr(dot);
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
+bool KeepRunning() { return ProcessRunFlag.load() != 0; }
+
+void CheckAbortBeforeBlock() {
+  if (AbortAllowed.load() != 0 && AbortQuestionOpen.load() == 0) CheckUserAbortSimple();
+}
+
+}  // namespace
+
+RawLayout RawLayoutForId(int32_t id) {
+  RawLayout l;
+  l.id = id;
+  switch (id) {
+    case 6: l.bits = 8; l.fileBytes = 1; break;
+    case 10: case 11: l.bits = 16; l.fileBytes = 2; break;
+    case 12: case 13: case 16: case 17: l.bits = 8; l.fileBytes = 1; break;
+    case 14: case 15: case 24: l.bits = 16; l.fileBytes = 2; break;
+    case 18: case 19: case 53: case 54: l.bits = 32; l.fileBytes = 4; break;
+    case 27: case 28: case 29: case 30: case 55: case 56: l.bits = 32; l.fileBytes = 3; break;
+    default: l.id = 0; return l;
+  }
+  l.channels = IsStereoRawId(id) ? 2 : 1;
+  return l;
+}
+
+bool IsStereoRawId(int32_t id) {
+  switch (id) {
+    case 10: case 12: case 14: case 16: case 18: case 24: case 27: case 29: case 53: case 55:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t RawIdForLayout(int layoutNumber, bool stereo) {
+  static const int32_t kMono[8] = {11, 15, 17, 13, 19, 28, 56, 54};
+  static const int32_t kStereo[8] = {10, 14, 16, 12, 18, 27, 55, 53};
+  if (layoutNumber < 0 || layoutNumber > 7) return -1;
+  return stereo ? kStereo[layoutNumber] : kMono[layoutNumber];
+}
+
+RawImportState& GetRawImportState() { return g_raw; }
+void SetImportFormatDialog(ImportFormatDialog dialog) { g_dialog = std::move(dialog); }
+void SetImportTargetFolder(const std::string& folder) { g_targetFolder = folder; }
+
+int32_t AskImportFormat(int32_t* rate) {
+  if (!g_dialog) return -1;
+  if (rate != nullptr) g_raw.rate = *rate;
+  const int32_t word = g_dialog(g_raw);
+  if (word < 0) return -1;
+  if (g_raw.rate < 8000 || g_raw.rate > 1000000) g_raw.rate = 44100;
+  if (g_raw.skipBytes < 0) g_raw.skipBytes = 0;
+  g_raw.formatWord = static_cast<uint32_t>(word);
+  if (rate != nullptr) *rate = g_raw.rate;
+  return word;
+}
+
+int ReadRawSampleData(ProjektInfo* /*project*/, SampleInfo* sample, MmioHandle handle,
+                      const std::string& /*path*/, int conversion) {
+  if (sample == nullptr || handle == nullptr) return 0;
+  const int64_t total = SampleDataBytes(sample);
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min(total, kChunkBytes)));
+  StartProgress(0, total, 21319, 0, 0, 0);
+  bool ok = true;
+  for (int64_t pos = 0; pos < total && ok && KeepRunning(); pos += kChunkBytes) {
+    CheckAbortBeforeBlock();
+    if (!KeepRunning()) break;
+    const int64_t n = std::min(kChunkBytes, total - pos);
+    if (MyRead(handle, buf.data(), n) != n) {
+      ok = false;
+      break;
+    }
+    const size_t count = static_cast<size_t>(n / std::max(1, sample->si_Width));
+    if (conversion == 1 && sample->si_Width == 1) FlipSign8(buf.data(), count);
+    if (conversion == 2 && sample->si_Width == 2) SwapBytes16(buf.data(), count);
+    if (conversion == 3 && sample->si_Width == 4) Int32ToFloat(buf.data(), count);
+    ok = WriteSampleValues(sample, pos, buf.data(), n);
+    SetProgress(pos + n, false);
+  }
+  EndProgress();
+  return ok ? 1 : 0;
+}
+
+int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string& /*path*/,
+                        int bits, bool littleEndian) {
+  if (sample == nullptr || handle == nullptr || sample->si_Width != 4) return 0;
+  const int64_t values = sample->si_Size;
+  constexpr int64_t kValues = kChunkBytes / 4;
+  std::vector<uint8_t> in(static_cast<size_t>(kValues * 3));
+  std::vector<float> out(static_cast<size_t>(kValues));
+  StartProgress(0, values, 21319, 0, 0, 0);
+  bool ok = true;
+  for (int64_t v = 0; v < values && KeepRunning(); v += kValues) {
+    CheckAbortBeforeBlock();
+    if (!KeepRunning()) break;
+    const int64_t n = std::min(kValues, values - v);
+    if (MyRead(handle, in.data(), n * 3) != n * 3) {
+      ok = false;
+      break;
+    }
+    Packed24ToFloat(in.data(), out.data(), static_cast<size_t>(n), littleEndian,
+                    bits == 20 ? 16.0f : 1.0f);
+    if (!WriteSampleValues(sample, v * 4, out.data(), n * 4)) {
+      ok = false;
+      break;
+    }
+    SetProgress(v + n, false);
+  }
+  EndProgress();
+  return ok ? 1 : 0;
+}
+
+int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std::string& path) {
+  SampleInfo* s = GetProjektSample(project, 0);
+  if (s == nullptr) return 0;
+  // Pages read while the project was made would hide what is written below.
+  FreeAllPagesForProjekt(project);
+  int ok = 0;
+  switch (id) {
+    case 6: case 10: case 11: case 12: case 13: case 18: case 19:
+      ok = ReadRawSampleData(project, s, handle, path, 0);
+      break;
+    case 14: case 15: case 24:
+      ok = ReadRawSampleData(project, s, handle, path, 2);
+      break;
+    case 16: case 17:
+      ok = ReadRawSampleData(project, s, handle, path, 1);
+      break;
+    case 53: case 54:
+      ok = ReadRawSampleData(project, s, handle, path, 3);
+      break;
+    case 27: case 28:
+      ok = Read24BitSampleData(s, handle, path, 24, true);
+      break;
+    case 29: case 30:
+      ok = Read24BitSampleData(s, handle, path, 20, true);
+      break;
+    case 55: case 56:
+      ok = Read24BitSampleData(s, handle, path, 24, false);
+      break;
+    default: {
+      char text[96];
+      std::snprintf(text, sizeof text, "Import for file type %d is not possible!", id);
+      ShowMessageText(text, 0);
+      return 0;
+    }
+  }
+  FreeAllPagesForProjekt(project);
+  return ok;
+}
+
+ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*reserved*/,
+                           int askKind, uint32_t options) {
+  ImportFileInfo& info = GetImportFileInfo();
+  info = ImportFileInfo{0, 8, 1, 1, 0, 44100, 0};
+  SetImportDataLength(0);
+  MmioHandle h = MyOpen(path, kMmioRead, true);
+  if (h == nullptr) return nullptr;
+  const int64_t fileSize = MmioLength(h);
+  MySeek(h, 0, 1);
+  auto closeFile = [&]() {
+    if (h != nullptr) MyClose(h);
+    h = nullptr;
+  };
+  int32_t id = (options & kOpenCheck) ? CheckFile(&h, path, false, true, 0) : kFtRaw;
+  const std::string ext = LowerExt(path);
+  if (ext.empty() || ext == ".l" || ext == ".r" || ext == ".sd2") id = kFtRaw;
+  if (h == nullptr) return nullptr;
+
+  int32_t bits = info.bits, channels = 1, rate = info.rate;
+  int64_t frames = 0;
+  uint32_t sampleFlags = 0;
+  bool kindGiven = false, ram = false;
+  const int64_t dataBytes = GetImportDataLength64();
+  switch (id) {
+    case 0: case kFtOldPlayList:
+      closeFile();
+      return nullptr;
+    case kFtRaw: {
+      if (IsQuietMode()) {
+        closeFile();
+        return nullptr;
+      }
+      int32_t r = g_raw.rate;
+      const int32_t word = AskImportFormat(&r);
+      if (word < 0) {
+        closeFile();
+        return nullptr;
+      }
+      const bool stereo = (word & kRawFormatStereo) != 0;
+      id = RawIdForLayout(word & 0xFF, stereo);
+      const RawLayout l = RawLayoutForId(id);
+      if (l.id == 0) {
+        closeFile();
+        return nullptr;
+      }
+      bits = l.bits;
+      channels = l.channels;
+      rate = r;
+      const int64_t skip = std::min<int64_t>(g_raw.skipBytes, fileSize);
+      frames = (fileSize - skip) / l.fileBytes / channels;
+      ram = (word & kRawFormatRam) != 0;
+      kindGiven = true;
+      MySeek(h, skip, 1);
+      break;
+    }
+    case 6: case 7:
+      bits = 8;
+      channels = id == 7 ? 2 : 1;
+      frames = (fileSize - GetFilePosition64(h)) / channels;
+      break;
+    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: {
+      const RawLayout l = RawLayoutForId(id);
+      bits = l.bits;
+      channels = l.channels;
+      frames = (fileSize - GetFilePosition64(h)) / l.fileBytes / channels;
+      break;
+    }
+    case 27: case 28: case 29: case 30:
+      channels = id == 27 || id == 29 ? 2 : 1;
+      bits = 32;
+      rate = info.rate;
+      frames = dataBytes / channels / 3;
+      break;
+    case kFtWave: {
+      channels = info.channels;
+      const int32_t width = GetBitWidth(info.bits);
+      // Only the resolutions that the memory word holds as they are: a
+      // 17- to 31-bit integer file would otherwise be read as float data.
+      const bool usable = (channels == 1 || channels == 2) && width != 0 &&
+                          (info.bits <= 16 || info.bits == 32);
+      if (!usable) {
+        ShowMessageId(21270, 0);
+        closeFile();
+        return nullptr;
+      }
+      bits = info.bits;
+      rate = info.rate;
+      frames = dataBytes / channels / width;
+      if (channels == 1) id = width == 4 ? 19 : width == 2 ? 11 : 17;
+      else id = width == 4 ? 18 : width == 2 ? 10 : 16;
+      break;
+    }
+    case 53: case 54:
+      channels = id == 53 ? 2 : 1;
+      bits = 32;
+      rate = info.rate;
+      frames = dataBytes / channels / 4;
+      break;
+    case kFtLargeWave:
+      closeFile();
+      ImportLargeWaveFile(nullptr, path, LargeWaveImportOptions{});
+      return nullptr;
+    case kFtQuickTime: case kFtReader: case kFtMp3Surround: case kFtMediaStream: case kFtMpeg4:
+      // No outside decoder is available for these in this build.
+      closeFile();
+      ShowMessageId(21270, 0);
+      return nullptr;
+    default:
+      frames = dataBytes;
+      break;
+  }
+
+  NewProjectRequest req;
+  req.kind = kProjektWave;
+  req.length = frames;
+  req.bits = bits == 24 ? 32 : bits;
+  req.channels = 1;
+  req.rate = rate;
+  req.tempo = 120.0;
+  req.ticksPerQuarter = 384;
+  req.show = (options & kOpenShow) ? 1 : 0;
+
+  if (options & kOpenRamBesideSource) {
+    ram = true;
+  } else if (askKind == 1 && !kindGiven) {
+    ram = TwoReqId(10, 11, 12, nullptr, 0) == 0;
+  }
+  if ((options & kOpenRamBesideSource) && !(options & kOpenNoSizeWarning)) {
+    const int64_t bytes = static_cast<int64_t>(req.bits) * frames / 8 * 2;
+    if (bytes > 10485760 && TwoReqId(426, 0, 0, nullptr, 0) == 0) {
+      closeFile();
+      return nullptr;
+    }
+  }
+  std::string folder = FolderOf(path);
+  std::string name = TitleOf(FileOf(path));
+  if (ram) {
+    sampleFlags = 1;
+    name += ".rap";
+  } else {
+    sampleFlags = 0x22;
+    if (!g_targetFolder.empty()) folder = g_targetFolder;
+    name += ".wav";
+    MakeUniqueProjektName(nullptr, name, folder, ".wav", true);
+    for (;;) {
+      if (options & kOpenAskName) {
+        std::string chosen;
+        if (ShowFileDialog(1089, folder, name, "", 21265, 1, nullptr, &chosen) == 0) {
+          closeFile();
+          return nullptr;
+        }
+        if (!chosen.empty()) {
+          folder = FolderOf(chosen);
+          name = FileOf(chosen);
+        }
+      }
+      const std::string target = folder + name;
+      if (target == path) {
+        ShowMessageId(1564, 0);
+        if (!(options & kOpenAskName)) {
+          closeFile();
+          return nullptr;
+        }
+        continue;
+      }
+      if (platform::FileExists(target)) {
+        char text[1200];
+        std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?",
+                      target.c_str());
+        if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) {
+          closeFile();
+          return nullptr;
+        }
+      }
+      break;
+    }
+  }
+  if (IsStereoRawId(id)) sampleFlags |= 0xA0;
+  req.flags = sampleFlags;
+  req.name = name;
+  req.folder = folder;
+
+  ProcessRunFlag.store(1);
+  ProjektInfo* p = SendNewProjectCommand(&req);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (p == nullptr) {
+    closeFile();
+    return nullptr;
+  }
+  if (!ImportRawData(p, h, id, path)) {
+    ProcessRunFlag.store(0);
+    CloseProjektAndFiles(p);
+    closeFile();
+    return nullptr;
+  }
+  ReadWaveMarkerChunks(p, path);
+  p->pi_Displays = 1;
+  p->pi_ChangeCount = ram && kindGiven ? 1 : 0;
+  closeFile();
+  if (ProcessRunFlag.load() != 0) {
+    BuildAllPeaks(p, 0, p->pi_Length);
+    return p;
+  }
+  CloseProjektAndFiles(p);
+  return nullptr;
+}
+
+}  // namespace rx

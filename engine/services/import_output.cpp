@@ -1,0 +1,66 @@
+#include "engine/services/import_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/import/sampledata.h"
+#include "engine/services/storage_dither.h"
+
+namespace rx {
+namespace {
+
+// The table holds noise in the 16-bit scale x 256.
+float NextDither(size_t* phase) {
+  const float d = DitherNoiseTable[*phase % kDitherNoiseTableSize] / 256.0f;
+  ++*phase;
+  return d;
+}
+
+}  // namespace
+
+void FloatToInt16(const float* in, int16_t* out, size_t count, size_t* phase) {
+  size_t local = 0;
+  if (phase == nullptr) phase = &local;
+  for (size_t i = 0; i < count; ++i) {
+    const double v = std::nearbyint(static_cast<double>(in[i]) * 32768.0 + NextDither(phase));
+    out[i] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
+  }
+}
+
+void FloatToPacked24(const float* in, uint8_t* out, size_t count, size_t* phase) {
+  size_t local = 0;
+  if (phase == nullptr) phase = &local;
+  for (size_t i = 0; i < count; ++i, out += 3) {
+    const double v =
+        std::nearbyint(static_cast<double>(in[i]) * 8388608.0 + NextDither(phase) * 256.0);
+    const int32_t x = static_cast<int32_t>(std::clamp(v, -8388608.0, 8388607.0));
+    out[0] = static_cast<uint8_t>(x);
+    out[1] = static_cast<uint8_t>(x >> 8);
+    out[2] = static_cast<uint8_t>(x >> 16);
+  }
+}
+
+double MeasureSamplePeak24(SampleInfo* s, int64_t start, int64_t count) {
+  if (s == nullptr || s->si_Width <= 0) return 0.0;
+  start = std::max<int64_t>(0, start);
+  count = std::min(count, s->si_Size - start);
+  const int w = s->si_Width;
+  constexpr int64_t kValues = 65536;
+  std::vector<uint8_t> buf(static_cast<size_t>(kValues * w));
+  double peak = 0.0;
+  for (int64_t i = 0; i < count; i += kValues) {
+    const int64_t n = std::min(kValues, count - i);
+    if (!ReadSampleValues(s, (start + i) * w, buf.data(), n * w)) break;
+    for (int64_t k = 0; k < n; ++k) {
+      double v;
+      if (w == 4) v = reinterpret_cast<const float*>(buf.data())[k] * 8388608.0;
+      else if (w == 2) v = reinterpret_cast<const int16_t*>(buf.data())[k] * 128.0;
+      else v = static_cast<int8_t>(buf[static_cast<size_t>(k)]) * 32768.0;
+      peak = std::max(peak, std::fabs(v));
+    }
+  }
+  return peak;
+}
+
+}  // namespace rx

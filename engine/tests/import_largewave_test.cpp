@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/import/filecheck.h"
+#include "engine/import/largewave.h"
+#include "engine/import/sampledata.h"
+#include "engine/import/wavechunks.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/samplefile.h"
+#include "engine/tests/import_test_util.h"
+#include "platform/base/files.h"
+#include "engine/tests/project_test_util.h"
+
+namespace rx {
+namespace {
+
+using namespace importtest;
+
+class LargeWaveTest : public projecttest::ProjectTest {};
+
+// A sparse file with a reserve header, fmt and data chunk header, grown to
+// `size` bytes without writing the data.
+std::string MakeSparse(const char* name, int64_t size, bool reserve) {
+  const std::string path = TempPath(name);
+  std::vector<uint8_t> v;
+  PutId(v, "RIFF");
+  Put32(v, 0);
+  PutId(v, "WAVE");
+  if (reserve) PutChunk(v, "JUNK", std::vector<uint8_t>(28, 0));
+  std::vector<uint8_t> fmt;
+  Put16(fmt, 1); Put16(fmt, 2); Put32(fmt, 44100); Put32(fmt, 176400); Put16(fmt, 4); Put16(fmt, 16);
+  PutChunk(v, "fmt ", fmt);
+  PutId(v, "data");
+  Put32(v, 0);
+  WriteBytes(path, v);
+  EXPECT_EQ(truncate(path.c_str(), size), 0);
+  return path;
+}
+
+TEST_F(LargeWaveTest, FinishHeaderOnSparseFiles) {
+  constexpr int64_t kGiB = 1LL << 30;
+  struct Case {
+    const char* name;
+    int64_t size;
+    const char* form;
+    const char* reserve;
+  };
+  const Case cases[] = {{"3 GiB", 3 * kGiB, "RIFF", "JUNK"}, {"5 GiB", 5 * kGiB, "RF64", "ds64"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = MakeSparse("sparse.wav", c.size, true);
+    const int64_t header = 12 + 36 + 24 + 8;
+    const int64_t data = c.size - header;
+    MmioHandle h = MyOpen(path, kMmioReadWrite, false);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(FinishRf64Header(h, data / 4, data));
+    // A second finish (e.g. after a rewrite) must give the same header.
+    ASSERT_TRUE(FinishRf64Header(h, data / 4, data));
+    MyClose(h);
+    std::vector<uint8_t> head(header);
+    int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(pread(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    close(fd);
+    auto u32 = [&](size_t at) { uint32_t x; std::memcpy(&x, &head[at], 4); return x; };
+    auto u64 = [&](size_t at) { uint64_t x; std::memcpy(&x, &head[at], 8); return x; };
+    EXPECT_EQ(std::memcmp(head.data(), c.form, 4), 0);
+    EXPECT_EQ(std::memcmp(&head[12], c.reserve, 4), 0);
+    const size_t dataHdr = static_cast<size_t>(header - 8);
+    if (c.size < (1LL << 32)) {
+      EXPECT_EQ(u32(4), static_cast<uint32_t>(c.size - 8));
+      EXPECT_EQ(u32(dataHdr + 4), static_cast<uint32_t>(data));
+    } else {
+      EXPECT_EQ(u32(4), 0xFFFFFFFFu);
+      EXPECT_EQ(u32(dataHdr + 4), 0xFFFFFFFFu);
+      EXPECT_EQ(u64(20), static_cast<uint64_t>(c.size - 8));
+      EXPECT_EQ(u64(28), static_cast<uint64_t>(data));
+      EXPECT_EQ(u64(36), static_cast<uint64_t>(data / 4));
+      // The walk now takes the data size from ds64.
+      h = MyOpen(path, kMmioRead, false);
+      int64_t size = 0;
+      ASSERT_TRUE(FindWaveChunk(h, MakeFourCC("data"), &size, false));
+      EXPECT_EQ(size, data);
+      MyClose(h);
+      EXPECT_TRUE(IsRf64File(path));
+    }
+    std::remove(path.c_str());
+  }
+}
+
+TEST_F(LargeWaveTest, OddChunkBeforeDataIsSkippedWithItsPad) {
+  WavSpec s;
+  PutChunk(s.before, "odd ", std::vector<uint8_t>(5, 0xEE));
+  s.data = {1, 2, 3, 4};
+  const std::string path = TempPath("odd.wav");
+  WriteBytes(path, BuildWav(s));
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  int64_t size = 0;
+  ASSERT_TRUE(FindWaveChunk(h, MakeFourCC("data"), &size, true));
+  EXPECT_EQ(size, 4);
+  uint8_t b[4];
+  EXPECT_EQ(MyRead(h, b, 4), 4);
+  EXPECT_EQ(b[0], 1);
+  EXPECT_FALSE(FindWaveChunk(h, MakeFourCC("cue "), nullptr, true));
+  MyClose(h);
+}
+
+TEST_F(LargeWaveTest, SixChannels24BitGiveSixFloatProjects) {
+  constexpr int kFrames = 70000;  // more than one copy block
+  WavSpec s;
+  s.channels = 6;
+  s.bits = 24;
+  for (int f = 0; f < kFrames; ++f) {
+    for (int ch = 0; ch < 6; ++ch) {
+      const int32_t v = (ch + 1) * 100000 * (f % 2 ? -1 : 1) + f;
+      s.data.push_back(static_cast<uint8_t>(v));
+      s.data.push_back(static_cast<uint8_t>(v >> 8));
+      s.data.push_back(static_cast<uint8_t>(v >> 16));
+    }
+  }
+  const std::string path = TempPath("six.wav");
+  WriteBytes(path, BuildWav(s));
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  EXPECT_EQ(CheckFile(&h, path, false, false, 0), kFtLargeWave);
+  MyClose(h);
+
+  ProjektInfo* arr = Arrangement("arr", 2);
+  LargeWaveImportOptions o;
+  o.target = TempPath("six.wav");  // the source's own name: "_import" is added
+  const LargeWaveImportResult r = ImportLargeWaveFile(arr, path, o);
+  ASSERT_EQ(r.status, 1) << r.error;
+  ASSERT_EQ(r.projects.size(), 6u);
+  for (int ch = 0; ch < 6; ++ch) {
+    SCOPED_TRACE(ch);
+    ProjektInfo* p = r.projects[static_cast<size_t>(ch)];
+    char name[32];
+    std::snprintf(name, sizeof name, "six%02d", ch + 1);
+    EXPECT_EQ(std::string(p->pi_Name).rfind(name, 0), 0u) << p->pi_Name;
+    EXPECT_EQ(p->pi_Length, kFrames);
+    SampleInfo* smp = GetProjektSample(p, 0);
+    ASSERT_EQ(smp->si_Width, 4);
+    for (int f : {0, 1, 33000, kFrames - 1}) {
+      float x;
+      ASSERT_TRUE(ReadSampleValues(smp, int64_t{f} * 4, &x, 4));
+      const int32_t v = (ch + 1) * 100000 * (f % 2 ? -1 : 1) + f;
+      EXPECT_FLOAT_EQ(x, static_cast<float>(v) / 8388608.0f) << f;
+    }
+  }
+  // Placed on six consecutive tracks, all in one group.
+  EXPECT_GE(arr->pi_Mode, 6);
+  uint16_t group = 0;
+  int objects = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o2 = ListFirstAs<PlayListEntry>(&t->si_Objects); o2; o2 = ListNextAs(o2)) {
+      ++objects;
+      if (group == 0) group = o2->ple_Group;
+      EXPECT_EQ(o2->ple_Group, group);
+    }
+  }
+  EXPECT_EQ(objects, 6);
+  EXPECT_NE(group, 0);
+}
+
+TEST_F(LargeWaveTest, StereoRf64GivesOneInterleavedProject) {
+  WavSpec s;
+  s.rf64 = true;
+  s.channels = 2;
+  for (int i = 0; i < 400; ++i) {
+    s.data.push_back(static_cast<uint8_t>(i));
+    s.data.push_back(static_cast<uint8_t>(i >> 8));
+  }
+  const std::string path = TempPath("rf.wav");
+  WriteBytes(path, BuildWav(s));
+  LargeWaveImportOptions o;
+  o.target = TempPath("rf_out.wav");
+  const LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, o);
+  ASSERT_EQ(r.status, 1) << r.error;
+  ASSERT_EQ(r.projects.size(), 1u);
+  EXPECT_EQ(r.projects[0]->pi_Length, 200);
+  SampleInfo* smp = GetProjektSample(r.projects[0], 0);
+  EXPECT_TRUE(smp->si_Flags & kSiStereo);
+  int16_t v[4];
+  ASSERT_TRUE(ReadSampleValues(smp, 0, v, 8));
+  EXPECT_EQ(v[3], 3);
+}
+
+TEST_F(LargeWaveTest, BadFilesFailWithACauseAndPlaceNothing) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  WavSpec twelve;
+  twelve.channels = 3;
+  twelve.bits = 12;
+  twelve.data.assign(12, 0);
+  WavSpec many;
+  many.channels = 100;
+  many.data.assign(200, 0);
+  std::vector<uint8_t> noData = BuildWav(WavSpec{});
+  noData.resize(noData.size() - 8);
+  const Case cases[] = {
+      {"12 bit", BuildWav(twelve)}, {"100 channels", BuildWav(many)}, {"no data", noData},
+      {"empty", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath("bad.wav");
+    WriteBytes(path, c.bytes);
+    const int before = SysBase->sb_ProjektCount;
+    LargeWaveImportOptions o;
+    o.target = TempPath("bad_out.wav");
+    const LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(r.projects.empty());
+    EXPECT_EQ(SysBase->sb_ProjektCount, before);
+  }
+}
+
+TEST_F(LargeWaveTest, CustomChunksBehindDataAreKeptBelowOneMiB) {
+  for (size_t extra : {size_t{10 * 1024}, size_t{2 * 1024 * 1024}}) {
+    SCOPED_TRACE(extra);
+    WavSpec s;
+    s.data.assign(64, 0);
+    PutChunk(s.after, "bext", std::vector<uint8_t>(extra - 8, 0x42));
+    const std::string path = TempPath("chunks.wav");
+    WriteBytes(path, BuildWav(s));
+    ProjektInfo* p = Wave("chunks", 32, 44100, 16, 0x62);
+    SampleInfo* smp = GetProjektSample(p, 0);
+    MmioHandle h = MyOpen(path, kMmioRead, false);
+    ASSERT_EQ(ImportCustomWaveChunks(smp, h), 1);
+    MyClose(h);
+    if (extra < static_cast<size_t>(kCustomChunkLimit)) {
+      ASSERT_EQ(smp->si_Extension->sfi_ExtraChunkSize, static_cast<int32_t>(extra));
+      EXPECT_EQ(std::memcmp(smp->si_Extension->sfi_ExtraChunks, "bext", 4), 0);
+      ProjektInfo* q = Wave("chunks2", 32, 44100, 16, 0x62);
+      CopyCustomWaveChunks(p, q);
+      EXPECT_EQ(GetProjektSample(q, 0)->si_Extension->sfi_ExtraChunkSize,
+                static_cast<int32_t>(extra));
+      CloseProjektAndFiles(q);
+    } else {
+      EXPECT_EQ(smp->si_Extension->sfi_ExtraChunks, nullptr);
+    }
+    CloseProjektAndFiles(p);
+  }
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "engine/projectfile/lock_file.h"
+#include "engine/projectfile/project_file.h"
+#include "platform/base/files.h"
+
+using namespace rx::projectfile;
+
+namespace {
+
+std::string Tmp(const char* name) { return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/" + name; }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string ChunkBytes(const char* id, const std::string& data) {
+  RiffWriter w;
+  w.Chunk(id, data.data(), data.size());
+  return w.Take();
+}
+
+ProjectFileDocument Arrangement() {
+  ProjectFileDocument d;
+  d.kind = ProjectFileKind::kVirtual;
+  d.header.SetI64(ProjectFileHeader::kLength, 0x80000000LL);
+  d.header.SetI32(ProjectFileHeader::kTracks, 2);
+  d.header.SetRange(100, 0x79000000LL);
+  d.header.SetText(ProjectFileHeader::kPath, 260, "/music/song.VIP");
+  FileEntryChunk f;
+  f.SetText(FileEntryChunk::kFolder, 130, "/music");
+  f.SetText(FileEntryChunk::kName, 128, "take.HDP");
+  d.files.push_back(f);
+  for (int t = 0; t < 2; ++t) {
+    StoredTrack tr;
+    tr.trci.SetDefaults();
+    tr.trci.SetText(TrackInfoChunk::kName, 30, t ? "Right" : "Left");
+    tr.trci.SetI32(TrackInfoChunk::kMixWord, 1234);
+    tr.trci.SetI32(TrackInfoChunk::kWriterVersion, kProjectFileVersion);
+    tr.version = kProjectFileVersion;
+    tr.chunks.push_back(ChunkBytes("tsur", std::string(636, '\1')));
+    tr.chunks.push_back(ChunkBytes("teq1", std::string(16, '\2')));
+    StoredObject o;
+    o.objc.SetI64(ObjectChunk::kStart, 10);
+    o.objc.SetI64(ObjectChunk::kEnd, 5000);
+    o.objc.SetI64(ObjectChunk::kFadeIn, 20);
+    o.objc.SetText(ObjectChunk::kName, 30, "clip");
+    o.objc.SetF32(ObjectChunk::kTempo, 1.0f);
+    o.objc.PrepareForWriting();
+    o.version = kProjectFileVersion;
+    o.chunks.push_back(ChunkBytes("ocmp", std::string(120, '\3')));
+    tr.objects.push_back(o);
+    d.tracks.push_back(tr);
+  }
+  RangeChunk r;
+  r.SetI64(RangeChunk::kEnd, 999);
+  r.SetText(RangeChunk::kName, 30, "Take 1");
+  r.SetU32(RangeChunk::kFlags, 0x204);
+  d.ranges.push_back(r);
+  StoredMarker m;
+  m.crsr.SetI64(CursorChunk::kPosition, 4410);
+  m.crsr.SetName("A marker name that is longer than thirty characters");
+  d.markers[0].push_back(m);
+  StoredView v;
+  v.rec.SetI32(ViewMemoryChunk::kPane, 1);
+  v.rec.SetI32(ViewMemoryChunk::kSlot, 3);
+  d.views.push_back(v);
+  d.hasInfo = true;
+  d.info.SetI32(ProjectInfoChunk::kBeatsPerBar, 3);
+  d.info.ApplyReadRules();
+  d.info.PrepareForWriting();
+  d.masterMix.push_back(ChunkBytes("surr", std::string(4372, '\4')));
+  d.masterMix.push_back(ChunkBytes("sel1", std::string(16, '\5')));
+  d.masterChain = [] {
+    RiffWriter w;
+    w.BeginList("AUFX");
+    w.End();
+    return w.Take();
+  }();
+  return d;
+}
+
+TEST(ProjectFile, ArrangementRoundTripIsByteStable) {
+  const ProjectFileDocument d = Arrangement();
+  const std::string bytes = WriteProjectFileBytes(d);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(ProbeProjectFileKind(bytes), ProjectFileKind::kVirtual);
+  const ProjectReadResult r = ReadProjectFileBytes(bytes);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_FALSE(r.readOnly);
+  ASSERT_EQ(r.doc.tracks.size(), 2u);
+  EXPECT_EQ(r.doc.tracks[1].trci.Text(TrackInfoChunk::kName, 30), "Right");
+  ASSERT_EQ(r.doc.tracks[0].objects.size(), 1u);
+  EXPECT_EQ(r.doc.tracks[0].objects[0].objc.Text(ObjectChunk::kName, 30), "clip");
+  EXPECT_EQ(r.doc.markers[0][0].crsr.Name(), "A marker name that is longer than thirty character");  // 50 kept
+  EXPECT_TRUE(r.doc.ranges[0].IsTake());
+  EXPECT_EQ(r.doc.masterMix.size(), 2u);  // master surround and per-output chunks come back
+  EXPECT_EQ(WriteProjectFileBytes(r.doc), bytes);
+}
+
+TEST(ProjectFile, RangeWordsAndHeaderDefaults) {
+  const ProjectFileDocument d = Arrangement();
+  const std::string bytes = WriteProjectFileBytes(d);
+  // "RIFF" size "WOLB" "SVIP" size: the header record starts at byte 20.
+  const auto* h = reinterpret_cast<const uint8_t*>(bytes.data()) + 20;
+  EXPECT_EQ(GetU32(h + 64), 100u);
+  EXPECT_EQ(GetU32(h + 68), 0x78000000u);
+  EXPECT_EQ(GetU32(h + 408), 0x79000000u);
+  EXPECT_EQ(GetU32(h + 20), 131337u);
+  EXPECT_EQ(GetU32(h + 384), 9001u);
+
+  // An older header (no 64-bit words) takes the 32-bit range words.
+  ProjectFileHeader old;
+  old.SetDefaults();
+  old.SetI32(ProjectFileHeader::kRange32Start, 5);
+  old.SetI32(ProjectFileHeader::kRange32End, -7);
+  EXPECT_EQ(old.RangeStart(), 5);
+  EXPECT_EQ(old.RangeEnd(), -7);
+}
+
+TEST(ProjectFile, WaveHeaderSampleWidths) {
+  WaveProjectHeader h;
+  h.SetDefaults();
+  h.SetSampleFormat(32);
+  EXPECT_EQ(h.I32(WaveProjectHeader::kLegacyBits), 24);
+  EXPECT_EQ(h.I32(WaveProjectHeader::kBits), 32);
+  WaveProjectHeader old;
+  old.SetDefaults();
+  old.SetI32(WaveProjectHeader::kLegacyBits, 24);
+  EXPECT_EQ(old.Bits(), 32);
+  uint32_t flags = 0;
+  old.SetI32(WaveProjectHeader::kBits, 24);
+  EXPECT_EQ(old.Bits(&flags), 32);
+  EXPECT_EQ(flags, 0x24000000u);
+}
+
+TEST(ProjectFile, ZeroedInfoAndShortTrackRecord) {
+  RiffWriter w;
+  w.BeginForm("WOLB");
+  ProjectFileHeader h;
+  h.SetDefaults();
+  h.SetI32(ProjectFileHeader::kFormat, kProjectFormatVersion);
+  w.Chunk("SVIP", h.b.data(), 336);  // the shorter header of older writers
+  w.BeginList("trks");
+  w.BeginList("trck");
+  w.Chunk("trci", std::string(200, '\0').data(), 200);
+  w.End();
+  w.End();
+  w.Chunk("zzzz", "abcd", 4);  // unknown: skipped
+  w.Chunk("PROI", std::string(1504, '\0').data(), 1504);
+  w.End();
+  const ProjectReadResult r = ReadProjectFileBytes(w.Bytes());
+  ASSERT_TRUE(r.ok) << r.error;
+  const ProjectInfoChunk& i = r.doc.info;
+  EXPECT_EQ(i.I32(ProjectInfoChunk::kBeatsPerBar), 4);
+  EXPECT_EQ(i.I32(ProjectInfoChunk::kBeatUnit), 4);
+  EXPECT_FLOAT_EQ(i.F32(ProjectInfoChunk::kTempo), 120.0f);
+  EXPECT_EQ(i.I32(ProjectInfoChunk::kTicks), 384);
+  EXPECT_FLOAT_EQ(i.F32(ProjectInfoChunk::kPitch), 440.0f);
+  ASSERT_EQ(r.doc.tracks.size(), 1u);
+  EXPECT_EQ(r.doc.tracks[0].trci.I32(TrackInfoChunk::kMixWord), 32767);
+  EXPECT_EQ(r.doc.tracks[0].version, 0);
+  EXPECT_TRUE(r.loadOptions & 0x10000);
+  EXPECT_TRUE(r.doc.tracks[0].trci.U32(TrackInfoChunk::kMixFlags) & 0x400000);
+}
+
+TEST(ProjectFile, TooManyTracksOpensReadOnly) {
+  ProjectFileDocument d = Arrangement();
+  d.header.SetI32(ProjectFileHeader::kTracks, 3);
+  d.tracks.push_back(d.tracks[0]);
+  const ProjectReadResult r = ReadProjectFileBytes(WriteProjectFileBytes(d));
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.readOnly);
+  EXPECT_EQ(r.doc.tracks.size(), 2u);
+  EXPECT_FALSE(r.messages.empty());
+}
+
+TEST(ProjectFile, RefusedAndBrokenInput) {
+  const std::string good = WriteProjectFileBytes(Arrangement());
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string v1 = good;
+  PutU32(reinterpret_cast<uint8_t*>(v1.data()) + 20 + 20, 1);
+  std::string badView = good;
+  const size_t stve = badView.find("stve");
+  PutU32(reinterpret_cast<uint8_t*>(badView.data()) + stve + 8, 7);
+  const Case cases[] = {{"empty", ""}, {"truncated", good.substr(0, good.size() / 2)}, {"format 1", v1},
+                        {"view pane", badView}, {"other form", "RIFF\4\0\0\0WAVE"}};
+  for (const auto& c : cases) {
+    const ProjectReadResult r = ReadProjectFileBytes(c.bytes);
+    EXPECT_FALSE(r.ok) << c.what;
+  }
+}
+
+TEST(ProjectFile, TrackFxFileHoldsOneTracksMixChunks) {
+  ProjectFileDocument d = Arrangement();
+  d.kind = ProjectFileKind::kTrackFx;
+  d.tracks[0].chunks.push_back(ChunkBytes("cntr", std::string(100, '\0')));
+  const ProjectReadResult r = ReadProjectFileBytes(WriteProjectFileBytes(d));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.doc.kind, ProjectFileKind::kTrackFx);
+  ASSERT_EQ(r.doc.tracks.size(), 1u);
+  EXPECT_TRUE(r.doc.tracks[0].objects.empty());
+  for (const auto& c : r.doc.tracks[0].chunks) EXPECT_NE(c.substr(0, 4), "cntr");
+}
+
+TEST(ProjectFile, FailedSaveLeavesOldFileWhole) {
+  const std::string path = Tmp("keep.VIP");
+  ASSERT_TRUE(SaveProjectFile(path, Arrangement()));
+  const std::string before = Slurp(path);
+  ProjectFileDocument big = Arrangement();
+  big.masterMix.push_back(ChunkBytes("mix0", std::string(1 << 20, '\0')));
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    _exit(SaveProjectFile(path, big) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save should have failed";
+  EXPECT_EQ(Slurp(path), before);
+}
+
+TEST(ProjectFile, KilledSaveNeverLeavesAnUnloadableProject) {
+  const std::string path = Tmp("killed.VIP");
+  ASSERT_TRUE(SaveProjectFile(path, Arrangement()));
+  srand(12345);
+  for (int round = 0; round < 20; ++round) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      ProjectFileDocument d = Arrangement();
+      for (int i = 0;; ++i) {
+        d.masterMix.resize(2);
+        d.masterMix.push_back(ChunkBytes("mix0", std::string(52 + (i % 7) * 40000, '\0')));
+        SaveProjectFile(path, d);
+      }
+    }
+    usleep(1000 + rand() % 20000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const ProjectReadResult r = LoadProjectFile(path);
+    ASSERT_TRUE(r.ok) << "round " << round << ": " << r.error;
+  }
+}
+
+TEST(ProjektLock, RecordAndSecondOpen) {
+  const std::string path = Tmp("locked.VIP");
+  ASSERT_TRUE(SaveProjectFile(path, Arrangement()));
+  EXPECT_EQ(ProjektLockFileName(path), Tmp("locked.vi~"));
+  ProjektLock first = WriteProjektLockFile(path, "restorix");
+  ASSERT_TRUE(first.Held());
+  const std::string rec = Slurp(first.lockFile);
+  ASSERT_EQ(rec.size(), 200u);
+  EXPECT_EQ(rec.substr(0, 4), "QVAI");
+  EXPECT_EQ(GetU32(reinterpret_cast<const uint8_t*>(rec.data()) + 4), 200u);
+
+  ProjektLock second = WriteProjektLockFile(path, "restorix");
+  EXPECT_FALSE(second.Held());
+  EXPECT_TRUE(second.lockedByOther);
+  DeleteProjektLockFile(second);
+  EXPECT_EQ(Slurp(first.lockFile), rec);  // the holder's lock file stays
+
+  const std::string lockName = first.lockFile;
+  DeleteProjektLockFile(first);
+  EXPECT_TRUE(Slurp(lockName).empty());
+}
+
+TEST(ProjektLock, RecordFieldsAreCut) {
+  const std::string rec = MakeProjektLockRecord(std::string(100, 'c'), std::string(300, 't'));
+  ASSERT_EQ(rec.size(), 200u);
+  EXPECT_EQ(rec[8 + 62], 'c');
+  EXPECT_EQ(rec[8 + 63], '\0');
+  EXPECT_EQ(rec[72 + 126], 't');
+  EXPECT_EQ(rec[72 + 127], '\0');
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Any bytes as each project kind and as a stored effect-chain list.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "effects/stored/stored_chains.h"
+#include "engine/projectfile/project_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  using namespace rx::projectfile;
+  static const char* const kHeaders[] = {"SVIP", "SHDP", "SRAP", "SOBJ", "SMIX", "TMIX"};
+  for (const char* id : kHeaders) {
+    // The input as the body of a form of this kind, and as a whole file.
+    std::string file = "RIFF";
+    file.append(4, '\0');
+    file += "WOLB";
+    file += id;
+    file.append(bytes);
+    PutU32(reinterpret_cast<uint8_t*>(file.data()) + 4, static_cast<uint32_t>(file.size() - 8));
+    const ProjectReadResult r = ReadProjectFileBytes(file);
+    if (r.ok) (void)WriteProjectFileBytes(r.doc);
+  }
+  const ProjectReadResult whole = ReadProjectFileBytes(bytes);
+  if (whole.ok) (void)WriteProjectFileBytes(whole.doc);
+
+  std::string list = "LIST";
+  list.append(4, '\0');
+  list += "AUFX";
+  list.append(bytes);
+  PutU32(reinterpret_cast<uint8_t*>(list.data()) + 4, static_cast<uint32_t>(list.size() - 8));
+  RiffReader reader(list);
+  RiffChunk chunk;
+  if (reader.Next(&chunk)) {
+    CAudioEffect* chains[3] = {};
+    rx::effects::ReadEffectChainsRiff(chunk, chains, 3, nullptr);
+    for (CAudioEffect* c : chains) if (c) c->Release();
+  }
+  return 0;
+}

@@ -1,0 +1,249 @@
+#pragma once
+// The framework's control classes: thin CWnd wrappers that create the
+// control classes of the layer and send their messages. Owner-drawn controls
+// may draw themselves by overriding DrawItem / MeasureItem (the parent's
+// WM_DRAWITEM / WM_MEASUREITEM reach them first); a control that does not
+// override them leaves the request to its parent. No Qt here.
+#include <string>
+
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/win/cwnd.h"
+
+namespace rx::ui::win::msgmap {
+template <auto F>
+LRESULT DrawItem(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+  (Self<F>(w)->*F)(static_cast<int>(wp), reinterpret_cast<DRAWITEMSTRUCT*>(l));
+  return TRUE;
+}
+template <auto F>
+LRESULT MeasureItem(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+  (Self<F>(w)->*F)(static_cast<int>(wp), reinterpret_cast<MEASUREITEMSTRUCT*>(l));
+  return TRUE;
+}
+}  // namespace rx::ui::win::msgmap
+
+#define ON_WM_DRAWITEM() RX_MM(WM_DRAWITEM, DrawItem, OnDrawItem)
+#define ON_WM_MEASUREITEM() RX_MM(WM_MEASUREITEM, MeasureItem, OnMeasureItem)
+
+// Base of the controls that may draw their own items.
+class COwnerDrawCtl : public CWnd {
+ public:
+  virtual void DrawItem(DRAWITEMSTRUCT* dis);
+  virtual void MeasureItem(MEASUREITEMSTRUCT* mis);
+  virtual int CompareItem(COMPAREITEMSTRUCT* cis);
+  virtual void DeleteItem(DELETEITEMSTRUCT* dis);
+  BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  bool notOverridden_ = false;
+};
+
+class CStatic : public CWnd {
+ public:
+  BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+  HBITMAP SetBitmap(HBITMAP bitmap);
+  HBITMAP GetBitmap() const;
+  HICON SetIcon(HICON icon);
+  HICON GetIcon() const;
+};
+
+class CButton : public COwnerDrawCtl {
+ public:
+  BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetCheck() const;
+  void SetCheck(int check);
+  UINT GetState() const;
+  void SetState(BOOL highlight);
+  UINT GetButtonStyle() const;
+  void SetButtonStyle(UINT style, BOOL redraw = TRUE);
+  HBITMAP SetBitmap(HBITMAP bitmap);
+  HBITMAP GetBitmap() const;
+};
+
+// A button drawn from up to four bitmaps: up, down, focused, disabled.
+class CBitmapButton : public CButton {
+ public:
+  CBitmapButton() = default;
+  ~CBitmapButton() override;
+  // The bitmaps are taken over by the button.
+  BOOL SetBitmaps(HBITMAP up, HBITMAP down = nullptr, HBITMAP focus = nullptr,
+                  HBITMAP disabled = nullptr);
+  void SizeToContent();
+  void DrawItem(DRAWITEMSTRUCT* dis) override;
+
+  HBITMAP m_bitmap = nullptr;
+  HBITMAP m_bitmapSel = nullptr;
+  HBITMAP m_bitmapFocus = nullptr;
+  HBITMAP m_bitmapDisabled = nullptr;
+};
+
+class CEdit : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void GetSel(int& start, int& end) const;
+  DWORD GetSel() const;
+  void SetSel(int start, int end, BOOL noScroll = FALSE);
+  void SetSel(DWORD selection, BOOL noScroll = FALSE);
+  void ReplaceSel(const char* text, BOOL canUndo = FALSE);
+  void SetLimitText(UINT max);
+  void LimitText(int max = 0) { SetLimitText(static_cast<UINT>(max)); }
+  UINT GetLimitText() const;
+  BOOL SetReadOnly(BOOL readOnly = TRUE);
+  BOOL GetModify() const;
+  void SetModify(BOOL modified = TRUE);
+  int GetLineCount() const;
+  int LineIndex(int line = -1) const;
+  int LineLength(int charIndex = -1) const;
+  int LineFromChar(int charIndex = -1) const;
+  int GetLine(int index, char* buffer, int maxLength) const;
+  void SetPasswordChar(char ch);
+  BOOL CanUndo() const;
+  BOOL Undo();
+  void EmptyUndoBuffer();
+  void Clear();
+  void Copy();
+  void Cut();
+  void Paste();
+};
+
+class CRichEditCtrl : public CEdit {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+};
+
+class CListBox : public COwnerDrawCtl {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetCount() const;
+  int GetCurSel() const;
+  int SetCurSel(int select);
+  int GetSel(int index) const;
+  int SetSel(int index, BOOL select = TRUE);
+  int GetSelCount() const;
+  int GetSelItems(int maxItems, int* out) const;
+  int GetCaretIndex() const;
+  int SetCaretIndex(int index, BOOL scroll = TRUE);
+  int GetTopIndex() const;
+  int SetTopIndex(int index);
+  uintptr_t GetItemData(int index) const;
+  int SetItemData(int index, uintptr_t data);
+  void* GetItemDataPtr(int index) const;
+  int SetItemDataPtr(int index, void* data);
+  int GetItemRect(int index, RECT* rect) const;
+  int GetText(int index, char* buffer) const;
+  void GetText(int index, CString& text) const;
+  int GetTextLen(int index) const;
+  int SetItemHeight(int index, UINT height);
+  int GetItemHeight(int index) const;
+  int FindString(int startAfter, const char* text) const;
+  int FindStringExact(int startAfter, const char* text) const;
+  int SelectString(int startAfter, const char* text);
+  int AddString(const char* text);
+  int InsertString(int index, const char* text);
+  int DeleteString(UINT index);
+  void ResetContent();
+  UINT ItemFromPoint(CPoint pt, BOOL& outside) const;
+};
+
+class CComboBox : public COwnerDrawCtl {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetCount() const;
+  int GetCurSel() const;
+  int SetCurSel(int select);
+  uintptr_t GetItemData(int index) const;
+  int SetItemData(int index, uintptr_t data);
+  void* GetItemDataPtr(int index) const;
+  int SetItemDataPtr(int index, void* data);
+  int GetLBText(int index, char* buffer) const;
+  void GetLBText(int index, CString& text) const;
+  int GetLBTextLen(int index) const;
+  int SetItemHeight(int index, UINT height);
+  int GetItemHeight(int index) const;
+  int FindString(int startAfter, const char* text) const;
+  int FindStringExact(int startAfter, const char* text) const;
+  int SelectString(int startAfter, const char* text);
+  int AddString(const char* text);
+  int InsertString(int index, const char* text);
+  int DeleteString(UINT index);
+  void ResetContent();
+  void ShowDropDown(BOOL show = TRUE);
+  BOOL GetDroppedState() const;
+  int SetDroppedWidth(UINT width);
+  int GetDroppedWidth() const;
+  BOOL LimitText(int max);
+  DWORD GetEditSel() const;
+  BOOL SetEditSel(int start, int end);
+};
+
+class CScrollBar : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetScrollPos() const;
+  int SetScrollPos(int pos, BOOL redraw = TRUE);
+  void GetScrollRange(int* minPos, int* maxPos) const;
+  void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE);
+  BOOL SetScrollInfo(SCROLLINFO* info, BOOL redraw = TRUE);
+  BOOL GetScrollInfo(SCROLLINFO* info, UINT mask = SIF_ALL);
+};
+
+class CSpinButtonCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetRange(short lower, short upper);
+  void SetRange32(int lower, int upper);
+  void GetRange32(int& lower, int& upper) const;
+  int SetPos(int pos);
+  int GetPos() const;
+  int SetPos32(int pos);
+  int GetPos32(BOOL* error = nullptr) const;
+  CWnd* SetBuddy(CWnd* buddy);
+  CWnd* GetBuddy() const;
+};
+
+class CSliderCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetPos() const;
+  void SetPos(int pos);
+  int GetRangeMin() const;
+  int GetRangeMax() const;
+  void GetRange(int& minPos, int& maxPos) const;
+  void SetRange(int minPos, int maxPos, BOOL redraw = FALSE);
+  void SetRangeMin(int minPos, BOOL redraw = FALSE);
+  void SetRangeMax(int maxPos, BOOL redraw = FALSE);
+  int SetPageSize(int size);
+  int GetPageSize() const;
+  int SetLineSize(int size);
+  int GetLineSize() const;
+  void SetTicFreq(int freq);
+  void ClearTics(BOOL redraw = FALSE);
+};
+
+class CProgressCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetRange(short lower, short upper);
+  void SetRange32(int lower, int upper);
+  void GetRange(int& lower, int& upper) const;
+  int SetPos(int pos);
+  int GetPos() const;
+  int OffsetPos(int delta);
+  int SetStep(int step);
+  int StepIt();
+};
+
+// Created as windows of their classes; their item messages are not yet
+// answered (see RegisterStandardControls).
+class CListCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+};
+class CTreeCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+};
+class CTabCtrl : public CWnd {
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+};

@@ -1,0 +1,50 @@
+#pragma once
+// The colour and font dialogs: dialog windows of the layer hosting Qt's
+// non-native colour and font widgets. With a dialog answerer set no window
+// opens. No Qt here.
+#include "platform/ui/dlg/cdialog.h"
+#include "platform/ui/gdi/gdi.h"
+
+constexpr DWORD CC_RGBINIT = 0x00000001;
+constexpr DWORD CC_FULLOPEN = 0x00000002;
+constexpr DWORD CF_SCREENFONTS = 0x00000001;
+constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x00000040;
+
+// Messages of the dialog window (what a person does with the hosted widget).
+constexpr UINT CHOOSER_RX_SETCOLOR = WM_USER + 210;  // wParam COLORREF
+constexpr UINT CHOOSER_RX_SETFONT = WM_USER + 211;   // lParam const LOGFONT*
+constexpr UINT CHOOSER_RX_PRESS = WM_USER + 212;     // wParam IDOK / IDCANCEL
+
+class CColorDialog {
+ public:
+  explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
+  virtual ~CColorDialog() = default;
+  virtual INT_PTR DoModal();
+  COLORREF GetColor() const { return m_color; }
+  void SetCurrentColor(COLORREF color) { m_color = color; }
+  // The 16 custom colours shared by every colour dialog of the program.
+  static COLORREF* GetSavedCustomColors();
+
+  DWORD m_flags;
+  CWnd* m_pParentWnd;
+
+ private:
+  COLORREF m_color;
+};
+
+class CFontDialog {
+ public:
+  explicit CFontDialog(const LOGFONT* initial = nullptr, DWORD flags = CF_SCREENFONTS, CWnd* parent = nullptr);
+  virtual ~CFontDialog() = default;
+  virtual INT_PTR DoModal();
+  void GetCurrentFont(LOGFONT* lf) const { *lf = m_lf; }
+  CString GetFaceName() const { return CString(m_lf.lfFaceName); }
+  int GetSize() const { return m_pointSize; }  // tenths of a point
+
+  DWORD m_flags;
+  CWnd* m_pParentWnd;
+  LOGFONT m_lf;
+
+ private:
+  int m_pointSize = 0;
+};

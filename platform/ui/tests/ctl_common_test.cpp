@@ -1,0 +1,101 @@
+// Common controls with state of their own: status bar parts and tabs.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/ui/tests/ctl_test_util.h"
+
+namespace {
+
+using namespace rx::ui::testing;
+using namespace ctltest;
+
+class CtlCommon : public ControlTest {};
+
+TEST_F(CtlCommon, StatusBarKeepsTextPerPart) {
+  HWND bar = MakeChild(parent_, "msctls_statusbar32", "", 0, RECT{0, 180, 300, 200}, 950);
+  const int rights[] = {100, 200, -1};
+  ASSERT_TRUE(SendMessage(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(rights)));
+  EXPECT_TRUE(SendMessage(bar, SB_SETTEXT, 1, reinterpret_cast<LPARAM>("44.1 kHz")));
+  EXPECT_FALSE(SendMessage(bar, SB_SETTEXT, 3, reinterpret_cast<LPARAM>("no such part")));
+  char buf[32] = {};
+  EXPECT_EQ(SendMessage(bar, SB_GETTEXTLENGTH, 1, 0), 8);
+  SendMessage(bar, SB_GETTEXT, 1, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "44.1 kHz");
+  RECT r{};
+  ASSERT_TRUE(SendMessage(bar, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&r)));
+  EXPECT_EQ(r.left, 200);
+  EXPECT_EQ(r.right, 300);
+}
+
+TEST_F(CtlCommon, UpDownStepsWithinItsRangeAndWritesItsBuddy) {
+  HWND edit = MakeChild(parent_, "Edit", "", 0, RECT{0, 0, 60, 20}, 970);
+  HWND spin = MakeChild(parent_, "msctls_updown32", "", UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNRIGHT,
+                        RECT{60, 0, 76, 20}, 971);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(spin, UDM_GETBUDDY, 0, 0)), edit);
+  SendMessage(spin, UDM_SETRANGE32, 0, 2);
+  Click(spin, POINT{8, 3});
+  EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 1);
+  EXPECT_EQ(TextOf(edit), "1");
+  Advance(1000);  // two separate clicks, not a double click
+  Click(spin, POINT{8, 3});
+  Advance(1000);
+  Click(spin, POINT{8, 3});  // at the top already: no change, no wrap
+  EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 2);
+  Advance(1000);
+  Click(spin, POINT{8, 17});
+  EXPECT_EQ(TextOf(edit), "1");
+}
+
+std::vector<UINT>* g_notes = nullptr;
+BOOL g_refuse = FALSE;
+LRESULT TabParent(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_NOTIFY && g_notes) {
+    const auto* nm = reinterpret_cast<const NMHDR*>(l);
+    g_notes->push_back(nm->code);
+    if (nm->code == TCN_SELCHANGING) return g_refuse;
+  }
+  return DefWindowProc(h, msg, w, l);
+}
+
+TEST_F(CtlCommon, TabsAskBeforeTheSelectionChanges) {
+  std::vector<UINT> notes;
+  g_notes = &notes;
+  WNDCLASS wc;
+  wc.lpfnWndProc = TabParent;
+  wc.lpszClassName = "TabTestParent";
+  RegisterClass(&wc);
+  HWND parent = CreateWindowEx(0, "TabTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+  HWND tab = MakeChild(parent, "SysTabControl32", "", WS_TABSTOP, RECT{0, 0, 300, 200}, 960);
+  for (const char* t : {"General", "Audio"}) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%s", t);
+    TCITEM item;
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    SendMessage(tab, TCM_INSERTITEM, 99, reinterpret_cast<LPARAM>(&item));
+  }
+  EXPECT_EQ(SendMessage(tab, TCM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 0);
+  RECT second{};
+  ASSERT_TRUE(SendMessage(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)));
+  g_refuse = TRUE;
+  Click(tab, POINT{second.left + 5, second.top + 5});
+  EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 0);
+  g_refuse = FALSE;
+  Click(tab, POINT{second.left + 5, second.top + 5});
+  EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(notes, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGING, TCN_SELCHANGE}));
+  char buf[16] = {};
+  TCITEM get;
+  get.mask = TCIF_TEXT;
+  get.pszText = buf;
+  get.cchTextMax = sizeof buf;
+  ASSERT_TRUE(SendMessage(tab, TCM_GETITEM, 1, reinterpret_cast<LPARAM>(&get)));
+  EXPECT_STREQ(buf, "Audio");
+  g_notes = nullptr;
+  DestroyWindow(parent);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Colour and font dialogs: answered without a window, and as layer dialogs.
+#include <optional>
+
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/choosers.h"
+#include "platform/ui/testing/fixture.h"
+
+namespace {
+
+using namespace rx::ui::testing;
+
+class ChooserTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    rx::ui::SetDialogAnswerer({});
+  }
+  void TearDown() override {
+    rx::ui::SetDialogAnswerer({});
+    WindowTest::TearDown();
+  }
+};
+
+TEST_F(ChooserTest, ColourDialogWindowReturnsTheChosenColourOrKeepsItOnCancel) {
+  CColorDialog dlg(RGB(1, 2, 3), CC_FULLOPEN);
+  OnModalLoop([](HWND h) {
+    SendMessage(h, CHOOSER_RX_SETCOLOR, RGB(10, 20, 30), 0);
+    SendMessage(h, CHOOSER_RX_PRESS, IDOK, 0);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetColor(), RGB(10, 20, 30));
+
+  CColorDialog cancelled(RGB(1, 2, 3));
+  OnModalLoop([](HWND h) {
+    SendMessage(h, CHOOSER_RX_SETCOLOR, RGB(200, 0, 0), 0);
+    SendMessage(h, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+  EXPECT_EQ(cancelled.GetColor(), RGB(1, 2, 3));
+}
+
+TEST_F(ChooserTest, AnswererChoosesColourAndFontWithoutAWindow) {
+  rx::ui::SetDialogAnswerer([](const rx::ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == rx::ui::DialogQuestion::Kind::kColor) {
+      EXPECT_EQ(q.color, RGB(1, 2, 3));
+      q.color = RGB(4, 5, 6);
+      return 1;
+    }
+    EXPECT_EQ(q.kind, rx::ui::DialogQuestion::Kind::kFont);
+    EXPECT_EQ(q.fontFace, "Arial");
+    EXPECT_EQ(q.fontPointSize, 120);  // 16 pixels at 96 dpi
+    q.fontFace = "Courier New";
+    q.fontPointSize = 90;
+    return 1;
+  });
+  CColorDialog color(RGB(1, 2, 3));
+  EXPECT_EQ(color.DoModal(), IDOK);
+  EXPECT_EQ(color.GetColor(), RGB(4, 5, 6));
+
+  LOGFONT lf;
+  lf.lfHeight = -16;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "Arial");
+  CFontDialog font(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
+  EXPECT_EQ(font.DoModal(), IDOK);
+  EXPECT_EQ(font.GetFaceName(), "Courier New");
+  EXPECT_EQ(font.GetSize(), 90);
+  LOGFONT out;
+  font.GetCurrentFont(&out);
+  EXPECT_EQ(out.lfHeight, -12);
+  EXPECT_EQ(guard().loopsStarted(), 0);
+}
+
+TEST_F(ChooserTest, FontDialogWindowReturnsTheChosenSize) {
+  LOGFONT lf;
+  lf.lfHeight = -16;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "Arial");
+  CFontDialog font(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
+  LOGFONT pick = lf;
+  pick.lfHeight = -24;  // 18 pt
+  OnModalLoop([&](HWND h) {
+    SendMessage(h, CHOOSER_RX_SETFONT, 0, reinterpret_cast<LPARAM>(&pick));
+    SendMessage(h, CHOOSER_RX_PRESS, IDOK, 0);
+  });
+  EXPECT_EQ(font.DoModal(), IDOK);
+  EXPECT_EQ(font.GetSize(), 180);
+  LOGFONT out;
+  font.GetCurrentFont(&out);
+  EXPECT_EQ(out.lfHeight, -24);
+  EXPECT_NE(out.lfFaceName[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/files.h"
+#include "platform/zip/zip.h"
+
+namespace rx::zip {
+namespace {
+
+std::string Folder(const char* name) {
+  std::string f = platform::TempFolder() + "/" + name;
+  platform::CreateFolderTree(f);
+  return f;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  ASSERT_EQ(platform::WriteFileAtomically(path, bytes), platform::FileResult::kOk);
+}
+
+std::string Read(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
+  return bytes;
+}
+
+// An archive built directly with libzip, with any entry name we like.
+void MakeRawArchive(const std::string& archive, const std::vector<std::string>& names) {
+  int err = 0;
+  zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(z, nullptr);
+  for (const auto& n : names) {
+    zip_source_t* s = zip_source_buffer(z, "evil", 4, 0);
+    ASSERT_GE(zip_file_add(z, n.c_str(), s, ZIP_FL_OVERWRITE), 0);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST(Zip, PackUnpackRoundTrip) {
+  const std::string src = Folder("zsrc"), dst = Folder("zdst");
+  std::string big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 13);
+  Write(src + "/crm.ini", "[Stats]\r\nStarts=3\r\n");
+  Write(src + "/big.bin", big);
+  const std::string archive = src + "/crm.dat";
+  ASSERT_EQ(PackFiles(archive, {src + "/crm.ini", src + "/big.bin"}), ZipResult::kOk);
+  std::vector<std::string> written;
+  ASSERT_EQ(UnpackAll(archive, dst, &written), ZipResult::kOk);
+  EXPECT_EQ(written.size(), 2u);
+  EXPECT_EQ(Read(dst + "/crm.ini"), "[Stats]\r\nStarts=3\r\n");
+  EXPECT_EQ(Read(dst + "/big.bin"), big);
+}
+
+TEST(Zip, ErrorsAreReported) {
+  const std::string dir = Folder("zerr");
+  EXPECT_EQ(PackFiles(dir + "/a.zip", {}), ZipResult::kNoFiles);
+  EXPECT_EQ(PackFiles(dir + "/a.zip", {dir + "/missing.txt"}), ZipResult::kSourceMissing);
+  EXPECT_FALSE(platform::FileExists(dir + "/a.zip"));
+  EXPECT_EQ(UnpackAll(dir + "/none.zip", dir + "/out"), ZipResult::kCannotOpen);
+  Write(dir + "/notzip.zip", "this is not an archive");
+  EXPECT_EQ(UnpackAll(dir + "/notzip.zip", dir + "/out"), ZipResult::kCannotOpen);
+}
+
+TEST(Zip, FailedPackKeepsOldArchive) {
+  const std::string dir = Folder("zkeep");
+  Write(dir + "/one.txt", "1");
+  ASSERT_EQ(PackFiles(dir + "/keep.zip", {dir + "/one.txt"}), ZipResult::kOk);
+  const std::string before = Read(dir + "/keep.zip");
+  EXPECT_NE(PackFiles(dir + "/keep.zip", {dir + "/one.txt", dir + "/gone.txt"}), ZipResult::kOk);
+  EXPECT_EQ(Read(dir + "/keep.zip"), before);
+}
+
+TEST(Zip, EntriesLeavingTheFolderAreRefused) {
+  const std::string dir = Folder("zevil");
+  const struct { const char* name; bool safe; } cases[] = {
+      {"a.txt", true}, {"sub/b.txt", true}, {"..hidden", true},
+      {"../up.txt", false}, {"sub/../../up.txt", false}, {"/etc/abs.txt", false},
+      {"..\\win.txt", false}, {"C:\\x.txt", false}, {"..", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
+
+  MakeRawArchive(dir + "/evil.zip", {"fine.txt", "../escaped.txt"});
+  EXPECT_EQ(UnpackAll(dir + "/evil.zip", dir + "/out"), ZipResult::kUnsafeEntry);
+  EXPECT_FALSE(platform::FileExists(dir + "/escaped.txt"));
+  EXPECT_FALSE(platform::FileExists(dir + "/out/fine.txt"));  // nothing written at all
+
+  MakeRawArchive(dir + "/nested.zip", {"sub/deep/n.txt"});
+  EXPECT_EQ(UnpackAll(dir + "/nested.zip", dir + "/out2"), ZipResult::kOk);
+  EXPECT_EQ(Read(dir + "/out2/sub/deep/n.txt"), "evil");
+}
+
+}  // namespace
+}  // namespace rx::zip

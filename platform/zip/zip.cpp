@@ -1,0 +1,136 @@
+#include "platform/zip/zip.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "platform/base/files.h"
+
+namespace rx::zip {
+namespace {
+
+using platform::CreateFolderTree;
+using platform::DeleteFile;
+using platform::FileExists;
+using platform::FileResult;
+using platform::RenameFile;
+using platform::WriteFileAtomically;
+
+struct ArchiveCloser {
+  void operator()(::zip_t* z) const { zip_discard(z); }
+};
+using ArchivePtr = std::unique_ptr<::zip_t, ArchiveCloser>;
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+const char* ZipResultText(ZipResult result) {
+  switch (result) {
+    case ZipResult::kOk: return "ok";
+    case ZipResult::kNoFiles: return "no files to pack";
+    case ZipResult::kCannotOpen: return "the archive cannot be opened";
+    case ZipResult::kSourceMissing: return "a file to pack cannot be read";
+    case ZipResult::kWriteFailed: return "the archive cannot be written";
+    case ZipResult::kUnsafeEntry: return "the archive holds an entry outside its folder";
+    case ZipResult::kExtractFailed: return "an entry cannot be unpacked";
+  }
+  return "unknown";
+}
+
+bool IsSafeEntryName(const std::string& entryName) {
+  if (entryName.empty()) return false;
+  if (entryName[0] == '/' || entryName[0] == '\\') return false;
+  if (entryName.size() >= 2 && entryName[1] == ':') return false;  // drive letter
+  size_t start = 0;
+  while (start <= entryName.size()) {
+    size_t end = entryName.find_first_of("/\\", start);
+    if (end == std::string::npos) end = entryName.size();
+    const std::string_view part(entryName.data() + start, end - start);
+    if (part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+ZipResult PackFiles(const std::string& archive, const std::vector<std::string>& files) {
+  if (files.empty()) return ZipResult::kNoFiles;
+  // Written beside the target first, so a failed pack never destroys the old archive.
+  const std::string temp = archive + ".part";
+  (void)DeleteFile(temp);
+  int error = 0;
+  ArchivePtr z(zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+  if (!z) return ZipResult::kCannotOpen;
+  for (const std::string& file : files) {
+    if (!FileExists(file)) return ZipResult::kSourceMissing;
+    zip_source_t* src = zip_source_file(z.get(), file.c_str(), 0, -1);
+    if (!src) return ZipResult::kSourceMissing;
+    const zip_int64_t index =
+        zip_file_add(z.get(), BaseName(file).c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(src);
+      return ZipResult::kWriteFailed;
+    }
+    zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+  }
+  if (zip_close(z.get()) != 0) {
+    (void)DeleteFile(temp);
+    return ZipResult::kWriteFailed;
+  }
+  (void)z.release();
+  if (RenameFile(temp, archive, true) != FileResult::kOk) {
+    (void)DeleteFile(temp);
+    return ZipResult::kWriteFailed;
+  }
+  return ZipResult::kOk;
+}
+
+ZipResult UnpackAll(const std::string& archive, const std::string& targetFolder,
+                    std::vector<std::string>* written) {
+  if (written) written->clear();
+  int error = 0;
+  ArchivePtr z(zip_open(archive.c_str(), ZIP_RDONLY, &error));
+  if (!z) return ZipResult::kCannotOpen;
+  const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+  if (count < 0) return ZipResult::kCannotOpen;
+  // Every name is checked before the first byte is written.
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    if (!name || !IsSafeEntryName(name)) return ZipResult::kUnsafeEntry;
+  }
+  std::string folder = targetFolder.empty() ? std::string(".") : targetFolder;
+  if (folder.back() != '/') folder += '/';
+  if (!CreateFolderTree(folder)) return ZipResult::kExtractFailed;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    std::string name = zip_get_name(z.get(), index, ZIP_FL_ENC_GUESS);
+    for (char& c : name) if (c == '\\') c = '/';
+    const std::string path = folder + name;
+    if (name.back() == '/') {
+      if (!CreateFolderTree(path)) return ZipResult::kExtractFailed;
+      continue;
+    }
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && !CreateFolderTree(path.substr(0, slash))) {
+      return ZipResult::kExtractFailed;
+    }
+    zip_file_t* f = zip_fopen_index(z.get(), index, 0);
+    if (!f) return ZipResult::kExtractFailed;
+    std::string bytes;
+    char buffer[65536];
+    zip_int64_t got = 0;
+    while ((got = zip_fread(f, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+    zip_fclose(f);
+    if (got < 0) return ZipResult::kExtractFailed;
+    if (WriteFileAtomically(path, bytes) != FileResult::kOk) return ZipResult::kExtractFailed;
+    if (written) written->push_back(path);
+  }
+  return ZipResult::kOk;
+}
+
+}  // namespace rx::zip
