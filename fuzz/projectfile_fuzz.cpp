@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "effects/stored/stored_chains.h"
+#include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/project_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,8 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ProjectReadResult r = ReadProjectFileBytes(file);
     if (r.ok) (void)WriteProjectFileBytes(r.doc);
   }
-  const ProjectReadResult whole = ReadProjectFileBytes(bytes);
+  const ProjectReadResult whole = ReadPlayListProjectBytes(bytes);
   if (whole.ok) (void)WriteProjectFileBytes(whole.doc);
+  for (const char* tag : {"WOLBPLAY", "WOLBVIP2"}) {
+    std::string old = tag;
+    old.append(bytes);
+    const ProjectReadResult r = ReadOldProjectBytes(old);
+    if (r.ok) (void)WriteProjectFileBytes(r.doc);
+  }
 
   std::string list = "LIST";
   list.append(4, '\0');

@@ -5,6 +5,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/import/wavechunks.h"
+#include "engine/periphery/edl.h"
 #include "io/services/import_probes.h"
 #include "engine/core/fastmem.h"
 
@@ -41,8 +42,6 @@ void SetImportDataLength(int32_t length) {
   g_dataLength64 = length;
 }
 int64_t GetImportDataLength64() { return g_dataLength64; }
-
-bool IsEdlFileName(const std::string& path) { return LowerExtension(path) == ".edl"; }
 
 bool IsLayoutFile(MmioHandle handle, const std::string& path) {
   if (handle == nullptr || LowerExtension(path) != ".vel") return false;
@@ -137,7 +136,7 @@ int32_t CheckFile(MmioHandle* handle, const std::string& path, bool quick, bool 
   MmioHandle h = handle != nullptr ? *handle : nullptr;
   if (IsLayoutFile(h, path)) return kFtLayout;
   if (h != nullptr) MySeek(h, 0, 1);
-  if (IsEdlFileName(path)) return kFtEdl;
+  if (periphery::IsEdlFile(path)) return kFtEdl;
   if (ext == ".wav" && (IsRf64File(path) || IsMultichannelWaveFile(path))) return kFtLargeWave;
   if ((ext == ".mp3" || ext == ".mp3s" || ext == ".hmp") && HasMp3SurroundData(path)) {
     return kFtMp3Surround;

@@ -79,6 +79,5 @@ int32_t CheckFile(MmioHandle* handle, const std::string& path, bool quick, bool 
                   uint32_t flags);
 int32_t CheckRiffFile(MmioHandle handle, bool report);
 bool IsLayoutFile(MmioHandle handle, const std::string& path);
-bool IsEdlFileName(const std::string& path);
 
 }  // namespace rx

@@ -78,3 +78,22 @@ std::string LockedProjectMessage(const std::string& projectPath) {
 }
 
 }  // namespace rx::projectfile
+
+#include "engine/projectfile/project_file.h"
+
+namespace rx::projectfile {
+
+bool SaveLockedProjectFile(const std::string& path, const ProjectFileDocument& doc, ProjektLock& lock,
+                           std::string_view programTitle, std::string* error) {
+  if (lock.lockedByOther) {
+    if (error) *error = LockedProjectMessage(path);
+    return false;
+  }
+  const bool held = lock.Held();
+  DeleteProjektLockFile(lock);
+  const bool ok = SaveProjectFile(path, doc, error);
+  if (held) lock = WriteProjektLockFile(path, programTitle);
+  return ok;
+}
+
+}  // namespace rx::projectfile

@@ -35,3 +35,14 @@ void DeleteProjektLockFile(ProjektLock& lock);
 std::string LockedProjectMessage(const std::string& projectPath);
 
 }  // namespace rx::projectfile
+
+namespace rx::projectfile {
+
+struct ProjectFileDocument;
+
+// Saves a locked virtual project: the lock is released around the write and
+// taken again on the written file when it was held before.
+bool SaveLockedProjectFile(const std::string& path, const ProjectFileDocument& doc, ProjektLock& lock,
+                           std::string_view programTitle, std::string* error = nullptr);
+
+}  // namespace rx::projectfile

@@ -133,7 +133,6 @@ LocateResult LocateReferencedFile(LocateContext& cx, const FileEntryChunk& entry
     if (SafeName(fullName) && hit(Join(folder, fullName), false)) return res;
   }
   if (SafeName(name)) {
-    if (!full.empty() && hit(Join(project, name), false)) return res;
     if (full.empty() && hit(Join(project, name), false)) return res;
     // 5, 6. The last one or two folder names of the stored folder under the project.
     const std::string last = FileName(folder);

@@ -184,17 +184,15 @@ TEST_F(ExportTest, FailuresWriteNothingAndKeepTheTarget) {
   EXPECT_FALSE(platform::FileExists(path + ".part~"));
 }
 
-TEST_F(ExportTest, ExportChecksResolutionAndChannels) {
+TEST_F(ExportTest, ExportChecksResolution) {
   ProjektInfo* p = Wave("twelve", 10, 44100, 12);
   EXPECT_EQ(ExportAsWave(p, 0, TempPath("t.wav").c_str(), nullptr), 0);
-  ProjektInfo* three = Wave("three", 10, 44100, 16, kSiRam, 3);
-  ASSERT_NE(three, nullptr);
-  ASSERT_EQ(three->pi_Mode, 3);
-  EXPECT_EQ(ExportAsWave(three, 0, TempPath("t.wav").c_str(), nullptr), 0);
+  EXPECT_EQ(ExportProjektDump(Wave("flt", 10, 44100, 32), TempPath("t.DMP").c_str()), 0);
   const auto m = Messages();
-  ASSERT_GE(m.size(), 2u);
-  EXPECT_NE(m[m.size() - 2].find("Export only with 8 or 16-Bit projects"), std::string::npos);
-  EXPECT_NE(m.back().find("Export only with Mono or Stereo projects"), std::string::npos);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_NE(m[0].find("Export only with 8 or 16-Bit projects"), std::string::npos);
+  EXPECT_FALSE(platform::FileExists(TempPath("t.wav")));
+  EXPECT_FALSE(platform::FileExists(TempPath("t.DMP")));
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST_F(FileCheckTest, NamesEveryKind) {
       {"32 bit pcm stereo", "a.wav", Wav(1, 2, 32, 8), kFtWave32IntStereo, 32},
       {"32 bit float", "a.wav", Wav(3, 1, 32, 4), kFtWave, 32},
       {"16 bit", "a.wav", Wav(1, 2, 16, 4), kFtWave, 16},
-      {"mpeg in wav", "a.wav", Wav(80, 2, 16, 4), kFtWaveMpeg, -1},
+      // MPEG data in a WAV goes on to the readers; without one it is raw data.
+      {"mpeg in wav", "a.wav", Wav(80, 2, 16, 4), kFtRaw, -1},
       {"adpcm in wav", "a.wav", Wav(2, 2, 4, 4), kFtRaw, -1},
       {"wav without data", "a.wav", wavNoData, kFtRaw, -1},
       {"virtual project", "a.VIP", Project("SVIP"), kFtVirtualProject, -1},
@@ -160,6 +161,14 @@ TEST_F(FileCheckTest, WavInfoAndDataLength) {
   ASSERT_EQ(CheckFile(&h, path, false, false, 0), kFtWave);
   MyClose(h);
   EXPECT_EQ(GetImportFileInfo().dataLength, 400);
+}
+
+TEST_F(FileCheckTest, RiffCheckNamesMpegData) {
+  const std::string path = TempPath("mpeg.wav");
+  WriteBytes(path, Wav(80, 2, 16, 4));
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  EXPECT_EQ(CheckRiffFile(h, false), kFtWaveMpeg);
+  MyClose(h);
 }
 
 TEST_F(FileCheckTest, MissingDataChunkIsReported) {

@@ -5,6 +5,7 @@
 #include "engine/import/filecheck.h"
 #include "engine/import/rawimport.h"
 #include "engine/import/sampledata.h"
+#include "engine/storage/progress.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/samplefile.h"
 #include "engine/tests/import_test_util.h"
@@ -77,8 +78,8 @@ TEST_F(RawImportTest, LayoutConversions) {
       {"24 bit big endian", 6, {0x80, 0x00, 0x00, 0x40, 0x00, 0x00}, {-1.0f, 0.5f}, {}},
       {"24 bit little endian", 5, {0x00, 0x00, 0x40, 0xFF, 0xFF, 0xFF}, {0.5f, -1.0f / 8388608.0f}, {}},
       {"32 bit integer", 7, {0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x40}, {-1.0f, 0.5f}, {}},
-      {"8 bit unsigned", 2, {0x00, 0x80, 0xFF}, {}, {-128, 0, 127}},
-      {"8 bit signed", 3, {0x80, 0x00, 0x7F}, {}, {-128, 0, 127}},
+      {"8 bit unsigned", 2, {0x00, 0x80, 0xFF, 0x01}, {}, {-128, 0, 127, -127}},
+      {"8 bit signed", 3, {0x80, 0x00, 0x7F, 0x81}, {}, {-128, 0, 127, -127}},
       {"16 bit little endian", 0, {0x01, 0x80, 0xFF, 0x7F}, {}, {-32767, 32767}},
   };
   for (const auto& c : cases) {
@@ -89,7 +90,7 @@ TEST_F(RawImportTest, LayoutConversions) {
       SetImportTargetFolder(TempPath(""));
       AnswerDialog(c.layout, false, ram, 0);
       ProjektInfo* p = OpenAudioFile(nullptr, path, 0, 0, kOpenCheck);
-      ASSERT_NE(p, nullptr) << (Messages().empty() ? "" : Messages().back());
+      ASSERT_NE(p, nullptr);
       SampleInfo* s = GetProjektSample(p, 0);
       const std::vector<uint8_t> v = Values(p);
       if (!c.expected.empty()) {
@@ -111,6 +112,14 @@ TEST_F(RawImportTest, LayoutConversions) {
       CloseProjektAndFiles(p);
     }
   }
+}
+
+TEST_F(RawImportTest, FilesShorterThanATagAreNotImported) {
+  const std::string path = TempPath("tiny.raw");
+  WriteBytes(path, {1, 2, 3});
+  AnswerDialog(3, false, true, 0);
+  EXPECT_EQ(OpenAudioFile(nullptr, path, 0, 0, kOpenCheck), nullptr);
+  EXPECT_EQ(SysBase->sb_ProjektCount, 0);
 }
 
 TEST_F(RawImportTest, CancelledDialogAndUnknownIdMakeNothing) {
@@ -154,15 +163,6 @@ TEST_F(RawImportTest, UnsupportedWaveResolutionIsRefused) {
   WriteBytes(path, BuildWav(s));
   EXPECT_EQ(OpenAudioFile(nullptr, path, 0, 0, kOpenCheck | kOpenRamBesideSource), nullptr);
   EXPECT_EQ(SysBase->sb_ProjektCount, 0);
-}
-
-TEST_F(RawImportTest, DebugEight) {
-  ProjektInfo* p = Wave("e", 3, 44100, 8);
-  ASSERT_NE(p, nullptr);
-  SampleInfo* s = GetProjektSample(p, 0);
-  printf("size %ld width %d blocks %d flags %x\n", (long)s->si_Size, s->si_Width, s->si_Blocks, s->si_Flags);
-  for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b; b = ListNextAs(b))
-    printf("block %ld..%ld mem %p\n", (long)b->be_FirstByte, (long)b->be_EndByte, (void*)b->be_Memory);
 }
 
 TEST(ScrambleTest, MaskRoundTripsAndKeyZeroIsPlain) {

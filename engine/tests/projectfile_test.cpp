@@ -289,3 +289,28 @@ TEST(ProjektLock, RecordFieldsAreCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProjektLock, SavingKeepsTheLock) {
+  const std::string path = Tmp("relock.VIP");
+  ASSERT_TRUE(SaveProjectFile(path, Arrangement()));
+  ProjektLock lock = WriteProjektLockFile(path, "restorix");
+  ASSERT_TRUE(lock.Held());
+  const std::string record = Slurp(lock.lockFile);
+  ProjectFileDocument changed = Arrangement();
+  changed.ranges.clear();
+  ASSERT_TRUE(SaveLockedProjectFile(path, changed, lock, "restorix"));
+  ASSERT_TRUE(lock.Held());
+  EXPECT_EQ(Slurp(lock.lockFile), record);
+  EXPECT_TRUE(LoadProjectFile(path).doc.ranges.empty());
+  // A second holder is refused and told why; the file is unchanged.
+  ProjektLock other = WriteProjektLockFile(path, "restorix");
+  EXPECT_TRUE(other.lockedByOther);
+  std::string error;
+  EXPECT_FALSE(SaveLockedProjectFile(path, Arrangement(), other, "restorix", &error));
+  EXPECT_FALSE(error.empty());
+  DeleteProjektLockFile(lock);
+}
+
+}  // namespace

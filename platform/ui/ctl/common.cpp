@@ -22,6 +22,7 @@ struct RangeState {
   int line = 1;
   int step = 10;
   HWND buddy = nullptr;
+  bool autoBuddy = false;  // the buddy is the control before this one, found on first use
 };
 
 StateTable<RangeState>& Ranges() {
@@ -216,14 +217,19 @@ void UpDownStep(HWND hwnd, RangeState* s, int delta) {
 
 LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   RangeState* s = Ranges().Get(hwnd);
+  if (s->autoBuddy && (msg == UDM_GETBUDDY || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)) {
+    s->autoBuddy = false;
+    s->buddy = GetWindow(hwnd, GW_HWNDPREV);
+  }
   switch (msg) {
     case WM_CREATE: {
       // The default range runs from 100 down to 0.
       s->min = 100;
       s->max = 0;
       s->pos = 0;
+      // A dialog puts its controls in order only after creating each one.
       const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
-      if (style & UDS_AUTOBUDDY) s->buddy = GetWindow(hwnd, GW_HWNDPREV);
+      s->autoBuddy = style & UDS_AUTOBUDDY;
       break;
     }
     case UDM_SETRANGE:
@@ -253,6 +259,7 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) *reinterpret_cast<BOOL*>(lParam) = FALSE;
       return s->pos;
     case UDM_SETBUDDY: {
+      s->autoBuddy = false;
       HWND old = s->buddy;
       s->buddy = reinterpret_cast<HWND>(wParam);
       return reinterpret_cast<LRESULT>(old);

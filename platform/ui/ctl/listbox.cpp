@@ -374,9 +374,30 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->tracking = true;
         return 0;
       }
+      if (i >= 0 && (style & LBS_EXTENDEDSEL) && (wParam & MK_SHIFT) && s->caret >= 0) {
+        // Shift extends from the focus item to the clicked one.
+        const int lo = std::min(s->caret, i), hi = std::max(s->caret, i);
+        for (int k = 0; k < n; ++k) s->items[static_cast<size_t>(k)].selected = k >= lo && k <= hi;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        NotifySel(hwnd, s, LBN_SELCHANGE);
+        return 0;
+      }
       if (i >= 0) SelectByUser(hwnd, s, i, (wParam & MK_CONTROL) != 0);
       return 0;
     }
+    case WM_MOUSEMOVE:
+      // The dropped list of a combo box follows the mouse.
+      if (s->combo && IsWindowVisible(hwnd)) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        const int i = (x >= 0 && x < rc.right && y >= 0 && y < rc.bottom) ? ItemFromPoint(hwnd, s, y) : -1;
+        if (i >= 0 && i != s->cur) {
+          s->cur = s->caret = i;
+          InvalidateRect(hwnd, nullptr, TRUE);
+        }
+      }
+      return 0;
     case WM_LBUTTONUP:
       if (s->combo && s->tracking) {
         s->tracking = false;
@@ -601,6 +622,7 @@ struct ComboState {
   int droppedWidth = 0;
   int listHeight = 100;
   bool syncing = false;  // the field follows the list: no edit notices
+  int selBeforeDrop = -1;  // restored when the dropped list is cancelled
 };
 
 StateTable<ComboState>& Combos() {
@@ -644,6 +666,7 @@ void ShowDropDown(HWND hwnd, ComboState* s, bool show, bool chosen) {
     const int height =
         std::clamp(static_cast<int>(count * std::max<LRESULT>(1, ih)) + 2, static_cast<int>(ih) + 2,
                    std::max(s->listHeight, static_cast<int>(ih) + 2));
+    s->selBeforeDrop = CurSel(s);
     SetWindowPos(s->list, HWND_TOPMOST, wr.left, wr.bottom, width, height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     s->dropped = true;
@@ -654,6 +677,10 @@ void ShowDropDown(HWND hwnd, ComboState* s, bool show, bool chosen) {
   s->dropped = false;
   if (GetCapture() == s->list) ReleaseCapture();
   ShowWindow(s->list, SW_HIDE);
+  if (!chosen && CurSel(s) != s->selBeforeDrop) {
+    SendMessage(s->list, LB_SETCURSEL, static_cast<WPARAM>(static_cast<intptr_t>(s->selBeforeDrop)), 0);
+    SyncEdit(s);
+  }
   NotifyParent(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
   NotifyParent(hwnd, CBN_CLOSEUP);
   InvalidateRect(hwnd, nullptr, FALSE);

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ui/dlg/control_words.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/win/cwnd.h"
 
-using namespace rx::ui::dlg::cw;
 
 namespace {
 

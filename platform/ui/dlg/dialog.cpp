@@ -7,13 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/dlg/control_words.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog_internal.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/environment.h"
 
-using namespace rx::ui::dlg::cw;
 
 namespace rx::ui::dlg {
 namespace {
@@ -354,7 +353,12 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return st ? reinterpret_cast<LRESULT>(st->font) : 0;
     case WM_SETFONT:
-      if (st) st->font = reinterpret_cast<HFONT>(wParam);
+      if (st && reinterpret_cast<HFONT>(wParam) != st->font) {
+        // A font handed in stays its owner's; the dialog's own one goes.
+        if (st->font && st->ownFont) DeleteObject(st->font);
+        st->font = reinterpret_cast<HFONT>(wParam);
+        st->ownFont = false;
+      }
       return 0;
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(hwnd, IDCANCEL);
@@ -574,7 +578,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
   if (!alnum || GetKeyState(VK_CONTROL) < 0) return FALSE;
   if (msg->message == WM_KEYDOWN && (code & DLGC_WANTCHARS)) return FALSE;
   HWND target = FindMnemonic(dialog, focus, static_cast<char>(vk));
-  if (!target) return msg->message == WM_SYSKEYDOWN ? FALSE : FALSE;
+  if (!target) return FALSE;
   const LRESULT tcode = DlgCode(target);
   if (tcode & DLGC_STATIC) {
     // A label hands over to the next control that takes the focus.

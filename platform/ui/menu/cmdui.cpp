@@ -181,7 +181,8 @@ BOOL CCmdUI::DoUpdate(CWnd* target) {
   m_bEnableChanged = FALSE;
   m_bContinueRouting = FALSE;
   LRESULT r = 0;
-  const BOOL handled = target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, 0,
+  const BOOL handled = target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI,
+                                        rx::ui::win::msgmap::kCmdUIRequest,
                                         reinterpret_cast<LPARAM>(this), &r);
   return handled && !m_bContinueRouting;
 }

@@ -82,8 +82,13 @@ class CCmdUI {
 void UpdateMenuCmdUI(CWnd* target, CMenu* popup);
 
 namespace rx::ui::win::msgmap {
+// Marks the update requests of DoUpdate: a control's WM_COMMAND whose
+// notification code happens to be 0xFFFF carries a 32-bit wParam and never
+// reaches an update handler as a CCmdUI.
+inline constexpr WPARAM kCmdUIRequest = static_cast<WPARAM>(0x4355490000000000ull);
 template <auto F>
-LRESULT CmdUI(CWnd* w, UINT, WPARAM, LPARAM l, UINT) {
+LRESULT CmdUI(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+  if (wp != kCmdUIRequest || !l) return 0;
   (Self<F>(w)->*F)(reinterpret_cast<CCmdUI*>(l));
   return 0;
 }

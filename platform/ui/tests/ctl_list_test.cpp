@@ -140,6 +140,8 @@ TEST_F(CtlList, ComboDropsItsListAsAPopupAndReportsTheChoice) {
   EXPECT_EQ(pr.left, cr.left);
 
   const int ih = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+  MouseMove(popup, POINT{10, 2 * ih + ih / 2});  // the list follows the mouse
+  EXPECT_EQ(SendMessage(popup, LB_GETCURSEL, 0, 0), 2);
   Click(popup, POINT{10, ih + ih / 2});
   EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_FALSE(IsWindowVisible(popup));
@@ -157,7 +159,8 @@ TEST_F(CtlList, ComboDropsItsListAsAPopupAndReportsTheChoice) {
   EXPECT_EQ(log_.Count(kComboId, CBN_SELCHANGE), 2);
   Key(VK_F4);
   ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
-  Key(VK_ESCAPE);
+  MouseMove(popup, POINT{10, ih / 2});
+  Key(VK_ESCAPE);  // the selection the mouse passed over is given back
   EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(log_.Count(kComboId, CBN_SELENDCANCEL), 1);
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);

@@ -1,4 +1,5 @@
 // Colour and font dialogs: answered without a window, and as layer dialogs.
+#include <cstdio>
 #include <optional>
 
 #include "platform/ui/bridge/qt_user_bridge.h"

@@ -12,6 +12,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
 
 namespace {
@@ -179,6 +180,22 @@ TEST_F(DialogTest, TemplateItemsLandAtThePixelRectanglesOfThePinnedUnits) {
   EXPECT_EQ(rec.order, std::vector<UINT>{WM_INITDIALOG});
   // WM_INITDIALOG answered TRUE: the first tab stop has the focus.
   EXPECT_EQ(GetFocus(), GetDlgItem(d, kEdit));
+}
+
+TEST_F(DialogTest, AFontHandedToTheDialogOutlivesIt) {
+  Recorder& rec = NewRecorder();
+  HWND d = Modeless(FormTemplate(), &rec);
+  ASSERT_NE(d, nullptr);
+  HFONT own = reinterpret_cast<HFONT>(SendMessage(d, WM_GETFONT, 0, 0));
+  LOGFONT lf;
+  lf.lfHeight = -20;
+  HFONT mine = CreateFontIndirect(&lf);
+  SendMessage(d, WM_SETFONT, reinterpret_cast<WPARAM>(mine), FALSE);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(d, WM_GETFONT, 0, 0)), mine);
+  EXPECT_EQ(GetObject(reinterpret_cast<HGDIOBJ>(own), sizeof lf, &lf), 0) << "the dialog's own font is freed";
+  DestroyWindow(d);
+  EXPECT_NE(GetObject(reinterpret_cast<HGDIOBJ>(mine), sizeof lf, &lf), 0) << "the caller's font is kept";
+  DeleteObject(mine);
 }
 
 TEST_F(DialogTest, UnknownControlClassFailsTheDialogUnlessAllowed) {

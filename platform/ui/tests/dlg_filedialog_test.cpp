@@ -125,6 +125,53 @@ TEST_F(FileDialogTest, AppendedTemplateExistsAndHearsOfFolderChanges) {
   EXPECT_FALSE(IsWindow(dlg.GetSafeHwnd()));
 }
 
+TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QString existing = QDir::cleanPath(root.path()) + "/mix.wav";
+  {
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  struct Case {
+    int answer;          // to the replace question
+    const char* typed;   // name typed into the save dialog
+    INT_PTR expected;
+    int questions;
+  };
+  const Case cases[] = {
+      {IDYES, "mix", IDOK, 1},   // ".wav" is added, then the file exists
+      {IDNO, "mix", IDCANCEL, 1},
+      {IDYES, "new", IDOK, 0},   // a new name asks nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CFileDialog dlg(FALSE, "wav", nullptr, OFN_OVERWRITEPROMPT, "Wave files|*.wav||");
+    dlg.m_ofn.initialDir = root.path().toStdString();
+    int questions = 0;
+    HWND fileWindow = nullptr;
+    OnModalLoop([&](HWND h) {
+      if (fileWindow == nullptr) {
+        fileWindow = h;
+        SendMessage(h, CDM_RX_SETFILENAME, 0, reinterpret_cast<LPARAM>(c.typed));
+        SendMessage(h, CDM_RX_PRESS, IDOK, 0);
+        if (IsWindow(h) && IsWindowVisible(h)) SendMessage(h, CDM_RX_PRESS, IDCANCEL, 0);
+        return;
+      }
+      // The replace question, a layer message box over the file dialog.
+      ++questions;
+      Key(c.answer == IDYES ? VK_RETURN : VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), c.expected);
+    EXPECT_EQ(questions, c.questions);
+    if (c.expected == IDOK) {
+      EXPECT_EQ(dlg.GetPathName(), (QDir::cleanPath(root.path()) + "/" + c.typed + ".wav").toStdString());
+    } else {
+      EXPECT_EQ(dlg.GetPathName(), "");
+    }
+  }
+}
+
 TEST_F(FileDialogTest, CancelEndsWithoutAPath) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());

@@ -196,6 +196,12 @@ TEST_F(MenuTrack, APressOutsideCancelsAndNoNotifyKeepsTheOwnerOutOfIt) {
   EXPECT_TRUE(owner_.selected.empty());
 }
 
+TEST_F(MenuTrack, AControlNoticeWithCodeFFFFIsNoUpdateRequest) {
+  // The notification code shared with update requests, from a "control".
+  owner_.SendMessage(WM_COMMAND, MAKEWPARAM(kCopy, 0xFFFF), reinterpret_cast<LPARAM>(owner_.m_hWnd));
+  EXPECT_EQ(owner_.updateCalls, 0);
+}
+
 TEST(MenuModel, ItemsByCommandAndPositionSubMenusAndOwnerDraw) {
   HMENU m = CreatePopupMenu();
   HMENU sub = CreatePopupMenu();

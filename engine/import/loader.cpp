@@ -1,0 +1,237 @@
+#include "engine/import/loader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/import/filecheck.h"
+#include "engine/import/largewave.h"
+#include "engine/import/rawimport.h"
+#include "engine/import/wavechunks.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/services/import_wavemarkers.h"
+#include "engine/core/fastmem.h"
+#include "io/services/project_io.h"
+#include "platform/base/userbridge.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+std::string FileOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void MarkNotWritable(ProjektInfo* p) {
+  p->pi_Flags |= kPiNoWrite;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    s->si_Flags2 |= 0x20000;
+  }
+}
+
+}  // namespace
+
+bool IsFileWritable(const std::string& path) {
+  // The write bits count even where the system would let this user write
+  // anyway: a file the user marked read-only stays so.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) return false;
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+ProjektInfo* ImportFileAsProjekt(void* window, MmioHandle* handle, ProjektInfo* target,
+                                 uint32_t mode, const std::string& path, ProjektInfoRecord* info) {
+  (void)target;
+  auto closeHandle = [&]() {
+    if (handle != nullptr && *handle != nullptr) {
+      MyClose(*handle);
+      *handle = nullptr;
+    }
+  };
+  const ImportFileInfo& fi = GetImportFileInfo();
+  if (mode == kImportRaw) {
+    closeHandle();
+    return OpenAudioFile(window, path, 0, 0, kOpenCheck | kOpenAskName |
+                                                 (window != nullptr ? kOpenShow : 0));
+  }
+  if (mode != kImportWaveInPlace) {
+    // Old project files and reader files need loaders this build lacks.
+    ShowMessageId(21270, 0);
+    closeHandle();
+    return nullptr;
+  }
+  if (fi.bits == 0 || fi.channels < 1 || fi.channels > 2) {
+    ShowMessageId(21270, 0);
+    closeHandle();
+    return nullptr;
+  }
+  NewProjectRequest req;
+  req.kind = kProjektWave;
+  req.bits = fi.bits;
+  req.rate = fi.rate;
+  req.tempo = 120.0;
+  req.ticksPerQuarter = 384;
+  req.show = 0;
+  req.sourceFile = path;
+  req.folder = FolderOf(path);
+  req.name = FileOf(path);
+  req.flags = (static_cast<uint32_t>(fi.sampleFlags) & 0xAA800026u) | 0x26u |
+              (fi.channels == 1 ? kSiMono : kSiStereo);
+  const int32_t width = GetFileBitWidth(fi.bits);
+  req.length = width > 0 ? GetImportDataLength64() / (width * fi.channels) : 0;
+  req.channels = 1;
+  closeHandle();
+  if (info != nullptr) {
+    info->kind = kProjektWave;
+    info->length = req.length;
+    info->mode = fi.channels;
+    info->bytesPerSample = GetBitWidth(fi.bits);
+    info->fileFlags = static_cast<uint32_t>(fi.sampleFlags);
+    return nullptr;
+  }
+  const bool writable = IsFileWritable(path);
+  if (!writable) req.openOptions |= 0x1;
+  ProjektInfo* p = SendNewProjectCommand(&req);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (p == nullptr) return nullptr;
+  p->pi_Displays = 1;
+  p->pi_Rate = fi.rate;
+  ReadWaveMarkerChunks(p, path);
+  if (!writable) MarkNotWritable(p);
+  p->pi_ChangeCount = 0;
+  return p;
+}
+
+ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool report,
+                           ProjektInfoRecord* info, ProjektInfo* target,
+                           const std::string& /*sourceName*/, bool makeObject,
+                           uint32_t objectFlags, uint32_t checkFlags) {
+  if (target != nullptr && (target->pi_Kind != kProjektVirtual || (target->pi_Flags & kPiWaveView))) {
+    target = nullptr;
+  }
+  // The check reads only; the write test comes later without writing.
+  MmioHandle h = MyOpen(path, kMmioRead, report);
+  if (h == nullptr) return nullptr;
+  CPerfMon timing("LoadHDProjekt");
+  int32_t type = CheckFile(&h, path, false, report, checkFlags);
+  if (type >= 27 && type <= 30) type = kFtReader;
+  ProjektInfo* p = nullptr;
+  if (type == kFtWave && (kind == 32 || kind == 2)) {
+    p = ImportFileAsProjekt(window, &h, target, kImportWaveInPlace, path, info);
+    if (p != nullptr) {
+      ImportCustomWaveChunks(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
+      if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
+    }
+  } else if (type == kFtRaw && kind == 32) {
+    ImportFileInfo& fi = GetImportFileInfo();
+    fi = ImportFileInfo{kFtRaw, 16, 2, 1, 0, 44100, 0};
+    p = ImportFileAsProjekt(window, &h, target, kImportRaw, path, info);
+  } else {
+    if (report) ShowMessageId(type == kFtQuickTime ? 627 : 21270, 0);
+  }
+  if (h != nullptr) MyClose(h);
+  if (p != nullptr && makeObject && target != nullptr) {
+    BuildVipObjectForLoadedFile(p, target, window, type, objectFlags);
+  }
+  return p;
+}
+
+ChannelFileVerdict CheckChannelFile(const std::string& path) {
+  ChannelFileVerdict v;
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return v;
+  v.opened = true;
+  const int64_t length = MmioLength(h);
+  v.tooBig = length > 0x7FFFFFF0;
+  uint8_t form[12];
+  if (MmioReadAt(h, form, 12, 0) == 12 && std::memcmp(form, "RIFF", 4) == 0 &&
+      std::memcmp(form + 8, "WAVE", 4) == 0) {
+    WaveFormatInfo f;
+    int64_t size = 0;
+    const bool haveFmt = ReadWaveFormatInfo(h, &f);
+    if (haveFmt && FindWaveChunk(h, MakeFourCC("data"), &size, false)) {
+      const int64_t start = GetFilePosition64(h);
+      v.dataSizeField = start - 4;
+      const int64_t rest = length - start;
+      int64_t trueSize = std::min(size, rest);
+      if (f.blockAlign != 0) trueSize -= trueSize % f.blockAlign;
+      v.trueDataSize = trueSize;
+      v.sizeTooLarge = size > rest;
+      v.headerGood = f.bitsPerSample >= 8 && f.bitsPerSample <= 32 && f.channels >= 1 &&
+                     f.channels <= 2 && f.sampleRate > 0 && f.sampleRate <= 1000000 &&
+                     f.blockAlign != 0;
+    }
+  }
+  MyClose(h);
+  return v;
+}
+
+bool RepairChannelFileSize(const std::string& path, const ChannelFileVerdict& v) {
+  if (!v.opened || !v.sizeTooLarge || v.dataSizeField <= 0) return false;
+  MmioHandle h = MyOpen(path, kMmioReadWrite, true);
+  if (h == nullptr) return false;
+  uint8_t sz[4];
+  const uint32_t size = static_cast<uint32_t>(v.trueDataSize);
+  for (int i = 0; i < 4; ++i) sz[i] = static_cast<uint8_t>(size >> (8 * i));
+  const bool ok = MmioWriteAt(h, sz, 4, v.dataSizeField) == 4;
+  MyClose(h);
+  return ok;
+}
+
+int CheckAndRepairChannelFiles(const std::string& projectPath, const std::string& wavePath,
+                               int channels) {
+  ChannelFileVerdict verdict;
+  bool damaged = channels > 2;
+  if (!damaged) {
+    ChannelFileVerdict v = CheckChannelFile(wavePath);
+    if (v.opened) verdict = v;
+    damaged = verdict.opened && !verdict.Sound();
+  }
+  if (!damaged) return 1;
+  char text[2400];
+  std::snprintf(text, sizeof text,
+                "The project \"%s\" is damaged.\nWould you import the WAV file \"%s\" and rebuild "
+                "the project files ?",
+                projectPath.c_str(), FileOf(wavePath).c_str());
+  platform::RequesterRequest req;
+  req.buttons = 3;
+  req.text = text;
+  req.captions = {"&Repair", "Cancel", "&Ignore"};
+  const int answer = platform::GetUserBridge().Requester(req);
+  if (answer == 0) {
+    if (verdict.sizeTooLarge && !RepairChannelFileSize(wavePath, verdict)) return 0;
+    return 1;
+  }
+  return answer == 2 ? 2 : 0;
+}
+
+PlayListEntry* BuildVipObjectForLoadedFile(ProjektInfo* wave, ProjektInfo* target, void* /*window*/,
+                                           int32_t /*type*/, uint32_t /*flags*/) {
+  if (wave == nullptr || wave->pi_Length <= 0 || target == nullptr ||
+      target->pi_Kind != kProjektVirtual || (target->pi_Flags & kPiWaveView)) {
+    return nullptr;
+  }
+  SetActiveProject(wave);
+  wave->pi_RangeInfo.ri_Left = 0;
+  wave->pi_RangeInfo.ri_Right = wave->pi_Length;
+  const int32_t track = std::max(0, target->pi_RangeInfo.ri_StartChannel);
+  SampleInfo* outTrack = nullptr;
+  PlayListEntry* o = InsertNewObject(target, target->pi_RangeInfo.ri_Left, track, 0, 0, 0, "", 0,
+                                     &outTrack, kFadeNoRatios, 1);
+  if (o != nullptr) CreateUndoProjekt(target, 504, 0, 0, 0);
+  return o;
+}
+
+}  // namespace rx

@@ -1,0 +1,65 @@
+// Any bytes as a file under several names through the file check, and
+// through the WAVE/RF64 chunk walk and format reader of the large import.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/import/filecheck.h"
+#include "engine/import/wavechunks.h"
+
+namespace {
+
+std::string Folder() {
+  static const std::string folder = [] {
+    const char* t = std::getenv("TMPDIR");
+    std::string f = std::string(t != nullptr && *t ? t : "/tmp") + "/checkfile_fuzz_" +
+                    std::to_string(getpid());
+    ::mkdir(f.c_str(), 0700);
+    return f + "/";
+  }();
+  return folder;
+}
+
+bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace rx;
+  static const char* const kNames[] = {"in.wav", "in.dat", "in.VEL", "in"};
+  for (const char* n : kNames) {
+    const std::string path = Folder() + n;
+    if (!WriteInput(path, data, size)) continue;
+    MmioHandle h = MyOpen(path, kMmioRead, false);
+    (void)CheckFile(&h, path, false, false, 0);
+    if (h != nullptr) MyClose(h);
+    std::remove(path.c_str());
+  }
+  const std::string path = Folder() + "walk.wav";
+  if (WriteInput(path, data, size)) {
+    MmioHandle h = MyOpen(path, kMmioRead, false);
+    if (h != nullptr) {
+      WaveFormatInfo f;
+      (void)ReadWaveFormatInfo(h, &f);
+      int64_t s = 0;
+      (void)FindWaveChunk(h, MakeFourCC("data"), &s, false);
+      (void)FindWaveChunk(h, MakeFourCC("ds64"), &s, true);
+      (void)CheckRiffFile(h, false);
+      MyClose(h);
+    }
+    (void)IsRf64File(path);
+    (void)IsMultichannelWaveFile(path);
+    std::remove(path.c_str());
+  }
+  return 0;
+}
