@@ -1092,17 +1092,21 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
 
 int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* request) {
   if (!request) return afx::kBadArgument;
+  TAFXFillContext* own = GetFillContext();
+  if (own) own->tempoEngineValue = request->tempoEngineValue;
   const bool hasBuffer = request->destination != nullptr, hasLength = request->destinationLength > 0;
   if (hasBuffer != hasLength) return afx::kBadDefinition;
   if (!hasBuffer) {
-    TAFXFillContext* own = GetFillContext();
+    // Start over: the chain's own source is asked to rewind.
     if (!own || !GetFillCallback()) return afx::kBadDefinition;
     own->inputFormat = GetInputFormat();
     own->destination = nullptr;
     own->destinationLength = 0;
+    own->flags = (own->flags & ~0x4u) | (request->flags & 0x4u);
     return GetFillCallback()(own);
   }
   CAudioEffect* before = nullptr;
+  bool travel = false;
   {
     MemberLockScope members(this);
     const int index = IndexOf(member);
@@ -1110,13 +1114,34 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
       before = members_[index - 1];
       before->AddReference();
     }
+    if (own) {
+      if (!markerOwner_) {
+        if (request->flags & 0x4) {
+          markerOwner_ = member;
+          own->flags |= 0x4;
+        } else {
+          own->flags &= ~0x4u;
+        }
+      }
+      travel = (own->flags & 0x4) != 0;
+    }
   }
   int result;
   if (before) {
     const bool bypass = IsBypassed(0) && !before->HasCapability(0x100) && !before->IsBypassed();
     if (bypass) before->SetBypass(true);
+    TAFXFillContext* beforeContext = before->GetFillContext();
+    if (travel && beforeContext) {
+      beforeContext->tempoEngineValue = request->tempoEngineValue;
+      beforeContext->flags |= 0x4;
+    }
     result = before->Process(request->destination, request->destinationLength, nullptr, nullptr);
     if (bypass) before->SetBypass(false);
+    if (own && travel) {
+      PrepareFillMarkerList(own);
+      before->CopyFillMarkers(&own->markers);
+      if (beforeContext) own->markerValue = beforeContext->markerValue;
+    }
     before->Release();
   } else {
     // The first member reads what the chain itself is fed with.
@@ -1129,6 +1154,16 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
     result = FillInput(request->destination, length, nullptr);
     procFormat_ = savedProc;
     if (result >= 0 && want != inFmt) result = WidenSamplesInPlace(request->destination, request->destinationLength, inFmt, want);
+  }
+  // The request gets the markers that came with its audio, nothing older.
+  FreeFillMarkers(request);
+  if (own) {
+    if (travel) {
+      MoveFillMarkers(own, request);
+      request->markerValue = own->markerValue;
+    } else {
+      FreeFillMarkers(own);
+    }
   }
   if (markerOwner_ == member) markerOwner_ = nullptr;
   return result;

@@ -41,6 +41,9 @@ class CAudioEffChain : public CAudioEffect {
   int FindIdInList(AudioEffectId id) const;
   int GetMemberCount();
   int SwapEffects(CAudioEffect* a, CAudioEffect* b);
+  // Replaces members by deep copies of the matching members of a plain chain
+  // (its first echo and reverb stand for their families); -1 for another kind.
+  int ReplaceMatchingFrom(CAudioEffect* other);
   int PrepareStreamInfo(TAFXStreamInfo* destination, const TAFXStreamInfo* source, bool useSourceKind);
   // A member asks for its input (the fill callback of every member).
   int FillMemberInput(CAudioEffect* member, TAFXFillContext* request);
@@ -72,6 +75,11 @@ class CAudioEffChain : public CAudioEffect {
   int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   int GetEffectGroup() override;
+  // Takes over the members (or with 0x10 the own parameters) of a plain
+  // chain. Flags: 0x1 changed members only, 0x2 all, 0x4 no merge, 0x8 drop
+  // members this chain lacks, 0x10 own parameters only, 0x80 the tempo/pitch
+  // and resample effects count as unchanged.
+  int AssignFrom(CAudioEffect* source, uint32_t flags) override;
   EffectWorkBufferSet* GetWorkBuffers(int count, int32_t bytes) override;
   const int32_t* SaveParametersToBuffer(int32_t* length) override;
   int LoadParametersFromBuffer(const int32_t* words, int32_t availableWords = -1) override;
@@ -101,6 +109,13 @@ class CAudioEffChain : public CAudioEffect {
   CAudioEffect* CreateMissing(AudioEffectId id, uint32_t flags, bool next);
   int StartMember(CAudioEffect* effect, int place);
   CAudioEffect* Occurrence(int memberId, int occurrence);
+  struct Leaf {
+    CAudioEffect* effect;
+    CAudioEffChain* parent;
+  };
+  // Leaves depth first through plain sub-chains; a compound member (or the
+  // compound a facade stands for) counts as one leaf.
+  void CollectLeaves(std::vector<Leaf>* out);
 
   std::vector<CAudioEffect*> members_;
   int position_ = -1;  // -1: before the first member

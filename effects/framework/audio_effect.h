@@ -16,6 +16,9 @@ class EffectWorkBufferSet;
 struct TAFXSourceDesc;
 struct TAFXFillContext;
 class CAudioEffect;
+namespace rx {
+struct CountedList;
+}
 
 using AudioEffectId = int32_t;
 
@@ -440,6 +443,15 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   int FillInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
   int WriteFifo(const uint8_t* data, int32_t bytes);
   int CheckProcessInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
+  // Empties the holder's marker list and copies the markers of the fill
+  // context into it; the fill context's marker count (0 without a context;
+  // without a holder nothing is copied).
+  int CopyFillMarkers(rx::CountedList* holder);
+  // The markers that came with a block just filled go into the sample FIFO
+  // with it (before the block is committed), and those of a block read from
+  // the FIFO back into the fill context.
+  void PutFillMarkersIntoFifo(uint8_t* block);
+  void TakeFifoMarkersIntoFill(const uint8_t* block);
   TAFXFillContext* GetFillContext() const { return fillContext_; }
   TAFXSourceDesc* GetFillSourceDesc() const { return fillSource_; }
   FillCallback GetFillCallback() const { return fillCallback_; }

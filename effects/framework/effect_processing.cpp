@@ -534,14 +534,17 @@ uint8_t* CAudioEffect::GetInputBlock(int32_t bytes, bool restart, EffectWorkBuff
       if (r < 0) return nullptr;
       break;
     }
+    PutFillMarkersIntoFifo(at);
     fifo_->CommitWrite(at, fill);
   }
+  FreeFillMarkers(fillContext_);
   uint8_t* block = fifo_->ReadBlock(bytes);
   if (!block) return nullptr;
   if (buffers) {
     buffers->AttachBuffer(0, block, bytes);
     return nullptr;
   }
+  TakeFifoMarkersIntoFill(block);
   return block;
 }
 

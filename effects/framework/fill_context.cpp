@@ -7,6 +7,9 @@
 
 #include "effects/framework/effect_memory.h"
 #include "effects/tempo/fill_engine.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
 
 namespace {
 constexpr int32_t kDefaultPlayBufferSize = 16384;
@@ -51,6 +54,25 @@ bool FreeFillSourceDesc(TAFXFillContext* context) {
   return false;
 }
 
+void PrepareFillMarkerList(TAFXFillContext* context) {
+  if (!context || context->markerListReady) return;
+  rx::ListInit(&context->markers.list, &context->markers.count);
+  context->markerListReady = 1;
+}
+
+void FreeFillMarkers(TAFXFillContext* context) {
+  if (!context || !context->markerListReady) return;
+  while (rx::ListNode* n = rx::ListRemHeadLocked(&context->markers.list, &context->markers.count, rx::kListIndexLists))
+    rx::FreeMarkerListEntry(reinterpret_cast<rx::MarkerListEntry*>(n));
+}
+
+void MoveFillMarkers(TAFXFillContext* from, TAFXFillContext* to) {
+  if (!from || !to || from == to || !from->markerListReady) return;
+  PrepareFillMarkerList(to);
+  while (rx::ListNode* n = rx::ListRemHeadLocked(&from->markers.list, &from->markers.count, rx::kListIndexLists))
+    rx::ListAddTail(&to->markers.list, n, &to->markers.count, rx::kListIndexLists);
+}
+
 static void FreeOwnBuffer(TAFXFillContext* context) {
   if (context->ownBuffer) {
     FreeEffectMemory(context->ownBuffer, context->ownBufferLength, kFillContextMemType);
@@ -61,6 +83,8 @@ static void FreeOwnBuffer(TAFXFillContext* context) {
 
 int InitFillContext(TAFXFillContext* context, bool allocate) {
   if (!context) return 0;
+  PrepareFillMarkerList(context);
+  FreeFillMarkers(context);
   context->markerLaneId = -1;
   context->markerCursor = nullptr;
   context->flags &= ~0x4u;
@@ -87,6 +111,7 @@ int InitFillContext(TAFXFillContext* context, bool allocate) {
 
 void ResetFillContext(TAFXFillContext* context) {
   if (!context) return;
+  FreeFillMarkers(context);
   FreeFillAutomation(context);
   context->markerLaneId = -1;
   context->markerCursor = nullptr;

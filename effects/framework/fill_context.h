@@ -35,6 +35,13 @@ struct TAFXFillContext {
   int32_t readState[3] = {0, 0, 0};
   FillContextTempoEngine* tempoEngine = nullptr;
   uint8_t hasTempoEngine = 0;
+  // Markers that travel with the audio (MarkerListEntry records), usable once
+  // markerListReady is set, and the bookkeeping value that moves with them.
+  uint8_t markerListReady = 0;
+  rx::CountedList markers{};
+  int32_t markerValue = 0;
+  // The value the tempo engine keeps in the requests it makes.
+  int32_t tempoEngineValue = 0;
   // The work buffer this context allocated itself (freed by the reset).
   uint8_t* ownBuffer = nullptr;
   int32_t ownBufferLength = 0;
@@ -67,6 +74,12 @@ struct TAFXFillContext {
 void PrepareFillAutomationLists(TAFXFillContext* context);
 // Frees every context lane with its points and every collected click marker.
 void FreeFillAutomation(TAFXFillContext* context);
+
+// Makes the marker list usable (idempotent) and frees every marker in it.
+void PrepareFillMarkerList(TAFXFillContext* context);
+void FreeFillMarkers(TAFXFillContext* context);
+// Moves every marker of `from` to the end of the list of `to`.
+void MoveFillMarkers(TAFXFillContext* from, TAFXFillContext* to);
 
 // The play-buffer length in samples (16384 unless the settings say otherwise).
 int32_t GetPlayBufferSize();

@@ -8,6 +8,9 @@ struct TAFXFillContext;
 struct FillContextTempoEngine {
   float* buffer = nullptr;
   int32_t bufferSamples = 0;
+  // Where the data ends (-1: not known) and the factor that maps it.
+  int64_t endPosition = -1;
+  float endFactor = 0.0f;
 };
 
 // Frees the context's tempo engine (its buffer and the engine) and clears the
@@ -16,3 +19,10 @@ void FreeFillContextEngine(TAFXFillContext* context);
 // Resizes the engine's buffer to the play-buffer length (creates the engine
 // when the context has none). False when memory ran out.
 bool ResizeFillContextEngine(TAFXFillContext* context);
+
+// Reads the output of the tempo/pitch effect that a kind-5 fill source names
+// into the context's buffer (what does not fit goes back into that effect's
+// sample FIFO); with a marker offset of 0 or more the "Data end" marker that
+// came with the block tells the engine where the data ends, shifted by the
+// offset unless the marker has its own target. Returns 0.
+int ReadTempoPitchSource(TAFXFillContext* context, int64_t markerOffset, float factor);

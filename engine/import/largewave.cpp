@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
@@ -191,9 +192,16 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
 
   // Copy in blocks of 128 KiB per output.
   const int64_t block = std::max<int64_t>(1, 131072 / outUnit);
-  std::vector<uint8_t> in(static_cast<size_t>(block * frameSize));
-  std::vector<uint8_t> gathered(static_cast<size_t>(block * outUnit));
-  std::vector<uint8_t> out(static_cast<size_t>(block * memFrame));
+  std::vector<uint8_t> in, gathered, out;
+  try {
+    in.resize(static_cast<size_t>(block * frameSize));
+    gathered.resize(static_cast<size_t>(block * outUnit));
+    out.resize(static_cast<size_t>(block * memFrame));
+  } catch (const std::bad_alloc&) {
+    // Empty projects must not be left behind as if they held the file.
+    dropAll();
+    return Fail(result, "Not enough memory for the import.");
+  }
   ProcessRunFlag.store(1);
   StartProgress(0, frames, 21305, 0, 0, 0);
   bool ok = true;

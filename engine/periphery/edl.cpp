@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/base/files.h"
+#include "platform/base/textcodec.h"
+
 namespace rx::periphery {
 namespace {
 
@@ -197,6 +200,16 @@ std::vector<std::string_view> SplitLines(std::string_view text, std::vector<std:
     start = end + 1;
   }
   return {storage->begin(), storage->end()};
+}
+
+// Sources are audio files. A list naming a list (itself, at worst) would load
+// again and again, and projects and play lists are no single source either.
+bool IsEdlSourceKind(std::string_view path) {
+  for (const char* ext : {".edl", ".vip", ".hdp", ".rap", ".obj", ".mix", ".trk", ".m3u", ".cue", ".syn"}) {
+    const std::string_view e(ext);
+    if (path.size() >= e.size() && StartsNoCase(path.substr(path.size() - e.size()), e)) return false;
+  }
+  return true;
 }
 
 enum class Section { kNone, kObjects, kIgnored, kVolume, kPan, kMarkers };
@@ -466,8 +479,7 @@ EdlReadResult ReadEdlText(std::string_view text, const EdlSourceOpener& opener) 
     } else if (inSources) {
       std::string path = Quoted(line, 0, kMaxPath);
       const int number = static_cast<int>(r.doc.sources.size()) + 1;
-      // A list naming a list would load itself again and again.
-      const bool usable = !path.empty() && !IsEdlFile(path) && (!opener || opener(number, path));
+      const bool usable = !path.empty() && IsEdlSourceKind(path) && (!opener || opener(number, path));
       r.doc.sources.push_back(std::move(path));
       r.sourceOpened.push_back(usable);
     }
@@ -577,6 +589,21 @@ EdlReadResult ReadEdlText(std::string_view text, const EdlSourceOpener& opener) 
   r.doc.length = length;
   r.status = EdlReadStatus::kOk;
   return r;
+}
+
+bool WriteEdlFile(const std::string& path, const EdlDocument& doc) {
+  return platform::WriteFileAtomically(path, platform::Utf8ToCp1252(WriteEdlText(doc))) == platform::FileResult::kOk;
+}
+
+EdlReadResult ReadEdlFile(const std::string& path, const EdlSourceOpener& opener) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) {
+    EdlReadResult r;
+    r.status = EdlReadStatus::kUnknownFormat;
+    return r;
+  }
+  // A list naming its own file is refused by the reader (no list is a source).
+  return ReadEdlText(platform::DecodeText8(bytes), opener);
 }
 
 }  // namespace rx::periphery

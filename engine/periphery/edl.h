@@ -106,6 +106,12 @@ using EdlSourceOpener = std::function<bool(int number, const std::string& path)>
 // Reads a list (text already in UTF-8). Never reads past `text`.
 EdlReadResult ReadEdlText(std::string_view text, const EdlSourceOpener& opener = {});
 
+// The list as a file in the 8-bit code page: false when it could not be
+// written completely (an older file of that name is then left as it was).
+bool WriteEdlFile(const std::string& path, const EdlDocument& doc);
+// Reads a list file; a missing or unreadable file reads as kUnknownFormat.
+EdlReadResult ReadEdlFile(const std::string& path, const EdlSourceOpener& opener = {});
+
 // True when the path ends in ".EDL" (any case).
 bool IsEdlFile(std::string_view path);
 

@@ -15,6 +15,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
+#include "shell/services/project_ratedialog.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
@@ -110,7 +111,14 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
   bool lengthChanged = false;
   const ProjectSettings& set = GetProjectSettings();
   if (source->pi_Rate != arrangement->pi_Rate && !IsMidi(source)) {
-    // The rate dialog is not offered here; the settings decide.
+    if (interactive && !(set.flags7 & kFlags7NoAsk) && !(arrangement->pi_Flags2 & 0x8)) {
+      const int answer = RunChangeSamplerateDialog(source, arrangement);
+      if (answer == kChangeSamplerateCancel) return nullptr;
+      if (answer == kChangeSamplerateShowSource) {
+        ActivateProjektWindow(source, 0);
+        return nullptr;
+      }
+    }
     if (set.flags7 & kFlags7AdoptRate) arrangement->pi_Rate = source->pi_Rate;
     if ((RuntimeFlags.load() & kRuntimeFollowInsertRate) && source->pi_Rate != arrangement->pi_Rate) {
       arrangement->pi_Rate = source->pi_Rate;

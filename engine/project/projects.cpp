@@ -20,6 +20,7 @@
 #include "engine/core/pools.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
+#include "engine/services/import_diskspace.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
@@ -28,9 +29,11 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
+#include "platform/base/userbridge.h"
 #include "io/services/storage_reader.h"
 #include "io/services/surround_setup.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_templates.h"
 #include "shell/services/project_view.h"
 
 namespace rx {
@@ -193,6 +196,7 @@ ProjektInfo* FindOpenWaveProjekt(const NewProjectRequest& r) {
 void FreeSnapshotTracks(ProjektInfo* snapshot) {
   while (auto* t = reinterpret_cast<SampleInfo*>(ListFirst(&snapshot->pi_Samples))) {
     FreeTrackObjects(t);
+    ResetTrackMixState(t, 0x10001000);
     DeleteOneSample(snapshot, t, 0, kClearPluginOption);
   }
 }
@@ -264,6 +268,41 @@ void MarkProjektFilesTemporary(const ProjektInfo* project) {
 
 // ---- creation --------------------------------------------------------------------
 
+namespace {
+
+// A new wave file needs room for its data; when the folder has too little
+// the user may pick another place, which is checked again. False when the
+// user gives up (or cancels the dialog).
+bool ChooseRoomForNewWave(NewProjectRequest& r) {
+  const int64_t frames = r.length > 0 ? r.length : 0;
+  const int64_t bytes = frames * r.channels * GetBitWidth(r.bits);
+  for (;;) {
+    const int room = CheckDiskSpaceForProjekt(r.folder, bytes);
+    if (room == 0) return false;
+    if (room != 2) return true;
+    platform::FileDialogRequest d;
+    d.save = true;
+    d.title = "Set name for Wave file...";
+    d.filter = "WAV-files (*.wav)|*.wav|All files (*.*)|*.*||";
+    d.initialFolder = r.folder;
+    d.initialName = r.name;
+    if (!platform::GetUserBridge().FileDialog(d) || d.paths.empty() || d.paths.front().empty()) {
+      return false;
+    }
+    const std::string& path = d.paths.front();
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+      r.name = path;
+    } else {
+      r.folder = path.substr(0, slash + 1);
+      r.name = path.substr(slash + 1);
+    }
+    if (r.name.empty()) return false;
+  }
+}
+
+}  // namespace
+
 ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
   if (request == nullptr || SysBase == nullptr) return nullptr;
   NewProjectRequest r = *request;
@@ -272,6 +311,10 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
   const bool wave = r.kind == kProjektWave;
   if (wave && (r.flags & kSiDisk)) {
     if (ProjektInfo* open = FindOpenWaveProjekt(r)) return open;
+  }
+  if (wave && (r.flags & kSiDisk) && !(r.flags & (kSiOpenExisting | kSiKeepTimeStamp)) &&
+      !ChooseRoomForNewWave(r)) {
+    return nullptr;
   }
   auto* p = AllocRecord<ProjektInfo>(mem::kProjekt);
   if (p == nullptr) {
@@ -284,7 +327,7 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     p->pi_FxBlock = MyGlobalAllocMemPtr(kFxBlockSize, mem::kProjekt);
   }
   p->pi_Rate = r.rate;
-  p->pi_TimeUnit = 0;
+  p->pi_TimeUnit = GetDefaultTimeUnit();
   p->pi_ActiveDisplay = 0;
   p->pi_Kind = r.kind;
   p->pi_TimeSigNum = 4;
@@ -342,6 +385,10 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     sr.bits = r.bits;
     sr.openOptions = r.openOptions;
     sr.flags = r.flags;
+    if (!wave) {
+      // A template without flags of its own leaves the request's storage.
+      if (const uint32_t own = GetTemplateTrackFlags(r.templateIndex, n)) sr.flags = own;
+    }
     sr.rate = r.rate;
     sr.reader = r.reader;
     sr.readerKind = r.readerKind;
@@ -354,7 +401,10 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     ListAddTail(&p->pi_Samples, &s->node, &p->pi_Mode, kListIndexLists);
     s->si_Rate = p->pi_Rate;
     s->si_TrackNumber = n + 1;
-    if (!wave) SetDefaultTrackMixSettings(s);
+    if (!wave) {
+      SetDefaultTrackMixSettings(s);
+      s->si_MixSettings.pan = GetTemplateTrackValue(r.templateIndex, n);
+    }
     SetTrackName(p, s, n, 0, n + 1);
     if (!wave) continue;
     if (s->si_Flags & 0x10) p->pi_Flags |= kPiReadOnlyData;
@@ -443,6 +493,7 @@ int DeleteProjekt(ProjektInfo* project) {
 
   while (auto* s = ListFirstAs<SampleInfo>(&p->pi_Samples)) {
     FreeTrackObjects(s);
+    ResetTrackMixState(s, 0x10040000);
     DeleteOneSample(p, s, 0, 0);
   }
   FreeProjektMarkers(p);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/pagecache.h"
@@ -174,6 +175,19 @@ ProjektInfo* GetClipProjekt(int kind) {
   return nullptr;
 }
 
+namespace {
+
+constexpr int kFolderKindClip = 21;
+constexpr int kFolderKindVirtClip = 37;
+
+// The clipboard's dialog folder; the temporary folder while none is known.
+std::string ClipFolder(int kind) {
+  const std::string folder = periphery::GetDefaultFolder(kind, nullptr);
+  return folder.empty() ? WithSlash(GetTempFolder()) : WithSlash(folder);
+}
+
+}  // namespace
+
 ProjektInfo* CreateClipProjekt(ProjektInfo* source, int64_t length, int32_t tracks) {
   if (source == nullptr) return nullptr;
   if (!CloseNamed(GetClipProjekt(source->pi_Kind))) return nullptr;
@@ -183,8 +197,8 @@ ProjektInfo* CreateClipProjekt(ProjektInfo* source, int64_t length, int32_t trac
   if (source->pi_Kind == kProjektWave) {
     r.name = "Clip";
     switch (set.clipStorage) {
-      case 1: r.flags = kSiDisk | kSiWaveFile; r.folder = WithSlash(GetTempFolder()); break;
-      case 2: r.flags = kSiRam; r.folder = WithSlash(GetTempFolder()); break;
+      case 1: r.flags = kSiDisk | kSiWaveFile; r.folder = ClipFolder(kFolderKindClip); break;
+      case 2: r.flags = kSiRam; r.folder = ClipFolder(kFolderKindClip); break;
       default:
         r.flags = (FirstFlags(source) & ~kStorageMask) |
                   ((FirstFlags(source) & kSiRam) ? kSiRam : (kSiDisk | kSiWaveFile));
@@ -193,7 +207,7 @@ ProjektInfo* CreateClipProjekt(ProjektInfo* source, int64_t length, int32_t trac
     }
   } else {
     r.name = "VirtClip";
-    r.folder = WithSlash(GetTempFolder());
+    r.folder = ClipFolder(kFolderKindVirtClip);
     r.templateIndex = source->pi_TemplateIndex;
     r.requestFlags |= 0x100;
     if (tracks > 0) r.channels = tracks;
@@ -203,6 +217,7 @@ ProjektInfo* CreateClipProjekt(ProjektInfo* source, int64_t length, int32_t trac
   ProjektInfo* p = MakeTemporary(r, source);
   if (p == nullptr && r.flags == kSiRam && source->pi_Kind == kProjektWave) {
     r.flags = kSiDisk | kSiWaveFile;
+    r.folder = ClipFolder(kFolderKindClip);
     p = MakeTemporary(r, source);
   }
   if (p != nullptr) p->pi_Flags2 |= 0x4;

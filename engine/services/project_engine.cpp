@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/services/project_objectfx.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -47,10 +48,17 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
   b.gain = a.gain;
   b.output = a.output;
   b.lastWord = a.lastWord;
+  // The target's chains are its own: let go of them before taking copies,
+  // so a snapshot and its project never free each other's chains.
+  ReleaseEffectChainArray(b.fxChains, b.fxChainCount);
+  b.fxChains = CopyEffectChainArray(a.fxChains, a.fxChainCount);
+  if (b.fxChains != nullptr) b.fxChainCount = a.fxChainCount;
 }
 
-void ResetTrackMixState(SampleInfo* /*track*/, uint32_t /*options*/) {
-  // The real-time mix keeps no per-track running state in the record yet.
+void ResetTrackMixState(SampleInfo* track, uint32_t /*options*/) {
+  if (track == nullptr) return;
+  TrackMixSettings& m = track->si_MixSettings;
+  ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
 }
 
 namespace {
@@ -101,6 +109,67 @@ void ScheduleOverviewUpdate(ProjektInfo* project, SampleInfo* sample) {
 
 // ---- editing ----------------------------------------------------------------------
 
+namespace {
+
+// Appends copies of the points of `from` to `to`; false when memory ran out.
+bool CopyEnvelopePoints(const RubberBand& from, RubberBand& to) {
+  for (const RubberListEntry* p = ListFirstAs<RubberListEntry>(&from.points); p;
+       p = ListNextAs(p)) {
+    RubberListEntry* c = CreateRubberListEntry(__FILE__, __LINE__);
+    if (c == nullptr) return false;
+    c->position = p->position;
+    c->value = p->value;
+    c->pointFlags = p->pointFlags;
+    c->clickMark = p->clickMark;
+    c->relative = p->relative;
+    ListAddTail(&to.points, &c->node, &to.count, -1);
+  }
+  return true;
+}
+
+// The header words of an envelope, with its own empty point list.
+void CopyEnvelopeHeader(const RubberBand& from, RubberBand& to) {
+  ListInit(&to.points, &to.count);
+  to.laneFlags = from.laneFlags;
+  to.number = from.number;
+  to.cursor = nullptr;
+  to.marked = nullptr;
+  to.valueMin = from.valueMin;
+  to.valueMax = from.valueMax;
+  std::memcpy(to.laneName, from.laneName, sizeof to.laneName);
+}
+
+void CopyObjectEnvelopeLanes(const PlayListEntry* from, PlayListEntry* to) {
+  for (const RubberBand* lane = ListFirstAs<RubberBand>(&from->ple_Envelopes); lane;
+       lane = ListNextAs(lane)) {
+    auto* c = AllocRecord<RubberBand>(mem::kEffectRecord);
+    if (c == nullptr) return;
+    CopyEnvelopeHeader(*lane, *c);
+    ListAddTail(&to->ple_Envelopes, &c->node, &to->ple_EnvelopeCount, -1);
+    if (!CopyEnvelopePoints(*lane, *c)) return;
+  }
+}
+
+void CopyObjectExtension(const PlayListEntry* from, PlayListEntry* to) {
+  if (from->ple_Ext == nullptr) return;
+  ObjectExtension* ext = GetObjectExtension(to, 1);
+  if (ext == nullptr) return;
+  ext->oe_Mark = from->ple_Ext->oe_Mark;
+  ext->oe_Envelopes = nullptr;
+  const RubberBand* src = from->ple_Ext->oe_Envelopes;
+  if (src == nullptr) return;
+  auto* block = static_cast<RubberBand*>(
+      MyGlobalAllocMemPtr(static_cast<int64_t>(sizeof(RubberBand)) * 4, mem::kWorkBuffer));
+  if (block == nullptr) return;
+  for (int i = 0; i < 4; ++i) CopyEnvelopeHeader(src[i], block[i]);
+  ext->oe_Envelopes = block;
+  for (int i = 0; i < 4; ++i) {
+    if (!CopyEnvelopePoints(src[i], block[i])) return;
+  }
+}
+
+}  // namespace
+
 PlayListEntry* CopyObject(const PlayListEntry* from) {
   if (from == nullptr) return nullptr;
   PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
@@ -114,8 +183,8 @@ PlayListEntry* CopyObject(const PlayListEntry* from) {
   o->ple_Name = o->ple_NameBuf;
   o->ple_NameBuf[0] = 0;
   SetObjectName(o, from->ple_Name != nullptr ? from->ple_Name : "");
-  // Owned parts: the plain records are copied; effect chains, plug-ins,
-  // filter graphs, video links and the extension belong to their object.
+  // Plug-in slots, filter graphs and video links belong to their object;
+  // the other owned parts are copied below.
   o->ple_FilterGraph = nullptr;
   o->ple_Fade = nullptr;
   o->ple_Aux = nullptr;
@@ -139,6 +208,12 @@ PlayListEntry* CopyObject(const PlayListEntry* from) {
   if (from->ple_Surround != nullptr) {
     if (SurroundSetup* s = GetObjectSurroundSetup(o, 1)) *s = *from->ple_Surround;
   }
+  // The copy owns its envelopes, extension and effect chains, so freeing
+  // either object (a snapshot dropped, an undo applied) never touches the
+  // other's. What cannot be copied stays empty rather than shared unowned.
+  CopyObjectEnvelopeLanes(from, o);
+  CopyObjectExtension(from, o);
+  CopyObjectAudioFX(from, o);
   if (o->ple_SI != nullptr && FindProjektOfSample(o->ple_SI) != nullptr) LockSample(o->ple_SI);
   return o;
 }

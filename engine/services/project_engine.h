@@ -15,10 +15,12 @@ namespace rx {
 // The mix defaults of a new track: flags 64, reverb 20.0 / 1500.0 / 0.75,
 // unity volume and gain.
 void SetDefaultTrackMixSettings(SampleInfo* track);
-// Copies the plain mix settings; owned parts (effect chains, plug-in slots,
-// aux sends, the extension) stay with their track.
+// Copies the plain mix settings and gives `to` copies of the effect chains
+// of `from` (its own chains are released first); plug-in slots, aux sends
+// and the extension stay with their track.
 void CopyTrackMixState(const SampleInfo* from, SampleInfo* to);
-// Resets what the real-time mix keeps of a track while it plays.
+// Releases the track's effect chains and resets what the real-time mix
+// keeps of it; called before a track is deleted or refilled.
 void ResetTrackMixState(SampleInfo* track, uint32_t options);
 // The project the transport plays (null when none).
 ProjektInfo* GetPlayingProjekt();
@@ -51,8 +53,10 @@ inline constexpr uint32_t kPiStateOverviewScheduled = 0x20;
 inline constexpr uint32_t kSiOverviewPending = 0x20;
 
 // ---- editing ----------------------------------------------------------------------
-// A new object with every plain field, the name and the fade and surround
-// records of `from`; the same id, one reference, locks its source sample.
+// A new object with every plain field, the name, the fade and surround
+// records, the envelope lanes, the extension and the effect chains of
+// `from` (plug-in slots, filter graphs and video links stay with `from`);
+// the same id, one reference, locks its source sample.
 PlayListEntry* CopyObject(const PlayListEntry* from);
 // True when the two objects have the same plain fields and name.
 bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b);

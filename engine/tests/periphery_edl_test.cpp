@@ -169,7 +169,7 @@ TEST(Edl, HeaderRules) {
 
 TEST(Edl, SourceTableCountsLinesAndGuardsRecursion) {
   const std::string text = Header() +
-                           "Source Table Entries: 3 \r\n   7 \"first.wav\" \r\n   9 \"self.EDL\" \r\n   2 \"third.wav\" \r\n"
+                           "Source Table Entries: 3 \r\n   7 \"first.wav\" \r\n   9 \"self.EDL\" \r\n   2 \"third.wav\" \r\n   4 \"Show.vip\" \r\n"
                            "Track 1: \"A\" Solo: 0 Mute: 0 \r\nTrack 2: \"B\" Solo: 0 Mute: 0 \r\n"
                            "      1     1           0         100           0         100\r\n"
                            "      2     1         200         300           0         100\r\n"
@@ -185,7 +185,8 @@ TEST(Edl, SourceTableCountsLinesAndGuardsRecursion) {
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0], (std::pair<int, std::string>{1, "first.wav"}));
   EXPECT_EQ(opened[1], (std::pair<int, std::string>{3, "third.wav"}));
-  EXPECT_EQ(r.doc.sources.size(), 3u);
+  EXPECT_EQ(r.doc.sources.size(), 4u);
+  EXPECT_EQ(r.sourceOpened, (std::vector<bool>{true, false, false, false}));
   ASSERT_EQ(r.doc.tracks.size(), 2u);
   // Entry 1 places its object; the EDL entry and the file that did not open
   // leave theirs out; track 3 is beyond the last track header.

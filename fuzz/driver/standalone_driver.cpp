@@ -3,6 +3,7 @@
 // time limit. Crashes are left to the sanitizers, which abort the process.
 //
 //   <target> [-max_total_time=S] [-seed=N] [-max_len=N] [corpus folders or files...]
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

@@ -31,6 +31,7 @@ struct ProjectSettings {
   uint32_t flags7 = 0;            // "Factors" "Flags7"
   uint32_t hqResampleFlags = 0;   // bit 2 marks new objects for high-quality stretching
   bool autoCrossfade = false;     // new objects get the default fade lengths
+  int32_t defaultTimeUnit = 0;    // the time display unit new projects start with
 };
 ProjectSettings& GetProjectSettings();
 

@@ -183,6 +183,37 @@ void CEdit::Paste() { SendMessage(WM_PASTE); }
 BOOL CRichEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateControl(this, kRichEditClass, "", style, rect, parent, id);
 }
+BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
+  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+}
+BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf) {
+  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+}
+DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
+  return static_cast<DWORD>(SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+}
+DWORD CRichEditCtrl::SetEventMask(DWORD mask) { return static_cast<DWORD>(SendMessage(EM_SETEVENTMASK, 0, mask)); }
+DWORD CRichEditCtrl::GetEventMask() const { return static_cast<DWORD>(SendMessage(EM_GETEVENTMASK)); }
+void CRichEditCtrl::LimitText(long chars) { SendMessage(EM_EXLIMITTEXT, 0, chars); }
+void CRichEditCtrl::SetSel(long start, long end) {
+  CHARRANGE r{static_cast<LONG>(start), static_cast<LONG>(end)};
+  SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+}
+void CRichEditCtrl::GetSel(long& start, long& end) const {
+  CHARRANGE r;
+  SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+  start = r.cpMin;
+  end = r.cpMax;
+}
+long CRichEditCtrl::StreamIn(int format, EDITSTREAM& es) {
+  return static_cast<long>(SendMessage(EM_STREAMIN, static_cast<WPARAM>(format), reinterpret_cast<LPARAM>(&es)));
+}
+long CRichEditCtrl::StreamOut(int format, EDITSTREAM& es) {
+  return static_cast<long>(SendMessage(EM_STREAMOUT, static_cast<WPARAM>(format), reinterpret_cast<LPARAM>(&es)));
+}
+COLORREF CRichEditCtrl::SetBackgroundColor(BOOL useSysColor, COLORREF colour) {
+  return static_cast<COLORREF>(SendMessage(EM_SETBKGNDCOLOR, useSysColor ? 1 : 0, colour));
+}
 
 // ---- CListBox -----------------------------------------------------------------------------------
 
@@ -405,11 +436,203 @@ int CProgressCtrl::OffsetPos(int delta) { return static_cast<int>(SendMessage(PB
 int CProgressCtrl::SetStep(int step) { return static_cast<int>(SendMessage(PBM_SETSTEP, W(step))); }
 int CProgressCtrl::StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT)); }
 
+// ---- CListCtrl / CTreeCtrl ----------------------------------------------------------------------
+
+namespace {
+LPARAM P(const void* p) { return reinterpret_cast<LPARAM>(p); }
+// Reads a text of unknown length: the buffer grows until the text fits.
+template <class Get>
+CString ReadGrowing(Get get) {
+  std::string buf(256, '\0');
+  for (;;) {
+    const int n = get(buf.data(), static_cast<int>(buf.size()));
+    if (n < static_cast<int>(buf.size()) - 8 || buf.size() >= (1u << 24)) return CString(buf.c_str());
+    buf.assign(buf.size() * 2, '\0');
+  }
+}
+}  // namespace
+
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateControl(this, kListViewClass, "", style, rect, parent, id);
 }
+int CListCtrl::GetItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
+int CListCtrl::InsertColumn(int col, const char* heading, int format, int width, int subItem) {
+  LVCOLUMN c;
+  c.mask = LVCF_FMT | LVCF_TEXT;
+  c.fmt = format;
+  c.pszText = const_cast<char*>(heading);
+  if (width >= 0) {
+    c.mask |= LVCF_WIDTH;
+    c.cx = width;
+  }
+  if (subItem >= 0) {
+    c.mask |= LVCF_SUBITEM;
+    c.iSubItem = subItem;
+  }
+  return static_cast<int>(SendMessage(LVM_INSERTCOLUMN, W(col), P(&c)));
+}
+BOOL CListCtrl::DeleteColumn(int col) { return static_cast<BOOL>(SendMessage(LVM_DELETECOLUMN, W(col))); }
+int CListCtrl::GetColumnWidth(int col) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, W(col))); }
+BOOL CListCtrl::SetColumnWidth(int col, int cx) {
+  return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, W(col), MAKELPARAM(cx, 0)));
+}
+int CListCtrl::InsertItem(int item, const char* text) {
+  LVITEM it;
+  it.mask = LVIF_TEXT;
+  it.iItem = item;
+  it.pszText = const_cast<char*>(text);
+  return InsertItem(&it);
+}
+int CListCtrl::InsertItem(const LVITEM* item) { return static_cast<int>(SendMessage(LVM_INSERTITEM, 0, P(item))); }
+BOOL CListCtrl::DeleteItem(int item) { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, W(item))); }
+BOOL CListCtrl::DeleteAllItems() { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS)); }
+BOOL CListCtrl::SetItemText(int item, int subItem, const char* text) {
+  LVITEM it;
+  it.iSubItem = subItem;
+  it.pszText = const_cast<char*>(text);
+  return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXT, W(item), P(&it)));
+}
+CString CListCtrl::GetItemText(int item, int subItem) const {
+  return ReadGrowing([&](char* buf, int size) {
+    LVITEM it;
+    it.iSubItem = subItem;
+    it.pszText = buf;
+    it.cchTextMax = size;
+    return static_cast<int>(SendMessage(LVM_GETITEMTEXT, W(item), P(&it)));
+  });
+}
+BOOL CListCtrl::SetItemData(int item, uintptr_t data) {
+  LVITEM it;
+  it.mask = LVIF_PARAM;
+  it.iItem = item;
+  it.lParam = static_cast<LPARAM>(data);
+  return SetItem(&it);
+}
+uintptr_t CListCtrl::GetItemData(int item) const {
+  LVITEM it;
+  it.mask = LVIF_PARAM;
+  it.iItem = item;
+  return GetItem(&it) ? static_cast<uintptr_t>(it.lParam) : 0;
+}
+BOOL CListCtrl::SetItem(const LVITEM* item) { return static_cast<BOOL>(SendMessage(LVM_SETITEM, 0, P(item))); }
+BOOL CListCtrl::GetItem(LVITEM* item) const { return static_cast<BOOL>(SendMessage(LVM_GETITEM, 0, P(item))); }
+BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
+  LVITEM it;
+  it.state = state;
+  it.stateMask = mask;
+  return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, W(item), P(&it)));
+}
+UINT CListCtrl::GetItemState(int item, UINT mask) const {
+  return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, W(item), static_cast<LPARAM>(mask)));
+}
+int CListCtrl::GetNextItem(int item, int flags) const {
+  return static_cast<int>(SendMessage(LVM_GETNEXTITEM, W(item), MAKELPARAM(flags, 0)));
+}
+UINT CListCtrl::GetSelectedCount() const { return static_cast<UINT>(SendMessage(LVM_GETSELECTEDCOUNT)); }
+BOOL CListCtrl::EnsureVisible(int item, BOOL partialOK) {
+  return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, W(item), partialOK));
+}
+int CListCtrl::HitTest(CPoint pt, UINT* flags) const {
+  LVHITTESTINFO info;
+  info.pt = POINT{pt.x, pt.y};
+  const int i = HitTest(&info);
+  if (flags) *flags = info.flags;
+  return i;
+}
+int CListCtrl::HitTest(LVHITTESTINFO* info) const { return static_cast<int>(SendMessage(LVM_HITTEST, 0, P(info))); }
+int CListCtrl::GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
+int CListCtrl::GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
+DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
+  return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(exStyle)));
+}
+DWORD CListCtrl::GetExtendedStyle() const { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+
 BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateControl(this, kTreeViewClass, "", style, rect, parent, id);
+}
+HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* insert) {
+  return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEM, 0, P(insert)));
+}
+HTREEITEM CTreeCtrl::InsertItem(const char* text, HTREEITEM parent, HTREEITEM after) {
+  TVINSERTSTRUCT ins;
+  ins.hParent = parent;
+  ins.hInsertAfter = after;
+  ins.item.mask = TVIF_TEXT;
+  ins.item.pszText = const_cast<char*>(text);
+  return InsertItem(&ins);
+}
+BOOL CTreeCtrl::DeleteItem(HTREEITEM item) { return static_cast<BOOL>(SendMessage(TVM_DELETEITEM, 0, P(item))); }
+BOOL CTreeCtrl::DeleteAllItems() { return DeleteItem(TVI_ROOT); }
+BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) { return static_cast<BOOL>(SendMessage(TVM_EXPAND, code, P(item))); }
+UINT CTreeCtrl::GetCount() const { return static_cast<UINT>(SendMessage(TVM_GETCOUNT)); }
+HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
+  return reinterpret_cast<HTREEITEM>(SendMessage(TVM_GETNEXTITEM, code, P(item)));
+}
+HTREEITEM CTreeCtrl::GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const { return GetNextItem(item, TVGN_CHILD); }
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXT); }
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PREVIOUS); }
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PARENT); }
+HTREEITEM CTreeCtrl::GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
+HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXTVISIBLE); }
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
+  TVITEM it;
+  it.mask = TVIF_CHILDREN;
+  it.hItem = item;
+  return GetItem(&it) && it.cChildren != 0;
+}
+BOOL CTreeCtrl::SelectItem(HTREEITEM item) { return static_cast<BOOL>(SendMessage(TVM_SELECTITEM, TVGN_CARET, P(item))); }
+CString CTreeCtrl::GetItemText(HTREEITEM item) const {
+  return ReadGrowing([&](char* buf, int size) {
+    TVITEM it;
+    it.mask = TVIF_TEXT;
+    it.hItem = item;
+    it.pszText = buf;
+    it.cchTextMax = size;
+    return GetItem(&it) ? static_cast<int>(std::strlen(buf)) : 0;
+  });
+}
+BOOL CTreeCtrl::SetItemText(HTREEITEM item, const char* text) {
+  TVITEM it;
+  it.mask = TVIF_TEXT;
+  it.hItem = item;
+  it.pszText = const_cast<char*>(text);
+  return SetItem(&it);
+}
+uintptr_t CTreeCtrl::GetItemData(HTREEITEM item) const {
+  TVITEM it;
+  it.mask = TVIF_PARAM;
+  it.hItem = item;
+  return GetItem(&it) ? static_cast<uintptr_t>(it.lParam) : 0;
+}
+BOOL CTreeCtrl::SetItemData(HTREEITEM item, uintptr_t data) {
+  TVITEM it;
+  it.mask = TVIF_PARAM;
+  it.hItem = item;
+  it.lParam = static_cast<LPARAM>(data);
+  return SetItem(&it);
+}
+UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {
+  TVITEM it;
+  it.mask = TVIF_STATE;
+  it.hItem = item;
+  it.stateMask = mask;
+  return GetItem(&it) ? it.state & mask : 0;
+}
+BOOL CTreeCtrl::GetItem(TVITEM* item) const { return static_cast<BOOL>(SendMessage(TVM_GETITEM, 0, P(item))); }
+BOOL CTreeCtrl::SetItem(TVITEM* item) { return static_cast<BOOL>(SendMessage(TVM_SETITEM, 0, P(item))); }
+BOOL CTreeCtrl::EnsureVisible(HTREEITEM item) { return static_cast<BOOL>(SendMessage(TVM_ENSUREVISIBLE, 0, P(item))); }
+HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const {
+  TVHITTESTINFO info;
+  info.pt = POINT{pt.x, pt.y};
+  auto h = reinterpret_cast<HTREEITEM>(SendMessage(TVM_HITTEST, 0, P(&info)));
+  if (flags) *flags = info.flags;
+  return h;
+}
+BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
+  if (!rect) return FALSE;
+  std::memcpy(static_cast<void*>(rect), &item, sizeof item);
+  return static_cast<BOOL>(SendMessage(TVM_GETITEMRECT, textOnly ? 1 : 0, P(rect)));
 }
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateControl(this, kTabClass, "", style, rect, parent, id);

@@ -109,6 +109,17 @@ class CEdit : public CWnd {
 class CRichEditCtrl : public CEdit {
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  BOOL SetSelectionCharFormat(CHARFORMAT& cf);
+  BOOL SetDefaultCharFormat(CHARFORMAT& cf);
+  DWORD GetSelectionCharFormat(CHARFORMAT& cf) const;
+  DWORD SetEventMask(DWORD mask);
+  DWORD GetEventMask() const;
+  void LimitText(long chars = 0);
+  void SetSel(long start, long end);
+  void GetSel(long& start, long& end) const;
+  long StreamIn(int format, EDITSTREAM& es);
+  long StreamOut(int format, EDITSTREAM& es);
+  COLORREF SetBackgroundColor(BOOL useSysColor, COLORREF colour);
 };
 
 class CListBox : public COwnerDrawCtl {
@@ -233,15 +244,66 @@ class CProgressCtrl : public CWnd {
   int StepIt();
 };
 
-// Created as windows of their classes; their item messages are not yet
-// answered (see RegisterStandardControls).
 class CListCtrl : public CWnd {
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetItemCount() const;
+  int InsertColumn(int col, const char* heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+  BOOL DeleteColumn(int col);
+  int GetColumnWidth(int col) const;
+  BOOL SetColumnWidth(int col, int cx);
+  int InsertItem(int item, const char* text);
+  int InsertItem(const LVITEM* item);
+  BOOL DeleteItem(int item);
+  BOOL DeleteAllItems();
+  BOOL SetItemText(int item, int subItem, const char* text);
+  CString GetItemText(int item, int subItem) const;
+  BOOL SetItemData(int item, uintptr_t data);
+  uintptr_t GetItemData(int item) const;
+  BOOL SetItem(const LVITEM* item);
+  BOOL GetItem(LVITEM* item) const;
+  BOOL SetItemState(int item, UINT state, UINT mask);
+  UINT GetItemState(int item, UINT mask) const;
+  int GetNextItem(int item, int flags) const;
+  UINT GetSelectedCount() const;
+  BOOL EnsureVisible(int item, BOOL partialOK);
+  int HitTest(CPoint pt, UINT* flags = nullptr) const;
+  int HitTest(LVHITTESTINFO* info) const;
+  int GetTopIndex() const;
+  int GetCountPerPage() const;
+  DWORD SetExtendedStyle(DWORD exStyle);
+  DWORD GetExtendedStyle() const;
 };
+
 class CTreeCtrl : public CWnd {
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  HTREEITEM InsertItem(const TVINSERTSTRUCT* insert);
+  HTREEITEM InsertItem(const char* text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+  BOOL DeleteItem(HTREEITEM item);
+  BOOL DeleteAllItems();
+  BOOL Expand(HTREEITEM item, UINT code);
+  UINT GetCount() const;
+  HTREEITEM GetNextItem(HTREEITEM item, UINT code) const;
+  HTREEITEM GetRootItem() const;
+  HTREEITEM GetChildItem(HTREEITEM item) const;
+  HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+  HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
+  HTREEITEM GetParentItem(HTREEITEM item) const;
+  HTREEITEM GetSelectedItem() const;
+  HTREEITEM GetNextVisibleItem(HTREEITEM item) const;
+  BOOL ItemHasChildren(HTREEITEM item) const;
+  BOOL SelectItem(HTREEITEM item);
+  CString GetItemText(HTREEITEM item) const;
+  BOOL SetItemText(HTREEITEM item, const char* text);
+  uintptr_t GetItemData(HTREEITEM item) const;
+  BOOL SetItemData(HTREEITEM item, uintptr_t data);
+  UINT GetItemState(HTREEITEM item, UINT mask) const;
+  BOOL GetItem(TVITEM* item) const;
+  BOOL SetItem(TVITEM* item);
+  BOOL EnsureVisible(HTREEITEM item);
+  HTREEITEM HitTest(CPoint pt, UINT* flags = nullptr) const;
+  BOOL GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const;
 };
 class CTabCtrl : public CWnd {
  public:

@@ -1,8 +1,7 @@
 // Scroll bar, up-down, trackbar and progress controls keep their range and
 // position and answer the messages callers read them with; the status bar
-// keeps its parts and texts, the tab control its tabs and selection. The
-// tooltip, list view and tree view classes exist so that templates naming
-// them create windows.
+// keeps its parts and texts, the tab control its tabs and selection; the
+// tooltip keeps its tools.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -727,15 +726,6 @@ LRESULT TooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return Common(hwnd, msg, wParam, lParam);
-}
-
-// List and tree views: windows of their classes with fonts and text; their
-// item messages are not answered yet (every one returns 0).
-LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return Common(hwnd, msg, wParam, lParam);
-}
-LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Common(hwnd, msg, wParam, lParam);
 }
 

@@ -789,6 +789,69 @@ struct TVHITTESTINFO {
   HTREEITEM hItem = nullptr;
 };
 
+// ---- Rich edit ------------------------------------------------------------------
+constexpr UINT EM_EXGETSEL = WM_USER + 52;
+constexpr UINT EM_EXLIMITTEXT = WM_USER + 53;
+constexpr UINT EM_EXSETSEL = WM_USER + 55;
+constexpr UINT EM_GETCHARFORMAT = WM_USER + 58;
+constexpr UINT EM_GETEVENTMASK = WM_USER + 59;
+constexpr UINT EM_SETBKGNDCOLOR = WM_USER + 67;
+constexpr UINT EM_SETCHARFORMAT = WM_USER + 68;
+constexpr UINT EM_SETEVENTMASK = WM_USER + 69;
+constexpr UINT EM_STREAMIN = WM_USER + 73;
+constexpr UINT EM_STREAMOUT = WM_USER + 74;
+constexpr UINT EM_GETTEXTRANGE = WM_USER + 75;
+
+constexpr DWORD ENM_NONE = 0x00000000;
+constexpr DWORD ENM_CHANGE = 0x00000001;
+constexpr DWORD ENM_UPDATE = 0x00000002;
+constexpr DWORD ENM_SELCHANGE = 0x00080000;
+
+constexpr WPARAM SCF_DEFAULT = 0x0000;
+constexpr WPARAM SCF_SELECTION = 0x0001;
+constexpr WPARAM SCF_ALL = 0x0004;
+
+constexpr DWORD CFM_BOLD = 0x00000001;
+constexpr DWORD CFM_ITALIC = 0x00000002;
+constexpr DWORD CFM_UNDERLINE = 0x00000004;
+constexpr DWORD CFM_STRIKEOUT = 0x00000008;
+constexpr DWORD CFM_FACE = 0x20000000;
+constexpr DWORD CFM_COLOR = 0x40000000;
+constexpr DWORD CFM_SIZE = 0x80000000;
+constexpr DWORD CFE_BOLD = 0x0001;
+constexpr DWORD CFE_ITALIC = 0x0002;
+constexpr DWORD CFE_UNDERLINE = 0x0004;
+constexpr DWORD CFE_STRIKEOUT = 0x0008;
+constexpr DWORD CFE_AUTOCOLOR = 0x40000000;
+
+// The sizes are in twips (1/20 point).
+struct CHARFORMAT {
+  UINT cbSize = sizeof(CHARFORMAT);
+  DWORD dwMask = 0;
+  DWORD dwEffects = 0;
+  LONG yHeight = 0;
+  LONG yOffset = 0;
+  COLORREF crTextColor = 0;
+  BYTE bCharSet = 0;
+  BYTE bPitchAndFamily = 0;
+  char szFaceName[32] = {};
+};
+struct CHARRANGE {
+  LONG cpMin = 0;
+  LONG cpMax = 0;
+};
+
+constexpr WPARAM SF_TEXT = 0x0001;
+constexpr WPARAM SF_RTF = 0x0002;
+constexpr WPARAM SFF_SELECTION = 0x8000;
+// Returns 0 to go on; *transferred 0 on a read ends the input.
+using EDITSTREAMCALLBACK = DWORD (*)(uintptr_t cookie, BYTE* buffer, LONG size, LONG* transferred);
+struct EDITSTREAM {
+  uintptr_t dwCookie = 0;
+  DWORD dwError = 0;
+  EDITSTREAMCALLBACK pfnCallback = nullptr;
+};
+
 // ---- Class names ------------------------------------------------------------------
 inline constexpr const char* kUpDownClass = "msctls_updown32";
 inline constexpr const char* kTrackbarClass = "msctls_trackbar32";

@@ -2,15 +2,19 @@
 // undo and clipboard belong to a hidden Qt editor; the window procedure turns
 // key messages back into the Qt key events they came from and replays them
 // there, so that a subclass that filters or changes WM_CHAR / WM_KEYDOWN and
-// then calls the default procedure edits exactly as the user typed.
+// then calls the default procedure edits exactly as the user typed. The rich
+// edit classes host the same way, with character formats on the text.
 #include <QApplication>
+#include <QColor>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,13 +28,23 @@ namespace {
 
 struct EditState {
   std::unique_ptr<QLineEdit> line;
-  std::unique_ptr<QPlainTextEdit> multi;
+  std::unique_ptr<QTextEdit> multi;  // plain text unless `rich`
   bool modified = false;
   int limit = 0x7FFFFFFE;
   bool focus = false;
   bool selecting = false;
   int anchor = 0;
+  bool rich = false;
+  bool single = false;     // a rich edit without ES_MULTILINE takes no line breaks
+  DWORD eventMask = 0;     // rich edit: the notifications its parent asked for
+  COLORREF background = CLR_INVALID;
 };
+
+bool EqualNoCase(const char* a, const char* b) {
+  return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
+}
+
+constexpr int kRichDefaultLimit = 32767;
 
 StateTable<EditState>& Edits() {
   static StateTable<EditState> t;
@@ -109,8 +123,9 @@ void SetSel(EditState* s, int start, int end) {
 void ReportChange(HWND hwnd, EditState* s) {
   s->modified = true;
   InvalidateRect(hwnd, nullptr, TRUE);
-  NotifyParent(hwnd, EN_UPDATE);
-  NotifyParent(hwnd, EN_CHANGE);
+  // A rich edit tells its parent only what the parent's event mask asks for.
+  if (!s->rich || (s->eventMask & ENM_UPDATE)) NotifyParent(hwnd, EN_UPDATE);
+  if (!s->rich || (s->eventMask & ENM_CHANGE)) NotifyParent(hwnd, EN_CHANGE);
 }
 
 // Sends a key event to the editor and reports a change of its text.
@@ -197,7 +212,13 @@ void Paint(HWND hwnd, EditState* s, HDC dc) {
   const bool plain = (style & ES_READONLY) || !IsWindowEnabled(hwnd);
   HGDIOBJ oldFont = SelectObject(dc, FontOf(hwnd));
   HBRUSH br = CtlColor(hwnd, dc, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
-  if (br) FillRect(dc, &rc, br);
+  if (s->rich && s->background != CLR_INVALID) {
+    HBRUSH own = CreateSolidBrush(s->background);
+    FillRect(dc, &rc, own);
+    DeleteObject(own);
+  } else if (br) {
+    FillRect(dc, &rc, br);
+  }
   if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   SetBkMode(dc, TRANSPARENT);
   RECT t{rc.left + 2, rc.top + 1, rc.right - 2, rc.bottom - 1};
@@ -234,9 +255,15 @@ void Paint(HWND hwnd, EditState* s, HDC dc) {
 
 void Create(HWND hwnd, EditState* s, const CREATESTRUCT* cs) {
   const DWORD style = StyleOf(hwnd);
-  const QString text = FromWire(cs ? cs->lpszName : nullptr, style & ES_MULTILINE);
-  if (style & ES_MULTILINE) {
-    s->multi = std::make_unique<QPlainTextEdit>();
+  char cls[32] = {};
+  GetClassName(hwnd, cls, sizeof cls);
+  s->rich = EqualNoCase(cls, kRichEditClass) || EqualNoCase(cls, "RICHEDIT");
+  s->single = s->rich && !(style & ES_MULTILINE);
+  if (s->rich) s->limit = kRichDefaultLimit;
+  const QString text = FromWire(cs ? cs->lpszName : nullptr, (style & ES_MULTILINE) || s->rich);
+  if ((style & ES_MULTILINE) || s->rich) {
+    s->multi = std::make_unique<QTextEdit>();
+    s->multi->setAcceptRichText(false);
     s->multi->setAttribute(Qt::WA_DontShowOnScreen);
     s->multi->setPlainText(text);
     s->multi->setReadOnly(style & ES_READONLY);
@@ -268,6 +295,198 @@ bool IsNavigationKey(WPARAM vk) {
   }
 }
 
+constexpr int kStreamChunk = 4096;
+
+QTextCharFormat FormatFrom(const CHARFORMAT& cf) {
+  QTextCharFormat f;
+  if (cf.dwMask & CFM_BOLD) f.setFontWeight(cf.dwEffects & CFE_BOLD ? QFont::Bold : QFont::Normal);
+  if (cf.dwMask & CFM_ITALIC) f.setFontItalic(cf.dwEffects & CFE_ITALIC);
+  if (cf.dwMask & CFM_UNDERLINE) f.setFontUnderline(cf.dwEffects & CFE_UNDERLINE);
+  if (cf.dwMask & CFM_STRIKEOUT) f.setFontStrikeOut(cf.dwEffects & CFE_STRIKEOUT);
+  if ((cf.dwMask & CFM_SIZE) && cf.yHeight > 0) f.setFontPointSize(cf.yHeight / 20.0);
+  if (cf.dwMask & CFM_COLOR) {
+    if (cf.dwEffects & CFE_AUTOCOLOR) f.clearForeground();
+    else f.setForeground(QColor(GetRValue(cf.crTextColor), GetGValue(cf.crTextColor), GetBValue(cf.crTextColor)));
+  }
+  if (cf.dwMask & CFM_FACE) {
+    const size_t n = strnlen(cf.szFaceName, sizeof cf.szFaceName);
+    if (n > 0) f.setFontFamilies({QString::fromUtf8(cf.szFaceName, static_cast<qsizetype>(n))});
+  }
+  return f;
+}
+
+void FormatTo(const QTextCharFormat& f, CHARFORMAT* cf) {
+  cf->dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR | CFM_SIZE | CFM_FACE;
+  cf->dwEffects = 0;
+  if (f.fontWeight() >= QFont::Bold) cf->dwEffects |= CFE_BOLD;
+  if (f.fontItalic()) cf->dwEffects |= CFE_ITALIC;
+  if (f.fontUnderline()) cf->dwEffects |= CFE_UNDERLINE;
+  if (f.fontStrikeOut()) cf->dwEffects |= CFE_STRIKEOUT;
+  if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+    const QColor c = f.foreground().color();
+    cf->crTextColor = RGB(c.red(), c.green(), c.blue());
+  } else {
+    cf->dwEffects |= CFE_AUTOCOLOR;
+    cf->crTextColor = GetSysColor(COLOR_WINDOWTEXT);
+  }
+  const double pt = f.fontPointSize() > 0 ? f.fontPointSize() : 8.0;
+  cf->yHeight = static_cast<LONG>(pt * 20.0 + 0.5);
+  const QStringList families = f.fontFamilies().toStringList();
+  const std::string face = families.isEmpty() ? std::string("MS Sans Serif") : families.front().toStdString();
+  std::memset(cf->szFaceName, 0, sizeof cf->szFaceName);
+  std::memcpy(cf->szFaceName, face.data(), std::min(face.size(), sizeof cf->szFaceName - 1));
+}
+
+// Text in a stream is UTF-8 with CR LF line ends, like WM_GETTEXT.
+LRESULT StreamOut(EditState* s, WPARAM format, EDITSTREAM* es) {
+  if (!es || !es->pfnCallback) return 0;
+  if ((format & 0xFF) != SF_TEXT) {
+    es->dwError = static_cast<DWORD>(-1);  // only plain text is streamed
+    return 0;
+  }
+  QString text = Text(s);
+  if (format & SFF_SELECTION) {
+    int a, b;
+    GetSel(s, &a, &b);
+    text = text.mid(a, b - a);
+  }
+  std::string bytes = ToWire(text, true);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const LONG want = static_cast<LONG>(std::min<size_t>(kStreamChunk, bytes.size() - done));
+    LONG got = 0;
+    es->dwError = es->pfnCallback(es->dwCookie, reinterpret_cast<BYTE*>(bytes.data() + done), want, &got);
+    if (es->dwError != 0 || got <= 0) break;
+    done += static_cast<size_t>(std::min(got, want));
+  }
+  // Characters as the control holds them: a line break counts once.
+  const QString sent = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(done));
+  return static_cast<LRESULT>(sent.size() - sent.count(QStringLiteral("\r\n")));
+}
+
+LRESULT StreamIn(HWND hwnd, EditState* s, WPARAM format, EDITSTREAM* es) {
+  if (!es || !es->pfnCallback) return 0;
+  if ((format & 0xFF) != SF_TEXT) {
+    es->dwError = static_cast<DWORD>(-1);
+    return 0;
+  }
+  std::string bytes;
+  std::string chunk(kStreamChunk, '\0');
+  for (;;) {
+    LONG got = 0;
+    es->dwError = es->pfnCallback(es->dwCookie, reinterpret_cast<BYTE*>(chunk.data()), kStreamChunk, &got);
+    if (es->dwError != 0 || got <= 0) break;
+    bytes.append(chunk.data(), static_cast<size_t>(std::min<LONG>(got, kStreamChunk)));
+  }
+  // A failed read leaves the text as it was.
+  if (es->dwError != 0) return 0;
+  QString text = FromWire(bytes.c_str(), true);
+  if (s->single) text = FromWire(bytes.c_str(), false);
+  if (format & SFF_SELECTION) {
+    int a, b;
+    GetSel(s, &a, &b);
+    const int room = std::max(0, s->limit - (static_cast<int>(Text(s).size()) - (b - a)));
+    ReplaceSel(hwnd, s, text.left(room), true);
+    return std::min<LRESULT>(text.size(), room);
+  }
+  text.truncate(s->limit);
+  SetText(hwnd, s, text);
+  return static_cast<LRESULT>(text.size());
+}
+
+bool RichMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  *result = 0;
+  switch (msg) {
+    case EM_SETCHARFORMAT: {
+      const auto* cf = reinterpret_cast<const CHARFORMAT*>(lParam);
+      if (!cf) return true;
+      const QTextCharFormat f = FormatFrom(*cf);
+      if (wParam & SCF_ALL) {
+        QTextCursor c(s->multi->document());
+        c.select(QTextCursor::Document);
+        c.mergeCharFormat(f);
+        s->multi->mergeCurrentCharFormat(f);
+      } else if (wParam & SCF_SELECTION) {
+        s->multi->mergeCurrentCharFormat(f);  // the selection, or the typing format at the caret
+      } else {
+        // The default format: the text that has none of its own and new text.
+        QTextCursor c(s->multi->document());
+        c.select(QTextCursor::Document);
+        c.mergeCharFormat(f);
+        s->multi->mergeCurrentCharFormat(f);
+      }
+      InvalidateRect(hwnd, nullptr, TRUE);
+      *result = TRUE;
+      return true;
+    }
+    case EM_GETCHARFORMAT: {
+      auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
+      if (!cf) return true;
+      QTextCursor c = s->multi->textCursor();
+      QTextCharFormat f;
+      if (wParam & SCF_SELECTION) {
+        if (c.hasSelection()) {
+          QTextCursor first(s->multi->document());
+          first.setPosition(c.selectionStart() + 1);
+          f = first.charFormat();
+        } else {
+          f = s->multi->currentCharFormat();
+        }
+      } else {
+        QTextCursor start(s->multi->document());
+        start.setPosition(std::min(1, static_cast<int>(Text(s).size())));
+        f = start.charFormat();
+      }
+      FormatTo(f, cf);
+      *result = cf->dwMask;
+      return true;
+    }
+    case EM_EXLIMITTEXT:
+      s->limit = lParam > 0 ? static_cast<int>(std::min<LPARAM>(lParam, 0x7FFFFFFE)) : 65536;
+      return true;
+    case EM_LIMITTEXT:
+      s->limit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 65536;
+      return true;
+    case EM_EXGETSEL: {
+      auto* r = reinterpret_cast<CHARRANGE*>(lParam);
+      int a, b;
+      GetSel(s, &a, &b);
+      if (r) *r = CHARRANGE{a, b};
+      return true;
+    }
+    case EM_EXSETSEL: {
+      const auto* r = reinterpret_cast<const CHARRANGE*>(lParam);
+      if (!r) return true;
+      SetSel(s, r->cpMin, r->cpMax);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      int a, b;
+      GetSel(s, &a, &b);
+      *result = b;
+      return true;
+    }
+    case EM_SETEVENTMASK:
+      *result = static_cast<LRESULT>(s->eventMask);
+      s->eventMask = static_cast<DWORD>(lParam);
+      return true;
+    case EM_GETEVENTMASK:
+      *result = static_cast<LRESULT>(s->eventMask);
+      return true;
+    case EM_SETBKGNDCOLOR:
+      *result = static_cast<LRESULT>(s->background == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : s->background);
+      s->background = wParam ? CLR_INVALID : static_cast<COLORREF>(lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return true;
+    case EM_STREAMOUT:
+      *result = StreamOut(s, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+      return true;
+    case EM_STREAMIN:
+      *result = StreamIn(hwnd, s, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -283,6 +502,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   EditState* s = Edits().Find(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (s->rich && RichMessage(hwnd, s, msg, wParam, lParam, &result)) return result;
   const DWORD style = StyleOf(hwnd);
   const bool multi = s->multi != nullptr;
   switch (msg) {
@@ -391,7 +611,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (style & ES_READONLY) return 0;
       const auto ch = static_cast<char32_t>(wParam);
       if (ch == '\r' || ch == '\n') {
-        if (!multi) return 0;
+        if (!multi || s->single) return 0;
         Replay(hwnd, s, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         return 0;
       }

@@ -11,13 +11,7 @@
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/win/cwnd.h"
 
-
 namespace {
-
-constexpr UINT LB_GETCURSEL = 0x0188;
-constexpr UINT LB_SETCURSEL = 0x0186;
-constexpr UINT CB_GETCURSEL = 0x0147;
-constexpr UINT CB_SETCURSEL = 0x014E;
 
 rx::ui::dlg::DataExchangeReporter g_reporter = nullptr;
 

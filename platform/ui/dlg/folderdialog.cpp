@@ -67,6 +67,15 @@ struct Chooser {
     Layout();
   }
 
+  // OK pressed by the program: the folder the chooser shows is the answer.
+  // The widget's own accept() is not used here because it judges the choice
+  // by its view, which the file-system model fills asynchronously, and may
+  // open a modal "not found" box of its own meanwhile.
+  void AcceptShownFolder() {
+    chosen = QDir::cleanPath(widget->directory().absolutePath()).toStdString();
+    EndDialog(hwnd, IDOK);
+  }
+
   static INT_PTR Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* c = static_cast<Chooser*>(GetProp(h, kProp));
     if (msg == WM_INITDIALOG) {
@@ -102,7 +111,7 @@ struct Chooser {
       case BFFM_RX_PRESS:
         if (!c->widget) return TRUE;
         if (static_cast<int>(wParam) == IDOK)
-          QMetaObject::invokeMethod(c->widget.data(), "accept", Qt::DirectConnection);
+          c->AcceptShownFolder();
         else
           c->widget->reject();
         return TRUE;

@@ -3,6 +3,10 @@
 // EN_CHANGE per change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/tests/ctl_test_util.h"
 
@@ -148,3 +152,136 @@ TEST_F(CtlEdit, DialogCodesFollowTheKind) {
 }
 
 }  // namespace
+
+// ---- Rich edit ------------------------------------------------------------------
+
+struct StreamBuffer {
+  std::string data;
+  size_t pos = 0;
+  size_t chunk = 5;  // small pieces, so the control must loop
+  DWORD failWith = 0;
+};
+
+DWORD ReadFromBuffer(uintptr_t cookie, BYTE* buf, LONG size, LONG* got) {
+  auto* b = reinterpret_cast<StreamBuffer*>(cookie);
+  if (b->failWith) return b->failWith;
+  const size_t n = std::min({b->chunk, static_cast<size_t>(size), b->data.size() - b->pos});
+  std::memcpy(buf, b->data.data() + b->pos, n);
+  b->pos += n;
+  *got = static_cast<LONG>(n);
+  return 0;
+}
+
+DWORD WriteToBuffer(uintptr_t cookie, BYTE* buf, LONG size, LONG* done) {
+  auto* b = reinterpret_cast<StreamBuffer*>(cookie);
+  const LONG n = std::min<LONG>(size, static_cast<LONG>(b->chunk));
+  b->data.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+  *done = n;
+  return 0;
+}
+
+class CtlRichEdit : public ControlTest {
+ protected:
+  CRichEditCtrl* MakeRich(DWORD style = ES_MULTILINE | ES_WANTRETURN) {
+    rich_.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, RECT{10, 10, 250, 120}, CWnd::FromHandle(parent_),
+                 kEditId);
+    rich_.SetFocus();
+    log_.commands.clear();
+    return &rich_;
+  }
+  CRichEditCtrl rich_;
+};
+
+TEST_F(CtlRichEdit, TypingThroughASubclassReportsChangesTheEventMaskAsksFor) {
+  CRichEditCtrl* r = MakeRich();
+  HWND h = r->GetSafeHwnd();
+  g_charsSeen = 0;
+  g_oldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NoDigitsProc)));
+  Key('A');
+  EXPECT_EQ(TextOf(h), "a");
+  EXPECT_EQ(log_.Count(kEditId, EN_CHANGE), 0);  // no ENM_CHANGE yet
+  EXPECT_EQ(r->SetEventMask(ENM_CHANGE), ENM_NONE);
+  for (int vk : {int{'B'}, int{'7'}, VK_RETURN, int{'C'}}) Key(vk);
+  EXPECT_EQ(g_charsSeen, 5);
+  EXPECT_EQ(TextOf(h), "ab\r\nc");
+  EXPECT_EQ(log_.Count(kEditId, EN_CHANGE), 3);
+  EXPECT_EQ(log_.Count(kEditId, EN_UPDATE), 0);
+}
+
+TEST_F(CtlRichEdit, CharacterFormatsApplyToTheSelectionOnly) {
+  CRichEditCtrl* r = MakeRich();
+  r->SetWindowText("loud quiet");
+  r->SetSel(0, 4);
+  CHARFORMAT cf;
+  cf.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE;
+  cf.dwEffects = CFE_BOLD;
+  cf.crTextColor = RGB(200, 10, 20);
+  cf.yHeight = 14 * 20;
+  EXPECT_TRUE(r->SetSelectionCharFormat(cf));
+
+  CHARFORMAT got;
+  r->SetSel(1, 3);
+  r->GetSelectionCharFormat(got);
+  EXPECT_TRUE(got.dwEffects & CFE_BOLD);
+  EXPECT_FALSE(got.dwEffects & CFE_AUTOCOLOR);
+  EXPECT_EQ(got.crTextColor, RGB(200, 10, 20));
+  EXPECT_EQ(got.yHeight, 14 * 20);
+
+  r->SetSel(6, 9);
+  r->GetSelectionCharFormat(got);
+  EXPECT_FALSE(got.dwEffects & CFE_BOLD);
+  EXPECT_TRUE(got.dwEffects & CFE_AUTOCOLOR);
+  EXPECT_EQ(TextOf(r->GetSafeHwnd()), "loud quiet");  // formats leave the text alone
+}
+
+TEST_F(CtlRichEdit, StreamsPlainTextInAndOutAndHonoursTheLimit) {
+  CRichEditCtrl* r = MakeRich();
+  StreamBuffer in;
+  in.data = "first line\r\nsecond \xC3\xA9";
+  EDITSTREAM es;
+  es.dwCookie = reinterpret_cast<uintptr_t>(&in);
+  es.pfnCallback = ReadFromBuffer;
+  EXPECT_EQ(r->StreamIn(SF_TEXT, es), 19);  // a line break counts once
+  EXPECT_EQ(es.dwError, 0u);
+  EXPECT_EQ(TextOf(r->GetSafeHwnd()), in.data);
+
+  StreamBuffer out;
+  es.dwCookie = reinterpret_cast<uintptr_t>(&out);
+  es.pfnCallback = WriteToBuffer;
+  EXPECT_EQ(r->StreamOut(SF_TEXT, es), 19);
+  EXPECT_EQ(out.data, in.data);
+
+  // The selection alone.
+  out.data.clear();
+  r->SetSel(0, 5);
+  EXPECT_EQ(r->StreamOut(SF_TEXT | SFF_SELECTION, es), 5);
+  EXPECT_EQ(out.data, "first");
+
+  // A failing reader leaves the text as it was and says so.
+  StreamBuffer bad;
+  bad.failWith = 7;
+  es.dwCookie = reinterpret_cast<uintptr_t>(&bad);
+  es.pfnCallback = ReadFromBuffer;
+  EXPECT_EQ(r->StreamIn(SF_TEXT, es), 0);
+  EXPECT_EQ(es.dwError, 7u);
+  EXPECT_EQ(TextOf(r->GetSafeHwnd()), in.data);
+  // Formatted streams are not understood: refused, not taken as text.
+  StreamBuffer rtf;
+  rtf.data = "{\\rtf1 x}";
+  es.dwCookie = reinterpret_cast<uintptr_t>(&rtf);
+  EXPECT_EQ(r->StreamIn(SF_RTF, es), 0);
+  EXPECT_NE(es.dwError, 0u);
+  EXPECT_EQ(TextOf(r->GetSafeHwnd()), in.data);
+
+  // The limit cuts streamed and typed text.
+  r->LimitText(4);
+  StreamBuffer longer;
+  longer.data = "abcdefgh";
+  es.dwCookie = reinterpret_cast<uintptr_t>(&longer);
+  EXPECT_EQ(r->StreamIn(SF_TEXT, es), 4);
+  EXPECT_EQ(TextOf(r->GetSafeHwnd()), "abcd");
+  r->SetSel(4, 4);
+  Key('Z');
+  EXPECT_EQ(TextOf(r->GetSafeHwnd()), "abcd");
+  EXPECT_EQ(log_.Count(kEditId, EN_MAXTEXT), 1);
+}

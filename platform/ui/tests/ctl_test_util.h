@@ -24,8 +24,35 @@ struct Drawn {
   HWND item;
 };
 
+// A WM_NOTIFY as the list and tree views send it.
+struct Notified {
+  UINT code = 0;
+  int id = 0;
+  int item = -1;  // list view item / column
+  int sub = 0;
+  UINT newState = 0;
+  UINT oldState = 0;
+  LPARAM param = 0;
+  HTREEITEM tvOld = nullptr;
+  HTREEITEM tvNew = nullptr;
+  UINT action = 0;
+};
+
 struct ParentLog {
   std::vector<Note> commands;
+  std::vector<Notified> notes;
+  UINT vetoCode = 0;  // WM_NOTIFY code answered TRUE
+  int Notes(UINT code) const {
+    int n = 0;
+    for (const Notified& x : notes) n += x.code == code ? 1 : 0;
+    return n;
+  }
+  const Notified* Last(UINT code) const {
+    const Notified* found = nullptr;
+    for (const Notified& x : notes)
+      if (x.code == code) found = &x;
+    return found;
+  }
   std::vector<Drawn> drawn;
   std::vector<MEASUREITEMSTRUCT> measured;
   std::vector<UINT> colourRequests;
@@ -39,6 +66,12 @@ struct ParentLog {
   }
 };
 
+inline std::string GetClassNameString(HWND hwnd) {
+  char buf[64] = {};
+  GetClassName(hwnd, buf, sizeof buf);
+  return buf;
+}
+
 inline ParentLog*& CurrentLog() {
   static ParentLog* log = nullptr;
   return log;
@@ -51,6 +84,34 @@ inline LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       case WM_COMMAND:
         log->commands.push_back({msg, LOWORD(wParam), HIWORD(wParam)});
         return 0;
+      case WM_NOTIFY: {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        Notified n;
+        n.code = hdr->code;
+        n.id = static_cast<int>(hdr->idFrom);
+        const int code = static_cast<int>(hdr->code);
+        if (code <= -100 && code > -200) {
+          const auto* lv = reinterpret_cast<const NMLISTVIEW*>(lParam);
+          n.item = lv->iItem;
+          n.sub = lv->iSubItem;
+          n.newState = lv->uNewState;
+          n.oldState = lv->uOldState;
+          n.param = lv->lParam;
+        } else if (code <= -400 && code > -500) {
+          const auto* tv = reinterpret_cast<const NMTREEVIEW*>(lParam);
+          n.tvOld = tv->itemOld.hItem;
+          n.tvNew = tv->itemNew.hItem;
+          n.param = tv->itemNew.lParam;
+          n.action = tv->action;
+        } else if ((hdr->code == NM_CLICK || hdr->code == NM_DBLCLK) &&
+                   GetClassNameString(hdr->hwndFrom) == kListViewClass) {
+          const auto* a = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+          n.item = a->iItem;
+          n.sub = a->iSubItem;
+        }
+        log->notes.push_back(n);
+        return hdr->code == log->vetoCode ? TRUE : 0;
+      }
       case WM_DRAWITEM: {
         const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         log->drawn.push_back({d->CtlType, d->CtlID, d->itemID, d->itemState, d->itemData, d->hwndItem});

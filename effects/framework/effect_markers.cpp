@@ -1,0 +1,64 @@
+// Markers that an effect's fill context carries with its input.
+#include <algorithm>
+#include <cstring>
+
+#include "effects/beats/fill_markers.h"
+#include "effects/framework/audio_effect.h"
+#include "effects/framework/fill_context.h"
+#include "effects/framework/marker_kinds.h"
+#include "effects/framework/sample_fifo.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
+
+int CAudioEffect::CopyFillMarkers(rx::CountedList* holder) {
+  TAFXFillContext* c = fillContext_;
+  if (!c) return 0;
+  const int count = c->markerListReady ? c->markers.count : 0;
+  if (!holder || holder == &c->markers) return count;
+  while (rx::ListNode* n = rx::ListRemHeadLocked(&holder->list, &holder->count, rx::kListIndexLists))
+    rx::FreeMarkerListEntry(reinterpret_cast<rx::MarkerListEntry*>(n));
+  if (!c->markerListReady) return count;
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m; m = rx::ListNextAs(m)) {
+    const int64_t second = (m->ml_Flags & kMarkerFlagNameTravels) ? kMarkerNameTravels : m->ml_End;
+    if (!AddMarkerToList(holder, m->ml_Position, m->ml_Name, second)) break;
+  }
+  return count;
+}
+
+namespace {
+// Markers per block that travel; more in one block are rare and dropped.
+constexpr int kMarkersPerBlock = 16;
+}  // namespace
+
+void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
+  TAFXFillContext* c = fillContext_;
+  if (!c || !fifo_ || !c->markerListReady || c->markers.count <= 0) return;
+  const int frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));
+  TAEMarker records[kMarkersPerBlock];
+  int n = 0;
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m && n < kMarkersPerBlock;
+       m = rx::ListNextAs(m)) {
+    TAEMarker& r = records[n++];
+    r.kind = GetMarkerKind(m);
+    r.offset = m->ml_Position * frame;
+    r.samplePosition = static_cast<int32_t>(m->ml_Position);
+    r.value = (m->ml_Flags & kMarkerFlagNameTravels) ? static_cast<int32_t>(kMarkerNameTravels)
+                                                      : static_cast<int32_t>(m->ml_End);
+    if (r.kind == 32 && m->ml_Name) std::strncpy(r.name, m->ml_Name, sizeof r.name - 1);
+  }
+  fifo_->AddMarkers(block, records, n);
+}
+
+void CAudioEffect::TakeFifoMarkersIntoFill(const uint8_t* block) {
+  TAFXFillContext* c = fillContext_;
+  if (!c || !fifo_ || fifo_->MarkerCount() == 0) return;
+  TAEMarker records[kMarkersPerBlock];
+  const int n = std::min(fifo_->GetLastBlockMarkers(block, records, kMarkersPerBlock), kMarkersPerBlock);
+  if (n <= 0) return;
+  PrepareFillMarkerList(c);
+  const int frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));
+  for (int i = 0; i < n; ++i)
+    AddMarkerToList(&c->markers, records[i].offset / frame, GetMarkerKindName(&records[i]), records[i].value);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Where file dialogs start and what they remember (by FolderKind 0..45),
+// folder helpers, and the naming rules of complete arrangement copies.
+#include <functional>
+#include <string>
+
+#include "engine/core/records.h"
+
+namespace rx::periphery {
+
+inline constexpr int kFolderKindCount = 46;
+inline constexpr int kFolderKindEdl = 40;
+inline constexpr int kFolderKindCompleteCopy = 42;
+inline constexpr int kFolderKindRecord = 43;
+inline constexpr int kFolderKindOutput = 44;
+// pi_Flags: exports of this arrangement go elsewhere than its folder.
+inline constexpr uint32_t kPiExportElsewhere = 0x80000;
+inline constexpr const char* kFreezeFolder = "FreezeData/";
+
+// The project's folder with a trailing '/'; empty without a project.
+std::string GetProjektFolder(const ProjektInfo* project);
+
+// The folder a dialog of `kind` starts in (trailing '/'; empty for kind 30
+// and for unknown kinds). `explicitDefault` replaces the remembered folder.
+std::string GetDefaultFolder(int kind, const ProjektInfo* project, const char* explicitDefault = nullptr);
+// Remembers where the user went, as the kind's rule says.
+void SetDefaultFolder(int kind, ProjektInfo* project, const std::string& path);
+// Forgets what is kept for a project that closes.
+void ForgetProjektFolders(const ProjektInfo* project);
+
+// The string id of the filter for "save as" of the project.
+int GetSaveFilterStringId(const ProjektInfo* project);
+
+// True when the folder exists afterwards (parents are made as needed).
+bool CreateDirectoryPath(const std::string& path);
+// 0 when a and b name the same folder (one trailing separator ignored, case
+// ignored), else the sign of the comparison.
+int CompareFolderPaths(std::string a, std::string b);
+
+// The folder a wave project goes to when its arrangement is copied from
+// `vipFolder` into `newFolder`: sub-folders of the arrangement's folder are
+// kept below the new folder, except that with `flatten` only "FreezeData/"
+// keeps its sub-folder. The kept sub-folder is created.
+std::string GetCopyTargetFolder(const std::string& vipFolder, const std::string& waveFolder,
+                                const std::string& newFolder, bool flatten);
+
+// Makes `path` unique against `collides` (which tests a full path): a base
+// ending in two digits counts on from them ("Take07" -> "Take08"), else
+// "01" ... are appended. True when the path did not collide at all; false
+// when it was changed; with testOnly it is never changed. When no free name
+// is found the path is cleared and false returned, so that nothing is
+// overwritten.
+bool MakeCopyNameUnique(std::string& path, const std::function<bool(const std::string&)>& collides,
+                        bool testOnly = false);
+
+}  // namespace rx::periphery

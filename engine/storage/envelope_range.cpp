@@ -1,0 +1,63 @@
+#include "engine/storage/envelope_range.h"
+
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
+#include "engine/services/effproc_envelope.h"
+
+namespace rx {
+namespace {
+
+// Inserts a point behind every point at or before its position, so the list
+// stays in position order even when the added points meet in a short range.
+bool AddPoint(RubberBand* band, int64_t position, float value) {
+  RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
+  if (point == nullptr) return false;
+  point->position = position;
+  point->value = value;
+  point->pointFlags = 0;
+  point->clickMark = 0;
+  point->relative = 0.0;
+  RubberListEntry* before = nullptr;
+  for (auto* p = ListFirstAs<RubberListEntry>(&band->points); p != nullptr && p->position <= position;
+       p = ListNextAs(p))
+    before = p;
+  ListInsert(&band->points, &point->node, before != nullptr ? &before->node : nullptr, &band->count,
+             kListIndexLists);
+  return true;
+}
+
+}  // namespace
+
+int SetEnvelopeRange(ProjektInfo* project, SampleInfo* track, int64_t start, int64_t end, int envelope,
+                     float value) {
+  if (project == nullptr || track == nullptr || envelope < 0 || envelope > 3 || end < start) return 0;
+  RubberBand* band = &track->si_Envelopes[envelope];
+  if (band->points.first == nullptr) ListInit(&band->points, &band->count);
+  const bool hadPoints = !ListIsEmpty(&band->points);
+  // Without points the envelope has no value of its own to keep.
+  const float oldStart =
+      hadPoints ? static_cast<float>(GetEnvelopeValue(band, start, 0, value, nullptr)) : value;
+  const float oldEnd = hadPoints ? static_cast<float>(GetEnvelopeValue(band, end, 0, value, nullptr)) : value;
+
+  for (auto* p = ListFirstAs<RubberListEntry>(&band->points); p != nullptr;) {
+    auto* next = ListNextAs(p);
+    if (p->position >= start && p->position <= end) {
+      ListRemove(&p->node, &band->count, kListIndexLists);
+      FreeRubberListEntry(p);
+    }
+    p = next;
+  }
+  // The cached points may have been freed.
+  band->cursor = nullptr;
+  band->marked = nullptr;
+
+  bool ok = true;
+  if (start > 0 && value != oldStart) ok = AddPoint(band, start, oldStart) && AddPoint(band, start + 1, value);
+  if (ok && end < project->pi_Length && value != oldEnd)
+    ok = AddPoint(band, end - 1, value) && AddPoint(band, end, oldEnd);
+  return ok ? 1 : 0;
+}
+
+}  // namespace rx

@@ -1,0 +1,20 @@
+#pragma once
+// Setting a track envelope to one value over a range while it keeps its
+// values outside the range.
+#include <cstdint>
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+
+// Removes the points of envelope `envelope` (0..3) of `track` in
+// [start, end] and, where the new value differs from the old one, adds the
+// step points that keep the envelope unchanged before start and after end
+// (the latter only while end lies before the project's length). An envelope
+// without points has no old value: only the removal applies to it.
+// Returns 1, or 0 for bad arguments or when a point cannot be had.
+int SetEnvelopeRange(ProjektInfo* project, SampleInfo* track, int64_t start, int64_t end, int envelope,
+                     float value);
+
+}  // namespace rx
