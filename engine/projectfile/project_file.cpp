@@ -1,5 +1,7 @@
 #include "engine/projectfile/project_file.h"
 
+#include <limits>
+
 #include <cstring>
 #include <set>
 
@@ -253,7 +255,11 @@ struct Reader {
     ObjectChunk& r = o.objc;
     const int32_t v = r.I32(ObjectChunk::kWriterVersion);
     o.version = v > 0 ? v : 0;
-    const int64_t length = r.I64(ObjectChunk::kEnd) - r.I64(ObjectChunk::kStart);
+    // Positions come from the file: a hostile pair must not overflow.
+    const int64_t start = r.I64(ObjectChunk::kStart), end = r.I64(ObjectChunk::kEnd);
+    int64_t length = 0;
+    if (__builtin_sub_overflow(end, start, &length))
+      length = end > start ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     for (size_t off : {size_t(ObjectChunk::kFadeIn), size_t(ObjectChunk::kFadeOut)}) {
       const int64_t fade = r.I32(off);
       if (fade < 0 || fade >= length) r.SetI64(off, 0);
