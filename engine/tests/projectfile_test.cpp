@@ -1,3 +1,4 @@
+#include <limits>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -105,6 +106,18 @@ TEST(ProjectFile, ArrangementRoundTripIsByteStable) {
   EXPECT_TRUE(r.doc.ranges[0].IsTake());
   EXPECT_EQ(r.doc.masterMix.size(), 2u);  // master surround and per-output chunks come back
   EXPECT_EQ(WriteProjectFileBytes(r.doc), bytes);
+}
+
+TEST(ProjectFile, ObjectPositionsAtTheExtremesLoadWithoutOverflow) {
+  // A file is outside input: start and end words far apart must not overflow
+  // when the object's length is taken, and the fades are then dropped.
+  ProjectFileDocument d = Arrangement();
+  ObjectChunk& o = d.tracks[0].objects[0].objc;
+  o.SetI64(ObjectChunk::kStart, 1);
+  o.SetI64(ObjectChunk::kEnd, std::numeric_limits<int64_t>::min());
+  const ProjectReadResult r = ReadProjectFileBytes(WriteProjectFileBytes(d));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.doc.tracks[0].objects[0].objc.I64(ObjectChunk::kFadeIn), 0);
 }
 
 TEST(ProjectFile, RangeWordsAndHeaderDefaults) {
