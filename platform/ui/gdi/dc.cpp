@@ -239,42 +239,30 @@ int GetDeviceCaps(HDC dc, int index) {
   }
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF c) {
+namespace {
+// The four colours of a DC are set and read alike: the old value comes back,
+// the alpha byte is never stored.
+template <COLORREF DcState::*kField>
+COLORREF ExchangeColour(HDC dc, COLORREF c) {
   Dc* d = GetDc(dc);
   if (!d) return CLR_INVALID;
-  COLORREF old = d->st.text;
-  d->st.text = c & 0xFFFFFF;
+  COLORREF old = d->st.*kField;
+  d->st.*kField = c & 0xFFFFFF;
   return old;
 }
-COLORREF GetTextColor(HDC dc) {
+template <COLORREF DcState::*kField>
+COLORREF ReadColour(HDC dc) {
   Dc* d = GetDc(dc);
-  return d ? d->st.text : CLR_INVALID;
+  return d ? d->st.*kField : CLR_INVALID;
 }
-COLORREF SetBkColor(HDC dc, COLORREF c) {
-  Dc* d = GetDc(dc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->st.bk;
-  d->st.bk = c & 0xFFFFFF;
-  return old;
-}
-COLORREF GetBkColor(HDC dc) {
-  Dc* d = GetDc(dc);
-  return d ? d->st.bk : CLR_INVALID;
-}
-COLORREF SetDCBrushColor(HDC dc, COLORREF c) {
-  Dc* d = GetDc(dc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->st.dcBrush;
-  d->st.dcBrush = c & 0xFFFFFF;
-  return old;
-}
-COLORREF SetDCPenColor(HDC dc, COLORREF c) {
-  Dc* d = GetDc(dc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->st.dcPen;
-  d->st.dcPen = c & 0xFFFFFF;
-  return old;
-}
+}  // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF c) { return ExchangeColour<&DcState::text>(dc, c); }
+COLORREF GetTextColor(HDC dc) { return ReadColour<&DcState::text>(dc); }
+COLORREF SetBkColor(HDC dc, COLORREF c) { return ExchangeColour<&DcState::bk>(dc, c); }
+COLORREF GetBkColor(HDC dc) { return ReadColour<&DcState::bk>(dc); }
+COLORREF SetDCBrushColor(HDC dc, COLORREF c) { return ExchangeColour<&DcState::dcBrush>(dc, c); }
+COLORREF SetDCPenColor(HDC dc, COLORREF c) { return ExchangeColour<&DcState::dcPen>(dc, c); }
 
 int SetBkMode(HDC dc, int mode) {
   Dc* d = GetDc(dc);
