@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/folders.h"
+
 namespace rx::periphery {
 
 // Where the program is configured: the program ini, section "CDBurner",
 // key "ProgramPath" (a full path to an executable).
-inline constexpr const char* kProgramIni = "restorix.ini";
+using platform::kProgramIni;
 inline constexpr const char* kBurnerSection = "CDBurner";
 inline constexpr const char* kBurnerPathKey = "ProgramPath";
 inline constexpr const char* kExchangeFileName = "QVCDRExchange.txt";

@@ -2,6 +2,9 @@
 #include <string>
 
 namespace rx::platform {
+// The program's own ini file in the settings folder (profile calls take the
+// bare name and resolve it there).
+inline constexpr const char* kProgramIni = "restorix.ini";
 // The per-user settings folder: $RESTORIX_HOME when set, else
 // $XDG_CONFIG_HOME/restorix, else ~/.config/restorix. This is where the
 // settings that live "beside the program" on other systems are kept (program
