@@ -1,8 +1,7 @@
 #include "platform/ui/bridge/qt_user_bridge.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QFileDialog>
+#include <QWidget>
 #include <QTimer>
 #include <cstdlib>
 #include <mutex>
@@ -10,6 +9,8 @@
 #include "platform/ui/bridge/dialog_layout.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/bridge/ui_thread.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/filedialog.h"
 #include "platform/ui/dlg/msgbox.h"
 
 namespace rx::ui {
@@ -32,8 +33,6 @@ DialogAnswerer CurrentAnswerer() {
   return g_answerer;
 }
 
-QString ToQt(const std::string& s) { return QString::fromStdString(s); }
-
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 // Runs a modal dialog on the user-interface thread. A modal dialog waits for
@@ -47,38 +46,29 @@ bool RunModal(const std::function<void()>& show) {
   return InvokeOnUiThread(show, watchdog > 0 ? watchdog : -1);
 }
 
-void ArmWatchdog(QDialog* dialog) {
-  const int ms = DialogTimeoutMs();
-  if (ms > 0) QTimer::singleShot(ms, dialog, [dialog] { dialog->reject(); });
-}
-
-QString ToQtPath(const std::string& stored) {
-  std::string p = stored;
-  for (char& c : p) {
-    if (c == '\\') c = '/';
-  }
-  return ToQt(p);
-}
-
+// The layer's own file dialog (the file widget hosted in a dialog window of
+// the layer), on the user-interface thread.
 bool ShowFileDialog(FileDialogRequest& request) {
-  QFileDialog dialog(nullptr, ToQt(request.title));
-  QStringList filters;
-  for (const std::string& f : ConvertFileFilter(request.filter)) filters << ToQt(f);
-  if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  if (!request.initialFolder.empty()) dialog.setDirectory(ToQtPath(request.initialFolder));
-  if (request.save) {
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-  } else {
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  DWORD flags = OFN_HIDEREADONLY | OFN_EXPLORER;
+  if (request.save) flags |= OFN_OVERWRITEPROMPT;
+  else flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | (request.multiSelect ? OFN_ALLOWMULTISELECT : 0);
+  CFileDialog dialog(request.save ? FALSE : TRUE, nullptr, nullptr, flags, request.filter.c_str(), nullptr);
+  dialog.m_ofn.title = request.title;
+  dialog.m_ofn.initialDir = request.initialFolder;
+  dialog.m_ofn.fileName = request.initialName;
+  // Unanswered, the dialog closes itself as cancelled after the watchdog
+  // time; the hosting dialog window is the parent of the appended part.
+  QTimer watchdog;
+  if (const int ms = DialogTimeoutMs(); ms > 0) {
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&dialog] {
+      if (HWND part = dialog.GetSafeHwnd(); part && ::GetParent(part)) ::EndDialog(::GetParent(part), IDCANCEL);
+    });
+    watchdog.start(ms);
   }
-  if (!request.initialName.empty()) dialog.selectFile(ToQtPath(request.initialName));
-  ArmWatchdog(&dialog);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  request.paths.clear();
-  for (const QString& path : dialog.selectedFiles()) request.paths.push_back(path.toStdString());
-  if (request.save && request.paths.size() > 1) request.paths.resize(1);
+  if (dialog.DoModal() != IDOK) return false;
+  request.paths = dialog.GetPathNames();
+  if ((request.save || !request.multiSelect) && request.paths.size() > 1) request.paths.resize(1);
   return !request.paths.empty();
 }
 

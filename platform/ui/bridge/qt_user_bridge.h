@@ -1,6 +1,7 @@
 #pragma once
 // The user bridge of the programs: message boxes, requesters and file
-// dialogs shown with Qt on the user-interface thread, whichever thread asks.
+// dialogs shown as the window layer's own dialogs on the user-interface
+// thread, whichever thread asks.
 // No Qt in this header.
 #include <cstdint>
 #include <functional>

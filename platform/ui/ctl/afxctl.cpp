@@ -637,3 +637,91 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateControl(this, kTabClass, "", style, rect, parent, id);
 }
+
+// ---- CToolTipCtrl ------------------------------------------------------------------------
+
+BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
+  RegisterStandardControls();
+  return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTooltipClass, "", WS_POPUP | style, 0, 0,
+                  0, 0, parent ? parent->GetSafeHwnd() : nullptr, nullptr);
+}
+
+void CToolTipCtrl::FillInfo(TOOLINFO& ti, CWnd* wnd, UINT_PTR toolId) const {
+  ti.hwnd = wnd ? wnd->GetSafeHwnd() : nullptr;
+  ti.uId = toolId;
+  // A whole window as the tool: it is named by its handle, its parent owns it.
+  if (toolId == 0 && wnd) {
+    ti.uFlags |= TTF_IDISHWND;
+    ti.uId = reinterpret_cast<UINT_PTR>(wnd->GetSafeHwnd());
+    ti.hwnd = ::GetParent(wnd->GetSafeHwnd()) ? ::GetParent(wnd->GetSafeHwnd()) : wnd->GetSafeHwnd();
+  }
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* wnd, const char* text, const RECT* toolRect, UINT_PTR toolId) {
+  if (!wnd) return FALSE;
+  TOOLINFO ti;
+  if (toolRect && toolId != 0) {
+    ti.hwnd = wnd->GetSafeHwnd();
+    ti.uId = toolId;
+    ti.rect = *toolRect;
+  } else {
+    FillInfo(ti, wnd, 0);
+    ti.uFlags |= TTF_SUBCLASS;
+  }
+  ti.lpszText = const_cast<char*>(text);
+  return SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)) ? TRUE : FALSE;
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* wnd, UINT textId, const RECT* toolRect, UINT_PTR toolId) {
+  if (!wnd) return FALSE;
+  TOOLINFO ti;
+  if (toolRect && toolId != 0) {
+    ti.hwnd = wnd->GetSafeHwnd();
+    ti.uId = toolId;
+    ti.rect = *toolRect;
+  } else {
+    FillInfo(ti, wnd, 0);
+    ti.uFlags |= TTF_SUBCLASS;
+  }
+  ti.hinst = nullptr;  // the string is looked up through the module stack
+  ti.lpszText = reinterpret_cast<char*>(static_cast<uintptr_t>(textId & 0xFFFF));
+  return SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)) ? TRUE : FALSE;
+}
+
+void CToolTipCtrl::DelTool(CWnd* wnd, UINT_PTR toolId) {
+  TOOLINFO ti;
+  FillInfo(ti, wnd, toolId);
+  SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void CToolTipCtrl::UpdateTipText(const char* text, CWnd* wnd, UINT_PTR toolId) {
+  TOOLINFO ti;
+  FillInfo(ti, wnd, toolId);
+  ti.lpszText = const_cast<char*>(text);
+  SendMessage(TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void CToolTipCtrl::SetToolRect(CWnd* wnd, UINT_PTR toolId, const RECT* rect) {
+  if (!rect) return;
+  TOOLINFO ti;
+  FillInfo(ti, wnd, toolId);
+  ti.rect = *rect;
+  SendMessage(TTM_NEWTOOLRECT, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+int CToolTipCtrl::GetToolCount() const { return static_cast<int>(SendMessage(TTM_GETTOOLCOUNT)); }
+void CToolTipCtrl::RelayEvent(MSG* msg) { SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg)); }
+void CToolTipCtrl::Activate(BOOL activate) { SendMessage(TTM_ACTIVATE, activate ? TRUE : FALSE); }
+void CToolTipCtrl::SetDelayTime(UINT delayMs) { SetDelayTime(TTDT_INITIAL, static_cast<int>(delayMs)); }
+void CToolTipCtrl::SetDelayTime(DWORD kind, int delayMs) {
+  SendMessage(TTM_SETDELAYTIME, kind, MAKELPARAM(delayMs, 0));
+}
+int CToolTipCtrl::GetDelayTime(DWORD kind) const { return static_cast<int>(SendMessage(TTM_GETDELAYTIME, kind)); }
+int CToolTipCtrl::SetMaxTipWidth(int width) {
+  return static_cast<int>(SendMessage(TTM_SETMAXTIPWIDTH, 0, width));
+}
+int CToolTipCtrl::GetMaxTipWidth() const { return static_cast<int>(SendMessage(TTM_GETMAXTIPWIDTH)); }
+void CToolTipCtrl::SetTipBkColor(COLORREF colour) { SendMessage(TTM_SETTIPBKCOLOR, colour); }
+void CToolTipCtrl::SetTipTextColor(COLORREF colour) { SendMessage(TTM_SETTIPTEXTCOLOR, colour); }
+void CToolTipCtrl::Pop() { SendMessage(TTM_POP); }
+void CToolTipCtrl::Update() { SendMessage(TTM_UPDATE); }

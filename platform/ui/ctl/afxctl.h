@@ -309,3 +309,37 @@ class CTabCtrl : public CWnd {
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 };
+
+// The tooltip control. Tools are whole child windows (AddTool with a window)
+// or rectangles of a window's client area (with a rectangle and an id); the
+// owner relays its mouse messages (RelayEvent, from PreTranslateMessage) or
+// lets the control watch the tool windows itself (TTF_SUBCLASS).
+class CToolTipCtrl : public CWnd {
+ public:
+  // A popup owned by `parent`.
+  BOOL Create(CWnd* parent, DWORD style = 0);
+  // `text` may be LPSTR_TEXTCALLBACK_PTR: the tool window then answers
+  // TTN_GETDISPINFO. A null rectangle makes the whole window the tool.
+  BOOL AddTool(CWnd* wnd, const char* text = LPSTR_TEXTCALLBACK_PTR, const RECT* toolRect = nullptr,
+               UINT_PTR toolId = 0);
+  BOOL AddTool(CWnd* wnd, UINT textId, const RECT* toolRect = nullptr, UINT_PTR toolId = 0);
+  void DelTool(CWnd* wnd, UINT_PTR toolId = 0);
+  void UpdateTipText(const char* text, CWnd* wnd, UINT_PTR toolId = 0);
+  void SetToolRect(CWnd* wnd, UINT_PTR toolId, const RECT* rect);
+  int GetToolCount() const;
+  void RelayEvent(MSG* msg);
+  void Activate(BOOL activate);
+  // The initial delay (TTDT_INITIAL), or one delay by its TTDT_ kind.
+  void SetDelayTime(UINT delayMs);
+  void SetDelayTime(DWORD kind, int delayMs);
+  int GetDelayTime(DWORD kind) const;
+  int SetMaxTipWidth(int width);
+  int GetMaxTipWidth() const;
+  void SetTipBkColor(COLORREF colour);
+  void SetTipTextColor(COLORREF colour);
+  void Pop();
+  void Update();
+
+ private:
+  void FillInfo(TOOLINFO& ti, CWnd* wnd, UINT_PTR toolId) const;
+};

@@ -236,8 +236,6 @@ bool InsideClient(HWND hwnd, LPARAM lParam) {
 }  // namespace
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (HandleFont(hwnd, msg, wParam, lParam, &result)) return result;
   switch (msg) {
     case WM_NCDESTROY:
       Buttons().Drop(hwnd);
@@ -249,21 +247,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) PaintButton(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_PAINT:
+      return PaintWith(hwnd, [hwnd](HDC dc) { PaintButton(hwnd, dc); });
     case WM_SETFOCUS:
       Buttons().Get(hwnd)->focus = true;
       InvalidateRect(hwnd, nullptr, FALSE);
@@ -387,7 +372,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return ControlDefProc(hwnd, msg, wParam, lParam);
 }
 
 // ---- Static ------------------------------------------------------------------------------
@@ -495,8 +480,6 @@ void PaintStatic(HWND hwnd, HDC dc) {
 }  // namespace
 
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (HandleFont(hwnd, msg, wParam, lParam, &result)) return result;
   const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
   switch (msg) {
     case WM_NCDESTROY:
@@ -509,22 +492,11 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) PaintStatic(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
+    case WM_PAINT:
+      return PaintWith(hwnd, [hwnd](HDC dc) { PaintStatic(hwnd, dc); });
     case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
       if (style & SS_NOTIFY) NotifyParent(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
-      return 0;
+      break;
     case WM_LBUTTONDOWN:
       if (style & SS_NOTIFY) NotifyParent(hwnd, STN_CLICKED);
       return 0;
@@ -545,7 +517,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return ControlDefProc(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace rx::ui::ctl

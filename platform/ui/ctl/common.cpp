@@ -1,7 +1,6 @@
 // Scroll bar, up-down, trackbar and progress controls keep their range and
 // position and answer the messages callers read them with; the status bar
-// keeps its parts and texts, the tab control its tabs and selection; the
-// tooltip keeps its tools.
+// keeps its parts and texts, the tab control its tabs and selection.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -34,37 +33,30 @@ int Clamp(const RangeState* s, int v) {
   return std::clamp(v, lo, hi);
 }
 
-void PaintBar(HWND hwnd, const RangeState* s, bool progress) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  if (dc) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    FillRect(dc, &rc, GetSysColorBrush(progress ? COLOR_BTNFACE : COLOR_3DFACE));
-    const int span = std::max(1, s->max - s->min);
-    const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & (progress ? PBS_VERTICAL : TBS_VERT);
-    const int len = vert ? rc.bottom : rc.right;
-    const int at = static_cast<int>(static_cast<long long>(s->pos - s->min) * len / span);
-    if (progress) {
-      RECT bar = vert ? RECT{0, rc.bottom - at, rc.right, rc.bottom} : RECT{0, 0, at, rc.bottom};
-      FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
-    } else {
-      RECT channel = vert ? RECT{rc.right / 2 - 2, 4, rc.right / 2 + 2, rc.bottom - 4}
-                          : RECT{4, rc.bottom / 2 - 2, rc.right - 4, rc.bottom / 2 + 2};
-      DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
-      RECT thumb = vert ? RECT{2, at - 4, rc.right - 2, at + 4} : RECT{at - 4, 2, at + 4, rc.bottom - 2};
-      FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-      DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
-    }
+void PaintBar(HWND hwnd, HDC dc, const RangeState* s, bool progress) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  FillRect(dc, &rc, GetSysColorBrush(progress ? COLOR_BTNFACE : COLOR_3DFACE));
+  const int span = std::max(1, s->max - s->min);
+  const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & (progress ? PBS_VERTICAL : TBS_VERT);
+  const int len = vert ? rc.bottom : rc.right;
+  const int at = static_cast<int>(static_cast<long long>(s->pos - s->min) * len / span);
+  if (progress) {
+    RECT bar = vert ? RECT{0, rc.bottom - at, rc.right, rc.bottom} : RECT{0, 0, at, rc.bottom};
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+  } else {
+    RECT channel = vert ? RECT{rc.right / 2 - 2, 4, rc.right / 2 + 2, rc.bottom - 4}
+                        : RECT{4, rc.bottom / 2 - 2, rc.right - 4, rc.bottom / 2 + 2};
+    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+    RECT thumb = vert ? RECT{2, at - 4, rc.right - 2, at + 4} : RECT{at - 4, 2, at + 4, rc.bottom - 2};
+    FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
   }
-  EndPaint(hwnd, &ps);
 }
 
 LRESULT Common(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (HandleFont(hwnd, msg, wParam, lParam, &result)) return result;
   if (msg == WM_NCDESTROY) Ranges().Drop(hwnd);
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return ControlDefProc(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -120,10 +112,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) {
+    case WM_PAINT:
+      return PaintWith(hwnd, [&](HDC dc) {
         RECT rc;
         GetClientRect(hwnd, &rc);
         const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT;
@@ -150,10 +140,7 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
           DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
         }
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+      });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       // Arrows scroll a line, the track a page; the owner moves the bar.
@@ -275,10 +262,8 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       UpDownStep(hwnd, s, up ? 1 : -1);
       return 0;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) {
+    case WM_PAINT:
+      return PaintWith(hwnd, [&](HDC dc) {
         RECT rc;
         GetClientRect(hwnd, &rc);
         const bool horz = GetWindowLongPtr(hwnd, GWL_STYLE) & UDS_HORZ;
@@ -288,10 +273,7 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           FillRect(dc, r, GetSysColorBrush(COLOR_BTNFACE));
           DrawEdge(dc, r, EDGE_RAISED, BF_RECT);
         }
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+      });
     default:
       break;
   }
@@ -306,8 +288,7 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->page = 20;
       break;
     case WM_PAINT:
-      PaintBar(hwnd, s, false);
-      return 0;
+      return PaintWith(hwnd, [hwnd, s](HDC dc) { PaintBar(hwnd, dc, s, false); });
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case TBM_GETPOS:
@@ -388,8 +369,7 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->step = 10;
       break;
     case WM_PAINT:
-      PaintBar(hwnd, s, true);
-      return 0;
+      return PaintWith(hwnd, [hwnd, s](HDC dc) { PaintBar(hwnd, dc, s, true); });
     case PBM_SETRANGE: {
       const LRESULT old = MAKELONG(s->min, s->max);
       s->min = LOWORD(static_cast<uintptr_t>(lParam));
@@ -527,10 +507,8 @@ LRESULT StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) {
+    case WM_PAINT:
+      return PaintWith(hwnd, [&](HDC dc) {
         HGDIOBJ old = SelectObject(dc, FontOf(hwnd));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -541,10 +519,7 @@ LRESULT StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           DrawText(dc, s->texts[i].c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }
         SelectObject(dc, old);
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+      });
     case WM_NCDESTROY:
       Parts().Drop(hwnd);
       break;
@@ -651,10 +626,8 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyParentEx(hwnd, &hdr, TCN_SELCHANGE);
       return 0;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) {
+    case WM_PAINT:
+      return PaintWith(hwnd, [&](HDC dc) {
         RECT rc;
         GetClientRect(hwnd, &rc);
         FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
@@ -669,57 +642,7 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           DrawText(dc, s->texts[i].c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         }
         SelectObject(dc, old);
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_NCDESTROY:
-      Parts().Drop(hwnd);
-      break;
-    default:
-      break;
-  }
-  return Common(hwnd, msg, wParam, lParam);
-}
-
-// The tooltip keeps its tools; showing tips on hover is not done yet, so it
-// stays hidden.
-LRESULT TooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  PartsState* s = Parts().Get(hwnd);
-  switch (msg) {
-    case TTM_ADDTOOL: {
-      const auto* ti = reinterpret_cast<const TOOLINFO*>(lParam);
-      if (!ti) return FALSE;
-      s->params.push_back(static_cast<LPARAM>(ti->uId));
-      s->texts.emplace_back(ti->lpszText && reinterpret_cast<LPARAM>(ti->lpszText) != LPSTR_TEXTCALLBACK
-                                ? ti->lpszText
-                                : "");
-      return TRUE;
-    }
-    case TTM_DELTOOL:
-    case TTM_UPDATETIPTEXT: {
-      const auto* ti = reinterpret_cast<const TOOLINFO*>(lParam);
-      if (!ti) return 0;
-      for (size_t i = 0; i < s->params.size(); ++i) {
-        if (s->params[i] != static_cast<LPARAM>(ti->uId)) continue;
-        if (msg == TTM_DELTOOL) {
-          s->params.erase(s->params.begin() + static_cast<std::ptrdiff_t>(i));
-          s->texts.erase(s->texts.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-          s->texts[i] = ti->lpszText && reinterpret_cast<LPARAM>(ti->lpszText) != LPSTR_TEXTCALLBACK
-                            ? ti->lpszText
-                            : "";
-        }
-        break;
-      }
-      return 0;
-    }
-    case TTM_GETTOOLCOUNT:
-      return static_cast<LRESULT>(s->params.size());
-    case WM_CREATE:
-      s->texts.clear();
-      s->rights.clear();
-      break;
+      });
     case WM_NCDESTROY:
       Parts().Drop(hwnd);
       break;

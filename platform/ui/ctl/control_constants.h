@@ -550,29 +550,80 @@ struct TCITEM {
 };
 
 // ---- Tooltip --------------------------------------------------------------------
-constexpr DWORD TTS_ALWAYSTIP = 0x01;
-constexpr DWORD TTS_NOPREFIX = 0x02;
-constexpr UINT TTF_IDISHWND = 0x0001;
-constexpr UINT TTF_SUBCLASS = 0x0010;
+// Texts are UTF-8, so the tooltip has one set of messages (numbered as the
+// wide forms) and one text request, TTN_GETDISPINFO (also TTN_NEEDTEXT).
+constexpr DWORD TTS_ALWAYSTIP = 0x01;  // also over inactive windows
+constexpr DWORD TTS_NOPREFIX = 0x02;   // "&" is shown, not taken as a mnemonic mark
+constexpr DWORD TTS_NOANIMATE = 0x10;
+constexpr DWORD TTS_NOFADE = 0x20;
+constexpr DWORD TTS_BALLOON = 0x40;
+constexpr UINT TTF_IDISHWND = 0x0001;  // uId is the tool's window; the whole window is the tool
+constexpr UINT TTF_CENTERTIP = 0x0002;
+constexpr UINT TTF_SUBCLASS = 0x0010;  // the tooltip watches the tool window's mouse messages itself
+constexpr UINT TTF_TRANSPARENT = 0x0100;
+constexpr UINT TTF_DI_SETITEM = 0x8000;  // TTN_GETDISPINFO: keep the answered text
 constexpr UINT TTM_ACTIVATE = WM_USER + 1;
 constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
+constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+constexpr UINT TTM_SETTIPBKCOLOR = WM_USER + 19;
+constexpr UINT TTM_SETTIPTEXTCOLOR = WM_USER + 20;
+constexpr UINT TTM_GETDELAYTIME = WM_USER + 21;
+constexpr UINT TTM_GETTIPBKCOLOR = WM_USER + 22;
+constexpr UINT TTM_GETTIPTEXTCOLOR = WM_USER + 23;
+constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
+constexpr UINT TTM_GETMAXTIPWIDTH = WM_USER + 25;
+constexpr UINT TTM_SETMARGIN = WM_USER + 26;
+constexpr UINT TTM_GETMARGIN = WM_USER + 27;
+constexpr UINT TTM_POP = WM_USER + 28;
+constexpr UINT TTM_UPDATE = WM_USER + 29;
 constexpr UINT TTM_ADDTOOL = WM_USER + 50;
 constexpr UINT TTM_DELTOOL = WM_USER + 51;
+constexpr UINT TTM_NEWTOOLRECT = WM_USER + 52;
+constexpr UINT TTM_GETTOOLINFO = WM_USER + 53;
+constexpr UINT TTM_SETTOOLINFO = WM_USER + 54;
+constexpr UINT TTM_HITTEST = WM_USER + 55;
+constexpr UINT TTM_GETTEXT = WM_USER + 56;  // wParam: buffer size (0: 80)
 constexpr UINT TTM_UPDATETIPTEXT = WM_USER + 57;
-constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
-constexpr UINT TTM_POP = WM_USER + 28;
-constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
-constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
+constexpr UINT TTM_GETCURRENTTOOL = WM_USER + 59;
+constexpr WPARAM TTDT_AUTOMATIC = 0;  // sets the other three from the initial delay
+constexpr WPARAM TTDT_RESHOW = 1;
+constexpr WPARAM TTDT_AUTOPOP = 2;
+constexpr WPARAM TTDT_INITIAL = 3;
+constexpr UINT TTN_FIRST = static_cast<UINT>(-520);
+constexpr UINT TTN_GETDISPINFO = TTN_FIRST - 0;
+constexpr UINT TTN_NEEDTEXT = TTN_GETDISPINFO;
+constexpr UINT TTN_SHOW = TTN_FIRST - 1;
+constexpr UINT TTN_POP = TTN_FIRST - 2;
+// lpszText of a tool whose owner supplies the text on request.
 constexpr LPARAM LPSTR_TEXTCALLBACK = -1;
+inline char* const LPSTR_TEXTCALLBACK_PTR = reinterpret_cast<char*>(LPSTR_TEXTCALLBACK);
 
 struct TOOLINFO {
   UINT cbSize = sizeof(TOOLINFO);
   UINT uFlags = 0;
-  HWND hwnd = nullptr;
+  HWND hwnd = nullptr;  // the window whose client area holds the tool; gets the notifications
   UINT_PTR uId = 0;
-  RECT rect{};
-  HINSTANCE hinst = nullptr;
+  RECT rect{};          // client coordinates of `hwnd` (not with TTF_IDISHWND)
+  HINSTANCE hinst = nullptr;  // with lpszText a string id (a value below 0x10000)
+  char* lpszText = nullptr;   // text, a string id, or LPSTR_TEXTCALLBACK_PTR
+  LPARAM lParam = 0;
+};
+
+struct TTHITTESTINFO {
+  HWND hwnd = nullptr;
+  POINT pt{};  // client coordinates of hwnd
+  TOOLINFO ti;
+};
+
+// TTN_GETDISPINFO: the owner answers with lpszText (a text or a string id
+// with hinst) or by filling szText.
+struct NMTTDISPINFO {
+  NMHDR hdr;
   char* lpszText = nullptr;
+  char szText[80] = {};
+  HINSTANCE hinst = nullptr;
+  UINT uFlags = 0;
   LPARAM lParam = 0;
 };
 
@@ -858,6 +909,7 @@ inline constexpr const char* kTrackbarClass = "msctls_trackbar32";
 inline constexpr const char* kProgressClass = "msctls_progress32";
 inline constexpr const char* kStatusBarClass = "msctls_statusbar32";
 inline constexpr const char* kTooltipClass = "tooltips_class32";
+inline constexpr const char* TOOLTIPS_CLASS = kTooltipClass;
 inline constexpr const char* kListViewClass = "SysListView32";
 inline constexpr const char* kTreeViewClass = "SysTreeView32";
 inline constexpr const char* kTabClass = "SysTabControl32";

@@ -22,6 +22,19 @@ HFONT FontOf(HWND hwnd);  // the set font, else the default GUI font
 // The sender's parent or, for a popup, its owner.
 HWND NotifyTarget(HWND hwnd);
 
+// WM_PAINT of a control: `paint(dc)` between BeginPaint and EndPaint.
+template <class Paint>
+LRESULT PaintWith(HWND hwnd, Paint&& paint) {
+  PAINTSTRUCT ps;
+  if (HDC dc = BeginPaint(hwnd, &ps)) paint(dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+// What the controls drawn by the layer share after their own messages: the
+// font property, a repaint when the text or the enabled state changes, then
+// the default window procedure.
+LRESULT ControlDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // Per-window state of a control class, made on first use and dropped with
 // WM_NCDESTROY.
 template <class T>

@@ -56,6 +56,22 @@ bool HandleFont(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
   return false;
 }
 
+LRESULT ControlDefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleFont(hwnd, msg, wParam, lParam, &result)) return result;
+  switch (msg) {
+    case WM_SETTEXT:
+      result = DefWindowProc(hwnd, msg, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return result;
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    default:
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
 HFONT FontOf(HWND hwnd) {
   if (void* f = GetProp(hwnd, kFontProp)) return static_cast<HFONT>(f);
   return reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));

@@ -511,17 +511,12 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) PaintList(hwnd, s, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintWith(hwnd, [hwnd, s](HDC dc) { PaintList(hwnd, s, dc); });
     default:
       break;
   }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return ControlDefProc(hwnd, msg, wParam, lParam);
 }
 
 // ---- Tree view ------------------------------------------------------------------------------
@@ -983,17 +978,12 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) PaintTree(hwnd, s, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintWith(hwnd, [hwnd, s](HDC dc) { PaintTree(hwnd, s, dc); });
     default:
       break;
   }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return ControlDefProc(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace rx::ui::ctl

@@ -10,6 +10,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog_internal.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/environment.h"
 
@@ -189,8 +190,13 @@ HWND CreateDialogFrame(const DialogTemplate& tmpl, HWND parent, DialogState* sta
   const bool child = (style & WS_CHILD) != 0;
   if (!child && !(style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION) style |= WS_POPUP;
   RECT client = DialogUnitsToPixels(RECT{tmpl.x, tmpl.y, tmpl.x + tmpl.cx, tmpl.y + tmpl.cy}, state->base);
+  // The template's menu becomes the dialog's menu bar, above the client area
+  // the template sizes.
+  HMENU menu = !child && !tmpl.menu.empty() ? LoadMenu(nullptr, tmpl.menu.c_str()) : nullptr;
+  if (!child && !tmpl.menu.empty() && !menu)
+    std::fprintf(stderr, "dialog: no menu resource \"%s\"\n", tmpl.menu.c_str());
   RECT frame{0, 0, client.right - client.left, client.bottom - client.top};
-  AdjustWindowRectEx(&frame, style, FALSE, tmpl.exStyle);
+  AdjustWindowRectEx(&frame, style, menu ? TRUE : FALSE, tmpl.exStyle);
   int width = frame.right - frame.left;
   int height = frame.bottom - frame.top;
   POINT at{client.left, client.top};
@@ -224,6 +230,7 @@ HWND CreateDialogFrame(const DialogTemplate& tmpl, HWND parent, DialogState* sta
   const bool taken = t_pending == nullptr;
   t_pending = outer;
   if (!hwnd) {
+    if (menu) DestroyMenu(menu);
     if (!taken) {
       if (state->font) DeleteObject(state->font);
       delete state;
@@ -234,6 +241,7 @@ HWND CreateDialogFrame(const DialogTemplate& tmpl, HWND parent, DialogState* sta
     // A class of the caller's that does not reach DefDlgProc at creation.
     SetProp(hwnd, kStateProp, state);
   }
+  if (menu) SetMenu(hwnd, menu);
   return hwnd;
 }
 

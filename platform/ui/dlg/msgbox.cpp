@@ -51,6 +51,7 @@ TextBlock MeasureText(const std::string& text, short minWidth, short maxWidth) {
 }
 
 struct BoxContext {
+  HICON icon = nullptr;  // shown in the icon control
   std::vector<int> buttonIds;
   int cancelId = 0;     // answered by Esc and closing; 0: neither works
   int focusId = 0;
@@ -67,6 +68,8 @@ INT_PTR BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetProp(hwnd, kContextProp, ctx);
       ctx->open.push_back(hwnd);
       if (DialogState* st = StateOf(hwnd)) st->ignoreRepeatedEsc = ctx->ignoreRepeatedEsc;
+      if (ctx->icon)
+        SendDlgItemMessage(hwnd, kMessageIconId, STM_SETICON, reinterpret_cast<WPARAM>(ctx->icon), 0);
       if (HWND focus = GetDlgItem(hwnd, ctx->focusId)) SetDialogFocus(hwnd, focus);
       return FALSE;
     }
@@ -144,6 +147,20 @@ INT_PTR RunBox(const DialogTemplate& t, HWND owner, BoxContext* ctx) {
   return DialogBoxIndirectParam(nullptr, &t, owner, &BoxProc, reinterpret_cast<LPARAM>(ctx));
 }
 
+uintptr_t StandardIcon(MessageBoxIcon icon) {
+  switch (icon) {
+    case MessageBoxIcon::kError: return IDI_HAND;
+    case MessageBoxIcon::kQuestion: return IDI_QUESTION;
+    case MessageBoxIcon::kWarning: return IDI_EXCLAMATION;
+    case MessageBoxIcon::kInformation: return IDI_ASTERISK;
+    default: return 0;
+  }
+}
+
+// The program's tip icon for requesters that show one, when its resources
+// have it; the information icon otherwise.
+constexpr UINT kTipIconId = 701;
+
 }  // namespace
 
 int LayerMessageBox(HWND owner, const std::string& text, const std::string& title, uint32_t flags) {
@@ -165,6 +182,9 @@ int LayerMessageBox(HWND owner, const std::string& text, const std::string& titl
   ctx.buttonIds = layout.buttons;
   ctx.cancelId = layout.closeButton;
   ctx.focusId = layout.defaultButton;
+  if (const uintptr_t icon = StandardIcon(layout.icon)) ctx.icon = LoadIcon(nullptr, icon);
+  // The box sounds the beep of its kind as it opens.
+  MessageBeep(flags & MB_ICONMASK);
   const INT_PTR r = RunBox(t, owner, &ctx);
   return r < 0 ? 0 : static_cast<int>(r);
 }
@@ -195,6 +215,10 @@ int LayerRequester(HWND owner, rx::platform::RequesterRequest& request) {
     ctx.buttonIds.push_back(kRequesterButtonBase + index);
   }
   ctx.cancelId = kRequesterButtonBase + layout.cancelIndex;
+  if (request.flags & kRequesterTip) {
+    ctx.icon = LoadIcon(nullptr, kTipIconId);
+    if (!ctx.icon) ctx.icon = LoadIcon(nullptr, IDI_ASTERISK);
+  }
   ctx.focusId = kRequesterButtonBase;
   ctx.hasShowAgain = box;
   // The key press that opened a two-button requester may still be

@@ -53,7 +53,61 @@ struct ResourceModule::Tables {
   std::map<UINT, DialogInitData> inits;
   std::map<UINT, std::string> strings;
   std::map<std::pair<std::string, UINT>, std::vector<uint8_t>> other;
+  std::map<std::string, MenuResource> menus;
+  std::map<std::string, AcceleratorResource> accels;
 };
+
+namespace {
+// "#12", "12" and 12 are one key; names compare without case.
+std::string NameKey(std::string_view name) {
+  std::string_view digits = name;
+  if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
+  bool number = !digits.empty() && digits.size() <= 9;
+  for (char c : digits) number = number && c >= '0' && c <= '9';
+  if (number) return ResourceNumberName(static_cast<UINT>(std::stoul(std::string(digits))));
+  return Upper(name);
+}
+}  // namespace
+
+std::string ResourceNumberName(UINT id) { return "#" + std::to_string(id); }
+
+MenuResourceItem MenuCommand(UINT id, std::string text, UINT flags) {
+  MenuResourceItem it;
+  it.id = id;
+  it.text = std::move(text);
+  it.flags = flags;
+  return it;
+}
+MenuResourceItem MenuSeparator() {
+  MenuResourceItem it;
+  it.flags = MF_SEPARATOR;
+  return it;
+}
+MenuResourceItem MenuPopup(std::string text, std::vector<MenuResourceItem> entries, UINT flags) {
+  MenuResourceItem it;
+  it.text = std::move(text);
+  it.flags = flags;
+  it.entries = std::move(entries);
+  it.popup = true;
+  return it;
+}
+
+void ResourceModule::AddMenu(UINT id, MenuResource menu) { tables_->menus[ResourceNumberName(id)] = std::move(menu); }
+void ResourceModule::AddMenu(std::string_view name, MenuResource menu) { tables_->menus[NameKey(name)] = std::move(menu); }
+void ResourceModule::AddAccelerators(UINT id, AcceleratorResource table) {
+  tables_->accels[ResourceNumberName(id)] = std::move(table);
+}
+void ResourceModule::AddAccelerators(std::string_view name, AcceleratorResource table) {
+  tables_->accels[NameKey(name)] = std::move(table);
+}
+const MenuResource* ResourceModule::FindMenu(std::string_view nameOrNumber) const {
+  auto it = tables_->menus.find(NameKey(nameOrNumber));
+  return it == tables_->menus.end() ? nullptr : &it->second;
+}
+const AcceleratorResource* ResourceModule::FindAccelerators(std::string_view nameOrNumber) const {
+  auto it = tables_->accels.find(NameKey(nameOrNumber));
+  return it == tables_->accels.end() ? nullptr : &it->second;
+}
 
 DialogTemplate WithFont(const DialogTemplate& source, std::string_view face, int pointSize) {
   DialogTemplate copy = source;
@@ -207,6 +261,23 @@ bool LoadStringResource(UINT id, std::string* out) {
 const std::vector<uint8_t>* FindResourceData(std::string_view type, UINT id) {
   for (ResourceModule* m : Stack())
     if (const auto* d = m->FindResource(type, id)) return d;
+  return nullptr;
+}
+
+const MenuResource* FindMenuResource(std::string_view nameOrNumber, HINSTANCE* foundIn) {
+  for (ResourceModule* m : Stack()) {
+    if (const MenuResource* r = m->FindMenu(nameOrNumber)) {
+      if (foundIn) *foundIn = m->handle();
+      return r;
+    }
+  }
+  if (foundIn) *foundIn = nullptr;
+  return nullptr;
+}
+
+const AcceleratorResource* FindAcceleratorResource(std::string_view nameOrNumber) {
+  for (ResourceModule* m : Stack())
+    if (const AcceleratorResource* r = m->FindAccelerators(nameOrNumber)) return r;
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/menu/menu_constants.h"
 #include "platform/ui/wintypes.h"
 
 namespace rx::ui::dlg {
@@ -37,7 +38,7 @@ struct DialogTemplate {
   short cy = 0;
   std::string fontFace;  // empty: the layer's dialog font ("MS Sans Serif" 8)
   int pointSize = 0;
-  std::string menu;       // menu resource name, kept for the frame
+  std::string menu;       // menu resource name or "#<id>": the dialog's menu bar
   std::string className;  // empty: the dialog class
   std::vector<DialogItem> items;
 };
@@ -50,6 +51,27 @@ struct DialogInitEntry {
   std::string text;
 };
 using DialogInitData = std::vector<DialogInitEntry>;
+
+// One entry of a menu resource: a command, a separator or a popup with
+// entries of its own. Texts mark the mnemonic with "&" and start the
+// shortcut column with "\t".
+struct MenuResourceItem {
+  std::string text;
+  UINT id = 0;
+  // MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_SEPARATOR, MF_MENUBREAK,
+  // MF_MENUBARBREAK, MF_HELP, MF_DEFAULT; MF_POPUP is implied by entries.
+  UINT flags = 0;
+  std::vector<MenuResourceItem> entries;  // a popup's entries
+  bool popup = false;
+};
+// A menu resource: the entries of its bar (or of its one popup).
+using MenuResource = std::vector<MenuResourceItem>;
+MenuResourceItem MenuCommand(UINT id, std::string text, UINT flags = 0);
+MenuResourceItem MenuSeparator();
+MenuResourceItem MenuPopup(std::string text, std::vector<MenuResourceItem> entries, UINT flags = 0);
+
+// An accelerator table resource.
+using AcceleratorResource = std::vector<ACCEL>;
 
 // A copy of `source` drawn in another font (the skinned dialogs use this).
 DialogTemplate WithFont(const DialogTemplate& source, std::string_view face, int pointSize);
@@ -72,6 +94,12 @@ class ResourceModule {
   // starting with '#' and empty lines are skipped). Returns the number of
   // strings taken; a malformed line is skipped and counted in `*bad`.
   int AddStringTable(std::string_view text, int* bad = nullptr);
+  // Menus and accelerator tables, by number or by name (names ignore case;
+  // "#123" and "123" name number 123).
+  void AddMenu(UINT id, MenuResource menu);
+  void AddMenu(std::string_view name, MenuResource menu);
+  void AddAccelerators(UINT id, AcceleratorResource table);
+  void AddAccelerators(std::string_view name, AcceleratorResource table);
   // Any other stored resource by type name ("BITMAP", "ICON", "CURSOR",
   // "MENU", "ACCELERATORS", ...) and id.
   void AddResource(std::string_view type, UINT id, std::vector<uint8_t> bytes);
@@ -80,6 +108,8 @@ class ResourceModule {
   const DialogInitData* FindDialogInit(UINT id) const;
   const std::string* FindString(UINT id) const;
   const std::vector<uint8_t>* FindResource(std::string_view type, UINT id) const;
+  const MenuResource* FindMenu(std::string_view nameOrNumber) const;
+  const AcceleratorResource* FindAccelerators(std::string_view nameOrNumber) const;
 
   static ResourceModule* FromHandle(HINSTANCE handle);
 
@@ -106,6 +136,15 @@ const DialogInitData* FindDialogInitData(UINT id);
 // False when no module has the string.
 bool LoadStringResource(UINT id, std::string* out);
 const std::vector<uint8_t>* FindResourceData(std::string_view type, UINT id);
+// Menus and accelerator tables through the stack, by name or number ("#12").
+const MenuResource* FindMenuResource(std::string_view nameOrNumber, HINSTANCE* foundIn = nullptr);
+const AcceleratorResource* FindAcceleratorResource(std::string_view nameOrNumber);
+// The key a resource number is stored under: "#<id>".
+std::string ResourceNumberName(UINT id);
+
+// A menu made from a resource: a bar (CreateMenu) or a popup
+// (CreatePopupMenu) with the entries' sub-menus; null for an empty resource.
+HMENU MenuFromResource(const MenuResource& resource, bool popup = false);
 
 }  // namespace rx::ui::dlg
 
@@ -116,3 +155,20 @@ HINSTANCE AfxGetInstanceHandle();
 // Copies the string (UTF-8, cut at a character boundary) and returns its
 // length; 0 when the id is unknown. A null instance searches the stack.
 int LoadString(HINSTANCE instance, UINT id, char* buffer, int maxCount);
+
+// Standard icons, drawn by the layer (32 x 32).
+constexpr uintptr_t IDI_APPLICATION = 32512;
+constexpr uintptr_t IDI_HAND = 32513;
+constexpr uintptr_t IDI_ERROR = IDI_HAND;
+constexpr uintptr_t IDI_QUESTION = 32514;
+constexpr uintptr_t IDI_EXCLAMATION = 32515;
+constexpr uintptr_t IDI_WARNING = IDI_EXCLAMATION;
+constexpr uintptr_t IDI_ASTERISK = 32516;
+constexpr uintptr_t IDI_INFORMATION = IDI_ASTERISK;
+constexpr uintptr_t IDI_WINLOGO = 32517;
+// A null instance gives the standard icon of an IDI_ id, else the "ICON"
+// resource of that id through the module stack; with an instance, that
+// module's resource. Resources are icon files (or any picture format the
+// layer reads); the largest picture of an icon file is taken. The icons are
+// shared: callers never destroy them. Null when there is no such icon.
+HICON LoadIcon(HINSTANCE instance, uintptr_t id);

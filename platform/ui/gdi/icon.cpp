@@ -47,7 +47,9 @@ HICON CreateIconIndirect(const ICONINFO* info) {
       delete icon;
       return nullptr;
     }
-    icon->color = color->image.convertToFormat(QImage::Format_ARGB32);
+    // A deep copy: the picture of a DIB section may be the caller's memory,
+    // which goes with the bitmap while the icon lives on.
+    icon->color = color->image.convertToFormat(QImage::Format_ARGB32).copy();
     // A colour picture from a DIB section keeps its alpha bytes; device
     // bitmaps are opaque pictures whose alpha byte means nothing.
     if (!color->dibSection || color->dibHeader.biBitCount != 32) {

@@ -67,6 +67,16 @@ HMENU CMenu::Detach() {
 
 BOOL CMenu::CreateMenu() { return !m_hMenu && Attach(::CreateMenu()); }
 BOOL CMenu::CreatePopupMenu() { return !m_hMenu && Attach(::CreatePopupMenu()); }
+BOOL CMenu::LoadMenu(UINT id) {
+  if (m_hMenu) return FALSE;
+  HMENU h = ::LoadMenu(nullptr, id);
+  return h && Attach(h);
+}
+BOOL CMenu::LoadMenu(const char* name) {
+  if (m_hMenu) return FALSE;
+  HMENU h = ::LoadMenu(nullptr, name);
+  return h && Attach(h);
+}
 BOOL CMenu::DestroyMenu() {
   HMENU h = Detach();
   return h ? ::DestroyMenu(h) : FALSE;
@@ -201,3 +211,9 @@ void UpdateMenuCmdUI(CWnd* target, CMenu* popup) {
     state.m_nIndexMax = popup->GetMenuItemCount();
   }
 }
+
+// ---- The menu bar of a framework window -----------------------------------------------
+
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+BOOL CWnd::SetMenu(CMenu* menu) { return ::SetMenu(m_hWnd, menu ? menu->GetSafeHmenu() : nullptr); }
+void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }

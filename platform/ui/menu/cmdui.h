@@ -25,6 +25,9 @@ class CMenu {
 
   BOOL CreateMenu();
   BOOL CreatePopupMenu();
+  // From a menu resource of the module stack.
+  BOOL LoadMenu(UINT id);
+  BOOL LoadMenu(const char* name);
   BOOL DestroyMenu();
 
   BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, const char* item = nullptr);

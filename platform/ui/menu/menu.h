@@ -55,3 +55,12 @@ int CopyAcceleratorTable(HACCEL table, ACCEL* out, int count);
 // (character entries) that matches sends WM_COMMAND (HIWORD 1) to `hwnd` and
 // returns TRUE.
 int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
+
+// ---- Menus and accelerator tables from resources -------------------------------------
+// A null instance searches the module stack (the language module first);
+// otherwise only that module. A numbered resource is also found by the name
+// "#<id>". Null when there is no such resource.
+HMENU LoadMenu(HINSTANCE instance, UINT id);
+HMENU LoadMenu(HINSTANCE instance, const char* name);
+HACCEL LoadAccelerators(HINSTANCE instance, UINT id);
+HACCEL LoadAccelerators(HINSTANCE instance, const char* name);

@@ -109,6 +109,7 @@ void ResetEnvironment() {
   rx::ui::win::ResetKeyState();
   rx::ui::win::SetCursorPosition(POINT{0, 0});
   rx::ui::win::SetModalLoopHook({});
+  rx::ui::win::SetMessageBeepHook({});
   g_heldButtons = 0;
 }
 

@@ -18,9 +18,11 @@
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/filedialog.h"
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
+#include "platform/ui/win/window_internal.h"
 
 namespace rx::ui {
 namespace {
@@ -327,16 +329,25 @@ TEST_F(BridgeDialogs, EscapeStillHeldFromBeforeDoesNotCancelATwoButtonRequester)
   rx::ui::win::ResetKeyState();
 }
 
-TEST_F(BridgeDialogs, FileDialogWindowUsesTheConvertedFiltersAndReturnsTheChoice) {
+TEST_F(BridgeDialogs, FileDialogWindowIsTheLayersFileDialogAndReturnsTheChoice) {
   QStringList filters;
-  QString folder;
-  WhenModalShown([&](QWidget* w) {
-    auto* dialog = qobject_cast<QFileDialog*>(w);
-    ASSERT_NE(dialog, nullptr);
-    filters = dialog->nameFilters();
-    folder = dialog->directory().absolutePath();
-    dialog->selectFile("take1.wav");
-    QMetaObject::invokeMethod(dialog, "accept");  // as the Save button does
+  std::string folder;
+  std::string caption;
+  WhenBoxShown([&](HWND dialog) {
+    // The layer's dialog window hosts the file widget.
+    rx::ui::win::WindowObj* w = rx::ui::win::Find(dialog);
+    ASSERT_TRUE(w && w->widget);
+    auto* files = w->widget->findChild<QFileDialog*>();
+    ASSERT_NE(files, nullptr);
+    filters = files->nameFilters();
+    char buf[512] = {};
+    SendMessage(dialog, CDM_GETFOLDERPATH, sizeof buf, reinterpret_cast<LPARAM>(buf));
+    folder = buf;
+    char title[64] = {};
+    GetWindowText(dialog, title, sizeof title);
+    caption = title;
+    SendMessage(dialog, CDM_RX_SETFILENAME, 0, reinterpret_cast<LPARAM>("take1.wav"));
+    SendMessage(dialog, CDM_RX_PRESS, IDOK, 0);
   });
   const QString root = QDir::tempPath();
   FileDialogRequest save;
@@ -348,7 +359,8 @@ TEST_F(BridgeDialogs, FileDialogWindowUsesTheConvertedFiltersAndReturnsTheChoice
   ASSERT_EQ(save.paths.size(), 1u);
   EXPECT_EQ(save.paths[0], (root + "/take1.wav").toStdString());
   EXPECT_EQ(filters, (QStringList{"Wave files (*.wav)", "All files (*)"}));
-  EXPECT_EQ(folder, root);
+  EXPECT_EQ(folder, root.toStdString());
+  EXPECT_EQ(caption, "Save as");
 }
 
 }  // namespace

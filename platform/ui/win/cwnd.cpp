@@ -262,9 +262,15 @@ void CWnd::OnNcDestroy() {
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
+namespace rx::ui::win {
+void FilterToolTipMessage(CWnd* w, const MSG* msg);  // cwnd_tooltips.cpp
+}
+
 BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
   for (HWND h = msg->hwnd; h;) {
-    if (CWnd* w = FromHandlePermanent(h); w && w->PreTranslateMessage(msg)) return TRUE;
+    CWnd* w = FromHandlePermanent(h);
+    if (w) rx::ui::win::FilterToolTipMessage(w, msg);
+    if (w && w->PreTranslateMessage(msg)) return TRUE;
     if (h == stop) break;
     WindowObj* o = Find(h);
     if (!o || !o->parent) break;  // stop at the top-level window
@@ -379,7 +385,11 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (CWnd* child = FromHandlePermanent(nm->hwndFrom); child && child != this) {
     if (child->OnChildNotify(WM_NOTIFY, wParam, lParam, result)) return TRUE;
   }
-  const auto id = static_cast<UINT>(nm->idFrom);
+  auto id = static_cast<UINT>(nm->idFrom);
+  // A tooltip's requests (TTN_ codes -520 to -549) are found in the map by
+  // the tooltip's own id, 0 for its popup; the tool stays in idFrom.
+  if (nm->code <= static_cast<UINT>(-520) && nm->code >= static_cast<UINT>(-549))
+    id = static_cast<UINT>(::GetDlgCtrlID(nm->hwndFrom));
   const MessageMapEntry* e = nullptr;
   if (!FindEntry(
           GetMessageMap(), WM_NOTIFY,

@@ -15,6 +15,8 @@ class CWnd;
 class CDC;
 class CFont;
 class CRgn;
+class CMenu;
+struct TOOLINFO;
 
 namespace rx::ui::win {
 
@@ -438,6 +440,10 @@ class CWnd {
   int GetWindowTextLength() const;
   void SetFont(CFont* font, BOOL redraw = TRUE);
   CFont* GetFont() const;
+  // The menu bar of a top-level window (defined with CMenu).
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* menu);
+  void DrawMenuBar();
 
   // Geometry.
   void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
@@ -483,6 +489,16 @@ class CWnd {
   // Timers.
   UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc = nullptr);
   BOOL KillTimer(UINT_PTR id);
+
+  // Tooltips for the child windows: mouse messages on their way to this
+  // window or its children show a tip for the tool OnToolHitTest finds,
+  // whose text the window gives in answer to TTN_NEEDTEXT (routed with id 0,
+  // the tool's window in idFrom).
+  BOOL EnableToolTips(BOOL enable = TRUE);
+  // The tool under a client point: by default a visible child with a
+  // control id (the id is returned; -1 for none), as a whole-window tool
+  // whose text is asked for.
+  virtual intptr_t OnToolHitTest(CPoint point, TOOLINFO* ti) const;
 
   // Modal loops.
   virtual int RunModalLoop(DWORD flags = 0);

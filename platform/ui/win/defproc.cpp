@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace rx::ui::win {
@@ -128,6 +129,7 @@ int DefaultNcHitTest(WindowObj* w, QPoint screen) {
       return HTBOTTOM;
     }
   }
+  if (MenuBarRect(w).contains(local)) return HTMENU;
   const QRect in = NonClientInsets(w->style, w->exStyle);
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     const int capH = (w->exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION)
@@ -175,6 +177,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       r->top += in.top();
       r->right -= in.right();
       r->bottom -= in.bottom();
+      r->top += MenuBarRect(w).height();
       if (r->right < r->left) r->right = r->left;
       if (r->bottom < r->top) r->bottom = r->top;
       return 0;
@@ -322,6 +325,28 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case HTMAXBUTTON:
           SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
           break;
+        case HTMENU: {
+          const QRect bar = MenuBarRect(w);
+          const QPoint origin = ScreenOrigin(w);
+          const POINT at{GET_X_LPARAM(lParam) - origin.x(), GET_Y_LPARAM(lParam) - origin.y()};
+          RECT item{};
+          HMENU menu = w->menu;
+          const int index = rx::ui::menu::MenuBarItemAt(
+              menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()}, at, &item);
+          if (index < 0) break;
+          // The item stays highlighted while its popup is open.
+          w->menuHot = index;
+          w->frameDirty = true;
+          const RECT screen{item.left + origin.x(), item.top + origin.y(), item.right + origin.x(),
+                            item.bottom + origin.y()};
+          rx::ui::menu::TrackMenuBarItem(hwnd, menu, index, screen);
+          if ((w = Find(hwnd))) {
+            w->menuHot = -1;
+            w->frameDirty = true;
+            RequestPump();
+          }
+          break;
+        }
         default:
           break;
       }
@@ -334,6 +359,28 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_F4 && (lParam & KF_ALTDOWN_BIT))
         SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
+    case WM_SYSCHAR: {
+      // Alt and a letter opens the menu-bar item the letter marks.
+      HWND top = TopLevelOf(hwnd);
+      WindowObj* t = Find(top);
+      if (!t || !t->menu || wParam < 0x21) return 0;
+      const int index = rx::ui::menu::MenuBarMnemonic(t->menu, static_cast<UINT>(wParam));
+      if (index < 0) {
+        MessageBeep(0);
+        return 0;
+      }
+      const QRect bar = MenuBarRect(t);
+      RECT item{};
+      if (!rx::ui::menu::MenuBarItemRect(t->menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(),
+                                                       bar.top() + bar.height()},
+                                         index, &item))
+        return 0;
+      const QPoint origin = ScreenOrigin(t);
+      const RECT screen{item.left + origin.x(), item.top + origin.y(), item.right + origin.x(),
+                        item.bottom + origin.y()};
+      rx::ui::menu::TrackMenuBarItem(top, t->menu, index, screen);
+      return 0;
+    }
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
@@ -520,7 +567,20 @@ HCURSOR GetCursor() { return g_cursor; }
 
 int ShowCursor(BOOL show) { return show ? ++g_cursorShowCount : --g_cursorShowCount; }
 
-BOOL MessageBeep(UINT) {
+namespace {
+std::function<void(UINT)>& BeepHook() {
+  static std::function<void(UINT)> hook;
+  return hook;
+}
+}  // namespace
+
+void rx::ui::win::SetMessageBeepHook(std::function<void(UINT)> hook) { BeepHook() = std::move(hook); }
+
+BOOL MessageBeep(UINT type) {
+  if (const auto hook = BeepHook()) {
+    hook(type);
+    return TRUE;
+  }
   QApplication::beep();
   return TRUE;
 }

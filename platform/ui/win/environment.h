@@ -60,6 +60,12 @@ bool IsInModalLoop(HWND hwnd);
 // dialogs through it).
 void SetModalLoopHook(std::function<void(HWND)> hook);
 
+// ---- Sounds ----------------------------------------------------------------------
+// MessageBeep calls this hook with its type instead of sounding the
+// system's beep (tests observe beeps through it); an empty function restores
+// the beep.
+void SetMessageBeepHook(std::function<void(UINT)> hook);
+
 // ---- Cross-thread sends -------------------------------------------------------------
 // How long SendMessage from another thread waits for an answer (default 5 s).
 void SetSendTimeout(unsigned ms);

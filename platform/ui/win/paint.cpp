@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace rx::ui::win {
@@ -88,7 +89,8 @@ void InvalidateWindowArea(WindowObj* w, const QRegion& area, bool erase, bool ch
 
 void DefaultNcPaint(WindowObj* w) {
   const QRect in = NonClientInsets(w->style, w->exStyle);
-  if (in.left() == 0 && in.top() == 0 && in.right() == 0 && in.bottom() == 0) return;
+  const QRect bar = MenuBarRect(w);
+  if (in.left() == 0 && in.top() == 0 && in.right() == 0 && in.bottom() == 0 && bar.isEmpty()) return;
   EnsureSurface(w);
   QPainter p(&w->surface);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -125,6 +127,15 @@ void DefaultNcPaint(WindowObj* w) {
     p.drawLine(c.right(), c.top(), c.right(), c.bottom());
   }
   p.end();
+  if (!bar.isEmpty()) {
+    const HWND h = w->hwnd;
+    if (HDC dc = GetWindowDC(h)) {
+      rx::ui::menu::PaintMenuBar(w->menu, dc, RECT{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()},
+                                 w->menuHot);
+      ReleaseDC(h, dc);
+    }
+    if (!(w = Find(h))) return;
+  }
   SurfaceChanged(w);
 }
 

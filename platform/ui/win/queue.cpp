@@ -478,7 +478,13 @@ BOOL PeekMessage(MSG* out, HWND filter, UINT first, UINT last, UINT removeFlags)
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   UINT ch = 0;
-  if (!TakeTypedChar(*msg, &ch)) return FALSE;
+  if (!TakeTypedChar(*msg, &ch)) {
+    // Alt and a letter or digit types no text, but menus and dialogs take
+    // it as a mnemonic: the system character is the key's own.
+    const auto vk = static_cast<UINT>(msg->wParam);
+    if (msg->message != WM_SYSKEYDOWN || !((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) return FALSE;
+    ch = (vk >= 'A' && vk <= 'Z' && GetKeyState(VK_SHIFT) >= 0) ? vk + 32 : vk;
+  }
   UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   MSG m{msg->hwnd, charMsg, ch, msg->lParam, msg->time, msg->pt};
   std::lock_guard<std::mutex> lock(g_queueMutex);

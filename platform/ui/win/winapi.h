@@ -231,6 +231,14 @@ int GetWindowRgn(HWND hwnd, HRGN rgn);
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 
+// ---- Menu bar -------------------------------------------------------------------
+// The menu bar of a top-level window (also the HMENU given to CreateWindowEx
+// for one). The window destroys its bar with itself; SetMenu leaves the
+// previous one to the caller. Children have no bar.
+BOOL SetMenu(HWND hwnd, HMENU menu);
+HMENU GetMenu(HWND hwnd);
+BOOL DrawMenuBar(HWND hwnd);  // repaints the bar after its items changed
+
 // ---- Hit testing ------------------------------------------------------------
 HWND WindowFromPoint(POINT screenPt);
 HWND ChildWindowFromPoint(HWND parent, POINT clientPt);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace rx::ui::win {
@@ -286,8 +287,11 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     w->parent = parent;
     w->id = static_cast<LONG_PTR>(reinterpret_cast<uintptr_t>(menuOrId));
   } else {
-    // A top-level window is owned by the root of the window it was given.
+    // A top-level window is owned by the root of the window it was given;
+    // the menu it is given is its menu bar.
     w->owner = parent ? TopLevelOf(parent) : nullptr;
+    if (menuOrId && IsMenu(menuOrId)) w->menu = menuOrId;
+    else if (!cls->menuName.empty()) w->menu = LoadMenu(nullptr, cls->menuName.c_str());
   }
   if (x == CW_USEDEFAULT) x = y = 40;
   if (width == CW_USEDEFAULT) width = 640, height = 480;
@@ -403,6 +407,8 @@ void FinishTree(HWND h) {
   if (!w) return;
   if (WindowObj* p = Find(w->parent)) RemoveFromList(p->children, h);
   RemoveFromList(g_topLevels, h);
+  // The menu bar goes with its window.
+  if (w->menu) DestroyMenu(w->menu);
   FreeSlot(h);
 }
 
@@ -721,6 +727,14 @@ QRect NonClientInsets(DWORD style, DWORD exStyle) {
   return QRect(QPoint(l, t), QPoint(r, b));
 }
 
+QRect MenuBarRect(const WindowObj* w) {
+  if (!w->menu || (w->style & WS_CHILD)) return {};
+  const QRect in = NonClientInsets(w->style & ~(WS_VSCROLL | WS_HSCROLL),
+                                   w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+  return QRect(in.left(), in.top(), std::max(0, w->rect.width() - in.left() - in.right()),
+               GetSystemMetrics(SM_CYMENU));
+}
+
 void RecalcClient(WindowObj* w, bool existing) {
   HWND h = w->hwnd;
   const QRect wr = w->rect;
@@ -814,6 +828,29 @@ BOOL AdjustWindowRectEx(RECT* r, DWORD style, BOOL menu, DWORD exStyle) {
   r->right += in.right();
   r->bottom += in.bottom();
   if (menu) r->top -= GetSystemMetrics(SM_CYMENU);
+  return TRUE;
+}
+
+BOOL SetMenu(HWND hwnd, HMENU menu) {
+  WindowObj* w = Find(hwnd);
+  if (!w || (w->style & WS_CHILD) || (menu && !IsMenu(menu))) return FALSE;
+  // The previous bar stays with the caller, who may destroy it.
+  w->menu = menu;
+  w->menuHot = -1;
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  return TRUE;
+}
+
+HMENU GetMenu(HWND hwnd) {
+  WindowObj* w = Find(hwnd);
+  return w && !(w->style & WS_CHILD) && w->menu && IsMenu(w->menu) ? w->menu : nullptr;
+}
+
+BOOL DrawMenuBar(HWND hwnd) {
+  WindowObj* w = Find(hwnd);
+  if (!w || !w->menu) return FALSE;
+  w->frameDirty = true;
+  RequestPump();
   return TRUE;
 }
 

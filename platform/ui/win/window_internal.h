@@ -64,6 +64,8 @@ struct WindowObj {
   void* framework = nullptr;  // the CWnd attached to the window, if any
   bool frameworkTemporary = false;
   int dcCount = 0;
+  HMENU menu = nullptr;  // the menu bar of a top-level window
+  int menuHot = -1;      // the bar item whose popup is open
 };
 
 // Registry (UI thread unless noted).
@@ -112,6 +114,9 @@ void SyncWidgetGeometry(WindowObj* w);
 void ApplyShapeToWidget(WindowObj* w);
 int DefaultNcHitTest(WindowObj* w, QPoint screen);
 QRect NonClientInsets(DWORD style, DWORD exStyle);  // left, top, right, bottom as a rect
+// The row of the menu bar (window coordinates), below the caption; empty
+// without a bar.
+QRect MenuBarRect(const WindowObj* w);
 
 // Input.
 void OnWindowDestroyed(HWND hwnd);  // capture, focus, activation clean-up

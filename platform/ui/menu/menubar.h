@@ -1,0 +1,22 @@
+#pragma once
+// The menu bar of a top-level window: laid out, drawn and tracked by the
+// menu code for the window layer, which keeps the bar's menu and reserves
+// its row in the non-client area. No Qt here.
+#include "platform/ui/menu/menu_constants.h"
+
+namespace rx::ui::menu {
+
+// Draws the bar's items into `windowDc` (window coordinates) within `bar`.
+void PaintMenuBar(HMENU menu, HDC windowDc, const RECT& bar, int hotIndex);
+// The bar item at a point (window coordinates) and its rectangle; -1 when
+// the point is on no item.
+int MenuBarItemAt(HMENU menu, const RECT& bar, POINT windowPt, RECT* itemRect);
+// The rectangle of a bar item; false when it has none.
+bool MenuBarItemRect(HMENU menu, const RECT& bar, int index, RECT* itemRect);
+// The bar item whose text marks `ch` with "&" (case ignored); -1 for none.
+int MenuBarMnemonic(HMENU menu, UINT ch);
+// Opens the item's popup below it (WM_INITMENUPOPUP, WM_COMMAND for the
+// choice go to `hwnd`), or posts the command of a plain bar item.
+void TrackMenuBarItem(HWND hwnd, HMENU menu, int index, const RECT& itemScreen);
+
+}  // namespace rx::ui::menu
