@@ -1,10 +1,13 @@
 #include "effects/chains/object_audio_state.h"
 
 #include <cmath>
+#include <utility>
 
+#include "effects/services/object_fx.h"
 #include "effects/tempo/object_tempo.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/services/effproc_playglobals.h"
 #include "engine/services/project_engine.h"
 
 bool GetStretchAlgorithmOption(int32_t code, int32_t* group, int32_t* option, int32_t* variant) {
@@ -115,4 +118,76 @@ void UpdateObjectStretchAlgorithm(rx::PlayListEntry* object, rx::ProjektInfo*) {
   else if (w & 0x10000000)
     code = 2048;
   SetObjectStretchAlgorithm(object, code, true);
+}
+
+namespace {
+
+// Calls f(track, object) for every object of every track of the project;
+// undo placeholders are skipped.
+template <class F>
+void ForEachObject(rx::ProjektInfo* project, F&& f) {
+  if (!project || !project->pi_Samples.first) return;
+  for (rx::SampleInfo* track = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples); track;
+       track = rx::ListNextAs(track)) {
+    if (!track->si_Objects.first) continue;
+    for (rx::PlayListEntry* e = rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects); e; e = rx::ListNextAs(e)) {
+      if (e->ple_Kind == rx::kEntryObject) f(track, e);
+    }
+  }
+}
+
+std::function<void(rx::ProjektInfo*, rx::PlayListEntry*)>& HintShower() {
+  static std::function<void(rx::ProjektInfo*, rx::PlayListEntry*)> f;
+  return f;
+}
+
+}  // namespace
+
+void UpdateProjectStretchAlgorithms(rx::ProjektInfo* project) {
+  ForEachObject(project, [project](rx::SampleInfo*, rx::PlayListEntry* object) {
+    if (object->ple_SI && (object->ple_SI->si_Flags & (rx::kSiRam | rx::kSiDisk)))
+      UpdateObjectStretchAlgorithm(object, project);
+  });
+  TAFXFillContext& context = rx::GetPlaybackGlobals().fillContext;
+  context.flags &= ~0x1u;
+  RefreshFillContextEngine(&context);
+}
+
+void CleanProjectObjectEffects(rx::ProjektInfo* project) {
+  if (project && project->pi_Kind == rx::kProjektVirtual && !(project->pi_Flags & rx::kPiWaveView)) {
+    ForEachObject(project, [](rx::SampleInfo*, rx::PlayListEntry* object) {
+      // A chain the mix still holds must not go away under it.
+      rx::PlayLock lock;
+      rx::CleanObjectAudioEffects(object, 1);
+    });
+  }
+  TAFXFillContext& context = rx::GetPlaybackGlobals().fillContext;
+  RefreshFillContextEngine(&context);
+  ResetFillContext(&context);
+}
+
+bool ShiftSelectedObjectsPitch(rx::ProjektInfo* project, float step) {
+  if (!project || project->pi_Kind != rx::kProjektVirtual || !project->pi_Samples.first ||
+      rx::ListIsEmpty(&project->pi_Samples))
+    return false;
+  rx::PlayListEntry* first = nullptr;
+  ForEachObject(project, [&](rx::SampleInfo* track, rx::PlayListEntry* object) {
+    if (!(object->ple_Flags & 0x1) || (object->ple_Flags2 & kStretchResample)) return;
+    const float before = GetObjectPitchFactor(object);
+    SetObjectPitchFactor(object, before + step);
+    UpdateObjectStretchAlgorithm(object, project);
+    // The view keeps a track's redraw state in its extension record.
+    rx::GetSampleExtension(track, 1);
+    // An object without a tempo/pitch effect keeps its pitch; it counts as
+    // unchanged so that nothing is redrawn for it.
+    if (!first && GetObjectPitchFactor(object) != before) first = object;
+  });
+  if (!first) return false;
+  if (project->pi_Window && HintShower()) HintShower()(project, first);
+  rx::RedrawProjectTracks(project, 0, 1);
+  return true;
+}
+
+void SetObjectPitchHintShower(std::function<void(rx::ProjektInfo*, rx::PlayListEntry*)> shower) {
+  HintShower() = std::move(shower);
 }

@@ -3,6 +3,7 @@
 // effect uses, the object's own stretch-mode bits that remember the user's
 // choice, and the table the batch dialog offers.
 #include <cstdint>
+#include <functional>
 
 namespace rx {
 struct PlayListEntry;
@@ -31,3 +32,19 @@ int32_t GetStretchModeAlgorithm(const rx::PlayListEntry* object);
 bool TakeStretchModeFromChain(rx::PlayListEntry* object);
 // Chooses and sets the algorithm that the object's settings need.
 void UpdateObjectStretchAlgorithm(rx::PlayListEntry* object, rx::ProjektInfo* project);
+
+// At the start of playback: every object of every track whose source is a
+// RAM or disk sample gets its algorithm updated; the playback fill context
+// drops flag 0x1 and its tempo engine takes the play-buffer length.
+void UpdateProjectStretchAlgorithms(rx::ProjektInfo* project);
+// At the end of playback: the objects of an arrangement (not one that shows
+// a wave project) release chains that hold no effect any more; the playback
+// fill context is refreshed and reset.
+void CleanProjectObjectEffects(rx::ProjektInfo* project);
+// The keyboard nudge: adds `step` to the pitch of every selected object of
+// an arrangement that is not in resample mode. True when a pitch changed.
+bool ShiftSelectedObjectsPitch(rx::ProjektInfo* project, float step);
+// The arrangement view shows its object hint (string 654) for the first
+// object a nudge changed, when the object's handle is visible in the current
+// pane; the view installs this. Without it no hint is shown.
+void SetObjectPitchHintShower(std::function<void(rx::ProjektInfo*, rx::PlayListEntry*)> shower);
