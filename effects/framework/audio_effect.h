@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "effects/framework/afx_interface.h"
@@ -12,6 +13,11 @@
 #include "effects/framework/mrlist.h"
 
 class TAFXSampleFifo;
+namespace rx::projectfile {
+class RiffWriter;
+struct RiffChunk;
+}  // namespace rx::projectfile
+struct TAFXTempoRecord;
 class EffectWorkBufferSet;
 struct TAFXSourceDesc;
 struct TAFXFillContext;
@@ -170,6 +176,23 @@ struct AudioEffectPreset {
   uint8_t prefixed = 0;
 };
 
+// What an effect's dialog is opened with: where the effect sits (a track or
+// the master section) and the chain slot that holds it.
+struct TAFXDialogContext {
+  int32_t kind = -1;    // 3 track, 4 master, -1 none
+  int32_t number = -1;  // the track number, -1 none
+  int32_t reserved1 = 0;
+  int32_t reserved2 = 0;
+  int32_t slotIndex = -1;
+  // [3] the dialog switched the effect on, [4] it took the effect out of
+  // bypass, [5] an option of the caller.
+  uint8_t options[6] = {};
+  int32_t reserved3 = -1;
+  int32_t reserved4 = -1;
+  CAudioEffect** chainSlot = nullptr;  // may be null
+  void* reserved = nullptr;
+};
+
 struct EditCopyRecord {
   CAudioEffect* untouched = nullptr;
   CAudioEffect* chain = nullptr;
@@ -272,7 +295,8 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   virtual int ProcessBlock(uint8_t* /*buffer*/, int32_t /*bytes*/, EffectWorkBufferSet* /*buffers*/) { return 0; }
   virtual int Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers);
   virtual int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers);
-  virtual int OpenDialog(void* /*parent*/) { return -1; }
+  // The base opens the dialog registered for the effect id (-1 without one).
+  virtual int OpenDialog(TAFXDialogContext* context);
   virtual int BeforeOpenDialog() { return -1; }
   virtual int AfterOpenDialog() { return -1; }
   // 79 .. 100: presets
@@ -315,18 +339,26 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
     return data ? 0 : afx::kBadArgument;
   }
   virtual int OnIniTransfer(int /*saving*/) { return 1; }
-  // 111 .. 119: the effect's part of stored chain data (written by the
-  // chain-file code; not supported by the base).
-  virtual bool ReadRiff(void* /*file*/, void* /*parentChunk*/) { return false; }
-  virtual bool ReadParameterChunk(void* /*file*/, void* /*chunk*/) { return false; }
-  virtual bool ReadUserData(void* /*file*/, void* /*chunk*/) { return false; }
-  virtual int WriteRiff(void* /*file*/) { return afx::kNotSupported; }
-  virtual int WriteParameters(void* /*file*/) { return afx::kNotSupported; }
-  virtual int WriteParameter(void* /*file*/, int /*index*/) { return afx::kNotSupported; }
-  virtual int WriteBufferParameter(void* /*file*/, CAudioParameterBuffer* /*buffer*/, bool /*second*/) {
-    return afx::kNotSupported;
-  }
-  virtual int WriteUserData(void* /*file*/, const void* /*data*/, int32_t /*length*/) { return afx::kNotSupported; }
+  // 111 .. 119: the effect's stored form inside RIFF data ("AFXE" records,
+  // effects/stored). The base reads and writes the common record; an effect
+  // with data of its own overrides a slot and calls the base for the rest.
+  // Reads the "AFXD" list of an "AFXE" record (parameters, buffers, extra
+  // data and, for a chain, its members) and restores the capability word;
+  // `header` holds the eight "FXHD" words.
+  virtual bool ReadRiff(const rx::projectfile::RiffChunk& afxe, const uint32_t* header, const TAFXStreamInfo* stream);
+  // One "AFXP" chunk (the chunk's data).
+  virtual bool ReadParameterChunk(std::string_view data);
+  // One "FXUL" list.
+  virtual bool ReadUserData(const rx::projectfile::RiffChunk& fxul);
+  // The whole "AFXE" record; true without writing for an internal effect.
+  virtual bool WriteRiff(rx::projectfile::RiffWriter* writer, bool storeSecond);
+  // The content of "AFXD": every parameter, buffer parameter and extra-data
+  // block.
+  virtual bool WriteParameters(rx::projectfile::RiffWriter* writer, bool storeSecond);
+  virtual bool WriteParameter(rx::projectfile::RiffWriter* writer, int index);
+  virtual bool WriteBufferParameter(rx::projectfile::RiffWriter* writer, CAudioParameterBuffer* buffer, bool storeSecond);
+  // One "FXUL" list: `id` is the buffer id or extra-data index.
+  virtual bool WriteUserData(rx::projectfile::RiffWriter* writer, const void* data, int32_t length, int32_t id, int32_t kind);
   virtual int BeforeReadRiff() { return 0; }
   // 120 .. 128
   virtual int LoadFromIni(const char* file, int group, int ignored = 0);
@@ -468,6 +500,13 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   float GetAutomationLaneValue(TAFXAutomationQuery* query);
   int CountQueryClickMarkers(TAFXAutomationQuery* query);
 
+  // Opens the effect's dialog: switches the effect's capability 0x4 on, lets
+  // BeforeOpenDialog refuse (-2), gives a stopped effect the stream of the
+  // context's chain and its engine interface, then OpenDialog and
+  // AfterOpenDialog. A dialog result of 1 or 2 marks the effect as edited
+  // (switch bit 0x400). The result is OpenDialog's.
+  int OpenEffectDialog(TAFXDialogContext* context);
+
   // Facade support: the compound chain a facade stands for (null otherwise).
   virtual CAudioEffect* GetCompoundChain() { return nullptr; }
 
@@ -475,6 +514,9 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   friend class CAudioEffectTestAccess;
   friend class CAudioEffChain;
   int ApplyCommonParameters(uint8_t* block, int32_t bytes);
+  // Offline stream: refills the FIFO by one block after a block that read
+  // its input out of the FIFO without writing into it.
+  int TopUpOfflineFifo(int32_t length, const TAFXTempoRecord* tempo, int frameBytes);
   int RunLatencyQuery();
   void SetEffectIdField(AudioEffectId id) { effectId_ = id; }
   void SetProcessingFormat(uint8_t f) { procFormat_ = f; }

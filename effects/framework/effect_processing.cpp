@@ -12,6 +12,8 @@
 #include "effects/framework/fill_context.h"
 #include "effects/framework/sample_fifo.h"
 #include "engine/core/fastmem.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "io/services/effects_playback_thread.h"
 
 namespace {
@@ -529,6 +531,9 @@ uint8_t* CAudioEffect::GetInputBlock(int32_t bytes, bool restart, EffectWorkBuff
     const int32_t minimum = std::max({blockBytes_, latencyBytes_, bytes}) - fifo_->Held();
     uint8_t* at = fifo_->ReserveWrite(fill, std::max(minimum, 0));
     if (!at) return nullptr;
+    // Each block carries the markers of its own fill only: what the context
+    // still holds came with earlier input and is already in the FIFO.
+    FreeFillMarkers(fillContext_);
     const int r = FillInputBlock(at, fill, nullptr);
     if (r != 0) {
       if (r < 0) return nullptr;
@@ -693,6 +698,9 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     const uint32_t previous = GetState();
     SetState(EFFECT_CALC_ASYNCH);
     if (fifo_) fifo_->StartCounting();
+    // Whether the block takes its input out of the FIFO (the look-ahead path)
+    // or straight from the fill source decides how the FIFO follows the stream.
+    const int64_t readBefore = fifo_ ? fifo_->TotalRead() : 0;
     TAFXTempoRecord tempo;
     result = DoProcess(buffer, length, &tempo, buffers);
     if (fillContext_) {
@@ -705,10 +713,18 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     }
     if (fifo_) {
       const bool underrun = (fifo_->StateFlags() & 0x8) != 0;
+      const int64_t written = fifo_->GetCounter();
+      const bool fedFromFifo = fifo_->TotalRead() != readBefore;
       fifo_->StopCounting();
       const int frame = std::max(1, AfxFrameBytes(procFormat_));
       if (std::fabs(tempo.ratio - 1.0f) >= 1e-6f || tempo.flag) {
         fifo_->Advance(-1, nullptr, 1);
+      } else if (result >= 0 && kind == 0x10 && written == 0 && fedFromFifo) {
+        // The block was read from input already held in the FIFO: pull one
+        // block more so the look-ahead stays as deep as before. A block that
+        // came straight from the fill source must not pull again, or every
+        // other block of the source would be skipped.
+        result = TopUpOfflineFifo(length, &tempo, frame);
       } else if ((kind == 0x40 || kind == 0x80) && underrun) {
         result = afx::kFifoEmpty;
       } else if (result >= 0) {
@@ -755,6 +771,37 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
       WidenSamplesInPlace(buffer, bytes, procFormat_, outFmt);
     }
   }
+  return result;
+}
+
+namespace {
+
+void MoveMarkers(rx::CountedList* from, rx::CountedList* to) {
+  while (rx::ListNode* n = rx::ListRemHeadLocked(&from->list, &from->count, rx::kListIndexLists))
+    rx::ListAddTail(&to->list, n, &to->count, rx::kListIndexLists);
+}
+
+}  // namespace
+
+int CAudioEffect::TopUpOfflineFifo(int32_t length, const TAFXTempoRecord* tempo, int frameBytes) {
+  uint8_t* at = fifo_->ReserveWrite(length, 0);
+  if (!at) return afx::kNoMemory;
+  // The context keeps the markers of the block just processed for whoever
+  // reads them after this call; the markers of the new input go into the
+  // FIFO with it and nowhere else.
+  TAFXFillContext* const c = fillContext_;
+  const bool keep = c && c->markerListReady;
+  rx::CountedList kept{};
+  rx::ListInit(&kept.list, &kept.count);
+  if (keep) MoveMarkers(&c->markers, &kept);
+  const int result = FillInputBlock(at, length, nullptr);
+  if (result >= 0) {
+    PutFillMarkersIntoFifo(at);
+    fifo_->CommitWrite(at, length);
+    fifo_->Advance(length, tempo, frameBytes);
+  }
+  FreeFillMarkers(c);
+  if (keep) MoveMarkers(&kept, &c->markers);
   return result;
 }
 

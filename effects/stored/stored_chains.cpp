@@ -42,56 +42,6 @@ float GetF32(const uint8_t* p) {
   return f;
 }
 
-bool WriteUserData(RiffWriter& w, const void* data, int32_t size, int32_t id, int32_t kind) {
-  if (!data || size <= 0) return false;
-  w.BeginList("FXUL");
-  uint8_t h[12];
-  PutU32(h, static_cast<uint32_t>(id));
-  PutU32(h + 4, static_cast<uint32_t>(size));
-  PutU32(h + 8, static_cast<uint32_t>(kind));
-  w.Chunk("FXUH", h, sizeof h);
-  w.Chunk("FXUD", data, static_cast<size_t>(size));
-  return w.End();
-}
-
-bool WriteData(RiffWriter& w, CAudioEffect* e, bool storeSecond) {
-  bool ok = true;
-  const int n = e->GetParameterCount();
-  for (int i = 0; i < n; ++i) {
-    CAudioParameter* p = e->ParameterAt(i);
-    if (!p || !p->IsStored()) continue;
-    float lo = 0, hi = 0, def = 0;
-    if (!e->GetParameterRangeById(p->GetId(), &lo, &hi, &def)) {
-      ok = false;
-      continue;
-    }
-    uint8_t r[44] = {};
-    PutU32(r, static_cast<uint32_t>(p->GetId()));
-    std::strncpy(reinterpret_cast<char*>(r + 4), p->GetName(), 18);
-    PutF32(r + 24, lo);
-    PutF32(r + 28, hi);
-    PutF32(r + 32, def);
-    PutF32(r + 36, p->GetValue());
-    PutU32(r + 40, static_cast<uint32_t>(p->GetAutomationIndex()));
-    w.Chunk("AFXP", r, sizeof r);
-  }
-  for (CAudioParameterBuffer* b = e->BeginBufferIteration(); b; b = e->NextBuffer()) {
-    if (!b->IsStored()) continue;
-    const int kind = (b->GetKind() == 5 || b->GetKind() == 8) ? b->GetKind() : 2;
-    const bool second = storeSecond && b->SecondData() && b->SecondSize() > 0;
-    ok = WriteUserData(w, second ? b->SecondData() : b->Data(), second ? b->SecondSize() : b->Size(), b->GetId(),
-                       second ? kind + 1 : kind) && ok;
-  }
-  e->EndBufferIteration();
-  for (int index = 0;; ++index) {
-    int32_t length = 0;
-    const void* data = e->GetExtraData(&length);
-    if (!data || length <= 0 || index > 0) break;  // one extra-data block per effect in this framework
-    ok = WriteUserData(w, data, length, index, 0) && ok;
-  }
-  return ok;
-}
-
 bool WriteRecord(RiffWriter& w, CAudioEffect* e, bool storeSecond, const std::vector<CAudioEffect*>* members) {
   const uint32_t cap = e->AddCapabilityFlags(0);
   if (cap & 0x2000) return true;
@@ -115,7 +65,7 @@ bool WriteRecord(RiffWriter& w, CAudioEffect* e, bool storeSecond, const std::ve
   }
   w.Chunk("FXHD", h, sizeof h);
   w.BeginList("AFXD");
-  bool ok = WriteData(w, e, storeSecond);
+  bool ok = e->WriteParameters(&w, storeSecond);
   if (chain) {
     ok = true;  // a chain's own data does not decide its result
     for (CAudioEffect* m : stored) {
@@ -191,7 +141,7 @@ bool ConvertParameter(CAudioEffect* e, int32_t id, int32_t version, float* value
   return true;
 }
 
-bool ReadParameter(CAudioEffect* e, std::string_view data) {
+bool ReadParameterRecord(CAudioEffect* e, std::string_view data) {
   uint8_t r[44] = {};
   std::memcpy(r, data.data(), std::min<size_t>(data.size(), sizeof r));
   const int32_t id = static_cast<int32_t>(GetU32(r));
@@ -205,7 +155,7 @@ bool ReadParameter(CAudioEffect* e, std::string_view data) {
   return true;
 }
 
-bool ReadUserData(CAudioEffect* e, const RiffChunk& list) {
+bool ReadUserDataList(CAudioEffect* e, const RiffChunk& list) {
   RiffReader r(list.data);
   RiffChunk head, body;
   if (!r.Next(&head) || !head.Is("FXUH") || head.data.size() != 12) return false;
@@ -257,9 +207,9 @@ bool ReadBody(CAudioEffect* e, const RiffChunk& afxd, const TAFXStreamInfo* stre
   while (r.Next(&c)) {
     bool ok = true;
     if (c.Is("AFXP")) {
-      ok = ReadParameter(e, c.data);
+      ok = e->ReadParameterChunk(c.data);
     } else if (c.IsList("FXUL")) {
-      ok = ReadUserData(e, c);
+      ok = e->ReadUserData(c);
     } else if (c.IsList("AFXE") && chain) {
       CAudioEffect* m = ReadEffectRiff(c, e, stream);
       // A member that fails does not fail its chain.
@@ -274,12 +224,89 @@ bool ReadBody(CAudioEffect* e, const RiffChunk& afxd, const TAFXStreamInfo* stre
 
 bool WriteEffectRecord(RiffWriter* writer, CAudioEffect* effect, bool storeSecond) {
   if (!writer || !effect) return false;
+  return effect->WriteRiff(writer, storeSecond);
+}
+
+bool WriteStoredRecord(RiffWriter* writer, CAudioEffect* effect, bool storeSecond) {
+  if (!writer || !effect) return false;
   if (IsChain(effect)) {
     const auto members = MembersOf(effect);
     return WriteRecord(*writer, effect, storeSecond, &members);
   }
   return WriteRecord(*writer, effect, storeSecond, nullptr);
 }
+
+bool WriteStoredData(RiffWriter* writer, CAudioEffect* e, bool storeSecond) {
+  if (!writer || !e) return false;
+  bool ok = true;
+  const int n = e->GetParameterCount();
+  for (int i = 0; i < n; ++i) ok = e->WriteParameter(writer, i) && ok;
+  for (CAudioParameterBuffer* b = e->BeginBufferIteration(); b; b = e->NextBuffer())
+    ok = e->WriteBufferParameter(writer, b, storeSecond) && ok;
+  e->EndBufferIteration();
+  for (int index = 0;; ++index) {
+    int32_t length = 0;
+    const void* data = e->GetExtraData(&length);
+    if (!data || length <= 0 || index > 0) break;  // one extra-data block per effect in this framework
+    ok = e->WriteUserData(writer, data, length, index, 0) && ok;
+  }
+  return ok;
+}
+
+bool WriteStoredParameter(RiffWriter* writer, CAudioEffect* e, int index) {
+  if (!writer || !e) return false;
+  CAudioParameter* p = e->ParameterAt(index);
+  if (!p) return false;
+  if (!p->IsStored()) return true;
+  float lo = 0, hi = 0, def = 0;
+  if (!e->GetParameterRangeById(p->GetId(), &lo, &hi, &def)) return false;
+  uint8_t r[44] = {};
+  PutU32(r, static_cast<uint32_t>(p->GetId()));
+  std::strncpy(reinterpret_cast<char*>(r + 4), p->GetName(), 18);
+  PutF32(r + 24, lo);
+  PutF32(r + 28, hi);
+  PutF32(r + 32, def);
+  PutF32(r + 36, p->GetValue());
+  PutU32(r + 40, static_cast<uint32_t>(p->GetAutomationIndex()));
+  writer->Chunk("AFXP", r, sizeof r);
+  return true;
+}
+
+bool WriteStoredBuffer(RiffWriter* writer, CAudioEffect* e, CAudioParameterBuffer* b, bool storeSecond) {
+  if (!writer || !e || !b) return false;
+  if (!b->IsStored()) return true;
+  const int kind = (b->GetKind() == 5 || b->GetKind() == 8) ? b->GetKind() : 2;
+  const bool second = storeSecond && b->SecondData() && b->SecondSize() > 0;
+  return e->WriteUserData(writer, second ? b->SecondData() : b->Data(), second ? b->SecondSize() : b->Size(),
+                          b->GetId(), second ? kind + 1 : kind);
+}
+
+bool WriteStoredUserData(RiffWriter* writer, const void* data, int32_t size, int32_t id, int32_t kind) {
+  if (!writer || !data || size <= 0) return false;
+  writer->BeginList("FXUL");
+  uint8_t h[12];
+  PutU32(h, static_cast<uint32_t>(id));
+  PutU32(h + 4, static_cast<uint32_t>(size));
+  PutU32(h + 8, static_cast<uint32_t>(kind));
+  writer->Chunk("FXUH", h, sizeof h);
+  writer->Chunk("FXUD", data, static_cast<size_t>(size));
+  return writer->End();
+}
+
+bool ReadStoredRecord(CAudioEffect* e, const RiffChunk& afxe, const uint32_t* header, const TAFXStreamInfo* stream) {
+  if (!e || !header) return false;
+  RiffReader r(afxe.data);
+  RiffChunk c;
+  bool ok = true;
+  while (ok && r.Next(&c)) {
+    if (c.IsList("AFXD")) ok = ReadBody(e, c, stream);
+  }
+  return ok && !r.Truncated() && RestoreCapabilityWord(e, static_cast<int32_t>(header[0]), header[5]);
+}
+
+bool ReadStoredParameter(CAudioEffect* e, std::string_view data) { return e && ReadParameterRecord(e, data); }
+
+bool ReadStoredUserData(CAudioEffect* e, const RiffChunk& fxul) { return e && ReadUserDataList(e, fxul); }
 
 bool WriteEffectChainsRiff(RiffWriter* writer, CAudioEffect* const* chains, int count, bool storeSecond) {
   if (!chains) return false;
@@ -332,11 +359,8 @@ CAudioEffect* ReadEffectRiff(const RiffChunk& afxe, CAudioEffect* parent, const 
   }
   if (!e) return nullptr;
   e->SetDataVersion(static_cast<int32_t>(h[0]));
-  bool ok = true;
-  while (ok && r.Next(&c)) {
-    if (c.IsList("AFXD")) ok = ReadBody(e, c, stream);
-  }
-  ok = ok && !r.Truncated() && RestoreCapabilityWord(e, static_cast<int32_t>(h[0]), h[5]);
+  e->BeforeReadRiff();
+  const bool ok = e->ReadRiff(afxe, h, stream);
   e->SetSwitchFlags(h[4], false);
   if (!ok && created) {
     e->Release();

@@ -3,6 +3,7 @@
 // file (project files, effect-chain files).
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/projectfile/riff_bytes.h"
 #include "effects/framework/audio_effect.h"
@@ -32,5 +33,19 @@ CAudioEffect* ReadEffectRiff(const projectfile::RiffChunk& afxe, CAudioEffect* p
                              const TAFXStreamInfo* stream);
 
 bool SetChainsLoadingFlag(CAudioEffect** chains, int count, bool set);
+
+// What the stored-form slots of CAudioEffect do for any effect. Each writes
+// or reads through the effect's own slots for its parts, so an effect that
+// overrides one slot keeps the rest of the format.
+bool WriteStoredRecord(projectfile::RiffWriter* writer, CAudioEffect* effect, bool storeSecond);
+bool WriteStoredData(projectfile::RiffWriter* writer, CAudioEffect* effect, bool storeSecond);
+bool WriteStoredParameter(projectfile::RiffWriter* writer, CAudioEffect* effect, int index);
+bool WriteStoredBuffer(projectfile::RiffWriter* writer, CAudioEffect* effect, CAudioParameterBuffer* buffer,
+                       bool storeSecond);
+bool WriteStoredUserData(projectfile::RiffWriter* writer, const void* data, int32_t size, int32_t id, int32_t kind);
+bool ReadStoredRecord(CAudioEffect* effect, const projectfile::RiffChunk& afxe, const uint32_t* header,
+                      const TAFXStreamInfo* stream);
+bool ReadStoredParameter(CAudioEffect* effect, std::string_view data);
+bool ReadStoredUserData(CAudioEffect* effect, const projectfile::RiffChunk& fxul);
 
 }  // namespace rx::effects

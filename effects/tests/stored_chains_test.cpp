@@ -5,6 +5,9 @@
 #include "effects/stored/stored_chains.h"
 #include "effects/tests/test_effects.h"
 
+#include <string>
+#include <string_view>
+
 using namespace rx::effects;
 using rx::projectfile::GetU32;
 using rx::projectfile::RiffChunk;
@@ -137,6 +140,92 @@ TEST_F(StoredChains, BadInputKeepsCallersChains) {
   ReadEffectChainsRiff(Parse(bytes), out, 1, nullptr);
   for (auto* e : out) if (e) e->Release();
   in[0]->Release();
+}
+
+// An effect with a buffer, extra data and counters on its stored-form slots.
+class SlottedEffect : public CountingEffect {
+ public:
+  SlottedEffect() {
+    SetId(kId);
+    const float curve[4] = {0, 0, 0, 0};
+    AddBufferParameter(40, "curve", 4, curve, 4, 0);
+  }
+  static constexpr AudioEffectId kId = 26;
+  const void* GetExtraData(int32_t* length) override {
+    *length = static_cast<int32_t>(extra.size());
+    return extra.empty() ? nullptr : extra.data();
+  }
+  int SetExtraData(const void* data, int32_t length, int) override {
+    extra.assign(static_cast<const char*>(data), static_cast<size_t>(length));
+    return 0;
+  }
+  bool ReadParameterChunk(std::string_view data) override {
+    ++parametersRead;
+    return CAudioEffect::ReadParameterChunk(data);
+  }
+  bool WriteUserData(RiffWriter* w, const void* data, int32_t length, int32_t id, int32_t kind) override {
+    ++userDataWritten;
+    return CAudioEffect::WriteUserData(w, data, length, id, kind);
+  }
+  int BeforeReadRiff() override {
+    versionBeforeRead = GetDataVersion();
+    return 0;
+  }
+  std::string extra;
+  int parametersRead = 0;
+  int userDataWritten = 0;
+  int32_t versionBeforeRead = -1;
+};
+
+CAudioEffect* MakeSlotted(AudioEffectId, const TAFXStreamInfo*) { return new SlottedEffect(); }
+
+TEST_F(StoredChains, EffectWrittenAndReadThroughItsSlots) {
+  RegisterAudioEffectConstructor(SlottedEffect::kId, MakeSlotted);
+  SlottedEffect in;
+  in.SetParameterValueById(0, 6.5f);
+  in.SetParameterValueById(1, 440.0f);
+  const float curve[4] = {0.25f, -1.0f, 3.0f, 8.0f};
+  CAudioParameterBuffer* b = in.GetParameterBuffer(40);
+  ASSERT_NE(b, nullptr);
+  b->Write(curve, sizeof curve, 0, 1, false, false);
+  b->Release();
+  in.extra = "settings";
+  in.SetBypass(true);
+
+  RiffWriter w;
+  ASSERT_TRUE(in.WriteRiff(&w, false));
+  EXPECT_EQ(in.userDataWritten, 2);  // the buffer and the extra data
+  const std::string bytes = w.Bytes();
+  ASSERT_EQ(bytes.substr(8, 4), "AFXE");
+  EXPECT_EQ(bytes.find("meter"), std::string::npos);  // not a stored parameter
+
+  CAudioEffect* read = ReadEffectRiff(Parse(bytes), nullptr, nullptr);
+  ASSERT_NE(read, nullptr);
+  auto* out = dynamic_cast<SlottedEffect*>(read);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->versionBeforeRead, kStoredEffectVersion);
+  EXPECT_EQ(out->parametersRead, 2);
+  EXPECT_FLOAT_EQ(out->GetParameterValueById(0), 6.5f);
+  EXPECT_FLOAT_EQ(out->GetParameterValueById(1), 440.0f);
+  float back[4] = {};
+  EXPECT_EQ(out->ReadBufferParameter(back, 40, sizeof back), static_cast<int32_t>(sizeof back));
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(back[i], curve[i]);
+  EXPECT_EQ(out->extra, "settings");
+  EXPECT_TRUE(out->IsBypassed());
+  EXPECT_EQ(out->AddCapabilityFlags(0), in.AddCapabilityFlags(0));
+
+  // Written again, the record is the same bytes.
+  RiffWriter again;
+  ASSERT_TRUE(out->WriteRiff(&again, false));
+  EXPECT_EQ(again.Bytes(), bytes);
+  read->Release();
+
+  // An internal effect is never stored and counts as written.
+  in.AddCapabilityFlags(0x2000);
+  RiffWriter none;
+  EXPECT_TRUE(in.WriteRiff(&none, false));
+  EXPECT_TRUE(none.Bytes().empty());
+  RegisterAudioEffectConstructor(SlottedEffect::kId, nullptr);
 }
 
 }  // namespace

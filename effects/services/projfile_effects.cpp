@@ -1,0 +1,204 @@
+#include "effects/services/projfile_effects.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/audio_parameter.h"
+#include "effects/framework/effect_factory.h"
+
+namespace rx::effects {
+
+namespace {
+
+constexpr int32_t kCurrentDataVersion = 192009001;
+
+const std::vector<int32_t> kMasterList = {193, 210, 203, 353, 363, 235, 239, 102, 101, 238, 400, 305, 237, 304, 149};
+const std::vector<int32_t> kObjectList = {193, 210, 203, 353, 363, 235, 239, 102, 101, 238, 400, 237, 24, 46};
+const std::vector<int32_t> kTrackList = {25, 46};
+const std::vector<int32_t> kKindZeroList = {193, 210, 350, 201, 362, 235, 239, 101, 237, 24, 46};
+
+// The spectral facades stand for their compound chains.
+AudioEffectId CompoundOf(AudioEffectId id) {
+  if (id >= 200 && id <= 202) return 203;
+  if (id >= 350 && id <= 352) return 353;
+  if (id >= 360 && id <= 362) return 363;
+  return id;
+}
+
+bool Contains(const std::vector<int32_t>& list, int32_t id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+const std::vector<int32_t>* OrderOf(int kind) {
+  switch (kind) {
+    case kChainKindObject: return &kObjectList;
+    case kChainKindTrack: return &kTrackList;
+    case kChainKindMaster: return &kMasterList;
+    default: return nullptr;
+  }
+}
+
+bool IsSpectral(AudioEffectId id) {
+  return (id >= 200 && id <= 202) || (id >= 350 && id <= 352) || (id >= 360 && id <= 362);
+}
+
+CAudioEffChain* AsChain(CAudioEffect* e) {
+  if (e == nullptr) return nullptr;
+  const int cls = e->GetEffectClass();
+  return (cls == AFX_CLASS_CHAIN || cls == AFX_CLASS_COMPOUND) ? dynamic_cast<CAudioEffChain*>(e) : nullptr;
+}
+
+// Visits every member, depth first, with the chain that holds it.
+void ForEachMember(CAudioEffect* effect, const std::function<void(CAudioEffChain*, CAudioEffect*)>& visit) {
+  CAudioEffChain* chain = AsChain(effect);
+  if (chain == nullptr) return;
+  std::vector<CAudioEffect*> members;
+  chain->LockMembers();
+  const int n = chain->GetMemberCount();
+  for (int i = 0; i < n; ++i) {
+    if (CAudioEffect* m = chain->MemberAt(i)) members.push_back(m);
+  }
+  chain->UnlockMembers();
+  for (CAudioEffect* m : members) {
+    visit(chain, m);
+    ForEachMember(m, visit);
+  }
+}
+
+CAudioEffect* FindDeep(CAudioEffect* chain, AudioEffectId id) {
+  CAudioEffect* found = nullptr;
+  ForEachMember(chain, [&](CAudioEffChain*, CAudioEffect* m) {
+    if (found == nullptr && m->GetEffectId() == id) found = m;
+  });
+  return found;
+}
+
+}  // namespace
+
+bool IsDefaultEffectId(AudioEffectId id, int kind) {
+  const AudioEffectId c = CompoundOf(id);
+  switch (kind) {
+    case kChainKindObject: return Contains(kObjectList, c) || Contains(kKindZeroList, c);
+    case kChainKindTrack: return Contains(kTrackList, id);
+    case kChainKindMaster: return Contains(kMasterList, c);
+    default: return false;
+  }
+}
+
+CAudioEffect* InsertEffectAtDefaultPlace(CAudioEffect* effect, AudioEffectId id, int kind) {
+  CAudioEffChain* chain = AsChain(effect);
+  const std::vector<int32_t>* order = OrderOf(kind);
+  if (chain == nullptr || order == nullptr) return nullptr;
+  if (CAudioEffect* there = FindDeep(chain, id)) return there;
+  const AudioEffectId placed = CompoundOf(id);
+  const auto self = std::find(order->begin(), order->end(), placed);
+  CAudioEffect* reference = nullptr;
+  chain->LockMembers();
+  const int n = chain->GetMemberCount();
+  for (int i = 0; i < n; ++i) {
+    CAudioEffect* m = chain->MemberAt(i);
+    if (m == nullptr) continue;
+    const auto at = std::find(order->begin(), order->end(), m->GetEffectId());
+    if (at != order->end() && self != order->end() && at < self) reference = m;
+  }
+  chain->UnlockMembers();
+  if (reference == nullptr && n > 0) {
+    if (chain->InsertEffectById(placed, chain->MemberAt(0), false, nullptr) < 0) return nullptr;
+  } else if (chain->InsertEffectById(placed, reference, true, nullptr) < 0) {
+    return nullptr;
+  }
+  return FindDeep(chain, id);
+}
+
+int ReplaceOldEnhancers(CAudioEffect* root, const TAFXStreamInfo* stream) {
+  std::vector<std::pair<CAudioEffChain*, CAudioEffect*>> old;
+  ForEachMember(root, [&](CAudioEffChain* holder, CAudioEffect* m) {
+    if (m->GetEffectId() == 171 && m->GetDataVersion() < kCurrentDataVersion) old.emplace_back(holder, m);
+  });
+  int replaced = 0;
+  for (auto& [holder, enhancer] : old) {
+    CAudioEffect* multiband = CreateAudioEffect(235, stream, 2);
+    if (multiband == nullptr) {
+      // A record whose replacement cannot be made yields no effect.
+      holder->RemoveEffect(enhancer, true);
+      continue;
+    }
+    multiband->SetDataVersion(enhancer->GetDataVersion());
+    static const int32_t kTargets[6] = {13, 27, 30, 33, 36, 39};
+    for (int i = 0; i < 6; ++i) {
+      multiband->SetParameterValueById(kTargets[i], enhancer->GetParameterValueById(i), true, true);
+    }
+    multiband->SetParameterValueById(7, 0.0f, true, true);
+    if (holder->ReplaceEffect(enhancer, multiband, true, false) == nullptr) {
+      multiband->Release();
+      continue;
+    }
+    ++replaced;
+  }
+  return replaced;
+}
+
+int ShrinkSpectralBuffers(CAudioEffect* root) {
+  int shrunk = 0;
+  ForEachMember(root, [&](CAudioEffChain* holder, CAudioEffect* m) {
+    const AudioEffectId id = m->GetEffectId();
+    if (holder->GetEffectClass() != AFX_CLASS_COMPOUND || !(id == 200 || id == 350 || id == 360)) return;
+    for (int32_t b = 11; b <= 16; ++b) {
+      CAudioParameterBuffer* buffer = m->GetParameterBuffer(b);
+      if (buffer == nullptr) continue;
+      const int32_t element = std::max<int32_t>(1, buffer->ElementSize());
+      if (buffer->Size() / element > kSpectralBufferLimit && buffer->Resize(kSpectralBufferLimit * element)) ++shrunk;
+      buffer->Release();
+    }
+  });
+  return shrunk;
+}
+
+bool ConvertSpectralEffectsAfterLoad(CAudioEffect* chain, int kind) {
+  if (AsChain(chain) == nullptr) return false;
+  struct Move {
+    AudioEffectId old, kept;
+  };
+  static const Move kMoves[2] = {{200, 350}, {202, 362}};
+  bool moved = false;
+  for (const Move& mv : kMoves) {
+    if (moved || !IsDefaultEffectId(mv.kept, kind)) continue;
+    CAudioEffect* old = FindDeep(chain, mv.old);
+    if (old == nullptr) continue;
+    CAudioEffect* kept = FindDeep(chain, mv.kept);
+    if (kept == nullptr) {
+      kept = InsertEffectAtDefaultPlace(chain, mv.kept, kind);
+      if (kept != nullptr) kept->SetOn(false);
+    }
+    if (kept == nullptr) continue;
+    if (!(old->AddCapabilityFlags(0) & 0x80) && !kept->IsOn()) {
+      kept->AssignFrom(old, 0x40);
+      kept->SetOn(old->IsOn());
+      kept->RemoveCapabilityFlags(0x80);
+      old->SetOn(false);
+      old->AddCapabilityFlags(0x80);
+      moved = true;
+    } else if (kept->IsOn()) {
+      old->AddCapabilityFlags(0x80);
+    }
+  }
+  ForEachMember(chain, [](CAudioEffChain*, CAudioEffect* m) {
+    const AudioEffectId id = m->GetEffectId();
+    if (!IsSpectral(id) || id == 350 || id == 201 || id == 362) return;
+    if (m->GetEffectClass() == 4 || (m->AddCapabilityFlags(0) & 0x80)) return;
+    m->AddCapabilityFlags(0x80);
+  });
+  return moved;
+}
+
+bool UpdateLoadedChain(CAudioEffect* chain, int kind, const TAFXStreamInfo* stream) {
+  if (chain == nullptr) return false;
+  ReplaceOldEnhancers(chain, stream);
+  ShrinkSpectralBuffers(chain);
+  if (kind == kChainKindObject || kind == kChainKindMaster) return ConvertSpectralEffectsAfterLoad(chain, kind);
+  return false;
+}
+
+}  // namespace rx::effects

@@ -1,0 +1,45 @@
+#pragma once
+// Chains read from a project file, brought up to date with the effects this
+// program has now: a stereo enhancer stored by an older program becomes the
+// multiband enhancer, spectral buffers the denoisers stored too large shrink
+// back to what their engine takes, and the settings of older spectral
+// effects move to the effects that replaced them.
+
+#include "effects/framework/audio_effect.h"
+
+namespace rx::effects {
+
+// Chain kinds.
+constexpr int kChainKindObject = 0;
+constexpr int kChainKindTrack = 3;
+constexpr int kChainKindMaster = 6;
+
+constexpr int32_t kSpectralBufferLimit = 32768;  // elements
+
+// Whether an effect id belongs to the default set of a chain kind; the
+// spectral facades count as their compound chains.
+bool IsDefaultEffectId(AudioEffectId id, int kind);
+
+// Inserts an effect by id after the last member that precedes it in the
+// kind's default order (at the front when none does). The member already
+// there, the new one, or null on failure. Borrowed.
+CAudioEffect* InsertEffectAtDefaultPlace(CAudioEffect* chain, AudioEffectId id, int kind);
+
+// Replaces every stereo enhancer (171) stored before the current data
+// version by a multiband enhancer (235) carrying its settings; one that
+// cannot be made is removed. The number replaced.
+int ReplaceOldEnhancers(CAudioEffect* chain, const TAFXStreamInfo* stream);
+
+// Shrinks the spectral buffers (ids 11 to 16) of the denoisers inside
+// compound chains to 32768 elements. The number of buffers shrunk.
+int ShrinkSpectralBuffers(CAudioEffect* chain);
+
+// Moves the settings of the older denoiser (200) and FFT filter (202) to the
+// kept ones (350, 362) and marks the older spectral members as retired
+// (capability 0x80). True when settings were moved.
+bool ConvertSpectralEffectsAfterLoad(CAudioEffect* chain, int kind);
+
+// All three, in the order a read applies them.
+bool UpdateLoadedChain(CAudioEffect* chain, int kind, const TAFXStreamInfo* stream);
+
+}  // namespace rx::effects

@@ -1,0 +1,168 @@
+// The preset and noise-print popup menus of an effect, built without a
+// window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/framework/preset_menus.h"
+#include "engine/services/edit_presetmenu.h"
+#include "platform/base/files.h"
+#include "platform/ui/menu/menu.h"
+#include "test_effects.h"
+
+namespace {
+
+// An effect of any id with presets "P0", "P1" ... of one parameter each.
+class PresetEffect : public CAudioEffect {
+ public:
+  PresetEffect(AudioEffectId id, int presets, int32_t noisePrintBuffer = -1) : CAudioEffect(0, 0x3) {
+    SetEffectIdField(id);
+    AddParameter(0, "value", 0.0f, 100.0f, 0.0f, 0);
+    for (int i = 0; i < presets; ++i) {
+      const float v = static_cast<float>(i);
+      AddPresetValues(("P" + std::to_string(i)).c_str(), &v, 1);
+    }
+    if (noisePrintBuffer >= 0) AddStringParameter(noisePrintBuffer, "noise print", 260, "", 1, 0);
+  }
+};
+
+// What the menu shows: "-" for a separator, a trailing "*" for the checked
+// item, the id after "=".
+std::vector<std::string> Items(HMENU m) {
+  std::vector<std::string> out;
+  for (int i = 0; i < GetMenuItemCount(m); ++i) {
+    const UINT state = GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) {
+      out.emplace_back("-");
+      continue;
+    }
+    char text[80] = {};
+    GetMenuString(m, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    out.push_back(std::string(text) + ((state & MF_CHECKED) ? "*" : "") + "=" +
+                  std::to_string(GetMenuItemID(m, i)));
+  }
+  return out;
+}
+
+class PresetMenus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    menu_ = CreatePopupMenu();
+    request_.menu = menu_;
+    request_.leading[0] = {"Load...", 10, 0};
+    request_.leading[1] = {"Save...", 11, 0};
+    request_.leading[2] = {nullptr, 0, MF_SEPARATOR};
+    request_.firstId = 1000;
+    request_.lastId = 1999;
+  }
+  void TearDown() override { DestroyMenu(menu_); }
+  HMENU menu_ = nullptr;
+  EffectPresetMenuRequest request_;
+};
+
+TEST_F(PresetMenus, PresetItemsIdsAndCheckedEntry) {
+  // An id without localised names: the items are the stored names.
+  PresetEffect e(500, 4);
+  e.ApplyPreset(2);
+  request_.effect = &e;
+  AppendMenu(menu_, MF_STRING, 1, "stale");  // the menu is emptied first
+  EXPECT_EQ(BuildEffectPresetMenu(&request_), 3);
+  EXPECT_EQ(Items(menu_), (std::vector<std::string>{"Load...=10", "Save...=11", "-", "P1=1000", "P2*=1001", "P3=1002"}));
+  EXPECT_EQ(request_.checked, 1);
+
+  // The caller's last id ends the list.
+  request_.lastId = 1001;
+  EXPECT_EQ(BuildEffectPresetMenu(&request_), 2);
+  EXPECT_EQ(GetMenuItemCount(menu_), 5);
+
+  // No matching preset: nothing is checked; a long name is cut to 63.
+  e.SetParameterValueById(0, 55.0f);
+  const float v = 99.0f;
+  e.AddPresetValues(std::string(70, 'n').c_str(), &v, 1);
+  request_.lastId = 1999;
+  EXPECT_EQ(BuildEffectPresetMenu(&request_), 4);
+  EXPECT_EQ(request_.checked, -1);
+  char text[80] = {};
+  GetMenuString(menu_, 1003, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_EQ(std::string(text).size(), 63u);
+
+  request_.effect = nullptr;
+  EXPECT_EQ(BuildEffectPresetMenu(&request_), afx::kBadArgument);
+}
+
+TEST_F(PresetMenus, FirstNameAndSeparatorsByEffect) {
+  struct Case {
+    AudioEffectId id;
+    bool keepsFirst;
+    std::vector<int> separatorsAfter;  // item numbers, counted from 1
+  } cases[] = {
+      {500, false, {}}, {24, false, {5, 9}}, {237, false, {2, 3, 10, 11}}, {238, false, {10}},
+      {101, true, {}},  {350, true, {}},     {201, false, {}},
+  };
+  for (const Case& c : cases) {
+    PresetEffect e(c.id, 14);
+    request_.effect = &e;
+    request_.leading[0] = request_.leading[1] = request_.leading[2] = {};
+    const int items = BuildEffectPresetMenu(&request_);
+    EXPECT_EQ(items, c.keepsFirst ? 14 : 13) << "id " << c.id;
+    EXPECT_EQ(GetMenuItemCount(menu_), items + static_cast<int>(c.separatorsAfter.size())) << "id " << c.id;
+    std::vector<int> separators;
+    int item = 0;
+    for (int i = 0; i < GetMenuItemCount(menu_); ++i) {
+      if (GetMenuState(menu_, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)
+        separators.push_back(item);
+      else
+        ++item;
+    }
+    EXPECT_EQ(separators, c.separatorsAfter) << "id " << c.id;
+    // The first item is the first or the second preset's display name.
+    char text[80] = {};
+    GetMenuString(menu_, request_.firstId, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, e.GetPresetDisplayNameAt(c.keepsFirst ? 0 : 1)) << "id " << c.id;
+  }
+}
+
+class NoisePrintMenus : public PresetMenus {
+ protected:
+  void SetUp() override {
+    PresetMenus::SetUp();
+    std::filesystem::remove_all(rx::GetPresetFolder(kNoisePrintSubFolder));
+    const std::string folder = rx::GetPresetFolder(kNoisePrintSubFolder);
+    ASSERT_TRUE(rx::platform::CreateFolderTree(folder));
+    for (const char* name : {"Hiss_User.wav", "Hum.wav", "readme.txt"})
+      ASSERT_EQ(rx::platform::WriteFileAtomically(folder + name, "RIFF"), rx::platform::FileResult::kOk);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(rx::GetPresetFolder(kNoisePrintSubFolder));
+    PresetMenus::TearDown();
+  }
+};
+
+TEST_F(NoisePrintMenus, FilesAfterTheLeadingEntriesWithTheCurrentOneChecked) {
+  PresetEffect denoiser(350, 2, kNoisePrintNameParameter);
+  // Stored with a folder written on another system.
+  ASSERT_GT(denoiser.SetStringParameter("C:\\prints\\hum.wav", kNoisePrintNameParameter, 0), 0);
+  request_.effect = &denoiser;
+  EXPECT_EQ(BuildNoisePrintMenu(&request_), 2);
+  EXPECT_EQ(Items(menu_),
+            (std::vector<std::string>{"Load...=10", "Save...=11", "-", "Hiss_User=34600", "Hum*=34601"}));
+  EXPECT_EQ(request_.checked, 1);
+
+  char name[64];
+  EXPECT_TRUE(GetPresetMenuFileName(34601, name, sizeof name));
+  EXPECT_STREQ(name, "Hum");
+  EXPECT_TRUE(GetPresetMenuFileName(34600, name, sizeof name));
+  EXPECT_STREQ(name, "Hiss_User");
+  EXPECT_FALSE(GetPresetMenuFileName(34602, name, sizeof name));
+  EXPECT_FALSE(GetPresetMenuFileName(100, name, sizeof name));
+
+  // Only denoisers have noise prints.
+  PresetEffect other(500, 2);
+  request_.effect = &other;
+  EXPECT_EQ(BuildNoisePrintMenu(&request_), afx::kNotSupported);
+  EXPECT_EQ(ShowNoisePrintMenu(&request_), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Which dialog opens for an effect kind. Dialog code registers an opener per
+// effect id at start-up; an effect without a dialog of its own asks here.
+// No Qt here: the effect framework includes this header.
+#include "effects/framework/audio_effect.h"
+
+// Opens the dialog of `effect` and answers as CAudioEffect::OpenDialog does:
+// 1 or 2 when the dialog ended so that the effect counts as edited, 3 when it
+// was cancelled, a negative result when it could not be opened.
+using EffectDialogOpener = int (*)(CAudioEffect* effect, TAFXDialogContext* context);
+
+// Sets the opener of an effect id (null removes it); returns the one it
+// replaced.
+EffectDialogOpener RegisterEffectDialog(AudioEffectId id, EffectDialogOpener opener);
+EffectDialogOpener FindEffectDialog(AudioEffectId id);
+// The registered opener's answer, or -1 (no dialog) when the effect's id has
+// none or there is no effect.
+int OpenRegisteredEffectDialog(CAudioEffect* effect, TAFXDialogContext* context);

@@ -1,0 +1,52 @@
+#pragma once
+// Effect preset folders ("fx-preset/<sub-folder>/" in the settings folder),
+// translated preset names ("translation.ini") and the preset menus built from
+// the files of a folder. The menus are the window layer's menu model; no
+// window is opened here.
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+// Command id of the first item of a preset menu.
+inline constexpr UINT kPresetMenuFirstId = 34600;
+
+// Flags of BuildPresetMenu.
+enum : uint32_t {
+  kPresetMenuPrefixCheck = 0x1,     // the current name need only begin the file name
+  kPresetMenuOthersOnly = 0x2,      // list the files that do not match the pattern
+  kPresetMenuMatchingFirst = 0x4,   // matching files, then the others
+  kPresetMenuOthersFirst = 0x8,     // the others, then the matching files
+  kPresetMenuGroupSeparator = 0x10, // a separator between the two groups
+  kPresetMenuSubFolders = 0x400,    // sub-folders become sub-menus
+};
+
+// The preset folder of a sub-folder ('\' and '/' both separate), ending in
+// '/'; the root preset folder for an empty sub-folder.
+std::string GetPresetFolder(const std::string& subFolder);
+// The display name of a preset file or preset folder: the "name" key of the
+// file's section in "translation.ini" of its folder (or of the root preset
+// folder when the folder has none), the section being the file name without
+// extension and a trailing "__" (with useFileName) or `def`. Only paths below
+// the settings folder are translated; otherwise, and for no translation,
+// `def`.
+std::string GetTranslatedPresetName(const std::string& path, const std::string& def, bool useFileName);
+
+// Fills `menu` with the preset files of the sub-folder whose names fit
+// `pattern` ("prefix*.ext", "*part*.ext", "*suffix.ext", "*.ext", ".ext" or
+// "ext"); items get the ids kPresetMenuFirstId + base + running index, a file
+// named "...__" a separator before it. The folder is created when missing.
+// With a menu: an item is checked when `current` (size 0) names its file;
+// the result is then the checked item's index + 1 (0 for none), otherwise the
+// number of items (0 when nothing was listed).
+// Without a menu: the name (without extension, behind its sub-folder path)
+// of item `base` is copied into `current` (size bytes) and 1 is returned, 0
+// when there is no such item; with no buffer and base < 0 the number of
+// presets is returned. Sub-folders are only visited with
+// kPresetMenuSubFolders and a non-null `marker`.
+int BuildPresetMenu(HMENU menu, const char* pattern, char* current, int size, int base, uint32_t flags,
+                    const char* subFolder, const void* marker);
+
+}  // namespace rx

@@ -1,0 +1,153 @@
+// Preset folders, translated names and the preset menus built from a folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/services/edit_presetmenu.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/ui/menu/menu.h"
+
+namespace rx {
+namespace {
+
+class PresetMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(GetPresetFolder(""));
+    menu_ = CreatePopupMenu();
+  }
+  void TearDown() override {
+    DestroyMenu(menu_);
+    std::filesystem::remove_all(GetPresetFolder(""));
+  }
+  static void Put(const std::string& sub, const std::string& name, const std::string& text = "x") {
+    const std::string folder = GetPresetFolder(sub);
+    ASSERT_TRUE(platform::CreateFolderTree(folder));
+    ASSERT_EQ(platform::WriteFileAtomically(folder + name, text), platform::FileResult::kOk);
+  }
+  // Item texts in menu order; separators as "-", sub-menus as "name>".
+  static std::vector<std::string> Texts(HMENU m) {
+    std::vector<std::string> out;
+    for (int i = 0; i < GetMenuItemCount(m); ++i) {
+      char text[128] = {};
+      GetMenuString(m, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      const UINT state = GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION);
+      if (state & MF_SEPARATOR)
+        out.emplace_back("-");
+      else if (GetSubMenu(m, i))
+        out.push_back(std::string(text) + ">");
+      else
+        out.push_back(std::string(text) + ((state & MF_CHECKED) ? "*" : ""));
+    }
+    return out;
+  }
+  HMENU menu_ = nullptr;
+};
+
+TEST_F(PresetMenu, FolderUnderTheSettingsFolder) {
+  EXPECT_EQ(GetPresetFolder("Vocoder\\"), platform::SettingsFolder() + "/fx-preset/Vocoder/");
+  EXPECT_EQ(GetPresetFolder(""), platform::SettingsFolder() + "/fx-preset/");
+  // The builder creates a missing folder.
+  EXPECT_EQ(BuildPresetMenu(menu_, "*.fxp", nullptr, 0, 0, 0, "Echo", nullptr), 0);
+  EXPECT_TRUE(platform::FolderExists(GetPresetFolder("Echo")));
+}
+
+TEST_F(PresetMenu, ItemsIdsCheckAndSeparators) {
+  Put("Echo", "Hall.fxp");
+  Put("Echo", "Room.fxp");
+  Put("Echo", "Stage__.fxp");
+  Put("Echo", "Room.fxpx");  // a longer extension is not a preset
+  Put("Echo", "notes.txt");
+  char current[] = "room";
+  EXPECT_EQ(BuildPresetMenu(menu_, "*.fxp", current, 0, 5, 0, "Echo", nullptr), 2);  // checked index 1, + 1
+  EXPECT_EQ(Texts(menu_), (std::vector<std::string>{"Hall", "Room*", "-", "Stage"}));
+  EXPECT_EQ(GetMenuItemID(menu_, 0), 34605u);
+  EXPECT_EQ(GetMenuItemID(menu_, 1), 34606u);
+  EXPECT_EQ(GetMenuItemID(menu_, 3), 34607u);
+
+  // Without a current name the result is the item count; a name that is not
+  // in the folder checks nothing.
+  HMENU other = CreatePopupMenu();
+  EXPECT_EQ(BuildPresetMenu(other, ".fxp", nullptr, 0, 0, 0, "Echo", nullptr), 3);
+  char missing[] = "Cave";
+  HMENU third = CreatePopupMenu();
+  EXPECT_EQ(BuildPresetMenu(third, "fxp", missing, 0, 0, 0, "Echo", nullptr), 0);
+  DestroyMenu(other);
+  DestroyMenu(third);
+}
+
+TEST_F(PresetMenu, FilterPatternsAndFlags) {
+  for (const char* name : {"Bass_L.eq", "Bass_R.eq", "Voice_L.eq", "Flat.eq"}) Put("Eq", name);
+  struct Case {
+    const char* pattern;
+    uint32_t flags;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"*_l.eq", 0, {"Bass_L", "Voice_L"}},
+      {"*_L.eq", kPresetMenuOthersOnly, {"Bass_R", "Flat"}},
+      {"bass*.eq", 0, {"Bass_L", "Bass_R"}},
+      {"*ice*.eq", 0, {"Voice_L"}},
+      {"*ICE*.eq", 0, {}},  // a contained part is compared with case
+      {"*_L.eq", kPresetMenuMatchingFirst | kPresetMenuGroupSeparator, {"Bass_L", "Voice_L", "-", "Bass_R", "Flat"}},
+      {"*_L.eq", kPresetMenuOthersFirst, {"Bass_R", "Flat", "Bass_L", "Voice_L"}},
+      {"*.eq", 0, {"Bass_L", "Bass_R", "Flat", "Voice_L"}},
+  };
+  for (const Case& c : cases) {
+    HMENU m = CreatePopupMenu();
+    BuildPresetMenu(m, c.pattern, nullptr, 0, 0, c.flags, "Eq", nullptr);
+    EXPECT_EQ(Texts(m), c.texts) << c.pattern << " flags " << c.flags;
+    DestroyMenu(m);
+  }
+}
+
+TEST_F(PresetMenu, FileNameOfAnItemAndCount) {
+  Put("Eq", "A.eq");
+  Put("Eq", "B.eq");
+  Put("Eq/Sub", "C.eq");
+  char name[64];
+  EXPECT_EQ(BuildPresetMenu(nullptr, "*.eq", name, sizeof name, 1, 0, "Eq", nullptr), 1);
+  EXPECT_STREQ(name, "B");
+  EXPECT_EQ(BuildPresetMenu(nullptr, "*.eq", name, sizeof name, 2, 0, "Eq", nullptr), 0);
+  EXPECT_EQ(BuildPresetMenu(nullptr, "*.eq", nullptr, 0, -1, 0, "Eq", nullptr), 2);
+  // With sub-folders the sub-folder's items come first, numbered on.
+  const int marker = 0;
+  EXPECT_EQ(BuildPresetMenu(nullptr, "*.eq", name, sizeof name, 0, kPresetMenuSubFolders, "Eq", &marker), 1);
+  EXPECT_STREQ(name, "Sub/C");
+  EXPECT_EQ(BuildPresetMenu(nullptr, "*.eq", name, sizeof name, 2, kPresetMenuSubFolders, "Eq", &marker), 1);
+  EXPECT_STREQ(name, "B");
+  // A buffer too small for the name gets what fits.
+  char small[2];
+  EXPECT_EQ(BuildPresetMenu(nullptr, "*.eq", small, sizeof small, 0, 0, "Eq", nullptr), 1);
+  EXPECT_STREQ(small, "A");
+
+  EXPECT_EQ(BuildPresetMenu(menu_, "*.eq", nullptr, 0, 0, kPresetMenuSubFolders, "Eq", &marker), 3);
+  EXPECT_EQ(Texts(menu_), (std::vector<std::string>{"Sub>", "A", "B"}));
+  HMENU sub = GetSubMenu(menu_, 0);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(GetMenuItemID(sub, 0), 34600u);
+  EXPECT_EQ(GetMenuItemID(menu_, 1), 34601u);
+}
+
+TEST_F(PresetMenu, TranslatedNames) {
+  Put("Eq", "Warm__.eq");
+  Put("Eq", "Cold.eq");
+  Put("Other", "Cold.eq");
+  Put("Eq", "translation.ini", "[Warm]\r\nname=Warm and soft\r\n");
+  Put("", "translation.ini", "[Cold]\r\nname=Icy\r\n");
+  EXPECT_EQ(GetTranslatedPresetName(GetPresetFolder("Eq") + "Warm__.eq", "Warm", true), "Warm and soft");
+  // The folder's own file wins; only folders without one use the root's.
+  EXPECT_EQ(GetTranslatedPresetName(GetPresetFolder("Eq") + "Cold.eq", "Cold", true), "Cold");
+  EXPECT_EQ(GetTranslatedPresetName(GetPresetFolder("Other") + "Cold.eq", "Cold", true), "Icy");
+  // Outside the program's folders nothing is translated.
+  EXPECT_EQ(GetTranslatedPresetName("/tmp/elsewhere/Cold.eq", "Cold", true), "Cold");
+  EXPECT_EQ(GetTranslatedPresetName("", "Default", true), "Default");
+
+  BuildPresetMenu(menu_, "*.eq", nullptr, 0, 0, 0, "Eq", nullptr);
+  EXPECT_EQ(Texts(menu_), (std::vector<std::string>{"Cold", "-", "Warm and soft"}));
+}
+
+}  // namespace
+}  // namespace rx
