@@ -11,6 +11,7 @@
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "effects/chains/object_audio_state.h"
 #include "effects/services/project_beats.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
@@ -202,6 +203,7 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
       o->ple_SourceFrom = o->ple_SourceOffset;
       o->ple_SourceTo = o->ple_SourceEnd;
       o->ple_Flags2 = (o->ple_Flags2 & ~0x10u) | 0x20u;
+      UpdateObjectStretchAlgorithm(o, arrangement);
     }
     o->ple_EffEndZeit = o->ple_EndZeit;
     LockSample(sourceTrack);

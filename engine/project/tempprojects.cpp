@@ -3,17 +3,23 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/import/filecheck.h"
 #include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/projektprobe.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -298,25 +304,180 @@ void RedrawVipsUsingProjekt(const ProjektInfo* wave, int countChange) {
   }
 }
 
+namespace {
+
+constexpr int kMaxPartFiles = 16;
+constexpr int kMaxFamilyChannels = 16;
+
+// Any directory entry, a dangling link or a folder included: such a name is
+// still there for the user and must not count as already gone.
+bool EntryExists(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+void AddFamilyFile(std::vector<WaveFamilyFile>* files, const std::string& path,
+                   WaveFamilyFile::Role role, bool required) {
+  if (path.empty()) return;
+  for (const WaveFamilyFile& f : *files) {
+    if (f.path == path) return;
+  }
+  files->push_back({path, role, required});
+}
+
+void AddPartFiles(std::vector<WaveFamilyFile>* files, const std::string& first) {
+  for (int part = 1; part <= kMaxPartFiles; ++part) {
+    const std::string name = LargeWavePartName(first, part);
+    if (!FileExists(name)) break;
+    AddFamilyFile(files, name, WaveFamilyFile::kPart, false);
+  }
+}
+
+// The sample file a project header names, kept inside the project's folder:
+// the stored text may hold any path, so only its file-name part is used. As
+// the loader does, a file beside the project with the stored extension comes
+// first (a renamed project keeps the old name in its header). Empty when the
+// header names nothing usable.
+std::string StoredSampleFile(const std::string& projectPath, const std::string& stored) {
+  std::string posix = stored;
+  for (char& c : posix) if (c == '\\') c = '/';
+  const std::string name = GetPathFileName(posix);
+  if (name.empty() || name == "." || name == "..") return {};
+  std::string ext = GetPathExtension(name);
+  if (ext.empty()) ext = ".WAV";
+  std::string beside = projectPath;
+  ChangeFileExtension(beside, ext, true);
+  if (FileExists(beside)) return beside;
+  std::string lowerExt = ext;
+  for (char& c : lowerExt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lower = projectPath;
+  ChangeFileExtension(lower, lowerExt, true);
+  if (FileExists(lower)) return lower;
+  return JoinPath(GetPathFolder(projectPath), name);
+}
+
+void ListHardDiskFamily(const std::string& path, int32_t type,
+                        std::vector<WaveFamilyFile>* files) {
+  int32_t channels = 0;
+  uint32_t flags = 0;
+  std::string stored;
+  if (type == kFtHdProject) {
+    channels = static_cast<int32_t>(ProbeProjektFileHeader(path, kProbeChannels, &stored));
+    flags = static_cast<uint32_t>(ProbeProjektFileHeader(path, kProbeFileFlags));
+  } else {
+    channels = GetImportFileInfo().channels;
+    flags = static_cast<uint32_t>(GetImportFileInfo().sampleFlags);
+  }
+  channels = std::clamp(channels, 1, kMaxFamilyChannels);
+  // The stored name is that of the one file holding every channel; separate
+  // channel files are always named after the project.
+  const bool oneFile = channels == 1 || (flags & kSiStereo);
+  const int count = oneFile ? 1 : channels;
+  std::string folder, title, ext;
+  SplitFolderPath(path, nullptr, &folder, &title, &ext);
+  for (int n = 0; n < count; ++n) {
+    // The data of a reader-backed project is the user's source file, which
+    // stays whatever happens to the project.
+    if (!(flags & kSiReader)) {
+      std::string sample = oneFile ? StoredSampleFile(path, stored) : std::string();
+      if (sample.empty()) sample = MakeSampleFileName(folder, title, n, flags, count, ".wav", "");
+      AddFamilyFile(files, sample, WaveFamilyFile::kSample, true);
+      AddPartFiles(files, sample);
+    }
+    AddFamilyFile(files, MakePeakFileNameFromPath(path, n, flags), WaveFamilyFile::kPeak, false);
+  }
+  AddFamilyFile(files, path, WaveFamilyFile::kProject, true);
+}
+
+void ListOtherFamily(const std::string& path, int32_t type, std::vector<WaveFamilyFile>* files) {
+  const uint32_t bits = ProjektFlagsFromExtension(path);
+  AddFamilyFile(files, path, WaveFamilyFile::kFile, true);
+  if (type == kFtWave) AddPartFiles(files, path);
+  std::string project = path;
+  SetProjektFileExtension(project, bits);
+  AddFamilyFile(files, project, WaveFamilyFile::kProject, false);
+  std::string peak = path;
+  SetPeakFileExtension(peak, bits);
+  AddFamilyFile(files, peak, WaveFamilyFile::kPeak, false);
+}
+
+// Deletes a registered temporary file and the part files behind it.
+bool DeleteTemporaryWithParts(const std::string& file) {
+  if (!IsTemporaryFile(file)) return true;
+  const bool gone = DeleteCreatedFile(file, true);
+  for (int part = 1; part <= kMaxPartFiles; ++part) {
+    const std::string name = LargeWavePartName(file, part);
+    if (!FileExists(name)) break;
+    std::error_code ec;
+    std::filesystem::remove(name, ec);
+  }
+  return gone;
+}
+
+}  // namespace
+
+bool ListWaveFileFamily(const std::string& path, std::vector<WaveFamilyFile>* files) {
+  if (files == nullptr) return false;
+  files->clear();
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return false;
+  int32_t type = kFtWave;
+  if (!IEq(Ext(path), ".wav")) type = CheckFile(&h, path, true, false, 0);
+  if (h != nullptr) MyClose(h);
+  if (type == kFtHdProject || type == kFtOldHdProject) {
+    ListHardDiskFamily(path, type, files);
+  } else {
+    ListOtherFamily(path, type, files);
+  }
+  return true;
+}
+
 int DeleteWaveFiles(const std::string& path, int /*toRecycleBin*/) {
   // Only files the program registered as its own temporary files go: the
   // user's audio files and other projects' files are never touched.
-  const std::string base = Base(path);
-  int ok = 1;
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::path(path).parent_path();
   if (!std::filesystem::is_directory(dir, ec)) return 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string f = entry.path().string();
-    if (Base(f) != base || !IsTemporaryFile(f)) continue;
-    if (!DeleteCreatedFile(f, true)) ok = 0;
-    for (int part = 1; part <= 16; ++part) {
-      const std::string partName = LargeWavePartName(f, part);
-      if (!std::filesystem::exists(partName, ec)) break;
-      std::filesystem::remove(partName, ec);
+  std::vector<std::string> candidates;
+  std::vector<WaveFamilyFile> family;
+  if (ListWaveFileFamily(path, &family)) {
+    for (const WaveFamilyFile& f : family) {
+      if (f.role != WaveFamilyFile::kPart) candidates.push_back(f.path);
     }
   }
+  // A project that was never saved has no file to read its family from; its
+  // temporary files share its base name.
+  const std::string base = Base(path);
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string f = entry.path().string();
+    if (Base(f) == base) candidates.push_back(f);
+  }
+  int ok = 1;
+  for (const std::string& f : candidates) {
+    if (!DeleteTemporaryWithParts(f)) ok = 0;
+  }
   return ok;
+}
+
+int DeleteWaveProjectFiles(const std::string& path, int toRecycleBin) {
+  std::vector<WaveFamilyFile> family;
+  if (!ListWaveFileFamily(path, &family)) return 0;
+  for (const WaveFamilyFile& f : family) {
+    if (!EntryExists(f.path)) {
+      // A sample file that is already gone leaves nothing to delete; the
+      // project file was there a moment ago, so its loss is no deletion.
+      if (f.role == WaveFamilyFile::kProject && f.required) return 0;
+      continue;
+    }
+    if (!MyDeleteFile(f.path, f.required, toRecycleBin != 0)) {
+      if (f.required) return 0;
+      continue;
+    }
+    // The name may be taken by a file of the user's later on; it must not
+    // still count as one of the program's own.
+    DeleteCreatedFile(f.path, false);
+  }
+  return 1;
 }
 
 int CloseProjektAndFiles(ProjektInfo* project) {
@@ -332,7 +493,7 @@ int CloseProjektAndFiles(ProjektInfo* project) {
     }
     const int result = CloseProjekt(project, 0);
     if (!IsValidPhysicalPI(project)) {
-      for (const std::string& f : files) DeleteCreatedFile(f, true);
+      for (const std::string& f : files) DeleteTemporaryWithParts(f);
       DeleteWaveFiles(path, 0);
     }
     return result;

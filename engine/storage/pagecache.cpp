@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -11,6 +12,8 @@
 #include "engine/core/memory.h"
 #include "engine/services/storage_dither.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/projektprobe.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -402,6 +405,22 @@ int ReReadAllPagesForSI(SampleInfo* sample, int64_t newSize) {
     if (!LoadPage(p, sample, p->pe_Block)) ok = 0;
   }
   return ok;
+}
+
+int64_t ReloadProjektPages(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  std::string path = JoinPath(project->pi_Folder, project->pi_Name);
+  SetProjektFileExtension(path, project->pi_FileFlags);
+  // A file that cannot be read, or says nothing of its length, must not
+  // shrink the samples to nothing.
+  const int64_t length = ProbeProjektFileHeader(path, kProbeLength);
+  if (length <= 0) return 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
+    const int64_t channels = s->si_Channels > 0 ? s->si_Channels : 1;
+    ReReadAllPagesForSI(s, channels * length);
+    if (s->si_Peak != nullptr) ReReadAllPagesForSI(s->si_Peak, channels * length / 128);
+  }
+  return length;
 }
 
 void MarkBlocksReadable(SampleInfo* sample, int64_t first, int64_t last) {

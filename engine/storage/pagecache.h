@@ -48,6 +48,10 @@ int WriteAllPagesForProjekt(ProjektInfo* project);
 int FreeAllPagesForSI(SampleInfo* sample);
 int FreeAllPagesForProjekt(ProjektInfo* project);
 int ReReadAllPagesForSI(SampleInfo* sample, int64_t newSize);
+// Reads the stored length from the project's file and reads every sample's
+// cached pages again for it (the overview samples for length / 128).
+// Returns the length; 0 when the file cannot be read (nothing changes).
+int64_t ReloadProjektPages(ProjektInfo* project);
 void MarkBlocksReadable(SampleInfo* sample, int64_t first, int64_t last);
 void MarkBlocksNotOnDisk(SampleInfo* sample, int64_t first, int64_t last);
 void MarkProjektBlocksReadable(ProjektInfo* project, int64_t firstFrame, int64_t lastFrame);

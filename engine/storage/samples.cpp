@@ -12,6 +12,8 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/services/edit_copyrange.h"
+#include "engine/services/project_engine.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
@@ -142,6 +144,50 @@ std::string FormatName(const char* fmt, const std::string& a) {
   std::vector<char> buf(a.size() + 256);
   std::snprintf(buf.data(), buf.size(), fmt, a.c_str());
   return buf.data();
+}
+
+constexpr int64_t kOwnHeaderBytes = 44;
+
+void PutU16At(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutU32At(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Rewrites the RIFF size, the data chunk's size and the 16 format bytes of
+// a WAVE file whose data does not start behind the program's own 44-byte
+// header.
+int PatchForeignWaveHeader(SampleInfo* sample, SampleFileInfo* fi, int64_t bytes) {
+  MmioHandle h = fi->sfi_Handle;
+  const int64_t dataOffset = fi->sfi_DataOffset;
+  if (dataOffset < 20 || dataOffset + bytes - 8 > 0xFFFFFFFFLL) return 0;
+  // Data of the same length: the form, with whatever chunks follow the data,
+  // stays as the file has it.
+  if (bytes == static_cast<int64_t>(fi->sfi_Data.cksize)) return 1;
+  uint8_t word[4];
+  PutU32At(word, static_cast<uint32_t>(bytes));
+  if (MmioWriteAt(h, word, 4, dataOffset - 4) != 4) return 0;
+  fi->sfi_Data.cksize = static_cast<uint32_t>(bytes);
+  const uint32_t riff = static_cast<uint32_t>(dataOffset + bytes + (bytes & 1) - 8);
+  PutU32At(word, riff);
+  if (MmioWriteAt(h, word, 4, 4) != 4) return 0;
+  fi->sfi_Riff.cksize = riff;
+  if (fi->sfi_Fmt.dataOffset > 0 && fi->sfi_Fmt.cksize >= 16) {
+    const uint16_t channels = static_cast<uint16_t>(sample->si_Channels > 0 ? sample->si_Channels : 1);
+    const int32_t fw = sample->si_FileWidth > 0 ? sample->si_FileWidth : 2;
+    uint8_t f[16];
+    PutU16At(f, (sample->si_Bits == 32 && fw == 4) ? 3 : 1);
+    PutU16At(f + 2, channels);
+    PutU32At(f + 4, static_cast<uint32_t>(sample->si_Rate));
+    PutU32At(f + 8, static_cast<uint32_t>(channels) * static_cast<uint32_t>(sample->si_Rate) *
+                        static_cast<uint32_t>(fw));
+    PutU16At(f + 12, static_cast<uint16_t>(channels * fw));
+    PutU16At(f + 14, static_cast<uint16_t>(sample->si_Bits));
+    if (MmioWriteAt(h, f, 16, fi->sfi_Fmt.dataOffset) != 16) return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -491,8 +537,40 @@ int UpdateSampleFileHeader(SampleInfo* sample, ProjektInfo* project, int64_t byt
   const int64_t limit =
       byteLimit >= 0 ? byteLimit : (fi->sfi_DataSizeLimit > 0 ? fi->sfi_DataSizeLimit : kSingleFileLimit);
   bytes = std::min(bytes, limit);
-  int ok = WriteWaveHeaderFor(sample, fi->sfi_Handle, bytes, &fi->sfi_DataOffset, &fi->sfi_Riff,
-                              &fi->sfi_Fmt, &fi->sfi_Data);
+  int ok = 1;
+  if (fi->sfi_DataOffset == kOwnHeaderBytes || fi->sfi_DataOffset == 0) {
+    ok = WriteWaveHeaderFor(sample, fi->sfi_Handle, bytes, &fi->sfi_DataOffset, &fi->sfi_Riff,
+                            &fi->sfi_Fmt, &fi->sfi_Data);
+  } else {
+    // A file of another layout (chunks before the data): its own chunks stay
+    // where they are; only the sizes and the format words change.
+    ok = PatchForeignWaveHeader(sample, fi, bytes);
+  }
+  const int64_t pad = bytes & 1;
+  int64_t formEnd = fi->sfi_DataOffset + bytes + pad;
+  const bool extras = ok && project != nullptr && (project->pi_StateFlags & kPiStateExtraChunks) &&
+                      fi->sfi_ExtraChunks != nullptr && fi->sfi_ExtraChunkSize > 0;
+  if (extras) {
+    const int64_t extraSize = fi->sfi_ExtraChunkSize;
+    const uint8_t zero = 0;
+    if (formEnd - 8 + extraSize > 0xFFFFFFFFLL ||
+        (pad && MmioWriteAt(fi->sfi_Handle, &zero, 1, formEnd - 1) != 1) ||
+        MmioWriteAt(fi->sfi_Handle, fi->sfi_ExtraChunks, extraSize, formEnd) != extraSize) {
+      ok = 0;
+    } else {
+      formEnd += extraSize;
+      uint8_t size[4];
+      PutU32At(size, static_cast<uint32_t>(formEnd - 8));
+      if (MmioWriteAt(fi->sfi_Handle, size, 4, 4) != 4) ok = 0;
+      fi->sfi_Riff.cksize = static_cast<uint32_t>(formEnd - 8);
+      // Whatever an older, longer state of the file left behind the chunks
+      // goes, so that the form ends the file.
+      if (ok && MmioLength(fi->sfi_Handle) > formEnd &&
+          SetFileLength(&fi->sfi_Handle, formEnd, 0, fi->sfi_Name, true) != formEnd) {
+        ok = 0;
+      }
+    }
+  }
   if (fi->sfi_Parts > 0 && !LargeWaveUpdateHeaders(sample, project)) ok = 0;
   if (ok) fi->sfi_HeaderUpToDate = 1;
   return ok;
@@ -753,6 +831,14 @@ void DeleteOneSample(ProjektInfo* project, SampleInfo* sample, int /*index*/, ui
     sample->si_Peak = nullptr;
   }
   DeleteSample(project, sample, flags);
+}
+
+int CopySampleData(ProjektInfo* project, SampleInfo* destination, SampleInfo* source) {
+  if (project == nullptr || destination == nullptr || source == nullptr) return 0;
+  if (project->pi_Kind == kProjektVirtual) {
+    return CopyTrackObjectsInRange(source, destination, 0, project->pi_Length) >= 0 ? 1 : 0;
+  }
+  return CopySampleRange(destination, source, 0, 0, source->si_Size, kCuttingTextId, 0);
 }
 
 SampleInfo* CreateSampleLike(ProjektInfo* project, SampleInfo* model, int channel) {

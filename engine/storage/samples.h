@@ -54,6 +54,10 @@ BlockEntry* FindBlockForSample(SampleInfo* sample, int64_t index);
 void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags);
 void DeleteOneSample(ProjektInfo* project, SampleInfo* sample, int index, uint32_t flags);
 SampleInfo* CreateSampleLike(ProjektInfo* project, SampleInfo* model, int channel);
+// Copies the whole data of `source` into `destination` (a wave project: the
+// values, with the progress text "Cutting..."; an arrangement: the objects
+// over [0, pi_Length)). 1 on success, 0 when the copy failed or was stopped.
+int CopySampleData(ProjektInfo* project, SampleInfo* destination, SampleInfo* source);
 int IsOverviewFileUsable(SampleInfo* sample, const std::string& fileName);
 void InitTrackEnvelopes(SampleInfo* sample);
 void FreeTrackEnvelopes(SampleInfo* sample);

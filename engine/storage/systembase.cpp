@@ -8,6 +8,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/services/storage_dither.h"
+#include "engine/services/storage_recentfolders.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
@@ -23,6 +24,9 @@ namespace {
 ProgramFolders g_folders;
 ProgramDefaults g_defaults;
 int32_t g_pageLimit = 8;
+// The program reads its ini before the engine's record exists; the record
+// then starts from what was read rather than from the creation defaults.
+bool g_iniReadBeforeBase = false;
 
 std::string WithSlash(std::string s) {
   AppendBackslash(s);
@@ -55,8 +59,8 @@ int InitSystemBase() {
       ListInitLocked(&sb->sb_PeakLists[i][j], &sb->sb_PeakListCounts[i][j], kListIndexLists);
     }
   }
-  sb->sb_PageLimit = 8;
-  g_pageLimit = 8;
+  if (!g_iniReadBeforeBase) g_pageLimit = 8;
+  sb->sb_PageLimit = g_pageLimit;
   sb->sb_PageClock = 0;
   sb->sb_CountWord = 15;
   SysBase = sb;
@@ -84,7 +88,8 @@ int InitSystemBase() {
   // The first two pages.
   if (NewPageEntry(false) == nullptr || NewPageEntry(false) == nullptr) return 0;
 
-  g_defaults = ProgramDefaults{};
+  if (!g_iniReadBeforeBase) g_defaults = ProgramDefaults{};
+  g_iniReadBeforeBase = false;
   return 1;
 }
 
@@ -117,6 +122,8 @@ void ApplyProgramIni(const std::string& iniPath) {
   g_defaults.cacheReadPageReserve =
       ini.GetInt("Factors", "CacheReadPageReserve", g_defaults.cacheReadPageReserve);
   FillDitherNoiseTable(g_defaults.ditherFlags, g_defaults.ditherBits);
+  ReadRecentFolders(iniPath);
+  if (SysBase == nullptr) g_iniReadBeforeBase = true;
 }
 
 void SetRangeFromMarker(ProjektInfo* project, const MarkerListEntry* entry) {

@@ -100,8 +100,9 @@ int InitSystemBase();
 void FreeSystemBase();
 
 // Reads the program ini ("Special" "MaxBlockNumber" with default 15, the
-// dither settings of "Sync") over the defaults, sets the page limit and fills
-// the dither noise table. A missing file gives the reader's defaults.
+// dither settings of "Sync", the recent folders of "Paths") over the
+// defaults, sets the page limit and fills the dither noise table. A missing
+// file gives the reader's defaults.
 void ApplyProgramIni(const std::string& iniPath);
 
 // The page limit in force (also when no system base exists: the default).
