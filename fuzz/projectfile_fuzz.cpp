@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "effects/services/projfile_effects.h"
 #include "effects/stored/stored_chains.h"
+#include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/project_file.h"
 
@@ -21,7 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.append(bytes);
     PutU32(reinterpret_cast<uint8_t*>(file.data()) + 4, static_cast<uint32_t>(file.size() - 8));
     const ProjectReadResult r = ReadProjectFileBytes(file);
-    if (r.ok) (void)WriteProjectFileBytes(r.doc);
+    if (r.ok) {
+      (void)WriteProjectFileBytes(r.doc);
+      rx::MasterMixState mix;
+      DecodeMasterMixChunks(r.doc.masterMix, &mix, 0);
+      (void)EncodeMasterMixChunks(mix, true);
+      (void)OldMasterSettingsFrom(mix);
+    }
   }
   const ProjectReadResult whole = ReadPlayListProjectBytes(bytes);
   if (whole.ok) (void)WriteProjectFileBytes(whole.doc);
@@ -42,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reader.Next(&chunk)) {
     CAudioEffect* chains[3] = {};
     rx::effects::ReadEffectChainsRiff(chunk, chains, 3, nullptr);
+    for (CAudioEffect* c : chains) {
+      if (c) rx::effects::UpdateLoadedChain(c, rx::effects::kChainKindMaster, nullptr);
+    }
     for (CAudioEffect* c : chains) if (c) c->Release();
   }
   return 0;

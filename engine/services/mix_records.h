@@ -10,6 +10,30 @@ namespace rx {
 
 struct TrackMixExtension;
 
+// The records the mix keeps per track, per surround output channel and for
+// the master, in the word layout the project file stores them in.
+struct MixEqBand {             // one EQ band: four words
+  int32_t w[4];
+};
+struct MixParamBand {          // one parametric band: fifteen words
+  int32_t w[15];
+};
+struct MixDynamics {           // a dynamics, limiter or multiband band record
+  int32_t params[26];          // word 7 is the mode
+  int32_t wordA;
+  uint32_t flags;              // only 0x44C is kept: 0x400/0x40 on, 0x8/0x4 second switch
+};
+struct MixEcho {               // the echo record
+  int32_t w[11];               // word 0 the first value rounded, 7 the value as a float, 8 and 9 levels, 10 flags
+};
+// The mix record of one surround output channel.
+struct MixChannelSettings {
+  MixEqBand eq[4];
+  MixParamBand param[4];
+  MixDynamics dynamics;
+  MixEcho echo;
+};
+
 struct TrackMixSettings {
   uint32_t flags;            // 0x40 new arrangement track, 0x800 plug-in slots on, 0x400000 EQ off
   int32_t stripWords[2];     // words of the mixer strip

@@ -1,0 +1,1203 @@
+#include "engine/projectfile/project_binding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/services/projfile_effects.h"
+#include "effects/stored/stored_chains.h"
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/memory.h"
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/projectfile/master_mix_chunks.h"
+#include "engine/projectfile/old_formats.h"
+#include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
+#include "io/services/project_io.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/files.h"
+#include "platform/base/userbridge.h"
+#include "shell/services/project_shell.h"
+
+namespace rx::projectfile {
+
+namespace {
+
+// What a project keeps of its file beyond its records: the stored records
+// whose words this program does not use, the chunks of subsystems not built
+// here, and the lock.
+struct Carry {
+  int64_t created = 0;
+  std::string path;              // the file the project was read from or last saved to
+  ProjectFileDocument doc;       // header, info, views, master chain, tail; tracks without objects
+  std::map<int32_t, StoredObject> objects;       // by object id
+  std::map<int32_t, int32_t> missingNumbers;     // object id -> missing-file number
+  std::map<const MarkerListEntry*, std::string> cdData;  // "ccdt" of CD track markers
+  ProjektLock lock;
+};
+
+std::mutex& CarryLock() {
+  static std::mutex m;
+  return m;
+}
+std::map<const ProjektInfo*, std::unique_ptr<Carry>>& Carries() {
+  static std::map<const ProjektInfo*, std::unique_ptr<Carry>> c;
+  return c;
+}
+
+// The carry of an open virtual project; entries of projects that are gone
+// are dropped (their locks released).
+Carry* FindCarry(const ProjektInfo* p, bool create) {
+  std::lock_guard<std::mutex> g(CarryLock());
+  auto& all = Carries();
+  for (auto it = all.begin(); it != all.end();) {
+    if (it->first != p && !IsValidVip(it->first)) {
+      DeleteProjektLockFile(it->second->lock);
+      it = all.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto it = all.find(p);
+  // A carry whose project went away and whose record was reused by another
+  // project must never send that project's save to the old file.
+  if (it != all.end() && it->second->created != p->pi_Created) {
+    DeleteProjektLockFile(it->second->lock);
+    all.erase(it);
+    it = all.end();
+  }
+  if (it != all.end()) return it->second.get();
+  if (!create) return nullptr;
+  auto c = std::make_unique<Carry>();
+  c->created = p->pi_Created;
+  Carry* raw = c.get();
+  all.emplace(p, std::move(c));
+  return raw;
+}
+
+std::string Folder(const std::string& path) {
+  const size_t s = path.find_last_of('/');
+  return s == std::string::npos ? std::string("./") : path.substr(0, s + 1);
+}
+std::string FileName(const std::string& path) {
+  const size_t s = path.find_last_of('/');
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+std::string Stem(const std::string& name) {
+  const size_t d = name.find_last_of('.');
+  return d == std::string::npos ? name : name.substr(0, d);
+}
+bool SameTextNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+std::string WithoutSlash(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+int TrackCount(const ProjektInfo* p) { return p->pi_Mode; }
+
+std::vector<SampleInfo*> Tracks(const ProjektInfo* p) {
+  std::vector<SampleInfo*> t;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) t.push_back(s);
+  return t;
+}
+
+// The open wave project of a referenced file: same folder and the same
+// name, with or without its extension.
+ProjektInfo* FindOpenWave(const std::string& folder, const std::string& name) {
+  if (SysBase == nullptr) return nullptr;
+  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+    if (WithoutSlash(w->pi_Folder) != WithoutSlash(folder)) continue;
+    const std::string pn = w->pi_Name;
+    if (SameTextNoCase(pn, name) || SameTextNoCase(Stem(pn), Stem(name))) return w;
+  }
+  return nullptr;
+}
+
+ProjektInfo* OpenReferenced(const std::string& path, int type) {
+  if (ProjektInfo* w = FindOpenWave(Folder(path), FileName(path))) return w;
+  auto& hooks = GetProjectFileHooks();
+  return hooks.openWave ? hooks.openWave(path, type) : nullptr;
+}
+
+// Asks where a referenced file went: search for it, skip it, or skip every
+// file this load still misses. A cancelled search asks again.
+LocateAnswer AskUserForFile(const std::string& shown, std::string* chosen) {
+  auto& bridge = platform::GetUserBridge();
+  for (int round = 0; round < 100; ++round) {
+    platform::RequesterRequest q;
+    q.buttons = 3;
+    q.text = "The Audio-file \"" + shown +
+             "\" of the project cannot be openend.\n\nDo you want to search in another Index or do you prefer to "
+             "skip it?";
+    q.captions = {"Search", "Skip all", "Skip"};
+    const int answer = bridge.Requester(q);
+    if (answer == 1) return LocateAnswer::kSkipAll;
+    if (answer != 0) return LocateAnswer::kSkip;
+    platform::FileDialogRequest f;
+    f.title = "Load Audio file...";
+    f.filter = "All files (*.*)|*.*||";
+    f.initialFolder = Folder(shown);
+    f.initialName = FileName(shown);
+    if (bridge.FileDialog(f) && !f.paths.empty()) {
+      *chosen = f.paths.front();
+      return LocateAnswer::kChosen;
+    }
+  }
+  return LocateAnswer::kSkip;
+}
+
+void ShowText(const std::string& text, bool interactive) {
+  if (interactive) ShowMessageText(text.c_str(), 0x30);
+}
+
+// ---- live records from stored ones --------------------------------------------------
+
+void ApplyTrack(SampleInfo* t, const StoredTrack& st) {
+  const TrackInfoChunk& r = st.trci;
+  const std::string name = r.Text(TrackInfoChunk::kName, 31);
+  std::memset(t->si_TrackName, 0, sizeof t->si_TrackName);
+  std::memcpy(t->si_TrackName, name.data(), std::min(name.size(), sizeof t->si_TrackName - 1));
+  t->si_MixSettings.flags = r.U32(TrackInfoChunk::kMixFlags);
+  t->si_MixSettings.volume = r.I32(TrackInfoChunk::kVolume);
+  const uint32_t bus = r.U32(TrackInfoChunk::kBusFlags);
+  t->si_TrackFlags = (t->si_TrackFlags & ~0x6u) | (bus & 0x6u);
+  t->si_CreatedWords[0] = r.I32(TrackInfoChunk::kIdentity);
+  t->si_CreatedWords[1] = r.I32(TrackInfoChunk::kIdentity + 4);
+}
+
+bool IsEnvelopeChunk(const std::string& whole) {
+  return whole.compare(0, 4, "cntr") == 0 || whole.compare(0, 4, "rubb") == 0;
+}
+
+// The four track envelopes from their "cntr" and "rubb" chunks; points of
+// files before 7300 keep their value as an integer.
+void ApplyEnvelopes(SampleInfo* t, const StoredTrack& st) {
+  RubberBand* current = nullptr;
+  for (const std::string& whole : st.chunks) {
+    RiffReader r(whole);
+    RiffChunk c;
+    if (!r.Next(&c) || c.IsList()) continue;
+    const auto* d = reinterpret_cast<const uint8_t*>(c.data.data());
+    if (c.Is("cntr")) {
+      current = nullptr;
+      if (c.data.size() < 12) continue;
+      const int32_t n = static_cast<int32_t>(GetU32(d));
+      if (n < 0 || n > 3) continue;
+      current = &t->si_Envelopes[n];
+      FreeEnvelopePoints(current);
+      current->laneFlags = (current->laneFlags & 0x300u) | (GetU32(d + 8) & ~0x300u);
+    } else if (c.Is("rubb") && current != nullptr && c.data.size() >= 12) {
+      RubberListEntry* pt = CreateRubberListEntry(__FILE__, __LINE__);
+      if (pt == nullptr) return;
+      pt->position = static_cast<int64_t>(uint64_t(GetU32(d)) | uint64_t(GetU32(d + 4)) << 32);
+      float value = static_cast<float>(static_cast<int32_t>(GetU32(d + 8)));
+      if (st.version >= 7300 && c.data.size() >= 24) {
+        const uint32_t bits = GetU32(d + 20);
+        std::memcpy(&value, &bits, 4);
+      }
+      pt->value = value;
+      pt->pointFlags = c.data.size() >= 16 ? GetU32(d + 12) : 0;
+      ListAddTail(&current->points, &pt->node, &current->count, kListIndexLists);
+    }
+  }
+}
+
+// The envelope chunks of a track as its envelopes are now.
+std::vector<std::string> EnvelopeChunks(const SampleInfo* t) {
+  std::vector<std::string> out;
+  for (int n = 0; n < 4; ++n) {
+    const RubberBand& e = t->si_Envelopes[n];
+    uint8_t cntr[100] = {};
+    PutU32(cntr, static_cast<uint32_t>(n));
+    PutU32(cntr + 4, 0xFFFFFFFFu);
+    PutU32(cntr + 8, e.laneFlags);
+    PutU32(cntr + 96, 0xFFFF0000u);
+    RiffWriter w;
+    w.Chunk("cntr", cntr, sizeof cntr);
+    out.push_back(w.Take());
+    for (const RubberListEntry* pt = ListFirstAs<RubberListEntry>(&e.points); pt; pt = ListNextAs(pt)) {
+      uint8_t rubb[24] = {};
+      PutU32(rubb, static_cast<uint32_t>(uint64_t(pt->position)));
+      PutU32(rubb + 4, static_cast<uint32_t>(uint64_t(pt->position) >> 32));
+      const float v = pt->value;
+      const double rounded = std::isfinite(v) ? std::clamp(std::round(static_cast<double>(v)), -2147483648.0, 2147483647.0)
+                                              : 0.0;
+      PutU32(rubb + 8, static_cast<uint32_t>(static_cast<int32_t>(rounded)));
+      PutU32(rubb + 12, pt->pointFlags);
+      PutU32(rubb + 16, static_cast<uint32_t>(n));
+      uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      PutU32(rubb + 20, bits);
+      RiffWriter pw;
+      pw.Chunk("rubb", rubb, sizeof rubb);
+      out.push_back(pw.Take());
+    }
+  }
+  return out;
+}
+
+void StoreTrack(const SampleInfo* t, StoredTrack* st) {
+  TrackInfoChunk& r = st->trci;
+  r.SetText(TrackInfoChunk::kName, 30, t->si_TrackName);
+  r.SetU32(TrackInfoChunk::kMixFlags, t->si_MixSettings.flags);
+  r.SetI32(TrackInfoChunk::kVolume, t->si_MixSettings.volume);
+  r.SetU32(TrackInfoChunk::kBusFlags, (r.U32(TrackInfoChunk::kBusFlags) & ~0x6u) | (t->si_TrackFlags & 0x6u));
+  r.SetI32(TrackInfoChunk::kIdentity, t->si_CreatedWords[0]);
+  r.SetI32(TrackInfoChunk::kIdentity + 4, t->si_CreatedWords[1]);
+  if (r.I32(TrackInfoChunk::kMixWord) == TrackInfoChunk::kMixWordMissing) r.SetI32(TrackInfoChunk::kMixWord, 32767);
+}
+
+PlayListEntry* MakeObject(const ObjectChunk& r, SampleInfo* source, ProjektInfo* wave) {
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  if (o == nullptr) return nullptr;
+  o->ple_Id = NewObjectId();
+  o->ple_SI = source;
+  o->ple_PI = source ? wave : nullptr;
+  o->ple_SourceOffset = r.I32(ObjectChunk::kSourceStart);
+  o->ple_SourceEnd = r.I32(ObjectChunk::kSourceEnd);
+  o->ple_SourceFrom = o->ple_SourceOffset;
+  o->ple_SourceTo = o->ple_SourceEnd;
+  o->ple_OrigSourceStart = o->ple_SourceOffset;
+  o->ple_OrigSourceEnd = o->ple_SourceEnd;
+  o->ple_StartZeit = r.I64(ObjectChunk::kStart);
+  o->ple_EndZeit = r.I64(ObjectChunk::kEnd);
+  o->ple_EffEndZeit = o->ple_EndZeit;
+  o->ple_Flags = r.U32(ObjectChunk::kFlags) & ~0x1000u;
+  o->ple_Flags2 = r.U32(ObjectChunk::kFlags2);
+  o->ple_FadeIn = static_cast<int32_t>(r.I64(ObjectChunk::kFadeIn));
+  o->ple_FadeOut = static_cast<int32_t>(r.I64(ObjectChunk::kFadeOut));
+  o->ple_FadeShape[0] = r.I16(112);
+  o->ple_FadeShape[1] = r.I16(116);
+  const double gain = static_cast<double>(r.F32(ObjectChunk::kGain)) * 32768.0 + 0.1;
+  o->ple_Gain = gain <= 0 ? 0u : gain >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(gain);
+  o->ple_Crossfade = r.F32(192);
+  o->ple_Crossfade2 = 1.0 - static_cast<double>(r.F32(196));
+  const float tempo = r.F32(ObjectChunk::kTempo);
+  o->ple_Stretch = (std::isfinite(tempo) && tempo > 0.0f) ? tempo : 1.0f;
+  SetObjectName(o, r.Text(ObjectChunk::kName, 30).c_str());
+  return o;
+}
+
+void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, StoredObject* so) {
+  ObjectChunk& r = so->objc;
+  r.SetI32(ObjectChunk::kFileNumber, fileNumber);
+  r.SetI32(ObjectChunk::kChannel, channel);
+  r.SetI32(ObjectChunk::kSourceStart, static_cast<int32_t>(o->ple_SourceOffset));
+  r.SetI32(ObjectChunk::kSourceEnd, static_cast<int32_t>(o->ple_SourceEnd));
+  r.SetI64(ObjectChunk::kStart, o->ple_StartZeit);
+  r.SetI64(ObjectChunk::kEnd, o->ple_EndZeit);
+  r.SetI32(ObjectChunk::kOnDisk, (o->ple_SI && (o->ple_SI->si_Flags & kSiDisk)) ? 0x80 : 0);
+  r.SetU32(ObjectChunk::kFlags, o->ple_Flags);
+  r.SetU32(ObjectChunk::kFlags2, o->ple_Flags2);
+  r.SetI64(ObjectChunk::kFadeIn, o->ple_FadeIn);
+  r.SetI64(ObjectChunk::kFadeOut, o->ple_FadeOut);
+  r.SetI16(112, o->ple_FadeShape[0]);
+  r.SetI16(116, o->ple_FadeShape[1]);
+  r.SetF32(ObjectChunk::kGain, static_cast<float>(o->ple_Gain / 32768.0));
+  r.SetF32(192, static_cast<float>(o->ple_Crossfade));
+  r.SetF32(196, static_cast<float>(1.0 - o->ple_Crossfade2));
+  r.SetF32(ObjectChunk::kTempo, o->ple_Stretch);
+  r.SetText(ObjectChunk::kName, 30, o->ple_Name ? o->ple_Name : "");
+  r.SetText(204, 128, o->ple_Name ? o->ple_Name : "");
+}
+
+// Places a loaded object on its track, in start order.
+void InsertObject(SampleInfo* track, PlayListEntry* o) {
+  PlayListEntry* after = ListLastAs<PlayListEntry>(&track->si_Objects);
+  while (after != nullptr && after->ple_StartZeit > o->ple_StartZeit) after = ListPrevAs(after);
+  if (o->ple_SI) LockSample(o->ple_SI);
+  ListInsert(&track->si_Objects, &o->node, after ? &after->node : nullptr, &track->si_ObjectCount, kListIndexLists);
+}
+
+int64_t SourceLength(const PlayListEntry* o) {
+  return o->ple_SI->si_Size / std::max<int32_t>(1, o->ple_SI->si_Channels);
+}
+
+// An object reaching 32 samples or more beyond its source (a looping one
+// excepted) is asked about and fitted.
+bool ReachesBeyondSource(const PlayListEntry* o) {
+  if (o->ple_SI == nullptr || (o->ple_Flags & 0x40)) return false;
+  const double length = static_cast<double>(SourceLength(o));
+  const double tempo = o->ple_Stretch;
+  return o->ple_SourceEnd * tempo >= length + 32.0 || o->ple_SourceOffset * tempo > length;
+}
+
+// 0 continue, 1 leave the object out, 2 continue and ask no more.
+int AskObjectBeyondSource(const PlayListEntry* o, int track) {
+  platform::RequesterRequest q;
+  q.buttons = 3;
+  const std::string file = o->ple_PI ? std::string(o->ple_PI->pi_Folder) + o->ple_PI->pi_Name : std::string();
+  q.text = "Object entry is longer than the Wave project!\n\nObject: \"" + std::string(o->ple_Name ? o->ple_Name : "") +
+           "\"   Track: " + std::to_string(track + 1) + "   VIP Position: " + std::to_string(o->ple_StartZeit) +
+           "\nFile: " + file;
+  q.captions = {"Continue", "Cancel", "Load all"};
+  const int answer = platform::GetUserBridge().Requester(q);
+  return answer == 1 ? 1 : answer == 2 ? 2 : 0;
+}
+
+// An object that reaches beyond its source is fitted to it, unless it loops.
+void FitObjectToSource(PlayListEntry* o, const ObjectChunk& r) {
+  if (!ReachesBeyondSource(o)) return;
+  const int64_t length = SourceLength(o);
+  const int64_t span = o->ple_SourceEnd - o->ple_SourceOffset;
+  if (o->ple_SourceOffset > length) o->ple_SourceOffset = std::max<int64_t>(0, length - span);
+  if (o->ple_SourceEnd > length) o->ple_SourceEnd = length;
+  const int64_t newSpan = std::max<int64_t>(0, o->ple_SourceEnd - o->ple_SourceOffset);
+  o->ple_EndZeit = o->ple_StartZeit + std::min(r.I64(ObjectChunk::kEnd) - r.I64(ObjectChunk::kStart), newSpan);
+  o->ple_EffEndZeit = o->ple_EndZeit;
+  o->ple_Stretch = 1.0f;
+}
+
+void ApplyInfo(ProjektInfo* p, const ProjectInfoChunk& r) {
+  const int panes = r.I32(ProjectInfoChunk::kPanes);
+  p->pi_Displays = std::clamp(panes, 1, 3);
+  p->pi_ActiveDisplay = std::clamp(r.I32(4), 0, p->pi_Displays - 1);
+  p->pi_ViewOptionSet = r.I32(8);
+  if (p->pi_Kind == kProjektVirtual && !(p->pi_Flags & kPiWaveView) && r.I32(ProjectInfoChunk::kRate) > 0) {
+    p->pi_Rate = r.I32(ProjectInfoChunk::kRate);
+  }
+  p->pi_TimeSigNum = r.I32(ProjectInfoChunk::kBeatsPerBar);
+  p->pi_TimeSigDen = r.I32(ProjectInfoChunk::kBeatUnit);
+  p->pi_Tempo = r.F32(ProjectInfoChunk::kTempo);
+  p->pi_TicksPerQuarter = r.I32(ProjectInfoChunk::kTicks);
+  p->pi_TimeUnit = r.I32(ProjectInfoChunk::kTimeUnit);
+  const uint32_t stored = r.U32(ProjectInfoChunk::kFlags) & ~0x30u;
+  p->pi_Flags = ((stored | (p->pi_Flags & 0x20000030u)) & 0xFBF9FFFFu);
+  const double zoom = r.F64(ProjectInfoChunk::kZoom);
+  p->pi_Zoom = (std::isfinite(zoom) && zoom > 0.0) ? zoom : 1.0;
+  p->pi_Created = static_cast<uint32_t>(r.I32(ProjectInfoChunk::kCreated));
+  p->pi_Modified = static_cast<uint32_t>(r.I32(ProjectInfoChunk::kSaved));
+  p->pi_DiscNumber = r.I32(ProjectInfoChunk::kDiscNumber);
+  const std::string disc = r.Text(ProjectInfoChunk::kDiscText, 16);
+  std::memset(p->pi_DiscText, 0, sizeof p->pi_DiscText);
+  std::memcpy(p->pi_DiscText, disc.data(), std::min(disc.size(), sizeof p->pi_DiscText - 1));
+  const std::string album = r.Text(ProjectInfoChunk::kAlbumTitle, 224);
+  if (p->pi_AlbumTitle != nullptr) {
+    MyGlobalFreeMemPtr(p->pi_AlbumTitle, static_cast<int64_t>(std::strlen(p->pi_AlbumTitle) + 1), mem::kPoolMemory);
+    p->pi_AlbumTitle = nullptr;
+  }
+  if (!album.empty()) {
+    auto* t = static_cast<char*>(MyGlobalAllocMemPtr(static_cast<int64_t>(album.size() + 1), mem::kPoolMemory));
+    if (t != nullptr) {
+      std::memcpy(t, album.c_str(), album.size() + 1);
+      p->pi_AlbumTitle = t;
+    }
+  }
+  p->pi_Flags2 = r.U32(ProjectInfoChunk::kFlags2);
+}
+
+void StoreInfo(const ProjektInfo* p, ProjectInfoChunk* r) {
+  r->SetI32(ProjectInfoChunk::kPanes, p->pi_Displays);
+  r->SetI32(4, p->pi_ActiveDisplay);
+  r->SetI32(8, p->pi_ViewOptionSet);
+  r->SetI32(ProjectInfoChunk::kRate, p->pi_Rate);
+  r->SetI32(ProjectInfoChunk::kBeatsPerBar, p->pi_TimeSigNum);
+  r->SetI32(ProjectInfoChunk::kBeatUnit, p->pi_TimeSigDen);
+  r->SetF32(ProjectInfoChunk::kTempo, static_cast<float>(p->pi_Tempo));
+  r->SetI32(ProjectInfoChunk::kTicks, p->pi_TicksPerQuarter);
+  const int32_t unit = p->pi_TimeUnit;
+  r->SetI32(ProjectInfoChunk::kTimeUnit, unit >= 12 && unit <= 16 ? 3 : unit);
+  r->SetU32(ProjectInfoChunk::kFlags, p->pi_Flags & ~0x20000u);
+  r->SetF64(ProjectInfoChunk::kZoom, p->pi_Zoom);
+  r->SetI32(ProjectInfoChunk::kCreated, static_cast<int32_t>(p->pi_Created));
+  r->SetI32(ProjectInfoChunk::kSaved, static_cast<int32_t>(p->pi_Modified));
+  r->SetI32(ProjectInfoChunk::kDiscNumber, p->pi_DiscNumber);
+  r->SetText(ProjectInfoChunk::kDiscText, 16, p->pi_DiscText);
+  r->SetText(ProjectInfoChunk::kAlbumTitle, 224, p->pi_AlbumTitle ? p->pi_AlbumTitle : "");
+  r->SetU32(ProjectInfoChunk::kFlags2, p->pi_Flags2);
+}
+
+MarkerListEntry* MakeRange(const RangeChunk& r) {
+  auto* m = reinterpret_cast<MarkerListEntry*>(CreatePlayListEntry(__FILE__, __LINE__, kEntryRange));
+  if (m == nullptr) return nullptr;
+  m->ml_Position = r.I64(RangeChunk::kStart);
+  m->ml_End = r.I64(RangeChunk::kEnd);
+  m->ml_StartChannel = r.I32(RangeChunk::kFirstTrack);
+  m->ml_EndChannel = r.I32(RangeChunk::kLastTrack);
+  uint32_t flags = r.U32(RangeChunk::kFlags);
+  if (r.IsTake()) flags |= 0x200;
+  m->ml_Flags = flags | 0x4;
+  SetMarkerName(m, r.Text(RangeChunk::kName, 30).c_str());
+  return m;
+}
+
+RangeChunk StoreRange(const MarkerListEntry* m) {
+  RangeChunk r;
+  r.SetI64(RangeChunk::kStart, m->ml_Position);
+  r.SetI64(RangeChunk::kEnd, m->ml_End);
+  r.SetI32(RangeChunk::kFirstTrack, m->ml_StartChannel);
+  r.SetI32(RangeChunk::kLastTrack, m->ml_EndChannel);
+  r.SetText(RangeChunk::kName, 30, m->ml_Name ? m->ml_Name : "");
+  r.SetU32(RangeChunk::kFlags, m->ml_Flags | 0x4);
+  return r;
+}
+
+MarkerListEntry* MakeMarker(const CursorChunk& r) {
+  auto* m = reinterpret_cast<MarkerListEntry*>(CreatePlayListEntry(__FILE__, __LINE__, kEntryMarker));
+  if (m == nullptr) return nullptr;
+  m->ml_Position = r.I64(CursorChunk::kPosition);
+  m->ml_End = m->ml_Position;
+  m->ml_TypeBits = r.U32(CursorChunk::kType);
+  m->ml_Number = static_cast<int16_t>(r.U32(CursorChunk::kNumber) & 0xFFFF);
+  m->ml_Flags = r.U32(CursorChunk::kFlags);
+  SetMarkerName(m, r.Name().c_str());
+  return m;
+}
+
+CursorChunk StoreMarker(const MarkerListEntry* m) {
+  CursorChunk r;
+  r.SetI64(CursorChunk::kPosition, m->ml_Position);
+  r.SetU32(CursorChunk::kType, m->ml_TypeBits);
+  r.SetName(m->ml_Name ? m->ml_Name : "");
+  r.SetU32(CursorChunk::kNumber, static_cast<uint16_t>(m->ml_Number));
+  r.SetU32(CursorChunk::kFlags, m->ml_Flags);
+  r.SetText(CursorChunk::kLongName, 128, m->ml_Name ? m->ml_Name : "");
+  return r;
+}
+
+// Submix buses are not supported and only one aux bus is: the others lose
+// their flag, and the user is told.
+void LimitBuses(ProjektInfo* p, bool interactive) {
+  bool submix = false, aux = false, firstAux = true;
+  for (SampleInfo* t : Tracks(p)) {
+    if (t->si_TrackFlags & 0x2) {
+      t->si_TrackFlags &= ~0x2u;
+      submix = true;
+    }
+    if (t->si_TrackFlags & 0x4) {
+      if (firstAux) {
+        firstAux = false;
+      } else {
+        t->si_TrackFlags &= ~0x4u;
+        aux = true;
+      }
+    }
+  }
+  if (submix) ShowText("This program allows only a maximal number of 0 Submix Busses.", interactive);
+  if (aux) ShowText("This program allows only a maximal number of 1 AUX Busses.", interactive);
+}
+
+TAFXStreamInfo OfflineStream(int32_t rate) {
+  TAFXStreamInfo info{};
+  info.flags = 16;
+  info.sampleRate = rate > 0 ? rate : 44100;
+  return info;
+}
+
+std::string EncodeChain(CAudioEffect* chain) {
+  RiffWriter w;
+  CAudioEffect* chains[1] = {chain};
+  if (!effects::WriteEffectChainsRiff(&w, chains, 1, false)) return {};
+  return w.Take();
+}
+
+// The master chain of a read file, brought up to date; files from before
+// the master chain existed get one made from their old master records.
+void LoadMasterChain(MasterMixState* ms, const std::string& stored, int32_t version, int32_t rate, uint32_t opt) {
+  if (ms->masterChain != nullptr) ms->masterChain->Release();
+  ms->masterChain = nullptr;
+  ms->storedChain = stored;
+  ms->loadedChainForm.clear();
+  const TAFXStreamInfo info = OfflineStream(rate);
+  if (!stored.empty()) {
+    RiffReader r(stored);
+    RiffChunk c;
+    CAudioEffect* chains[1] = {nullptr};
+    if (!r.Next(&c) || !c.IsList("AUFX") || !effects::ReadEffectChainsRiff(c, chains, 1, &info) || !chains[0]) {
+      return;  // the stored bytes stay and are written back
+    }
+    const std::string asRead = EncodeChain(chains[0]);
+    effects::SetChainsLoadingFlag(chains, 1, false);
+    effects::UpdateLoadedChain(chains[0], effects::kChainKindMaster, &info);
+    ms->masterChain = chains[0];
+    // A chain that writes exactly what was stored carries every update into
+    // the next save; one that lost effects this program cannot make keeps
+    // the stored bytes until the user edits it.
+    ms->loadedChainForm = asRead == stored ? asRead : EncodeChain(chains[0]);
+    return;
+  }
+  if (version < 7190 && ms->hasOldRecords && !(opt & kLoadTrackByNumber)) {
+    CAudioEffect* chain = CreateAudioEffect(1, &info, 2);
+    auto* c = dynamic_cast<CAudioEffChain*>(chain);
+    if (c == nullptr) {
+      if (chain) chain->Release();
+      return;
+    }
+    static const int32_t kMasterIds[15] = {193, 210, 203, 353, 363, 235, 239, 102, 101, 238, 400, 305, 237, 304, 149};
+    c->SetEffectIds(kMasterIds, 15);
+    ConvertOldMasterSettings(c, OldMasterSettingsFrom(*ms));
+    ms->masterChain = c;
+  }
+}
+
+std::string StoredMasterChain(const MasterMixState& ms) {
+  if (ms.masterChain == nullptr) return ms.storedChain;
+  const std::string now = EncodeChain(ms.masterChain);
+  if (!ms.storedChain.empty() && now == ms.loadedChainForm) return ms.storedChain;
+  return now.empty() ? ms.storedChain : now;
+}
+
+}  // namespace
+
+ProjectFileHooks& GetProjectFileHooks() {
+  static ProjectFileHooks h;
+  return h;
+}
+
+MissingFileList& GetMissingFileList() {
+  static MissingFileList list;
+  return list;
+}
+
+ProjektLock* GetProjektLock(ProjektInfo* project) {
+  Carry* c = FindCarry(project, false);
+  return c ? &c->lock : nullptr;
+}
+
+void ReleaseProjektFileState(ProjektInfo* project) {
+  std::lock_guard<std::mutex> g(CarryLock());
+  auto it = Carries().find(project);
+  if (it == Carries().end()) return;
+  DeleteProjektLockFile(it->second->lock);
+  Carries().erase(it);
+}
+
+std::vector<int> MatchMergedTracks(const std::vector<TrackIdentity>& stored, const std::vector<TrackIdentity>& open,
+                                   bool sameProject) {
+  std::vector<int> out(stored.size(), -1);
+  std::vector<bool> used(open.size(), false);
+  // Identities first, so that a record without a match cannot take the
+  // track another record belongs to; the rest go to free tracks in order.
+  if (sameProject) {
+    for (size_t i = 0; i < stored.size(); ++i) {
+      for (size_t k = 0; k < open.size(); ++k) {
+        if (!used[k] && open[k].words[0] == stored[i].words[0] && open[k].words[1] == stored[i].words[1]) {
+          used[k] = true;
+          out[i] = static_cast<int>(k);
+          break;
+        }
+      }
+    }
+  }
+  size_t next = 0;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (out[i] >= 0) continue;
+    while (next < open.size() && used[next]) ++next;
+    if (next >= open.size()) break;
+    used[next] = true;
+    out[i] = static_cast<int>(next);
+  }
+  return out;
+}
+
+bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::string& path, bool interactive,
+                      uint32_t* options) {
+  uint32_t opt = options ? *options : 0;
+  Carry* carry = FindCarry(p, true);
+  carry->path = path;
+  p->pi_Displays = 1;
+  p->pi_ActiveDisplay = 0;
+  const int tracks = TrackCount(p);
+  for (int pane = 0; pane < 3; ++pane) {
+    p->pi_VisibleStartChannels[pane] =
+        std::clamp(d.header.I32(ProjectFileHeader::kFirstVisible + 4 * pane), 0, std::max(0, tracks - 1));
+    p->pi_VisibleEndChannels[pane] = std::clamp(d.header.I32(ProjectFileHeader::kLastVisible + 4 * pane), 0, tracks);
+  }
+  p->pi_RangeInfo.ri_Left = d.header.RangeStart();
+  p->pi_RangeInfo.ri_Right = d.header.RangeEnd();
+  int32_t infoVersion = 0;
+  if (d.hasInfo) {
+    ApplyInfo(p, d.info);
+    infoVersion = d.info.I32(ProjectInfoChunk::kWriterVersion);
+  }
+  carry->created = p->pi_Created;  // the project's identity comes from its file
+
+  // Referenced files: numbers count only for this file's entries.
+  MissingFileList& missing = GetMissingFileList();
+  missing.ResetNumbers();
+  if (SysBase != nullptr) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) w->pi_Number = -1;
+  }
+  LocateContext lc;
+  lc.projectFolder = WithoutSlash(Folder(path));
+  lc.storedProjectPath = NormaliseStoredPath(d.header.Text(ProjectFileHeader::kPath, 260));
+  lc.isOpen = [](const std::string& folder, const std::string& name) { return FindOpenWave(folder, name) != nullptr; };
+  if (interactive) {
+    lc.ask = GetProjectFileHooks().askLocate ? GetProjectFileHooks().askLocate : AskUserForFile;
+  }
+  lc.skipAll = (opt & kLoadSkipAll) != 0;
+  std::map<int32_t, ProjektInfo*> byNumber;
+  for (size_t i = 0; i < d.files.size(); ++i) {
+    const int32_t number = static_cast<int32_t>(i);
+    LocateResult found = LocateReferencedFile(lc, d.files[i], number, &missing);
+    if (!found.found) continue;
+    ProjektInfo* w = OpenReferenced(found.path, d.files[i].I16(FileEntryChunk::kType) == 1 ? 1 : 0);
+    if (w == nullptr) {
+      missing.Add(found.path, number);
+      continue;
+    }
+    w->pi_Number = number;
+    byNumber[number] = w;
+  }
+  if (lc.skipAll) opt |= kLoadSkipAll;
+  if (lc.movedFolder) opt |= kLoadMovedFolder;
+
+  // Tracks and their objects.
+  carry->doc = d;
+  carry->doc.tracks.clear();
+  const std::vector<SampleInfo*> live = Tracks(p);
+  for (size_t i = 0; i < d.tracks.size() && i < live.size(); ++i) {
+    const StoredTrack& st = d.tracks[i];
+    ApplyTrack(live[i], st);
+    ApplyEnvelopes(live[i], st);
+    StoredTrack kept = st;
+    kept.objects.clear();
+    // The envelopes live in the track now; a save writes them from there.
+    kept.chunks.erase(std::remove_if(kept.chunks.begin(), kept.chunks.end(), IsEnvelopeChunk), kept.chunks.end());
+    carry->doc.tracks.push_back(std::move(kept));
+    for (const StoredObject& so : st.objects) {
+      const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);
+      ProjektInfo* wave = byNumber.count(number) ? byNumber[number] : nullptr;
+      SampleInfo* source = wave ? GetTrack(wave, so.objc.I32(ObjectChunk::kChannel)) : nullptr;
+      PlayListEntry* o = MakeObject(so.objc, source, wave);
+      if (o == nullptr) return false;
+      if (interactive && !(opt & kLoadAll) && ReachesBeyondSource(o)) {
+        const int answer = AskObjectBeyondSource(o, static_cast<int>(i));
+        if (answer == 1) {
+          FreePlayListEntry(o, 0);
+          continue;
+        }
+        if (answer == 2) opt |= kLoadAll;
+      }
+      FitObjectToSource(o, so.objc);
+      InsertObject(live[i], o);
+      carry->objects[o->ple_Id] = so;
+      if (source == nullptr) {
+        if (const MissingFileEntry* e = missing.FindByNumber(number)) carry->missingNumbers[o->ple_Id] = e->fileNumber;
+      }
+    }
+  }
+  carry->doc.files.clear();
+
+  for (const RangeChunk& r : d.ranges) {
+    if (MarkerListEntry* m = MakeRange(r)) ListAddTail(&p->pi_Ranges, &m->node, &p->pi_RangeCount, kListIndexLists);
+  }
+  for (int list = 0; list < 2; ++list) {
+    for (const StoredMarker& sm : d.markers[list]) {
+      MarkerListEntry* m = MakeMarker(sm.crsr);
+      if (m == nullptr) continue;
+      ListAddTail(&p->pi_Markers[list], &m->node, &p->pi_MarkerCount[list], kListIndexLists);
+      if (!sm.ccdt.empty()) carry->cdData[m] = sm.ccdt;
+    }
+  }
+  carry->doc.ranges.clear();
+  carry->doc.markers[0].clear();
+  carry->doc.markers[1].clear();
+
+  // The master mix: a new state for this project, filled from the file.
+  ReleaseProjektMixState(p);
+  if (MasterMixState* ms = GetMasterMixState(p, true)) {
+    if (d.hasInfo) {
+      ms->flags = d.info.U32(ProjectInfoChunk::kMasterMixFlags);
+      ms->words[0] = d.info.I32(504);
+      ms->words[1] = d.info.I32(508);
+    }
+    DecodeMasterMixChunks(d.masterMix, ms, opt);
+    ConvertMasterDynamicsSwitch(ms, infoVersion);
+    LoadMasterChain(ms, d.masterChain, infoVersion, p->pi_Rate, opt);
+    carry->doc.masterChain.clear();
+  }
+  carry->doc.masterMix.clear();
+
+  LimitBuses(p, interactive);
+  if (options) *options = opt;
+  return true;
+}
+
+void ApplyWaveProjectDocument(ProjektInfo* wave, const ProjectFileDocument& d, bool fileReadOnly) {
+  if (wave == nullptr) return;
+  if (d.hasInfo) ApplyInfo(wave, d.info);
+  for (const RangeChunk& r : d.ranges) {
+    if (MarkerListEntry* m = MakeRange(r)) {
+      ListAddTail(&wave->pi_Ranges, &m->node, &wave->pi_RangeCount, kListIndexLists);
+    }
+  }
+  for (int list = 0; list < 2; ++list) {
+    for (const StoredMarker& sm : d.markers[list]) {
+      if (MarkerListEntry* m = MakeMarker(sm.crsr)) {
+        ListAddTail(&wave->pi_Markers[list], &m->node, &wave->pi_MarkerCount[list], kListIndexLists);
+      }
+    }
+  }
+  if (fileReadOnly) wave->pi_Flags |= kPiNoWrite;
+  wave->pi_HasFile = 1;
+}
+
+ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektInfo* target, int32_t trackNumber,
+                             int64_t rangeStart, uint32_t* options) {
+  uint32_t local = 0;
+  uint32_t& opt = options ? *options : local;
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return nullptr;
+  ProjectReadOptions ro;
+  ro.merge = (opt & kLoadMerge) != 0;
+  ProjectReadResult res = ReadProjectFileBytes(bytes, ro);
+  if (!res.ok) {
+    if (res.error == "This is not a %s file!") ShowText("This is not a restorix file!", interactive);
+    return nullptr;
+  }
+  opt |= res.loadOptions;
+  const ProjectFileDocument& d = res.doc;
+  switch (d.kind) {
+    case ProjectFileKind::kVirtual: {
+      NewProjectRequest req;
+      req.kind = kProjektVirtual;
+      req.folder = Folder(path);
+      req.name = Stem(FileName(path));
+      req.length = std::max<int64_t>(0, d.header.I64(ProjectFileHeader::kLength));
+      req.channels = std::max(1, d.header.I32(ProjectFileHeader::kTracks));
+      req.rate = d.header.I32(ProjectFileHeader::kRate) > 0 ? d.header.I32(ProjectFileHeader::kRate) : 44100;
+      req.bits = 16;
+      req.tempo = 120.0;
+      req.ticksPerQuarter = 384;
+      ProjektInfo* p = SendNewProjectCommand(&req);
+      GlobalNewProjekt = nullptr;
+      GlobalNewProjektResult = nullptr;
+      if (p == nullptr) return nullptr;
+      ReleaseProjektFileState(p);  // nothing of an earlier project at this record
+      p->pi_StateFlags |= 0x4000000u;  // loading
+      for (const auto& m : res.messages) ShowText(m, interactive);
+      if (!ApplyVipDocument(p, d, path, interactive, &opt)) {
+        p->pi_StateFlags &= ~0x4000000u;
+        return p;
+      }
+      if (res.readOnly) p->pi_Flags |= kPiNoWrite;
+      p->pi_HasFile = 1;
+      if (!(opt & (kLoadMerge | kLoadNoUndo))) CreateUndoProjekt(p, kVipLoadUndoText, kUndoForce, 0, 0);
+      p->pi_StateFlags &= ~0x4000000u;
+      return p;
+    }
+    case ProjectFileKind::kMixer:
+    case ProjectFileKind::kTrackFx: {
+      if (target == nullptr || target->pi_Kind != kProjektVirtual) return nullptr;
+      const int64_t length = target->pi_Length;
+      const std::vector<SampleInfo*> live = Tracks(target);
+      Carry* carry = FindCarry(target, true);
+      bool same = false;
+      if (d.kind == ProjectFileKind::kMixer) {
+        MasterMixState* ms = GetMasterMixState(target, true);
+        if (d.hasInfo) {
+          same = static_cast<int64_t>(static_cast<uint32_t>(d.info.I32(ProjectInfoChunk::kCreated))) ==
+                 target->pi_Created;
+          if (ms) ms->flags = d.info.U32(ProjectInfoChunk::kMasterMixFlags);
+        }
+        if (ms) {
+          ms->pluginChunks.clear();
+          DecodeMasterMixChunks(d.masterMix, ms, opt);
+          if (!d.masterChain.empty()) {
+            LoadMasterChain(ms, d.masterChain, d.hasInfo ? d.info.I32(ProjectInfoChunk::kWriterVersion) : 0,
+                            target->pi_Rate, opt);
+          }
+        }
+        if (same) opt |= kLoadSameProject;
+      }
+      std::vector<int> targets;
+      if (d.kind == ProjectFileKind::kTrackFx || (opt & kLoadTrackByNumber)) {
+        if (trackNumber < 0 || trackNumber >= static_cast<int>(live.size()) || d.tracks.empty()) return nullptr;
+        targets.assign(d.tracks.size(), -1);
+        targets[0] = trackNumber;
+      } else {
+        std::vector<TrackIdentity> stored, open;
+        for (const auto& st : d.tracks) {
+          stored.push_back({{st.trci.I32(TrackInfoChunk::kIdentity), st.trci.I32(TrackInfoChunk::kIdentity + 4)}});
+        }
+        for (SampleInfo* t : live) open.push_back({{t->si_CreatedWords[0], t->si_CreatedWords[1]}});
+        targets = MatchMergedTracks(stored, open, same);
+      }
+      if (carry->doc.tracks.size() < live.size()) carry->doc.tracks.resize(live.size());
+      for (size_t i = 0; i < d.tracks.size(); ++i) {
+        const int k = targets[i];
+        if (k < 0) continue;
+        SampleInfo* t = live[k];
+        // A merge changes the mix of the track, not its name or identity.
+        char name[128];
+        std::memcpy(name, t->si_TrackName, sizeof name);
+        const int32_t identity[2] = {t->si_CreatedWords[0], t->si_CreatedWords[1]};
+        ApplyTrack(t, d.tracks[i]);
+        std::memcpy(t->si_TrackName, name, sizeof name);
+        t->si_CreatedWords[0] = identity[0];
+        t->si_CreatedWords[1] = identity[1];
+        StoredTrack& kept = carry->doc.tracks[k];
+        // The set-up brings mix chunks only; the track's envelopes stay.
+        kept.chunks = d.tracks[i].chunks;
+        kept.chunks.erase(std::remove_if(kept.chunks.begin(), kept.chunks.end(), IsEnvelopeChunk),
+                          kept.chunks.end());
+        kept.trci = d.tracks[i].trci;
+        StoreTrack(t, &kept);
+      }
+      target->pi_Length = length;
+      return target;
+    }
+    case ProjectFileKind::kObject: {
+      if (target == nullptr || target->pi_Kind != kProjektVirtual) return nullptr;
+      const int32_t first = std::max(0, target->pi_RangeInfo.ri_StartChannel);
+      SampleInfo* track = GetTrack(target, first);
+      if (track == nullptr) return nullptr;
+      const int64_t at = rangeStart >= 0 ? rangeStart : target->pi_RangeInfo.ri_Left;
+      std::map<int32_t, ProjektInfo*> byNumber;
+      for (size_t i = 0; i < d.files.size(); ++i) {
+        const std::string folder = NormaliseStoredPath(d.files[i].Text(FileEntryChunk::kFolder, 130));
+        const std::string name = d.files[i].Text(FileEntryChunk::kName, 128);
+        if (ProjektInfo* w = OpenReferenced(folder + "/" + name, d.files[i].I16(FileEntryChunk::kType) == 1)) {
+          byNumber[static_cast<int32_t>(i)] = w;
+        }
+      }
+      for (const StoredObject& so : d.looseObjects) {
+        const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);
+        ProjektInfo* wave = byNumber.count(number) ? byNumber[number] : nullptr;
+        SampleInfo* source = wave ? GetTrack(wave, so.objc.I32(ObjectChunk::kChannel)) : nullptr;
+        PlayListEntry* o = MakeObject(so.objc, source, wave);
+        if (o == nullptr) break;
+        const int64_t len = o->ple_EndZeit - o->ple_StartZeit;
+        o->ple_StartZeit = at;
+        o->ple_EndZeit = at + len;
+        o->ple_EffEndZeit = o->ple_EndZeit;
+        o->ple_Flags &= ~0x1u;  // deselected
+        InsertObject(track, o);
+      }
+      target->pi_ChangeCount += 1;
+      return target;
+    }
+    default:
+      // Wave projects are loaded by the wave-project loader.
+      return nullptr;
+  }
+}
+
+ProjektInfo* LoadPlayListProjekt(const std::string& path, bool addToRecent, bool activate, uint32_t* options) {
+  uint32_t local = 0;
+  uint32_t& opt = options ? *options : local;
+  const bool interactive = !(opt & kLoadQuiet);
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return nullptr;
+  const ProjectFileKind kind = ProbeProjectFileKind(bytes);
+  const OldProjectFormat old = kind == ProjectFileKind::kUnknown ? ProbeOldProjectFormat(bytes) : OldProjectFormat::kNone;
+  if (kind != ProjectFileKind::kVirtual && old == OldProjectFormat::kNone) {
+    ShowText("This file format is not supported. The file cannot be loaded !", interactive);
+    return nullptr;
+  }
+  // The lock is taken before the read, so that no other program takes the
+  // project for writing while it loads.
+  ProjektLock lock;
+  if (!(opt & kLoadNoLock)) lock = WriteProjektLockFile(path, GetProjectFileHooks().programTitle);
+  ProjektInfo* p = nullptr;
+  if (kind == ProjectFileKind::kVirtual) {
+    opt |= kLoadSecondState;
+    p = ReadProjektFile(path, interactive, nullptr, 0, -1, &opt);
+  } else {
+    ProjectReadResult res = ReadOldProjectBytes(bytes);
+    if (res.ok) {
+      NewProjectRequest req;
+      req.kind = kProjektVirtual;
+      req.folder = Folder(path);
+      req.name = Stem(FileName(path));
+      req.length = std::max<int64_t>(0, res.doc.header.I64(ProjectFileHeader::kLength));
+      req.channels = std::max(1, res.doc.header.I32(ProjectFileHeader::kTracks));
+      req.rate = res.doc.header.I32(ProjectFileHeader::kRate) > 0 ? res.doc.header.I32(ProjectFileHeader::kRate) : 44100;
+      req.tempo = 120.0;
+      req.ticksPerQuarter = 384;
+      p = SendNewProjectCommand(&req);
+      GlobalNewProjekt = nullptr;
+      GlobalNewProjektResult = nullptr;
+      if (p != nullptr) {
+        ReleaseProjektFileState(p);
+        for (const auto& m : res.messages) ShowText(m, interactive);
+        ApplyVipDocument(p, res.doc, path, interactive, &opt);
+        if (res.readOnly) p->pi_Flags |= kPiNoWrite;
+        p->pi_HasFile = 1;
+        if (!(opt & kLoadNoUndo)) CreateUndoProjekt(p, kVipLoadUndoText, kUndoForce, 0, 0);
+      }
+    }
+  }
+  if (p == nullptr) {
+    DeleteProjektLockFile(lock);
+    return nullptr;
+  }
+  if (lock.lockedByOther) {
+    // Another program holds the project: saving over it would lose its work.
+    p->pi_Flags |= kPiNoWrite;
+    ShowText(LockedProjectMessage(path), interactive);
+  }
+  if (Carry* c = FindCarry(p, true)) {
+    DeleteProjektLockFile(c->lock);
+    c->lock = lock;
+    c->path = path;
+  }
+  if (addToRecent && GetProjectFileHooks().addToRecentFiles) GetProjectFileHooks().addToRecentFiles(path);
+  if (activate) {
+    if (!IsPlaybackRunning() && !IsRecordingRunning()) SetActiveProject(p);
+    ActivateProjektWindow(p, 0);
+  }
+  return p;
+}
+
+bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& storedPath, ProjectFileDocument* out,
+                      std::string* error) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual) {
+    if (error) *error = "Only with real project!";
+    return false;
+  }
+  Carry* carry = FindCarry(p, false);
+  ProjectFileDocument d = carry ? carry->doc : ProjectFileDocument();
+  d.kind = ProjectFileKind::kVirtual;
+  const std::vector<SampleInfo*> live = Tracks(p);
+  ProjectFileHeader& h = d.header;
+  h.SetI64(ProjectFileHeader::kLength, p->pi_Length);
+  h.SetI32(ProjectFileHeader::kTracks, static_cast<int32_t>(live.size()));
+  h.SetI32(ProjectFileHeader::kMode, 9);
+  h.SetI32(ProjectFileHeader::kRate, p->pi_Rate);
+  for (int pane = 0; pane < 3; ++pane) {
+    h.SetI32(ProjectFileHeader::kFirstVisible + 4 * pane, p->pi_VisibleStartChannels[pane]);
+    h.SetI32(ProjectFileHeader::kLastVisible + 4 * pane, p->pi_VisibleEndChannels[pane]);
+  }
+  h.SetRange(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
+  h.SetText(ProjectFileHeader::kPath, 260, storedPath);
+
+  // File list: the open wave projects objects play from, then the missing
+  // files objects still refer to.
+  const bool withObjects = !(option2 & 1);
+  d.files.clear();
+  std::map<const ProjektInfo*, int32_t> numbers;
+  std::map<int32_t, int32_t> missingToNumber;
+  int32_t next = 0;
+  if (withObjects && SysBase != nullptr) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+      bool used = false;
+      for (SampleInfo* t : live) {
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o && !used; o = ListNextAs(o)) {
+          used = o->ple_Kind == kEntryObject && o->ple_PI == w;
+        }
+      }
+      w->pi_Number = -1;
+      if (!used) continue;
+      w->pi_StateFlags &= ~0x200000u;
+      w->pi_Number = next;
+      numbers[w] = next++;
+      FileEntryChunk f;
+      f.SetText(FileEntryChunk::kFolder, 130, WithoutSlash(w->pi_Folder));
+      f.SetText(FileEntryChunk::kName, 128, w->pi_Name);
+      f.SetI16(FileEntryChunk::kType, (w->pi_FileFlags & 0x1) ? 1 : 0);
+      f.SetText(FileEntryChunk::kFullPath, 260, std::string(w->pi_Folder) + w->pi_Name);
+      d.files.push_back(f);
+    }
+    if (carry) {
+      for (const auto& [id, storedNumber] : carry->missingNumbers) {
+        if (missingToNumber.count(storedNumber)) continue;
+        const MissingFileEntry* e = GetMissingFileList().FindByNumber(storedNumber);
+        if (e == nullptr) continue;
+        bool stillUsed = false;
+        for (SampleInfo* t : live) {
+          for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o && !stillUsed; o = ListNextAs(o)) {
+            stillUsed = o->ple_Id == id && o->ple_SI == nullptr;
+          }
+        }
+        if (!stillUsed) continue;
+        missingToNumber[storedNumber] = next++;
+        FileEntryChunk f;
+        const std::string stored = NormaliseStoredPath(e->storedPath);
+        f.SetText(FileEntryChunk::kFolder, 130, WithoutSlash(Folder(stored)));
+        f.SetText(FileEntryChunk::kName, 128, FileName(stored));
+        f.SetText(FileEntryChunk::kFullPath, 260, stored);
+        d.files.push_back(f);
+      }
+    }
+  }
+
+  // Tracks with their objects.
+  std::vector<StoredTrack> tracks;
+  for (size_t i = 0; i < live.size(); ++i) {
+    StoredTrack st;
+    if (carry && i < carry->doc.tracks.size()) {
+      st = carry->doc.tracks[i];
+    } else {
+      st.trci.SetDefaults();
+      st.trci.SetI32(TrackInfoChunk::kMixWord, 32767);
+    }
+    st.objects.clear();
+    StoreTrack(live[i], &st);
+    st.chunks.erase(std::remove_if(st.chunks.begin(), st.chunks.end(), IsEnvelopeChunk), st.chunks.end());
+    for (std::string& c : EnvelopeChunks(live[i])) st.chunks.push_back(std::move(c));
+    if (withObjects) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&live[i]->si_Objects); o; o = ListNextAs(o)) {
+        if (o->ple_Kind != kEntryObject) continue;
+        StoredObject so;
+        if (carry && carry->objects.count(o->ple_Id)) so = carry->objects[o->ple_Id];
+        int32_t number = -1, channel = 0;
+        if (o->ple_PI != nullptr && numbers.count(o->ple_PI)) {
+          number = numbers[o->ple_PI];
+          channel = -1;
+          int k = 0;
+          for (SampleInfo* s = ListFirstAs<SampleInfo>(&o->ple_PI->pi_Samples); s; s = ListNextAs(s), ++k) {
+            if (s == o->ple_SI) channel = k;
+          }
+          if (channel < 0) {
+            if (error) *error = "Trouble with PI and SI number in SaveObject !";
+            return false;
+          }
+        } else if (carry && carry->missingNumbers.count(o->ple_Id) &&
+                   missingToNumber.count(carry->missingNumbers[o->ple_Id])) {
+          number = missingToNumber[carry->missingNumbers[o->ple_Id]];
+        }
+        StoreObject(o, number, channel, &so);
+        st.objects.push_back(std::move(so));
+      }
+    }
+    tracks.push_back(std::move(st));
+  }
+  d.tracks = std::move(tracks);
+
+  d.ranges.clear();
+  for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); m; m = ListNextAs(m)) d.ranges.push_back(StoreRange(m));
+  for (int list = 0; list < 2; ++list) {
+    d.markers[list].clear();
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m)) {
+      StoredMarker sm;
+      sm.crsr = StoreMarker(m);
+      if (carry && carry->cdData.count(m)) sm.ccdt = carry->cdData[m];
+      d.markers[list].push_back(std::move(sm));
+    }
+  }
+
+  if (!d.hasInfo) {
+    d.hasInfo = true;
+    d.info = ProjectInfoChunk{};
+    d.info.ApplyReadRules();  // a new project's words are those a load would give it
+  }
+  StoreInfo(p, &d.info);
+  MasterMixState* ms = GetMasterMixState(p, false);
+  MasterMixState defaults;
+  if (ms == nullptr) {
+    for (auto& ch : defaults.channels) ch.echo = DefaultMixEcho();
+    ms = &defaults;
+  }
+  d.info.SetU32(ProjectInfoChunk::kMasterMixFlags, ms->flags & ~0x20000000u);
+  d.info.SetI32(504, ms->words[0]);
+  d.info.SetI32(508, ms->words[1]);
+  d.info.SetI32(ProjectInfoChunk::kOutputMode, 1);
+  d.masterMix = EncodeMasterMixChunks(*ms, true);
+  if (ms != &defaults) d.masterChain = StoredMasterChain(*ms);
+  *out = std::move(d);
+  return true;
+}
+
+int WriteProjektFile(ProjektInfo* p, const std::string& path, bool interactive, uint32_t option2,
+                     const std::string* storedPath) {
+  ProjectFileDocument d;
+  std::string error;
+  if (!BuildVipDocument(p, option2, storedPath ? *storedPath : path, &d, &error)) {
+    if (interactive) ShowText(error, true);
+    return 0;
+  }
+  if (!SaveProjectFile(path, d, &error)) {
+    ShowText("Error occurred while writing data!", interactive);
+    return 0;
+  }
+  p->pi_HasFile = 1;
+  return 1;
+}
+
+ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual) {
+    ShowText("Only with real project!", interactive);
+    return nullptr;
+  }
+  if (p->pi_Flags & kPiNoWrite) {
+    // Opened read-only (held by another program, or loaded with fewer tracks
+    // than the file has): saving over the file would lose what it holds.
+    ShowText("This project was opened read-only. Save it under another name.", interactive);
+    return nullptr;
+  }
+  Carry* carry = FindCarry(p, true);
+  const std::string target =
+      !carry->path.empty() ? carry->path : std::string(p->pi_Folder) + p->pi_Name + ".VIP";
+  ProjectFileDocument d;
+  std::string error;
+  if (!BuildVipDocument(p, option2, target, &d, &error)) {
+    ShowText(error, interactive);
+    return nullptr;
+  }
+  const bool held = carry->lock.Held();
+  DeleteProjektLockFile(carry->lock);
+  const bool ok = SaveProjectFile(target, d, &error);
+  if (held) carry->lock = WriteProjektLockFile(target, GetProjectFileHooks().programTitle);
+  if (!ok) {
+    ShowText("Error occurred while writing data!", interactive);
+    return nullptr;
+  }
+  carry->path = target;
+  p->pi_HasFile = 1;
+  return p;
+}
+
+bool WriteMixerSetupFile(ProjektInfo* p, const std::string& path, bool withSnapshots, SampleInfo* track) {
+  ProjectFileDocument vip;
+  std::string error;
+  if (!BuildVipDocument(p, 1, path, &vip, &error)) return false;
+  ProjectFileDocument d;
+  d.header.SetI64(ProjectFileHeader::kLength, vip.header.I64(ProjectFileHeader::kLength));
+  d.header.SetI32(ProjectFileHeader::kTracks, vip.header.I32(ProjectFileHeader::kTracks));
+  d.header.SetI32(ProjectFileHeader::kMode, 9);
+  d.header.SetI32(ProjectFileHeader::kRate, vip.header.I32(ProjectFileHeader::kRate));
+  d.header.SetText(ProjectFileHeader::kPath, 260, path);
+  if (track != nullptr) {
+    d.kind = ProjectFileKind::kTrackFx;
+    const std::vector<SampleInfo*> live = Tracks(p);
+    const auto it = std::find(live.begin(), live.end(), track);
+    if (it == live.end()) return false;
+    d.tracks.push_back(vip.tracks[it - live.begin()]);
+  } else {
+    d.kind = ProjectFileKind::kMixer;
+    d.hasInfo = true;
+    d.info = vip.info;
+    d.cdData = vip.cdData;
+    MasterMixState* ms = GetMasterMixState(p, false);
+    d.masterMix = ms ? EncodeMasterMixChunks(*ms, withSnapshots) : vip.masterMix;
+    d.masterChain = vip.masterChain;
+    d.tracks = vip.tracks;
+  }
+  return SaveProjectFile(path, d, &error);
+}
+
+bool ReadMixerSetupFile(ProjektInfo* p, const std::string& path, SampleInfo* track) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return false;
+  const ProjectFileKind kind = ProbeProjectFileKind(bytes);
+  if (kind != (track ? ProjectFileKind::kTrackFx : ProjectFileKind::kMixer)) return false;
+  uint32_t opt = kLoadMerge | kLoadSecondState;
+  int32_t number = 0;
+  if (track != nullptr) {
+    opt |= kLoadTrackByNumber;
+    number = -1;
+    int k = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++k) {
+      if (t == track) number = k;
+    }
+    if (number < 0) return false;
+  }
+  return ReadProjektFile(path, false, p, number, -1, &opt) != nullptr;
+}
+
+}  // namespace rx::projectfile

@@ -1,0 +1,117 @@
+#pragma once
+// Open projects and their files: a read document becomes a live project
+// (tracks, objects, ranges, markers, project info, master mix state) and a
+// live project becomes the document its save writes. The parts of a file
+// whose subsystems are not part of this program yet (track envelopes and
+// chains, plug-in chunks, surround set-ups, the master chain) stay with the
+// project as they were read, so that a save writes them back unchanged.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/projectfile/lock_file.h"
+#include "engine/projectfile/project_file.h"
+#include "engine/projectfile/referenced_files.h"
+
+namespace rx {
+struct ProjektInfo;
+struct SampleInfo;
+}
+
+namespace rx::projectfile {
+
+// Load option bits (the in/out option word of the reader).
+constexpr uint32_t kLoadMerge = 0x1;
+constexpr uint32_t kLoadPlaybackRefresh = 0x8;
+constexpr uint32_t kLoadNoUndo = 0x10;
+constexpr uint32_t kLoadSecondState = 0x20;
+constexpr uint32_t kLoadQuiet = 0x40;
+constexpr uint32_t kLoadSkipAll = 0x100;
+constexpr uint32_t kLoadMovedFolder = 0x4000;
+constexpr uint32_t kLoadAll = 0x8000;  // "Load all": no more questions about objects beyond their source
+constexpr uint32_t kLoadMixWordMissing = 0x10000;
+constexpr uint32_t kLoadTrackByNumber = 0x20000;
+constexpr uint32_t kLoadSameProject = 0x100000;
+constexpr uint32_t kLoadNoLock = 0x200000;
+
+// The string-table text of the undo step a load records.
+constexpr int kVipLoadUndoText = 562;
+
+// What the load needs of the rest of the program; tests replace these.
+struct ProjectFileHooks {
+  // Opens the wave project behind a referenced file (type 0 hard-disk, 1
+  // RAM). Unset: only wave projects already open are found.
+  std::function<ProjektInfo*(const std::string& path, int type)> openWave;
+  // Asks where a missing file went. Unset: the file is skipped.
+  std::function<LocateAnswer(const std::string& shownName, std::string* chosen)> askLocate;
+  // The program title written into lock files.
+  std::string programTitle = "restorix";
+  // Adds a loaded file to the recent-file list. Unset: no list.
+  std::function<void(const std::string& path)> addToRecentFiles;
+};
+ProjectFileHooks& GetProjectFileHooks();
+
+// The program-wide list of referenced files that could not be found.
+MissingFileList& GetMissingFileList();
+
+// Reads a RIFF project file. Virtual projects are created; object files,
+// mixer set-ups and track effect files go into `target` (the track effect
+// file into track `trackNumber`, objects of an object file at `rangeStart`,
+// negative: the target's range start). Null on failure.
+ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektInfo* target, int32_t trackNumber,
+                             int64_t rangeStart, uint32_t* options);
+
+// The one entry for opening a virtual project file (RIFF or an older binary
+// form): takes the project lock first, so that a second program sees the
+// project in use while it loads. A project that another program holds, or
+// that has more tracks than this program keeps, opens read-only and the user
+// is told why.
+// With `activate` the project becomes the active one and its window comes
+// to the front; with `addToRecent` the path joins the recent-file list.
+ProjektInfo* LoadPlayListProjekt(const std::string& path, bool addToRecent, bool activate, uint32_t* options);
+
+// Applies a read virtual-project document to a new project (tracks must
+// already exist). False when an object refers to a track that is not there.
+bool ApplyVipDocument(ProjektInfo* project, const ProjectFileDocument& doc, const std::string& path,
+                      bool interactive, uint32_t* options);
+
+// The project-level parts of a hard-disk or RAM wave project's file (project
+// info, ranges, markers) applied to the wave project the loader made; the
+// project counts as saved. Read-only files make the project read-only.
+void ApplyWaveProjectDocument(ProjektInfo* wave, const ProjectFileDocument& doc, bool fileReadOnly);
+
+// The document a save of the virtual project writes. option2 bit 0: no
+// file list and no objects.
+bool BuildVipDocument(ProjektInfo* project, uint32_t option2, const std::string& storedPath,
+                      ProjectFileDocument* doc, std::string* error);
+
+// Writes the project to a path (through a temporary file and a rename).
+int WriteProjektFile(ProjektInfo* project, const std::string& path, bool interactive, uint32_t option2,
+                     const std::string* storedPath);
+
+// Saves a virtual project to its own folder and name, releasing and
+// retaking its lock around the write; the project, or null when nothing
+// was saved.
+ProjektInfo* SaveVipProjekt(ProjektInfo* project, bool interactive, uint32_t option2);
+
+// Mixer set-ups and track effect files.
+bool WriteMixerSetupFile(ProjektInfo* project, const std::string& path, bool withSnapshots, SampleInfo* track);
+bool ReadMixerSetupFile(ProjektInfo* project, const std::string& path, SampleInfo* track);
+
+// Which track each stored track record of a merged set-up goes to (-1:
+// none). With the same project the identity words decide; a stored identity
+// that matches no track leaves the record for the track in order, and a
+// track already matched is not used twice.
+struct TrackIdentity {
+  int32_t words[2] = {0, 0};
+};
+std::vector<int> MatchMergedTracks(const std::vector<TrackIdentity>& stored, const std::vector<TrackIdentity>& open,
+                                   bool sameProject);
+
+// The lock a loaded virtual project holds (null when none), and the release
+// of everything the file layer keeps for a project that goes away.
+ProjektLock* GetProjektLock(ProjektInfo* project);
+void ReleaseProjektFileState(ProjektInfo* project);
+
+}  // namespace rx::projectfile

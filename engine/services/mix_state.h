@@ -1,0 +1,91 @@
+#pragma once
+// The real-time mix state of an arrangement's master: EQ, dynamics, the
+// surround output channels, the mixer's control table, bus records and
+// snapshots, and the records older files kept. The plug-in chains of the
+// master belong to the plug-in host, which is not part of this program yet:
+// their stored chunks are kept as they were read so that a save writes them
+// back unchanged.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/services/mix_records.h"
+
+class CAudioEffect;
+
+namespace rx {
+
+struct ProjektInfo;
+
+inline constexpr int kMixControlEntries = 300;
+inline constexpr int kMixBusRecords = 9;
+inline constexpr int kMixBusRecordsWritten = 5;
+inline constexpr int kMixSnapshotSlots = 8;
+inline constexpr size_t kMasterSurroundSize = 4372;
+
+struct MixerSnapshot {
+  bool inUse = false;  // slot flag bit 0 and data present
+  uint32_t flags = 0;
+  std::string name;    // at most 29 characters
+  int32_t word = 0;
+  std::string data;
+  bool operator==(const MixerSnapshot&) const = default;
+};
+
+struct MasterMixState {
+  MasterMixState() = default;
+  MasterMixState(const MasterMixState&) = delete;
+  MasterMixState& operator=(const MasterMixState&) = delete;
+  ~MasterMixState();  // releases the master chain
+
+  uint32_t flags = 0;                 // master mix flags ("PROI" 500)
+  int32_t words[2] = {0, 0};          // "PROI" 504, 508
+  MixEqBand eq[4]{};
+  MixParamBand param[4]{};
+  MixDynamics dynamics{};
+  MixDynamics limiter{};              // older files only
+  MixDynamics multiband[4]{};         // older files only
+  std::array<uint8_t, 64> oldFilter{};     // "mufi"
+  std::array<uint8_t, 40> oldDehiss{};     // "dhss"
+  std::array<uint8_t, 84> oldEnhancer{};   // "ster"
+  std::array<uint8_t, 40> oldProject{};    // "sdhs"
+  std::vector<float> oldFilterCurve;       // "fffi": 1024 values when read
+  bool hasOldRecords = false;              // any of the four above was read
+  // The master surround set-up as stored (the panner owns its meaning);
+  // empty until one is read, then written back as it came.
+  std::string surround;
+  MixChannelSettings channels[6]{};
+  // The mixer's control table: 300 entries of 32 bytes (word 0 the entry
+  // number); empty when the project has none.
+  std::vector<std::array<uint8_t, 32>> controlTable;
+  bool rebuildStrips = false;         // a control entry was read: the mixer rebuilds its strips
+  // Bus records 0 to 8, 72 bytes each; written (0 to 4) once the project has them.
+  std::array<std::array<uint8_t, 72>, kMixBusRecords> busRecords{};
+  bool hasBusRecords = false;
+  MixerSnapshot snapshots[kMixSnapshotSlots];
+  // Stored plug-in chains: the first and second master chains and the VST
+  // slots, then the chains of the surround output groups. Whole chunks.
+  std::vector<std::string> pluginChunks;
+  std::vector<std::string> surroundPluginChunks;
+  // The master effect chain (one reference held), null when none.
+  ::CAudioEffect* masterChain = nullptr;
+  // The chain list as the file stored it, and the form the chain read from
+  // it writes: while the chain still writes that form it has not been
+  // edited, and the stored bytes (with effects this program cannot make)
+  // are written back.
+  std::string storedChain;
+  std::string loadedChainForm;
+};
+
+// The master mix state of a virtual project, made on first use when `create`
+// is set; null for wave projects and undo snapshots without one.
+MasterMixState* GetMasterMixState(ProjektInfo* project, bool create);
+// Releases the project's master mix record. Called when a project goes away.
+void ReleaseProjektMixState(ProjektInfo* project);
+
+// Default records.
+MixDynamics DefaultMixDynamics();
+MixEcho DefaultMixEcho();
+
+}  // namespace rx

@@ -1,0 +1,542 @@
+// Live projects and their files: a saved arrangement loads back into equal
+// records, a second save of the loaded project writes the same bytes, and
+// the load does what the user expects around the reader (lock, read-only,
+// undo, bus limits, set-ups merged into open projects).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/project/objects.h"
+#include "engine/projectfile/master_mix_chunks.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/base/files.h"
+
+namespace rx::projectfile {
+namespace {
+
+std::string TmpPath(const std::string& name) {
+  const char* t = std::getenv("TMPDIR");
+  return std::string(t ? t : "/tmp") + "/" + name;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+bool AnyMessageContains(const std::vector<std::string>& messages, const std::string& part) {
+  for (const auto& m : messages) {
+    if (m.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class BindingTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    GetProjectFileHooks() = ProjectFileHooks{};
+    GetMissingFileList().Clear();
+  }
+  void TearDown() override {
+    for (ProjektInfo* p : opened_) ReleaseProjektFileState(p);
+    GetMissingFileList().Clear();
+    ProjectTest::TearDown();
+  }
+
+  ProjektInfo* Track(ProjektInfo* p) {
+    opened_.push_back(p);
+    return p;
+  }
+
+  // An arrangement of two tracks with an object from an open wave project,
+  // a named range, markers in both lists and a master mix of its own.
+  ProjektInfo* MakeArrangement() {
+    ProjektInfo* wave = Wave("take", 20000);
+    ProjektInfo* a = Track(Arrangement("song", 2, 44100, 50000));
+    SetActiveProject(wave);
+    PlayListEntry* o = InsertNewObject(a, 1000, 1, 0, 0, 0, "clip", 0, nullptr, kFadeNoRatios, 0);
+    EXPECT_NE(o, nullptr);
+    if (o != nullptr) {
+      o->ple_SourceOffset = 0;
+      o->ple_SourceEnd = 20000;
+      o->ple_EndZeit = o->ple_EffEndZeit = 21000;
+    }
+    SetActiveProject(nullptr);
+    SampleInfo* t0 = GetTrack(a, 0);
+    std::strcpy(t0->si_TrackName, "Vocals");
+    t0->si_MixSettings.volume = 20000;
+    for (int k = 0; k < 3; ++k) {
+      RubberListEntry* pt = CreateRubberListEntry(__FILE__, __LINE__);
+      pt->position = 1000 * (k + 1);
+      pt->value = 0.25f + static_cast<float>(k);
+      pt->pointFlags = k == 2 ? 0x20 : 0;
+      ListAddTail(&t0->si_Envelopes[1].points, &pt->node, &t0->si_Envelopes[1].count, kListIndexLists);
+    }
+    t0->si_CreatedWords[0] = 11;
+    t0->si_CreatedWords[1] = 12;
+    auto* range = reinterpret_cast<MarkerListEntry*>(CreatePlayListEntry(__FILE__, __LINE__, kEntryRange));
+    range->ml_Position = 100;
+    range->ml_End = 0x79000000LL;
+    SetMarkerName(range, "Take 1");
+    range->ml_Flags = 0x200;
+    ListAddTail(&a->pi_Ranges, &range->node, &a->pi_RangeCount, kListIndexLists);
+    for (int list = 0; list < 2; ++list) {
+      auto* m = reinterpret_cast<MarkerListEntry*>(CreatePlayListEntry(__FILE__, __LINE__, kEntryMarker));
+      m->ml_Position = 500 + list;
+      SetMarkerName(m, list ? "Beat" : "Chorus with a rather long name beyond thirty");
+      ListAddTail(&a->pi_Markers[list], &m->node, &a->pi_MarkerCount[list], kListIndexLists);
+    }
+    a->pi_RangeInfo.ri_Left = 10;
+    a->pi_RangeInfo.ri_Right = 0x7A000000LL;
+    a->pi_Tempo = 98.0;
+    MasterMixState* ms = GetMasterMixState(a, true);
+    ms->eq[2].w[0] = 77;
+    ms->dynamics.params[3] = 5;
+    ms->dynamics.wordA = 9;
+    ms->dynamics.flags = 0x40;
+    ms->surround.assign(kMasterSurroundSize, '\x05');
+    ms->channels[4].param[1].w[14] = 3;
+    ms->snapshots[2].inUse = true;
+    ms->snapshots[2].flags = 1;
+    ms->snapshots[2].name = "Verse";
+    ms->snapshots[2].data = "snapshot bytes";
+    return a;
+  }
+
+  std::vector<ProjektInfo*> opened_;
+};
+
+TEST_F(BindingTest, ArrangementRoundTripsAndSecondSaveWritesSameBytes) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string first = TmpPath("song.VIP");
+  ASSERT_EQ(WriteProjektFile(a, first, false, 0, nullptr), 1);
+
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(first, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->pi_Kind, kProjektVirtual);
+  EXPECT_EQ(b->pi_HasFile, 1);
+  EXPECT_EQ(b->pi_Mode, 2);
+  EXPECT_EQ(b->pi_RangeInfo.ri_Right, 0x7A000000LL);
+  EXPECT_DOUBLE_EQ(b->pi_Tempo, 98.0);
+  EXPECT_STREQ(GetTrack(b, 0)->si_TrackName, "Vocals");
+  EXPECT_EQ(GetTrack(b, 0)->si_MixSettings.volume, 20000);
+  const RubberBand& env = GetTrack(b, 0)->si_Envelopes[1];
+  ASSERT_EQ(env.count, 3) << "envelope points come back into the track";
+  const RubberListEntry* last = ListLastAs<RubberListEntry>(&env.points);
+  EXPECT_EQ(last->position, 3000);
+  EXPECT_FLOAT_EQ(last->value, 2.25f);
+  EXPECT_EQ(last->pointFlags, 0x20u);
+  ASSERT_EQ(GetTrack(b, 1)->si_ObjectCount, 1);
+  auto* o = ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects);
+  ASSERT_NE(o->ple_PI, nullptr);
+  EXPECT_STREQ(o->ple_PI->pi_Name, "take");
+  EXPECT_EQ(o->ple_StartZeit, 1000);
+  EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 20000);
+  EXPECT_STREQ(o->ple_Name, "clip");
+  ASSERT_EQ(b->pi_RangeCount, 1);
+  auto* r = ListFirstAs<MarkerListEntry>(&b->pi_Ranges);
+  EXPECT_EQ(r->ml_End, 0x79000000LL);
+  EXPECT_TRUE(r->ml_Flags & 0x200) << "a range named Take is a take";
+  auto* m = ListFirstAs<MarkerListEntry>(&b->pi_Markers[0]);
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->ml_Name, "Chorus with a rather long name beyond thirty");
+  EXPECT_EQ(b->pi_MarkerCount[1], 1);
+
+  MasterMixState* ms = GetMasterMixState(b, false);
+  ASSERT_NE(ms, nullptr);
+  EXPECT_EQ(ms->eq[2].w[0], 77);
+  EXPECT_EQ(ms->dynamics.wordA, 9);
+  EXPECT_EQ(ms->surround, std::string(kMasterSurroundSize, '\x05')) << "master surround is read back";
+  EXPECT_EQ(ms->channels[4].param[1].w[14], 3) << "per-output chunks are read back";
+  EXPECT_TRUE(ms->snapshots[2].inUse) << "mixer snapshots are read back";
+  EXPECT_EQ(ms->snapshots[2].data, "snapshot bytes");
+
+  const std::string second = TmpPath("song2.VIP");
+  ASSERT_EQ(WriteProjektFile(b, second, false, 0, &first), 1);
+  const std::string bytesA = Slurp(first), bytesB = Slurp(second);
+  EXPECT_EQ(bytesA.size(), bytesB.size());
+  size_t firstDiff = 0;
+  while (firstDiff < std::min(bytesA.size(), bytesB.size()) && bytesA[firstDiff] == bytesB[firstDiff]) ++firstDiff;
+  EXPECT_TRUE(bytesA == bytesB) << "the loaded project saves to the bytes it was read from; first difference at "
+                                << firstDiff;
+}
+
+TEST_F(BindingTest, LoadRecordsOneUndoStepUnlessAskedNot) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string path = TmpPath("undo.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->pi_UndoCount, 1);
+  EXPECT_EQ(b->pi_StateFlags & 0x4000000u, 0u) << "the loading mark is cleared";
+  opt = kLoadNoUndo;
+  ProjektInfo* c = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->pi_UndoCount, 0);
+}
+
+TEST_F(BindingTest, MissingSourceKeepsItsReferenceThroughASave) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string path = TmpPath("missing.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  // The wave project is gone when the arrangement is opened again.
+  ProjektInfo* wave = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects)->ple_PI;
+  ReleaseProjektFileState(a);
+  opened_.clear();
+  CloseProjekt(a, 0);
+  if (IsValidPhysicalPI(wave)) CloseProjekt(wave, 0);
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  auto* o = ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ple_SI, nullptr);
+  ASSERT_EQ(GetMissingFileList().Entries().size(), 1u);
+
+  const std::string again = TmpPath("missing2.VIP");
+  ASSERT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
+  const ProjectReadResult res = LoadProjectFile(again);
+  ASSERT_TRUE(res.ok);
+  ASSERT_EQ(res.doc.files.size(), 1u) << "the missing file stays in the file list";
+  EXPECT_EQ(res.doc.files[0].Text(FileEntryChunk::kName, 128), "take");
+  EXPECT_EQ(res.doc.tracks[1].objects.at(0).objc.I32(ObjectChunk::kFileNumber), 0);
+}
+
+TEST_F(BindingTest, UserFindsAMovedFileOrSkipsIt) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string path = TmpPath("moved.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  ReleaseProjektFileState(a);
+  opened_.clear();
+  CloseProjekt(a, 0);  // its unused wave project closes with it
+  // The user points at the file's new place; the program opens it there.
+  const std::string moved = TmpPath("elsewhere.HDP");
+  ASSERT_EQ(platform::WriteFileAtomically(moved, "x"), platform::FileResult::kOk);
+  std::string opened;
+  ProjektInfo* wave = nullptr;
+  GetProjectFileHooks().openWave = [&](const std::string& p, int) {
+    opened = p;
+    wave = Wave("found", 20000);
+    return wave;
+  };
+  bridge_->bridge.QueueRequesterAnswer(0);  // Search
+  bridge_->bridge.QueueFileDialogAnswer({moved});
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, true, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(opened, moved);
+  ASSERT_NE(wave, nullptr);
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects)->ple_PI, wave);
+  EXPECT_TRUE(AnyMessageContains(Messages(), "cannot be openend"));
+
+  // "Skip all": the file is listed missing and no further question comes.
+  GetMissingFileList().Clear();
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueRequesterAnswer(1);
+  opt = 0;
+  ProjektInfo* c = Track(ReadProjektFile(path, true, nullptr, 0, -1, &opt));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(c, 1)->si_Objects)->ple_SI, nullptr);
+  EXPECT_TRUE(opt & kLoadSkipAll);
+  EXPECT_EQ(GetMissingFileList().Entries().size(), 1u);
+}
+
+TEST_F(BindingTest, ObjectBeyondItsSourceIsAskedAboutAndFitted) {
+  ProjektInfo* a = MakeArrangement();
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+  o->ple_SourceEnd = 30000;  // the source holds 20000
+  o->ple_EndZeit = o->ple_EffEndZeit = o->ple_StartZeit + 30000;
+  const std::string path = TmpPath("beyond.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel: left out
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, true, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(GetTrack(b, 1)->si_ObjectCount, 0);
+  EXPECT_TRUE(AnyMessageContains(Messages(), "Object entry is longer than the Wave project!"));
+
+  bridge_->bridge.QueueRequesterAnswer(0);  // Continue: fitted to the source
+  opt = 0;
+  ProjektInfo* c = Track(ReadProjektFile(path, true, nullptr, 0, -1, &opt));
+  ASSERT_EQ(GetTrack(c, 1)->si_ObjectCount, 1);
+  PlayListEntry* fitted = ListFirstAs<PlayListEntry>(&GetTrack(c, 1)->si_Objects);
+  EXPECT_EQ(fitted->ple_SourceEnd, 20000);
+  EXPECT_EQ(fitted->ple_EndZeit - fitted->ple_StartZeit, 20000);
+
+  // A looping object loads as stored, without a question.
+  o->ple_Flags |= 0x40;
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  bridge_->bridge.ClearQuestions();
+  opt = 0;
+  ProjektInfo* d = Track(ReadProjektFile(path, true, nullptr, 0, -1, &opt));
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(d, 1)->si_Objects)->ple_SourceEnd, 30000);
+  EXPECT_FALSE(AnyMessageContains(Messages(), "longer than"));
+}
+
+TEST_F(BindingTest, MoreTracksThanKeptLoadsReadOnlyAndRefusesToSaveOver) {
+  ProjectFileDocument d;
+  d.kind = ProjectFileKind::kVirtual;
+  d.header.SetI32(ProjectFileHeader::kTracks, 3);
+  d.tracks.resize(3);
+  for (auto& t : d.tracks) t.trci.SetDefaults();
+  const std::string path = TmpPath("three.VIP");
+  ASSERT_TRUE(SaveProjectFile(path, d));
+  const std::string before = Slurp(path);
+  uint32_t opt = 0;
+  ProjektInfo* p = Track(LoadPlayListProjekt(path, false, false, &opt));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->pi_Mode, 2);
+  EXPECT_EQ(p->pi_Flags & kPiNoWrite, kPiNoWrite);
+  EXPECT_TRUE(AnyMessageContains(Messages(), "read-only"));
+  EXPECT_EQ(SaveVipProjekt(p, false, 0), nullptr);
+  EXPECT_EQ(Slurp(path), before);
+}
+
+TEST_F(BindingTest, SecondOpenOfALockedProjectIsReadOnlyAndTold) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string path = TmpPath("locked.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  uint32_t opt = 0;
+  std::vector<std::string> recent;
+  GetProjectFileHooks().addToRecentFiles = [&](const std::string& p) { recent.push_back(p); };
+  ProjektInfo* first = Track(LoadPlayListProjekt(path, true, true, &opt));
+  EXPECT_EQ(recent, std::vector<std::string>{path});
+  EXPECT_EQ(GetActiveProject(), first);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(GetProjektLock(first), nullptr);
+  EXPECT_TRUE(GetProjektLock(first)->Held());
+  const std::string lockName = ProjektLockFileName(path);
+  const std::string record = Slurp(lockName);
+  ASSERT_EQ(record.size(), 200u);
+  EXPECT_EQ(record.substr(0, 4), "QVAI");
+  EXPECT_EQ(first->pi_Flags & kPiNoWrite, 0u);
+
+  opt = 0;
+  ProjektInfo* second = Track(LoadPlayListProjekt(path, false, false, &opt));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->pi_Flags & kPiNoWrite, kPiNoWrite);
+  EXPECT_TRUE(AnyMessageContains(Messages(), "in use by another program"));
+  EXPECT_EQ(SaveVipProjekt(second, false, 0), nullptr);
+  ReleaseProjektFileState(second);
+  EXPECT_EQ(Slurp(lockName), record) << "the first holder's lock file stays";
+
+  // A save of the holder releases and retakes its lock.
+  ASSERT_EQ(SaveVipProjekt(first, false, 0), first);
+  EXPECT_TRUE(GetProjektLock(first)->Held());
+  EXPECT_EQ(Slurp(lockName), record);
+  ReleaseProjektFileState(first);
+  EXPECT_FALSE(platform::FileExists(lockName));
+}
+
+TEST_F(BindingTest, OlderEnvelopePointsTakeTheirIntegerValue) {
+  ProjectFileDocument d;
+  d.kind = ProjectFileKind::kVirtual;
+  d.header.SetI32(ProjectFileHeader::kTracks, 2);
+  d.tracks.resize(2);
+  for (auto& t : d.tracks) t.trci.SetDefaults();
+  d.tracks[0].trci.SetI32(TrackInfoChunk::kWriterVersion, 7000);
+  auto chunk = [](const char* id, std::vector<int32_t> words) {
+    RiffWriter w;
+    std::string data(words.size() * 4, '\0');
+    for (size_t i = 0; i < words.size(); ++i) PutU32(reinterpret_cast<uint8_t*>(&data[i * 4]), uint32_t(words[i]));
+    w.Chunk(id, data.data(), data.size());
+    return w.Take();
+  };
+  d.tracks[0].chunks.push_back(chunk("cntr", {2, -1, 0x5, 0}));
+  d.tracks[0].chunks.push_back(chunk("rubb", {64, 0, 500, 0, 2, 0x7F800000}));
+  d.tracks[0].chunks.push_back(chunk("cntr", {9, -1, 0, 0}));  // no such envelope: its points are dropped
+  d.tracks[0].chunks.push_back(chunk("rubb", {1, 0, 1, 0, 9, 0}));
+  const std::string path = TmpPath("oldenv.VIP");
+  ASSERT_TRUE(SaveProjectFile(path, d));
+  // The writer stamps its own version; the file is to say it came from 7000.
+  std::string bytes = Slurp(path);
+  const size_t trci = bytes.find("trci");
+  ASSERT_NE(trci, std::string::npos);
+  PutU32(reinterpret_cast<uint8_t*>(&bytes[trci + 8 + TrackInfoChunk::kWriterVersion]), 7000);
+  ASSERT_EQ(platform::WriteFileAtomically(path, bytes), platform::FileResult::kOk);
+  uint32_t opt = 0;
+  ProjektInfo* p = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(p, nullptr);
+  const RubberBand& env = GetTrack(p, 0)->si_Envelopes[2];
+  ASSERT_EQ(env.count, 1);
+  EXPECT_FLOAT_EQ(ListFirstAs<RubberListEntry>(&env.points)->value, 500.0f);
+  EXPECT_EQ(env.laneFlags & 0x5u, 0x5u);
+  int total = 0;
+  for (int n = 0; n < 4; ++n) total += GetTrack(p, 0)->si_Envelopes[n].count;
+  EXPECT_EQ(total, 1);
+}
+
+TEST_F(BindingTest, OnlyOneAuxBusAndNoSubmixBusSurviveALoad) {
+  ProjectFileDocument d;
+  d.kind = ProjectFileKind::kVirtual;
+  d.header.SetI32(ProjectFileHeader::kTracks, 2);
+  d.tracks.resize(2);
+  for (auto& t : d.tracks) {
+    t.trci.SetDefaults();
+    t.trci.SetU32(TrackInfoChunk::kBusFlags, 0x4);
+  }
+  d.tracks[0].trci.SetU32(TrackInfoChunk::kBusFlags, 0x6);
+  const std::string path = TmpPath("buses.VIP");
+  ASSERT_TRUE(SaveProjectFile(path, d));
+  uint32_t opt = 0;
+  ProjektInfo* p = Track(ReadProjektFile(path, true, nullptr, 0, -1, &opt));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(GetTrack(p, 0)->si_TrackFlags & 0x6u, 0x4u);
+  EXPECT_EQ(GetTrack(p, 1)->si_TrackFlags & 0x6u, 0u);
+  EXPECT_TRUE(AnyMessageContains(Messages(), "maximal number of 0 Submix Busses"));
+  EXPECT_TRUE(AnyMessageContains(Messages(), "maximal number of 1 AUX Busses"));
+}
+
+TEST_F(BindingTest, TrackEffectFileChangesOnlyItsOwnTrack) {
+  ProjektInfo* a = MakeArrangement();
+  GetTrack(a, 0)->si_MixSettings.volume = 1111;
+  GetTrack(a, 1)->si_MixSettings.volume = 2222;
+  const std::string trk = TmpPath("one.TRK");
+  ASSERT_TRUE(WriteMixerSetupFile(a, trk, false, GetTrack(a, 0)));
+  EXPECT_EQ(ProbeProjectFileKind(Slurp(trk)), ProjectFileKind::kTrackFx);
+
+  ProjektInfo* other = Track(Arrangement("other", 2));
+  ASSERT_NE(GetTrack(other, 1), nullptr);
+  for (int i = 0; i < 2; ++i) GetTrack(other, i)->si_MixSettings.volume = 5;
+  std::strcpy(GetTrack(other, 1)->si_TrackName, "Keep");
+  ASSERT_TRUE(ReadMixerSetupFile(other, trk, GetTrack(other, 1)));
+  EXPECT_EQ(GetTrack(other, 0)->si_MixSettings.volume, 5);
+  EXPECT_EQ(GetTrack(other, 1)->si_MixSettings.volume, 1111);
+  EXPECT_STREQ(GetTrack(other, 1)->si_TrackName, "Keep");
+  // A mixer set-up is refused as a track effect file and the other way round.
+  EXPECT_FALSE(ReadMixerSetupFile(other, trk, nullptr));
+}
+
+TEST_F(BindingTest, MixerSetupFromTheSameProjectMatchesReorderedTracks) {
+  ProjektInfo* a = MakeArrangement();
+  SampleInfo* t0 = GetTrack(a, 0);
+  SampleInfo* t1 = GetTrack(a, 1);
+  t0->si_CreatedWords[0] = 1;
+  t1->si_CreatedWords[0] = 2;
+  t0->si_CreatedWords[1] = t1->si_CreatedWords[1] = 7;
+  t0->si_MixSettings.volume = 100;
+  t1->si_MixSettings.volume = 200;
+  const int64_t length = a->pi_Length;
+  const std::string mix = TmpPath("set.MIX");
+  ASSERT_TRUE(WriteMixerSetupFile(a, mix, true, nullptr));
+  // The tracks change places and settings; the set-up brings each its own back.
+  t0->si_CreatedWords[0] = 2;
+  t1->si_CreatedWords[0] = 1;
+  t0->si_MixSettings.volume = 0;
+  t1->si_MixSettings.volume = 0;
+  a->pi_Length = length + 5;
+  ASSERT_TRUE(ReadMixerSetupFile(a, mix, nullptr));
+  EXPECT_EQ(t0->si_MixSettings.volume, 200);
+  EXPECT_EQ(t1->si_MixSettings.volume, 100);
+  EXPECT_EQ(a->pi_Length, length + 5) << "a set-up keeps the project's length";
+}
+
+TEST_F(BindingTest, WaveProjectTakesRangesMarkersAndInfoButKeepsItsRate) {
+  ProjektInfo* w = Wave("take", 1000, 48000);
+  ProjectFileDocument d;
+  d.kind = ProjectFileKind::kHardDisk;
+  d.hasInfo = true;
+  d.info.SetI32(ProjectInfoChunk::kRate, 22050);
+  d.info.SetI32(ProjectInfoChunk::kBeatsPerBar, 3);
+  d.info.ApplyReadRules();
+  RangeChunk r;
+  r.SetI64(RangeChunk::kEnd, 50);
+  r.SetText(RangeChunk::kName, 30, "Take 2");  // flags without 0x4: a take by its name
+  d.ranges.push_back(r);
+  StoredMarker m;
+  m.crsr.SetI64(CursorChunk::kPosition, 7);
+  m.crsr.SetName("Intro");
+  d.markers[0].push_back(m);
+  ApplyWaveProjectDocument(w, d, true);
+  EXPECT_EQ(w->pi_Rate, 48000);
+  EXPECT_EQ(w->pi_TimeSigNum, 3);
+  ASSERT_EQ(w->pi_RangeCount, 1);
+  EXPECT_TRUE(ListFirstAs<MarkerListEntry>(&w->pi_Ranges)->ml_Flags & 0x200);
+  ASSERT_EQ(w->pi_MarkerCount[0], 1);
+  EXPECT_STREQ(ListFirstAs<MarkerListEntry>(&w->pi_Markers[0])->ml_Name, "Intro");
+  EXPECT_EQ(w->pi_Flags & kPiNoWrite, kPiNoWrite);
+  EXPECT_EQ(w->pi_HasFile, 1);
+}
+
+// A small "VIP2" file: one object on the first track from a file that is
+// not there, a take range and a marker.
+std::string OldVip2() {
+  std::string s = "WOLBVIP2";
+  auto w = [&](int32_t v) {
+    uint8_t b[4];
+    PutU32(b, static_cast<uint32_t>(v));
+    s.append(reinterpret_cast<char*>(b), 4);
+  };
+  auto rec = [&](size_t n, std::initializer_list<std::pair<size_t, int32_t>> words,
+                 std::initializer_list<std::pair<size_t, const char*>> texts) {
+    std::string r(n, '\0');
+    for (auto [off, v] : words) PutU32(reinterpret_cast<uint8_t*>(r.data()) + off, static_cast<uint32_t>(v));
+    for (auto [off, t] : texts) std::memcpy(r.data() + off, t, std::strlen(t));
+    s += r;
+  };
+  for (int32_t v : {0, 0, 62, 12, 110, 0, 2, 88200, 1, 44100}) w(v);
+  rec(260, {}, {{0, "/nowhere/old"}, {130, "gone.HDP"}});
+  for (int t = 0; t < 2; ++t) {
+    rec(62, {{0, t == 0 ? 1 : 0}, {4, 1}, {8, 30000}}, {{16, t == 0 ? "First" : "Other"}});
+    if (t == 0) rec(110, {{34, 0}, {38, 500}, {42, 100}, {46, 600}}, {{0, "obj"}});
+    rec(12, {{4, 16000}}, {});
+  }
+  w(1);
+  rec(62, {{0, 10}, {4, 20}}, {{32, "Take 2"}});
+  w(0);
+  w(1);
+  rec(50, {{0, 777}}, {{20, "M1"}});
+  rec(9476, {}, {});
+  return s;
+}
+
+TEST_F(BindingTest, OldBinaryProjectOpensAsALiveArrangement) {
+  const std::string path = TmpPath("old.vip");
+  ASSERT_EQ(platform::WriteFileAtomically(path, OldVip2()), platform::FileResult::kOk);
+  uint32_t opt = 0;
+  ProjektInfo* p = Track(LoadPlayListProjekt(path, false, false, &opt));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->pi_Mode, 2);
+  EXPECT_STREQ(GetTrack(p, 0)->si_TrackName, "First");
+  EXPECT_EQ(p->pi_RangeCount, 1);
+  EXPECT_EQ(p->pi_MarkerCount[0], 1);
+  EXPECT_EQ(p->pi_HasFile, 1);
+  // An old file is never written in its own form: a save writes the RIFF form.
+  ASSERT_EQ(SaveVipProjekt(p, false, 0), p);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  EXPECT_EQ(ProbeProjectFileKind(bytes), ProjectFileKind::kVirtual);
+}
+
+TEST(MatchMergedTracks, IdentityOrOrder) {
+  struct Case {
+    std::vector<TrackIdentity> stored, open;
+    bool same;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {{{{1, 0}}, {{2, 0}}}, {{{2, 0}}, {{1, 0}}}, true, {1, 0}},
+      {{{{1, 0}}, {{2, 0}}}, {{{2, 0}}, {{1, 0}}}, false, {0, 1}},
+      // An identity no track has takes the next free track in order.
+      {{{{9, 9}}, {{1, 0}}}, {{{1, 0}}, {{3, 0}}}, true, {1, 0}},
+      // More stored tracks than open ones: the rest go nowhere.
+      {{{{1, 0}}, {{2, 0}}, {{3, 0}}}, {{{1, 0}}}, true, {0, -1, -1}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(MatchMergedTracks(cases[i].stored, cases[i].open, cases[i].same), cases[i].expected) << "case " << i;
+  }
+}
+
+}  // namespace
+}  // namespace rx::projectfile
