@@ -46,12 +46,15 @@ bool WriteExchangeFile(const std::string& path, const std::vector<std::string>& 
   return platform::WriteFileAtomically(path, platform::Utf8ToCp1252(text)) == platform::FileResult::kOk;
 }
 
-BurnerLaunch PrepareBackupLaunch(const std::string& program, const BurnList& list, const std::string& label) {
+namespace {
+
+BurnerLaunch PrepareListLaunch(const std::string& program, const BurnList& list, std::vector<std::string> switches,
+                               const std::string& label) {
   BurnerLaunch launch;
   launch.program = program;
-  launch.args = {"/burnvip", "/backup"};
+  launch.args = std::move(switches);
   const std::string exchange = ExchangeFilePathFor(program);
-  std::string tail = label.empty() ? std::string("Backup") : label;
+  std::string tail = label;
   if (WriteExchangeFile(exchange, list.files())) {
     launch.exchangeFile = exchange;
     launch.args.push_back("/loadfilesfrom=" + exchange);
@@ -61,6 +64,16 @@ BurnerLaunch PrepareBackupLaunch(const std::string& program, const BurnList& lis
   }
   launch.args.push_back(tail);
   return launch;
+}
+
+}  // namespace
+
+BurnerLaunch PrepareBackupLaunch(const std::string& program, const BurnList& list, const std::string& label) {
+  return PrepareListLaunch(program, list, {"/burnvip", "/backup"}, label.empty() ? std::string("Backup") : label);
+}
+
+BurnerLaunch PrepareDataCdLaunch(const std::string& program, const BurnList& list, const std::string& label) {
+  return PrepareListLaunch(program, list, {}, label.empty() ? std::string("CD") : label);
 }
 
 BurnerLaunch PreparePlainLaunch(const std::string& program, const std::string& label) {

@@ -44,6 +44,10 @@ struct BurnerLaunch {
 // When the exchange file cannot be written, the paths follow the label in
 // the same argument as `,"path"` each.
 BurnerLaunch PrepareBackupLaunch(const std::string& program, const BurnList& list, const std::string& label);
+// A data or MP3 CD: the load switch with the exchange file,
+// "/deletetextfile", then the label ("CD" when empty); without an exchange
+// file the paths follow the label as for a backup.
+BurnerLaunch PrepareDataCdLaunch(const std::string& program, const BurnList& list, const std::string& label);
 // Plain start: no switches; a label becomes the only argument.
 BurnerLaunch PreparePlainLaunch(const std::string& program, const std::string& label);
 

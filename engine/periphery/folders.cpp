@@ -159,6 +159,11 @@ void SetDefaultFolder(int kind, ProjektInfo* project, const std::string& path) {
   }
 }
 
+bool HasOwnRecordFolder(const ProjektInfo* project) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_recordFolders.count(project) != 0;
+}
+
 void ForgetProjektFolders(const ProjektInfo* project) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_recordFolders.erase(project);

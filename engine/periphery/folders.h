@@ -25,6 +25,8 @@ std::string GetProjektFolder(const ProjektInfo* project);
 std::string GetDefaultFolder(int kind, const ProjektInfo* project, const char* explicitDefault = nullptr);
 // Remembers where the user went, as the kind's rule says.
 void SetDefaultFolder(int kind, ProjektInfo* project, const std::string& path);
+// True when the arrangement keeps a record folder of its own (kind 43).
+bool HasOwnRecordFolder(const ProjektInfo* project);
 // Forgets what is kept for a project that closes.
 void ForgetProjektFolders(const ProjektInfo* project);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ class RenameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = platform::TempFolder() + "/rename_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);  // a repeated run starts clean
     platform::CreateFolderTree(dir_);
   }
   void Write(const std::string& name, const std::string& bytes) {

@@ -1,0 +1,440 @@
+#include "engine/periphery/regroup.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/locks.h"
+#include "engine/periphery/folders.h"
+#include "engine/periphery/rename.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/files.h"
+#include "platform/base/userbridge.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
+
+namespace rx::periphery {
+namespace {
+
+constexpr const char* kRenameConflict =
+    "Error at renaming of a ZU-Veru Project. Cannot rename:\n%s in\n%s\nReason: The file already exists.";
+constexpr const char* kRenameVipConflict =
+    "Error at renaming of a ZU-Veru Project in the VIP. Cannot rename:\n%s in\n%s\nReason: file already exists.";
+constexpr const char* kCannotErase =
+    "Cannot re-name:\n%s in\n%s\nReason: file already exists and cannot be erased.";
+
+std::string Format2(const char* pattern, const std::string& a, const std::string& b) {
+  std::string out = pattern;
+  const size_t first = out.find("%s");
+  out.replace(first, 2, a);
+  const size_t second = out.find("%s", first + a.size());
+  out.replace(second, 2, b);
+  return out;
+}
+
+std::string Title(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string Ext(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string SampleFile(const SampleInfo* s) {
+  if (s == nullptr || !(s->si_Flags & kSiDisk) || s->si_Extension == nullptr) return {};
+  return s->si_Extension->sfi_Name;
+}
+
+bool IsDiskWave(const ProjektInfo* p) { return p->pi_Kind == kProjektWave && (p->pi_FileFlags & kSiDisk); }
+
+std::string HeaderPath(const std::string& folder, const std::string& name, uint32_t fileFlags) {
+  std::string path = JoinPath(folder, name);
+  SetProjektFileExtension(path, fileFlags);
+  return path;
+}
+
+// One file of a track that is to follow a new name, with the sample whose
+// recorded name changes with it.
+struct TrackFile {
+  SampleInfo* sample;
+  std::string from, to;
+};
+
+void AddTrackFiles(const ProjektInfo* p, SampleInfo* track, const std::string& folder, const std::string& title,
+                   int index, int count, std::vector<TrackFile>* out) {
+  const std::string data = SampleFile(track);
+  if (!data.empty()) {
+    out->push_back({track, data,
+                     MakeSampleFileName(folder, title, index, p->pi_FileFlags, count, p->pi_SampleExt, "")});
+  }
+  const std::string peak = SampleFile(track->si_Peak);
+  if (!peak.empty()) out->push_back({track->si_Peak, peak, MakePeakFileName(folder, title, index, p->pi_FileFlags)});
+}
+
+// Renames the files and points the samples at their new names; the data
+// is written out first so that nothing cached is lost.
+RenameOutcome MoveTrackFiles(ProjektInfo* p, const std::vector<TrackFile>& files, std::vector<RenamePair> extra,
+                             bool overwrite) {
+  std::vector<RenamePair> pairs;
+  for (const TrackFile& f : files) pairs.emplace_back(f.from, f.to);
+  pairs.insert(pairs.end(), extra.begin(), extra.end());
+  if (p != nullptr) WriteAllPagesForProjekt(p);
+  const RenameOutcome r = RenameFileFamily(pairs, overwrite);
+  if (r.result != RenameResult::kDone) return r;
+  for (const TrackFile& f : files) {
+    if (f.from == f.to || f.sample->si_Extension == nullptr) continue;
+    std::snprintf(f.sample->si_Extension->sfi_Name, sizeof f.sample->si_Extension->sfi_Name, "%s", f.to.c_str());
+    ReOpenSampleFile(f.sample);
+  }
+  return r;
+}
+
+// Asks about a conflict; true when the rename went through with overwrite.
+bool ResolveConflict(const RenameOutcome& first, const char* question,
+                     const std::function<RenameOutcome()>& retryOverwriting) {
+  platform::RequesterRequest q;
+  q.buttons = 2;
+  q.text = Format2(question, first.conflictFrom, first.conflictTo);
+  q.captions = {"Overwrite", "Cancel"};
+  if (platform::GetUserBridge().Requester(q) != 0) return false;
+  const RenameOutcome again = retryOverwriting();
+  if (again.result == RenameResult::kDone) return true;
+  ShowMessageText(Format2(kCannotErase, again.conflictFrom, again.conflictTo).c_str(), 0x30);
+  return false;
+}
+
+int RenameWave(ProjektInfo* p, const std::string& newFolder, const std::string& newName) {
+  const std::string title = Title(newName);
+  std::vector<TrackFile> files;
+  const int count = p->pi_Mode;
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+    AddTrackFiles(p, t, newFolder, title, index++, count, &files);
+  }
+  std::vector<RenamePair> extra;
+  if (IsDiskWave(p)) {
+    extra.emplace_back(HeaderPath(p->pi_Folder, p->pi_Name, p->pi_FileFlags),
+                       HeaderPath(newFolder, newName, p->pi_FileFlags));
+    std::string oldAsc = JoinPath(p->pi_Folder, p->pi_Name), newAsc = JoinPath(newFolder, newName);
+    SetExtensionASC(oldAsc, true);
+    SetExtensionASC(newAsc, true);
+    extra.emplace_back(oldAsc, newAsc);
+  }
+  RenameOutcome r = MoveTrackFiles(p, files, extra, false);
+  if (r.result == RenameResult::kTargetExists &&
+      !ResolveConflict(r, kRenameConflict, [&] { return MoveTrackFiles(p, files, extra, true); })) {
+    return 0;
+  }
+  if (r.result == RenameResult::kFailed) return 0;
+  std::snprintf(p->pi_Folder, sizeof p->pi_Folder, "%s", newFolder.c_str());
+  std::snprintf(p->pi_Name, sizeof p->pi_Name, "%s", newName.c_str());
+  p->pi_ChangeCount += 1;
+  return 1;
+}
+
+std::vector<ProjektInfo*> WavesOf(const ProjektInfo* arrangement) {
+  std::vector<ProjektInfo*> out;
+  if (SysBase == nullptr) return out;
+  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+    if (IsProjektUsedByVip(arrangement, w)) out.push_back(w);
+  }
+  return out;
+}
+
+int RenameArrangement(ProjektInfo* a, const std::string& newFolder, const std::string& newName) {
+  // Wave projects named after the arrangement follow its new name; all
+  // their targets are checked before any file moves.
+  struct Follower {
+    ProjektInfo* wave;
+    std::string name;
+  };
+  std::vector<Follower> followers;
+  for (ProjektInfo* w : WavesOf(a)) {
+    if (w->pi_FileFlags & kSiReader) continue;
+    const std::string renamed = DependentWaveName(w->pi_Name, a->pi_Name, newName);
+    if (!renamed.empty() && renamed != w->pi_Name) followers.push_back({w, renamed});
+  }
+  for (const Follower& f : followers) {
+    std::vector<TrackFile> files;
+    int index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&f.wave->pi_Samples); t; t = ListNextAs(t)) {
+      AddTrackFiles(f.wave, t, f.wave->pi_Folder, Title(f.name), index++, f.wave->pi_Mode, &files);
+    }
+    for (const TrackFile& tf : files) {
+      if (tf.from != tf.to && platform::FileExists(tf.to)) {
+        platform::RequesterRequest q;
+        q.buttons = 2;
+        q.text = Format2(kRenameVipConflict, tf.from, tf.to);
+        q.captions = {"Overwrite", "Cancel"};
+        if (platform::GetUserBridge().Requester(q) != 0) return 0;
+        if (CheckRenameTarget(tf.from, tf.to, true) == 0) {
+          ShowMessageText(Format2(kCannotErase, tf.from, tf.to).c_str(), 0x30);
+          return 0;
+        }
+      }
+    }
+  }
+  for (const Follower& f : followers) {
+    if (RenameWave(f.wave, f.wave->pi_Folder, f.name) == 0) return 0;
+  }
+  std::vector<RenamePair> own;
+  own.emplace_back(JoinPath(a->pi_Folder, a->pi_Name), JoinPath(newFolder, newName));
+  std::string oldMcp = JoinPath(a->pi_Folder, Title(a->pi_Name) + ".mcp");
+  own.emplace_back(oldMcp, JoinPath(newFolder, Title(newName) + ".mcp"));
+  RenameOutcome r = RenameFileFamily(own, false);
+  if (r.result == RenameResult::kTargetExists &&
+      !ResolveConflict(r, kRenameConflict, [&] { return RenameFileFamily(own, true); })) {
+    return 0;
+  }
+  if (r.result == RenameResult::kFailed) return 0;
+  std::snprintf(a->pi_Folder, sizeof a->pi_Folder, "%s", newFolder.c_str());
+  std::snprintf(a->pi_Name, sizeof a->pi_Name, "%s", newName.c_str());
+  a->pi_ChangeCount += 1;
+  return 1;
+}
+
+bool NameTaken(const std::string& folder, const std::string& title, uint32_t fileFlags) {
+  if (SysBase != nullptr) {
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+      if (strcasecmp(Title(p->pi_Name).c_str(), title.c_str()) == 0 && CompareFolderPaths(p->pi_Folder, folder) == 0) {
+        return true;
+      }
+    }
+  }
+  return platform::FileExists(HeaderPath(folder, title, fileFlags));
+}
+
+// Moves a track record from one project to the end of another.
+void MoveTrack(ProjektInfo* from, SampleInfo* track, ProjektInfo* to) {
+  ListRemove(&track->node, &from->pi_Mode, kListIndexLists);
+  ListAddTail(&to->pi_Samples, &track->node, &to->pi_Mode, kListIndexLists);
+}
+
+void ShowAllTracks(ProjektInfo* p) {
+  for (int i = 0; i < 3; ++i) {
+    p->pi_VisibleStartChannels[i] = 0;
+    p->pi_VisibleEndChannels[i] = p->pi_Mode;
+  }
+}
+
+void Refuse(const char* text) { ShowMessageText(text, 0x30); }
+
+}  // namespace
+
+void ShowTrackCountLockedMessage() {
+  Refuse("The number of tracks of this project cannot be changed\nwhile a virtual project uses it!");
+}
+
+int RenameProjekt(ProjektInfo* project, const std::string& newPath) {
+  if (project == nullptr || newPath.empty()) return 0;
+  std::string folder, name;
+  SplitPathFolderAndFile(newPath, &folder, &name);
+  if (folder.empty()) folder = project->pi_Folder;
+  if (name.empty()) return 0;
+  if (project->pi_Kind == kProjektVirtual) return RenameArrangement(project, folder, name);
+  return RenameWave(project, folder, name);
+}
+
+int RenameProjektCommand(ProjektInfo* project) {
+  if (project == nullptr) return 1;
+  platform::FileDialogRequest d;
+  d.save = true;
+  d.title = "rename project...";
+  d.initialFolder = project->pi_Folder;
+  d.initialName = project->pi_Name;
+  if (!platform::GetUserBridge().FileDialog(d) || d.paths.empty() || d.paths.front().empty()) return 1;
+  std::string path = d.paths.front();
+  std::string ext = project->pi_SampleExt;
+  if (strcasecmp(ext.c_str(), ".wav") == 0) ext = ".HDP";
+  if (project->pi_Kind == kProjektVirtual) ext = ".VIP";
+  ChangeFileExtension(path, ext, true);
+  if (project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView)) {
+    // A view only takes the name; its files are the wave project's.
+    std::string folder, name;
+    SplitPathFolderAndFile(path, &folder, &name);
+    std::snprintf(project->pi_Folder, sizeof project->pi_Folder, "%s", folder.c_str());
+    std::snprintf(project->pi_Name, sizeof project->pi_Name, "%s", name.c_str());
+    project->pi_ChangeCount += 1;
+    return 1;
+  }
+  if (RenameProjekt(project, path) == 0) return 0;
+  if (auto& save = GetShellHooks().saveProjekt) save(project);
+  return 1;
+}
+
+ProjektInfo* SplitStereoProjekt(ProjektInfo* wave) {
+  if (wave == nullptr || wave->pi_Kind != kProjektWave) return nullptr;
+  if (FindVipUsingWave(wave) != nullptr) {
+    ShowTrackCountLockedMessage();
+    return nullptr;
+  }
+  if (wave->pi_Mode != 2) {
+    Refuse("Wrong track number!");
+    return nullptr;
+  }
+  const std::string folder = wave->pi_Folder;
+  const std::string base = Title(wave->pi_Name).substr(0, 20);
+  const std::string ext = Ext(wave->pi_Name);
+  const std::string secondTitle =
+      MakeSplitProjektName(base, 2, [&](const std::string& t) { return NameTaken(folder, t, wave->pi_FileFlags); });
+  const std::string firstTitle = base + "1";
+  if (secondTitle.empty() ||
+      (strcasecmp(firstTitle.c_str(), Title(wave->pi_Name).c_str()) != 0 && NameTaken(folder, firstTitle, wave->pi_FileFlags))) {
+    Refuse("cannot open new project!");
+    return nullptr;
+  }
+  SampleInfo* first = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  SampleInfo* second = ListNextAs(first);
+
+  // Both targets are checked before anything is made or moved.
+  std::vector<TrackFile> secondFiles, firstFiles;
+  AddTrackFiles(wave, second, folder, secondTitle, 0, 1, &secondFiles);
+  AddTrackFiles(wave, first, folder, firstTitle, 0, 1, &firstFiles);
+  for (const auto* list : {&secondFiles, &firstFiles}) {
+    for (const TrackFile& f : *list) {
+      if (f.from != f.to && platform::FileExists(f.to)) {
+        ShowMessageText(Format2(kRenameConflict, f.from, f.to).c_str(), 0x30);
+        return nullptr;
+      }
+    }
+  }
+
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 0;
+  r.bits = 16;
+  // A RAM project is made in memory; a disk project's own empty file is
+  // replaced by the moved track's file below.
+  r.flags = (wave->pi_FileFlags & 0x7FFFFF) & ~kSiOpenExisting;
+  r.folder = folder;
+  r.name = secondTitle + ext;
+  r.rate = wave->pi_Rate;
+  r.tempo = wave->pi_Tempo;
+  ProjektInfo* made = SendNewProjectCommand(&r);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (made == nullptr) {
+    Refuse("cannot open new project!");
+    return nullptr;
+  }
+  // The new project's placeholder track goes; the split project's last
+  // track takes its place.
+  while (SampleInfo* own = ListFirstAs<SampleInfo>(&made->pi_Samples)) {
+    const std::string file = SampleFile(own), peak = SampleFile(own->si_Peak);
+    DeleteOneSample(made, own, 0, 0);
+    if (!file.empty()) DeleteCreatedFile(file, false);
+    if (!peak.empty()) DeleteCreatedFile(peak, false);
+  }
+  if (MoveTrackFiles(wave, secondFiles, {}, false).result != RenameResult::kDone) {
+    DeleteProjekt(made);
+    Refuse("cannot open new project!");
+    return nullptr;
+  }
+  MoveTrack(wave, second, made);
+  std::vector<RenamePair> header;
+  if (IsDiskWave(wave)) {
+    header.emplace_back(HeaderPath(folder, wave->pi_Name, wave->pi_FileFlags),
+                        HeaderPath(folder, firstTitle + ext, wave->pi_FileFlags));
+  }
+  MoveTrackFiles(wave, firstFiles, header, false);
+  std::snprintf(wave->pi_Name, sizeof wave->pi_Name, "%s", (firstTitle + ext).c_str());
+
+  made->pi_Length = wave->pi_Length;
+  made->pi_Rate = wave->pi_Rate;
+  made->pi_RangeInfo = wave->pi_RangeInfo;
+  made->pi_ActiveDisplay = wave->pi_ActiveDisplay;
+  made->pi_Displays = wave->pi_Displays;
+  made->pi_TimeSigNum = wave->pi_TimeSigNum;
+  made->pi_TimeSigDen = wave->pi_TimeSigDen;
+  CopyMarkersInRange(&wave->pi_Markers[0], &made->pi_Markers[0], &made->pi_MarkerCount[0], 0, wave->pi_Length);
+  CopyMarkersInRange(&wave->pi_Ranges, &made->pi_Ranges, &made->pi_RangeCount, 0, wave->pi_Length);
+  ShowAllTracks(wave);
+  ShowAllTracks(made);
+  wave->pi_ChangeCount += 1;
+  made->pi_ChangeCount = wave->pi_ChangeCount;
+  if (auto& save = GetShellHooks().quickSaveHdProjekt; save && IsDiskWave(made)) save(made);
+  return made;
+}
+
+int JoinProjekts(ProjektInfo* d, ProjektInfo* t, bool ask) {
+  if (d == nullptr || t == nullptr) return 0;
+  if (ask) {
+    platform::RequesterRequest q;
+    q.buttons = 3;
+    q.text = std::string("Shall the project '") + t->pi_Name + "' \nbe connected with \nProject '" + d->pi_Name + "'?";
+    q.captions = {"Connect", "Cancel", "Convert to Stereo"};
+    const int answer = platform::GetUserBridge().Requester(q);
+    if (answer != 0) return 0;  // converting to stereo is the mixing side's
+  }
+  if (d == t) return Refuse("A project may not be associated with itself!"), 0;
+  if (d->pi_Kind != t->pi_Kind) return Refuse("A Wave project may not be\nassociated with a virtual project!"), 0;
+  if (d->pi_Kind != kProjektWave || d->pi_Mode != t->pi_Mode || d->pi_Mode >= 2) {
+    return Refuse("Wrong track number!"), 0;
+  }
+  if (((d->pi_FileFlags ^ t->pi_FileFlags) & (kSiRam | kSiDisk)) != 0) {
+    return Refuse("A RAM-Wave project may not be\nassociated with a ZU-Veru project!"), 0;
+  }
+  SampleInfo* dFirst = ListFirstAs<SampleInfo>(&d->pi_Samples);
+  SampleInfo* tFirst = ListFirstAs<SampleInfo>(&t->pi_Samples);
+  if (dFirst == nullptr || tFirst == nullptr) return Refuse("Wrong track number!"), 0;
+  if ((dFirst->si_Flags | tFirst->si_Flags) & kSiStereo) return Refuse("cannot connect Stereo Projects!"), 0;
+  if (dFirst->si_Bits != tFirst->si_Bits) {
+    return Refuse("Only projects with the same Bit resolution may be associated!"), 0;
+  }
+  if (FindVipUsingWave(d) != nullptr || FindVipUsingWave(t) != nullptr) {
+    ShowTrackCountLockedMessage();
+    return 0;
+  }
+  // The files of the dropped tracks take the target's name with the
+  // indices behind its tracks; every target is checked first.
+  const int count = t->pi_Mode + d->pi_Mode;
+  std::vector<TrackFile> files;
+  int index = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&t->pi_Samples); s; s = ListNextAs(s)) {
+    AddTrackFiles(t, s, t->pi_Folder, Title(t->pi_Name), index++, count, &files);
+  }
+  for (SampleInfo* s = dFirst; s; s = ListNextAs(s)) {
+    AddTrackFiles(t, s, t->pi_Folder, Title(t->pi_Name), index++, count, &files);
+  }
+  for (const TrackFile& f : files) {
+    if (f.from != f.to && platform::FileExists(f.to)) {
+      ShowMessageText(Format2(kRenameConflict, f.from, f.to).c_str(), 0x30);
+      return 0;
+    }
+  }
+  const int64_t length = std::max(d->pi_Length, t->pi_Length);
+  for (ProjektInfo* p : {d, t}) {
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+      const int64_t values = length * std::max(1, s->si_Channels);
+      if (s->si_Size < values && SetSampleSize(s, values, 1, 0) == 0) return Refuse("Not enough memory!"), 0;
+    }
+    p->pi_Length = length;
+  }
+  WriteAllPagesForProjekt(d);
+  if (MoveTrackFiles(t, files, {}, false).result != RenameResult::kDone) return 0;
+  while (SampleInfo* s = ListFirstAs<SampleInfo>(&d->pi_Samples)) MoveTrack(d, s, t);
+  ShowAllTracks(t);
+  t->pi_ChangeCount += d->pi_ChangeCount + 1;
+  d->pi_ChangeCount = 0;
+  const std::string oldHeader = HeaderPath(d->pi_Folder, d->pi_Name, d->pi_FileFlags);
+  const bool diskDropped = IsDiskWave(d);
+  DeleteProjekt(d);
+  if (diskDropped) (void)platform::DeleteFile(oldHeader);
+  return 1;
+}
+
+}  // namespace rx::periphery

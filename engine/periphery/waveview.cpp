@@ -1,0 +1,559 @@
+#include "engine/periphery/waveview.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/import/loader.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/periph_mixdown.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
+#include "platform/base/userbridge.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
+
+namespace rx::periphery {
+namespace {
+
+constexpr int kRenderFiles = 10;
+constexpr int kUndoTextView = 508;
+
+std::string Title(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
+  return name.substr(0, dot);
+}
+
+std::string Ext(const std::string& name) { return GetPathExtension(name); }
+
+bool IsView(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0;
+}
+
+std::string SampleFile(const SampleInfo* s) {
+  if (s == nullptr || !(s->si_Flags & kSiDisk) || s->si_Extension == nullptr) return {};
+  return s->si_Extension->sfi_Name;
+}
+
+void SetText(char* field, size_t size, const std::string& text) { std::snprintf(field, size, "%s", text.c_str()); }
+
+void ReplaceMarkers(const ProjektInfo* from, ProjektInfo* to) {
+  for (int i = 0; i < 2; ++i) {
+    FreePlayList(&to->pi_Markers[i], &to->pi_MarkerCount[i], 0);
+    CopyMarkersInRange(&from->pi_Markers[i], &to->pi_Markers[i], &to->pi_MarkerCount[i], 0,
+                       std::max(from->pi_Length, to->pi_Length));
+  }
+  FreePlayList(&to->pi_Ranges, &to->pi_RangeCount, 0);
+  CopyMarkersInRange(&from->pi_Ranges, &to->pi_Ranges, &to->pi_RangeCount, 0, std::max(from->pi_Length, to->pi_Length));
+}
+
+void Link(ProjektInfo* view, ProjektInfo* wave) {
+  SetText(view->pi_Name, sizeof view->pi_Name, Title(wave->pi_Name) + wave->pi_SampleExt);
+  SetText(view->pi_SampleExt, sizeof view->pi_SampleExt, wave->pi_SampleExt);
+  SetText(view->pi_Folder, sizeof view->pi_Folder, wave->pi_Folder);
+  std::memcpy(view->pi_DiscText, wave->pi_DiscText, sizeof view->pi_DiscText);
+  wave->pi_Flags |= kPiWaveView;
+  view->pi_LinkedWaveProjekt = wave;
+  view->pi_ViewOptionSet = 2;
+  view->pi_Flags = (view->pi_Flags & ~0x12000u) | 0x4001000u;
+  view->pi_Displays = 1;
+  view->pi_ActiveDisplay = 0;
+}
+
+// The wave project as the view's only object at 0, over its whole length.
+PlayListEntry* PlaceWave(ProjektInfo* view, ProjektInfo* wave) {
+  ProjektInfo* previous = GetActiveProject();
+  const RangeInfo keptRange = wave->pi_RangeInfo;
+  MarkerListEntry* keptEntry = wave->pi_CurrentRangeEntry;
+  wave->pi_CurrentRangeEntry = nullptr;
+  wave->pi_RangeInfo.ri_Left = 0;
+  wave->pi_RangeInfo.ri_Right = wave->pi_Length;
+  SetActiveProject(wave);
+  PlayListEntry* o = InsertNewObject(view, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeNoRatios, 1);
+  SetActiveProject(previous);
+  wave->pi_RangeInfo = keptRange;
+  wave->pi_CurrentRangeEntry = keptEntry;
+  if (o != nullptr) SetObjectName(o, "");
+  return o;
+}
+
+// Removes every object of the view's first track; the source projects they
+// played from.
+std::vector<ProjektInfo*> ClearFirstTrack(ProjektInfo* view) {
+  std::vector<ProjektInfo*> sources;
+  SampleInfo* track = GetTrack(view, 0);
+  if (track == nullptr) return sources;
+  while (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects)) {
+    if (o->ple_Kind == kEntryObject && o->ple_PI != nullptr &&
+        std::find(sources.begin(), sources.end(), o->ple_PI) == sources.end()) {
+      sources.push_back(o->ple_PI);
+    }
+    DeleteVipObject(track, o);
+  }
+  return sources;
+}
+
+bool UsedByAnyArrangement(const ProjektInfo* wave) { return FindVipUsingWave(wave) != nullptr; }
+
+// Closes a project nothing uses any more; true when it is gone.
+bool CloseUnused(ProjektInfo* wave) {
+  if (!IsValidPhysicalPI(wave) || UsedByAnyArrangement(wave) || IsSampleInUse(wave)) return false;
+  if (wave->pi_Window != nullptr) {
+    CloseProjekt(wave, 0);
+  } else {
+    DeleteProjekt(wave);
+  }
+  return !IsValidPhysicalPI(wave);
+}
+
+void DeleteRenderFiles(const ProjektInfo* wave) {
+  for (int n = 0; n < kRenderFiles; ++n) DeleteWaveFiles(RenderFileName(wave, n), 0);
+}
+
+ProjektInfo* FindOpenByFile(const std::string& path) {
+  if (SysBase == nullptr) return nullptr;
+  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+    if (GetProjektFileName(w) == path) return w;
+  }
+  return nullptr;
+}
+
+bool FormatOf(const ProjektInfo* wave, MixdownFormat* f) {
+  const SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  if (s == nullptr) return false;
+  f->channels = std::clamp(s->si_Channels, 1, 2);
+  f->rate = wave->pi_Rate;
+  f->floatOutput = s->si_Bits == 32;
+  return true;
+}
+
+ProjektInfo* OpenRendered(const std::string& path) {
+  std::string p = path;
+  return LoadHDProjekt(p, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+}
+
+}  // namespace
+
+std::string RenderFileName(const ProjektInfo* wave, int number) {
+  if (wave == nullptr) return {};
+  return JoinPath(wave->pi_Folder, Title(wave->pi_Name) + "_FX_" + std::to_string(number) + ".wav");
+}
+
+ProjektInfo* GetLinkedWaveProjekt(const ProjektInfo* view) {
+  if (view == nullptr || view->pi_LinkedWaveProjekt == nullptr) return nullptr;
+  return IsValidPhysicalPI(view->pi_LinkedWaveProjekt) ? view->pi_LinkedWaveProjekt : nullptr;
+}
+
+ProjektInfo* FindVipForWaveProjekt(const ProjektInfo* wave) {
+  if (wave == nullptr || SysBase == nullptr) return nullptr;
+  for (ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+    if (a->pi_LinkedWaveProjekt == wave) return a;
+  }
+  return nullptr;
+}
+
+bool GetViewVipFileName(const ProjektInfo* view, std::string* out) {
+  const ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  if (wave == nullptr) return false;
+  std::string path = GetProjektFileName(wave);
+  MakeMirrorPath(path);
+  SetExtensionVIP(path, true);
+  *out = path;
+  return true;
+}
+
+bool GetViewWaveFormat(const ProjektInfo* view, ViewWaveFormat* out) {
+  const ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  const SampleInfo* s = wave ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
+  if (s == nullptr) return false;
+  out->channels = s->si_Channels;
+  out->bits = s->si_Bits;
+  out->rate = wave->pi_Rate;
+  return true;
+}
+
+bool IsProjektReadOnly(const ProjektInfo* project) {
+  if (project == nullptr) return false;
+  if (IsView(project)) {
+    const ProjektInfo* wave = GetLinkedWaveProjekt(project);
+    return wave != nullptr && platform::IsReadOnly(GetProjektFileName(wave));
+  }
+  return (project->pi_Flags & kPiReadOnlyData) != 0;
+}
+
+bool IsWaveProjektModeOption() {
+  return (static_cast<uint32_t>(platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags3", 0)) &
+          kFlags3WaveProjectMode) != 0;
+}
+
+ProjektInfo* BuildVipFromWaveProjekt(ProjektInfo* wave, bool keepWindow) {
+  if (wave == nullptr || wave->pi_Kind != kProjektWave || (wave->pi_FileFlags & 0x8008)) return nullptr;
+  NewProjectRequest r;
+  r.kind = kProjektVirtual;
+  r.length = wave->pi_Length;
+  r.folder = wave->pi_Folder;
+  r.name = Title(wave->pi_Name) + wave->pi_SampleExt;
+  r.bits = 16;
+  r.rate = wave->pi_Rate;
+  r.channels = 1;
+  const int flags4 = platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags4", 0);
+  r.templateIndex = (flags4 & 0x400) ? 2 : 10;
+  r.requestFlags = kReqWaveView;
+  ProjektInfo* view = SendNewProjectCommand(&r);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (view == nullptr) return nullptr;
+  if (wave->pi_Window != nullptr && !keepWindow) ShowProjektWindow(wave, 0);
+  Link(view, wave);
+  if (keepWindow) return view;
+  ReplaceMarkers(wave, view);
+  if (PlaceWave(view, wave) == nullptr) {
+    wave->pi_Flags &= ~kPiWaveView;
+    DeleteProjekt(view);
+    return nullptr;
+  }
+  view->pi_ChangeCount = 0;
+  CreateUndoProjekt(view, kUndoTextView, kUndoForce, 0, 0);
+  return view;
+}
+
+int ToggleWaveAndVipView(ProjektInfo* project, bool toView, ProjektInfo** out) {
+  if (out != nullptr) *out = project;
+  if (project == nullptr) return 0;
+  if (toView) {
+    if (project->pi_Kind != kProjektWave) return 1;
+    if (project->pi_FileFlags & 0x8) {
+      ShowMessageText("Not available in Midi-Projects !", 0x30);
+      return 0;
+    }
+    if (project->pi_Mode > 1) return 0;
+    if (auto& save = GetShellHooks().quickSaveHdProjekt) save(project);
+    ProjektInfo* view = FindVipForWaveProjekt(project);
+    if (view == nullptr) view = BuildVipFromWaveProjekt(project, false);
+    if (view == nullptr) return 0;
+    project->pi_Flags = (project->pi_Flags & ~0x10000000u) | kPiWaveView | kPiShownAsView;
+    view->pi_RangeInfo = project->pi_RangeInfo;
+    ActivateProjektWindow(view, 0);
+    if (out != nullptr) *out = view;
+    return 1;
+  }
+  if (!IsView(project)) return 1;
+  ProjektInfo* view = project;
+  ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  if (wave == nullptr) return 1;
+  if (wave->pi_FileFlags & kSiReader) {
+    ShowMessageText("Compressed audio files cannot be switched to the Destructive Editing Mode !", 0x30);
+    return 0;
+  }
+  if (view->pi_ChangeCount != 0 || (view->pi_Flags & 0x8000000)) {
+    platform::RequesterRequest q;
+    q.buttons = 3;
+    q.text = "The project must saved before this action.";
+    q.captions = {"Save project", "Cancel", "Save &as"};
+    const int answer = platform::GetUserBridge().Requester(q);
+    if (answer == 0) {
+      if (SaveWaveView(view, nullptr, false) == 0) return 0;
+    } else if (answer == 2) {
+      platform::FileDialogRequest d;
+      d.save = true;
+      d.title = "Save project as...";
+      d.initialFolder = view->pi_Folder;
+      d.initialName = view->pi_Name;
+      if (!platform::GetUserBridge().FileDialog(d) || d.paths.empty()) return 0;
+      if (SaveWaveView(view, d.paths.front().c_str(), false) == 0) return 0;
+    } else {
+      return 0;
+    }
+    wave = GetLinkedWaveProjekt(view);
+    if (wave == nullptr) return 0;
+  }
+  std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
+  const RangeInfo range = view->pi_RangeInfo;
+  ClearFirstTrack(view);
+  DeleteRenderFiles(wave);
+  std::string vip;
+  if (GetViewVipFileName(view, &vip)) (void)platform::DeleteFile(vip);
+  view->pi_LinkedWaveProjekt = nullptr;
+  CloseProjekt(view, 0);
+  wave->pi_Flags = (wave->pi_Flags & ~(kPiWaveView | kPiShownAsView)) | 0x10000000u;
+  wave->pi_RangeInfo = range;
+  ShowProjektWindow(wave, 1);
+  ActivateProjektWindow(wave, 0);
+  if (auto& save = GetShellHooks().quickSaveHdProjekt) save(wave);
+  if (out != nullptr) *out = wave;
+  return 1;
+}
+
+int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
+  ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  if (wave == nullptr) return 0;
+  const std::string wavePath = GetProjektFileName(wave);
+  const std::string path = target != nullptr && *target ? std::string(target) : JoinPath(view->pi_Folder, view->pi_Name);
+  const bool overwrite = path == wavePath;
+  if (overwrite && copyOnly) return 0;
+  if (overwrite && IsProjektReadOnly(view)) {
+    ShowMessageText("This is a Read-Only project! Use 'project info...' in the Menu 'file>project-Information' "
+                    "to change its status.",
+                    0x30);
+    return 0;
+  }
+  if (wave->pi_FileFlags & kSiReader) {
+    // Writing back into a compressed format needs its encoder.
+    ShowMessageText("Compressed audio files cannot be saved this way !", 0x30);
+    return 0;
+  }
+  if (overwrite) {
+    // The wave project is closed and opened again on its new data; another
+    // arrangement playing from it would lose its source.
+    for (ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+      if (a != view && IsProjektUsedByVip(a, wave)) {
+        ShowMessageText("The file is used by another project and cannot be replaced now!", 0x30);
+        return 0;
+      }
+    }
+  }
+  MixdownFormat format;
+  if (!FormatOf(wave, &format)) return 0;
+  const std::string rendered = overwrite ? Title(path) + "~" + Ext(path) : path;
+  ProcessRunFlag.store(1);
+  const bool ok = MixdownRangeToWaveFile(view, 0, view->pi_Length, rendered, format);
+  if (copyOnly) return ok ? 1 : 0;
+  if (!ok) {
+    (void)platform::DeleteFile(rendered);
+    ShowMessageText(("The file\n" + path + "\ncannot be written!").c_str(), 0x10);
+    return 0;
+  }
+
+  // The view lets go of its sources; sources nothing else uses are closed.
+  const std::string peak = SampleFile(ListFirstAs<SampleInfo>(&wave->pi_Samples) ?
+                                      ListFirstAs<SampleInfo>(&wave->pi_Samples)->si_Peak : nullptr);
+  std::vector<ProjektInfo*> sources = ClearFirstTrack(view);
+  DeleteAllUndoSnapshots(view);
+  std::string vip;
+  if (GetViewVipFileName(view, &vip)) (void)platform::DeleteFile(vip);
+  for (ProjektInfo* s : sources) {
+    if (s == wave) continue;
+    const std::string file = GetProjektFileName(s);
+    if (CloseUnused(s)) DeleteWaveFiles(file, 0);
+  }
+  DeleteRenderFiles(wave);
+  if (overwrite) {
+    wave->pi_Flags &= ~(kPiWaveView | kPiNoWrite);
+    if (!CloseUnused(wave)) {
+      // Still open: the view keeps showing the old data.
+      Link(view, wave);
+      PlaceWave(view, wave);
+      (void)platform::DeleteFile(rendered);
+      ShowMessageText("The file is used by another project and cannot be replaced now!", 0x30);
+      return 0;
+    }
+    if (!peak.empty()) DeleteCreatedFile(peak, false);
+    if (platform::RenameFile(rendered, path, true) != platform::FileResult::kOk) {
+      ShowMessageText(("The file\n" + path + "\ncannot be written!").c_str(), 0x10);
+      return 0;
+    }
+  } else {
+    CloseUnused(wave);
+  }
+  ProjektInfo* fresh = OpenRendered(path);
+  if (fresh == nullptr) {
+    view->pi_LinkedWaveProjekt = nullptr;
+    ShowMessageText(("The file\n" + path + "\ncannot be opened!").c_str(), 0x10);
+    return 0;
+  }
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&fresh->pi_Samples); s; s = ListNextAs(s)) s->si_Flags2 &= ~0x20000u;
+  fresh->pi_Flags &= ~kPiNoWrite;
+  ReplaceMarkers(view, fresh);
+  fresh->pi_RangeInfo = view->pi_RangeInfo;
+  Link(view, fresh);
+  fresh->pi_Flags |= kPiShownAsView;
+  PlaceWave(view, fresh);
+  ActivateProjektWindow(view, 0);
+  view->pi_ChangeCount = 0;
+  CreateUndoProjekt(view, kUndoTextView, kUndoForce, 0, 0);
+  return 1;
+}
+
+void WriteBackViewMetadata(ProjektInfo* view) {
+  ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  if (wave == nullptr) return;
+  ReplaceMarkers(view, wave);
+  std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
+  wave->pi_RangeInfo = view->pi_RangeInfo;
+  if (auto& save = GetShellHooks().quickSaveHdProjekt) save(wave);
+}
+
+int StoreViewVip(ProjektInfo* view) {
+  std::string path;
+  if (!GetViewVipFileName(view, &path)) return 0;
+  const std::string folder = view->pi_Folder, name = view->pi_Name;
+  std::string newFolder, newName;
+  SplitPathFolderAndFile(path, &newFolder, &newName);
+  SetText(view->pi_Folder, sizeof view->pi_Folder, newFolder);
+  SetText(view->pi_Name, sizeof view->pi_Name, newName);
+  if (view->pi_ChangeCount != 0) view->pi_Flags |= 0x8000000;
+  const auto& save = GetShellHooks().saveProjekt;
+  const int result = save ? save(view) : 0;
+  SetText(view->pi_Folder, sizeof view->pi_Folder, folder);
+  SetText(view->pi_Name, sizeof view->pi_Name, name);
+  return result;
+}
+
+void WriteBackViewOnDelete(ProjektInfo* view) {
+  ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  if (wave == nullptr) return;
+  if (wave->pi_Window == nullptr) {
+    ReplaceMarkers(view, wave);
+    std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
+  }
+  wave->pi_Flags &= ~kPiNoWrite;
+  if (auto& save = GetShellHooks().quickSaveHdProjekt) save(wave);
+  DeleteAllUndoSnapshots(view);
+  for (ProjektInfo* s : ClearFirstTrack(view)) {
+    if (s == wave) continue;
+    const std::string file = GetProjektFileName(s);
+    if (CloseUnused(s)) DeleteWaveFiles(file, 0);
+  }
+}
+
+void DeleteViewFiles(ProjektInfo* view) {
+  ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  if (wave == nullptr) return;
+  wave->pi_Flags &= ~kPiNoWrite;
+  std::string vip;
+  if (GetViewVipFileName(view, &vip)) (void)platform::DeleteFile(vip);
+  DeleteRenderFiles(wave);
+  view->pi_LinkedWaveProjekt = nullptr;
+  if (wave->pi_Window == nullptr) {
+    wave->pi_Flags &= ~kPiWaveView;
+    CloseUnused(wave);
+  }
+}
+
+int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out, int64_t start, int64_t end) {
+  if (out != nullptr) *out = RenderedRange{};
+  ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  SampleInfo* track = GetTrack(view, 0);
+  if (wave == nullptr || track == nullptr) return 0;
+  if (start < 0 || end < 0) {
+    start = std::min(view->pi_RangeInfo.ri_Left, view->pi_RangeInfo.ri_Right);
+    end = std::max(view->pi_RangeInfo.ri_Left, view->pi_RangeInfo.ri_Right);
+  }
+  if (end <= start) {
+    start = 0;
+    end = view->pi_Length;
+  }
+  int overlapping = 0;
+  PlayListEntry* last = nullptr;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+    if (o->ple_Kind == kEntryObject && o->ple_StartZeit < end && o->ple_EndZeit > start) {
+      ++overlapping;
+      last = o;
+    }
+  }
+  if (last == nullptr || last->ple_PI == nullptr) return 0;
+  ProjektInfo* source = last->ple_PI;
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&source->pi_Samples);
+  bool render = overlapping > 1;
+  if ((options & kRenderWriteProtected) &&
+      ((source->pi_Flags & kPiNoWrite) || platform::IsReadOnly(GetProjektFileName(source)))) {
+    render = true;
+  }
+  if ((options & kRenderPartialObject) &&
+      (last->ple_SourceOffset > 0 || last->ple_SourceEnd < source->pi_Length)) {
+    render = true;
+  }
+  if ((options & kRender8Bit) && first != nullptr && first->si_Bits == 8) render = true;
+  if ((options & kRenderUnsaved) && view->pi_ChangeCount != 0) render = true;
+
+  PlayListEntry* object = last;
+  int64_t sourceStart = 0, sourceEnd = 0;
+  if (render) {
+    // An open render project is never written over: its data may still be
+    // played by objects or undo steps. The first free number is taken.
+    std::string path;
+    for (int n = 0; n < kRenderFiles && path.empty(); ++n) {
+      const std::string candidate = RenderFileName(wave, n);
+      if (FindOpenByFile(candidate) == nullptr) path = candidate;
+    }
+    if (path.empty()) {
+      ShowMessageText("No free render file is left; save the project first!", 0x30);
+      return 0;
+    }
+    MixdownFormat format;
+    if (!FormatOf(source, &format)) return 0;
+    ProcessRunFlag.store(1);
+    if (!MixdownRangeToWaveFile(view, start, end, path, format)) {
+      (void)platform::DeleteFile(path);
+      return 0;
+    }
+    RegisterCreatedFile(path, true);
+    ProjektInfo* rendered = OpenRendered(path);
+    if (rendered == nullptr) return 0;
+    // The objects of the range give way to one object of the render.
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o;) {
+      PlayListEntry* next = ListNextAs(o);
+      if (o->ple_Kind == kEntryObject && o->ple_StartZeit < end && o->ple_EndZeit > start) {
+        if (o->ple_EndZeit > end) {
+          SplitObjectAt(track, o, end, 0);
+          next = ListNextAs(o);
+        }
+        if (o->ple_StartZeit < start) {
+          SplitObjectAt(track, o, start, 0);
+          next = ListNextAs(o);
+        } else {
+          DeleteVipObject(track, o);
+        }
+      }
+      o = next;
+    }
+    const RangeInfo keptRange = rendered->pi_RangeInfo;
+    rendered->pi_CurrentRangeEntry = nullptr;
+    rendered->pi_RangeInfo.ri_Left = 0;
+    rendered->pi_RangeInfo.ri_Right = rendered->pi_Length;
+    ProjektInfo* previous = GetActiveProject();
+    SetActiveProject(rendered);
+    object = InsertNewObject(view, start, 0, 0, 0, 0, "", 0, nullptr, kFadeNoRatios, 0);
+    SetActiveProject(previous);
+    rendered->pi_RangeInfo = keptRange;
+    if (object == nullptr) return 0;
+    SetObjectName(object, "");
+    source = rendered;
+    sourceStart = 0;
+    sourceEnd = rendered->pi_Length;
+  } else {
+    if (!(options & kRenderNoSplit)) {
+      if (end > object->ple_StartZeit && end < object->ple_EndZeit) SplitObjectAt(track, object, end, 0);
+      if (start > object->ple_StartZeit && start < object->ple_EndZeit) {
+        if (PlayListEntry* right = SplitObjectAt(track, object, start, 0)) object = right;
+      }
+    }
+    sourceStart = std::max<int64_t>(0, start - object->ple_StartZeit + object->ple_SourceOffset);
+    sourceEnd = std::min<int64_t>(source->pi_Length, end - object->ple_StartZeit + object->ple_SourceOffset);
+  }
+  if (options & kRenderMarkObject) object->ple_State |= 0x800000;
+  source->pi_RangeInfo.ri_Left = sourceStart;
+  source->pi_RangeInfo.ri_Right = sourceEnd;
+  if (out != nullptr) *out = RenderedRange{source, sourceStart, sourceEnd, object};
+  return 1;
+}
+
+}  // namespace rx::periphery

@@ -1,0 +1,797 @@
+// EDL import and export, complete copies, renaming, splitting and joining
+// on open projects.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstring>
+#include <sstream>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "engine/import/loader.h"
+#include "engine/periphery/burner_project.h"
+#include "engine/periphery/edl_project.h"
+#include "engine/periphery/folders.h"
+#include "engine/periphery/project_copy.h"
+#include "engine/periphery/regroup.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/objects.h"
+#include "engine/core/pools.h"
+#include "engine/project/projects.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/projectfile/project_file.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/samplefile.h"
+#include "engine/tests/import_test_util.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
+#include "shell/services/periph_cmsync.h"
+#include "shell/services/project_shell.h"
+
+namespace rx::periphery {
+namespace {
+
+using importtest::BuildWav;
+using importtest::Put16;
+using importtest::WavSpec;
+using importtest::WriteBytes;
+
+class LiveTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    root_ = platform::TempFolder() + "/live_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);  // a repeated run starts clean
+    platform::CreateFolderTree(root_);
+    // The arrangement save of the project-file layer, as far as these tests
+    // need it: a readable project file at the arrangement's path.
+    GetShellHooks().saveProjekt = [this](ProjektInfo* p) {
+      if (p->pi_Kind != kProjektVirtual) return 1;
+      ++saves_;
+      if (failSave_) return 0;
+      projectfile::ProjectFileDocument doc;
+      return projectfile::SaveProjectFile(std::string(p->pi_Folder) + p->pi_Name, doc) ? 1 : 0;
+    };
+  }
+  void TearDown() override {
+    GetShellHooks() = ShellHooks{};
+    platform::DeleteProfileKey(platform::kProgramIni, "Factors", "Flags3");
+    platform::DeleteProfileKey(platform::kProgramIni, "Factors", "Flags6");
+    ProjectTest::TearDown();
+  }
+
+  // A mono 16-bit wave file of `frames` frames, value i * step at frame i.
+  std::string MakeWav(const std::string& relative, int frames, int step = 3) {
+    WavSpec s;
+    for (int i = 0; i < frames; ++i) Put16(s.data, static_cast<uint32_t>(static_cast<uint16_t>(i * step)));
+    const std::string path = root_ + relative;
+    platform::CreateFolderTree(path.substr(0, path.rfind('/')));
+    WriteBytes(path, BuildWav(s));
+    return path;
+  }
+
+  ProjektInfo* Open(std::string path) {
+    return LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+  }
+
+  ProjektInfo* ArrangementIn(const std::string& folder, const char* name, int tracks) {
+    NewProjectRequest r;
+    r.kind = kProjektVirtual;
+    r.length = 1000;
+    r.channels = tracks;
+    r.name = name;
+    r.folder = folder;
+    return CreateProjekt(&r);
+  }
+
+  PlayListEntry* Place(ProjektInfo* arr, ProjektInfo* wave, int track, int64_t at, int64_t from, int64_t to) {
+    wave->pi_RangeInfo.ri_Left = from;
+    wave->pi_RangeInfo.ri_Right = to;
+    wave->pi_CurrentRangeEntry = nullptr;
+    SetActiveProject(wave);
+    PlayListEntry* o = InsertNewObject(arr, at, track, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+    SetActiveProject(nullptr);
+    return o;
+  }
+
+  static std::vector<PlayListEntry*> Objects(const ProjektInfo* arr, int track) {
+    std::vector<PlayListEntry*> out;
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(arr, track)->si_Objects); e; e = ListNextAs(e)) {
+      out.push_back(e);
+    }
+    return out;
+  }
+
+  std::string root_;
+  int saves_ = 0;
+  bool failSave_ = false;
+};
+
+// ---- EDL ----------------------------------------------------------------------------
+
+TEST_F(LiveTest, EdlExportThenImportGivesTheSameArrangement) {
+  ProjektInfo* a = Open(MakeWav("src/a.wav", 50000));
+  ProjektInfo* b = Open(MakeWav("src/b.wav", 30000));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ProjektInfo* arr = ArrangementIn(root_, "Show.VIP", 2);
+  ASSERT_NE(arr, nullptr);
+  PlayListEntry* o1 = Place(arr, a, 0, 100, 0, 40000);
+  PlayListEntry* o2 = Place(arr, b, 1, 5000, 1000, 21000);
+  PlayListEntry* o3 = Place(arr, a, 1, 30000, 40000, 50000);
+  ASSERT_TRUE(o1 && o2 && o3);
+  o1->ple_Gain = 0;  // written as -100.00, read back as 0
+  o2->ple_Gain = 32768;
+  SetObjectName(o3, "Tail with blanks");
+  std::snprintf(GetTrack(arr, 0)->si_TrackName, 128, "%s", "Music");
+  GetTrack(arr, 1)->si_TrackFlags |= 0x1;  // muted
+
+  const std::string edl = root_ + "Show.EDL";
+  ASSERT_EQ(WriteEdl(arr, edl), 1);
+  ProjektInfo* back = ReadEdl(edl);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->pi_Mode, 2);
+  EXPECT_STREQ(GetTrack(back, 0)->si_TrackName, "Music");
+  EXPECT_EQ(GetTrack(back, 1)->si_TrackFlags & 0x1, 0x1u);
+  for (int t = 0; t < 2; ++t) {
+    const auto want = Objects(arr, t), got = Objects(back, t);
+    ASSERT_EQ(got.size(), want.size()) << "track " << t;
+    for (size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "track " << t << " object " << i);
+      EXPECT_EQ(got[i]->ple_PI, want[i]->ple_PI);  // the open source project is found again
+      EXPECT_EQ(got[i]->ple_StartZeit, want[i]->ple_StartZeit);
+      EXPECT_EQ(got[i]->ple_EndZeit, want[i]->ple_EndZeit);
+      EXPECT_EQ(got[i]->ple_SourceOffset, want[i]->ple_SourceOffset);
+      EXPECT_EQ(got[i]->ple_SourceEnd, want[i]->ple_SourceEnd);
+      EXPECT_NEAR(static_cast<double>(got[i]->ple_Gain), static_cast<double>(want[i]->ple_Gain), 1.0);
+      EXPECT_STREQ(got[i]->ple_Name, want[i]->ple_Name);
+    }
+  }
+  EXPECT_EQ(Objects(back, 0)[0]->ple_Gain, 0u);
+}
+
+TEST_F(LiveTest, EdlImportReportsWhatItCannotRead) {
+  struct Case {
+    const char* text;
+    const char* message;  // null: refused without a message
+  };
+  const std::string wav = MakeWav("one.wav", 100);
+  const Case cases[] = {
+      {"Velmora EDL File Format Version 0.9 \r\nSample Rate: 44100\r\nTrack 1: \"a\"\r\n", "Unknown EDL-Version"},
+      {"Title: \"x\"\r\nVelmora EDL File Format Version 1.5\r\n", "Unknown EDL-Format"},
+      {"Velmora EDL File Format Version 1.5 \r\nTitle: \"x\"\r\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    bridge_->bridge.ClearQuestions();
+    const std::string path = root_ + "bad.EDL";
+    ASSERT_EQ(platform::WriteFileAtomically(path, c.text), platform::FileResult::kOk);
+    EXPECT_EQ(ReadEdl(path), nullptr);
+    EXPECT_EQ(ImportEdlCommand(path.c_str()), 0);
+    const auto asked = Messages();
+    if (c.message != nullptr) {
+      ASSERT_FALSE(asked.empty());
+      EXPECT_EQ(asked.front(), c.message);
+    } else {
+      EXPECT_TRUE(asked.empty());
+    }
+  }
+  // A list whose source table names itself and another list opens neither.
+  const std::string self = root_ + "self.EDL";
+  const std::string text = "Velmora EDL File Format Version 1.5 \r\nSample Rate: 44100 \r\nSource Table Entries: 3\r\n"
+                           "   1 \"" + self + "\"\r\n   2 \"" + root_ + "bad.EDL\"\r\n   3 \"" + wav +
+                           "\"\r\nTrack 1: \"t\" Solo: 0 Mute: 0\r\n" +
+                           "      1     1         0         100           0         100     0.00  0  0 0 0 \"*default\" 0 0 \"*default\" \"a\"\r\n"
+                           "      3     1       200         300           0         100     0.00  0  0 0 0 \"*default\" 0 0 \"*default\" \"b\"\r\n"
+                           "      3     1     50000       94100           0       88200     0.00  0  0 0 0 \"*default\" 0 0 \"*default\" \"c\"\r\n";
+  ASSERT_EQ(platform::WriteFileAtomically(self, text), platform::FileResult::kOk);
+  ProjektInfo* arr = ReadEdl(self);
+  ASSERT_NE(arr, nullptr);
+  const auto objects = Objects(arr, 0);
+  ASSERT_EQ(objects.size(), 2u);  // only the wave file's objects
+  EXPECT_EQ(objects[0]->ple_StartZeit, 200);
+  // Play 44100 against Record 88200: stretched by 2.
+  EXPECT_EQ(objects[1]->ple_StartZeit, 50000);
+  EXPECT_EQ(objects[1]->ple_EndZeit, 94100);
+  EXPECT_FLOAT_EQ(objects[1]->ple_Stretch, 2.0f);
+}
+
+TEST_F(LiveTest, EdlExportRefusesObjectsItCannotExpress) {
+  ProjektInfo* ram = Wave("Ram", 1000);
+  ProjektInfo* arr = ArrangementIn(root_, "R.VIP", 1);
+  ASSERT_NE(Place(arr, ram, 0, 0, 0, 500), nullptr);
+  const std::string path = root_ + "R.EDL";
+  EXPECT_EQ(WriteEdl(arr, path), 0);
+  EXPECT_FALSE(platform::FileExists(path));
+  const auto asked = Messages();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_NE(asked.back().find("cannot be converted into an EDL"), std::string::npos);
+}
+
+TEST_F(LiveTest, EdlExportCommandAsksBeforeOverwriting) {
+  ProjektInfo* a = Open(MakeWav("cmd.wav", 1000));
+  ProjektInfo* arr = ArrangementIn(root_, "Cmd.VIP", 1);
+  ASSERT_NE(Place(arr, a, 0, 0, 0, 1000), nullptr);
+  const std::string path = root_ + "Out.EDL";
+  bridge_->bridge.QueueFileDialogAnswer({root_ + "Out"});
+  ASSERT_EQ(ExportEdlCommand(arr), 1);  // ".EDL" is supplied
+  ASSERT_TRUE(platform::FileExists(path));
+  // Existing file: Cancel shows the dialog again, which is cancelled.
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({path});
+  bridge_->bridge.QueueRequesterAnswer(1);
+  bridge_->bridge.QueueFileDialogAnswer({});
+  EXPECT_EQ(ExportEdlCommand(arr), 0);
+  const auto asked = bridge_->bridge.Questions();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1].text, "The project\n" + path + "\nalready exists!\nOverwrite?");
+  // The import command reads what the export wrote.
+  EXPECT_EQ(ImportEdlCommand(path.c_str()), 1);
+  EXPECT_EQ(ExportEdlCommand(a), 0);  // wave projects are not exported
+}
+
+// ---- complete copies ----------------------------------------------------------------
+
+class CompleteCopyTest : public LiveTest {
+ protected:
+  // An arrangement in root/Old/ playing from a wave beside it, one in
+  // "FreezeData/" and one in another sub-folder; one undo step taken.
+  void Build() {
+    main_ = Open(MakeWav("Old/Main.wav", 4000));
+    frozen_ = Open(MakeWav("Old/FreezeData/Track1.wav", 3000));
+    other_ = Open(MakeWav("Old/Sub/Other.wav", 2000));
+    ASSERT_TRUE(main_ && frozen_ && other_);
+    arr_ = ArrangementIn(root_ + "Old/", "Song.VIP", 2);
+    ASSERT_NE(arr_, nullptr);
+    ASSERT_NE(Place(arr_, main_, 0, 0, 0, 4000), nullptr);
+    ASSERT_NE(Place(arr_, frozen_, 1, 0, 0, 3000), nullptr);
+    ASSERT_NE(Place(arr_, other_, 1, 3000, 0, 2000), nullptr);
+    ASSERT_NE(CreateUndoProjekt(arr_, 508, kUndoForce, 0, 0), nullptr);
+    ASSERT_GT(arr_->pi_UndoCount, 0);
+  }
+  ProjektInfo *main_ = nullptr, *frozen_ = nullptr, *other_ = nullptr, *arr_ = nullptr;
+};
+
+TEST_F(CompleteCopyTest, CopyKeepsFreezeDataAndEveryFileOpens) {
+  Build();
+  platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags6", kFlags6FlattenCopy);
+  const std::string target = root_ + "New/";
+  ASSERT_EQ(CopyCompleteVip(arr_, target), 1);
+  EXPECT_EQ(std::string(arr_->pi_Folder), target);
+  EXPECT_EQ(arr_->pi_UndoCount, 0);
+  // "FreezeData/" keeps its sub-folder even when sub-folders are flattened.
+  for (const char* f : {"Main.wav", "FreezeData/Track1.wav", "Other.wav"}) {
+    SCOPED_TRACE(f);
+    EXPECT_TRUE(CheckChannelFile(target + f).Sound());
+  }
+  EXPECT_FALSE(platform::FileExists(target + "Sub/Other.wav"));
+  EXPECT_TRUE(projectfile::LoadProjectFile(target + "Song.VIP").ok);
+  // The arrangement plays from the copies, and the old projects are closed.
+  for (int t = 0; t < 2; ++t) {
+    for (PlayListEntry* o : Objects(arr_, t)) {
+      ASSERT_TRUE(IsValidPhysicalPI(o->ple_PI));
+      EXPECT_EQ(std::string(o->ple_PI->pi_Folder).rfind(target, 0), 0u) << o->ple_PI->pi_Folder;
+    }
+  }
+  EXPECT_FALSE(IsValidPhysicalPI(main_));
+  // The originals are untouched.
+  EXPECT_TRUE(CheckChannelFile(root_ + "Old/Main.wav").Sound());
+}
+
+TEST_F(CompleteCopyTest, UndoHistoryStaysWhenTheCopyDoesNotHappen) {
+  Build();
+  const std::string target = root_ + "New/";
+  platform::CreateFolderTree(target);
+  MakeWav("New/Main.wav", 10);
+  const int undo = arr_->pi_UndoCount;
+  // The user cancels the overwrite question.
+  bridge_->bridge.QueueRequesterAnswer(1);
+  EXPECT_EQ(CopyCompleteVip(arr_, target), 0);
+  EXPECT_EQ(arr_->pi_UndoCount, undo);
+  EXPECT_EQ(std::string(arr_->pi_Folder), root_ + "Old/");
+  // The save fails: everything goes back to the old projects.
+  failSave_ = true;
+  bridge_->bridge.QueueRequesterAnswer(0);
+  EXPECT_EQ(CopyCompleteVip(arr_, target), 0);
+  EXPECT_EQ(arr_->pi_UndoCount, undo);
+  EXPECT_EQ(std::string(arr_->pi_Folder), root_ + "Old/");
+  EXPECT_TRUE(IsValidPhysicalPI(main_));
+  EXPECT_EQ(Objects(arr_, 0)[0]->ple_PI, main_);
+  // The snapshots still play from live projects: undo works.
+  EXPECT_NE(GetUndoSnapshotAt(arr_, 0), nullptr);
+}
+
+TEST_F(CompleteCopyTest, SameFileNamesCountOnFromTheirDigits) {
+  ProjektInfo* w1 = Open(MakeWav("A/Take07.wav", 100));
+  ProjektInfo* w2 = Open(MakeWav("B/Take07.wav", 200));
+  ASSERT_TRUE(w1 && w2);
+  ProjektInfo* arr = ArrangementIn(root_ + "C/", "Mix.VIP", 2);
+  ASSERT_NE(Place(arr, w1, 0, 0, 0, 100), nullptr);
+  ASSERT_NE(Place(arr, w2, 1, 0, 0, 200), nullptr);
+  const std::string target = root_ + "D/";
+  ASSERT_EQ(CopyCompleteVip(arr, target), 1);
+  EXPECT_TRUE(CheckChannelFile(target + "Take07.wav").Sound());
+  EXPECT_TRUE(CheckChannelFile(target + "Take08.wav").Sound());
+  EXPECT_EQ(Objects(arr, 1)[0]->ple_PI->pi_Length, 200);
+}
+
+TEST_F(CompleteCopyTest, CommandCreatesTheChosenFolder) {
+  Build();
+  const std::string target = root_ + "Chosen/Deeper/";
+  std::string offered;
+  SetCopyFolderChooser([&](const std::string&, const std::string& start, std::string* out) {
+    offered = start;
+    *out = target;
+    return true;
+  });
+  bridge_->bridge.QueueRequesterAnswer(0);  // "Creating Index"
+  EXPECT_EQ(SaveCompleteVipCommand(arr_), 1);
+  SetCopyFolderChooser(nullptr);
+  EXPECT_TRUE(platform::FolderExists(target));
+  EXPECT_EQ(std::string(arr_->pi_Folder), target);
+  EXPECT_EQ(Messages().front().rfind("The index \n" + target, 0), 0u);
+  // The next command starts where this one went.
+  EXPECT_EQ(GetDefaultFolder(kFolderKindCompleteCopy, nullptr), target);
+}
+
+// ---- renaming, splitting, joining -----------------------------------------------------
+
+TEST_F(LiveTest, RenamingAnArrangementRenamesItsFxFiles) {
+  ProjektInfo* fx = Open(MakeWav("Show_FX_001.wav", 500));
+  ProjektInfo* plain = Open(MakeWav("Voice.wav", 500));
+  ASSERT_TRUE(fx && plain);
+  ProjektInfo* arr = ArrangementIn(root_, "Show.VIP", 2);
+  ASSERT_NE(Place(arr, fx, 0, 0, 0, 500), nullptr);
+  ASSERT_NE(Place(arr, plain, 1, 0, 0, 500), nullptr);
+  ASSERT_EQ(platform::WriteFileAtomically(root_ + "Show.VIP", "vip"), platform::FileResult::kOk);
+
+  ASSERT_EQ(RenameProjekt(arr, root_ + "Night.VIP"), 1);
+  EXPECT_STREQ(arr->pi_Name, "Night.VIP");
+  EXPECT_TRUE(platform::FileExists(root_ + "Night.VIP"));
+  EXPECT_FALSE(platform::FileExists(root_ + "Show_FX_001.wav"));
+  EXPECT_TRUE(CheckChannelFile(root_ + "Night_FX_001.wav").Sound());
+  EXPECT_EQ(std::string(fx->pi_Name).rfind("Night_FX_001", 0), 0u) << fx->pi_Name;
+  EXPECT_TRUE(platform::FileExists(root_ + "Voice.wav"));  // not named after the arrangement
+  // The renamed project still reads its data.
+  SampleInfo* s = ListFirstAs<SampleInfo>(&fx->pi_Samples);
+  int16_t v[4] = {};
+  ASSERT_EQ(ReadPositionZeroFilled(s, v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30);
+}
+
+TEST_F(LiveTest, RenameCommandTakesTheProjectExtension) {
+  ProjektInfo* w = Open(MakeWav("Take.wav", 100));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(RenameProjektCommand(w), 1);  // the dialog is cancelled
+  EXPECT_TRUE(platform::FileExists(root_ + "Take.wav"));
+  bridge_->bridge.QueueFileDialogAnswer({root_ + "Better.wav"});
+  ASSERT_EQ(RenameProjektCommand(w), 1);
+  EXPECT_STREQ(w->pi_Name, "Better.HDP");  // ".wav" projects take ".HDP"
+  EXPECT_TRUE(CheckChannelFile(root_ + "Better.wav").Sound());
+  EXPECT_FALSE(platform::FileExists(root_ + "Take.wav"));
+  // A view only takes the name: its file is the wave project's.
+  ProjektInfo* view = BuildVipFromWaveProjekt(w, false);
+  ASSERT_NE(view, nullptr);
+  bridge_->bridge.QueueFileDialogAnswer({root_ + "Shown.VIP"});
+  ASSERT_EQ(RenameProjektCommand(view), 1);
+  EXPECT_STREQ(view->pi_Name, "Shown.VIP");
+  EXPECT_TRUE(platform::FileExists(root_ + "Better.wav"));
+}
+
+TEST_F(LiveTest, RenameConflictAsksAndCancelLeavesTheFiles) {
+  ProjektInfo* w = Open(MakeWav("A.wav", 100));
+  ASSERT_NE(w, nullptr);
+  MakeWav("B.wav", 7);
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+  EXPECT_EQ(RenameProjekt(w, root_ + "B.HDP"), 0);
+  EXPECT_TRUE(platform::FileExists(root_ + "A.wav"));
+  EXPECT_EQ(platform::FileSize(root_ + "B.wav"), 44 + 14);
+  const auto asked = Messages();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().rfind("Error at renaming of a ZU-Veru Project.", 0), 0u);
+}
+
+// Values of a RAM sample's blocks, 16 bits.
+std::vector<int16_t> ReadRam(SampleInfo* s) {
+  std::vector<int16_t> out;
+  for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b; b = ListNextAs(b)) {
+    const auto* v = reinterpret_cast<const int16_t*>(b->be_Memory);
+    out.insert(out.end(), v, v + b->be_Length / 2);
+  }
+  out.resize(static_cast<size_t>(s->si_Size));
+  return out;
+}
+
+void FillRam(SampleInfo* s, int seed) {
+  int64_t i = 0;
+  for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b; b = ListNextAs(b)) {
+    auto* v = reinterpret_cast<int16_t*>(b->be_Memory);
+    for (int64_t k = 0; k < b->be_Length / 2; ++k, ++i) v[k] = static_cast<int16_t>(seed + i * 7);
+  }
+}
+
+TEST_F(LiveTest, SplitThenJoinGivesTheOriginalSamples) {
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 3000;
+  r.flags = kSiRam;
+  r.channels = 2;
+  r.name = "Interview.rap";
+  r.folder = root_;
+  ProjektInfo* wave = CreateProjekt(&r);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_EQ(wave->pi_Mode, 2);
+  FillRam(GetTrack(wave, 0), 1);
+  FillRam(GetTrack(wave, 1), -500);
+  const std::vector<int16_t> left = ReadRam(GetTrack(wave, 0)), right = ReadRam(GetTrack(wave, 1));
+
+  ProjektInfo* second = SplitStereoProjekt(wave);
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(wave->pi_Name, "Interview1.rap");
+  EXPECT_STREQ(second->pi_Name, "Interview2.rap");
+  ASSERT_EQ(wave->pi_Mode, 1);
+  ASSERT_EQ(second->pi_Mode, 1);
+  EXPECT_EQ(second->pi_Length, wave->pi_Length);
+  EXPECT_EQ(ReadRam(GetTrack(second, 0)), right);
+
+  ASSERT_EQ(JoinProjekts(second, wave, false), 1);
+  EXPECT_FALSE(IsValidPhysicalPI(second));
+  ASSERT_EQ(wave->pi_Mode, 2);
+  EXPECT_EQ(ReadRam(GetTrack(wave, 0)), left);
+  EXPECT_EQ(ReadRam(GetTrack(wave, 1)), right);
+}
+
+TEST_F(LiveTest, SplittingADiskProjectRenamesItsFiles) {
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 2000;
+  r.flags = kSiDisk | kSiWaveFile;
+  r.channels = 2;
+  r.name = "Interview.HDP";
+  r.folder = root_;
+  ProjektInfo* wave = CreateProjekt(&r);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_EQ(wave->pi_Mode, 2);
+  std::vector<int16_t> right(2000);
+  for (int i = 0; i < 2000; ++i) right[static_cast<size_t>(i)] = static_cast<int16_t>(i * 5);
+  ASSERT_EQ(WritePosition(GetTrack(wave, 1), right.data(), 4000, 0), 1);
+  WriteAllPagesForProjekt(wave);
+  const std::string oldSecond = GetTrack(wave, 1)->si_Extension->sfi_Name;
+
+  ProjektInfo* second = SplitStereoProjekt(wave);
+  ASSERT_NE(second, nullptr);
+  const std::string moved = GetTrack(second, 0)->si_Extension->sfi_Name;
+  EXPECT_EQ(moved.rfind(root_ + "Interview2.", 0), 0u) << moved;
+  EXPECT_TRUE(platform::FileExists(moved));
+  EXPECT_FALSE(platform::FileExists(oldSecond));
+  EXPECT_EQ(std::string(GetTrack(wave, 0)->si_Extension->sfi_Name).rfind(root_ + "Interview1.", 0), 0u);
+  int16_t v = 0;
+  ASSERT_EQ(ReadPositionZeroFilled(GetTrack(second, 0), &v, 2, 2 * 700), 1);
+  EXPECT_EQ(v, 3500);
+  // Joined back: the target's name with the indices behind its tracks.
+  ASSERT_EQ(JoinProjekts(second, wave, false), 1);
+  ASSERT_EQ(wave->pi_Mode, 2);
+  ASSERT_EQ(ReadPositionZeroFilled(GetTrack(wave, 1), &v, 2, 2 * 700), 1);
+  EXPECT_EQ(v, 3500);
+  EXPECT_FALSE(platform::FileExists(moved));
+}
+
+TEST_F(LiveTest, SplitAndJoinRefusals) {
+  ProjektInfo* mono = Wave("Mono", 100);
+  ASSERT_NE(mono, nullptr);
+  EXPECT_EQ(SplitStereoProjekt(mono), nullptr);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "Wrong track number!");
+  EXPECT_EQ(JoinProjekts(mono, mono, false), 0);
+  EXPECT_EQ(Messages().back(), "A project may not be associated with itself!");
+  ProjektInfo* other = Wave("Other", 100, 44100, 24);
+  EXPECT_EQ(JoinProjekts(other, mono, false), 0);
+  EXPECT_EQ(Messages().back(), "Only projects with the same Bit resolution may be associated!");
+  // A project that an arrangement plays from keeps its tracks.
+  ProjektInfo* arr = Arrangement("A.VIP", 1);
+  ProjektInfo* used = Wave("Used", 100);
+  ASSERT_NE(Place(arr, used, 0, 0, 0, 50), nullptr);
+  EXPECT_EQ(JoinProjekts(used, mono, false), 0);
+  EXPECT_NE(Messages().back().find("cannot be changed"), std::string::npos);
+}
+
+
+// ---- wave views -------------------------------------------------------------------------
+
+int16_t ValueAt(ProjektInfo* wave, int64_t frame) {
+  int16_t v = 0;
+  EXPECT_EQ(ReadPositionZeroFilled(ListFirstAs<SampleInfo>(&wave->pi_Samples), &v, 2, frame * 2), 1);
+  return v;
+}
+
+TEST_F(LiveTest, ViewShowsTheWaveAsOneObject) {
+  ProjektInfo* wave = Open(MakeWav("Song.wav", 3000));
+  ASSERT_NE(wave, nullptr);
+  MarkerListEntry* m = CreateMarkerListEntry();
+  m->ml_Kind = kEntryMarker;
+  m->ml_Position = 1200;
+  SetMarkerName(m, "Verse");
+  ListAddTail(&wave->pi_Markers[0], &m->node, &wave->pi_MarkerCount[0], 0);
+
+  ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(view->pi_Flags & kPiWaveView, 0u);
+  EXPECT_NE(wave->pi_Flags & kPiWaveView, 0u);
+  EXPECT_EQ(GetLinkedWaveProjekt(view), wave);
+  EXPECT_EQ(FindVipForWaveProjekt(wave), view);
+  EXPECT_EQ(std::string(view->pi_Name), "Song" + std::string(wave->pi_SampleExt));
+  const auto objects = Objects(view, 0);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->ple_PI, wave);
+  EXPECT_EQ(objects[0]->ple_StartZeit, 0);
+  EXPECT_EQ(objects[0]->ple_EndZeit, 3000);
+  EXPECT_EQ(view->pi_MarkerCount[0], 1);
+  EXPECT_EQ(view->pi_ChangeCount, 0);
+  EXPECT_GT(view->pi_UndoCount, 0);
+  ViewWaveFormat f;
+  ASSERT_TRUE(GetViewWaveFormat(view, &f));
+  EXPECT_EQ(f.channels, 1);
+  EXPECT_EQ(f.bits, 16);
+  std::string vip;
+  ASSERT_TRUE(GetViewVipFileName(view, &vip));
+  EXPECT_EQ(vip.substr(vip.size() - 4), ".VIP");
+}
+
+TEST_F(LiveTest, SavingAViewOntoItsFileRendersThroughATemporaryFile) {
+  const std::string path = MakeWav("Song.wav", 3000, 4);
+  ProjektInfo* wave = Open(path);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  Objects(view, 0)[0]->ple_Gain = 32768;  // about half
+  view->pi_ChangeCount = 1;
+  ASSERT_EQ(SaveWaveView(view, nullptr, false), 1);
+  EXPECT_FALSE(platform::FileExists(root_ + "Song~.wav"));
+  ProjektInfo* fresh = GetLinkedWaveProjekt(view);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetProjektFileName(fresh), path);
+  EXPECT_EQ(fresh->pi_Length, 3000);
+  EXPECT_EQ(ValueAt(fresh, 1000), 2000);  // 4000 at half gain
+  const auto objects = Objects(view, 0);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->ple_PI, fresh);
+  EXPECT_EQ(view->pi_ChangeCount, 0);
+  EXPECT_EQ(view->pi_UndoCount, 1);  // the history starts again at the saved state
+  EXPECT_TRUE(CheckChannelFile(path).Sound());
+}
+
+TEST_F(LiveTest, ReadOnlyViewIsNotSavedOntoItsFile) {
+  const std::string path = MakeWav("Locked.wav", 500);
+  ProjektInfo* wave = Open(path);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(platform::SetReadOnly(path, true));
+  EXPECT_TRUE(IsProjektReadOnly(view));
+  EXPECT_EQ(SaveWaveView(view, nullptr, false), 0);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back().rfind("This is a Read-Only project!", 0), 0u);
+  EXPECT_EQ(GetLinkedWaveProjekt(view), wave);
+  // A copy elsewhere is still made.
+  EXPECT_EQ(SaveWaveView(view, (root_ + "Copy.wav").c_str(), true), 1);
+  EXPECT_TRUE(CheckChannelFile(root_ + "Copy.wav").Sound());
+  EXPECT_EQ(GetLinkedWaveProjekt(view), wave);
+  platform::SetReadOnly(path, false);
+}
+
+TEST_F(LiveTest, ViewMarkersGoBackToTheWave) {
+  ProjektInfo* wave = Open(MakeWav("Marks.wav", 1000));
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  MarkerListEntry* m = CreateMarkerListEntry();
+  m->ml_Kind = kEntryMarker;
+  m->ml_Position = 400;
+  SetMarkerName(m, "Chorus");
+  ListAddTail(&view->pi_Markers[0], &m->node, &view->pi_MarkerCount[0], 0);
+  WriteBackViewMetadata(view);
+  ASSERT_EQ(wave->pi_MarkerCount[0], 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&wave->pi_Markers[0])->ml_Position, 400);
+  // The view's files go; the wave project, used by nothing else, closes.
+  std::string vip;
+  ASSERT_TRUE(GetViewVipFileName(view, &vip));
+  ASSERT_EQ(StoreViewVip(view), 1);
+  EXPECT_TRUE(platform::FileExists(vip));
+  EXPECT_STREQ(view->pi_Name, "Marks.wav");  // the name is kept
+  WriteBackViewOnDelete(view);
+  EXPECT_TRUE(Objects(view, 0).empty());
+  DeleteViewFiles(view);
+  EXPECT_FALSE(platform::FileExists(vip));
+  EXPECT_FALSE(IsValidPhysicalPI(wave));
+}
+
+TEST_F(LiveTest, ToggleToViewAndBackKeepsTheRange) {
+  ProjektInfo* wave = Open(MakeWav("Toggle.wav", 2000));
+  ASSERT_NE(wave, nullptr);
+  wave->pi_RangeInfo.ri_Left = 100;
+  wave->pi_RangeInfo.ri_Right = 900;
+  ProjektInfo* view = nullptr;
+  ASSERT_EQ(ToggleWaveAndVipView(wave, true, &view), 1);
+  ASSERT_NE(view, wave);
+  EXPECT_EQ(GetLinkedWaveProjekt(view), wave);
+  EXPECT_EQ(view->pi_RangeInfo.ri_Left, 100);
+  ProjektInfo* back = nullptr;
+  ASSERT_EQ(ToggleWaveAndVipView(view, false, &back), 1);
+  EXPECT_EQ(back, wave);
+  EXPECT_FALSE(IsValidVip(view));
+  EXPECT_EQ(wave->pi_Flags & kPiWaveView, 0u);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 100);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 900);
+  // Two mono tracks are not switched.
+  ProjektInfo* two = Wave("Two", 100, 44100, 16, kSiRam, 2);
+  ProjektInfo* out = nullptr;
+  EXPECT_EQ(ToggleWaveAndVipView(two, true, &out), 0);
+}
+
+TEST_F(LiveTest, PartialObjectRendersIntoANewRenderProject) {
+  ProjektInfo* wave = Open(MakeWav("Part.wav", 4000, 2));
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  // Without options a range inside the object only splits it.
+  RenderedRange r;
+  ASSERT_EQ(RenderRangeToNewWave(view, 0, &r, 1000, 2000), 1);
+  EXPECT_EQ(r.source, wave);
+  EXPECT_EQ(r.start, 1000);
+  EXPECT_EQ(r.end, 2000);
+  EXPECT_EQ(Objects(view, 0).size(), 3u);
+  // The middle object covers only part of its source: option 2 renders.
+  ASSERT_EQ(RenderRangeToNewWave(view, kRenderPartialObject | kRenderMarkObject, &r, 1000, 2000), 1);
+  ASSERT_NE(r.source, wave);
+  EXPECT_NE(GetProjektFileName(r.source).find("Part_FX_0.wav"), std::string::npos);
+  EXPECT_EQ(r.start, 0);
+  EXPECT_EQ(r.end, 1000);
+  EXPECT_EQ(ValueAt(r.source, 10), 2 * 1010);
+  EXPECT_NE(r.object->ple_State & 0x800000, 0u);
+  EXPECT_EQ(r.object->ple_StartZeit, 1000);
+  // A range over two objects renders too, and never over the open render.
+  ASSERT_EQ(RenderRangeToNewWave(view, 0, &r, 500, 1500), 1);
+  EXPECT_NE(GetProjektFileName(r.source).find("Part_FX_1.wav"), std::string::npos);
+  EXPECT_EQ(ValueAt(r.source, 0), 2 * 500);
+  EXPECT_EQ(ValueAt(r.source, 600), 2 * 1100);  // from the first render
+  EXPECT_EQ(Objects(view, 0).size(), 4u);       // [0,500) [500,1500) [1500,2000) [2000,4000)
+}
+
+
+// ---- the burning program ------------------------------------------------------------
+
+class BurnTest : public LiveTest {
+ protected:
+  void SetUp() override {
+    LiveTest::SetUp();
+    GetShellHooks().quickSaveHdProjekt = [](ProjektInfo* p) {
+      std::string header = std::string(p->pi_Folder) + p->pi_Name;
+      SetProjektFileExtension(header, p->pi_FileFlags);
+      return platform::WriteFileAtomically(header, "header") == platform::FileResult::kOk ? 1 : 0;
+    };
+  }
+  void TearDown() override {
+    for (const CmSyncPeer& p : GetCmSyncPeers()) UnregisterCmSyncPeer(p.id);
+    SetCdExporter(nullptr);
+    platform::DeleteProfileSection(kProgramIni, kBurnerSection);
+    platform::ClearProfileCache();
+    LiveTest::TearDown();
+  }
+  // A stand-in burning program that writes its arguments, one per line.
+  std::string Program() {
+    const std::string script = root_ + "bin/burner.sh";
+    platform::CreateFolderTree(root_ + "bin");
+    EXPECT_EQ(platform::WriteFileAtomically(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                        root_ + "argv.part\"\nmv \"" + root_ + "argv.part\" \"" + root_ +
+                                                        "argv.txt\"\n"),
+              platform::FileResult::kOk);
+    ::chmod(script.c_str(), 0755);
+    EXPECT_TRUE(platform::WriteProfileString(kProgramIni, kBurnerSection, kBurnerPathKey, script));
+    return script;
+  }
+  std::vector<std::string> Lines(const std::string& path, bool wait) {
+    std::string bytes;
+    for (int i = 0; i < (wait ? 500 : 1) && !platform::ReadWholeFile(path, bytes); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> out;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+};
+
+TEST_F(BurnTest, BackupListsTheFilesInTheirOrder) {
+  const std::string program = Program();
+  ProjektInfo* a = Open(MakeWav("Take.wav", 300));
+  ProjektInfo* b = Open(MakeWav("Voice.wav", 300));
+  ASSERT_TRUE(a && b);
+  ProjektInfo* arr = ArrangementIn(root_, "Show.VIP", 2);
+  ASSERT_NE(Place(arr, a, 0, 0, 0, 300), nullptr);
+  ASSERT_NE(Place(arr, b, 1, 0, 0, 300), nullptr);
+  ASSERT_EQ(platform::WriteFileAtomically(root_ + "Show.ASC", "asc"), platform::FileResult::kOk);
+  auto files = [&](ProjektInfo* w, const char* title) {
+    SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+    std::vector<std::string> out = {s->si_Extension->sfi_Name};
+    if (s->si_Peak != nullptr && s->si_Peak->si_Extension != nullptr) out.push_back(s->si_Peak->si_Extension->sfi_Name);
+    std::string header = root_ + title;
+    SetProjektFileExtension(header, w->pi_FileFlags);
+    out.push_back(header);
+    return out;
+  };
+  std::vector<std::string> expected = {root_ + "Show.VIP"};
+  for (auto& f : files(a, "Take")) expected.push_back(f);
+  for (auto& f : files(b, "Voice")) expected.push_back(f);
+  expected.push_back(root_ + "Show.ASC");
+
+  ASSERT_EQ(BurnWithCdProgram(arr, nullptr, 0, nullptr), BurnResult::kStarted);
+  const std::vector<std::string> argv = Lines(root_ + "argv.txt", true);
+  const std::string exchange = ExchangeFilePathFor(program);
+  EXPECT_EQ(argv, (std::vector<std::string>{"/burnvip", "/backup", "/loadfilesfrom=" + exchange, "/deletetextfile",
+                                            "Backup"}));
+  EXPECT_EQ(Lines(exchange, false), expected);
+}
+
+TEST_F(BurnTest, RunningProgramGetsTheFilesAsSyncMessages) {
+  const std::string program = Program();
+  ProjektInfo* arr = ArrangementIn(root_, "Album.VIP", 1);
+  std::vector<std::string> exported;
+  SetCdExporter([&](ProjektInfo*, const std::string& target, int, bool, std::vector<std::string>* written) {
+    for (const char* n : {"01.mp3", "02.mp3"}) {
+      const std::string f = target.substr(0, target.size() - 4) + n;
+      if (platform::WriteFileAtomically(f, "mp3") != platform::FileResult::kOk) return false;
+      written->push_back(f);
+    }
+    exported = *written;
+    return true;
+  });
+  // One peer that is no burner, one that answers the question.
+  std::vector<std::pair<int, std::string>> received;
+  int silent = RegisterCmSyncPeer(0, true, [&](int code, const std::string&) { return code != 0; });
+  ASSERT_NE(silent, 0);
+  int burner = 0;
+  burner = RegisterCmSyncPeer(0, true, [&](int code, const std::string& text) {
+    received.emplace_back(code, text);
+    if (code == kCmSyncAreYouBurner) CmSyncReceived(burner, kCmSyncBurnerReady, "");
+    return true;
+  });
+  ASSERT_NE(burner, 0);
+  ASSERT_EQ(BurnWithCdProgram(arr, "My CD", 0, "x.mp3"), BurnResult::kSentToRunning);
+  ASSERT_EQ(exported.size(), 2u);
+  const std::vector<std::pair<int, std::string>> want = {
+      {kCmSyncAreYouBurner, ""}, {kCmSyncBurnFile, "\"" + exported[0] + "\""}, {kCmSyncBurnFile, "\"" + exported[1] + "\""}};
+  EXPECT_EQ(received, want);
+  // The exchange file is written all the same; nothing was started.
+  EXPECT_EQ(Lines(ExchangeFilePathFor(program), false), exported);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(platform::FileExists(root_ + "argv.txt"));
+
+  // Without an answering peer the program is started with the list.
+  UnregisterCmSyncPeer(burner);
+  ASSERT_EQ(BurnWithCdProgram(arr, "", 0, "x.mp3"), BurnResult::kStarted);
+  EXPECT_EQ(Lines(root_ + "argv.txt", true),
+            (std::vector<std::string>{"/loadfilesfrom=" + ExchangeFilePathFor(program), "/deletetextfile", "CD"}));
+}
+
+TEST_F(BurnTest, NothingIsOfferedWithoutAProgram) {
+  ProjektInfo* arr = ArrangementIn(root_, "A.VIP", 1);
+  EXPECT_EQ(BurnWithCdProgram(nullptr, nullptr, 0, nullptr), BurnResult::kNotAvailable);
+  EXPECT_EQ(BurnWithCdProgram(arr, nullptr, 0, nullptr), BurnResult::kNotAvailable);
+  // A failed export starts nothing.
+  Program();
+  EXPECT_EQ(BurnWithCdProgram(arr, "x", 0, "x.mp3"), BurnResult::kCancelled);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(platform::FileExists(root_ + "argv.txt"));
+}
+
+}  // namespace
+}  // namespace rx::periphery

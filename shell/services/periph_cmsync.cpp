@@ -1,0 +1,98 @@
+#include "shell/services/periph_cmsync.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "shell/services/project_shell.h"
+
+namespace rx {
+namespace {
+
+struct Entry {
+  CmSyncPeer peer;
+  CmSyncDelivery deliver;
+};
+
+std::mutex g_mutex;
+std::vector<Entry> g_peers;
+int g_nextId = 1;
+std::atomic<bool> g_burnerAnswered{false};
+std::atomic<bool> g_enabled{true};
+
+std::string WithHeaderExtension(std::string path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+  return path + ".HDP";
+}
+
+void SendToAll(int code, const std::string& text) {
+  if (!g_enabled.load()) return;
+  std::vector<int> ids;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const Entry& e : g_peers) ids.push_back(e.peer.id);
+  }
+  for (int id : ids) SendCmSync(id, code, text);
+}
+
+}  // namespace
+
+int RegisterCmSyncPeer(uint32_t kind, bool burnerWindow, CmSyncDelivery deliver) {
+  if (!deliver) return 0;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (static_cast<int>(g_peers.size()) >= kCmSyncMaxPeers) return 0;
+  Entry e;
+  e.peer.id = g_nextId++;
+  e.peer.kind = kind;
+  e.peer.burnerWindow = burnerWindow;
+  e.deliver = std::move(deliver);
+  g_peers.push_back(std::move(e));
+  return g_peers.back().peer.id;
+}
+
+void UnregisterCmSyncPeer(int id) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_peers.erase(std::remove_if(g_peers.begin(), g_peers.end(), [id](const Entry& e) { return e.peer.id == id; }),
+                g_peers.end());
+}
+
+std::vector<CmSyncPeer> GetCmSyncPeers() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::vector<CmSyncPeer> out;
+  for (const Entry& e : g_peers) out.push_back(e.peer);
+  return out;
+}
+
+bool SendCmSync(int peer, int code, const std::string& text) {
+  CmSyncDelivery deliver;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = std::find_if(g_peers.begin(), g_peers.end(), [peer](const Entry& e) { return e.peer.id == peer; });
+    if (it == g_peers.end()) return false;
+    deliver = it->deliver;
+  }
+  // Delivered outside the lock: a peer may answer at once.
+  return deliver(code, text);
+}
+
+void CmSyncReceived(int /*peer*/, int code, const std::string& /*text*/) {
+  if (code == kCmSyncBurnerReady) g_burnerAnswered.store(true);
+}
+
+bool CmSyncBurnerAnswered() { return g_burnerAnswered.load(); }
+void ClearCmSyncBurnerAnswered() { g_burnerAnswered.store(false); }
+void SetCmSyncEnabled(bool enabled) { g_enabled.store(enabled); }
+bool IsCmSyncEnabled() { return g_enabled.load(); }
+
+void NotifyPeersEditClosed(const std::string& path) { SendToAll(kCmSyncEditClosed, WithHeaderExtension(path)); }
+void NotifyPeersFileSaved(const std::string& path) { SendToAll(kCmSyncFileSaved, WithHeaderExtension(path)); }
+
+void InstallCmSyncShellHook() {
+  GetShellHooks().notifyPeersEditClosed = [](const char* path) {
+    if (path != nullptr) NotifyPeersEditClosed(path);
+  };
+}
+
+}  // namespace rx

@@ -1,0 +1,61 @@
+#pragma once
+// The inter-program sync messages ("CmSyncMessage") between this program
+// and its peers: a table of at most ten peers with a kind word each, the
+// codes the peers exchange, and the burner-answered flag.
+//
+// A peer is whatever can carry a message to the other program: the
+// transport registers the peer with a delivery function and hands every
+// message it receives from that peer to CmSyncReceived. File paths travel
+// as text (where another system would pass a global atom), so there is no
+// atom to create or release. No Qt here: the engine calls this.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rx {
+
+inline constexpr const char* kCmSyncMessageName = "CmSyncMessage";
+inline constexpr int kCmSyncMaxPeers = 10;
+
+// Codes.
+inline constexpr int kCmSyncEditClosed = 302;   // text: a project header path
+inline constexpr int kCmSyncFileSaved = 304;    // text: a project header path
+inline constexpr int kCmSyncAreYouBurner = 503; // sent: are you the burning program and ready?
+inline constexpr int kCmSyncBurnerReady = 504;  // received: yes
+inline constexpr int kCmSyncBurnFile = 506;     // sent: one path in double quotes
+
+// Delivers one message to the peer; false when it could not be delivered.
+using CmSyncDelivery = std::function<bool(int code, const std::string& text)>;
+
+struct CmSyncPeer {
+  int id = 0;
+  uint32_t kind = 0;          // 0: a program of the burner family
+  bool burnerWindow = false;  // the peer's window is the burning program's
+};
+
+// Adds a peer; its id, or 0 when the table is full or no delivery is given.
+int RegisterCmSyncPeer(uint32_t kind, bool burnerWindow, CmSyncDelivery deliver);
+void UnregisterCmSyncPeer(int id);
+std::vector<CmSyncPeer> GetCmSyncPeers();
+// Sends a message to one peer; false for an unknown peer or a failed delivery.
+bool SendCmSync(int peer, int code, const std::string& text);
+// What the inter-program handler does with a message from a peer: code 504
+// sets the burner-answered flag.
+void CmSyncReceived(int peer, int code, const std::string& text);
+bool CmSyncBurnerAnswered();
+void ClearCmSyncBurnerAnswered();
+// Whether sync with peers is switched off (no message is sent then).
+void SetCmSyncEnabled(bool enabled);
+bool IsCmSyncEnabled();
+
+// Tells every peer that the edit of a file was closed (code 302 with the
+// path given the header extension ".HDP").
+void NotifyPeersEditClosed(const std::string& path);
+// Tells every peer that a file was saved (code 304, path with ".HDP").
+void NotifyPeersFileSaved(const std::string& path);
+// Lets the project model tell the peers when an edit of a file closes
+// (the shell hook notifyPeersEditClosed); called once at start-up.
+void InstallCmSyncShellHook();
+
+}  // namespace rx
