@@ -1,5 +1,7 @@
 // Any bytes as a file under several names through the file check, and
-// through the WAVE/RF64 chunk walk and format reader of the large import.
+// through the WAVE/RF64 chunk walk and format reader of the large import,
+// and as a wave project file and as its channel file through the damage
+// check (which only reads).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,8 @@
 #include <string>
 
 #include "engine/import/filecheck.h"
+#include "engine/import/hdpload.h"
+#include "engine/import/loader.h"
 #include "engine/import/wavechunks.h"
 
 namespace {
@@ -61,5 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)IsMultichannelWaveFile(path);
     std::remove(path.c_str());
   }
+  // The same bytes as a project file and as the channel file beside it.
+  const std::string project = Folder() + "hdp.HDP";
+  const std::string channel = Folder() + "hdp.wav";
+  if (WriteInput(project, data, size) && WriteInput(channel, data, size)) {
+    projectfile::WaveProjectHeader header;
+    bool sizeOk = false;
+    (void)ReadWaveProjectHeader(project, &header, &sizeOk);
+    (void)FindHdSampleFile(project, header);
+    (void)CheckHdProjectFiles(project, header);
+    (void)CheckChannelFile(channel);
+  }
+  std::remove(project.c_str());
+  std::remove(channel.c_str());
   return 0;
 }

@@ -6,14 +6,19 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
+#include "engine/services/import_stereo.h"
+#include "engine/services/import_waveundo.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
+#include "shell/services/import_dialogs.h"
 #include "shell/services/project_shell.h"
 
 namespace rx {
@@ -267,6 +272,111 @@ int DuplicateToStereo(SampleInfo* mono, SampleInfo* stereo, int64_t sourceStart,
   }
   if (ProjektInfo* p = FindProjektOfSample(stereo)) BuildUpperPeakLevels(p, 0, 0, 0);
   return 1;
+}
+
+namespace {
+ConvertBitsDialog g_convertDialog;
+LinkProjectsDialog g_linkDialog;
+std::function<void()> g_importCommand;
+constexpr uint32_t kObjectSelected = 0x1;
+
+// The wave project a command works on: the project itself, or the wave
+// project that a view shows.
+ProjektInfo* WaveOf(ProjektInfo* p) {
+  if (p == nullptr) return nullptr;
+  if (p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView)) return p->pi_LinkedWaveProjekt;
+  return p->pi_Kind == kProjektWave ? p : nullptr;
+}
+
+bool IsMono(ProjektInfo* p) {
+  SampleInfo* s = GetProjektSample(p, 0);
+  return p != nullptr && p->pi_Kind == kProjektWave && p->pi_Mode == 1 && s != nullptr &&
+         !(s->si_Flags & kSiStereo);
+}
+
+}  // namespace
+
+void SetConvertBitsDialog(ConvertBitsDialog dialog) { g_convertDialog = std::move(dialog); }
+void SetLinkProjectsDialog(LinkProjectsDialog dialog) { g_linkDialog = std::move(dialog); }
+void SetLinkProjectsImportCommand(std::function<void()> command) {
+  g_importCommand = std::move(command);
+}
+
+ProjektInfo* ConvertBitsCommand(ProjektInfo* project) {
+  project = WaveOf(project);
+  SampleInfo* first = GetProjektSample(project, 0);
+  if (first == nullptr) return nullptr;
+  const int target = g_convertDialog ? g_convertDialog(first->si_Bits)
+                                     : RunConvertBitsDialog(first->si_Bits);
+  if (target < 0 || (target > 16 && target != 32) || target == 0) return nullptr;
+  // Choosing the present resolution changes nothing and records nothing.
+  if (target == first->si_Bits) return nullptr;
+  const BitConversion c = MakeBitConversion(first->si_Bits, target);
+  if (c.sourceWidth == c.targetWidth &&
+      CreateUndoProjektForRange(project, 0, project->pi_Length, 44) == 0) {
+    return nullptr;
+  }
+  ProcessRunFlag.store(1);
+  return ConvertProjektFormat(project, c, 1);
+}
+
+ProjektInfo* LinkMonoProjekts(ProjektInfo* current) {
+  ProjektInfo* left = nullptr;
+  ProjektInfo* right = nullptr;
+  if (ProjektInfo* w = WaveOf(current)) {
+    if (IsMono(w)) left = w;
+  } else if (current != nullptr && current->pi_Kind == kProjektVirtual) {
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&current->pi_Samples); t && !right; t = ListNextAs(t)) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+        if (!(o->ple_Flags & kObjectSelected) || !IsMono(o->ple_PI)) continue;
+        if (left == nullptr) {
+          left = o->ple_PI;
+        } else if (o->ple_PI != left) {
+          right = o->ple_PI;
+          break;
+        }
+      }
+    }
+  }
+  const bool chosen = g_linkDialog ? g_linkDialog(left, right)
+                                   : RunLinkProjectsDialog(left, right, g_importCommand);
+  if (!chosen || left == nullptr || right == nullptr || !IsValidPhysicalPI(left) ||
+      !IsValidPhysicalPI(right)) {
+    return nullptr;
+  }
+  // A wave project shown by a view joins as the view sounds: the view is
+  // rendered when its object does not simply play the whole wave project.
+  struct Side {
+    ProjektInfo* wave;
+    int64_t start = 0;
+    int64_t length = 0;
+  };
+  auto resolve = [](ProjektInfo* wave, Side* side) {
+    side->wave = wave;
+    side->length = wave->pi_Length;
+    ProjektInfo* view = periphery::FindVipForWaveProjekt(wave);
+    if (view == nullptr) return true;
+    periphery::RenderedRange r;
+    const uint32_t options =
+        periphery::kRenderPartialObject | periphery::kRenderUnsaved | periphery::kRenderNoSplit;
+    if (periphery::RenderRangeToNewWave(view, options, &r, 0, view->pi_Length) != 1 ||
+        r.source == nullptr) {
+      return false;
+    }
+    side->wave = r.source;
+    side->start = r.start;
+    side->length = r.end - r.start;
+    return true;
+  };
+  Side l{left}, r{right};
+  if (!resolve(left, &l) || !resolve(right, &r)) return nullptr;
+  const int64_t length = std::min(l.length, r.length);
+  ProjektInfo* stereo = JoinMonoProjekts(l.wave, r.wave, l.start, r.start, length);
+  if (stereo != nullptr && current != nullptr && IsValidVip(current) &&
+      current->pi_Kind == kProjektVirtual && !(current->pi_Flags & kPiWaveView)) {
+    BuildVipObjectForLoadedFile(stereo, current, nullptr, 101, 0);
+  }
+  return stereo;
 }
 
 }  // namespace rx

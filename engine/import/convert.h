@@ -4,6 +4,7 @@
 // a new project beside the old one when it changes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/records.h"
@@ -40,5 +41,24 @@ bool MakeConvertedName(ProjektInfo* project, std::string* name, std::string* fol
 // Every mono value written twice (left, right) into an interleaved sample.
 int DuplicateToStereo(SampleInfo* mono, SampleInfo* stereo, int64_t sourceStart,
                       int64_t targetStart, int64_t count);
+
+// The command "Change bit resolution to...": asks the target resolution
+// (CConvert) and converts; in place after an undo step of the whole
+// project. The converted project (the same or a new one), or null when
+// nothing was converted.
+ProjektInfo* ConvertBitsCommand(ProjektInfo* project);
+// Answers in place of the CConvert window (tests, batch): the target bits,
+// -1 cancel. Empty: the window asks.
+using ConvertBitsDialog = std::function<int(int sourceBits)>;
+void SetConvertBitsDialog(ConvertBitsDialog dialog);
+
+// The command that joins two mono projects into a stereo project
+// (CLinkProjects chooses them). The new stereo project or null.
+ProjektInfo* LinkMonoProjekts(ProjektInfo* current);
+// Answers in place of the CLinkProjects window: true with both chosen.
+using LinkProjectsDialog = std::function<bool(ProjektInfo*& left, ProjektInfo*& right)>;
+void SetLinkProjectsDialog(LinkProjectsDialog dialog);
+// The import command the dialog's import button runs (empty: none).
+void SetLinkProjectsImportCommand(std::function<void()> command);
 
 }  // namespace rx

@@ -7,6 +7,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/import/sampledata.h"
+#include "engine/import/scramblekey.h"
 #include "engine/import/wavechunks.h"
 #include "engine/services/import_output.h"
 #include "engine/services/import_wavemarkers.h"
@@ -15,6 +16,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
+#include "shell/services/import_dialogs.h"
 
 namespace rx {
 namespace {
@@ -108,9 +110,12 @@ struct WaveWriter {
 
 }  // namespace
 
-int WriteRawSampleData(ProjektInfo* /*project*/, SampleInfo* s, MmioHandle h,
+int WriteRawSampleData(ProjektInfo* project, SampleInfo* s, MmioHandle h,
                        const std::string& path, int conversion) {
   if (s == nullptr || h == nullptr) return 0;
+  // A keyed project's memory samples go to the file masked; the values in
+  // memory are never touched (the mask is applied to the copy).
+  const uint32_t key = IsMemorySample(s) ? GetProjektScrambleKey(project) : 0;
   const int64_t total = SampleDataBytes(s);
   std::vector<uint8_t> buf(static_cast<size_t>(std::min(total, kChunk)));
   StartProgress(0, total, 21318, 0, 0, 0);
@@ -122,6 +127,7 @@ int WriteRawSampleData(ProjektInfo* /*project*/, SampleInfo* s, MmioHandle h,
     const size_t count = static_cast<size_t>(n / s->si_Width);
     if (conversion == 1 && s->si_Width == 1) FlipSign8(buf.data(), count);
     if (conversion == 2 && s->si_Width == 2) SwapBytes16(buf.data(), count);
+    ApplyScramble(buf.data(), static_cast<size_t>(n), key);
     ok = WriteAll(h, buf.data(), n, path);
     SetProgress(pos + n, false);
   }
@@ -363,8 +369,8 @@ int ExportFloatAsPcm(ProjektInfo* project, int bits, const char* name) {
 }
 
 void SetExportFormatDialog(ExportFormatDialog dialog) { g_formatDialog = std::move(dialog); }
-int AskExport8Format() { return g_formatDialog ? g_formatDialog(8) : -1; }
-int AskExport16Format() { return g_formatDialog ? g_formatDialog(16) : -1; }
+int AskExport8Format() { return g_formatDialog ? g_formatDialog(8) : RunExportFormatDialog(8); }
+int AskExport16Format() { return g_formatDialog ? g_formatDialog(16) : RunExportFormatDialog(16); }
 
 int WriteDumpFile(const std::string& path, ProjektInfo* project, int32_t id) {
   FlushProjektPages(project);

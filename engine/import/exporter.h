@@ -33,8 +33,9 @@ void ScaleFloatBuffer(float* values, float factor, size_t count);
 // The longest project (frames) the float-to-PCM export writes.
 int64_t MaxFloatPcmFrames(int bits, int channels);
 
-// The dump format dialogs: 0 or 1, -1 cancel. The user interface installs
-// them; without one the export is cancelled.
+// The dump format dialogs: 0 or 1, -1 cancel. An installed function
+// answers in place of the CEx8 / CEx16 windows; where no window can be
+// shown the export is cancelled.
 using ExportFormatDialog = std::function<int(int bits)>;
 void SetExportFormatDialog(ExportFormatDialog dialog);
 int AskExport8Format();

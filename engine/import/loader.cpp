@@ -4,17 +4,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/import/filecheck.h"
+#include "engine/import/hdpload.h"
+#include "engine/import/scramblekey.h"
 #include "engine/import/largewave.h"
 #include "engine/import/rawimport.h"
 #include "engine/import/wavechunks.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/samples.h"
+#include "platform/base/files.h"
 #include "engine/services/import_wavemarkers.h"
 #include "engine/core/fastmem.h"
 #include "io/services/project_io.h"
@@ -31,6 +37,11 @@ std::string FolderOf(const std::string& path) {
 std::string FileOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
 void MarkNotWritable(ProjektInfo* p) {
@@ -116,7 +127,7 @@ ProjektInfo* ImportFileAsProjekt(void* window, MmioHandle* handle, ProjektInfo* 
 
 ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool report,
                            ProjektInfoRecord* info, ProjektInfo* target,
-                           const std::string& /*sourceName*/, bool makeObject,
+                           const std::string& sourceName, bool makeObject,
                            uint32_t objectFlags, uint32_t checkFlags) {
   if (target != nullptr && (target->pi_Kind != kProjektVirtual || (target->pi_Flags & kPiWaveView))) {
     target = nullptr;
@@ -127,6 +138,23 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
   CPerfMon timing("LoadHDProjekt");
   int32_t type = CheckFile(&h, path, false, report, checkFlags);
   if (type >= 27 && type <= 30) type = kFtReader;
+  if ((type == kFtWave || type == kFtReader) && info == nullptr) {
+    // A hard-disk project made from this file before is opened in its place.
+    std::string project = path;
+    SetExtensionHDP(project, true);
+    if (project != path && platform::FileExists(project)) {
+      MmioHandle ph = MyOpen(project, kMmioRead, false);
+      if (ph != nullptr && CheckFile(&ph, project, true, false, 0) == kFtHdProject) {
+        if (h != nullptr) MyClose(h);
+        h = ph;
+        ph = nullptr;
+        path = project;
+        type = kFtHdProject;
+        kind = 2;
+      }
+      if (ph != nullptr) MyClose(ph);
+    }
+  }
   ProjektInfo* p = nullptr;
   if (type == kFtWave && (kind == 32 || kind == 2)) {
     p = ImportFileAsProjekt(window, &h, target, kImportWaveInPlace, path, info);
@@ -138,6 +166,18 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
     ImportFileInfo& fi = GetImportFileInfo();
     fi = ImportFileInfo{kFtRaw, 16, 2, 1, 0, 44100, 0};
     p = ImportFileAsProjekt(window, &h, target, kImportRaw, path, info);
+  } else if ((type == kFtHdProject && kind == 2) || (type == kFtRamProject && kind == 1)) {
+    if (h != nullptr) MyClose(h);
+    h = nullptr;
+    if (type == kFtHdProject) {
+      p = CheckAndLoadHDPFile(window, path, target, sourceName);
+      if (p != nullptr) ImportCustomWaveChunks(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
+    } else {
+      p = LoadWaveProjectFile(path, report);
+    }
+    if (p != nullptr) {
+      if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
+    }
   } else {
     if (report) ShowMessageId(type == kFtQuickTime ? 627 : 21270, 0);
   }
@@ -217,10 +257,191 @@ int CheckAndRepairChannelFiles(const std::string& projectPath, const std::string
   return answer == 2 ? 2 : 0;
 }
 
+std::string HdChannelFileName(const std::string& projectPath, int channel, int channels) {
+  std::string folder, title, ext;
+  SplitFolderPath(projectPath, nullptr, &folder, &title, &ext);
+  return MakeSampleFileName(folder, title, channel, kSiWaveFile, channels, "wav", "");
+}
+
+HdProjectDamage CheckHdProjectFiles(const std::string& projectPath,
+                                    const projectfile::WaveProjectHeader& header) {
+  HdProjectDamage d;
+  const int32_t channels = header.I32(projectfile::WaveProjectHeader::kChannels);
+  if (channels > 2) {
+    d.damaged = true;
+    return d;
+  }
+  if (header.U32(projectfile::WaveProjectHeader::kFileFlags) & kSiReader) {
+    d.readerData = true;
+    return d;
+  }
+  const int n = std::max(1, channels);
+  for (int c = 0; c < n; ++c) {
+    std::string file = HdChannelFileName(projectPath, c, n);
+    if (n == 1 && !platform::FileExists(file)) {
+      std::string upper = file;
+      ChangeFileExtension(upper, ".WAV", true);
+      if (platform::FileExists(upper)) file = upper;
+    }
+    // Only files that could be repaired are judged, as the repair needs
+    // to write them; looking never changes them.
+    if (!platform::FileExists(file) || !IsFileWritable(file)) continue;
+    const ChannelFileVerdict v = CheckChannelFile(file);
+    if (!v.opened) continue;
+    d.files.push_back(file);
+    d.verdicts.push_back(v);
+    // One damaged channel file makes the project damaged, whatever the
+    // files after it look like.
+    if (!v.headerGood || v.tooBig) d.badHeader = true;
+    if (!v.Sound()) d.damaged = true;
+  }
+  return d;
+}
+
+namespace {
+
+WaveFormatDialog g_waveFormatDialog;
+
+void PutLe16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutLe32(uint8_t* p, uint32_t v) {
+  PutLe16(p, v & 0xFFFF);
+  PutLe16(p + 2, v >> 16);
+}
+
+}  // namespace
+
+WaveFormatChoice& GetWaveFormatDefaults() {
+  static WaveFormatChoice defaults;
+  return defaults;
+}
+
+void SetWaveFormatDialog(WaveFormatDialog dialog) { g_waveFormatDialog = std::move(dialog); }
+
+int RepairWaveHeaders(const std::string& projectPath, const projectfile::WaveProjectHeader& header) {
+  using projectfile::WaveProjectHeader;
+  const int n = std::clamp(header.I32(WaveProjectHeader::kChannels), 1, 2);
+  for (int c = 0; c < n; ++c) {
+    std::string file = HdChannelFileName(projectPath, c, n);
+    if (n == 1 && !platform::FileExists(file)) {
+      std::string upper = file;
+      ChangeFileExtension(upper, ".WAV", true);
+      if (platform::FileExists(upper)) file = upper;
+    }
+    if (!platform::FileExists(file)) continue;
+    const int64_t size = GetFileSize64(file);
+    const bool large = size > 0x7FFFFFF0;
+    WaveFormatChoice choice = GetWaveFormatDefaults();
+    const int32_t rate = header.I32(WaveProjectHeader::kRate);
+    if (rate >= 101 && rate <= 999999) choice.rate = rate;
+    const int32_t bits = header.I32(WaveProjectHeader::kBits);
+    if (bits >= 8 && bits <= 32) choice.bits = bits;
+    choice.channels = (header.U32(WaveProjectHeader::kFileFlags) & kSiStereo) ? 2 : 1;
+    const bool ok = g_waveFormatDialog ? g_waveFormatDialog(GetPathFileName(file), choice)
+                                       : RunWaveFormatDialog(GetPathFileName(file), choice);
+    // Without a format from the user nothing is written: a guessed header
+    // would turn the data into noise.
+    if (!ok) return 0;
+    if (choice.rate <= 0 || GetFileBitWidth(choice.bits) == 0 || choice.channels < 1 ||
+        choice.channels > 2) {
+      return 0;
+    }
+    GetWaveFormatDefaults() = choice;
+    const int32_t width = GetFileBitWidth(choice.bits);
+    const uint32_t align = static_cast<uint32_t>(choice.channels * width);
+    const int64_t end = large ? 0x7FFF0000 : std::max<int64_t>(size, 44);
+    uint8_t head[44];
+    std::memcpy(head, "RIFF", 4);
+    PutLe32(head + 4, static_cast<uint32_t>(end - 8));
+    std::memcpy(head + 8, "WAVEfmt ", 8);
+    PutLe32(head + 16, 16);
+    // Float data keeps its float tag, else it would read back as integers.
+    PutLe16(head + 20, choice.bits == 32 ? 3 : 1);
+    PutLe16(head + 22, static_cast<uint32_t>(choice.channels));
+    PutLe32(head + 24, static_cast<uint32_t>(choice.rate));
+    PutLe32(head + 28, align * static_cast<uint32_t>(choice.rate));
+    PutLe16(head + 32, align);
+    PutLe16(head + 34, static_cast<uint32_t>(choice.bits));
+    std::memcpy(head + 36, "data", 4);
+    PutLe32(head + 40, static_cast<uint32_t>(end - 44));
+    MmioHandle h = MyOpen(file, kMmioReadWrite, true);
+    if (h == nullptr) return 0;
+    const bool written = MmioWriteAt(h, head, 44, 0) == 44;
+    MyClose(h);
+    if (!written) return 0;
+  }
+  return 1;
+}
+
+ProjektInfo* CheckAndLoadHDPFile(void* window, std::string path, ProjektInfo* target,
+                                 const std::string& sourceName) {
+  using projectfile::WaveProjectHeader;
+  CPerfMon timing("CheckAndLoadHDPFile");
+  if (!IsHardDiskProjectFile(path)) SetExtensionHDP(path, true);
+  WaveProjectHeader header;
+  if (!ReadWaveProjectHeader(path, &header)) {
+    ShowMessageId(21270, 0);
+    return nullptr;
+  }
+  const std::string stored = header.Text(WaveProjectHeader::kSampleFile, 260);
+  if (!sourceName.empty() && !IsHardDiskProjectFile(sourceName) &&
+      Lower(GetPathExtension(sourceName)) != Lower(GetPathExtension(stored))) {
+    // The project was made from a file of another format: that file is
+    // imported anew through its reader.
+    MmioHandle none = nullptr;
+    return ImportFileAsProjekt(window, &none, target, kImportReaderInPlace, sourceName, nullptr);
+  }
+  CPerfMon part1("CheckAndLoadHDPFile_part1");
+  const HdProjectDamage damage = CheckHdProjectFiles(path, header);
+  if (!damage.damaged) return LoadWaveProjectFile(path, true);
+
+  std::string offered = sourceName;
+  if (offered.empty()) offered = stored;
+  if (offered.empty()) {
+    offered = path;
+    ChangeFileExtension(offered, ".wav", true);
+  }
+  char text[2400];
+  std::snprintf(text, sizeof text,
+                "The project \"%s\" is damaged.\nWould you import the WAV file \"%s\" and rebuild "
+                "the project files ?",
+                path.c_str(), GetPathFileName(offered).c_str());
+  platform::RequesterRequest req;
+  req.buttons = 3;
+  req.text = text;
+  req.captions = {"&Repair", "Cancel", "&Ignore"};
+  const int answer = platform::GetUserBridge().Requester(req);
+  if (answer == 2) return LoadWaveProjectFile(path, true);
+  if (answer != 0) return nullptr;  // Cancel, or the question could not be shown
+
+  if (damage.readerData) {
+    MmioHandle none = nullptr;
+    return ImportFileAsProjekt(window, &none, target, kImportReaderInPlace, offered, nullptr);
+  }
+  if (damage.badHeader) {
+    if (RepairWaveHeaders(path, header) == 0) return nullptr;
+    return LoadWaveProjectFile(path, true);
+  }
+  for (size_t i = 0; i < damage.files.size(); ++i) {
+    const ChannelFileVerdict& v = damage.verdicts[i];
+    if (v.sizeTooLarge && !RepairChannelFileSize(damage.files[i], v)) return nullptr;
+  }
+  std::string wave = path;
+  ChangeFileExtension(wave, ".wav", true);
+  if (!platform::FileExists(wave)) return LoadWaveProjectFile(path, true);
+  ProjektInfo* p = OpenAudioFile(window, wave, 0, 0, target != nullptr ? 15u : 14u);
+  if (p != nullptr) p->pi_Flags &= ~0x100u;
+  return p;
+}
+
 PlayListEntry* BuildVipObjectForLoadedFile(ProjektInfo* wave, ProjektInfo* target, void* /*window*/,
                                            int32_t /*type*/, uint32_t /*flags*/) {
+  // Scrambled data is not placed into arrangements.
   if (wave == nullptr || wave->pi_Length <= 0 || target == nullptr ||
-      target->pi_Kind != kProjektVirtual || (target->pi_Flags & kPiWaveView)) {
+      target->pi_Kind != kProjektVirtual || (target->pi_Flags & kPiWaveView) ||
+      GetProjektScrambleKey(wave) != 0) {
     return nullptr;
   }
   SetActiveProject(wave);

@@ -5,10 +5,14 @@
 // with the user's consent), and the placing of a loaded file as an object
 // in an arrangement.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/records.h"
+#include "engine/projectfile/project_records.h"
 #include "engine/storage/mmiofile.h"
+#include "shell/services/import_dialogs.h"
 
 namespace rx {
 
@@ -62,6 +66,40 @@ bool RepairChannelFileSize(const std::string& path, const ChannelFileVerdict& ve
 // 0 cancelled, 2 ignored.
 int CheckAndRepairChannelFiles(const std::string& projectPath, const std::string& wavePath,
                                int channels);
+
+// The damage check of a hard-disk project: its channel files (named after
+// the project file, never after names stored inside it) looked at without
+// changing them.
+struct HdProjectDamage {
+  bool damaged = false;
+  bool badHeader = false;   // a channel file's header needs rewriting
+  bool readerData = false;  // the samples come through a reader
+  std::vector<std::string> files;             // the channel files looked at
+  std::vector<ChannelFileVerdict> verdicts;   // one per file
+};
+std::string HdChannelFileName(const std::string& projectPath, int channel, int channels);
+HdProjectDamage CheckHdProjectFiles(const std::string& projectPath,
+                                    const projectfile::WaveProjectHeader& header);
+
+// Opens a hard-disk project after checking its channel files. A damaged
+// project asks "The project ... is damaged" (Repair / Cancel / Ignore);
+// files are changed only after "Repair".
+ProjektInfo* CheckAndLoadHDPFile(void* window, std::string path, ProjektInfo* target,
+                                 const std::string& sourceName);
+
+// The format that the repair of a wave header writes: the three program-wide
+// values (start 44100 Hz, 16 bits, 2 channels), replaced by each answer.
+WaveFormatChoice& GetWaveFormatDefaults();
+// Answers in place of the CWaveFormat window (tests, batch); empty: the
+// window asks.
+using WaveFormatDialog = std::function<bool(const std::string& fileName, WaveFormatChoice& choice)>;
+void SetWaveFormatDialog(WaveFormatDialog dialog);
+// Writes a new RIFF/WAVE header (44 bytes) over the start of each channel
+// file of the project, in the format the user confirms per file. Called
+// only after the user agreed to the repair. 1 when every existing channel
+// file was rewritten, 0 when the user cancelled or a write failed (files
+// not reached stay as they were).
+int RepairWaveHeaders(const std::string& projectPath, const projectfile::WaveProjectHeader& header);
 
 // Places a loaded wave project as an object in an arrangement at the start
 // of its marked range on the range's first track. The new object or null.

@@ -7,7 +7,9 @@
 #include "engine/core/failure.h"
 #include "engine/import/filecheck.h"
 #include "engine/import/largewave.h"
+#include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
+#include "engine/import/scramblekey.h"
 #include "engine/import/wavechunks.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
@@ -18,6 +20,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
+#include "shell/services/import_dialogs.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/runtime.h"
 
@@ -96,9 +99,8 @@ void SetImportFormatDialog(ImportFormatDialog dialog) { g_dialog = std::move(dia
 void SetImportTargetFolder(const std::string& folder) { g_targetFolder = folder; }
 
 int32_t AskImportFormat(int32_t* rate) {
-  if (!g_dialog) return -1;
   if (rate != nullptr) g_raw.rate = *rate;
-  const int32_t word = g_dialog(g_raw);
+  const int32_t word = g_dialog ? g_dialog(g_raw) : RunImportFormatDialog(g_raw);
   if (word < 0) return -1;
   if (g_raw.rate < 8000 || g_raw.rate > 1000000) g_raw.rate = 44100;
   if (g_raw.skipBytes < 0) g_raw.skipBytes = 0;
@@ -107,9 +109,11 @@ int32_t AskImportFormat(int32_t* rate) {
   return word;
 }
 
-int ReadRawSampleData(ProjektInfo* /*project*/, SampleInfo* sample, MmioHandle handle,
+int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handle,
                       const std::string& /*path*/, int conversion) {
   if (sample == nullptr || handle == nullptr) return 0;
+  // Only memory samples are ever stored scrambled.
+  const uint32_t key = IsMemorySample(sample) ? GetProjektScrambleKey(project) : 0;
   const int64_t total = SampleDataBytes(sample);
   std::vector<uint8_t> buf(static_cast<size_t>(std::min(total, kChunkBytes)));
   StartProgress(0, total, 21319, 0, 0, 0);
@@ -123,6 +127,8 @@ int ReadRawSampleData(ProjektInfo* /*project*/, SampleInfo* sample, MmioHandle h
       break;
     }
     const size_t count = static_cast<size_t>(n / std::max(1, sample->si_Width));
+    // Blocks start at multiples of four bytes, so the mask lines up per block.
+    ApplyScramble(buf.data(), static_cast<size_t>(n), key);
     if (conversion == 1 && sample->si_Width == 1) FlipSign8(buf.data(), count);
     if (conversion == 2 && sample->si_Width == 2) SwapBytes16(buf.data(), count);
     if (conversion == 3 && sample->si_Width == 4) Int32ToFloat(buf.data(), count);
@@ -215,6 +221,7 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     h = nullptr;
   };
   int32_t id = (options & kOpenCheck) ? CheckFile(&h, path, false, true, 0) : kFtRaw;
+  const int32_t checkedId = id;
   const std::string ext = LowerExt(path);
   if (ext.empty() || ext == ".l" || ext == ".r" || ext == ".sd2") id = kFtRaw;
   if (h == nullptr) return nullptr;
@@ -337,7 +344,14 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
   }
   std::string folder = FolderOf(path);
   std::string name = TitleOf(FileOf(path));
-  if (ram) {
+  // A WAV file used where it is: no copy, no data read, its time stamp kept.
+  const bool inPlace = !ram && (options & kOpenInPlace) && checkedId == kFtWave;
+  if (inPlace) {
+    sampleFlags = 0x26 | kSiKeepTimeStamp | (channels == 1 ? kSiMono : 0);
+    name = FileOf(path);
+    req.sourceFile = path;
+    if (!IsFileWritable(path)) req.openOptions |= 0x1;
+  } else if (ram) {
     sampleFlags = 1;
     name += ".rap";
   } else {
@@ -391,7 +405,7 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     closeFile();
     return nullptr;
   }
-  if (!ImportRawData(p, h, id, path)) {
+  if (!inPlace && !ImportRawData(p, h, id, path)) {
     ProcessRunFlag.store(0);
     CloseProjektAndFiles(p);
     closeFile();

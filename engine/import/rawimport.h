@@ -36,8 +36,9 @@ struct RawImportState {
   int32_t rate = 44100;
 };
 RawImportState& GetRawImportState();
-// The dialog. The user interface installs it; without one the raw import
-// is cancelled (-1). It returns the format word and may change rate and skip.
+// The dialog in place of CImportFormat (tests, batch); without one the
+// dialog window asks, and where none can be shown the import is cancelled
+// (-1). It returns the format word and may change rate and skip.
 using ImportFormatDialog = std::function<int32_t(RawImportState& state)>;
 void SetImportFormatDialog(ImportFormatDialog dialog);
 int32_t AskImportFormat(int32_t* rate);

@@ -1,0 +1,196 @@
+#include "engine/import/hdpload.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/import/loader.h"
+#include "engine/import/sampledata.h"
+#include "engine/import/scramblekey.h"
+#include "engine/project/overview.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/projectfile/project_file.h"
+#include "engine/services/import_wavemarkers.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/mmiofile.h"
+#include "engine/storage/pagecache.h"
+#include "platform/base/files.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+namespace {
+
+using projectfile::WaveProjectHeader;
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Stored names may carry '\' separators.
+std::string PosixPath(std::string p) {
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+void MarkNotWritable(ProjektInfo* p) {
+  p->pi_Flags |= kPiNoWrite;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    s->si_Flags2 |= 0x20000;
+  }
+}
+
+// The body of the first whole chunk `id` of a list of kept chunks.
+bool FindKeptChunk(const std::vector<std::string>& chunks, const char* id, std::string_view* body) {
+  for (const std::string& c : chunks) {
+    if (c.size() < 8 || c.compare(0, 4, id) != 0) continue;
+    const uint32_t size = Le32(reinterpret_cast<const uint8_t*>(c.data() + 4));
+    if (size > c.size() - 8) return false;
+    *body = std::string_view(c).substr(8, size);
+    return true;
+  }
+  return false;
+}
+
+// Each track's data follows the one before in the track's stored width;
+// each track was masked on its own from its first byte.
+bool ReadRamTracks(ProjektInfo* p, std::string_view data, uint32_t key) {
+  int64_t offset = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    const int64_t bytes = SampleDataBytes(s);
+    if (bytes > static_cast<int64_t>(data.size()) - offset) return false;
+    std::vector<uint8_t> buf(data.begin() + offset, data.begin() + offset + bytes);
+    ApplyScramble(buf.data(), buf.size(), key);
+    if (!WriteSampleValues(s, 0, buf.data(), bytes)) return false;
+    offset += bytes;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadWaveProjectHeader(const std::string& path, WaveProjectHeader* header, bool* sizeOk) {
+  header->SetDefaults();
+  if (sizeOk != nullptr) *sizeOk = false;
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return false;
+  uint8_t head[20];
+  bool ok = MmioReadAt(h, head, 20, 0) == 20 && std::memcmp(head, "RIFF", 4) == 0 &&
+            std::memcmp(head + 8, "WOLB", 4) == 0 &&
+            (std::memcmp(head + 12, "SHDP", 4) == 0 || std::memcmp(head + 12, "SRAP", 4) == 0);
+  if (ok) {
+    const uint32_t size = Le32(head + 16);
+    const int64_t n = std::min<int64_t>(size, WaveProjectHeader::kSize);
+    ok = MmioReadAt(h, header->b.data(), n, 20) == n;
+    if (ok && size != WaveProjectHeader::kSize) {
+      // Another writer's record: its sample file name cannot be trusted.
+      std::memset(&header->b[WaveProjectHeader::kSampleFile], 0, 260);
+    }
+    if (sizeOk != nullptr) *sizeOk = ok && size == WaveProjectHeader::kSize;
+  }
+  MyClose(h);
+  return ok;
+}
+
+std::string FindHdSampleFile(const std::string& projectPath, const WaveProjectHeader& header) {
+  const std::string stored = PosixPath(header.Text(WaveProjectHeader::kSampleFile, 260));
+  std::string ext = GetPathExtension(GetPathFileName(stored));
+  if (ext.empty()) ext = ".WAV";
+  std::string beside = projectPath;
+  ChangeFileExtension(beside, ext, true);
+  if (platform::FileExists(beside)) return beside;
+  // The same name in other case (files copied from a case-blind disk).
+  std::string lower = projectPath;
+  std::string lowerExt = ext;
+  std::transform(lowerExt.begin(), lowerExt.end(), lowerExt.begin(), ::tolower);
+  ChangeFileExtension(lower, lowerExt, true);
+  if (platform::FileExists(lower)) return lower;
+  if (!stored.empty() && platform::FileExists(stored)) return stored;
+  return {};
+}
+
+ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
+  projectfile::ProjectReadResult r = projectfile::LoadProjectFile(path);
+  const bool hd = r.ok && r.doc.kind == projectfile::ProjectFileKind::kHardDisk;
+  const bool ram = r.ok && r.doc.kind == projectfile::ProjectFileKind::kRam;
+  if (!hd && !ram) {
+    if (report) ShowMessageId(21270, 0);
+    return nullptr;
+  }
+  const WaveProjectHeader& h = r.doc.waveHeader;
+  uint32_t typeFlags = 0;
+  const int bits = h.Bits(&typeFlags);
+  const uint32_t stored = h.U32(WaveProjectHeader::kFileFlags);
+  NewProjectRequest req;
+  req.kind = kProjektWave;
+  req.bits = bits;
+  req.length = h.I64(WaveProjectHeader::kLength);
+  req.channels = std::clamp(h.I32(WaveProjectHeader::kChannels), 1, 2);
+  req.rate = h.I32(WaveProjectHeader::kRate);
+  req.tempo = 120.0;
+  req.ticksPerQuarter = 384;
+  req.show = 0;
+  SplitPathFolderAndFile(path, &req.folder, &req.name);
+  if (GetBitWidth(bits) == 0 || req.length < 0 || req.rate <= 0) {
+    if (report) ShowMessageId(21270, 0);
+    return nullptr;
+  }
+  if (ProjektInfo* open = FindProjekt(req.name.c_str(), 1, 0, req.folder.c_str())) return open;
+  std::string sampleFile;
+  if (hd) {
+    if ((stored & kSiReader) && !(stored & 0x40000000u)) {
+      // Reader-backed projects need an outside decoder this build lacks.
+      if (report) ShowMessageId(21270, 0);
+      return nullptr;
+    }
+    sampleFile = FindHdSampleFile(path, h);
+    if (sampleFile.empty()) {
+      if (report) {
+        const std::string text = "The sample file of the project \"" + path + "\" cannot be found.";
+        ShowMessageText(text.c_str(), 0);
+      }
+      return nullptr;
+    }
+    req.flags = (stored & 0xAA8100E0u) | kSiDisk | kSiOpenExisting;
+    // One file holds every channel only for one track (or an interleaved
+    // pair); separate channel files are named after the project.
+    if (req.channels == 1 || (req.flags & kSiStereo)) req.sourceFile = sampleFile;
+    if (!IsFileWritable(path) || !IsFileWritable(sampleFile)) req.openOptions |= 0x1;
+  } else {
+    req.flags = (stored & 0xE0u) | kSiRam;
+  }
+  ProjektInfo* p = SendNewProjectCommand(&req);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (p == nullptr) return nullptr;
+  if (ram) {
+    std::string_view data, imrk;
+    uint32_t key = 0;
+    if (FindKeptChunk(r.doc.lead, "imrk", &imrk) && imrk.size() >= 16) {
+      key = Le32(reinterpret_cast<const uint8_t*>(imrk.data() + 12));
+    }
+    FreeAllPagesForProjekt(p);
+    if (!FindKeptChunk(r.doc.lead, "data", &data) || !ReadRamTracks(p, data, key)) {
+      if (report) {
+        const std::string text = "The sample data of the project \"" + path + "\" is incomplete.";
+        ShowMessageText(text.c_str(), 0);
+      }
+      CloseProjekt(p, 0);
+      return nullptr;
+    }
+    SetProjektScrambleKey(p, key);
+    BuildAllPeaks(p, 0, p->pi_Length);
+  } else {
+    ReadWaveMarkerChunks(p, sampleFile);
+    if (req.openOptions & 0x1) MarkNotWritable(p);
+  }
+  p->pi_Displays = 1;
+  p->pi_HasFile = 1;
+  p->pi_ChangeCount = 0;
+  return p;
+}
+
+}  // namespace rx

@@ -1,0 +1,32 @@
+#pragma once
+// Opening wave project files (".HDP" and its sub-types, ".rap") as wave
+// projects: the header record of the file gives the request of the new
+// project, a hard-disk project finds its sample file beside the project
+// file, a RAM project reads its samples from the file's "data" chunk
+// (unmasked with the file's "imrk" key when it has one).
+#include <cstdint>
+#include <string>
+
+#include "engine/core/records.h"
+#include "engine/projectfile/project_records.h"
+
+namespace rx {
+
+// The header record of a wave project file; false when the file is no
+// readable wave project file. `sizeOk` (optional) tells whether the header
+// chunk had its full size (otherwise its sample file name is left empty).
+bool ReadWaveProjectHeader(const std::string& path, projectfile::WaveProjectHeader* header,
+                           bool* sizeOk = nullptr);
+
+// The sample file of a hard-disk project: the project path with the stored
+// sample file's extension (".WAV" when it has none), else the stored name
+// as it stands; empty when neither exists.
+std::string FindHdSampleFile(const std::string& projectPath,
+                             const projectfile::WaveProjectHeader& header);
+
+// Loads a wave project file. A project of that name and folder that is
+// already open is the result. Null (with the cause reported) when the file
+// cannot be read or its samples cannot be found.
+ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report);
+
+}  // namespace rx

@@ -1,0 +1,347 @@
+// Opening hard-disk and RAM wave project files, the damage check of their
+// channel files with the repair only after consent, and scrambled RAM data.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/import/exporter.h"
+#include "engine/import/filecheck.h"
+#include "engine/import/hdpload.h"
+#include "engine/import/loader.h"
+#include "engine/import/rawimport.h"
+#include "engine/import/sampledata.h"
+#include "engine/import/scramblekey.h"
+#include "engine/projectfile/project_file.h"
+#include "engine/storage/mmiofile.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/import_test_util.h"
+#include "engine/tests/project_test_util.h"
+
+namespace rx {
+namespace {
+
+using namespace importtest;
+using projectfile::ProjectFileDocument;
+using projectfile::ProjectFileKind;
+using projectfile::WaveProjectHeader;
+
+class HdpTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    dir_ = TempPath("hdp");
+    ::mkdir(dir_.c_str(), 0755);
+    dir_ += "/";
+  }
+  void TearDown() override {
+    SetWaveFormatDialog(nullptr);
+    ProjectTest::TearDown();
+  }
+
+  // A mono 16-bit WAV of `frames` frames whose value i is i * 7.
+  std::vector<uint8_t> Wav(int frames, int channels = 1) {
+    WavSpec s;
+    s.channels = channels;
+    for (int i = 0; i < frames * channels; ++i) Put16(s.data, static_cast<uint32_t>(i * 7));
+    return BuildWav(s);
+  }
+
+  // A hard-disk project file beside its sample file.
+  void WriteHdp(const std::string& path, int64_t frames, int channels, const std::string& sampleName,
+                uint32_t fileFlags = kSiDisk | kSiWaveFile | kSiMono) {
+    ProjectFileDocument doc;
+    doc.kind = ProjectFileKind::kHardDisk;
+    doc.waveHeader.SetDefaults();
+    doc.waveHeader.SetI64(WaveProjectHeader::kLength, frames);
+    doc.waveHeader.SetI32(WaveProjectHeader::kChannels, channels);
+    doc.waveHeader.SetI32(WaveProjectHeader::kRate, 44100);
+    doc.waveHeader.SetU32(WaveProjectHeader::kFileFlags, fileFlags);
+    doc.waveHeader.SetSampleFormat(16);
+    doc.waveHeader.SetText(WaveProjectHeader::kSampleFile, 260, sampleName);
+    std::string error;
+    ASSERT_TRUE(projectfile::SaveProjectFile(path, doc, &error)) << error;
+  }
+
+  ProjektInfo* Load(std::string path, int kind = 2) {
+    return LoadHDProjekt(path, nullptr, kind, true, nullptr, nullptr, "", false, 0, 0);
+  }
+
+  uint32_t DataSizeWord(const std::string& path) {
+    const std::vector<uint8_t> b = ReadBytes(path);
+    uint32_t v = 0;
+    std::memcpy(&v, &b[40], 4);
+    return v;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(HdpTest, HardDiskProjectOpensWithItsSampleFile) {
+  const std::string wav = dir_ + "song.wav";
+  WriteBytes(wav, Wav(600));
+  WriteHdp(dir_ + "song.HDP", 600, 1, "C:\\elsewhere\\song.wav");
+  ProjektInfo* p = Load(dir_ + "song.HDP");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->pi_Length, 600);
+  EXPECT_EQ(p->pi_HasFile, 1);
+  int16_t v[2];
+  ASSERT_TRUE(ReadSampleValues(GetProjektSample(p, 0), 2 * 300, v, 4));
+  EXPECT_EQ(v[0], 2100);
+  // Opened again, the open project is the answer.
+  EXPECT_EQ(Load(dir_ + "song.HDP"), p);
+  EXPECT_TRUE(bridge_->bridge.Questions().empty());
+}
+
+TEST_F(HdpTest, WaveFileWithAProjectFileOpensTheProject) {
+  const std::string wav = dir_ + "take.wav";
+  WriteBytes(wav, Wav(400));
+  WriteHdp(dir_ + "take.HDP", 400, 1, "take.wav");
+  std::string path = wav;
+  ProjektInfo* p = LoadHDProjekt(path, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(path, dir_ + "take.HDP");
+  EXPECT_STREQ(p->pi_Name, "take.HDP");
+  EXPECT_EQ(p->pi_HasFile, 1);
+}
+
+TEST_F(HdpTest, MissingSampleFileLoadsNothing) {
+  WriteHdp(dir_ + "gone.HDP", 100, 1, dir_ + "nowhere/gone.wav");
+  const int before = SysBase->sb_ProjektCount;
+  EXPECT_EQ(Load(dir_ + "gone.HDP"), nullptr);
+  EXPECT_EQ(SysBase->sb_ProjektCount, before);
+  EXPECT_FALSE(Messages().empty());  // the cause is reported
+}
+
+struct DamageCase {
+  const char* name;
+  int button;          // 0 Repair, 1 Cancel, 2 Ignore
+  bool loads;
+  uint32_t sizeAfter;  // the data chunk's size word afterwards
+};
+
+TEST_F(HdpTest, OverlongDataChunkIsRepairedOnlyAfterRepair) {
+  std::vector<uint8_t> bytes = Wav(1000);  // 2000 data bytes
+  const uint32_t claimed = 3000;           // 1000 more than the file holds
+  std::memcpy(&bytes[40], &claimed, 4);
+  const DamageCase cases[] = {
+      {"cancel", 1, false, 3000},
+      {"ignore", 2, true, 3000},
+      {"repair", 0, true, 2000},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = dir_ + "dmg_" + c.name;
+    WriteBytes(base + ".wav", bytes);
+    WriteHdp(base + ".HDP", 1000, 1, "dmg.wav");
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueRequesterAnswer(c.button);
+    ProjektInfo* p = Load(base + ".HDP");
+    EXPECT_EQ(p != nullptr, c.loads);
+    const auto asked = bridge_->bridge.Questions();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0].text.find("is damaged"), std::string::npos);
+    EXPECT_EQ(asked[0].buttons, 3);
+    EXPECT_EQ(DataSizeWord(base + ".wav"), c.sizeAfter);
+    if (p != nullptr) CloseProjekt(p, 0);
+  }
+}
+
+TEST_F(HdpTest, RepairNeverTouchesTheStoredSampleName) {
+  // The stored name points at a file outside the project; it is damaged
+  // too, but only the project's own channel file may be repaired.
+  ::mkdir((dir_ + "other").c_str(), 0755);
+  const std::string victim = dir_ + "other/victim.wav";
+  std::vector<uint8_t> bad = Wav(100);
+  const uint32_t claimed = 5000;
+  std::memcpy(&bad[40], &claimed, 4);
+  WriteBytes(victim, bad);
+  WriteBytes(dir_ + "own.wav", bad);
+  WriteHdp(dir_ + "own.HDP", 100, 1, victim);
+  bridge_->bridge.QueueRequesterAnswer(0);
+  ProjektInfo* p = Load(dir_ + "own.HDP");
+  EXPECT_NE(p, nullptr);
+  EXPECT_EQ(ReadBytes(victim), bad);
+  EXPECT_EQ(DataSizeWord(dir_ + "own.wav"), 200u);
+}
+
+TEST_F(HdpTest, ThreeChannelsAlwaysAsk) {
+  WriteBytes(dir_ + "three.wav", Wav(10));
+  WriteHdp(dir_ + "three.HDP", 10, 3, "three.wav");
+  bridge_->bridge.QueueRequesterAnswer(1);
+  EXPECT_EQ(Load(dir_ + "three.HDP"), nullptr);
+  ASSERT_EQ(bridge_->bridge.Questions().size(), 1u);
+}
+
+TEST_F(HdpTest, BadHeaderIsRewrittenInTheConfirmedFormat) {
+  const std::string wav = dir_ + "hdr.wav";
+  std::vector<uint8_t> bytes(44 + 4000, 0);
+  for (size_t i = 44; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 3);
+  std::memcpy(bytes.data(), "JUNKJUNKJUNK", 12);
+  WriteHdp(dir_ + "hdr.HDP", 1000, 1, "hdr.wav", kSiDisk | kSiWaveFile | kSiStereo);
+
+  // A cancelled format question writes nothing.
+  WriteBytes(wav, bytes);
+  int asked = 0;
+  std::string askedFor;
+  WaveFormatChoice offered;
+  SetWaveFormatDialog([&](const std::string& name, WaveFormatChoice& c) {
+    ++asked;
+    askedFor = name;
+    offered = c;
+    return false;
+  });
+  bridge_->bridge.QueueRequesterAnswer(0);
+  EXPECT_EQ(Load(dir_ + "hdr.HDP"), nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(askedFor, "hdr.wav");
+  EXPECT_EQ(offered.rate, 44100);
+  EXPECT_EQ(offered.bits, 16);
+  EXPECT_EQ(offered.channels, 2);  // the stereo bit of the stored flags
+  EXPECT_EQ(ReadBytes(wav), bytes);
+
+  // Confirmed: a plain header over the first 44 bytes covering the file.
+  SetWaveFormatDialog([&](const std::string&, WaveFormatChoice& c) {
+    c.rate = 22050;
+    c.bits = 16;
+    c.channels = 2;
+    return true;
+  });
+  bridge_->bridge.QueueRequesterAnswer(0);
+  ProjektInfo* p = Load(dir_ + "hdr.HDP");
+  ASSERT_NE(p, nullptr);
+  const std::vector<uint8_t> now = ReadBytes(wav);
+  ASSERT_EQ(now.size(), bytes.size());
+  EXPECT_EQ(std::memcmp(now.data(), "RIFF", 4), 0);
+  EXPECT_EQ(std::memcmp(now.data() + 8, "WAVEfmt ", 8), 0);
+  uint32_t rate = 0, riff = 0;
+  uint16_t channels = 0, align = 0;
+  std::memcpy(&riff, &now[4], 4);
+  std::memcpy(&channels, &now[22], 2);
+  std::memcpy(&rate, &now[24], 4);
+  std::memcpy(&align, &now[32], 2);
+  EXPECT_EQ(riff, now.size() - 8);
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(rate, 22050u);
+  EXPECT_EQ(align, 4);
+  EXPECT_EQ(DataSizeWord(wav), 4000u);
+  EXPECT_TRUE(std::equal(now.begin() + 44, now.end(), bytes.begin() + 44));
+  EXPECT_EQ(GetWaveFormatDefaults().rate, 22050);  // the answer is remembered
+}
+
+TEST_F(HdpTest, ReadOnlyChannelFileIsNeitherJudgedNorWritten) {
+  std::vector<uint8_t> bytes = Wav(50);
+  const uint32_t claimed = 999;
+  std::memcpy(&bytes[40], &claimed, 4);
+  const std::string wav = dir_ + "ro.wav";
+  ::chmod(wav.c_str(), 0644);
+  WriteBytes(wav, bytes);
+  ::chmod(wav.c_str(), 0444);
+  WriteHdp(dir_ + "ro.HDP", 50, 1, "ro.wav");
+  WaveProjectHeader h;
+  ASSERT_TRUE(ReadWaveProjectHeader(dir_ + "ro.HDP", &h));
+  EXPECT_FALSE(CheckHdProjectFiles(dir_ + "ro.HDP", h).damaged);
+  EXPECT_EQ(ReadBytes(wav), bytes);
+  ::chmod(wav.c_str(), 0644);
+}
+
+TEST_F(HdpTest, WaveUsedInPlaceIsNeitherCopiedNorWritten) {
+  const std::string wav = dir_ + "inplace.wav";
+  const std::vector<uint8_t> bytes = Wav(300);
+  WriteBytes(wav, bytes);
+  const std::string copyFolder = dir_ + "copies/";
+  ::mkdir(copyFolder.c_str(), 0755);
+  SetImportTargetFolder(copyFolder);
+  ProjektInfo* p = OpenAudioFile(nullptr, wav, 0, 0, kOpenCheck | kOpenInPlace);
+  SetImportTargetFolder("");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->pi_Length, 300);
+  int16_t v;
+  ASSERT_TRUE(ReadSampleValues(GetProjektSample(p, 0), 2 * 100, &v, 2));
+  EXPECT_EQ(v, 700);
+  CloseProjekt(p, 0);
+  EXPECT_EQ(ReadBytes(wav), bytes);
+  EXPECT_FALSE(ReadBytes(copyFolder + "inplace.wav").size() > 0);
+}
+
+// ---- RAM project files and their scramble key ---------------------------------------
+
+std::string Chunk(const char* id, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> v;
+  PutChunk(v, id, body);
+  return std::string(v.begin(), v.end());
+}
+
+TEST_F(HdpTest, ScrambledRamProjectReadsPlainAndKeepsItsKey) {
+  const uint32_t key = 0x00C0FFEE;
+  std::vector<int16_t> values(301);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int16_t>(i * 97 - 14000);
+  std::vector<uint8_t> data(values.size() * 2);
+  std::memcpy(data.data(), values.data(), data.size());
+  ApplyScramble(data.data(), data.size(), key);
+  std::vector<uint8_t> imrk;
+  for (uint32_t w : {11u, 22u, 33u, key, 55u, 66u, 77u, 88u}) Put32(imrk, w);
+
+  ProjectFileDocument doc;
+  doc.kind = ProjectFileKind::kRam;
+  doc.waveHeader.SetDefaults();
+  doc.waveHeader.SetI64(WaveProjectHeader::kLength, static_cast<int64_t>(values.size()));
+  doc.waveHeader.SetI32(WaveProjectHeader::kChannels, 1);
+  doc.waveHeader.SetU32(WaveProjectHeader::kFileFlags, kSiRam);
+  doc.waveHeader.SetSampleFormat(16);
+  doc.lead = {Chunk("imrk", imrk), Chunk("data", data)};
+  const std::string path = dir_ + "ir.rap";
+  ASSERT_TRUE(projectfile::SaveProjectFile(path, doc));
+
+  ProjektInfo* p = Load(path, 1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(GetProjektScrambleKey(p), key);
+  SampleInfo* s = GetProjektSample(p, 0);
+  std::vector<int16_t> back(values.size());
+  ASSERT_TRUE(ReadSampleValues(s, 0, back.data(), static_cast<int64_t>(back.size() * 2)));
+  EXPECT_EQ(back, values);
+
+  // Written out, the data is masked again and memory stays plain.
+  const std::string out = dir_ + "ir.raw";
+  MmioHandle h = MyOpen(out, kMmioCreate | kMmioReadWrite, true);
+  ASSERT_NE(h, nullptr);
+  ProcessRunFlag.store(1);
+  EXPECT_EQ(WriteRawSampleData(p, s, h, out, 0), 1);
+  MyClose(h);
+  EXPECT_EQ(ReadBytes(out), data);
+  ASSERT_TRUE(ReadSampleValues(s, 0, back.data(), static_cast<int64_t>(back.size() * 2)));
+  EXPECT_EQ(back, values);
+
+  // Read back with the key, the values come out plain.
+  h = MyOpen(out, kMmioRead, true);
+  ASSERT_NE(h, nullptr);
+  std::vector<int16_t> zero(values.size(), 0);
+  ASSERT_TRUE(WriteSampleValues(s, 0, zero.data(), static_cast<int64_t>(zero.size() * 2)));
+  EXPECT_EQ(ReadRawSampleData(p, s, h, out, 0), 1);
+  MyClose(h);
+  ASSERT_TRUE(ReadSampleValues(s, 0, back.data(), static_cast<int64_t>(back.size() * 2)));
+  EXPECT_EQ(back, values);
+
+  // Scrambled data is not placed into arrangements.
+  ProjektInfo* arr = Arrangement("arr", 1);
+  EXPECT_EQ(BuildVipObjectForLoadedFile(p, arr, nullptr, kFtRamProject, 0), nullptr);
+}
+
+TEST_F(HdpTest, KeyBelongsToItsProjectOnly) {
+  ProjektInfo* a = Wave("a", 10);
+  ProjektInfo* b = Wave("b", 10);
+  SetProjektScrambleKey(a, 7);
+  EXPECT_EQ(GetProjektScrambleKey(a), 7u);
+  EXPECT_EQ(GetProjektScrambleKey(b), 0u);
+  // A record that now names another project does not inherit the key.
+  std::strcpy(a->pi_Name, "renamed-by-reuse");
+  ++a->pi_Created;
+  EXPECT_EQ(GetProjektScrambleKey(a), 0u);
+  EXPECT_NE(NewScrambleKey(), 0u);
+}
+
+}  // namespace
+}  // namespace rx
