@@ -18,9 +18,12 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/services/import_diskspace.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
@@ -471,6 +474,8 @@ int DeleteProjekt(ProjektInfo* project) {
   if (SysBase != nullptr && SysBase->sb_CurrentProjekt == p) SysBase->sb_CurrentProjekt = nullptr;
   RemoveProjektMixer(p);
   const bool wave = p->pi_Kind == kProjektWave;
+  const bool view = !wave && (p->pi_Flags & kPiWaveView) != 0;
+  if (view) periphery::WriteBackViewOnDelete(p);
   p->pi_StateFlags |= kPiStateDeleting;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
     s->si_Flags3 |= 0x10;
@@ -491,6 +496,8 @@ int DeleteProjekt(ProjektInfo* project) {
     }
   }
 
+  projectfile::ReleaseProjektFileState(p);
+  if (!wave) ReleaseProjektMixState(p);
   while (auto* s = ListFirstAs<SampleInfo>(&p->pi_Samples)) {
     FreeTrackObjects(s);
     ResetTrackMixState(s, 0x10040000);
@@ -517,6 +524,7 @@ int DeleteProjekt(ProjektInfo* project) {
       w = next;
     }
   }
+  if (view) periphery::DeleteViewFiles(p);
   FreeProjektBlocks(p);
   FreeRecord(p, mem::kProjekt);
   for (const auto& [path, onlyTemporary] : files) {

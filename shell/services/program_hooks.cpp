@@ -1,0 +1,29 @@
+#include "shell/services/program_hooks.h"
+
+#include "engine/import/hdpload.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/services/storage_recentfolders.h"
+#include "engine/storage/systembase.h"
+#include "shell/services/periph_cmsync.h"
+#include "shell/services/projfile_document.h"
+
+namespace rx {
+
+bool StartEngine(const std::string& programIni) {
+  ApplyProgramIni(programIni);
+  if (!InitSystemBase()) return false;
+  InstallProjectFileSave();
+  InstallCmSyncShellHook();
+  // An arrangement being loaded opens the wave projects it plays from.
+  projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
+    return LoadWaveProjectFile(path, true);
+  };
+  return true;
+}
+
+void StopEngine(const std::string& programIni) {
+  WriteRecentFolders(programIni);
+  FreeSystemBase();
+}
+
+}  // namespace rx

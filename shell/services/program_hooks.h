@@ -1,0 +1,15 @@
+#pragma once
+// Start-up and shut-down of the engine around the window program: settings
+// read before the first window, the hooks the engine calls back through,
+// and the settings written when the program ends.
+#include <string>
+
+namespace rx {
+
+// Reads the program ini, creates the system base and installs the hooks.
+// False when the system base cannot be made.
+bool StartEngine(const std::string& programIni);
+// Writes what the session changed into the program ini and frees the base.
+void StopEngine(const std::string& programIni);
+
+}  // namespace rx
