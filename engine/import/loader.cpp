@@ -51,6 +51,21 @@ void MarkNotWritable(ProjektInfo* p) {
   }
 }
 
+// Asks whether a damaged hard-disk project is rebuilt from its WAV file:
+// the requester's answer, 0 Repair, 1 Cancel, 2 Ignore.
+int AskRepairDamagedProject(const std::string& projectPath, const std::string& waveName) {
+  char text[2400];
+  std::snprintf(text, sizeof text,
+                "The project \"%s\" is damaged.\nWould you import the WAV file \"%s\" and rebuild "
+                "the project files ?",
+                projectPath.c_str(), waveName.c_str());
+  platform::RequesterRequest req;
+  req.buttons = 3;
+  req.text = text;
+  req.captions = {"&Repair", "Cancel", "&Ignore"};
+  return platform::GetUserBridge().Requester(req);
+}
+
 }  // namespace
 
 bool IsFileWritable(const std::string& path) {
@@ -240,16 +255,7 @@ int CheckAndRepairChannelFiles(const std::string& projectPath, const std::string
     damaged = verdict.opened && !verdict.Sound();
   }
   if (!damaged) return 1;
-  char text[2400];
-  std::snprintf(text, sizeof text,
-                "The project \"%s\" is damaged.\nWould you import the WAV file \"%s\" and rebuild "
-                "the project files ?",
-                projectPath.c_str(), FileOf(wavePath).c_str());
-  platform::RequesterRequest req;
-  req.buttons = 3;
-  req.text = text;
-  req.captions = {"&Repair", "Cancel", "&Ignore"};
-  const int answer = platform::GetUserBridge().Requester(req);
+  const int answer = AskRepairDamagedProject(projectPath, FileOf(wavePath));
   if (answer == 0) {
     if (verdict.sizeTooLarge && !RepairChannelFileSize(wavePath, verdict)) return 0;
     return 1;
@@ -403,16 +409,7 @@ ProjektInfo* CheckAndLoadHDPFile(void* window, std::string path, ProjektInfo* ta
     offered = path;
     ChangeFileExtension(offered, ".wav", true);
   }
-  char text[2400];
-  std::snprintf(text, sizeof text,
-                "The project \"%s\" is damaged.\nWould you import the WAV file \"%s\" and rebuild "
-                "the project files ?",
-                path.c_str(), GetPathFileName(offered).c_str());
-  platform::RequesterRequest req;
-  req.buttons = 3;
-  req.text = text;
-  req.captions = {"&Repair", "Cancel", "&Ignore"};
-  const int answer = platform::GetUserBridge().Requester(req);
+  const int answer = AskRepairDamagedProject(path, GetPathFileName(offered));
   if (answer == 2) return LoadWaveProjectFile(path, true);
   if (answer != 0) return nullptr;  // Cancel, or the question could not be shown
 

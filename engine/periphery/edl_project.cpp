@@ -63,16 +63,6 @@ void AddEnvelopePoints(RubberBand* band, const std::vector<EdlPoint>& points) {
   }
 }
 
-// The sources of the list: the open wave projects the arrangement plays
-// from, in the order of the open-project list.
-std::vector<ProjektInfo*> UsedWaves(const ProjektInfo* arrangement) {
-  std::vector<ProjektInfo*> out;
-  if (SysBase == nullptr) return out;
-  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
-    if (IsProjektUsedByVip(arrangement, w)) out.push_back(w);
-  }
-  return out;
-}
 
 // Lists being read: a list that (through whatever chain) names itself
 // again is not read a second time.
@@ -177,7 +167,7 @@ bool BuildEdlDocument(const ProjektInfo* arrangement, EdlDocument* doc, std::str
   doc->title = arrangement->pi_Name;
   doc->sampleRate = arrangement->pi_Rate;
   doc->length = arrangement->pi_Length;
-  const std::vector<ProjektInfo*> waves = UsedWaves(arrangement);
+  const std::vector<ProjektInfo*> waves = WavesUsedByVip(arrangement);
   for (const ProjektInfo* w : waves) doc->sources.push_back(GetProjektFileName(w));
   bool ok = true;
   ForEachTrack(arrangement, [&](SampleInfo* t, int) {

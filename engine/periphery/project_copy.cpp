@@ -49,14 +49,6 @@ std::string SampleFile(const SampleInfo* s) {
 
 bool IsRamWave(const ProjektInfo* w) { return (w->pi_FileFlags & kStorageMask) == kSiRam; }
 
-std::vector<ProjektInfo*> UsedWaves(const ProjektInfo* arrangement) {
-  std::vector<ProjektInfo*> out;
-  if (SysBase == nullptr) return out;
-  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
-    if (IsProjektUsedByVip(arrangement, w)) out.push_back(w);
-  }
-  return out;
-}
 
 std::string VipPath(const ProjektInfo* arrangement, const std::string& folder) {
   return WithSlash(folder) + arrangement->pi_Name;
@@ -108,7 +100,7 @@ void SetCopyFolderChooser(FolderChooser chooser) {
 int64_t EstimateVipCopySize(const ProjektInfo* arrangement) {
   int64_t bytes = 0;
   if (arrangement == nullptr) return 0;
-  for (const ProjektInfo* w : UsedWaves(arrangement)) {
+  for (const ProjektInfo* w : WavesUsedByVip(arrangement)) {
     for (const SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples); s; s = ListNextAs(s)) {
       const std::string file = SampleFile(s);
       const int64_t size = file.empty() ? -1 : platform::FileSize(file);
@@ -128,7 +120,7 @@ std::string GetCopyTargetFolder(const ProjektInfo* arrangement, const ProjektInf
 int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
   if (arrangement == nullptr || arrangement->pi_Kind != kProjektVirtual) return 0;
   const std::string folder = WithSlash(givenFolder);
-  const std::vector<ProjektInfo*> waves = UsedWaves(arrangement);
+  const std::vector<ProjektInfo*> waves = WavesUsedByVip(arrangement);
 
   // Disk space.
   const int64_t needed = EstimateVipCopySize(arrangement);

@@ -432,6 +432,15 @@ bool ListWaveFileFamily(const std::string& path, std::vector<WaveFamilyFile>* fi
   return true;
 }
 
+std::vector<ProjektInfo*> WavesUsedByVip(const ProjektInfo* vip) {
+  std::vector<ProjektInfo*> out;
+  if (SysBase == nullptr) return out;
+  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+    if (IsProjektUsedByVip(vip, w)) out.push_back(w);
+  }
+  return out;
+}
+
 int DeleteWaveFiles(const std::string& path, int /*toRecycleBin*/) {
   // Only files the program registered as its own temporary files go: the
   // user's audio files and other projects' files are never touched.

@@ -26,6 +26,9 @@ ProjektInfo* CreateNoisePrintProjekt(ProjektInfo* source, int64_t length, int wh
 std::string NoisePrintSampleFolder();
 int CloseTempProjekt(ProjektInfo* project);
 int IsProjektUsedByVip(const ProjektInfo* vip, const ProjektInfo* wave);
+// The open wave projects an arrangement plays from, in the order of the
+// open-project list.
+std::vector<ProjektInfo*> WavesUsedByVip(const ProjektInfo* vip);
 int IsProjektUsedBySelectedObject(const ProjektInfo* vip, const ProjektInfo* wave);
 void RedrawVipsUsingProjekt(const ProjektInfo* wave, int countChange);
 // One file of a wave project's family, in the order the family is deleted.

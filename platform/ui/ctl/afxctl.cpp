@@ -657,8 +657,7 @@ void CToolTipCtrl::FillInfo(TOOLINFO& ti, CWnd* wnd, UINT_PTR toolId) const {
   }
 }
 
-BOOL CToolTipCtrl::AddTool(CWnd* wnd, const char* text, const RECT* toolRect, UINT_PTR toolId) {
-  if (!wnd) return FALSE;
+TOOLINFO CToolTipCtrl::ToolFor(CWnd* wnd, const RECT* toolRect, UINT_PTR toolId) const {
   TOOLINFO ti;
   if (toolRect && toolId != 0) {
     ti.hwnd = wnd->GetSafeHwnd();
@@ -668,21 +667,19 @@ BOOL CToolTipCtrl::AddTool(CWnd* wnd, const char* text, const RECT* toolRect, UI
     FillInfo(ti, wnd, 0);
     ti.uFlags |= TTF_SUBCLASS;
   }
+  return ti;
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* wnd, const char* text, const RECT* toolRect, UINT_PTR toolId) {
+  if (!wnd) return FALSE;
+  TOOLINFO ti = ToolFor(wnd, toolRect, toolId);
   ti.lpszText = const_cast<char*>(text);
   return SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)) ? TRUE : FALSE;
 }
 
 BOOL CToolTipCtrl::AddTool(CWnd* wnd, UINT textId, const RECT* toolRect, UINT_PTR toolId) {
   if (!wnd) return FALSE;
-  TOOLINFO ti;
-  if (toolRect && toolId != 0) {
-    ti.hwnd = wnd->GetSafeHwnd();
-    ti.uId = toolId;
-    ti.rect = *toolRect;
-  } else {
-    FillInfo(ti, wnd, 0);
-    ti.uFlags |= TTF_SUBCLASS;
-  }
+  TOOLINFO ti = ToolFor(wnd, toolRect, toolId);
   ti.hinst = nullptr;  // the string is looked up through the module stack
   ti.lpszText = reinterpret_cast<char*>(static_cast<uintptr_t>(textId & 0xFFFF));
   return SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)) ? TRUE : FALSE;

@@ -342,4 +342,7 @@ class CToolTipCtrl : public CWnd {
 
  private:
   void FillInfo(TOOLINFO& ti, CWnd* wnd, UINT_PTR toolId) const;
+  // A tool over a rectangle of the window when both are given, else the
+  // whole window, which the tooltip then watches itself.
+  TOOLINFO ToolFor(CWnd* wnd, const RECT* toolRect, UINT_PTR toolId) const;
 };
