@@ -1000,7 +1000,7 @@ constexpr double kTwo31 = 2147483648.0;
 
 const int32_t* CAudioEffect::SaveParametersToBuffer(int32_t* length) {
   int32_t extraLength = 0;
-  const void* extra = GetExtraData(&extraLength);
+  const void* extra = GetExtraData(&extraLength, 0);
   if (!extra || extraLength < 0) extraLength = 0;
   const int n = static_cast<int>(params_.size());
   int64_t total = 2LL * n + 5;

@@ -331,11 +331,22 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   virtual bool NeedsEngineRebuild(uint32_t /*bits*/, uint32_t /*flags*/) { return false; }
   virtual const int32_t* SaveParametersToBuffer(int32_t* length);
   virtual int LoadParametersFromBuffer(const int32_t* words, int32_t availableWords = -1);
+  // Extra data: blocks of bytes an effect keeps beside its parameters. The
+  // one-argument form is block 0 and is all most effects need; an effect
+  // with several blocks overrides the indexed form, which answers block
+  // `index` and nothing (length 0) past the last block. Callers always use
+  // the indexed form.
   virtual const void* GetExtraData(int32_t* length) {
     if (length) *length = 0;
     return nullptr;
   }
-  virtual int SetExtraData(const void* data, int32_t /*length*/, int /*ignored*/ = 0) {
+  virtual const void* GetExtraData(int32_t* length, int index) {
+    if (index == 0) return GetExtraData(length);
+    if (length) *length = 0;
+    return nullptr;
+  }
+  // `index` is the block the data belongs to (0 for a one-block effect).
+  virtual int SetExtraData(const void* data, int32_t /*length*/, int /*index*/ = 0) {
     return data ? 0 : afx::kBadArgument;
   }
   virtual int OnIniTransfer(int /*saving*/) { return 1; }

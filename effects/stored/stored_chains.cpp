@@ -23,6 +23,8 @@ constexpr int32_t kOldListVersionA = 17371136;
 constexpr int32_t kOldListVersionB = 51974144;
 constexpr int32_t kCapabilityVersion = 118883585;
 constexpr int32_t kSpectralVersion = 192008903;
+// An effect that answers every index would otherwise never end its record.
+constexpr int kMaxExtraDataBlocks = 4096;
 
 bool IsChain(CAudioEffect* e) {
   const int c = e->GetEffectClass();
@@ -244,10 +246,11 @@ bool WriteStoredData(RiffWriter* writer, CAudioEffect* e, bool storeSecond) {
   for (CAudioParameterBuffer* b = e->BeginBufferIteration(); b; b = e->NextBuffer())
     ok = e->WriteBufferParameter(writer, b, storeSecond) && ok;
   e->EndBufferIteration();
-  for (int index = 0;; ++index) {
+  // Every extra-data block, in block order; the first empty one ends them.
+  for (int index = 0; index < kMaxExtraDataBlocks; ++index) {
     int32_t length = 0;
-    const void* data = e->GetExtraData(&length);
-    if (!data || length <= 0 || index > 0) break;  // one extra-data block per effect in this framework
+    const void* data = e->GetExtraData(&length, index);
+    if (!data || length <= 0) break;
     ok = e->WriteUserData(writer, data, length, index, 0) && ok;
   }
   return ok;

@@ -5,8 +5,10 @@
 #include "effects/stored/stored_chains.h"
 #include "effects/tests/test_effects.h"
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace rx::effects;
 using rx::projectfile::GetU32;
@@ -229,3 +231,104 @@ TEST_F(StoredChains, EffectWrittenAndReadThroughItsSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// An effect whose extra data comes in several blocks (the indexed form).
+class BlocksEffect : public CountingEffect {
+ public:
+  BlocksEffect() { SetId(kId); }
+  static constexpr AudioEffectId kId = 27;
+  const void* GetExtraData(int32_t* length, int index) override {
+    const bool have = index >= 0 && index < static_cast<int>(blocks.size()) && !blocks[index].empty();
+    *length = have ? static_cast<int32_t>(blocks[index].size()) : 0;
+    return have ? blocks[index].data() : nullptr;
+  }
+  int SetExtraData(const void* data, int32_t length, int index) override {
+    if (!data || index < 0 || index > 16) return afx::kBadArgument;
+    if (static_cast<int>(blocks.size()) <= index) blocks.resize(static_cast<size_t>(index) + 1);
+    blocks[index].assign(static_cast<const char*>(data), static_cast<size_t>(length));
+    return 0;
+  }
+  std::vector<std::string> blocks;
+};
+
+CAudioEffect* MakeBlocks(AudioEffectId, const TAFXStreamInfo*) { return new BlocksEffect(); }
+
+// The "FXUH" words (id, size, kind) of every "FXUL" list in a record, in order.
+std::vector<std::array<uint32_t, 3>> UserDataHeaders(const std::string& bytes) {
+  std::vector<std::array<uint32_t, 3>> out;
+  for (size_t at = bytes.find("FXUH"); at != std::string::npos; at = bytes.find("FXUH", at + 4)) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + at + 8;
+    out.push_back({GetU32(p), GetU32(p + 4), GetU32(p + 8)});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(StoredChains, EveryExtraDataBlockRoundTrips) {
+  RegisterAudioEffectConstructor(BlocksEffect::kId, MakeBlocks);
+  BlocksEffect in;
+  in.blocks = {"first block", "second"};
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  in.AddReference();
+  chain->AppendEffect(&in);
+  CAudioEffect* chains[1] = {chain};
+  RiffWriter w;
+  ASSERT_TRUE(WriteEffectChainsRiff(&w, chains, 1, false));
+  const std::string bytes = w.Bytes();
+  // Both blocks, in block order, with their index as id and kind 0.
+  const auto headers = UserDataHeaders(bytes);
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(headers[0], (std::array<uint32_t, 3>{0, 11, 0}));
+  EXPECT_EQ(headers[1], (std::array<uint32_t, 3>{1, 6, 0}));
+
+  CAudioEffect* out[1] = {};
+  ASSERT_TRUE(ReadEffectChainsRiff(Parse(bytes), out, 1, nullptr));
+  auto* c = dynamic_cast<CAudioEffChain*>(out[0]);
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->GetMemberCount(), 1);
+  auto* back = dynamic_cast<BlocksEffect*>(c->MemberAt(0));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->blocks, in.blocks);
+
+  // Saved again, the same bytes.
+  RiffWriter again;
+  ASSERT_TRUE(WriteEffectChainsRiff(&again, out, 1, false));
+  EXPECT_EQ(again.Bytes(), bytes);
+
+  // An empty block ends the blocks: what follows it is not stored.
+  in.blocks = {"one", "", "three"};
+  RiffWriter gap;
+  ASSERT_TRUE(WriteEffectChainsRiff(&gap, chains, 1, false));
+  EXPECT_EQ(UserDataHeaders(gap.Bytes()).size(), 1u);
+
+  // The compact parameter buffer keeps block 0 only, as before.
+  in.blocks = {"zero", "one"};
+  int32_t words = 0;
+  const int32_t* saved = in.SaveParametersToBuffer(&words);
+  ASSERT_NE(saved, nullptr);
+  BlocksEffect loaded;
+  EXPECT_EQ(loaded.LoadParametersFromBuffer(saved, words), 0);
+  ASSERT_EQ(loaded.blocks.size(), 1u);
+  EXPECT_EQ(loaded.blocks[0], "zero");
+
+  out[0]->Release();
+  chain->Release();
+  RegisterAudioEffectConstructor(BlocksEffect::kId, nullptr);
+}
+
+TEST_F(StoredChains, OneBlockEffectStoresOnlyBlockZero) {
+  // An effect that answers the one-argument form gives the same block for
+  // any call; it must still be stored once.
+  RegisterAudioEffectConstructor(SlottedEffect::kId, MakeSlotted);
+  SlottedEffect in;
+  in.extra = "only";
+  RiffWriter w;
+  ASSERT_TRUE(in.WriteRiff(&w, false));
+  const auto headers = UserDataHeaders(w.Bytes());
+  ASSERT_EQ(headers.size(), 2u);  // the buffer, then extra block 0
+  EXPECT_EQ(headers[1], (std::array<uint32_t, 3>{0, 4, 0}));
+  RegisterAudioEffectConstructor(SlottedEffect::kId, nullptr);
+}

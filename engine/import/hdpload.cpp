@@ -6,12 +6,16 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
 #include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
+#include "engine/import/viewmemory.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/services/import_wavemarkers.h"
 #include "engine/storage/filenames.h"
@@ -68,6 +72,30 @@ bool ReadRamTracks(ProjektInfo* p, std::string_view data, uint32_t key) {
     offset += bytes;
   }
   return true;
+}
+
+// The markers of a sample file used in place are saved into its project
+// file as well; read from both, each would come twice and once more with
+// every save. A marker equal to one before it in its list is dropped.
+void DropRepeatedMarkers(ProjektInfo* p) {
+  for (int list = 0; list < 2; ++list) {
+    MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]);
+    while (m != nullptr) {
+      MarkerListEntry* next = ListNextAs(m);
+      for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); e != m;
+           e = ListNextAs(e)) {
+        const char* a = e->ml_Name != nullptr ? e->ml_Name : "";
+        const char* b = m->ml_Name != nullptr ? m->ml_Name : "";
+        if (e->ml_Kind == m->ml_Kind && e->ml_Position == m->ml_Position &&
+            e->ml_TypeBits == m->ml_TypeBits && std::strcmp(a, b) == 0) {
+          ListRemove(&m->node, &p->pi_MarkerCount[list], kListIndexLists);
+          FreeMarkerListEntry(m);
+          break;
+        }
+      }
+      m = next;
+    }
+  }
 }
 
 }  // namespace
@@ -166,6 +194,14 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   GlobalNewProjekt = nullptr;
   GlobalNewProjektResult = nullptr;
   if (p == nullptr) return nullptr;
+  p->pi_Displays = 1;
+  // The project-level parts of the file (project info, ranges, markers,
+  // views) come before anything kept beside the record by its creation
+  // time, which the project info restores.
+  if (hd) ReadWaveMarkerChunks(p, sampleFile);
+  projectfile::ApplyWaveProjectDocument(p, r.doc, false);
+  ApplyStoredViews(p, r.doc.views);
+  if (hd) DropRepeatedMarkers(p);
   if (ram) {
     std::string_view data, imrk;
     uint32_t key = 0;
@@ -183,11 +219,9 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
     }
     SetProjektScrambleKey(p, key);
     BuildAllPeaks(p, 0, p->pi_Length);
-  } else {
-    ReadWaveMarkerChunks(p, sampleFile);
-    if (req.openOptions & 0x1) MarkNotWritable(p);
+  } else if (req.openOptions & 0x1) {
+    MarkNotWritable(p);
   }
-  p->pi_Displays = 1;
   p->pi_HasFile = 1;
   p->pi_ChangeCount = 0;
   return p;

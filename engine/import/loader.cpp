@@ -15,10 +15,18 @@
 #include "engine/import/scramblekey.h"
 #include "engine/import/largewave.h"
 #include "engine/import/rawimport.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/pagecache.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/project/tempprojects.h"
+#include "engine/project/overview.h"
+#include "engine/import/sampledata.h"
+#include "engine/import/oldwave.h"
 #include "engine/import/wavechunks.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/storage/samples.h"
 #include "platform/base/files.h"
 #include "engine/services/import_wavemarkers.h"
@@ -66,6 +74,146 @@ int AskRepairDamagedProject(const std::string& projectPath, const std::string& w
   return platform::GetUserBridge().Requester(req);
 }
 
+// The samples of an old hard-disk project: the ".wav" beside its project
+// file, in the case it has there.
+std::string OldHdSampleFile(const std::string& projectPath) {
+  for (const char* ext : {".wav", ".WAV"}) {
+    std::string wave = projectPath;
+    ChangeFileExtension(wave, ext, true);
+    if (platform::FileExists(wave)) return wave;
+  }
+  return {};
+}
+
+// "Open": the old project file gets the letter O as the last character of
+// its name, so that the next save writes the new format under its name. A
+// file already there under that name is never replaced.
+bool SetOldProjectFileAside(const std::string& path) {
+  if (path.empty()) return false;
+  std::string aside = path;
+  aside.back() = aside.back() == 'O' ? 'o' : 'O';
+  if (platform::FileExists(aside)) return false;
+  return std::rename(path.c_str(), aside.c_str()) == 0;
+}
+
+// Modes 1 (old RAM project) and 2 (old hard-disk project) of
+// ImportFileAsProjekt. The handle is the old project file behind its header.
+ProjektInfo* ImportOldWaveProject(MmioHandle h, uint32_t mode, const std::string& path,
+                                  ProjektInfoRecord* info) {
+  const ImportFileInfo fi = GetImportFileInfo();
+  const bool ram = mode == kImportOldRam;
+  const int32_t width = GetBitWidth(fi.bits);
+  if (h == nullptr || width == 0 || fi.channels < 1 || fi.channels > 2 || fi.dataLength < 0 ||
+      fi.rate <= 0) {
+    ShowMessageId(21270, 0);
+    return nullptr;
+  }
+  const std::string wave = ram ? std::string() : OldHdSampleFile(path);
+  const int64_t dataBytes = ram ? int64_t{fi.dataLength} * width * fi.channels : 0;
+  NewProjectRequest req;
+  req.kind = kProjektWave;
+  req.bits = fi.bits;
+  req.rate = fi.rate;
+  req.length = fi.dataLength;
+  req.channels = fi.channels;
+  req.tempo = 120.0;
+  req.ticksPerQuarter = 384;
+  req.show = 0;
+  req.flags = (static_cast<uint32_t>(fi.sampleFlags) & 0xE0u) |
+              (ram ? kSiRam : kSiDisk | kSiOpenExisting);
+  req.sourceFile = ram ? path : wave;
+  req.folder = FolderOf(ram ? path : (wave.empty() ? path : wave));
+  req.name = FileOf(ram ? path : (wave.empty() ? path : wave));
+  if (info != nullptr) {
+    info->kind = kProjektWave;
+    info->length = req.length;
+    info->mode = fi.channels;
+    info->bytesPerSample = width;
+    info->fileFlags = static_cast<uint32_t>(fi.sampleFlags);
+    info->flags = 0;
+    if (!ram) {
+      info->folder = req.folder;
+      info->name = req.name;
+    }
+    projectfile::ProjectFileDocument tables;
+    if (MySeek(h, kOldWaveHeaderBytes + dataBytes, 1) == kOldWaveHeaderBytes + dataBytes &&
+        ReadOldWaveTables(h, &tables)) {
+      info->rangeCount += static_cast<int32_t>(tables.ranges.size());
+      info->markerCount += static_cast<int32_t>(tables.markers[0].size());
+    }
+    if (!ram && !(IsFileWritable(path) && !wave.empty() && IsFileWritable(wave))) {
+      info->flags |= kPiNoWrite;
+    }
+    return nullptr;
+  }
+  if (!ram && wave.empty()) {
+    const std::string text = "The sample file of the project \"" + path + "\" cannot be found.";
+    ShowMessageText(text.c_str(), 0);
+    return nullptr;
+  }
+  const bool writable = ram || (IsFileWritable(path) && IsFileWritable(wave));
+  if (!writable) req.openOptions |= 0x1;
+  ProcessRunFlag.store(1);
+  ProjektInfo* p = SendNewProjectCommand(&req);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (p == nullptr) return nullptr;
+  p->pi_Displays = 1;
+  p->pi_Rate = fi.rate;
+  MySeek(h, kOldWaveHeaderBytes, 1);
+  if (ram) {
+    FreeAllPagesForProjekt(p);
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+      if (ReadRawSampleData(p, s, h, path, 0) != 1 || ProcessRunFlag.load() == 0) {
+        const std::string text = "The sample data of the project \"" + path + "\" is incomplete.";
+        ShowMessageText(text.c_str(), 0);
+        CloseProjekt(p, 0);
+        return nullptr;
+      }
+    }
+  } else {
+    ReadWaveMarkerChunks(p, wave);
+  }
+  projectfile::ProjectFileDocument tables;
+  if (!ReadOldWaveTables(h, &tables)) {
+    // What the tables held is lost, the samples are not: the project opens
+    // without them and the user is told.
+    const std::string text = "The ranges, markers and settings of the project \"" + path +
+                             "\" could not be read.";
+    ShowMessageText(text.c_str(), 0);
+  } else {
+    projectfile::ApplyWaveProjectDocument(p, tables, false);
+  }
+  if (!writable) MarkNotWritable(p);
+  if (ram) BuildAllPeaks(p, 0, p->pi_Length);
+  p->pi_HasFile = 1;
+  p->pi_ChangeCount = 0;
+  if (!ram && writable) {
+    char text[1400];
+    std::snprintf(text, sizeof text, "The file\n%s\n is with an older version of", path.c_str());
+    platform::RequesterRequest q;
+    q.buttons = 3;
+    q.text = text;
+    q.captions = {"Open", "Cancel", "Open with write protection"};
+    const int answer = platform::GetUserBridge().Requester(q);
+    if (answer == 0) {
+      if (!SetOldProjectFileAside(path)) {
+        const std::string t = "The old project file \"" + path +
+                              "\" could not be renamed. The project is opened with write protection.";
+        ShowMessageText(t.c_str(), 0);
+        MarkNotWritable(p);
+      }
+    } else if (answer == 2) {
+      MarkNotWritable(p);
+    } else {
+      MarkNotWritable(p);
+      CloseProjekt(p, 0);
+      return nullptr;
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
 bool IsFileWritable(const std::string& path) {
@@ -91,8 +239,13 @@ ProjektInfo* ImportFileAsProjekt(void* window, MmioHandle* handle, ProjektInfo* 
     return OpenAudioFile(window, path, 0, 0, kOpenCheck | kOpenAskName |
                                                  (window != nullptr ? kOpenShow : 0));
   }
+  if (mode == kImportOldRam || mode == kImportOldHd) {
+    ProjektInfo* p = ImportOldWaveProject(handle != nullptr ? *handle : nullptr, mode, path, info);
+    closeHandle();
+    return p;
+  }
   if (mode != kImportWaveInPlace) {
-    // Old project files and reader files need loaders this build lacks.
+    // Reader files need decoders this build lacks.
     ShowMessageId(21270, 0);
     closeHandle();
     return nullptr;
@@ -157,9 +310,17 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
     // A hard-disk project made from this file before is opened in its place.
     std::string project = path;
     SetExtensionHDP(project, true);
-    if (project != path && platform::FileExists(project)) {
-      MmioHandle ph = MyOpen(project, kMmioRead, false);
-      if (ph != nullptr && CheckFile(&ph, project, true, false, 0) == kFtHdProject) {
+    MmioHandle ph = project != path ? MyOpen(project, kMmioRead, false) : nullptr;
+    if (ph == nullptr) {
+      // A file in a read-only place keeps its project in the program's
+      // folder for such projects.
+      std::string mirrored = project;
+      MakeMirrorPath(mirrored);
+      if (mirrored != path) ph = MyOpen(mirrored, kMmioRead, false);
+      if (ph != nullptr) project = mirrored;
+    }
+    if (ph != nullptr) {
+      if (CheckFile(&ph, project, true, false, 0) == kFtHdProject) {
         if (h != nullptr) MyClose(h);
         h = ph;
         ph = nullptr;
@@ -177,6 +338,12 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
       ImportCustomWaveChunks(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
       if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
     }
+  } else if (type == kFtOldHdProject && kind == 2) {
+    p = ImportFileAsProjekt(window, &h, target, kImportOldHd, path, info);
+    if (p != nullptr) ImportCustomWaveChunks(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
+    ChangeFileExtension(path, ".wav", true);
+  } else if (type == kFtOldRamProject && kind == 1) {
+    p = ImportFileAsProjekt(window, &h, target, kImportOldRam, path, info);
   } else if (type == kFtRaw && kind == 32) {
     ImportFileInfo& fi = GetImportFileInfo();
     fi = ImportFileInfo{kFtRaw, 16, 2, 1, 0, 44100, 0};

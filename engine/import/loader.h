@@ -31,9 +31,14 @@ struct ProjektInfoRecord {
   int32_t bytesPerSample = 0;
   uint32_t fileFlags = 0;
   uint32_t flags = 0;
+  int32_t rangeCount = 0;   // ranges and markers in an old project file's tables
+  int32_t markerCount = 0;
   std::string folder, name;
 };
 
+// Modes 1 and 2 take the handle of the old project file, positioned behind
+// its header; for mode 2 `path` is that project file (its samples are in the
+// ".wav" beside it).
 ProjektInfo* ImportFileAsProjekt(void* window, MmioHandle* handle, ProjektInfo* target,
                                  uint32_t mode, const std::string& path, ProjektInfoRecord* info);
 // kind: 1 RAM project wanted, 2 hard-disk project, 32 an audio file used as

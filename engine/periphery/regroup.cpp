@@ -12,9 +12,14 @@
 #include "engine/periphery/folders.h"
 #include "engine/periphery/rename.h"
 #include "engine/project/objects.h"
+#include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/services/import_stereo.h"
+#include "engine/services/import_waveundo.h"
+#include "engine/services/periph_tracks.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
@@ -372,13 +377,14 @@ ProjektInfo* SplitStereoProjekt(ProjektInfo* wave) {
 
 int JoinProjekts(ProjektInfo* d, ProjektInfo* t, bool ask) {
   if (d == nullptr || t == nullptr) return 0;
+  int answer = 0;
   if (ask) {
     platform::RequesterRequest q;
     q.buttons = 3;
     q.text = std::string("Shall the project '") + t->pi_Name + "' \nbe connected with \nProject '" + d->pi_Name + "'?";
     q.captions = {"Connect", "Cancel", "Convert to Stereo"};
-    const int answer = platform::GetUserBridge().Requester(q);
-    if (answer != 0) return 0;  // converting to stereo is the mixing side's
+    answer = platform::GetUserBridge().Requester(q);
+    if (answer != 0 && answer != 2) return 0;
   }
   if (d == t) return Refuse("A project may not be associated with itself!"), 0;
   if (d->pi_Kind != t->pi_Kind) return Refuse("A Wave project may not be\nassociated with a virtual project!"), 0;
@@ -394,6 +400,12 @@ int JoinProjekts(ProjektInfo* d, ProjektInfo* t, bool ask) {
   if ((dFirst->si_Flags | tFirst->si_Flags) & kSiStereo) return Refuse("cannot connect Stereo Projects!"), 0;
   if (dFirst->si_Bits != tFirst->si_Bits) {
     return Refuse("Only projects with the same Bit resolution may be associated!"), 0;
+  }
+  if (answer == 2) {
+    // Both sources stay as they are; the stereo project is a new one.
+    const JoinSpan span = ComputeJoinSpan(t, d);
+    if (span.length <= 0) return Refuse("The projects hold no data to join!"), 0;
+    return JoinMonoProjekts(t, d, span.targetStart, span.droppedStart, span.length) != nullptr ? 1 : 0;
   }
   if (FindVipUsingWave(d) != nullptr || FindVipUsingWave(t) != nullptr) {
     ShowTrackCountLockedMessage();
@@ -436,5 +448,119 @@ int JoinProjekts(ProjektInfo* d, ProjektInfo* t, bool ask) {
   if (diskDropped) (void)platform::DeleteFile(oldHeader);
   return 1;
 }
+
+JoinSpan ComputeJoinSpan(const ProjektInfo* t, const ProjektInfo* d) {
+  JoinSpan span;
+  if (t == nullptr || d == nullptr) return span;
+  auto rangeOf = [](const ProjektInfo* p, int64_t* start, int64_t* length) {
+    const int64_t a = std::clamp<int64_t>(std::min(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right), 0, p->pi_Length);
+    const int64_t b = std::clamp<int64_t>(std::max(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right), 0, p->pi_Length);
+    *start = b > a ? a : 0;
+    *length = b - a;
+  };
+  int64_t tLen = 0, dLen = 0;
+  rangeOf(t, &span.targetStart, &tLen);
+  rangeOf(d, &span.droppedStart, &dLen);
+  span.length = std::max(tLen, dLen);
+  if (span.length == 0) span.length = std::max(t->pi_Length, d->pi_Length);
+  // The span cannot reach behind either project's data: the merge reads
+  // whole frames from both, so a longer span is cut to what both hold.
+  span.length = std::min({span.length, t->pi_Length - span.targetStart, d->pi_Length - span.droppedStart});
+  return span;
+}
+
+namespace {
+
+bool IsProgramWave(const SampleInfo* s) {
+  return s != nullptr && (s->si_Flags & kSiDisk) && (s->si_Flags & kSiWaveFile) && !(s->si_Flags & kSiReader) &&
+         s->si_Extension != nullptr;
+}
+
+// The first track's files follow the track-file rule for the project's
+// present track count. A refused rename leaves the old names in use.
+void RenameFirstTrackFiles(ProjektInfo* p) {
+  SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  if (!IsProgramWave(first)) return;
+  std::vector<TrackFile> files;
+  AddTrackFiles(p, first, p->pi_Folder, Title(p->pi_Name), 0, p->pi_Mode, &files);
+  MoveTrackFiles(p, files, {}, false);
+}
+
+bool CheckRegroup(ProjektInfo* p) {
+  if (p == nullptr || p->pi_Kind != kProjektWave) return false;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  return first != nullptr && !(first->si_Flags & kSiStereo);
+}
+
+}  // namespace
+
+int MergeToMono(ProjektInfo* p) {
+  if (!CheckRegroup(p) || p->pi_Mode != 2) return 0;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  SampleInfo* second = ListNextAs(first);
+  if (second == nullptr || (second->si_Flags & kSiStereo)) return 0;
+  ProcessRunFlag.store(1);
+  if (!MixSecondTrackIntoFirst(second, first, 0, p->pi_Length)) {
+    Refuse("The tracks cannot be mixed!");
+    return 0;
+  }
+  WriteAllPagesForProjekt(p);
+  const std::string file = SampleFile(second), peak = SampleFile(second->si_Peak);
+  DeleteOneSample(p, second, 1, 0);
+  if (!file.empty()) DeleteCreatedFile(file, false);
+  if (!peak.empty()) DeleteCreatedFile(peak, false);
+  RenameFirstTrackFiles(p);
+  WriteAllPagesForProjekt(p);  // the overview is built from the files
+  BuildAllPeaks(p, 0, p->pi_Length);
+  ShowAllTracks(p);
+  p->pi_ChangeCount += 1;
+  return 1;
+}
+
+int MonoToStereo(ProjektInfo* p) {
+  if (!CheckRegroup(p) || p->pi_Mode != 1) return 0;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  // The new track is named for a two-track project.
+  p->pi_Mode = 2;
+  SampleInfo* second = CreateSampleLike(p, first, 1);
+  p->pi_Mode = 1;
+  if (second == nullptr) {
+    Refuse("Not enough memory!");
+    return 0;
+  }
+  ProcessRunFlag.store(1);
+  if (CopySampleData(p, second, first) == 0) {
+    const std::string file = SampleFile(second), peak = SampleFile(second->si_Peak);
+    DeleteOneSample(nullptr, second, 1, 0);
+    if (!file.empty()) DeleteCreatedFile(file, false);
+    if (!peak.empty()) DeleteCreatedFile(peak, false);
+    return 0;
+  }
+  ListAddTail(&p->pi_Samples, &second->node, &p->pi_Mode, kListIndexLists);
+  RenameFirstTrackFiles(p);
+  WriteAllPagesForProjekt(p);  // the overview is built from the files
+  BuildAllPeaks(p, 0, p->pi_Length);
+  ShowAllTracks(p);
+  p->pi_ChangeCount += 1;
+  return 1;
+}
+
+namespace {
+
+int RegroupCommand(ProjektInfo* p, int tracks, int (*operation)(ProjektInfo*)) {
+  if (p == nullptr || p->pi_Kind != kProjektWave) return 0;
+  if (FindVipUsingWave(p) != nullptr) {
+    ShowTrackCountLockedMessage();
+    return 0;
+  }
+  if (p->pi_Mode != tracks) return 0;
+  if (CreateUndoProjektForRange(p, 0, p->pi_Length, 0) == 0) return 0;
+  return operation(p);
+}
+
+}  // namespace
+
+int MergeToMonoCommand(ProjektInfo* p) { return RegroupCommand(p, 2, MergeToMono); }
+int MonoToStereoCommand(ProjektInfo* p) { return RegroupCommand(p, 1, MonoToStereo); }
 
 }  // namespace rx::periphery

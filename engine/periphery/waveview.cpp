@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/core/locks.h"
 #include "engine/import/loader.h"
 #include "engine/project/objects.h"
+#include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/periph_mixdown.h"
+#include "engine/services/periph_tracks.h"
+#include "engine/services/periph_wavemarkers.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
@@ -148,6 +152,36 @@ bool FormatOf(const ProjektInfo* wave, MixdownFormat* f) {
 ProjektInfo* OpenRendered(const std::string& path) {
   std::string p = path;
   return LoadHDProjekt(p, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+}
+
+// Moves every object from `position` on back by `length`, splitting the one
+// across it, and keeps the track sorted by start. `except` stays put.
+void MakeRoomAt(SampleInfo* track, int64_t position, int64_t length, PlayListEntry* except) {
+  std::vector<PlayListEntry*> crossing;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+    if (o->ple_Kind == kEntryObject && o != except && o->ple_StartZeit < position && o->ple_EndZeit > position) {
+      crossing.push_back(o);
+    }
+  }
+  for (PlayListEntry* o : crossing) SplitObjectAt(track, o, position, 0);
+  std::vector<PlayListEntry*> all;
+  bool plain = true;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+    if (o->ple_Kind != kEntryObject) {
+      plain = false;
+      continue;
+    }
+    all.push_back(o);
+    if (o != except && o->ple_StartZeit >= position) {
+      o->ple_StartZeit += length;
+      o->ple_EndZeit += length;
+    }
+  }
+  if (!plain) return;  // other entries keep their places; only objects are sorted
+  std::stable_sort(all.begin(), all.end(),
+                   [](const PlayListEntry* a, const PlayListEntry* b) { return a->ple_StartZeit < b->ple_StartZeit; });
+  for (PlayListEntry* o : all) ListRemove(&o->node, &track->si_ObjectCount, kListIndexLists);
+  for (PlayListEntry* o : all) ListAddTail(&track->si_Objects, &o->node, &track->si_ObjectCount, kListIndexLists);
 }
 
 }  // namespace
@@ -399,6 +433,22 @@ void WriteBackViewMetadata(ProjektInfo* view) {
   std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
   wave->pi_RangeInfo = view->pi_RangeInfo;
   if (auto& save = GetShellHooks().quickSaveHdProjekt) save(wave);
+  // The WAVE file itself also carries the markers, so that other programs
+  // see them. Only a RIFF "WAVE" file that still holds exactly the data the
+  // project has open is touched (anything else is left alone); its audio
+  // data stays as it is.
+  SampleInfo* track = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  if (wave->pi_Mode != 1 || track == nullptr || !(track->si_Flags & kSiDisk) || (track->si_Flags & kSiReader) ||
+      track->si_Extension == nullptr || track->si_Extension->sfi_Name[0] == 0 ||
+      track->si_Extension->sfi_Reader != nullptr) {
+    return;
+  }
+  const std::string file = track->si_Extension->sfi_Name;
+  const int64_t width = track->si_FileWidth > 0 ? track->si_FileWidth : track->si_Width;
+  const WaveMarkerWrite written = WriteWaveMarkerChunksToFile(wave, file, width * track->si_Size);
+  if (written == WaveMarkerWrite::kIoError) {
+    ShowMessageText(("The markers cannot be written into the file\n" + file).c_str(), 0x30);
+  }
 }
 
 int StoreViewVip(ProjektInfo* view) {
@@ -554,6 +604,77 @@ int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out
   source->pi_RangeInfo.ri_Right = sourceEnd;
   if (out != nullptr) *out = RenderedRange{source, sourceStart, sourceEnd, object};
   return 1;
+}
+
+PlayListEntry* InsertSilenceInView(ProjektInfo* view, int64_t position, int64_t length, bool keepObjects,
+                                   int generatorCode) {
+  ProjektInfo* wave = GetLinkedWaveProjekt(view);
+  if (wave == nullptr || position < 0 || length <= 0) return nullptr;
+  if (generatorCode != 0) {
+    ShowMessageText("Only silence can be inserted here!", 0x30);
+    return nullptr;
+  }
+  const SampleInfo* model = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  if (model == nullptr) return nullptr;
+  const std::string path = RenderFileName(wave, 0);
+  ProjektInfo* render = FindOpenByFile(path);
+  int64_t at = 0;  // where the silence begins in the render project
+  if (render != nullptr) {
+    SampleInfo* track = ListFirstAs<SampleInfo>(&render->pi_Samples);
+    if (track == nullptr) return nullptr;
+    at = render->pi_Length;
+    const int64_t values = (at + length) * std::max(1, track->si_Channels);
+    if (SetSampleSize(track, values, 1, 0) == 0) {
+      ShowMessageText("Not enough memory!", 0x30);
+      return nullptr;
+    }
+    render->pi_Length = at + length;
+  } else {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = length;
+    r.bits = model->si_Bits;
+    r.rate = wave->pi_Rate;
+    r.channels = 1;
+    r.flags = kSiDisk | kSiWaveFile | (model->si_Flags & kSiStereo);
+    r.folder = wave->pi_Folder;
+    std::string name;
+    SplitPathFolderAndFile(path, &r.folder, &name);
+    r.name = name;
+    r.show = 0;
+    render = SendNewProjectCommand(&r);
+    GlobalNewProjekt = nullptr;
+    GlobalNewProjektResult = nullptr;
+    if (render == nullptr) {
+      ShowMessageText("cannot open new project!", 0x30);
+      return nullptr;
+    }
+    RegisterCreatedFile(path, true);
+  }
+  SampleInfo* renderTrack = ListFirstAs<SampleInfo>(&render->pi_Samples);
+  if (renderTrack == nullptr || !FillSampleRange(renderTrack, at, length, 0)) {
+    ShowMessageText(("The file\n" + path + "\ncannot be written!").c_str(), 0x10);
+    return nullptr;
+  }
+  WriteAllPagesForProjekt(render);
+  BuildAllPeaks(render, at, length);
+
+  render->pi_CurrentRangeEntry = nullptr;
+  render->pi_RangeInfo.ri_Left = at;
+  render->pi_RangeInfo.ri_Right = at + length;
+  SetActiveProject(render);
+  PlayListEntry* object = InsertNewObject(view, position, 0, 0, 0, 0, "", 0, nullptr, kFadeNoRatios, 0);
+  if (object == nullptr) return nullptr;
+  SetObjectName(object, "");
+  if (!keepObjects) {
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&view->pi_Samples); t; t = ListNextAs(t)) {
+      MakeRoomAt(t, position, length, object);
+    }
+    view->pi_Length += length;
+  }
+  view->pi_Length = std::max(view->pi_Length, position + length);
+  view->pi_ChangeCount += 1;
+  return object;
 }
 
 }  // namespace rx::periphery

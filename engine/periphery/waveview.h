@@ -73,4 +73,15 @@ struct RenderedRange {
 // range is ready.
 int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out, int64_t start, int64_t end);
 
+// Inserts `length` frames of silence into the view at `position`: the
+// silence is appended to render project 0 of the view's wave project (made
+// when it is not open) and placed as an object at `position`. Unless
+// keepObjects is set, the objects from `position` on move back by `length`
+// (an object across `position` is split first), so nothing is covered.
+// The render project is left active with the silence marked. The new
+// object, or null (the view unchanged) when it could not be made. Only
+// silence (generator code 0) is generated.
+PlayListEntry* InsertSilenceInView(ProjektInfo* view, int64_t position, int64_t length, bool keepObjects,
+                                   int generatorCode);
+
 }  // namespace rx::periphery

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/effect_factory.h"
@@ -17,11 +19,15 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/import/exporter.h"
+#include "engine/import/sampledata.h"
+#include "engine/import/scramblekey.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/progress.h"
 #include "engine/services/project_engine.h"
 #include "io/services/project_io.h"
 #include "engine/storage/systembase.h"
@@ -1103,11 +1109,123 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
   return true;
 }
 
+namespace {
+
+// One of the seven filler words of "imrk": three draws of 15 bits each.
+uint32_t ImrkFiller() {
+  static std::mutex m;
+  static std::mt19937 gen{std::random_device{}()};
+  std::lock_guard<std::mutex> g(m);
+  std::uniform_int_distribution<uint32_t> draw(0, 0x7FFF);
+  const uint32_t r1 = draw(gen), r2 = draw(gen), r3 = draw(gen);
+  return (r1 << 18) + r2 * 256 + r3;
+}
+
+std::string WholeChunk(const char* id, const void* data, size_t size) {
+  RiffWriter w;
+  w.Chunk(id, data, size);
+  return w.Ok() ? w.Take() : std::string();
+}
+
+// Every track's samples, one after the other, as the sample writer puts
+// them into a file (masked with the project's key when it has one).
+bool StoredSampleData(ProjektInfo* p, std::string* out, std::string* error) {
+  const std::string tmp = platform::TempFileName(platform::TempFolder(), "rap");
+  if (tmp.empty()) {
+    *error = "Error occurred while writing data!";
+    return false;
+  }
+  MmioHandle h = MyOpen(tmp, kMmioCreate | kMmioReadWrite, false);
+  // The sample writer runs while this flag is set; the user's Esc clears it.
+  ProcessRunFlag.store(1);
+  bool ok = h != nullptr;
+  int64_t expected = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s && ok; s = ListNextAs(s)) {
+    expected += SampleDataBytes(s);
+    ok = WriteRawSampleData(p, s, h, tmp, 0) == 1;
+    // The sample writer stops early without failing when the user cancels;
+    // a short "data" chunk would lose the project's samples.
+    ok = ok && MmioLength(h) == expected;
+  }
+  if (ok) {
+    out->resize(static_cast<size_t>(expected));
+    ok = expected == 0 || MmioReadAt(h, out->data(), expected, 0) == expected;
+  }
+  if (h != nullptr) MyClose(h);
+  std::remove(tmp.c_str());
+  if (!ok) *error = "Error occurred while writing data!";
+  return ok;
+}
+
+}  // namespace
+
+bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::string* error) {
+  std::string why;
+  if (!error) error = &why;
+  if (p == nullptr || out == nullptr || p->pi_Kind != kProjektWave || !(p->pi_FileFlags & 0x1)) {
+    *error = "Only RAM wave projects are written as RAM project files.";
+    return false;
+  }
+  SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  if (first == nullptr) {
+    *error = "The project has no tracks.";
+    return false;
+  }
+  FlushProjektPages(p);
+  ProjectFileDocument d;
+  d.kind = ProjectFileKind::kRam;
+  WaveProjectHeader& h = d.waveHeader;
+  h.SetDefaults();
+  int32_t channels = 0;
+  for (SampleInfo* s = first; s; s = ListNextAs(s)) ++channels;
+  h.SetI64(WaveProjectHeader::kLength, p->pi_Length);
+  h.SetI32(WaveProjectHeader::kChannels, channels);
+  h.SetI32(WaveProjectHeader::kRate, p->pi_Rate);
+  h.SetU32(WaveProjectHeader::kFileFlags, p->pi_FileFlags);
+  h.SetSampleFormat(first->si_Bits);
+  h.SetText(WaveProjectHeader::kSampleFile, 260, "");
+
+  const uint32_t key = GetProjektScrambleKey(p);
+  if (key != 0) {
+    uint8_t imrk[32];
+    for (int i = 0; i < 8; ++i) PutU32(imrk + 4 * i, i == 3 ? key : ImrkFiller());
+    d.lead.push_back(WholeChunk("imrk", imrk, sizeof imrk));
+  }
+  std::string samples;
+  if (!StoredSampleData(p, &samples, error)) return false;
+  d.lead.push_back(WholeChunk("data", samples.data(), samples.size()));
+  for (const std::string& c : d.lead) {
+    if (c.empty()) {
+      *error = "Error occurred while writing data!";
+      return false;
+    }
+  }
+
+  for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); m; m = ListNextAs(m)) d.ranges.push_back(StoreRange(m));
+  for (int list = 0; list < 2; ++list) {
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m)) {
+      StoredMarker sm;
+      sm.crsr = StoreMarker(m);
+      d.markers[list].push_back(std::move(sm));
+    }
+  }
+  d.hasInfo = true;
+  d.info.ApplyReadRules();
+  StoreInfo(p, &d.info);
+  *out = std::move(d);
+  return true;
+}
+
 int WriteProjektFile(ProjektInfo* p, const std::string& path, bool interactive, uint32_t option2,
                      const std::string* storedPath) {
   ProjectFileDocument d;
   std::string error;
-  if (!BuildVipDocument(p, option2, storedPath ? *storedPath : path, &d, &error)) {
+  if (p != nullptr && p->pi_Kind == kProjektWave && (p->pi_FileFlags & 0x1)) {
+    if (!BuildRamProjectDocument(p, &d, &error)) {
+      ShowText(error, interactive);
+      return 0;
+    }
+  } else if (!BuildVipDocument(p, option2, storedPath ? *storedPath : path, &d, &error)) {
     if (interactive) ShowText(error, true);
     return 0;
   }

@@ -86,7 +86,14 @@ void ApplyWaveProjectDocument(ProjektInfo* wave, const ProjectFileDocument& doc,
 bool BuildVipDocument(ProjektInfo* project, uint32_t option2, const std::string& storedPath,
                       ProjectFileDocument* doc, std::string* error);
 
-// Writes the project to a path (through a temporary file and a rename).
+// The document a save of a RAM wave project writes: its header, the
+// "imrk" key when the project has one, every track's samples in "data"
+// (masked with that key), ranges, markers and project info. False with a
+// message when a track's samples could not all be read.
+bool BuildRamProjectDocument(ProjektInfo* project, ProjectFileDocument* doc, std::string* error);
+
+// Writes the project to a path (through a temporary file and a rename):
+// a virtual project or a RAM wave project.
 int WriteProjektFile(ProjektInfo* project, const std::string& path, bool interactive, uint32_t option2,
                      const std::string* storedPath);
 

@@ -1,0 +1,29 @@
+#pragma once
+// Writing a project's markers back into an existing WAVE file: the marker
+// chunks go right behind the data chunk, other chunks that stood there are
+// kept behind them, and the file ends where the RIFF form ends.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+enum class WaveMarkerWrite {
+  kWritten,
+  kNotWave,      // not a RIFF "WAVE" form, or no complete data chunk
+  kDataMismatch, // the data chunk does not hold `expectedDataBytes`
+  kTooLarge,     // the chunks would take the form past its 4 GiB limit
+  kIoError,
+};
+
+// Replaces the marker chunks ("cue " and "LIST" "adtl") of the file with
+// those of the project's markers (none: the old ones are only removed).
+// Marker chunks in front of the data chunk become "JUNK" so that readers
+// see one set. `expectedDataBytes` >= 0 makes sure the file still holds the
+// data the caller has open; -1 skips that check. The audio data is never
+// touched.
+WaveMarkerWrite WriteWaveMarkerChunksToFile(const ProjektInfo* project, const std::string& path,
+                                            int64_t expectedDataBytes);
+
+}  // namespace rx
