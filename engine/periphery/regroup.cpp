@@ -492,6 +492,24 @@ bool CheckRegroup(ProjektInfo* p) {
   return first != nullptr && !(first->si_Flags & kSiStereo);
 }
 
+// Deletes a track of the program's own making with its sample and peak
+// files.
+void DeleteSampleWithFiles(ProjektInfo* p, SampleInfo* sample) {
+  const std::string file = SampleFile(sample), peak = SampleFile(sample->si_Peak);
+  DeleteOneSample(p, sample, 1, 0);
+  if (!file.empty()) DeleteCreatedFile(file, false);
+  if (!peak.empty()) DeleteCreatedFile(peak, false);
+}
+
+// After the tracks changed: file names, overview, shown tracks, change count.
+void FinishRegroup(ProjektInfo* p) {
+  RenameFirstTrackFiles(p);
+  WriteAllPagesForProjekt(p);  // the overview is built from the files
+  BuildAllPeaks(p, 0, p->pi_Length);
+  ShowAllTracks(p);
+  p->pi_ChangeCount += 1;
+}
+
 }  // namespace
 
 int MergeToMono(ProjektInfo* p) {
@@ -505,15 +523,8 @@ int MergeToMono(ProjektInfo* p) {
     return 0;
   }
   WriteAllPagesForProjekt(p);
-  const std::string file = SampleFile(second), peak = SampleFile(second->si_Peak);
-  DeleteOneSample(p, second, 1, 0);
-  if (!file.empty()) DeleteCreatedFile(file, false);
-  if (!peak.empty()) DeleteCreatedFile(peak, false);
-  RenameFirstTrackFiles(p);
-  WriteAllPagesForProjekt(p);  // the overview is built from the files
-  BuildAllPeaks(p, 0, p->pi_Length);
-  ShowAllTracks(p);
-  p->pi_ChangeCount += 1;
+  DeleteSampleWithFiles(p, second);
+  FinishRegroup(p);
   return 1;
 }
 
@@ -530,18 +541,11 @@ int MonoToStereo(ProjektInfo* p) {
   }
   ProcessRunFlag.store(1);
   if (CopySampleData(p, second, first) == 0) {
-    const std::string file = SampleFile(second), peak = SampleFile(second->si_Peak);
-    DeleteOneSample(nullptr, second, 1, 0);
-    if (!file.empty()) DeleteCreatedFile(file, false);
-    if (!peak.empty()) DeleteCreatedFile(peak, false);
+    DeleteSampleWithFiles(nullptr, second);
     return 0;
   }
   ListAddTail(&p->pi_Samples, &second->node, &p->pi_Mode, kListIndexLists);
-  RenameFirstTrackFiles(p);
-  WriteAllPagesForProjekt(p);  // the overview is built from the files
-  BuildAllPeaks(p, 0, p->pi_Length);
-  ShowAllTracks(p);
-  p->pi_ChangeCount += 1;
+  FinishRegroup(p);
   return 1;
 }
 

@@ -198,7 +198,7 @@ TEST_F(LargeWaveTest, BadFilesFailWithACauseAndPlaceNothing) {
   many.channels = 100;
   many.data.assign(200, 0);
   std::vector<uint8_t> noData = BuildWav(WavSpec{});
-  noData.resize(noData.size() - 8);
+  noData.erase(noData.end() - 8, noData.end());
   const Case cases[] = {
       {"12 bit", BuildWav(twelve)}, {"100 channels", BuildWav(many)}, {"no data", noData},
       {"empty", {}}};
