@@ -6,6 +6,7 @@
 #include "engine/core/failure.h"
 #include "engine/import/wavechunks.h"
 #include "engine/periphery/edl.h"
+#include "engine/storage/filenames.h"
 #include "io/services/import_probes.h"
 #include "engine/core/fastmem.h"
 
@@ -14,15 +15,6 @@ namespace {
 
 ImportFileInfo g_info;
 int64_t g_dataLength64 = 0;
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string e = path.substr(dot);
-  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return e;
-}
 
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -44,7 +36,7 @@ void SetImportDataLength(int32_t length) {
 int64_t GetImportDataLength64() { return g_dataLength64; }
 
 bool IsLayoutFile(MmioHandle handle, const std::string& path) {
-  if (handle == nullptr || LowerExtension(path) != ".vel") return false;
+  if (handle == nullptr || GetLowerPathExtension(path) != ".vel") return false;
   char b[10];
   return MmioReadAt(handle, b, 10, 0) == 10 && std::memcmp(b, kLayoutFileSignature, 10) == 0;
 }
@@ -128,7 +120,7 @@ int32_t CheckRiffFile(MmioHandle handle, bool report) {
 int32_t CheckFile(MmioHandle* handle, const std::string& path, bool quick, bool report,
                   uint32_t /*flags*/) {
   CPerfMon timing("CheckFile");
-  const std::string ext = LowerExtension(path);
+  const std::string ext = GetLowerPathExtension(path);
   if (ext == ".m3u") return kFtPlayList;
   if (ext == ".cue") return kFtCueSheet;
   if (ext == ".mp4" || ext == ".aac" || ext == ".m4a") return kFtMpeg4;

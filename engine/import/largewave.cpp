@@ -16,6 +16,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/services/import_diskspace.h"
 #include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
@@ -29,14 +30,6 @@
 namespace rx {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-std::string FileOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 std::string DropExtension(const std::string& file) {
   const size_t dot = file.rfind('.');
   return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
@@ -115,8 +108,8 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
   for (;;) {
     std::string target = options.target;
     if (target.empty()) {
-      folder = FolderOf(path);
-      std::string name = FileOf(path);
+      folder = GetPathFolderOrCurrent(path);
+      std::string name = GetPathFileName(path);
       MakeUniqueProjektName(nullptr, name, folder, ".wav", true);
       std::string chosen;
       if (ShowFileDialog(1089, folder, name, "", 21265, 1, nullptr, &chosen) == 0) {
@@ -125,8 +118,8 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
       }
       target = chosen.empty() ? folder + name : chosen;
     }
-    folder = FolderOf(target);
-    base = DropExtension(FileOf(target));
+    folder = GetPathFolderOrCurrent(target);
+    base = DropExtension(GetPathFileName(target));
     for (char& c : base) {
       if (std::strchr("\\*\"/?:<>|", c) != nullptr) c = '_';
     }

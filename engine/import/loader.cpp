@@ -38,14 +38,6 @@
 namespace rx {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-std::string FileOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -122,8 +114,8 @@ ProjektInfo* ImportOldWaveProject(MmioHandle h, uint32_t mode, const std::string
   req.flags = (static_cast<uint32_t>(fi.sampleFlags) & 0xE0u) |
               (ram ? kSiRam : kSiDisk | kSiOpenExisting);
   req.sourceFile = ram ? path : wave;
-  req.folder = FolderOf(ram ? path : (wave.empty() ? path : wave));
-  req.name = FileOf(ram ? path : (wave.empty() ? path : wave));
+  req.folder = GetPathFolderOrCurrent(ram ? path : (wave.empty() ? path : wave));
+  req.name = GetPathFileName(ram ? path : (wave.empty() ? path : wave));
   if (info != nullptr) {
     info->kind = kProjektWave;
     info->length = req.length;
@@ -263,8 +255,8 @@ ProjektInfo* ImportFileAsProjekt(void* window, MmioHandle* handle, ProjektInfo* 
   req.ticksPerQuarter = 384;
   req.show = 0;
   req.sourceFile = path;
-  req.folder = FolderOf(path);
-  req.name = FileOf(path);
+  req.folder = GetPathFolderOrCurrent(path);
+  req.name = GetPathFileName(path);
   req.flags = (static_cast<uint32_t>(fi.sampleFlags) & 0xAA800026u) | 0x26u |
               (fi.channels == 1 ? kSiMono : kSiStereo);
   const int32_t width = GetFileBitWidth(fi.bits);
@@ -422,7 +414,7 @@ int CheckAndRepairChannelFiles(const std::string& projectPath, const std::string
     damaged = verdict.opened && !verdict.Sound();
   }
   if (!damaged) return 1;
-  const int answer = AskRepairDamagedProject(projectPath, FileOf(wavePath));
+  const int answer = AskRepairDamagedProject(projectPath, GetPathFileName(wavePath));
   if (answer == 0) {
     if (verdict.sizeTooLarge && !RepairChannelFileSize(wavePath, verdict)) return 0;
     return 1;

@@ -16,6 +16,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/services/import_wavemarkers.h"
 #include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
@@ -33,27 +34,10 @@ std::string g_targetFolder;
 
 constexpr int64_t kChunkBytes = 262144;
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-std::string FileOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 std::string TitleOf(const std::string& file) {
   const size_t dot = file.rfind('.');
   return dot == std::string::npos ? file : file.substr(0, dot);
 }
-std::string LowerExt(const std::string& path) {
-  std::string f = FileOf(path);
-  const size_t dot = f.rfind('.');
-  if (dot == std::string::npos) return "";
-  std::string e = f.substr(dot);
-  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return e;
-}
-
 bool KeepRunning() { return ProcessRunFlag.load() != 0; }
 
 void CheckAbortBeforeBlock() {
@@ -222,7 +206,7 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
   };
   int32_t id = (options & kOpenCheck) ? CheckFile(&h, path, false, true, 0) : kFtRaw;
   const int32_t checkedId = id;
-  const std::string ext = LowerExt(path);
+  const std::string ext = GetLowerPathExtension(path);
   if (ext.empty() || ext == ".l" || ext == ".r" || ext == ".sd2") id = kFtRaw;
   if (h == nullptr) return nullptr;
 
@@ -342,13 +326,13 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
       return nullptr;
     }
   }
-  std::string folder = FolderOf(path);
-  std::string name = TitleOf(FileOf(path));
+  std::string folder = GetPathFolderOrCurrent(path);
+  std::string name = TitleOf(GetPathFileName(path));
   // A WAV file used where it is: no copy, no data read, its time stamp kept.
   const bool inPlace = !ram && (options & kOpenInPlace) && checkedId == kFtWave;
   if (inPlace) {
     sampleFlags = 0x26 | kSiKeepTimeStamp | (channels == 1 ? kSiMono : 0);
-    name = FileOf(path);
+    name = GetPathFileName(path);
     req.sourceFile = path;
     if (!IsFileWritable(path)) req.openOptions |= 0x1;
   } else if (ram) {
@@ -367,8 +351,8 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
           return nullptr;
         }
         if (!chosen.empty()) {
-          folder = FolderOf(chosen);
-          name = FileOf(chosen);
+          folder = GetPathFolderOrCurrent(chosen);
+          name = GetPathFileName(chosen);
         }
       }
       const std::string target = folder + name;

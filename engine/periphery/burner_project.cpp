@@ -145,8 +145,14 @@ BurnResult BurnWithCdProgram(ProjektInfo* project, const char* labelText, int fo
       std::lock_guard<std::mutex> lock(g_exporterMutex);
       exporter = g_exporter;
     }
+    if (!exporter) {
+      // Data and MP3 CDs need an encoder; without one the command is not
+      // offered rather than silently doing nothing.
+      ShowMessageText("No exporter for data and MP3 CDs is available.", 0x30);
+      return BurnResult::kNotAvailable;
+    }
     std::vector<std::string> written;
-    if (!exporter || !exporter(project, target, format, takeLoadedFiles, &written)) return BurnResult::kCancelled;
+    if (!exporter(project, target, format, takeLoadedFiles, &written)) return BurnResult::kCancelled;
     BurnList list;
     if (written.size() > 1) list.Add(target);
     for (const std::string& f : written) list.Add(f);
@@ -163,11 +169,7 @@ BurnResult BurnWithCdProgram(ProjektInfo* project, const char* labelText, int fo
         if (auto& save = GetShellHooks().saveProjekt) save(project);
       }
       list.Add(file);
-      if (SysBase != nullptr) {
-        for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
-          if (IsProjektUsedByVip(project, w)) AddWaveProjektFilesToBurnList(w, &list);
-        }
-      }
+      for (ProjektInfo* w : WavesUsedByVip(project)) AddWaveProjektFilesToBurnList(w, &list);
       list.Add(AscFile(project));
     } else {
       AddWaveProjektFilesToBurnList(project, &list);

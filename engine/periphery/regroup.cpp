@@ -151,15 +151,6 @@ int RenameWave(ProjektInfo* p, const std::string& newFolder, const std::string& 
   return 1;
 }
 
-std::vector<ProjektInfo*> WavesOf(const ProjektInfo* arrangement) {
-  std::vector<ProjektInfo*> out;
-  if (SysBase == nullptr) return out;
-  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
-    if (IsProjektUsedByVip(arrangement, w)) out.push_back(w);
-  }
-  return out;
-}
-
 int RenameArrangement(ProjektInfo* a, const std::string& newFolder, const std::string& newName) {
   // Wave projects named after the arrangement follow its new name; all
   // their targets are checked before any file moves.
@@ -168,7 +159,7 @@ int RenameArrangement(ProjektInfo* a, const std::string& newFolder, const std::s
     std::string name;
   };
   std::vector<Follower> followers;
-  for (ProjektInfo* w : WavesOf(a)) {
+  for (ProjektInfo* w : WavesUsedByVip(a)) {
     if (w->pi_FileFlags & kSiReader) continue;
     const std::string renamed = DependentWaveName(w->pi_Name, a->pi_Name, newName);
     if (!renamed.empty() && renamed != w->pi_Name) followers.push_back({w, renamed});

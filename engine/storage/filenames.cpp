@@ -133,6 +133,12 @@ std::string GetPathExtension(const std::string& path) {
   return dot == std::string::npos ? std::string() : path.substr(dot);
 }
 
+std::string GetLowerPathExtension(const std::string& path) {
+  std::string e = GetPathExtension(path);
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
 void SplitPathFolderAndFile(const std::string& path, std::string* folder, std::string* name) {
   const std::size_t start = FileNameStart(path);
   if (folder) *folder = path.substr(0, start);
@@ -143,6 +149,11 @@ std::string GetPathFolder(const std::string& path) {
   std::string f;
   SplitPathFolderAndFile(path, &f, nullptr);
   return f;
+}
+
+std::string GetPathFolderOrCurrent(const std::string& path) {
+  std::string f = GetPathFolder(path);
+  return f.empty() ? std::string("./") : f;
 }
 
 std::string GetPathFileName(const std::string& path) {

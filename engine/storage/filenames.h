@@ -53,10 +53,14 @@ bool IsHardDiskProjectFile(const std::string& path);
 bool IsPathSeparator(char c);
 // The extension with its dot ("" when none).
 std::string GetPathExtension(const std::string& path);
+// The same in lower case, for comparing with known extensions.
+std::string GetLowerPathExtension(const std::string& path);
 // Folder (ending in a separator, "" when none) and file name of a path.
 void SplitPathFolderAndFile(const std::string& path, std::string* folder, std::string* name);
 std::string GetPathFolder(const std::string& path);
 std::string GetPathFileName(const std::string& path);
+// The folder of a path, "./" when it names none.
+std::string GetPathFolderOrCurrent(const std::string& path);
 // Folder, file title (name without extension) and extension (with its dot).
 // `drive` is "" on this system unless the path starts with "X:".
 void SplitFolderPath(const std::string& path, std::string* drive, std::string* folder,

@@ -786,8 +786,11 @@ TEST_F(BurnTest, NothingIsOfferedWithoutAProgram) {
   ProjektInfo* arr = ArrangementIn(root_, "A.VIP", 1);
   EXPECT_EQ(BurnWithCdProgram(nullptr, nullptr, 0, nullptr), BurnResult::kNotAvailable);
   EXPECT_EQ(BurnWithCdProgram(arr, nullptr, 0, nullptr), BurnResult::kNotAvailable);
-  // A failed export starts nothing.
+  // Without an exporter a data CD is not offered; a failed export starts
+  // nothing.
   Program();
+  EXPECT_EQ(BurnWithCdProgram(arr, "x", 0, "x.mp3"), BurnResult::kNotAvailable);
+  SetCdExporter([](ProjektInfo*, const std::string&, int, bool, std::vector<std::string>*) { return false; });
   EXPECT_EQ(BurnWithCdProgram(arr, "x", 0, "x.mp3"), BurnResult::kCancelled);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(platform::FileExists(root_ + "argv.txt"));

@@ -57,6 +57,23 @@ class StateTable {
   std::unordered_map<HWND, std::unique_ptr<T>> map_;
 };
 
+// The common start of a procedure whose control keeps per-window state:
+// the font property, the state made with WM_NCCREATE and dropped with
+// WM_NCDESTROY. Null, with *result set, when the message was answered here.
+template <class T>
+T* EnterStatefulProc(StateTable<T>& table, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                     LRESULT* result) {
+  if (HandleFont(hwnd, msg, wParam, lParam, result)) return nullptr;
+  if (msg == WM_NCDESTROY) {
+    table.Drop(hwnd);
+    *result = DefWindowProc(hwnd, msg, wParam, lParam);
+    return nullptr;
+  }
+  T* s = msg == WM_NCCREATE ? table.Get(hwnd) : table.Find(hwnd);
+  if (!s) *result = DefWindowProc(hwnd, msg, wParam, lParam);
+  return s;
+}
+
 // Window procedures (registered by RegisterStandardControls).
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);

@@ -290,14 +290,8 @@ void NotifyActivate(HWND hwnd, ListState* s, UINT code, LPARAM lParam) {
 
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (HandleFont(hwnd, msg, wParam, lParam, &result)) return result;
-  if (msg == WM_NCDESTROY) {
-    Lists().Drop(hwnd);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-  if (msg == WM_NCCREATE) Lists().Get(hwnd);
-  ListState* s = Lists().Find(hwnd);
-  if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  ListState* s = EnterStatefulProc(Lists(), hwnd, msg, wParam, lParam, &result);
+  if (!s) return result;
   const int index = static_cast<int>(static_cast<intptr_t>(wParam));
   switch (msg) {
     case LVM_GETITEMCOUNT:
@@ -801,14 +795,8 @@ QTreeWidgetItem* NextItem(TreeState* s, UINT code, QTreeWidgetItem* it) {
 
 LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (HandleFont(hwnd, msg, wParam, lParam, &result)) return result;
-  if (msg == WM_NCDESTROY) {
-    Trees().Drop(hwnd);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-  if (msg == WM_NCCREATE) Trees().Get(hwnd);
-  TreeState* s = Trees().Find(hwnd);
-  if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  TreeState* s = EnterStatefulProc(Trees(), hwnd, msg, wParam, lParam, &result);
+  if (!s) return result;
   switch (msg) {
     case TVM_INSERTITEM:
       return InsertTreeItem(hwnd, s, reinterpret_cast<const TVINSERTSTRUCT*>(lParam));
