@@ -41,6 +41,9 @@ bool ReadSampleValues(SampleInfo* s, int64_t pos, void* buffer, int64_t bytes) {
   if (bytes == 0) return true;
   auto* b = static_cast<uint8_t*>(buffer);
   if (IsMemorySample(s)) return CopyBlocks(s, pos, b, bytes, false);
+  // The file is read past the cache: what the cache holds unwritten goes
+  // to the file first.
+  WriteAllPagesForSI(nullptr, s, 0);
   if (ReadSampleData(s, b, pos, bytes, true) != bytes) return false;
   if (s->si_Width == 1) FlipSign8(b, static_cast<size_t>(bytes));
   return true;
@@ -51,13 +54,23 @@ bool WriteSampleValues(SampleInfo* s, int64_t pos, const void* buffer, int64_t b
   if (bytes == 0) return true;
   auto* b = const_cast<uint8_t*>(static_cast<const uint8_t*>(buffer));
   if (IsMemorySample(s)) return CopyBlocks(s, pos, b, bytes, true);
+  // The file is written past the cache: unwritten pages go first, so that a
+  // later write-back cannot overwrite these values, and the pages that
+  // held the old values are dropped afterwards.
+  WriteAllPagesForSI(nullptr, s, 0);
+  bool ok;
   if (s->si_Width == 1) {
     // The disk form of 8-bit values is unsigned; flip a copy, not the caller's.
     std::vector<uint8_t> tmp(b, b + bytes);
     FlipSign8(tmp.data(), tmp.size());
-    return WriteSampleData(s, tmp.data(), pos, bytes, true) == bytes;
+    ok = WriteSampleData(s, tmp.data(), pos, bytes, true) == bytes;
+  } else {
+    ok = WriteSampleData(s, b, pos, bytes, true) == bytes;
   }
-  return WriteSampleData(s, b, pos, bytes, true) == bytes;
+  const int64_t w = s->si_Width > 0 ? s->si_Width : 1;
+  if (ok) MarkBlocksReadable(s, pos / w, (pos + bytes) / w - 1);
+  DropCleanPagesForSI(s);
+  return ok;
 }
 
 void FlushProjektPages(ProjektInfo* project) {

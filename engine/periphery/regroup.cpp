@@ -495,7 +495,6 @@ void DeleteSampleWithFiles(ProjektInfo* p, SampleInfo* sample) {
 // After the tracks changed: file names, overview, shown tracks, change count.
 void FinishRegroup(ProjektInfo* p) {
   RenameFirstTrackFiles(p);
-  WriteAllPagesForProjekt(p);  // the overview is built from the files
   BuildAllPeaks(p, 0, p->pi_Length);
   ShowAllTracks(p);
   p->pi_ChangeCount += 1;

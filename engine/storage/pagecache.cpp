@@ -366,6 +366,19 @@ int FreeAllPagesForSI(SampleInfo* sample) {
   return 1;
 }
 
+int DropCleanPagesForSI(SampleInfo* sample) {
+  if (sample == nullptr || SysBase == nullptr) return 0;
+  PageAccess guard(1);
+  int dropped = 0;
+  for (PageEntry* p = ListFirstAs<PageEntry>(&SysBase->sb_Pages); p; p = ListNextAs(p)) {
+    if (p->pe_Owner != sample || p->pe_Users > 0 || (p->pe_Flags & kPageDirty)) continue;
+    DetachPage(p);
+    p->pe_Flags = 0;
+    ++dropped;
+  }
+  return dropped;
+}
+
 int FreeAllPagesForProjekt(ProjektInfo* project) {
   if (project == nullptr) return 0;
   if (project->pi_Flags & kPiReadOnlyData) return 1;

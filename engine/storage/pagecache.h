@@ -46,6 +46,9 @@ int WriteAllPagesForProjekt(ProjektInfo* project);
 // Detaches every cached page of the sample. Refuses (0, nothing detached)
 // while a cursor still uses one of its pages; 0 at the first dirty page.
 int FreeAllPagesForSI(SampleInfo* sample);
+// Drops the clean pages of a sample that no cursor stands on (its file was
+// written past the cache); the number dropped.
+int DropCleanPagesForSI(SampleInfo* sample);
 int FreeAllPagesForProjekt(ProjektInfo* project);
 int ReReadAllPagesForSI(SampleInfo* sample, int64_t newSize);
 // Reads the stored length from the project's file and reads every sample's
