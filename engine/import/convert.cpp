@@ -179,11 +179,7 @@ bool MakeConvertedName(ProjektInfo* project, std::string* name, std::string* fol
 ProjektInfo* ConvertProjektFormat(ProjektInfo* project, const BitConversion& c, int show) {
   if (project == nullptr || project->pi_Kind != kProjektWave) return nullptr;
   const int tracks = project->pi_Mode;
-  // Esc may interrupt the runs; the caller's own setting comes back after.
-  struct AbortScope {
-    int32_t before = AbortAllowed.exchange(1);
-    ~AbortScope() { AbortAllowed.store(before); }
-  } abortScope;
+  AbortAllowedScope escAllowed;
   if (c.sourceWidth == c.targetWidth) {
     PauseWarningKind.store(3);
     int n = 0;
