@@ -26,6 +26,8 @@
 #include "engine/storage/samples.h"
 #include "engine/services/project_engine.h"
 #include "platform/base/files.h"
+#include "io/services/import_probes.h"
+#include "io/services/import_reader.h"
 #include "io/services/project_io.h"
 #include "shell/services/project_shell.h"
 
@@ -104,6 +106,10 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
   const int outUnit = unit * (channels == 2 ? 2 : 1);    // bytes per output frame in the file
   const int memWidth = kind == SourceKind::k8 ? 1 : kind == SourceKind::k16 ? 2 : 4;
   const int memFrame = memWidth * (channels == 2 ? 2 : 1);
+  // A 24-bit source stays 24 bits on disk: its outputs are 24-bit files read
+  // and written through the import reader, which shows them as float.
+  const bool keep24 = kind == SourceKind::k24;
+  const int diskFrame = keep24 ? 3 * (channels == 2 ? 2 : 1) : memFrame;
 
   // Target: the given one, else the user's choice, starting in the folder
   // remembered for this import. With an arrangement only its first import
@@ -135,7 +141,7 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     for (char& c : base) {
       if (std::strchr("\\*\"/?:<>|", c) != nullptr) c = '_';
     }
-    const uint64_t need = static_cast<uint64_t>(frames) * static_cast<uint64_t>(memFrame) *
+    const uint64_t need = static_cast<uint64_t>(frames) * static_cast<uint64_t>(diskFrame) *
                           static_cast<uint64_t>(outputs);
     const int space = CheckDiskSpaceForProjekt(folder, static_cast<int64_t>(need));
     if (space == 0) {
@@ -199,10 +205,33 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     req.tempo = 120.0;
     req.ticksPerQuarter = 384;
     req.show = 0;
+    SampleDataReader* reader = nullptr;
+    const std::string file = folder + req.name;
+    if (keep24) {
+      ImportReaderInfo info;
+      if (!CreateEmptyWaveFile(file, 24, channels == 2 ? 2 : 1, req.rate)) {
+        dropAll();
+        return Fail(result, "The file " + file + " cannot be created.");
+      }
+      RegisterCreatedFile(file, false);
+      if (!OpenImportReader(file, &reader, &info)) {
+        DeleteCreatedFile(file, false);
+        dropAll();
+        return Fail(result, "The file " + file + " cannot be opened.");
+      }
+      // Data through a reader, extended header, an existing file, on disk.
+      req.flags = (req.flags & ~kSiRam) | kSiReader | kSiExtendedHeader | kSiOpenExisting | kSiDisk;
+      req.reader = reader;
+      req.readerKind = 0;
+      req.sourceFile = file;
+    }
     ProjektInfo* p = SendNewProjectCommand(&req);
     GlobalNewProjekt = nullptr;
     GlobalNewProjektResult = nullptr;
+    // The project's sample holds its own reference.
+    if (reader != nullptr) reader->Release();
     if (p == nullptr) {
+      if (keep24) DeleteCreatedFile(file, false);
       dropAll();
       return Fail(result, "A new project cannot be opened.");
     }

@@ -116,7 +116,7 @@ TEST_F(LargeWaveTest, OddChunkBeforeDataIsSkippedWithItsPad) {
   MyClose(h);
 }
 
-TEST_F(LargeWaveTest, SixChannels24BitGiveSixFloatProjects) {
+TEST_F(LargeWaveTest, SixChannels24BitGiveSixFloatProjectsOn24BitFiles) {
   constexpr int kFrames = 70000;  // more than one copy block
   WavSpec s;
   s.channels = 6;
@@ -156,6 +156,21 @@ TEST_F(LargeWaveTest, SixChannels24BitGiveSixFloatProjects) {
       const int32_t v = (ch + 1) * 100000 * (f % 2 ? -1 : 1) + f;
       EXPECT_FLOAT_EQ(x, static_cast<float>(v) / 8388608.0f) << f;
     }
+    // On disk the channel keeps the source's 24 bits, byte for byte.
+    EXPECT_TRUE(p->pi_FileFlags & kSiReader);
+    const std::vector<uint8_t> file = ReadBytes(std::string(p->pi_Folder) + name + ".wav");
+    ASSERT_EQ(file.size(), 44u + kFrames * 3u);
+    EXPECT_EQ(file[34], 24);
+    EXPECT_EQ(file[22], 1);
+    uint32_t dataSize;
+    std::memcpy(&dataSize, &file[40], 4);
+    EXPECT_EQ(dataSize, kFrames * 3u);
+    for (int f : {0, 1, 33000, kFrames - 1}) {
+      const size_t at = static_cast<size_t>(f) * 18 + static_cast<size_t>(ch) * 3;
+      const std::vector<uint8_t> want(s.data.begin() + static_cast<std::ptrdiff_t>(at),
+                                      s.data.begin() + static_cast<std::ptrdiff_t>(at + 3));
+      EXPECT_EQ(std::vector<uint8_t>(file.begin() + 44 + f * 3, file.begin() + 47 + f * 3), want) << f;
+    }
   }
   // Placed on six consecutive tracks, all in one group.
   EXPECT_GE(arr->pi_Mode, 6);
@@ -193,6 +208,38 @@ TEST_F(LargeWaveTest, StereoRf64GivesOneInterleavedProject) {
   int16_t v[4];
   ASSERT_TRUE(ReadSampleValues(smp, 0, v, 8));
   EXPECT_EQ(v[3], 3);
+}
+
+TEST_F(LargeWaveTest, Stereo24BitGivesOneInterleavedProjectOnA24BitFile) {
+  WavSpec s;
+  s.channels = 2;
+  s.bits = 24;
+  for (int f = 0; f < 300; ++f) {
+    for (int32_t v : {f * 1000, -f * 3000 - 1}) {
+      s.data.push_back(static_cast<uint8_t>(v));
+      s.data.push_back(static_cast<uint8_t>(v >> 8));
+      s.data.push_back(static_cast<uint8_t>(v >> 16));
+    }
+  }
+  s.rf64 = true;
+  const std::string path = TempPath("st24.wav");
+  WriteBytes(path, BuildWav(s));
+  LargeWaveImportOptions o;
+  o.target = TempPath("st24_out.wav");
+  const LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, o);
+  ASSERT_EQ(r.status, 1) << r.error;
+  ASSERT_EQ(r.projects.size(), 1u);
+  SampleInfo* smp = GetProjektSample(r.projects[0], 0);
+  EXPECT_TRUE(smp->si_Flags & kSiStereo);
+  float lr[2];
+  ASSERT_TRUE(ReadSampleValues(smp, 8 * 250, lr, 8));
+  EXPECT_FLOAT_EQ(lr[0], 250000.0f / 8388608.0f);
+  EXPECT_FLOAT_EQ(lr[1], -750001.0f / 8388608.0f);
+  const std::vector<uint8_t> file = ReadBytes(o.target);
+  ASSERT_EQ(file.size(), 44u + s.data.size());
+  EXPECT_EQ(file[22], 2);
+  EXPECT_EQ(file[34], 24);
+  EXPECT_TRUE(std::equal(s.data.begin(), s.data.end(), file.begin() + 44));
 }
 
 TEST_F(LargeWaveTest, BadFilesFailWithACauseAndPlaceNothing) {
