@@ -12,12 +12,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "effectui/compute/fft_helpers.h"
 #include "platform/dsp/fir.h"
 
-class CFIRFilter {
+class CFIRFilter : public BlockFIRFilter {
  public:
   CFIRFilter() = default;
-  ~CFIRFilter();
+  ~CFIRFilter() override;
   CFIRFilter(const CFIRFilter&) = delete;
   CFIRFilter& operator=(const CFIRFilter&) = delete;
 
@@ -36,10 +37,10 @@ class CFIRFilter {
   // Channel 0 with swapFirst takes a pending tap set first; then filters
   // length samples of the channel with its current state. A channel above 1
   // does nothing.
-  void Process(const float* source, float* destination, int32_t length, int32_t channel, bool swapFirst);
+  void Process(const float* source, float* destination, int32_t length, int32_t channel, bool swapFirst) override;
 
   // Any thread.
-  bool IsReady(int32_t channel) const;
+  bool IsReady(int32_t channel) const override;
   int32_t Status() const { return status_.load(std::memory_order_relaxed); }
   int32_t ChannelCount() const { return channelCount_.load(std::memory_order_acquire); }
   bool SwapPending() const { return swap_.load(std::memory_order_acquire) == kPending; }
