@@ -127,6 +127,19 @@ class CDSPEngine {
   void FreeEnhancerFilterBuffers();
   // Sets the ring length of a bank (allocated + 4) for the kind's allocations.
   void SetBankRingLength(int32_t bank, int32_t ringLength, int32_t delay);
+  // Sizes the delay lines of the time-domain kinds (8, 7, 6, 15) from the
+  // served effect's delay and reserve (negative: the effect gives none, the
+  // kind's fall-back applies) and the block length, then makes the kind's
+  // buffers. Answers the stage length S; 0 for other kinds.
+  int32_t ConfigureBuffers(int32_t delay, int32_t reserve);
+  // The FFT, brilliance and spectrum variants of a stream restart: the real
+  // FFT is prepared for the FFT length (UI thread: it plans) and the reset
+  // mark set. Nothing while the stream is locked.
+  enum StreamVariant : int32_t { kStreamFFT = 0, kStreamBrilliance = 1, kStreamSpectrum = 2 };
+  void ResetStream(StreamVariant variant);
+  void SetStreamLocked(bool locked) { streamLocked_ = locked; }
+  bool StreamRestarted() const { return streamRestarted_; }
+  int32_t EngineDelay() const { return engineDelay_; }
 
   // ---- block transfer (audio thread) ----
   void ReadEffectInput(EngineEffectLink* effect, float** destinations, int32_t frames, bool asFloat, bool reset);
@@ -195,4 +208,7 @@ class CDSPEngine {
   void* opaque_[kEngineGroupCount] = {};  // records whose fields later stages fill
   EngineDialog* dialogs_[4] = {};
   int32_t dialogOwner_ = 0;
+  int32_t engineDelay_ = 0;
+  bool streamLocked_ = false;
+  bool streamRestarted_ = false;
 };

@@ -429,3 +429,40 @@ TEST(DspEngineLife, FormatChannelsPointersAndDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DspEngineLife, DelayLinesAreSizedPerKind) {
+  const int64_t before = rx::MemTypeTotal(rx::mem::kRestoreWork);
+  struct Case {
+    int32_t kind, mono, delay, reserve;
+    int32_t stage;     // S
+    int32_t bank, ring, bankDelay;
+    bool made;  // the kind's allocation makes this bank's ring
+  } cases[] = {
+      {7, 0, -1, -1, 4102, 0, 4102 + 38096, 12000, true},  // no effect: 12000
+      {7, 0, 600, 0, 4102, 8, 4102 + 40096, 0, false},
+      {8, 0, 5, 0, 4102, 7, 4102 + 38096, 12000, true},  // never asked
+      {6, 0, 1422, 4000, 4102, 5, 4102 + 8000 + 28192, 1422, true},
+      {6, 0, 1422, 4000, 4102, 6, 0, 0, false},
+      {15, 1, 600, 4000, 4096, 1, 4096 + 11048, 600, true},
+      {15, 0, -1, -1, 8192, 8, 8192 + 2 * 11048, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " bank " << c.bank);
+    FakeLink link;
+    link.blockSamples = 2048;
+    if (c.kind == 15) link.blockSamples = 4096;
+    CDSPEngine e(c.kind, 1, c.mono, 2048);
+    e.SetServedEffect(&link);
+    EXPECT_EQ(e.ConfigureBuffers(c.delay, c.reserve), c.stage);
+    const DelayLineBank& b = e.Banks()->banks[c.bank];
+    EXPECT_EQ(b.ringLength, c.ring);
+    EXPECT_EQ(b.allocatedLength, c.ring > 0 ? c.ring + 4 : 0);
+    EXPECT_EQ(b.delay, c.bankDelay);
+    EXPECT_EQ(b.start[0] != nullptr, c.made);
+  }
+  EXPECT_EQ(rx::MemTypeTotal(rx::mem::kRestoreWork), before);
+}
+
+}  // namespace
