@@ -253,8 +253,10 @@ TEST(DspDelayLines, DelaysWrapsAndHolds) {
            for (int blk = 0; blk < 6; ++blk) {
              const std::vector<float> in = Ramp(128, 1.0f + 128.0f * blk);
              std::vector<float> out(128);
+             DspAllocProbe probe;
              DelayLineWriteAhead(128, in.data(), 0, d, blk == 0, true, &r.bank, 0);
              DelayLineRead(128, out.data(), blk == 0, true, &r.bank, 0);
+             EXPECT_EQ(probe.Allocations(), 0u);
              got.insert(got.end(), out.begin(), out.end());
            }
            for (int i = 0; i < static_cast<int>(got.size()); ++i)

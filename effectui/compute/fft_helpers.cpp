@@ -193,3 +193,13 @@ void FIRFilterStereoBlock(int32_t count, const float* input, float* output, floa
     for (int32_t i = 0; i < count; ++i) output[2 * i + c] = scratchOut[i];
   }
 }
+
+void FilterStereoBlock(const StereoFilterBlockArgs& a) {
+  if (a.mode == 1) {
+    FFTFilterStereoBlock(a.firstCall, a.reloadOdd, a.count, a.tapCount, a.oddTaps, a.evenTaps, a.input, a.output,
+                         a.oddSpectrum, a.evenSpectrum, a.oddOverlap, a.evenOverlap, a.work, a.mono,
+                         a.spectrumSource, a.sameFilter);
+  } else if (a.mode == 0) {
+    FIRFilterStereoBlock(a.count, a.input, a.output, a.scratchIn, a.scratchOut, a.left, a.right, a.mono, a.fir);
+  }
+}

@@ -52,3 +52,21 @@ void FFTFilterStereoBlock(bool firstCall, bool reloadOdd, int32_t count, int32_t
 // filters. Scratch buffers hold count floats.
 void FIRFilterStereoBlock(int32_t count, const float* input, float* output, float* scratchIn, float* scratchOut,
                           DirectFIR* left, DirectFIR* right, bool mono, BlockFIRFilter* fir);
+
+// Mode 1 runs FFTFilterStereoBlock, mode 0 FIRFilterStereoBlock, other
+// modes nothing.
+struct StereoFilterBlockArgs {
+  int32_t mode = 0;
+  bool firstCall = false, reloadOdd = false, mono = false, sameFilter = false;
+  int32_t count = 0, tapCount = 0, spectrumSource = 0;
+  const float* oddTaps = nullptr;
+  const float* evenTaps = nullptr;
+  const float* input = nullptr;
+  float* output = nullptr;
+  float *oddSpectrum = nullptr, *evenSpectrum = nullptr, *oddOverlap = nullptr, *evenOverlap = nullptr;
+  float* work = nullptr;
+  float *scratchIn = nullptr, *scratchOut = nullptr;
+  DirectFIR *left = nullptr, *right = nullptr;
+  BlockFIRFilter* fir = nullptr;
+};
+void FilterStereoBlock(const StereoFilterBlockArgs& args);

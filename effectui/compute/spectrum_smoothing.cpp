@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <vector>
+
+#include "effectui/compute/fft_helpers.h"
 
 namespace {
 
@@ -205,5 +208,77 @@ bool CurveToSpectrum(float* out, int32_t outCount, float rate, const float* curv
   for (int32_t i = 0; i < curveCount; ++i)
     freqs[static_cast<size_t>(i)] = curveRate * static_cast<float>(i) / (2.0f * static_cast<float>(curveCount));
   InterpolateCurveToBins(out, outCount, freqs.data(), curve, curveCount, rate);
+  return true;
+}
+
+namespace {
+std::atomic<float (*)()> g_loadHook{nullptr};
+
+bool Accumulate(RefreshThrottle* counter, bool* trigger, bool* started, int64_t limit) {
+  if (counter == nullptr || trigger == nullptr || started == nullptr) return false;
+  if (!*started) {
+    counter->accumulator += 1024;
+    *started = true;
+  }
+  if (counter->accumulator > limit) {
+    counter->accumulator = 0;
+    *trigger = true;
+  }
+  return *trigger;
+}
+}  // namespace
+
+void SetProcessorLoadHook(float (*measuredLoadPercent)()) { g_loadHook.store(measuredLoadPercent); }
+
+bool RefreshCounter(RefreshThrottle* counter, bool* trigger, bool* started) {
+  return counter != nullptr && Accumulate(counter, trigger, started, counter->limit);
+}
+
+bool RefreshDividerByLoad(RefreshThrottle* counter, bool* trigger, bool* started, float x) {
+  if (counter == nullptr) return false;
+  double divider = x != 0.0f ? 8.0 / x : 8.0;
+  if (float (*hook)() = g_loadHook.load()) {
+    const float load = hook();
+    if (load > 95.0f) divider = 30000.0;
+    else if (load < 85.0f) divider = 8.0;
+    else if (load < 95.0f) divider = 16.0;
+  }
+  return Accumulate(counter, trigger, started, static_cast<int64_t>(counter->blockCount * divider));
+}
+
+bool NoiseGainSpectrumForDisplay(int32_t count, const float* spectrum, float* out, int32_t type, const float* noise,
+                                 const float* weights, float a, float b, float c) {
+  if (spectrum == nullptr || out == nullptr || count < 1) return false;
+  const int32_t n = 2 * count;
+  std::vector<float> w;
+  try {
+    w.assign(static_cast<size_t>(n) + 2, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::memcpy(w.data(), spectrum, static_cast<size_t>(2 * count) * sizeof(float));
+  for (int32_t k = 0; k < count; ++k) {
+    float g = 1.0f;
+    if (type == 1 && noise != nullptr) {
+      const float root = std::sqrt(noise[k]);
+      g = b + c * std::max(root > 0.0f ? 1.0f - a / root : 0.0f, 0.0f);
+    } else if (type == 2 && weights != nullptr) {
+      const float d = a * weights[k];
+      g = d != 0.0f ? 1.0f / d : 0.0f;
+    }
+    w[static_cast<size_t>(2 * k)] *= g;
+    w[static_cast<size_t>(2 * k + 1)] *= g;
+  }
+  if (RealFFTInverse(w.data(), n) != 0) return false;
+  const float twoPi = 6.283185f;
+  for (int32_t i = 0; i < n; ++i)
+    w[static_cast<size_t>(i)] *= 20.0f * (1.0f - std::cos(twoPi * static_cast<float>(i) / static_cast<float>(n - 1))) * 0.5f;
+  if (RealFFTForward(w.data(), n) != 0) return false;
+  for (int32_t k = 0; k < count; ++k) {
+    float re = w[static_cast<size_t>(2 * k)], im = w[static_cast<size_t>(2 * k + 1)];
+    if (re == 0.0f) re = 0.0001f;
+    if (im == 0.0f) im = 0.0001f;
+    out[k] = std::sqrt(re * re + im * im);
+  }
   return true;
 }

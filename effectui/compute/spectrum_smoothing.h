@@ -27,3 +27,25 @@ void InterpolateCurveToBins(float* out, int32_t count, const float* frequencies,
 // outCount bins at rate. False when memory is short (out then holds 1.0).
 bool CurveToSpectrum(float* out, int32_t outCount, float rate, const float* curve, int32_t curveCount,
                      float curveRate);
+
+// Display throttles of the spectral modes. The first call after `started`
+// was cleared adds 1024 to the accumulator and sets it; past the limit the
+// accumulator is cleared and the trigger set. Both answer the trigger.
+struct RefreshThrottle {
+  int32_t accumulator = 0;
+  int32_t limit = 0;       // RefreshCounter's limit
+  int32_t blockCount = 0;  // RefreshDividerByLoad's limit is blockCount x divider
+};
+bool RefreshCounter(RefreshThrottle* counter, bool* trigger, bool* started);
+// The divider is 8 / x, or by the measured processor load (percent, from the
+// hook; none measured: 8 / x): above 95 -> 30000, below 95 -> 16, below 85 -> 8.
+bool RefreshDividerByLoad(RefreshThrottle* counter, bool* trigger, bool* started, float x);
+void SetProcessorLoadHook(float (*measuredLoadPercent)());
+
+// The spectrum after the noise gain, as the dialogs show it: count complex
+// bins, weighted (type 1 with a noise spectrum: b + c x max(1 - a / sqrt(noise), 0);
+// type 2 with weights: 1 / (a x weight)), resynthesised, windowed (Hann),
+// transformed again; out receives count magnitudes. Not on the audio thread
+// (allocates). False when memory is short or 2 x count is not a power of two.
+bool NoiseGainSpectrumForDisplay(int32_t count, const float* spectrum, float* out, int32_t type, const float* noise,
+                                 const float* weights, float a, float b, float c);

@@ -388,3 +388,48 @@ TEST(ComputeCurves, ResponseStereoAndSpectra) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ComputeCurves, DisplayThrottlesAndNoiseGain) {
+  RunAll({
+      {"the counter triggers once the accumulator passes its limit",
+       [] {
+         RefreshThrottle t;
+         t.limit = 2000;
+         bool trigger = false, started = false;
+         EXPECT_FALSE(RefreshCounter(&t, &trigger, &started));
+         started = false;
+         EXPECT_TRUE(RefreshCounter(&t, &trigger, &started));
+         EXPECT_EQ(t.accumulator, 0);
+       }},
+      {"a loaded processor stretches the display interval",
+       [] {
+         SetProcessorLoadHook([] { return 99.0f; });
+         RefreshThrottle t;
+         t.blockCount = 1;
+         bool trigger = false, started = false;
+         for (int i = 0; i < 20; ++i) {
+           started = false;
+           RefreshDividerByLoad(&t, &trigger, &started, 1.0f);
+         }
+         EXPECT_FALSE(trigger);
+         SetProcessorLoadHook(nullptr);
+         started = false;
+         EXPECT_TRUE(RefreshDividerByLoad(&t, &trigger, &started, 1.0f));
+       }},
+      {"noise gain display: a zero gain shows the floor, a missing noise spectrum passes",
+       [] {
+         ASSERT_EQ(InitSharedFFTSpecs(), 0);
+         std::vector<float> spec(64, 0.0f), out(32), noise(32, 4.0f);
+         spec[2] = 100.0f;
+         ASSERT_TRUE(NoiseGainSpectrumForDisplay(32, spec.data(), out.data(), 1, noise.data(), nullptr, 2.0f, 0.0f, 1.0f));
+         for (float v : out) EXPECT_LT(v, 0.01f);
+         ASSERT_TRUE(NoiseGainSpectrumForDisplay(32, spec.data(), out.data(), 0, nullptr, nullptr, 0, 0, 0));
+         EXPECT_GT(out[1], 100.0f);
+         EXPECT_FALSE(NoiseGainSpectrumForDisplay(24, spec.data(), out.data(), 0, nullptr, nullptr, 0, 0, 0));
+       }},
+  });
+}
+
+}  // namespace
