@@ -66,17 +66,20 @@ void FFTRows() {
   for (int n = 512; n <= 8192; n *= 2) {
     const int order = FFTOrderOfSize(n);
     const int reps = std::max(200, (1 << 22) / n);
-    CRealFFT holder;
-    holder.Init(n);
+    // A CRealFFT belongs to one thread: each thread gets its own holder,
+    // all made from the same order.
+    CRealFFT holders[4];
+    for (CRealFFT& h : holders) h.Init(n);
     struct Path {
       const char* name;
       const rx::dsp::RealFFTSpec* spec;
-      std::function<void(float*)> roundTrip;
+      std::function<void(int, float*)> roundTrip;
     };
     const Path paths[] = {
-        {"CRealFFT", holder.Spec(), [&](float* d) { holder.Forward(d, n); holder.Inverse(d, n); }},
+        {"CRealFFT", holders[0].Spec(),
+         [&](int t, float* d) { holders[t].Forward(d, n); holders[t].Inverse(d, n); }},
         {"SharedRealFFT", SharedFFTSpec(0, order),
-         [&](float* d) { SharedRealFFT(d, order, 1); SharedRealFFT(d, order, 2); }},
+         [&](int, float* d) { SharedRealFFT(d, order, 1); SharedRealFFT(d, order, 2); }},
     };
     for (const Path& p : paths) {
       const fftwf_plan fwd = rx::dsp::RealFFTSpecPlan(p.spec, false);
@@ -96,7 +99,7 @@ void FFTRows() {
           });
           const double l = TimeThreads(threads, [&](int t) {
             float* d = bufs[static_cast<size_t>(t)];
-            for (int i = 0; i < reps; ++i) p.roundTrip(d);
+            for (int i = 0; i < reps; ++i) p.roundTrip(t, d);
           });
           raw.push_back(r / reps * 1e9);
           layer.push_back(l / reps * 1e9);
