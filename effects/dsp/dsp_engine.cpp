@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<EngineDialogFactory> g_dialogFactory{nullptr};
+std::atomic<const void*> g_newestStream{nullptr};
 
 // Sizes of the records that later stages fill field by field; made and
 // freed here so that every kind owns exactly its groups.
@@ -45,6 +46,22 @@ void Drop(T*& record) {
 }  // namespace
 
 void SetEngineDialogFactory(EngineDialogFactory factory) { g_dialogFactory.store(factory); }
+
+const void* NewestEngineStreamState() { return g_newestStream.load(); }
+
+void CDSPEngine::AllocOrFreeBuffer(EngineBuffer* slot, int64_t floats, bool make) {
+  if (slot == nullptr) return;
+  if (!make) {
+    slot->Free();
+  } else if (!slot->Present()) {
+    slot->Ensure(floats);
+  }
+}
+
+bool CDSPEngine::ApplyServedEffectChanges() {
+  if (served_ != nullptr) served_->ApplyParameterChanges(4);
+  return true;
+}
 
 uint32_t EngineGroupsOfKind(int32_t kind) {
   switch (kind) {
@@ -91,6 +108,7 @@ CDSPEngine::CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t
       opaque_[g] = rx::MyGlobalAllocMemPtr(kOpaqueBytes[g], rx::mem::kRestoreWork);
   }
   if (bandSplit_ != nullptr) bandSplit_->filterLength = 4102;
+  if (opaque_[1] != nullptr) g_newestStream.store(opaque_[1]);  // the stream state
 
   if (EngineDialogFactory f = g_dialogFactory.load()) dialogs_[kDialogDenoiser] = f(kDialogDenoiser, this);
 
@@ -126,6 +144,8 @@ CDSPEngine::~CDSPEngine() {
     delete d;
     d = nullptr;
   }
+  const void* mine = opaque_[1];
+  if (mine != nullptr) g_newestStream.compare_exchange_strong(mine, nullptr);
   for (int g = 0; g < kEngineGroupCount; ++g) {
     if (opaque_[g] != nullptr) rx::MyGlobalFreeMemPtr(opaque_[g], kOpaqueBytes[g], rx::mem::kRestoreWork);
     opaque_[g] = nullptr;

@@ -33,7 +33,15 @@ class EngineEffectLink {
   virtual bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) = 0;
   // UI thread: the engine asks for an update (16 channels, 32 sample format).
   virtual void RequestEngineUpdate(uint32_t reason) = 0;
+  // UI thread: the effect applies its pending parameter changes (flags 4:
+  // those the engine reads).
+  virtual void ApplyParameterChanges(uint32_t /*flags*/) {}
 };
+
+// The stream state of the newest engine, published program-wide by every
+// construction; an engine's destruction clears it when it is still its own,
+// so nobody reads a freed record. Null when there is none.
+const void* NewestEngineStreamState();
 
 // The engine's dialogs come from the user interface; without one the factory
 // answers null and the slots stay empty.
@@ -127,6 +135,10 @@ class CDSPEngine {
   void FreeEnhancerFilterBuffers();
   // Sets the ring length of a bank (allocated + 4) for the kind's allocations.
   void SetBankRingLength(int32_t bank, int32_t ringLength, int32_t delay);
+  // With make: makes the buffer when the slot is empty; otherwise frees it.
+  static void AllocOrFreeBuffer(EngineBuffer* slot, int64_t floats, bool make);
+  // The served effect applies its parameter changes (flag 4); true.
+  bool ApplyServedEffectChanges();
   // Sizes the delay lines of the time-domain kinds (8, 7, 6, 15) from the
   // served effect's delay and reserve (negative: the effect gives none, the
   // kind's fall-back applies) and the block length, then makes the kind's

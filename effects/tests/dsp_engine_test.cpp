@@ -385,6 +385,29 @@ TEST(DspEngineLife, EveryKindBuildsAndFreesItsGroups) {
   EXPECT_EQ(rx::MemTypeTotal(rx::mem::kRestoreWork), before);
 }
 
+TEST(DspEngineLife, NewestStreamStateNeverOutlivesItsEngine) {
+  auto* a = new CDSPEngine(2, 1, 0, 2048);
+  const void* first = NewestEngineStreamState();
+  ASSERT_NE(first, nullptr);
+  auto* b = new CDSPEngine(7, 1, 0, 2048);
+  EXPECT_NE(NewestEngineStreamState(), first);
+  delete b;
+  EXPECT_EQ(NewestEngineStreamState(), nullptr);
+  auto* c = new CDSPEngine(4, 1, 0, 2048);  // no stream state: publishes nothing
+  EXPECT_EQ(NewestEngineStreamState(), nullptr);
+  delete c;
+  delete a;
+  EXPECT_EQ(NewestEngineStreamState(), nullptr);
+
+  EngineBuffer slot;
+  CDSPEngine::AllocOrFreeBuffer(&slot, 16, true);
+  float* made = slot.data;
+  CDSPEngine::AllocOrFreeBuffer(&slot, 32, true);  // present: kept
+  EXPECT_EQ(slot.data, made);
+  CDSPEngine::AllocOrFreeBuffer(&slot, 0, false);
+  EXPECT_FALSE(slot.Present());
+}
+
 TEST(DspEngineLife, FormatChannelsPointersAndDialogs) {
   CDSPEngine e(2, 1, 1, 2048);
   FakeLink link;
