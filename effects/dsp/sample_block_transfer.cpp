@@ -6,6 +6,7 @@
 
 #include "engine/core/records.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ int64_t ReadSampleBlockFloat(const SampleBlockArgs& a) {
   bool failed = l.get() == nullptr || (!stereo && !single && a.right != nullptr && r.get() == nullptr);
   const int64_t leading = a.external == nullptr && p < 0 ? -p : 0;
   for (int64_t i = std::max<int64_t>(a.first, 0); i < a.end; ++i) {
-    if (p + i >= a.readEndLimit) break;
+    if (p + i >= a.readEndLimit || rx::ProcessRunFlag.load(std::memory_order_relaxed) == 0) break;
     if (i < leading) continue;
     float* f = a.block + frameFloats * i;
     if (stereo) {
@@ -125,7 +126,7 @@ int32_t WriteSampleBlockFloat(const SampleBlockArgs& a) {
   const bool failed = l.get() == nullptr || (!stereo && !single && a.right != nullptr && r.get() == nullptr);
   for (int64_t i = i0; i < a.end; ++i) {
     const int64_t at = p + i;
-    if (at >= a.writeEndLimit) break;
+    if (at >= a.writeEndLimit || rx::ProcessRunFlag.load(std::memory_order_relaxed) == 0) break;
     const float* f = a.block + frameFloats * i;
     if (at < a.writeStart) {
       if (at > a.skipLimit && at >= 0) {

@@ -5,7 +5,9 @@
 // the offline block functions of the stretch, resampling, beat, convolution
 // and plug-in code. Not on the audio thread: cursors may read the disk.
 //
-// The block functions share one long argument list; each uses the
+// The sample loops stop early when ProcessRunFlag is cleared (the user
+// stopped the operation); the block then ends in zeros or is written only
+// in part. The block functions share one long argument list; each uses the
 // positions named below and ignores the rest.
 #include <cstdint>
 

@@ -114,6 +114,20 @@ TEST_F(DspSampleBlock, ReadsWritesAndLimits) {
          EXPECT_EQ(At(l, 11), 600.0f);
          EXPECT_EQ(At(l, 12), 13.0f);  // untouched
        }},
+      {"a stopped operation reads no further",
+       [](SampleInfo* l, SampleInfo* r) {
+         std::vector<float> block(2 * 10, -1.0f);
+         SampleBlockArgs a;
+         a.block = block.data();
+         a.left = l;
+         a.right = r;
+         a.readEndLimit = 1000;
+         a.end = 10;
+         ProcessRunFlag.store(0);
+         ReadSampleBlockFloat(a);
+         ProcessRunFlag.store(1);
+         EXPECT_EQ(block[0], 0.0f);
+       }},
       {"copy mode limits 16-bit output to +-32767",
        [](SampleInfo*, SampleInfo*) {
          std::vector<float> block = {40000.0f, -40000.0f, 29491.2f, -3.7f};
