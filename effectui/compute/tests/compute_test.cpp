@@ -221,6 +221,17 @@ TEST(ComputeRemez, DesignsAndLimits) {
            EXPECT_NEAR(ds / dp, 2.0, 0.1) << taps;
          }
        }},
+      {"3 taps: the closed-form minimax filter (extremals 0.1, 0.2, 0.5; ripple 0.441709)",
+       [] {
+         // Solved by hand from the alternation W (D - A) = +d, -d, +d at the
+         // three extremals, A(f) = b + 2 a cos(2 pi f); no other set keeps the
+         // error within d.
+         float t[3];
+         ASSERT_EQ(LowPassRemezDesign(t, 3, 0.1f, 0.2f, 0, 500), kRemezOk);
+         EXPECT_NEAR(t[0], 0.33743594f, 1e-5);
+         EXPECT_NEAR(t[1], 0.23316250f, 1e-5);
+         EXPECT_NEAR(t[2], 0.33743594f, 1e-5);
+       }},
       {"edges out of order or beyond half the rate are refused and write nothing",
        [] {
          std::vector<float> t(16, 99.0f);
