@@ -35,7 +35,7 @@ bool RadixFourRealFFT(float* data, int32_t n) {
   const int order = OrderOf(n);
   if (data == nullptr || order < 1 || order > 19) return false;
   // The n reals are n/2 complex values z[k] = x[2k] + i x[2k+1]; transform
-  // those in place, then split the result into the real spectrum.
+  // those in place (radix 4), then split the result into the real spectrum.
   const int32_t m = n / 2;
   const double pi = 4.0 * std::atan(1.0);
   for (int32_t i = 1, j = 0; i < m; ++i) {
@@ -47,19 +47,48 @@ bool RadixFourRealFFT(float* data, int32_t n) {
       std::swap(data[2 * i + 1], data[2 * j + 1]);
     }
   }
-  for (int32_t len = 2; len <= m; len <<= 1) {
-    const double ang = -2.0 * pi / len;
-    for (int32_t i = 0; i < m; i += len) {
-      for (int32_t k = 0; k < len / 2; ++k) {
-        const double wr = std::cos(ang * k), wi = std::sin(ang * k);
-        float* a = data + 2 * (i + k);
-        float* b = data + 2 * (i + k + len / 2);
-        const double br = b[0] * wr - b[1] * wi, bi = b[0] * wi + b[1] * wr;
-        const double ar = a[0], ai = a[1];
-        a[0] = static_cast<float>(ar + br);
-        a[1] = static_cast<float>(ai + bi);
-        b[0] = static_cast<float>(ar - br);
-        b[1] = static_cast<float>(ai - bi);
+  // Bit-reversed input: one radix-2 pass when log2 m is odd, then radix-4
+  // passes, each merging four transforms of size h into one of 4h.
+  int32_t h = 1;
+  if (((order - 1) & 1) != 0) {
+    for (int32_t i = 0; i < m; i += 2) {
+      float* a = data + 2 * i;
+      const float br = a[2], bi = a[3];
+      a[2] = a[0] - br;
+      a[3] = a[1] - bi;
+      a[0] += br;
+      a[1] += bi;
+    }
+    h = 2;
+  }
+  for (; 4 * h <= m; h *= 4) {
+    const double ang = -2.0 * pi / (4.0 * h);
+    for (int32_t k = 0; k < h; ++k) {
+      const double w1r = std::cos(ang * k), w1i = std::sin(ang * k);
+      const double w2r = std::cos(2.0 * ang * k), w2i = std::sin(2.0 * ang * k);
+      const double w3r = std::cos(3.0 * ang * k), w3i = std::sin(3.0 * ang * k);
+      for (int32_t base = 0; base < m; base += 4 * h) {
+        float* pa = data + 2 * (base + k);
+        float* pb = data + 2 * (base + k + h);
+        float* pc = data + 2 * (base + k + 2 * h);
+        float* pd = data + 2 * (base + k + 3 * h);
+        // A, B, C, D are the four sub-transforms in bit-reversed order:
+        // B pairs with A at size 2h, D with C, then the halves at 4h.
+        const double ar = pa[0], ai = pa[1];
+        const double br = pb[0] * w2r - pb[1] * w2i, bi = pb[0] * w2i + pb[1] * w2r;
+        const double cr = pc[0] * w1r - pc[1] * w1i, ci = pc[0] * w1i + pc[1] * w1r;
+        const double dr = pd[0] * w3r - pd[1] * w3i, di = pd[0] * w3i + pd[1] * w3r;
+        const double s0r = ar + br, s0i = ai + bi, s1r = ar - br, s1i = ai - bi;
+        const double t0r = cr + dr, t0i = ci + di, t1r = cr - dr, t1i = ci - di;
+        pa[0] = static_cast<float>(s0r + t0r);
+        pa[1] = static_cast<float>(s0i + t0i);
+        pc[0] = static_cast<float>(s0r - t0r);
+        pc[1] = static_cast<float>(s0i - t0i);
+        // -i (t1) and +i (t1)
+        pb[0] = static_cast<float>(s1r + t1i);
+        pb[1] = static_cast<float>(s1i - t1r);
+        pd[0] = static_cast<float>(s1r - t1i);
+        pd[1] = static_cast<float>(s1i + t1r);
       }
     }
   }
