@@ -114,6 +114,17 @@ TEST(DspFrames, SetupBuildsWindowsOfEveryKind) {
       EXPECT_FLOAT_EQ(s->gain, 0.6666667f);
     }
   }
+  {
+    // A layout with larger rings makes them anew; a smaller one keeps them.
+    CDSPEngine g(2, 1, 0, 2048);
+    g.SetupFFTMode(3, 0);
+    EXPECT_EQ(g.Stage()->channels[0].inputRing.floats, 8 * 2048);
+    g.SetupFFTMode(7, 0);
+    EXPECT_EQ(g.Stage()->channels[0].inputRing.floats, 16 * 2048);
+    EXPECT_EQ(g.Stage()->normalisationRing.floats, 2 * 16 * 2048);
+    g.SetupFFTMode(4, 0);
+    EXPECT_EQ(g.Stage()->channels[0].inputRing.floats, 16 * 2048);
+  }
   CDSPEngine e(2, 1, 0, 2048);
   EXPECT_FALSE(e.SetEngineMode(0));  // already frame mode 3
   EXPECT_TRUE(e.SetEngineMode(3));
