@@ -256,10 +256,11 @@ int CAudioEffect::LoadIniBuffer(const char* file, const char* section, CAudioPar
     }
   }
   if (!restored) {
-    // Compressed bytes are no parameter data: fall back to the default.
+    // Compressed bytes are no parameter data: the buffer falls back to its
+    // default, and one damaged buffer does not cost the preset its other
+    // settings.
     buffer->ResetToDefault();
     ReportEffectFailure("Effect buffer in ini file could not be restored", __FILE__, __LINE__);
-    return 0;
   }
   return 1;
 }
