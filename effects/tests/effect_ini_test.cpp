@@ -137,6 +137,28 @@ TEST_F(EffectIni, CompressedBufferWithoutDataLinesLoadsItsDefault) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Buffer(5)->Data()[i], 0) << i;
 }
 
+TEST_F(EffectIni, BufferThatStartsEmptyTakesItsStoredData) {
+  const std::vector<float> print = {0.5f, 0.25f, 0.125f, 2.0f, 0.5f, 0.25f, 0.125f, 2.0f};
+  IniEffect a;
+  a.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  a.Buffer(7)->Write(print.data(), 32, 0, 1, true, false);
+  ASSERT_TRUE(a.SaveToIni(file.c_str(), 5));
+  IniEffect b;
+  b.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  ASSERT_EQ(b.Buffer(7)->Size(), 0);
+  EXPECT_TRUE(b.LoadFromIni(file.c_str(), 5));
+  ASSERT_EQ(b.Buffer(7)->Size(), 32);
+  EXPECT_EQ(std::memcmp(b.Buffer(7)->Data(), print.data(), 32), 0);
+  // Not grown yet, it is no reason to fail the save, and reads back empty.
+  IniEffect c;
+  c.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  EXPECT_TRUE(c.SaveToIni(file.c_str(), 6));
+  IniEffect d;
+  d.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  EXPECT_TRUE(d.LoadFromIni(file.c_str(), 6));
+  EXPECT_EQ(d.Buffer(7)->Size(), 0);
+}
+
 TEST_F(EffectIni, RawLinesWhenCompressionDoesNotHelp) {
   WriteProfileString(file, section, "B0005", "4, 0, curve data");
   WriteProfileString(file, section, "B0005_1", "0a0b0c0d0");  // odd last digit ignored
