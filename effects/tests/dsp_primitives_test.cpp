@@ -240,7 +240,9 @@ TEST(DspFIRFilter, TapChangesAndChannels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const long states = rx::dsp::FIRStateLiveCount();
     c.run();
+    EXPECT_EQ(rx::dsp::FIRStateLiveCount(), states);  // every replaced state was freed
   }
 }
 

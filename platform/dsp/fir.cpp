@@ -1,6 +1,7 @@
 #include "platform/dsp/fir.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,8 @@
 namespace rx::dsp {
 
 namespace {
+
+std::atomic<long> g_liveStates{0};
 
 using v4 = float __attribute__((vector_size(16)));
 
@@ -63,12 +66,14 @@ int FIRStateCreate(FIRState** state, const float* taps, int tapCount, const floa
   }
   for (int k = 0; k < tapCount; ++k) s->reversed[k] = taps[tapCount - 1 - k];
   FIRSetDelayLine(s, delayLine);
+  g_liveStates.fetch_add(1, std::memory_order_relaxed);
   *state = s;
   return kStsOk;
 }
 
 int FIRStateFree(FIRState* state) {
   if (state == nullptr) return kStsNullPtrErr;
+  if (state->reversed != nullptr && state->history != nullptr) g_liveStates.fetch_sub(1, std::memory_order_relaxed);
   delete[] state->reversed;
   delete[] state->history;
   delete state;
@@ -108,6 +113,8 @@ int FIRSetDelayLine(FIRState* s, const float* delayLine) {
 }
 
 int FIRTapCount(const FIRState* s) { return s != nullptr ? s->tapCount : 0; }
+
+long FIRStateLiveCount() { return g_liveStates.load(std::memory_order_relaxed); }
 
 int FIRDirect(const float* source, float* destination, int length, const float* taps, int tapCount,
               float* delayLine, int* delayIndex) {

@@ -21,6 +21,8 @@ int FIRFilter(FIRState* state, const float* source, float* destination, int leng
 int FIRGetDelayLine(const FIRState* state, float* delayLine);  // tapCount floats
 int FIRSetDelayLine(FIRState* state, const float* delayLine);  // null: zeros
 int FIRTapCount(const FIRState* state);                        // 0 for null
+// States made and not yet freed, program-wide (for leak checks in tests).
+long FIRStateLiveCount();
 
 // One block of a direct-form FIR on the caller's delay line of 2 * tapCount
 // floats and its running index (0..tapCount-1), which advances.
