@@ -13,6 +13,7 @@
 #include "effects/dsp/fir_filter.h"
 #include "effects/dsp/iir_biquad.h"
 #include "effects/dsp/real_fft_holders.h"
+#include "effects/dsp/vector_ops.h"
 #include "platform/dsp/shared_fft.h"
 
 namespace {
@@ -337,6 +338,50 @@ TEST(DspIIRBiquad, PassThroughResetAndTaps) {
     SCOPED_TRACE(c.what);
     c.run();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each wrapper on a small fixed input against values worked out by hand.
+TEST(DspVectorOps, WrappersAndTheirRefusals) {
+  struct Case {
+    const char* what;
+    std::function<int(float*)> call;
+    std::vector<float> input, expect;
+  } cases[] = {
+      {"sqrt", [](float* d) { return VectorSqrtInPlace(d, 3); }, {0, 4, 2.25f}, {0, 2, 1.5f}},
+      {"ln", [](float* d) { return VectorLn(d, d, 2); }, {1, std::exp(2.0f)}, {0, 2}},
+      {"abs", [](float* d) { return VectorAbsInPlace(d, 3); }, {-1, 0, 2}, {1, 0, 2}},
+      {"threshold", [](float* d) { return VectorThresholdInPlace(d, 4, 0, -9, 10, 99); }, {-1, 0, 10, 11}, {-9, 0, 10, 99}},
+      {"clamp", [](float* d) { return VectorClampInPlace(d, 3, -1, 1); }, {-5, 0.5f, 5}, {-1, 0.5f, 1}},
+      {"scale", [](float* d) { return VectorScaleInPlace(-2, d, 2); }, {1.5f, -3}, {-3, 6}},
+      {"magnitude", [](float* d) { return VectorMagnitude(d, d + 4, 2); }, {3, 4, 0, -2, 0, 0}, {3, 4, 0, -2, 5, 2}},
+      {"median of 3, ends repeated", [](float* d) { return VectorMedianInPlace(d, 5, 3); }, {5, 1, 9, 2, 7}, {5, 5, 2, 7, 7}},
+      {"even median window refused, data kept", [](float* d) { return VectorMedianInPlace(d, 3, 2) < 0 ? 0 : -100; }, {3, 1, 2}, {3, 1, 2}},
+      {"missing data refused", [](float*) { return VectorSqrtInPlace(nullptr, 3) == -8 ? 0 : -100; }, {1}, {1}},
+      {"zero length refused", [](float* d) { return VectorAbsInPlace(d, 0) < 0 ? 0 : -100; }, {-1}, {-1}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> d = c.input;
+    EXPECT_EQ(c.call(d.data()), 0);
+    ASSERT_EQ(d.size(), c.expect.size());
+    for (size_t i = 0; i < d.size(); ++i) EXPECT_NEAR(d[i], c.expect[i], 1e-5) << i;
+  }
+  // Polar and back.
+  const float cpx[4] = {1, 1, -2, 0};
+  float mag[2], ph[2], back[4];
+  ASSERT_EQ(CartToPolar(cpx, mag, ph, 2), 0);
+  EXPECT_NEAR(mag[0], std::sqrt(2.0f), 1e-6);
+  EXPECT_NEAR(ph[1], M_PI, 1e-6);
+  ASSERT_EQ(PolarToCart(mag, ph, back, 2), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], cpx[i], 1e-6);
+  float f[2] = {1, 2};
+  const float g[2] = {3, 4};
+  ASSERT_EQ(VectorMulInPlace(g, f, 2), 0);
+  EXPECT_EQ(f[1], 8.0f);
 }
 
 }  // namespace
