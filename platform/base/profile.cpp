@@ -180,7 +180,10 @@ void IniFile::Parse(std::string_view bytes) {
   if (utf8Bom_) encoding_ = Encoding::kUtf8;
   else if (IsAscii(bytes)) encoding_ = Encoding::kOpen;
   else encoding_ = IsValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kCp1252;
-  const std::string text = DecodeText8(bytes);
+  // Behind a byte-order mark the text is UTF-8 even where a stray byte is
+  // not: decoding such a file as Windows-1252 would turn the mark into text
+  // and lose the first section.
+  const std::string text = utf8Bom_ ? std::string(bytes.substr(3)) : DecodeText8(bytes);
 
   sections_.push_back(Section{"", false, {}});
   Section* current = &sections_.back();

@@ -146,6 +146,17 @@ TEST_F(Profile, EncodingIsDecidedOncePerFile) {
   EXPECT_FALSE(WriteProfileString(fresh, "S", "D", "\xFF"));
 }
 
+TEST_F(Profile, MarkedUtf8FileWithAStrayByteKeepsItsSectionsAndBytes) {
+  // A byte-order mark says UTF-8 even when one value holds a byte that is
+  // not: the mark must not be read as Windows-1252 text in front of the
+  // first section, nor the other values be re-encoded on the next write.
+  const std::string file = "\xEF\xBB\xBF[A]\r\nk=caf\xE9\r\nm=\xC3\xA9\r\n";
+  Spit(ini_, file);
+  EXPECT_EQ(GetProfileString(ini_, "A", "m", "none"), "\xC3\xA9");
+  ASSERT_TRUE(WriteProfileString(ini_, "A", "x", "y"));
+  EXPECT_EQ(Slurp(ini_), file + "x=y\r\n");
+}
+
 TEST_F(Profile, ReadOnlyFileStaysAsItIs) {
   ASSERT_TRUE(WriteProfileString(ini_, "Setup", "Key", "old"));
   const std::string before = Slurp(ini_);
