@@ -409,13 +409,18 @@ Cache& TheCache() {
   return *cache;
 }
 
-// The current parse of path; the cache mutex must be held.
-IniFile& Current(Cache& cache, const std::string& path) {
+// The current parse of path; the cache mutex must be held. `read` tells
+// whether the file could be read (a missing file can).
+IniFile& Current(Cache& cache, const std::string& path, bool* read = nullptr) {
   const Stamp now = StampOf(path);
   auto it = cache.files.find(path);
-  if (it != cache.files.end() && it->second.stamp == now) return it->second.ini;
+  if (it != cache.files.end() && it->second.stamp == now) {
+    if (read) *read = true;
+    return it->second.ini;
+  }
   CacheEntry& e = cache.files[path];
-  e.ini.Load(path);
+  const bool loaded = e.ini.Load(path);
+  if (read) *read = loaded;
   // Stamp taken before reading: a change during the read shows as a
   // difference next time and causes another load.
   e.stamp = now;
@@ -471,7 +476,14 @@ bool Modify(const std::string& file, Fn&& change) {
   // Another program may have replaced the file since it was cached, within
   // the resolution of the time stamps: read it again under the lock.
   cache.files.erase(path);
-  IniFile& ini = Current(cache, path);
+  bool read = false;
+  IniFile& ini = Current(cache, path, &read);
+  if (!read) {
+    // A file that exists but cannot be read would be replaced by one that
+    // holds only this change.
+    cache.files.erase(path);
+    return false;
+  }
   IniFile copy = ini;
   const Change c = change(copy);
   if (c == Change::kRefused) return false;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +173,30 @@ TEST_F(Profile, ReadOnlyFileStaysAsItIs) {
   EXPECT_TRUE(IsReadOnly(ini_));
   EXPECT_EQ(GetProfileString(ini_, "Setup", "Key", ""), "old");
   SetReadOnly(ini_, false);
+}
+
+TEST_F(Profile, FileThatCannotBeReadIsNotReplaced) {
+  Spit(ini_, "[Setup]\nOld=1\nOther=2\n");
+  ASSERT_EQ(::chmod(ini_.c_str(), 0200), 0);
+  // The write runs in a child that, under root, gives up the right to read
+  // past file modes.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2] = {};
+    if (::syscall(SYS_capget, &head, caps) == 0) {
+      caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+      if (::syscall(SYS_capset, &head, caps) != 0) ::_exit(2);
+    }
+    ::_exit(WriteProfileString(ini_, "Setup", "New", "3") ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+  ::chmod(ini_.c_str(), 0600);
+  EXPECT_EQ(Slurp(ini_), "[Setup]\nOld=1\nOther=2\n");
 }
 
 TEST_F(Profile, NamesFoldCaseBeyondAsciiAndDefaultsLoseTrailingBlanks) {
