@@ -435,7 +435,11 @@ IniFile& Current(Cache& cache, const std::string& path, bool* read = nullptr) {
 class SettingsFileLock {
  public:
   explicit SettingsFileLock(const std::string& path) {
-    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const std::string lock = path + ".lock";
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A lock file left by another user (a program once run with sudo) still
+    // locks when opened for reading only.
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return;
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {

@@ -175,20 +175,23 @@ TEST_F(Profile, ReadOnlyFileStaysAsItIs) {
   SetReadOnly(ini_, false);
 }
 
+// In a child process: under root, give up the right to pass file modes, so
+// that the modes the test sets apply.
+static bool ObeyFileModes() {
+  __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2] = {};
+  if (::syscall(SYS_capget, &head, caps) != 0) return true;
+  caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+  return ::syscall(SYS_capset, &head, caps) == 0;
+}
+
 TEST_F(Profile, FileThatCannotBeReadIsNotReplaced) {
   Spit(ini_, "[Setup]\nOld=1\nOther=2\n");
   ASSERT_EQ(::chmod(ini_.c_str(), 0200), 0);
-  // The write runs in a child that, under root, gives up the right to read
-  // past file modes.
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct caps[2] = {};
-    if (::syscall(SYS_capget, &head, caps) == 0) {
-      caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-      if (::syscall(SYS_capset, &head, caps) != 0) ::_exit(2);
-    }
+    if (!ObeyFileModes()) ::_exit(2);
     ::_exit(WriteProfileString(ini_, "Setup", "New", "3") ? 1 : 0);
   }
   int status = 0;
@@ -225,36 +228,45 @@ TEST_F(Profile, NamesFoldCaseBeyondAsciiAndDefaultsLoseTrailingBlanks) {
 }
 
 // Two programs sharing the settings folder change one file at the same time.
+// A lock file that cannot be opened for writing (left by another user)
+// locks as well.
 TEST_F(Profile, TwoProcessesWritingOneFileLoseNoKeys) {
-  constexpr int kKeys = 150;
-  ASSERT_TRUE(WriteProfileString(ini_, "Shared", "Start", "1"));
-  std::vector<pid_t> children;
-  for (int p = 0; p < 2; ++p) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int failed = 0;
-      for (int i = 0; i < kKeys; ++i) {
-        if (!WriteProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), i)) ++failed;
+  for (bool readOnlyLock : {false, true}) {
+    SCOPED_TRACE(readOnlyLock ? "read-only lock file" : "lock file");
+    ::unlink(ini_.c_str());
+    ClearProfileCache();
+    constexpr int kKeys = 150;
+    ASSERT_TRUE(WriteProfileString(ini_, "Shared", "Start", "1"));
+    ASSERT_EQ(::chmod((ini_ + ".lock").c_str(), readOnlyLock ? 0444 : 0644), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        if (!ObeyFileModes()) ::_exit(2);
+        int failed = 0;
+        for (int i = 0; i < kKeys; ++i) {
+          if (!WriteProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), i)) ++failed;
+        }
+        ::_exit(failed == 0 ? 0 : 1);
       }
-      ::_exit(failed == 0 ? 0 : 1);
+      children.push_back(pid);
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  ClearProfileCache();
-  int lost = 0;
-  for (int p = 0; p < 2; ++p) {
-    for (int i = 0; i < kKeys; ++i) {
-      if (GetProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), -1) != i) ++lost;
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    ClearProfileCache();
+    int lost = 0;
+    for (int p = 0; p < 2; ++p) {
+      for (int i = 0; i < kKeys; ++i) {
+        if (GetProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), -1) != i) ++lost;
+      }
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(GetProfileKeys(ini_, "Shared").size(), 2u * kKeys + 1);
   }
-  EXPECT_EQ(lost, 0);
-  EXPECT_EQ(GetProfileKeys(ini_, "Shared").size(), 2u * kKeys + 1);
 }
 
 TEST_F(Profile, LineBreaksInValuesCannotSplitTheFile) {
