@@ -1,6 +1,9 @@
 // Dialog templates, dialog units, the dialog manager, modal dialogs and the
 // framework dialog with data exchange.
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +138,82 @@ TEST(DialogUnits, PinnedBaseUnitsAndRounding) {
   EXPECT_EQ(px.right, 165);
   EXPECT_EQ(px.bottom, 52);
   EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+}
+
+// The fonts the program's templates use: text drawn in them averages what
+// the base units say, so labels laid out in dialog units fit.
+struct TemplateFont {
+  const char* face;
+  int points;
+};
+constexpr TemplateFont kTemplateFonts[] = {{"MS Sans Serif", 8}, {"MS Sans Serif", 7}, {"MS Shell Dlg", 8}};
+
+TEST(DialogUnits, TheTemplateFontsAverageTheirBaseUnits) {
+  HDC screen = GetDC(nullptr);
+  for (const TemplateFont& f : kTemplateFonts) {
+    SCOPED_TRACE(std::string(f.face) + " " + std::to_string(f.points));
+    LOGFONT lf;
+    lf.lfHeight = -((f.points * 96 + 36) / 72);
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", f.face);
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE az{};
+    GetTextExtentPoint32(screen, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &az);
+    TEXTMETRIC tm{};
+    GetTextMetrics(screen, &tm);
+    const SIZE base = rx::ui::dlg::BaseUnitsFor(f.face, f.points);
+    EXPECT_EQ((az.cx / 26 + 1) / 2, base.cx) << "A-z run " << az.cx;
+    EXPECT_LE(tm.tmHeight, base.cy);
+    SelectObject(screen, old);
+    DeleteObject(font);
+  }
+  ReleaseDC(nullptr, screen);
+}
+
+// Labels laid out as the templates do, four dialog units a character and
+// two lines tall: text that ran wider than its static would wrap onto the
+// second line.
+TEST_F(DialogTest, TemplateLabelsFitTheirStaticsAtEveryTemplateFont) {
+  const char* const labels[] = {"Sample rate:", "Noise reduction (dB):", "Apply to all tracks",
+                                "Fade in length", "Output level", "Remove clicks and crackle",
+                                "Write CD-Text", "Keep the original file"};
+  for (const TemplateFont& f : kTemplateFonts) {
+    SCOPED_TRACE(std::string(f.face) + " " + std::to_string(f.points));
+    DialogTemplate t;
+    t.style = WS_POPUP | DS_SETFONT;
+    t.cx = 140;
+    t.cy = 8 + 18 * static_cast<int>(std::size(labels));
+    t.fontFace = f.face;
+    t.pointSize = f.points;
+    int y = 4, id = 2000;
+    for (const char* label : labels) {
+      const short cx = static_cast<short>(4 * std::strlen(label));
+      t.items.push_back({"Static", id++, label, 4, static_cast<short>(y), cx, 16, WS_VISIBLE});
+      y += 18;
+    }
+    Recorder& rec = NewRecorder();
+    HWND d = Modeless(t, &rec);
+    ASSERT_NE(d, nullptr);
+    const QImage shot = Snapshot(d);
+    SaveSnapshot(shot, std::string("labels-") + f.face + "-" + std::to_string(f.points));
+    HDC dc = GetDC(d);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(d, WM_GETFONT, 0, 0)));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    for (int i = 0; i < static_cast<int>(std::size(labels)); ++i) {
+      SCOPED_TRACE(labels[i]);
+      const RECT r = ChildRect(d, 2000 + i);
+      SIZE s{};
+      GetTextExtentPoint32(dc, labels[i], static_cast<int>(std::strlen(labels[i])), &s);
+      EXPECT_LE(s.cx, r.right - r.left);
+      const QRect ink = InkBox(shot, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), RGB(0, 0, 0));
+      ASSERT_FALSE(ink.isEmpty());
+      EXPECT_LT(ink.bottom(), r.top + tm.tmHeight) << "the label wrapped";
+    }
+    SelectObject(dc, old);
+    ReleaseDC(d, dc);
+    DestroyWindow(d);
+  }
 }
 
 TEST_F(DialogTest, TemplateItemsLandAtThePixelRectanglesOfThePinnedUnits) {

@@ -67,13 +67,22 @@ TEST_F(GdiText, MetricsFollowTheLogicalHeight) {
   ASSERT_TRUE(GetTextMetrics(dc_, &tm));
   EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 11) << "negative height is the character height";
-  // A positive height asks for the cell height.
-  HFONT cell = MakeFont("Tahoma", 20);
-  SelectObject(dc_, cell);
-  GetTextMetrics(dc_, &tm);
-  EXPECT_NEAR(tm.tmHeight, 20, 1);
-  SelectObject(dc_, font_);
-  DeleteObject(cell);
+  // A positive height asks for the cell height: exactly that, or the
+  // nearest cell below it when no size of the face has it.
+  for (const char* face : {"Tahoma", "Courier New", "Times New Roman"}) {
+    for (int height = 8; height <= 40; ++height) {
+      HFONT cell = MakeFont(face, height);
+      SelectObject(dc_, cell);
+      GetTextMetrics(dc_, &tm);
+      if (height == 8 || height == 12 || height == 20) {
+        EXPECT_EQ(tm.tmHeight, height) << face;
+      }
+      EXPECT_LE(tm.tmHeight, height) << face;
+      EXPECT_GE(tm.tmHeight, height - 1) << face;
+      SelectObject(dc_, font_);
+      DeleteObject(cell);
+    }
+  }
   // Bold is wider.
   HFONT bold = MakeFont("Arial", -11, FW_BOLD);
   SIZE normal{}, wide{};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/menu/menubar.h"
@@ -13,6 +14,7 @@ namespace rx::ui::win {
 namespace {
 
 std::map<HDC, HWND> g_windowDCs;
+std::set<HDC> g_screenDCs;
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 RECT ToRECT(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
@@ -331,6 +333,12 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 }
 
 HDC GetDC(HWND hwnd) {
+  if (!hwnd) {
+    // The screen: callers measure text with it before any window exists.
+    HDC dc = CreateScreenDC(QSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    if (dc) g_screenDCs.insert(dc);
+    return dc;
+  }
   WindowObj* w = Find(hwnd);
   if (!w) return nullptr;
   HRGN clip = rx::ui::gdi::RegionFromQRegion(QRegion(w->client));
@@ -340,6 +348,7 @@ HDC GetDC(HWND hwnd) {
 }
 
 HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd) return GetDC(nullptr);
   WindowObj* w = Find(hwnd);
   if (!w) return nullptr;
   return OpenDC(w, POINT{0, 0}, nullptr);
@@ -352,6 +361,10 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD) {
 }
 
 int ReleaseDC(HWND, HDC dc) {
+  if (g_screenDCs.erase(dc)) {
+    ReleaseSurfaceDC(dc);
+    return 1;
+  }
   auto it = g_windowDCs.find(dc);
   if (it == g_windowDCs.end()) return 0;
   HWND owner = it->second;
