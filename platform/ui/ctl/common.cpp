@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/ctl/control_internal.h"
+#include "platform/ui/win/scrollbar_internal.h"
 
 namespace rx::ui::ctl {
 
@@ -61,110 +62,101 @@ LRESULT Common(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+// The control keeps its range in the window's SB_CTL model, which the
+// frame's scroll bars share, with their drawing and mouse tracking.
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  RangeState* s = Ranges().Get(hwnd);
+  win::ScrollModel* m = win::ScrollModelOf(hwnd, SB_CTL);
+  if (!m) return Common(hwnd, msg, wParam, lParam);
+  const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT;
+  auto apply = [&](UINT mask, int lo, int hi, int pos, BOOL redraw) {
+    SCROLLINFO si;
+    si.fMask = mask;
+    si.nMin = lo;
+    si.nMax = hi;
+    si.nPos = pos;
+    const int now = win::ApplyScrollInfo(m, &si);
+    if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
+    return now;
+  };
   switch (msg) {
-    case WM_CREATE:
-      s->max = 100;
-      break;
     case SBM_SETPOS: {
-      const int old = s->pos;
-      s->pos = Clamp(s, static_cast<int>(wParam));
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      const int old = m->pos;
+      apply(SIF_POS, 0, 0, static_cast<int>(wParam), lParam != 0);
       return old;
     }
     case SBM_GETPOS:
-      return s->pos;
+      return m->pos;
     case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW:
-      s->min = static_cast<int>(wParam);
-      s->max = static_cast<int>(lParam);
-      s->pos = Clamp(s, s->pos);
-      return s->pos;
-    case SBM_GETRANGE:
-      if (wParam) *reinterpret_cast<int*>(wParam) = s->min;
-      if (lParam) *reinterpret_cast<int*>(lParam) = s->max;
-      return 0;
-    case SBM_SETSCROLLINFO: {
-      auto* si = reinterpret_cast<SCROLLINFO*>(lParam);
-      if (!si) return s->pos;
-      if (si->fMask & SIF_RANGE) {
-        s->min = si->nMin;
-        s->max = si->nMax;
-      }
-      if (si->fMask & SIF_PAGE) s->page = si->nPage;
-      if (si->fMask & SIF_POS) s->pos = si->nPos;
-      s->pos = Clamp(s, s->pos);
-      if (wParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return s->pos;
+    case SBM_SETRANGEREDRAW: {
+      const int old = m->pos;
+      apply(SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, msg == SBM_SETRANGEREDRAW);
+      return old;
     }
-    case SBM_GETSCROLLINFO: {
-      auto* si = reinterpret_cast<SCROLLINFO*>(lParam);
-      if (!si) return FALSE;
-      if (si->fMask & SIF_RANGE) {
-        si->nMin = s->min;
-        si->nMax = s->max;
-      }
-      if (si->fMask & SIF_PAGE) si->nPage = s->page;
-      if (si->fMask & SIF_POS) si->nPos = s->pos;
-      if (si->fMask & SIF_TRACKPOS) si->nTrackPos = s->pos;
+    case SBM_GETRANGE:
+      if (wParam) *reinterpret_cast<int*>(wParam) = m->min;
+      if (lParam) *reinterpret_cast<int*>(lParam) = m->max;
+      return 0;
+    case SBM_ENABLE_ARROWS: {
+      const UINT arrows = static_cast<UINT>(wParam) & ESB_DISABLE_BOTH;
+      if (arrows == m->disabled) return FALSE;
+      m->disabled = arrows;
+      InvalidateRect(hwnd, nullptr, FALSE);
       return TRUE;
     }
+    case SBM_SETSCROLLINFO: {
+      const int pos = win::ApplyScrollInfo(m, reinterpret_cast<const SCROLLINFO*>(lParam));
+      if (wParam) InvalidateRect(hwnd, nullptr, FALSE);
+      return pos;
+    }
+    case SBM_GETSCROLLINFO:
+      return win::ReadScrollInfo(m, reinterpret_cast<SCROLLINFO*>(lParam));
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_PAINT:
       return PaintWith(hwnd, [&](HDC dc) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT;
         HBRUSH br = CtlColor(hwnd, dc, WM_CTLCOLORSCROLLBAR);
-        FillRect(dc, &rc, br ? br : GetSysColorBrush(COLOR_SCROLLBAR));
-        const int len = vert ? rc.bottom : rc.right;
-        const int arrow = std::min(vert ? rc.right : rc.bottom, len / 2);
-        RECT a1 = vert ? RECT{0, 0, rc.right, arrow} : RECT{0, 0, arrow, rc.bottom};
-        RECT a2 = vert ? RECT{0, rc.bottom - arrow, rc.right, rc.bottom}
-                       : RECT{rc.right - arrow, 0, rc.right, rc.bottom};
-        for (RECT* a : {&a1, &a2}) {
-          FillRect(dc, a, GetSysColorBrush(COLOR_BTNFACE));
-          DrawEdge(dc, a, EDGE_RAISED, BF_RECT);
-        }
-        const int track = len - 2 * arrow;
-        const int span = std::max(1, s->max - s->min + 1);
-        const int thumb = std::clamp(s->page ? static_cast<int>(track * static_cast<long long>(s->page) / span) : arrow,
-                                     std::min(8, track), std::max(0, track));
-        const int room = std::max(1, span - static_cast<int>(std::max<UINT>(s->page, 1)) + 1);
-        const int at = arrow + static_cast<int>(static_cast<long long>(track - thumb) * (s->pos - s->min) /
-                                                std::max(1, room - 1));
-        RECT t = vert ? RECT{0, at, rc.right, at + thumb} : RECT{at, 0, at + thumb, rc.bottom};
-        if (track > 0 && IsWindowEnabled(hwnd)) {
-          FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
-          DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
-        }
+        // The default brush means the classic dithered track.
+        if (br == GetSysColorBrush(COLOR_SCROLLBAR)) br = nullptr;
+        win::PaintScrollBar(dc, rc, vert, *m, IsWindowEnabled(hwnd), br);
       });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      // Arrows scroll a line, the track a page; the owner moves the bar.
-      RECT rc;
-      GetClientRect(hwnd, &rc);
-      const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT;
-      const int len = vert ? rc.bottom : rc.right;
-      const int arrow = std::min(vert ? rc.right : rc.bottom, len / 2);
-      const int p = vert ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-      UINT code;
-      if (p < arrow) code = SB_LINEUP;
-      else if (p >= len - arrow) code = SB_LINEDOWN;
-      else {
-        const int span = std::max(1, s->max - s->min);
-        const int mid = arrow + static_cast<int>(static_cast<long long>(len - 2 * arrow) * (s->pos - s->min) / span);
-        code = p < mid ? SB_PAGEUP : SB_PAGEDOWN;
-      }
-      if (HWND parent = NotifyTarget(hwnd)) {
-        const UINT scroll = vert ? WM_VSCROLL : WM_HSCROLL;
-        SendMessage(parent, scroll, code, reinterpret_cast<LPARAM>(hwnd));
-        SendMessage(parent, scroll, SB_ENDSCROLL, reinterpret_cast<LPARAM>(hwnd));
-      }
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &pt);
+      win::StartScrollTrack(hwnd, SB_CTL, pt);
       return 0;
     }
+    case WM_KEYDOWN: {
+      UINT code;
+      switch (wParam) {
+        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
+        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: return 0;
+      }
+      if (HWND parent = NotifyTarget(hwnd))
+        SendMessage(parent, vert ? WM_VSCROLL : WM_HSCROLL, code, reinterpret_cast<LPARAM>(hwnd));
+      return 0;
+    }
+    case WM_KEYUP:
+      // The key that scrolled ends the scroll when it comes up.
+      switch (wParam) {
+        case VK_UP: case VK_LEFT: case VK_DOWN: case VK_RIGHT:
+        case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+          if (HWND parent = NotifyTarget(hwnd))
+            SendMessage(parent, vert ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(hwnd));
+          break;
+        default:
+          break;
+      }
+      return 0;
     default:
       break;
   }

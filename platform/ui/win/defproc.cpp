@@ -319,6 +319,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case HTCLOSE:
           SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
           break;
+        case HTVSCROLL:
+        case HTHSCROLL:
+          StartScrollTrack(hwnd, static_cast<LRESULT>(wParam) == HTVSCROLL ? SB_VERT : SB_HORZ,
+                           POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          break;
         case HTMINBUTTON:
           SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
           break;

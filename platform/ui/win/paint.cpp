@@ -120,7 +120,11 @@ void DefaultNcPaint(WindowObj* w) {
                QString::fromUtf8(w->text.c_str()));
   }
   if (w->exStyle & WS_EX_CLIENTEDGE) {
-    const QRect c = w->client.adjusted(-2, -2, 2, 2);
+    // The edge goes round the client area and its scroll bars.
+    QRect inner = w->client;
+    if (w->style & WS_VSCROLL) inner.setRight(inner.right() + GetSystemMetrics(SM_CXVSCROLL));
+    if (w->style & WS_HSCROLL) inner.setBottom(inner.bottom() + GetSystemMetrics(SM_CYHSCROLL));
+    const QRect c = inner.adjusted(-2, -2, 2, 2);
     p.setPen(SysQColor(COLOR_BTNSHADOW));
     p.drawLine(c.left(), c.top(), c.right(), c.top());
     p.drawLine(c.left(), c.top(), c.left(), c.bottom());
@@ -129,6 +133,14 @@ void DefaultNcPaint(WindowObj* w) {
     p.drawLine(c.right(), c.top(), c.right(), c.bottom());
   }
   p.end();
+  if (w->style & (WS_VSCROLL | WS_HSCROLL)) {
+    const HWND h = w->hwnd;
+    if (HDC dc = GetWindowDC(h)) {
+      PaintWindowScrollBars(w, dc);
+      ReleaseDC(h, dc);
+    }
+    if (!(w = Find(h))) return;
+  }
   if (!bar.isEmpty()) {
     const HWND h = w->hwnd;
     if (HDC dc = GetWindowDC(h)) {
