@@ -502,6 +502,50 @@ TEST_F(DialogTest, DataExchangeRefusesOutOfRangeValuesAndKeepsTheFocus) {
   EXPECT_EQ(dlg.value, 7);
 }
 
+// The limit DDV_MaxChars sets while loading holds typing only, so a value
+// that came in too long is still refused when it goes back out; a negative
+// number is no UINT.
+class NameDialog : public CDialog {
+ public:
+  CString name = "A name far too long";
+  UINT count = 1;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, kEdit, name);
+    DDV_MaxChars(dx, name, 8);
+    DDX_Text(dx, kCombo + 100, count);
+  }
+};
+
+TEST_F(DialogTest, DataExchangeRefusesTooLongTextsAndNegativeUnsigned) {
+  std::vector<std::string> messages;
+  rx::ui::SetDialogAnswerer([&](const rx::ui::DialogQuestion& q) -> std::optional<int> {
+    messages.push_back(q.text);
+    return IDOK;
+  });
+  NameDialog dlg;
+  DialogTemplate t = FormTemplate();
+  t.items.push_back({"Edit", kCombo + 100, "", 10, 80, 40, 12, WS_VISIBLE | WS_TABSTOP});
+  dlg.InitModalIndirect(t);
+  std::string shown;
+  OnModalLoop([&](HWND h) {
+    shown = GetDlgItemString(h, kEdit);
+    Key(VK_RETURN);
+    SetDlgItemText(h, kEdit, "Short");
+    SetDlgItemText(h, kCombo + 100, "-5");
+    Key(VK_RETURN);
+    SetDlgItemText(h, kCombo + 100, "5");
+    Key(VK_RETURN);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(shown, "A name far too long");
+  EXPECT_EQ(messages, (std::vector<std::string>{"Please enter no more than 8 characters.",
+                                                "Please enter a positive integer."}));
+  EXPECT_EQ(std::string(dlg.name.GetString()), "Short");
+  EXPECT_EQ(dlg.count, 5u);
+}
+
 TEST_F(DialogTest, CDialogModelessCreateAndNextDlgCtrl) {
   RangeDialog dlg;
   DialogTemplate t = FormTemplate();
