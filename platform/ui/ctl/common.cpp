@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/ctl/control_internal.h"
+#include "platform/ui/gdi/geometry.h"
 #include "platform/ui/win/scrollbar_internal.h"
 
 namespace rx::ui::ctl {
@@ -22,6 +23,11 @@ struct RangeState {
   int step = 10;
   HWND buddy = nullptr;
   bool autoBuddy = false;  // the buddy is the control before this one, found on first use
+  // Trackbar mouse: the thumb being dragged (`grab`: the pointer's offset from
+  // its centre) or a press in the channel that paged.
+  bool dragging = false;
+  bool paging = false;
+  int grab = 0;
 };
 
 StateTable<RangeState>& Ranges() {
@@ -34,25 +40,61 @@ int Clamp(const RangeState* s, int v) {
   return std::clamp(v, lo, hi);
 }
 
+// Trackbar geometry: the channel runs between the centres of the thumb at
+// its two ends; the thumb is 10 pixels across the run.
+constexpr int kThumbHalf = 5;
+
+struct TrackGeometry {
+  bool vert = false;
+  RECT client{};
+  int from = 0, to = 0;  // channel ends along the run
+  int at = 0;            // the thumb's centre
+  RECT channel{}, thumb{};
+};
+
+TrackGeometry MeasureTrack(HWND hwnd, const RangeState* s) {
+  TrackGeometry g;
+  GetClientRect(hwnd, &g.client);
+  g.vert = GetWindowLongPtr(hwnd, GWL_STYLE) & TBS_VERT;
+  const int len = g.vert ? g.client.bottom : g.client.right;
+  const int across = g.vert ? g.client.right : g.client.bottom;
+  g.from = kThumbHalf + 3;
+  g.to = std::max(g.from, len - kThumbHalf - 3);
+  const long long span = static_cast<long long>(s->max) - s->min;
+  g.at = g.from + (span > 0 ? static_cast<int>((static_cast<long long>(s->pos) - s->min) * (g.to - g.from) / span) : 0);
+  const int mid = across / 2;
+  g.channel = g.vert ? RECT{mid - 2, g.from - 3, mid + 2, g.to + 3} : RECT{g.from - 3, mid - 2, g.to + 3, mid + 2};
+  g.thumb = g.vert ? RECT{2, g.at - kThumbHalf, across - 2, g.at + kThumbHalf}
+                   : RECT{g.at - kThumbHalf, 2, g.at + kThumbHalf, across - 2};
+  return g;
+}
+
+// The position whose thumb centre is nearest to `along`.
+int TrackPosAt(const TrackGeometry& g, const RangeState* s, int along) {
+  const long long span = static_cast<long long>(s->max) - s->min;
+  const int run = g.to - g.from;
+  if (run <= 0 || span <= 0) return s->min;
+  const long long off = std::clamp(along - g.from, 0, run);
+  return static_cast<int>(s->min + (off * span + run / 2) / run);
+}
+
 void PaintBar(HWND hwnd, HDC dc, const RangeState* s, bool progress) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   FillRect(dc, &rc, GetSysColorBrush(progress ? COLOR_BTNFACE : COLOR_3DFACE));
-  const int span = std::max(1, s->max - s->min);
-  const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & (progress ? PBS_VERTICAL : TBS_VERT);
-  const int len = vert ? rc.bottom : rc.right;
-  const int at = static_cast<int>(static_cast<long long>(s->pos - s->min) * len / span);
   if (progress) {
+    const int span = std::max(1, s->max - s->min);
+    const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & PBS_VERTICAL;
+    const int len = vert ? rc.bottom : rc.right;
+    const int at = static_cast<int>(static_cast<long long>(s->pos - s->min) * len / span);
     RECT bar = vert ? RECT{0, rc.bottom - at, rc.right, rc.bottom} : RECT{0, 0, at, rc.bottom};
     FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
-  } else {
-    RECT channel = vert ? RECT{rc.right / 2 - 2, 4, rc.right / 2 + 2, rc.bottom - 4}
-                        : RECT{4, rc.bottom / 2 - 2, rc.right - 4, rc.bottom / 2 + 2};
-    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
-    RECT thumb = vert ? RECT{2, at - 4, rc.right - 2, at + 4} : RECT{at - 4, 2, at + 4, rc.bottom - 2};
-    FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+    return;
   }
+  TrackGeometry g = MeasureTrack(hwnd, s);
+  DrawEdge(dc, &g.channel, EDGE_SUNKEN, BF_RECT);
+  FillRect(dc, &g.thumb, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &g.thumb, EDGE_RAISED, BF_RECT);
 }
 
 LRESULT Common(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -272,6 +314,18 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Common(hwnd, msg, wParam, lParam);
 }
 
+namespace {
+
+// WM_HSCROLL or WM_VSCROLL to the parent; the thumb's codes carry the position.
+void TrackNotify(HWND hwnd, UINT code, int pos) {
+  HWND parent = NotifyTarget(hwnd);
+  if (!parent) return;
+  const UINT scroll = (GetWindowLongPtr(hwnd, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+  SendMessage(parent, scroll, MAKEWPARAM(static_cast<int>(code), pos & 0xFFFF), reinterpret_cast<LPARAM>(hwnd));
+}
+
+}  // namespace
+
 LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   RangeState* s = Ranges().Get(hwnd);
   switch (msg) {
@@ -325,6 +379,57 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TBM_CLEARTICS:
     case TBM_SETTIC:
       return TRUE;
+    case TBM_GETTHUMBRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = MeasureTrack(hwnd, s).thumb;
+      return 0;
+    case TBM_GETCHANNELRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = MeasureTrack(hwnd, s).channel;
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      SetFocus(hwnd);
+      const TrackGeometry g = MeasureTrack(hwnd, s);
+      const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const int along = g.vert ? pt.y : pt.x;
+      if (PtInRect(&g.thumb, pt)) {
+        // The thumb follows the pointer until the button comes up.
+        s->dragging = true;
+        s->grab = along - g.at;
+      } else {
+        // A press in the channel moves a page towards the pointer.
+        const bool before = along < g.at;
+        s->pos = Clamp(s, s->pos + (before ? -1 : 1) * static_cast<int>(s->page));
+        s->paging = true;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        TrackNotify(hwnd, before ? TB_PAGEUP : TB_PAGEDOWN, 0);
+      }
+      SetCapture(hwnd);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (s->dragging) {
+        const TrackGeometry g = MeasureTrack(hwnd, s);
+        const int along = g.vert ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+        const int pos = Clamp(s, TrackPosAt(g, s, along - s->grab));
+        if (pos != s->pos) {
+          s->pos = pos;
+          InvalidateRect(hwnd, nullptr, TRUE);
+          TrackNotify(hwnd, TB_THUMBTRACK, pos);
+        }
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (s->dragging || s->paging) {
+        const bool dragged = s->dragging;
+        s->dragging = s->paging = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        if (dragged) TrackNotify(hwnd, TB_THUMBPOSITION, s->pos);
+        TrackNotify(hwnd, TB_ENDTRACK, 0);
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      s->dragging = s->paging = false;
+      return 0;
     case WM_KEYDOWN: {
       int pos = s->pos;
       UINT code = TB_ENDTRACK;
@@ -339,12 +444,8 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       s->pos = Clamp(s, pos);
       InvalidateRect(hwnd, nullptr, TRUE);
-      const UINT scroll =
-          (GetWindowLongPtr(hwnd, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-      if (HWND parent = NotifyTarget(hwnd)) {
-        SendMessage(parent, scroll, code, reinterpret_cast<LPARAM>(hwnd));
-        SendMessage(parent, scroll, TB_ENDTRACK, reinterpret_cast<LPARAM>(hwnd));
-      }
+      TrackNotify(hwnd, code, 0);
+      TrackNotify(hwnd, TB_ENDTRACK, 0);
       return 0;
     }
     default:
