@@ -546,6 +546,70 @@ TEST_F(DialogTest, DataExchangeRefusesTooLongTextsAndNegativeUnsigned) {
   EXPECT_EQ(dlg.count, 5u);
 }
 
+HBRUSH g_dialogBrush = nullptr;
+int g_dialogColourAsks = 0;
+INT_PTR ColouredProc(HWND, UINT msg, WPARAM, LPARAM lParam) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_CTLCOLORDLG) {
+    ++g_dialogColourAsks;
+    (void)lParam;
+    return reinterpret_cast<INT_PTR>(g_dialogBrush);
+  }
+  return FALSE;
+}
+
+// A dialog is asked for its background brush before it is drawn.
+TEST_F(DialogTest, TheDialogIsAskedForItsBackground) {
+  g_dialogBrush = CreateSolidBrush(RGB(10, 200, 30));
+  g_dialogColourAsks = 0;
+  DialogTemplate t = FormTemplate();
+  t.style |= WS_VISIBLE;
+  HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, &ColouredProc, 0);
+  ASSERT_NE(d, nullptr);
+  const QImage shot = Snapshot(d);
+  EXPECT_GE(g_dialogColourAsks, 1);
+  POINT origin{0, 0};
+  ClientToScreen(d, &origin);
+  RECT wr{};
+  GetWindowRect(d, &wr);
+  EXPECT_EQ(PixelAt(shot, origin.x - wr.left + 2, origin.y - wr.top + 2), RGB(10, 200, 30));
+  DestroyWindow(d);
+  DeleteObject(g_dialogBrush);
+  g_dialogBrush = nullptr;
+}
+
+// IsDialogMessage takes every message meant for the dialog: navigation keys
+// it handles itself, the rest it translates and dispatches (once). Other
+// windows' messages it leaves alone.
+TEST_F(DialogTest, IsDialogMessageDispatchesWhatItDoesNotNavigateBy) {
+  Recorder& rec = NewRecorder();
+  HWND d = Modeless(FormTemplate(), &rec);
+  ASSERT_NE(d, nullptr);
+  HWND edit = GetDlgItem(d, kEdit);
+  SetFocus(edit);
+  MessageSpy spy(edit);
+  MSG ch{edit, WM_CHAR, 'a', 1, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(d, &ch));
+  EXPECT_EQ(spy.Count(WM_CHAR), 1);
+  EXPECT_EQ(GetDlgItemString(d, kEdit), "a");
+  MSG user{edit, WM_USER + 7, 0, 0, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(d, &user));
+  EXPECT_EQ(spy.Count(WM_USER + 7), 1);
+  MSG tab{edit, WM_KEYDOWN, VK_TAB, 1, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(d, &tab));
+  EXPECT_EQ(spy.Count(WM_KEYDOWN), 0) << "navigation is not dispatched";
+  EXPECT_NE(GetFocus(), edit);
+
+  HWND other = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr,
+                              nullptr);
+  MessageSpy otherSpy(other);
+  MSG elsewhere{other, WM_USER + 7, 0, 0, 0, {}};
+  EXPECT_FALSE(IsDialogMessage(d, &elsewhere));
+  EXPECT_EQ(otherSpy.Count(WM_USER + 7), 0);
+  DestroyWindow(other);
+  DestroyWindow(d);
+}
+
 TEST_F(DialogTest, CDialogModelessCreateAndNextDlgCtrl) {
   RangeDialog dlg;
   DialogTemplate t = FormTemplate();
