@@ -191,6 +191,37 @@ void SyncScroll(HWND hwnd, ListState* s) {
   s->syncing = false;
 }
 
+// Text with tabs at the list's stops. Stops count quarters of the font's
+// average character width (dialog units, for a list in a dialog); without
+// stops, or past the last of several, a tab goes to the next multiple of
+// 32 units; a single stop repeats.
+void DrawTabbed(HDC dc, const ListState* s, const std::string& text, const RECT& t) {
+  SIZE az{};
+  GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &az);
+  const int quarter4 = std::max(1, static_cast<int>((az.cx / 26 + 1) / 2));  // average width
+  auto px = [quarter4](int units) { return units * quarter4 / 4; };
+  auto next = [&](int at) {
+    if (s->tabs.size() == 1 && s->tabs[0] > 0) return (at / px(s->tabs[0]) + 1) * px(s->tabs[0]);
+    for (int stop : s->tabs)
+      if (px(stop) > at) return px(stop);
+    const int every = px(32);
+    return (at / every + 1) * every;
+  };
+  int x = 0;
+  size_t from = 0;
+  for (;;) {
+    const size_t tab = text.find('\t', from);
+    const std::string part = text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+    RECT cell{t.left + x, t.top, t.right, t.bottom};
+    DrawText(dc, part.c_str(), static_cast<int>(part.size()), &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (tab == std::string::npos) break;
+    SIZE w{};
+    GetTextExtentPoint32(dc, part.c_str(), static_cast<int>(part.size()), &w);
+    x = next(x + w.cx);
+    from = tab + 1;
+  }
+}
+
 void Paint(HWND hwnd, ListState* s, HDC dc) {
   const DWORD style = StyleOf(hwnd);
   RECT rc;
@@ -231,9 +262,11 @@ void Paint(HWND hwnd, ListState* s, HDC dc) {
     }
     SetBkMode(dc, TRANSPARENT);
     RECT t{r.left + 2, r.top, r.right - 2, r.bottom};
-    DrawText(dc, it.text.c_str(), -1, &t,
-             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
-                 ((style & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+    if (style & LBS_USETABSTOPS) {
+      DrawTabbed(dc, s, it.text, t);
+    } else {
+      DrawText(dc, it.text.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
     if (focus) DrawFocusRect(dc, &r);
   }
   SelectObject(dc, oldFont);
@@ -689,7 +722,14 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const int i = ItemFromPoint(hwnd, s, GET_Y_LPARAM(lParam));
       return i >= 0 ? i : MAKELONG(std::max(0, n - 1), 1);
     }
-    case LB_SETTABSTOPS:
+    case LB_SETTABSTOPS: {
+      if (!(style & LBS_USETABSTOPS)) return FALSE;
+      const auto* stops = reinterpret_cast<const int*>(lParam);
+      s->tabs.clear();
+      if (stops) s->tabs.assign(stops, stops + std::min<WPARAM>(wParam, 1024));
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
     case LB_SETCOLUMNWIDTH:
       return TRUE;
     case LB_SETHORIZONTALEXTENT:

@@ -519,12 +519,25 @@ int DrawText(HDC dc, const char* text, int count, RECT* r, UINT format) {
     }
   }
   if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+    bool shortened = false;
     for (Line& l : lines) {
       if (lay.Measure(l.text) <= rectW) continue;
+      shortened = true;
       if (format & DT_PATH_ELLIPSIS) l.text = PathEllipsis(lay, l.text, rectW);
       else if (format & DT_WORD_ELLIPSIS) l.text = WordEllipsis(lay, l.text, rectW);
       else l.text = EndEllipsis(lay, l.text, rectW);
       if (l.underline >= l.text.size()) l.underline = -1;
+    }
+    // The caller's buffer gets the text as shown; it has room for the
+    // original and four more characters.
+    if ((format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) && text &&
+        lines.size() == 1 && shortened) {
+      const QByteArray shown = lines[0].text.toUtf8();
+      const size_t had = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+      const size_t n = std::min(static_cast<size_t>(shown.size()), had + 3);
+      char* out = const_cast<char*>(text);
+      std::memcpy(out, shown.constData(), n);
+      out[n] = '\0';
     }
   }
 

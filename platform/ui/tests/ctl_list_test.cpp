@@ -305,3 +305,39 @@ TEST_F(CtlListScroll, DroppedComboShowsTheSelectionAndReachesEveryItem) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace rx::ui::testing;
+using namespace ctltest;
+
+class CtlListTabs : public ControlTest {};
+
+// Tab stops in quarters of the average character width: the second column
+// starts at the stop.
+TEST_F(CtlListTabs, TabStopsPlaceTheColumns) {
+  HWND plain = MakeChild(parent_, "ListBox", "", 0, RECT{0, 0, 280, 40}, 420);
+  int stop = 100;
+  EXPECT_FALSE(SendMessage(plain, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+  DestroyWindow(plain);
+  HWND list = MakeChild(parent_, "ListBox", "", LBS_USETABSTOPS, RECT{10, 10, 290, 60}, 421);
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("A\tB"));
+  EXPECT_TRUE(SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+  QImage shot = Snapshot(parent_);
+  SaveSnapshot(shot, "list-tab-stops");
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+  // "B" at 2 + 100 * 6 / 4 pixels into the item: the average width is 6.
+  QRect second = InkBox(shot, QRect(10 + 40, 10, 240, 20), ink);
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_GE(second.left(), 10 + 2 + 150);
+  EXPECT_LE(second.left(), 10 + 2 + 152);
+  int stops[] = {40, 120};
+  SendMessage(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+  shot = Snapshot(parent_);
+  second = InkBox(shot, QRect(10 + 40, 10, 240, 20), ink);
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_GE(second.left(), 10 + 2 + 60);
+  EXPECT_LE(second.left(), 10 + 2 + 62);
+}
+
+}  // namespace

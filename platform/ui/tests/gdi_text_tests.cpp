@@ -182,6 +182,27 @@ TEST_F(GdiText, OpaqueTextOutFillsTheCell) {
   EXPECT_EQ(Inked(), QRect(100 - s.cx, 5, s.cx, s.cy));
 }
 
+// DT_MODIFYSTRING writes the shortened text back into the caller's buffer;
+// text that fits stays as it was.
+TEST_F(GdiText, ModifyStringWritesTheEllipsisBack) {
+  char title[80] = "A very long track title that cannot possibly fit";
+  RECT r{10, 10, 90, 30};
+  DrawText(dc_, title, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX);
+  const std::string shown = title;
+  ASSERT_GT(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_EQ(shown.compare(0, shown.size() - 3, "A very long track title", 0, shown.size() - 3), 0);
+  SIZE s{};
+  GetTextExtentPoint32(dc_, title, static_cast<int>(shown.size()), &s);
+  EXPECT_LE(s.cx, 80);
+  char fits[16] = "Short";
+  DrawText(dc_, fits, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_STREQ(fits, "Short");
+  char untouched[80] = "A very long track title that cannot possibly fit";
+  DrawText(dc_, untouched, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+  EXPECT_STREQ(untouched, "A very long track title that cannot possibly fit");
+}
+
 TEST_F(GdiText, EscapementTurnsTheText) {
   LOGFONT lf;
   lf.lfHeight = -11;
