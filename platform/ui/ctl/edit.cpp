@@ -653,6 +653,12 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     wParam == 'Z' || wParam == 'Y'))) {
         if ((style & ES_READONLY) && (wParam == VK_DELETE || (ctrl && (wParam == 'V' || wParam == 'X'))))
           return 0;
+        // Pasting by key goes through WM_PASTE, which keeps to the limit.
+        const bool shift = mods & Qt::ShiftModifier;
+        if (!s->rich && ((ctrl && wParam == 'V') || (shift && !ctrl && wParam == VK_INSERT))) {
+          SendMessage(hwnd, WM_PASTE, 0, 0);
+          return 0;
+        }
         Replay(hwnd, s, QEvent::KeyPress, win::QtKeyFromVirtualKey(static_cast<int>(wParam)), mods,
                {});
       }

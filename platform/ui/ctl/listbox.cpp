@@ -33,7 +33,7 @@ struct ListState {
   bool scrollBar = false;  // made with WS_VSCROLL: the bar comes and goes with the need
   bool syncing = false;
   int syncedCount = -1, syncedTop = -1, syncedHeight = -1, syncedItem = -1;
-  std::vector<int> tabs;  // LB_SETTABSTOPS, in pixels from the item's text start
+  std::vector<int> tabs;  // LB_SETTABSTOPS, in quarters of the average character width
 };
 
 StateTable<ListState>& Lists() {
@@ -198,8 +198,8 @@ void SyncScroll(HWND hwnd, ListState* s) {
 void DrawTabbed(HDC dc, const ListState* s, const std::string& text, const RECT& t) {
   SIZE az{};
   GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &az);
-  const int quarter4 = std::max(1, static_cast<int>((az.cx / 26 + 1) / 2));  // average width
-  auto px = [quarter4](int units) { return units * quarter4 / 4; };
+  const int average = std::max(1, static_cast<int>((az.cx / 26 + 1) / 2));
+  auto px = [average](int units) { return units * average / 4; };
   auto next = [&](int at) {
     if (s->tabs.size() == 1 && s->tabs[0] > 0) return (at / px(s->tabs[0]) + 1) * px(s->tabs[0]);
     for (int stop : s->tabs)

@@ -3,6 +3,9 @@
 // EN_CHANGE per change.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -182,6 +185,12 @@ TEST_F(CtlEdit, TheLimitHoldsTypingOnly) {
   EXPECT_EQ(TextOf(e), "q");
   SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("wxyz"));
   EXPECT_EQ(TextOf(e), "qwx");
+
+  // Pasting is typing: the clipboard's text is cut at the limit.
+  SetWindowText(e, "");
+  QApplication::clipboard()->setText(QStringLiteral("pasted text"));
+  Key('V', kCtrl);
+  EXPECT_EQ(TextOf(e), "pas");
 
   // A line break typed into a multi-line field takes two of its characters.
   HWND m = MakeEdit(ES_MULTILINE | ES_WANTRETURN);

@@ -148,7 +148,8 @@ TEST_F(ScrollBars, WindowBarIsDrawnAndItsPartsSendTheirCodes) {
 
   // Client coordinates run on into the bar, right of the client area.
   Click(w, POINT{x, 150 - 8});
-  EXPECT_EQ(Codes(), (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL}));
+  Click(w, POINT{x, 150 - 8});  // a double click is two presses
+  EXPECT_EQ(Codes(), (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL}));
   ASSERT_FALSE(log_.empty());
   EXPECT_EQ(log_[0].msg, static_cast<UINT>(WM_VSCROLL));
   EXPECT_EQ(log_[0].from, nullptr);
