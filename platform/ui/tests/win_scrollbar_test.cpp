@@ -3,6 +3,7 @@
 // scrolling a client area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/ui/ctl/controls.h"
@@ -157,6 +158,20 @@ TEST_F(ScrollBars, WindowBarIsDrawnAndItsPartsSendTheirCodes) {
   Advance(1000);
   Click(w, POINT{x, 120});
   EXPECT_EQ(Codes(), (std::vector<UINT>{SB_PAGEDOWN, SB_ENDSCROLL}));
+
+  // An arrow held down repeats after a pause, until it is let go.
+  log_.clear();
+  Advance(1000);
+  MouseDown(w, POINT{x, 150 - 8});
+  Advance(300);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{SB_LINEDOWN}));
+  Advance(700);
+  MouseUp(w, POINT{x, 150 - 8});
+  const std::vector<UINT> held = Codes();
+  EXPECT_GE(std::count(held.begin(), held.end(), SB_LINEDOWN), 5);
+  EXPECT_EQ(held.back(), static_cast<UINT>(SB_ENDSCROLL));
+  Advance(1000);
+  EXPECT_EQ(Codes().size(), held.size()) << "no repeat after the release";
 
   // The thumb dragged to the bottom: tracking positions while nPos stays,
   // then the drop position, which the window takes.

@@ -109,9 +109,25 @@ struct Track {
   HWND hwnd = nullptr;
   int bar = SB_VERT;
   Part part = kNowhere;
-  int grab = 0;  // pointer offset from the thumb's start
+  int grab = 0;    // pointer offset from the thumb's start
+  POINT pointer{};  // where the pointer is now (screen)
 };
 Track g_track;
+
+// An arrow or the track held down repeats its scroll: first after a pause,
+// then quickly, a page only while the thumb has not reached the pointer.
+constexpr UINT_PTR kRepeatTimer = 0xFFFF5C01u;
+constexpr UINT kRepeatDelayMs = 400;
+constexpr UINT kRepeatRateMs = 50;
+
+UINT CodeOf(Part part) {
+  switch (part) {
+    case kLineUp: return SB_LINEUP;
+    case kLineDown: return SB_LINEDOWN;
+    case kPageUp: return SB_PAGEUP;
+    default: return SB_PAGEDOWN;
+  }
+}
 
 // The pointer's offset along the bar and the bar's geometry for a screen point.
 bool Locate(HWND hwnd, int bar, POINT screen, int* along, Geometry* g, ScrollModel** model) {
@@ -126,6 +142,20 @@ bool Locate(HWND hwnd, int bar, POINT screen, int* along, Geometry* g, ScrollMod
                m->tracking ? m->trackPos : m->pos);
   *model = m;
   return true;
+}
+
+void RepeatScroll(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  const Track t = g_track;
+  if (t.hwnd != hwnd || t.part == kThumb || t.part == kNowhere) {
+    KillTimer(hwnd, kRepeatTimer);
+    return;
+  }
+  SetTimer(hwnd, kRepeatTimer, kRepeatRateMs, &RepeatScroll);
+  int along = 0;
+  Geometry g;
+  ScrollModel* m = nullptr;
+  if (!Locate(hwnd, t.bar, t.pointer, &along, &g, &m) || PartAt(g, along) != t.part) return;
+  Notify(hwnd, t.bar, CodeOf(t.part), 0);
 }
 
 HBRUSH DitherBrush() {
@@ -249,18 +279,15 @@ void StartScrollTrack(HWND hwnd, int bar, POINT screen) {
   if (part == kNowhere) return;
   if (part == kLineUp && (m->disabled & ESB_DISABLE_LTUP)) return;
   if (part == kLineDown && (m->disabled & ESB_DISABLE_RTDN)) return;
-  g_track = Track{hwnd, bar, part, along - g.thumbAt};
-  switch (part) {
-    case kLineUp: Notify(hwnd, bar, SB_LINEUP, 0); break;
-    case kLineDown: Notify(hwnd, bar, SB_LINEDOWN, 0); break;
-    case kPageUp: Notify(hwnd, bar, SB_PAGEUP, 0); break;
-    case kPageDown: Notify(hwnd, bar, SB_PAGEDOWN, 0); break;
-    default:
-      m->tracking = true;
-      m->trackPos = m->pos;
-      Redraw(hwnd, bar);
-      break;
+  g_track = Track{hwnd, bar, part, along - g.thumbAt, screen};
+  if (part == kThumb) {
+    m->tracking = true;
+    m->trackPos = m->pos;
+    Redraw(hwnd, bar);
+    return;
   }
+  Notify(hwnd, bar, CodeOf(part), 0);
+  if (g_track.hwnd == hwnd) SetTimer(hwnd, kRepeatTimer, kRepeatDelayMs, &RepeatScroll);
 }
 
 bool ScrollTrackActive() { return g_track.hwnd != nullptr; }
@@ -271,6 +298,7 @@ void ScrollTrackMouse(POINT screen, bool release) {
     g_track = Track{};
     return;
   }
+  g_track.pointer = screen;
   int along = 0;
   Geometry g;
   ScrollModel* m = nullptr;
@@ -284,6 +312,7 @@ void ScrollTrackMouse(POINT screen, bool release) {
   }
   if (!release) return;
   g_track = Track{};
+  if (t.part != kThumb) KillTimer(t.hwnd, kRepeatTimer);
   if (t.part == kThumb) {
     if (ScrollModel* mm = ScrollModelOf(t.hwnd, t.bar)) Notify(t.hwnd, t.bar, SB_THUMBPOSITION, mm->trackPos);
     if (ScrollModel* mm = ScrollModelOf(t.hwnd, t.bar)) {
