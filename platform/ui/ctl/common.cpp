@@ -445,9 +445,19 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->pos = Clamp(s, pos);
       InvalidateRect(hwnd, nullptr, TRUE);
       TrackNotify(hwnd, code, 0);
-      TrackNotify(hwnd, TB_ENDTRACK, 0);
       return 0;
     }
+    case WM_KEYUP:
+      // The key that moved the thumb ends the move when it comes up.
+      switch (wParam) {
+        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+        case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+          TrackNotify(hwnd, TB_ENDTRACK, 0);
+          break;
+        default:
+          break;
+      }
+      return 0;
     default:
       break;
   }

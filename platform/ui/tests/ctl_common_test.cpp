@@ -163,6 +163,17 @@ TEST_F(CtlCommon, TrackbarPagesOnTheChannelAndFollowsTheDraggedThumb) {
   EXPECT_GT(thumb.left, 190);
   EXPECT_EQ(PixelAt(shot, 10 + thumb.left + 1, 10 + 15), GetSysColor(COLOR_BTNHIGHLIGHT));
   EXPECT_EQ(PixelAt(shot, 10 + channel.left + 20, 10 + channel.top), GetSysColor(COLOR_BTNSHADOW));
+
+  // Keys: the move on the key going down, the end on its coming up.
+  notes.clear();
+  SetFocus(bar);
+  KeyDown(VK_PRIOR);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].code, static_cast<UINT>(TB_PAGEUP));
+  EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 80);
+  KeyUp(VK_PRIOR);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1].code, static_cast<UINT>(TB_ENDTRACK));
   g_track = nullptr;
   DestroyWindow(parent);
 }
