@@ -27,7 +27,9 @@ struct RangeState {
   // its centre) or a press in the channel that paged.
   bool dragging = false;
   bool paging = false;
+  bool pageBack = false;  // the held page goes towards the minimum
   int grab = 0;
+  POINT pointer{};  // the pointer while the button is down (client)
 };
 
 StateTable<RangeState>& Ranges() {
@@ -324,6 +326,34 @@ void TrackNotify(HWND hwnd, UINT code, int pos) {
   SendMessage(parent, scroll, MAKEWPARAM(static_cast<int>(code), pos & 0xFFFF), reinterpret_cast<LPARAM>(hwnd));
 }
 
+// A press held in the channel pages again, first after a pause, then
+// quickly, while the thumb has not reached the pointer.
+constexpr UINT_PTR kPageTimer = 0xFFFF5C02u;
+constexpr UINT kPageDelayMs = 400;
+constexpr UINT kPageRateMs = 100;
+
+bool PageTowardsPointer(HWND hwnd, RangeState* s) {
+  const TrackGeometry g = MeasureTrack(hwnd, s);
+  const int along = g.vert ? s->pointer.y : s->pointer.x;
+  if (PtInRect(&g.thumb, s->pointer) || (along < g.at) != s->pageBack) return false;
+  const int pos = Clamp(s, s->pos + (s->pageBack ? -1 : 1) * static_cast<int>(s->page));
+  if (pos == s->pos) return false;
+  s->pos = pos;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  TrackNotify(hwnd, s->pageBack ? TB_PAGEUP : TB_PAGEDOWN, 0);
+  return true;
+}
+
+void RepeatPage(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  RangeState* s = Ranges().Find(hwnd);
+  if (!s || !s->paging) {
+    KillTimer(hwnd, kPageTimer);
+    return;
+  }
+  SetTimer(hwnd, kPageTimer, kPageRateMs, &RepeatPage);
+  PageTowardsPointer(hwnd, s);
+}
+
 }  // namespace
 
 LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -395,18 +425,24 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // The thumb follows the pointer until the button comes up.
         s->dragging = true;
         s->grab = along - g.at;
+        SetCapture(hwnd);
       } else {
-        // A press in the channel moves a page towards the pointer.
-        const bool before = along < g.at;
-        s->pos = Clamp(s, s->pos + (before ? -1 : 1) * static_cast<int>(s->page));
+        // A press in the channel moves a page towards the pointer, and
+        // again while it is held.
         s->paging = true;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        TrackNotify(hwnd, before ? TB_PAGEUP : TB_PAGEDOWN, 0);
+        s->pageBack = along < g.at;
+        s->pointer = pt;
+        SetCapture(hwnd);
+        const int before = s->pos;
+        s->pos = Clamp(s, s->pos + (s->pageBack ? -1 : 1) * static_cast<int>(s->page));
+        if (s->pos != before) InvalidateRect(hwnd, nullptr, TRUE);
+        TrackNotify(hwnd, s->pageBack ? TB_PAGEUP : TB_PAGEDOWN, 0);
+        if (s->paging) SetTimer(hwnd, kPageTimer, kPageDelayMs, &RepeatPage);
       }
-      SetCapture(hwnd);
       return 0;
     }
     case WM_MOUSEMOVE:
+      if (s->paging) s->pointer = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (s->dragging) {
         const TrackGeometry g = MeasureTrack(hwnd, s);
         const int along = g.vert ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
@@ -422,6 +458,7 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (s->dragging || s->paging) {
         const bool dragged = s->dragging;
         s->dragging = s->paging = false;
+        KillTimer(hwnd, kPageTimer);
         if (GetCapture() == hwnd) ReleaseCapture();
         if (dragged) TrackNotify(hwnd, TB_THUMBPOSITION, s->pos);
         TrackNotify(hwnd, TB_ENDTRACK, 0);
@@ -429,6 +466,7 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CAPTURECHANGED:
       s->dragging = s->paging = false;
+      KillTimer(hwnd, kPageTimer);
       return 0;
     case WM_KEYDOWN: {
       int pos = s->pos;

@@ -174,6 +174,18 @@ TEST_F(CtlCommon, TrackbarPagesOnTheChannelAndFollowsTheDraggedThumb) {
   KeyUp(VK_PRIOR);
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[1].code, static_cast<UINT>(TB_ENDTRACK));
+
+  // A press held in the channel pages on until the thumb passes the pointer.
+  SendMessage(bar, TBM_SETPOS, TRUE, 0);
+  notes.clear();
+  Advance(1000);
+  MouseDown(bar, POINT{150, 15});
+  Advance(1500);
+  MouseUp(bar, POINT{150, 15});
+  EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 80);
+  std::vector<UINT> codes;
+  for (const TrackNote& n : notes) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<UINT>{TB_PAGEDOWN, TB_PAGEDOWN, TB_PAGEDOWN, TB_PAGEDOWN, TB_ENDTRACK}));
   g_track = nullptr;
   DestroyWindow(parent);
 }
