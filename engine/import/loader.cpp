@@ -383,9 +383,7 @@ ChannelFileVerdict CheckChannelFile(const std::string& path) {
       if (f.blockAlign != 0) trueSize -= trueSize % f.blockAlign;
       v.trueDataSize = trueSize;
       v.sizeTooLarge = size > rest;
-      v.headerGood = f.bitsPerSample >= 8 && f.bitsPerSample <= 32 && f.channels >= 1 &&
-                     f.channels <= 2 && f.sampleRate > 0 && f.sampleRate <= 1000000 &&
-                     f.blockAlign != 0;
+      v.headerGood = WaveFormatProblem(f).empty() && f.channels <= 2 && f.bitsPerSample >= 8;
     }
   }
   MyClose(h);
