@@ -27,6 +27,7 @@
 #include "engine/project/projects.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "platform/base/files.h"
 #include "engine/services/import_wavemarkers.h"
@@ -439,6 +440,8 @@ HdProjectDamage CheckHdProjectFiles(const std::string& projectPath,
     return d;
   }
   const int n = std::max(1, channels);
+  const int64_t length = header.I64(projectfile::WaveProjectHeader::kLength);
+  const int32_t width = std::max(1, GetFileBitWidth(header.Bits()));
   for (int c = 0; c < n; ++c) {
     std::string file = HdChannelFileName(projectPath, c, n);
     if (n == 1 && !platform::FileExists(file)) {
@@ -457,6 +460,9 @@ HdProjectDamage CheckHdProjectFiles(const std::string& projectPath,
     // files after it look like.
     if (!v.headerGood || v.tooBig) d.badHeader = true;
     if (!v.Sound()) d.damaged = true;
+    // A stored length beyond what the files hold is damage of the project
+    // file: opening it as it is would size the project by that word.
+    if (length < 0 || length > SampleFileBytesOnDisk(file) / width) d.damaged = true;
   }
   return d;
 }
