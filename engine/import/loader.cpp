@@ -144,6 +144,15 @@ ProjektInfo* ImportOldWaveProject(MmioHandle h, uint32_t mode, const std::string
     ShowMessageText(text.c_str(), 0);
     return nullptr;
   }
+  // The stored frame count sizes the project only as far as the file
+  // holds data for it: a damaged word must not take the memory or the
+  // block lists of a project many times the file's size.
+  if (ram && kOldWaveHeaderBytes + dataBytes > MmioLength(h)) {
+    const std::string text = "The sample data of the project \"" + path + "\" is incomplete.";
+    ShowMessageText(text.c_str(), 0);
+    return nullptr;
+  }
+  if (!ram) req.length = std::min<int64_t>(req.length, SampleFileBytesOnDisk(wave) / width);
   const bool writable = ram || (IsFileWritable(path) && IsFileWritable(wave));
   if (!writable) req.openOptions |= 0x1;
   ProcessRunFlag.store(1);
