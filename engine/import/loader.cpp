@@ -362,8 +362,22 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
     if (p != nullptr) {
       if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
     }
-  } else {
-    if (report) ShowMessageId(type == kFtQuickTime ? 627 : 21270, 0);
+  } else if (report) {
+    // A WAVE file whose data cannot be read is refused by name: the check
+    // has said so already for a plain one; a many-channel or RF64 one is
+    // told here, as the import would.
+    std::string problem;
+    if (type == kFtUnknown || type == kFtLargeWave) {
+      MmioHandle wh = MyOpen(path, kMmioRead, false);
+      WaveFormatInfo f;
+      if (wh != nullptr && ReadWaveFormatInfo(wh, &f)) problem = WaveFormatProblem(f);
+      if (wh != nullptr) MyClose(wh);
+    }
+    if (problem.empty()) {
+      ShowMessageId(type == kFtQuickTime ? 627 : 21270, 0);
+    } else if (type == kFtLargeWave) {
+      ShowMessageText(problem.c_str(), 0);
+    }
   }
   if (h != nullptr) MyClose(h);
   if (p != nullptr && makeObject && target != nullptr) {

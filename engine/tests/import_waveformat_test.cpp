@@ -213,7 +213,7 @@ TEST_F(WaveFormatTest, EveryOpenPathRefusesWhatItCannotRead) {
     EXPECT_TRUE(LastMessageHas(c.message));
     ClearMessages();
     EXPECT_EQ(LoadHDProjekt(path, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0), nullptr);
-    EXPECT_FALSE(NewMessages().empty());
+    EXPECT_TRUE(LastMessageHas(c.message));
     LargeWaveImportOptions o;
     o.target = TempPath("refused_out.wav");
     ClearMessages();
