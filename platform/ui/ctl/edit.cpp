@@ -897,7 +897,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return multi ? s->top : 0;
     case EM_LINESCROLL:
       if (!multi) return FALSE;
-      ScrollTo(hwnd, s, s->top + static_cast<int>(lParam));
+      ScrollTo(hwnd, s, static_cast<int>(std::clamp<long long>(s->top + static_cast<long long>(static_cast<int>(lParam)),
+                                                            0, std::numeric_limits<int>::max())));
       return TRUE;
     case WM_VSCROLL:
       if (multi && LOWORD(wParam) != SB_ENDSCROLL) ScrollTo(hwnd, s, VScrollTarget(hwnd, s, wParam));

@@ -7,6 +7,7 @@
 #include <QClipboard>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -234,7 +235,7 @@ TEST_F(CtlEdit, AMultiLineFieldScrollsByItsBar) {
   EXPECT_EQ(GetScrollPos(e, SB_VERT), 0);
   SendMessage(e, WM_VSCROLL, SB_LINEDOWN, 0);
   EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
-  SendMessage(e, EM_LINESCROLL, 0, 1000);
+  SendMessage(e, EM_LINESCROLL, 0, INT_MAX);  // from line 1: no wrap round
   EXPECT_EQ(GetScrollPos(e, SB_VERT), si.nMax - static_cast<int>(si.nPage) + 1) << "the last page";
 }
 
