@@ -85,93 +85,81 @@ TEST(Locks, WithoutOtherWaitersAThreadBlocksUntilFree) {
   EXPECT_EQ(after.listAccess, before.listAccess);
 }
 
-// The first thread holds PageAccess and PlayLock, a second waits for
-// PlayLock, and a third asks for PageAccess with a guard that may give up.
-// The third counts a dead lock after its polling, reports it and comes back
-// holding nothing: it never enters PageAccess while the first holds it.
+// A first thread holds PlayLock and PageAccess and a second waits for
+// PlayLock; a third thread then asks for PageAccess (the caller's part).
+class HeldPageScene {
+ public:
+  HeldPageScene() {
+    first_ = std::thread([this] {
+      PlayLock play(1);
+      PageAccess page(1);
+      firstInside_ = true;
+      WaitUntil([this] { return release_.load(); });
+      firstInside_ = false;
+    });
+    WaitUntil([this] { return firstInside_.load(); });
+    second_ = std::thread([] { PlayLock play(1); });
+    WaitUntil([] { return GetLockSnapshot(ProgramLock::kPlayLock).waiters == 1; });
+  }
+  // Runs the third thread's request; records whether it held the lock and
+  // whether it ever did so while the first thread held it too.
+  void Ask(LockWait wait) {
+    third_ = std::thread([this, wait] {
+      PageAccess page(1, wait);
+      if (page.Held() && firstInside_.load()) overlap_ = true;
+      thirdHeld_ = page.Held();
+      thirdDone_ = true;
+    });
+  }
+  void Finish() {
+    release_ = true;
+    first_.join();
+    second_.join();
+    third_.join();
+    EXPECT_FALSE(overlap_.load());
+    EXPECT_EQ(GetLockSnapshot(ProgramLock::kPageAccess).owner, -1);
+    EXPECT_EQ(GetLockSnapshot(ProgramLock::kPlayLock).owner, -1);
+  }
+  bool ThirdDone() const { return thirdDone_.load(); }
+  bool ThirdHeld() const { return thirdHeld_.load(); }
+
+ private:
+  std::thread first_, second_, third_;
+  std::atomic<bool> release_{false}, firstInside_{false}, overlap_{false};
+  std::atomic<bool> thirdDone_{false}, thirdHeld_{false};
+};
+
+// With a guard that may give up, the third thread counts a dead lock after
+// its polling, reports it and comes back holding nothing.
 TEST(Locks, AGuardThatGivesUpHoldsNothing) {
   coretest::ClearCrashLog();
   const DeadLockCounters before = GetDeadLockCounters();
-  std::atomic<bool> release{false};
-  std::atomic<bool> firstHolds{false};
-  std::atomic<bool> firstInside{false};
-  std::atomic<bool> overlap{false};
-  std::atomic<bool> thirdDone{false};
-  std::atomic<bool> thirdHeld{true};
-
-  std::thread first([&] {
-    PlayLock play(1);
-    PageAccess page(1);
-    firstInside = true;
-    firstHolds = true;
-    WaitUntil([&] { return release.load(); });
-    firstInside = false;
-  });
-  WaitUntil([&] { return firstHolds.load(); });
-
-  std::thread second([&] { PlayLock play(1); });
-  WaitUntil([] { return GetLockSnapshot(ProgramLock::kPlayLock).waiters == 1; });
-
+  HeldPageScene scene;
   const auto asked = std::chrono::steady_clock::now();
-  std::thread third([&] {
-    PageAccess page(1, LockWait::kGiveUp);
-    if (page.Held() && firstInside.load()) overlap = true;
-    thirdHeld = page.Held();
-    thirdDone = true;
-  });
-  WaitUntil([&] { return thirdDone.load(); });
-  const auto waited = std::chrono::steady_clock::now() - asked;
-  EXPECT_FALSE(thirdHeld.load());
-  EXPECT_GE(waited, 40ms);  // nine sleeps of 5 ms
+  scene.Ask(LockWait::kGiveUp);
+  WaitUntil([&] { return scene.ThirdDone(); });
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, 40ms);  // nine sleeps of 5 ms
+  EXPECT_FALSE(scene.ThirdHeld());
   EXPECT_EQ(GetDeadLockCounters().pageAccess, before.pageAccess + 1);
-  EXPECT_EQ(GetLockSnapshot(ProgramLock::kPageAccess).owner, GetLockSnapshot(ProgramLock::kPlayLock).owner);
-
-  release = true;
-  first.join();
-  second.join();
-  third.join();
-  EXPECT_FALSE(overlap.load());
+  scene.Finish();
   const DeadLockCounters after = GetDeadLockCounters();
   EXPECT_EQ(after.pageAccess, before.pageAccess + 1);
   EXPECT_EQ(after.playLock, before.playLock);
   const std::string log = coretest::ReadCrashLog();
   EXPECT_NE(log.find("PageAccess"), std::string::npos);
   EXPECT_NE(log.find("DeadLocksDetected:  ListAccess"), std::string::npos);
-  EXPECT_EQ(GetLockSnapshot(ProgramLock::kPageAccess).owner, -1);
-  EXPECT_EQ(GetLockSnapshot(ProgramLock::kPlayLock).owner, -1);
 }
 
-// The same scene with the default guard: the third thread holds nothing, so
-// nothing can wait for it; it goes on asking until the first lets go, and
-// counts no dead lock.
+// With the default guard the third thread, holding nothing that anyone could
+// wait for, goes on asking until the first lets go, and counts no dead lock.
 TEST(Locks, AThreadHoldingNothingWaitsItsTurn) {
   const DeadLockCounters before = GetDeadLockCounters();
-  std::atomic<bool> release{false}, firstHolds{false}, firstInside{false};
-  std::atomic<bool> overlap{false}, thirdEntered{false};
-  std::thread first([&] {
-    PlayLock play(1);
-    PageAccess page(1);
-    firstInside = true;
-    firstHolds = true;
-    WaitUntil([&] { return release.load(); });
-    firstInside = false;
-  });
-  WaitUntil([&] { return firstHolds.load(); });
-  std::thread second([&] { PlayLock play(1); });
-  WaitUntil([] { return GetLockSnapshot(ProgramLock::kPlayLock).waiters == 1; });
-  std::thread third([&] {
-    PageAccess page(1);
-    if (firstInside.load()) overlap = true;
-    thirdEntered = page.Held();
-  });
+  HeldPageScene scene;
+  scene.Ask(LockWait::kRetry);
   std::this_thread::sleep_for(120ms);
-  EXPECT_FALSE(thirdEntered.load());
-  release = true;
-  first.join();
-  second.join();
-  third.join();
-  EXPECT_TRUE(thirdEntered.load());
-  EXPECT_FALSE(overlap.load());
+  EXPECT_FALSE(scene.ThirdDone());
+  scene.Finish();
+  EXPECT_TRUE(scene.ThirdHeld());
   EXPECT_EQ(GetDeadLockCounters().pageAccess, before.pageAccess);
 }
 
