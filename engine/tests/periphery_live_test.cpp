@@ -324,6 +324,26 @@ TEST_F(CompleteCopyTest, SameFileNamesCountOnFromTheirDigits) {
   EXPECT_EQ(Objects(arr, 1)[0]->ple_PI->pi_Length, 200);
 }
 
+// The arrangement also plays from a file that already lies in the target
+// folder under the name a copy would take: the copy gets the next number and
+// the file stays as it was, even when overwriting is not asked about.
+TEST_F(CompleteCopyTest, ACopyNeverReplacesAFileTheArrangementPlaysFrom) {
+  ProjektInfo* moving = Open(MakeWav("Old/Main.wav", 400));
+  ProjektInfo* staying = Open(MakeWav("New/Main.wav", 150));
+  ASSERT_TRUE(moving && staying);
+  ProjektInfo* arr = ArrangementIn(root_ + "Old/", "Two.VIP", 2);
+  ASSERT_NE(Place(arr, moving, 0, 0, 0, 400), nullptr);
+  ASSERT_NE(Place(arr, staying, 1, 0, 0, 150), nullptr);
+  platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3", kFlags3NoOverwriteQuestion);
+  const std::string target = root_ + "New/";
+  ASSERT_EQ(CopyCompleteVip(arr, target), 1);
+  EXPECT_EQ(CheckChannelFile(target + "Main.wav").trueDataSize, 150 * 2);
+  EXPECT_EQ(CheckChannelFile(target + "Main01.wav").trueDataSize, 400 * 2);
+  EXPECT_EQ(Objects(arr, 0)[0]->ple_PI->pi_Length, 400);
+  EXPECT_EQ(Objects(arr, 1)[0]->ple_PI, staying);
+  EXPECT_EQ(staying->pi_Length, 150);
+}
+
 TEST_F(CompleteCopyTest, CommandCreatesTheChosenFolder) {
   Build();
   const std::string target = root_ + "Chosen/Deeper/";
