@@ -258,7 +258,20 @@ class CompleteCopyTest : public LiveTest {
     ASSERT_NE(CreateUndoProjekt(arr_, 508, kUndoForce, 0, 0), nullptr);
     ASSERT_GT(arr_->pi_UndoCount, 0);
   }
+  // An arrangement in `folder` with a whole wave file on each of two tracks.
+  ProjektInfo* TwoSources(const std::string& folder, const char* first, int firstFrames, const char* second,
+                          int secondFrames) {
+    first_ = Open(MakeWav(first, firstFrames));
+    second_ = Open(MakeWav(second, secondFrames));
+    if (first_ == nullptr || second_ == nullptr) return nullptr;
+    ProjektInfo* arr = ArrangementIn(root_ + folder, "Two.VIP", 2);
+    if (arr == nullptr || Place(arr, first_, 0, 0, 0, firstFrames) == nullptr ||
+        Place(arr, second_, 1, 0, 0, secondFrames) == nullptr)
+      return nullptr;
+    return arr;
+  }
   ProjektInfo *main_ = nullptr, *frozen_ = nullptr, *other_ = nullptr, *arr_ = nullptr;
+  ProjektInfo *first_ = nullptr, *second_ = nullptr;
 };
 
 TEST_F(CompleteCopyTest, CopyKeepsFreezeDataAndEveryFileOpens) {
@@ -311,12 +324,8 @@ TEST_F(CompleteCopyTest, UndoHistoryStaysWhenTheCopyDoesNotHappen) {
 }
 
 TEST_F(CompleteCopyTest, SameFileNamesCountOnFromTheirDigits) {
-  ProjektInfo* w1 = Open(MakeWav("A/Take07.wav", 100));
-  ProjektInfo* w2 = Open(MakeWav("B/Take07.wav", 200));
-  ASSERT_TRUE(w1 && w2);
-  ProjektInfo* arr = ArrangementIn(root_ + "C/", "Mix.VIP", 2);
-  ASSERT_NE(Place(arr, w1, 0, 0, 0, 100), nullptr);
-  ASSERT_NE(Place(arr, w2, 1, 0, 0, 200), nullptr);
+  ProjektInfo* arr = TwoSources("C/", "A/Take07.wav", 100, "B/Take07.wav", 200);
+  ASSERT_NE(arr, nullptr);
   const std::string target = root_ + "D/";
   ASSERT_EQ(CopyCompleteVip(arr, target), 1);
   EXPECT_TRUE(CheckChannelFile(target + "Take07.wav").Sound());
@@ -328,20 +337,16 @@ TEST_F(CompleteCopyTest, SameFileNamesCountOnFromTheirDigits) {
 // folder under the name a copy would take: the copy gets the next number and
 // the file stays as it was, even when overwriting is not asked about.
 TEST_F(CompleteCopyTest, ACopyNeverReplacesAFileTheArrangementPlaysFrom) {
-  ProjektInfo* moving = Open(MakeWav("Old/Main.wav", 400));
-  ProjektInfo* staying = Open(MakeWav("New/Main.wav", 150));
-  ASSERT_TRUE(moving && staying);
-  ProjektInfo* arr = ArrangementIn(root_ + "Old/", "Two.VIP", 2);
-  ASSERT_NE(Place(arr, moving, 0, 0, 0, 400), nullptr);
-  ASSERT_NE(Place(arr, staying, 1, 0, 0, 150), nullptr);
+  ProjektInfo* arr = TwoSources("Old/", "Old/Main.wav", 400, "New/Main.wav", 150);
+  ASSERT_NE(arr, nullptr);
   platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3", kFlags3NoOverwriteQuestion);
   const std::string target = root_ + "New/";
   ASSERT_EQ(CopyCompleteVip(arr, target), 1);
   EXPECT_EQ(CheckChannelFile(target + "Main.wav").trueDataSize, 150 * 2);
   EXPECT_EQ(CheckChannelFile(target + "Main01.wav").trueDataSize, 400 * 2);
   EXPECT_EQ(Objects(arr, 0)[0]->ple_PI->pi_Length, 400);
-  EXPECT_EQ(Objects(arr, 1)[0]->ple_PI, staying);
-  EXPECT_EQ(staying->pi_Length, 150);
+  EXPECT_EQ(Objects(arr, 1)[0]->ple_PI, second_);
+  EXPECT_EQ(second_->pi_Length, 150);
 }
 
 TEST_F(CompleteCopyTest, CommandCreatesTheChosenFolder) {
