@@ -123,12 +123,14 @@ int32_t SourceSamples(int64_t position, float speed) {
   return Low32(speed > 0.0f ? std::llround(static_cast<double>(position) * speed) : position);
 }
 
-// Plays [first, last) of the source at `speed`, from the object's start on.
-void SetObjectSpeed(PlayListEntry* e, ProjektInfo* arrangement, double speed, int64_t first, int64_t last) {
+// Plays [first, last) of the source at `speed`, from the object's start to
+// `end` (the listed Play-Out).
+void SetObjectSpeed(PlayListEntry* e, ProjektInfo* arrangement, double speed, int64_t first, int64_t last,
+                    int64_t end) {
   e->ple_Stretch = static_cast<float>(speed);
   e->ple_SourceOffset = e->ple_SourceFrom = std::llround(static_cast<double>(first) / speed);
   e->ple_SourceEnd = e->ple_SourceTo = std::llround(static_cast<double>(last) / speed);
-  e->ple_EndZeit = e->ple_StartZeit + (e->ple_SourceEnd - e->ple_SourceOffset);
+  e->ple_EndZeit = end;
   e->ple_Flags2 = (e->ple_Flags2 & ~0x10u) | 0x20u;
   UpdateObjectStretchAlgorithm(e, arrangement);
 }
@@ -162,7 +164,8 @@ PlayListEntry* PlaceObject(ProjektInfo* arrangement, ProjektInfo* wave, const Ed
     // The list gives whole samples: a speed that yields the listed length to
     // the sample is the same speed.
     if (std::llabs(placedPlay - play) > 1) {
-      SetObjectSpeed(e, arrangement, static_cast<double>(last - first) / static_cast<double>(play), first, last);
+      SetObjectSpeed(e, arrangement, static_cast<double>(last - first) / static_cast<double>(play), first, last,
+                     o.playOut);
     }
   }
   e->ple_EffEndZeit = e->ple_EndZeit;
