@@ -85,8 +85,10 @@ std::vector<uint8_t> BextChunkOf(SampleInfo* s) {
   SampleFileInfo* fi = s->si_Extension;
   if (fi->sfi_Handle != nullptr && fi->sfi_Reader == nullptr) {
     PageAccess guard(1);
-    std::vector<uint8_t> c = ReadWaveChunkBytes(fi->sfi_Handle, MakeFourCC("bext"), kCustomChunkLimit);
-    if (!c.empty()) return c;
+    if (guard.Held()) {
+      std::vector<uint8_t> c = ReadWaveChunkBytes(fi->sfi_Handle, MakeFourCC("bext"), kCustomChunkLimit);
+      if (!c.empty()) return c;
+    }
   }
   const uint8_t* b = fi->sfi_ExtraChunks;
   const int64_t n = fi->sfi_ExtraChunkSize;

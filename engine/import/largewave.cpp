@@ -353,6 +353,7 @@ int ImportCustomWaveChunks(SampleInfo* sample, MmioHandle handle) {
     fi->sfi_ExtraChunkSize = 0;
   }
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   MmioHandle h = handle != nullptr ? handle : fi->sfi_Handle;
   if (h == nullptr) return 0;
   uint8_t form[12];

@@ -220,6 +220,7 @@ int LargeWaveSetDataLength(SampleInfo* sample, int64_t newLength) {
   SampleFileInfo* fi = sample != nullptr ? sample->si_Extension : nullptr;
   if (fi == nullptr || newLength < 0) return 0;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   const int lastNeeded = newLength > 0 ? static_cast<int>((newLength - 1) / LargeWaveMaxPartBytes) : 0;
   if (lastNeeded > kLargeWaveMaxParts) return 0;
   int ok = 1;
@@ -296,6 +297,7 @@ int64_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position
                         bool report, DiskCacheRequest* request) {
   if (sample == nullptr || sample->si_Extension == nullptr || count <= 0) return 0;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   SampleFileInfo* fi = sample->si_Extension;
   if ((sample->si_Flags & kSiReader) && fi->sfi_Reader != nullptr) {
     const int64_t unit = static_cast<int64_t>(sample->si_Channels > 0 ? sample->si_Channels : 1) *
@@ -334,6 +336,7 @@ int64_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int64
                        bool /*report*/, DiskCacheRequest* request) {
   if (sample == nullptr || sample->si_Extension == nullptr || count <= 0) return 0;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   SampleFileInfo* fi = sample->si_Extension;
   auto* dst = static_cast<uint8_t*>(buffer);
   // Past the end of the data: zeros.

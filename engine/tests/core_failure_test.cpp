@@ -174,6 +174,25 @@ TEST(Requesters, ButtonCodes) {
   EXPECT_EQ(TwoReqId(77, 1, 2, nullptr, 0), 0);
 }
 
+// Commands still waiting when a requester opens run first, except a cancel
+// command, which would otherwise answer a question it never saw. Only the
+// requester with caption ids does this, and not in quiet mode.
+TEST(Requesters, PendingCommandsRunFirstAndACancelIsDropped) {
+  ScopedBridge s;
+  for (int command : {101, 2, 7}) s.bridge.QueuePendingCommand(command);
+  {
+    ScopedRuntimeFlag quiet(kRuntimeQuiet);
+    EXPECT_EQ(TwoReqText("Go on?", 1, 2, nullptr, 0), 1);
+  }
+  EXPECT_EQ(TwoReqTexts("Go on?", "Yes", "No", nullptr, 0), 1);
+  EXPECT_EQ(s.bridge.PendingCommands(), (std::vector<int>{101, 2, 7}));
+  EXPECT_TRUE(s.bridge.DispatchedCommands().empty());
+  s.bridge.QueueRequesterAnswer(1);
+  EXPECT_EQ(TwoReqId(77, 1, 2, nullptr, 0), 0);
+  EXPECT_TRUE(s.bridge.PendingCommands().empty());
+  EXPECT_EQ(s.bridge.DispatchedCommands(), (std::vector<int>{101, 7}));
+}
+
 TEST(Requesters, ShowAgainBox) {
   ScopedBridge s;
   struct Case {

@@ -139,4 +139,27 @@ bool ScriptedUserBridge::IsKeyDown(int virtualKey) const {
   return std::find(keysDown_.begin(), keysDown_.end(), virtualKey) != keysDown_.end();
 }
 
+void ScriptedUserBridge::QueuePendingCommand(int command) {
+  std::lock_guard lock(mutex_);
+  pendingCommands_.push_back(command);
+}
+
+std::vector<int> ScriptedUserBridge::PendingCommands() const {
+  std::lock_guard lock(mutex_);
+  return pendingCommands_;
+}
+
+std::vector<int> ScriptedUserBridge::DispatchedCommands() const {
+  std::lock_guard lock(mutex_);
+  return dispatchedCommands_;
+}
+
+void ScriptedUserBridge::DispatchPendingCommands(int droppedCommand) {
+  std::lock_guard lock(mutex_);
+  for (int command : pendingCommands_) {
+    if (command != droppedCommand) dispatchedCommands_.push_back(command);
+  }
+  pendingCommands_.clear();
+}
+
 }  // namespace rx::platform

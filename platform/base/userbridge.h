@@ -51,6 +51,10 @@ class UserBridge {
   virtual void ReleaseMouseCapture() {}
   // True while the key with this virtual-key code is held down.
   virtual bool IsKeyDown(int /*virtualKey*/) const { return false; }
+  // Takes every command message still waiting in the calling thread's queue
+  // and dispatches each, except the command `droppedCommand`, which is
+  // thrown away (so a click that came before a question cannot answer it).
+  virtual void DispatchPendingCommands(int /*droppedCommand*/) {}
 };
 
 // The bridge in force. Before anything is installed a headless bridge answers:
@@ -84,6 +88,11 @@ class ScriptedUserBridge : public UserBridge {
   // Makes IsUiThread() true only on the thread that calls this.
   void SetUiThreadToCurrent();
   void SetKeyDown(int virtualKey, bool down);
+  // A command message that waits in the queue until the next
+  // DispatchPendingCommands; DispatchedCommands() lists those dispatched.
+  void QueuePendingCommand(int command);
+  std::vector<int> PendingCommands() const;
+  std::vector<int> DispatchedCommands() const;
   // Called with each posted message (after recording it), outside the lock.
   void OnPost(std::function<void(uint32_t, uintptr_t, intptr_t)> handler);
 
@@ -97,6 +106,7 @@ class ScriptedUserBridge : public UserBridge {
   int Requester(RequesterRequest& request) override;
   bool FileDialog(FileDialogRequest& request) override;
   bool IsKeyDown(int virtualKey) const override;
+  void DispatchPendingCommands(int droppedCommand) override;
 
  private:
   mutable std::mutex mutex_;
@@ -105,6 +115,8 @@ class ScriptedUserBridge : public UserBridge {
   std::deque<std::vector<std::string>> fileAnswers_;
   std::vector<Asked> asked_;
   std::vector<int> keysDown_;
+  std::vector<int> pendingCommands_;
+  std::vector<int> dispatchedCommands_;
   std::function<void(uint32_t, uintptr_t, intptr_t)> onPost_;
   bool hasMainWindow_ = false;
   bool uiThreadSet_ = false;
