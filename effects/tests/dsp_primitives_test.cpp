@@ -44,6 +44,13 @@ TEST_F(SharedFFT, EveryHolderRoundTripsEverySize) {
     const char* name;
     std::function<void(float*, int)> forward, inverse;
   };
+  {
+    // The probe sees planning, so a zero below means none happened.
+    DspAllocProbe probe;
+    CRealFFT planned;
+    ASSERT_EQ(planned.Init(512), 0);
+    EXPECT_GT(probe.Allocations(), 0u);
+  }
   for (int n : {256, 512, 1024, 2048, 4096, 8192, 65536}) {
     const int order = FFTOrderOfSize(n);
     CRealFFT fft;
