@@ -329,6 +329,8 @@ TEST(ComputeNodePool, TakeRemoveCompactCopyRelease) {
            EXPECT_EQ(reinterpret_cast<Leaf*>(c)->payload, ++expect);
          EXPECT_EQ(expect, 4);
          EXPECT_FALSE(pool.CopySubtree(b, x));  // different levels
+         EXPECT_FALSE(pool.CopySubtree(a, a));  // into itself: refused, not endless
+         EXPECT_EQ(static_cast<PoolInnerNode*>(a)->childCount, 4);
        }},
       {"Release leaves the root as an empty tree",
        [&] {
