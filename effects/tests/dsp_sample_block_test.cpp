@@ -143,6 +143,22 @@ TEST_F(DspSampleBlock, ReadsWritesAndLimits) {
          EXPECT_EQ(out[2], 29491);
          EXPECT_EQ(out[3], -3);
        }},
+      {"a cursor that cannot open is reported: the block is incomplete",
+       [](SampleInfo* l, SampleInfo*) {
+         std::vector<float> block(2 * 4, -1.0f);
+         SampleBlockArgs a;
+         a.block = block.data();
+         a.left = l;
+         a.right = l;
+         a.readEndLimit = 5000;
+         a.end = 4;
+         a.position = 2000;  // beyond both samples
+         EXPECT_EQ(ReadSampleBlockFloat(a), -1);
+         EXPECT_EQ(block[0], 0.0f);
+         a.writeEndLimit = 5000;
+         a.writeStart = 0;
+         EXPECT_EQ(WriteSampleBlockFloat(a), -1);
+       }},
       {"copy mode on a single channel: one float per frame, as the size answer says",
        [](SampleInfo*, SampleInfo*) {
          const int16_t pairs[6] = {10, -10, 20, -20, 30, -30};
