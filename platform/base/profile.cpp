@@ -168,7 +168,9 @@ std::string IniFile::Serialize() const {
   }
   bool fits = false;
   std::string bytes = Utf8ToCp1252(text, &fits);
-  if (fits && !utf8Bom_) return bytes;
+  // Windows-1252 bytes that happen to form valid UTF-8 ("\xC3\xA9" for
+  // "Ã©") would be read back as other text: such text is written as UTF-8.
+  if (fits && !utf8Bom_ && (bytes == text || !IsValidUtf8(bytes))) return bytes;
   return utf8Bom_ ? "\xEF\xBB\xBF" + text : text;
 }
 
