@@ -2,11 +2,9 @@
 // sources it names are opened (the folder holds "a.wav", mono, and "b.wav",
 // stereo, for relative names to find), objects, fades, volume and pan
 // curves and markers are placed.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/periphery/edl_project.h"
@@ -42,8 +40,6 @@ std::string Wave(int channels, int frames) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace rx;
   fuzz::EngineSession& session = fuzz::EngineSession::Get();
-  static const bool inFolder = chdir(fuzz::InputFolder().c_str()) == 0;
-  if (!inFolder) std::abort();
   session.Reset();
   const std::string list = fuzz::InputFolder() + "in.edl";
   if (!fuzz::WriteInputFile(fuzz::InputFolder() + "a.wav", Wave(1, 1000)) ||
@@ -51,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !fuzz::WriteInputFile(list, fuzz::AsText(data, size))) {
     return 0;
   }
+  // Relative source names are taken in the current folder; the driver's
+  // own relative paths (corpus, artifacts) need the old one back.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(fuzz::InputFolder());
   (void)periphery::ReadEdl(list);
+  std::filesystem::current_path(before);
   session.Reset();
   return 0;
 }
