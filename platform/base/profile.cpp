@@ -180,7 +180,10 @@ void IniFile::Parse(std::string_view bytes) {
   if (utf8Bom_) encoding_ = Encoding::kUtf8;
   else if (IsAscii(bytes)) encoding_ = Encoding::kOpen;
   else encoding_ = IsValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kCp1252;
-  const std::string text = DecodeText8(bytes);
+  // Behind a byte-order mark the text is UTF-8 even where a stray byte is
+  // not: decoding such a file as Windows-1252 would turn the mark into text
+  // and lose the first section.
+  const std::string text = utf8Bom_ ? std::string(bytes.substr(3)) : DecodeText8(bytes);
 
   sections_.push_back(Section{"", false, {}});
   Section* current = &sections_.back();
@@ -414,13 +417,18 @@ Cache& TheCache() {
   return *cache;
 }
 
-// The current parse of path; the cache mutex must be held.
-IniFile& Current(Cache& cache, const std::string& path) {
+// The current parse of path; the cache mutex must be held. `read` tells
+// whether the file could be read (a missing file can).
+IniFile& Current(Cache& cache, const std::string& path, bool* read = nullptr) {
   const Stamp now = StampOf(path);
   auto it = cache.files.find(path);
-  if (it != cache.files.end() && it->second.stamp == now) return it->second.ini;
+  if (it != cache.files.end() && it->second.stamp == now) {
+    if (read) *read = true;
+    return it->second.ini;
+  }
   CacheEntry& e = cache.files[path];
-  e.ini.Load(path);
+  const bool loaded = e.ini.Load(path);
+  if (read) *read = loaded;
   // Stamp taken before reading: a change during the read shows as a
   // difference next time and causes another load.
   e.stamp = now;
@@ -435,7 +443,11 @@ IniFile& Current(Cache& cache, const std::string& path) {
 class SettingsFileLock {
  public:
   explicit SettingsFileLock(const std::string& path) {
-    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const std::string lock = path + ".lock";
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A lock file left by another user (a program once run with sudo) still
+    // locks when opened for reading only.
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return;
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -476,7 +488,14 @@ bool Modify(const std::string& file, Fn&& change) {
   // Another program may have replaced the file since it was cached, within
   // the resolution of the time stamps: read it again under the lock.
   cache.files.erase(path);
-  IniFile& ini = Current(cache, path);
+  bool read = false;
+  IniFile& ini = Current(cache, path, &read);
+  if (!read) {
+    // A file that exists but cannot be read would be replaced by one that
+    // holds only this change.
+    cache.files.erase(path);
+    return false;
+  }
   IniFile copy = ini;
   const Change c = change(copy);
   if (c == Change::kRefused) return false;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +148,17 @@ TEST_F(Profile, EncodingIsDecidedOncePerFile) {
   EXPECT_FALSE(WriteProfileString(fresh, "S", "D", "\xFF"));
 }
 
+TEST_F(Profile, MarkedUtf8FileWithAStrayByteKeepsItsSectionsAndBytes) {
+  // A byte-order mark says UTF-8 even when one value holds a byte that is
+  // not: the mark must not be read as Windows-1252 text in front of the
+  // first section, nor the other values be re-encoded on the next write.
+  const std::string file = "\xEF\xBB\xBF[A]\r\nk=caf\xE9\r\nm=\xC3\xA9\r\n";
+  Spit(ini_, file);
+  EXPECT_EQ(GetProfileString(ini_, "A", "m", "none"), "\xC3\xA9");
+  ASSERT_TRUE(WriteProfileString(ini_, "A", "x", "y"));
+  EXPECT_EQ(Slurp(ini_), file + "x=y\r\n");
+}
+
 TEST_F(Profile, ReadOnlyFileStaysAsItIs) {
   ASSERT_TRUE(WriteProfileString(ini_, "Setup", "Key", "old"));
   const std::string before = Slurp(ini_);
@@ -160,6 +173,33 @@ TEST_F(Profile, ReadOnlyFileStaysAsItIs) {
   EXPECT_TRUE(IsReadOnly(ini_));
   EXPECT_EQ(GetProfileString(ini_, "Setup", "Key", ""), "old");
   SetReadOnly(ini_, false);
+}
+
+// In a child process: under root, give up the right to pass file modes, so
+// that the modes the test sets apply.
+static bool ObeyFileModes() {
+  __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2] = {};
+  if (::syscall(SYS_capget, &head, caps) != 0) return true;
+  caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+  return ::syscall(SYS_capset, &head, caps) == 0;
+}
+
+TEST_F(Profile, FileThatCannotBeReadIsNotReplaced) {
+  Spit(ini_, "[Setup]\nOld=1\nOther=2\n");
+  ASSERT_EQ(::chmod(ini_.c_str(), 0200), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!ObeyFileModes()) ::_exit(2);
+    ::_exit(WriteProfileString(ini_, "Setup", "New", "3") ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+  ::chmod(ini_.c_str(), 0600);
+  EXPECT_EQ(Slurp(ini_), "[Setup]\nOld=1\nOther=2\n");
 }
 
 TEST_F(Profile, NamesFoldCaseBeyondAsciiAndDefaultsLoseTrailingBlanks) {
@@ -188,36 +228,45 @@ TEST_F(Profile, NamesFoldCaseBeyondAsciiAndDefaultsLoseTrailingBlanks) {
 }
 
 // Two programs sharing the settings folder change one file at the same time.
+// A lock file that cannot be opened for writing (left by another user)
+// locks as well.
 TEST_F(Profile, TwoProcessesWritingOneFileLoseNoKeys) {
-  constexpr int kKeys = 150;
-  ASSERT_TRUE(WriteProfileString(ini_, "Shared", "Start", "1"));
-  std::vector<pid_t> children;
-  for (int p = 0; p < 2; ++p) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int failed = 0;
-      for (int i = 0; i < kKeys; ++i) {
-        if (!WriteProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), i)) ++failed;
+  for (bool readOnlyLock : {false, true}) {
+    SCOPED_TRACE(readOnlyLock ? "read-only lock file" : "lock file");
+    ::unlink(ini_.c_str());
+    ClearProfileCache();
+    constexpr int kKeys = 150;
+    ASSERT_TRUE(WriteProfileString(ini_, "Shared", "Start", "1"));
+    ASSERT_EQ(::chmod((ini_ + ".lock").c_str(), readOnlyLock ? 0444 : 0644), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        if (!ObeyFileModes()) ::_exit(2);
+        int failed = 0;
+        for (int i = 0; i < kKeys; ++i) {
+          if (!WriteProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), i)) ++failed;
+        }
+        ::_exit(failed == 0 ? 0 : 1);
       }
-      ::_exit(failed == 0 ? 0 : 1);
+      children.push_back(pid);
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  ClearProfileCache();
-  int lost = 0;
-  for (int p = 0; p < 2; ++p) {
-    for (int i = 0; i < kKeys; ++i) {
-      if (GetProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), -1) != i) ++lost;
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    ClearProfileCache();
+    int lost = 0;
+    for (int p = 0; p < 2; ++p) {
+      for (int i = 0; i < kKeys; ++i) {
+        if (GetProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), -1) != i) ++lost;
+      }
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(GetProfileKeys(ini_, "Shared").size(), 2u * kKeys + 1);
   }
-  EXPECT_EQ(lost, 0);
-  EXPECT_EQ(GetProfileKeys(ini_, "Shared").size(), 2u * kKeys + 1);
 }
 
 TEST_F(Profile, TextWhoseWindows1252BytesLookLikeUtf8ReadsBackUnchanged) {
