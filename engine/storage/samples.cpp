@@ -36,6 +36,7 @@ void FreeFileInfo(SampleInfo* sample) {
   if (fi == nullptr) return;
   LargeWaveCloseParts(sample);
   if (fi->sfi_Handle != nullptr) MyClose(fi->sfi_Handle);
+  if (fi->sfi_Reader != nullptr) fi->sfi_Reader->Release();
   if (fi->sfi_ExtraChunks != nullptr) {
     MyGlobalFreeMemPtr(fi->sfi_ExtraChunks, fi->sfi_ExtraChunkSize, mem::kWorkBuffer);
   }
@@ -353,6 +354,7 @@ int FileSampleInfo(ProjektInfo* project, SampleInfo* sample, int64_t sampleCount
   } else if (request.reader != nullptr) {
     if (request.reader->IsReadOnly()) sample->si_Flags2 |= 0x20000;
     fi->sfi_Reader = request.reader;
+    fi->sfi_Reader->Retain();
     fi->sfi_ReaderKind = request.readerKind;
     uint32_t source = 0;
     switch (request.readerKind) {
@@ -434,6 +436,7 @@ int OpenSampleFile(ProjektInfo* project, SampleInfo* sample, int64_t sampleCount
   } else if (request.reader != nullptr) {
     if (request.reader->IsReadOnly()) sample->si_Flags2 |= 0x20000;
     fi->sfi_Reader = request.reader;
+    fi->sfi_Reader->Retain();
     fi->sfi_ReaderKind = request.readerKind;
   }
   if (project != nullptr) project->pi_Flags |= kPiOverviewInvalid;
@@ -627,7 +630,6 @@ void FreeSampleData(SampleInfo* sample, ProjektInfo* project) {
     UpdateSampleFileHeader(sample, project, -1);
     const std::string name = fi->sfi_Name;
     const int64_t savedTime = fi->sfi_LastWriteTime;
-    fi->sfi_Reader = nullptr;
     FreeFileInfo(sample);
     if (savedTime != 0) {
       struct timeval tv[2] = {{static_cast<time_t>(savedTime), 0}, {static_cast<time_t>(savedTime), 0}};
