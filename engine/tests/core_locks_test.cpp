@@ -7,6 +7,7 @@
 #include "core_test_util.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "platform/testing/expect_failure.h"
 
 namespace rx {
 namespace {
@@ -90,6 +91,7 @@ TEST(Locks, WithoutOtherWaitersAThreadBlocksUntilFree) {
 // after its polling, reports it, and then keeps waiting: it never enters
 // PageAccess while the first thread holds it.
 TEST(Locks, ThirdThreadCountsADeadLockButNeverRunsUnlocked) {
+  ExpectInternalFailure expect;
   coretest::ClearCrashLog();
   const DeadLockCounters before = GetDeadLockCounters();
   std::atomic<bool> release{false};
@@ -137,6 +139,7 @@ TEST(Locks, ThirdThreadCountsADeadLockButNeverRunsUnlocked) {
 }
 
 TEST(Locks, EffectLockWaitersMakeOthersPoll) {
+  ExpectInternalFailure expect;
   const DeadLockCounters before = GetDeadLockCounters();
   std::atomic<bool> done{false};
   std::thread t;
