@@ -3,6 +3,7 @@
 // chain, and stored buffers that claim more than they hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,29 @@ TEST(EffectBounds, ExtraDataMustLieInsideTheWordsSupplied) {
     EXPECT_EQ(e.LoadParametersFromBuffer(words.data(), c.supplied), 0);
     EXPECT_EQ(e.extraSets, c.taken ? 1 : 0);
     if (c.taken) EXPECT_EQ(e.extra, std::string("abcdefgh").substr(0, static_cast<size_t>(c.extraBytes)));
+  }
+}
+
+TEST(EffectBounds, CompactFormRoundsValuesBetweenSteps) {
+  struct Case {
+    float gain;  // range 0..10
+    uint32_t stored;
+  };
+  // 1/10 of 2^31 is 214748364.8: rounded up, not cut.
+  for (const Case c : {Case{0.0f, 0u}, Case{1.0f, 214748365u}, Case{3.0f, 644245094u}, Case{10.0f, 0x80000000u},
+                       Case{12.0f, 0x80000000u}}) {
+    SCOPED_TRACE(c.gain);
+    CountingEffect e;
+    e.SetParameterValueById(0, c.gain, true, false);
+    int32_t length = 0;
+    const int32_t* words = e.SaveParametersToBuffer(&length);
+    ASSERT_NE(words, nullptr);
+    ASSERT_GE(length, 7);
+    EXPECT_EQ(words[5], 0);
+    EXPECT_EQ(static_cast<uint32_t>(words[6]), c.stored);
+    CountingEffect back;
+    ASSERT_EQ(back.LoadParametersFromBuffer(words, length), 0);
+    EXPECT_NEAR(back.GetParameterValueById(0), std::min(c.gain, 10.0f), 1e-6f);
   }
 }
 
