@@ -102,6 +102,44 @@ TEST_F(StorageFaults, CursorsCrossPageBoundaries) {
   }
 }
 
+TEST_F(StorageFaults, StereoCursorRestoresTheSkippedChannelFromTheFile) {
+  struct Case {
+    uint32_t skip;
+    int restored;  // 0 the first value of a frame, 1 the second
+  };
+  for (const Case c : {Case{0x1000, 1}, Case{0x2000, 0}}) {
+    SCOPED_TRACE(c.skip);
+    SampleRequest req;
+    req.frames = 8;
+    req.flags = kSiDisk | kSiWaveFile | kSiStereo;
+    SampleInfo* s = CreateSample(nullptr, req, dir_ + "stereo" + std::to_string(c.skip) + ".wav", 1);
+    ASSERT_NE(s, nullptr);
+    samples_.push_back(s);
+    ASSERT_EQ(s->si_Channels, 2);
+    VPointer* w = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    for (int i = 0; i < 8; ++i) {
+      WriteVPointerSample(w, static_cast<float>(100 + i));
+      WriteVPointerSample(w, static_cast<float>(-100 - i));
+    }
+    FreeVPointer(w, __FILE__, __LINE__);
+    ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 1), 1);
+
+    VPointer* edit = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    for (int i = 0; i < 16; ++i) WriteVPointerSample(edit, 7.0f);
+    MovePointer(edit, 0);
+    s->si_SkipChannels = c.skip;
+    RestoreOtherChannelOfPage(edit);
+    s->si_SkipChannels = 0;
+    for (int i = 0; i < 8; ++i) {
+      const float first = ReadVPointerSample(edit);
+      const float second = ReadVPointerSample(edit);
+      EXPECT_EQ(first, c.restored == 0 ? static_cast<float>(100 + i) : 7.0f) << i;
+      EXPECT_EQ(second, c.restored == 1 ? static_cast<float>(-100 - i) : 7.0f) << i;
+    }
+    FreeVPointer(edit, __FILE__, __LINE__);
+  }
+}
+
 TEST_F(StorageFaults, FailedPageWriteFailsAndKeepsThePageDirty) {
   for (const bool shortWrite : {false, true}) {
     SCOPED_TRACE(shortWrite);
