@@ -61,6 +61,7 @@ TEST_F(RiffFaults, ChunkWalkInsideTheParent) {
       {"missing", Chunk("aaaa", "1234"), "want", RiffError::kChunkNotFound, 0},
       // A chunk whose size runs past its parent cannot be trusted.
       {"wanted past parent", Chunk("aaaa", "1234") + Chunk("want", "xy", 100), "want", RiffError::kCannotRead, 0},
+      {"wanted one byte past parent", Chunk("aaaa", "1234") + Chunk("want", "xy", 3), "want", RiffError::kCannotRead, 0},
       {"skipped past parent", Chunk("aaaa", "1234", 400) + Chunk("want", "xy"), "want", RiffError::kCannotRead, 0},
   };
   for (const Case& c : cases) {
