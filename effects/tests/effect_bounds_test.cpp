@@ -49,7 +49,9 @@ TEST(EffectBounds, ExtraDataMustLieInsideTheWordsSupplied) {
     ExtraEffect e;
     EXPECT_EQ(e.LoadParametersFromBuffer(words.data(), c.supplied), 0);
     EXPECT_EQ(e.extraSets, c.taken ? 1 : 0);
-    if (c.taken) EXPECT_EQ(e.extra, std::string("abcdefgh").substr(0, static_cast<size_t>(c.extraBytes)));
+    if (c.taken) {
+      EXPECT_EQ(e.extra, std::string("abcdefgh").substr(0, static_cast<size_t>(c.extraBytes)));
+    }
   }
 }
 
@@ -159,7 +161,9 @@ TEST(EffectBounds, StoredUserDataClaimingMoreThanItHoldsIsRefused) {
     ExtraEffect e;
     EXPECT_EQ(rx::effects::ReadStoredUserData(&e, list), c.taken);
     EXPECT_EQ(e.extraSets, c.taken ? 1 : 0);
-    if (c.taken) EXPECT_EQ(e.extra, c.data.substr(0, c.claimed));
+    if (c.taken) {
+      EXPECT_EQ(e.extra, c.data.substr(0, c.claimed));
+    }
   }
 }
 
