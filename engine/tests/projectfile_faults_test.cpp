@@ -67,7 +67,8 @@ TEST(ProjectFileBytes, WalkSkipsPadBytesFindsAnEmptyLastChunkAndStopsAtOverruns)
     EXPECT_EQ(seen, c.ids);
     EXPECT_EQ(r.Truncated(), c.truncated);
   }
-  RiffReader odd("odd " + Le32(3) + std::string("abc\0", 4));
+  const std::string oddBlock = "odd " + Le32(3) + std::string("abc\0", 4);
+  RiffReader odd(oddBlock);
   RiffChunk chunk;
   ASSERT_TRUE(odd.Next(&chunk));
   EXPECT_EQ(chunk.data, "abc");
