@@ -73,6 +73,7 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
 
   WaveFormatInfo fmt;
   if (!ReadWaveFormatInfo(src, &fmt)) return Fail(result, "This is not a valid WAV-file!");
+  if (const std::string why = WaveFormatProblem(fmt); !why.empty()) return Fail(result, why);
   SourceKind kind;
   int32_t bits = 0;
   switch (fmt.bitsPerSample) {
