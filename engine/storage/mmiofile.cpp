@@ -50,7 +50,7 @@ int64_t FullPread(int fd, void* buffer, int64_t count, int64_t position) {
   int64_t done = 0;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
-    const ssize_t n = ::pread(fd, p + done, static_cast<size_t>(count - done),
+    const ssize_t n = platform::PreadFd(fd, p + done, static_cast<size_t>(count - done),
                               static_cast<off_t>(position + done));
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -184,7 +184,7 @@ FileResult CopyFile(const std::string& from, const std::string& to, bool replace
   FileResult result = FileResult::kOk;
   std::vector<char> buf(1 << 20);
   for (;;) {
-    const ssize_t n = ::read(in, buf.data(), buf.size());
+    const ssize_t n = ReadFd(in, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       result = FromErrno(errno);
@@ -360,7 +360,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ReadFd(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
