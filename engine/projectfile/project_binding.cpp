@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/import/exporter.h"
+#include "engine/import/viewmemory.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
 #include "engine/project/objects.h"
@@ -27,7 +29,10 @@
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/samplefile.h"
 #include "engine/services/project_engine.h"
 #include "io/services/project_io.h"
 #include "engine/storage/systembase.h"
@@ -419,7 +424,8 @@ void StoreInfo(const ProjektInfo* p, ProjectInfoChunk* r) {
   r->SetU32(ProjectInfoChunk::kFlags, p->pi_Flags & ~0x20000u);
   r->SetF64(ProjectInfoChunk::kZoom, p->pi_Zoom);
   r->SetI32(ProjectInfoChunk::kCreated, static_cast<int32_t>(p->pi_Created));
-  r->SetI32(ProjectInfoChunk::kSaved, static_cast<int32_t>(p->pi_Modified));
+  // The time of this save, which the project-info view shows as "saved".
+  r->SetI32(ProjectInfoChunk::kSaved, static_cast<int32_t>(std::time(nullptr)));
   r->SetI32(ProjectInfoChunk::kDiscNumber, p->pi_DiscNumber);
   r->SetText(ProjectInfoChunk::kDiscText, 16, p->pi_DiscText);
   r->SetText(ProjectInfoChunk::kAlbumTitle, 224, p->pi_AlbumTitle ? p->pi_AlbumTitle : "");
@@ -1216,10 +1222,139 @@ bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::stri
   return true;
 }
 
+std::string HdProjectFilePath(const ProjektInfo* p) {
+  if (p == nullptr) return {};
+  std::string path = JoinPath(p->pi_Folder, p->pi_Name);
+  SetProjektFileExtension(path, p->pi_FileFlags & ~0x9u);
+  return path;
+}
+
+namespace {
+
+// A hard-disk project that is read-only is written only when asked to be:
+// its file may lie on a medium that must not change.
+bool IsUnwritableHdProject(const ProjektInfo* p) {
+  return (p->pi_FileFlags & kSiDisk) && (p->pi_Flags & kPiReadOnlyData) && !(p->pi_Flags & 0x1000000u) &&
+         !(p->pi_StateFlags & 0x8000000u);
+}
+
+// One "lwav" per track whose sample file is split: the track number, the
+// number of files and the data bytes each holds.
+std::string PartLengthsChunk(SampleInfo* s, int32_t track) {
+  const SampleFileInfo* fi = s->si_Extension;
+  if (fi == nullptr || fi->sfi_Parts <= 0) return {};
+  const int parts = std::min(fi->sfi_Parts + 1, kLargeWaveMaxParts + 1);
+  const int64_t total = SampleDataBytes(s);
+  uint8_t rec[72] = {};
+  PutU32(rec, static_cast<uint32_t>(track));
+  PutU32(rec + 4, static_cast<uint32_t>(parts));
+  for (int n = 0; n < parts; ++n) {
+    const int64_t start = static_cast<int64_t>(n) * LargeWaveMaxPartBytes;
+    const int64_t bytes = std::clamp<int64_t>(total - start, 0, LargeWaveMaxPartBytes);
+    PutU32(rec + 8 + 4 * n, static_cast<uint32_t>(bytes));
+  }
+  return WholeChunk("lwav", rec, sizeof rec);
+}
+
+}  // namespace
+
+bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFileDocument* out, std::string* error) {
+  std::string why;
+  if (!error) error = &why;
+  if (p == nullptr || out == nullptr || p->pi_Kind != kProjektWave || !(p->pi_FileFlags & kSiDisk)) {
+    *error = "Only hard-disk wave projects are written as hard-disk project files.";
+    return false;
+  }
+  SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  if (first == nullptr) {
+    *error = "The project has no tracks.";
+    return false;
+  }
+  // What the file holds that this program does not make (surround data,
+  // CD data, INFO texts, the colour waveform) goes into the new file as it
+  // was; the project's own records replace the rest.
+  ProjectFileDocument d;
+  if (platform::FileExists(path)) {
+    ProjectReadResult old = LoadProjectFile(path);
+    if (old.ok && old.doc.kind == ProjectFileKind::kHardDisk) d = std::move(old.doc);
+  }
+  d.kind = ProjectFileKind::kHardDisk;
+  d.lead.erase(std::remove_if(d.lead.begin(), d.lead.end(),
+                              [](const std::string& c) { return c.compare(0, 4, "mp3t") != 0; }),
+               d.lead.end());
+  d.tail.erase(std::remove_if(d.tail.begin(), d.tail.end(),
+                              [](const std::string& c) { return c.compare(0, 4, "lwav") == 0; }),
+               d.tail.end());
+  WaveProjectHeader& h = d.waveHeader;
+  h.SetDefaults();
+  int32_t tracks = 0;
+  for (SampleInfo* s = first; s; s = ListNextAs(s)) ++tracks;
+  const int32_t channels = (first->si_Flags & kSiStereo) ? 2 : tracks;
+  h.SetI64(WaveProjectHeader::kLength, p->pi_Length);
+  h.SetI32(WaveProjectHeader::kChannels, channels);
+  h.SetI32(WaveProjectHeader::kRate, p->pi_Rate);
+  h.SetU32(WaveProjectHeader::kFileFlags, p->pi_FileFlags);
+  h.SetSampleFormat(first->si_Bits);
+  h.SetText(WaveProjectHeader::kSampleFile, 260, first->si_Extension ? first->si_Extension->sfi_Name : "");
+
+  d.ranges.clear();
+  for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); m; m = ListNextAs(m)) d.ranges.push_back(StoreRange(m));
+  for (int list = 0; list < 2; ++list) {
+    std::map<std::pair<int64_t, uint32_t>, std::string> cd;
+    for (const StoredMarker& sm : d.markers[list]) {
+      if (!sm.ccdt.empty()) cd[{sm.crsr.I64(CursorChunk::kPosition), sm.crsr.U32(CursorChunk::kType)}] = sm.ccdt;
+    }
+    d.markers[list].clear();
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m)) {
+      StoredMarker sm;
+      sm.crsr = StoreMarker(m);
+      const auto it = cd.find({m->ml_Position, m->ml_TypeBits});
+      if (it != cd.end()) sm.ccdt = it->second;
+      d.markers[list].push_back(std::move(sm));
+    }
+  }
+  std::vector<StoredView> views = StoreProjektViews(p);
+  if (!views.empty()) d.views = std::move(views);
+  if (!d.hasInfo) {
+    d.hasInfo = true;
+    d.info = ProjectInfoChunk{};
+    d.info.ApplyReadRules();
+  }
+  StoreInfo(p, &d.info);
+  int32_t number = 0;
+  for (SampleInfo* s = first; s; s = ListNextAs(s), ++number) {
+    std::string lwav = PartLengthsChunk(s, number);
+    if (!lwav.empty()) d.tail.push_back(std::move(lwav));
+  }
+  *out = std::move(d);
+  return true;
+}
+
+bool WriteHDProjektChunks(ProjektInfo* p, const std::string& path, bool force, std::string* error) {
+  if (p == nullptr || ListFirstAs<SampleInfo>(&p->pi_Samples) == nullptr) {
+    if (error) *error = "The project has no tracks.";
+    return false;
+  }
+  if (!force && IsUnwritableHdProject(p)) return true;
+  ProjectFileDocument d;
+  if (!BuildHdProjectDocument(p, path, &d, error)) return false;
+  return SaveProjectFile(path, d, error);
+}
+
 int WriteProjektFile(ProjektInfo* p, const std::string& path, bool interactive, uint32_t option2,
                      const std::string* storedPath) {
   ProjectFileDocument d;
   std::string error;
+  if (p != nullptr && p->pi_Kind == kProjektWave && (p->pi_FileFlags & kSiDisk)) {
+    const bool force = (p->pi_Flags & 0x4000000u) || (p->pi_FileFlags & 0x20000000u);
+    if (!force && IsUnwritableHdProject(p)) return 1;
+    if (WriteAllPagesForProjekt(p) == 0 || !WriteHDProjektChunks(p, path, force, &error)) {
+      ShowText("Error occurred while writing data!", interactive);
+      return 0;
+    }
+    p->pi_HasFile = 1;
+    return 1;
+  }
   if (p != nullptr && p->pi_Kind == kProjektWave && (p->pi_FileFlags & 0x1)) {
     if (!BuildRamProjectDocument(p, &d, &error)) {
       ShowText(error, interactive);
@@ -1237,6 +1372,83 @@ int WriteProjektFile(ProjektInfo* p, const std::string& path, bool interactive, 
   return 1;
 }
 
+namespace {
+
+// Every wave project an object of the arrangement plays from, once each.
+std::vector<ProjektInfo*> SourceProjects(ProjektInfo* p) {
+  std::vector<ProjektInfo*> out;
+  for (SampleInfo* t : Tracks(p)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject && o->ple_PI != nullptr &&
+          std::find(out.begin(), out.end(), o->ple_PI) == out.end()) {
+        out.push_back(o->ple_PI);
+      }
+    }
+  }
+  return out;
+}
+
+bool HasObjects(ProjektInfo* p) {
+  for (SampleInfo* t : Tracks(p)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject) return true;
+    }
+  }
+  return false;
+}
+
+// Objects with no wave project open and no missing file to name would be
+// saved without any reference to their audio: only the user can say that
+// this is what they want.
+bool AskSaveWithoutSources(ProjektInfo* p, bool interactive) {
+  const bool anyWave = SysBase != nullptr && ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts) != nullptr;
+  if (anyWave || !GetMissingFileList().Entries().empty() || !HasObjects(p)) return true;
+  for (ProjektInfo* w : SourceProjects(p)) {
+    if (w->pi_Flags & 0x8) return true;
+  }
+  if (!interactive) return false;
+  return TwoReqTexts("No physical project is loaded in VIP !\nAll file references are empty !\n\nWould you continue "
+                     "saving?",
+                     "Continue", "Cancel", nullptr, 0) == 1;
+}
+
+// A changed RAM wave project the arrangement plays from is written to its
+// own file first, so that the saved arrangement refers to what it plays.
+bool SaveChangedRamSources(ProjektInfo* p, bool interactive) {
+  for (ProjektInfo* w : SourceProjects(p)) {
+    if (!(w->pi_FileFlags & kSiRam) || w->pi_ChangeCount <= 0) continue;
+    // The sample writer runs while this flag is set; the user's Esc clears it.
+    ProcessRunFlag.store(1);
+    if (SaveProjektToFile(JoinPath(w->pi_Folder, w->pi_Name), w) == 0) {
+      ShowText("Error occurred while writing data!", interactive);
+      return false;
+    }
+    w->pi_HasFile = 1;
+    w->pi_ChangeCount = 0;
+  }
+  return true;
+}
+
+// Every object must play from a wave project with a file of its own: the
+// arrangement only names its sources. A RAM project without a file may be
+// saved on the spot when the user saves interactively and nothing plays.
+bool CanSaveTrackObjects(ProjektInfo* p, bool interactive) {
+  for (ProjektInfo* w : SourceProjects(p)) {
+    if (w->pi_HasFile == 1) continue;
+    if (interactive && (w->pi_FileFlags & kSiRam) && !IsPlaybackRunning()) {
+      const auto& save = GetShellHooks().saveProjekt;
+      if (save && save(w) != 0 && w->pi_HasFile == 1) continue;
+    }
+    ShowText("The arrangement plays from \"" + std::string(w->pi_Name) +
+                 "\", which has no file of its own yet. Save that project first.",
+             interactive);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) {
   if (p == nullptr || p->pi_Kind != kProjektVirtual) {
     ShowText("Only with real project!", interactive);
@@ -1248,6 +1460,9 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) 
     ShowText("This project was opened read-only. Save it under another name.", interactive);
     return nullptr;
   }
+  if (!AskSaveWithoutSources(p, interactive)) return nullptr;
+  if (!SaveChangedRamSources(p, interactive)) return nullptr;
+  if (!CanSaveTrackObjects(p, interactive)) return nullptr;
   Carry* carry = FindCarry(p, true);
   const std::string target =
       !carry->path.empty() ? carry->path : std::string(p->pi_Folder) + p->pi_Name + ".VIP";

@@ -92,8 +92,27 @@ bool BuildVipDocument(ProjektInfo* project, uint32_t option2, const std::string&
 // message when a track's samples could not all be read.
 bool BuildRamProjectDocument(ProjektInfo* project, ProjectFileDocument* doc, std::string* error);
 
+// The project file of a hard-disk wave project: its folder and name with
+// the project-file extension of its storage kind.
+std::string HdProjectFilePath(const ProjektInfo* project);
+
+// The document a save of a hard-disk wave project writes: the header
+// naming its sample file, ranges, markers, view memories, project info and
+// one "lwav" per track whose sample file is split. The chunks of the file
+// at `path` that this program does not make (surround, CD data, INFO, the
+// colour waveform) are kept.
+bool BuildHdProjectDocument(ProjektInfo* project, const std::string& path, ProjectFileDocument* doc,
+                            std::string* error);
+
+// Writes a hard-disk wave project's file. Without `force` a read-only
+// project is left as it is and the result is true. False when the
+// project has no tracks or the write failed.
+[[nodiscard]] bool WriteHDProjektChunks(ProjektInfo* project, const std::string& path, bool force,
+                                        std::string* error);
+
 // Writes the project to a path (through a temporary file and a rename):
-// a virtual project or a RAM wave project.
+// a virtual project, a hard-disk wave project (its dirty pages first) or a
+// RAM wave project.
 int WriteProjektFile(ProjektInfo* project, const std::string& path, bool interactive, uint32_t option2,
                      const std::string* storedPath);
 

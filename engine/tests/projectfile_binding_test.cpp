@@ -4,7 +4,10 @@
 // undo, bus limits, set-ups merged into open projects).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +18,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/projectfile_test_util.h"
 #include "io/services/project_io.h"
 #include "platform/base/files.h"
 
@@ -60,6 +64,7 @@ class BindingTest : public projecttest::ProjectTest {
   // a named range, markers in both lists and a master mix of its own.
   ProjektInfo* MakeArrangement() {
     ProjektInfo* wave = Wave("take", 20000);
+    wave_ = wave;
     ProjektInfo* a = Track(Arrangement("song", 2, 44100, 50000));
     SetActiveProject(wave);
     PlayListEntry* o = InsertNewObject(a, 1000, 1, 0, 0, 0, "clip", 0, nullptr, kFadeNoRatios, 0);
@@ -112,6 +117,7 @@ class BindingTest : public projecttest::ProjectTest {
   }
 
   std::vector<ProjektInfo*> opened_;
+  ProjektInfo* wave_ = nullptr;  // the source of MakeArrangement's object
 };
 
 TEST_F(BindingTest, ArrangementRoundTripsAndSecondSaveWritesSameBytes) {
@@ -161,8 +167,17 @@ TEST_F(BindingTest, ArrangementRoundTripsAndSecondSaveWritesSameBytes) {
   EXPECT_EQ(ms->snapshots[2].data, "snapshot bytes");
 
   const std::string second = TmpPath("song2.VIP");
+  const int64_t before = static_cast<int64_t>(std::time(nullptr));
   ASSERT_EQ(WriteProjektFile(b, second, false, 0, &first), 1);
-  const std::string bytesA = Slurp(first), bytesB = Slurp(second);
+  const int64_t after = static_cast<int64_t>(std::time(nullptr));
+  const ProjectReadResult saved = LoadProjectFile(second);
+  ASSERT_TRUE(saved.ok);
+  const int64_t savedAt = saved.doc.info.I32(ProjectInfoChunk::kSaved);
+  EXPECT_GE(savedAt, before) << "the file records when it was saved";
+  EXPECT_LE(savedAt, after);
+  // Apart from that time, the loaded project saves to the bytes it was read from.
+  const std::string bytesA = projecttest::WithoutSaveTime(Slurp(first));
+  const std::string bytesB = projecttest::WithoutSaveTime(Slurp(second));
   EXPECT_EQ(bytesA.size(), bytesB.size());
   size_t firstDiff = 0;
   while (firstDiff < std::min(bytesA.size(), bytesB.size()) && bytesA[firstDiff] == bytesB[firstDiff]) ++firstDiff;
@@ -332,6 +347,7 @@ TEST_F(BindingTest, SecondOpenOfALockedProjectIsReadOnlyAndTold) {
   EXPECT_EQ(Slurp(lockName), record) << "the first holder's lock file stays";
 
   // A save of the holder releases and retakes its lock.
+  wave_->pi_HasFile = 1;
   ASSERT_EQ(SaveVipProjekt(first, false, 0), first);
   EXPECT_TRUE(GetProjektLock(first)->Held());
   EXPECT_EQ(Slurp(lockName), record);
@@ -517,6 +533,81 @@ TEST_F(BindingTest, OldBinaryProjectOpensAsALiveArrangement) {
   std::string bytes;
   ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
   EXPECT_EQ(ProbeProjectFileKind(bytes), ProjectFileKind::kVirtual);
+}
+
+TEST_F(BindingTest, ArrangementWithoutAnySourceIsSavedOnlyWhenTheUserSaysSo) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string path = TmpPath("nosource.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  CloseProjekt(a, 0);
+  opened_.clear();
+  CloseProjekt(wave_, 0);
+  uint32_t opt = kLoadQuiet;
+  ProjektInfo* p = Track(LoadPlayListProjekt(path, false, false, &opt));
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(GetTrack(p, 1)->si_ObjectCount, 1);
+  // The referenced file is forgotten: nothing tells where the audio is.
+  GetMissingFileList().Clear();
+  std::remove(path.c_str());
+  bridge_->bridge.ClearQuestions();
+
+  EXPECT_EQ(SaveVipProjekt(p, false, 0), nullptr);
+  EXPECT_FALSE(platform::FileExists(path));
+  EXPECT_TRUE(Messages().empty()) << "no permission to ask: nothing is asked";
+
+  bridge_->bridge.QueueRequesterAnswer(1);  // "Cancel"
+  EXPECT_EQ(SaveVipProjekt(p, true, 0), nullptr);
+  EXPECT_FALSE(platform::FileExists(path));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0],
+            "No physical project is loaded in VIP !\nAll file references are empty !\n\nWould you continue saving?");
+
+  bridge_->bridge.QueueRequesterAnswer(0);  // "Continue"
+  EXPECT_EQ(SaveVipProjekt(p, true, 0), p);
+  EXPECT_TRUE(platform::FileExists(path));
+}
+
+TEST_F(BindingTest, ChangedRamSourceIsWrittenBeforeTheArrangement) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string folder = TmpPath("");
+  std::strcpy(a->pi_Folder, folder.c_str());
+  std::strcpy(wave_->pi_Folder, folder.c_str());
+  const std::string source = folder + "take";
+  std::remove(source.c_str());
+  wave_->pi_ChangeCount = 2;
+  ASSERT_EQ(SaveVipProjekt(a, false, 0), a);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(source, bytes));
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+  EXPECT_EQ(wave_->pi_HasFile, 1);
+  EXPECT_EQ(wave_->pi_ChangeCount, 0);
+  std::remove(source.c_str());
+  std::remove((folder + "song.VIP").c_str());
+}
+
+TEST_F(BindingTest, SourceWithoutAFileStopsTheSaveUnlessTheShellSavesIt) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string folder = TmpPath("");
+  std::strcpy(a->pi_Folder, folder.c_str());
+  const std::string path = folder + "song.VIP";
+  std::remove(path.c_str());
+  ASSERT_EQ(wave_->pi_HasFile, 0);
+  EXPECT_EQ(SaveVipProjekt(a, false, 0), nullptr);
+  EXPECT_FALSE(platform::FileExists(path));
+
+  auto saved = GetShellHooks().saveProjekt;
+  int shellSaves = 0;
+  GetShellHooks().saveProjekt = [&](ProjektInfo* w) {
+    ++shellSaves;
+    w->pi_HasFile = 1;
+    return 1;
+  };
+  EXPECT_EQ(SaveVipProjekt(a, true, 0), a);
+  GetShellHooks().saveProjekt = saved;
+  EXPECT_EQ(shellSaves, 1);
+  EXPECT_TRUE(platform::FileExists(path));
+  std::remove(path.c_str());
 }
 
 TEST(MatchMergedTracks, IdentityOrOrder) {

@@ -2,6 +2,7 @@
 // earlier handler for wave projects.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,6 +56,39 @@ TEST_F(ProjfileDocument, SaveWritesArrangementsAndPassesWaveProjectsOn) {
   a->pi_Flags |= kPiNoWrite;
   EXPECT_EQ(SaveProjektDocument(a), 0);
   projectfile::ReleaseProjektFileState(a);
+}
+
+TEST_F(ProjfileDocument, SaveOfAHardDiskWaveProjectWritesItsProjectFile) {
+  InstallProjectFileSave();
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = std::string(tmp ? tmp : "/tmp") + "/";
+  const std::string path = folder + "disk.HDP";
+  std::remove(path.c_str());
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 100;
+  r.rate = 44100;
+  r.bits = 16;
+  r.flags = kSiDisk | kSiWaveFile | kSiMono;
+  r.channels = 1;
+  r.name = "disk.HDP";
+  r.folder = folder;
+  ProjektInfo* w = CreateProjekt(&r);  // a new disk project is saved at creation
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(waveSaves_, 0);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  EXPECT_EQ(projectfile::ProbeProjectFileKind(bytes), projectfile::ProjectFileKind::kHardDisk);
+  EXPECT_EQ(w->pi_HasFile, 1);
+  w->pi_ChangeCount = 3;
+  w->pi_DiscNumber = 7;
+  ASSERT_EQ(SaveProjektDocument(w), 1);
+  EXPECT_EQ(w->pi_ChangeCount, 0);
+  const projectfile::ProjectReadResult res = projectfile::LoadProjectFile(path);
+  ASSERT_TRUE(res.ok);
+  EXPECT_EQ(res.doc.info.I32(projectfile::ProjectInfoChunk::kDiscNumber), 7);
+  CloseProjekt(w, 0);
+  std::remove(path.c_str());
 }
 
 }  // namespace
