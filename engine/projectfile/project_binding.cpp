@@ -768,7 +768,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
   ro.merge = (opt & kLoadMerge) != 0;
   ProjectReadResult res = ReadProjectFileBytes(bytes, ro);
   if (!res.ok) {
-    if (res.error == "This is not a %s file!") ShowText("This is not a restorix file!", interactive);
+    if (res.error == "This is not a %s file!") ShowText("This is not a %v file!", interactive);
     return nullptr;
   }
   opt |= res.loadOptions;

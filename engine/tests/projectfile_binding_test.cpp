@@ -314,6 +314,8 @@ TEST_F(BindingTest, MoreTracksThanKeptLoadsReadOnlyAndRefusesToSaveOver) {
   EXPECT_EQ(p->pi_Mode, 2);
   EXPECT_EQ(p->pi_Flags & kPiNoWrite, kPiNoWrite);
   EXPECT_TRUE(AnyMessageContains(Messages(), "read-only"));
+  EXPECT_TRUE(AnyMessageContains(Messages(), "\"restorix\" supports 2 Stereo Tracks only!"));
+  EXPECT_FALSE(AnyMessageContains(Messages(), "%v"));
   EXPECT_EQ(SaveVipProjekt(p, false, 0), nullptr);
   EXPECT_EQ(Slurp(path), before);
 }
