@@ -903,6 +903,8 @@ ProjektInfo* LoadPlayListProjekt(const std::string& path, bool addToRecent, bool
   uint32_t local = 0;
   uint32_t& opt = options ? *options : local;
   const bool interactive = !(opt & kLoadQuiet);
+  // An interrupted save of this or another project left its temporary file.
+  platform::RemoveStaleTemporaries(GetPathFolderOrCurrent(path));
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes)) return nullptr;
   const ProjectFileKind kind = ProbeProjectFileKind(bytes);

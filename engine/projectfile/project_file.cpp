@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/storage/filenames.h"
 #include "platform/base/files.h"
 
 namespace rx::projectfile {
@@ -487,7 +488,15 @@ ProjectReadResult ReadProjectFileBytes(std::string_view bytes, const ProjectRead
   return res;
 }
 
+namespace {
+
+// An interrupted save left its temporary file in the project's folder.
+void RemoveStaleSaves(const std::string& path) { rx::platform::RemoveStaleTemporaries(GetPathFolderOrCurrent(path)); }
+
+}  // namespace
+
 bool SaveProjectFile(const std::string& path, const ProjectFileDocument& doc, std::string* error) {
+  RemoveStaleSaves(path);
   const std::string bytes = WriteProjectFileBytes(doc);
   if (bytes.empty()) {
     if (error) *error = "Error occurred while writing data!";
@@ -502,6 +511,7 @@ bool SaveProjectFile(const std::string& path, const ProjectFileDocument& doc, st
 }
 
 ProjectReadResult LoadProjectFile(const std::string& path, const ProjectReadOptions& options) {
+  RemoveStaleSaves(path);
   std::string bytes;
   if (!rx::platform::ReadWholeFile(path, bytes)) {
     ProjectReadResult res;

@@ -4,6 +4,9 @@
 // undo, bus limits, set-ups merged into open projects).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -610,6 +613,26 @@ TEST_F(BindingTest, SourceWithoutAFileStopsTheSaveUnlessTheShellSavesIt) {
   EXPECT_EQ(shellSaves, 1);
   EXPECT_TRUE(platform::FileExists(path));
   std::remove(path.c_str());
+}
+
+TEST_F(BindingTest, StaleTemporariesOfInterruptedSavesGoWhenAProjectSavesOrOpens) {
+  const std::string folder = TmpPath("stale_saves");
+  ::mkdir(folder.c_str(), 0755);
+  const std::string path = folder + "/song.VIP";
+  const std::string stale = path + ".rxtmp-Q1w2E3";
+  auto leaveStale = [&] {
+    ASSERT_EQ(platform::WriteFileAtomically(stale, "half a project"), platform::FileResult::kOk);
+    struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimes(stale.c_str(), times), 0);
+  };
+  ProjektInfo* a = MakeArrangement();
+  leaveStale();
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  EXPECT_FALSE(platform::FileExists(stale));
+  leaveStale();
+  uint32_t opt = kLoadQuiet;
+  ASSERT_NE(Track(LoadPlayListProjekt(path, false, false, &opt)), nullptr);
+  EXPECT_FALSE(platform::FileExists(stale));
 }
 
 TEST(MatchMergedTracks, IdentityOrOrder) {
