@@ -1,6 +1,7 @@
 #include "engine/projectfile/project_binding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "engine/projectfile/old_formats.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samplefile.h"
@@ -1485,6 +1487,44 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) 
   carry->path = target;
   p->pi_HasFile = 1;
   return p;
+}
+
+namespace {
+
+// "name_07" becomes "name": the number a previous search appended.
+std::string WithoutCopyNumber(const std::string& title) {
+  const size_t n = title.size();
+  if (n >= 3 && title[n - 3] == '_' && std::isdigit(static_cast<unsigned char>(title[n - 2])) &&
+      std::isdigit(static_cast<unsigned char>(title[n - 1]))) {
+    return title.substr(0, n - 3);
+  }
+  return title;
+}
+
+}  // namespace
+
+bool FindCopyOfFile(const ProjektInfo* p, std::string* path) {
+  if (p == nullptr || path == nullptr || path->empty()) return false;
+  std::string folder = p->pi_Folder;
+  AppendBackslash(folder);
+  if (path->size() >= folder.size() && SameTextNoCase(path->substr(0, folder.size()), folder)) return true;
+  const std::string name = FileName(*path);
+  const std::string ext = GetPathExtension(name);
+  const std::string title = WithoutCopyNumber(name.substr(0, name.size() - ext.size()));
+  std::string candidate = folder + name;
+  for (int number = 0; platform::FileExists(candidate); ++number) {
+    if (IsSameFileByTime(candidate, *path)) {
+      *path = candidate;
+      return true;
+    }
+    if (number >= 999) return false;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%02d", number);
+    candidate = folder + title + suffix + ext;
+  }
+  if (CopyFileWithProgress(*path, candidate) == 0) return false;
+  *path = candidate;
+  return true;
 }
 
 bool WriteMixerSetupFile(ProjektInfo* p, const std::string& path, bool withSnapshots, SampleInfo* track) {

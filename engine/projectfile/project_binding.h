@@ -121,6 +121,14 @@ int WriteProjektFile(ProjektInfo* project, const std::string& path, bool interac
 // was saved.
 ProjektInfo* SaveVipProjekt(ProjektInfo* project, bool interactive, uint32_t option2);
 
+// Brings a file that is loaded into a project into the project's folder:
+// a file already there (or below) stays; an equal file of that name (same
+// size and time) there is taken; otherwise the file is copied in under its
+// name, or with "_00", "_01" ... when another file has it. True with `path`
+// naming the file in the folder; false when the copy failed or was
+// cancelled. Not on the audio thread: copies files.
+bool FindCopyOfFile(const ProjektInfo* project, std::string* path);
+
 // Mixer set-ups and track effect files.
 bool WriteMixerSetupFile(ProjektInfo* project, const std::string& path, bool withSnapshots, SampleInfo* track);
 bool ReadMixerSetupFile(ProjektInfo* project, const std::string& path, SampleInfo* track);

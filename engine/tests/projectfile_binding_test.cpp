@@ -635,6 +635,52 @@ TEST_F(BindingTest, StaleTemporariesOfInterruptedSavesGoWhenAProjectSavesOrOpens
   EXPECT_FALSE(platform::FileExists(stale));
 }
 
+TEST_F(BindingTest, FileLoadedIntoAProjectIsCopiedIntoItsFolderOnce) {
+  const std::string base = TmpPath("copyof");
+  const std::string folder = base + "/project/", outside = base + "/outside/";
+  ::mkdir(base.c_str(), 0755);
+  ::mkdir(folder.c_str(), 0755);
+  ::mkdir(outside.c_str(), 0755);
+  for (const char* f : {"take.wav", "take_00.wav", "take_01.wav"}) std::remove((folder + f).c_str());
+  ProjektInfo* a = Track(Arrangement("copies", 2));
+  std::strcpy(a->pi_Folder, folder.c_str());
+  auto write = [](const std::string& path, const std::string& bytes) {
+    ASSERT_EQ(platform::WriteFileAtomically(path, bytes), platform::FileResult::kOk);
+  };
+  write(outside + "take.wav", "first take");
+
+  // Copied in under its own name; asked again, the copy is found.
+  std::string path = outside + "take.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &path));
+  EXPECT_EQ(path, folder + "take.wav");
+  EXPECT_EQ(Slurp(path), "first take");
+  path = outside + "take.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &path));
+  EXPECT_EQ(path, folder + "take.wav");
+  EXPECT_FALSE(platform::FileExists(folder + "take_00.wav"));
+
+  // Another file of that name gets the next free number.
+  write(outside + "take.wav", "second, longer take");
+  path = outside + "take.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &path));
+  EXPECT_EQ(path, folder + "take_00.wav");
+  write(outside + "take.wav", "a third take of yet another length");
+  path = outside + "take.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &path));
+  EXPECT_EQ(path, folder + "take_01.wav");
+  EXPECT_EQ(Slurp(folder + "take.wav"), "first take");
+
+  // A file in the folder stays where it is.
+  std::string inside = folder + "take_00.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &inside));
+  EXPECT_EQ(inside, folder + "take_00.wav");
+  // An empty file is not copied.
+  write(outside + "empty.wav", "");
+  path = outside + "empty.wav";
+  EXPECT_FALSE(FindCopyOfFile(a, &path));
+  EXPECT_FALSE(platform::FileExists(folder + "empty.wav"));
+}
+
 TEST(MatchMergedTracks, IdentityOrOrder) {
   struct Case {
     std::vector<TrackIdentity> stored, open;
