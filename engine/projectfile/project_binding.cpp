@@ -29,6 +29,7 @@
 #include "engine/project/projects.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
@@ -39,6 +40,7 @@
 #include "io/services/project_io.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
+#include "platform/base/strings.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
 
@@ -617,6 +619,46 @@ std::vector<int> MatchMergedTracks(const std::vector<TrackIdentity>& stored, con
   return out;
 }
 
+namespace {
+
+// The wave projects a file's "phys" list names, by file number: found
+// where they are now (moved folders, the user's answer), opened, or listed
+// as missing. Numbers count only for this file's entries.
+std::map<int32_t, ProjektInfo*> ResolveFileEntries(const ProjectFileDocument& d, const std::string& path,
+                                                   bool interactive, uint32_t* opt) {
+  MissingFileList& missing = GetMissingFileList();
+  missing.ResetNumbers();
+  if (SysBase != nullptr) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) w->pi_Number = -1;
+  }
+  LocateContext lc;
+  lc.projectFolder = WithoutSlash(Folder(path));
+  lc.storedProjectPath = NormaliseStoredPath(d.header.Text(ProjectFileHeader::kPath, 260));
+  lc.isOpen = [](const std::string& folder, const std::string& name) { return FindOpenWave(folder, name) != nullptr; };
+  if (interactive) {
+    lc.ask = GetProjectFileHooks().askLocate ? GetProjectFileHooks().askLocate : AskUserForFile;
+  }
+  lc.skipAll = (*opt & kLoadSkipAll) != 0;
+  std::map<int32_t, ProjektInfo*> byNumber;
+  for (size_t i = 0; i < d.files.size(); ++i) {
+    const int32_t number = static_cast<int32_t>(i);
+    LocateResult found = LocateReferencedFile(lc, d.files[i], number, &missing);
+    if (!found.found) continue;
+    ProjektInfo* w = OpenReferenced(found.path, d.files[i].I16(FileEntryChunk::kType) == 1 ? 1 : 0);
+    if (w == nullptr) {
+      missing.Add(found.path, number);
+      continue;
+    }
+    w->pi_Number = number;
+    byNumber[number] = w;
+  }
+  if (lc.skipAll) *opt |= kLoadSkipAll;
+  if (lc.movedFolder) *opt |= kLoadMovedFolder;
+  return byNumber;
+}
+
+}  // namespace
+
 bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::string& path, bool interactive,
                       uint32_t* options) {
   uint32_t opt = options ? *options : 0;
@@ -639,35 +681,8 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   }
   carry->created = p->pi_Created;  // the project's identity comes from its file
 
-  // Referenced files: numbers count only for this file's entries.
   MissingFileList& missing = GetMissingFileList();
-  missing.ResetNumbers();
-  if (SysBase != nullptr) {
-    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) w->pi_Number = -1;
-  }
-  LocateContext lc;
-  lc.projectFolder = WithoutSlash(Folder(path));
-  lc.storedProjectPath = NormaliseStoredPath(d.header.Text(ProjectFileHeader::kPath, 260));
-  lc.isOpen = [](const std::string& folder, const std::string& name) { return FindOpenWave(folder, name) != nullptr; };
-  if (interactive) {
-    lc.ask = GetProjectFileHooks().askLocate ? GetProjectFileHooks().askLocate : AskUserForFile;
-  }
-  lc.skipAll = (opt & kLoadSkipAll) != 0;
-  std::map<int32_t, ProjektInfo*> byNumber;
-  for (size_t i = 0; i < d.files.size(); ++i) {
-    const int32_t number = static_cast<int32_t>(i);
-    LocateResult found = LocateReferencedFile(lc, d.files[i], number, &missing);
-    if (!found.found) continue;
-    ProjektInfo* w = OpenReferenced(found.path, d.files[i].I16(FileEntryChunk::kType) == 1 ? 1 : 0);
-    if (w == nullptr) {
-      missing.Add(found.path, number);
-      continue;
-    }
-    w->pi_Number = number;
-    byNumber[number] = w;
-  }
-  if (lc.skipAll) opt |= kLoadSkipAll;
-  if (lc.movedFolder) opt |= kLoadMovedFolder;
+  std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, &opt);
 
   // Tracks and their objects.
   carry->doc = d;
@@ -871,14 +886,8 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
       SampleInfo* track = GetTrack(target, first);
       if (track == nullptr) return nullptr;
       const int64_t at = rangeStart >= 0 ? rangeStart : target->pi_RangeInfo.ri_Left;
-      std::map<int32_t, ProjektInfo*> byNumber;
-      for (size_t i = 0; i < d.files.size(); ++i) {
-        const std::string folder = NormaliseStoredPath(d.files[i].Text(FileEntryChunk::kFolder, 130));
-        const std::string name = d.files[i].Text(FileEntryChunk::kName, 128);
-        if (ProjektInfo* w = OpenReferenced(folder + "/" + name, d.files[i].I16(FileEntryChunk::kType) == 1)) {
-          byNumber[static_cast<int32_t>(i)] = w;
-        }
-      }
+      std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, &opt);
+      Carry* carry = FindCarry(target, true);
       for (const StoredObject& so : d.looseObjects) {
         const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);
         ProjektInfo* wave = byNumber.count(number) ? byNumber[number] : nullptr;
@@ -890,7 +899,22 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         o->ple_EndZeit = at + len;
         o->ple_EffEndZeit = o->ple_EndZeit;
         o->ple_Flags &= ~0x1u;  // deselected
+        if (interactive && !(opt & kLoadAll) && ReachesBeyondSource(o)) {
+          const int answer = AskObjectBeyondSource(o, std::max(0, target->pi_RangeInfo.ri_StartChannel));
+          if (answer == 1) {
+            FreePlayListEntry(o, 0);
+            continue;
+          }
+          if (answer == 2) opt |= kLoadAll;
+        }
+        ObjectChunk placed = so.objc;
+        placed.SetI64(ObjectChunk::kStart, o->ple_StartZeit);
+        placed.SetI64(ObjectChunk::kEnd, o->ple_EndZeit);
+        FitObjectToSource(o, placed);
         InsertObject(track, o);
+        // Its EQ, dynamics, effect chain, lanes and surround set-up go with
+        // it into the arrangement's next save.
+        carry->objects[o->ple_Id] = so;
       }
       target->pi_ChangeCount += 1;
       return target;
@@ -1525,6 +1549,112 @@ bool FindCopyOfFile(const ProjektInfo* p, std::string* path) {
   if (CopyFileWithProgress(*path, candidate) == 0) return false;
   *path = candidate;
   return true;
+}
+
+bool WriteObjectFile(ProjektInfo* p, const std::string& path) {
+  ProjectFileDocument vip;
+  std::string error;
+  if (!BuildVipDocument(p, 0, path, &vip, &error)) return false;
+  ProjectFileDocument d;
+  d.kind = ProjectFileKind::kObject;
+  d.header.SetI64(ProjectFileHeader::kLength, vip.header.I64(ProjectFileHeader::kLength));
+  d.header.SetI32(ProjectFileHeader::kTracks, vip.header.I32(ProjectFileHeader::kTracks));
+  d.header.SetI32(ProjectFileHeader::kMode, 9);
+  d.header.SetI32(ProjectFileHeader::kRate, vip.header.I32(ProjectFileHeader::kRate));
+  d.header.SetText(ProjectFileHeader::kPath, 260, path);
+  // The selected objects, and only the files they play from.
+  std::map<int32_t, int32_t> renumbered;
+  const std::vector<SampleInfo*> live = Tracks(p);
+  for (size_t i = 0; i < live.size() && i < vip.tracks.size(); ++i) {
+    size_t k = 0;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&live[i]->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject) continue;
+      StoredObject so = vip.tracks[i].objects[k++];
+      if (!(o->ple_Flags & 0x1)) continue;
+      const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);
+      if (number >= 0 && static_cast<size_t>(number) < vip.files.size()) {
+        if (!renumbered.count(number)) {
+          renumbered[number] = static_cast<int32_t>(d.files.size());
+          d.files.push_back(vip.files[number]);
+        }
+        so.objc.SetI32(ObjectChunk::kFileNumber, renumbered[number]);
+      } else {
+        so.objc.SetI32(ObjectChunk::kFileNumber, -1);
+      }
+      d.looseObjects.push_back(std::move(so));
+    }
+  }
+  if (d.looseObjects.empty()) return false;
+  return SaveProjectFile(path, d, &error);
+}
+
+namespace {
+
+// The file dialog of the set-up and object-file commands; false when the
+// user cancelled. A chosen name without an extension gets `ext`.
+bool AskFileName(bool save, int titleId, const std::string& filter, const std::string& folder,
+                 const std::string& name, const std::string& ext, std::string* chosen) {
+  platform::FileDialogRequest f;
+  f.save = save;
+  f.title = platform::StringTableText(titleId);
+  f.filter = filter;
+  f.initialFolder = folder;
+  f.initialName = name;
+  if (!platform::GetUserBridge().FileDialog(f) || f.paths.empty()) return false;
+  *chosen = f.paths.front();
+  if (GetPathExtension(FileName(*chosen)).empty()) *chosen += ext;
+  return true;
+}
+
+constexpr const char* kMixerFilter = "Mixer Setup(*.mix)|*.mix;|All files (*.*)|*.*||";
+constexpr const char* kObjectFilter = "Object-files (*.obj)|*.obj|All Files (*.*)|*.*||";
+constexpr int kMemoryMixerTitle = 20001, kLoadMixerTitle = 20002, kSaveProjectAsTitle = 21293,
+              kLoadProjectTitle = 13;
+
+}  // namespace
+
+bool SaveMixerSetupFile(ProjektInfo* p, bool withSnapshots, SampleInfo* track) {
+  if (p == nullptr) return false;
+  const std::string ext = track ? ".TRK" : ".MIX";
+  const std::string folder = track ? GetPresetFolder("TrackFX") : std::string(p->pi_Folder);
+  std::string path;
+  if (!AskFileName(true, kMemoryMixerTitle, track ? "" : kMixerFilter, folder, std::string(p->pi_Name) + ext, ext,
+                   &path)) {
+    return false;
+  }
+  return WriteMixerSetupFile(p, path, withSnapshots, track);
+}
+
+bool LoadMixerSetupFile(ProjektInfo* p, SampleInfo* track) {
+  if (p == nullptr) return true;
+  const std::string ext = track ? ".TRK" : ".MIX";
+  const std::string folder = track ? GetPresetFolder("TrackFX") : std::string(p->pi_Folder);
+  std::string path;
+  if (AskFileName(false, kLoadMixerTitle, track ? "" : kMixerFilter, folder, std::string(p->pi_Name) + ext, ext,
+                  &path)) {
+    ReadMixerSetupFile(p, path, track);
+  }
+  return true;
+}
+
+bool SaveObjectFileCommand(ProjektInfo* p) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual) return false;
+  std::string path;
+  if (!AskFileName(true, kSaveProjectAsTitle, kObjectFilter, p->pi_Folder, std::string(p->pi_Name) + ".OBJ", ".OBJ",
+                   &path)) {
+    return false;
+  }
+  return WriteObjectFile(p, path);
+}
+
+bool LoadObjectFileCommand(ProjektInfo* p) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual) return false;
+  std::string path;
+  if (!AskFileName(false, kLoadProjectTitle, kObjectFilter, p->pi_Folder, "", ".OBJ", &path)) return false;
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes) || ProbeProjectFileKind(bytes) != ProjectFileKind::kObject) return false;
+  uint32_t opt = kLoadSecondState;
+  return ReadProjektFile(path, true, p, 0, -1, &opt) != nullptr;
 }
 
 bool WriteMixerSetupFile(ProjektInfo* p, const std::string& path, bool withSnapshots, SampleInfo* track) {

@@ -133,6 +133,21 @@ bool FindCopyOfFile(const ProjektInfo* project, std::string* path);
 bool WriteMixerSetupFile(ProjektInfo* project, const std::string& path, bool withSnapshots, SampleInfo* track);
 bool ReadMixerSetupFile(ProjektInfo* project, const std::string& path, SampleInfo* track);
 
+// Writes the selected objects of an arrangement, with the files they play
+// from and everything kept with them, as an object file. False when no
+// object is selected or the write failed.
+bool WriteObjectFile(ProjektInfo* project, const std::string& path);
+
+// The commands behind the menus: each asks for a file name (the user may
+// cancel: nothing happens), then writes or reads. UI thread.
+// A mixer set-up, or with `track` that track's effect file.
+bool SaveMixerSetupFile(ProjektInfo* project, bool withSnapshots, SampleInfo* track);
+// Always true; a cancelled dialog or a file of the wrong kind changes nothing.
+bool LoadMixerSetupFile(ProjektInfo* project, SampleInfo* track);
+bool SaveObjectFileCommand(ProjektInfo* project);
+// Places the file's objects on the first track of the range, at its start.
+bool LoadObjectFileCommand(ProjektInfo* project);
+
 // Which track each stored track record of a merged set-up goes to (-1:
 // none). With the same project the identity words decide; a stored identity
 // that matches no track leaves the record for the track in order, and a

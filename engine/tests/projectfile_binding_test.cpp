@@ -681,6 +681,86 @@ TEST_F(BindingTest, FileLoadedIntoAProjectIsCopiedIntoItsFolderOnce) {
   EXPECT_FALSE(platform::FileExists(folder + "empty.wav"));
 }
 
+TEST_F(BindingTest, ObjectFileCarriesSelectedObjectsBothWays) {
+  ProjektInfo* a = MakeArrangement();
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+  o->ple_Flags &= ~0x1u;
+  const std::string obj = TmpPath("clips.OBJ");
+  std::remove(obj.c_str());
+  EXPECT_FALSE(WriteObjectFile(a, obj)) << "nothing selected, nothing written";
+  o->ple_Flags |= 0x1u;
+  // The command asks for the name and gives it the extension.
+  bridge_->bridge.QueueFileDialogAnswer({TmpPath("clips")});
+  ASSERT_TRUE(SaveObjectFileCommand(a));
+  ProjectReadResult file = LoadProjectFile(obj);
+  ASSERT_TRUE(file.ok);
+  EXPECT_EQ(file.doc.kind, ProjectFileKind::kObject);
+  ASSERT_EQ(file.doc.files.size(), 1u);
+  EXPECT_EQ(file.doc.files[0].Text(FileEntryChunk::kName, 128), "take");
+  ASSERT_EQ(file.doc.looseObjects.size(), 1u);
+  // What the object keeps besides its record (here its dynamics).
+  std::string dynamics(120, '\0');
+  PutU32(reinterpret_cast<uint8_t*>(dynamics.data()) + 20, 7);
+  RiffWriter w;
+  w.Chunk("ocmp", dynamics.data(), dynamics.size());
+  file.doc.looseObjects[0].chunks.push_back(w.Take());
+  ASSERT_TRUE(SaveProjectFile(obj, file.doc));
+
+  ProjektInfo* target = Track(Arrangement("target", 2));
+  target->pi_RangeInfo.ri_Left = 5000;
+  target->pi_RangeInfo.ri_StartChannel = 1;
+  bridge_->bridge.QueueFileDialogAnswer({obj});
+  ASSERT_TRUE(LoadObjectFileCommand(target));
+  ASSERT_EQ(GetTrack(target, 1)->si_ObjectCount, 1);
+  auto* placed = ListFirstAs<PlayListEntry>(&GetTrack(target, 1)->si_Objects);
+  EXPECT_EQ(placed->ple_StartZeit, 5000);
+  EXPECT_EQ(placed->ple_EndZeit - placed->ple_StartZeit, 20000);
+  EXPECT_EQ(placed->ple_PI, wave_);
+  EXPECT_EQ(placed->ple_Flags & 0x1u, 0u);
+
+  // The arrangement's next save writes the object with what it kept.
+  const std::string saved = TmpPath("target.VIP");
+  ASSERT_EQ(WriteProjektFile(target, saved, false, 0, nullptr), 1);
+  const ProjectReadResult back = LoadProjectFile(saved);
+  ASSERT_TRUE(back.ok);
+  ASSERT_EQ(back.doc.tracks[1].objects.size(), 1u);
+  ASSERT_EQ(back.doc.tracks[1].objects[0].chunks.size(), 1u);
+  EXPECT_EQ(back.doc.tracks[1].objects[0].chunks[0].substr(0, 4), "ocmp");
+
+  // An object file reaching beyond its source asks, as an arrangement does.
+  file.doc.looseObjects[0].objc.SetI32(ObjectChunk::kSourceEnd, 30000);
+  file.doc.looseObjects[0].objc.SetI64(ObjectChunk::kEnd, file.doc.looseObjects[0].objc.I64(ObjectChunk::kStart) + 30000);
+  ASSERT_TRUE(SaveProjectFile(obj, file.doc));
+  bridge_->bridge.QueueFileDialogAnswer({obj});
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel: left out
+  ASSERT_TRUE(LoadObjectFileCommand(target));
+  EXPECT_EQ(GetTrack(target, 1)->si_ObjectCount, 1);
+  EXPECT_TRUE(AnyMessageContains(Messages(), "Object entry is longer than the Wave project!"));
+  // A cancelled dialog does nothing.
+  EXPECT_FALSE(LoadObjectFileCommand(target));
+}
+
+TEST_F(BindingTest, MixerCommandsAskForTheFileAndGiveItsExtension) {
+  ProjektInfo* a = MakeArrangement();
+  for (int i = 0; i < 2; ++i) GetTrack(a, i)->si_MixSettings.volume = 3333;
+  const std::string mix = TmpPath("desk.MIX");
+  std::remove(mix.c_str());
+  bridge_->bridge.QueueFileDialogAnswer({TmpPath("desk")});
+  ASSERT_TRUE(SaveMixerSetupFile(a, false, nullptr));
+  EXPECT_EQ(ProbeProjectFileKind(Slurp(mix)), ProjectFileKind::kMixer);
+
+  ProjektInfo* other = Track(Arrangement("other", 2, 44100, 777));
+  bridge_->bridge.QueueFileDialogAnswer({mix});
+  EXPECT_TRUE(LoadMixerSetupFile(other, nullptr));
+  EXPECT_EQ(GetTrack(other, 1)->si_MixSettings.volume, 3333);
+  EXPECT_EQ(other->pi_Length, 777) << "a set-up leaves the length";
+  // Cancelled, nothing is written or read.
+  EXPECT_FALSE(SaveMixerSetupFile(a, false, nullptr));
+  GetTrack(other, 1)->si_MixSettings.volume = 1;
+  EXPECT_TRUE(LoadMixerSetupFile(other, nullptr));
+  EXPECT_EQ(GetTrack(other, 1)->si_MixSettings.volume, 1);
+}
+
 TEST(MatchMergedTracks, IdentityOrOrder) {
   struct Case {
     std::vector<TrackIdentity> stored, open;
