@@ -180,5 +180,27 @@ TEST_F(HdProjectFile, SplitSampleFileWritesItsPartLengths) {
   EXPECT_EQ(GetU32(d + 12), 0u);
 }
 
+TEST_F(HdProjectFile, PartLengthsThatDisagreeWithTheSampleAreLogged) {
+  ProjektInfo* p = HdWave("lw.HDP", 100);
+  ASSERT_NE(p, nullptr);
+  const std::string path = HdProjectFilePath(p);
+  ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  CloseProjekt(p, 0);
+  ProjectReadResult res = LoadProjectFile(path);
+  ASSERT_TRUE(res.ok);
+  uint8_t rec[72] = {};
+  PutU32(rec + 4, 1);     // one file
+  PutU32(rec + 8, 1000);  // of 1000 bytes: 500 values, where the sample holds 100
+  RiffWriter w;
+  w.Chunk("lwav", rec, sizeof rec);
+  res.doc.tail.push_back(w.Take());
+  ASSERT_TRUE(SaveProjectFile(path, res.doc));
+  coretest::ClearCrashLog();
+  ASSERT_NE(LoadWaveProjectFile(path, true), nullptr);
+  EXPECT_NE(coretest::ReadCrashLog().find("File " + path + "  LargeWaveCount loaded: 1  LargeWaveSamples: 500  si_Size: 100"),
+            std::string::npos)
+      << coretest::ReadCrashLog();
+}
+
 }  // namespace
 }  // namespace rx
