@@ -1250,10 +1250,11 @@ bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::stri
   return true;
 }
 
-std::string HdProjectFilePath(const ProjektInfo* p) {
+std::string ProjektFilePath(const ProjektInfo* p) {
   if (p == nullptr) return {};
   std::string path = JoinPath(p->pi_Folder, p->pi_Name);
-  SetProjektFileExtension(path, p->pi_FileFlags & ~0x9u);
+  // A scrambled project keeps the name it was given.
+  if (GetProjektScrambleKey(p) == 0) SetProjektFileExtension(path, p->pi_FileFlags & ~0x8u);
   return path;
 }
 
@@ -1398,6 +1399,13 @@ int WriteProjektFile(ProjektInfo* p, const std::string& path, bool interactive, 
   }
   p->pi_HasFile = 1;
   return 1;
+}
+
+int SaveProjektFile(ProjektInfo* p, bool interactive) {
+  if (p == nullptr || p->pi_Kind != kProjektWave) return 0;
+  // The overview is still being made for the window; the file follows.
+  if (p->pi_StateFlags & kPiStateRebuildOverview) return 1;
+  return WriteProjektFile(p, ProjektFilePath(p), interactive, 0, nullptr);
 }
 
 namespace {

@@ -92,9 +92,10 @@ bool BuildVipDocument(ProjektInfo* project, uint32_t option2, const std::string&
 // message when a track's samples could not all be read.
 bool BuildRamProjectDocument(ProjektInfo* project, ProjectFileDocument* doc, std::string* error);
 
-// The project file of a hard-disk wave project: its folder and name with
-// the project-file extension of its storage kind.
-std::string HdProjectFilePath(const ProjektInfo* project);
+// The project file of a wave project: its folder and name with the
+// project-file extension of its storage (".HDP", ".rap" ...); a scrambled
+// project keeps its name.
+std::string ProjektFilePath(const ProjektInfo* project);
 
 // The document a save of a hard-disk wave project writes: the header
 // naming its sample file, ranges, markers, view memories, project info and
@@ -109,6 +110,10 @@ bool BuildHdProjectDocument(ProjektInfo* project, const std::string& path, Proje
 // project has no tracks or the write failed.
 [[nodiscard]] bool WriteHDProjektChunks(ProjektInfo* project, const std::string& path, bool force,
                                         std::string* error);
+
+// Writes a wave project to its own project file (ProjektFilePath). 1 at
+// once while its overview is still being made; 0 on failure.
+int SaveProjektFile(ProjektInfo* project, bool interactive);
 
 // Writes the project to a path (through a temporary file and a rename):
 // a virtual project, a hard-disk wave project (its dirty pages first) or a

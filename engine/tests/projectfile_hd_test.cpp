@@ -95,7 +95,7 @@ TEST_F(HdProjectFile, SavedMarkersRangesAndInfoComeBackAtTheNextOpen) {
   ProjektInfo* p = HdWave("song.HDP", 100);
   ASSERT_NE(p, nullptr);
   AddMarkers(p);
-  const std::string path = HdProjectFilePath(p);
+  const std::string path = ProjektFilePath(p);
   EXPECT_EQ(path, dir_ + "song.HDP");
   ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
   EXPECT_EQ(p->pi_HasFile, 1);
@@ -123,7 +123,7 @@ TEST_F(HdProjectFile, SavedMarkersRangesAndInfoComeBackAtTheNextOpen) {
 TEST_F(HdProjectFile, ChunksThisProgramDoesNotMakeStayInTheFile) {
   ProjektInfo* p = HdWave("keep.HDP", 50);
   ASSERT_NE(p, nullptr);
-  const std::string path = HdProjectFilePath(p);
+  const std::string path = ProjektFilePath(p);
   ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
   // Another writer's surround and colour chunks in the file.
   ProjectReadResult res = LoadProjectFile(path);
@@ -149,7 +149,7 @@ TEST_F(HdProjectFile, ChunksThisProgramDoesNotMakeStayInTheFile) {
 TEST_F(HdProjectFile, ReadOnlyProjectIsLeftAloneUnlessForced) {
   ProjektInfo* p = HdWave("ro.HDP", 50);
   ASSERT_NE(p, nullptr);
-  const std::string path = HdProjectFilePath(p);
+  const std::string path = ProjektFilePath(p);
   ASSERT_TRUE(platform::WriteFileAtomically(path, "old bytes") == platform::FileResult::kOk);
   p->pi_Flags |= kPiReadOnlyData;
   EXPECT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
@@ -167,7 +167,7 @@ TEST_F(HdProjectFile, SplitSampleFileWritesItsPartLengths) {
   SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
   ASSERT_NE(s->si_Extension, nullptr);
   s->si_Extension->sfi_Parts = 1;  // a second file (empty for so short a sample)
-  const std::string path = HdProjectFilePath(p);
+  const std::string path = ProjektFilePath(p);
   std::string error;
   ASSERT_TRUE(WriteHDProjektChunks(p, path, false, &error)) << error;
   s->si_Extension->sfi_Parts = 0;
@@ -183,7 +183,7 @@ TEST_F(HdProjectFile, SplitSampleFileWritesItsPartLengths) {
 TEST_F(HdProjectFile, PartLengthsThatDisagreeWithTheSampleAreLogged) {
   ProjektInfo* p = HdWave("lw.HDP", 100);
   ASSERT_NE(p, nullptr);
-  const std::string path = HdProjectFilePath(p);
+  const std::string path = ProjektFilePath(p);
   ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
   CloseProjekt(p, 0);
   ProjectReadResult res = LoadProjectFile(path);

@@ -1,5 +1,5 @@
-// The shell's Save reaches the project file for arrangements and the
-// earlier handler for wave projects.
+// The shell's Save reaches the project file of arrangements and of wave
+// projects.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,7 +34,7 @@ class ProjfileDocument : public projecttest::ProjectTest {
   int waveSaves_ = 0;
 };
 
-TEST_F(ProjfileDocument, SaveWritesArrangementsAndPassesWaveProjectsOn) {
+TEST_F(ProjfileDocument, SaveWritesArrangementsAndWaveProjects) {
   InstallProjectFileSave();
   InstallProjectFileSave();  // a second install does not stack
   const char* tmp = std::getenv("TMPDIR");
@@ -48,9 +48,14 @@ TEST_F(ProjfileDocument, SaveWritesArrangementsAndPassesWaveProjectsOn) {
   EXPECT_EQ(projectfile::ProbeProjectFileKind(bytes), projectfile::ProjectFileKind::kVirtual);
   EXPECT_EQ(a->pi_HasFile, 1);
 
+  // A RAM wave project is written as its own project file, samples and all.
   ProjektInfo* w = Wave("take", 100);
+  std::strcpy(w->pi_Folder, folder.c_str());
   EXPECT_EQ(GetShellHooks().saveProjekt(w), 1);
-  EXPECT_EQ(waveSaves_, 1);
+  EXPECT_EQ(waveSaves_, 0);
+  ASSERT_TRUE(platform::ReadWholeFile(folder + "take.rap", bytes));
+  EXPECT_EQ(projectfile::ProbeProjectFileKind(bytes), projectfile::ProjectFileKind::kRam);
+  std::remove((folder + "take.rap").c_str());
 
   // A project opened read-only is not saved over its file.
   a->pi_Flags |= kPiNoWrite;
