@@ -1,18 +1,22 @@
 # One static library per folder. Sources are collected from the folder (tests/
 # excluded) so that parallel work in one folder never edits a shared list.
 #
-#   rx_add_library(<target> [QT] [DEPS <targets...>])
+#   rx_add_library(<target> [QT] [EXCLUDE_DIRS <subfolders...>] [DEPS <targets...>])
 #   rx_add_tests(<library> [QT] [DEPS <targets...>])
 #
 # QT marks a library that may use Qt (AUTOMOC on); the engine and the effects
-# never set it.
+# never set it. EXCLUDE_DIRS leaves out subfolders that make a library of
+# their own (a Qt-free part below a Qt folder).
 function(rx_add_library target)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
   # Relative paths, so that the folder the checkout lies in never matters.
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER srcs EXCLUDE REGEX "(^|/)(tests|testing|bench|fuzz)/|_main\\.cpp$")
+  foreach(dir ${ARG_EXCLUDE_DIRS})
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/")
+  endforeach()
   list(TRANSFORM srcs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   set(cpp_srcs ${srcs})
   list(FILTER cpp_srcs INCLUDE REGEX "\\.(cpp|c)$")

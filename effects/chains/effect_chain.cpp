@@ -84,6 +84,24 @@ CAudioEffChain* CreateAudioEffectChain(const TAFXStreamInfo* stream) {
   return new (std::nothrow) CAudioEffChain(0, 0x3, stream);
 }
 
+CAudioEffChain* CreateAudioEffectChain(const int32_t* ids, int count, const TAFXStreamInfo* stream) {
+  if (!ids || count <= 0) return nullptr;
+  CAudioEffect* made = CreateAudioEffect(1, stream, 0);
+  auto* chain = dynamic_cast<CAudioEffChain*>(made);
+  if (!chain) {
+    if (made) made->Release();
+    return nullptr;
+  }
+  if (stream && stream->contextKind != -1 && chain->GetStreamInfo().contextKind == -1)
+    chain->SetStreamInfo(stream, 0, true);
+  for (int i = 0; i < count; ++i) {
+    if (ids[i] == 0) continue;
+    // An id the factory cannot make is left out; the rest still form the chain.
+    if (CAudioEffect* member = CreateAudioEffect(ids[i], stream, 0)) chain->AppendEffect(member);
+  }
+  return chain;
+}
+
 // ---------------------------------------------------------------------------
 // Member list
 

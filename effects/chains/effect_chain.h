@@ -150,6 +150,11 @@ class CCompoundEffChain : public CAudioEffChain {
 
 // A new, empty plain chain (null when memory ran out).
 CAudioEffChain* CreateAudioEffectChain(const TAFXStreamInfo* stream);
+// A new chain (id 1) with one new effect per non-zero id, in list order; ids
+// the factory does not make are skipped. The chain takes the description
+// without being started. Null without ids, for a count of 0 or less, or when
+// the chain cannot be made.
+CAudioEffChain* CreateAudioEffectChain(const int32_t* ids, int count, const TAFXStreamInfo* stream);
 // The fill callback of chain members.
 int ChainFillCallback(TAFXFillContext* context);
 // Applies an insert mode to an effect just inserted into a chain.

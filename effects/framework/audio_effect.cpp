@@ -139,10 +139,7 @@ CAudioEffect* CAudioEffect::Duplicate(uint32_t flags) {
     return this;
   }
   EffectLockScope lock(this, 3);
-  if (HasFlag(EFFECT_ENGINE_RUNNING)) {
-    OnLocalPlayStop();
-    ClearFlags(EFFECT_ENGINE_RUNNING);
-  }
+  StopEngine();
   if (GetState() != EFFECT_OPENED) return nullptr;
   TAFXStreamInfo info = stream_;
   CAudioEffect* copy = CreateAudioEffect(GetEffectId(), &info, (flags & 0x2) ? 1u : 0u);
@@ -161,9 +158,12 @@ void CAudioEffect::CopySettingsFrom(CAudioEffect* from) {
   switch_ &= ~0x40u;
   from->switch_ &= ~0x40u;
   dataVersion_ = from->dataVersion_;
-  // By index: an index this effect does not have is ignored.
+  // By index, through the value slot, so that an effect that keeps derived
+  // state sees the value and the flags below start from "changed"; an index
+  // this effect does not have is ignored.
   const size_t shared = std::min(params_.size(), from->params_.size());
-  for (size_t i = 0; i < shared; ++i) params_[i]->SetValue(from->params_[i]->GetValue(), false);
+  for (size_t i = 0; i < shared; ++i)
+    SetParameterValue(static_cast<int>(i), from->params_[i]->GetValue(), false, false);
   RecomputeCommonBytes();
   if (from->buffers_) {
     from->buffers_->PushPosition();
@@ -281,21 +281,24 @@ uint32_t CAudioEffect::SetSwitchFlags(uint32_t word, bool notify) {
       if (relevant) {
         CAudioEffect* working = GetWorkingEffect(true);
         if (working) {
-          if (working->HasFlag(EFFECT_ENGINE_RUNNING) && !working->IsActive()) {
-            working->OnLocalPlayStop();
-            working->ClearFlags(EFFECT_ENGINE_RUNNING);
-          }
+          if (working->HasFlag(EFFECT_ENGINE_RUNNING) && !working->IsActive()) working->StopEngine();
           working->Release();
         }
       }
     } else {
       CAudioEffect* working = GetWorkingEffect(true);
       if (working) {
+        if (onOffChange && working->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+          working->Prepare();
+          working->RefreshLatency();
+        }
         if (working->HasFlag(EFFECT_LOCAL_PLAYING) && !working->HasFlag(EFFECT_ENGINE_RUNNING) &&
             (!(word & 0x1) || (leavingBypass && latencyBytes_ == -4)) && HasAudibleSetting(0)) {
           NotifySwitchChange(0);
-          if (working->OnLocalPlayStart() >= 0) working->SetFlags(EFFECT_ENGINE_RUNNING);
-          working->SetFlags(EFFECT_RESTART_PENDING | EFFECT_RESTARTED);
+          // The engine may not exist yet (the effect was off when play
+          // started): StartEngine creates it first. Only a started engine
+          // is restarted in mid-stream.
+          if (working->StartEngine() >= 0) working->SetFlags(EFFECT_RESTART_PENDING | EFFECT_RESTARTED);
         } else {
           NotifySwitchChange(0);
         }
@@ -546,10 +549,7 @@ int CAudioEffect::AssignFrom(CAudioEffect* source, uint32_t flags) {
   int result = 0;
   {
     EffectLockScope lock(this, 28);
-    if (HasFlag(EFFECT_ENGINE_RUNNING)) {
-      OnLocalPlayStop();
-      ClearFlags(EFFECT_ENGINE_RUNNING);
-    }
+    StopEngine();
     if (GetState() != EFFECT_OPENED) {
       result = afx::kNoMemory;
     } else {
@@ -895,12 +895,14 @@ int CAudioEffect::RunEngineUpdate(uint32_t bits, uint32_t flags, uint32_t mode) 
     mode |= 0x8;
     guarded = true;
   }
-  const int32_t latencyBefore = latencyBytes_;
+  // Frames before and after, measured the same way: only a latency the
+  // update really changed restarts the engine.
+  const int32_t latencyBefore = latencyFrames_;
   mode &= ~0xF000u;
   const int result = UpdateEngine(bits, flags, &mode);
-  if ((switch_ & 0x200) && !HasFlag(EFFECT_RESTART_PENDING)) {
-    const int32_t latencyNow = GetLatency(nullptr);
-    if (latencyNow != latencyBefore && latencyBefore != -4) SetFlags(EFFECT_RESTART_PENDING);
+  if ((switch_ & 0x200) && !HasFlag(EFFECT_RESTART_PENDING) && latencyBefore != -4) {
+    const int32_t latencyNow = UpdateLatency(true);  // the update guard makes the effect look inactive
+    if (latencyNow != -4 && latencyNow != latencyBefore) SetFlags(EFFECT_RESTART_PENDING);
   }
   if (guarded) {
     ClearFlags(EFFECT_ENGINE_BUSY);

@@ -128,7 +128,9 @@ int CAudioEffect::SaveIniBuffer(const char* file, const char* section, CAudioPar
   if (!file || !section || !buffer) return 0;
   const uint8_t* data = buffer->Data();
   const int32_t n = buffer->Size();
-  if (!data || n <= 0) return 0;
+  // Nothing grown yet, nothing to keep: reading finds no key and leaves the
+  // buffer at its (empty) default.
+  if (!data || n <= 0) return 1;
   char key[16];
   std::snprintf(key, sizeof key, "B%04d", buffer->GetId());
   int encoding = 1;
@@ -195,7 +197,9 @@ int CAudioEffect::LoadIniBuffer(const char* file, const char* section, CAudioPar
   char name[256] = {};
   if (std::sscanf(head.c_str(), "%d, %d, %255[0-9, ,a-z,A-Z]", &stored, &encoding, name) < 2) return 0;
   if (encoding < 0 || encoding > 2) return 0;
-  if (!buffer->Data()) return 0;
+  // A buffer declared empty (a noise print not taken yet when the effect
+  // was made) takes the size the file says its data had.
+  if (!buffer->Data() && (stored <= 0 || stored > kMaxStoredBytes || !buffer->Resize(stored))) return 0;
   const int32_t s = buffer->Size();
 
   if (encoding == 1) {
@@ -256,10 +260,11 @@ int CAudioEffect::LoadIniBuffer(const char* file, const char* section, CAudioPar
     }
   }
   if (!restored) {
-    // Compressed bytes are no parameter data: fall back to the default.
+    // Compressed bytes are no parameter data: the buffer falls back to its
+    // default, and one damaged buffer does not cost the preset its other
+    // settings.
     buffer->ResetToDefault();
     ReportEffectFailure("Effect buffer in ini file could not be restored", __FILE__, __LINE__);
-    return 0;
   }
   return 1;
 }

@@ -93,6 +93,8 @@ bool CAudioParameterBuffer::Resize(int32_t bytes) {
   auto* block = static_cast<uint8_t*>(AllocEffectMemory(bytes));
   if (!block) return false;
   std::memset(block, 0, static_cast<size_t>(bytes));
+  // A shrunk noise print keeps its leading bins rather than becoming silence.
+  if (data_) std::memcpy(block, data_, static_cast<size_t>(std::min(size_, bytes)));
   FreeEffectMemory(data_, size_);
   data_ = block;
   size_ = bytes;
@@ -123,7 +125,8 @@ int32_t CAudioParameterBuffer::Write(const void* source, int32_t length, int32_t
     std::memset(target, 0, static_cast<size_t>(length));
     targetSize = length;
   }
-  if (!target) return 0;
+  // A data block that was never allocated (a buffer declared empty that
+  // grows with use) counts as one of size 0 and is replaced below.
   int64_t start = static_cast<int64_t>(startElement) * elementSize;
   if (resize || targetSize < length) {
     if (targetSize != length) {

@@ -71,9 +71,12 @@ class CAudioParameterBuffer : public CAudioParameter {
   // Grows the data block by `bytes` (zero-filled); the new size, -1 without a
   // data block or when memory ran out.
   int32_t Grow(int32_t bytes);
-  // Replaces the data block by one of exactly `bytes` (zeroed); false when
-  // memory ran out (the old block then stays).
+  // Replaces the data block by one of exactly `bytes`, keeping the leading
+  // content that fits (the rest zeroed); false when memory ran out (the old
+  // block then stays).
   bool Resize(int32_t bytes);
+  // A target smaller than `length` (also an absent data block) or `resize`
+  // replaces the target by a block of exactly `length` and writes from 0.
   int32_t Write(const void* source, int32_t length, int32_t startElement, int32_t elementSize,
                 bool resize, bool second);
   int32_t Read(void* destination, int32_t length, int32_t startElement, int32_t elementSize) const;

@@ -55,9 +55,3 @@ class CVirtualAudioEffect : public CAudioEffect {
  private:
   CAudioEffect* compound_ = nullptr;
 };
-
-// Converts `frames` frames between two sample formats (4 to 7): 16-bit values
-// become float by 1/32768 and back by 32768 with rounding and clipping; mono
-// is duplicated to stereo and stereo averaged to mono. False for an unknown
-// format. `out` must not overlap `in` unless the formats are equal.
-bool ConvertAfxSamples(const uint8_t* in, int inFormat, uint8_t* out, int outFormat, int32_t frames);

@@ -7,6 +7,7 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/audio_parameter.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/stored/stored_chains.h"
 
 namespace rx::effects {
 
@@ -119,18 +120,13 @@ int ReplaceOldEnhancers(CAudioEffect* root, const TAFXStreamInfo* stream) {
   });
   int replaced = 0;
   for (auto& [holder, enhancer] : old) {
-    CAudioEffect* multiband = CreateAudioEffect(235, stream, 2);
+    enhancer->AddReference();  // the one ReplaceOldEnhancer gives up
+    CAudioEffect* multiband = ReplaceOldEnhancer(enhancer, stream);
     if (multiband == nullptr) {
       // A record whose replacement cannot be made yields no effect.
       holder->RemoveEffect(enhancer, true);
       continue;
     }
-    multiband->SetDataVersion(enhancer->GetDataVersion());
-    static const int32_t kTargets[6] = {13, 27, 30, 33, 36, 39};
-    for (int i = 0; i < 6; ++i) {
-      multiband->SetParameterValueById(kTargets[i], enhancer->GetParameterValueById(i), true, true);
-    }
-    multiband->SetParameterValueById(7, 0.0f, true, true);
     if (holder->ReplaceEffect(enhancer, multiband, true, false) == nullptr) {
       multiband->Release();
       continue;
@@ -145,13 +141,7 @@ int ShrinkSpectralBuffers(CAudioEffect* root) {
   ForEachMember(root, [&](CAudioEffChain* holder, CAudioEffect* m) {
     const AudioEffectId id = m->GetEffectId();
     if (holder->GetEffectClass() != AFX_CLASS_COMPOUND || !(id == 200 || id == 350 || id == 360)) return;
-    for (int32_t b = 11; b <= 16; ++b) {
-      CAudioParameterBuffer* buffer = m->GetParameterBuffer(b);
-      if (buffer == nullptr) continue;
-      const int32_t element = std::max<int32_t>(1, buffer->ElementSize());
-      if (buffer->Size() / element > kSpectralBufferLimit && buffer->Resize(kSpectralBufferLimit * element)) ++shrunk;
-      buffer->Release();
-    }
+    shrunk += ShrinkSpectralBufferParameters(m);
   });
   return shrunk;
 }
@@ -195,6 +185,8 @@ bool ConvertSpectralEffectsAfterLoad(CAudioEffect* chain, int kind) {
 
 bool UpdateLoadedChain(CAudioEffect* chain, int kind, const TAFXStreamInfo* stream) {
   if (chain == nullptr) return false;
+  // Every record read already did these two; chains from the older list
+  // form and chains assembled in memory did not.
   ReplaceOldEnhancers(chain, stream);
   ShrinkSpectralBuffers(chain);
   if (kind == kChainKindObject || kind == kChainKindMaster) return ConvertSpectralEffectsAfterLoad(chain, kind);

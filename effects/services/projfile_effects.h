@@ -6,6 +6,7 @@
 // effects move to the effects that replaced them.
 
 #include "effects/framework/audio_effect.h"
+#include "effects/stored/stored_chains.h"
 
 namespace rx::effects {
 
@@ -13,8 +14,6 @@ namespace rx::effects {
 constexpr int kChainKindObject = 0;
 constexpr int kChainKindTrack = 3;
 constexpr int kChainKindMaster = 6;
-
-constexpr int32_t kSpectralBufferLimit = 32768;  // elements
 
 // Whether an effect id belongs to the default set of a chain kind; the
 // spectral facades count as their compound chains.

@@ -1,6 +1,8 @@
 #include "effects/stored/stored_chains.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/audio_parameter.h"
 #include "effects/framework/effect_factory.h"
+#include "shell/services/runtime.h"
 
 namespace rx::effects {
 
@@ -23,6 +26,8 @@ constexpr int32_t kOldListVersionA = 17371136;
 constexpr int32_t kOldListVersionB = 51974144;
 constexpr int32_t kCapabilityVersion = 118883585;
 constexpr int32_t kSpectralVersion = 192008903;
+constexpr int32_t kSlotModeVersion = 0x0B17FFFF;
+constexpr int32_t kFilterModeVersion = 0x0B182000;
 // An effect that answers every index would otherwise never end its record.
 constexpr int kMaxExtraDataBlocks = 4096;
 
@@ -93,9 +98,26 @@ std::vector<CAudioEffect*> MembersOf(CAudioEffect* e) {
   return v;
 }
 
+// The FFT filter of that version left its compound's dehisser in a mode
+// the present dehisser does not have.
+void ForceDehisserMode(CAudioEffect* facade) {
+  if (facade->GetEffectClass() != AFX_CLASS_FACADE) return;
+  CAudioEffect* compound = facade->GetCompoundChain();
+  if (!compound) return;
+  compound->LockMembers();
+  CAudioEffect* dehisser = nullptr;
+  for (AudioEffectId id : {201, 351, 361}) {
+    if (!dehisser) dehisser = compound->FindEffect(id, 64);
+  }
+  if (dehisser && std::fabs(dehisser->GetParameterValueById(15) - 2.0f) >= 1e-6f)
+    dehisser->SetParameterValueById(15, 2.0f, true, true);
+  compound->UnlockMembers();
+}
+
 // Conversions of stored parameter values written by older versions.
 // Returns false when the parameter is dropped.
-bool ConvertParameter(CAudioEffect* e, int32_t id, int32_t version, float* value, bool* clamp) {
+bool ConvertParameter(CAudioEffect* e, const uint8_t* record, int32_t version, float* value, bool* clamp) {
+  const int32_t id = static_cast<int32_t>(GetU32(record));
   const int32_t eid = e->GetEffectId();
   auto near = [](float a, float b) { return std::fabs(a - b) < 1e-6f; };
   auto spectralReset = [&] {
@@ -120,6 +142,24 @@ bool ConvertParameter(CAudioEffect* e, int32_t id, int32_t version, float* value
     case 238:
       if ((id == 76 || id == 86 || id == 96 || id == 106) && near(*value, 3)) *value = 2;
       break;
+    case 234:
+      // A slot's second value only meant something in mode 7 of the value before it.
+      if (version <= kSlotModeVersion && (id == 23 || id == 31 || id == 39 || id == 47) &&
+          e->GetParameterValueById(id - 1) != 7.0f)
+        *value = 0;
+      break;
+    case 239:
+      // The stored scale of this parameter was replaced; its two meaningful
+      // old settings map onto the present ones.
+      if (version < kStoredEffectVersion && id == 7) {
+        float lo, hi, def;
+        if (e->GetParameterRangeById(id, &lo, &hi, &def) &&
+            (lo != GetF32(record + 24) || hi != GetF32(record + 28) || def != GetF32(record + 32))) {
+          e->SetParameterRangeById(id, lo, hi, def);
+          *value = near(*value, 8) ? 19.0f : 18.0f;
+        }
+      }
+      break;
     case 241:
       if (id == 1017) *value = 1;
       break;
@@ -135,7 +175,11 @@ bool ConvertParameter(CAudioEffect* e, int32_t id, int32_t version, float* value
         if (id == 34 || id == 15) *clamp = false;
       }
       break;
-    case 202: case 352: case 362: case 240: case 242:
+    case 202: case 352: case 362:
+      if (version < kSpectralVersion) spectralReset();
+      if (version == kFilterModeVersion) ForceDehisserMode(e);
+      break;
+    case 240: case 242:
       if (version < kSpectralVersion) spectralReset();
       break;
     default: break;
@@ -150,7 +194,7 @@ bool ReadParameterRecord(CAudioEffect* e, std::string_view data) {
   float value = GetF32(r + 36);
   if (!std::isfinite(value)) return true;
   bool clamp = true;
-  if (!ConvertParameter(e, id, e->GetDataVersion(), &value, &clamp)) return true;
+  if (!ConvertParameter(e, r, e->GetDataVersion(), &value, &clamp)) return true;
   if (e->FindParameterIndex(id) < 0) return true;
   if (e->GetParameterValueById(id) != value) e->SetParameterValueById(id, value, true, clamp);
   e->SetAutomationIndexById(id, static_cast<int32_t>(GetU32(r + 40)));
@@ -238,8 +282,34 @@ bool WriteStoredRecord(RiffWriter* writer, CAudioEffect* effect, bool storeSecon
   return WriteRecord(*writer, effect, storeSecond, nullptr);
 }
 
+// The denoisers' engine takes spectral buffers of at most 32768 elements; a
+// larger one is stored as it is but noted for whoever reads the crash log.
+void LogOversizedSpectralBuffers(CAudioEffect* e) {
+  const AudioEffectId id = e->GetEffectId();
+  if (id != 200 && id != 350 && id != 360) return;
+  bool named = false;
+  for (int32_t b = kFirstSpectralBuffer; b <= kLastSpectralBuffer; ++b) {
+    CAudioParameterBuffer* buffer = e->GetParameterBuffer(b);
+    if (!buffer) continue;
+    const int32_t elements = buffer->Size() / std::max<int32_t>(1, buffer->ElementSize());
+    if (elements > kSpectralBufferLimit) {
+      char line[256];
+      if (!named) {
+        std::snprintf(line, sizeof line, "Audio effect \"%s\" [%d]", e->GetEffectName(), id);
+        AppendCrashLog(line, 1);
+        named = true;
+      }
+      std::snprintf(line, sizeof line, "--> To big fft size related buffer detected (\"%s\" [%d] with %d elements)",
+                    buffer->GetName(), buffer->GetId(), elements);
+      AppendCrashLog(line, 0);
+    }
+    buffer->Release();
+  }
+}
+
 bool WriteStoredData(RiffWriter* writer, CAudioEffect* e, bool storeSecond) {
   if (!writer || !e) return false;
+  LogOversizedSpectralBuffers(e);
   bool ok = true;
   const int n = e->GetParameterCount();
   for (int i = 0; i < n; ++i) ok = e->WriteParameter(writer, i) && ok;
@@ -280,6 +350,9 @@ bool WriteStoredBuffer(RiffWriter* writer, CAudioEffect* e, CAudioParameterBuffe
   if (!b->IsStored()) return true;
   const int kind = (b->GetKind() == 5 || b->GetKind() == 8) ? b->GetKind() : 2;
   const bool second = storeSecond && b->SecondData() && b->SecondSize() > 0;
+  // A buffer that has not grown yet (no noise print taken) has nothing to
+  // keep; failing on it would leave every later member of its chain unsaved.
+  if (!second && (!b->Data() || b->Size() <= 0)) return true;
   return e->WriteUserData(writer, second ? b->SecondData() : b->Data(), second ? b->SecondSize() : b->Size(),
                           b->GetId(), second ? kind + 1 : kind);
 }
@@ -357,19 +430,52 @@ CAudioEffect* ReadEffectRiff(const RiffChunk& afxe, CAudioEffect* parent, const 
     e = parent->FindEffect(id, 0);
     parent->UnlockMembers();
   } else if (!(h[5] & 0x40000)) {
-    e = CreateAudioEffect(id, stream, 2);
+    // Facades were stored like any member and come back as such.
+    e = CreateAudioEffect(id, stream, kFactoryAllowFacades);
     created = e != nullptr;
   }
   if (!e) return nullptr;
-  e->SetDataVersion(static_cast<int32_t>(h[0]));
+  const int32_t version = static_cast<int32_t>(h[0]);
+  e->SetDataVersion(version);
   e->BeforeReadRiff();
   const bool ok = e->ReadRiff(afxe, h, stream);
-  e->SetSwitchFlags(h[4], false);
   if (!ok && created) {
     e->Release();
     return nullptr;
   }
+  if (created && id == 171 && version < kStoredEffectVersion) {
+    e = ReplaceOldEnhancer(e, stream);
+    if (!e) return nullptr;
+  }
+  if (!created && (id == 200 || id == 350 || id == 360)) ShrinkSpectralBufferParameters(e);
+  e->SetSwitchFlags(h[4], false);
   return e;
+}
+
+CAudioEffect* ReplaceOldEnhancer(CAudioEffect* enhancer, const TAFXStreamInfo* stream) {
+  if (!enhancer) return nullptr;
+  CAudioEffect* multiband = CreateAudioEffect(235, stream, 0);
+  if (multiband) {
+    multiband->SetDataVersion(enhancer->GetDataVersion());
+    static const int32_t kTargets[6] = {13, 27, 30, 33, 36, 39};
+    for (int i = 0; i < 6; ++i)
+      multiband->SetParameterValueById(kTargets[i], enhancer->GetParameterValueById(i), true, true);
+    multiband->SetParameterValueById(7, 0.0f, true, true);
+  }
+  enhancer->Release();
+  return multiband;
+}
+
+int ShrinkSpectralBufferParameters(CAudioEffect* denoiser) {
+  int shrunk = 0;
+  for (int32_t id = kFirstSpectralBuffer; id <= kLastSpectralBuffer; ++id) {
+    CAudioParameterBuffer* buffer = denoiser ? denoiser->GetParameterBuffer(id) : nullptr;
+    if (!buffer) continue;
+    const int32_t element = std::max<int32_t>(1, buffer->ElementSize());
+    if (buffer->Size() / element > kSpectralBufferLimit && buffer->Resize(kSpectralBufferLimit * element)) ++shrunk;
+    buffer->Release();
+  }
+  return shrunk;
 }
 
 bool ReadEffectChainsRiff(const RiffChunk& aufx, CAudioEffect** chains, int count, const TAFXStreamInfo* stream) {

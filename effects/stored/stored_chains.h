@@ -32,6 +32,20 @@ bool WriteEffectRecord(projectfile::RiffWriter* writer, CAudioEffect* effect, bo
 CAudioEffect* ReadEffectRiff(const projectfile::RiffChunk& afxe, CAudioEffect* parent,
                              const TAFXStreamInfo* stream);
 
+// Spectral buffers (ids 11 to 16) of the denoisers hold at most this many
+// elements in the present engine.
+constexpr int32_t kFirstSpectralBuffer = 11;
+constexpr int32_t kLastSpectralBuffer = 16;
+constexpr int32_t kSpectralBufferLimit = 32768;
+
+// Every read of a stored record applies these two: a stereo enhancer stored
+// by an older program becomes a multiband enhancer carrying its settings
+// (the old one is released; null when the new one cannot be made), and a
+// denoiser's oversized spectral buffers keep their first 32768 elements.
+// The second returns the number of buffers shrunk.
+CAudioEffect* ReplaceOldEnhancer(CAudioEffect* enhancer, const TAFXStreamInfo* stream);
+int ShrinkSpectralBufferParameters(CAudioEffect* denoiser);
+
 bool SetChainsLoadingFlag(CAudioEffect** chains, int count, bool set);
 
 // What the stored-form slots of CAudioEffect do for any effect. Each writes

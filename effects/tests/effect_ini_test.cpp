@@ -2,11 +2,15 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/base/profile.h"
+#include "shell/services/runtime.h"
 #include "test_effects.h"
 
 namespace {
@@ -101,17 +105,58 @@ TEST_F(EffectIni, ReadsTheOlderSixDecimalForm) {
   EXPECT_EQ(a.GetAutomationIndexById(1), 2);
 }
 
-TEST_F(EffectIni, DamagedCompressedDataFallsBackToTheDefault) {
+TEST_F(EffectIni, DamagedCompressedBufferFallsBackAndTheRestLoads) {
   IniEffect a;
+  a.SetParameterValueById(0, 6.0f);
+  a.SetStringParameter("Hall", 6, 0);
   const auto data = Compressible();
   a.Buffer(5)->Write(data.data(), 100, 0, 1, false, false);
   ASSERT_TRUE(a.SaveToIni(file.c_str(), 5));
   WriteProfileString(file, section, "B0005_2_1", std::string(64, 'f'));
+  std::remove(rx::CrashLogPath().c_str());
   IniEffect b;
   b.Buffer(5)->Write(data.data(), 100, 0, 1, false, false);
-  EXPECT_FALSE(b.LoadFromIni(file.c_str(), 5));
+  EXPECT_TRUE(b.LoadFromIni(file.c_str(), 5)) << "one damaged buffer does not fail the preset";
+  EXPECT_EQ(b.GetParameterValueById(0), 6.0f);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b.Buffer(6)->Data()), "Hall");
   ASSERT_EQ(b.Buffer(5)->Size(), 100);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(b.Buffer(5)->Data()[i], 0) << i;
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(b.Buffer(5)->Data()[i], 0) << i;  // its default
+  std::ifstream log(rx::CrashLogPath());
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("could not be restored"), std::string::npos) << "the damage is reported";
+}
+
+TEST_F(EffectIni, CompressedBufferWithoutDataLinesLoadsItsDefault) {
+  WriteProfileString(file, section, "B0005", "100, 2, curve data");  // the lines are gone
+  WriteProfileString(file, section, "P0000", "2,0,gain");
+  IniEffect a;
+  const auto data = Compressible();
+  a.Buffer(5)->Write(data.data(), 100, 0, 1, false, false);
+  EXPECT_TRUE(a.LoadFromIni(file.c_str(), 5));
+  EXPECT_EQ(a.GetParameterValueById(0), 2.0f);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Buffer(5)->Data()[i], 0) << i;
+}
+
+TEST_F(EffectIni, BufferThatStartsEmptyTakesItsStoredData) {
+  const std::vector<float> print = {0.5f, 0.25f, 0.125f, 2.0f, 0.5f, 0.25f, 0.125f, 2.0f};
+  IniEffect a;
+  a.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  a.Buffer(7)->Write(print.data(), 32, 0, 1, true, false);
+  ASSERT_TRUE(a.SaveToIni(file.c_str(), 5));
+  IniEffect b;
+  b.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  ASSERT_EQ(b.Buffer(7)->Size(), 0);
+  EXPECT_TRUE(b.LoadFromIni(file.c_str(), 5));
+  ASSERT_EQ(b.Buffer(7)->Size(), 32);
+  EXPECT_EQ(std::memcmp(b.Buffer(7)->Data(), print.data(), 32), 0);
+  // Not grown yet, it is no reason to fail the save, and reads back empty.
+  IniEffect c;
+  c.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  EXPECT_TRUE(c.SaveToIni(file.c_str(), 6));
+  IniEffect d;
+  d.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  EXPECT_TRUE(d.LoadFromIni(file.c_str(), 6));
+  EXPECT_EQ(d.Buffer(7)->Size(), 0);
 }
 
 TEST_F(EffectIni, RawLinesWhenCompressionDoesNotHelp) {

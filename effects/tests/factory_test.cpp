@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "effects/chains/effect_chain.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/framework_effects.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -31,7 +34,7 @@ class ProbeFacade : public CVirtualAudioEffect {
 class FactoryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (AudioEffectId id : {22, 26, 46, 84, 85, 86, 101, 102, 238, 237}) {
+    for (AudioEffectId id : {22, 26, 46, 84, 85, 86, 101, 102, 238, 237, 193}) {
       RegisterAudioEffectConstructor(id, [](AudioEffectId i, const TAFXStreamInfo* s) -> CAudioEffect* {
         // Answers like the real classes: 24..30 as 24, 40/46 as 46, 84..88 as 84.
         const AudioEffectId answer = (i >= 24 && i <= 30) ? 24 : (i == 40 || i == 46) ? 46
@@ -44,7 +47,8 @@ class FactoryTest : public ::testing::Test {
     });
   }
   static void TearDownTestSuite() {
-    for (AudioEffectId id : {22, 26, 46, 84, 85, 86, 101, 102, 238, 237, 200}) RegisterAudioEffectConstructor(id, nullptr);
+    for (AudioEffectId id : {22, 26, 46, 84, 85, 86, 101, 102, 238, 237, 193, 200})
+      RegisterAudioEffectConstructor(id, nullptr);
   }
 };
 
@@ -187,19 +191,68 @@ TEST(Factory, NamesAndGroups) {
     EXPECT_EQ(GetEffectGroupOfId(g.id), g.group) << g.id;
 }
 
-TEST(Factory, ConvertersWidenSamples) {
-  const int16_t mono[3] = {16384, -32768, 0};
-  float stereo[6] = {};
-  ASSERT_TRUE(ConvertAfxSamples(reinterpret_cast<const uint8_t*>(mono), 4, reinterpret_cast<uint8_t*>(stereo), 7, 3));
-  EXPECT_FLOAT_EQ(stereo[0], 0.5f);
-  EXPECT_FLOAT_EQ(stereo[1], 0.5f);
-  EXPECT_FLOAT_EQ(stereo[2], -1.0f);
-  int16_t dup[6] = {};
-  ConvertAfxSamples(reinterpret_cast<const uint8_t*>(mono), 4, reinterpret_cast<uint8_t*>(dup), 6, 3);
-  EXPECT_EQ(dup[0], 16384);
-  EXPECT_EQ(dup[1], 16384);
-  EXPECT_EQ(dup[3], -32768);
-  EXPECT_FALSE(ConvertAfxSamples(reinterpret_cast<const uint8_t*>(mono), 3, reinterpret_cast<uint8_t*>(dup), 6, 3));
+// The converters as a chain runs them: fed mono 16 bit from a source, they
+// hand back their output format.
+std::vector<uint8_t> Convert(AudioEffectId id, int outFormat, size_t outBytes) {
+  TestSource source;
+  source.bytes = {0x00, 0x40, 0x00, 0x80};  // 16384, -32768
+  CAudioEffect* converter = CreateAudioEffect(id);
+  TAFXSourceDesc desc = source.Desc();
+  std::vector<uint8_t> out(outBytes);
+  const TAFXStreamInfo s = TestStream(0x10);
+  converter->SetProperty(4, 4);
+  converter->SetProperty(5, outFormat);
+  if (converter->SetFillSource(&desc, 0, &TestSource::Fill) != 0 || converter->GlobalPlayStart(&s) != 0 ||
+      converter->LocalPlayStart(0) != 0 ||
+      converter->Process(out.data(), static_cast<int32_t>(outBytes), nullptr, nullptr) != 0)
+    out.clear();
+  converter->Release();
+  return out;
+}
+
+TEST(Factory, ConvertersHandBackTheirOutputFormat) {
+  const std::vector<uint8_t> floats = Convert(15, 7, 16);
+  ASSERT_EQ(floats.size(), 16u);
+  float f[4];
+  std::memcpy(f, floats.data(), sizeof f);
+  EXPECT_EQ(std::vector<float>(f, f + 4), (std::vector<float>{0.5f, 0.5f, -1.0f, -1.0f}));
+
+  const std::vector<uint8_t> stereo = Convert(17, 6, 8);
+  ASSERT_EQ(stereo.size(), 8u);
+  int16_t v[4];
+  std::memcpy(v, stereo.data(), sizeof v);
+  EXPECT_EQ(std::vector<int16_t>(v, v + 4), (std::vector<int16_t>{16384, 16384, -32768, -32768}));
+}
+
+TEST_F(FactoryTest, ChainFromAnIdList) {
+  const int32_t ids[] = {0, 193, 0};
+  TAFXStreamInfo s = TestStream(0x40);
+  s.contextKind = 3;
+  CAudioEffChain* chain = CreateAudioEffectChain(ids, 3, &s);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->GetEffectId(), 1);
+  ASSERT_EQ(chain->GetMemberCount(), 1);
+  EXPECT_EQ(chain->MemberAt(0)->GetEffectId(), 193);
+  // The description is taken over, but nothing is started.
+  EXPECT_EQ(chain->GetStreamInfo().contextKind, 3);
+  EXPECT_EQ(chain->GetStreamInfo().flags & 0xF0u, 0x40u);
+  EXPECT_FALSE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+  EXPECT_FALSE(chain->MemberAt(0)->HasFlag(EFFECT_GLOBAL_PLAYING));
+  chain->Release();
+
+  // Ids the factory does not make are skipped; the order of the rest stays.
+  const int32_t mixed[] = {102, 999999, 3, 22};
+  chain = CreateAudioEffectChain(mixed, 4, nullptr);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->GetMemberCount(), 3);
+  EXPECT_EQ(chain->MemberAt(0)->GetEffectId(), 102);
+  EXPECT_EQ(chain->MemberAt(1)->GetEffectId(), 3);
+  EXPECT_EQ(chain->MemberAt(2)->GetEffectId(), 22);
+  chain->Release();
+
+  EXPECT_EQ(CreateAudioEffectChain(nullptr, 3, nullptr), nullptr);
+  EXPECT_EQ(CreateAudioEffectChain(ids, 0, nullptr), nullptr);
+  EXPECT_EQ(CreateAudioEffectChain(ids, -1, nullptr), nullptr);
 }
 
 }  // namespace

@@ -112,9 +112,21 @@ TEST(Presets, DisplayNamesAreLocalised) {
   EXPECT_STREQ(out, "Droning hissing 2");
   EXPECT_EQ(LocalisePresetName(350, 0, "buzz_hiss_2", out, nullptr), 0);
   EXPECT_STREQ(out, "buzz_hiss_2");
-  // Texts of 64 characters or more are cut to 60 and "...".
-  EXPECT_EQ(LocalisePresetName(101, 99, std::string(80, 'z').c_str(), out, nullptr), 0);
-  EXPECT_EQ(std::strlen(out), 63u);
+  // A preset past the table keeps its stored name, cut to 63 characters,
+  // and does not count as localised.
+  bool localised = true;
+  EXPECT_EQ(LocalisePresetName(101, 99, std::string(80, 'z').c_str(), out, &localised), 0);
+  EXPECT_EQ(std::string(out), std::string(63, 'z'));
+  EXPECT_FALSE(localised);
+  EXPECT_EQ(LocalisePresetName(101, 18, "stored", out, &localised), 0);
+  EXPECT_STREQ(out, "Refresh MP3 (128 K) Songs/ Instrumental (High Quality)");
+  EXPECT_TRUE(localised);
+  // Every built-in text fits the display buffer whole, so none is ever cut.
+  for (int id = 40000; id < 40500; ++id) {
+    if (const char* text = LoadPresetString(id)) {
+      EXPECT_LT(std::strlen(text), 64u) << id;
+    }
+  }
 }
 
 }  // namespace

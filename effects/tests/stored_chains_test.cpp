@@ -136,12 +136,109 @@ TEST_F(StoredChains, BadInputKeepsCallersChains) {
   in[0]->AddReference();
   EXPECT_FALSE(ReadEffectChainsRiff(Parse(bad), out, 1, nullptr));
   EXPECT_EQ(out[0], in[0]);
-  // An "FXUD" size beyond its chunk is refused, not read past.
-  const size_t fxuh = bytes.find("FXUH");
-  if (fxuh != std::string::npos) rx::projectfile::PutU32(reinterpret_cast<uint8_t*>(bytes.data()) + fxuh + 12, 1u << 30);
-  ReadEffectChainsRiff(Parse(bytes), out, 1, nullptr);
   for (auto* e : out) if (e) e->Release();
   in[0]->Release();
+}
+
+// An effect with one stored parameter and one byte buffer, for byte-exact
+// checks of the record.
+class FixedEffect : public CAudioEffect {
+ public:
+  explicit FixedEffect(const TAFXStreamInfo* s = nullptr) : CAudioEffect(0, 0x3, s) {
+    SetEffectIdField(kId);
+    AddParameter(5, "gain", -2.0f, 6.0f, 1.0f, 0);
+    AddStringParameter(9, "name", 4, "ab", 3, 0);
+  }
+  static constexpr AudioEffectId kId = 43;
+};
+
+CAudioEffect* MakeFixed(AudioEffectId, const TAFXStreamInfo* s) { return new FixedEffect(s); }
+
+std::string Hex(const char* text) {
+  std::string out;
+  for (const char* p = text; *p;) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    out += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+    p += 2;
+  }
+  return out;
+}
+
+// The record as the format lays it out, field by field.
+const std::string kFixedRecord = Hex(
+    "4c495354 98000000 41465845"                    // LIST 152 "AFXE"
+    "46584844 20000000"                             // "FXHD" 32
+    "29d3710b 00000000 01000000 2b000010"           // version, 0, 1 parameter, id 43 | 0x10000000
+    "01000000 03180400 00000080 00000080"           // switch 0x801 less 0x800, capability, two reserved
+    "4c495354 64000000 41465844"                    // LIST 100 "AFXD"
+    "41465850 2c000000"                             // "AFXP" 44
+    "05000000 6761696e 00000000 00000000 00000000 00000000"  // id 5, "gain" in 20 bytes
+    "000000c0 0000c040 0000803f 00002040 03000000"  // -2, 6, 1, 2.5, automation index 3
+    "4c495354 24000000 4658554c"                    // LIST 36 "FXUL"
+    "46585548 0c000000 09000000 04000000 08000000"  // "FXUH" 12: id 9, 4 bytes, kind 8
+    "46585544 04000000 61620000");                  // "FXUD" 4: "ab"
+
+TEST_F(StoredChains, RecordFieldsSitAtTheirOffsets) {
+  FixedEffect e;
+  e.SetParameterValueById(5, 2.5f);
+  e.SetAutomationIndexById(5, 3);
+  e.SetSwitchFlags(0x801, false);
+  e.AddCapabilityFlags(0x40000);
+  RiffWriter w;
+  ASSERT_TRUE(e.WriteRiff(&w, false));
+  EXPECT_EQ(w.Bytes(), kFixedRecord);
+}
+
+TEST_F(StoredChains, FixedRecordReadsIntoItsFields) {
+  RegisterAudioEffectConstructor(FixedEffect::kId, MakeFixed);
+  std::string bytes = kFixedRecord;
+  // Without the engine bit, so that the reader makes the effect.
+  auto* header = reinterpret_cast<uint8_t*>(bytes.data()) + 20;
+  rx::projectfile::PutU32(header + 12, FixedEffect::kId);
+  rx::projectfile::PutU32(header + 20, 0x1803);
+  rx::projectfile::PutU32(reinterpret_cast<uint8_t*>(bytes.data()) + bytes.size() - 4, 0x00647A78);  // "xzd"
+  CAudioEffect* read = ReadEffectRiff(Parse(bytes), nullptr, nullptr);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetEffectId(), FixedEffect::kId);
+  EXPECT_EQ(read->GetDataVersion(), kStoredEffectVersion);
+  EXPECT_FLOAT_EQ(read->GetParameterValueById(5), 2.5f);
+  EXPECT_EQ(read->GetAutomationIndexById(5), 3);
+  EXPECT_EQ(read->GetSwitchFlags(), 0x1u);
+  EXPECT_EQ(read->AddCapabilityFlags(0), 0x1803u);
+  char name[4] = {};
+  EXPECT_EQ(read->ReadBufferParameter(name, 9, 4), 4);
+  EXPECT_STREQ(name, "xzd");
+  read->Release();
+  RegisterAudioEffectConstructor(FixedEffect::kId, nullptr);
+}
+
+TEST_F(StoredChains, DataSizeBeyondItsChunkDropsOnlyThatMember) {
+  RegisterAudioEffectConstructor(FixedEffect::kId, MakeFixed);
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  chain->AppendEffect(new FixedEffect());
+  auto* second = new CountingEffect();
+  second->SetParameterValueById(0, 4.0f);
+  chain->AppendEffect(second);
+  CAudioEffect* in[1] = {chain};
+  RiffWriter w;
+  ASSERT_TRUE(WriteEffectChainsRiff(&w, in, 1, false));
+  std::string bytes = w.Take();
+  const size_t fxuh = bytes.find("FXUH");
+  ASSERT_NE(fxuh, std::string::npos);
+  rx::projectfile::PutU32(reinterpret_cast<uint8_t*>(bytes.data()) + fxuh + 12, 1u << 30);
+  CAudioEffect* out[1] = {};
+  ASSERT_TRUE(ReadEffectChainsRiff(Parse(bytes), out, 1, nullptr));
+  auto* read = dynamic_cast<CAudioEffChain*>(out[0]);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->GetMemberCount(), 1) << "the damaged member is left out, the chain stays";
+  EXPECT_EQ(read->MemberAt(0)->GetEffectId(), 24);
+  EXPECT_FLOAT_EQ(read->MemberAt(0)->GetParameterValueById(0), 4.0f);
+  out[0]->Release();
+  chain->Release();
+  RegisterAudioEffectConstructor(FixedEffect::kId, nullptr);
 }
 
 // An effect with a buffer, extra data and counters on its stored-form slots.

@@ -85,20 +85,20 @@ void FreeChunks(PoolLists* pool, const PoolSpec& spec) {
   ListInit(&pool->free, &pool->freeCount);
 }
 
-// Takes an entry from the head of the free list, growing first when it is
-// empty. Two threads may both grow; that only adds a spare chunk. When the
-// last entry went to another thread between the test and the take, the
-// pool grows once more instead of failing.
+// Takes an entry from the head of the free list, growing the pool whenever
+// the list is found empty. Other threads may take the entries a growth adds
+// before this one gets to them, so the take is retried until it succeeds or a
+// growth fails: a bounded number of rounds would fail a caller on a busy
+// machine while memory is still to be had.
 ListNode* Take(PoolLists* pool, PoolInfo* (*grow)(), int takeIndex, bool& growthFailed) {
   growthFailed = false;
-  for (int round = 0; round < 2; ++round) {
-    if (CounterRead(&pool->freeCount) == 0 && grow() == nullptr) {
+  for (;;) {
+    if (ListNode* n = ListRemHeadLocked(&pool->free, &pool->freeCount, takeIndex)) return n;
+    if (grow() == nullptr) {
       growthFailed = true;
       return nullptr;
     }
-    if (ListNode* n = ListRemHeadLocked(&pool->free, &pool->freeCount, takeIndex)) return n;
   }
-  return nullptr;
 }
 
 bool IsExempt(const void* entry) {

@@ -4,6 +4,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/storage/systembase.h"
+#include "platform/dsp/shared_fft.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/projfile_document.h"
 
@@ -12,6 +13,9 @@ namespace rx {
 bool StartEngine(const std::string& programIni) {
   ApplyProgramIni(programIni);
   if (!InitSystemBase()) return false;
+  // Planned here, before any engine or dialog transforms, so that no audio
+  // or worker thread ever waits for the FFT planner.
+  InitSharedFFTSpecs();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
   // An arrangement being loaded opens the wave projects it plays from.

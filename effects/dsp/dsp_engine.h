@@ -1,0 +1,226 @@
+#pragma once
+// The processing object of the engine-based effects and of the offline
+// analysis: one per effect instance, made for an engine kind with the stage
+// records of that kind.
+//
+// Threads: construction, destruction, buffer families, stage set-up and the
+// format and channel setters run on the user-interface thread while the
+// engine's processing is stopped; the block transfer and delay lines run on
+// the audio thread and only read what those made.
+#include <cstdint>
+
+#include "effects/dsp/delay_lines.h"
+#include "effects/dsp/dsp_engine_records.h"
+#include "effects/dsp/frame_layout.h"
+#include "effects/dsp/real_fft_holders.h"
+
+class CAudioEffect;
+class CDSPEngine;
+
+// The effect an engine serves, as the engine sees it. The engine interfaces
+// adapt their effect to it.
+struct ChannelBufferSet {
+  int32_t count = 0;
+  void* channels[kEngineMaxChannels] = {};
+};
+class EngineEffectLink {
+ public:
+  virtual ~EngineEffectLink() = default;
+  // The effect's block length in samples; 0 when it has none.
+  virtual int32_t GetEffectBlockSamples() = 0;
+  // Audio thread: `samples` samples per channel of the effect's input, 4
+  // bytes each (float) or 2 (16-bit). False when none came.
+  virtual bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) = 0;
+  // UI thread: the engine asks for an update (16 channels, 32 sample format).
+  virtual void RequestEngineUpdate(uint32_t reason) = 0;
+  // UI thread: the effect applies its pending parameter changes (flags 4:
+  // those the engine reads).
+  virtual void ApplyParameterChanges(uint32_t /*flags*/) {}
+};
+
+// The stream state of the newest engine, published program-wide by every
+// construction; an engine's destruction clears it when it is still its own,
+// so nobody reads a freed record. Null when there is none.
+const void* NewestEngineStreamState();
+
+// The engine's dialogs come from the user interface; without one the factory
+// answers null and the slots stay empty.
+class EngineDialog {
+ public:
+  virtual ~EngineDialog() = default;
+  virtual bool HasWindow() const = 0;
+  virtual bool IsVisible() const = 0;
+  virtual void ConfirmOk() = 0;       // as if OK was pressed
+  virtual void DestroyWindow() = 0;
+  // The effect of its add-on part; the part keeps the first it is given.
+  virtual bool AttachEffect(CAudioEffect* effect) = 0;
+  virtual int DoModal() = 0;  // 1 = OK
+};
+enum EngineDialogSlot : int32_t { kDialogDenoiser = 0, kDialogFFT = 1, kDialogEnhancer = 2, kDialogBrilliance = 3 };
+using EngineDialogFactory = EngineDialog* (*)(EngineDialogSlot slot, CDSPEngine* engine);
+// Installed by the user interface at start; null restores "no dialogs".
+void SetEngineDialogFactory(EngineDialogFactory factory);
+
+// Record groups of the engine kinds.
+enum EngineGroup : uint32_t {
+  kGroupFFT = 1u << 0,
+  kGroupStream = 1u << 1,
+  kGroupSpectral = 1u << 2,
+  kGroupSecondPath = 1u << 3,
+  kGroupDynamics = 1u << 4,
+  kGroupRecord39 = 1u << 5,
+  kGroupEnhancer = 1u << 6,
+  kGroupDynamicsSettings = 1u << 7,
+  kGroupBand = 1u << 8,
+  kGroupBrilliance = 1u << 9,
+  kGroupRecord22 = 1u << 10,
+  kGroupRecord25 = 1u << 11,
+  kGroupHistories = 1u << 12,
+  kGroupDeclipper = 1u << 13,
+};
+inline constexpr int kEngineGroupCount = 14;
+uint32_t EngineGroupsOfKind(int32_t kind);
+
+class CDSPEngine {
+ public:
+  // Every interface passes channel count 1, mono 0 and FFT length 2048.
+  CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t fftLength);
+  ~CDSPEngine();
+  CDSPEngine(const CDSPEngine&) = delete;
+  CDSPEngine& operator=(const CDSPEngine&) = delete;
+
+  // ---- life cycle and format (user-interface thread) ----
+  // Format 4 mono 16-bit, 5 mono float, 6 stereo 16-bit, 7 stereo float.
+  // False for 0 or a format of the current mono-ness; otherwise the effect
+  // (when given) is asked for an update with reason 32.
+  bool SetSampleFormat(int32_t format, EngineEffectLink* effect);
+  // False below 1, above 32 or unchanged; otherwise reason 16.
+  bool SetChannelCount(int32_t count, EngineEffectLink* effect);
+  bool SetChannelPointers(float** floatPointers, int16_t** wordPointers, int32_t channelCount, bool asFloat,
+                          void* data, void** channelSet, float** givenPointers, int32_t offset);
+  // Runs a dialog modally: 1 when it was left with OK, else 2 (also without
+  // a dialog). A dialog still shown is confirmed and closed first.
+  int RunEngineDialog(EngineDialog* dialog, bool addOnPart, int32_t templateId, int32_t request,
+                      CAudioEffect* effect, EngineDialog** outSlot);
+  static int32_t GetMaxEngineFFTSize() { return 16384; }
+
+  // ---- frame configuration ----
+  bool SetEngineMode(int32_t quality);
+  int SetupFFTMode(int32_t frameMode, int32_t variant);
+  bool StageSettingsChanged() const;
+  void BackupStageSettings();
+
+  // ---- buffer families (user-interface thread, processing stopped) ----
+  void Reconfigure();
+  void AllocBasicSpectralBuffers();
+  void AllocSpectralWorkBuffers();
+  void AllocBrillianceBuffers();
+  void AllocAnalysisBuffers();
+  void FreeAnalysisBuffers();
+  void FreeStageBuffers();
+  void AllocSpectralScratch();
+  void FreeSpectralScratch();
+  void AllocBandResponseBuffers();
+  void FreeBandResponseBuffers();
+  void AllocMultibandBuffers();
+  void AllocMultibandBuffersReduced();
+  void FreeMultibandBuffers(bool keepTaps);
+  void AllocDynamicsBuffers();
+  void FreeDynamicsBuffers();
+  void AllocDeclipperBuffers();
+  void FreeBandSplitBuffers();
+  void AllocEnhancerBuffers();
+  void FreeEnhancerBuffers(bool keepFilters);
+  void AllocEnhancerFilterBuffers();
+  void FreeEnhancerFilterBuffers();
+  // Sets the ring length of a bank (allocated + 4) for the kind's allocations.
+  void SetBankRingLength(int32_t bank, int32_t ringLength, int32_t delay);
+  // With make: makes the buffer when the slot is empty; otherwise frees it.
+  static void AllocOrFreeBuffer(EngineBuffer* slot, int64_t floats, bool make);
+  // The served effect applies its parameter changes (flag 4); true.
+  bool ApplyServedEffectChanges();
+  // Sizes the delay lines of the time-domain kinds (8, 7, 6, 15) from the
+  // served effect's delay and reserve (negative: the effect gives none, the
+  // kind's fall-back applies) and the block length, then makes the kind's
+  // buffers. Answers the stage length S; 0 for other kinds.
+  int32_t ConfigureBuffers(int32_t delay, int32_t reserve);
+  // The FFT, brilliance and spectrum variants of a stream restart: the real
+  // FFT is prepared for the FFT length (UI thread: it plans) and the reset
+  // mark set. Nothing while the stream is locked.
+  enum StreamVariant : int32_t { kStreamFFT = 0, kStreamBrilliance = 1, kStreamSpectrum = 2 };
+  void ResetStream(StreamVariant variant);
+  void SetStreamLocked(bool locked) { streamLocked_ = locked; }
+  bool StreamRestarted() const { return streamRestarted_; }
+  int32_t EngineDelay() const { return engineDelay_; }
+
+  // ---- block transfer (audio thread) ----
+  void ReadEffectInput(EngineEffectLink* effect, float** destinations, int32_t frames, bool asFloat, bool reset);
+  void WriteEffectOutput(const float* source, int32_t frames, bool asFloat, bool planar, int32_t channel);
+
+  // ---- state ----
+  int32_t Kind() const { return kind_; }
+  uint32_t Groups() const { return groups_; }
+  bool HasGroup(EngineGroup g) const { return (groups_ & g) != 0; }
+  int32_t ChannelCount() const { return channelCount_; }
+  int32_t Mono() const { return mono_; }
+  int32_t Planar() const { return planar_; }
+  void SetPlanar(int32_t planar) { planar_ = planar != 0 ? 1 : 0; }
+  int32_t FFTLength() const { return fftSettings_ != nullptr ? fftSettings_->fftLength : blockLength_; }
+  void SetFFTLength(int32_t n);
+  int32_t FrameMode() const { return fftSettings_ != nullptr ? fftSettings_->frameMode : 0; }
+  void SetServedEffect(EngineEffectLink* effect) { served_ = effect; }
+  int32_t ServedBlockSamples() const;  // B
+
+  int32_t& ControlWord(int i) { return control_->words[i]; }
+  FFTStage* Stage() { return fftStage_; }
+  SpectralWorkSet* Spectral() { return spectral_; }
+  OutputStage* Output() { return output_; }
+  AnalysisBufferSet* Analysis() { return analysis_; }
+  BrillianceBuffers* Brilliance() { return brilliance_; }
+  BandSplitState* BandSplit() { return bandSplit_; }
+  EnhancerState* Enhancer() { return enhancer_; }
+  DelayLineBankSet* Banks() { return banks_; }
+  CRealFFT* RealFFT() { return realFFT_; }
+  EngineDialog* DialogSlot(EngineDialogSlot slot) const { return dialogs_[slot]; }
+
+ private:
+  void InitControlWords();
+  void InitStageSettings(int32_t blockLength);
+  void InitAnalysisSettings();
+  void InitOutputStageSettings();
+  void EnsureRing(int32_t bank, int32_t channel);
+  void FreeRing(int32_t bank, int32_t channel);
+  void FreeAllRings();
+  void DeleteBandFilters();
+  int32_t BytesFactor() const { return planar_ != 0 ? 1 : 2; }  // m
+
+  int32_t kind_ = 0;
+  uint32_t groups_ = 0;
+  int32_t channelCount_ = 1;
+  int32_t mono_ = 0;
+  int32_t planar_ = 0;
+  int32_t blockLength_ = 0;
+  EngineEffectLink* served_ = nullptr;
+
+  EngineControlWords* control_ = nullptr;
+  float* spectrumRange_ = nullptr;  // "SpektrMin", "SpektrMax"
+  FFTStageSettings* fftSettings_ = nullptr;
+  FFTStageSettings* fftSettingsBackup_ = nullptr;
+  FFTStage* fftStage_ = nullptr;
+  SpectralWorkSet* spectral_ = nullptr;
+  OutputStage* output_ = nullptr;
+  AnalysisBufferSet* analysis_ = nullptr;
+  BrillianceBuffers* brilliance_ = nullptr;
+  BandSplitState* bandSplit_ = nullptr;
+  EnhancerState* enhancer_ = nullptr;
+  DelayLineBankSet* banks_ = nullptr;
+  EngineBuffer rings_[9][kEngineMaxChannels] = {};
+  CRealFFT* realFFT_ = nullptr;
+  class CFIRFilter* bandFilters_[3][kEngineMaxChannels] = {};  // crossovers 1, 2 and 3
+  void* opaque_[kEngineGroupCount] = {};  // records whose fields later stages fill
+  EngineDialog* dialogs_[4] = {};
+  int32_t dialogOwner_ = 0;
+  int32_t engineDelay_ = 0;
+  bool streamLocked_ = false;
+  bool streamRestarted_ = false;
+};

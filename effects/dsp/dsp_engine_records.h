@@ -1,0 +1,165 @@
+#pragma once
+// The stage records of a CDSPEngine, each made zero-filled for the kinds
+// that use it. Plain data; buffers are EngineBuffers.
+#include <cstdint>
+
+#include "effects/dsp/engine_buffer.h"
+
+inline constexpr int kEngineMaxChannels = 32;
+inline constexpr int kEngineControlWordCount = 51;
+
+struct EngineControlWords {
+  int32_t words[kEngineControlWordCount];
+};
+
+struct FFTStageSettings {
+  int32_t fftLength;
+  int32_t frameMode;
+  int16_t selectors[4];
+};
+
+struct ChannelFFTBuffers {
+  EngineBuffer sourceBlock;   // F x N
+  EngineBuffer inputRing;     // F x N
+  EngineBuffer outputRing;    // F x N, the accumulator
+  EngineBuffer frame;         // N + 12
+  EngineBuffer work[2];       // N + 12 each
+  EngineBuffer secondRing;    // F x N, variant 5
+  EngineBuffer secondFrame;   // F x N, variant 5
+  float* inputRead;
+  float* inputWrite;
+  float* outputRead;
+  float* outputWrite;
+};
+
+struct FFTStage {
+  // geometry
+  int32_t fftLength;      // N
+  int32_t frameLength;    // N + 12
+  int32_t halfPlusTwo;    // N / 2 + 2
+  int32_t half;           // N / 2
+  int32_t layout;         // k
+  int32_t windowKind;
+  float gain;             // g
+  int32_t span;           // L
+  int32_t synthesisSpan;  // L
+  float overlap;          // O
+  int32_t overlapCount;   // p
+  int32_t hop;            // H
+  int32_t synthesisHop;   // H2
+  int32_t ringBlocks;     // F
+  int32_t previousRingBlocks;
+  int32_t inputRingLength;   // R = 4 L
+  int32_t outputRingLength;  // R
+  // windows
+  EngineBuffer analysisWindow;   // 4 N
+  EngineBuffer synthesisWindow;  // 4 N
+  float* analysisCentre;
+  float* synthesisCentre;
+  int32_t analysisHalfSpan;
+  int32_t synthesisHalfSpan;
+  float shortTimeScale;  // 4 / L, or 1.0
+  ChannelFFTBuffers channels[kEngineMaxChannels];
+  // the second half of an interleaved stereo stream
+  EngineBuffer secondHalfInput;   // F x N
+  EngineBuffer secondHalfOutput;  // F x N
+  EngineBuffer secondHalfFrame;   // N + 12
+  // normalisation
+  EngineBuffer unityFrame;          // N + 12
+  EngineBuffer normalisationRing;   // 2 x F x N
+  float* normalisationRead;
+  // variant 5 blocks
+  EngineBuffer secondSignal[2];  // F x N
+  EngineBuffer hopBuffers[2];    // 4 H
+  EngineBuffer hopBuffer2;       // 2 H
+  // positions
+  int64_t analysisPosition;
+  int64_t synthesisPosition;
+  int64_t secondAnalysisPosition;
+  int64_t plainSynthesisPosition;
+  int64_t historyPosition;
+  int64_t lookAheadPosition;
+  int64_t shortTimeRead;
+  int64_t shortTimeWrite;
+  int64_t shortTimeRewind;  // L - L / p
+  int64_t blockCounter;
+};
+
+struct SpectralWorkSet {
+  EngineBuffer basic[3];    // N each
+  EngineBuffer further[2];  // N each
+  EngineBuffer block;       // 4 N
+  EngineBuffer brilliance[2];  // N each (kind 9)
+  int32_t byteLength;       // 4 N
+  int32_t blockLength;
+  float gain;
+  int32_t updateSwitches[2];
+  uint8_t made;
+  uint8_t firstUse;
+  uint8_t lengthChange;
+  float overlapNumber;
+  int32_t scratchBytes;  // the dialog's second basic spectrum
+};
+
+struct OutputStage {
+  int32_t outputBufferLength;  // m x (B + 11192) + 2000
+  EngineBuffer outputRings[kEngineMaxChannels];
+  float* outputPointers[kEngineMaxChannels];
+  uint8_t keep;    // keep the per-channel buffers over a stop
+  uint8_t inUse;
+  int32_t stageSwitch;
+  int32_t modeWords[2];
+  int32_t counters[4];
+  float gain;
+  int32_t gainSwitches[2];
+  uint8_t updateMarks[2];
+};
+
+struct AnalysisBufferSet {
+  EngineBuffer buffers[13];
+  uint8_t made;
+  uint8_t keep;
+  int32_t defaults[3];  // 4, 2, 2
+  void* target;
+};
+
+struct BrillianceBuffers {
+  int32_t blockBufferLength;  // 4 x m x B
+  EngineBuffer block;
+  EngineBuffer longBuffer;  // 32767
+};
+
+struct BandSplitChannel {
+  EngineBuffer chunk;          // F
+  EngineBuffer crossover[4];   // F
+  EngineBuffer scratch[2];     // F
+  EngineBuffer bands[5];       // L
+  EngineBuffer history[4];     // F + 4
+  EngineBuffer filterState[3]; // 2048
+  EngineBuffer dynamicsWork;   // F (kind 7)
+  EngineBuffer declipWork;     // F + 4 (kind 15)
+};
+
+struct BandSplitState {
+  int32_t filterLength;  // F, 4102
+  int32_t bandLength;    // L, max(2 B, 4102)
+  EngineBuffer bandWork[5];       // F
+  EngineBuffer filterHistory[4];  // F + 4
+  EngineBuffer fixed1024[9];
+  EngineBuffer fixed2048[3];
+  EngineBuffer crossoverTaps[3];   // 1024
+  EngineBuffer responseCurves[12]; // 4098
+  BandSplitChannel channels[kEngineMaxChannels];
+};
+
+struct EnhancerState {
+  int32_t workLength;  // L
+  uint8_t splitMode;   // "multichannel" above 0.5
+  EngineBuffer work[2];         // L: the low band and the side signal
+  EngineBuffer splitWork[3];    // L: middle, high, output
+  EngineBuffer crossover[9];    // L, split mode
+  EngineBuffer taps[6];         // 500: four always, two in split mode
+  EngineBuffer curves[12];      // 2058: six always, six in split mode
+  int32_t tapBytes;    // 2000
+  int32_t curveBytes;  // 8232
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Counts heap allocations made through operator new and the engine's typed
+// allocator, so that tests prove a per-block call allocates nothing.
+#include <cstdint>
+
+#include "engine/core/memory.h"
+
+uint64_t DspTestNewCount();
+
+class DspAllocProbe {
+ public:
+  DspAllocProbe() : news_(DspTestNewCount()), analysis_(rx::MemTypeTotal(rx::mem::kAnalysis)),
+                    restore_(rx::MemTypeTotal(rx::mem::kRestoreWork)) {}
+  // Allocations (of any kind) since the probe was made.
+  uint64_t Allocations() const {
+    return (DspTestNewCount() - news_) + (rx::MemTypeTotal(rx::mem::kAnalysis) != analysis_ ? 1 : 0) +
+           (rx::MemTypeTotal(rx::mem::kRestoreWork) != restore_ ? 1 : 0);
+  }
+
+ private:
+  uint64_t news_;
+  int64_t analysis_;
+  int64_t restore_;
+};

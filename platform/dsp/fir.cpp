@@ -1,0 +1,138 @@
+#include "platform/dsp/fir.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "platform/dsp/dsp_status.h"
+
+namespace rx::dsp {
+
+namespace {
+
+std::atomic<long> g_liveStates{0};
+
+using v4 = float __attribute__((vector_size(16)));
+
+inline v4 Load(const float* p) {
+  v4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Sum of a[k] * b[k] over n: four vector accumulators break the serial
+// dependency of a plain loop.
+inline float Dot(const float* a, const float* b, int n) {
+  v4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+  int k = 0;
+  for (; k + 16 <= n; k += 16) {
+    s0 += Load(a + k) * Load(b + k);
+    s1 += Load(a + k + 4) * Load(b + k + 4);
+    s2 += Load(a + k + 8) * Load(b + k + 8);
+    s3 += Load(a + k + 12) * Load(b + k + 12);
+  }
+  for (; k + 4 <= n; k += 4) s0 += Load(a + k) * Load(b + k);
+  const v4 s = (s0 + s1) + (s2 + s3);
+  float r = (s[0] + s[1]) + (s[2] + s[3]);
+  for (; k < n; ++k) r += a[k] * b[k];
+  return r;
+}
+
+}  // namespace
+
+struct FIRState {
+  int tapCount = 0;
+  int chunk = 0;             // input samples per pass through the history
+  float* reversed = nullptr;  // taps last to first
+  // tapCount - 1 past inputs, oldest first, then room for one chunk.
+  float* history = nullptr;
+};
+
+int FIRStateCreate(FIRState** state, const float* taps, int tapCount, const float* delayLine) {
+  if (state == nullptr) return kStsNullPtrErr;
+  *state = nullptr;
+  if (taps == nullptr) return kStsNullPtrErr;
+  if (tapCount < 1) return kStsSizeErr;
+  auto* s = new (std::nothrow) FIRState;
+  if (s == nullptr) return kStsMemAllocErr;
+  s->tapCount = tapCount;
+  s->chunk = std::max(256, tapCount);
+  s->reversed = new (std::nothrow) float[static_cast<size_t>(tapCount)];
+  s->history = new (std::nothrow) float[static_cast<size_t>(tapCount - 1 + s->chunk)]();
+  if (s->reversed == nullptr || s->history == nullptr) {
+    FIRStateFree(s);
+    return kStsMemAllocErr;
+  }
+  for (int k = 0; k < tapCount; ++k) s->reversed[k] = taps[tapCount - 1 - k];
+  FIRSetDelayLine(s, delayLine);
+  g_liveStates.fetch_add(1, std::memory_order_relaxed);
+  *state = s;
+  return kStsOk;
+}
+
+int FIRStateFree(FIRState* state) {
+  if (state == nullptr) return kStsNullPtrErr;
+  if (state->reversed != nullptr && state->history != nullptr) g_liveStates.fetch_sub(1, std::memory_order_relaxed);
+  delete[] state->reversed;
+  delete[] state->history;
+  delete state;
+  return kStsOk;
+}
+
+int FIRFilter(FIRState* s, const float* source, float* destination, int length) {
+  if (s == nullptr || source == nullptr || destination == nullptr) return kStsNullPtrErr;
+  if (length < 1) return kStsSizeErr;
+  const int past = s->tapCount - 1;
+  const int t = s->tapCount;
+  while (length > 0) {
+    const int n = std::min(length, s->chunk);
+    std::memcpy(s->history + past, source, sizeof(float) * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) destination[i] = Dot(s->reversed, s->history + i, t);
+    std::memmove(s->history, s->history + n, sizeof(float) * static_cast<size_t>(past));
+    source += n;
+    destination += n;
+    length -= n;
+  }
+  return kStsOk;
+}
+
+int FIRGetDelayLine(const FIRState* s, float* delayLine) {
+  if (s == nullptr || delayLine == nullptr) return kStsNullPtrErr;
+  const int past = s->tapCount - 1;
+  for (int j = 0; j < past; ++j) delayLine[j] = s->history[past - 1 - j];
+  delayLine[past] = 0.0f;
+  return kStsOk;
+}
+
+int FIRSetDelayLine(FIRState* s, const float* delayLine) {
+  if (s == nullptr) return kStsNullPtrErr;
+  const int past = s->tapCount - 1;
+  for (int j = 0; j < past; ++j) s->history[past - 1 - j] = delayLine != nullptr ? delayLine[j] : 0.0f;
+  return kStsOk;
+}
+
+int FIRTapCount(const FIRState* s) { return s != nullptr ? s->tapCount : 0; }
+
+long FIRStateLiveCount() { return g_liveStates.load(std::memory_order_relaxed); }
+
+int FIRDirect(const float* source, float* destination, int length, const float* taps, int tapCount,
+              float* delayLine, int* delayIndex) {
+  if (source == nullptr || destination == nullptr || taps == nullptr || delayLine == nullptr ||
+      delayIndex == nullptr)
+    return kStsNullPtrErr;
+  if (length < 1 || tapCount < 1) return kStsSizeErr;
+  int idx = *delayIndex;
+  if (idx < 0 || idx >= tapCount) idx = 0;
+  // The line is kept twice, so that the newest tapCount inputs always lie
+  // side by side at delayLine[idx .. idx + tapCount), newest first.
+  for (int i = 0; i < length; ++i) {
+    idx = idx == 0 ? tapCount - 1 : idx - 1;
+    delayLine[idx] = delayLine[idx + tapCount] = source[i];
+    destination[i] = Dot(taps, delayLine + idx, tapCount);
+  }
+  *delayIndex = idx;
+  return kStsOk;
+}
+
+}  // namespace rx::dsp

@@ -1,0 +1,118 @@
+#include "platform/dsp/real_fft.h"
+
+#include <mutex>
+#include <new>
+
+#include "platform/dsp/dsp_status.h"
+
+namespace rx::dsp {
+
+struct RealFFTSpec {
+  int order = 0;
+  int size = 0;
+  float inverseScale = 1.0f;
+  // FFTW plans are tied to the alignment of the arrays they were made for;
+  // callers hand over any float buffer, so each direction has a plan for
+  // SIMD-aligned buffers and one for the rest.
+  fftwf_plan forward = nullptr;
+  fftwf_plan inverse = nullptr;
+  fftwf_plan forwardUnaligned = nullptr;
+  fftwf_plan inverseUnaligned = nullptr;
+};
+
+namespace {
+
+std::mutex& PlannerMutex() {
+  static std::mutex m;
+  return m;
+}
+
+void DestroyPlans(RealFFTSpec* s) {
+  for (fftwf_plan* p : {&s->forward, &s->inverse, &s->forwardUnaligned, &s->inverseUnaligned}) {
+    if (*p != nullptr) fftwf_destroy_plan(*p);
+    *p = nullptr;
+  }
+}
+
+fftwf_plan PlanFor(const RealFFTSpec* s, bool inverse, const float* data) {
+  const bool aligned = fftwf_alignment_of(const_cast<float*>(data)) == 0;
+  if (inverse) return aligned ? s->inverse : s->inverseUnaligned;
+  return aligned ? s->forward : s->forwardUnaligned;
+}
+
+}  // namespace
+
+int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse) {
+  if (spec == nullptr) return kStsNullPtrErr;
+  *spec = nullptr;
+  if (order < 0 || order > kMaxFFTOrder) return kStsFftOrderErr;
+  auto* s = new (std::nothrow) RealFFTSpec;
+  if (s == nullptr) return kStsMemAllocErr;
+  s->order = order;
+  s->size = 1 << order;
+  s->inverseScale = scaleInverse ? 1.0f / static_cast<float>(s->size) : 1.0f;
+  const int n = s->size;
+  {
+    std::lock_guard<std::mutex> lock(PlannerMutex());
+    // One float more than the CCS buffer, so that an offset of one float
+    // gives the planner a buffer that is not SIMD-aligned.
+    auto* buffer = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 3)));
+    if (buffer != nullptr) {
+      auto* c = reinterpret_cast<fftwf_complex*>(buffer);
+      const unsigned flags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+      s->forward = fftwf_plan_dft_r2c_1d(n, buffer, c, flags);
+      s->inverse = fftwf_plan_dft_c2r_1d(n, c, buffer, flags);
+      float* odd = buffer + 1;
+      auto* oddc = reinterpret_cast<fftwf_complex*>(odd);
+      s->forwardUnaligned = fftwf_plan_dft_r2c_1d(n, odd, oddc, flags | FFTW_UNALIGNED);
+      s->inverseUnaligned = fftwf_plan_dft_c2r_1d(n, oddc, odd, flags | FFTW_UNALIGNED);
+      fftwf_free(buffer);
+    }
+    if (s->forward == nullptr || s->inverse == nullptr || s->forwardUnaligned == nullptr ||
+        s->inverseUnaligned == nullptr) {
+      DestroyPlans(s);
+      delete s;
+      return kStsMemAllocErr;
+    }
+  }
+  *spec = s;
+  return kStsOk;
+}
+
+int RealFFTSpecFree(RealFFTSpec* spec) {
+  if (spec == nullptr) return kStsNullPtrErr;
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  DestroyPlans(spec);
+  delete spec;
+  return kStsOk;
+}
+
+int RealFFTForwardCCS(const RealFFTSpec* spec, float* data) {
+  if (spec == nullptr || data == nullptr) return kStsNullPtrErr;
+  fftwf_execute_dft_r2c(PlanFor(spec, false, data), data, reinterpret_cast<fftwf_complex*>(data));
+  const int n = spec->size;
+  data[1] = 0.0f;
+  if (n > 1) data[n + 1] = 0.0f;
+  return kStsOk;
+}
+
+int RealFFTInverseCCS(const RealFFTSpec* spec, float* data) {
+  if (spec == nullptr || data == nullptr) return kStsNullPtrErr;
+  fftwf_execute_dft_c2r(PlanFor(spec, true, data), reinterpret_cast<fftwf_complex*>(data), data);
+  const float scale = spec->inverseScale;
+  if (scale != 1.0f) {
+    const int n = spec->size;
+    for (int i = 0; i < n; ++i) data[i] *= scale;
+  }
+  return kStsOk;
+}
+
+int RealFFTSpecOrder(const RealFFTSpec* spec) { return spec != nullptr ? spec->order : -1; }
+int RealFFTSpecSize(const RealFFTSpec* spec) { return spec != nullptr ? spec->size : 0; }
+
+fftwf_plan RealFFTSpecPlan(const RealFFTSpec* spec, bool inverse) {
+  if (spec == nullptr) return nullptr;
+  return inverse ? spec->inverse : spec->forward;
+}
+
+}  // namespace rx::dsp

@@ -1,0 +1,39 @@
+#pragma once
+// Real FFTs of one power-of-two size over FFTW, in place, in CCS packing: a
+// buffer of N + 2 floats holds the N/2 + 1 bins as (real, imaginary) pairs,
+// with the imaginary parts of bins 0 and N/2 exactly 0. The forward
+// transform is unscaled; the inverse of a spec made with scaleInverse
+// divides by N, so forward then inverse returns the input.
+#include <fftw3.h>
+
+namespace rx::dsp {
+
+// Orders 0..kMaxFFTOrder can be planned; nothing larger.
+inline constexpr int kMaxFFTOrder = 24;
+
+struct RealFFTSpec;
+
+// --- Not on the audio thread: these run the FFTW planner (serialised
+// program-wide, the planner is not thread-safe). ---
+
+// Makes the plans of 2^order points. kStsFftOrderErr for an order outside
+// 0..kMaxFFTOrder, kStsMemAllocErr when FFTW cannot plan; *spec is null then.
+[[nodiscard]] int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse);
+// kStsNullPtrErr for null, else frees the plans.
+int RealFFTSpecFree(RealFFTSpec* spec);
+
+// --- Any thread, also several at once on one spec (FFTW executes a plan on
+// new arrays concurrently). No allocation, no planning. ---
+
+// kStsNullPtrErr without a spec or data; the data then stay untouched.
+int RealFFTForwardCCS(const RealFFTSpec* spec, float* data);
+int RealFFTInverseCCS(const RealFFTSpec* spec, float* data);
+
+int RealFFTSpecOrder(const RealFFTSpec* spec);  // -1 for null
+int RealFFTSpecSize(const RealFFTSpec* spec);   // 0 for null
+
+// The in-place plan on 16-byte aligned buffers, for measuring the layer
+// against FFTW itself (bench/). Null for a null spec.
+fftwf_plan RealFFTSpecPlan(const RealFFTSpec* spec, bool inverse);
+
+}  // namespace rx::dsp

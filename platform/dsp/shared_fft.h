@@ -1,0 +1,28 @@
+#pragma once
+// The program-wide real FFTs that any thread may borrow for one transform:
+// two sets of specifications of orders 0..kSharedFFTMaxOrder, made once.
+#include <cstdint>
+
+#include "platform/dsp/real_fft.h"
+
+// Orders above this have no shared specification and are refused.
+inline constexpr int kSharedFFTMaxOrder = 16;
+
+// UI thread, before any engine or dialog transforms anything (the program
+// start, and every engine's constructor for safety). Makes both sets once;
+// later calls return at once. Answers the status of the planning.
+int InitSharedFFTSpecs();
+
+// Any thread, at any time, without a lock or a wait: one real FFT in place on
+// 2^order samples (a buffer of 2^order + 2 floats, CCS packing); direction 2
+// is the inverse (divided by N), any other value the forward. A caller that
+// finds both slots of its order busy runs on set 0's plan without a slot
+// (FFTW executes one plan on different buffers concurrently), so nothing is
+// ever planned or allocated here. Status: 0, or kStsFftOrderErr for an order
+// outside 0..kSharedFFTMaxOrder, kStsNullPtrErr without data or before
+// InitSharedFFTSpecs; the data are untouched then.
+int SharedRealFFT(float* data, int order, int direction);
+
+// For tests and the benchmark.
+const rx::dsp::RealFFTSpec* SharedFFTSpec(int set, int order);
+uint64_t SharedFFTUnslottedCount();  // transforms that found both slots busy
