@@ -623,13 +623,18 @@ namespace {
 
 // The wave projects a file's "phys" list names, by file number: found
 // where they are now (moved folders, the user's answer), opened, or listed
-// as missing. Numbers count only for this file's entries.
+// as missing. For a project's own file (`ownFile`) the numbers count only
+// for its entries; an object file read into an open arrangement leaves the
+// arrangement's numbers and missing files as they are.
 std::map<int32_t, ProjektInfo*> ResolveFileEntries(const ProjectFileDocument& d, const std::string& path,
-                                                   bool interactive, uint32_t* opt) {
-  MissingFileList& missing = GetMissingFileList();
-  missing.ResetNumbers();
-  if (SysBase != nullptr) {
-    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) w->pi_Number = -1;
+                                                   bool interactive, bool ownFile, uint32_t* opt) {
+  MissingFileList objectFileMissing;
+  MissingFileList& missing = ownFile ? GetMissingFileList() : objectFileMissing;
+  if (ownFile) {
+    missing.ResetNumbers();
+    if (SysBase != nullptr) {
+      for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) w->pi_Number = -1;
+    }
   }
   LocateContext lc;
   lc.projectFolder = WithoutSlash(Folder(path));
@@ -649,7 +654,7 @@ std::map<int32_t, ProjektInfo*> ResolveFileEntries(const ProjectFileDocument& d,
       missing.Add(found.path, number);
       continue;
     }
-    w->pi_Number = number;
+    if (ownFile) w->pi_Number = number;
     byNumber[number] = w;
   }
   if (lc.skipAll) *opt |= kLoadSkipAll;
@@ -682,7 +687,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   carry->created = p->pi_Created;  // the project's identity comes from its file
 
   MissingFileList& missing = GetMissingFileList();
-  std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, &opt);
+  std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, true, &opt);
 
   // Tracks and their objects.
   carry->doc = d;
@@ -886,7 +891,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
       SampleInfo* track = GetTrack(target, first);
       if (track == nullptr) return nullptr;
       const int64_t at = rangeStart >= 0 ? rangeStart : target->pi_RangeInfo.ri_Left;
-      std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, &opt);
+      std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, false, &opt);
       Carry* carry = FindCarry(target, true);
       for (const StoredObject& so : d.looseObjects) {
         const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);

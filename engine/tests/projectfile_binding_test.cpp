@@ -230,6 +230,42 @@ TEST_F(BindingTest, MissingSourceKeepsItsReferenceThroughASave) {
   EXPECT_EQ(res.doc.tracks[1].objects.at(0).objc.I32(ObjectChunk::kFileNumber), 0);
 }
 
+TEST_F(BindingTest, ObjectFileLeavesTheArrangementsMissingFilesAlone) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string path = TmpPath("missing3.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  ReleaseProjektFileState(a);
+  opened_.clear();
+  CloseProjekt(a, 0);
+  CloseProjekt(wave_, 0);
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(GetMissingFileList().Entries().size(), 1u);
+
+  // An object file from another arrangement, with a source of its own.
+  ProjektInfo* other = Wave("other", 5000);
+  ProjektInfo* c = Track(Arrangement("source", 2, 44100, 50000));
+  SetActiveProject(other);
+  PlayListEntry* o = InsertNewObject(c, 0, 0, 0, 0, 0, "clip", 0, nullptr, kFadeNoRatios, 0);
+  SetActiveProject(nullptr);
+  ASSERT_NE(o, nullptr);
+  o->ple_Flags |= 0x1u;
+  const std::string obj = TmpPath("other.OBJ");
+  ASSERT_TRUE(WriteObjectFile(c, obj));
+  opt = kLoadSecondState;
+  ASSERT_NE(ReadProjektFile(obj, false, b, 0, -1, &opt), nullptr);
+
+  const std::string again = TmpPath("missing4.VIP");
+  ASSERT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
+  const ProjectReadResult res = LoadProjectFile(again);
+  ASSERT_TRUE(res.ok);
+  ASSERT_EQ(res.doc.files.size(), 2u);
+  EXPECT_EQ(res.doc.files[0].Text(FileEntryChunk::kName, 128), "other");
+  EXPECT_EQ(res.doc.files[1].Text(FileEntryChunk::kName, 128), "take") << "the missing source keeps its entry";
+  EXPECT_EQ(res.doc.tracks[1].objects.at(0).objc.I32(ObjectChunk::kFileNumber), 1);
+}
+
 TEST_F(BindingTest, UserFindsAMovedFileOrSkipsIt) {
   ProjektInfo* a = MakeArrangement();
   const std::string path = TmpPath("moved.VIP");
