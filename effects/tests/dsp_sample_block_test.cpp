@@ -11,6 +11,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "platform/testing/expect_failure.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ TEST_F(DspSampleBlock, ReadsWritesAndLimits) {
          a.readEndLimit = 5000;
          a.end = 4;
          a.position = 2000;  // beyond both samples
+         ExpectInternalFailure expect;  // the cursor refuses the position
          EXPECT_EQ(ReadSampleBlockFloat(a), -1);
          EXPECT_EQ(block[0], 0.0f);
          a.writeEndLimit = 5000;

@@ -193,6 +193,7 @@ TEST(Locks, OrderIsPlayPlayBufferDspPageThenLists) {
 // a second, and no thread ever works on data without its lock. Debug builds
 // stop at A's request instead (the order is asserted).
 TEST(Locks, ACycleOfTwoThreadsEndsByGivingUp) {
+  ExpectInternalFailure expect;  // each give-up is reported
   coretest::ClearCrashLog();
   const DeadLockCounters before = GetDeadLockCounters();
   int pageData = 0, playData = 0;  // plain ints: the sanitizers see unlocked use

@@ -51,6 +51,9 @@ class NamingBridge final : public UserBridge {
   }
   void ReleaseMouseCapture() override { Installed().ReleaseMouseCapture(); }
   bool IsKeyDown(int virtualKey) const override { return Installed().IsKeyDown(virtualKey); }
+  void DispatchPendingCommands(int droppedCommand) override {
+    Installed().DispatchPendingCommands(droppedCommand);
+  }
 };
 
 NamingBridge g_naming;
