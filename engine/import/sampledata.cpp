@@ -7,6 +7,7 @@
 #include "engine/core/lists.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
 
 namespace rx {
 
@@ -17,8 +18,7 @@ namespace {
 bool CopyBlocks(SampleInfo* s, int64_t pos, uint8_t* buf, int64_t bytes, bool write) {
   const int64_t end = pos + bytes;
   int64_t done = 0;
-  for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b && pos + done < end;
-       b = ListNextAs(b)) {
+  for (BlockEntry* b = FindBlockForByte(s, pos); b && pos + done < end; b = ListNextAs(b)) {
     if (b->be_EndByte <= pos + done || b->be_FirstByte >= end) continue;
     if (b->be_Memory == nullptr) return false;
     const int64_t from = std::max(pos + done, b->be_FirstByte);

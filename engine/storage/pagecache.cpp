@@ -108,9 +108,10 @@ void ResetPageCacheCounters() {
 
 PageEntry* NewPageEntry(bool forced) {
   if (SysBase == nullptr) return nullptr;
-  const int32_t limit = SysBase->sb_PageLimit;
-  const int32_t count = CounterRead(&SysBase->sb_PageCount);
-  if (count >= (forced ? 2 * limit : limit)) return nullptr;
+  // A forced page is asked for only when every page is held by a cursor:
+  // held pages do not count against the limit, so it is never refused (the
+  // surplus goes again as its cursors leave, see FreePage).
+  if (!forced && CounterRead(&SysBase->sb_PageCount) >= SysBase->sb_PageLimit) return nullptr;
   auto* page = AllocRecord<PageEntry>(mem::kPageEntry);
   if (page == nullptr) {
     RX_INTERNAL_FAILURE("No memory for PE");
@@ -231,6 +232,14 @@ void FreePage(VPointer* cursor) {
   if (page == nullptr || page->pe_Users <= 0) return;
   if (--page->pe_Users == 0 && SysBase != nullptr) {
     page->pe_AgeStamp = SysBase->sb_PageClock++;
+    // Above the limit only while cursors held every page: a clean page that
+    // no cursor holds any more brings the cache back down to it. A dirty
+    // one stays until it is written, as any other.
+    if (CounterRead(&SysBase->sb_PageCount) > SysBase->sb_PageLimit && !(page->pe_Flags & kPageDirty)) {
+      DetachPage(page);
+      ListRemove(&page->node, &SysBase->sb_PageCount, kListIndexLists);
+      FreePageEntry(page);
+    }
   }
 }
 
@@ -439,15 +448,16 @@ int64_t ReloadProjektPages(ProjektInfo* project) {
 void MarkBlocksReadable(SampleInfo* sample, int64_t first, int64_t last) {
   if (sample == nullptr) return;
   PageAccess guard(1);
-  for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
-    if (b->be_EndSample > first && b->be_FirstSample <= last) b->be_Flags &= ~kBlockNotOnDisk;
+  // Blocks are ordered by position: those of the range follow the one that holds `first`.
+  for (BlockEntry* b = FindBlockForSample(sample, first); b && b->be_FirstSample <= last; b = ListNextAs(b)) {
+    b->be_Flags &= ~kBlockNotOnDisk;
   }
 }
 
 void MarkBlocksNotOnDisk(SampleInfo* sample, int64_t first, int64_t last) {
   if (sample == nullptr) return;
   PageAccess guard(1);
-  for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
+  for (BlockEntry* b = FindBlockForSample(sample, first); b && b->be_FirstSample <= last; b = ListNextAs(b)) {
     if (b->be_FirstSample >= first && b->be_EndSample - 1 <= last) b->be_Flags |= kBlockNotOnDisk;
   }
 }
