@@ -97,8 +97,10 @@ void SeqRead(benchmark::State& state, BenchSample* b) {
   int64_t bytes = 0;
   for (auto _ : state) {
     VPointer* vp = CreateVPointerAuto(b->sample, 0, 0, __FILE__, __LINE__, 0);
-    for (int64_t i = 0; i < n; ++i) sum += ReadVPointerSample16(vp);
+    double local = 0.0;
+    for (int64_t i = 0; i < n; ++i) local += ReadVPointerSample16(vp);
     FreeVPointer(vp, __FILE__, __LINE__);
+    sum += local;
     bytes += n * width;
   }
   benchmark::DoNotOptimize(sum);
@@ -136,11 +138,13 @@ void RandomRead(benchmark::State& state, BenchSample* b) {
   double sum = 0.0;
   int64_t bytes = 0;
   for (auto _ : state) {
+    double local = 0.0;
     for (int r = 0; r < kRandomRuns; ++r) {
       MovePointer(vp, pos(gen));
-      for (int64_t i = 0; i < kRun; ++i) sum += ReadVPointerSample16(vp);
+      for (int64_t i = 0; i < kRun; ++i) local += ReadVPointerSample16(vp);
       bytes += kRun * b->sample->si_Width;
     }
+    sum += local;
   }
   FreeVPointer(vp, __FILE__, __LINE__);
   benchmark::DoNotOptimize(sum);
@@ -170,21 +174,27 @@ void RandomWrite(benchmark::State& state, BenchSample* b, bool dither) {
 
 // ---- the limit: pread of the same bytes in the same pattern ---------------------------------
 
-// 256 KiB pieces in order, as the cursor takes one page after the other; the
-// sum stays in a register, as the cursor loop's does.
+// 256 KiB pieces in order, as the cursor takes one page after the other.
+// Each value is added to a double held in a register, as the cursor loops
+// add theirs, so that both sides do the same work per value and the
+// difference is what the cursor costs.
 void PreadSeq(benchmark::State& state, BenchSample* b) {
   const int64_t total = b->sample->si_Size * 2;
   std::vector<int16_t> buf(SamplePageSize / 2);
-  int64_t sum = 0;
+  double sum = 0.0;
   int64_t bytes = 0;
   for (auto _ : state) {
     const int fd = ::open(b->path.c_str(), O_RDONLY);
-    int64_t local = 0;
+    double local = 0.0;
     for (int64_t off = 0; off < total;) {
       const ssize_t got = ::pread(fd, buf.data(), static_cast<size_t>(std::min<int64_t>(SamplePageSize, total - off)), 44 + off);
       if (got <= 0) break;
+      // A sum of its own per piece: xmm registers do not live across the
+      // pread call, and one sum for the whole file would be kept in memory.
       const int16_t* p = buf.data();
-      for (ssize_t i = 0; i < got / 2; ++i) local += p[i];
+      double piece = 0.0;
+      for (ssize_t i = 0; i < got / 2; ++i) piece += p[i];
+      local += piece;
       off += got;
     }
     ::close(fd);
@@ -202,14 +212,16 @@ void PreadRandom(benchmark::State& state, BenchSample* b) {
   std::uniform_int_distribution<int64_t> pos(0, n - kRun - 1);
   std::vector<int16_t> buf(kRun);
   const int fd = ::open(b->path.c_str(), O_RDONLY);
-  int64_t sum = 0;
+  double sum = 0.0;
   int64_t bytes = 0;
   for (auto _ : state) {
-    int64_t local = 0;
+    double local = 0.0;
     for (int r = 0; r < kRandomRuns; ++r) {
       const ssize_t got = ::pread(fd, buf.data(), kRun * 2, 44 + pos(gen) * 2);
       const int16_t* p = buf.data();
-      for (ssize_t i = 0; i < got / 2; ++i) local += p[i];
+      double piece = 0.0;
+      for (ssize_t i = 0; i < got / 2; ++i) piece += p[i];
+      local += piece;
       bytes += kRun * 2;
     }
     sum += local;
