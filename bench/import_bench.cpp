@@ -158,8 +158,8 @@ int main() {
   const bool haveSox = std::system("sox --version > /dev/null 2>&1") == 0;
   Timing sox16, sox24;
   if (haveSox) {
-    sox16 = Time(repeats, shell("sox " + Quoted(src) + " " + Quoted(copy)), removeCopy);
-    sox24 = Time(repeats, shell("sox " + Quoted(srcFloat) + " -b 24 " + Quoted(copy)), removeCopy);
+    sox16 = Time(repeats, shell("sox -V1 " + Quoted(src) + " " + Quoted(copy)), removeCopy);
+    sox24 = Time(repeats, shell("sox -V1 " + Quoted(srcFloat) + " -b 24 " + Quoted(copy)), removeCopy);
   }
 
   // The import copies the file into the import folder and builds the overview.

@@ -10,6 +10,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "shell/services/project_shell.h"
@@ -93,6 +94,64 @@ int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int /*prog
   return done > 0 ? 1 : 0;
 }
 
+FirstLevelBuilder::FirstLevelBuilder(SampleInfo* sample) : sample_(sample) {
+  if (sample == nullptr || sample->si_Peak == nullptr || sample->si_Size < kOverviewBlock) return;
+  channels_ = sample->si_Channels == 2 ? 2 : 1;
+  monoFloat_ = sample->si_Width == 4 && channels_ == 1;
+  out_ = CreateVPointer(sample->si_Peak, 0, kCursorWrite, sample->si_Peak->si_Width, __FILE__, __LINE__, 0);
+}
+
+FirstLevelBuilder::~FirstLevelBuilder() {
+  if (out_ != nullptr) FreeVPointer(out_, __FILE__, __LINE__);
+}
+
+void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
+  if (out_ == nullptr) return;
+  const int32_t w = sample_->si_Width;
+  const int64_t n = bytes / w;
+  const int64_t blockValues = kOverviewBlock * channels_;
+  // The same steps as BuildPeakSample, which reads the values back through a
+  // cursor: a block's values by channel, then one peak per channel.
+  Extremes e[2];
+  for (int c = 0; c < 2; ++c) {
+    e[c].hi = hi_[c];
+    e[c].lo = lo_[c];
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    float v = cursor_detail::LoadNative(values + i * w, w);
+    if (monoFloat_) v = DropTiny(v);
+    e[channels_ == 2 ? (inBlock_ & 1) : 0].Add(v);
+    if (++inBlock_ == blockValues) {
+      for (int c = 0; c < channels_; ++c) WriteVPointerSample(out_, PeakOf(e[c], sample_, monoFloat_));
+      e[0] = e[1] = Extremes{};
+      inBlock_ = 0;
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    hi_[c] = e[c].hi;
+    lo_[c] = e[c].lo;
+  }
+  added_ += n;
+}
+
+bool FirstLevelBuilder::Finish() {
+  if (out_ == nullptr) return false;
+  if (inBlock_ > 0) {
+    for (int c = 0; c < channels_; ++c) {
+      Extremes e;
+      e.hi = hi_[c];
+      e.lo = lo_[c];
+      WriteVPointerSample(out_, PeakOf(e, sample_, monoFloat_));
+    }
+    inBlock_ = 0;
+  }
+  FreeVPointer(out_, __FILE__, __LINE__);
+  out_ = nullptr;
+  // Written now, so that the import may drop every page of the project.
+  const bool written = WriteAllPagesForSI(nullptr, sample_->si_Peak, 0) == 1;
+  return written && added_ == sample_->si_Size;
+}
+
 int BuildUpperPeakLevel(SampleInfo* sample, int64_t start, int64_t count, int progress) {
   if (sample == nullptr || sample->si_Peak == nullptr) return 0;
   SampleInfo* first = sample->si_Peak;
@@ -109,7 +168,7 @@ void BuildUpperPeakLevels(ProjektInfo* project, int64_t start, int64_t count, in
   project->pi_Flags &= ~kPiOverviewInvalid;
 }
 
-void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count) {
+void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count, const SampleInfo* firstLevelBuilt) {
   if (project == nullptr) return;
   IncompleteAnswer = 1;
   IncompleteWarning = 1;
@@ -125,7 +184,7 @@ void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count) {
       complete = false;
       break;
     }
-    BuildPeakSample(s, start, count, 1, nullptr, 0);
+    if (s != firstLevelBuilt) BuildPeakSample(s, start, count, 1, nullptr, 0);
     if (s->si_Peak != nullptr) {
       BuildPeakSample(s->si_Peak, start / kOverviewBlock, count / kOverviewBlock, 1, nullptr, 0);
     }
