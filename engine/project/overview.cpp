@@ -105,6 +105,47 @@ FirstLevelBuilder::~FirstLevelBuilder() {
   if (out_ != nullptr) FreeVPointer(out_, __FILE__, __LINE__);
 }
 
+namespace {
+
+template <class T>
+inline float LoadAs(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return static_cast<float>(v);
+}
+
+// Extremes.Add over `n` values of one type: the value at j belongs to channel
+// (first + j) % channels. Written without branches so that it runs at copy
+// speed; the comparisons are Extremes.Add's (a NaN changes nothing).
+template <class T>
+void ScanValues(const uint8_t* p, int64_t n, int channels, int first, bool monoFloat, Extremes* e) {
+  if (channels == 1) {
+    float hi = e[0].hi, lo = e[0].lo;
+    for (int64_t j = 0; j < n; ++j) {
+      float v = LoadAs<T>(p + j * sizeof(T));
+      if (monoFloat) v = DropTiny(v);
+      hi = v > hi ? v : hi;
+      lo = v < lo ? v : lo;
+    }
+    e[0].hi = hi;
+    e[0].lo = lo;
+    return;
+  }
+  for (int k = 0; k < 2 && k < n; ++k) {
+    Extremes& x = e[(first + k) & 1];
+    float hi = x.hi, lo = x.lo;
+    for (int64_t j = k; j < n; j += 2) {
+      const float v = LoadAs<T>(p + j * sizeof(T));
+      hi = v > hi ? v : hi;
+      lo = v < lo ? v : lo;
+    }
+    x.hi = hi;
+    x.lo = lo;
+  }
+}
+
+}  // namespace
+
 void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
   if (out_ == nullptr) return;
   const int32_t w = sample_->si_Width;
@@ -117,11 +158,16 @@ void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
     e[c].hi = hi_[c];
     e[c].lo = lo_[c];
   }
-  for (int64_t i = 0; i < n; ++i) {
-    float v = cursor_detail::LoadNative(values + i * w, w);
-    if (monoFloat_) v = DropTiny(v);
-    e[channels_ == 2 ? (inBlock_ & 1) : 0].Add(v);
-    if (++inBlock_ == blockValues) {
+  for (int64_t i = 0; i < n;) {
+    const int64_t take = std::min(n - i, blockValues - inBlock_);
+    const uint8_t* p = values + i * w;
+    const int first = static_cast<int>(inBlock_ & 1);
+    if (w == 1) ScanValues<int8_t>(p, take, channels_, first, false, e);
+    else if (w == 2) ScanValues<int16_t>(p, take, channels_, first, false, e);
+    else ScanValues<float>(p, take, channels_, first, monoFloat_, e);
+    i += take;
+    inBlock_ += take;
+    if (inBlock_ == blockValues) {
       for (int c = 0; c < channels_; ++c) WriteVPointerSample(out_, PeakOf(e[c], sample_, monoFloat_));
       e[0] = e[1] = Extremes{};
       inBlock_ = 0;
