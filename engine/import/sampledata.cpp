@@ -60,9 +60,12 @@ bool WriteSampleValues(SampleInfo* s, int64_t pos, const void* buffer, int64_t b
   WriteAllPagesForSI(nullptr, s, 0);
   bool ok;
   if (s->si_Width == 1) {
-    // The disk form of 8-bit values is unsigned; flip a copy, not the caller's.
-    std::vector<uint8_t> tmp(b, b + bytes);
-    FlipSign8(tmp.data(), tmp.size());
+    // The disk form of 8-bit values is unsigned; flip a copy, not the
+    // caller's, in a buffer the thread keeps for its next chunk.
+    thread_local std::vector<uint8_t> tmp;
+    if (tmp.size() < static_cast<size_t>(bytes)) tmp.resize(static_cast<size_t>(bytes));
+    std::memcpy(tmp.data(), b, static_cast<size_t>(bytes));
+    FlipSign8(tmp.data(), static_cast<size_t>(bytes));
     ok = WriteSampleData(s, tmp.data(), pos, bytes, true) == bytes;
   } else {
     ok = WriteSampleData(s, b, pos, bytes, true) == bytes;

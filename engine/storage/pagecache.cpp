@@ -258,8 +258,11 @@ int WritePage(PageEntry* page) {
   const int64_t len = page->pe_PhysEnd - page->pe_PhysStart;
   int ok;
   if (IsEightBit(s)) {
-    // Cursors of other threads may still read the page: convert a copy.
-    std::vector<uint8_t> tmp(page->pe_Memory, page->pe_Memory + len);
+    // Cursors of other threads may still read the page: convert a copy, in
+    // a buffer of the thread's own that is kept for the next page.
+    thread_local std::vector<uint8_t> tmp;
+    if (tmp.size() < static_cast<size_t>(len)) tmp.resize(static_cast<size_t>(len));
+    std::memcpy(tmp.data(), page->pe_Memory, static_cast<size_t>(len));
     ToUnsigned(tmp.data(), len);
     ok = WritePosition(s, tmp.data(), len, page->pe_PhysStart);
   } else {
