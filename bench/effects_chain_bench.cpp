@@ -9,12 +9,14 @@
 //   perf record -g build/bench/effects_chain_bench --benchmark_filter='Chain/16/512'
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
+#include "effects/declick/declick_chain.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
 
@@ -23,18 +25,30 @@ namespace {
 constexpr double kRate = 44100.0;
 
 // Feeds a steady tone with a click in it now and then, so that the
-// declicker has something to find.
+// declicker has something to find; computed once, so that the source costs
+// no more than a copy.
 struct ToneSource {
+  static constexpr int64_t kPeriod = 7919 * 4;  // frames before it repeats
+  std::vector<float> tone;
   int64_t frame = 0;
+  ToneSource() : tone(static_cast<size_t>(kPeriod) * 2) {
+    for (int64_t f = 0; f < kPeriod; ++f) {
+      const float v = 0.25f * std::sin(static_cast<float>(f % 4410) * 0.0142475f) + (f % 7919 == 0 ? 0.9f : 0.0f);
+      tone[static_cast<size_t>(2 * f)] = v;
+      tone[static_cast<size_t>(2 * f + 1)] = -v;
+    }
+  }
   static int Fill(TAFXFillContext* c) {
     auto* self = *static_cast<ToneSource**>(c->source->data);
-    auto* f = reinterpret_cast<float*>(c->destination);
-    const int32_t frames = c->destinationLength / 8;
-    for (int32_t i = 0; i < frames; ++i, ++self->frame) {
-      const float v = 0.25f * std::sin(static_cast<float>(self->frame % 4410) * 0.0142475f) +
-                      ((self->frame % 7919) == 0 ? 0.9f : 0.0f);
-      f[2 * i] = v;
-      f[2 * i + 1] = -v;
+    auto* out = reinterpret_cast<float*>(c->destination);
+    int64_t frames = c->destinationLength / 8;
+    while (frames > 0) {
+      const int64_t at = self->frame % kPeriod;
+      const int64_t n = std::min(frames, kPeriod - at);
+      std::memcpy(out, &self->tone[static_cast<size_t>(2 * at)], static_cast<size_t>(n) * 8);
+      out += 2 * n;
+      frames -= n;
+      self->frame += n;
     }
     return 1;
   }
@@ -86,13 +100,24 @@ void Pull(benchmark::State& state, CAudioEffect* effect, int frames) {
 // A chain of range(0) pass-through members (the framework's null effect).
 void Chain(benchmark::State& state) {
   CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
-  for (int i = 0; i < state.range(0); ++i) chain->AppendEffect(CreateAudioEffect(3));
+  for (int i = 0; i < state.range(0); ++i) {
+    CAudioEffect* member = CreateAudioEffect(3);
+    member->SetOn(true);  // an inactive member would be passed over
+    chain->AppendEffect(member);
+  }
   Pull(state, chain, static_cast<int>(state.range(1)));
 }
 
+// Switched on at a middle setting: for the compound chain its declicker.
 void Effect(benchmark::State& state) {
-  Pull(state, CreateAudioEffect(static_cast<AudioEffectId>(state.range(0))),
-       static_cast<int>(state.range(1)));
+  const auto id = static_cast<AudioEffectId>(state.range(0));
+  CAudioEffect* effect = CreateAudioEffect(id);
+  if (effect != nullptr) {
+    CAudioEffect* worker = id == 210 ? static_cast<CDeclickDecrackChain*>(effect)->Declicker() : effect;
+    worker->SetOn(true);
+    worker->SetParameterValueById(0, 0.7f);
+  }
+  Pull(state, effect, static_cast<int>(state.range(1)));
 }
 
 BENCHMARK(Chain)->ArgNames({"members", "frames"})->ArgsProduct({{1, 4, 16}, {512, 16384}})
