@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)FindWaveChunk(h, MakeFourCC("data"), &s, false);
       (void)FindWaveChunk(h, MakeFourCC("ds64"), &s, true);
       (void)CheckRiffFile(h, false);
+      (void)ReadWaveChunkBytes(h, MakeFourCC("bext"), 1 << 20);
       MyClose(h);
     }
     (void)IsRf64File(path);

@@ -76,7 +76,7 @@ float EvaluateAutomationLane(RubberBand* lane, TAFXAutomationQuery* query, int64
   float result = fallback;
   if (!query->values || query->capacity < 1) {
     uint32_t f = working;
-    const double e = rx::GetEnvelopeValue(lane, static_cast<int32_t>(query->position), endBound, fallback, &f);
+    const double e = rx::GetEnvelopeValue(lane, query->position, endBound, fallback, &f);
     working = f;
     if (f & 0x60u)
       result = fallback;

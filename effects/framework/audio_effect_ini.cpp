@@ -244,6 +244,9 @@ int CAudioEffect::LoadIniBuffer(const char* file, const char* section, CAudioPar
   // present size for files that do not say).
   int64_t roomSize = stored > 0 ? stored : 2LL * std::max<int64_t>(s, static_cast<int64_t>(bytes.size()));
   if (roomSize > kMaxStoredBytes) roomSize = kMaxStoredBytes;
+  // A stored size beyond what the packed lines can hold is damage; it must
+  // not take a block of up to the limit for a few bytes of data.
+  roomSize = std::min(roomSize, InflatedSizeBound(static_cast<int64_t>(bytes.size())));
   bool restored = false;
   if (!bytes.empty()) {
     auto* room = static_cast<uint8_t*>(AllocEffectMemory(roomSize));

@@ -21,6 +21,11 @@ void FreeEffectMemory(void* block, int64_t size, int memType) {
   if (block) rx::MyGlobalFreeMemPtr(block, size, memType);
 }
 
+int64_t InflatedSizeBound(int64_t packed) {
+  if (packed <= 0) return 0;
+  return packed * 1032 + 64;
+}
+
 uint64_t EffectAllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 
 void ReportEffectFailure(const char* text, const char* file, int line) { rx::InternalFailure(text, file, line, 0); }

@@ -12,6 +12,10 @@ constexpr int kFillContextMemType = 25;
 void* AllocEffectMemory(int64_t size, int memType = kEffectMemType);
 // Frees a block from AllocEffectMemory with the size and type it was made with.
 void FreeEffectMemory(void* block, int64_t size, int memType = kEffectMemType);
+// The most bytes `packed` bytes of zlib data can inflate to (deflate packs
+// at most about 1032 to 1): a size read from a file never sizes a larger
+// block than the packed bytes beside it can fill.
+int64_t InflatedSizeBound(int64_t packed);
 // Number of blocks the effect framework has taken so far (for checks that a
 // processing path allocates nothing).
 uint64_t EffectAllocationCount();

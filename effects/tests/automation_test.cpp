@@ -83,6 +83,20 @@ TEST_F(Automation, ValueArraysStopAtTheEndBound) {
   EXPECT_EQ(q.flags, 0x41u);
 }
 
+TEST_F(Automation, PositionsBeyondThirtyTwoBitsKeepTheirPlace) {
+  // About 13.5 hours at 44.1 kHz: past 2^31 frames.
+  const int64_t at = (int64_t{1} << 31) + 1000000;
+  AddPoint(&lane_, 0, -16384.0f);
+  AddPoint(&lane_, at, -16384.0f);
+  AddPoint(&lane_, at + 2000, 16384.0f);
+  TAFXAutomationQuery q;
+  q.minimum = 0;
+  q.maximum = 1;
+  q.def = 0.75f;
+  q.position = at + 1000;
+  EXPECT_NEAR(EvaluateAutomationLane(&lane_, &q, 0), 0.5f, 1e-3f);
+}
+
 TEST_F(Automation, ALaneWithoutPointsGivesTheDefault) {
   TAFXAutomationQuery q;
   q.def = 3.5f;

@@ -2,10 +2,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "effects/automation/effect_automation.h"
+#include "effects/chains/effect_chain.h"
 #include "effects/declick/declick_chain.h"
+#include "effects/framework/fill_context.h"
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
 #include "platform/declick/dscr.h"
 #include "test_effects.h"
 
@@ -160,6 +167,68 @@ TEST_F(Dscr, OnlyTheCompoundChainAnswersAsTheChain) {
   EXPECT_EQ(asBase->AsDeclickChain(), &chain);
   EXPECT_EQ(static_cast<CDeclickDecrackBase&>(single).AsDeclickChain(), nullptr);
   EXPECT_EQ(plain.AsDeclickChain(), nullptr);
+}
+
+// With "FlagUseMarkers" the declicker works at full strength on blocks
+// whose window (half a second either side) holds a click marker, and says
+// so through its marker meter.
+TEST_F(Dscr, ClickMarkersInTheWindowRaiseTheAmount) {
+  rx::RecordPools pools;
+  rx::InitRecordPools(&pools);
+  rx::SetActivePools(&pools);
+  struct Case {
+    const char* name;
+    int64_t marker;  // frame of the one marker named "C"
+    bool useMarkers;
+    float meter;
+  };
+  // The first block covers frames 0..1791; its window reaches half a
+  // second (22050 frames) and one block beyond.
+  const Case cases[] = {
+      {"inside the window", 20000, true, 1.0f},
+      {"behind the window", 30000, true, 0.0f},
+      {"markers not used", 20000, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto project = std::make_unique<rx::ProjektInfo>();
+    project->pi_Rate = 44100;
+    project->pi_Length = 10'000'000;
+    rx::ListInit(&project->pi_Markers[0], &project->pi_MarkerCount[0]);
+    rx::MarkerListEntry* m = rx::CreateMarkerListEntry();
+    ASSERT_NE(m, nullptr);
+    m->ml_Kind = rx::kEntryMarker;
+    m->ml_Position = c.marker;
+    rx::SetMarkerName(m, "C");
+    rx::ListAddTail(&project->pi_Markers[0], reinterpret_cast<rx::ListNode*>(m), &project->pi_MarkerCount[0], -1);
+
+    // The declicker sits in a track's chain, which collects the markers.
+    std::vector<float> in(4 * kBlockValues, 0.25f);
+    TestSource source;
+    source.Set(in);
+    TAFXSourceDesc desc = source.Desc();
+    CAudioEffChain* track = CreateAudioEffectChain(nullptr);
+    auto* chain = new CDeclickDecrackChain(nullptr);
+    chain->Declicker()->SetOn(true);
+    chain->Declicker()->SetParameterValueById(0, 0.3f);
+    chain->Declicker()->SetParameterValueById(1, c.useMarkers ? 1.0f : 0.0f);
+    ASSERT_EQ(track->AppendEffect(chain), 0);
+    ASSERT_EQ(track->SetFillSource(&desc, 0, &TestSource::Fill), 0);
+    ASSERT_EQ(StartTestPlay(*track, 7, 0x10), 0);
+    chain->BeforeFill();
+    RestartFillAutomation(track->GetFillContext(), 0.0);
+    CollectClickMarkers(track->GetFillContext(), project.get(), 0, kDscrBlockBytes / 8);
+    std::vector<float> out(kBlockValues);
+    ASSERT_EQ(track->Process(reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, nullptr, nullptr), 0);
+    EXPECT_EQ(chain->GetParameterValueById(16648), c.meter);
+    track->GlobalPlayStop();
+    track->ClearFillSource();
+    track->Release();
+    while (rx::ListNode* n = rx::ListRemHead(&project->pi_Markers[0], &project->pi_MarkerCount[0]))
+      rx::FreeMarkerListEntry(reinterpret_cast<rx::MarkerListEntry*>(n));
+  }
+  rx::SetActivePools(nullptr);
+  rx::ReleaseRecordPools(&pools);
 }
 
 }  // namespace

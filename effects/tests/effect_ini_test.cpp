@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/framework/effect_memory.h"
 #include "platform/base/profile.h"
 #include "shell/services/runtime.h"
 #include "test_effects.h"
@@ -177,6 +178,27 @@ TEST_F(EffectIni, TextThatFillsTheBlockGetsItsTerminator) {
   ASSERT_TRUE(a.LoadFromIni(file.c_str(), 5));
   EXPECT_EQ(a.Buffer(6)->Size(), 9);
   EXPECT_STREQ(reinterpret_cast<const char*>(a.Buffer(6)->Data()), "12345678");
+}
+
+TEST_F(EffectIni, StoredSizeSizesNoMoreThanThePackedLinesCanFill) {
+  EXPECT_LE(InflatedSizeBound(64), 128 * 1024);
+  // The bound holds for the best packing zlib does.
+  std::vector<uint8_t> zeros(1 << 20, 0);
+  uLongf packed = compressBound(static_cast<uLong>(zeros.size()));
+  std::vector<uint8_t> room(packed);
+  ASSERT_EQ(compress2(room.data(), &packed, zeros.data(), static_cast<uLong>(zeros.size()), 9), Z_OK);
+  EXPECT_GE(InflatedSizeBound(static_cast<int64_t>(packed)), static_cast<int64_t>(zeros.size()));
+
+  // A damaged size word next to sound data: the data still loads.
+  IniEffect a;
+  const auto data = Compressible();
+  a.Buffer(5)->Write(data.data(), 100, 0, 1, false, false);
+  ASSERT_TRUE(a.SaveToIni(file.c_str(), 5));
+  WriteProfileString(file, section, "B0005", "268435456, 2, curve data");
+  IniEffect b;
+  ASSERT_TRUE(b.LoadFromIni(file.c_str(), 5));
+  ASSERT_EQ(b.Buffer(5)->Size(), 100);
+  EXPECT_EQ(std::memcmp(b.Buffer(5)->Data(), data.data(), 100), 0);
 }
 
 }  // namespace

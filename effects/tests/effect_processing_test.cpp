@@ -125,6 +125,47 @@ TEST(EffectProcessing, RealTimeLatencyLeadsInWithSilence) {
   e.GlobalPlayStop();
 }
 
+// The post-processing of every effect: dry/wet mixes the input back in,
+// the difference setting gives what the effect took out, and the peak
+// meters follow the output.
+TEST(EffectProcessing, DryWetAndDifferencePostProcessing) {
+  struct Case {
+    const char* name;
+    float wet;          // dry/wet, 1 fully wet
+    float difference;   // 1: half the input minus half the output
+    int16_t expected;   // from an input of 1000 through a gain of 2
+  };
+  const Case cases[] = {
+      {"fully wet", 1.0f, 0.0f, 2000},
+      {"half wet", 0.5f, 0.0f, 1500},
+      {"quarter wet", 0.25f, 0.0f, 1250},
+      {"difference", 1.0f, 1.0f, -500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GainEffect e(2.0f);
+    ASSERT_EQ(e.AddCommonParameter(16385, 0), 0);
+    ASSERT_EQ(e.AddCommonParameter(16386, 0), 0);
+    ASSERT_EQ(e.AddCommonParameter(16644, 0), 0);
+    e.SetParameterValueById(16385, c.wet);
+    e.SetParameterValueById(16386, c.difference);
+    e.SetParameterValueById(16644, 0.0f);  // the meter starts from silence
+    ASSERT_EQ(StartTestPlay(e, 6, 0x40), 0);
+    std::vector<int16_t> block(512, 1000);
+    for (int b = 0; b < 3; ++b) {
+      std::fill(block.begin(), block.end(), 1000);
+      ASSERT_GE(e.ProcessAsynch(reinterpret_cast<uint8_t*>(block.data()), 1024, 1024, nullptr, nullptr, nullptr),
+                0);
+    }
+    EXPECT_EQ(block[0], c.expected);
+    EXPECT_EQ(block[511], c.expected);
+    if (c.difference == 0.0f) {
+      EXPECT_FLOAT_EQ(e.GetParameterValueById(16644), c.expected);
+    }
+    e.GlobalPlayStop();
+  }
+}
+
 TEST(EffectProcessing, WideningInPlace) {
   // 16 bit to float: 16384 becomes 0.5.
   {

@@ -387,6 +387,9 @@ inline constexpr uint32_t kPiWaveView = 0x4000000;
 inline constexpr uint32_t kPiOverviewInvalid = 0x20000000;
 // pi_StateFlags
 inline constexpr uint32_t kPiStateTemporary = 0x2;
+// An arrangement took a large wave file before: later ones take the
+// proposed target name without asking.
+inline constexpr uint32_t kPiStateLargeImportAsked = 0x200;
 inline constexpr uint32_t kPiStateHidden = 0x400;
 inline constexpr uint32_t kPiStateDeleting = 0x2000;
 inline constexpr uint32_t kPiStateExtraChunks = 0x4000;

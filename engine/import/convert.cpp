@@ -18,6 +18,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
+#include "shell/services/project_view.h"
 #include "shell/services/import_dialogs.h"
 #include "shell/services/project_shell.h"
 
@@ -103,24 +104,31 @@ int ConvertSampleRange(SampleInfo* source, SampleInfo* target, int64_t sourceSta
   std::vector<uint8_t> in(static_cast<size_t>(kValues * c.sourceWidth));
   std::vector<uint8_t> out(static_cast<size_t>(kValues * c.targetWidth));
   StartProgress(sourceStart, sourceStart + count, 21305, progressIndex, progressTotal, 0);
-  for (int64_t i = 0; i < count && ProcessRunFlag.load() != 0; i += kValues) {
+  bool ok = true;
+  for (int64_t i = 0; i < count; i += kValues) {
+    // The run has no cursor whose page steps would ask, so Esc is looked at
+    // here, once per run.
+    if (AbortAllowed.load() != 0 && AbortQuestionOpen.load() == 0) CheckUserAbort(nullptr);
+    if (ProcessRunFlag.load() == 0) break;
     const int64_t n = std::min(kValues, count - i);
     if (!ReadSampleValues(source, (sourceStart + i) * c.sourceWidth, in.data(), n * c.sourceWidth)) {
+      ok = false;
       break;
     }
     ConvertValues(in.data(), out.data(), static_cast<size_t>(n), c);
     if (!WriteSampleValues(target, (targetStart + i) * c.targetWidth, out.data(),
                            n * c.targetWidth)) {
+      ok = false;
       break;
     }
-    SetProgress(sourceStart + i + n, false);
+    SetProgress(sourceStart + i + n, true);
   }
   EndProgress();
   if (tp != nullptr) {
     FreeAllPagesForProjekt(tp);
     BuildAllPeaks(tp, 0, tp->pi_Length);
   }
-  return 1;
+  return ok ? 1 : -1;
 }
 
 void RescaleProjektDisplay(ProjektInfo* project, const BitConversion& c) {
@@ -171,21 +179,28 @@ bool MakeConvertedName(ProjektInfo* project, std::string* name, std::string* fol
 ProjektInfo* ConvertProjektFormat(ProjektInfo* project, const BitConversion& c, int show) {
   if (project == nullptr || project->pi_Kind != kProjektWave) return nullptr;
   const int tracks = project->pi_Mode;
+  AbortAllowedScope escAllowed;
   if (c.sourceWidth == c.targetWidth) {
     PauseWarningKind.store(3);
     int n = 0;
+    bool failed = false;
     for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples);
-         s && ProcessRunFlag.load() != 0; s = ListNextAs(s), ++n) {
-      ConvertSampleRange(s, s, 0, 0, s->si_Size, c, n, tracks);
+         s && ProcessRunFlag.load() != 0 && !failed; s = ListNextAs(s), ++n) {
+      failed = ConvertSampleRange(s, s, 0, 0, s->si_Size, c, n, tracks) < 0;
       s->si_Bits = c.targetBits;
       GetSampleValueRange(c.targetBits, &s->si_MinValue, &s->si_MaxValue);
     }
     ++project->pi_ChangeCount;
     RescaleProjektDisplay(project, c);
     PauseWarningKind.store(0);
-    return project;
+    // The undo step taken before brings back what a failed write left half
+    // converted.
+    return failed ? nullptr : project;
   }
   NoPauseWarning.store(1);
+  struct WarningScope {
+    ~WarningScope() { NoPauseWarning.store(0); }
+  } warningScope;
   SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   NewProjectRequest req;
   req.kind = project->pi_Kind;
@@ -200,10 +215,7 @@ ProjektInfo* ConvertProjektFormat(ProjektInfo* project, const BitConversion& c, 
   req.tempo = 120.0;
   req.ticksPerQuarter = 384;
   std::string name, folder;
-  if (!MakeConvertedName(project, &name, &folder, c)) {
-    NoPauseWarning.store(0);
-    return nullptr;
-  }
+  if (!MakeConvertedName(project, &name, &folder, c)) return nullptr;
   const size_t dot = name.rfind('.');
   req.name = (dot == std::string::npos ? name : name.substr(0, dot)) +
              ((req.flags & kSiRam) ? ".rap" : ".HDP");
@@ -213,32 +225,41 @@ ProjektInfo* ConvertProjektFormat(ProjektInfo* project, const BitConversion& c, 
   GlobalNewProjektResult = nullptr;
   if (p == nullptr) {
     ShowMessageText("A new project cannot be opened.", 0);
-    NoPauseWarning.store(0);
     return nullptr;
   }
   p->pi_Displays = project->pi_Displays;
   ProcessRunFlag.store(1);
   int n = 0;
+  bool failed = false;
   SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
-  for (SampleInfo* s = first; s && t && ProcessRunFlag.load() != 0;
+  for (SampleInfo* s = first; s && t && ProcessRunFlag.load() != 0 && !failed;
        s = ListNextAs(s), t = ListNextAs(t), ++n) {
-    ConvertSampleRange(s, t, 0, 0, s->si_Size, c, n, tracks);
+    failed = ConvertSampleRange(s, t, 0, 0, s->si_Size, c, n, tracks) < 0;
     std::memcpy(t->si_Views, s->si_Views, sizeof t->si_Views);
+  }
+  // A cancel, or a write that failed half way (a full disk), leaves a target
+  // whose tail was never written: it goes with its files, and the source
+  // keeps its change count, so that closing it still asks.
+  if (failed || ProcessRunFlag.load() == 0) {
+    MarkProjektFilesTemporary(p);
+    CloseProjektAndFiles(p);
+    return nullptr;
   }
   p->pi_Rate = project->pi_Rate;
   p->pi_RangeInfo = project->pi_RangeInfo;
+  for (int i = 0; i < 2; ++i) {
+    CopyMarkersInRange(&project->pi_Markers[i], &p->pi_Markers[i], &p->pi_MarkerCount[i], 0,
+                       project->pi_Length - 1);
+  }
+  CopyMarkersInRange(&project->pi_Ranges, &p->pi_Ranges, &p->pi_RangeCount, 0,
+                     project->pi_Length - 1);
   RescaleProjektDisplay(p, c);
   p->pi_ChangeCount = project->pi_ChangeCount + 1;
-  project->pi_ChangeCount = 0;
   if (!(p->pi_FileFlags & kSiRam)) {
     p->pi_ChangeCount = 0;
     if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
   }
-  NoPauseWarning.store(0);
-  if (ProcessRunFlag.load() == 0) {
-    CloseProjektAndFiles(p);
-    return nullptr;
-  }
+  project->pi_ChangeCount = 0;
   return p;
 }
 

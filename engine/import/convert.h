@@ -25,10 +25,15 @@ BitConversion MakeBitConversion(int32_t sourceBits, int32_t targetBits);
 // buffer only when the widths are equal).
 void ConvertValues(const void* in, void* out, size_t count, const BitConversion& c);
 
-// 0 when the source is empty; else 1 (also after a cancel).
-int ConvertSampleRange(SampleInfo* source, SampleInfo* target, int64_t sourceStart,
+// User-interface thread (shows the progress and asks on Esc while
+// AbortAllowed is set). 0 when the source is empty, -1 when reading or
+// writing failed part way (the target is then incomplete), else 1 (also
+// after a cancel: ProcessRunFlag tells).
+[[nodiscard]] int ConvertSampleRange(SampleInfo* source, SampleInfo* target, int64_t sourceStart,
                        int64_t targetStart, int64_t count, const BitConversion& c,
                        int progressIndex, int progressTotal);
+// Null after a cancel or a failed write: a new project made for the result
+// is then closed with its files and the source keeps its change count.
 ProjektInfo* ConvertProjektFormat(ProjektInfo* project, const BitConversion& c, int show);
 // which 0: 16 bits, 1: float. Null when the project already has it.
 ProjektInfo* ConvertTo16Or32Bit(ProjektInfo* project, int which, const char* name,

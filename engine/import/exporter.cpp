@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/core/locks.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
+#include "engine/import/largewave.h"
 #include "engine/import/wavechunks.h"
+#include "engine/storage/samplefile.h"
 #include "engine/services/import_output.h"
 #include "engine/services/import_wavemarkers.h"
 #include "engine/storage/filedialogs.h"
@@ -52,6 +55,54 @@ int WriteReplacing(const std::string& path, const std::function<int(MmioHandle)>
   if (ok && ProcessRunFlag.load() != 0 && std::rename(tmp.c_str(), path.c_str()) == 0) return 1;
   std::remove(tmp.c_str());
   return 0;
+}
+
+// Empty when the header is sound; otherwise nothing is written and the user
+// is told why (a damaged project can carry a rate of 0, and a byte rate
+// beyond 32 bits would be stored cut).
+bool WaveHeaderIsWritable(int tag, int channels, int rate, int bytesPerValue, int bits) {
+  WaveFormatInfo f;
+  f.formatTag = static_cast<uint16_t>(tag);
+  f.channels = static_cast<uint16_t>(std::clamp(channels, 0, 0xFFFF));
+  f.sampleRate = static_cast<uint32_t>(std::max(rate, 0));
+  f.blockAlign = static_cast<uint16_t>(std::clamp(bytesPerValue * channels, 0, 0xFFFF));
+  f.bitsPerSample = static_cast<uint16_t>(std::clamp(bits, 0, 0xFFFF));
+  std::string fault = rate < 0 ? "a negative sample rate" : WaveFormatFault(f);
+  if (fault.empty() && static_cast<uint64_t>(f.sampleRate) * f.blockAlign > 0xFFFFFFFFull) {
+    fault = "a byte rate beyond 4 GB per second";
+  }
+  if (fault.empty()) return true;
+  const std::string text = "The project cannot be written as a WAV file: it has " + fault + ".";
+  ShowMessageText(text.c_str(), 0);
+  return false;
+}
+
+// The broadcast-wave description travels with the audio: from wherever it
+// stands in the sample's own file, else from the chunks kept from its
+// source.
+std::vector<uint8_t> BextChunkOf(SampleInfo* s) {
+  if (s == nullptr || s->si_Extension == nullptr) return {};
+  SampleFileInfo* fi = s->si_Extension;
+  if (fi->sfi_Handle != nullptr && fi->sfi_Reader == nullptr) {
+    PageAccess guard(1);
+    std::vector<uint8_t> c = ReadWaveChunkBytes(fi->sfi_Handle, MakeFourCC("bext"), kCustomChunkLimit);
+    if (!c.empty()) return c;
+  }
+  const uint8_t* b = fi->sfi_ExtraChunks;
+  const int64_t n = fi->sfi_ExtraChunkSize;
+  for (int64_t at = 0; b != nullptr && at + 8 <= n;) {
+    const int64_t size = static_cast<int64_t>(b[at + 4]) | b[at + 5] << 8 | b[at + 6] << 16 |
+                         static_cast<int64_t>(b[at + 7]) << 24;
+    if (size > n - at - 8) break;
+    if (std::memcmp(b + at, "bext", 4) == 0 || std::memcmp(b + at, "BEXT", 4) == 0) {
+      std::vector<uint8_t> c(b + at, b + at + 8 + size);
+      std::memcpy(c.data(), "bext", 4);
+      if (size & 1) c.push_back(0);
+      return c;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
 }
 
 std::vector<uint8_t> FormatChunk(int tag, int channels, int rate, int bytesPerValue, int bits) {
@@ -210,8 +261,12 @@ int WriteWaveFile(ProjektInfo* project, MmioHandle h, const std::string& path) {
   int32_t id;
   if (!two) id = w == 4 ? 19 : w == 2 ? 11 : 17;
   else id = w == 4 ? 18 : w == 2 ? 10 : 16;
+  if (!WaveHeaderIsWritable(tag, channels, rate, w, bits)) return 0;
+  std::vector<uint8_t> chunks = FormatChunk(tag, channels, rate, w, bits);
+  const std::vector<uint8_t> bext = BextChunkOf(s);
+  chunks.insert(chunks.end(), bext.begin(), bext.end());
   WaveWriter ww{h, path};
-  if (!ww.Begin(FormatChunk(tag, channels, rate, w, bits))) return 0;
+  if (!ww.Begin(chunks)) return 0;
   if (!ExportRawData(project, h, id, path)) return 0;
   return ww.End(project) ? 1 : 0;
 }
@@ -225,7 +280,8 @@ int ExportAsWave(ProjektInfo* project, int /*show*/, const char* fileName,
                  const char* defaultName) {
   SampleInfo* s = GetProjektSample(project, 0);
   if (s == nullptr || (s->si_Bits != 8 && s->si_Bits != 16 && s->si_Bits != 32)) {
-    ShowMessageId(21219, 0);
+    // Message 21219 names only the dump's resolutions.
+    ShowMessageText("Export only with 8-bit, 16-bit or 32-bit float projects", 0);
     return 0;
   }
   if (project->pi_Kind == kProjektWave && project->pi_Mode > 2) {
@@ -319,6 +375,9 @@ int WriteFloatAsPcmData(ProjektInfo* project, MmioHandle h, int bits, int d, int
 int WriteFloatAsPcmWave(ProjektInfo* project, MmioHandle h, const std::string& path, int channels,
                         int bits) {
   const int d = bits == 16 ? 2 : 3;
+  // 20-bit values travel in 3-byte containers: the header names 20 bits in
+  // a block align of 3 bytes per channel.
+  if (!WaveHeaderIsWritable(1, channels, project->pi_Rate, d, bits)) return 0;
   std::vector<uint8_t> chunks = FormatChunk(1, channels, project->pi_Rate, d, bits);
   PutId(chunks, "Afra");
   Put32(chunks, kAfraChunkSize);
@@ -327,6 +386,8 @@ int WriteFloatAsPcmWave(ProjektInfo* project, MmioHandle h, const std::string& p
   chunks.push_back(0);
   Put32(chunks, static_cast<uint32_t>(project->pi_Length * d * channels));
   Put32(chunks, 0);
+  const std::vector<uint8_t> bext = BextChunkOf(GetProjektSample(project, 0));
+  chunks.insert(chunks.end(), bext.begin(), bext.end());
   WaveWriter ww{h, path};
   if (!ww.Begin(chunks)) return 0;
   if (!WriteFloatAsPcmData(project, h, bits, d, channels, path)) return 0;
@@ -342,7 +403,7 @@ int WriteFloatAsPcmFile(const std::string& path, ProjektInfo* project, int chann
 int ExportFloatAsPcm(ProjektInfo* project, int bits, const char* name) {
   SampleInfo* s = GetProjektSample(project, 0);
   if (s == nullptr || s->si_Bits != 32) {
-    ShowMessageId(21219, 0);
+    ShowMessageText("Export as 16-, 20- or 24-bit PCM only with 32-bit float projects", 0);
     return 0;
   }
   if (project->pi_Mode >= 2) {

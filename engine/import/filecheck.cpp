@@ -1,5 +1,6 @@
 #include "engine/import/filecheck.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -15,6 +16,10 @@ namespace {
 
 ImportFileInfo g_info;
 int64_t g_dataLength64 = 0;
+// Why the last CheckRiffFile refused a WAVE file's format (empty: it did
+// not): shown when no reader takes the file either, so that such a file
+// is never read as raw data.
+std::string g_refusal;
 
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -42,6 +47,7 @@ bool IsLayoutFile(MmioHandle handle, const std::string& path) {
 }
 
 int32_t CheckRiffFile(MmioHandle handle, bool report) {
+  g_refusal.clear();
   if (handle == nullptr) return 0;
   uint8_t form[12];
   if (MmioReadAt(handle, form, 12, 0) != 12 || std::memcmp(form, "RIFF", 4) != 0) return 0;
@@ -65,29 +71,31 @@ int32_t CheckRiffFile(MmioHandle handle, bool report) {
     return 0;
   }
   if (std::memcmp(form + 8, "WAVE", 4) != 0) return 0;
-  int64_t fmtSize = 0;
-  if (!FindWaveChunk(handle, MakeFourCC("fmt "), &fmtSize, false)) {
+  int64_t fmtSize = 0, fmtPos = 0;
+  if (!LocateWaveChunk(handle, MakeFourCC("fmt "), &fmtSize, false, &fmtPos)) {
     Report(report, 21232);
     return 0;
   }
-  uint8_t fmt[16];
-  // Only the first 16 bytes are looked at; a chunk shorter than that cannot
-  // describe the data.
-  if (fmtSize < 16 || MyRead(handle, fmt, 16) != 16) {
+  uint8_t fmt[40] = {};
+  const int64_t want = std::min<int64_t>(fmtSize, 40);
+  WaveFormatInfo f;
+  // A chunk shorter than 16 bytes cannot describe the data.
+  if (fmtSize < 16 || MmioReadAt(handle, fmt, want, fmtPos) != want ||
+      !ParseWaveFormat(fmt, want, &f)) {
     Report(report, 21392);
     return 0;
   }
-  const int tag = fmt[0] | fmt[1] << 8;
-  const int channels = fmt[2] | fmt[3] << 8;
-  const int32_t rate = static_cast<int32_t>(Le32(fmt + 4));
-  const int align = fmt[12] | fmt[13] << 8;
-  const int bits = fmt[14] | fmt[15] << 8;
-  if (tag == 80) return kFtWaveMpeg;
-  if (tag != 1 && tag != 3) return 0;
+  g_refusal = WaveFormatProblem(f);
+  if (!f.extensible && f.formatTag == kWaveTagMpeg) return kFtWaveMpeg;
+  if (!g_refusal.empty()) return 0;
+  const int channels = f.channels;
+  // Extensible files name their container width here; their samples sit
+  // at its top, so the container decides how they are read.
+  const int bits = f.bitsPerSample;
   ImportFileInfo& info = g_info;
   info.bits = bits;
   info.channels = channels;
-  info.rate = rate;
+  info.rate = static_cast<int32_t>(f.sampleRate);
   info.sampleFlags = 0x20 | (channels == 1 ? 0x40 : channels == 2 ? 0x80 : 0);
   int64_t dataSize = 0;
   if (!FindWaveChunk(handle, MakeFourCC("data"), &dataSize, false)) {
@@ -102,15 +110,16 @@ int32_t CheckRiffFile(MmioHandle handle, bool report) {
   if (dataSize < 0) dataSize = 0;
   g_dataLength64 = dataSize;
   info.dataLength = dataSize > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(dataSize);
-  if (bits > 32) return 0;
   if (bits == 32) {
-    if (tag == 3) return kFtWave;
+    if (f.IsFloat()) return kFtWave;
     return channels == 2 ? kFtWave32IntStereo : kFtWave32IntMono;
   }
+  // 20 bits in 3-byte containers are stored low-aligned; the extensible
+  // form names 24-bit containers, whatever their valid bits.
   if (bits == 24 || bits == 20) {
     int32_t id = kFtWave;
-    if (align == 6) id = bits == 24 ? kFtWave24Stereo : kFtWave20Stereo;
-    if (align == 3) id = bits == 24 ? kFtWave24Mono : kFtWave20Mono;
+    if (f.blockAlign == 6) id = bits == 24 ? kFtWave24Stereo : kFtWave20Stereo;
+    if (f.blockAlign == 3) id = bits == 24 ? kFtWave24Mono : kFtWave20Mono;
     if (id != kFtWave) info.bits = 24;
     return id;
   }
@@ -144,6 +153,10 @@ int32_t CheckFile(MmioHandle* handle, const std::string& path, bool quick, bool 
   if (h != nullptr) MyClose(h);
   if (handle != nullptr) *handle = nullptr;
   if (ProbeAudioReader(path)) return kFtReader;
+  if (!g_refusal.empty()) {
+    if (report) ShowMessageText(g_refusal.c_str(), 0);
+    return 0;
+  }
   h = MyOpen(path, kMmioRead, false);
   for (int retry = 0; h == nullptr && retry < 50; ++retry) {
     if (retry == 0) InternalFailure("CheckFile: reopen failed", nullptr, 0);

@@ -21,6 +21,7 @@
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
+#include "engine/storage/samplefile.h"
 #include "platform/base/files.h"
 #include "shell/services/project_shell.h"
 
@@ -182,6 +183,10 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
       }
       return nullptr;
     }
+    // The project is sized by what its sample files can hold, never by the
+    // stored word alone: a damaged word must not size the block lists.
+    const int64_t most = SampleFileBytesOnDisk(sampleFile) / std::max(1, GetFileBitWidth(bits));
+    if (req.length > most) req.length = most;
     req.flags = (stored & 0xAA8100E0u) | kSiDisk | kSiOpenExisting;
     // One file holds every channel only for one track (or an interleaved
     // pair); separate channel files are named after the project.
@@ -189,6 +194,18 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
     if (!IsFileWritable(path) || !IsFileWritable(sampleFile)) req.openOptions |= 0x1;
   } else {
     req.flags = (stored & 0xE0u) | kSiRam;
+    // Memory for the tracks is taken only for data the file holds.
+    std::string_view data;
+    const int64_t perFrame = static_cast<int64_t>(GetBitWidth(bits)) *
+                             std::max(req.channels, (req.flags & kSiStereo) ? 2 : 1);
+    if (!FindKeptChunk(r.doc.lead, "data", &data) ||
+        req.length > static_cast<int64_t>(data.size()) / perFrame) {
+      if (report) {
+        const std::string text = "The sample data of the project \"" + path + "\" is incomplete.";
+        ShowMessageText(text.c_str(), 0);
+      }
+      return nullptr;
+    }
   }
   ProjektInfo* p = SendNewProjectCommand(&req);
   GlobalNewProjekt = nullptr;

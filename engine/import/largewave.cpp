@@ -10,6 +10,8 @@
 #include "engine/core/memory.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/wavechunks.h"
+#include "engine/periphery/folders.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
@@ -24,6 +26,8 @@
 #include "engine/storage/samples.h"
 #include "engine/services/project_engine.h"
 #include "platform/base/files.h"
+#include "io/services/import_probes.h"
+#include "io/services/import_reader.h"
 #include "io/services/project_io.h"
 #include "shell/services/project_shell.h"
 
@@ -69,6 +73,7 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
 
   WaveFormatInfo fmt;
   if (!ReadWaveFormatInfo(src, &fmt)) return Fail(result, "This is not a valid WAV-file!");
+  if (const std::string why = WaveFormatProblem(fmt); !why.empty()) return Fail(result, why);
   SourceKind kind;
   int32_t bits = 0;
   switch (fmt.bitsPerSample) {
@@ -102,35 +107,52 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
   const int outUnit = unit * (channels == 2 ? 2 : 1);    // bytes per output frame in the file
   const int memWidth = kind == SourceKind::k8 ? 1 : kind == SourceKind::k16 ? 2 : 4;
   const int memFrame = memWidth * (channels == 2 ? 2 : 1);
+  // A 24-bit source stays 24 bits on disk: its outputs are 24-bit files read
+  // and written through the import reader, which shows them as float.
+  const bool keep24 = kind == SourceKind::k24;
+  const int diskFrame = keep24 ? 3 * (channels == 2 ? 2 : 1) : memFrame;
 
-  // Target: the given one, else the user's choice.
+  // Target: the given one, else the user's choice, starting in the folder
+  // remembered for this import. With an arrangement only its first import
+  // asks; later ones take the proposed name.
+  constexpr int kFolderKindLargeImport = 19;
+  bool ask = arrangement == nullptr || !(arrangement->pi_StateFlags & kPiStateLargeImportAsked);
   std::string folder, base;
   for (;;) {
     std::string target = options.target;
     if (target.empty()) {
-      folder = GetPathFolderOrCurrent(path);
+      folder = periphery::GetDefaultFolder(kFolderKindLargeImport, arrangement);
+      if (folder.empty() || !platform::FolderExists(folder)) folder = GetPathFolderOrCurrent(path);
       std::string name = GetPathFileName(path);
       MakeUniqueProjektName(nullptr, name, folder, ".wav", true);
-      std::string chosen;
-      if (ShowFileDialog(1089, folder, name, "", 21265, 1, nullptr, &chosen) == 0) {
-        result.status = -1;
-        return result;
+      target = folder + name;
+      if (ask) {
+        std::string chosen;
+        if (ShowFileDialog(1089, folder, name, "", 21265, 1, nullptr, &chosen) == 0) {
+          result.status = -1;
+          return result;
+        }
+        target = chosen.empty() ? folder + name : chosen;
+        if (arrangement != nullptr) arrangement->pi_StateFlags |= kPiStateLargeImportAsked;
       }
-      target = chosen.empty() ? folder + name : chosen;
+      periphery::SetDefaultFolder(kFolderKindLargeImport, arrangement, GetPathFolderOrCurrent(target));
     }
     folder = GetPathFolderOrCurrent(target);
     base = DropExtension(GetPathFileName(target));
     for (char& c : base) {
       if (std::strchr("\\*\"/?:<>|", c) != nullptr) c = '_';
     }
-    const uint64_t need = static_cast<uint64_t>(frames) * static_cast<uint64_t>(memFrame) *
+    const uint64_t need = static_cast<uint64_t>(frames) * static_cast<uint64_t>(diskFrame) *
                           static_cast<uint64_t>(outputs);
     const int space = CheckDiskSpaceForProjekt(folder, static_cast<int64_t>(need));
     if (space == 0) {
       result.status = -1;
       return result;
     }
-    if (space == 2 && options.target.empty()) continue;
+    if (space == 2 && options.target.empty()) {
+      ask = true;  // another place, chosen by the user
+      continue;
+    }
     if (space == 2) {
       result.status = -1;
       return result;
@@ -138,11 +160,10 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     break;
   }
 
-  // Make the projects; on any failure nothing is left behind.
-  auto dropAll = [&]() {
-    for (ProjektInfo* p : result.projects) CloseProjektAndFiles(p);
-    result.projects.clear();
-  };
+  // The output names. Every one that names an existing file is asked about
+  // before anything is made, not only the first: the others would otherwise
+  // be overwritten without a word.
+  std::vector<std::string> titles;
   for (int i = 0; i < outputs; ++i) {
     std::string title = base;
     if (outputs > 1) {
@@ -152,7 +173,7 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     }
     if (SameIgnoringCase(folder + title + ".wav", path)) title += "_import";
     const std::string file = folder + title + ".wav";
-    if (i == 0 && platform::FileExists(file)) {
+    if (platform::FileExists(file)) {
       char text[1200];
       std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", file.c_str());
       if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) {
@@ -160,6 +181,19 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
         return result;
       }
     }
+    titles.push_back(title);
+  }
+
+  // Make the projects; on any failure nothing is left behind.
+  auto dropAll = [&]() {
+    for (ProjektInfo* p : result.projects) {
+      // Their files hold nothing of the user's yet.
+      MarkProjektFilesTemporary(p);
+      CloseProjektAndFiles(p);
+    }
+    result.projects.clear();
+  };
+  for (int i = 0; i < outputs; ++i) {
     NewProjectRequest req;
     req.kind = kProjektWave;
     req.length = frames;
@@ -168,14 +202,37 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     req.flags = channels == 2 ? 0xA2 : 0x62;
     req.channels = 1;
     req.folder = folder;
-    req.name = title + ".wav";
+    req.name = titles[static_cast<size_t>(i)] + ".wav";
     req.tempo = 120.0;
     req.ticksPerQuarter = 384;
     req.show = 0;
+    SampleDataReader* reader = nullptr;
+    const std::string file = folder + req.name;
+    if (keep24) {
+      ImportReaderInfo info;
+      if (!CreateEmptyWaveFile(file, 24, channels == 2 ? 2 : 1, req.rate)) {
+        dropAll();
+        return Fail(result, "The file " + file + " cannot be created.");
+      }
+      RegisterCreatedFile(file, false);
+      if (!OpenImportReader(file, &reader, &info)) {
+        DeleteCreatedFile(file, false);
+        dropAll();
+        return Fail(result, "The file " + file + " cannot be opened.");
+      }
+      // Data through a reader, extended header, an existing file, on disk.
+      req.flags = (req.flags & ~kSiRam) | kSiReader | kSiExtendedHeader | kSiOpenExisting | kSiDisk;
+      req.reader = reader;
+      req.readerKind = 0;
+      req.sourceFile = file;
+    }
     ProjektInfo* p = SendNewProjectCommand(&req);
     GlobalNewProjekt = nullptr;
     GlobalNewProjektResult = nullptr;
+    // The project's sample holds its own reference.
+    if (reader != nullptr) reader->Release();
     if (p == nullptr) {
+      if (keep24) DeleteCreatedFile(file, false);
       dropAll();
       return Fail(result, "A new project cannot be opened.");
     }
@@ -196,9 +253,13 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     return Fail(result, "Not enough memory for the import.");
   }
   ProcessRunFlag.store(1);
-  StartProgress(0, frames, 21305, 0, 0, 0);
   bool ok = true;
-  for (int64_t done = 0; done < frames && ok && ProcessRunFlag.load() != 0;) {
+  {
+  AbortAllowedScope escAllowed;
+  StartProgress(0, frames, 21305, 0, 0, 0);
+  for (int64_t done = 0; done < frames && ok;) {
+    if (AbortQuestionOpen.load() == 0) CheckUserAbortSimple();
+    if (ProcessRunFlag.load() == 0) break;
     const int64_t n = std::min(block, frames - done);
     if (MmioReadAt(src, in.data(), n * frameSize, dataPos + done * frameSize) != n * frameSize) {
       ok = false;
@@ -232,9 +293,10 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
       ok = WriteSampleValues(s, done * memFrame, out.data(), n * memFrame);
     }
     done += n;
-    SetProgress(done, false);
+    SetProgress(done, true);
   }
   EndProgress();
+  }
   if (!ok) {
     dropAll();
     return Fail(result, "Reading or writing the audio data failed.");
@@ -266,6 +328,16 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
                                                   first + static_cast<int32_t>(k), 0, 0, 0, "", 0,
                                                   1, &track);
       if (o != nullptr && group != 0) o->ple_Group = group;
+    }
+  } else {
+    // Opened from the open command: each project is shown as the user works
+    // with wave files, as a wave project or wrapped in an arrangement.
+    for (ProjektInfo* p : result.projects) {
+      if (periphery::IsWaveProjektModeOption() && !(p->pi_FileFlags & kSiReader)) {
+        ShowProjektWindow(p, 1);
+      } else {
+        periphery::BuildVipFromWaveProjekt(p, false);
+      }
     }
   }
   result.status = 1;

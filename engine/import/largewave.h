@@ -24,8 +24,13 @@ struct LargeWaveImportResult {
   std::vector<ProjektInfo*> projects;   // one per output, in channel order
 };
 
-// With an arrangement the projects are placed on consecutive tracks from
-// the first track of its range, at its ri_Left, and grouped.
+// User-interface thread. With an arrangement the projects are placed on
+// consecutive tracks from the first track of its range, at its ri_Left, and
+// grouped; only the first import into an arrangement asks for the target.
+// Without one each project is shown as a wave project (wave project mode)
+// or wrapped in an arrangement of its own. An output name that exists is
+// asked about (Overwrite / Cancel). Esc may cancel the copy: the projects
+// made so far are then finished but neither placed nor shown.
 LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::string& path,
                                           const LargeWaveImportOptions& options);
 

@@ -27,6 +27,7 @@
 #include "engine/project/projects.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "platform/base/files.h"
 #include "engine/services/import_wavemarkers.h"
@@ -143,6 +144,15 @@ ProjektInfo* ImportOldWaveProject(MmioHandle h, uint32_t mode, const std::string
     ShowMessageText(text.c_str(), 0);
     return nullptr;
   }
+  // The stored frame count sizes the project only as far as the file
+  // holds data for it: a damaged word must not take the memory or the
+  // block lists of a project many times the file's size.
+  if (ram && kOldWaveHeaderBytes + dataBytes > MmioLength(h)) {
+    const std::string text = "The sample data of the project \"" + path + "\" is incomplete.";
+    ShowMessageText(text.c_str(), 0);
+    return nullptr;
+  }
+  if (!ram) req.length = std::min<int64_t>(req.length, SampleFileBytesOnDisk(wave) / width);
   const bool writable = ram || (IsFileWritable(path) && IsFileWritable(wave));
   if (!writable) req.openOptions |= 0x1;
   ProcessRunFlag.store(1);
@@ -352,8 +362,22 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
     if (p != nullptr) {
       if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
     }
-  } else {
-    if (report) ShowMessageId(type == kFtQuickTime ? 627 : 21270, 0);
+  } else if (report) {
+    // A WAVE file whose data cannot be read is refused by name: the check
+    // has said so already for a plain one; a many-channel or RF64 one is
+    // told here, as the import would.
+    std::string problem;
+    if (type == kFtUnknown || type == kFtLargeWave) {
+      MmioHandle wh = MyOpen(path, kMmioRead, false);
+      WaveFormatInfo f;
+      if (wh != nullptr && ReadWaveFormatInfo(wh, &f)) problem = WaveFormatProblem(f);
+      if (wh != nullptr) MyClose(wh);
+    }
+    if (problem.empty()) {
+      ShowMessageId(type == kFtQuickTime ? 627 : 21270, 0);
+    } else if (type == kFtLargeWave) {
+      ShowMessageText(problem.c_str(), 0);
+    }
   }
   if (h != nullptr) MyClose(h);
   if (p != nullptr && makeObject && target != nullptr) {
@@ -383,9 +407,7 @@ ChannelFileVerdict CheckChannelFile(const std::string& path) {
       if (f.blockAlign != 0) trueSize -= trueSize % f.blockAlign;
       v.trueDataSize = trueSize;
       v.sizeTooLarge = size > rest;
-      v.headerGood = f.bitsPerSample >= 8 && f.bitsPerSample <= 32 && f.channels >= 1 &&
-                     f.channels <= 2 && f.sampleRate > 0 && f.sampleRate <= 1000000 &&
-                     f.blockAlign != 0;
+      v.headerGood = WaveFormatProblem(f).empty() && f.channels <= 2 && f.bitsPerSample >= 8;
     }
   }
   MyClose(h);
@@ -441,6 +463,8 @@ HdProjectDamage CheckHdProjectFiles(const std::string& projectPath,
     return d;
   }
   const int n = std::max(1, channels);
+  const int64_t length = header.I64(projectfile::WaveProjectHeader::kLength);
+  const int32_t width = std::max(1, GetFileBitWidth(header.Bits()));
   for (int c = 0; c < n; ++c) {
     std::string file = HdChannelFileName(projectPath, c, n);
     if (n == 1 && !platform::FileExists(file)) {
@@ -459,6 +483,9 @@ HdProjectDamage CheckHdProjectFiles(const std::string& projectPath,
     // files after it look like.
     if (!v.headerGood || v.tooBig) d.badHeader = true;
     if (!v.Sound()) d.damaged = true;
+    // A stored length beyond what the files hold is damage of the project
+    // file: opening it as it is would size the project by that word.
+    if (length < 0 || length > SampleFileBytesOnDisk(file) / width) d.damaged = true;
   }
   return d;
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/core/memory.h"
+#include "engine/storage/samplefile.h"
 #include "engine/import/filecheck.h"
 #include "engine/import/largewave.h"
 #include "engine/import/loader.h"
@@ -43,6 +46,24 @@ bool KeepRunning() { return ProcessRunFlag.load() != 0; }
 
 void CheckAbortBeforeBlock() {
   if (AbortAllowed.load() != 0 && AbortQuestionOpen.load() == 0) CheckUserAbortSimple();
+}
+
+// The copy of a broadcast wave keeps the source's description with the
+// chunks taken from the source, so that an export writes it again.
+void KeepBextChunk(ProjektInfo* p, MmioHandle source) {
+  SampleInfo* s = GetProjektSample(p, 0);
+  if (s == nullptr || s->si_Extension == nullptr || s->si_Extension->sfi_ExtraChunks != nullptr) {
+    return;
+  }
+  const std::vector<uint8_t> bext =
+      ReadWaveChunkBytes(source, MakeFourCC("bext"), kCustomChunkLimit - 16);
+  if (bext.empty()) return;
+  auto* block = static_cast<uint8_t*>(
+      MyGlobalAllocMemPtr(static_cast<int64_t>(bext.size()), mem::kWorkBuffer));
+  if (block == nullptr) return;
+  std::memcpy(block, bext.data(), bext.size());
+  s->si_Extension->sfi_ExtraChunks = block;
+  s->si_Extension->sfi_ExtraChunkSize = static_cast<int32_t>(bext.size());
 }
 
 }  // namespace
@@ -410,6 +431,7 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     closeFile();
     return nullptr;
   }
+  if (!inPlace && checkedId != kFtRaw) KeepBextChunk(p, h);
   ReadWaveMarkerChunks(p, path);
   p->pi_Displays = 1;
   p->pi_ChangeCount = ram && kindGiven ? 1 : 0;

@@ -5,13 +5,6 @@
 namespace rx {
 namespace {
 
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint64_t Le64(const uint8_t* p) {
-  return static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32;
-}
 void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -33,47 +26,8 @@ bool WriteDs64Body(MmioHandle handle, int64_t position, int64_t fileSize, int64_
   return MmioWriteAt(handle, body, kDs64BodySize, position) == kDs64BodySize;
 }
 
-// Positioned walk; the found chunk's body position goes to *bodyPos.
 bool WalkTo(MmioHandle handle, uint32_t id, int64_t* outSize, bool stopAtData, int64_t* bodyPos) {
-  if (handle == nullptr) return false;
-  int64_t pos = 12;
-  bool haveDs64 = false;
-  int64_t ds64Data = 0;
-  for (int i = 0; i < 10000; ++i) {
-    uint8_t hdr[8];
-    if (MmioReadAt(handle, hdr, 8, pos) != 8) return false;
-    const uint32_t ck = Le32(hdr);
-    const uint32_t size = Le32(hdr + 4);
-    const int64_t body = pos + 8;
-    if (ck == id) {
-      if (outSize != nullptr) {
-        *outSize = (id == kData && haveDs64) ? ds64Data : static_cast<int64_t>(size);
-      }
-      *bodyPos = body;
-      return true;
-    }
-    int64_t skip = static_cast<int64_t>(size) + (size & 1);
-    if (ck == kData) {
-      if (stopAtData) return false;
-      if (size == 0xFFFFFFFFu) {
-        if (!haveDs64) return false;
-        skip = ds64Data + (ds64Data & 1);
-      }
-    } else if (ck == kDs64) {
-      uint8_t b[kDs64BodySize] = {};
-      const int64_t want = size < kDs64BodySize ? size : kDs64BodySize;
-      const int64_t got = MmioReadAt(handle, b, want, body);
-      haveDs64 = got == kDs64BodySize;
-      if (haveDs64) {
-        const uint64_t d = Le64(b + 8);
-        // A size beyond any file is damage, not data: it would end the walk.
-        if (d > (static_cast<uint64_t>(1) << 62)) return false;
-        ds64Data = static_cast<int64_t>(d);
-      }
-    }
-    pos = body + skip;
-  }
-  return false;
+  return LocateWaveChunk(handle, id, outSize, stopAtData, bodyPos);
 }
 
 }  // namespace
@@ -104,6 +58,18 @@ bool FindWaveChunk(MmioHandle handle, uint32_t id, int64_t* outSize, bool stopAt
   return true;
 }
 
+std::vector<uint8_t> ReadWaveChunkBytes(MmioHandle handle, uint32_t id, int64_t limit) {
+  int64_t size = 0, body = 0;
+  if (!WalkTo(handle, id, &size, false, &body) || size > limit) return {};
+  if (size > MmioLength(handle) - body) return {};
+  // The pad byte is written as zero whether or not the file has it.
+  std::vector<uint8_t> chunk(static_cast<size_t>(8 + size + (size & 1)), 0);
+  Put32(chunk.data(), id);
+  Put32(chunk.data() + 4, static_cast<uint32_t>(size));
+  if (MmioReadAt(handle, chunk.data() + 8, size, body) != size) return {};
+  return chunk;
+}
+
 bool IsRf64File(const std::string& path) {
   MmioHandle h = MyOpen(path, kMmioRead, false);
   if (h == nullptr) return false;
@@ -114,24 +80,8 @@ bool IsRf64File(const std::string& path) {
 }
 
 bool ReadWaveFormatInfo(MmioHandle handle, WaveFormatInfo* out) {
-  int64_t size = 0, body = 0;
-  if (!WalkTo(handle, MakeFourCC("fmt "), &size, true, &body) || size < 16) return false;
-  uint8_t b[40] = {};
-  if (MmioReadAt(handle, b, 16, body) != 16) return false;
-  WaveFormatInfo f;
-  f.formatTag = static_cast<uint16_t>(b[0] | b[1] << 8);
-  f.channels = static_cast<uint16_t>(b[2] | b[3] << 8);
-  f.sampleRate = Le32(b + 4);
-  f.bytesPerSecond = Le32(b + 8);
-  f.blockAlign = static_cast<uint16_t>(b[12] | b[13] << 8);
-  f.bitsPerSample = static_cast<uint16_t>(b[14] | b[15] << 8);
-  if (f.formatTag == 0xFFFE && size >= 40 && MmioReadAt(handle, b, 40, body) == 40) {
-    static const uint8_t kPcmGuid[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                         0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    f.extensible = true;
-    f.subFormatPcm = std::memcmp(b + 24, kPcmGuid, 16) == 0;
-  }
-  *out = f;
+  int64_t body = 0;
+  if (!ReadWaveFormatChunk(handle, out, &body, nullptr)) return false;
   SetFilePosition64(handle, body);
   return true;
 }

@@ -5,33 +5,14 @@
 // large WAV import.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/storage/mmiofile.h"
+#include "engine/storage/waveformat.h"
 
 namespace rx {
 
-constexpr uint32_t MakeFourCC(const char (&s)[5]) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24;
-}
-
 inline constexpr int kDs64BodySize = 28;
-inline constexpr int kMaxWaveChannels = 99;
-
-// The format header of a "fmt " chunk (16 bytes, or 40 in the extensible
-// form), with the subformat's first four bytes.
-struct WaveFormatInfo {
-  uint16_t formatTag = 0;
-  uint16_t channels = 0;
-  uint32_t sampleRate = 0;
-  uint32_t bytesPerSecond = 0;
-  uint16_t blockAlign = 0;
-  uint16_t bitsPerSample = 0;
-  bool extensible = false;
-  bool subFormatPcm = false;  // extensible with the PCM subformat GUID
-};
 
 // The current position, -1 for a null handle.
 int64_t GetFilePosition64(MmioHandle handle);
@@ -46,7 +27,12 @@ bool FindWaveChunk(MmioHandle handle, uint32_t id, int64_t* outSize, bool stopAt
 bool IsRf64File(const std::string& path);
 bool IsMultichannelWaveFile(const std::string& path);
 
-// Reads the format header from the "fmt " chunk before the data chunk.
+// The whole chunk `id` (header, body and pad byte) wherever it stands in a
+// WAVE file; empty when there is none, when the file does not hold it whole
+// or when its body is larger than `limit` bytes.
+std::vector<uint8_t> ReadWaveChunkBytes(MmioHandle handle, uint32_t id, int64_t limit);
+
+// Reads the format header from the "fmt " chunk (before or behind the data).
 bool ReadWaveFormatInfo(MmioHandle handle, WaveFormatInfo* out);
 
 // For writers that may pass 4 GiB: "RIFF" 0 "WAVE" then a 28-byte "JUNK"

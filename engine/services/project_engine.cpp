@@ -68,6 +68,10 @@ std::function<void(int)>& Stopper() {
   static std::function<void(int)> f;
   return f;
 }
+std::function<void(ProjektInfo*)>& Restarter() {
+  static std::function<void(ProjektInfo*)> f;
+  return f;
+}
 std::function<void(ProjektInfo*, SampleInfo*)>& Wake() {
   static std::function<void(ProjektInfo*, SampleInfo*)> f;
   return f;
@@ -78,6 +82,13 @@ ProjektInfo* GetPlayingProjekt() { return gPlaying.load(); }
 void SetPlayingProjekt(ProjektInfo* project) { gPlaying.store(project); }
 bool IsPlaybackRunning() { return SysBase != nullptr && SysBase->sb_PlayState != 0; }
 void SetPlaybackStopper(std::function<void(int)> stopper) { Stopper() = std::move(stopper); }
+void SetPlaybackRestarter(std::function<void(ProjektInfo*)> restarter) {
+  Restarter() = std::move(restarter);
+}
+void RestartPlaybackAtCursor(ProjektInfo* project, int /*deferred*/) {
+  if (project == nullptr || project != GetPlayingProjekt() || !IsPlaybackRunning()) return;
+  if (Restarter()) Restarter()(project);
+}
 void StopPlayback(int code) {
   if (Stopper()) Stopper()(code);
   if (SysBase != nullptr) SysBase->sb_PlayState = 0;

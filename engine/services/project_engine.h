@@ -29,6 +29,11 @@ bool IsPlaybackRunning();
 // Stops playback (code 17); the playback side installs the stopper.
 void StopPlayback(int code);
 void SetPlaybackStopper(std::function<void(int)> stopper);
+// When `project` is the one that plays, playback halts and starts again at
+// its cursor (through the restarter the playback side installs); nothing
+// otherwise.
+void RestartPlaybackAtCursor(ProjektInfo* project, int deferred);
+void SetPlaybackRestarter(std::function<void(ProjektInfo*)> restarter);
 
 // The tables of the 128 output units and of the 128 record units, as the
 // playback and recording sides register them (null base: none).

@@ -17,6 +17,7 @@
 #include "engine/storage/filenames.h"
 #include "engine/storage/progress.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 #include "shell/services/storage_diskspace.h"
 
 namespace rx {
@@ -65,7 +66,7 @@ int64_t FullPwrite(int fd, const void* buffer, int64_t count, int64_t position) 
   int64_t done = 0;
   const auto* p = static_cast<const char*>(buffer);
   while (done < count) {
-    const ssize_t n = ::pwrite(fd, p + done, static_cast<size_t>(count - done),
+    const ssize_t n = platform::PwriteFd(fd, p + done, static_cast<size_t>(count - done),
                                static_cast<off_t>(position + done));
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -29,6 +29,19 @@ inline constexpr int kVkSpace = 0x20;
 inline constexpr int kVkMenu = 0x12;  // Alt
 inline constexpr uint32_t kMsgProgressReporter = 1148;
 
+// Lets Esc interrupt an operation while the scope lives (AbortAllowed 1),
+// then puts back what the caller had.
+class AbortAllowedScope {
+ public:
+  AbortAllowedScope() : before_(AbortAllowed.exchange(1)) {}
+  ~AbortAllowedScope() { AbortAllowed.store(before_); }
+  AbortAllowedScope(const AbortAllowedScope&) = delete;
+  AbortAllowedScope& operator=(const AbortAllowedScope&) = delete;
+
+ private:
+  int32_t before_;
+};
+
 // ---- keys --------------------------------------------------------------------
 // True when the program's window has the focus (or there is no window system
 // to ask, as in tests).

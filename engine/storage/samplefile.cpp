@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -118,6 +120,16 @@ std::string LargeWavePartName(const std::string& firstName, int part) {
   std::string name = firstName;
   ChangeFileExtension(name, buf, true);
   return name;
+}
+
+int64_t SampleFileBytesOnDisk(const std::string& firstName) {
+  int64_t total = std::max<int64_t>(0, GetFileSize64(firstName));
+  for (int n = 1; n <= kLargeWaveMaxParts; ++n) {
+    const int64_t part = GetFileSize64(LargeWavePartName(firstName, n));
+    if (part <= 0) break;
+    total += part;
+  }
+  return total;
 }
 
 int LargeWavePartForPosition(const SampleInfo* sample, int64_t position) {

@@ -80,6 +80,10 @@ int64_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position
 
 // The file name of part n (1..15) of a first file.
 std::string LargeWavePartName(const std::string& firstName, int part);
+// The bytes of a sample file and of the part files beside it: more than
+// its data can be, so a length stored elsewhere is checked against it
+// before anything is sized by that length. 0 when the file is missing.
+int64_t SampleFileBytesOnDisk(const std::string& firstName);
 // Sets up the part table for a data length (creating or opening the parts).
 int LargeWaveInit(SampleInfo* sample, int64_t dataBytes, bool create);
 // Adds parts until the position lies inside them; 0 on failure.

@@ -23,6 +23,7 @@
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
+#include "engine/storage/waveformat.h"
 #include "io/services/storage_reader.h"
 
 namespace rx {
@@ -64,6 +65,7 @@ void FreeFileInfo(SampleInfo* sample) {
   if (fi == nullptr) return;
   LargeWaveCloseParts(sample);
   if (fi->sfi_Handle != nullptr) MyClose(fi->sfi_Handle);
+  if (fi->sfi_Reader != nullptr) fi->sfi_Reader->Release();
   if (fi->sfi_ExtraChunks != nullptr) {
     MyGlobalFreeMemPtr(fi->sfi_ExtraChunks, fi->sfi_ExtraChunkSize, mem::kWorkBuffer);
   }
@@ -185,7 +187,6 @@ int ResizeSampleFile(SampleInfo* sample, int64_t newSize) {
   return SetFileLength(&fi->sfi_Handle, len, 0, fi->sfi_Name, true) == len ? 1 : 0;
 }
 
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t GetU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -408,6 +409,7 @@ int FileSampleInfo(ProjektInfo* project, SampleInfo* sample, int64_t sampleCount
   } else if (request.reader != nullptr) {
     if (request.reader->IsReadOnly()) sample->si_Flags2 |= 0x20000;
     fi->sfi_Reader = request.reader;
+    fi->sfi_Reader->Retain();
     fi->sfi_ReaderKind = request.readerKind;
     uint32_t source = 0;
     switch (request.readerKind) {
@@ -489,6 +491,7 @@ int OpenSampleFile(ProjektInfo* project, SampleInfo* sample, int64_t sampleCount
   } else if (request.reader != nullptr) {
     if (request.reader->IsReadOnly()) sample->si_Flags2 |= 0x20000;
     fi->sfi_Reader = request.reader;
+    fi->sfi_Reader->Retain();
     fi->sfi_ReaderKind = request.readerKind;
   }
   if (project != nullptr) project->pi_Flags |= kPiOverviewInvalid;
@@ -543,40 +546,31 @@ int ReadWaveHeader(SampleInfo* sample, MmioFile* handle, const std::string& /*na
     Report(report, "This is not a valid WAV-file!");
     return 0;
   }
-  const int64_t fileLength = MmioLength(handle);
-  const int64_t riffEnd = std::min<int64_t>(fileLength, 8 + static_cast<int64_t>(GetU32(head + 4)));
   fi->sfi_Riff = {GetU32(head), GetU32(head + 4), GetU32(head + 8), 8, 0};
-  bool haveFmt = false;
-  int64_t pos = 12;
-  while (pos + 8 <= riffEnd) {
-    uint8_t ck[8];
-    if (MmioReadAt(handle, ck, 8, pos) != 8) break;
-    const uint32_t size = GetU32(ck + 4);
-    if (std::memcmp(ck, "fmt ", 4) == 0) {
-      uint8_t f[16] = {};
-      const int64_t want = std::min<int64_t>(16, size);
-      if (want < 16 || MmioReadAt(handle, f, want, pos + 8) != want) {
-        Report(report, "error reading Format-Chunk!");
-        return 0;
-      }
-      fi->sfi_Format = {GetU16(f), GetU16(f + 2), GetU32(f + 4), GetU32(f + 8), GetU16(f + 12),
-                        GetU16(f + 14)};
-      fi->sfi_Fmt = {GetU32(ck), size, 0, pos + 8, 0};
-      if (fi->sfi_Format.formatTag != 1 && fi->sfi_Format.formatTag != 3) {
-        Report(report, "The file is not a PCM-file!");
-        return 0;
-      }
-      haveFmt = true;
-    } else if (std::memcmp(ck, "data", 4) == 0) {
-      if (!haveFmt) break;
-      fi->sfi_Data = {GetU32(ck), size, 0, pos + 8, 0};
-      fi->sfi_DataOffset = pos + 8;
-      return 1;
-    }
-    pos += 8 + size + (size & 1);
+  // The same walk and the same format test as the import, so that a file
+  // the import takes opens in place as well, and one it refuses does not.
+  WaveFormatInfo f;
+  int64_t fmtPos = 0, fmtSize = 0;
+  if (!ReadWaveFormatChunk(handle, &f, &fmtPos, &fmtSize)) {
+    Report(report, "error reading Format-Chunk!");
+    return 0;
   }
-  Report(report, haveFmt ? "WAV-file has no Data-Chunk !" : "error reading Format-Chunk!");
-  return 0;
+  const std::string problem = WaveFormatProblem(f);
+  if (!problem.empty()) {
+    Report(report, problem.c_str());
+    return 0;
+  }
+  fi->sfi_Format = {f.formatTag, f.channels, f.sampleRate, f.bytesPerSecond, f.blockAlign,
+                    f.bitsPerSample};
+  fi->sfi_Fmt = {MakeFourCC("fmt "), static_cast<uint32_t>(fmtSize), 0, fmtPos, 0};
+  int64_t dataSize = 0, dataPos = 0;
+  if (!LocateWaveChunk(handle, MakeFourCC("data"), &dataSize, false, &dataPos)) {
+    Report(report, "WAV-file has no Data-Chunk !");
+    return 0;
+  }
+  fi->sfi_Data = {MakeFourCC("data"), static_cast<uint32_t>(dataSize), 0, dataPos, 0};
+  fi->sfi_DataOffset = dataPos;
+  return 1;
 }
 
 int UpdateSampleFileHeader(SampleInfo* sample, ProjektInfo* project, int64_t byteLimit) {
@@ -682,7 +676,6 @@ void FreeSampleData(SampleInfo* sample, ProjektInfo* project) {
     UpdateSampleFileHeader(sample, project, -1);
     const std::string name = fi->sfi_Name;
     const int64_t savedTime = fi->sfi_LastWriteTime;
-    fi->sfi_Reader = nullptr;
     FreeFileInfo(sample);
     if (savedTime != 0) {
       struct timeval tv[2] = {{static_cast<time_t>(savedTime), 0}, {static_cast<time_t>(savedTime), 0}};

@@ -7,6 +7,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/services/project_engine.h"
 #include "engine/services/storage_dither.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/services/strings.h"
@@ -15,6 +16,7 @@
 #include "engine/storage/projectpaths.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 
@@ -136,10 +138,12 @@ void SetRangeFromMarker(ProjektInfo* project, const MarkerListEntry* entry) {
   r.ri_StartChannel = entry->ml_StartChannel;
   r.ri_EndChannel = entry->ml_EndChannel;
   if (r.ri_StartChannel == -1 && r.ri_EndChannel == -1) {
+    // pi_Mode is the counter of the sample list.
     r.ri_StartChannel = 0;
     r.ri_EndChannel = project->pi_Mode - 1;
   }
-  project->pi_RangeInfo = r;
+  ApplyRangeSelection(project, r, 0);
+  RestartPlaybackAtCursor(project, 0);
   if (SysBase != nullptr) SysBase->sb_CurrentProjekt = project;
   project->pi_CurrentMarker = nullptr;
 }

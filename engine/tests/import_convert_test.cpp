@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <stdlib.h>
 
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
 #include "engine/import/convert.h"
 #include "engine/import/sampledata.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/base/files.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -120,6 +129,160 @@ TEST_F(ConvertProjectTest, DuplicateToStereoWritesEveryValueTwice) {
     ASSERT_EQ(out[2 * i], v[i]);
     ASSERT_EQ(out[2 * i + 1], v[i]);
   }
+}
+
+// The display of a conversion; `onStart` runs when the conversion's progress
+// opens, that is once its loop is about to begin.
+class ConvertSink : public ProgressDisplaySink {
+ public:
+  void Start(const ProgressDisplayRecord& r) override {
+    texts.push_back(r.textId);
+    if (r.textId == 21305 && onStart) {
+      onStart();
+      onStart = nullptr;
+    }
+  }
+  void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override { ++moves; }
+  void End(const ProgressDisplayRecord&) override {}
+  std::function<void()> onStart;
+  std::vector<int> texts;
+  int moves = 0;
+};
+
+// Esc is down for the next `presses` looks at the key.
+class EscBridge : public platform::ScriptedUserBridge {
+ public:
+  bool IsKeyDown(int key) const override {
+    return key == kVkEscape && presses.fetch_sub(1) > 0;
+  }
+  mutable std::atomic<int> presses{0};
+};
+
+class ConvertFailureTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    projecttest::ProjectTest::SetUp();
+    SetProgressDisplaySink(&sink_);
+    folder_ = importtest::TempPath("convert_failure_XXXXXX");
+    ASSERT_NE(mkdtemp(folder_.data()), nullptr);
+    folder_ += "/";
+  }
+  void TearDown() override {
+    platform::ClearWriteFault();
+    SetProgressDisplaySink(nullptr);
+    projecttest::ProjectTest::TearDown();
+    std::filesystem::remove_all(folder_);
+    ProcessRunFlag.store(0);
+  }
+  // A 16-bit source of several conversion runs with a known ramp.
+  ProjektInfo* Source(const char* name, uint32_t flags) {
+    ProjektInfo* p = Wave(name, kFrames, 44100, 16, flags);
+    std::vector<int16_t> v(kFrames);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>(i);
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(p, 0), 0, v.data(), kFrames * 2));
+    p->pi_ChangeCount = 3;
+    return p;
+  }
+  std::vector<std::string> FolderFiles() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder_)) out.push_back(e.path());
+    return out;
+  }
+
+  static constexpr int64_t kFrames = 300000;
+  ConvertSink sink_;
+  std::string folder_;
+};
+
+TEST_F(ConvertFailureTest, DiskFullHalfWayFailsAndLeavesNoTarget) {
+  for (bool shortWrite : {false, true}) {
+    SCOPED_TRACE(shortWrite ? "short write" : "failed write");
+    const std::string name = std::string("conv_full_") + (shortWrite ? "s" : "f");
+    ProjektInfo* p = Source(name.c_str(), kSiDisk | kSiWaveFile | kSiMono);
+    const int projects = SysBase->sb_ProjektCount;
+    // Two runs reach the disk, then it is full.
+    sink_.onStart = [shortWrite] { platform::ArmWriteFault(2, shortWrite); };
+    ProcessRunFlag.store(1);
+    const std::string target = name + "_flt.wav";
+    EXPECT_EQ(ConvertTo16Or32Bit(p, 1, target.c_str(), folder_.c_str(), 0), nullptr);
+    EXPECT_GT(platform::WriteFaultsHit(), 0);
+    platform::ClearWriteFault();
+    EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+    EXPECT_EQ(p->pi_ChangeCount, 3);
+    EXPECT_TRUE(FolderFiles().empty()) << FolderFiles().front();
+    bool told = false;
+    for (const std::string& m : Messages()) told |= m.find("Writing error") != std::string::npos;
+    EXPECT_TRUE(told);
+    // The source reads as before.
+    int16_t v[2];
+    ASSERT_TRUE(ReadSampleValues(GetProjektSample(p, 0), 2 * 200000, v, 4));
+    EXPECT_EQ(v[1], static_cast<int16_t>(200001));
+    bridge_->bridge.ClearQuestions();
+  }
+}
+
+TEST_F(ConvertFailureTest, EscCancelKeepsTheSourceAndDropsTheTarget) {
+  for (uint32_t flags : {kSiRam, kSiDisk | kSiWaveFile | kSiMono}) {
+    SCOPED_TRACE(flags);
+    ProjektInfo* p = Source(flags == kSiRam ? "conv_esc_ram" : "conv_esc_disk", flags);
+    const int projects = SysBase->sb_ProjektCount;
+    EscBridge esc;
+    esc.SetUiThreadToCurrent();
+    platform::UserBridge* old = platform::SetUserBridge(&esc);
+    // "Abort the process ?" answered Cancel, and Cancel again to confirm.
+    esc.QueueRequesterAnswer(1);
+    esc.QueueRequesterAnswer(1);
+    sink_.onStart = [&esc] { esc.presses = 1; };
+    sink_.texts.clear();
+    ProcessRunFlag.store(1);
+    ProjektInfo* q = ConvertTo16Or32Bit(p, 1, "conv_esc_flt.wav", folder_.c_str(), 0);
+    platform::SetUserBridge(old);
+    EXPECT_EQ(q, nullptr);
+    EXPECT_EQ(ProcessRunFlag.load(), 0);
+    EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+    EXPECT_EQ(p->pi_ChangeCount, 3);
+    EXPECT_TRUE(FolderFiles().empty());
+    ASSERT_FALSE(sink_.texts.empty());
+    EXPECT_EQ(sink_.texts.front(), 21305);
+    const auto asked = esc.Questions();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, "Abort the process ?");
+    EXPECT_EQ(AbortAllowed.load(), 0);
+  }
+}
+
+TEST_F(ConvertFailureTest, NewProjectTakesMarkersAndRanges) {
+  ProjektInfo* p = Source("conv_marks", kSiRam);
+  auto add = [](ListHeader* list, int32_t* count, uint8_t kind, int64_t at, int64_t end,
+                const char* name) {
+    MarkerListEntry* m = CreateMarkerListEntry();
+    ASSERT_NE(m, nullptr);
+    m->ml_Kind = kind;
+    m->ml_Position = at;
+    m->ml_End = end;
+    SetMarkerName(m, name);
+    ListAddTail(list, &m->node, count, 0);
+  };
+  add(&p->pi_Markers[0], &p->pi_MarkerCount[0], kEntryMarker, 100, 100, "verse");
+  add(&p->pi_Markers[1], &p->pi_MarkerCount[1], kEntryMarker, 4410, 4410, "beat");
+  add(&p->pi_Ranges, &p->pi_RangeCount, kEntryRange, 1000, 2000, "chorus");
+  ProcessRunFlag.store(1);
+  ProjektInfo* q = ConvertTo16Or32Bit(p, 1, "conv_marks_flt.wav", folder_.c_str(), 0);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->pi_ChangeCount, 4);
+  EXPECT_EQ(p->pi_ChangeCount, 0);
+  ASSERT_EQ(q->pi_MarkerCount[0], 1);
+  ASSERT_EQ(q->pi_MarkerCount[1], 1);
+  ASSERT_EQ(q->pi_RangeCount, 1);
+  const auto* m = ListFirstAs<MarkerListEntry>(&q->pi_Markers[0]);
+  EXPECT_EQ(m->ml_Position, 100);
+  EXPECT_STREQ(m->ml_Name, "verse");
+  const auto* r = ListFirstAs<MarkerListEntry>(&q->pi_Ranges);
+  EXPECT_EQ(r->ml_Position, 1000);
+  EXPECT_EQ(r->ml_End, 2000);
+  EXPECT_STREQ(r->ml_Name, "chorus");
+  // The display moved while the runs went on.
+  EXPECT_GT(sink_.moves, 0);
 }
 
 }  // namespace

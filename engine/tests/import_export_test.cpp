@@ -190,7 +190,9 @@ TEST_F(ExportTest, ExportChecksResolution) {
   EXPECT_EQ(ExportProjektDump(Wave("flt", 10, 44100, 32), TempPath("t.DMP").c_str()), 0);
   const auto m = Messages();
   ASSERT_EQ(m.size(), 2u);
-  EXPECT_NE(m[0].find("Export only with 8 or 16-Bit projects"), std::string::npos);
+  // Each export names the resolutions it takes.
+  EXPECT_NE(m[0].find("Export only with 8-bit, 16-bit or 32-bit float projects"), std::string::npos);
+  EXPECT_NE(m[1].find("Export only with 8 or 16-Bit projects"), std::string::npos);
   EXPECT_FALSE(platform::FileExists(TempPath("t.wav")));
   EXPECT_FALSE(platform::FileExists(TempPath("t.DMP")));
 }

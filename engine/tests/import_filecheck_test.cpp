@@ -83,15 +83,17 @@ TEST_F(FileCheckTest, NamesEveryKind) {
       {"six channels not .wav", "six.bin", BuildWav(six), kFtWave, 24},
       {"24 bit align 6", "a.wav", Wav(1, 2, 24, 6), kFtWave24Stereo, 24},
       {"24 bit align 3", "a.wav", Wav(1, 1, 24, 3), kFtWave24Mono, 24},
-      {"24 bit align 8", "a.wav", Wav(1, 2, 24, 8), kFtWave, 24},
+      // A block align that disagrees with the bits would be read as noise.
+      {"24 bit align 8", "a.wav", Wav(1, 2, 24, 8), kFtUnknown, -1},
       {"20 bit align 6", "a.wav", Wav(1, 2, 20, 6), kFtWave20Stereo, 24},
       {"32 bit pcm mono", "a.wav", Wav(1, 1, 32, 4), kFtWave32IntMono, 32},
       {"32 bit pcm stereo", "a.wav", Wav(1, 2, 32, 8), kFtWave32IntStereo, 32},
       {"32 bit float", "a.wav", Wav(3, 1, 32, 4), kFtWave, 32},
       {"16 bit", "a.wav", Wav(1, 2, 16, 4), kFtWave, 16},
-      // MPEG data in a WAV goes on to the readers; without one it is raw data.
-      {"mpeg in wav", "a.wav", Wav(80, 2, 16, 4), kFtRaw, -1},
-      {"adpcm in wav", "a.wav", Wav(2, 2, 4, 4), kFtRaw, -1},
+      // MPEG data in a WAV goes on to the readers; without one it is
+      // refused, never read as raw data.
+      {"mpeg in wav", "a.wav", Wav(80, 2, 16, 4), kFtUnknown, -1},
+      {"adpcm in wav", "a.wav", Wav(2, 2, 4, 4), kFtUnknown, -1},
       {"wav without data", "a.wav", wavNoData, kFtRaw, -1},
       {"virtual project", "a.VIP", Project("SVIP"), kFtVirtualProject, -1},
       {"hard-disk project", "a.HDP", Project("SHDP"), kFtHdProject, -1},

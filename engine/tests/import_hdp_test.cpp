@@ -343,5 +343,63 @@ TEST_F(HdpTest, KeyBelongsToItsProjectOnly) {
   EXPECT_NE(NewScrambleKey(), 0u);
 }
 
+TEST_F(HdpTest, StoredLengthBeyondTheSampleFileIsDamage) {
+  const int64_t claimed = int64_t{1} << 44;
+  struct Case {
+    const char* name;
+    int button;          // 0 Repair, 1 Cancel, 2 Ignore
+    bool writable;       // read-only files are not judged, only bounded
+    bool loads;
+  };
+  const Case cases[] = {
+      {"cancel", 1, true, false},
+      {"ignore", 2, true, true},
+      {"repair", 0, true, true},
+      {"read-only", -1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = dir_ + "huge_" + c.name;
+    ::chmod((base + ".wav").c_str(), 0644);
+    WriteBytes(base + ".wav", Wav(100));
+    if (!c.writable) ::chmod((base + ".wav").c_str(), 0444);
+    WriteHdp(base + ".HDP", claimed, 1, "huge.wav");
+    bridge_->bridge.ClearQuestions();
+    if (c.button >= 0) bridge_->bridge.QueueRequesterAnswer(c.button);
+    ProjektInfo* p = Load(base + ".HDP");
+    EXPECT_EQ(p != nullptr, c.loads);
+    const auto asked = bridge_->bridge.Questions();
+    if (c.button >= 0) {
+      ASSERT_FALSE(asked.empty());
+      EXPECT_NE(asked[0].text.find("is damaged"), std::string::npos);
+    }
+    if (p != nullptr) {
+      // Never longer than the file can hold.
+      EXPECT_GT(p->pi_Length, 0);
+      EXPECT_LE(p->pi_Length, 150);
+      CloseProjekt(p, 0);
+    }
+    ::chmod((base + ".wav").c_str(), 0644);
+  }
+}
+
+TEST_F(HdpTest, RamProjectLongerThanItsDataLoadsNothing) {
+  ProjectFileDocument doc;
+  doc.kind = ProjectFileKind::kRam;
+  doc.waveHeader.SetDefaults();
+  doc.waveHeader.SetI64(WaveProjectHeader::kLength, int64_t{1} << 44);
+  doc.waveHeader.SetI32(WaveProjectHeader::kChannels, 1);
+  doc.waveHeader.SetU32(WaveProjectHeader::kFileFlags, kSiRam);
+  doc.waveHeader.SetSampleFormat(16);
+  doc.lead = {Chunk("data", std::vector<uint8_t>(200, 1))};
+  const std::string path = dir_ + "huge.rap";
+  ASSERT_TRUE(projectfile::SaveProjectFile(path, doc));
+  const int before = SysBase->sb_ProjektCount;
+  EXPECT_EQ(Load(path, 1), nullptr);
+  EXPECT_EQ(SysBase->sb_ProjektCount, before);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find("is incomplete"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace rx

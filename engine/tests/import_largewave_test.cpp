@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
 
 #include "engine/import/filecheck.h"
 #include "engine/import/largewave.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/wavechunks.h"
+#include "engine/periphery/folders.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/tempprojects.h"
+#include "engine/storage/progress.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "engine/storage/samplefile.h"
 #include "engine/tests/import_test_util.h"
 #include "platform/base/files.h"
@@ -106,7 +116,7 @@ TEST_F(LargeWaveTest, OddChunkBeforeDataIsSkippedWithItsPad) {
   MyClose(h);
 }
 
-TEST_F(LargeWaveTest, SixChannels24BitGiveSixFloatProjects) {
+TEST_F(LargeWaveTest, SixChannels24BitGiveSixFloatProjectsOn24BitFiles) {
   constexpr int kFrames = 70000;  // more than one copy block
   WavSpec s;
   s.channels = 6;
@@ -146,6 +156,21 @@ TEST_F(LargeWaveTest, SixChannels24BitGiveSixFloatProjects) {
       const int32_t v = (ch + 1) * 100000 * (f % 2 ? -1 : 1) + f;
       EXPECT_FLOAT_EQ(x, static_cast<float>(v) / 8388608.0f) << f;
     }
+    // On disk the channel keeps the source's 24 bits, byte for byte.
+    EXPECT_TRUE(p->pi_FileFlags & kSiReader);
+    const std::vector<uint8_t> file = ReadBytes(std::string(p->pi_Folder) + name + ".wav");
+    ASSERT_EQ(file.size(), 44u + kFrames * 3u);
+    EXPECT_EQ(file[34], 24);
+    EXPECT_EQ(file[22], 1);
+    uint32_t dataSize;
+    std::memcpy(&dataSize, &file[40], 4);
+    EXPECT_EQ(dataSize, kFrames * 3u);
+    for (int f : {0, 1, 33000, kFrames - 1}) {
+      const size_t at = static_cast<size_t>(f) * 18 + static_cast<size_t>(ch) * 3;
+      const std::vector<uint8_t> want(s.data.begin() + static_cast<std::ptrdiff_t>(at),
+                                      s.data.begin() + static_cast<std::ptrdiff_t>(at + 3));
+      EXPECT_EQ(std::vector<uint8_t>(file.begin() + 44 + f * 3, file.begin() + 47 + f * 3), want) << f;
+    }
   }
   // Placed on six consecutive tracks, all in one group.
   EXPECT_GE(arr->pi_Mode, 6);
@@ -183,6 +208,38 @@ TEST_F(LargeWaveTest, StereoRf64GivesOneInterleavedProject) {
   int16_t v[4];
   ASSERT_TRUE(ReadSampleValues(smp, 0, v, 8));
   EXPECT_EQ(v[3], 3);
+}
+
+TEST_F(LargeWaveTest, Stereo24BitGivesOneInterleavedProjectOnA24BitFile) {
+  WavSpec s;
+  s.channels = 2;
+  s.bits = 24;
+  for (int f = 0; f < 300; ++f) {
+    for (int32_t v : {f * 1000, -f * 3000 - 1}) {
+      s.data.push_back(static_cast<uint8_t>(v));
+      s.data.push_back(static_cast<uint8_t>(v >> 8));
+      s.data.push_back(static_cast<uint8_t>(v >> 16));
+    }
+  }
+  s.rf64 = true;
+  const std::string path = TempPath("st24.wav");
+  WriteBytes(path, BuildWav(s));
+  LargeWaveImportOptions o;
+  o.target = TempPath("st24_out.wav");
+  const LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, o);
+  ASSERT_EQ(r.status, 1) << r.error;
+  ASSERT_EQ(r.projects.size(), 1u);
+  SampleInfo* smp = GetProjektSample(r.projects[0], 0);
+  EXPECT_TRUE(smp->si_Flags & kSiStereo);
+  float lr[2];
+  ASSERT_TRUE(ReadSampleValues(smp, 8 * 250, lr, 8));
+  EXPECT_FLOAT_EQ(lr[0], 250000.0f / 8388608.0f);
+  EXPECT_FLOAT_EQ(lr[1], -750001.0f / 8388608.0f);
+  const std::vector<uint8_t> file = ReadBytes(o.target);
+  ASSERT_EQ(file.size(), 44u + s.data.size());
+  EXPECT_EQ(file[22], 2);
+  EXPECT_EQ(file[34], 24);
+  EXPECT_TRUE(std::equal(s.data.begin(), s.data.end(), file.begin() + 44));
 }
 
 TEST_F(LargeWaveTest, BadFilesFailWithACauseAndPlaceNothing) {
@@ -243,6 +300,166 @@ TEST_F(LargeWaveTest, CustomChunksBehindDataAreKeptBelowOneMiB) {
     }
     CloseProjektAndFiles(p);
   }
+}
+
+// ---- where the outputs go, what the user sees, and a cancel ----------------------
+
+class ImportSink : public ProgressDisplaySink {
+ public:
+  void Start(const ProgressDisplayRecord& r) override {
+    texts.push_back(r.textId);
+    if (r.textId == 21305 && onStart) {
+      onStart();
+      onStart = nullptr;
+    }
+  }
+  void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override {}
+  void End(const ProgressDisplayRecord&) override {}
+  std::function<void()> onStart;
+  std::vector<int> texts;
+};
+
+// Esc is down for the next `presses` looks at the key.
+class EscBridge : public platform::ScriptedUserBridge {
+ public:
+  bool IsKeyDown(int key) const override { return key == kVkEscape && presses.fetch_sub(1) > 0; }
+  mutable std::atomic<int> presses{0};
+};
+
+class LargeImportUseTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    projecttest::ProjectTest::SetUp();
+    SetProgressDisplaySink(&sink_);
+    dir_ = TempPath("large_use_XXXXXX");
+    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    dir_ += "/";
+    GetShellHooks().showWindow = [this](ProjektInfo* p, int) { shown_.push_back(p); };
+  }
+  void TearDown() override {
+    GetShellHooks().showWindow = nullptr;
+    SetProgressDisplaySink(nullptr);
+    platform::DeleteProfileKey(platform::kProgramIni, "Factors", "Flags3");
+    platform::DeleteProfileKey(platform::kProgramIni, "Paths", "HDDirectory");
+    projecttest::ProjectTest::TearDown();
+    std::filesystem::remove_all(dir_);
+    ProcessRunFlag.store(0);
+  }
+  // A 16-bit file of `channels` channels and `frames` frames in the folder.
+  std::string Source(const char* name, int channels, int frames) {
+    WavSpec s;
+    s.channels = channels;
+    for (int i = 0; i < frames * channels; ++i) Put16(s.data, static_cast<uint32_t>(i & 0x7FFF));
+    const std::string path = dir_ + name;
+    WriteBytes(path, BuildWav(s));
+    return path;
+  }
+  int FileDialogs() {
+    int n = 0;
+    for (const auto& q : bridge_->bridge.Questions()) n += q.kind == platform::ScriptedUserBridge::Asked::kFileDialog;
+    return n;
+  }
+
+  ImportSink sink_;
+  std::string dir_;
+  std::vector<ProjektInfo*> shown_;
+};
+
+TEST_F(LargeImportUseTest, OpenedWithoutArrangementIsShownOrWrapped) {
+  for (bool waveMode : {false, true}) {
+    SCOPED_TRACE(waveMode ? "wave project mode" : "arrangement mode");
+    platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3",
+                              waveMode ? static_cast<int>(periphery::kFlags3WaveProjectMode) : 0);
+    shown_.clear();
+    const std::string path = Source(waveMode ? "shown.wav" : "wrapped.wav", 3, 100);
+    LargeWaveImportOptions o;
+    o.target = dir_ + (waveMode ? "shown_out.wav" : "wrapped_out.wav");
+    const LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, o);
+    ASSERT_EQ(r.status, 1) << r.error;
+    ASSERT_EQ(r.projects.size(), 3u);
+    for (ProjektInfo* p : r.projects) {
+      ProjektInfo* view = periphery::FindVipForWaveProjekt(p);
+      if (waveMode) {
+        EXPECT_EQ(view, nullptr);
+        EXPECT_NE(std::find(shown_.begin(), shown_.end(), p), shown_.end());
+      } else {
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->pi_Kind, kProjektVirtual);
+      }
+    }
+  }
+}
+
+TEST_F(LargeImportUseTest, EscCancelFinishesTheProjectsButPlacesNothing) {
+  const std::string path = Source("esc.wav", 3, 100000);  // several copy blocks
+  ProjektInfo* arr = Arrangement("esc_arr", 3);
+  EscBridge esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  // "Abort the process ?" answered Cancel, and Cancel again to confirm.
+  esc.QueueRequesterAnswer(1);
+  esc.QueueRequesterAnswer(1);
+  sink_.onStart = [&esc] { esc.presses = 1; };
+  LargeWaveImportOptions o;
+  o.target = dir_ + "esc_out.wav";
+  const LargeWaveImportResult r = ImportLargeWaveFile(arr, path, o);
+  platform::SetUserBridge(old);
+  EXPECT_EQ(r.status, -1);
+  ASSERT_EQ(sink_.texts.size(), 1u);
+  EXPECT_EQ(sink_.texts[0], 21305);
+  ASSERT_EQ(esc.Questions().size(), 2u);
+  EXPECT_EQ(esc.Questions()[0].text, "Abort the process ?");
+  EXPECT_EQ(r.projects.size(), 3u);  // finished, kept, not placed
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t)) {
+    EXPECT_EQ(ListFirstAs<PlayListEntry>(&t->si_Objects), nullptr);
+  }
+  EXPECT_EQ(AbortAllowed.load(), 0);
+}
+
+TEST_F(LargeImportUseTest, EveryExistingOutputIsAskedAbout) {
+  const std::string path = Source("three.wav", 3, 50);
+  const std::string existing = dir_ + "out02.wav";
+  WriteBytes(existing, {1, 2, 3});
+  LargeWaveImportOptions o;
+  o.target = dir_ + "out.wav";
+  const int projects = SysBase->sb_ProjektCount;
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+  LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, o);
+  EXPECT_EQ(r.status, -1);
+  EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+  EXPECT_EQ(ReadBytes(existing), (std::vector<uint8_t>{1, 2, 3}));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("out02.wav\nalready exists!"), std::string::npos);
+  EXPECT_FALSE(platform::FileExists(dir_ + "out01.wav"));
+
+  bridge_->bridge.QueueRequesterAnswer(0);  // Overwrite
+  r = ImportLargeWaveFile(nullptr, path, o);
+  EXPECT_EQ(r.status, 1) << r.error;
+  EXPECT_GT(ReadBytes(existing).size(), 3u);
+}
+
+TEST_F(LargeImportUseTest, RemembersItsFolderAndAsksOncePerArrangement) {
+  const std::string path = Source("remember.wav", 3, 50);
+  const std::string chosen = dir_ + "sub/";
+  std::filesystem::create_directories(chosen);
+  bridge_->bridge.QueueFileDialogAnswer({chosen + "picked.wav"});
+  LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, LargeWaveImportOptions{});
+  ASSERT_EQ(r.status, 1) << r.error;
+  EXPECT_EQ(periphery::GetDefaultFolder(19, nullptr), chosen);
+  EXPECT_TRUE(platform::FileExists(chosen + "picked01.wav"));
+
+  ProjektInfo* arr = Arrangement("remember_arr", 3);
+  std::snprintf(arr->pi_Folder, sizeof arr->pi_Folder, "%s", dir_.c_str());
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({dir_ + "first.wav"});
+  r = ImportLargeWaveFile(arr, path, LargeWaveImportOptions{});
+  ASSERT_EQ(r.status, 1) << r.error;
+  EXPECT_EQ(FileDialogs(), 1);
+  // The second import into the arrangement takes the proposed name.
+  r = ImportLargeWaveFile(arr, path, LargeWaveImportOptions{});
+  ASSERT_EQ(r.status, 1) << r.error;
+  EXPECT_EQ(FileDialogs(), 1);
+  EXPECT_EQ(std::string(r.projects[0]->pi_Folder), dir_);
 }
 
 }  // namespace

@@ -390,6 +390,26 @@ TEST_F(ProjectPartsTest, OldRamProjectCutShortLoadsNothing) {
   EXPECT_FALSE(Messages().empty());
 }
 
+TEST_F(ProjectPartsTest, OldProjectLongerThanItsDataTakesNoMemoryForIt) {
+  std::vector<uint8_t> samples(2 * 80, 1);
+  WriteBytes(dir_ + "huge.rap", OldWaveProject("VELR", 0x7FFFFFFF, 0x40, samples));
+  const int before = SysBase->sb_ProjektCount;
+  EXPECT_EQ(Load(dir_ + "huge.rap", 1), nullptr);
+  EXPECT_EQ(SysBase->sb_ProjektCount, before);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find("is incomplete"), std::string::npos);
+
+  // A hard-disk project is sized by its sample file.
+  WriteBytes(dir_ + "hugehd.HDP", OldWaveProject("VELH", 0x7FFFFFFF, 0x60, {}));
+  WriteBytes(dir_ + "hugehd.wav", Wav(100));
+  bridge_->bridge.QueueRequesterAnswer(2);
+  ProjektInfo* p = Load(dir_ + "hugehd.HDP", 2);
+  ASSERT_NE(p, nullptr);
+  EXPECT_GE(p->pi_Length, 100);
+  EXPECT_LE(p->pi_Length, 150);
+  CloseProjekt(p, 0);
+}
+
 TEST_F(ProjectPartsTest, OldRamProjectWithCutTablesKeepsItsSamplesAndSaysSo) {
   std::vector<uint8_t> samples;
   for (int i = 0; i < 20; ++i) Put16(samples, static_cast<uint32_t>(i));

@@ -14,6 +14,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/import/sampledata.h"
+#include "engine/services/project_engine.h"
 #include "engine/services/storage_dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/mmiofile.h"
@@ -21,6 +22,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "shell/services/project_shell.h"
 
 namespace rx {
 namespace {
@@ -643,6 +645,41 @@ TEST_F(StorageTest, RangeFromAnIndexMarker) {
   EXPECT_EQ(SysBase->sb_CurrentProjekt, &project);
   ListRemove(&m->node, &project.pi_MarkerCount[0], 0);
   FreeMarkerListEntry(m);
+}
+
+// The range goes through the view (which repaints it), and playback of
+// that project starts again at the cursor; a single-position marker keeps
+// the range's length.
+TEST_F(StorageTest, RangeFromAMarkerIsAppliedAndRestartsItsPlayback) {
+  ProjektInfo project{};
+  ProjektInfo other{};
+  project.pi_Length = 1000;
+  project.pi_Mode = 1;
+  project.pi_RangeInfo = {100, 300, 0, 0, -1, -1};
+  std::vector<ProjektInfo*> repainted, restarted;
+  GetShellHooks().repaintRange = [&](ProjektInfo* p) { repainted.push_back(p); };
+  SetPlaybackRestarter([&](ProjektInfo* p) { restarted.push_back(p); });
+  MarkerListEntry m{};
+  m.ml_Position = 10;
+  m.ml_End = 60;
+  m.ml_StartChannel = 0;
+  m.ml_EndChannel = 0;
+  for (ProjektInfo* playing : {&other, &project}) {
+    SetPlayingProjekt(playing);
+    SysBase->sb_PlayState = 1;
+    SetRangeFromMarker(&project, &m);
+  }
+  EXPECT_EQ(project.pi_RangeInfo.ri_Right, 150);
+  EXPECT_EQ(repainted, (std::vector<ProjektInfo*>{&project, &project}));
+  EXPECT_EQ(restarted, (std::vector<ProjektInfo*>{&project}));
+  m.ml_TypeBits = 0x40;
+  m.ml_End = 900;
+  SetRangeFromMarker(&project, &m);
+  EXPECT_EQ(project.pi_RangeInfo.ri_Right, 150);
+  SysBase->sb_PlayState = 0;
+  SetPlayingProjekt(nullptr);
+  SetPlaybackRestarter(nullptr);
+  GetShellHooks().repaintRange = nullptr;
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ class SampleDataReader {
   virtual int Kind() const = 0;
   // True when the file has an extended format header.
   virtual bool HasExtendedHeader() const { return false; }
+  // A sample that takes the reader holds a reference until its file
+  // information goes; a reader that counts its references deletes itself at
+  // the last Release. Others live as long as their maker keeps them.
+  virtual void Retain() {}
+  virtual void Release() {}
 };
 
 }  // namespace rx

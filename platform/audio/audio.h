@@ -86,10 +86,14 @@ class AudioBackend {
 // text when they are acceptable.
 std::string CheckStreamParams(const StreamParams& params, const AudioDeviceInfo& device);
 
-// The back ends of this system, the preferred one first: PortAudio when the
-// library starts, then the null back end (always there). The environment
-// variable "RX_AUDIO" set to "null" leaves only the null back end. The back
-// ends live until the program ends.
+// The back ends of this system, the preferred (default) one first:
+// PortAudio when the library starts and offers a device to play on, then the
+// null back end (always there); without such a device the null back end comes
+// first. The environment variable "RX_AUDIO" set to "null" leaves only the
+// null back end. The back ends live until the program ends.
 std::vector<AudioBackend*> AudioBackends();
+// The order AudioBackends uses for a real back end (null when it did not
+// start) and the null back end.
+std::vector<AudioBackend*> OrderBackends(AudioBackend* real, bool realCanPlay, AudioBackend* null);
 
 }  // namespace rx::audio

@@ -27,11 +27,23 @@ std::vector<AudioBackend*> AudioBackends() {
   if (!OnlyNullWanted()) {
     // Tried once: a library that does not start now will not start later,
     // and trying again would repeat its complaints on the console.
-    std::call_once(portAudioTried, [] { portAudio = PortAudioBackend::Create(); });
-    if (portAudio) backends.push_back(portAudio.get());
+    static bool playable = false;
+    std::call_once(portAudioTried, [] {
+      portAudio = PortAudioBackend::Create();
+      playable = portAudio != nullptr && portAudio->HasOutputDevice();
+    });
+    if (portAudio) return OrderBackends(portAudio.get(), playable, &null);
   }
   backends.push_back(&null);
   return backends;
+}
+
+std::vector<AudioBackend*> OrderBackends(AudioBackend* real, bool realCanPlay, AudioBackend* null) {
+  if (real == nullptr) return {null};
+  // Without a device to play on, the program starts on the null device
+  // instead of failing on the first playback.
+  if (!realCanPlay) return {null, real};
+  return {real, null};
 }
 
 }  // namespace rx::audio

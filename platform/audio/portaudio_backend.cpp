@@ -4,6 +4,13 @@
 
 #include <mutex>
 
+#if RX_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#if RX_HAVE_JACK
+#include <jack/jack.h>
+#endif
+
 namespace rx::audio {
 namespace {
 
@@ -26,9 +33,31 @@ struct StartedLibrary {
   }
 };
 
+#if RX_HAVE_ALSA
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+#if RX_HAVE_JACK
+void QuietJack(const char*) {}
+#endif
+
+// PortAudio probes every host interface when it starts; on a machine without
+// sound hardware (or without a JACK server) ALSA and JACK print dozens of
+// lines on stderr while doing so. What matters reaches the program through
+// PortAudio's own results.
+void QuietenLowerLibraries() {
+#if RX_HAVE_ALSA
+  snd_lib_error_set_handler(&QuietAlsa);
+#endif
+#if RX_HAVE_JACK
+  jack_set_error_function(&QuietJack);
+  jack_set_info_function(&QuietJack);
+#endif
+}
+
 std::shared_ptr<void> AcquireLibrary(std::string* error) {
   std::lock_guard lock(LibraryMutex());
   if (std::shared_ptr<void> token = LibraryToken().lock()) return token;
+  QuietenLowerLibraries();
   const PaError status = Pa_Initialize();
   if (status != paNoError) {
     if (error != nullptr) *error = std::string("The sound system cannot start: ") + Pa_GetErrorText(status);
@@ -154,6 +183,14 @@ std::vector<AudioDeviceInfo> PortAudioBackend::EnumerateDevices() {
     if (const PaDeviceInfo* info = Pa_GetDeviceInfo(i)) devices.push_back(DescribeDevice(i, *info));
   }
   return devices;
+}
+
+bool PortAudioBackend::HasOutputDevice() {
+  if (DefaultOutputDevice() < 0) return false;
+  for (const AudioDeviceInfo& d : EnumerateDevices()) {
+    if (d.maxOutputChannels > 0) return true;
+  }
+  return false;
 }
 
 int PortAudioBackend::DefaultOutputDevice() {

@@ -19,6 +19,8 @@ class PortAudioBackend final : public AudioBackend {
   // Names are "<device> (<host interface>)".
   std::vector<AudioDeviceInfo> EnumerateDevices() override;
   int DefaultOutputDevice() override;
+  // True when the system names a default output and a device can play.
+  bool HasOutputDevice();
   int DefaultInputDevice() override;
   OpenResult Open(const StreamParams& params) override;
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/writefault.h"
+
 namespace rx::platform {
 namespace {
 
@@ -41,7 +43,7 @@ std::string FolderOf(const std::string& path) {
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    const ssize_t n = WriteFd(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;

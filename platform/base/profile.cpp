@@ -1,8 +1,12 @@
 #include "platform/base/profile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,13 +28,63 @@ std::string_view Trim(std::string_view s) {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Case-insensitive for ASCII letters; other characters (UTF-8 bytes)
-// compare exactly.
+// The next code point of UTF-8 text; a byte that does not start a valid
+// sequence stands for itself (so such names still compare exactly).
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (len > 1 && i + static_cast<size_t>(len) <= s.size()) {
+    char32_t cp = c & (0xFF >> (len + 1));
+    bool ok = true;
+    for (int k = 1; k < len && ok; ++k) {
+      ok = (b(i + static_cast<size_t>(k)) & 0xC0) == 0x80;
+      cp = (cp << 6) | (b(i + static_cast<size_t>(k)) & 0x3F);
+    }
+    if (ok) {
+      i += static_cast<size_t>(len);
+      return cp;
+    }
+  }
+  ++i;
+  return c;
+}
+
+// Lower case for the scripts that settings names are written in: Latin
+// (with Latin-1 and Latin Extended-A), Greek and Cyrillic. Other
+// characters compare exactly.
+char32_t FoldCase(char32_t c) {
+  if (c < 0x80) return static_cast<char32_t>(Lower(static_cast<char>(c)));
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  if (c >= 0x100 && c <= 0x17F) {
+    if (c == 0x178) return 0xFF;
+    const bool evenUpper = (c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if ((evenUpper && c % 2 == 0) || (oddUpper && c % 2 == 1)) return c + 1;
+    return c;
+  }
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
+// Section and key names compare without regard to case, as the Windows
+// profile calls do.
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) return false;
+  }
+  return i == a.size() && j == b.size();
+}
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::string Unquote(std::string_view v) {
@@ -106,6 +160,7 @@ bool IniFile::Load(const std::string& file) {
   sections_.clear();
   modified_ = false;
   utf8Bom_ = false;
+  encoding_ = Encoding::kOpen;
   newline_ = "\r\n";
   if (!FileExists(path)) return !FolderExists(path);
   std::string bytes;
@@ -120,6 +175,11 @@ void IniFile::Parse(std::string_view bytes) {
   utf8Bom_ = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
   const size_t lf = bytes.find('\n');
   newline_ = (lf == std::string_view::npos || (lf > 0 && bytes[lf - 1] == '\r')) ? "\r\n" : "\n";
+  // The encoding is the file's, decided once: later values are converted to
+  // it, never the other way round.
+  if (utf8Bom_) encoding_ = Encoding::kUtf8;
+  else if (IsAscii(bytes)) encoding_ = Encoding::kOpen;
+  else encoding_ = IsValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kCp1252;
   const std::string text = DecodeText8(bytes);
 
   sections_.push_back(Section{"", false, {}});
@@ -166,10 +226,13 @@ std::string IniFile::Serialize() const {
         text += l.key + "=" + l.value + newline_;
     }
   }
-  bool fits = false;
-  std::string bytes = Utf8ToCp1252(text, &fits);
-  if (fits && !utf8Bom_) return bytes;
+  if (encoding_ == Encoding::kCp1252) return Utf8ToCp1252(text);
   return utf8Bom_ ? "\xEF\xBB\xBF" + text : text;
+}
+
+bool IniFile::Representable(std::string_view text) const {
+  if (!IsValidUtf8(text)) return false;
+  return encoding_ != Encoding::kCp1252 || FitsCp1252(text);
 }
 
 bool IniFile::Save() const { return SaveAs(path_); }
@@ -177,6 +240,8 @@ bool IniFile::Save() const { return SaveAs(path_); }
 bool IniFile::SaveAs(const std::string& file) const {
   const std::string path = ResolveProfilePath(file);
   if (path.empty()) return false;
+  // A settings file the user made read-only stays as it is.
+  if (FileExists(path) && IsReadOnly(path)) return false;
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) CreateFolderTree(path.substr(0, slash));
   return WriteFileAtomically(path, Serialize()) == FileResult::kOk;
@@ -197,6 +262,7 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
 
 std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def) const {
   if (auto v = Get(section, key)) return *v;
+  while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.remove_suffix(1);
   return std::string(def);
 }
 
@@ -211,6 +277,12 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
   // Names that the reader would take apart differently are refused.
   if (!ValidSectionName(sec) || !ValidKeyName(k)) return false;
   const std::string v = OneLine(value);
+  if (!Representable(sec) || !Representable(k) || !Representable(v)) return false;
+  if (encoding_ == Encoding::kOpen && !IsAscii(sec + k + v)) {
+    // The first text that is not ASCII decides: Windows-1252 when it has a
+    // form there, as the program's 8-bit files are written.
+    encoding_ = FitsCp1252(sec + k + v) ? Encoding::kCp1252 : Encoding::kUtf8;
+  }
   const auto isBlank = [](const Line& l) { return l.key.empty() && Trim(l.raw).empty(); };
   Section* s = FindSection(sec);
   if (!s) {
@@ -347,15 +419,60 @@ IniFile& Current(Cache& cache, const std::string& path) {
   return e.ini;
 }
 
+// The advisory lock on "<file>.lock" beside a settings file: restorix,
+// melodrom and discwave share the settings folder, and each replaces a file
+// by read, change and rename, so without it one program's write drops the
+// other's. No lock can be had in a folder that cannot be written; the write
+// fails there anyway.
+class SettingsFileLock {
+ public:
+  explicit SettingsFileLock(const std::string& path) {
+    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~SettingsFileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  SettingsFileLock(const SettingsFileLock&) = delete;
+  SettingsFileLock& operator=(const SettingsFileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+enum class Change { kNone, kMade, kRefused };
+
 template <class Fn>
 bool Modify(const std::string& file, Fn&& change) {
   const std::string path = ResolveProfilePath(file);
   if (path.empty()) return false;
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !FolderExists(path.substr(0, slash))) {
+    // Nothing to lock and nothing to keep: a change creates the folder.
+    IniFile fresh;
+    fresh.Load(path);
+    const Change c = change(fresh);
+    if (c != Change::kMade) return c == Change::kNone;
+    CreateFolderTree(path.substr(0, slash));
+  }
+  SettingsFileLock fileLock(path);
+  // Another program may have replaced the file since it was cached, within
+  // the resolution of the time stamps: read it again under the lock.
+  cache.files.erase(path);
   IniFile& ini = Current(cache, path);
   IniFile copy = ini;
-  if (!change(copy)) return true;  // nothing to change
+  const Change c = change(copy);
+  if (c == Change::kRefused) return false;
+  if (c == Change::kNone) return true;
   if (!copy.Save()) {
     cache.files.erase(path);
     return false;
@@ -395,7 +512,13 @@ int GetProfileInt(const std::string& file, const std::string& section, const std
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& value) {
   if (!ValidSectionName(Trim(section)) || !ValidKeyName(Trim(key))) return false;
-  return Modify(file, [&](IniFile& ini) { return ini.Set(section, key, value); });
+  return Modify(file, [&](IniFile& ini) {
+    // Text the file's encoding cannot hold is refused, not re-encoded.
+    if (!ini.Representable(section) || !ini.Representable(key) || !ini.Representable(OneLine(value))) {
+      return Change::kRefused;
+    }
+    return ini.Set(section, key, value) ? Change::kMade : Change::kNone;
+  });
 }
 
 bool WriteProfileInt(const std::string& file, const std::string& section, const std::string& key, int value) {
@@ -403,11 +526,11 @@ bool WriteProfileInt(const std::string& file, const std::string& section, const 
 }
 
 bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key) {
-  return Modify(file, [&](IniFile& ini) { return ini.DeleteKey(section, key); });
+  return Modify(file, [&](IniFile& ini) { return ini.DeleteKey(section, key) ? Change::kMade : Change::kNone; });
 }
 
 bool DeleteProfileSection(const std::string& file, const std::string& section) {
-  return Modify(file, [&](IniFile& ini) { return ini.DeleteSection(section); });
+  return Modify(file, [&](IniFile& ini) { return ini.DeleteSection(section) ? Change::kMade : Change::kNone; });
 }
 
 std::vector<std::string> GetProfileSections(const std::string& file) {

@@ -1,11 +1,16 @@
 #pragma once
 // Ini profile files with the semantics the program relies on: section and
-// key names compared without regard to case, values kept as text, a missing
-// file reads as empty, and writes that replace the file atomically.
+// key names compared without regard to case (Latin, Greek and Cyrillic
+// letters; other characters exactly), values kept as text, a missing file
+// reads as empty, a default's trailing blanks dropped, and writes that
+// replace the file atomically. A read-only file is never replaced.
 //
-// Files are 8-bit text: they are read as UTF-8 when valid UTF-8, else as
-// Windows-1252, and written as Windows-1252 when every character fits, UTF-8
-// otherwise. Comments and lines the reader does not understand are kept.
+// Files are 8-bit text. A file's encoding is decided once: UTF-8 when it has
+// a byte order mark or its bytes are valid UTF-8, else Windows-1252; a file
+// of ASCII only (or a new one) takes Windows-1252 when the first text that is
+// not ASCII has a form there, else UTF-8. Text is converted to the file's
+// encoding; text it cannot hold (and bytes that are not UTF-8) is refused.
+// Comments and lines the reader does not understand are kept.
 // A relative file name is taken inside SettingsFolder().
 #include <optional>
 #include <string>
@@ -42,7 +47,8 @@ class IniFile {
 
   // Sets a value; a missing section is appended at the end, a missing key at
   // the end of its section. Names are stored as first written. True when the
-  // profile changed. Line breaks in names and values become blanks.
+  // profile changed; false also when a name or the value is not
+  // Representable. Line breaks in names and values become blanks.
   bool Set(std::string_view section, std::string_view key, std::string_view value);
   bool DeleteKey(std::string_view section, std::string_view key);
   bool DeleteSection(std::string_view section);
@@ -52,6 +58,8 @@ class IniFile {
   std::vector<std::string> Keys(std::string_view section) const;
 
   bool Modified() const { return modified_; }
+  // True when the UTF-8 text can be stored in the file's encoding.
+  bool Representable(std::string_view text) const;
 
  private:
   struct Line {
@@ -70,6 +78,8 @@ class IniFile {
   std::string path_;
   std::vector<Section> sections_;
   std::string newline_ = "\r\n";
+  enum class Encoding { kOpen, kCp1252, kUtf8 };  // kOpen: ASCII so far
+  Encoding encoding_ = Encoding::kOpen;
   bool utf8Bom_ = false;
   bool modified_ = false;
 };
@@ -86,11 +96,14 @@ std::string ResolveProfilePath(const std::string& file);
 
 // The free functions share one process-wide cache of parsed files, keyed by
 // path and refreshed when the file's size, time or identity changes, so that
-// repeated reads are cheap. They may be called from any thread.
+// repeated reads are cheap. They may be called from any thread. A change
+// reads the file again and replaces it while holding an advisory lock on
+// "<file>.lock" beside it, so that programs sharing the file lose nothing.
 std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
                              const std::string& def);
 int GetProfileInt(const std::string& file, const std::string& section, const std::string& key, int def);
-// False when the file could not be written (the old file is then unchanged).
+// False when the file could not be written (the old file is then unchanged)
+// or the text does not fit the file's encoding.
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& value);
 bool WriteProfileInt(const std::string& file, const std::string& section, const std::string& key, int value);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/base/writefault.h"
+
 namespace rx::platform {
 namespace {
 constexpr int64_t kBufferSize = 64 * 1024;
@@ -27,7 +29,7 @@ uint32_t GetLe32(const unsigned char* p) {
 
 bool PWriteAll(int fd, const unsigned char* data, int64_t count, int64_t offset) {
   while (count > 0) {
-    const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(count), static_cast<off_t>(offset));
+    const ssize_t n = PwriteFd(fd, data, static_cast<size_t>(count), static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;

@@ -53,6 +53,8 @@ struct ShellHooks {
   std::function<void(ProjektInfo*)> closeWindow;
   std::function<void(ProjektInfo*, int options)> activateWindow;
   std::function<void(ProjektInfo*, int show)> showWindow;
+  // The project's marked range changed: its window repaints it.
+  std::function<void(ProjektInfo*)> repaintRange;
   // Destructive history of wave projects.
   std::function<int(ProjektInfo*)> waveCanUndo;
   std::function<int(ProjektInfo*)> waveCanRedo;

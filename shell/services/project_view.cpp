@@ -4,6 +4,7 @@
 
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "shell/services/project_shell.h"
 
 namespace rx {
 
@@ -61,6 +62,12 @@ void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   if (from == nullptr || to == nullptr || from == to) return;
   std::memcpy(to->si_TrackName, from->si_TrackName, sizeof to->si_TrackName);
   to->si_TrackFlags = from->si_TrackFlags;
+}
+
+void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*notify*/) {
+  if (project == nullptr) return;
+  project->pi_RangeInfo = range;
+  if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
 }
 
 void ForgetProjektInViews(ProjektInfo* /*project*/) {

@@ -15,6 +15,8 @@ int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount,
 int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
 // The track settings that travel with undo: name and track flags.
 void CopyTrackSettings(const SampleInfo* from, SampleInfo* to);
+// Replaces the project's marked range and has its window repaint it.
+void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify);
 // Views and marker displays forget a project that goes away.
 void ForgetProjektInViews(ProjektInfo* project);
 

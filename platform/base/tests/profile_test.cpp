@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <atomic>
@@ -98,12 +100,124 @@ TEST_F(Profile, EightBitFilesAreReadAsWindows1252AndWrittenSo) {
   EXPECT_EQ(GetProfileString(ini_, "Texte", "Name", ""), "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC");
   ASSERT_TRUE(WriteProfileString(ini_, "Texte", "Other", "\xC3\xA4"));
   EXPECT_EQ(Slurp(ini_), "[Texte]\r\nName=Gr\xF6\xDF" "e \x80\r\nOther=\xE4\r\n");
-  // A character without a Windows-1252 form makes the file UTF-8.
-  ASSERT_TRUE(WriteProfileString(ini_, "Texte", "Mark", "\xE2\x9C\x93"));
-  EXPECT_EQ(Slurp(ini_), "[Texte]\r\nName=Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\r\nOther=\xC3\xA4\r\nMark=\xE2\x9C\x93\r\n");
+  // A character without a Windows-1252 form is refused; the file keeps its
+  // encoding and every other value.
+  EXPECT_FALSE(WriteProfileString(ini_, "Texte", "Mark", "\xE2\x9C\x93"));
+  EXPECT_FALSE(WriteProfileString(ini_, "\xE2\x9C\x93", "Mark", "x"));
+  EXPECT_EQ(Slurp(ini_), "[Texte]\r\nName=Gr\xF6\xDF" "e \x80\r\nOther=\xE4\r\n");
   ClearProfileCache();
   EXPECT_EQ(GetProfileString(ini_, "Texte", "Name", ""), "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC");
-  EXPECT_EQ(GetProfileString(ini_, "Texte", "Mark", ""), "\xE2\x9C\x93");
+  EXPECT_EQ(GetProfileString(ini_, "Texte", "Mark", "none"), "none");
+}
+
+TEST_F(Profile, EncodingIsDecidedOncePerFile) {
+  // A UTF-8 file: bytes that are not UTF-8 (an effect's text buffer written
+  // byte for byte) are refused instead of turning the file into 8-bit text.
+  Spit(ini_, "[Texte]\r\nName=Gr\xC3\xB6\xC3\x9F" "e \xE2\x9C\x93\r\n");
+  const std::string utf8 = Slurp(ini_);
+  EXPECT_FALSE(WriteProfileString(ini_, "Texte", "Buffer", "Gr\xF6\xDF" "e"));
+  EXPECT_EQ(Slurp(ini_), utf8);
+  ASSERT_TRUE(WriteProfileString(ini_, "Texte", "Other", "\xC3\xA4"));
+  EXPECT_EQ(Slurp(ini_), utf8 + "Other=\xC3\xA4\r\n");
+  ClearProfileCache();
+  EXPECT_EQ(GetProfileString(ini_, "Texte", "Name", ""), "Gr\xC3\xB6\xC3\x9F" "e \xE2\x9C\x93");
+
+  // A file of ASCII only takes the encoding of its first other text, then
+  // keeps it.
+  const std::string fresh = dir_ + "/fresh.ini";
+  struct Case {
+    const char* first;
+    const char* bytes;  // the file after the first text
+    const char* second;
+    bool secondFits;
+  } cases[] = {
+      {"\xC3\xA4", "[S]\r\nA=plain\r\nB=\xE4\r\n", "\xE2\x9C\x93", false},
+      {"\xE2\x9C\x93", "[S]\r\nA=plain\r\nB=\xE2\x9C\x93\r\n", "\xC3\xA4", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    ::unlink(fresh.c_str());
+    ASSERT_TRUE(WriteProfileString(fresh, "S", "A", "plain"));
+    ASSERT_TRUE(WriteProfileString(fresh, "S", "B", c.first));
+    EXPECT_EQ(Slurp(fresh), c.bytes);
+    EXPECT_EQ(WriteProfileString(fresh, "S", "C", c.second), c.secondFits);
+    EXPECT_EQ(GetProfileString(fresh, "S", "B", ""), c.first);
+  }
+  EXPECT_FALSE(WriteProfileString(fresh, "S", "D", "\xFF"));
+}
+
+TEST_F(Profile, ReadOnlyFileStaysAsItIs) {
+  ASSERT_TRUE(WriteProfileString(ini_, "Setup", "Key", "old"));
+  const std::string before = Slurp(ini_);
+  ASSERT_TRUE(SetReadOnly(ini_, true));
+  EXPECT_FALSE(WriteProfileString(ini_, "Setup", "Key", "new"));
+  EXPECT_FALSE(DeleteProfileSection(ini_, "Setup"));
+  IniFile ini;
+  ASSERT_TRUE(ini.Load(ini_));
+  ini.Set("Setup", "Key", "class");
+  EXPECT_FALSE(ini.Save());
+  EXPECT_EQ(Slurp(ini_), before);
+  EXPECT_TRUE(IsReadOnly(ini_));
+  EXPECT_EQ(GetProfileString(ini_, "Setup", "Key", ""), "old");
+  SetReadOnly(ini_, false);
+}
+
+TEST_F(Profile, NamesFoldCaseBeyondAsciiAndDefaultsLoseTrailingBlanks) {
+  struct Case {
+    const char* written;
+    const char* asked;
+    bool same;
+  } cases[] = {
+      {"\xC3\x84rger", "\xC3\xA4RGER", true},                   // Ärger / äRGER
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x82\xC3\x93" "D\xC5\xB9", true},  // Łódź / łÓDŹ
+      {"\xD0\x9F\xD1\x83\xD1\x82\xD1\x8C", "\xD0\xBF\xD0\xA3\xD0\xA2\xD0\xAC", true},  // Путь / пУТЬ
+      {"\xCE\x9C\xCE\xAF\xCE\xBE", "\xCE\xBC\xCE\x8A\xCE\x9E", true},  // Μίξ / μΊΞ
+      {"\xC3\x84rger", "Arger", false},
+      {"\xC3\x97", "\xC3\xB7", false},                           // × is not ÷
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    ::unlink(ini_.c_str());
+    ASSERT_TRUE(WriteProfileString(ini_, c.written, c.written, "v"));
+    EXPECT_EQ(GetProfileString(ini_, c.asked, c.asked, "none"), c.same ? "v" : "none");
+    ASSERT_TRUE(WriteProfileString(ini_, c.asked, c.asked, "w"));
+    EXPECT_EQ(GetProfileSections(ini_).size(), c.same ? 1u : 2u);
+  }
+  EXPECT_EQ(GetProfileString(ini_, "S", "missing", "  keep lead  \t "), "  keep lead");
+  EXPECT_EQ(GetProfileString(ini_, "S", "missing", "   "), "");
+}
+
+// Two programs sharing the settings folder change one file at the same time.
+TEST_F(Profile, TwoProcessesWritingOneFileLoseNoKeys) {
+  constexpr int kKeys = 150;
+  ASSERT_TRUE(WriteProfileString(ini_, "Shared", "Start", "1"));
+  std::vector<pid_t> children;
+  for (int p = 0; p < 2; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int i = 0; i < kKeys; ++i) {
+        if (!WriteProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), i)) ++failed;
+      }
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ClearProfileCache();
+  int lost = 0;
+  for (int p = 0; p < 2; ++p) {
+    for (int i = 0; i < kKeys; ++i) {
+      if (GetProfileInt(ini_, "Shared", "P" + std::to_string(p) + "_" + std::to_string(i), -1) != i) ++lost;
+    }
+  }
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(GetProfileKeys(ini_, "Shared").size(), 2u * kKeys + 1);
 }
 
 TEST_F(Profile, LineBreaksInValuesCannotSplitTheFile) {
@@ -163,7 +277,8 @@ TEST_F(Profile, FailedWriteKeepsTheOldFileAndReportsIt) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(Slurp(ini_), before);
   EXPECT_EQ(GetProfileString(ini_, "Setup", "Key", ""), "old");
-  EXPECT_EQ(FindFiles(dir_, "*"), std::vector<std::string>{"test.ini"});
+  // Only the lock file beside it, which stays for the next writer.
+  EXPECT_EQ(FindFiles(dir_, "*"), (std::vector<std::string>{"test.ini", "test.ini.lock"}));
 }
 
 TEST_F(Profile, IniFileClassEditsAndSavesOnce) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/ui/ctl/control_internal.h"
+#include "platform/ui/gdi/geometry.h"
+#include "platform/ui/win/scrollbar_internal.h"
 
 namespace rx::ui::ctl {
 
@@ -21,6 +23,13 @@ struct RangeState {
   int step = 10;
   HWND buddy = nullptr;
   bool autoBuddy = false;  // the buddy is the control before this one, found on first use
+  // Trackbar mouse: the thumb being dragged (`grab`: the pointer's offset from
+  // its centre) or a press in the channel that paged.
+  bool dragging = false;
+  bool paging = false;
+  bool pageBack = false;  // the held page goes towards the minimum
+  int grab = 0;
+  POINT pointer{};  // the pointer while the button is down (client)
 };
 
 StateTable<RangeState>& Ranges() {
@@ -33,25 +42,61 @@ int Clamp(const RangeState* s, int v) {
   return std::clamp(v, lo, hi);
 }
 
+// Trackbar geometry: the channel runs between the centres of the thumb at
+// its two ends; the thumb is 10 pixels across the run.
+constexpr int kThumbHalf = 5;
+
+struct TrackGeometry {
+  bool vert = false;
+  RECT client{};
+  int from = 0, to = 0;  // channel ends along the run
+  int at = 0;            // the thumb's centre
+  RECT channel{}, thumb{};
+};
+
+TrackGeometry MeasureTrack(HWND hwnd, const RangeState* s) {
+  TrackGeometry g;
+  GetClientRect(hwnd, &g.client);
+  g.vert = GetWindowLongPtr(hwnd, GWL_STYLE) & TBS_VERT;
+  const int len = g.vert ? g.client.bottom : g.client.right;
+  const int across = g.vert ? g.client.right : g.client.bottom;
+  g.from = kThumbHalf + 3;
+  g.to = std::max(g.from, len - kThumbHalf - 3);
+  const long long span = static_cast<long long>(s->max) - s->min;
+  g.at = g.from + (span > 0 ? static_cast<int>((static_cast<long long>(s->pos) - s->min) * (g.to - g.from) / span) : 0);
+  const int mid = across / 2;
+  g.channel = g.vert ? RECT{mid - 2, g.from - 3, mid + 2, g.to + 3} : RECT{g.from - 3, mid - 2, g.to + 3, mid + 2};
+  g.thumb = g.vert ? RECT{2, g.at - kThumbHalf, across - 2, g.at + kThumbHalf}
+                   : RECT{g.at - kThumbHalf, 2, g.at + kThumbHalf, across - 2};
+  return g;
+}
+
+// The position whose thumb centre is nearest to `along`.
+int TrackPosAt(const TrackGeometry& g, const RangeState* s, int along) {
+  const long long span = static_cast<long long>(s->max) - s->min;
+  const int run = g.to - g.from;
+  if (run <= 0 || span <= 0) return s->min;
+  const long long off = std::clamp(along - g.from, 0, run);
+  return static_cast<int>(s->min + (off * span + run / 2) / run);
+}
+
 void PaintBar(HWND hwnd, HDC dc, const RangeState* s, bool progress) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   FillRect(dc, &rc, GetSysColorBrush(progress ? COLOR_BTNFACE : COLOR_3DFACE));
-  const int span = std::max(1, s->max - s->min);
-  const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & (progress ? PBS_VERTICAL : TBS_VERT);
-  const int len = vert ? rc.bottom : rc.right;
-  const int at = static_cast<int>(static_cast<long long>(s->pos - s->min) * len / span);
   if (progress) {
+    const int span = std::max(1, s->max - s->min);
+    const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & PBS_VERTICAL;
+    const int len = vert ? rc.bottom : rc.right;
+    const int at = static_cast<int>(static_cast<long long>(s->pos - s->min) * len / span);
     RECT bar = vert ? RECT{0, rc.bottom - at, rc.right, rc.bottom} : RECT{0, 0, at, rc.bottom};
     FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
-  } else {
-    RECT channel = vert ? RECT{rc.right / 2 - 2, 4, rc.right / 2 + 2, rc.bottom - 4}
-                        : RECT{4, rc.bottom / 2 - 2, rc.right - 4, rc.bottom / 2 + 2};
-    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
-    RECT thumb = vert ? RECT{2, at - 4, rc.right - 2, at + 4} : RECT{at - 4, 2, at + 4, rc.bottom - 2};
-    FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+    return;
   }
+  TrackGeometry g = MeasureTrack(hwnd, s);
+  DrawEdge(dc, &g.channel, EDGE_SUNKEN, BF_RECT);
+  FillRect(dc, &g.thumb, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &g.thumb, EDGE_RAISED, BF_RECT);
 }
 
 LRESULT Common(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -61,110 +106,101 @@ LRESULT Common(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+// The control keeps its range in the window's SB_CTL model, which the
+// frame's scroll bars share, with their drawing and mouse tracking.
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  RangeState* s = Ranges().Get(hwnd);
+  win::ScrollModel* m = win::ScrollModelOf(hwnd, SB_CTL);
+  if (!m) return Common(hwnd, msg, wParam, lParam);
+  const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT;
+  auto apply = [&](UINT mask, int lo, int hi, int pos, BOOL redraw) {
+    SCROLLINFO si;
+    si.fMask = mask;
+    si.nMin = lo;
+    si.nMax = hi;
+    si.nPos = pos;
+    const int now = win::ApplyScrollInfo(m, &si);
+    if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
+    return now;
+  };
   switch (msg) {
-    case WM_CREATE:
-      s->max = 100;
-      break;
     case SBM_SETPOS: {
-      const int old = s->pos;
-      s->pos = Clamp(s, static_cast<int>(wParam));
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      const int old = m->pos;
+      apply(SIF_POS, 0, 0, static_cast<int>(wParam), lParam != 0);
       return old;
     }
     case SBM_GETPOS:
-      return s->pos;
+      return m->pos;
     case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW:
-      s->min = static_cast<int>(wParam);
-      s->max = static_cast<int>(lParam);
-      s->pos = Clamp(s, s->pos);
-      return s->pos;
-    case SBM_GETRANGE:
-      if (wParam) *reinterpret_cast<int*>(wParam) = s->min;
-      if (lParam) *reinterpret_cast<int*>(lParam) = s->max;
-      return 0;
-    case SBM_SETSCROLLINFO: {
-      auto* si = reinterpret_cast<SCROLLINFO*>(lParam);
-      if (!si) return s->pos;
-      if (si->fMask & SIF_RANGE) {
-        s->min = si->nMin;
-        s->max = si->nMax;
-      }
-      if (si->fMask & SIF_PAGE) s->page = si->nPage;
-      if (si->fMask & SIF_POS) s->pos = si->nPos;
-      s->pos = Clamp(s, s->pos);
-      if (wParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return s->pos;
+    case SBM_SETRANGEREDRAW: {
+      const int old = m->pos;
+      apply(SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, msg == SBM_SETRANGEREDRAW);
+      return old;
     }
-    case SBM_GETSCROLLINFO: {
-      auto* si = reinterpret_cast<SCROLLINFO*>(lParam);
-      if (!si) return FALSE;
-      if (si->fMask & SIF_RANGE) {
-        si->nMin = s->min;
-        si->nMax = s->max;
-      }
-      if (si->fMask & SIF_PAGE) si->nPage = s->page;
-      if (si->fMask & SIF_POS) si->nPos = s->pos;
-      if (si->fMask & SIF_TRACKPOS) si->nTrackPos = s->pos;
+    case SBM_GETRANGE:
+      if (wParam) *reinterpret_cast<int*>(wParam) = m->min;
+      if (lParam) *reinterpret_cast<int*>(lParam) = m->max;
+      return 0;
+    case SBM_ENABLE_ARROWS: {
+      const UINT arrows = static_cast<UINT>(wParam) & ESB_DISABLE_BOTH;
+      if (arrows == m->disabled) return FALSE;
+      m->disabled = arrows;
+      InvalidateRect(hwnd, nullptr, FALSE);
       return TRUE;
     }
+    case SBM_SETSCROLLINFO: {
+      const int pos = win::ApplyScrollInfo(m, reinterpret_cast<const SCROLLINFO*>(lParam));
+      if (wParam) InvalidateRect(hwnd, nullptr, FALSE);
+      return pos;
+    }
+    case SBM_GETSCROLLINFO:
+      return win::ReadScrollInfo(m, reinterpret_cast<SCROLLINFO*>(lParam));
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_PAINT:
       return PaintWith(hwnd, [&](HDC dc) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT;
         HBRUSH br = CtlColor(hwnd, dc, WM_CTLCOLORSCROLLBAR);
-        FillRect(dc, &rc, br ? br : GetSysColorBrush(COLOR_SCROLLBAR));
-        const int len = vert ? rc.bottom : rc.right;
-        const int arrow = std::min(vert ? rc.right : rc.bottom, len / 2);
-        RECT a1 = vert ? RECT{0, 0, rc.right, arrow} : RECT{0, 0, arrow, rc.bottom};
-        RECT a2 = vert ? RECT{0, rc.bottom - arrow, rc.right, rc.bottom}
-                       : RECT{rc.right - arrow, 0, rc.right, rc.bottom};
-        for (RECT* a : {&a1, &a2}) {
-          FillRect(dc, a, GetSysColorBrush(COLOR_BTNFACE));
-          DrawEdge(dc, a, EDGE_RAISED, BF_RECT);
-        }
-        const int track = len - 2 * arrow;
-        const int span = std::max(1, s->max - s->min + 1);
-        const int thumb = std::clamp(s->page ? static_cast<int>(track * static_cast<long long>(s->page) / span) : arrow,
-                                     std::min(8, track), std::max(0, track));
-        const int room = std::max(1, span - static_cast<int>(std::max<UINT>(s->page, 1)) + 1);
-        const int at = arrow + static_cast<int>(static_cast<long long>(track - thumb) * (s->pos - s->min) /
-                                                std::max(1, room - 1));
-        RECT t = vert ? RECT{0, at, rc.right, at + thumb} : RECT{at, 0, at + thumb, rc.bottom};
-        if (track > 0 && IsWindowEnabled(hwnd)) {
-          FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
-          DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
-        }
+        // The default brush means the classic dithered track.
+        if (br == GetSysColorBrush(COLOR_SCROLLBAR)) br = nullptr;
+        win::PaintScrollBar(dc, rc, vert, *m, IsWindowEnabled(hwnd), br);
       });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      // Arrows scroll a line, the track a page; the owner moves the bar.
-      RECT rc;
-      GetClientRect(hwnd, &rc);
-      const bool vert = GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT;
-      const int len = vert ? rc.bottom : rc.right;
-      const int arrow = std::min(vert ? rc.right : rc.bottom, len / 2);
-      const int p = vert ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-      UINT code;
-      if (p < arrow) code = SB_LINEUP;
-      else if (p >= len - arrow) code = SB_LINEDOWN;
-      else {
-        const int span = std::max(1, s->max - s->min);
-        const int mid = arrow + static_cast<int>(static_cast<long long>(len - 2 * arrow) * (s->pos - s->min) / span);
-        code = p < mid ? SB_PAGEUP : SB_PAGEDOWN;
-      }
-      if (HWND parent = NotifyTarget(hwnd)) {
-        const UINT scroll = vert ? WM_VSCROLL : WM_HSCROLL;
-        SendMessage(parent, scroll, code, reinterpret_cast<LPARAM>(hwnd));
-        SendMessage(parent, scroll, SB_ENDSCROLL, reinterpret_cast<LPARAM>(hwnd));
-      }
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &pt);
+      win::StartScrollTrack(hwnd, SB_CTL, pt);
       return 0;
     }
+    case WM_KEYDOWN: {
+      UINT code;
+      switch (wParam) {
+        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
+        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: return 0;
+      }
+      if (HWND parent = NotifyTarget(hwnd))
+        SendMessage(parent, vert ? WM_VSCROLL : WM_HSCROLL, code, reinterpret_cast<LPARAM>(hwnd));
+      return 0;
+    }
+    case WM_KEYUP:
+      // The key that scrolled ends the scroll when it comes up.
+      switch (wParam) {
+        case VK_UP: case VK_LEFT: case VK_DOWN: case VK_RIGHT:
+        case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+          if (HWND parent = NotifyTarget(hwnd))
+            SendMessage(parent, vert ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(hwnd));
+          break;
+        default:
+          break;
+      }
+      return 0;
     default:
       break;
   }
@@ -280,6 +316,46 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Common(hwnd, msg, wParam, lParam);
 }
 
+namespace {
+
+// WM_HSCROLL or WM_VSCROLL to the parent; the thumb's codes carry the position.
+void TrackNotify(HWND hwnd, UINT code, int pos) {
+  HWND parent = NotifyTarget(hwnd);
+  if (!parent) return;
+  const UINT scroll = (GetWindowLongPtr(hwnd, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+  SendMessage(parent, scroll, MAKEWPARAM(static_cast<int>(code), pos & 0xFFFF), reinterpret_cast<LPARAM>(hwnd));
+}
+
+// A press held in the channel pages again, first after a pause, then
+// quickly, while the thumb has not reached the pointer.
+constexpr UINT_PTR kPageTimer = 0xFFFF5C02u;
+constexpr UINT kPageDelayMs = 400;
+constexpr UINT kPageRateMs = 100;
+
+bool PageTowardsPointer(HWND hwnd, RangeState* s) {
+  const TrackGeometry g = MeasureTrack(hwnd, s);
+  const int along = g.vert ? s->pointer.y : s->pointer.x;
+  if (PtInRect(&g.thumb, s->pointer) || (along < g.at) != s->pageBack) return false;
+  const int pos = Clamp(s, s->pos + (s->pageBack ? -1 : 1) * static_cast<int>(s->page));
+  if (pos == s->pos) return false;
+  s->pos = pos;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  TrackNotify(hwnd, s->pageBack ? TB_PAGEUP : TB_PAGEDOWN, 0);
+  return true;
+}
+
+void RepeatPage(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  RangeState* s = Ranges().Find(hwnd);
+  if (!s || !s->paging) {
+    KillTimer(hwnd, kPageTimer);
+    return;
+  }
+  SetTimer(hwnd, kPageTimer, kPageRateMs, &RepeatPage);
+  PageTowardsPointer(hwnd, s);
+}
+
+}  // namespace
+
 LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   RangeState* s = Ranges().Get(hwnd);
   switch (msg) {
@@ -333,6 +409,65 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TBM_CLEARTICS:
     case TBM_SETTIC:
       return TRUE;
+    case TBM_GETTHUMBRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = MeasureTrack(hwnd, s).thumb;
+      return 0;
+    case TBM_GETCHANNELRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = MeasureTrack(hwnd, s).channel;
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      SetFocus(hwnd);
+      const TrackGeometry g = MeasureTrack(hwnd, s);
+      const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const int along = g.vert ? pt.y : pt.x;
+      if (PtInRect(&g.thumb, pt)) {
+        // The thumb follows the pointer until the button comes up.
+        s->dragging = true;
+        s->grab = along - g.at;
+        SetCapture(hwnd);
+      } else {
+        // A press in the channel moves a page towards the pointer, and
+        // again while it is held.
+        s->paging = true;
+        s->pageBack = along < g.at;
+        s->pointer = pt;
+        SetCapture(hwnd);
+        const int before = s->pos;
+        s->pos = Clamp(s, s->pos + (s->pageBack ? -1 : 1) * static_cast<int>(s->page));
+        if (s->pos != before) InvalidateRect(hwnd, nullptr, TRUE);
+        TrackNotify(hwnd, s->pageBack ? TB_PAGEUP : TB_PAGEDOWN, 0);
+        if (s->paging) SetTimer(hwnd, kPageTimer, kPageDelayMs, &RepeatPage);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (s->paging) s->pointer = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (s->dragging) {
+        const TrackGeometry g = MeasureTrack(hwnd, s);
+        const int along = g.vert ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+        const int pos = Clamp(s, TrackPosAt(g, s, along - s->grab));
+        if (pos != s->pos) {
+          s->pos = pos;
+          InvalidateRect(hwnd, nullptr, TRUE);
+          TrackNotify(hwnd, TB_THUMBTRACK, pos);
+        }
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (s->dragging || s->paging) {
+        const bool dragged = s->dragging;
+        s->dragging = s->paging = false;
+        KillTimer(hwnd, kPageTimer);
+        if (GetCapture() == hwnd) ReleaseCapture();
+        if (dragged) TrackNotify(hwnd, TB_THUMBPOSITION, s->pos);
+        TrackNotify(hwnd, TB_ENDTRACK, 0);
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      s->dragging = s->paging = false;
+      KillTimer(hwnd, kPageTimer);
+      return 0;
     case WM_KEYDOWN: {
       int pos = s->pos;
       UINT code = TB_ENDTRACK;
@@ -347,14 +482,20 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       s->pos = Clamp(s, pos);
       InvalidateRect(hwnd, nullptr, TRUE);
-      const UINT scroll =
-          (GetWindowLongPtr(hwnd, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-      if (HWND parent = NotifyTarget(hwnd)) {
-        SendMessage(parent, scroll, code, reinterpret_cast<LPARAM>(hwnd));
-        SendMessage(parent, scroll, TB_ENDTRACK, reinterpret_cast<LPARAM>(hwnd));
-      }
+      TrackNotify(hwnd, code, 0);
       return 0;
     }
+    case WM_KEYUP:
+      // The key that moved the thumb ends the move when it comes up.
+      switch (wParam) {
+        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+        case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+          TrackNotify(hwnd, TB_ENDTRACK, 0);
+          break;
+        default:
+          break;
+      }
+      return 0;
     default:
       break;
   }

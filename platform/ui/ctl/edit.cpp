@@ -5,6 +5,7 @@
 // then calls the default procedure edits exactly as the user typed. The rich
 // edit classes host the same way, with character formats on the text.
 #include <QApplication>
+#include <QClipboard>
 #include <QColor>
 #include <QFont>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -26,11 +28,14 @@ namespace rx::ui::ctl {
 
 namespace {
 
+// What the user may type before EM_LIMITTEXT says otherwise.
+constexpr int kDefaultLimit = 32767;
+
 struct EditState {
   std::unique_ptr<QLineEdit> line;
   std::unique_ptr<QTextEdit> multi;  // plain text unless `rich`
   bool modified = false;
-  int limit = 0x7FFFFFFE;
+  int limit = kDefaultLimit;
   bool focus = false;
   bool selecting = false;
   int anchor = 0;
@@ -44,7 +49,6 @@ bool EqualNoCase(const char* a, const char* b) {
   return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
 }
 
-constexpr int kRichDefaultLimit = 32767;
 
 StateTable<EditState>& Edits() {
   static StateTable<EditState> t;
@@ -57,6 +61,37 @@ QString Text(EditState* s) {
   if (s->line) return s->line->text();
   if (s->multi) return s->multi->toPlainText();
   return {};
+}
+
+// A plain multi-line field counts a line break as the two characters CR LF
+// in every index it takes or gives, as its text has them; the editor keeps
+// one LF. A rich edit counts one.
+bool CountsCrLf(const EditState* s) { return s->multi && !s->rich; }
+
+int WireIndex(EditState* s, int pos) {
+  if (!CountsCrLf(s) || pos <= 0) return pos;
+  return pos + static_cast<int>(Text(s).left(pos).count(QLatin1Char('\n')));
+}
+
+// The editor position of an index; one that falls between CR and LF means
+// the end of that line.
+int EditorIndex(EditState* s, int wire) {
+  if (!CountsCrLf(s) || wire <= 0) return wire;
+  const QString t = Text(s);
+  int w = 0;
+  for (int p = 0; p < t.size(); ++p) {
+    w += t[p] == QLatin1Char('\n') ? 2 : 1;
+    if (w > wire) return p;
+  }
+  return static_cast<int>(t.size());
+}
+
+int Length(EditState* s) { return WireIndex(s, static_cast<int>(Text(s).size())); }
+
+// Characters the user may still add in place of the selection.
+int Room(EditState* s, int selStart, int selEnd) {
+  const int selected = WireIndex(s, selEnd) - WireIndex(s, selStart);
+  return std::max(0, s->limit - (Length(s) - selected));
 }
 
 // Stored and returned text uses CR LF line ends; the editor keeps LF.
@@ -145,8 +180,6 @@ void Replay(HWND hwnd, EditState* s, QEvent::Type type, int qtKey, Qt::KeyboardM
     int ns, ne;
     GetSel(s, &ns, &ne);
     if (ns != ss || ne != se) InvalidateRect(hwnd, nullptr, FALSE);
-    if (!text.isEmpty() && text[0].isPrint() && static_cast<int>(before.size()) >= s->limit)
-      NotifyParent(hwnd, EN_MAXTEXT);
   }
 }
 
@@ -165,8 +198,25 @@ void SetText(HWND hwnd, EditState* s, const QString& t) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void ReplaceSel(HWND hwnd, EditState* s, const QString& t, bool canUndo) {
+// Inserts `t` in place of the selection, as much of it as the limit leaves
+// room for (EN_MAXTEXT when it cuts).
+void ReplaceSel(HWND hwnd, EditState* s, QString t, bool canUndo) {
   (void)canUndo;
+  int a, b;
+  GetSel(s, &a, &b);
+  const int room = Room(s, a, b);
+  const bool crlf = CountsCrLf(s);
+  int keep = 0, used = 0;
+  while (keep < t.size()) {
+    const int w = crlf && t[keep] == QLatin1Char('\n') ? 2 : 1;
+    if (used + w > room) break;
+    used += w;
+    ++keep;
+  }
+  if (keep < t.size()) {
+    t.truncate(keep);
+    NotifyParent(hwnd, EN_MAXTEXT);
+  }
   const QString before = Text(s);
   if (s->line) s->line->insert(t);
   if (s->multi) s->multi->insertPlainText(t);
@@ -259,7 +309,6 @@ void Create(HWND hwnd, EditState* s, const CREATESTRUCT* cs) {
   GetClassName(hwnd, cls, sizeof cls);
   s->rich = EqualNoCase(cls, kRichEditClass) || EqualNoCase(cls, "RICHEDIT");
   s->single = s->rich && !(style & ES_MULTILINE);
-  if (s->rich) s->limit = kRichDefaultLimit;
   const QString text = FromWire(cs ? cs->lpszName : nullptr, (style & ES_MULTILINE) || s->rich);
   if ((style & ES_MULTILINE) || s->rich) {
     s->multi = std::make_unique<QTextEdit>();
@@ -270,6 +319,8 @@ void Create(HWND hwnd, EditState* s, const CREATESTRUCT* cs) {
     s->multi->setTabChangesFocus(true);
   } else {
     s->line = std::make_unique<QLineEdit>();
+    // The limit is the layer's to keep: it holds typing only, never text set.
+    s->line->setMaxLength(std::numeric_limits<int>::max());
     s->line->setAttribute(Qt::WA_DontShowOnScreen);
     s->line->setText(text);
     s->line->setReadOnly(style & ES_READONLY);
@@ -529,7 +580,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
       const QString t = FromWire(reinterpret_cast<const char*>(lParam), multi);
-      SetText(hwnd, s, s->line ? t.left(s->limit) : t);
+      SetText(hwnd, s, t);
       DefWindowProc(hwnd, msg, wParam, lParam);
       // A multi-line field set by its program does not report the change.
       if (!multi) {
@@ -602,6 +653,12 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     wParam == 'Z' || wParam == 'Y'))) {
         if ((style & ES_READONLY) && (wParam == VK_DELETE || (ctrl && (wParam == 'V' || wParam == 'X'))))
           return 0;
+        // Pasting by key goes through WM_PASTE, which keeps to the limit.
+        const bool shift = mods & Qt::ShiftModifier;
+        if (!s->rich && ((ctrl && wParam == 'V') || (shift && !ctrl && wParam == VK_INSERT))) {
+          SendMessage(hwnd, WM_PASTE, 0, 0);
+          return 0;
+        }
         Replay(hwnd, s, QEvent::KeyPress, win::QtKeyFromVirtualKey(static_cast<int>(wParam)), mods,
                {});
       }
@@ -612,6 +669,12 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const auto ch = static_cast<char32_t>(wParam);
       if (ch == '\r' || ch == '\n') {
         if (!multi || s->single) return 0;
+        int a, b;
+        GetSel(s, &a, &b);
+        if (Room(s, a, b) < (CountsCrLf(s) ? 2 : 1)) {
+          NotifyParent(hwnd, EN_MAXTEXT);
+          return 0;
+        }
         Replay(hwnd, s, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         return 0;
       }
@@ -631,7 +694,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (style & ES_UPPERCASE) text = text.toUpper();
       if (style & ES_LOWERCASE) text = text.toLower();
-      if (multi && static_cast<int>(Text(s).size()) >= s->limit) {
+      int a, b;
+      GetSel(s, &a, &b);
+      if (Room(s, a, b) < 1) {
         NotifyParent(hwnd, EN_MAXTEXT);
         return 0;
       }
@@ -641,24 +706,27 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETSEL: {
       int a, b;
       GetSel(s, &a, &b);
+      a = WireIndex(s, a);
+      b = WireIndex(s, b);
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(a);
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(b);
       return MAKELONG(std::min(a, 0xFFFF), std::min(b, 0xFFFF));
     }
-    case EM_SETSEL:
-      SetSel(s, static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
+    case EM_SETSEL: {
+      const int a = static_cast<int>(static_cast<intptr_t>(wParam)), b = static_cast<int>(lParam);
+      SetSel(s, a < 0 ? a : EditorIndex(s, a), b < 0 ? b : EditorIndex(s, b));
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
+    }
     case EM_REPLACESEL: {
       QString t = FromWire(reinterpret_cast<const char*>(lParam), multi);
       ReplaceSel(hwnd, s, t, wParam != 0);
       return 0;
     }
-    case EM_LIMITTEXT: {
+    case EM_LIMITTEXT:
+      // Only what the user types from now on: the text there stays whole.
       s->limit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE;
-      if (s->line) s->line->setMaxLength(s->limit);
       return 0;
-    }
     case EM_GETLIMITTEXT:
       return s->limit;
     case EM_GETMODIFY:
@@ -689,16 +757,18 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       int line = static_cast<int>(static_cast<intptr_t>(wParam));
       if (line < 0) line = s->multi->textCursor().blockNumber();
       QTextBlock b = s->multi->document()->findBlockByNumber(line);
-      return b.isValid() ? b.position() : -1;
+      return b.isValid() ? WireIndex(s, b.position()) : -1;
     }
     case EM_LINELENGTH: {
       if (!multi) return static_cast<LRESULT>(Text(s).size());
-      QTextBlock b = s->multi->document()->findBlock(static_cast<int>(static_cast<intptr_t>(wParam)));
+      QTextBlock b = s->multi->document()->findBlock(EditorIndex(s, static_cast<int>(static_cast<intptr_t>(wParam))));
       return b.isValid() ? b.length() - 1 : 0;
     }
     case EM_LINEFROMCHAR: {
       if (!multi) return 0;
-      QTextBlock b = s->multi->document()->findBlock(static_cast<int>(static_cast<intptr_t>(wParam)));
+      const auto at = static_cast<int>(static_cast<intptr_t>(wParam));
+      if (at < 0) return s->multi->textCursor().blockNumber();
+      QTextBlock b = s->multi->document()->findBlock(EditorIndex(s, at));
       return b.isValid() ? b.blockNumber() : 0;
     }
     case EM_GETLINE: {
@@ -750,8 +820,14 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (s->line) s->line->cut();
         if (s->multi) s->multi->cut();
       } else if (msg == WM_PASTE) {
-        if (s->line) s->line->paste();
-        if (s->multi) s->multi->paste();
+        if (s->rich) {
+          s->multi->paste();
+        } else {
+          // Pasted text is typed text: the limit holds it.
+          QString t = FromWire(QApplication::clipboard()->text().toUtf8().constData(), multi);
+          if (!t.isEmpty()) ReplaceSel(hwnd, s, t, true);
+          return 0;
+        }
       } else {
         if (s->line) s->line->del();
         if (s->multi) s->multi->textCursor().removeSelectedText();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/ctl/control_internal.h"
+#include "platform/ui/win/scrollbar.h"
 
 namespace rx::ui::ctl {
 
@@ -29,6 +30,10 @@ struct ListState {
   bool focus = false;
   bool tracking = false;
   HWND combo = nullptr;  // the combo box this list belongs to
+  bool scrollBar = false;  // made with WS_VSCROLL: the bar comes and goes with the need
+  bool syncing = false;
+  int syncedCount = -1, syncedTop = -1, syncedHeight = -1, syncedItem = -1;
+  std::vector<int> tabs;  // LB_SETTABSTOPS, in quarters of the average character width
 };
 
 StateTable<ListState>& Lists() {
@@ -133,6 +138,90 @@ void EnsureVisible(HWND hwnd, ListState* s, int index) {
   }
 }
 
+// Items that fit whole below the top one.
+int VisibleCount(HWND hwnd, const ListState* s) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  const DWORD style = StyleOf(hwnd);
+  int y = 0, count = 0;
+  for (int i = s->top; i < static_cast<int>(s->items.size()); ++i) {
+    y += HeightOf(s, style, i);
+    if (y > rc.bottom) break;
+    ++count;
+  }
+  return std::max(1, count);
+}
+
+// The last top index: the one whose page ends with the last item.
+int MaxTop(HWND hwnd, const ListState* s) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  const DWORD style = StyleOf(hwnd);
+  const int n = static_cast<int>(s->items.size());
+  int y = 0, top = n;
+  while (top > 0 && y + HeightOf(s, style, top - 1) <= rc.bottom) y += HeightOf(s, style, --top);
+  return std::min(top, std::max(0, n - 1));
+}
+
+// Keeps the top index on a full last page and the scroll bar on the list.
+void SyncScroll(HWND hwnd, ListState* s) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  const int n = static_cast<int>(s->items.size());
+  if (s->syncing || (n == s->syncedCount && s->top == s->syncedTop && rc.bottom == s->syncedHeight &&
+                     s->itemHeight == s->syncedItem))
+    return;
+  s->syncing = true;
+  s->top = std::clamp(s->top, 0, MaxTop(hwnd, s));
+  if (s->scrollBar) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((StyleOf(hwnd) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
+    si.nMin = 0;
+    si.nMax = std::max(0, n - 1);
+    const int page = std::max(1, static_cast<int>(rc.bottom) / std::max(1, s->itemHeight));
+    si.nPage = static_cast<UINT>(n == 0 ? 1 : page);
+    si.nPos = s->top;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+    GetClientRect(hwnd, &rc);
+  }
+  s->syncedCount = n;
+  s->syncedTop = s->top;
+  s->syncedHeight = rc.bottom;
+  s->syncedItem = s->itemHeight;
+  s->syncing = false;
+}
+
+// Text with tabs at the list's stops. Stops count quarters of the font's
+// average character width (dialog units, for a list in a dialog); without
+// stops, or past the last of several, a tab goes to the next multiple of
+// 32 units; a single stop repeats.
+void DrawTabbed(HDC dc, const ListState* s, const std::string& text, const RECT& t) {
+  SIZE az{};
+  GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &az);
+  const int average = std::max(1, static_cast<int>((az.cx / 26 + 1) / 2));
+  auto px = [average](int units) { return units * average / 4; };
+  auto next = [&](int at) {
+    if (s->tabs.size() == 1 && s->tabs[0] > 0) return (at / px(s->tabs[0]) + 1) * px(s->tabs[0]);
+    for (int stop : s->tabs)
+      if (px(stop) > at) return px(stop);
+    const int every = px(32);
+    return (at / every + 1) * every;
+  };
+  int x = 0;
+  size_t from = 0;
+  for (;;) {
+    const size_t tab = text.find('\t', from);
+    const std::string part = text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+    RECT cell{t.left + x, t.top, t.right, t.bottom};
+    DrawText(dc, part.c_str(), static_cast<int>(part.size()), &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (tab == std::string::npos) break;
+    SIZE w{};
+    GetTextExtentPoint32(dc, part.c_str(), static_cast<int>(part.size()), &w);
+    x = next(x + w.cx);
+    from = tab + 1;
+  }
+}
+
 void Paint(HWND hwnd, ListState* s, HDC dc) {
   const DWORD style = StyleOf(hwnd);
   RECT rc;
@@ -173,9 +262,11 @@ void Paint(HWND hwnd, ListState* s, HDC dc) {
     }
     SetBkMode(dc, TRANSPARENT);
     RECT t{r.left + 2, r.top, r.right - 2, r.bottom};
-    DrawText(dc, it.text.c_str(), -1, &t,
-             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
-                 ((style & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+    if (style & LBS_USETABSTOPS) {
+      DrawTabbed(dc, s, it.text, t);
+    } else {
+      DrawText(dc, it.text.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
     if (focus) DrawFocusRect(dc, &r);
   }
   SelectObject(dc, oldFont);
@@ -297,7 +388,9 @@ LRESULT FindString(const ListState* s, int after, const char* text, bool exact) 
 
 }  // namespace
 
-LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleFont(hwnd, msg, wParam, lParam, &result)) {
     if (msg == WM_SETFONT && !OwnerDraw(StyleOf(hwnd))) {
@@ -332,6 +425,30 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ReleaseDC(hwnd, dc);
       s->itemHeight = std::max<int>(1, tm.tmHeight);
       if (style & LBS_OWNERDRAWFIXED) s->itemHeight = MeasureItem(hwnd, s, 0, 0);
+      s->scrollBar = (style & WS_VSCROLL) != 0;
+      return 0;
+    }
+    case WM_VSCROLL: {
+      const int page = VisibleCount(hwnd, s);
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: --s->top; break;
+        case SB_LINEDOWN: ++s->top; break;
+        case SB_PAGEUP: s->top -= std::max(1, page - 1); break;
+        case SB_PAGEDOWN: s->top += std::max(1, page - 1); break;
+        case SB_TOP: s->top = 0; break;
+        case SB_BOTTOM: s->top = n; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+          SCROLLINFO si;
+          si.fMask = SIF_TRACKPOS;
+          GetScrollInfo(hwnd, SB_VERT, &si);
+          s->top = si.nTrackPos;
+          break;
+        }
+        default: return 0;
+      }
+      s->top = std::clamp(s->top, 0, MaxTop(hwnd, s));
+      InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
     case WM_GETDLGCODE:
@@ -367,6 +484,14 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetClientRect(hwnd, &rc);
         const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
         if (x < 0 || y < 0 || x >= rc.right || y >= rc.bottom) {
+          // The list's own scroll bar scrolls it.
+          POINT screen{x, y};
+          ClientToScreen(hwnd, &screen);
+          const LPARAM at = MAKELPARAM(screen.x, screen.y);
+          if (SendMessage(hwnd, WM_NCHITTEST, 0, at) == HTVSCROLL) {
+            DefWindowProc(hwnd, WM_NCLBUTTONDOWN, HTVSCROLL, at);
+            return 0;
+          }
           // A press outside the dropped list closes it without a choice.
           SendMessage(s->combo, CB_SHOWDROPDOWN, FALSE, 0);
           return 0;
@@ -597,7 +722,14 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const int i = ItemFromPoint(hwnd, s, GET_Y_LPARAM(lParam));
       return i >= 0 ? i : MAKELONG(std::max(0, n - 1), 1);
     }
-    case LB_SETTABSTOPS:
+    case LB_SETTABSTOPS: {
+      if (!(style & LBS_USETABSTOPS)) return FALSE;
+      const auto* stops = reinterpret_cast<const int*>(lParam);
+      s->tabs.clear();
+      if (stops) s->tabs.assign(stops, stops + std::min<WPARAM>(wParam, 1024));
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
     case LB_SETCOLUMNWIDTH:
       return TRUE;
     case LB_SETHORIZONTALEXTENT:
@@ -606,6 +738,15 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = ListBoxMessage(hwnd, msg, wParam, lParam);
+  if (msg != WM_NCCREATE && msg != WM_NCDESTROY)
+    if (ListState* s = Lists().Find(hwnd)) SyncScroll(hwnd, s);
+  return result;
 }
 
 // ---- Combo box ------------------------------------------------------------------------------
@@ -669,6 +810,9 @@ void ShowDropDown(HWND hwnd, ComboState* s, bool show, bool chosen) {
     s->selBeforeDrop = CurSel(s);
     SetWindowPos(s->list, HWND_TOPMOST, wr.left, wr.bottom, width, height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Opened at its final size: the selection on top where the last page
+    // allows, every item above it a scroll away.
+    SendMessage(s->list, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, s->selBeforeDrop)), 0);
     s->dropped = true;
     SetCapture(s->list);
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -800,7 +944,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-      DWORD listStyle = WS_POPUP | WS_BORDER | LBS_NOTIFY;
+      DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY;
       if (style & CBS_SORT) listStyle |= LBS_SORT;
       if (style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;
       if (style & CBS_OWNERDRAWVARIABLE) listStyle |= LBS_OWNERDRAWVARIABLE;

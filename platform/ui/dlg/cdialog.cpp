@@ -149,5 +149,5 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (!m_hWnd) return FALSE;
-  return ::IsDialogMessage(m_hWnd, msg);
+  return rx::ui::dlg::IsDialogInput(m_hWnd, msg);
 }

@@ -79,7 +79,8 @@ void TextInteger(CDataExchange* dx, int id, T& value, long long lo, long long hi
   if (!h) return;
   if (dx->m_bSaveAndValidate) {
     long long v = 0;
-    if (!ParseInteger(ControlText(h), lo, hi, &v)) Refuse(dx, "Please enter an integer.");
+    if (!ParseInteger(ControlText(h), lo, hi, &v))
+      Refuse(dx, lo >= 0 ? "Please enter a positive integer." : "Please enter an integer.");
     value = static_cast<T>(v);
   } else {
     char buf[32];

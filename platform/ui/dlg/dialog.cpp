@@ -126,9 +126,20 @@ HWND FindMnemonic(HWND dialog, HWND focus, char ch) {
 // the message filter offers key messages to the windows' framework objects.
 class DialogKeyFilter final : public CWnd {
  public:
-  BOOL PreTranslateMessage(MSG* msg) override { return IsDialogMessage(m_hWnd, msg); }
+  BOOL PreTranslateMessage(MSG* msg) override { return IsDialogInput(m_hWnd, msg); }
   void PostNcDestroy() override { delete this; }
 };
+
+}  // namespace
+
+BOOL IsDialogInput(HWND dialog, MSG* msg) {
+  if (!msg) return FALSE;
+  const bool key = msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST;
+  const bool mouse = msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST;
+  return (key || mouse) && IsDialogMessage(dialog, msg);
+}
+
+namespace {
 
 void AttachKeyFilter(HWND hwnd) {
   if (CWnd::FromHandlePermanent(hwnd)) return;
@@ -358,6 +369,15 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // Without a dialog procedure the first tab stop takes the focus; a
       // procedure that answered FALSE has placed it itself.
       return st && st->proc ? FALSE : TRUE;
+    case WM_ERASEBKGND: {
+      // The dialog is asked for its background, as its controls ask it for theirs.
+      HBRUSH br = reinterpret_cast<HBRUSH>(SendMessage(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
+      if (!br) break;
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      FillRect(reinterpret_cast<HDC>(wParam), &rc, br);
+      return TRUE;
+    }
     case WM_GETFONT:
       return st ? reinterpret_cast<LRESULT>(st->font) : 0;
     case WM_SETFONT:
@@ -514,9 +534,11 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 
 // ---- Dialog manager -------------------------------------------------------------------
 
-BOOL IsDialogMessage(HWND dialog, MSG* msg) {
-  if (!msg || !dialog || !IsWindow(dialog)) return FALSE;
-  if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+namespace {
+
+// The keyboard interface of the dialog manager: tab and group navigation,
+// Enter and Escape, mnemonics. False when the key is not one of them.
+bool DialogNavigation(HWND dialog, MSG* msg) {
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
   HWND focus = GetFocus();
   if (!focus || (focus != dialog && !IsChild(dialog, focus))) focus = msg->hwnd;
@@ -603,6 +625,19 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
   SetDialogFocus(dialog, target);
   if (tcode & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))
     SendMessage(target, BM_CLICK, 0, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL IsDialogMessage(HWND dialog, MSG* msg) {
+  if (!msg || !dialog || !IsWindow(dialog)) return FALSE;
+  if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+  if (DialogNavigation(dialog, msg)) return TRUE;
+  // Every other message for the dialog is translated and dispatched here:
+  // the caller must not do it again.
+  TranslateMessage(msg);
+  DispatchMessage(msg);
   return TRUE;
 }
 

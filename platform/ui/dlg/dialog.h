@@ -57,6 +57,10 @@ RECT DialogUnitsToPixels(const RECT& du, SIZE baseUnits);
 // The first modal dialog's owner when a caller passes none.
 HWND DefaultOwner();
 
+// The framework's message filter for a dialog: keyboard and mouse messages
+// go through IsDialogMessage, everything else to the ordinary dispatch.
+BOOL IsDialogInput(HWND dialog, MSG* msg);
+
 }  // namespace rx::ui::dlg
 
 // ---- Creation ----------------------------------------------------------------------
@@ -84,8 +88,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // The result of the message a dialog procedure handles (DWLP_MSGRESULT).
 void SetDlgMsgResult(HWND dialog, LRESULT result);
-// The dialog manager: handles keyboard navigation for `dialog` when `msg` is
-// meant for it or one of its controls. TRUE when the message was used.
+// The dialog manager: for a message meant for `dialog` or one of its
+// controls, handles keyboard navigation or else translates and dispatches
+// it, and answers TRUE; FALSE (nothing done) for any other window's message.
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 
 // ---- Dialog units -------------------------------------------------------------------

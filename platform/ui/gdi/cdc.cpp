@@ -497,7 +497,8 @@ int CDC::DrawText(const char* text, int count, RECT* r, UINT format) {
   return ::DrawText(m_hDC, text, count, r, format);
 }
 int CDC::DrawText(const CString& text, RECT* r, UINT format) {
-  return ::DrawText(m_hDC, text, text.GetLength(), r, format);
+  // A const string is never written back into.
+  return ::DrawText(m_hDC, text, text.GetLength(), r, format & ~DT_MODIFYSTRING);
 }
 CSize CDC::GetTextExtent(const char* text, int count) const {
   SIZE s{};

@@ -121,6 +121,17 @@ HDC CreateSurfaceDC(QImage* surface, POINT origin, HRGN clipOrNull) {
   return NewDc(d);
 }
 
+HDC CreateScreenDC(QSize size) {
+  // One pixel nobody shows, fully clipped away: drawing succeeds and is lost.
+  static QImage sink(1, 1, QImage::Format_RGB32);
+  auto* d = new Dc;
+  d->surface = &sink;
+  d->hasSurfaceClip = true;
+  d->screen = size;
+  InitState(d->st);
+  return NewDc(d);
+}
+
 void ReleaseSurfaceDC(HDC dc) {
   Dc* d = GetDc(dc);
   if (!d || d->memory) return;
@@ -220,8 +231,8 @@ int GetDeviceCaps(HDC dc, int index) {
   Dc* d = GetDc(dc);
   QImage* img = d ? rx::ui::gdi::SurfaceOfDC(dc) : nullptr;
   switch (index) {
-    case HORZRES: return img ? img->width() : 0;
-    case VERTRES: return img ? img->height() : 0;
+    case HORZRES: return d && d->screen.isValid() ? d->screen.width() : img ? img->width() : 0;
+    case VERTRES: return d && d->screen.isValid() ? d->screen.height() : img ? img->height() : 0;
     case BITSPIXEL: {
       if (d && d->memory) {
         Bitmap* b = GetBitmap(AsObj(d->st.bitmap));

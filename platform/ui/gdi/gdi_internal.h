@@ -88,6 +88,7 @@ struct Dc {
   POINT surfaceOrigin{};      // device (0, 0) on the surface
   bool hasSurfaceClip = false;
   QRegion surfaceClip;  // surface coordinates
+  QSize screen;         // the screen DC: the size it reports, drawing goes nowhere
   DcState st;
   std::vector<DcState> saved;
 };

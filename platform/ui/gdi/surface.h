@@ -12,7 +12,10 @@
 // coordinates, copied; null for the whole surface). The surface must outlive
 // the DC. Null when the surface is null or not 32-bit.
 HDC CreateSurfaceDC(QImage* surface, POINT origin, HRGN clipOrNull);
-// Releases a DC made by CreateSurfaceDC; the objects selected into it are
+// The screen's DC: text metrics and device capabilities of a screen of
+// `size`, drawing lands nowhere (the desktop is not the layer's to paint).
+HDC CreateScreenDC(QSize size);
+// Releases a DC made by CreateSurfaceDC or CreateScreenDC; the objects selected into it are
 // not deleted (they belong to the caller).
 void ReleaseSurfaceDC(HDC dc);
 

@@ -48,21 +48,73 @@ QFont BaseFont(const QString& family, bool bold, bool italic) {
   return f;
 }
 
-// Cell height (ascent + descent) per em of a family, measured once.
-double CellPerEm(const QString& family, bool bold, bool italic) {
+// The proportional faces the resources name (all but Verdana) are narrower
+// than DejaVu Sans: at 8 points their letters average 6 pixels, which is
+// what the dialog base units and every template assume. Their stand-in is
+// narrowed until the A-z average of a font of `em` pixels is this share of
+// the em (6 pixels at 11, 5 at 9, 7 at 12).
+constexpr double kNarrowAverage = 0.545;
+
+bool NarrowedFace(const LOGFONT& lf, const QString& family) {
+  if (family != QLatin1String("DejaVu Sans")) return false;
+  const QString face = QString::fromUtf8(lf.lfFaceName).trimmed().toLower();
+  return face != QLatin1String("verdana");
+}
+
+int AzWidth(const QFont& f) {
+  static const QString kAz = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return QFontMetrics(f).horizontalAdvance(kAz);
+}
+
+// The stretch (percent) that brings the A-z run of the regular face of
+// `f`'s size to the narrow average; bold and italic take the same, so they
+// stay as much wider as they are. Glyph advances round one by one, so it is
+// searched for, not computed. Measured once per size.
+int NarrowStretch(const QFont& f) {
   static std::mutex m;
-  static QHash<QString, double> cache;
-  const QString key = family + (bold ? "/b" : "/r") + (italic ? "i" : "");
+  static QHash<int, int> cache;
+  const int key = f.pixelSize();
+  {
+    std::lock_guard<std::mutex> lock(m);
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it;
+  }
+  const int target = static_cast<int>(std::floor(kNarrowAverage * f.pixelSize() * 52));
+  // The widest stretch whose run is no longer than the target.
+  int lo = 50, hi = 100;
+  QFont probe = BaseFont(f.family(), false, false);
+  probe.setPixelSize(f.pixelSize());
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    probe.setStretch(mid);
+    if (AzWidth(probe) <= target) lo = mid;
+    else hi = mid - 1;
+  }
   std::lock_guard<std::mutex> lock(m);
-  auto it = cache.find(key);
-  if (it != cache.end()) return *it;
-  QFont f = BaseFont(family, bold, italic);
-  f.setPixelSize(1000);
-  const QFontMetricsF fm(f);
-  double ratio = (fm.ascent() + fm.descent()) / 1000.0;
-  if (ratio <= 0.5 || ratio > 3) ratio = 1.164;
-  cache.insert(key, ratio);
-  return ratio;
+  cache.insert(key, lo);
+  return lo;
+}
+
+// The pixel size whose cell (ascent + descent) is `cell` pixels, or the
+// largest one below it: a positive height asks for the cell height, and
+// ascent and descent round separately at small sizes.
+int EmForCell(QFont f, int cell) {
+  const QString family = f.family();
+  const double perEm = [&] {
+    QFont big = f;
+    big.setPixelSize(1000);
+    const QFontMetricsF fm(big);
+    const double r = (fm.ascent() + fm.descent()) / 1000.0;
+    return r <= 0.5 || r > 3 ? 1.164 : r;
+  }();
+  const int guess = std::max(1, static_cast<int>(std::lround(cell / perEm)));
+  int best = 1;
+  for (int em = std::max(1, guess - 3); em <= guess + 3; ++em) {
+    f.setPixelSize(em);
+    const QFontMetrics fm(f);
+    if (fm.ascent() + fm.descent() <= cell) best = em;
+  }
+  return best;
 }
 
 }  // namespace
@@ -77,7 +129,7 @@ QFont MapLogFont(const LOGFONT& lf) {
   if (lf.lfHeight < 0) {
     em = -lf.lfHeight;  // character height: the em
   } else if (lf.lfHeight > 0) {
-    em = static_cast<int>(std::lround(lf.lfHeight / CellPerEm(family, bold, italic)));
+    em = EmForCell(f, std::min(lf.lfHeight, 2600));
   } else {
     em = 11;  // the dialog font's size
   }
@@ -88,6 +140,8 @@ QFont MapLogFont(const LOGFONT& lf) {
     const QFontMetricsF fm(f);
     const double avg = fm.averageCharWidth();
     if (avg > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(lf.lfWidth * 100 / avg)), 1, 4000));
+  } else if (NarrowedFace(lf, family)) {
+    f.setStretch(NarrowStretch(f));
   }
   return f;
 }
@@ -102,6 +156,16 @@ QString Text(const char* text, int count) {
   if (!text) return QString();
   const int n = count < 0 ? static_cast<int>(std::strlen(text)) : count;
   return QString::fromUtf8(text, n);
+}
+
+// The cell height of the DC's font: a font made for a cell height has it
+// exactly (its descent takes the pixel that the rounding of ascent and
+// descent lost), any other its own.
+int CellHeight(Dc* d, const QFontMetrics& fm) {
+  const int natural = fm.ascent() + fm.descent();
+  const Font* rec = GetFont(AsObj(d->st.font));
+  if (rec && rec->lf.lfHeight > natural && rec->lf.lfHeight <= natural + 2) return rec->lf.lfHeight;
+  return natural;
 }
 
 int Width(const QFontMetrics& fm, const QString& s, int extra) {
@@ -167,7 +231,7 @@ BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size) {
   if (!d || !size || (!text && count > 0)) return FALSE;
   const QFontMetrics fm(FontOfDc(d));
   size->cx = Width(fm, Text(text, count), d->st.charExtra);
-  size->cy = fm.height();
+  size->cy = CellHeight(d, fm);
   return TRUE;
 }
 
@@ -178,8 +242,8 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
   const QFontMetrics fm(f);
   *tm = TEXTMETRIC{};
   tm->tmAscent = fm.ascent();
-  tm->tmDescent = fm.descent();
-  tm->tmHeight = fm.ascent() + fm.descent();
+  tm->tmHeight = CellHeight(d, fm);
+  tm->tmDescent = tm->tmHeight - fm.ascent();
   tm->tmInternalLeading = std::max(0, tm->tmHeight - f.pixelSize());
   tm->tmExternalLeading = std::max(0, fm.leading());
   tm->tmAveCharWidth = fm.averageCharWidth();
@@ -245,7 +309,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, const char* t
   else if (align & TA_RIGHT) left = x - width;
   int top = y;
   if ((align & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent();
-  else if (align & TA_BOTTOM) top = y - fm.height();
+  else if (align & TA_BOTTOM) top = y - CellHeight(d, fm);
   if (updateCp && !(align & TA_RIGHT) && (align & TA_CENTER) != TA_CENTER)
     d->st.cur.x = x + width;
   else if (updateCp && (align & TA_RIGHT) && (align & TA_CENTER) != TA_CENTER)
@@ -273,7 +337,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, const char* t
   }
   const QPoint at = QPoint(left, top) + t.offset;
   if (d->st.bkMode == OPAQUE)
-    FillSolid(t, QRect(at, QSize(width, fm.height())), d->st.bk, clip);
+    FillSolid(t, QRect(at, QSize(width, CellHeight(d, fm))), d->st.bk, clip);
   if (dx) {
     int cx = 0;
     for (int i = 0; i < static_cast<int>(s.size()); ++i) {
@@ -417,7 +481,7 @@ int DrawText(HDC dc, const char* text, int count, RECT* r, UINT format) {
     tab = std::max(1, chars) * std::max(1, fm.averageCharWidth());
   }
   const Layout lay{fm, d->st.charExtra, tab};
-  int lineH = fm.height();
+  int lineH = CellHeight(d, fm);
   if (format & DT_EXTERNALLEADING) lineH += std::max(0, fm.leading());
 
   std::vector<QString> paragraphs;
@@ -455,12 +519,25 @@ int DrawText(HDC dc, const char* text, int count, RECT* r, UINT format) {
     }
   }
   if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+    bool shortened = false;
     for (Line& l : lines) {
       if (lay.Measure(l.text) <= rectW) continue;
+      shortened = true;
       if (format & DT_PATH_ELLIPSIS) l.text = PathEllipsis(lay, l.text, rectW);
       else if (format & DT_WORD_ELLIPSIS) l.text = WordEllipsis(lay, l.text, rectW);
       else l.text = EndEllipsis(lay, l.text, rectW);
       if (l.underline >= l.text.size()) l.underline = -1;
+    }
+    // The caller's buffer gets the text as shown; it has room for the
+    // original and four more characters.
+    if ((format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) && text &&
+        lines.size() == 1 && shortened) {
+      const QByteArray shown = lines[0].text.toUtf8();
+      const size_t had = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+      const size_t n = std::min(static_cast<size_t>(shown.size()), had + 3);
+      char* out = const_cast<char*>(text);
+      std::memcpy(out, shown.constData(), n);
+      out[n] = '\0';
     }
   }
 

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/win/window_internal.h"
 
@@ -321,6 +322,21 @@ COLORREF PixelAt(const QImage& image, int x, int y) {
   if (!image.valid(x, y)) return 0xFFFFFFFF;
   const QRgb p = image.pixel(x, y);
   return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+void SaveSnapshot(const QImage& image, const std::string& name) {
+  const char* dir = std::getenv("RX_UI_SNAPSHOT_DIR");
+  if (!dir || !*dir || image.isNull()) return;
+  image.save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png"));
+}
+
+QRect InkBox(const QImage& image, const QRect& area, COLORREF colour) {
+  QRect box;
+  const QRect in = area.intersected(image.rect());
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x)
+      if (PixelAt(image, x, y) == colour) box = box.united(QRect(x, y, 1, 1));
+  return box;
 }
 
 // ---- Modal guard ----------------------------------------------------------------------------------

@@ -81,6 +81,12 @@ void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& files);
 QImage Snapshot(HWND hwnd);
 // The pixel of a snapshot as a COLORREF (alpha dropped).
 COLORREF PixelAt(const QImage& image, int x, int y);
+// Writes `image` as <dir>/<name>.png when RX_UI_SNAPSHOT_DIR names a folder,
+// so that a developer can look at what a test saw; does nothing otherwise.
+void SaveSnapshot(const QImage& image, const std::string& name);
+// The bounding box of the pixels of `colour` inside `area` (snapshot
+// coordinates); empty when there are none.
+QRect InkBox(const QImage& image, const QRect& area, COLORREF colour);
 
 // Runs `action` at the start of every modal loop; a loop still running
 // `watchdogMs` later (real time) is ended with -1 and counted as a failure.

@@ -98,4 +98,96 @@ TEST_F(CtlCommon, TabsAskBeforeTheSelectionChanges) {
   DestroyWindow(parent);
 }
 
+struct TrackNote {
+  UINT code;
+  int pos;
+  HWND from;
+};
+std::vector<TrackNote>* g_track = nullptr;
+LRESULT TrackParent(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && g_track)
+    g_track->push_back({LOWORD(w), static_cast<short>(HIWORD(w)), reinterpret_cast<HWND>(l)});
+  return DefWindowProc(h, msg, w, l);
+}
+
+// The trackbar's mouse side: a press in the channel pages towards the
+// pointer, the thumb follows a drag, and each gesture ends with TB_ENDTRACK.
+TEST_F(CtlCommon, TrackbarPagesOnTheChannelAndFollowsTheDraggedThumb) {
+  std::vector<TrackNote> notes;
+  g_track = &notes;
+  WNDCLASS wc;
+  wc.lpfnWndProc = TrackParent;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = "TrackTestParent";
+  RegisterClass(&wc);
+  HWND parent = CreateWindowEx(0, "TrackTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  HWND bar = MakeChild(parent, "msctls_trackbar32", "", WS_TABSTOP, RECT{10, 10, 226, 40}, 980);
+  SendMessage(bar, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+  SendMessage(bar, TBM_SETPAGESIZE, 0, 20);
+  RECT thumb{}, channel{};
+  SendMessage(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessage(bar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_LE(channel.left, thumb.left + 5);
+  EXPECT_GT(channel.right, 190);
+
+  Click(bar, POINT{150, 15});
+  EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 20);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].code, static_cast<UINT>(TB_PAGEDOWN));
+  EXPECT_EQ(notes[0].from, bar);
+  EXPECT_EQ(notes[1].code, static_cast<UINT>(TB_ENDTRACK));
+
+  notes.clear();
+  Advance(1000);
+  SendMessage(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const int cx = (thumb.left + thumb.right) / 2;
+  Drag(bar, POINT{cx, 15}, POINT{400, 15}, 4);
+  ASSERT_GE(notes.size(), 3u);
+  int last = 20;
+  for (size_t i = 0; i + 2 < notes.size(); ++i) {
+    EXPECT_EQ(notes[i].code, static_cast<UINT>(TB_THUMBTRACK));
+    EXPECT_GT(notes[i].pos, last);
+    last = notes[i].pos;
+  }
+  EXPECT_EQ(notes[notes.size() - 2].code, static_cast<UINT>(TB_THUMBPOSITION));
+  EXPECT_EQ(notes[notes.size() - 2].pos, 100);
+  EXPECT_EQ(notes.back().code, static_cast<UINT>(TB_ENDTRACK));
+  EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 100);
+
+  // Drawn: the thumb at the right end of the channel, its highlight edge on
+  // the left, the channel's shadow to the left of it.
+  const QImage shot = Snapshot(parent);
+  SaveSnapshot(shot, "trackbar");
+  SendMessage(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  EXPECT_GT(thumb.left, 190);
+  EXPECT_EQ(PixelAt(shot, 10 + thumb.left + 1, 10 + 15), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(PixelAt(shot, 10 + channel.left + 20, 10 + channel.top), GetSysColor(COLOR_BTNSHADOW));
+
+  // Keys: the move on the key going down, the end on its coming up.
+  notes.clear();
+  SetFocus(bar);
+  KeyDown(VK_PRIOR);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].code, static_cast<UINT>(TB_PAGEUP));
+  EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 80);
+  KeyUp(VK_PRIOR);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1].code, static_cast<UINT>(TB_ENDTRACK));
+
+  // A press held in the channel pages on until the thumb passes the pointer.
+  SendMessage(bar, TBM_SETPOS, TRUE, 0);
+  notes.clear();
+  Advance(1000);
+  MouseDown(bar, POINT{150, 15});
+  Advance(1500);
+  MouseUp(bar, POINT{150, 15});
+  EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 80);
+  std::vector<UINT> codes;
+  for (const TrackNote& n : notes) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<UINT>{TB_PAGEDOWN, TB_PAGEDOWN, TB_PAGEDOWN, TB_PAGEDOWN, TB_ENDTRACK}));
+  g_track = nullptr;
+  DestroyWindow(parent);
+}
+
 }  // namespace

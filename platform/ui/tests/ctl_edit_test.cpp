@@ -3,6 +3,9 @@
 // EN_CHANGE per change.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -134,7 +137,67 @@ TEST_F(CtlEdit, MultiLineTextKeepsCrLfAtTheBoundary) {
   Key('X');
   EXPECT_EQ(TextOf(e), "one\r\ntwo\r\nx");
   EXPECT_EQ(log_.Count(kEditId, EN_CHANGE), 2);
-  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 2, 0), 8);  // in characters of the editor (LF)
+  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 2, 0), 10);  // a line break counts as CR and LF
+}
+
+// Indices of a multi-line field count CR LF as two characters, as its text
+// has them.
+TEST_F(CtlEdit, MultiLineIndicesCountALineBreakAsTwoCharacters) {
+  HWND e = MakeEdit(ES_MULTILINE | ES_WANTRETURN);
+  SetWindowText(e, "one\r\ntwo\r\nthree");
+  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), 5);
+  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 2, 0), 10);
+  EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, 10, 0), 2);
+  EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, 4, 0), 0);
+  EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 10, 0), 5);
+  SendMessage(e, EM_SETSEL, 5, 8);
+  DWORD a = 0, b = 0;
+  SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 5u);
+  EXPECT_EQ(b, 8u);
+  SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("TWO"));
+  EXPECT_EQ(TextOf(e), "one\r\nTWO\r\nthree");
+  SendMessage(e, EM_SETSEL, 0, -1);
+  SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(b, static_cast<DWORD>(GetWindowTextLength(e)));
+}
+
+// EM_LIMITTEXT holds what the user types, never text the program sets or
+// text already there; until it is sent, a field takes 32767 characters.
+TEST_F(CtlEdit, TheLimitHoldsTypingOnly) {
+  HWND e = MakeEdit();
+  EXPECT_EQ(SendMessage(e, EM_GETLIMITTEXT, 0, 0), 32767);
+  const std::string big(40000, 'x');
+  SetWindowText(e, big.c_str());
+  EXPECT_EQ(GetWindowTextLength(e), 40000) << "WM_SETTEXT is not cut";
+  SetWindowText(e, "abcdef");
+  SendMessage(e, EM_LIMITTEXT, 3, 0);
+  EXPECT_EQ(TextOf(e), "abcdef") << "the text there stays whole";
+  SendMessage(e, EM_SETSEL, 6, 6);
+  log_.commands.clear();
+  Key('X');
+  EXPECT_EQ(TextOf(e), "abcdef");
+  EXPECT_EQ(log_.Count(kEditId, EN_MAXTEXT), 1);
+  SetWindowText(e, "0123456789");
+  EXPECT_EQ(TextOf(e), "0123456789");
+  SendMessage(e, EM_SETSEL, 0, -1);
+  Key('Q');  // typed over the selection: room again
+  EXPECT_EQ(TextOf(e), "q");
+  SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("wxyz"));
+  EXPECT_EQ(TextOf(e), "qwx");
+
+  // Pasting is typing: the clipboard's text is cut at the limit.
+  SetWindowText(e, "");
+  QApplication::clipboard()->setText(QStringLiteral("pasted text"));
+  Key('V', kCtrl);
+  EXPECT_EQ(TextOf(e), "pas");
+
+  // A line break typed into a multi-line field takes two of its characters.
+  HWND m = MakeEdit(ES_MULTILINE | ES_WANTRETURN);
+  SendMessage(m, EM_LIMITTEXT, 5, 0);
+  for (int vk : {int{'A'}, int{'B'}, VK_RETURN, int{'C'}, int{'D'}}) Key(vk);
+  EXPECT_EQ(TextOf(m), "ab\r\nc");
+  EXPECT_EQ(log_.Count(kEditId, EN_MAXTEXT), 1);
 }
 
 TEST_F(CtlEdit, DialogCodesFollowTheKind) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/tests/ctl_test_util.h"
+#include "platform/ui/win/scrollbar.h"
 
 namespace {
 
@@ -197,6 +200,144 @@ TEST_F(CtlList, EditableComboReportsEditsOfItsField) {
   Key('X');
   EXPECT_EQ(TextOf(combo), "alphax");
   EXPECT_EQ(log_.Count(kComboId, CBN_EDITCHANGE), 1);  // the key; not CB_SETCURSEL's text
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rx::ui::testing;
+using namespace ctltest;
+
+HWND DroppedList() {
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    char cls[32] = {};
+    GetClassName(h, cls, sizeof cls);
+    if (std::string(cls) == "ComboLBox" && IsWindowVisible(h)) return h;
+  }
+  return nullptr;
+}
+
+class CtlListScroll : public ControlTest {};
+
+// A list longer than its box shows a scroll bar whose arrows and thumb move
+// the top item; the last page ends with the last item.
+TEST_F(CtlListScroll, ListWithScrollBarScrollsByArrowAndThumb) {
+  HWND list = MakeChild(parent_, "ListBox", "", WS_VSCROLL | WS_BORDER, RECT{10, 10, 160, 112}, 410);
+  ASSERT_NE(list, nullptr);
+  char text[32];
+  for (int i = 0; i < 30; ++i) {
+    std::snprintf(text, sizeof text, "Track %02d", i + 1);
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  RECT rc{};
+  GetClientRect(list, &rc);
+  EXPECT_EQ(rc.right, 150 - 2 - GetSystemMetrics(SM_CXVSCROLL));
+  const int ih = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+  const int page = rc.bottom / ih;
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 29);
+  EXPECT_EQ(si.nPage, static_cast<UINT>(page));
+
+  const int barX = rc.right + 8;
+  Click(list, POINT{barX, rc.bottom - 4});  // the lower arrow
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+  Advance(1000);
+  Drag(list, POINT{barX, GetSystemMetrics(SM_CYVSCROLL) + 4}, POINT{barX, rc.bottom + 40}, 4);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 30 - page) << "the last page is full";
+  EXPECT_EQ(GetScrollPos(list, SB_VERT), 30 - page);
+  SendMessage(list, LB_SETTOPINDEX, 29, 0);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 30 - page);
+
+  const QImage shot = Snapshot(parent_);
+  SaveSnapshot(shot, "list-with-scroll-bar");
+  // The last item is drawn in the list, the bar's arrows beside it.
+  const QRect listArea(11, 11, rc.right, rc.bottom);
+  const QRect ink = InkBox(shot, listArea, GetSysColor(COLOR_WINDOWTEXT));
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GT(ink.bottom(), 11 + (page - 1) * ih) << "down to the last row";
+  EXPECT_FALSE(InkBox(shot, QRect(11 + rc.right, 11, 16, 16), GetSysColor(COLOR_BTNTEXT)).isEmpty());
+
+  // Short again: the bar goes.
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Only"));
+  GetClientRect(list, &rc);
+  EXPECT_EQ(rc.right, 150 - 2);
+}
+
+// A drop-down opened after CB_SETCURSEL shows the selection, and every item
+// above it can still be scrolled to and chosen.
+TEST_F(CtlListScroll, DroppedComboShowsTheSelectionAndReachesEveryItem) {
+  HWND combo = MakeChild(parent_, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, RECT{10, 10, 160, 120}, 411);
+  char text[32];
+  for (int i = 0; i < 30; ++i) {
+    std::snprintf(text, sizeof text, "%d Hz", 1000 * (i + 1));
+    SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  SendMessage(combo, CB_SETCURSEL, 27, 0);
+  SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND popup = DroppedList();
+  ASSERT_NE(popup, nullptr);
+  RECT rc{};
+  GetClientRect(popup, &rc);
+  const int ih = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+  const int page = rc.bottom / ih;
+  const int top = static_cast<int>(SendMessage(popup, LB_GETTOPINDEX, 0, 0));
+  EXPECT_LE(top, 27);
+  EXPECT_GT(top + page, 27) << "the selection is in view";
+  EXPECT_EQ(top, 30 - page) << "a full last page";
+  const QImage shot = Snapshot(popup);
+  SaveSnapshot(shot, "dropped-combo");
+  EXPECT_FALSE(InkBox(shot, shot.rect(), GetSysColor(COLOR_HIGHLIGHT)).isEmpty()) << "the selection is drawn";
+  EXPECT_FALSE(InkBox(shot, QRect(shot.width() - 17, 1, 16, 16), GetSysColor(COLOR_BTNTEXT)).isEmpty())
+      << "with a scroll bar";
+
+  // The thumb up to the top, then the first item chosen.
+  const int barX = rc.right + 8;
+  Drag(popup, POINT{barX, rc.bottom - GetSystemMetrics(SM_CYVSCROLL) - 3}, POINT{barX, -40}, 4);
+  EXPECT_EQ(SendMessage(popup, LB_GETTOPINDEX, 0, 0), 0);
+  ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) << "scrolling keeps the list open";
+  Click(popup, POINT{10, ih / 2});
+  EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rx::ui::testing;
+using namespace ctltest;
+
+class CtlListTabs : public ControlTest {};
+
+// Tab stops in quarters of the average character width: the second column
+// starts at the stop.
+TEST_F(CtlListTabs, TabStopsPlaceTheColumns) {
+  HWND plain = MakeChild(parent_, "ListBox", "", 0, RECT{0, 0, 280, 40}, 420);
+  int stop = 100;
+  EXPECT_FALSE(SendMessage(plain, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+  DestroyWindow(plain);
+  HWND list = MakeChild(parent_, "ListBox", "", LBS_USETABSTOPS, RECT{10, 10, 290, 60}, 421);
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("A\tB"));
+  EXPECT_TRUE(SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+  QImage shot = Snapshot(parent_);
+  SaveSnapshot(shot, "list-tab-stops");
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+  // "B" at 2 + 100 * 6 / 4 pixels into the item: the average width is 6.
+  QRect second = InkBox(shot, QRect(10 + 40, 10, 240, 20), ink);
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_GE(second.left(), 10 + 2 + 150);
+  EXPECT_LE(second.left(), 10 + 2 + 152);
+  int stops[] = {40, 120};
+  SendMessage(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+  shot = Snapshot(parent_);
+  second = InkBox(shot, QRect(10 + 40, 10, 240, 20), ink);
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_GE(second.left(), 10 + 2 + 60);
+  EXPECT_LE(second.left(), 10 + 2 + 62);
 }
 
 }  // namespace

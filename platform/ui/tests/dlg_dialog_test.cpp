@@ -1,6 +1,9 @@
 // Dialog templates, dialog units, the dialog manager, modal dialogs and the
 // framework dialog with data exchange.
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +138,82 @@ TEST(DialogUnits, PinnedBaseUnitsAndRounding) {
   EXPECT_EQ(px.right, 165);
   EXPECT_EQ(px.bottom, 52);
   EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+}
+
+// The fonts the program's templates use: text drawn in them averages what
+// the base units say, so labels laid out in dialog units fit.
+struct TemplateFont {
+  const char* face;
+  int points;
+};
+constexpr TemplateFont kTemplateFonts[] = {{"MS Sans Serif", 8}, {"MS Sans Serif", 7}, {"MS Shell Dlg", 8}};
+
+TEST(DialogUnits, TheTemplateFontsAverageTheirBaseUnits) {
+  HDC screen = GetDC(nullptr);
+  for (const TemplateFont& f : kTemplateFonts) {
+    SCOPED_TRACE(std::string(f.face) + " " + std::to_string(f.points));
+    LOGFONT lf;
+    lf.lfHeight = -((f.points * 96 + 36) / 72);
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", f.face);
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE az{};
+    GetTextExtentPoint32(screen, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &az);
+    TEXTMETRIC tm{};
+    GetTextMetrics(screen, &tm);
+    const SIZE base = rx::ui::dlg::BaseUnitsFor(f.face, f.points);
+    EXPECT_EQ((az.cx / 26 + 1) / 2, base.cx) << "A-z run " << az.cx;
+    EXPECT_LE(tm.tmHeight, base.cy);
+    SelectObject(screen, old);
+    DeleteObject(font);
+  }
+  ReleaseDC(nullptr, screen);
+}
+
+// Labels laid out as the templates do, four dialog units a character and
+// two lines tall: text that ran wider than its static would wrap onto the
+// second line.
+TEST_F(DialogTest, TemplateLabelsFitTheirStaticsAtEveryTemplateFont) {
+  const char* const labels[] = {"Sample rate:", "Noise reduction (dB):", "Apply to all tracks",
+                                "Fade in length", "Output level", "Remove clicks and crackle",
+                                "Write CD-Text", "Keep the original file"};
+  for (const TemplateFont& f : kTemplateFonts) {
+    SCOPED_TRACE(std::string(f.face) + " " + std::to_string(f.points));
+    DialogTemplate t;
+    t.style = WS_POPUP | DS_SETFONT;
+    t.cx = 140;
+    t.cy = 8 + 18 * static_cast<int>(std::size(labels));
+    t.fontFace = f.face;
+    t.pointSize = f.points;
+    int y = 4, id = 2000;
+    for (const char* label : labels) {
+      const short cx = static_cast<short>(4 * std::strlen(label));
+      t.items.push_back({"Static", id++, label, 4, static_cast<short>(y), cx, 16, WS_VISIBLE});
+      y += 18;
+    }
+    Recorder& rec = NewRecorder();
+    HWND d = Modeless(t, &rec);
+    ASSERT_NE(d, nullptr);
+    const QImage shot = Snapshot(d);
+    SaveSnapshot(shot, std::string("labels-") + f.face + "-" + std::to_string(f.points));
+    HDC dc = GetDC(d);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(d, WM_GETFONT, 0, 0)));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    for (int i = 0; i < static_cast<int>(std::size(labels)); ++i) {
+      SCOPED_TRACE(labels[i]);
+      const RECT r = ChildRect(d, 2000 + i);
+      SIZE s{};
+      GetTextExtentPoint32(dc, labels[i], static_cast<int>(std::strlen(labels[i])), &s);
+      EXPECT_LE(s.cx, r.right - r.left);
+      const QRect ink = InkBox(shot, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), RGB(0, 0, 0));
+      ASSERT_FALSE(ink.isEmpty());
+      EXPECT_LT(ink.bottom(), r.top + tm.tmHeight) << "the label wrapped";
+    }
+    SelectObject(dc, old);
+    ReleaseDC(d, dc);
+    DestroyWindow(d);
+  }
 }
 
 TEST_F(DialogTest, TemplateItemsLandAtThePixelRectanglesOfThePinnedUnits) {
@@ -421,6 +500,114 @@ TEST_F(DialogTest, DataExchangeRefusesOutOfRangeValuesAndKeepsTheFocus) {
   EXPECT_EQ(messages, (std::vector<std::string>{"Please enter an integer between 1 and 10.",
                                                 "Please enter an integer."}));
   EXPECT_EQ(dlg.value, 7);
+}
+
+// The limit DDV_MaxChars sets while loading holds typing only, so a value
+// that came in too long is still refused when it goes back out; a negative
+// number is no UINT.
+class NameDialog : public CDialog {
+ public:
+  CString name = "A name far too long";
+  UINT count = 1;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, kEdit, name);
+    DDV_MaxChars(dx, name, 8);
+    DDX_Text(dx, kCombo + 100, count);
+  }
+};
+
+TEST_F(DialogTest, DataExchangeRefusesTooLongTextsAndNegativeUnsigned) {
+  std::vector<std::string> messages;
+  rx::ui::SetDialogAnswerer([&](const rx::ui::DialogQuestion& q) -> std::optional<int> {
+    messages.push_back(q.text);
+    return IDOK;
+  });
+  NameDialog dlg;
+  DialogTemplate t = FormTemplate();
+  t.items.push_back({"Edit", kCombo + 100, "", 10, 80, 40, 12, WS_VISIBLE | WS_TABSTOP});
+  dlg.InitModalIndirect(t);
+  std::string shown;
+  OnModalLoop([&](HWND h) {
+    shown = GetDlgItemString(h, kEdit);
+    Key(VK_RETURN);
+    SetDlgItemText(h, kEdit, "Short");
+    SetDlgItemText(h, kCombo + 100, "-5");
+    Key(VK_RETURN);
+    SetDlgItemText(h, kCombo + 100, "5");
+    Key(VK_RETURN);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(shown, "A name far too long");
+  EXPECT_EQ(messages, (std::vector<std::string>{"Please enter no more than 8 characters.",
+                                                "Please enter a positive integer."}));
+  EXPECT_EQ(std::string(dlg.name.GetString()), "Short");
+  EXPECT_EQ(dlg.count, 5u);
+}
+
+HBRUSH g_dialogBrush = nullptr;
+int g_dialogColourAsks = 0;
+INT_PTR ColouredProc(HWND, UINT msg, WPARAM, LPARAM lParam) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_CTLCOLORDLG) {
+    ++g_dialogColourAsks;
+    (void)lParam;
+    return reinterpret_cast<INT_PTR>(g_dialogBrush);
+  }
+  return FALSE;
+}
+
+// A dialog is asked for its background brush before it is drawn.
+TEST_F(DialogTest, TheDialogIsAskedForItsBackground) {
+  g_dialogBrush = CreateSolidBrush(RGB(10, 200, 30));
+  g_dialogColourAsks = 0;
+  DialogTemplate t = FormTemplate();
+  t.style |= WS_VISIBLE;
+  HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, &ColouredProc, 0);
+  ASSERT_NE(d, nullptr);
+  const QImage shot = Snapshot(d);
+  EXPECT_GE(g_dialogColourAsks, 1);
+  POINT origin{0, 0};
+  ClientToScreen(d, &origin);
+  RECT wr{};
+  GetWindowRect(d, &wr);
+  EXPECT_EQ(PixelAt(shot, origin.x - wr.left + 2, origin.y - wr.top + 2), RGB(10, 200, 30));
+  DestroyWindow(d);
+  DeleteObject(g_dialogBrush);
+  g_dialogBrush = nullptr;
+}
+
+// IsDialogMessage takes every message meant for the dialog: navigation keys
+// it handles itself, the rest it translates and dispatches (once). Other
+// windows' messages it leaves alone.
+TEST_F(DialogTest, IsDialogMessageDispatchesWhatItDoesNotNavigateBy) {
+  Recorder& rec = NewRecorder();
+  HWND d = Modeless(FormTemplate(), &rec);
+  ASSERT_NE(d, nullptr);
+  HWND edit = GetDlgItem(d, kEdit);
+  SetFocus(edit);
+  MessageSpy spy(edit);
+  MSG ch{edit, WM_CHAR, 'a', 1, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(d, &ch));
+  EXPECT_EQ(spy.Count(WM_CHAR), 1);
+  EXPECT_EQ(GetDlgItemString(d, kEdit), "a");
+  MSG user{edit, WM_USER + 7, 0, 0, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(d, &user));
+  EXPECT_EQ(spy.Count(WM_USER + 7), 1);
+  MSG tab{edit, WM_KEYDOWN, VK_TAB, 1, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(d, &tab));
+  EXPECT_EQ(spy.Count(WM_KEYDOWN), 0) << "navigation is not dispatched";
+  EXPECT_NE(GetFocus(), edit);
+
+  HWND other = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr,
+                              nullptr);
+  MessageSpy otherSpy(other);
+  MSG elsewhere{other, WM_USER + 7, 0, 0, 0, {}};
+  EXPECT_FALSE(IsDialogMessage(d, &elsewhere));
+  EXPECT_EQ(otherSpy.Count(WM_USER + 7), 0);
+  DestroyWindow(other);
+  DestroyWindow(d);
 }
 
 TEST_F(DialogTest, CDialogModelessCreateAndNextDlgCtrl) {

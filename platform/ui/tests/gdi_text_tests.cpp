@@ -67,13 +67,22 @@ TEST_F(GdiText, MetricsFollowTheLogicalHeight) {
   ASSERT_TRUE(GetTextMetrics(dc_, &tm));
   EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 11) << "negative height is the character height";
-  // A positive height asks for the cell height.
-  HFONT cell = MakeFont("Tahoma", 20);
-  SelectObject(dc_, cell);
-  GetTextMetrics(dc_, &tm);
-  EXPECT_NEAR(tm.tmHeight, 20, 1);
-  SelectObject(dc_, font_);
-  DeleteObject(cell);
+  // A positive height asks for the cell height: exactly that, or the
+  // nearest cell below it when no size of the face has it.
+  for (const char* face : {"Tahoma", "Courier New", "Times New Roman"}) {
+    for (int height = 8; height <= 40; ++height) {
+      HFONT cell = MakeFont(face, height);
+      SelectObject(dc_, cell);
+      GetTextMetrics(dc_, &tm);
+      if (height == 8 || height == 12 || height == 20) {
+        EXPECT_EQ(tm.tmHeight, height) << face;
+      }
+      EXPECT_LE(tm.tmHeight, height) << face;
+      EXPECT_GE(tm.tmHeight, height - 1) << face;
+      SelectObject(dc_, font_);
+      DeleteObject(cell);
+    }
+  }
   // Bold is wider.
   HFONT bold = MakeFont("Arial", -11, FW_BOLD);
   SIZE normal{}, wide{};
@@ -171,6 +180,27 @@ TEST_F(GdiText, OpaqueTextOutFillsTheCell) {
   SetTextAlign(dc_, TA_RIGHT | TA_TOP);
   TextOut(dc_, 100, 5, "Hz", 2);
   EXPECT_EQ(Inked(), QRect(100 - s.cx, 5, s.cx, s.cy));
+}
+
+// DT_MODIFYSTRING writes the shortened text back into the caller's buffer;
+// text that fits stays as it was.
+TEST_F(GdiText, ModifyStringWritesTheEllipsisBack) {
+  char title[80] = "A very long track title that cannot possibly fit";
+  RECT r{10, 10, 90, 30};
+  DrawText(dc_, title, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX);
+  const std::string shown = title;
+  ASSERT_GT(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_EQ(shown.compare(0, shown.size() - 3, "A very long track title", 0, shown.size() - 3), 0);
+  SIZE s{};
+  GetTextExtentPoint32(dc_, title, static_cast<int>(shown.size()), &s);
+  EXPECT_LE(s.cx, 80);
+  char fits[16] = "Short";
+  DrawText(dc_, fits, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_STREQ(fits, "Short");
+  char untouched[80] = "A very long track title that cannot possibly fit";
+  DrawText(dc_, untouched, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+  EXPECT_STREQ(untouched, "A very long track title that cannot possibly fit");
 }
 
 TEST_F(GdiText, EscapementTurnsTheText) {

@@ -79,3 +79,29 @@ TEST_F(GdiWindowDc, ClientDcDrawsOutsideThePaintCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen's DC measures text before any window exists and draws nowhere.
+TEST(ScreenDC, MeasuresWithThePinnedFontsAndDrawsNowhere) {
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE s{};
+  ASSERT_TRUE(GetTextExtentPoint32(screen, "Noise Reduction", 15, &s));
+  TEXTMETRIC tm{};
+  ASSERT_TRUE(GetTextMetrics(screen, &tm));
+  EXPECT_GT(s.cx, 60);
+  EXPECT_EQ(s.cy, tm.tmHeight);
+  RECT calc{0, 0, 0, 0};
+  EXPECT_EQ(DrawText(screen, "&File", -1, &calc, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);
+  EXPECT_GT(calc.right, 10);
+  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(GetDeviceCaps(screen, VERTRES), GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_TRUE(Rectangle(screen, 0, 0, 50, 50));  // accepted, shown nowhere
+  SelectObject(screen, old);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 0);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/fixture.h"
 
@@ -189,6 +190,48 @@ TEST_F(MenuResources, DialogTemplateMenuBecomesItsMenuBarAboveTheTemplatesClient
   EXPECT_FALSE(IsMenu(bar));
   g_commands = nullptr;
   g_popups = nullptr;
+}
+
+// Each bar item is as wide as its label: the labels stand apart, none on
+// top of another.
+TEST_F(MenuResources, MenuBarLabelsStandApart) {
+  RegisterStandardControls();
+  HMENU bar = CreateMenu();
+  const char* labels[] = {"&File", "&Edit", "&Process", "Effe&cts", "&Help"};
+  for (const char* l : labels) AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), l);
+  HWND w = CreateWindowEx(0, "Static", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 120, nullptr,
+                          bar, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  const QImage shot = Snapshot(w);
+  SaveSnapshot(shot, "menu-bar");
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  RECT wr{};
+  GetWindowRect(w, &wr);
+  const int barBottom = origin.y - wr.top;
+  const QRect row(0, barBottom - GetSystemMetrics(SM_CYMENU), shot.width(), GetSystemMetrics(SM_CYMENU));
+  // Runs of columns with label ink, split where at least four columns are bare.
+  const COLORREF text = GetSysColor(COLOR_MENUTEXT);
+  int runs = 0, bare = 100, firstRight = -1;
+  for (int x = 0; x < shot.width(); ++x) {
+    const bool inked = !InkBox(shot, QRect(x, row.top(), 1, row.height()), text).isEmpty();
+    if (inked) {
+      if (bare >= 4) ++runs;
+      bare = 0;
+      if (runs == 1) firstRight = x;
+    } else {
+      ++bare;
+    }
+  }
+  EXPECT_EQ(runs, 5);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE file{};
+  GetTextExtentPoint32(screen, "File", 4, &file);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GE(firstRight, file.cx - 2) << "the first label is drawn whole";
+  DestroyWindow(w);
 }
 
 TEST_F(MenuResources, SetMenuReplacesTheBarAndLeavesTheOldOneToTheCaller) {

@@ -3,8 +3,10 @@
 // sub-menus, and accelerator tables.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/fixture.h"
 
@@ -84,6 +86,36 @@ class MenuTrack : public WindowTest {
   CMenu menu_;
   HMENU sub_ = nullptr;
 };
+
+// The popup is as wide as its longest item: label, gap and accelerator,
+// drawn whole inside the frame.
+TEST_F(MenuTrack, ThePopupIsAsWideAsItsLongestItem) {
+  const char* longest = "Remove clicks from every selected track";
+  menu_.AppendMenu(MF_STRING, kSave, "Remove clicks from every selected track\tCtrl+Shift+R");
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE label{}, accel{};
+  GetTextExtentPoint32(screen, longest, static_cast<int>(std::strlen(longest)), &label);
+  GetTextExtentPoint32(screen, "Ctrl+Shift+R", 12, &accel);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  RECT window{};
+  QImage shot;
+  Track([&](HWND) {
+    HWND popup = GetTrackingMenuWindow();
+    ASSERT_NE(popup, nullptr);
+    GetWindowRect(popup, &window);
+    shot = Snapshot(popup);
+    Key(VK_ESCAPE);
+  });
+  SaveSnapshot(shot, "popup-menu");
+  const int width = window.right - window.left;
+  EXPECT_GE(width, label.cx + accel.cx + 40);
+  const QRect ink = InkBox(shot, shot.rect(), GetSysColor(COLOR_MENUTEXT));
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.right() - ink.left() + 1, label.cx + accel.cx) << "label and accelerator both show";
+  EXPECT_LT(ink.right(), width - 4) << "nothing runs into the frame";
+}
 
 TEST_F(MenuTrack, ReturnCmdGivesTheCommandChosenByKeys) {
   const UINT chosen = Track([](HWND) {

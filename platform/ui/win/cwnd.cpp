@@ -601,6 +601,33 @@ void CWnd::InvalidateRgn(CRgn* rgn, BOOL erase) {
   ::InvalidateRgn(m_hWnd, rgn ? reinterpret_cast<HRGN>(rgn->m_hObject) : nullptr, erase);
 }
 void CWnd::ValidateRect(const RECT* r) { ::ValidateRect(m_hWnd, r); }
+
+BOOL CWnd::SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw) {
+  if (!info) return FALSE;
+  ::SetScrollInfo(m_hWnd, bar, info, redraw);
+  return TRUE;
+}
+BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask) {
+  if (!info) return FALSE;
+  info->fMask = mask;
+  return ::GetScrollInfo(m_hWnd, bar, info);
+}
+int CWnd::SetScrollPos(int bar, int pos, BOOL redraw) { return ::SetScrollPos(m_hWnd, bar, pos, redraw); }
+int CWnd::GetScrollPos(int bar) const { return ::GetScrollPos(m_hWnd, bar); }
+void CWnd::SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw) {
+  ::SetScrollRange(m_hWnd, bar, minPos, maxPos, redraw);
+}
+void CWnd::GetScrollRange(int bar, int* minPos, int* maxPos) const { ::GetScrollRange(m_hWnd, bar, minPos, maxPos); }
+void CWnd::ShowScrollBar(UINT bar, BOOL show) { ::ShowScrollBar(m_hWnd, static_cast<int>(bar), show); }
+BOOL CWnd::EnableScrollBar(int bar, UINT arrows) { return ::EnableScrollBar(m_hWnd, static_cast<UINT>(bar), arrows); }
+void CWnd::ScrollWindow(int dx, int dy, const RECT* scroll, const RECT* clip) {
+  ::ScrollWindow(m_hWnd, dx, dy, scroll, clip);
+}
+int CWnd::ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, CRgn* update, RECT* updateRect,
+                         UINT flags) {
+  return ::ScrollWindowEx(m_hWnd, dx, dy, scroll, clip, update ? reinterpret_cast<HRGN>(update->m_hObject) : nullptr,
+                          updateRect, flags);
+}
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::RedrawWindow(const RECT* r, CRgn* rgn, UINT flags) {
   return ::RedrawWindow(m_hWnd, r, rgn ? reinterpret_cast<HRGN>(rgn->m_hObject) : nullptr, flags);

@@ -9,6 +9,7 @@
 
 #include "platform/ui/gdi/cstring.h"
 #include "platform/ui/gdi/geometry.h"
+#include "platform/ui/win/scrollbar.h"
 #include "platform/ui/win/winapi.h"
 
 class CWnd;
@@ -474,6 +475,19 @@ class CWnd {
   CDC* GetDC();
   CDC* GetWindowDC();
   int ReleaseDC(CDC* dc);
+
+  // The frame's scroll bars (SB_HORZ, SB_VERT) and scrolling the client area.
+  BOOL SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw = TRUE);
+  BOOL GetScrollInfo(int bar, SCROLLINFO* info, UINT mask = SIF_ALL);
+  int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+  int GetScrollPos(int bar) const;
+  void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+  void GetScrollRange(int bar, int* minPos, int* maxPos) const;
+  void ShowScrollBar(UINT bar, BOOL show = TRUE);
+  BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH);
+  void ScrollWindow(int dx, int dy, const RECT* scroll = nullptr, const RECT* clip = nullptr);
+  int ScrollWindowEx(int dx, int dy, const RECT* scroll, const RECT* clip, CRgn* update, RECT* updateRect,
+                     UINT flags);
 
   // Input.
   CWnd* SetCapture();

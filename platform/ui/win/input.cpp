@@ -309,6 +309,7 @@ void ActivateTopLevel(HWND top, WPARAM how) {
 void OnWindowDestroyed(HWND h) {
   if (Within(g_capture, h)) ReleaseCapture();
   if (g_track.hwnd && Within(g_track.hwnd, h)) g_track = Track{};
+  EndScrollTrackOf(h);
   if (Within(g_focus, h)) {
     WindowObj* w = Find(h);
     HWND parent = w ? w->parent : nullptr;
@@ -356,6 +357,11 @@ void DeliverMouse(HostWidget*, int type, QPoint global, int button, int buttons,
   const bool release = type == 2;
   if (g_track.hwnd) {
     if (type == 0 || release) TrackMove(global, release);
+    return;
+  }
+  if (ScrollTrackActive()) {
+    // A scroll bar's arrow, track or thumb has the mouse until the release.
+    if (type == 0 || release) ScrollTrackMouse(POINT{global.x(), global.y()}, release);
     return;
   }
   if (type == 4) {  // the wheel goes to the focus window

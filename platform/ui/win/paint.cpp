@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/menu/menubar.h"
@@ -13,6 +14,7 @@ namespace rx::ui::win {
 namespace {
 
 std::map<HDC, HWND> g_windowDCs;
+std::set<HDC> g_screenDCs;
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 RECT ToRECT(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
@@ -118,7 +120,11 @@ void DefaultNcPaint(WindowObj* w) {
                QString::fromUtf8(w->text.c_str()));
   }
   if (w->exStyle & WS_EX_CLIENTEDGE) {
-    const QRect c = w->client.adjusted(-2, -2, 2, 2);
+    // The edge goes round the client area and its scroll bars.
+    QRect inner = w->client;
+    if (w->style & WS_VSCROLL) inner.setRight(inner.right() + GetSystemMetrics(SM_CXVSCROLL));
+    if (w->style & WS_HSCROLL) inner.setBottom(inner.bottom() + GetSystemMetrics(SM_CYHSCROLL));
+    const QRect c = inner.adjusted(-2, -2, 2, 2);
     p.setPen(SysQColor(COLOR_BTNSHADOW));
     p.drawLine(c.left(), c.top(), c.right(), c.top());
     p.drawLine(c.left(), c.top(), c.left(), c.bottom());
@@ -127,6 +133,14 @@ void DefaultNcPaint(WindowObj* w) {
     p.drawLine(c.right(), c.top(), c.right(), c.bottom());
   }
   p.end();
+  if (w->style & (WS_VSCROLL | WS_HSCROLL)) {
+    const HWND h = w->hwnd;
+    if (HDC dc = GetWindowDC(h)) {
+      PaintWindowScrollBars(w, dc);
+      ReleaseDC(h, dc);
+    }
+    if (!(w = Find(h))) return;
+  }
   if (!bar.isEmpty()) {
     const HWND h = w->hwnd;
     if (HDC dc = GetWindowDC(h)) {
@@ -331,6 +345,12 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 }
 
 HDC GetDC(HWND hwnd) {
+  if (!hwnd) {
+    // The screen: callers measure text with it before any window exists.
+    HDC dc = CreateScreenDC(QSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    if (dc) g_screenDCs.insert(dc);
+    return dc;
+  }
   WindowObj* w = Find(hwnd);
   if (!w) return nullptr;
   HRGN clip = rx::ui::gdi::RegionFromQRegion(QRegion(w->client));
@@ -340,6 +360,7 @@ HDC GetDC(HWND hwnd) {
 }
 
 HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd) return GetDC(nullptr);
   WindowObj* w = Find(hwnd);
   if (!w) return nullptr;
   return OpenDC(w, POINT{0, 0}, nullptr);
@@ -352,6 +373,10 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD) {
 }
 
 int ReleaseDC(HWND, HDC dc) {
+  if (g_screenDCs.erase(dc)) {
+    ReleaseSurfaceDC(dc);
+    return 1;
+  }
   auto it = g_windowDCs.find(dc);
   if (it == g_windowDCs.end()) return 0;
   HWND owner = it->second;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/win/environment.h"
+#include "platform/ui/win/scrollbar_internal.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx::ui::win {
@@ -64,6 +65,9 @@ struct WindowObj {
   void* framework = nullptr;  // the CWnd attached to the window, if any
   bool frameworkTemporary = false;
   int dcCount = 0;
+  // Scroll bars by SB_HORZ, SB_VERT and SB_CTL: the frame's bars start at
+  // 0-100, a scroll bar control's range is empty.
+  ScrollModel scroll[3] = {ScrollModel{}, ScrollModel{}, ScrollModel{.min = 0, .max = 0}};
   HMENU menu = nullptr;  // the menu bar of a top-level window
   int menuHot = -1;      // the bar item whose popup is open
 };
@@ -101,6 +105,8 @@ bool NeedsPaint(const WindowObj* w);
 void PaintWindowNow(WindowObj* w);  // WM_NCPAINT / WM_ERASEBKGND / WM_PAINT
 void EnsureSurface(WindowObj* w);
 void DefaultNcPaint(WindowObj* w);
+// The frame's scroll bars of a window, drawn with a DC on its whole window.
+void PaintWindowScrollBars(WindowObj* w, HDC windowDc);
 void SurfaceChanged(WindowObj* w);  // the host widget shows the new pixels
 // A DC of a window destroyed while the DC was out is released: the window's
 // surface, kept until then, may go.

@@ -1,0 +1,27 @@
+#pragma once
+// The program's own reader for 24-bit WAVE files: it presents the file's
+// packed 24-bit values to the sample storage as 32-bit float samples
+// (scale 2^-23) and writes float samples back as 24-bit values, so that a
+// project can work on a 24-bit file without widening it on disk.
+#include <cstdint>
+#include <string>
+
+#include "io/services/storage_reader.h"
+
+namespace rx {
+
+struct ImportReaderInfo {
+  int64_t frames = 0;
+  int32_t bits = 0;       // as presented: 32 (float)
+  int32_t fileBits = 0;   // in the file: 24
+  int32_t channels = 0;
+  int32_t rate = 0;
+};
+
+// Opens a 24-bit PCM WAVE file (one or two channels) for reading and
+// writing. On success *reader holds one reference (Release it when done; a
+// sample that takes the reader holds its own) and *info the format. False
+// for anything else, with nothing open.
+bool OpenImportReader(const std::string& path, SampleDataReader** reader, ImportReaderInfo* info);
+
+}  // namespace rx
