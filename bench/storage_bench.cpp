@@ -1,11 +1,15 @@
-// Sample cursors over a large disk sample against a plain buffered read of
-// the same file.
+// Sample cursors over a large disk sample against `pread` of the same file
+// in the same pattern: 256 KiB pieces in order (one cache page each), and
+// 8 KiB at random places (the same places for both).
 //
 //   storage_bench [--benchmark_...]     RX_BENCH_MB=1024 (file size), RX_BENCH_DIR=/tmp
+//                                       RX_BENCH_REPEATS=5
 //
-// Prints, after the runs, the ratio of the cursor's sequential read rate to
-// the plain read rate.
+// Prints, after the runs, min and median of each and the ratios of the
+// cursor's times to the pread times (1.0 = as fast as pread).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,9 +38,14 @@ struct BenchSample {
 
 BenchSample g_short;  // 16-bit stereo
 BenchSample g_float;  // 32-bit float stereo
-std::map<std::string, double> g_rates;    // MB/s of each run (wall clock)
-std::map<std::string, double> g_cpuTimes; // CPU seconds of each run
+std::map<std::string, std::vector<double>> g_seconds;  // wall time of each repetition
 std::mutex g_ratesMutex;
+
+int Repeats() {
+  const char* r = std::getenv("RX_BENCH_REPEATS");
+  const int n = r != nullptr ? std::atoi(r) : 5;
+  return n > 0 ? n : 5;
+}
 
 int64_t BenchBytes() {
   const char* mb = std::getenv("RX_BENCH_MB");
@@ -78,10 +87,6 @@ void Record(benchmark::State& state, int64_t bytes, int64_t width) {
       static_cast<double>(bytes) / static_cast<double>(width), benchmark::Counter::kIsRate);
 }
 
-void StoreRate(const std::string& name, double mbPerSecond) {
-  std::lock_guard<std::mutex> lock(g_ratesMutex);
-  g_rates[name] = mbPerSecond;
-}
 
 // ---- sequential ------------------------------------------------------------------------
 
@@ -92,8 +97,10 @@ void SeqRead(benchmark::State& state, BenchSample* b) {
   int64_t bytes = 0;
   for (auto _ : state) {
     VPointer* vp = CreateVPointerAuto(b->sample, 0, 0, __FILE__, __LINE__, 0);
-    for (int64_t i = 0; i < n; ++i) sum += ReadVPointerSample16(vp);
+    double local = 0.0;
+    for (int64_t i = 0; i < n; ++i) local += ReadVPointerSample16(vp);
     FreeVPointer(vp, __FILE__, __LINE__);
+    sum += local;
     bytes += n * width;
   }
   benchmark::DoNotOptimize(sum);
@@ -121,6 +128,7 @@ void SeqWrite(benchmark::State& state, BenchSample* b, bool dither) {
 // ---- random runs --------------------------------------------------------------------------
 
 constexpr int64_t kRun = 4096;  // values read or written at each random position
+constexpr int kRandomRuns = 2048;
 
 void RandomRead(benchmark::State& state, BenchSample* b) {
   const int64_t n = b->sample->si_Size;
@@ -130,11 +138,13 @@ void RandomRead(benchmark::State& state, BenchSample* b) {
   double sum = 0.0;
   int64_t bytes = 0;
   for (auto _ : state) {
-    for (int r = 0; r < 256; ++r) {
+    double local = 0.0;
+    for (int r = 0; r < kRandomRuns; ++r) {
       MovePointer(vp, pos(gen));
-      for (int64_t i = 0; i < kRun; ++i) sum += ReadVPointerSample16(vp);
+      for (int64_t i = 0; i < kRun; ++i) local += ReadVPointerSample16(vp);
       bytes += kRun * b->sample->si_Width;
     }
+    sum += local;
   }
   FreeVPointer(vp, __FILE__, __LINE__);
   benchmark::DoNotOptimize(sum);
@@ -162,39 +172,95 @@ void RandomWrite(benchmark::State& state, BenchSample* b, bool dither) {
   Record(state, bytes, b->sample->si_Width);
 }
 
-// ---- the limit: a plain buffered read of the same file ---------------------------------------
+// ---- the limit: pread of the same bytes in the same pattern ---------------------------------
 
-void PlainRead(benchmark::State& state, BenchSample* b) {
-  std::vector<int16_t> buf(512 * 1024);
+// 256 KiB pieces in order, as the cursor takes one page after the other.
+// Each value is added to a double held in a register, as the cursor loops
+// add theirs, so that both sides do the same work per value and the
+// difference is what the cursor costs.
+void PreadSeq(benchmark::State& state, BenchSample* b) {
+  const int64_t total = b->sample->si_Size * 2;
+  std::vector<int16_t> buf(SamplePageSize / 2);
   double sum = 0.0;
   int64_t bytes = 0;
   for (auto _ : state) {
-    FILE* f = std::fopen(b->path.c_str(), "rb");
-    std::fseek(f, 44, SEEK_SET);
-    size_t got;
-    while ((got = std::fread(buf.data(), 2, buf.size(), f)) > 0) {
-      for (size_t i = 0; i < got; ++i) sum += buf[i];
-      bytes += static_cast<int64_t>(got) * 2;
+    const int fd = ::open(b->path.c_str(), O_RDONLY);
+    double local = 0.0;
+    for (int64_t off = 0; off < total;) {
+      const ssize_t got = ::pread(fd, buf.data(), static_cast<size_t>(std::min<int64_t>(SamplePageSize, total - off)), 44 + off);
+      if (got <= 0) break;
+      // A sum of its own per piece: xmm registers do not live across the
+      // pread call, and one sum for the whole file would be kept in memory.
+      const int16_t* p = buf.data();
+      double piece = 0.0;
+      for (ssize_t i = 0; i < got / 2; ++i) piece += p[i];
+      local += piece;
+      off += got;
     }
-    std::fclose(f);
+    ::close(fd);
+    sum += local;
+    bytes += total;
   }
   benchmark::DoNotOptimize(sum);
   Record(state, bytes, 2);
 }
 
-// Each run's MB/s for the ratio printed at the end.
+// 8 KiB at the places RandomRead goes to (same seed, same order).
+void PreadRandom(benchmark::State& state, BenchSample* b) {
+  const int64_t n = b->sample->si_Size;
+  std::mt19937_64 gen(42);
+  std::uniform_int_distribution<int64_t> pos(0, n - kRun - 1);
+  std::vector<int16_t> buf(kRun);
+  const int fd = ::open(b->path.c_str(), O_RDONLY);
+  double sum = 0.0;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    double local = 0.0;
+    for (int r = 0; r < kRandomRuns; ++r) {
+      const ssize_t got = ::pread(fd, buf.data(), kRun * 2, 44 + pos(gen) * 2);
+      const int16_t* p = buf.data();
+      double piece = 0.0;
+      for (ssize_t i = 0; i < got / 2; ++i) piece += p[i];
+      local += piece;
+      bytes += kRun * 2;
+    }
+    sum += local;
+  }
+  ::close(fd);
+  benchmark::DoNotOptimize(sum);
+  Record(state, bytes, 2);
+}
+
+// The wall time of each repetition, for min and median at the end.
 class RateReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) StoreRate(r.benchmark_name(), it->second.value / (1024.0 * 1024.0));
+      if (r.run_type != Run::RT_Iteration) continue;
       std::lock_guard<std::mutex> lock(g_ratesMutex);
-      g_cpuTimes[r.benchmark_name()] = r.cpu_accumulated_time;
+      g_seconds[r.run_name.function_name].push_back(r.real_accumulated_time);
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+double Min(std::vector<double> v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2.0;
+}
+
+void PrintRatio(const char* what, const char* cursor, const char* reference) {
+  const std::vector<double>& c = g_seconds[cursor];
+  const std::vector<double>& r = g_seconds[reference];
+  if (c.empty() || r.empty()) return;
+  std::printf("%-28s cursor min %8.1f ms median %8.1f ms | pread min %8.1f ms median %8.1f ms | "
+              "ratio of medians %.2f, of mins %.2f\n",
+              what, 1e3 * Min(c), 1e3 * Median(c), 1e3 * Min(r), 1e3 * Median(r), Median(c) / Median(r),
+              Min(c) / Min(r));
+}
 
 }  // namespace
 
@@ -210,52 +276,31 @@ int main(int argc, char** argv) {
 
   auto reg = [](const char* name, auto fn) {
     benchmark::RegisterBenchmark(name, fn)
-        ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
+        ->Repetitions(Repeats())
+        ->ReportAggregatesOnly(false)
         ->UseRealTime();
   };
-  reg("plain_read_16", [](benchmark::State& s) { PlainRead(s, &g_short); });
+  // The reference and the cursor alternate, so that both meet the same system cache.
+  reg("pread_seq_16", [](benchmark::State& s) { PreadSeq(s, &g_short); });
   reg("cursor_seq_read_16", [](benchmark::State& s) { SeqRead(s, &g_short); });
   reg("cursor_seq_read_float", [](benchmark::State& s) { SeqRead(s, &g_float); });
   reg("cursor_seq_write_16", [](benchmark::State& s) { SeqWrite(s, &g_short, false); });
   reg("cursor_seq_write_16_dither", [](benchmark::State& s) { SeqWrite(s, &g_short, true); });
   reg("cursor_seq_write_float", [](benchmark::State& s) { SeqWrite(s, &g_float, false); });
+  reg("pread_random_8k_16", [](benchmark::State& s) { PreadRandom(s, &g_short); });
   reg("cursor_random_read_16", [](benchmark::State& s) { RandomRead(s, &g_short); });
   reg("cursor_random_read_float", [](benchmark::State& s) { RandomRead(s, &g_float); });
   reg("cursor_random_write_16", [](benchmark::State& s) { RandomWrite(s, &g_short, false); });
   reg("cursor_random_write_16_dither", [](benchmark::State& s) { RandomWrite(s, &g_short, true); });
-  // Once more after the cursor runs, so that both reads meet the same system cache.
-  reg("plain_read_16_again", [](benchmark::State& s) { PlainRead(s, &g_short); });
 
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  double plain = 0.0;
-  for (const char* name : {"plain_read_16/1/iterations:1/real_time",
-                           "plain_read_16_again/1/iterations:1/real_time"}) {
-    const auto it = g_rates.find(name);
-    if (it != g_rates.end()) plain = std::max(plain, it->second);
-  }
-  const std::string seqName = "cursor_seq_read_16/1/iterations:1/real_time";
-  const auto seq = g_rates.find(seqName);
-  if (plain > 0.0 && seq != g_rates.end()) {
-    std::printf("\ncursor sequential 16-bit read: %.0f MB/s, plain buffered read (faster of "
-                "two): %.0f MB/s, ratio %.2f\n",
-                seq->second, plain, seq->second / plain);
-    // Both read the same bytes, so their CPU times compare directly; this ratio
-    // does not depend on the disk.
-    double plainCpu = 0.0;
-    for (const char* name : {"plain_read_16/1/iterations:1/real_time",
-                             "plain_read_16_again/1/iterations:1/real_time"}) {
-      const auto it = g_cpuTimes.find(name);
-      if (it != g_cpuTimes.end() && (plainCpu == 0.0 || it->second < plainCpu)) plainCpu = it->second;
-    }
-    const double seqCpu = g_cpuTimes[seqName];
-    if (plainCpu > 0.0 && seqCpu > 0.0) {
-      std::printf("CPU time per byte, plain / cursor: ratio %.2f\n", plainCpu / seqCpu);
-    }
-  }
+  std::printf("\n");
+  PrintRatio("sequential 16-bit read", "cursor_seq_read_16", "pread_seq_16");
+  PrintRatio("random 8 KiB 16-bit read", "cursor_random_read_16", "pread_random_8k_16");
   for (BenchSample* b : {&g_short, &g_float}) {
     DeleteSample(nullptr, b->sample, 0);
     std::remove(b->path.c_str());

@@ -1108,7 +1108,7 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   return 0;
 }
 
-int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* request) {
+int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* request, int* indexHint) {
   if (!request) return afx::kBadArgument;
   TAFXFillContext* own = GetFillContext();
   if (own) own->tempoEngineValue = request->tempoEngineValue;
@@ -1127,7 +1127,14 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
   bool travel = false;
   {
     MemberLockScope members(this);
-    const int index = IndexOf(member);
+    int index;
+    if (indexHint != nullptr && *indexHint >= 0 && *indexHint < static_cast<int>(members_.size()) &&
+        members_[static_cast<size_t>(*indexHint)] == member) {
+      index = *indexHint;
+    } else {
+      index = IndexOf(member);
+      if (indexHint != nullptr) *indexHint = index;
+    }
     if (index > 0) {
       before = members_[index - 1];
       before->AddReference();
@@ -1193,7 +1200,7 @@ int ChainFillCallback(TAFXFillContext* context) {
   auto* data = static_cast<ChainMemberSource*>(context->source->data);
   if (!data || !data->chain || context->source->dataLength < static_cast<int32_t>(sizeof(ChainMemberSource)))
     return afx::kNoMember;
-  return data->chain->FillMemberInput(data->member, context);
+  return data->chain->FillMemberInput(data->member, context, &data->indexHint);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,9 @@ class CAudioEffChain;
 struct ChainMemberSource {
   CAudioEffChain* chain = nullptr;
   CAudioEffect* member = nullptr;
+  // Where the member stood at its last fill: checked before use, so a chain
+  // changed since costs one search, and an unchanged one none.
+  int indexHint = -1;
 };
 
 class CAudioEffChain : public CAudioEffect {
@@ -46,7 +49,9 @@ class CAudioEffChain : public CAudioEffect {
   int ReplaceMatchingFrom(CAudioEffect* other);
   int PrepareStreamInfo(TAFXStreamInfo* destination, const TAFXStreamInfo* source, bool useSourceKind);
   // A member asks for its input (the fill callback of every member).
-  int FillMemberInput(CAudioEffect* member, TAFXFillContext* request);
+  // `indexHint`, when given, is where the member is likely to stand; it is
+  // brought up to date.
+  int FillMemberInput(CAudioEffect* member, TAFXFillContext* request, int* indexHint = nullptr);
   CAudioEffect* MemberAt(int position);
 
   // Overrides of the base.

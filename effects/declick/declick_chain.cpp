@@ -33,6 +33,7 @@ struct Slot {
 struct DscrInstanceTable {
   std::mutex lock;
   std::condition_variable idle;  // a slot left the busy state
+  int waiting = 0;               // threads waiting on `idle`
   Slot slots[kDscrInstances];
   std::vector<CDeclickDecrackBase*> queue;
   int active = 0;
@@ -82,7 +83,9 @@ int ReleaseDscrInstance(CDeclickDecrackBase* owner) {
   if (slot >= 0 && t.slots[slot].state == kBusy) {
     // A block of this owner is being computed on another thread: its
     // buffer must not go away under it.
+    ++t.waiting;
     t.idle.wait_for(guard, std::chrono::seconds(2), [&] { return t.slots[slot].state != kBusy; });
+    --t.waiting;
     slot = FindSlot(t, owner);
   }
   if (slot >= 0 && t.slots[slot].state == kReady) {
@@ -154,11 +157,14 @@ int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float 
   }
   Slot& s = t.slots[slotIndex];
   auto finish = [&](int result) {
+    bool wake;
     {
       std::lock_guard<std::mutex> guard(t.lock);
       s.state = kReady;
+      wake = t.waiting > 0;
     }
-    t.idle.notify_all();
+    // Only a release that waits for this block needs waking.
+    if (wake) t.idle.notify_all();
     return result;
   };
 
@@ -171,7 +177,7 @@ int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float 
   }
 
   // Click markers strengthen the declicker around them.
-  auto* chain = dynamic_cast<CDeclickDecrackChain*>(owner);
+  CDeclickDecrackChain* chain = owner->AsDeclickChain();
   const bool markerCheck = chain && chain->UsesClickMarkers();
   int32_t rate = 44100, bytesPerFrame = 8;
   int64_t streamFrames = 0;

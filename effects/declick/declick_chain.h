@@ -7,12 +7,17 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/framework_effects.h"
 
+class CDeclickDecrackChain;
+
 // What the instance table knows of an owner: where its input comes from.
 class CDeclickDecrackBase {
  public:
   virtual ~CDeclickDecrackBase() = default;
   // The next `bytes` bytes of float input, or null.
   virtual uint8_t* GetInputBlock(int32_t bytes, uint32_t flags) = 0;
+  // The compound chain, when the owner is one (asked for every block, so
+  // answered without a type query).
+  virtual CDeclickDecrackChain* AsDeclickChain() { return nullptr; }
 };
 
 // Instance table operations (one table for the whole program).
@@ -46,6 +51,7 @@ class CDeclickDecrackChain : public CCompoundEffChain, public CDeclickDecrackBas
   AudioEffectId GetEffectId(int = 0) override { return 210; }
   const char* GetEffectName() override { return "Declicker/Decrackler"; }
   uint8_t* GetInputBlock(int32_t bytes, uint32_t flags) override;
+  CDeclickDecrackChain* AsDeclickChain() override { return this; }
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;

@@ -61,7 +61,8 @@ void PrepareFillMarkerList(TAFXFillContext* context) {
 }
 
 void FreeFillMarkers(TAFXFillContext* context) {
-  if (!context || !context->markerListReady) return;
+  // An empty list has nothing to free: the lock every list shares is not taken for it.
+  if (!context || !context->markerListReady || rx::ListIsEmpty(&context->markers.list)) return;
   while (rx::ListNode* n = rx::ListRemHeadLocked(&context->markers.list, &context->markers.count, rx::kListIndexLists))
     rx::FreeMarkerListEntry(reinterpret_cast<rx::MarkerListEntry*>(n));
 }
@@ -69,6 +70,7 @@ void FreeFillMarkers(TAFXFillContext* context) {
 void MoveFillMarkers(TAFXFillContext* from, TAFXFillContext* to) {
   if (!from || !to || from == to || !from->markerListReady) return;
   PrepareFillMarkerList(to);
+  if (rx::ListIsEmpty(&from->markers.list)) return;
   while (rx::ListNode* n = rx::ListRemHeadLocked(&from->markers.list, &from->markers.count, rx::kListIndexLists))
     rx::ListAddTail(&to->markers.list, n, &to->markers.count, rx::kListIndexLists);
 }

@@ -158,6 +158,17 @@ TEST_F(Dscr, ChainRunsOnFloatOnlyAndPassesTheStream) {
   chain.GlobalPlayStop();
 }
 
+// The click-marker check applies to the compound chain alone.
+TEST_F(Dscr, OnlyTheCompoundChainAnswersAsTheChain) {
+  CDeclickDecrackChain chain(nullptr);
+  CDeclicker single(nullptr, true);
+  StreamOwner plain;
+  CDeclickDecrackBase* asBase = &chain;
+  EXPECT_EQ(asBase->AsDeclickChain(), &chain);
+  EXPECT_EQ(static_cast<CDeclickDecrackBase&>(single).AsDeclickChain(), nullptr);
+  EXPECT_EQ(plain.AsDeclickChain(), nullptr);
+}
+
 // With "FlagUseMarkers" the declicker works at full strength on blocks
 // whose window (half a second either side) holds a click marker, and says
 // so through its marker meter.

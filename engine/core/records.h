@@ -260,6 +260,7 @@ struct VideoLink {
 // ---------------------------------------------------------------------------
 // One stream of samples: a channel, an interleaved stereo pair, an overview
 // level or an arrangement track (memory type 8).
+struct SampleBlockIndex;
 struct SampleInfo {
   ListNode node;
   ListHeader si_BlockList;
@@ -297,6 +298,7 @@ struct SampleInfo {
   int64_t si_Created;             // seconds since 1970
   int32_t si_TrackNumber;         // from 1
   int32_t si_CreatedWords[2];     // -1 at creation
+  SampleBlockIndex* si_BlockIndex; // the blocks of si_BlockList by position (storage owns it)
 };
 
 // ---------------------------------------------------------------------------

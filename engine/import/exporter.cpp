@@ -360,29 +360,42 @@ int WriteFloatAsPcmData(ProjektInfo* project, MmioHandle h, int bits, int d, int
   SampleInfo* s = GetProjektSample(project, 0);
   if (s == nullptr || s->si_Width != 4) return 0;
   FlushProjektPages(project);
-  const double peak = MeasureSamplePeak24(s, 0, s->si_Size);
-  const float factor = peak > 8388608.0 ? static_cast<float>(8388608.0 / peak) : 1.0f;
   constexpr int64_t kValues = kChunk / 4;
   std::vector<float> in(static_cast<size_t>(kValues));
   std::vector<uint8_t> out(static_cast<size_t>(kValues * d));
-  size_t phase = 0;
-  StartProgress(0, s->si_Size, 21318, 0, 0, 0);
+  const int64_t dataStart = GetFilePosition64(h);
+  // Values above full scale are rare: the data is converted as it stands
+  // while its peak is measured, and only a louder one is converted again,
+  // scaled down to full scale, over what was written.
+  float peak = 0.0f;
+  float factor = 1.0f;
   bool ok = true;
-  for (int64_t i = 0; i < s->si_Size && ok && ProcessRunFlag.load() != 0; i += kValues) {
-    if (AbortAllowed.load() != 0 && AbortQuestionOpen.load() == 0) CheckUserAbortSimple();
-    const int64_t n = std::min(kValues, s->si_Size - i);
-    ok = ReadSampleValues(s, i * 4, in.data(), n * 4);
-    if (!ok) break;
-    if (factor != 1.0f) ScaleFloatBuffer(in.data(), factor, static_cast<size_t>(n));
-    if (bits == 16) {
-      FloatToInt16(in.data(), reinterpret_cast<int16_t*>(out.data()), static_cast<size_t>(n), &phase);
-    } else {
-      FloatToPacked24(in.data(), out.data(), static_cast<size_t>(n), &phase);
+  for (int pass = 0; pass < 2 && ok; ++pass) {
+    size_t phase = 0;
+    StartProgress(0, s->si_Size, 21318, 0, 0, 0);
+    for (int64_t i = 0; i < s->si_Size && ok && ProcessRunFlag.load() != 0; i += kValues) {
+      if (AbortAllowed.load() != 0 && AbortQuestionOpen.load() == 0) CheckUserAbortSimple();
+      const int64_t n = std::min(kValues, s->si_Size - i);
+      ok = ReadSampleValues(s, i * 4, in.data(), n * 4);
+      if (!ok) break;
+      if (factor != 1.0f) ScaleFloatBuffer(in.data(), factor, static_cast<size_t>(n));
+      float* measure = pass == 0 ? &peak : nullptr;
+      if (bits == 16) {
+        FloatToInt16(in.data(), reinterpret_cast<int16_t*>(out.data()), static_cast<size_t>(n), &phase, measure);
+      } else {
+        FloatToPacked24(in.data(), out.data(), static_cast<size_t>(n), &phase, measure);
+      }
+      ok = WriteAll(h, out.data(), n * d, path);
+      SetProgress(i + n, false);
     }
-    ok = WriteAll(h, out.data(), n * d, path);
-    SetProgress(i + n, false);
+    EndProgress();
+    if (pass > 0 || !ok || ProcessRunFlag.load() == 0) break;
+    // The peak in the 24-bit scale, as the file's full scale is measured.
+    const double peak24 = static_cast<double>(peak) * 8388608.0;
+    if (peak24 <= 8388608.0) break;
+    factor = static_cast<float>(8388608.0 / peak24);
+    ok = MySeek(h, dataStart, 1) == dataStart;
   }
-  EndProgress();
   return ok ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -115,7 +116,7 @@ int32_t AskImportFormat(int32_t* rate) {
 }
 
 int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handle,
-                      const std::string& /*path*/, int conversion) {
+                      const std::string& /*path*/, int conversion, FirstLevelBuilder* overview) {
   if (sample == nullptr || handle == nullptr) return 0;
   // Only memory samples are ever stored scrambled.
   const uint32_t key = IsMemorySample(sample) ? GetProjektScrambleKey(project) : 0;
@@ -138,6 +139,7 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
     if (conversion == 2 && sample->si_Width == 2) SwapBytes16(buf.data(), count);
     if (conversion == 3 && sample->si_Width == 4) Int32ToFloat(buf.data(), count);
     ok = WriteSampleValues(sample, pos, buf.data(), n);
+    if (ok && overview != nullptr) overview->Add(buf.data(), n);
     SetProgress(pos + n, false);
   }
   EndProgress();
@@ -145,7 +147,7 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
 }
 
 int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string& /*path*/,
-                        int bits, bool littleEndian) {
+                        int bits, bool littleEndian, FirstLevelBuilder* overview) {
   if (sample == nullptr || handle == nullptr || sample->si_Width != 4) return 0;
   const int64_t values = sample->si_Size;
   constexpr int64_t kValues = kChunkBytes / 4;
@@ -167,39 +169,47 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
       ok = false;
       break;
     }
+    if (overview != nullptr) overview->Add(reinterpret_cast<const uint8_t*>(out.data()), n * 4);
     SetProgress(v + n, false);
   }
   EndProgress();
   return ok ? 1 : 0;
 }
 
-int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std::string& path) {
+int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std::string& path,
+                  bool* firstLevelBuilt) {
+  if (firstLevelBuilt != nullptr) *firstLevelBuilt = false;
   SampleInfo* s = GetProjektSample(project, 0);
   if (s == nullptr) return 0;
   // Pages read while the project was made would hide what is written below.
   FreeAllPagesForProjekt(project);
+  // The overview's first level is measured from the values as they are
+  // copied, instead of reading them all again afterwards.
+  std::optional<FirstLevelBuilder> overview;
+  if (firstLevelBuilt != nullptr) overview.emplace(s);
+  FirstLevelBuilder* ov = overview ? &*overview : nullptr;
   int ok = 0;
   switch (id) {
     case 6: case 10: case 11: case 12: case 13: case 18: case 19:
-      ok = ReadRawSampleData(project, s, handle, path, 0);
+      ok = ReadRawSampleData(project, s, handle, path, 0, ov);
       break;
     case 14: case 15: case 24:
-      ok = ReadRawSampleData(project, s, handle, path, 2);
+      ok = ReadRawSampleData(project, s, handle, path, 2, ov);
       break;
     case 16: case 17:
-      ok = ReadRawSampleData(project, s, handle, path, 1);
+      ok = ReadRawSampleData(project, s, handle, path, 1, ov);
       break;
     case 53: case 54:
-      ok = ReadRawSampleData(project, s, handle, path, 3);
+      ok = ReadRawSampleData(project, s, handle, path, 3, ov);
       break;
     case 27: case 28:
-      ok = Read24BitSampleData(s, handle, path, 24, true);
+      ok = Read24BitSampleData(s, handle, path, 24, true, ov);
       break;
     case 29: case 30:
-      ok = Read24BitSampleData(s, handle, path, 20, true);
+      ok = Read24BitSampleData(s, handle, path, 20, true, ov);
       break;
     case 55: case 56:
-      ok = Read24BitSampleData(s, handle, path, 24, false);
+      ok = Read24BitSampleData(s, handle, path, 24, false, ov);
       break;
     default: {
       char text[96];
@@ -207,6 +217,10 @@ int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std
       ShowMessageText(text, 0);
       return 0;
     }
+  }
+  if (overview) {
+    const bool built = overview->Finish();
+    if (ok && KeepRunning()) *firstLevelBuilt = built;
   }
   FreeAllPagesForProjekt(project);
   return ok;
@@ -410,7 +424,8 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     closeFile();
     return nullptr;
   }
-  if (!inPlace && !ImportRawData(p, h, id, path)) {
+  bool firstLevelBuilt = false;
+  if (!inPlace && !ImportRawData(p, h, id, path, &firstLevelBuilt)) {
     ProcessRunFlag.store(0);
     CloseProjektAndFiles(p);
     closeFile();
@@ -422,7 +437,7 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
   p->pi_ChangeCount = ram && kindGiven ? 1 : 0;
   closeFile();
   if (ProcessRunFlag.load() != 0) {
-    BuildAllPeaks(p, 0, p->pi_Length);
+    BuildAllPeaks(p, 0, p->pi_Length, firstLevelBuilt ? GetProjektSample(p, 0) : nullptr);
     return p;
   }
   CloseProjektAndFiles(p);

@@ -12,6 +12,8 @@
 
 namespace rx {
 
+class FirstLevelBuilder;
+
 // The answer of the raw import-format dialog: layout 0..7, 0x4000 a RAM
 // project, 0x8000 two channels.
 inline constexpr uint32_t kRawFormatRam = 0x4000;
@@ -46,11 +48,15 @@ int32_t AskImportFormat(int32_t* rate);
 // Reads the file from its current position into the project's first
 // sample, converting as the layout asks. 1 on success, 0 for an id it
 // cannot read ("Import for file type %d is not possible!") or a read error.
-int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std::string& path);
+// `firstLevelBuilt`, when given, tells whether the first overview level of
+// the sample was built on the way (see FirstLevelBuilder).
+int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std::string& path,
+                  bool* firstLevelBuilt = nullptr);
+// `overview`, when given, is fed every value written.
 int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handle,
-                      const std::string& path, int conversion);
+                      const std::string& path, int conversion, FirstLevelBuilder* overview = nullptr);
 int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string& path, int bits,
-                        bool littleEndian);
+                        bool littleEndian, FirstLevelBuilder* overview = nullptr);
 
 // OpenAudioFile options.
 inline constexpr uint32_t kOpenShow = 0x1;

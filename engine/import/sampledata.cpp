@@ -7,6 +7,7 @@
 #include "engine/core/lists.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
 
 namespace rx {
 
@@ -17,8 +18,7 @@ namespace {
 bool CopyBlocks(SampleInfo* s, int64_t pos, uint8_t* buf, int64_t bytes, bool write) {
   const int64_t end = pos + bytes;
   int64_t done = 0;
-  for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b && pos + done < end;
-       b = ListNextAs(b)) {
+  for (BlockEntry* b = FindBlockForByte(s, pos); b && pos + done < end; b = ListNextAs(b)) {
     if (b->be_EndByte <= pos + done || b->be_FirstByte >= end) continue;
     if (b->be_Memory == nullptr) return false;
     const int64_t from = std::max(pos + done, b->be_FirstByte);
@@ -60,9 +60,12 @@ bool WriteSampleValues(SampleInfo* s, int64_t pos, const void* buffer, int64_t b
   WriteAllPagesForSI(nullptr, s, 0);
   bool ok;
   if (s->si_Width == 1) {
-    // The disk form of 8-bit values is unsigned; flip a copy, not the caller's.
-    std::vector<uint8_t> tmp(b, b + bytes);
-    FlipSign8(tmp.data(), tmp.size());
+    // The disk form of 8-bit values is unsigned; flip a copy, not the
+    // caller's, in a buffer the thread keeps for its next chunk.
+    thread_local std::vector<uint8_t> tmp;
+    if (tmp.size() < static_cast<size_t>(bytes)) tmp.resize(static_cast<size_t>(bytes));
+    std::memcpy(tmp.data(), b, static_cast<size_t>(bytes));
+    FlipSign8(tmp.data(), static_cast<size_t>(bytes));
     ok = WriteSampleData(s, tmp.data(), pos, bytes, true) == bytes;
   } else {
     ok = WriteSampleData(s, b, pos, bytes, true) == bytes;

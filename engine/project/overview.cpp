@@ -10,6 +10,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "shell/services/project_shell.h"
@@ -100,6 +101,110 @@ int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int /*prog
   return done > 0 ? 1 : 0;
 }
 
+FirstLevelBuilder::FirstLevelBuilder(SampleInfo* sample) : sample_(sample) {
+  if (sample == nullptr || sample->si_Peak == nullptr || sample->si_Size < kOverviewBlock) return;
+  channels_ = sample->si_Channels == 2 ? 2 : 1;
+  monoFloat_ = sample->si_Width == 4 && channels_ == 1;
+  out_ = CreateVPointer(sample->si_Peak, 0, kCursorWrite, sample->si_Peak->si_Width, __FILE__, __LINE__, 0);
+}
+
+FirstLevelBuilder::~FirstLevelBuilder() {
+  if (out_ != nullptr) FreeVPointer(out_, __FILE__, __LINE__);
+}
+
+namespace {
+
+template <class T>
+inline float LoadAs(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return static_cast<float>(v);
+}
+
+// Extremes.Add over `n` values of one type: the value at j belongs to channel
+// (first + j) % channels. Written without branches so that it runs at copy
+// speed; the comparisons are Extremes.Add's (a NaN changes nothing).
+template <class T>
+void ScanValues(const uint8_t* p, int64_t n, int channels, int first, bool monoFloat, Extremes* e) {
+  if (channels == 1) {
+    float hi = e[0].hi, lo = e[0].lo;
+    for (int64_t j = 0; j < n; ++j) {
+      float v = LoadAs<T>(p + j * sizeof(T));
+      if (monoFloat) v = DropTiny(v);
+      hi = v > hi ? v : hi;
+      lo = v < lo ? v : lo;
+    }
+    e[0].hi = hi;
+    e[0].lo = lo;
+    return;
+  }
+  for (int k = 0; k < 2 && k < n; ++k) {
+    Extremes& x = e[(first + k) & 1];
+    float hi = x.hi, lo = x.lo;
+    for (int64_t j = k; j < n; j += 2) {
+      const float v = LoadAs<T>(p + j * sizeof(T));
+      hi = v > hi ? v : hi;
+      lo = v < lo ? v : lo;
+    }
+    x.hi = hi;
+    x.lo = lo;
+  }
+}
+
+}  // namespace
+
+void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
+  if (out_ == nullptr) return;
+  const int32_t w = sample_->si_Width;
+  const int64_t n = bytes / w;
+  const int64_t blockValues = kOverviewBlock * channels_;
+  // The same steps as BuildPeakSample, which reads the values back through a
+  // cursor: a block's values by channel, then one peak per channel.
+  Extremes e[2];
+  for (int c = 0; c < 2; ++c) {
+    e[c].hi = hi_[c];
+    e[c].lo = lo_[c];
+  }
+  for (int64_t i = 0; i < n;) {
+    const int64_t take = std::min(n - i, blockValues - inBlock_);
+    const uint8_t* p = values + i * w;
+    const int first = static_cast<int>(inBlock_ & 1);
+    if (w == 1) ScanValues<int8_t>(p, take, channels_, first, false, e);
+    else if (w == 2) ScanValues<int16_t>(p, take, channels_, first, false, e);
+    else ScanValues<float>(p, take, channels_, first, monoFloat_, e);
+    i += take;
+    inBlock_ += take;
+    if (inBlock_ == blockValues) {
+      for (int c = 0; c < channels_; ++c) WriteVPointerSample(out_, PeakOf(e[c], sample_, monoFloat_));
+      e[0] = e[1] = Extremes{};
+      inBlock_ = 0;
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    hi_[c] = e[c].hi;
+    lo_[c] = e[c].lo;
+  }
+  added_ += n;
+}
+
+bool FirstLevelBuilder::Finish() {
+  if (out_ == nullptr) return false;
+  if (inBlock_ > 0) {
+    for (int c = 0; c < channels_; ++c) {
+      Extremes e;
+      e.hi = hi_[c];
+      e.lo = lo_[c];
+      WriteVPointerSample(out_, PeakOf(e, sample_, monoFloat_));
+    }
+    inBlock_ = 0;
+  }
+  FreeVPointer(out_, __FILE__, __LINE__);
+  out_ = nullptr;
+  // Written now, so that the import may drop every page of the project.
+  const bool written = WriteAllPagesForSI(nullptr, sample_->si_Peak, 0) == 1;
+  return written && added_ == sample_->si_Size;
+}
+
 int BuildUpperPeakLevel(SampleInfo* sample, int64_t start, int64_t count, int progress) {
   if (sample == nullptr || sample->si_Peak == nullptr) return 0;
   SampleInfo* first = sample->si_Peak;
@@ -116,7 +221,7 @@ void BuildUpperPeakLevels(ProjektInfo* project, int64_t start, int64_t count, in
   project->pi_Flags &= ~kPiOverviewInvalid;
 }
 
-void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count) {
+void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count, const SampleInfo* firstLevelBuilt) {
   if (project == nullptr) return;
   IncompleteAnswer = 1;
   IncompleteWarning = 1;
@@ -132,7 +237,7 @@ void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count) {
       complete = false;
       break;
     }
-    BuildPeakSample(s, start, count, 1, nullptr, 0);
+    if (s != firstLevelBuilt) BuildPeakSample(s, start, count, 1, nullptr, 0);
     if (s->si_Peak != nullptr) {
       BuildPeakSample(s->si_Peak, start / kOverviewBlock, count / kOverviewBlock, 1, nullptr, 0);
     }

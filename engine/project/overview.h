@@ -11,6 +11,7 @@
 namespace rx {
 
 class ProgressReporter;
+struct VPointer;
 
 inline constexpr int64_t kOverviewBlock = 128;
 
@@ -19,12 +20,43 @@ inline constexpr int64_t kOverviewBlock = 128;
 // than 128 values, or stopped before the first block).
 int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int progress,
                     ProgressReporter* outer, int wait);
+// Builds the first level of a sample from its values as they are written,
+// in order from the first value on, with the peaks BuildPeakSample gives:
+// an import builds it from the bytes in hand instead of reading them again.
+class FirstLevelBuilder {
+ public:
+  // Nothing is built for a sample without overview or of fewer than 128 values.
+  explicit FirstLevelBuilder(SampleInfo* sample);
+  ~FirstLevelBuilder();
+  FirstLevelBuilder(const FirstLevelBuilder&) = delete;
+  FirstLevelBuilder& operator=(const FirstLevelBuilder&) = delete;
+
+  // The next `bytes` bytes of the sample's values, in memory form.
+  void Add(const uint8_t* values, int64_t bytes);
+  // Writes the peaks of a last, partial block and writes the level's pages
+  // back; true when every value of the sample went through Add.
+  bool Finish();
+
+ private:
+  SampleInfo* sample_;
+  VPointer* out_ = nullptr;
+  int channels_ = 1;
+  bool monoFloat_ = false;
+  int64_t added_ = 0;    // values so far
+  int64_t inBlock_ = 0;  // values of the block being measured
+  float hi_[2] = {0.0f, 0.0f};
+  float lo_[2] = {0.0f, 0.0f};
+};
+
 // The second level from the first (count 0: the whole first level).
 int BuildUpperPeakLevel(SampleInfo* sample, int64_t start, int64_t count, int progress);
 void BuildUpperPeakLevels(ProjektInfo* project, int64_t start, int64_t count, int progress);
 // Both levels of every sample over a frame range; a build stopped through
 // IncompleteAnswer leaves the overview marked as not valid.
-void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count);
+// `firstLevelBuilt`: a sample whose first level is already built (see
+// FirstLevelBuilder); only its second level is built here.
+void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count,
+                   const SampleInfo* firstLevelBuilt = nullptr);
 
 // The peak file's time against its data file's: the overview is stale when
 // it is older than the data by more than 2^32 x 100 ns (about 429.5 s).

@@ -11,8 +11,10 @@
 namespace rx {
 
 // `ditherPhase` walks the dither table across calls; pass the same variable.
-void FloatToInt16(const float* in, int16_t* out, size_t count, size_t* ditherPhase);
-void FloatToPacked24(const float* in, uint8_t* out, size_t count, size_t* ditherPhase);
+// `peak`, when given, is raised to the largest magnitude of the input values
+// (unscaled; NaNs left out), so that one pass both converts and measures.
+void FloatToInt16(const float* in, int16_t* out, size_t count, size_t* ditherPhase, float* peak = nullptr);
+void FloatToPacked24(const float* in, uint8_t* out, size_t count, size_t* ditherPhase, float* peak = nullptr);
 // The largest magnitude of the values [start, start + count) of a sample,
 // in the 24-bit scale (float x 8388608, 16-bit x 128, 8-bit x 32768).
 double MeasureSamplePeak24(SampleInfo* sample, int64_t start, int64_t count);

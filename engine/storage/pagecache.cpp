@@ -108,9 +108,10 @@ void ResetPageCacheCounters() {
 
 PageEntry* NewPageEntry(bool forced) {
   if (SysBase == nullptr) return nullptr;
-  const int32_t limit = SysBase->sb_PageLimit;
-  const int32_t count = CounterRead(&SysBase->sb_PageCount);
-  if (count >= (forced ? 2 * limit : limit)) return nullptr;
+  // A forced page is asked for only when every page is held by a cursor:
+  // held pages do not count against the limit, so it is never refused (the
+  // surplus goes again as its cursors leave, see FreePage).
+  if (!forced && CounterRead(&SysBase->sb_PageCount) >= SysBase->sb_PageLimit) return nullptr;
   auto* page = AllocRecord<PageEntry>(mem::kPageEntry);
   if (page == nullptr) {
     RX_INTERNAL_FAILURE("No memory for PE");
@@ -234,6 +235,14 @@ void FreePage(VPointer* cursor) {
   if (page == nullptr || page->pe_Users <= 0) return;
   if (--page->pe_Users == 0 && SysBase != nullptr) {
     page->pe_AgeStamp = SysBase->sb_PageClock++;
+    // Above the limit only while cursors held every page: a clean page that
+    // no cursor holds any more brings the cache back down to it. A dirty
+    // one stays until it is written, as any other.
+    if (CounterRead(&SysBase->sb_PageCount) > SysBase->sb_PageLimit && !(page->pe_Flags & kPageDirty)) {
+      DetachPage(page);
+      ListRemove(&page->node, &SysBase->sb_PageCount, kListIndexLists);
+      FreePageEntry(page);
+    }
   }
 }
 
@@ -253,8 +262,11 @@ int WritePage(PageEntry* page) {
   const int64_t len = page->pe_PhysEnd - page->pe_PhysStart;
   int ok;
   if (IsEightBit(s)) {
-    // Cursors of other threads may still read the page: convert a copy.
-    std::vector<uint8_t> tmp(page->pe_Memory, page->pe_Memory + len);
+    // Cursors of other threads may still read the page: convert a copy, in
+    // a buffer of the thread's own that is kept for the next page.
+    thread_local std::vector<uint8_t> tmp;
+    if (tmp.size() < static_cast<size_t>(len)) tmp.resize(static_cast<size_t>(len));
+    std::memcpy(tmp.data(), page->pe_Memory, static_cast<size_t>(len));
     ToUnsigned(tmp.data(), len);
     ok = WritePosition(s, tmp.data(), len, page->pe_PhysStart);
   } else {
@@ -450,8 +462,9 @@ void MarkBlocksReadable(SampleInfo* sample, int64_t first, int64_t last) {
   if (sample == nullptr) return;
   PageAccess guard(1);
   if (!guard.Held()) return;
-  for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
-    if (b->be_EndSample > first && b->be_FirstSample <= last) b->be_Flags &= ~kBlockNotOnDisk;
+  // Blocks are ordered by position: those of the range follow the one that holds `first`.
+  for (BlockEntry* b = FindBlockForSample(sample, first); b && b->be_FirstSample <= last; b = ListNextAs(b)) {
+    b->be_Flags &= ~kBlockNotOnDisk;
   }
 }
 
@@ -459,7 +472,7 @@ void MarkBlocksNotOnDisk(SampleInfo* sample, int64_t first, int64_t last) {
   if (sample == nullptr) return;
   PageAccess guard(1);
   if (!guard.Held()) return;
-  for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
+  for (BlockEntry* b = FindBlockForSample(sample, first); b && b->be_FirstSample <= last; b = ListNextAs(b)) {
     if (b->be_FirstSample >= first && b->be_EndSample - 1 <= last) b->be_Flags |= kBlockNotOnDisk;
   }
 }

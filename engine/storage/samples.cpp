@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -24,6 +27,31 @@
 #include "io/services/storage_reader.h"
 
 namespace rx {
+
+// Blocks are only ever appended at the end and removed from the end, so the
+// list in an array lets a position be found by bisection instead of a walk.
+// A cursor of another thread may search while the sample grows: an array
+// outgrown stays alive until the index goes, so no search reads freed memory.
+struct SampleBlockIndex {
+  std::atomic<BlockEntry**> data{nullptr};
+  std::atomic<size_t> size{0};
+  size_t capacity = 0;
+  std::vector<std::unique_ptr<BlockEntry*[]>> arrays;
+
+  void PushBack(BlockEntry* b) {
+    const size_t n = size.load(std::memory_order_relaxed);
+    if (n == capacity) {
+      capacity = capacity == 0 ? 64 : capacity * 2;
+      auto grown = std::make_unique<BlockEntry*[]>(capacity);
+      if (n != 0) std::copy(data.load(std::memory_order_relaxed), data.load(std::memory_order_relaxed) + n, grown.get());
+      data.store(grown.get(), std::memory_order_release);
+      arrays.push_back(std::move(grown));
+    }
+    data.load(std::memory_order_relaxed)[n] = b;
+    size.store(n + 1, std::memory_order_release);
+  }
+  void PopBack() { size.store(size.load(std::memory_order_relaxed) - 1, std::memory_order_release); }
+};
 
 namespace {
 
@@ -55,6 +83,27 @@ void FreeBlocks(SampleInfo* sample) {
   FreeBlockList(&sample->si_BlockList, &sample->si_Blocks);
   sample->si_Size = 0;
   sample->si_Blocks = 0;
+  delete sample->si_BlockIndex;
+  sample->si_BlockIndex = nullptr;
+}
+
+// The index when it matches the list; a list changed past AppendBlock and
+// SetSampleSizeSub is searched by walking instead.
+struct BlockSpan {
+  BlockEntry** first = nullptr;
+  BlockEntry** end = nullptr;
+};
+
+BlockSpan BlockIndexOf(const SampleInfo* sample) {
+  const SampleBlockIndex* idx = sample->si_BlockIndex;
+  if (idx == nullptr) return {};
+  const size_t n = idx->size.load(std::memory_order_acquire);
+  BlockEntry** data = idx->data.load(std::memory_order_acquire);
+  if (n == 0 || static_cast<int64_t>(n) != sample->si_Blocks ||
+      data[n - 1] != ListLastAs<BlockEntry>(&sample->si_BlockList) ||
+      data[0] != ListFirstAs<BlockEntry>(&sample->si_BlockList))
+    return {};
+  return {data, data + n};
 }
 
 // Detaches every page of the sample; dirty pages are written first. Used when
@@ -95,6 +144,12 @@ BlockEntry* AppendBlock(SampleInfo* sample, int64_t bytes, int32_t width, bool r
       return nullptr;
     }
     b->be_Flags = kBlockOwnsMemory;
+  }
+  const bool indexed = sample->si_Blocks == 0 || BlockIndexOf(sample).first != nullptr;
+  if (indexed) {
+    if (sample->si_BlockIndex == nullptr) sample->si_BlockIndex = new SampleBlockIndex;
+    if (sample->si_Blocks == 0) sample->si_BlockIndex->size.store(0, std::memory_order_release);
+    sample->si_BlockIndex->PushBack(b);
   }
   ListAddTail(&sample->si_BlockList, &b->node, &sample->si_Blocks, kListIndexLists);
   sample->si_Size = b->be_EndSample;
@@ -644,8 +699,26 @@ BlockEntry* FindLastBlockEntry(SampleInfo* sample) {
 
 BlockEntry* FindBlockForSample(SampleInfo* sample, int64_t index) {
   if (sample == nullptr) return nullptr;
+  if (const BlockSpan blocks = BlockIndexOf(sample); blocks.first != nullptr) {
+    BlockEntry** it = std::upper_bound(blocks.first, blocks.end, index,
+                                       [](int64_t i, const BlockEntry* b) { return i < b->be_EndSample; });
+    return it != blocks.end ? *it : nullptr;
+  }
   for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
     if (b->be_EndSample > index) return b;
+  }
+  return nullptr;
+}
+
+BlockEntry* FindBlockForByte(SampleInfo* sample, int64_t byte) {
+  if (sample == nullptr) return nullptr;
+  if (const BlockSpan blocks = BlockIndexOf(sample); blocks.first != nullptr) {
+    BlockEntry** it = std::upper_bound(blocks.first, blocks.end, byte,
+                                       [](int64_t i, const BlockEntry* b) { return i < b->be_EndByte; });
+    return it != blocks.end ? *it : nullptr;
+  }
+  for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
+    if (b->be_EndByte > byte) return b;
   }
   return nullptr;
 }
@@ -748,6 +821,7 @@ int SetSampleSizeSub(SampleInfo* sample, int64_t newSize, int noFile) {
       }
     }
     // Every block behind the kept one goes.
+    const bool indexed = BlockIndexOf(sample).first != nullptr;
     BlockEntry* b = keep != nullptr ? ListNextAs(keep) : ListFirstAs<BlockEntry>(&sample->si_BlockList);
     while (b != nullptr) {
       BlockEntry* next = ListNextAs(b);
@@ -759,6 +833,7 @@ int SetSampleSizeSub(SampleInfo* sample, int64_t newSize, int noFile) {
         page->pe_Block = nullptr;
       }
       ListRemove(&b->node, &sample->si_Blocks, kListIndexLists);
+      if (indexed) sample->si_BlockIndex->PopBack();
       FreeBlockEntry(b);
       b = next;
     }

@@ -51,6 +51,8 @@ int SetSampleSizeSub(SampleInfo* sample, int64_t newSize, int noFile);
 BlockEntry* FindLastBlockEntry(SampleInfo* sample);
 // The first block whose end index is above the index, or null.
 BlockEntry* FindBlockForSample(SampleInfo* sample, int64_t index);
+// The first block whose end byte is above the byte, or null.
+BlockEntry* FindBlockForByte(SampleInfo* sample, int64_t byte);
 void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags);
 void DeleteOneSample(ProjektInfo* project, SampleInfo* sample, int index, uint32_t flags);
 SampleInfo* CreateSampleLike(ProjektInfo* project, SampleInfo* model, int channel);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/import/sampledata.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/storage_dither.h"
 #include "engine/storage/cursor.h"
@@ -113,28 +115,33 @@ TEST_F(StorageTest, SixteenthBlockReusesLeastRecentlyReleasedPageWritingItFirst)
   EXPECT_EQ(GetPageCacheCounters().reads, readsBefore + 2);
 }
 
-TEST_F(StorageTest, AllPagesInUseGrowToTwiceTheLimitThenCursorFails) {
-  SampleInfo* s = DiskSample("busy.wav", 31 * kValuesPerPage16);
+TEST_F(StorageTest, HeldPagesNeverRefuseACursorAndTheSurplusGoesWhenReleased) {
+  // Beyond twice the limit (15): every cursor stands on its own block.
+  constexpr int kCursors = 40;
+  SampleInfo* s = DiskSample("busy.wav", (kCursors + 1) * kValuesPerPage16);
   ASSERT_NE(s, nullptr);
   std::vector<VPointer*> open;
-  for (int b = 0; b < 30; ++b) {
-    VPointer* vp = CreateVPointer(s, b * kValuesPerPage16, 0, 2, __FILE__, __LINE__, 0);
+  for (int b = 0; b < kCursors; ++b) {
+    VPointer* vp = CreateVPointer(s, b * kValuesPerPage16, b == 30 ? kCursorWrite : 0, 2, __FILE__, __LINE__, 0);
     ASSERT_NE(vp, nullptr) << "block " << b;
+    if (b == 30) WriteVPointerSample(vp, 4321.0f);
     open.push_back(vp);
   }
-  EXPECT_EQ(SysBase->sb_PageCount, 30);
-  {
-    ExpectInternalFailure expect;
-    EXPECT_EQ(CreateVPointer(s, 30 * kValuesPerPage16, 0, 2, __FILE__, __LINE__, 0), nullptr);
-  }
-  // Once one cursor leaves, its page serves the next block.
-  FreeVPointer(open.back(), __FILE__, __LINE__);
-  open.pop_back();
-  VPointer* again = CreateVPointer(s, 30 * kValuesPerPage16, 0, 2, __FILE__, __LINE__, 0);
-  EXPECT_NE(again, nullptr);
-  EXPECT_EQ(SysBase->sb_PageCount, 30);
-  FreeVPointer(again, __FILE__, __LINE__);
-  for (VPointer* vp : open) FreeVPointer(vp, __FILE__, __LINE__);
+  EXPECT_EQ(SysBase->sb_PageCount, kCursors);
+  // Cursors leaving above the limit give their clean pages back; the dirty
+  // one stays until written.
+  for (int b = kCursors - 1; b >= 0; --b) FreeVPointer(open[static_cast<size_t>(b)], __FILE__, __LINE__);
+  open.clear();
+  EXPECT_EQ(SysBase->sb_PageCount, 15);
+  EXPECT_EQ(FileValue16(dir_ + "busy.wav", 30 * kValuesPerPage16), 0);
+  ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
+  EXPECT_EQ(FileValue16(dir_ + "busy.wav", 30 * kValuesPerPage16), 4321);
+  // At the limit again, the cache works as before: the least recently
+  // released page serves the next block.
+  const int64_t reads = GetPageCacheCounters().reads;
+  Touch(s, kCursors);
+  EXPECT_EQ(GetPageCacheCounters().reads, reads + 1);
+  EXPECT_EQ(SysBase->sb_PageCount, 15);
 }
 
 TEST_F(StorageTest, AdjacentDirtyPagesAreWrittenInFileOrderWhateverTheReleaseOrder) {
@@ -497,6 +504,63 @@ TEST_F(StorageTest, GrowingFillsTheLastBlockAndShrinkingFreesBlocksAndOverview) 
   s->si_Peak = nullptr;
   ExpectInternalFailure expect;
   EXPECT_EQ(SetSampleSize(s, -1, 0, 0), 0);
+}
+
+// The block that holds an index, found by walking the list as the lookup
+// always did.
+BlockEntry* WalkToBlock(SampleInfo* s, int64_t index) {
+  for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b; b = ListNextAs(b)) {
+    if (b->be_EndSample > index) return b;
+  }
+  return nullptr;
+}
+
+TEST_F(StorageTest, BlockLookupAndMarkingFollowTheBlocksThroughGrowingAndShrinking) {
+  constexpr int64_t P = kValuesPerPage16;
+  SampleInfo* ram = RamSample(3 * P + 7, 16);
+  SampleInfo* disk = DiskSample("lookup.wav", 2 * P - 1);
+  ASSERT_TRUE(ram && disk);
+  // Sizes the samples pass through: grow within a block, across blocks,
+  // shrink into the middle of one, to one value, to nothing, and grow again.
+  const int64_t sizes[] = {5 * P + 1, 5 * P + 100, 2 * P + 3, 2 * P, 1, 0, 4 * P - 1, 7 * P};
+  for (SampleInfo* s : {ram, disk}) {
+    for (int64_t size : sizes) {
+      SCOPED_TRACE(testing::Message() << (s == ram ? "ram " : "disk ") << size);
+      ASSERT_EQ(SetSampleSize(s, size, 0, 0), 1);
+      const int64_t probes[] = {-1, 0, 1, P - 1, P, P + 1, 2 * P - 1, 2 * P, size - 1, size, size + P, 9 * P};
+      for (int64_t i : probes) EXPECT_EQ(FindBlockForSample(s, i), WalkToBlock(s, i)) << i;
+      if (size == 0) continue;
+      // Marking touches exactly the blocks the range meets (readable) or
+      // covers whole (not on disk).
+      const int64_t first = std::min<int64_t>(P + 5, size - 1), last = std::min<int64_t>(3 * P + 1, size - 1);
+      for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b; b = ListNextAs(b)) b->be_Flags |= kBlockNotOnDisk;
+      MarkBlocksReadable(s, first, last);
+      for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b; b = ListNextAs(b)) {
+        const bool meets = b->be_EndSample > first && b->be_FirstSample <= last;
+        EXPECT_EQ((b->be_Flags & kBlockNotOnDisk) == 0, meets) << b->be_FirstSample;
+      }
+      MarkBlocksNotOnDisk(s, first, last);
+      for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b; b = ListNextAs(b)) {
+        const bool meets = b->be_EndSample > first && b->be_FirstSample <= last;
+        const bool covers = b->be_FirstSample >= first && b->be_EndSample - 1 <= last;
+        EXPECT_EQ((b->be_Flags & kBlockNotOnDisk) != 0, !meets || covers) << b->be_FirstSample;
+      }
+      for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b; b = ListNextAs(b)) b->be_Flags &= ~kBlockNotOnDisk;
+    }
+  }
+  // A copy into a RAM sample that starts in one block and ends two later
+  // lands where a cursor reads it.
+  std::vector<int16_t> values(static_cast<size_t>(P + 20));
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int16_t>(i * 7 - 3000);
+  const int64_t at = 2 * P - 10;
+  ASSERT_TRUE(WriteSampleValues(ram, at * 2, values.data(), static_cast<int64_t>(values.size()) * 2));
+  VPointer* vp = CreateVPointer(ram, at, 0, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(vp, nullptr);
+  for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(ReadVPointerSample(vp), values[i]) << i;
+  FreeVPointer(vp, __FILE__, __LINE__);
+  std::vector<int16_t> back(values.size());
+  ASSERT_TRUE(ReadSampleValues(ram, at * 2, back.data(), static_cast<int64_t>(back.size()) * 2));
+  EXPECT_EQ(back, values);
 }
 
 TEST_F(StorageTest, WaveHeaderOfFloatAndSixteenBitSamples) {
