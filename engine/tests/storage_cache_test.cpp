@@ -525,7 +525,7 @@ TEST_F(StorageTest, BlockLookupAndMarkingFollowTheBlocksThroughGrowingAndShrinki
   const int64_t sizes[] = {5 * P + 1, 5 * P + 100, 2 * P + 3, 2 * P, 1, 0, 4 * P - 1, 7 * P};
   for (SampleInfo* s : {ram, disk}) {
     for (int64_t size : sizes) {
-      SCOPED_TRACE(testing::Message() << (s == ram ? "ram " : "disk ") << size);
+      SCOPED_TRACE(::testing::Message() << (s == ram ? "ram " : "disk ") << size);
       ASSERT_EQ(SetSampleSize(s, size, 0, 0), 1);
       const int64_t probes[] = {-1, 0, 1, P - 1, P, P + 1, 2 * P - 1, 2 * P, size - 1, size, size + P, 9 * P};
       for (int64_t i : probes) EXPECT_EQ(FindBlockForSample(s, i), WalkToBlock(s, i)) << i;
