@@ -269,6 +269,29 @@ TEST_F(LiveTest, EdlImportPlacesOddRangesAndReportsBadLines) {
   }
 }
 
+// A speed too slow to stretch to plays the source at its own speed: the
+// object's source positions and end follow the speed it keeps, and never
+// name audio past the source's end.
+TEST_F(LiveTest, EdlImportOfAnUnplayableSpeedKeepsTheObjectInItsSource) {
+  const std::string wav = MakeWav("slow.wav", 4000);
+  const std::string path = root_ + "slow.EDL";
+  const std::string text =
+      "Velmora EDL File Format Version 1.5 \r\nSample Rate: 44100 \r\nSource Table Entries: 1\r\n"
+      "   1 \"" + wav + "\"\r\nTrack 1: \"t\" Solo: 0 Mute: 0\r\n"
+      "      1     1         100      100100           0        1000\r\n";
+  ASSERT_EQ(platform::WriteFileAtomically(path, text), platform::FileResult::kOk);
+  ProjektInfo* arr = ReadEdl(path);
+  ASSERT_NE(arr, nullptr);
+  const auto objects = Objects(arr, 0);
+  ASSERT_EQ(objects.size(), 1u);
+  const PlayListEntry* o = objects[0];
+  EXPECT_FLOAT_EQ(o->ple_Stretch, 1.0f);
+  EXPECT_EQ(o->ple_StartZeit, 100);
+  EXPECT_EQ(o->ple_SourceOffset, 0);
+  EXPECT_EQ(o->ple_SourceEnd, 1000);
+  EXPECT_EQ(o->ple_EndZeit, 1100);
+}
+
 TEST_F(LiveTest, EdlExportRefusesObjectsItCannotExpress) {
   ProjektInfo* ram = Wave("Ram", 1000);
   ProjektInfo* arr = ArrangementIn(root_, "R.VIP", 1);
