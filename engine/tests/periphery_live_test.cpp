@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -434,6 +435,43 @@ TEST_F(CompleteCopyTest, ACopyNeverReplacesAFileTheArrangementPlaysFrom) {
   EXPECT_EQ(Objects(arr, 0)[0]->ple_PI->pi_Length, 400);
   EXPECT_EQ(Objects(arr, 1)[0]->ple_PI, second_);
   EXPECT_EQ(second_->pi_Length, 150);
+}
+
+// Two RAM projects of one name from two folders are saved into one target
+// folder: the second gets the next number instead of replacing the first's
+// file; a failed copy gives both their old folders and names back.
+TEST_F(CompleteCopyTest, RamProjectsOfOneNameAreSavedUnderTwoNames) {
+  ProjektInfo* rams[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = 100 + i;
+    r.flags = kSiRam;
+    r.channels = 1;
+    r.name = "Take.rap";
+    r.folder = root_ + (i == 0 ? "A/" : "B/");
+    rams[i] = CreateProjekt(&r);
+    ASSERT_NE(rams[i], nullptr);
+  }
+  ProjektInfo* arr = ArrangementIn(root_ + "C/", "Ram.VIP", 2);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_NE(Place(arr, rams[0], 0, 0, 0, 100), nullptr);
+  ASSERT_NE(Place(arr, rams[1], 1, 0, 0, 101), nullptr);
+  const std::string target = root_ + "D/";
+  failSave_ = true;
+  EXPECT_EQ(CopyCompleteVip(arr, target), 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(std::string(rams[i]->pi_Folder), root_ + (i == 0 ? "A/" : "B/")) << i;
+    EXPECT_STREQ(rams[i]->pi_Name, "Take.rap") << i;
+  }
+  failSave_ = false;
+  ASSERT_EQ(CopyCompleteVip(arr, target), 1);
+  std::set<std::string> paths;
+  for (ProjektInfo* w : rams) {
+    EXPECT_EQ(std::string(w->pi_Folder), target);
+    paths.insert(std::string(w->pi_Folder) + w->pi_Name);
+  }
+  EXPECT_EQ(paths, (std::set<std::string>{target + "Take.rap", target + "Take01.rap"}));
 }
 
 TEST_F(CompleteCopyTest, CommandCreatesTheChosenFolder) {
