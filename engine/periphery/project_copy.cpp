@@ -65,6 +65,11 @@ std::string VipPath(const ProjektInfo* arrangement, const std::string& folder) {
   return WithSlash(folder) + arrangement->pi_Name;
 }
 
+// The user ticked "don't ask again" on an overwrite question.
+void RememberNoOverwriteQuestion() {
+  platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3", Factors("Flags3") | kFlags3NoOverwriteQuestion);
+}
+
 bool AskTwo(const std::string& text, const char* ok, const char* cancel, bool checkBox, bool* checked) {
   platform::RequesterRequest q;
   q.buttons = 2;
@@ -228,10 +233,7 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
                   "Cancel", true, &dontAsk)) {
         return 0;
       }
-      if (dontAsk) {
-        platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3",
-                                  Factors("Flags3") | kFlags3NoOverwriteQuestion);
-      }
+      if (dontAsk) RememberNoOverwriteQuestion();
     }
   }
   const std::string newVip = VipPath(arrangement, folder);
@@ -240,6 +242,7 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
     if (!AskTwo("The project\n" + newVip + "\nalready exists!\nOverwrite?", "Overwrite", "Cancel", true, &dontAsk)) {
       return 0;
     }
+    if (dontAsk) RememberNoOverwriteQuestion();
   }
   if (!CreateDirectoryPath(folder)) return 0;
 

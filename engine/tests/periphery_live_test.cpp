@@ -474,6 +474,18 @@ TEST_F(CompleteCopyTest, RamProjectsOfOneNameAreSavedUnderTwoNames) {
   EXPECT_EQ(paths, (std::set<std::string>{target + "Take.rap", target + "Take01.rap"}));
 }
 
+// Ticking "don't ask again" on the question about the arrangement's own
+// file is kept like the one on the question about the wave files.
+TEST_F(CompleteCopyTest, DontAskAgainOnTheArrangementFileIsKept) {
+  Build();
+  const std::string target = root_ + "New/";
+  platform::CreateFolderTree(target);
+  ASSERT_EQ(platform::WriteFileAtomically(target + "Song.VIP", "old"), platform::FileResult::kOk);
+  bridge_->bridge.QueueRequesterAnswer(0, true);
+  ASSERT_EQ(CopyCompleteVip(arr_, target), 1);
+  EXPECT_NE(platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags3", 0) & kFlags3NoOverwriteQuestion, 0);
+}
+
 TEST_F(CompleteCopyTest, CommandCreatesTheChosenFolder) {
   Build();
   const std::string target = root_ + "Chosen/Deeper/";
