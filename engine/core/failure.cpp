@@ -9,6 +9,7 @@
 
 #include "engine/core/locks.h"
 #include "engine/services/strings.h"
+#include "platform/base/failure_watch.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/requesters.h"
 #include "shell/services/runtime.h"
@@ -70,6 +71,7 @@ int InternalFailure(const char* text, const char* file, long line, int counters)
     report += part;
   }
   if (report.size() > kMaxReport) report.resize(kMaxReport);
+  platform::NotifyFailureWatcher(text, file, line);
   return AppendCrashLog(report.c_str(), 1);
 }
 

@@ -237,6 +237,9 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
       return Fail(result, "A new project cannot be opened.");
     }
     result.projects.push_back(p);
+    // Pages the new project filled would otherwise stay cached, and a late
+    // write of them would cover the copied data.
+    WriteAllPagesForProjekt(p);
     FreeAllPagesForProjekt(p);
   }
 

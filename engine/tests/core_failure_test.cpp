@@ -7,6 +7,7 @@
 #include "core_test_util.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
+#include "platform/testing/expect_failure.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -39,12 +40,14 @@ std::string AfterHeader(const std::string& log) {
 
 TEST(InternalFailure, PlainReportUnderTheDatedHeader) {
   ClearCrashLog();
+  ExpectInternalFailure expect;
   EXPECT_EQ(InternalFailure("Bad MemType", nullptr, 0, 0), 1);
   EXPECT_EQ(AfterHeader(ReadCrashLog()), "Internal Failure !\n\nBad MemType\n\r\n");
 }
 
 TEST(InternalFailure, SourcePositionAndCounters) {
   ClearCrashLog();
+  ExpectInternalFailure expect;
   InternalFailure("Something", "pools.cpp", 42, 1);
   const DeadLockCounters c = GetDeadLockCounters();
   char counters[200];
@@ -62,6 +65,7 @@ TEST(InternalFailure, SourcePositionAndCounters) {
 
 TEST(InternalFailure, LongReportIsCut) {
   ClearCrashLog();
+  ExpectInternalFailure expect;
   InternalFailure(std::string(2000, 'x').c_str(), nullptr, 0, 0);
   const std::string log = ReadCrashLog();
   const size_t start = log.find("Internal Failure !");

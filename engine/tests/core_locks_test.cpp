@@ -7,6 +7,7 @@
 #include "core_test_util.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "platform/testing/expect_failure.h"
 
 namespace rx {
 namespace {
@@ -132,6 +133,7 @@ class HeldPageScene {
 // With a guard that may give up, the third thread counts a dead lock after
 // its polling, reports it and comes back holding nothing.
 TEST(Locks, AGuardThatGivesUpHoldsNothing) {
+  ExpectInternalFailure expect;
   coretest::ClearCrashLog();
   const DeadLockCounters before = GetDeadLockCounters();
   HeldPageScene scene;
@@ -191,6 +193,7 @@ TEST(Locks, OrderIsPlayPlayBufferDspPageThenLists) {
 // a second, and no thread ever works on data without its lock. Debug builds
 // stop at A's request instead (the order is asserted).
 TEST(Locks, ACycleOfTwoThreadsEndsByGivingUp) {
+  ExpectInternalFailure expect;  // each give-up is reported
   coretest::ClearCrashLog();
   const DeadLockCounters before = GetDeadLockCounters();
   int pageData = 0, playData = 0;  // plain ints: the sanitizers see unlocked use
@@ -253,6 +256,7 @@ TEST(Locks, ACycleOfTwoThreadsEndsByGivingUp) {
 #endif
 
 TEST(Locks, EffectLockWaitersMakeOthersPoll) {
+  ExpectInternalFailure expect;
   const DeadLockCounters before = GetDeadLockCounters();
   std::atomic<bool> done{false}, held{true};
   std::thread t;

@@ -57,10 +57,15 @@ class UserBridge {
   virtual void DispatchPendingCommands(int /*droppedCommand*/) {}
 };
 
-// The bridge in force. Before anything is installed a headless bridge answers:
+// The bridge in force, seen through a layer that puts the program name for
+// "%v" in every text, title and caption. Before anything is installed a
+// headless bridge answers:
 // no UI thread but the calling one, no main window, boxes and requesters
 // "cannot be shown" (0 / -1), file dialogs cancelled.
 UserBridge& GetUserBridge();
+// The bridge that was installed, without the naming layer (to tell which
+// kind of bridge answers); null when none is.
+UserBridge* InstalledUserBridge();
 // Installs a bridge (not owned); null restores the headless one. Returns the
 // previous bridge.
 UserBridge* SetUserBridge(UserBridge* bridge);

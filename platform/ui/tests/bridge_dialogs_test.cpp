@@ -228,7 +228,7 @@ TEST_F(BridgeDialogs, PendingCommandsAreDispatchedExceptTheDroppedOne) {
 TEST_F(BridgeDialogs, InstalledBridgeAnswersThroughGetUserBridge) {
   InstallQtUserBridge();
   rx::platform::UserBridge& installed = rx::platform::GetUserBridge();
-  EXPECT_NE(dynamic_cast<QtUserBridge*>(&installed), nullptr);
+  EXPECT_NE(dynamic_cast<QtUserBridge*>(rx::platform::InstalledUserBridge()), nullptr);
   Answer([](const DialogQuestion&) { return IDOK; });
   EXPECT_EQ(installed.MessageBox("Done", "", MB_OK), IDOK);
   EXPECT_TRUE(installed.IsUiThread());
