@@ -128,11 +128,18 @@ int32_t SourceSamples(int64_t position, float speed) {
 void SetObjectSpeed(PlayListEntry* e, ProjektInfo* arrangement, double speed, int64_t first, int64_t last,
                     int64_t end) {
   e->ple_Stretch = static_cast<float>(speed);
+  e->ple_Flags2 = (e->ple_Flags2 & ~0x10u) | 0x20u;
+  UpdateObjectStretchAlgorithm(e, arrangement);
+  // A speed too slow to stretch to is replaced there by the source's own;
+  // the positions follow the speed the object keeps, or they would name
+  // audio far behind the source's end.
+  if (e->ple_Stretch != static_cast<float>(speed)) {
+    speed = e->ple_Stretch > 0.0f ? e->ple_Stretch : 1.0;
+    end = e->ple_StartZeit + std::llround(static_cast<double>(last - first) / speed);
+  }
   e->ple_SourceOffset = e->ple_SourceFrom = std::llround(static_cast<double>(first) / speed);
   e->ple_SourceEnd = e->ple_SourceTo = std::llround(static_cast<double>(last) / speed);
   e->ple_EndZeit = end;
-  e->ple_Flags2 = (e->ple_Flags2 & ~0x10u) | 0x20u;
-  UpdateObjectStretchAlgorithm(e, arrangement);
 }
 
 // Null when the line cannot become an object (it is reported by the caller).

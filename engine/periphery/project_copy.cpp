@@ -65,6 +65,11 @@ std::string VipPath(const ProjektInfo* arrangement, const std::string& folder) {
   return WithSlash(folder) + arrangement->pi_Name;
 }
 
+// The user ticked "don't ask again" on an overwrite question.
+void RememberNoOverwriteQuestion() {
+  platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3", Factors("Flags3") | kFlags3NoOverwriteQuestion);
+}
+
 bool AskTwo(const std::string& text, const char* ok, const char* cancel, bool checkBox, bool* checked) {
   platform::RequesterRequest q;
   q.buttons = 2;
@@ -99,6 +104,13 @@ struct WaveCopy {
   ProjektInfo* source = nullptr;
   std::string target;           // the path of the copy's data file
   ProjektInfo* copy = nullptr;  // the copy, once open
+};
+
+// A RAM wave project saved into the new folder under `target`.
+struct RamMove {
+  ProjektInfo* wave = nullptr;
+  std::string target;
+  std::string oldFolder, oldName;
 };
 
 }  // namespace
@@ -151,6 +163,7 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
   // Which wave projects move, and where to.
   std::vector<WaveCopy> copies;
   std::vector<ProjektInfo*> rams;
+  std::vector<RamMove> ramMoves;
   std::vector<std::string> taken;
   std::vector<std::string> sourceFiles;
   for (const ProjektInfo* w : waves) {
@@ -183,6 +196,25 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
     taken.push_back(c.target);
     copies.push_back(c);
   }
+  // A RAM project is saved under its own name; two of one name, or a file
+  // already there that is not its own, would lose one of them.
+  for (ProjektInfo* w : rams) {
+    RamMove m{w, WithSlash(GetCopyTargetFolder(arrangement, w, folder)) + w->pi_Name, w->pi_Folder, w->pi_Name};
+    const std::string own = WithSlash(w->pi_Folder) + w->pi_Name;
+    MakeCopyNameUnique(m.target, [&](const std::string& p) {
+      if (SamePathIn(taken, p) || SamePathIn(sourceFiles, p)) return true;
+      for (const ProjektInfo* other : rams) {
+        if (other != w && SamePathIn({WithSlash(other->pi_Folder) + other->pi_Name}, p)) return true;
+      }
+      return !SamePathIn({own}, p) && platform::FileExists(p);
+    });
+    if (m.target.empty()) {
+      ShowMessageText("No free file name was found for the copy!", 0x30);
+      return 0;
+    }
+    taken.push_back(m.target);
+    ramMoves.push_back(std::move(m));
+  }
 
   // Overwrite questions.
   const bool askOverwrite = !(Factors("Flags3") & kFlags3NoOverwriteQuestion);
@@ -201,10 +233,7 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
                   "Cancel", true, &dontAsk)) {
         return 0;
       }
-      if (dontAsk) {
-        platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3",
-                                  Factors("Flags3") | kFlags3NoOverwriteQuestion);
-      }
+      if (dontAsk) RememberNoOverwriteQuestion();
     }
   }
   const std::string newVip = VipPath(arrangement, folder);
@@ -213,12 +242,13 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
     if (!AskTwo("The project\n" + newVip + "\nalready exists!\nOverwrite?", "Overwrite", "Cancel", true, &dontAsk)) {
       return 0;
     }
+    if (dontAsk) RememberNoOverwriteQuestion();
   }
   if (!CreateDirectoryPath(folder)) return 0;
 
   // From here on a failure undoes what was changed in the open projects.
   const std::string oldFolder = arrangement->pi_Folder;
-  std::vector<std::pair<ProjektInfo*, std::string>> movedRams;
+  std::vector<const RamMove*> movedRams;
   auto rollBack = [&]() {
     for (WaveCopy& c : copies) {
       if (c.copy == nullptr) continue;
@@ -226,15 +256,20 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
       CloseProjekt(c.copy, 0);
       c.copy = nullptr;
     }
-    for (auto& [w, old] : movedRams) std::snprintf(w->pi_Folder, sizeof w->pi_Folder, "%s", old.c_str());
+    for (const RamMove* m : movedRams) {
+      std::snprintf(m->wave->pi_Folder, sizeof m->wave->pi_Folder, "%s", m->oldFolder.c_str());
+      std::snprintf(m->wave->pi_Name, sizeof m->wave->pi_Name, "%s", m->oldName.c_str());
+    }
     std::snprintf(arrangement->pi_Folder, sizeof arrangement->pi_Folder, "%s", oldFolder.c_str());
   };
 
   // RAM wave projects are saved into the new folder.
-  for (ProjektInfo* w : rams) {
-    const std::string target = GetCopyTargetFolder(arrangement, w, folder);
-    movedRams.emplace_back(w, w->pi_Folder);
-    std::snprintf(w->pi_Folder, sizeof w->pi_Folder, "%s", target.c_str());
+  for (const RamMove& m : ramMoves) {
+    ProjektInfo* w = m.wave;
+    const size_t slash = m.target.rfind('/');
+    movedRams.push_back(&m);
+    std::snprintf(w->pi_Folder, sizeof w->pi_Folder, "%s", m.target.substr(0, slash + 1).c_str());
+    std::snprintf(w->pi_Name, sizeof w->pi_Name, "%s", m.target.substr(slash + 1).c_str());
     const auto& save = GetShellHooks().saveProjekt;
     if (!save || save(w) == 0) {
       rollBack();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -269,6 +270,29 @@ TEST_F(LiveTest, EdlImportPlacesOddRangesAndReportsBadLines) {
   }
 }
 
+// A speed too slow to stretch to plays the source at its own speed: the
+// object's source positions and end follow the speed it keeps, and never
+// name audio past the source's end.
+TEST_F(LiveTest, EdlImportOfAnUnplayableSpeedKeepsTheObjectInItsSource) {
+  const std::string wav = MakeWav("slow.wav", 4000);
+  const std::string path = root_ + "slow.EDL";
+  const std::string text =
+      "Velmora EDL File Format Version 1.5 \r\nSample Rate: 44100 \r\nSource Table Entries: 1\r\n"
+      "   1 \"" + wav + "\"\r\nTrack 1: \"t\" Solo: 0 Mute: 0\r\n"
+      "      1     1         100      100100           0        1000\r\n";
+  ASSERT_EQ(platform::WriteFileAtomically(path, text), platform::FileResult::kOk);
+  ProjektInfo* arr = ReadEdl(path);
+  ASSERT_NE(arr, nullptr);
+  const auto objects = Objects(arr, 0);
+  ASSERT_EQ(objects.size(), 1u);
+  const PlayListEntry* o = objects[0];
+  EXPECT_FLOAT_EQ(o->ple_Stretch, 1.0f);
+  EXPECT_EQ(o->ple_StartZeit, 100);
+  EXPECT_EQ(o->ple_SourceOffset, 0);
+  EXPECT_EQ(o->ple_SourceEnd, 1000);
+  EXPECT_EQ(o->ple_EndZeit, 1100);
+}
+
 TEST_F(LiveTest, EdlExportRefusesObjectsItCannotExpress) {
   ProjektInfo* ram = Wave("Ram", 1000);
   ProjektInfo* arr = ArrangementIn(root_, "R.VIP", 1);
@@ -411,6 +435,55 @@ TEST_F(CompleteCopyTest, ACopyNeverReplacesAFileTheArrangementPlaysFrom) {
   EXPECT_EQ(Objects(arr, 0)[0]->ple_PI->pi_Length, 400);
   EXPECT_EQ(Objects(arr, 1)[0]->ple_PI, second_);
   EXPECT_EQ(second_->pi_Length, 150);
+}
+
+// Two RAM projects of one name from two folders are saved into one target
+// folder: the second gets the next number instead of replacing the first's
+// file; a failed copy gives both their old folders and names back.
+TEST_F(CompleteCopyTest, RamProjectsOfOneNameAreSavedUnderTwoNames) {
+  ProjektInfo* rams[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = 100 + i;
+    r.flags = kSiRam;
+    r.channels = 1;
+    r.name = "Take.rap";
+    r.folder = root_ + (i == 0 ? "A/" : "B/");
+    rams[i] = CreateProjekt(&r);
+    ASSERT_NE(rams[i], nullptr);
+  }
+  ProjektInfo* arr = ArrangementIn(root_ + "C/", "Ram.VIP", 2);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_NE(Place(arr, rams[0], 0, 0, 0, 100), nullptr);
+  ASSERT_NE(Place(arr, rams[1], 1, 0, 0, 101), nullptr);
+  const std::string target = root_ + "D/";
+  failSave_ = true;
+  EXPECT_EQ(CopyCompleteVip(arr, target), 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(std::string(rams[i]->pi_Folder), root_ + (i == 0 ? "A/" : "B/")) << i;
+    EXPECT_STREQ(rams[i]->pi_Name, "Take.rap") << i;
+  }
+  failSave_ = false;
+  ASSERT_EQ(CopyCompleteVip(arr, target), 1);
+  std::set<std::string> paths;
+  for (ProjektInfo* w : rams) {
+    EXPECT_EQ(std::string(w->pi_Folder), target);
+    paths.insert(std::string(w->pi_Folder) + w->pi_Name);
+  }
+  EXPECT_EQ(paths, (std::set<std::string>{target + "Take.rap", target + "Take01.rap"}));
+}
+
+// Ticking "don't ask again" on the question about the arrangement's own
+// file is kept like the one on the question about the wave files.
+TEST_F(CompleteCopyTest, DontAskAgainOnTheArrangementFileIsKept) {
+  Build();
+  const std::string target = root_ + "New/";
+  platform::CreateFolderTree(target);
+  ASSERT_EQ(platform::WriteFileAtomically(target + "Song.VIP", "old"), platform::FileResult::kOk);
+  bridge_->bridge.QueueRequesterAnswer(0, true);
+  ASSERT_EQ(CopyCompleteVip(arr_, target), 1);
+  EXPECT_NE(platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags3", 0) & kFlags3NoOverwriteQuestion, 0);
 }
 
 TEST_F(CompleteCopyTest, CommandCreatesTheChosenFolder) {
