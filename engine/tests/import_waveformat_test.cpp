@@ -227,6 +227,23 @@ TEST_F(WaveFormatTest, EveryOpenPathRefusesWhatItCannotRead) {
   }
 }
 
+TEST_F(WaveFormatTest, ManyChannelIntegerFileOutsideTheLargeImportIsRefused) {
+  // Not ".wav": the check does not hand it to the large import, and its
+  // four interleaved channels must not become one channel four times long.
+  const std::vector<std::pair<Fmt, int>> formats = {{{1, 4, 44100, 16, 32}, 4},
+                                                    {{1, 4, 44100, 8, 16}, 2}};
+  SetImportTargetFolder(TempPath(""));
+  for (const auto& [fmt, width] : formats) {
+    SCOPED_TRACE(fmt.bits);
+    const std::string path = TempPath("quad.bwf");
+    WriteBytes(path, WaveBytes(fmt, std::vector<uint8_t>(static_cast<size_t>(40 * width), 1)));
+    const int before = SysBase->sb_ProjektCount;
+    EXPECT_EQ(OpenAudioFile(nullptr, path, 0, 0, kOpenCheck), nullptr);
+    EXPECT_EQ(SysBase->sb_ProjektCount, before);
+    std::remove(path.c_str());
+  }
+}
+
 TEST_F(WaveFormatTest, ExtensibleTwentyFourBitStereoIsImported) {
   Fmt f;
   f.extensible = true;
