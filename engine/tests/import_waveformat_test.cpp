@@ -278,6 +278,10 @@ TEST_F(WaveFormatTest, ImportAndInPlaceOpenTakeTheSameOddLayouts) {
   shortRiff[5] = shortRiff[6] = shortRiff[7] = 0;
   Fmt ext;
   ext.extensible = true;
+  // A writer that never came back to fill in the size leaves 0: the data
+  // runs to the end of the file.
+  std::vector<uint8_t> unsized = WaveBytes(f, data);
+  std::memset(&unsized[40], 0, 4);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -286,12 +290,21 @@ TEST_F(WaveFormatTest, ImportAndInPlaceOpenTakeTheSameOddLayouts) {
       {"data before fmt", Riff({{"data", data}, {"fmt ", FmtBody(f)}})},
       {"RIFF size too small", shortRiff},
       {"extensible 16-bit", WaveBytes(ext, data)},
+      {"data size 0", unsized},
   };
   SetImportTargetFolder(TempPath(""));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = TempPath("odd.wav");
     WriteBytes(path, c.bytes);
+    LargeWaveImportOptions o;
+    // A target of its own: an earlier case's output would be offered again.
+    o.target = TempPath("odd_large_" + std::to_string(&c - cases) + ".wav");
+    const LargeWaveImportResult large = ImportLargeWaveFile(nullptr, path, o);
+    ASSERT_EQ(large.projects.size(), 1u) << large.error;
+    EXPECT_EQ(large.projects[0]->pi_Length, 20);
+    EXPECT_EQ(Values16(large.projects[0], 40)[39], 39 * 5);
+    CloseProjektAndFiles(large.projects[0]);
     ProjektInfo* imported = OpenAudioFile(nullptr, path, 0, 0, kOpenCheck);
     ASSERT_NE(imported, nullptr) << (Messages().empty() ? "" : Messages().back());
     EXPECT_EQ(imported->pi_Length, 20);
