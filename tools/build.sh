@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# tools/build.sh <build-dir> [cmake options...]: configures (once) and builds.
+# tools/build.sh <build-dir> [--target <name>]... [cmake options...]:
+# configures (once) and builds everything, or only the targets named.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
+targets=()
+while [ "${1:-}" = "--target" ]; do targets+=(--target "$2"); shift 2; done
 # Paths below the tree are hashed relative to it, so a fresh clone elsewhere
 # (CI) and other work trees reuse the same cached objects.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
@@ -13,4 +16,4 @@ if [ ! -f "$dir/build.ninja" ]; then
 else
   cmake "$dir" "$@" >/dev/null
 fi
-cmake --build "$dir" -- -j"$(nproc)"
+cmake --build "$dir" "${targets[@]}" -- -j"$(nproc)"

@@ -83,6 +83,7 @@ void UpdateObjectStretchAlgorithm(rx::PlayListEntry* object, rx::ProjektInfo*) {
   if (!object || (object->ple_State & 0x4000000)) return;
   // The playback thread reads the object's effect while it mixes.
   rx::PlayLock lock;
+  if (!lock.Held()) return;
   const uint32_t w = object->ple_Flags2;
   const bool resample = (w & kStretchResample) != 0;
   if (object->ple_Stretch < (resample ? 0.1f : 0.25f)) object->ple_Stretch = 1.0f;
@@ -158,7 +159,7 @@ void CleanProjectObjectEffects(rx::ProjektInfo* project) {
     ForEachObject(project, [](rx::SampleInfo*, rx::PlayListEntry* object) {
       // A chain the mix still holds must not go away under it.
       rx::PlayLock lock;
-      rx::CleanObjectAudioEffects(object, 1);
+      if (lock.Held()) rx::CleanObjectAudioEffects(object, 1);
     });
   }
   TAFXFillContext& context = rx::GetPlaybackGlobals().fillContext;

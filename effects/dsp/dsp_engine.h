@@ -180,6 +180,7 @@ class CDSPEngine {
   BandSplitState* BandSplit() { return bandSplit_; }
   EnhancerState* Enhancer() { return enhancer_; }
   DelayLineBankSet* Banks() { return banks_; }
+  const EngineBuffer& Ring(int32_t bank, int32_t channel) const { return rings_[bank][channel]; }
   CRealFFT* RealFFT() { return realFFT_; }
   EngineDialog* DialogSlot(EngineDialogSlot slot) const { return dialogs_[slot]; }
 

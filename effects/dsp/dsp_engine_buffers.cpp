@@ -217,7 +217,9 @@ void AllocMultiband(BandSplitState* s, bool reduced, int32_t channels, int32_t b
 void CDSPEngine::AllocMultibandBuffers() {
   if (bandSplit_ == nullptr) return;
   AllocBandResponseBuffers();
-  if (control_->words[1] != 0) return;
+  // Made before (word 1): the lengths may have grown since, and a ring
+  // shorter than its bank's length would be written past its end; Ensure
+  // makes anew only what became too short.
   AllocMultiband(bandSplit_, false, channelCount_, ServedBlockSamples());
   for (int32_t b = 0; b < 9; ++b) {
     for (int32_t c = 0; c < channelCount_; ++c) EnsureRing(b, c);
@@ -228,7 +230,9 @@ void CDSPEngine::AllocMultibandBuffers() {
 void CDSPEngine::AllocMultibandBuffersReduced() {
   if (bandSplit_ == nullptr) return;
   AllocBandResponseBuffers();
-  if (control_->words[1] != 0) return;
+  // Made before (word 1): the lengths may have grown since, and a ring
+  // shorter than its bank's length would be written past its end; Ensure
+  // makes anew only what became too short.
   AllocMultiband(bandSplit_, true, channelCount_, ServedBlockSamples());
   for (int32_t b = 0; b < 9; ++b) {
     for (int32_t c = 0; c < channelCount_; ++c) EnsureRing(b, c);
@@ -315,7 +319,21 @@ void CDSPEngine::FreeEnhancerFilterBuffers() {
 }
 
 void CDSPEngine::AllocEnhancerBuffers() {
-  if (enhancer_ == nullptr || control_->words[4] != 0) return;
+  if (enhancer_ == nullptr) return;
+  if (control_->words[4] != 0) {
+    // Made before: only grow what the lengths outgrew (the rings of the
+    // banks were given new lengths), keeping the stream positions.
+    if (enhancer_->workLength <= 0) return;
+    for (EngineBuffer& b : enhancer_->work) b.Ensure(enhancer_->workLength);
+    if (enhancer_->splitMode != 0) {
+      for (EngineBuffer& b : enhancer_->crossover) b.Ensure(enhancer_->workLength);
+      for (EngineBuffer& b : enhancer_->splitWork) b.Ensure(enhancer_->workLength);
+    }
+    for (int32_t bank : {0, 1, 2, 3, 4, 5, 8}) {
+      if (rings_[bank][0].Present()) EnsureRing(bank, 0);
+    }
+    return;
+  }
   AllocEnhancerFilterBuffers();
   if (enhancer_->workLength <= 0) enhancer_->workLength = std::max(4102, 2 * ServedBlockSamples());
   const int32_t l = enhancer_->workLength;

@@ -36,6 +36,7 @@ int CFIRFilter::SetTaps(const float* taps, int32_t tapCount, const float* const*
                         int32_t channelCount) {
   if (taps == nullptr) return kStsNullPtrErr;
   if (tapCount < 1 || channelCount < 0 || channelCount > 2) return kStsSizeErr;
+  std::lock_guard<std::mutex> lock(setTapsMutex_);
 
   // Withdraw a pending swap, or wait for a running one to end: afterwards
   // the audio thread touches only current states until swap_ is pending

@@ -11,6 +11,7 @@
 // only after it has withdrawn the pending swap and seen no swap running.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "effectui/compute/fft_helpers.h"
 #include "platform/dsp/fir.h"
@@ -24,7 +25,8 @@ class CFIRFilter : public BlockFIRFilter {
 
   // --- User-interface thread (audio may run) ---
 
-  // Prepares new states for every channel from one tap set; initialDelayLines
+  // Prepares new states for every channel from one tap set (callers on
+  // several non-audio threads are serialised); initialDelayLines
   // is null or one pointer per channel (null: zeros; newest sample first).
   // A channel count of 0 keeps the previous count. The first call makes the
   // states current at once; later ones leave a swap pending until the next
@@ -59,6 +61,10 @@ class CFIRFilter : public BlockFIRFilter {
   int32_t scratchLength_ = 0;
   std::atomic<int32_t> channelCount_{0};
   std::atomic<int32_t> swap_{kIdle};
+  // Serialises the tap-setting threads: the pending and retired slots and
+  // the scratch belong to one of them at a time. The audio thread never
+  // takes it.
+  std::mutex setTapsMutex_;
 };
 
 // One direct-form FIR step over a block on the caller's delay line.

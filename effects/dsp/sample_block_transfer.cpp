@@ -44,10 +44,13 @@ int64_t ReadSampleBlockFloat(const SampleBlockArgs& a) {
 
   if (a.copyMode == 1) {
     if (a.external == nullptr) return -1;
+    // A single-channel block holds one float per frame (its size answer
+    // says so): only the left of each external pair goes in.
     for (int64_t i = std::max<int64_t>(a.first, 0); i < a.end; ++i) {
-      for (int c = 0; c < 2; ++c) {
-        a.block[2 * i + c] = a.externalFloat != 0 ? static_cast<const float*>(a.external)[2 * i + c] * 32768.0f
-                                                  : static_cast<float>(static_cast<const int16_t*>(a.external)[2 * i + c]);
+      for (int64_t c = 0; c < frameFloats; ++c) {
+        a.block[frameFloats * i + c] =
+            a.externalFloat != 0 ? static_cast<const float*>(a.external)[2 * i + c] * 32768.0f
+                                 : static_cast<float>(static_cast<const int16_t*>(a.external)[2 * i + c]);
       }
     }
     return bytes;
@@ -89,8 +92,8 @@ int32_t WriteSampleBlockFloat(const SampleBlockArgs& a) {
   if (a.copyMode == 1) {
     if (a.external == nullptr) return -1;
     for (int64_t i = i0; i < a.end; ++i) {
-      for (int c = 0; c < 2; ++c) {
-        const float v = m * a.block[2 * i + c];
+      for (int64_t c = 0; c < frameFloats; ++c) {
+        const float v = m * a.block[frameFloats * i + c];
         if (a.externalFloat != 0) static_cast<float*>(a.external)[2 * i + c] = v / 32768.0f;
         else static_cast<int16_t*>(a.external)[2 * i + c] = Clamp16(v, -32767.0f, 32767.0f);
       }

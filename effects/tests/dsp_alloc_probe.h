@@ -1,5 +1,6 @@
 #pragma once
-// Counts heap allocations made through operator new and the engine's typed
+// Counts heap allocations made through operator new (with the address
+// sanitizer: every allocation, through its hooks) and the engine's typed
 // allocator, so that tests prove a per-block call allocates nothing.
 #include <cstdint>
 

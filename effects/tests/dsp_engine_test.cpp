@@ -501,4 +501,33 @@ TEST(DspEngineLife, DelayLinesAreSizedPerKind) {
   EXPECT_EQ(rx::MemTypeTotal(rx::mem::kRestoreWork), before);
 }
 
+// The served effect's block grew between two configurations without a stop
+// in between: the rings and band buffers grow with the lengths, so no delay
+// line wraps beyond the memory it has.
+TEST(DspEngineLife, ReconfiguredLengthsGrowTheirBuffers) {
+  const int64_t before = rx::MemTypeTotal(rx::mem::kRestoreWork);
+  for (const int32_t kind : {8, 6, 7, 15}) {
+    SCOPED_TRACE(::testing::Message() << "kind " << kind);
+    FakeLink link;
+    link.blockSamples = 2048;
+    CDSPEngine e(kind, 1, 0, 2048);
+    e.SetServedEffect(&link);
+    e.ConfigureBuffers(-1, -1);
+    link.blockSamples = 8192;
+    const int32_t s = e.ConfigureBuffers(-1, -1);
+    EXPECT_GE(s, 16384);
+    for (int32_t bank = 0; bank < 9; ++bank) {
+      const DelayLineBank& b = e.Banks()->banks[bank];
+      if (b.start[0] == nullptr) continue;
+      EXPECT_GE(e.Ring(bank, 0).floats, b.allocatedLength) << "bank " << bank;
+    }
+    if (kind == 6) {
+      EXPECT_GE(e.Enhancer()->work[0].floats, s);
+    } else {
+      EXPECT_GE(e.BandSplit()->channels[0].bands[0].floats, s);
+    }
+  }
+  EXPECT_EQ(rx::MemTypeTotal(rx::mem::kRestoreWork), before);
+}
+
 }  // namespace

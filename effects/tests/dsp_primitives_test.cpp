@@ -44,6 +44,13 @@ TEST_F(SharedFFT, EveryHolderRoundTripsEverySize) {
     const char* name;
     std::function<void(float*, int)> forward, inverse;
   };
+  {
+    // The probe sees planning, so a zero below means none happened.
+    DspAllocProbe probe;
+    CRealFFT planned;
+    ASSERT_EQ(planned.Init(512), 0);
+    EXPECT_GT(probe.Allocations(), 0u);
+  }
   for (int n : {256, 512, 1024, 2048, 4096, 8192, 65536}) {
     const int order = FFTOrderOfSize(n);
     CRealFFT fft;
@@ -271,6 +278,44 @@ TEST(DspFIRFilter, TapChangesWhileAudioRuns) {
   stop = true;
   audio.join();
   EXPECT_EQ(bad.load(), 0);
+}
+
+// Two threads replacing the taps at once (a dialog and a parameter change)
+// while audio runs: every state made is freed exactly once.
+TEST(DspFIRFilter, TapChangesFromTwoThreadsWhileAudioRuns) {
+  const long before = rx::dsp::FIRStateLiveCount();
+  {
+    CFIRFilter f;
+    const float g1[1] = {1.0f}, g2[3] = {2.0f, 0.0f, 0.0f};
+    ASSERT_EQ(f.SetTaps(g1, 1, nullptr, 2), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0}, refused{0};
+    std::thread audio([&] {
+      std::vector<float> x(64, 1.0f), y(64);
+      while (!stop.load()) {
+        for (int c = 0; c < 2; ++c) {
+          f.Process(x.data(), y.data(), 64, c, c == 0);
+          for (float v : y) {
+            if (v != 1.0f && v != 2.0f) ++bad;
+          }
+        }
+      }
+    });
+    auto ui = [&](int phase) {
+      for (int i = 0; i < 3000; ++i) {
+        const bool one = (i + phase) % 2 != 0;
+        if (f.SetTaps(one ? g1 : g2, one ? 1 : 3, nullptr, 0) != 0) ++refused;
+      }
+    };
+    std::thread ui1(ui, 0), ui2(ui, 1);
+    ui1.join();
+    ui2.join();
+    stop = true;
+    audio.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(refused.load(), 0);
+  }
+  EXPECT_EQ(rx::dsp::FIRStateLiveCount(), before);
 }
 
 TEST(DspIIRBiquad, PassThroughResetAndTaps) {

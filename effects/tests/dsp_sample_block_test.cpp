@@ -11,6 +11,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "platform/testing/expect_failure.h"
 
 namespace {
 
@@ -142,6 +143,47 @@ TEST_F(DspSampleBlock, ReadsWritesAndLimits) {
          EXPECT_EQ(out[1], -32767);
          EXPECT_EQ(out[2], 29491);
          EXPECT_EQ(out[3], -3);
+       }},
+      {"a cursor that cannot open is reported: the block is incomplete",
+       [](SampleInfo* l, SampleInfo*) {
+         std::vector<float> block(2 * 4, -1.0f);
+         SampleBlockArgs a;
+         a.block = block.data();
+         a.left = l;
+         a.right = l;
+         a.readEndLimit = 5000;
+         a.end = 4;
+         a.position = 2000;  // beyond both samples
+         ExpectInternalFailure expect;  // the cursor refuses the position
+         EXPECT_EQ(ReadSampleBlockFloat(a), -1);
+         EXPECT_EQ(block[0], 0.0f);
+         a.writeEndLimit = 5000;
+         a.writeStart = 0;
+         EXPECT_EQ(WriteSampleBlockFloat(a), -1);
+       }},
+      {"copy mode on a single channel: one float per frame, as the size answer says",
+       [](SampleInfo*, SampleInfo*) {
+         const int16_t pairs[6] = {10, -10, 20, -20, 30, -30};
+         std::vector<float> block(6, -1.0f);
+         SampleBlockArgs a;
+         a.external = const_cast<int16_t*>(pairs);
+         a.copyMode = 1;
+         a.readSingleChannel = 1;
+         a.end = 3;
+         EXPECT_EQ(ReadSampleBlockFloat(a), 3 * 4);
+         a.block = block.data();
+         EXPECT_EQ(ReadSampleBlockFloat(a), 3 * 4);
+         EXPECT_EQ(block, (std::vector<float>{10.0f, 20.0f, 30.0f, -1.0f, -1.0f, -1.0f}));
+
+         int16_t out[6] = {7, 7, 7, 7, 7, 7};
+         SampleBlockArgs w;
+         w.block = block.data();
+         w.external = out;
+         w.copyMode = 1;
+         w.writeSingleChannel = 1;
+         w.end = 3;
+         EXPECT_EQ(WriteSampleBlockFloat(w), 1);
+         EXPECT_EQ(std::vector<int16_t>(out, out + 6), (std::vector<int16_t>{10, 7, 20, 7, 30, 7}));
        }},
   };
   for (const Case& c : cases) {

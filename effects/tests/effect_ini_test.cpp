@@ -13,6 +13,7 @@
 #include "platform/base/profile.h"
 #include "shell/services/runtime.h"
 #include "test_effects.h"
+#include "platform/testing/expect_failure.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ TEST_F(EffectIni, DamagedCompressedBufferFallsBackAndTheRestLoads) {
   std::remove(rx::CrashLogPath().c_str());
   IniEffect b;
   b.Buffer(5)->Write(data.data(), 100, 0, 1, false, false);
+  ExpectInternalFailure expect;
   EXPECT_TRUE(b.LoadFromIni(file.c_str(), 5)) << "one damaged buffer does not fail the preset";
   EXPECT_EQ(b.GetParameterValueById(0), 6.0f);
   EXPECT_STREQ(reinterpret_cast<const char*>(b.Buffer(6)->Data()), "Hall");
@@ -133,6 +135,7 @@ TEST_F(EffectIni, CompressedBufferWithoutDataLinesLoadsItsDefault) {
   IniEffect a;
   const auto data = Compressible();
   a.Buffer(5)->Write(data.data(), 100, 0, 1, false, false);
+  ExpectInternalFailure expect;
   EXPECT_TRUE(a.LoadFromIni(file.c_str(), 5));
   EXPECT_EQ(a.GetParameterValueById(0), 2.0f);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Buffer(5)->Data()[i], 0) << i;

@@ -154,7 +154,10 @@ void* CNodeTreePool::Payload(PoolNodeHeader* node, bool lastLevel) {
 }
 
 bool CNodeTreePool::CopySubtree(PoolNodeHeader* dst, PoolNodeHeader* src) {
-  if (dst == nullptr || src == nullptr || dst->level != src->level || src->level < 0 || src->level >= levelCount_)
+  // A node copied into itself would meet its own new children while walking
+  // them and never end.
+  if (dst == nullptr || src == nullptr || dst == src || dst->level != src->level || src->level < 0 ||
+      src->level >= levelCount_)
     return false;
   if (src->level == levelCount_ - 1) return true;  // a last-level node has no children
   for (PoolNodeHeader* c = static_cast<PoolInnerNode*>(src)->firstChild; c != nullptr; c = c->next) {

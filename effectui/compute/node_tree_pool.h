@@ -39,6 +39,8 @@ class CNodeTreePool {
   PoolNodeHeader* AddChild(PoolNodeHeader* parent);
   PoolNodeHeader* InsertChildAfter(PoolNodeHeader* parent, PoolNodeHeader* sibling);
   void RemoveNode(PoolNodeHeader* node);
+  // Appends copies of source's children (with payloads) under destination,
+  // a distinct node of the same level; false otherwise or when memory is short.
   bool CopySubtree(PoolNodeHeader* destination, PoolNodeHeader* source);
   // Frees the blocks whose nodes are all free on every level with more
   // spare nodes than the threshold; answers the number of levels.

@@ -124,6 +124,13 @@ int RemezFIRDesign(float* taps, int32_t numtaps, int32_t numband, const double* 
                    const double* weight, int32_t type) {
   if (taps == nullptr || bands == nullptr || des == nullptr || weight == nullptr || numtaps < 2 || numband < 1)
     return kRemezBadArgument;
+  // A weight of 0 divides the exchange by zero and a non-finite edge or
+  // value poisons every tap: such a design has no answer.
+  for (int32_t i = 0; i < numband; ++i) {
+    if (!(weight[i] > 0.0) || !std::isfinite(weight[i]) || !std::isfinite(des[i]) ||
+        !std::isfinite(bands[2 * i]) || !std::isfinite(bands[2 * i + 1]))
+      return kRemezBadArgument;
+  }
   const bool positive = type == kRemezBandPass;
   Work k;
   k.r = numtaps / 2 + ((numtaps % 2 != 0 && positive) ? 1 : 0);
@@ -244,7 +251,9 @@ void WindowedSincLowPass(float* taps, int32_t count, float cutoff) {
   for (int32_t i = 0; i < count; ++i) {
     const double x = kPi * cutoff * (i - a);
     const double sinc = std::fabs(x) < 1e-50 ? 1.0 : std::sin(x) / x;
-    taps[i] = static_cast<float>(taps[i] * sinc / (2.0 * cutoff));
+    // The 1 / (2 cutoff) gain cancels in the normalisation below; a cutoff
+    // of 0 (every sinc 1) must not turn it into an infinity.
+    taps[i] = static_cast<float>(cutoff != 0.0f ? taps[i] * sinc / (2.0 * cutoff) : taps[i]);
     sum += taps[i];
   }
   if (sum == 0.0) return;

@@ -9,6 +9,7 @@
 
 #include "engine/core/locks.h"
 #include "engine/services/strings.h"
+#include "platform/base/failure_watch.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/requesters.h"
 #include "shell/services/runtime.h"
@@ -70,6 +71,7 @@ int InternalFailure(const char* text, const char* file, long line, int counters)
     report += part;
   }
   if (report.size() > kMaxReport) report.resize(kMaxReport);
+  platform::NotifyFailureWatcher(text, file, line);
   return AppendCrashLog(report.c_str(), 1);
 }
 
@@ -135,16 +137,22 @@ void ShowMessageOk(const char* text, uint32_t /*helpId*/) {
 
 namespace {
 
+// The requester's own answer comes only from its buttons: a cancel command
+// still waiting from before it opened is dropped, other waiting commands run
+// first.
+constexpr int kCancelCommand = 2;
+
 int RunTwoReq(const std::string& text, std::string caption1, std::string caption2, int* showAgain,
-              uint32_t flags, bool waitForEscape) {
+              uint32_t flags, bool fromIds) {
   if (IsQuietMode()) return 1;
   ClosePleaseWait();
   platform::GetUserBridge().ReleaseMouseCapture();
+  if (fromIds) platform::GetUserBridge().DispatchPendingCommands(kCancelCommand);
   if (showAgain != nullptr && *showAgain != 0) flags |= kReqShowAgainBox;
   CTwoReq dialog(text, std::move(caption1), std::move(caption2), flags);
   const int result = dialog.DoModal();
   if (showAgain != nullptr && dialog.ShowAgain() >= 0) *showAgain = dialog.ShowAgain();
-  if (waitForEscape) WaitForEscapeUp();
+  if (fromIds) WaitForEscapeUp();
   return result == mb::kIdOk ? 1 : 0;
 }
 

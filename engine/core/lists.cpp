@@ -17,11 +17,11 @@ ListNode* TailSentinel(ListHeader* h) { return reinterpret_cast<ListNode*>(&h->t
 class OptionalListLock {
  public:
   explicit OptionalListLock(int index) {
-    if (index >= 0) guard_.emplace(1, index);
+    if (index >= 0) guard_.emplace(index);
   }
 
  private:
-  std::optional<ListAccess> guard_;
+  std::optional<ListLockScope> guard_;
 };
 
 void AddHead(ListHeader* header, ListNode* node) {

@@ -1,6 +1,7 @@
 #include "engine/core/locks.h"
 
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -68,16 +69,46 @@ bool OthersWaiting(ProgramLock self) {
   return t.effectWaiters.load() > 0;
 }
 
-// The polling ran out: this would have been a dead lock. The thread goes on
-// waiting for the lock (it never runs the guarded code without it); the
-// event is counted and reported so that the cause can be found.
+// The polling ran out: waiting on could close a cycle. The guard gives up
+// and holds nothing; the event is counted and reported so that the cause
+// can be found.
 void ReportDeadLock(ProgramLock which, std::atomic<int32_t>& counter) {
   counter.fetch_add(1);
   char text[160];
-  std::snprintf(text, sizeof text, "Dead lock avoided: thread %lld keeps waiting for %s",
+  std::snprintf(text, sizeof text, "Dead lock avoided: thread %lld gave up waiting for %s",
                 static_cast<long long>(ProgramThreadId()), LockName(which));
   InternalFailure(text, nullptr, 0, 1);
 }
+
+// What this thread holds, for the lock order. Only the thread itself reads
+// and writes its counts.
+constexpr int kOrderSlots = 4 + kListAccessCount;
+thread_local int t_held[kOrderSlots] = {};
+
+// Place in the lock order; lower goes first.
+int OrderSlot(ProgramLock which, int listIndex) {
+  switch (which) {
+    case ProgramLock::kPlayLock: return 0;
+    case ProgramLock::kPlayBufferLock: return 1;
+    case ProgramLock::kDSPLock: return 2;
+    case ProgramLock::kPageAccess: return 3;
+    case ProgramLock::kListAccess: return 4 + listIndex;
+  }
+  return 0;
+}
+
+bool OrderAllows(int slot) {
+  if (t_held[slot] > 0) return true;
+  for (int later = slot + 1; later < kOrderSlots; ++later) {
+    if (t_held[later] > 0) return false;
+  }
+  return true;
+}
+
+// Step 6 of taking a lock ran out of checks. True: poll again (the request
+// keeps the order and the caller asked to retry, so this thread is part of
+// no cycle); false: give up.
+bool KeepPolling(LockWait wait, bool inOrder) { return wait == LockWait::kRetry && inOrder; }
 
 }  // namespace
 
@@ -99,10 +130,13 @@ int32_t EffectLockWaiters() { return Locks().effectWaiters.load(); }
 
 namespace detail {
 
-bool LockSingle(ProgramLock which) {
+bool LockSingle(ProgramLock which, LockWait wait) {
   LockTable& t = Locks();
   SingleLock& lock = Single(which);
   const int64_t self = ProgramThreadId();
+  const int slot = OrderSlot(which, 0);
+  const bool inOrder = OrderAllows(slot);
+  assert(inOrder && "program-wide locks taken out of order");
   for (int attempt = 0;;) {
     {
       std::unique_lock<std::mutex> g(t.guardSection);
@@ -113,7 +147,9 @@ bool LockSingle(ProgramLock which) {
         block = true;
       } else if (owner == self) {
         block = true;
-      } else if (!OthersWaiting(which)) {
+      } else if (inOrder && !OthersWaiting(which)) {
+        // A request against the order never blocks: the holder may be
+        // waiting for a lock this thread has.
         block = true;
       }
       if (block) {
@@ -123,11 +159,11 @@ bool LockSingle(ProgramLock which) {
       }
     }
     if (++attempt == kLockChecks) {
-      ReportDeadLock(which, lock.deadLocks);
-      std::lock_guard<std::mutex> g(t.guardSection);
-      if (lock.waiters.load() < 0) lock.waiters.store(0);
-      lock.waiters.fetch_add(1);
-      break;
+      if (!KeepPolling(wait, inOrder)) {
+        ReportDeadLock(which, lock.deadLocks);
+        return false;
+      }
+      attempt = 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kLockSleepMs));
   }
@@ -135,11 +171,13 @@ bool LockSingle(ProgramLock which) {
   lock.waiters.fetch_sub(1);
   lock.recursion.fetch_add(1);
   lock.owner.store(self);
+  ++t_held[slot];
   return true;
 }
 
 void UnlockSingle(ProgramLock which) {
   SingleLock& lock = Single(which);
+  --t_held[OrderSlot(which, 0)];
   {
     std::lock_guard<std::mutex> g(Locks().guardSection);
     if (lock.recursion.fetch_sub(1) - 1 <= 0) {
@@ -150,32 +188,36 @@ void UnlockSingle(ProgramLock which) {
   lock.section.unlock();
 }
 
-bool LockList(int index) {
+bool LockList(int index, LockWait wait) {
   LockTable& t = Locks();
   ListEntry& entry = t.list[index];
   const int64_t self = ProgramThreadId();
+  const int slot = OrderSlot(ProgramLock::kListAccess, index);
+  const bool inOrder = OrderAllows(slot);
+  assert(inOrder && "program-wide locks taken out of order");
   for (int attempt = 0;;) {
     {
       std::unique_lock<std::mutex> g(t.guardSection);
       const int64_t owner = entry.owner.load();
-      if (owner == 0 || owner == self || !OthersWaiting(ProgramLock::kListAccess)) {
+      if (owner == 0 || owner == self || (inOrder && !OthersWaiting(ProgramLock::kListAccess))) {
         if (t.listWaiters.load() < 0) t.listWaiters.store(0);
         t.listWaiters.fetch_add(1);
         break;
       }
     }
     if (++attempt == kLockChecks) {
-      ReportDeadLock(ProgramLock::kListAccess, t.listDeadLocks);
-      std::lock_guard<std::mutex> g(t.guardSection);
-      if (t.listWaiters.load() < 0) t.listWaiters.store(0);
-      t.listWaiters.fetch_add(1);
-      break;
+      if (!KeepPolling(wait, inOrder)) {
+        ReportDeadLock(ProgramLock::kListAccess, t.listDeadLocks);
+        return false;
+      }
+      attempt = 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kListLockSleepMs));
   }
   entry.section.lock();
   ++entry.depth;
   entry.owner.store(self);
+  ++t_held[slot];
   {
     std::lock_guard<std::mutex> g(t.guardSection);
     t.listWaiters.fetch_sub(1);
@@ -185,6 +227,7 @@ bool LockList(int index) {
 
 void UnlockList(int index) {
   ListEntry& entry = Locks().list[index];
+  --t_held[OrderSlot(ProgramLock::kListAccess, index)];
   if (--entry.depth <= 0) {
     entry.depth = 0;
     entry.owner.store(0);
@@ -194,7 +237,8 @@ void UnlockList(int index) {
 
 }  // namespace detail
 
-ListAccess::ListAccess(int enable, int index) : enable_(enable != 0), index_(index) {
+ListAccess::ListAccess(int enable, int index, LockWait wait)
+    : enable_(enable != 0), index_(index), wait_(wait) {
   if (enable_) held_ = Lock();
 }
 
@@ -209,7 +253,7 @@ bool ListAccess::Lock() {
     return false;
   }
   if (held_) return true;
-  held_ = detail::LockList(index_);
+  held_ = detail::LockList(index_, wait_);
   locked_ = held_;
   return held_;
 }
@@ -219,6 +263,18 @@ void ListAccess::Release() {
   detail::UnlockList(index_);
   held_ = false;
   locked_ = false;
+}
+
+ListLockScope::ListLockScope(int index) : guard_(0, index) {
+  while (!guard_.Lock()) {
+    if (index < 0 || index >= kListAccessCount) return;  // reported by Lock(); nothing to wait for
+    std::this_thread::sleep_for(std::chrono::milliseconds(kListLockSleepMs));
+  }
+}
+
+bool LockOrderAllows(ProgramLock lock, int listIndex) {
+  if (lock == ProgramLock::kListAccess && (listIndex < 0 || listIndex >= kListAccessCount)) return true;
+  return OrderAllows(OrderSlot(lock, listIndex));
 }
 
 LockSnapshot GetLockSnapshot(ProgramLock lock, int listIndex) {

@@ -10,10 +10,23 @@
 // Each lock is recursive for its owner and taken through a guard on the
 // stack. A thread that finds a lock held by another thread while some other
 // thread already waits for a different program-wide lock (or for an
-// effect's lock) first polls for a short time; when that runs out the event
-// is counted as a dead lock and written to the crash log, and the thread
-// then keeps waiting: a guard that is enabled always ends up holding its
-// lock, so guarded code never runs unprotected.
+// effect's lock) polls for a short time instead of blocking. When the
+// polling runs out the guard gives up: it holds nothing, the event is
+// counted as a dead lock and written to the crash log, and the caller must
+// not touch what the lock protects. It backs off (its own guards end, so
+// what it held is released) and fails its operation, or tries again later.
+//
+// Locks taken together are taken in one fixed order:
+//   PlayLock, PlayBufferLock, DSPLock, PageAccess, ListAccess 0 ... 7.
+// A thread may take a lock while it holds only locks earlier in the order
+// (or the lock itself again). Debug builds assert this. Release builds
+// survive a break of the order: the late request never blocks, it polls and
+// gives up, so the cycle it would close cannot form.
+//
+// With LockWait::kRetry (the default) a guard whose request keeps the order
+// does not give up: whoever holds the lock can only be waiting for locks
+// later in the order, none of which this thread holds, so the wait ends.
+// LockWait::kGiveUp keeps the plain rule for callers that rather fail.
 #include <cstdint>
 
 namespace rx {
@@ -29,6 +42,14 @@ inline constexpr int kListIndexPeakPool2 = 7;    // growth of peak-position pool
 inline constexpr int kListAccessCount = 8;
 
 enum class ProgramLock { kListAccess, kDSPLock, kPageAccess, kPlayLock, kPlayBufferLock };
+
+// What a guard does when the give-up rule says stop waiting (see above).
+enum class LockWait { kRetry, kGiveUp };
+
+// True when this thread may take `lock` (entry `listIndex` for ListAccess)
+// without breaking the lock order: it holds no lock later in the order, or
+// it holds this very lock already.
+bool LockOrderAllows(ProgramLock lock, int listIndex = 0);
 
 // What the locks look like right now (for reports and tests). Owner is the
 // small thread number of ProgramThreadId(), -1 when free; for ListAccess the
@@ -62,18 +83,21 @@ inline constexpr int kListLockSleepMs = 1;
 
 namespace detail {
 // Shared by the four single locks; `which` is the ProgramLock.
-bool LockSingle(ProgramLock which);
+// False when the guard gave up; then nothing is held.
+[[nodiscard]] bool LockSingle(ProgramLock which, LockWait wait);
 void UnlockSingle(ProgramLock which);
-bool LockList(int index);
+[[nodiscard]] bool LockList(int index, LockWait wait);
 void UnlockList(int index);
 }  // namespace detail
 
 // Guard of one of the four single locks. Enable 0 makes it do nothing.
+// Held() must be read before the protected work: false means the guard gave
+// up and the work must be skipped or failed.
 template <ProgramLock kWhich>
 class SingleLockGuard {
  public:
-  explicit SingleLockGuard(int enable = 1) : enable_(enable != 0) {
-    if (enable_) held_ = Lock();
+  explicit SingleLockGuard(int enable = 1, LockWait wait = LockWait::kRetry) : enable_(enable != 0) {
+    if (enable_) held_ = detail::LockSingle(kWhich, wait);
   }
   ~SingleLockGuard() {
     if (enable_ && held_) Unlock();
@@ -81,7 +105,7 @@ class SingleLockGuard {
   SingleLockGuard(const SingleLockGuard&) = delete;
   SingleLockGuard& operator=(const SingleLockGuard&) = delete;
 
-  static bool Lock() { return detail::LockSingle(kWhich); }
+  [[nodiscard]] static bool Lock(LockWait wait = LockWait::kRetry) { return detail::LockSingle(kWhich, wait); }
   static void Unlock() { detail::UnlockSingle(kWhich); }
   bool Held() const { return held_; }
   bool Enabled() const { return enable_; }
@@ -98,8 +122,8 @@ using PageAccess = SingleLockGuard<ProgramLock::kPageAccess>;
 // DSPLock takes the caller's source position (kept for failure reports).
 class DSPLock : public SingleLockGuard<ProgramLock::kDSPLock> {
  public:
-  DSPLock(const char* file, int line, int enable = 1)
-      : SingleLockGuard(enable), file_(file), line_(line) {}
+  DSPLock(const char* file, int line, int enable = 1, LockWait wait = LockWait::kRetry)
+      : SingleLockGuard(enable, wait), file_(file), line_(line) {}
   const char* File() const { return file_; }
   int Line() const { return line_; }
 
@@ -110,14 +134,15 @@ class DSPLock : public SingleLockGuard<ProgramLock::kDSPLock> {
 
 // Guard of one ListAccess entry. Constructed with enable 0 it can be driven
 // by hand with Lock() and Release(); its end of scope then leaves nothing.
+// Held() false after construction or Lock() means the guard gave up.
 class ListAccess {
  public:
-  ListAccess(int enable, int index);
+  ListAccess(int enable, int index, LockWait wait = LockWait::kRetry);
   ~ListAccess();
   ListAccess(const ListAccess&) = delete;
   ListAccess& operator=(const ListAccess&) = delete;
 
-  bool Lock();      // takes the entry; result = held flag
+  [[nodiscard]] bool Lock();  // takes the entry; result = held flag
   void Release();   // releases it when held
   bool Held() const { return held_; }
   bool Locked() const { return locked_; }
@@ -128,6 +153,22 @@ class ListAccess {
   bool held_ = false;
   bool locked_ = false;
   int index_ = 0;
+  LockWait wait_ = LockWait::kRetry;
+};
+
+// A ListAccess entry for a short list operation that has no way to fail.
+// Its request can only give up when it breaks the lock order (a fault that
+// is counted and reported each time); then it waits briefly and asks again,
+// so the operation never runs without the entry.
+class ListLockScope {
+ public:
+  explicit ListLockScope(int index);
+  ~ListLockScope() { guard_.Release(); }
+  ListLockScope(const ListLockScope&) = delete;
+  ListLockScope& operator=(const ListLockScope&) = delete;
+
+ private:
+  ListAccess guard_;
 };
 
 }  // namespace rx

@@ -67,7 +67,7 @@ PoolInfo* Grow(PoolLists* pool, const PoolSpec& spec, int chunkIndex, int freeIn
   info->memory = memory;
   info->end = memory + chunkBytes;
   ListAddTail(&pool->chunks, &info->node, &pool->chunkCount, chunkIndex);
-  ListAccess lock(1, freeIndex);
+  ListLockScope lock(freeIndex);
   for (int i = 0; i < kPoolChunkEntries; ++i) {
     ListAddTail(&pool->free, reinterpret_cast<ListNode*>(memory + i * spec.entrySize),
                 &pool->freeCount, -1);

@@ -66,7 +66,7 @@ void ResetEntryName(char** name, char* inlineBuffer) {
 
 int IsSampleInUse(const ProjektInfo* project) {
   if (project == nullptr) return 0;
-  ListAccess lock(1, kListIndexLists);
+  ListLockScope lock(kListIndexLists);
   for (const SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s != nullptr;
        s = ListNextAs(s)) {
     if (s->si_Users > 0) return 1;
@@ -76,7 +76,7 @@ int IsSampleInUse(const ProjektInfo* project) {
 
 void LockSample(SampleInfo* sample) {
   if (sample == nullptr) return;
-  ListAccess lock(1, kListIndexLists);
+  ListLockScope lock(kListIndexLists);
   sample->si_Users += 1;
 }
 
@@ -84,7 +84,7 @@ void UnLockSample(SampleInfo* sample) {
   if (sample == nullptr) return;
   int32_t users;
   {
-    ListAccess lock(1, kListIndexLists);
+    ListLockScope lock(kListIndexLists);
     users = --sample->si_Users;
   }
   if (users < 0) {
@@ -273,7 +273,7 @@ ListHeader* GetOpenWaveProjektList() { return openWaveProjekts.load(); }
 ProjektInfo* FindProjektOfSample(const SampleInfo* sample) {
   ListHeader* list = openWaveProjekts.load();
   if (sample == nullptr || list == nullptr) return nullptr;
-  ListAccess lock(1, kListIndexLists);
+  ListLockScope lock(kListIndexLists);
   for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
     for (const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s != nullptr;
          s = ListNextAs(s)) {

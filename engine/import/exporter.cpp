@@ -12,9 +12,12 @@
 #include "engine/import/largewave.h"
 #include "engine/import/wavechunks.h"
 #include "engine/storage/samplefile.h"
+#include "engine/project/tempprojects.h"
 #include "engine/services/import_output.h"
 #include "engine/services/import_wavemarkers.h"
 #include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
@@ -85,8 +88,10 @@ std::vector<uint8_t> BextChunkOf(SampleInfo* s) {
   SampleFileInfo* fi = s->si_Extension;
   if (fi->sfi_Handle != nullptr && fi->sfi_Reader == nullptr) {
     PageAccess guard(1);
-    std::vector<uint8_t> c = ReadWaveChunkBytes(fi->sfi_Handle, MakeFourCC("bext"), kCustomChunkLimit);
-    if (!c.empty()) return c;
+    if (guard.Held()) {
+      std::vector<uint8_t> c = ReadWaveChunkBytes(fi->sfi_Handle, MakeFourCC("bext"), kCustomChunkLimit);
+      if (!c.empty()) return c;
+    }
   }
   const uint8_t* b = fi->sfi_ExtraChunks;
   const int64_t n = fi->sfi_ExtraChunkSize;
@@ -103,6 +108,26 @@ std::vector<uint8_t> BextChunkOf(SampleInfo* s) {
     at += 8 + size + (size & 1);
   }
   return {};
+}
+
+// A WAV written over another leaves the project and peak files made for
+// the old one beside it; the next open would take the old header and
+// overview for the new samples. They go, unless an open project is theirs.
+void DeleteStaleProjectFiles(const std::string& wavePath) {
+  std::string folder, name;
+  SplitPathFolderAndFile(wavePath, &folder, &name);
+  for (const char* ext : {".HDP", ".hdp"}) {
+    std::string project = wavePath;
+    ChangeFileExtension(project, ext, true);
+    if (!platform::FileExists(project)) continue;
+    if (FindProjekt(GetPathFileName(project).c_str(), 1, 0, folder.c_str()) != nullptr) return;
+    MyDeleteFile(project, false, false);
+  }
+  for (const char* ext : {".H0", ".h0"}) {
+    std::string peak = wavePath;
+    ChangeFileExtension(peak, ext, true);
+    if (platform::FileExists(peak)) MyDeleteFile(peak, false, false);
+  }
 }
 
 std::vector<uint8_t> FormatChunk(int tag, int channels, int rate, int bytesPerValue, int bits) {
@@ -273,7 +298,9 @@ int WriteWaveFile(ProjektInfo* project, MmioHandle h, const std::string& path) {
 
 int SaveProjektToFile(const std::string& path, ProjektInfo* project) {
   FlushProjektPages(project);
-  return WriteReplacing(path, [&](MmioHandle h) { return WriteWaveFile(project, h, path); });
+  if (!WriteReplacing(path, [&](MmioHandle h) { return WriteWaveFile(project, h, path); })) return 0;
+  DeleteStaleProjectFiles(path);
+  return 1;
 }
 
 int ExportAsWave(ProjektInfo* project, int /*show*/, const char* fileName,
@@ -383,8 +410,12 @@ int WriteFloatAsPcmWave(ProjektInfo* project, MmioHandle h, const std::string& p
 
 int WriteFloatAsPcmFile(const std::string& path, ProjektInfo* project, int channels, int bits) {
   FlushProjektPages(project);
-  return WriteReplacing(
-      path, [&](MmioHandle h) { return WriteFloatAsPcmWave(project, h, path, channels, bits); });
+  if (!WriteReplacing(path,
+                      [&](MmioHandle h) { return WriteFloatAsPcmWave(project, h, path, channels, bits); })) {
+    return 0;
+  }
+  DeleteStaleProjectFiles(path);
+  return 1;
 }
 
 int ExportFloatAsPcm(ProjektInfo* project, int bits, const char* name) {

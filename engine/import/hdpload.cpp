@@ -1,6 +1,7 @@
 #include "engine/import/hdpload.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "engine/storage/samplefile.h"
 #include "platform/base/files.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/runtime.h"
 
 namespace rx {
 namespace {
@@ -96,6 +98,43 @@ void DropRepeatedMarkers(ProjektInfo* p) {
       }
       m = next;
     }
+  }
+}
+
+// A sample file may have been split into part files since the project
+// file was written: the disk says how long the project is.
+void RescanProjektPartFiles(ProjektInfo* p) {
+  int64_t frames = -1;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    if (RescanPartFiles(s) > 0 && (s->si_Flags & 0x4000)) {
+      frames = std::max(frames, s->si_Size / std::max(1, s->si_Channels));
+    }
+  }
+  if (frames >= 0) p->pi_Length = frames;
+}
+
+// The part lengths the last save recorded ("lwav") against what the
+// samples hold now; a difference goes to the crash log for support.
+void CheckPartLengths(ProjektInfo* p, const std::vector<std::string>& tail, const std::string& path) {
+  for (const std::string& c : tail) {
+    if (c.size() < 16 || c.compare(0, 4, "lwav") != 0) continue;
+    const size_t size = Le32(reinterpret_cast<const uint8_t*>(c.data() + 4));
+    const std::string_view body = std::string_view(c).substr(8, std::min(size, c.size() - 8));
+    if (body.size() < 8) continue;
+    const auto* w = reinterpret_cast<const uint8_t*>(body.data());
+    const int32_t track = static_cast<int32_t>(Le32(w));
+    const int32_t count = std::clamp(static_cast<int32_t>(Le32(w + 4)), 0, 16);
+    int64_t bytes = 0;
+    for (int32_t n = 0; n < count && 8 + 4 * (n + 1) <= static_cast<int32_t>(body.size()); ++n) {
+      bytes += Le32(w + 8 + 4 * n);
+    }
+    SampleInfo* s = GetProjektSample(p, track);
+    if (s == nullptr || bytes == SampleDataBytes(s)) continue;
+    char line[1400];
+    std::snprintf(line, sizeof line, "File %s  LargeWaveCount loaded: %d  LargeWaveSamples: %lld  si_Size: %lld",
+                  path.c_str(), count, static_cast<long long>(bytes / std::max(1, s->si_FileWidth)),
+                  static_cast<long long>(s->si_Size));
+    AppendCrashLog(line, 1);
   }
 }
 
@@ -217,7 +256,11 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   // The project-level parts of the file (project info, ranges, markers,
   // views) come before anything kept beside the record by its creation
   // time, which the project info restores.
-  if (hd) ReadWaveMarkerChunks(p, sampleFile);
+  if (hd) {
+    RescanProjektPartFiles(p);
+    CheckPartLengths(p, r.doc.tail, path);
+    ReadWaveMarkerChunks(p, sampleFile);
+  }
   projectfile::ApplyWaveProjectDocument(p, r.doc, false);
   ApplyStoredViews(p, r.doc.views);
   if (hd) DropRepeatedMarkers(p);

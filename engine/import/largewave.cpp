@@ -240,6 +240,9 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
       return Fail(result, "A new project cannot be opened.");
     }
     result.projects.push_back(p);
+    // Pages the new project filled would otherwise stay cached, and a late
+    // write of them would cover the copied data.
+    WriteAllPagesForProjekt(p);
     FreeAllPagesForProjekt(p);
   }
 
@@ -356,6 +359,7 @@ int ImportCustomWaveChunks(SampleInfo* sample, MmioHandle handle) {
     fi->sfi_ExtraChunkSize = 0;
   }
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   MmioHandle h = handle != nullptr ? handle : fi->sfi_Handle;
   if (h == nullptr) return 0;
   uint8_t form[12];

@@ -214,6 +214,14 @@ bool IsEdlSourceKind(std::string_view path) {
 
 enum class Section { kNone, kObjects, kIgnored, kVolume, kPan, kMarkers };
 
+// A line that opens a section (it ends the one before).
+bool IsSectionLine(std::string_view line) {
+  for (const char* word : {"Track", "Gain", "Volume", "Pan", "Markerlist"}) {
+    if (StartsNoCase(line, word)) return true;
+  }
+  return false;
+}
+
 void ReadObjectLine(std::string_view line, int version, EdlReadResult* r, int64_t* length) {
   EdlObject o;
   Scanner s(line);
@@ -237,11 +245,14 @@ void ReadObjectLine(std::string_view line, int version, EdlReadResult* r, int64_
   if (fields == 14 && s.Word(&curveOut, kMaxCurve + 2)) ++fields;
   if (fields == 15 && s.Word(&name, kMaxObjectName + 2)) ++fields;
   const int trackCount = static_cast<int>(r->doc.tracks.size());
-  if (fields < 6 || o.track > trackCount) return;
+  // Track numbers below 1 have no track to go to either.
+  if (fields < 6 || o.track > trackCount || o.track < 1) {
+    r->badLines.emplace_back(line);
+    return;
+  }
+  // Objects of sources that did not open are left out without a word.
   if (o.source < 1 || o.source > static_cast<int32_t>(r->doc.sources.size())) return;
   if (!r->sourceOpened[static_cast<size_t>(o.source - 1)]) return;
-  // Track numbers below 1 have no track to go to here.
-  if (o.track < 1) return;
 
   const int64_t play = int64_t{o.playOut} - o.playIn;
   const int64_t record = int64_t{o.recordOut} - o.recordIn;
@@ -522,7 +533,9 @@ EdlReadResult ReadEdlText(std::string_view text, const EdlSourceOpener& opener) 
       }
     }
     switch (section) {
-      case Section::kObjects: ReadObjectLine(line, r.version, &r, &length); break;
+      case Section::kObjects:
+        if (!IsSectionLine(line)) ReadObjectLine(line, r.version, &r, &length);
+        break;
       case Section::kVolume:
       case Section::kPan: {
         Scanner s(line);

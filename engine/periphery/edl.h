@@ -96,6 +96,9 @@ struct EdlReadResult {
   EdlDocument doc;
   // For every source entry: whether the opener accepted it.
   std::vector<bool> sourceOpened;
+  // Object lines that could not be read (too few fields, no such track), as
+  // they stand in the file; they are left out and reported.
+  std::vector<std::string> badLines;
 };
 
 // Tells whether a source path of the table can be used (opens it); by

@@ -1,12 +1,14 @@
 #include "engine/periphery/edl_project.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <vector>
 
+#include "effects/chains/object_audio_state.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
@@ -115,13 +117,37 @@ void NumberCdTracks(ProjektInfo* p) {
   }
 }
 
+// Positions in the source as the list gives them: the object's source
+// positions times its speed.
+int32_t SourceSamples(int64_t position, float speed) {
+  return Low32(speed > 0.0f ? std::llround(static_cast<double>(position) * speed) : position);
+}
+
+// Plays [first, last) of the source at `speed`, from the object's start to
+// `end` (the listed Play-Out).
+void SetObjectSpeed(PlayListEntry* e, ProjektInfo* arrangement, double speed, int64_t first, int64_t last,
+                    int64_t end) {
+  e->ple_Stretch = static_cast<float>(speed);
+  e->ple_SourceOffset = e->ple_SourceFrom = std::llround(static_cast<double>(first) / speed);
+  e->ple_SourceEnd = e->ple_SourceTo = std::llround(static_cast<double>(last) / speed);
+  e->ple_EndZeit = end;
+  e->ple_Flags2 = (e->ple_Flags2 & ~0x10u) | 0x20u;
+  UpdateObjectStretchAlgorithm(e, arrangement);
+}
+
+// Null when the line cannot become an object (it is reported by the caller).
 PlayListEntry* PlaceObject(ProjektInfo* arrangement, ProjektInfo* wave, const EdlObject& o) {
+  // The part of the source, whichever way round the line names it; nothing
+  // lies before the source's start.
+  const int64_t first = std::max<int64_t>(0, std::min(o.recordIn, o.recordOut));
+  const int64_t last = std::max<int64_t>(0, std::max(o.recordIn, o.recordOut));
+  if (last <= first || o.playIn < 0) return nullptr;
   ProjektInfo* previousActive = GetActiveProject();
   const RangeInfo keptRange = wave->pi_RangeInfo;
   MarkerListEntry* keptEntry = wave->pi_CurrentRangeEntry;
   wave->pi_CurrentRangeEntry = nullptr;
-  wave->pi_RangeInfo.ri_Left = std::max(0, o.recordIn);
-  wave->pi_RangeInfo.ri_Right = std::max(0, o.recordOut);
+  wave->pi_RangeInfo.ri_Left = first;
+  wave->pi_RangeInfo.ri_Right = last;
   SetActiveProject(wave);
   PlayListEntry* e = InsertNewObject(arrangement, o.playIn, o.track - 1, 0, 0, 0, "", 0, nullptr,
                                      kFadeDefaults, 0);
@@ -129,17 +155,18 @@ PlayListEntry* PlaceObject(ProjektInfo* arrangement, ProjektInfo* wave, const Ed
   wave->pi_RangeInfo = keptRange;
   wave->pi_CurrentRangeEntry = keptEntry;
   if (e == nullptr) return nullptr;
-  e->ple_SourceFrom = o.recordIn;
-  e->ple_SourceTo = o.recordOut;
-  e->ple_SourceOffset = o.recordIn;
-  e->ple_SourceEnd = o.recordOut;
-  const int64_t playLength = static_cast<int64_t>(o.playOut) - o.playIn;
-  e->ple_EndZeit = o.playOut > o.playIn ? o.playOut : e->ple_StartZeit + (o.recordOut - o.recordIn);
-  if (o.stretched && !(wave->pi_FileFlags & 0x8)) {
-    e->ple_Stretch = static_cast<float>(o.stretch);
-    e->ple_Flags2 |= 0x40;
-  } else if (playLength > 0) {
-    e->ple_Stretch = 1.0f;
+  // The speed is what the play and record lengths say; the placement may
+  // already have chosen it (a source of another rate).
+  const int64_t play = int64_t{o.playOut} - o.playIn;
+  if (play >= 1 && !(wave->pi_FileFlags & 0x8)) {
+    const double placed = e->ple_Stretch > 0.0f ? e->ple_Stretch : 1.0;
+    const int64_t placedPlay = std::llround(static_cast<double>(last - first) / placed);
+    // The list gives whole samples: a speed that yields the listed length to
+    // the sample is the same speed.
+    if (std::llabs(placedPlay - play) > 1) {
+      SetObjectSpeed(e, arrangement, static_cast<double>(last - first) / static_cast<double>(play), first, last,
+                     o.playOut);
+    }
   }
   e->ple_EffEndZeit = e->ple_EndZeit;
   e->ple_Gain = o.gain;
@@ -154,6 +181,22 @@ PlayListEntry* PlaceObject(ProjektInfo* arrangement, ProjektInfo* wave, const Ed
   e->ple_FadeShape[1] = static_cast<int16_t>(o.fadeOutShape);
   SetObjectName(e, o.name.c_str());
   return e;
+}
+
+std::string LineOfObject(const EdlObject& o) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%d %d %d %d %d %d", o.source, o.track, o.playIn, o.playOut, o.recordIn,
+                o.recordOut);
+  return text;
+}
+
+// One message for all lines that were left out.
+void ReportBadLines(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text = "These lines of the EDL file could not be read and were skipped:\n";
+  for (size_t i = 0; i < lines.size() && i < 3; ++i) text += lines[i].substr(0, 80) + "\n";
+  if (lines.size() > 3) text += "...\n";
+  ShowMessageText(text.c_str(), 0x30);
 }
 
 }  // namespace
@@ -194,8 +237,8 @@ bool BuildEdlDocument(const ProjektInfo* arrangement, EdlDocument* doc, std::str
       o.track = static_cast<int32_t>(doc->tracks.size()) + 1;
       o.playIn = Low32(e->ple_StartZeit);
       o.playOut = Low32(e->ple_EndZeit);
-      o.recordIn = Low32(e->ple_SourceOffset);
-      o.recordOut = Low32(e->ple_SourceEnd);
+      o.recordIn = SourceSamples(e->ple_SourceOffset, e->ple_Stretch);
+      o.recordOut = SourceSamples(e->ple_SourceEnd, e->ple_Stretch);
       o.gain = e->ple_Gain;
       o.flags = e->ple_Flags & (kEdlObjLocked | kEdlObjMuteBits | kEdlObjFadeInDefault2 | kEdlObjFadeOutDefault2);
       o.fadeIn = e->ple_FadeInLen != 0 ? e->ple_FadeInLen : e->ple_FadeIn;
@@ -332,12 +375,13 @@ ProjektInfo* ReadEdl(const std::string& givenPath) {
       AddEnvelopePoints(&t->si_Envelopes[1], track.panPoints);
     }
   });
+  std::vector<std::string> badLines = r.badLines;
   for (const EdlTrack& track : doc.tracks) {
     for (const EdlObject& o : track.objects) {
       if (o.source < 1 || static_cast<size_t>(o.source) > sources.size()) continue;
       ProjektInfo* wave = sources[static_cast<size_t>(o.source - 1)];
       if (wave == nullptr) continue;
-      PlaceObject(arrangement, wave, o);
+      if (PlaceObject(arrangement, wave, o) == nullptr) badLines.push_back(LineOfObject(o));
     }
   }
   for (const EdlMarker& m : doc.markers) AddMarker(arrangement, m);
@@ -352,6 +396,7 @@ ProjektInfo* ReadEdl(const std::string& givenPath) {
   SyncTrackMixFlags(arrangement);
   UpdateMixerAll(arrangement);
   arrangement->pi_ChangeCount = 0;
+  ReportBadLines(badLines);
   return arrangement;
 }
 

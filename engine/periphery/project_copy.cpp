@@ -36,8 +36,14 @@ FolderChooser g_chooser;
 
 int Factors(const char* key) { return platform::GetProfileInt(platform::kProgramIni, "Factors", key, 0); }
 
-std::string WithSlash(std::string path) {
+// A path with '/' only, for comparing.
+std::string WithSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+std::string WithSlash(std::string path) {
+  path = WithSlashes(std::move(path));
   if (!path.empty() && path.back() != '/') path += '/';
   return path;
 }
@@ -45,6 +51,11 @@ std::string WithSlash(std::string path) {
 std::string SampleFile(const SampleInfo* s) {
   if (s == nullptr || !(s->si_Flags & kSiDisk) || s->si_Extension == nullptr) return {};
   return s->si_Extension->sfi_Name;
+}
+
+bool SamePathIn(const std::vector<std::string>& paths, const std::string& path) {
+  return std::any_of(paths.begin(), paths.end(),
+                     [&](const std::string& p) { return strcasecmp(WithSlashes(p).c_str(), WithSlashes(path).c_str()) == 0; });
 }
 
 bool IsRamWave(const ProjektInfo* w) { return (w->pi_FileFlags & kStorageMask) == kSiRam; }
@@ -141,6 +152,12 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
   std::vector<WaveCopy> copies;
   std::vector<ProjektInfo*> rams;
   std::vector<std::string> taken;
+  std::vector<std::string> sourceFiles;
+  for (const ProjektInfo* w : waves) {
+    for (const SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples); s; s = ListNextAs(s)) {
+      if (const std::string file = SampleFile(s); !file.empty()) sourceFiles.push_back(file);
+    }
+  }
   for (ProjektInfo* w : waves) {
     if (IsRamWave(w)) {
       rams.push_back(w);
@@ -156,10 +173,9 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
     WaveCopy c;
     c.source = w;
     c.target = target + GetPathFileName(SampleFile(ListFirstAs<SampleInfo>(&w->pi_Samples)));
-    // A name that another copy of this run already took counts on.
-    MakeCopyNameUnique(c.target, [&](const std::string& p) {
-      return std::any_of(taken.begin(), taken.end(), [&](const std::string& t) { return strcasecmp(t.c_str(), p.c_str()) == 0; });
-    });
+    // A name that another copy of this run took, or the file of another
+    // source the arrangement plays from, counts on: no copy may replace it.
+    MakeCopyNameUnique(c.target, [&](const std::string& p) { return SamePathIn(taken, p) || SamePathIn(sourceFiles, p); });
     if (c.target.empty()) {
       ShowMessageText("No free file name was found for the copy!", 0x30);
       return 0;

@@ -229,6 +229,11 @@ void ShowAllTracks(ProjektInfo* p) {
 
 void Refuse(const char* text) { ShowMessageText(text, 0x30); }
 
+// An object of an open arrangement or of an undo snapshot plays from a track
+// of the project (each holds a user of its sample): changing the track count
+// would leave a snapshot's object on a freed or foreign track.
+bool TrackCountLocked(const ProjektInfo* wave) { return IsSampleInUse(wave) != 0; }
+
 }  // namespace
 
 void ShowTrackCountLockedMessage() {
@@ -274,7 +279,7 @@ int RenameProjektCommand(ProjektInfo* project) {
 
 ProjektInfo* SplitStereoProjekt(ProjektInfo* wave) {
   if (wave == nullptr || wave->pi_Kind != kProjektWave) return nullptr;
-  if (FindVipUsingWave(wave) != nullptr) {
+  if (TrackCountLocked(wave)) {
     ShowTrackCountLockedMessage();
     return nullptr;
   }
@@ -398,7 +403,7 @@ int JoinProjekts(ProjektInfo* d, ProjektInfo* t, bool ask) {
     if (span.length <= 0) return Refuse("The projects hold no data to join!"), 0;
     return JoinMonoProjekts(t, d, span.targetStart, span.droppedStart, span.length) != nullptr ? 1 : 0;
   }
-  if (FindVipUsingWave(d) != nullptr || FindVipUsingWave(t) != nullptr) {
+  if (TrackCountLocked(d) || TrackCountLocked(t)) {
     ShowTrackCountLockedMessage();
     return 0;
   }
@@ -543,7 +548,7 @@ namespace {
 
 int RegroupCommand(ProjektInfo* p, int tracks, int (*operation)(ProjektInfo*)) {
   if (p == nullptr || p->pi_Kind != kProjektWave) return 0;
-  if (FindVipUsingWave(p) != nullptr) {
+  if (TrackCountLocked(p)) {
     ShowTrackCountLockedMessage();
     return 0;
   }

@@ -132,7 +132,8 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
     }
     source->pi_Flags &= ~kPiOverviewInvalid;
   }
-  if (firstTrack >= arrangement->pi_Mode) return nullptr;
+  // A track before the first one has nothing to hold the object.
+  if (firstTrack < 0 || firstTrack >= arrangement->pi_Mode) return nullptr;
   const InsertSource src = SourceOf(source, name);
   const int sourceTracks = source->pi_Mode;
   const int limit = std::min(firstTrack + sourceTracks, arrangement->pi_Mode);

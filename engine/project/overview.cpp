@@ -62,17 +62,24 @@ bool FileTime(const std::string& path, struct timespec* out) {
 
 int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int /*progress*/,
                     ProgressReporter* /*outer*/, int /*wait*/) {
-  if (sample == nullptr || sample->si_Peak == nullptr || start < 0) return 0;
-  count = std::min(count, sample->si_Size - start);
-  if (count < kOverviewBlock) return 0;
+  if (sample == nullptr || sample->si_Size < kOverviewBlock || start < 0) return 0;
   SampleInfo* peak = sample->si_Peak;
+  if (peak == nullptr || peak->si_Size == 0) return 0;
+  if (start + count > sample->si_Size) count = sample->si_Size - start;
   const int channels = sample->si_Channels == 2 ? 2 : 1;
+  int64_t firstValue = start / kOverviewBlock;
+  if (channels == 2) {
+    // Whole pairs only: an odd start would read right values as left ones.
+    start &= ~int64_t{1};
+    count &= ~int64_t{1};
+    firstValue = start / (2 * kOverviewBlock) * 2;
+  }
+  if (count <= 0) return 0;
   const bool monoFloat = sample->si_Width == 4 && channels == 1;
   const int64_t blockValues = kOverviewBlock * channels;
   IncompleteAnswer = 1;
   VPointer* in = CreateVPointerAuto(sample, start, 0, __FILE__, __LINE__, 0);
-  VPointer* out = CreateVPointer(peak, start / kOverviewBlock, kCursorWrite, peak->si_Width,
-                                 __FILE__, __LINE__, 0);
+  VPointer* out = CreateVPointer(peak, firstValue, kCursorWrite, peak->si_Width, __FILE__, __LINE__, 0);
   int64_t done = 0;
   if (in != nullptr && out != nullptr) {
     while (done < count && IncompleteAnswer.load() != 0) {

@@ -18,6 +18,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
@@ -525,6 +526,9 @@ int DeleteProjekt(ProjektInfo* project) {
     }
   }
   if (view) periphery::DeleteViewFiles(p);
+  // What is kept for the project by its record must not pass to the next
+  // project that gets this record's memory.
+  periphery::ForgetProjektFolders(p);
   FreeProjektBlocks(p);
   FreeRecord(p, mem::kProjekt);
   for (const auto& [path, onlyTemporary] : files) {

@@ -128,6 +128,7 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
   ProjektInfo* snap = GetUndoSnapshotAt(project, project->pi_UndoPosition);
   if (snap == nullptr) return 0;
   PlayBufferLock lock(1);
+  if (!lock.Held()) return 0;
   int result = 0;
   project->pi_Length = snap->pi_Length;
   if (HasCdMarkers(snap) != HasCdMarkers(project)) result = 1;

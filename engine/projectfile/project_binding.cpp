@@ -1,9 +1,11 @@
 #include "engine/projectfile/project_binding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,18 +22,25 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/import/exporter.h"
+#include "engine/import/viewmemory.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/mmiofile.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/samplefile.h"
 #include "engine/services/project_engine.h"
 #include "io/services/project_io.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
+#include "platform/base/strings.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
 
@@ -419,7 +428,8 @@ void StoreInfo(const ProjektInfo* p, ProjectInfoChunk* r) {
   r->SetU32(ProjectInfoChunk::kFlags, p->pi_Flags & ~0x20000u);
   r->SetF64(ProjectInfoChunk::kZoom, p->pi_Zoom);
   r->SetI32(ProjectInfoChunk::kCreated, static_cast<int32_t>(p->pi_Created));
-  r->SetI32(ProjectInfoChunk::kSaved, static_cast<int32_t>(p->pi_Modified));
+  // The time of this save, which the project-info view shows as "saved".
+  r->SetI32(ProjectInfoChunk::kSaved, static_cast<int32_t>(std::time(nullptr)));
   r->SetI32(ProjectInfoChunk::kDiscNumber, p->pi_DiscNumber);
   r->SetText(ProjectInfoChunk::kDiscText, 16, p->pi_DiscText);
   r->SetText(ProjectInfoChunk::kAlbumTitle, 224, p->pi_AlbumTitle ? p->pi_AlbumTitle : "");
@@ -609,6 +619,51 @@ std::vector<int> MatchMergedTracks(const std::vector<TrackIdentity>& stored, con
   return out;
 }
 
+namespace {
+
+// The wave projects a file's "phys" list names, by file number: found
+// where they are now (moved folders, the user's answer), opened, or listed
+// as missing. For a project's own file (`ownFile`) the numbers count only
+// for its entries; an object file read into an open arrangement leaves the
+// arrangement's numbers and missing files as they are.
+std::map<int32_t, ProjektInfo*> ResolveFileEntries(const ProjectFileDocument& d, const std::string& path,
+                                                   bool interactive, bool ownFile, uint32_t* opt) {
+  MissingFileList objectFileMissing;
+  MissingFileList& missing = ownFile ? GetMissingFileList() : objectFileMissing;
+  if (ownFile) {
+    missing.ResetNumbers();
+    if (SysBase != nullptr) {
+      for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) w->pi_Number = -1;
+    }
+  }
+  LocateContext lc;
+  lc.projectFolder = WithoutSlash(Folder(path));
+  lc.storedProjectPath = NormaliseStoredPath(d.header.Text(ProjectFileHeader::kPath, 260));
+  lc.isOpen = [](const std::string& folder, const std::string& name) { return FindOpenWave(folder, name) != nullptr; };
+  if (interactive) {
+    lc.ask = GetProjectFileHooks().askLocate ? GetProjectFileHooks().askLocate : AskUserForFile;
+  }
+  lc.skipAll = (*opt & kLoadSkipAll) != 0;
+  std::map<int32_t, ProjektInfo*> byNumber;
+  for (size_t i = 0; i < d.files.size(); ++i) {
+    const int32_t number = static_cast<int32_t>(i);
+    LocateResult found = LocateReferencedFile(lc, d.files[i], number, &missing);
+    if (!found.found) continue;
+    ProjektInfo* w = OpenReferenced(found.path, d.files[i].I16(FileEntryChunk::kType) == 1 ? 1 : 0);
+    if (w == nullptr) {
+      missing.Add(found.path, number);
+      continue;
+    }
+    if (ownFile) w->pi_Number = number;
+    byNumber[number] = w;
+  }
+  if (lc.skipAll) *opt |= kLoadSkipAll;
+  if (lc.movedFolder) *opt |= kLoadMovedFolder;
+  return byNumber;
+}
+
+}  // namespace
+
 bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::string& path, bool interactive,
                       uint32_t* options) {
   uint32_t opt = options ? *options : 0;
@@ -631,35 +686,8 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   }
   carry->created = p->pi_Created;  // the project's identity comes from its file
 
-  // Referenced files: numbers count only for this file's entries.
   MissingFileList& missing = GetMissingFileList();
-  missing.ResetNumbers();
-  if (SysBase != nullptr) {
-    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) w->pi_Number = -1;
-  }
-  LocateContext lc;
-  lc.projectFolder = WithoutSlash(Folder(path));
-  lc.storedProjectPath = NormaliseStoredPath(d.header.Text(ProjectFileHeader::kPath, 260));
-  lc.isOpen = [](const std::string& folder, const std::string& name) { return FindOpenWave(folder, name) != nullptr; };
-  if (interactive) {
-    lc.ask = GetProjectFileHooks().askLocate ? GetProjectFileHooks().askLocate : AskUserForFile;
-  }
-  lc.skipAll = (opt & kLoadSkipAll) != 0;
-  std::map<int32_t, ProjektInfo*> byNumber;
-  for (size_t i = 0; i < d.files.size(); ++i) {
-    const int32_t number = static_cast<int32_t>(i);
-    LocateResult found = LocateReferencedFile(lc, d.files[i], number, &missing);
-    if (!found.found) continue;
-    ProjektInfo* w = OpenReferenced(found.path, d.files[i].I16(FileEntryChunk::kType) == 1 ? 1 : 0);
-    if (w == nullptr) {
-      missing.Add(found.path, number);
-      continue;
-    }
-    w->pi_Number = number;
-    byNumber[number] = w;
-  }
-  if (lc.skipAll) opt |= kLoadSkipAll;
-  if (lc.movedFolder) opt |= kLoadMovedFolder;
+  std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, true, &opt);
 
   // Tracks and their objects.
   carry->doc = d;
@@ -762,7 +790,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
   ro.merge = (opt & kLoadMerge) != 0;
   ProjectReadResult res = ReadProjectFileBytes(bytes, ro);
   if (!res.ok) {
-    if (res.error == "This is not a %s file!") ShowText("This is not a restorix file!", interactive);
+    if (res.error == "This is not a %s file!") ShowText("This is not a %v file!", interactive);
     return nullptr;
   }
   opt |= res.loadOptions;
@@ -863,14 +891,8 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
       SampleInfo* track = GetTrack(target, first);
       if (track == nullptr) return nullptr;
       const int64_t at = rangeStart >= 0 ? rangeStart : target->pi_RangeInfo.ri_Left;
-      std::map<int32_t, ProjektInfo*> byNumber;
-      for (size_t i = 0; i < d.files.size(); ++i) {
-        const std::string folder = NormaliseStoredPath(d.files[i].Text(FileEntryChunk::kFolder, 130));
-        const std::string name = d.files[i].Text(FileEntryChunk::kName, 128);
-        if (ProjektInfo* w = OpenReferenced(folder + "/" + name, d.files[i].I16(FileEntryChunk::kType) == 1)) {
-          byNumber[static_cast<int32_t>(i)] = w;
-        }
-      }
+      std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, false, &opt);
+      Carry* carry = FindCarry(target, true);
       for (const StoredObject& so : d.looseObjects) {
         const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);
         ProjektInfo* wave = byNumber.count(number) ? byNumber[number] : nullptr;
@@ -882,7 +904,22 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         o->ple_EndZeit = at + len;
         o->ple_EffEndZeit = o->ple_EndZeit;
         o->ple_Flags &= ~0x1u;  // deselected
+        if (interactive && !(opt & kLoadAll) && ReachesBeyondSource(o)) {
+          const int answer = AskObjectBeyondSource(o, std::max(0, target->pi_RangeInfo.ri_StartChannel));
+          if (answer == 1) {
+            FreePlayListEntry(o, 0);
+            continue;
+          }
+          if (answer == 2) opt |= kLoadAll;
+        }
+        ObjectChunk placed = so.objc;
+        placed.SetI64(ObjectChunk::kStart, o->ple_StartZeit);
+        placed.SetI64(ObjectChunk::kEnd, o->ple_EndZeit);
+        FitObjectToSource(o, placed);
         InsertObject(track, o);
+        // Its EQ, dynamics, effect chain, lanes and surround set-up go with
+        // it into the arrangement's next save.
+        carry->objects[o->ple_Id] = so;
       }
       target->pi_ChangeCount += 1;
       return target;
@@ -897,6 +934,8 @@ ProjektInfo* LoadPlayListProjekt(const std::string& path, bool addToRecent, bool
   uint32_t local = 0;
   uint32_t& opt = options ? *options : local;
   const bool interactive = !(opt & kLoadQuiet);
+  // An interrupted save of this or another project left its temporary file.
+  platform::RemoveStaleTemporaries(GetPathFolderOrCurrent(path));
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes)) return nullptr;
   const ProjectFileKind kind = ProbeProjectFileKind(bytes);
@@ -1216,10 +1255,140 @@ bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::stri
   return true;
 }
 
+std::string ProjektFilePath(const ProjektInfo* p) {
+  if (p == nullptr) return {};
+  std::string path = JoinPath(p->pi_Folder, p->pi_Name);
+  // A scrambled project keeps the name it was given.
+  if (GetProjektScrambleKey(p) == 0) SetProjektFileExtension(path, p->pi_FileFlags & ~0x8u);
+  return path;
+}
+
+namespace {
+
+// A hard-disk project that is read-only is written only when asked to be:
+// its file may lie on a medium that must not change.
+bool IsUnwritableHdProject(const ProjektInfo* p) {
+  return (p->pi_FileFlags & kSiDisk) && (p->pi_Flags & kPiReadOnlyData) && !(p->pi_Flags & 0x1000000u) &&
+         !(p->pi_StateFlags & 0x8000000u);
+}
+
+// One "lwav" per track whose sample file is split: the track number, the
+// number of files and the data bytes each holds.
+std::string PartLengthsChunk(SampleInfo* s, int32_t track) {
+  const SampleFileInfo* fi = s->si_Extension;
+  if (fi == nullptr || fi->sfi_Parts <= 0) return {};
+  const int parts = std::min(fi->sfi_Parts + 1, kLargeWaveMaxParts + 1);
+  const int64_t total = SampleDataBytes(s);
+  uint8_t rec[72] = {};
+  PutU32(rec, static_cast<uint32_t>(track));
+  PutU32(rec + 4, static_cast<uint32_t>(parts));
+  for (int n = 0; n < parts; ++n) {
+    const int64_t start = static_cast<int64_t>(n) * LargeWaveMaxPartBytes;
+    const int64_t bytes = std::clamp<int64_t>(total - start, 0, LargeWaveMaxPartBytes);
+    PutU32(rec + 8 + 4 * n, static_cast<uint32_t>(bytes));
+  }
+  return WholeChunk("lwav", rec, sizeof rec);
+}
+
+}  // namespace
+
+bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFileDocument* out, std::string* error) {
+  std::string why;
+  if (!error) error = &why;
+  if (p == nullptr || out == nullptr || p->pi_Kind != kProjektWave || !(p->pi_FileFlags & kSiDisk)) {
+    *error = "Only hard-disk wave projects are written as hard-disk project files.";
+    return false;
+  }
+  SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  if (first == nullptr) {
+    *error = "The project has no tracks.";
+    return false;
+  }
+  // What the file holds that this program does not make (surround data,
+  // CD data, INFO texts, the colour waveform) goes into the new file as it
+  // was; the project's own records replace the rest.
+  ProjectFileDocument d;
+  if (platform::FileExists(path)) {
+    ProjectReadResult old = LoadProjectFile(path);
+    if (old.ok && old.doc.kind == ProjectFileKind::kHardDisk) d = std::move(old.doc);
+  }
+  d.kind = ProjectFileKind::kHardDisk;
+  d.lead.erase(std::remove_if(d.lead.begin(), d.lead.end(),
+                              [](const std::string& c) { return c.compare(0, 4, "mp3t") != 0; }),
+               d.lead.end());
+  d.tail.erase(std::remove_if(d.tail.begin(), d.tail.end(),
+                              [](const std::string& c) { return c.compare(0, 4, "lwav") == 0; }),
+               d.tail.end());
+  WaveProjectHeader& h = d.waveHeader;
+  h.SetDefaults();
+  int32_t tracks = 0;
+  for (SampleInfo* s = first; s; s = ListNextAs(s)) ++tracks;
+  const int32_t channels = (first->si_Flags & kSiStereo) ? 2 : tracks;
+  h.SetI64(WaveProjectHeader::kLength, p->pi_Length);
+  h.SetI32(WaveProjectHeader::kChannels, channels);
+  h.SetI32(WaveProjectHeader::kRate, p->pi_Rate);
+  h.SetU32(WaveProjectHeader::kFileFlags, p->pi_FileFlags);
+  h.SetSampleFormat(first->si_Bits);
+  h.SetText(WaveProjectHeader::kSampleFile, 260, first->si_Extension ? first->si_Extension->sfi_Name : "");
+
+  d.ranges.clear();
+  for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); m; m = ListNextAs(m)) d.ranges.push_back(StoreRange(m));
+  for (int list = 0; list < 2; ++list) {
+    std::map<std::pair<int64_t, uint32_t>, std::string> cd;
+    for (const StoredMarker& sm : d.markers[list]) {
+      if (!sm.ccdt.empty()) cd[{sm.crsr.I64(CursorChunk::kPosition), sm.crsr.U32(CursorChunk::kType)}] = sm.ccdt;
+    }
+    d.markers[list].clear();
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m)) {
+      StoredMarker sm;
+      sm.crsr = StoreMarker(m);
+      const auto it = cd.find({m->ml_Position, m->ml_TypeBits});
+      if (it != cd.end()) sm.ccdt = it->second;
+      d.markers[list].push_back(std::move(sm));
+    }
+  }
+  std::vector<StoredView> views = StoreProjektViews(p);
+  if (!views.empty()) d.views = std::move(views);
+  if (!d.hasInfo) {
+    d.hasInfo = true;
+    d.info = ProjectInfoChunk{};
+    d.info.ApplyReadRules();
+  }
+  StoreInfo(p, &d.info);
+  int32_t number = 0;
+  for (SampleInfo* s = first; s; s = ListNextAs(s), ++number) {
+    std::string lwav = PartLengthsChunk(s, number);
+    if (!lwav.empty()) d.tail.push_back(std::move(lwav));
+  }
+  *out = std::move(d);
+  return true;
+}
+
+bool WriteHDProjektChunks(ProjektInfo* p, const std::string& path, bool force, std::string* error) {
+  if (p == nullptr || ListFirstAs<SampleInfo>(&p->pi_Samples) == nullptr) {
+    if (error) *error = "The project has no tracks.";
+    return false;
+  }
+  if (!force && IsUnwritableHdProject(p)) return true;
+  ProjectFileDocument d;
+  if (!BuildHdProjectDocument(p, path, &d, error)) return false;
+  return SaveProjectFile(path, d, error);
+}
+
 int WriteProjektFile(ProjektInfo* p, const std::string& path, bool interactive, uint32_t option2,
                      const std::string* storedPath) {
   ProjectFileDocument d;
   std::string error;
+  if (p != nullptr && p->pi_Kind == kProjektWave && (p->pi_FileFlags & kSiDisk)) {
+    const bool force = (p->pi_Flags & 0x4000000u) || (p->pi_FileFlags & 0x20000000u);
+    if (!force && IsUnwritableHdProject(p)) return 1;
+    if (WriteAllPagesForProjekt(p) == 0 || !WriteHDProjektChunks(p, path, force, &error)) {
+      ShowText("Error occurred while writing data!", interactive);
+      return 0;
+    }
+    p->pi_HasFile = 1;
+    return 1;
+  }
   if (p != nullptr && p->pi_Kind == kProjektWave && (p->pi_FileFlags & 0x1)) {
     if (!BuildRamProjectDocument(p, &d, &error)) {
       ShowText(error, interactive);
@@ -1237,6 +1406,90 @@ int WriteProjektFile(ProjektInfo* p, const std::string& path, bool interactive, 
   return 1;
 }
 
+int SaveProjektFile(ProjektInfo* p, bool interactive) {
+  if (p == nullptr || p->pi_Kind != kProjektWave) return 0;
+  // The overview is still being made for the window; the file follows.
+  if (p->pi_StateFlags & kPiStateRebuildOverview) return 1;
+  return WriteProjektFile(p, ProjektFilePath(p), interactive, 0, nullptr);
+}
+
+namespace {
+
+// Every wave project an object of the arrangement plays from, once each.
+std::vector<ProjektInfo*> SourceProjects(ProjektInfo* p) {
+  std::vector<ProjektInfo*> out;
+  for (SampleInfo* t : Tracks(p)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject && o->ple_PI != nullptr &&
+          std::find(out.begin(), out.end(), o->ple_PI) == out.end()) {
+        out.push_back(o->ple_PI);
+      }
+    }
+  }
+  return out;
+}
+
+bool HasObjects(ProjektInfo* p) {
+  for (SampleInfo* t : Tracks(p)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject) return true;
+    }
+  }
+  return false;
+}
+
+// Objects with no wave project open and no missing file to name would be
+// saved without any reference to their audio: only the user can say that
+// this is what they want.
+bool AskSaveWithoutSources(ProjektInfo* p, bool interactive) {
+  const bool anyWave = SysBase != nullptr && ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts) != nullptr;
+  if (anyWave || !GetMissingFileList().Entries().empty() || !HasObjects(p)) return true;
+  for (ProjektInfo* w : SourceProjects(p)) {
+    if (w->pi_Flags & 0x8) return true;
+  }
+  if (!interactive) return false;
+  return TwoReqTexts("No physical project is loaded in VIP !\nAll file references are empty !\n\nWould you continue "
+                     "saving?",
+                     "Continue", "Cancel", nullptr, 0) == 1;
+}
+
+// A changed RAM wave project the arrangement plays from is written to its
+// own file first, so that the saved arrangement refers to what it plays.
+bool SaveChangedRamSources(ProjektInfo* p, bool interactive) {
+  for (ProjektInfo* w : SourceProjects(p)) {
+    if (!(w->pi_FileFlags & kSiRam) || w->pi_ChangeCount <= 0) continue;
+    // The sample writer runs while this flag is set; the user's Esc clears it.
+    ProcessRunFlag.store(1);
+    if (SaveProjektToFile(JoinPath(w->pi_Folder, w->pi_Name), w) == 0) {
+      ShowText("Error occurred while writing data!", interactive);
+      return false;
+    }
+    w->pi_HasFile = 1;
+    w->pi_ChangeCount = 0;
+  }
+  return true;
+}
+
+// Every object must play from a wave project with a file of its own: the
+// arrangement only names its sources. A RAM project without a file may be
+// saved on the spot when the user saves interactively and nothing plays.
+bool CanSaveTrackObjects(ProjektInfo* p, bool interactive) {
+  for (ProjektInfo* w : SourceProjects(p)) {
+    if (w->pi_HasFile == 1) continue;
+    if (interactive && (w->pi_FileFlags & kSiRam) && !IsPlaybackRunning()) {
+      const auto& save = GetShellHooks().saveProjekt;
+      if (save && save(w) != 0 && w->pi_HasFile == 1) continue;
+    }
+    ShowText("The arrangement plays from \"" + std::string(w->pi_Name) +
+                 "\", which has no file of its own yet. Save that project first.",
+             interactive);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) {
   if (p == nullptr || p->pi_Kind != kProjektVirtual) {
     ShowText("Only with real project!", interactive);
@@ -1248,6 +1501,9 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) 
     ShowText("This project was opened read-only. Save it under another name.", interactive);
     return nullptr;
   }
+  if (!AskSaveWithoutSources(p, interactive)) return nullptr;
+  if (!SaveChangedRamSources(p, interactive)) return nullptr;
+  if (!CanSaveTrackObjects(p, interactive)) return nullptr;
   Carry* carry = FindCarry(p, true);
   const std::string target =
       !carry->path.empty() ? carry->path : std::string(p->pi_Folder) + p->pi_Name + ".VIP";
@@ -1268,6 +1524,150 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) 
   carry->path = target;
   p->pi_HasFile = 1;
   return p;
+}
+
+namespace {
+
+// "name_07" becomes "name": the number a previous search appended.
+std::string WithoutCopyNumber(const std::string& title) {
+  const size_t n = title.size();
+  if (n >= 3 && title[n - 3] == '_' && std::isdigit(static_cast<unsigned char>(title[n - 2])) &&
+      std::isdigit(static_cast<unsigned char>(title[n - 1]))) {
+    return title.substr(0, n - 3);
+  }
+  return title;
+}
+
+}  // namespace
+
+bool FindCopyOfFile(const ProjektInfo* p, std::string* path) {
+  if (p == nullptr || path == nullptr || path->empty()) return false;
+  std::string folder = p->pi_Folder;
+  AppendBackslash(folder);
+  if (path->size() >= folder.size() && SameTextNoCase(path->substr(0, folder.size()), folder)) return true;
+  const std::string name = FileName(*path);
+  const std::string ext = GetPathExtension(name);
+  const std::string title = WithoutCopyNumber(name.substr(0, name.size() - ext.size()));
+  std::string candidate = folder + name;
+  for (int number = 0; platform::FileExists(candidate); ++number) {
+    if (IsSameFileByTime(candidate, *path)) {
+      *path = candidate;
+      return true;
+    }
+    if (number >= 999) return false;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%02d", number);
+    candidate = folder + title + suffix + ext;
+  }
+  if (CopyFileWithProgress(*path, candidate) == 0) return false;
+  *path = candidate;
+  return true;
+}
+
+bool WriteObjectFile(ProjektInfo* p, const std::string& path) {
+  ProjectFileDocument vip;
+  std::string error;
+  if (!BuildVipDocument(p, 0, path, &vip, &error)) return false;
+  ProjectFileDocument d;
+  d.kind = ProjectFileKind::kObject;
+  d.header.SetI64(ProjectFileHeader::kLength, vip.header.I64(ProjectFileHeader::kLength));
+  d.header.SetI32(ProjectFileHeader::kTracks, vip.header.I32(ProjectFileHeader::kTracks));
+  d.header.SetI32(ProjectFileHeader::kMode, 9);
+  d.header.SetI32(ProjectFileHeader::kRate, vip.header.I32(ProjectFileHeader::kRate));
+  d.header.SetText(ProjectFileHeader::kPath, 260, path);
+  // The selected objects, and only the files they play from.
+  std::map<int32_t, int32_t> renumbered;
+  const std::vector<SampleInfo*> live = Tracks(p);
+  for (size_t i = 0; i < live.size() && i < vip.tracks.size(); ++i) {
+    size_t k = 0;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&live[i]->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject) continue;
+      StoredObject so = vip.tracks[i].objects[k++];
+      if (!(o->ple_Flags & 0x1)) continue;
+      const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);
+      if (number >= 0 && static_cast<size_t>(number) < vip.files.size()) {
+        if (!renumbered.count(number)) {
+          renumbered[number] = static_cast<int32_t>(d.files.size());
+          d.files.push_back(vip.files[number]);
+        }
+        so.objc.SetI32(ObjectChunk::kFileNumber, renumbered[number]);
+      } else {
+        so.objc.SetI32(ObjectChunk::kFileNumber, -1);
+      }
+      d.looseObjects.push_back(std::move(so));
+    }
+  }
+  if (d.looseObjects.empty()) return false;
+  return SaveProjectFile(path, d, &error);
+}
+
+namespace {
+
+// The file dialog of the set-up and object-file commands; false when the
+// user cancelled. A chosen name without an extension gets `ext`.
+bool AskFileName(bool save, int titleId, const std::string& filter, const std::string& folder,
+                 const std::string& name, const std::string& ext, std::string* chosen) {
+  platform::FileDialogRequest f;
+  f.save = save;
+  f.title = platform::StringTableText(titleId);
+  f.filter = filter;
+  f.initialFolder = folder;
+  f.initialName = name;
+  if (!platform::GetUserBridge().FileDialog(f) || f.paths.empty()) return false;
+  *chosen = f.paths.front();
+  if (GetPathExtension(FileName(*chosen)).empty()) *chosen += ext;
+  return true;
+}
+
+constexpr const char* kMixerFilter = "Mixer Setup(*.mix)|*.mix;|All files (*.*)|*.*||";
+constexpr const char* kObjectFilter = "Object-files (*.obj)|*.obj|All Files (*.*)|*.*||";
+constexpr int kMemoryMixerTitle = 20001, kLoadMixerTitle = 20002, kSaveProjectAsTitle = 21293,
+              kLoadProjectTitle = 13;
+
+}  // namespace
+
+bool SaveMixerSetupFile(ProjektInfo* p, bool withSnapshots, SampleInfo* track) {
+  if (p == nullptr) return false;
+  const std::string ext = track ? ".TRK" : ".MIX";
+  const std::string folder = track ? GetPresetFolder("TrackFX") : std::string(p->pi_Folder);
+  std::string path;
+  if (!AskFileName(true, kMemoryMixerTitle, track ? "" : kMixerFilter, folder, std::string(p->pi_Name) + ext, ext,
+                   &path)) {
+    return false;
+  }
+  return WriteMixerSetupFile(p, path, withSnapshots, track);
+}
+
+bool LoadMixerSetupFile(ProjektInfo* p, SampleInfo* track) {
+  if (p == nullptr) return true;
+  const std::string ext = track ? ".TRK" : ".MIX";
+  const std::string folder = track ? GetPresetFolder("TrackFX") : std::string(p->pi_Folder);
+  std::string path;
+  if (AskFileName(false, kLoadMixerTitle, track ? "" : kMixerFilter, folder, std::string(p->pi_Name) + ext, ext,
+                  &path)) {
+    ReadMixerSetupFile(p, path, track);
+  }
+  return true;
+}
+
+bool SaveObjectFileCommand(ProjektInfo* p) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual) return false;
+  std::string path;
+  if (!AskFileName(true, kSaveProjectAsTitle, kObjectFilter, p->pi_Folder, std::string(p->pi_Name) + ".OBJ", ".OBJ",
+                   &path)) {
+    return false;
+  }
+  return WriteObjectFile(p, path);
+}
+
+bool LoadObjectFileCommand(ProjektInfo* p) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual) return false;
+  std::string path;
+  if (!AskFileName(false, kLoadProjectTitle, kObjectFilter, p->pi_Folder, "", ".OBJ", &path)) return false;
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes) || ProbeProjectFileKind(bytes) != ProjectFileKind::kObject) return false;
+  uint32_t opt = kLoadSecondState;
+  return ReadProjektFile(path, true, p, 0, -1, &opt) != nullptr;
 }
 
 bool WriteMixerSetupFile(ProjektInfo* p, const std::string& path, bool withSnapshots, SampleInfo* track) {

@@ -92,8 +92,32 @@ bool BuildVipDocument(ProjektInfo* project, uint32_t option2, const std::string&
 // message when a track's samples could not all be read.
 bool BuildRamProjectDocument(ProjektInfo* project, ProjectFileDocument* doc, std::string* error);
 
+// The project file of a wave project: its folder and name with the
+// project-file extension of its storage (".HDP", ".rap" ...); a scrambled
+// project keeps its name.
+std::string ProjektFilePath(const ProjektInfo* project);
+
+// The document a save of a hard-disk wave project writes: the header
+// naming its sample file, ranges, markers, view memories, project info and
+// one "lwav" per track whose sample file is split. The chunks of the file
+// at `path` that this program does not make (surround, CD data, INFO, the
+// colour waveform) are kept.
+bool BuildHdProjectDocument(ProjektInfo* project, const std::string& path, ProjectFileDocument* doc,
+                            std::string* error);
+
+// Writes a hard-disk wave project's file. Without `force` a read-only
+// project is left as it is and the result is true. False when the
+// project has no tracks or the write failed.
+[[nodiscard]] bool WriteHDProjektChunks(ProjektInfo* project, const std::string& path, bool force,
+                                        std::string* error);
+
+// Writes a wave project to its own project file (ProjektFilePath). 1 at
+// once while its overview is still being made; 0 on failure.
+int SaveProjektFile(ProjektInfo* project, bool interactive);
+
 // Writes the project to a path (through a temporary file and a rename):
-// a virtual project or a RAM wave project.
+// a virtual project, a hard-disk wave project (its dirty pages first) or a
+// RAM wave project.
 int WriteProjektFile(ProjektInfo* project, const std::string& path, bool interactive, uint32_t option2,
                      const std::string* storedPath);
 
@@ -102,9 +126,32 @@ int WriteProjektFile(ProjektInfo* project, const std::string& path, bool interac
 // was saved.
 ProjektInfo* SaveVipProjekt(ProjektInfo* project, bool interactive, uint32_t option2);
 
+// Brings a file that is loaded into a project into the project's folder:
+// a file already there (or below) stays; an equal file of that name (same
+// size and time) there is taken; otherwise the file is copied in under its
+// name, or with "_00", "_01" ... when another file has it. True with `path`
+// naming the file in the folder; false when the copy failed or was
+// cancelled. Not on the audio thread: copies files.
+bool FindCopyOfFile(const ProjektInfo* project, std::string* path);
+
 // Mixer set-ups and track effect files.
 bool WriteMixerSetupFile(ProjektInfo* project, const std::string& path, bool withSnapshots, SampleInfo* track);
 bool ReadMixerSetupFile(ProjektInfo* project, const std::string& path, SampleInfo* track);
+
+// Writes the selected objects of an arrangement, with the files they play
+// from and everything kept with them, as an object file. False when no
+// object is selected or the write failed.
+bool WriteObjectFile(ProjektInfo* project, const std::string& path);
+
+// The commands behind the menus: each asks for a file name (the user may
+// cancel: nothing happens), then writes or reads. UI thread.
+// A mixer set-up, or with `track` that track's effect file.
+bool SaveMixerSetupFile(ProjektInfo* project, bool withSnapshots, SampleInfo* track);
+// Always true; a cancelled dialog or a file of the wrong kind changes nothing.
+bool LoadMixerSetupFile(ProjektInfo* project, SampleInfo* track);
+bool SaveObjectFileCommand(ProjektInfo* project);
+// Places the file's objects on the first track of the range, at its start.
+bool LoadObjectFileCommand(ProjektInfo* project);
 
 // Which track each stored track record of a merged set-up goes to (-1:
 // none). With the same project the identity words decide; a stored identity

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/storage/filenames.h"
 #include "platform/base/files.h"
 
 namespace rx::projectfile {
@@ -284,7 +285,74 @@ struct Reader {
         out->chunks.push_back(Keep(c));
       }
     }
+    if (*any) ConvertOldObjectChunks(*out);
     return !r.Truncated();
+  }
+
+  // The data words of a kept whole chunk (after its 8-byte header); null
+  // when the chunk holds fewer than `words` words.
+  static uint8_t* ChunkWords(std::string& whole, const char* id, size_t words) {
+    if (whole.size() < 8 + 4 * words || whole.compare(0, 4, id) != 0) return nullptr;
+    if (GetU32(reinterpret_cast<const uint8_t*>(whole.data() + 4)) < 4 * words) return nullptr;
+    return reinterpret_cast<uint8_t*>(whole.data() + 8);
+  }
+
+  // The dynamics flags (word 28) of a dynamics record for files that kept
+  // the on/off switches outside it: `on` the dynamics switch, `second` the
+  // second switch.
+  static void MoveDynamicsSwitches(uint8_t* rec, int32_t v, bool on, bool second) {
+    uint32_t flags = GetU32(rec + 112);
+    if (v >= 5600) {
+      flags = on ? flags | 0x440u : flags & ~0x400u;
+      flags = second ? flags | 0xCu : flags & ~0x8u;
+    } else {
+      if (on) flags |= 0x440u;
+      if (GetU32(rec + 20) != 0) flags |= 0xCu;
+    }
+    PutU32(rec + 112, flags);
+  }
+
+  // Files before 8501 kept the on/off switches of a track's dynamics and
+  // echo in its mix flags. They move into the records here, so that the
+  // records mean the same once the file is saved with today's version.
+  static void ConvertOldTrackChunks(StoredTrack& t) {
+    const int32_t v = t.version;
+    if (v >= 8501) return;
+    uint32_t mix = t.trci.U32(TrackInfoChunk::kMixFlags);
+    for (std::string& c : t.chunks) {
+      if (uint8_t* rec = ChunkWords(c, "tcmp", 30)) {
+        MoveDynamicsSwitches(rec, v, mix & 0x200000u, mix & 0x8000000u);
+        mix &= 0xF7DFFFFFu;
+      } else if (uint8_t* echo = ChunkWords(c, "teco", 11)) {
+        uint32_t flags = GetU32(echo + 40) & ~0x600u;
+        if (mix & 0x800000u) flags |= 0x400u;
+        PutU32(echo + 40, flags);
+        mix &= ~0x800000u;
+      }
+    }
+    t.trci.SetU32(TrackInfoChunk::kMixFlags, mix);
+  }
+
+  // An object's dynamics switches lived in its second flags word; a record
+  // neither switched on nor set (sixth word 0) was not loaded at all.
+  static void ConvertOldObjectChunks(StoredObject& o) {
+    const int32_t v = o.version;
+    if (v >= 8501) return;
+    uint32_t flags2 = o.objc.U32(ObjectChunk::kFlags2);
+    for (auto it = o.chunks.begin(); it != o.chunks.end();) {
+      uint8_t* rec = ChunkWords(*it, "ocmp", 30);
+      if (rec == nullptr) {
+        ++it;
+        continue;
+      }
+      MoveDynamicsSwitches(rec, v, flags2 & 0x1000u, flags2 & 0x800u);
+      if (!(GetU32(rec + 112) & 0x400u) && GetU32(rec + 20) == 0) {
+        it = o.chunks.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    o.objc.SetU32(ObjectChunk::kFlags2, flags2 & ~0x1800u);
   }
 
   // A short read inside one track list ends that list only.
@@ -304,6 +372,7 @@ struct Reader {
         t->chunks.push_back(Keep(c));
       }
     }
+    ConvertOldTrackChunks(*t);
   }
 
   bool ReadTracks(const RiffChunk& list) {
@@ -487,7 +556,15 @@ ProjectReadResult ReadProjectFileBytes(std::string_view bytes, const ProjectRead
   return res;
 }
 
+namespace {
+
+// An interrupted save left its temporary file in the project's folder.
+void RemoveStaleSaves(const std::string& path) { rx::platform::RemoveStaleTemporaries(GetPathFolderOrCurrent(path)); }
+
+}  // namespace
+
 bool SaveProjectFile(const std::string& path, const ProjectFileDocument& doc, std::string* error) {
+  RemoveStaleSaves(path);
   const std::string bytes = WriteProjectFileBytes(doc);
   if (bytes.empty()) {
     if (error) *error = "Error occurred while writing data!";
@@ -502,6 +579,7 @@ bool SaveProjectFile(const std::string& path, const ProjectFileDocument& doc, st
 }
 
 ProjectReadResult LoadProjectFile(const std::string& path, const ProjectReadOptions& options) {
+  RemoveStaleSaves(path);
   std::string bytes;
   if (!rx::platform::ReadWholeFile(path, bytes)) {
     ProjectReadResult res;

@@ -179,6 +179,59 @@ void CopyObjectExtension(const PlayListEntry* from, PlayListEntry* to) {
   }
 }
 
+bool SameEnvelope(const RubberBand& a, const RubberBand& b) {
+  if (a.count != b.count || a.laneFlags != b.laneFlags || a.number != b.number ||
+      a.valueMin != b.valueMin || a.valueMax != b.valueMax ||
+      std::strncmp(a.laneName, b.laneName, sizeof a.laneName) != 0)
+    return false;
+  const RubberListEntry* p = ListFirstAs<RubberListEntry>(&a.points);
+  const RubberListEntry* q = ListFirstAs<RubberListEntry>(&b.points);
+  for (; p != nullptr && q != nullptr; p = ListNextAs(p), q = ListNextAs(q)) {
+    if (p->position != q->position || p->value != q->value || p->pointFlags != q->pointFlags ||
+        p->clickMark != q->clickMark || p->relative != q->relative)
+      return false;
+  }
+  return p == nullptr && q == nullptr;
+}
+
+bool SameLanes(const PlayListEntry* a, const PlayListEntry* b) {
+  if (a->ple_EnvelopeCount != b->ple_EnvelopeCount) return false;
+  const RubberBand* x = ListFirstAs<RubberBand>(&a->ple_Envelopes);
+  const RubberBand* y = ListFirstAs<RubberBand>(&b->ple_Envelopes);
+  for (; x != nullptr && y != nullptr; x = ListNextAs(x), y = ListNextAs(y)) {
+    if (!SameEnvelope(*x, *y)) return false;
+  }
+  return x == nullptr && y == nullptr;
+}
+
+bool SameExtension(const ObjectExtension* a, const ObjectExtension* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  if (a->oe_Mark != b->oe_Mark) return false;
+  if (a->oe_Envelopes == nullptr || b->oe_Envelopes == nullptr) return a->oe_Envelopes == b->oe_Envelopes;
+  for (int i = 0; i < 4; ++i) {
+    if (!SameEnvelope(a->oe_Envelopes[i], b->oe_Envelopes[i])) return false;
+  }
+  return true;
+}
+
+template <typename Record>
+bool SameRecord(const void* a, const void* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return std::memcmp(a, b, sizeof(Record)) == 0;
+}
+
+// A copy of a chain is a chain of its own, so two objects have the same
+// chains only when they hold the very same ones.
+bool SameChains(const PlayListEntry* a, const PlayListEntry* b) {
+  if (a->ple_EffectCount != b->ple_EffectCount) return false;
+  for (int32_t i = 0; i < a->ple_EffectCount; ++i) {
+    const ::CAudioEffect* x = a->ple_Effects != nullptr ? a->ple_Effects[i] : nullptr;
+    const ::CAudioEffect* y = b->ple_Effects != nullptr ? b->ple_Effects[i] : nullptr;
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 PlayListEntry* CopyObject(const PlayListEntry* from) {
@@ -247,7 +300,12 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
   if (!same) return false;
   const char* na = a->ple_Name != nullptr ? a->ple_Name : "";
   const char* nb = b->ple_Name != nullptr ? b->ple_Name : "";
-  return std::strcmp(na, nb) == 0;
+  if (std::strcmp(na, nb) != 0) return false;
+  // What the object owns counts too: a snapshot that shared an object whose
+  // lanes, fades or chains changed since would bring back the old ones.
+  return SameLanes(a, b) && SameExtension(a->ple_Ext, b->ple_Ext) &&
+         SameRecord<ObjectFadeRecord>(a->ple_Fade, b->ple_Fade) &&
+         SameRecord<SurroundSetup>(a->ple_Surround, b->ple_Surround) && SameChains(a, b);
 }
 
 const PlayListEntry* ResolveEntry(const void* entry) {

@@ -26,11 +26,15 @@ std::string TableText(int id) {
 }
 
 void ReplaceProductTitle(std::string& text) {
+#ifdef RX_HAVE_STRING_TABLE
+  text = rx::platform::ExpandProgramName(std::move(text));
+#else
   size_t pos = 0;
   while ((pos = text.find("%v", pos)) != std::string::npos) {
     text.replace(pos, 2, kProductTitle);
     pos += std::strlen(kProductTitle);
   }
+#endif
 }
 
 }  // namespace

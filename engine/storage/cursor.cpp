@@ -247,6 +247,7 @@ int NextPage(VPointer* vp) {
   }
   MaybeAskAbort(vp);
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   BlockEntry* next = ListNextAs(vp->vp_Block);
   if (next == nullptr) {
     if (Mapped(vp)) vp->vp_Current = vp->vp_PageEnd - vp->vp_Width;
@@ -275,6 +276,7 @@ int PrevPage(VPointer* vp) {
   }
   MaybeAskAbort(vp);
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   BlockEntry* prev = ListPrevAs(vp->vp_Block);
   if (prev == nullptr) {
     if (Mapped(vp)) vp->vp_Current = vp->vp_PageStart;

@@ -50,7 +50,7 @@ int64_t FullPread(int fd, void* buffer, int64_t count, int64_t position) {
   int64_t done = 0;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
-    const ssize_t n = ::pread(fd, p + done, static_cast<size_t>(count - done),
+    const ssize_t n = platform::PreadFd(fd, p + done, static_cast<size_t>(count - done),
                               static_cast<off_t>(position + done));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -254,8 +254,9 @@ int64_t GetFileSize64(const std::string& name) { return platform::FileSize(name)
 namespace {
 
 // Copies old to new in 2 MiB pieces with the progress display; true when all
-// bytes arrived.
-bool CopyFileContents(const std::string& oldName, const std::string& newName, bool progress) {
+// bytes arrived. A cancelable copy stops when the user clears ProcessRunFlag.
+bool CopyFileContents(const std::string& oldName, const std::string& newName, bool progress,
+                      bool cancelable = false) {
   const int in = ::open(oldName.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   const int out = ::open(newName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -279,6 +280,10 @@ bool CopyFileContents(const std::string& oldName, const std::string& newName, bo
     }
     pos += want;
     if (progress) SetProgress(pos / 1024, true);
+    if (cancelable && ProcessRunFlag.load() == 0) {
+      ok = false;
+      break;
+    }
   }
   if (progress) EndProgress();
   if (ok && ::ftruncate(out, static_cast<off_t>(total)) != 0) ok = false;
@@ -289,6 +294,24 @@ bool CopyFileContents(const std::string& oldName, const std::string& newName, bo
 }
 
 }  // namespace
+
+int CopyFileWithProgress(const std::string& from, const std::string& to) {
+  struct stat st{};
+  if (::stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  ProcessRunFlag.store(1);
+  if (!CopyFileContents(from, to, true, true)) return 0;
+  // The copy keeps the source's time, so that it is known again as a copy.
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+  return 1;
+}
+
+bool IsSameFileByTime(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size &&
+         sa.st_mtim.tv_sec == sb.st_mtim.tv_sec;
+}
 
 int MoveOrCopyFile(const std::string& oldName, const std::string& newName) {
   if (::rename(oldName.c_str(), newName.c_str()) == 0) return 1;

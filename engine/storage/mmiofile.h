@@ -51,6 +51,12 @@ int OpenFileCount();
 // Move; when that fails (another file system), copy over and delete the
 // source. 1 on success, 0 on failure.
 int MoveOrCopyFile(const std::string& oldName, const std::string& newName);
+// Copies a file of at least one byte under the "Copy project" progress
+// display (the user may cancel), replacing the target; the copy keeps the
+// source's last-write time. 1 on success; a failed copy leaves no target.
+int CopyFileWithProgress(const std::string& from, const std::string& to);
+// Same size and same last-write time (to the second).
+bool IsSameFileByTime(const std::string& a, const std::string& b);
 
 // What a rename came to; the old form could not tell success from "nothing
 // done" nor a finished copy from a failed one.

@@ -152,6 +152,7 @@ PageEntry* FindOldestPage() {
 
 PageEntry* GetPage() {
   PageAccess guard(1);
+  if (!guard.Held()) return nullptr;
   if (PageEntry* p = FindFreePage()) return p;
   if (PageEntry* p = NewPageEntry(false)) return p;
   if (PageEntry* p = FindOldestPage()) {
@@ -184,6 +185,7 @@ PageEntry* FindthisPage(VPointer* cursor) {
 
 int AllocPage(VPointer* cursor) {
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   if (cursor == nullptr || cursor->vp_Block == nullptr) {
     RX_INTERNAL_FAILURE("No BP in AllocPage");
     return 0;
@@ -217,6 +219,7 @@ int AllocPage(VPointer* cursor) {
 
 void FreePage(VPointer* cursor) {
   PageAccess guard(1);
+  if (!guard.Held()) return;
   if (cursor == nullptr) {
     RX_INTERNAL_FAILURE("No BP in FreePage");
     return;
@@ -236,6 +239,7 @@ void FreePage(VPointer* cursor) {
 
 int WritePage(PageEntry* page) {
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   if (page == nullptr) {
     RX_INTERNAL_FAILURE("No PageEntry in WritePage");
     return 0;
@@ -286,6 +290,7 @@ PageEntry* DirtyNeighbour(const PageEntry* page, bool before) {
 
 int WriteDirtyPageRun(PageEntry* page) {
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   if (page == nullptr) {
     RX_INTERNAL_FAILURE("No Page");
     return 0;
@@ -310,6 +315,7 @@ int WriteAllPagesForSI(ProjektInfo* project, SampleInfo* sample, int updateHeade
   int ok = 1;
   if ((sample->si_Flags & kSiDisk) && SysBase != nullptr) {
     PageAccess guard(1);
+    if (!guard.Held()) return 0;
     for (PageEntry* p = ListFirstAs<PageEntry>(&SysBase->sb_Pages); p; p = ListNextAs(p)) {
       if (p->pe_Owner == sample && p->pe_Users == 0 && (p->pe_Flags & kPageDirty)) {
         if (!WriteDirtyPageRun(p)) ok = 0;
@@ -321,6 +327,7 @@ int WriteAllPagesForSI(ProjektInfo* project, SampleInfo* sample, int updateHeade
     if (fi != nullptr && (sample->si_Flags & kSiReader) && !(sample->si_Flags2 & 0x20000) &&
         fi->sfi_Reader != nullptr) {
       PageAccess guard(1);
+      if (!guard.Held()) return 0;
       fi->sfi_Reader->Finish();
     }
     if (!UpdateSampleFileHeader(sample, project, -1)) ok = 0;
@@ -348,6 +355,7 @@ int FreeAllPagesForSI(SampleInfo* sample) {
   }
   if (SysBase == nullptr) return 1;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   // Cursors still standing on a page would keep using a buffer that is no
   // longer theirs: refuse while any remain.
   if (FindPageIf([&](PageEntry* p) { return p->pe_Owner == sample && p->pe_Users > 0; })) {
@@ -369,6 +377,7 @@ int FreeAllPagesForSI(SampleInfo* sample) {
 int DropCleanPagesForSI(SampleInfo* sample) {
   if (sample == nullptr || SysBase == nullptr) return 0;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   int dropped = 0;
   for (PageEntry* p = ListFirstAs<PageEntry>(&SysBase->sb_Pages); p; p = ListNextAs(p)) {
     if (p->pe_Owner != sample || p->pe_Users > 0 || (p->pe_Flags & kPageDirty)) continue;
@@ -398,6 +407,7 @@ int ReReadAllPagesForSI(SampleInfo* sample, int64_t newSize) {
   }
   if (SysBase == nullptr) return 1;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   // Clean pages without users go; dirty ones keep the user's changes; pages
   // that cursors stand on are read again below.
   for (PageEntry* p = ListFirstAs<PageEntry>(&SysBase->sb_Pages); p; p = ListNextAs(p)) {
@@ -439,6 +449,7 @@ int64_t ReloadProjektPages(ProjektInfo* project) {
 void MarkBlocksReadable(SampleInfo* sample, int64_t first, int64_t last) {
   if (sample == nullptr) return;
   PageAccess guard(1);
+  if (!guard.Held()) return;
   for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
     if (b->be_EndSample > first && b->be_FirstSample <= last) b->be_Flags &= ~kBlockNotOnDisk;
   }
@@ -447,6 +458,7 @@ void MarkBlocksReadable(SampleInfo* sample, int64_t first, int64_t last) {
 void MarkBlocksNotOnDisk(SampleInfo* sample, int64_t first, int64_t last) {
   if (sample == nullptr) return;
   PageAccess guard(1);
+  if (!guard.Held()) return;
   for (BlockEntry* b = ListFirstAs<BlockEntry>(&sample->si_BlockList); b; b = ListNextAs(b)) {
     if (b->be_FirstSample >= first && b->be_EndSample - 1 <= last) b->be_Flags |= kBlockNotOnDisk;
   }

@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +10,7 @@
 #include "engine/core/locks.h"
 #include "engine/services/storage_diskcache.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/samples.h"
 #include "io/services/storage_reader.h"
 #include "shell/services/runtime.h"
 
@@ -56,6 +56,39 @@ bool WritePartHeader(SampleInfo* sample, LargeWavePart* part, int64_t dataBytes)
   int64_t offset = 0;
   return WriteWaveHeaderFor(sample, part->handle, dataBytes, &offset, &part->riff, &part->fmt,
                             &part->data) != 0;
+}
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The "data" chunk of a part file as its header says, wherever other
+// chunks put it; false when the file is no WAVE file with a data chunk.
+bool ReadPartHeader(MmioHandle h, RiffChunkRecord* riff, RiffChunkRecord* data) {
+  uint8_t head[12];
+  if (MmioReadAt(h, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+    return false;
+  }
+  *riff = {Le32(head), Le32(head + 4), Le32(head + 8), 8, 0};
+  const int64_t end = MmioLength(h);
+  int64_t pos = 12;
+  while (pos + 8 <= end) {
+    uint8_t ck[8];
+    if (MmioReadAt(h, ck, 8, pos) != 8) return false;
+    const uint32_t size = Le32(ck + 4);
+    if (std::memcmp(ck, "data", 4) == 0) {
+      *data = {Le32(ck), size, 0, pos + 8, 0};
+      return true;
+    }
+    pos += 8 + static_cast<int64_t>(size) + (size & 1);
+  }
+  return false;
+}
+
+// Where part n's data starts in its file (our own parts: after 44 bytes).
+int64_t PartDataOffset(const LargeWavePart* part) {
+  return part->data.dataOffset > 0 ? part->data.dataOffset : kWaveHeaderBytes;
 }
 
 // The data bytes that part n holds of a sample of `total` data bytes.
@@ -158,11 +191,14 @@ int LargeWaveAddParts(SampleInfo* sample, int64_t position, bool create, bool se
       const int64_t bytes = PartDataBytes(n, total);
       if (create || !IsRiffFile(part->handle)) {
         if (!WritePartHeader(sample, part, bytes)) return 0;
-      } else {
-        part->data.dataOffset = kWaveHeaderBytes;
+      } else if (!ReadPartHeader(part->handle, &part->riff, &part->data)) {
+        // Writing at a guessed offset would overwrite the part's own chunks.
+        MyClose(part->handle);
+        part->handle = nullptr;
+        return 0;
       }
       if (create && setLength) {
-        SetFileLength(&part->handle, kWaveHeaderBytes + bytes, 0, name, true);
+        SetFileLength(&part->handle, PartDataOffset(part) + bytes, 0, name, true);
       }
     }
     if (fi->sfi_Parts < n) fi->sfi_Parts = n;
@@ -201,7 +237,7 @@ MmioHandle LargeWaveGetHandle(SampleInfo* sample, int64_t position, int64_t* byt
   }
   LargeWavePart* part = &fi->sfi_Part[n];
   if (extension) *extension = part->extension;
-  if (fileOffset) *fileOffset = kWaveHeaderBytes + (position - partStart);
+  if (fileOffset) *fileOffset = PartDataOffset(part) + (position - partStart);
   return part->handle;
 }
 
@@ -220,6 +256,7 @@ int LargeWaveSetDataLength(SampleInfo* sample, int64_t newLength) {
   SampleFileInfo* fi = sample != nullptr ? sample->si_Extension : nullptr;
   if (fi == nullptr || newLength < 0) return 0;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   const int lastNeeded = newLength > 0 ? static_cast<int>((newLength - 1) / LargeWaveMaxPartBytes) : 0;
   if (lastNeeded > kLargeWaveMaxParts) return 0;
   int ok = 1;
@@ -250,7 +287,7 @@ int LargeWaveSetDataLength(SampleInfo* sample, int64_t newLength) {
       fi->sfi_Part[0].handle = fi->sfi_Handle;
     } else {
       LargeWavePart* part = &fi->sfi_Part[n];
-      const int64_t len = kWaveHeaderBytes + bytes;
+      const int64_t len = PartDataOffset(part) + bytes;
       if (SetFileLength(&part->handle, len, 0, LargeWavePartName(fi->sfi_Name, n), true) != len)
         ok = 0;
       part->length = bytes;
@@ -267,9 +304,53 @@ int LargeWaveUpdateHeaders(SampleInfo* sample, ProjektInfo* /*project*/) {
   for (int n = 1; n <= fi->sfi_Parts; ++n) {
     LargeWavePart* part = &fi->sfi_Part[n];
     if (part->handle == nullptr) continue;
-    if (!WritePartHeader(sample, part, PartDataBytes(n, total))) ok = 0;
+    const int64_t bytes = PartDataBytes(n, total);
+    if (PartDataOffset(part) == kWaveHeaderBytes) {
+      if (!WritePartHeader(sample, part, bytes)) ok = 0;
+      continue;
+    }
+    // A part of another layout keeps its chunks; only the sizes change.
+    uint8_t size[4];
+    const int64_t formSize = PartDataOffset(part) + bytes + (bytes & 1) - 8;
+    PutU32(size, static_cast<uint32_t>(bytes));
+    if (MmioWriteAt(part->handle, size, 4, PartDataOffset(part) - 4) != 4) ok = 0;
+    PutU32(size, static_cast<uint32_t>(formSize));
+    if (MmioWriteAt(part->handle, size, 4, 4) != 4) ok = 0;
   }
   return ok;
+}
+
+int64_t RescanPartFiles(SampleInfo* sample) {
+  SampleFileInfo* fi = sample != nullptr ? sample->si_Extension : nullptr;
+  if (fi == nullptr || fi->sfi_Handle == nullptr || fi->sfi_Reader != nullptr || !(sample->si_Flags & kSiWaveFile)) {
+    return -1;
+  }
+  int64_t first = fi->sfi_Data.cksize;
+  if (first == 0) first = std::max<int64_t>(0, MmioLength(fi->sfi_Handle) - fi->sfi_DataOffset);
+  first = std::min(first, LargeWaveMaxPartBytes);
+  int64_t total = first;
+  int files = 1;
+  for (int n = 1; first == LargeWaveMaxPartBytes && n <= kLargeWaveMaxParts; ++n) {
+    const std::string name = LargeWavePartName(fi->sfi_Name, n);
+    if (!FileExists(name)) break;
+    MmioHandle h = MyOpen(name, kMmioRead, false);
+    if (h == nullptr) break;
+    RiffChunkRecord riff{}, data{};
+    int64_t bytes = ReadPartHeader(h, &riff, &data) ? static_cast<int64_t>(data.cksize)
+                                                    : MmioLength(h) - kWaveHeaderBytes;
+    MyClose(h);
+    bytes = std::clamp<int64_t>(bytes, 0, LargeWaveMaxPartBytes);
+    total += bytes;
+    ++files;
+    if (bytes < LargeWaveMaxPartBytes) break;
+  }
+  if (files < 2) return total;
+  sample->si_Flags |= 0x4000;
+  const int64_t values = total / std::max(1, sample->si_FileWidth);
+  if (values != sample->si_Size) {
+    if (!SetSampleSize(sample, values, 0, 1) || !LargeWaveAddParts(sample, total - 1, false, false)) return -1;
+  }
+  return total;
 }
 
 int LargeWaveRenameParts(SampleInfo* sample, const std::string& oldName,
@@ -296,6 +377,7 @@ int64_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position
                         bool report, DiskCacheRequest* request) {
   if (sample == nullptr || sample->si_Extension == nullptr || count <= 0) return 0;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   SampleFileInfo* fi = sample->si_Extension;
   if ((sample->si_Flags & kSiReader) && fi->sfi_Reader != nullptr) {
     const int64_t unit = static_cast<int64_t>(sample->si_Channels > 0 ? sample->si_Channels : 1) *
@@ -334,6 +416,7 @@ int64_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int64
                        bool /*report*/, DiskCacheRequest* request) {
   if (sample == nullptr || sample->si_Extension == nullptr || count <= 0) return 0;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   SampleFileInfo* fi = sample->si_Extension;
   auto* dst = static_cast<uint8_t*>(buffer);
   // Past the end of the data: zeros.

@@ -98,6 +98,13 @@ int LargeWaveUpdateHeaders(SampleInfo* sample, ProjektInfo* project);
 int LargeWaveRenameParts(SampleInfo* sample, const std::string& oldName,
                          const std::string& newName);
 void LargeWaveCloseParts(SampleInfo* sample);
+// Counts the part files of a wave sample on disk: each holds the bytes of
+// its "data" chunk (its size less the header when it has none), and a part
+// shorter than the largest part size is the last. With more than one file
+// the sample is marked as split and sized to the total. The data bytes
+// found, -1 when the sample has no wave file of its own or could not be
+// resized. Not on the audio thread: reads the disk.
+int64_t RescanPartFiles(SampleInfo* sample);
 
 // ---- WAVE headers of sample files ---------------------------------------------------
 

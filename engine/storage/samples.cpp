@@ -62,6 +62,7 @@ void FreeBlocks(SampleInfo* sample) {
 void ReleaseSamplePages(SampleInfo* sample, ProjektInfo* project) {
   if (SysBase == nullptr || !IsDisk(sample)) return;
   PageAccess guard(1);
+  if (!guard.Held()) return;
   WriteAllPagesForSI(project, sample, 0);
   for (PageEntry* p = ListFirstAs<PageEntry>(&SysBase->sb_Pages); p; p = ListNextAs(p)) {
     if (p->pe_Owner != sample) continue;
@@ -119,6 +120,7 @@ int ResizeSampleFile(SampleInfo* sample, int64_t newSize) {
   SampleFileInfo* fi = sample->si_Extension;
   if (fi == nullptr) return 1;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   MySeek(fi->sfi_Handle, 0, 1);
   fi->sfi_State = 0;
   const int64_t bytes = sample->si_FileWidth * newSize;
@@ -527,6 +529,7 @@ int UpdateSampleFileHeader(SampleInfo* sample, ProjektInfo* project, int64_t byt
   SampleFileInfo* fi = sample->si_Extension;
   if (fi->sfi_Reader != nullptr || fi->sfi_Handle == nullptr) return 1;
   PageAccess guard(1);
+  if (!guard.Held()) return 0;
   int64_t bytes = static_cast<int64_t>(sample->si_FileWidth) * sample->si_Size;
   const int64_t limit =
       byteLimit >= 0 ? byteLimit : (fi->sfi_DataSizeLimit > 0 ? fi->sfi_DataSizeLimit : kSingleFileLimit);
@@ -616,7 +619,7 @@ void FreeSampleData(SampleInfo* sample, ProjektInfo* project) {
     ReleaseSamplePages(sample, project);
     if (fi->sfi_Reader != nullptr && !(sample->si_Flags2 & 0x20000)) {
       PageAccess guard(1);
-      fi->sfi_Reader->Finish();
+      if (guard.Held()) fi->sfi_Reader->Finish();
     }
     UpdateSampleFileHeader(sample, project, -1);
     const std::string name = fi->sfi_Name;
@@ -654,6 +657,7 @@ int SetSampleSizeAdd(SampleInfo* sample, int64_t newSize, int noFile) {
   const int64_t oldSize = sample->si_Size;
   {
     PageAccess guard(1);
+    if (!guard.Held()) return 0;
     BlockEntry* last = FindLastBlockEntry(sample);
     if (last != nullptr && last->be_Length < SamplePageSize && newSize > sample->si_Size) {
       const int64_t grow = std::min(SamplePageSize - last->be_Length, (newSize - sample->si_Size) * width);
@@ -722,6 +726,7 @@ int SetSampleSizeSub(SampleInfo* sample, int64_t newSize, int noFile) {
   const bool ram = !IsDisk(sample);
   {
     PageAccess guard(1);
+    if (!guard.Held()) return 0;
     BlockEntry* keep = nullptr;
     if (newSize > 0) {
       keep = FindBlockForSample(sample, newSize - 1);

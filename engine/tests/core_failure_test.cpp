@@ -7,6 +7,7 @@
 #include "core_test_util.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
+#include "platform/testing/expect_failure.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -39,12 +40,14 @@ std::string AfterHeader(const std::string& log) {
 
 TEST(InternalFailure, PlainReportUnderTheDatedHeader) {
   ClearCrashLog();
+  ExpectInternalFailure expect;
   EXPECT_EQ(InternalFailure("Bad MemType", nullptr, 0, 0), 1);
   EXPECT_EQ(AfterHeader(ReadCrashLog()), "Internal Failure !\n\nBad MemType\n\r\n");
 }
 
 TEST(InternalFailure, SourcePositionAndCounters) {
   ClearCrashLog();
+  ExpectInternalFailure expect;
   InternalFailure("Something", "pools.cpp", 42, 1);
   const DeadLockCounters c = GetDeadLockCounters();
   char counters[200];
@@ -62,6 +65,7 @@ TEST(InternalFailure, SourcePositionAndCounters) {
 
 TEST(InternalFailure, LongReportIsCut) {
   ClearCrashLog();
+  ExpectInternalFailure expect;
   InternalFailure(std::string(2000, 'x').c_str(), nullptr, 0, 0);
   const std::string log = ReadCrashLog();
   const size_t start = log.find("Internal Failure !");
@@ -172,6 +176,25 @@ TEST(Requesters, ButtonCodes) {
   EXPECT_EQ(TwoReqText("Go on?", 1, 2, nullptr, 0), 1);
   s.bridge.QueueRequesterAnswer(1);
   EXPECT_EQ(TwoReqId(77, 1, 2, nullptr, 0), 0);
+}
+
+// Commands still waiting when a requester opens run first, except a cancel
+// command, which would otherwise answer a question it never saw. Only the
+// requester with caption ids does this, and not in quiet mode.
+TEST(Requesters, PendingCommandsRunFirstAndACancelIsDropped) {
+  ScopedBridge s;
+  for (int command : {101, 2, 7}) s.bridge.QueuePendingCommand(command);
+  {
+    ScopedRuntimeFlag quiet(kRuntimeQuiet);
+    EXPECT_EQ(TwoReqText("Go on?", 1, 2, nullptr, 0), 1);
+  }
+  EXPECT_EQ(TwoReqTexts("Go on?", "Yes", "No", nullptr, 0), 1);
+  EXPECT_EQ(s.bridge.PendingCommands(), (std::vector<int>{101, 2, 7}));
+  EXPECT_TRUE(s.bridge.DispatchedCommands().empty());
+  s.bridge.QueueRequesterAnswer(1);
+  EXPECT_EQ(TwoReqId(77, 1, 2, nullptr, 0), 0);
+  EXPECT_TRUE(s.bridge.PendingCommands().empty());
+  EXPECT_EQ(s.bridge.DispatchedCommands(), (std::vector<int>{101, 7}));
 }
 
 TEST(Requesters, ShowAgainBox) {

@@ -7,6 +7,7 @@
 #include "core_test_util.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "platform/testing/expect_failure.h"
 
 namespace rx {
 namespace {
@@ -85,74 +86,194 @@ TEST(Locks, WithoutOtherWaitersAThreadBlocksUntilFree) {
   EXPECT_EQ(after.listAccess, before.listAccess);
 }
 
-// The first thread holds PageAccess and PlayLock, a second waits for
-// PlayLock, and a third asks for PageAccess. The third counts a dead lock
-// after its polling, reports it, and then keeps waiting: it never enters
-// PageAccess while the first thread holds it.
-TEST(Locks, ThirdThreadCountsADeadLockButNeverRunsUnlocked) {
+// A first thread holds PlayLock and PageAccess and a second waits for
+// PlayLock; a third thread then asks for PageAccess (the caller's part).
+class HeldPageScene {
+ public:
+  HeldPageScene() {
+    first_ = std::thread([this] {
+      PlayLock play(1);
+      PageAccess page(1);
+      firstInside_ = true;
+      WaitUntil([this] { return release_.load(); });
+      firstInside_ = false;
+    });
+    WaitUntil([this] { return firstInside_.load(); });
+    second_ = std::thread([] { PlayLock play(1); });
+    WaitUntil([] { return GetLockSnapshot(ProgramLock::kPlayLock).waiters == 1; });
+  }
+  // Runs the third thread's request; records whether it held the lock and
+  // whether it ever did so while the first thread held it too.
+  void Ask(LockWait wait) {
+    third_ = std::thread([this, wait] {
+      PageAccess page(1, wait);
+      if (page.Held() && firstInside_.load()) overlap_ = true;
+      thirdHeld_ = page.Held();
+      thirdDone_ = true;
+    });
+  }
+  void Finish() {
+    release_ = true;
+    first_.join();
+    second_.join();
+    third_.join();
+    EXPECT_FALSE(overlap_.load());
+    EXPECT_EQ(GetLockSnapshot(ProgramLock::kPageAccess).owner, -1);
+    EXPECT_EQ(GetLockSnapshot(ProgramLock::kPlayLock).owner, -1);
+  }
+  bool ThirdDone() const { return thirdDone_.load(); }
+  bool ThirdHeld() const { return thirdHeld_.load(); }
+
+ private:
+  std::thread first_, second_, third_;
+  std::atomic<bool> release_{false}, firstInside_{false}, overlap_{false};
+  std::atomic<bool> thirdDone_{false}, thirdHeld_{false};
+};
+
+// With a guard that may give up, the third thread counts a dead lock after
+// its polling, reports it and comes back holding nothing.
+TEST(Locks, AGuardThatGivesUpHoldsNothing) {
+  ExpectInternalFailure expect;
   coretest::ClearCrashLog();
   const DeadLockCounters before = GetDeadLockCounters();
-  std::atomic<bool> release{false};
-  std::atomic<bool> firstHolds{false};
-  std::atomic<bool> firstInside{false};
-  std::atomic<bool> overlap{false};
-  std::atomic<bool> thirdEntered{false};
-
-  std::thread first([&] {
-    PageAccess page(1);
-    PlayLock play(1);
-    firstInside = true;
-    firstHolds = true;
-    WaitUntil([&] { return release.load(); });
-    firstInside = false;
-  });
-  WaitUntil([&] { return firstHolds.load(); });
-
-  std::thread second([&] { PlayLock play(1); });
-  WaitUntil([] { return GetLockSnapshot(ProgramLock::kPlayLock).waiters == 1; });
-
-  std::thread third([&] {
-    PageAccess page(1);
-    if (firstInside.load()) overlap = true;
-    thirdEntered = page.Held();
-  });
-  WaitUntil([&] { return GetDeadLockCounters().pageAccess == before.pageAccess + 1; });
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(thirdEntered.load());
-
-  release = true;
-  first.join();
-  second.join();
-  third.join();
-  EXPECT_TRUE(thirdEntered.load());
-  EXPECT_FALSE(overlap.load());
+  HeldPageScene scene;
+  const auto asked = std::chrono::steady_clock::now();
+  scene.Ask(LockWait::kGiveUp);
+  WaitUntil([&] { return scene.ThirdDone(); });
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, 40ms);  // nine sleeps of 5 ms
+  EXPECT_FALSE(scene.ThirdHeld());
+  EXPECT_EQ(GetDeadLockCounters().pageAccess, before.pageAccess + 1);
+  scene.Finish();
   const DeadLockCounters after = GetDeadLockCounters();
   EXPECT_EQ(after.pageAccess, before.pageAccess + 1);
   EXPECT_EQ(after.playLock, before.playLock);
   const std::string log = coretest::ReadCrashLog();
   EXPECT_NE(log.find("PageAccess"), std::string::npos);
   EXPECT_NE(log.find("DeadLocksDetected:  ListAccess"), std::string::npos);
+}
+
+// With the default guard the third thread, holding nothing that anyone could
+// wait for, goes on asking until the first lets go, and counts no dead lock.
+TEST(Locks, AThreadHoldingNothingWaitsItsTurn) {
+  const DeadLockCounters before = GetDeadLockCounters();
+  HeldPageScene scene;
+  scene.Ask(LockWait::kRetry);
+  std::this_thread::sleep_for(120ms);
+  EXPECT_FALSE(scene.ThirdDone());
+  scene.Finish();
+  EXPECT_TRUE(scene.ThirdHeld());
+  EXPECT_EQ(GetDeadLockCounters().pageAccess, before.pageAccess);
+}
+
+TEST(Locks, OrderIsPlayPlayBufferDspPageThenLists) {
+  EXPECT_TRUE(LockOrderAllows(ProgramLock::kPageAccess));
+  {
+    PlayLock play(1);
+    PageAccess page(1);
+    EXPECT_TRUE(LockOrderAllows(ProgramLock::kListAccess, kListIndexLists));
+    EXPECT_TRUE(LockOrderAllows(ProgramLock::kPlayLock));  // held already: recursion
+    EXPECT_FALSE(LockOrderAllows(ProgramLock::kPlayBufferLock));
+    EXPECT_FALSE(LockOrderAllows(ProgramLock::kDSPLock));
+  }
+  {
+    ListAccess lists(1, kListIndexDiskCache);
+    EXPECT_TRUE(LockOrderAllows(ProgramLock::kListAccess, kListIndexRecordCache));
+    EXPECT_FALSE(LockOrderAllows(ProgramLock::kListAccess, kListIndexLists));
+    EXPECT_FALSE(LockOrderAllows(ProgramLock::kPageAccess));
+    EXPECT_FALSE(LockOrderAllows(ProgramLock::kPlayLock));
+  }
+  EXPECT_TRUE(LockOrderAllows(ProgramLock::kPlayLock));
+  EXPECT_TRUE(LockOrderAllows(ProgramLock::kListAccess, kListIndexLists));
+}
+
+#ifdef NDEBUG
+// Thread A holds PageAccess and asks for PlayLock (against the order) while
+// B holds PlayLock and asks for PageAccess. Whichever side gives up backs
+// off; the other finishes, then the first tries again. Both end well within
+// a second, and no thread ever works on data without its lock. Debug builds
+// stop at A's request instead (the order is asserted).
+TEST(Locks, ACycleOfTwoThreadsEndsByGivingUp) {
+  ExpectInternalFailure expect;  // each give-up is reported
+  coretest::ClearCrashLog();
+  const DeadLockCounters before = GetDeadLockCounters();
+  int pageData = 0, playData = 0;  // plain ints: the sanitizers see unlocked use
+  std::atomic<int> pageUsers{0}, playUsers{0};
+  std::atomic<bool> overlap{false};
+  std::atomic<int> giveUps{0};
+  std::atomic<int> ready{0};
+  const auto touch = [&](std::atomic<int>& users, int& data) {
+    if (users.fetch_add(1) != 0) overlap = true;
+    ++data;
+    users.fetch_sub(1);
+  };
+  // One attempt of an operation that needs both locks; false when it backed off.
+  const auto attempt = [&](bool pageFirst) {
+    if (pageFirst) {
+      PageAccess page(1);
+      if (!page.Held()) return false;
+      touch(pageUsers, pageData);
+      ready.fetch_add(1);
+      WaitUntil([&] { return ready.load() >= 2; });
+      PlayLock play(1);
+      if (!play.Held()) return false;
+      touch(playUsers, playData);
+      touch(pageUsers, pageData);
+      return true;
+    }
+    PlayLock play(1);
+    if (!play.Held()) return false;
+    touch(playUsers, playData);
+    ready.fetch_add(1);
+    WaitUntil([&] { return ready.load() >= 2; });
+    PageAccess page(1);
+    if (!page.Held()) return false;
+    touch(pageUsers, pageData);
+    touch(playUsers, playData);
+    return true;
+  };
+  const auto run = [&](bool pageFirst) {
+    while (!attempt(pageFirst)) {
+      giveUps.fetch_add(1);
+      std::this_thread::sleep_for(2ms);
+    }
+  };
+  const auto started = std::chrono::steady_clock::now();
+  std::thread a(run, true);
+  std::thread b(run, false);
+  a.join();
+  b.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  EXPECT_FALSE(overlap.load());
+  EXPECT_GE(giveUps.load(), 1);
+  const DeadLockCounters after = GetDeadLockCounters();
+  EXPECT_EQ(after.playLock + after.pageAccess, before.playLock + before.pageAccess + giveUps.load());
+  // Each finished operation touched its data three times, each attempt that
+  // backed off once.
+  EXPECT_EQ(pageData + playData, 6 + giveUps.load());
   EXPECT_EQ(GetLockSnapshot(ProgramLock::kPageAccess).owner, -1);
   EXPECT_EQ(GetLockSnapshot(ProgramLock::kPlayLock).owner, -1);
 }
+#endif
 
 TEST(Locks, EffectLockWaitersMakeOthersPoll) {
+  ExpectInternalFailure expect;
   const DeadLockCounters before = GetDeadLockCounters();
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, held{true};
   std::thread t;
   {
     DSPLock hold(__FILE__, __LINE__, 1);
     EffectLockWaitBegin();
     t = std::thread([&] {
-      DSPLock guard(__FILE__, __LINE__, 1);
+      DSPLock guard(__FILE__, __LINE__, 1, LockWait::kGiveUp);
+      held = guard.Held();
       done = true;
     });
-    WaitUntil([&] { return GetDeadLockCounters().dspLock == before.dspLock + 1; });
+    WaitUntil([&] { return done.load(); });
     EffectLockWaitEnd();
-    EXPECT_FALSE(done.load());
   }
   t.join();
-  EXPECT_TRUE(done.load());
+  EXPECT_FALSE(held.load());
+  EXPECT_EQ(GetDeadLockCounters().dspLock, before.dspLock + 1);
 }
 
 TEST(Locks, NegativeListIndexTakesNoLock) {

@@ -7,6 +7,7 @@
 
 #include "core_test_util.h"
 #include "engine/core/memory.h"
+#include "platform/testing/expect_failure.h"
 
 namespace rx {
 namespace {
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Types, MemoryFill,
                                            FillCase{51, false}, FillCase{52, true}));
 
 TEST(Memory, UnknownTypeStillGivesMemoryAndLeavesCounters) {
+  ExpectInternalFailure expect;
   ClearCrashLog();
   const auto before = AllTotals();
   auto* p = static_cast<uint8_t*>(MyGlobalAllocMemPtr(16, 53));
@@ -80,6 +82,7 @@ TEST(Memory, UnknownTypeStillGivesMemoryAndLeavesCounters) {
 }
 
 TEST(Memory, SizesOfZeroOrLessGiveNull) {
+  ExpectInternalFailure expect;
   struct Case {
     int64_t size;
     const char* text;
@@ -98,6 +101,7 @@ TEST(Memory, SizesOfZeroOrLessGiveNull) {
 }
 
 TEST(Memory, FreeOfNullAndNegativeSize) {
+  ExpectInternalFailure expect;
   EXPECT_EQ(MyGlobalFreeMemPtr(nullptr, 16, 12), 0);
   EXPECT_EQ(MyGetMemSize(nullptr), 0);
   void* p = MyGlobalAllocMemPtr(16, 12);

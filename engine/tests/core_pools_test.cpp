@@ -10,6 +10,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "io/services/surround_setup.h"
+#include "platform/testing/expect_failure.h"
 
 namespace rx {
 namespace {
@@ -178,6 +179,7 @@ TEST_F(Pools, FreePlayListEmptiesMixedLists) {
 }
 
 TEST_F(Pools, NullsAreReported) {
+  ExpectInternalFailure expect;
   coretest::ClearCrashLog();
   FreePlayListEntry(nullptr, 0);
   FreeMarkerListEntry(nullptr);
@@ -271,6 +273,7 @@ TEST_F(Pools, CreateAndFreeFromSeveralThreads) {
 }
 
 TEST(PoolsWithoutSystemBase, CreatorsFailAndFreesKeepTheirRules) {
+  ExpectInternalFailure expect;
   SetActivePools(nullptr);
   coretest::ClearCrashLog();
   EXPECT_EQ(CreatePlayListEntry(__FILE__, __LINE__, kEntryObject), nullptr);

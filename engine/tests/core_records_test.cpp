@@ -6,6 +6,7 @@
 #include "core_test_util.h"
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
+#include "platform/testing/expect_failure.h"
 
 namespace rx {
 namespace {
@@ -66,6 +67,7 @@ TEST(ObjectIds, WrapSkipsZero) {
 }
 
 TEST(BitWidths, Table) {
+  ExpectInternalFailure expect;
   struct Case {
     int bits, width, fileWidth, minValue, maxValue;
   };
@@ -88,6 +90,7 @@ TEST(BitWidths, Table) {
 }
 
 TEST(Samples, UsersAndNegativeUnlock) {
+  ExpectInternalFailure expect;
   SampleInfo s{};
   LockSample(&s);
   LockSample(&s);

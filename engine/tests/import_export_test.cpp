@@ -174,14 +174,34 @@ TEST_F(ExportTest, FailuresWriteNothingAndKeepTheTarget) {
   EXPECT_EQ(ExportRawData(p, h, 99, "x.raw"), 0);  // unknown layout
   MyClose(h);
   ProjektInfo* a = Arrangement("arr", 2);
+  const std::string peak = TempPath("keep.H0");
+  WriteBytes(peak, {'p', 'k'});
   EXPECT_EQ(SaveProjektToFile(path, a), 0);  // an arrangement has no wave data here
   EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
-  // Overwriting after the question replaces the file and nothing beside it.
+  EXPECT_TRUE(platform::FileExists(hdp)) << "a failed export leaves everything as it was";
+  EXPECT_TRUE(platform::FileExists(peak));
+  // Overwriting after the question replaces the file; the project and peak
+  // files made for the old one go with it.
   bridge_->bridge.QueueFileDialogAnswer({path});
   ASSERT_EQ(ExportAsWave(p, 0, nullptr, nullptr), 1);
   EXPECT_GT(ReadBytes(path).size(), 44u);
-  EXPECT_EQ(ReadBytes(hdp), (std::vector<uint8_t>{'h', 'd', 'p'}));
+  EXPECT_FALSE(platform::FileExists(hdp));
+  EXPECT_FALSE(platform::FileExists(peak));
   EXPECT_FALSE(platform::FileExists(path + ".part~"));
+}
+
+TEST_F(ExportTest, FloatExportOverAWaveDropsItsOldProjectFiles) {
+  const std::string path = TempPath("float.wav");
+  const std::string hdp = TempPath("float.HDP"), peak = TempPath("float.H0");
+  WriteBytes(path, {'o', 'l', 'd'});
+  WriteBytes(hdp, {'h'});
+  WriteBytes(peak, {'p'});
+  ProjektInfo* p = Wave("f", 100, 44100, 32);
+  ProcessRunFlag.store(1);
+  ASSERT_EQ(WriteFloatAsPcmFile(path, p, 1, 24), 1);
+  EXPECT_FALSE(platform::FileExists(hdp));
+  EXPECT_FALSE(platform::FileExists(peak));
+  std::remove(path.c_str());
 }
 
 TEST_F(ExportTest, ExportChecksResolution) {

@@ -5,6 +5,7 @@
 
 #include "engine/periphery/burner.h"
 #include "engine/periphery/folders.h"
+#include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 
@@ -92,6 +93,25 @@ TEST(PeripheryFolders, RememberedFoldersFollowTheKindRules) {
   EXPECT_EQ(GetSaveFilterStringId(&vip), 21264);
   EXPECT_EQ(GetSaveFilterStringId(nullptr), 21265);
   platform::DeleteProfileSection(kProgramIni, "Paths");
+}
+
+// A record folder belongs to one open arrangement: closing it forgets the
+// folder, so an arrangement made later (perhaps in the same record memory)
+// records beside itself, not into the closed project's folder.
+using FolderProjectTest = projecttest::ProjectTest;
+
+TEST_F(FolderProjectTest, RecordFoldersAreForgottenWhenTheArrangementCloses) {
+  ProjektInfo* first = Arrangement("First.VIP", 1);
+  ASSERT_NE(first, nullptr);
+  SetDefaultFolder(kFolderKindRecord, first, "/takes/first");
+  ASSERT_TRUE(HasOwnRecordFolder(first));
+  const ProjektInfo* closed = first;
+  ASSERT_EQ(CloseProjekt(first, 1), 1);
+  EXPECT_FALSE(HasOwnRecordFolder(closed));
+  ProjektInfo* next = Arrangement("Next.VIP", 1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(HasOwnRecordFolder(next));
+  EXPECT_EQ(GetDefaultFolder(kFolderKindRecord, next), GetProjektFolder(next));
 }
 
 }  // namespace

@@ -83,10 +83,11 @@ class LiveTest : public projecttest::ProjectTest {
     return LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
   }
 
-  ProjektInfo* ArrangementIn(const std::string& folder, const char* name, int tracks) {
+  ProjektInfo* ArrangementIn(const std::string& folder, const char* name, int tracks, int rate = 44100) {
     NewProjectRequest r;
     r.kind = kProjektVirtual;
     r.length = 1000;
+    r.rate = rate;
     r.channels = tracks;
     r.name = name;
     r.folder = folder;
@@ -205,6 +206,69 @@ TEST_F(LiveTest, EdlImportReportsWhatItCannotRead) {
   EXPECT_FLOAT_EQ(objects[1]->ple_Stretch, 2.0f);
 }
 
+// A 44.1 kHz source in a 48 kHz arrangement plays at 0.91875: the list
+// names the source's own positions and reading it back restores the speed.
+TEST_F(LiveTest, EdlKeepsTheSpeedOfASourceOfAnotherRate) {
+  ProjektInfo* a = Open(MakeWav("src/rate.wav", 30000));
+  ASSERT_NE(a, nullptr);
+  ProjektInfo* arr = ArrangementIn(root_, "Rate.VIP", 1, 48000);
+  ASSERT_NE(arr, nullptr);
+  PlayListEntry* o = Place(arr, a, 0, 2000, 1000, 21000);
+  ASSERT_NE(o, nullptr);
+  ASSERT_FLOAT_EQ(o->ple_Stretch, 0.91875f);
+  const std::string edl = root_ + "Rate.EDL";
+  ASSERT_EQ(WriteEdl(arr, edl), 1);
+  const EdlReadResult written = ReadEdlFile(edl);
+  ASSERT_EQ(written.doc.tracks.at(0).objects.size(), 1u);
+  EXPECT_EQ(written.doc.tracks[0].objects[0].recordIn, 1000);
+  EXPECT_EQ(written.doc.tracks[0].objects[0].recordOut, 21000);
+
+  ProjektInfo* back = ReadEdl(edl);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(Objects(back, 0).size(), 1u);
+  const PlayListEntry* r = Objects(back, 0)[0];
+  EXPECT_FLOAT_EQ(r->ple_Stretch, 0.91875f);
+  EXPECT_EQ(r->ple_StartZeit, o->ple_StartZeit);
+  EXPECT_EQ(r->ple_EndZeit, o->ple_EndZeit);
+  EXPECT_EQ(r->ple_SourceOffset, o->ple_SourceOffset);
+  EXPECT_EQ(r->ple_SourceEnd, o->ple_SourceEnd);
+}
+
+// Record positions given backwards or before the source's start still place
+// an object over the part they name; lines that cannot be read are left out
+// and reported together.
+TEST_F(LiveTest, EdlImportPlacesOddRangesAndReportsBadLines) {
+  const std::string wav = MakeWav("odd.wav", 4000);
+  const std::string path = root_ + "odd.EDL";
+  const std::string text =
+      "Velmora EDL File Format Version 1.5 \r\nSample Rate: 44100 \r\nSource Table Entries: 1\r\n"
+      "   1 \"" + wav + "\"\r\nTrack 1: \"t\" Solo: 0 Mute: 0\r\n"
+      "      1     1         100        1100        2000        1000\r\n"
+      "      1     1        3000        3500        -500         500\r\n"
+      "      1     1        5000\r\n"
+      "      1     0        6000        7000           0        1000\r\n"
+      "      1     1        8000        9000          50          50\r\n";
+  ASSERT_EQ(platform::WriteFileAtomically(path, text), platform::FileResult::kOk);
+  bridge_->bridge.ClearQuestions();
+  ProjektInfo* arr = ReadEdl(path);
+  ASSERT_NE(arr, nullptr);
+  const auto objects = Objects(arr, 0);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]->ple_StartZeit, 100);
+  EXPECT_EQ(objects[0]->ple_SourceOffset, 1000);
+  EXPECT_EQ(objects[0]->ple_SourceEnd, 2000);
+  EXPECT_FLOAT_EQ(objects[0]->ple_Stretch, 1.0f);
+  EXPECT_EQ(objects[1]->ple_StartZeit, 3000);
+  EXPECT_EQ(objects[1]->ple_SourceOffset, 0);
+  EXPECT_EQ(objects[1]->ple_SourceEnd, 500);
+  const auto asked = Messages();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].rfind("These lines of the EDL file could not be read and were skipped:\n", 0), 0u);
+  for (const char* line : {"      1     1        5000", "      1     0        6000", "1 1 8000 9000 50 50"}) {
+    EXPECT_NE(asked[0].find(line), std::string::npos) << line;
+  }
+}
+
 TEST_F(LiveTest, EdlExportRefusesObjectsItCannotExpress) {
   ProjektInfo* ram = Wave("Ram", 1000);
   ProjektInfo* arr = ArrangementIn(root_, "R.VIP", 1);
@@ -258,7 +322,20 @@ class CompleteCopyTest : public LiveTest {
     ASSERT_NE(CreateUndoProjekt(arr_, 508, kUndoForce, 0, 0), nullptr);
     ASSERT_GT(arr_->pi_UndoCount, 0);
   }
+  // An arrangement in `folder` with a whole wave file on each of two tracks.
+  ProjektInfo* TwoSources(const std::string& folder, const char* first, int firstFrames, const char* second,
+                          int secondFrames) {
+    first_ = Open(MakeWav(first, firstFrames));
+    second_ = Open(MakeWav(second, secondFrames));
+    if (first_ == nullptr || second_ == nullptr) return nullptr;
+    ProjektInfo* arr = ArrangementIn(root_ + folder, "Two.VIP", 2);
+    if (arr == nullptr || Place(arr, first_, 0, 0, 0, firstFrames) == nullptr ||
+        Place(arr, second_, 1, 0, 0, secondFrames) == nullptr)
+      return nullptr;
+    return arr;
+  }
   ProjektInfo *main_ = nullptr, *frozen_ = nullptr, *other_ = nullptr, *arr_ = nullptr;
+  ProjektInfo *first_ = nullptr, *second_ = nullptr;
 };
 
 TEST_F(CompleteCopyTest, CopyKeepsFreezeDataAndEveryFileOpens) {
@@ -311,17 +388,29 @@ TEST_F(CompleteCopyTest, UndoHistoryStaysWhenTheCopyDoesNotHappen) {
 }
 
 TEST_F(CompleteCopyTest, SameFileNamesCountOnFromTheirDigits) {
-  ProjektInfo* w1 = Open(MakeWav("A/Take07.wav", 100));
-  ProjektInfo* w2 = Open(MakeWav("B/Take07.wav", 200));
-  ASSERT_TRUE(w1 && w2);
-  ProjektInfo* arr = ArrangementIn(root_ + "C/", "Mix.VIP", 2);
-  ASSERT_NE(Place(arr, w1, 0, 0, 0, 100), nullptr);
-  ASSERT_NE(Place(arr, w2, 1, 0, 0, 200), nullptr);
+  ProjektInfo* arr = TwoSources("C/", "A/Take07.wav", 100, "B/Take07.wav", 200);
+  ASSERT_NE(arr, nullptr);
   const std::string target = root_ + "D/";
   ASSERT_EQ(CopyCompleteVip(arr, target), 1);
   EXPECT_TRUE(CheckChannelFile(target + "Take07.wav").Sound());
   EXPECT_TRUE(CheckChannelFile(target + "Take08.wav").Sound());
   EXPECT_EQ(Objects(arr, 1)[0]->ple_PI->pi_Length, 200);
+}
+
+// The arrangement also plays from a file that already lies in the target
+// folder under the name a copy would take: the copy gets the next number and
+// the file stays as it was, even when overwriting is not asked about.
+TEST_F(CompleteCopyTest, ACopyNeverReplacesAFileTheArrangementPlaysFrom) {
+  ProjektInfo* arr = TwoSources("Old/", "Old/Main.wav", 400, "New/Main.wav", 150);
+  ASSERT_NE(arr, nullptr);
+  platform::WriteProfileInt(platform::kProgramIni, "Factors", "Flags3", kFlags3NoOverwriteQuestion);
+  const std::string target = root_ + "New/";
+  ASSERT_EQ(CopyCompleteVip(arr, target), 1);
+  EXPECT_EQ(CheckChannelFile(target + "Main.wav").trueDataSize, 150 * 2);
+  EXPECT_EQ(CheckChannelFile(target + "Main01.wav").trueDataSize, 400 * 2);
+  EXPECT_EQ(Objects(arr, 0)[0]->ple_PI->pi_Length, 400);
+  EXPECT_EQ(Objects(arr, 1)[0]->ple_PI, second_);
+  EXPECT_EQ(second_->pi_Length, 150);
 }
 
 TEST_F(CompleteCopyTest, CommandCreatesTheChosenFolder) {

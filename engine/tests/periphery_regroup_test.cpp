@@ -15,7 +15,9 @@
 #include "engine/periphery/waveview.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
+#include "engine/project/undo.h"
 #include "engine/services/import_wavemarkers.h"
+#include "engine/services/project_engine.h"
 #include "engine/services/periph_wavemarkers.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/projectpaths.h"
@@ -184,6 +186,46 @@ TEST_F(RegroupTest, RegroupingRefusals) {
   ASSERT_NE(pair, nullptr);
   EXPECT_EQ(MonoToStereo(pair), 0);
   EXPECT_EQ(pair->pi_Mode, 1);
+}
+
+// The arrangement's own objects are gone, but its undo history still plays
+// from both tracks: the track count stays, and undo brings the objects back
+// on the project's own tracks (a freed track would show under ASan).
+TEST_F(RegroupTest, AnUndoSnapshotThatPlaysFromTheProjectKeepsItsTracks) {
+  ProjektInfo* duo = RamWave("Held.rap", 100, 2);
+  ProjektInfo* arr = Arrangement("H.VIP", 2);
+  ASSERT_NE(duo, nullptr);
+  ASSERT_NE(arr, nullptr);
+  duo->pi_RangeInfo.ri_Left = 0;
+  duo->pi_RangeInfo.ri_Right = 50;
+  SetActiveProject(duo);
+  ASSERT_NE(InsertNewObject(arr, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0), nullptr);
+  SetActiveProject(nullptr);
+  ASSERT_NE(CreateUndoProjekt(arr, 1, 0, 0, 0), nullptr);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t)) FreeTrackObjects(t);
+  ASSERT_EQ(FindVipUsingWave(duo), nullptr);
+  ASSERT_NE(CreateUndoProjekt(arr, 2, 0, 0, 0), nullptr);
+
+  bridge_->bridge.ClearQuestions();
+  EXPECT_EQ(MergeToMonoCommand(duo), 0);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages().back(),
+            "The number of tracks of this project cannot be changed\nwhile a virtual project uses it!");
+  EXPECT_EQ(SplitStereoProjekt(duo), nullptr);
+  ASSERT_EQ(duo->pi_Mode, 2);
+
+  UndoProjektStep(arr, 0);
+  for (int i = 0; i < 2; ++i) {
+    const PlayListEntry* o = ResolveEntry(ListFirst(&GetTrack(arr, i)->si_Objects));
+    ASSERT_NE(o, nullptr) << i;
+    EXPECT_EQ(o->ple_PI, duo);
+    EXPECT_EQ(o->ple_SI, GetTrack(duo, i)) << i;
+  }
+  // Once no snapshot and no object plays from it, the project may change.
+  DeleteAllUndoSnapshots(arr);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t)) FreeTrackObjects(t);
+  EXPECT_EQ(MergeToMonoCommand(duo), 1);
+  EXPECT_EQ(duo->pi_Mode, 1);
 }
 
 // ---- convert to stereo ----------------------------------------------------------------

@@ -2,12 +2,18 @@
 // extension and effect chains: no copy frees what another still uses.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "effects/chains/effect_chain.h"
 #include "effects/services/project_objectfx.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/project/objects.h"
 #include "engine/project/undo.h"
+#include "engine/services/object_mix.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 
@@ -134,6 +140,68 @@ TEST_F(OwnedPartsTest, EffectChainsSurviveSnapshotsUndoAndClosing) {
   // Only the test's own reference is left.
   EXPECT_EQ(chain_->GetRefCount(), 1);
   chain_->Release();
+}
+
+// A point added to an automation lane between two snapshots, with nothing
+// else of the object changed, is part of the newer snapshot: undo takes it
+// away and redo brings it back.
+TEST_F(OwnedPartsTest, AnAutomationPointAddedBetweenSnapshotsSurvivesUndoAndRedo) {
+  GiveEnvelopes();
+  object_->ple_Changed = 1;
+  ASSERT_NE(CreateUndoProjekt(vip_, 1, 0, 0, 0), nullptr);
+  auto* lane = ListFirstAs<RubberBand>(&object_->ple_Envelopes);
+  RubberListEntry* p = CreateRubberListEntry(__FILE__, __LINE__);
+  p->position = 300;
+  p->value = 1234.0f;
+  ListAddTail(&lane->points, &p->node, &lane->count, -1);
+  ASSERT_NE(CreateUndoProjekt(vip_, 2, 0, 0, 0), nullptr);
+
+  const auto lastPoint = [&]() -> std::pair<int32_t, int64_t> {
+    const auto* l = ListFirstAs<RubberBand>(&FirstObject(vip_)->ple_Envelopes);
+    if (l == nullptr) return {0, -1};
+    return {l->count, ListLastAs<RubberListEntry>(&l->points)->position};
+  };
+  UndoProjektStep(vip_, 0);
+  EXPECT_EQ(lastPoint(), std::make_pair(int32_t{2}, int64_t{100}));
+  RedoProjektStep(vip_);
+  EXPECT_EQ(lastPoint(), std::make_pair(int32_t{3}, int64_t{300}));
+}
+
+// Each owned part takes part in the comparison that decides whether a
+// snapshot may share an object.
+TEST_F(OwnedPartsTest, ObjectsDifferInTheirLanesFadesAndChains) {
+  GiveEnvelopes();
+  const auto changes = std::vector<std::pair<const char*, std::function<void(PlayListEntry*)>>>{
+      {"lane point value",
+       [](PlayListEntry* o) {
+         ListFirstAs<RubberListEntry>(&ListFirstAs<RubberBand>(&o->ple_Envelopes)->points)->value = 7.0f;
+       }},
+      {"lane name",
+       [](PlayListEntry* o) { ListFirstAs<RubberBand>(&o->ple_Envelopes)->laneName[0] = 'X'; }},
+      {"extension point",
+       [](PlayListEntry* o) { ListFirstAs<RubberListEntry>(&o->ple_Ext->oe_Envelopes[2].points)->position = 43; }},
+      {"fade record",
+       [](PlayListEntry* o) {
+         o->ple_Fade = MyGlobalAllocMemPtr(sizeof(ObjectFadeRecord), mem::kPoolMemory);
+         std::memset(o->ple_Fade, 0, sizeof(ObjectFadeRecord));
+       }},
+      {"chain",
+       [](PlayListEntry* o) {
+         o->ple_Effects = static_cast<::CAudioEffect**>(
+             MyGlobalAllocMemPtr(sizeof(::CAudioEffect*), mem::kEffectFramework));
+         o->ple_Effects[0] = nullptr;
+         o->ple_EffectCount = 1;
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    PlayListEntry* copy = CopyObject(object_);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(ObjectsEqual(copy, object_)) << what;
+    change(copy);
+    EXPECT_FALSE(ObjectsEqual(copy, object_)) << what;
+    EXPECT_FALSE(ObjectsEqual(object_, copy)) << what;
+    Drop(copy);
+  }
 }
 
 TEST_F(OwnedPartsTest, CopiesOfChainsLeakNothingOverManyRounds) {

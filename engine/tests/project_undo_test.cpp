@@ -242,6 +242,10 @@ TEST_F(UndoTest, ObjectsAdoptStretchFadesGroupsAndGrowTheArrangement) {
   EXPECT_EQ(InsertNewObject(wave_, 0, 0, 0, 0, 0, "", 0, nullptr, 0, 1), nullptr);
   EXPECT_EQ(Messages().back(), "This function is only available in virtual projects !");
   EXPECT_EQ(InsertNewObject(vip_, 0, 5, 0, 0, 0, "", 0, nullptr, 0, 1), nullptr);
+  // A track before the first one (an EDL line may name track 0) is refused.
+  const int32_t objects = ListFirstAs<SampleInfo>(&vip_->pi_Samples)->si_ObjectCount;
+  EXPECT_EQ(InsertNewObject(vip_, 0, -1, 0, 0, 0, "", 0, nullptr, 0, 1), nullptr);
+  EXPECT_EQ(ListFirstAs<SampleInfo>(&vip_->pi_Samples)->si_ObjectCount, objects);
 }
 
 TEST_F(UndoTest, TrimDropsObjectsBeyondAShortenedSourceAndSplitsTheOneAcrossIt) {

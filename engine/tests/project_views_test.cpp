@@ -97,8 +97,14 @@ struct OverviewCase {
   int channels;
   std::vector<float> block;  // repeated to fill `values`
   int values;
-  std::vector<float> expected;
+  std::vector<float> expected;  // from overview value `readAt` on; -1 is untouched
+  // The rebuilt range in values (count -1: all of the sample).
+  int64_t start = 0;
+  int64_t count = -1;
+  int64_t readAt = 0;
 };
+
+void PrintTo(const OverviewCase& c, std::ostream* os) { *os << c.what; }
 
 class OverviewValues : public ProjectTest, public ::testing::WithParamInterface<OverviewCase> {};
 
@@ -118,8 +124,8 @@ TEST_P(OverviewValues, BlockPeaks) {
   VPointer* z = CreateVPointerAuto(s->si_Peak, 0, kCursorWrite, __FILE__, __LINE__, 0);
   for (int64_t i = 0; i < s->si_Peak->si_Size; ++i) WriteVPointerSample(z, -1.0f);
   FreeVPointer(z, __FILE__, __LINE__);
-  BuildPeakSample(s, 0, s->si_Size, 0, nullptr, 0);
-  EXPECT_EQ(Read(s->si_Peak, 0, static_cast<int>(c.expected.size())), c.expected) << c.what;
+  BuildPeakSample(s, c.start, c.count < 0 ? s->si_Size : c.count, 0, nullptr, 0);
+  EXPECT_EQ(Read(s->si_Peak, c.readAt, static_cast<int>(c.expected.size())), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         OverviewCase{"127 values give none", 16, 1, {500.0f}, 127, {-1.0f}},
         OverviewCase{"129 values give two", 16, 1, {300.0f}, 129, {300.0f, 300.0f}},
         OverviewCase{"mono float tiny values", 32, 1, {1e-12f}, 128, {0.0f}},
-        OverviewCase{"mono float", 32, 1, {-0.5f, 0.25f}, 128, {0.5f}}));
+        OverviewCase{"mono float", 32, 1, {-0.5f, 0.25f}, 128, {0.5f}},
+        // A range shorter than a block still gives its one value.
+        OverviewCase{"100 values from 384", 16, 1, {100.0f, -300.0f}, 640, {-1.0f, 300.0f, -1.0f}, 384, 100, 2},
+        // A stereo range starts on a left value and writes whole pairs.
+        OverviewCase{"stereo from value 385", 16, 2, {1000.0f, -2000.0f}, 1024, {-1.0f, -1.0f, 1000.0f, 2000.0f, -1.0f},
+                     385, 257, 0}));
 
 TEST(OverviewFiles, APeakFileSevenMinutesOlderIsFreshEightMinutesStale) {
   const timespec data{100000, 0};

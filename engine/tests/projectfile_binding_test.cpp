@@ -4,7 +4,13 @@
 // undo, bus limits, set-ups merged into open projects).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +21,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/projectfile_test_util.h"
 #include "io/services/project_io.h"
 #include "platform/base/files.h"
 
@@ -60,6 +67,7 @@ class BindingTest : public projecttest::ProjectTest {
   // a named range, markers in both lists and a master mix of its own.
   ProjektInfo* MakeArrangement() {
     ProjektInfo* wave = Wave("take", 20000);
+    wave_ = wave;
     ProjektInfo* a = Track(Arrangement("song", 2, 44100, 50000));
     SetActiveProject(wave);
     PlayListEntry* o = InsertNewObject(a, 1000, 1, 0, 0, 0, "clip", 0, nullptr, kFadeNoRatios, 0);
@@ -112,6 +120,7 @@ class BindingTest : public projecttest::ProjectTest {
   }
 
   std::vector<ProjektInfo*> opened_;
+  ProjektInfo* wave_ = nullptr;  // the source of MakeArrangement's object
 };
 
 TEST_F(BindingTest, ArrangementRoundTripsAndSecondSaveWritesSameBytes) {
@@ -161,8 +170,17 @@ TEST_F(BindingTest, ArrangementRoundTripsAndSecondSaveWritesSameBytes) {
   EXPECT_EQ(ms->snapshots[2].data, "snapshot bytes");
 
   const std::string second = TmpPath("song2.VIP");
+  const int64_t before = static_cast<int64_t>(std::time(nullptr));
   ASSERT_EQ(WriteProjektFile(b, second, false, 0, &first), 1);
-  const std::string bytesA = Slurp(first), bytesB = Slurp(second);
+  const int64_t after = static_cast<int64_t>(std::time(nullptr));
+  const ProjectReadResult saved = LoadProjectFile(second);
+  ASSERT_TRUE(saved.ok);
+  const int64_t savedAt = saved.doc.info.I32(ProjectInfoChunk::kSaved);
+  EXPECT_GE(savedAt, before) << "the file records when it was saved";
+  EXPECT_LE(savedAt, after);
+  // Apart from that time, the loaded project saves to the bytes it was read from.
+  const std::string bytesA = projecttest::WithoutSaveTime(Slurp(first));
+  const std::string bytesB = projecttest::WithoutSaveTime(Slurp(second));
   EXPECT_EQ(bytesA.size(), bytesB.size());
   size_t firstDiff = 0;
   while (firstDiff < std::min(bytesA.size(), bytesB.size()) && bytesA[firstDiff] == bytesB[firstDiff]) ++firstDiff;
@@ -210,6 +228,42 @@ TEST_F(BindingTest, MissingSourceKeepsItsReferenceThroughASave) {
   ASSERT_EQ(res.doc.files.size(), 1u) << "the missing file stays in the file list";
   EXPECT_EQ(res.doc.files[0].Text(FileEntryChunk::kName, 128), "take");
   EXPECT_EQ(res.doc.tracks[1].objects.at(0).objc.I32(ObjectChunk::kFileNumber), 0);
+}
+
+TEST_F(BindingTest, ObjectFileLeavesTheArrangementsMissingFilesAlone) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string path = TmpPath("missing3.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  ReleaseProjektFileState(a);
+  opened_.clear();
+  CloseProjekt(a, 0);
+  CloseProjekt(wave_, 0);
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(GetMissingFileList().Entries().size(), 1u);
+
+  // An object file from another arrangement, with a source of its own.
+  ProjektInfo* other = Wave("other", 5000);
+  ProjektInfo* c = Track(Arrangement("source", 2, 44100, 50000));
+  SetActiveProject(other);
+  PlayListEntry* o = InsertNewObject(c, 0, 0, 0, 0, 0, "clip", 0, nullptr, kFadeNoRatios, 0);
+  SetActiveProject(nullptr);
+  ASSERT_NE(o, nullptr);
+  o->ple_Flags |= 0x1u;
+  const std::string obj = TmpPath("other.OBJ");
+  ASSERT_TRUE(WriteObjectFile(c, obj));
+  opt = kLoadSecondState;
+  ASSERT_NE(ReadProjektFile(obj, false, b, 0, -1, &opt), nullptr);
+
+  const std::string again = TmpPath("missing4.VIP");
+  ASSERT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
+  const ProjectReadResult res = LoadProjectFile(again);
+  ASSERT_TRUE(res.ok);
+  ASSERT_EQ(res.doc.files.size(), 2u);
+  EXPECT_EQ(res.doc.files[0].Text(FileEntryChunk::kName, 128), "other");
+  EXPECT_EQ(res.doc.files[1].Text(FileEntryChunk::kName, 128), "take") << "the missing source keeps its entry";
+  EXPECT_EQ(res.doc.tracks[1].objects.at(0).objc.I32(ObjectChunk::kFileNumber), 1);
 }
 
 TEST_F(BindingTest, UserFindsAMovedFileOrSkipsIt) {
@@ -299,6 +353,8 @@ TEST_F(BindingTest, MoreTracksThanKeptLoadsReadOnlyAndRefusesToSaveOver) {
   EXPECT_EQ(p->pi_Mode, 2);
   EXPECT_EQ(p->pi_Flags & kPiNoWrite, kPiNoWrite);
   EXPECT_TRUE(AnyMessageContains(Messages(), "read-only"));
+  EXPECT_TRUE(AnyMessageContains(Messages(), "\"restorix\" supports 2 Stereo Tracks only!"));
+  EXPECT_FALSE(AnyMessageContains(Messages(), "%v"));
   EXPECT_EQ(SaveVipProjekt(p, false, 0), nullptr);
   EXPECT_EQ(Slurp(path), before);
 }
@@ -332,6 +388,7 @@ TEST_F(BindingTest, SecondOpenOfALockedProjectIsReadOnlyAndTold) {
   EXPECT_EQ(Slurp(lockName), record) << "the first holder's lock file stays";
 
   // A save of the holder releases and retakes its lock.
+  wave_->pi_HasFile = 1;
   ASSERT_EQ(SaveVipProjekt(first, false, 0), first);
   EXPECT_TRUE(GetProjektLock(first)->Held());
   EXPECT_EQ(Slurp(lockName), record);
@@ -517,6 +574,227 @@ TEST_F(BindingTest, OldBinaryProjectOpensAsALiveArrangement) {
   std::string bytes;
   ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
   EXPECT_EQ(ProbeProjectFileKind(bytes), ProjectFileKind::kVirtual);
+}
+
+TEST_F(BindingTest, ArrangementWithoutAnySourceIsSavedOnlyWhenTheUserSaysSo) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string path = TmpPath("nosource.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  CloseProjekt(a, 0);
+  opened_.clear();
+  CloseProjekt(wave_, 0);
+  uint32_t opt = kLoadQuiet;
+  ProjektInfo* p = Track(LoadPlayListProjekt(path, false, false, &opt));
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(GetTrack(p, 1)->si_ObjectCount, 1);
+  // The referenced file is forgotten: nothing tells where the audio is.
+  GetMissingFileList().Clear();
+  std::remove(path.c_str());
+  bridge_->bridge.ClearQuestions();
+
+  EXPECT_EQ(SaveVipProjekt(p, false, 0), nullptr);
+  EXPECT_FALSE(platform::FileExists(path));
+  EXPECT_TRUE(Messages().empty()) << "no permission to ask: nothing is asked";
+
+  bridge_->bridge.QueueRequesterAnswer(1);  // "Cancel"
+  EXPECT_EQ(SaveVipProjekt(p, true, 0), nullptr);
+  EXPECT_FALSE(platform::FileExists(path));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0],
+            "No physical project is loaded in VIP !\nAll file references are empty !\n\nWould you continue saving?");
+
+  bridge_->bridge.QueueRequesterAnswer(0);  // "Continue"
+  EXPECT_EQ(SaveVipProjekt(p, true, 0), p);
+  EXPECT_TRUE(platform::FileExists(path));
+}
+
+TEST_F(BindingTest, ChangedRamSourceIsWrittenBeforeTheArrangement) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string folder = TmpPath("");
+  std::strcpy(a->pi_Folder, folder.c_str());
+  std::strcpy(wave_->pi_Folder, folder.c_str());
+  const std::string source = folder + "take";
+  std::remove(source.c_str());
+  wave_->pi_ChangeCount = 2;
+  ASSERT_EQ(SaveVipProjekt(a, false, 0), a);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(source, bytes));
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+  EXPECT_EQ(wave_->pi_HasFile, 1);
+  EXPECT_EQ(wave_->pi_ChangeCount, 0);
+  std::remove(source.c_str());
+  std::remove((folder + "song.VIP").c_str());
+}
+
+TEST_F(BindingTest, SourceWithoutAFileStopsTheSaveUnlessTheShellSavesIt) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string folder = TmpPath("");
+  std::strcpy(a->pi_Folder, folder.c_str());
+  const std::string path = folder + "song.VIP";
+  std::remove(path.c_str());
+  ASSERT_EQ(wave_->pi_HasFile, 0);
+  EXPECT_EQ(SaveVipProjekt(a, false, 0), nullptr);
+  EXPECT_FALSE(platform::FileExists(path));
+
+  auto saved = GetShellHooks().saveProjekt;
+  int shellSaves = 0;
+  GetShellHooks().saveProjekt = [&](ProjektInfo* w) {
+    ++shellSaves;
+    w->pi_HasFile = 1;
+    return 1;
+  };
+  EXPECT_EQ(SaveVipProjekt(a, true, 0), a);
+  GetShellHooks().saveProjekt = saved;
+  EXPECT_EQ(shellSaves, 1);
+  EXPECT_TRUE(platform::FileExists(path));
+  std::remove(path.c_str());
+}
+
+TEST_F(BindingTest, StaleTemporariesOfInterruptedSavesGoWhenAProjectSavesOrOpens) {
+  const std::string folder = TmpPath("stale_saves");
+  ::mkdir(folder.c_str(), 0755);
+  const std::string path = folder + "/song.VIP";
+  const std::string stale = path + ".rxtmp-Q1w2E3";
+  auto leaveStale = [&] {
+    ASSERT_EQ(platform::WriteFileAtomically(stale, "half a project"), platform::FileResult::kOk);
+    struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimes(stale.c_str(), times), 0);
+  };
+  ProjektInfo* a = MakeArrangement();
+  leaveStale();
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  EXPECT_FALSE(platform::FileExists(stale));
+  leaveStale();
+  uint32_t opt = kLoadQuiet;
+  ASSERT_NE(Track(LoadPlayListProjekt(path, false, false, &opt)), nullptr);
+  EXPECT_FALSE(platform::FileExists(stale));
+}
+
+TEST_F(BindingTest, FileLoadedIntoAProjectIsCopiedIntoItsFolderOnce) {
+  const std::string base = TmpPath("copyof");
+  const std::string folder = base + "/project/", outside = base + "/outside/";
+  ::mkdir(base.c_str(), 0755);
+  ::mkdir(folder.c_str(), 0755);
+  ::mkdir(outside.c_str(), 0755);
+  for (const char* f : {"take.wav", "take_00.wav", "take_01.wav"}) std::remove((folder + f).c_str());
+  ProjektInfo* a = Track(Arrangement("copies", 2));
+  std::strcpy(a->pi_Folder, folder.c_str());
+  auto write = [](const std::string& path, const std::string& bytes) {
+    ASSERT_EQ(platform::WriteFileAtomically(path, bytes), platform::FileResult::kOk);
+  };
+  write(outside + "take.wav", "first take");
+
+  // Copied in under its own name; asked again, the copy is found.
+  std::string path = outside + "take.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &path));
+  EXPECT_EQ(path, folder + "take.wav");
+  EXPECT_EQ(Slurp(path), "first take");
+  path = outside + "take.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &path));
+  EXPECT_EQ(path, folder + "take.wav");
+  EXPECT_FALSE(platform::FileExists(folder + "take_00.wav"));
+
+  // Another file of that name gets the next free number.
+  write(outside + "take.wav", "second, longer take");
+  path = outside + "take.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &path));
+  EXPECT_EQ(path, folder + "take_00.wav");
+  write(outside + "take.wav", "a third take of yet another length");
+  path = outside + "take.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &path));
+  EXPECT_EQ(path, folder + "take_01.wav");
+  EXPECT_EQ(Slurp(folder + "take.wav"), "first take");
+
+  // A file in the folder stays where it is.
+  std::string inside = folder + "take_00.wav";
+  ASSERT_TRUE(FindCopyOfFile(a, &inside));
+  EXPECT_EQ(inside, folder + "take_00.wav");
+  // An empty file is not copied.
+  write(outside + "empty.wav", "");
+  path = outside + "empty.wav";
+  EXPECT_FALSE(FindCopyOfFile(a, &path));
+  EXPECT_FALSE(platform::FileExists(folder + "empty.wav"));
+}
+
+TEST_F(BindingTest, ObjectFileCarriesSelectedObjectsBothWays) {
+  ProjektInfo* a = MakeArrangement();
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+  o->ple_Flags &= ~0x1u;
+  const std::string obj = TmpPath("clips.OBJ");
+  std::remove(obj.c_str());
+  EXPECT_FALSE(WriteObjectFile(a, obj)) << "nothing selected, nothing written";
+  o->ple_Flags |= 0x1u;
+  // The command asks for the name and gives it the extension.
+  bridge_->bridge.QueueFileDialogAnswer({TmpPath("clips")});
+  ASSERT_TRUE(SaveObjectFileCommand(a));
+  ProjectReadResult file = LoadProjectFile(obj);
+  ASSERT_TRUE(file.ok);
+  EXPECT_EQ(file.doc.kind, ProjectFileKind::kObject);
+  ASSERT_EQ(file.doc.files.size(), 1u);
+  EXPECT_EQ(file.doc.files[0].Text(FileEntryChunk::kName, 128), "take");
+  ASSERT_EQ(file.doc.looseObjects.size(), 1u);
+  // What the object keeps besides its record (here its dynamics).
+  std::string dynamics(120, '\0');
+  PutU32(reinterpret_cast<uint8_t*>(dynamics.data()) + 20, 7);
+  RiffWriter w;
+  w.Chunk("ocmp", dynamics.data(), dynamics.size());
+  file.doc.looseObjects[0].chunks.push_back(w.Take());
+  ASSERT_TRUE(SaveProjectFile(obj, file.doc));
+
+  ProjektInfo* target = Track(Arrangement("target", 2));
+  target->pi_RangeInfo.ri_Left = 5000;
+  target->pi_RangeInfo.ri_StartChannel = 1;
+  bridge_->bridge.QueueFileDialogAnswer({obj});
+  ASSERT_TRUE(LoadObjectFileCommand(target));
+  ASSERT_EQ(GetTrack(target, 1)->si_ObjectCount, 1);
+  auto* placed = ListFirstAs<PlayListEntry>(&GetTrack(target, 1)->si_Objects);
+  EXPECT_EQ(placed->ple_StartZeit, 5000);
+  EXPECT_EQ(placed->ple_EndZeit - placed->ple_StartZeit, 20000);
+  EXPECT_EQ(placed->ple_PI, wave_);
+  EXPECT_EQ(placed->ple_Flags & 0x1u, 0u);
+
+  // The arrangement's next save writes the object with what it kept.
+  const std::string saved = TmpPath("target.VIP");
+  ASSERT_EQ(WriteProjektFile(target, saved, false, 0, nullptr), 1);
+  const ProjectReadResult back = LoadProjectFile(saved);
+  ASSERT_TRUE(back.ok);
+  ASSERT_EQ(back.doc.tracks[1].objects.size(), 1u);
+  ASSERT_EQ(back.doc.tracks[1].objects[0].chunks.size(), 1u);
+  EXPECT_EQ(back.doc.tracks[1].objects[0].chunks[0].substr(0, 4), "ocmp");
+
+  // An object file reaching beyond its source asks, as an arrangement does.
+  file.doc.looseObjects[0].objc.SetI32(ObjectChunk::kSourceEnd, 30000);
+  file.doc.looseObjects[0].objc.SetI64(ObjectChunk::kEnd, file.doc.looseObjects[0].objc.I64(ObjectChunk::kStart) + 30000);
+  ASSERT_TRUE(SaveProjectFile(obj, file.doc));
+  bridge_->bridge.QueueFileDialogAnswer({obj});
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel: left out
+  ASSERT_TRUE(LoadObjectFileCommand(target));
+  EXPECT_EQ(GetTrack(target, 1)->si_ObjectCount, 1);
+  EXPECT_TRUE(AnyMessageContains(Messages(), "Object entry is longer than the Wave project!"));
+  // A cancelled dialog does nothing.
+  EXPECT_FALSE(LoadObjectFileCommand(target));
+}
+
+TEST_F(BindingTest, MixerCommandsAskForTheFileAndGiveItsExtension) {
+  ProjektInfo* a = MakeArrangement();
+  for (int i = 0; i < 2; ++i) GetTrack(a, i)->si_MixSettings.volume = 3333;
+  const std::string mix = TmpPath("desk.MIX");
+  std::remove(mix.c_str());
+  bridge_->bridge.QueueFileDialogAnswer({TmpPath("desk")});
+  ASSERT_TRUE(SaveMixerSetupFile(a, false, nullptr));
+  EXPECT_EQ(ProbeProjectFileKind(Slurp(mix)), ProjectFileKind::kMixer);
+
+  ProjektInfo* other = Track(Arrangement("other", 2, 44100, 777));
+  bridge_->bridge.QueueFileDialogAnswer({mix});
+  EXPECT_TRUE(LoadMixerSetupFile(other, nullptr));
+  EXPECT_EQ(GetTrack(other, 1)->si_MixSettings.volume, 3333);
+  EXPECT_EQ(other->pi_Length, 777) << "a set-up leaves the length";
+  // Cancelled, nothing is written or read.
+  EXPECT_FALSE(SaveMixerSetupFile(a, false, nullptr));
+  GetTrack(other, 1)->si_MixSettings.volume = 1;
+  EXPECT_TRUE(LoadMixerSetupFile(other, nullptr));
+  EXPECT_EQ(GetTrack(other, 1)->si_MixSettings.volume, 1);
 }
 
 TEST(MatchMergedTracks, IdentityOrOrder) {

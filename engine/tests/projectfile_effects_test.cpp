@@ -14,6 +14,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/projectfile_test_util.h"
 
 namespace rx::projectfile {
 namespace {
@@ -197,7 +198,7 @@ TEST_F(MasterChainFile, MasterChainSurvivesSaveAndLoad) {
   EXPECT_FLOAT_EQ(member->GetParameterValueById(1), 7.5f);
   const std::string second = Path("chain2.VIP");
   ASSERT_EQ(WriteProjektFile(b, second, false, 0, &first), 1);
-  EXPECT_TRUE(Slurp(first) == Slurp(second));
+  EXPECT_TRUE(projecttest::WithoutSaveTime(Slurp(first)) == projecttest::WithoutSaveTime(Slurp(second)));
 }
 
 TEST_F(MasterChainFile, EffectsThisProgramCannotMakeAreWrittenBackUntilTheChainIsEdited) {
@@ -222,14 +223,15 @@ TEST_F(MasterChainFile, EffectsThisProgramCannotMakeAreWrittenBackUntilTheChainI
   EXPECT_EQ(loaded->masterChain->FindEffect(25, 8), nullptr);
   const std::string second = Path("unknown2.VIP");
   ASSERT_EQ(WriteProjektFile(b, second, false, 0, &first), 1);
-  EXPECT_TRUE(Slurp(first) == Slurp(second)) << "the unknown effect is kept";
+  EXPECT_TRUE(projecttest::WithoutSaveTime(Slurp(first)) == projecttest::WithoutSaveTime(Slurp(second)))
+      << "the unknown effect is kept";
 
   // Once the user changes the chain, the chain as it is now is written.
   CAudioEffect* member = loaded->masterChain->FindEffect(24, 8);
   ASSERT_NE(member, nullptr);
   member->SetParameterValueById(0, 3.0f, false, true);
   ASSERT_EQ(WriteProjektFile(b, second, false, 0, &first), 1);
-  EXPECT_FALSE(Slurp(first) == Slurp(second));
+  EXPECT_FALSE(projecttest::WithoutSaveTime(Slurp(first)) == projecttest::WithoutSaveTime(Slurp(second)));
 }
 
 }  // namespace

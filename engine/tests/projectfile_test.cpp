@@ -120,6 +120,77 @@ TEST(ProjectFile, ObjectPositionsAtTheExtremesLoadWithoutOverflow) {
   EXPECT_EQ(r.doc.tracks[0].objects[0].objc.I64(ObjectChunk::kFadeIn), 0);
 }
 
+// Every "trci" and "objc" record of a written file stamped with another
+// writer version, as an older program wrote them.
+void SetRecordVersions(std::string& bytes, int32_t version) {
+  const struct {
+    std::string head;
+    size_t offset;
+  } records[] = {{std::string("trci\xcc\x02\x00\x00", 8), TrackInfoChunk::kWriterVersion},
+                 {std::string("objc\xa8\x01\x00\x00", 8), ObjectChunk::kWriterVersion}};
+  for (const auto& rec : records) {
+    for (size_t at = bytes.find(rec.head); at != std::string::npos; at = bytes.find(rec.head, at + 8)) {
+      PutU32(reinterpret_cast<uint8_t*>(bytes.data() + at + 8 + rec.offset), static_cast<uint32_t>(version));
+    }
+  }
+}
+
+uint32_t ChunkWord(const std::vector<std::string>& chunks, const char* id, size_t word) {
+  for (const std::string& c : chunks) {
+    if (c.compare(0, 4, id) == 0) return GetU32(reinterpret_cast<const uint8_t*>(c.data() + 8 + 4 * word));
+  }
+  return 0xDEADBEEFu;  // no such chunk
+}
+
+TEST(ProjectFile, OldTrackAndObjectSwitchesMoveIntoTheirRecords) {
+  constexpr uint32_t kSwitches = 0x200000u | 0x8000000u | 0x800000u;
+  struct Case {
+    int32_t version;
+    uint32_t dynamicsFlags, mixSwitches, echoFlags, objectFlags, objectFlags2;
+    bool idleObjectRecordKept;
+  };
+  const Case cases[] = {
+      // Between 5600 and 8500 the switches come from the mix and object flags.
+      {8000, 0x440, 0, 0x400, 0x440, 0, false},
+      // Before 5600 they are only added; a set sixth word would add 0xC.
+      {5000, 0x448, 0, 0x400, 0x448, 0, false},
+      // Today's records are taken as they are.
+      {9001, 0x8, 0x200000u | 0x800000u, 0x200, 0x8, 0x1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    ProjectFileDocument d = Arrangement();
+    for (int t = 0; t < 2; ++t) {
+      StoredTrack& tr = d.tracks[t];
+      tr.trci.SetU32(TrackInfoChunk::kMixFlags, 0x200000u | 0x800000u);  // dynamics on, second switch off, echo on
+      std::string dyn(120, '\0'), echo(56, '\0');
+      PutU32(reinterpret_cast<uint8_t*>(dyn.data()) + 112, 0x8);
+      PutU32(reinterpret_cast<uint8_t*>(echo.data()) + 40, 0x200);
+      tr.chunks = {ChunkBytes("tcmp", dyn), ChunkBytes("teco", echo)};
+      StoredObject& o = tr.objects[0];
+      o.objc.SetU32(ObjectChunk::kFlags2, t == 0 ? 0x1000u : 0u);  // track 1: an idle record
+      o.chunks = {ChunkBytes("ocmp", t == 0 ? dyn : std::string(120, '\0'))};
+    }
+    std::string bytes = WriteProjectFileBytes(d);
+    SetRecordVersions(bytes, c.version);
+    const ProjectReadResult r = ReadProjectFileBytes(bytes);
+    ASSERT_TRUE(r.ok) << r.error;
+    const StoredTrack& t0 = r.doc.tracks[0];
+    EXPECT_EQ(ChunkWord(t0.chunks, "tcmp", 28), c.dynamicsFlags);
+    EXPECT_EQ(t0.trci.U32(TrackInfoChunk::kMixFlags) & kSwitches, c.mixSwitches);
+    EXPECT_EQ(ChunkWord(t0.chunks, "teco", 10), c.echoFlags);
+    EXPECT_EQ(ChunkWord(t0.objects[0].chunks, "ocmp", 28), c.objectFlags);
+    EXPECT_EQ(t0.objects[0].objc.U32(ObjectChunk::kFlags2), c.objectFlags2);
+    EXPECT_EQ(r.doc.tracks[1].objects[0].chunks.size(), c.idleObjectRecordKept ? 1u : 0u);
+    // Saved again (as today's version) and read, the settings stay.
+    const ProjectReadResult again = ReadProjectFileBytes(WriteProjectFileBytes(r.doc));
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.doc.tracks[0].chunks, t0.chunks);
+    EXPECT_EQ(again.doc.tracks[0].trci.U32(TrackInfoChunk::kMixFlags), t0.trci.U32(TrackInfoChunk::kMixFlags));
+    EXPECT_EQ(again.doc.tracks[0].objects[0].chunks, t0.objects[0].chunks);
+  }
+}
+
 TEST(ProjectFile, RangeWordsAndHeaderDefaults) {
   const ProjectFileDocument d = Arrangement();
   const std::string bytes = WriteProjectFileBytes(d);

@@ -20,6 +20,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "platform/testing/expect_failure.h"
 #include "shell/services/project_shell.h"
 
 namespace rx {
@@ -122,7 +123,10 @@ TEST_F(StorageTest, AllPagesInUseGrowToTwiceTheLimitThenCursorFails) {
     open.push_back(vp);
   }
   EXPECT_EQ(SysBase->sb_PageCount, 30);
-  EXPECT_EQ(CreateVPointer(s, 30 * kValuesPerPage16, 0, 2, __FILE__, __LINE__, 0), nullptr);
+  {
+    ExpectInternalFailure expect;
+    EXPECT_EQ(CreateVPointer(s, 30 * kValuesPerPage16, 0, 2, __FILE__, __LINE__, 0), nullptr);
+  }
   // Once one cursor leaves, its page serves the next block.
   FreeVPointer(open.back(), __FILE__, __LINE__);
   open.pop_back();
@@ -183,7 +187,10 @@ TEST_F(StorageTest, FreeAllPagesRefusesWhileACursorStandsOnAPage) {
   ASSERT_NE(s, nullptr);
   VPointer* vp = CreateVPointer(s, 0, 0, 2, __FILE__, __LINE__, 0);
   ASSERT_NE(vp, nullptr);
-  EXPECT_EQ(FreeAllPagesForSI(s), 0);
+  {
+    ExpectInternalFailure expect;
+    EXPECT_EQ(FreeAllPagesForSI(s), 0);
+  }
   EXPECT_NE(vp->vp_Block->be_Page, nullptr);
   EXPECT_EQ(vp->vp_Block->be_Page->pe_Owner, s);
   FreeVPointer(vp, __FILE__, __LINE__);
@@ -194,7 +201,10 @@ TEST_F(StorageTest, FreeAllPagesStopsAtADirtyPage) {
   SampleInfo* s = DiskSample("dirty.wav", 2 * kValuesPerPage16);
   ASSERT_NE(s, nullptr);
   Touch(s, 0, kCursorWrite, 5.0f);
-  EXPECT_EQ(FreeAllPagesForSI(s), 0);
+  {
+    ExpectInternalFailure expect;
+    EXPECT_EQ(FreeAllPagesForSI(s), 0);
+  }
   ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
   EXPECT_EQ(FreeAllPagesForSI(s), 1);
 }
@@ -360,7 +370,10 @@ TEST_F(StorageTest, ReadsInTheSixteenBitScale) {
   EXPECT_EQ(PeekVPointerSample16(vf), 16384.0f);
   EXPECT_EQ(ReadVPointerSample16(vb), -512.0f);
   // The typed creators refuse other widths.
-  EXPECT_EQ(CreateShortPointer(f, 0, 0, __FILE__, __LINE__, 0), nullptr);
+  {
+    ExpectInternalFailure expect;
+    EXPECT_EQ(CreateShortPointer(f, 0, 0, __FILE__, __LINE__, 0), nullptr);
+  }
   FreeVPointer(vf, __FILE__, __LINE__);
   FreeVPointer(vb, __FILE__, __LINE__);
 }
@@ -482,6 +495,7 @@ TEST_F(StorageTest, GrowingFillsTheLastBlockAndShrinkingFreesBlocksAndOverview) 
   EXPECT_EQ(GetFileSize64(dir_ + "grow.wav"), 44 + 200);
   DeleteSample(nullptr, s->si_Peak, 0);
   s->si_Peak = nullptr;
+  ExpectInternalFailure expect;
   EXPECT_EQ(SetSampleSize(s, -1, 0, 0), 0);
 }
 

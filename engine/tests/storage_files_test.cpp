@@ -131,6 +131,59 @@ TEST_F(FilesTest, SplitWaveFileWritesAcrossAPartEndAndKeepsEveryPartValid) {
   DeleteSample(nullptr, s, 0);
 }
 
+TEST_F(FilesTest, PartFilesAreReadThroughTheirHeaderAndFoundOnDisk) {
+  const std::string path = dir_ + "parts.wav";
+  const int64_t bytes = LargeWaveMaxPartBytes + 1024;
+  SampleRequest req;
+  req.frames = bytes / 2;
+  req.bits = 16;
+  req.flags = kSiDisk | kSiWaveFile | kSiMono;
+  SampleInfo* s = CreateSample(nullptr, req, path, 1);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(UpdateSampleFileHeader(s, nullptr, -1), 1);
+  DeleteSample(nullptr, s, 0);
+  // Another writer's part: a chunk between "fmt " and "data".
+  std::string part;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) part.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  part += "RIFF";
+  put32(4 + 24 + 12 + 8 + 1024);
+  part += "WAVEfmt ";
+  put32(16);
+  for (uint32_t w : {0x00010001u, 44100u, 88200u, 0x00100002u}) put32(w);
+  part += "LIST";
+  put32(4);
+  part += "INFO";
+  part += "data";
+  put32(1024);
+  std::string data(1024, '\0');
+  data[0] = 9;
+  data[1] = 10;
+  part += data;
+  WriteFile(dir_ + "parts.W01", part);
+
+  // Opened with the length of its first file only, the part is found.
+  req.frames = LargeWaveMaxPartBytes / 2;
+  req.flags |= kSiOpenExisting;
+  s = CreateSample(nullptr, req, path, 1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(RescanPartFiles(s), bytes);
+  EXPECT_EQ(s->si_Size, bytes / 2);
+  EXPECT_TRUE(s->si_Flags & 0x4000);
+  uint8_t back[2] = {};
+  ASSERT_EQ(ReadSampleData(s, back, LargeWaveMaxPartBytes, 2, true), 2);
+  EXPECT_EQ(back[0], 9);
+  EXPECT_EQ(back[1], 10);
+  // A header update keeps the other writer's chunk and sets the sizes.
+  ASSERT_EQ(LargeWaveUpdateHeaders(s, nullptr), 1);
+  const std::vector<uint8_t> h = ReadBytes(dir_ + "parts.W01", 0, 56);
+  EXPECT_EQ(std::string(h.begin() + 36, h.begin() + 40), "LIST");
+  EXPECT_EQ(std::string(h.begin() + 44, h.begin() + 52), "INFOdata");
+  EXPECT_EQ(U32(h, 52), 1024u);
+  DeleteSample(nullptr, s, 0);
+}
+
 TEST_F(FilesTest, DeleteRemovesOnlyTheNamedFile) {
   WriteFile(dir_ + "take.wav", "x");
   EXPECT_EQ(MyDeleteFile(dir_ + "take.wavx", false, false), 0);

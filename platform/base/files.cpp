@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/writefault.h"
@@ -60,10 +62,24 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+constexpr char kTempMark[] = ".rxtmp-";
+constexpr size_t kTempMarkSize = sizeof kTempMark - 1;
+constexpr size_t kTempSuffixSize = 6;  // the XXXXXX that mkstemp fills
+
 // A new unique file beside target; fd open for writing, name in tmp.
 int CreateSibling(const std::string& target, std::string& tmp) {
-  tmp = target + ".rxtmp-XXXXXX";
+  tmp = target + kTempMark + std::string(kTempSuffixSize, 'X');
   return mkstemp(tmp.data());
+}
+
+// True for the names CreateSibling makes, and only those.
+bool IsOwnTemporaryName(std::string_view name) {
+  if (name.size() <= kTempMarkSize + kTempSuffixSize) return false;
+  const size_t mark = name.size() - kTempSuffixSize - kTempMarkSize;
+  if (name.substr(mark, kTempMarkSize) != kTempMark) return false;
+  return std::all_of(name.end() - kTempSuffixSize, name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 void SyncFolder(const std::string& folder) {
@@ -184,7 +200,7 @@ FileResult CopyFile(const std::string& from, const std::string& to, bool replace
   FileResult result = FileResult::kOk;
   std::vector<char> buf(1 << 20);
   for (;;) {
-    const ssize_t n = ::read(in, buf.data(), buf.size());
+    const ssize_t n = ReadFd(in, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       result = FromErrno(errno);
@@ -360,7 +376,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ReadFd(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -404,6 +420,24 @@ FileResult WriteFileAtomically(const std::string& target, std::string_view bytes
   }
   SyncFolder(FolderOf(path));
   return FileResult::kOk;
+}
+
+int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds) {
+  const std::string dir = folder.empty() ? std::string(".") : folder;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  const time_t now = ::time(nullptr);
+  int removed = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (!IsOwnTemporaryName(e->d_name)) continue;
+    const std::string path = dir + (dir.back() == '/' ? "" : "/") + e->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < minAgeSeconds) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 }  // namespace rx::platform

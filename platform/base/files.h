@@ -82,4 +82,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // removed.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Removes the temporaries an interrupted WriteFileAtomically left in a folder
+// ("<name>.rxtmp-XXXXXX", nothing else) once they have not changed for
+// `minAgeSeconds`, so that a write in progress keeps its file. The number
+// removed.
+int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds = 3600);
+
 }  // namespace rx::platform

@@ -229,7 +229,13 @@ std::string IniFile::Serialize() const {
         text += l.key + "=" + l.value + newline_;
     }
   }
-  if (encoding_ == Encoding::kCp1252) return Utf8ToCp1252(text);
+  if (encoding_ == Encoding::kCp1252) {
+    std::string bytes = Utf8ToCp1252(text);
+    // Windows-1252 bytes that happen to form valid UTF-8 ("\xC3\xA9" for
+    // "\xC3\x83\xC2\xA9") would be read back as other text: such a file is
+    // written as UTF-8.
+    if (IsAscii(bytes) || !IsValidUtf8(bytes)) return bytes;
+  }
   return utf8Bom_ ? "\xEF\xBB\xBF" + text : text;
 }
 
@@ -283,8 +289,10 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
   if (!Representable(sec) || !Representable(k) || !Representable(v)) return false;
   if (encoding_ == Encoding::kOpen && !IsAscii(sec + k + v)) {
     // The first text that is not ASCII decides: Windows-1252 when it has a
-    // form there, as the program's 8-bit files are written.
-    encoding_ = FitsCp1252(sec + k + v) ? Encoding::kCp1252 : Encoding::kUtf8;
+    // form there that does not read back as UTF-8, as the program's 8-bit
+    // files are written.
+    const std::string all = sec + k + v;
+    encoding_ = FitsCp1252(all) && !IsValidUtf8(Utf8ToCp1252(all)) ? Encoding::kCp1252 : Encoding::kUtf8;
   }
   const auto isBlank = [](const Line& l) { return l.key.empty() && Trim(l.raw).empty(); };
   Section* s = FindSection(sec);

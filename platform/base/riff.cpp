@@ -130,7 +130,7 @@ int64_t RiffFile::ReadAt(int64_t offset, void* out, int64_t count) {
   auto* p = static_cast<unsigned char*>(out);
   int64_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(count - done), static_cast<off_t>(offset + done));
+    const ssize_t n = PreadFd(fd_, p + done, static_cast<size_t>(count - done), static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(RiffError::kCannotRead, errno);
@@ -277,6 +277,9 @@ RiffError RiffFile::Descend(RiffChunk& chunk, const RiffChunk* parent, uint32_t 
       if (m < 4) return notFound(RiffError::kChunkNotFound);
       type = GetLe32(t);
     }
+    // A chunk that claims to run past its parent means a damaged file: the
+    // chunk's data and whatever follows it cannot be trusted.
+    if (parent && dataOffset + static_cast<int64_t>(size) > limit) return notFound(RiffError::kCannotRead);
     bool match = true;
     if (flags & kFindChunk) match = id == chunk.id;
     if (flags & kFindRiff) match = id == kFourCCRiff && type == chunk.fccType;

@@ -96,7 +96,8 @@ class RiffFile {
 
   // Reads the chunk header at the current position into chunk. With a find
   // flag, skips chunks until one matches (not beyond parent's end when a
-  // parent is given); on failure the position is left where it was. After
+  // parent is given); a chunk running past the parent's end fails the walk
+  // with kCannotRead. On failure the position is left where it was. After
   // success the position is at the chunk's data (after the form type of a
   // container).
   RiffError Descend(RiffChunk& chunk, const RiffChunk* parent = nullptr, uint32_t flags = 0);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -89,7 +90,7 @@ const std::string* Find(int id) {
 }  // namespace
 
 std::string StringTableText(int id) {
-  if (const std::string* s = Find(id)) return *s;
+  if (const std::string* s = Find(id)) return ExpandProgramName(*s);
   return "[string " + std::to_string(id) + "]";
 }
 
@@ -110,5 +111,38 @@ bool SetStringTableLanguage(const std::string& language) {
 }
 
 std::string StringTableLanguage() { return g_german.load() ? "de" : "en"; }
+
+namespace {
+constexpr int kProgramTitleId = 179;
+std::mutex g_nameMutex;
+std::string g_programName;
+}  // namespace
+
+std::string ProgramName() {
+  {
+    std::lock_guard<std::mutex> lock(g_nameMutex);
+    if (!g_programName.empty()) return g_programName;
+  }
+  const std::string* title = Find(kProgramTitleId);
+  // A title that is itself "%v" (or holds it) would name nothing.
+  if (title == nullptr || title->empty() || title->find("%v") != std::string::npos) return "restorix";
+  return *title;
+}
+
+void SetProgramName(const std::string& name) {
+  std::lock_guard<std::mutex> lock(g_nameMutex);
+  g_programName = name.find("%v") == std::string::npos ? name : std::string();
+}
+
+std::string ExpandProgramName(std::string text) {
+  size_t pos = text.find("%v");
+  if (pos == std::string::npos) return text;
+  const std::string name = ProgramName();
+  while (pos != std::string::npos) {
+    text.replace(pos, 2, name);
+    pos = text.find("%v", pos + name.size());
+  }
+  return text;
+}
 
 }  // namespace rx::platform

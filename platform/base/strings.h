@@ -5,13 +5,21 @@
 
 namespace rx::platform {
 
-// The UTF-8 text of an id in the current language. A text missing in the
-// current language falls back to English; an unknown id gives "[string <id>]".
+// The UTF-8 text of an id in the current language, "%v" standing for the
+// program name. A text missing in the current language falls back to
+// English; an unknown id gives "[string <id>]".
 std::string StringTableText(int id);
 // True when the current language or English has a text for the id.
 bool HasStringTableText(int id);
 // Selects "en" or "de" (case-insensitive); false and no change for others.
 bool SetStringTableLanguage(const std::string& language);
 std::string StringTableLanguage();
+
+// The name texts give the program where they say "%v". Each program sets its
+// own at start; until then it is the string table's program title.
+std::string ProgramName();
+void SetProgramName(const std::string& name);
+// The text with every "%v" replaced by the program name.
+std::string ExpandProgramName(std::string text);
 
 }  // namespace rx::platform

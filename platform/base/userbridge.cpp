@@ -4,6 +4,8 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/base/strings.h"
+
 namespace rx::platform {
 namespace {
 
@@ -20,13 +22,48 @@ class HeadlessBridge final : public UserBridge {
 HeadlessBridge g_headless;
 std::atomic<UserBridge*> g_bridge{nullptr};
 
-std::size_t ThisThreadHash() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
-}  // namespace
-
-UserBridge& GetUserBridge() {
+UserBridge& Installed() {
   UserBridge* b = g_bridge.load(std::memory_order_acquire);
   return b ? *b : g_headless;
 }
+
+// Every text the program shows passes here: "%v" in it becomes the program
+// name, wherever the text came from.
+class NamingBridge final : public UserBridge {
+ public:
+  bool IsUiThread() const override { return Installed().IsUiThread(); }
+  bool HasMainWindow() const override { return Installed().HasMainWindow(); }
+  bool PostToMainWindow(uint32_t m, uintptr_t w, intptr_t l) override {
+    return Installed().PostToMainWindow(m, w, l);
+  }
+  int MessageBox(const std::string& text, const std::string& title, uint32_t flags) override {
+    return Installed().MessageBox(ExpandProgramName(text), ExpandProgramName(title), flags);
+  }
+  int Requester(RequesterRequest& request) override {
+    request.text = ExpandProgramName(std::move(request.text));
+    for (std::string& c : request.captions) c = ExpandProgramName(std::move(c));
+    return Installed().Requester(request);
+  }
+  bool FileDialog(FileDialogRequest& request) override {
+    request.title = ExpandProgramName(std::move(request.title));
+    request.filter = ExpandProgramName(std::move(request.filter));
+    return Installed().FileDialog(request);
+  }
+  void ReleaseMouseCapture() override { Installed().ReleaseMouseCapture(); }
+  bool IsKeyDown(int virtualKey) const override { return Installed().IsKeyDown(virtualKey); }
+  void DispatchPendingCommands(int droppedCommand) override {
+    Installed().DispatchPendingCommands(droppedCommand);
+  }
+};
+
+NamingBridge g_naming;
+
+std::size_t ThisThreadHash() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
+}  // namespace
+
+UserBridge& GetUserBridge() { return g_naming; }
+
+UserBridge* InstalledUserBridge() { return g_bridge.load(std::memory_order_acquire); }
 
 UserBridge* SetUserBridge(UserBridge* bridge) {
   return g_bridge.exchange(bridge, std::memory_order_acq_rel);
@@ -137,6 +174,29 @@ bool ScriptedUserBridge::FileDialog(FileDialogRequest& request) {
 bool ScriptedUserBridge::IsKeyDown(int virtualKey) const {
   std::lock_guard lock(mutex_);
   return std::find(keysDown_.begin(), keysDown_.end(), virtualKey) != keysDown_.end();
+}
+
+void ScriptedUserBridge::QueuePendingCommand(int command) {
+  std::lock_guard lock(mutex_);
+  pendingCommands_.push_back(command);
+}
+
+std::vector<int> ScriptedUserBridge::PendingCommands() const {
+  std::lock_guard lock(mutex_);
+  return pendingCommands_;
+}
+
+std::vector<int> ScriptedUserBridge::DispatchedCommands() const {
+  std::lock_guard lock(mutex_);
+  return dispatchedCommands_;
+}
+
+void ScriptedUserBridge::DispatchPendingCommands(int droppedCommand) {
+  std::lock_guard lock(mutex_);
+  for (int command : pendingCommands_) {
+    if (command != droppedCommand) dispatchedCommands_.push_back(command);
+  }
+  pendingCommands_.clear();
 }
 
 }  // namespace rx::platform

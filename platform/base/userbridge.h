@@ -51,12 +51,21 @@ class UserBridge {
   virtual void ReleaseMouseCapture() {}
   // True while the key with this virtual-key code is held down.
   virtual bool IsKeyDown(int /*virtualKey*/) const { return false; }
+  // Takes every command message still waiting in the calling thread's queue
+  // and dispatches each, except the command `droppedCommand`, which is
+  // thrown away (so a click that came before a question cannot answer it).
+  virtual void DispatchPendingCommands(int /*droppedCommand*/) {}
 };
 
-// The bridge in force. Before anything is installed a headless bridge answers:
+// The bridge in force, seen through a layer that puts the program name for
+// "%v" in every text, title and caption. Before anything is installed a
+// headless bridge answers:
 // no UI thread but the calling one, no main window, boxes and requesters
 // "cannot be shown" (0 / -1), file dialogs cancelled.
 UserBridge& GetUserBridge();
+// The bridge that was installed, without the naming layer (to tell which
+// kind of bridge answers); null when none is.
+UserBridge* InstalledUserBridge();
 // Installs a bridge (not owned); null restores the headless one. Returns the
 // previous bridge.
 UserBridge* SetUserBridge(UserBridge* bridge);
@@ -84,6 +93,11 @@ class ScriptedUserBridge : public UserBridge {
   // Makes IsUiThread() true only on the thread that calls this.
   void SetUiThreadToCurrent();
   void SetKeyDown(int virtualKey, bool down);
+  // A command message that waits in the queue until the next
+  // DispatchPendingCommands; DispatchedCommands() lists those dispatched.
+  void QueuePendingCommand(int command);
+  std::vector<int> PendingCommands() const;
+  std::vector<int> DispatchedCommands() const;
   // Called with each posted message (after recording it), outside the lock.
   void OnPost(std::function<void(uint32_t, uintptr_t, intptr_t)> handler);
 
@@ -97,6 +111,7 @@ class ScriptedUserBridge : public UserBridge {
   int Requester(RequesterRequest& request) override;
   bool FileDialog(FileDialogRequest& request) override;
   bool IsKeyDown(int virtualKey) const override;
+  void DispatchPendingCommands(int droppedCommand) override;
 
  private:
   mutable std::mutex mutex_;
@@ -105,6 +120,8 @@ class ScriptedUserBridge : public UserBridge {
   std::deque<std::vector<std::string>> fileAnswers_;
   std::vector<Asked> asked_;
   std::vector<int> keysDown_;
+  std::vector<int> pendingCommands_;
+  std::vector<int> dispatchedCommands_;
   std::function<void(uint32_t, uintptr_t, intptr_t)> onPost_;
   bool hasMainWindow_ = false;
   bool uiThreadSet_ = false;

@@ -8,53 +8,98 @@
 namespace rx::platform {
 namespace {
 
-std::atomic<bool> g_armed{false};
-std::atomic<bool> g_short{false};
-std::atomic<int> g_passing{0};
-std::atomic<int> g_hit{0};
+struct Fault {
+  std::atomic<bool> armed{false};
+  std::atomic<bool> shortened{false};
+  std::atomic<int> passing{0};
+  std::atomic<int> hit{0};
 
-// How many of `size` bytes the armed fault lets through; -1 for none.
-ssize_t Allowed(size_t size) {
-  if (g_passing.fetch_sub(1) > 0) return static_cast<ssize_t>(size);
-  g_passing.store(0);
-  const bool first = g_hit.fetch_add(1) == 0;
-  if (first && g_short.load() && size > 1) return static_cast<ssize_t>(size / 2);
-  errno = ENOSPC;
-  return -1;
-}
+  void Arm(int pass, bool shortOne) {
+    passing.store(pass);
+    shortened.store(shortOne);
+    hit.store(0);
+    armed.store(true);
+  }
+  void Clear() {
+    armed.store(false);
+    passing.store(0);
+  }
+  // How many of `size` bytes the fault lets through; -1 for none.
+  ssize_t Allowed(size_t size, bool laterShortAreEnd) {
+    if (passing.fetch_sub(1) > 0) return static_cast<ssize_t>(size);
+    passing.store(0);
+    const bool first = hit.fetch_add(1) == 0;
+    if (shortened.load()) {
+      if (first && size > 1) return static_cast<ssize_t>(size / 2);
+      if (laterShortAreEnd) return 0;
+    }
+    return -1;
+  }
+};
+
+Fault g_write;
+Fault g_read;
 
 }  // namespace
 
 ssize_t WriteFd(int fd, const void* data, size_t size) {
-  if (g_armed.load(std::memory_order_relaxed)) {
-    const ssize_t n = Allowed(size);
-    if (n < 0) return -1;
+  if (g_write.armed.load(std::memory_order_relaxed)) {
+    const ssize_t n = g_write.Allowed(size, false);
+    if (n < 0) {
+      errno = ENOSPC;
+      return -1;
+    }
     size = static_cast<size_t>(n);
   }
   return ::write(fd, data, size);
 }
 
 ssize_t PwriteFd(int fd, const void* data, size_t size, off_t offset) {
-  if (g_armed.load(std::memory_order_relaxed)) {
-    const ssize_t n = Allowed(size);
-    if (n < 0) return -1;
+  if (g_write.armed.load(std::memory_order_relaxed)) {
+    const ssize_t n = g_write.Allowed(size, false);
+    if (n < 0) {
+      errno = ENOSPC;
+      return -1;
+    }
     size = static_cast<size_t>(n);
   }
   return ::pwrite(fd, data, size, offset);
 }
 
-void ArmWriteFault(int passing, bool shortWrite) {
-  g_passing.store(passing);
-  g_short.store(shortWrite);
-  g_hit.store(0);
-  g_armed.store(true);
+namespace {
+
+// A read under an armed fault: fails, comes up short (half of what the file
+// gave), or finds the end of the file.
+template <typename Read>
+ssize_t FaultyRead(size_t size, Read read) {
+  if (!g_read.armed.load(std::memory_order_relaxed)) return read(size);
+  const ssize_t allowed = g_read.Allowed(size, true);
+  if (allowed < 0) {
+    errno = EIO;
+    return -1;
+  }
+  if (allowed == 0) return 0;
+  if (static_cast<size_t>(allowed) == size) return read(size);
+  const ssize_t n = read(size);
+  return n > 1 ? n / 2 : n;
 }
 
-void ClearWriteFault() {
-  g_armed.store(false);
-  g_passing.store(0);
+}  // namespace
+
+ssize_t ReadFd(int fd, void* data, size_t size) {
+  return FaultyRead(size, [&](size_t n) { return ::read(fd, data, n); });
 }
 
-int WriteFaultsHit() { return g_hit.load(); }
+ssize_t PreadFd(int fd, void* data, size_t size, off_t offset) {
+  return FaultyRead(size, [&](size_t n) { return ::pread(fd, data, n, offset); });
+}
+
+void ArmWriteFault(int passing, bool shortWrite) { g_write.Arm(passing, shortWrite); }
+void ClearWriteFault() { g_write.Clear(); }
+int WriteFaultsHit() { return g_write.hit.load(); }
+
+void ArmReadFault(int passing, bool shortRead) { g_read.Arm(passing, shortRead); }
+void ClearReadFault() { g_read.Clear(); }
+int ReadFaultsHit() { return g_read.hit.load(); }
 
 }  // namespace rx::platform

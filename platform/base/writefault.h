@@ -1,6 +1,7 @@
 #pragma once
-// The program's writes of sample, project and settings files pass through
-// here, so that a test can make the disk look full without filling one.
+// The program's reads and writes of sample, project and settings files pass
+// through here, so that a test can make the disk look full, or a file fail or
+// end early, without a real broken disk.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -10,6 +11,9 @@ namespace rx::platform {
 // ::write and ::pwrite, unless a fault is armed (see below).
 ssize_t WriteFd(int fd, const void* data, size_t size);
 ssize_t PwriteFd(int fd, const void* data, size_t size, off_t offset);
+// ::read and ::pread, unless a read fault is armed.
+ssize_t ReadFd(int fd, void* data, size_t size);
+ssize_t PreadFd(int fd, void* data, size_t size, off_t offset);
 
 // ---- for tests ---------------------------------------------------------------
 // After `passing` more writes went through, the next one fails with ENOSPC
@@ -27,6 +31,23 @@ class ScopedWriteFault {
   ~ScopedWriteFault() { ClearWriteFault(); }
   ScopedWriteFault(const ScopedWriteFault&) = delete;
   ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
+
+// After `passing` more reads went through, the next read fails with EIO
+// (shortRead false), or returns only half its bytes and every later read finds
+// the end of the file (shortRead true), as a file cut off under the reader
+// would. Lasts until cleared; any thread's reads count.
+void ArmReadFault(int passing, bool shortRead = false);
+void ClearReadFault();
+// The reads that failed or came up short since the fault was armed.
+int ReadFaultsHit();
+
+class ScopedReadFault {
+ public:
+  explicit ScopedReadFault(int passing, bool shortRead = false) { ArmReadFault(passing, shortRead); }
+  ~ScopedReadFault() { ClearReadFault(); }
+  ScopedReadFault(const ScopedReadFault&) = delete;
+  ScopedReadFault& operator=(const ScopedReadFault&) = delete;
 };
 
 }  // namespace rx::platform

@@ -1,5 +1,7 @@
 #include "platform/dsp/real_fft.h"
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -18,6 +20,15 @@ struct RealFFTSpec {
   fftwf_plan inverse = nullptr;
   fftwf_plan forwardUnaligned = nullptr;
   fftwf_plan inverseUnaligned = nullptr;
+  // FFTW's in-place complex-to-real plans allocate a buffer on every
+  // execution; out of place they do not. The inverse therefore copies the
+  // spectrum into this scratch and transforms from it into the caller's
+  // buffer. A caller that finds the scratch taken (several threads on one
+  // spec) falls back to the in-place plan.
+  float* scratch = nullptr;
+  std::atomic<bool> scratchBusy{false};
+  fftwf_plan inverseFromScratch = nullptr;
+  fftwf_plan inverseFromScratchUnaligned = nullptr;
 };
 
 namespace {
@@ -28,10 +39,13 @@ std::mutex& PlannerMutex() {
 }
 
 void DestroyPlans(RealFFTSpec* s) {
-  for (fftwf_plan* p : {&s->forward, &s->inverse, &s->forwardUnaligned, &s->inverseUnaligned}) {
+  for (fftwf_plan* p : {&s->forward, &s->inverse, &s->forwardUnaligned, &s->inverseUnaligned, &s->inverseFromScratch,
+                        &s->inverseFromScratchUnaligned}) {
     if (*p != nullptr) fftwf_destroy_plan(*p);
     *p = nullptr;
   }
+  if (s->scratch != nullptr) fftwf_free(s->scratch);
+  s->scratch = nullptr;
 }
 
 fftwf_plan PlanFor(const RealFFTSpec* s, bool inverse, const float* data) {
@@ -66,10 +80,17 @@ int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse) {
       auto* oddc = reinterpret_cast<fftwf_complex*>(odd);
       s->forwardUnaligned = fftwf_plan_dft_r2c_1d(n, odd, oddc, flags | FFTW_UNALIGNED);
       s->inverseUnaligned = fftwf_plan_dft_c2r_1d(n, oddc, odd, flags | FFTW_UNALIGNED);
+      s->scratch = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n + 2)));
+      if (s->scratch != nullptr) {
+        auto* sc = reinterpret_cast<fftwf_complex*>(s->scratch);
+        s->inverseFromScratch = fftwf_plan_dft_c2r_1d(n, sc, buffer, flags);
+        s->inverseFromScratchUnaligned = fftwf_plan_dft_c2r_1d(n, sc, odd, flags | FFTW_UNALIGNED);
+      }
       fftwf_free(buffer);
     }
     if (s->forward == nullptr || s->inverse == nullptr || s->forwardUnaligned == nullptr ||
-        s->inverseUnaligned == nullptr) {
+        s->inverseUnaligned == nullptr || s->inverseFromScratch == nullptr ||
+        s->inverseFromScratchUnaligned == nullptr) {
       DestroyPlans(s);
       delete s;
       return kStsMemAllocErr;
@@ -98,7 +119,16 @@ int RealFFTForwardCCS(const RealFFTSpec* spec, float* data) {
 
 int RealFFTInverseCCS(const RealFFTSpec* spec, float* data) {
   if (spec == nullptr || data == nullptr) return kStsNullPtrErr;
-  fftwf_execute_dft_c2r(PlanFor(spec, true, data), reinterpret_cast<fftwf_complex*>(data), data);
+  auto* s = const_cast<RealFFTSpec*>(spec);
+  if (!s->scratchBusy.exchange(true, std::memory_order_acquire)) {
+    std::memcpy(s->scratch, data, sizeof(float) * static_cast<size_t>(s->size + 2));
+    const bool aligned = fftwf_alignment_of(data) == 0;
+    fftwf_execute_dft_c2r(aligned ? s->inverseFromScratch : s->inverseFromScratchUnaligned,
+                          reinterpret_cast<fftwf_complex*>(s->scratch), data);
+    s->scratchBusy.store(false, std::memory_order_release);
+  } else {
+    fftwf_execute_dft_c2r(PlanFor(spec, true, data), reinterpret_cast<fftwf_complex*>(data), data);
+  }
   const float scale = spec->inverseScale;
   if (scale != 1.0f) {
     const int n = spec->size;

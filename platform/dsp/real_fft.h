@@ -23,7 +23,9 @@ struct RealFFTSpec;
 int RealFFTSpecFree(RealFFTSpec* spec);
 
 // --- Any thread, also several at once on one spec (FFTW executes a plan on
-// new arrays concurrently). No allocation, no planning. ---
+// new arrays concurrently). No planning, and no allocation, except for an
+// inverse that meets another inverse on the same spec at the same moment:
+// it runs FFTW's in-place plan, which takes a buffer from the heap. ---
 
 // kStsNullPtrErr without a spec or data; the data then stay untouched.
 int RealFFTForwardCCS(const RealFFTSpec* spec, float* data);

@@ -18,7 +18,8 @@ int InitSharedFFTSpecs();
 // is the inverse (divided by N), any other value the forward. A caller that
 // finds both slots of its order busy runs on set 0's plan without a slot
 // (FFTW executes one plan on different buffers concurrently), so nothing is
-// ever planned or allocated here. Status: 0, or kStsFftOrderErr for an order
+// ever planned here; only such an unslotted inverse may allocate (see
+// RealFFTInverseCCS). Status: 0, or kStsFftOrderErr for an order
 // outside 0..kSharedFFTMaxOrder, kStsNullPtrErr without data or before
 // InitSharedFFTSpecs; the data are untouched then.
 int SharedRealFFT(float* data, int order, int direction);

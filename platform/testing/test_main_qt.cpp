@@ -4,6 +4,7 @@
 #include <QFont>
 #include <cstdlib>
 
+#include "platform/testing/expect_failure.h"
 #include "platform/testing/test_env.h"
 
 namespace {
@@ -24,6 +25,7 @@ void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   rx::testing::PrepareTestEnvironment();
+  rx::testing::WatchInternalFailures();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   g_defaultHandler = qInstallMessageHandler(&QuietOffscreenNotes);
   QApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/base/folders.h"
+#include "platform/base/strings.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 
 #ifndef RX_VERSION
@@ -18,6 +19,7 @@ int RunProgram(const ProgramInfo& info, int argc, char** argv) {
   QApplication app(argc, argv);
   rx::ui::InstallQtUserBridge();
   QApplication::setApplicationName(info.name);
+  rx::platform::SetProgramName(info.name);
   QApplication::setApplicationVersion(RX_VERSION);
   if (!rx::platform::EnsureSettingsFolder()) {
     std::fprintf(stderr, "%s: cannot create the settings folder %s\n", info.name,

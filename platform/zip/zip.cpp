@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/base/files.h"
+#include "platform/base/userbridge.h"
 
 namespace rx::zip {
 namespace {
@@ -131,6 +132,82 @@ ZipResult UnpackAll(const std::string& archive, const std::string& targetFolder,
     if (written) written->push_back(path);
   }
   return ZipResult::kOk;
+}
+
+// ---- CInfoZip ----------------------------------------------------------------
+
+namespace {
+// libzip is linked in: "loading" it cannot fail, but its version is only
+// given once it was asked to be ready.
+constexpr int kLibzipVersion = LIBZIP_VERSION_MAJOR * 10000 + LIBZIP_VERSION_MINOR * 100 + LIBZIP_VERSION_MICRO;
+}  // namespace
+
+CInfoZip::~CInfoZip() {
+  UnloadZipDll();
+  UnloadUnzDll();
+}
+
+int CInfoZip::LoadZipDll() {
+  m_ZipLoaded = true;
+  return 1;
+}
+
+int CInfoZip::LoadUnzDll() {
+  m_UnzLoaded = true;
+  return 1;
+}
+
+int CInfoZip::GetZipVersion() {
+  if (!m_ZipLoaded) {
+    m_ErrorState = kNotLoaded;
+    return 0;
+  }
+  return kLibzipVersion;
+}
+
+int CInfoZip::GetUnzVersion() {
+  if (!m_UnzLoaded) {
+    m_ErrorState = kNotLoaded;
+    return 0;
+  }
+  return kLibzipVersion;
+}
+
+int CInfoZip::ZipFiles(const std::string& archive, const std::vector<std::string>& files) {
+  if (!m_ZipLoaded && !LoadZipDll()) return 0;
+  const ZipResult r = PackFiles(archive, files);
+  if (r != ZipResult::kOk) {
+    Callback(nullptr, 0, static_cast<int32_t>(r), ZipResultText(r));
+    return 0;
+  }
+  return 1;
+}
+
+int CInfoZip::UnzipAll(const std::string& archive, const std::string& targetFolder) {
+  if (!m_UnzLoaded && !LoadUnzDll()) return 1;
+  std::vector<std::string> written;
+  const ZipResult r = UnpackAll(archive, targetFolder, &written);
+  for (const std::string& path : written) Callback(this, kActionFile, 0, path);
+  if (r != ZipResult::kOk) Callback(this, 0, static_cast<int32_t>(r), ZipResultText(r));
+  return 1;
+}
+
+void CInfoZip::UnloadZipDll() { m_ZipLoaded = false; }
+
+void CInfoZip::UnloadUnzDll() {
+  m_UnzLoaded = false;
+  m_Names.clear();
+}
+
+int CInfoZip::Callback(CInfoZip* caller, int32_t action, int32_t error, const std::string& text) {
+  if (error != 0) {
+    char message[600];
+    std::snprintf(message, sizeof message, "Zip error %d:\n%s", static_cast<int>(error), text.c_str());
+    platform::GetUserBridge().MessageBox(message, "", 0);
+  } else if (action == kActionFile && caller != nullptr) {
+    caller->m_Names.push_back(text);
+  }
+  return 0;
 }
 
 }  // namespace rx::zip

@@ -22,6 +22,14 @@ int SaveHook(ProjektInfo* project) { return SaveProjektDocument(project); }
 int SaveProjektDocument(ProjektInfo* project) {
   if (project == nullptr) return 0;
   if (project->pi_Kind == kProjektVirtual) return projectfile::SaveVipProjekt(project, true, 0) != nullptr ? 1 : 0;
+  if (project->pi_Kind == kProjektWave && (project->pi_FileFlags & (kSiDisk | kSiRam))) {
+    // A hard-disk project's file keeps the header, markers, ranges and
+    // project info that go with its sample file; a RAM project's file holds
+    // its samples as well.
+    if (projectfile::SaveProjektFile(project, true) == 0) return 0;
+    project->pi_ChangeCount = 0;
+    return 1;
+  }
   return WaveSave() ? WaveSave()(project) : 0;
 }
 

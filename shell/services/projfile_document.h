@@ -1,7 +1,8 @@
 #pragma once
 // The shell's Save of a document: arrangements are written as project files
-// (through the lock they hold), wave projects go to the handler that was in
-// place before. No Qt here.
+// (through the lock they hold), hard-disk wave projects write their project
+// file beside their sample file, RAM wave projects go to the handler that
+// was in place before. No Qt here.
 
 namespace rx {
 

@@ -8,6 +8,7 @@
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
 #include "platform/base/folders.h"
+#include "platform/base/strings.h"
 #include "platform/base/userbridge.h"
 
 namespace rx {
@@ -32,8 +33,6 @@ ShellState& Shell() {
   return *s;
 }
 
-constexpr uint32_t kProgramTitleId = 179;
-
 }  // namespace
 
 void SetRuntimeFlag(uint32_t bits, bool on) {
@@ -45,7 +44,8 @@ void SetRuntimeFlag(uint32_t bits, bool on) {
 
 std::string CrashLogPath() { return platform::SettingsFolder() + "/Crash.log"; }
 
-std::string ProgramTitle() { return ResString(kProgramTitleId, kProductTitle); }
+// The running program's own name (each program of the suite sets it).
+std::string ProgramTitle() { return platform::ProgramName(); }
 
 int AppendCrashLog(const char* text, int header) {
   std::string out;

@@ -146,8 +146,8 @@ class CVelFileDialog : public CFileDialog {
 };
 
 bool WindowsAvailable() {
-  platform::UserBridge& bridge = platform::GetUserBridge();
-  return dynamic_cast<ui::QtUserBridge*>(&bridge) != nullptr && bridge.IsUiThread();
+  platform::UserBridge* bridge = platform::InstalledUserBridge();
+  return dynamic_cast<ui::QtUserBridge*>(bridge) != nullptr && bridge->IsUiThread();
 }
 
 }  // namespace

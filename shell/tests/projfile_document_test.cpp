@@ -1,7 +1,8 @@
-// The shell's Save reaches the project file for arrangements and the
-// earlier handler for wave projects.
+// The shell's Save reaches the project file of arrangements and of wave
+// projects.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,7 +34,7 @@ class ProjfileDocument : public projecttest::ProjectTest {
   int waveSaves_ = 0;
 };
 
-TEST_F(ProjfileDocument, SaveWritesArrangementsAndPassesWaveProjectsOn) {
+TEST_F(ProjfileDocument, SaveWritesArrangementsAndWaveProjects) {
   InstallProjectFileSave();
   InstallProjectFileSave();  // a second install does not stack
   const char* tmp = std::getenv("TMPDIR");
@@ -47,14 +48,52 @@ TEST_F(ProjfileDocument, SaveWritesArrangementsAndPassesWaveProjectsOn) {
   EXPECT_EQ(projectfile::ProbeProjectFileKind(bytes), projectfile::ProjectFileKind::kVirtual);
   EXPECT_EQ(a->pi_HasFile, 1);
 
+  // A RAM wave project is written as its own project file, samples and all.
   ProjektInfo* w = Wave("take", 100);
+  std::strcpy(w->pi_Folder, folder.c_str());
   EXPECT_EQ(GetShellHooks().saveProjekt(w), 1);
-  EXPECT_EQ(waveSaves_, 1);
+  EXPECT_EQ(waveSaves_, 0);
+  ASSERT_TRUE(platform::ReadWholeFile(folder + "take.rap", bytes));
+  EXPECT_EQ(projectfile::ProbeProjectFileKind(bytes), projectfile::ProjectFileKind::kRam);
+  std::remove((folder + "take.rap").c_str());
 
   // A project opened read-only is not saved over its file.
   a->pi_Flags |= kPiNoWrite;
   EXPECT_EQ(SaveProjektDocument(a), 0);
   projectfile::ReleaseProjektFileState(a);
+}
+
+TEST_F(ProjfileDocument, SaveOfAHardDiskWaveProjectWritesItsProjectFile) {
+  InstallProjectFileSave();
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = std::string(tmp ? tmp : "/tmp") + "/";
+  const std::string path = folder + "disk.HDP";
+  std::remove(path.c_str());
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 100;
+  r.rate = 44100;
+  r.bits = 16;
+  r.flags = kSiDisk | kSiWaveFile | kSiMono;
+  r.channels = 1;
+  r.name = "disk.HDP";
+  r.folder = folder;
+  ProjektInfo* w = CreateProjekt(&r);  // a new disk project is saved at creation
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(waveSaves_, 0);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  EXPECT_EQ(projectfile::ProbeProjectFileKind(bytes), projectfile::ProjectFileKind::kHardDisk);
+  EXPECT_EQ(w->pi_HasFile, 1);
+  w->pi_ChangeCount = 3;
+  w->pi_DiscNumber = 7;
+  ASSERT_EQ(SaveProjektDocument(w), 1);
+  EXPECT_EQ(w->pi_ChangeCount, 0);
+  const projectfile::ProjectReadResult res = projectfile::LoadProjectFile(path);
+  ASSERT_TRUE(res.ok);
+  EXPECT_EQ(res.doc.info.I32(projectfile::ProjectInfoChunk::kDiscNumber), 7);
+  CloseProjekt(w, 0);
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -238,6 +238,25 @@ TEST(ComputeRemez, DesignsAndLimits) {
          EXPECT_EQ(LowPassRemezDesign(t.data(), 15, 0.3f, 0.2f, 0, 500), kRemezBadArgument);
          EXPECT_EQ(LowPassRemezDesign(t.data(), 15, 0.1f, 0.7f, 0, 500), kRemezBadArgument);
          EXPECT_EQ(t[0], 99.0f);
+         // A zero or non-finite weight has no design (it would fill the taps
+         // with NaN and report success).
+         const double bands[4] = {0.0, 0.1, 0.2, 0.5}, des[2] = {1.0, 0.0};
+         for (const double w1 : {0.0, -1.0, std::nan("")}) {
+           const double weight[2] = {1.0, w1};
+           EXPECT_EQ(RemezFIRDesign(t.data(), 15, 2, bands, des, weight, kRemezBandPass), kRemezBadArgument) << w1;
+           EXPECT_EQ(t[0], 99.0f);
+         }
+       }},
+      {"windowed sinc at cutoff 0: the normalised window, no infinity",
+       [] {
+         float t[5];
+         WindowedSincLowPass(t, 5, 0.0f);
+         float sum = 0.0f;
+         for (float v : t) {
+           EXPECT_TRUE(std::isfinite(v));
+           sum += v;
+         }
+         EXPECT_NEAR(sum, 0.9999f, 1e-6);
        }},
       {"windowed sinc of 5 taps: symmetric around 2, sum 0.9999",
        [] {
@@ -310,6 +329,8 @@ TEST(ComputeNodePool, TakeRemoveCompactCopyRelease) {
            EXPECT_EQ(reinterpret_cast<Leaf*>(c)->payload, ++expect);
          EXPECT_EQ(expect, 4);
          EXPECT_FALSE(pool.CopySubtree(b, x));  // different levels
+         EXPECT_FALSE(pool.CopySubtree(a, a));  // into itself: refused, not endless
+         EXPECT_EQ(static_cast<PoolInnerNode*>(a)->childCount, 4);
        }},
       {"Release leaves the root as an empty tree",
        [&] {

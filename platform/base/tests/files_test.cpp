@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "test_files_util.h"
@@ -204,6 +205,34 @@ TEST(Files, FailedCopyLeavesNoPartialTarget) {
   }
   EXPECT_EQ(r, FileResult::kNoSpace);
   EXPECT_EQ(FindFiles(dir, "*"), std::vector<std::string>{"big"});
+}
+
+TEST(Files, OnlyOwnStaleTemporariesAreRemoved) {
+  const std::string dir = FreshFolder("files_stale");
+  struct Case {
+    const char* name;
+    bool old;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"song.VIP.rxtmp-AbC123", true, true},   // left by an interrupted save
+      {"song.VIP.rxtmp-Zz9999", false, false},  // a save still writing it
+      {"song.rxtmp-12", true, false},           // not a name of ours
+      {"song.VIP.rxtmp-AbC12!", true, false},
+      {"song.VIP", true, false},
+      {"notes.rxtmp-abcdef.txt", true, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    Spit(path, "x");
+    if (c.old) {
+      struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(::utimes(path.c_str(), times), 0);
+    }
+  }
+  EXPECT_EQ(RemoveStaleTemporaries(dir), 1);
+  for (const Case& c : cases) EXPECT_EQ(FileExists(dir + "/" + c.name), !c.removed) << c.name;
+  EXPECT_EQ(RemoveStaleTemporaries(dir + "/missing"), 0);
 }
 
 }  // namespace rx::platform

@@ -269,6 +269,32 @@ TEST_F(Profile, TwoProcessesWritingOneFileLoseNoKeys) {
   }
 }
 
+TEST_F(Profile, TextWhoseWindows1252BytesLookLikeUtf8ReadsBackUnchanged) {
+  // In Windows-1252 these are the bytes of "\xC3\xA9" and of a byte-order
+  // mark: written so, the next load would take them for UTF-8.
+  for (const char* value : {"\xC3\x83\xC2\xA9.wav", "\xC3\xAF\xC2\xBB\xC2\xBFName"}) {
+    SCOPED_TRACE(value);
+    std::remove(ini_.c_str());
+    ClearProfileCache();
+    ASSERT_TRUE(WriteProfileString(ini_, "Paths", "Last", value));
+    ClearProfileCache();
+    EXPECT_EQ(GetProfileString(ini_, "Paths", "Last", ""), value);
+    EXPECT_EQ(Slurp(ini_), std::string("[Paths]\r\nLast=") + value + "\r\n");
+  }
+  // A Windows-1252 file that loses its last byte that UTF-8 cannot have.
+  std::remove(ini_.c_str());
+  ClearProfileCache();
+  Spit(ini_, "[Texte]\r\nA=\xF6\r\nB=\xC3\xA9\r\n");
+  ASSERT_TRUE(DeleteProfileKey(ini_, "Texte", "A"));
+  ClearProfileCache();
+  EXPECT_EQ(GetProfileString(ini_, "Texte", "B", ""), "\xC3\x83\xC2\xA9");
+  // Plain Windows-1252 text stays Windows-1252.
+  std::remove(ini_.c_str());
+  ClearProfileCache();
+  ASSERT_TRUE(WriteProfileString(ini_, "Paths", "Last", "Gr\xC3\xB6\xC3\x9F" "e"));
+  EXPECT_EQ(Slurp(ini_), "[Paths]\r\nLast=Gr\xF6\xDF" "e\r\n");
+}
+
 TEST_F(Profile, LineBreaksInValuesCannotSplitTheFile) {
   ASSERT_TRUE(WriteProfileString(ini_, "S", "K", "a\r\n[Evil]\nX=1"));
   EXPECT_EQ(GetProfileSections(ini_), std::vector<std::string>{"S"});

@@ -165,6 +165,16 @@ void QtUserBridge::ReleaseMouseCapture() {
   }
 }
 
+void QtUserBridge::DispatchPendingCommands(int droppedCommand) {
+  // Only what waits now: a command that posts another is not run again here.
+  std::vector<MSG> pending;
+  MSG m;
+  while (::PeekMessage(&m, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE)) pending.push_back(m);
+  for (const MSG& c : pending) {
+    if (LOWORD(c.wParam) != droppedCommand) ::DispatchMessage(&c);
+  }
+}
+
 bool QtUserBridge::IsKeyDown(int virtualKey) const {
   // Qt reports the held state of the modifier keys only, and only to its own
   // thread.

@@ -30,6 +30,7 @@ class QtUserBridge : public rx::platform::UserBridge {
   bool FileDialog(rx::platform::FileDialogRequest& request) override;
   void ReleaseMouseCapture() override;
   bool IsKeyDown(int virtualKey) const override;
+  void DispatchPendingCommands(int droppedCommand) override;
 
  private:
   struct Impl;

@@ -37,9 +37,10 @@ StateTable<RangeState>& Ranges() {
   return t;
 }
 
-int Clamp(const RangeState* s, int v) {
+// Wide, so that a step of a large page or line size cannot wrap round.
+int Clamp(const RangeState* s, long long v) {
   const int lo = std::min(s->min, s->max), hi = std::max(s->min, s->max);
-  return std::clamp(v, lo, hi);
+  return static_cast<int>(std::clamp<long long>(v, lo, hi));
 }
 
 // Trackbar geometry: the channel runs between the centres of the thumb at
@@ -336,7 +337,7 @@ bool PageTowardsPointer(HWND hwnd, RangeState* s) {
   const TrackGeometry g = MeasureTrack(hwnd, s);
   const int along = g.vert ? s->pointer.y : s->pointer.x;
   if (PtInRect(&g.thumb, s->pointer) || (along < g.at) != s->pageBack) return false;
-  const int pos = Clamp(s, s->pos + (s->pageBack ? -1 : 1) * static_cast<int>(s->page));
+  const int pos = Clamp(s, s->pos + (s->pageBack ? -1LL : 1LL) * s->page);
   if (pos == s->pos) return false;
   s->pos = pos;
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -434,7 +435,7 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->pointer = pt;
         SetCapture(hwnd);
         const int before = s->pos;
-        s->pos = Clamp(s, s->pos + (s->pageBack ? -1 : 1) * static_cast<int>(s->page));
+        s->pos = Clamp(s, s->pos + (s->pageBack ? -1LL : 1LL) * s->page);
         if (s->pos != before) InvalidateRect(hwnd, nullptr, TRUE);
         TrackNotify(hwnd, s->pageBack ? TB_PAGEUP : TB_PAGEDOWN, 0);
         if (s->paging) SetTimer(hwnd, kPageTimer, kPageDelayMs, &RepeatPage);
@@ -469,13 +470,13 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       KillTimer(hwnd, kPageTimer);
       return 0;
     case WM_KEYDOWN: {
-      int pos = s->pos;
+      long long pos = s->pos;
       UINT code = TB_ENDTRACK;
       switch (wParam) {
         case VK_LEFT: case VK_UP: pos -= s->line; code = TB_LINEUP; break;
         case VK_RIGHT: case VK_DOWN: pos += s->line; code = TB_LINEDOWN; break;
-        case VK_PRIOR: pos -= static_cast<int>(s->page); code = TB_PAGEUP; break;
-        case VK_NEXT: pos += static_cast<int>(s->page); code = TB_PAGEDOWN; break;
+        case VK_PRIOR: pos -= s->page; code = TB_PAGEUP; break;
+        case VK_NEXT: pos += s->page; code = TB_PAGEDOWN; break;
         case VK_HOME: pos = s->min; code = TB_TOP; break;
         case VK_END: pos = s->max; code = TB_BOTTOM; break;
         default: return 0;

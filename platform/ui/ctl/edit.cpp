@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/ui/ctl/control_internal.h"
+#include "platform/ui/win/scrollbar.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace rx::ui::ctl {
@@ -43,6 +44,7 @@ struct EditState {
   bool single = false;     // a rich edit without ES_MULTILINE takes no line breaks
   DWORD eventMask = 0;     // rich edit: the notifications its parent asked for
   COLORREF background = CLR_INVALID;
+  int top = 0;             // multi-line: the first shown line, as the text wraps
 };
 
 bool EqualNoCase(const char* a, const char* b) {
@@ -155,9 +157,12 @@ void SetSel(EditState* s, int start, int end) {
   }
 }
 
+void ScrollTo(HWND hwnd, EditState* s, int top);
+
 void ReportChange(HWND hwnd, EditState* s) {
   s->modified = true;
   InvalidateRect(hwnd, nullptr, TRUE);
+  ScrollTo(hwnd, s, s->top);
   // A rich edit tells its parent only what the parent's event mask asks for.
   if (!s->rich || (s->eventMask & ENM_UPDATE)) NotifyParent(hwnd, EN_UPDATE);
   if (!s->rich || (s->eventMask & ENM_CHANGE)) NotifyParent(hwnd, EN_CHANGE);
@@ -196,6 +201,7 @@ void SetText(HWND hwnd, EditState* s, const QString& t) {
   if (s->multi) s->multi->setPlainText(t);
   s->modified = false;
   InvalidateRect(hwnd, nullptr, TRUE);
+  ScrollTo(hwnd, s, 0);
 }
 
 // Inserts `t` in place of the selection, as much of it as the limit leaves
@@ -255,6 +261,77 @@ QString Shown(HWND hwnd, EditState* s) {
   return t;
 }
 
+constexpr UINT kMultiFormat = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL;
+
+int LineHeight(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, FontOf(hwnd));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return std::max<int>(1, tm.tmHeight);
+}
+
+// Lines of the wrapped text and how many of them the field shows.
+void MeasureLines(HWND hwnd, EditState* s, int* lines, int* shown) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  const int lh = LineHeight(hwnd);
+  RECT t{rc.left + 2, 0, std::max(rc.left + 3, rc.right - 2), 0};
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, FontOf(hwnd));
+  const std::string text = Shown(hwnd, s).toStdString();
+  DrawText(dc, text.empty() ? " " : text.c_str(), -1, &t, kMultiFormat | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  *lines = std::max(1, static_cast<int>((t.bottom - t.top + lh - 1) / lh));
+  *shown = std::max(1, static_cast<int>((rc.bottom - rc.top - 2) / lh));
+}
+
+// Scrolls a multi-line field to `top` (kept in range) and sets its
+// WS_VSCROLL bar to the text, so the bar's thumb stays where it was put.
+void ScrollTo(HWND hwnd, EditState* s, int top) {
+  if (!s->multi || s->single) return;
+  int lines = 1, shown = 1;
+  MeasureLines(hwnd, s, &lines, &shown);
+  top = std::clamp(top, 0, std::max(0, lines - shown));
+  if (top != s->top) InvalidateRect(hwnd, nullptr, TRUE);
+  s->top = top;
+  if (StyleOf(hwnd) & WS_VSCROLL) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    si.nMax = lines - 1;
+    si.nPage = static_cast<UINT>(shown);
+    si.nPos = top;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+  }
+}
+
+int VScrollTarget(HWND hwnd, EditState* s, WPARAM wParam) {
+  int lines = 1, shown = 1;
+  MeasureLines(hwnd, s, &lines, &shown);
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: return s->top - 1;
+    case SB_LINEDOWN: return s->top + 1;
+    case SB_PAGEUP: return s->top - shown;
+    case SB_PAGEDOWN: return s->top + shown;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return lines;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
+      if ((StyleOf(hwnd) & WS_VSCROLL) && GetScrollInfo(hwnd, SB_VERT, &si)) return si.nTrackPos;
+      return static_cast<short>(HIWORD(wParam));
+    }
+    default: return s->top;
+  }
+}
+
 void Paint(HWND hwnd, EditState* s, HDC dc) {
   const DWORD style = StyleOf(hwnd);
   RECT rc;
@@ -277,7 +354,8 @@ void Paint(HWND hwnd, EditState* s, HDC dc) {
   GetSel(s, &ss, &se);
   if (s->multi) {
     const std::string text = shown.toStdString();
-    DrawText(dc, text.c_str(), -1, &t, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL);
+    t.top -= s->top * LineHeight(hwnd);
+    DrawText(dc, text.c_str(), -1, &t, kMultiFormat);
   } else {
     UINT fmt = DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER;
     if ((style & 3) == ES_CENTER) fmt |= DT_CENTER;
@@ -542,14 +620,20 @@ bool RichMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (HandleFont(hwnd, msg, wParam, lParam, &result)) return result;
+  if (HandleFont(hwnd, msg, wParam, lParam, &result)) {
+    if (msg == WM_SETFONT)
+      if (EditState* s = Edits().Find(hwnd)) ScrollTo(hwnd, s, s->top);
+    return result;
+  }
   if (msg == WM_NCDESTROY) {
     Edits().Drop(hwnd);
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   if (msg == WM_NCCREATE || msg == WM_CREATE) {
     if (msg == WM_NCCREATE) Create(hwnd, Edits().Get(hwnd), reinterpret_cast<CREATESTRUCT*>(lParam));
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    result = DefWindowProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_CREATE) ScrollTo(hwnd, Edits().Get(hwnd), 0);
+    return result;
   }
   EditState* s = Edits().Find(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -810,7 +894,18 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETTABSTOPS:
       return TRUE;
     case EM_GETFIRSTVISIBLELINE:
+      return multi ? s->top : 0;
+    case EM_LINESCROLL:
+      if (!multi) return FALSE;
+      ScrollTo(hwnd, s, static_cast<int>(std::clamp<long long>(s->top + static_cast<long long>(static_cast<int>(lParam)),
+                                                            0, std::numeric_limits<int>::max())));
+      return TRUE;
+    case WM_VSCROLL:
+      if (multi && LOWORD(wParam) != SB_ENDSCROLL) ScrollTo(hwnd, s, VScrollTarget(hwnd, s, wParam));
       return 0;
+    case WM_SIZE:
+      if (multi) ScrollTo(hwnd, s, s->top);
+      break;
     case WM_CUT:
     case WM_PASTE:
     case WM_CLEAR: {

@@ -199,7 +199,9 @@ void DrawTabbed(HDC dc, const ListState* s, const std::string& text, const RECT&
   SIZE az{};
   GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &az);
   const int average = std::max(1, static_cast<int>((az.cx / 26 + 1) / 2));
-  auto px = [average](int units) { return units * average / 4; };
+  // Never less than a pixel: a stop of a unit or two in a small font
+  // would otherwise divide by zero.
+  auto px = [average](int units) { return std::max(1, units * average / 4); };
   auto next = [&](int at) {
     if (s->tabs.size() == 1 && s->tabs[0] > 0) return (at / px(s->tabs[0]) + 1) * px(s->tabs[0]);
     for (int stop : s->tabs)

@@ -197,10 +197,38 @@ TEST_F(BridgeDialogs, MainWindowOnlyWhileAPosterIsRegistered) {
   EXPECT_FALSE(bridge_.HasMainWindow());
 }
 
+std::vector<UINT>* g_commands = nullptr;
+INT_PTR RecordCommands(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_COMMAND && g_commands) g_commands->push_back(LOWORD(wParam));
+  return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// Command messages that wait when a question opens are dispatched, except
+// the dropped one; other messages stay queued.
+TEST_F(BridgeDialogs, PendingCommandsAreDispatchedExceptTheDroppedOne) {
+  std::vector<UINT> commands;
+  g_commands = &commands;
+  rx::ui::dlg::DialogTemplate t;
+  t.style = WS_POPUP;
+  t.cx = 50;
+  t.cy = 20;
+  HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, &RecordCommands, 0);
+  ASSERT_NE(dlg, nullptr);
+  for (WORD id : {WORD{101}, WORD{IDCANCEL}, WORD{7}}) ASSERT_TRUE(PostMessage(dlg, WM_COMMAND, MAKEWPARAM(id, 0), 0));
+  ASSERT_TRUE(PostMessage(dlg, WM_USER + 9, 0, 0));
+  bridge_.DispatchPendingCommands(IDCANCEL);
+  EXPECT_EQ(commands, (std::vector<UINT>{101, 7}));
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, dlg, WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
+  EXPECT_TRUE(PeekMessage(&m, dlg, WM_USER + 9, WM_USER + 9, PM_REMOVE));
+  g_commands = nullptr;
+  DestroyWindow(dlg);
+}
+
 TEST_F(BridgeDialogs, InstalledBridgeAnswersThroughGetUserBridge) {
   InstallQtUserBridge();
   rx::platform::UserBridge& installed = rx::platform::GetUserBridge();
-  EXPECT_NE(dynamic_cast<QtUserBridge*>(&installed), nullptr);
+  EXPECT_NE(dynamic_cast<QtUserBridge*>(rx::platform::InstalledUserBridge()), nullptr);
   Answer([](const DialogQuestion&) { return IDOK; });
   EXPECT_EQ(installed.MessageBox("Done", "", MB_OK), IDOK);
   EXPECT_TRUE(installed.IsUiThread());

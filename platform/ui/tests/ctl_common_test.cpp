@@ -186,6 +186,14 @@ TEST_F(CtlCommon, TrackbarPagesOnTheChannelAndFollowsTheDraggedThumb) {
   std::vector<UINT> codes;
   for (const TrackNote& n : notes) codes.push_back(n.code);
   EXPECT_EQ(codes, (std::vector<UINT>{TB_PAGEDOWN, TB_PAGEDOWN, TB_PAGEDOWN, TB_PAGEDOWN, TB_ENDTRACK}));
+
+  // A page far larger than the range stops at the ends instead of wrapping.
+  SendMessage(bar, TBM_SETPAGESIZE, 0, 0x7FFFFFFF);
+  SendMessage(bar, TBM_SETPOS, TRUE, 50);
+  Key(VK_NEXT);
+  EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 100);
+  Key(VK_PRIOR);
+  EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 0);
   g_track = nullptr;
   DestroyWindow(parent);
 }

@@ -7,6 +7,7 @@
 #include <QClipboard>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -198,6 +199,44 @@ TEST_F(CtlEdit, TheLimitHoldsTypingOnly) {
   for (int vk : {int{'A'}, int{'B'}, VK_RETURN, int{'C'}, int{'D'}}) Key(vk);
   EXPECT_EQ(TextOf(m), "ab\r\nc");
   EXPECT_EQ(log_.Count(kEditId, EN_MAXTEXT), 1);
+}
+
+// A multi-line field with WS_VSCROLL scrolls its text by the bar: the thumb
+// dragged down stays where it was dropped and the text moves with it.
+TEST_F(CtlEdit, AMultiLineFieldScrollsByItsBar) {
+  HWND e = MakeChild(parent_, "Edit", "", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN,
+                     RECT{10, 10, 200, 110}, kEditId);
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r\n";
+  SetWindowText(e, text.c_str());
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(e, SB_VERT, &si));
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_GE(si.nMax, 29);
+  EXPECT_GT(si.nPage, 2u);
+  EXPECT_LT(si.nPage, 20u);
+  const QImage before = Snapshot(e);
+
+  RECT rc;
+  GetClientRect(e, &rc);
+  const int x = rc.right + 8;  // the middle of the bar, right of the client area
+  Drag(e, POINT{x, 22}, POINT{x, rc.bottom - 20}, 4);
+  const int pos = GetScrollPos(e, SB_VERT);
+  EXPECT_GT(pos, 5) << "the thumb stays where it was dropped";
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), pos);
+  const QImage after = Snapshot(e);
+  SaveSnapshot(after, "edit-multi-line-scrolled");
+  EXPECT_NE(before.copy(2, 2, rc.right - 4, rc.bottom - 4), after.copy(2, 2, rc.right - 4, rc.bottom - 4))
+      << "the text moved";
+
+  SendMessage(e, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(GetScrollPos(e, SB_VERT), 0);
+  SendMessage(e, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+  SendMessage(e, EM_LINESCROLL, 0, INT_MAX);  // from line 1: no wrap round
+  EXPECT_EQ(GetScrollPos(e, SB_VERT), si.nMax - static_cast<int>(si.nPage) + 1) << "the last page";
 }
 
 TEST_F(CtlEdit, DialogCodesFollowTheKind) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/ctl/afxctl.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/tests/ctl_test_util.h"
 #include "platform/ui/win/scrollbar.h"
 
@@ -338,6 +339,16 @@ TEST_F(CtlListTabs, TabStopsPlaceTheColumns) {
   ASSERT_FALSE(second.isEmpty());
   EXPECT_GE(second.left(), 10 + 2 + 60);
   EXPECT_LE(second.left(), 10 + 2 + 62);
+
+  // A stop narrower than a pixel in a small font still advances.
+  HFONT small = CreateFont(8, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+  SendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
+  stop = 1;
+  SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  shot = Snapshot(parent_);
+  EXPECT_FALSE(InkBox(shot, QRect(10, 10, 280, 20), ink).isEmpty());
+  DestroyWindow(list);
+  DeleteObject(small);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "platform/ui/ctl/controls.h"
@@ -123,6 +124,15 @@ TEST_F(ScrollBars, WindowBarsClampToTheLastPageAndComeAndGoWithTheRange) {
   EXPECT_EQ(both.bottom, 150 - GetSystemMetrics(SM_CYHSCROLL));
   EXPECT_TRUE(EnableScrollBar(w, SB_VERT, ESB_DISABLE_UP));
   EXPECT_FALSE(EnableScrollBar(w, SB_VERT, ESB_DISABLE_UP)) << "already so";
+
+  // The whole int range with a page nearly as wide: the last page still
+  // starts at nMax - nPage + 1.
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = INT_MIN;
+  si.nMax = INT_MAX;
+  si.nPage = 0xFFFFFFFFu;
+  si.nPos = INT_MAX;
+  EXPECT_EQ(SetScrollInfo(w, SB_VERT, &si, TRUE), INT_MIN + 1);
 }
 
 TEST_F(ScrollBars, WindowBarIsDrawnAndItsPartsSendTheirCodes) {

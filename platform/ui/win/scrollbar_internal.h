@@ -16,7 +16,9 @@ struct ScrollModel {
   bool tracking = false;
   UINT disabled = ESB_ENABLE_BOTH;  // ESB_DISABLE_* arrows
   // The largest position: the last page ends at max.
-  int MaxPos() const { return page > 0 ? std::max(min, max - static_cast<int>(page) + 1) : max; }
+  int MaxPos() const {
+    return page > 0 ? static_cast<int>(std::max<long long>(min, static_cast<long long>(max) - page + 1)) : max;
+  }
   bool Scrollable() const {
     return max > min && (page == 0 || static_cast<long long>(page) <= static_cast<long long>(max) - min);
   }

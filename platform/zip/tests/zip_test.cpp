@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/base/userbridge.h"
 #include "platform/zip/zip.h"
 
 namespace rx::zip {
@@ -89,6 +91,47 @@ TEST(Zip, EntriesLeavingTheFolderAreRefused) {
   MakeRawArchive(dir + "/nested.zip", {"sub/deep/n.txt"});
   EXPECT_EQ(UnpackAll(dir + "/nested.zip", dir + "/out2"), ZipResult::kOk);
   EXPECT_EQ(Read(dir + "/out2/sub/deep/n.txt"), "evil");
+}
+
+TEST(InfoZip, PacksAndUnpacksWithItsVersionsAndReportedNames) {
+  platform::ScriptedUserBridge bridge;
+  platform::UserBridge* previous = platform::SetUserBridge(&bridge);
+  const std::string src = Folder("infozip_src"), dst = Folder("infozip_dst");
+  Write(src + "/crm.ini", "[Usage]\nStarts=3\n");
+  const std::string archive = src + "/crm.dat";
+  std::remove(archive.c_str());
+  {
+    CInfoZip zip;
+    EXPECT_EQ(zip.GetZipVersion(), 0);
+    EXPECT_EQ(zip.ErrorState(), CInfoZip::kNotLoaded);
+    // The packer loads while only the unpacker is loaded.
+    ASSERT_EQ(zip.LoadUnzDll(), 1);
+    ASSERT_EQ(zip.LoadZipDll(), 1);
+    EXPECT_GT(zip.GetZipVersion(), 0);
+    EXPECT_EQ(zip.ZipFiles(archive, {src + "/crm.ini"}), 1);
+    // Three names of which only two can be packed: FALSE, told to the user.
+    Write(src + "/a.txt", "a");
+    EXPECT_EQ(zip.ZipFiles(src + "/three.zip", {src + "/crm.ini", src + "/a.txt", src + "/gone.txt"}), 0);
+    ASSERT_EQ(bridge.Questions().size(), 1u);
+    EXPECT_EQ(bridge.Questions()[0].text.rfind("Zip error ", 0), 0u) << bridge.Questions()[0].text;
+
+    EXPECT_EQ(zip.UnzipAll(archive, dst), 1);
+    EXPECT_EQ(Read(dst + "/crm.ini"), "[Usage]\nStarts=3\n");
+    ASSERT_EQ(zip.ReportedNames().size(), 1u);
+    EXPECT_EQ(zip.ReportedNames()[0], dst + "/crm.ini");
+    // A missing archive still answers 1; the user is told.
+    EXPECT_EQ(zip.UnzipAll(src + "/none.dat", dst), 1);
+    EXPECT_EQ(bridge.Questions().size(), 2u);
+    zip.UnloadUnzDll();
+    EXPECT_TRUE(zip.ReportedNames().empty());
+  }
+  // A report without error and of another action changes nothing.
+  CInfoZip caller;
+  EXPECT_EQ(CInfoZip::Callback(&caller, 2, 0, "x.ini"), 0);
+  EXPECT_TRUE(caller.ReportedNames().empty());
+  EXPECT_EQ(CInfoZip::Callback(&caller, CInfoZip::kActionFile, 0, "x.ini"), 0);
+  EXPECT_EQ(caller.ReportedNames().size(), 1u);
+  platform::SetUserBridge(previous);
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// Imports of files that end early, claim more than they hold, or carry odd
+// chunks, and the edges of the raw layout table.
+#include <gtest/gtest.h>
+
+#include "engine/import/filecheck.h"
+#include "engine/import/rawimport.h"
+#include "engine/project/tempprojects.h"
+#include "engine/tests/import_test_util.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/writefault.h"
+#include "engine/storage/progress.h"
+
+namespace rx {
+namespace {
+
+using namespace importtest;
+
+class ImportFaults : public projecttest::ProjectTest {};
+
+TEST_F(ImportFaults, WaveDataChunkIsFoundAndClippedToTheFile) {
+  std::vector<uint8_t> odd;
+  PutChunk(odd, "junk", {1, 2, 3});  // stored with its pad byte
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> before;  // chunks between "fmt " and "data"
+    size_t data;                  // bytes of data present
+    int64_t claimed;              // data size written in the header, -1 the true one
+    int32_t expected;             // dataLength
+  };
+  const Case cases[] = {
+      {"plain", {}, 400, -1, 400},
+      {"odd chunk before data", odd, 400, -1, 400},
+      {"claims more than the file holds", {}, 400, 1000, 400},
+      {"claims one byte more", {}, 400, 401, 400},
+      {"empty data at the end", {}, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WavSpec s;
+    s.before = c.before;
+    s.data.assign(c.data, 7);
+    std::vector<uint8_t> bytes = BuildWav(s);
+    if (c.claimed >= 0) {
+      const uint32_t claimed = static_cast<uint32_t>(c.claimed);
+      std::memcpy(&bytes[bytes.size() - c.data - 4], &claimed, 4);
+    }
+    const std::string path = TempPath("clip.wav");
+    WriteBytes(path, bytes);
+    MmioHandle h = MyOpen(path, kMmioRead, false);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(CheckRiffFile(h, false), kFtWave);
+    MyClose(h);
+    EXPECT_EQ(GetImportFileInfo().dataLength, c.expected);
+    EXPECT_EQ(GetImportDataLength64(), c.expected);
+  }
+}
+
+TEST_F(ImportFaults, RawFileTooShortForItsSampleFailsTheImport) {
+  // As while an import runs.
+  ProcessRunFlag.store(1);
+  struct StopAfter {
+    ~StopAfter() { ProcessRunFlag.store(0); }
+  } stop;
+  struct Case {
+    const char* name;
+    int32_t id;
+    int bits;          // of the project's sample
+    size_t fileBytes;  // for 100 values
+  };
+  const Case cases[] = {
+      {"16 bit", 11, 16, 199},
+      {"8 bit", 13, 8, 99},
+      {"32 bit integer", 54, 32, 399},
+      {"24 bit", 28, 32, 299},
+      {"24 bit big endian", 56, 32, 299},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath("short.raw");
+    for (const bool complete : {true, false}) {
+      SCOPED_TRACE(complete ? "whole file" : "one byte short");
+      WriteBytes(path, std::vector<uint8_t>(c.fileBytes + (complete ? 1 : 0), 0x10));
+      ProjektInfo* p = Wave("raw", 100, 44100, c.bits);
+      ASSERT_NE(p, nullptr);
+      MmioHandle h = MyOpen(path, kMmioRead, false);
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(ImportRawData(p, h, c.id, path), complete ? 1 : 0);
+      MyClose(h);
+      // A read that fails part-way fails the import too.
+      if (complete) {
+        h = MyOpen(path, kMmioRead, false);
+        ASSERT_NE(h, nullptr);
+        {
+          platform::ScopedReadFault fault(0);
+          EXPECT_EQ(ImportRawData(p, h, c.id, path), 0);
+        }
+        MyClose(h);
+      }
+      CloseProjektAndFiles(p);
+    }
+  }
+}
+
+TEST_F(ImportFaults, RawLayoutTableEdges) {
+  EXPECT_EQ(RawIdForLayout(0, false), 11);
+  EXPECT_EQ(RawIdForLayout(7, true), 53);
+  EXPECT_EQ(RawIdForLayout(7, false), 54);
+  EXPECT_EQ(RawIdForLayout(8, false), -1);
+  EXPECT_EQ(RawIdForLayout(-1, true), -1);
+  for (const int32_t id : {5, 7, 9, 20, 31, 52, 57}) EXPECT_EQ(RawLayoutForId(id).id, 0) << id;
+  for (const int32_t id : {6, 30, 53, 56}) EXPECT_EQ(RawLayoutForId(id).id, id) << id;
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,206 @@
+// Hard-disk wave project files written from a live project: markers,
+// ranges and project info come back at the next open, the chunks this
+// program does not make stay, a read-only project is left alone and split
+// sample files get their part lengths.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/import/hdpload.h"
+#include "engine/project/projects.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/riff_bytes.h"
+#include "engine/storage/samplefile.h"
+#include "engine/tests/import_test_util.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/files.h"
+
+namespace rx {
+namespace {
+
+using namespace projectfile;
+
+class HdProjectFile : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    dir_ = importtest::TempPath("hdfile");
+    ::mkdir(dir_.c_str(), 0755);
+    dir_ += "/";
+  }
+
+  ProjektInfo* HdWave(const char* name, int64_t frames) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.rate = 48000;
+    r.bits = 16;
+    r.flags = kSiDisk | kSiWaveFile | kSiMono;
+    r.channels = 1;
+    r.name = name;
+    r.folder = dir_;
+    return CreateProjekt(&r);
+  }
+
+  static void AddMarkers(ProjektInfo* p) {
+    auto* range = reinterpret_cast<MarkerListEntry*>(CreatePlayListEntry(__FILE__, __LINE__, kEntryRange));
+    range->ml_Position = 10;
+    range->ml_End = 90;
+    SetMarkerName(range, "Verse");
+    ListAddTail(&p->pi_Ranges, &range->node, &p->pi_RangeCount, kListIndexLists);
+    auto* m = reinterpret_cast<MarkerListEntry*>(CreatePlayListEntry(__FILE__, __LINE__, kEntryMarker));
+    m->ml_Position = 42;
+    m->ml_End = 42;
+    SetMarkerName(m, "Click here");
+    ListAddTail(&p->pi_Markers[0], &m->node, &p->pi_MarkerCount[0], kListIndexLists);
+    p->pi_DiscNumber = 3;
+  }
+
+  static std::vector<std::string> ChunkIds(const std::string& file) {
+    std::vector<std::string> ids;
+    RiffChunk form;
+    if (!ParseForm(file, "WOLB", &form)) return ids;
+    RiffReader r(form.data);
+    RiffChunk c;
+    while (r.Next(&c)) ids.push_back(std::string(c.IsList() ? c.listType : c.id));
+    return ids;
+  }
+  static std::string Chunk(const std::string& file, const char* id) {
+    RiffChunk form;
+    if (!ParseForm(file, "WOLB", &form)) return {};
+    RiffReader r(form.data);
+    RiffChunk c;
+    while (r.Next(&c)) {
+      if (c.Is(id)) return std::string(c.data);
+    }
+    return {};
+  }
+  static std::string Slurp(const std::string& path) {
+    std::string s;
+    platform::ReadWholeFile(path, s);
+    return s;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(HdProjectFile, SavedMarkersRangesAndInfoComeBackAtTheNextOpen) {
+  ProjektInfo* p = HdWave("song.HDP", 100);
+  ASSERT_NE(p, nullptr);
+  AddMarkers(p);
+  const std::string path = ProjektFilePath(p);
+  EXPECT_EQ(path, dir_ + "song.HDP");
+  ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  EXPECT_EQ(p->pi_HasFile, 1);
+  const std::string bytes = Slurp(path);
+  const std::vector<std::string> order = {"SHDP", "rngs", "crss", "crsd", "stvl", "PROI"};
+  EXPECT_EQ(ChunkIds(bytes), order);
+  CloseProjekt(p, 0);
+
+  ProjektInfo* q = LoadWaveProjectFile(path, true);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->pi_Length, 100);
+  EXPECT_EQ(q->pi_Rate, 48000);
+  ASSERT_EQ(q->pi_RangeCount, 1);
+  auto* r = ListFirstAs<MarkerListEntry>(&q->pi_Ranges);
+  EXPECT_EQ(r->ml_Position, 10);
+  EXPECT_EQ(r->ml_End, 90);
+  EXPECT_STREQ(r->ml_Name, "Verse");
+  ASSERT_GE(q->pi_MarkerCount[0], 1);
+  auto* m = ListFirstAs<MarkerListEntry>(&q->pi_Markers[0]);
+  EXPECT_EQ(m->ml_Position, 42);
+  EXPECT_STREQ(m->ml_Name, "Click here");
+  EXPECT_EQ(q->pi_DiscNumber, 3);
+}
+
+TEST_F(HdProjectFile, ChunksThisProgramDoesNotMakeStayInTheFile) {
+  ProjektInfo* p = HdWave("keep.HDP", 50);
+  ASSERT_NE(p, nullptr);
+  const std::string path = ProjektFilePath(p);
+  ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  // Another writer's surround and colour chunks in the file.
+  ProjectReadResult res = LoadProjectFile(path);
+  ASSERT_TRUE(res.ok);
+  RiffWriter w;
+  w.Chunk("mp3t", "SURR", 4);
+  res.doc.lead.push_back(w.Take());
+  RiffWriter c;
+  c.Chunk("cson", "colour", 6);
+  res.doc.tail.push_back(c.Take());
+  ASSERT_TRUE(SaveProjectFile(path, res.doc));
+
+  AddMarkers(p);
+  ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  const std::string bytes = Slurp(path);
+  EXPECT_EQ(Chunk(bytes, "mp3t"), "SURR");
+  EXPECT_EQ(Chunk(bytes, "cson"), "colour");
+  const ProjectReadResult again = ReadProjectFileBytes(bytes);
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.doc.ranges.size(), 1u);
+}
+
+TEST_F(HdProjectFile, ReadOnlyProjectIsLeftAloneUnlessForced) {
+  ProjektInfo* p = HdWave("ro.HDP", 50);
+  ASSERT_NE(p, nullptr);
+  const std::string path = ProjektFilePath(p);
+  ASSERT_TRUE(platform::WriteFileAtomically(path, "old bytes") == platform::FileResult::kOk);
+  p->pi_Flags |= kPiReadOnlyData;
+  EXPECT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  EXPECT_EQ(Slurp(path), "old bytes");
+  // Marked as to be written (the write-even-when-read-only state), it is.
+  p->pi_StateFlags |= 0x8000000u;
+  EXPECT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  EXPECT_NE(Slurp(path), "old bytes");
+  p->pi_Flags &= ~kPiReadOnlyData;
+}
+
+TEST_F(HdProjectFile, SplitSampleFileWritesItsPartLengths) {
+  ProjektInfo* p = HdWave("split.HDP", 64);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  ASSERT_NE(s->si_Extension, nullptr);
+  s->si_Extension->sfi_Parts = 1;  // a second file (empty for so short a sample)
+  const std::string path = ProjektFilePath(p);
+  std::string error;
+  ASSERT_TRUE(WriteHDProjektChunks(p, path, false, &error)) << error;
+  s->si_Extension->sfi_Parts = 0;
+  const std::string lwav = Chunk(Slurp(path), "lwav");
+  ASSERT_EQ(lwav.size(), 72u);
+  const auto* d = reinterpret_cast<const uint8_t*>(lwav.data());
+  EXPECT_EQ(GetU32(d), 0u);        // track 0
+  EXPECT_EQ(GetU32(d + 4), 2u);    // two files
+  EXPECT_EQ(GetU32(d + 8), 128u);  // 64 16-bit frames in the first
+  EXPECT_EQ(GetU32(d + 12), 0u);
+}
+
+TEST_F(HdProjectFile, PartLengthsThatDisagreeWithTheSampleAreLogged) {
+  ProjektInfo* p = HdWave("lw.HDP", 100);
+  ASSERT_NE(p, nullptr);
+  const std::string path = ProjektFilePath(p);
+  ASSERT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  CloseProjekt(p, 0);
+  ProjectReadResult res = LoadProjectFile(path);
+  ASSERT_TRUE(res.ok);
+  uint8_t rec[72] = {};
+  PutU32(rec + 4, 1);     // one file
+  PutU32(rec + 8, 1000);  // of 1000 bytes: 500 values, where the sample holds 100
+  RiffWriter w;
+  w.Chunk("lwav", rec, sizeof rec);
+  res.doc.tail.push_back(w.Take());
+  ASSERT_TRUE(SaveProjectFile(path, res.doc));
+  coretest::ClearCrashLog();
+  ASSERT_NE(LoadWaveProjectFile(path, true), nullptr);
+  EXPECT_NE(coretest::ReadCrashLog().find("File " + path + "  LargeWaveCount loaded: 1  LargeWaveSamples: 500  si_Size: 100"),
+            std::string::npos)
+      << coretest::ReadCrashLog();
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,187 @@
+// Page cache and cursors at page boundaries, against fixed header bytes, and
+// on a disk whose writes fail.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/services/storage_dither.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/writefault.h"
+
+namespace rx {
+namespace {
+
+constexpr int64_t kPage16 = SamplePageSize / 2;  // 16-bit values in one page
+
+std::string FileBytes(const std::string& path, size_t count) {
+  std::string b(count, '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const ssize_t n = ::pread(fd, b.data(), count, 0);
+  ::close(fd);
+  b.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return b;
+}
+
+int16_t FileValue16(const std::string& path, int64_t index) {
+  int16_t v = -1;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (::pread(fd, &v, 2, 44 + index * 2) != 2) v = -1;
+  ::close(fd);
+  return v;
+}
+
+class StorageFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(InitSystemBase(), 1);
+    SetPageLimit(15);
+    FillDitherNoiseTable(1, 0.0);
+    const char* t = std::getenv("TMPDIR");
+    std::string pattern = std::string(t != nullptr && *t ? t : "/tmp") + "/faultsXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+  }
+  void TearDown() override {
+    for (SampleInfo* s : samples_) DeleteSample(nullptr, s, 0);
+    FreeSystemBase();
+  }
+  SampleInfo* DiskSample(const std::string& name, int64_t values, int bits = 16) {
+    SampleRequest req;
+    req.frames = values;
+    req.bits = bits;
+    req.flags = kSiDisk | kSiWaveFile | kSiMono;
+    SampleInfo* s = CreateSample(nullptr, req, dir_ + name, 1);
+    if (s != nullptr) samples_.push_back(s);
+    return s;
+  }
+  // A 16-bit sample of two pages whose value i is i % 10000, written out.
+  SampleInfo* Ramp(const std::string& name) {
+    SampleInfo* s = DiskSample(name, 2 * kPage16);
+    if (s == nullptr) return nullptr;
+    VPointer* w = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < 2 * kPage16; ++i) WriteVPointerSample(w, static_cast<float>(i % 10000));
+    FreeVPointer(w, __FILE__, __LINE__);
+    EXPECT_EQ(WriteAllPagesForSI(nullptr, s, 1), 1);
+    return s;
+  }
+  std::string dir_;
+  std::vector<SampleInfo*> samples_;
+};
+
+float Value(int64_t i) { return static_cast<float>(i % 10000); }
+
+TEST_F(StorageFaults, CursorsCrossPageBoundaries) {
+  SampleInfo* s = Ramp("ramp.wav");
+  ASSERT_NE(s, nullptr);
+  // Backwards from the first value of the second page.
+  VPointer* back = CreateVPointer(s, kPage16, 0, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(ReadVPointerSampleBack(back), Value(kPage16));
+  EXPECT_EQ(VPointerIndex(back), kPage16 - 1);
+  EXPECT_EQ(ReadVPointerSampleBack(back), Value(kPage16 - 1));
+  EXPECT_EQ(VPointerIndex(back), kPage16 - 2);
+  FreeVPointer(back, __FILE__, __LINE__);
+
+  // Skipping exactly what is left of a page, one less, and one more.
+  for (const int64_t extra : {-1, 0, 1}) {
+    SCOPED_TRACE(extra);
+    VPointer* vp = CreateVPointer(s, 5, 0, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(vp, nullptr);
+    SkipVPointerSamples(vp, kPage16 - 5 + extra);
+    EXPECT_EQ(VPointerIndex(vp), kPage16 + extra);
+    EXPECT_EQ(PeekVPointerSample(vp), Value(kPage16 + extra));
+    FreeVPointer(vp, __FILE__, __LINE__);
+  }
+}
+
+TEST_F(StorageFaults, StereoCursorRestoresTheSkippedChannelFromTheFile) {
+  struct Case {
+    uint32_t skip;
+    int restored;  // 0 the first value of a frame, 1 the second
+  };
+  for (const Case c : {Case{0x1000, 1}, Case{0x2000, 0}}) {
+    SCOPED_TRACE(c.skip);
+    SampleRequest req;
+    req.frames = 8;
+    req.flags = kSiDisk | kSiWaveFile | kSiStereo;
+    SampleInfo* s = CreateSample(nullptr, req, dir_ + "stereo" + std::to_string(c.skip) + ".wav", 1);
+    ASSERT_NE(s, nullptr);
+    samples_.push_back(s);
+    ASSERT_EQ(s->si_Channels, 2);
+    VPointer* w = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    for (int i = 0; i < 8; ++i) {
+      WriteVPointerSample(w, static_cast<float>(100 + i));
+      WriteVPointerSample(w, static_cast<float>(-100 - i));
+    }
+    FreeVPointer(w, __FILE__, __LINE__);
+    ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 1), 1);
+
+    VPointer* edit = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    for (int i = 0; i < 16; ++i) WriteVPointerSample(edit, 7.0f);
+    MovePointer(edit, 0);
+    s->si_SkipChannels = c.skip;
+    RestoreOtherChannelOfPage(edit);
+    s->si_SkipChannels = 0;
+    for (int i = 0; i < 8; ++i) {
+      const float first = ReadVPointerSample(edit);
+      const float second = ReadVPointerSample(edit);
+      EXPECT_EQ(first, c.restored == 0 ? static_cast<float>(100 + i) : 7.0f) << i;
+      EXPECT_EQ(second, c.restored == 1 ? static_cast<float>(-100 - i) : 7.0f) << i;
+    }
+    FreeVPointer(edit, __FILE__, __LINE__);
+  }
+}
+
+TEST_F(StorageFaults, FailedPageWriteFailsAndKeepsThePageDirty) {
+  for (const bool shortWrite : {false, true}) {
+    SCOPED_TRACE(shortWrite);
+    const std::string name = shortWrite ? "short.wav" : "full.wav";
+    SampleInfo* s = DiskSample(name, kPage16);
+    ASSERT_NE(s, nullptr);
+    VPointer* w = CreateVPointer(s, 3, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(w, nullptr);
+    WriteVPointerSample(w, 1234.0f);
+    FreeVPointer(w, __FILE__, __LINE__);
+    {
+      platform::ScopedWriteFault fault(0, shortWrite);
+      EXPECT_EQ(WriteAllPagesForSI(nullptr, s, 0), 0);
+      EXPECT_GE(platform::WriteFaultsHit(), 1);
+    }
+    // Once the disk has room again the same page is written.
+    EXPECT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
+    EXPECT_EQ(FileValue16(dir_ + name, 3), 1234);
+  }
+}
+
+TEST_F(StorageFaults, WaveHeaderBytes) {
+  auto le16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; };
+  auto le32 = [&](int v) { return le16(v & 0xFFFF) + le16((v >> 16) & 0xFFFF); };
+  struct Case {
+    int bits;
+    std::string header;
+  } cases[] = {
+      {16, "RIFF" + le32(36 + 20) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(44100) + le32(88200) +
+               le16(2) + le16(16) + "data" + le32(20)},
+      {32, "RIFF" + le32(36 + 40) + "WAVEfmt " + le32(16) + le16(3) + le16(1) + le32(44100) + le32(176400) +
+               le16(4) + le16(32) + "data" + le32(40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const std::string name = "hdr" + std::to_string(c.bits) + ".wav";
+    SampleInfo* s = DiskSample(name, 10, c.bits);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(UpdateSampleFileHeader(s, nullptr, -1), 1);
+    EXPECT_EQ(FileBytes(dir_ + name, 44), c.header);
+  }
+}
+
+}  // namespace
+}  // namespace rx
