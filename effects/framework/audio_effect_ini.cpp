@@ -198,9 +198,11 @@ int CAudioEffect::LoadIniBuffer(const char* file, const char* section, CAudioPar
   if (std::sscanf(head.c_str(), "%d, %d, %255[0-9, ,a-z,A-Z]", &stored, &encoding, name) < 2) return 0;
   if (encoding < 0 || encoding > 2) return 0;
   // A buffer declared empty (a noise print not taken yet when the effect
-  // was made) takes the size the file says its data had.
-  if (!buffer->Data() && (stored <= 0 || stored > kMaxStoredBytes || !buffer->Resize(stored))) return 0;
-  const int32_t s = buffer->Size();
+  // was made) takes the size the file says its data had, but no more than
+  // its lines can hold: a damaged word must not take up to 256 MB.
+  const bool empty = !buffer->Data();
+  if (empty && (stored <= 0 || stored > kMaxStoredBytes)) return 0;
+  if (encoding == 1 && empty && !buffer->Resize(std::min(stored, 260))) return 0;
 
   if (encoding == 1) {
     std::string text;
@@ -215,7 +217,6 @@ int CAudioEffect::LoadIniBuffer(const char* file, const char* section, CAudioPar
     return 1;
   }
 
-  if (s <= 0) return 0;
   std::vector<uint8_t> bytes;
   for (int line = 1;; ++line) {
     char lineKey[48];
@@ -232,6 +233,14 @@ int CAudioEffect::LoadIniBuffer(const char* file, const char* section, CAudioPar
       bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));
     }
   }
+
+  if (empty) {
+    const int64_t most = encoding == 0 ? static_cast<int64_t>(bytes.size())
+                                       : InflatedSizeBound(static_cast<int64_t>(bytes.size()));
+    if (most <= 0 || !buffer->Resize(static_cast<int32_t>(std::min<int64_t>(stored, most)))) return 0;
+  }
+  const int32_t s = buffer->Size();
+  if (s <= 0) return 0;
 
   if (encoding == 0) {
     const int64_t m = static_cast<int64_t>(bytes.size());

@@ -204,4 +204,28 @@ TEST_F(EffectIni, StoredSizeSizesNoMoreThanThePackedLinesCanFill) {
   EXPECT_EQ(std::memcmp(b.Buffer(5)->Data(), data.data(), 100), 0);
 }
 
+TEST_F(EffectIni, EmptyBufferTakesNoMoreThanItsLinesHold) {
+  // A damaged size word must not size a buffer that starts empty: it gets
+  // what its lines hold, never the 256 MB the word names.
+  const std::vector<uint8_t> data = Compressible();
+  IniEffect a;
+  a.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  a.Buffer(7)->Write(data.data(), 100, 0, 1, true, false);
+  ASSERT_TRUE(a.SaveToIni(file.c_str(), 5));
+  WriteProfileString(file, section, "B0007", "268435456, 2, print");
+  IniEffect b;
+  b.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  b.LoadFromIni(file.c_str(), 5);
+  ASSERT_EQ(b.Buffer(7)->Size(), 100);
+  EXPECT_EQ(std::memcmp(b.Buffer(7)->Data(), data.data(), 100), 0);
+
+  WriteProfileString(file, section, "B0007", "268435456, 0, print");
+  WriteProfileString(file, section, "B0007_1", "0a0b0c0d");
+  IniEffect c;
+  c.AddBufferParameter(7, "print", 0, nullptr, 0, 0);
+  c.LoadFromIni(file.c_str(), 5);
+  ASSERT_EQ(c.Buffer(7)->Size(), 4);
+  EXPECT_EQ(c.Buffer(7)->Data()[3], 0x0d);
+}
+
 }  // namespace

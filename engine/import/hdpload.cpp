@@ -224,7 +224,9 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
     }
     // The project is sized by what its sample files can hold, never by the
     // stored word alone: a damaged word must not size the block lists.
-    const int64_t most = SampleFileBytesOnDisk(sampleFile) / std::max(1, GetFileBitWidth(bits));
+    const int64_t frameBytes = static_cast<int64_t>(std::max(1, GetFileBitWidth(bits))) *
+                               ((stored & kSiStereo) ? 2 : 1);
+    const int64_t most = SampleFileBytesOnDisk(sampleFile) / frameBytes;
     if (req.length > most) req.length = most;
     req.flags = (stored & 0xAA8100E0u) | kSiDisk | kSiOpenExisting;
     // One file holds every channel only for one track (or an interleaved

@@ -99,6 +99,9 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     return Fail(result, "WAV-file has no Data-Chunk !");
   }
   int64_t dataPos = GetFilePosition64(src);
+  // A size of 0 is left by writers that never came back to fill it in: the
+  // data runs to the end of the file, as every other open path reads it.
+  if (dataSize == 0) dataSize = MmioLength(src) - dataPos;
   // A damaged size field must not send the copy past the end of the file.
   dataSize = std::min(dataSize, MmioLength(src) - dataPos);
   const int64_t frames = std::max<int64_t>(0, dataSize / frameSize);

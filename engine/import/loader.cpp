@@ -462,9 +462,12 @@ HdProjectDamage CheckHdProjectFiles(const std::string& projectPath,
     d.readerData = true;
     return d;
   }
-  const int n = std::max(1, channels);
+  // An interleaved pair lives in one file that holds both values of a frame.
+  const bool interleaved = channels == 2 &&
+                           (header.U32(projectfile::WaveProjectHeader::kFileFlags) & kSiStereo);
+  const int n = interleaved ? 1 : std::max(1, channels);
   const int64_t length = header.I64(projectfile::WaveProjectHeader::kLength);
-  const int32_t width = std::max(1, GetFileBitWidth(header.Bits()));
+  const int64_t width = std::max(1, GetFileBitWidth(header.Bits())) * (interleaved ? 2 : 1);
   for (int c = 0; c < n; ++c) {
     std::string file = HdChannelFileName(projectPath, c, n);
     if (n == 1 && !platform::FileExists(file)) {

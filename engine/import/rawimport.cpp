@@ -321,6 +321,13 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     }
     case 53: case 54:
       channels = id == 53 ? 2 : 1;
+      // A many-channel file outside the large import would be read as one
+      // channel of interleaved values.
+      if (info.channels != channels) {
+        ShowMessageId(21270, 0);
+        closeFile();
+        return nullptr;
+      }
       bits = 32;
       rate = info.rate;
       frames = dataBytes / channels / 4;

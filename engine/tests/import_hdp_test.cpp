@@ -383,6 +383,24 @@ TEST_F(HdpTest, StoredLengthBeyondTheSampleFileIsDamage) {
   }
 }
 
+TEST_F(HdpTest, InterleavedPairLongerThanItsFileIsDamage) {
+  // Both values of a frame sit in the one file: it holds half the frames a
+  // mono file of its size would.
+  const std::string base = dir_ + "pair";
+  WriteBytes(base + ".wav", Wav(100, 2));
+  WriteHdp(base + ".HDP", int64_t{1} << 44, 2, "pair.wav", kSiDisk | kSiWaveFile | kSiStereo);
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueRequesterAnswer(2);  // Ignore
+  ProjektInfo* p = Load(base + ".HDP");
+  const auto asked = bridge_->bridge.Questions();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_NE(asked[0].text.find("is damaged"), std::string::npos);
+  ASSERT_NE(p, nullptr);
+  EXPECT_GT(p->pi_Length, 0);
+  EXPECT_LE(p->pi_Length * 4, static_cast<int64_t>(Wav(100, 2).size()));
+  CloseProjekt(p, 0);
+}
+
 TEST_F(HdpTest, RamProjectLongerThanItsDataLoadsNothing) {
   ProjectFileDocument doc;
   doc.kind = ProjectFileKind::kRam;

@@ -227,6 +227,23 @@ TEST_F(WaveFormatTest, EveryOpenPathRefusesWhatItCannotRead) {
   }
 }
 
+TEST_F(WaveFormatTest, ManyChannelIntegerFileOutsideTheLargeImportIsRefused) {
+  // Not ".wav": the check does not hand it to the large import, and its
+  // four interleaved channels must not become one channel four times long.
+  const std::vector<std::pair<Fmt, int>> formats = {{{1, 4, 44100, 16, 32}, 4},
+                                                    {{1, 4, 44100, 8, 16}, 2}};
+  SetImportTargetFolder(TempPath(""));
+  for (const auto& [fmt, width] : formats) {
+    SCOPED_TRACE(fmt.bits);
+    const std::string path = TempPath("quad.bwf");
+    WriteBytes(path, WaveBytes(fmt, std::vector<uint8_t>(static_cast<size_t>(40 * width), 1)));
+    const int before = SysBase->sb_ProjektCount;
+    EXPECT_EQ(OpenAudioFile(nullptr, path, 0, 0, kOpenCheck), nullptr);
+    EXPECT_EQ(SysBase->sb_ProjektCount, before);
+    std::remove(path.c_str());
+  }
+}
+
 TEST_F(WaveFormatTest, ExtensibleTwentyFourBitStereoIsImported) {
   Fmt f;
   f.extensible = true;
@@ -261,6 +278,10 @@ TEST_F(WaveFormatTest, ImportAndInPlaceOpenTakeTheSameOddLayouts) {
   shortRiff[5] = shortRiff[6] = shortRiff[7] = 0;
   Fmt ext;
   ext.extensible = true;
+  // A writer that never came back to fill in the size leaves 0: the data
+  // runs to the end of the file.
+  std::vector<uint8_t> unsized = WaveBytes(f, data);
+  std::memset(&unsized[40], 0, 4);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -269,12 +290,21 @@ TEST_F(WaveFormatTest, ImportAndInPlaceOpenTakeTheSameOddLayouts) {
       {"data before fmt", Riff({{"data", data}, {"fmt ", FmtBody(f)}})},
       {"RIFF size too small", shortRiff},
       {"extensible 16-bit", WaveBytes(ext, data)},
+      {"data size 0", unsized},
   };
   SetImportTargetFolder(TempPath(""));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = TempPath("odd.wav");
     WriteBytes(path, c.bytes);
+    LargeWaveImportOptions o;
+    // A target of its own: an earlier case's output would be offered again.
+    o.target = TempPath("odd_large_" + std::to_string(&c - cases) + ".wav");
+    const LargeWaveImportResult large = ImportLargeWaveFile(nullptr, path, o);
+    ASSERT_EQ(large.projects.size(), 1u) << large.error;
+    EXPECT_EQ(large.projects[0]->pi_Length, 20);
+    EXPECT_EQ(Values16(large.projects[0], 40)[39], 39 * 5);
+    CloseProjektAndFiles(large.projects[0]);
     ProjektInfo* imported = OpenAudioFile(nullptr, path, 0, 0, kOpenCheck);
     ASSERT_NE(imported, nullptr) << (Messages().empty() ? "" : Messages().back());
     EXPECT_EQ(imported->pi_Length, 20);
