@@ -50,9 +50,15 @@ bool WriteAll(MmioHandle h, const void* data, int64_t n, const std::string& path
 // it over the target when body reports success; the temporary file goes on
 // failure or cancel. Nothing else is touched.
 int WriteReplacing(const std::string& path, const std::function<int(MmioHandle)>& body) {
-  const std::string tmp = path + ".part~";
+  // A name of our own making: a user's file beside the target is never
+  // truncated, and an interrupted export is cleaned up at the next save.
+  const std::string tmp = platform::CreateTemporarySibling(path);
+  if (tmp.empty()) return 0;
   MmioHandle h = MyOpen(tmp, kMmioCreate | kMmioReadWrite, true);
-  if (h == nullptr) return 0;
+  if (h == nullptr) {
+    std::remove(tmp.c_str());
+    return 0;
+  }
   int ok = body(h);
   MyClose(h);
   if (ok && ProcessRunFlag.load() != 0 && std::rename(tmp.c_str(), path.c_str()) == 0) return 1;

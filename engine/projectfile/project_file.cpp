@@ -565,6 +565,13 @@ void RemoveStaleSaves(const std::string& path) { rx::platform::RemoveStaleTempor
 
 bool SaveProjectFile(const std::string& path, const ProjectFileDocument& doc, std::string* error) {
   RemoveStaleSaves(path);
+  // The file is replaced by a rename, which a read-only file does not stop:
+  // a project file the user write-protected must stay as it is.
+  if (rx::platform::FileExists(path) && rx::platform::IsReadOnly(path)) {
+    if (error) *error = std::string("Error occurred while writing data! (") +
+                        rx::platform::FileResultText(rx::platform::FileResult::kAccessDenied) + ")";
+    return false;
+  }
   const std::string bytes = WriteProjectFileBytes(doc);
   if (bytes.empty()) {
     if (error) *error = "Error occurred while writing data!";

@@ -187,7 +187,7 @@ TEST_F(ExportTest, FailuresWriteNothingAndKeepTheTarget) {
   EXPECT_GT(ReadBytes(path).size(), 44u);
   EXPECT_FALSE(platform::FileExists(hdp));
   EXPECT_FALSE(platform::FileExists(peak));
-  EXPECT_FALSE(platform::FileExists(path + ".part~"));
+  EXPECT_TRUE(platform::FindFiles(path.substr(0, path.rfind('/')), "*rxtmp*").empty());
 }
 
 TEST_F(ExportTest, FloatExportOverAWaveDropsItsOldProjectFiles) {
@@ -201,6 +201,21 @@ TEST_F(ExportTest, FloatExportOverAWaveDropsItsOldProjectFiles) {
   ASSERT_EQ(WriteFloatAsPcmFile(path, p, 1, 24), 1);
   EXPECT_FALSE(platform::FileExists(hdp));
   EXPECT_FALSE(platform::FileExists(peak));
+  std::remove(path.c_str());
+}
+
+TEST_F(ExportTest, ExportLeavesFilesOfSimilarNamesAlone) {
+  // A file the user keeps beside the target under a name like the one a
+  // writer could pick for its work file is neither truncated nor removed.
+  const std::string path = TempPath("similar.wav");
+  const std::string mine = path + ".part~";
+  WriteBytes(mine, {'m', 'i', 'n', 'e'});
+  ProjektInfo* p = Wave("s", 10);
+  ProcessRunFlag.store(1);
+  ASSERT_EQ(SaveProjektToFile(path, p), 1);
+  EXPECT_GT(ReadBytes(path).size(), 44u);
+  EXPECT_EQ(ReadBytes(mine), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  std::remove(mine.c_str());
   std::remove(path.c_str());
 }
 

@@ -161,6 +161,21 @@ TEST_F(HdProjectFile, ReadOnlyProjectIsLeftAloneUnlessForced) {
   p->pi_Flags &= ~kPiReadOnlyData;
 }
 
+TEST_F(HdProjectFile, ProjectFileMadeReadOnlyOnDiskIsNotReplaced) {
+  ProjektInfo* p = HdWave("locked.HDP", 50);
+  ASSERT_NE(p, nullptr);
+  AddMarkers(p);
+  const std::string path = ProjektFilePath(p);
+  ASSERT_TRUE(platform::WriteFileAtomically(path, "old bytes") == platform::FileResult::kOk);
+  ASSERT_TRUE(platform::SetReadOnly(path, true));
+  EXPECT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 0);
+  EXPECT_EQ(Slurp(path), "old bytes");
+  EXPECT_TRUE(platform::IsReadOnly(path));
+  ASSERT_TRUE(platform::SetReadOnly(path, false));
+  EXPECT_EQ(WriteProjektFile(p, path, false, 0, nullptr), 1);
+  EXPECT_NE(Slurp(path), "old bytes");
+}
+
 TEST_F(HdProjectFile, SplitSampleFileWritesItsPartLengths) {
   ProjektInfo* p = HdWave("split.HDP", 64);
   ASSERT_NE(p, nullptr);

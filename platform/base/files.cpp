@@ -422,6 +422,15 @@ FileResult WriteFileAtomically(const std::string& target, std::string_view bytes
   return FileResult::kOk;
 }
 
+std::string CreateTemporarySibling(const std::string& target) {
+  if (target.empty()) return {};
+  std::string tmp;
+  const int fd = CreateSibling(target, tmp);
+  if (fd < 0) return {};
+  ::close(fd);
+  return tmp;
+}
+
 int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds) {
   const std::string dir = folder.empty() ? std::string(".") : folder;
   DIR* d = ::opendir(dir.c_str());

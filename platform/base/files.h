@@ -82,6 +82,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // removed.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Creates an empty work file beside target under the name
+// RemoveStaleTemporaries knows ("<target>.rxtmp-XXXXXX", unique), for a writer
+// that fills it itself and renames it over target. Empty on failure.
+std::string CreateTemporarySibling(const std::string& target);
+
 // Removes the temporaries an interrupted WriteFileAtomically left in a folder
 // ("<name>.rxtmp-XXXXXX", nothing else) once they have not changed for
 // `minAgeSeconds`, so that a write in progress keeps its file. The number
