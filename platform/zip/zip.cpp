@@ -13,10 +13,8 @@ namespace rx::zip {
 namespace {
 
 using platform::CreateFolderTree;
-using platform::DeleteFile;
 using platform::FileExists;
 using platform::FileResult;
-using platform::RenameFile;
 using platform::WriteFileAtomically;
 
 struct ArchiveCloser {
@@ -61,33 +59,29 @@ bool IsSafeEntryName(const std::string& entryName) {
 
 ZipResult PackFiles(const std::string& archive, const std::vector<std::string>& files) {
   if (files.empty()) return ZipResult::kNoFiles;
-  // Written beside the target first, so a failed pack never destroys the old archive.
-  const std::string temp = archive + ".part";
-  (void)DeleteFile(temp);
+  // libzip writes the new archive under a name of its own and renames it
+  // over the old one only on a complete close; an archive left unclosed is
+  // discarded, so a failed pack never destroys the old archive.
   int error = 0;
-  ArchivePtr z(zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+  ArchivePtr z(zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
   if (!z) return ZipResult::kCannotOpen;
   for (const std::string& file : files) {
     if (!FileExists(file)) return ZipResult::kSourceMissing;
+    const std::string name = BaseName(file);
+    // Stored without folders, a second file of the same name would replace
+    // the first in the archive.
+    if (zip_name_locate(z.get(), name.c_str(), ZIP_FL_ENC_UTF_8) >= 0) return ZipResult::kWriteFailed;
     zip_source_t* src = zip_source_file(z.get(), file.c_str(), 0, -1);
     if (!src) return ZipResult::kSourceMissing;
-    const zip_int64_t index =
-        zip_file_add(z.get(), BaseName(file).c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(z.get(), name.c_str(), src, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(src);
       return ZipResult::kWriteFailed;
     }
     zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
   }
-  if (zip_close(z.get()) != 0) {
-    (void)DeleteFile(temp);
-    return ZipResult::kWriteFailed;
-  }
+  if (zip_close(z.get()) != 0) return ZipResult::kWriteFailed;
   (void)z.release();
-  if (RenameFile(temp, archive, true) != FileResult::kOk) {
-    (void)DeleteFile(temp);
-    return ZipResult::kWriteFailed;
-  }
   return ZipResult::kOk;
 }
 

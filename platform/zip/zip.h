@@ -21,7 +21,8 @@ enum class ZipResult {
 
 const char* ZipResultText(ZipResult result);
 
-// Packs `files` (stored under their file names, without folders) into a new
+// Packs `files` (stored under their file names, without folders; two of one
+// name fail the pack) into a new
 // archive at `archive`, replacing an older one only when the new one was
 // written completely.
 ZipResult PackFiles(const std::string& archive, const std::vector<std::string>& files);

@@ -74,6 +74,21 @@ TEST(Zip, FailedPackKeepsOldArchive) {
   EXPECT_EQ(Read(dir + "/keep.zip"), before);
 }
 
+TEST(Zip, PackingNeverLosesAFileOrTouchesOneBeside) {
+  const std::string dir = Folder("zsame");
+  platform::CreateFolderTree(dir + "/a");
+  platform::CreateFolderTree(dir + "/b");
+  Write(dir + "/a/crm.ini", "first");
+  Write(dir + "/b/crm.ini", "second");
+  Write(dir + "/keep.zip.part", "the user's own");
+  // Stored without folders, two files of one name cannot both go in: the
+  // pack fails instead of keeping one silently.
+  EXPECT_NE(PackFiles(dir + "/keep.zip", {dir + "/a/crm.ini", dir + "/b/crm.ini"}), ZipResult::kOk);
+  EXPECT_FALSE(platform::FileExists(dir + "/keep.zip"));
+  ASSERT_EQ(PackFiles(dir + "/keep.zip", {dir + "/a/crm.ini"}), ZipResult::kOk);
+  EXPECT_EQ(Read(dir + "/keep.zip.part"), "the user's own");
+}
+
 TEST(Zip, EntriesLeavingTheFolderAreRefused) {
   const std::string dir = Folder("zevil");
   const struct { const char* name; bool safe; } cases[] = {
