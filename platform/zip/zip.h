@@ -22,9 +22,8 @@ enum class ZipResult {
 const char* ZipResultText(ZipResult result);
 
 // Packs `files` (stored under their file names, without folders; two of one
-// name fail the pack) into a new
-// archive at `archive`, replacing an older one only when the new one was
-// written completely.
+// name fail the pack) into a new archive at `archive`, replacing an older
+// one only when the new one was written completely.
 ZipResult PackFiles(const std::string& archive, const std::vector<std::string>& files);
 
 // Unpacks every entry of `archive` below `targetFolder`. An entry whose
