@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "engine/import/exporter.h"
@@ -215,6 +217,12 @@ TEST_F(ExportTest, ExportLeavesFilesOfSimilarNamesAlone) {
   ASSERT_EQ(SaveProjektToFile(path, p), 1);
   EXPECT_GT(ReadBytes(path).size(), 44u);
   EXPECT_EQ(ReadBytes(mine), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  // The export is an ordinary new file, readable as the umask allows.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   std::remove(mine.c_str());
   std::remove(path.c_str());
 }

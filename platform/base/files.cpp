@@ -427,7 +427,14 @@ std::string CreateTemporarySibling(const std::string& target) {
   std::string tmp;
   const int fd = CreateSibling(target, tmp);
   if (fd < 0) return {};
+  // mkstemp makes the file private; the file it becomes is an ordinary new
+  // file and gets the mode every other new file gets.
+  const bool ok = ::fchmod(fd, DefaultFileMode()) == 0;
   ::close(fd);
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return {};
+  }
   return tmp;
 }
 
