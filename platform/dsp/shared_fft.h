@@ -5,7 +5,7 @@
 
 #include "platform/dsp/real_fft.h"
 
-// Orders above this have no shared specification and are refused.
+// Orders above this have no shared transform set and are refused.
 inline constexpr int kSharedFFTMaxOrder = 16;
 
 // UI thread, before any engine or dialog transforms anything (the program

@@ -12,7 +12,7 @@
 #include "effectui/compute/node_tree_pool.h"
 #include "effectui/compute/remez.h"
 #include "effectui/compute/response_curves.h"
-#include "effectui/compute/spectrum_smoothing.h"
+#include "effectui/compute/magnitude_curves.h"
 #include "effectui/compute/stereo_blocks.h"
 #include "effectui/compute/windows.h"
 #include "platform/dsp/shared_fft.h"

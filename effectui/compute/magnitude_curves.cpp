@@ -1,4 +1,4 @@
-#include "effectui/compute/spectrum_smoothing.h"
+#include "effectui/compute/magnitude_curves.h"
 
 #include <algorithm>
 #include <cmath>
