@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -25,10 +26,12 @@ void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-bool ReadFull(int fd, void* buffer, int64_t count, int64_t at) {
-  auto* p = static_cast<uint8_t*>(buffer);
+// Whole transfers: a pipe or a signal may hand over less than asked. Both
+// go through the platform's fault seam, so tests can make them fail.
+template <typename Byte, typename Transfer>
+bool TransferFull(Byte* p, int64_t count, int64_t at, Transfer transfer) {
   while (count > 0) {
-    const ssize_t n = ::pread(fd, p, static_cast<size_t>(count), static_cast<off_t>(at));
+    const ssize_t n = transfer(p, static_cast<size_t>(count), static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
@@ -38,17 +41,16 @@ bool ReadFull(int fd, void* buffer, int64_t count, int64_t at) {
   return true;
 }
 
+bool ReadFull(int fd, void* buffer, int64_t count, int64_t at) {
+  return TransferFull(static_cast<uint8_t*>(buffer), count, at, [fd](uint8_t* p, size_t n, off_t o) {
+    return platform::PreadFd(fd, p, n, o);
+  });
+}
+
 bool WriteFull(int fd, const void* buffer, int64_t count, int64_t at) {
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  while (count > 0) {
-    const ssize_t n = platform::PwriteFd(fd, p, static_cast<size_t>(count), static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    count -= n;
-    at += n;
-  }
-  return true;
+  return TransferFull(static_cast<const uint8_t*>(buffer), count, at, [fd](const uint8_t* p, size_t n, off_t o) {
+    return platform::PwriteFd(fd, p, n, o);
+  });
 }
 
 class Wave24Reader final : public SampleDataReader {

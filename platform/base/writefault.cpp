@@ -42,28 +42,28 @@ Fault g_read;
 
 }  // namespace
 
-ssize_t WriteFd(int fd, const void* data, size_t size) {
-  if (g_write.armed.load(std::memory_order_relaxed)) {
-    const ssize_t n = g_write.Allowed(size, false);
-    if (n < 0) {
-      errno = ENOSPC;
-      return -1;
-    }
-    size = static_cast<size_t>(n);
+namespace {
+
+// A write under an armed fault: fails with a full disk or comes up short.
+template <typename Write>
+ssize_t FaultyWrite(size_t size, Write write) {
+  if (!g_write.armed.load(std::memory_order_relaxed)) return write(size);
+  const ssize_t allowed = g_write.Allowed(size, false);
+  if (allowed < 0) {
+    errno = ENOSPC;
+    return -1;
   }
-  return ::write(fd, data, size);
+  return write(static_cast<size_t>(allowed));
+}
+
+}  // namespace
+
+ssize_t WriteFd(int fd, const void* data, size_t size) {
+  return FaultyWrite(size, [&](size_t n) { return ::write(fd, data, n); });
 }
 
 ssize_t PwriteFd(int fd, const void* data, size_t size, off_t offset) {
-  if (g_write.armed.load(std::memory_order_relaxed)) {
-    const ssize_t n = g_write.Allowed(size, false);
-    if (n < 0) {
-      errno = ENOSPC;
-      return -1;
-    }
-    size = static_cast<size_t>(n);
-  }
-  return ::pwrite(fd, data, size, offset);
+  return FaultyWrite(size, [&](size_t n) { return ::pwrite(fd, data, n, offset); });
 }
 
 namespace {
