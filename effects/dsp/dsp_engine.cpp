@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "effects/dsp/declip.h"
 #include "effects/dsp/fir_filter.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/memory.h"
@@ -103,6 +104,7 @@ CDSPEngine::CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t
   banks_ = Make<DelayLineBankSet>(HasGroup(kGroupDynamics));
   bandSplit_ = Make<BandSplitState>(HasGroup(kGroupDynamics));
   enhancer_ = Make<EnhancerState>(HasGroup(kGroupEnhancer));
+  if (HasGroup(kGroupDeclipper)) declip_ = new (std::nothrow) DeclipEngineState;
   for (int g = 0; g < kEngineGroupCount; ++g) {
     if (kOpaqueBytes[g] > 0 && (groups_ & (1u << g)) != 0)
       opaque_[g] = rx::MyGlobalAllocMemPtr(kOpaqueBytes[g], rx::mem::kRestoreWork);
@@ -150,6 +152,8 @@ CDSPEngine::~CDSPEngine() {
     if (opaque_[g] != nullptr) rx::MyGlobalFreeMemPtr(opaque_[g], kOpaqueBytes[g], rx::mem::kRestoreWork);
     opaque_[g] = nullptr;
   }
+  delete declip_;
+  declip_ = nullptr;
   Drop(enhancer_);
   Drop(bandSplit_);
   Drop(banks_);

@@ -16,6 +16,7 @@
 
 class CAudioEffect;
 class CDSPEngine;
+struct DeclipEngineState;
 
 // The effect an engine serves, as the engine sees it. The engine interfaces
 // adapt their effect to it.
@@ -36,6 +37,14 @@ class EngineEffectLink {
   // UI thread: the effect applies its pending parameter changes (flags 4:
   // those the engine reads).
   virtual void ApplyParameterChanges(uint32_t /*flags*/) {}
+  // Parameter values by id as the engine reads them: id 8 answers 1 while
+  // the effect is bypassed. Any thread; single values, no lock. Unknown ids
+  // answer 0 and take nothing.
+  virtual float GetEngineParameter(int32_t /*id*/) { return 0.0f; }
+  virtual void SetEngineParameter(int32_t /*id*/, float /*value*/) {}
+  // Whether the effect's stream runs in real time (it waits for its input
+  // instead of reading ahead).
+  virtual bool RunsInRealTime() { return false; }
 };
 
 // The stream state of the newest engine, published program-wide by every
@@ -156,6 +165,10 @@ class CDSPEngine {
   // ---- block transfer (audio thread) ----
   void ReadEffectInput(EngineEffectLink* effect, float** destinations, int32_t frames, bool asFloat, bool reset);
   void WriteEffectOutput(const float* source, int32_t frames, bool asFloat, bool planar, int32_t channel);
+  // The real-time declipper (kind 15): one block of `frames` frames from the
+  // served effect to the block's destinations. Nothing without a served
+  // effect or buffers.
+  void ProcessDeclipBlock(bool asFloat, bool reset, int32_t frames);
 
   // ---- state ----
   int32_t Kind() const { return kind_; }
@@ -183,6 +196,7 @@ class CDSPEngine {
   const EngineBuffer& Ring(int32_t bank, int32_t channel) const { return rings_[bank][channel]; }
   CRealFFT* RealFFT() { return realFFT_; }
   EngineDialog* DialogSlot(EngineDialogSlot slot) const { return dialogs_[slot]; }
+  DeclipEngineState* Declip() { return declip_; }
 
  private:
   void InitControlWords();
@@ -219,6 +233,7 @@ class CDSPEngine {
   CRealFFT* realFFT_ = nullptr;
   class CFIRFilter* bandFilters_[3][kEngineMaxChannels] = {};  // crossovers 1, 2 and 3
   void* opaque_[kEngineGroupCount] = {};  // records whose fields later stages fill
+  DeclipEngineState* declip_ = nullptr;  // kind 15
   EngineDialog* dialogs_[4] = {};
   int32_t dialogOwner_ = 0;
   int32_t engineDelay_ = 0;

@@ -282,7 +282,8 @@ void CDSPEngine::AllocDeclipperBuffers() {
   const int32_t f = bandSplit_->filterLength > 0 ? bandSplit_->filterLength : 4102;
   const int32_t l = BandLength(bandSplit_, ServedBlockSamples());
   for (int32_t c = 0; c < channelCount_; ++c) {
-    bandSplit_->channels[c].declipWork.Ensure(f + 4);
+    // Also the scaled copy of a whole block.
+    bandSplit_->channels[c].declipWork.Ensure(std::max(f + 4, l));
     bandSplit_->channels[c].bands[0].Ensure(l);
     bandSplit_->channels[c].bands[1].Ensure(l);
     EnsureRing(0, c);
