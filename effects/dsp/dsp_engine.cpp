@@ -105,6 +105,8 @@ CDSPEngine::CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t
   bandSplit_ = Make<BandSplitState>(HasGroup(kGroupDynamics));
   enhancer_ = Make<EnhancerState>(HasGroup(kGroupEnhancer));
   if (HasGroup(kGroupDeclipper)) declip_ = new (std::nothrow) DeclipEngineState;
+  const int32_t processors = kind_ == 8 ? 4 : (kind_ == 7 || kind_ == 15) ? 1 : 0;
+  for (int32_t b = 0; b < processors; ++b) dynamics_[b] = new (std::nothrow) AdvancedDynamicsProcessor;
   for (int g = 0; g < kEngineGroupCount; ++g) {
     if (kOpaqueBytes[g] > 0 && (groups_ & (1u << g)) != 0)
       opaque_[g] = rx::MyGlobalAllocMemPtr(kOpaqueBytes[g], rx::mem::kRestoreWork);
@@ -154,6 +156,11 @@ CDSPEngine::~CDSPEngine() {
   }
   delete declip_;
   declip_ = nullptr;
+  FreeDynamicsRings();
+  for (AdvancedDynamicsProcessor*& p : dynamics_) {
+    delete p;
+    p = nullptr;
+  }
   Drop(enhancer_);
   Drop(bandSplit_);
   Drop(banks_);

@@ -13,6 +13,7 @@
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/real_fft_holders.h"
+#include "effectui/compute/advanced_dynamics_block.h"
 
 class CAudioEffect;
 class CDSPEngine;
@@ -45,7 +46,21 @@ class EngineEffectLink {
   // Whether the effect's stream runs in real time (it waits for its input
   // instead of reading ahead).
   virtual bool RunsInRealTime() { return false; }
+  // The effect's sample rate; 0 when it has none (the playback project's
+  // then serves).
+  virtual int32_t GetSampleRate() { return 0; }
+  // The effect's statistics buffer of the dynamics meter; null without.
+  virtual DynamicsStatistics* Statistics() { return nullptr; }
 };
+
+// The dynamics parameters as the engine reads and writes them (ids of the
+// advanced dynamics effect; integers truncated on reading, written back as
+// floats, "volband" only read).
+void ReadDynamicsParameters(EngineEffectLink* effect, AdvancedDynamicsSettings* settings);
+void WriteDynamicsParameters(EngineEffectLink* effect, const AdvancedDynamicsSettings& settings);
+// The portions in which a reset block of n frames reads n + e frames
+// (e the look-ahead read ahead): the count written, at most maxPortions.
+int32_t DynamicsResetPortions(int32_t n, int32_t e, int32_t* portions, int32_t maxPortions);
 
 // The stream state of the newest engine, published program-wide by every
 // construction; an engine's destruction clears it when it is still its own,
@@ -169,6 +184,18 @@ class CDSPEngine {
   // served effect to the block's destinations. Nothing without a served
   // effect or buffers.
   void ProcessDeclipBlock(bool asFloat, bool reset, int32_t frames);
+  // User-interface thread: sets up the limiter of the declipper's level
+  // adjustment (made with the declipper's buffers).
+  void PrepareDeclipLevelAdjust();
+  // The dynamics of kind 7: the input through the look-ahead delay line and
+  // the processor to the block's destinations.
+  void ProcessDynamicsBlock(bool asFloat, bool reset, int32_t frames, bool realTime);
+  // User-interface thread: the served effect's parameters (brought up to
+  // date when older than version 8000) set up and handed to the processor,
+  // and written back. Also for kind 8, with the band's settings.
+  void UpdateDynamicsState();
+  // The look-ahead the kind reads ahead (A).
+  int32_t LookAhead() const { return engineDelay_ > 0 ? engineDelay_ : 12000; }
 
   // ---- state ----
   int32_t Kind() const { return kind_; }
@@ -197,6 +224,14 @@ class CDSPEngine {
   CRealFFT* RealFFT() { return realFFT_; }
   EngineDialog* DialogSlot(EngineDialogSlot slot) const { return dialogs_[slot]; }
   DeclipEngineState* Declip() { return declip_; }
+  // The processors of kinds 7 (band 0), 8 (bands 0 to 3) and 15 (band 0,
+  // the level adjustment); null for other kinds and bands.
+  AdvancedDynamicsProcessor* DynamicsProcessor(int32_t band) {
+    return band >= 0 && band < 4 ? dynamics_[band] : nullptr;
+  }
+  const DynamicsDelayRings& DynamicsRings(int32_t band) const { return dynRings_[band & 3]; }
+  // The level of the last block (dB) when no meter is fed.
+  float DynamicsOutputLevel() const { return dynamicsOutputDb_; }
 
  private:
   void InitControlWords();
@@ -233,7 +268,15 @@ class CDSPEngine {
   CRealFFT* realFFT_ = nullptr;
   class CFIRFilter* bandFilters_[3][kEngineMaxChannels] = {};  // crossovers 1, 2 and 3
   void* opaque_[kEngineGroupCount] = {};  // records whose fields later stages fill
+  void AllocDynamicsRings(int32_t bands);
+  void FreeDynamicsRings();
+
   DeclipEngineState* declip_ = nullptr;  // kind 15
+  AdvancedDynamicsProcessor* dynamics_[4] = {};
+  DynamicsDelayRings dynRings_[4];
+  EngineBuffer dynRingStore_[4][kEngineMaxChannels] = {};
+  EngineBuffer dynLimiterStore_[4][kEngineMaxChannels] = {};
+  float dynamicsOutputDb_ = -140.0f;
   EngineDialog* dialogs_[4] = {};
   int32_t dialogOwner_ = 0;
   int32_t engineDelay_ = 0;

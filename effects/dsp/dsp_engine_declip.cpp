@@ -106,19 +106,17 @@ void CDSPEngine::ProcessDeclipBlock(bool asFloat, bool reset, int32_t frames) {
   }
   const bool bypassed = served_->GetEngineParameter(8) >= 0.5f;
   const float b = st->settings.outputGain;
+  const int64_t n = frames * fpf;
   float inPeak = 0.0f, outPeak = 0.0f, clipPeak = 0.0f;
+  float* outputs[kEngineMaxChannels] = {};
   for (int32_t c = 0; c < channels; ++c) {
     float* in = bandSplit_->channels[c].bands[0].data;
     float* out = bandSplit_->channels[c].bands[1].data;
     DelayLineRead(frames, in, reset, planar, dry, c);
     DelayLineRead(frames, out, reset, planar, wet, c);
-    const int64_t n = frames * fpf;
     if (st->meterFeed) inPeak = std::max(inPeak, PeakOfFloat(in, static_cast<int32_t>(n)));
-    if (bypassed) {
-      WriteEffectOutput(in, frames, asFloat, planar, c);
-      if (st->meterFeed) outPeak = std::max(outPeak, PeakOfFloat(in, static_cast<int32_t>(n)));
-      continue;
-    }
+    outputs[c] = bypassed ? in : out;
+    if (bypassed) continue;
     for (int64_t i = 0; i < n; ++i) {
       float shown = out[i] - in[i];  // what the declipper changed
       if (st->settings.inverse) {
@@ -127,12 +125,37 @@ void CDSPEngine::ProcessDeclipBlock(bool asFloat, bool reset, int32_t frames) {
       }
       if (st->meterFeed) clipPeak = std::max(clipPeak, std::fabs(shown) * 0.25f);
     }
-    WriteEffectOutput(out, frames, asFloat, planar, c);
-    if (st->meterFeed) outPeak = std::max(outPeak, PeakOfFloat(out, static_cast<int32_t>(n)));
+  }
+  AdvancedDynamicsProcessor* adjust = dynamics_[0];
+  if (!bypassed && st->settings.adjustLevel && adjust != nullptr) {
+    // Restored peaks may rise above full scale: a look-ahead limiter at
+    // 0 dB keeps them there.
+    if (reset) adjust->RequestReset();
+    (void)ProcessAdvancedDynamicsBlock(adjust->BeginBlock(), outputs, static_cast<int32_t>(n), channels, 12000,
+                                       planar ? 1 : 0, &dynRings_[0], nullptr, true);
+  }
+  for (int32_t c = 0; c < channels; ++c) {
+    WriteEffectOutput(outputs[c], frames, asFloat, planar, c);
+    if (st->meterFeed) outPeak = std::max(outPeak, PeakOfFloat(outputs[c], static_cast<int32_t>(n)));
   }
   if (st->meterFeed) {
     st->inputDb = PeakDb(inPeak);
     st->outputDb = PeakDb(outPeak);
     st->clippingDb = PeakDb(clipPeak);
   }
+}
+
+void CDSPEngine::PrepareDeclipLevelAdjust() {
+  AdvancedDynamicsProcessor* adjust = dynamics_[0];
+  if (adjust == nullptr) return;
+  AdvancedDynamicsState st;
+  st.s.typ = 4;
+  st.s.time_mode = 4;  // no detector delay: only the limiter's look-ahead
+  st.s.comp_mode = kDynNoCeiling | kDynLookAheadLimiter;
+  st.s.limit_thres = 0.0f;
+  st.s.threshold = -100.0f;
+  st.s.attack = 1.0f;
+  st.s.release = 100.0f;
+  SetupAdvancedDynamicsState(&st, planar_ != 0 ? channelCount_ : 0, served_ != nullptr ? served_->GetSampleRate() : 0);
+  adjust->Publish(st.s);
 }

@@ -205,6 +205,30 @@ TEST(Declip, EngineRepairsClippedPeaksBypassAndInverse) {
   }
 }
 
+TEST(Declip, LevelAdjustmentKeepsRestoredPeaksBelowFullScale) {
+  std::vector<float> clipped = Sine(40000, 1.3, 400);
+  for (float& v : clipped) v = std::clamp(v, -0.98f, 0.98f);
+  for (float adjust : {0.0f, 1.0f}) {
+    DeclipEngineFixture f(2048);
+    f.link.signal = clipped;
+    f.link.parameters[2] = 20 * std::log10(0.98f) - 0.05f;
+    f.link.parameters[3] = adjust;
+    float peak = 0.0f;
+    DspAllocProbe probe;
+    for (int b = 0; b < 16; ++b) {
+      f.engine.ProcessDeclipBlock(true, b == 0, 2048);
+      for (float v : f.out) peak = std::max(peak, std::fabs(v));
+    }
+    if (adjust > 0) {
+      EXPECT_LE(peak, 32767.0f / 32768.0f);
+      EXPECT_GT(peak, 0.9f);
+      EXPECT_EQ(probe.Allocations(), 0u);
+    } else {
+      EXPECT_GT(peak, 1.1f);  // restored above full scale
+    }
+  }
+}
+
 class MemoryMaterial : public DeclipMaterial {
  public:
   std::vector<float> data;

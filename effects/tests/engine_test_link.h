@@ -20,6 +20,13 @@ class SignalLink : public EngineEffectLink {
   int64_t position = 0;
   std::vector<float> buffer[2];
 
+  // Room for the records and blocks, so that a block allocates nothing here.
+  SignalLink() {
+    reads.reserve(4096);
+    resets.reserve(4096);
+    for (std::vector<float>& b : buffer) b.reserve(1 << 16);
+  }
+
   int32_t GetEffectBlockSamples() override { return blockSamples; }
   bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) override {
     reads.push_back(samples);
