@@ -6,6 +6,7 @@
 
 #include "effects/dsp/declip.h"
 #include "effects/dsp/fir_filter.h"
+#include "effects/dsp/multiband_state.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/memory.h"
 #include "platform/dsp/shared_fft.h"
@@ -105,6 +106,7 @@ CDSPEngine::CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t
   bandSplit_ = Make<BandSplitState>(HasGroup(kGroupDynamics));
   enhancer_ = Make<EnhancerState>(HasGroup(kGroupEnhancer));
   if (HasGroup(kGroupDeclipper)) declip_ = new (std::nothrow) DeclipEngineState;
+  if (kind_ == 8) multiband_ = new (std::nothrow) MultibandState;
   const int32_t processors = kind_ == 8 ? 4 : (kind_ == 7 || kind_ == 15) ? 1 : 0;
   for (int32_t b = 0; b < processors; ++b) dynamics_[b] = new (std::nothrow) AdvancedDynamicsProcessor;
   for (int g = 0; g < kEngineGroupCount; ++g) {
@@ -156,6 +158,11 @@ CDSPEngine::~CDSPEngine() {
   }
   delete declip_;
   declip_ = nullptr;
+  if (multiband_ != nullptr) {
+    for (EngineBuffer& b : multiband_->lowTaps) b.Free();
+    delete multiband_;
+    multiband_ = nullptr;
+  }
   FreeDynamicsRings();
   for (AdvancedDynamicsProcessor*& p : dynamics_) {
     delete p;

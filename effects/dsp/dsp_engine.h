@@ -18,6 +18,7 @@
 class CAudioEffect;
 class CDSPEngine;
 struct DeclipEngineState;
+struct MultibandState;
 
 // The effect an engine serves, as the engine sees it. The engine interfaces
 // adapt their effect to it.
@@ -51,6 +52,9 @@ class EngineEffectLink {
   virtual int32_t GetSampleRate() { return 0; }
   // The effect's statistics buffer of the dynamics meter; null without.
   virtual DynamicsStatistics* Statistics() { return nullptr; }
+  // Whether the effect is bypassed where the kind has no parameter id for
+  // it (the multiband dynamics).
+  virtual bool IsEffectBypassed() { return false; }
 };
 
 // The dynamics parameters as the engine reads and writes them (ids of the
@@ -194,6 +198,18 @@ class CDSPEngine {
   // date when older than version 8000) set up and handed to the processor,
   // and written back. Also for kind 8, with the band's settings.
   void UpdateDynamicsState();
+  // The multiband dynamics (kind 8), user-interface thread: the crossovers
+  // for the sample rate, designed anew where their edges or tap counts
+  // changed unless the taps are kept, and loaded into the filters.
+  void DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int32_t channelCount);
+  void LoadMultibandCrossoverTaps(bool planar, int32_t channelCount);
+  // Audio thread: one block of `frames` frames through the crossovers, the
+  // band processors and the sum.
+  void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames);
+  // Output frames [first, end) of one channel from the bands of the layout.
+  void SumBands(float* output, const float* band1, const float* band2, const float* band3, const float* band4,
+                int32_t first, int32_t end, bool planar, int32_t layout);
+  MultibandState* Multiband() { return multiband_; }
   // The look-ahead the kind reads ahead (A).
   int32_t LookAhead() const { return engineDelay_ > 0 ? engineDelay_ : 12000; }
 
@@ -272,6 +288,7 @@ class CDSPEngine {
   void FreeDynamicsRings();
 
   DeclipEngineState* declip_ = nullptr;  // kind 15
+  MultibandState* multiband_ = nullptr;  // kind 8
   AdvancedDynamicsProcessor* dynamics_[4] = {};
   DynamicsDelayRings dynRings_[4];
   EngineBuffer dynRingStore_[4][kEngineMaxChannels] = {};

@@ -246,6 +246,13 @@ int32_t ProcessAdvancedDynamicsBlock(AdvancedDynamicsState* st, float* const* ch
   return delay;
 }
 
+AdvancedDynamicsProcessor::AdvancedDynamicsProcessor() {
+  state_.s.time_mode = 4;
+  state_.s.comp_mode = kDynNoCeiling;
+  SetupAdvancedDynamicsState(&state_, 1, 44100);
+  pending_ = state_.s;
+}
+
 void AdvancedDynamicsProcessor::Publish(const AdvancedDynamicsSettings& settings) {
   std::lock_guard<std::mutex> hold(lock_);
   pending_ = settings;

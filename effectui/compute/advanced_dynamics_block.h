@@ -68,6 +68,8 @@ float AverageGainChangeDb(const DynamicsStatRecord* entries, int32_t count);
 // settings back over a new set-up.
 class AdvancedDynamicsProcessor {
  public:
+  // Starts with a neutral curve (unity gain, no delay) until settings come.
+  AdvancedDynamicsProcessor();
   // User-interface thread: settings already set up.
   void Publish(const AdvancedDynamicsSettings& settings);
   // Any thread: the running fields start afresh at the next block.
