@@ -24,6 +24,7 @@ struct TAFXFillContext;
 class CAudioEffect;
 namespace rx {
 struct CountedList;
+struct ProjektInfo;
 }
 
 using AudioEffectId = int32_t;
@@ -191,6 +192,7 @@ struct TAFXDialogContext {
   int32_t reserved4 = -1;
   CAudioEffect** chainSlot = nullptr;  // may be null
   void* reserved = nullptr;
+  rx::ProjektInfo* project = nullptr;  // the arrangement the parent window shows, may be null
 };
 
 struct EditCopyRecord {

@@ -48,7 +48,7 @@ struct Registered {
   AudioEffectId id;
   AudioEffectConstructor make;
 };
-Registered g_registry[64];
+Registered g_registry[256];
 int g_registered = 0;
 
 AudioEffectConstructor RegisteredConstructor(AudioEffectId id) {
