@@ -312,4 +312,182 @@ TEST(SpectralPipeline, IdentityOverLayoutsPrimingAndDelivery) {
   }
 }
 
+TEST(SpectralDehisser, ResidualCurveLowBinsSilenceAndAdaptiveStrength) {
+  struct Case {
+    const char* what;
+    float strength, mix;
+    int32_t audioType;
+    bool filter;
+    int32_t bin;
+    float expectedFactor;  // output / input of the bin, input magnitude 1
+  } cases[] = {
+      {"mix 30 leaves 0.0001", 100, 30, 0, false, 300, 0.0001f},
+      {"strength 0: only the curve", 0, 6, 0, true, 300, 0.5f},
+      {"type 3 keeps bin 19", 100, 6, 3, false, 19, 1.0f},
+      {"type 3 attenuates bin 20", 100, 6, 3, false, 20, ResidualLevel(6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StageRig r;
+    RestorationParams& p = r.engine.Params();
+    p.denoiserOn = false;
+    p.dehisserOn = true;
+    p.dhStrength = c.strength;
+    p.dhMix = c.mix;
+    p.dhAudioType = c.audioType;
+    std::vector<float> curve(1024, 0.5f);
+    p.filterOn = c.filter;
+    p.filterCurve = c.filter ? curve.data() : nullptr;
+    p.filterCount = 1024;
+    r.Fill(1.0f);
+    r.Run();
+    EXPECT_NEAR(r.spectrum[2 * c.bin], c.expectedFactor, 1e-5);
+  }
+  // Dehisser and filter both off: the spectrum is untouched.
+  {
+    StageRig r;
+    r.engine.Params().denoiserOn = false;
+    r.Fill(3.0f);
+    r.Run();
+    EXPECT_EQ(r.spectrum[2 * 500], 3.0f);
+  }
+  EXPECT_NEAR(ResidualLevel(30.0f), 0.0316f, 1e-4);
+
+  // Digital silence (every part 0, guarded) is a quiet block of frozen
+  // floors: the state resets.
+  AdaptiveNoiseState state;
+  InitAdaptiveState(&state);
+  state.firstCall = 0;
+  state.set1Count = 7;
+  std::vector<float> silence(2050, 0.0f);
+  TrackNoiseBands(silence.data(), silence.data(), 1024, &state, 1, false);
+  EXPECT_EQ(state.firstCall, 1);
+  EXPECT_EQ(state.set1Count, 0);
+
+  // "StrenghtAdaptive" 0 gives the fixed-formula threshold of the measured
+  // floor; +25 doubles the exponent.
+  for (float strength : {0.0f, 25.0f}) {
+    SCOPED_TRACE(strength);
+    AdaptiveNoiseState s;
+    InitAdaptiveState(&s);
+    std::fill(std::begin(s.smoothed), std::end(s.smoothed), 2.0f);
+    std::vector<float> threshold(1024, 0.0f);
+    BuildAdaptiveThreshold(nullptr, threshold.data(), 2048, &s, strength, 0);
+    const float o = 2.5f * 2.0f + 0.2f;
+    const float t = 50.0f * std::log10(1.0f + o / 0.7f);
+    const float expected = strength == 0.0f ? DehissThreshold(t) : DehissThreshold(2.0f * t);
+    EXPECT_NEAR(threshold[500], expected, expected * 1e-3);
+  }
+}
+
+// An effect that declares the given ids (range 0..100 unless said).
+struct DeclaringEffect : CAudioEffect {
+  explicit DeclaringEffect(std::initializer_list<int32_t> ids) {
+    for (int32_t id : ids) AddParameter(id, "p", -100.0f, 2000.0f, id == 30 ? 20.0f : 0.0f, 0);
+  }
+};
+
+TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
+  Rig rig;
+  CDSPEngine& e = rig.engine;
+  CDSPParamBridge& b = *e.Bridge();
+  DeclaringEffect filter({7}), denoiser({0, 1}), dynamics({0}), band({106});
+  e.SetEffectReference(kRefFFTFilter, &filter);
+  e.SetEffectReference(kRefDenoiser, &denoiser);
+  EXPECT_EQ(b.GetFilterParameter(5), 2048.0f);
+
+  filter.SetOn(false);
+  filter.SetBypass(true);
+  b.SetFilterParameter(14, 0.3f);
+  EXPECT_FALSE(filter.IsBypassed());
+  EXPECT_TRUE(filter.IsOn());
+  b.SetFilterParameter(14, 0.7f);
+  EXPECT_TRUE(filter.IsBypassed());
+
+  denoiser.SetBypass(true);
+  b.SetDenoiserParameterById(13, 0.999f);
+  EXPECT_FALSE(denoiser.IsBypassed());
+  b.SetDenoiserParameterById(13, 1.0f);
+  EXPECT_TRUE(denoiser.IsBypassed());
+  // A name the denoiser does not declare falls back on the engine's record.
+  b.SetDenoiserParameter("Length", 4095.9f);
+  EXPECT_EQ(e.Restoration()->denoiser.length, 4095);
+  EXPECT_EQ(b.GetDenoiserParameter("Length"), 4095.0f);
+  EXPECT_EQ(b.GetNoiseSpectrum("nbqkanal1", 0, nullptr), nullptr);
+  EXPECT_NE(b.GetNoiseSpectrum("NBQKanal1", 0, nullptr), nullptr);
+
+  // Mode -3 forces the divisor 2; a buffer someone holds is left alone.
+  e.SetEffectReference(kRefFFTFilter, nullptr);
+  int32_t count = 0;
+  float* target = b.GetFilterBuffer(13, 0, &count);
+  ASSERT_NE(target, nullptr);
+  std::fill(target, target + count, 1.0f);
+  const std::vector<float> source(16, 4.0f);
+  b.AddToBuffer(source.data(), 16, 13, 3.0f, -3, 5);
+  EXPECT_FLOAT_EQ(target[0], 1.0f + 3.0f / 2.0f * 4.0f);
+  EXPECT_TRUE(b.AcquireBufferUse(13, true));
+  b.AddToBuffer(source.data(), 16, 13, 3.0f, 2, 1);
+  EXPECT_FLOAT_EQ(target[0], 7.0f);
+  b.AcquireBufferUse(13, false);
+
+  // Statistics: one taker at a time.
+  EXPECT_EQ(b.AcquireStatistics(nullptr), nullptr);  // no dynamics effect
+  dynamics.AddBufferParameter(43, "VelDynStatistikBuffer", 100, nullptr, 0, 0);
+  e.SetEffectReference(kRefDynamics, &dynamics);
+  int32_t records = 0;
+  EXPECT_NE(b.AcquireStatistics(&records), nullptr);
+  EXPECT_EQ(records, 20);
+  EXPECT_EQ(b.AcquireStatistics(&records), nullptr);
+  b.ReleaseStatistics();
+  EXPECT_NE(b.AcquireStatistics(&records), nullptr);
+  b.ReleaseStatistics();
+
+  // Band 4's "comp_mode" is id 106; band 5 reads nothing.
+  band.SetParameterValueById(106, 3.0f);
+  e.SetEffectReference(kRefBandFilter, &band);
+  EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 4), 3.0f);
+  EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 5), 0.0f);
+}
+
+TEST(SpectralBridge, ScaleNoiseProfileLevelAndStrength) {
+  Rig rig;
+  CDSPEngine& e = rig.engine;
+  DeclaringEffect filter({1, 7, 9, 30});
+  filter.AddBufferParameter(10, "bufferfilter", 2048, nullptr, 0, 0);
+  e.SetEffectReference(kRefFFTFilter, &filter);
+  CDSPParamBridge& b = *e.Bridge();
+  int32_t count = 0;
+  float* curve = b.GetFilterBuffer(10, 2048, &count);
+  ASSERT_NE(curve, nullptr);
+  std::fill(curve, curve + 2048, 2.0f);
+  filter.SetParameterValueById(1, 20.0f);  // mix 20: strength exponent 1
+
+  // Level 25 is written back as 20.
+  filter.SetParameterValueById(7, 25.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_EQ(filter.GetParameterValueById(7), 20.0f);
+
+  // 0 -> 6 dB multiplies the curve by 10^0.3, and back divides again.
+  std::fill(curve, curve + 2048, 2.0f);
+  filter.SetParameterValueById(7, 0.0f);
+  filter.SetParameterValueById(9, 1.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_FLOAT_EQ(curve[100], 2.0f);
+  filter.SetParameterValueById(7, 6.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_NEAR(curve[100], 2.0f * std::pow(10.0f, 0.3f), 1e-4);
+  filter.SetParameterValueById(7, 0.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_NEAR(curve[100], 2.0f, 1e-5);
+
+  // Mix 20 -> 40 squares every value (the gain is 1 here).
+  filter.SetParameterValueById(30, 20.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_NEAR(curve[100], 2.0f, 1e-5);
+  filter.SetParameterValueById(1, 40.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_NEAR(curve[100], 4.0f, 1e-4);
+  EXPECT_EQ(filter.GetParameterValueById(30), 2.0f);
+}
+
 }  // namespace
