@@ -428,8 +428,9 @@ float* CDSPParamBridge::GetNoiseSpectrum(const char* name, int32_t count, int32_
 void CDSPParamBridge::PrepareBuffers(int32_t fftLength) {
   if (fftLength < 2) return;
   int32_t got = 0;
-  for (int32_t id : {11, 12, 13}) GetBuffer(id, fftLength + 2, &got);
-  GetFilterBuffer(10, fftLength, &got);
+  // The noise prints hold a value per bin of the longest frame; the filter
+  // curve follows the FFT size through the compound's reconfiguration.
+  for (int32_t id : {11, 12}) GetBuffer(id, fftLength + 2, &got);
 }
 
 std::atomic<int32_t>& CDSPParamBridge::CountFor(int32_t id) {

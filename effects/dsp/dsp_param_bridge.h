@@ -63,7 +63,7 @@ class CDSPParamBridge {
   // "NBQKanal1", "NBQKanal2", "Analysebuffer" and their "...Backup" names
   // are buffers 11 to 16; null for any other name.
   float* GetNoiseSpectrum(const char* name, int32_t count, int32_t* outCount);
-  // User-interface thread: sizes buffers 10 to 13 for the FFT length.
+  // User-interface thread: sizes the noise prints 11 and 12 for the FFT length.
   void PrepareBuffers(int32_t fftLength);
   // Take (or give back) a buffer's use; true when the caller is its only user.
   bool AcquireBufferUse(int32_t id, bool take);
