@@ -138,6 +138,7 @@ CDSPEngine::~CDSPEngine() {
     for (EngineBuffer& b : analysis_->buffers) b.Free();
   }
   if (output_ != nullptr) output_->keep = 0;
+  ReleaseRestoration();
   FreeStageBuffers();
   FreeSpectralScratch();
   FreeMultibandBuffers(false);
