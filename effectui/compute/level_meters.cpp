@@ -78,6 +78,15 @@ float LastMeterLevel(uint32_t flags) {
   return g_lastLevel[(flags & kMeterSecondSlot) != 0 ? 1 : 0].load(std::memory_order_relaxed);
 }
 
+float MeterLevel(void* window, MeterBar* bar, float level, uint32_t flags) {
+  const float ceiling = (flags & kMeterCeilingZero) != 0 ? 0.0f : 2.0f;
+  const float v = std::fabs(level) / 32767.0f;
+  const float db = v > 0.0f ? std::min(20.0f * std::log10(v), ceiling) : -140.0f;
+  if (bar == nullptr || (bar->x == 0 && (flags & kMeterNoDraw) == 0)) return db;
+  if (window == nullptr || (flags & kMeterNoDraw) != 0) bar->peakHoldDb = db;
+  return db;
+}
+
 bool ClipLineToRect(int32_t left, int32_t top, int32_t right, int32_t bottom, float x1, float y1, float x2, float y2,
                     ClipPoint* out1, ClipPoint* out2) {
   if (out1 == nullptr || out2 == nullptr) return false;

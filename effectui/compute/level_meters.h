@@ -39,6 +39,22 @@ float FloatBlockLevelDb(const float* samples, int32_t count, uint32_t flags, flo
 // The last level a meter measured without an output slot (bit 0x20: second).
 float LastMeterLevel(uint32_t flags);
 
+// Where a meter bar is drawn: x of its right edge (0: no meter), y of its
+// bottom edge, the peak hold in dB, the width (0: 10) and height (0: 100).
+struct MeterBar {
+  int32_t x = 0;
+  int32_t y = 0;
+  float peakHoldDb = -140.0f;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// A linear level (32767 = 0 dB) in dB, limited to 0 dB with flag bit 1,
+// else 2 dB; -140 for silence. Without a window to draw into (or with bit
+// 0x10) the value goes into the bar's peak hold; nothing happens without a
+// bar (x 0) unless bit 0x10 is set. Drawing belongs to the dialogs.
+float MeterLevel(void* window, MeterBar* bar, float level, uint32_t flags);
+
 struct ClipPoint {
   int32_t x = 0;
   int32_t y = 0;

@@ -76,3 +76,34 @@ TEST(LevelMeters, PlaybackQueries) {
 }
 
 }  // namespace
+
+#include "effectui/compute/spectrum_meters.h"
+
+namespace {
+
+TEST(LevelMeters, MeterLevelAndSpectrumPeaks) {
+  MeterBar none;
+  EXPECT_FLOAT_EQ(MeterLevel(nullptr, &none, 32767.0f, 0), 0.0f);
+  EXPECT_EQ(none.peakHoldDb, -140.0f);  // no bar: nothing stored
+  MeterBar bar;
+  bar.x = 20;
+  EXPECT_FLOAT_EQ(MeterLevel(nullptr, &bar, 2 * 32767.0f, 0), 2.0f);
+  EXPECT_FLOAT_EQ(bar.peakHoldDb, 2.0f);
+  EXPECT_FLOAT_EQ(MeterLevel(nullptr, &bar, 2 * 32767.0f, kMeterCeilingZero), 0.0f);
+  EXPECT_FLOAT_EQ(MeterLevel(nullptr, &bar, 0.0f, 0), -140.0f);
+
+  // A DC bin: the block is constant at X / N.
+  const int32_t count = 256;
+  std::vector<float> spectrum(count, 0.0f), work(4 * count, 7.0f);
+  spectrum[0] = 512.0f * 32767.0f / 517.7551f * 0.5f;
+  float state = 3.0f;
+  EXPECT_NEAR(SpectrumPeakMeter(nullptr, &bar, spectrum.data(), count, &state, 0, work.data()), -6.0206, 1e-3);
+  EXPECT_EQ(state, 0.0f);
+  EXPECT_EQ(SpectrumPeakMeter(nullptr, &bar, spectrum.data(), 100, &state, 0, nullptr), -140.0f);
+  // The noise gain with b = 0.5, c = 0 halves it.
+  std::vector<float> noise(count, 1.0f);
+  EXPECT_NEAR(NoiseGainPeakMeter(nullptr, &bar, spectrum.data(), count, &state, noise.data(), 0, 0.5f, 0, 0),
+              -12.0412, 1e-3);
+}
+
+}  // namespace
