@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "effects/dsp/declip.h"
@@ -11,6 +13,10 @@
 namespace {
 
 constexpr int32_t kBlockFrames = 4096;
+
+std::mutex g_settingsLock;
+OfflineDeclipSettings g_settings;
+std::atomic<DeclipStatusHook> g_statusHook{nullptr};
 
 // Collects the largest value of every bridge without writing it.
 class PeakOfRepairs : public ClipRepairSink {
@@ -129,4 +135,22 @@ std::string ClippingsStatusText(int64_t clippings) {
   char text[48];
   std::snprintf(text, sizeof text, "Clippings: %ld", static_cast<long>(clippings));
   return text;
+}
+
+void SetOfflineDeclipSettings(const OfflineDeclipSettings& settings) {
+  std::lock_guard<std::mutex> hold(g_settingsLock);
+  g_settings = settings;
+}
+
+OfflineDeclipSettings GetOfflineDeclipSettings() {
+  std::lock_guard<std::mutex> hold(g_settingsLock);
+  return g_settings;
+}
+
+void SetDeclipStatusHook(DeclipStatusHook hook) { g_statusHook.store(hook); }
+
+OfflineDeclipResult RunOfflineDeclip(DeclipMaterial* material, int64_t start, int64_t frames) {
+  const OfflineDeclipResult result = RunOfflineDeclip(material, GetOfflineDeclipSettings(), start, frames);
+  if (const DeclipStatusHook hook = g_statusHook.load()) hook(ClippingsStatusText(result.clippings).c_str());
+  return result;
 }

@@ -45,5 +45,13 @@ struct OfflineDeclipResult {
 
 OfflineDeclipResult RunOfflineDeclip(DeclipMaterial* material, const OfflineDeclipSettings& settings, int64_t start,
                                      int64_t frames);
+// With the settings the declipper dialog last set (module-wide, any
+// thread); afterwards the status bar shows "Clippings: %ld".
+OfflineDeclipResult RunOfflineDeclip(DeclipMaterial* material, int64_t start, int64_t frames);
+void SetOfflineDeclipSettings(const OfflineDeclipSettings& settings);
+OfflineDeclipSettings GetOfflineDeclipSettings();
+// The status bar; the shell installs it at start.
+using DeclipStatusHook = void (*)(const char* text);
+void SetDeclipStatusHook(DeclipStatusHook hook);
 // The status bar text after a run.
 std::string ClippingsStatusText(int64_t clippings);

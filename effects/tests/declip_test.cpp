@@ -283,6 +283,29 @@ TEST(Declip, OfflineLevelAndRepairPasses) {
   EXPECT_EQ(ClippingsStatusText(r.clippings), "Clippings: " + std::to_string(r.clippings));
 }
 
+std::string g_status;
+
+TEST(Declip, OfflineSettingsDefaultsAndStatus) {
+  const OfflineDeclipSettings d = GetOfflineDeclipSettings();
+  EXPECT_FLOAT_EQ(d.clipLevelDb, -0.1f);
+  EXPECT_EQ(d.confirmSamples, 3);
+  EXPECT_EQ(d.endWindow, 1);
+  EXPECT_EQ(d.flags, 1);
+  MemoryMaterial m;
+  m.data = Sine(4000, 40000, 200);
+  for (float& v : m.data) v = std::clamp(v, -32767.0f, 32767.0f);
+  SetDeclipStatusHook([](const char* text) { g_status = text; });
+  OfflineDeclipSettings s = d;
+  s.flags = 0;
+  SetOfflineDeclipSettings(s);
+  const OfflineDeclipResult r = RunOfflineDeclip(&m, 0, 4000);
+  SetDeclipStatusHook(nullptr);
+  SetOfflineDeclipSettings(d);
+  EXPECT_GT(r.clippings, 0);
+  EXPECT_EQ(r.gain, 1.0f);
+  EXPECT_EQ(g_status, "Clippings: " + std::to_string(r.clippings));
+}
+
 TEST(Declip, OfflineWithoutClippingLeavesTheMaterialAlone) {
   MemoryMaterial m;
   m.data = Sine(5000, 20000, 100);
