@@ -193,7 +193,7 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
       if (p == nullptr || (layout == 4 && bypass)) continue;
       if (reset) p->RequestReset();
       (void)ProcessAdvancedDynamicsBlock(p->BeginBlock(), bandPtr[b], n, channels, preview * fpf, planar ? 1 : 0,
-                                         &dynRings_[s], nullptr, true);
+                                         &dynRings_[s], served_->Statistics(), false);
     }
   }
   const float vol = served_->GetEngineParameter(kVol);

@@ -48,6 +48,7 @@ class CAECEngineInterface : public EngineEffectLink {
   bool RunsInRealTime() override { return true; }
   int32_t GetSampleRate() override;
   bool IsEffectBypassed() override;
+  DynamicsStatistics* Statistics() override { return &statistics_; }
 
  protected:
   // The kind's block (audio thread).
@@ -65,7 +66,24 @@ class CAECEngineInterface : public EngineEffectLink {
   int32_t channels_ = 0;
 
  private:
+  // The processors' level statistics of one block: taken by one band at a
+  // time on the audio thread, read for the meters after the block.
+  class BlockStatistics : public DynamicsStatistics {
+   public:
+    DynamicsStatRecord* Acquire(int32_t* count) override {
+      if (inUse_.exchange(true, std::memory_order_acquire)) return nullptr;
+      *count = kRecords;
+      return records_;
+    }
+    void Release() override { inUse_.store(false, std::memory_order_release); }
+
+   private:
+    static constexpr int32_t kRecords = 100;
+    DynamicsStatRecord records_[kRecords] = {};
+    std::atomic<bool> inUse_{false};
+  };
   void Push(const uint8_t* bytes, int64_t count);
+  BlockStatistics statistics_;
   std::atomic<bool> resetRequested_{true};
   // The effect's input on its way to the engine: a ring of bytes, sized by
   // Configure, and the contiguous copy a read hands out.

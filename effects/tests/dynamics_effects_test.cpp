@@ -119,3 +119,32 @@ TEST(DynamicsEffects, BlocksRunThroughTheEngines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DynamicsEffects, ReductionMetersFollowTheCompressor) {
+  std::unique_ptr<CAudioEffect> e(CreateAudioEffect(237, nullptr, 0));
+  e->SetProperty(1, 44100);
+  e->SetProperty(11, 7);
+  e->SetSwitchFlags(0, false);
+  // A plain compressor: -20 dB centre, ratio 4 above it.
+  e->SetParameterValueById(6, 4);
+  e->SetParameterValueById(0, -20);
+  e->SetParameterValueById(12, -60);
+  e->SetParameterValueById(1, 4);
+  e->SetParameterValueById(14, 4);
+  e->SetParameterValueById(15, 32);
+  auto* d = dynamic_cast<CVelDynamics*>(e.get());
+  ASSERT_EQ(d->CreateEngineInterface(), 0);
+  d->Interface()->UpdateState();
+  std::vector<float> block(2048);
+  for (int b = 0; b < 20; ++b) {
+    for (size_t i = 0; i < block.size(); ++i) block[i] = 0.5f * std::sin(0.05f * static_cast<float>(b * 1024 + i / 2));
+    ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 2048 * 4, nullptr), 0);
+  }
+  EXPECT_LT(e->GetParameterValueById(17), -3.0f);  // about -10 dB of reduction at -6 dB in
+  EXPECT_EQ(e->GetParameterValueById(17), e->GetParameterValueById(18));
+  EXPECT_GT(e->GetParameterValueById(19), -30.0f);
+}
+
+}  // namespace
