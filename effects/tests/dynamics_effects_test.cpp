@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "dsp_alloc_probe.h"
 #include "effects/dynamics/dynamics_effects.h"
+#include "effects/dynamics/multiband_effect.h"
 #include "effects/framework/effect_factory.h"
 
 namespace {
@@ -93,7 +95,7 @@ TEST(DynamicsEffects, BlocksRunThroughTheEngines) {
   struct Case {
     AudioEffectId id;
     int32_t format;  // 4 + bit 0 float, bit 1 stereo
-  } cases[] = {{237, 7}, {237, 5}, {193, 7}, {193, 5}};
+  } cases[] = {{237, 7}, {237, 5}, {193, 7}, {193, 5}, {238, 7}, {238, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     std::unique_ptr<CAudioEffect> e(CreateAudioEffect(c.id, nullptr, 0));
@@ -103,17 +105,22 @@ TEST(DynamicsEffects, BlocksRunThroughTheEngines) {
     e->SetSwitchFlags(0, false);
     const int32_t channels = (c.format & 2) ? 2 : 1;
     std::vector<float> block(static_cast<size_t>(1024 * channels));
+    if (c.id == 238) e->SetParameterValueById(110, 30);  // audible
     float peak = 0.0f;
-    for (int b = 0; b < 12; ++b) {
+    uint64_t allocations = 0;
+    for (int b = 0; b < 40; ++b) {
+      DspAllocProbe probe;
       for (size_t i = 0; i < block.size(); ++i)
         block[i] = 0.5f * std::sin(0.02f * static_cast<float>(b * block.size() + i) / static_cast<float>(channels));
       ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), static_cast<int32_t>(block.size() * 4), nullptr), 0);
+      if (b > 0) allocations += probe.Allocations();  // the first block makes the engine
       for (float v : block) {
         ASSERT_TRUE(std::isfinite(v));
         peak = std::max(peak, std::fabs(v));
       }
     }
     EXPECT_GT(peak, 0.2f);
+    EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(e->ProcessBlock(nullptr, 4, nullptr), -3);
   }
 }
