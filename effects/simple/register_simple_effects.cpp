@@ -38,8 +38,3 @@ void RegisterSimpleEffects() {
   for (AudioEffectId id : kIds) RegisterAudioEffectConstructor(id, MakeSimple);
   RegisterMixerWrappers();
 }
-
-void UnregisterSimpleEffects() {
-  for (AudioEffectId id : kIds) RegisterAudioEffectConstructor(id, nullptr);
-  for (AudioEffectId id = 302; id <= 312; ++id) RegisterAudioEffectConstructor(id, nullptr);
-}

@@ -3,5 +3,3 @@
 // compressors) and the mixer wrappers in the effect factory. The program
 // calls it once at start, before any chain is made.
 void RegisterSimpleEffects();
-// Unbinds them again (tests that must leave the factory as they found it).
-void UnregisterSimpleEffects();

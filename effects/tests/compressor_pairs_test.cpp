@@ -129,7 +129,7 @@ TEST(PairedPresets, AnId237DynamicsIsNoPartner) {
 class FactoryCompressors : public ::testing::Test {
  protected:
   void SetUp() override { RegisterSimpleEffects(); }
-  void TearDown() override { UnregisterSimpleEffects(); }
+  FactoryBindingsGuard bindings_;
 };
 
 TEST_F(FactoryCompressors, PresetIdsReportTheBaseKind) {

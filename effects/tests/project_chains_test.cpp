@@ -50,11 +50,8 @@ class ProjectChains : public rx::projecttest::ProjectTest {
     for (int32_t id : kTrackChainIds) ids_.insert(id);
     for (int32_t id : ids_) RegisterAudioEffectConstructor(id, MakeStub);
   }
-  void TearDown() override {
-    for (int32_t id : ids_) RegisterAudioEffectConstructor(id, nullptr);
-    ProjectTest::TearDown();
-  }
   std::set<int32_t> ids_;
+  FactoryBindingsGuard bindings_;
 };
 
 TEST_F(ProjectChains, DefaultMembersAndSettings) {
@@ -191,7 +188,7 @@ TEST(ChainReplacement, TheNewChainStartsBeforeTheOldStops) {
 class ChainCopies : public ::testing::Test {
  protected:
   void SetUp() override { RegisterAudioEffectConstructor(kMember, MakeStub); }
-  void TearDown() override { RegisterAudioEffectConstructor(kMember, nullptr); }
+  FactoryBindingsGuard bindings_;
   static constexpr AudioEffectId kMember = 24;
   static CAudioEffect* Member() { return new StubEffect(kMember, nullptr); }
 };

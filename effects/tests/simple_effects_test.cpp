@@ -30,7 +30,7 @@ EffectPtr Make(AudioEffectId id) { return EffectPtr(CreateAudioEffect(id)); }
 class SimpleEffectsBound : public ::testing::Test {
  protected:
   void SetUp() override { RegisterSimpleEffects(); }
-  void TearDown() override { UnregisterSimpleEffects(); }
+  FactoryBindingsGuard bindings_;
 };
 using EchoEffects = SimpleEffectsBound;
 using SimpleEffects = SimpleEffectsBound;
