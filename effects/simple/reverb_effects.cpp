@@ -152,14 +152,12 @@ int CReverb::OnParametersChanged(int32_t) {
   for (int k = 0; k < 12; ++k) combGain_[k] = static_cast<float>(std::pow(10.0, -3.0 * lengths_[k] / (T / 1000.0 * R)));
   total_ = 0;
   for (int32_t len : lengths_) total_ += len;
-  if (delay_) {
-    // A new size is made here, on the thread that changed the setting, and
-    // never by a block.
-    if (delayFloats_ != total_)
-      EnsureDelayMemory();
-    else
-      std::memset(delay_, 0, static_cast<size_t>(total_) * 4);
-  }
+  // A new size (or a switch to this engine during play) is made here, on the
+  // thread that changed the setting, and never by a block.
+  if (delay_ && delayFloats_ == total_)
+    std::memset(delay_, 0, static_cast<size_t>(total_) * 4);
+  else if (delay_ || HasFlag(EFFECT_LOCAL_PLAYING))
+    EnsureDelayMemory();
   mix_ = GetParameterValueById(2);
   cutoff_ = GetParameterValueById(3);
   return 1;

@@ -160,15 +160,16 @@ TEST_F(SimpleEffects, BlocksAllocateNothing) {
     EffectPtr e = Make(id);
     ASSERT_TRUE(e) << id;
     e->SetOn(true);
-    if (id == 22 || id == 25) {
-      e->SetParameterValueById(5, 0.0f);
-      e->SetParameterValueById(2, 0.5f);
-    }
+    if (id == 25) e->SetParameterValueById(5, 0.0f);
+    if (id == 22 || id == 25) e->SetParameterValueById(2, 0.5f);
     if (id == 81) e->SetParameterValueById(0, 3.0f);
     if (id == 101) e->SetParameterValueById(3, 6.0f);
     ASSERT_EQ(StartTestPlay(*e, 7), 0) << id;
+    // Switched to the vintage engine while playing: its memory is made by
+    // the change, not by the next block.
+    if (id == 22) e->SetParameterValueById(5, 0.0f);
     std::vector<float> block(8192, 0.25f);
-    RunFloat(e.get(), block);  // the first block of a play start may settle
+    if (id != 22) RunFloat(e.get(), block);  // the first block of a play start may settle
     const uint64_t effectBlocks = EffectAllocationCount();
     DspAllocProbe probe;
     for (int32_t bytes : {64, 4096, 32768}) {
