@@ -108,6 +108,8 @@ void RegisterAudioEffectConstructor(AudioEffectId id, AudioEffectConstructor mak
     g_registry[g_registered++] = {id, make};
 }
 
+AudioEffectConstructor FindAudioEffectConstructor(AudioEffectId id) { return RegisteredConstructor(id); }
+
 CAudioEffect* CreateAudioEffect(AudioEffectId id, const TAFXStreamInfo* stream, uint32_t flags) {
   const FactoryEntry* entry = FindEntry(id);
   if (!entry) return nullptr;

@@ -7,6 +7,7 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -324,6 +325,8 @@ bool InitObjectAudioFX(ProjektInfo* project, PlayListEntry* object, const int32_
     ApplyEffectInsertMode(c->FindEffect(40, 8), 0);
     ApplyEffectInsertMode(c->FindEffect(237, 8), 0);
     c->UnlockMembers();
+    int in = 0, out = 0;
+    if (GetObjectSampleFormats(object, &in, &out) == 0) c->SetSampleFormats(true, in, out);
   }
   if (!object->ple_Effects) {
     object->ple_Effects = AllocChainArray(1);
@@ -370,6 +373,69 @@ PlayListEntry* FindObjectWithEffect(CAudioEffect* effect, ProjektInfo* project, 
   return found;
 }
 
+// --- Sample formats ---
+
+int GetEngineSampleFormat() { return ProgramProcessesInFloat() ? AFX_STEREO_FLOAT : AFX_STEREO_16; }
+
+int GetObjectSampleFormats(PlayListEntry* object, int* input, int* output) {
+  if (!object) return -2;
+  int in = AFX_STEREO_16, out = AFX_STEREO_16;
+  if (ProgramProcessesInFloat()) {
+    out = in = AFX_STEREO_FLOAT;
+    const bool sixteenBitSource = object->ple_SI && object->ple_SI->si_Bits != 32 && !(object->ple_Flags & 0x20);
+    if (sixteenBitSource && object->ple_Effects && object->ple_EffectCount > 0 && object->ple_Effects[0]) {
+      CAudioEffect* chain = object->ple_Effects[0];
+      chain->LockMembers();
+      CAudioEffect* converter = chain->FindEffect(15, 0);
+      const bool converts = converter && converter->IsOn();
+      chain->UnlockMembers();
+      if (converts) in = AFX_STEREO_16;
+    }
+  }
+  if (input) *input = in;
+  if (output) *output = out;
+  return in && out ? 0 : -4;
+}
+
+int SyncObjectChainFormats(PlayListEntry* object, CAudioEffect** holder, CAudioEffect* effect) {
+  if (!holder) holder = object && object->ple_EffectCount > 0 ? object->ple_Effects : nullptr;
+  CAudioEffChain* chain = holder ? AsChain(*holder) : nullptr;
+  if (chain) {
+    if (chain->HasFlag(EFFECT_LOCAL_PLAYING)) {
+      if (!effect) return 0;
+      if (!effect->HasFlag(EFFECT_LOCAL_PLAYING)) chain->SetSampleFormats(true, 0, 0);
+    } else {
+      int in = 0, out = 0;
+      if (GetObjectSampleFormats(object, &in, &out) == 0) {
+        chain->SetProperty(4, in);
+        chain->SetProperty(5, out);
+        chain->SetSampleFormats(true, 0, 0);
+      }
+    }
+  }
+  return effect && (!effect->GetInputFormat() || !effect->GetOutputFormat()) ? -4 : 0;
+}
+
+bool EnsureEffectSampleFormats(CAudioEffect* effect, int contextKind, ProjektInfo* project, SampleInfo*,
+                               PlayListEntry* object) {
+  if (!effect || !project) return false;
+  if (!effect->GetInputFormat() || !effect->GetOutputFormat()) {
+    int in = 0, out = 0;
+    switch (contextKind) {
+      case 2: GetObjectSampleFormats(object, &in, &out); break;
+      // The track's real-time and the project's offline streams run in float.
+      case 3:
+      case 4: in = out = AFX_STEREO_FLOAT; break;
+      default: break;
+    }
+    if (in && out) {
+      effect->SetProperty(4, in);
+      effect->SetProperty(5, out);
+    }
+  }
+  return effect->GetInputFormat() && effect->GetOutputFormat();
+}
+
 // --- Switching and stopping ---
 
 void SwitchAllProjectEffectsOff(ProjektInfo* project) {
@@ -392,10 +458,7 @@ void StopProjectChainsLocalPlay(ProjektInfo* project) {
   if (CAudioEffect** master = GetMasterAudioFXChains(project, &n))
     for (int32_t i = 0; i < n; ++i)
       if (master[i] && master[i]->HasFlag(EFFECT_LOCAL_PLAYING)) master[i]->LocalPlayStop();
-  ListAccess list(1, 0);
-  ForEachObject(project, [](PlayListEntry* o) {
-    if (IsAudioObject(o)) StopObjectChainsLocalPlay(o);
-  });
+  StopAllObjectChainsLocalPlay(project);
 }
 
 bool StopChainAfterTempoChange(CAudioEffect* chain) {
@@ -403,6 +466,43 @@ bool StopChainAfterTempoChange(CAudioEffect* chain) {
   chain->ClearFlags(0x10000);
   if (!chain->HasFlag(EFFECT_GLOBAL_PLAYING) || !chain->HasFlag(EFFECT_LOCAL_PLAYING)) return false;
   return chain->LocalPlayStop() >= 0;
+}
+
+bool StopObjectChainAfterTempoChange(PlayListEntry* object) {
+  int32_t n = 0;
+  CAudioEffect** chains = GetObjectAudioFXChains(object, &n);
+  return chains && StopChainAfterTempoChange(chains[0]);
+}
+
+void StopAllObjectChainsLocalPlay(ProjektInfo* project) {
+  ListAccess list(1, 0);
+  ForEachObject(project, [](PlayListEntry* o) {
+    if (IsAudioObject(o)) StopObjectChainsLocalPlay(o);
+  });
+}
+
+PlayListEntry* FindObjectWithHighestEffectGroup(ProjektInfo* project) {
+  PlayListEntry* best = nullptr;
+  int bestGroup = -1;
+  ForEachObject(project, [&](PlayListEntry* o) {
+    int32_t n = 0;
+    CAudioEffect** chains = GetObjectAudioFXChains(o, &n);
+    if (!chains || !chains[0]) {
+      if (!best) best = o;
+      return;
+    }
+    const int group = chains[0]->GetEffectGroup();
+    if (group > bestGroup) {
+      bestGroup = group;
+      best = o;
+    }
+  });
+  return best;
+}
+
+int RefreshMasterAudioFXChain(ProjektInfo* project) {
+  CAudioEffect** holder = GetMasterFxChain(project, false);
+  return holder ? RepairMasterAudioFXChain(holder) : -1;
 }
 
 bool ChainHasActiveReverbOrEcho(CAudioEffect* chain) {

@@ -97,6 +97,21 @@ CAudioEffect* GetObjectChainAt(PlayListEntry* object, int index);
 PlayListEntry* FindObjectWithEffect(CAudioEffect* effect, ProjektInfo* project, uint32_t flags, char* name,
                                     int nameSize);
 
+// --- Sample formats (AFXSampleFormat). ---
+// 7 when the engine runs in float, else 6.
+int GetEngineSampleFormat();
+// The formats an object's chain works in: 6 and 6 outside float mode; in
+// float mode output 7, and input 7 unless the object's 16-bit source feeds a
+// switched-on short/float converter in chain 0. 0, -2 without an object.
+int GetObjectSampleFormats(PlayListEntry* object, int* input, int* output);
+// Gives an object's chain its formats (unless it plays locally and the
+// given effect plays too); -4 when the effect still lacks a format, else 0.
+int SyncObjectChainFormats(PlayListEntry* object, CAudioEffect** holder, CAudioEffect* effect);
+// Gives an effect without formats those of its context (2 object, 3 track,
+// 4 master); true when it ends with both.
+bool EnsureEffectSampleFormats(CAudioEffect* effect, int contextKind, ProjektInfo* project, SampleInfo* track,
+                               PlayListEntry* object);
+
 // --- Switching and stopping. ---
 void SwitchAllProjectEffectsOff(ProjektInfo* project);
 void RestoreAllProjectEffects(ProjektInfo* project);
@@ -105,7 +120,15 @@ void StopProjectChainsLocalPlay(ProjektInfo* project);
 // A chain whose tempo/pitch member changed (state flag 0x10000) ends its
 // local play so that the next start picks the change up.
 bool StopChainAfterTempoChange(CAudioEffect* chain);
+bool StopObjectChainAfterTempoChange(PlayListEntry* object);
+void StopAllObjectChainsLocalPlay(ProjektInfo* project);
 bool ChainHasActiveReverbOrEcho(CAudioEffect* chain);
+// The object whose chain reports the highest effect group (the earlier on a
+// tie); an object without chains only while none is taken yet.
+PlayListEntry* FindObjectWithHighestEffectGroup(ProjektInfo* project);
+// The master chain repaired after a load: the master effects it lacks are
+// appended. The number appended, -1 without a master chain holder.
+int RefreshMasterAudioFXChain(ProjektInfo* project);
 
 // --- Copies. ---
 // A new array (memory type 27) of `count` duplicates; null entries stay

@@ -15,10 +15,8 @@ namespace {
 class Wrappers : public ::testing::Test {
  protected:
   void SetUp() override { RegisterMixerWrappers(); }
-  void TearDown() override {
-    rx::SetPlayingMasterSection(nullptr);
-    for (AudioEffectId id = 302; id <= 312; ++id) RegisterAudioEffectConstructor(id, nullptr);
-  }
+  void TearDown() override { rx::SetPlayingMasterSection(nullptr); }
+  FactoryBindingsGuard bindings_;
   static CAudioEffect* Make(AudioEffectId id) { return CreateAudioEffect(id); }
 };
 

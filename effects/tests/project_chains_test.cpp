@@ -8,6 +8,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/services/project_chains.h"
 #include "effects/tests/test_effects.h"
@@ -50,11 +51,8 @@ class ProjectChains : public rx::projecttest::ProjectTest {
     for (int32_t id : kTrackChainIds) ids_.insert(id);
     for (int32_t id : ids_) RegisterAudioEffectConstructor(id, MakeStub);
   }
-  void TearDown() override {
-    for (int32_t id : ids_) RegisterAudioEffectConstructor(id, nullptr);
-    ProjectTest::TearDown();
-  }
   std::set<int32_t> ids_;
+  FactoryBindingsGuard bindings_;
 };
 
 TEST_F(ProjectChains, DefaultMembersAndSettings) {
@@ -115,6 +113,42 @@ TEST_F(ProjectChains, RepairAppendsExactlyTheMissingMasterEffects) {
   EXPECT_EQ(RepairMasterAudioFXChain(&holder), 0);
   ReleaseChainHolder(&holder);
   EXPECT_EQ(holder, nullptr);
+}
+
+TEST_F(ProjectChains, ObjectFormatsFollowTheEngineAndTheConverter) {
+  rx::ProjektInfo* vip = Arrangement("song.VIP", 1);
+  ASSERT_NE(vip, nullptr);
+  rx::SampleInfo source{};
+  source.si_Bits = 16;
+  source.si_Flags = rx::kSiRam;
+  rx::PlayListEntry object{};
+  object.ple_SI = &source;
+  struct Case {
+    bool floatEngine;
+    bool converterOn;  // a chain holding the converter, else an empty one
+    int bits;
+    int in, out;
+  } cases[] = {
+      {false, true, 16, 6, 6},
+      {true, false, 16, 7, 7},
+      {true, true, 16, 6, 7},  // the converter widens the 16-bit source itself
+      {true, true, 32, 7, 7},
+  };
+  const bool wasFloat = ProgramProcessesInFloat();
+  for (const Case& c : cases) {
+    SetProgramProcessesInFloat(c.floatEngine);
+    source.si_Bits = c.bits;
+    const int32_t ids[1] = {15};
+    ASSERT_TRUE(InitObjectAudioFX(vip, &object, ids, c.converterOn ? 1 : 0));
+    int in = 0, out = 0;
+    EXPECT_EQ(GetObjectSampleFormats(&object, &in, &out), 0);
+    EXPECT_EQ(in, c.in) << c.floatEngine << c.converterOn << c.bits;
+    EXPECT_EQ(out, c.out);
+  }
+  SetProgramProcessesInFloat(wasFloat);
+  EXPECT_EQ(GetObjectSampleFormats(nullptr, nullptr, nullptr), -2);
+  EXPECT_EQ(GetObjectChainAt(&object, 7), object.ple_Effects[0]);
+  FreeChainList(object.ple_Effects, object.ple_EffectCount);
 }
 
 TEST(DefaultIds, KindsAndFacades) {
@@ -191,7 +225,7 @@ TEST(ChainReplacement, TheNewChainStartsBeforeTheOldStops) {
 class ChainCopies : public ::testing::Test {
  protected:
   void SetUp() override { RegisterAudioEffectConstructor(kMember, MakeStub); }
-  void TearDown() override { RegisterAudioEffectConstructor(kMember, nullptr); }
+  FactoryBindingsGuard bindings_;
   static constexpr AudioEffectId kMember = 24;
   static CAudioEffect* Member() { return new StubEffect(kMember, nullptr); }
 };
