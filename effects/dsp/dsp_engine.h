@@ -227,7 +227,11 @@ class CDSPEngine {
   bool ProcessStoredMode(int32_t samplesPerFrame);
   BlockPipelineState* Pipeline() { return pipeline_; }
   void SetDestinations(int16_t* words, float* floats);
-  // Starts a run: the first D output samples are made and discarded.
+  // Audio thread, no allocation: clears the rings, accumulators and
+  // histories and puts the frame positions back to the start of a run.
+  void RestartStage();
+  // Starts a run (RestartStage, then the first D output samples are made
+  // and discarded).
   // Answers the frames made.
   int32_t PrimeRun(int32_t samplesPerFrame, int32_t start = 1);
   // One steady-state block of blockLength samples per channel into the

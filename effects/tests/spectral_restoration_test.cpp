@@ -265,6 +265,16 @@ TEST(SpectralPipeline, IdentityOverLayoutsPrimingAndDelivery) {
     if (c.maxErrorDb == 0) EXPECT_LT(worst, 1.0f / 32768.0f) << "layout " << MapFrameModeToLayout(c.mode);
     else EXPECT_LT(RmsDb(error, 12000, in.size() - 4096) - RmsDb(in, 12000, in.size() - 4096), c.maxErrorDb);
   }
+  // A second run over the same input gives the same output.
+  {
+    Rig rig(3, 512);
+    RestorationParams& p = rig.engine.Params();
+    p.dehisserOn = true;
+    rig.link.signal = WhiteNoise(20000, 0.1f, 4);
+    const std::vector<float> first = rig.Run(20000);
+    rig.link.position = 0;
+    EXPECT_EQ(rig.Run(20000), first);
+  }
   // Stereo source, layout 3: both halves come back.
   {
     Rig rig(3, 512);
