@@ -125,12 +125,9 @@ bool WriteWav(const char* path, const Audio& a) {
 double BestSnr(const Audio& clean, const Audio& other, int64_t skip, int maxLag, int* bestLag) {
   const int ch = clean.channels;
   const int64_t frames = std::min(clean.Frames(), other.Frames());
-  double best = -1e9;
-  *bestLag = 0;
-  for (int lag = -maxLag; lag <= maxLag; lag += (lag % 64 == 0 && std::abs(lag) > 256) ? 64 : 1) {
-    // Coarse away from 0, fine near it: the peers' delays are small.
+  auto snrAt = [&](int lag, int stride) {
     double sig = 0, err = 0;
-    for (int64_t i = skip; i < frames - maxLag; i += 7) {
+    for (int64_t i = skip; i < frames - maxLag; i += stride) {
       const int64_t j = i + lag;
       if (j < 0 || j >= other.Frames()) continue;
       for (int c = 0; c < ch; ++c) {
@@ -140,9 +137,23 @@ double BestSnr(const Audio& clean, const Audio& other, int64_t skip, int maxLag,
         err += d * d;
       }
     }
-    const double snr = 10.0 * std::log10(sig / (err + 1e-30));
-    if (snr > best) {
-      best = snr;
+    return 10.0 * std::log10(sig / (err + 1e-30));
+  };
+  // Coarse over the whole range, then every lag around the best.
+  double best = -1e9;
+  *bestLag = 0;
+  for (int lag = -maxLag; lag <= maxLag; lag += 8) {
+    const double v = snrAt(lag, 13);
+    if (v > best) {
+      best = v;
+      *bestLag = lag;
+    }
+  }
+  const int centre = *bestLag;
+  for (int lag = centre - 8; lag <= centre + 8; ++lag) {
+    const double v = snrAt(lag, 3);
+    if (v > best) {
+      best = v;
       *bestLag = lag;
     }
   }
