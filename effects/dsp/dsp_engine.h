@@ -206,6 +206,10 @@ class CDSPEngine {
   // bridge, tests and offline runs may set it directly.
   RestorationParams& Params() { return params_; }
   void ReadRestorationParams();
+  // User-interface thread: looks up the prints and the filter curve the
+  // stage reads. Run again after anything that may move those buffers
+  // (a resize, a load of stored data).
+  void BindRestorationBuffers();
   void WriteBackOutputLevels();
   CDSPParamBridge* Bridge() { return bridge_; }
   void SetEffectReference(EngineEffectRef ref, CAudioEffect* effect);

@@ -61,6 +61,7 @@ bool CDSPEngine::PrepareRestoration(int32_t slots) {
   }
   if (bridge_ == nullptr) bridge_ = new (std::nothrow) CDSPParamBridge(this);
   if (bridge_ != nullptr) bridge_->PrepareBuffers(n);
+  BindRestorationBuffers();
   if (analysis_ != nullptr) AllocAnalysisBuffers();
   if (realFFT_ != nullptr && realFFT_->Size() != n) realFFT_->Init(n);
   r.preparedLength = n;
@@ -130,15 +131,23 @@ void CDSPEngine::ReadRestorationParams() {
     p.dhWorkQuality = b->GetDehisserParameter(34);
     p.dhStrengthAdaptive = b->GetDehisserParameter(39);
   }
-  int32_t got = 0;
   if (EffectReference(kRefFFTFilter) != nullptr) {
     p.filterOn = b->GetFilterParameter(14) < 0.5f;
-    p.filterCurve = b->GetFilterBuffer(10, half, &got);
-    p.filterCount = p.filterCurve != nullptr ? got : 0;
+    p.filterCurve = restoration_->curve;
+    p.filterCount = restoration_->curveCount;
   }
   if (EffectReference(kRefCompound) != nullptr) p.sampleRate = b->GetSampleRate();
-  restoration_->print[0] = b->GetBuffer(11, half, &got);
-  restoration_->print[1] = b->GetBuffer(12, half, &got);
+  (void)half;
+}
+
+void CDSPEngine::BindRestorationBuffers() {
+  if (restoration_ == nullptr || bridge_ == nullptr) return;
+  const int32_t half = FFTLength() / 2;
+  int32_t got = 0;
+  restoration_->print[0] = bridge_->GetBuffer(11, half, &got);
+  restoration_->print[1] = bridge_->GetBuffer(12, half, &got);
+  restoration_->curve = bridge_->GetFilterBuffer(10, half, &got);
+  restoration_->curveCount = restoration_->curve != nullptr ? got : 0;
 }
 
 void CDSPEngine::WriteBackOutputLevels() {

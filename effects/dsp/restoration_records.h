@@ -123,7 +123,11 @@ struct RestorationEngineState {
   EngineBuffer peakFlags;         // as floats, kRestorationMaxFFT / 2
   EngineBuffer ownPrint;          // the engine's noise print of per-channel runs
   EngineBuffer bandScratch;       // band analysis minima, kRestorationMaxFFT / 2
-  const float* print[2];          // the prints the stage reads (buffers 11, 12)
+  // What the stage reads of the effects' buffers, looked up on the
+  // user-interface thread (the look-up may grow a buffer).
+  const float* print[2];          // buffers 11, 12
+  const float* curve;             // buffer 10, the filter curve
+  int32_t curveCount;
   int32_t preparedLength;         // n the per-run buffers were made for
   int32_t displayAveraging;
 };

@@ -334,6 +334,8 @@ int CVirtualDenoiser::SetExtraData(const void* data, int32_t length, int index) 
   if (b == nullptr) return -2;
   const int32_t written = b->Write(data, length, 0, 1, b->Size() < length, false);
   b->Release();
+  if (CCompoundDenoisDehiss* o = Owner(); o != nullptr && o->Interface() != nullptr)
+    o->Interface()->Engine()->BindRestorationBuffers();
   return written == length ? 0 : -2;
 }
 
@@ -358,6 +360,7 @@ bool CVirtualDenoiser::RefreshNoisePrintSelection() {
   NoisePrintCompanion* c = Companion();
   if (c == nullptr) return false;
   if (c->ApplySelection() && c->Selection() >= 0) name_ = c->Entry(c->Selection());
+  Owner()->Interface()->Engine()->BindRestorationBuffers();
   const std::string stored = name_.substr(0, 259);
   SetStringParameter(stored.c_str(), 35, 0);
   return true;
@@ -783,6 +786,7 @@ int CCompoundDenoisDehiss::ConfigureEngine(uint32_t mask, bool carryCurve) {
       }
     }
   }
+  e->BindRestorationBuffers();
   return 0;
 }
 

@@ -1,10 +1,12 @@
 // The compound denoiser/dehisser/FFT filter and its three facade members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "dsp_alloc_probe.h"
 #include "effects/dsp/fft_interface.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/noise_prints.h"
@@ -189,6 +191,40 @@ TEST(RestorationCompound, FactoryMakesCompoundsAndFacadesOnlyWhenAllowed) {
   ASSERT_NE(alone, nullptr);
   EXPECT_EQ(alone->GetEffectId(), 201);
   alone->Release();
+}
+
+
+// Feeds the compound's interface from a signal, as the fill source would.
+class SignalCompound : public CCompoundDenoisDehiss {
+ public:
+  SignalCompound() : CCompoundDenoisDehiss(203) {}
+  const uint8_t* PullInput(int32_t bytes, bool) override {
+    piece.resize(static_cast<size_t>(bytes) / 4);
+    for (float& v : piece) v = 0.1f * static_cast<float>(std::sin(0.05 * static_cast<double>(at++)));
+    return reinterpret_cast<const uint8_t*>(piece.data());
+  }
+  std::vector<float> piece = std::vector<float>(1 << 16);
+  int64_t at = 0;
+};
+
+TEST(RestorationCompound, ProcessedBlocksAllocateNothing) {
+  SignalCompound c;
+  ASSERT_EQ(c.CreateEngineInterface(), 0);
+  for (CAudioEffect* m : {static_cast<CAudioEffect*>(c.Denoiser()), static_cast<CAudioEffect*>(c.Dehisser()),
+                          static_cast<CAudioEffect*>(c.Filter())})
+    m->SetOn(true);
+  CAECFFTInterface& face = *c.Interface();
+  face.SetBlockFrames(512);
+  face.StopStages(true);
+  face.PrepareStages();
+  std::vector<float> block(2 * 512);
+  face.ProcessBlock(block.data(), 512, 2);  // the first block primes
+  DspAllocProbe probe;
+  for (int b = 0; b < 20; ++b) ASSERT_EQ(face.ProcessBlock(block.data(), 512, 2), 1);
+  EXPECT_EQ(probe.Allocations(), 0u);
+  float peak = 0.0f;
+  for (float v : block) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.01f);
 }
 
 }  // namespace
