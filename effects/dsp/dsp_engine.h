@@ -202,6 +202,13 @@ class CDSPEngine {
   bool PrepareRestoration(int32_t slots = 5);
   void ReleaseRestoration();
   RestorationEngineState* Restoration() { return restoration_; }
+  // The fallback settings of the bridge; null only when memory ran out.
+  EngineSettingsRecords* Settings() { return settings_; }
+  // Copies the multiband dynamics' crossover and band parameters from the
+  // effect (through the bridge) into the engine; 1.
+  int LoadMultibandFilterParameters();
+  // Interfaces write these after Reconfigure when they prepare their stages.
+  void WriteStageDefaults();
   // The settings one block reads; ReadRestorationParams fills it through the
   // bridge, tests and offline runs may set it directly.
   RestorationParams& Params() { return params_; }
@@ -328,6 +335,8 @@ class CDSPEngine {
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
                        float* residual, float* floorBuf, SpectralHistoryRing* history);
   int32_t IslandOffset(int32_t n) const;
+  void MakeSettingsRecords();
+  void FreeSettingsRecords();
   int32_t BytesFactor() const { return planar_ != 0 ? 1 : 2; }  // m
 
   int32_t kind_ = 0;
@@ -356,6 +365,7 @@ class CDSPEngine {
   void* opaque_[kEngineGroupCount] = {};  // records whose fields later stages fill
   EngineDialog* dialogs_[4] = {};
   RestorationEngineState* restoration_ = nullptr;
+  EngineSettingsRecords* settings_ = nullptr;
   BlockPipelineState* pipeline_ = nullptr;
   RestorationParams params_;
   CDSPParamBridge* bridge_ = nullptr;

@@ -102,6 +102,7 @@ void CAECFFTInterface::PrepareStages() {
     engine_->Reconfigure();
     engine_->SetupFFTMode(engine_->FrameMode(), 0);
     engine_->PrepareRestoration(kHistorySlots);
+    engine_->WriteStageDefaults();
     engine_->ResetStream(CDSPEngine::kStreamFFT);
     // The pipeline reads at most one hop per pull and writes a block.
     const size_t most = static_cast<size_t>(std::max(engine_->FFTLength(), blockFrames_)) * 4;

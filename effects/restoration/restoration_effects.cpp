@@ -669,7 +669,7 @@ int CCompoundDenoisDehiss::CreateEngineInterface() {
   OnParametersChanged(-1);
   CDSPParamBridge* b = e->Bridge();
   if (b != nullptr) {
-    if (RestorationEngineState* r = e->Restoration()) {
+    if (EngineSettingsRecords* r = e->Settings()) {
       r->filter.vol2 = b->GetFilterParameter(7);
       r->dehisser.ampfaktor = b->GetDehisserParameter(0);
     }

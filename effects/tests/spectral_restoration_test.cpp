@@ -398,10 +398,19 @@ struct DeclaringEffect : CAudioEffect {
 };
 
 TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
+  // Every engine has its bridge and the settings it falls back on.
+  for (int32_t kind : {4, 7, 13}) {
+    CDSPEngine plain(kind, 1, 0, 2048);
+    EXPECT_NE(plain.Bridge(), nullptr) << kind;
+    EXPECT_NE(plain.Settings(), nullptr) << kind;
+  }
   Rig rig;
   CDSPEngine& e = rig.engine;
   CDSPParamBridge& b = *e.Bridge();
-  DeclaringEffect filter({7}), denoiser({0, 1}), dynamics({0}), band({106});
+  DeclaringEffect filter({7}), denoiser({0, 1}), dynamics({0}), band({106}), bandFilter({0});
+  // Without a serving effect the band names read and write nothing.
+  EXPECT_EQ(b.SetBandParameter("Band", 2.7f, 0), 0.0f);
+  e.SetEffectReference(kRefBandFilter, &bandFilter);
   e.SetEffectReference(kRefFFTFilter, &filter);
   e.SetEffectReference(kRefDenoiser, &denoiser);
   EXPECT_EQ(b.GetFilterParameter(5), 2048.0f);
@@ -421,7 +430,7 @@ TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
   EXPECT_TRUE(denoiser.IsBypassed());
   // A name the denoiser does not declare falls back on the engine's record.
   b.SetDenoiserParameter("Length", 4095.9f);
-  EXPECT_EQ(e.Restoration()->denoiser.length, 4095);
+  EXPECT_EQ(e.Settings()->denoiser.length, 4095);
   EXPECT_EQ(b.GetDenoiserParameter("Length"), 4095.0f);
   EXPECT_EQ(b.GetNoiseSpectrum("nbqkanal1", 0, nullptr), nullptr);
   EXPECT_NE(b.GetNoiseSpectrum("NBQKanal1", 0, nullptr), nullptr);
@@ -452,8 +461,27 @@ TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
   EXPECT_NE(b.AcquireStatistics(&records), nullptr);
   b.ReleaseStatistics();
 
+  // The band filter's names fall back on the engine's record; the multiband
+  // loader takes them with the band factors.
+  EXPECT_EQ(b.SetBandParameter("Band", 2.7f, 0), 2.7f);
+  EXPECT_EQ(e.Settings()->band.band, 2);
+  EXPECT_EQ(b.SetBandParameter("band", 2.7f, 0), 0.0f);
+  b.SetBandParameter("freq1", 812.9f, 0);
+  EXPECT_EQ(e.LoadMultibandFilterParameters(), 1);
+  EXPECT_EQ(e.Settings()->multibandLoad.freq1, 812);
+  EXPECT_EQ(b.GetBrillianceParameter(17), 0.0f);
+  b.SetBrillianceParameter(16, 0.25f);
+  EXPECT_EQ(b.GetBrillianceParameter(16), 0.25f);
+
   // Band 4's "comp_mode" is id 106; band 5 reads nothing.
   band.SetParameterValueById(106, 3.0f);
+  e.SetEffectReference(kRefBandFilter, &band);
+  DeclaringEffect center({32});
+  e.SetEffectReference(kRefBandFilter, &center);
+  b.SetMultibandBandParameter("center", 440.0f, 3, 0);
+  EXPECT_EQ(center.GetParameterValueById(32), 440.0f);
+  b.SetMultibandBandParameter("center", 220.0f, 5, 0);
+  EXPECT_EQ(center.GetParameterValueById(32), 440.0f);
   e.SetEffectReference(kRefBandFilter, &band);
   EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 4), 3.0f);
   EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 5), 0.0f);
