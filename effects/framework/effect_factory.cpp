@@ -49,7 +49,7 @@ struct Registered {
   AudioEffectId id;
   AudioEffectConstructor make;
 };
-Registered g_registry[64];
+Registered g_registry[256];
 int g_registered = 0;
 
 AudioEffectConstructor RegisteredConstructor(AudioEffectId id) {
@@ -103,6 +103,8 @@ void RegisterAudioEffectConstructor(AudioEffectId id, AudioEffectConstructor mak
     g_registry[g_registered++] = {id, make};
 }
 
+AudioEffectConstructor FindAudioEffectConstructor(AudioEffectId id) { return RegisteredConstructor(id); }
+
 CAudioEffect* CreateAudioEffect(AudioEffectId id, const TAFXStreamInfo* stream, uint32_t flags) {
   const FactoryEntry* entry = FindEntry(id);
   if (!entry) return nullptr;
@@ -153,16 +155,23 @@ bool ReplaceChainKeepingPlayState(CAudioEffect** holder, CAudioEffect* replaceme
   if (old == replacement) return true;
   if (old->GetInputFormat()) replacement->SetProperty(4, old->GetInputFormat());
   if (old->GetOutputFormat()) replacement->SetProperty(5, old->GetOutputFormat());
-  if (old->HasFlag(EFFECT_GLOBAL_PLAYING) && !replacement->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+  const bool global = old->HasFlag(EFFECT_GLOBAL_PLAYING);
+  const bool local = old->HasFlag(EFFECT_LOCAL_PLAYING);
+  if (global && !replacement->HasFlag(EFFECT_GLOBAL_PLAYING)) {
     TAFXStreamInfo info = old->GetStreamInfo();
     replacement->GlobalPlayStart(&info);
   }
-  if (old->HasFlag(EFFECT_LOCAL_PLAYING) && !old->HasFlag(EFFECT_HAS_ASYNCH_FILL_FUNC) &&
-      !replacement->HasFlag(EFFECT_LOCAL_PLAYING))
+  // An asynchronous fill starts the new chain's local play itself.
+  if (local && !old->HasFlag(EFFECT_HAS_ASYNCH_FILL_FUNC) && !replacement->HasFlag(EFFECT_LOCAL_PLAYING))
     replacement->LocalPlayStart(0);
+  // The new chain plays before the old one stops, so playback never meets
+  // an empty holder.
   *holder = replacement;
-  old->LocalPlayStop();
-  old->GlobalPlayStop();
+  if (local) {
+    old->WaitWhileCalculating();
+    old->LocalPlayStop();
+  }
+  if (global) old->GlobalPlayStop();
   if (releaseOld) old->Release();
   return true;
 }
