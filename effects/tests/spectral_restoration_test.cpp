@@ -240,6 +240,30 @@ TEST(SpectralSignals, PrintFromTheEstimateAgainstNoiseAndSine) {
   EXPECT_NEAR(RmsDb(out, 22050, kLen), RmsDb(sine, 22050, kLen), 0.5);
 }
 
+TEST(SpectralSignals, AdaptiveFloorFollowsTheNoise) {
+  // The dehisser's adaptive threshold and the denoiser's adaptive factor
+  // both take level off steady noise, stay finite and report an output level.
+  const std::vector<float> noise = WhiteNoise(44100, 0.0005f, 21);
+  for (bool dehisser : {true, false}) {
+    SCOPED_TRACE(dehisser);
+    Rig rig;
+    rig.TakePrint(noise);
+    RestorationParams& p = rig.engine.Params();
+    p.dehisserOn = dehisser;
+    p.dhAdaptive = true;
+    p.dhMix = 30.0f;
+    p.denoiserOn = !dehisser;
+    p.adaptive = true;
+    p.workMode = 0;
+    p.mix = 20.0f;
+    rig.link.signal = noise;
+    const std::vector<float> out = rig.Run(noise.size());
+    for (float v : out) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_GT(RmsDb(noise, 22050, noise.size()) - RmsDb(out, 22050, noise.size()), 3.0);
+    EXPECT_GT(rig.engine.Restoration()->adaptive.outputLevel, 0.0f);
+  }
+}
+
 TEST(SpectralPipeline, IdentityOverLayoutsPrimingAndDelivery) {
   // All stages off: every layout returns its input (aligned). The short
   // layouts and the short-time layouts reconstruct within one 16-bit step;
