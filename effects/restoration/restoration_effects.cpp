@@ -339,6 +339,47 @@ int CVirtualDenoiser::SetExtraData(const void* data, int32_t length, int index) 
   return written == length ? 0 : -2;
 }
 
+std::string CVirtualDenoiser::GetFirstNoisePrintName() {
+  NoisePrintCompanion* c = Companion();
+  walk_ = 0;
+  if (c == nullptr || c->Count() == 0) return DefaultNoisePrintName();
+  return c->Entry(walk_++);
+}
+
+std::string CVirtualDenoiser::GetNextNoisePrintName() {
+  NoisePrintCompanion* c = Companion();
+  if (c == nullptr || walk_ >= c->Count()) return std::string();
+  return c->Entry(walk_++);
+}
+
+int32_t CVirtualDenoiser::GetFirstStoredNoisePrintIndex() {
+  NoisePrintCompanion* c = Companion();
+  if (c == nullptr || c->Count() == 0) return -1;
+  for (int32_t i = 0; i < c->Count(); ++i) {
+    const std::string& e = c->Entry(i);
+    if (e.rfind("NoisePrint", 0) != 0 && e.find("_User") == std::string::npos) return i;
+  }
+  return c->Count() - 1;
+}
+
+void CVirtualDenoiser::SetNoiseReductionActive(bool on) {
+  CCompoundDenoisDehiss* o = Owner();
+  if (o == nullptr || o->Interface() == nullptr || o->Interface()->Engine()->Bridge() == nullptr) return;
+  o->Interface()->Engine()->Bridge()->SetDenoiserParameter("bypflag", on ? 0.0f : 1.0f);
+}
+
+bool CVirtualDenoiser::IsNoisePrintInverted() {
+  CCompoundDenoisDehiss* o = Owner();
+  if (o == nullptr || o->Interface() == nullptr || o->Interface()->Engine()->Bridge() == nullptr) return false;
+  return o->Interface()->Engine()->Bridge()->GetDenoiserParameter("inversflag") > 0.5f;
+}
+
+void CVirtualDenoiser::SetNoisePrintInverted(bool on) {
+  CCompoundDenoisDehiss* o = Owner();
+  if (o == nullptr || o->Interface() == nullptr || o->Interface()->Engine()->Bridge() == nullptr) return;
+  o->Interface()->Engine()->Bridge()->SetDenoiserParameter("inversflag", on ? 1.0f : 0.0f);
+}
+
 int32_t CVirtualDenoiser::GetSelectedNoisePrintIndex() {
   NoisePrintCompanion* c = Companion();
   return c != nullptr ? 1 + c->Selection() : -1;

@@ -175,8 +175,18 @@ TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   EXPECT_EQ(d.GetSelectedNoisePrintIndex(), 1);
   EXPECT_EQ(d.AddUserNoisePrint("Hall", 0, false), 1);
   EXPECT_EQ(d.AddUserNoisePrint("Hall_User", 0, false), -1);
+  // Temporary print, user print, built-in prints: the first stored one is 2.
+  ASSERT_EQ(d.TakeNoisePrint(noise.data(), 20000, 2), 1);
+  EXPECT_EQ(d.GetFirstNoisePrintName(), "NoisePrint");
+  EXPECT_EQ(d.GetNextNoisePrintName(), "Hall_User");
+  EXPECT_EQ(d.GetFirstStoredNoisePrintIndex(), 2);
   d.DiscardTemporaryNoisePrint();
   EXPECT_EQ(c.Companion()->Entry(0), "Hall_User");
+  d.SetNoisePrintInverted(true);
+  EXPECT_TRUE(d.IsNoisePrintInverted());
+  EXPECT_EQ(d.GetParameterValueById(12), 1.0f);
+  d.SetNoiseReductionActive(false);
+  EXPECT_TRUE(d.IsBypassed());
 }
 
 TEST(RestorationCompound, FactoryMakesCompoundsAndFacadesOnlyWhenAllowed) {
