@@ -662,6 +662,42 @@ bool CCompoundDenoisDehiss::IsActive() {
   return false;
 }
 
+CAudioEffect* CCompoundDenoisDehiss::Duplicate(uint32_t flags) {
+  CAudioEffect* copy = CCompoundEffChain::Duplicate(flags);
+  auto* target = dynamic_cast<CCompoundDenoisDehiss*>(copy);
+  if (target == nullptr || target == this) return copy;
+  CAudioEffect* sources[3] = {Denoiser(), Dehisser(), Filter()};
+  CAudioEffect* targets[3] = {target->Denoiser(), target->Dehisser(), target->Filter()};
+  for (int k = 0; k < 3; ++k) {
+    CAudioEffect* from = sources[k];
+    CAudioEffect* to = targets[k];
+    if (from == nullptr || to == nullptr) continue;
+    for (int i = 0; i < from->GetParameterCount(); ++i) to->SetParameterValue(i, from->GetParameterValue(i), false, false);
+    if (from->HasFlag(EFFECT_DEFAULT)) to->SetFlags(EFFECT_DEFAULT);
+    std::vector<CAudioParameterBuffer*> buffers;
+    for (CAudioParameterBuffer* b = from->BeginBufferIteration(); b != nullptr; b = from->NextBuffer()) buffers.push_back(b);
+    for (CAudioParameterBuffer* b : buffers) {
+      CAudioParameterBuffer* t = to->GetParameterBuffer(b->GetId());
+      if (t == nullptr) continue;
+      if (b->Data() != nullptr && b->Size() > 0) t->Write(b->Data(), b->Size(), 0, 1, t->Size() != b->Size(), false);
+      t->Release();
+    }
+    from->EndBufferIteration();
+    if (k == 0) {
+      char name[256] = {};
+      if (from->GetEngineObject(2, reinterpret_cast<void**>(name)) == 0 && name[0] != '\0')
+        to->GetEngineObject(1, reinterpret_cast<void**>(name));
+    }
+    uint32_t caps = 0;
+    for (int bit = 0; bit < 32; ++bit)
+      if (from->HasCapability(1u << bit)) caps |= 1u << bit;
+    to->RemoveCapabilityFlags(0xFFFFFFFFu);
+    if (caps != 0) to->AddCapabilityFlags(caps);
+    to->SetSwitchFlags(from->GetSwitchFlags(), true);
+  }
+  return copy;
+}
+
 int CCompoundDenoisDehiss::OnGlobalPlayStart() {
   if (interface_ != nullptr) interface_->ResetStreams();
   return 0;

@@ -132,6 +132,9 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   const char* GetEffectName() override;
   int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
   bool IsActive() override;
+  // The chain's copy, and per member its buffers, default mark, noise-print
+  // name and capability word.
+  CAudioEffect* Duplicate(uint32_t flags) override;
   int OnGlobalPlayStart() override;
   int OnGlobalPlayStop() override;
   int OnLocalPlayStart() override;

@@ -147,6 +147,30 @@ TEST(RestorationCompound, SaveLoadIsAllOrNothing) {
   EXPECT_EQ(c.Denoiser()->GetParameterValueById(0), 70.0f);
 }
 
+TEST(RestorationCompound, DuplicateCopiesMembersBuffersAndName) {
+  TAFXStreamInfo info;
+  info.flags = 16;
+  CCompoundDenoisDehiss c(363, &info);
+  c.SetState(EFFECT_OPENED);
+  c.Denoiser()->SetParameterValueById(0, 77.0f, false, true);
+  const char* name = "Hall_User";
+  c.Denoiser()->GetEngineObject(1, reinterpret_cast<void**>(const_cast<char*>(name)));
+  int32_t count = 0;
+  float* curve = static_cast<float*>(c.Filter()->GetBufferData(10, 0, &count));
+  ASSERT_NE(curve, nullptr);
+  curve[5] = 0.25f;
+  auto* copy = dynamic_cast<CCompoundDenoisDehiss*>(c.Duplicate(0x4));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, &c);
+  EXPECT_EQ(copy->GetMemberCount(), 3);
+  EXPECT_EQ(copy->Denoiser()->GetParameterValueById(0), 77.0f);
+  EXPECT_EQ(copy->Denoiser()->NoisePrintName(), "Hall_User");
+  const float* copied = static_cast<const float*>(copy->Filter()->GetBufferData(10, 0, &count));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied[5], 0.25f);
+  copy->Release();
+}
+
 TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   SetDenoiserMainsFrequency(55, 7);
   EXPECT_EQ(GetDenoiserMainsSetting().mainsFrequency, 50);
