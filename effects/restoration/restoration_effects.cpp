@@ -944,7 +944,10 @@ int CCompoundDenoisDehiss::DoProcess(uint8_t* buffer, int32_t bytes, void*, Effe
   if (format == 0) return -2;
   if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
   const int32_t channels = (format & 2) != 0 ? 2 : 1;
-  if ((format & 1) == 0) return -2;  // the engine works on float blocks
+  if ((format & 1) == 0) {
+    const int32_t frames = bytes / (2 * channels);
+    return interface_->ProcessBlock16(reinterpret_cast<int16_t*>(buffer), frames, channels) == 1 ? 0 : -2;
+  }
   const int32_t frames = bytes / (4 * channels);
   return interface_->ProcessBlock(reinterpret_cast<float*>(buffer), frames, channels) == 1 ? 0 : -2;
 }

@@ -233,10 +233,17 @@ class SignalCompound : public CCompoundDenoisDehiss {
  public:
   SignalCompound() : CCompoundDenoisDehiss(203) {}
   const uint8_t* PullInput(int32_t bytes, bool) override {
+    if (words) {
+      piece16.resize(static_cast<size_t>(bytes) / 2);
+      for (int16_t& v : piece16) v = static_cast<int16_t>(3000.0 * std::sin(0.05 * static_cast<double>(at++)));
+      return reinterpret_cast<const uint8_t*>(piece16.data());
+    }
     piece.resize(static_cast<size_t>(bytes) / 4);
     for (float& v : piece) v = 0.1f * static_cast<float>(std::sin(0.05 * static_cast<double>(at++)));
     return reinterpret_cast<const uint8_t*>(piece.data());
   }
+  bool words = false;
+  std::vector<int16_t> piece16 = std::vector<int16_t>(1 << 16);
   std::vector<float> piece = std::vector<float>(1 << 16);
   int64_t at = 0;
 };
@@ -259,6 +266,17 @@ TEST(RestorationCompound, ProcessedBlocksAllocateNothing) {
   float peak = 0.0f;
   for (float v : block) peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 0.01f);
+
+  // 16-bit blocks run the same way (a format change starts a new run).
+  c.words = true;
+  std::vector<int16_t> words(2 * 512);
+  face.ProcessBlock16(words.data(), 512, 2);
+  DspAllocProbe probe16;
+  for (int b = 0; b < 20; ++b) ASSERT_EQ(face.ProcessBlock16(words.data(), 512, 2), 1);
+  EXPECT_EQ(probe16.Allocations(), 0u);
+  int peak16 = 0;
+  for (int16_t v : words) peak16 = std::max(peak16, std::abs(static_cast<int>(v)));
+  EXPECT_GT(peak16, 300);
 }
 
 }  // namespace
