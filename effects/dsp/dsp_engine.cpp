@@ -116,6 +116,7 @@ CDSPEngine::CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t
   if (bandSplit_ != nullptr) bandSplit_->filterLength = 4102;
   if (opaque_[1] != nullptr) g_newestStream.store(opaque_[1]);  // the stream state
 
+  MakeSettingsRecords();
   if (EngineDialogFactory f = g_dialogFactory.load()) dialogs_[kDialogDenoiser] = f(kDialogDenoiser, this);
 
   InitControlWords();
@@ -139,6 +140,7 @@ CDSPEngine::~CDSPEngine() {
   }
   if (output_ != nullptr) output_->keep = 0;
   ReleaseRestoration();
+  FreeSettingsRecords();
   FreeStageBuffers();
   FreeSpectralScratch();
   FreeMultibandBuffers(false);

@@ -258,10 +258,21 @@ class CDSPEngine {
   bool PrepareRestoration(int32_t slots = 5);
   void ReleaseRestoration();
   RestorationEngineState* Restoration() { return restoration_; }
+  // The fallback settings of the bridge; null only when memory ran out.
+  EngineSettingsRecords* Settings() { return settings_; }
+  // Copies the multiband dynamics' crossover and band parameters from the
+  // effect (through the bridge) into the engine; 1.
+  int LoadMultibandFilterParameters();
+  // Interfaces write these after Reconfigure when they prepare their stages.
+  void WriteStageDefaults();
   // The settings one block reads; ReadRestorationParams fills it through the
   // bridge, tests and offline runs may set it directly.
   RestorationParams& Params() { return params_; }
   void ReadRestorationParams();
+  // User-interface thread: looks up the prints and the filter curve the
+  // stage reads. Run again after anything that may move those buffers
+  // (a resize, a load of stored data).
+  void BindRestorationBuffers();
   void WriteBackOutputLevels();
   CDSPParamBridge* Bridge() { return bridge_; }
   void SetEffectReference(EngineEffectRef ref, CAudioEffect* effect);
@@ -283,7 +294,11 @@ class CDSPEngine {
   bool ProcessStoredMode(int32_t samplesPerFrame);
   BlockPipelineState* Pipeline() { return pipeline_; }
   void SetDestinations(int16_t* words, float* floats);
-  // Starts a run: the first D output samples are made and discarded.
+  // Audio thread, no allocation: clears the rings, accumulators and
+  // histories and puts the frame positions back to the start of a run.
+  void RestartStage();
+  // Starts a run (RestartStage, then the first D output samples are made
+  // and discarded).
   // Answers the frames made.
   int32_t PrimeRun(int32_t samplesPerFrame, int32_t start = 1);
   // One steady-state block of blockLength samples per channel into the
@@ -385,6 +400,8 @@ class CDSPEngine {
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
                        float* residual, float* floorBuf, SpectralHistoryRing* history);
   int32_t IslandOffset(int32_t n) const;
+  void MakeSettingsRecords();
+  void FreeSettingsRecords();
   int32_t BytesFactor() const { return planar_ != 0 ? 1 : 2; }  // m
 
   int32_t kind_ = 0;
@@ -423,6 +440,7 @@ class CDSPEngine {
   float dynamicsOutputDb_ = -140.0f;
   EngineDialog* dialogs_[4] = {};
   RestorationEngineState* restoration_ = nullptr;
+  EngineSettingsRecords* settings_ = nullptr;
   BlockPipelineState* pipeline_ = nullptr;
   RestorationParams params_;
   CDSPParamBridge* bridge_ = nullptr;

@@ -322,9 +322,40 @@ void CDSPEngine::SetDestinations(int16_t* words, float* floats) {
   pipeline_->destinationFloat = floats;
 }
 
+void CDSPEngine::RestartStage() {
+  if (fftStage_ == nullptr) return;
+  FFTStage& s = *fftStage_;
+  auto clear = [](EngineBuffer& b) {
+    if (b.Present()) std::memset(b.data, 0, static_cast<size_t>(b.floats) * sizeof(float));
+  };
+  for (int32_t c = 0; c < channelCount_; ++c) {
+    clear(s.channels[c].inputRing);
+    clear(s.channels[c].outputRing);
+    clear(s.channels[c].frame);
+  }
+  clear(s.secondHalfInput);
+  clear(s.secondHalfOutput);
+  clear(s.secondHalfFrame);
+  clear(s.normalisationRing);
+  if (output_ != nullptr) clear(output_->outputRings[0]);
+  const bool folded = FoldedLayout(s.layout);
+  const int32_t h = folded ? s.analysisHalfSpan : s.span;
+  s.analysisPosition = s.synthesisPosition = h + 1;
+  s.secondAnalysisPosition = s.plainSynthesisPosition = s.historyPosition = s.lookAheadPosition = -h;
+  s.blockCounter = 0;
+  if (restoration_ != nullptr) {
+    for (SpectralHistoryRing& ring : restoration_->history) ResizeHistoryRing(ring.slotCount, &ring, ring.fftLength);
+    restoration_->smoothing.blockCounter = 0;
+    restoration_->smoothing.reset = 1;
+  }
+}
+
 int32_t CDSPEngine::PrimeRun(int32_t samplesPerFrame, int32_t start) {
   if (pipeline_ == nullptr || fftStage_ == nullptr) return 0;
   BlockPipelineState& io = *pipeline_;
+  // Every run starts from silence at the first frame's position, so two
+  // runs over the same input give the same output.
+  RestartStage();
   int32_t d = 0;
   GetFrameGeometry(FrameMode(), FFTLength(), &d, nullptr, nullptr, nullptr);
   io.target = 0;

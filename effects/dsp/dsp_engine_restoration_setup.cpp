@@ -27,13 +27,8 @@ bool CDSPEngine::PrepareRestoration(int32_t slots) {
     restoration_ = rx::AllocRecord<RestorationEngineState>(rx::mem::kRestoreWork);
     if (restoration_ == nullptr) return false;
     InitAdaptiveState(&restoration_->adaptive);
-    restoration_->dehisser.ampfaktor = 35.0f;
-    restoration_->dehisser.mix = 6.0f;
-    restoration_->denoiser.ampfaktor = 50.0f;
-    restoration_->denoiser.mix = 12.0f;
-    std::strcpy(restoration_->denoiser.noisePrintName, "Default");
-    restoration_->filter.vol2old = 1.0f;
   }
+  if (settings_ == nullptr) return false;
   if (pipeline_ == nullptr) {
     pipeline_ = rx::AllocRecord<BlockPipelineState>(rx::mem::kRestoreWork);
     if (pipeline_ == nullptr) return false;
@@ -50,17 +45,18 @@ bool CDSPEngine::PrepareRestoration(int32_t slots) {
   ok = r.thresholdCurve.Ensure(n / 2 + 2) && ok;
   ok = r.ownPrint.Ensure(n + 2) && ok;
   ok = r.filterCurve.Ensure(n + 2) && ok;
-  ok = r.denoiser.print1.Ensure(n + 2) && ok;
-  ok = r.denoiser.print2.Ensure(n + 2) && ok;
-  ok = r.denoiser.analysis.Ensure(n + 2) && ok;
+  DenoiserSettingsRecord& dn = settings_->denoiser;
+  ok = dn.print1.Ensure(n + 2) && ok;
+  ok = dn.print2.Ensure(n + 2) && ok;
+  ok = dn.analysis.Ensure(n + 2) && ok;
   if (r.filterCurve.Present() && r.preparedLength != n)
     std::fill(r.filterCurve.data, r.filterCurve.data + r.filterCurve.floats, 1.0f);
   for (SpectralHistoryRing& ring : r.history) {
     if (ring.slots == nullptr) ok = InitHistoryRing(slots, &ring, n, 5) && ok;
     else ok = ResizeHistoryRing(slots, &ring, n) && ok;
   }
-  if (bridge_ == nullptr) bridge_ = new (std::nothrow) CDSPParamBridge(this);
   if (bridge_ != nullptr) bridge_->PrepareBuffers(n);
+  BindRestorationBuffers();
   if (analysis_ != nullptr) AllocAnalysisBuffers();
   if (realFFT_ != nullptr && realFFT_->Size() != n) realFFT_->Init(n);
   r.preparedLength = n;
@@ -71,8 +67,7 @@ void CDSPEngine::ReleaseRestoration() {
   if (restoration_ != nullptr) {
     RestorationEngineState& r = *restoration_;
     for (SpectralHistoryRing& ring : r.history) FreeHistoryRing(&ring);
-    for (EngineBuffer* b : {&r.workingPrint, &r.peakFlags, &r.bandScratch, &r.thresholdCurve, &r.ownPrint,
-                            &r.filterCurve, &r.denoiser.print1, &r.denoiser.print2, &r.denoiser.analysis})
+    for (EngineBuffer* b : {&r.workingPrint, &r.peakFlags, &r.bandScratch, &r.thresholdCurve, &r.ownPrint, &r.filterCurve})
       b->Free();
     rx::FreeRecord(restoration_, rx::mem::kRestoreWork);
     restoration_ = nullptr;
@@ -81,22 +76,71 @@ void CDSPEngine::ReleaseRestoration() {
     rx::FreeRecord(pipeline_, rx::mem::kRestoreWork);
     pipeline_ = nullptr;
   }
+}
+
+void CDSPEngine::MakeSettingsRecords() {
+  settings_ = rx::AllocRecord<EngineSettingsRecords>(rx::mem::kRestoreWork);
+  if (settings_ != nullptr) {
+    settings_->dehisser.ampfaktor = 35.0f;
+    settings_->dehisser.mix = 6.0f;
+    settings_->denoiser.ampfaktor = 50.0f;
+    settings_->denoiser.mix = 12.0f;
+    std::strcpy(settings_->denoiser.noisePrintName, "Default");
+  }
+  bridge_ = new (std::nothrow) CDSPParamBridge(this);
+}
+
+void CDSPEngine::FreeSettingsRecords() {
   delete bridge_;
   bridge_ = nullptr;
+  if (settings_ != nullptr) {
+    settings_->denoiser.print1.Free();
+    settings_->denoiser.print2.Free();
+    settings_->denoiser.analysis.Free();
+    rx::FreeRecord(settings_, rx::mem::kRestoreWork);
+    settings_ = nullptr;
+  }
+}
+
+void CDSPEngine::WriteStageDefaults() {
+  if (restoration_ != nullptr) {
+    restoration_->smoothing.reset = 1;
+    restoration_->smoothing.blockCounter = 0;
+  }
+  if (control_ != nullptr) control_->words[6] = 1;  // the next block primes a new run
+}
+
+int CDSPEngine::LoadMultibandFilterParameters() {
+  if (bridge_ == nullptr || settings_ == nullptr) return 1;
+  CDSPParamBridge& b = *bridge_;
+  MultibandFilterLoad& m = settings_->multibandLoad;
+  m.quality = static_cast<int32_t>(b.GetBandParameter("Quality"));
+  m.freq1 = static_cast<int32_t>(b.GetBandParameter("freq1"));
+  m.freq2 = static_cast<int32_t>(b.GetBandParameter("freq2"));
+  m.freq3 = static_cast<int32_t>(b.GetBandParameter("freq3"));
+  m.slope = b.GetBandParameter("Flankensteilheit");
+  m.twoChannel = static_cast<int32_t>(b.GetBandParameter("TwoChannelFlag"));
+  m.filterType = static_cast<int32_t>(b.GetBandParameter("FilterType"));
+  m.muteChannel = static_cast<int32_t>(b.GetBandParameter("MuteChannel"));
+  m.vol = b.GetMultibandParameter("vol");
+  const char* factors[4] = {"faktor1", "faktor2", "faktor3", "faktor4"};
+  for (int i = 0; i < 4; ++i) settings_->bandFactors[i] = b.GetMultibandParameter(factors[i]);
+  m.scalex = static_cast<int16_t>(static_cast<int32_t>(b.GetBandParameter("scalex1")));
+  m.scaley = static_cast<int16_t>(static_cast<int32_t>(b.GetBandParameter("scaley1")));
+  return 1;
 }
 
 float* CDSPEngine::GetEngineBuffer(int32_t id, int32_t count, int32_t* outCount) {
   if (outCount != nullptr) *outCount = 0;
-  if (restoration_ == nullptr) return nullptr;
   EngineBuffer* b = nullptr;
   switch (id) {
-    case 10: b = &restoration_->filterCurve; break;
-    case 11: b = &restoration_->denoiser.print1; break;
-    case 12: b = &restoration_->denoiser.print2; break;
-    case 13: b = &restoration_->denoiser.analysis; break;
+    case 10: b = restoration_ != nullptr ? &restoration_->filterCurve : nullptr; break;
+    case 11: b = settings_ != nullptr ? &settings_->denoiser.print1 : nullptr; break;
+    case 12: b = settings_ != nullptr ? &settings_->denoiser.print2 : nullptr; break;
+    case 13: b = settings_ != nullptr ? &settings_->denoiser.analysis : nullptr; break;
     default: return nullptr;
   }
-  if (!b->Present() || b->floats < count) return nullptr;
+  if (b == nullptr || !b->Present() || b->floats < count) return nullptr;
   if (outCount != nullptr) *outCount = static_cast<int32_t>(b->floats);
   return b->data;
 }
@@ -130,15 +174,23 @@ void CDSPEngine::ReadRestorationParams() {
     p.dhWorkQuality = b->GetDehisserParameter(34);
     p.dhStrengthAdaptive = b->GetDehisserParameter(39);
   }
-  int32_t got = 0;
   if (EffectReference(kRefFFTFilter) != nullptr) {
     p.filterOn = b->GetFilterParameter(14) < 0.5f;
-    p.filterCurve = b->GetFilterBuffer(10, half, &got);
-    p.filterCount = p.filterCurve != nullptr ? got : 0;
+    p.filterCurve = restoration_->curve;
+    p.filterCount = restoration_->curveCount;
   }
   if (EffectReference(kRefCompound) != nullptr) p.sampleRate = b->GetSampleRate();
-  restoration_->print[0] = b->GetBuffer(11, half, &got);
-  restoration_->print[1] = b->GetBuffer(12, half, &got);
+  (void)half;
+}
+
+void CDSPEngine::BindRestorationBuffers() {
+  if (restoration_ == nullptr || bridge_ == nullptr) return;
+  const int32_t half = FFTLength() / 2;
+  int32_t got = 0;
+  restoration_->print[0] = bridge_->GetBuffer(11, half, &got);
+  restoration_->print[1] = bridge_->GetBuffer(12, half, &got);
+  restoration_->curve = bridge_->GetFilterBuffer(10, half, &got);
+  restoration_->curveCount = restoration_->curve != nullptr ? got : 0;
 }
 
 void CDSPEngine::WriteBackOutputLevels() {

@@ -98,6 +98,26 @@ const NameRow kDehisserNames[] = {
     {"volume", 192, kFloat, offsetof(DH, volume)},
 };
 
+using BF = BandFilterSettingsRecord;
+const NameRow kBandFilterNames[] = {
+    {"Quality", 0, kFloat, offsetof(BF, quality)},
+    {"freq1", 1, kFloat, offsetof(BF, freq1)},
+    {"freq2", 2, kFloat, offsetof(BF, freq2)},
+    {"freq3", 3, kFloat, offsetof(BF, freq3)},
+    {"Flankensteilheit", 4, kFloat, offsetof(BF, flankensteilheit)},
+    {"TwoChannelFlag", 5, kInt, offsetof(BF, twoChannelFlag)},
+    {"FilterType", 6, kInt, offsetof(BF, filterType)},
+    {"MuteFlag", 7, kInt, offsetof(BF, muteFlag)},
+    {"MuteChannel", 8, kInt, offsetof(BF, muteChannel)},
+    {"scalex1", 9, kFloat, offsetof(BF, scalex1)},
+    {"scaley1", 10, kFloat, offsetof(BF, scaley1)},
+    {"Band", 12, kInt, offsetof(BF, band)},
+    {"LinkFlag", 13, kInt, offsetof(BF, linkFlag)},
+    {"filterordnung1", 64, kFloat, offsetof(BF, filterordnung1)},
+    {"filterordnung2", 65, kFloat, offsetof(BF, filterordnung2)},
+    {"filterordnung3", 66, kFloat, offsetof(BF, filterordnung3)},
+};
+
 // Band parameters: ids base + step x (band - 1).
 struct BandRow {
   const char* name;
@@ -225,7 +245,7 @@ float CDSPParamBridge::GetFilterParameter(int32_t id, float* mn, float* mx, floa
     if (Declares(d, id)) return ReadDeclared(d, id, mn, mx, def);
     if (id == 5) return 2048.0f;
   }
-  RestorationEngineState* st = engine_ != nullptr ? engine_->Restoration() : nullptr;
+  EngineSettingsRecords* st = engine_ != nullptr ? engine_->Settings() : nullptr;
   if (st == nullptr) return 0.0f;
   bool isFloat = false;
   void* field = FilterField(&st->filter, id, &isFloat);
@@ -251,7 +271,7 @@ void CDSPParamBridge::SetFilterParameter(int32_t id, float value, bool useDefaul
     WriteDeclared(d, id, value, useDefault, true, true);
     return;
   }
-  RestorationEngineState* st = engine_ != nullptr ? engine_->Restoration() : nullptr;
+  EngineSettingsRecords* st = engine_ != nullptr ? engine_->Settings() : nullptr;
   if (st == nullptr) return;
   bool isFloat = false;
   void* field = FilterField(&st->filter, id, &isFloat);
@@ -264,17 +284,22 @@ float CDSPParamBridge::GetBrillianceParameter(int32_t id) {
   CAudioEffect* e = Ref(kRefBrilliance);
   if (e != nullptr && id == 3) return e->IsBypassed() ? 1.0f : 0.0f;
   if (Declares(e, id)) return e->GetParameterValueById(id);
-  return 0.0f;  // the brilliance values are the brilliance engine's; none here
+  EngineSettingsRecords* st = engine_ != nullptr ? engine_->Settings() : nullptr;
+  return st != nullptr && id >= 0 && id <= 16 ? st->brilliance[id] : 0.0f;
 }
 
 void CDSPParamBridge::SetBrillianceParameter(int32_t id, float value, bool useDefault) {
   CAudioEffect* e = Ref(kRefBrilliance);
-  if (e == nullptr) return;
-  if (id == 3) {
+  if (e != nullptr && id == 3) {
     e->SetBypass(value == 1.0f);
     return;
   }
-  WriteDeclared(e, id, value, useDefault, false, true);
+  if (Declares(e, id)) {
+    WriteDeclared(e, id, value, useDefault, false, true);
+    return;
+  }
+  EngineSettingsRecords* st = engine_ != nullptr ? engine_->Settings() : nullptr;
+  if (st != nullptr && id >= 0 && id <= 16) st->brilliance[id] = value;
 }
 
 // ---- by name ----
@@ -286,7 +311,7 @@ float CDSPParamBridge::GetDenoiserParameter(const char* name) {
   const NameRow* r = Find(kDenoiserNames, name);
   if (r == nullptr) return 0.0f;
   if (Declares(e, r->id)) return e->GetParameterValueById(r->id);
-  RestorationEngineState* st = engine_->Restoration();
+  EngineSettingsRecords* st = engine_->Settings();
   return st != nullptr ? ReadField(&st->denoiser, *r) : 0.0f;
 }
 
@@ -303,7 +328,7 @@ void CDSPParamBridge::SetDenoiserParameter(const char* name, float value) {
     e->SetParameterValueById(r->id, value, false, false);
     return;
   }
-  if (RestorationEngineState* st = engine_->Restoration()) WriteField(&st->denoiser, *r, value);
+  if (EngineSettingsRecords* st = engine_->Settings()) WriteField(&st->denoiser, *r, value);
 }
 
 float CDSPParamBridge::GetDehisserParameterByName(const char* name) {
@@ -313,7 +338,7 @@ float CDSPParamBridge::GetDehisserParameterByName(const char* name) {
   const NameRow* r = Find(kDehisserNames, name);
   if (r == nullptr) return 0.0f;
   if (Declares(e, r->id)) return e->GetParameterValueById(r->id);
-  RestorationEngineState* st = engine_->Restoration();
+  EngineSettingsRecords* st = engine_->Settings();
   return st != nullptr ? ReadField(&st->dehisser, *r) : 0.0f;
 }
 
@@ -330,7 +355,28 @@ void CDSPParamBridge::SetDehisserParameterByName(const char* name, float value) 
     e->SetParameterValueById(r->id, value, false, false);
     return;
   }
-  if (RestorationEngineState* st = engine_->Restoration()) WriteField(&st->dehisser, *r, value);
+  if (EngineSettingsRecords* st = engine_->Settings()) WriteField(&st->dehisser, *r, value);
+}
+
+float CDSPParamBridge::GetBandParameter(const char* name) {
+  CAudioEffect* e = BandEffect();
+  const NameRow* r = Find(kBandFilterNames, name);
+  if (e == nullptr || r == nullptr) return 0.0f;
+  if (Declares(e, r->id)) return e->GetParameterValueById(r->id);
+  EngineSettingsRecords* st = engine_->Settings();
+  return st != nullptr ? ReadField(&st->band, *r) : 0.0f;
+}
+
+float CDSPParamBridge::SetBandParameter(const char* name, float value, int32_t extra) {
+  CAudioEffect* e = BandEffect();
+  const NameRow* r = Find(kBandFilterNames, name);
+  if (e == nullptr || r == nullptr) return 0.0f;
+  if (Declares(e, r->id)) {
+    e->SetParameterValueById(r->id, value, r->id == 6 ? extra != 0 : false, false);
+  } else if (EngineSettingsRecords* st = engine_->Settings()) {
+    WriteField(&st->band, *r, value);
+  }
+  return value;
 }
 
 float CDSPParamBridge::GetMultibandBandParameter(const char* name, int32_t band) {
@@ -342,7 +388,7 @@ float CDSPParamBridge::GetMultibandBandParameter(const char* name, int32_t band)
     if (std::strcmp(r.name, name) != 0) continue;
     const int32_t id = r.base + r.step * (band - 1);
     if (Declares(e, id)) return e->GetParameterValueById(id);
-    RestorationEngineState* st = engine_->Restoration();
+    EngineSettingsRecords* st = engine_->Settings();
     if (st == nullptr) return 0.0f;
     return ReadField(&st->multiband.bands[band - 1], NameRow{r.name, id, r.kind, r.offset});
   }
@@ -365,7 +411,7 @@ float CDSPParamBridge::GetMultibandParameter(const char* name) {
   CAudioEffect* e = BandEffect();
   if (e == nullptr || name == nullptr) return 0.0f;
   if (std::strcmp(name, "bypflag") == 0) return e->IsBypassed() ? 1.0f : 0.0f;
-  RestorationEngineState* st = engine_->Restoration();
+  EngineSettingsRecords* st = engine_->Settings();
   struct Row {
     const char* name;
     int32_t id;

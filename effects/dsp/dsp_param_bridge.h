@@ -49,6 +49,10 @@ class CDSPParamBridge {
   void SetDenoiserParameter(const char* name, float value);
   float GetDehisserParameterByName(const char* name);
   void SetDehisserParameterByName(const char* name, float value);
+  // The band filter (the bound effect, else the band-filter reference); the
+  // set answers the value, 0 for an unknown name or without an effect.
+  float GetBandParameter(const char* name);
+  float SetBandParameter(const char* name, float value, int32_t extra);
   // Band 1..4; other bands read 0 and write nothing.
   float GetMultibandBandParameter(const char* name, int32_t band);
   void SetMultibandBandParameter(const char* name, float value, int32_t band, int32_t extra);

@@ -102,51 +102,78 @@ void CAECFFTInterface::PrepareStages() {
     engine_->Reconfigure();
     engine_->SetupFFTMode(engine_->FrameMode(), 0);
     engine_->PrepareRestoration(kHistorySlots);
+    engine_->WriteStageDefaults();
     engine_->ResetStream(CDSPEngine::kStreamFFT);
     // The pipeline reads at most one hop per pull and writes a block.
     const size_t most = static_cast<size_t>(std::max(engine_->FFTLength(), blockFrames_)) * 4;
     for (std::vector<float>& v : split_) v.assign(most, 0.0f);
+    for (std::vector<int16_t>& v : split16_) v.assign(most, 0);
     output_.assign(2 * most, 0.0f);
+    output16_.assign(2 * most, 0);
     prepared_ = true;
     primed_ = false;
   }
 }
 
-bool CAECFFTInterface::ReadFillInput(int32_t samples, int32_t, bool reset, ChannelBufferSet* out) {
+bool CAECFFTInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) {
   if (out == nullptr || samples < 1 || static_cast<size_t>(samples) > split_[0].size()) return false;
   const int32_t ch = channels_ == 1 ? 1 : 2;
-  const float* in = source_ != nullptr
-                        ? reinterpret_cast<const float*>(source_->PullInput(samples * ch * 4, reset))
-                        : nullptr;
+  const int32_t width = bytesPerSample == 2 ? 2 : 4;
+  const uint8_t* in = source_ != nullptr ? source_->PullInput(samples * ch * width, reset) : nullptr;
   for (int32_t c = 0; c < ch; ++c) {
-    float* d = split_[c].data();
-    for (int32_t i = 0; i < samples; ++i) d[i] = in != nullptr ? in[i * ch + c] : 0.0f;
-    out->channels[c] = d;
+    if (width == 2) {
+      int16_t* d = split16_[c].data();
+      const auto* w = reinterpret_cast<const int16_t*>(in);
+      for (int32_t i = 0; i < samples; ++i) d[i] = w != nullptr ? w[i * ch + c] : 0;
+      out->channels[c] = d;
+    } else {
+      float* d = split_[c].data();
+      const auto* f = reinterpret_cast<const float*>(in);
+      for (int32_t i = 0; i < samples; ++i) d[i] = f != nullptr ? f[i * ch + c] : 0.0f;
+      out->channels[c] = d;
+    }
   }
   out->count = ch;
   return true;
 }
 
 int CAECFFTInterface::ProcessBlock(float* data, int32_t frames, int32_t channels) {
-  if (engine_ == nullptr || data == nullptr || frames < 1 || frames > kMaxBlockFrames) return 0;
+  return Run(data, nullptr, frames, channels);
+}
+
+int CAECFFTInterface::ProcessBlock16(int16_t* data, int32_t frames, int32_t channels) {
+  return Run(nullptr, data, frames, channels);
+}
+
+int CAECFFTInterface::Run(float* floats, int16_t* words, int32_t frames, int32_t channels) {
+  if (engine_ == nullptr || (floats == nullptr && words == nullptr) || frames < 1 || frames > kMaxBlockFrames) return 0;
   channels_ = channels == 1 ? 1 : 2;
-  if (!prepared_ || frames > blockFrames_) {
-    // Set-up belongs to the user-interface thread; a block that arrives
-    // before it (or larger than prepared) is passed through untouched.
-    if (!prepared_) return 1;
-    return 1;
-  }
+  // Set-up belongs to the user-interface thread; a block that arrives
+  // before it (or larger than prepared) passes through untouched.
+  if (!prepared_ || frames > blockFrames_) return 1;
   BlockPipelineState* io = engine_->Pipeline();
   if (io == nullptr) return 1;
-  io->sourceFormat = 1;
+  const int32_t format = words != nullptr ? 0 : 1;
+  if (format != sourceFormat_) {
+    sourceFormat_ = format;
+    primed_ = false;  // a format change starts a new run
+  }
+  io->sourceFormat = format;
   if (!primed_ || engine_->ControlWord(6) != 0) {
     engine_->SetDestinations(nullptr, nullptr);
     engine_->PrimeRun(channels_);
     primed_ = true;
   }
-  engine_->SetDestinations(nullptr, output_.data());
-  engine_->RunBlock(frames, channels_);
-  std::memcpy(data, output_.data(), static_cast<size_t>(frames) * static_cast<size_t>(channels_) * sizeof(float));
+  const size_t values = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
+  if (words != nullptr) {
+    engine_->SetDestinations(output16_.data(), nullptr);
+    engine_->RunBlock(frames, channels_);
+    std::memcpy(words, output16_.data(), values * sizeof(int16_t));
+  } else {
+    engine_->SetDestinations(nullptr, output_.data());
+    engine_->RunBlock(frames, channels_);
+    std::memcpy(floats, output_.data(), values * sizeof(float));
+  }
   return 1;
 }
 

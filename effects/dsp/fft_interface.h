@@ -61,6 +61,9 @@ class CAECFFTInterface : public EngineEffectLink {
   // place; input comes from the bound compound's fill source. 1 when done,
   // 0 without an engine.
   int ProcessBlock(float* data, int32_t frames, int32_t channels);
+  // The same for interleaved 16-bit frames; the output is limited to
+  // -32767..32767.
+  int ProcessBlock16(int16_t* data, int32_t frames, int32_t channels);
 
   // The dialogs belong to the user interface; without one these answer 2.
   int RunDenoiserDialog(void* context);
@@ -82,6 +85,10 @@ class CAECFFTInterface : public EngineEffectLink {
   bool prepared_ = false;
   bool pageOpen_ = false;
   bool primed_ = false;
-  std::vector<float> split_[2];  // the fill input per channel, sized at preparation
-  std::vector<float> output_;    // interleaved pipeline output of one block
+  int Run(float* floats, int16_t* words, int32_t frames, int32_t channels);
+  std::vector<float> split_[2];      // the fill input per channel, sized at preparation
+  std::vector<int16_t> split16_[2];  // the same for 16-bit input
+  std::vector<float> output_;        // interleaved pipeline output of one block
+  std::vector<int16_t> output16_;
+  int32_t sourceFormat_ = 1;
 };

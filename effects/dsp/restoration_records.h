@@ -108,22 +108,53 @@ struct MultibandSettingsRecord {
   MultibandBandGroup bands[4];
 };
 
+// The band filter's settings ("Quality" .. "filterordnung3").
+struct BandFilterSettingsRecord {
+  float quality, freq1, freq2, freq3, flankensteilheit;
+  int32_t twoChannelFlag, filterType, muteChannel, linkFlag, muteFlag;
+  float scalex1, scaley1;
+  int32_t band;
+  float filterordnung1, filterordnung2, filterordnung3;
+};
+
+// What the multiband processing takes of its effect at every load of the
+// crossover and band parameters.
+struct MultibandFilterLoad {
+  int32_t quality, freq1, freq2, freq3;
+  float slope;
+  int32_t twoChannel, filterType, muteChannel;
+  float vol;
+  int16_t scalex, scaley;
+};
+
+// The settings the bridge falls back on when no effect declares a
+// parameter; made with every engine.
+struct EngineSettingsRecords {
+  DenoiserSettingsRecord denoiser;
+  DehisserSettingsRecord dehisser;
+  FFTFilterSettingsRecord filter;
+  BandFilterSettingsRecord band;
+  MultibandSettingsRecord multiband;
+  float bandFactors[4];  // the processing state's band factors
+  MultibandFilterLoad multibandLoad;
+  float brilliance[17];  // the brilliance values, ids 0 to 16
+};
+
 struct RestorationEngineState {
   SpectralSmoothingSettings smoothing;
   SpectralHistoryRing history[2];
   AdaptiveNoiseState adaptive;
-  DenoiserSettingsRecord denoiser;
-  DehisserSettingsRecord dehisser;
-  FFTFilterSettingsRecord filter;
-  MultibandSettingsRecord multiband;
-  float bandFactors[4];
   EngineBuffer filterCurve;       // the engine's own "bufferfilter"
   EngineBuffer thresholdCurve;    // the adaptive per-bin threshold, n / 2
   EngineBuffer workingPrint;      // shaped noise print, kRestorationMaxFFT / 2
   EngineBuffer peakFlags;         // as floats, kRestorationMaxFFT / 2
   EngineBuffer ownPrint;          // the engine's noise print of per-channel runs
   EngineBuffer bandScratch;       // band analysis minima, kRestorationMaxFFT / 2
-  const float* print[2];          // the prints the stage reads (buffers 11, 12)
+  // What the stage reads of the effects' buffers, looked up on the
+  // user-interface thread (the look-up may grow a buffer).
+  const float* print[2];          // buffers 11, 12
+  const float* curve;             // buffer 10, the filter curve
+  int32_t curveCount;
   int32_t preparedLength;         // n the per-run buffers were made for
   int32_t displayAveraging;
 };

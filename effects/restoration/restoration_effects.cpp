@@ -334,7 +334,50 @@ int CVirtualDenoiser::SetExtraData(const void* data, int32_t length, int index) 
   if (b == nullptr) return -2;
   const int32_t written = b->Write(data, length, 0, 1, b->Size() < length, false);
   b->Release();
+  if (CCompoundDenoisDehiss* o = Owner(); o != nullptr && o->Interface() != nullptr)
+    o->Interface()->Engine()->BindRestorationBuffers();
   return written == length ? 0 : -2;
+}
+
+std::string CVirtualDenoiser::GetFirstNoisePrintName() {
+  NoisePrintCompanion* c = Companion();
+  walk_ = 0;
+  if (c == nullptr || c->Count() == 0) return DefaultNoisePrintName();
+  return c->Entry(walk_++);
+}
+
+std::string CVirtualDenoiser::GetNextNoisePrintName() {
+  NoisePrintCompanion* c = Companion();
+  if (c == nullptr || walk_ >= c->Count()) return std::string();
+  return c->Entry(walk_++);
+}
+
+int32_t CVirtualDenoiser::GetFirstStoredNoisePrintIndex() {
+  NoisePrintCompanion* c = Companion();
+  if (c == nullptr || c->Count() == 0) return -1;
+  for (int32_t i = 0; i < c->Count(); ++i) {
+    const std::string& e = c->Entry(i);
+    if (e.rfind("NoisePrint", 0) != 0 && e.find("_User") == std::string::npos) return i;
+  }
+  return c->Count() - 1;
+}
+
+void CVirtualDenoiser::SetNoiseReductionActive(bool on) {
+  CCompoundDenoisDehiss* o = Owner();
+  if (o == nullptr || o->Interface() == nullptr || o->Interface()->Engine()->Bridge() == nullptr) return;
+  o->Interface()->Engine()->Bridge()->SetDenoiserParameter("bypflag", on ? 0.0f : 1.0f);
+}
+
+bool CVirtualDenoiser::IsNoisePrintInverted() {
+  CCompoundDenoisDehiss* o = Owner();
+  if (o == nullptr || o->Interface() == nullptr || o->Interface()->Engine()->Bridge() == nullptr) return false;
+  return o->Interface()->Engine()->Bridge()->GetDenoiserParameter("inversflag") > 0.5f;
+}
+
+void CVirtualDenoiser::SetNoisePrintInverted(bool on) {
+  CCompoundDenoisDehiss* o = Owner();
+  if (o == nullptr || o->Interface() == nullptr || o->Interface()->Engine()->Bridge() == nullptr) return;
+  o->Interface()->Engine()->Bridge()->SetDenoiserParameter("inversflag", on ? 1.0f : 0.0f);
 }
 
 int32_t CVirtualDenoiser::GetSelectedNoisePrintIndex() {
@@ -358,6 +401,7 @@ bool CVirtualDenoiser::RefreshNoisePrintSelection() {
   NoisePrintCompanion* c = Companion();
   if (c == nullptr) return false;
   if (c->ApplySelection() && c->Selection() >= 0) name_ = c->Entry(c->Selection());
+  Owner()->Interface()->Engine()->BindRestorationBuffers();
   const std::string stored = name_.substr(0, 259);
   SetStringParameter(stored.c_str(), 35, 0);
   return true;
@@ -618,6 +662,42 @@ bool CCompoundDenoisDehiss::IsActive() {
   return false;
 }
 
+CAudioEffect* CCompoundDenoisDehiss::Duplicate(uint32_t flags) {
+  CAudioEffect* copy = CCompoundEffChain::Duplicate(flags);
+  auto* target = dynamic_cast<CCompoundDenoisDehiss*>(copy);
+  if (target == nullptr || target == this) return copy;
+  CAudioEffect* sources[3] = {Denoiser(), Dehisser(), Filter()};
+  CAudioEffect* targets[3] = {target->Denoiser(), target->Dehisser(), target->Filter()};
+  for (int k = 0; k < 3; ++k) {
+    CAudioEffect* from = sources[k];
+    CAudioEffect* to = targets[k];
+    if (from == nullptr || to == nullptr) continue;
+    for (int i = 0; i < from->GetParameterCount(); ++i) to->SetParameterValue(i, from->GetParameterValue(i), false, false);
+    if (from->HasFlag(EFFECT_DEFAULT)) to->SetFlags(EFFECT_DEFAULT);
+    std::vector<CAudioParameterBuffer*> buffers;
+    for (CAudioParameterBuffer* b = from->BeginBufferIteration(); b != nullptr; b = from->NextBuffer()) buffers.push_back(b);
+    for (CAudioParameterBuffer* b : buffers) {
+      CAudioParameterBuffer* t = to->GetParameterBuffer(b->GetId());
+      if (t == nullptr) continue;
+      if (b->Data() != nullptr && b->Size() > 0) t->Write(b->Data(), b->Size(), 0, 1, t->Size() != b->Size(), false);
+      t->Release();
+    }
+    from->EndBufferIteration();
+    if (k == 0) {
+      char name[256] = {};
+      if (from->GetEngineObject(2, reinterpret_cast<void**>(name)) == 0 && name[0] != '\0')
+        to->GetEngineObject(1, reinterpret_cast<void**>(name));
+    }
+    uint32_t caps = 0;
+    for (int bit = 0; bit < 32; ++bit)
+      if (from->HasCapability(1u << bit)) caps |= 1u << bit;
+    to->RemoveCapabilityFlags(0xFFFFFFFFu);
+    if (caps != 0) to->AddCapabilityFlags(caps);
+    to->SetSwitchFlags(from->GetSwitchFlags(), true);
+  }
+  return copy;
+}
+
 int CCompoundDenoisDehiss::OnGlobalPlayStart() {
   if (interface_ != nullptr) interface_->ResetStreams();
   return 0;
@@ -666,7 +746,7 @@ int CCompoundDenoisDehiss::CreateEngineInterface() {
   OnParametersChanged(-1);
   CDSPParamBridge* b = e->Bridge();
   if (b != nullptr) {
-    if (RestorationEngineState* r = e->Restoration()) {
+    if (EngineSettingsRecords* r = e->Settings()) {
       r->filter.vol2 = b->GetFilterParameter(7);
       r->dehisser.ampfaktor = b->GetDehisserParameter(0);
     }
@@ -783,6 +863,7 @@ int CCompoundDenoisDehiss::ConfigureEngine(uint32_t mask, bool carryCurve) {
       }
     }
   }
+  e->BindRestorationBuffers();
   return 0;
 }
 
@@ -863,7 +944,10 @@ int CCompoundDenoisDehiss::DoProcess(uint8_t* buffer, int32_t bytes, void*, Effe
   if (format == 0) return -2;
   if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
   const int32_t channels = (format & 2) != 0 ? 2 : 1;
-  if ((format & 1) == 0) return -2;  // the engine works on float blocks
+  if ((format & 1) == 0) {
+    const int32_t frames = bytes / (2 * channels);
+    return interface_->ProcessBlock16(reinterpret_cast<int16_t*>(buffer), frames, channels) == 1 ? 0 : -2;
+  }
   const int32_t frames = bytes / (4 * channels);
   return interface_->ProcessBlock(reinterpret_cast<float*>(buffer), frames, channels) == 1 ? 0 : -2;
 }

@@ -58,6 +58,18 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   bool ListReady() const { return listReady_; }
   // Noise-print list operations through the compound's companion; each
   // answers its neutral value without one.
+  // The list walk: the first entry (the default built-in name without a
+  // list), then each next one; "" at the end.
+  std::string GetFirstNoisePrintName();
+  std::string GetNextNoisePrintName();
+  // The 0-based position of the first entry that is neither the temporary
+  // print nor a user print; the last position when there is none; -1 for
+  // an empty list.
+  int32_t GetFirstStoredNoisePrintIndex();
+  // The engine's "bypflag" (0 when on) and "inversflag".
+  void SetNoiseReductionActive(bool on);
+  bool IsNoisePrintInverted();
+  void SetNoisePrintInverted(bool on);
   int32_t GetSelectedNoisePrintIndex();
   int SelectNoisePrint(int32_t index, const char* name, uint32_t flags);
   bool RefreshNoisePrintSelection();
@@ -70,6 +82,7 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   NoisePrintCompanion* Companion();
   std::string name_;
   bool listReady_ = false;
+  int32_t walk_ = 0;
 };
 
 class CVirtualDehisser : public CVirtualAudioEffect {
@@ -119,6 +132,9 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   const char* GetEffectName() override;
   int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
   bool IsActive() override;
+  // The chain's copy, and per member its buffers, default mark, noise-print
+  // name and capability word.
+  CAudioEffect* Duplicate(uint32_t flags) override;
   int OnGlobalPlayStart() override;
   int OnGlobalPlayStop() override;
   int OnLocalPlayStart() override;

@@ -1,10 +1,12 @@
 // The compound denoiser/dehisser/FFT filter and its three facade members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "dsp_alloc_probe.h"
 #include "effects/dsp/fft_interface.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/noise_prints.h"
@@ -145,6 +147,30 @@ TEST(RestorationCompound, SaveLoadIsAllOrNothing) {
   EXPECT_EQ(c.Denoiser()->GetParameterValueById(0), 70.0f);
 }
 
+TEST(RestorationCompound, DuplicateCopiesMembersBuffersAndName) {
+  TAFXStreamInfo info;
+  info.flags = 16;
+  CCompoundDenoisDehiss c(363, &info);
+  c.SetState(EFFECT_OPENED);
+  c.Denoiser()->SetParameterValueById(0, 77.0f, false, true);
+  const char* name = "Hall_User";
+  c.Denoiser()->GetEngineObject(1, reinterpret_cast<void**>(const_cast<char*>(name)));
+  int32_t count = 0;
+  float* curve = static_cast<float*>(c.Filter()->GetBufferData(10, 0, &count));
+  ASSERT_NE(curve, nullptr);
+  curve[5] = 0.25f;
+  auto* copy = dynamic_cast<CCompoundDenoisDehiss*>(c.Duplicate(0x4));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, &c);
+  EXPECT_EQ(copy->GetMemberCount(), 3);
+  EXPECT_EQ(copy->Denoiser()->GetParameterValueById(0), 77.0f);
+  EXPECT_EQ(copy->Denoiser()->NoisePrintName(), "Hall_User");
+  const float* copied = static_cast<const float*>(copy->Filter()->GetBufferData(10, 0, &count));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied[5], 0.25f);
+  copy->Release();
+}
+
 TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   SetDenoiserMainsFrequency(55, 7);
   EXPECT_EQ(GetDenoiserMainsSetting().mainsFrequency, 50);
@@ -173,8 +199,18 @@ TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   EXPECT_EQ(d.GetSelectedNoisePrintIndex(), 1);
   EXPECT_EQ(d.AddUserNoisePrint("Hall", 0, false), 1);
   EXPECT_EQ(d.AddUserNoisePrint("Hall_User", 0, false), -1);
+  // Temporary print, user print, built-in prints: the first stored one is 2.
+  ASSERT_EQ(d.TakeNoisePrint(noise.data(), 20000, 2), 1);
+  EXPECT_EQ(d.GetFirstNoisePrintName(), "NoisePrint");
+  EXPECT_EQ(d.GetNextNoisePrintName(), "Hall_User");
+  EXPECT_EQ(d.GetFirstStoredNoisePrintIndex(), 2);
   d.DiscardTemporaryNoisePrint();
   EXPECT_EQ(c.Companion()->Entry(0), "Hall_User");
+  d.SetNoisePrintInverted(true);
+  EXPECT_TRUE(d.IsNoisePrintInverted());
+  EXPECT_EQ(d.GetParameterValueById(12), 1.0f);
+  d.SetNoiseReductionActive(false);
+  EXPECT_TRUE(d.IsBypassed());
 }
 
 TEST(RestorationCompound, FactoryMakesCompoundsAndFacadesOnlyWhenAllowed) {
@@ -189,6 +225,58 @@ TEST(RestorationCompound, FactoryMakesCompoundsAndFacadesOnlyWhenAllowed) {
   ASSERT_NE(alone, nullptr);
   EXPECT_EQ(alone->GetEffectId(), 201);
   alone->Release();
+}
+
+
+// Feeds the compound's interface from a signal, as the fill source would.
+class SignalCompound : public CCompoundDenoisDehiss {
+ public:
+  SignalCompound() : CCompoundDenoisDehiss(203) {}
+  const uint8_t* PullInput(int32_t bytes, bool) override {
+    if (words) {
+      piece16.resize(static_cast<size_t>(bytes) / 2);
+      for (int16_t& v : piece16) v = static_cast<int16_t>(3000.0 * std::sin(0.05 * static_cast<double>(at++)));
+      return reinterpret_cast<const uint8_t*>(piece16.data());
+    }
+    piece.resize(static_cast<size_t>(bytes) / 4);
+    for (float& v : piece) v = 0.1f * static_cast<float>(std::sin(0.05 * static_cast<double>(at++)));
+    return reinterpret_cast<const uint8_t*>(piece.data());
+  }
+  bool words = false;
+  std::vector<int16_t> piece16 = std::vector<int16_t>(1 << 16);
+  std::vector<float> piece = std::vector<float>(1 << 16);
+  int64_t at = 0;
+};
+
+TEST(RestorationCompound, ProcessedBlocksAllocateNothing) {
+  SignalCompound c;
+  ASSERT_EQ(c.CreateEngineInterface(), 0);
+  for (CAudioEffect* m : {static_cast<CAudioEffect*>(c.Denoiser()), static_cast<CAudioEffect*>(c.Dehisser()),
+                          static_cast<CAudioEffect*>(c.Filter())})
+    m->SetOn(true);
+  CAECFFTInterface& face = *c.Interface();
+  face.SetBlockFrames(512);
+  face.StopStages(true);
+  face.PrepareStages();
+  std::vector<float> block(2 * 512);
+  face.ProcessBlock(block.data(), 512, 2);  // the first block primes
+  DspAllocProbe probe;
+  for (int b = 0; b < 20; ++b) ASSERT_EQ(face.ProcessBlock(block.data(), 512, 2), 1);
+  EXPECT_EQ(probe.Allocations(), 0u);
+  float peak = 0.0f;
+  for (float v : block) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.01f);
+
+  // 16-bit blocks run the same way (a format change starts a new run).
+  c.words = true;
+  std::vector<int16_t> words(2 * 512);
+  face.ProcessBlock16(words.data(), 512, 2);
+  DspAllocProbe probe16;
+  for (int b = 0; b < 20; ++b) ASSERT_EQ(face.ProcessBlock16(words.data(), 512, 2), 1);
+  EXPECT_EQ(probe16.Allocations(), 0u);
+  int peak16 = 0;
+  for (int16_t v : words) peak16 = std::max(peak16, std::abs(static_cast<int>(v)));
+  EXPECT_GT(peak16, 300);
 }
 
 }  // namespace

@@ -240,6 +240,30 @@ TEST(SpectralSignals, PrintFromTheEstimateAgainstNoiseAndSine) {
   EXPECT_NEAR(RmsDb(out, 22050, kLen), RmsDb(sine, 22050, kLen), 0.5);
 }
 
+TEST(SpectralSignals, AdaptiveFloorFollowsTheNoise) {
+  // The dehisser's adaptive threshold and the denoiser's adaptive factor
+  // both take level off steady noise, stay finite and report an output level.
+  const std::vector<float> noise = WhiteNoise(44100, 0.0005f, 21);
+  for (bool dehisser : {true, false}) {
+    SCOPED_TRACE(dehisser);
+    Rig rig;
+    rig.TakePrint(noise);
+    RestorationParams& p = rig.engine.Params();
+    p.dehisserOn = dehisser;
+    p.dhAdaptive = true;
+    p.dhMix = 30.0f;
+    p.denoiserOn = !dehisser;
+    p.adaptive = true;
+    p.workMode = 0;
+    p.mix = 20.0f;
+    rig.link.signal = noise;
+    const std::vector<float> out = rig.Run(noise.size());
+    for (float v : out) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_GT(RmsDb(noise, 22050, noise.size()) - RmsDb(out, 22050, noise.size()), 3.0);
+    EXPECT_GT(rig.engine.Restoration()->adaptive.outputLevel, 0.0f);
+  }
+}
+
 TEST(SpectralPipeline, IdentityOverLayoutsPrimingAndDelivery) {
   // All stages off: every layout returns its input (aligned). The short
   // layouts and the short-time layouts reconstruct within one 16-bit step;
@@ -264,6 +288,16 @@ TEST(SpectralPipeline, IdentityOverLayoutsPrimingAndDelivery) {
     }
     if (c.maxErrorDb == 0) EXPECT_LT(worst, 1.0f / 32768.0f) << "layout " << MapFrameModeToLayout(c.mode);
     else EXPECT_LT(RmsDb(error, 12000, in.size() - 4096) - RmsDb(in, 12000, in.size() - 4096), c.maxErrorDb);
+  }
+  // A second run over the same input gives the same output.
+  {
+    Rig rig(3, 512);
+    RestorationParams& p = rig.engine.Params();
+    p.dehisserOn = true;
+    rig.link.signal = WhiteNoise(20000, 0.1f, 4);
+    const std::vector<float> first = rig.Run(20000);
+    rig.link.position = 0;
+    EXPECT_EQ(rig.Run(20000), first);
   }
   // Stereo source, layout 3: both halves come back.
   {
@@ -388,10 +422,19 @@ struct DeclaringEffect : CAudioEffect {
 };
 
 TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
+  // Every engine has its bridge and the settings it falls back on.
+  for (int32_t kind : {4, 7, 13}) {
+    CDSPEngine plain(kind, 1, 0, 2048);
+    EXPECT_NE(plain.Bridge(), nullptr) << kind;
+    EXPECT_NE(plain.Settings(), nullptr) << kind;
+  }
   Rig rig;
   CDSPEngine& e = rig.engine;
   CDSPParamBridge& b = *e.Bridge();
-  DeclaringEffect filter({7}), denoiser({0, 1}), dynamics({0}), band({106});
+  DeclaringEffect filter({7}), denoiser({0, 1}), dynamics({0}), band({106}), bandFilter({0});
+  // Without a serving effect the band names read and write nothing.
+  EXPECT_EQ(b.SetBandParameter("Band", 2.7f, 0), 0.0f);
+  e.SetEffectReference(kRefBandFilter, &bandFilter);
   e.SetEffectReference(kRefFFTFilter, &filter);
   e.SetEffectReference(kRefDenoiser, &denoiser);
   EXPECT_EQ(b.GetFilterParameter(5), 2048.0f);
@@ -411,7 +454,7 @@ TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
   EXPECT_TRUE(denoiser.IsBypassed());
   // A name the denoiser does not declare falls back on the engine's record.
   b.SetDenoiserParameter("Length", 4095.9f);
-  EXPECT_EQ(e.Restoration()->denoiser.length, 4095);
+  EXPECT_EQ(e.Settings()->denoiser.length, 4095);
   EXPECT_EQ(b.GetDenoiserParameter("Length"), 4095.0f);
   EXPECT_EQ(b.GetNoiseSpectrum("nbqkanal1", 0, nullptr), nullptr);
   EXPECT_NE(b.GetNoiseSpectrum("NBQKanal1", 0, nullptr), nullptr);
@@ -442,8 +485,27 @@ TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
   EXPECT_NE(b.AcquireStatistics(&records), nullptr);
   b.ReleaseStatistics();
 
+  // The band filter's names fall back on the engine's record; the multiband
+  // loader takes them with the band factors.
+  EXPECT_EQ(b.SetBandParameter("Band", 2.7f, 0), 2.7f);
+  EXPECT_EQ(e.Settings()->band.band, 2);
+  EXPECT_EQ(b.SetBandParameter("band", 2.7f, 0), 0.0f);
+  b.SetBandParameter("freq1", 812.9f, 0);
+  EXPECT_EQ(e.LoadMultibandFilterParameters(), 1);
+  EXPECT_EQ(e.Settings()->multibandLoad.freq1, 812);
+  EXPECT_EQ(b.GetBrillianceParameter(17), 0.0f);
+  b.SetBrillianceParameter(16, 0.25f);
+  EXPECT_EQ(b.GetBrillianceParameter(16), 0.25f);
+
   // Band 4's "comp_mode" is id 106; band 5 reads nothing.
   band.SetParameterValueById(106, 3.0f);
+  e.SetEffectReference(kRefBandFilter, &band);
+  DeclaringEffect center({32});
+  e.SetEffectReference(kRefBandFilter, &center);
+  b.SetMultibandBandParameter("center", 440.0f, 3, 0);
+  EXPECT_EQ(center.GetParameterValueById(32), 440.0f);
+  b.SetMultibandBandParameter("center", 220.0f, 5, 0);
+  EXPECT_EQ(center.GetParameterValueById(32), 440.0f);
   e.SetEffectReference(kRefBandFilter, &band);
   EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 4), 3.0f);
   EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 5), 0.0f);
