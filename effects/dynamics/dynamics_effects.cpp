@@ -225,7 +225,7 @@ int CVelDynamics::CreateEngineInterface() {
   int32_t channels = 2;
   bool asFloat = true;
   BlockFormat(this, &channels, &asFloat);
-  interface_->Configure(channels, 8192, -1);
+  interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
   return 0;
 }
 
@@ -354,7 +354,7 @@ int CVelDynamics::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint
       int32_t channels = 2;
       bool asFloat = true;
       BlockFormat(this, &channels, &asFloat);
-      interface_->Configure(channels, 8192, -1);
+      interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
     }
   } else if ((frameworkBits & 0x40u) != 0 && interface_ != nullptr) {
     interface_->UpdateState();
@@ -434,7 +434,7 @@ int CAEDeclipper::CreateEngineInterface() {
   int32_t channels = 2;
   bool asFloat = true;
   BlockFormat(this, &channels, &asFloat);
-  interface_->Configure(channels, 8192, -1);
+  interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
   return 0;
 }
 
@@ -494,7 +494,7 @@ int CAEDeclipper::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint
       int32_t channels = 2;
       bool asFloat = true;
       BlockFormat(this, &channels, &asFloat);
-      interface_->Configure(channels, 8192, -1);
+      interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
     }
   }
   return ((c & 2u) != 0 && touched) ? 5 : 0;

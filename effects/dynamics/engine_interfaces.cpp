@@ -84,6 +84,12 @@ bool CAECEngineInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample,
   return true;
 }
 
+int32_t CAECEngineInterface::LongestBlock(CAudioEffect* effect) {
+  int32_t block = 0;
+  if (effect != nullptr) effect->GetProperty(17, &block);
+  return std::max(block, 8192);
+}
+
 float CAECEngineInterface::GetEngineParameter(int32_t id) {
   if (effect_ == nullptr) return 0.0f;
   float mn = 0, mx = 0, def = 0;

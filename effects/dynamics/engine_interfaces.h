@@ -34,6 +34,10 @@ class CAECEngineInterface : public EngineEffectLink {
   void RequestReset() { resetRequested_.store(true, std::memory_order_release); }
   void Stop() { RequestReset(); }
 
+  // The longest block the effect will hand over: its stream's block length
+  // (property 17), at least 8192 frames.
+  static int32_t LongestBlock(CAudioEffect* effect);
+
   // Audio thread: one block of interleaved frames in place (float full
   // scale 1.0, or 16-bit). False when the engine is missing or the block
   // does not fit what Configure made.

@@ -326,7 +326,7 @@ int CMultibandDynAdv::CreateEngineInterface() {
   }
   int32_t format = 0;
   GetProperty(11, &format);
-  interface_->Configure((format & 2) != 0 ? 2 : 1, 8192, -1);
+  interface_->Configure((format & 2) != 0 ? 2 : 1, CAECEngineInterface::LongestBlock(this), -1);
   designed_ = true;
   return 0;
 }
@@ -408,7 +408,7 @@ int CMultibandDynAdv::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, 
   if (rebuild) {
     int32_t format = 0;
     GetProperty(11, &format);
-    interface_->Configure((format & 2) != 0 ? 2 : 1, 8192, -1);
+    interface_->Configure((format & 2) != 0 ? 2 : 1, CAECEngineInterface::LongestBlock(this), -1);
     if ((changeBits & 0x20u) != 0) interface_->DesignCrossovers(false);
   } else if ((frameworkBits & 0x40u) != 0) {
     interface_->UpdateBandStates(0);
