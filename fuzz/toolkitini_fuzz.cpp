@@ -1,5 +1,5 @@
 // Any bytes as a toolkit ini file (skin, style, layout and template files):
-// parsed, every key read through each accessor, keys changed, and the saved
+// parsed, every key read through each accessor and as a flag text, keys changed, and the saved
 // text parsed again.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "guikit/framework/ini_reader.h"
+#include "guikit/framework/symbol_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rx::CQVIniFileReader reader;
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const rx::QVIniKey& k : s.keys) {
       reader.GetString(s.name.c_str(), k.key.c_str(), nullptr, buffer.data(), int(buffer.size()));
       (void)reader.GetInt(s.name.c_str(), k.key.c_str(), 0);
+      static const rx::CQVStringAndIntTable names;
+      int32_t flags = 0;
+      names.ParseFlags(k.value.c_str(), &flags);
     }
   }
   if (!reader.Sections().empty()) {
