@@ -5,15 +5,23 @@
 #include <cstdlib>
 
 #include "guikit/framework/dialog_font.h"
+#include "guikit/framework/dib_list.h"
 #include "guikit/framework/ini_reader.h"
 #include "guikit/framework/library_loader.h"
 #include "guikit/framework/text_parsers.h"
+#include "guikit/framework/timer_object.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
 
-CQVGUIUtils::CQVGUIUtils() : symbols_(std::make_unique<CQVStringAndIntTable>()) {
+CQVGUIUtils::CQVGUIUtils()
+    : symbols_(std::make_unique<CQVStringAndIntTable>()), pictures_(std::make_unique<CQV_DIBList>()) {
+  try {
+    timer_ = std::make_unique<CQVTimerObject>();
+  } catch (const CQVTextException&) {
+    // Another timer object lives: the toolkit goes on without its own.
+  }
   programDirectory_ = platform::ProgramFolder();
   if (programDirectory_.empty()) {
     char cwd[512] = {};
@@ -25,6 +33,9 @@ CQVGUIUtils::CQVGUIUtils() : symbols_(std::make_unique<CQVStringAndIntTable>()) 
 CQVGUIUtils::~CQVGUIUtils() {
   msimg32_.reset();
   msimg32State_ = -1;
+  pictures_.reset();
+  symbols_.reset();
+  timer_.reset();
 }
 
 CQVGUIUtils& QVGUIUtils() {

@@ -17,6 +17,8 @@ namespace rx {
 
 class CQVDLL;
 class CQVIniFileReader;
+class CQV_DIBList;
+class CQVTimerObject;
 
 using QVAlphaBlendFn = BOOL (*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 using QVTransparentBltFn = BOOL (*)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
@@ -33,6 +35,10 @@ class CQVGUIUtils {
   // be found.
   [[nodiscard]] const std::string& ProgramDirectory() const { return programDirectory_; }
   [[nodiscard]] CQVStringAndIntTable* SymbolTable() const { return symbols_.get(); }
+  // The shared picture cache.
+  [[nodiscard]] CQV_DIBList* Pictures() const { return pictures_.get(); }
+  // Null when another timer object already lived when the state was made.
+  [[nodiscard]] CQVTimerObject* Timer() const { return timer_.get(); }
 
   // The blend functions; null when switched off, and the layers then blend
   // with their own loops.
@@ -78,6 +84,8 @@ class CQVGUIUtils {
 
   std::string programDirectory_;
   std::unique_ptr<CQVStringAndIntTable> symbols_;
+  std::unique_ptr<CQV_DIBList> pictures_;
+  std::unique_ptr<CQVTimerObject> timer_;
   std::unique_ptr<CQVDLL> msimg32_;
   int msimg32State_ = 1;
   QVAlphaBlendFn alphaBlend_ = nullptr;
