@@ -1,10 +1,11 @@
 #include "guikit/framework/window_placement.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "guikit/framework/text_parsers.h"
-#include "platform/ui/win/environment.h"
+#include "platform/ui/gdi/region_runs.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
@@ -145,19 +146,29 @@ bool QVGUICreateWindowRegion(HRGN* region, const RECT& area, const RECT& margins
     source = &sized;
   }
   if (source->BitCount() != 24) return false;
-  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = source->GetRow(y);
-    uint32_t* out = pixels.data() + size_t(y) * size_t(w);
-    for (int x = 0; x < w; ++x, row += 3) out[x] = 0xFF000000u | uint32_t(row[2]) << 16 | uint32_t(row[1]) << 8 | row[0];
-  }
+  const int kr = GetRValue(key), kg = GetGValue(key), kb = GetBValue(key);
+  const int tr = GetRValue(tolerance), tg = GetGValue(tolerance), tb = GetBValue(tolerance);
+  // Opaque runs of a strip's rows, read straight from the picture's rows.
   auto scan = [&](const RECT& strip) {
     if (strip.right <= strip.left || strip.bottom <= strip.top) return;
-    const uint32_t* start = pixels.data() + size_t(strip.top) * size_t(w) + size_t(strip.left);
-    HRGN part = ui::win::RegionFromPicture(start, strip.right - strip.left, strip.bottom - strip.top, w * 4, key,
-                                           tolerance);
-    if (!part) return;
-    OffsetRgn(part, strip.left, strip.top);
+    std::vector<RECT> runs;
+    for (LONG y = strip.top; y < strip.bottom; ++y) {
+      const uint8_t* row = source->GetRow(y);
+      LONG runStart = -1;
+      for (LONG x = strip.left; x <= strip.right; ++x) {
+        bool opaque = false;
+        if (x < strip.right) {
+          const uint8_t* p = row + 3 * x;
+          opaque = std::abs(p[2] - kr) > tr || std::abs(p[1] - kg) > tg || std::abs(p[0] - kb) > tb;
+        }
+        if (opaque && runStart < 0) runStart = x;
+        if (!opaque && runStart >= 0) {
+          runs.push_back(RECT{runStart, y, x, y + 1});
+          runStart = -1;
+        }
+      }
+    }
+    HRGN part = ui::gdi::RegionFromBandedRects(runs.data(), int(runs.size()));
     CombineRgn(*region, *region, part, RGN_OR);
     DeleteObject(part);
   };
