@@ -307,6 +307,18 @@ bool CQV_DIB::CopyNineSlice(const CQV_DIB& source, const RECT& rect, const RECT&
   return true;
 }
 
+bool CQV_DIB::CopyResized(const CQV_DIB& source, int width, int height, UINT flags, int stretchMode) {
+  if (source.IsEmpty()) return false;
+  if (source.Width() == width && source.Height() == height) {
+    if (&source == this) {
+      const CQV_DIB copy(source);
+      return CopyResized(copy, width, height, flags, stretchMode);
+    }
+    return Create(width, height, 24) && source.CopyTo(this, 0, 0);
+  }
+  return CopyScaled(source, RECT{0, 0, source.Width(), source.Height()}, width, height, flags, stretchMode);
+}
+
 bool CQV_DIB::CopySectionScaled(const CQV_DIB& source, const RECT& from, const RECT& to, UINT flags,
                                 int stretchMode) {
   CQV_DIB scaled;

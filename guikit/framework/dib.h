@@ -85,6 +85,9 @@ class CQV_DIB : public CQVGUINoBcAllocer<11> {
   // left, top, right, bottom, or flags), the centre scaled with flags.
   bool CopyNineSlice(const CQV_DIB& source, const RECT& rect, const RECT& margins, int width, int height,
                      UINT flags, const UINT* sideFlags, int stretchMode);
+  // The whole source resized to width x height (CopyScaled's flags and mode),
+  // always 24-bit, also at the source's own size.
+  bool CopyResized(const CQV_DIB& source, int width, int height, UINT flags, int stretchMode);
   bool CopySectionScaled(const CQV_DIB& source, const RECT& from, const RECT& to, UINT flags, int stretchMode);
   // Copies this picture into target at (x mod width, y mod height), clipped;
   // 8-bit and 24-bit pictures convert to the target's depth.

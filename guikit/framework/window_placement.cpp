@@ -138,11 +138,7 @@ bool QVGUICreateWindowRegion(HRGN* region, const RECT& area, const RECT& margins
   CQV_DIB sized;
   const CQV_DIB* source = picture;
   if (picture->BitCount() != 24 || picture->Width() != w || picture->Height() != h) {
-    const bool sameSize = picture->Width() == w && picture->Height() == h;
-    const bool made = sameSize ? sized.Create(w, h, 24) && picture->CopyTo(&sized, 0, 0)
-                               : sized.CopyScaled(*picture, RECT{0, 0, picture->Width(), picture->Height()}, w, h,
-                                                  QVDIB_IMG_STRETCH, 0);
-    if (!made) return false;
+    if (!sized.CopyResized(*picture, w, h, QVDIB_IMG_STRETCH, 0)) return false;
     source = &sized;
   }
   if (source->BitCount() != 24) return false;
