@@ -215,3 +215,19 @@ TEST_F(IdentificationTest, NamesAreBounded) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The style file the programs ship reads as the toolkit's settings.
+TEST(ToolkitState, ShippedStyleFileHasTheLibrarySection) {
+  CQVIniFileReader reader;
+  ASSERT_TRUE(reader.Open(RX_SOURCE_DIR "/data/bitmaps/v8_style.ini"));
+  EXPECT_EQ(reader.GetInt("library", "forcefont", -7), 0);
+  EXPECT_EQ(reader.GetInt("library", "useJoystick", -7), 0);
+  EXPECT_TRUE(QVGUIUtils().LoadLibrarySettings(RX_SOURCE_DIR "/data/bitmaps/", "v8_style.ini"));
+  EXPECT_FALSE(QVGUIUtils().GetUseJoystick());
+}
+
+}  // namespace
+}  // namespace rx
