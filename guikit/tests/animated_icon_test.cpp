@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guikit/controls/base_ctrl.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/testing/fixture.h"
@@ -73,16 +74,10 @@ TEST_F(AnimatedIconTest, NoWrapRunsPastTheFramesAndFramesAreTruncated) {
   EXPECT_NE(host_.Icon()->GetTimerId(), 0);
   host_.StopIconAnimation(nullptr);
 
+  guikit_test::MemoryCanvas canvas(40, 20, RGB(255, 255, 255));
+  HDC memory = canvas.dc();
   CDC dc;
-  HDC memory = CreateCompatibleDC(nullptr);
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 20);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(memory, bitmap);
   dc.Attach(memory);
-  const RECT all{0, 0, 40, 20};
-  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  ::FillRect(memory, &all, white);
   host_.DrawIcon(&dc);  // index 4: nothing
   EXPECT_EQ(::GetPixel(memory, 0, 0), RGB(255, 255, 255));
   host_.SetIconIndex(3);
@@ -93,10 +88,6 @@ TEST_F(AnimatedIconTest, NoWrapRunsPastTheFramesAndFramesAreTruncated) {
   EXPECT_EQ(::GetPixel(memory, 7, 2), RGB(40, 0, 0));
   EXPECT_EQ(::GetPixel(memory, 8, 2), RGB(255, 255, 255));  // the strip's last columns never show
   dc.Detach();
-  DeleteObject(white);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
 }
 
 }  // namespace

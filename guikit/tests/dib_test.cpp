@@ -8,6 +8,7 @@
 
 #include "guikit/framework/layer.h"
 #include "guikit/framework/toolkit_state.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/testing/fixture.h"
 
@@ -177,31 +178,13 @@ TEST(Dib, SectionsScalingAndNineSlices) {
 
 class DibDrawing : public ui::testing::WindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    dc_ = CreateCompatibleDC(nullptr);
-    HDC screen = GetDC(nullptr);
-    bitmap_ = CreateCompatibleBitmap(screen, 20, 20);
-    ReleaseDC(nullptr, screen);
-    old_ = SelectObject(dc_, bitmap_);
-    Fill(RGB(1, 2, 3));
-  }
   void TearDown() override {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
     QVGUIUtils().EnableMsimg32(1);
     WindowTest::TearDown();
   }
-  void Fill(COLORREF c) {
-    HBRUSH b = CreateSolidBrush(c);
-    const RECT all{0, 0, 20, 20};
-    ::FillRect(dc_, &all, b);
-    DeleteObject(b);
-  }
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  void Fill(COLORREF c) { canvas_.Fill(c); }
+  guikit_test::MemoryCanvas canvas_{20, 20, RGB(1, 2, 3)};
+  HDC dc_ = canvas_.dc();
 };
 
 TEST_F(DibDrawing, KeyedDrawingLeavesTheSharedPictureAlone) {

@@ -7,6 +7,7 @@
 #include "guikit/framework/nine_patch.h"
 #include "guikit/framework/timer_object.h"
 #include "guikit/framework/toolkit_state.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/testing/fixture.h"
 
@@ -80,15 +81,6 @@ class NinePatchTest : public ui::testing::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    dc_ = CreateCompatibleDC(nullptr);
-    HDC screen = GetDC(nullptr);
-    bitmap_ = CreateCompatibleBitmap(screen, 40, 30);
-    ReleaseDC(nullptr, screen);
-    old_ = SelectObject(dc_, bitmap_);
-    HBRUSH b = CreateSolidBrush(RGB(1, 1, 1));
-    const RECT all{0, 0, 40, 30};
-    ::FillRect(dc_, &all, b);
-    DeleteObject(b);
     // 4 x 4: each 2 x 2 quarter its own colour.
     picture_.Create(4, 4, 24);
     picture_.FillRect(RECT{0, 0, 2, 2}, RGB(200, 0, 0));
@@ -96,16 +88,9 @@ class NinePatchTest : public ui::testing::WindowTest {
     picture_.FillRect(RECT{0, 2, 2, 4}, RGB(0, 0, 200));
     picture_.FillRect(RECT{2, 2, 4, 4}, RGB(90, 90, 90));
   }
-  void TearDown() override {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-    WindowTest::TearDown();
-  }
-  COLORREF At(int x, int y) { return ::GetPixel(dc_, x, y); }
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  COLORREF At(int x, int y) { return canvas_.At(x, y); }
+  guikit_test::MemoryCanvas canvas_{40, 30, RGB(1, 1, 1)};
+  HDC dc_ = canvas_.dc();
   CQV_DIB picture_;
 };
 
@@ -132,9 +117,7 @@ TEST_F(NinePatchTest, InsetsDecideTheTiles) {
   EXPECT_EQ(At(20, 15), RGB(5, 6, 7));
 
   // Right inset 0: only top-left, bottom-left and the left edge.
-  HBRUSH b = CreateSolidBrush(RGB(1, 1, 1));
-  ::FillRect(dc_, &target, b);
-  DeleteObject(b);
+  canvas_.Fill(RGB(1, 1, 1));
   cut.borders = RECT{2, 1, 0, 1};
   patch.Build(cut, &picture_, dc_);
   patch.Draw(&target, dc_);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "guikit/tests/guikit_test_canvas.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/winapi.h"
@@ -25,27 +26,8 @@ const char kDescription[] = "Test font\n0x10 010\n7\n4\n\nchar. 65: 2\nchar. 66:
 
 class TexFontTest : public ui::testing::WindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    dc_ = CreateCompatibleDC(nullptr);
-    HDC screen = GetDC(nullptr);
-    bitmap_ = CreateCompatibleBitmap(screen, 40, 20);
-    ReleaseDC(nullptr, screen);
-    old_ = SelectObject(dc_, bitmap_);
-    HBRUSH b = CreateSolidBrush(RGB(9, 9, 9));
-    const RECT all{0, 0, 40, 20};
-    ::FillRect(dc_, &all, b);
-    DeleteObject(b);
-  }
-  void TearDown() override {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-    WindowTest::TearDown();
-  }
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  guikit_test::MemoryCanvas canvas_{40, 20, RGB(9, 9, 9)};
+  HDC dc_ = canvas_.dc();
 };
 
 TEST_F(TexFontTest, DescriptionsAreCheckedLineByLine) {
