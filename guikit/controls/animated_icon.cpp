@@ -102,6 +102,15 @@ BOOL CQVAnimatedIconControl::SetIconAnimation(const QVIconAnimation* a) { return
 int CQVAnimatedIconControl::StartIconAnimation() { return EnsureIcon()->StartIconAnimation(); }
 void CQVAnimatedIconControl::StopIconAnimation(CDC* dc) { EnsureIcon()->StopIconAnimation(dc); }
 
+void CQVAnimatedIconControl::ApplyIconInit(const QVIconInitData& init, bool picture, bool index, bool offset,
+                                           bool animation, bool start) {
+  if (picture) SetIconDIB(init.picture, &init.section, init.frames);
+  if (index) SetIconIndex(init.index);
+  if (offset) SetIconOffset(&init.offset);
+  if (animation) SetIconAnimation(&init.animation);
+  if (start) StartIconAnimation();
+}
+
 BOOL CQVAnimatedIconControl::GetIconArea(RECT* out) const {
   HWND hwnd = IconWindow();
   if (!out || !hwnd || !icon_) return FALSE;

@@ -22,6 +22,16 @@ struct QVIconAnimation {
 
 class CQVAnimatedIconControl;
 
+// The animated-icon groups of a control's init record.
+struct QVIconInitData {
+  const CQV_DIB* picture = nullptr;
+  RECT section{};
+  UINT frames = 1;
+  RECT offset{};
+  int index = 0;
+  QVIconAnimation animation;
+};
+
 class IQVAnimatedIcon {
  public:
   virtual ~IQVAnimatedIcon() = default;
@@ -86,6 +96,11 @@ class CQVAnimatedIconControl {
   BOOL SetIconAnimation(const QVIconAnimation* animation);
   int StartIconAnimation();
   void StopIconAnimation(CDC* dc);
+
+  // The groups asked for, in the order picture, index, offset, animation,
+  // start.
+  void ApplyIconInit(const QVIconInitData& init, bool picture, bool index, bool offset, bool animation,
+                     bool start);
 
   // The host's client area less the icon offset.
   virtual BOOL GetIconArea(RECT* out) const;

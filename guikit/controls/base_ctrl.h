@@ -33,6 +33,8 @@ class CBaseCtrl : public CQVGUIAllocer<CStatic, 5>, public CIQV_ControlIdentific
   [[nodiscard]] CWnd* Owner() const { return owner_; }
 
  protected:
+  // For controls made through another creation path than Create.
+  void SetOwner(CWnd* owner) { owner_ = owner; }
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 

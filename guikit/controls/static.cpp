@@ -91,11 +91,8 @@ BOOL CQV_Static::Setup(CWnd* parent, UINT id, const QVStaticInitData* init) {
   if (o & QVS_OPT_MINTEXTEXT) SetMinTextExtent(init->minTextExtent);
   if (o & QVS_OPT_MAXTEXTEXT) SetMaxTextExtent(init->maxTextExtent);
   if (o & QVS_OPT_CENTERTOMINEXT) FitToText(TRUE);
-  if (o & QVS_OPT_SETICONDIB) SetIconDIB(init->iconPicture, &init->iconSection, init->iconFrames);
-  if (o & QVS_OPT_SETICONINDEX) SetIconIndex(init->iconIndex);
-  if (o & QVS_OPT_SETICONOFFSET) SetIconOffset(&init->iconOffset);
-  if (o & QVS_OPT_SETICONANIMATION) SetIconAnimation(&init->iconAnimation);
-  if (o & QVS_OPT_STARTICONANIMATION) StartIconAnimation();
+  ApplyIconInit(init->icon, o & QVS_OPT_SETICONDIB, o & QVS_OPT_SETICONINDEX, o & QVS_OPT_SETICONOFFSET,
+                o & QVS_OPT_SETICONANIMATION, o & QVS_OPT_STARTICONANIMATION);
   if (o & QVS_OPT_SETDRAWTEXTFLAGS) SetDrawTextFormat(init->drawTextFormat, FALSE);
   if (hwnd) SetDisabledLook((::GetWindowLong(hwnd, GWL_STYLE) & WS_DISABLED) != 0);
   return TRUE;

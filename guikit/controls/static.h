@@ -97,12 +97,7 @@ struct QVStaticInitData {
   SIZE maxTextExtent{};
   COLORREF disabledColour = 0xFFFFFFFF;
   COLORREF activeColour = 0;
-  const CQV_DIB* iconPicture = nullptr;
-  RECT iconSection{};
-  UINT iconFrames = 1;
-  RECT iconOffset{};
-  int iconIndex = 0;
-  QVIconAnimation iconAnimation;
+  QVIconInitData icon;
   int drawTextFormat = -1;
 };
 

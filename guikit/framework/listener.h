@@ -60,9 +60,10 @@ class CQV_ListenerAccu {
   // Listeners removed during the walk are not called later in it, and removing
   // the one being called skips nobody; listeners added behind the current
   // entry are reached. `*reentered` (when given) tells a walk refused because
-  // the same notification is running.
+  // the same notification is running. `busyBit` (when not 0) is the busy bit
+  // instead of `bit`: registries whose notifications never nest share one.
   template <class Interface, class Call>
-  bool Broadcast(UINT bit, Call&& call, bool* reentered = nullptr);
+  bool Broadcast(UINT bit, Call&& call, bool* reentered = nullptr, UINT busyBit = 0);
 
  private:
   struct Entry {
@@ -100,10 +101,11 @@ class CQV_ListenerAccu {
 };
 
 template <class Interface, class Call>
-bool CQV_ListenerAccu::Broadcast(UINT bit, Call&& call, bool* reentered) {
-  if (reentered) *reentered = (busy_ & bit) != 0;
-  if (entries_.empty() || (busy_ & bit)) return false;
-  BusyBit busy(&busy_, bit);
+bool CQV_ListenerAccu::Broadcast(UINT bit, Call&& call, bool* reentered, UINT busyBit) {
+  const UINT guard = busyBit ? busyBit : bit;
+  if (reentered) *reentered = (busy_ & guard) != 0;
+  if (entries_.empty() || (busy_ & guard)) return false;
+  BusyBit busy(&busy_, guard);
   Walk walk(this);
   for (walk.index = 0; walk.index < std::ptrdiff_t(entries_.size()); ++walk.index) {
     const Entry entry = entries_[std::size_t(walk.index)];
