@@ -51,7 +51,7 @@ std::string_view Unquote(std::string_view v) {
 int CopyOut(std::string_view text, char* buffer, int size) {
   if (!buffer || size <= 0) return 0;
   const int n = int(std::min<size_t>(text.size(), size_t(size - 1)));
-  std::memcpy(buffer, text.data(), size_t(n));
+  if (n > 0) std::memcpy(buffer, text.data(), size_t(n));  // an empty view may have no data
   buffer[n] = '\0';
   return n;
 }
