@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cassert>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "engine/core/failure.h"
@@ -163,12 +162,12 @@ namespace {
 // lock counter it raises when it gives up.
 bool TakeLock(RecursiveLock& section, int slot, ProgramLock which, std::atomic<int32_t>& waiters,
               std::atomic<int32_t>& counter, LockWait wait, int sleepMs) {
+  assert(OrderAllows(slot) && "program-wide locks taken out of order");
   if (section.TryLock()) {  // free, or held by this thread already
     ++t_held[slot];
     return true;
   }
   const bool inOrder = OrderAllows(slot);
-  assert(inOrder && "program-wide locks taken out of order");
   for (int attempt = 1;; ++attempt) {
     // A request against the order never blocks: the holder may be waiting
     // for a lock this thread has.
