@@ -60,6 +60,9 @@ int WriteReplacing(const std::string& path, const std::function<int(MmioHandle)>
     return 0;
   }
   int ok = body(h);
+  // The rename replaces the old file: only data the disk has kept may
+  // take its place (a delayed write can still find the disk full).
+  if (ok && !MmioSync(h)) ok = 0;
   MyClose(h);
   if (ok && ProcessRunFlag.load() != 0 && std::rename(tmp.c_str(), path.c_str()) == 0) return 1;
   std::remove(tmp.c_str());
