@@ -50,6 +50,12 @@ bool WriteAll(MmioHandle h, const void* data, int64_t n, const std::string& path
 // it over the target when body reports success; the temporary file goes on
 // failure or cancel. Nothing else is touched.
 int WriteReplacing(const std::string& path, const std::function<int(MmioHandle)>& body) {
+  // The rename would replace a file the user write-protected: a rename
+  // ignores the file's own mode.
+  if (platform::FileExists(path) && platform::IsReadOnly(path)) {
+    ShowMessageText("Error occurred while writing data! (access denied)", 0);
+    return 0;
+  }
   // A name of our own making: a user's file beside the target is never
   // truncated, and an interrupted export is cleaned up at the next save.
   const std::string tmp = platform::CreateTemporarySibling(path);

@@ -263,6 +263,32 @@ TEST_F(ExportTest, WriteTheDiskDidNotKeepLeavesTheOldFile) {
   }
 }
 
+// A write-protected file is not replaced by an export over it: the rename
+// of the work file would ignore the protection.
+TEST_F(ExportTest, WriteProtectedTargetIsNotReplaced) {
+  ProjektInfo* p = Wave("guarded", 50);
+  const std::vector<uint8_t> old = {'k', 'e', 'e', 'p'};
+  const struct Case {
+    const char* name;
+    std::function<int(const std::string&)> save;
+  } cases[] = {
+      {"wave", [&](const std::string& path) { return SaveProjektToFile(path, p); }},
+      {"dump", [&](const std::string& path) { return WriteDumpFile(path, p, 11); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(std::string("guarded_") + c.name + ".wav");
+    WriteBytes(path, old);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ProcessRunFlag.store(1);
+    EXPECT_EQ(c.save(path), 0);
+    EXPECT_EQ(ReadBytes(path), old);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("access denied"), std::string::npos);
+    ::chmod(path.c_str(), 0644);
+  }
+}
+
 TEST_F(ExportTest, ExportChecksResolution) {
   ProjektInfo* p = Wave("twelve", 10, 44100, 12);
   EXPECT_EQ(ExportAsWave(p, 0, TempPath("t.wav").c_str(), nullptr), 0);
