@@ -289,6 +289,16 @@ int CVirtualDenoiser::OpenDialog(TAFXDialogContext* context) {
   return o != nullptr ? o->RunDenoiserDialog(context) : -2;
 }
 
+int CVirtualDenoiser::BeforeOpenDialog() {
+  CCompoundDenoisDehiss* o = Owner();
+  return o != nullptr ? o->OnDenoiserDialogOpening() : -2;
+}
+
+int CVirtualDenoiser::AfterOpenDialog() {
+  CCompoundDenoisDehiss* o = Owner();
+  return o != nullptr ? o->OnDenoiserDialogClosed() : -2;
+}
+
 int CVirtualDenoiser::OnParametersChanged(int32_t id) {
   CCompoundDenoisDehiss* o = Owner();
   if (id == -3) {
@@ -480,6 +490,16 @@ int CVirtualDehisser::GetEngineObject(int code, void** out) {
 int CVirtualDehisser::OpenDialog(TAFXDialogContext* context) {
   CCompoundDenoisDehiss* o = Owner();
   return o != nullptr ? o->RunDehisserDialog(context) : -2;
+}
+
+int CVirtualDehisser::BeforeOpenDialog() {
+  CCompoundDenoisDehiss* o = Owner();
+  return o != nullptr ? o->OnDehisserDialogOpening() : -2;
+}
+
+int CVirtualDehisser::AfterOpenDialog() {
+  CCompoundDenoisDehiss* o = Owner();
+  return o != nullptr ? o->OnDehisserDialogClosed() : -2;
 }
 
 int CVirtualDehisser::OnParametersChanged(int32_t id) {
@@ -1024,6 +1044,34 @@ int CCompoundDenoisDehiss::LoadParametersFromBuffer(const int32_t* words, int32_
     for (int i = 0; i < 3; ++i) members[i]->LoadParametersFromBuffer(before[static_cast<size_t>(i)].data());
   }
   return result;
+}
+
+int CCompoundDenoisDehiss::OnDenoiserDialogOpening() {
+  if (Denoiser() == nullptr) return -2;
+  EnsureEngineInterface();
+  if (interface_ == nullptr) return -2;
+  interface_->Engine()->SetEffectReference(kRefCompound, this);
+  interface_->BeginDenoiserPage();
+  return 0;
+}
+
+int CCompoundDenoisDehiss::OnDehisserDialogOpening() {
+  if (Dehisser() == nullptr) return -2;
+  EnsureEngineInterface();
+  if (interface_ == nullptr) return -2;
+  interface_->Engine()->SetEffectReference(kRefCompound, this);
+  interface_->BeginDehisserPage();
+  return 0;
+}
+
+int CCompoundDenoisDehiss::OnDenoiserDialogClosed() {
+  if (interface_ != nullptr) interface_->EndDenoiserPage();
+  return 0;
+}
+
+int CCompoundDenoisDehiss::OnDehisserDialogClosed() {
+  if (interface_ != nullptr) interface_->EndDehisserPage();
+  return 0;
 }
 
 int CCompoundDenoisDehiss::RunDenoiserDialog(TAFXDialogContext* context) {

@@ -49,6 +49,8 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // Command entry, codes 1..10; others -10.
   int GetEngineObject(int code, void** argument) override;
   int OpenDialog(TAFXDialogContext* context) override;
+  int BeforeOpenDialog() override;
+  int AfterOpenDialog() override;
   int OnParametersChanged(int32_t id) override;
   const void* GetExtraData(int32_t* length, int index) override;
   const void* GetExtraData(int32_t* length) override { return GetExtraData(length, 0); }
@@ -96,6 +98,8 @@ class CVirtualDehisser : public CVirtualAudioEffect {
   void OnReset() override;
   int GetEngineObject(int code, void** argument) override;
   int OpenDialog(TAFXDialogContext* context) override;
+  int BeforeOpenDialog() override;
+  int AfterOpenDialog() override;
   int OnParametersChanged(int32_t id) override;
 
  private:
@@ -163,6 +167,12 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   CVirtualDehisser* Dehisser();
   CVirtualFFT_Filter* Filter();
   AudioEffectId DenoiserId() const { return id_ == 353 ? 350 : id_ == 363 ? 360 : 200; }
+  // The members' dialogs opening and closing: -2 without the member or an
+  // interface, else 0.
+  int OnDenoiserDialogOpening();
+  int OnDehisserDialogOpening();
+  int OnDenoiserDialogClosed();
+  int OnDehisserDialogClosed();
   int RunDenoiserDialog(TAFXDialogContext* context);
   int RunDehisserDialog(TAFXDialogContext* context);
   int RunFFTFilterDialog(TAFXDialogContext* context);

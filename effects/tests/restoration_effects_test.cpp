@@ -108,6 +108,22 @@ TEST(RestorationCompound, FFTSizeFromWorkModeAndCurveCarrying) {
   }
 }
 
+TEST(RestorationCompound, OpenDialogPageKeepsTheStagesOverAStop) {
+  CCompoundDenoisDehiss c(203);
+  EXPECT_EQ(c.Denoiser()->BeforeOpenDialog(), 0);
+  CAECFFTInterface& face = *c.Interface();
+  EXPECT_TRUE(face.StagesPrepared());
+  EXPECT_TRUE(face.InDialog());
+  face.StopStages(false);  // a global stop while the page is open
+  EXPECT_TRUE(face.StagesPrepared());
+  EXPECT_EQ(c.Denoiser()->AfterOpenDialog(), 0);
+  EXPECT_FALSE(face.InDialog());
+  face.StopStages(false);
+  EXPECT_FALSE(face.StagesPrepared());
+  CVirtualDehisser alone(nullptr, nullptr);
+  EXPECT_EQ(alone.BeforeOpenDialog(), -2);
+}
+
 TEST(RestorationCompound, SaveLoadIsAllOrNothing) {
   CCompoundDenoisDehiss c(203);
   c.Denoiser()->SetParameterValueById(0, 70.0f, false, true);
