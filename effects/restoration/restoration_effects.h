@@ -52,6 +52,13 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   int BeforeOpenDialog() override;
   int AfterOpenDialog() override;
   int OnParametersChanged(int32_t id) override;
+  // User-interface thread: the translated name of a stored noise print,
+  // "Camcorder " and the model for an untranslated "VCam_" print, else the
+  // base's name.
+  const char* GetPresetDisplayName(int index, const char* name, bool* flag) override;
+  // From another denoiser only (-3 otherwise): its noise-print name and
+  // selection, noise reduction on, then the base's copy.
+  int AssignFrom(CAudioEffect* source, uint32_t flags) override;
   const void* GetExtraData(int32_t* length, int index) override;
   const void* GetExtraData(int32_t* length) override { return GetExtraData(length, 0); }
   int SetExtraData(const void* data, int32_t length, int index = 0) override;
@@ -85,6 +92,7 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   std::string name_;
   bool listReady_ = false;
   int32_t walk_ = 0;
+  std::string displayName_;
 };
 
 class CVirtualDehisser : public CVirtualAudioEffect {

@@ -187,6 +187,17 @@ TEST(RestorationCompound, DuplicateCopiesMembersBuffersAndName) {
   copy->Release();
 }
 
+TEST(RestorationCompound, DenoiserDisplayNamesAndAssignment) {
+  CVirtualDenoiser alone(nullptr, nullptr);
+  EXPECT_STREQ(alone.GetPresetDisplayName(0, "VCam_DX200", nullptr), "Camcorder DX200");
+  CCompoundDenoisDehiss a(203), b(203);
+  const char* name = "Hall_User";
+  a.Denoiser()->GetEngineObject(1, reinterpret_cast<void**>(const_cast<char*>(name)));
+  EXPECT_EQ(b.Denoiser()->AssignFrom(a.Dehisser(), 0), -3);
+  EXPECT_EQ(b.Denoiser()->AssignFrom(a.Denoiser(), 0), 0);
+  EXPECT_EQ(b.Denoiser()->NoisePrintName(), "Hall_User");
+}
+
 TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   SetDenoiserMainsFrequency(55, 7);
   EXPECT_EQ(GetDenoiserMainsSetting().mainsFrequency, 50);
