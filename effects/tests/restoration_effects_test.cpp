@@ -8,6 +8,7 @@
 
 #include "dsp_alloc_probe.h"
 #include "effects/dsp/fft_interface.h"
+#include "effects/dsp/frame_layout.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
@@ -106,6 +107,24 @@ TEST(RestorationCompound, FFTSizeFromWorkModeAndCurveCarrying) {
       EXPECT_NEAR(curve[2000], 1.0f + 1000.0f / 1024.0f, 0.01f);
     }
   }
+}
+
+TEST(RestorationCompound, UpdateEngineMasks) {
+  CCompoundDenoisDehiss c(353);
+  c.Denoiser()->SetParameterValueById(31, 1.0f, false, true);
+  ASSERT_EQ(c.CreateEngineInterface(), 0);
+  uint32_t control = 0;
+  EXPECT_EQ(c.UpdateEngine(0, 0x80000000u, &control), 9);  // full reconfiguration
+  EXPECT_EQ(c.Interface()->Engine()->FFTLength(), 4096);
+  control = 1;
+  EXPECT_EQ(c.UpdateEngine(0, 8, &control), 11);
+  control = 2;
+  EXPECT_EQ(c.UpdateEngine(0, 0x100, &control), 5);
+  CCompoundDenoisDehiss bare(203);
+  control = 0;
+  EXPECT_EQ(bare.UpdateEngine(0, 1, &control), -2);  // no interface to scale the curve in
+  // The latency of the quality's frame mode at the interface's FFT size.
+  EXPECT_EQ(c.GetLatency(nullptr), GetEngineLatency(c.GetQuality(), 4096, nullptr, false));
 }
 
 TEST(RestorationCompound, OpenDialogPageKeepsTheStagesOverAStop) {
