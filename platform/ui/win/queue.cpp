@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <cctype>
 #include <deque>
 #include <map>
@@ -246,32 +248,93 @@ void FilterAndDispatch(MSG& msg) {
   DispatchMessage(&msg);
 }
 
+namespace {
+// What the last loop step took.
+MSG g_stepMsg;
+bool g_stepTaken = false;
+bool g_stepQuit = false;
+}  // namespace
+
+void EndLoopsOnQuit(int code) {
+  if (!g_modals.empty()) {
+    for (ModalState* m : g_modals) {
+      m->ended = true;
+      if (m->loop) m->loop->quit();
+    }
+    PostQuitMessage(code);  // again for the outer loop
+    return;
+  }
+  QCoreApplication::exit(code);
+}
+
+struct DepthCount {
+  explicit DepthCount(int& d) : depth(d) { ++depth; }
+  ~DepthCount() { --depth; }
+  int& depth;
+};
+
+namespace {
+MSG g_input;
+bool g_inputPending = false;
+
+enum class Step { kNone, kTaken, kQuit };
+
+// One step through the hooks' pump, with the idle accounting.
+Step LoopStep() {
+  g_stepTaken = false;
+  g_stepQuit = false;
+  try {
+    if (g_hooks) {
+      g_hooks->PumpMessage();
+    } else {
+      PumpOneMessage();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "window layer: a message handler failed: %s\n", e.what());
+    std::abort();
+  } catch (...) {
+    std::fprintf(stderr, "window layer: a message handler failed\n");
+    std::abort();
+  }
+  if (g_stepQuit) return Step::kQuit;
+  if (!g_stepTaken) return Step::kNone;
+  bool idleEnds = true;
+  if (g_hooks) idleEnds = g_hooks->IsIdleMessage(&g_stepMsg);
+  if (idleEnds) {
+    g_idleCount = 0;
+    g_idleWanted = true;
+  }
+  return Step::kTaken;
+}
+}  // namespace
+
+void DispatchInput(MSG& msg) {
+  if (!g_hooks) {
+    FilterAndDispatch(msg);
+    return;
+  }
+  // Input takes the loop's step like a queued message, so that the pump
+  // sees what its handlers throw and the idle phase ends.
+  g_input = msg;
+  g_inputPending = true;
+  const Step step = LoopStep();
+  g_inputPending = false;
+  if (step == Step::kQuit) EndLoopsOnQuit(static_cast<int>(g_stepMsg.wParam));
+  RequestPump();  // the idle processing after it
+}
+
 void ProcessAllPending() {
   if (!IsUiThread()) return;
   static int depth = 0;
-  ++depth;
+  DepthCount count(depth);
   int budget = 10000;  // never starve Qt's own events
-  MSG msg;
-  while (budget-- > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      if (!g_modals.empty()) {
-        for (ModalState* m : g_modals) {
-          m->ended = true;
-          if (m->loop) m->loop->quit();
-        }
-        PostQuitMessage(static_cast<int>(msg.wParam));  // again for the outer loop
-        break;
-      }
-      QCoreApplication::exit(static_cast<int>(msg.wParam));
+  while (budget-- > 0) {
+    const Step step = LoopStep();
+    if (step == Step::kQuit) {
+      EndLoopsOnQuit(static_cast<int>(g_stepMsg.wParam));
       break;
     }
-    bool idleEnds = true;
-    if (g_hooks) idleEnds = g_hooks->IsIdleMessage(&msg);
-    FilterAndDispatch(msg);
-    if (idleEnds) {
-      g_idleCount = 0;
-      g_idleWanted = true;
-    }
+    if (step == Step::kNone) break;
   }
   if (budget <= 0) RequestPump();
   if (g_hooks && g_idleWanted && depth == 1) {
@@ -280,10 +343,35 @@ void ProcessAllPending() {
     if (more) RequestPump();
   }
   ScheduleTimerWake();
-  --depth;
 }
 
 void PumpMessages() { ProcessAllPending(); }
+
+BOOL PumpOneMessage() {
+  MSG msg;
+  if (!IsUiThread()) return FALSE;
+  if (g_inputPending) {
+    msg = g_input;
+    g_inputPending = false;
+  } else if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    return FALSE;
+  }
+  g_stepMsg = msg;
+  if (msg.message == WM_QUIT) {
+    g_stepQuit = true;
+    return FALSE;
+  }
+  // Set before the dispatch for a handler that throws, and again after it
+  // for the nested loops (modal ones) that ran meanwhile.
+  g_stepTaken = true;
+  FilterAndDispatch(msg);
+  g_stepMsg = msg;
+  g_stepTaken = true;
+  g_stepQuit = false;
+  return TRUE;
+}
+
+const MSG& LastPumpedMessage() { return g_stepMsg; }
 
 // ---- Modal loops ------------------------------------------------------------------------
 
@@ -501,7 +589,10 @@ LRESULT DispatchMessage(const MSG* msg) {
   }
   WindowObj* w = Find(msg->hwnd);
   if (!w) return 0;
-  MSG saved = g_current;
+  struct Restore {  // also when a handler throws
+    MSG saved = g_current;
+    ~Restore() { g_current = saved; }
+  } restore;
   g_current = *msg;
   LRESULT r;
   if (msg->message == WM_PAINT) {
@@ -510,7 +601,6 @@ LRESULT DispatchMessage(const MSG* msg) {
   } else {
     r = CallProc(w, msg->message, msg->wParam, msg->lParam);
   }
-  g_current = saved;
   return r;
 }
 

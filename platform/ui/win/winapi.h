@@ -16,6 +16,7 @@ using ATOM = WORD;
 using SHORT = int16_t;
 using UINT_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
+using DWORD_PTR = uintptr_t;
 struct HDROP__;
 using HDROP = HDROP__*;
 

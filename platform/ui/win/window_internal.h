@@ -89,6 +89,8 @@ LRESULT CallProc(WindowObj* w, UINT msg, WPARAM wParam, LPARAM lParam);
 // Filter (application hook, then the window chain) and dispatch of one
 // message taken from the queue or made from input.
 void FilterAndDispatch(MSG& msg);
+// Input from the host: one step of the loop (the pump, the idle phase).
+void DispatchInput(MSG& msg);
 void PrepareDispatcher();       // makes the dispatcher (UI thread, before any post)
 void RequestPump();             // wake the dispatcher soon (any thread)
 void ScheduleTimerWake();       // arm the real-time timer for the next due timer
