@@ -8,6 +8,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/strings.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/win/environment.h"
 
 #ifndef RX_VERSION
 #define RX_VERSION "0.1.0"
@@ -36,7 +37,7 @@ int RunProgram(const ProgramInfo& info, int argc, char** argv) {
   window.setWindowTitle(info.title);
   window.resize(1024, 700);
   window.show();
-  return app.exec();
+  return rx::ui::win::RunMainLoop();
 }
 
 }  // namespace rx::ui

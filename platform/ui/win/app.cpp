@@ -1,13 +1,13 @@
 // The framework application object.
 #include "platform/ui/win/app.h"
 
-#include <QCoreApplication>
 #include <cstring>
 #include <sys/stat.h>
 
 #include "platform/base/profile.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/menu/cmdui.h"
+#include "platform/ui/win/docview.h"
 #include "platform/ui/win/recentfiles.h"
 
 namespace {
@@ -74,6 +74,7 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
 ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, OnOpenRecentFile)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
 ON_COMMAND(ID_HELP, OnHelp)
 ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
 ON_COMMAND(ID_HELP_FINDER, OnHelpFinder)
@@ -87,12 +88,13 @@ CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) {
 
 CWinApp::~CWinApp() {
   delete m_pRecentFileList;
+  delete m_pDocManager;
   if (g_app == this) g_app = nullptr;
   if (rx::ui::win::GetMessageLoopHooks() == this) rx::ui::win::SetMessageLoopHooks(nullptr);
 }
 
 int CWinApp::Run() {
-  if (QCoreApplication::instance()) exitCode_ = QCoreApplication::exec();
+  exitCode_ = rx::ui::win::RunMainLoop();
   return ExitInstance();
 }
 
@@ -235,7 +237,15 @@ void CWinApp::AddToRecentFileList(const char* path) {
   if (m_pRecentFileList) m_pRecentFileList->Add(path);
 }
 
-CDocument* CWinApp::OpenDocumentFile(const char*) { return nullptr; }
+void CWinApp::AddDocTemplate(CDocTemplate* tmpl) { AfxGetDocManager()->AddDocTemplate(tmpl); }
+
+CDocument* CWinApp::OpenDocumentFile(const char* path) {
+  return m_pDocManager ? m_pDocManager->OpenDocumentFile(path) : nullptr;
+}
+
+void CWinApp::OnFileNew() {
+  if (m_pDocManager) m_pDocManager->OpenDocumentFile(nullptr);
+}
 
 void CWinApp::OnUpdateRecentFileMenu(CCmdUI* cmdUI) {
   if (m_pRecentFileList)
@@ -300,4 +310,13 @@ int AfxWinMain(int argc, char** argv) {
 }
 
 CWinApp* AfxGetApp() { return g_app; }
+
+CDocManager* AfxGetDocManager() {
+  if (g_app) {
+    if (!g_app->m_pDocManager) g_app->m_pDocManager = new CDocManager;
+    return g_app->m_pDocManager;
+  }
+  static CDocManager orphan;  // programs without an application object
+  return &orphan;
+}
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }

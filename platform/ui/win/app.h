@@ -11,6 +11,8 @@
 #include "platform/ui/win/environment.h"
 
 class CDocument;
+class CDocTemplate;
+class CDocManager;
 class CCmdUI;
 class CRecentFileList;
 
@@ -148,9 +150,13 @@ class CWinApp : public CCmdTarget, public rx::ui::win::MessageLoopHooks {
   void LoadStdProfileSettings(UINT maxMru = 4);
   void SaveStdProfileSettings();
   virtual void AddToRecentFileList(const char* path);
-  // Opens a document; the document manager's work (null here: programs with
-  // documents override or register templates).
+
+  // ---- Documents ----
+  // The template is owned by the application from now on.
+  void AddDocTemplate(CDocTemplate* tmpl);
+  // Opens a document through the first template; null when that fails.
   virtual CDocument* OpenDocumentFile(const char* path);
+  CDocManager* m_pDocManager = nullptr;
 
   // ---- Wait cursor: 1 begin, -1 end, 0 show again ----
   virtual void DoWaitCursor(int code);
@@ -164,6 +170,7 @@ class CWinApp : public CCmdTarget, public rx::ui::win::MessageLoopHooks {
   void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
   BOOL OnOpenRecentFile(UINT id);
   void OnAppExit();
+  void OnFileNew();
   void OnHelp();
   void OnHelpIndex();
   void OnHelpFinder();

@@ -57,6 +57,11 @@ class MessageLoopHooks {
 void SetMessageLoopHooks(MessageLoopHooks* hooks);  // null removes them
 MessageLoopHooks* GetMessageLoopHooks();
 
+// Runs the program's main loop (Qt's, which drives the layer's queue) until
+// PostQuitMessage; returns its exit code. A quit while no main loop runs
+// ends only the modal loops.
+int RunMainLoop();
+
 // Processes everything that is due now: messages sent from other threads,
 // posted messages, input held by the layer, WM_PAINT and due WM_TIMER, then
 // one step of idle processing. Returns without waiting.

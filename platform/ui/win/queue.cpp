@@ -255,6 +255,8 @@ bool g_stepTaken = false;
 bool g_stepQuit = false;
 }  // namespace
 
+int g_mainLoops = 0;  // RunMainLoop depth
+
 void EndLoopsOnQuit(int code) {
   if (!g_modals.empty()) {
     for (ModalState* m : g_modals) {
@@ -264,7 +266,9 @@ void EndLoopsOnQuit(int code) {
     PostQuitMessage(code);  // again for the outer loop
     return;
   }
-  QCoreApplication::exit(code);
+  // Qt remembers an exit asked outside its loop and would end every later
+  // loop at once (modal ones too): only a running main loop is told.
+  if (g_mainLoops > 0) QCoreApplication::exit(code);
 }
 
 struct DepthCount {
@@ -346,6 +350,15 @@ void ProcessAllPending() {
 }
 
 void PumpMessages() { ProcessAllPending(); }
+
+int RunMainLoop() {
+  if (!QCoreApplication::instance() || !IsUiThread()) return -1;
+  ++g_mainLoops;
+  RequestPump();  // what was queued before the loop started
+  const int code = QCoreApplication::exec();
+  --g_mainLoops;
+  return code;
+}
 
 BOOL PumpOneMessage() {
   MSG msg;
