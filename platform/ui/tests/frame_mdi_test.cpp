@@ -11,6 +11,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/win/ctrlviews.h"
 #include "platform/ui/win/docview.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/recentfiles.h"
@@ -357,6 +358,54 @@ TEST_F(FrameTest, UpdateAllViewsReachesEveryViewButTheSender) {
   SendMessage(second->m_hWnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(g_docs, 1);
   EXPECT_EQ(doc->Views().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr UINT kFormRes = 502;
+
+class TakeList : public CListView {
+  DECLARE_DYNCREATE(TakeList)
+};
+IMPLEMENT_DYNCREATE(TakeList, CListView)
+
+class TakeForm : public CFormView {
+  DECLARE_DYNCREATE(TakeForm)
+ public:
+  TakeForm() : CFormView(kFormRes) {}
+};
+IMPLEMENT_DYNCREATE(TakeForm, CFormView)
+
+TEST_F(FrameTest, ControlAndFormViewsShowTheirDocumentAndRouteToIt) {
+  rx::ui::dlg::DialogTemplate form;
+  form.style = WS_POPUP | WS_CAPTION;
+  form.cx = 200;
+  form.cy = 100;
+  form.items.push_back({"Edit", 1001, "name", 5, 5, 100, 12, WS_VISIBLE | WS_BORDER, 0});
+  rx::ui::dlg::ProgramModule().AddDialog(kFormRes, form);
+  for (CRuntimeClass* viewClass : {RUNTIME_CLASS(TakeList), RUNTIME_CLASS(TakeForm)}) {
+    auto* t = new CMultiDocTemplate(kDocRes, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChild), viewClass);
+    app_->AddDocTemplate(t);
+    CDocument* doc = t->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr) << viewClass->m_lpszClassName;
+    CView* view = doc->GetFirstView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsKindOf(viewClass));
+    EXPECT_EQ(view->GetDlgCtrlID(), static_cast<int>(AFX_IDW_PANE_FIRST));
+    if (auto* list = dynamic_cast<CListView*>(view)) {
+      EXPECT_EQ(list->GetListCtrl().InsertItem(0, "take 1"), 0);
+      EXPECT_EQ(list->GetListCtrl().GetItemCount(), 1);
+    } else {
+      EXPECT_NE(view->GetDlgItem(1001), nullptr);
+      EXPECT_FALSE(view->GetStyle() & WS_CAPTION);
+    }
+    g_log.clear();
+    frame_->SendMessage(WM_COMMAND, kDocCmd);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"doc"}));
+    doc->OnCloseDocument();
+  }
 }
 
 }  // namespace
