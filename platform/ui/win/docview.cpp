@@ -9,6 +9,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/win/shell.h"
 
 // ---- Documents ----------------------------------------------------------------------------
 
@@ -143,8 +144,8 @@ void CDocument::OnFileSave() {
 void CDocument::OnFileSaveAs() {}
 
 void CDocument::OnFileSendMail() {
-  // Handled by the desktop layer when a mail program is known; nothing to
-  // send for a document that was never saved.
+  // A modified document goes as it was last saved.
+  if (!m_strPathName.IsEmpty()) rx::ui::win::SendMailWithAttachment(m_strPathName.str());
 }
 
 void CDocument::OnUpdateFileSendMail(CCmdUI* cmdUI) { cmdUI->Enable(!m_strPathName.IsEmpty()); }
