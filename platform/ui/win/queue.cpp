@@ -169,6 +169,7 @@ void AdvanceManualClock(DWORD ms) { g_manualNow += ms; }
 void SetMessageLoopHooks(MessageLoopHooks* hooks) { g_hooks = hooks; }
 MessageLoopHooks* GetMessageLoopHooks() { return g_hooks; }
 void SetSendTimeout(unsigned ms) { g_sendTimeoutMs = ms; }
+unsigned SendTimeoutMs() { return g_sendTimeoutMs; }
 void SetModalLoopHook(std::function<void(HWND)> hook) { g_modalHook = std::move(hook); }
 void SetCurrentMessage(const MSG& msg) { g_current = msg; }
 
@@ -465,6 +466,13 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
                         LRESULT* result) {
   if (result) *result = 0;
+  if (hwnd == HWND_BROADCAST) {
+    if (!IsUiThread()) return FALSE;
+    for (HWND t : std::vector<HWND>(TopLevels()))
+      if (WindowObj* w = Find(t)) CallProc(w, msg, wParam, lParam);
+    if (Hooks().remoteBroadcast) Hooks().remoteBroadcast(msg, wParam, lParam, true);
+    return TRUE;
+  }
   if (IsUiThread()) {
     WindowObj* w = Find(hwnd);
     if (!w) return FALSE;
@@ -500,9 +508,11 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
     if (!IsUiThread()) return FALSE;
     for (HWND t : TopLevels()) PostMessage(t, msg, wParam, lParam);
+    if (Hooks().remoteBroadcast) Hooks().remoteBroadcast(msg, wParam, lParam, false);
     return TRUE;
   }
   if (hwnd && !IsLiveHandle(hwnd)) return FALSE;
+  if (hwnd && IsUiThread() && Hooks().remotePost && Hooks().remotePost(hwnd, msg, wParam, lParam)) return TRUE;
   MSG m{hwnd, msg, wParam, lParam, Now(), {}};
   GetCursorPos(&m.pt);
   {
@@ -617,20 +627,41 @@ LRESULT DispatchMessage(const MSG* msg) {
   return r;
 }
 
+namespace {
+struct RegisteredMessages {
+  std::mutex m;
+  std::map<std::string, UINT> byName;
+  std::map<UINT, std::string> names;  // as first registered
+};
+RegisteredMessages& Registered() {
+  static RegisteredMessages r;
+  return r;
+}
+}  // namespace
+
 UINT RegisterWindowMessage(const char* name) {
   if (!name || !*name) return 0;
-  static std::mutex m;
-  static std::map<std::string, UINT> table;
+  RegisteredMessages& reg = Registered();
   std::string key(name);
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::lock_guard<std::mutex> lock(m);
-  auto it = table.find(key);
-  if (it != table.end()) return it->second;
-  const UINT id = 0xC000 + static_cast<UINT>(table.size());
+  std::lock_guard<std::mutex> lock(reg.m);
+  auto it = reg.byName.find(key);
+  if (it != reg.byName.end()) return it->second;
+  const UINT id = 0xC000 + static_cast<UINT>(reg.byName.size());
   if (id > 0xFFFF) return 0;
-  table.emplace(key, id);
+  reg.byName.emplace(key, id);
+  reg.names.emplace(id, name);
   return id;
 }
+
+namespace rx::ui::win {
+std::string RegisteredMessageName(UINT msg) {
+  RegisteredMessages& reg = Registered();
+  std::lock_guard<std::mutex> lock(reg.m);
+  auto it = reg.names.find(msg);
+  return it == reg.names.end() ? std::string() : it->second;
+}
+}  // namespace rx::ui::win
 
 DWORD GetMessageTime() { return g_current.time; }
 DWORD GetMessagePos() { return PackPos(g_current.pt); }

@@ -173,7 +173,15 @@ struct FrameworkHooks {
   // The window chain of the message filter (PreTranslateMessage of each
   // window from the target up); TRUE consumes the message.
   std::function<BOOL(MSG*)> windowFilter;
+  // Other programs: a broadcast also goes to them (send: waits for each);
+  // a post to a window of another program is carried there (TRUE when
+  // `hwnd` was such a window).
+  std::function<void(UINT msg, WPARAM, LPARAM, bool send)> remoteBroadcast;
+  std::function<BOOL(HWND, UINT, WPARAM, LPARAM)> remotePost;
 };
+unsigned SendTimeoutMs();
+// The name a registered message number was made from; empty for others.
+std::string RegisteredMessageName(UINT msg);
 FrameworkHooks& Hooks();
 
 // Observers of every message a window procedure receives (test spies).
