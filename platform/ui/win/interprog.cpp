@@ -289,7 +289,14 @@ int Connect(const std::string& path) {
     return -1;
   }
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !PeerIsUs(fd)) {
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    // Nobody listens any more: the program ended without removing its
+    // socket. The folder is ours alone, so the stale file goes.
+    if (errno == ECONNREFUSED) ::unlink(path.c_str());
+    ::close(fd);
+    return -1;
+  }
+  if (!PeerIsUs(fd)) {
     ::close(fd);
     return -1;
   }
