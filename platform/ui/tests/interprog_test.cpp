@@ -18,6 +18,8 @@
 
 #include "platform/base/process.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/docview.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/interprog.h"
 
@@ -115,6 +117,19 @@ TEST(InterProgramPeer, Serve) {
   }
   rx::ui::win::SetMessageLoopHooks(nullptr);
   DestroyWindow(main);
+  rx::ui::win::StopInterProgram();
+}
+
+// A second start of the program: hands its files to the first one.
+TEST(InterProgramPeer, SecondStart) {
+  const char* mode = std::getenv("RX_IP_PEER");
+  if (!mode || std::strcmp(mode, "second") != 0) GTEST_SKIP() << "started only as a second start";
+  if (const char* runtime = std::getenv("RX_IP_RUNTIME")) ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+  CWinApp app;
+  std::string exe = "rxshelltest", a = "take 1.wav", b = "/srv/audio/b.wav";
+  char* argv[] = {exe.data(), a.data(), b.data(), nullptr};
+  app.SetCommandLine(3, argv);
+  EXPECT_TRUE(app.EnableShellOpen());
   rx::ui::win::StopInterProgram();
 }
 
@@ -264,7 +279,7 @@ TEST_F(InterProgram, AnOversizedFrameIsDroppedAndLaterOnesArrive) {
   RegisterClass(&wc);
   CreateWindowEx(0, "RxTestPingWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   g_pings = 0;
-  const std::string path = runtime_ + "/restorix/" + std::to_string(::getpid()) + ".sock";
+  const std::string path = runtime_ + "/restorix/restorix-" + std::to_string(::getpid()) + ".sock";
   auto sendRaw = [&](const std::string& bytes) {
     std::thread([path, bytes] {
       const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -282,6 +297,38 @@ TEST_F(InterProgram, AnOversizedFrameIsDroppedAndLaterOnesArrive) {
   sendRaw(PostFrame("RxTestPing", 9));
   EXPECT_TRUE(PumpUntil([] { return g_pings == 1; }, 2000));
   EXPECT_EQ(g_lastPing, 9u);
+}
+
+class ShellApp : public CWinApp {
+ public:
+  std::vector<std::string> opened;
+  CDocument* OpenDocumentFile(const char* path) override {
+    opened.emplace_back(path);
+    static CDocument doc;
+    return &doc;
+  }
+};
+
+TEST_F(InterProgram, ASecondStartHandsItsFilesToTheFirst) {
+  ShellApp app;
+  std::string exe = "rxshelltest";
+  char* argv[] = {exe.data(), nullptr};
+  app.SetCommandLine(1, argv);
+  EXPECT_FALSE(app.EnableShellOpen());  // the first start keeps its files
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "first"));
+  app.m_pMainWnd = frame;
+  ::setenv("RX_IP_PEER", "second", 1);
+  ::setenv("RX_IP_RUNTIME", runtime_.c_str(), 1);
+  const unsigned r = rx::platform::StartProgram({"/proc/self/exe", "--gtest_filter=InterProgramPeer.SecondStart"});
+  ::unsetenv("RX_IP_PEER");
+  ::unsetenv("RX_IP_RUNTIME");
+  ASSERT_GT(r, 31u);
+  EXPECT_TRUE(PumpUntil([&] { return app.opened.size() == 2; }, 10000));
+  ASSERT_EQ(app.opened.size(), 2u);
+  EXPECT_EQ(app.opened[1], "/srv/audio/b.wav");
+  EXPECT_EQ(app.opened[0].substr(app.opened[0].size() - 11), "/take 1.wav");  // made absolute
+  frame->DestroyWindow();
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include "platform/ui/win/app.h"
 
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/base/profile.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/docview.h"
+#include "platform/ui/win/interprog.h"
 #include "platform/ui/win/recentfiles.h"
 
 namespace {
@@ -295,6 +297,28 @@ void CWinApp::OnHelp() {
 void CWinApp::OnHelpIndex() { WinHelp(0, HELP_INDEX); }
 void CWinApp::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
 void CWinApp::OnHelpUsing() { WinHelp(0, HELP_HELPONHELP); }
+
+// ---- Shell open ----------------------------------------------------------------------------
+
+BOOL CWinApp::EnableShellOpen() {
+  m_bShellOpen = true;
+  const char* name = m_pszExeName && *m_pszExeName ? m_pszExeName : (m_pszAppName ? m_pszAppName : "restorix");
+  if (!rx::ui::win::StartInterProgram(name)) return FALSE;
+  std::vector<std::string> files;
+  for (const std::string& a : m_args)
+    if (!StartsFlag(a)) files.push_back(a);
+  if (files.empty()) return FALSE;  // a start without files opens its own window
+  const UINT msg = RegisterWindowMessage(kShellOpenMessage);
+  bool passed = false;
+  for (const std::string& f : files) {
+    std::error_code ec;
+    const std::string abs = std::filesystem::absolute(f, ec).lexically_normal().string();
+    LRESULT taken = 0;
+    if (!rx::ui::win::SendTextToProgram(name, msg, 0, ec ? f.c_str() : abs.c_str(), &taken)) break;
+    passed = passed || taken != 0;
+  }
+  return passed ? TRUE : FALSE;
+}
 
 // ---- Entry ------------------------------------------------------------------------------
 

@@ -16,6 +16,10 @@ class CDocManager;
 class CCmdUI;
 class CRecentFileList;
 
+// The registered message that carries a file of a second start (lParam: the
+// path as text) to the main frame of the first.
+inline constexpr const char* kShellOpenMessage = "RxShellOpen";
+
 // Command ids of the application's own commands.
 constexpr UINT ID_FILE_NEW = 0xE100;
 constexpr UINT ID_FILE_OPEN = 0xE101;
@@ -157,6 +161,15 @@ class CWinApp : public CCmdTarget, public rx::ui::win::MessageLoopHooks {
   // Opens a document through the first template; null when that fails.
   virtual CDocument* OpenDocumentFile(const char* path);
   CDocManager* m_pDocManager = nullptr;
+
+  // ---- Shell open ----
+  // Lets a second start of the program hand its files to this one: when
+  // another start of the program runs already, the files of this start's
+  // command line go to it and the answer is TRUE (this start should end);
+  // otherwise this start takes the files of later ones (its main frame
+  // opens them with OpenDocumentFile) and the answer is FALSE.
+  BOOL EnableShellOpen();
+  bool m_bShellOpen = false;
 
   // ---- Wait cursor: 1 begin, -1 end, 0 show again ----
   virtual void DoWaitCursor(int code);

@@ -14,6 +14,10 @@ const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
+namespace {
+const UINT g_shellOpenMessage = RegisterWindowMessage(kShellOpenMessage);
+}
+
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_SIZE()
@@ -26,6 +30,7 @@ ON_WM_SETFOCUS()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_REGISTERED_MESSAGE(g_shellOpenMessage, OnShellOpen)
 END_MESSAGE_MAP()
 
 namespace rx::ui::win {
@@ -177,6 +182,16 @@ void CFrameWnd::OnSize(UINT type, int, int) {
 }
 
 LRESULT CFrameWnd::OnSizeParent(WPARAM, LPARAM) { return 0; }
+
+LRESULT CFrameWnd::OnShellOpen(WPARAM, LPARAM lParam) {
+  // Only the main frame of a program that asked for it opens the files of
+  // a second start.
+  CWinApp* app = AfxGetApp();
+  if (!app || !app->m_bShellOpen || app->m_pMainWnd != this || !lParam) return 0;
+  const char* path = reinterpret_cast<const char*>(lParam);
+  if (IsIconic()) ShowWindow(SW_RESTORE);
+  return app->OpenDocumentFile(path) ? 1 : 0;
+}
 
 BOOL CFrameWnd::OnEraseBkgnd(CDC* dc) {
   // The pane (a view or the MDI client) covers the client area: erasing

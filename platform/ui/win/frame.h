@@ -143,6 +143,7 @@ class CFrameWnd : public CWnd {
   LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
   LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
   LRESULT OnSizeParent(WPARAM, LPARAM);
+  LRESULT OnShellOpen(WPARAM, LPARAM lParam);
   void OnSetFocus(CWnd* old);
 
   CView* m_pViewActive = nullptr;

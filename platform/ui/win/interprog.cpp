@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -185,6 +186,7 @@ struct State {
   std::map<std::string, std::pair<bool, bool>> windowArgs;  // by lower-case name
   HWND proxyHost = nullptr;
   std::map<HWND, Proxy> proxies;
+  std::string programName;
   std::deque<std::string> texts;  // texts of messages being handled (stable addresses)
 };
 
@@ -373,7 +375,8 @@ LRESULT Receive(const std::string& peer, Frame& f, bool* delivered) {
       if (t == s.proxyHost) continue;
       if (f.kind == kSend || (f.bits & kLParamText)) {
         // Texts live only while they are handled: posts with texts are sent.
-        SendMessage(t, msg, w, l);
+        const LRESULT one = SendMessage(t, msg, w, l);
+        if (!r) r = one;
       } else {
         PostMessage(t, msg, w, l);
       }
@@ -392,6 +395,14 @@ LRESULT Receive(const std::string& peer, Frame& f, bool* delivered) {
   return r;
 }
 
+// The socket of a program by its process id ("<name>-<pid>.sock").
+std::string PeerPathOfProcess(pid_t pid) {
+  const std::string tail = "-" + std::to_string(pid) + ".sock";
+  for (const std::string& p : Peers())
+    if (p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0) return p;
+  return S().folder + "/" + std::to_string(pid) + ".sock";
+}
+
 void ServeConnection(int fd) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(1000);
   Frame f;
@@ -404,7 +415,7 @@ void ServeConnection(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
   ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len);
-  const std::string peer = S().folder + "/" + std::to_string(cred.pid) + ".sock";
+  const std::string peer = PeerPathOfProcess(cred.pid);
   bool delivered = false;
   const LRESULT r = Receive(peer, f, &delivered);
   if (f.kind == kSend) {
@@ -450,6 +461,14 @@ void Broadcast(UINT msg, WPARAM w, LPARAM l, bool send, const char* text) {
   }
 }
 
+// A program name as part of a file name: letters, digits, '_' and '.' only.
+std::string SafeName(const char* name) {
+  std::string out;
+  for (const char* p = name ? name : ""; *p && out.size() < 32; ++p)
+    out += std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '.' ? *p : '_';
+  return out.empty() ? "program" : out;
+}
+
 bool SafeFolder(const std::string& folder) {
   ::mkdir(folder.c_str(), 0700);
   struct stat st {};
@@ -467,7 +486,7 @@ std::string InterProgramFolder() {
   return "/tmp/restorix-" + std::to_string(::getuid());
 }
 
-bool StartInterProgram(const char*) {
+bool StartInterProgram(const char* programName) {
   State& s = S();
   if (s.listenFd >= 0) return true;
   s.folder = InterProgramFolder();
@@ -476,7 +495,8 @@ bool StartInterProgram(const char*) {
                  s.folder.c_str());
     return false;
   }
-  s.ownPath = s.folder + "/" + std::to_string(::getpid()) + ".sock";
+  s.programName = SafeName(programName);
+  s.ownPath = s.folder + "/" + s.programName + "-" + std::to_string(::getpid()) + ".sock";
   ::unlink(s.ownPath.c_str());
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
@@ -533,6 +553,24 @@ LRESULT SendTextMessage(HWND hwnd, UINT msg, WPARAM wParam, const char* text) {
   const LRESULT r = SendMessage(hwnd, msg, wParam, reinterpret_cast<LPARAM>(text));
   g_sendingText = saved;
   return r;
+}
+
+bool SendTextToProgram(const char* programName, UINT msg, WPARAM wParam, const char* text, LRESULT* result) {
+  State& s = S();
+  if (s.listenFd < 0) return false;
+  const std::string prefix = s.folder + "/" + SafeName(programName) + "-";
+  Frame f;
+  f.kind = kSend;
+  Describe(f, msg, wParam, 0, text);
+  for (const std::string& peer : Peers()) {
+    if (peer.compare(0, prefix.size(), prefix) != 0) continue;
+    LRESULT r = 0;
+    if (Deliver(peer, f, &r)) {
+      if (result) *result = r;
+      return true;
+    }
+  }
+  return false;
 }
 
 void BroadcastTextMessage(UINT msg, WPARAM wParam, const char* text) {

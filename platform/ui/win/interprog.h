@@ -1,7 +1,7 @@
 #pragma once
 // Messages between the user's programs: HWND_BROADCAST and windows of other
 // programs reach them over local sockets in $XDG_RUNTIME_DIR/restorix (one
-// socket per running program). The folder must be the user's own and closed
+// socket per running program, "<program>-<process id>.sock"). The folder must be the user's own and closed
 // to others (0700), or nothing is sent or received; every connection's
 // peer must run as the same user; frames are bounded (a larger one is
 // dropped with its connection).
@@ -38,6 +38,10 @@ void SetWindowArguments(const char* registeredName, bool wParamIsWindow, bool lP
 
 // SendMessage with a text argument: lParam points to the UTF-8 text.
 LRESULT SendTextMessage(HWND hwnd, UINT msg, WPARAM wParam, const char* text);
+// Sends to the top-level windows of one other running program of that name
+// (the first that answers); false when none did. `result` gets the first
+// non-zero answer of its windows.
+bool SendTextToProgram(const char* programName, UINT msg, WPARAM wParam, const char* text, LRESULT* result);
 // The same to every top-level window of this and the other programs.
 void BroadcastTextMessage(UINT msg, WPARAM wParam, const char* text);
 
