@@ -409,3 +409,31 @@ TEST_F(FrameTest, ControlAndFormViewsShowTheirDocumentAndRouteToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, ModalStateDisablesTheFrameAndItsOwnedWindowsUntilItsLastEnd) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.lpszClassName = "FrameTestOwned";
+  RegisterClass(&wc);  // already there when the test runs again
+  HWND owned = CreateWindowEx(0, "FrameTestOwned", "tool", WS_POPUP, 0, 0, 50, 50, frameHwnd(), nullptr, nullptr,
+                              nullptr);
+  ASSERT_NE(owned, nullptr);
+  frame_->BeginModalState();
+  frame_->BeginModalState();
+  EXPECT_TRUE(frame_->InModalState());
+  EXPECT_FALSE(IsWindowEnabled(frameHwnd()));
+  EXPECT_FALSE(IsWindowEnabled(owned));
+  // A close request waits while a modal window is up.
+  frame_->SendMessage(WM_CLOSE);
+  EXPECT_TRUE(IsWindow(frameHwnd()));
+  frame_->EndModalState();
+  EXPECT_FALSE(IsWindowEnabled(frameHwnd()));  // counted: one more to go
+  frame_->EndModalState();
+  EXPECT_FALSE(frame_->InModalState());
+  EXPECT_TRUE(IsWindowEnabled(frameHwnd()));
+  EXPECT_TRUE(IsWindowEnabled(owned));
+}
+
+}  // namespace
