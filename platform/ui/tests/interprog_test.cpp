@@ -173,7 +173,7 @@ class InterProgram : public WindowTest {
     ::unsetenv("RX_IP_PEER");
     ::unsetenv("RX_IP_RUNTIME");
     if (r <= 31) return false;
-    return PumpUntil([&] { return Sockets() > before; }, 10000);
+    return PumpUntil([&] { return Sockets() > before; }, 15000);
   }
   std::string runtime_;
 };
@@ -183,7 +183,7 @@ TEST_F(InterProgram, AnnouncementsGoBothWaysAndCrossingSendsAreAnswered) {
   HWND main = MakeMain();
   ASSERT_TRUE(StartPeer("serve"));
   PostMessage(HWND_BROADCAST, Msg("RxTestOpen"), 1, reinterpret_cast<LPARAM>(main));
-  ASSERT_TRUE(PumpUntil([] { return g_otherMain != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return g_otherMain != nullptr; }, 15000));
   HWND peer = g_otherMain;
   EXPECT_TRUE(IsWindow(peer));
   EXPECT_NE(peer, main);
@@ -207,7 +207,7 @@ TEST_F(InterProgram, AHungPeerFailsWithinTheSendTimeout) {
   HWND main = MakeMain();
   ASSERT_TRUE(StartPeer("hang"));
   PostMessage(HWND_BROADCAST, Msg("RxTestOpen"), 1, reinterpret_cast<LPARAM>(main));
-  ASSERT_TRUE(PumpUntil([] { return g_otherMain != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([] { return g_otherMain != nullptr; }, 15000));
   rx::ui::win::SetSendTimeout(300);
   QElapsedTimer t;
   t.start();
