@@ -67,3 +67,36 @@ TEST(SplitCommandLine, BlanksSeparateQuotesGroup) {
 }
 
 }  // namespace
+
+#include "platform/base/ipcframe.h"
+
+namespace {
+TEST(IpcFrame, FieldsAreWrittenLittleEndianInTheirOrder) {
+  rx::platform::ipc::Frame f;
+  f.kind = rx::platform::ipc::kSend;
+  f.target = 0x0102030405060708ull;
+  f.message = 0xC001;
+  f.name = "Cm";
+  f.wParam = 304;
+  f.bits = rx::platform::ipc::kLParamText;
+  f.text = "a";
+  f.result = -2;
+  f.delivered = 1;
+  const std::string expected = std::string("\x30\x00\x00\x00", 4) + "\x02" + "\x08\x07\x06\x05\x04\x03\x02\x01" +
+                               std::string("\x01\xC0\x00\x00", 4) + std::string("\x02\x00", 2) + "Cm" +
+                               std::string("\x30\x01\x00\x00\x00\x00\x00\x00", 8) + std::string(8, '\0') + "\x04" +
+                               std::string("\x01\x00\x00\x00", 4) + "a" + std::string("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8) +
+                               "\x01";
+  EXPECT_EQ(rx::platform::ipc::EncodeFrame(f), expected);
+  rx::platform::ipc::Frame back;
+  ASSERT_TRUE(rx::platform::ipc::DecodeFrame(expected.substr(4), &back));
+  EXPECT_EQ(back.text, "a");
+  EXPECT_EQ(back.result, -2);
+  // Cut anywhere, or with a kind that is none, it is refused.
+  for (size_t n = 0; n + 4 < expected.size(); ++n)
+    EXPECT_FALSE(rx::platform::ipc::DecodeFrame(expected.substr(4, n), &back)) << n;
+  std::string badKind = expected.substr(4);
+  badKind[0] = 9;
+  EXPECT_FALSE(rx::platform::ipc::DecodeFrame(badKind, &back));
+}
+}  // namespace

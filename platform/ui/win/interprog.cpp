@@ -1,12 +1,6 @@
-// Messages between programs over local sockets (see interprog.h).
-//
-// A frame is a 32-bit little-endian length followed by that many bytes:
-//   u8 kind (1 post, 2 send, 3 answer), u64 target window (0: broadcast),
-//   u32 message, u16 name length + name (registered messages), u64 wParam,
-//   u64 lParam, u8 window-argument bits (1 wParam, 2 lParam), u32 text
-//   length + text (bit 4 of the window bits: lParam is the text),
-//   for answers i64 result and u8 delivered.
-// Each message uses a connection of its own: connect, frame, (answer), close.
+// Messages between programs over local sockets (see interprog.h; the frames
+// in platform/base/ipcframe.h). Each message uses a connection of its own:
+// connect, frame, (answer), close.
 #include "platform/ui/win/interprog.h"
 
 #include <QSocketNotifier>
@@ -28,91 +22,21 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/ipcframe.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace rx::ui::win {
 namespace {
 
-constexpr uint8_t kPost = 1, kSend = 2, kAnswer = 3;
-constexpr uint8_t kWParamWindow = 1, kLParamWindow = 2, kLParamText = 4;
-
-struct Frame {
-  uint8_t kind = kPost;
-  uint64_t target = 0;
-  uint32_t message = 0;
-  std::string name;
-  uint64_t wParam = 0, lParam = 0;
-  uint8_t bits = 0;
-  std::string text;
-  int64_t result = 0;
-  uint8_t delivered = 0;
-  uint64_t sender = 0;  // the window named by an argument, as the sender knows it
-};
-
-// ---- Bytes ----------------------------------------------------------------------
-
-void PutU(std::string& b, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-class Reader {
- public:
-  explicit Reader(const std::string& b) : b_(b) {}
-  bool U(uint64_t* v, int bytes) {
-    if (pos_ + static_cast<size_t>(bytes) > b_.size()) return false;
-    *v = 0;
-    for (int i = 0; i < bytes; ++i) *v |= static_cast<uint64_t>(static_cast<uint8_t>(b_[pos_ + i])) << (8 * i);
-    pos_ += static_cast<size_t>(bytes);
-    return true;
-  }
-  bool S(std::string* s, size_t n) {
-    if (pos_ + n > b_.size()) return false;
-    s->assign(b_, pos_, n);
-    pos_ += n;
-    return true;
-  }
-
- private:
-  const std::string& b_;
-  size_t pos_ = 0;
-};
-
-std::string Encode(const Frame& f) {
-  std::string b;
-  PutU(b, f.kind, 1);
-  PutU(b, f.target, 8);
-  PutU(b, f.message, 4);
-  PutU(b, f.name.size(), 2);
-  b += f.name;
-  PutU(b, f.wParam, 8);
-  PutU(b, f.lParam, 8);
-  PutU(b, f.bits, 1);
-  PutU(b, f.text.size(), 4);
-  b += f.text;
-  PutU(b, static_cast<uint64_t>(f.result), 8);
-  PutU(b, f.delivered, 1);
-  std::string out;
-  PutU(out, b.size(), 4);
-  return out + b;
-}
-
-bool Decode(const std::string& b, Frame* f) {
-  Reader r(b);
-  uint64_t v = 0, n = 0;
-  if (!r.U(&v, 1)) return false;
-  f->kind = static_cast<uint8_t>(v);
-  if (!r.U(&f->target, 8) || !r.U(&v, 4)) return false;
-  f->message = static_cast<uint32_t>(v);
-  if (!r.U(&n, 2) || !r.S(&f->name, n)) return false;
-  if (!r.U(&f->wParam, 8) || !r.U(&f->lParam, 8) || !r.U(&v, 1)) return false;
-  f->bits = static_cast<uint8_t>(v);
-  if (!r.U(&n, 4) || !r.S(&f->text, n)) return false;
-  if (!r.U(&v, 8)) return false;
-  f->result = static_cast<int64_t>(v);
-  if (!r.U(&v, 1)) return false;
-  f->delivered = static_cast<uint8_t>(v);
-  return f->kind >= kPost && f->kind <= kAnswer;
-}
+namespace ipc = rx::platform::ipc;
+static_assert(kMaxInterProgramFrame == ipc::kMaxFrame);
+using ipc::Frame;
+using ipc::kAnswer;
+using ipc::kLParamText;
+using ipc::kLParamWindow;
+using ipc::kPost;
+using ipc::kSend;
+using ipc::kWParamWindow;
 
 using Clock = std::chrono::steady_clock;
 
@@ -158,10 +82,10 @@ bool ReadFrame(int fd, Frame* f, Clock::time_point deadline) {
   if (!ReadExact(fd, len, 4, deadline)) return false;
   uint32_t n = 0;
   for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<uint8_t>(len[i])) << (8 * i);
-  if (n > kMaxInterProgramFrame) return false;  // dropped, with its connection
+  if (n > ipc::kMaxFrame) return false;  // dropped, with its connection
   std::string body(n, '\0');
   if (!ReadExact(fd, body.data(), n, deadline)) return false;
-  return Decode(body, f);
+  return ipc::DecodeFrame(body, f);
 }
 
 bool PeerIsUs(int fd) {
@@ -316,7 +240,7 @@ bool Deliver(const std::string& peer, const Frame& f, LRESULT* result) {
     return false;
   }
   const auto deadline = Clock::now() + std::chrono::milliseconds(SendTimeoutMs());
-  bool ok = WriteAll(fd, Encode(f), deadline);
+  bool ok = WriteAll(fd, ipc::EncodeFrame(f), deadline);
   if (ok && f.kind == kSend) {
     ok = false;
     for (;;) {
@@ -423,7 +347,7 @@ void ServeConnection(int fd) {
     answer.kind = kAnswer;
     answer.result = static_cast<int64_t>(r);
     answer.delivered = delivered ? 1 : 0;
-    WriteAll(fd, Encode(answer), Clock::now() + std::chrono::milliseconds(1000));
+    WriteAll(fd, ipc::EncodeFrame(answer), Clock::now() + std::chrono::milliseconds(1000));
   }
   ::close(fd);
 }

@@ -46,6 +46,6 @@ bool SendTextToProgram(const char* programName, UINT msg, WPARAM wParam, const c
 void BroadcastTextMessage(UINT msg, WPARAM wParam, const char* text);
 
 // Largest frame accepted from another program.
-inline constexpr size_t kMaxInterProgramFrame = 64 * 1024;
+inline constexpr size_t kMaxInterProgramFrame = 64 * 1024;  // as ipcframe.h
 
 }  // namespace rx::ui::win
