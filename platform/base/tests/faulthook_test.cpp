@@ -16,7 +16,8 @@
 #include "test_files_util.h"
 
 // Outside any unnamed namespace, so that the call stack can name them.
-__attribute__((noinline)) void CrashByNullPointer() {
+// Not checked by the undefined-behaviour sanitizer: the fault itself is the test.
+__attribute__((noinline, no_sanitize("undefined"))) void CrashByNullPointer() {
   volatile int* p = nullptr;
   *p = 1;
 }
