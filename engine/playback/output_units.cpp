@@ -14,3 +14,12 @@ bool IsAudioOutUnit(const void* p) {
 }
 
 }  // namespace rx
+
+#include "engine/playback/playback_globals.h"
+
+namespace rx {
+PlaybackGlobals& Playback() {
+  static PlaybackGlobals globals;
+  return globals;
+}
+}  // namespace rx

@@ -108,8 +108,20 @@ struct AudioOutUnit {
   // correction added when the device counter fell back.
   int64_t lastRawPosition = 0;
   int64_t positionCorrection = 0;
+  // What the renderer keeps between buffers: the read buffer of each
+  // track (in the output subformat, interleaved by the track's channels),
+  // the block composed at varispeed, the write frame inside the track
+  // buffers, frames prepared beyond the audible position (the multitrack
+  // mix), the speed flags and the two resamplers' states.
+  uint8_t* trackBuffers[2] = {};
+  uint8_t* speedBlock = nullptr;
+  int32_t writeFrame = 0;
+  int32_t pendingFrames = 0;
+  uint32_t speedFlags = 0;
   ResampleState resample16;
+  ResampleState resampleWide;
   ResampleStateFloat resampleFloat;
+  int32_t ditherWords[2] = {};
 };
 
 // The program's 128 output units; unit i serves output device i.
