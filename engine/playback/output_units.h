@@ -122,6 +122,9 @@ struct AudioOutUnit {
   ResampleState resampleWide;
   ResampleStateFloat resampleFloat;
   int32_t ditherWords[2] = {};
+  // Sizes of the blocks the transport allocated for this unit.
+  int64_t dataBytes = 0;
+  int64_t trackBytes = 0;
 };
 
 // The program's 128 output units; unit i serves output device i.

@@ -25,6 +25,15 @@ struct PlaybackGlobals {
   // Set when a stopping mode reached the end of its range; read and
   // cleared by the transport stop.
   std::atomic<int32_t> endOfRange{0};
+  // When set, units in effect-dialog modes neither lead nor queue
+  // play-position events.
+  std::atomic<int32_t> positionEvents{0};
+  // timeGetTime of the last space-bar start.
+  std::atomic<uint32_t> lastSpaceStart{0};
+  std::atomic<bool> spaceStarted{false};
+  // timeGetTime just before the thread runs a refill, 0 outside one.
+  std::atomic<uint32_t> busySince{0};
+  std::atomic<float> smoothedLoad{-1.0f};
 
   // The playback clock: the last device position and the time it came,
   // the clock position, its milliseconds and time, and the rate.
