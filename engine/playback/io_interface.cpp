@@ -9,10 +9,6 @@
 namespace rx {
 namespace {
 
-std::recursive_mutex& DeviceLock() {
-  static std::recursive_mutex m;
-  return m;
-}
 std::atomic<uint32_t> g_deviceFlags{0};
 std::atomic<bool> g_extensibleOpen{true};
 // The block align of the last opened output format.
@@ -31,7 +27,16 @@ bool NoDevice(const AudioOutUnit* unit) { return unit == nullptr || unit->device
 
 }  // namespace
 
+std::recursive_mutex& DeviceLock() {
+  static std::recursive_mutex m;
+  return m;
+}
 uint32_t DeviceFlags() { return g_deviceFlags.load(); }
+void SetDeviceFlags(uint32_t set, uint32_t clear) {
+  g_deviceFlags.fetch_or(set);
+  g_deviceFlags.fetch_and(~clear);
+}
+bool ExtensibleOpen() { return g_extensibleOpen.load(); }
 void SetExtensibleOpen(bool on) { g_extensibleOpen.store(on); }
 
 int IO_OpenOutput(AudioOutUnit* unit, audio::WaveOut** handle, int deviceId, const audio::WaveFormat& format,

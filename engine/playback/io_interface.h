@@ -4,6 +4,7 @@
 // and capability reads. Positions come back in frames of the unit's own
 // block align, extended past a device counter that falls back.
 #include <cstdint>
+#include <mutex>
 
 #include "platform/audio/wave.h"
 
@@ -15,6 +16,11 @@ struct AudioOutUnit;
 inline constexpr uint32_t kDeviceClosingInput = 0x2;
 inline constexpr uint32_t kDeviceClosingOutput = 0x4;
 [[nodiscard]] uint32_t DeviceFlags();
+void SetDeviceFlags(uint32_t set, uint32_t clear);
+// The device lock: held around every device call except writes and
+// capability reads, and by the record worker while it fills slots.
+std::recursive_mutex& DeviceLock();
+[[nodiscard]] bool ExtensibleOpen();
 
 // User-interface thread (the transport).
 // Tries the format as WAVE_FORMAT_EXTENSIBLE first while that is on, then
