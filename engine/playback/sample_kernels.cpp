@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rx {
 namespace {
 
@@ -112,6 +116,7 @@ int ResampleFloat(ResampleStateFloat* s, int count, uint32_t step) {
   float* dst = s->destination;
   uint32_t fraction = s->fraction;
   float prev[2] = {s->previousLeft, s->previousRight};
+  constexpr float kScale = 1.0f / 65536.0f;  // exact: a multiply, not a divide
   for (int i = 0; i < count / 2; ++i) {
     fraction += step;
     while (fraction > 0xFFFF) {
@@ -119,9 +124,8 @@ int ResampleFloat(ResampleStateFloat* s, int count, uint32_t step) {
       for (int c = 0; c < Channels; ++c) prev[c] = src[c];
       src += Channels;
     }
-    for (int c = 0; c < Channels; ++c) {
-      dst[c] = prev[c] + (src[c] - prev[c]) * static_cast<float>(fraction) / 65536.0f;
-    }
+    const float t = static_cast<float>(fraction) * kScale;
+    for (int c = 0; c < Channels; ++c) dst[c] = prev[c] + (src[c] - prev[c]) * t;
     dst += Channels;
   }
   s->source = src;
@@ -240,22 +244,71 @@ void ScaleGain16(int16_t* buffer, int n, uint32_t gain) {
 }
 
 void MixStereo16(const int16_t* source, int16_t* destination, int count, int pan, int shift, bool replace) {
-  ClipTally tally;
+  // A factor of 0x8000 leaves a sample as it is, so every frame takes the
+  // same branch-free path whatever the pan.
   const int leftFactor = pan > 0 ? 0x8000 - pan : 0x8000;
   const int rightFactor = pan < 0 ? pan + 0x8000 : 0x8000;
-  for (int i = 0; i + 1 < count; i += 2) {
-    int32_t l = source[i] >> shift;
-    int32_t r = source[i + 1] >> shift;
-    if (leftFactor != 0x8000) l = Q15(l, leftFactor);
-    if (rightFactor != 0x8000) r = Q15(r, rightFactor);
-    if (replace) {
-      destination[i] = static_cast<int16_t>(l);
-      destination[i + 1] = static_cast<int16_t>(r);
-    } else {
-      destination[i] = AddSaturated(destination[i], l, &tally.left);
-      destination[i + 1] = AddSaturated(destination[i + 1], r, &tally.right);
+  const int frames = count / 2;
+  if (replace) {
+    for (int i = 0; i < frames; ++i) {
+      destination[2 * i] = static_cast<int16_t>(Q15(source[2 * i] >> shift, leftFactor));
+      destination[2 * i + 1] = static_cast<int16_t>(Q15(source[2 * i + 1] >> shift, rightFactor));
+    }
+    return;
+  }
+  const int16_t* __restrict src = source;
+  int16_t* __restrict dst = destination;
+  uint32_t clipLeft = 0, clipRight = 0;
+  int i = 0;
+#if defined(__SSE2__)
+  // Four frames at a time: the attenuated channel scaled in 32 bits, the
+  // add saturated by the processor and each wrapped lane counted.
+  {
+    const __m128i factors = _mm_setr_epi16(
+        static_cast<int16_t>(leftFactor & 0x7FFF), static_cast<int16_t>(rightFactor & 0x7FFF),
+        static_cast<int16_t>(leftFactor & 0x7FFF), static_cast<int16_t>(rightFactor & 0x7FFF),
+        static_cast<int16_t>(leftFactor & 0x7FFF), static_cast<int16_t>(rightFactor & 0x7FFF),
+        static_cast<int16_t>(leftFactor & 0x7FFF), static_cast<int16_t>(rightFactor & 0x7FFF));
+    // Lanes whose factor is 0x8000 (1.0) keep the sample as it is.
+    const int16_t keepL = leftFactor == 0x8000 ? -1 : 0, keepR = rightFactor == 0x8000 ? -1 : 0;
+    const __m128i keep = _mm_setr_epi16(keepL, keepR, keepL, keepR, keepL, keepR, keepL, keepR);
+    const __m128i shiftCount = _mm_cvtsi32_si128(shift);
+    while (i + 4 <= frames) {
+      // 16-bit lane counters, emptied before they could wrap.
+      __m128i counts = _mm_setzero_si128();
+      const int end = std::min(frames, i + 4 * 16384) & ~3;
+      for (; i + 4 <= end; i += 4) {
+        const __m128i x = _mm_sra_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i)), shiftCount);
+        const __m128i lo = _mm_mullo_epi16(x, factors), hi = _mm_mulhi_epi16(x, factors);
+        const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 15);
+        const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 15);
+        const __m128i scaled = _mm_packs_epi32(p0, p1);
+        const __m128i v = _mm_or_si128(_mm_and_si128(keep, x), _mm_andnot_si128(keep, scaled));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i));
+        const __m128i wrapped = _mm_add_epi16(d, v);
+        const __m128i overflow = _mm_srai_epi16(_mm_and_si128(_mm_xor_si128(d, wrapped), _mm_xor_si128(v, wrapped)), 15);
+        counts = _mm_sub_epi16(counts, overflow);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), _mm_adds_epi16(d, v));
+      }
+      alignas(16) uint16_t c[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(c), counts);
+      clipLeft += static_cast<uint32_t>(c[0]) + c[2] + c[4] + c[6];
+      clipRight += static_cast<uint32_t>(c[1]) + c[3] + c[5] + c[7];
     }
   }
+#endif
+  for (; i < frames; ++i) {
+    const int32_t l = dst[2 * i] + Q15(src[2 * i] >> shift, leftFactor);
+    const int32_t r = dst[2 * i + 1] + Q15(src[2 * i + 1] >> shift, rightFactor);
+    const int32_t lc = std::clamp(l, -32768, 32767), rc = std::clamp(r, -32768, 32767);
+    clipLeft += lc != l ? 1u : 0u;
+    clipRight += rc != r ? 1u : 0u;
+    dst[2 * i] = static_cast<int16_t>(lc);
+    dst[2 * i + 1] = static_cast<int16_t>(rc);
+  }
+  ClipTally tally;
+  tally.left = clipLeft;
+  tally.right = clipRight;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <cstring>
 #include <vector>
 
@@ -139,6 +141,37 @@ TEST(SampleKernels, MixingSaturatesAndCountsEveryAdd) {
     EXPECT_EQ(d, c.expected);
     EXPECT_EQ(ClipCountLeft(), c.left);
     EXPECT_EQ(ClipCountRight(), c.right);
+  }
+}
+
+// The wide path against the rule written out sample by sample, on loud
+// noise, for pans on both sides, shifts and a length with a tail.
+TEST(SampleKernels, StereoPanMixMatchesTheRuleOnLongBlocks) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> d(-32768, 32767);
+  for (int pan : {0, 0x4000, 0x7FFF, -0x8000, -100}) {
+    for (int shift : {0, 1, 3}) {
+      const int count = 2 * 1003;
+      std::vector<int16_t> src(count), dst(count);
+      for (auto& v : src) v = static_cast<int16_t>(d(rng));
+      for (auto& v : dst) v = static_cast<int16_t>(d(rng));
+      std::vector<int16_t> expected = dst;
+      uint32_t left = 0, right = 0;
+      for (int i = 0; i < count; ++i) {
+        int32_t x = src[i] >> shift;
+        if (i % 2 == 0 && pan > 0) x = (x * (0x8000 - pan)) >> 15;
+        if (i % 2 == 1 && pan < 0) x = (x * (pan + 0x8000)) >> 15;
+        const int32_t sum = expected[i] + x;
+        const int32_t clamped = std::clamp(sum, -32768, 32767);
+        if (clamped != sum) ++(i % 2 == 0 ? left : right);
+        expected[i] = static_cast<int16_t>(clamped);
+      }
+      ResetClipCounts();
+      MixStereo16(src.data(), dst.data(), count, pan, shift, false);
+      EXPECT_EQ(dst, expected) << pan << " " << shift;
+      EXPECT_EQ(ClipCountLeft(), left);
+      EXPECT_EQ(ClipCountRight(), right);
+    }
   }
 }
 
