@@ -12,6 +12,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
+#include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/services/strings.h"
 #include "engine/storage/samples.h"
@@ -330,6 +331,35 @@ TEST_F(Transport, TheDevicePositionNeverRunsBackwards) {
   EXPECT_EQ(t.value, 100010u);
   faults_->positionInBytes = false;
   faults_->positionShift = 0;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Without a sound card the program still has one output: the null device,
+// and the space bar plays through it.
+using PlaybackSetup = projecttest::ProjectTest;
+TEST_F(PlaybackSetup, PlaysWithoutASoundCard) {
+  bridge_->bridge.SetHasMainWindow(true);
+  setenv("RX_AUDIO", "null", 1);
+  audio::SetWaveDevices({});
+  ASSERT_EQ(InitPlayback(), 1);
+  EXPECT_EQ(SysBase->sb_WaveOutDevices, 1);
+  EXPECT_EQ(SysBase->sb_WaveInDevices, 1);
+  GetTransportSettings().flags2 = 0x200;
+  ProjektInfo* p = Wave("nocard", 44100, 44100, 16, kSiRam, 2);
+  Playback().spaceStarted = false;
+  MySpace(p);
+  EXPECT_EQ(Playback().playing.load(), 1);
+  ExitPlayback();
+  EXPECT_EQ(Playback().playing.load(), 0);
+  EXPECT_FALSE(PlaybackThreadRunning());
+  GetTransportSettings() = TransportSettings{};
+  unsetenv("RX_AUDIO");
+  audio::SetWaveDevices({});
 }
 
 }  // namespace
