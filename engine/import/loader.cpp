@@ -444,6 +444,16 @@ int CheckAndRepairChannelFiles(const std::string& projectPath, const std::string
   return answer == 2 ? 2 : 0;
 }
 
+namespace {
+// The most data bytes a sample file and its part files on disk can hold:
+// every part of a split file counted full.
+int64_t MostSampleFileBytes(const std::string& file) {
+  int parts = 0;
+  while (parts < kLargeWaveMaxParts && platform::FileExists(LargeWavePartName(file, parts + 1))) ++parts;
+  return parts > 0 ? (parts + 1) * LargeWaveMaxPartBytes : SampleFileBytesOnDisk(file);
+}
+}  // namespace
+
 std::string HdChannelFileName(const std::string& projectPath, int channel, int channels) {
   std::string folder, title, ext;
   SplitFolderPath(projectPath, nullptr, &folder, &title, &ext);
@@ -487,8 +497,11 @@ HdProjectDamage CheckHdProjectFiles(const std::string& projectPath,
     if (!v.headerGood || v.tooBig) d.badHeader = true;
     if (!v.Sound()) d.damaged = true;
     // A stored length beyond what the files hold is damage of the project
-    // file: opening it as it is would size the project by that word.
-    if (length < 0 || length > SampleFileBytesOnDisk(file) / width) d.damaged = true;
+    // file: opening it as it is would size the project by that word. The
+    // last part of a split file may have grown or shrunk since the save (the
+    // open takes the lengths the parts have now), so there only a length no
+    // part on disk could reach is damage.
+    if (length < 0 || length > MostSampleFileBytes(file) / width) d.damaged = true;
   }
   return d;
 }

@@ -1,10 +1,12 @@
 #include "engine/projectfile/project_file.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <cstring>
 #include <set>
 
+#include "engine/projectfile/master_mix_chunks.h"
 #include "engine/storage/filenames.h"
 #include "platform/base/files.h"
 
@@ -297,6 +299,14 @@ struct Reader {
     return reinterpret_cast<uint8_t*>(whole.data() + 8);
   }
 
+  // The data of a kept whole chunk as far as its header and the kept bytes
+  // agree; empty for another id.
+  static std::string_view ChunkData(const std::string& whole, std::string_view id) {
+    if (whole.size() < 8 || whole.compare(0, 4, id) != 0) return {};
+    const size_t stored = GetU32(reinterpret_cast<const uint8_t*>(whole.data() + 4));
+    return std::string_view(whole).substr(8, std::min(stored, whole.size() - 8));
+  }
+
   // The dynamics flags (word 28) of a dynamics record for files that kept
   // the on/off switches outside it: `on` the dynamics switch, `second` the
   // second switch.
@@ -319,8 +329,11 @@ struct Reader {
     const int32_t v = t.version;
     if (v >= 8501) return;
     uint32_t mix = t.trci.U32(TrackInfoChunk::kMixFlags);
+    MixEqBand bands[4]{};
     for (std::string& c : t.chunks) {
-      if (uint8_t* rec = ChunkWords(c, "tcmp", 30)) {
+      if (c.size() >= 8 && c.compare(0, 3, "teq") == 0 && c[3] >= '1' && c[3] <= '4') {
+        ReadEqBand(ChunkData(c, std::string_view(c).substr(0, 4)), &bands[c[3] - '1']);
+      } else if (uint8_t* rec = ChunkWords(c, "tcmp", 30)) {
         MoveDynamicsSwitches(rec, v, mix & 0x200000u, mix & 0x8000000u);
         mix &= 0xF7DFFFFFu;
       } else if (uint8_t* echo = ChunkWords(c, "teco", 11)) {
@@ -330,7 +343,29 @@ struct Reader {
         mix &= ~0x800000u;
       }
     }
+    // These tracks had no EQ switch: reading them switched the EQ off, and
+    // it is on again when one of the bands can be heard.
+    if (v < 5600 && EqBandsActive(bands, 4)) mix &= ~0x400000u;
     t.trci.SetU32(TrackInfoChunk::kMixFlags, mix);
+  }
+
+  // The bands of an object's "oequ" chunks: word 0 the band, words 1 to 3
+  // the first three band words, word 18 the fourth (the type).
+  static bool ObjectEqActive(const std::vector<std::string>& chunks) {
+    MixEqBand bands[4]{};
+    for (const std::string& c : chunks) {
+      const std::string_view data = ChunkData(c, "oequ");
+      auto word = [&](size_t i, int32_t* out) {
+        if (data.size() >= 4 * (i + 1)) *out = static_cast<int32_t>(GetU32(reinterpret_cast<const uint8_t*>(data.data() + 4 * i)));
+      };
+      int32_t band = -1;
+      word(0, &band);
+      if (band < 0 || band > 3) continue;
+      MixEqBand& b = bands[band];
+      for (size_t i = 0; i < 3; ++i) word(i + 1, &b.w[i]);
+      word(18, &b.w[3]);
+    }
+    return EqBandsActive(bands, 4);
   }
 
   // An object's dynamics switches lived in its second flags word; a record
@@ -339,6 +374,8 @@ struct Reader {
     const int32_t v = o.version;
     if (v >= 8501) return;
     uint32_t flags2 = o.objc.U32(ObjectChunk::kFlags2);
+    // Objects had no EQ switch either; one comes on when a band can be heard.
+    if (v <= 5599 && ObjectEqActive(o.chunks)) flags2 |= 0x400u;
     for (auto it = o.chunks.begin(); it != o.chunks.end();) {
       uint8_t* rec = ChunkWords(*it, "ocmp", 30);
       if (rec == nullptr) {

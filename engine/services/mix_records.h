@@ -3,6 +3,7 @@
 // their meaning; the project model only creates, copies and frees them.
 // Fields beyond those listed here are added by the mix as it grows.
 #include <cstdint>
+#include <cstring>
 
 class CAudioEffect;  // effects/framework: chains are effects too
 
@@ -13,8 +14,19 @@ struct TrackMixExtension;
 // The records the mix keeps per track, per surround output channel and for
 // the master, in the word layout the project file stores them in.
 struct MixEqBand {             // one EQ band: four words
-  int32_t w[4];
+  int32_t w[4];                // float gain in dB, float frequency, float quality, type (low byte)
 };
+// True as soon as one band can be heard: a gain that is not exactly 0 dB, or
+// a type (4, 5) whose filter runs even at 0 dB.
+inline bool EqBandsActive(const MixEqBand* bands, int count) {
+  for (int i = 0; i < count; ++i) {
+    float gain;
+    std::memcpy(&gain, &bands[i].w[0], sizeof gain);
+    const int type = bands[i].w[3] & 0xFF;
+    if (gain != 0.0f || type == 4 || type == 5) return true;
+  }
+  return false;
+}
 struct MixParamBand {          // one parametric band: fifteen words
   int32_t w[15];
 };

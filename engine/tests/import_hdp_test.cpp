@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/import/scramblekey.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/storage/mmiofile.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
@@ -399,6 +402,67 @@ TEST_F(HdpTest, InterleavedPairLongerThanItsFileIsDamage) {
   EXPECT_GT(p->pi_Length, 0);
   EXPECT_LE(p->pi_Length * 4, static_cast<int64_t>(Wav(100, 2).size()));
   CloseProjekt(p, 0);
+}
+
+// A sample file split into parts whose last part has grown or shrunk since
+// the project was saved: the project opens with the lengths on disk, every
+// value of both files readable, and closing it changes neither file.
+TEST_F(HdpTest, SplitSampleFileOpensWithThePartLengthsOnDisk) {
+  constexpr int64_t kFirstFrames = LargeWaveMaxPartBytes / 2;
+  const struct {
+    const char* name;
+    int64_t recordedPartFrames, partFrames;
+  } cases[] = {
+      {"grown", 100, 700},
+      {"shrunk", 700, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = dir_ + "split_" + c.name;
+    // The first file's data fills the largest part: zeros (sparse) ending in
+    // one marked value.
+    WavSpec first;
+    std::vector<uint8_t> head = BuildWav(first);
+    std::memcpy(&head[40], &LargeWaveMaxPartBytes, 4);
+    const uint32_t formSize = static_cast<uint32_t>(36 + LargeWaveMaxPartBytes);
+    std::memcpy(&head[4], &formSize, 4);
+    WriteBytes(base + ".wav", head);
+    ASSERT_EQ(::truncate((base + ".wav").c_str(), 44 + LargeWaveMaxPartBytes), 0);
+    {
+      FILE* f = std::fopen((base + ".wav").c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(std::fseek(f, 44 + LargeWaveMaxPartBytes - 2, SEEK_SET), 0);
+      const uint8_t marked[2] = {0x34, 0x12};
+      ASSERT_EQ(std::fwrite(marked, 1, 2, f), 2u);
+      std::fclose(f);
+    }
+    const std::string part = LargeWavePartName(base + ".wav", 1);
+    WriteBytes(part, Wav(static_cast<int>(c.partFrames)));
+    const int64_t firstSize = GetFileSize64(base + ".wav"), partSize = GetFileSize64(part);
+    WriteHdp(base + ".HDP", kFirstFrames + c.recordedPartFrames, 1, "split.wav");
+
+    for (int open = 0; open < 2; ++open) {
+      bridge_->bridge.ClearQuestions();
+      ProjektInfo* p = Load(base + ".HDP");
+      ASSERT_NE(p, nullptr);
+      for (const auto& q : bridge_->bridge.Questions()) ADD_FAILURE() << q.text;
+      SampleInfo* s = GetProjektSample(p, 0);
+      EXPECT_EQ(p->pi_Length, kFirstFrames + c.partFrames);
+      EXPECT_EQ(s->si_Size, kFirstFrames + c.partFrames);
+      EXPECT_TRUE(s->si_Flags & 0x4000);
+      int16_t v[2] = {};
+      ASSERT_TRUE(ReadSampleValues(s, 2 * (kFirstFrames - 1), v, 4));
+      EXPECT_EQ(v[0], 0x1234);
+      EXPECT_EQ(v[1], 0);
+      ASSERT_TRUE(ReadSampleValues(s, 2 * (kFirstFrames + c.partFrames - 1), v, 2));
+      EXPECT_EQ(v[0], static_cast<int16_t>((c.partFrames - 1) * 7));
+      CloseProjekt(p, 0);
+      EXPECT_EQ(GetFileSize64(base + ".wav"), firstSize);
+      EXPECT_EQ(GetFileSize64(part), partSize);
+    }
+    ::unlink((base + ".wav").c_str());
+    ::unlink(part.c_str());
+  }
 }
 
 TEST_F(HdpTest, RamProjectLongerThanItsDataLoadsNothing) {

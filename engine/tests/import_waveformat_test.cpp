@@ -227,6 +227,101 @@ TEST_F(WaveFormatTest, EveryOpenPathRefusesWhatItCannotRead) {
   }
 }
 
+// Headers exactly as sox writes them (an 18-byte "fmt " with a "fact"
+// chunk for mu-law; the 40-byte extensible form with a channel mask and a
+// "fact" chunk for 24-bit stereo), with their first frames. Each file gives
+// the same answer through the ordinary open and the large-file import.
+TEST_F(WaveFormatTest, FilesAsSoxWritesThemGiveTheirAnswersOnBothImports) {
+  const std::vector<uint8_t> mulaw6 = {
+      0x52, 0x49, 0x46, 0x46, 0x00, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74, 0x20,
+      0x12, 0x00, 0x00, 0x00, 0x07, 0x00, 0x06, 0x00, 0x40, 0x1f, 0x00, 0x00, 0x80, 0xbb, 0x00, 0x00,
+      0x06, 0x00, 0x08, 0x00, 0x00, 0x00, 0x66, 0x61, 0x63, 0x74, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00,
+      0x00, 0x00, 0x64, 0x61, 0x74, 0x61, 0x00, 0x00, 0x00, 0x00,
+      0xd1, 0xd1, 0xd1, 0xd1, 0xd1, 0xd1, 0xa1, 0xa1, 0xa1, 0xa1, 0xa1, 0xa1};
+  const std::vector<uint8_t> ext24 = {
+      0x52, 0x49, 0x46, 0x46, 0x00, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74, 0x20,
+      0x28, 0x00, 0x00, 0x00, 0xfe, 0xff, 0x02, 0x00, 0x44, 0xac, 0x00, 0x00, 0x98, 0x09, 0x04, 0x00,
+      0x06, 0x00, 0x18, 0x00, 0x16, 0x00, 0x18, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71, 0x66, 0x61, 0x63, 0x74,
+      0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x64, 0x61, 0x74, 0x61, 0x00, 0x00, 0x00, 0x00,
+      0xd6, 0x2e, 0x00, 0xd6, 0x2e, 0x00, 0x0b, 0x95, 0x05, 0x0b, 0x95, 0x05};
+  // sox's 16-bit mono header with the rate bytes patched to 0.
+  const std::vector<uint8_t> rate0 = {
+      0x52, 0x49, 0x46, 0x46, 0x00, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74, 0x20,
+      0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88, 0x58, 0x01, 0x00,
+      0x02, 0x00, 0x10, 0x00, 0x64, 0x61, 0x74, 0x61, 0x00, 0x00, 0x00, 0x00,
+      0x2f, 0x00, 0x94, 0x05};
+  // RIFF and "data" sizes for the frames kept.
+  auto sized = [](std::vector<uint8_t> b, size_t dataSizeAt) {
+    const uint32_t riff = static_cast<uint32_t>(b.size() - 8), data = static_cast<uint32_t>(b.size() - dataSizeAt - 4);
+    std::memcpy(&b[4], &riff, 4);
+    std::memcpy(&b[dataSizeAt], &data, 4);
+    return b;
+  };
+  const struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* refusal;  // null: imported
+  } cases[] = {
+      {"six-channel mu-law", sized(mulaw6, 54), "mu-law (format tag 0x0007)"},
+      {"extensible 24-bit stereo", sized(ext24, 76), nullptr},
+      {"rate 0", sized(rate0, 40), "sample rate of 0 Hz"},
+  };
+  SetImportTargetFolder(TempPath(""));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath("sox.wav");
+    WriteBytes(path, c.bytes);
+    const int before = SysBase->sb_ProjektCount;
+    // The two frames of the 24-bit file, as the project keeps them.
+    auto expectFrames = [](ProjektInfo* p) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->pi_Length, 2);
+      SampleInfo* s = GetProjektSample(p, 0);
+      EXPECT_TRUE(s->si_Flags & kSiStereo);
+      float v[4];
+      ASSERT_TRUE(ReadSampleValues(s, 0, v, 16));
+      EXPECT_EQ(v[0], 0x002ed6 / 8388608.0f);
+      EXPECT_EQ(v[1], 0x002ed6 / 8388608.0f);
+      EXPECT_EQ(v[2], 0x05950b / 8388608.0f);
+      EXPECT_EQ(v[3], 0x05950b / 8388608.0f);
+    };
+
+    ClearMessages();
+    ProjektInfo* opened = OpenAudioFile(nullptr, path, 0, 0, kOpenCheck);
+    if (c.refusal) {
+      EXPECT_EQ(opened, nullptr);
+      EXPECT_TRUE(LastMessageHas(c.refusal));
+    } else {
+      expectFrames(opened);
+      if (opened) CloseProjektAndFiles(opened);
+    }
+
+    LargeWaveImportOptions o;
+    o.target = TempPath("sox_out.wav");
+    ClearMessages();
+    const LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, o);
+    if (c.refusal) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_NE(r.error.find(c.refusal), std::string::npos) << r.error;
+      EXPECT_TRUE(r.projects.empty());
+      EXPECT_EQ(SysBase->sb_ProjektCount, before);
+    } else {
+      ASSERT_EQ(r.status, 1) << r.error;
+      ASSERT_EQ(r.projects.size(), 1u);
+      expectFrames(r.projects[0]);
+      const std::vector<uint8_t> out = ReadBytes(o.target);
+      ASSERT_GE(out.size(), 44u + 12u);
+      EXPECT_EQ(out[22], 2);   // channels
+      EXPECT_EQ(out[34], 24);  // bits: the file stays 24-bit
+      EXPECT_TRUE(std::equal(c.bytes.end() - 12, c.bytes.end(), out.begin() + 44));
+      CloseProjektAndFiles(r.projects[0]);
+    }
+    std::remove(path.c_str());
+    std::remove(o.target.c_str());
+  }
+}
+
 TEST_F(WaveFormatTest, ManyChannelIntegerFileOutsideTheLargeImportIsRefused) {
   // Not ".wav": the check does not hand it to the large import, and its
   // four interleaved channels must not become one channel four times long.

@@ -191,6 +191,73 @@ TEST(ProjectFile, OldTrackAndObjectSwitchesMoveIntoTheirRecords) {
   }
 }
 
+// Tracks and objects before 5600 had no EQ switch: the EQ comes on when one
+// of the stored bands can be heard. Bands as an old program wrote them.
+TEST(ProjectFile, OldEqSwitchFollowsTheStoredBands) {
+  using namespace std::string_literals;
+  // "teq" bands: float gain, float frequency, float quality, type.
+  const std::string flat1 = "teq1\x10\0\0\0" "\0\0\0\0" "\0\0\xc8\x42" "\0\0\x80\x3f" "\x01\0\0\0"s;
+  const std::string flat2 = "teq2\x10\0\0\0" "\0\0\0\0" "\0\0\x7a\x44" "\0\0\x80\x3f" "\0\0\0\0"s;
+  const std::string boost3 = "teq3\x10\0\0\0" "\0\0\x40\x40" "\0\x40\x1c\x46" "\0\0\x80\x3f" "\x02\0\0\0"s;  // +3 dB
+  const std::string cut4 = "teq4\x10\0\0\0" "\0\0\0\0" "\0\0\x7a\x44" "\0\0\x80\x3f" "\x04\0\0\0"s;   // type 4 at 0 dB
+  const std::string minus0 = "teq2\x10\0\0\0" "\0\0\0\x80" "\0\0\x7a\x44" "\0\0\x80\x3f" "\0\0\0\0"s;  // -0 dB
+  const std::string shortBoost = "teq2\x04\0\0\0" "\0\0\xc0\xbf"s;  // gain -1.5 only
+  // "oequ": band, gain, frequency, quality, fourteen shape words, type, two
+  // words more.
+  auto oequ = [](uint32_t band, const std::string& gain, uint8_t type) {
+    std::string c = "oequ\x54\0\0\0"s;
+    c += std::string(1, static_cast<char>(band)) + "\0\0\0"s;
+    c += gain + "\0\0\x7a\x44" "\0\0\x80\x3f"s + std::string(56, '\0');
+    c += std::string(1, static_cast<char>(type)) + "\0\0\0"s + std::string(8, '\0');
+    return c;
+  };
+  const std::string zeroDb = "\0\0\0\0"s, twoDb = "\0\0\0\x40"s;
+  constexpr uint32_t kEqOff = 0x400000u, kObjectEqOn = 0x400u;
+  const struct Case {
+    const char* what;
+    int32_t version;
+    std::vector<std::string> teq, oequ;
+    uint32_t storedMix;
+    bool eqOff, objectEqOn;
+  } cases[] = {
+      {"flat bands", 5000, {flat1, flat2}, {oequ(0, zeroDb, 1), oequ(2, zeroDb, 2)}, 0, true, false},
+      {"a boosted band", 5000, {flat1, boost3}, {oequ(1, twoDb, 0)}, 0, false, true},
+      {"a type that runs at 0 dB", 5599, {flat1, cut4}, {oequ(3, zeroDb, 5)}, 0, false, true},
+      {"minus zero is flat", 5000, {minus0}, {oequ(1, "\0\0\0\x80"s, 0)}, 0, true, false},
+      {"a short band keeps its gain", 5000, {shortBoost}, {}, 0, false, false},
+      {"a band number beyond 3 is ignored", 5000, {}, {oequ(4, twoDb, 0)}, 0, true, false},
+      // From 5600 on the switch is stored and taken as it is.
+      {"stored switch off", 5600, {boost3}, {oequ(1, twoDb, 0)}, kEqOff, true, false},
+      {"stored switch on", 5600, {flat1}, {}, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjectFileDocument d = Arrangement();
+    StoredTrack& tr = d.tracks[0];
+    tr.trci.SetU32(TrackInfoChunk::kMixFlags, c.storedMix);
+    tr.chunks = c.teq;
+    tr.objects[0].chunks = c.oequ;
+    tr.objects[0].objc.SetU32(ObjectChunk::kFlags2, 0x40u);
+    std::string bytes = WriteProjectFileBytes(d);
+    SetRecordVersions(bytes, c.version);
+    const ProjectReadResult r = ReadProjectFileBytes(bytes);
+    ASSERT_TRUE(r.ok) << r.error;
+    const StoredTrack& t0 = r.doc.tracks[0];
+    ASSERT_EQ(t0.objects.size(), 1u);
+    EXPECT_EQ((t0.trci.U32(TrackInfoChunk::kMixFlags) & kEqOff) != 0, c.eqOff);
+    EXPECT_EQ(t0.objects[0].objc.U32(ObjectChunk::kFlags2) & ~kObjectEqOn, 0x40u);
+    EXPECT_EQ((t0.objects[0].objc.U32(ObjectChunk::kFlags2) & kObjectEqOn) != 0, c.objectEqOn);
+    // The bands themselves are kept byte for byte, and a save as today's
+    // version keeps the switch.
+    EXPECT_EQ(t0.chunks, c.teq);
+    EXPECT_EQ(t0.objects[0].chunks, c.oequ);
+    const ProjectReadResult again = ReadProjectFileBytes(WriteProjectFileBytes(r.doc));
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.doc.tracks[0].trci.U32(TrackInfoChunk::kMixFlags), t0.trci.U32(TrackInfoChunk::kMixFlags));
+    EXPECT_EQ(again.doc.tracks[0].objects[0].objc.U32(ObjectChunk::kFlags2), t0.objects[0].objc.U32(ObjectChunk::kFlags2));
+  }
+}
+
 TEST(ProjectFile, RangeWordsAndHeaderDefaults) {
   const ProjectFileDocument d = Arrangement();
   const std::string bytes = WriteProjectFileBytes(d);

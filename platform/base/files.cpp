@@ -115,6 +115,7 @@ const char* FileResultText(FileResult result) {
     case FileResult::kCrossDevice: return "other file system";
     case FileResult::kIsFolder: return "is a folder";
     case FileResult::kFailed: return "failed";
+    case FileResult::kLeavesFolder: return "leaves its folder";
   }
   return "failed";
 }
@@ -454,6 +455,187 @@ int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds) {
   }
   ::closedir(d);
   return removed;
+}
+
+// ---- files confined to a folder -------------------------------------------------
+
+namespace {
+
+// The parts of a relative path; empty and "." parts dropped. False for a
+// ".." part.
+bool SplitRelative(const std::string& relative, std::vector<std::string>* parts) {
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string part = relative.substr(start, end - start);
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") parts->push_back(part);
+    start = end + 1;
+  }
+  return true;
+}
+
+// Opens the folder `parts[0..count)` below `rootFd` one part at a time,
+// without following a link; missing parts are made when `create` is set.
+// -1 with `result` set on failure.
+int OpenFolderBelow(int rootFd, const std::vector<std::string>& parts, size_t count, bool create,
+                    FileResult* result) {
+  int fd = ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
+  for (size_t i = 0; fd >= 0 && i < count; ++i) {
+    if (create && ::mkdirat(fd, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+      *result = FromErrno(errno);
+      ::close(fd);
+      return -1;
+    }
+    const int next = ::openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      // A link answers ELOOP or, with O_DIRECTORY, ENOTDIR.
+      const int err = errno;
+      struct stat st {};
+      const bool link = ::fstatat(fd, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+      *result = link ? FileResult::kLeavesFolder : FromErrno(err);
+      ::close(fd);
+      return -1;
+    }
+    ::close(fd);
+    fd = next;
+  }
+  if (fd < 0) *result = FromErrno(errno);
+  return fd;
+}
+
+int OpenRoot(const std::string& folder, FileResult* result) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) *result = FromErrno(errno);
+  return fd;
+}
+
+// A link where the file itself is to stand refuses the write; a folder
+// there cannot be replaced.
+FileResult CheckTargetName(int folderFd, const std::string& name, struct stat* old, bool* exists) {
+  *exists = ::fstatat(folderFd, name.c_str(), old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!*exists) return errno == ENOENT ? FileResult::kOk : FromErrno(errno);
+  if (S_ISLNK(old->st_mode)) return FileResult::kLeavesFolder;
+  if (S_ISDIR(old->st_mode)) return FileResult::kIsFolder;
+  return FileResult::kOk;
+}
+
+}  // namespace
+
+ConfinedFileWriter::~ConfinedFileWriter() { Discard(); }
+
+void ConfinedFileWriter::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!tmp_.empty()) ::unlinkat(folderFd_, tmp_.c_str(), 0);
+  if (folderFd_ >= 0) ::close(folderFd_);
+  fd_ = folderFd_ = -1;
+  tmp_.clear();
+  name_.clear();
+}
+
+FileResult ConfinedFileWriter::Open(const std::string& folder, const std::string& relative) {
+  Discard();
+  std::vector<std::string> parts;
+  if (!SplitRelative(relative, &parts)) return FileResult::kLeavesFolder;
+  if (parts.empty()) return FileResult::kIsFolder;
+  FileResult result = FileResult::kFailed;
+  const int root = OpenRoot(folder, &result);
+  if (root < 0) return result;
+  folderFd_ = OpenFolderBelow(root, parts, parts.size() - 1, true, &result);
+  ::close(root);
+  if (folderFd_ < 0) return result;
+  name_ = parts.back();
+  struct stat old {};
+  bool exists = false;
+  result = CheckTargetName(folderFd_, name_, &old, &exists);
+  if (result != FileResult::kOk) {
+    Discard();
+    return result;
+  }
+  mode_ = exists ? (old.st_mode & 07777) : DefaultFileMode();
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static thread_local uint64_t seed = static_cast<uint64_t>(::time(nullptr)) ^ (static_cast<uint64_t>(::getpid()) << 32) ^
+                                      reinterpret_cast<uintptr_t>(&seed);
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    std::string tmp = name_ + kTempMark;
+    for (size_t i = 0; i < kTempSuffixSize; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      tmp.push_back(kAlphabet[(seed >> 33) % (sizeof kAlphabet - 1)]);
+    }
+    fd_ = ::openat(folderFd_, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0) tmp_ = tmp;
+    else if (errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    result = FromErrno(errno);
+    Discard();
+    return result;
+  }
+  return FileResult::kOk;
+}
+
+FileResult ConfinedFileWriter::Write(const void* data, size_t size) {
+  if (fd_ < 0) return FileResult::kFailed;
+  return WriteAll(fd_, static_cast<const char*>(data), size) ? FileResult::kOk : FromErrno(errno);
+}
+
+FileResult ConfinedFileWriter::Commit() {
+  if (fd_ < 0) return FileResult::kFailed;
+  FileResult result = FileResult::kOk;
+  if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) result = FromErrno(errno);
+  if (::close(fd_) != 0 && result == FileResult::kOk) result = FromErrno(errno);
+  fd_ = -1;
+  // A link may have been put where the file goes while it was written.
+  struct stat old {};
+  bool exists = false;
+  if (result == FileResult::kOk) result = CheckTargetName(folderFd_, name_, &old, &exists);
+  if (result == FileResult::kOk && ::renameat(folderFd_, tmp_.c_str(), folderFd_, name_.c_str()) != 0) {
+    result = FromErrno(errno);
+  }
+  if (result == FileResult::kOk) {
+    tmp_.clear();
+    ::fsync(folderFd_);
+  }
+  Discard();
+  return result;
+}
+
+FileResult CreateFolderBelow(const std::string& folder, const std::string& relative) {
+  std::vector<std::string> parts;
+  if (!SplitRelative(relative, &parts)) return FileResult::kLeavesFolder;
+  FileResult result = FileResult::kFailed;
+  const int root = OpenRoot(folder, &result);
+  if (root < 0) return result;
+  const int fd = OpenFolderBelow(root, parts, parts.size(), true, &result);
+  ::close(root);
+  if (fd < 0) return result;
+  ::close(fd);
+  return FileResult::kOk;
+}
+
+FileResult CheckStaysInFolder(const std::string& folder, const std::string& relative) {
+  std::vector<std::string> parts;
+  if (!SplitRelative(relative, &parts)) return FileResult::kLeavesFolder;
+  FileResult result = FileResult::kOk;
+  int fd = OpenRoot(folder, &result);
+  if (fd < 0) return result == FileResult::kNotFound ? FileResult::kOk : result;
+  result = FileResult::kOk;
+  for (const std::string& part : parts) {
+    struct stat st {};
+    if (::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) break;  // missing: made later
+    if (S_ISLNK(st.st_mode)) {
+      result = FileResult::kLeavesFolder;
+      break;
+    }
+    if (!S_ISDIR(st.st_mode)) break;  // the write itself will fail there
+    const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+    if (fd < 0) break;
+  }
+  if (fd >= 0) ::close(fd);
+  return result;
 }
 
 }  // namespace rx::platform

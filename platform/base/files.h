@@ -1,6 +1,8 @@
 #pragma once
 // Files and folders. Paths are POSIX; stored paths written on Windows
 // ("C:\x\y.wav") go through NormalizeStoredPath first.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@ enum class FileResult {
   kCrossDevice,    // a rename that would have to copy (other file system)
   kIsFolder,       // a folder where a file was expected
   kFailed,         // any other system error
+  kLeavesFolder,   // the path would leave its folder (a ".." part or a symbolic link)
 };
 // A short English text for logs and internal reports.
 const char* FileResultText(FileResult result);
@@ -92,5 +95,39 @@ std::string CreateTemporarySibling(const std::string& target);
 // `minAgeSeconds`, so that a write in progress keeps its file. The number
 // removed.
 int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds = 3600);
+
+// A file written inside a folder that it never leaves. `relative` ('/'
+// separated) is made below `folder` with its missing sub-folders; a ".." part,
+// or a symbolic link already standing below `folder` (as a sub-folder or at
+// the file's own name), refuses the write with kLeavesFolder. The bytes are
+// streamed into a work file beside the target ("<name>.rxtmp-XXXXXX") and
+// renamed over it by Commit; a writer destroyed before Commit removes its
+// work file and leaves the old file as it was. One thread at a time.
+class ConfinedFileWriter {
+ public:
+  ConfinedFileWriter() = default;
+  ~ConfinedFileWriter();
+  ConfinedFileWriter(const ConfinedFileWriter&) = delete;
+  ConfinedFileWriter& operator=(const ConfinedFileWriter&) = delete;
+
+  [[nodiscard]] FileResult Open(const std::string& folder, const std::string& relative);
+  [[nodiscard]] FileResult Write(const void* data, size_t size);
+  [[nodiscard]] FileResult Commit();
+
+ private:
+  void Discard();
+  int folderFd_ = -1;  // the file's own folder
+  int fd_ = -1;        // the work file
+  std::string name_, tmp_;
+  mode_t mode_ = 0;
+};
+
+// Creates the folder `relative` and its missing parents below `folder` under
+// the rules of ConfinedFileWriter.
+[[nodiscard]] FileResult CreateFolderBelow(const std::string& folder, const std::string& relative);
+// kLeavesFolder when `relative` has a ".." part or an existing part of it
+// below `folder` is a symbolic link; kOk otherwise, also when parts are
+// missing. Nothing is created.
+[[nodiscard]] FileResult CheckStaysInFolder(const std::string& folder, const std::string& relative);
 
 }  // namespace rx::platform

@@ -12,10 +12,12 @@
 namespace rx::zip {
 namespace {
 
+using platform::CheckStaysInFolder;
+using platform::ConfinedFileWriter;
+using platform::CreateFolderBelow;
 using platform::CreateFolderTree;
 using platform::FileExists;
 using platform::FileResult;
-using platform::WriteFileAtomically;
 
 struct ArchiveCloser {
   void operator()(::zip_t* z) const { zip_discard(z); }
@@ -93,37 +95,54 @@ ZipResult UnpackAll(const std::string& archive, const std::string& targetFolder,
   if (!z) return ZipResult::kCannotOpen;
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
   if (count < 0) return ZipResult::kCannotOpen;
-  // Every name is checked before the first byte is written.
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-    if (!name || !IsSafeEntryName(name)) return ZipResult::kUnsafeEntry;
-  }
   std::string folder = targetFolder.empty() ? std::string(".") : targetFolder;
   if (folder.back() != '/') folder += '/';
+  // Entries are named with '/'; archives made on Windows may use '\'.
+  auto entryName = [&](zip_uint64_t index) {
+    const char* raw = zip_get_name(z.get(), index, ZIP_FL_ENC_GUESS);
+    std::string name = raw ? raw : "";
+    for (char& c : name) if (c == '\\') c = '/';
+    return name;
+  };
+  // Every name, and every part of it that already stands in the folder (a
+  // symbolic link there would lead out), is checked before the first byte
+  // is written.
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    if (!raw || !IsSafeEntryName(raw)) return ZipResult::kUnsafeEntry;
+    if (CheckStaysInFolder(folder, entryName(static_cast<zip_uint64_t>(i))) != FileResult::kOk) {
+      return ZipResult::kUnsafeEntry;
+    }
+  }
   if (!CreateFolderTree(folder)) return ZipResult::kExtractFailed;
+  auto failure = [](FileResult r) {
+    return r == FileResult::kLeavesFolder ? ZipResult::kUnsafeEntry : ZipResult::kExtractFailed;
+  };
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
-    std::string name = zip_get_name(z.get(), index, ZIP_FL_ENC_GUESS);
-    for (char& c : name) if (c == '\\') c = '/';
-    const std::string path = folder + name;
+    const std::string name = entryName(index);
     if (name.back() == '/') {
-      if (!CreateFolderTree(path)) return ZipResult::kExtractFailed;
+      const FileResult r = CreateFolderBelow(folder, name);
+      if (r != FileResult::kOk) return failure(r);
       continue;
     }
-    const size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && !CreateFolderTree(path.substr(0, slash))) {
-      return ZipResult::kExtractFailed;
-    }
+    // Streamed through a bounded buffer: an entry of any size never sits in
+    // memory whole.
+    ConfinedFileWriter out;
+    FileResult r = out.Open(folder, name);
+    if (r != FileResult::kOk) return failure(r);
     zip_file_t* f = zip_fopen_index(z.get(), index, 0);
     if (!f) return ZipResult::kExtractFailed;
-    std::string bytes;
     char buffer[65536];
     zip_int64_t got = 0;
-    while ((got = zip_fread(f, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+    while (r == FileResult::kOk && (got = zip_fread(f, buffer, sizeof buffer)) > 0) {
+      r = out.Write(buffer, static_cast<size_t>(got));
+    }
     zip_fclose(f);
-    if (got < 0) return ZipResult::kExtractFailed;
-    if (WriteFileAtomically(path, bytes) != FileResult::kOk) return ZipResult::kExtractFailed;
-    if (written) written->push_back(path);
+    if (got < 0 || r != FileResult::kOk) return ZipResult::kExtractFailed;
+    r = out.Commit();
+    if (r != FileResult::kOk) return failure(r);
+    if (written) written->push_back(folder + name);
   }
   return ZipResult::kOk;
 }

@@ -26,9 +26,12 @@ const char* ZipResultText(ZipResult result);
 // one only when the new one was written completely.
 ZipResult PackFiles(const std::string& archive, const std::vector<std::string>& files);
 
-// Unpacks every entry of `archive` below `targetFolder`. An entry whose
-// name is absolute or climbs out of the folder ("..") refuses the whole
-// archive before anything is written. `written` receives the paths made.
+// Unpacks every entry of `archive` below `targetFolder`, each streamed to
+// disk through a bounded buffer and renamed into place once complete. An
+// entry whose name is absolute or climbs out of the folder (".."; '\' counts
+// as '/'), or that would pass through a symbolic link already standing in the
+// folder, refuses the whole archive (kUnsafeEntry) before anything is
+// written. `written` receives the paths made.
 ZipResult UnpackAll(const std::string& archive, const std::string& targetFolder,
                     std::vector<std::string>* written = nullptr);
 

@@ -207,6 +207,79 @@ TEST(Files, FailedCopyLeavesNoPartialTarget) {
   EXPECT_EQ(FindFiles(dir, "*"), std::vector<std::string>{"big"});
 }
 
+// Files written below a folder never leave it: not through "..", not
+// through a link standing there as a sub-folder or at the file's name.
+TEST(Files, ConfinedWritesNeverLeaveTheirFolder) {
+  const std::string dir = FreshFolder("files_confined");
+  const std::string out = dir + "/out", away = dir + "/away";
+  ASSERT_TRUE(CreateFolderTree(out) && CreateFolderTree(away));
+  Spit(away + "/victim.ini", "keep");
+  ASSERT_EQ(::symlink("../away/victim.ini", (out + "/victim.ini").c_str()), 0);
+  ASSERT_EQ(::symlink("../away", (out + "/sub").c_str()), 0);
+  const struct {
+    const char* relative;
+    FileResult result;
+  } cases[] = {
+      {"victim.ini", FileResult::kLeavesFolder},
+      {"sub/new.ini", FileResult::kLeavesFolder},
+      {"sub/deeper/new.ini", FileResult::kLeavesFolder},
+      {"../away/new.ini", FileResult::kLeavesFolder},
+      {"a/../../new.ini", FileResult::kLeavesFolder},
+      {"", FileResult::kIsFolder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative);
+    EXPECT_EQ(CheckStaysInFolder(out, c.relative), c.result == FileResult::kIsFolder ? FileResult::kOk : c.result);
+    ConfinedFileWriter w;
+    EXPECT_EQ(w.Open(out, c.relative), c.result);
+    EXPECT_EQ(w.Write("x", 1), FileResult::kFailed);
+  }
+  EXPECT_EQ(CreateFolderBelow(out, "sub/made"), FileResult::kLeavesFolder);
+  EXPECT_EQ(Slurp(away + "/victim.ini"), "keep");
+  EXPECT_EQ(FindFiles(away, "*"), std::vector<std::string>{"victim.ini"});
+  EXPECT_FALSE(FolderExists(away + "/made") || FolderExists(away + "/deeper"));
+
+  // Written in pieces into missing sub-folders; an existing file keeps its
+  // mode; nothing stays beside it but the file.
+  {
+    ConfinedFileWriter w;
+    ASSERT_EQ(w.Open(out, "new/deep/file.bin"), FileResult::kOk);
+    ASSERT_EQ(w.Write("ab", 2), FileResult::kOk);
+    ASSERT_EQ(w.Write("cd", 2), FileResult::kOk);
+    EXPECT_FALSE(FileExists(out + "/new/deep/file.bin"));  // only once complete
+    ASSERT_EQ(w.Commit(), FileResult::kOk);
+  }
+  EXPECT_EQ(Slurp(out + "/new/deep/file.bin"), "abcd");
+  ASSERT_EQ(::chmod((out + "/new/deep/file.bin").c_str(), 0640), 0);
+  {
+    ConfinedFileWriter w;
+    ASSERT_EQ(w.Open(out, "new/deep/file.bin"), FileResult::kOk);
+    ASSERT_EQ(w.Write("new", 3), FileResult::kOk);
+    ASSERT_EQ(w.Commit(), FileResult::kOk);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat((out + "/new/deep/file.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // Abandoned before Commit: the old file stays, the work file goes.
+  {
+    ConfinedFileWriter w;
+    ASSERT_EQ(w.Open(out, "new/deep/file.bin"), FileResult::kOk);
+    ASSERT_EQ(w.Write("half", 4), FileResult::kOk);
+  }
+  EXPECT_EQ(Slurp(out + "/new/deep/file.bin"), "new");
+  EXPECT_EQ(FindFiles(out + "/new/deep", "*"), std::vector<std::string>{"file.bin"});
+  // A link put where the file goes while it is written is not followed.
+  {
+    ConfinedFileWriter w;
+    ASSERT_EQ(w.Open(out, "late.ini"), FileResult::kOk);
+    ASSERT_EQ(w.Write("x", 1), FileResult::kOk);
+    ASSERT_EQ(::symlink("../away/victim.ini", (out + "/late.ini").c_str()), 0);
+    EXPECT_EQ(w.Commit(), FileResult::kLeavesFolder);
+  }
+  EXPECT_EQ(Slurp(away + "/victim.ini"), "keep");
+  EXPECT_EQ(FindFiles(out, "*.rxtmp-*"), std::vector<std::string>{});
+}
+
 TEST(Files, OnlyOwnStaleTemporariesAreRemoved) {
   const std::string dir = FreshFolder("files_stale");
   struct Case {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
+#include "platform/base/writefault.h"
 #include "platform/zip/zip.h"
 
 namespace rx::zip {
@@ -108,6 +111,55 @@ TEST(Zip, EntriesLeavingTheFolderAreRefused) {
   EXPECT_EQ(Read(dir + "/out2/sub/deep/n.txt"), "evil");
 }
 
+// A symbolic link already standing in the target folder is never written
+// through: not at an entry's own name, not as one of its folders.
+TEST(Zip, LinksInTheTargetFolderAreNotFollowed) {
+  const std::string dir = Folder("zlink"), away = Folder("zlink_away");
+  Write(away + "/victim.ini", "the user's");
+  const struct {
+    const char* what;
+    const char* link;
+    const char* linkTarget;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"link at the entry's name", "crm.ini", "victim.ini", {"fine.txt", "crm.ini"}},
+      {"link as the entry's folder", "sub", "", {"fine.txt", "sub/crm.ini"}},
+      {"link as a folder named with a backslash", "sub", "", {"fine.txt", "sub\\crm.ini"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = Folder(("zlink_out" + std::to_string(n++)).c_str());
+    ::unlink((out + "/" + c.link).c_str());
+    ASSERT_EQ(::symlink((away + (*c.linkTarget ? "/" : "") + c.linkTarget).c_str(), (out + "/" + c.link).c_str()), 0);
+    MakeRawArchive(dir + "/a.zip", c.entries);
+    EXPECT_EQ(UnpackAll(dir + "/a.zip", out), ZipResult::kUnsafeEntry);
+    EXPECT_EQ(Read(away + "/victim.ini"), "the user's");
+    EXPECT_FALSE(platform::FileExists(away + "/crm.ini"));
+    EXPECT_FALSE(platform::FileExists(out + "/fine.txt"));  // refused before anything is written
+  }
+}
+
+// Entries go to disk in bounded pieces, so a disk that fills up in the middle
+// of one fails the unpack and leaves the file that stood there whole.
+TEST(Zip, EntriesAreStreamedAndAFailedOneLeavesTheOldFile) {
+  const std::string src = Folder("zstream_src"), dst = Folder("zstream_dst");
+  std::string big(1 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + i / 977);
+  Write(src + "/big.bin", big);
+  ASSERT_EQ(PackFiles(src + "/big.zip", {src + "/big.bin"}), ZipResult::kOk);
+  Write(dst + "/big.bin", "old");
+  {
+    platform::ScopedWriteFault fault(3);
+    EXPECT_EQ(UnpackAll(src + "/big.zip", dst), ZipResult::kExtractFailed);
+    EXPECT_EQ(platform::WriteFaultsHit(), 1);
+  }
+  EXPECT_EQ(Read(dst + "/big.bin"), "old");
+  EXPECT_EQ(platform::FindFiles(dst, "*"), std::vector<std::string>{"big.bin"});
+  ASSERT_EQ(UnpackAll(src + "/big.zip", dst), ZipResult::kOk);
+  EXPECT_EQ(Read(dst + "/big.bin"), big);
+}
+
 TEST(InfoZip, PacksAndUnpacksWithItsVersionsAndReportedNames) {
   platform::ScriptedUserBridge bridge;
   platform::UserBridge* previous = platform::SetUserBridge(&bridge);
@@ -137,6 +189,17 @@ TEST(InfoZip, PacksAndUnpacksWithItsVersionsAndReportedNames) {
     // A missing archive still answers 1; the user is told.
     EXPECT_EQ(zip.UnzipAll(src + "/none.dat", dst), 1);
     EXPECT_EQ(bridge.Questions().size(), 2u);
+    // A link planted where the file goes refuses the archive; the user is
+    // told and no name is reported.
+    const std::string planted = Folder("infozip_planted");
+    ::unlink((planted + "/crm.ini").c_str());
+    ASSERT_EQ(::symlink((src + "/a.txt").c_str(), (planted + "/crm.ini").c_str()), 0);
+    zip.UnloadUnzDll();
+    EXPECT_EQ(zip.UnzipAll(archive, planted), 1);
+    ASSERT_EQ(bridge.Questions().size(), 3u);
+    EXPECT_EQ(bridge.Questions()[2].text, "Zip error 5:\nthe archive holds an entry outside its folder");
+    EXPECT_TRUE(zip.ReportedNames().empty());
+    EXPECT_EQ(Read(src + "/a.txt"), "a");
     zip.UnloadUnzDll();
     EXPECT_TRUE(zip.ReportedNames().empty());
   }
