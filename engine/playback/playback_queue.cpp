@@ -1,13 +1,16 @@
 #include "engine/playback/playback_queue.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
@@ -175,6 +178,35 @@ int RampFirstBuffer(AudioOutUnit* unit, WaveInstance* instance) {
     default: RampGain16Scaled(reinterpret_cast<int16_t*>(block), 2 * n, 0, 0x3FFF, 0xFFFF); break;
   }
   return n;
+}
+
+// Mode 100: the next bytes of the stream file, silence after it; a float
+// file's samples become 16-bit.
+void StreamBlock(AudioOutUnit* unit, uint8_t* block) {
+  std::memset(block, unit->bitsPerSample == 8 ? 0x80 : 0, unit->bufferBytes);
+  auto* file = static_cast<std::FILE*>(unit->streamFile);
+  if (file != nullptr && unit->streamBytesLeft > 0) {
+    const auto n = static_cast<std::size_t>(std::min<int64_t>(unit->bufferBytes, unit->streamBytesLeft));
+    bool shortRead;
+    if (unit->streamSampleSize == 4) {
+      thread_local std::vector<float> floats;
+      if (floats.size() < n / 2) floats.resize(n / 2);
+      shortRead = std::fread(floats.data(), 4, n / 2, file) != n / 2;
+      auto* out = reinterpret_cast<int16_t*>(block);
+      for (std::size_t i = 0; i < n / 2; ++i) {
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(floats[i] * 32768.0f, -32768.0f, 32767.0f)));
+      }
+    } else {
+      shortRead = std::fread(block, 1, n, file) != n;
+    }
+    if (shortRead) SetAbortRequest(1);
+    unit->streamBytesLeft -= static_cast<int64_t>(n);
+    if (unit->streamBytesLeft <= 0) {
+      unit->streamBytesLeft = 0;
+      SetAbortRequest(1);
+    }
+  }
+  if (Playback().abortRequest.load() != 0) unit->endState.store(1);
 }
 
 void Statistics(AudioOutUnit* unit) {
@@ -470,7 +502,9 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
     if (unit->endState.load() == 1) unit->endState.store(2);
     uint8_t* block = unit->renderTargets[instance->index];
     const UnitFillRoutine fill = unit->mode >= 0 && unit->mode < 256 ? FillRoutines()[unit->mode] : nullptr;
-    if (fill != nullptr) {
+    if (unit->mode == kUnitModeStream) {
+      StreamBlock(unit, block);
+    } else if (fill != nullptr) {
       fill(unit, block, unit->bufferBytes);
     } else {
       std::memset(block, unit->bitsPerSample == 8 ? 0x80 : 0, unit->bufferBytes);

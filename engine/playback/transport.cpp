@@ -25,6 +25,7 @@
 #include "engine/services/strings.h"
 #include "engine/storage/systembase.h"
 #include "platform/audio/wave.h"
+#include "platform/audio/wave_file.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/runtime.h"
 
@@ -443,6 +444,8 @@ void CloseUnit(AudioOutUnit* unit) {
     unit->device = nullptr;
   }
   unit->queued = 0;
+  if (unit->streamFile != nullptr) std::fclose(static_cast<std::FILE*>(unit->streamFile));
+  unit->streamFile = nullptr;
   FreeUnitBuffers(unit);
   unit->state = kUnitClosed;
   unit->flags &= ~0x100u;
@@ -638,6 +641,103 @@ void PlayProjectDirect(ProjektInfo* project, uintptr_t owner, int mode, int chan
   Playback().positionEvents.store(mode == 39 || mode == 102 ? 0 : 1);
   if (!PreloadUnit(unit, -1, 0)) return;
   if (!noStart) StartAOU(unit);
+}
+
+int OpenUnitForStream(AudioOutUnit* unit, int deviceSlot, uintptr_t owner, int /*reserved*/, int channels,
+                      int bufferCount, int frames, int rate, int mode, ProjektInfo* project, int bits, void* file,
+                      int64_t bytes) {
+  if (unit == nullptr || unit->device != nullptr) return 0;
+  unit->project = project;
+  unit->ownerWindow = owner;
+  unit->mode = mode;
+  unit->sampleRate = rate;
+  unit->channels = channels;
+  unit->bufferCount = std::clamp(bufferCount, 1, kUnitRingSize);
+  // 32-bit float files play as 16-bit: half as many output bytes.
+  unit->streamSampleSize = bits == 32 ? 4 : 2;
+  unit->bitsPerSample = bits <= 8 ? 8 : 16;
+  unit->bytesPerSample = bits <= 8 ? 1 : 2;
+  unit->outputSubformat = kOutput16;
+  if (unit->streamFile != nullptr) std::fclose(static_cast<std::FILE*>(unit->streamFile));
+  unit->streamFile = file;
+  unit->streamBytesLeft = bits == 32 ? bytes / 2 : bytes;
+  unit->endState = 0;
+  unit->renderPosition = 0;
+  unit->deviceSlot = deviceSlot;
+  unit->deviceId = deviceSlot;
+  unit->outputDevice = deviceSlot;
+  if (!OpenUnitDevice(unit)) return 0;
+  unit->state = kUnitOpened;
+  unit->framesPerBuffer = frames;
+  unit->framesThisBuffer = frames;
+  unit->bufferBytes = channels * frames * unit->bytesPerSample;
+  return AllocUnitBuffers(unit);
+}
+
+void PlayStream(ProjektInfo* project, uintptr_t owner, int mode, int channels, int bits, void* file, int rate,
+                int64_t bytes) {
+  const TransportSettings& s = GetTransportSettings();
+  CloseAllAudioOutUnits();
+  AudioOutUnit* unit = &OutputUnits()[0];
+  if (!OpenUnitForStream(unit, s.outputDevice, owner, 0, channels, s.bufferNumber, s.realTimeBufferSize, rate, mode,
+                         project, bits, file, bytes)) {
+    if (unit->streamFile == nullptr && file != nullptr) std::fclose(static_cast<std::FILE*>(file));
+    return;
+  }
+  if (PreloadUnit(unit, -1, 0)) StartAOU(unit);
+}
+
+int SnapStreamRate(int rate) {
+  for (int common : {44100, 48000, 22050, 24000}) {
+    if (rate >= common - 10 && rate <= common + 10) return common;
+  }
+  return rate;
+}
+
+namespace {
+std::string& LastStreamPath() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+int PlaySampleFile(const char* path) {
+  PlaybackGlobals& g = Playback();
+  AudioOutUnit* unit0 = &OutputUnits()[0];
+  if (g.playing.load() != 0 && unit0->mode == kUnitModeProject && unit0->state.load() != kUnitClosed) return 0;
+  const bool wasPlaying = g.playing.load() != 0;
+  if (g.ftil.load() == 1) {
+    StopPlaybackUnits(1);
+  } else if (g.ftil.load() == 2) {
+    g.ftil.store(0);
+  }
+  if (g.playing.load() != 0) StopPlaybackUnits(0);
+  const std::string wanted = path != nullptr ? path : "";
+  if (wasPlaying && wanted == LastStreamPath()) return 1;  // a second call on the playing file only stops it
+  LastStreamPath() = wanted;
+  std::FILE* file = std::fopen(wanted.c_str(), "rb");
+  if (file == nullptr) return 1;
+  std::vector<uint8_t> head(65536);
+  const std::size_t got = std::fread(head.data(), 1, head.size(), file);
+  audio::WaveFileLayout layout;
+  if (!audio::ParseWaveFileHeader(head.data(), got, &layout) ||
+      std::fseek(file, static_cast<long>(layout.dataOffset), SEEK_SET) != 0) {
+    std::fclose(file);
+    return 1;
+  }
+  const audio::WaveFormat& f = layout.format;
+  const bool isFloat = audio::IsFloatFormat(f);
+  if (f.channels > 2 || (isFloat ? f.bitsPerSample != 32 : f.bitsPerSample > 16)) {
+    // Only what the stream plays: 8- and 16-bit PCM and 32-bit float, mono or stereo.
+    std::fclose(file);
+    return 1;
+  }
+  PlayStream(nullptr, 0, kUnitModeStream, f.channels, f.bitsPerSample, file, SnapStreamRate(static_cast<int>(f.sampleRate)),
+             static_cast<int64_t>(layout.dataBytes));
+  char text[400];
+  std::snprintf(text, sizeof text, "Playing file: %s", wanted.c_str());
+  StatusText(text);
+  return 1;
 }
 
 }  // namespace rx

@@ -61,6 +61,19 @@ int HaltPlayback(ProjektInfo* project, uint32_t flags);
 // The space bar.
 void MySpace(ProjektInfo* project);
 void PlayProjectDirect(ProjektInfo* project, uintptr_t owner, int mode, int channels, int noStart);
+// Streams an open sample file (16-bit, or 32-bit float played as 16-bit)
+// through unit 0 in mode 100; the unit owns the file from here on.
+int OpenUnitForStream(AudioOutUnit* unit, int deviceSlot, uintptr_t owner, int reserved, int channels,
+                      int bufferCount, int frames, int rate, int mode, ProjektInfo* project, int bits, void* file,
+                      int64_t bytes);
+void PlayStream(ProjektInfo* project, uintptr_t owner, int mode, int channels, int bits, void* file, int rate,
+                int64_t bytes);
+// Listens to a WAVE file before it is opened: 0 while a project plays
+// through unit 0, else 1. The file that plays stops on a second call.
+int PlaySampleFile(const char* path);
+// The rates of PlaySampleFile: within about 10 Hz of a common rate it is
+// taken as that rate.
+[[nodiscard]] int SnapStreamRate(int rate);
 void ClearPositionRecords();
 void ResetRangeForPlay(ProjektInfo* project);
 // Refills the buffers that came back as message 957 (user-interface thread,

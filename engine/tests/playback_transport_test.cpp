@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
+#include "platform/audio/wave_file.h"
 
 namespace rx {
 namespace {
@@ -260,6 +263,41 @@ TEST_F(Transport, EveryBufferInFlightFitsTheQueue) {
   EXPECT_EQ(u.queued.load(), -static_cast<int>(headers.size()));
   u.queued = 0;
   u.state = kUnitClosed;
+}
+
+TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {
+  std::vector<uint8_t> data(40000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
+  std::vector<uint8_t> file = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44095, 16), 40000);
+  file.insert(file.end(), data.begin(), data.end());
+  char path[] = "/tmp/rx-stream-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+
+  EXPECT_EQ(PlaySampleFile(path), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  EXPECT_EQ(u.mode, kUnitModeStream);
+  EXPECT_EQ(u.sampleRate, 44100);  // 44095 Hz is taken as 44100
+  EXPECT_EQ(Playback().playing.load(), 1);
+  ASSERT_EQ(u.bufferBytes, 8192 * 4);
+  // After the 3 ms start fade (132 frames) the file's bytes as they are.
+  EXPECT_EQ(std::memcmp(u.data[0] + 528, data.data() + 528, 32768 - 528), 0);
+  EXPECT_EQ(std::memcmp(u.data[1], data.data() + 32768, 40000 - 32768), 0);
+  EXPECT_EQ(u.data[1][40000 - 32768], 0);  // silence after the end
+  EXPECT_EQ(u.instances[1]->last, 1);
+  EXPECT_EQ(PlaySampleFile(path), 1);  // the same file again: it stops
+  EXPECT_EQ(Playback().playing.load(), 0);
+  std::remove(path);
+
+  struct RateCase {
+    int in, out;
+  };
+  for (const RateCase c : {RateCase{44110, 44100}, RateCase{47990, 48000}, RateCase{22061, 22061}, RateCase{23995, 24000},
+                           RateCase{32000, 32000}}) {
+    EXPECT_EQ(SnapStreamRate(c.in), c.out);
+  }
 }
 
 TEST_F(Transport, PositionsNamesAndBounceTables) {
