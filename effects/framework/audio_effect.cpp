@@ -530,14 +530,17 @@ CAudioEffect* CAudioEffect::CancelEditCopy(CAudioEffect** holder) {
 }
 
 bool CAudioEffect::Lock(int, int) {
+  // Only a thread that is about to block counts as a waiter: a free lock is
+  // taken without touching the count that every thread shares.
+  if (lock_.TryLock()) return true;
   EffectLockWaitBegins();
-  lock_.lock();
+  lock_.Lock();
   EffectLockWaitEnds();
   return true;
 }
 
 bool CAudioEffect::Unlock(int) {
-  lock_.unlock();
+  lock_.Unlock();
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include "effects/framework/afx_interface.h"
 #include "effects/framework/audio_parameter.h"
 #include "effects/framework/mrlist.h"
+#include "engine/core/recursive_lock.h"
 
 class TAFXSampleFifo;
 namespace rx::projectfile {
@@ -563,7 +564,7 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   TAFXSampleFifo* fifo2_ = nullptr;
   TAFXStreamInfo stream_;
   std::atomic<int32_t> processNesting_{0};
-  std::recursive_mutex lock_;
+  rx::RecursiveLock lock_;  // taken on every block: re-entry costs no atomic operation
   EditCopyRecord* editRecord_ = nullptr;
   int32_t latencyFrames_ = -4;
   int32_t latencyBytes_ = -4;

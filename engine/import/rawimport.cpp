@@ -124,7 +124,8 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
   std::vector<uint8_t> buf(static_cast<size_t>(std::min(total, kChunkBytes)));
   StartProgress(0, total, 21319, 0, 0, 0);
   bool ok = true;
-  for (int64_t pos = 0; pos < total && ok && KeepRunning(); pos += kChunkBytes) {
+  int64_t pos = 0;
+  for (; pos < total && ok && KeepRunning(); pos += kChunkBytes) {
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kChunkBytes, total - pos);
@@ -143,7 +144,9 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
     SetProgress(pos + n, false);
   }
   EndProgress();
-  return ok ? 1 : 0;
+  // A copy the user cancelled is not a whole one: it fails, and the caller
+  // closes the half-made project.
+  return ok && pos >= total ? 1 : 0;
 }
 
 int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string& /*path*/,
@@ -155,7 +158,8 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
   std::vector<float> out(static_cast<size_t>(kValues));
   StartProgress(0, values, 21319, 0, 0, 0);
   bool ok = true;
-  for (int64_t v = 0; v < values && KeepRunning(); v += kValues) {
+  int64_t v = 0;
+  for (; v < values && KeepRunning(); v += kValues) {
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kValues, values - v);
@@ -173,7 +177,7 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
     SetProgress(v + n, false);
   }
   EndProgress();
-  return ok ? 1 : 0;
+  return ok && v >= values ? 1 : 0;  // a cancelled copy fails, as above
 }
 
 int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std::string& path,

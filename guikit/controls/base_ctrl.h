@@ -1,0 +1,47 @@
+#pragma once
+// The common base of the toolkit's skinned controls: a static window that
+// carries the control identification, remembers its owner (the window it was
+// made for), sends its keys on to that owner, and aligns itself to other
+// windows.
+//
+// User-interface thread only.
+#include "guikit/framework/allocator.h"
+#include "guikit/framework/control_identification.h"
+#include "platform/ui/ctl/afxctl.h"
+
+namespace rx {
+
+class CQV_DIB;
+
+class CBaseCtrl : public CQVGUIAllocer<CStatic, 5>, public CIQV_ControlIdentification {
+ public:
+  CBaseCtrl() = default;
+  ~CBaseCtrl() override = default;
+
+  // The owner becomes parent; then the static's creation.
+  BOOL Create(const char* text, DWORD style, const RECT* rect, CWnd* parent, UINT id);
+  // Bit 0: WM_ENABLE gets the default handling; without it the control
+  // swallows WM_ENABLE.
+  UINT SetEnableMode(UINT mode);
+  // Chosen edges (QVGUI_LEFT/RIGHT/TOP/BOTTOM, 0x40 repaints) of this control
+  // onto chosen edges of reference; moving keeps the size.
+  void AlignTo(CWnd* reference, UINT referenceEdges, UINT ownEdges, BOOL resize, const POINT* offset);
+  // Rescales picture to cx x cy from unscaledCopy (made from picture first
+  // when empty), so repeated resizing never degrades it. Only when forced.
+  int ScaleDibToSize(CQV_DIB* unscaledCopy, CQV_DIB* picture, int cx, int cy, BOOL force);
+  virtual BOOL Show(int showCommand);
+  [[nodiscard]] CWnd* Owner() const { return owner_; }
+
+ protected:
+  // For controls made through another creation path than Create.
+  void SetOwner(CWnd* owner) { owner_ = owner; }
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CWnd* owner_ = nullptr;
+  bool enableModeSet_ = false;
+  UINT enableMode_ = 0;
+};
+
+}  // namespace rx

@@ -1,0 +1,305 @@
+#include "guikit/framework/dib.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstring>
+#include <string>
+
+#include "guikit/framework/layer.h"
+#include "guikit/framework/toolkit_state.h"
+#include "guikit/tests/guikit_test_canvas.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/testing/fixture.h"
+
+namespace rx {
+namespace {
+
+void Put16(std::string* s, int v) {
+  s->push_back(char(v & 0xFF));
+  s->push_back(char((v >> 8) & 0xFF));
+}
+void Put32(std::string* s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s->push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+// A BMP file as bytes: file header, 40-byte header, palette, rows.
+std::string Bmp40(int width, int height, int bits, uint32_t coloursUsed, const std::string& palette,
+                  const std::string& rows) {
+  std::string s = "BM";
+  const uint32_t offset = 14 + 40 + uint32_t(palette.size());
+  Put32(&s, offset + uint32_t(rows.size()));
+  Put32(&s, 0);
+  Put32(&s, offset);
+  Put32(&s, 40);
+  Put32(&s, uint32_t(width));
+  Put32(&s, uint32_t(height));
+  Put16(&s, 1);
+  Put16(&s, bits);
+  Put32(&s, 0);
+  Put32(&s, uint32_t(rows.size()));
+  Put32(&s, 0);
+  Put32(&s, 0);
+  Put32(&s, coloursUsed);
+  Put32(&s, 0);
+  return s + palette + rows;
+}
+
+// A 2 x 1 8-bit picture with the old 12-byte header and 3-byte palette.
+std::string CoreBmp() {
+  std::string palette;
+  for (int i = 0; i < 256; ++i) palette += std::string{char(i), char(255 - i), char(7)};  // blue, green, red
+  std::string s = "BM";
+  const uint32_t offset = 14 + 12 + 256 * 3;
+  Put32(&s, offset + 4);
+  Put32(&s, 0);
+  Put32(&s, offset);
+  Put32(&s, 12);
+  Put16(&s, 2);
+  Put16(&s, 1);
+  Put16(&s, 1);
+  Put16(&s, 8);
+  return s + palette + std::string{char(3), char(200), 0, 0};
+}
+
+// A 3 x 3 24-bit picture with nine colours, colour of (x, y) = RGB(10 x, 10 y, 99).
+CQV_DIB Grid(int w = 3, int h = 3) {
+  CQV_DIB dib;
+  dib.Create(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) dib.FillRect(RECT{x, y, x + 1, y + 1}, RGB(10 * x, 10 * y, 99));
+  return dib;
+}
+
+TEST(Dib, LoadsCheckedBmpFiles) {
+  CQV_DIB dib;
+  const std::string core = CoreBmp();
+  ASSERT_TRUE(dib.LoadBmpData(core.data(), core.size()));
+  EXPECT_EQ(dib.Info()->bmiHeader.biSize, 40u);  // widened
+  EXPECT_EQ(dib.Width(), 2);
+  EXPECT_EQ(dib.GetPixel(0, 0), RGB(7, 252, 3));
+  EXPECT_EQ(dib.GetPixel(1, 0), RGB(7, 55, 200));
+
+  const std::string rows(16, '\x11');  // 2 x 2, 24-bit: two rows of 6 + 2 padding
+  const std::string good = Bmp40(2, 2, 24, 0, "", rows);
+  ASSERT_TRUE(dib.LoadBmpData(good.data(), good.size()));
+  EXPECT_EQ(dib.GetPixel(1, 1), RGB(0x11, 0x11, 0x11));
+
+  const struct {
+    const char* what;
+    std::string bytes;
+  } refused[] = {
+      {"truncated rows", good.substr(0, good.size() - 1)},
+      {"truncated header", good.substr(0, 30)},
+      {"palette over 256", Bmp40(1, 1, 24, 257, std::string(257 * 4, '\0'), std::string(4, '\0'))},
+      {"palette over the depth", Bmp40(1, 1, 4, 17, std::string(17 * 4, '\0'), std::string(4, '\0'))},
+      {"absurd width", Bmp40(100000, 1, 24, 0, "", std::string(300000, '\0'))},
+      {"zero height", Bmp40(1, 0, 24, 0, "", "")},
+      {"not BM", "XY" + good.substr(2)},
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(dib.LoadBmpData(r.bytes.data(), r.bytes.size())) << r.what;
+    EXPECT_TRUE(dib.IsEmpty()) << r.what;
+  }
+}
+
+TEST(Dib, FileTypesByExtensionInAnyCase) {
+  guikit_test::TempFolder dir;
+  const std::string bmp = Bmp40(1, 1, 24, 0, "", std::string("\x01\x02\x03\x00", 4));
+  dir.Write("A.BMP", bmp);
+  dir.Write("a.jpeg", bmp);
+  dir.Write("a.gif", bmp);
+  CQV_DIB dib;
+  EXPECT_TRUE(dib.LoadFile(dir.Path("A.BMP").c_str()));
+  EXPECT_EQ(dib.GetPixel(0, 0), RGB(3, 2, 1));
+  EXPECT_EQ(dib.GetFileName(), dir.Path("A.BMP"));
+  EXPECT_FALSE(dib.LoadFile(dir.Path("a.jpeg").c_str()));
+  EXPECT_FALSE(dib.LoadFile(dir.Path("a.gif").c_str()));
+
+  QImage image(4, 2, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 10));
+  ASSERT_TRUE(image.save(QString::fromStdString(dir.Path("p.Jpg")), "JPEG", 100));
+  ASSERT_TRUE(dib.LoadFile(dir.Path("p.Jpg").c_str()));
+  EXPECT_EQ(dib.BitCount(), 24);
+  EXPECT_GT(dib.Info()->bmiHeader.biHeight, 0);  // bottom-up
+  const COLORREF c = dib.GetPixel(3, 1);
+  EXPECT_NEAR(GetRValue(c), 200, 4);
+  EXPECT_NEAR(GetGValue(c), 40, 4);
+  EXPECT_NEAR(GetBValue(c), 10, 4);
+}
+
+TEST(Dib, SectionsScalingAndNineSlices) {
+  const CQV_DIB grid = Grid();
+  CQV_DIB part;
+  ASSERT_TRUE(part.CopySection(grid, RECT{1, 1, 3, 3}));
+  EXPECT_EQ(part.GetPixel(0, 0), RGB(10, 10, 99));
+  EXPECT_FALSE(part.CopySection(grid, RECT{1, 1, 4, 3}));
+  CQV_DIB wide;
+  wide.Create(2, 2, 32);
+  EXPECT_FALSE(part.CopySection(wide, RECT{0, 0, 1, 1}));
+
+  CQV_DIB grey;
+  grey.Create(4, 4, 8);
+  ASSERT_TRUE(part.CopyScaled(grey, RECT{0, 0, 2, 2}, 2, 2, QVDIB_IMG_STRETCH, 1));
+  EXPECT_EQ(part.BitCount(), 8);  // same size: the section as it is
+  ASSERT_TRUE(part.CopyScaled(grey, RECT{0, 0, 2, 2}, 3, 2, QVDIB_IMG_STRETCH, 1));
+  EXPECT_EQ(part.BitCount(), 24);
+
+  ASSERT_TRUE(part.CopyScaled(grid, RECT{0, 0, 2, 1}, 5, 2, QVDIB_IMG_TILEX | QVDIB_IMG_TILEY, 0));
+  const COLORREF row[5] = {RGB(0, 0, 99), RGB(10, 0, 99), RGB(0, 0, 99), RGB(10, 0, 99), RGB(0, 0, 99)};
+  for (int x = 0; x < 5; ++x) {
+    EXPECT_EQ(part.GetPixel(x, 0), row[x]) << x;
+    EXPECT_EQ(part.GetPixel(x, 1), row[x]) << x;
+  }
+
+  // 3 x 3 with margins 1 into 6 x 5: corners exact, edges and centre stretched.
+  CQV_DIB nine;
+  ASSERT_TRUE(nine.CopyNineSlice(grid, RECT{0, 0, 3, 3}, RECT{1, 1, 1, 1}, 6, 5, QVDIB_IMG_STRETCH, nullptr, 0));
+  EXPECT_EQ(nine.GetPixel(0, 0), grid.GetPixel(0, 0));
+  EXPECT_EQ(nine.GetPixel(5, 0), grid.GetPixel(2, 0));
+  EXPECT_EQ(nine.GetPixel(0, 4), grid.GetPixel(0, 2));
+  EXPECT_EQ(nine.GetPixel(5, 4), grid.GetPixel(2, 2));
+  for (int x = 1; x <= 4; ++x) {
+    EXPECT_EQ(nine.GetPixel(x, 0), grid.GetPixel(1, 0)) << x;
+    EXPECT_EQ(nine.GetPixel(x, 2), grid.GetPixel(1, 1)) << x;
+    EXPECT_EQ(nine.GetPixel(x, 4), grid.GetPixel(1, 2)) << x;
+  }
+  for (int y = 1; y <= 3; ++y) {
+    EXPECT_EQ(nine.GetPixel(0, y), grid.GetPixel(0, 1)) << y;
+    EXPECT_EQ(nine.GetPixel(5, y), grid.GetPixel(2, 1)) << y;
+  }
+
+  CQV_DIB target = Grid(4, 4);
+  ASSERT_TRUE(grid.CopyTo(&target, 5, 6));  // wraps to (1, 2), clipped
+  EXPECT_EQ(target.GetPixel(1, 2), grid.GetPixel(0, 0));
+  EXPECT_EQ(target.GetPixel(3, 3), grid.GetPixel(2, 1));
+  EXPECT_EQ(target.GetPixel(0, 0), RGB(0, 0, 99));
+}
+
+class DibDrawing : public ui::testing::WindowTest {
+ protected:
+  void TearDown() override {
+    QVGUIUtils().EnableMsimg32(1);
+    WindowTest::TearDown();
+  }
+  void Fill(COLORREF c) { canvas_.Fill(c); }
+  guikit_test::MemoryCanvas canvas_{20, 20, RGB(1, 2, 3)};
+  HDC dc_ = canvas_.dc();
+};
+
+TEST_F(DibDrawing, KeyedDrawingLeavesTheSharedPictureAlone) {
+  CQV_DIB dib = Grid();
+  dib.FillRect(RECT{1, 1, 2, 2}, RGB(250, 0, 250));  // near magenta
+  for (bool perPixel : {false, true}) {
+    Fill(RGB(1, 2, 3));
+    dib.DrawColorKeyed(dc_, 5, 5, kQVTransparent, 100, perPixel);
+    EXPECT_EQ(::GetPixel(dc_, 6, 6), RGB(1, 2, 3)) << perPixel;    // left out
+    EXPECT_EQ(::GetPixel(dc_, 5, 5), dib.GetPixel(0, 0)) << perPixel;
+    EXPECT_EQ(dib.GetPixel(1, 1), RGB(250, 0, 250)) << perPixel;  // picture unchanged
+  }
+  // A smaller tolerance draws the near-key pixel again.
+  dib.DrawColorKeyed(dc_, 5, 5, kQVTransparent, 10, false);
+  EXPECT_EQ(::GetPixel(dc_, 6, 6), RGB(250, 0, 250));
+
+  Fill(RGB(1, 2, 3));
+  dib.DrawTransparent(dc_, 0, 0);
+  EXPECT_EQ(::GetPixel(dc_, 1, 1), RGB(250, 0, 250));  // only exact magenta is left out
+  dib.DrawBlended(dc_, 10, 10, RGB(250, 0, 250), 255);
+  EXPECT_EQ(::GetPixel(dc_, 10, 11), dib.GetPixel(0, 0));  // one line lower than Draw
+  EXPECT_EQ(::GetPixel(dc_, 11, 12), RGB(1, 2, 3));
+}
+
+TEST_F(DibDrawing, OwnBlendLoopsMatchTheLayersBlend) {
+  const RECT r{0, 0, 8, 8};
+  for (int alpha : {1, 64, 128, 200, 254}) {
+    COLORREF results[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      QVGUIUtils().EnableMsimg32(pass == 0 ? 1 : 0);
+      Fill(RGB(10, 100, 250));
+      CQVDCLayer under(dc_, r, true);
+      Fill(RGB(240, 30, 77));
+      CQVDCLayer over(dc_, r, alpha);
+      under.Blend(over);
+      results[pass] = ::GetPixel(under.GetDC(), 3, 3);
+    }
+    EXPECT_NEAR(GetRValue(results[0]), GetRValue(results[1]), 1) << alpha;
+    EXPECT_NEAR(GetGValue(results[0]), GetGValue(results[1]), 1) << alpha;
+    EXPECT_NEAR(GetBValue(results[0]), GetBValue(results[1]), 1) << alpha;
+  }
+}
+
+TEST_F(DibDrawing, LayerBlendRules) {
+  const RECT r{0, 0, 8, 8};
+  Fill(RGB(10, 10, 10));
+  CQVDCLayer zero(dc_, r, 0);
+  Fill(RGB(200, 200, 200));
+  CQVDCLayer half(dc_, r, 128), opaque(dc_, r, 255);
+  zero.Blend(half);
+  EXPECT_EQ(::GetPixel(zero.GetDC(), 1, 1), RGB(10, 10, 10));  // alpha 0 takes no blended pixels
+  zero.Blend(opaque);
+  EXPECT_EQ(::GetPixel(zero.GetDC(), 1, 1), RGB(200, 200, 200));
+
+  Fill(RGB(5, 5, 5));
+  CQVDCLayer big(dc_, RECT{0, 0, 10, 10}, true);
+  Fill(RGB(99, 0, 0));
+  CQVDCLayer small(dc_, RECT{0, 0, 3, 3}, true);
+  small.SetOrigin(10, 2);  // beyond the target
+  big.Blend(small);
+  EXPECT_EQ(::GetPixel(big.GetDC(), 9, 2), RGB(5, 5, 5));
+  small.SetOrigin(6, 2);
+  big.Blend(small);
+  EXPECT_EQ(::GetPixel(big.GetDC(), 6, 2), RGB(99, 0, 0));
+  CQVDCLayer invalid;
+  EXPECT_FALSE(invalid.Draw(dc_, r));
+  EXPECT_EQ(invalid.GetRect(), nullptr);
+}
+
+TEST_F(DibDrawing, SliceDrawing) {
+  const CQV_DIB grid = Grid();
+  CQVDCLayer source(grid, 255);
+  ASSERT_TRUE(source.IsValid());
+
+  // Mode 0x2 on a target narrower than the source: the section cropped.
+  Fill(RGB(1, 2, 3));
+  EXPECT_TRUE(TileOrStretchBlt(dc_, RECT{0, 0, 2, 1}, source.GetDC(), RECT{0, 0, 3, 1}, QVDIB_IMG_TILEX, SRCCOPY));
+  EXPECT_EQ(::GetPixel(dc_, 1, 0), grid.GetPixel(1, 0));
+  EXPECT_EQ(::GetPixel(dc_, 2, 0), RGB(1, 2, 3));
+  EXPECT_FALSE(TileOrStretchBlt(dc_, RECT{0, 0, 0, 1}, source.GetDC(), RECT{0, 0, 3, 1}, 0, SRCCOPY));
+
+  // All margins 0: only the centre, stretched over the whole target.
+  QVGenericDrawInfo info;
+  info.source = RECT{0, 0, 3, 3};
+  info.center = QVDIB_IMG_STRETCH;
+  Fill(RGB(1, 2, 3));
+  DrawSlices(dc_, RECT{0, 0, 6, 6}, source.GetDC(), info);
+  EXPECT_EQ(::GetPixel(dc_, 0, 0), grid.GetPixel(0, 0));
+  EXPECT_EQ(::GetPixel(dc_, 5, 5), grid.GetPixel(2, 2));
+
+  // Centre left out with a fill colour: edges and corners, centre filled.
+  info.borders = RECT{1, 1, 1, 1};
+  info.centerColor = RGB(7, 7, 7);
+  Fill(RGB(1, 2, 3));
+  DrawSlices(dc_, RECT{0, 0, 6, 6}, source.GetDC(), info);
+  EXPECT_EQ(::GetPixel(dc_, 5, 5), grid.GetPixel(2, 2));
+  EXPECT_EQ(::GetPixel(dc_, 3, 0), grid.GetPixel(1, 0));
+  EXPECT_EQ(::GetPixel(dc_, 0, 3), grid.GetPixel(0, 1));
+  EXPECT_EQ(::GetPixel(dc_, 3, 3), RGB(7, 7, 7));
+  info.center = QVDIB_IMG_SPARE;
+  Fill(RGB(1, 2, 3));
+  DrawSlices(dc_, RECT{0, 0, 6, 6}, source.GetDC(), info);
+  EXPECT_EQ(::GetPixel(dc_, 3, 3), RGB(1, 2, 3));
+  EXPECT_EQ(::GetPixel(dc_, 0, 0), grid.GetPixel(0, 0));
+
+  // Through the picture: a target of the picture's size draws it directly.
+  Fill(RGB(1, 2, 3));
+  grid.DrawNineSlice(dc_, RECT{2, 2, 5, 5}, RECT{}, RECT{1, 1, 1, 1}, QVDIB_IMG_STRETCH, nullptr, nullptr,
+                     0xFFFFFFFF);
+  EXPECT_EQ(::GetPixel(dc_, 4, 4), grid.GetPixel(2, 2));
+  grid.DrawNineSlice(dc_, RECT{10, 10, 16, 15}, RECT{}, RECT{1, 1, 1, 1}, QVDIB_IMG_STRETCH, nullptr, nullptr,
+                     0xFFFFFFFF);
+  EXPECT_EQ(::GetPixel(dc_, 15, 14), grid.GetPixel(2, 2));
+  EXPECT_EQ(::GetPixel(dc_, 12, 10), grid.GetPixel(1, 0));
+}
+
+}  // namespace
+}  // namespace rx

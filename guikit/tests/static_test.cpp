@@ -1,0 +1,158 @@
+#include "guikit/controls/static.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "guikit/framework/designer.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+// Records every text output; answers `draws` to take it over.
+class TextSpy : public CQV_StaticListener {
+ public:
+  std::vector<std::string> texts;
+  bool draws = false;
+  BOOL OnStaticDrawText(CQV_Sender*, CDC*, const char* text, RECT*, void*, BOOL) override {
+    texts.push_back(text);
+    return draws ? TRUE : FALSE;
+  }
+};
+
+// A dialog window that is also a designer, as skinned dialogs are.
+class DesignerWindow : public CWnd, public CQV_BeautyDialogDesigner {};
+
+class StaticTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(dialog_.CreateEx(0, nullptr, "Dialog title", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                 nullptr));
+  }
+  // A static of the given width with a text and flags, painted once.
+  void Make(CQV_Static* s, int width, const char* text, UINT flags, UINT options = 0) {
+    QVStaticInitData init;
+    init.options = QVS_OPT_CREATE | QVS_OPT_INIT | options;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 10 + width, 30};
+    init.text = text;
+    init.flags = flags;
+    init.fontHeight = 12;
+    init.disabledColour = 0xFFFFFFFF;
+    ASSERT_TRUE(s->Setup(&dialog_, 1000, &init));
+    s->AddListener(&spy_, 0);
+    UpdateWindow(s->GetSafeHwnd());
+    ui::testing::Pump();
+  }
+  void Paint(CQV_Static* s) {
+    InvalidateRect(s->GetSafeHwnd(), nullptr, FALSE);
+    UpdateWindow(s->GetSafeHwnd());
+  }
+  DesignerWindow dialog_;
+  TextSpy spy_;
+};
+
+TEST_F(StaticTest, TruncationEndsInDotsAndKeepsThreeCharacters) {
+  CQV_Static s;
+  const std::string text = "A long label that does not fit";
+  Make(&s, 60, text.c_str(), QVS_TRUNCATE_STRING);
+  spy_.texts.clear();
+  Paint(&s);
+  ASSERT_FALSE(spy_.texts.empty());
+  const std::string shown = spy_.texts.back();
+  EXPECT_LT(shown.size(), text.size());
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_EQ(shown.substr(0, shown.size() - 3), text.substr(0, shown.size() - 3));
+
+  CQV_Static tiny;
+  Make(&tiny, 3, "abcdef", QVS_TRUNCATE_STRING);
+  spy_.texts.clear();
+  Paint(&tiny);
+  ASSERT_FALSE(spy_.texts.empty());
+  EXPECT_EQ(spy_.texts.back(), "...");  // never fewer than three characters
+  CQV_Static fits;
+  Make(&fits, 200, "ok", QVS_TRUNCATE_STRING);
+  spy_.texts.clear();
+  Paint(&fits);
+  EXPECT_EQ(spy_.texts.back(), "ok");
+}
+
+TEST_F(StaticTest, ScrollsAfterTwoSecondsOnePixelPerThirtyMs) {
+  CQV_Static s;
+  Make(&s, 40, "short", QVS_SCROLL_STRING);
+  EXPECT_FALSE(s.IsScrolling());  // fits: no timer
+  s.SetText("a text much wider than forty pixels");
+  EXPECT_TRUE(s.IsScrolling());
+  ui::testing::Advance(1990);
+  EXPECT_EQ(s.ScrollOffset(), 0);
+  ui::testing::Advance(40);  // the tick after 2000 ms moves one pixel
+  EXPECT_EQ(s.ScrollOffset(), 1);
+  ui::testing::Advance(300);
+  EXPECT_EQ(s.ScrollOffset(), 11);
+}
+
+TEST_F(StaticTest, ListenersShadowsAndWindowText) {
+  CQV_Static s;
+  Make(&s, 200, "Label", QVS_3DTEXT | QVS_DONT_SET_HWND_TEXT);
+  spy_.texts.clear();
+  Paint(&s);
+  EXPECT_EQ(spy_.texts.size(), 2u);  // the shadow and the text are both offered
+  spy_.draws = true;
+  spy_.texts.clear();
+  Paint(&s);
+  EXPECT_EQ(spy_.texts.size(), 2u);  // a listener that draws suppresses both
+
+  ::SendMessage(s.GetSafeHwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Changed"));
+  EXPECT_EQ(s.Text(), "Changed");
+  char window[32] = {};
+  GetWindowText(s.GetSafeHwnd(), window, sizeof window);
+  EXPECT_STREQ(window, "");  // the window text stays
+
+  // Without a disabled colour the look does not change when disabled.
+  const COLORREF before = s.CurrentColour();
+  EnableWindow(s.GetSafeHwnd(), FALSE);
+  EXPECT_EQ(s.CurrentColour(), before);
+  s.SetColor(RGB(1, 2, 3), 4);
+  EnableWindow(s.GetSafeHwnd(), TRUE);
+  EnableWindow(s.GetSafeHwnd(), FALSE);
+  EXPECT_EQ(s.CurrentColour(), RGB(1, 2, 3));
+}
+
+TEST_F(StaticTest, CaptionStaticFollowsItsDialog) {
+  CQV_Static caption;
+  Make(&caption, 200, "", QVS_CAPTIONSTATIC);
+  EXPECT_EQ(caption.Text(), "Dialog title");
+  SetWindowText(dialog_.GetSafeHwnd(), "New title");
+  dialog_.DialogTextChanged(dialog_.Sender(), &dialog_);
+  EXPECT_EQ(caption.Text(), "New title");
+  caption.SetColor(RGB(9, 9, 9), 2);
+  dialog_.DialogActivate(dialog_.Sender(), &dialog_, WA_INACTIVE, nullptr, FALSE);
+  EXPECT_NE(caption.CurrentColour(), RGB(9, 9, 9));
+  dialog_.DialogActivate(dialog_.Sender(), &dialog_, WA_ACTIVE, nullptr, FALSE);
+  EXPECT_EQ(caption.CurrentColour(), RGB(9, 9, 9));
+  caption.DestroyWindow();
+  EXPECT_EQ(dialog_.Count(), 0u);  // unregistered with its window
+}
+
+TEST_F(StaticTest, PicturesMustFitTheirSection) {
+  CQV_Static s;
+  Make(&s, 50, "x", 0);
+  CQV_DIB picture;
+  picture.Create(20, 10, 24);
+  const RECT inside{0, 0, 20, 10}, outside{0, 0, 21, 10};
+  EXPECT_TRUE(s.SetPicture(&picture, &inside));
+  EXPECT_FALSE(s.SetPicture(&picture, &outside));
+  EXPECT_TRUE(s.PictureValid());  // the old section stays
+  char buffer[4];
+  EXPECT_EQ(s.GetText(buffer, sizeof buffer), 1);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,158 @@
+#include "guikit/controls/unibutton.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using ui::testing::MessageSpy;
+
+// Records the notifications by name; can veto presses.
+class Recorder : public CQV_UniButtonListener {
+ public:
+  std::vector<std::string> got;
+  bool allow = true;
+  BOOL OnButtonDownQuery(CQV_Sender*, UINT, POINT*) override { return allow ? TRUE : FALSE; }
+  void OnButtonDown(CQV_Sender*, UINT, POINT*) override { got.push_back("down"); }
+  void OnButtonUp(CQV_Sender*, UINT, POINT*) override { got.push_back("up"); }
+  void OnButtonClicked(CQV_Sender*, UINT, POINT*) override { got.push_back("clicked"); }
+  void OnButtonDblClk(CQV_Sender*, UINT, POINT*) override { got.push_back("dblclk"); }
+};
+
+class UniButtonTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(dialog_.CreateEx(0, nullptr, "d", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
+  }
+  void Make(CQV_UniButton* b, UINT id, UINT flags, int x = 10, DWORD style = 0) {
+    QVButtonInitData init;
+    init.options = QVB_OPT_CREATE | QVB_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE | style;
+    init.rect = RECT{x, 10, x + 40, 30};
+    init.text = "OK";
+    init.flags = flags;
+    ASSERT_TRUE(b->Setup(&dialog_, id, &init));
+    b->AddListener(&recorder_, 0);
+  }
+  // What reached the owner: 0x9029 as -1, WM_COMMAND codes as themselves.
+  std::vector<int> OwnerSaw(const MessageSpy& spy) {
+    std::vector<int> seen;
+    for (const MSG& m : spy.messages()) {
+      if (m.message == WM_QVBUTTON_PRESSED) seen.push_back(-1);
+      if (m.message == WM_COMMAND) seen.push_back(HIWORD(m.wParam));
+    }
+    return seen;
+  }
+  CWnd dialog_;
+  Recorder recorder_;
+};
+
+TEST_F(UniButtonTest, PressMoveOutReleaseGivesNoClick) {
+  CQV_UniButton b;
+  Make(&b, 200, QVB_STATUS);
+  MessageSpy spy(dialog_.GetSafeHwnd());
+  ui::testing::MouseDown(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(b.State() & CQV_UniButton::kPushed);
+  ui::testing::MouseMove(b.GetSafeHwnd(), POINT{100, 5}, ui::testing::kLeft);
+  EXPECT_FALSE(b.State() & CQV_UniButton::kPushed);  // the pushed look follows the mouse
+  ui::testing::MouseUp(b.GetSafeHwnd(), POINT{100, 5});
+  EXPECT_EQ(recorder_.got, (std::vector<std::string>{"down", "up"}));
+  EXPECT_EQ(OwnerSaw(spy), (std::vector<int>{-1, QVBN_PUSHED}));
+  EXPECT_FALSE(b.GetCheck());  // a toggle button does not change
+
+  recorder_.got.clear();
+  spy.Clear();
+  ui::testing::Advance(1000);  // no double click
+  ui::testing::MouseDown(b.GetSafeHwnd(), POINT{5, 5});
+  ui::testing::MouseMove(b.GetSafeHwnd(), POINT{100, 5}, ui::testing::kLeft);
+  ui::testing::MouseMove(b.GetSafeHwnd(), POINT{6, 5}, ui::testing::kLeft);
+  ui::testing::MouseUp(b.GetSafeHwnd(), POINT{6, 5});
+  EXPECT_EQ(recorder_.got, (std::vector<std::string>{"down", "up", "clicked"}));
+  EXPECT_EQ(OwnerSaw(spy), (std::vector<int>{-1, QVBN_PUSHED, QVBN_CLICKED, BN_CLICKED}));
+  EXPECT_TRUE(b.GetCheck());
+}
+
+TEST_F(UniButtonTest, DoubleClickOnAToggleFlipsTwice) {
+  CQV_UniButton b;
+  Make(&b, 200, QVB_STATUS);
+  MessageSpy spy(dialog_.GetSafeHwnd());
+  ui::testing::DoubleClick(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(OwnerSaw(spy), (std::vector<int>{-1, QVBN_PUSHED, QVBN_CLICKED, BN_CLICKED, BN_DOUBLECLICKED,
+                                             QVBN_CLICKED, BN_CLICKED}));
+  EXPECT_FALSE(b.GetCheck());  // kept as it was
+}
+
+TEST_F(UniButtonTest, AVetoedPressDoesNothing) {
+  CQV_UniButton b;
+  Make(&b, 200, 0);
+  recorder_.allow = false;
+  MessageSpy spy(dialog_.GetSafeHwnd());
+  ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(OwnerSaw(spy).empty());
+  EXPECT_TRUE(recorder_.got.empty());
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(UniButtonTest, AutoRepeatSlowsDownToItsFloor) {
+  CQV_UniButton b;
+  Make(&b, 200, QVB_PRESS_BUTTON);
+  ui::testing::MouseDown(b.GetSafeHwnd(), POINT{5, 5});
+  std::vector<int> intervals;
+  for (int i = 0; i < 12; ++i) {
+    intervals.push_back(b.RepeatInterval());
+    recorder_.got.clear();
+    ui::testing::Advance(DWORD(b.RepeatInterval()));
+    EXPECT_EQ(recorder_.got, std::vector<std::string>{"down"}) << i;  // exactly one tick per interval
+  }
+  EXPECT_EQ(intervals, (std::vector<int>{160, 159, 158, 157, 156, 155, 154, 153, 152, 151, 110, 109}));
+  for (int i = 0; i < 200; ++i) ui::testing::Advance(DWORD(b.RepeatInterval()));
+  EXPECT_EQ(b.RepeatInterval(), kQVRepeatFloorMs);  // never 0 ms
+  ui::testing::MouseUp(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(b.RepeatInterval(), kQVRepeatFirstMs);
+}
+
+TEST_F(UniButtonTest, RadioButtonsUncheckTheirGroupEvenWithoutGroupStyle) {
+  CQV_UniButton a, b, c;
+  Make(&a, 201, QVB_STATUS | QVB_RADIO, 10);
+  Make(&b, 202, QVB_STATUS | QVB_RADIO, 60);
+  Make(&c, 203, QVB_STATUS | QVB_RADIO, 110);
+  ui::testing::Click(a.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(a.GetCheck());
+  ui::testing::Advance(1000);
+  ui::testing::Click(c.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(c.GetCheck());
+  EXPECT_FALSE(a.GetCheck());
+  MessageSpy spy(dialog_.GetSafeHwnd());
+  ui::testing::Advance(1000);
+  ui::testing::Click(c.GetSafeHwnd(), POINT{5, 5});  // a checked radio stays checked
+  EXPECT_TRUE(c.GetCheck());
+  EXPECT_EQ(OwnerSaw(spy).size(), 4u);
+  ::SendMessage(c.GetSafeHwnd(), BM_SETCHECK, 2, 0);
+  EXPECT_TRUE(c.GetCheck());
+}
+
+TEST_F(UniButtonTest, KeysClickOnlyWhenHandled) {
+  CQV_UniButton b;
+  Make(&b, 200, QVB_HANDLE_KEYPRESSED);
+  ::SetFocus(b.GetSafeHwnd());
+  MessageSpy spy(dialog_.GetSafeHwnd());
+  MSG space{b.GetSafeHwnd(), WM_KEYDOWN, WPARAM(VK_SPACE), 0};
+  EXPECT_FALSE(CWnd::WalkPreTranslateTree(dialog_.GetSafeHwnd(), &space));
+  EXPECT_TRUE(OwnerSaw(spy).empty());
+  b.SetHandledKeys(QVB_HANDLE_SPACE);
+  EXPECT_TRUE(CWnd::WalkPreTranslateTree(dialog_.GetSafeHwnd(), &space));
+  EXPECT_EQ(OwnerSaw(spy), (std::vector<int>{-1, QVBN_PUSHED, QVBN_CLICKED, BN_CLICKED}));
+}
+
+}  // namespace
+}  // namespace rx
