@@ -211,6 +211,7 @@ class CQV_UniButton : public CBaseCtrl,
 
   [[nodiscard]] UINT State() const { return state_; }
   [[nodiscard]] UINT Options() const { return options_; }
+  [[nodiscard]] UINT XFlags() const { return xflags_; }
   [[nodiscard]] COLORREF TextColour() const { return textColour_; }
   [[nodiscard]] int RepeatInterval() const { return repeatInterval_; }
 
