@@ -685,8 +685,8 @@ void CQV_BeautyDialog::OnDestroyMessage() {
 
 void CQV_BeautyDialog::UpdateControlInBackground(IMemoryDCDrawer* control) {
   if (!IsControlBlitting() || !control || !layer_.IsValid()) return;
-  control->RenderToLayer();
-  control->SetLayerBlitting(false);
+  control->DrawIntoLayer();
+  control->RequestUpdate(FALSE);
   auto* wnd = dynamic_cast<CWnd*>(control);
   if (!wnd || !wnd->GetSafeHwnd() || !wnd->IsWindowVisible()) return;
   CQVDCLayer* own = control->GetLayer();

@@ -16,6 +16,7 @@
 #include "guikit/framework/designer.h"
 #include "guikit/framework/dib.h"
 #include "guikit/framework/layer.h"
+#include "guikit/framework/memdc_drawer.h"
 #include "guikit/framework/nine_patch.h"
 #include "platform/ui/dlg/cdialog.h"
 
@@ -136,25 +137,6 @@ struct QVDialogInitData {
   std::vector<QVRegionPoint> regionPoints;
 };
 
-// Controls that draw into a layer of their own.
-class IMemoryDCDrawer {
- public:
-  virtual ~IMemoryDCDrawer() = default;
-  virtual void RenderToLayer() = 0;
-  virtual CQVDCLayer* GetLayer() = 0;
-  virtual void SetLayerBlitting(bool on) = 0;
-  [[nodiscard]] virtual bool IsLayerBlitting() const = 0;
-};
-
-// What the dialog offers to layer-drawing controls.
-class IQV_BeautyDialogMemDCDrawingHelper {
- public:
-  virtual ~IQV_BeautyDialogMemDCDrawingHelper() = default;
-  virtual void UpdateControlInBackground(IMemoryDCDrawer* control) = 0;
-  virtual void RedrawBackground(IMemoryDCDrawer* control) = 0;
-  [[nodiscard]] virtual bool IsControlBlitting() = 0;
-};
-
 // The design-mode state a dialog carries for the layout designer.
 class CQV_BeautyDialogDesignerMode {
  public:
@@ -222,6 +204,8 @@ class CQV_BeautyDialog : public CQVGUIAllocer<CDialog, 1>,
   BOOL SetCaptionFont(const QVCaptionFontData* data);
   void DrawCaptionText(HDC dc);
   [[nodiscard]] CQVTexFontMapper* CaptionRenderer() const { return captionRenderer_.get(); }
+  // The layer controls are composed into (valid with control blitting).
+  [[nodiscard]] const CQVDCLayer& BackgroundLayer() const { return layer_; }
 
   // Drawing helper.
   void UpdateControlInBackground(IMemoryDCDrawer* control) override;
