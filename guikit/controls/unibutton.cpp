@@ -565,6 +565,16 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     }
   }
+  // Drops from the toolkit's list boxes go on to the owner.
+  static const UINT doDrop = ::RegisterWindowMessage("MyListBox.DoDrop");
+  static const UINT queryDrop = ::RegisterWindowMessage("MyListBox.QueryDrop");
+  if (msg == doDrop && doDrop) {
+    if (Owner() && Owner()->GetSafeHwnd()) ::SendMessage(Owner()->GetSafeHwnd(), WM_QVGUI_DODROP, id_, lParam);
+    return 1;
+  }
+  if (msg == queryDrop && queryDrop)
+    return Owner() && Owner()->GetSafeHwnd() ? ::SendMessage(Owner()->GetSafeHwnd(), WM_QVGUI_QUERYDROP, id_, lParam)
+                                             : 0;
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   CQV_Sender sender = MakeSender();
   switch (msg) {

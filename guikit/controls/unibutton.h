@@ -23,6 +23,10 @@
 namespace rx {
 
 inline constexpr UINT WM_QVBUTTON_PRESSED = 0x9029;
+// What the button makes of the registered "MyListBox.DoDrop" and
+// "MyListBox.QueryDrop": wParam its id, lParam passed through.
+inline constexpr UINT WM_QVGUI_QUERYDROP = 0x9000;
+inline constexpr UINT WM_QVGUI_DODROP = 0x9001;
 inline constexpr WORD QVBN_PUSHED = 0x9002;
 inline constexpr WORD QVBN_CLICKED = 0x9003;
 
