@@ -366,5 +366,52 @@ TEST_F(BeautyDialogTest, OwnedControlsAreDeletedOnce) {
   dialog_.DestroyWindow();  // a second delete would be caught by the sanitizers
 }
 
+TEST_F(BeautyDialogTest, AnchoredChildrenFollowTheSize) {
+  Make(kPopup);
+  dialog_.SetWindowPos(nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOMOVE);
+  CWnd moved, stretched, still;
+  for (CWnd* c : {&moved, &stretched, &still})
+    ASSERT_TRUE(c->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, dialog_.GetSafeHwnd(), nullptr));
+  auto& anchors = dialog_.Anchors();
+  anchors.push_back(QVAnchor{nullptr, 0, 0, 200, 100, 0});  // the layout's client area
+  anchors.push_back(QVAnchor{moved.GetSafeHwnd(), 10, 10, 30, 30, 1 | 2});
+  anchors.push_back(QVAnchor{stretched.GetSafeHwnd(), 10, 10, 30, 30, 4 | 8});
+  anchors.push_back(QVAnchor{still.GetSafeHwnd(), 10, 10, 30, 30, 0});
+  dialog_.SetWindowPos(nullptr, 0, 0, 250, 130, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_EQ(Str(ChildRect(&moved)), "60,40,80,60");
+  EXPECT_EQ(Str(ChildRect(&stretched)), "10,10,80,60");
+  EXPECT_EQ(Str(ChildRect(&still)), "10,10,30,30");
+}
+
+TEST_F(BeautyDialogTest, BackgroundPictureAndSolidErase) {
+  Make(kPopup);
+  CQV_DIB picture;
+  picture.Create(8, 8, 24);
+  picture.FillRect(RECT{0, 0, 8, 8}, RGB(0, 100, 0));
+  picture.FillRect(RECT{4, 4, 8, 8}, RGB(100, 0, 0));
+  const RECT section{4, 4, 8, 8};
+  dialog_.SetBeautyFlags(QVBDLG_FLG_CUSTOMBKGND | QVBDLG_FLG_SOLIDERASEBKGND, RGB(0, 0, 100), &picture, &section);
+  guikit_test::MemoryCanvas canvas(10, 10, RGB(9, 9, 9));
+  const RECT all{0, 0, 10, 10};
+  ASSERT_TRUE(dialog_.PaintBackground(canvas.dc(), &all));
+  EXPECT_EQ(canvas.At(0, 0), RGB(100, 0, 0));  // the section, 1:1 at the corner
+  EXPECT_EQ(canvas.At(3, 3), RGB(100, 0, 0));
+  EXPECT_EQ(canvas.At(5, 5), RGB(0, 0, 100));  // the solid colour beyond it
+  EXPECT_FALSE(dialog_.PaintBackground(nullptr, &all));
+
+  // Erasing paints the same through the window's own path.
+  guikit_test::MemoryCanvas erased(10, 10, RGB(9, 9, 9));
+  EXPECT_EQ(dialog_.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(erased.dc())), 1);
+  EXPECT_EQ(erased.At(1, 1), RGB(100, 0, 0));
+}
+
+TEST_F(BeautyDialogTest, MissingGraphicsCanEndTheDialog) {
+  Make(kPopup);
+  EXPECT_TRUE(dialog_.CheckGraphics(TRUE, 3, "never", "shown"));
+  EXPECT_FALSE(dialog_.CheckGraphics(FALSE, 2, "a", "b"));
+  ui::testing::Pump();
+  EXPECT_FALSE(dialog_.IsWindowVisible());
+}
+
 }  // namespace
 }  // namespace rx
