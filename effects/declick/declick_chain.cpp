@@ -1,6 +1,7 @@
 #include "effects/declick/declick_chain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -21,7 +22,9 @@ enum SlotState { kFree = 0, kReady = 1, kBusy = 2 };
 
 struct Slot {
   CDeclickDecrackBase* owner = nullptr;
-  int state = kFree;
+  // Changed under the table's lock, except busy to ready at the end of a
+  // block, which is a store of its own (see ProcessDscr).
+  std::atomic<int> state{kFree};
   uint8_t* buffer = nullptr;
   int32_t readPosition = 0;
   int32_t pending = 0;
@@ -33,7 +36,7 @@ struct Slot {
 struct DscrInstanceTable {
   std::mutex lock;
   std::condition_variable idle;  // a slot left the busy state
-  int waiting = 0;               // threads waiting on `idle`
+  std::atomic<int> waiting{0};   // threads waiting on `idle`
   Slot slots[kDscrInstances];
   std::vector<CDeclickDecrackBase*> queue;
   int active = 0;
@@ -138,7 +141,10 @@ void ShutdownDscrInstanceTable() {
   std::lock_guard<std::mutex> guard(t.lock);
   for (Slot& s : t.slots) {
     FreeEffectMemory(s.buffer, s.buffer ? kBlock : 0);
-    s = Slot{};
+    s.owner = nullptr;
+    s.state = kFree;
+    s.buffer = nullptr;
+    s.readPosition = s.pending = 0;
   }
   std::vector<CDeclickDecrackBase*>().swap(t.queue);
   t.active = 0;
@@ -156,15 +162,18 @@ int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float 
     t.slots[slotIndex].state = kBusy;
   }
   Slot& s = t.slots[slotIndex];
+  // One lock round trip per block: the end of the block is a store. A
+  // release that waits raises `waiting` and then reads the state, both
+  // under the lock; this side stores the state and then reads `waiting`
+  // (all sequentially consistent), so at least one sees the other. The lock
+  // is taken before waking, so the release is either still before its check
+  // or already waiting.
   auto finish = [&](int result) {
-    bool wake;
-    {
-      std::lock_guard<std::mutex> guard(t.lock);
-      s.state = kReady;
-      wake = t.waiting > 0;
+    s.state.store(kReady);
+    if (t.waiting.load() > 0) {
+      { std::lock_guard<std::mutex> guard(t.lock); }
+      t.idle.notify_all();
     }
-    // Only a release that waits for this block needs waking.
-    if (wake) t.idle.notify_all();
     return result;
   };
 

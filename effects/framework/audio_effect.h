@@ -11,6 +11,7 @@
 #include "effects/framework/afx_interface.h"
 #include "effects/framework/audio_parameter.h"
 #include "effects/framework/mrlist.h"
+#include "engine/core/recursive_lock.h"
 
 class TAFXSampleFifo;
 namespace rx::projectfile {
@@ -24,6 +25,7 @@ struct TAFXFillContext;
 class CAudioEffect;
 namespace rx {
 struct CountedList;
+struct ProjektInfo;
 }
 
 using AudioEffectId = int32_t;
@@ -191,6 +193,7 @@ struct TAFXDialogContext {
   int32_t reserved4 = -1;
   CAudioEffect** chainSlot = nullptr;  // may be null
   void* reserved = nullptr;
+  rx::ProjektInfo* project = nullptr;  // the arrangement the parent window shows, may be null
 };
 
 struct EditCopyRecord {
@@ -205,10 +208,8 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   explicit CAudioEffect(uint32_t switchWord = 0, uint32_t capabilities = 0,
                         const TAFXStreamInfo* stream = nullptr);
 
-  // 0 .. 3
-  virtual int GetInterfaceType() { return 4; }
-  virtual int RequestGraphicData(void* /*request*/) { return -1; }
-  virtual int DrawGraphic(void* /*deviceContext*/) { return -1; }
+  // 0 .. 3: the interface kind, graph requests and drawing come from the
+  // interface bases.
   ~CAudioEffect() override;
   // 4 .. 11
   virtual CAudioEffect* Duplicate(uint32_t flags);
@@ -563,7 +564,7 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   TAFXSampleFifo* fifo2_ = nullptr;
   TAFXStreamInfo stream_;
   std::atomic<int32_t> processNesting_{0};
-  std::recursive_mutex lock_;
+  rx::RecursiveLock lock_;  // taken on every block: re-entry costs no atomic operation
   EditCopyRecord* editRecord_ = nullptr;
   int32_t latencyFrames_ = -4;
   int32_t latencyBytes_ = -4;

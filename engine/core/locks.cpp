@@ -1,9 +1,10 @@
 #include "engine/core/locks.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cassert>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "engine/core/failure.h"
@@ -12,29 +13,33 @@ namespace rx {
 
 namespace {
 
-struct SingleLock {
-  std::recursive_mutex section;
-  std::atomic<int64_t> owner{-1};
-  std::atomic<int32_t> recursion{0};
+// Each lock keeps its own state; no section is shared between locks, so
+// threads taking different locks never meet. A free lock is taken with one
+// try of its mutex; only a request that finds the lock held by another
+// thread reads the other locks' waiter counts (see DecideToBlock below).
+struct alignas(64) SingleLock {
+  RecursiveLock section;  // its owner is 0 when free; reports show -1
   std::atomic<int32_t> waiters{0};
   std::atomic<int32_t> deadLocks{0};
 };
 
-struct ListEntry {
-  std::recursive_mutex section;
-  std::atomic<int64_t> owner{0};  // 0 when free, like the section's own owner field
-  std::atomic<int32_t> depth{0};  // changed only by the owner
+struct alignas(64) ListEntry {
+  RecursiveLock section;  // its owner is 0 when free, as the entry's owner is
+};
+
+// Apart from the waiter counts of the locks themselves, the ListAccess
+// counts and the effect-lock count are shared by many threads; each sits on
+// a cache line of its own, so that writing one never slows the others.
+struct alignas(64) PaddedCount {
+  std::atomic<int32_t> value{0};
 };
 
 struct LockTable {
-  // Under this section every owner, recursion and waiter count is read and
-  // changed (the list owners only read).
-  std::mutex guardSection;
   SingleLock single[5];  // indexed by ProgramLock (slot 0 unused)
   ListEntry list[kListAccessCount];
-  std::atomic<int32_t> listWaiters{0};
-  std::atomic<int32_t> listDeadLocks{0};
-  std::atomic<int32_t> effectWaiters{0};
+  PaddedCount listWaiters;
+  PaddedCount listDeadLocks;
+  PaddedCount effectWaiters;
 };
 
 // Created on first use and never destroyed, so that threads still running
@@ -65,8 +70,8 @@ bool OthersWaiting(ProgramLock self) {
                         ProgramLock::kPlayBufferLock}) {
     if (l != self && Single(l).waiters.load() > 0) return true;
   }
-  if (self != ProgramLock::kListAccess && t.listWaiters.load() > 0) return true;
-  return t.effectWaiters.load() > 0;
+  if (self != ProgramLock::kListAccess && t.listWaiters.value.load() > 0) return true;
+  return t.effectWaiters.value.load() > 0;
 }
 
 // The polling ran out: waiting on could close a cycle. The guard gives up
@@ -112,127 +117,108 @@ bool KeepPolling(LockWait wait, bool inOrder) { return wait == LockWait::kRetry 
 
 }  // namespace
 
-int64_t ProgramThreadId() {
+int64_t detail::NextProgramThreadId() {
   static std::atomic<int64_t> next{1};
-  thread_local const int64_t id = next.fetch_add(1);
-  return id;
+  return next.fetch_add(1);
 }
 
-void EffectLockWaitBegin() {
-  std::lock_guard<std::mutex> g(Locks().guardSection);
-  if (Locks().effectWaiters.load() < 0) Locks().effectWaiters.store(0);
-  Locks().effectWaiters.fetch_add(1);
+namespace {
+
+// Raises a waiter count by one, first setting it to 0 should it ever have
+// gone below (one compare-and-swap, so concurrent raises are never lost).
+void RaiseWaiters(std::atomic<int32_t>& count) {
+  int32_t seen = count.load();
+  while (!count.compare_exchange_weak(seen, std::max(seen, 0) + 1)) {
+  }
 }
 
-void EffectLockWaitEnd() { Locks().effectWaiters.fetch_sub(1); }
+// The decision to block on a held lock. With no section shared by all locks
+// the request first counts itself as a waiter and then reads the other
+// counts, all sequentially consistent: of two requests deciding at the same
+// time at least one sees the other, so two threads never both block unseen
+// by each other, which is what a shared section gave. A request that sees
+// others waiting takes its count back and polls. False: poll.
+bool DecideToBlock(std::atomic<int32_t>& own, ProgramLock self) {
+  RaiseWaiters(own);
+  if (!OthersWaiting(self)) return true;
+  own.fetch_sub(1);
+  return false;
+}
 
-int32_t EffectLockWaiters() { return Locks().effectWaiters.load(); }
+}  // namespace
+
+void EffectLockWaitBegin() { RaiseWaiters(Locks().effectWaiters.value); }
+
+void EffectLockWaitEnd() { Locks().effectWaiters.value.fetch_sub(1); }
+
+int32_t EffectLockWaiters() { return Locks().effectWaiters.value.load(); }
 
 namespace detail {
 
-bool LockSingle(ProgramLock which, LockWait wait) {
-  LockTable& t = Locks();
-  SingleLock& lock = Single(which);
-  const int64_t self = ProgramThreadId();
-  const int slot = OrderSlot(which, 0);
+namespace {
+
+// Steps shared by the single locks and the list entries: `waiters` is the
+// count this request raises when it decides to block, `counter` the dead
+// lock counter it raises when it gives up.
+bool TakeLock(RecursiveLock& section, int slot, ProgramLock which, std::atomic<int32_t>& waiters,
+              std::atomic<int32_t>& counter, LockWait wait, int sleepMs) {
+  assert(OrderAllows(slot) && "program-wide locks taken out of order");
+  if (section.TryLock()) {  // free, or held by this thread already
+    ++t_held[slot];
+    return true;
+  }
   const bool inOrder = OrderAllows(slot);
-  assert(inOrder && "program-wide locks taken out of order");
-  for (int attempt = 0;;) {
-    {
-      std::unique_lock<std::mutex> g(t.guardSection);
-      const int64_t owner = lock.owner.load();
-      bool block = false;
-      if (owner == -1) {
-        lock.owner.store(self);
-        block = true;
-      } else if (owner == self) {
-        block = true;
-      } else if (inOrder && !OthersWaiting(which)) {
-        // A request against the order never blocks: the holder may be
-        // waiting for a lock this thread has.
-        block = true;
-      }
-      if (block) {
-        if (lock.waiters.load() < 0) lock.waiters.store(0);
-        lock.waiters.fetch_add(1);
-        break;
-      }
+  for (int attempt = 1;; ++attempt) {
+    // A request against the order never blocks: the holder may be waiting
+    // for a lock this thread has.
+    if (inOrder && DecideToBlock(waiters, which)) {
+      section.Lock();
+      waiters.fetch_sub(1);
+      break;
     }
-    if (++attempt == kLockChecks) {
+    if (attempt == kLockChecks) {
       if (!KeepPolling(wait, inOrder)) {
-        ReportDeadLock(which, lock.deadLocks);
+        ReportDeadLock(which, counter);
         return false;
       }
       attempt = 0;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLockSleepMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    if (section.TryLock()) break;
   }
-  lock.section.lock();
-  lock.waiters.fetch_sub(1);
-  lock.recursion.fetch_add(1);
-  lock.owner.store(self);
   ++t_held[slot];
   return true;
 }
 
-void UnlockSingle(ProgramLock which) {
-  SingleLock& lock = Single(which);
-  --t_held[OrderSlot(which, 0)];
-  {
-    std::lock_guard<std::mutex> g(Locks().guardSection);
-    if (lock.recursion.fetch_sub(1) - 1 <= 0) {
-      lock.owner.store(-1);
-      lock.recursion.store(0);
-    }
+void ReleaseLock(RecursiveLock& section, int slot, const char* what) {
+  if (!section.Unlock()) {
+    InternalFailure(what, nullptr, 0, 0);
+    return;
   }
-  lock.section.unlock();
+  --t_held[slot];
+}
+
+}  // namespace
+
+bool LockSingle(ProgramLock which, LockWait wait) {
+  SingleLock& lock = Single(which);
+  return TakeLock(lock.section, OrderSlot(which, 0), which, lock.waiters, lock.deadLocks, wait, kLockSleepMs);
+}
+
+void UnlockSingle(ProgramLock which) {
+  ReleaseLock(Single(which).section, OrderSlot(which, 0),
+              "Program-wide lock released by a thread that does not hold it");
 }
 
 bool LockList(int index, LockWait wait) {
   LockTable& t = Locks();
-  ListEntry& entry = t.list[index];
-  const int64_t self = ProgramThreadId();
-  const int slot = OrderSlot(ProgramLock::kListAccess, index);
-  const bool inOrder = OrderAllows(slot);
-  assert(inOrder && "program-wide locks taken out of order");
-  for (int attempt = 0;;) {
-    {
-      std::unique_lock<std::mutex> g(t.guardSection);
-      const int64_t owner = entry.owner.load();
-      if (owner == 0 || owner == self || (inOrder && !OthersWaiting(ProgramLock::kListAccess))) {
-        if (t.listWaiters.load() < 0) t.listWaiters.store(0);
-        t.listWaiters.fetch_add(1);
-        break;
-      }
-    }
-    if (++attempt == kLockChecks) {
-      if (!KeepPolling(wait, inOrder)) {
-        ReportDeadLock(ProgramLock::kListAccess, t.listDeadLocks);
-        return false;
-      }
-      attempt = 0;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kListLockSleepMs));
-  }
-  entry.section.lock();
-  ++entry.depth;
-  entry.owner.store(self);
-  ++t_held[slot];
-  {
-    std::lock_guard<std::mutex> g(t.guardSection);
-    t.listWaiters.fetch_sub(1);
-  }
-  return true;
+  return TakeLock(t.list[index].section, OrderSlot(ProgramLock::kListAccess, index), ProgramLock::kListAccess,
+                  t.listWaiters.value, t.listDeadLocks.value, wait, kListLockSleepMs);
 }
 
 void UnlockList(int index) {
-  ListEntry& entry = Locks().list[index];
-  --t_held[OrderSlot(ProgramLock::kListAccess, index)];
-  if (--entry.depth <= 0) {
-    entry.depth = 0;
-    entry.owner.store(0);
-  }
-  entry.section.unlock();
+  ReleaseLock(Locks().list[index].section, OrderSlot(ProgramLock::kListAccess, index),
+              "List lock released by a thread that does not hold it");
 }
 
 }  // namespace detail
@@ -279,20 +265,21 @@ bool LockOrderAllows(ProgramLock lock, int listIndex) {
 
 LockSnapshot GetLockSnapshot(ProgramLock lock, int listIndex) {
   LockTable& t = Locks();
-  std::lock_guard<std::mutex> g(t.guardSection);
   LockSnapshot s;
   if (lock == ProgramLock::kListAccess) {
     if (listIndex < 0 || listIndex >= kListAccessCount) return s;
-    const int64_t owner = t.list[listIndex].owner.load();
+    const RecursiveLock& entry = t.list[listIndex].section;
+    const int64_t owner = entry.Owner();
     s.owner = owner == 0 ? -1 : owner;
-    s.recursion = owner == 0 ? 0 : t.list[listIndex].depth.load();
-    s.waiters = t.listWaiters.load();
-    s.deadLocks = t.listDeadLocks.load();
+    s.recursion = owner == 0 ? 0 : entry.Depth();
+    s.waiters = t.listWaiters.value.load();
+    s.deadLocks = t.listDeadLocks.value.load();
     return s;
   }
   SingleLock& l = Single(lock);
-  s.owner = l.owner.load();
-  s.recursion = l.recursion.load();
+  const int64_t owner = l.section.Owner();
+  s.owner = owner == 0 ? -1 : owner;
+  s.recursion = owner == 0 ? 0 : l.section.Depth();
   s.waiters = l.waiters.load();
   s.deadLocks = l.deadLocks.load();
   return s;
@@ -300,7 +287,7 @@ LockSnapshot GetLockSnapshot(ProgramLock lock, int listIndex) {
 
 DeadLockCounters GetDeadLockCounters() {
   DeadLockCounters c;
-  c.listAccess = Locks().listDeadLocks.load();
+  c.listAccess = Locks().listDeadLocks.value.load();
   c.dspLock = Single(ProgramLock::kDSPLock).deadLocks.load();
   c.pageAccess = Single(ProgramLock::kPageAccess).deadLocks.load();
   c.playLock = Single(ProgramLock::kPlayLock).deadLocks.load();

@@ -29,6 +29,8 @@
 // LockWait::kGiveUp keeps the plain rule for callers that rather fail.
 #include <cstdint>
 
+#include "engine/core/recursive_lock.h"  // ProgramThreadId
+
 namespace rx {
 
 // ListAccess indices.
@@ -66,9 +68,6 @@ struct DeadLockCounters {
   int32_t listAccess = 0, dspLock = 0, pageAccess = 0, playLock = 0, playBufferLock = 0;
 };
 DeadLockCounters GetDeadLockCounters();
-
-// A small number per thread (1, 2, 3 ...), never 0 or -1.
-int64_t ProgramThreadId();
 
 // The effect-lock waiter count: the effect framework raises it before it
 // blocks on an effect's own lock and lowers it once it holds it.

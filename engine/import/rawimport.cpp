@@ -10,6 +10,7 @@
 #include "engine/core/memory.h"
 #include "engine/storage/samplefile.h"
 #include "engine/import/filecheck.h"
+#include "engine/import/hdpload.h"
 #include "engine/import/largewave.h"
 #include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
@@ -124,7 +125,8 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
   std::vector<uint8_t> buf(static_cast<size_t>(std::min(total, kChunkBytes)));
   StartProgress(0, total, 21319, 0, 0, 0);
   bool ok = true;
-  for (int64_t pos = 0; pos < total && ok && KeepRunning(); pos += kChunkBytes) {
+  int64_t pos = 0;
+  for (; pos < total && ok && KeepRunning(); pos += kChunkBytes) {
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kChunkBytes, total - pos);
@@ -143,7 +145,9 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
     SetProgress(pos + n, false);
   }
   EndProgress();
-  return ok ? 1 : 0;
+  // A copy the user cancelled is not a whole one: it fails, and the caller
+  // closes the half-made project.
+  return ok && pos >= total ? 1 : 0;
 }
 
 int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string& /*path*/,
@@ -155,7 +159,8 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
   std::vector<float> out(static_cast<size_t>(kValues));
   StartProgress(0, values, 21319, 0, 0, 0);
   bool ok = true;
-  for (int64_t v = 0; v < values && KeepRunning(); v += kValues) {
+  int64_t v = 0;
+  for (; v < values && KeepRunning(); v += kValues) {
     CheckAbortBeforeBlock();
     if (!KeepRunning()) break;
     const int64_t n = std::min(kValues, values - v);
@@ -173,7 +178,7 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
     SetProgress(v + n, false);
   }
   EndProgress();
-  return ok ? 1 : 0;
+  return ok && v >= values ? 1 : 0;  // a cancelled copy fails, as above
 }
 
 int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std::string& path,
@@ -439,6 +444,9 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     return nullptr;
   }
   if (!inPlace && checkedId != kFtRaw) KeepBextChunk(p, h);
+  // A WAV used in place may be the first file of a split one: without its
+  // part files the project would end where the first file does.
+  if (inPlace) RescanProjektPartFiles(p);
   ReadWaveMarkerChunks(p, path);
   p->pi_Displays = 1;
   p->pi_ChangeCount = ram && kindGiven ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -52,6 +53,7 @@ void FreeVPointerInternal(VPointer* vp) {
     ListRemove(&vp->node, &vp->vp_Sample->si_PointerCount, kListIndexCursors);
   }
   if (vp->vp_ProgressShown) EndProgress();
+  if (vp->vp_RestoreBuffer != nullptr) MyGlobalFreeMemPtr(vp->vp_RestoreBuffer, vp->vp_RestoreBufferSize, mem::kWorkBuffer);
   FreeRecord(vp, mem::kCursor);
 }
 
@@ -113,6 +115,19 @@ int WriteOverview(SampleInfo* sample, VPointer* holder, int64_t position, int64_
   }
   if (!(keep && holder != nullptr && holder->vp_Overview == ov)) FreeVPointerInternal(ov);
   return 1;
+}
+
+// The cursor's buffer for the file's copy of a page, kept from page to page
+// (a walk with one channel kept changes pages thousands of times); it grows
+// only for a longer page. Null when there is no memory.
+uint8_t* RestoreBuffer(VPointer* vp, int64_t length) {
+  if (vp->vp_RestoreBufferSize >= length) return vp->vp_RestoreBuffer;
+  auto* grown = static_cast<uint8_t*>(MyGlobalAllocMemPtr(length, mem::kWorkBuffer));
+  if (grown == nullptr) return nullptr;
+  if (vp->vp_RestoreBuffer != nullptr) MyGlobalFreeMemPtr(vp->vp_RestoreBuffer, vp->vp_RestoreBufferSize, mem::kWorkBuffer);
+  vp->vp_RestoreBuffer = grown;
+  vp->vp_RestoreBufferSize = length;
+  return grown;
 }
 
 }  // namespace
@@ -320,10 +335,13 @@ void RestoreOtherChannelOfPage(VPointer* vp) {
   const uint32_t keep = (s->si_SkipChannels | s->si_Flags3) & 0x3000;
   if (keep == 0 || s->si_Channels != 2 || !(s->si_Flags & kSiDisk)) return;
   BlockEntry* b = vp->vp_Block;
-  if (b->be_Page == nullptr) return;
+  // A page no writing cursor has mapped since it was last read or written
+  // holds what the file holds: there is nothing to restore.
+  if (b->be_Page == nullptr || !(b->be_Page->pe_Flags & kPageDirty)) return;
   const int64_t len = b->be_Length;
-  auto* tmp = static_cast<uint8_t*>(MyGlobalAllocMemPtr(len, mem::kWorkBuffer));
+  uint8_t* tmp = RestoreBuffer(vp, len);
   if (tmp == nullptr) return;
+  std::memset(tmp, 0, static_cast<size_t>(len));
   const uint32_t oldFlags3 = s->si_Flags3;
   s->si_Flags3 |= 0x8;  // no file-error messages meanwhile
   ReadPositionZeroFilled(s, tmp, len, b->be_FirstByte);
@@ -336,7 +354,6 @@ void RestoreOtherChannelOfPage(VPointer* vp) {
   for (int64_t off = channel * w; off + w <= len; off += 2 * w) {
     std::memcpy(b->be_Memory + off, tmp + off, static_cast<size_t>(w));
   }
-  MyGlobalFreeMemPtr(tmp, len, mem::kWorkBuffer);
 }
 
 int BuildSubSampleForPage(VPointer* vp, int keep) {

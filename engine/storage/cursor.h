@@ -39,6 +39,8 @@ struct VPointer {
   int32_t vp_AtEnd;              // stands on the last value after moving past it
   int32_t vp_AtStart;            // stands on the first value after moving before it
   int64_t vp_DroppedWrites;      // writes past either end, dropped
+  uint8_t* vp_RestoreBuffer;     // the file's copy of a page with one channel kept, reused per page
+  int64_t vp_RestoreBufferSize;
 };
 
 VPointer* CreateVPointer(SampleInfo* sample, int64_t index, uint32_t mode, int32_t width,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core_test_util.h"
 #include "engine/core/lists.h"
@@ -274,6 +275,97 @@ TEST(Locks, EffectLockWaitersMakeOthersPoll) {
   t.join();
   EXPECT_FALSE(held.load());
   EXPECT_EQ(GetDeadLockCounters().dspLock, before.dspLock + 1);
+}
+
+// Pairs of threads contend for each of three locks, and every thread also
+// takes one list entry that all share, inside its own lock (in order) and
+// sometimes twice. Plain counters show any entry that was not exclusive; no
+// request keeps the order and gives up, so no dead lock may be counted.
+TEST(Locks, ManyThreadsOnOwnAndSharedLocksKeepCountsExact) {
+  const DeadLockCounters before = GetDeadLockCounters();
+  constexpr int kRounds = 20000;
+  constexpr int kPairs = 3;
+  int own[kPairs] = {};
+  int shared = 0;
+  std::atomic<int> inside[kPairs] = {};
+  std::atomic<int> sharedInside{0};
+  std::atomic<bool> overlap{false}, missed{false};
+  const auto enter = [&](std::atomic<int>& users) {
+    if (users.fetch_add(1) != 0) overlap = true;
+  };
+  const auto work = [&](int pair, int thread) {
+    for (int round = 0; round < kRounds; ++round) {
+      auto body = [&](bool held) {
+        if (!held) {
+          missed = true;
+          return;
+        }
+        enter(inside[pair]);
+        ++own[pair];
+        {
+          ListAccess list(1, kListIndexPeakPool2);
+          if (!list.Held()) missed = true;
+          enter(sharedInside);
+          ++shared;
+          if ((round + thread) % 7 == 0) {
+            ListAccess again(1, kListIndexPeakPool2);  // recursion on the shared entry
+            if (!again.Held()) missed = true;
+          }
+          sharedInside.fetch_sub(1);
+        }
+        inside[pair].fetch_sub(1);
+      };
+      switch (pair) {
+        case 0: {
+          PlayBufferLock l(1);
+          body(l.Held());
+          break;
+        }
+        case 1: {
+          DSPLock l(__FILE__, __LINE__, 1);
+          if (round % 5 == 0) {
+            DSPLock nested(__FILE__, __LINE__, 1);
+            body(l.Held() && nested.Held());
+          } else {
+            body(l.Held());
+          }
+          break;
+        }
+        default: {
+          PageAccess l(1);
+          body(l.Held());
+          break;
+        }
+      }
+    }
+  };
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::thread> threads;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    for (int t = 0; t < 2; ++t) threads.emplace_back(work, pair, t);
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_FALSE(overlap.load());
+  EXPECT_FALSE(missed.load());
+  for (int pair = 0; pair < kPairs; ++pair) EXPECT_EQ(own[pair], 2 * kRounds) << pair;
+  EXPECT_EQ(shared, 2 * kPairs * kRounds);
+  const DeadLockCounters after = GetDeadLockCounters();
+  EXPECT_EQ(after.listAccess, before.listAccess);
+  EXPECT_EQ(after.dspLock, before.dspLock);
+  EXPECT_EQ(after.pageAccess, before.pageAccess);
+  EXPECT_EQ(after.playBufferLock, before.playBufferLock);
+  for (ProgramLock l : {ProgramLock::kPlayBufferLock, ProgramLock::kDSPLock, ProgramLock::kPageAccess}) {
+    const LockSnapshot s = GetLockSnapshot(l);
+    EXPECT_EQ(s.owner, -1);
+    EXPECT_EQ(s.recursion, 0);
+    EXPECT_EQ(s.waiters, 0);
+  }
+  const LockSnapshot list = GetLockSnapshot(ProgramLock::kListAccess, kListIndexPeakPool2);
+  EXPECT_EQ(list.owner, -1);
+  EXPECT_EQ(list.waiters, 0);
+  EXPECT_EQ(EffectLockWaiters(), 0);
+  RecordProperty("milliseconds", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::steady_clock::now() - started).count()));
 }
 
 TEST(Locks, NegativeListIndexTakesNoLock) {

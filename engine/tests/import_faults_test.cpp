@@ -101,6 +101,50 @@ TEST_F(ImportFaults, RawFileTooShortForItsSampleFailsTheImport) {
   }
 }
 
+// Stands for the user's Cancel to "Abort the process ?": the first move of
+// the progress clears the run flag, as the answer does, so the copy stops
+// after its first chunk.
+class CancelOnFirstMove : public ProgressDisplaySink {
+ public:
+  void Start(const ProgressDisplayRecord&) override {}
+  void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override {
+    if (moves++ == 0) ProcessRunFlag.store(0);
+  }
+  void End(const ProgressDisplayRecord&) override {}
+  int moves = 0;
+};
+
+TEST_F(ImportFaults, RawCopyCancelledPartWayFailsTheImport) {
+  struct Case {
+    const char* name;
+    int32_t id;
+    int bits;             // of the project's sample
+    int64_t valueBytes;   // in the file
+  };
+  const Case cases[] = {{"16 bit", 11, 16, 2}, {"24 bit", 28, 32, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr int64_t kValues = 3 * 65536 + 5;  // several copy chunks in either layout
+    const std::string path = TempPath("cancel.raw");
+    WriteBytes(path, std::vector<uint8_t>(static_cast<size_t>(kValues * c.valueBytes), 0x10));
+    ProjektInfo* p = Wave("raw", kValues, 44100, c.bits);
+    ASSERT_NE(p, nullptr);
+    MmioHandle h = MyOpen(path, kMmioRead, false);
+    ASSERT_NE(h, nullptr);
+    CancelOnFirstMove sink;
+    ProgressDisplaySink* old = SetProgressDisplaySink(&sink);
+    ProcessRunFlag.store(1);
+    bool firstLevel = true;
+    EXPECT_EQ(ImportRawData(p, h, c.id, path, &firstLevel), 0);
+    SetProgressDisplaySink(old);
+    EXPECT_GE(sink.moves, 1);
+    EXPECT_EQ(ProcessRunFlag.load(), 0);
+    EXPECT_FALSE(firstLevel);
+    MyClose(h);
+    CloseProjektAndFiles(p);
+  }
+}
+
 TEST_F(ImportFaults, RawLayoutTableEdges) {
   EXPECT_EQ(RawIdForLayout(0, false), 11);
   EXPECT_EQ(RawIdForLayout(7, true), 53);

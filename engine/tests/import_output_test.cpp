@@ -21,9 +21,8 @@ float Dither(size_t* phase) {
   return d;
 }
 
-std::vector<uint8_t> Reference24(const std::vector<float>& in) {
+std::vector<uint8_t> Reference24(const std::vector<float>& in, size_t phase) {
   std::vector<uint8_t> out(in.size() * 3);
-  size_t phase = 0;
   for (size_t i = 0; i < in.size(); ++i) {
     const double v = std::nearbyint(static_cast<double>(in[i]) * 8388608.0 + Dither(&phase) * 256.0);
     const int32_t x = static_cast<int32_t>(std::clamp(v, -8388608.0, 8388607.0));
@@ -34,9 +33,8 @@ std::vector<uint8_t> Reference24(const std::vector<float>& in) {
   return out;
 }
 
-std::vector<int16_t> Reference16(const std::vector<float>& in) {
+std::vector<int16_t> Reference16(const std::vector<float>& in, size_t phase) {
   std::vector<int16_t> out(in.size());
-  size_t phase = 0;
   for (size_t i = 0; i < in.size(); ++i) {
     const double v = std::nearbyint(static_cast<double>(in[i]) * 32768.0 + Dither(&phase));
     out[i] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
@@ -71,27 +69,34 @@ TEST(OutputConverters, SameBytesAsNearbyintWithAndWithoutDither) {
     int type;
     double bits;
   };
-  for (const Dithering d : {Dithering{1, 0.0}, Dithering{3, 0.5}, Dithering{3, 2.0}}) {
-    SCOPED_TRACE(testing::Message() << "dither " << d.type << " " << d.bits);
-    FillDitherNoiseTable(d.type, d.bits);
-    std::vector<uint8_t> out24(in.size() * 3);
-    std::vector<int16_t> out16(in.size());
-    // In two calls, so that the dither phase is carried across them.
-    const size_t half = in.size() / 2 + 1;
-    size_t phase24 = 0, phase16 = 0;
-    float peak24 = 0.0f, peak16 = 0.0f;
-    FloatToPacked24(in.data(), out24.data(), half, &phase24, &peak24);
-    FloatToPacked24(in.data() + half, out24.data() + 3 * half, in.size() - half, &phase24, &peak24);
-    FloatToInt16(in.data(), out16.data(), half, &phase16, &peak16);
-    FloatToInt16(in.data() + half, out16.data() + half, in.size() - half, &phase16, &peak16);
-    const std::vector<uint8_t> want24 = Reference24(in);
-    const std::vector<int16_t> want16 = Reference16(in);
-    for (size_t i = 0; i < in.size(); ++i) {
-      ASSERT_EQ(std::memcmp(&out24[3 * i], &want24[3 * i], 3), 0) << "24-bit, value " << in[i];
-      ASSERT_EQ(out16[i], want16[i]) << "16-bit, value " << in[i];
+  // The second start phase makes the walk wrap round the end of the table.
+  for (const size_t start : {size_t{0}, kDitherNoiseTableSize - 777}) {
+    for (const Dithering d : {Dithering{1, 0.0}, Dithering{3, 0.5}, Dithering{3, 2.0}}) {
+      SCOPED_TRACE(testing::Message() << "dither " << d.type << " " << d.bits << " from " << start);
+      FillDitherNoiseTable(d.type, d.bits);
+      // One byte more than needed: it must stay untouched.
+      std::vector<uint8_t> out24(in.size() * 3 + 1, 0xA5);
+      std::vector<int16_t> out16(in.size() + 1, 0x5A5A);
+      // In two calls, so that the dither phase is carried across them.
+      const size_t half = in.size() / 2 + 1;
+      size_t phase24 = start, phase16 = start;
+      float peak24 = 0.0f, peak16 = 0.0f;
+      FloatToPacked24(in.data(), out24.data(), half, &phase24, &peak24);
+      FloatToPacked24(in.data() + half, out24.data() + 3 * half, in.size() - half, &phase24, &peak24);
+      FloatToInt16(in.data(), out16.data(), half, &phase16, &peak16);
+      FloatToInt16(in.data() + half, out16.data() + half, in.size() - half, &phase16, &peak16);
+      const std::vector<uint8_t> want24 = Reference24(in, start);
+      const std::vector<int16_t> want16 = Reference16(in, start);
+      for (size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&out24[3 * i], &want24[3 * i], 3), 0) << "24-bit, value " << in[i];
+        ASSERT_EQ(out16[i], want16[i]) << "16-bit, value " << in[i];
+      }
+      EXPECT_EQ(out24.back(), 0xA5);
+      EXPECT_EQ(out16.back(), 0x5A5A);
+      EXPECT_EQ(phase24, start + in.size());
+      EXPECT_EQ(peak24, 1e30f);
+      EXPECT_EQ(peak16, 1e30f);
     }
-    EXPECT_EQ(peak24, 1e30f);
-    EXPECT_EQ(peak16, 1e30f);
   }
   FillDitherNoiseTable(1, 0.0);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/memory.h"
 #include "engine/services/storage_dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
@@ -137,6 +138,45 @@ TEST_F(StorageFaults, StereoCursorRestoresTheSkippedChannelFromTheFile) {
       EXPECT_EQ(second, c.restored == 1 ? static_cast<float>(-100 - i) : 7.0f) << i;
     }
     FreeVPointer(edit, __FILE__, __LINE__);
+  }
+}
+
+// An edit with the right channel kept walks two and a half pages (the last
+// one short): every page left gets the right channel back from the file,
+// and one buffer serves the whole walk.
+TEST_F(StorageFaults, WalkWithOneChannelKeptRestoresEveryPageFromOneBuffer) {
+  const int64_t frames = kPage16 * 5 / 4;
+  SampleRequest req;
+  req.frames = frames;
+  req.flags = kSiDisk | kSiWaveFile | kSiStereo;
+  const std::string path = dir_ + "walk.wav";
+  SampleInfo* s = CreateSample(nullptr, req, path, 1);
+  ASSERT_NE(s, nullptr);
+  samples_.push_back(s);
+  const auto right = [](int64_t f) { return static_cast<float>(-1 - f % 1000); };
+  VPointer* w = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(w, nullptr);
+  for (int64_t f = 0; f < frames; ++f) {
+    WriteVPointerSample(w, static_cast<float>(f % 1000));
+    WriteVPointerSample(w, right(f));
+  }
+  FreeVPointer(w, __FILE__, __LINE__);
+  ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 1), 1);
+
+  const int64_t workBefore = MemTypeTotal(mem::kWorkBuffer);
+  s->si_SkipChannels = 0x1000;
+  VPointer* edit = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(edit, nullptr);
+  for (int64_t i = 0; i < 2 * frames; ++i) WriteVPointerSample(edit, 7.0f);
+  EXPECT_LE(MemTypeTotal(mem::kWorkBuffer) - workBefore, SamplePageSize);
+  FreeVPointer(edit, __FILE__, __LINE__);
+  s->si_SkipChannels = 0;
+  EXPECT_EQ(MemTypeTotal(mem::kWorkBuffer), workBefore);
+  ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 1), 1);
+  for (const int64_t f : {int64_t{0}, kPage16 / 2 - 1, kPage16 / 2, kPage16, frames - 1}) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(FileValue16(path, 2 * f), 7);
+    EXPECT_EQ(FileValue16(path, 2 * f + 1), right(f));
   }
 }
 

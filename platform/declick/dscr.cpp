@@ -8,8 +8,11 @@ namespace {
 constexpr int32_t kTailBytes = kDscrBlockBytes - kDscrLatencyBytes;
 
 struct Instance {
-  // The last 2048 bytes of the previous block: the first output of the next.
-  alignas(16) uint8_t held[kDscrLatencyBytes] = {};
+  // The last 2048 bytes of the previous block (the first output of the
+  // next) in held[current]; the other half takes this block's tail, so no
+  // temporary copy is needed.
+  alignas(16) uint8_t held[2][kDscrLatencyBytes] = {};
+  int current = 0;
 };
 
 Instance g_instances[kDscrInstances];
@@ -20,7 +23,10 @@ std::atomic<int32_t> g_exits{0};
 }  // namespace
 
 int InitDscr() {
-  for (Instance& i : g_instances) std::memset(i.held, 0, sizeof i.held);
+  for (Instance& i : g_instances) {
+    std::memset(i.held, 0, sizeof i.held);
+    i.current = 0;
+  }
   g_open.store(true);
   ++g_inits;
   return 0;
@@ -31,11 +37,11 @@ int DoDscr(float* block, float amount, int level, int instance) {
   if (!(amount >= 0.0f && amount <= 1.0f) || level < 0 || level > 4) return -1;
   Instance& in = g_instances[instance];
   auto* bytes = reinterpret_cast<uint8_t*>(block);
-  alignas(16) uint8_t tail[kDscrLatencyBytes];
-  std::memcpy(tail, bytes + kTailBytes, kDscrLatencyBytes);
+  const int next = 1 - in.current;
+  std::memcpy(in.held[next], bytes + kTailBytes, kDscrLatencyBytes);
   std::memmove(bytes + kDscrLatencyBytes, bytes, kTailBytes);
-  std::memcpy(bytes, in.held, kDscrLatencyBytes);
-  std::memcpy(in.held, tail, kDscrLatencyBytes);
+  std::memcpy(bytes, in.held[in.current], kDscrLatencyBytes);
+  in.current = next;
   return 0;
 }
 
