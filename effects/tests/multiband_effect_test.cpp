@@ -25,8 +25,13 @@ TEST(MultibandEffect, DefaultsKnobsAndLatency) {
   ASSERT_NE(m, nullptr);
   EXPECT_STREQ(m->GetEffectName(), "Multiband Advanced Dynamics");
   EXPECT_FALSE(m->HasAudibleSetting(0));
+  EXPECT_EQ(MultibandDynamicsLatency(m, 44100), 274);
+  // The band split reads ahead of the block: live, that delays the output.
   TAFXLatencyQuery q;
-  EXPECT_EQ(m->GetLatency(&q), 274);
+  const int32_t latency = m->GetLatency(&q);
+  ASSERT_NE(m->Interface(), nullptr);
+  EXPECT_EQ(latency, m->Interface()->LiveDelay());
+  EXPECT_GT(q.latency, 274);
   EXPECT_EQ(q.outputLatency, 256);
 
   m->SetParameterValueById(111, 100);
