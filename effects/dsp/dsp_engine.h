@@ -247,6 +247,9 @@ class CDSPEngine {
   // Audio thread: one block of `frames` frames through the crossovers, the
   // band processors and the sum.
   void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames);
+  // User-interface thread: takes the effect's bypass, preview and volume
+  // for the blocks that follow.
+  void CacheMultibandValues();
   // Output frames [first, end) of one channel from the bands of the layout.
   void SumBands(float* output, const float* band1, const float* band2, const float* band3, const float* band4,
                 int32_t first, int32_t end, bool planar, int32_t layout);

@@ -153,6 +153,7 @@ void CAECMultibandDynInterface::DesignCrossovers(bool keepTaps) {
 
 void CAECMultibandDynInterface::UpdateBandStates(int32_t band) {
   if (engine_ == nullptr || effect_ == nullptr) return;
+  if (band == 0) engine_->CacheMultibandValues();
   // Per band the parameters lie at base ids 16 + 8 (b - 1) and 70 + 10 (b - 1).
   for (int32_t b = 1; b <= 4; ++b) {
     if (band != 0 && band != b) continue;

@@ -149,7 +149,8 @@ class CAECMultibandDynInterface : public CAECEngineInterface {
  public:
   explicit CAECMultibandDynInterface(CAudioEffect* effect) : CAECEngineInterface(8, effect) {}
   // Band 1..4 settings from the effect's per-band parameters to its
-  // processor; all bands for 0.
+  // processor; all bands for 0, which also re-reads the bypass, preview and
+  // volume the blocks use.
   void UpdateBandStates(int32_t band);
   // keepTaps: the crossover taps stay as they are.
   void DesignCrossovers(bool keepTaps);

@@ -403,6 +403,12 @@ int CMultibandDynAdv::OnParametersChanged(int32_t id) {
   return 1;
 }
 
+uint32_t CMultibandDynAdv::SetSwitchFlags(uint32_t word, bool notify) {
+  const uint32_t answer = CAudioEffect::SetSwitchFlags(word, notify);
+  if (interface_ != nullptr && interface_->Engine() != nullptr) interface_->Engine()->CacheMultibandValues();
+  return answer;
+}
+
 int CMultibandDynAdv::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) {
   if (interface_ == nullptr || interface_->Engine() == nullptr) return -4;
   const uint32_t c = control != nullptr ? *control : 0;
