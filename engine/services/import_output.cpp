@@ -64,7 +64,10 @@ float ConvertRun(const float* in, const float* noise, size_t n, float peak, doub
     const float a = std::fabs(f);
     peak = peak < a ? a : peak;
     const double d = static_cast<double>(noise[j] / 256.0f) * ditherScale;
-    const double v = std::clamp(static_cast<double>(f) * scale + d, lo, hi);
+    // A NaN is written as silence. Converting it to an integer is undefined
+    // in C++; the vector conversion above gives 0x80000000, whose low 16 and
+    // 24 bits (all that is stored) are 0 as well.
+    const double v = f == f ? std::clamp(static_cast<double>(f) * scale + d, lo, hi) : 0.0;
     out[j] = static_cast<int32_t>(RoundTiesToEven(v));
   }
   return peak;
