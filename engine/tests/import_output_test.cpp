@@ -179,7 +179,7 @@ TEST(OutputConverters, FixedBytesForEverySliceOfATable) {
         ASSERT_EQ(got16[0], c.b16[0]) << "16-bit, value " << i;
         ASSERT_EQ(got16[1], c.b16[1]) << "16-bit, value " << i;
         for (int b = 0; b < 3; ++b) ASSERT_EQ(out24[3 * (i - first) + b], c.b24[b]) << "24-bit, value " << i;
-        if (std::fabs(c.value) > peak) peak = std::fabs(c.value);
+        if (std::isfinite(c.value) && std::fabs(c.value) > peak) peak = std::fabs(c.value);
       }
       EXPECT_EQ(out24.back(), 0xA5);
       EXPECT_EQ(out16.back(), 0x5A5A);
