@@ -204,7 +204,7 @@ int CAudioEffect::Release(bool force) {
       return -1;
     }
   }
-  if (MarkDeleteAfterRequests() > 0) {
+  if (HasUsers() > 0) {
     ClearFlags(EFFECT_RELEASING);
     return ++refCount_;
   }
@@ -503,12 +503,15 @@ CAudioEffect* CAudioEffect::CancelEditCopy(CAudioEffect** holder) {
   if (untouched && chain && !holder) {
     // The chain takes the untouched effect back with a reference of its own.
     ++untouched->refCount_;
-    if (chain->ReplaceEffect(this, untouched, false, false)) {
-      chain->ClearFlags(EFFECT_PARAMS_CHANGED);
-    } else {
-      untouched->Release();
-      result = nullptr;
+    if (!chain->ReplaceEffect(this, untouched, false, false)) {
+      // The chain still plays the copy: it keeps its record, and nothing it
+      // or the chain uses is freed.
+      --untouched->refCount_;
+      EffectLockScope lock(this, 16);
+      editRecord_ = record;
+      return nullptr;
     }
+    chain->ClearFlags(EFFECT_PARAMS_CHANGED);
   } else if (untouched && target && *target == this) {
     ++untouched->refCount_;  // the holder's reference
     ReplaceChainKeepingPlayState(target, untouched, false);

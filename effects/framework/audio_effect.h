@@ -25,6 +25,7 @@ struct TAFXFillContext;
 class CAudioEffect;
 namespace rx {
 struct CountedList;
+struct ProjektInfo;
 }
 
 using AudioEffectId = int32_t;
@@ -192,6 +193,7 @@ struct TAFXDialogContext {
   int32_t reserved4 = -1;
   CAudioEffect** chainSlot = nullptr;  // may be null
   void* reserved = nullptr;
+  rx::ProjektInfo* project = nullptr;  // the arrangement the parent window shows, may be null
 };
 
 struct EditCopyRecord {
@@ -206,10 +208,8 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   explicit CAudioEffect(uint32_t switchWord = 0, uint32_t capabilities = 0,
                         const TAFXStreamInfo* stream = nullptr);
 
-  // 0 .. 3
-  virtual int GetInterfaceType() { return 4; }
-  virtual int RequestGraphicData(void* /*request*/) { return -1; }
-  virtual int DrawGraphic(void* /*deviceContext*/) { return -1; }
+  // 0 .. 3: the interface kind, graph requests and drawing come from the
+  // interface bases.
   ~CAudioEffect() override;
   // 4 .. 11
   virtual CAudioEffect* Duplicate(uint32_t flags);

@@ -2,11 +2,14 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/declick/declick_chain.h"
+#include "effects/dynamics/dynamics_effects.h"
+#include "effects/dynamics/multiband_effect.h"
 
 #include <mutex>
 #include <new>
 
 #include "effects/framework/framework_effects.h"
+#include "effects/restoration/restoration_effects.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 
 namespace {
@@ -48,7 +51,7 @@ struct Registered {
   AudioEffectId id;
   AudioEffectConstructor make;
 };
-Registered g_registry[64];
+Registered g_registry[256];
 int g_registered = 0;
 
 AudioEffectConstructor RegisteredConstructor(AudioEffectId id) {
@@ -74,7 +77,14 @@ CAudioEffect* MakeBuiltIn(AudioEffectId id, const TAFXStreamInfo* stream) {
     case 143: return MakeTempoVariant(new (std::nothrow) CTempoPitchStandard(), 1.0f);
     case 144: return MakeTempoVariant(new (std::nothrow) CTempoPitchBeatMarker(), 2.0f);
     case 148: return new (std::nothrow) CTempoPitchEff(stream);
+    case 193: return new (std::nothrow) CAEDeclipper(stream);
+    case 237: case 400: return new (std::nothrow) CVelDynamics(id, stream);
+    case 238: return new (std::nothrow) CMultibandDynAdv(stream);
     case 210: return new (std::nothrow) CDeclickDecrackChain(stream);
+    case 203: case 353: case 363: return new (std::nothrow) CCompoundDenoisDehiss(id, stream);
+    case 200: case 350: case 360: return new (std::nothrow) CVirtualDenoiser(nullptr, stream);
+    case 201: case 351: case 361: return new (std::nothrow) CVirtualDehisser(nullptr, stream);
+    case 202: case 352: case 362: return new (std::nothrow) CVirtualFFT_Filter(nullptr, stream, false);
     case 212: return new (std::nothrow) CDeclicker(stream, true);
     case 222: return new (std::nothrow) CDecrackler(stream, true);
     default: return nullptr;
@@ -97,6 +107,8 @@ void RegisterAudioEffectConstructor(AudioEffectId id, AudioEffectConstructor mak
   if (make && g_registered < static_cast<int>(sizeof g_registry / sizeof *g_registry))
     g_registry[g_registered++] = {id, make};
 }
+
+AudioEffectConstructor FindAudioEffectConstructor(AudioEffectId id) { return RegisteredConstructor(id); }
 
 CAudioEffect* CreateAudioEffect(AudioEffectId id, const TAFXStreamInfo* stream, uint32_t flags) {
   const FactoryEntry* entry = FindEntry(id);
@@ -148,16 +160,23 @@ bool ReplaceChainKeepingPlayState(CAudioEffect** holder, CAudioEffect* replaceme
   if (old == replacement) return true;
   if (old->GetInputFormat()) replacement->SetProperty(4, old->GetInputFormat());
   if (old->GetOutputFormat()) replacement->SetProperty(5, old->GetOutputFormat());
-  if (old->HasFlag(EFFECT_GLOBAL_PLAYING) && !replacement->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+  const bool global = old->HasFlag(EFFECT_GLOBAL_PLAYING);
+  const bool local = old->HasFlag(EFFECT_LOCAL_PLAYING);
+  if (global && !replacement->HasFlag(EFFECT_GLOBAL_PLAYING)) {
     TAFXStreamInfo info = old->GetStreamInfo();
     replacement->GlobalPlayStart(&info);
   }
-  if (old->HasFlag(EFFECT_LOCAL_PLAYING) && !old->HasFlag(EFFECT_HAS_ASYNCH_FILL_FUNC) &&
-      !replacement->HasFlag(EFFECT_LOCAL_PLAYING))
+  // An asynchronous fill starts the new chain's local play itself.
+  if (local && !old->HasFlag(EFFECT_HAS_ASYNCH_FILL_FUNC) && !replacement->HasFlag(EFFECT_LOCAL_PLAYING))
     replacement->LocalPlayStart(0);
+  // The new chain plays before the old one stops, so playback never meets
+  // an empty holder.
   *holder = replacement;
-  old->LocalPlayStop();
-  old->GlobalPlayStop();
+  if (local) {
+    old->WaitWhileCalculating();
+    old->LocalPlayStop();
+  }
+  if (global) old->GlobalPlayStop();
   if (releaseOld) old->Release();
   return true;
 }

@@ -17,6 +17,8 @@ using AudioEffectConstructor = CAudioEffect* (*)(AudioEffectId id, const TAFXStr
 // Binds the class of an effect id whose code lives outside the framework
 // (the concrete effects). Replaces an earlier binding; null removes it.
 void RegisterAudioEffectConstructor(AudioEffectId id, AudioEffectConstructor make);
+// The class bound to an id, null when none is.
+AudioEffectConstructor FindAudioEffectConstructor(AudioEffectId id);
 
 // Puts `replacement` into the holder in place of the effect it holds, giving
 // it the old effect's formats and play state; stops the old effect's play and

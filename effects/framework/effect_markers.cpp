@@ -41,7 +41,7 @@ void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
   for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m && n < kMarkersPerBlock;
        m = rx::ListNextAs(m)) {
     TAEMarker& r = records[n++];
-    r.kind = GetMarkerKind(m);
+    r.kind = ClassifyEffectMarker(m);
     r.offset = m->ml_Position * frame;
     r.samplePosition = static_cast<int32_t>(m->ml_Position);
     r.value = (m->ml_Flags & kMarkerFlagNameTravels) ? static_cast<int32_t>(kMarkerNameTravels)
@@ -60,5 +60,5 @@ void CAudioEffect::TakeFifoMarkersIntoFill(const uint8_t* block) {
   PrepareFillMarkerList(c);
   const int frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));
   for (int i = 0; i < n; ++i)
-    AddMarkerToList(&c->markers, records[i].offset / frame, GetMarkerKindName(&records[i]), records[i].value);
+    AddMarkerToList(&c->markers, records[i].offset / frame, GetEffectMarkerKindName(&records[i]), records[i].value);
 }

@@ -231,7 +231,7 @@ int CAudioEffect::StartEngine() {
   const int r = OnLocalPlayStart();
   ClearFlags(EFFECT_STARTING_ENGINE);
   if (r >= 0) {
-    NotifyPlayStart();
+    ActivateGraphicRequests();
     SetFlags(EFFECT_ENGINE_RUNNING);
   }
   return r;
@@ -348,7 +348,7 @@ int CAudioEffect::LocalPlayStart(uint32_t flags) {
 
 int CAudioEffect::LocalPlayStop() {
   EffectLockScope lock(this, 7);
-  NotifyPlayStop();
+  DeactivateGraphicRequests();
   int r = 0;
   if (HasFlag(EFFECT_LOCAL_PLAYING)) {
     if (GetEffectId() == 240) FlushParameterChanges();

@@ -2,38 +2,31 @@
 
 #include <strings.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "effects/beats/fill_markers.h"
 #include "effects/framework/sample_fifo.h"
 #include "engine/core/records.h"
 
-namespace {
-
-bool ContainsNoCase(const char* text, const char* part) {
-  const size_t n = std::strlen(part);
-  for (const char* p = text; *p; ++p)
-    if (strncasecmp(p, part, n) == 0) return true;
-  return false;
-}
-
-}  // namespace
-
-uint32_t GetMarkerKind(const rx::MarkerListEntry* marker) {
-  if (!marker) return 0;
-  if (marker->ml_Flags & kMarkerFlagNameTravels) return kMarkerKindNamed;
-  const char* name = marker->ml_Name;
+uint32_t ClassifyEffectMarkerName(const char* name, uint32_t markerFlags) {
+  if (markerFlags & kMarkerFlagNameTravels) return kMarkerKindNamed;
   if (!name || !*name) return 0;
   if (strcasecmp(name, "Data end") == 0) return kMarkerKindDataEnd;
   if (strcasecmp(name, "Loop end") == 0) return kMarkerKindLoopEnd;
   if (strcasecmp(name, "Beat") == 0) return kMarkerKindBeat;
   if (strcasecmp(name, "Quar") == 0) return kMarkerKindQuarter;
-  if (ContainsNoCase(name, "Bar")) return kMarkerKindBar;
+  // "bar" alone is a bar marker whatever its case; inside a longer name only
+  // the capitalised word counts, so that words merely holding the letters
+  // ("BARITONE", "embargo") stay other markers.
+  if (strcasecmp(name, "Bar") == 0 || std::strstr(name, "Bar") != nullptr) return kMarkerKindBar;
   return kMarkerKindOther;
 }
 
-const char* GetMarkerKindName(const TAEMarker* record) {
+uint32_t ClassifyEffectMarker(const rx::MarkerListEntry* marker) {
+  return marker ? ClassifyEffectMarkerName(marker->ml_Name, marker->ml_Flags) : 0;
+}
+
+const char* GetEffectMarkerKindName(const TAEMarker* record) {
   if (!record) return nullptr;
   switch (record->kind) {
     case kMarkerKindBeat: return "Beat";

@@ -15,9 +15,12 @@ inline constexpr uint32_t kMarkerKindQuarter = 16;
 inline constexpr uint32_t kMarkerKindNamed = 32;
 inline constexpr uint32_t kMarkerKindOther = 0x8000;
 
-// 32 for a marker whose name travels with it, 2 "Data end", 4 "Loop end",
-// 1 "Beat", 16 "Quar", 8 a name equal to or containing "Bar", 0x8000 any
-// other name, 0 an empty name (names compared without regard to case).
-uint32_t GetMarkerKind(const rx::MarkerListEntry* marker);
+// 32 for a marker whose name travels with it (flag 0x40000000, tested
+// first), 0 an empty name, 2 "Data end", 4 "Loop end", 1 "Beat", 16 "Quar"
+// (each without regard to case), 8 "Bar" in any case or a name containing
+// "Bar" as written, 0x8000 any other name.
+uint32_t ClassifyEffectMarkerName(const char* name, uint32_t markerFlags);
+// The same for a marker of a list (0 without one).
+uint32_t ClassifyEffectMarker(const rx::MarkerListEntry* marker);
 // The fixed name of a kind, the record's own name for kind 32, else null.
-const char* GetMarkerKindName(const TAEMarker* record);
+const char* GetEffectMarkerKindName(const TAEMarker* record);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
@@ -15,22 +16,9 @@ namespace {
 
 constexpr int32_t kCurrentDataVersion = 192009001;
 
-const std::vector<int32_t> kMasterList = {193, 210, 203, 353, 363, 235, 239, 102, 101, 238, 400, 305, 237, 304, 149};
-const std::vector<int32_t> kObjectList = {193, 210, 203, 353, 363, 235, 239, 102, 101, 238, 400, 237, 24, 46};
-const std::vector<int32_t> kTrackList = {25, 46};
-const std::vector<int32_t> kKindZeroList = {193, 210, 350, 201, 362, 235, 239, 101, 237, 24, 46};
-
-// The spectral facades stand for their compound chains.
-AudioEffectId CompoundOf(AudioEffectId id) {
-  if (id >= 200 && id <= 202) return 203;
-  if (id >= 350 && id <= 352) return 353;
-  if (id >= 360 && id <= 362) return 363;
-  return id;
-}
-
-bool Contains(const std::vector<int32_t>& list, int32_t id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
-}
+const std::vector<int32_t> kMasterList(std::begin(kMasterChainIds), std::end(kMasterChainIds));
+const std::vector<int32_t> kObjectList(std::begin(kObjectChainIds), std::end(kObjectChainIds));
+const std::vector<int32_t> kTrackList(std::begin(kTrackChainIds), std::end(kTrackChainIds));
 
 const std::vector<int32_t>* OrderOf(int kind) {
   switch (kind) {
@@ -78,22 +66,12 @@ CAudioEffect* FindDeep(CAudioEffect* chain, AudioEffectId id) {
 
 }  // namespace
 
-bool IsDefaultEffectId(AudioEffectId id, int kind) {
-  const AudioEffectId c = CompoundOf(id);
-  switch (kind) {
-    case kChainKindObject: return Contains(kObjectList, c) || Contains(kKindZeroList, c);
-    case kChainKindTrack: return Contains(kTrackList, id);
-    case kChainKindMaster: return Contains(kMasterList, c);
-    default: return false;
-  }
-}
-
 CAudioEffect* InsertEffectAtDefaultPlace(CAudioEffect* effect, AudioEffectId id, int kind) {
   CAudioEffChain* chain = AsChain(effect);
   const std::vector<int32_t>* order = OrderOf(kind);
   if (chain == nullptr || order == nullptr) return nullptr;
   if (CAudioEffect* there = FindDeep(chain, id)) return there;
-  const AudioEffectId placed = CompoundOf(id);
+  const AudioEffectId placed = ChainMemberIdOf(id);
   const auto self = std::find(order->begin(), order->end(), placed);
   CAudioEffect* reference = nullptr;
   chain->LockMembers();

@@ -6,18 +6,10 @@
 // effects move to the effects that replaced them.
 
 #include "effects/framework/audio_effect.h"
+#include "effects/services/project_chains.h"
 #include "effects/stored/stored_chains.h"
 
 namespace rx::effects {
-
-// Chain kinds.
-constexpr int kChainKindObject = 0;
-constexpr int kChainKindTrack = 3;
-constexpr int kChainKindMaster = 6;
-
-// Whether an effect id belongs to the default set of a chain kind; the
-// spectral facades count as their compound chains.
-bool IsDefaultEffectId(AudioEffectId id, int kind);
 
 // Inserts an effect by id after the last member that precedes it in the
 // kind's default order (at the front when none does). The member already

@@ -49,21 +49,23 @@ TEST_F(TravellingMarkers, KindsFollowTheNames) {
     uint32_t kind;
   } cases[] = {
       {"Data end", false, 2}, {"loop END", false, 4}, {"beat", false, 1},  {"Quar", false, 16},
-      {"Bar", false, 8},      {"my bar 3", false, 8}, {"Intro", false, 0x8000}, {"", false, 0},
+      {"bAR", false, 8},      {"xBary", false, 8}, {"XBARY", false, 0x8000}, {"my bar 3", false, 0x8000}, {"Intro", false, 0x8000}, {"", false, 0},
       {"Intro", true, 32},    {"Beat", true, 32},
   };
   for (const Case& c : cases) {
     rx::MarkerListEntry* m = AddMarkerToList(&list_, 0, c.name, c.travels ? kMarkerNameTravels : kMarkerKeepSecond);
     ASSERT_NE(m, nullptr);
     if (!*c.name) rx::SetMarkerName(m, "");
-    EXPECT_EQ(GetMarkerKind(m), c.kind) << c.name << (c.travels ? " (travels)" : "");
+    EXPECT_EQ(ClassifyEffectMarker(m), c.kind) << c.name << (c.travels ? " (travels)" : "");
   }
+  EXPECT_EQ(ClassifyEffectMarkerName("Intro", 0x40000000u), 32u);
+  EXPECT_EQ(ClassifyEffectMarker(nullptr), 0u);
   TAEMarker named;
   named.kind = 32;
   std::strcpy(named.name, "Verse");
-  EXPECT_STREQ(GetMarkerKindName(&named), "Verse");
+  EXPECT_STREQ(GetEffectMarkerKindName(&named), "Verse");
   named.kind = 0x8000;
-  EXPECT_EQ(GetMarkerKindName(&named), nullptr);
+  EXPECT_EQ(GetEffectMarkerKindName(&named), nullptr);
 }
 
 TEST_F(TravellingMarkers, AddMarkerNamesAndKeepsTheSecondValue) {

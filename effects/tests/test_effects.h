@@ -1,6 +1,7 @@
 #pragma once
 // Small effects for the tests of the framework.
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/effect_factory.h"
 
 class CountingEffect : public CAudioEffect {
  public:
@@ -48,6 +49,25 @@ class CountingEffect : public CAudioEffect {
   int blocks = 0;
   int engineStarts = 0;
   int engineStops = 0;
+};
+
+// Keeps the factory's bindings of every id as they were when it was made and
+// puts them back when it goes, so a test may bind what it needs.
+class FactoryBindingsGuard {
+ public:
+  FactoryBindingsGuard() {
+    for (AudioEffectId id = 0; id < kIds; ++id) saved_[id] = FindAudioEffectConstructor(id);
+  }
+  ~FactoryBindingsGuard() {
+    for (AudioEffectId id = 0; id < kIds; ++id)
+      if (FindAudioEffectConstructor(id) != saved_[id]) RegisterAudioEffectConstructor(id, saved_[id]);
+  }
+  FactoryBindingsGuard(const FactoryBindingsGuard&) = delete;
+  FactoryBindingsGuard& operator=(const FactoryBindingsGuard&) = delete;
+
+ private:
+  static constexpr AudioEffectId kIds = 1024;
+  AudioEffectConstructor saved_[kIds] = {};
 };
 
 // A stream description of the given kind for tests (playback context).

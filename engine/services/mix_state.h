@@ -76,6 +76,12 @@ struct MasterMixState {
   // are written back.
   std::string storedChain;
   std::string loadedChainForm;
+  // The master section as the mix runs it: the left and right volume
+  // factors, the overloads counted while they were applied, and the switch
+  // that takes the section's effects (not its volume) out.
+  float volumeFactor[2] = {1.0f, 1.0f};
+  uint32_t overloads[2] = {0, 0};
+  bool sectionEffectsOff = false;
 };
 
 // The master mix state of a virtual project, made on first use when `create`

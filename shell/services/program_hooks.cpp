@@ -1,5 +1,6 @@
 #include "shell/services/program_hooks.h"
 
+#include "effects/simple/register_simple_effects.h"
 #include "engine/import/hdpload.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/storage_recentfolders.h"
@@ -16,6 +17,8 @@ bool StartEngine(const std::string& programIni) {
   // Planned here, before any engine or dialog transforms, so that no audio
   // or worker thread ever waits for the FFT planner.
   InitSharedFFTSpecs();
+  // Before any chain is made or read, so that every stored effect finds its class.
+  RegisterSimpleEffects();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
   // An arrangement being loaded opens the wave projects it plays from.

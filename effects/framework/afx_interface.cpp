@@ -1,0 +1,192 @@
+#include "effects/framework/afx_interface.h"
+
+#include <algorithm>
+#include <new>
+
+#include "effects/framework/effect_memory.h"
+
+CAFXInterface::~CAFXInterface() {
+  for (Request* r : requests_) FreeRequest(r);
+}
+
+CAFXInterface::Request* CAFXInterface::FindRequest(int handle) {
+  for (Request* r : requests_)
+    if (r->handle == handle) return r;
+  return nullptr;
+}
+
+void CAFXInterface::FreeRequest(Request* r) {
+  if (r->buffer) FreeEffectMemory(r->buffer, r->size);
+  delete r;
+}
+
+int CAFXInterface::AddRequest(uint32_t size, uint32_t flags) {
+  auto* r = new (std::nothrow) Request{};
+  if (!r) return -2;
+  std::lock_guard<std::recursive_mutex> g(requestLock_);
+  r->handle = nextHandle_++;
+  r->flags = flags;
+  r->size = size;
+  requests_.push_back(r);
+  return r->handle;
+}
+
+int CAFXInterface::RemoveRequest(int handle) {
+  Request* gone = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> g(requestLock_);
+    auto it = std::find_if(requests_.begin(), requests_.end(), [&](Request* r) { return r->handle == handle; });
+    if (it == requests_.end()) return -2;
+    gone = *it;
+    requests_.erase(it);
+  }
+  FreeRequest(gone);
+  return 0;
+}
+
+int CAFXInterface::ActivateRequest(int handle) {
+  if (userCount_.load() <= 0) return 0;
+  std::lock_guard<std::recursive_mutex> g(requestLock_);
+  const bool kindMatches = (static_cast<uint32_t>(GetInterfaceType()) & interfaceMask_.load()) != 0;
+  auto activate = [&](Request* r) {
+    if (!kindMatches) {
+      r->state = 1;
+      return false;
+    }
+    // The block is made here, off the audio thread, so that processing
+    // only ever reads it.
+    if (!r->buffer && r->size > 0) r->buffer = AllocEffectMemory(r->size);
+    r->state = 2;
+    return true;
+  };
+  if (handle == -1) {
+    for (Request* r : requests_) {
+      if (!activate(r)) {
+        for (Request* each : requests_) each->state = 1;
+        return -2;
+      }
+    }
+    return 0;
+  }
+  Request* r = FindRequest(handle);
+  if (!r) return -2;
+  return activate(r) ? 0 : -2;
+}
+
+int CAFXInterface::DeactivateRequest(int handle) {
+  if (userCount_.load() <= 0) return 0;
+  std::lock_guard<std::recursive_mutex> g(requestLock_);
+  if (handle == -1) {
+    for (Request* r : requests_) r->state = 1;
+    return 0;
+  }
+  Request* r = FindRequest(handle);
+  if (!r) return -2;
+  r->state = 1;
+  return 0;
+}
+
+bool CAFXInterface::IsRequestActive(int handle) {
+  std::lock_guard<std::recursive_mutex> g(requestLock_);
+  Request* r = FindRequest(handle);
+  return r && r->state == 2;
+}
+
+void* CAFXInterface::GetRequestBuffer(int handle, uint32_t* size) {
+  if (userCount_.load() <= 0) return nullptr;
+  std::lock_guard<std::recursive_mutex> g(requestLock_);
+  Request* r = FindRequest(handle);
+  if (!r || r->size == 0) return nullptr;
+  if (!r->buffer) r->buffer = AllocEffectMemory(r->size);
+  if (!r->buffer) return nullptr;
+  if (size) *size = r->size;
+  return r->buffer;
+}
+
+int CAFXInterface::RequestCount() {
+  std::lock_guard<std::recursive_mutex> g(requestLock_);
+  return static_cast<int>(requests_.size());
+}
+
+CAFXGraphicContextInterface::~CAFXGraphicContextInterface() {
+  while (true) {
+    int key;
+    {
+      std::lock_guard<std::recursive_mutex> g(registrationLock_);
+      if (registrations_.empty()) break;
+      key = registrations_.front().key;
+    }
+    UnregisterGraphicContext(key);
+  }
+}
+
+int CAFXGraphicContextInterface::DrawGraphic(int, void* deviceContext, const void* rect, const void*, uint32_t) {
+  return deviceContext && rect ? -1 : -3;
+}
+
+int CAFXGraphicContextInterface::RegisterGraphicContext(int key, uint32_t flags, uint32_t size) {
+  if ((flags & 3u) == 3u) flags &= ~2u;
+  std::lock_guard<std::recursive_mutex> g(registrationLock_);
+  auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const Registration& r) { return r.key == key; });
+  if (it != registrations_.end()) {
+    if (it->request >= 0) RemoveRequest(it->request);
+    registrations_.erase(it);
+  }
+  Registration reg{key, flags, -1};
+  if (size != 0) {
+    reg.request = AddRequest(size, flags);
+    if (reg.request < 0) return -2;
+  }
+  try {
+    registrations_.push_back(reg);
+  } catch (const std::bad_alloc&) {
+    if (reg.request >= 0) RemoveRequest(reg.request);
+    return -2;
+  }
+  return 0;
+}
+
+int CAFXGraphicContextInterface::UnregisterGraphicContext(int key) {
+  std::lock_guard<std::recursive_mutex> g(registrationLock_);
+  auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const Registration& r) { return r.key == key; });
+  if (it == registrations_.end()) return -2;
+  if (it->request >= 0) RemoveRequest(it->request);
+  registrations_.erase(it);
+  return 0;
+}
+
+int CAFXGraphicContextInterface::RequestOf(int key) {
+  std::lock_guard<std::recursive_mutex> g(registrationLock_);
+  for (const Registration& r : registrations_)
+    if (r.key == key) return r.request;
+  return -1;
+}
+
+bool CAFXGraphicContextInterface::IsGraphicDataActive(int key) {
+  const int request = RequestOf(key);
+  return request >= 0 && IsRequestActive(request);
+}
+
+void* CAFXGraphicContextInterface::GetGraphicDataBuffer(int key, int, uint32_t* size) {
+  const int request = RequestOf(key);
+  return request >= 0 ? GetRequestBuffer(request, size) : nullptr;
+}
+
+int CAFXGraphicContextInterface::ActivateGraphicRequests() {
+  std::lock_guard<std::recursive_mutex> g(registrationLock_);
+  for (const Registration& r : registrations_)
+    if (r.request >= 0) ActivateRequest(r.request);
+  return 0;
+}
+
+int CAFXGraphicContextInterface::DeactivateGraphicRequests() {
+  std::lock_guard<std::recursive_mutex> g(registrationLock_);
+  for (const Registration& r : registrations_)
+    if (r.request >= 0) DeactivateRequest(r.request);
+  return 0;
+}
+
+int CAFXGraphicContextInterface::RegistrationCount() {
+  std::lock_guard<std::recursive_mutex> g(registrationLock_);
+  return static_cast<int>(registrations_.size());
+}

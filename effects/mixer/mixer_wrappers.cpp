@@ -1,0 +1,54 @@
+#include "effects/mixer/mixer_wrappers.h"
+
+#include <new>
+
+#include "effects/framework/effect_factory.h"
+#include "engine/services/master_section.h"
+
+namespace {
+
+using rx::TrackFxSlotId;
+
+// Bypass (0x100) and switching off (0x200) are not allowed for the volume:
+// the master's level must always apply.
+constexpr CVelFXWrapper::Kind kKinds[] = {
+    {302, "Equalizer", rx::kSlotEqualizer, 0x7},
+    {303, "Distortion", rx::kSlotDistortion, 0x7},
+    {304, "Volume", rx::kSlotVolume, 0x303},
+    {305, "DirectX / VST Plugin (Pre)", rx::kSlotPluginPre, 0x7},
+    {306, "DirectX / VST Plugin (Post)", rx::kSlotPluginPost, 0x7},
+    {307, "Dynamics*", rx::kSlotDynamics, 0x7},
+    {308, "Pan*", rx::kSlotPan, 0x7},
+    {309, "Delay/Reverb*", rx::kSlotDelayReverb, 0x7},
+    {310, "Gain*", rx::kSlotGain, 0x7},
+    {311, "AUX Send (Pre)*", rx::kSlotAuxSendPre, 0x7},
+    {312, "AUX Send (Post)*", rx::kSlotAuxSendPost, 0x7},
+};
+
+CAudioEffect* MakeWrapper(AudioEffectId id, const TAFXStreamInfo* stream) {
+  const CVelFXWrapper::Kind* kind = FindMixerWrapperKind(id);
+  return kind ? new (std::nothrow) CVelFXWrapper(*kind, stream) : nullptr;
+}
+
+}  // namespace
+
+const CVelFXWrapper::Kind* FindMixerWrapperKind(AudioEffectId id) {
+  for (const auto& k : kKinds)
+    if (k.id == id) return &k;
+  return nullptr;
+}
+
+int CVelFXWrapper::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
+  int32_t kind = 1;
+  GetProperty(3, &kind);
+  rx::ProcessMasterSectionSlot(kind_.slot, kind, block, bytes, 0);
+  return 0;
+}
+
+int CVelFXWrapper::OpenDialog(TAFXDialogContext* context) {
+  return rx::OpenMasterSectionEditor(kind_.slot, context ? context->project : nullptr);
+}
+
+void RegisterMixerWrappers() {
+  for (const auto& k : kKinds) RegisterAudioEffectConstructor(k.id, MakeWrapper);
+}

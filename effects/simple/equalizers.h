@@ -1,0 +1,68 @@
+#pragma once
+// The four-band parametric equaliser and the ten-band graphic equaliser of
+// the chains. Both design their bands with the equaliser band design at the
+// effect's own sample rate and run them with the mix's equaliser kernels.
+#include <cstdint>
+#include <mutex>
+
+#include "effects/framework/audio_effect.h"
+#include "platform/dsp/eq_design.h"
+
+// Input and output peak levels of a block in dB (-100 for silence).
+float BlockPeakDb(const uint8_t* block, int32_t bytes, bool isFloat);
+
+class CParamEQ : public CAudioEffect {
+ public:
+  static constexpr int kBands = 4;
+  static constexpr int kStateSets = 32;
+  explicit CParamEQ(const TAFXStreamInfo* stream = nullptr);
+  AudioEffectId GetEffectId(int = 0) override { return 102; }
+  // Active while a band is audible or the volume is not 0 dB.
+  bool IsActive() override;
+  int OnLocalPlayStart() override;
+  int OnLocalPlayStop() override;
+  // Command 1: the response curve into `record` (an EqResponse, 256 points).
+  int GetEngineObject(int command, void** record) override;
+  int ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) override;
+
+  // The designed sections of a state set (tests, the dialog's curve).
+  const rx::dsp::EqFilterSection& Section(int set, int band) const { return sets_[set][band]; }
+  const rx::dsp::EqBandParams& Band(int band) const { return bands_[band]; }
+
+ private:
+  void UpdateCoefficients(bool force);  // under processLock_
+
+  std::mutex processLock_;
+  rx::dsp::EqBandParams bands_[kBands] = {};
+  rx::dsp::EqFilterSection sets_[kStateSets][kBands] = {};
+};
+
+class CGraphicEQ : public CAudioEffect {
+ public:
+  static constexpr int kBands = 10;
+  explicit CGraphicEQ(const TAFXStreamInfo* stream = nullptr);
+  AudioEffectId GetEffectId(int = 0) override { return 101; }
+  bool IsActive() override;
+  int OnLocalPlayStart() override;
+  int ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) override;
+  // -1 or "dbScale" redesign every band, a band's parameter that band.
+  int OnParametersChanged(int32_t id) override;
+
+  const rx::dsp::EqBandParams& Band(int band) const { return bands_[band]; }
+
+ private:
+  std::mutex processLock_;
+  rx::dsp::EqBandParams bands_[kBands] = {};
+  rx::dsp::EqFilterSection sections_[kBands] = {};
+};
+
+// The response of equaliser bands as the dialogs draw it: the gain in dB
+// at `points` frequencies spaced logarithmically from 10 Hz to half the rate.
+struct EqResponse {
+  static constexpr int kPoints = 256;
+  float frequency[kPoints];
+  float gainDb[kPoints];
+};
+// Computes the response of the designed sections of `bands` and the volume.
+void ComputeEQResponse(const rx::dsp::EqFilterSection* sections, const rx::dsp::EqBandParams* bands, int count,
+                       float volumeDb, int sampleRate, EqResponse* out);

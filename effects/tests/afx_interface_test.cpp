@@ -1,0 +1,86 @@
+// Graph-data requests and graphic-context registrations of the interface
+// bases.
+#include <gtest/gtest.h>
+
+#include "effects/framework/afx_interface.h"
+
+namespace {
+
+struct Drawer : CAFXGraphicContextInterface {};
+
+TEST(GraphRequests, ServedOnlyWhileTheInterfaceHasUsers) {
+  Drawer d;
+  d.SetInterfaceMask(4);
+  ASSERT_EQ(d.RegisterGraphicContext(0, 1, 2048), 0);
+  uint32_t size = 0;
+  // No users: activation changes nothing and no block is handed out.
+  EXPECT_EQ(d.ActivateGraphicRequests(), 0);
+  EXPECT_FALSE(d.IsGraphicDataActive(0));
+  EXPECT_EQ(d.GetGraphicDataBuffer(0, 0, &size), nullptr);
+  d.AddUser();
+  d.ActivateGraphicRequests();
+  EXPECT_TRUE(d.IsGraphicDataActive(0));
+  EXPECT_NE(d.GetGraphicDataBuffer(0, 0, &size), nullptr);
+  EXPECT_EQ(size, 2048u);
+  d.DeactivateGraphicRequests();
+  EXPECT_FALSE(d.IsGraphicDataActive(0));
+  // A release that finds users marks the object instead of deleting it.
+  EXPECT_EQ(d.HasUsers(), 1);
+  EXPECT_TRUE(d.IsReleasePending());
+}
+
+TEST(GraphRequests, RegistrationsReplaceAndUnregister) {
+  Drawer d;
+  d.AddUser();
+  d.SetInterfaceMask(4);
+  // One key twice: one registration and one request.
+  ASSERT_EQ(d.RegisterGraphicContext(7, 3, 64), 0);
+  ASSERT_EQ(d.RegisterGraphicContext(7, 1, 128), 0);
+  EXPECT_EQ(d.RegistrationCount(), 1);
+  EXPECT_EQ(d.RequestCount(), 1);
+  uint32_t size = 0;
+  EXPECT_NE(d.GetGraphicDataBuffer(7, 0, &size), nullptr);
+  EXPECT_EQ(size, 128u);
+  // Size 0: registered, but never a request and never active.
+  ASSERT_EQ(d.RegisterGraphicContext(8, 1, 0), 0);
+  EXPECT_EQ(d.RequestCount(), 1);
+  d.ActivateGraphicRequests();
+  EXPECT_FALSE(d.IsGraphicDataActive(8));
+  EXPECT_TRUE(d.IsGraphicDataActive(7));
+  // Unregistering reports success, and a key not registered fails.
+  EXPECT_EQ(d.UnregisterGraphicContext(7), 0);
+  EXPECT_EQ(d.UnregisterGraphicContext(7), -2);
+  EXPECT_EQ(d.RequestCount(), 0);
+  EXPECT_EQ(d.GetGraphicDataBuffer(7, 0, &size), nullptr);
+}
+
+TEST(GraphRequests, HandlesSurviveTheRemovalOfEarlierRequests) {
+  Drawer d;
+  d.AddUser();
+  d.SetInterfaceMask(4);
+  const int first = d.AddRequest(16, 0);
+  const int second = d.AddRequest(32, 0);
+  ASSERT_EQ(d.ActivateRequest(second), 0);
+  ASSERT_EQ(d.RemoveRequest(first), 0);
+  EXPECT_TRUE(d.IsRequestActive(second));
+  uint32_t size = 0;
+  EXPECT_NE(d.GetRequestBuffer(second, &size), nullptr);
+  EXPECT_EQ(size, 32u);
+  // Unknown handles: nothing is deactivated, -2.
+  EXPECT_EQ(d.RemoveRequest(first), -2);
+  EXPECT_EQ(d.ActivateRequest(second + 5), -2);
+  EXPECT_TRUE(d.IsRequestActive(second));
+  EXPECT_EQ(d.DeactivateRequest(second + 5), -2);
+}
+
+TEST(GraphRequests, AKindOutsideTheMaskIsNeverActive) {
+  Drawer d;
+  d.AddUser();
+  d.SetInterfaceMask(1);
+  const int r = d.AddRequest(16, 0);
+  EXPECT_EQ(d.ActivateRequest(-1), -2);
+  EXPECT_FALSE(d.IsRequestActive(r));
+  EXPECT_EQ(d.DrawGraphic(0, nullptr, nullptr, nullptr, 0), -3);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Equaliser band design, the parametric and graphic equalisers, and the
+// filter family's response.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "effects/simple/equalizers.h"
+#include "effects/simple/filter_effects.h"
+#include "effects/tests/test_effects.h"
+#include "engine/services/eq_kernels.h"
+#include "platform/dsp/eq_design.h"
+
+namespace {
+
+using rx::dsp::EqBandParams;
+using rx::dsp::EqFilterSection;
+
+TEST(EqDesign, BandwidthsAndLimits) {
+  // A cut designs with twice the bandwidth of a boost.
+  EXPECT_FLOAT_EQ(rx::dsp::EqBandwidth(-6.0f, 1000.0f, 2.0f), 1000.0f);
+  EXPECT_FLOAT_EQ(rx::dsp::EqBandwidth(6.0f, 1000.0f, 2.0f), 500.0f);
+  EXPECT_FLOAT_EQ(rx::dsp::EqBandwidth(0.0f, 1000.0f, 2.0f), 1000.0f);
+  // Shelves and tangent peaks stay below 0.45 of the rate; a plain peak is
+  // not limited.
+  for (int32_t type : {0, 1, 2, 3}) {
+    rx::dsp::EqDesignBlock b{};
+    b.count = 1;
+    b.types[0] = type;
+    b.records[0] = {30000.0f, 1000.0f, 3.0f, 0, 0, 0, 0};
+    rx::dsp::DesignEqBlock(&b, 44100);
+    EXPECT_FLOAT_EQ(b.records[0].frequency, type == 0 ? 30000.0f : 19845.0f) << type;
+  }
+}
+
+// An impulse through one band designed alone.
+std::vector<float> Impulse(const EqBandParams& band, int n = 64) {
+  EqFilterSection s{};
+  rx::dsp::DesignEQBands(&band, &s, 1, 44100);
+  std::vector<float> out(n);
+  for (int i = 0; i < n; ++i) out[i] = rx::dsp::RunEqSection(s, band.type, 0, i == 0 ? 1.0f : 0.0f);
+  return out;
+}
+
+TEST(EqDesign, FlatBandsAndBatches) {
+  // V = 1: a peak passes the input unchanged, a shelf scales it by 0.9765625.
+  struct Case {
+    int32_t type;
+    float scale;
+  } cases[] = {{0, 1.0f}, {3, 1.0f}, {1, 0.9765625f}, {2, 0.9765625f}};
+  for (const Case& c : cases) {
+    const std::vector<float> out = Impulse({0.0f, 1000.0f, 1.0f, c.type});
+    EXPECT_NEAR(out[0], c.scale, 1e-5) << c.type;
+    for (size_t i = 1; i < out.size(); ++i) ASSERT_NEAR(out[i], 0.0f, 1e-5) << c.type << " at " << i;
+  }
+  // Seven bands are designed as five and two, each as if designed alone.
+  EqBandParams bands[7];
+  for (int i = 0; i < 7; ++i) bands[i] = {3.0f + i, 100.0f * (i + 1), 1.0f, i % 4};
+  EqFilterSection together[7] = {};
+  rx::dsp::DesignEQBands(bands, together, 7, 44100);
+  for (int i = 0; i < 7; ++i) {
+    EqFilterSection alone{};
+    rx::dsp::DesignEQBands(&bands[i], &alone, 1, 44100);
+    for (int w = 0; w < 6; ++w) EXPECT_FLOAT_EQ(together[i].w[w], alone.w[w]) << i << "/" << w;
+  }
+}
+
+// The level in dB of a sine after a stereo float effect (steady state).
+double SineGainDb(CAudioEffect& e, double frequency, int rate = 44100) {
+  const int frames = 8192;
+  std::vector<float> block(2 * frames);
+  for (int i = 0; i < frames; ++i) block[2 * i] = block[2 * i + 1] = 0.25f * std::sin(2 * M_PI * frequency * i / rate);
+  e.ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), static_cast<int32_t>(block.size() * 4), nullptr);
+  double peak = 0;
+  for (int i = frames / 2; i < frames; ++i) peak = std::max(peak, std::fabs(static_cast<double>(block[2 * i])));
+  return 20 * std::log10(peak / 0.25);
+}
+
+TEST(FilterEffects, LowCutDefaultsAndVolume) {
+  CParametricEQ lowCut(*FindFilterKind(124), nullptr);
+  EXPECT_FALSE(lowCut.IsOn());
+  lowCut.SetOn(true);
+  ASSERT_EQ(StartTestPlay(lowCut, 7), 0);
+  EXPECT_NEAR(lowCut.CentreFrequency(), 200.0f, 0.01f);
+  EXPECT_NEAR(SineGainDb(lowCut, 200), -16.0, 0.5);
+  EXPECT_NEAR(SineGainDb(lowCut, 2000), 0.0, 0.5);
+  struct Case {
+    float volume, gain;
+  } cases[] = {{-2.0f, 0.501f}, {2.0f, 1.259f}};
+  for (const Case& c : cases) {
+    lowCut.SetParameterValueById(3, c.volume);
+    EXPECT_NEAR(lowCut.OutputGain(), c.gain, 0.001f);
+  }
+  // A full-scale 16-bit sample raised by the volume clamps.
+  CParametricEQ quiet(*FindFilterKind(121), nullptr);
+  quiet.SetParameterValueById(1, 0.0f);  // the section passes: only the volume acts
+  quiet.SetParameterValueById(3, 2.0f);
+  ASSERT_EQ(StartTestPlay(quiet, 6), 0);
+  std::vector<int16_t> block = {32767, -32768, 100, 0};
+  quiet.ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8, nullptr);
+  EXPECT_EQ(block, (std::vector<int16_t>{32767, -32768, 126, 0}));
+  // Inactive at a damping within 0.1 dB and unity volume.
+  quiet.SetParameterValueById(1, 0.05f);
+  quiet.SetParameterValueById(3, 0.0f);
+  EXPECT_FALSE(quiet.IsActive());
+  // A centre above the rate's limit still designs a working filter.
+  CParametricEQ high(*FindFilterKind(121), nullptr);
+  high.SetParameterValueById(0, 3.0f);  // 20 kHz
+  high.SetParameterValueById(1, -12.0f);
+  ASSERT_EQ(StartTestPlay(high, 7), 0);
+  EXPECT_NEAR(SineGainDb(high, 1000), 0.0, 0.5);
+}
+
+TEST(ParamEQ, ActivityMetersAndBands) {
+  CParamEQ eq;
+  eq.SetOn(true);
+  // All gains 0 dB and volume 0: nothing to do.
+  EXPECT_FALSE(eq.IsActive());
+  eq.SetParameterValueById(0, -3.0f);
+  EXPECT_TRUE(eq.IsActive());
+  eq.SetParameterValueById(0, 0.0f);
+  eq.SetParameterValueById(13, 5.0f);  // a high pass filters at 0 dB
+  EXPECT_TRUE(eq.IsActive());
+  eq.SetParameterValueById(13, 1.0f);
+  ASSERT_EQ(StartTestPlay(eq, 6), 0);
+  std::vector<int16_t> block = {-32768, 0, 100, 100};
+  eq.ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8, nullptr);
+  EXPECT_NEAR(eq.GetParameterValueById(5), 0.0f, 1e-4f);
+  eq.LocalPlayStop();
+  eq.GlobalPlayStop();
+  ASSERT_EQ(StartTestPlay(eq, 7), 0);
+  std::vector<float> silence(64, 0.0f);
+  eq.ProcessBlock(reinterpret_cast<uint8_t*>(silence.data()), 256, nullptr);
+  EXPECT_FLOAT_EQ(eq.GetParameterValueById(5), -100.0f);
+  // A mid band of +6 dB at 1 kHz lifts a 1 kHz sine by about 6 dB.
+  eq.SetParameterValueById(30, 6.0f);
+  eq.SetParameterValueById(31, 1000.0f);
+  eq.SetParameterValueById(32, 2.0f);
+  EXPECT_NEAR(SineGainDb(eq, 1000), 6.0, 0.5);
+  EqResponse curve;
+  void* record = &curve;
+  ASSERT_EQ(eq.GetEngineObject(1, &record), 0);
+  EXPECT_EQ(eq.GetEngineObject(2, &record), -10);
+  int nearest = 0;
+  for (int i = 0; i < EqResponse::kPoints; ++i)
+    if (std::fabs(curve.frequency[i] - 1000.0f) < std::fabs(curve.frequency[nearest] - 1000.0f)) nearest = i;
+  EXPECT_NEAR(curve.gainDb[nearest], 6.0f, 0.7f);
+}
+
+TEST(GraphicEQ, ScaleAndActivity) {
+  CGraphicEQ eq;
+  eq.SetOn(true);
+  EXPECT_FALSE(eq.IsActive());
+  eq.SetParameterValueById(4, 12.5f);
+  eq.SetParameterValueById(10, 1.6f);
+  EXPECT_FLOAT_EQ(eq.Band(4).gain, 20.0f);
+  EXPECT_TRUE(eq.IsActive());
+  EXPECT_EQ(eq.GetPresetCount(), 15);
+  EXPECT_EQ(eq.Band(0).type, 1);
+  EXPECT_EQ(eq.Band(9).type, 2);
+}
+
+}  // namespace

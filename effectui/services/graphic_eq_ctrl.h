@@ -1,0 +1,56 @@
+#pragma once
+// The window in which the rack's equaliser module shows its band gains as
+// points joined by a smooth curve and lets the user drag them; it also
+// serves as a generic editor of n points. Every change posts message 1279
+// to the parent: wParam the window, lParam the point index (-1 at the start
+// and the end of a drag). User-interface thread only.
+#include <vector>
+
+#include "platform/ui/win/cwnd.h"
+
+class CGraphicEQCtrl : public CWnd {
+ public:
+  static constexpr UINT kChangedMessage = 1279;
+  CGraphicEQCtrl() = default;
+
+  // Point count and curve colour; the skin images are kept for the
+  // background (a plain one until the skin layer supplies them).
+  void Setup(int count, COLORREF curveColour);
+  // x position, range and value (also the value a double click restores).
+  void SetPoint(int index, int x, int minimum, int maximum, int value);
+  void SetValue(int index, int value);
+  int GetValue(int index) const { return Valid(index) ? points_[index].value : 0; }
+  int GetPointY(int index) const { return Valid(index) ? points_[index].y : 0; }
+  void ShowCurve();
+  void HideCurve();
+
+  // The point under an x position (limited to the points).
+  int PointAt(int x) const;
+
+ protected:
+  void OnPaint();
+  void OnSize(UINT type, int cx, int cy);
+  void OnLButtonDown(UINT flags, CPoint at);
+  void OnMouseMove(UINT flags, CPoint at);
+  void OnLButtonUp(UINT flags, CPoint at);
+  void OnLButtonDblClk(UINT flags, CPoint at);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  struct EqPoint {
+    int x = 0, y = 0;
+    int value = 0, minimum = 0, maximum = 1, def = 0;
+  };
+  bool Valid(int index) const { return setUp_ && index >= 0 && index < static_cast<int>(points_.size()); }
+  void Place(int index);
+  void ReadBack(int index);
+  void Notify(int index);
+  void UpdateClient();
+
+  std::vector<EqPoint> points_;
+  RECT client_{0, 0, 0, 0};
+  COLORREF curveColour_ = 0;
+  bool setUp_ = false;
+  bool dragging_ = false;
+  bool curveShown_ = true;
+};

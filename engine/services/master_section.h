@@ -1,0 +1,55 @@
+#pragma once
+// The master section of the mix as effects see it: its built-in effects run
+// on a block slot by slot (the mixer effect wrappers stand for the slots in
+// a chain), and its editor opens for a slot.
+#include <atomic>
+#include <cstdint>
+
+namespace rx {
+
+struct ProjektInfo;
+struct MasterMixState;
+
+// The effect slots of a mixer strip, the master and an object that the
+// mixer effect wrappers stand for.
+enum TrackFxSlotId : int {
+  kSlotEqualizer = 2,
+  kSlotDynamics = 4,
+  kSlotPluginPost = 38,
+  kSlotDelayReverb = 39,
+  kSlotDistortion = 69,
+  kSlotPluginPre = 70,
+  kSlotVolume = 71,
+  kSlotGain = 72,
+  kSlotAuxSendPost = 73,
+  kSlotAuxSendPre = 74,
+  kSlotPan = 75,
+};
+
+// The program-wide count of 16-bit overflows in the mixing kernels.
+extern std::atomic<uint32_t> MixClipCount;
+
+// The master section that plays: the mix publishes it before play starts
+// and withdraws it (null) after play stopped, so the audio thread only reads
+// a pointer. Suspending takes every slot out.
+void SetPlayingMasterSection(MasterMixState* state);
+MasterMixState* GetPlayingMasterSection();
+void SetMasterSectionSuspended(bool suspended);
+
+// Audio thread: runs the master section's built-in effect of a slot on a
+// stereo block (sample kind 2 float, else 16-bit). Without a playing master
+// section, while suspended, or for a slot without a built-in effect the
+// block is unchanged. The volume of slot 71 applies even while the section's
+// effects are off; its 16-bit overloads are counted per channel and in
+// MixClipCount. Always 0.
+int ProcessMasterSectionSlot(int slot, int sampleKind, uint8_t* block, int32_t bytes, int reserved);
+
+// User-interface thread: opens the master section's editor of a slot for an
+// arrangement; -2 without an open arrangement (or without an editor, in a
+// program without windows), else 2.
+int OpenMasterSectionEditor(int slot, ProjektInfo* arrangement);
+using MasterSectionEditorOpener = int (*)(int slot, ProjektInfo* arrangement);
+// The window layer installs the editor at start.
+void SetMasterSectionEditorOpener(MasterSectionEditorOpener opener);
+
+}  // namespace rx
