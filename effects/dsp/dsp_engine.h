@@ -13,9 +13,14 @@
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/real_fft_holders.h"
+#include "effects/dsp/restoration_records.h"
+#include "effectui/compute/advanced_dynamics_block.h"
 
 class CAudioEffect;
 class CDSPEngine;
+class CDSPParamBridge;
+struct DeclipEngineState;
+struct MultibandState;
 
 // The effect an engine serves, as the engine sees it. The engine interfaces
 // adapt their effect to it.
@@ -36,7 +41,32 @@ class EngineEffectLink {
   // UI thread: the effect applies its pending parameter changes (flags 4:
   // those the engine reads).
   virtual void ApplyParameterChanges(uint32_t /*flags*/) {}
+  // Parameter values by id as the engine reads them: id 8 answers 1 while
+  // the effect is bypassed. Any thread; single values, no lock. Unknown ids
+  // answer 0 and take nothing.
+  virtual float GetEngineParameter(int32_t /*id*/) { return 0.0f; }
+  virtual void SetEngineParameter(int32_t /*id*/, float /*value*/) {}
+  // Whether the effect's stream runs in real time (it waits for its input
+  // instead of reading ahead).
+  virtual bool RunsInRealTime() { return false; }
+  // The effect's sample rate; 0 when it has none (the playback project's
+  // then serves).
+  virtual int32_t GetSampleRate() { return 0; }
+  // The effect's statistics buffer of the dynamics meter; null without.
+  virtual DynamicsStatistics* Statistics() { return nullptr; }
+  // Whether the effect is bypassed where the kind has no parameter id for
+  // it (the multiband dynamics).
+  virtual bool IsEffectBypassed() { return false; }
 };
+
+// The dynamics parameters as the engine reads and writes them (ids of the
+// advanced dynamics effect; integers truncated on reading, written back as
+// floats, "volband" only read).
+void ReadDynamicsParameters(EngineEffectLink* effect, AdvancedDynamicsSettings* settings);
+void WriteDynamicsParameters(EngineEffectLink* effect, const AdvancedDynamicsSettings& settings);
+// The portions in which a reset block of n frames reads n + e frames
+// (e the look-ahead read ahead): the count written, at most maxPortions.
+int32_t DynamicsResetPortions(int32_t n, int32_t e, int32_t* portions, int32_t maxPortions);
 
 // The stream state of the newest engine, published program-wide by every
 // construction; an engine's destruction clears it when it is still its own,
@@ -79,6 +109,41 @@ enum EngineGroup : uint32_t {
   kGroupDeclipper = 1u << 13,
 };
 inline constexpr int kEngineGroupCount = 14;
+
+// The effects an engine serves, by role; the interfaces bind them.
+enum EngineEffectRef : int32_t {
+  kRefCompound = 0,
+  kRefDenoiser,
+  kRefDehisser,
+  kRefFFTFilter,
+  kRefVocoder,
+  kRefBandFilter,
+  kRefDynamics,
+  kRefMultibandDynamics,
+  kRefEnhancer,
+  kRefBrilliance,
+  kRefSpectrum,
+  kEngineRefCount
+};
+
+// The block pipeline's run state: counts, ring positions and destinations.
+struct BlockPipelineState {
+  int32_t deliverCount;  // values this call delivers (samples per frame x block length)
+  int32_t target;        // samples that must exist after this call
+  int64_t produced;      // samples made since the start of the run
+  int32_t startDelay;    // D: discarded at the start, and where the input restarts
+  int32_t restartRequest;
+  int32_t pendingStart;  // the start value until the first frame consumed it
+  int32_t sourceFormat;  // 0 16-bit, 1 float
+  int32_t singleSource;
+  int32_t printSelector;  // single-source: 0 print 11, 1 print 12, 4 the engine's own
+  int64_t inputWrite;
+  int64_t accumulatorRead;
+  int64_t outputRead;
+  int64_t outputWrite;
+  int16_t* destination16;
+  float* destinationFloat;
+};
 uint32_t EngineGroupsOfKind(int32_t kind);
 
 class CDSPEngine {
@@ -156,6 +221,127 @@ class CDSPEngine {
   // ---- block transfer (audio thread) ----
   void ReadEffectInput(EngineEffectLink* effect, float** destinations, int32_t frames, bool asFloat, bool reset);
   void WriteEffectOutput(const float* source, int32_t frames, bool asFloat, bool planar, int32_t channel);
+  // The real-time declipper (kind 15): one block of `frames` frames from the
+  // served effect to the block's destinations. Nothing without a served
+  // effect or buffers.
+  void ProcessDeclipBlock(bool asFloat, bool reset, int32_t frames);
+  // User-interface thread: sets up the limiter of the declipper's level
+  // adjustment (made with the declipper's buffers).
+  void PrepareDeclipLevelAdjust();
+  // The dynamics of kind 7: the input through the look-ahead delay line and
+  // the processor to the block's destinations.
+  void ProcessDynamicsBlock(bool asFloat, bool reset, int32_t frames, bool realTime);
+  // User-interface thread: the served effect's parameters (brought up to
+  // date when older than version 8000) set up and handed to the processor,
+  // and written back. Also for kind 8, with the band's settings.
+  void UpdateDynamicsState();
+  // The multiband dynamics (kind 8), user-interface thread: the crossovers
+  // for the sample rate, designed anew where their edges or tap counts
+  // changed unless the taps are kept, and loaded into the filters.
+  void DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int32_t channelCount);
+  void LoadMultibandCrossoverTaps(bool planar, int32_t channelCount);
+  // Audio thread: one block of `frames` frames through the crossovers, the
+  // band processors and the sum.
+  void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames);
+  // Output frames [first, end) of one channel from the bands of the layout.
+  void SumBands(float* output, const float* band1, const float* band2, const float* band3, const float* band4,
+                int32_t first, int32_t end, bool planar, int32_t layout);
+  MultibandState* Multiband() { return multiband_; }
+  // The look-ahead the kind reads ahead (A).
+  int32_t LookAhead() const { return engineDelay_ > 0 ? engineDelay_ : 12000; }
+
+  // ---- spectral restoration of kind 2 ----
+  // User-interface thread, processing stopped: makes what the restoration
+  // stage needs for the current FFT length (history rings of `slots` frames,
+  // curves, the engine's own prints and filter curve). False when memory ran
+  // short; the stage then passes what it cannot process.
+  bool PrepareRestoration(int32_t slots = 5);
+  void ReleaseRestoration();
+  RestorationEngineState* Restoration() { return restoration_; }
+  // The fallback settings of the bridge; null only when memory ran out.
+  EngineSettingsRecords* Settings() { return settings_; }
+  // Copies the multiband dynamics' crossover and band parameters from the
+  // effect (through the bridge) into the engine; 1.
+  int LoadMultibandFilterParameters();
+  // Interfaces write these after Reconfigure when they prepare their stages.
+  void WriteStageDefaults();
+  // The settings one block reads; ReadRestorationParams fills it through the
+  // bridge, tests and offline runs may set it directly.
+  RestorationParams& Params() { return params_; }
+  void ReadRestorationParams();
+  // User-interface thread: looks up the prints and the filter curve the
+  // stage reads. Run again after anything that may move those buffers
+  // (a resize, a load of stored data).
+  void BindRestorationBuffers();
+  void WriteBackOutputLevels();
+  CDSPParamBridge* Bridge() { return bridge_; }
+  void SetEffectReference(EngineEffectRef ref, CAudioEffect* effect);
+  CAudioEffect* EffectReference(EngineEffectRef ref) const {
+    return ref >= 0 && ref < kEngineRefCount ? refs_[ref] : nullptr;
+  }
+  // Buffers 6 x half + which of the analysis set, for the two halves.
+  enum RestorationBuffer : int32_t { kRestCopy = 0, kRestSmoothing, kRestGain, kRestGainCopy, kRestResidual, kRestFloor };
+  float* AnalysisBuffer(int32_t half, int32_t which);
+  // The engine's own buffers that answer when no effect holds buffer `id`
+  // (11, 12 prints, 13 analysis, 10 filter curve). Null for others or when
+  // fewer than count values exist; a count of 0 means FFT length + 2.
+  float* GetEngineBuffer(int32_t id, int32_t count, int32_t* outCount);
+
+  // Audio thread: the pipeline. `mode` 3 runs the compound restoration;
+  // answers 1 when done, 0 when the stage is not set up.
+  int ProcessBlock(void* source1, void* source2, int32_t mode, int32_t inputSwitch, int32_t singleSwitch,
+                   int32_t samplesPerFrame, int32_t start, DelayLineBankSet* inputLines);
+  bool ProcessStoredMode(int32_t samplesPerFrame);
+  BlockPipelineState* Pipeline() { return pipeline_; }
+  void SetDestinations(int16_t* words, float* floats);
+  // Audio thread, no allocation: clears the rings, accumulators and
+  // histories and puts the frame positions back to the start of a run.
+  void RestartStage();
+  // Starts a run (RestartStage, then the first D output samples are made
+  // and discarded).
+  // Answers the frames made.
+  int32_t PrimeRun(int32_t samplesPerFrame, int32_t start = 1);
+  // One steady-state block of blockLength samples per channel into the
+  // destinations; answers the frames made.
+  int32_t RunBlock(int32_t blockLength, int32_t samplesPerFrame, int32_t mode = 3);
+
+  // The stages (processing thread, no allocation).
+  void ProcessRestorationChannel(float* spectrum, float* copy, int32_t n, int32_t half, float* magnitude, float* spare,
+                                 float* gainCopy, float* gain, const float* noisePrint, float* smoothingState, float g1,
+                                 float g2, int32_t transformMode, SpectralHistoryRing* history, int32_t channelCode);
+  void ProcessRestorationSpectrum(float* spectrum, float* copy, int32_t n, int32_t half, float* magnitude, float* spare,
+                                  float* gainCopy, float* gain, const float* noisePrint, float* smoothingState,
+                                  float g1, float g2, int32_t transformMode, SpectralHistoryRing* history,
+                                  int32_t channelCode);
+  void ApplyHarmonicFloor(float* gain, float* floor, float* work, int32_t n, float startHz, float amount,
+                          int32_t sampleRate);
+  void RemoveIsolatedBins(float* gain, float* gainCopy, const float* residual);
+  void SmoothGainAcrossFrequency(float* gain, float* gainCopy, const float* residual);
+  void SmoothGainOverTime(float* gain, float* gainCopy, float* state, float* magnitude, float* spare);
+  void SmoothCurveForDisplay(const float* curve, float* out, float* spare);
+  void StoreHistoryFrame(float* spectrum, int32_t n, int64_t position, SpectralHistoryRing* ring,
+                         const float* magnitude, const float* gain, float* spare, int32_t mode);
+  void ReadHistorySlot(int64_t base, int64_t offset, float* gainOut, float* magnitudeOut, float* spectrumOut,
+                       SpectralHistoryRing* ring, float* spare, int32_t mode);
+  void RefineGainFromHistory(SpectralHistoryRing* ring, const SpectralSmoothingSettings* settings, float* gainOut,
+                             int32_t n);
+  void UpdateAdaptiveThreshold(float* first, float* second, SpectralHistoryRing* history, AdaptiveNoiseState* state,
+                               float* magnitude, int32_t n, const float* noisePrint, int32_t mode, bool skip);
+  // Forward and inverse real FFT of n in place: the prepared CRealFFT, else
+  // the self-contained transforms.
+  void TransformForward(float* data, int32_t n);
+  void TransformInverse(float* data, int32_t n);
+
+  // Not on the audio thread: the noise print of one channel, the mean
+  // magnitude per bin of the engine's own analysis frames over `frames`
+  // samples (float, full scale 1.0, every `stride`-th value) into n / 2
+  // values of target. False when the frame set-up is missing or the range
+  // is shorter than one frame.
+  bool EstimateNoisePrint(const float* samples, int64_t frames, int32_t stride, float* target);
+  // User-interface thread: applies the FFT filter's output level (parameter
+  // 7) and strength (parameter 1) to its curve in place.
+  void ScaleNoiseProfile(bool refreshDisplay);
+  void SetPlaybackRunningHook(bool (*running)());
 
   // ---- state ----
   int32_t Kind() const { return kind_; }
@@ -183,6 +369,15 @@ class CDSPEngine {
   const EngineBuffer& Ring(int32_t bank, int32_t channel) const { return rings_[bank][channel]; }
   CRealFFT* RealFFT() { return realFFT_; }
   EngineDialog* DialogSlot(EngineDialogSlot slot) const { return dialogs_[slot]; }
+  DeclipEngineState* Declip() { return declip_; }
+  // The processors of kinds 7 (band 0), 8 (bands 0 to 3) and 15 (band 0,
+  // the level adjustment); null for other kinds and bands.
+  AdvancedDynamicsProcessor* DynamicsProcessor(int32_t band) {
+    return band >= 0 && band < 4 ? dynamics_[band] : nullptr;
+  }
+  const DynamicsDelayRings& DynamicsRings(int32_t band) const { return dynRings_[band & 3]; }
+  // The level of the last block (dB) when no meter is fed.
+  float DynamicsOutputLevel() const { return dynamicsOutputDb_; }
 
  private:
   void InitControlWords();
@@ -193,6 +388,20 @@ class CDSPEngine {
   void FreeRing(int32_t bank, int32_t channel);
   void FreeAllRings();
   void DeleteBandFilters();
+  void ReadStageInput(int32_t samplesPerFrame);
+  void AnalyseFoldedFrame(bool unity, int32_t half);
+  void SynthesiseFoldedFrame(bool unity, int32_t half);
+  void AnalyseShortTimeFrame(int32_t half);
+  void SynthesiseShortTimeFrame(int32_t half);
+  void WriteStageOutput(int32_t samplesPerFrame);
+  void RunSpectralStage(int32_t mode, int32_t samplesPerFrame, bool single);
+  bool PipelineReady() const;
+  bool RunLookAhead(float* spectrum, float* magnitude, float* gain, SpectralHistoryRing* ring, int32_t n);
+  bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
+                       float* residual, float* floorBuf, SpectralHistoryRing* history);
+  int32_t IslandOffset(int32_t n) const;
+  void MakeSettingsRecords();
+  void FreeSettingsRecords();
   int32_t BytesFactor() const { return planar_ != 0 ? 1 : 2; }  // m
 
   int32_t kind_ = 0;
@@ -219,7 +428,24 @@ class CDSPEngine {
   CRealFFT* realFFT_ = nullptr;
   class CFIRFilter* bandFilters_[3][kEngineMaxChannels] = {};  // crossovers 1, 2 and 3
   void* opaque_[kEngineGroupCount] = {};  // records whose fields later stages fill
+  void AllocDynamicsRings(int32_t bands);
+  void FreeDynamicsRings();
+
+  DeclipEngineState* declip_ = nullptr;  // kind 15
+  MultibandState* multiband_ = nullptr;  // kind 8
+  AdvancedDynamicsProcessor* dynamics_[4] = {};
+  DynamicsDelayRings dynRings_[4];
+  EngineBuffer dynRingStore_[4][kEngineMaxChannels] = {};
+  EngineBuffer dynLimiterStore_[4][kEngineMaxChannels] = {};
+  float dynamicsOutputDb_ = -140.0f;
   EngineDialog* dialogs_[4] = {};
+  RestorationEngineState* restoration_ = nullptr;
+  EngineSettingsRecords* settings_ = nullptr;
+  BlockPipelineState* pipeline_ = nullptr;
+  RestorationParams params_;
+  CDSPParamBridge* bridge_ = nullptr;
+  CAudioEffect* refs_[kEngineRefCount] = {};
+  bool (*playbackRunning_)() = nullptr;
   int32_t dialogOwner_ = 0;
   int32_t engineDelay_ = 0;
   bool streamLocked_ = false;

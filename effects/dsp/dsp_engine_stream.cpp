@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/dsp_param_bridge.h"
 
 int32_t CDSPEngine::ConfigureBuffers(int32_t delay, int32_t reserve) {
   if (banks_ == nullptr) return 0;
@@ -67,5 +68,18 @@ void CDSPEngine::ResetStream(StreamVariant variant) {
     output_->gain = 1.0f;
   }
   if (fftStage_ != nullptr) fftStage_->blockCounter = 0;
+  if (variant == kStreamFFT) {
+    // A new run primes the pipeline again from silence.
+    if (control_ != nullptr) control_->words[6] = 1;
+    if (pipeline_ != nullptr) {
+      pipeline_->target = 0;
+      pipeline_->produced = 0;
+      pipeline_->outputRead = pipeline_->outputWrite = 0;
+    }
+    if (bridge_ != nullptr && settings_ != nullptr) {
+      settings_->filter.vol2 = bridge_->GetFilterParameter(7);
+      settings_->dehisser.ampfaktor = bridge_->GetDehisserParameter(0);
+    }
+  }
   streamRestarted_ = true;
 }

@@ -2,11 +2,14 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/declick/declick_chain.h"
+#include "effects/dynamics/dynamics_effects.h"
+#include "effects/dynamics/multiband_effect.h"
 
 #include <mutex>
 #include <new>
 
 #include "effects/framework/framework_effects.h"
+#include "effects/restoration/restoration_effects.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 
 namespace {
@@ -74,7 +77,14 @@ CAudioEffect* MakeBuiltIn(AudioEffectId id, const TAFXStreamInfo* stream) {
     case 143: return MakeTempoVariant(new (std::nothrow) CTempoPitchStandard(), 1.0f);
     case 144: return MakeTempoVariant(new (std::nothrow) CTempoPitchBeatMarker(), 2.0f);
     case 148: return new (std::nothrow) CTempoPitchEff(stream);
+    case 193: return new (std::nothrow) CAEDeclipper(stream);
+    case 237: case 400: return new (std::nothrow) CVelDynamics(id, stream);
+    case 238: return new (std::nothrow) CMultibandDynAdv(stream);
     case 210: return new (std::nothrow) CDeclickDecrackChain(stream);
+    case 203: case 353: case 363: return new (std::nothrow) CCompoundDenoisDehiss(id, stream);
+    case 200: case 350: case 360: return new (std::nothrow) CVirtualDenoiser(nullptr, stream);
+    case 201: case 351: case 361: return new (std::nothrow) CVirtualDehisser(nullptr, stream);
+    case 202: case 352: case 362: return new (std::nothrow) CVirtualFFT_Filter(nullptr, stream, false);
     case 212: return new (std::nothrow) CDeclicker(stream, true);
     case 222: return new (std::nothrow) CDecrackler(stream, true);
     default: return nullptr;

@@ -220,6 +220,7 @@ TEST(StoredBuffers, EveryEffectTheFactoryMakesRoundTripsWithGrownBuffers) {
   info.flags = 16;
   CAudioEffChain* chain = NewChain();
   int members = 0;
+  std::vector<CAudioEffect*> compounds;
   for (AudioEffectId id = 0; id < 1024; ++id) {
     CAudioEffect* e = CreateAudioEffect(id, &info, kFactoryAllowFacades);
     if (!e) continue;
@@ -228,7 +229,17 @@ TEST(StoredBuffers, EveryEffectTheFactoryMakesRoundTripsWithGrownBuffers) {
       continue;
     }
     Edit(e, id);
+    // A loose facade appended behind a compound goes into that compound;
+    // the compounds come last so that every facade stays a member of its own.
+    if (e->GetEffectClass() == AFX_CLASS_COMPOUND) {
+      compounds.push_back(e);
+      continue;
+    }
     ASSERT_GE(chain->AppendEffect(e), 0) << id;
+    ++members;
+  }
+  for (CAudioEffect* e : compounds) {
+    ASSERT_GE(chain->AppendEffect(e), 0) << e->GetEffectId();
     ++members;
   }
   ASSERT_GT(members, 8);

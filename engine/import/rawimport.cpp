@@ -10,6 +10,7 @@
 #include "engine/core/memory.h"
 #include "engine/storage/samplefile.h"
 #include "engine/import/filecheck.h"
+#include "engine/import/hdpload.h"
 #include "engine/import/largewave.h"
 #include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
@@ -443,6 +444,9 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     return nullptr;
   }
   if (!inPlace && checkedId != kFtRaw) KeepBextChunk(p, h);
+  // A WAV used in place may be the first file of a split one: without its
+  // part files the project would end where the first file does.
+  if (inPlace) RescanProjektPartFiles(p);
   ReadWaveMarkerChunks(p, path);
   p->pi_Displays = 1;
   p->pi_ChangeCount = ram && kindGiven ? 1 : 0;

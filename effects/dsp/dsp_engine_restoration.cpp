@@ -1,0 +1,336 @@
+// The spectral stage of the compound restoration: the noise-print denoiser
+// (magnitude subtraction with over-subtraction, harmonic protection, island
+// clean-up, smoothing and look-ahead), then the dehisser and the FFT filter
+// on the same spectrum. One channel and one frame per call; no allocation.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/spectral_restoration.h"
+#include "effectui/compute/fft_helpers.h"
+#include "effectui/compute/magnitude_curves.h"
+
+float DenoiserOverSubtraction(float strength) { return 0.4f * std::pow(2.0f, 0.05f * strength); }
+float ResidualLevel(float mixDb) { return std::pow(10.0f, -mixDb / 20.0f); }
+float DehissThreshold(float strength) { return 0.7f * (std::pow(10.0f, 0.02f * strength) - 1.0f); }
+
+namespace {
+
+constexpr float kPeakFactorHum = 0.0990099f;
+constexpr float kPeakFactorPlain = 0.05f;
+
+struct ShapingRow {
+  int16_t rise, fall, cleanUp;
+  int32_t lowBins;
+  float protectHz, amount;
+};
+// Work mode 1 by hum tracking and audio type 0..3.
+constexpr ShapingRow kMode1Hum[4] = {
+    {2, 5, 0, 12, 5500, 0}, {10, 50, 0, 12, 4000, 0}, {10, 50, 0, 18, 2000, 0}, {1, 50, 0, 12, 3500, 0.3f}};
+constexpr ShapingRow kMode1Plain[4] = {
+    {2, 50, 0, 2, 5500, 0}, {10, 50, 0, 2, 4000, 0}, {10, 50, 0, 2, 2000, 0}, {1, 50, 0, 2, 3500, 0.3f}};
+// Work mode 0 by audio type 0..3.
+constexpr ShapingRow kMode0[4] = {
+    {50, 80, 1, 0, 5500, 0.6f}, {60, 85, 1, 0, 4000, 0.1f}, {20, 80, 1, 0, 2000, 0.01f}, {1, 80, 1, 0, 3500, 0.7f}};
+// The dehisser's audio types 0..3.
+constexpr ShapingRow kDehiss[4] = {
+    {50, 80, 1, 10, 5500, 0.6f}, {60, 85, 1, 3, 4000, 0.1f}, {20, 80, 1, 3, 2000, 0.01f}, {1, 80, 1, 20, 3500, 0.7f}};
+
+void ApplyRow(SpectralSmoothingSettings* s, const ShapingRow& r) {
+  s->rise = r.rise;
+  s->fall = r.fall;
+  s->cleanUpLevel = r.cleanUp;
+  // levelOffset stays: it is the user's dB offset of the island rule.
+}
+
+bool Near(float a, float b) { return std::fabs(a - b) < 0.000001f; }
+
+// Parts that are exactly zero are nudged so magnitudes and phases stay finite.
+void GuardSpectrum(float* x, int32_t half, float to) {
+  for (int32_t i = 0; i < 2 * half; ++i)
+    if (x[i] == 0.0f) x[i] = to;
+}
+
+}  // namespace
+
+void CDSPEngine::TransformForward(float* data, int32_t n) {
+  if (realFFT_ != nullptr && realFFT_->Size() == n) {
+    realFFT_->Forward(data, n);
+  } else {
+    RadixFourRealFFT(data, n);
+  }
+}
+
+void CDSPEngine::TransformInverse(float* data, int32_t n) {
+  if (realFFT_ != nullptr && realFFT_->Size() == n) {
+    realFFT_->Inverse(data, n);
+  } else {
+    RealFFTInverse(data, n);
+  }
+}
+
+int32_t CDSPEngine::IslandOffset(int32_t n) const {
+  if (restoration_ == nullptr) return -1000;
+  const SpectralSmoothingSettings& s = restoration_->smoothing;
+  // Short frames resolve too little to tell an island from a partial.
+  if (n < 2048) return -1000;
+  if (n == 2048) return s.levelOffset + s.cleanUpLevel - 15;
+  return s.levelOffset + s.cleanUpLevel;
+}
+
+void CDSPEngine::RemoveIsolatedBins(float* gain, float* gainCopy, const float* residual) {
+  const int32_t n = FFTLength();
+  std::memcpy(gainCopy, gain, static_cast<size_t>(n / 2 + 1) * sizeof(float));
+  RemoveSpectralIslands(gainCopy, gain, residual, n, static_cast<float>(IslandOffset(n)));
+}
+
+void CDSPEngine::SmoothGainAcrossFrequency(float* gain, float* gainCopy, const float* residual) {
+  const int32_t n = FFTLength();
+  if (restoration_ == nullptr) return;
+  std::memcpy(gainCopy, gain, static_cast<size_t>(n / 2 + 1) * sizeof(float));
+  SmoothSpectrumBlocks(gainCopy, gain, residual, n, 2 * (restoration_->smoothing.cleanUpLevel - 1));
+}
+
+void CDSPEngine::SmoothGainOverTime(float* gain, float* gainCopy, float* state, float* magnitude, float* spare) {
+  (void)magnitude;
+  (void)spare;
+  const int32_t n = FFTLength();
+  if (restoration_ == nullptr) return;
+  std::memcpy(gainCopy, gain, static_cast<size_t>(n / 2) * sizeof(float));
+  const SpectralSmoothingSettings& s = restoration_->smoothing;
+  SmoothSpectrumTemporal(gainCopy, gain, state, n, s.fall, s.rise);
+}
+
+void CDSPEngine::SmoothCurveForDisplay(const float* curve, float* out, float* spare) {
+  const int32_t n = FFTLength();
+  if (curve == nullptr || out == nullptr || restoration_ == nullptr) return;
+  if (curve != out) std::memcpy(out, curve, static_cast<size_t>(n / 2) * sizeof(float));
+  const int32_t width = restoration_->smoothing.cleanUpLevel;
+  if (width >= 1 && spare != nullptr) {
+    std::memcpy(spare, out, static_cast<size_t>(n / 2 + 1) * sizeof(float));
+    SmoothSpectrumBlocks(spare, out, nullptr, n, width);
+  }
+}
+
+void CDSPEngine::ApplyHarmonicFloor(float* gain, float* floor, float* work, int32_t n, float startHz, float amount,
+                                    int32_t sampleRate) {
+  const int32_t half = n / 2;
+  // The work curve starts as this block's gain: bins below 2 i0 never see
+  // another block's curve.
+  std::memcpy(work, gain, static_cast<size_t>(half) * sizeof(float));
+  const float binHz = sampleRate > 0 ? static_cast<float>(sampleRate) / static_cast<float>(n) : 1.0f;
+  const int32_t i0 = static_cast<int32_t>((startHz / 2.0f) / binHz);
+  for (int32_t i = std::max(2 * i0, 0); i < half; ++i) work[i] = gain[i / 2];
+  for (int32_t i = 0; i < half; ++i) {
+    floor[i] = std::min(1.0f, gain[i] + amount * work[i]);
+    gain[i] = std::max(gain[i], floor[i]);
+  }
+}
+
+// Stores the frame and replaces gain, magnitude and spectrum by those of the
+// output frame; false while the history is still filling.
+bool CDSPEngine::RunLookAhead(float* spectrum, float* magnitude, float* gain, SpectralHistoryRing* ring, int32_t n) {
+  if (ring == nullptr || ring->slots == nullptr || restoration_ == nullptr) return true;
+  StoreHistoryFrame(spectrum, n, fftStage_ != nullptr ? fftStage_->historyPosition : 0, ring, magnitude, gain, nullptr,
+                    0);
+  if (restoration_->smoothing.blockCounter < ring->slotCount) return false;
+  RefineGainFromHistory(ring, &restoration_->smoothing, gain, n);
+  ReadHistorySlot(ring->writeIndex, 1, nullptr, magnitude, spectrum, ring, nullptr, 0);
+  return true;
+}
+
+void CDSPEngine::ProcessRestorationChannel(float* spectrum, float* copy, int32_t n, int32_t half, float* magnitude,
+                                           float* spare, float* gainCopy, float* gain, const float* noisePrint,
+                                           float* smoothingState, float g1, float g2, int32_t transformMode,
+                                           SpectralHistoryRing* history, int32_t channelCode) {
+  ProcessRestorationSpectrum(spectrum, copy, n, half, magnitude, spare, gainCopy, gain, noisePrint, smoothingState,
+                             g1, g2, transformMode, history, channelCode);
+}
+
+void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, int32_t half, float* magnitude,
+                                            float* spare, float* gainCopy, float* gain, const float* noisePrint,
+                                            float* smoothingState, float, float, int32_t transformMode,
+                                            SpectralHistoryRing* history, int32_t channelCode) {
+  if (restoration_ == nullptr || x == nullptr || n < 8 || n > kRestorationMaxFFT) return;
+  RestorationParams& p = params_;
+  SpectralSmoothingSettings& sm = restoration_->smoothing;
+  const int32_t halfIndex = channelCode == -2 ? 1 : 0;
+  float* residual = AnalysisBuffer(halfIndex, kRestResidual);
+  float* floorBuf = AnalysisBuffer(halfIndex, kRestFloor);
+  const int32_t rate = p.sampleRate > 0 ? p.sampleRate : 44100;
+
+  float k = DenoiserOverSubtraction(p.strength);
+  if (p.adaptive && p.workMode == 0) {
+    k = restoration_->adaptive.adaptiveFactor;
+    p.denoiserOutputLevel = restoration_->adaptive.outputLevel;
+    p.denoiserOutputSet = true;
+  }
+  if (transformMode == 0 || transformMode == 2) TransformForward(x, n);
+
+  bool produced = true;  // false while a look-ahead history fills
+  if (p.denoiserOn && noisePrint != nullptr && copy != nullptr && residual != nullptr && floorBuf != nullptr) {
+    // Profile shaping.
+    float* P = restoration_->workingPrint.data;
+    float* isPeak = restoration_->peakFlags.data;
+    std::memcpy(P, noisePrint, static_cast<size_t>(half) * sizeof(float));
+    int32_t lowBins = 0;
+    float protectHz = 3000.0f, amount = 0.5f;
+    const int32_t type = p.audioType;
+    bool peaks = false;
+    int32_t firstTested = 2;
+    float factor = kPeakFactorPlain;
+    if (p.workMode == 1) {
+      if (type >= 0 && type <= 3) {
+        const ShapingRow& r = p.humTracking ? kMode1Hum[type] : kMode1Plain[type];
+        ApplyRow(&sm, r);
+        lowBins = r.lowBins;
+        protectHz = r.protectHz;
+        amount = r.amount;
+        peaks = true;
+      } else if (type == -1) {
+        peaks = p.humTracking;
+        if (!p.humTracking) k *= 0.5f;
+      }
+      if (p.humTracking) {
+        firstTested = 12;
+        factor = kPeakFactorHum;
+      }
+    } else if (p.workMode == 0 && type >= 0 && type <= 3) {
+      ApplyRow(&sm, kMode0[type]);
+      protectHz = kMode0[type].protectHz;
+      amount = kMode0[type].amount;
+    }
+    if (peaks) {
+      const float* N = noisePrint;
+      double sum = 0.0;
+      int32_t count = 0;
+      for (int32_t j = 0; j < half; ++j) isPeak[j] = 0.0f;
+      for (int32_t j = firstTested; j <= half - 3; ++j) {
+        if (j < 2) continue;
+        if (N[j] > 1.25f * N[j - 2] && N[j] > 1.01f * N[j - 1] && N[j] > 1.01f * N[j + 1] && N[j] > 1.25f * N[j + 2]) {
+          isPeak[j] = 1.0f;
+          sum += N[j];
+          ++count;
+        }
+      }
+      k *= 0.5f;
+      // Without a peak there is no mean: nothing is scaled by the factor.
+      const bool haveMean = count > 0;
+      const float m = haveMean ? static_cast<float>(sum / count) : 0.0f;
+      for (int32_t j = 0; j < half; ++j) {
+        if (haveMean && N[j] < 2.0f * m) P[j] = N[j] * factor;
+        if (isPeak[j] != 0.0f) P[j] = 2.0f * N[j];
+        if (j < lowBins) P[j] = N[j] / 15.0f;
+      }
+    }
+
+    GuardSpectrum(x, half, 0.000001f);
+    for (int32_t i = 0; i < half; ++i) magnitude[i] = std::sqrt(x[2 * i] * x[2 * i] + x[2 * i + 1] * x[2 * i + 1]);
+    std::memcpy(copy, x, static_cast<size_t>(n + 2) * sizeof(float));
+    for (int32_t i = 0; i < half; ++i) {
+      const float m = magnitude[i] == 0.0f ? 1e-12f : magnitude[i];
+      float r = m - k * P[i];
+      float g = r / m;
+      if (g <= 0.0f) g = r = 0.0f;
+      gain[i] = g;
+      residual[i] = r;
+    }
+    if (sm.cleanUpLevel >= 1) RemoveIsolatedBins(gain, gainCopy, residual);
+    if (Near(p.workQuality, 1.0f)) amount *= 1.5f;
+    ApplyHarmonicFloor(gain, floorBuf, gainCopy, n, protectHz, amount, rate);
+    if (sm.cleanUpLevel >= 2) SmoothGainAcrossFrequency(gain, gainCopy, residual);
+    if (Near(p.workQuality, 1.0f)) produced = RunLookAhead(x, magnitude, gain, history, n);
+    if (produced) {
+      if ((sm.rise > 0 || sm.fall > 0) && smoothingState != nullptr) {
+        std::memcpy(floorBuf, magnitude, static_cast<size_t>(half) * sizeof(float));
+        if (sm.reset == 1) {
+          std::memcpy(smoothingState, gain, static_cast<size_t>(half) * sizeof(float));
+          sm.reset = 0;
+        }
+        SmoothGainOverTime(gain, gainCopy, smoothingState, magnitude, spare);
+      }
+      const float r = ResidualLevel(p.mix);
+      // The bin at n / 2 has no gain of its own: it takes its neighbour's,
+      // so the top of the band is never left unprocessed.
+      for (int32_t i = 0; i <= half; ++i) {
+        const float gi = gain[std::min(i, half - 1)];
+        float g;
+        if (p.invert) g = 1.0f - gi;
+        else if (p.mix == 40.0f) g = gi;
+        else g = (1.0f - r) * gi + r;
+        x[2 * i] *= g;
+        x[2 * i + 1] *= g;
+      }
+      if (p.subBass) {
+        x[0] = x[1] = x[2] = 0.000001f;
+        x[3] *= 0.0001f;
+        if (p.workMode == 1) {
+          x[3] = x[4] = x[5] = 0.000001f;
+          x[6] *= 0.01f;
+        }
+      }
+    }
+  }
+  if (produced) produced = DehissAndFilter(x, n, half, magnitude, gain, gainCopy, residual, floorBuf, history);
+  if (produced && (transformMode == 0 || transformMode == 1)) TransformInverse(x, n);
+}
+
+bool CDSPEngine::DehissAndFilter(float* x, int32_t n, int32_t half, float* power, float* gain, float* gainCopy,
+                                 float* residual, float* floorBuf, SpectralHistoryRing* history) {
+  RestorationParams& p = params_;
+  SpectralSmoothingSettings& sm = restoration_->smoothing;
+  int32_t lowBins = 2;
+  float protectHz = 3000.0f, amount = 0.5f;
+  if (p.dhAudioType >= 0 && p.dhAudioType <= 3) {
+    const ShapingRow& r = kDehiss[p.dhAudioType];
+    ApplyRow(&sm, r);
+    lowBins = r.lowBins;
+    protectHz = r.protectHz;
+    amount = r.amount;
+  }
+  const float t = DehissThreshold(p.dhStrength);
+  float r = ResidualLevel(p.dhMix);
+  if (r < 0.032f) r = 0.0001f;
+  if (p.dhAdaptive) {
+    p.dehisserOutputLevel = restoration_->adaptive.outputLevel;
+    p.dehisserOutputSet = true;
+  }
+  const bool filterOn = p.filterOn;
+  if (!p.dehisserOn && !filterOn) return true;
+  const float* curve = p.filterCurve != nullptr && p.filterCount >= half ? p.filterCurve : nullptr;
+  if (!p.dehisserOn) {
+    if (p.dhInvert || curve == nullptr) return true;
+    for (int32_t i = 0; i <= half; ++i) {
+      x[2 * i] *= curve[std::min(i, half - 1)];
+      x[2 * i + 1] *= curve[std::min(i, half - 1)];
+    }
+    return true;
+  }
+  if (residual == nullptr || floorBuf == nullptr) return true;
+  GuardSpectrum(x, half, 0.0001f);
+  const float* threshold = p.dhAdaptive ? restoration_->thresholdCurve.data : nullptr;
+  for (int32_t i = 0; i < half; ++i) {
+    const float mag = std::sqrt(x[2 * i] * x[2 * i] + x[2 * i + 1] * x[2 * i + 1]);
+    power[i] = mag;
+    const float ti = threshold != nullptr ? threshold[i] : t;
+    float g = 1.0f - ti / mag;
+    if (g < 0.0f) g = 0.0f;
+    if (i < lowBins) g = 1.0f;
+    gain[i] = g;
+    residual[i] = mag - ti;
+  }
+  if (sm.cleanUpLevel >= 1) RemoveIsolatedBins(gain, gainCopy, residual);
+  if (Near(p.dhWorkQuality, 1.0f)) amount *= 1.5f;
+  ApplyHarmonicFloor(gain, floorBuf, gainCopy, n, protectHz, amount, p.sampleRate > 0 ? p.sampleRate : 44100);
+  if (Near(p.dhWorkQuality, 1.0f) && !RunLookAhead(x, power, gain, history, n)) return false;
+  for (int32_t i = 0; i <= half; ++i) {
+    const int32_t j = std::min(i, half - 1);
+    float g;
+    if (!p.dhInvert) g = ((1.0f - r) * gain[j] + r) * (curve != nullptr ? curve[j] : 1.0f);
+    else g = 1.0f - gain[j];
+    x[2 * i] *= g;
+    x[2 * i + 1] *= g;
+  }
+  return true;
+}

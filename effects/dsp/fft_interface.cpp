@@ -1,0 +1,220 @@
+#include "effects/dsp/fft_interface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "effects/dsp/dsp_param_bridge.h"
+#include "effects/dsp/frame_layout.h"
+#include "effects/dsp/spectral_restoration.h"
+#include "effects/framework/audio_effect.h"
+
+namespace {
+constexpr int32_t kHistorySlots = 5;
+constexpr int32_t kMaxBlockFrames = 1 << 16;
+}  // namespace
+
+CAECFFTInterface::CAECFFTInterface() {
+  engine_ = new (std::nothrow) CDSPEngine(2, 1, 0, 2048);
+  if (engine_ != nullptr) engine_->SetServedEffect(this);
+}
+
+CAECFFTInterface::~CAECFFTInterface() {
+  StopStages(true);
+  delete engine_;
+}
+
+void CAECFFTInterface::BindEffectByName(const char* name, CAudioEffect* effect) {
+  if (name == nullptr || effect == nullptr || engine_ == nullptr) return;
+  if (std::strcmp(name, "Compound") == 0) {
+    compound_ = effect;
+    source_ = dynamic_cast<RestorationInputSource*>(effect);
+    if (engine_->EffectReference(kRefCompound) == nullptr) engine_->SetEffectReference(kRefCompound, effect);
+  } else if (std::strcmp(name, "Dehisser") == 0) {
+    engine_->SetEffectReference(kRefDehisser, effect);
+  } else if (std::strcmp(name, "Denoiser") == 0) {
+    engine_->SetEffectReference(kRefDenoiser, effect);
+  } else if (std::strcmp(name, "FFTFilter") == 0) {
+    engine_->SetEffectReference(kRefFFTFilter, effect);
+  } else if (std::strcmp(name, "ConvFft") == 0) {
+    compound_ = effect;
+    source_ = dynamic_cast<RestorationInputSource*>(effect);
+  } else if (std::strcmp(name, "ACCESS") == 0) {
+    if (engine_->Bridge() != nullptr) engine_->Bridge()->SetEffect(effect);
+  }
+}
+
+int CAECFFTInterface::GetFFTSize() {
+  if (engine_ == nullptr) return 2048;
+  CAudioEffect* denoiser = engine_->EffectReference(kRefDenoiser);
+  if (choice_ == -1 && engine_->EffectReference(kRefCompound) != nullptr && denoiser != nullptr &&
+      denoiser->GetEffectId() == 350) {
+    const int32_t mode = static_cast<int32_t>(std::lround(denoiser->GetParameterValueById(31)));
+    if (mode == -1) {
+      choice_ = 0;
+      denoiser->SetParameterValueById(31, 0.0f, false, true);
+    } else {
+      choice_ = mode == 1 ? 1 : 0;
+    }
+  }
+  if (choice_ == -1 && engine_->EffectReference(kRefCompound) != nullptr) choice_ = 0;
+  return choice_ == 1 ? 4096 : 2048;
+}
+
+void CAECFFTInterface::OnPlayStart() {
+  if (engine_ == nullptr) return;
+  engine_->ControlWord(6) = 1;  // a new run primes the pipeline
+  primed_ = false;
+  if (RestorationEngineState* r = engine_->Restoration()) {
+    for (SpectralHistoryRing& ring : r->history) ResizeHistoryRing(kHistorySlots, &ring, engine_->FFTLength());
+  }
+}
+
+void CAECFFTInterface::StopStages(bool force) {
+  if (!force && PageOpen()) return;
+  prepared_ = false;
+  primed_ = false;
+}
+
+void CAECFFTInterface::ResetStream(int32_t fftLength, int32_t choice) {
+  if (engine_ == nullptr) return;
+  if (choice != -1) choice_ = choice;
+  if (fftLength != engine_->FFTLength()) engine_->SetFFTLength(fftLength);
+  engine_->ResetStream(CDSPEngine::kStreamFFT);
+  engine_->ControlWord(6) = 1;
+  primed_ = false;
+}
+
+int CAECFFTInterface::Configure(int32_t fftSize, int32_t workMode) {
+  if (engine_ == nullptr) return -2;
+  StopStages(true);
+  if (workMode != -1) choice_ = workMode == 1 ? 1 : 0;
+  engine_->SetFFTLength(fftSize);
+  return 0;
+}
+
+void CAECFFTInterface::PrepareStages() {
+  if (engine_ == nullptr) return;
+  if (!prepared_) {
+    const int32_t n = GetFFTSize();
+    if (engine_->FFTLength() != n) engine_->SetFFTLength(n);
+    engine_->Reconfigure();
+    engine_->SetupFFTMode(engine_->FrameMode(), 0);
+    engine_->PrepareRestoration(kHistorySlots);
+    engine_->WriteStageDefaults();
+    engine_->ResetStream(CDSPEngine::kStreamFFT);
+    // The pipeline reads at most one hop per pull and writes a block.
+    const size_t most = static_cast<size_t>(std::max(engine_->FFTLength(), blockFrames_)) * 4;
+    for (std::vector<float>& v : split_) v.assign(most, 0.0f);
+    for (std::vector<int16_t>& v : split16_) v.assign(most, 0);
+    output_.assign(2 * most, 0.0f);
+    output16_.assign(2 * most, 0);
+    prepared_ = true;
+    primed_ = false;
+  }
+}
+
+bool CAECFFTInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) {
+  if (out == nullptr || samples < 1 || static_cast<size_t>(samples) > split_[0].size()) return false;
+  const int32_t ch = channels_ == 1 ? 1 : 2;
+  const int32_t width = bytesPerSample == 2 ? 2 : 4;
+  const uint8_t* in = source_ != nullptr ? source_->PullInput(samples * ch * width, reset) : nullptr;
+  for (int32_t c = 0; c < ch; ++c) {
+    if (width == 2) {
+      int16_t* d = split16_[c].data();
+      const auto* w = reinterpret_cast<const int16_t*>(in);
+      for (int32_t i = 0; i < samples; ++i) d[i] = w != nullptr ? w[i * ch + c] : 0;
+      out->channels[c] = d;
+    } else {
+      float* d = split_[c].data();
+      const auto* f = reinterpret_cast<const float*>(in);
+      for (int32_t i = 0; i < samples; ++i) d[i] = f != nullptr ? f[i * ch + c] : 0.0f;
+      out->channels[c] = d;
+    }
+  }
+  out->count = ch;
+  return true;
+}
+
+int CAECFFTInterface::ProcessBlock(float* data, int32_t frames, int32_t channels) {
+  return Run(data, nullptr, frames, channels);
+}
+
+int CAECFFTInterface::ProcessBlock16(int16_t* data, int32_t frames, int32_t channels) {
+  return Run(nullptr, data, frames, channels);
+}
+
+int CAECFFTInterface::Run(float* floats, int16_t* words, int32_t frames, int32_t channels) {
+  if (engine_ == nullptr || (floats == nullptr && words == nullptr) || frames < 1 || frames > kMaxBlockFrames) return 0;
+  channels_ = channels == 1 ? 1 : 2;
+  // Set-up belongs to the user-interface thread; a block that arrives
+  // before it (or larger than prepared) passes through untouched.
+  if (!prepared_ || frames > blockFrames_) return 1;
+  BlockPipelineState* io = engine_->Pipeline();
+  if (io == nullptr) return 1;
+  const int32_t format = words != nullptr ? 0 : 1;
+  if (format != sourceFormat_) {
+    sourceFormat_ = format;
+    primed_ = false;  // a format change starts a new run
+  }
+  io->sourceFormat = format;
+  if (!primed_ || engine_->ControlWord(6) != 0) {
+    engine_->SetDestinations(nullptr, nullptr);
+    engine_->PrimeRun(channels_);
+    primed_ = true;
+  }
+  const size_t values = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
+  if (words != nullptr) {
+    engine_->SetDestinations(output16_.data(), nullptr);
+    engine_->RunBlock(frames, channels_);
+    std::memcpy(words, output16_.data(), values * sizeof(int16_t));
+  } else {
+    engine_->SetDestinations(nullptr, output_.data());
+    engine_->RunBlock(frames, channels_);
+    std::memcpy(floats, output_.data(), values * sizeof(float));
+  }
+  return 1;
+}
+
+int CAECFFTInterface::BeginDehisserPage() {
+  dehisserPage_ = true;
+  if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
+  inDialog_ = true;
+  return 1;
+}
+
+int CAECFFTInterface::BeginFilterPage() {
+  filterPage_ = true;
+  if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
+  inDialog_ = true;
+  return 1;
+}
+
+int CAECFFTInterface::BeginDenoiserPage() {
+  denoiserPage_ = true;
+  ResetStream(GetFFTSize(), -1);
+  PrepareStages();
+  inDialog_ = true;
+  return 1;
+}
+
+int CAECFFTInterface::EndDehisserPage() {
+  dehisserPage_ = false;
+  return 1;
+}
+
+int CAECFFTInterface::EndFilterPage() {
+  filterPage_ = false;
+  return 1;
+}
+
+int CAECFFTInterface::EndDenoiserPage() {
+  inDialog_ = false;
+  denoiserPage_ = false;
+  return 1;
+}
+
+int CAECFFTInterface::RunDenoiserDialog(void*) { return 2; }
+int CAECFFTInterface::RunDehisserDialog(void*, CAudioEffect*) { return 2; }
+int CAECFFTInterface::RunFFTFilterDialog(void*, CAudioEffect*) { return 2; }

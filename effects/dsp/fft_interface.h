@@ -1,0 +1,105 @@
+#pragma once
+// The engine interface of the compound denoiser/dehisser/FFT filter: it owns
+// the kind-2 engine, binds the compound and its members into it, chooses
+// the FFT length, prepares and frees the processing stages around playback
+// and turns each block of the compound into pipeline calls.
+//
+// Threads: construction, binding, configuration and the stage set-up run on
+// the user-interface thread while the engine does not process;
+// ProcessBlock runs on the playback (or offline) thread and never allocates
+// once PrepareStages ran for the block length it sees.
+#include <cstdint>
+#include <vector>
+
+#include "effects/dsp/dsp_engine.h"
+
+class CAudioEffect;
+
+// What the compound offers its interface: the next bytes of its float input
+// (interleaved frames of the processing format), or null.
+class RestorationInputSource {
+ public:
+  virtual ~RestorationInputSource() = default;
+  virtual const uint8_t* PullInput(int32_t bytes, bool restart) = 0;
+};
+
+class CAECFFTInterface : public EngineEffectLink {
+ public:
+  CAECFFTInterface();
+  ~CAECFFTInterface() override;
+  CAECFFTInterface(const CAECFFTInterface&) = delete;
+  CAECFFTInterface& operator=(const CAECFFTInterface&) = delete;
+
+  CDSPEngine* Engine() { return engine_; }
+  // "Compound", "Dehisser", "Denoiser", "FFTFilter", "ConvFft", "ACCESS";
+  // other names and a null effect do nothing.
+  void BindEffectByName(const char* name, CAudioEffect* effect);
+  // 4096 when the FFT length choice is 1, else 2048. While undecided and the
+  // compound's denoiser has id 350, its "WorkMode" decides once (-1 becomes
+  // 0 and is written back); with a compound a choice still open becomes 0.
+  int GetFFTSize();
+  int32_t Choice() const { return choice_; }
+
+  void OnPlayStart();
+  // Without force nothing happens while a dialog page is open.
+  void StopStages(bool force);
+  // Resets the engine's stream for fftLength; a choice other than -1 is
+  // taken as the new FFT length choice.
+  void ResetStream(int32_t fftLength, int32_t choice);
+  void ResetStreams() { ResetStream(GetFFTSize(), -1); }
+  // Stops, sets the FFT length (and, unless -1, the choice from the work
+  // mode), rebuilds the stage buffers and the restoration state.
+  int Configure(int32_t fftSize, int32_t workMode);
+  void PrepareStages();
+  void Start() { PrepareStages(); }
+  bool StagesPrepared() const { return prepared_; }
+  // The largest block the effect hands over, in frames (before PrepareStages).
+  void SetBlockFrames(int32_t frames) { blockFrames_ = frames > 0 ? frames : 2048; }
+  // The dialog pages: while one is open a stop without force is refused.
+  int BeginDehisserPage();
+  int BeginFilterPage();
+  int BeginDenoiserPage();
+  int EndDehisserPage();
+  int EndFilterPage();
+  int EndDenoiserPage();
+  bool PageOpen() const { return dehisserPage_ || filterPage_ || denoiserPage_; }
+  bool InDialog() const { return inDialog_; }
+
+  // One block of `frames` interleaved float frames (channels 1 or 2) in
+  // place; input comes from the bound compound's fill source. 1 when done,
+  // 0 without an engine.
+  int ProcessBlock(float* data, int32_t frames, int32_t channels);
+  // The same for interleaved 16-bit frames; the output is limited to
+  // -32767..32767.
+  int ProcessBlock16(int16_t* data, int32_t frames, int32_t channels);
+
+  // The dialogs belong to the user interface; without one these answer 2.
+  int RunDenoiserDialog(void* context);
+  int RunDehisserDialog(void* context, CAudioEffect* dehisser);
+  int RunFFTFilterDialog(void* context, CAudioEffect* filter);
+
+  // EngineEffectLink: the pipeline pulls its input through these.
+  int32_t GetEffectBlockSamples() override { return blockFrames_; }
+  bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) override;
+  void RequestEngineUpdate(uint32_t) override {}
+
+ private:
+  CDSPEngine* engine_ = nullptr;
+  CAudioEffect* compound_ = nullptr;
+  RestorationInputSource* source_ = nullptr;
+  int32_t choice_ = -1;
+  int32_t blockFrames_ = 2048;
+  int32_t channels_ = 2;
+  bool prepared_ = false;
+  bool dehisserPage_ = false;
+  bool filterPage_ = false;
+  bool denoiserPage_ = false;
+  bool inDialog_ = false;
+  bool primed_ = false;
+  int Run(float* floats, int16_t* words, int32_t frames, int32_t channels);
+  std::vector<float> split_[2];      // the fill input per channel, sized at preparation
+  std::vector<int16_t> split16_[2];  // the same for 16-bit input
+  std::vector<float> output_;        // interleaved pipeline output of one block
+  std::vector<int16_t> output16_;
+  int32_t sourceFormat_ = 1;
+};

@@ -1,0 +1,84 @@
+#include "effects/restoration/noise_prints.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/dsp_param_bridge.h"
+#include "effects/restoration/restoration_effects.h"
+#include "effectui/compute/default_noise_spectra.h"
+
+void NoisePrintCompanion::LoadNoisePrintList(const std::string& current) {
+  entries_.clear();
+  if (hasTemporary_) entries_.push_back(temporary_);
+  for (const Entry_& u : users_) entries_.push_back(u);
+  for (int32_t row = 0; row < 15; ++row) entries_.push_back(Entry_{BuiltInNoisePrintName(row), {}});
+  const std::string want = current.empty() || current == "Default" ? DefaultNoisePrintName() : current;
+  selection_ = -1;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].name == want) selection_ = static_cast<int32_t>(i);
+}
+
+bool NoisePrintCompanion::Select(int32_t position) {
+  if (position < -1 || position >= Count()) return false;
+  selection_ = position;
+  return true;
+}
+
+bool NoisePrintCompanion::ApplySelection() {
+  if (engine_ == nullptr || engine_->Bridge() == nullptr || selection_ < 0 || selection_ >= Count()) return false;
+  const Entry_& e = entries_[static_cast<size_t>(selection_)];
+  CDSPParamBridge& b = *engine_->Bridge();
+  for (int32_t c = 0; c < 2; ++c) {
+    int32_t count = 0;
+    float* target = b.GetBuffer(11 + c, kDefaultSpectrumBins, &count);
+    if (target == nullptr) return false;
+    std::fill(target, target + count, 0.0f);
+    if (e.print[c].empty()) {
+      FillDefaultNoiseSpectrum(target);
+    } else {
+      std::copy(e.print[c].begin(), e.print[c].begin() + std::min<size_t>(e.print[c].size(), static_cast<size_t>(count)),
+                target);
+    }
+  }
+  return true;
+}
+
+bool NoisePrintCompanion::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int32_t channels) {
+  if (engine_ == nullptr || samples == nullptr || channels < 1 || channels > 2) return false;
+  const int32_t half = engine_->FFTLength() / 2;
+  Entry_ taken{"NoisePrint", {}};
+  for (int32_t c = 0; c < 2; ++c) {
+    taken.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);
+    const int32_t source = std::min(c, channels - 1);
+    if (!engine_->EstimateNoisePrint(samples + source, frames, channels, taken.print[c].data())) return false;
+  }
+  temporary_ = std::move(taken);
+  hasTemporary_ = true;
+  LoadNoisePrintList("NoisePrint");
+  return true;
+}
+
+int NoisePrintCompanion::AddUserNoisePrint(const char* name, bool overwrite) {
+  if (!hasTemporary_ || name == nullptr || name[0] == '\0') return 0;
+  std::string n = name;
+  if (n.find("_User") == std::string::npos) n += "_User";
+  for (Entry_& u : users_) {
+    if (u.name != n) continue;
+    if (!overwrite) return -1;
+    u.print[0] = temporary_.print[0];
+    u.print[1] = temporary_.print[1];
+    return 1;
+  }
+  users_.push_back(Entry_{n, {temporary_.print[0], temporary_.print[1]}});
+  LoadNoisePrintList(n);
+  return 1;
+}
+
+void NoisePrintCompanion::DiscardTemporaryNoisePrint() {
+  if (!hasTemporary_) return;
+  hasTemporary_ = false;
+  temporary_ = Entry_{};
+  const std::string current = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
+  LoadNoisePrintList(current == "NoisePrint" ? std::string() : current);
+}

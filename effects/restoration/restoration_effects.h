@@ -1,0 +1,195 @@
+#pragma once
+// The spectral restoration of a chain: one compound (ids 203, 353, 363) that
+// owns the engine interface and three facade members that carry the
+// parameters, presets and buffers: the noise-print denoiser, the dehisser and
+// the FFT filter. The members never process audio themselves.
+//
+// Threads: parameters, switches, dialogs and engine updates on the
+// user-interface thread; DoProcess on the playback or offline thread.
+#include <cstdint>
+#include <string>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/dsp/fft_interface.h"
+#include "effects/framework/framework_effects.h"
+
+class CCompoundDenoisDehiss;
+class NoisePrintCompanion;
+
+// The program-wide mains frequency of the denoiser: the default built-in
+// noise print and which stored settings files are offered.
+struct DenoiserMainsSetting {
+  int32_t defaultIndex = 6;  // row of BuiltInNoisePrintName: 6 at 50 Hz, 12 at 60 Hz
+  int32_t mainsFrequency = 50;
+  int32_t showMode = 0;  // 0, 1 or 2
+};
+DenoiserMainsSetting GetDenoiserMainsSetting();
+// 50 or 60 (other values change nothing); show modes 0..2 (others ignored).
+void SetDenoiserMainsFrequency(int32_t frequency, int32_t showMode);
+// Rows 0..14 are the built-in prints, 15 "None"; null outside.
+const char* BuiltInNoisePrintName(int32_t row);
+const char* DefaultNoisePrintName();
+// Unless the show mode is 2: ORs 2 into flags and writes "%s.nrd" made with
+// the other mains frequency's pattern into pattern (at least 16 bytes).
+void GetNoisePrintPresetFilter(char* pattern, int32_t size, uint32_t* flags);
+
+// The quality an "AudioType" asks of the compound: 0..2 -> 2, 3 -> 11, else
+// -1 (no change).
+int32_t QualityForAudioType(float audioType);
+
+class CVirtualDenoiser : public CVirtualAudioEffect {
+ public:
+  CVirtualDenoiser(CCompoundDenoisDehiss* owner, const TAFXStreamInfo* stream);
+  AudioEffectId GetEffectId(int = 0) override;
+  const char* GetEffectName() override;
+  int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+  uint32_t SetSwitchFlags(uint32_t word, bool notify) override;
+  bool IsActive() override { return IsOn() && !IsBypassed(); }
+  void OnReset() override;
+  // Command entry, codes 1..10; others -10.
+  int GetEngineObject(int code, void** argument) override;
+  int OpenDialog(TAFXDialogContext* context) override;
+  int BeforeOpenDialog() override;
+  int AfterOpenDialog() override;
+  int OnParametersChanged(int32_t id) override;
+  // User-interface thread: the translated name of a stored noise print,
+  // "Camcorder " and the model for an untranslated "VCam_" print, else the
+  // base's name.
+  const char* GetPresetDisplayName(int index, const char* name, bool* flag) override;
+  // From another denoiser only (-3 otherwise): its noise-print name and
+  // selection, noise reduction on, then the base's copy.
+  int AssignFrom(CAudioEffect* source, uint32_t flags) override;
+  const void* GetExtraData(int32_t* length, int index) override;
+  const void* GetExtraData(int32_t* length) override { return GetExtraData(length, 0); }
+  int SetExtraData(const void* data, int32_t length, int index = 0) override;
+
+  const std::string& NoisePrintName() const { return name_; }
+  bool ListReady() const { return listReady_; }
+  // Noise-print list operations through the compound's companion; each
+  // answers its neutral value without one.
+  // The list walk: the first entry (the default built-in name without a
+  // list), then each next one; "" at the end.
+  std::string GetFirstNoisePrintName();
+  std::string GetNextNoisePrintName();
+  // The 0-based position of the first entry that is neither the temporary
+  // print nor a user print; the last position when there is none; -1 for
+  // an empty list.
+  int32_t GetFirstStoredNoisePrintIndex();
+  // The engine's "bypflag" (0 when on) and "inversflag".
+  void SetNoiseReductionActive(bool on);
+  bool IsNoisePrintInverted();
+  void SetNoisePrintInverted(bool on);
+  int32_t GetSelectedNoisePrintIndex();
+  int SelectNoisePrint(int32_t index, const char* name, uint32_t flags);
+  bool RefreshNoisePrintSelection();
+  int TakeNoisePrint(const float* samples, int64_t frames, int32_t channels);
+  int AddUserNoisePrint(const char* name, uint32_t flags, bool overwrite);
+  void DiscardTemporaryNoisePrint();
+
+ private:
+  CCompoundDenoisDehiss* Owner() const;
+  NoisePrintCompanion* Companion();
+  std::string name_;
+  bool listReady_ = false;
+  int32_t walk_ = 0;
+  std::string displayName_;
+};
+
+class CVirtualDehisser : public CVirtualAudioEffect {
+ public:
+  CVirtualDehisser(CCompoundDenoisDehiss* owner, const TAFXStreamInfo* stream);
+  AudioEffectId GetEffectId(int = 0) override;
+  const char* GetEffectName() override;
+  int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+  uint32_t SetSwitchFlags(uint32_t word, bool notify) override;
+  bool IsActive() override { return IsOn() && !IsBypassed(); }
+  void OnReset() override;
+  int GetEngineObject(int code, void** argument) override;
+  int OpenDialog(TAFXDialogContext* context) override;
+  int BeforeOpenDialog() override;
+  int AfterOpenDialog() override;
+  int OnParametersChanged(int32_t id) override;
+
+ private:
+  CCompoundDenoisDehiss* Owner() const;
+};
+
+class CVirtualFFT_Filter : public CVirtualAudioEffect {
+ public:
+  CVirtualFFT_Filter(CCompoundDenoisDehiss* owner, const TAFXStreamInfo* stream, bool spectralSimulation);
+  AudioEffectId GetEffectId(int = 0) override;
+  const char* GetEffectName() override;
+  int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+  uint32_t SetSwitchFlags(uint32_t word, bool notify) override;
+  bool IsActive() override { return IsOn() && !IsBypassed(); }
+  void OnReset() override;
+  // Codes 1..11; others -1. Codes 6, 8, 9 and 10 need the spectrum learning
+  // and the filter preset files, which this build does not have: -2.
+  int GetEngineObject(int code, void** argument) override;
+  int OpenDialog(TAFXDialogContext* context) override;
+  int OnParametersChanged(int32_t id) override;
+  bool AnalysisHeld() const { return analysisHeld_; }
+
+ private:
+  CCompoundDenoisDehiss* Owner() const;
+  bool analysisHeld_ = false;
+};
+
+class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputSource {
+ public:
+  explicit CCompoundDenoisDehiss(AudioEffectId id = 203, const TAFXStreamInfo* stream = nullptr);
+  ~CCompoundDenoisDehiss() override;
+
+  AudioEffectId GetEffectId(int = 0) override;
+  const char* GetEffectName() override;
+  int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+  bool IsActive() override;
+  // The chain's copy, and per member its buffers, default mark, noise-print
+  // name and capability word.
+  CAudioEffect* Duplicate(uint32_t flags) override;
+  int OnGlobalPlayStart() override;
+  int OnGlobalPlayStop() override;
+  int OnLocalPlayStart() override;
+  int AllocateEngine() override;
+  int FreeEngine() override;
+  int CreateEngineInterface() override;
+  int GetLatency(void* query) override;
+  int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
+  int OpenDialog(TAFXDialogContext*) override { return -2; }
+  int OnParametersChanged(int32_t id) override;
+  int UpdateEngine(uint32_t maskA, uint32_t maskB, uint32_t* control) override;
+  const int32_t* SaveParametersToBuffer(int32_t* length) override;
+  // Every sub-block is checked before anything is loaded, and a member
+  // that fails to load puts the earlier members back: all or nothing.
+  int LoadParametersFromBuffer(const int32_t* words, int32_t availableWords = -1) override;
+
+  const uint8_t* PullInput(int32_t bytes, bool restart) override;
+
+  int EnsureEngineInterface();
+  int GetQuality();
+  bool SetQuality(float value, bool notify);
+  int ConfigureEngine(uint32_t mask, bool carryCurve);
+  CAECFFTInterface* Interface() { return interface_; }
+  NoisePrintCompanion* Companion() { return companion_; }
+  CVirtualDenoiser* Denoiser();
+  CVirtualDehisser* Dehisser();
+  CVirtualFFT_Filter* Filter();
+  AudioEffectId DenoiserId() const { return id_ == 353 ? 350 : id_ == 363 ? 360 : 200; }
+  // The members' dialogs opening and closing: -2 without the member or an
+  // interface, else 0.
+  int OnDenoiserDialogOpening();
+  int OnDehisserDialogOpening();
+  int OnDenoiserDialogClosed();
+  int OnDehisserDialogClosed();
+  int RunDenoiserDialog(TAFXDialogContext* context);
+  int RunDehisserDialog(TAFXDialogContext* context);
+  int RunFFTFilterDialog(TAFXDialogContext* context);
+
+ private:
+  CAudioEffect* Member(AudioEffectId id);
+  int FullReconfiguration();
+  AudioEffectId id_;
+  CAECFFTInterface* interface_ = nullptr;
+  NoisePrintCompanion* companion_ = nullptr;
+  int32_t* saved_ = nullptr;  // the last save buffer, owned
+};

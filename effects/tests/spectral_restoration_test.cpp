@@ -1,0 +1,580 @@
+// The compound restoration of the FFT engine: the denoiser law, the block
+// pipeline over every frame layout, the dehisser and filter stage, the
+// adaptive floor, the parameter bridge and the filter-curve scaling.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "dsp_alloc_probe.h"
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/dsp_param_bridge.h"
+#include "effects/dsp/frame_layout.h"
+#include "effects/dsp/spectral_restoration.h"
+#include "effects/framework/audio_effect.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Plays a float signal to the engine in hop-sized pieces.
+class SignalLink : public EngineEffectLink {
+ public:
+  std::vector<float> signal;  // mono, or interleaved pairs when stereo
+  bool stereo = false;
+  size_t position = 0;
+  int32_t blockSamples = 512;
+  std::vector<float> piece[2];
+  int32_t GetEffectBlockSamples() override { return blockSamples; }
+  bool ReadFillInput(int32_t samples, int32_t, bool, ChannelBufferSet* out) override {
+    const int ch = stereo ? 2 : 1;
+    for (int c = 0; c < ch; ++c) {
+      piece[c].assign(static_cast<size_t>(samples), 0.0f);
+      for (int32_t i = 0; i < samples; ++i) {
+        const size_t at = (position + static_cast<size_t>(i)) * static_cast<size_t>(ch) + static_cast<size_t>(c);
+        piece[c][static_cast<size_t>(i)] = at < signal.size() ? signal[at] : 0.0f;
+      }
+      out->channels[c] = piece[c].data();
+    }
+    out->count = ch;
+    position += static_cast<size_t>(samples);
+    return true;
+  }
+  void RequestEngineUpdate(uint32_t) override {}
+};
+
+// A kind-2 engine set up for one frame mode and block length.
+struct Rig {
+  SignalLink link;
+  CDSPEngine engine{2, 1, 0, 2048};
+  explicit Rig(int32_t frameMode = 3, int32_t block = 512, int32_t n = 2048) {
+    link.blockSamples = block;
+    engine.SetServedEffect(&link);
+    engine.SetFFTLength(n);
+    engine.Reconfigure();
+    engine.SetupFFTMode(frameMode, 0);
+    EXPECT_TRUE(engine.PrepareRestoration());
+    engine.ResetStream(CDSPEngine::kStreamFFT);
+    RestorationParams& p = engine.Params();
+    p.denoiserOn = p.dehisserOn = p.filterOn = false;
+  }
+  // Runs the whole signal through; the output is aligned with the input.
+  std::vector<float> Run(size_t frames, int32_t samplesPerFrame = 1) {
+    const int32_t block = link.blockSamples;
+    std::vector<float> out(frames * static_cast<size_t>(samplesPerFrame) + static_cast<size_t>(block * samplesPerFrame));
+    engine.PrimeRun(samplesPerFrame);
+    for (size_t at = 0; at < frames; at += static_cast<size_t>(block)) {
+      engine.SetDestinations(nullptr, out.data() + at * static_cast<size_t>(samplesPerFrame));
+      engine.RunBlock(block, samplesPerFrame);
+    }
+    out.resize(frames * static_cast<size_t>(samplesPerFrame));
+    return out;
+  }
+  // Takes the print of both channels from a noise signal.
+  void TakePrint(const std::vector<float>& noise) {
+    int32_t got = 0;
+    float* p1 = engine.Bridge()->GetBuffer(11, 0, &got);
+    float* p2 = engine.Bridge()->GetBuffer(12, 0, &got);
+    ASSERT_NE(p1, nullptr);
+    ASSERT_TRUE(engine.EstimateNoisePrint(noise.data(), static_cast<int64_t>(noise.size()), 1, p1));
+    std::copy(p1, p1 + engine.FFTLength() / 2, p2);
+  }
+};
+
+std::vector<float> WhiteNoise(size_t n, float rms, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> d(0.0f, rms);
+  std::vector<float> v(n);
+  for (float& x : v) x = d(rng);
+  return v;
+}
+
+double RmsDb(const std::vector<float>& v, size_t from, size_t to) {
+  double s = 0.0;
+  for (size_t i = from; i < to; ++i) s += static_cast<double>(v[i]) * v[i];
+  return 10.0 * std::log10(s / static_cast<double>(to - from) + 1e-30);
+}
+
+// One frame through the stage with the spectrum given (no transforms).
+struct StageRig {
+  CDSPEngine engine{2, 1, 0, 2048};
+  int32_t n;
+  std::vector<float> spectrum, print, mag, spare;
+  explicit StageRig(int32_t length = 2048) : n(length) {
+    engine.SetFFTLength(n);
+    engine.Reconfigure();
+    engine.SetupFFTMode(3, 0);
+    EXPECT_TRUE(engine.PrepareRestoration());
+    spectrum.assign(static_cast<size_t>(n) + 2, 0.0f);
+    print.assign(static_cast<size_t>(n) / 2, 1.0f);
+    mag.assign(static_cast<size_t>(n) + 12, 0.0f);
+    spare = mag;
+    RestorationParams& p = engine.Params();
+    p.denoiserOn = true;
+    p.dehisserOn = p.filterOn = false;
+    // Work mode 1, plain audio type 0: no harmonic floor, no clean-up; a flat
+    // print has no peaks, so only k is halved and bins 0, 1 are quietened.
+    p.workMode = 1;
+    p.humTracking = false;
+    p.audioType = 0;
+    p.workQuality = 0.0f;
+  }
+  void Run(SpectralHistoryRing* ring = nullptr) {
+    CDSPEngine& e = engine;
+    e.Restoration()->smoothing.blockCounter++;
+    e.Restoration()->smoothing.reset = 1;
+    e.ProcessRestorationChannel(spectrum.data(), e.AnalysisBuffer(0, CDSPEngine::kRestCopy), n, n / 2, mag.data(),
+                                spare.data(), e.AnalysisBuffer(0, CDSPEngine::kRestGainCopy),
+                                e.AnalysisBuffer(0, CDSPEngine::kRestGain), print.data(),
+                                e.AnalysisBuffer(0, CDSPEngine::kRestSmoothing), 1.0f, 1.0f, 3, ring, -1);
+  }
+  void Fill(float re) {
+    for (int32_t i = 0; i < n / 2; ++i) {
+      spectrum[2 * i] = re;
+      spectrum[2 * i + 1] = 0.0f;
+    }
+  }
+};
+
+TEST(SpectralLaw, StrengthMixInversionIslandsAndLookAhead) {
+  struct K {
+    float strength, k;
+  } ks[] = {{0, 0.4f}, {50, 2.2627f}, {100, 12.8f}};
+  for (const K& c : ks) {
+    SCOPED_TRACE(c.strength);
+    EXPECT_NEAR(DenoiserOverSubtraction(c.strength), c.k, 1e-3);
+    // Through the stage: |X| 20 over a print of 1 with k halved by the
+    // work mode leaves the gain 1 - k / 40 (mix 40: the bare gain).
+    StageRig r;
+    r.engine.Params().strength = c.strength;
+    r.engine.Params().mix = 40.0f;
+    r.Fill(20.0f);
+    r.Run();
+    EXPECT_NEAR(r.spectrum[2 * 100], 20.0f * (1.0f - c.k / 40.0f), 2e-3);
+  }
+  struct Mix {
+    float mix;
+    bool invert;
+    float expected;  // output of a bin whose gain is 0 (print far above it), input 10
+  } mixes[] = {{39.9f, false, 10.0f * 0.010116f}, {40.0f, false, 0.0f}, {12.0f, false, 10.0f * 0.251189f},
+               {12.0f, true, 10.0f}};
+  for (const Mix& c : mixes) {
+    SCOPED_TRACE(c.mix);
+    StageRig r;
+    r.engine.Params().mix = c.mix;
+    r.engine.Params().invert = c.invert;
+    std::fill(r.print.begin(), r.print.end(), 100.0f);
+    r.Fill(10.0f);
+    r.Run();
+    EXPECT_NEAR(r.spectrum[2 * 300], c.expected, 1e-4);
+  }
+  EXPECT_NEAR(ResidualLevel(39.9f), 0.0101f, 1e-4);
+
+  // One open bin between closed ones with a small residual: closed at 2048,
+  // never at 1024.
+  for (int32_t n : {1024, 2048}) {
+    SCOPED_TRACE(n);
+    StageRig r(n);
+    CDSPEngine& e = r.engine;
+    e.Restoration()->smoothing.cleanUpLevel = 1;
+    std::vector<float> gain(static_cast<size_t>(n) + 2, 0.0f), copy = gain, residual(static_cast<size_t>(n) + 2, 0.0f);
+    gain[100] = 0.5f;
+    residual[100] = 10.0f;
+    e.RemoveIsolatedBins(gain.data(), copy.data(), residual.data());
+    EXPECT_EQ(gain[100] == 0.5f, n == 1024);
+  }
+
+  // Work quality 1 with five slots: the output frame is the one three
+  // blocks back.
+  StageRig r;
+  r.engine.Params().workQuality = 1.0f;
+  r.engine.Params().mix = 40.0f;
+  std::fill(r.print.begin(), r.print.end(), 0.0f);
+  std::vector<float> outputs;
+  for (int b = 0; b < 9; ++b) {
+    r.Fill(1000.0f * static_cast<float>(b + 1));
+    r.Run(&r.engine.Restoration()->history[0]);
+    outputs.push_back(r.spectrum[2 * 200]);
+  }
+  for (int b = 4; b < 9; ++b) EXPECT_FLOAT_EQ(outputs[static_cast<size_t>(b)], 1000.0f * static_cast<float>(b - 2)) << b;
+}
+
+TEST(SpectralSignals, PrintFromTheEstimateAgainstNoiseAndSine) {
+  constexpr size_t kLen = 44100 * 2;
+  const float noiseRms = 0.001f;  // -60 dBFS
+  const std::vector<float> printNoise = WhiteNoise(44100, noiseRms, 7);
+  const std::vector<float> noise = WhiteNoise(kLen, noiseRms, 11);
+  struct Case {
+    float strength, mix;
+    double minDrop, maxDrop;
+  } cases[] = {{100, 12, 11, 13}, {100, 40, 40, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mix);
+    Rig rig;
+    rig.TakePrint(printNoise);
+    RestorationParams& p = rig.engine.Params();
+    p.denoiserOn = true;
+    p.strength = c.strength;
+    p.mix = c.mix;
+    rig.link.signal = noise;
+    const std::vector<float> out = rig.Run(kLen);
+    const double drop = RmsDb(noise, 22050, kLen) - RmsDb(out, 22050, kLen);
+    EXPECT_GT(drop, c.minDrop);
+    EXPECT_LT(drop, c.maxDrop);
+  }
+  // A -6 dBFS 1 kHz sine over the noise keeps its level at strength 50.
+  Rig rig;
+  rig.TakePrint(printNoise);
+  RestorationParams& p = rig.engine.Params();
+  p.denoiserOn = true;
+  p.strength = 50;
+  p.mix = 12;
+  std::vector<float> sine(kLen);
+  for (size_t i = 0; i < kLen; ++i) sine[i] = 0.5f * static_cast<float>(std::sin(2.0 * kPi * 1000.0 * i / 44100.0));
+  rig.link.signal = sine;
+  for (size_t i = 0; i < kLen; ++i) rig.link.signal[i] += noise[i];
+  const std::vector<float> out = rig.Run(kLen);
+  EXPECT_NEAR(RmsDb(out, 22050, kLen), RmsDb(sine, 22050, kLen), 0.5);
+}
+
+TEST(SpectralSignals, AdaptiveFloorFollowsTheNoise) {
+  // The dehisser's adaptive threshold and the denoiser's adaptive factor
+  // both take level off steady noise, stay finite and report an output level.
+  const std::vector<float> noise = WhiteNoise(44100, 0.0005f, 21);
+  for (bool dehisser : {true, false}) {
+    SCOPED_TRACE(dehisser);
+    Rig rig;
+    rig.TakePrint(noise);
+    RestorationParams& p = rig.engine.Params();
+    p.dehisserOn = dehisser;
+    p.dhAdaptive = true;
+    p.dhMix = 30.0f;
+    p.denoiserOn = !dehisser;
+    p.adaptive = true;
+    p.workMode = 0;
+    p.mix = 20.0f;
+    rig.link.signal = noise;
+    const std::vector<float> out = rig.Run(noise.size());
+    for (float v : out) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_GT(RmsDb(noise, 22050, noise.size()) - RmsDb(out, 22050, noise.size()), 3.0);
+    EXPECT_GT(rig.engine.Restoration()->adaptive.outputLevel, 0.0f);
+  }
+}
+
+TEST(SpectralPipeline, SingleSourcePrintSelector) {
+  // Selectors 0, 1 and 4 name a print; any other runs no restoration.
+  const std::vector<float> noise = WhiteNoise(30000, 0.001f, 31);
+  struct Case {
+    int32_t selector;
+    bool restored;
+  } cases[] = {{0, true}, {1, true}, {7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    Rig rig;
+    rig.TakePrint(noise);
+    rig.engine.Pipeline()->singleSource = 1;
+    rig.engine.Pipeline()->printSelector = c.selector;
+    RestorationParams& p = rig.engine.Params();
+    p.denoiserOn = true;
+    p.strength = 100;
+    p.mix = 40;
+    rig.link.signal = noise;
+    const std::vector<float> out = rig.Run(noise.size());
+    const double drop = RmsDb(noise, 8192, noise.size()) - RmsDb(out, 8192, noise.size());
+    if (c.restored) EXPECT_GT(drop, 20.0);
+    else EXPECT_NEAR(drop, 0.0, 0.01);
+  }
+}
+
+TEST(SpectralPipeline, IdentityOverLayoutsPrimingAndDelivery) {
+  // All stages off: every layout returns its input (aligned). The short
+  // layouts and the short-time layouts reconstruct within one 16-bit step;
+  // the long folded layouts (spans above N) alias by design of their
+  // windows and are held to the error their windows allow.
+  struct LayoutCase {
+    int32_t mode;
+    double maxErrorDb;  // rms error against the input's rms; 0: within one 16-bit step
+  } layouts[] = {{2, -30}, {3, 0}, {4, 0}, {5, -30}, {6, 0}, {7, -45}, {9, 0}, {10, -20}, {11, 0}, {12, 0},
+                 {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {19, 0}};
+  for (const LayoutCase& c : layouts) {
+    SCOPED_TRACE(c.mode);
+    Rig rig(c.mode, 512);
+    const std::vector<float> in = WhiteNoise(30000, 0.1f, 3);
+    rig.link.signal = in;
+    const std::vector<float> out = rig.Run(in.size());
+    float worst = 0.0f;
+    std::vector<float> error(in.size(), 0.0f);
+    for (size_t i = 12000; i < in.size() - 4096; ++i) {
+      error[i] = out[i] - in[i];
+      worst = std::max(worst, std::fabs(error[i]));
+    }
+    if (c.maxErrorDb == 0) EXPECT_LT(worst, 1.0f / 32768.0f) << "layout " << MapFrameModeToLayout(c.mode);
+    else EXPECT_LT(RmsDb(error, 12000, in.size() - 4096) - RmsDb(in, 12000, in.size() - 4096), c.maxErrorDb);
+  }
+  // A second run over the same input gives the same output.
+  {
+    Rig rig(3, 512);
+    RestorationParams& p = rig.engine.Params();
+    p.dehisserOn = true;
+    rig.link.signal = WhiteNoise(20000, 0.1f, 4);
+    const std::vector<float> first = rig.Run(20000);
+    rig.link.position = 0;
+    EXPECT_EQ(rig.Run(20000), first);
+  }
+  // Stereo source, layout 3: both halves come back.
+  {
+    Rig rig(3, 512);
+    rig.link.stereo = true;
+    rig.link.signal = WhiteNoise(2 * 20000, 0.1f, 5);
+    const std::vector<float> out = rig.Run(20000, 2);
+    float worst = 0.0f;
+    for (size_t i = 2 * 4096; i < out.size() - 8192; ++i) worst = std::max(worst, std::fabs(out[i] - rig.link.signal[i]));
+    EXPECT_LT(worst, 1.0f / 32768.0f);
+  }
+  // Layout 3, N 2048, blocks of 512: priming makes two frames, later calls
+  // 0 or 1, and no call allocates.
+  {
+    Rig rig(3, 512);
+    rig.link.signal = WhiteNoise(40000, 0.1f, 9);
+    std::vector<float> out(512);
+    EXPECT_EQ(rig.engine.PrimeRun(1), 2);
+    rig.engine.SetDestinations(nullptr, out.data());
+    DspAllocProbe probe;
+    int made = 0;
+    for (int b = 0; b < 40; ++b) {
+      const int32_t frames = rig.engine.RunBlock(512, 1);
+      EXPECT_TRUE(frames == 0 || frames == 1) << b;
+      made += frames;
+    }
+    EXPECT_EQ(probe.Allocations(), 0u);
+    EXPECT_NEAR(made, 40 * 512 / 683, 1);
+  }
+  // Delivery to 16 bits truncates and limits to +-32767.
+  {
+    Rig rig(3, 512);
+    BlockPipelineState& io = *rig.engine.Pipeline();
+    float* ring = rig.engine.Output()->outputRings[0].data;
+    const float values[] = {40000.0f, -32768.0f, 1.9f, -1.9f, -40000.0f};
+    const int16_t expected[] = {32767, -32767, 1, -1, -32767};
+    std::copy(std::begin(values), std::end(values), ring);
+    io.produced = io.startDelay = io.target = 0;
+    io.outputRead = 0;
+    io.sourceFormat = 0;
+    io.deliverCount = 5;
+    int16_t words[5] = {};
+    rig.engine.SetDestinations(words, nullptr);
+    rig.engine.ProcessBlock(nullptr, nullptr, 3, 1, 0, 1, 0, nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(words[i], expected[i]) << i;
+  }
+}
+
+TEST(SpectralDehisser, ResidualCurveLowBinsSilenceAndAdaptiveStrength) {
+  struct Case {
+    const char* what;
+    float strength, mix;
+    int32_t audioType;
+    bool filter;
+    int32_t bin;
+    float expectedFactor;  // output / input of the bin, input magnitude 1
+  } cases[] = {
+      {"mix 30 leaves 0.0001", 100, 30, 0, false, 300, 0.0001f},
+      {"strength 0: only the curve", 0, 6, 0, true, 300, 0.5f},
+      {"type 3 keeps bin 19", 100, 6, 3, false, 19, 1.0f},
+      {"type 3 attenuates bin 20", 100, 6, 3, false, 20, ResidualLevel(6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StageRig r;
+    RestorationParams& p = r.engine.Params();
+    p.denoiserOn = false;
+    p.dehisserOn = true;
+    p.dhStrength = c.strength;
+    p.dhMix = c.mix;
+    p.dhAudioType = c.audioType;
+    std::vector<float> curve(1024, 0.5f);
+    p.filterOn = c.filter;
+    p.filterCurve = c.filter ? curve.data() : nullptr;
+    p.filterCount = 1024;
+    r.Fill(1.0f);
+    r.Run();
+    EXPECT_NEAR(r.spectrum[2 * c.bin], c.expectedFactor, 1e-5);
+  }
+  // Dehisser and filter both off: the spectrum is untouched.
+  {
+    StageRig r;
+    r.engine.Params().denoiserOn = false;
+    r.Fill(3.0f);
+    r.Run();
+    EXPECT_EQ(r.spectrum[2 * 500], 3.0f);
+  }
+  EXPECT_NEAR(ResidualLevel(30.0f), 0.0316f, 1e-4);
+
+  // Digital silence (every part 0, guarded) is a quiet block of frozen
+  // floors: the state resets.
+  AdaptiveNoiseState state;
+  InitAdaptiveState(&state);
+  state.firstCall = 0;
+  state.set1Count = 7;
+  std::vector<float> silence(2050, 0.0f);
+  TrackNoiseBands(silence.data(), silence.data(), 1024, &state, 1, false);
+  EXPECT_EQ(state.firstCall, 1);
+  EXPECT_EQ(state.set1Count, 0);
+
+  // "StrenghtAdaptive" 0 gives the fixed-formula threshold of the measured
+  // floor; +25 doubles the exponent.
+  for (float strength : {0.0f, 25.0f}) {
+    SCOPED_TRACE(strength);
+    AdaptiveNoiseState s;
+    InitAdaptiveState(&s);
+    std::fill(std::begin(s.smoothed), std::end(s.smoothed), 2.0f);
+    std::vector<float> threshold(1024, 0.0f);
+    BuildAdaptiveThreshold(nullptr, threshold.data(), 2048, &s, strength, 0);
+    const float o = 2.5f * 2.0f + 0.2f;
+    const float t = 50.0f * std::log10(1.0f + o / 0.7f);
+    const float expected = strength == 0.0f ? DehissThreshold(t) : DehissThreshold(2.0f * t);
+    EXPECT_NEAR(threshold[500], expected, expected * 1e-3);
+  }
+}
+
+// An effect that declares the given ids (range 0..100 unless said).
+struct DeclaringEffect : CAudioEffect {
+  explicit DeclaringEffect(std::initializer_list<int32_t> ids) {
+    for (int32_t id : ids) AddParameter(id, "p", -100.0f, 2000.0f, id == 30 ? 20.0f : 0.0f, 0);
+  }
+};
+
+TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
+  // Every engine has its bridge and the settings it falls back on.
+  for (int32_t kind : {4, 7, 13}) {
+    CDSPEngine plain(kind, 1, 0, 2048);
+    EXPECT_NE(plain.Bridge(), nullptr) << kind;
+    EXPECT_NE(plain.Settings(), nullptr) << kind;
+  }
+  Rig rig;
+  CDSPEngine& e = rig.engine;
+  CDSPParamBridge& b = *e.Bridge();
+  DeclaringEffect filter({7}), denoiser({0, 1}), dynamics({0}), band({106}), bandFilter({0});
+  // Without a serving effect the band names read and write nothing.
+  EXPECT_EQ(b.SetBandParameter("Band", 2.7f, 0), 0.0f);
+  e.SetEffectReference(kRefBandFilter, &bandFilter);
+  e.SetEffectReference(kRefFFTFilter, &filter);
+  e.SetEffectReference(kRefDenoiser, &denoiser);
+  EXPECT_EQ(b.GetFilterParameter(5), 2048.0f);
+
+  filter.SetOn(false);
+  filter.SetBypass(true);
+  b.SetFilterParameter(14, 0.3f);
+  EXPECT_FALSE(filter.IsBypassed());
+  EXPECT_TRUE(filter.IsOn());
+  b.SetFilterParameter(14, 0.7f);
+  EXPECT_TRUE(filter.IsBypassed());
+
+  denoiser.SetBypass(true);
+  b.SetDenoiserParameterById(13, 0.999f);
+  EXPECT_FALSE(denoiser.IsBypassed());
+  b.SetDenoiserParameterById(13, 1.0f);
+  EXPECT_TRUE(denoiser.IsBypassed());
+  // A name the denoiser does not declare falls back on the engine's record.
+  b.SetDenoiserParameter("Length", 4095.9f);
+  EXPECT_EQ(e.Settings()->denoiser.length, 4095);
+  EXPECT_EQ(b.GetDenoiserParameter("Length"), 4095.0f);
+  EXPECT_EQ(b.GetNoiseSpectrum("nbqkanal1", 0, nullptr), nullptr);
+  EXPECT_NE(b.GetNoiseSpectrum("NBQKanal1", 0, nullptr), nullptr);
+
+  // Mode -3 forces the divisor 2; a buffer someone holds is left alone.
+  e.SetEffectReference(kRefFFTFilter, nullptr);
+  int32_t count = 0;
+  float* target = b.GetFilterBuffer(13, 0, &count);
+  ASSERT_NE(target, nullptr);
+  std::fill(target, target + count, 1.0f);
+  const std::vector<float> source(16, 4.0f);
+  b.AddToBuffer(source.data(), 16, 13, 3.0f, -3, 5);
+  EXPECT_FLOAT_EQ(target[0], 1.0f + 3.0f / 2.0f * 4.0f);
+  EXPECT_TRUE(b.AcquireBufferUse(13, true));
+  b.AddToBuffer(source.data(), 16, 13, 3.0f, 2, 1);
+  EXPECT_FLOAT_EQ(target[0], 7.0f);
+  b.AcquireBufferUse(13, false);
+
+  // Statistics: one taker at a time.
+  EXPECT_EQ(b.AcquireStatistics(nullptr), nullptr);  // no dynamics effect
+  dynamics.AddBufferParameter(43, "VelDynStatistikBuffer", 100, nullptr, 0, 0);
+  e.SetEffectReference(kRefDynamics, &dynamics);
+  int32_t records = 0;
+  EXPECT_NE(b.AcquireStatistics(&records), nullptr);
+  EXPECT_EQ(records, 20);
+  EXPECT_EQ(b.AcquireStatistics(&records), nullptr);
+  b.ReleaseStatistics();
+  EXPECT_NE(b.AcquireStatistics(&records), nullptr);
+  b.ReleaseStatistics();
+
+  // The band filter's names fall back on the engine's record; the multiband
+  // loader takes them with the band factors.
+  EXPECT_EQ(b.SetBandParameter("Band", 2.7f, 0), 2.7f);
+  EXPECT_EQ(e.Settings()->band.band, 2);
+  EXPECT_EQ(b.SetBandParameter("band", 2.7f, 0), 0.0f);
+  b.SetBandParameter("freq1", 812.9f, 0);
+  EXPECT_EQ(e.LoadMultibandFilterParameters(), 1);
+  EXPECT_EQ(e.Settings()->multibandLoad.freq1, 812);
+  EXPECT_EQ(b.GetBrillianceParameter(17), 0.0f);
+  b.SetBrillianceParameter(16, 0.25f);
+  EXPECT_EQ(b.GetBrillianceParameter(16), 0.25f);
+
+  // Band 4's "comp_mode" is id 106; band 5 reads nothing.
+  band.SetParameterValueById(106, 3.0f);
+  e.SetEffectReference(kRefBandFilter, &band);
+  DeclaringEffect center({32});
+  e.SetEffectReference(kRefBandFilter, &center);
+  b.SetMultibandBandParameter("center", 440.0f, 3, 0);
+  EXPECT_EQ(center.GetParameterValueById(32), 440.0f);
+  b.SetMultibandBandParameter("center", 220.0f, 5, 0);
+  EXPECT_EQ(center.GetParameterValueById(32), 440.0f);
+  e.SetEffectReference(kRefBandFilter, &band);
+  EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 4), 3.0f);
+  EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 5), 0.0f);
+}
+
+TEST(SpectralBridge, ScaleNoiseProfileLevelAndStrength) {
+  Rig rig;
+  CDSPEngine& e = rig.engine;
+  DeclaringEffect filter({1, 7, 9, 30});
+  filter.AddBufferParameter(10, "bufferfilter", 2048, nullptr, 0, 0);
+  e.SetEffectReference(kRefFFTFilter, &filter);
+  CDSPParamBridge& b = *e.Bridge();
+  int32_t count = 0;
+  float* curve = b.GetFilterBuffer(10, 2048, &count);
+  ASSERT_NE(curve, nullptr);
+  std::fill(curve, curve + 2048, 2.0f);
+  filter.SetParameterValueById(1, 20.0f);  // mix 20: strength exponent 1
+
+  // Level 25 is written back as 20.
+  filter.SetParameterValueById(7, 25.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_EQ(filter.GetParameterValueById(7), 20.0f);
+
+  // 0 -> 6 dB multiplies the curve by 10^0.3, and back divides again.
+  std::fill(curve, curve + 2048, 2.0f);
+  filter.SetParameterValueById(7, 0.0f);
+  filter.SetParameterValueById(9, 1.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_FLOAT_EQ(curve[100], 2.0f);
+  filter.SetParameterValueById(7, 6.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_NEAR(curve[100], 2.0f * std::pow(10.0f, 0.3f), 1e-4);
+  filter.SetParameterValueById(7, 0.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_NEAR(curve[100], 2.0f, 1e-5);
+
+  // Mix 20 -> 40 squares every value (the gain is 1 here).
+  filter.SetParameterValueById(30, 20.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_NEAR(curve[100], 2.0f, 1e-5);
+  filter.SetParameterValueById(1, 40.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_NEAR(curve[100], 4.0f, 1e-4);
+  EXPECT_EQ(filter.GetParameterValueById(30), 2.0f);
+}
+
+}  // namespace
