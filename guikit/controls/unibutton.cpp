@@ -45,9 +45,9 @@ int ColourIndex(UINT bit) {
 
 CQV_UniButton::CQV_UniButton() = default;
 
-CQV_UniButton::~CQV_UniButton() {
-  if (closeListener_) RemoveListener(dynamic_cast<CQV_Listener*>(closeListener_));
-}
+// The listeners go with the button; the window that heard its close clicks
+// may be gone already and is never looked at here.
+CQV_UniButton::~CQV_UniButton() = default;
 
 void CQV_UniButton::ToOwner(UINT msg, WPARAM wParam, LPARAM lParam, bool post) {
   if (!Owner() || !Owner()->GetSafeHwnd()) return;
@@ -154,10 +154,7 @@ void CQV_UniButton::InitBase(UINT id, const char* text, UINT flags, UINT xflags)
     ::SetWindowLongPtr(hwnd, GWL_STYLE, ::GetWindowLongPtr(hwnd, GWL_STYLE) | BS_OWNERDRAW);
   if ((xflags & QVB_XFLG_CLOSEBUTTON) && GetParent()) {
     // The skinned dialog hears its own caption buttons.
-    if (auto* listener = dynamic_cast<CQV_Listener*>(GetParent())) {
-      AddListener(listener, 0);
-      closeListener_ = GetParent();
-    }
+    if (auto* listener = dynamic_cast<CQV_Listener*>(GetParent())) AddListener(listener, 0);
   }
   if (hwnd) ::GetClientRect(hwnd, &clientRect_);
 }

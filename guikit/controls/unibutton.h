@@ -365,7 +365,6 @@ class CQV_UniButton : public CBaseCtrl,
   RECT sections_[QVB_COUNT_DIBS] = {};
   short disabledImage_ = QVB_DIB_DISABLED;
   short disabledCheckedImage_ = QVB_DIB_INVALID;
-  CWnd* closeListener_ = nullptr;
   QVBorderStyle border_;
   QVButtonGeneric generic_;
   CQVDCLayer layer_;
