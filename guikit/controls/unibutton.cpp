@@ -170,7 +170,15 @@ void CQV_UniButton::Init(UINT id, const CQV_DIB* standard, const CQV_DIB* presse
 }
 
 BOOL CQV_UniButton::SetImage(int slot, const CQV_DIB* picture, const RECT* section) {
-  if (slot < 0 || slot >= QVB_COUNT_DIBS || !picture || picture->IsEmpty()) return FALSE;
+  if (slot < 0 || slot >= QVB_COUNT_DIBS) return FALSE;
+  if (!picture) {
+    // Without a picture the call is how a caller clears a slot, so it succeeds.
+    if (section) sections_[slot] = *section;
+    images_[slot].Free();
+    Redraw(FALSE);
+    return TRUE;
+  }
+  if (picture->IsEmpty()) return FALSE;
   RECT s = section && (section->right > section->left) ? *section : RECT{0, 0, picture->Width(), picture->Height()};
   if (s.left < 0 || s.top < 0 || s.right > picture->Width() || s.bottom > picture->Height()) return FALSE;
   CQV_DIB copy;

@@ -81,6 +81,10 @@ TEST_F(UniButtonDrawTest, PushedWithoutPressedPictureIsSunken) {
   ASSERT_TRUE(button_.SetImage(QVB_DIB_PRESSED, &pressed, nullptr));
   EXPECT_EQ(At(0, 0), RGB(200, 0, 0));
   EXPECT_EQ(At(20, 10), RGB(200, 0, 0));
+  // Clearing the slot (no picture) succeeds; the pushed state then shows the face.
+  EXPECT_TRUE(button_.SetImage(QVB_DIB_PRESSED, nullptr, nullptr));
+  EXPECT_EQ(button_.GetImage(QVB_DIB_PRESSED), nullptr);
+  EXPECT_EQ(At(20, 10), kFace);
   ui::testing::MouseUp(button_.GetSafeHwnd(), POINT{5, 5});
 }
 
