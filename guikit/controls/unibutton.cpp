@@ -1,6 +1,7 @@
 #include "guikit/controls/unibutton.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "guikit/controls/control_defaults.h"
 #include "guikit/controls/unibutton_options.h"
@@ -44,9 +45,9 @@ int ColourIndex(UINT bit) {
 
 CQV_UniButton::CQV_UniButton() = default;
 
-CQV_UniButton::~CQV_UniButton() {
-  if (closeListener_) RemoveListener(dynamic_cast<CQV_Listener*>(closeListener_));
-}
+// The listeners go with the button; the window that heard its close clicks
+// may be gone already and is never looked at here.
+CQV_UniButton::~CQV_UniButton() = default;
 
 void CQV_UniButton::ToOwner(UINT msg, WPARAM wParam, LPARAM lParam, bool post) {
   if (!Owner() || !Owner()->GetSafeHwnd()) return;
@@ -153,10 +154,7 @@ void CQV_UniButton::InitBase(UINT id, const char* text, UINT flags, UINT xflags)
     ::SetWindowLongPtr(hwnd, GWL_STYLE, ::GetWindowLongPtr(hwnd, GWL_STYLE) | BS_OWNERDRAW);
   if ((xflags & QVB_XFLG_CLOSEBUTTON) && GetParent()) {
     // The skinned dialog hears its own caption buttons.
-    if (auto* listener = dynamic_cast<CQV_Listener*>(GetParent())) {
-      AddListener(listener, 0);
-      closeListener_ = GetParent();
-    }
+    if (auto* listener = dynamic_cast<CQV_Listener*>(GetParent())) AddListener(listener, 0);
   }
   if (hwnd) ::GetClientRect(hwnd, &clientRect_);
 }
@@ -172,11 +170,22 @@ void CQV_UniButton::Init(UINT id, const CQV_DIB* standard, const CQV_DIB* presse
 }
 
 BOOL CQV_UniButton::SetImage(int slot, const CQV_DIB* picture, const RECT* section) {
-  if (slot < 0 || slot >= QVB_COUNT_DIBS || !picture || picture->IsEmpty()) return FALSE;
+  if (slot < 0 || slot >= QVB_COUNT_DIBS) return FALSE;
+  if (!picture) {
+    // Without a picture the call is how a caller clears a slot, so it succeeds.
+    if (section) sections_[slot] = *section;
+    images_[slot].Free();
+    Redraw(FALSE);
+    return TRUE;
+  }
+  if (picture->IsEmpty()) return FALSE;
   RECT s = section && (section->right > section->left) ? *section : RECT{0, 0, picture->Width(), picture->Height()};
   if (s.left < 0 || s.top < 0 || s.right > picture->Width() || s.bottom > picture->Height()) return FALSE;
   CQV_DIB copy;
-  if (!copy.CopySection(*picture, s)) return FALSE;
+  if (!BuildSlot(slot, *picture, s, &copy)) {
+    images_[slot].Free();
+    return FALSE;
+  }
   images_[slot] = copy;
   sections_[slot] = s;
   // A pressed picture ends the sunken-edge look of the pushed state.
@@ -185,6 +194,113 @@ BOOL CQV_UniButton::SetImage(int slot, const CQV_DIB* picture, const RECT* secti
     SetWindowPos(nullptr, 0, 0, copy.Width(), copy.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Redraw(FALSE);
   return TRUE;
+}
+
+bool CQV_UniButton::BuildSlot(int slot, const CQV_DIB& source, const RECT& s, CQV_DIB* out) const {
+  if (slot == QVB_DIB_MARKER || !(flags_ & QVB_GENERIC_GRAPHICS)) return out->CopySection(source, s);
+  RECT client{};
+  if (GetSafeHwnd()) ::GetClientRect(GetSafeHwnd(), &client);
+  const int width = client.right - client.left;
+  const int sectionHeight = s.bottom - s.top;
+  int height = sectionHeight;
+  UINT centre = 6;  // repeated both ways
+  const UINT* edges = nullptr;
+  int parameter = 1;
+  if (generic_.mode == QVB_GENERIC_GENERATE) {
+    height = (flags_ & QVB_BITMAP_SIZE) ? sectionHeight : client.bottom - client.top;
+    centre = generic_.centre;
+    const UINT* e = generic_.edges;
+    if (e[0] || e[1] || e[2] || e[3]) edges = e;
+    parameter = generic_.parameter;
+  } else if (flags_ & QVB_MULTILINE) {
+    height = std::max<int>(height, client.bottom - client.top);
+  }
+  if (width <= 0 || height <= 0) return false;
+  // Borders wider than the section or the button would turn slices inside out.
+  const RECT& b = generic_.borders;
+  if (b.left < 0 || b.top < 0 || b.right < 0 || b.bottom < 0 || b.left + b.right > std::min<LONG>(s.right - s.left, width) ||
+      b.top + b.bottom > std::min(sectionHeight, height))
+    return false;
+  return out->CopyNineSlice(source, s, b, width, height, centre, edges, parameter);
+}
+
+BOOL CQV_UniButton::LoadImage(int slot, const char* file) {
+  if (slot < 0 || slot > QVB_DIB_MOUSEOVER) return TRUE;
+  images_[slot].Free();
+  CQV_DIB loaded;
+  if (!file || !loaded.LoadFile(file)) return FALSE;
+  const RECT whole{0, 0, loaded.Width(), loaded.Height()};
+  CQV_DIB built;
+  if (!BuildSlot(slot, loaded, whole, &built)) return FALSE;
+  images_[slot] = built;
+  sections_[slot] = whole;
+  if (slot == QVB_DIB_PRESSED) options_ &= ~kNoPressedPicture;
+  if (slot == QVB_DIB_STANDARD && (options_ & kBitmapSize) && GetSafeHwnd())
+    SetWindowPos(nullptr, 0, 0, built.Width(), built.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Redraw(FALSE);
+  return TRUE;
+}
+
+void CQV_UniButton::SetGenericBorders(int l, int t, int r, int b, UINT mode) {
+  generic_.borders = RECT{l, t, r, b};
+  if (mode != 0) generic_.mode = mode;
+}
+
+SIZE CQV_UniButton::MeasureContent(UINT fontMask) {
+  HWND hwnd = GetSafeHwnd();
+  RECT client{};
+  if (hwnd) ::GetClientRect(hwnd, &client);
+  if (!(state_ & kHasText) || text_.empty() || !hwnd) return SIZE{client.right - client.left, client.bottom - client.top};
+  HDC dc = ::GetDC(hwnd);
+  CFont* font = GetFont(fontMask & (~fontMask + 1));
+  HGDIOBJ old = font && font->GetSafeHandle() ? ::SelectObject(dc, font->GetSafeHandle()) : nullptr;
+  auto extent = [&](const std::string& part) {
+    SIZE e{};
+    ::GetTextExtentPoint32(dc, part.c_str(), int(part.size()), &e);
+    return e;
+  };
+  // The longest piece between separators; the first of equal length wins.
+  auto longest = [&](const char* separators) {
+    std::string best, piece;
+    for (char c : text_ + separators[0]) {
+      if (std::strchr(separators, c)) {
+        if (piece.size() > best.size()) best = piece;
+        piece.clear();
+      } else {
+        piece += c;
+      }
+    }
+    return best;
+  };
+  const bool multiline = (flags_ & QVB_MULTILINE) != 0;
+  SIZE size = extent(multiline ? longest("\n") : text_);
+  if (maxTextExtent_.cx > 0) size.cx = std::min(size.cx, maxTextExtent_.cx);
+  if (multiline) {
+    size.cx = std::max(size.cx, extent(longest(" \n")).cx);
+    RECT r{0, 0, size.cx, 0};
+    ::DrawText(dc, text_.c_str(), int(text_.size()), &r, drawTextFormat_ | DT_CALCRECT);
+    size.cy = r.bottom - r.top;
+  }
+  if (old) ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  if (maxTextExtent_.cy > 0) size.cy = std::min(size.cy, maxTextExtent_.cy);
+  if (minTextExtent_.cx > 0) size.cx = std::max(size.cx, minTextExtent_.cx);
+  if (minTextExtent_.cy > 0) size.cy = std::max(size.cy, minTextExtent_.cy);
+  size.cx += textOffset_.left + textOffset_.right;
+  size.cy += textOffset_.top + textOffset_.bottom;
+  return size;
+}
+
+void CQV_UniButton::FitToText(UINT fontMask) {
+  HWND hwnd = GetSafeHwnd();
+  if (!hwnd) return;
+  SIZE size = MeasureContent(fontMask);
+  if ((xflags_ & QVB_XFLG_DYNAMICHRESIZE) && !(xflags_ & QVB_XFLG_DYNAMICVRESIZE)) {
+    RECT w;
+    ::GetWindowRect(hwnd, &w);
+    size.cy = w.bottom - w.top;
+  }
+  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 const CQV_DIB* CQV_UniButton::GetImage(int slot) const {
@@ -638,6 +754,12 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: {
       const LRESULT r = CBaseCtrl::WindowProc(msg, wParam, lParam);
       CWnd* other = CWnd::FromHandle(reinterpret_cast<HWND>(wParam));
+      if ((xflags_ & QVB_XFLG_NCBORDER) && !(flags_ & QVB_NO_FOCUSFRAME)) {
+        // The frame lives outside the client area: only a frame change redraws it.
+        if (msg == WM_SETFOCUS) state_ |= kFocused;
+        else state_ &= ~kFocused;
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      }
       if (msg == WM_SETFOCUS) {
         state_ |= kFocused;
         Redraw(FALSE);
@@ -656,6 +778,19 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return r;
     }
+    case WM_NCCALCSIZE:
+      if (xflags_ & QVB_XFLG_NCBORDER) {
+        OnNcCalcSize(wParam ? TRUE : FALSE, reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
+        return 0;
+      }
+      break;
+    case WM_NCPAINT:
+      if (xflags_ & QVB_XFLG_NCBORDER) {
+        const LRESULT r = CBaseCtrl::WindowProc(msg, wParam, lParam);
+        OnNcPaint();
+        return r;
+      }
+      break;
     case WM_GETDLGCODE: {
       LRESULT code = 0;
       if (flags_ & QVB_RADIO) code |= DLGC_RADIOBUTTON;

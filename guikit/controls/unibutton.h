@@ -119,6 +119,20 @@ enum : int {
   QVB_COUNT_DIBS = 9,
 };
 
+// How pictures are fitted to the button with QVB_GENERIC_GRAPHICS.
+enum : UINT { QVB_GENERIC_NONE = 0, QVB_GENERIC_HORIZONTAL = 0x1, QVB_GENERIC_GENERATE = 0x2 };
+
+// The button's picture-scaling record: fixed borders, the edge and centre
+// fill modes (QVDIB_IMG_ bits), the stretch parameter and the blit's ROP.
+struct QVButtonGeneric {
+  UINT mode = QVB_GENERIC_HORIZONTAL;
+  RECT borders{10, 0, 10, 0};
+  UINT edges[4] = {4, 2, 4, 2};  // left, top, right, bottom
+  UINT centre = 1;
+  int parameter = 1;
+  DWORD rop = SRCCOPY;
+};
+
 // The focus frame's style bits; 0x20 draws the corners with a pen.
 enum : UINT {
   QVB_BST_COMPLETE = 0x1,
@@ -232,6 +246,17 @@ class CQV_UniButton : public CBaseCtrl,
   // The section must lie inside the picture; FALSE keeps the slot.
   BOOL SetImage(int slot, const CQV_DIB* picture, const RECT* section);
   [[nodiscard]] const CQV_DIB* GetImage(int slot) const;
+  // Slots 0 to 7 from a ".bmp" or ".jpg" file; the slot is empty after a
+  // failure. Other slots answer TRUE and keep what they hold.
+  BOOL LoadImage(int slot, const char* file);
+  void SetGeneric(const QVButtonGeneric& generic) { generic_ = generic; }
+  // A mode of 0 keeps the current one.
+  void SetGenericBorders(int l, int t, int r, int b, UINT mode);
+  [[nodiscard]] const QVButtonGeneric& Generic() const { return generic_; }
+  // The size the caption needs with the font of fontMask's lowest bit, within
+  // the text extents and with the text offsets; the client size without text.
+  [[nodiscard]] SIZE MeasureContent(UINT fontMask);
+  void FitToText(UINT fontMask);
   BOOL SetMouseOverImage(const CQV_DIB* picture, const RECT* section);
   void SelectImage(UINT index);
   COLORREF SetColor(COLORREF colour, UINT mask, BOOL redraw);
@@ -303,6 +328,11 @@ class CQV_UniButton : public CBaseCtrl,
   void DrawCaption(HDC dc, const RECT& r);
   void DrawMarker(HDC dc, const RECT& r) const;
   void DrawFocusFrame(HDC dc, const RECT& frame) const;
+  // The slot's picture: the section copied, or fitted to the client area
+  // with QVB_GENERIC_GRAPHICS (never for the marker).
+  bool BuildSlot(int slot, const CQV_DIB& source, const RECT& section, CQV_DIB* out) const;
+  void OnNcCalcSize(BOOL calcValid, NCCALCSIZE_PARAMS* params) const;
+  void OnNcPaint();
 
   UINT options_ = 0;
   UINT state_ = kEnabled;
@@ -335,8 +365,8 @@ class CQV_UniButton : public CBaseCtrl,
   RECT sections_[QVB_COUNT_DIBS] = {};
   short disabledImage_ = QVB_DIB_DISABLED;
   short disabledCheckedImage_ = QVB_DIB_INVALID;
-  CWnd* closeListener_ = nullptr;
   QVBorderStyle border_;
+  QVButtonGeneric generic_;
   CQVDCLayer layer_;
   bool layerCaptured_ = false;
   bool updatePending_ = true;  // a new button composes itself once

@@ -7,6 +7,7 @@
 
 #include "guikit/controls/unibutton.h"
 #include "guikit/controls/unibutton_options.h"
+#include "guikit/framework/window_placement.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/messages.h"
@@ -106,9 +107,45 @@ BOOL CQV_UniButton::SetDisabledImages(short disabled, short disabledChecked) {
 }
 
 void CQV_UniButton::SetBorderStyle(const QVBorderStyle& style, COLORREF colour) {
+  const RECT before = border_.margins;
   border_ = style;
   colours_[5] = colour;
+  HWND hwnd = GetSafeHwnd();
+  if (hwnd && (xflags_ & QVB_XFLG_NCBORDER)) {
+    // The client area stays in place: the window grows by each margin's increase.
+    const RECT& m = border_.margins;
+    RECT w;
+    ::GetWindowRect(hwnd, &w);
+    QVGUIScreenToParent(hwnd, &w);
+    w.left -= m.left - before.left;
+    w.top -= m.top - before.top;
+    w.right += m.right - before.right;
+    w.bottom += m.bottom - before.bottom;
+    SetWindowPos(nullptr, w.left, w.top, w.right - w.left, w.bottom - w.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
   Redraw(FALSE);
+}
+
+void CQV_UniButton::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) const {
+  if (!params) return;
+  RECT& c = params->rgrc[0];
+  const RECT& m = border_.margins;
+  c.left += m.left;
+  c.top += m.top;
+  c.right = std::max(c.left, c.right - m.right);
+  c.bottom = std::max(c.top, c.bottom - m.bottom);
+}
+
+void CQV_UniButton::OnNcPaint() {
+  HWND hwnd = GetSafeHwnd();
+  if (!hwnd || (flags_ & QVB_NO_FOCUSFRAME) || !(state_ & kFocused)) return;
+  RECT w;
+  ::GetWindowRect(hwnd, &w);
+  HDC dc = ::GetWindowDC(hwnd);
+  if (!dc) return;
+  DrawFocusFrame(dc, RECT{0, 0, w.right - w.left, w.bottom - w.top});
+  ::ReleaseDC(hwnd, dc);
 }
 
 void CQV_UniButton::SetMarker(COLORREF colour, int l, int t, int r, int b, UINT mode) {

@@ -3,6 +3,7 @@
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/tests/guikit_test_canvas.h"
+#include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -80,6 +81,10 @@ TEST_F(UniButtonDrawTest, PushedWithoutPressedPictureIsSunken) {
   ASSERT_TRUE(button_.SetImage(QVB_DIB_PRESSED, &pressed, nullptr));
   EXPECT_EQ(At(0, 0), RGB(200, 0, 0));
   EXPECT_EQ(At(20, 10), RGB(200, 0, 0));
+  // Clearing the slot (no picture) succeeds; the pushed state then shows the face.
+  EXPECT_TRUE(button_.SetImage(QVB_DIB_PRESSED, nullptr, nullptr));
+  EXPECT_EQ(button_.GetImage(QVB_DIB_PRESSED), nullptr);
+  EXPECT_EQ(At(20, 10), kFace);
   ui::testing::MouseUp(button_.GetSafeHwnd(), POINT{5, 5});
 }
 
@@ -180,6 +185,107 @@ TEST_F(UniButtonDrawTest, ComposedIntoTheDialogsLayer) {
   button_.ShowWindow(SW_HIDE);
   EXPECT_EQ(GetPixel(layer, 12, 12), background);
   button_.DestroyWindow();
+}
+
+// Three bands across 30 x 10: 10 red, 10 green, 10 blue.
+CQV_DIB Bands() {
+  CQV_DIB picture = Solid(30, 10, RGB(0, 200, 0));
+  picture.FillRect(RECT{0, 0, 10, 10}, RGB(200, 0, 0));
+  picture.FillRect(RECT{20, 0, 30, 10}, RGB(0, 0, 200));
+  return picture;
+}
+
+TEST_F(UniButtonDrawTest, GenericGraphicsFitThePictureToTheClientWidth) {
+  Make(QVB_GENERIC_GRAPHICS);
+  const CQV_DIB bands = Bands();
+  ASSERT_TRUE(button_.SetImage(QVB_DIB_STANDARD, &bands, nullptr));
+  const CQV_DIB* shown = button_.GetImage(QVB_DIB_STANDARD);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Width(), 40);   // the client width
+  EXPECT_EQ(shown->Height(), 10);  // the section's height
+  // The 10-pixel borders stay, the middle is repeated.
+  EXPECT_EQ(shown->GetPixel(9, 5), RGB(200, 0, 0));
+  EXPECT_EQ(shown->GetPixel(20, 5), RGB(0, 200, 0));
+  EXPECT_EQ(shown->GetPixel(30, 5), RGB(0, 0, 200));
+
+  // Generated: the client height.
+  button_.SetGenericBorders(10, 0, 10, 0, QVB_GENERIC_GENERATE);
+  ASSERT_TRUE(button_.SetImage(QVB_DIB_PRESSED, &bands, nullptr));
+  EXPECT_EQ(button_.GetImage(QVB_DIB_PRESSED)->Height(), 20);
+  // The marker is never scaled.
+  ASSERT_TRUE(button_.SetImage(QVB_DIB_MARKER, &bands, nullptr));
+  EXPECT_EQ(button_.GetImage(QVB_DIB_MARKER)->Width(), 30);
+
+  // Borders wider than the section refuse the picture and leave the slot empty.
+  button_.SetGenericBorders(20, 0, 20, 0, 0);
+  EXPECT_FALSE(button_.SetImage(QVB_DIB_SECOND, &bands, nullptr));
+  EXPECT_EQ(button_.GetImage(QVB_DIB_SECOND), nullptr);
+}
+
+TEST_F(UniButtonDrawTest, LoadImageReadsAFileIntoTheSlot) {
+  Make();
+  guikit_test::TempFolder folder;
+  std::string rows;
+  for (int y = 0; y < 2; ++y) rows += std::string("\x10\x20\x30\x10\x20\x30\x10\x20\x30", 9) + std::string(3, '\0');
+  folder.Write("face.bmp", guikit_test::Bmp40(3, 2, 24, 0, "", rows));
+  ASSERT_TRUE(button_.LoadImage(QVB_DIB_PRESSED, folder.Path("face.bmp").c_str()));
+  ASSERT_NE(button_.GetImage(QVB_DIB_PRESSED), nullptr);
+  EXPECT_EQ(button_.GetImage(QVB_DIB_PRESSED)->Width(), 3);
+  EXPECT_EQ(button_.GetImage(QVB_DIB_PRESSED)->GetPixel(1, 1), RGB(0x30, 0x20, 0x10));
+
+  // A file that cannot be read empties the slot; slots beyond 7 are left alone.
+  folder.Write("cut.bmp", guikit_test::Bmp40(3, 2, 24, 0, "", rows.substr(0, 5)));
+  EXPECT_FALSE(button_.LoadImage(QVB_DIB_PRESSED, folder.Path("cut.bmp").c_str()));
+  EXPECT_EQ(button_.GetImage(QVB_DIB_PRESSED), nullptr);
+  EXPECT_FALSE(button_.LoadImage(QVB_DIB_STANDARD, folder.Path("missing.bmp").c_str()));
+  EXPECT_EQ(button_.GetImage(QVB_DIB_STANDARD), nullptr);
+  EXPECT_TRUE(button_.LoadImage(QVB_DIB_MARKER, folder.Path("missing.bmp").c_str()));
+}
+
+TEST_F(UniButtonDrawTest, FitToTextSizesTheWindowToTheCaption) {
+  Make();
+  EXPECT_EQ(button_.MeasureContent(1).cx, 40);  // no text: the client size
+  EXPECT_EQ(button_.MeasureContent(1).cy, 20);
+  button_.SetText("Caption text");
+  button_.SetTextOffset(3, 2, 5, 4);
+  const SIZE size = button_.MeasureContent(1);
+  HDC dc = ::GetDC(button_.GetSafeHwnd());
+  ::SelectObject(dc, button_.GetFont(1)->GetSafeHandle());
+  SIZE text{};
+  ::GetTextExtentPoint32(dc, "Caption text", 12, &text);
+  ::ReleaseDC(button_.GetSafeHwnd(), dc);
+  EXPECT_EQ(size.cx, text.cx + 8);
+  EXPECT_EQ(size.cy, text.cy + 6);
+  button_.FitToText(1);
+  RECT w;
+  button_.GetWindowRect(&w);
+  EXPECT_EQ(w.right - w.left, size.cx);
+  EXPECT_EQ(w.bottom - w.top, size.cy);
+}
+
+TEST_F(UniButtonDrawTest, NonClientBorderKeepsTheClientAreaInPlace) {
+  QVButtonInitData init;
+  init.options = QVB_OPT_CREATE | QVB_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{10, 10, 50, 30};
+  init.xflags = QVB_XFLG_NCBORDER;
+  ASSERT_TRUE(button_.Setup(&parent_, 200, &init));
+  QVBorderStyle style;
+  style.margins = RECT{3, 2, 4, 5};
+  button_.SetBorderStyle(style, 0xFFFFFF);
+  RECT w, c;
+  button_.GetWindowRect(&w);
+  button_.GetClientRect(&c);
+  EXPECT_EQ(w.right - w.left, 47);
+  EXPECT_EQ(w.bottom - w.top, 27);
+  EXPECT_EQ(c.right, 40);
+  EXPECT_EQ(c.bottom, 20);
+  POINT origin{0, 0};
+  ::ClientToScreen(button_.GetSafeHwnd(), &origin);
+  POINT parentOrigin{0, 0};
+  ::ClientToScreen(parent_.GetSafeHwnd(), &parentOrigin);
+  EXPECT_EQ(origin.x - parentOrigin.x, 10);
+  EXPECT_EQ(origin.y - parentOrigin.y, 10);
 }
 
 }  // namespace
