@@ -170,16 +170,24 @@ void CopyObjectExtension(const PlayListEntry* from, PlayListEntry* to) {
   }
 }
 
+// Floating-point fields compare by their bits: a copy holds the very same
+// bits, and a NaN (a field never set, or one read from a damaged file) must
+// still equal itself, or an object would never match its own copy.
+template <typename Float>
+bool SameBits(Float a, Float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 bool SameEnvelope(const RubberBand& a, const RubberBand& b) {
   if (a.count != b.count || a.laneFlags != b.laneFlags || a.number != b.number ||
-      a.valueMin != b.valueMin || a.valueMax != b.valueMax ||
+      !SameBits(a.valueMin, b.valueMin) || !SameBits(a.valueMax, b.valueMax) ||
       std::strncmp(a.laneName, b.laneName, sizeof a.laneName) != 0)
     return false;
   const RubberListEntry* p = ListFirstAs<RubberListEntry>(&a.points);
   const RubberListEntry* q = ListFirstAs<RubberListEntry>(&b.points);
   for (; p != nullptr && q != nullptr; p = ListNextAs(p), q = ListNextAs(q)) {
-    if (p->position != q->position || p->value != q->value || p->pointFlags != q->pointFlags ||
-        p->clickMark != q->clickMark || p->relative != q->relative)
+    if (p->position != q->position || !SameBits(p->value, q->value) || p->pointFlags != q->pointFlags ||
+        p->clickMark != q->clickMark || !SameBits(p->relative, q->relative))
       return false;
   }
   return p == nullptr && q == nullptr;
@@ -283,10 +291,10 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
       RX_SAME(ple_RangeHigh) && RX_SAME(ple_Colour1) && RX_SAME(ple_Colour) &&
       RX_SAME(ple_Flags) && RX_SAME(ple_Flags1) && RX_SAME(ple_Flags2) && RX_SAME(ple_FadeIn) &&
       RX_SAME(ple_FadeOut) && RX_SAME(ple_Gain) && RX_SAME(ple_FadeShape[0]) &&
-      RX_SAME(ple_FadeShape[1]) && RX_SAME(ple_Tag) && RX_SAME(ple_Crossfade) &&
-      RX_SAME(ple_Crossfade2) && RX_SAME(ple_Stretch) && RX_SAME(ple_Pan) &&
-      RX_SAME(ple_Width) && RX_SAME(ple_Group) && RX_SAME(ple_FadeInOffset) &&
-      RX_SAME(ple_FadeOutOffset) && RX_SAME(ple_OrigSourceStart) && RX_SAME(ple_OrigSourceEnd);
+      RX_SAME(ple_FadeShape[1]) && RX_SAME(ple_Tag) && SameBits(a->ple_Crossfade, b->ple_Crossfade) &&
+      SameBits(a->ple_Crossfade2, b->ple_Crossfade2) && SameBits(a->ple_Stretch, b->ple_Stretch) &&
+      RX_SAME(ple_Pan) && SameBits(a->ple_Width, b->ple_Width) && RX_SAME(ple_Group) && SameBits(a->ple_FadeInOffset, b->ple_FadeInOffset) &&
+      SameBits(a->ple_FadeOutOffset, b->ple_FadeOutOffset) && RX_SAME(ple_OrigSourceStart) && RX_SAME(ple_OrigSourceEnd);
 #undef RX_SAME
   if (!same) return false;
   const char* na = a->ple_Name != nullptr ? a->ple_Name : "";
