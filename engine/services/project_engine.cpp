@@ -14,10 +14,12 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
 #include "engine/services/object_mix.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "io/services/surround_setup.h"
+#include "shell/services/runtime.h"
 
 namespace rx {
 
@@ -82,9 +84,48 @@ bool IsPlaybackRunning() { return Playback().playing.load() != 0; }
 void SetPlaybackRestarter(std::function<void(ProjektInfo*)> restarter) {
   Restarter() = std::move(restarter);
 }
-void RestartPlaybackAtCursor(ProjektInfo* project, int /*deferred*/) {
+namespace {
+std::atomic<bool> gRestartRequest{false};
+// Automatic input monitoring stays off while the units restart, so it does
+// not open inputs for a play that is about to begin again.
+constexpr uint32_t kRuntimeAutoMonitoring = 0x4;
+
+// Plays `project` from its cursor: the view's start where a view installed
+// one, else the transport's own preload and start.
+void StartFromCursor(ProjektInfo* project) {
+  if (Restarter()) {
+    Restarter()(project);
+    return;
+  }
+  if (PreLoadPlay(project, 1.0, 1)) StartPreLoadedPlay(project, 0);
+}
+}  // namespace
+
+void RestartPlaybackAtCursor(ProjektInfo* project, int deferred) {
   if (project == nullptr || project != GetPlayingProjekt() || !IsPlaybackRunning()) return;
-  if (Restarter()) Restarter()(project);
+  const bool monitoring = (RuntimeFlags.load() & kRuntimeAutoMonitoring) != 0;
+  SetRuntimeFlag(kRuntimeAutoMonitoring, false);
+  ResetAllAudioOutUnits(nullptr);
+  StopPlayback(0x20);
+  // An arrangement that records while it plays keeps recording; it does
+  // not start playing again under the running take.
+  if (project->pi_Kind == kProjektVirtual && (GetTransportSettings().flags & 0xC) != 0 && IsRecordingRunning()) {
+    Playback().ftil.store(0);
+  } else if (deferred != 0) {
+    gRestartRequest.store(true);
+  } else {
+    StartFromCursor(project);
+  }
+  SetRuntimeFlag(kRuntimeAutoMonitoring, monitoring);
+}
+
+void RunDeferredPlaybackRestart() {
+  if (!gRestartRequest.load()) return;
+  const bool monitoring = (RuntimeFlags.load() & kRuntimeAutoMonitoring) != 0;
+  SetRuntimeFlag(kRuntimeAutoMonitoring, false);
+  if (ProjektInfo* project = GetPlayingProjekt()) StartFromCursor(project);
+  gRestartRequest.store(false);
+  SetRuntimeFlag(kRuntimeAutoMonitoring, monitoring);
 }
 namespace {
 UnitTable gRecordUnits;
