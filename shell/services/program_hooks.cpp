@@ -1,5 +1,7 @@
 #include "shell/services/program_hooks.h"
 
+#include "effects/dynamics/declip_material.h"
+#include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "engine/import/hdpload.h"
 #include "engine/playback/playback_setup.h"
@@ -7,6 +9,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
 #include "platform/dsp/shared_fft.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/projfile_document.h"
@@ -28,6 +31,11 @@ bool StartEngine(const std::string& programIni) {
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
   };
+  // A declipper measures its clipping level on the material of the project
+  // the user works in.
+  SetDeclipMaterialPeakHook([](CAudioEffect* effect, float* peak) {
+    return DeclipMaterialPeak(effect, GetActiveProject(), peak);
+  });
   // Without a sound card the device list still ends with the null output,
   // so this only fails when the playback thread cannot start.
   if (!InitPlayback()) return false;
@@ -36,6 +44,7 @@ bool StartEngine(const std::string& programIni) {
 
 void StopEngine(const std::string& programIni) {
   ExitPlayback();
+  SetDeclipMaterialPeakHook(nullptr);
   WriteRecentFolders(programIni);
   FreeSystemBase();
 }
