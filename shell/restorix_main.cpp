@@ -5,6 +5,7 @@
 #include "platform/ui/program_start.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/mdi.h"
+#include "shell/services/main_frame.h"
 #include "shell/services/program_hooks.h"
 
 namespace {
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
   AddMainFrameResources();
   const std::string ini = rx::platform::SettingsFolder() + "/" + rx::platform::kProgramIni;
   if (!rx::StartEngine(ini)) return 1;
-  const int result = rx::ui::RunProgram({"restorix", "restorix", kMainFrameResource}, argc, argv);
+  rx::ui::ProgramInfo info{"restorix", "restorix", kMainFrameResource};
+  info.createFrame = []() -> CMDIFrameWnd* { return new rx::CMainFrame; };
+  const int result = rx::ui::RunProgram(info, argc, argv);
   rx::StopEngine(ini);
   return result;
 }

@@ -14,6 +14,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/services/project_engine.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -286,6 +287,7 @@ int SetCursorPosition(ProjektInfo* project, int64_t position, uint32_t flags, in
   // The whole 64-bit position: a cursor past 2^31 frames (about 13 hours at
   // 44.1 kHz) must not be clamped.
   if ((flags & 0x20) == 0) SetCursorTo(project, position);
+  if ((flags & 0x1) != 0) RestartPlaybackAtCursor(project, 0);
   return 1;
 }
 

@@ -59,7 +59,8 @@ int UpdateUnitPlayRange(AudioOutUnit* unit, uint8_t* jumped);
 // ---- cursor (user-interface thread) ------------------------------------------------
 // Sets the cursor (and an empty range) at a 64-bit position; pushes a real
 // range into the history. Positions past the end change nothing; negative
-// ones become 0. Flag 0x20 keeps the range.
+// ones become 0. Flag 0x20 keeps the range; flag 0x1 restarts the play
+// there when the project plays.
 int SetCursorPosition(ProjektInfo* project, int64_t position, uint32_t flags, int pane);
 [[nodiscard]] int64_t GetCursorPosition(const ProjektInfo* project);
 void PushRangeHistory(ProjektInfo* project);

@@ -23,6 +23,8 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/playback/transport.h"
+#include "engine/recording/record_input.h"
+#include "engine/recording/record_units.h"
 #include "engine/services/strings.h"
 #include "io/services/effects_playback_thread.h"
 #include "platform/base/userbridge.h"
@@ -299,7 +301,11 @@ void StopPlaybackThread() {
 
 bool PlaybackThreadRunning() { return PlaybackQueue().running.load(); }
 
-int HandlePlaybackMessage(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/) {
+int HandlePlaybackMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == kMsgRecordedBuffer) {
+    (void)HandleRecordedBuffer(wParam, lParam);
+    return 1;
+  }
   if (message == kMsgBufferDone) {
     DispatchPlaybackMessages();
     return 1;

@@ -31,7 +31,8 @@ int StartPlaybackThread();
 void StopPlaybackThread();
 [[nodiscard]] bool PlaybackThreadRunning();
 // The main frame's handler of the playback messages: 957 refills a buffer,
-// WM_COMMAND 33965 stops, 33590 stops and jumps. 1 when it was one of them.
+// WM_COMMAND 33965 stops, 33590 stops and jumps, 960 hands a recorded slot
+// on (HandleRecordedBuffer). 1 when it was one of them.
 int HandlePlaybackMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 // The text last posted for a status pane.
 [[nodiscard]] const char* LastStatusText(uintptr_t pane);

@@ -26,6 +26,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_file.h"
+#include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/runtime.h"
 
@@ -124,6 +125,31 @@ void ClearPlayClock(bool all) {
 TransportSettings& GetTransportSettings() {
   static TransportSettings settings;
   return settings;
+}
+
+void ReadTransportSettings(const std::string& programIni) {
+  platform::IniFile ini;
+  ini.Load(programIni);
+  const TransportSettings defaults;
+  TransportSettings& s = GetTransportSettings();
+  // A buffer of a handful of frames would make the device call back faster
+  // than any refill; sizes below the cache dialog's smallest step are lifted.
+  auto frames = [&](const char* key, int def) { return std::max(16, ini.GetInt("Factors", key, def)); };
+  auto word = [&](const char* section, const char* key, uint32_t def) {
+    return static_cast<uint32_t>(ini.GetInt(section, key, static_cast<int>(def)));
+  };
+  s.ramBuffer = frames("RamBuffer", defaults.ramBuffer);
+  s.testBuffer = frames("TestBuffer", defaults.testBuffer);
+  s.studioBuffer = frames("StudioBuffer", defaults.studioBuffer);
+  s.realTimeBufferSize = frames("RealTimeBufferSize", defaults.realTimeBufferSize);
+  s.bufferNumber = std::clamp(ini.GetInt("Factors", "BufferNumber", defaults.bufferNumber), 2, 10);
+  s.flags = word("Factors", "Flags", defaults.flags);
+  s.flags2 = word("Factors", "Flags2", defaults.flags2);
+  s.flags5 = word("Factors", "Flags5", defaults.flags5);
+  s.flags6 = word("Factors", "Flags6", defaults.flags6);
+  s.playDevice = std::max(0, ini.GetInt("Special", "PlayDevice", defaults.playDevice));
+  s.noWaveFormatQuery = ini.GetInt("Special", "NoWaveFormatQuery", 0) != 0;
+  s.noPlayStartStopFades = ini.GetInt("Setup", "NoPlayStartStopFades", 0) != 0;
 }
 
 // ---- units --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // play start, the stops, the space bar, direct play for dialogs. All on the
 // user-interface thread unless a comment says otherwise.
 #include <cstdint>
+#include <string>
 
 namespace rx {
 
@@ -30,6 +31,10 @@ struct TransportSettings {
   int ditherOutputMode = 2;  // 2: output above 16 bits when the device takes it
 };
 TransportSettings& GetTransportSettings();
+// Reads the transport's words from the program ini over the defaults; a
+// missing key keeps its default. The ring never gets fewer than 2 or more
+// than 10 buffers and no buffer fewer than 16 frames.
+void ReadTransportSettings(const std::string& programIni);
 
 // ---- units --------------------------------------------------------------------------
 int OpenUnitForProject(AudioOutUnit* unit, ProjektInfo* project, int deviceSlot, uintptr_t owner, int reserved,

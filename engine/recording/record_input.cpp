@@ -447,6 +447,29 @@ int IO_ReturnRecordBuffer(RecordUnit* unit, audio::WaveHeader* header) {
   return -1;
 }
 
+namespace {
+std::atomic<RecordedBufferHandler> g_recordedHandler{nullptr};
+}  // namespace
+
+void SetRecordedBufferHandler(RecordedBufferHandler handler) { g_recordedHandler.store(handler); }
+
+int HandleRecordedBuffer(uintptr_t device, intptr_t header) {
+  auto* h = reinterpret_cast<audio::WaveHeader*>(header);
+  if (device == 0 || h == nullptr) return 0;
+  for (int i = 0; i < kRecordUnitCount; ++i) {
+    RecordUnit* unit = &RecordUnits()[i];
+    if (reinterpret_cast<uintptr_t>(unit->device) != device) continue;
+    if (h < unit->slotHeaders || h >= unit->slotHeaders + kRecordFillSlots) continue;
+    if (RecordedBufferHandler handler = g_recordedHandler.load()) {
+      handler(unit, h);
+    } else {
+      (void)IO_ReturnRecordBuffer(unit, h);
+    }
+    return 1;
+  }
+  return 0;
+}
+
 // ---- the worker ----------------------------------------------------------------------------
 
 int StartRecordWorkerThread() {

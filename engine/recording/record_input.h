@@ -29,6 +29,13 @@ int IO_GetInputDevCaps(int deviceId, audio::WaveCaps* caps);
 [[nodiscard]] int IO_GetInputDeviceCount();
 // A slot the user-interface thread wrote away: -1 when no slot holds it.
 int IO_ReturnRecordBuffer(RecordUnit* unit, audio::WaveHeader* header);
+// Message 960 at the main frame: a full slot of the unit recording from
+// `device`. It goes to the recording's handler; without one the slot is
+// given back at once, so the worker never waits for a slot nobody writes
+// away. 1 when a unit held the slot.
+using RecordedBufferHandler = void (*)(RecordUnit* unit, audio::WaveHeader* header);
+void SetRecordedBufferHandler(RecordedBufferHandler handler);
+int HandleRecordedBuffer(uintptr_t device, intptr_t header);
 
 // The fill slots of a unit (count up to 10, slot bytes each); the record
 // path sets them up before the device opens. 0 when memory ran out.

@@ -14,10 +14,12 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
 #include "engine/services/object_mix.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "io/services/surround_setup.h"
+#include "shell/services/runtime.h"
 
 namespace rx {
 
@@ -82,9 +84,48 @@ bool IsPlaybackRunning() { return Playback().playing.load() != 0; }
 void SetPlaybackRestarter(std::function<void(ProjektInfo*)> restarter) {
   Restarter() = std::move(restarter);
 }
-void RestartPlaybackAtCursor(ProjektInfo* project, int /*deferred*/) {
+namespace {
+std::atomic<bool> gRestartRequest{false};
+// Automatic input monitoring stays off while the units restart, so it does
+// not open inputs for a play that is about to begin again.
+constexpr uint32_t kRuntimeAutoMonitoring = 0x4;
+
+// Plays `project` from its cursor: the view's start where a view installed
+// one, else the transport's own preload and start.
+void StartFromCursor(ProjektInfo* project) {
+  if (Restarter()) {
+    Restarter()(project);
+    return;
+  }
+  if (PreLoadPlay(project, 1.0, 1)) StartPreLoadedPlay(project, 0);
+}
+}  // namespace
+
+void RestartPlaybackAtCursor(ProjektInfo* project, int deferred) {
   if (project == nullptr || project != GetPlayingProjekt() || !IsPlaybackRunning()) return;
-  if (Restarter()) Restarter()(project);
+  const bool monitoring = (RuntimeFlags.load() & kRuntimeAutoMonitoring) != 0;
+  SetRuntimeFlag(kRuntimeAutoMonitoring, false);
+  ResetAllAudioOutUnits(nullptr);
+  StopPlayback(0x20);
+  // An arrangement that records while it plays keeps recording; it does
+  // not start playing again under the running take.
+  if (project->pi_Kind == kProjektVirtual && (GetTransportSettings().flags & 0xC) != 0 && IsRecordingRunning()) {
+    Playback().ftil.store(0);
+  } else if (deferred != 0) {
+    gRestartRequest.store(true);
+  } else {
+    StartFromCursor(project);
+  }
+  SetRuntimeFlag(kRuntimeAutoMonitoring, monitoring);
+}
+
+void RunDeferredPlaybackRestart() {
+  if (!gRestartRequest.load()) return;
+  const bool monitoring = (RuntimeFlags.load() & kRuntimeAutoMonitoring) != 0;
+  SetRuntimeFlag(kRuntimeAutoMonitoring, false);
+  if (ProjektInfo* project = GetPlayingProjekt()) StartFromCursor(project);
+  gRestartRequest.store(false);
+  SetRuntimeFlag(kRuntimeAutoMonitoring, monitoring);
 }
 namespace {
 UnitTable gRecordUnits;
@@ -170,16 +211,24 @@ void CopyObjectExtension(const PlayListEntry* from, PlayListEntry* to) {
   }
 }
 
+// Floating-point fields compare by their bits: a copy holds the very same
+// bits, and a NaN (a field never set, or one read from a damaged file) must
+// still equal itself, or an object would never match its own copy.
+template <typename Float>
+bool SameBits(Float a, Float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 bool SameEnvelope(const RubberBand& a, const RubberBand& b) {
   if (a.count != b.count || a.laneFlags != b.laneFlags || a.number != b.number ||
-      a.valueMin != b.valueMin || a.valueMax != b.valueMax ||
+      !SameBits(a.valueMin, b.valueMin) || !SameBits(a.valueMax, b.valueMax) ||
       std::strncmp(a.laneName, b.laneName, sizeof a.laneName) != 0)
     return false;
   const RubberListEntry* p = ListFirstAs<RubberListEntry>(&a.points);
   const RubberListEntry* q = ListFirstAs<RubberListEntry>(&b.points);
   for (; p != nullptr && q != nullptr; p = ListNextAs(p), q = ListNextAs(q)) {
-    if (p->position != q->position || p->value != q->value || p->pointFlags != q->pointFlags ||
-        p->clickMark != q->clickMark || p->relative != q->relative)
+    if (p->position != q->position || !SameBits(p->value, q->value) || p->pointFlags != q->pointFlags ||
+        p->clickMark != q->clickMark || !SameBits(p->relative, q->relative))
       return false;
   }
   return p == nullptr && q == nullptr;
@@ -283,10 +332,10 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
       RX_SAME(ple_RangeHigh) && RX_SAME(ple_Colour1) && RX_SAME(ple_Colour) &&
       RX_SAME(ple_Flags) && RX_SAME(ple_Flags1) && RX_SAME(ple_Flags2) && RX_SAME(ple_FadeIn) &&
       RX_SAME(ple_FadeOut) && RX_SAME(ple_Gain) && RX_SAME(ple_FadeShape[0]) &&
-      RX_SAME(ple_FadeShape[1]) && RX_SAME(ple_Tag) && RX_SAME(ple_Crossfade) &&
-      RX_SAME(ple_Crossfade2) && RX_SAME(ple_Stretch) && RX_SAME(ple_Pan) &&
-      RX_SAME(ple_Width) && RX_SAME(ple_Group) && RX_SAME(ple_FadeInOffset) &&
-      RX_SAME(ple_FadeOutOffset) && RX_SAME(ple_OrigSourceStart) && RX_SAME(ple_OrigSourceEnd);
+      RX_SAME(ple_FadeShape[1]) && RX_SAME(ple_Tag) && SameBits(a->ple_Crossfade, b->ple_Crossfade) &&
+      SameBits(a->ple_Crossfade2, b->ple_Crossfade2) && SameBits(a->ple_Stretch, b->ple_Stretch) &&
+      RX_SAME(ple_Pan) && SameBits(a->ple_Width, b->ple_Width) && RX_SAME(ple_Group) && SameBits(a->ple_FadeInOffset, b->ple_FadeInOffset) &&
+      SameBits(a->ple_FadeOutOffset, b->ple_FadeOutOffset) && RX_SAME(ple_OrigSourceStart) && RX_SAME(ple_OrigSourceEnd);
 #undef RX_SAME
   if (!same) return false;
   const char* na = a->ple_Name != nullptr ? a->ple_Name : "";

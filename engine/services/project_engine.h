@@ -29,10 +29,14 @@ ProjektInfo* GetPlayingProjekt();
 void SetPlayingProjekt(ProjektInfo* project);
 // The transport's playing flag.
 bool IsPlaybackRunning();
-// When `project` is the one that plays, playback halts and starts again at
-// its cursor (through the restarter the playback side installs); nothing
-// otherwise.
+// When `project` is the one that plays, its units are reset and playback
+// stops keeping the cursor, then starts again at the cursor: at once, or
+// with `deferred` at the next RunDeferredPlaybackRestart. The start is the
+// view's (the restarter a view installs), else the transport's own. An
+// arrangement recording while it plays ("Flags" 0x4 or 0x8) only stops.
+// Nothing for a project that does not play.
 void RestartPlaybackAtCursor(ProjektInfo* project, int deferred);
+void RunDeferredPlaybackRestart();
 void SetPlaybackRestarter(std::function<void(ProjektInfo*)> restarter);
 
 // The tables of the 128 output units (engine/playback/output_units.h) and

@@ -16,6 +16,7 @@
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
+#include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -192,6 +193,39 @@ TEST_F(Transport, TheSpaceBar) {
   MySpace(p);
   EXPECT_EQ(Playback().ftil.load(), 0);
   EXPECT_EQ(Playback().playing.load(), 0);
+}
+
+// Moving the cursor of the project that plays starts the play again there:
+// through the view's start when a view installed one, else the transport's
+// own; deferred, only at the next deferred-restart call.
+TEST_F(Transport, MovingTheCursorRestartsThePlayThere) {
+  ProjektInfo* p = Project();
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  StartPreLoadedPlay(p, 0);
+  ASSERT_EQ(SetCursorPosition(p, 50000, 0x1, 0), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  EXPECT_EQ(Playback().playing.load(), 1);
+  EXPECT_EQ(Sample(u, 0, 200, 0), Value(50000 + 200));
+
+  std::vector<ProjektInfo*> viewStarts;
+  SetPlaybackRestarter([&](ProjektInfo* q) { viewStarts.push_back(q); });
+  RestartPlaybackAtCursor(p, 0);
+  EXPECT_EQ(viewStarts, std::vector<ProjektInfo*>{p});
+  EXPECT_EQ(Playback().playing.load(), 0);  // the view starts it, not the transport
+  SetPlaybackRestarter(nullptr);
+
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  StartPreLoadedPlay(p, 0);
+  RestartPlaybackAtCursor(p, 1);
+  EXPECT_EQ(Playback().playing.load(), 0);
+  RunDeferredPlaybackRestart();
+  EXPECT_EQ(Playback().playing.load(), 1);
+  RunDeferredPlaybackRestart();  // the request was used up
+  EXPECT_EQ(Playback().playing.load(), 1);
+
+  ProjektInfo* other = Project(1000);
+  RestartPlaybackAtCursor(other, 0);  // not the one that plays
+  EXPECT_EQ(Playback().playing.load(), 1);
 }
 
 TEST_F(Transport, OutputResolutionFollowsTheDevice) {

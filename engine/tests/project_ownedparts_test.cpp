@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -202,6 +203,29 @@ TEST_F(OwnedPartsTest, ObjectsDifferInTheirLanesFadesAndChains) {
     EXPECT_FALSE(ObjectsEqual(object_, copy)) << what;
     Drop(copy);
   }
+}
+
+// Records are not cleared when they are made, so a field nobody set may
+// hold any bits, a NaN among them; a copy still equals its original.
+TEST_F(OwnedPartsTest, ACopyEqualsItsOriginalWhateverItsFloatsHold) {
+  GiveEnvelopes();
+  const float nanF = std::numeric_limits<float>::quiet_NaN();
+  const double nanD = std::numeric_limits<double>::quiet_NaN();
+  auto* lane = ListFirstAs<RubberBand>(&object_->ple_Envelopes);
+  lane->valueMin = nanF;
+  ListFirstAs<RubberListEntry>(&lane->points)->relative = nanD;
+  object_->ple_Ext->oe_Envelopes[1].valueMax = nanF;
+  object_->ple_Stretch = nanF;
+  object_->ple_Crossfade = nanD;
+  object_->ple_FadeOutOffset = nanD;
+  PlayListEntry* copy = CopyObject(object_);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(ObjectsEqual(copy, object_));
+  // Equal values of other bits are a change: the snapshot keeps its own.
+  copy->ple_Width = -0.0f;
+  object_->ple_Width = 0.0f;
+  EXPECT_FALSE(ObjectsEqual(copy, object_));
+  Drop(copy);
 }
 
 TEST_F(OwnedPartsTest, CopiesOfChainsLeakNothingOverManyRounds) {

@@ -51,7 +51,7 @@ class FrameApp : public CWinApp {
  public:
   FrameApp(const ProgramInfo& info) : CWinApp(info.name), info_(info) {}
   BOOL InitInstance() override {
-    auto* frame = new CMDIFrameWnd;
+    CMDIFrameWnd* frame = info_.createFrame != nullptr ? info_.createFrame() : new CMDIFrameWnd;
     if (!frame->LoadFrame(info_.frameResource)) return FALSE;  // deleted with its window
     auto* status = new OwnedStatusBar;
     if (!status->Create(frame)) {

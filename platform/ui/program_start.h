@@ -2,6 +2,8 @@
 // Common start of the suite's programs: the Qt application, the settings
 // folder, and the command-line switches every program understands.
 
+class CMDIFrameWnd;
+
 namespace rx::ui {
 struct ProgramInfo {
   const char* name;     // "restorix"
@@ -9,6 +11,9 @@ struct ProgramInfo {
   // Non-zero: the main window is an MDI frame loaded from this resource id
   // (menu, accelerators, title) with a status bar.
   unsigned frameResource = 0;
+  // The program's own frame class (new, not yet created); null: a plain
+  // CMDIFrameWnd.
+  CMDIFrameWnd* (*createFrame)() = nullptr;
 };
 // Starts the Qt application, makes sure the settings folder exists, answers
 // --version (prints "<name> <version>" and returns 0) and otherwise runs the

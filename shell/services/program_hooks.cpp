@@ -4,6 +4,8 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "engine/import/hdpload.h"
+#include "engine/playback/playback_setup.h"
+#include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/storage/systembase.h"
@@ -16,6 +18,7 @@ namespace rx {
 
 bool StartEngine(const std::string& programIni) {
   ApplyProgramIni(programIni);
+  ReadTransportSettings(programIni);
   if (!InitSystemBase()) return false;
   // Planned here, before any engine or dialog transforms, so that no audio
   // or worker thread ever waits for the FFT planner.
@@ -33,10 +36,14 @@ bool StartEngine(const std::string& programIni) {
   SetDeclipMaterialPeakHook([](CAudioEffect* effect, float* peak) {
     return DeclipMaterialPeak(effect, GetActiveProject(), peak);
   });
+  // Without a sound card the device list still ends with the null output,
+  // so this only fails when the playback thread cannot start.
+  if (!InitPlayback()) return false;
   return true;
 }
 
 void StopEngine(const std::string& programIni) {
+  ExitPlayback();
   SetDeclipMaterialPeakHook(nullptr);
   WriteRecentFolders(programIni);
   FreeSystemBase();

@@ -1,0 +1,154 @@
+// restorix's main frame with the engine's playback behind it, on the null
+// device as on a machine without a sound card: the ini's transport words
+// reach the transport, a short wave project plays to its end and the stop
+// posted by the playback thread comes back through the frame; a dialog's
+// unit refills through message 957 at the frame.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/playback/output_units.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/playback/playback_setup.h"
+#include "engine/playback/transport.h"
+#include "engine/recording/record_input.h"
+#include "engine/recording/record_units.h"
+#include "engine/storage/systembase.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/audio/wave_device.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "shell/services/main_frame.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kFrameRes = 179;
+
+int g_fills = 0;
+int CountingFill(AudioOutUnit*, uint8_t* block, int bytes) {
+  ++g_fills;
+  std::memset(block, 0, bytes);
+  return 1;
+}
+
+class MainFrameTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    // Every message the transport would show is written down instead.
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+    setenv("RX_AUDIO", "null", 1);
+    audio::SetWaveDevices({});
+    ini_ = "/tmp/rx-mainframe-" + std::to_string(getpid()) + ".ini";
+    std::ofstream(ini_) << "[Factors]\nRamBuffer=1024\nBufferNumber=12\nFlags2=512\n";
+    ReadTransportSettings(ini_);
+    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    frame_->ShowWindow(SW_SHOW);
+    ASSERT_EQ(InitPlayback(), 1);
+    Playback().spaceStarted = false;
+  }
+  void TearDown() override {
+    ExitPlayback();
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    ui::SetDialogAnswerer({});
+    audio::SetWaveDevices({});
+    unsetenv("RX_AUDIO");
+    GetTransportSettings() = TransportSettings{};
+    std::remove(ini_.c_str());
+    ProjectTest::TearDown();
+    EXPECT_TRUE(shown_.empty()) << shown_.front();
+  }
+
+  // Pumps the frame's queue until `done` or five seconds passed.
+  template <typename Done>
+  bool PumpUntil(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      ui::testing::Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  CMainFrame* frame_ = nullptr;
+  std::string ini_;
+  std::vector<std::string> shown_;
+};
+
+TEST_F(MainFrameTest, TheIniWordsReachTheTransport) {
+  const TransportSettings& s = GetTransportSettings();
+  EXPECT_EQ(s.ramBuffer, 1024);
+  EXPECT_EQ(s.bufferNumber, 10);  // the ring holds at most 10
+  EXPECT_EQ(s.flags2, 0x200u);
+  EXPECT_EQ(s.testBuffer, TransportSettings{}.testBuffer);  // missing: the default
+  EXPECT_EQ(SysBase->sb_WaveOutDevices, 1);
+}
+
+TEST_F(MainFrameTest, AWaveProjectPlaysToItsEndAndTheFrameStopsTheTransport) {
+  ui::testing::MessageSpy spy(frame_->m_hWnd);
+  ProjektInfo* p = Wave("short", 8000, 44100, 16, kSiRam, 2);
+  MySpace(p);
+  ASSERT_EQ(Playback().playing.load(), 1);
+  ASSERT_TRUE(PumpUntil([] { return Playback().playing.load() == 0; }));
+  // The end came back through the frame as the stop command.
+  int stops = 0;
+  for (const MSG& m : spy.messages()) stops += m.message == WM_COMMAND && LOWORD(m.wParam) == kCmdStopPlay;
+  EXPECT_GE(stops, 1);
+  EXPECT_NE(OutputUnits()[0].state.load(), kUnitStarted);
+}
+
+TEST_F(MainFrameTest, ADialogUnitRefillsThroughTheFrameUntilTheStopCommand) {
+  ui::testing::MessageSpy spy(frame_->m_hWnd);
+  ProjektInfo* p = Wave("dialog", 44100, 44100, 16, kSiRam, 2);
+  SetUnitFillRoutine(3, &CountingFill);
+  g_fills = 0;
+  PlayProjectDirect(p, 0, 3, 2, 0);
+  const int preloaded = g_fills;
+  ASSERT_TRUE(PumpUntil([&] { return g_fills >= preloaded + 4; }));
+  EXPECT_GE(spy.Count(kMsgBufferDone), 4);
+  frame_->PostMessage(WM_COMMAND, kCmdStopPlay, 0);
+  ASSERT_TRUE(PumpUntil([] { return Playback().playing.load() == 0; }));
+  SetUnitFillRoutine(3, nullptr);
+}
+
+TEST_F(MainFrameTest, ARecordedSlotNobodyTakesGoesBackToItsUnit) {
+  RecordUnit& u = RecordUnits()[0];
+  ASSERT_EQ(AllocRecordFillSlots(&u, 2, 65536), 1);
+  auto* device = reinterpret_cast<audio::WaveIn*>(&u);  // only compared, never called
+  u.device = device;
+  u.fillOffset[1] = -1;  // full, with the user-interface thread
+  u.slotHeaders[1].flags = audio::kWhdrDone;
+  frame_->PostMessage(kMsgRecordedBuffer, reinterpret_cast<WPARAM>(device), reinterpret_cast<LPARAM>(&u.slotHeaders[1]));
+  ASSERT_TRUE(PumpUntil([&] { return u.fillOffset[1] == 0; }));
+  EXPECT_EQ(u.slotHeaders[1].flags & (audio::kWhdrInQueue | audio::kWhdrDone), audio::kWhdrInQueue);
+  // A header of no unit is left alone.
+  audio::WaveHeader stray{};
+  EXPECT_EQ(HandleRecordedBuffer(reinterpret_cast<uintptr_t>(device), reinterpret_cast<intptr_t>(&stray)), 0);
+  u.device = nullptr;
+  FreeRecordFillSlots(&u);
+}
+
+}  // namespace
+}  // namespace rx
