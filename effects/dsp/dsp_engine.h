@@ -9,6 +9,7 @@
 // the audio thread and only read what those made.
 #include <cstdint>
 
+#include "effects/dsp/brilliance.h"
 #include "effects/dsp/delay_lines.h"
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
@@ -250,6 +251,19 @@ class CDSPEngine {
   // The look-ahead the kind reads ahead (A).
   int32_t LookAhead() const { return engineDelay_ > 0 ? engineDelay_ : 12000; }
 
+  // ---- brilliance of kind 9 ----
+  // The settings the stage reads; the effect's engine update writes them on
+  // the user-interface thread between blocks.
+  BrillianceSettings& BrillianceParams() { return brillianceSettings_; }
+  BrillianceProcessor& BrillianceStage() { return brillianceStage_; }
+  // Whether a display takes the averaged spectra (TakeDisplay of the stage).
+  void SetBrillianceDisplay(bool shown) { brillianceDisplay_ = shown; }
+  // Audio thread, no allocation: one frame of n samples (n + 2 floats) is
+  // transformed, enhanced and transformed back in place. previousPhases and
+  // outputPhases hold n / 2 floats and persist over the run. Nothing when
+  // the stage was not made for n.
+  void ProcessBrillianceBlock(float* block, int32_t n, float* previousPhases, float* outputPhases);
+
   // ---- spectral restoration of kind 2 ----
   // User-interface thread, processing stopped: makes what the restoration
   // stage needs for the current FFT length (history rings of `slots` frames,
@@ -431,6 +445,9 @@ class CDSPEngine {
   void AllocDynamicsRings(int32_t bands);
   void FreeDynamicsRings();
 
+  BrillianceProcessor brillianceStage_;  // kind 9
+  BrillianceSettings brillianceSettings_;
+  bool brillianceDisplay_ = false;
   DeclipEngineState* declip_ = nullptr;  // kind 15
   MultibandState* multiband_ = nullptr;  // kind 8
   AdvancedDynamicsProcessor* dynamics_[4] = {};

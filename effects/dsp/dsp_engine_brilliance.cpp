@@ -1,0 +1,18 @@
+// The brilliance enhancer's block: the frame goes through the forward
+// transform, the spectral stage and back.
+#include "effectui/compute/fft_helpers.h"
+#include "effects/dsp/dsp_engine.h"
+
+void CDSPEngine::ProcessBrillianceBlock(float* block, int32_t n, float* previousPhases, float* outputPhases) {
+  if (block == nullptr || n != brillianceStage_.PreparedLength()) return;
+  if (!RadixFourRealFFT(block, n)) return;
+  const bool sampled = brillianceDisplay_ && brillianceStage_.DisplaySampled();
+  brillianceStage_.CountDisplayBlock();
+  if (sampled) brillianceStage_.AccumulateDisplay(block, false);
+  const int32_t rate = served_ != nullptr ? served_->GetSampleRate() : 0;
+  const int32_t overlap = fftStage_ != nullptr && fftStage_->overlapCount > 0 ? fftStage_->overlapCount : 4;
+  const BrillianceBand band = DeriveBrillianceBand(brillianceSettings_, n, rate, FrameMode());
+  brillianceStage_.ProcessSpectrum(block, n, brillianceSettings_, band, overlap, previousPhases, outputPhases);
+  if (sampled) brillianceStage_.AccumulateDisplay(block, true);
+  TransformInverse(block, n);
+}
