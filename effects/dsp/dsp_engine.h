@@ -15,6 +15,7 @@
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/restoration_records.h"
+#include "effects/dsp/vocoder.h"
 #include "effectui/compute/advanced_dynamics_block.h"
 
 class CAudioEffect;
@@ -264,6 +265,19 @@ class CDSPEngine {
   // the stage was not made for n.
   void ProcessBrillianceBlock(float* block, int32_t n, float* previousPhases, float* outputPhases);
 
+  // ---- vocoder ----
+  // The settings the stage reads, written on the user-interface thread
+  // between blocks.
+  VocoderSettings& VocoderParams() { return vocoderSettings_; }
+  VocoderProcessor& VocoderStage() { return vocoderStage_; }
+  // User-interface thread, processing stopped: the stage for the FFT length.
+  bool PrepareVocoder() { return vocoderStage_.Prepare(FFTLength()); }
+  // Audio thread, no allocation: both frames (n + 2 floats) are
+  // transformed, the vocoded spectrum replaces the modulator, which is
+  // transformed back. filterCurve: n / 2 gains or null.
+  void ProcessVocoderBlock(float* modulator, float* carrier, int32_t n, const float* filterCurve,
+                           float* smoothedEnvelope, int32_t channel);
+
   // ---- spectral restoration of kind 2 ----
   // User-interface thread, processing stopped: makes what the restoration
   // stage needs for the current FFT length (history rings of `slots` frames,
@@ -445,6 +459,8 @@ class CDSPEngine {
   void AllocDynamicsRings(int32_t bands);
   void FreeDynamicsRings();
 
+  VocoderProcessor vocoderStage_;
+  VocoderSettings vocoderSettings_;
   BrillianceProcessor brillianceStage_;  // kind 9
   BrillianceSettings brillianceSettings_;
   bool brillianceDisplay_ = false;

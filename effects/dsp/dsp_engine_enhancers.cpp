@@ -1,5 +1,5 @@
-// The brilliance enhancer's block: the frame goes through the forward
-// transform, the spectral stage and back.
+// The blocks of the spectral enhancers (brilliance, vocoder): the frames go
+// through the forward transform, the spectral stage and back.
 #include "effectui/compute/fft_helpers.h"
 #include "effects/dsp/dsp_engine.h"
 
@@ -15,4 +15,12 @@ void CDSPEngine::ProcessBrillianceBlock(float* block, int32_t n, float* previous
   brillianceStage_.ProcessSpectrum(block, n, brillianceSettings_, band, overlap, previousPhases, outputPhases);
   if (sampled) brillianceStage_.AccumulateDisplay(block, true);
   TransformInverse(block, n);
+}
+
+void CDSPEngine::ProcessVocoderBlock(float* modulator, float* carrier, int32_t n, const float* filterCurve,
+                                     float* smoothedEnvelope, int32_t channel) {
+  if (modulator == nullptr || carrier == nullptr || n != vocoderStage_.PreparedLength()) return;
+  if (!RadixFourRealFFT(modulator, n) || !RadixFourRealFFT(carrier, n)) return;
+  vocoderStage_.ProcessSpectra(modulator, carrier, n, vocoderSettings_, filterCurve, smoothedEnvelope, channel);
+  TransformInverse(modulator, n);
 }
