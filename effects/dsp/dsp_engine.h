@@ -423,6 +423,7 @@ class CDSPEngine {
   void SynthesiseShortTimeFrame(int32_t half);
   void WriteStageOutput(int32_t samplesPerFrame);
   void RunSpectralStage(int32_t mode, int32_t samplesPerFrame, bool single);
+  void RunBrillianceStage(bool stereo);
   bool PipelineReady() const;
   bool RunLookAhead(float* spectrum, float* magnitude, float* gain, SpectralHistoryRing* ring, int32_t n);
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,

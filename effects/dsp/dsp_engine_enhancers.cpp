@@ -24,3 +24,17 @@ void CDSPEngine::ProcessVocoderBlock(float* modulator, float* carrier, int32_t n
   vocoderStage_.ProcessSpectra(modulator, carrier, n, vocoderSettings_, filterCurve, smoothedEnvelope, channel);
   TransformInverse(modulator, n);
 }
+
+void CDSPEngine::RunBrillianceStage(bool stereo) {
+  if (fftStage_ == nullptr || spectral_ == nullptr) return;
+  FFTStage& s = *fftStage_;
+  const int32_t n = s.fftLength, half = n / 2;
+  float* previous = spectral_->brilliance[0].data;
+  float* running = spectral_->brilliance[1].data;
+  if (previous == nullptr || running == nullptr || spectral_->brilliance[0].floats < n ||
+      spectral_->brilliance[1].floats < n)
+    return;
+  // Each channel keeps its phases in its own half of the two buffers.
+  ProcessBrillianceBlock(s.channels[0].frame.data, n, previous, running);
+  if (stereo) ProcessBrillianceBlock(s.secondHalfFrame.data, n, previous + half, running + half);
+}

@@ -204,3 +204,78 @@ TEST(BrillianceStage, DisplayAveragesEveryFifthBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+class SineLink : public EngineEffectLink {
+ public:
+  double hz = 4000.0;
+  int64_t position = 0;
+  std::vector<float> piece;
+  int32_t GetEffectBlockSamples() override { return 512; }
+  bool ReadFillInput(int32_t samples, int32_t, bool, ChannelBufferSet* out) override {
+    piece.resize(static_cast<size_t>(samples));
+    for (int32_t i = 0; i < samples; ++i)
+      piece[static_cast<size_t>(i)] =
+          static_cast<float>(8000.0 * std::sin(2.0 * kPi * hz * static_cast<double>(position + i) / 44100.0));
+    position += samples;
+    out->channels[0] = piece.data();
+    out->count = 1;
+    return true;
+  }
+  void RequestEngineUpdate(uint32_t) override {}
+  int32_t GetSampleRate() override { return 44100; }
+};
+
+// Energy share of the output within +-200 Hz of hz.
+double ShareNear(const std::vector<float>& v, size_t from, double hz) {
+  constexpr int32_t n = 4096;
+  std::vector<float> x(n + 2);
+  for (int32_t i = 0; i < n; ++i) {
+    const double hann = 0.5 - 0.5 * std::cos(2.0 * kPi * i / n);
+    x[static_cast<size_t>(i)] = static_cast<float>(v[from + static_cast<size_t>(i)] * hann);
+  }
+  RadixFourRealFFT(x.data(), n);
+  double total = 0.0, near = 0.0;
+  for (int32_t l = 1; l < n / 2; ++l) {
+    const double e = static_cast<double>(x[2 * l]) * x[2 * l] + static_cast<double>(x[2 * l + 1]) * x[2 * l + 1];
+    total += e;
+    if (std::fabs(l * 44100.0 / n - hz) < 200.0) near += e;
+  }
+  return total > 0.0 ? near / total : 0.0;
+}
+
+std::vector<float> RunBrillianceEngine(float strength) {
+  SineLink link;
+  CDSPEngine engine(9, 1, 0, 2048);
+  engine.SetServedEffect(&link);
+  engine.SetFFTLength(512);
+  engine.Reconfigure();
+  engine.SetupFFTMode(3, 0);
+  // The block pipeline's run state is made with the restoration's
+  // preparation; the brilliance interface will make it the same way.
+  EXPECT_TRUE(engine.PrepareRestoration());
+  engine.ResetStream(CDSPEngine::kStreamBrilliance);
+  EXPECT_EQ(engine.BrillianceStage().PreparedLength(), 512);
+  engine.BrillianceParams() = Strength(strength, 5000.0f, true);
+  std::vector<float> out(16384 + 512);
+  engine.PrimeRun(1);
+  for (size_t at = 0; at < 16384; at += 512) {
+    engine.SetDestinations(nullptr, out.data() + at);
+    DspAllocProbe probe;
+    engine.RunBlock(512, 1, 4);
+    EXPECT_EQ(probe.Allocations(), 0u);
+  }
+  out.resize(16384);
+  return out;
+}
+
+TEST(BrillianceEngine, PipelineAddsTheOctaveAboveTheSource) {
+  const std::vector<float> plain = RunBrillianceEngine(0.0f);
+  const std::vector<float> bright = RunBrillianceEngine(10.0f);
+  EXPECT_LT(ShareNear(plain, 8192, 8000.0), 1e-4);
+  EXPECT_GT(ShareNear(plain, 8192, 4000.0), 0.99);
+  EXPECT_GT(ShareNear(bright, 8192, 8000.0), 0.05);
+}
+
+}  // namespace
