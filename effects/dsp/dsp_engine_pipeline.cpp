@@ -185,13 +185,22 @@ void CDSPEngine::RunSpectralStage(int32_t mode, int32_t samplesPerFrame, bool si
                             mag, n, usable ? print1 : nullptr, usable ? 1 : 0, false);
     transform = 1;
   }
-  if (single && samplesPerFrame == 2) {
+  if (pipeline_->singleSource != 0) {
+    // Single-source operation: the print the selector names, no history.
     const int32_t sel = pipeline_->printSelector;
-    const float* printSel = sel == 0 ? print1 : sel == 1 ? print2 : sel == 4 ? restoration_->ownPrint.data : nullptr;
     if (sel != 0 && sel != 1 && sel != 4) return;
+    const float* printSel = sel == 0 ? print1 : sel == 1 ? print2 : restoration_->ownPrint.data;
     ProcessRestorationChannel(ch.frame.data, AnalysisBuffer(0, kRestCopy), n, half, mag, spare,
                               AnalysisBuffer(0, kRestGainCopy), AnalysisBuffer(0, kRestGain), printSel,
                               AnalysisBuffer(0, kRestSmoothing), 1.0f, 1.0f, transform, nullptr, 0);
+    return;
+  }
+  if (single && samplesPerFrame == 1) {
+    // Each channel on its own, with the engine's own print (one stream here).
+    ProcessRestorationChannel(ch.frame.data, AnalysisBuffer(0, kRestCopy), n, half, mag, spare,
+                              AnalysisBuffer(0, kRestGainCopy), AnalysisBuffer(0, kRestGain),
+                              restoration_->ownPrint.data, AnalysisBuffer(0, kRestSmoothing), 1.0f, 1.0f, transform,
+                              &restoration_->history[0], 1);
     return;
   }
   ProcessRestorationChannel(ch.frame.data, AnalysisBuffer(0, kRestCopy), n, half, mag, spare,

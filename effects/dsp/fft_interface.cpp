@@ -72,7 +72,7 @@ void CAECFFTInterface::OnPlayStart() {
 }
 
 void CAECFFTInterface::StopStages(bool force) {
-  if (!force && pageOpen_) return;
+  if (!force && PageOpen()) return;
   prepared_ = false;
   primed_ = false;
 }
@@ -174,6 +174,44 @@ int CAECFFTInterface::Run(float* floats, int16_t* words, int32_t frames, int32_t
     engine_->RunBlock(frames, channels_);
     std::memcpy(floats, output_.data(), values * sizeof(float));
   }
+  return 1;
+}
+
+int CAECFFTInterface::BeginDehisserPage() {
+  dehisserPage_ = true;
+  if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
+  inDialog_ = true;
+  return 1;
+}
+
+int CAECFFTInterface::BeginFilterPage() {
+  filterPage_ = true;
+  if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
+  inDialog_ = true;
+  return 1;
+}
+
+int CAECFFTInterface::BeginDenoiserPage() {
+  denoiserPage_ = true;
+  ResetStream(GetFFTSize(), -1);
+  PrepareStages();
+  inDialog_ = true;
+  return 1;
+}
+
+int CAECFFTInterface::EndDehisserPage() {
+  dehisserPage_ = false;
+  return 1;
+}
+
+int CAECFFTInterface::EndFilterPage() {
+  filterPage_ = false;
+  return 1;
+}
+
+int CAECFFTInterface::EndDenoiserPage() {
+  inDialog_ = false;
+  denoiserPage_ = false;
   return 1;
 }
 

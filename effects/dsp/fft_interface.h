@@ -55,7 +55,15 @@ class CAECFFTInterface : public EngineEffectLink {
   bool StagesPrepared() const { return prepared_; }
   // The largest block the effect hands over, in frames (before PrepareStages).
   void SetBlockFrames(int32_t frames) { blockFrames_ = frames > 0 ? frames : 2048; }
-  void SetPageOpen(bool open) { pageOpen_ = open; }
+  // The dialog pages: while one is open a stop without force is refused.
+  int BeginDehisserPage();
+  int BeginFilterPage();
+  int BeginDenoiserPage();
+  int EndDehisserPage();
+  int EndFilterPage();
+  int EndDenoiserPage();
+  bool PageOpen() const { return dehisserPage_ || filterPage_ || denoiserPage_; }
+  bool InDialog() const { return inDialog_; }
 
   // One block of `frames` interleaved float frames (channels 1 or 2) in
   // place; input comes from the bound compound's fill source. 1 when done,
@@ -83,7 +91,10 @@ class CAECFFTInterface : public EngineEffectLink {
   int32_t blockFrames_ = 2048;
   int32_t channels_ = 2;
   bool prepared_ = false;
-  bool pageOpen_ = false;
+  bool dehisserPage_ = false;
+  bool filterPage_ = false;
+  bool denoiserPage_ = false;
+  bool inDialog_ = false;
   bool primed_ = false;
   int Run(float* floats, int16_t* words, int32_t frames, int32_t channels);
   std::vector<float> split_[2];      // the fill input per channel, sized at preparation

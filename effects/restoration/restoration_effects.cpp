@@ -14,6 +14,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/noise_prints.h"
 #include "effectui/compute/default_noise_spectra.h"
+#include "engine/services/edit_presetmenu.h"
 #include "effectui/compute/magnitude_curves.h"
 
 namespace {
@@ -289,6 +290,50 @@ int CVirtualDenoiser::OpenDialog(TAFXDialogContext* context) {
   return o != nullptr ? o->RunDenoiserDialog(context) : -2;
 }
 
+const char* CVirtualDenoiser::GetPresetDisplayName(int index, const char* name, bool* flag) {
+  // One remembered pair for the program: the list asks for the same names
+  // over and over while it is drawn.
+  static std::string rememberedName, rememberedDisplay;
+  if (name != nullptr && name[0] != '\0') {
+    if (rememberedName == name && !rememberedDisplay.empty()) {
+      displayName_ = rememberedDisplay;
+      return displayName_.c_str();
+    }
+    std::string shown =
+        rx::GetTranslatedPresetName(rx::GetPresetFolder("NoisePrintSamples") + name + ".wav", std::string(), false);
+    if (shown.empty() && std::strncmp(name, "VCam_", 5) == 0) shown = std::string("Camcorder ") + (name + 5);
+    if (!shown.empty()) {
+      rememberedName = name;
+      rememberedDisplay = shown;
+      displayName_ = shown;
+      return displayName_.c_str();
+    }
+  }
+  return CAudioEffect::GetPresetDisplayName(index, name, flag);
+}
+
+int CVirtualDenoiser::AssignFrom(CAudioEffect* source, uint32_t flags) {
+  auto* from = dynamic_cast<CVirtualDenoiser*>(source);
+  if (from == nullptr) return -3;
+  char name[256] = {};
+  if (from->GetEngineObject(2, reinterpret_cast<void**>(name)) == 0 && name[0] != '\0')
+    GetEngineObject(1, reinterpret_cast<void**>(name));
+  const int32_t selected = from->GetSelectedNoisePrintIndex();
+  if (selected > 0) SelectNoisePrint(selected - 1, nullptr, 0);
+  SetNoiseReductionActive(true);
+  return CAudioEffect::AssignFrom(source, flags);
+}
+
+int CVirtualDenoiser::BeforeOpenDialog() {
+  CCompoundDenoisDehiss* o = Owner();
+  return o != nullptr ? o->OnDenoiserDialogOpening() : -2;
+}
+
+int CVirtualDenoiser::AfterOpenDialog() {
+  CCompoundDenoisDehiss* o = Owner();
+  return o != nullptr ? o->OnDenoiserDialogClosed() : -2;
+}
+
 int CVirtualDenoiser::OnParametersChanged(int32_t id) {
   CCompoundDenoisDehiss* o = Owner();
   if (id == -3) {
@@ -480,6 +525,16 @@ int CVirtualDehisser::GetEngineObject(int code, void** out) {
 int CVirtualDehisser::OpenDialog(TAFXDialogContext* context) {
   CCompoundDenoisDehiss* o = Owner();
   return o != nullptr ? o->RunDehisserDialog(context) : -2;
+}
+
+int CVirtualDehisser::BeforeOpenDialog() {
+  CCompoundDenoisDehiss* o = Owner();
+  return o != nullptr ? o->OnDehisserDialogOpening() : -2;
+}
+
+int CVirtualDehisser::AfterOpenDialog() {
+  CCompoundDenoisDehiss* o = Owner();
+  return o != nullptr ? o->OnDehisserDialogClosed() : -2;
 }
 
 int CVirtualDehisser::OnParametersChanged(int32_t id) {
@@ -1024,6 +1079,34 @@ int CCompoundDenoisDehiss::LoadParametersFromBuffer(const int32_t* words, int32_
     for (int i = 0; i < 3; ++i) members[i]->LoadParametersFromBuffer(before[static_cast<size_t>(i)].data());
   }
   return result;
+}
+
+int CCompoundDenoisDehiss::OnDenoiserDialogOpening() {
+  if (Denoiser() == nullptr) return -2;
+  EnsureEngineInterface();
+  if (interface_ == nullptr) return -2;
+  interface_->Engine()->SetEffectReference(kRefCompound, this);
+  interface_->BeginDenoiserPage();
+  return 0;
+}
+
+int CCompoundDenoisDehiss::OnDehisserDialogOpening() {
+  if (Dehisser() == nullptr) return -2;
+  EnsureEngineInterface();
+  if (interface_ == nullptr) return -2;
+  interface_->Engine()->SetEffectReference(kRefCompound, this);
+  interface_->BeginDehisserPage();
+  return 0;
+}
+
+int CCompoundDenoisDehiss::OnDenoiserDialogClosed() {
+  if (interface_ != nullptr) interface_->EndDenoiserPage();
+  return 0;
+}
+
+int CCompoundDenoisDehiss::OnDehisserDialogClosed() {
+  if (interface_ != nullptr) interface_->EndDehisserPage();
+  return 0;
 }
 
 int CCompoundDenoisDehiss::RunDenoiserDialog(TAFXDialogContext* context) {

@@ -49,7 +49,16 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // Command entry, codes 1..10; others -10.
   int GetEngineObject(int code, void** argument) override;
   int OpenDialog(TAFXDialogContext* context) override;
+  int BeforeOpenDialog() override;
+  int AfterOpenDialog() override;
   int OnParametersChanged(int32_t id) override;
+  // User-interface thread: the translated name of a stored noise print,
+  // "Camcorder " and the model for an untranslated "VCam_" print, else the
+  // base's name.
+  const char* GetPresetDisplayName(int index, const char* name, bool* flag) override;
+  // From another denoiser only (-3 otherwise): its noise-print name and
+  // selection, noise reduction on, then the base's copy.
+  int AssignFrom(CAudioEffect* source, uint32_t flags) override;
   const void* GetExtraData(int32_t* length, int index) override;
   const void* GetExtraData(int32_t* length) override { return GetExtraData(length, 0); }
   int SetExtraData(const void* data, int32_t length, int index = 0) override;
@@ -83,6 +92,7 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   std::string name_;
   bool listReady_ = false;
   int32_t walk_ = 0;
+  std::string displayName_;
 };
 
 class CVirtualDehisser : public CVirtualAudioEffect {
@@ -96,6 +106,8 @@ class CVirtualDehisser : public CVirtualAudioEffect {
   void OnReset() override;
   int GetEngineObject(int code, void** argument) override;
   int OpenDialog(TAFXDialogContext* context) override;
+  int BeforeOpenDialog() override;
+  int AfterOpenDialog() override;
   int OnParametersChanged(int32_t id) override;
 
  private:
@@ -163,6 +175,12 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   CVirtualDehisser* Dehisser();
   CVirtualFFT_Filter* Filter();
   AudioEffectId DenoiserId() const { return id_ == 353 ? 350 : id_ == 363 ? 360 : 200; }
+  // The members' dialogs opening and closing: -2 without the member or an
+  // interface, else 0.
+  int OnDenoiserDialogOpening();
+  int OnDehisserDialogOpening();
+  int OnDenoiserDialogClosed();
+  int OnDehisserDialogClosed();
   int RunDenoiserDialog(TAFXDialogContext* context);
   int RunDehisserDialog(TAFXDialogContext* context);
   int RunFFTFilterDialog(TAFXDialogContext* context);

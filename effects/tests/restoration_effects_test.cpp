@@ -8,6 +8,7 @@
 
 #include "dsp_alloc_probe.h"
 #include "effects/dsp/fft_interface.h"
+#include "effects/dsp/frame_layout.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
@@ -108,6 +109,40 @@ TEST(RestorationCompound, FFTSizeFromWorkModeAndCurveCarrying) {
   }
 }
 
+TEST(RestorationCompound, UpdateEngineMasks) {
+  CCompoundDenoisDehiss c(353);
+  c.Denoiser()->SetParameterValueById(31, 1.0f, false, true);
+  ASSERT_EQ(c.CreateEngineInterface(), 0);
+  uint32_t control = 0;
+  EXPECT_EQ(c.UpdateEngine(0, 0x80000000u, &control), 9);  // full reconfiguration
+  EXPECT_EQ(c.Interface()->Engine()->FFTLength(), 4096);
+  control = 1;
+  EXPECT_EQ(c.UpdateEngine(0, 8, &control), 11);
+  control = 2;
+  EXPECT_EQ(c.UpdateEngine(0, 0x100, &control), 5);
+  CCompoundDenoisDehiss bare(203);
+  control = 0;
+  EXPECT_EQ(bare.UpdateEngine(0, 1, &control), -2);  // no interface to scale the curve in
+  // The latency of the quality's frame mode at the interface's FFT size.
+  EXPECT_EQ(c.GetLatency(nullptr), GetEngineLatency(c.GetQuality(), 4096, nullptr, false));
+}
+
+TEST(RestorationCompound, OpenDialogPageKeepsTheStagesOverAStop) {
+  CCompoundDenoisDehiss c(203);
+  EXPECT_EQ(c.Denoiser()->BeforeOpenDialog(), 0);
+  CAECFFTInterface& face = *c.Interface();
+  EXPECT_TRUE(face.StagesPrepared());
+  EXPECT_TRUE(face.InDialog());
+  face.StopStages(false);  // a global stop while the page is open
+  EXPECT_TRUE(face.StagesPrepared());
+  EXPECT_EQ(c.Denoiser()->AfterOpenDialog(), 0);
+  EXPECT_FALSE(face.InDialog());
+  face.StopStages(false);
+  EXPECT_FALSE(face.StagesPrepared());
+  CVirtualDehisser alone(nullptr, nullptr);
+  EXPECT_EQ(alone.BeforeOpenDialog(), -2);
+}
+
 TEST(RestorationCompound, SaveLoadIsAllOrNothing) {
   CCompoundDenoisDehiss c(203);
   c.Denoiser()->SetParameterValueById(0, 70.0f, false, true);
@@ -169,6 +204,17 @@ TEST(RestorationCompound, DuplicateCopiesMembersBuffersAndName) {
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied[5], 0.25f);
   copy->Release();
+}
+
+TEST(RestorationCompound, DenoiserDisplayNamesAndAssignment) {
+  CVirtualDenoiser alone(nullptr, nullptr);
+  EXPECT_STREQ(alone.GetPresetDisplayName(0, "VCam_DX200", nullptr), "Camcorder DX200");
+  CCompoundDenoisDehiss a(203), b(203);
+  const char* name = "Hall_User";
+  a.Denoiser()->GetEngineObject(1, reinterpret_cast<void**>(const_cast<char*>(name)));
+  EXPECT_EQ(b.Denoiser()->AssignFrom(a.Dehisser(), 0), -3);
+  EXPECT_EQ(b.Denoiser()->AssignFrom(a.Denoiser(), 0), 0);
+  EXPECT_EQ(b.Denoiser()->NoisePrintName(), "Hall_User");
 }
 
 TEST(RestorationCompound, MainsSettingAndNoisePrintList) {

@@ -264,6 +264,31 @@ TEST(SpectralSignals, AdaptiveFloorFollowsTheNoise) {
   }
 }
 
+TEST(SpectralPipeline, SingleSourcePrintSelector) {
+  // Selectors 0, 1 and 4 name a print; any other runs no restoration.
+  const std::vector<float> noise = WhiteNoise(30000, 0.001f, 31);
+  struct Case {
+    int32_t selector;
+    bool restored;
+  } cases[] = {{0, true}, {1, true}, {7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    Rig rig;
+    rig.TakePrint(noise);
+    rig.engine.Pipeline()->singleSource = 1;
+    rig.engine.Pipeline()->printSelector = c.selector;
+    RestorationParams& p = rig.engine.Params();
+    p.denoiserOn = true;
+    p.strength = 100;
+    p.mix = 40;
+    rig.link.signal = noise;
+    const std::vector<float> out = rig.Run(noise.size());
+    const double drop = RmsDb(noise, 8192, noise.size()) - RmsDb(out, 8192, noise.size());
+    if (c.restored) EXPECT_GT(drop, 20.0);
+    else EXPECT_NEAR(drop, 0.0, 0.01);
+  }
+}
+
 TEST(SpectralPipeline, IdentityOverLayoutsPrimingAndDelivery) {
   // All stages off: every layout returns its input (aligned). The short
   // layouts and the short-time layouts reconstruct within one 16-bit step;
