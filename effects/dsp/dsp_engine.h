@@ -9,11 +9,13 @@
 // the audio thread and only read what those made.
 #include <cstdint>
 
+#include "effects/dsp/brilliance.h"
 #include "effects/dsp/delay_lines.h"
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/restoration_records.h"
+#include "effects/dsp/vocoder.h"
 #include "effectui/compute/advanced_dynamics_block.h"
 
 class CAudioEffect;
@@ -257,6 +259,32 @@ class CDSPEngine {
   // The look-ahead the kind reads ahead (A).
   int32_t LookAhead() const { return engineDelay_ > 0 ? engineDelay_ : 12000; }
 
+  // ---- brilliance of kind 9 ----
+  // The settings the stage reads; the effect's engine update writes them on
+  // the user-interface thread between blocks.
+  BrillianceSettings& BrillianceParams() { return brillianceSettings_; }
+  BrillianceProcessor& BrillianceStage() { return brillianceStage_; }
+  // Whether a display takes the averaged spectra (TakeDisplay of the stage).
+  void SetBrillianceDisplay(bool shown) { brillianceDisplay_ = shown; }
+  // Audio thread, no allocation: one frame of n samples (n + 2 floats) is
+  // transformed, enhanced and transformed back in place. previousPhases and
+  // outputPhases hold n / 2 floats and persist over the run. Nothing when
+  // the stage was not made for n.
+  void ProcessBrillianceBlock(float* block, int32_t n, float* previousPhases, float* outputPhases);
+
+  // ---- vocoder ----
+  // The settings the stage reads, written on the user-interface thread
+  // between blocks.
+  VocoderSettings& VocoderParams() { return vocoderSettings_; }
+  VocoderProcessor& VocoderStage() { return vocoderStage_; }
+  // User-interface thread, processing stopped: the stage for the FFT length.
+  bool PrepareVocoder() { return vocoderStage_.Prepare(FFTLength()); }
+  // Audio thread, no allocation: both frames (n + 2 floats) are
+  // transformed, the vocoded spectrum replaces the modulator, which is
+  // transformed back. filterCurve: n / 2 gains or null.
+  void ProcessVocoderBlock(float* modulator, float* carrier, int32_t n, const float* filterCurve,
+                           float* smoothedEnvelope, int32_t channel);
+
   // ---- spectral restoration of kind 2 ----
   // User-interface thread, processing stopped: makes what the restoration
   // stage needs for the current FFT length (history rings of `slots` frames,
@@ -402,6 +430,7 @@ class CDSPEngine {
   void SynthesiseShortTimeFrame(int32_t half);
   void WriteStageOutput(int32_t samplesPerFrame);
   void RunSpectralStage(int32_t mode, int32_t samplesPerFrame, bool single);
+  void RunBrillianceStage(bool stereo);
   bool PipelineReady() const;
   bool RunLookAhead(float* spectrum, float* magnitude, float* gain, SpectralHistoryRing* ring, int32_t n);
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
@@ -438,6 +467,11 @@ class CDSPEngine {
   void AllocDynamicsRings(int32_t bands);
   void FreeDynamicsRings();
 
+  VocoderProcessor vocoderStage_;
+  VocoderSettings vocoderSettings_;
+  BrillianceProcessor brillianceStage_;  // kind 9
+  BrillianceSettings brillianceSettings_;
+  bool brillianceDisplay_ = false;
   DeclipEngineState* declip_ = nullptr;  // kind 15
   MultibandState* multiband_ = nullptr;  // kind 8
   AdvancedDynamicsProcessor* dynamics_[4] = {};

@@ -54,6 +54,7 @@ void CDSPEngine::AllocBrillianceBuffers() {
   brilliance_->blockBufferLength = 4 * BytesFactor() * ServedBlockSamples();
   brilliance_->block.Ensure(brilliance_->blockBufferLength);
   brilliance_->longBuffer.Ensure(32767);
+  brillianceStage_.Prepare(n);
 }
 
 void CDSPEngine::AllocAnalysisBuffers() {
@@ -96,6 +97,7 @@ void CDSPEngine::FreeStageBuffers() {
   if (brilliance_ != nullptr) {
     brilliance_->block.Free();
     brilliance_->longBuffer.Free();
+    brillianceStage_.Release();
   }
   if (fftStage_ != nullptr && (output_ == nullptr || output_->keep == 0)) {
     FFTStage& s = *fftStage_;

@@ -160,6 +160,10 @@ void CDSPEngine::WriteStageOutput(int32_t samplesPerFrame) {
 void CDSPEngine::RunSpectralStage(int32_t mode, int32_t samplesPerFrame, bool single) {
   FFTStage& s = *fftStage_;
   const int32_t n = s.fftLength, half = n / 2;
+  if (mode == 4) {
+    RunBrillianceStage(samplesPerFrame == 2 && !single);
+    return;
+  }
   if (mode != 3 || restoration_ == nullptr) return;
   ChannelFFTBuffers& ch = s.channels[0];
   float* mag = ch.work[0].data;
@@ -344,6 +348,9 @@ void CDSPEngine::RestartStage() {
   }
   clear(s.secondHalfInput);
   clear(s.secondHalfOutput);
+  if (spectral_ != nullptr)
+    for (EngineBuffer& b : spectral_->brilliance) clear(b);
+  brillianceStage_.ResetDisplay();
   clear(s.secondHalfFrame);
   clear(s.normalisationRing);
   if (output_ != nullptr) clear(output_->outputRings[0]);

@@ -1,0 +1,157 @@
+#include "effects/dsp/brilliance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effects/dsp/vector_ops.h"
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+constexpr float kTwoPi = 2.0f * kPi;
+// The band's top at the rate and FFT length it was first tuned for.
+constexpr double kTopHz = 204.0 * 44100.0 / 512.0;
+constexpr double kWideTopHz = 240.0 * 44100.0 / 512.0;
+constexpr int32_t kRampBins = 25;
+}  // namespace
+
+BrillianceBand DeriveBrillianceBand(const BrillianceSettings& s, int32_t n, int32_t sampleRate, int32_t frameMode) {
+  BrillianceBand b;
+  if (n < 4) return b;
+  const double rate = sampleRate > 0 ? sampleRate : 44100;
+  b.binWidth = static_cast<float>(rate / n);
+  const double q = std::max(0.0, static_cast<double>(s.minFreq) * 0.5 / b.binWidth);
+  b.sourceStart = static_cast<int32_t>(std::min(q, static_cast<double>(n / 2)));
+  const bool wide = frameMode == kBrillianceWideFrameMode;
+  const double top = std::lround((wide ? kWideTopHz : kTopHz) * n / rate);
+  b.top = static_cast<int32_t>(std::min(top, static_cast<double>(n / 2)));
+  b.level = s.strength * 0.5f * (s.originalPhase ? 0.3125f : 0.10526316f);
+  if (wide) b.level *= s.originalPhase ? 1.1f : 1.2f;
+  b.gain = std::pow(10.0f, 0.1f * b.level) - 1.0f;
+  if (!(b.gain > 0.01f)) b.gain = 0.0f;
+  return b;
+}
+
+bool BrillianceProcessor::Prepare(int32_t n) {
+  if (n < 4 || (n & (n - 1)) != 0) {
+    Release();
+    return false;
+  }
+  const size_t half = static_cast<size_t>(n / 2);
+  for (std::vector<float>* v : {&magnitude_, &phase_, &ownPhase_, &targetMag_, &targetFreq_, &targetPhase_,
+                                &displayIn_, &displayOut_, &displayMag_, &displayPhase_}) {
+    v->assign(half + 1, 0.0f);
+  }
+  added_.assign(static_cast<size_t>(n) + 2, 0.0f);
+  n_ = n;
+  ResetDisplay();
+  return true;
+}
+
+void BrillianceProcessor::Release() {
+  for (std::vector<float>* v : {&magnitude_, &phase_, &ownPhase_, &targetMag_, &targetFreq_, &targetPhase_, &added_,
+                                &displayIn_, &displayOut_, &displayMag_, &displayPhase_}) {
+    std::vector<float>().swap(*v);
+  }
+  n_ = 0;
+}
+
+void BrillianceProcessor::ResetDisplay() {
+  std::fill(displayIn_.begin(), displayIn_.end(), 0.0f);
+  std::fill(displayOut_.begin(), displayOut_.end(), 0.0f);
+  displayCount_[0] = displayCount_[1] = 0;
+  displayBlock_ = 0;
+}
+
+void BrillianceProcessor::AccumulateDisplay(const float* spectrum, bool output) {
+  if (n_ == 0 || spectrum == nullptr) return;
+  const int32_t half = n_ / 2;
+  CartToPolar(spectrum, displayMag_.data(), displayPhase_.data(), half);
+  float* sum = output ? displayOut_.data() : displayIn_.data();
+  for (int32_t i = 0; i < half; ++i) sum[i] += displayMag_[i];
+  ++displayCount_[output ? 1 : 0];
+}
+
+bool BrillianceProcessor::TakeDisplay(float* input, float* output, int32_t count) {
+  if (n_ == 0 || displayCount_[0] == 0 || input == nullptr || output == nullptr) return false;
+  const int32_t half = n_ / 2;
+  constexpr float kScale = 1.0f / 32768.0f;
+  const float inScale = kScale / static_cast<float>(displayCount_[0]);
+  const float outScale = displayCount_[1] > 0 ? kScale / static_cast<float>(displayCount_[1]) : 0.0f;
+  for (int32_t i = 0; i < count; ++i) {
+    input[i] = i < half ? displayIn_[i] * inScale : 0.0f;
+    output[i] = i < half ? displayOut_[i] * outScale : 0.0f;
+  }
+  std::fill(displayIn_.begin(), displayIn_.end(), 0.0f);
+  std::fill(displayOut_.begin(), displayOut_.end(), 0.0f);
+  displayCount_[0] = displayCount_[1] = 0;
+  return true;
+}
+
+void BrillianceProcessor::ProcessSpectrum(float* x, int32_t n, const BrillianceSettings& s, const BrillianceBand& b,
+                                          int32_t overlapCount, float* previousPhases, float* outputPhases) {
+  if (x == nullptr || n != n_ || n_ == 0 || previousPhases == nullptr || outputPhases == nullptr) return;
+  if (s.bypass || s.strength == 0.0f || b.gain == 0.0f) return;
+  const int32_t half = n / 2;
+  const int32_t q = b.sourceStart, m = std::min(b.top, half);
+  const int32_t sourceEnd = m / 2;  // source bins Q .. M/2 - 1
+  const float d = static_cast<float>(std::max(overlapCount, 1));
+  const float w = b.binWidth;
+  std::fill(targetMag_.begin(), targetMag_.end(), 0.0f);
+  std::fill(targetFreq_.begin(), targetFreq_.end(), 0.0f);
+  std::fill(added_.begin(), added_.end(), 0.0f);
+
+  if (q < sourceEnd) {
+    CartToPolar(x + 2 * q, magnitude_.data() + q, phase_.data() + q, sourceEnd - q);
+    if (!s.originalPhase) {
+      CartToPolar(x + 2 * (2 * q), targetMag_.data() + 2 * q, ownPhase_.data() + 2 * q, m - 2 * q);
+    }
+    for (int32_t j = q; j < sourceEnd; ++j) {
+      float delta = phase_[j] - previousPhases[j] - static_cast<float>(j) * kTwoPi / d;
+      previousPhases[j] = phase_[j];
+      // The nearest multiple of pi, made even away from zero, so that an
+      // odd multiple of pi wraps the same way as its neighbours.
+      long k = std::lround(delta / kPi);
+      if (k % 2 != 0) k += k > 0 ? 1 : -1;
+      delta -= static_cast<float>(k) * kPi;
+      const float f = (delta * d / kTwoPi + static_cast<float>(j)) * w;
+      magnitude_[j] *= 2.0f;
+      phase_[j] = f;  // the source bin's frequency from here on
+    }
+    for (int32_t l = 2 * q; l < m; ++l) {
+      const int32_t j = l / 2;
+      float mag = magnitude_[j], freq = 2.0f * phase_[j];
+      if (freq == 0.0f && l > 2 * q) {
+        mag = targetMag_[l - 1];
+        freq = targetFreq_[l - 1];
+      }
+      targetMag_[l] = mag;
+      targetFreq_[l] = freq;
+      if (s.originalPhase) {
+        float psi = outputPhases[l] + kTwoPi * freq / (w * d);
+        // Kept within one turn so that long runs lose no precision.
+        psi = std::remainder(psi, kTwoPi);
+        outputPhases[l] = psi;
+        targetPhase_[l] = psi;
+      } else {
+        targetPhase_[l] = ownPhase_[l];
+      }
+    }
+    PolarToCart(targetMag_.data() + 2 * q, targetPhase_.data() + 2 * q, added_.data() + 2 * (2 * q), m - 2 * q);
+  }
+
+  auto ramp = [q](int32_t l) { return l - q <= kRampBins ? 0.04f * static_cast<float>(l - q) : 1.0f; };
+  if (s.enhancedOnly) {
+    for (int32_t l = 0; l < half; ++l) {
+      const float g = l >= q && l < m ? b.gain * ramp(l) : 0.0f;
+      x[2 * l] = g * added_[2 * l];
+      x[2 * l + 1] = g * added_[2 * l + 1];
+    }
+    return;
+  }
+  for (int32_t l = std::max(q, 2 * q); l < m; ++l) {
+    const float g = b.gain * ramp(l);
+    x[2 * l] += g * added_[2 * l];
+    x[2 * l + 1] += g * added_[2 * l + 1];
+  }
+}
