@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "effects/dsp/declip.h"
 #include "effects/dsp/fir_filter.h"
+#include "effects/dsp/multiband_state.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/memory.h"
 #include "platform/dsp/shared_fft.h"
@@ -103,6 +105,10 @@ CDSPEngine::CDSPEngine(int32_t kind, int32_t channelCount, int32_t mono, int32_t
   banks_ = Make<DelayLineBankSet>(HasGroup(kGroupDynamics));
   bandSplit_ = Make<BandSplitState>(HasGroup(kGroupDynamics));
   enhancer_ = Make<EnhancerState>(HasGroup(kGroupEnhancer));
+  if (HasGroup(kGroupDeclipper)) declip_ = new (std::nothrow) DeclipEngineState;
+  if (kind_ == 8) multiband_ = new (std::nothrow) MultibandState;
+  const int32_t processors = kind_ == 8 ? 4 : (kind_ == 7 || kind_ == 15) ? 1 : 0;
+  for (int32_t b = 0; b < processors; ++b) dynamics_[b] = new (std::nothrow) AdvancedDynamicsProcessor;
   for (int g = 0; g < kEngineGroupCount; ++g) {
     if (kOpaqueBytes[g] > 0 && (groups_ & (1u << g)) != 0)
       opaque_[g] = rx::MyGlobalAllocMemPtr(kOpaqueBytes[g], rx::mem::kRestoreWork);
@@ -152,6 +158,18 @@ CDSPEngine::~CDSPEngine() {
   for (int g = 0; g < kEngineGroupCount; ++g) {
     if (opaque_[g] != nullptr) rx::MyGlobalFreeMemPtr(opaque_[g], kOpaqueBytes[g], rx::mem::kRestoreWork);
     opaque_[g] = nullptr;
+  }
+  delete declip_;
+  declip_ = nullptr;
+  if (multiband_ != nullptr) {
+    for (EngineBuffer& b : multiband_->lowTaps) b.Free();
+    delete multiband_;
+    multiband_ = nullptr;
+  }
+  FreeDynamicsRings();
+  for (AdvancedDynamicsProcessor*& p : dynamics_) {
+    delete p;
+    p = nullptr;
   }
   Drop(enhancer_);
   Drop(bandSplit_);

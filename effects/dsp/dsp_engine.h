@@ -14,10 +14,13 @@
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/restoration_records.h"
+#include "effectui/compute/advanced_dynamics_block.h"
 
 class CAudioEffect;
 class CDSPEngine;
 class CDSPParamBridge;
+struct DeclipEngineState;
+struct MultibandState;
 
 // The effect an engine serves, as the engine sees it. The engine interfaces
 // adapt their effect to it.
@@ -38,7 +41,32 @@ class EngineEffectLink {
   // UI thread: the effect applies its pending parameter changes (flags 4:
   // those the engine reads).
   virtual void ApplyParameterChanges(uint32_t /*flags*/) {}
+  // Parameter values by id as the engine reads them: id 8 answers 1 while
+  // the effect is bypassed. Any thread; single values, no lock. Unknown ids
+  // answer 0 and take nothing.
+  virtual float GetEngineParameter(int32_t /*id*/) { return 0.0f; }
+  virtual void SetEngineParameter(int32_t /*id*/, float /*value*/) {}
+  // Whether the effect's stream runs in real time (it waits for its input
+  // instead of reading ahead).
+  virtual bool RunsInRealTime() { return false; }
+  // The effect's sample rate; 0 when it has none (the playback project's
+  // then serves).
+  virtual int32_t GetSampleRate() { return 0; }
+  // The effect's statistics buffer of the dynamics meter; null without.
+  virtual DynamicsStatistics* Statistics() { return nullptr; }
+  // Whether the effect is bypassed where the kind has no parameter id for
+  // it (the multiband dynamics).
+  virtual bool IsEffectBypassed() { return false; }
 };
+
+// The dynamics parameters as the engine reads and writes them (ids of the
+// advanced dynamics effect; integers truncated on reading, written back as
+// floats, "volband" only read).
+void ReadDynamicsParameters(EngineEffectLink* effect, AdvancedDynamicsSettings* settings);
+void WriteDynamicsParameters(EngineEffectLink* effect, const AdvancedDynamicsSettings& settings);
+// The portions in which a reset block of n frames reads n + e frames
+// (e the look-ahead read ahead): the count written, at most maxPortions.
+int32_t DynamicsResetPortions(int32_t n, int32_t e, int32_t* portions, int32_t maxPortions);
 
 // The stream state of the newest engine, published program-wide by every
 // construction; an engine's destruction clears it when it is still its own,
@@ -193,6 +221,41 @@ class CDSPEngine {
   // ---- block transfer (audio thread) ----
   void ReadEffectInput(EngineEffectLink* effect, float** destinations, int32_t frames, bool asFloat, bool reset);
   void WriteEffectOutput(const float* source, int32_t frames, bool asFloat, bool planar, int32_t channel);
+  // The real-time declipper (kind 15): one block of `frames` frames from the
+  // served effect to the block's destinations. Nothing without a served
+  // effect or buffers.
+  void ProcessDeclipBlock(bool asFloat, bool reset, int32_t frames);
+  // User-interface thread: sets up the limiter of the declipper's level
+  // adjustment (made with the declipper's buffers).
+  void PrepareDeclipLevelAdjust();
+  // The dynamics of kind 7: the input through the look-ahead delay line and
+  // the processor to the block's destinations.
+  void ProcessDynamicsBlock(bool asFloat, bool reset, int32_t frames, bool realTime);
+  // User-interface thread: frames by which the processor of kind 7 (or the
+  // declipper's level adjustment) delays its output with the settings last
+  // published: the look-ahead it holds plus its limiter's.
+  int32_t DynamicsProcessorDelay() const;
+  // User-interface thread: the served effect's parameters (brought up to
+  // date when older than version 8000) set up and handed to the processor,
+  // and written back. Also for kind 8, with the band's settings.
+  void UpdateDynamicsState();
+  // The multiband dynamics (kind 8), user-interface thread: the crossovers
+  // for the sample rate, designed anew where their edges or tap counts
+  // changed unless the taps are kept, and loaded into the filters.
+  void DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int32_t channelCount);
+  void LoadMultibandCrossoverTaps(bool planar, int32_t channelCount);
+  // Audio thread: one block of `frames` frames through the crossovers, the
+  // band processors and the sum.
+  void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames);
+  // User-interface thread: takes the effect's bypass, preview and volume
+  // for the blocks that follow.
+  void CacheMultibandValues();
+  // Output frames [first, end) of one channel from the bands of the layout.
+  void SumBands(float* output, const float* band1, const float* band2, const float* band3, const float* band4,
+                int32_t first, int32_t end, bool planar, int32_t layout);
+  MultibandState* Multiband() { return multiband_; }
+  // The look-ahead the kind reads ahead (A).
+  int32_t LookAhead() const { return engineDelay_ > 0 ? engineDelay_ : 12000; }
 
   // ---- spectral restoration of kind 2 ----
   // User-interface thread, processing stopped: makes what the restoration
@@ -313,6 +376,15 @@ class CDSPEngine {
   const EngineBuffer& Ring(int32_t bank, int32_t channel) const { return rings_[bank][channel]; }
   CRealFFT* RealFFT() { return realFFT_; }
   EngineDialog* DialogSlot(EngineDialogSlot slot) const { return dialogs_[slot]; }
+  DeclipEngineState* Declip() { return declip_; }
+  // The processors of kinds 7 (band 0), 8 (bands 0 to 3) and 15 (band 0,
+  // the level adjustment); null for other kinds and bands.
+  AdvancedDynamicsProcessor* DynamicsProcessor(int32_t band) {
+    return band >= 0 && band < 4 ? dynamics_[band] : nullptr;
+  }
+  const DynamicsDelayRings& DynamicsRings(int32_t band) const { return dynRings_[band & 3]; }
+  // The level of the last block (dB) when no meter is fed.
+  float DynamicsOutputLevel() const { return dynamicsOutputDb_; }
 
  private:
   void InitControlWords();
@@ -363,6 +435,16 @@ class CDSPEngine {
   CRealFFT* realFFT_ = nullptr;
   class CFIRFilter* bandFilters_[3][kEngineMaxChannels] = {};  // crossovers 1, 2 and 3
   void* opaque_[kEngineGroupCount] = {};  // records whose fields later stages fill
+  void AllocDynamicsRings(int32_t bands);
+  void FreeDynamicsRings();
+
+  DeclipEngineState* declip_ = nullptr;  // kind 15
+  MultibandState* multiband_ = nullptr;  // kind 8
+  AdvancedDynamicsProcessor* dynamics_[4] = {};
+  DynamicsDelayRings dynRings_[4];
+  EngineBuffer dynRingStore_[4][kEngineMaxChannels] = {};
+  EngineBuffer dynLimiterStore_[4][kEngineMaxChannels] = {};
+  float dynamicsOutputDb_ = -140.0f;
   EngineDialog* dialogs_[4] = {};
   RestorationEngineState* restoration_ = nullptr;
   EngineSettingsRecords* settings_ = nullptr;

@@ -224,6 +224,7 @@ void CDSPEngine::AllocMultibandBuffers() {
   for (int32_t b = 0; b < 9; ++b) {
     for (int32_t c = 0; c < channelCount_; ++c) EnsureRing(b, c);
   }
+  AllocDynamicsRings(4);
   control_->words[1] = 1;
 }
 
@@ -237,6 +238,7 @@ void CDSPEngine::AllocMultibandBuffersReduced() {
   for (int32_t b = 0; b < 9; ++b) {
     for (int32_t c = 0; c < channelCount_; ++c) EnsureRing(b, c);
   }
+  AllocDynamicsRings(4);
   control_->words[1] = 1;
 }
 
@@ -273,21 +275,49 @@ void CDSPEngine::AllocDynamicsBuffers() {
     bandSplit_->channels[c].bands[0].Ensure(l);
     EnsureRing(0, c);
   }
+  AllocDynamicsRings(1);
 }
 
 void CDSPEngine::FreeDynamicsBuffers() { FreeBandSplitBuffers(); }
+
+// The processors' own delay lines: the longest look-ahead delay (12000
+// frames of interleaved stereo) plus the limiter's.
+void CDSPEngine::AllocDynamicsRings(int32_t bands) {
+  constexpr int32_t kCapacity = 2 * 12000 + 2 * kDynLimiterCapacity;
+  for (int32_t b = 0; b < bands && b < 4; ++b) {
+    dynRings_[b].capacity = kCapacity;
+    for (int32_t c = 0; c < channelCount_; ++c) {
+      const bool ok = dynRingStore_[b][c].Ensure(kCapacity) && dynLimiterStore_[b][c].Ensure(kDynLimiterCapacity);
+      dynRings_[b].start[c] = ok ? dynRingStore_[b][c].data : nullptr;
+      dynRings_[b].limiter[c] = ok ? dynLimiterStore_[b][c].data : nullptr;
+    }
+  }
+}
+
+void CDSPEngine::FreeDynamicsRings() {
+  for (int32_t b = 0; b < 4; ++b) {
+    dynRings_[b] = DynamicsDelayRings();
+    for (int32_t c = 0; c < kEngineMaxChannels; ++c) {
+      dynRingStore_[b][c].Free();
+      dynLimiterStore_[b][c].Free();
+    }
+  }
+}
 
 void CDSPEngine::AllocDeclipperBuffers() {
   if (bandSplit_ == nullptr) return;
   const int32_t f = bandSplit_->filterLength > 0 ? bandSplit_->filterLength : 4102;
   const int32_t l = BandLength(bandSplit_, ServedBlockSamples());
   for (int32_t c = 0; c < channelCount_; ++c) {
-    bandSplit_->channels[c].declipWork.Ensure(f + 4);
+    // Also the scaled copy of a whole block.
+    bandSplit_->channels[c].declipWork.Ensure(std::max(f + 4, l));
     bandSplit_->channels[c].bands[0].Ensure(l);
     bandSplit_->channels[c].bands[1].Ensure(l);
     EnsureRing(0, c);
     EnsureRing(1, c);
   }
+  AllocDynamicsRings(1);  // the level adjustment
+  PrepareDeclipLevelAdjust();
 }
 
 void CDSPEngine::FreeBandSplitBuffers() {

@@ -79,3 +79,33 @@ class CEchoDelay : public CAudioEffect {
 
 // The kind an id is made as (null for an id the family does not make).
 const CEchoDelay::Kind* FindEchoKind(AudioEffectId id);
+
+// The kinds by name: they differ only in their row of the kind table.
+class CEchoFeedback : public CEchoDelay {
+ public:
+  using CEchoDelay::CEchoDelay;
+};
+class COneDelay : public CEchoDelay {
+ public:
+  using CEchoDelay::CEchoDelay;
+};
+class CReverbFeedback : public CEchoDelay {
+ public:
+  using CEchoDelay::CEchoDelay;
+};
+template <AudioEffectId kId, class Base>
+class CEchoKind : public Base {
+ public:
+  explicit CEchoKind(const TAFXStreamInfo* stream) : Base(*FindEchoKind(kId), stream) {}
+};
+using CEchoNone = CEchoKind<46, CEchoFeedback>;
+using CUltraShortEF = CEchoKind<43, CEchoFeedback>;
+using CMediumEF = CEchoKind<44, CEchoFeedback>;
+using CLongEF = CEchoKind<45, CEchoFeedback>;
+using CEcho8 = CEchoKind<47, CEchoFeedback>;
+using CEcho4 = CEchoKind<48, CEchoFeedback>;
+using CEcho2 = CEchoKind<49, CEchoFeedback>;
+using CEchoNormal = CEchoKind<50, CEchoFeedback>;
+using CEchoMetallic = CEchoKind<51, CEchoFeedback>;
+using COneDelayNormal = CEchoKind<53, COneDelay>;
+using CMultiTapNormal = CEchoKind<55, CReverbFeedback>;

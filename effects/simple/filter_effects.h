@@ -47,3 +47,16 @@ class CParametricEQ : public CAudioEffect {
 
 // The kind an id is made as (null for another id): 120 is made as 122.
 const CParametricEQ::Kind* FindFilterKind(AudioEffectId id);
+
+// The members by name: they differ only in their row of the kind table.
+template <AudioEffectId kId>
+class CFilterKind : public CParametricEQ {
+ public:
+  explicit CFilterKind(const TAFXStreamInfo* stream) : CParametricEQ(*FindFilterKind(kId), stream) {}
+};
+using CFilterNone = CFilterKind<122>;
+using CFilterWah = CFilterKind<123>;
+using CFilterLowCut = CFilterKind<124>;
+using CFilterHighCut = CFilterKind<125>;
+using CFilterMidBoost = CFilterKind<126>;
+using CFilterHighBoost = CFilterKind<127>;

@@ -14,9 +14,27 @@
 namespace {
 
 CAudioEffect* MakeSimple(AudioEffectId id, const TAFXStreamInfo* s) {
-  if (const CEchoDelay::Kind* echo = FindEchoKind(id)) return new (std::nothrow) CEchoDelay(*echo, s);
-  if (const CParametricEQ::Kind* filter = FindFilterKind(id)) return new (std::nothrow) CParametricEQ(*filter, s);
   switch (id) {
+    case 40:
+    case 46: return new (std::nothrow) CEchoNone(s);
+    case 43: return new (std::nothrow) CUltraShortEF(s);
+    case 44: return new (std::nothrow) CMediumEF(s);
+    case 45: return new (std::nothrow) CLongEF(s);
+    case 47: return new (std::nothrow) CEcho8(s);
+    case 48: return new (std::nothrow) CEcho4(s);
+    case 49: return new (std::nothrow) CEcho2(s);
+    case 50: return new (std::nothrow) CEchoNormal(s);
+    case 51: return new (std::nothrow) CEchoMetallic(s);
+    case 53: return new (std::nothrow) COneDelayNormal(s);
+    case 55: return new (std::nothrow) CMultiTapNormal(s);
+    case 120:
+    case 122: return new (std::nothrow) CFilterNone(s);
+    case 121: return new (std::nothrow) CParametricEQ(*FindFilterKind(121), s);
+    case 123: return new (std::nothrow) CFilterWah(s);
+    case 124: return new (std::nothrow) CFilterLowCut(s);
+    case 125: return new (std::nothrow) CFilterHighCut(s);
+    case 126: return new (std::nothrow) CFilterMidBoost(s);
+    case 127: return new (std::nothrow) CFilterHighBoost(s);
     case 22: return new (std::nothrow) CReverb(true, s);
     case 81: return new (std::nothrow) CCompressor(s);
     case 101: return new (std::nothrow) CGraphicEQ(s);

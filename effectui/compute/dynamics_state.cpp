@@ -8,11 +8,12 @@ namespace {
 std::mutex g_envMutex;
 DynamicsEnvironment g_env;
 
-DynamicsEnvironment Environment() {
+}  // namespace
+
+DynamicsEnvironment CurrentDynamicsEnvironment() {
   std::lock_guard<std::mutex> lock(g_envMutex);
   return g_env;
 }
-}  // namespace
 
 void SetDynamicsEnvironment(const DynamicsEnvironment& environment) {
   std::lock_guard<std::mutex> lock(g_envMutex);
@@ -21,7 +22,7 @@ void SetDynamicsEnvironment(const DynamicsEnvironment& environment) {
 
 void SetupDynamicsState(DynamicsState* s, int32_t channels, int32_t sampleRate, uint8_t keepRunning) {
   if (s == nullptr) return;
-  const DynamicsEnvironment env = Environment();
+  const DynamicsEnvironment env = CurrentDynamicsEnvironment();
   if (channels < 1) channels = 2;
   if (sampleRate < 1) {
     const int32_t r = env.playbackSampleRate != nullptr ? env.playbackSampleRate() : 0;

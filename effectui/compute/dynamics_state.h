@@ -46,5 +46,6 @@ struct DynamicsEnvironment {
   void* (*buildDistortionCurve)(int32_t distortion, int32_t distDb, void* table) = nullptr;
 };
 void SetDynamicsEnvironment(const DynamicsEnvironment& environment);
+DynamicsEnvironment CurrentDynamicsEnvironment();
 
 void SetupDynamicsState(DynamicsState* state, int32_t channels, int32_t sampleRate, uint8_t keepRunning);

@@ -50,6 +50,12 @@ bool WriteAll(MmioHandle h, const void* data, int64_t n, const std::string& path
 // it over the target when body reports success; the temporary file goes on
 // failure or cancel. Nothing else is touched.
 int WriteReplacing(const std::string& path, const std::function<int(MmioHandle)>& body) {
+  // The rename would replace a file the user write-protected: a rename
+  // ignores the file's own mode.
+  if (platform::FileExists(path) && platform::IsReadOnly(path)) {
+    ShowMessageText("Error occurred while writing data! (access denied)", 0);
+    return 0;
+  }
   // A name of our own making: a user's file beside the target is never
   // truncated, and an interrupted export is cleaned up at the next save.
   const std::string tmp = platform::CreateTemporarySibling(path);
@@ -60,6 +66,9 @@ int WriteReplacing(const std::string& path, const std::function<int(MmioHandle)>
     return 0;
   }
   int ok = body(h);
+  // The rename replaces the old file: only data the disk has kept may
+  // take its place (a delayed write can still find the disk full).
+  if (ok && !MmioSync(h)) ok = 0;
   MyClose(h);
   if (ok && ProcessRunFlag.load() != 0 && std::rename(tmp.c_str(), path.c_str()) == 0) return 1;
   std::remove(tmp.c_str());

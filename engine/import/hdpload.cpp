@@ -101,18 +101,6 @@ void DropRepeatedMarkers(ProjektInfo* p) {
   }
 }
 
-// A sample file may have been split into part files since the project
-// file was written: the disk says how long the project is.
-void RescanProjektPartFiles(ProjektInfo* p) {
-  int64_t frames = -1;
-  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
-    if (RescanPartFiles(s) > 0 && (s->si_Flags & 0x4000)) {
-      frames = std::max(frames, s->si_Size / std::max(1, s->si_Channels));
-    }
-  }
-  if (frames >= 0) p->pi_Length = frames;
-}
-
 // The part lengths the last save recorded ("lwav") against what the
 // samples hold now; a difference goes to the crash log for support.
 void CheckPartLengths(ProjektInfo* p, const std::vector<std::string>& tail, const std::string& path) {
@@ -139,6 +127,16 @@ void CheckPartLengths(ProjektInfo* p, const std::vector<std::string>& tail, cons
 }
 
 }  // namespace
+
+void RescanProjektPartFiles(ProjektInfo* p) {
+  int64_t frames = -1;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    if (RescanPartFiles(s) > 0 && (s->si_Flags & 0x4000)) {
+      frames = std::max(frames, s->si_Size / std::max(1, s->si_Channels));
+    }
+  }
+  if (frames >= 0) p->pi_Length = frames;
+}
 
 bool ReadWaveProjectHeader(const std::string& path, WaveProjectHeader* header, bool* sizeOk) {
   header->SetDefaults();

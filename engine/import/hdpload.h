@@ -29,4 +29,9 @@ std::string FindHdSampleFile(const std::string& projectPath,
 // cannot be read or its samples cannot be found.
 ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report);
 
+// A sample file may have been split into part files since the project was
+// written, or the WAV opened in place is the first of a split file: the
+// part files on disk say how long the project is.
+void RescanProjektPartFiles(ProjektInfo* p);
+
 }  // namespace rx

@@ -176,6 +176,12 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     }
     if (SameIgnoringCase(folder + title + ".wav", path)) title += "_import";
     const std::string file = folder + title + ".wav";
+    // A new-project request for the file of an open project hands back that
+    // project: the copy would overwrite its samples, and the clean-up after
+    // a failed copy would delete its files.
+    if (FindProjekt(nullptr, 1, 0, file.c_str()) != nullptr) {
+      return Fail(result, "The project\n" + file + "\nis open. Close it before importing into it.");
+    }
     if (platform::FileExists(file)) {
       char text[1200];
       std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", file.c_str());

@@ -289,6 +289,7 @@ ProjektInfo* ImportFileAsProjekt(void* window, MmioHandle* handle, ProjektInfo* 
   if (p == nullptr) return nullptr;
   p->pi_Displays = 1;
   p->pi_Rate = fi.rate;
+  RescanProjektPartFiles(p);
   ReadWaveMarkerChunks(p, path);
   if (!writable) MarkNotWritable(p);
   p->pi_ChangeCount = 0;

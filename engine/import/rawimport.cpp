@@ -10,6 +10,7 @@
 #include "engine/core/memory.h"
 #include "engine/storage/samplefile.h"
 #include "engine/import/filecheck.h"
+#include "engine/import/hdpload.h"
 #include "engine/import/largewave.h"
 #include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
@@ -435,14 +436,24 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     closeFile();
     return nullptr;
   }
+  // A copy that failed or was cancelled leaves a project whose files hold
+  // nothing of the user's yet: they go with it. Opened in place, the file is
+  // the user's own and stays.
+  auto dropProject = [&] {
+    if (!inPlace) MarkProjektFilesTemporary(p);
+    CloseProjektAndFiles(p);
+  };
   bool firstLevelBuilt = false;
   if (!inPlace && !ImportRawData(p, h, id, path, &firstLevelBuilt)) {
     ProcessRunFlag.store(0);
-    CloseProjektAndFiles(p);
+    dropProject();
     closeFile();
     return nullptr;
   }
   if (!inPlace && checkedId != kFtRaw) KeepBextChunk(p, h);
+  // A WAV used in place may be the first file of a split one: without its
+  // part files the project would end where the first file does.
+  if (inPlace) RescanProjektPartFiles(p);
   ReadWaveMarkerChunks(p, path);
   p->pi_Displays = 1;
   p->pi_ChangeCount = ram && kindGiven ? 1 : 0;
@@ -451,7 +462,7 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     BuildAllPeaks(p, 0, p->pi_Length, firstLevelBuilt ? GetProjektSample(p, 0) : nullptr);
     return p;
   }
-  CloseProjektAndFiles(p);
+  dropProject();
   return nullptr;
 }
 

@@ -11,6 +11,9 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/services/object_mix.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -62,12 +65,7 @@ void ResetTrackMixState(SampleInfo* track, uint32_t /*options*/) {
 }
 
 namespace {
-std::atomic<ProjektInfo*> gPlaying{nullptr};
 std::atomic<bool> gRecording{false};
-std::function<void(int)>& Stopper() {
-  static std::function<void(int)> f;
-  return f;
-}
 std::function<void(ProjektInfo*)>& Restarter() {
   static std::function<void(ProjektInfo*)> f;
   return f;
@@ -78,10 +76,9 @@ std::function<void(ProjektInfo*, SampleInfo*)>& Wake() {
 }
 }  // namespace
 
-ProjektInfo* GetPlayingProjekt() { return gPlaying.load(); }
-void SetPlayingProjekt(ProjektInfo* project) { gPlaying.store(project); }
-bool IsPlaybackRunning() { return SysBase != nullptr && SysBase->sb_PlayState != 0; }
-void SetPlaybackStopper(std::function<void(int)> stopper) { Stopper() = std::move(stopper); }
+ProjektInfo* GetPlayingProjekt() { return Playback().playProject.load(); }
+void SetPlayingProjekt(ProjektInfo* project) { SetPlaybackProject(project); }
+bool IsPlaybackRunning() { return Playback().playing.load() != 0; }
 void SetPlaybackRestarter(std::function<void(ProjektInfo*)> restarter) {
   Restarter() = std::move(restarter);
 }
@@ -89,18 +86,12 @@ void RestartPlaybackAtCursor(ProjektInfo* project, int /*deferred*/) {
   if (project == nullptr || project != GetPlayingProjekt() || !IsPlaybackRunning()) return;
   if (Restarter()) Restarter()(project);
 }
-void StopPlayback(int code) {
-  if (Stopper()) Stopper()(code);
-  if (SysBase != nullptr) SysBase->sb_PlayState = 0;
-}
-
 namespace {
-UnitTable gOutputUnits, gRecordUnits;
+UnitTable gRecordUnits;
 }  // namespace
 
-void RegisterOutputUnitTable(const void* base, size_t unitSize) { gOutputUnits = {base, unitSize}; }
 void RegisterRecordUnitTable(const void* base, size_t unitSize) { gRecordUnits = {base, unitSize}; }
-UnitTable GetOutputUnitTable() { return gOutputUnits; }
+UnitTable GetOutputUnitTable() { return {OutputUnits(), sizeof(AudioOutUnit)}; }
 UnitTable GetRecordUnitTable() { return gRecordUnits; }
 
 bool IsRecordingRunning() { return gRecording.load(); }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/core/records.h"
+#include "engine/playback/transport.h"  // StopPlayback
 
 namespace rx {
 
@@ -22,27 +23,26 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to);
 // Releases the track's effect chains and resets what the real-time mix
 // keeps of it; called before a track is deleted or refilled.
 void ResetTrackMixState(SampleInfo* track, uint32_t options);
-// The project the transport plays (null when none).
+// The project the transport plays or preloaded (null when none); the
+// transport's play project (engine/playback/play_project.h).
 ProjektInfo* GetPlayingProjekt();
 void SetPlayingProjekt(ProjektInfo* project);
+// The transport's playing flag.
 bool IsPlaybackRunning();
-// Stops playback (code 17); the playback side installs the stopper.
-void StopPlayback(int code);
-void SetPlaybackStopper(std::function<void(int)> stopper);
 // When `project` is the one that plays, playback halts and starts again at
 // its cursor (through the restarter the playback side installs); nothing
 // otherwise.
 void RestartPlaybackAtCursor(ProjektInfo* project, int deferred);
 void SetPlaybackRestarter(std::function<void(ProjektInfo*)> restarter);
 
-// The tables of the 128 output units and of the 128 record units, as the
-// playback and recording sides register them (null base: none).
+// The tables of the 128 output units (engine/playback/output_units.h) and
+// of the 128 record units, as the recording side registers them (null
+// base: none).
 inline constexpr int kUnitTableEntries = 128;
 struct UnitTable {
   const void* base = nullptr;
   size_t unitSize = 0;
 };
-void RegisterOutputUnitTable(const void* base, size_t unitSize);
 void RegisterRecordUnitTable(const void* base, size_t unitSize);
 UnitTable GetOutputUnitTable();
 UnitTable GetRecordUnitTable();

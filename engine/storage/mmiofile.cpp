@@ -226,6 +226,8 @@ int64_t MmioReadAt(MmioHandle handle, void* buffer, int64_t count, int64_t posit
   return FullPread(handle->fd, buffer, count, position);
 }
 
+bool MmioSync(MmioHandle handle) { return handle != nullptr && platform::SyncFd(handle->fd) == 0; }
+
 int64_t MmioWriteAt(MmioHandle handle, const void* buffer, int64_t count, int64_t position) {
   if (handle == nullptr || count < 0 || position < 0 || !handle->writable) return -1;
   return FullPwrite(handle->fd, buffer, count, position);

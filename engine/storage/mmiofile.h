@@ -43,6 +43,9 @@ int64_t MmioWriteAt(MmioHandle handle, const void* buffer, int64_t count, int64_
 int64_t MmioLength(MmioHandle handle);
 const std::string& MmioName(MmioHandle handle);
 bool MmioWritable(MmioHandle handle);
+// Puts what was written to the file on the disk; false when the disk
+// reports that it could not keep it.
+bool MmioSync(MmioHandle handle);
 // Number of files open through MyOpen.
 int OpenFileCount();
 

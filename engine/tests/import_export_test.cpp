@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
 #include "engine/import/exporter.h"
 #include "engine/import/filecheck.h"
@@ -13,6 +17,8 @@
 #include "engine/storage/samplefile.h"
 #include "engine/tests/import_test_util.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/tests/project_test_util.h"
 
 namespace rx {
@@ -139,6 +145,30 @@ TEST_F(ExportTest, LoudFloatIsScaledToFullScale) {
   EXPECT_EQ(at(2), 2097152);
 }
 
+// An infinite value is clipped like any loud one; it does not set the scale,
+// which would turn every other value into silence.
+TEST_F(ExportTest, InfiniteValueDoesNotSilenceTheExport) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const int bits : {16, 24}) {
+    SCOPED_TRACE(bits);
+    ProjektInfo* p = Wave("inf", 6, 44100, 32);
+    const float v[6] = {0.5f, inf, -0.25f, 2.0f, -inf, std::numeric_limits<float>::quiet_NaN()};
+    ASSERT_TRUE(WriteSampleValues(GetProjektSample(p, 0), 0, v, sizeof v));
+    const std::string path = TempPath("inf.wav");
+    ProcessRunFlag.store(1);
+    ASSERT_EQ(WriteFloatAsPcmFile(path, p, 1, bits), 1);
+    const std::vector<uint8_t> b = ReadBytes(path);
+    // Scaled by 1/2 for the loudest finite value, 2.0.
+    const std::vector<uint8_t> want =
+        bits == 16 ? std::vector<uint8_t>{0x00, 0x20, 0xFF, 0x7F, 0x00, 0xF0, 0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00}
+                   : std::vector<uint8_t>{0x00, 0x00, 0x20, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0xF0,
+                                          0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00};
+    ASSERT_GE(b.size(), want.size());
+    EXPECT_EQ(std::vector<uint8_t>(b.end() - static_cast<long>(want.size()), b.end()), want);
+    CloseProjektAndFiles(p);
+  }
+}
+
 TEST_F(ExportTest, FloatPcmLengthLimit) {
   EXPECT_EQ(MaxFloatPcmFrames(24, 2), 357902848);
   EXPECT_EQ(MaxFloatPcmFrames(16, 2), 536854272);
@@ -225,6 +255,64 @@ TEST_F(ExportTest, ExportLeavesFilesOfSimilarNamesAlone) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   std::remove(mine.c_str());
   std::remove(path.c_str());
+}
+
+// A write the disk only refuses when it is made to keep it (a delayed write
+// that finds the disk full, a network share gone): the old file must stay.
+TEST_F(ExportTest, WriteTheDiskDidNotKeepLeavesTheOldFile) {
+  ProjektInfo* p = Wave("kept", 200);
+  Fill(p, 16);
+  const std::vector<uint8_t> old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+  const struct Case {
+    const char* name;
+    std::function<int(const std::string&)> save;
+  } cases[] = {
+      {"wave", [&](const std::string& path) { return SaveProjektToFile(path, p); }},
+      {"dump", [&](const std::string& path) { return WriteDumpFile(path, p, 11); }},
+      {"project file", [&](const std::string& path) { return projectfile::WriteProjektFile(p, path, false, 0, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = TempPath(std::string("sync_") + c.name);
+    ::mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "/target.bin";
+    WriteBytes(path, old);
+    ProcessRunFlag.store(1);
+    platform::ArmSyncFault();
+    EXPECT_EQ(c.save(path), 0);
+    platform::ClearSyncFault();
+    EXPECT_EQ(ReadBytes(path), old);
+    // Nothing of the failed save stays behind.
+    EXPECT_EQ(std::filesystem::directory_iterator(folder) != std::filesystem::directory_iterator() &&
+                  std::next(std::filesystem::directory_iterator(folder)) == std::filesystem::directory_iterator(),
+              true);
+  }
+}
+
+// A write-protected file is not replaced by an export over it: the rename
+// of the work file would ignore the protection.
+TEST_F(ExportTest, WriteProtectedTargetIsNotReplaced) {
+  ProjektInfo* p = Wave("guarded", 50);
+  const std::vector<uint8_t> old = {'k', 'e', 'e', 'p'};
+  const struct Case {
+    const char* name;
+    std::function<int(const std::string&)> save;
+  } cases[] = {
+      {"wave", [&](const std::string& path) { return SaveProjektToFile(path, p); }},
+      {"dump", [&](const std::string& path) { return WriteDumpFile(path, p, 11); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(std::string("guarded_") + c.name + ".wav");
+    WriteBytes(path, old);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ProcessRunFlag.store(1);
+    EXPECT_EQ(c.save(path), 0);
+    EXPECT_EQ(ReadBytes(path), old);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("access denied"), std::string::npos);
+    ::chmod(path.c_str(), 0644);
+  }
 }
 
 TEST_F(ExportTest, ExportChecksResolution) {

@@ -465,6 +465,64 @@ TEST_F(HdpTest, SplitSampleFileOpensWithThePartLengthsOnDisk) {
   }
 }
 
+// A split sample file reported damaged for a cause of its first file (a
+// bad header, a stored length beyond every part): Repair keeps the samples
+// of the part files, and the part files stay as they were.
+TEST_F(HdpTest, RepairOfASplitSampleFileKeepsItsPartFiles) {
+  constexpr int64_t kFirstFrames = LargeWaveMaxPartBytes / 2;
+  constexpr int kPartFrames = 300;
+  struct Case {
+    const char* name;
+    bool badHeader;         // the first file's format words are junk
+    int64_t storedFrames;   // the length in the project file
+  };
+  const Case cases[] = {
+      {"bad header", true, kFirstFrames + kPartFrames},
+      {"length beyond the parts", false, int64_t{1} << 44},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = dir_ + "splitdmg";
+    WavSpec first;
+    std::vector<uint8_t> head = BuildWav(first);
+    std::memcpy(&head[40], &LargeWaveMaxPartBytes, 4);
+    const uint32_t formSize = static_cast<uint32_t>(36 + LargeWaveMaxPartBytes);
+    std::memcpy(&head[4], &formSize, 4);
+    if (c.badHeader) std::memset(&head[20], 0, 16);  // tag, channels, rate, bits 0
+    WriteBytes(base + ".wav", head);
+    ASSERT_EQ(::truncate((base + ".wav").c_str(), 44 + LargeWaveMaxPartBytes), 0);
+    const std::string part = LargeWavePartName(base + ".wav", 1);
+    WriteBytes(part, Wav(kPartFrames));
+    const std::vector<uint8_t> partBytes = ReadBytes(part);
+    WriteHdp(base + ".HDP", c.storedFrames, 1, "splitdmg.wav");
+    SetWaveFormatDialog([](const std::string&, WaveFormatChoice& f) {
+      f.rate = 44100;
+      f.bits = 16;
+      f.channels = 1;
+      return true;
+    });
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueRequesterAnswer(0);  // Repair
+    ProjektInfo* p = Load(base + ".HDP");
+    const auto asked = bridge_->bridge.Questions();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0].text.find("is damaged"), std::string::npos);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* s = GetProjektSample(p, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(p->pi_Length, kFirstFrames + kPartFrames);
+    EXPECT_EQ(s->si_Size, kFirstFrames + kPartFrames);
+    int16_t v = 0;
+    ASSERT_TRUE(ReadSampleValues(s, 2 * (kFirstFrames + kPartFrames - 1), &v, 2));
+    EXPECT_EQ(v, static_cast<int16_t>((kPartFrames - 1) * 7));
+    CloseProjekt(p, 0);
+    EXPECT_EQ(ReadBytes(part), partBytes);
+    ::unlink((base + ".wav").c_str());
+    ::unlink(part.c_str());
+    ::unlink((base + ".HDP").c_str());
+  }
+}
+
 TEST_F(HdpTest, RamProjectLongerThanItsDataLoadsNothing) {
   ProjectFileDocument doc;
   doc.kind = ProjectFileKind::kRam;

@@ -19,6 +19,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "engine/storage/samplefile.h"
+#include "engine/tests/esc_bridge.h"
 #include "engine/tests/import_test_util.h"
 #include "platform/base/files.h"
 #include "engine/tests/project_test_util.h"
@@ -210,6 +211,48 @@ TEST_F(LargeWaveTest, StereoRf64GivesOneInterleavedProject) {
   EXPECT_EQ(v[3], 3);
 }
 
+// An import whose target is the file of an open project must leave that
+// project alone: the new-project request would hand back the open project,
+// and the copy (or the clean-up after a failed copy) would overwrite or
+// delete the user's samples.
+TEST_F(LargeWaveTest, TargetOfAnOpenProjectIsRefusedAndTheProjectKept) {
+  auto mono = [](int frames, int step) {
+    WavSpec s;
+    for (int i = 0; i < frames; ++i) Put16(s.data, static_cast<uint32_t>(i * step));
+    return BuildWav(s);
+  };
+  const std::string first = TempPath("open_a.wav");
+  WriteBytes(first, mono(300, 3));
+  LargeWaveImportOptions o;
+  o.target = TempPath("open_out.wav");
+  const LargeWaveImportResult a = ImportLargeWaveFile(nullptr, first, o);
+  ASSERT_EQ(a.status, 1) << a.error;
+  ASSERT_EQ(a.projects.size(), 1u);
+  ProjektInfo* open = a.projects[0];
+  const std::vector<uint8_t> onDisk = ReadBytes(o.target);
+  const int projects = SysBase->sb_ProjektCount;
+  // A source shorter than the open project (its copy would land in it) and
+  // a longer one (the copy fails and the clean-up takes the open project).
+  for (const int frames : {100, 900}) {
+    SCOPED_TRACE(frames);
+    const std::string second = TempPath("open_b.wav");
+    WriteBytes(second, mono(frames, 5));
+    bridge_->bridge.QueueRequesterAnswer(0);  // Overwrite, should it be asked
+    const LargeWaveImportResult b = ImportLargeWaveFile(nullptr, second, o);
+    EXPECT_EQ(b.status, 0);
+    EXPECT_NE(b.error.find("is open"), std::string::npos) << b.error;
+    EXPECT_TRUE(b.projects.empty());
+    EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+    EXPECT_EQ(ReadBytes(o.target), onDisk);
+    ASSERT_TRUE(IsValidPhysicalPI(open));
+    EXPECT_EQ(open->pi_Length, 300);
+    int16_t v[2] = {};
+    ASSERT_TRUE(ReadSampleValues(GetProjektSample(open, 0), 2 * 10, v, 4));
+    EXPECT_EQ(v[0], 10 * 3);
+    EXPECT_EQ(v[1], 11 * 3);
+  }
+}
+
 TEST_F(LargeWaveTest, Stereo24BitGivesOneInterleavedProjectOnA24BitFile) {
   WavSpec s;
   s.channels = 2;
@@ -319,12 +362,7 @@ class ImportSink : public ProgressDisplaySink {
   std::vector<int> texts;
 };
 
-// Esc is down for the next `presses` looks at the key.
-class EscBridge : public platform::ScriptedUserBridge {
- public:
-  bool IsKeyDown(int key) const override { return key == kVkEscape && presses.fetch_sub(1) > 0; }
-  mutable std::atomic<int> presses{0};
-};
+using progresstest::EscBridge;
 
 class LargeImportUseTest : public projecttest::ProjectTest {
  protected:

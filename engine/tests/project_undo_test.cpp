@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/core/pools.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
@@ -381,15 +383,12 @@ TEST_F(ProjectTest, CloseAllDuringPlaybackClosesArrangementsAndLeavesWaveProject
   ProjektInfo* w = Wave("w.rap", 100);
   w->pi_StateFlags |= kPiStateKeepOpen;  // not closed with the arrangement
   ProjektInfo* a = Arrangement("a.VIP", 1);
-  int stops = 0;
-  SetPlaybackStopper([&](int code) { stops += code == 17; });
-  SysBase->sb_PlayState = 1;
+  SetPlayingFlag(1);
   EXPECT_EQ(CloseAllProjekte(0), 0);
   EXPECT_FALSE(IsValidVip(a));
   EXPECT_TRUE(IsValidPhysicalPI(w));
-  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(IsPlaybackRunning()) << "the transport was stopped";
   EXPECT_EQ(CloseAllProjekte(0), 1);
-  SetPlaybackStopper(nullptr);
 }
 
 TEST_F(ProjectTest, DeletingAnArrangementClosesUnusedWaveProjectsButNotWhileRecording) {
@@ -409,14 +408,12 @@ TEST_F(ProjectTest, DeletingAnArrangementClosesUnusedWaveProjectsButNotWhileReco
 
 TEST_F(ProjectTest, UnitPointersAreCheckedAgainstTheirTables) {
   struct Unit { char bytes[40]; };
-  static Unit outputs[kUnitTableEntries], records[kUnitTableEntries + 1];
-  RegisterOutputUnitTable(outputs, sizeof(Unit));
+  static Unit records[kUnitTableEntries + 1];
   RegisterRecordUnitTable(records, sizeof(Unit));
-  EXPECT_TRUE(IsOutputUnitPointer(&outputs[127].bytes[39]));
-  EXPECT_FALSE(IsOutputUnitPointer(&outputs[127].bytes[39] + 1));
+  EXPECT_TRUE(IsOutputUnitPointer(&OutputUnits()[127]));
+  EXPECT_FALSE(IsOutputUnitPointer(&OutputUnits()[127] + 1));
   EXPECT_TRUE(IsRecordUnitPointer(&records[127]));
   EXPECT_FALSE(IsRecordUnitPointer(&records[127].bytes[1]));
-  RegisterOutputUnitTable(nullptr, 0);
   RegisterRecordUnitTable(nullptr, 0);
 }
 

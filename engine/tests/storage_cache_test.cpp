@@ -1,6 +1,7 @@
 // Page cache, cursors and sample creation over real files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/import/sampledata.h"
+#include "engine/playback/play_project.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/storage_dither.h"
 #include "engine/storage/cursor.h"
@@ -677,7 +679,7 @@ TEST_F(StorageTest, RangeFromAMarkerIsAppliedAndRestartsItsPlayback) {
   m.ml_EndChannel = 0;
   for (ProjektInfo* playing : {&other, &project}) {
     SetPlayingProjekt(playing);
-    SysBase->sb_PlayState = 1;
+    SetPlayingFlag(1);
     SetRangeFromMarker(&project, &m);
   }
   EXPECT_EQ(project.pi_RangeInfo.ri_Right, 150);
@@ -687,7 +689,7 @@ TEST_F(StorageTest, RangeFromAMarkerIsAppliedAndRestartsItsPlayback) {
   m.ml_End = 900;
   SetRangeFromMarker(&project, &m);
   EXPECT_EQ(project.pi_RangeInfo.ri_Right, 150);
-  SysBase->sb_PlayState = 0;
+  SetPlayingFlag(0);
   SetPlayingProjekt(nullptr);
   SetPlaybackRestarter(nullptr);
   GetShellHooks().repaintRange = nullptr;

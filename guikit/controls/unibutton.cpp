@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "guikit/controls/control_defaults.h"
+#include "guikit/controls/unibutton_options.h"
 #include "guikit/framework/designer_listener.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/choosers.h"
@@ -14,25 +15,22 @@ namespace {
 
 constexpr size_t kMaxText = 255;
 
+using namespace unibutton_options;
+
 // The options word from the flags.
 UINT OptionsFrom(UINT flags) {
   UINT o = 0;
-  if (flags & QVB_NO_LBUTTONDOWN) o |= 0x0001;
-  if (flags & QVB_STATUS) o |= 0x0008;
-  if (flags & QVB_BITMAP_SIZE) o |= 0x0020;
-  if (flags & QVB_3DTEXT) o |= 0x0040;
-  if (flags & QVB_PRESS_BUTTON) o |= 0x0080;
-  if (flags & QVB_POSTMESSAGE_CTRL) o |= 0x1000;
-  if (flags & QVB_INTERPRET_AMPERSAND) o |= 0x4000;
-  if (flags & QVB_HILITE_PRESSED_TXT) o |= 0x8000;
+  if (flags & QVB_NO_LBUTTONDOWN) o |= kNoLeftButton;
+  if (flags & QVB_STATUS) o |= kToggle;
+  if (flags & QVB_BITMAP_SIZE) o |= kBitmapSize;
+  if (flags & QVB_3DTEXT) o |= k3DText;
+  if (flags & QVB_PRESS_BUTTON) o |= kPressButton;
+  if (flags & QVB_POSTMESSAGE_CTRL) o |= kPost;
+  if (flags & QVB_INTERPRET_AMPERSAND) o |= kInterpretAmpersand;
+  if (flags & QVB_HILITE_PRESSED_TXT) o |= kHilitePressedText;
   return o;
 }
 
-constexpr UINT kNoPressedPicture = 0x0010;
-constexpr UINT kTracksMouseOver = 0x2000;
-constexpr UINT kPressButton = 0x0080;
-constexpr UINT kToggle = 0x0008;
-constexpr UINT kPost = 0x1000;
 // The colour dialog offers every colour, not only the display's solid ones.
 constexpr DWORD kAnyColour = 0x00000100;
 
@@ -65,7 +63,8 @@ bool CQV_UniButton::Inside(POINT p) const {
 }
 
 void CQV_UniButton::RepaintClient() {
-  if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), &clientRect_, FALSE);
+  if (BlittingParent()) RequestUpdate(TRUE);
+  else if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), &clientRect_, FALSE);
 }
 
 BOOL CQV_UniButton::Setup(CWnd* parent, UINT id, const QVButtonInitData* init) {
@@ -180,6 +179,10 @@ BOOL CQV_UniButton::SetImage(int slot, const CQV_DIB* picture, const RECT* secti
   if (!copy.CopySection(*picture, s)) return FALSE;
   images_[slot] = copy;
   sections_[slot] = s;
+  // A pressed picture ends the sunken-edge look of the pushed state.
+  if (slot == QVB_DIB_PRESSED) options_ &= ~kNoPressedPicture;
+  if (slot == QVB_DIB_STANDARD && (options_ & kBitmapSize) && GetSafeHwnd())
+    SetWindowPos(nullptr, 0, 0, copy.Width(), copy.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Redraw(FALSE);
   return TRUE;
 }
@@ -278,12 +281,6 @@ CFont* CQV_UniButton::GetFont(UINT mask) {
   return nullptr;
 }
 
-void CQV_UniButton::SetMarker(COLORREF colour, int l, int t, int r, int b, UINT mode) {
-  colours_[6] = colour;
-  markerRect_ = RECT{l, t, r, b};
-  markerMode_ = mode;
-}
-
 COLORREF CQV_UniButton::PickColor(CWnd* parent) {
   CColorDialog dialog(colours_[6], CC_FULLOPEN | kAnyColour, parent ? parent : GetParent());
   if (dialog.DoModal() != IDOK) return 0xFFFFFFFF;
@@ -295,6 +292,10 @@ COLORREF CQV_UniButton::PickColor(CWnd* parent) {
 void CQV_UniButton::Redraw(BOOL erase) {
   HWND hwnd = GetSafeHwnd();
   if (!hwnd) return;
+  if (BlittingParent()) {
+    RequestUpdate(TRUE);
+    return;
+  }
   ::InvalidateRect(hwnd, nullptr, erase);
   if (xflags_ & QVB_XFLG_UPDATEWINDOW) ::UpdateWindow(hwnd);
 }
@@ -340,7 +341,7 @@ void CQV_UniButton::OnLeftDown(UINT keys, POINT p) {
     return !allowed;
   });
   if (!allowed || !Inside(p)) return;
-  if (options_ & 0x0001) {
+  if (options_ & kNoLeftButton) {
     POINT q = p;
     ::ClientToScreen(GetSafeHwnd(), &q);
     if (GetParent()) {
@@ -436,7 +437,7 @@ void CQV_UniButton::OnLeftUp(UINT keys, POINT p) {
 }
 
 void CQV_UniButton::OnLeftDoubleClick(UINT keys, POINT p) {
-  if (!Inside(p) || (options_ & 0x0001)) return;
+  if (!Inside(p) || (options_ & kNoLeftButton)) return;
   ::SetCapture(GetSafeHwnd());
   state_ |= kLeftTracking | kPushed;
   textColour_ = colours_[3];
@@ -533,40 +534,47 @@ BOOL CQV_UniButton::PreTranslateMessage(MSG* msg) {
   return CBaseCtrl::PreTranslateMessage(msg);
 }
 
-void CQV_UniButton::Paint() {
-  HWND hwnd = GetSafeHwnd();
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  ::GetClientRect(hwnd, &clientRect_);
-  // The state's picture, or the button face, then the caption.
-  int slot = currentImage_;
-  if (!(state_ & kEnabled) && disabledImage_ >= 0 && GetImage(disabledImage_)) slot = disabledImage_;
-  else if ((state_ & kPushed) && GetImage(QVB_DIB_PRESSED)) slot = QVB_DIB_PRESSED;
-  else if ((state_ & kMouseOver) && GetImage(QVB_DIB_MOUSEOVER)) slot = QVB_DIB_MOUSEOVER;
-  if (const CQV_DIB* picture = GetImage(slot)) {
-    picture->Draw(dc, 0, 0);
-  } else {
-    ::FillRect(dc, &clientRect_, GetSysColorBrush(COLOR_BTNFACE));
-  }
-  if (state_ & kHasText) {
-    RECT r{clientRect_.left + textOffset_.left, clientRect_.top + textOffset_.top,
-           clientRect_.right - textOffset_.right, clientRect_.bottom - textOffset_.bottom};
-    SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, textColour_);
-    HGDIOBJ old = fonts_[0].GetSafeHandle() ? SelectObject(dc, fonts_[0].GetSafeHandle()) : nullptr;
-    ::DrawText(dc, text_.c_str(), int(text_.size()), &r,
-               drawTextFormatSet_ || drawTextFormat_ ? drawTextFormat_ : (DT_CENTER | DT_VCENTER | DT_SINGLELINE));
-    if (old) SelectObject(dc, old);
-  }
-  CQV_Sender sender = MakeSender();
-  Notify(kQVB_ButtonPaint, [&](CQV_UniButtonListener* l) {
-    l->OnButtonPaint(&sender, CDC::FromHandle(dc), &clientRect_);
-    return false;
-  });
-  EndPaint(hwnd, &ps);
-}
-
 LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IQV_BeautyDialogMemDCDrawingHelper* dialog = BlittingParent()) {
+    // Composed into the dialog's background: the screen gets the layer.
+    if (!layerCaptured_) CaptureLayer();
+    switch (msg) {
+      case WM_SIZE:
+        if (LOWORD(lParam) > 0 && HIWORD(lParam) > 0) CaptureLayer();
+        break;
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(GetSafeHwnd(), &ps);
+        if (!updatePending_ && layer_.IsValid()) {
+          const RECT* all = layer_.GetRect();
+          ::BitBlt(dc, 0, 0, all->right - all->left, all->bottom - all->top, layer_.GetDC(), 0, 0, SRCCOPY);
+        }
+        EndPaint(GetSafeHwnd(), &ps);
+        if (updatePending_) RequestUpdate(TRUE);
+        return 0;
+      }
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_SHOWWINDOW:
+        if (!wParam) dialog->RedrawBackground(this);
+        break;
+      case WM_DESTROY:
+        dialog->RedrawBackground(this);
+        break;
+      default:
+        break;
+    }
+  }
+  // Drops from the toolkit's list boxes go on to the owner.
+  static const UINT doDrop = ::RegisterWindowMessage("MyListBox.DoDrop");
+  static const UINT queryDrop = ::RegisterWindowMessage("MyListBox.QueryDrop");
+  if (msg == doDrop && doDrop) {
+    if (Owner() && Owner()->GetSafeHwnd()) ::SendMessage(Owner()->GetSafeHwnd(), WM_QVGUI_DODROP, id_, lParam);
+    return 1;
+  }
+  if (msg == queryDrop && queryDrop)
+    return Owner() && Owner()->GetSafeHwnd() ? ::SendMessage(Owner()->GetSafeHwnd(), WM_QVGUI_QUERYDROP, id_, lParam)
+                                             : 0;
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   CQV_Sender sender = MakeSender();
   switch (msg) {
@@ -617,10 +625,11 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnIconTimer(int(wParam));
       return 0;
     case WM_PAINT:
-      Paint();
+      OnPaintMessage();
       return 0;
     case WM_ERASEBKGND:
-      return 1;
+      if (xflags_ & QVB_XFLG_NOERASEBKGND) return 1;
+      break;
     case WM_ENABLE:
       state_ = wParam ? (state_ | kEnabled) : (state_ & ~kEnabled);
       Redraw(FALSE);

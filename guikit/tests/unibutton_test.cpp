@@ -154,5 +154,42 @@ TEST_F(UniButtonTest, KeysClickOnlyWhenHandled) {
   EXPECT_EQ(OwnerSaw(spy), (std::vector<int>{-1, QVBN_PUSHED, QVBN_CLICKED, BN_CLICKED}));
 }
 
+// Answers drop queries with 7 and keeps what it was sent.
+class DropOwner : public CWnd {
+ public:
+  std::vector<MSG> got;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_QVGUI_QUERYDROP || msg == WM_QVGUI_DODROP) {
+      got.push_back(MSG{nullptr, msg, wParam, lParam, 0, {}});
+      return msg == WM_QVGUI_QUERYDROP ? 7 : 0;
+    }
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+};
+
+TEST_F(UniButtonTest, ListBoxDropsGoToTheOwner) {
+  DropOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "o", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr));
+  CQV_UniButton b;
+  QVButtonInitData init;
+  init.options = QVB_OPT_CREATE | QVB_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 0, 40, 20};
+  ASSERT_TRUE(b.Setup(&owner, 200, &init));
+  const UINT query = RegisterWindowMessage("MyListBox.QueryDrop");
+  const UINT drop = RegisterWindowMessage("MyListBox.DoDrop");
+  ASSERT_NE(query, 0u);
+  EXPECT_EQ(b.SendMessage(query, 3, 55), 7);  // the owner's answer
+  EXPECT_EQ(b.SendMessage(drop, 3, 66), 1);   // the button's own
+  ASSERT_EQ(owner.got.size(), 2u);
+  EXPECT_EQ(owner.got[0].message, WM_QVGUI_QUERYDROP);
+  EXPECT_EQ(owner.got[0].wParam, 200u);
+  EXPECT_EQ(owner.got[0].lParam, 55);
+  EXPECT_EQ(owner.got[1].message, WM_QVGUI_DODROP);
+  EXPECT_EQ(owner.got[1].lParam, 66);
+}
+
 }  // namespace
 }  // namespace rx

@@ -214,7 +214,7 @@ FileResult CopyFile(const std::string& from, const std::string& to, bool replace
     }
   }
   if (result == FileResult::kOk && ::fchmod(out, src.st_mode & 07777) != 0) result = FromErrno(errno);
-  if (result == FileResult::kOk && ::fsync(out) != 0) result = FromErrno(errno);
+  if (result == FileResult::kOk && SyncFd(out) != 0) result = FromErrno(errno);
   if (::close(out) != 0 && result == FileResult::kOk) result = FromErrno(errno);
   ::close(in);
   if (result == FileResult::kOk) {
@@ -412,7 +412,7 @@ FileResult WriteFileAtomically(const std::string& target, std::string_view bytes
   if (!WriteAll(fd, bytes.data(), bytes.size())) result = FromErrno(errno);
   const mode_t mode = hadOld ? (old.st_mode & 07777) : DefaultFileMode();
   if (result == FileResult::kOk && ::fchmod(fd, mode) != 0) result = FromErrno(errno);
-  if (result == FileResult::kOk && ::fsync(fd) != 0) result = FromErrno(errno);
+  if (result == FileResult::kOk && SyncFd(fd) != 0) result = FromErrno(errno);
   if (::close(fd) != 0 && result == FileResult::kOk) result = FromErrno(errno);
   if (result == FileResult::kOk && ::rename(tmp.c_str(), path.c_str()) != 0) result = FromErrno(errno);
   if (result != FileResult::kOk) {
@@ -583,7 +583,7 @@ FileResult ConfinedFileWriter::Write(const void* data, size_t size) {
 FileResult ConfinedFileWriter::Commit() {
   if (fd_ < 0) return FileResult::kFailed;
   FileResult result = FileResult::kOk;
-  if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) result = FromErrno(errno);
+  if (::fchmod(fd_, mode_) != 0 || SyncFd(fd_) != 0) result = FromErrno(errno);
   if (::close(fd_) != 0 && result == FileResult::kOk) result = FromErrno(errno);
   fd_ = -1;
   // A link may have been put where the file goes while it was written.

@@ -39,6 +39,7 @@ struct Fault {
 
 Fault g_write;
 Fault g_read;
+std::atomic<bool> g_syncFault{false};
 
 }  // namespace
 
@@ -65,6 +66,17 @@ ssize_t WriteFd(int fd, const void* data, size_t size) {
 ssize_t PwriteFd(int fd, const void* data, size_t size, off_t offset) {
   return FaultyWrite(size, [&](size_t n) { return ::pwrite(fd, data, n, offset); });
 }
+
+int SyncFd(int fd) {
+  if (g_syncFault.exchange(false)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+void ArmSyncFault() { g_syncFault.store(true); }
+void ClearSyncFault() { g_syncFault.store(false); }
 
 namespace {
 

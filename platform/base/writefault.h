@@ -11,6 +11,8 @@ namespace rx::platform {
 // ::write and ::pwrite, unless a fault is armed (see below).
 ssize_t WriteFd(int fd, const void* data, size_t size);
 ssize_t PwriteFd(int fd, const void* data, size_t size, off_t offset);
+// ::fsync, unless a sync fault is armed.
+int SyncFd(int fd);
 // ::read and ::pread, unless a read fault is armed.
 ssize_t ReadFd(int fd, void* data, size_t size);
 ssize_t PreadFd(int fd, void* data, size_t size, off_t offset);
@@ -32,6 +34,11 @@ class ScopedWriteFault {
   ScopedWriteFault(const ScopedWriteFault&) = delete;
   ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
 };
+
+// The next fsync fails with EIO, as on a disk whose delayed writes found it
+// full or gone; once only.
+void ArmSyncFault();
+void ClearSyncFault();
 
 // After `passing` more reads went through, the next read fails with EIO
 // (shortRead false), or returns only half its bytes and every later read finds

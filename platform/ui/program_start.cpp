@@ -8,6 +8,11 @@
 #include "platform/base/folders.h"
 #include "platform/base/strings.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/interprog.h"
+#include "platform/ui/win/mdi.h"
+#include "platform/ui/win/statusbar.h"
 
 #ifndef RX_VERSION
 #define RX_VERSION "0.1.0"
@@ -32,11 +37,56 @@ int RunProgram(const ProgramInfo& info, int argc, char** argv) {
       return 0;
     }
   }
+  if (info.frameResource) return RunFrameProgram(info, argc, argv);
   QMainWindow window;
   window.setWindowTitle(info.title);
   window.resize(1024, 700);
   window.show();
-  return app.exec();
+  return rx::ui::win::RunMainLoop();
+}
+
+namespace {
+// The application object of a program whose main window is an MDI frame.
+class FrameApp : public CWinApp {
+ public:
+  FrameApp(const ProgramInfo& info) : CWinApp(info.name), info_(info) {}
+  BOOL InitInstance() override {
+    auto* frame = new CMDIFrameWnd;
+    if (!frame->LoadFrame(info_.frameResource)) return FALSE;  // deleted with its window
+    auto* status = new OwnedStatusBar;
+    if (!status->Create(frame)) {
+      delete status;
+      frame->DestroyWindow();
+      return FALSE;
+    }
+    static const UINT indicators[] = {ID_SEPARATOR};
+    status->SetIndicators(indicators, 1);
+    m_pMainWnd = frame;
+    // Other programs of the user reach this one (and it them); without a
+    // safe socket folder the program runs on alone.
+    rx::ui::win::StartInterProgram(info_.name);
+    frame->RecalcLayout();
+    frame->ShowWindow(SW_SHOW);
+    frame->SetMessageText(0u);
+    return TRUE;
+  }
+  int ExitInstance() override {
+    rx::ui::win::StopInterProgram();
+    return CWinApp::ExitInstance();
+  }
+
+ private:
+  // Lives as long as its window.
+  class OwnedStatusBar : public CStatusBar {
+    void PostNcDestroy() override { delete this; }
+  };
+  ProgramInfo info_;
+};
+}  // namespace
+
+int RunFrameProgram(const ProgramInfo& info, int argc, char** argv) {
+  FrameApp app(info);
+  return AfxWinMain(argc, argv);
 }
 
 }  // namespace rx::ui

@@ -11,12 +11,12 @@
 
 namespace rx::ui::win::msgmap {
 template <auto F>
-LRESULT DrawItem(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT DrawItem(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(static_cast<int>(wp), reinterpret_cast<DRAWITEMSTRUCT*>(l));
   return TRUE;
 }
 template <auto F>
-LRESULT MeasureItem(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT MeasureItem(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(static_cast<int>(wp), reinterpret_cast<MEASUREITEMSTRUCT*>(l));
   return TRUE;
 }

@@ -186,18 +186,20 @@ void CCmdUI::SetText(const char* text) {
   if (m_pOther) m_pOther->SetWindowText(text ? text : "");
 }
 
-BOOL CCmdUI::DoUpdate(CWnd* target) {
+BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler) {
   if (!target || m_nID == 0) return FALSE;
   m_bEnableChanged = FALSE;
   m_bContinueRouting = FALSE;
   LRESULT r = 0;
-  const BOOL handled = target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI,
-                                        rx::ui::win::msgmap::kCmdUIRequest,
-                                        reinterpret_cast<LPARAM>(this), &r);
-  return handled && !m_bContinueRouting;
+  BOOL handled = target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, rx::ui::win::msgmap::kCmdUIRequest,
+                                  reinterpret_cast<LPARAM>(this), &r);
+  if (m_bContinueRouting) handled = FALSE;
+  if (!handled && disableIfNoHandler && !m_bEnableChanged)
+    Enable(rx::ui::win::HasCommandHandler(target, m_nID));
+  return handled;
 }
 
-void UpdateMenuCmdUI(CWnd* target, CMenu* popup) {
+void UpdateMenuCmdUI(CCmdTarget* target, CMenu* popup, BOOL disableIfNoHandler) {
   if (!target || !popup || !IsMenu(popup->m_hMenu)) return;
   CCmdUI state;
   state.m_pMenu = popup;
@@ -206,11 +208,42 @@ void UpdateMenuCmdUI(CWnd* target, CMenu* popup) {
     state.m_nID = popup->GetMenuItemID(static_cast<int>(state.m_nIndex));
     if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1)) continue;  // separators, popups
     state.m_pSubMenu = nullptr;
-    state.DoUpdate(target);
+    // System commands (0xF000 and up) are the window's own.
+    state.DoUpdate(target, disableIfNoHandler && state.m_nID < 0xF000);
     // A handler may have removed items.
     state.m_nIndexMax = popup->GetMenuItemCount();
   }
 }
+
+namespace rx::ui::win {
+namespace {
+// Only records what the update handlers say.
+class ProbeCmdUI : public CCmdUI {
+ public:
+  BOOL enabled = TRUE;
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(const char*) override {}
+};
+}  // namespace
+
+BOOL IsCommandEnabled(CCmdTarget* target, UINT id) {
+  if (!target) return FALSE;
+  ProbeCmdUI probe;
+  probe.m_nID = id;
+  target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, msgmap::kCmdUIRequest, reinterpret_cast<LPARAM>(&probe),
+                   nullptr);
+  return probe.enabled;
+}
+
+BOOL HasCommandHandler(CCmdTarget* target, UINT id) {
+  return target && target->OnCmdMsg(id, 0, msgmap::kCommandProbe, 0, nullptr);
+}
+}  // namespace rx::ui::win
 
 // ---- The menu bar of a framework window -----------------------------------------------
 

@@ -77,12 +77,23 @@ class CCmdUI {
   void ContinueRouting() { m_bContinueRouting = TRUE; }
 
   // Offers the item to `target`'s update handlers; TRUE when one handled it.
-  BOOL DoUpdate(CWnd* target);
+  // With `disableIfNoHandler` an item nobody updates and nobody handles is
+  // disabled (frames do this for their menus and bars).
+  BOOL DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler = FALSE);
 };
 
 // Updates every command item of `popup` through `target`'s
 // ON_UPDATE_COMMAND_UI handlers: what a window does on WM_INITMENUPOPUP.
-void UpdateMenuCmdUI(CWnd* target, CMenu* popup);
+void UpdateMenuCmdUI(CCmdTarget* target, CMenu* popup, BOOL disableIfNoHandler = FALSE);
+
+namespace rx::ui::win {
+// Whether the target's update handlers leave the command enabled (TRUE when
+// no handler says).
+BOOL IsCommandEnabled(CCmdTarget* target, UINT id);
+// Whether a command handler for `id` exists along the target's route; no
+// handler runs.
+BOOL HasCommandHandler(CCmdTarget* target, UINT id);
+}  // namespace rx::ui::win
 
 namespace rx::ui::win::msgmap {
 // Marks the update requests of DoUpdate: a control's WM_COMMAND whose
@@ -90,19 +101,19 @@ namespace rx::ui::win::msgmap {
 // reaches an update handler as a CCmdUI.
 inline constexpr WPARAM kCmdUIRequest = static_cast<WPARAM>(0x4355490000000000ull);
 template <auto F>
-LRESULT CmdUI(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT CmdUI(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   if (wp != kCmdUIRequest || !l) return 0;
   (Self<F>(w)->*F)(reinterpret_cast<CCmdUI*>(l));
   return 0;
 }
 template <auto F>
-LRESULT InitMenuPopup(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT InitMenuPopup(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(CMenu::FromHandle(reinterpret_cast<HMENU>(wp)),
                    LOWORD(static_cast<uintptr_t>(l)), HIWORD(static_cast<uintptr_t>(l)) ? TRUE : FALSE);
   return 0;
 }
 template <auto F>
-LRESULT MenuSelect(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT MenuSelect(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(l));
   return 0;
 }

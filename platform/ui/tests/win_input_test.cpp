@@ -180,3 +180,15 @@ TEST_F(WinInput, AClickOnAnInactiveWindowActivatesItFirst) {
 }
 
 }  // namespace
+
+namespace {
+TEST(VkKeyScan, GivesTheKeyAndShiftStateOfACharacter) {
+  struct Case {
+    char ch;
+    SHORT expected;
+  };
+  const Case cases[] = {{'.', 0xBE},  {'a', 'A'},     {'A', 0x100 | 'A'}, {'7', '7'},  {'&', 0x137},
+                        {'?', 0x1BF}, {'\x13', 0x253}, {' ', 0x20},        {'\xe9', -1}};
+  for (const Case& c : cases) EXPECT_EQ(VkKeyScan(c.ch), c.expected) << static_cast<int>(c.ch);
+}
+}  // namespace

@@ -96,11 +96,12 @@ namespace {
 LRESULT FrameworkWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = CWnd::FromHandlePermanent(h);
   if (!wnd) return ::DefWindowProc(h, msg, wParam, lParam);
-  const MSG saved = t_current;
+  struct Restore {  // also when a handler throws
+    MSG saved = t_current;
+    ~Restore() { t_current = saved; }
+  } restore;
   t_current = MSG{h, msg, wParam, lParam, GetMessageTime(), {}};
-  LRESULT r = wnd->WindowProc(msg, wParam, lParam);
-  t_current = saved;
-  return r;
+  return wnd->WindowProc(msg, wParam, lParam);
 }
 }  // namespace
 
@@ -126,11 +127,13 @@ const MessageMap* CWnd::GetThisMessageMap() {
       {WM_NCDESTROY, 0, 0, 0, &rx::ui::win::msgmap::Void<&CWnd::OnNcDestroy>},
       {0, 0, 0, 0, nullptr},
   };
-  static const MessageMap map = {nullptr, entries};
+  static const MessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
   return &map;
 }
 
 const MessageMap* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
+
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
   WindowObj* w = Find(hwnd);
@@ -264,6 +267,7 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 namespace rx::ui::win {
 void FilterToolTipMessage(CWnd* w, const MSG* msg);  // cwnd_tooltips.cpp
+BOOL IsCommandEnabled(CCmdTarget* target, UINT id);  // cmdui.cpp
 }
 
 BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
@@ -360,24 +364,12 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
   } else {
     code = 0;  // menus and accelerators are plain commands
+    // A command its update handler disables does nothing, however it came
+    // (an accelerator does not look at the menu item).
+    if (id != 0 && !rx::ui::win::IsCommandEnabled(this, id)) return TRUE;
   }
   LRESULT r = 0;
   return OnCmdMsg(id, code, wParam, lParam, &r);
-}
-
-BOOL CWnd::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  for (const MessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
-    for (const MessageMapEntry* e = map->entries; e && e->thunk; ++e) {
-      if (e->message != WM_COMMAND || (e->code & 0xFFFF) != static_cast<UINT>(code)) continue;
-      if (id < e->id || id > e->lastId) continue;
-      const LRESULT r = e->thunk(this, WM_COMMAND, wParam, lParam, id);
-      if ((e->code & 0x10000) && !r) continue;  // the EX handler passed it on
-      if (result) *result = r;
-      return TRUE;
-    }
-    if (!map->base) break;
-  }
-  return FALSE;
 }
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {

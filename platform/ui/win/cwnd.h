@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/ui/gdi/cstring.h"
+#include "platform/ui/win/cmdtarget.h"
 #include "platform/ui/gdi/geometry.h"
 #include "platform/ui/win/scrollbar.h"
 #include "platform/ui/win/winapi.h"
@@ -21,23 +22,6 @@ struct TOOLINFO;
 
 namespace rx::ui::win {
 
-using MessageThunk = LRESULT (*)(CWnd* self, UINT msg, WPARAM wParam, LPARAM lParam, UINT id);
-
-// One handler: `message`, and for WM_COMMAND / WM_NOTIFY and their reflected
-// forms the notification `code` and the control id range [id, lastId].
-struct MessageMapEntry {
-  UINT message;
-  UINT code;
-  UINT id;
-  UINT lastId;
-  MessageThunk thunk;
-};
-
-struct MessageMap {
-  const MessageMap* (*base)();
-  const MessageMapEntry* entries;  // ends with a null thunk
-};
-
 using CtlColorInfo = CTLCOLORINFO;
 
 CDC* DcFromHandle(HDC dc);
@@ -48,83 +32,83 @@ C* ClassOf(R (C::*)(A...));
 template <auto F>
 using Class = std::remove_pointer_t<decltype(ClassOf(F))>;
 template <auto F>
-Class<F>* Self(CWnd* w) {
+Class<F>* Self(CCmdTarget* w) {
   return static_cast<Class<F>*>(w);
 }
 CWnd* Wnd(HWND h);  // CWnd::FromHandle without the class definition here
 inline CPoint Pt(LPARAM l) { return CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l)); }
 
 template <auto F>
-LRESULT Void(CWnd* w, UINT, WPARAM, LPARAM, UINT) {
+LRESULT Void(CCmdTarget* w, UINT, WPARAM, LPARAM, UINT) {
   (Self<F>(w)->*F)();
   return 0;
 }
 template <auto F>
-LRESULT Bool(CWnd* w, UINT, WPARAM, LPARAM, UINT) {
+LRESULT Bool(CCmdTarget* w, UINT, WPARAM, LPARAM, UINT) {
   return (Self<F>(w)->*F)() ? 1 : 0;
 }
 template <auto F>
-LRESULT Create(CWnd* w, UINT, WPARAM, LPARAM l, UINT) {
+LRESULT Create(CCmdTarget* w, UINT, WPARAM, LPARAM l, UINT) {
   return (Self<F>(w)->*F)(reinterpret_cast<CREATESTRUCT*>(l));
 }
 template <auto F>
-LRESULT Mouse(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT Mouse(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(static_cast<UINT>(wp), Pt(l));
   return 0;
 }
 template <auto F>
-LRESULT Wheel(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT Wheel(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   return (Self<F>(w)->*F)(LOWORD(wp), static_cast<short>(HIWORD(wp)), Pt(l)) ? 1 : 0;
 }
 template <auto F>
-LRESULT Key(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT Key(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(static_cast<UINT>(wp), LOWORD(static_cast<uintptr_t>(l)),
                    HIWORD(static_cast<uintptr_t>(l)));
   return 0;
 }
 template <auto F>
-LRESULT Timer(CWnd* w, UINT, WPARAM wp, LPARAM, UINT) {
+LRESULT Timer(CCmdTarget* w, UINT, WPARAM wp, LPARAM, UINT) {
   (Self<F>(w)->*F)(static_cast<UINT_PTR>(wp));
   return 0;
 }
 template <auto F>
-LRESULT Size(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT Size(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(static_cast<UINT>(wp), GET_X_LPARAM(l), GET_Y_LPARAM(l));
   return 0;
 }
 template <auto F>
-LRESULT Move(CWnd* w, UINT, WPARAM, LPARAM l, UINT) {
+LRESULT Move(CCmdTarget* w, UINT, WPARAM, LPARAM l, UINT) {
   (Self<F>(w)->*F)(GET_X_LPARAM(l), GET_Y_LPARAM(l));
   return 0;
 }
 template <auto F>
-LRESULT EraseBkgnd(CWnd* w, UINT, WPARAM wp, LPARAM, UINT) {
+LRESULT EraseBkgnd(CCmdTarget* w, UINT, WPARAM wp, LPARAM, UINT) {
   return (Self<F>(w)->*F)(DcFromHandle(reinterpret_cast<HDC>(wp))) ? 1 : 0;
 }
 template <auto F>
-LRESULT CtlColor(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT CtlColor(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   auto* info = reinterpret_cast<const CtlColorInfo*>(l);
   (void)wp;
   return reinterpret_cast<LRESULT>(
       (Self<F>(w)->*F)(DcFromHandle(info->hDC), Wnd(info->hWnd), info->nCtlType));
 }
 template <auto F>
-LRESULT CtlColorReflect(CWnd* w, UINT, WPARAM, LPARAM l, UINT) {
+LRESULT CtlColorReflect(CCmdTarget* w, UINT, WPARAM, LPARAM l, UINT) {
   auto* info = reinterpret_cast<const CtlColorInfo*>(l);
   return reinterpret_cast<LRESULT>((Self<F>(w)->*F)(DcFromHandle(info->hDC), info->nCtlType));
 }
 template <auto F>
-LRESULT WndArg(CWnd* w, UINT, WPARAM wp, LPARAM, UINT) {
+LRESULT WndArg(CCmdTarget* w, UINT, WPARAM wp, LPARAM, UINT) {
   (Self<F>(w)->*F)(Wnd(reinterpret_cast<HWND>(wp)));
   return 0;
 }
 template <auto F>
-LRESULT WndArgL(CWnd* w, UINT, WPARAM, LPARAM l, UINT) {
+LRESULT WndArgL(CCmdTarget* w, UINT, WPARAM, LPARAM l, UINT) {
   (Self<F>(w)->*F)(Wnd(reinterpret_cast<HWND>(l)));
   return 0;
 }
 template <auto F>
-LRESULT SetCursor(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT SetCursor(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   return (Self<F>(w)->*F)(Wnd(reinterpret_cast<HWND>(wp)),
                           static_cast<UINT>(static_cast<short>(LOWORD(static_cast<uintptr_t>(l)))),
                           HIWORD(static_cast<uintptr_t>(l)))
@@ -132,108 +116,108 @@ LRESULT SetCursor(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
              : 0;
 }
 template <auto F>
-LRESULT NcHitTest(CWnd* w, UINT, WPARAM, LPARAM l, UINT) {
+LRESULT NcHitTest(CCmdTarget* w, UINT, WPARAM, LPARAM l, UINT) {
   return static_cast<LRESULT>((Self<F>(w)->*F)(Pt(l)));
 }
 template <auto F>
-LRESULT NcCalcSize(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT NcCalcSize(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(wp ? TRUE : FALSE, reinterpret_cast<NCCALCSIZE_PARAMS*>(l));
   return 0;
 }
 template <auto F>
-LRESULT NcMouse(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT NcMouse(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(static_cast<UINT>(wp), Pt(l));
   return 0;
 }
 template <auto F>
-LRESULT ShowWindow(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT ShowWindow(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(wp ? TRUE : FALSE, static_cast<UINT>(l));
   return 0;
 }
 template <auto F>
-LRESULT BoolArg(CWnd* w, UINT, WPARAM wp, LPARAM, UINT) {
+LRESULT BoolArg(CCmdTarget* w, UINT, WPARAM wp, LPARAM, UINT) {
   (Self<F>(w)->*F)(wp ? TRUE : FALSE);
   return 0;
 }
 template <auto F>
-LRESULT BoolArgBool(CWnd* w, UINT, WPARAM wp, LPARAM, UINT) {
+LRESULT BoolArgBool(CCmdTarget* w, UINT, WPARAM wp, LPARAM, UINT) {
   return (Self<F>(w)->*F)(wp ? TRUE : FALSE) ? 1 : 0;
 }
 template <auto F>
-LRESULT Activate(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT Activate(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(LOWORD(wp), Wnd(reinterpret_cast<HWND>(l)), HIWORD(wp) ? TRUE : FALSE);
   return 0;
 }
 template <auto F>
-LRESULT MouseActivate(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT MouseActivate(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   return (Self<F>(w)->*F)(Wnd(reinterpret_cast<HWND>(wp)),
                           static_cast<UINT>(static_cast<short>(LOWORD(static_cast<uintptr_t>(l)))),
                           HIWORD(static_cast<uintptr_t>(l)));
 }
 template <auto F, class P>
-LRESULT Pointer(CWnd* w, UINT, WPARAM, LPARAM l, UINT) {
+LRESULT Pointer(CCmdTarget* w, UINT, WPARAM, LPARAM l, UINT) {
   (Self<F>(w)->*F)(reinterpret_cast<P*>(l));
   return 0;
 }
 template <auto F>
-LRESULT StyleChanged(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT StyleChanged(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(static_cast<int>(wp), reinterpret_cast<STYLESTRUCT*>(l));
   return 0;
 }
 template <auto F>
-LRESULT Sizing(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT Sizing(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(static_cast<UINT>(wp), reinterpret_cast<RECT*>(l));
   return 0;
 }
 template <class C, class R, class A1, class A2, class P>
 P ThirdArg(R (C::*)(A1, A2, P));
 template <auto F>
-LRESULT Scroll(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT Scroll(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   using Bar = decltype(ThirdArg(F));  // CWnd* or a scroll-bar class
   (Self<F>(w)->*F)(LOWORD(wp), static_cast<UINT>(static_cast<short>(HIWORD(wp))),
                    static_cast<Bar>(Wnd(reinterpret_cast<HWND>(l))));
   return 0;
 }
 template <auto F>
-LRESULT SysCommand(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT SysCommand(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(static_cast<UINT>(wp), l);
   return 0;
 }
 template <auto F>
-LRESULT ContextMenu(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT ContextMenu(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   (Self<F>(w)->*F)(Wnd(reinterpret_cast<HWND>(wp)), Pt(l));
   return 0;
 }
 template <auto F>
-LRESULT DropFiles(CWnd* w, UINT, WPARAM wp, LPARAM, UINT) {
+LRESULT DropFiles(CCmdTarget* w, UINT, WPARAM wp, LPARAM, UINT) {
   (Self<F>(w)->*F)(reinterpret_cast<HDROP>(wp));
   return 0;
 }
 template <auto F>
-LRESULT UintRet(CWnd* w, UINT, WPARAM, LPARAM, UINT) {
+LRESULT UintRet(CCmdTarget* w, UINT, WPARAM, LPARAM, UINT) {
   return static_cast<LRESULT>((Self<F>(w)->*F)());
 }
 template <auto F>
-LRESULT Message(CWnd* w, UINT, WPARAM wp, LPARAM l, UINT) {
+LRESULT Message(CCmdTarget* w, UINT, WPARAM wp, LPARAM l, UINT) {
   return (Self<F>(w)->*F)(wp, l);
 }
 template <auto F>
-LRESULT CommandRange(CWnd* w, UINT, WPARAM, LPARAM, UINT id) {
+LRESULT CommandRange(CCmdTarget* w, UINT, WPARAM, LPARAM, UINT id) {
   (Self<F>(w)->*F)(id);
   return 0;
 }
 template <auto F>
-LRESULT CommandEx(CWnd* w, UINT, WPARAM, LPARAM, UINT id) {
+LRESULT CommandEx(CCmdTarget* w, UINT, WPARAM, LPARAM, UINT id) {
   return (Self<F>(w)->*F)(id) ? 1 : 0;
 }
 template <auto F>
-LRESULT Notify(CWnd* w, UINT, WPARAM, LPARAM l, UINT) {
+LRESULT Notify(CCmdTarget* w, UINT, WPARAM, LPARAM l, UINT) {
   LRESULT result = 0;
   (Self<F>(w)->*F)(reinterpret_cast<NMHDR*>(l), &result);
   return result;
 }
 template <auto F>
-LRESULT NotifyRange(CWnd* w, UINT, WPARAM, LPARAM l, UINT id) {
+LRESULT NotifyRange(CCmdTarget* w, UINT, WPARAM, LPARAM l, UINT id) {
   LRESULT result = 0;
   (Self<F>(w)->*F)(id, reinterpret_cast<NMHDR*>(l), &result);
   return result;
@@ -242,29 +226,6 @@ LRESULT NotifyRange(CWnd* w, UINT, WPARAM, LPARAM l, UINT id) {
 }  // namespace rx::ui::win
 
 // ---- Message map macros ---------------------------------------------------------------
-#define DECLARE_MESSAGE_MAP()                                        \
- protected:                                                          \
-  static const ::rx::ui::win::MessageMap* GetThisMessageMap();       \
-  const ::rx::ui::win::MessageMap* GetMessageMap() const override;   \
-                                                                     \
- private:
-
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                              \
-  const ::rx::ui::win::MessageMap* theClass::GetMessageMap() const {                        \
-    return GetThisMessageMap();                                                             \
-  }                                                                                         \
-  const ::rx::ui::win::MessageMap* theClass::GetThisMessageMap() {                          \
-    using ThisClass = theClass;                                                             \
-    using TheBaseClass = baseClass;                                                         \
-    static const ::rx::ui::win::MessageMapEntry entries[] = {
-#define END_MESSAGE_MAP()                                                                    \
-  { 0, 0, 0, 0, nullptr }                                                                   \
-  }                                                                                         \
-  ;                                                                                         \
-  static const ::rx::ui::win::MessageMap map = {&TheBaseClass::GetThisMessageMap, entries}; \
-  return &map;                                                                              \
-  }
-
 #define RX_MM(msg, kind, fn) {msg, 0, 0, 0, &::rx::ui::win::msgmap::kind<&ThisClass::fn>},
 #define ON_WM_CREATE() RX_MM(WM_CREATE, Create, OnCreate)
 #define ON_WM_DESTROY() RX_MM(WM_DESTROY, Void, OnDestroy)
@@ -337,6 +298,9 @@ LRESULT NotifyRange(CWnd* w, UINT, WPARAM, LPARAM l, UINT id) {
   {WM_COMMAND, 0, static_cast<UINT>(id), static_cast<UINT>(id), &::rx::ui::win::msgmap::Void<&ThisClass::fn>},
 #define ON_COMMAND_EX(id, fn) \
   {WM_COMMAND, 0x10000, static_cast<UINT>(id), static_cast<UINT>(id), &::rx::ui::win::msgmap::CommandEx<&ThisClass::fn>},
+#define ON_COMMAND_EX_RANGE(id, idLast, fn)                                       \
+  {WM_COMMAND, 0x10000, static_cast<UINT>(id), static_cast<UINT>(idLast),        \
+   &::rx::ui::win::msgmap::CommandEx<&ThisClass::fn>},
 #define ON_COMMAND_RANGE(id, idLast, fn)                                          \
   {WM_COMMAND, 0, static_cast<UINT>(id), static_cast<UINT>(idLast),              \
    &::rx::ui::win::msgmap::CommandRange<&ThisClass::fn>},
@@ -359,7 +323,9 @@ LRESULT NotifyRange(CWnd* w, UINT, WPARAM, LPARAM l, UINT id) {
 
 // ---- The window class ---------------------------------------------------------------------
 
-class CWnd {
+class CWnd : public CCmdTarget {
+  DECLARE_DYNCREATE(CWnd)
+
  public:
   CWnd();
   virtual ~CWnd();
@@ -401,8 +367,6 @@ class CWnd {
   virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
-  // Looks up a command handler in the map; frames route further.
-  virtual BOOL OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result);
   // A notification of this control, reflected from its parent.
   virtual BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
   LRESULT Default();  // the default procedure for the current message
@@ -521,7 +485,7 @@ class CWnd {
 
  protected:
   static const rx::ui::win::MessageMap* GetThisMessageMap();
-  virtual const rx::ui::win::MessageMap* GetMessageMap() const;
+  const rx::ui::win::MessageMap* GetMessageMap() const override;
 
   // Default handlers: each runs the default procedure for the current message.
   int OnCreate(CREATESTRUCT*) { return static_cast<int>(Default()); }

@@ -28,10 +28,23 @@ void SetKeyDown(int vk, bool down);
 void ResetKeyState();
 
 // ---- Message loop hooks -------------------------------------------------------------
+// One step of the loop: takes the next message that is due, offers it to the
+// filter (PreTranslateMessage of the hooks), translates and dispatches it.
+// FALSE when nothing was due or the message taken was WM_QUIT (the loop then
+// ends). An exception of a handler passes through to the caller.
+BOOL PumpOneMessage();
+// The message the last PumpOneMessage took.
+const MSG& LastPumpedMessage();
+
 // The application object plugs into the layer's loop through this interface.
 class MessageLoopHooks {
  public:
   virtual ~MessageLoopHooks() = default;
+  // The loop's step; an override wraps PumpOneMessage (to catch what the
+  // handlers throw, for instance) and must call it to move the queue on. An
+  // exception that leaves it ends the program: the loop never runs on with
+  // the state a handler left half-done.
+  virtual BOOL PumpMessage() { return PumpOneMessage(); }
   // Sees every queued and input message before it is translated and
   // dispatched; TRUE consumes it.
   virtual BOOL PreTranslateMessage(MSG* msg) = 0;
@@ -43,6 +56,11 @@ class MessageLoopHooks {
 };
 void SetMessageLoopHooks(MessageLoopHooks* hooks);  // null removes them
 MessageLoopHooks* GetMessageLoopHooks();
+
+// Runs the program's main loop (Qt's, which drives the layer's queue) until
+// PostQuitMessage; returns its exit code. A quit while no main loop runs
+// ends only the modal loops.
+int RunMainLoop();
 
 // Processes everything that is due now: messages sent from other threads,
 // posted messages, input held by the layer, WM_PAINT and due WM_TIMER, then

@@ -154,7 +154,7 @@ void Dispatch(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   POINT pt;
   GetCursorPos(&pt);
   MSG m{h, msg, wParam, lParam, Now(), pt};
-  FilterAndDispatch(m);
+  DispatchInput(m);
 }
 
 void TrackMove(QPoint screen, bool release) {
@@ -524,7 +524,7 @@ void DeliverKey(HostWidget*, bool down, int qtKey, int modifiers, bool autoRepea
   } else if (down) {
     g_typed = Typed{target, msg, static_cast<WPARAM>(vk), m.time, 0, true};
   }
-  FilterAndDispatch(m);
+  DispatchInput(m);
 }
 
 // ---- File drop ----------------------------------------------------------------------------

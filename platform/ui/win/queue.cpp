@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <cctype>
 #include <deque>
 #include <map>
@@ -167,6 +169,7 @@ void AdvanceManualClock(DWORD ms) { g_manualNow += ms; }
 void SetMessageLoopHooks(MessageLoopHooks* hooks) { g_hooks = hooks; }
 MessageLoopHooks* GetMessageLoopHooks() { return g_hooks; }
 void SetSendTimeout(unsigned ms) { g_sendTimeoutMs = ms; }
+unsigned SendTimeoutMs() { return g_sendTimeoutMs; }
 void SetModalLoopHook(std::function<void(HWND)> hook) { g_modalHook = std::move(hook); }
 void SetCurrentMessage(const MSG& msg) { g_current = msg; }
 
@@ -246,32 +249,97 @@ void FilterAndDispatch(MSG& msg) {
   DispatchMessage(&msg);
 }
 
+namespace {
+// What the last loop step took.
+MSG g_stepMsg;
+bool g_stepTaken = false;
+bool g_stepQuit = false;
+}  // namespace
+
+int g_mainLoops = 0;  // RunMainLoop depth
+
+void EndLoopsOnQuit(int code) {
+  if (!g_modals.empty()) {
+    for (ModalState* m : g_modals) {
+      m->ended = true;
+      if (m->loop) m->loop->quit();
+    }
+    PostQuitMessage(code);  // again for the outer loop
+    return;
+  }
+  // Qt remembers an exit asked outside its loop and would end every later
+  // loop at once (modal ones too): only a running main loop is told.
+  if (g_mainLoops > 0) QCoreApplication::exit(code);
+}
+
+struct DepthCount {
+  explicit DepthCount(int& d) : depth(d) { ++depth; }
+  ~DepthCount() { --depth; }
+  int& depth;
+};
+
+namespace {
+MSG g_input;
+bool g_inputPending = false;
+
+enum class Step { kNone, kTaken, kQuit };
+
+// One step through the hooks' pump, with the idle accounting.
+Step LoopStep() {
+  g_stepTaken = false;
+  g_stepQuit = false;
+  try {
+    if (g_hooks) {
+      g_hooks->PumpMessage();
+    } else {
+      PumpOneMessage();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "window layer: a message handler failed: %s\n", e.what());
+    std::abort();
+  } catch (...) {
+    std::fprintf(stderr, "window layer: a message handler failed\n");
+    std::abort();
+  }
+  if (g_stepQuit) return Step::kQuit;
+  if (!g_stepTaken) return Step::kNone;
+  bool idleEnds = true;
+  if (g_hooks) idleEnds = g_hooks->IsIdleMessage(&g_stepMsg);
+  if (idleEnds) {
+    g_idleCount = 0;
+    g_idleWanted = true;
+  }
+  return Step::kTaken;
+}
+}  // namespace
+
+void DispatchInput(MSG& msg) {
+  if (!g_hooks) {
+    FilterAndDispatch(msg);
+    return;
+  }
+  // Input takes the loop's step like a queued message, so that the pump
+  // sees what its handlers throw and the idle phase ends.
+  g_input = msg;
+  g_inputPending = true;
+  const Step step = LoopStep();
+  g_inputPending = false;
+  if (step == Step::kQuit) EndLoopsOnQuit(static_cast<int>(g_stepMsg.wParam));
+  RequestPump();  // the idle processing after it
+}
+
 void ProcessAllPending() {
   if (!IsUiThread()) return;
   static int depth = 0;
-  ++depth;
+  DepthCount count(depth);
   int budget = 10000;  // never starve Qt's own events
-  MSG msg;
-  while (budget-- > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      if (!g_modals.empty()) {
-        for (ModalState* m : g_modals) {
-          m->ended = true;
-          if (m->loop) m->loop->quit();
-        }
-        PostQuitMessage(static_cast<int>(msg.wParam));  // again for the outer loop
-        break;
-      }
-      QCoreApplication::exit(static_cast<int>(msg.wParam));
+  while (budget-- > 0) {
+    const Step step = LoopStep();
+    if (step == Step::kQuit) {
+      EndLoopsOnQuit(static_cast<int>(g_stepMsg.wParam));
       break;
     }
-    bool idleEnds = true;
-    if (g_hooks) idleEnds = g_hooks->IsIdleMessage(&msg);
-    FilterAndDispatch(msg);
-    if (idleEnds) {
-      g_idleCount = 0;
-      g_idleWanted = true;
-    }
+    if (step == Step::kNone) break;
   }
   if (budget <= 0) RequestPump();
   if (g_hooks && g_idleWanted && depth == 1) {
@@ -280,10 +348,44 @@ void ProcessAllPending() {
     if (more) RequestPump();
   }
   ScheduleTimerWake();
-  --depth;
 }
 
 void PumpMessages() { ProcessAllPending(); }
+
+int RunMainLoop() {
+  if (!QCoreApplication::instance() || !IsUiThread()) return -1;
+  ++g_mainLoops;
+  RequestPump();  // what was queued before the loop started
+  const int code = QCoreApplication::exec();
+  --g_mainLoops;
+  return code;
+}
+
+BOOL PumpOneMessage() {
+  MSG msg;
+  if (!IsUiThread()) return FALSE;
+  if (g_inputPending) {
+    msg = g_input;
+    g_inputPending = false;
+  } else if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    return FALSE;
+  }
+  g_stepMsg = msg;
+  if (msg.message == WM_QUIT) {
+    g_stepQuit = true;
+    return FALSE;
+  }
+  // Set before the dispatch for a handler that throws, and again after it
+  // for the nested loops (modal ones) that ran meanwhile.
+  g_stepTaken = true;
+  FilterAndDispatch(msg);
+  g_stepMsg = msg;
+  g_stepTaken = true;
+  g_stepQuit = false;
+  return TRUE;
+}
+
+const MSG& LastPumpedMessage() { return g_stepMsg; }
 
 // ---- Modal loops ------------------------------------------------------------------------
 
@@ -364,6 +466,13 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
                         LRESULT* result) {
   if (result) *result = 0;
+  if (hwnd == HWND_BROADCAST) {
+    if (!IsUiThread()) return FALSE;
+    for (HWND t : std::vector<HWND>(TopLevels()))
+      if (WindowObj* w = Find(t)) CallProc(w, msg, wParam, lParam);
+    if (Hooks().remoteBroadcast) Hooks().remoteBroadcast(msg, wParam, lParam, true);
+    return TRUE;
+  }
   if (IsUiThread()) {
     WindowObj* w = Find(hwnd);
     if (!w) return FALSE;
@@ -399,9 +508,11 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
     if (!IsUiThread()) return FALSE;
     for (HWND t : TopLevels()) PostMessage(t, msg, wParam, lParam);
+    if (Hooks().remoteBroadcast) Hooks().remoteBroadcast(msg, wParam, lParam, false);
     return TRUE;
   }
   if (hwnd && !IsLiveHandle(hwnd)) return FALSE;
+  if (hwnd && IsUiThread() && Hooks().remotePost && Hooks().remotePost(hwnd, msg, wParam, lParam)) return TRUE;
   MSG m{hwnd, msg, wParam, lParam, Now(), {}};
   GetCursorPos(&m.pt);
   {
@@ -501,7 +612,10 @@ LRESULT DispatchMessage(const MSG* msg) {
   }
   WindowObj* w = Find(msg->hwnd);
   if (!w) return 0;
-  MSG saved = g_current;
+  struct Restore {  // also when a handler throws
+    MSG saved = g_current;
+    ~Restore() { g_current = saved; }
+  } restore;
   g_current = *msg;
   LRESULT r;
   if (msg->message == WM_PAINT) {
@@ -510,24 +624,44 @@ LRESULT DispatchMessage(const MSG* msg) {
   } else {
     r = CallProc(w, msg->message, msg->wParam, msg->lParam);
   }
-  g_current = saved;
   return r;
 }
 
+namespace {
+struct RegisteredMessages {
+  std::mutex m;
+  std::map<std::string, UINT> byName;
+  std::map<UINT, std::string> names;  // as first registered
+};
+RegisteredMessages& Registered() {
+  static RegisteredMessages r;
+  return r;
+}
+}  // namespace
+
 UINT RegisterWindowMessage(const char* name) {
   if (!name || !*name) return 0;
-  static std::mutex m;
-  static std::map<std::string, UINT> table;
+  RegisteredMessages& reg = Registered();
   std::string key(name);
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::lock_guard<std::mutex> lock(m);
-  auto it = table.find(key);
-  if (it != table.end()) return it->second;
-  const UINT id = 0xC000 + static_cast<UINT>(table.size());
+  std::lock_guard<std::mutex> lock(reg.m);
+  auto it = reg.byName.find(key);
+  if (it != reg.byName.end()) return it->second;
+  const UINT id = 0xC000 + static_cast<UINT>(reg.byName.size());
   if (id > 0xFFFF) return 0;
-  table.emplace(key, id);
+  reg.byName.emplace(key, id);
+  reg.names.emplace(id, name);
   return id;
 }
+
+namespace rx::ui::win {
+std::string RegisteredMessageName(UINT msg) {
+  RegisteredMessages& reg = Registered();
+  std::lock_guard<std::mutex> lock(reg.m);
+  auto it = reg.names.find(msg);
+  return it == reg.names.end() ? std::string() : it->second;
+}
+}  // namespace rx::ui::win
 
 DWORD GetMessageTime() { return g_current.time; }
 DWORD GetMessagePos() { return PackPos(g_current.pt); }

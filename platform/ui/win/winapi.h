@@ -16,6 +16,7 @@ using ATOM = WORD;
 using SHORT = int16_t;
 using UINT_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
+using DWORD_PTR = uintptr_t;
 struct HDROP__;
 using HDROP = HDROP__*;
 
@@ -278,6 +279,9 @@ BOOL GetKeyboardState(BYTE* keys256);
 BOOL GetCursorPos(POINT* pt);
 BOOL SetCursorPos(int x, int y);
 UINT GetDoubleClickTime();
+// The key (low byte) and shift state (high byte: 1 Shift, 2 Ctrl, 4 Alt)
+// that type the character on a US keyboard; -1 when no key does.
+SHORT VkKeyScan(char c);
 
 // ---- Cursors ----------------------------------------------------------------
 // Standard cursors by IDC_ id (instance ignored); an unknown id gives null.

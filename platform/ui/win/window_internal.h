@@ -89,6 +89,8 @@ LRESULT CallProc(WindowObj* w, UINT msg, WPARAM wParam, LPARAM lParam);
 // Filter (application hook, then the window chain) and dispatch of one
 // message taken from the queue or made from input.
 void FilterAndDispatch(MSG& msg);
+// Input from the host: one step of the loop (the pump, the idle phase).
+void DispatchInput(MSG& msg);
 void PrepareDispatcher();       // makes the dispatcher (UI thread, before any post)
 void RequestPump();             // wake the dispatcher soon (any thread)
 void ScheduleTimerWake();       // arm the real-time timer for the next due timer
@@ -171,7 +173,15 @@ struct FrameworkHooks {
   // The window chain of the message filter (PreTranslateMessage of each
   // window from the target up); TRUE consumes the message.
   std::function<BOOL(MSG*)> windowFilter;
+  // Other programs: a broadcast also goes to them (send: waits for each);
+  // a post to a window of another program is carried there (TRUE when
+  // `hwnd` was such a window).
+  std::function<void(UINT msg, WPARAM, LPARAM, bool send)> remoteBroadcast;
+  std::function<BOOL(HWND, UINT, WPARAM, LPARAM)> remotePost;
 };
+unsigned SendTimeoutMs();
+// The name a registered message number was made from; empty for others.
+std::string RegisteredMessageName(UINT msg);
 FrameworkHooks& Hooks();
 
 // Observers of every message a window procedure receives (test spies).

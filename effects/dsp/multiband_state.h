@@ -1,0 +1,34 @@
+#pragma once
+// What the multiband dynamics engine (kind 8) keeps of its crossover design
+// and between blocks. Made with the engine on the user-interface thread.
+#include <atomic>
+#include <cstdint>
+
+#include "effects/dsp/engine_buffer.h"
+#include "effectui/compute/crossover_design.h"
+
+struct MultibandState {
+  // The current design, and the last one made (taps 0: none yet).
+  CrossoverDesign design[3];
+  CrossoverDesign made[3];
+  // Set by a new design, cleared by the audio thread after the first chunk
+  // that filtered with it.
+  std::atomic<bool> redesign[3] = {};
+  EngineBuffer lowTaps[3];  // the engine's own "kof1".."kof3", 1024 floats each
+  int32_t filterType = 2;  // of the design
+  int32_t quality = 1;
+  double frequencies[3] = {};  // Hz, in order
+  float factors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  int32_t markers[7] = {};
+  // The effect's values a block reads, cached on the user-interface thread
+  // whenever they may have changed, so the audio thread never reads the
+  // effect's parameters.
+  std::atomic<bool> bypass{false};          // "bypflag" above 0.9
+  std::atomic<int32_t> previewLength{0};    // "PrevLen", 0 with "DisPrevFlag"
+  std::atomic<float> volumeDb{0.0f};        // "vol"
+  // Audio thread.
+  int32_t lastLayout = 0;
+  int32_t complementFill[3][32] = {};
+  float inputDb = -140.0f;
+  float outputDb = -140.0f;
+};

@@ -1,0 +1,182 @@
+#include "effects/dynamics/engine_interfaces.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "effects/dsp/declip.h"
+#include "effects/framework/audio_effect.h"
+
+CAECEngineInterface::CAECEngineInterface(int32_t kind, CAudioEffect* effect) : effect_(effect) {
+  engine_ = new (std::nothrow) CDSPEngine(kind, 1, 0, 2048);
+  if (engine_ != nullptr) engine_->SetServedEffect(this);
+}
+
+CAECEngineInterface::~CAECEngineInterface() { delete engine_; }
+
+void CAECEngineInterface::Configure(int32_t channels, int32_t blockFrames, int32_t delay) {
+  if (engine_ == nullptr) return;
+  channels_ = std::clamp(channels, 1, 2);
+  blockFrames_ = std::max(blockFrames, 1);
+  // Interleaved stereo rides in one ring; mono in one planar channel.
+  engine_->SetPlanar(channels_ == 1 ? 1 : 0);
+  engine_->ConfigureBuffers(delay, -1);
+  const int64_t frameBytes = 4 * channels_;
+  fifo_.assign(static_cast<size_t>((LeadFrames() + kMostPadding + 2 * blockFrames_ + 4 * 2048) * frameBytes), 0);
+  readCopy_.assign(static_cast<size_t>((std::max(blockFrames_, 2048) + kDeclipDelay + kDeclipPreRoll) * frameBytes), 0);
+  SetUp();
+  AlignToReportedLatency();
+  RequestReset();
+}
+
+void CAECEngineInterface::AlignToReportedLatency() {
+  if (effect_ == nullptr) return;
+  const int32_t reported = effect_->GetLatency(nullptr);
+  padding_.store(std::clamp(reported - LiveDelay(), 0, kMostPadding), std::memory_order_release);
+}
+
+bool CAECEngineInterface::ProcessBlock(void* data, int32_t frames, int32_t channels, bool asFloat) {
+  if (engine_ == nullptr || data == nullptr || frames <= 0 || fifo_.empty()) return false;
+  if (channels != channels_ || frames > blockFrames_) return false;
+  DelayLineBankSet* banks = engine_->Banks();
+  if (banks == nullptr) return false;
+  const int32_t frameBytes = channels * (asFloat ? 4 : 2);
+  const bool reset = resetRequested_.exchange(false, std::memory_order_acq_rel) || frameBytes != bytesPerFrame_ ||
+                     asFloat != blockIsFloat_;
+  if (reset) {
+    bytesPerFrame_ = frameBytes;
+    blockIsFloat_ = asFloat;
+    fifoRead_ = 0;
+    const int64_t lead = LeadFrames() + padding_.load(std::memory_order_acquire);
+    fifoFill_ = std::min<int64_t>(lead * frameBytes, static_cast<int64_t>(fifo_.size()));
+    std::fill(fifo_.begin(), fifo_.begin() + fifoFill_, 0);
+  }
+  Push(static_cast<const uint8_t*>(data), static_cast<int64_t>(frames) * frameBytes);
+  if (asFloat) banks->floatDestinations[0] = static_cast<float*>(data);
+  else banks->wordDestinations[0] = static_cast<int16_t*>(data);
+  RunBlock(asFloat, reset, frames);
+  banks->floatDestinations[0] = nullptr;
+  banks->wordDestinations[0] = nullptr;
+  return true;
+}
+
+void CAECEngineInterface::Push(const uint8_t* bytes, int64_t count) {
+  const int64_t size = static_cast<int64_t>(fifo_.size());
+  count = std::min(count, size - fifoFill_);  // Configure sized it: never more than a full ring
+  int64_t at = (fifoRead_ + fifoFill_) % size;
+  for (int64_t done = 0; done < count;) {
+    const int64_t seg = std::min(count - done, size - at);
+    std::memcpy(fifo_.data() + at, bytes + done, static_cast<size_t>(seg));
+    done += seg;
+    at = (at + seg) % size;
+  }
+  fifoFill_ += count;
+}
+
+bool CAECEngineInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample, bool, ChannelBufferSet* out) {
+  if (out == nullptr || samples <= 0) return false;
+  const int64_t bytes = static_cast<int64_t>(samples) * bytesPerSample;
+  if (bytes > static_cast<int64_t>(readCopy_.size())) return false;
+  const int64_t size = static_cast<int64_t>(fifo_.size());
+  const int64_t take = std::min(bytes, fifoFill_);
+  for (int64_t done = 0; done < take;) {
+    const int64_t seg = std::min(take - done, size - fifoRead_);
+    std::memcpy(readCopy_.data() + done, fifo_.data() + fifoRead_, static_cast<size_t>(seg));
+    done += seg;
+    fifoRead_ = (fifoRead_ + seg) % size;
+  }
+  fifoFill_ -= take;
+  std::fill(readCopy_.begin() + take, readCopy_.begin() + bytes, 0);  // nothing yet: silence
+  out->count = 1;
+  out->channels[0] = readCopy_.data();
+  return true;
+}
+
+int32_t CAECEngineInterface::LongestBlock(CAudioEffect* effect) {
+  int32_t block = 0;
+  if (effect != nullptr) effect->GetProperty(17, &block);
+  return std::max(block, 8192);
+}
+
+float CAECEngineInterface::GetEngineParameter(int32_t id) {
+  if (effect_ == nullptr) return 0.0f;
+  float mn = 0, mx = 0, def = 0;
+  if (!effect_->GetParameterRangeById(id, &mn, &mx, &def)) return id == 8 && effect_->IsBypassed() ? 1.0f : 0.0f;
+  return effect_->GetParameterValueById(id);
+}
+
+void CAECEngineInterface::SetEngineParameter(int32_t id, float value) {
+  if (effect_ != nullptr) effect_->SetParameterValueById(id, value, false, true);
+}
+
+int32_t CAECEngineInterface::GetSampleRate() {
+  int32_t rate = 0;
+  if (effect_ != nullptr) effect_->GetProperty(1, &rate);
+  return rate > 0 ? rate : 44100;
+}
+
+bool CAECEngineInterface::IsEffectBypassed() { return effect_ != nullptr && effect_->IsBypassed(); }
+
+void CAECDeclipperInterface::SetMeterFeed(bool on) {
+  if (engine_ != nullptr && engine_->Declip() != nullptr) engine_->Declip()->meterFeed = on;
+}
+
+int32_t CAECDeclipperInterface::ProcessorDelay() const {
+  if (engine_ == nullptr || effect_ == nullptr) return 0;
+  const bool adjust = effect_->GetParameterValueById(3) > 0.5f && effect_->GetParameterValueById(6) <= 0.5f;
+  return adjust ? engine_->DynamicsProcessorDelay() : 0;
+}
+
+void CAECDeclipperInterface::RunBlock(bool asFloat, bool reset, int32_t frames) {
+  engine_->ProcessDeclipBlock(asFloat, reset, frames);
+  DeclipEngineState* st = engine_->Declip();
+  if (st == nullptr || !st->meterFeed || effect_ == nullptr) return;
+  // The meters of the dialog: levels and their peak holds.
+  const auto raise = [&](int32_t id, float v) {
+    if (effect_->GetParameterValueById(id) < v) effect_->SetParameterValueById(id, v, false, true);
+  };
+  effect_->SetParameterValueById(10, st->inputDb, false, true);
+  raise(11, st->inputDb);
+  effect_->SetParameterValueById(12, st->outputDb, false, true);
+  raise(13, st->outputDb);
+  effect_->SetParameterValueById(14, st->clippingDb, false, true);
+}
+
+void CAECMultibandDynInterface::SetUp() {
+  UpdateBandStates(0);
+  DesignCrossovers(false);
+}
+
+void CAECMultibandDynInterface::DesignCrossovers(bool keepTaps) {
+  if (engine_ != nullptr) engine_->DesignMultibandCrossover(GetSampleRate(), keepTaps, engine_->ChannelCount());
+}
+
+void CAECMultibandDynInterface::UpdateBandStates(int32_t band) {
+  if (engine_ == nullptr || effect_ == nullptr) return;
+  if (band == 0) engine_->CacheMultibandValues();
+  // Per band the parameters lie at base ids 16 + 8 (b - 1) and 70 + 10 (b - 1).
+  for (int32_t b = 1; b <= 4; ++b) {
+    if (band != 0 && band != b) continue;
+    AdvancedDynamicsProcessor* p = engine_->DynamicsProcessor(b - 1);
+    if (p == nullptr) continue;
+    const int32_t a = 16 + 8 * (b - 1), c = 70 + 10 * (b - 1);
+    AdvancedDynamicsState st;
+    st.s = p->Published();
+    st.s.center = GetEngineParameter(a + 0);
+    st.s.ratio = GetEngineParameter(a + 1);
+    st.s.threshold = GetEngineParameter(a + 2);
+    st.s.attack = GetEngineParameter(a + 4);
+    st.s.release = GetEngineParameter(a + 5);
+    st.s.typ = static_cast<int32_t>(GetEngineParameter(a + 6));
+    st.s.volband = GetEngineParameter(a + 7);
+    st.s.limit_thres = GetEngineParameter(c + 0);
+    st.s.comp_gain = GetEngineParameter(c + 1);
+    st.s.expan_thres = GetEngineParameter(c + 2);
+    st.s.expan_ratio = GetEngineParameter(c + 3);
+    st.s.time_mode = static_cast<int16_t>(GetEngineParameter(c + 4));
+    st.s.soft = GetEngineParameter(c + 5);
+    st.s.comp_mode = static_cast<uint32_t>(GetEngineParameter(c + 6));
+    SetupAdvancedDynamicsState(&st, engine_->Planar() != 0 ? engine_->ChannelCount() : 0, GetSampleRate());
+    p->Publish(st.s);
+  }
+}

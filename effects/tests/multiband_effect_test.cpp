@@ -1,0 +1,143 @@
+// The multiband advanced dynamics effect: latency, knobs, preset types and
+// their loading, meters and blocks through the engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "effects/dynamics/multiband_effect.h"
+#include "effects/framework/effect_factory.h"
+
+namespace {
+
+int PresetIndex(CAudioEffect* e, const char* name) {
+  for (int i = 0;; ++i) {
+    AudioEffectPreset* p = e->GetPreset(i);
+    if (p == nullptr) return -1;
+    if (std::string(p->name) == name) return i;
+  }
+}
+
+TEST(MultibandEffect, DefaultsKnobsAndLatency) {
+  std::unique_ptr<CAudioEffect> made(CreateAudioEffect(238, nullptr, 0));
+  auto* m = dynamic_cast<CMultibandDynAdv*>(made.get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->GetEffectName(), "Multiband Advanced Dynamics");
+  EXPECT_FALSE(m->HasAudibleSetting(0));
+  EXPECT_EQ(MultibandDynamicsLatency(m, 44100), 274);
+  // The band split reads ahead of the block: live, that delays the output.
+  TAFXLatencyQuery q;
+  const int32_t latency = m->GetLatency(&q);
+  ASSERT_NE(m->Interface(), nullptr);
+  EXPECT_EQ(latency, m->Interface()->LiveDelay());
+  EXPECT_GT(q.latency, 274);
+  EXPECT_EQ(q.outputLatency, 256);
+
+  m->SetParameterValueById(111, 100);
+  EXPECT_TRUE(m->HasAudibleSetting(0));
+  EXPECT_NEAR(m->GetParameterValueById(24), -27.736, 1e-3);   // center2
+  EXPECT_NEAR(m->GetParameterValueById(25), 1.849, 1e-3);     // ratio2
+  EXPECT_NEAR(m->GetParameterValueById(83), 1.395, 1e-3);     // expan_ratio2
+  EXPECT_EQ(m->GetParameterValueById(82), -60.0f);            // expan_thres2
+
+  float mn = 0, mx = 0, def = 0;
+  EXPECT_TRUE(m->GetParameterRangeById(121, &mn, &mx, &def));
+  EXPECT_EQ(def, -60.0f);
+  EXPECT_EQ(m->GetParameterValueById(133), 0.0f);
+}
+
+TEST(MultibandEffect, PresetTypesAndTheirLoading) {
+  struct Case {
+    const char* preset;
+    std::vector<std::pair<int32_t, float>> expect;
+  } cases[] = {
+      {"DeEsser Strong", {{24, -35.1f}, {25, 8}, {29, 250}, {41, 3}, {116, 0}, {115, 1}, {6, 2}, {0, 2}}},
+      {"Tape NR-B Decoder", {{24, -15}, {81, -9}, {115, 2}, {116, 0}, {0, 2}}},
+      {"MaxBass", {{115, 0}, {116, 0}, {110, 40}, {1, 100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    CMultibandDynAdv m;
+    const int index = PresetIndex(&m, c.preset);
+    ASSERT_GE(index, 0);
+    m.ApplyPreset(index);
+    for (const auto& [id, value] : c.expect) EXPECT_NEAR(m.GetParameterValueById(id), value, 1e-4) << id;
+    int found = -2;
+    EXPECT_EQ(m.FindMatchingPreset(&found), m.GetPreset(index));
+    EXPECT_EQ(found, index);
+  }
+  // A type chosen on its own leaves no loading flag behind: the next
+  // "center2" is stored as asked.
+  CMultibandDynAdv m;
+  m.SetParameterValueById(115, 1);
+  EXPECT_EQ(m.GetParameterValueById(116), 0.0f);
+  m.SetParameterValueById(24, -12);
+  EXPECT_EQ(m.GetParameterValueById(24), -12.0f);
+  // Back to knob presets resets the band settings.
+  m.SetParameterValueById(115, 0);
+  EXPECT_EQ(m.GetParameterValueById(24), -20.0f);
+}
+
+TEST(MultibandEffect, BlocksRunThroughTheEngine) {
+  for (int32_t format : {7, 5}) {
+    std::unique_ptr<CAudioEffect> e(CreateAudioEffect(238, nullptr, 0));
+    e->SetProperty(1, 44100);
+    e->SetProperty(11, format);
+    e->SetSwitchFlags(0, false);
+    e->SetParameterValueById(110, 30);
+    const int32_t channels = (format & 2) ? 2 : 1;
+    std::vector<float> block(static_cast<size_t>(2048 * channels));
+    float peak = 0.0f;
+    for (int b = 0; b < 24; ++b) {
+      for (size_t i = 0; i < block.size(); ++i)
+        block[i] = 0.3f * std::sin(0.01f * static_cast<float>(b * block.size() + i) / static_cast<float>(channels));
+      ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), static_cast<int32_t>(block.size() * 4), nullptr), 0);
+      for (float v : block) {
+        ASSERT_TRUE(std::isfinite(v));
+        peak = std::max(peak, std::fabs(v));
+      }
+    }
+    EXPECT_GT(peak, 0.1f) << format;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The blocks read bypass and volume from a cache: a change through the
+// effect must reach it, without the audio thread reading parameters.
+TEST(MultibandEffect, BypassAndVolumeChangesReachTheBlocks) {
+  struct Case {
+    const char* what;
+    bool bypass;
+    float vol;
+    float gain;  // of the output against the input once settled
+  } cases[] = {{"volume 6 dB", false, 6, 1.9953f}, {"bypassed", true, 6, 1.0f}, {"neutral", false, 0, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CAudioEffect> e(CreateAudioEffect(238, nullptr, 0));
+    e->SetProperty(1, 44100);
+    e->SetProperty(11, 5);
+    e->SetSwitchFlags(0, false);
+    std::vector<float> block(2048);
+    const auto run = [&](int blocks) {
+      float in = 0.0f, out = 0.0f;
+      for (int b = 0; b < blocks; ++b) {
+        for (size_t i = 0; i < block.size(); ++i) block[i] = 0.25f * std::sin(0.01f * static_cast<float>(b * 2048 + i));
+        in = std::max(in, 0.25f);
+        EXPECT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 2048 * 4, nullptr), 0);
+        if (b + 1 == blocks)
+          for (float v : block) out = std::max(out, std::fabs(v));
+      }
+      return out / in;
+    };
+    run(30);
+    e->SetParameterValueById(11, c.vol);  // notifies the effect
+    e->SetBypass(c.bypass);
+    EXPECT_NEAR(run(30), c.gain, 2e-3);
+  }
+}
+
+}  // namespace

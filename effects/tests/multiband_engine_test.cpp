@@ -1,0 +1,151 @@
+// The multiband dynamics engine: crossovers loaded, bands that add up to
+// the input, solo bands, bypass and volume.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dsp_alloc_probe.h"
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/multiband_state.h"
+#include "engine_test_link.h"
+
+namespace {
+
+class MultibandLink : public SignalLink {
+ public:
+  bool bypassed = false;
+  bool IsEffectBypassed() override { return bypassed; }
+};
+
+struct MultibandFixture {
+  CDSPEngine engine{8, 1, 0, 2048};
+  MultibandLink link;
+  std::vector<float> out;
+  MultibandFixture(int32_t layout, int32_t block, int32_t planar = 1) {
+    link.blockSamples = block;
+    link.parameters = {{0, 1}, {1, 200}, {2, 3000}, {3, 10000}, {6, static_cast<float>(layout)}, {141, 12000}};
+    link.signal.resize(300000);
+    uint32_t seed = 1;
+    for (float& v : link.signal) {
+      seed = seed * 1664525u + 1013904223u;
+      v = 0.3f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) + 0.2f * std::sin(0.003f * v);
+    }
+    engine.SetServedEffect(&link);
+    engine.SetPlanar(planar);
+    engine.ConfigureBuffers(-1, -1);
+    engine.DesignMultibandCrossover(44100, false, 1);
+    out.assign(static_cast<size_t>(block * (planar != 0 ? 1 : 2)), -9.0f);
+    engine.Banks()->floatDestinations[0] = out.data();
+  }
+  // The largest difference between the output and the input scaled by g.
+  float Run(int32_t blocks, float g) {
+    float worst = 0.0f;
+    for (int32_t b = 0; b < blocks; ++b) {
+      engine.ProcessMultibandDynamicsBlock(true, b == 0, static_cast<int32_t>(out.size()) / (engine.Planar() ? 1 : 2));
+      for (size_t i = 0; i < out.size(); ++i)
+        worst = std::max(worst, std::fabs(out[i] - g * link.signal[b * out.size() + i]));
+    }
+    return worst;
+  }
+};
+
+TEST(MultibandEngine, BandsAddUpToTheInput) {
+  for (int32_t layout = 1; layout <= 8; ++layout) {
+    SCOPED_TRACE(layout);
+    // Layouts 1 to 4 planar, then interleaved stereo.
+    MultibandFixture f((layout - 1) % 4 + 1, 512, layout <= 4 ? 1 : 0);
+    EXPECT_LT(f.Run(1, 1.0f), 1e-5f);  // the first block is the first input
+    DspAllocProbe probe;
+    EXPECT_LT(f.Run(40, 1.0f), 1e-5f);
+    EXPECT_EQ(probe.Allocations(), 0u);
+  }
+}
+
+TEST(MultibandEngine, BypassVolumeAndSolo) {
+  struct Case {
+    const char* what;
+    int32_t layout;
+    bool bypass;
+    float vol, mute, band;
+    bool dry;  // the output is the (scaled) input
+  } cases[] = {
+      {"bypass", 2, true, 0, 0, 0, true},
+      {"bypass keeps the volume out", 3, true, 6, 0, 0, true},
+      {"volume 6 dB", 1, false, 6, 0, 0, true},
+      {"volume 6 dB, one band", 4, false, 6, 0, 0, true},
+      {"solo band 3 of three bands: no such band", 2, false, 0, 1, 3, true},
+      {"solo band 4: the highest", 2, false, 0, 1, 4, false},
+      {"solo band 1", 3, false, 0, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MultibandFixture f(c.layout, 2048);
+    f.link.bypassed = c.bypass;
+    f.link.parameters[11] = c.vol;
+    f.link.parameters[7] = c.mute;
+    f.link.parameters[12] = c.band;
+    // Bypass and volume reach the blocks through the engine's cache.
+    f.engine.CacheMultibandValues();
+    const float g = (c.bypass && c.layout != 4) ? 1.0f : std::pow(10.0f, c.vol / 20.0f);
+    if (g != 1.0f) {
+      EXPECT_NEAR(g, 1.995f, 1e-3);
+    }
+    const float worst = f.Run(6, g);
+    if (c.dry) {
+      EXPECT_LT(worst, 1e-5f);
+    } else {
+      EXPECT_GT(worst, 1e-3f);
+    }
+  }
+}
+
+TEST(MultibandEngine, WithoutTapsTheInputPasses) {
+  CDSPEngine engine{8, 1, 0, 2048};
+  MultibandLink link;
+  link.parameters = {{6, 2}};
+  link.signal.assign(4096, 0.25f);
+  engine.SetServedEffect(&link);
+  engine.SetPlanar(1);
+  engine.ConfigureBuffers(-1, -1);
+  std::vector<float> out(2048, -9.0f);
+  engine.Banks()->floatDestinations[0] = out.data();
+  engine.ProcessMultibandDynamicsBlock(true, true, 2048);
+  EXPECT_EQ(out, std::vector<float>(2048, 0.25f));
+}
+
+TEST(MultibandEngine, CrossoverDesignIsKeptUnlessItChanged) {
+  MultibandFixture f(3, 2048);
+  MultibandState* m = f.engine.Multiband();
+  EXPECT_EQ(f.link.parameters[64], m->design[0].taps);
+  EXPECT_EQ(f.link.parameters[50], 10000.0f);
+  EXPECT_EQ(f.link.parameters[51], 920000.0f);
+  for (auto& mark : m->redesign) mark = false;
+  f.engine.DesignMultibandCrossover(44100, false, 1);
+  for (auto& mark : m->redesign) EXPECT_FALSE(mark.load());
+  f.link.parameters[2] = 4000;
+  f.engine.DesignMultibandCrossover(44100, false, 1);
+  EXPECT_FALSE(m->redesign[0].load());
+  EXPECT_TRUE(m->redesign[1].load());
+  // FilterType 3 with the crossovers out of order.
+  f.link.parameters[1] = 5000;
+  f.link.parameters[2] = 1000;
+  f.link.parameters[3] = 3000;
+  f.engine.DesignMultibandCrossover(44100, false, 1);
+  EXPECT_EQ(m->frequencies[0], 1000.0);
+  EXPECT_EQ(m->frequencies[1], 1000.0);
+  EXPECT_EQ(m->frequencies[2], 3000.0);
+  // The factors normalise every band curve.
+  for (int b = 0; b < 4; ++b) EXPECT_EQ(f.link.parameters[60 + b], m->factors[b]);
+  // A long first crossover by the old design: the windowed sinc fills every
+  // tap instead of leaving zeros past 500.
+  f.link.parameters[140] = 1;
+  f.link.parameters[0] = 4;
+  f.link.parameters[1] = 40;
+  f.engine.DesignMultibandCrossover(44100, false, 1);
+  ASSERT_GT(m->design[0].taps, 500);
+  const float* taps = m->lowTaps[0].data;
+  EXPECT_NE(taps[520], 0.0f);
+}
+
+}  // namespace

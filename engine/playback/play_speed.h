@@ -1,0 +1,42 @@
+#pragma once
+// The varispeed factor of the transport (1.0 normal, negative backwards, 0
+// standing), handed to each output unit at the unit's own output position,
+// so that several devices that run slightly apart change speed at the same
+// point of the material. A change is a step; smoothing it is the
+// renderer's business.
+#include <cstdint>
+
+namespace rx {
+
+struct AudioOutUnit;
+
+// Any thread, without a lock: the current speed.
+[[nodiscard]] double GetPlaySpeed();
+
+// ---- user-interface thread ---------------------------------------------------------
+// The speed to change to; with no unit registered it holds at once. TRUE.
+int SetPlaySpeed(double speed);
+// SetPlaySpeed of minus the current speed.
+int ReversePlaySpeed();
+// Unit open and close. Register gives nonzero on success (a unit already
+// registered keeps its entry); unregister TRUE when an entry went. When the
+// last entry goes, the target holds at once.
+int RegisterSpeedUnit(AudioOutUnit* unit);
+int UnregisterSpeedUnit(AudioOutUnit* unit);
+
+// ---- playback thread (or the user-interface thread for its own buffers) ----------------
+// The unit's speed; the current speed without an entry; 1.0 for no unit.
+[[nodiscard]] double GetUnitSpeed(const AudioOutUnit* unit);
+// Nonzero when the unit's last advance changed its direction / its speed.
+[[nodiscard]] int GetUnitDirectionChanged(const AudioOutUnit* unit);
+[[nodiscard]] int GetUnitSpeedChanged(const AudioOutUnit* unit);
+// Once per returned buffer: applies the changes due at the unit's output
+// position and moves it on by the unit's frames per buffer; sets the
+// unit's renderer flags. Nonzero when the unit has an entry. Never
+// allocates (entries are made at registration).
+int AdvanceSpeedUnit(AudioOutUnit* unit);
+
+// Tests: no entries, every speed 1.0.
+void ResetPlaySpeedControl();
+
+}  // namespace rx

@@ -1,0 +1,597 @@
+#include "engine/playback/playback_queue.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/locks.h"
+#include "engine/core/records.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/io_interface.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/sample_kernels.h"
+#include "engine/playback/transport.h"
+#include "engine/services/strings.h"
+#include "io/services/effects_playback_thread.h"
+#include "platform/base/userbridge.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+namespace {
+
+constexpr int kVkEscape = 0x1B;
+
+struct Entry {
+  audio::WaveOut* device = nullptr;
+  audio::WaveHeader* header = nullptr;
+};
+
+// A first-in first-out ring of returned buffers. It holds every buffer
+// that can be in flight (10 per unit), so a returned buffer is never lost.
+class BufferRing {
+ public:
+  bool Push(Entry e) {
+    if (count_ == items_.size()) return false;
+    items_[(first_ + count_) % items_.size()] = e;
+    ++count_;
+    return true;
+  }
+  bool Pop(Entry* e) {
+    if (count_ == 0) return false;
+    *e = items_[first_];
+    first_ = (first_ + 1) % items_.size();
+    --count_;
+    return true;
+  }
+
+ private:
+  std::array<Entry, kOutputUnitCount * kUnitRingSize> items_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
+
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable work;
+  std::condition_variable idleChanged;
+  BufferRing ring;
+  bool workPending = false;
+  bool idle = true;
+  bool quit = false;
+  std::thread thread;
+  std::atomic<bool> running{false};
+  std::atomic<int> dropped{0};
+  bool overloadReported = false;
+};
+
+Queue& PlaybackQueue() {
+  static Queue q;
+  return q;
+}
+
+// Buffers handed to the main frame (message 957), refilled on the
+// user-interface thread.
+struct Mailbox {
+  std::mutex mutex;
+  BufferRing ring;
+};
+Mailbox& MainFrameMailbox() {
+  static Mailbox m;
+  return m;
+}
+
+std::mutex& StatusMutex() {
+  static std::mutex m;
+  return m;
+}
+struct StatusTexts {
+  char load[512] = {};
+  char buffers[64] = {};
+  char speed[64] = {};
+};
+StatusTexts& Statuses() {
+  static StatusTexts s;
+  return s;
+}
+thread_local char t_statusCopy[512];
+std::atomic<uint32_t> g_lastStatusTime{0};
+
+// Stores the text of a pane and tells the main frame; never allocates.
+void PostStatus(uintptr_t pane, const char* text) {
+  {
+    std::lock_guard lock(StatusMutex());
+    char* target = pane == kStatusBuffers ? Statuses().buffers : pane == kStatusSpeed ? Statuses().speed : Statuses().load;
+    const std::size_t size = pane == kStatusBuffers || pane == kStatusSpeed ? 64 : 512;
+    std::snprintf(target, size, "%s", text);
+  }
+  if (pane == kStatusLoad) {
+    PostStatusText(text);
+  } else {
+    platform::GetUserBridge().PostToMainWindow(kMsgStatusText, pane, 0);
+  }
+}
+
+std::array<UnitFillRoutine, 256>& FillRoutines() {
+  static std::array<UnitFillRoutine, 256> routines{};
+  return routines;
+}
+
+void PlaybackThreadProc() {
+  Queue& q = PlaybackQueue();
+  SetPlaybackThreadId(std::this_thread::get_id());
+  std::unique_lock lock(q.mutex);
+  for (;;) {
+    q.idle = true;
+    q.idleChanged.notify_all();
+    q.work.wait(lock, [&] { return q.workPending || q.quit; });
+    if (q.quit) break;
+    q.workPending = false;
+    q.idle = false;
+    Entry e;
+    while (q.ring.Pop(&e)) {
+      lock.unlock();
+      if (e.device != nullptr && e.header != nullptr) {
+        Playback().busySince.store(audio::TimeGetTime());
+        try {
+          WomDoneKernel(e.device, e.header);
+        } catch (...) {
+          AppendCrashLog("PlaybackThread: exception in WomDoneKernel", 1);
+        }
+        Playback().busySince.store(0);
+      }
+      lock.lock();
+    }
+  }
+  SetPlaybackThreadId(std::thread::id());
+}
+
+// The stamp never passes the project end (empty range) or the range end.
+int64_t ClampStamp(const ProjektInfo* p, int64_t stamp) {
+  if (p == nullptr) return stamp;
+  const RangeInfo& r = p->pi_RangeInfo;
+  if (r.ri_Left == r.ri_Right) return stamp >= p->pi_Length ? p->pi_Length : stamp;
+  if ((p->pi_PlayMode & (0x100 | 0x800 | 0x2000000)) == 0) {
+    const int64_t end = std::max(r.ri_Left, r.ri_Right);
+    if (stamp >= end) return end;
+  }
+  return stamp;
+}
+
+int RampFirstBuffer(AudioOutUnit* unit, WaveInstance* instance) {
+  const int n = std::min(unit->sampleRate * 3 / 1000, unit->bufferBytes / (2 * unit->bytesPerSample));
+  uint8_t* block = unit->renderTargets[instance->index];
+  switch (unit->outputSubformat) {
+    case kOutput24: RampGain24Scaled(block, 2 * n, 0, 0x3FFF, 0xFFFF); break;
+    case kOutput32: RampGain32Scaled(reinterpret_cast<int32_t*>(block), 2 * n, 0, 0x3FFF, 0xFFFF); break;
+    default: RampGain16Scaled(reinterpret_cast<int16_t*>(block), 2 * n, 0, 0x3FFF, 0xFFFF); break;
+  }
+  return n;
+}
+
+// Mode 100: the next bytes of the stream file, silence after it; a float
+// file's samples become 16-bit.
+void StreamBlock(AudioOutUnit* unit, uint8_t* block) {
+  std::memset(block, unit->bitsPerSample == 8 ? 0x80 : 0, unit->bufferBytes);
+  auto* file = static_cast<std::FILE*>(unit->streamFile);
+  if (file != nullptr && unit->streamBytesLeft > 0) {
+    const auto n = static_cast<std::size_t>(std::min<int64_t>(unit->bufferBytes, unit->streamBytesLeft));
+    bool shortRead;
+    if (unit->streamSampleSize == 4) {
+      thread_local std::vector<float> floats;
+      if (floats.size() < n / 2) floats.resize(n / 2);
+      shortRead = std::fread(floats.data(), 4, n / 2, file) != n / 2;
+      auto* out = reinterpret_cast<int16_t*>(block);
+      for (std::size_t i = 0; i < n / 2; ++i) {
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(floats[i] * 32768.0f, -32768.0f, 32767.0f)));
+      }
+    } else {
+      shortRead = std::fread(block, 1, n, file) != n;
+    }
+    if (shortRead) SetAbortRequest(1);
+    unit->streamBytesLeft -= static_cast<int64_t>(n);
+    if (unit->streamBytesLeft <= 0) {
+      unit->streamBytesLeft = 0;
+      SetAbortRequest(1);
+    }
+  }
+  if (Playback().abortRequest.load() != 0) unit->endState.store(1);
+}
+
+void Statistics(AudioOutUnit* unit) {
+  int waiting = 1;
+  for (int i = 0; i < unit->bufferCount; ++i) {
+    if ((unit->headers[i].flags & audio::kWhdrDone) != 0) ++waiting;
+  }
+  waiting = std::min(waiting, unit->bufferCount);
+  if (waiting == unit->bufferCount) ++unit->errorCount;
+  static thread_local int lastErrorShown = 0;
+  bool due = false;
+  if (unit->errorCount > 0 && unit->errorCount != lastErrorShown) {
+    lastErrorShown = unit->errorCount;
+    due = true;
+  }
+  if (unit->lead && waiting != unit->shownQueued) due = true;
+  if (!due || Playback().abortRequest.load() != 0 || Playback().playing.load() == 0) return;
+  unit->maxQueued = std::max(unit->maxQueued, waiting);
+  char text[64];
+  std::snprintf(text, sizeof text, "PlayBuf %d/%d  Max %d  Err %d", waiting, unit->bufferCount, unit->maxQueued,
+                unit->errorCount);
+  PostStatus(kStatusBuffers, text);
+  unit->shownQueued = waiting;
+}
+
+void MeasureLoad(AudioOutUnit* unit) {
+  if ((GetTransportSettings().flags & 0x4000000) == 0) return;
+  const uint32_t now = audio::TimeGetTime();
+  if (unit->previousTime == 0) {
+    unit->previousTime = now;
+    return;
+  }
+  ++unit->measuredCount;
+  unit->measuredSum += static_cast<int32_t>(now - unit->arrivalTime);
+  unit->previousTime = now;
+  if (unit->ringIndex != 0 || unit->measuredCount * unit->bufferMs <= 300) return;
+  unit->load = static_cast<float>(unit->measuredSum) / static_cast<float>(unit->measuredCount * unit->bufferMs);
+  unit->measuredCount = 0;
+  unit->measuredSum = 0;
+  PlaybackGlobals& g = Playback();
+  if (!unit->lead || g.playing.load() == 0) return;
+  char text[512];
+  std::snprintf(text, sizeof text, "%s: %d %% ", "DSP", static_cast<int>(unit->load * 100));
+  const float smoothed = g.smoothedLoad.load();
+  g.smoothedLoad.store(smoothed == -1.0f ? unit->load * 100 : (smoothed + unit->load * 100) / 2);
+  if (unit->load > 1.0f && unit->errorCount != 0) {
+    const int m = unit->mode;
+    const bool effect = m == 3 || m == 5 || m == 7 || m == 8 || (m >= 36 && m <= 39) || m == 101;
+    const bool small = m == 30 || m == 32 || m == 34;
+    std::strncat(text, LoadResString(effect ? 316 : small ? 317 : 300), sizeof text - std::strlen(text) - 1);
+    if (unit->errorCount > 4 && g.abortRequest.load() == 0 && g.playing.load() != 0) {
+      platform::GetUserBridge().PostToMainWindow(kWmCommand, kCmdStopAndJump, 0);
+      SetAbortRequest(1);
+      ShowMessageId(1188, 0);
+    }
+  }
+  const uint32_t last = g_lastStatusTime.load();
+  if (text[0] != 0 && (last == 0 || now - last >= 2000)) {
+    g_lastStatusTime.store(now);
+    PostStatus(kStatusLoad, text);
+  }
+}
+
+}  // namespace
+
+// ---- set-up and the main frame ----------------------------------------------------------
+
+int StartPlaybackThread() {
+  Queue& q = PlaybackQueue();
+  std::lock_guard lock(q.mutex);
+  if (q.running.load()) return 1;
+  q.quit = false;
+  q.idle = true;
+  q.thread = std::thread(PlaybackThreadProc);
+  q.running.store(true);
+  return 1;
+}
+
+void StopPlaybackThread() {
+  Queue& q = PlaybackQueue();
+  {
+    std::lock_guard lock(q.mutex);
+    if (!q.running.load()) return;
+    q.quit = true;
+  }
+  q.work.notify_all();
+  q.thread.join();
+  q.running.store(false);
+}
+
+bool PlaybackThreadRunning() { return PlaybackQueue().running.load(); }
+
+int HandlePlaybackMessage(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/) {
+  if (message == kMsgBufferDone) {
+    DispatchPlaybackMessages();
+    return 1;
+  }
+  if (message == kWmCommand && wParam == kCmdStopPlay) {
+    StopPlayback(0x11);
+    return 1;
+  }
+  if (message == kWmCommand && wParam == kCmdStopAndJump) {
+    StopPlayback(0xA);
+    return 1;
+  }
+  return 0;
+}
+
+void DispatchPlaybackMessages() {
+  Mailbox& m = MainFrameMailbox();
+  for (;;) {
+    Entry e;
+    {
+      std::lock_guard lock(m.mutex);
+      if (!m.ring.Pop(&e)) return;
+    }
+    WomDoneKernel(e.device, e.header);
+  }
+}
+
+const char* LastStatusText(uintptr_t pane) {
+  std::lock_guard lock(StatusMutex());
+  const char* source = pane == kStatusBuffers ? Statuses().buffers : pane == kStatusSpeed ? Statuses().speed : Statuses().load;
+  std::strncpy(t_statusCopy, source, sizeof t_statusCopy - 1);
+  t_statusCopy[sizeof t_statusCopy - 1] = 0;
+  return t_statusCopy;
+}
+
+void SetUnitFillRoutine(int mode, UnitFillRoutine routine) {
+  if (mode >= 0 && mode < 256) FillRoutines()[mode] = routine;
+}
+
+int DroppedBufferCount() { return PlaybackQueue().dropped.load(); }
+
+// ---- device callback ------------------------------------------------------------------
+
+void WomDone_Velmo35Callback(audio::WaveOut* device, audio::WaveHeader* header, int noSignal) {
+  if (header == nullptr) return;
+  auto* instance = reinterpret_cast<WaveInstance*>(header->user);
+  AudioOutUnit* unit = instance != nullptr ? instance->unit : nullptr;
+  Queue& q = PlaybackQueue();
+  if (IsAudioOutUnit(unit) && unit->mode == kUnitModeProject && q.running.load()) {
+    bool report = false;
+    {
+      std::lock_guard lock(q.mutex);
+      if (!q.ring.Push({device, header})) {
+        q.dropped.fetch_add(1);
+        report = !q.overloadReported;
+        q.overloadReported = true;
+      } else if (!noSignal) {
+        q.workPending = true;
+      }
+    }
+    if (report) AppendCrashLog("WomDone_Velmo35Callback: PlaybackThread does not working, Block Overload", 1);
+    if (!noSignal) q.work.notify_one();
+    return;
+  }
+  {
+    Mailbox& m = MainFrameMailbox();
+    std::lock_guard lock(m.mutex);
+    if (!m.ring.Push({device, header})) return;
+  }
+  platform::GetUserBridge().PostToMainWindow(kMsgBufferDone, reinterpret_cast<uintptr_t>(device),
+                                             reinterpret_cast<intptr_t>(header));
+}
+
+// ---- refill ---------------------------------------------------------------------------
+
+int AllUnitsEnded(const ProjektInfo* project) {
+  for (int i = 0; i < kOutputUnitCount; ++i) {
+    const AudioOutUnit& u = OutputUnits()[i];
+    if (u.project != project || u.state.load() == kUnitClosed) continue;
+    if (!IsOutputPairUsed(project, i, 1)) continue;
+    if (u.endState.load() != 3) return 0;
+  }
+  return 1;
+}
+
+void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
+  PlayBufferLock bufferLock(1);
+  ProjektInfo* playing = GetPlaybackProject();
+  if (header == nullptr) return;
+  auto* instance = reinterpret_cast<WaveInstance*>(header->user);
+  if (instance == nullptr) {
+    InternalFailure("No WaveInstance while WomData", "PLAY", 5634, 0);
+    return;
+  }
+  AudioOutUnit* unit = instance->unit;
+  if (!IsAudioOutUnit(unit)) return;
+  unit->queued.fetch_sub(1);
+  instance->state = 2;
+  const int32_t state = unit->state.load();
+  if (state == kUnitStopped || state == kUnitReset) return;
+  PlaybackGlobals& g = Playback();
+  const TransportSettings& settings = GetTransportSettings();
+  if (g.playing.load() != 0 && unit->project != nullptr) {
+    if (unit->lead) {
+      const uint32_t now = audio::TimeGetTime();
+      const int64_t last = g.lastDevicePosition.load();
+      int64_t position = last + unit->framesPerBuffer;
+      if ((settings.flags2 & 0x2000000) == 0) {
+        audio::WaveTime t;
+        if (IO_GetOutputPosition(unit, &t) == audio::kWaveNoError) position = static_cast<int64_t>(t.value);
+      }
+      if (last > 120) {
+        if (position < last) position = last + unit->framesPerBuffer;
+        const int rate = unit->project->pi_Rate > 0 ? unit->project->pi_Rate : 44100;
+        g.clockRate.store(rate);
+        g.clockPosition.store(position);
+        g.clockMs.store(static_cast<double>(position) * 1000.0 / rate);
+        g.clockTime.store(now);
+      }
+      g.lastDevicePosition.store(position);
+      g.lastDoneTime.store(now);
+    }
+    if ((settings.flags & 0x4000000) != 0) unit->arrivalTime = audio::TimeGetTime();
+    unit->playPosition.store(instance->positionStamp);
+    AdvanceSpeedUnit(unit);
+    if (instance->last) unit->endState.store(3);
+    if (AllUnitsEnded(unit->project)) {
+      SetAbortRequest(1);
+      platform::GetUserBridge().PostToMainWindow(kWmCommand, kCmdStopPlay, 0);
+    }
+    if (platform::GetUserBridge().IsKeyDown(kVkEscape)) {
+      SetAbortRequest(1);
+      unit->playPosition.store(-1);
+      g.ftil.store(0);
+      HaltPlayback(unit->project, 0);
+      AppendCrashLog("WomDoneKernel force Playback Stop for Escape", 1);
+    }
+    if (g.abortRequest.load() == 0 && g.playing.load() != 0) {
+      if (!SendOneBuffer(header, 0)) return;
+      Statistics(unit);
+      if (unit->lead) {
+        const double speed = GetUnitSpeed(unit);
+        if (speed != 1.0 || GetUnitSpeedChanged(unit)) {
+          char text[64];
+          std::snprintf(text, sizeof text, "Playback Speed %.3f", speed);
+          PostStatus(kStatusSpeed, text);
+        }
+      }
+    } else {
+      unit->playPosition.store(-1);
+    }
+    MeasureLoad(unit);
+  }
+  (void)playing;
+}
+
+int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
+  auto* instance = header != nullptr ? reinterpret_cast<WaveInstance*>(header->user) : nullptr;
+  if (instance == nullptr) {
+    InternalFailure("No WaveInstance in SendOneBuffer", "PLAY", 4859, 0);
+    return 1;
+  }
+  instance->header = header;
+  instance->reserved = 0;
+  AudioOutUnit* unit = instance->unit;
+  if (unit == nullptr) {
+    InternalFailure("No PU in SendOneBuffer", "PLAY", 4854, 0);
+    return 1;
+  }
+  PlaybackGlobals& g = Playback();
+  ProjektInfo* project = unit->project;
+  header->data = instance->data;
+  header->bufferLength = static_cast<uint32_t>(unit->bufferBytes);
+  if (project != nullptr && unit->mode == kUnitModeProject) {
+    uint8_t jumped = 0;
+    if (!UpdateUnitPlayRange(unit, &jumped)) {
+      SetAbortRequest(1);
+      return 0;
+    }
+  }
+  int64_t stamp = 0;
+  if (unit->mode == kUnitModeProject) {
+    if (unit->endState.load() == 1) unit->endState.store(2);
+    if (g.abortRequest.load() == 0) {
+      // The renderer moves the ring index on before it fills the slot.
+      unit->ringIndex = (instance->index + unit->bufferCount - 1) % std::max(1, unit->bufferCount);
+      if (!RenderUnitBuffer(unit, 1, instance->index, 0, 0)) {
+        SetAbortRequest(1);
+        return 0;
+      }
+      if (unit->lead) {
+        const int64_t total = g.renderedTotal.fetch_add(unit->framesPerBuffer) + unit->framesPerBuffer;
+        const int rate = project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
+        g.renderedMs.store(static_cast<int64_t>(total * 1000.0 / rate + 0.5));
+      }
+      unit->renderedTotal += unit->framesPerBuffer;
+    }
+    stamp = GetUnitAudiblePosition(unit);
+  } else {
+    if (unit->endState.load() == 1) unit->endState.store(2);
+    uint8_t* block = unit->renderTargets[instance->index];
+    const UnitFillRoutine fill = unit->mode >= 0 && unit->mode < 256 ? FillRoutines()[unit->mode] : nullptr;
+    if (unit->mode == kUnitModeStream) {
+      StreamBlock(unit, block);
+    } else if (fill != nullptr) {
+      fill(unit, block, unit->bufferBytes);
+    } else {
+      std::memset(block, unit->bitsPerSample == 8 ? 0x80 : 0, unit->bufferBytes);
+    }
+    MuteUneditedChannel(project, unit, block);
+    stamp = unit->renderPosition;
+    if (g.positionEvents.load() == 0) {
+      unit->lead = 1;
+      RecordPlayPositionEvents(unit, unit->renderPosition, unit->framesPerBuffer);
+    }
+  }
+  if (firstBuffer && !GetTransportSettings().noPlayStartStopFades) RampFirstBuffer(unit, instance);
+  instance->positionStamp = ClampStamp(project, stamp);
+  if (g.abortRequest.load() != 0) {
+    SetPlayingFlag(0);
+    g.ftil.store(0);
+    instance->last = 1;
+  } else {
+    instance->last = 0;
+  }
+  if (unit->endState.load() == 2) instance->last = 1;
+  instance->state = 1;
+
+  if ((header->flags & audio::kWhdrPrepared) == 0) {
+    int e = IO_PrepareOutputHeader(unit, header);
+    if (e != audio::kWaveNoError) e = IO_PrepareOutputHeader(unit, header);
+    if (e != audio::kWaveNoError) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "Cannot Prepare Second DLLwaveOutPrepareHeader Error #: %d DeviceNumber #%d pn #%d\n", e,
+                    unit->deviceId, instance->index);
+      ShowMessageText(text, 0);
+      return 0;
+    }
+  }
+  if ((unit->flags & 0x8) != 0) return 1;
+  int e = IO_WriteOutput(unit, header);
+  if (e != audio::kWaveNoError) e = IO_WriteOutput(unit, header);
+  if (e != audio::kWaveNoError) {
+    (void)IO_UnprepareOutputHeader(unit, header);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Cannot waveOutWrite() Error #: %d DeviceNumber #%d pn #%d\n\nPlease increase the buffer size "
+                  "and/or reduce the DSP load.",
+                  e, unit->deviceId, instance->index);
+    ShowMessageText(text, 0);
+    return 0;
+  }
+  unit->queued.fetch_add(1);
+  return 1;
+}
+
+// ---- waits ----------------------------------------------------------------------------
+
+void WaitPlaybackIdle(int ms) {
+  if (IsPlaybackThread()) return;
+  Queue& q = PlaybackQueue();
+  std::unique_lock lock(q.mutex);
+  q.idleChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return q.idle && !q.workPending; });
+}
+
+int WaitUnitsIdle() {
+  WaitPlaybackIdle(2000);
+  for (int i = 0; i < kOutputUnitCount; ++i) {
+    if (OutputUnits()[i].queued.load() > 0) return 0;
+  }
+  return 1;
+}
+
+int UnitsReadyToClose() {
+  WaitPlaybackIdle(2000);
+  bool anyHandle = false;
+  for (int i = 0; i < kOutputUnitCount; ++i) {
+    const AudioOutUnit& u = OutputUnits()[i];
+    const int32_t s = u.state.load();
+    if (s == kUnitOpened || s == kUnitPreloaded || s == kUnitStarted) return 0;
+    if ((s == kUnitStopped || s == kUnitReset) && u.queued.load() > 0) return 0;
+    if (u.device != nullptr) anyHandle = true;
+  }
+  return anyHandle ? 1 : 0;
+}
+
+int AnyUnitDeviceOpen() {
+  for (int i = 0; i < kOutputUnitCount; ++i) {
+    if (OutputUnits()[i].device != nullptr) return 1;
+  }
+  return 0;
+}
+
+}  // namespace rx

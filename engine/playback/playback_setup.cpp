@@ -1,0 +1,32 @@
+#include "engine/playback/playback_setup.h"
+
+#include <algorithm>
+
+#include "engine/playback/output_units.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/playback/transport.h"
+#include "engine/recording/record_input.h"
+#include "engine/recording/record_units.h"
+#include "engine/storage/systembase.h"
+#include "platform/audio/wave.h"
+
+namespace rx {
+
+int InitPlayback() {
+  if (SysBase == nullptr) return 0;
+  SysBase->sb_WaveOutDevices = std::min(audio::WaveOutDeviceCount(), kOutputUnitCount);
+  SysBase->sb_WaveInDevices = std::min(audio::WaveInDeviceCount(), kRecordUnitCount);
+  for (int i = 0; i < kOutputUnitCount; ++i) OutputUnits()[i].unitIndex = i;
+  InitRecordFillState();
+  return StartPlaybackThread();
+}
+
+void ExitPlayback() {
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+  StopPlaybackThread();
+  StopRecordWorkerThread();
+}
+
+}  // namespace rx

@@ -1,0 +1,83 @@
+#pragma once
+// Opening, preloading, starting, stopping, resetting and closing the output
+// units, and the transport operations built on them: the two halves of a
+// play start, the stops, the space bar, direct play for dialogs. All on the
+// user-interface thread unless a comment says otherwise.
+#include <cstdint>
+
+namespace rx {
+
+struct AudioOutUnit;
+struct ProjektInfo;
+
+// The transport's settings (section "Factors" of the program ini unless
+// said); the shell fills them at start-up.
+struct TransportSettings {
+  int ramBuffer = 4096;           // "RamBuffer": frames of a wave project in memory
+  int testBuffer = 1024;          // "TestBuffer": from disk, and while scrubbing
+  int studioBuffer = 4096;        // "StudioBuffer": arrangements
+  int realTimeBufferSize = 8192;  // "RealTimeBufferSize": direct play and sample files
+  int bufferNumber = 4;           // "BufferNumber", at most 10
+  int outputDevice = 0;           // the device of single-device play
+  int playDevice = 0;             // "PlayDevice" (section "Special"): unit 0 of a bounce
+  bool noWaveFormatQuery = false; // "NoWaveFormatQuery" (section "Special")
+  bool noPlayStartStopFades = false;  // "NoPlayStartStopFades" (section "Setup")
+  bool volumeAutomationWysiwyg = false;
+  uint32_t flags = 0;   // "Flags": 0x4000000 load display, 0x80000000 advancing
+  uint32_t flags2 = 0;  // "Flags2": 0x100 32-bit, 0x200 16-bit output, 0x2000000 estimated position
+  uint32_t flags5 = 0;
+  uint32_t flags6 = 0;  // 0x80000000 forces 16-bit output
+  int ditherOutputMode = 2;  // 2: output above 16 bits when the device takes it
+};
+TransportSettings& GetTransportSettings();
+
+// ---- units --------------------------------------------------------------------------
+int OpenUnitForProject(AudioOutUnit* unit, ProjektInfo* project, int deviceSlot, uintptr_t owner, int reserved,
+                       uint32_t flags);
+int OpenUnitDirect(AudioOutUnit* unit, int deviceSlot, uintptr_t owner, int reserved, int channels, int bufferCount,
+                   int frames, int rate, int mode, ProjektInfo* project);
+int OpenUnitDevice(AudioOutUnit* unit);
+int AllocUnitBuffers(AudioOutUnit* unit);
+int PreloadUnit(AudioOutUnit* unit, int startSlot, uint32_t flags);
+int StartAOU(AudioOutUnit* unit);
+void StopUnit(AudioOutUnit* unit);
+void ResetUnit(AudioOutUnit* unit);
+void CloseUnit(AudioOutUnit* unit);
+void StopProjectUnits(const ProjektInfo* project);
+void ResetAllAudioOutUnits(const ProjektInfo* project);
+void CloseAllAudioOutUnits();
+
+// ---- transport ------------------------------------------------------------------------
+int PreLoadPlay(ProjektInfo* project, double speed, uint32_t flags);
+int StartPreLoadedPlay(ProjektInfo* project, uint32_t flags);
+// Flags: 0x1 clear the play-start state at the end, 0x2 first; 0x8 move
+// the cursor to the stop position, 0x10 the same with "Flags5" bit 0x1;
+// 0x20 never move the cursor.
+int StopPlayback(uint32_t flags);
+int StopAndJumpToPosition(const ProjektInfo* project);
+void StopPlaybackUnits(uint32_t flags);
+// Also from the playback thread (the Escape abort).
+int HaltPlayback(ProjektInfo* project, uint32_t flags);
+// The space bar.
+void MySpace(ProjektInfo* project);
+void PlayProjectDirect(ProjektInfo* project, uintptr_t owner, int mode, int channels, int noStart);
+// Streams an open sample file (16-bit, or 32-bit float played as 16-bit)
+// through unit 0 in mode 100; the unit owns the file from here on.
+int OpenUnitForStream(AudioOutUnit* unit, int deviceSlot, uintptr_t owner, int reserved, int channels,
+                      int bufferCount, int frames, int rate, int mode, ProjektInfo* project, int bits, void* file,
+                      int64_t bytes);
+void PlayStream(ProjektInfo* project, uintptr_t owner, int mode, int channels, int bits, void* file, int rate,
+                int64_t bytes);
+// Listens to a WAVE file before it is opened: 0 while a project plays
+// through unit 0, else 1. The file that plays stops on a second call.
+int PlaySampleFile(const char* path);
+// The rates of PlaySampleFile: within about 10 Hz of a common rate it is
+// taken as that rate.
+[[nodiscard]] int SnapStreamRate(int rate);
+void ClearPositionRecords();
+void ResetRangeForPlay(ProjektInfo* project);
+// Refills the buffers that came back as message 957 (user-interface thread,
+// also while the stops wait).
+void DispatchPlaybackMessages();
+
+}  // namespace rx

@@ -1,0 +1,82 @@
+#pragma once
+// The input units of recording and the path of a recorded block: the
+// wave-in callback queues each device buffer, the record worker copies it
+// into the unit's fill slots (or overflow nodes while the user-interface
+// thread holds every slot) and hands each full slot to the unit's window as
+// message 960.
+#include <atomic>
+#include <cstdint>
+
+#include "platform/audio/wave.h"
+
+namespace rx {
+
+inline constexpr int kRecordUnitCount = 128;
+inline constexpr int kRecordDeviceBuffers = 6;
+inline constexpr int kRecordFillSlots = 10;
+inline constexpr int kOverflowSlot = 10;  // current slot: an overflow node is being filled
+inline constexpr uint32_t kMsgRecordedBuffer = 960;
+inline constexpr int64_t kOverflowFreeLimit = 0x800000;   // 8 MB: below it nodes are never refused
+inline constexpr int64_t kOverflowHardLimit = 0x4000000;  // 64 MB
+
+// Record unit states and flags.
+inline constexpr int32_t kRecordUnitStarted = 0x300;
+inline constexpr uint32_t kRecordUnitStopping = 0x10;
+inline constexpr uint32_t kRecordUnitResetting = 0x20;
+inline constexpr uint32_t kRecordUnitForceStart = 0x800;
+
+// A fill slot's record: its place in the recording order.
+struct RecordSlot {
+  uint32_t sequence = 0;
+};
+
+// An overflow node: filled like a slot while every slot is away.
+struct OverflowNode {
+  OverflowNode* next = nullptr;
+  OverflowNode* prev = nullptr;
+  int32_t filled = 0;
+  uint32_t sequence = 0;
+  uint8_t* data = nullptr;  // the slot size of bytes right behind the head
+};
+// Bytes a node takes beyond its data: its head.
+inline constexpr int kOverflowNodeHead = 16;
+
+struct RecordUnit {
+  audio::WaveIn* device = nullptr;
+  uintptr_t window = 0;
+  std::atomic<int32_t> state{0};
+  std::atomic<uint32_t> flags{0};
+  int32_t deviceId = 0;
+  int32_t bitMode = 0;
+  // The device buffers: 6 headers over one block of 6 x block align x 4096.
+  audio::WaveHeader deviceHeaders[kRecordDeviceBuffers] = {};
+  uint8_t* deviceBlock = nullptr;
+  int32_t deviceBufferBytes = 0;
+  // The fill slots the user-interface thread writes away.
+  RecordSlot slots[kRecordFillSlots] = {};
+  audio::WaveHeader slotHeaders[kRecordFillSlots] = {};
+  uint8_t* slotData[kRecordFillSlots] = {};
+  int32_t slotCount = 0;
+  int32_t slotBytes = 0;
+  int32_t fillOffset[kRecordFillSlots] = {};  // -1: with the user-interface thread
+  int32_t currentSlot = -1;
+  OverflowNode* currentNode = nullptr;
+  OverflowNode* overflowHead = nullptr;
+  OverflowNode* overflowTail = nullptr;
+  int32_t nodeCount = 0;
+  uint32_t sequenceCounter = 0;
+  std::atomic<int32_t> overflowCount{0};
+};
+
+RecordUnit* RecordUnits();
+[[nodiscard]] bool IsAudioInUnit(const void* p);
+
+// The program-wide record state the device layer reads and sets.
+struct RecordStateWords {
+  std::atomic<int32_t> recording{0};
+  std::atomic<int32_t> abortRequest{0};
+  std::atomic<int32_t> overload{0};
+};
+RecordStateWords& RecordState();
+
+}  // namespace rx

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/output/play_range.h"
+#include "engine/playback/io_interface.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/playback/playback_setup.h"
+#include "engine/playback/transport.h"
+#include "engine/services/strings.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/audio/wave_device.h"
+#include "platform/audio/wave_file.h"
+
+namespace rx {
+namespace {
+
+std::atomic<uint32_t> g_now{1000};
+std::atomic<uint32_t> g_step{0};
+uint32_t FakeTime() { return g_now.fetch_add(g_step.load()); }
+
+int16_t Value(int64_t frame) { return static_cast<int16_t>(frame % 20000 + 100); }
+
+// The transport on a manually clocked null device (with faults a test may
+// switch on), a stereo memory project, and the main frame's messages.
+class Transport : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    bridge_->bridge.SetHasMainWindow(true);
+    audio::NullDeviceOptions o;
+    o.pacing = audio::WavePacing::kManual;
+    o.clock = clock_;
+    audio::SetWaveDevices({{audio::WithFaults(audio::MakeNullOutput(o), faults_)}, {audio::MakeNullInput(o)}});
+    SysBase->sb_WaveOutDevices = 1;
+    GetTransportSettings() = TransportSettings{};
+    GetTransportSettings().flags2 = 0x200;  // 16-bit unless a case asks for more
+    g_now = 1000;
+    g_step = 0;
+    audio::SetTimeSource(&FakeTime);
+    ResetPlaySpeedControl();
+    PlaybackGlobals& g = Playback();
+    g.ftil = 0;
+    g.playing = 0;
+    g.abortRequest = 0;
+    g.spaceStarted = false;
+  }
+  void TearDown() override {
+    StopPlayback(0x3);
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    StopPlaybackThread();
+    audio::SetTimeSource(nullptr);
+    audio::SetWaveDevices({});
+    GetTransportSettings() = TransportSettings{};
+    ProjectTest::TearDown();
+  }
+
+  ProjektInfo* Project(int64_t frames = 200000) {
+    ProjektInfo* p = Wave("t", frames, 44100, 16, kSiRam, 2);
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s != nullptr; s = ListNextAs(s)) {
+      for (int64_t i = 0; i < frames;) {
+        BlockEntry* b = FindBlockForSample(s, i);
+        for (; i < b->be_EndSample; ++i) {
+          const int16_t v = Value(i);
+          std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+        }
+      }
+    }
+    return p;
+  }
+
+  std::vector<std::string> Texts() {
+    std::vector<std::string> out;
+    for (const auto& q : bridge_->bridge.Questions()) {
+      if (q.kind != platform::ScriptedUserBridge::Asked::kPosted) out.push_back(q.text);
+    }
+    return out;
+  }
+
+  int16_t Sample(const AudioOutUnit& u, int slot, int frame, int channel) {
+    int16_t v;
+    std::memcpy(&v, u.data[slot] + 4 * frame + 2 * channel, 2);
+    return v;
+  }
+
+  std::shared_ptr<audio::ManualWaveClock> clock_ = std::make_shared<audio::ManualWaveClock>();
+  std::shared_ptr<audio::WaveFaults> faults_ = std::make_shared<audio::WaveFaults>();
+};
+
+TEST_F(Transport, PreloadQueuesTheRingPausedWithAFadedFirstBuffer) {
+  ProjektInfo* p = Project();
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  EXPECT_EQ(u.state.load(), kUnitPreloaded);
+  EXPECT_EQ(u.queued.load(), 4);
+  EXPECT_EQ(u.dataBytes, 33768);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(u.headers[i].bufferLength, 16384u);
+    EXPECT_EQ(u.headers[i].flags & (audio::kWhdrInQueue | audio::kWhdrPrepared), audio::kWhdrInQueue | audio::kWhdrPrepared);
+  }
+  // Paused: time passes, nothing plays.
+  clock_->Advance(4096);
+  EXPECT_EQ(u.queued.load(), 4);
+  // 3 ms at 44.1 kHz: 132 frames fade in, the rest is untouched.
+  EXPECT_EQ(Sample(u, 0, 0, 0), 0);
+  EXPECT_LT(Sample(u, 0, 131, 0), Value(131));
+  EXPECT_GT(Sample(u, 0, 131, 0), 0);
+  EXPECT_EQ(Sample(u, 0, 132, 0), Value(132));
+  EXPECT_EQ(Sample(u, 1, 0, 1), Value(4096));  // no fade after the first buffer
+}
+
+TEST_F(Transport, RefillsThroughThePlaybackThreadAndKeepsThePosition) {
+  ProjektInfo* p = Project();
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  StartPreLoadedPlay(p, 0);
+  clock_->Advance(4096);
+  WaitPlaybackIdle(2000);
+  const AudioOutUnit& u = OutputUnits()[0];
+  EXPECT_EQ(u.playPosition.load(), 4096);
+  EXPECT_EQ(GetPlayPosition(p, 0), 4096);
+  EXPECT_EQ(u.queued.load(), 4);
+  EXPECT_EQ(Sample(u, 0, 0, 0), Value(4 * 4096));  // slot 0 now holds the fifth buffer
+  EXPECT_EQ(DroppedBufferCount(), 0);
+  StopPlayback(0x8);
+  EXPECT_EQ(Playback().playing.load(), 0);
+  EXPECT_EQ(GetCursorPosition(p), 4096);
+}
+
+TEST_F(Transport, AnUnderrunShowsInTheBufferLine) {
+  std::vector<std::string> lines;
+  bridge_->bridge.OnPost([&](uint32_t message, uintptr_t pane, intptr_t) {
+    if (message == kMsgStatusText && pane == kStatusBuffers) lines.push_back(LastStatusText(kStatusBuffers));
+  });
+  ProjektInfo* p = Project();
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  StartPreLoadedPlay(p, 0);
+  // Without a playback thread every buffer comes back as message 957.
+  clock_->Advance(4 * 4096);
+  DispatchPlaybackMessages();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "PlayBuf 4/4  Max 4  Err 1");
+  bridge_->bridge.OnPost(nullptr);
+  EXPECT_EQ(OutputUnits()[0].queued.load(), 4);
+}
+
+TEST_F(Transport, OverloadStopsAfterMoreThanFourUnderruns) {
+  GetTransportSettings().flags |= 0x4000000;  // load display
+  ProjektInfo* p = Project(400000);
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  StartPreLoadedPlay(p, 0);
+  g_step = 100;  // each refill takes longer than its 92 ms buffer
+  for (int round = 0; round < 8 && Playback().abortRequest.load() == 0; ++round) {
+    clock_->Advance(4 * 4096);
+    DispatchPlaybackMessages();
+  }
+  EXPECT_NE(Playback().abortRequest.load(), 0);
+  EXPECT_GT(OutputUnits()[0].errorCount, 4);
+  const std::vector<std::string> texts = Texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), ResString(1188));
+}
+
+TEST_F(Transport, TheSpaceBar) {
+  ProjektInfo* p = Project();
+  MySpace(p);
+  EXPECT_EQ(Playback().playing.load(), 1);
+  EXPECT_EQ(Playback().ftil.load(), 1);
+  MySpace(p);  // the play-start state stops it
+  EXPECT_EQ(Playback().playing.load(), 0);
+  EXPECT_EQ(Playback().ftil.load(), 0);
+  MySpace(p);  // within 200 ms of the last start: ignored
+  EXPECT_EQ(Playback().playing.load(), 0);
+  g_now += 250;
+  MySpace(p);
+  EXPECT_EQ(Playback().playing.load(), 1);
+  StopPlayback(0x3);
+  Playback().ftil = 2;  // an effect dialog swallows the next press
+  g_now += 250;
+  MySpace(p);
+  EXPECT_EQ(Playback().ftil.load(), 0);
+  EXPECT_EQ(Playback().playing.load(), 0);
+}
+
+TEST_F(Transport, OutputResolutionFollowsTheDevice) {
+  GetTransportSettings().flags2 = 0;  // 24-bit wanted
+  ProjektInfo* p = Project();
+  faults_->refuseBits = 24;
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  EXPECT_EQ(OutputUnits()[0].bitsPerSample, 16);
+  EXPECT_TRUE(Texts().empty());
+  StopPlayback(0x3);
+  faults_->refuseBits = 0;
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  EXPECT_EQ(OutputUnits()[0].bitsPerSample, 24);
+  EXPECT_EQ(OutputUnits()[0].dataBytes, 2 * 4096 * 6 + 1000);
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+
+  // A device that refuses the open with a format error: switch to 16 bits?
+  faults_->openResult = audio::kWaveBadFormat;
+  EXPECT_EQ(PreLoadPlay(p, 1.0, 1), 0);
+  const std::vector<std::string> texts = Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("cannot be opened for playback"), std::string::npos);
+  EXPECT_EQ(texts[1], ResString(2134));
+  EXPECT_NE(GetTransportSettings().flags2 & 0x200, 0u);
+}
+
+int g_fills = 0;
+int FillDialogBlock(AudioOutUnit*, uint8_t* block, int bytes) {
+  ++g_fills;
+  std::memset(block, 1, bytes);
+  return 1;
+}
+
+TEST_F(Transport, DialogModesRefillOnTheUserInterfaceThread) {
+  ProjektInfo* p = Project();
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  SetUnitFillRoutine(3, &FillDialogBlock);
+  g_fills = 0;
+  PlayProjectDirect(p, 0, 3, 2, 0);
+  EXPECT_EQ(g_fills, 4);
+  clock_->Advance(8192);
+  WaitPlaybackIdle(1000);
+  EXPECT_EQ(g_fills, 4);  // not on the playback thread
+  int posted = 0;
+  for (const auto& q : bridge_->bridge.Questions()) posted += q.message == kMsgBufferDone;
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(HandlePlaybackMessage(kMsgBufferDone, 0, 0), 1);
+  EXPECT_EQ(g_fills, 5);
+  SetUnitFillRoutine(3, nullptr);
+}
+
+TEST_F(Transport, EveryBufferInFlightFitsTheQueue) {
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  AudioOutUnit& u = OutputUnits()[5];
+  u.mode = kUnitModeProject;
+  u.state = kUnitStopped;
+  std::vector<WaveInstance> instances(kOutputUnitCount * kUnitRingSize);
+  std::vector<audio::WaveHeader> headers(instances.size());
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    instances[i].unit = &u;
+    headers[i].user = reinterpret_cast<uintptr_t>(&instances[i]);
+    // Queued without waking the thread: they wait until the last one.
+    WomDone_Velmo35Callback(reinterpret_cast<audio::WaveOut*>(&u), &headers[i], i + 1 < headers.size() ? 1 : 0);
+  }
+  WaitPlaybackIdle(2000);
+  EXPECT_EQ(DroppedBufferCount(), 0);
+  EXPECT_EQ(u.queued.load(), -static_cast<int>(headers.size()));
+  u.queued = 0;
+  u.state = kUnitClosed;
+}
+
+TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {
+  std::vector<uint8_t> data(40000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
+  std::vector<uint8_t> file = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44095, 16), 40000);
+  file.insert(file.end(), data.begin(), data.end());
+  char path[] = "/tmp/rx-stream-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+
+  EXPECT_EQ(PlaySampleFile(path), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  EXPECT_EQ(u.mode, kUnitModeStream);
+  EXPECT_EQ(u.sampleRate, 44100);  // 44095 Hz is taken as 44100
+  EXPECT_EQ(Playback().playing.load(), 1);
+  ASSERT_EQ(u.bufferBytes, 8192 * 4);
+  // After the 3 ms start fade (132 frames) the file's bytes as they are.
+  EXPECT_EQ(std::memcmp(u.data[0] + 528, data.data() + 528, 32768 - 528), 0);
+  EXPECT_EQ(std::memcmp(u.data[1], data.data() + 32768, 40000 - 32768), 0);
+  EXPECT_EQ(u.data[1][40000 - 32768], 0);  // silence after the end
+  EXPECT_EQ(u.instances[1]->last, 1);
+  EXPECT_EQ(PlaySampleFile(path), 1);  // the same file again: it stops
+  EXPECT_EQ(Playback().playing.load(), 0);
+  std::remove(path);
+
+  struct RateCase {
+    int in, out;
+  };
+  for (const RateCase c : {RateCase{44110, 44100}, RateCase{47990, 48000}, RateCase{22061, 22061}, RateCase{23995, 24000},
+                           RateCase{32000, 32000}}) {
+    EXPECT_EQ(SnapStreamRate(c.in), c.out);
+  }
+}
+
+TEST_F(Transport, PositionsNamesAndBounceTables) {
+  ProjektInfo* p = Project();
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 777;
+  struct PositionCase {
+    int64_t unitPosition;
+    uint32_t flags;
+    int64_t result;
+  };
+  for (const PositionCase c : {PositionCase{5000, 0, 5000}, PositionCase{-1, 0, 777}, PositionCase{-1, 1, -1}}) {
+    OutputUnits()[0].playPosition = c.unitPosition;
+    EXPECT_EQ(GetPlayPosition(p, c.flags), c.result);
+  }
+  EXPECT_EQ(GetPlayPosition(nullptr, 0), 0);
+  Playback().outputUnitMode = 1;  // several units, none in use
+  for (int i = 0; i < kOutputUnitCount; ++i) OutputUnits()[i].inUse = 0;
+  EXPECT_EQ(GetPlayUnitOfProject(p), nullptr);
+  EXPECT_EQ(GetPlayPosition(p, 0), 777);
+  EXPECT_EQ(GetPlayPosition(p, 1), 0);
+  Playback().outputUnitMode = 0;
+  OutputUnits()[0].playPosition = -1;
+
+  struct NameCase {
+    const char* name;
+    const char* left;
+    const char* right;
+  };
+  for (const NameCase c : {NameCase{"A++B", "A", "B"}, NameCase{"Out 1+2", "Out 1", "Out 2"},
+                           NameCase{"Speakers", "Speakers-L", "Speakers-R"}, NameCase{"Line (3+4)", "Line (3)", "Line (4)"}}) {
+    char l[64], r[64];
+    std::strcpy(l, c.name);
+    std::strcpy(r, c.name);
+    SplitStereoDeviceName(l, 2);
+    SplitStereoDeviceName(r, 4);
+    EXPECT_STREQ(l, c.left) << c.name;
+    EXPECT_STREQ(r, c.right) << c.name;
+  }
+
+  SetProjectOutputCount(p, 3);
+  ASSERT_EQ(PrepareBounceUnits(p, 0), 1);
+  EXPECT_EQ(GetProjectOutputCount(p), 1);
+  EXPECT_EQ(Playback().bounceState.load(), 1);
+  FinishBounceUnits(p);
+  EXPECT_EQ(GetProjectOutputCount(p), 3);
+  EXPECT_EQ(Playback().bounceState.load(), 0);
+  SetProjectOutputCount(p, 1);
+}
+
+TEST_F(Transport, TheDevicePositionNeverRunsBackwards) {
+  GetTransportSettings().flags2 = 0;  // 24-bit: six bytes a frame
+  ProjektInfo* p = Project();
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  AudioOutUnit& u = OutputUnits()[0];
+  ASSERT_EQ(u.bitsPerSample, 24);
+  faults_->positionShift = 100000;
+  audio::WaveTime t;
+  ASSERT_EQ(IO_GetOutputPosition(&u, &t), audio::kWaveNoError);
+  EXPECT_EQ(t.value, 100000u);
+  faults_->positionShift = 40000;  // the device counter fell back
+  ASSERT_EQ(IO_GetOutputPosition(&u, &t), audio::kWaveNoError);
+  EXPECT_EQ(t.value, 100000u);
+  faults_->positionShift = 40010;
+  ASSERT_EQ(IO_GetOutputPosition(&u, &t), audio::kWaveNoError);
+  EXPECT_EQ(t.value, 100010u);
+  // A device answering in bytes counts frames of this unit's block align.
+  faults_->positionInBytes = true;
+  ASSERT_EQ(IO_GetOutputPosition(&u, &t), audio::kWaveNoError);
+  EXPECT_EQ(t.value, 100010u);
+  faults_->positionInBytes = false;
+  faults_->positionShift = 0;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Without a sound card the program still has one output: the null device,
+// and the space bar plays through it.
+using PlaybackSetup = projecttest::ProjectTest;
+TEST_F(PlaybackSetup, PlaysWithoutASoundCard) {
+  bridge_->bridge.SetHasMainWindow(true);
+  setenv("RX_AUDIO", "null", 1);
+  audio::SetWaveDevices({});
+  ASSERT_EQ(InitPlayback(), 1);
+  EXPECT_EQ(SysBase->sb_WaveOutDevices, 1);
+  EXPECT_EQ(SysBase->sb_WaveInDevices, 1);
+  GetTransportSettings().flags2 = 0x200;
+  ProjektInfo* p = Wave("nocard", 44100, 44100, 16, kSiRam, 2);
+  Playback().spaceStarted = false;
+  MySpace(p);
+  EXPECT_EQ(Playback().playing.load(), 1);
+  ExitPlayback();
+  EXPECT_EQ(Playback().playing.load(), 0);
+  EXPECT_FALSE(PlaybackThreadRunning());
+  GetTransportSettings() = TransportSettings{};
+  unsetenv("RX_AUDIO");
+  audio::SetWaveDevices({});
+}
+
+}  // namespace
+}  // namespace rx

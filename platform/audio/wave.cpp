@@ -1,0 +1,624 @@
+#include "platform/audio/wave.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/audio/wave_device.h"
+
+namespace rx::audio {
+
+// ---- formats ---------------------------------------------------------------------
+
+WaveFormat MakeWaveFormat(int channels, uint32_t rate, int bits, bool isFloat) {
+  WaveFormat f;
+  f.tag = isFloat ? kWaveTagFloat : kWaveTagPcm;
+  f.channels = static_cast<uint16_t>(channels);
+  f.sampleRate = rate;
+  f.bitsPerSample = static_cast<uint16_t>(bits);
+  f.blockAlign = static_cast<uint16_t>(channels * ((bits + 7) / 8));
+  f.avgBytesPerSec = rate * f.blockAlign;
+  return f;
+}
+
+WaveFormat MakeExtensibleFormat(const WaveFormat& plain, uint32_t channelMask) {
+  WaveFormat f = plain;
+  f.subFormat = plain.tag == kWaveTagExtensible ? plain.subFormat : plain.tag;
+  f.tag = kWaveTagExtensible;
+  f.validBits = plain.bitsPerSample;
+  f.channelMask = channelMask;
+  return f;
+}
+
+bool IsFloatFormat(const WaveFormat& format) {
+  return format.tag == kWaveTagFloat || (format.tag == kWaveTagExtensible && format.subFormat == kWaveTagFloat);
+}
+
+std::string WaveFormatProblem(const WaveFormat& f) {
+  const uint16_t kind = f.tag == kWaveTagExtensible ? f.subFormat : f.tag;
+  if (kind != kWaveTagPcm && kind != kWaveTagFloat) return "unknown format tag " + std::to_string(f.tag);
+  if (f.channels < 1 || f.channels > kWaveMaxChannels) return std::to_string(f.channels) + " channels";
+  const int bits = f.bitsPerSample;
+  if (kind == kWaveTagFloat ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+    return std::to_string(bits) + " bits";
+  }
+  if (f.tag == kWaveTagExtensible && (f.validBits == 0 || f.validBits > bits)) {
+    return std::to_string(f.validBits) + " valid bits";
+  }
+  if (f.sampleRate < 1000 || f.sampleRate > 768000) return std::to_string(f.sampleRate) + " Hz";
+  if (f.blockAlign != f.channels * (bits / 8)) return "block align " + std::to_string(f.blockAlign);
+  if (f.avgBytesPerSec != f.sampleRate * f.blockAlign) return "byte rate " + std::to_string(f.avgBytesPerSec);
+  return {};
+}
+
+// ---- time ------------------------------------------------------------------------
+
+namespace {
+uint32_t SteadyMilliseconds() {
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+std::atomic<uint32_t (*)()> g_timeSource{&SteadyMilliseconds};
+}  // namespace
+
+uint32_t TimeGetTime() { return g_timeSource.load(std::memory_order_acquire)(); }
+void SetTimeSource(uint32_t (*source)()) {
+  g_timeSource.store(source != nullptr ? source : &SteadyMilliseconds, std::memory_order_release);
+}
+
+// ---- the device list -----------------------------------------------------------------
+
+namespace {
+std::mutex& ListMutex() {
+  static std::mutex m;
+  return m;
+}
+WaveDeviceList& CurrentList() {
+  static WaveDeviceList list;
+  return list;
+}
+// A copy of the list, made once on first use: the default list asks
+// PortAudio, which is slow and must not run per call.
+WaveDeviceList Devices() {
+  std::lock_guard lock(ListMutex());
+  WaveDeviceList& list = CurrentList();
+  if (list.outputs.empty() && list.inputs.empty()) list = DefaultWaveDevices();
+  return list;
+}
+}  // namespace
+
+void SetWaveDevices(WaveDeviceList list) {
+  std::lock_guard lock(ListMutex());
+  CurrentList() = std::move(list);
+}
+
+// ---- the queue and device thread of one handle ------------------------------------------
+
+namespace {
+
+// The headers given to a device, the ones it is done with, and the thread
+// that calls the owner back. Headers are linked through their own `next`,
+// so queueing never allocates.
+class DeviceQueue {
+ public:
+  virtual ~DeviceQueue() = default;
+
+  void StartThread() {
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  // Ends the device thread after it called back what is done; the
+  // closing message is its last call.
+  void StopThread() {
+    {
+      std::lock_guard lock(mutex_);
+      quitting_ = true;
+    }
+    work_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  bool OnDeviceThread() const { return std::this_thread::get_id() == threadId_.load(); }
+
+  void WaitDelivered() {
+    if (OnDeviceThread()) return;
+    std::unique_lock lock(mutex_);
+    delivered_.wait(lock, [this] { return doneHead_ == nullptr && !delivering_; });
+  }
+
+  std::shared_ptr<WaveFaults> faults;
+
+ protected:
+  virtual void Call(WaveMessage message, WaveHeader* header) = 0;
+  virtual WaveMessage OpenMessage() const = 0;
+  virtual WaveMessage CloseMessage() const = 0;
+  virtual WaveMessage DoneMessage() const = 0;
+
+  // Under mutex_.
+  void Enqueue(WaveHeader* h) {
+    h->next = nullptr;
+    h->deviceOffset = 0;
+    if (tail_ != nullptr) tail_->next = h; else head_ = h;
+    tail_ = h;
+  }
+  WaveHeader* PopQueued() {
+    WaveHeader* h = head_;
+    if (h == nullptr) return nullptr;
+    head_ = h->next;
+    if (head_ == nullptr) tail_ = nullptr;
+    h->next = nullptr;
+    return h;
+  }
+  void HandBack(WaveHeader* h) {
+    h->next = nullptr;
+    if (doneTail_ != nullptr) doneTail_->next = h; else doneHead_ = h;
+    doneTail_ = h;
+  }
+  bool Busy() const { return head_ != nullptr || doneHead_ != nullptr || delivering_; }
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  WaveHeader* head_ = nullptr;
+  WaveHeader* tail_ = nullptr;
+
+ private:
+  void Run() {
+    threadId_.store(std::this_thread::get_id());
+    Call(OpenMessage(), nullptr);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return doneHead_ != nullptr || quitting_; });
+      if (doneHead_ == nullptr) break;
+      WaveHeader* h = doneHead_;
+      doneHead_ = h->next;
+      if (doneHead_ == nullptr) doneTail_ = nullptr;
+      h->next = nullptr;
+      delivering_ = true;
+      lock.unlock();
+      if (faults && faults->lateDoneMs.load() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(faults->lateDoneMs.load()));
+      }
+      h->flags = (h->flags | kWhdrDone) & ~kWhdrInQueue;
+      Call(DoneMessage(), h);
+      lock.lock();
+      delivering_ = false;
+      delivered_.notify_all();
+    }
+    lock.unlock();
+    Call(CloseMessage(), nullptr);
+  }
+
+  std::condition_variable delivered_;
+  WaveHeader* doneHead_ = nullptr;
+  WaveHeader* doneTail_ = nullptr;
+  bool delivering_ = false;
+  bool quitting_ = false;
+  std::thread thread_;
+  std::atomic<std::thread::id> threadId_{};
+};
+
+// Live handles, so that a stale or foreign pointer is refused instead of used.
+std::mutex& HandleMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<const void*>& Handles() {
+  static std::set<const void*> s;
+  return s;
+}
+bool IsLive(const void* h) {
+  std::lock_guard lock(HandleMutex());
+  return h != nullptr && Handles().count(h) != 0;
+}
+void AddLive(const void* h) {
+  std::lock_guard lock(HandleMutex());
+  Handles().insert(h);
+}
+void RemoveLive(const void* h) {
+  std::lock_guard lock(HandleMutex());
+  Handles().erase(h);
+}
+
+uint64_t Answer(WaveTime* time, uint64_t bytes, const WaveFormat& format, const WaveFaults* faults) {
+  int64_t frames = static_cast<int64_t>(bytes / format.blockAlign);
+  if (faults != nullptr) frames = std::max<int64_t>(0, frames + faults->positionShift.load());
+  const bool inBytes = time->type == WaveTimeType::kBytes || (faults != nullptr && faults->positionInBytes.load());
+  time->type = inBytes ? WaveTimeType::kBytes : WaveTimeType::kSamples;
+  time->value = inBytes ? static_cast<uint64_t>(frames) * format.blockAlign : static_cast<uint64_t>(frames);
+  return time->value;
+}
+
+int Prepare(WaveHeader* h) {
+  if (h == nullptr || (h->data == nullptr && h->bufferLength != 0)) return kWaveInvalidParam;
+  h->flags |= kWhdrPrepared;
+  return kWaveNoError;
+}
+
+int Unprepare(WaveHeader* h) {
+  if (h == nullptr) return kWaveInvalidParam;
+  if ((h->flags & kWhdrInQueue) != 0) return kWaveStillPlaying;
+  h->flags &= ~kWhdrPrepared;
+  return kWaveNoError;
+}
+
+int CheckQueueable(WaveHeader* h) {
+  if (h == nullptr || h->data == nullptr || h->bufferLength == 0) return kWaveInvalidParam;
+  if ((h->flags & kWhdrPrepared) == 0) return kWaveUnprepared;
+  if ((h->flags & kWhdrInQueue) != 0) return kWaveStillPlaying;
+  return kWaveNoError;
+}
+
+}  // namespace
+
+// ---- output ----------------------------------------------------------------------
+
+class WaveOut final : public DeviceQueue, public WaveOutPort {
+ public:
+  WaveOut(const WaveFormat& format, WaveOutProc proc, void* instance)
+      : format_(format), proc_(proc), instance_(instance) {}
+
+  int Open(WaveOutDevice& device) {
+    const int result = device.Open(format_, this, &endpoint_);
+    if (result != kWaveNoError) return result;
+    StartThread();
+    return kWaveNoError;
+  }
+
+  int Close() {
+    if (OnDeviceThread()) return kWaveError;
+    {
+      std::lock_guard lock(mutex_);
+      if (Busy()) return kWaveStillPlaying;
+    }
+    endpoint_.reset();
+    StopThread();
+    return kWaveNoError;
+  }
+
+  int Write(WaveHeader* h) {
+    {
+      std::lock_guard lock(mutex_);
+      if (const int problem = CheckQueueable(h); problem != kWaveNoError) return problem;
+      if (faults) {
+        int left = faults->writesBeforeFailure.load();
+        if (left == 0) return kWaveError;
+        if (left > 0) faults->writesBeforeFailure.store(left - 1);
+      }
+      h->flags = (h->flags & ~kWhdrDone) | kWhdrInQueue;
+      Enqueue(h);
+      pending_ += h->bufferLength;
+    }
+    if (endpoint_) endpoint_->Wake();
+    return kWaveNoError;
+  }
+
+  void SetPaused(bool paused) {
+    {
+      std::lock_guard lock(mutex_);
+      paused_ = paused;
+    }
+    if (!paused && endpoint_) endpoint_->Wake();
+  }
+
+  void Reset() {
+    {
+      std::lock_guard lock(mutex_);
+      while (WaveHeader* h = PopQueued()) HandBack(h);
+      pending_ = 0;
+      played_ = 0;
+    }
+    work_.notify_all();
+    WaitDelivered();
+  }
+
+  int Position(WaveTime* time) {
+    std::lock_guard lock(mutex_);
+    Answer(time, played_, format_, faults.get());
+    return kWaveNoError;
+  }
+
+  std::size_t Pull(uint8_t* dst, std::size_t bytes) override {
+    std::size_t taken = 0;
+    bool handed = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (paused_) return 0;
+      while (taken < bytes && head_ != nullptr) {
+        WaveHeader* h = head_;
+        const std::size_t n = std::min<std::size_t>(bytes - taken, h->bufferLength - h->deviceOffset);
+        if (dst != nullptr) std::memcpy(dst + taken, h->data + h->deviceOffset, n);
+        h->deviceOffset += static_cast<uint32_t>(n);
+        taken += n;
+        if (h->deviceOffset == h->bufferLength) {
+          HandBack(PopQueued());
+          handed = true;
+        }
+      }
+      pending_ -= taken;
+      played_ += taken;
+    }
+    if (handed) work_.notify_all();
+    return taken;
+  }
+
+  std::size_t Pending() override {
+    std::lock_guard lock(mutex_);
+    return paused_ ? 0 : pending_;
+  }
+
+  void WaitDelivered() override { DeviceQueue::WaitDelivered(); }
+  void SetFaults(std::shared_ptr<WaveFaults> f) override { faults = std::move(f); }
+
+ protected:
+  void Call(WaveMessage message, WaveHeader* header) override {
+    if (proc_ != nullptr) proc_(this, message, instance_, header);
+  }
+  WaveMessage OpenMessage() const override { return WaveMessage::kOutOpen; }
+  WaveMessage CloseMessage() const override { return WaveMessage::kOutClose; }
+  WaveMessage DoneMessage() const override { return WaveMessage::kOutDone; }
+
+ private:
+  const WaveFormat format_;
+  const WaveOutProc proc_;
+  void* const instance_;
+  std::unique_ptr<WaveEndpoint> endpoint_;
+  bool paused_ = false;
+  uint64_t pending_ = 0;
+  uint64_t played_ = 0;  // bytes since open or reset
+};
+
+int WaveOutDeviceCount() { return static_cast<int>(Devices().outputs.size()); }
+
+int WaveOutGetCaps(int device, WaveCaps* caps) {
+  const WaveDeviceList list = Devices();
+  if (caps == nullptr) return kWaveInvalidParam;
+  if (device < 0 || device >= static_cast<int>(list.outputs.size())) return kWaveBadDeviceId;
+  *caps = list.outputs[device]->Caps();
+  return kWaveNoError;
+}
+
+int WaveOutOpen(WaveOut** handle, int device, const WaveFormat& format, WaveOutProc proc, void* instance,
+                unsigned flags) {
+  if (handle != nullptr) *handle = nullptr;
+  const WaveDeviceList list = Devices();
+  if (device < 0 || device >= static_cast<int>(list.outputs.size())) return kWaveBadDeviceId;
+  if (!WaveFormatProblem(format).empty()) return kWaveBadFormat;
+  WaveOutDevice& d = *list.outputs[device];
+  if (const int r = d.CheckFormat(format); r != kWaveNoError) return r;
+  if ((flags & kWaveFormatQuery) != 0) return kWaveNoError;
+  if (handle == nullptr) return kWaveInvalidParam;
+  auto out = std::make_unique<WaveOut>(format, proc, instance);
+  if (const int r = out->Open(d); r != kWaveNoError) return r;
+  *handle = out.release();
+  AddLive(*handle);
+  return kWaveNoError;
+}
+
+int WaveOutClose(WaveOut* handle) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  if (const int r = handle->Close(); r != kWaveNoError) return r;
+  RemoveLive(handle);
+  delete handle;
+  return kWaveNoError;
+}
+
+int WaveOutPrepareHeader(WaveOut* handle, WaveHeader* header) {
+  return IsLive(handle) ? Prepare(header) : kWaveInvalidHandle;
+}
+int WaveOutUnprepareHeader(WaveOut* handle, WaveHeader* header) {
+  return IsLive(handle) ? Unprepare(header) : kWaveInvalidHandle;
+}
+int WaveOutWrite(WaveOut* handle, WaveHeader* header) {
+  return IsLive(handle) ? handle->Write(header) : kWaveInvalidHandle;
+}
+int WaveOutPause(WaveOut* handle) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  handle->SetPaused(true);
+  return kWaveNoError;
+}
+int WaveOutRestart(WaveOut* handle) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  handle->SetPaused(false);
+  return kWaveNoError;
+}
+int WaveOutReset(WaveOut* handle) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  handle->Reset();
+  return kWaveNoError;
+}
+int WaveOutGetPosition(WaveOut* handle, WaveTime* time) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  if (time == nullptr) return kWaveInvalidParam;
+  return handle->Position(time);
+}
+
+// ---- input -----------------------------------------------------------------------
+
+class WaveIn final : public DeviceQueue, public WaveInPort {
+ public:
+  WaveIn(const WaveFormat& format, WaveInProc proc, void* instance)
+      : format_(format), proc_(proc), instance_(instance) {}
+
+  int Open(WaveInDevice& device) {
+    const int result = device.Open(format_, this, &endpoint_);
+    if (result != kWaveNoError) return result;
+    StartThread();
+    return kWaveNoError;
+  }
+
+  int Close() {
+    if (OnDeviceThread()) return kWaveError;
+    {
+      std::lock_guard lock(mutex_);
+      if (Busy()) return kWaveStillPlaying;
+      started_ = false;
+    }
+    endpoint_.reset();
+    StopThread();
+    return kWaveNoError;
+  }
+
+  int Add(WaveHeader* h) {
+    {
+      std::lock_guard lock(mutex_);
+      if (const int problem = CheckQueueable(h); problem != kWaveNoError) return problem;
+      h->flags = (h->flags & ~kWhdrDone) | kWhdrInQueue;
+      h->bytesRecorded = 0;
+      Enqueue(h);
+    }
+    if (endpoint_) endpoint_->Wake();
+    return kWaveNoError;
+  }
+
+  void Start() {
+    {
+      std::lock_guard lock(mutex_);
+      started_ = true;
+    }
+    if (endpoint_) endpoint_->Wake();
+  }
+
+  // Stop gives back the partly filled header only; reset gives back all.
+  void Stop(bool reset) {
+    {
+      std::lock_guard lock(mutex_);
+      started_ = false;
+      while (head_ != nullptr && (reset || head_->deviceOffset > 0)) {
+        WaveHeader* h = PopQueued();
+        h->bytesRecorded = h->deviceOffset;
+        HandBack(h);
+        if (!reset) break;
+      }
+      if (reset) captured_ = 0;
+    }
+    work_.notify_all();
+    WaitDelivered();
+  }
+
+  int Position(WaveTime* time) {
+    std::lock_guard lock(mutex_);
+    Answer(time, captured_, format_, faults.get());
+    return kWaveNoError;
+  }
+
+  std::size_t Push(const uint8_t* src, std::size_t bytes) override {
+    std::size_t stored = 0;
+    bool handed = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (!started_) return 0;
+      while (stored < bytes && head_ != nullptr) {
+        WaveHeader* h = head_;
+        const std::size_t n = std::min<std::size_t>(bytes - stored, h->bufferLength - h->deviceOffset);
+        std::memcpy(h->data + h->deviceOffset, src + stored, n);
+        h->deviceOffset += static_cast<uint32_t>(n);
+        stored += n;
+        if (h->deviceOffset == h->bufferLength) {
+          h->bytesRecorded = h->bufferLength;
+          HandBack(PopQueued());
+          handed = true;
+        }
+      }
+      captured_ += bytes;
+    }
+    if (handed) work_.notify_all();
+    return stored;
+  }
+
+  bool Ready() override {
+    std::lock_guard lock(mutex_);
+    return started_ && head_ != nullptr;
+  }
+
+  void WaitDelivered() override { DeviceQueue::WaitDelivered(); }
+  void SetFaults(std::shared_ptr<WaveFaults> f) override { faults = std::move(f); }
+
+ protected:
+  void Call(WaveMessage message, WaveHeader* header) override {
+    if (proc_ != nullptr) proc_(this, message, instance_, header);
+  }
+  WaveMessage OpenMessage() const override { return WaveMessage::kInOpen; }
+  WaveMessage CloseMessage() const override { return WaveMessage::kInClose; }
+  WaveMessage DoneMessage() const override { return WaveMessage::kInData; }
+
+ private:
+  const WaveFormat format_;
+  const WaveInProc proc_;
+  void* const instance_;
+  std::unique_ptr<WaveEndpoint> endpoint_;
+  bool started_ = false;
+  uint64_t captured_ = 0;  // bytes since open or reset
+};
+
+int WaveInDeviceCount() { return static_cast<int>(Devices().inputs.size()); }
+
+int WaveInGetCaps(int device, WaveCaps* caps) {
+  const WaveDeviceList list = Devices();
+  if (caps == nullptr) return kWaveInvalidParam;
+  if (device < 0 || device >= static_cast<int>(list.inputs.size())) return kWaveBadDeviceId;
+  *caps = list.inputs[device]->Caps();
+  return kWaveNoError;
+}
+
+int WaveInOpen(WaveIn** handle, int device, const WaveFormat& format, WaveInProc proc, void* instance,
+               unsigned flags) {
+  if (handle != nullptr) *handle = nullptr;
+  const WaveDeviceList list = Devices();
+  if (device < 0 || device >= static_cast<int>(list.inputs.size())) return kWaveBadDeviceId;
+  if (!WaveFormatProblem(format).empty()) return kWaveBadFormat;
+  WaveInDevice& d = *list.inputs[device];
+  if (const int r = d.CheckFormat(format); r != kWaveNoError) return r;
+  if ((flags & kWaveFormatQuery) != 0) return kWaveNoError;
+  if (handle == nullptr) return kWaveInvalidParam;
+  auto in = std::make_unique<WaveIn>(format, proc, instance);
+  if (const int r = in->Open(d); r != kWaveNoError) return r;
+  *handle = in.release();
+  AddLive(*handle);
+  return kWaveNoError;
+}
+
+int WaveInClose(WaveIn* handle) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  if (const int r = handle->Close(); r != kWaveNoError) return r;
+  RemoveLive(handle);
+  delete handle;
+  return kWaveNoError;
+}
+
+int WaveInPrepareHeader(WaveIn* handle, WaveHeader* header) {
+  return IsLive(handle) ? Prepare(header) : kWaveInvalidHandle;
+}
+int WaveInUnprepareHeader(WaveIn* handle, WaveHeader* header) {
+  return IsLive(handle) ? Unprepare(header) : kWaveInvalidHandle;
+}
+int WaveInAddBuffer(WaveIn* handle, WaveHeader* header) {
+  return IsLive(handle) ? handle->Add(header) : kWaveInvalidHandle;
+}
+int WaveInStart(WaveIn* handle) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  handle->Start();
+  return kWaveNoError;
+}
+int WaveInStop(WaveIn* handle) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  handle->Stop(false);
+  return kWaveNoError;
+}
+int WaveInReset(WaveIn* handle) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  handle->Stop(true);
+  return kWaveNoError;
+}
+int WaveInGetPosition(WaveIn* handle, WaveTime* time) {
+  if (!IsLive(handle)) return kWaveInvalidHandle;
+  if (time == nullptr) return kWaveInvalidParam;
+  return handle->Position(time);
+}
+
+}  // namespace rx::audio

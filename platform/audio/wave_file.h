@@ -1,0 +1,25 @@
+#pragma once
+// The RIFF/WAVE header of the file devices: written field by field, and read
+// back from the first bytes of a file.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio/wave.h"
+
+namespace rx::audio {
+
+// The header before `dataBytes` of sample data: "RIFF", "WAVE", "fmt " (16
+// bytes for PCM, 18 for float, 40 for extensible) and the "data" chunk head.
+std::vector<uint8_t> WaveFileHeader(const WaveFormat& format, uint32_t dataBytes);
+
+struct WaveFileLayout {
+  WaveFormat format;
+  uint64_t dataOffset = 0;
+  uint64_t dataBytes = 0;  // as the file says; readers stop at the file's end too
+};
+// Reads the format and the place of the data from the first `size` bytes of
+// a file; false when they are not a sound WAV header within those bytes.
+[[nodiscard]] bool ParseWaveFileHeader(const uint8_t* bytes, std::size_t size, WaveFileLayout* layout);
+
+}  // namespace rx::audio

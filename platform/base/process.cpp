@@ -1,0 +1,89 @@
+// Starting programs without a shell.
+#include "platform/base/process.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace rx::platform {
+
+unsigned StartProgram(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty()) return kStartFileNotFound;
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const bool bare = argv[0].find('/') == std::string::npos;
+  pid_t pid = 0;
+  const int err = bare ? ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
+                       : ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  if (err != 0) {
+    switch (err) {
+      case ENOENT: {
+        if (bare) return kStartFileNotFound;
+        const size_t slash = argv[0].rfind('/');
+        struct stat st {};
+        const std::string dir = slash == 0 ? "/" : argv[0].substr(0, slash);
+        return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kStartFileNotFound : kStartPathNotFound;
+      }
+      case ENOTDIR:
+        return kStartPathNotFound;
+      case EACCES:
+      case EPERM:
+        return kStartAccessDenied;
+      case ENOMEM:
+      case EAGAIN:
+        return kStartOutOfMemory;
+      case ENOEXEC:
+        return kStartBadFormat;
+      default:
+        return 0;
+    }
+  }
+  // No zombie is left behind; nobody waits for the program's end.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return kStartOk;
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool inArg = false, quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+      cur += '"';
+      inArg = true;
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+      inArg = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (inArg) out.push_back(cur);
+      cur.clear();
+      inArg = false;
+    } else {
+      cur += c;
+      inArg = true;
+    }
+  }
+  if (inArg) out.push_back(cur);
+  return out;
+}
+
+}  // namespace rx::platform
+
+unsigned WinExec(const char* commandLine, unsigned) {
+  if (!commandLine) return 0;
+  return rx::platform::StartProgram(rx::platform::SplitCommandLine(commandLine));
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the peers the benchmarks compare against (never linked into a
+# program): libsamplerate for bench/playback_bench. Idempotent.
+set -euo pipefail
+packages=(libsamplerate0-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
