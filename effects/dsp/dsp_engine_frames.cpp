@@ -85,11 +85,12 @@ int CDSPEngine::SetupFFTMode(int32_t frameMode, int32_t variant) {
   s.unityFrame.Ensure(frame);
   s.secondHalfFrame.Ensure(frame);
   s.analysisWindow.Ensure(4 * static_cast<int64_t>(n));
-  s.synthesisWindow.Ensure(4 * static_cast<int64_t>(n));
+  s.synthesisWindow.Ensure(6 * static_cast<int64_t>(n));
   if (!s.analysisWindow.Present() || !s.synthesisWindow.Present()) return 1;
 
   int32_t h = 0;
   const int32_t centre = 2 * n;
+  s.synthesisTail = 0;
   if (s.windowKind == 1 || s.windowKind == 9) {
     std::memset(s.analysisWindow.data, 0, static_cast<size_t>(s.analysisWindow.floats) * sizeof(float));
     std::memset(s.synthesisWindow.data, 0, static_cast<size_t>(s.synthesisWindow.floats) * sizeof(float));
@@ -102,6 +103,8 @@ int CDSPEngine::SetupFFTMode(int32_t frameMode, int32_t variant) {
       h = DesignSincWindows(s.analysisWindow.data, s.synthesisWindow.data, centre, s.span, n, s.synthesisHop, &sum);
       s.analysisCentre = s.analysisWindow.data + centre;
       s.synthesisCentre = s.synthesisWindow.data + centre;
+      const int32_t tail = FoldSynthesisTail(h, n);
+      if (CancelFoldAliasing(s.analysisCentre, h, s.synthesisCentre, tail, n, s.synthesisHop)) s.synthesisTail = tail;
     }
     s.analysisHalfSpan = s.synthesisHalfSpan = h;
     s.normalisationRead = s.normalisationRing.data;

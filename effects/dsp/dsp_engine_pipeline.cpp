@@ -90,7 +90,7 @@ void CDSPEngine::SynthesiseFoldedFrame(bool unity, int32_t half) {
   if (frame == nullptr || acc == nullptr || w == nullptr) return;
   int64_t ri = Wrap(s.synthesisPosition - h2, r);
   int64_t f = Wrap(s.synthesisPosition - h2, n);
-  for (int32_t j = 0; j < 2 * h2; ++j) {
+  for (int32_t j = 0; j < 2 * h2 + s.synthesisTail; ++j) {
     acc[ri] += frame[f] * w[j - h2];
     if (++ri >= r) ri = 0;
     if (++f >= n) f = 0;

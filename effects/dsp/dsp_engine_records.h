@@ -53,11 +53,12 @@ struct FFTStage {
   int32_t outputRingLength;  // R
   // windows
   EngineBuffer analysisWindow;   // 4 N
-  EngineBuffer synthesisWindow;  // 4 N
+  EngineBuffer synthesisWindow;  // 6 N: the taps may reach N beyond the span
   float* analysisCentre;
   float* synthesisCentre;
   int32_t analysisHalfSpan;
   int32_t synthesisHalfSpan;
+  int32_t synthesisTail;  // synthesis taps beyond the half-span on the later side
   float shortTimeScale;  // 4 / L, or 1.0
   ChannelFFTBuffers channels[kEngineMaxChannels];
   // the second half of an interleaved stereo stream

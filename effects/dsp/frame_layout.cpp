@@ -1,5 +1,6 @@
 #include "effects/dsp/frame_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -182,6 +183,81 @@ int32_t DesignSincWindows(float* analysis, float* synthesis, int32_t centre, int
   for (int32_t i = -h; i <= h; ++i) s[i] *= back;
   if (analysisSum != nullptr) *analysisSum = sum;
   return h;
+}
+
+int32_t FoldSynthesisTail(int32_t halfSpan, int32_t fftLength) {
+  return fftLength > 0 && 2 * halfSpan >= fftLength ? fftLength : 0;
+}
+
+bool CancelFoldAliasing(const float* analysis, int32_t halfSpan, float* synthesis, int32_t tail, int32_t n,
+                        int32_t hop) {
+  const int32_t h = halfSpan;
+  if (analysis == nullptr || synthesis == nullptr || n < 1 || hop < 1 || tail < 0) return false;
+  if (2 * h < n) return true;  // a frame no longer than N folds nothing
+  const int64_t lo = -h, lastA = h - 1, lastS = h - 1 + tail;
+  auto a = [&](int64_t i) -> double { return i >= lo && i <= lastA ? static_cast<double>(analysis[i]) : 0.0; };
+  const int32_t lMax = static_cast<int32_t>((lastS - lo) / n) + 2;
+  std::vector<int64_t> taps;
+  std::vector<int32_t> rows;
+  std::vector<double> m, gram, rhs;
+  for (int32_t phase = 0; phase < hop && phase <= lastS - lo; ++phase) {
+    // Output samples of one phase see the frames through these taps; each
+    // row l is the weight of the input sample l x N away.
+    taps.clear();
+    for (int64_t i = lo + phase; i <= lastS; i += hop) taps.push_back(i);
+    rows.clear();
+    for (int32_t l = -lMax; l <= lMax; ++l) {
+      for (int64_t i : taps) {
+        if (a(i + static_cast<int64_t>(l) * n) != 0.0) {
+          rows.push_back(l);
+          break;
+        }
+      }
+    }
+    const size_t k = taps.size(), r = rows.size();
+    m.assign(r * k, 0.0);
+    rhs.assign(r, 0.0);
+    for (size_t row = 0; row < r; ++row) {
+      double w = 0.0;
+      for (size_t j = 0; j < k; ++j) {
+        m[row * k + j] = a(taps[j] + static_cast<int64_t>(rows[row]) * n);
+        w += m[row * k + j] * synthesis[taps[j]];
+      }
+      rhs[row] = rows[row] == 0 ? 0.0 : -w;  // the direct term keeps its value
+    }
+    // Least change: the correction is m^T y with (m m^T) y = rhs.
+    gram.assign(r * (r + 1), 0.0);
+    double scale = 0.0;
+    for (size_t i = 0; i < r; ++i) {
+      for (size_t j = 0; j < r; ++j) {
+        double g = 0.0;
+        for (size_t t = 0; t < k; ++t) g += m[i * k + t] * m[j * k + t];
+        gram[i * (r + 1) + j] = g;
+        scale = std::max(scale, std::fabs(g));
+      }
+      gram[i * (r + 1) + r] = rhs[i];
+    }
+    for (size_t c = 0; c < r; ++c) {
+      size_t pivot = c;
+      for (size_t i = c + 1; i < r; ++i)
+        if (std::fabs(gram[i * (r + 1) + c]) > std::fabs(gram[pivot * (r + 1) + c])) pivot = i;
+      if (std::fabs(gram[pivot * (r + 1) + c]) <= scale * 1e-13) return false;
+      if (pivot != c)
+        for (size_t j = 0; j <= r; ++j) std::swap(gram[c * (r + 1) + j], gram[pivot * (r + 1) + j]);
+      for (size_t i = 0; i < r; ++i) {
+        if (i == c) continue;
+        const double f = gram[i * (r + 1) + c] / gram[c * (r + 1) + c];
+        if (f == 0.0) continue;
+        for (size_t j = c; j <= r; ++j) gram[i * (r + 1) + j] -= f * gram[c * (r + 1) + j];
+      }
+    }
+    for (size_t j = 0; j < k; ++j) {
+      double d = 0.0;
+      for (size_t i = 0; i < r; ++i) d += m[i * k + j] * gram[i * (r + 1) + r] / gram[i * (r + 1) + i];
+      synthesis[taps[j]] = static_cast<float>(synthesis[taps[j]] + d);
+    }
+  }
+  return true;
 }
 
 int32_t DesignTriangleWindows(float* analysis, float* synthesis, int32_t span, float* analysisSum) {

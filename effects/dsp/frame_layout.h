@@ -50,7 +50,8 @@ struct EngineLatencyRecord {
 // quality whose mode has no geometry.
 int32_t GetEngineLatency(int32_t quality, int32_t fftLength, EngineLatencyRecord* record, bool offline);
 
-// The designed windows of kinds 1 and 9. Each buffer holds 4 x N floats; the
+// The designed windows of kinds 1 and 9 (analysis buffer 4 x N floats,
+// synthesis buffer 6 x N, see CancelFoldAliasing); the
 // taps lie around `centre` (an index into the buffer, 2 x N). Answers the
 // half-span h that the positions start from; *analysisSum receives S_a.
 // Windowed sinc: h = (L - 1) / 2, analysis zero crossings at multiples of N,
@@ -58,6 +59,20 @@ int32_t GetEngineLatency(int32_t quality, int32_t fftLength, EngineLatencyRecord
 // the inverse factor.
 int32_t DesignSincWindows(float* analysis, float* synthesis, int32_t centre, int32_t span, int32_t fftLength,
                           int32_t hop, float* analysisSum);
+// Analysis spans above N fold several input samples onto one frame bin, and
+// the tapered sinc pair leaves that time aliasing in the sum of the frames
+// (tens of dB below the signal, far above one 16-bit step). This corrects
+// the synthesis window, phase by phase of the hop, by the least change that
+// makes every aliased term vanish while the direct term keeps its designed
+// value; the synthesis taps may then reach `tail` samples beyond h - 1 to the
+// later side, which costs no latency. `analysis` and `synthesis` point at the
+// window centres; taps lie on -h .. h - 1 (synthesis: .. h - 1 + tail).
+// Answers false, leaving the designed window, when a phase has no solution.
+bool CancelFoldAliasing(const float* analysis, int32_t halfSpan, float* synthesis, int32_t tail, int32_t fftLength,
+                        int32_t hop);
+// The extra synthesis taps CancelFoldAliasing uses for a half-span: N for
+// frames that alias, none otherwise.
+int32_t FoldSynthesisTail(int32_t halfSpan, int32_t fftLength);
 // Triangle windows of the brilliance kind: h = L / 2, 2 (h + 1) values from
 // the start of each buffer, normalised like the sinc windows.
 int32_t DesignTriangleWindows(float* analysis, float* synthesis, int32_t span, float* analysisSum);

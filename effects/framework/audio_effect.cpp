@@ -788,16 +788,9 @@ void CAudioEffect::SetAutomationIndexById(int32_t id, int32_t index) {
 
 CAudioParameterBuffer* CAudioEffect::GetParameterBuffer(int32_t id) {
   if (!buffers_) return nullptr;
-  CAudioParameterBuffer* found = nullptr;
-  buffers_->PushPosition();
-  for (CAudioParameterBuffer* b = buffers_->GetFirst(); b; b = buffers_->GetNext()) {
-    if (b->GetId() == id) {
-      found = b;
-      found->AddUse();
-      break;
-    }
-  }
-  buffers_->PopPosition();
+  // Saving the walk position would allocate its stack entry; a find needs none.
+  CAudioParameterBuffer* found = buffers_->Find([id](CAudioParameterBuffer* b) { return b->GetId() == id; });
+  if (found) found->AddUse();
   return found;
 }
 

@@ -127,6 +127,18 @@ class CMRList {
     pos = p;
     return static_cast<T*>(p->data_);
   }
+  // The first object `match` accepts, walked under the lock without a
+  // position of its own: no walker moves and nothing is allocated, so the
+  // playback thread may look objects up.
+  template <class Match>
+  T* Find(Match match) {
+    Guard g(*this, true);
+    for (CMRListElem* e = head_.next_; e != &head_; e = e->next_) {
+      T* object = static_cast<T*>(e->data_);
+      if (object != nullptr && match(object)) return object;
+    }
+    return nullptr;
+  }
   T* GetCurrent() {
     const int s = Slot(-1);
     Guard g(*this, WalkLocks(s));

@@ -12,7 +12,9 @@
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/spectral_restoration.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/restoration/noise_print_settings.h"
 #include "effects/restoration/noise_prints.h"
+#include "engine/core/failure.h"
 #include "effectui/compute/default_noise_spectra.h"
 #include "engine/services/edit_presetmenu.h"
 #include "effectui/compute/magnitude_curves.h"
@@ -247,6 +249,11 @@ void CVirtualDenoiser::OnReset() {
   if (HasFlag(EFFECT_ENGINE_CREATED)) ApplyParameterChanges(2);
 }
 
+namespace {
+// The callers' file-name buffers of the settings-file codes.
+constexpr size_t kFileNameBuffer = 260;
+}  // namespace
+
 int CVirtualDenoiser::GetEngineObject(int code, void** argument) {
   if (code < 1 || code > 10) return -10;
   CCompoundDenoisDehiss* o = Owner();
@@ -279,8 +286,32 @@ int CVirtualDenoiser::GetEngineObject(int code, void** argument) {
       if (engine == nullptr || argument == nullptr) return -2;
       *reinterpret_cast<int32_t*>(argument) = engine->FFTLength();
       return 0;
+    case 6:
+    case 7: {
+      char* buffer = reinterpret_cast<char*>(argument);
+      if (engine == nullptr || buffer == nullptr) return -2;
+      if (code == 7 && name_ == "NoisePrint") {
+        rx::ShowMessageId(362, rx::mb::kIconWarning);
+        return -11;
+      }
+      if (code == 7 && name_.empty()) return -2;
+      std::string file(buffer, strnlen(buffer, kFileNameBuffer - 1));
+      const bool ok = code == 6 ? ReadNoisePrintSettings(this, o->Dehisser(), &file)
+                                : WriteNoisePrintSettings(this, o->Dehisser(), true, &file, name_);
+      const size_t n = std::min<size_t>(file.size(), kFileNameBuffer - 1);
+      std::memcpy(buffer, file.data(), n);
+      buffer[n] = '\0';
+      return ok ? 0 : -2;
+    }
+    case 8:
+    case 9: {
+      const char* file = reinterpret_cast<const char*>(argument);
+      if (file == nullptr) return -2;
+      const bool ok = code == 8 ? DeleteNoisePrintSettings(file)
+                                : NoisePrintSettingsMatch(this, o != nullptr ? o->Dehisser() : nullptr, o != nullptr, file);
+      return ok ? 0 : -2;
+    }
     default:
-      // The noise-print settings files (codes 6 to 9) are not part of this build.
       return -2;
   }
 }

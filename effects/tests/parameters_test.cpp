@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dsp_alloc_probe.h"
 #include "test_effects.h"
 
 namespace {
@@ -167,6 +168,35 @@ TEST(Parameters, BufferParameters) {
   e.ReadBufferParameter(text, 8, 32);
   EXPECT_STREQ(text, "a longer name");
   EXPECT_EQ(e.GrowBufferParameter(8, 6), 20);
+}
+
+TEST(Parameters, BufferLookUpsAllocateNothingAndKeepTheWalk) {
+  // The playback thread reads prints and curves through these look-ups.
+  DeclaringEffect e;
+  const float def[3] = {1, 2, 3};
+  ASSERT_EQ(e.AddBufferParameter(7, "curve", 4, def, 3, 0), 0);
+  ASSERT_EQ(e.AddBufferParameter(9, "other", 4, def, 3, 0), 0);
+  CAudioParameterBuffer* walking = e.BeginBufferIteration();
+  ASSERT_NE(walking, nullptr);
+  float out[4] = {};
+  int32_t count = 0;
+  DspAllocProbe probe;
+  for (int i = 0; i < 100; ++i) {
+    CAudioParameterBuffer* b = e.GetParameterBuffer(9);
+    ASSERT_NE(b, nullptr);
+    b->Release();
+    EXPECT_EQ(e.GetParameterBuffer(5), nullptr);
+    EXPECT_EQ(e.GetBufferParameterSize(7), 16);
+    EXPECT_EQ(e.ReadBufferParameter(out, 7, 16), 16);
+    EXPECT_TRUE(e.BufferHasSignal(7));
+    EXPECT_NE(e.GetBufferData(7, 4, &count), nullptr);
+  }
+  EXPECT_EQ(probe.Allocations(), 0u);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(e.GetParameterBuffer(9)->GetUseCount(), 1);
+  // The walk started before the look-ups goes on where it stood.
+  EXPECT_EQ(e.NextBuffer()->GetId(), 9);
+  e.EndBufferIteration();
 }
 
 }  // namespace

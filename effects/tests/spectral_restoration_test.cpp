@@ -290,29 +290,25 @@ TEST(SpectralPipeline, SingleSourcePrintSelector) {
 }
 
 TEST(SpectralPipeline, IdentityOverLayoutsPrimingAndDelivery) {
-  // All stages off: every layout returns its input (aligned). The short
-  // layouts and the short-time layouts reconstruct within one 16-bit step;
-  // the long folded layouts (spans above N) alias by design of their
-  // windows and are held to the error their windows allow.
+  // All stages off: every layout returns its input (aligned) within one
+  // 16-bit step, the long folded layouts (spans above N, whose frames alias)
+  // as well, at the FFT lengths the effects use.
   struct LayoutCase {
     int32_t mode;
-    double maxErrorDb;  // rms error against the input's rms; 0: within one 16-bit step
-  } layouts[] = {{2, -30}, {3, 0}, {4, 0}, {5, -30}, {6, 0}, {7, -45}, {9, 0}, {10, -20}, {11, 0}, {12, 0},
-                 {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {19, 0}};
+    int32_t n;
+  } layouts[] = {{2, 2048},  {3, 2048},  {4, 2048},  {5, 2048},  {6, 2048},  {7, 2048},  {9, 2048},
+                 {10, 2048}, {11, 2048}, {12, 2048}, {13, 2048}, {14, 2048}, {15, 2048}, {16, 2048},
+                 {17, 2048}, {18, 2048}, {19, 2048}, {2, 4096},  {7, 4096},  {10, 4096}, {5, 512},
+                 {10, 512}};
   for (const LayoutCase& c : layouts) {
-    SCOPED_TRACE(c.mode);
-    Rig rig(c.mode, 512);
-    const std::vector<float> in = WhiteNoise(30000, 0.1f, 3);
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " N " << c.n);
+    Rig rig(c.mode, 512, c.n);
+    const std::vector<float> in = WhiteNoise(40000, 0.1f, 3);
     rig.link.signal = in;
     const std::vector<float> out = rig.Run(in.size());
     float worst = 0.0f;
-    std::vector<float> error(in.size(), 0.0f);
-    for (size_t i = 12000; i < in.size() - 4096; ++i) {
-      error[i] = out[i] - in[i];
-      worst = std::max(worst, std::fabs(error[i]));
-    }
-    if (c.maxErrorDb == 0) EXPECT_LT(worst, 1.0f / 32768.0f) << "layout " << MapFrameModeToLayout(c.mode);
-    else EXPECT_LT(RmsDb(error, 12000, in.size() - 4096) - RmsDb(in, 12000, in.size() - 4096), c.maxErrorDb);
+    for (size_t i = 12000; i < in.size() - 8192; ++i) worst = std::max(worst, std::fabs(out[i] - in[i]));
+    EXPECT_LT(worst, 1.0f / 32768.0f) << "layout " << MapFrameModeToLayout(c.mode);
   }
   // A second run over the same input gives the same output.
   {
