@@ -996,6 +996,23 @@ struct NMTOOLBAR {
 };
 using TBNOTIFY = NMTOOLBAR;
 
+// ---- Hot-key control -------------------------------------------------------------
+constexpr UINT HKM_SETHOTKEY = WM_USER + 1;  // wParam: MAKEWORD(vk, HOTKEYF_*)
+constexpr UINT HKM_GETHOTKEY = WM_USER + 2;
+constexpr UINT HKM_SETRULES = WM_USER + 3;   // wParam: HKCOMB_* refused, lParam: modifiers instead
+constexpr BYTE HOTKEYF_SHIFT = 0x01;
+constexpr BYTE HOTKEYF_CONTROL = 0x02;
+constexpr BYTE HOTKEYF_ALT = 0x04;
+constexpr BYTE HOTKEYF_EXT = 0x08;
+constexpr WPARAM HKCOMB_NONE = 0x0001;
+constexpr WPARAM HKCOMB_S = 0x0002;
+constexpr WPARAM HKCOMB_C = 0x0004;
+constexpr WPARAM HKCOMB_A = 0x0008;
+constexpr WPARAM HKCOMB_SC = 0x0010;
+constexpr WPARAM HKCOMB_SA = 0x0020;
+constexpr WPARAM HKCOMB_CA = 0x0040;
+constexpr WPARAM HKCOMB_SCA = 0x0080;
+
 // ---- Class names ------------------------------------------------------------------
 inline constexpr const char* kUpDownClass = "msctls_updown32";
 inline constexpr const char* kTrackbarClass = "msctls_trackbar32";
@@ -1008,4 +1025,6 @@ inline constexpr const char* kTreeViewClass = "SysTreeView32";
 inline constexpr const char* kTabClass = "SysTabControl32";
 inline constexpr const char* kRichEditClass = "RichEdit20A";
 inline constexpr const char* kToolbarClass = "ToolbarWindow32";
+inline constexpr const char* kHotKeyClass = "msctls_hotkey32";
+inline constexpr const char* HOTKEY_CLASS = kHotKeyClass;
 inline constexpr const char* TOOLBARCLASSNAME = kToolbarClass;

@@ -90,6 +90,7 @@ LRESULT TabProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT HotKeyProc(HWND, UINT, WPARAM, LPARAM);
 
 // The drop-down list class of the combo box.
 inline constexpr const char* kComboListClass = "ComboLBox";
