@@ -38,7 +38,8 @@ struct BenchSample {
 
 BenchSample g_short;  // 16-bit stereo
 BenchSample g_float;  // 32-bit float stereo
-std::map<std::string, std::vector<double>> g_seconds;  // wall time of each repetition
+std::map<std::string, std::vector<double>> g_seconds;     // wall time of each repetition
+std::map<std::string, std::vector<double>> g_cpuSeconds;  // and its thread CPU time
 std::mutex g_ratesMutex;
 
 int Repeats() {
@@ -239,6 +240,7 @@ class RateReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Iteration) continue;
       std::lock_guard<std::mutex> lock(g_ratesMutex);
       g_seconds[r.run_name.function_name].push_back(r.real_accumulated_time);
+      g_cpuSeconds[r.run_name.function_name].push_back(r.cpu_accumulated_time);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -260,6 +262,14 @@ void PrintRatio(const char* what, const char* cursor, const char* reference) {
               "ratio of medians %.2f, of mins %.2f\n",
               what, 1e3 * Min(c), 1e3 * Median(c), 1e3 * Min(r), 1e3 * Median(r), Median(c) / Median(r),
               Min(c) / Min(r));
+  // On a busy machine the wall times carry the waits for a core; the CPU
+  // times of the single thread (system time of its reads included) do not.
+  const std::vector<double>& cc = g_cpuSeconds[cursor];
+  const std::vector<double>& rc = g_cpuSeconds[reference];
+  std::printf("%-28s cpu    min %8.1f ms median %8.1f ms | pread min %8.1f ms median %8.1f ms | "
+              "ratio of medians %.2f, of mins %.2f\n",
+              "", 1e3 * Min(cc), 1e3 * Median(cc), 1e3 * Min(rc), 1e3 * Median(rc),
+              Median(cc) / Median(rc), Min(cc) / Min(rc));
 }
 
 }  // namespace

@@ -820,6 +820,13 @@ uint32_t CAudioEffChain::SetOn(bool on, int self, bool remember) {
   return all;
 }
 
+bool CAudioEffChain::RestoreOnState() {
+  LockScope lock(this, 42);
+  bool on = false;
+  for (CAudioEffect* m : members_) on = m->RestoreOnState() || on;
+  return on;
+}
+
 bool CAudioEffChain::IsOn(int deep) {
   if (GetSwitchFlags() & 0x2) return false;
   if (!deep) return true;

@@ -66,6 +66,9 @@ class CAudioEffChain : public CAudioEffect {
   int GetEffectClass() override { return AFX_CLASS_CHAIN; }
   int GetObjectSize() override { return static_cast<int>(sizeof(CAudioEffChain)); }
   uint32_t SetOn(bool on, int self = 0, bool remember = false) override;
+  // The members take back the on state a remembering SetOn kept, as that
+  // SetOn switched the members and not the chain. True when one is on.
+  bool RestoreOnState() override;
   bool IsOn(int deep = 0) override;
   uint32_t SetBypass(bool bypass, int self = 0, bool remember = false) override;
   bool IsBypassed(int deep = 0) override;

@@ -258,6 +258,12 @@ int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float 
       s.pending = kBlock - n;
     }
   }
+  if (priming) {
+    // No block got through the library: the next call primes again, or its
+    // output would carry the library's delay in front and lag the input.
+    FreeEffectMemory(s.buffer, kBlock);
+    s.buffer = nullptr;
+  }
   return finish(result);
 }
 

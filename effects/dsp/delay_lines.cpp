@@ -94,10 +94,13 @@ void DelayLineRead(int32_t frames, float* destination, bool reset, bool planar, 
   bank->markedReadCount[c] = bank->readCount[c];
   if (bank->read[c] == nullptr || destination == nullptr || frames <= 0) return;
   const int64_t n = static_cast<int64_t>(frames) * (planar ? 1 : 2);
+  // Of a block longer than the ring only its last ring-full can be read back,
+  // and it lies where a float-by-float read would meet it: after the skipped
+  // part, not at the read position. The part before it is silence rather
+  // than the ring read over again.
   const int64_t skip = std::max<int64_t>(0, n - bank->ringLength);
   std::memset(destination, 0, static_cast<size_t>(skip) * sizeof(float));
-  bank->read[c] = CopyOut(bank, c, bank->read[c], destination + skip, n - skip);
-  bank->read[c] = Wrap(bank, c, bank->read[c], skip);
+  bank->read[c] = CopyOut(bank, c, Wrap(bank, c, bank->read[c], skip), destination + skip, n - skip);
   bank->readCount[c] += frames;
 }
 
@@ -112,8 +115,7 @@ void DelayLineReadSecond(int32_t frames, float* destination, bool reset, bool pl
   const int64_t n = static_cast<int64_t>(frames) * (planar ? 1 : 2);
   const int64_t skip = std::max<int64_t>(0, n - bank->ringLength);
   std::memset(destination, 0, static_cast<size_t>(skip) * sizeof(float));
-  bank->read2[c] = CopyOut(bank, c, bank->read2[c], destination + skip, n - skip);
-  bank->read2[c] = Wrap(bank, c, bank->read2[c], skip);
+  bank->read2[c] = CopyOut(bank, c, Wrap(bank, c, bank->read2[c], skip), destination + skip, n - skip);
   bank->read2Count[c] += frames;
 }
 

@@ -231,6 +231,10 @@ class CDSPEngine {
   // The dynamics of kind 7: the input through the look-ahead delay line and
   // the processor to the block's destinations.
   void ProcessDynamicsBlock(bool asFloat, bool reset, int32_t frames, bool realTime);
+  // User-interface thread: frames by which the processor of kind 7 (or the
+  // declipper's level adjustment) delays its output with the settings last
+  // published: the look-ahead it holds plus its limiter's.
+  int32_t DynamicsProcessorDelay() const;
   // User-interface thread: the served effect's parameters (brought up to
   // date when older than version 8000) set up and handed to the processor,
   // and written back. Also for kind 8, with the band's settings.
@@ -243,6 +247,9 @@ class CDSPEngine {
   // Audio thread: one block of `frames` frames through the crossovers, the
   // band processors and the sum.
   void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames);
+  // User-interface thread: takes the effect's bypass, preview and volume
+  // for the blocks that follow.
+  void CacheMultibandValues();
   // Output frames [first, end) of one channel from the bands of the layout.
   void SumBands(float* output, const float* band1, const float* band2, const float* band3, const float* band4,
                 int32_t first, int32_t end, bool planar, int32_t layout);

@@ -17,6 +17,12 @@ enum DynamicsParameter : int32_t {
 
 }  // namespace
 
+// The look-ahead the processor may hold: the effect's preview length in
+// the detector modes that look ahead, none in the others.
+static int32_t PreviewFrames(EngineEffectLink* e, int16_t mode) {
+  return (mode < 4 || mode > 6) ? std::clamp(static_cast<int32_t>(e->GetEngineParameter(kPrevLen)), 0, 12000) : 0;
+}
+
 void ReadDynamicsParameters(EngineEffectLink* e, AdvancedDynamicsSettings* s) {
   if (e == nullptr || s == nullptr) return;
   s->attack = e->GetEngineParameter(kAttack);
@@ -106,14 +112,22 @@ void CDSPEngine::ProcessDynamicsBlock(bool asFloat, bool reset, int32_t frames, 
   if (!bypassed && processor != nullptr) {
     if (reset) processor->RequestReset();
     AdvancedDynamicsState* state = processor->BeginBlock();
-    const int16_t mode = state->s.time_mode;
-    const int32_t preview =
-        (mode < 4 || mode > 6) ? std::clamp(static_cast<int32_t>(served_->GetEngineParameter(kPrevLen)), 0, 12000) : 0;
+    const int32_t preview = PreviewFrames(served_, state->s.time_mode);
     (void)ProcessAdvancedDynamicsBlock(state, bands, samples, channels, preview * fpf, planar ? 1 : 0,
                                        &dynRings_[0], served_->Statistics(), false);
   }
   for (int32_t c = 0; c < channels; ++c) WriteEffectOutput(bands[c], frames, asFloat, planar, c);
   dynamicsOutputDb_ = BlockPeakDb(nullptr, samples, 0, 1.0f, channels, bands, nullptr);
+}
+
+int32_t CDSPEngine::DynamicsProcessorDelay() const {
+  AdvancedDynamicsProcessor* processor = dynamics_[0];
+  if (processor == nullptr || served_ == nullptr) return 0;
+  const AdvancedDynamicsSettings s = processor->Published();
+  const int32_t fpf = planar_ != 0 ? 1 : 2;
+  // The declipper's level adjustment may hold up to 12000 samples.
+  const int32_t most = kind_ == 15 ? 12000 : PreviewFrames(served_, s.time_mode) * fpf;
+  return AdvancedDynamicsDelay(s, planar_ != 0 ? 1 : 0, dynRings_[0].capacity, most, nullptr) / fpf;
 }
 
 void CDSPEngine::UpdateDynamicsState() {

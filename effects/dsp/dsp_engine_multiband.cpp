@@ -32,6 +32,18 @@ void DelayAndComplement(const float* input, int32_t n, const float* low, float* 
 
 }  // namespace
 
+void CDSPEngine::CacheMultibandValues() {
+  MultibandState* m = multiband_;
+  if (m == nullptr || served_ == nullptr) return;
+  // "bypflag" of the multiband effect is its bypass switch.
+  m->bypass.store(served_->IsEffectBypassed(), std::memory_order_relaxed);
+  const int32_t preview = served_->GetEngineParameter(kDisPrevFlag) != 0.0f
+                              ? 0
+                              : std::clamp(static_cast<int32_t>(served_->GetEngineParameter(kPrevLen)), 0, 12000);
+  m->previewLength.store(preview, std::memory_order_relaxed);
+  m->volumeDb.store(served_->GetEngineParameter(kVol), std::memory_order_relaxed);
+}
+
 void CDSPEngine::SumBands(float* out, const float* b1, const float* b2, const float* b3, const float* b4,
                           int32_t first, int32_t end, bool planar, int32_t layout) {
   if (out == nullptr || served_ == nullptr) return;
@@ -179,11 +191,9 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
   }
   m->inputDb = BlockPeakDb(nullptr, n, 0, 1.0f, channels, dry, nullptr);
 
-  const bool bypass = served_->IsEffectBypassed();
+  const bool bypass = m->bypass.load(std::memory_order_relaxed);
   const bool off = control_ != nullptr && (control_->words[37] & 0xffff) != 0;
-  const int32_t preview = served_->GetEngineParameter(kDisPrevFlag) != 0.0f
-                              ? 0
-                              : std::clamp(static_cast<int32_t>(served_->GetEngineParameter(kPrevLen)), 0, 12000);
+  const int32_t preview = m->previewLength.load(std::memory_order_relaxed);
   if (!off) {
     // The band each state runs: the highest band always takes state 4.
     static constexpr int32_t kStates[4][4] = {{0, 3, -1, -1}, {0, 1, 3, -1}, {0, 1, 2, 3}, {0, -1, -1, -1}};
@@ -196,7 +206,7 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
                                          &dynRings_[s], served_->Statistics(), false);
     }
   }
-  const float vol = served_->GetEngineParameter(kVol);
+  const float vol = m->volumeDb.load(std::memory_order_relaxed);
   const float gain = std::fabs(vol) >= 1e-6f ? std::pow(10.0f, vol / 20.0f) : 1.0f;
   for (int32_t c = 0; c < channels; ++c) {
     float* out = dry[c];

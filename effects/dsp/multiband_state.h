@@ -20,6 +20,12 @@ struct MultibandState {
   double frequencies[3] = {};  // Hz, in order
   float factors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   int32_t markers[7] = {};
+  // The effect's values a block reads, cached on the user-interface thread
+  // whenever they may have changed, so the audio thread never reads the
+  // effect's parameters.
+  std::atomic<bool> bypass{false};          // "bypflag" above 0.9
+  std::atomic<int32_t> previewLength{0};    // "PrevLen", 0 with "DisPrevFlag"
+  std::atomic<float> volumeDb{0.0f};        // "vol"
   // Audio thread.
   int32_t lastLayout = 0;
   int32_t complementFill[3][32] = {};

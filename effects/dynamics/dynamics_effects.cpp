@@ -237,10 +237,13 @@ int CVelDynamics::ConvertOldParameters() {
 }
 
 int CVelDynamics::GetLatency(void* query) {
-  const int32_t d = AdvancedDynamicsLatency(RateOf(this), GetParameterValueById(4), GetParameterValueById(5),
+  const int32_t rule = AdvancedDynamicsLatency(RateOf(this), GetParameterValueById(4), GetParameterValueById(5),
                                             static_cast<int32_t>(GetParameterValueById(30)),
                                             static_cast<int32_t>(GetParameterValueById(14)),
                                             static_cast<int32_t>(GetParameterValueById(15)));
+  // The processor may hold longer than the rule says (the centred detector
+  // holds twice): a chain must compensate what the output really shows.
+  const int32_t d = std::max(rule, interface_ != nullptr ? interface_->LiveDelay() : 0);
   if (auto* q = static_cast<TAFXLatencyQuery*>(query)) {
     q->latency = d;
     q->outputLatency = 0;
@@ -439,11 +442,16 @@ int CAEDeclipper::CreateEngineInterface() {
 }
 
 int CAEDeclipper::GetLatency(void* query) {
+  // The blocks reach the engine as they are played, with nothing read ahead:
+  // the engine's look-ahead then delays the output by more than the
+  // declipper's own delay, and that is what a chain must compensate.
+  int32_t latency = kDeclipDelay;
+  if (CreateEngineInterface() == 0 && interface_ != nullptr) latency = std::max(latency, interface_->LiveDelay());
   if (auto* q = static_cast<TAFXLatencyQuery*>(query)) {
-    q->latency = kDeclipDelay;
-    q->outputLatency = kDeclipDelay;
+    q->latency = latency;
+    q->outputLatency = latency;
   }
-  return kDeclipDelay;
+  return latency;
 }
 
 int CAEDeclipper::GetEngineObject(int command, void**) {

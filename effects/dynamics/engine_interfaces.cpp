@@ -22,10 +22,17 @@ void CAECEngineInterface::Configure(int32_t channels, int32_t blockFrames, int32
   engine_->SetPlanar(channels_ == 1 ? 1 : 0);
   engine_->ConfigureBuffers(delay, -1);
   const int64_t frameBytes = 4 * channels_;
-  fifo_.assign(static_cast<size_t>((LeadFrames() + 2 * blockFrames_ + 4 * 2048) * frameBytes), 0);
+  fifo_.assign(static_cast<size_t>((LeadFrames() + kMostPadding + 2 * blockFrames_ + 4 * 2048) * frameBytes), 0);
   readCopy_.assign(static_cast<size_t>((std::max(blockFrames_, 2048) + kDeclipDelay + kDeclipPreRoll) * frameBytes), 0);
   SetUp();
+  AlignToReportedLatency();
   RequestReset();
+}
+
+void CAECEngineInterface::AlignToReportedLatency() {
+  if (effect_ == nullptr) return;
+  const int32_t reported = effect_->GetLatency(nullptr);
+  padding_.store(std::clamp(reported - LiveDelay(), 0, kMostPadding), std::memory_order_release);
 }
 
 bool CAECEngineInterface::ProcessBlock(void* data, int32_t frames, int32_t channels, bool asFloat) {
@@ -40,7 +47,8 @@ bool CAECEngineInterface::ProcessBlock(void* data, int32_t frames, int32_t chann
     bytesPerFrame_ = frameBytes;
     blockIsFloat_ = asFloat;
     fifoRead_ = 0;
-    fifoFill_ = std::min<int64_t>(static_cast<int64_t>(LeadFrames()) * frameBytes, static_cast<int64_t>(fifo_.size()));
+    const int64_t lead = LeadFrames() + padding_.load(std::memory_order_acquire);
+    fifoFill_ = std::min<int64_t>(lead * frameBytes, static_cast<int64_t>(fifo_.size()));
     std::fill(fifo_.begin(), fifo_.begin() + fifoFill_, 0);
   }
   Push(static_cast<const uint8_t*>(data), static_cast<int64_t>(frames) * frameBytes);
@@ -113,6 +121,12 @@ void CAECDeclipperInterface::SetMeterFeed(bool on) {
   if (engine_ != nullptr && engine_->Declip() != nullptr) engine_->Declip()->meterFeed = on;
 }
 
+int32_t CAECDeclipperInterface::ProcessorDelay() const {
+  if (engine_ == nullptr || effect_ == nullptr) return 0;
+  const bool adjust = effect_->GetParameterValueById(3) > 0.5f && effect_->GetParameterValueById(6) <= 0.5f;
+  return adjust ? engine_->DynamicsProcessorDelay() : 0;
+}
+
 void CAECDeclipperInterface::RunBlock(bool asFloat, bool reset, int32_t frames) {
   engine_->ProcessDeclipBlock(asFloat, reset, frames);
   DeclipEngineState* st = engine_->Declip();
@@ -139,6 +153,7 @@ void CAECMultibandDynInterface::DesignCrossovers(bool keepTaps) {
 
 void CAECMultibandDynInterface::UpdateBandStates(int32_t band) {
   if (engine_ == nullptr || effect_ == nullptr) return;
+  if (band == 0) engine_->CacheMultibandValues();
   // Per band the parameters lie at base ids 16 + 8 (b - 1) and 70 + 10 (b - 1).
   for (int32_t b = 1; b <= 4; ++b) {
     if (band != 0 && band != b) continue;

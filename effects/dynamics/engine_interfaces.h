@@ -34,6 +34,15 @@ class CAECEngineInterface : public EngineEffectLink {
   void RequestReset() { resetRequested_.store(true, std::memory_order_release); }
   void Stop() { RequestReset(); }
 
+  // User-interface thread: frames by which a block's input reaches the
+  // output when the stream gives nothing ahead of the block (the input
+  // queue starts with the silence the engine reads beyond its block).
+  int32_t LiveDelay() const { return LeadFrames() + ProcessorDelay(); }
+  // User-interface thread, after a change of the effect's latency: the
+  // queue's lead is lengthened by what the effect reports beyond its live
+  // delay, so that the output arrives exactly at the reported latency.
+  void AlignToReportedLatency();
+
   // The longest block the effect will hand over: its stream's block length
   // (property 17), at least 8192 frames.
   static int32_t LongestBlock(CAudioEffect* effect);
@@ -63,6 +72,9 @@ class CAECEngineInterface : public EngineEffectLink {
   // reads beyond its block at a reset, since a live stream has nothing
   // ahead to give.
   virtual int32_t LeadFrames() const { return 0; }
+  // Frames the engine's own processing adds behind its input (user-interface
+  // thread).
+  virtual int32_t ProcessorDelay() const { return 0; }
 
   CDSPEngine* engine_ = nullptr;
   CAudioEffect* effect_ = nullptr;
@@ -89,6 +101,9 @@ class CAECEngineInterface : public EngineEffectLink {
   void Push(const uint8_t* bytes, int64_t count);
   BlockStatistics statistics_;
   std::atomic<bool> resetRequested_{true};
+  // Frames of silence added to the lead, taken at the next reset.
+  static constexpr int32_t kMostPadding = 12000;
+  std::atomic<int32_t> padding_{0};
   // The effect's input on its way to the engine: a ring of bytes, sized by
   // Configure, and the contiguous copy a read hands out.
   std::vector<uint8_t> fifo_;
@@ -104,7 +119,9 @@ class CAECDynamicsInterface : public CAECEngineInterface {
   explicit CAECDynamicsInterface(CAudioEffect* effect) : CAECEngineInterface(7, effect) {}
   // The parameters to the processor (after a parameter change).
   void UpdateState() {
-    if (engine_ != nullptr) engine_->UpdateDynamicsState();
+    if (engine_ == nullptr) return;
+    engine_->UpdateDynamicsState();
+    AlignToReportedLatency();
   }
 
  protected:
@@ -112,6 +129,8 @@ class CAECDynamicsInterface : public CAECEngineInterface {
     engine_->ProcessDynamicsBlock(asFloat, reset, frames, true);
   }
   void SetUp() override { UpdateState(); }
+  // In real time the engine holds its input back rather than reading ahead.
+  int32_t ProcessorDelay() const override { return engine_ != nullptr ? engine_->DynamicsProcessorDelay() : 0; }
 };
 
 class CAECDeclipperInterface : public CAECEngineInterface {
@@ -122,13 +141,16 @@ class CAECDeclipperInterface : public CAECEngineInterface {
  protected:
   void RunBlock(bool asFloat, bool reset, int32_t frames) override;
   int32_t LeadFrames() const override { return kDeclipDelay + kDeclipPreRoll; }
+  // The level adjustment's limiter, when it is in the path.
+  int32_t ProcessorDelay() const override;
 };
 
 class CAECMultibandDynInterface : public CAECEngineInterface {
  public:
   explicit CAECMultibandDynInterface(CAudioEffect* effect) : CAECEngineInterface(8, effect) {}
   // Band 1..4 settings from the effect's per-band parameters to its
-  // processor; all bands for 0.
+  // processor; all bands for 0, which also re-reads the bypass, preview and
+  // volume the blocks use.
   void UpdateBandStates(int32_t band);
   // keepTaps: the crossover taps stay as they are.
   void DesignCrossovers(bool keepTaps);

@@ -334,7 +334,10 @@ int CMultibandDynAdv::CreateEngineInterface() {
 int CMultibandDynAdv::GetLatency(void* query) {
   int32_t rate = 0;
   GetProperty(1, &rate);
-  const int32_t latency = MultibandDynamicsLatency(this, rate > 0 ? rate : 44100);
+  int32_t latency = MultibandDynamicsLatency(this, rate > 0 ? rate : 44100);
+  // Without input read ahead of the block the band split's look-ahead
+  // delays the output further: report what a chain must compensate.
+  if (CreateEngineInterface() == 0 && interface_ != nullptr) latency = std::max(latency, interface_->LiveDelay());
   if (auto* q = static_cast<TAFXLatencyQuery*>(query)) {
     q->latency = latency;
     q->outputLatency = 256;
@@ -398,6 +401,12 @@ int CMultibandDynAdv::OnParametersChanged(int32_t id) {
     interface_->UpdateBandStates(0);
   }
   return 1;
+}
+
+uint32_t CMultibandDynAdv::SetSwitchFlags(uint32_t word, bool notify) {
+  const uint32_t answer = CAudioEffect::SetSwitchFlags(word, notify);
+  if (interface_ != nullptr && interface_->Engine() != nullptr) interface_->Engine()->CacheMultibandValues();
+  return answer;
 }
 
 int CMultibandDynAdv::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) {

@@ -43,6 +43,8 @@ class CMultibandDynAdv : public CAudioEffect {
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   int OpenDialog(TAFXDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;
+  // The bypass switch is one of the values the blocks read from a cache.
+  uint32_t SetSwitchFlags(uint32_t word, bool notify) override;
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
 
   CAECMultibandDynInterface* Interface() { return interface_; }

@@ -117,3 +117,22 @@ class CAFXGraphicContextInterface : public CAFXInterface {
   std::recursive_mutex registrationLock_;
   std::vector<Registration> registrations_;
 };
+
+// A dialog that shows an object's graph holds one of these while it is open:
+// the object counts it as a user and serves requests of interface kind 4.
+class GraphUserScope {
+ public:
+  explicit GraphUserScope(CAFXInterface* object) : object_(object) {
+    if (!object_) return;
+    object_->SetInterfaceMask(object_->GetInterfaceMask() | 4u);
+    object_->AddUser();
+  }
+  ~GraphUserScope() {
+    if (object_) object_->RemoveUser();
+  }
+  GraphUserScope(const GraphUserScope&) = delete;
+  GraphUserScope& operator=(const GraphUserScope&) = delete;
+
+ private:
+  CAFXInterface* object_;
+};

@@ -723,7 +723,9 @@ float CAudioEffect::GetParameterValueById(int32_t id, TAFXAutomationQuery* query
 }
 
 void CAudioEffect::SetParameterValue(int index, float value, bool notify, bool clamp, int, int) {
-  if (params_.empty()) return;
+  // A NaN (a damaged preset or stored chain) passes every clamp and would
+  // turn the filters' history, and so all later output, into NaN.
+  if (params_.empty() || std::isnan(value)) return;
   CAudioParameter* p = ParameterAt(index);
   if (p && value != p->GetValue()) {
     const int32_t id = p->GetId();

@@ -33,6 +33,7 @@ bool CAudioParameter::SetRange(float minimum, float maximum, float def) {
 }
 
 void CAudioParameter::SetValue(float value, bool clamp) {
+  if (std::isnan(value)) return;  // no range holds it: the value stays
   if (clamp) value = std::clamp(value, minimum_, maximum_);
   value_ = value;
 }

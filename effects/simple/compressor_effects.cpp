@@ -68,6 +68,10 @@ float CCompressor::GetParameterValueById(int32_t id, TAFXAutomationQuery* query,
 }
 
 int CCompressor::OnLocalPlayStart() {
+  // The stream may play at another rate than the lengths were made for.
+  int32_t rate = 44100;
+  GetProperty(1, &rate);
+  if (rate != rampRate_) OnParametersChanged(-1);
   std::lock_guard<std::mutex> g(processLock_);
   for (Channel& c : channels_) {
     c.counter = c.segmentLength;
@@ -100,6 +104,7 @@ int CCompressor::OnParametersChanged(int32_t) {
   // Ramp lengths follow the stream's own rate.
   const float perMs = static_cast<float>(rate > 0 ? rate : 44100) / 1000.0f;
   std::lock_guard<std::mutex> g(processLock_);
+  rampRate_ = rate;
   const float ratio = GetParameterValueById(0), volumeDb = GetParameterValueById(4);
   mode_ = (mode_ & 2) | (volumeDb != 0.0f ? 4u : 0u);
   if (ratio > 1.0f) mode_ = (mode_ & ~4u) | 1u;

@@ -48,6 +48,7 @@ class CCompressor : public CAudioEffect {
   std::mutex processLock_;
   uint32_t mode_ = 0;  // 1 compress, 2 meters wanted, 4 volume only
   float volume_ = 1.0f;
+  int32_t rampRate_ = 0;  // the rate the ramp lengths were made for
   Channel channels_[2];
   std::atomic<uint32_t> meters_[4] = {};  // levels left, right, gains left, right
   int meterBlocks_ = 0;

@@ -161,6 +161,8 @@ CParamEQ::CParamEQ(const TAFXStreamInfo* stream) : CAudioEffect(2, 0x30003, stre
 
 void CParamEQ::UpdateCoefficients(bool force) {
   const int32_t rate = RateOf(this);
+  if (rate != designedRate_) force = true;
+  designedRate_ = rate;
   for (int b = 0; b < kBands; ++b) {
     const int32_t base = kParamBandBase[b];
     EqBandParams now{GetParameterValueById(base), GetParameterValueById(base + 1), GetParameterValueById(base + 2),
@@ -188,6 +190,7 @@ int CParamEQ::OnLocalPlayStart() {
   SetParameterValueById(5, -100, true);
   SetParameterValueById(6, -100, true);
   std::lock_guard<std::mutex> g(processLock_);
+  UpdateCoefficients(false);  // a stream at another rate than the last design
   rx::ResetFilterStates(sets_[0], kBands, 3);
   for (int s = 1; s < kStateSets; ++s) std::copy(sets_[0], sets_[0] + kBands, sets_[s]);
   return 0;
@@ -261,7 +264,8 @@ CGraphicEQ::CGraphicEQ(const TAFXStreamInfo* stream) : CAudioEffect(2, 0x3, stre
     AddParameter(b, name, -12.5f, 12.5f, 0, 0);
   }
   AddParameter(10, "dbScale", 0.4f, 1.6f, 1.0f, 0);
-  rx::dsp::DesignEQBands(bands_, sections_, kBands, RateOf(this));
+  designedRate_ = RateOf(this);
+  rx::dsp::DesignEQBands(bands_, sections_, kBands, designedRate_);
   float lo, hi, def;
   if (GetParameterRangeById(0, &lo, &hi, &def))
     for (const GraphicPreset& p : kGraphicPresets) AddPresetValues(p.name, p.v, 11);
@@ -276,6 +280,11 @@ bool CGraphicEQ::IsActive() {
 
 int CGraphicEQ::OnLocalPlayStart() {
   std::lock_guard<std::mutex> g(processLock_);
+  // A stream at another rate than the last design moves every band.
+  if (const int32_t rate = RateOf(this); rate != designedRate_) {
+    designedRate_ = rate;
+    rx::dsp::DesignEQBands(bands_, sections_, kBands, rate);
+  }
   rx::ResetFilterStates(sections_, kBands, 3);
   return 0;
 }
@@ -285,7 +294,8 @@ int CGraphicEQ::OnParametersChanged(int32_t id) {
   std::lock_guard<std::mutex> g(processLock_);
   const float scale = GetParameterValueById(10);
   const int32_t rate = RateOf(this);
-  if (id == -1 || id == 10) {
+  if (id == -1 || id == 10 || rate != designedRate_) {
+    designedRate_ = rate;
     for (int b = 0; b < kBands; ++b) bands_[b].gain = GetParameterValueById(b) * scale;
     rx::dsp::DesignEQBands(bands_, sections_, kBands, rate);
   } else if (id >= 0 && id < kBands) {

@@ -34,6 +34,7 @@ class CParamEQ : public CAudioEffect {
 
   std::mutex processLock_;
   rx::dsp::EqBandParams bands_[kBands] = {};
+  int32_t designedRate_ = 0;
   rx::dsp::EqFilterSection sets_[kStateSets][kBands] = {};
 };
 
@@ -54,6 +55,7 @@ class CGraphicEQ : public CAudioEffect {
   std::mutex processLock_;
   rx::dsp::EqBandParams bands_[kBands] = {};
   rx::dsp::EqFilterSection sections_[kBands] = {};
+  int32_t designedRate_ = 0;
 };
 
 // The response of equaliser bands as the dialogs draw it: the gain in dB

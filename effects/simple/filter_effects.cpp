@@ -61,6 +61,9 @@ float CParametricEQ::GetGraphPoint(int index) {
 }
 
 int CParametricEQ::OnLocalPlayStart() {
+  // Made at construction for 44.1 kHz: a stream at another rate needs the
+  // section designed anew, or every frequency moves with the rate.
+  OnParametersChanged(-1);
   std::lock_guard<std::mutex> g(processLock_);
   std::fill(section_.w + 6, section_.w + 14, 0.0f);
   return 0;
@@ -82,9 +85,11 @@ int CParametricEQ::OnParametersChanged(int32_t) {
   damping_ = GetParameterValueById(1);
   bandwidth_ = rx::dsp::EqBandwidth(damping_, f0_, GetParameterValueById(2));
   if (std::fabs(damping_ - designed_[2]) < 1e-6f && std::fabs(f0_ - designed_[0]) < 1e-6f &&
-      std::fabs(bandwidth_ - designed_[1]) < 1e-6f)
+      std::fabs(bandwidth_ - designed_[1]) < 1e-6f && rate == designedRate_)
     return 1;
-  Design(rate > 0 ? rate : 44100);
+  if (rate <= 0) rate = 44100;
+  Design(rate);
+  designedRate_ = rate;
   designed_[0] = f0_;
   designed_[1] = bandwidth_;
   designed_[2] = damping_;

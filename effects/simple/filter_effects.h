@@ -40,6 +40,7 @@ class CParametricEQ : public CAudioEffect {
   std::mutex processLock_;
   float f0_ = 0, bandwidth_ = 0, damping_ = 0;
   float designed_[3] = {-1, -1, -1};
+  int32_t designedRate_ = 0;
   rx::dsp::EqFilterSection section_{};  // coefficients and both channels' history
   float gain_ = 1.0f;
   int32_t changed_[2] = {-1, -1};

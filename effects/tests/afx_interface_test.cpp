@@ -73,6 +73,20 @@ TEST(GraphRequests, HandlesSurviveTheRemovalOfEarlierRequests) {
   EXPECT_EQ(d.DeactivateRequest(second + 5), -2);
 }
 
+TEST(GraphRequests, ADialogScopeServesRequestsWhileItIsOpen) {
+  Drawer d;
+  ASSERT_EQ(d.RegisterGraphicContext(0, 1, 2048), 0);
+  {
+    GraphUserScope dialog(&d);
+    d.ActivateGraphicRequests();
+    EXPECT_TRUE(d.IsGraphicDataActive(0));
+    d.DeactivateGraphicRequests();
+  }
+  EXPECT_EQ(d.HasUsers(), 0);
+  d.ActivateGraphicRequests();
+  EXPECT_FALSE(d.IsGraphicDataActive(0));
+}
+
 TEST(GraphRequests, AKindOutsideTheMaskIsNeverActive) {
   Drawer d;
   d.AddUser();

@@ -68,6 +68,18 @@ TEST(Compressor, VolumeOnlyRatesAndMeters) {
   s48.sampleRate = 48000;
   CCompressor at48(&s48);
   EXPECT_FLOAT_EQ(at48.AttackSamples(), 960.0f);
+  // Made before the stream is known, the ramps take the rate play starts with.
+  for (const int rate : {48000, 96000}) {
+    CCompressor later;
+    later.SetOn(true);
+    TAFXStreamInfo s = TestStream(0x40);
+    s.sampleRate = rate;
+    later.SetProperty(4, 6);
+    later.SetProperty(5, 6);
+    ASSERT_EQ(later.GlobalPlayStart(&s), 0);
+    ASSERT_EQ(later.LocalPlayStart(0), 0);
+    EXPECT_FLOAT_EQ(later.AttackSamples(), rate * 20.0f / 1000.0f) << rate;
+  }
 }
 
 // An effect with eight presets standing for the dynamics effects of a pair.

@@ -27,6 +27,10 @@ class StreamOwner : public CDeclickDecrackBase {
   static float ValueAt(int64_t i) { return static_cast<float>(i % 1000 - 500) / 1000.0f; }
   uint8_t* GetInputBlock(int32_t bytes, uint32_t) override {
     EXPECT_EQ(bytes, kDscrBlockBytes);
+    if (failures > 0) {
+      --failures;
+      return nullptr;
+    }
     ++blocks;
     if (delay.count() > 0) {
       inside = true;
@@ -36,6 +40,7 @@ class StreamOwner : public CDeclickDecrackBase {
     return reinterpret_cast<uint8_t*>(block_);
   }
   int blocks = 0;
+  int failures = 0;  // the next requests that find no input
   std::atomic<bool> inside{false};
   std::chrono::milliseconds delay{0};
 
@@ -93,6 +98,28 @@ TEST_F(Dscr, PrimingAndPendingOutputKeepTheStreamWhole) {
   EXPECT_EQ(owner.blocks, 3);
   run(3 * kDscrBlockBytes);  // whole blocks straight in the output
   EXPECT_EQ(owner.blocks, 6);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], StreamOwner::ValueAt(static_cast<int64_t>(i))) << i;
+  EXPECT_EQ(ReleaseDscrInstance(&owner), 0);
+}
+
+// Input that fails at the start or in the middle of a call ends the call
+// with -2; the stream goes on with the next call from the next value, and a
+// first call that got no block still primes the instance, so the output is
+// never shifted by the library's delay.
+TEST_F(Dscr, InputThatFailsKeepsTheStreamAligned) {
+  StreamOwner owner;
+  ASSERT_EQ(AcquireDscrInstance(&owner), 0);
+  std::vector<float> out;
+  auto run = [&](int32_t bytes, int result) {
+    std::vector<float> part(bytes / 4, 99.0f);
+    EXPECT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(part.data()), bytes, 0.0f, 0), result);
+    if (result == 0) out.insert(out.end(), part.begin(), part.end());
+  };
+  owner.failures = 1;
+  run(1000, afx::kNoMemory);  // the priming call gets no block
+  run(3 * kDscrBlockBytes, 0);
+  run(100, 0);  // short calls from what is pending
+  run(kDscrBlockBytes + 4, 0);
   for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], StreamOwner::ValueAt(static_cast<int64_t>(i))) << i;
   EXPECT_EQ(ReleaseDscrInstance(&owner), 0);
 }

@@ -294,6 +294,24 @@ TEST(DspDelayLines, DelaysWrapsAndHolds) {
          EXPECT_EQ(r.memory[0], 3.0f);  // floats 8, 9 then 0.. of the second block
          EXPECT_EQ(r.memory[9], 2.0f);
        }},
+      {"a block longer than the ring reads back its last ring-full in order, after silence",
+       [] {
+         for (const bool second : {false, true}) {
+           Ring r(10);
+           const std::vector<float> in = Ramp(25, 1);
+           std::vector<float> out(25, -1.0f);
+           DelayLineWrite(25, in.data(), 0, true, true, &r.bank, 0);
+           if (second) {
+             DelayLineReadSecond(25, out.data(), true, true, &r.bank, 0);
+           } else {
+             DelayLineRead(25, out.data(), true, true, &r.bank, 0);
+           }
+           std::vector<float> want(15, 0.0f);
+           for (float v = 16; v <= 25; ++v) want.push_back(v);
+           EXPECT_EQ(out, want) << (second ? "second reader" : "reader");
+           EXPECT_EQ((second ? r.bank.read2[0] : r.bank.read[0]), r.bank.start[0] + 5);
+         }
+       }},
       {"hold of 12000 in blocks of 2048 ends in the sixth block",
        [] {
          Ring r(40000);

@@ -87,8 +87,14 @@ TEST(DynamicsEffects, DeclipperPresetsAndMeasurement) {
   EXPECT_EQ(d->GetEngineObject(1, nullptr), 0);
   EXPECT_NEAR(d->GetParameterValueById(7), -6.1206, 1e-3);
   SetDeclipMaterialPeakHook(nullptr);
+  // Its own delay is 600 samples; with the blocks given as they play, the
+  // engine's look-ahead (and the level adjustment's limiter) come on top.
+  EXPECT_EQ(kDeclipDelay, 600);
   TAFXLatencyQuery q;
-  EXPECT_EQ(d->GetLatency(&q), 600);
+  const int32_t latency = d->GetLatency(&q);
+  ASSERT_NE(d->Interface(), nullptr);
+  EXPECT_EQ(latency, d->Interface()->LiveDelay());
+  EXPECT_EQ(q.latency, 600 + 1422 + 50);
 }
 
 TEST(DynamicsEffects, BlocksRunThroughTheEngines) {
@@ -152,6 +158,68 @@ TEST(DynamicsEffects, ReductionMetersFollowTheCompressor) {
   EXPECT_LT(e->GetParameterValueById(17), -3.0f);  // about -10 dB of reduction at -6 dB in
   EXPECT_EQ(e->GetParameterValueById(17), e->GetParameterValueById(18));
   EXPECT_GT(e->GetParameterValueById(19), -30.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The output of an impulse must arrive exactly at the latency the effect
+// reports, or every chain that compensates it is misaligned.
+TEST(DynamicsEffects, ImpulseArrivesAtTheReportedLatency) {
+  struct Case {
+    AudioEffectId id;
+    int32_t format;
+    int32_t block;
+    int32_t rate;
+    int32_t parameter;  // -1 none
+    float value;
+  } cases[] = {
+      {237, 7, 512, 44100, -1, 0},  {237, 7, 2048, 44100, -1, 0}, {237, 5, 512, 44100, -1, 0},
+      {237, 7, 512, 48000, -1, 0},  {237, 7, 2048, 44100, 14, 3}, {237, 5, 512, 44100, 14, 6},
+      {237, 7, 512, 44100, 15, 0},  {193, 7, 512, 44100, -1, 0},  {193, 7, 2048, 44100, -1, 0},
+      {193, 5, 2048, 44100, -1, 0}, {193, 7, 512, 48000, -1, 0},  {193, 7, 512, 44100, 3, 0},
+      {238, 7, 512, 44100, -1, 0},  {238, 7, 2048, 44100, -1, 0}, {238, 5, 512, 44100, -1, 0},
+      {238, 7, 512, 44100, 74, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " format " << c.format << " block " << c.block << " rate " << c.rate
+                                    << " parameter " << c.parameter);
+    std::unique_ptr<CAudioEffect> e(CreateAudioEffect(c.id, nullptr, 0));
+    ASSERT_NE(e, nullptr);
+    e->SetProperty(1, c.rate);
+    e->SetProperty(11, c.format);
+    e->SetSwitchFlags(0, false);
+    if (c.parameter >= 0) e->SetParameterValueById(c.parameter, c.value);
+    if (auto* d = dynamic_cast<CVelDynamics*>(e.get())) {
+      ASSERT_EQ(d->CreateEngineInterface(), 0);
+      d->Interface()->UpdateState();
+    }
+    const int32_t channels = (c.format & 2) ? 2 : 1;
+    const int32_t latency = e->GetLatency(nullptr);
+    const int32_t impulseAt = 3000;
+    const int32_t total = 60000;
+    std::vector<float> block(static_cast<size_t>(c.block * channels));
+    int32_t firstOut = -1;
+    float peak = 0.0f;
+    int32_t peakAt = -1;
+    for (int32_t start = 0; start < total; start += c.block) {
+      for (int32_t i = 0; i < c.block; ++i)
+        for (int32_t ch = 0; ch < channels; ++ch)
+          block[static_cast<size_t>(i * channels + ch)] = start + i == impulseAt ? 0.5f : 0.0f;
+      ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), c.block * channels * 4, nullptr), 0);
+      for (int32_t i = 0; i < c.block; ++i) {
+        const float v = std::fabs(block[static_cast<size_t>(i * channels)]);
+        if (v > 1e-4f && firstOut < 0) firstOut = start + i;
+        if (v > peak) {
+          peak = v;
+          peakAt = start + i;
+        }
+      }
+    }
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_EQ(peakAt - impulseAt, latency) << "first " << firstOut - impulseAt;
+  }
 }
 
 }  // namespace

@@ -160,4 +160,40 @@ TEST(GraphicEQ, ScaleAndActivity) {
   EXPECT_EQ(eq.Band(9).type, 2);
 }
 
+// Effects are made before the stream is known (at 44.1 kHz) and learn its rate
+// at play start: their filters must then be designed for that rate, or every
+// frequency moves with it.
+TEST(EqualiserRates, DesignsFollowTheRateTheStreamStartsWith) {
+  for (const int rate : {44100, 48000, 96000}) {
+    TAFXStreamInfo s = TestStream(0x40);
+    s.sampleRate = rate;
+    const auto start = [&s](CAudioEffect& e) {
+      e.SetProperty(4, 7);
+      e.SetProperty(5, 7);
+      ASSERT_EQ(e.GlobalPlayStart(&s), 0);
+      ASSERT_EQ(e.LocalPlayStart(0), 0);
+    };
+    CParametricEQ lowCut(*FindFilterKind(124), nullptr);
+    lowCut.SetOn(true);
+    start(lowCut);
+    EXPECT_NEAR(SineGainDb(lowCut, 200, rate), -16.0, 0.5) << rate;
+    EXPECT_NEAR(SineGainDb(lowCut, 2000, rate), 0.0, 0.5) << rate;
+
+    CParamEQ peq;
+    peq.SetOn(true);
+    peq.SetParameterValueById(30, 6.0f);
+    peq.SetParameterValueById(31, 1000.0f);
+    peq.SetParameterValueById(32, 2.0f);
+    start(peq);
+    EXPECT_NEAR(SineGainDb(peq, 1000, rate), 6.0, 0.5) << rate;
+    EXPECT_NEAR(SineGainDb(peq, 100, rate), 0.0, 0.5) << rate;
+
+    CGraphicEQ geq;
+    geq.SetOn(true);
+    geq.SetParameterValueById(5, 12.5f);  // the 1 kHz band
+    start(geq);
+    EXPECT_NEAR(SineGainDb(geq, 1000, rate), 12.5, 0.5) << rate;
+  }
+}
+
 }  // namespace

@@ -25,8 +25,13 @@ TEST(MultibandEffect, DefaultsKnobsAndLatency) {
   ASSERT_NE(m, nullptr);
   EXPECT_STREQ(m->GetEffectName(), "Multiband Advanced Dynamics");
   EXPECT_FALSE(m->HasAudibleSetting(0));
+  EXPECT_EQ(MultibandDynamicsLatency(m, 44100), 274);
+  // The band split reads ahead of the block: live, that delays the output.
   TAFXLatencyQuery q;
-  EXPECT_EQ(m->GetLatency(&q), 274);
+  const int32_t latency = m->GetLatency(&q);
+  ASSERT_NE(m->Interface(), nullptr);
+  EXPECT_EQ(latency, m->Interface()->LiveDelay());
+  EXPECT_GT(q.latency, 274);
   EXPECT_EQ(q.outputLatency, 256);
 
   m->SetParameterValueById(111, 100);
@@ -94,6 +99,44 @@ TEST(MultibandEffect, BlocksRunThroughTheEngine) {
       }
     }
     EXPECT_GT(peak, 0.1f) << format;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The blocks read bypass and volume from a cache: a change through the
+// effect must reach it, without the audio thread reading parameters.
+TEST(MultibandEffect, BypassAndVolumeChangesReachTheBlocks) {
+  struct Case {
+    const char* what;
+    bool bypass;
+    float vol;
+    float gain;  // of the output against the input once settled
+  } cases[] = {{"volume 6 dB", false, 6, 1.9953f}, {"bypassed", true, 6, 1.0f}, {"neutral", false, 0, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CAudioEffect> e(CreateAudioEffect(238, nullptr, 0));
+    e->SetProperty(1, 44100);
+    e->SetProperty(11, 5);
+    e->SetSwitchFlags(0, false);
+    std::vector<float> block(2048);
+    const auto run = [&](int blocks) {
+      float in = 0.0f, out = 0.0f;
+      for (int b = 0; b < blocks; ++b) {
+        for (size_t i = 0; i < block.size(); ++i) block[i] = 0.25f * std::sin(0.01f * static_cast<float>(b * 2048 + i));
+        in = std::max(in, 0.25f);
+        EXPECT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 2048 * 4, nullptr), 0);
+        if (b + 1 == blocks)
+          for (float v : block) out = std::max(out, std::fabs(v));
+      }
+      return out / in;
+    };
+    run(30);
+    e->SetParameterValueById(11, c.vol);  // notifies the effect
+    e->SetBypass(c.bypass);
+    EXPECT_NEAR(run(30), c.gain, 2e-3);
   }
 }
 

@@ -85,6 +85,8 @@ TEST(MultibandEngine, BypassVolumeAndSolo) {
     f.link.parameters[11] = c.vol;
     f.link.parameters[7] = c.mute;
     f.link.parameters[12] = c.band;
+    // Bypass and volume reach the blocks through the engine's cache.
+    f.engine.CacheMultibandValues();
     const float g = (c.bypass && c.layout != 4) ? 1.0f : std::pow(10.0f, c.vol / 20.0f);
     if (g != 1.0f) {
       EXPECT_NEAR(g, 1.995f, 1e-3);

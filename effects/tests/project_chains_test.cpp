@@ -151,6 +151,43 @@ TEST_F(ProjectChains, ObjectFormatsFollowTheEngineAndTheConverter) {
   FreeChainList(object.ple_Effects, object.ple_EffectCount);
 }
 
+TEST_F(ProjectChains, SwitchingSearchingAndRestorationSets) {
+  rx::ProjektInfo* vip = Arrangement("song.VIP", 1);
+  ASSERT_NE(vip, nullptr);
+  ASSERT_NE(GetMasterFxChain(vip, true), nullptr);
+  ASSERT_TRUE(EnsureMasterAudioFXChain(vip));
+  rx::SampleInfo* track = rx::ListFirstAs<rx::SampleInfo>(&vip->pi_Samples);
+  ASSERT_TRUE(InitTrackAudioFX(vip, track, nullptr, -1));
+  CAudioEffect* master = *GetMasterFxChain(vip, false);
+  CAudioEffect* tc = track->si_MixSettings.fxChains[0];
+  // Everything off, then back as it was.
+  CAudioEffect* volume = master->FindEffect(304, 0);
+  ASSERT_TRUE(volume->IsOn());
+  SwitchAllProjectEffectsOff(vip);
+  EXPECT_FALSE(master->IsOn(1));
+  EXPECT_FALSE(tc->IsOn(1));
+  RestoreAllProjectEffects(vip);
+  EXPECT_TRUE(volume->IsOn());
+  EXPECT_TRUE(tc->FindEffect(25, 0)->IsOn());
+  // Searching: a member is found in its chain and not in another.
+  CAudioEffect* echo = tc->FindEffect(46, 0);
+  EXPECT_TRUE(IsEffectInChain(tc, echo, 8));
+  EXPECT_FALSE(IsEffectInMasterChain(vip, echo));
+  EXPECT_TRUE(IsEffectInMasterChain(vip, master->FindEffect(149, 0)));
+  // The restoration set: mode 1 makes the chain of it, mode 6 takes it out.
+  ApplyRestorationIdList(master, 1);
+  EXPECT_EQ(MemberIds(master), (std::vector<int32_t>{193, 210, 203, 353}));
+  ASSERT_GE(ApplyRestorationIdList(master, 6), 0);
+  EXPECT_EQ(MemberIds(master), std::vector<int32_t>{});
+  EXPECT_EQ(ApplyRestorationIdList(master, 3), 0);
+  // Releasing a track's chains keeps those that still hold members.
+  EXPECT_EQ(ReleaseTrackAudioFX(&track->si_MixSettings, 46), 1);
+  EXPECT_EQ(MemberIds(track->si_MixSettings.fxChains[0]), std::vector<int32_t>{25});
+  DeleteTrackAudioFX(track);
+  DeleteMasterAudioFXChain(vip);
+  EXPECT_EQ(*GetMasterFxChain(vip, false), nullptr);
+}
+
 TEST(DefaultIds, KindsAndFacades) {
   struct Case {
     AudioEffectId id;

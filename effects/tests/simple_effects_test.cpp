@@ -180,4 +180,29 @@ TEST_F(SimpleEffects, BlocksAllocateNothing) {
   }
 }
 
+// A NaN from a damaged preset or stored chain is no value of any range: it is
+// refused, so the effect keeps its value and its output stays finite.
+TEST_F(SimpleEffects, NaNParametersAreRefused) {
+  const float nan = std::nanf("");
+  for (AudioEffectId id : {45, 81, 101, 102, 121, 124}) {
+    for (int32_t p = 0; p < 50; ++p) {
+      for (bool clamp : {true, false}) {
+        EffectPtr e = Make(id);
+        ASSERT_TRUE(e) << id;
+        float lo, hi, def;
+        if (!e->GetParameterRangeById(p, &lo, &hi, &def)) continue;
+        e->SetOn(true);
+        ASSERT_EQ(StartTestPlay(*e, 7), 0);
+        const float before = e->GetParameterValueById(p);
+        e->SetParameterValueById(p, nan, true, clamp);
+        EXPECT_EQ(e->GetParameterValueById(p), before) << id << " parameter " << p;
+        std::vector<float> block(4096);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = 0.3f * std::sin(0.05f * static_cast<float>(i / 2));
+        block = RunFloat(e.get(), block);
+        for (float v : block) ASSERT_TRUE(std::isfinite(v)) << id << " parameter " << p;
+      }
+    }
+  }
+}
+
 }  // namespace

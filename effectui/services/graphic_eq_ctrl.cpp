@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effectui/compute/spline.h"
+#include "guikit/framework/skin_data.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/gdi/cdc_window.h"
 
@@ -21,6 +22,16 @@ void CGraphicEQCtrl::Setup(int count, COLORREF curveColour) {
   points_.assign(static_cast<size_t>(std::max(count, 0)), EqPoint{});
   UpdateClient();
   setUp_ = true;
+}
+
+void CGraphicEQCtrl::Setup(const rx::CQV_DIB* skin, const char* section, const char* key, int count,
+                           COLORREF curveColour) {
+  background_.Free();
+  RECT r{};
+  if (skin && !skin->IsEmpty() && rx::GetSkinRect(section, key, &r) == 1 &&
+      !rx::CropDIB(&background_, *skin, r.left, r.top, r.right, r.bottom))
+    background_.Free();
+  Setup(count, curveColour);
 }
 
 void CGraphicEQCtrl::UpdateClient() {
@@ -127,7 +138,10 @@ void CGraphicEQCtrl::OnLButtonDblClk(UINT, CPoint at) {
 
 void CGraphicEQCtrl::OnPaint() {
   CPaintDC dc(this);
-  dc.FillSolidRect(&client_, RGB(24, 24, 24));
+  if (background_.IsEmpty())
+    dc.FillSolidRect(&client_, RGB(24, 24, 24));
+  else
+    background_.Draw(dc.GetSafeHdc(), 0, 0);
   if (!setUp_ || !curveShown_ || points_.size() < 2) return;
   CPen curve(PS_SOLID, 2, curveColour_);
   CPen* old = dc.SelectObject(&curve);

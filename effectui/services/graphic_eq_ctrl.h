@@ -6,6 +6,7 @@
 // and the end of a drag). User-interface thread only.
 #include <vector>
 
+#include "guikit/framework/dib.h"
 #include "platform/ui/win/cwnd.h"
 
 class CGraphicEQCtrl : public CWnd {
@@ -13,9 +14,13 @@ class CGraphicEQCtrl : public CWnd {
   static constexpr UINT kChangedMessage = 1279;
   CGraphicEQCtrl() = default;
 
-  // Point count and curve colour; the skin images are kept for the
-  // background (a plain one until the skin layer supplies them).
+  // Point count and curve colour, on a plain background.
   void Setup(int count, COLORREF curveColour);
+  // The same on a background cut out of the skin picture where the skin
+  // description's key of the section places the window; the window stays
+  // plain when the picture or the key is missing or the cut fails.
+  void Setup(const rx::CQV_DIB* skin, const char* section, const char* key, int count, COLORREF curveColour);
+  [[nodiscard]] const rx::CQV_DIB& Background() const { return background_; }
   // x position, range and value (also the value a double click restores).
   void SetPoint(int index, int x, int minimum, int maximum, int value);
   void SetValue(int index, int value);
@@ -48,6 +53,7 @@ class CGraphicEQCtrl : public CWnd {
   void UpdateClient();
 
   std::vector<EqPoint> points_;
+  rx::CQV_DIB background_;
   RECT client_{0, 0, 0, 0};
   COLORREF curveColour_ = 0;
   bool setUp_ = false;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "effectui/services/graphic_eq_ctrl.h"
+#include "guikit/framework/skin_data.h"
+#include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/winapi.h"
 
@@ -61,6 +63,29 @@ TEST_F(EqCurveWindow, PlacesAndReadsPointsInIntegerSteps) {
   ctrl_.UpdateWindow();
   ctrl_.ShowCurve();
   ctrl_.UpdateWindow();
+}
+
+// The background is the skin picture's part where the description places the
+// window; a missing key leaves the window plain rather than failing.
+TEST_F(EqCurveWindow, CutsItsBackgroundOutOfTheSkin) {
+  rx::guikit_test::TempFolder folder;
+  folder.Write("Surface.ini", "[eq]\r\nSectionOffset=2,1\r\nCurve=10,5,50,25\r\n");
+  rx::SetSkinFolder(folder.Path(""));
+  rx::CQV_DIB skin;
+  ASSERT_TRUE(skin.Create(80, 40, 24));
+  skin.FillRect(RECT{0, 0, 80, 40}, RGB(0, 0, 0));
+  skin.FillRect(RECT{12, 6, 13, 7}, RGB(200, 100, 50));
+  ctrl_.Setup(&skin, "EQ", "Curve", 10, RGB(0, 255, 0));
+  ASSERT_FALSE(ctrl_.Background().IsEmpty());
+  EXPECT_EQ(ctrl_.Background().Width(), 40);
+  EXPECT_EQ(ctrl_.Background().Height(), 20);
+  EXPECT_EQ(ctrl_.Background().GetPixel(0, 0), RGB(200, 100, 50));
+  ctrl_.UpdateWindow();
+  ctrl_.Setup(&skin, "EQ", "Missing", 10, RGB(0, 255, 0));
+  EXPECT_TRUE(ctrl_.Background().IsEmpty());
+  ctrl_.Setup(nullptr, "EQ", "Curve", 10, RGB(0, 255, 0));
+  EXPECT_TRUE(ctrl_.Background().IsEmpty());
+  rx::SetSkinFolder(folder.Path("none"));
 }
 
 }  // namespace

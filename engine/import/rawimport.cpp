@@ -436,10 +436,17 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     closeFile();
     return nullptr;
   }
+  // A copy that failed or was cancelled leaves a project whose files hold
+  // nothing of the user's yet: they go with it. Opened in place, the file is
+  // the user's own and stays.
+  auto dropProject = [&] {
+    if (!inPlace) MarkProjektFilesTemporary(p);
+    CloseProjektAndFiles(p);
+  };
   bool firstLevelBuilt = false;
   if (!inPlace && !ImportRawData(p, h, id, path, &firstLevelBuilt)) {
     ProcessRunFlag.store(0);
-    CloseProjektAndFiles(p);
+    dropProject();
     closeFile();
     return nullptr;
   }
@@ -455,7 +462,7 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     BuildAllPeaks(p, 0, p->pi_Length, firstLevelBuilt ? GetProjektSample(p, 0) : nullptr);
     return p;
   }
-  CloseProjektAndFiles(p);
+  dropProject();
   return nullptr;
 }
 

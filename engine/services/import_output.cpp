@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -28,8 +29,9 @@ inline double RoundTiesToEven(double v) {
 
 // Converts n values to integers: each scaled, given its dither (the table
 // holds noise in the 16-bit scale x 256), clipped to [lo, hi] and rounded to
-// the nearest, ties to even. Returns the largest magnitude of the values and
-// `peak` (NaNs passed over, as std::max does).
+// the nearest, ties to even. Returns the largest finite magnitude of the
+// values and `peak`: an infinity or NaN (clipped or silent here) must not set
+// the scale of a whole file, which would make every other value silence.
 float ConvertRun(const float* in, const float* noise, size_t n, float peak, double scale, double ditherScale,
                  double lo, double hi, int32_t* out) {
   size_t j = 0;
@@ -43,10 +45,12 @@ float ConvertRun(const float* in, const float* noise, size_t n, float peak, doub
   const __m128d vLo = _mm_set1_pd(lo), vHi = _mm_set1_pd(hi);
   const __m128 vNoise = _mm_set1_ps(1.0f / 256.0f);
   const __m128 vSign = _mm_set1_ps(-0.0f);
+  const __m128 vInf = _mm_set1_ps(std::numeric_limits<float>::infinity());
   __m128 vPeak = _mm_set1_ps(peak);
   for (; j + 4 <= n; j += 4) {
     const __m128 f = _mm_loadu_ps(in + j);
-    vPeak = _mm_max_ps(_mm_andnot_ps(vSign, f), vPeak);
+    const __m128 a = _mm_andnot_ps(vSign, f);
+    vPeak = _mm_max_ps(_mm_and_ps(a, _mm_cmplt_ps(a, vInf)), vPeak);  // non-finite as 0
     const __m128 d = _mm_mul_ps(_mm_loadu_ps(noise + j), vNoise);
     const __m128d lowV = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(f), vScale), _mm_mul_pd(_mm_cvtps_pd(d), vDither));
     const __m128d highV = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(f, f)), vScale),
@@ -62,9 +66,12 @@ float ConvertRun(const float* in, const float* noise, size_t n, float peak, doub
   for (; j < n; ++j) {
     const float f = in[j];
     const float a = std::fabs(f);
-    peak = peak < a ? a : peak;
+    if (a < std::numeric_limits<float>::infinity() && peak < a) peak = a;
     const double d = static_cast<double>(noise[j] / 256.0f) * ditherScale;
-    const double v = std::clamp(static_cast<double>(f) * scale + d, lo, hi);
+    // A NaN is written as silence. Converting it to an integer is undefined
+    // in C++; the vector conversion above gives 0x80000000, whose low 16 and
+    // 24 bits (all that is stored) are 0 as well.
+    const double v = f == f ? std::clamp(static_cast<double>(f) * scale + d, lo, hi) : 0.0;
     out[j] = static_cast<int32_t>(RoundTiesToEven(v));
   }
   return peak;

@@ -88,6 +88,8 @@ ProjektInfo* JoinMonoProjekts(ProjektInfo* left, ProjektInfo* right, int64_t lef
     ok = WriteSampleValues(t, 2 * i * w, out.data(), 2 * n * w);
   }
   if (!ok || ProcessRunFlag.load() == 0) {
+    // Its files hold nothing of the user's yet.
+    MarkProjektFilesTemporary(p);
     CloseProjektAndFiles(p);
     return nullptr;
   }

@@ -161,6 +161,34 @@ inline void StoreDithered(const VPointer* vp, uint8_t* p, float x) {
   std::memcpy(p, &s, 2);
 }
 
+// The value under the cursor; 16-bit values, the common case, take the
+// straight path and the other widths one predictable branch more.
+template <bool kScale16>
+inline float LoadAt(const uint8_t* p, int32_t width) {
+  if (width == 2) [[likely]] {
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return static_cast<float>(v);
+  }
+  return kScale16 ? Load16(p, width) : LoadNative(p, width);
+}
+
+// A read that moves on. The position is loaded once and the page end is
+// compared with the new position in hand, so that a loop of reads carries
+// nothing through the cursor but the stored position; crossing the page end
+// is the rare case.
+template <bool kScale16>
+inline float ReadForward(VPointer* vp) {
+  uint8_t* const p = vp->vp_Current;
+  const int32_t w = vp->vp_Width;
+  const float v = LoadAt<kScale16>(p, w);
+  uint8_t* const next = p + w;
+  vp->vp_AtStart = 0;
+  vp->vp_Current = next;
+  if (next >= vp->vp_PageEnd) [[unlikely]] NextPage(vp);
+  return v;
+}
+
 inline void Forward(VPointer* vp) {
   vp->vp_AtStart = 0;
   vp->vp_Current += vp->vp_Width;
@@ -199,16 +227,12 @@ inline float PeekVPointerSample16(const VPointer* vp) {
 
 inline float ReadVPointerSample(VPointer* vp) {
   if (vp == nullptr || vp->vp_Current == nullptr) return 0.0f;
-  const float v = cursor_detail::LoadNative(vp->vp_Current, vp->vp_Width);
-  cursor_detail::Forward(vp);
-  return v;
+  return cursor_detail::ReadForward<false>(vp);
 }
 
 inline float ReadVPointerSample16(VPointer* vp) {
   if (vp == nullptr || vp->vp_Current == nullptr) return 0.0f;
-  const float v = cursor_detail::Load16(vp->vp_Current, vp->vp_Width);
-  cursor_detail::Forward(vp);
-  return v;
+  return cursor_detail::ReadForward<true>(vp);
 }
 
 inline float ReadVPointerSampleBack(VPointer* vp) {

@@ -368,6 +368,42 @@ TEST(Locks, ManyThreadsOnOwnAndSharedLocksKeepCountsExact) {
                                                      std::chrono::steady_clock::now() - started).count()));
 }
 
+// A release by a thread that does not hold the lock is reported and changes
+// nothing: the holder keeps the lock, its recursion and its order state, and
+// the releasing thread's order state stays as it was.
+TEST(Locks, AReleaseByAThreadThatDoesNotHoldTheLockIsRefused) {
+  std::atomic<int> step{0};
+  std::atomic<int64_t> holder{0};
+  std::thread owner([&] {
+    PageAccess page(1);
+    PageAccess again(1);
+    ListAccess list(1, kListIndexRecordCache);
+    holder = ProgramThreadId();
+    step = 1;
+    WaitUntil([&] { return step.load() == 2; });
+  });
+  WaitUntil([&] { return step.load() == 1; });
+  {
+    ExpectInternalFailure expect;
+    PageAccess::Unlock();
+    detail::UnlockList(kListIndexRecordCache);
+    EXPECT_EQ(expect.Count(), 2);
+  }
+  const LockSnapshot page = GetLockSnapshot(ProgramLock::kPageAccess);
+  EXPECT_EQ(page.owner, holder.load());
+  EXPECT_EQ(page.recursion, 2);
+  EXPECT_EQ(GetLockSnapshot(ProgramLock::kListAccess, kListIndexRecordCache).owner, holder.load());
+  // This thread holds nothing, so every lock is still in order for it.
+  EXPECT_TRUE(LockOrderAllows(ProgramLock::kPlayLock));
+  step = 2;
+  owner.join();
+  EXPECT_EQ(GetLockSnapshot(ProgramLock::kPageAccess).owner, -1);
+  EXPECT_EQ(GetLockSnapshot(ProgramLock::kPageAccess).recursion, 0);
+  EXPECT_EQ(GetLockSnapshot(ProgramLock::kListAccess, kListIndexRecordCache).owner, -1);
+  PageAccess mine(1);  // free again for anyone
+  EXPECT_TRUE(mine.Held());
+}
+
 TEST(Locks, NegativeListIndexTakesNoLock) {
   ListHeader h;
   int32_t count = 0;

@@ -2,6 +2,10 @@
 // undo step and the join of two mono projects into a stereo project.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "engine/core/lists.h"
@@ -10,9 +14,11 @@
 #include "engine/periphery/waveview.h"
 #include "engine/services/import_stereo.h"
 #include "engine/services/import_waveundo.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -169,6 +175,50 @@ TEST_F(CommandTest, JoinRefusesWhatIsNotTwoMatchingMonoProjects) {
   SetLinkProjectsDialog([](ProjektInfo*&, ProjektInfo*&) { return false; });
   EXPECT_EQ(LinkMonoProjekts(a), nullptr);
   EXPECT_EQ(SysBase->sb_ProjektCount, before);
+}
+
+// A join whose source cannot be read leaves no stereo project and no file
+// of one; the two mono projects and their files stay.
+TEST_F(CommandTest, FailedJoinTakesItsHalfMadeFilesWithIt) {
+  std::string folder = importtest::TempPath("join_XXXXXX");
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  folder += "/";
+  auto mono = [&](const char* name) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = 70000;  // more than one copy step
+    r.rate = 44100;
+    r.bits = 16;
+    r.flags = kSiDisk | kSiWaveFile;
+    r.channels = 1;
+    r.name = name;
+    r.folder = folder;
+    ProjektInfo* p = CreateProjekt(&r);
+    EXPECT_NE(p, nullptr);
+    std::vector<int16_t> v(70000, 1234);
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(p, 0), 0, v.data(), 140000));
+    FreeAllPagesForProjekt(p);  // written to the files, so the join reads them
+    return p;
+  };
+  ProjektInfo* l = mono("left.wav");
+  ProjektInfo* r = mono("right.wav");
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  const std::vector<std::string> before = names();
+  const int projects = SysBase->sb_ProjektCount;
+  {
+    platform::ScopedReadFault fault(0);
+    EXPECT_EQ(JoinMonoProjekts(l, r, 0, 0, 70000), nullptr);
+  }
+  EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+  EXPECT_EQ(names(), before);
+  CloseProjekt(l, 0);
+  CloseProjekt(r, 0);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

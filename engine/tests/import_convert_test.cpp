@@ -12,6 +12,7 @@
 #include "engine/import/convert.h"
 #include "engine/import/sampledata.h"
 #include "engine/storage/progress.h"
+#include "engine/tests/esc_bridge.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
@@ -149,14 +150,7 @@ class ConvertSink : public ProgressDisplaySink {
   int moves = 0;
 };
 
-// Esc is down for the next `presses` looks at the key.
-class EscBridge : public platform::ScriptedUserBridge {
- public:
-  bool IsKeyDown(int key) const override {
-    return key == kVkEscape && presses.fetch_sub(1) > 0;
-  }
-  mutable std::atomic<int> presses{0};
-};
+using progresstest::EscBridge;
 
 class ConvertFailureTest : public projecttest::ProjectTest {
  protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -141,6 +143,30 @@ TEST_F(ExportTest, LoudFloatIsScaledToFullScale) {
   EXPECT_EQ(at(0), 8388607);
   EXPECT_EQ(at(1), -4194304);
   EXPECT_EQ(at(2), 2097152);
+}
+
+// An infinite value is clipped like any loud one; it does not set the scale,
+// which would turn every other value into silence.
+TEST_F(ExportTest, InfiniteValueDoesNotSilenceTheExport) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const int bits : {16, 24}) {
+    SCOPED_TRACE(bits);
+    ProjektInfo* p = Wave("inf", 6, 44100, 32);
+    const float v[6] = {0.5f, inf, -0.25f, 2.0f, -inf, std::numeric_limits<float>::quiet_NaN()};
+    ASSERT_TRUE(WriteSampleValues(GetProjektSample(p, 0), 0, v, sizeof v));
+    const std::string path = TempPath("inf.wav");
+    ProcessRunFlag.store(1);
+    ASSERT_EQ(WriteFloatAsPcmFile(path, p, 1, bits), 1);
+    const std::vector<uint8_t> b = ReadBytes(path);
+    // Scaled by 1/2 for the loudest finite value, 2.0.
+    const std::vector<uint8_t> want =
+        bits == 16 ? std::vector<uint8_t>{0x00, 0x20, 0xFF, 0x7F, 0x00, 0xF0, 0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00}
+                   : std::vector<uint8_t>{0x00, 0x00, 0x20, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0xF0,
+                                          0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00};
+    ASSERT_GE(b.size(), want.size());
+    EXPECT_EQ(std::vector<uint8_t>(b.end() - static_cast<long>(want.size()), b.end()), want);
+    CloseProjektAndFiles(p);
+  }
 }
 
 TEST_F(ExportTest, FloatPcmLengthLimit) {

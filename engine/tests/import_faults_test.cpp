@@ -2,6 +2,11 @@
 // chunks, and the edges of the raw layout table.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/import/filecheck.h"
 #include "engine/import/rawimport.h"
 #include "engine/project/tempprojects.h"
@@ -142,6 +147,39 @@ TEST_F(ImportFaults, RawCopyCancelledPartWayFailsTheImport) {
     EXPECT_FALSE(firstLevel);
     MyClose(h);
     CloseProjektAndFiles(p);
+  }
+}
+
+// The whole import, cancelled part way: the half-made project and its files
+// are gone, and the source and every other file of the folder stay as they
+// were.
+TEST_F(ImportFaults, CancelledImportLeavesOnlyWhatWasThere) {
+  for (const bool ram : {false, true}) {
+    SCOPED_TRACE(ram ? "RAM beside the source" : "hard disk");
+    std::string folder = TempPath("cancel_XXXXXX");
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    folder += "/";
+    WavSpec spec;
+    spec.channels = 2;
+    spec.data.resize(4 * 262144 + 6);  // several copy chunks and an odd tail
+    for (size_t i = 0; i < spec.data.size(); ++i) spec.data[i] = static_cast<uint8_t>(i * 13);
+    const std::vector<uint8_t> source = BuildWav(spec);
+    WriteBytes(folder + "take.wav", source);
+    WriteBytes(folder + "notes.txt", {'k', 'e', 'e', 'p'});
+    SetImportTargetFolder(folder);
+    CancelOnFirstMove sink;
+    ProgressDisplaySink* old = SetProgressDisplaySink(&sink);
+    ProjektInfo* p = OpenAudioFile(nullptr, folder + "take.wav", 0, 0, kOpenCheck | (ram ? kOpenRamBesideSource : 0));
+    SetProgressDisplaySink(old);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_GE(sink.moves, 1);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "take.wav"}));
+    EXPECT_EQ(ReadBytes(folder + "take.wav"), source);
+    std::filesystem::remove_all(folder);
+    ProcessRunFlag.store(0);
   }
 }
 

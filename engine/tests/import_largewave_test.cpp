@@ -19,6 +19,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "engine/storage/samplefile.h"
+#include "engine/tests/esc_bridge.h"
 #include "engine/tests/import_test_util.h"
 #include "platform/base/files.h"
 #include "engine/tests/project_test_util.h"
@@ -361,12 +362,7 @@ class ImportSink : public ProgressDisplaySink {
   std::vector<int> texts;
 };
 
-// Esc is down for the next `presses` looks at the key.
-class EscBridge : public platform::ScriptedUserBridge {
- public:
-  bool IsKeyDown(int key) const override { return key == kVkEscape && presses.fetch_sub(1) > 0; }
-  mutable std::atomic<int> presses{0};
-};
+using progresstest::EscBridge;
 
 class LargeImportUseTest : public projecttest::ProjectTest {
  protected:

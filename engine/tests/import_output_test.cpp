@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -96,6 +98,94 @@ TEST(OutputConverters, SameBytesAsNearbyintWithAndWithoutDither) {
       EXPECT_EQ(phase24, start + in.size());
       EXPECT_EQ(peak24, 1e30f);
       EXPECT_EQ(peak16, 1e30f);
+    }
+  }
+  FillDitherNoiseTable(1, 0.0);
+}
+
+// Fixed bytes for a table of values, each with its own dither entry: ties
+// in both scales (with and without dither), the bounds and beyond, the
+// infinities, NaN (silence), the smallest values. Every slice of the table
+// is converted, so every value is met both in the four-at-a-time body and
+// in the tail, and the dither walk crosses the end of its table.
+TEST(OutputConverters, FixedBytesForEverySliceOfATable) {
+  struct Case {
+    float value;
+    float ditherEntry;  // the table's unit: a 16-bit step is 256
+    uint8_t b16[2];
+    uint8_t b24[3];
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float s16 = 1.0f / 32768.0f, s24 = 1.0f / 8388608.0f;
+  const Case cases[] = {
+      {0.0f, 0, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {-0.0f, 0, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {1.0f, 0, {0xFF, 0x7F}, {0xFF, 0xFF, 0x7F}},
+      {-1.0f, 0, {0x00, 0x80}, {0x00, 0x00, 0x80}},
+      {2.0f, 0, {0xFF, 0x7F}, {0xFF, 0xFF, 0x7F}},
+      {-3.5f, 0, {0x00, 0x80}, {0x00, 0x00, 0x80}},
+      {inf, 0, {0xFF, 0x7F}, {0xFF, 0xFF, 0x7F}},
+      {-inf, 0, {0x00, 0x80}, {0x00, 0x00, 0x80}},
+      {nan, 0, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {1e-45f, 0, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {-1e-45f, 0, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {0.5f * s24, 0, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {1.5f * s24, 0, {0x00, 0x00}, {0x02, 0x00, 0x00}},
+      {2.5f * s24, 0, {0x00, 0x00}, {0x02, 0x00, 0x00}},
+      {-1.5f * s24, 0, {0x00, 0x00}, {0xFE, 0xFF, 0xFF}},
+      {-2.5f * s24, 0, {0x00, 0x00}, {0xFE, 0xFF, 0xFF}},
+      {1.5f * s16, 0, {0x02, 0x00}, {0x80, 0x01, 0x00}},
+      {2.5f * s16, 0, {0x02, 0x00}, {0x80, 0x02, 0x00}},
+      {-1.5f * s16, 0, {0xFE, 0xFF}, {0x80, 0xFE, 0xFF}},
+      {-2.5f * s16, 0, {0xFE, 0xFF}, {0x80, 0xFD, 0xFF}},
+      {32766.5f * s16, 0, {0xFE, 0x7F}, {0x80, 0xFE, 0x7F}},
+      {-32767.5f * s16, 0, {0x00, 0x80}, {0x80, 0x00, 0x80}},
+      {8388606.5f * s24, 0, {0xFF, 0x7F}, {0xFE, 0xFF, 0x7F}},
+      {0.99999994f, 0, {0xFF, 0x7F}, {0xFF, 0xFF, 0x7F}},
+      {1e30f, 0, {0xFF, 0x7F}, {0xFF, 0xFF, 0x7F}},
+      {0.0f, 128, {0x00, 0x00}, {0x80, 0x00, 0x00}},
+      {s16, 128, {0x02, 0x00}, {0x80, 0x01, 0x00}},
+      {0.0f, 0.5f, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {s24, 0.5f, {0x00, 0x00}, {0x02, 0x00, 0x00}},
+      {0.0f, -128, {0x00, 0x00}, {0x80, 0xFF, 0xFF}},
+      {1.0f, 384, {0xFF, 0x7F}, {0xFF, 0xFF, 0x7F}},
+      {-3.0f * s16, -128, {0xFC, 0xFF}, {0x80, 0xFC, 0xFF}},
+      {nan, 384, {0x00, 0x00}, {0x00, 0x00, 0x00}},
+  };
+  constexpr size_t kCases = std::size(cases);
+  // The table's end lies inside the walk, so runs of the table are cut.
+  const size_t start = kDitherNoiseTableSize - 5;
+  FillDitherNoiseTable(1, 0.0);
+  std::vector<float> in;
+  for (size_t i = 0; i < kCases; ++i) {
+    in.push_back(cases[i].value);
+    DitherNoiseTable[(start + i) % kDitherNoiseTableSize] = cases[i].ditherEntry;
+  }
+  for (size_t first = 0; first < kCases; ++first) {
+    for (size_t n = 1; first + n <= kCases; ++n) {
+      SCOPED_TRACE(testing::Message() << "values " << first << " to " << first + n);
+      std::vector<uint8_t> out24(3 * n + 1, 0xA5);
+      std::vector<int16_t> out16(n + 1, 0x5A5A);
+      size_t phase24 = start + first, phase16 = start + first;
+      float peak24 = 0.25f, peak16 = 0.25f;
+      FloatToPacked24(in.data() + first, out24.data(), n, &phase24, &peak24);
+      FloatToInt16(in.data() + first, out16.data(), n, &phase16, &peak16);
+      float peak = 0.25f;
+      for (size_t i = first; i < first + n; ++i) {
+        const Case& c = cases[i];
+        uint8_t got16[2];
+        std::memcpy(got16, &out16[i - first], 2);  // little-endian machine
+        ASSERT_EQ(got16[0], c.b16[0]) << "16-bit, value " << i;
+        ASSERT_EQ(got16[1], c.b16[1]) << "16-bit, value " << i;
+        for (int b = 0; b < 3; ++b) ASSERT_EQ(out24[3 * (i - first) + b], c.b24[b]) << "24-bit, value " << i;
+        if (std::isfinite(c.value) && std::fabs(c.value) > peak) peak = std::fabs(c.value);
+      }
+      EXPECT_EQ(out24.back(), 0xA5);
+      EXPECT_EQ(out16.back(), 0x5A5A);
+      EXPECT_EQ(peak24, peak);
+      EXPECT_EQ(peak16, peak);
+      EXPECT_EQ(phase24, start + first + n);
     }
   }
   FillDitherNoiseTable(1, 0.0);

@@ -323,6 +323,60 @@ TEST_F(StorageTest, RunAcrossThreePagesReadsWhatThePlainFileHolds) {
   FreeVPointer(vp, __FILE__, __LINE__);
 }
 
+// Four values of each width written as file bytes so that the page end falls
+// between the second and the third; the cursor reads them on either side of
+// it in both scales and then stands on the first value of the next page.
+struct WidthCase {
+  int bits;
+  uint8_t bytes[16];  // four values as the file holds them
+  float native[4];
+  float scaled16[4];
+};
+
+class CursorWidthTest : public StorageTest, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(CursorWidthTest, ReadsAcrossThePageEndWhatTheFileBytesHold) {
+  const WidthCase& c = GetParam();
+  const int64_t width = c.bits / 8;
+  const int64_t perPage = SamplePageSize / width;
+  const std::string name = "width" + std::to_string(c.bits) + ".wav";
+  SampleInfo* s = DiskSample(name, perPage + 2, c.bits);
+  ASSERT_NE(s, nullptr);
+  {
+    const int fd = ::open((dir_ + name).c_str(), O_RDWR);
+    ASSERT_EQ(::pwrite(fd, c.bytes, static_cast<size_t>(4 * width), 44 + (perPage - 2) * width), 4 * width);
+    ::close(fd);
+  }
+  for (const bool scaled : {false, true}) {
+    VPointer* vp = CreateVPointerAuto(s, perPage - 2, 0, __FILE__, __LINE__, 0);
+    ASSERT_NE(vp, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      if (i == 2) {
+        EXPECT_EQ(VPointerIndex(vp), perPage) << c.bits;
+      }
+      const float v = scaled ? ReadVPointerSample16(vp) : ReadVPointerSample(vp);
+      EXPECT_EQ(v, scaled ? c.scaled16[i] : c.native[i]) << c.bits << " value " << i << " scaled " << scaled;
+    }
+    // Past the last value the cursor stays on it.
+    EXPECT_EQ(VPointerIndex(vp), perPage + 1);
+    EXPECT_EQ(vp->vp_AtEnd, 1);
+    FreeVPointer(vp, __FILE__, __LINE__);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, CursorWidthTest,
+    ::testing::Values(
+        // 8-bit files are unsigned, 0x80 is silence.
+        WidthCase{8, {0x00, 0x7F, 0x80, 0xFF}, {-128, -1, 0, 127}, {-32768, -256, 0, 32512}},
+        WidthCase{16, {0x00, 0x80, 0xFF, 0xFF, 0x01, 0x00, 0xFF, 0x7F}, {-32768, -1, 1, 32767},
+                  {-32768, -1, 1, 32767}},
+        // 0.5, -1, 0.25, 1 as IEEE floats.
+        WidthCase{32,
+                  {0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0xBF, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x80, 0x3F},
+                  {0.5f, -1.0f, 0.25f, 1.0f},
+                  {16384, -32768, 8192, 32768}}));
+
 // ---- value scales ------------------------------------------------------------------
 
 struct ScaleCase {

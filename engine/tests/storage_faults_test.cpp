@@ -180,6 +180,56 @@ TEST_F(StorageFaults, WalkWithOneChannelKeptRestoresEveryPageFromOneBuffer) {
   }
 }
 
+// With the right channel kept, a reader stands on the first page while
+// writers edit the first two pages, before and after the pages reach the
+// file: the right channel comes back from the file every time a writer
+// leaves a page, and the reader's own restore (its buffer used again for
+// each page) never brings back older bytes.
+TEST_F(StorageFaults, KeptChannelSurvivesWritersAroundAStandingReader) {
+  const int64_t frames = kPage16;  // two pages of stereo frames
+  SampleRequest req;
+  req.frames = frames;
+  req.flags = kSiDisk | kSiWaveFile | kSiStereo;
+  const std::string path = dir_ + "shared.wav";
+  SampleInfo* s = CreateSample(nullptr, req, path, 1);
+  ASSERT_NE(s, nullptr);
+  samples_.push_back(s);
+  const auto right = [](int64_t f) { return static_cast<float>(-1 - f % 1000); };
+  VPointer* w = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(w, nullptr);
+  for (int64_t f = 0; f < frames; ++f) {
+    WriteVPointerSample(w, static_cast<float>(f % 1000));
+    WriteVPointerSample(w, right(f));
+  }
+  FreeVPointer(w, __FILE__, __LINE__);
+  ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 1), 1);
+
+  s->si_SkipChannels = 0x1000;
+  VPointer* reader = CreateVPointer(s, 0, 0, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(reader, nullptr);
+  for (const float left : {7.0f, 9.0f}) {
+    SCOPED_TRACE(left);
+    VPointer* edit = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(edit, nullptr);
+    for (int64_t i = 0; i < 2 * frames; ++i) WriteVPointerSample(edit, left);
+    FreeVPointer(edit, __FILE__, __LINE__);
+    // The reader walks off the first page and back onto it.
+    MovePointer(reader, 2 * frames - 1);  // cursor indices count values
+    MovePointer(reader, 2 * 3);
+    EXPECT_EQ(ReadVPointerSample(reader), left);
+    EXPECT_EQ(ReadVPointerSample(reader), right(3));
+    ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 1), 1);
+  }
+  FreeVPointer(reader, __FILE__, __LINE__);
+  s->si_SkipChannels = 0;
+  ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 1), 1);
+  for (const int64_t f : {int64_t{0}, int64_t{3}, kPage16 / 2 - 1, kPage16 / 2, frames - 1}) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(FileValue16(path, 2 * f), 9);
+    EXPECT_EQ(FileValue16(path, 2 * f + 1), right(f));
+  }
+}
+
 TEST_F(StorageFaults, FailedPageWriteFailsAndKeepsThePageDirty) {
   for (const bool shortWrite : {false, true}) {
     SCOPED_TRACE(shortWrite);

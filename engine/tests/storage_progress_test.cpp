@@ -11,21 +11,13 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/esc_bridge.h"
 #include "platform/base/userbridge.h"
 
 namespace rx {
 namespace {
 
-// Esc is down for the first `presses` questions of the key state.
-class EscBridge : public platform::ScriptedUserBridge {
- public:
-  bool IsKeyDown(int key) const override {
-    if (key != kVkEscape) return false;
-    return escReads_.fetch_add(1) < presses;
-  }
-  int presses = 1;
-  mutable std::atomic<int> escReads_{0};
-};
+using progresstest::EscBridge;
 
 class RecordingSink : public ProgressDisplaySink {
  public:
@@ -47,6 +39,7 @@ struct Posted {
 class ProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    bridge_.presses = 1;  // Esc is down at the first look only
     bridge_.SetUiThreadToCurrent();
     bridge_.SetHasMainWindow(true);
     bridge_.OnPost([this](uint32_t msg, uintptr_t w, intptr_t l) {

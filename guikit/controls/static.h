@@ -165,6 +165,8 @@ class CQV_Static : public CBaseCtrl,
   [[nodiscard]] int ScrollOffset() const { return scrollOffset_; }
   [[nodiscard]] COLORREF CurrentColour() const { return *currentColour_; }
   [[nodiscard]] bool PictureValid() const { return pictureValid_; }
+  // The picture as drawn (cut or built to the window); null when none is valid.
+  [[nodiscard]] const CQV_DIB* Picture() const { return pictureValid_ ? picture_.get() : nullptr; }
 
   void OnDialogTextChanged(CQV_Sender*, CWnd* dialog) override;
   void OnDialogActivate(CQV_Sender*, CWnd* dialog, UINT state, CWnd* other, BOOL minimised) override;

@@ -1,8 +1,10 @@
 #include "guikit/controls/unibutton.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "guikit/controls/control_defaults.h"
+#include "guikit/controls/unibutton_options.h"
 #include "guikit/framework/designer_listener.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/choosers.h"
@@ -14,25 +16,22 @@ namespace {
 
 constexpr size_t kMaxText = 255;
 
+using namespace unibutton_options;
+
 // The options word from the flags.
 UINT OptionsFrom(UINT flags) {
   UINT o = 0;
-  if (flags & QVB_NO_LBUTTONDOWN) o |= 0x0001;
-  if (flags & QVB_STATUS) o |= 0x0008;
-  if (flags & QVB_BITMAP_SIZE) o |= 0x0020;
-  if (flags & QVB_3DTEXT) o |= 0x0040;
-  if (flags & QVB_PRESS_BUTTON) o |= 0x0080;
-  if (flags & QVB_POSTMESSAGE_CTRL) o |= 0x1000;
-  if (flags & QVB_INTERPRET_AMPERSAND) o |= 0x4000;
-  if (flags & QVB_HILITE_PRESSED_TXT) o |= 0x8000;
+  if (flags & QVB_NO_LBUTTONDOWN) o |= kNoLeftButton;
+  if (flags & QVB_STATUS) o |= kToggle;
+  if (flags & QVB_BITMAP_SIZE) o |= kBitmapSize;
+  if (flags & QVB_3DTEXT) o |= k3DText;
+  if (flags & QVB_PRESS_BUTTON) o |= kPressButton;
+  if (flags & QVB_POSTMESSAGE_CTRL) o |= kPost;
+  if (flags & QVB_INTERPRET_AMPERSAND) o |= kInterpretAmpersand;
+  if (flags & QVB_HILITE_PRESSED_TXT) o |= kHilitePressedText;
   return o;
 }
 
-constexpr UINT kNoPressedPicture = 0x0010;
-constexpr UINT kTracksMouseOver = 0x2000;
-constexpr UINT kPressButton = 0x0080;
-constexpr UINT kToggle = 0x0008;
-constexpr UINT kPost = 0x1000;
 // The colour dialog offers every colour, not only the display's solid ones.
 constexpr DWORD kAnyColour = 0x00000100;
 
@@ -46,9 +45,9 @@ int ColourIndex(UINT bit) {
 
 CQV_UniButton::CQV_UniButton() = default;
 
-CQV_UniButton::~CQV_UniButton() {
-  if (closeListener_) RemoveListener(dynamic_cast<CQV_Listener*>(closeListener_));
-}
+// The listeners go with the button; the window that heard its close clicks
+// may be gone already and is never looked at here.
+CQV_UniButton::~CQV_UniButton() = default;
 
 void CQV_UniButton::ToOwner(UINT msg, WPARAM wParam, LPARAM lParam, bool post) {
   if (!Owner() || !Owner()->GetSafeHwnd()) return;
@@ -65,7 +64,8 @@ bool CQV_UniButton::Inside(POINT p) const {
 }
 
 void CQV_UniButton::RepaintClient() {
-  if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), &clientRect_, FALSE);
+  if (BlittingParent()) RequestUpdate(TRUE);
+  else if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), &clientRect_, FALSE);
 }
 
 BOOL CQV_UniButton::Setup(CWnd* parent, UINT id, const QVButtonInitData* init) {
@@ -154,10 +154,7 @@ void CQV_UniButton::InitBase(UINT id, const char* text, UINT flags, UINT xflags)
     ::SetWindowLongPtr(hwnd, GWL_STYLE, ::GetWindowLongPtr(hwnd, GWL_STYLE) | BS_OWNERDRAW);
   if ((xflags & QVB_XFLG_CLOSEBUTTON) && GetParent()) {
     // The skinned dialog hears its own caption buttons.
-    if (auto* listener = dynamic_cast<CQV_Listener*>(GetParent())) {
-      AddListener(listener, 0);
-      closeListener_ = GetParent();
-    }
+    if (auto* listener = dynamic_cast<CQV_Listener*>(GetParent())) AddListener(listener, 0);
   }
   if (hwnd) ::GetClientRect(hwnd, &clientRect_);
 }
@@ -173,15 +170,137 @@ void CQV_UniButton::Init(UINT id, const CQV_DIB* standard, const CQV_DIB* presse
 }
 
 BOOL CQV_UniButton::SetImage(int slot, const CQV_DIB* picture, const RECT* section) {
-  if (slot < 0 || slot >= QVB_COUNT_DIBS || !picture || picture->IsEmpty()) return FALSE;
+  if (slot < 0 || slot >= QVB_COUNT_DIBS) return FALSE;
+  if (!picture) {
+    // Without a picture the call is how a caller clears a slot, so it succeeds.
+    if (section) sections_[slot] = *section;
+    images_[slot].Free();
+    Redraw(FALSE);
+    return TRUE;
+  }
+  if (picture->IsEmpty()) return FALSE;
   RECT s = section && (section->right > section->left) ? *section : RECT{0, 0, picture->Width(), picture->Height()};
   if (s.left < 0 || s.top < 0 || s.right > picture->Width() || s.bottom > picture->Height()) return FALSE;
   CQV_DIB copy;
-  if (!copy.CopySection(*picture, s)) return FALSE;
+  if (!BuildSlot(slot, *picture, s, &copy)) {
+    images_[slot].Free();
+    return FALSE;
+  }
   images_[slot] = copy;
   sections_[slot] = s;
+  // A pressed picture ends the sunken-edge look of the pushed state.
+  if (slot == QVB_DIB_PRESSED) options_ &= ~kNoPressedPicture;
+  if (slot == QVB_DIB_STANDARD && (options_ & kBitmapSize) && GetSafeHwnd())
+    SetWindowPos(nullptr, 0, 0, copy.Width(), copy.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Redraw(FALSE);
   return TRUE;
+}
+
+bool CQV_UniButton::BuildSlot(int slot, const CQV_DIB& source, const RECT& s, CQV_DIB* out) const {
+  if (slot == QVB_DIB_MARKER || !(flags_ & QVB_GENERIC_GRAPHICS)) return out->CopySection(source, s);
+  RECT client{};
+  if (GetSafeHwnd()) ::GetClientRect(GetSafeHwnd(), &client);
+  const int width = client.right - client.left;
+  const int sectionHeight = s.bottom - s.top;
+  int height = sectionHeight;
+  UINT centre = 6;  // repeated both ways
+  const UINT* edges = nullptr;
+  int parameter = 1;
+  if (generic_.mode == QVB_GENERIC_GENERATE) {
+    height = (flags_ & QVB_BITMAP_SIZE) ? sectionHeight : client.bottom - client.top;
+    centre = generic_.centre;
+    const UINT* e = generic_.edges;
+    if (e[0] || e[1] || e[2] || e[3]) edges = e;
+    parameter = generic_.parameter;
+  } else if (flags_ & QVB_MULTILINE) {
+    height = std::max<int>(height, client.bottom - client.top);
+  }
+  if (width <= 0 || height <= 0) return false;
+  // Borders wider than the section or the button would turn slices inside out.
+  const RECT& b = generic_.borders;
+  if (b.left < 0 || b.top < 0 || b.right < 0 || b.bottom < 0 || b.left + b.right > std::min<LONG>(s.right - s.left, width) ||
+      b.top + b.bottom > std::min(sectionHeight, height))
+    return false;
+  return out->CopyNineSlice(source, s, b, width, height, centre, edges, parameter);
+}
+
+BOOL CQV_UniButton::LoadImage(int slot, const char* file) {
+  if (slot < 0 || slot > QVB_DIB_MOUSEOVER) return TRUE;
+  images_[slot].Free();
+  CQV_DIB loaded;
+  if (!file || !loaded.LoadFile(file)) return FALSE;
+  const RECT whole{0, 0, loaded.Width(), loaded.Height()};
+  CQV_DIB built;
+  if (!BuildSlot(slot, loaded, whole, &built)) return FALSE;
+  images_[slot] = built;
+  sections_[slot] = whole;
+  if (slot == QVB_DIB_PRESSED) options_ &= ~kNoPressedPicture;
+  if (slot == QVB_DIB_STANDARD && (options_ & kBitmapSize) && GetSafeHwnd())
+    SetWindowPos(nullptr, 0, 0, built.Width(), built.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Redraw(FALSE);
+  return TRUE;
+}
+
+void CQV_UniButton::SetGenericBorders(int l, int t, int r, int b, UINT mode) {
+  generic_.borders = RECT{l, t, r, b};
+  if (mode != 0) generic_.mode = mode;
+}
+
+SIZE CQV_UniButton::MeasureContent(UINT fontMask) {
+  HWND hwnd = GetSafeHwnd();
+  RECT client{};
+  if (hwnd) ::GetClientRect(hwnd, &client);
+  if (!(state_ & kHasText) || text_.empty() || !hwnd) return SIZE{client.right - client.left, client.bottom - client.top};
+  HDC dc = ::GetDC(hwnd);
+  CFont* font = GetFont(fontMask & (~fontMask + 1));
+  HGDIOBJ old = font && font->GetSafeHandle() ? ::SelectObject(dc, font->GetSafeHandle()) : nullptr;
+  auto extent = [&](const std::string& part) {
+    SIZE e{};
+    ::GetTextExtentPoint32(dc, part.c_str(), int(part.size()), &e);
+    return e;
+  };
+  // The longest piece between separators; the first of equal length wins.
+  auto longest = [&](const char* separators) {
+    std::string best, piece;
+    for (char c : text_ + separators[0]) {
+      if (std::strchr(separators, c)) {
+        if (piece.size() > best.size()) best = piece;
+        piece.clear();
+      } else {
+        piece += c;
+      }
+    }
+    return best;
+  };
+  const bool multiline = (flags_ & QVB_MULTILINE) != 0;
+  SIZE size = extent(multiline ? longest("\n") : text_);
+  if (maxTextExtent_.cx > 0) size.cx = std::min(size.cx, maxTextExtent_.cx);
+  if (multiline) {
+    size.cx = std::max(size.cx, extent(longest(" \n")).cx);
+    RECT r{0, 0, size.cx, 0};
+    ::DrawText(dc, text_.c_str(), int(text_.size()), &r, drawTextFormat_ | DT_CALCRECT);
+    size.cy = r.bottom - r.top;
+  }
+  if (old) ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  if (maxTextExtent_.cy > 0) size.cy = std::min(size.cy, maxTextExtent_.cy);
+  if (minTextExtent_.cx > 0) size.cx = std::max(size.cx, minTextExtent_.cx);
+  if (minTextExtent_.cy > 0) size.cy = std::max(size.cy, minTextExtent_.cy);
+  size.cx += textOffset_.left + textOffset_.right;
+  size.cy += textOffset_.top + textOffset_.bottom;
+  return size;
+}
+
+void CQV_UniButton::FitToText(UINT fontMask) {
+  HWND hwnd = GetSafeHwnd();
+  if (!hwnd) return;
+  SIZE size = MeasureContent(fontMask);
+  if ((xflags_ & QVB_XFLG_DYNAMICHRESIZE) && !(xflags_ & QVB_XFLG_DYNAMICVRESIZE)) {
+    RECT w;
+    ::GetWindowRect(hwnd, &w);
+    size.cy = w.bottom - w.top;
+  }
+  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 const CQV_DIB* CQV_UniButton::GetImage(int slot) const {
@@ -278,12 +397,6 @@ CFont* CQV_UniButton::GetFont(UINT mask) {
   return nullptr;
 }
 
-void CQV_UniButton::SetMarker(COLORREF colour, int l, int t, int r, int b, UINT mode) {
-  colours_[6] = colour;
-  markerRect_ = RECT{l, t, r, b};
-  markerMode_ = mode;
-}
-
 COLORREF CQV_UniButton::PickColor(CWnd* parent) {
   CColorDialog dialog(colours_[6], CC_FULLOPEN | kAnyColour, parent ? parent : GetParent());
   if (dialog.DoModal() != IDOK) return 0xFFFFFFFF;
@@ -295,6 +408,10 @@ COLORREF CQV_UniButton::PickColor(CWnd* parent) {
 void CQV_UniButton::Redraw(BOOL erase) {
   HWND hwnd = GetSafeHwnd();
   if (!hwnd) return;
+  if (BlittingParent()) {
+    RequestUpdate(TRUE);
+    return;
+  }
   ::InvalidateRect(hwnd, nullptr, erase);
   if (xflags_ & QVB_XFLG_UPDATEWINDOW) ::UpdateWindow(hwnd);
 }
@@ -340,7 +457,7 @@ void CQV_UniButton::OnLeftDown(UINT keys, POINT p) {
     return !allowed;
   });
   if (!allowed || !Inside(p)) return;
-  if (options_ & 0x0001) {
+  if (options_ & kNoLeftButton) {
     POINT q = p;
     ::ClientToScreen(GetSafeHwnd(), &q);
     if (GetParent()) {
@@ -436,7 +553,7 @@ void CQV_UniButton::OnLeftUp(UINT keys, POINT p) {
 }
 
 void CQV_UniButton::OnLeftDoubleClick(UINT keys, POINT p) {
-  if (!Inside(p) || (options_ & 0x0001)) return;
+  if (!Inside(p) || (options_ & kNoLeftButton)) return;
   ::SetCapture(GetSafeHwnd());
   state_ |= kLeftTracking | kPushed;
   textColour_ = colours_[3];
@@ -533,40 +650,47 @@ BOOL CQV_UniButton::PreTranslateMessage(MSG* msg) {
   return CBaseCtrl::PreTranslateMessage(msg);
 }
 
-void CQV_UniButton::Paint() {
-  HWND hwnd = GetSafeHwnd();
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  ::GetClientRect(hwnd, &clientRect_);
-  // The state's picture, or the button face, then the caption.
-  int slot = currentImage_;
-  if (!(state_ & kEnabled) && disabledImage_ >= 0 && GetImage(disabledImage_)) slot = disabledImage_;
-  else if ((state_ & kPushed) && GetImage(QVB_DIB_PRESSED)) slot = QVB_DIB_PRESSED;
-  else if ((state_ & kMouseOver) && GetImage(QVB_DIB_MOUSEOVER)) slot = QVB_DIB_MOUSEOVER;
-  if (const CQV_DIB* picture = GetImage(slot)) {
-    picture->Draw(dc, 0, 0);
-  } else {
-    ::FillRect(dc, &clientRect_, GetSysColorBrush(COLOR_BTNFACE));
-  }
-  if (state_ & kHasText) {
-    RECT r{clientRect_.left + textOffset_.left, clientRect_.top + textOffset_.top,
-           clientRect_.right - textOffset_.right, clientRect_.bottom - textOffset_.bottom};
-    SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, textColour_);
-    HGDIOBJ old = fonts_[0].GetSafeHandle() ? SelectObject(dc, fonts_[0].GetSafeHandle()) : nullptr;
-    ::DrawText(dc, text_.c_str(), int(text_.size()), &r,
-               drawTextFormatSet_ || drawTextFormat_ ? drawTextFormat_ : (DT_CENTER | DT_VCENTER | DT_SINGLELINE));
-    if (old) SelectObject(dc, old);
-  }
-  CQV_Sender sender = MakeSender();
-  Notify(kQVB_ButtonPaint, [&](CQV_UniButtonListener* l) {
-    l->OnButtonPaint(&sender, CDC::FromHandle(dc), &clientRect_);
-    return false;
-  });
-  EndPaint(hwnd, &ps);
-}
-
 LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IQV_BeautyDialogMemDCDrawingHelper* dialog = BlittingParent()) {
+    // Composed into the dialog's background: the screen gets the layer.
+    if (!layerCaptured_) CaptureLayer();
+    switch (msg) {
+      case WM_SIZE:
+        if (LOWORD(lParam) > 0 && HIWORD(lParam) > 0) CaptureLayer();
+        break;
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(GetSafeHwnd(), &ps);
+        if (!updatePending_ && layer_.IsValid()) {
+          const RECT* all = layer_.GetRect();
+          ::BitBlt(dc, 0, 0, all->right - all->left, all->bottom - all->top, layer_.GetDC(), 0, 0, SRCCOPY);
+        }
+        EndPaint(GetSafeHwnd(), &ps);
+        if (updatePending_) RequestUpdate(TRUE);
+        return 0;
+      }
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_SHOWWINDOW:
+        if (!wParam) dialog->RedrawBackground(this);
+        break;
+      case WM_DESTROY:
+        dialog->RedrawBackground(this);
+        break;
+      default:
+        break;
+    }
+  }
+  // Drops from the toolkit's list boxes go on to the owner.
+  static const UINT doDrop = ::RegisterWindowMessage("MyListBox.DoDrop");
+  static const UINT queryDrop = ::RegisterWindowMessage("MyListBox.QueryDrop");
+  if (msg == doDrop && doDrop) {
+    if (Owner() && Owner()->GetSafeHwnd()) ::SendMessage(Owner()->GetSafeHwnd(), WM_QVGUI_DODROP, id_, lParam);
+    return 1;
+  }
+  if (msg == queryDrop && queryDrop)
+    return Owner() && Owner()->GetSafeHwnd() ? ::SendMessage(Owner()->GetSafeHwnd(), WM_QVGUI_QUERYDROP, id_, lParam)
+                                             : 0;
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   CQV_Sender sender = MakeSender();
   switch (msg) {
@@ -617,10 +741,11 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnIconTimer(int(wParam));
       return 0;
     case WM_PAINT:
-      Paint();
+      OnPaintMessage();
       return 0;
     case WM_ERASEBKGND:
-      return 1;
+      if (xflags_ & QVB_XFLG_NOERASEBKGND) return 1;
+      break;
     case WM_ENABLE:
       state_ = wParam ? (state_ | kEnabled) : (state_ & ~kEnabled);
       Redraw(FALSE);
@@ -629,6 +754,12 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: {
       const LRESULT r = CBaseCtrl::WindowProc(msg, wParam, lParam);
       CWnd* other = CWnd::FromHandle(reinterpret_cast<HWND>(wParam));
+      if ((xflags_ & QVB_XFLG_NCBORDER) && !(flags_ & QVB_NO_FOCUSFRAME)) {
+        // The frame lives outside the client area: only a frame change redraws it.
+        if (msg == WM_SETFOCUS) state_ |= kFocused;
+        else state_ &= ~kFocused;
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      }
       if (msg == WM_SETFOCUS) {
         state_ |= kFocused;
         Redraw(FALSE);
@@ -647,6 +778,19 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return r;
     }
+    case WM_NCCALCSIZE:
+      if (xflags_ & QVB_XFLG_NCBORDER) {
+        OnNcCalcSize(wParam ? TRUE : FALSE, reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
+        return 0;
+      }
+      break;
+    case WM_NCPAINT:
+      if (xflags_ & QVB_XFLG_NCBORDER) {
+        const LRESULT r = CBaseCtrl::WindowProc(msg, wParam, lParam);
+        OnNcPaint();
+        return r;
+      }
+      break;
     case WM_GETDLGCODE: {
       LRESULT code = 0;
       if (flags_ & QVB_RADIO) code |= DLGC_RADIOBUTTON;

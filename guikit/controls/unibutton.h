@@ -16,11 +16,17 @@
 #include "guikit/controls/text_format.h"
 #include "guikit/controls/unibutton_listener.h"
 #include "guikit/framework/dib.h"
+#include "guikit/framework/layer.h"
+#include "guikit/framework/memdc_drawer.h"
 #include "platform/ui/gdi/cdc.h"
 
 namespace rx {
 
 inline constexpr UINT WM_QVBUTTON_PRESSED = 0x9029;
+// What the button makes of the registered "MyListBox.DoDrop" and
+// "MyListBox.QueryDrop": wParam its id, lParam passed through.
+inline constexpr UINT WM_QVGUI_QUERYDROP = 0x9000;
+inline constexpr UINT WM_QVGUI_DODROP = 0x9001;
 inline constexpr WORD QVBN_PUSHED = 0x9002;
 inline constexpr WORD QVBN_CLICKED = 0x9003;
 
@@ -68,8 +74,11 @@ enum : UINT {
   QVB_POSTMESSAGE_CTRL = 0x80000,
   QVB_TEXT_LEFT = 0x100000,
   QVB_TEXT_RIGHT = 0x200000,
+  QVB_TEXT_TOP = 0x400000,
+  QVB_TEXT_BOTTOM = 0x800000,
   QVB_HILITE_PRESSED_TXT = 0x1000000,
   QVB_INTERPRET_AMPERSAND = 0x2000000,
+  QVB_GENERIC_GRAPHICS = 0x4000000,
   QVB_MULTIPLE_FONTS = 0x8000000,
   QVB_NO_FOCUSFRAME = 0x10000000,
   QVB_FOCUSONLBUTTON = 0x20000000,
@@ -78,14 +87,19 @@ enum : UINT {
 };
 enum : UINT {
   QVB_XFLG_OWNERDRAWSTYLE = 0x1,
+  QVB_XFLG_NCBORDER = 0x2,
   QVB_XFLG_UPDATEWINDOW = 0x4,
   QVB_XFLG_ENABLEWINDOW = 0x8,
   QVB_XFLG_MINEXTENDSIZE = 0x10,
   QVB_XFLG_NOTABSTOP = 0x20,
+  QVB_XFLG_GENERICDRAWING = 0x40,
+  QVB_XFLG_NOERASEBKGND = 0x80,
   QVB_XFLG_DYNAMICHRESIZE = 0x100,
   QVB_XFLG_DYNAMICVRESIZE = 0x200,
   QVB_XFLG_CLOSEBUTTON = 0x400,
+  QVB_XFLG_USESTATEDIBS = 0x800,
   QVB_XFLG_HANDLEKEYDOWN = 0x1000,
+  QVB_XFLG_MULTIPLETEXTFORMATCONTROL = 0x2000,
   QVB_XFLG_MOUSEOVERFOCUS = 0x4000,
   QVB_XFLG_NOTABSTOPREMOVE = 0x8000,
 };
@@ -96,11 +110,51 @@ enum : int {
   QVB_DIB_STANDARD = 0,
   QVB_DIB_SECOND = 1,
   QVB_DIB_THIRD = 2,
+  QVB_DIB_FOURTH = 3,
+  QVB_DIB_FIFTH = 4,
   QVB_DIB_PRESSED = 5,
   QVB_DIB_DISABLED = 6,
   QVB_DIB_MOUSEOVER = 7,
   QVB_DIB_MARKER = 8,
   QVB_COUNT_DIBS = 9,
+};
+
+// How pictures are fitted to the button with QVB_GENERIC_GRAPHICS.
+enum : UINT { QVB_GENERIC_NONE = 0, QVB_GENERIC_HORIZONTAL = 0x1, QVB_GENERIC_GENERATE = 0x2 };
+
+// The button's picture-scaling record: fixed borders, the edge and centre
+// fill modes (QVDIB_IMG_ bits), the stretch parameter and the blit's ROP.
+struct QVButtonGeneric {
+  UINT mode = QVB_GENERIC_HORIZONTAL;
+  RECT borders{10, 0, 10, 0};
+  UINT edges[4] = {4, 2, 4, 2};  // left, top, right, bottom
+  UINT centre = 1;
+  int parameter = 1;
+  DWORD rop = SRCCOPY;
+};
+
+// The focus frame's style bits; 0x20 draws the corners with a pen.
+enum : UINT {
+  QVB_BST_COMPLETE = 0x1,
+  QVB_BST_RELATIVE = 0x2,
+  QVB_BST_ABSOLUTE = 0x4,
+  QVB_BST_FILLSOLID = 0x8,
+  QVB_BST_DOTTED = 0x10,
+  kQVB_BST_PENCORNERS = 0x20,
+  QVB_BST_DEFAULT = 0xA,
+};
+// Marker placement.
+enum : UINT { QVB_MST_NONE = 0, QVB_MST_MARGINS = 0x1, QVB_MST_CENTERED = 0x2, QVB_MST_BORDER = 0x4 };
+
+// The focus frame: corner brackets (or a dotted ring) inside the margins;
+// its colour is the button's colour 0x20.
+struct QVBorderStyle {
+  short style = QVB_BST_DEFAULT;
+  unsigned short width = 2;
+  RECT margins{};
+  int divisorX = 6;  // with QVB_BST_ABSOLUTE the arm lengths themselves
+  int divisorY = 6;
+  int penStyle = 0;  // PS_SOLID
 };
 
 // The first auto-repeat comes this long after the press; no interval is
@@ -157,7 +211,8 @@ class CQV_UniButtonListenerAccu : public CQV_ListenerAccu {
 class CQV_UniButton : public CBaseCtrl,
                       public CQV_UniButtonListenerAccu,
                       public CQVMultipleTextFormatControl,
-                      public CQVAnimatedIconControl {
+                      public CQVAnimatedIconControl,
+                      public IMemoryDCDrawer {
  public:
   // State bits.
   enum : UINT {
@@ -191,6 +246,17 @@ class CQV_UniButton : public CBaseCtrl,
   // The section must lie inside the picture; FALSE keeps the slot.
   BOOL SetImage(int slot, const CQV_DIB* picture, const RECT* section);
   [[nodiscard]] const CQV_DIB* GetImage(int slot) const;
+  // Slots 0 to 7 from a ".bmp" or ".jpg" file; the slot is empty after a
+  // failure. Other slots answer TRUE and keep what they hold.
+  BOOL LoadImage(int slot, const char* file);
+  void SetGeneric(const QVButtonGeneric& generic) { generic_ = generic; }
+  // A mode of 0 keeps the current one.
+  void SetGenericBorders(int l, int t, int r, int b, UINT mode);
+  [[nodiscard]] const QVButtonGeneric& Generic() const { return generic_; }
+  // The size the caption needs with the font of fontMask's lowest bit, within
+  // the text extents and with the text offsets; the client size without text.
+  [[nodiscard]] SIZE MeasureContent(UINT fontMask);
+  void FitToText(UINT fontMask);
   BOOL SetMouseOverImage(const CQV_DIB* picture, const RECT* section);
   void SelectImage(UINT index);
   COLORREF SetColor(COLORREF colour, UINT mask, BOOL redraw);
@@ -204,13 +270,27 @@ class CQV_UniButton : public CBaseCtrl,
   UINT SetDrawTextFormat(UINT format);
   BOOL SetFonts(const LOGFONT* font, UINT mask, BOOL redraw);
   [[nodiscard]] CFont* GetFont(UINT mask);
+  // A mode other than 0 replaces the marker mode; a rectangle other than all
+  // 0 is placed in the client area by it (centred, or as margins).
   void SetMarker(COLORREF colour, int l, int t, int r, int b, UINT mode);
+  [[nodiscard]] RECT MarkerRect() const { return markerRect_; }
+  // Each -1 or an existing slot (the marker's only once it holds a picture).
+  BOOL SetDisabledImages(short disabled, short disabledChecked);
+  void SetBorderStyle(const QVBorderStyle& style, COLORREF colour);
+  // The whole button into target over r, through one off-screen bitmap.
+  void Paint(CDC* target, const RECT* r);
+
+  void DrawIntoLayer() override;
+  CQVDCLayer* GetLayer() override { return &layer_; }
+  void RequestUpdate(BOOL now) override;
+  [[nodiscard]] bool IsUpdatePending() const override { return updatePending_; }
   // The colour dialog of a colour button: the chosen colour, or -1.
   COLORREF PickColor(CWnd* parent);
   void Redraw(BOOL erase);
 
   [[nodiscard]] UINT State() const { return state_; }
   [[nodiscard]] UINT Options() const { return options_; }
+  [[nodiscard]] UINT XFlags() const { return xflags_; }
   [[nodiscard]] COLORREF TextColour() const { return textColour_; }
   [[nodiscard]] int RepeatInterval() const { return repeatInterval_; }
 
@@ -239,7 +319,20 @@ class CQV_UniButton : public CBaseCtrl,
   void OnHoverTick();
   void UncheckRadioGroup();
   bool HandlesKey(WPARAM key) const;
-  void Paint();
+  void OnPaintMessage();
+  // The parent that composes this button into its background, when it does.
+  IQV_BeautyDialogMemDCDrawingHelper* BlittingParent() const;
+  void CaptureLayer();
+  [[nodiscard]] int BaseImage() const;
+  void DrawSlot(HDC dc, const RECT& r, int slot, bool greyed) const;
+  void DrawCaption(HDC dc, const RECT& r);
+  void DrawMarker(HDC dc, const RECT& r) const;
+  void DrawFocusFrame(HDC dc, const RECT& frame) const;
+  // The slot's picture: the section copied, or fitted to the client area
+  // with QVB_GENERIC_GRAPHICS (never for the marker).
+  bool BuildSlot(int slot, const CQV_DIB& source, const RECT& section, CQV_DIB* out) const;
+  void OnNcCalcSize(BOOL calcValid, NCCALCSIZE_PARAMS* params) const;
+  void OnNcPaint();
 
   UINT options_ = 0;
   UINT state_ = kEnabled;
@@ -272,7 +365,11 @@ class CQV_UniButton : public CBaseCtrl,
   RECT sections_[QVB_COUNT_DIBS] = {};
   short disabledImage_ = QVB_DIB_DISABLED;
   short disabledCheckedImage_ = QVB_DIB_INVALID;
-  CWnd* closeListener_ = nullptr;
+  QVBorderStyle border_;
+  QVButtonGeneric generic_;
+  CQVDCLayer layer_;
+  bool layerCaptured_ = false;
+  bool updatePending_ = true;  // a new button composes itself once
 };
 
 }  // namespace rx

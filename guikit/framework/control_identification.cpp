@@ -1,5 +1,7 @@
 #include "guikit/framework/control_identification.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,7 +147,9 @@ int CIQV_ControlIdentification::GetProfileFontRaw(LOGFONT* out, const char* defa
   int weight = 0, italic = 0, underline = 0, noSmoothing = 1, charSet = 1, quality = -1;
   std::sscanf(style.c_str(), "%f %d %d %d %d %d %d", &height, &weight, &italic, &underline, &noSmoothing, &charSet,
               &quality);
-  out->lfHeight = LONG(height);
+  // A skin's "1e30" or "nan" must not reach the font as a wrapped height.
+  constexpr float kMaxFontHeight = 16384;
+  out->lfHeight = std::isnan(height) ? 0 : LONG(std::clamp(height, -kMaxFontHeight, kMaxFontHeight));
   out->lfWeight = weight;
   out->lfItalic = italic != 0;
   out->lfUnderline = underline != 0;

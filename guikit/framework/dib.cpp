@@ -3,11 +3,18 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "guikit/framework/layer.h"
 #include "guikit/framework/toolkit_state.h"
 #include "platform/base/files.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
@@ -124,6 +131,87 @@ bool CQV_DIB::LoadBmpData(const void* data, size_t size) {
   ui::gdi::PackedDib packed;
   if (!ui::gdi::ParseBmp(data, size, &packed)) return false;
   return AdoptPacked(packed);
+}
+
+bool CQV_DIB::LoadResourceBitmap(const char* name) {
+  Free();
+  if (!name) return false;
+  std::string_view digits(name);
+  if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
+  UINT id = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) return false;
+  const std::vector<uint8_t>* data = ui::dlg::FindResourceData("BITMAP", id);
+  if (!data || data->size() < 12) return false;
+  // The rows end the resource; their size follows from the header, and the
+  // file reader checks the rest as it does for files.
+  const uint8_t* p = data->data();
+  auto u16 = [p](size_t at) { return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const uint32_t headerSize = u32(0);
+  int64_t width = 0, height = 0, bits = 0;
+  if (headerSize == 40 && data->size() >= 40) {
+    width = int32_t(u32(4));
+    height = int32_t(u32(8));
+    bits = u16(14);
+  } else if (headerSize == 12) {
+    width = u16(4);
+    height = u16(6);
+    bits = u16(10);
+  } else {
+    return false;
+  }
+  if (width <= 0 || width > kMaxSide || height == 0 || std::abs(height) > kMaxSide || bits <= 0 || bits > 32)
+    return false;
+  const size_t rows = size_t(RowBytesFor(int(width), int(bits))) * size_t(std::abs(height));
+  if (rows > data->size()) return false;
+  std::string file = "BM";
+  auto put32 = [&file](uint32_t v) {
+    for (int i = 0; i < 4; ++i) file.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  put32(uint32_t(14 + data->size()));
+  put32(0);
+  put32(uint32_t(14 + data->size() - rows));
+  file.append(reinterpret_cast<const char*>(p), data->size());
+  if (!LoadBmpData(file.data(), file.size())) return false;
+  SetFileName(name);
+  return true;
+}
+
+bool CQV_DIB::CreateFromBitmap(HBITMAP bitmap) {
+  Free();
+  BITMAP info;
+  if (!bitmap || !GetObject(bitmap, sizeof info, &info)) return false;
+  const int bits = info.bmBitsPixel;
+  if (!Create(info.bmWidth, info.bmHeight, bits, bits == 1 ? 2 : 0)) return false;
+  auto* header = reinterpret_cast<BITMAPINFO*>(ownHeader_.get());
+  if (bits == 16 || bits == 32) header->bmiHeader.biCompression = BI_BITFIELDS;
+  HDC screen = ::GetDC(nullptr);
+  const int height = info.bmHeight;
+  const int read = ::GetDIBits(screen, bitmap, 0, UINT(height), pixels_, header, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  if (bits == 1) header->bmiHeader.biClrUsed = 2;
+  if (read != height) {
+    Free();
+    return false;
+  }
+  return true;
+}
+
+bool CQV_DIB::MakeIplImageHeader(QVIplImageHeader* out) {
+  if (!out || IsEmpty()) return false;
+  const int bits = BitCount();
+  if (bits != 24 && bits != 8) return false;
+  const bool colour = bits == 24;
+  out->channels = colour ? 3 : 1;
+  std::snprintf(out->colorModel, sizeof out->colorModel, "%s", colour ? "RGB" : "Gray");
+  std::snprintf(out->channelSeq, sizeof out->channelSeq, "%s", colour ? "BGR" : "GRAY");
+  out->width = Width();
+  out->height = Height();
+  out->widthStep = GetRowBytes();
+  out->bottomUp = header_->bmiHeader.biHeight > 0;
+  out->imageData = pixels_;
+  return true;
 }
 
 bool CQV_DIB::LoadJpeg(const char* path) {

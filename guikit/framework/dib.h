@@ -50,6 +50,18 @@ struct QVGenericDrawInfo {
   COLORREF centerColor = 0xFFFFFFFF;  // fills the centre instead of the picture
 };
 
+// How a picture is described to image-processing routines.
+struct QVIplImageHeader {
+  int channels = 0;
+  char colorModel[5] = {};
+  char channelSeq[5] = {};
+  int width = 0;
+  int height = 0;
+  int widthStep = 0;  // bytes per row
+  bool bottomUp = true;
+  uint8_t* imageData = nullptr;  // the first stored row
+};
+
 class CQV_DIB : public CQVGUINoBcAllocer<11> {
  public:
   // Larger pictures are refused: no skin picture comes near this.
@@ -74,6 +86,17 @@ class CQV_DIB : public CQVGUINoBcAllocer<11> {
   bool LoadBmpData(const void* data, size_t size);
   // Decoded to a 24-bit bottom-up picture.
   bool LoadJpeg(const char* path);
+  // A "BITMAP" resource of the program's modules ("#12" or "12"): header,
+  // palette, rows, checked as a BMP file is.
+  bool LoadResourceBitmap(const char* name);
+  // The bitmap's pixels in its own depth, read through the screen; 16 and 32
+  // bits with their three colour masks, 1 bit marked as 2 colours. False
+  // unless every row was read.
+  bool CreateFromBitmap(HBITMAP bitmap);
+  // Describes this picture to an image-processing routine: 24 bits as three
+  // channels "RGB"/"BGR", 8 bits as one "Gray"/"GRAY". False for other
+  // depths and for an empty picture.
+  bool MakeIplImageHeader(QVIplImageHeader* header);
 
   // This becomes a copy of the rectangle of source (8 or 24 bits); false when
   // it reaches beyond the source.

@@ -101,8 +101,15 @@ class Expander {
  public:
   explicit Expander(std::string folder) : folder_(std::move(folder)) {}
 
+  // Files that include each other over and over restart each other's shared
+  // reading positions, so the work grows with the product of their include
+  // counts; past this many lines read the file is refused, not worked through.
+  static constexpr size_t kMaxLinesRead = size_t(1) << 22;
+  [[nodiscard]] bool Overflowed() const { return read_ > kMaxLinesRead; }
+
   void Expand(const std::vector<std::string>& lines, size_t* position, int depth, std::vector<std::string>* out) {
     while (*position < lines.size()) {
+      if (++read_ > kMaxLinesRead) return;
       const std::string& line = lines[(*position)++];
       std::string name;
       if (!IncludeName(line, &name)) {
@@ -137,6 +144,7 @@ class Expander {
   };
   std::string folder_;
   std::map<std::string, IncludedFile> files_;
+  size_t read_ = 0;
 };
 
 }  // namespace
@@ -179,6 +187,10 @@ bool CQVIniFileReader::Open(const char* path) {
   std::vector<std::string> lines;
   size_t position = 0;
   expander.Expand(top, &position, 0, &lines);
+  if (expander.Overflowed()) {
+    fileName_.clear();
+    return false;
+  }
   Parse(lines);
   return true;
 }

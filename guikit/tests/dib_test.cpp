@@ -5,45 +5,21 @@
 #include <QImage>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "guikit/framework/layer.h"
 #include "guikit/framework/toolkit_state.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/fixture.h"
 
 namespace rx {
 namespace {
 
-void Put16(std::string* s, int v) {
-  s->push_back(char(v & 0xFF));
-  s->push_back(char((v >> 8) & 0xFF));
-}
-void Put32(std::string* s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s->push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-// A BMP file as bytes: file header, 40-byte header, palette, rows.
-std::string Bmp40(int width, int height, int bits, uint32_t coloursUsed, const std::string& palette,
-                  const std::string& rows) {
-  std::string s = "BM";
-  const uint32_t offset = 14 + 40 + uint32_t(palette.size());
-  Put32(&s, offset + uint32_t(rows.size()));
-  Put32(&s, 0);
-  Put32(&s, offset);
-  Put32(&s, 40);
-  Put32(&s, uint32_t(width));
-  Put32(&s, uint32_t(height));
-  Put16(&s, 1);
-  Put16(&s, bits);
-  Put32(&s, 0);
-  Put32(&s, uint32_t(rows.size()));
-  Put32(&s, 0);
-  Put32(&s, 0);
-  Put32(&s, coloursUsed);
-  Put32(&s, 0);
-  return s + palette + rows;
-}
+using guikit_test::Bmp40;
+using guikit_test::Put16;
+using guikit_test::Put32;
 
 // A 2 x 1 8-bit picture with the old 12-byte header and 3-byte palette.
 std::string CoreBmp() {
@@ -299,6 +275,84 @@ TEST_F(DibDrawing, SliceDrawing) {
                      0xFFFFFFFF);
   EXPECT_EQ(::GetPixel(dc_, 15, 14), grid.GetPixel(2, 2));
   EXPECT_EQ(::GetPixel(dc_, 12, 10), grid.GetPixel(1, 0));
+}
+
+TEST(Dib, ResourceBitmapsAreCheckedAsFiles) {
+  // A 2 x 2 24-bit picture, rows of 8 bytes: blue, green / red, white.
+  const std::string rows = std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00", 8) +
+                           std::string("\x00\x00\xFF\xFF\xFF\xFF\x00\x00", 8);
+  const std::string file = Bmp40(2, 2, 24, 0, "", rows);
+  const std::vector<uint8_t> resource(file.begin() + 14, file.end());  // no file header
+  ui::dlg::ProgramModule().AddResource("BITMAP", 4711, resource);
+  ui::dlg::ProgramModule().AddResource("BITMAP", 4712, std::vector<uint8_t>(resource.begin(), resource.end() - 1));
+  for (const char* name : {"#4711", "4711"}) {
+    CQV_DIB dib;
+    ASSERT_TRUE(dib.LoadResourceBitmap(name)) << name;
+    EXPECT_EQ(dib.Width(), 2);
+    EXPECT_EQ(dib.GetPixel(0, 1), RGB(0, 0, 255));  // bottom-up: the first row is the bottom one
+    EXPECT_EQ(dib.GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(dib.GetFileName(), name);
+  }
+  for (const char* name : {"#4712", "#4713", "abc", "#", "", "47x"}) {
+    CQV_DIB dib;
+    EXPECT_FALSE(dib.LoadResourceBitmap(name)) << name;
+    EXPECT_TRUE(dib.IsEmpty());
+  }
+}
+
+TEST(Dib, ImageHeadersFor24And8Bits) {
+  CQV_DIB colour, grey, other;
+  ASSERT_TRUE(colour.Create(5, 3, 24));
+  ASSERT_TRUE(grey.Create(5, 3, 8));
+  ASSERT_TRUE(other.Create(5, 3, 16));
+  QVIplImageHeader h;
+  ASSERT_TRUE(colour.MakeIplImageHeader(&h));
+  EXPECT_EQ(h.channels, 3);
+  EXPECT_STREQ(h.colorModel, "RGB");
+  EXPECT_STREQ(h.channelSeq, "BGR");
+  EXPECT_EQ(h.width, 5);
+  EXPECT_EQ(h.height, 3);
+  EXPECT_EQ(h.widthStep, 16);
+  EXPECT_EQ(h.imageData, colour.GetRow(2));  // bottom-up: the bottom row is stored first
+  ASSERT_TRUE(grey.MakeIplImageHeader(&h));
+  EXPECT_EQ(h.channels, 1);
+  EXPECT_STREQ(h.colorModel, "Gray");
+  EXPECT_STREQ(h.channelSeq, "GRAY");
+  EXPECT_EQ(h.widthStep, 8);
+  EXPECT_FALSE(other.MakeIplImageHeader(&h));
+  EXPECT_FALSE(CQV_DIB().MakeIplImageHeader(&h));
+}
+
+TEST_F(DibDrawing, PicturesFromBitmapsKeepTheirDepth) {
+  // 1 bit: 8 x 2, the top row set, the bottom row clear (rows padded to 2 bytes).
+  const uint8_t mono[4] = {0xFF, 0x00, 0x00, 0x00};
+  HBITMAP bitmap = CreateBitmap(8, 2, 1, 1, mono);
+  CQV_DIB dib;
+  ASSERT_TRUE(dib.CreateFromBitmap(bitmap));
+  EXPECT_EQ(dib.BitCount(), 1);
+  EXPECT_EQ(dib.Width(), 8);
+  EXPECT_EQ(dib.Info()->bmiHeader.biClrUsed, 2u);
+  EXPECT_EQ(dib.GetRow(0)[0], 0xFF);
+  EXPECT_EQ(dib.GetRow(1)[0], 0x00);
+  DeleteObject(bitmap);
+
+  // The screen's depth, with its colour masks.
+  guikit_test::MemoryCanvas canvas(3, 2, RGB(10, 20, 30));
+  HBITMAP screenBitmap = reinterpret_cast<HBITMAP>(GetCurrentObject(canvas.dc(), OBJ_BITMAP));
+  BITMAP info;
+  ASSERT_TRUE(GetObject(screenBitmap, sizeof info, &info));
+  ASSERT_TRUE(dib.CreateFromBitmap(screenBitmap));
+  EXPECT_EQ(dib.BitCount(), info.bmBitsPixel);
+  EXPECT_EQ(dib.Height(), 2);
+  if (info.bmBitsPixel == 32) {
+    EXPECT_EQ(dib.Info()->bmiHeader.biCompression, DWORD(BI_BITFIELDS));
+    const uint8_t* px = dib.GetRow(1) + 4 * 2;
+    EXPECT_EQ(px[0], 30);  // blue, green, red
+    EXPECT_EQ(px[1], 20);
+    EXPECT_EQ(px[2], 10);
+  }
+  EXPECT_FALSE(dib.CreateFromBitmap(nullptr));
+  EXPECT_TRUE(dib.IsEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <string>
 
 namespace rx::guikit_test {
@@ -33,5 +34,35 @@ class TempFolder {
  private:
   std::string root_;
 };
+
+inline void Put16(std::string* s, int v) {
+  s->push_back(char(v & 0xFF));
+  s->push_back(char((v >> 8) & 0xFF));
+}
+inline void Put32(std::string* s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s->push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+// A BMP file as bytes: file header, 40-byte header, palette, rows.
+inline std::string Bmp40(int width, int height, int bits, uint32_t coloursUsed, const std::string& palette,
+                         const std::string& rows) {
+  std::string s = "BM";
+  const uint32_t offset = 14 + 40 + uint32_t(palette.size());
+  Put32(&s, offset + uint32_t(rows.size()));
+  Put32(&s, 0);
+  Put32(&s, offset);
+  Put32(&s, 40);
+  Put32(&s, uint32_t(width));
+  Put32(&s, uint32_t(height));
+  Put16(&s, 1);
+  Put16(&s, bits);
+  Put32(&s, 0);
+  Put32(&s, uint32_t(rows.size()));
+  Put32(&s, 0);
+  Put32(&s, 0);
+  Put32(&s, coloursUsed);
+  Put32(&s, 0);
+  return s + palette + rows;
+}
 
 }  // namespace rx::guikit_test

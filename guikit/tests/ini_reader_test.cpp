@@ -183,5 +183,25 @@ TEST_F(IniReaderTest, EstimateSizeCountsKeySlots) {
   EXPECT_EQ(reader_.EstimateSize(), 32u + 16u + 20u * 66u);
 }
 
+TEST_F(IniReaderTest, FilesIncludingEachOtherOverAndOverAreRefusedQuickly) {
+  guikit_test::TempFolder dir;
+  std::string a, b, top;
+  for (int i = 0; i < 1000; ++i) {
+    a += "$include<b.ini>\n";
+    b += "$include<a.ini>\n";
+    top += "$include<a.ini>\n";
+  }
+  dir.Write("a.ini", a + "[a]\nk=v\n");
+  dir.Write("b.ini", b);
+  dir.Write("top.ini", top);
+  // Each top line restarts a and b: about 10^9 lines to read.
+  EXPECT_FALSE(reader_.Open(dir.Path("top.ini").c_str()));
+  // An ordinary file still opens afterwards.
+  dir.Write("plain.ini", "[p]\nk=1\n$include<a2.ini>\n");
+  dir.Write("a2.ini", "[q]\nk=2\n");
+  ASSERT_TRUE(reader_.Open(dir.Path("plain.ini").c_str()));
+  EXPECT_EQ(Get("q", "k"), "2");
+}
+
 }  // namespace
 }  // namespace rx

@@ -154,5 +154,65 @@ TEST_F(StaticTest, PicturesMustFitTheirSection) {
   EXPECT_EQ(s.GetText(buffer, sizeof buffer), 1);
 }
 
+TEST_F(StaticTest, GenericGraphicsStretchTheMiddleToTheWindow) {
+  // 5 x 4: two red columns, one green, two blue; rows the same way turned.
+  CQV_DIB across;
+  across.Create(5, 4, 24);
+  across.FillRect(RECT{0, 0, 2, 4}, RGB(255, 0, 0));
+  across.FillRect(RECT{2, 0, 3, 4}, RGB(0, 255, 0));
+  across.FillRect(RECT{3, 0, 5, 4}, RGB(0, 0, 255));
+  CQV_DIB down;
+  down.Create(4, 5, 24);
+  down.FillRect(RECT{0, 0, 4, 2}, RGB(255, 0, 0));
+  down.FillRect(RECT{0, 2, 4, 3}, RGB(0, 255, 0));
+  down.FillRect(RECT{0, 3, 4, 5}, RGB(0, 0, 255));
+
+  CQV_Static s;
+  Make(&s, 40, "", QVS_GENERIC_GRAPHICS);  // client 40 x 20
+  s.SetGenericBorders(2, 0, 2, 0, QVS_GENERIC_HORIZONTAL);
+  const RECT acrossAll{0, 0, 5, 4};
+  ASSERT_TRUE(s.SetPicture(&across, &acrossAll));
+  const CQV_DIB* p = s.Picture();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Width(), 40);
+  EXPECT_EQ(p->Height(), 4);  // the section's height
+  const struct {
+    int x;
+    COLORREF colour;
+  } columns[] = {{0, RGB(255, 0, 0)}, {1, RGB(255, 0, 0)}, {2, RGB(0, 255, 0)},
+                 {37, RGB(0, 255, 0)}, {38, RGB(0, 0, 255)}, {39, RGB(0, 0, 255)}};
+  for (const auto& c : columns) EXPECT_EQ(p->GetPixel(c.x, 3), c.colour) << c.x;
+
+  // A new size builds the picture again from the current one.
+  s.SetWindowPos(nullptr, 0, 0, 60, 20, SWP_NOMOVE | SWP_NOZORDER);
+  p = s.Picture();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Width(), 60);
+  EXPECT_EQ(p->GetPixel(57, 0), RGB(0, 255, 0));
+  EXPECT_EQ(p->GetPixel(58, 0), RGB(0, 0, 255));
+  // Too narrow for the borders and a middle: kept as it was.
+  s.SetWindowPos(nullptr, 0, 0, 5, 20, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(s.Picture()->Width(), 60);
+
+  s.SetGenericBorders(0, 2, 0, 2, QVS_GENERIC_VERTICAL);
+  s.SetWindowPos(nullptr, 0, 0, 40, 20, SWP_NOMOVE | SWP_NOZORDER);
+  const RECT downAll{0, 0, 4, 5};
+  ASSERT_TRUE(s.SetPicture(&down, &downAll));
+  p = s.Picture();
+  EXPECT_EQ(p->Width(), 4);  // the section's width
+  EXPECT_EQ(p->Height(), 20);
+  EXPECT_EQ(p->GetPixel(0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(p->GetPixel(0, 2), RGB(0, 255, 0));
+  EXPECT_EQ(p->GetPixel(0, 17), RGB(0, 255, 0));
+  EXPECT_EQ(p->GetPixel(0, 18), RGB(0, 0, 255));
+
+  // A mode that is neither across nor down: refused.
+  CQV_Static plain;
+  Make(&plain, 40, "", QVS_GENERIC_GRAPHICS);
+  plain.SetGenericBorders(2, 0, 2, 0, QVS_GENERIC_HORIZONTAL | QVS_GENERIC_VERTICAL);
+  EXPECT_FALSE(plain.SetPicture(&across, &acrossAll));
+  EXPECT_EQ(plain.Picture(), nullptr);
+}
+
 }  // namespace
 }  // namespace rx

@@ -143,6 +143,7 @@ class IdentificationTest : public ::testing::Test {
   void SetUp() override {
     const std::string text =
         "[ctl]\nrect=10, 20, 110, 40\ncolour=255,128\nempty=\nstyle=-11 700\nface=  NoSuchFaceXYZ\n"
+        "huge=1e30 700\nnegative=-1e30\nnotanumber=nan 400\n"
         "[fallback]\nonly=here\nempty=\n";
     ASSERT_TRUE(reader_.OpenText(text.c_str(), text.size()));
     id_.SetIniFileAndSection("/skin/x.ini", "ctl");
@@ -192,6 +193,15 @@ TEST_F(IdentificationTest, FontsFromFaceAndStyle) {
   EXPECT_EQ(f.lfCharSet, 1);
   EXPECT_EQ(f.lfOutPrecision, 7);
   EXPECT_EQ(id_.GetProfileFontRaw(&f, "Face", "", "face", "nostyle"), 0);
+
+  // Heights no font can have are held to the largest one, not wrapped.
+  ASSERT_EQ(id_.GetProfileFontRaw(&f, "Face", "", "face", "huge"), 1);
+  EXPECT_EQ(f.lfHeight, 16384);
+  EXPECT_EQ(f.lfWeight, 700);
+  ASSERT_EQ(id_.GetProfileFontRaw(&f, "Face", "", "face", "negative"), 1);
+  EXPECT_EQ(f.lfHeight, -16384);
+  ASSERT_EQ(id_.GetProfileFontRaw(&f, "Face", "", "face", "notanumber"), 1);
+  EXPECT_EQ(f.lfHeight, 0);
 
   // An unavailable face without ".alternative" keys leaves the font untouched.
   LOGFONT kept;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,96 @@ TEST_F(UniButtonTest, KeysClickOnlyWhenHandled) {
   b.SetHandledKeys(QVB_HANDLE_SPACE);
   EXPECT_TRUE(CWnd::WalkPreTranslateTree(dialog_.GetSafeHwnd(), &space));
   EXPECT_EQ(OwnerSaw(spy), (std::vector<int>{-1, QVBN_PUSHED, QVBN_CLICKED, BN_CLICKED}));
+}
+
+// Answers drop queries with 7 and keeps what it was sent.
+class DropOwner : public CWnd {
+ public:
+  std::vector<MSG> got;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_QVGUI_QUERYDROP || msg == WM_QVGUI_DODROP) {
+      got.push_back(MSG{nullptr, msg, wParam, lParam, 0, {}});
+      return msg == WM_QVGUI_QUERYDROP ? 7 : 0;
+    }
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+};
+
+TEST_F(UniButtonTest, ListBoxDropsGoToTheOwner) {
+  DropOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "o", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr));
+  CQV_UniButton b;
+  QVButtonInitData init;
+  init.options = QVB_OPT_CREATE | QVB_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 0, 40, 20};
+  ASSERT_TRUE(b.Setup(&owner, 200, &init));
+  const UINT query = RegisterWindowMessage("MyListBox.QueryDrop");
+  const UINT drop = RegisterWindowMessage("MyListBox.DoDrop");
+  ASSERT_NE(query, 0u);
+  EXPECT_EQ(b.SendMessage(query, 3, 55), 7);  // the owner's answer
+  EXPECT_EQ(b.SendMessage(drop, 3, 66), 1);   // the button's own
+  ASSERT_EQ(owner.got.size(), 2u);
+  EXPECT_EQ(owner.got[0].message, WM_QVGUI_QUERYDROP);
+  EXPECT_EQ(owner.got[0].wParam, 200u);
+  EXPECT_EQ(owner.got[0].lParam, 55);
+  EXPECT_EQ(owner.got[1].message, WM_QVGUI_DODROP);
+  EXPECT_EQ(owner.got[1].lParam, 66);
+}
+
+// A window that hears the close buttons placed on it.
+class ListeningWindow : public CWnd, public CQV_UniButtonListener {};
+
+TEST_F(UniButtonTest, CloseButtonOutlivingItsWindowIsDeletedSafely) {
+  auto parent = std::make_unique<ListeningWindow>();
+  ASSERT_TRUE(parent->CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+  auto button = std::make_unique<CQV_UniButton>();
+  QVButtonInitData init;
+  init.options = QVB_OPT_CREATE | QVB_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 0, 20, 20};
+  init.xflags = QVB_XFLG_CLOSEBUTTON;
+  ASSERT_TRUE(button->Setup(parent.get(), 300, &init));
+  EXPECT_EQ(button->Count(), 1u);
+  // The window goes first (taking the button's window with it), the button object later.
+  parent->DestroyWindow();
+  parent.reset();
+  button.reset();  // must not look at the freed window
+}
+
+// Closes the window holding the button at the first auto-repeat.
+class ClosingListener : public CQV_UniButtonListener {
+ public:
+  CWnd* window = nullptr;
+  int downs = 0;
+  void OnButtonDown(CQV_Sender*, UINT, POINT*) override {
+    if (++downs == 2 && window) window->DestroyWindow();
+  }
+};
+
+TEST_F(UniButtonTest, AutoRepeatEndsWithTheWindowClosedFromItsOwnTick) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+  auto button = std::make_unique<CQV_UniButton>();
+  QVButtonInitData init;
+  init.options = QVB_OPT_CREATE | QVB_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 0, 40, 20};
+  init.flags = QVB_PRESS_BUTTON;
+  ASSERT_TRUE(button->Setup(&parent, 300, &init));
+  ClosingListener closer;
+  closer.window = &parent;
+  button->AddListener(&closer, 0);
+  ui::testing::MouseDown(button->GetSafeHwnd(), POINT{5, 5});
+  ui::testing::Advance(kQVRepeatFirstMs);
+  EXPECT_EQ(closer.downs, 2);
+  EXPECT_EQ(button->GetSafeHwnd(), nullptr);
+  button.reset();
+  for (int i = 0; i < 5; ++i) ui::testing::Advance(200);  // no tick reaches the deleted button
+  EXPECT_EQ(closer.downs, 2);
+  EXPECT_EQ(::GetCapture(), nullptr);
 }
 
 }  // namespace

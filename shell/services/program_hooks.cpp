@@ -1,10 +1,13 @@
 #include "shell/services/program_hooks.h"
 
+#include "effects/dynamics/declip_material.h"
+#include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "engine/import/hdpload.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
 #include "platform/dsp/shared_fft.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/projfile_document.h"
@@ -25,10 +28,16 @@ bool StartEngine(const std::string& programIni) {
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
   };
+  // A declipper measures its clipping level on the material of the project
+  // the user works in.
+  SetDeclipMaterialPeakHook([](CAudioEffect* effect, float* peak) {
+    return DeclipMaterialPeak(effect, GetActiveProject(), peak);
+  });
   return true;
 }
 
 void StopEngine(const std::string& programIni) {
+  SetDeclipMaterialPeakHook(nullptr);
   WriteRecentFolders(programIni);
   FreeSystemBase();
 }

@@ -1,0 +1,120 @@
+#include "guikit/framework/skin_data.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "guikit/framework/ini_reader.h"
+#include "platform/base/folders.h"
+
+namespace rx {
+namespace {
+
+// Values longer than this are cut, as the description's readers always did.
+constexpr int kValueBuffer = 128;
+
+struct SkinDescription {
+  std::string folder;
+  bool folderSet = false;
+  std::unique_ptr<CQVIniFileReader> reader;  // null until the first lookup
+};
+
+SkinDescription& Description() {
+  static SkinDescription description;
+  return description;
+}
+
+std::string SkinFolder() {
+  SkinDescription& d = Description();
+  if (d.folderSet) return d.folder;
+  const std::string program = platform::ProgramFolder();
+  return program.empty() ? std::string() : program + "/bitmaps";
+}
+
+CQVIniFileReader& Reader() {
+  SkinDescription& d = Description();
+  if (!d.reader) {
+    d.reader = std::make_unique<CQVIniFileReader>();
+    // A missing description leaves the reader closed: every key is missing.
+    (void)d.reader->Open(GetSkinDescriptionPath().c_str());
+  }
+  return *d.reader;
+}
+
+// One field: blanks and a sign, then decimal digits up to the first other
+// character; no digits gives 0. Saturates rather than overflowing.
+int ParseField(std::string_view field) {
+  size_t i = 0;
+  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+  long long v = 0;
+  for (; i < field.size() && std::isdigit(static_cast<unsigned char>(field[i])); ++i) {
+    v = v * 10 + (field[i] - '0');
+    if (v > 0x7FFFFFFFLL) v = 0x80000000LL;
+  }
+  if (negative) v = -v;
+  if (v > 0x7FFFFFFFLL) v = 0x7FFFFFFFLL;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+int CropDIB(CQV_DIB* destination, const CQV_DIB& source, int left, int top, int right, int bottom) {
+  if (!destination) return 0;
+  CQV_DIB crop;
+  if (!crop.CopySection(source, RECT{left, top, right, bottom})) return 0;
+  *destination = crop;
+  return 1;
+}
+
+void SetSkinFolder(const std::string& folder) {
+  SkinDescription& d = Description();
+  d.folder = folder;
+  d.folderSet = true;
+  d.reader.reset();
+}
+
+std::string GetSkinDescriptionPath() {
+  std::string folder = SkinFolder();
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder + "Surface.ini";
+}
+
+int GetSkinValues(const char* section, const char* key, int values[4]) {
+  if (!values) return 0;
+  values[0] = 0, values[1] = 0, values[2] = 1, values[3] = 1;
+  if (!section || !key) return 0;
+  char buffer[kValueBuffer];
+  const int length = Reader().GetString(section, key, "", buffer, kValueBuffer);
+  if (length <= 0) return 0;
+  values[2] = values[3] = 0;
+  const std::string_view text(buffer, static_cast<size_t>(length));
+  int count = 0;
+  size_t start = 0;
+  while (start <= text.size() && count < 4) {
+    size_t end = text.find(',', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) values[count++] = ParseField(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return 1;
+}
+
+int GetSkinRect(const char* section, const char* key, RECT* rect) {
+  if (!rect) return 0;
+  int offset[4];
+  int dx = 0, dy = 0;
+  if (GetSkinValues(section, "SectionOffset", offset)) dx = offset[0], dy = offset[1];
+  int v[4];
+  const int found = GetSkinValues(section, key, v);
+  *rect = RECT{v[0], v[1], v[2], v[3]};
+  if (found && rect->bottom > 0) {
+    rect->left += dx, rect->right += dx;
+    rect->top += dy, rect->bottom += dy;
+  }
+  return found;
+}
+
+}  // namespace rx

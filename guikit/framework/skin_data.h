@@ -1,0 +1,34 @@
+#pragma once
+// Numbers of the skin description ("Surface.ini" in the bitmaps folder):
+// control rectangles and sizes that skinned windows read, and the crop that
+// cuts their backgrounds out of the skin pictures.
+//
+// The description is read once, at the first number lookup, and kept for the
+// rest of the run, so that painting never touches the disk. User-interface
+// thread only.
+#include <string>
+
+#include "guikit/framework/dib.h"
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+// Makes destination a copy of the rectangle of source with the source's depth
+// and palette (8 or 24 bits). 1 on success; 0 for a null destination, an
+// empty rectangle or one reaching beyond the source (destination unchanged).
+int CropDIB(CQV_DIB* destination, const CQV_DIB& source, int left, int top, int right, int bottom);
+
+// The folder of the skin pictures and their description: the "bitmaps"
+// folder beside the program unless set. Setting it drops the copy read so far.
+void SetSkinFolder(const std::string& folder);
+std::string GetSkinDescriptionPath();
+
+// Up to four comma-separated integers of the key (runs of commas count as
+// one; missing fields 0). 1 when the key exists with a value; else the values
+// are 0, 0, 1, 1 and 0 is returned.
+int GetSkinValues(const char* section, const char* key, int values[4]);
+// The key as left, top, right, bottom, moved by the section's
+// "SectionOffset" when its bottom is above 0. 1 when the key was found.
+int GetSkinRect(const char* section, const char* key, RECT* rect);
+
+}  // namespace rx
