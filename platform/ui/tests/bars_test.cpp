@@ -77,8 +77,9 @@ class BarsTest : public WindowTest {
   }
   void TearDown() override {
     rx::ui::ctl::SetToolbarCustomizer(nullptr);
-    for (BarFrame* f : frames_)
-      if (IsWindow(f->m_hWnd)) f->DestroyWindow();
+    // A frame deletes itself with its window: only the handle is safe to test.
+    for (HWND f : frames_)
+      if (IsWindow(f)) ::DestroyWindow(f);
     Pump();
     bars_.clear();
     app_.reset();
@@ -89,7 +90,7 @@ class BarsTest : public WindowTest {
     EXPECT_TRUE(f->Create(nullptr, "Bars", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy)));
     f->ShowWindow(SW_SHOW);
     f->EnableDocking(CBRS_ALIGN_ANY);
-    frames_.push_back(f);
+    frames_.push_back(f->m_hWnd);
     return f;
   }
   CToolBar* NewBar(CFrameWnd* f, UINT id, std::vector<UINT> ids, DWORD ctrlStyle = TBSTYLE_FLAT) {
@@ -113,7 +114,7 @@ class BarsTest : public WindowTest {
   }
 
   std::unique_ptr<CWinApp> app_;
-  std::vector<BarFrame*> frames_;
+  std::vector<HWND> frames_;
   std::vector<std::unique_ptr<CToolBar>> bars_;
 };
 
