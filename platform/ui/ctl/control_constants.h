@@ -903,6 +903,116 @@ struct EDITSTREAM {
   EDITSTREAMCALLBACK pfnCallback = nullptr;
 };
 
+// ---- Toolbar ---------------------------------------------------------------------
+// Messages of the toolbar control (the trackbar's TB_LINEUP.. codes above are
+// notification codes of another control and share only the prefix).
+constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;
+constexpr UINT TB_CHECKBUTTON = WM_USER + 2;
+constexpr UINT TB_PRESSBUTTON = WM_USER + 3;
+constexpr UINT TB_HIDEBUTTON = WM_USER + 4;
+constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;
+constexpr UINT TB_ISBUTTONCHECKED = WM_USER + 10;
+constexpr UINT TB_SETSTATE = WM_USER + 17;
+constexpr UINT TB_GETSTATE = WM_USER + 18;
+constexpr UINT TB_ADDBITMAP = WM_USER + 19;
+constexpr UINT TB_ADDBUTTONS = WM_USER + 20;
+constexpr UINT TB_INSERTBUTTON = WM_USER + 21;
+constexpr UINT TB_DELETEBUTTON = WM_USER + 22;
+constexpr UINT TB_GETBUTTON = WM_USER + 23;
+constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
+constexpr UINT TB_COMMANDTOINDEX = WM_USER + 25;
+constexpr UINT TB_CUSTOMIZE = WM_USER + 27;  // 1051
+constexpr UINT TB_GETITEMRECT = WM_USER + 29;
+constexpr UINT TB_BUTTONSTRUCTSIZE = WM_USER + 30;
+constexpr UINT TB_SETBUTTONSIZE = WM_USER + 31;
+constexpr UINT TB_SETBITMAPSIZE = WM_USER + 32;
+constexpr UINT TB_AUTOSIZE = WM_USER + 33;
+constexpr UINT TB_GETROWS = WM_USER + 40;
+constexpr UINT TB_GETBITMAP = WM_USER + 44;
+constexpr UINT TB_SETSTYLE = WM_USER + 56;
+constexpr UINT TB_GETSTYLE = WM_USER + 57;
+constexpr UINT TB_GETBUTTONSIZE = WM_USER + 58;
+constexpr UINT TB_SETEXTENDEDSTYLE = WM_USER + 84;
+constexpr UINT TB_GETEXTENDEDSTYLE = WM_USER + 85;
+
+constexpr BYTE TBSTATE_CHECKED = 0x01;
+constexpr BYTE TBSTATE_PRESSED = 0x02;
+constexpr BYTE TBSTATE_ENABLED = 0x04;
+constexpr BYTE TBSTATE_HIDDEN = 0x08;
+constexpr BYTE TBSTATE_INDETERMINATE = 0x10;
+constexpr BYTE TBSTATE_WRAP = 0x20;
+
+constexpr BYTE TBSTYLE_BUTTON = 0x00;
+constexpr BYTE TBSTYLE_SEP = 0x01;
+constexpr BYTE TBSTYLE_CHECK = 0x02;
+constexpr BYTE TBSTYLE_GROUP = 0x04;
+constexpr BYTE TBSTYLE_CHECKGROUP = TBSTYLE_GROUP | TBSTYLE_CHECK;
+constexpr BYTE TBSTYLE_DROPDOWN = 0x08;
+// Window styles of the control.
+constexpr DWORD TBSTYLE_TOOLTIPS = 0x0100;
+constexpr DWORD TBSTYLE_WRAPABLE = 0x0200;
+constexpr DWORD TBSTYLE_FLAT = 0x0800;
+constexpr DWORD TBSTYLE_EX_DRAWDDARROWS = 0x0001;
+
+constexpr UINT TBN_FIRST = static_cast<UINT>(-700);
+constexpr UINT TBN_GETBUTTONINFO = TBN_FIRST - 0;
+constexpr UINT TBN_BEGINDRAG = TBN_FIRST - 1;
+constexpr UINT TBN_ENDDRAG = TBN_FIRST - 2;
+constexpr UINT TBN_BEGINADJUST = TBN_FIRST - 3;
+constexpr UINT TBN_ENDADJUST = TBN_FIRST - 4;
+constexpr UINT TBN_RESET = TBN_FIRST - 5;
+constexpr UINT TBN_QUERYINSERT = TBN_FIRST - 6;
+constexpr UINT TBN_QUERYDELETE = TBN_FIRST - 7;
+constexpr UINT TBN_TOOLBARCHANGE = TBN_FIRST - 8;
+constexpr UINT TBN_CUSTHELP = TBN_FIRST - 9;
+constexpr UINT TBN_DROPDOWN = TBN_FIRST - 10;
+// The wide form of the tooltip text request (TTN_GETDISPINFO is -520).
+constexpr UINT TTN_GETDISPINFOW = TTN_FIRST - 10;
+
+struct TBBUTTON {
+  int iBitmap = 0;
+  int idCommand = 0;
+  BYTE fsState = 0;
+  BYTE fsStyle = 0;
+  uintptr_t dwData = 0;
+  intptr_t iString = 0;
+};
+
+// TB_ADDBITMAP: with hInst null, nID is the HBITMAP of an image strip.
+struct TBADDBITMAP {
+  HINSTANCE hInst = nullptr;
+  uintptr_t nID = 0;
+};
+
+// The toolbar's WM_NOTIFY: iItem is a button index for TBN_GETBUTTONINFO,
+// a command id for TBN_DROPDOWN and the drag notifications.
+struct NMTOOLBAR {
+  NMHDR hdr;
+  int iItem = 0;
+  TBBUTTON tbButton;
+  int cchText = 0;
+  char* pszText = nullptr;
+  RECT rcButton{};
+};
+using TBNOTIFY = NMTOOLBAR;
+
+// ---- Hot-key control -------------------------------------------------------------
+constexpr UINT HKM_SETHOTKEY = WM_USER + 1;  // wParam: MAKEWORD(vk, HOTKEYF_*)
+constexpr UINT HKM_GETHOTKEY = WM_USER + 2;
+constexpr UINT HKM_SETRULES = WM_USER + 3;   // wParam: HKCOMB_* refused, lParam: modifiers instead
+constexpr BYTE HOTKEYF_SHIFT = 0x01;
+constexpr BYTE HOTKEYF_CONTROL = 0x02;
+constexpr BYTE HOTKEYF_ALT = 0x04;
+constexpr BYTE HOTKEYF_EXT = 0x08;
+constexpr WPARAM HKCOMB_NONE = 0x0001;
+constexpr WPARAM HKCOMB_S = 0x0002;
+constexpr WPARAM HKCOMB_C = 0x0004;
+constexpr WPARAM HKCOMB_A = 0x0008;
+constexpr WPARAM HKCOMB_SC = 0x0010;
+constexpr WPARAM HKCOMB_SA = 0x0020;
+constexpr WPARAM HKCOMB_CA = 0x0040;
+constexpr WPARAM HKCOMB_SCA = 0x0080;
+
 // ---- Class names ------------------------------------------------------------------
 inline constexpr const char* kUpDownClass = "msctls_updown32";
 inline constexpr const char* kTrackbarClass = "msctls_trackbar32";
@@ -914,3 +1024,7 @@ inline constexpr const char* kListViewClass = "SysListView32";
 inline constexpr const char* kTreeViewClass = "SysTreeView32";
 inline constexpr const char* kTabClass = "SysTabControl32";
 inline constexpr const char* kRichEditClass = "RichEdit20A";
+inline constexpr const char* kToolbarClass = "ToolbarWindow32";
+inline constexpr const char* kHotKeyClass = "msctls_hotkey32";
+inline constexpr const char* HOTKEY_CLASS = kHotKeyClass;
+inline constexpr const char* TOOLBARCLASSNAME = kToolbarClass;

@@ -89,6 +89,8 @@ LRESULT TooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TabProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ToolbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT HotKeyProc(HWND, UINT, WPARAM, LPARAM);
 
 // The drop-down list class of the combo box.
 inline constexpr const char* kComboListClass = "ComboLBox";

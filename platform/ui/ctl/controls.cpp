@@ -106,6 +106,8 @@ void RegisterStandardControls() {
       {kTabClass, TabProc, CS_DBLCLKS, COLOR_BTNFACE + 1},
       {kListViewClass, ListViewProc, CS_DBLCLKS, COLOR_WINDOW + 1},
       {kTreeViewClass, TreeViewProc, CS_DBLCLKS, COLOR_WINDOW + 1},
+      {kToolbarClass, ToolbarProc, CS_DBLCLKS, COLOR_BTNFACE + 1},
+      {kHotKeyClass, HotKeyProc, 0, COLOR_WINDOW + 1},
       // The rich edit control shares the edit's procedure: the same hosted
       // text editor and key replay, with character formats and streams.
       {kRichEditClass, EditProc, CS_DBLCLKS, 0},

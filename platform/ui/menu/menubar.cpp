@@ -1,6 +1,7 @@
 // The menu bar of a top-level window.
 #include "platform/ui/menu/menubar.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,19 @@ std::string ItemText(HMENU menu, int index) {
 }
 
 // The items side by side from the bar's left edge, each its text plus a
-// margin; MF_HELP puts an item and those after it at the right edge.
-std::vector<RECT> Layout(HMENU menu, const RECT& bar) {
+// margin; MF_HELP puts an item and those after it at the right edge. Items
+// that do not fit go on further rows of the standard menu height, where the
+// right-edge items simply follow the others.
+std::vector<RECT> Layout(HMENU menu, const RECT& bar, int* rowCount = nullptr) {
   std::vector<RECT> rects;
+  if (rowCount) *rowCount = 1;
   const int n = GetMenuItemCount(menu);
   if (n <= 0) return rects;
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   std::vector<int> widths;
   int helpFrom = n;
+  int total = 0;
   for (int i = 0; i < n; ++i) {
     const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
     if ((state & MF_HELP) && helpFrom == n) helpFrom = i;
@@ -36,19 +41,36 @@ std::vector<RECT> Layout(HMENU menu, const RECT& bar) {
     const std::string text = ItemText(menu, i);
     DrawText(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
     widths.push_back((state & MF_SEPARATOR) ? 8 : r.right - r.left + 16);
+    total += widths.back();
   }
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
+  const int rowHeight = GetSystemMetrics(SM_CYMENU);
+  if (total > bar.right - bar.left) {
+    int x = bar.left, y = bar.top, rows = 1;
+    for (int i = 0; i < n; ++i) {
+      const int w = widths[static_cast<size_t>(i)];
+      if (x > bar.left && x + w > bar.right) {
+        x = bar.left;
+        y += rowHeight;
+        ++rows;
+      }
+      rects.push_back(RECT{x, y, x + w, y + rowHeight});
+      x += w;
+    }
+    if (rowCount) *rowCount = rows;
+    return rects;
+  }
   int x = bar.left;
   for (int i = 0; i < helpFrom; ++i) {
-    rects.push_back(RECT{x, bar.top, x + widths[static_cast<size_t>(i)], bar.bottom});
+    rects.push_back(RECT{x, bar.top, x + widths[static_cast<size_t>(i)], bar.top + rowHeight});
     x += widths[static_cast<size_t>(i)];
   }
   int right = 0;
   for (int i = helpFrom; i < n; ++i) right += widths[static_cast<size_t>(i)];
   x = std::max<int>(x, bar.right - right);
   for (int i = helpFrom; i < n; ++i) {
-    rects.push_back(RECT{x, bar.top, x + widths[static_cast<size_t>(i)], bar.bottom});
+    rects.push_back(RECT{x, bar.top, x + widths[static_cast<size_t>(i)], bar.top + rowHeight});
     x += widths[static_cast<size_t>(i)];
   }
   return rects;
@@ -96,6 +118,12 @@ bool MenuBarItemRect(HMENU menu, const RECT& bar, int index, RECT* itemRect) {
   if (index < 0 || static_cast<size_t>(index) >= rects.size()) return false;
   if (itemRect) *itemRect = rects[static_cast<size_t>(index)];
   return true;
+}
+
+int MenuBarRows(HMENU menu, int width) {
+  int rows = 1;
+  Layout(menu, RECT{0, 0, std::max(0, width), GetSystemMetrics(SM_CYMENU)}, &rows);
+  return rows;
 }
 
 int MenuBarMnemonic(HMENU menu, UINT ch) {

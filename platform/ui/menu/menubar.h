@@ -13,6 +13,9 @@ void PaintMenuBar(HMENU menu, HDC windowDc, const RECT& bar, int hotIndex);
 int MenuBarItemAt(HMENU menu, const RECT& bar, POINT windowPt, RECT* itemRect);
 // The rectangle of a bar item; false when it has none.
 bool MenuBarItemRect(HMENU menu, const RECT& bar, int index, RECT* itemRect);
+// The rows the bar needs at `width`: items that do not fit wrap onto
+// further rows, each of the standard menu height.
+int MenuBarRows(HMENU menu, int width);
 // The bar item whose text marks `ch` with "&" (case ignored); -1 for none.
 int MenuBarMnemonic(HMENU menu, UINT ch);
 // Opens the item's popup below it (WM_INITMENUPOPUP, WM_COMMAND for the

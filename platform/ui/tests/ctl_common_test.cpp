@@ -1,4 +1,5 @@
-// Common controls with state of their own: status bar parts and tabs.
+// Common controls with state of their own: status bar parts, tabs, up-down,
+// trackbar and the hot-key control.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -196,6 +197,43 @@ TEST_F(CtlCommon, TrackbarPagesOnTheChannelAndFollowsTheDraggedThumb) {
   EXPECT_EQ(SendMessage(bar, TBM_GETPOS, 0, 0), 0);
   g_track = nullptr;
   DestroyWindow(parent);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rx::ui::testing;
+using namespace ctltest;
+
+class CtlHotKey : public ControlTest {
+ protected:
+  std::string TextOf(HWND h) {
+    char buf[64] = {};
+    GetWindowText(h, buf, sizeof buf);
+    return buf;
+  }
+};
+
+TEST_F(CtlHotKey, KeepsThePressedCombinationAndAppliesItsRules) {
+  HWND hot = MakeChild(parent_, HOTKEY_CLASS, "", WS_TABSTOP, RECT{0, 0, 160, 22}, 980);
+  SetFocus(hot);
+  EXPECT_EQ(TextOf(hot), "None");
+  Key('S', kCtrl | kShift);
+  EXPECT_EQ(SendMessage(hot, HKM_GETHOTKEY, 0, 0), 'S' | ((HOTKEYF_CONTROL | HOTKEYF_SHIFT) << 8));
+  EXPECT_EQ(TextOf(hot), "Ctrl + Shift + S");
+  Key(VK_F5);
+  EXPECT_EQ(TextOf(hot), "F5");
+  Key(VK_BACK);
+  EXPECT_EQ(SendMessage(hot, HKM_GETHOTKEY, 0, 0), 0);
+
+  // Plain letters are refused: they get Ctrl + Alt instead.
+  SendMessage(hot, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, HOTKEYF_CONTROL | HOTKEYF_ALT);
+  Key('Q');
+  EXPECT_EQ(TextOf(hot), "Ctrl + Alt + Q");
+  SendMessage(hot, HKM_SETHOTKEY, VK_F2 | (HOTKEYF_ALT << 8), 0);
+  EXPECT_EQ(SendMessage(hot, HKM_GETHOTKEY, 0, 0), VK_F2 | (HOTKEYF_ALT << 8));
+  EXPECT_EQ(TextOf(hot), "Alt + F2");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // prompts, modal state and closing.
 #include "platform/ui/win/frame.h"
 
+#include "platform/ui/win/controlbar.h"
+
 #include <algorithm>
 
 #include "platform/ui/dlg/resources.h"
@@ -169,11 +171,17 @@ void RepositionBars(CWnd* parent, UINT first, UINT last, UINT leftOver, BOOL que
 
 void CFrameWnd::RecalcLayout(BOOL) {
   if (!m_hWnd) return;
-  rx::ui::win::RepositionBars(this, 0, 0xFFFF, AFX_IDW_PANE_FIRST);
+  RECT rect;
+  ::GetClientRect(m_hWnd, &rect);
+  LayoutDockedBars(&rect, true);
+  rx::ui::win::RepositionBars(this, 0, 0xFFFF, AFX_IDW_PANE_FIRST, FALSE, nullptr, &rect);
 }
 
 void CFrameWnd::GetClientRectLeft(RECT* rect) {
-  rx::ui::win::RepositionBars(this, 0, 0xFFFF, AFX_IDW_PANE_FIRST, TRUE, rect);
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  LayoutDockedBars(&client, false);
+  rx::ui::win::RepositionBars(this, 0, 0xFFFF, AFX_IDW_PANE_FIRST, TRUE, rect, &client);
 }
 
 void CFrameWnd::OnSize(UINT type, int, int) {
@@ -382,6 +390,9 @@ void CFrameWnd::OnClose() {
 }
 
 void CFrameWnd::OnDestroy() {
+  // Floating bars live in windows the frame owns: they go with it.
+  for (CControlBar* bar : std::vector<CControlBar*>(m_listControlBars))
+    if (CWnd* floating = bar->GetFloatingFrame()) floating->DestroyWindow();
   CWinApp* app = AfxGetApp();
   if (app && app->m_pMainWnd == this) {
     app->m_pMainWnd = nullptr;

@@ -13,6 +13,8 @@ class CDocument;
 class CDocTemplate;
 class CMenu;
 class CCmdUI;
+class CControlBar;
+class CDockState;
 
 // Child window ids the layout knows.
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
@@ -72,6 +74,25 @@ class CFrameWnd : public CWnd {
   // z-order); the pane gets the rest.
   virtual void RecalcLayout(BOOL notify = TRUE);
   void GetClientRectLeft(RECT* rect);  // what the bars leave
+
+  // ---- Control bars ----
+  // Bars dock to the edges `style` names (CBRS_ALIGN_*), where both the
+  // frame and the bar allow it.
+  void EnableDocking(DWORD style) { m_dwDockStyle = style; }
+  // Docks the bar at the end of an edge: AFX_IDW_DOCKBAR_* or 0 for the
+  // first edge the bar's style allows.
+  void DockControlBar(CControlBar* bar, UINT dockBarId = 0);
+  // Floats the bar in a captioned window whose top-left is `point` (screen).
+  void FloatControlBar(CControlBar* bar, CPoint point);
+  void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay = FALSE);
+  CControlBar* GetControlBar(UINT id) const;
+  void GetDockState(CDockState& state) const;
+  // Entries of bars the frame does not have are dropped.
+  void SetDockState(const CDockState& state);
+  void SaveBarState(const char* profileName) const;
+  void LoadBarState(const char* profileName);
+  std::vector<CControlBar*> m_listControlBars;
+  DWORD m_dwDockStyle = 0;
 
   // ---- Accelerators ----
   // The table the frame translates keys with; replaceable at any time (the
@@ -150,6 +171,12 @@ class CFrameWnd : public CWnd {
   int m_cModalStack = 0;
   std::vector<HWND> disabledByModal_;
   bool ownAccel_ = false;
+  // Docked bars per edge (top, left, right, bottom), in row order.
+  std::vector<CControlBar*> docked_[4];
+  void Undock(CControlBar* bar);
+  // Places the docked bars (with `move`) and takes their strips off *rect.
+  void LayoutDockedBars(RECT* rect, bool move);
+  friend class CControlBar;
   UINT lastPromptId_ = 0;
   friend class CView;
 

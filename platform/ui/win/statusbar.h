@@ -5,10 +5,10 @@
 // the indicator panes right of it are as wide as their texts. No Qt here.
 #include <vector>
 
-#include "platform/ui/win/frame.h"
+#include "platform/ui/win/controlbar.h"
 
 constexpr UINT ID_SEPARATOR = 0;
-constexpr DWORD CBRS_BOTTOM = 0x8000;
+
 
 class CStatusBar : public CWnd {
   DECLARE_DYNAMIC(CStatusBar)

@@ -9,6 +9,7 @@
 
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/menu/menu.h"
+#include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/window_internal.h"
 
 namespace rx::ui::win {
@@ -731,8 +732,8 @@ QRect MenuBarRect(const WindowObj* w) {
   if (!w->menu || (w->style & WS_CHILD)) return {};
   const QRect in = NonClientInsets(w->style & ~(WS_VSCROLL | WS_HSCROLL),
                                    w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
-  return QRect(in.left(), in.top(), std::max(0, w->rect.width() - in.left() - in.right()),
-               GetSystemMetrics(SM_CYMENU));
+  const int width = std::max(0, w->rect.width() - in.left() - in.right());
+  return QRect(in.left(), in.top(), width, GetSystemMetrics(SM_CYMENU) * rx::ui::menu::MenuBarRows(w->menu, width));
 }
 
 void RecalcClient(WindowObj* w, bool existing) {

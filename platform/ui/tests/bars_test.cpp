@@ -1,0 +1,332 @@
+// Bars: the toolbar control's messages, clicks and customise notifications;
+// CToolBar's idle updates through the frame's route; docking, floating and
+// the dock state kept in the profile and given to a new frame.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ctl/toolbar.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/dockstate.h"
+#include "platform/ui/win/statusbar.h"
+#include "platform/ui/win/toolbar.h"
+
+namespace {
+
+using namespace rx::ui::testing;
+
+constexpr UINT kMainBar = 59392, kPositionBar = 19394, kRangeBar = 19398;
+constexpr UINT kCmdA = 40101, kCmdB = 40102, kCmdC = 40103, kCmdDrop = 40104;
+
+std::vector<int> g_codes;      // WM_NOTIFY codes the frame saw, in order
+std::vector<UINT> g_commands;  // commands that ran
+int g_catalogueRows = 3;
+
+class BarFrame : public CFrameWnd {
+ public:
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    auto* nm = reinterpret_cast<NMHDR*>(lParam);
+    g_codes.push_back(static_cast<int>(nm->code));
+    if (nm->code == TBN_GETBUTTONINFO) {
+      auto* tb = reinterpret_cast<NMTOOLBAR*>(lParam);
+      if (tb->iItem >= g_catalogueRows) {
+        *result = FALSE;
+        return TRUE;
+      }
+      tb->tbButton.idCommand = static_cast<int>(kCmdA) + tb->iItem;
+      tb->tbButton.iBitmap = tb->iItem;
+      tb->tbButton.fsState = TBSTATE_ENABLED;
+      *result = TRUE;
+      return TRUE;
+    }
+    if (nm->code == TTN_GETDISPINFO) {
+      auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
+      std::snprintf(info->szText, sizeof info->szText, "tip %u", static_cast<unsigned>(nm->idFrom));
+      return TRUE;
+    }
+    return CFrameWnd::OnNotify(wParam, lParam, result);
+  }
+  void OnA() { g_commands.push_back(kCmdA); }
+  void OnB() { g_commands.push_back(kCmdB); }
+  void OnUpdateA(CCmdUI* ui) { ui->Enable(FALSE); }
+  void OnUpdateC(CCmdUI* ui) { ui->SetCheck(1); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(BarFrame, CFrameWnd)
+ON_COMMAND(kCmdA, OnA)
+ON_COMMAND(kCmdB, OnB)
+ON_COMMAND(kCmdC, OnB)
+ON_UPDATE_COMMAND_UI(kCmdA, OnUpdateA)
+ON_UPDATE_COMMAND_UI(kCmdC, OnUpdateC)
+END_MESSAGE_MAP()
+
+class BarsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    g_codes.clear();
+    g_commands.clear();
+    g_catalogueRows = 3;
+    app_ = std::make_unique<CWinApp>();
+    app_->m_pszProfileName = "bars-test.ini";
+  }
+  void TearDown() override {
+    rx::ui::ctl::SetToolbarCustomizer(nullptr);
+    // A frame deletes itself with its window: only the handle is safe to test.
+    for (HWND f : frames_)
+      if (IsWindow(f)) ::DestroyWindow(f);
+    Pump();
+    bars_.clear();
+    app_.reset();
+    WindowTest::TearDown();
+  }
+  BarFrame* NewFrame(int cx = 600, int cy = 400) {
+    auto* f = new BarFrame;
+    EXPECT_TRUE(f->Create(nullptr, "Bars", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy)));
+    f->ShowWindow(SW_SHOW);
+    f->EnableDocking(CBRS_ALIGN_ANY);
+    frames_.push_back(f->m_hWnd);
+    return f;
+  }
+  CToolBar* NewBar(CFrameWnd* f, UINT id, std::vector<UINT> ids, DWORD ctrlStyle = TBSTYLE_FLAT) {
+    auto bar = std::make_unique<CToolBar>();
+    EXPECT_TRUE(bar->CreateEx(f, ctrlStyle, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, id));
+    bar->SetButtons(ids.data(), static_cast<int>(ids.size()));
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    bars_.push_back(std::move(bar));
+    return bars_.back().get();
+  }
+  static RECT ItemRect(CToolBar* bar, int index) {
+    RECT r;
+    bar->GetItemRect(index, &r);
+    return r;
+  }
+  static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  static RECT WindowRect(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return r;
+  }
+
+  std::unique_ptr<CWinApp> app_;
+  std::vector<HWND> frames_;
+  std::vector<std::unique_ptr<CToolBar>> bars_;
+};
+
+TEST_F(BarsTest, ButtonMessagesKeepStateByCommandAndIndex) {
+  BarFrame* f = NewFrame();
+  CToolBar* bar = NewBar(f, kMainBar, {kCmdA, 0, kCmdB, kCmdC});
+  EXPECT_EQ(bar->SendMessage(TB_BUTTONCOUNT), 4);
+  EXPECT_EQ(bar->CommandToIndex(kCmdB), 2);
+  EXPECT_EQ(bar->CommandToIndex(12345), -1);
+  EXPECT_EQ(bar->GetItemID(1), 0u);  // separator
+
+  bar->SendMessage(TB_CHECKBUTTON, kCmdB, TRUE);
+  bar->SendMessage(TB_ENABLEBUTTON, kCmdC, FALSE);
+  EXPECT_TRUE(bar->SendMessage(TB_ISBUTTONCHECKED, kCmdB));
+  EXPECT_FALSE(bar->SendMessage(TB_ISBUTTONENABLED, kCmdC));
+  EXPECT_EQ(bar->SendMessage(TB_GETSTATE, kCmdB), TBSTATE_ENABLED | TBSTATE_CHECKED);
+  EXPECT_EQ(bar->SendMessage(TB_GETSTATE, 12345), -1);
+
+  // Images are numbered on past separators; rectangles run left to right
+  // with the separator narrower than a button.
+  EXPECT_EQ(bar->SendMessage(TB_GETBITMAP, kCmdC), 2);
+  const RECT r0 = ItemRect(bar, 0), r1 = ItemRect(bar, 1), r2 = ItemRect(bar, 2);
+  EXPECT_EQ(r0.right, r1.left);
+  EXPECT_EQ(r1.right, r2.left);
+  EXPECT_LT(r1.right - r1.left, r0.right - r0.left);
+
+  EXPECT_TRUE(bar->SendMessage(TB_DELETEBUTTON, 1));
+  EXPECT_FALSE(bar->SendMessage(TB_DELETEBUTTON, 9));
+  EXPECT_EQ(bar->CommandToIndex(kCmdB), 1);
+
+  // Image strips give the index of their first image.
+  HDC screen = GetDC(nullptr);
+  HBITMAP strip1 = CreateCompatibleBitmap(screen, 16 * 4, 15);
+  HBITMAP strip2 = CreateCompatibleBitmap(screen, 16 * 3, 15);
+  ReleaseDC(nullptr, screen);
+  TBADDBITMAP add;
+  add.nID = reinterpret_cast<uintptr_t>(strip1);
+  EXPECT_EQ(bar->SendMessage(TB_ADDBITMAP, 4, reinterpret_cast<LPARAM>(&add)), 0);
+  add.nID = reinterpret_cast<uintptr_t>(strip2);
+  EXPECT_EQ(bar->SendMessage(TB_ADDBITMAP, 3, reinterpret_cast<LPARAM>(&add)), 4);
+  bar->UpdateWindow();
+  bar->DestroyWindow();
+  DeleteObject(strip1);
+  DeleteObject(strip2);
+}
+
+TEST_F(BarsTest, ClicksRunCommandsButNotOfDisabledButtons) {
+  BarFrame* f = NewFrame();
+  CToolBar* bar = NewBar(f, kMainBar, {kCmdA, kCmdB, kCmdDrop});
+  bar->SetButtonStyle(2, TBSTYLE_DROPDOWN);
+  Click(bar->m_hWnd, Centre(ItemRect(bar, 1)));
+  EXPECT_EQ(g_commands, std::vector<UINT>{kCmdB});
+
+  bar->SendMessage(TB_ENABLEBUTTON, kCmdA, FALSE);
+  Click(bar->m_hWnd, Centre(ItemRect(bar, 0)));
+  EXPECT_EQ(g_commands.size(), 1u);
+
+  // A drop-down button asks for its menu and runs no command.
+  g_codes.clear();
+  Click(bar->m_hWnd, Centre(ItemRect(bar, 2)));
+  EXPECT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_codes, std::vector<int>{-710});
+
+  // The pointer over a button asks the frame for its tip (-520).
+  g_codes.clear();
+  MouseMove(bar->m_hWnd, Centre(ItemRect(bar, 1)));
+  EXPECT_EQ(g_codes, std::vector<int>{-520});
+  EXPECT_EQ(rx::ui::ctl::ToolbarTipText(bar->m_hWnd), "tip 40102");
+}
+
+TEST_F(BarsTest, CustomiseReadsTheCatalogueUntilFalseAndReportsTheChange) {
+  BarFrame* f = NewFrame();
+  CToolBar* bar = NewBar(f, kMainBar, {kCmdA});
+  std::vector<int> catalogueIds;
+  rx::ui::ctl::SetToolbarCustomizer(
+      [&](HWND, const std::vector<TBBUTTON>& catalogue, std::vector<TBBUTTON>* buttons) {
+        for (const TBBUTTON& b : catalogue) catalogueIds.push_back(b.idCommand);
+        buttons->push_back(catalogue.at(2));
+        return true;
+      });
+  bar->SendMessage(TB_CUSTOMIZE);
+  EXPECT_EQ(g_codes, (std::vector<int>{-703, -700, -700, -700, -700, -708, -704}));
+  EXPECT_EQ(catalogueIds, (std::vector<int>{40101, 40102, 40103}));
+  EXPECT_EQ(bar->GetCount(), 2);
+  EXPECT_EQ(bar->GetItemID(1), kCmdC);
+
+  // A customiser that changes nothing: no change notification.
+  g_codes.clear();
+  g_catalogueRows = 0;
+  rx::ui::ctl::SetToolbarCustomizer([](HWND, const std::vector<TBBUTTON>&, std::vector<TBBUTTON>*) {
+    return false;
+  });
+  bar->SendMessage(TB_CUSTOMIZE);
+  EXPECT_EQ(g_codes, (std::vector<int>{-703, -700, -704}));
+  EXPECT_EQ(bar->GetCount(), 2);
+}
+
+TEST_F(BarsTest, IdleUpdateEnablesAndChecksThroughTheFrame) {
+  BarFrame* f = NewFrame();
+  constexpr UINT kNobody = 40199;
+  CToolBar* bar = NewBar(f, kMainBar, {kCmdA, kCmdB, kCmdC, kNobody});
+  bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  EXPECT_FALSE(bar->SendMessage(TB_ISBUTTONENABLED, kCmdA));  // its update handler says so
+  EXPECT_TRUE(bar->SendMessage(TB_ISBUTTONENABLED, kCmdB));   // handled, not updated
+  EXPECT_TRUE(bar->SendMessage(TB_ISBUTTONCHECKED, kCmdC));
+  EXPECT_FALSE(bar->SendMessage(TB_ISBUTTONENABLED, kNobody));  // nobody handles it
+}
+
+TEST_F(BarsTest, DockedBarsTakeRowsAboveTheStatusBarAndWrap) {
+  BarFrame* f = NewFrame(600, 400);
+  CToolBar* main = NewBar(f, kMainBar, {kCmdA, kCmdB});
+  CToolBar* pos = NewBar(f, kPositionBar, {kCmdC});
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(f));
+  f->RecalcLayout();
+  RECT client;
+  f->GetClientRect(&client);
+  auto inFrame = [&](CWnd* w) {
+    RECT r = WindowRect(w->m_hWnd);
+    POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    ScreenToClient(f->m_hWnd, &tl);
+    ScreenToClient(f->m_hWnd, &br);
+    return RECT{tl.x, tl.y, br.x, br.y};
+  };
+  const RECT m = inFrame(main), p = inFrame(pos), s = inFrame(&status);
+  EXPECT_EQ(m.top, 0);
+  EXPECT_EQ(m.right - m.left, client.right);
+  EXPECT_EQ(p.top, m.bottom);
+  EXPECT_EQ(s.bottom, client.bottom);
+  RECT left;
+  f->GetClientRectLeft(&left);
+  EXPECT_EQ(left.top, p.bottom);
+  EXPECT_EQ(left.bottom, s.top);
+
+  // A wrapping bar too narrow for its buttons takes two rows.
+  std::vector<UINT> many(30, kCmdB);
+  CToolBar* wide = NewBar(f, kRangeBar, many, TBSTYLE_FLAT | TBSTYLE_WRAPABLE);
+  f->RecalcLayout();
+  EXPECT_EQ(wide->SendMessage(TB_GETROWS), 2);
+  EXPECT_EQ(inFrame(wide).bottom - inFrame(wide).top, 44);
+  status.DestroyWindow();
+}
+
+TEST_F(BarsTest, HiddenAndFloatingBarsComeBackInANewFrame) {
+  BarFrame* f = NewFrame();
+  NewBar(f, kMainBar, {kCmdA});
+  CToolBar* pos = NewBar(f, kPositionBar, {kCmdB});
+  CToolBar* range = NewBar(f, kRangeBar, {kCmdC, kCmdA});
+  f->ShowControlBar(pos, FALSE);
+  f->FloatControlBar(range, CPoint(100, 120));
+  ASSERT_TRUE(range->IsFloating());
+  EXPECT_EQ(WindowRect(range->GetFloatingFrame()->m_hWnd).left, 100);
+  // A floating bar's button still reaches the frame's command route.
+  RECT r = ItemRect(range, 0);
+  Click(range->m_hWnd, Centre(r));
+  EXPECT_EQ(g_commands, std::vector<UINT>{kCmdB});  // kCmdC runs OnB
+  f->SaveBarState("General");
+  // The top edge lists its docked bars, each ending a row.
+  EXPECT_EQ(app_->GetProfileInt("General-Bar0", "BarID", 0), AFX_IDW_DOCKBAR_TOP);
+  EXPECT_EQ(app_->GetProfileInt("General-Bar0", "Bars", 0), 4u);
+  EXPECT_EQ(app_->GetProfileInt("General-Bar0", "Bar#0", 0), kMainBar);
+  EXPECT_EQ(app_->GetProfileInt("General-Bar0", "Bar#2", 0), kPositionBar);
+  // Edges with nothing docked write no keys and take no number.
+  EXPECT_EQ(app_->GetProfileInt("General-Summary", "Bars", 0), 4u);
+  EXPECT_EQ(app_->GetProfileInt("General-Bar1", "BarID", 0), kMainBar);
+  // A bar this program no longer has.
+  app_->WriteProfileInt("General-Summary", "Bars", 5);
+  app_->WriteProfileInt("General-Bar4", "BarID", 12345);
+  app_->WriteProfileInt("General-Bar4", "Floating", 1);
+  f->DestroyWindow();
+  Pump();
+
+  BarFrame* g = NewFrame();
+  CToolBar* main2 = NewBar(g, kMainBar, {kCmdA});
+  CToolBar* pos2 = NewBar(g, kPositionBar, {kCmdB});
+  CToolBar* range2 = NewBar(g, kRangeBar, {kCmdC, kCmdA});
+  g->LoadBarState("General");
+  EXPECT_TRUE(main2->IsVisible());
+  EXPECT_FALSE(main2->IsFloating());
+  EXPECT_FALSE(pos2->IsVisible());
+  ASSERT_TRUE(range2->IsFloating());
+  const RECT fr = WindowRect(range2->GetFloatingFrame()->m_hWnd);
+  EXPECT_EQ(fr.left, 100);
+  EXPECT_EQ(fr.top, 120);
+  CDockState state;
+  g->GetDockState(state);
+  for (const auto& info : state.m_arrBarInfo) EXPECT_NE(info->m_nBarID, 12345u);
+}
+
+TEST(DockState, LoadKeepsDefaultsAndDropsTrailingRowEnds) {
+  ResetEnvironment();
+  CWinApp app;
+  app.m_pszProfileName = "dockstate-test.ini";
+  app.WriteProfileInt("L-Summary", "Bars", 2);
+  app.WriteProfileInt("L-Bar0", "BarID", AFX_IDW_DOCKBAR_TOP);
+  app.WriteProfileInt("L-Bar0", "Bars", 5);
+  const int list[] = {kMainBar, 0, kRangeBar, 0, 0};
+  for (int i = 0; i < 5; ++i) app.WriteProfileInt("L-Bar0", ("Bar#" + std::to_string(i)).c_str(), list[i]);
+  app.WriteProfileInt("L-Bar1", "BarID", kPositionBar);
+  app.WriteProfileInt("L-Bar1", "MRUDockID", 7);  // ignored while "Docking" is 0
+  CDockState state;
+  state.LoadState("L");
+  ASSERT_EQ(state.m_arrBarInfo.size(), 2u);
+  EXPECT_TRUE(state.m_arrBarInfo[0]->m_bDockBar);
+  EXPECT_EQ(state.m_arrBarInfo[0]->m_arrBarID, (std::vector<UINT>{kMainBar, 0, kRangeBar}));
+  const CControlBarInfo& b = *state.m_arrBarInfo[1];
+  EXPECT_TRUE(b.m_bVisible);
+  EXPECT_TRUE(b.m_bHorz);
+  EXPECT_FALSE(b.m_bFloating);
+  EXPECT_EQ(b.m_pointPos, CPoint(-1, -1));
+  EXPECT_EQ(b.m_nMRUWidth, 32767);
+  EXPECT_EQ(b.m_uMRUDockID, 0u);
+}
+
+}  // namespace
