@@ -21,6 +21,13 @@
 namespace rx::ui {
 
 int RunProgram(const ProgramInfo& info, int argc, char** argv) {
+  // Answered before any window-system set-up, so it works without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s %s\n", info.name, RX_VERSION);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   rx::ui::InstallQtUserBridge();
   QApplication::setApplicationName(info.name);
@@ -30,12 +37,6 @@ int RunProgram(const ProgramInfo& info, int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot create the settings folder %s\n", info.name,
                  rx::platform::SettingsFolder().c_str());
     return 1;
-  }
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s %s\n", info.name, RX_VERSION);
-      return 0;
-    }
   }
   if (info.frameResource) return RunFrameProgram(info, argc, argv);
   QMainWindow window;
