@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "effects/dsp/spectral_restoration.h"
+#include "effects/dsp/fft_restoration.h"
 
 namespace {
 

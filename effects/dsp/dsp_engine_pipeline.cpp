@@ -10,7 +10,7 @@
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/frame_layout.h"
-#include "effects/dsp/spectral_restoration.h"
+#include "effects/dsp/fft_restoration.h"
 
 namespace {
 

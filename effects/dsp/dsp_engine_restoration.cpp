@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "effects/dsp/dsp_engine.h"
-#include "effects/dsp/spectral_restoration.h"
+#include "effects/dsp/fft_restoration.h"
 #include "effectui/compute/fft_helpers.h"
 #include "effectui/compute/magnitude_curves.h"
 

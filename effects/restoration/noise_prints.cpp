@@ -6,7 +6,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/restoration/restoration_effects.h"
-#include "effectui/compute/default_noise_spectra.h"
+#include "effectui/compute/default_noise_prints.h"
 
 void NoisePrintCompanion::LoadNoisePrintList(const std::string& current) {
   entries_.clear();

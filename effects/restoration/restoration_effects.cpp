@@ -10,12 +10,12 @@
 
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/dsp/frame_layout.h"
-#include "effects/dsp/spectral_restoration.h"
+#include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/noise_print_settings.h"
 #include "effects/restoration/noise_prints.h"
 #include "engine/core/failure.h"
-#include "effectui/compute/default_noise_spectra.h"
+#include "effectui/compute/default_noise_prints.h"
 #include "engine/services/edit_presetmenu.h"
 #include "effectui/compute/magnitude_curves.h"
 

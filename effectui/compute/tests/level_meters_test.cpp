@@ -77,7 +77,7 @@ TEST(LevelMeters, PlaybackQueries) {
 
 }  // namespace
 
-#include "effectui/compute/spectrum_meters.h"
+#include "effectui/compute/fft_meters.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "effects/dsp/offline_spectral.h"
+#include "effects/dsp/offline_fft_modes.h"
 
 #include <cmath>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "effects/dsp/spectrum_publish.h"
+#include "effects/dsp/fft_publish.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "effects/dsp/dsp_engine.h"
-#include "effects/dsp/spectral_restoration.h"
+#include "effects/dsp/fft_restoration.h"
 #include "engine/core/memory.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "effectui/compute/spectrum_meters.h"
+#include "effectui/compute/fft_meters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "effects/dsp/dsp_engine.h"
-#include "effects/dsp/spectrum_publish.h"
+#include "effects/dsp/fft_publish.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The built-in noise and analysis spectra a new denoiser holds before the
 // user takes a noise print: a broadband floor of a few units with strong
 // low-frequency hum lines, one value per bin of a 2048-point frame.
-#include "effectui/compute/default_noise_spectra.h"
+#include "effectui/compute/default_noise_prints.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "effectui/compute/default_noise_spectra.h"
+#include "effectui/compute/default_noise_prints.h"
 
 TEST(DefaultNoiseSpectra, TellingRowsAndNullDestination) {
   struct Case {
