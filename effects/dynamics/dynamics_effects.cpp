@@ -106,20 +106,6 @@ float DefaultOf(CAudioEffect* e, int32_t id, float* mn = nullptr, float* mx = nu
 std::atomic<DeclipMaterialPeakHook> g_peakHook{nullptr};
 
 // The processing format (property 11): bit 0 float, bit 1 stereo.
-bool BlockFormat(CAudioEffect* e, int32_t* channels, bool* asFloat) {
-  int32_t format = 0;
-  e->GetProperty(11, &format);
-  if (format == 0) return false;
-  *channels = (format & 2) != 0 ? 2 : 1;
-  *asFloat = (format & 1) != 0;
-  return true;
-}
-
-int32_t RateOf(CAudioEffect* e) {
-  int32_t rate = 0;
-  e->GetProperty(1, &rate);
-  return rate > 0 ? rate : 44100;
-}
 
 }  // namespace
 
@@ -216,16 +202,8 @@ int CVelDynamics::FreeEngine() {
 
 int CVelDynamics::CreateEngineInterface() {
   if (interface_ != nullptr) return 0;
-  interface_ = new (std::nothrow) CAECDynamicsInterface(this);
-  if (interface_ == nullptr || !interface_->Valid()) {
-    delete interface_;
-    interface_ = nullptr;
-    return -4;
-  }
-  int32_t channels = 2;
-  bool asFloat = true;
-  BlockFormat(this, &channels, &asFloat);
-  interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
+  if (CAECInterface::Create(&interface_, this) < 0) return -4;
+  interface_->ConfigureForStream(2);
   return 0;
 }
 
@@ -237,7 +215,7 @@ int CVelDynamics::ConvertOldParameters() {
 }
 
 int CVelDynamics::GetLatency(void* query) {
-  const int32_t rule = AdvancedDynamicsLatency(RateOf(this), GetParameterValueById(4), GetParameterValueById(5),
+  const int32_t rule = AdvancedDynamicsLatency(CAECInterface::StreamRate(this), GetParameterValueById(4), GetParameterValueById(5),
                                             static_cast<int32_t>(GetParameterValueById(30)),
                                             static_cast<int32_t>(GetParameterValueById(14)),
                                             static_cast<int32_t>(GetParameterValueById(15)));
@@ -293,9 +271,9 @@ int CVelDynamics::GetEngineObject(int command, void**) {
 int CVelDynamics::Process(uint8_t* buffer, int32_t bytes) {
   int32_t channels = 0;
   bool asFloat = false;
-  if (!BlockFormat(this, &channels, &asFloat)) return -2;
+  if (!CAECInterface::StreamFormat(this, &channels, &asFloat)) return -2;
   if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
-  const int32_t frames = bytes / (channels * (asFloat ? 4 : 2));
+  const int32_t frames = CAECInterface::FramesOf(bytes, channels, asFloat);
   if (!interface_->ProcessBlock(buffer, frames, channels, asFloat)) return -2;
   // The meters, without notification.
   CDSPEngine* e = interface_->Engine();
@@ -354,10 +332,7 @@ int CVelDynamics::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint
   if (rebuild) {
     if ((changeBits & 0x80000000u) != 0 && interface_ == nullptr && CreateEngineInterface() < 0) return -4;
     if (interface_ != nullptr) {
-      int32_t channels = 2;
-      bool asFloat = true;
-      BlockFormat(this, &channels, &asFloat);
-      interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
+      interface_->ConfigureForStream(2);
     }
   } else if ((frameworkBits & 0x40u) != 0 && interface_ != nullptr) {
     interface_->UpdateState();
@@ -428,16 +403,8 @@ int CAEDeclipper::FreeEngine() {
 
 int CAEDeclipper::CreateEngineInterface() {
   if (interface_ != nullptr) return 0;
-  interface_ = new (std::nothrow) CAECDeclipperInterface(this);
-  if (interface_ == nullptr || !interface_->Valid()) {
-    delete interface_;
-    interface_ = nullptr;
-    return -4;
-  }
-  int32_t channels = 2;
-  bool asFloat = true;
-  BlockFormat(this, &channels, &asFloat);
-  interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
+  if (CAECInterface::Create(&interface_, this) < 0) return -4;
+  interface_->ConfigureForStream(2);
   return 0;
 }
 
@@ -470,9 +437,9 @@ int CAEDeclipper::GetEngineObject(int command, void**) {
 int CAEDeclipper::Process(uint8_t* buffer, int32_t bytes) {
   int32_t channels = 0;
   bool asFloat = false;
-  if (!BlockFormat(this, &channels, &asFloat)) return -2;
+  if (!CAECInterface::StreamFormat(this, &channels, &asFloat)) return -2;
   if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
-  const int32_t frames = bytes / (channels * (asFloat ? 4 : 2));
+  const int32_t frames = CAECInterface::FramesOf(bytes, channels, asFloat);
   return interface_->ProcessBlock(buffer, frames, channels, asFloat) ? 0 : -2;
 }
 
@@ -499,10 +466,7 @@ int CAEDeclipper::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint
   if (touched) {
     if (interface_ == nullptr && (changeBits & 0x80000000u) != 0 && CreateEngineInterface() < 0) return -4;
     if (interface_ != nullptr) {
-      int32_t channels = 2;
-      bool asFloat = true;
-      BlockFormat(this, &channels, &asFloat);
-      interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
+      interface_->ConfigureForStream(2);
     }
   }
   return ((c & 2u) != 0 && touched) ? 5 : 0;

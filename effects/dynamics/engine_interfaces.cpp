@@ -7,13 +7,6 @@
 #include "effects/dsp/declip.h"
 #include "effects/framework/audio_effect.h"
 
-CAECEngineInterface::CAECEngineInterface(int32_t kind, CAudioEffect* effect) : effect_(effect) {
-  engine_ = new (std::nothrow) CDSPEngine(kind, 1, 0, 2048);
-  if (engine_ != nullptr) engine_->SetServedEffect(this);
-}
-
-CAECEngineInterface::~CAECEngineInterface() { delete engine_; }
-
 void CAECEngineInterface::Configure(int32_t channels, int32_t blockFrames, int32_t delay) {
   if (engine_ == nullptr) return;
   channels_ = std::clamp(channels, 1, 2);
@@ -27,6 +20,13 @@ void CAECEngineInterface::Configure(int32_t channels, int32_t blockFrames, int32
   SetUp();
   AlignToReportedLatency();
   RequestReset();
+}
+
+void CAECEngineInterface::ConfigureForStream(int32_t channelsWithoutFormat) {
+  int32_t channels = channelsWithoutFormat;
+  bool asFloat = true;
+  StreamFormat(effect_, &channels, &asFloat);
+  Configure(channels, LongestBlock(effect_), -1);
 }
 
 void CAECEngineInterface::AlignToReportedLatency() {
@@ -91,31 +91,6 @@ bool CAECEngineInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample,
   out->channels[0] = readCopy_.data();
   return true;
 }
-
-int32_t CAECEngineInterface::LongestBlock(CAudioEffect* effect) {
-  int32_t block = 0;
-  if (effect != nullptr) effect->GetProperty(17, &block);
-  return std::max(block, 8192);
-}
-
-float CAECEngineInterface::GetEngineParameter(int32_t id) {
-  if (effect_ == nullptr) return 0.0f;
-  float mn = 0, mx = 0, def = 0;
-  if (!effect_->GetParameterRangeById(id, &mn, &mx, &def)) return id == 8 && effect_->IsBypassed() ? 1.0f : 0.0f;
-  return effect_->GetParameterValueById(id);
-}
-
-void CAECEngineInterface::SetEngineParameter(int32_t id, float value) {
-  if (effect_ != nullptr) effect_->SetParameterValueById(id, value, false, true);
-}
-
-int32_t CAECEngineInterface::GetSampleRate() {
-  int32_t rate = 0;
-  if (effect_ != nullptr) effect_->GetProperty(1, &rate);
-  return rate > 0 ? rate : 44100;
-}
-
-bool CAECEngineInterface::IsEffectBypassed() { return effect_ != nullptr && effect_->IsBypassed(); }
 
 void CAECDeclipperInterface::SetMeterFeed(bool on) {
   if (engine_ != nullptr && engine_->Declip() != nullptr) engine_->Declip()->meterFeed = on;

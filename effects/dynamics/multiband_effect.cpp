@@ -318,15 +318,8 @@ int CMultibandDynAdv::FreeEngine() {
 
 int CMultibandDynAdv::CreateEngineInterface() {
   if (interface_ != nullptr) return 0;
-  interface_ = new (std::nothrow) CAECMultibandDynInterface(this);
-  if (interface_ == nullptr || !interface_->Valid()) {
-    delete interface_;
-    interface_ = nullptr;
-    return -4;
-  }
-  int32_t format = 0;
-  GetProperty(11, &format);
-  interface_->Configure((format & 2) != 0 ? 2 : 1, CAECEngineInterface::LongestBlock(this), -1);
+  if (CAECInterface::Create(&interface_, this) < 0) return -4;
+  interface_->ConfigureForStream(1);
   designed_ = true;
   return 0;
 }
@@ -415,9 +408,7 @@ int CMultibandDynAdv::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, 
   const bool rebuild = (frameworkBits & 0x8038u) != 0 || (changeBits & 0x8000003Fu) != 0;
   bool touched = rebuild && (changeBits & 0x20u) == 0;
   if (rebuild) {
-    int32_t format = 0;
-    GetProperty(11, &format);
-    interface_->Configure((format & 2) != 0 ? 2 : 1, CAECEngineInterface::LongestBlock(this), -1);
+    interface_->ConfigureForStream(1);
     if ((changeBits & 0x20u) != 0) interface_->DesignCrossovers(false);
   } else if ((frameworkBits & 0x40u) != 0) {
     interface_->UpdateBandStates(0);

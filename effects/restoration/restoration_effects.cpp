@@ -815,12 +815,7 @@ int CCompoundDenoisDehiss::FreeEngine() {
 
 int CCompoundDenoisDehiss::CreateEngineInterface() {
   if (interface_ != nullptr) return 0;
-  interface_ = new (std::nothrow) CAECFFTInterface();
-  if (interface_ == nullptr || interface_->Engine() == nullptr) {
-    delete interface_;
-    interface_ = nullptr;
-    return -4;
-  }
+  if (CAECInterface::Create(&interface_) < 0) return -4;
   companion_ = new (std::nothrow) NoisePrintCompanion(interface_->Engine());
   interface_->BindEffectByName("Compound", this);
   interface_->BindEffectByName("Dehisser", Dehisser());
