@@ -3,6 +3,7 @@
 #include "effects/dynamics/declip_material.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/services/graph_drawing.h"
 #include "engine/import/hdpload.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
@@ -25,6 +26,7 @@ bool StartEngine(const std::string& programIni) {
   InitSharedFFTSpecs();
   // Before any chain is made or read, so that every stored effect finds its class.
   RegisterSimpleEffects();
+  InstallGraphDrawing();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
   // An arrangement being loaded opens the wave projects it plays from.
