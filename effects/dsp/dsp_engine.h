@@ -266,6 +266,8 @@ class CDSPEngine {
   BrillianceProcessor& BrillianceStage() { return brillianceStage_; }
   // Whether a display takes the averaged spectra (TakeDisplay of the stage).
   void SetBrillianceDisplay(bool shown) { brillianceDisplay_ = shown; }
+  // The brilliance dialog's spectrum analysis starts from its defaults.
+  void SetupBrillianceAnalysis() { InitAnalysisSettings(); }
   // Audio thread, no allocation: one frame of n samples (n + 2 floats) is
   // transformed, enhanced and transformed back in place. previousPhases and
   // outputPhases hold n / 2 floats and persist over the run. Nothing when

@@ -11,9 +11,7 @@ void CAECEngineInterface::Configure(int32_t channels, int32_t blockFrames, int32
   if (engine_ == nullptr) return;
   channels_ = std::clamp(channels, 1, 2);
   blockFrames_ = std::max(blockFrames, 1);
-  // Interleaved stereo rides in one ring; mono in one planar channel.
-  engine_->SetPlanar(channels_ == 1 ? 1 : 0);
-  engine_->ConfigureBuffers(delay, -1);
+  MakeEngineBuffers(delay);
   const int64_t frameBytes = 4 * channels_;
   fifo_.assign(static_cast<size_t>((LeadFrames() + kMostPadding + 2 * blockFrames_ + 4 * 2048) * frameBytes), 0);
   readCopy_.assign(static_cast<size_t>((std::max(blockFrames_, 2048) + kDeclipDelay + kDeclipPreRoll) * frameBytes), 0);
@@ -38,8 +36,6 @@ void CAECEngineInterface::AlignToReportedLatency() {
 bool CAECEngineInterface::ProcessBlock(void* data, int32_t frames, int32_t channels, bool asFloat) {
   if (engine_ == nullptr || data == nullptr || frames <= 0 || fifo_.empty()) return false;
   if (channels != channels_ || frames > blockFrames_) return false;
-  DelayLineBankSet* banks = engine_->Banks();
-  if (banks == nullptr) return false;
   const int32_t frameBytes = channels * (asFloat ? 4 : 2);
   const bool reset = resetRequested_.exchange(false, std::memory_order_acq_rel) || frameBytes != bytesPerFrame_ ||
                      asFloat != blockIsFloat_;
@@ -52,6 +48,18 @@ bool CAECEngineInterface::ProcessBlock(void* data, int32_t frames, int32_t chann
     std::fill(fifo_.begin(), fifo_.begin() + fifoFill_, 0);
   }
   Push(static_cast<const uint8_t*>(data), static_cast<int64_t>(frames) * frameBytes);
+  return RunInPlace(data, asFloat, reset, frames);
+}
+
+void CAECEngineInterface::MakeEngineBuffers(int32_t delay) {
+  // Interleaved stereo rides in one ring; mono in one planar channel.
+  engine_->SetPlanar(channels_ == 1 ? 1 : 0);
+  engine_->ConfigureBuffers(delay, -1);
+}
+
+bool CAECEngineInterface::RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) {
+  DelayLineBankSet* banks = engine_->Banks();
+  if (banks == nullptr) return false;
   if (asFloat) banks->floatDestinations[0] = static_cast<float*>(data);
   else banks->wordDestinations[0] = static_cast<int16_t*>(data);
   RunBlock(asFloat, reset, frames);
@@ -75,8 +83,15 @@ void CAECEngineInterface::Push(const uint8_t* bytes, int64_t count) {
 
 bool CAECEngineInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample, bool, ChannelBufferSet* out) {
   if (out == nullptr || samples <= 0) return false;
-  const int64_t bytes = static_cast<int64_t>(samples) * bytesPerSample;
-  if (bytes > static_cast<int64_t>(readCopy_.size())) return false;
+  const uint8_t* got = TakeInput(static_cast<int64_t>(samples) * bytesPerSample);
+  if (got == nullptr) return false;
+  out->count = 1;
+  out->channels[0] = const_cast<uint8_t*>(got);
+  return true;
+}
+
+const uint8_t* CAECEngineInterface::TakeInput(int64_t bytes) {
+  if (bytes < 0 || bytes > static_cast<int64_t>(readCopy_.size())) return nullptr;
   const int64_t size = static_cast<int64_t>(fifo_.size());
   const int64_t take = std::min(bytes, fifoFill_);
   for (int64_t done = 0; done < take;) {
@@ -87,9 +102,7 @@ bool CAECEngineInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample,
   }
   fifoFill_ -= take;
   std::fill(readCopy_.begin() + take, readCopy_.begin() + bytes, 0);  // nothing yet: silence
-  out->count = 1;
-  out->channels[0] = readCopy_.data();
-  return true;
+  return readCopy_.data();
 }
 
 void CAECDeclipperInterface::SetMeterFeed(bool on) {

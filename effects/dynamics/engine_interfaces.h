@@ -66,6 +66,16 @@ class CAECEngineInterface : public CAECInterface {
   // Frames the engine's own processing adds behind its input (user-interface
   // thread).
   virtual int32_t ProcessorDelay() const { return 0; }
+  // The engine's buffers for the configured channels (user-interface
+  // thread): the delay-line kinds size their lines for `delay`.
+  virtual void MakeEngineBuffers(int32_t delay);
+  // The block in place once its input is in the ring (audio thread): the
+  // delay-line kinds write through their banks. False when the engine has
+  // nothing to run the block with.
+  virtual bool RunInPlace(void* data, bool asFloat, bool reset, int32_t frames);
+  // The next `bytes` of input from the ring, silence where it ran dry; null
+  // when more is asked than Configure made room for (audio thread).
+  const uint8_t* TakeInput(int64_t bytes);
 
   int32_t blockFrames_ = 2048;
   int32_t channels_ = 0;
