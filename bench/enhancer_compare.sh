@@ -1,9 +1,9 @@
 #!/bin/sh
 # Sets the enhancers (through fxrun) against ffmpeg's aexciter and
 # stereowiden on one 44.1 kHz stereo programme: the x-real-time of each
-# (min and median of five runs) and our speed over the peer's. ffmpeg's
-# time is taken net of the same command with the "anull" filter, so that
-# reading and writing the file do not count against it.
+# (min and median of five runs) and our speed over the peer's (min over
+# min). ffmpeg plays the programme five times over into a null sink, so
+# that its start-up and file writing weigh little.
 #
 #   bench/enhancer_compare.sh [build-dir]      (sox and ffmpeg on PATH)
 set -eu
@@ -41,25 +41,27 @@ sox -n -r 44100 -c 2 -b 16 tone.wav synth $LEN sine 220 sine 277.2 sine 329.6 si
 sox -n -r 44100 -c 2 -b 16 hiss.wav synth $LEN pinknoise vol 0.01
 sox -m tone.wav hiss.wav prog.wav
 
-set -- $(timed ffmpeg -y -loglevel error -i prog.wav -af anull -f wav null.wav)
-base=$1
-row() {  # name, our min, our median, peer min
-  net=$(echo "if ($4 - $base > 0.001) $4 - $base else 0.001" | bc -l)
-  printf "%-32s %8.1f %8.1f %9.1f %9.1f %7.2fx %7.2fx\n" "$1" "$(echo "$LEN / $2" | bc -l)" "$(echo "$LEN / $3" | bc -l)" \
-    "$(echo "$LEN / $4" | bc -l)" "$(echo "$LEN / $net" | bc -l)" "$(echo "$4 / $2" | bc -l)" "$(echo "$net / $2" | bc -l)"
+LOOPS=5
+peer() {  # filter: min and median seconds per programme length
+  timed ffmpeg -y -loglevel error -stream_loop $((LOOPS - 1)) -i prog.wav -af "$1" -f null - |
+    awk -v l=$LOOPS '{ printf "%s %s\n", $1 / l, $2 / l }'
 }
-echo "effect (peer)                    xRT min  xRT med  peer xRT  peer net   ratio   net ratio"
+row() {  # name, our min, our median, peer min, peer median
+  printf "%-32s %8.1f %8.1f %9.1f %9.1f %7.2fx\n" "$1" "$(echo "$LEN / $2" | bc -l)" "$(echo "$LEN / $3" | bc -l)" \
+    "$(echo "$LEN / $4" | bc -l)" "$(echo "$LEN / $5" | bc -l)" "$(echo "$4 / $2" | bc -l)"
+}
+echo "effect (peer)                    xRT min  xRT med  peer min  peer med   ratio"
 set -- $(ours 239 --set 239:2=6)
 b_min=$1 b_med=$2
-set -- $(timed ffmpeg -y -loglevel error -i prog.wav -af aexciter -f wav ff.wav)
-row "brilliance (aexciter)" "$b_min" "$b_med" "$1"
+set -- $(peer aexciter)
+row "brilliance (aexciter)" "$b_min" "$b_med" "$1" "$2"
 set -- $(ours 171 --set 171:0=150)
 s_min=$1 s_med=$2
-set -- $(timed ffmpeg -y -loglevel error -i prog.wav -af stereowiden -f wav ff.wav)
-row "stereo enhancer (stereowiden)" "$s_min" "$s_med" "$1"
+set -- $(peer stereowiden)
+row "stereo enhancer (stereowiden)" "$s_min" "$s_med" "$1" "$2"
 if "$FXRUN" prog.wav out.wav --effect 235 --runs 1 >/dev/null 2>&1; then
   set -- $(ours 235 --set 235:6=1 --set 235:45=30)
   m_min=$1 m_med=$2
-  set -- $(timed ffmpeg -y -loglevel error -i prog.wav -af stereowiden -f wav ff.wav)
-  row "multiband enhancer (stereowiden)" "$m_min" "$m_med" "$1"
+  set -- $(peer stereowiden)
+  row "multiband enhancer (stereowiden)" "$m_min" "$m_med" "$1" "$2"
 fi
