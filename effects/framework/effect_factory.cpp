@@ -5,6 +5,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/dynamics/multiband_effect.h"
 #include "effects/enhancers/brilliance_effect.h"
+#include "effects/enhancers/spectrum_effect.h"
 
 #include <mutex>
 #include <new>
@@ -82,6 +83,7 @@ CAudioEffect* MakeBuiltIn(AudioEffectId id, const TAFXStreamInfo* stream) {
     case 237: case 400: return new (std::nothrow) CVelDynamics(id, stream);
     case 238: return new (std::nothrow) CMultibandDynAdv(stream);
     case 239: return new (std::nothrow) CBrillianceEnhancer(stream);
+    case 243: return new (std::nothrow) CSpectrInt(stream);
     case 210: return new (std::nothrow) CDeclickDecrackChain(stream);
     case 203: case 353: case 363: return new (std::nothrow) CCompoundDenoisDehiss(id, stream);
     case 200: case 350: case 360: return new (std::nothrow) CVirtualDenoiser(nullptr, stream);
