@@ -126,7 +126,7 @@ int32_t AdvancedDynamicsLatency(int32_t rate, float attackMs, float releaseMs, i
 // ---- CVelDynamics ----
 
 CVelDynamics::CVelDynamics(AudioEffectId id, const TAFXStreamInfo* stream)
-    : CAudioEffect(2, 0x30005, stream), id_(id) {
+    : CEngineEffect(2, 0x30005, stream, 2), id_(id) {
   Declare(this, kDynamicsParams);
   AddStringParameter(41, "presetname", 25, nullptr, 0, 8);
   AddStringParameter(43, "VelDynStatistikBuffer", 2000, nullptr, 0, 1);
@@ -137,8 +137,6 @@ CVelDynamics::CVelDynamics(AudioEffectId id, const TAFXStreamInfo* stream)
   }
   OnReset();
 }
-
-CVelDynamics::~CVelDynamics() { delete interface_; }
 
 const int32_t* CVelDynamics::SetGraphPoint(int index, float x) {
   changed_[0] = changed_[1] = -1;
@@ -167,16 +165,6 @@ void CVelDynamics::SetMeters() {
   SetParameterValueById(20, -90, true, true);
 }
 
-int CVelDynamics::OnGlobalPlayStart() {
-  if (interface_ != nullptr) interface_->RequestReset();
-  return 0;
-}
-
-int CVelDynamics::OnGlobalPlayStop() {
-  if (interface_ != nullptr) interface_->Stop();
-  return 0;
-}
-
 int CVelDynamics::OnLocalPlayStart() {
   SetMeters();
   if (interface_ == nullptr) return -4;
@@ -186,24 +174,6 @@ int CVelDynamics::OnLocalPlayStart() {
 
 int CVelDynamics::OnLocalPlayStop() {
   SetMeters();
-  return 0;
-}
-
-int CVelDynamics::AllocateEngine() {
-  uint32_t control = 1;
-  return UpdateEngine(0, 0x80000000u, &control) < 0 ? -4 : 9;
-}
-
-int CVelDynamics::FreeEngine() {
-  if (interface_ == nullptr) return -4;
-  interface_->Stop();
-  return 0;
-}
-
-int CVelDynamics::CreateEngineInterface() {
-  if (interface_ != nullptr) return 0;
-  if (CAECInterface::Create(&interface_, this) < 0) return -4;
-  interface_->ConfigureForStream(2);
   return 0;
 }
 
@@ -269,12 +239,9 @@ int CVelDynamics::GetEngineObject(int command, void**) {
 }
 
 int CVelDynamics::Process(uint8_t* buffer, int32_t bytes) {
-  int32_t channels = 0;
+  int32_t channels = 0, frames = 0;
   bool asFloat = false;
-  if (!CAECInterface::StreamFormat(this, &channels, &asFloat)) return -2;
-  if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
-  const int32_t frames = CAECInterface::FramesOf(bytes, channels, asFloat);
-  if (!interface_->ProcessBlock(buffer, frames, channels, asFloat)) return -2;
+  if (!RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames)) return -2;
   // The meters, without notification.
   CDSPEngine* e = interface_->Engine();
   if (AdvancedDynamicsProcessor* p = e->DynamicsProcessor(0)) {
@@ -331,9 +298,7 @@ int CVelDynamics::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint
   }
   if (rebuild) {
     if ((changeBits & 0x80000000u) != 0 && interface_ == nullptr && CreateEngineInterface() < 0) return -4;
-    if (interface_ != nullptr) {
-      interface_->ConfigureForStream(2);
-    }
+    ReconfigureForStream();
   } else if ((frameworkBits & 0x40u) != 0 && interface_ != nullptr) {
     interface_->UpdateState();
   }
@@ -351,7 +316,7 @@ float MeasureClippingLevel(CAudioEffect* declipper) {
   return 20.0f * std::log10(peak) - 0.1f;
 }
 
-CAEDeclipper::CAEDeclipper(const TAFXStreamInfo* stream) : CAudioEffect(2, 5, stream) {
+CAEDeclipper::CAEDeclipper(const TAFXStreamInfo* stream) : CEngineEffect(2, 5, stream, 2) {
   Declare(this, kDeclipParams);
   for (const DeclipPreset& p : kDeclipPresets) {
     float values[6];
@@ -367,18 +332,6 @@ CAEDeclipper::CAEDeclipper(const TAFXStreamInfo* stream) : CAudioEffect(2, 5, st
   OnReset();
 }
 
-CAEDeclipper::~CAEDeclipper() { delete interface_; }
-
-int CAEDeclipper::OnGlobalPlayStart() {
-  if (interface_ != nullptr) interface_->RequestReset();
-  return 0;
-}
-
-int CAEDeclipper::OnGlobalPlayStop() {
-  if (interface_ != nullptr) interface_->Stop();
-  return 0;
-}
-
 int CAEDeclipper::OnLocalPlayStart() {
   SetParameterValueById(14, GetParameterValueById(14), true, true);
   if (interface_ != nullptr) interface_->RequestReset();
@@ -387,24 +340,6 @@ int CAEDeclipper::OnLocalPlayStart() {
 
 int CAEDeclipper::OnLocalPlayStop() {
   for (int32_t id : {14, 10, 12}) SetParameterValueById(id, GetParameterValueById(id), true, true);
-  return 0;
-}
-
-int CAEDeclipper::AllocateEngine() {
-  uint32_t control = 1;
-  return UpdateEngine(0, 0x80000000u, &control) < 0 ? -4 : 9;
-}
-
-int CAEDeclipper::FreeEngine() {
-  if (interface_ == nullptr) return -4;
-  interface_->Stop();
-  return 0;
-}
-
-int CAEDeclipper::CreateEngineInterface() {
-  if (interface_ != nullptr) return 0;
-  if (CAECInterface::Create(&interface_, this) < 0) return -4;
-  interface_->ConfigureForStream(2);
   return 0;
 }
 
@@ -435,12 +370,9 @@ int CAEDeclipper::GetEngineObject(int command, void**) {
 }
 
 int CAEDeclipper::Process(uint8_t* buffer, int32_t bytes) {
-  int32_t channels = 0;
+  int32_t channels = 0, frames = 0;
   bool asFloat = false;
-  if (!CAECInterface::StreamFormat(this, &channels, &asFloat)) return -2;
-  if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
-  const int32_t frames = CAECInterface::FramesOf(bytes, channels, asFloat);
-  return interface_->ProcessBlock(buffer, frames, channels, asFloat) ? 0 : -2;
+  return RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames) ? 0 : -2;
 }
 
 int CAEDeclipper::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet*) {
@@ -465,9 +397,7 @@ int CAEDeclipper::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint
   const bool touched = (frameworkBits & 0x8038u) != 0 || (changeBits & 0x80000000u) != 0;
   if (touched) {
     if (interface_ == nullptr && (changeBits & 0x80000000u) != 0 && CreateEngineInterface() < 0) return -4;
-    if (interface_ != nullptr) {
-      interface_->ConfigureForStream(2);
-    }
+    ReconfigureForStream();
   }
   return ((c & 2u) != 0 && touched) ? 5 : 0;
 }

@@ -126,7 +126,7 @@ int32_t MultibandDynamicsLatency(CAudioEffect* e, int32_t rate) {
   return d + f + 256;
 }
 
-CMultibandDynAdv::CMultibandDynAdv(const TAFXStreamInfo* stream) : CAudioEffect(2, 5, stream) {
+CMultibandDynAdv::CMultibandDynAdv(const TAFXStreamInfo* stream) : CEngineEffect(2, 5, stream, 1) {
   for (const ParamRow& r : kGlobals) AddParameter(r.id, r.name, r.minimum, r.maximum, r.def, r.flags);
   for (int32_t b = 0; b < 3; ++b) {
     static const char* const kNames[3] = {"kof1", "kof2", "kof3"};
@@ -152,8 +152,6 @@ CMultibandDynAdv::CMultibandDynAdv(const TAFXStreamInfo* stream) : CAudioEffect(
   }
   ResetQuietly();
 }
-
-CMultibandDynAdv::~CMultibandDynAdv() { delete interface_; }
 
 void CMultibandDynAdv::ResetQuietly() {
   suppress_ = true;
@@ -283,16 +281,6 @@ void CMultibandDynAdv::ClearMeters() {
   std::fill(reductions_, reductions_ + 8, 0.0f);
 }
 
-int CMultibandDynAdv::OnGlobalPlayStart() {
-  if (interface_ != nullptr) interface_->RequestReset();
-  return 0;
-}
-
-int CMultibandDynAdv::OnGlobalPlayStop() {
-  if (interface_ != nullptr) interface_->Stop();
-  return 0;
-}
-
 int CMultibandDynAdv::OnLocalPlayStart() {
   ClearMeters();
   if (interface_ != nullptr) interface_->RequestReset();
@@ -304,25 +292,6 @@ int CMultibandDynAdv::OnLocalPlayStop() {
   return 0;
 }
 
-int CMultibandDynAdv::AllocateEngine() {
-  uint32_t control = 1;
-  if (CreateEngineInterface() < 0) return -4;
-  return UpdateEngine(0, 0x80000000u, &control) < 0 ? -4 : 9;
-}
-
-int CMultibandDynAdv::FreeEngine() {
-  if (interface_ == nullptr) return -4;
-  interface_->Stop();
-  return 0;
-}
-
-int CMultibandDynAdv::CreateEngineInterface() {
-  if (interface_ != nullptr) return 0;
-  if (CAECInterface::Create(&interface_, this) < 0) return -4;
-  interface_->ConfigureForStream(1);
-  designed_ = true;
-  return 0;
-}
 
 int CMultibandDynAdv::GetLatency(void* query) {
   int32_t rate = 0;
@@ -339,14 +308,9 @@ int CMultibandDynAdv::GetLatency(void* query) {
 }
 
 int CMultibandDynAdv::Process(uint8_t* buffer, int32_t bytes) {
-  int32_t format = 0;
-  GetProperty(11, &format);
-  if (format == 0) return -2;
-  if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
-  const int32_t channels = (format & 2) != 0 ? 2 : 1;
-  const bool asFloat = (format & 1) != 0;
-  const int32_t frames = bytes / (channels * (asFloat ? 4 : 2));
-  if (!interface_->ProcessBlock(buffer, frames, channels, asFloat)) return -2;
+  int32_t channels = 0, frames = 0;
+  bool asFloat = false;
+  if (!RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames)) return -2;
   CDSPEngine* e = interface_->Engine();
   for (int32_t b = 0; b < 4; ++b) {
     AdvancedDynamicsProcessor* p = e->DynamicsProcessor(b);
@@ -408,7 +372,7 @@ int CMultibandDynAdv::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, 
   const bool rebuild = (frameworkBits & 0x8038u) != 0 || (changeBits & 0x8000003Fu) != 0;
   bool touched = rebuild && (changeBits & 0x20u) == 0;
   if (rebuild) {
-    interface_->ConfigureForStream(1);
+    ReconfigureForStream();
     if ((changeBits & 0x20u) != 0) interface_->DesignCrossovers(false);
   } else if ((frameworkBits & 0x40u) != 0) {
     interface_->UpdateBandStates(0);

@@ -25,7 +25,7 @@ constexpr BrilliancePreset kPresets[] = {
 
 }  // namespace
 
-CBrillianceEnhancer::CBrillianceEnhancer(const TAFXStreamInfo* stream) : CAudioEffect(2, 5, stream) {
+CBrillianceEnhancer::CBrillianceEnhancer(const TAFXStreamInfo* stream) : CEngineEffect(2, 5, stream, 2) {
   AddParameter(0, "minfreq", 0, 16000, 8500, 0);
   AddParameter(1, "threshold", 0, 30, 15, 0);
   AddParameter(2, "strength", 0, 10, 0, 0);
@@ -44,46 +44,15 @@ CBrillianceEnhancer::CBrillianceEnhancer(const TAFXStreamInfo* stream) : CAudioE
   Reset();
 }
 
-CBrillianceEnhancer::~CBrillianceEnhancer() { delete interface_; }
-
 bool CBrillianceEnhancer::HasAudibleSetting(int) {
   if (GetParameterValueById(2) > 0.0001f) return true;
   return rx::IsPlaybackRunning() && HasCapability(0x4000);
-}
-
-int CBrillianceEnhancer::OnGlobalPlayStart() {
-  if (interface_ != nullptr) interface_->RequestReset();
-  return 0;
-}
-
-int CBrillianceEnhancer::OnGlobalPlayStop() {
-  if (interface_ != nullptr) interface_->Stop();
-  return 0;
 }
 
 int CBrillianceEnhancer::OnLocalPlayStart() {
   if (!HasFlag(EFFECT_ENGINE_CREATED)) return 0;
   uint32_t control = 4;
   return UpdateEngine(0, 0x200, &control) >= 0 ? 9 : 0;
-}
-
-int CBrillianceEnhancer::AllocateEngine() {
-  uint32_t control = 1;
-  if (CreateEngineInterface() < 0) return -4;
-  return UpdateEngine(0, 0x80000000u, &control) < 0 ? -4 : 9;
-}
-
-int CBrillianceEnhancer::FreeEngine() {
-  if (interface_ == nullptr) return -4;
-  interface_->Stop();
-  return 0;
-}
-
-int CBrillianceEnhancer::CreateEngineInterface() {
-  if (interface_ != nullptr) return 0;
-  if (CAECInterface::Create(&interface_, this) < 0) return -4;
-  interface_->ConfigureForStream(2);
-  return 0;
 }
 
 int CBrillianceEnhancer::GetLatency(void* query) {
@@ -120,12 +89,9 @@ int CBrillianceEnhancer::GetEngineObject(int command, void** out) {
 }
 
 int CBrillianceEnhancer::Process(uint8_t* buffer, int32_t bytes) {
-  int32_t channels = 0;
+  int32_t channels = 0, frames = 0;
   bool asFloat = false;
-  if (!CAECInterface::StreamFormat(this, &channels, &asFloat)) return -2;
-  if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
-  const int32_t frames = CAECInterface::FramesOf(bytes, channels, asFloat);
-  return interface_->ProcessBlock(buffer, frames, channels, asFloat) ? 0 : -2;
+  return RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames) ? 0 : -2;
 }
 
 int CBrillianceEnhancer::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet*) {
@@ -167,7 +133,7 @@ int CBrillianceEnhancer::UpdateEngine(uint32_t frameworkBits, uint32_t changeBit
   const bool touched = full || (changeBits & 0x200u) != 0;
   int answer = 0;
   if (full) {
-    interface_->ConfigureForStream(2);
+    ReconfigureForStream();
   } else if ((changeBits & 0x200u) != 0) {
     interface_->RequestReset();
     answer = 9;

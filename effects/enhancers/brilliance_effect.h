@@ -8,13 +8,13 @@
 // thread; ProcessBlock and DoProcess on the playback or offline thread.
 #include <cstdint>
 
+#include "effects/dynamics/engine_effect.h"
 #include "effects/enhancers/brilliance_interface.h"
 #include "effects/framework/audio_effect.h"
 
-class CBrillianceEnhancer : public CAudioEffect {
+class CBrillianceEnhancer : public CEngineEffect<CAECBrillianceInterface> {
  public:
   explicit CBrillianceEnhancer(const TAFXStreamInfo* stream = nullptr);
-  ~CBrillianceEnhancer() override;
 
   const char* GetEffectName() override { return "Brilliance Enhancer"; }
   AudioEffectId GetEffectId(int = 0) override { return 239; }
@@ -22,12 +22,7 @@ class CBrillianceEnhancer : public CAudioEffect {
   // "strength" above 0.0001; or, while playback runs, a rack module shows
   // the effect (capability 0x4000) so that its display keeps analysing.
   bool HasAudibleSetting(int flag) override;
-  int OnGlobalPlayStart() override;
-  int OnGlobalPlayStop() override;
   int OnLocalPlayStart() override;
-  int AllocateEngine() override;
-  int FreeEngine() override;
-  int CreateEngineInterface() override;
   int GetLatency(void* query) override;
   // 1 the interface into out, 2 the analysis defaults, 3 the analysis
   // object; each answers -1 after doing so.
@@ -38,9 +33,6 @@ class CBrillianceEnhancer : public CAudioEffect {
   int OnParametersChanged(int32_t id) override;
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
 
-  CAECBrillianceInterface* Interface() { return interface_; }
-
  private:
   int Process(uint8_t* buffer, int32_t bytes);
-  CAECBrillianceInterface* interface_ = nullptr;
 };

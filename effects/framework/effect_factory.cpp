@@ -5,6 +5,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/dynamics/multiband_effect.h"
 #include "effects/enhancers/brilliance_effect.h"
+#include "effects/enhancers/multiband_enhancer.h"
 #include "effects/enhancers/spectrum_effect.h"
 
 #include <mutex>
@@ -81,6 +82,7 @@ CAudioEffect* MakeBuiltIn(AudioEffectId id, const TAFXStreamInfo* stream) {
     case 148: return new (std::nothrow) CTempoPitchEff(stream);
     case 193: return new (std::nothrow) CAEDeclipper(stream);
     case 237: case 400: return new (std::nothrow) CVelDynamics(id, stream);
+    case 235: return new (std::nothrow) CMultibandEnhancer(stream);
     case 238: return new (std::nothrow) CMultibandDynAdv(stream);
     case 239: return new (std::nothrow) CBrillianceEnhancer(stream);
     case 243: return new (std::nothrow) CSpectrInt(stream);

@@ -87,6 +87,16 @@ float FloatPeakTo16(float peak) {
   return std::trunc(peak * 32767.0f);
 }
 
+void StereoPeakMeters(const uint8_t* frames, int32_t count, bool isFloat, float db[2]) {
+  float peak[2] = {0, 0};
+  for (int32_t i = 0; i < 2 * count; ++i) {
+    const float x = isFloat ? std::fabs(reinterpret_cast<const float*>(frames)[i])
+                            : std::fabs(static_cast<float>(reinterpret_cast<const int16_t*>(frames)[i]));
+    peak[i & 1] = std::max(peak[i & 1], x);
+  }
+  for (int c = 0; c < 2; ++c) db[c] = StereoMeterDb(isFloat ? FloatPeakTo16(peak[c]) : peak[c]);
+}
+
 CEnhancer::CEnhancer(const TAFXStreamInfo* stream) : CAudioEffect(0x2, 0xB, stream) {
   AddParameter(0, "enhance", 0, 200, 100, 0);
   AddParameter(1, "left vol", -100, 6, 0, 0);
@@ -186,22 +196,13 @@ int CEnhancer::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* 
     EnhanceStereo16(reinterpret_cast<int16_t*>(block), frames, v);
     if (graph != nullptr) std::memcpy(graph, block, std::min<size_t>(graphSize, static_cast<size_t>(frames) * 4));
   }
-  Meter(block, frames, isFloat);
+  float db[2];
+  StereoPeakMeters(block, frames, isFloat, db);
+  SetParameterValueById(7, db[0], false, true);
+  SetParameterValueById(8, db[1], false, true);
   return 0;
 }
 
-void CEnhancer::Meter(const uint8_t* block, int32_t frames, bool isFloat) {
-  float peak[2] = {0, 0};
-  for (int32_t i = 0; i < 2 * frames; ++i) {
-    const float x = isFloat ? std::fabs(reinterpret_cast<const float*>(block)[i])
-                            : std::fabs(static_cast<float>(reinterpret_cast<const int16_t*>(block)[i]));
-    peak[i & 1] = std::max(peak[i & 1], x);
-  }
-  for (int c = 0; c < 2; ++c) {
-    const float p = isFloat ? FloatPeakTo16(peak[c]) : peak[c];
-    SetParameterValueById(7 + c, StereoMeterDb(p), false, true);
-  }
-}
 
 const int32_t* CEnhancer::SetGraphPoint(int index, float position) {
   changed_[0] = changed_[1] = changed_[2] = -1;

@@ -30,6 +30,8 @@ float StereoMeterDb(float peak16);
 // A float peak as 16-bit units: 32763 for a peak just around full scale,
 // else peak x 32767 truncated.
 float FloatPeakTo16(float peak);
+// The meter levels of the two channels of interleaved stereo frames.
+void StereoPeakMeters(const uint8_t* frames, int32_t count, bool isFloat, float db[2]);
 
 class CEnhancer : public CAudioEffect {
  public:
@@ -53,7 +55,6 @@ class CEnhancer : public CAudioEffect {
   static constexpr uint32_t kGraphBytes = 2048;  // 512 stereo frames of 16-bit output
 
  private:
-  void Meter(const uint8_t* block, int32_t frames, bool isFloat);
   std::mutex lock_;
   StereoEnhancerValues values_;
   uint32_t colour_ = 0x000A0AFF;  // red 255, green 10, blue 10

@@ -13,3 +13,7 @@ struct GraphArea {
 // half width / 65536, y = centre y - (L + R) x half height / 65536. The
 // points written; 0 for an empty area (top >= bottom or left >= right).
 int32_t GoniometerPoints(const int16_t* frames, int32_t count, const GraphArea& area, int32_t* xs, int32_t* ys);
+// The stereo image of the multiband enhancer: the same display with the
+// scale divided first, x = (R - L) / (65536 / half width) + centre x and
+// y = centre y - (L + R) / (65536 / half height), in integers.
+int32_t StereoImagePoints(const int16_t* frames, int32_t count, const GraphArea& area, int32_t* xs, int32_t* ys);
