@@ -5,19 +5,9 @@
 #include <cmath>
 #include <new>
 
+#include "effects/framework/parameter_rows.h"
+
 namespace {
-
-struct ParamRow {
-  int32_t id;
-  const char* name;
-  float minimum, maximum, def;
-  uint32_t flags;
-};
-
-template <size_t N>
-void Declare(CAudioEffect* e, const ParamRow (&rows)[N]) {
-  for (const ParamRow& r : rows) e->AddParameter(r.id, r.name, r.minimum, r.maximum, r.def, r.flags);
-}
 
 constexpr ParamRow kDynamicsParams[] = {
     {0, "center", -60, 0, -20, 0},          {1, "ratio", 0.2f, 5, 1, 0},
@@ -127,7 +117,7 @@ int32_t AdvancedDynamicsLatency(int32_t rate, float attackMs, float releaseMs, i
 
 CVelDynamics::CVelDynamics(AudioEffectId id, const TAFXStreamInfo* stream)
     : CEngineEffect(2, 0x30005, stream, 2), id_(id) {
-  Declare(this, kDynamicsParams);
+  DeclareParameters(this, kDynamicsParams);
   AddStringParameter(41, "presetname", 25, nullptr, 0, 8);
   AddStringParameter(43, "VelDynStatistikBuffer", 2000, nullptr, 0, 1);
   for (const DynamicsPreset& p : kDynamicsPresets) {
@@ -317,7 +307,7 @@ float MeasureClippingLevel(CAudioEffect* declipper) {
 }
 
 CAEDeclipper::CAEDeclipper(const TAFXStreamInfo* stream) : CEngineEffect(2, 5, stream, 2) {
-  Declare(this, kDeclipParams);
+  DeclareParameters(this, kDeclipParams);
   for (const DeclipPreset& p : kDeclipPresets) {
     float values[6];
     for (int i = 0; i < 6; ++i) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "effects/dynamics/dynamics_effects.h"
+#include "effects/framework/parameter_rows.h"
 
 namespace {
 
@@ -38,12 +39,6 @@ constexpr StemRow kStems[15] = {
     {"comp_mode", 0, 47, {2, 2, 2, 2}},
 };
 
-struct ParamRow {
-  int32_t id;
-  const char* name;
-  float minimum, maximum, def;
-  uint32_t flags;
-};
 constexpr ParamRow kGlobals[] = {
     {115, "preset_type", 0, 2, 0, 0}, {116, "preset_loading_flag", 0, 1, 0, 1}, {110, "knob_bass", 0, 100, 0, 0},
     {111, "knob_mid", 0, 100, 0, 0},  {112, "knob_high", 0, 100, 0, 0},        {1, "freq1", 0, 20000, 200, 0},
@@ -127,12 +122,12 @@ int32_t MultibandDynamicsLatency(CAudioEffect* e, int32_t rate) {
 }
 
 CMultibandDynAdv::CMultibandDynAdv(const TAFXStreamInfo* stream) : CEngineEffect(2, 5, stream, 1) {
-  for (const ParamRow& r : kGlobals) AddParameter(r.id, r.name, r.minimum, r.maximum, r.def, r.flags);
+  DeclareParameters(this, kGlobals);
   for (int32_t b = 0; b < 3; ++b) {
     static const char* const kNames[3] = {"kof1", "kof2", "kof3"};
     AddBufferParameter(b, kNames[b], 1024, nullptr, 0, 0);
   }
-  for (const ParamRow& r : kTail) AddParameter(r.id, r.name, r.minimum, r.maximum, r.def, r.flags);
+  DeclareParameters(this, kTail);
   AddStringParameter(43, "VelDynStatistikBuffer", 20000, nullptr, 0, 1);
   for (int32_t b = 1; b <= 4; ++b) {
     for (int32_t s = 0; s < 15; ++s) {

@@ -4,17 +4,12 @@
 #include <cmath>
 
 #include "effects/framework/graph_plot.h"
+#include "effects/framework/parameter_rows.h"
 #include "effects/simple/stereo_enhancer.h"
 #include "effectui/compute/goniometer.h"
 
 namespace {
 
-struct ParamRow {
-  int32_t id;
-  const char* name;
-  float minimum, maximum, def;
-  uint32_t flags;
-};
 constexpr ParamRow kParams[] = {
     {0, "filtertype", 0, 4, 2, 0},        {3, "quality", 1, 4, 2, 0},          {1, "freq1", 0, 20000, 400, 0},
     {2, "freq2", 0, 20000, 8000, 0},      {4, "scalex", 1, 2, 2, 0},           {5, "scaley", 1, 2, 1, 0},
@@ -78,11 +73,11 @@ int32_t MultibandEnhancerLatency(bool split, int32_t order1, int32_t order2, boo
 }
 
 CMultibandEnhancer::CMultibandEnhancer(const TAFXStreamInfo* stream) : CEngineEffect(2, 5, stream, 2) {
-  for (const ParamRow& r : kParams) AddParameter(r.id, r.name, r.minimum, r.maximum, r.def, r.flags);
+  DeclareParameters(this, kParams);
   AddBufferParameter(0, "kof1", 500, nullptr, 0, 0);
   AddBufferParameter(1, "kof2", 500, nullptr, 0, 0);
   AddStringParameter(41, "presetname", 25, nullptr, 0, 8);
-  for (const ParamRow& r : kLaterParams) AddParameter(r.id, r.name, r.minimum, r.maximum, r.def, r.flags);
+  DeclareParameters(this, kLaterParams);
   Reset();
   for (const Preset& p : kPresets) AddPreset(p.name, p.v, kPresetIds, 9);
 }

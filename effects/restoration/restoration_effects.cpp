@@ -18,6 +18,7 @@
 #include "effectui/compute/default_noise_prints.h"
 #include "engine/services/edit_presetmenu.h"
 #include "effectui/compute/magnitude_curves.h"
+#include "effects/framework/parameter_rows.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ const Ids& IdsOf(AudioEffectId compound) {
     if (i.compound == compound) return i;
   return kIds[0];
 }
-
-struct ParamRow {
-  int32_t id;
-  const char* name;
-  float minimum, maximum, def;
-  uint32_t flags;
-};
 
 constexpr ParamRow kDenoiserParams[] = {
     {0, "strenghtdehiss", 0, 100, 50, 0},       {1, "mix", 0, 40, 12, 0},
