@@ -60,7 +60,7 @@ s_min=$1 s_med=$2
 set -- $(peer stereowiden)
 row "stereo enhancer (stereowiden)" "$s_min" "$s_med" "$1" "$2"
 if "$FXRUN" prog.wav out.wav --effect 235 --runs 1 >/dev/null 2>&1; then
-  set -- $(ours 235 --set 235:6=1 --set 235:45=30)
+  set -- $(ours 235 --set 235:7=1 --set 235:42=30)
   m_min=$1 m_med=$2
   set -- $(peer stereowiden)
   row "multiband enhancer (stereowiden)" "$m_min" "$m_med" "$1" "$2"
