@@ -13,6 +13,7 @@
 #include "effects/dsp/delay_lines.h"
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
+#include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/restoration_records.h"
 #include "effects/dsp/vocoder.h"
@@ -274,6 +275,32 @@ class CDSPEngine {
   // the stage was not made for n.
   void ProcessBrillianceBlock(float* block, int32_t n, float* previousPhases, float* outputPhases);
 
+  // ---- offline spectral modes (the FFT processor dialog's runs) ----
+  // What modes 1 and 2 read, written on the user-interface thread between
+  // runs: curve kind, morph kind and sub-mode, the curves, the morph's
+  // frame counter and total, the dehiss settings and filter curve.
+  struct OfflineSpectralSettings {
+    int32_t curveKind = kCurveFilter;
+    int32_t morphKind = 1;  // 1 fixed, 2 and 3 morphing
+    int32_t subMode = 1;    // 1 to 4
+    SpectralMorphCurves curves;
+    SpectralMorphCounter counter;
+    int64_t position = 0;  // the play position of the block
+    OfflineDehissSettings dehiss;
+    const float* dehissCurve = nullptr;
+  };
+  OfflineSpectralSettings& OfflineModes() { return offlineModes_; }
+  // The offline run's thread, after MakeOfflineSpectralBuffers(n): one time
+  // block of n samples in place, through the spectrum and back. Without
+  // the buffers, or with a curve missing, the block is left as it is.
+  void ApplyFixedSpectralFilter(float* block, int32_t n);
+  void MorphSpectralFilterLinear(float* block, int32_t n) { MorphSpectralFilter(block, n, 1); }
+  void MorphSpectralFilterShifted(float* block, int32_t n) { MorphSpectralFilter(block, n, 2); }
+  void ShiftSpectralFilter(float* block, int32_t n) { MorphSpectralFilter(block, n, 3); }
+  // The magnitude-and-phase sub-mode leaves the spectrum as it is.
+  void MorphSpectralFilterPolar(float* block, int32_t n) { MorphSpectralFilter(block, n, 4); }
+  void DehissOffline(float* block, int32_t n);
+
   // ---- vocoder ----
   // The settings the stage reads, written on the user-interface thread
   // between blocks.
@@ -471,6 +498,8 @@ class CDSPEngine {
 
   VocoderProcessor vocoderStage_;
   VocoderSettings vocoderSettings_;
+  OfflineSpectralSettings offlineModes_;
+  void MorphSpectralFilter(float* block, int32_t n, int32_t subMode);
   BrillianceProcessor brillianceStage_;  // kind 9
   BrillianceSettings brillianceSettings_;
   bool brillianceDisplay_ = false;
