@@ -11,6 +11,7 @@
 
 #include "effects/dsp/brilliance.h"
 #include "effects/dsp/delay_lines.h"
+#include "effects/dsp/designer_edits.h"
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/offline_fft_modes.h"
@@ -300,6 +301,17 @@ class CDSPEngine {
   // The magnitude-and-phase sub-mode leaves the spectrum as it is.
   void MorphSpectralFilterPolar(float* block, int32_t n) { MorphSpectralFilter(block, n, 4); }
   void DehissOffline(float* block, int32_t n);
+
+  // ---- spectral designer playback (the spectrum effect) ----
+  // Audio thread, no allocation: loads a region's reference spectra from
+  // the ring (nothing when the range is the one loaded or the end is 0).
+  void LoadDesignerRegion(DesignerRegion* region, SpectralHistoryRing* ring, int64_t start, int64_t end,
+                          const SpectralEditParameters& parameters, int32_t n);
+  // Audio thread: the block at `position` of channel 1 or 2 from the ring,
+  // with the edit found for it (and the regions it keeps) applied, back
+  // in the time domain in `block` (n + 2 floats).
+  void ApplySpectralDesignerEdits(float* block, int32_t n, SpectralHistoryRing* ring, int64_t position,
+                                  const FoundSpectralEdit& edit, DesignerPlayback* playback, int32_t channel);
 
   // ---- vocoder ----
   // The settings the stage reads, written on the user-interface thread
