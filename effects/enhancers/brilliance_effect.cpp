@@ -88,7 +88,7 @@ int CBrillianceEnhancer::GetEngineObject(int command, void** out) {
   return -1;
 }
 
-int CBrillianceEnhancer::Process(uint8_t* buffer, int32_t bytes) {
+int CBrillianceEnhancer::ProcessInPlace(uint8_t* buffer, int32_t bytes) {
   int32_t channels = 0, frames = 0;
   bool asFloat = false;
   return RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames) ? 0 : -2;
@@ -96,14 +96,14 @@ int CBrillianceEnhancer::Process(uint8_t* buffer, int32_t bytes) {
 
 int CBrillianceEnhancer::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet*) {
   if (buffer == nullptr || bytes == 0) return -3;
-  return Process(buffer, bytes);
+  return ProcessInPlace(buffer, bytes);
 }
 
 int CBrillianceEnhancer::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
   const int check = CheckProcessInput(buffer, bytes, buffers);
   if (check < 0) return check;
   if (buffer == nullptr) return -3;
-  return Process(buffer, bytes);
+  return ProcessInPlace(buffer, bytes);
 }
 
 int CBrillianceEnhancer::OpenDialog(TAFXDialogContext* context) {

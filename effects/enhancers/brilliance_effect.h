@@ -34,5 +34,5 @@ class CBrillianceEnhancer : public CEngineEffect<CAECBrillianceInterface> {
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
 
  private:
-  int Process(uint8_t* buffer, int32_t bytes);
+  int ProcessInPlace(uint8_t* buffer, int32_t bytes);
 };

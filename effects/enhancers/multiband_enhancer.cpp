@@ -134,7 +134,7 @@ int CMultibandEnhancer::GetLatency(void* query) {
   return latency;
 }
 
-int CMultibandEnhancer::Process(uint8_t* buffer, int32_t bytes) {
+int CMultibandEnhancer::ProcessInPlace(uint8_t* buffer, int32_t bytes) {
   int32_t channels = 0, frames = 0;
   bool asFloat = false;
   if (!RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames)) return -2;
@@ -153,7 +153,7 @@ int CMultibandEnhancer::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkB
   if (check < 0) return check;
   if (buffer == nullptr) return -3;
   if (!IsActive()) return 0;
-  return Process(buffer, bytes);
+  return ProcessInPlace(buffer, bytes);
 }
 
 int CMultibandEnhancer::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {

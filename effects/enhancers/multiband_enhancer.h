@@ -41,7 +41,7 @@ class CMultibandEnhancer : public CEngineEffect<CAECMultibandEnhancerInterface> 
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
 
  private:
-  int Process(uint8_t* buffer, int32_t bytes);
+  int ProcessInPlace(uint8_t* buffer, int32_t bytes);
   uint32_t colour_ = 0x000A0AFF;
   int32_t changed_[2] = {-1, -1};
 };

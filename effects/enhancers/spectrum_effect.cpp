@@ -125,7 +125,7 @@ int CSpectrInt::GetEngineObject(int type, void** out) {
   return -1;
 }
 
-int CSpectrInt::Process(uint8_t* buffer, int32_t bytes) {
+int CSpectrInt::ProcessInPlace(uint8_t* buffer, int32_t bytes) {
   int32_t format = 0;
   GetProperty(11, &format);
   if (format == 0 || EnsureInterface() < 0) return -2;
@@ -134,14 +134,14 @@ int CSpectrInt::Process(uint8_t* buffer, int32_t bytes) {
 
 int CSpectrInt::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet*) {
   if (buffer == nullptr || bytes == 0) return -3;
-  return Process(buffer, bytes);
+  return ProcessInPlace(buffer, bytes);
 }
 
 int CSpectrInt::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
   const int check = CheckProcessInput(buffer, bytes, buffers);
   if (check < 0) return check;
   if (buffer == nullptr) return -3;
-  return Process(buffer, bytes);
+  return ProcessInPlace(buffer, bytes);
 }
 
 int CSpectrInt::OpenDialog(TAFXDialogContext*) {

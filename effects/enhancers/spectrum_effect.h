@@ -61,7 +61,7 @@ class CSpectrInt : public CAudioEffect {
   SpectrIntContainer& View() { return view_; }
 
  private:
-  int Process(uint8_t* buffer, int32_t bytes);
+  int ProcessInPlace(uint8_t* buffer, int32_t bytes);
   CAECSpectrIntInterface* interface_ = nullptr;
   SpectrIntContainer view_;
 };
