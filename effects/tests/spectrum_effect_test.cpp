@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/tests/dsp_alloc_probe.h"
+
 namespace {
 
 TEST(SpectrumEffect, RecordListGrowsAndShrinksByWholeRecords) {
@@ -72,7 +74,11 @@ TEST(SpectrumEffect, BlocksNeedAStereoFormat) {
   ASSERT_EQ(e.EnsureInterface(), 0);
   e.OnGlobalPlayStart();
   EXPECT_TRUE(e.Interface()->StagesPrepared());
-  EXPECT_EQ(e.ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 16, nullptr), 0);
+  {
+    DspAllocProbe probe;
+    EXPECT_EQ(e.ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 16, nullptr), 0);
+    EXPECT_EQ(probe.Allocations(), 0u);
+  }
   EXPECT_EQ(block[0], 0.5f);
   EXPECT_TRUE(e.Interface()->InUse());
   e.OnGlobalPlayStop();

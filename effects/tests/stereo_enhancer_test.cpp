@@ -10,6 +10,7 @@
 
 #include "effects/framework/afx_interface.h"
 #include "effects/framework/graph_plot.h"
+#include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
 
 namespace {
@@ -77,7 +78,9 @@ TEST(StereoEnhancer, FloatBlocksFollowWidthLevelsAndRouting) {
     p.e.SetParameterValueById(2, c.rightVol);
     p.e.SetParameterValueById(5, c.copy);
     std::vector<float> block = {c.l, c.r};
+    DspAllocProbe probe;
     ASSERT_EQ(p.e.ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8, nullptr), 0) << c.what;
+    EXPECT_EQ(probe.Allocations(), 0u) << c.what;
     EXPECT_NEAR(block[0], c.outL, 1e-6f) << c.what;
     EXPECT_NEAR(block[1], c.outR, 1e-6f) << c.what;
   }
