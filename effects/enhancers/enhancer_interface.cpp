@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/dsp/stereo_enhancer_blocks.h"
+#include "effectui/compute/crossover_design.h"
+#include "effectui/compute/remez.h"
 #include "effectui/compute/stereo_blocks.h"
 #include "effects/framework/audio_effect.h"
 
@@ -81,9 +84,69 @@ void CAECMultibandEnhancerInterface::BandSettings(int32_t band, StereoSettings* 
   out->routing = v[7];
 }
 
+void CAECMultibandEnhancerInterface::Delay::Run(const float* in, float* out, int32_t count) {
+  const int64_t size = static_cast<int64_t>(ring.size());
+  for (int32_t i = 0; i < count; ++i) {
+    ring[static_cast<size_t>(at % size)] = in[i];
+    out[i] = ring[static_cast<size_t>((at + 1) % size)];
+    ++at;
+  }
+}
+
+void CAECMultibandEnhancerInterface::DesignSplit() {
+  split_ = false;
+  taps_[0] = taps_[1] = 0;
+  if (effect_ == nullptr || !switches_.split) return;
+  const double rate = GetSampleRate();
+  const double freqs[2] = {effect_->GetParameterValueById(1) / rate, effect_->GetParameterValueById(2) / rate};
+  CrossoverDesign d[2];
+  DesignCrossoverEdges(freqs, 2, static_cast<int32_t>(effect_->GetParameterValueById(3)), kCrossoverEnhancer, d);
+  std::vector<float> taps;
+  for (int32_t k = 0; k < 2; ++k) {
+    if (d[k].taps < 1) return;
+    taps.assign(static_cast<size_t>(d[k].taps), 0.0f);
+    WindowedSincLowPassBand(taps.data(), d[k].taps, static_cast<float>(d[k].pass), static_cast<float>(d[k].stop), 0);
+    if (crossover_[k].SetTaps(taps.data(), d[k].taps, nullptr, 2) != 0) return;
+    taps_[k] = d[k].taps;
+  }
+  const size_t block = static_cast<size_t>(blockFrames_);
+  for (int32_t c = 0; c < 2; ++c) {
+    inputDelay_[c].Make((taps_[0] - 1) / 2);
+    highDelay_[c].Make((taps_[1] - 1) / 2);
+    lowDelay_[c].Make((taps_[1] - 1) / 2);
+    for (std::vector<float>* v : {&channel_[c], &low1_[c], &high1_[c], &low2_[c], &high2_[c], &scratch_[c]})
+      v->assign(block, 0.0f);
+  }
+  for (std::vector<float>& b : bands_) b.assign(2 * block, 0.0f);
+  split_ = true;
+}
+
+void CAECMultibandEnhancerInterface::Split(const float* band, int32_t frames) {
+  for (int32_t c = 0; c < 2; ++c) {
+    float* x = channel_[c].data();
+    for (int32_t i = 0; i < frames; ++i) x[i] = band[2 * i + c];
+    // low 1, and high 1 = the input delayed by the first crossover's delay
+    // minus low 1; low 2 and high 2 the same from high 1.
+    crossover_[0].Process(x, low1_[c].data(), frames, c, c == 0);
+    inputDelay_[c].Run(x, scratch_[c].data(), frames);
+    for (int32_t i = 0; i < frames; ++i) high1_[c][static_cast<size_t>(i)] = scratch_[c][static_cast<size_t>(i)] - low1_[c][static_cast<size_t>(i)];
+    crossover_[1].Process(high1_[c].data(), low2_[c].data(), frames, c, c == 0);
+    highDelay_[c].Run(high1_[c].data(), scratch_[c].data(), frames);
+    for (int32_t i = 0; i < frames; ++i) high2_[c][static_cast<size_t>(i)] = scratch_[c][static_cast<size_t>(i)] - low2_[c][static_cast<size_t>(i)];
+    // The low band waits for the second crossover.
+    lowDelay_[c].Run(low1_[c].data(), scratch_[c].data(), frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      bands_[0][static_cast<size_t>(2 * i + c)] = scratch_[c][static_cast<size_t>(i)];
+      bands_[1][static_cast<size_t>(2 * i + c)] = low2_[c][static_cast<size_t>(i)];
+      bands_[2][static_cast<size_t>(2 * i + c)] = high2_[c][static_cast<size_t>(i)];
+    }
+  }
+}
+
 void CAECMultibandEnhancerInterface::MakeEngineBuffers(int32_t) {
   work_.assign(static_cast<size_t>(2 * blockFrames_), 0.0f);
   LoadEnhancerSettings();
+  DesignSplit();
 }
 
 bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool, int32_t frames) {
@@ -100,10 +163,23 @@ bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool, 
     const auto* w = reinterpret_cast<const int16_t*>(in);
     for (int32_t i = 0; i < 2 * frames; ++i) band[i] = static_cast<float>(w[i]) * (1.0f / 32768.0f);
   }
-  if (effect_ == nullptr || !effect_->IsBypassed()) {
+  const bool bypassed = effect_ != nullptr && effect_->IsBypassed();
+  const int32_t mode = switches_.direction ? 1 : 0;
+  if (split_ && static_cast<size_t>(frames) <= channel_[0].size()) {
+    Split(band, frames);
+    if (!bypassed) {
+      for (int32_t b = 0; b < 3; ++b) {
+        StereoSettings st;
+        BandSettings(b + 1, &st);
+        ApplyStereoSettings(bands_[b].data(), frames, &st, mode, switches_.keepLevel);
+      }
+    }
+    SumEnhancerBands(band, bands_[0].data(), bands_[1].data(), bands_[2].data(), 0, frames, 0, switches_.soloBand,
+                     switches_.solo && !bypassed);
+  } else if (!bypassed) {
     StereoSettings st;
     BandSettings(2, &st);
-    ApplyStereoSettings(band, frames, &st, switches_.direction ? 1 : 0, switches_.keepLevel);
+    ApplyStereoSettings(band, frames, &st, mode, switches_.keepLevel);
   }
   if (!asFloat) {
     auto* out = static_cast<int16_t*>(data);

@@ -6,9 +6,11 @@
 // levels, inversions and routing.
 //
 // The block reads its input from the interface's ring, so that the output
-// arrives at the latency the effect reports. Until the band split is
-// designed the whole signal takes the middle band's stereo settings (the
-// state a split change is in until its crossovers are redone).
+// arrives at the latency the effect reports. With the band split two
+// linear-phase crossovers and their complements cut the signal into three
+// bands that sum back to the input delayed by the crossovers' delays; each
+// band takes its own stereo settings, and solo plays one band alone.
+// Without the split the whole signal takes the middle band's settings.
 //
 // Threads: settings, Configure and OnParameterChanged on the
 // user-interface thread; ProcessBlock on the playback or offline thread,
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/dsp/fir_filter.h"
 #include "effects/dynamics/engine_interfaces.h"
 
 struct StereoSettings;
@@ -50,16 +53,38 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   // Band 1..3 as the stereo processing reads it.
   void BandSettings(int32_t band, StereoSettings* out) const;
   EnhancerSwitches Switches() const { return switches_; }
+  // The crossovers' tap counts (0 without the split) and the frames by
+  // which the split delays the signal.
+  int32_t CrossoverTaps(int32_t which) const { return which == 0 ? taps_[0] : taps_[1]; }
+  int32_t SplitDelay() const { return split_ ? (taps_[0] - 1) / 2 + (taps_[1] - 1) / 2 : 0; }
 
  protected:
   void MakeEngineBuffers(int32_t) override;
   bool RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) override;
   void RunBlock(bool, bool, int32_t) override {}
   int32_t LeadFrames() const override { return 0; }
+  int32_t ProcessorDelay() const override { return SplitDelay(); }
 
  private:
+  // A fixed delay of one channel, one sample at a time.
+  struct Delay {
+    std::vector<float> ring;
+    int64_t at = 0;
+    void Make(int32_t frames) { ring.assign(static_cast<size_t>(frames) + 1, 0.0f), at = 0; }
+    void Run(const float* in, float* out, int32_t count);
+  };
   void SetRowValue(int32_t id, float value);
+  void DesignSplit();
+  void Split(const float* band, int32_t frames);
   EnhancerRows rows_;
   EnhancerSwitches switches_;
   std::vector<float> work_;  // one block, interleaved
+  // The split: the crossovers, the complements' delays and, per channel,
+  // the signals of one block; then the three bands interleaved.
+  bool split_ = false;
+  int32_t taps_[2] = {0, 0};
+  CFIRFilter crossover_[2];
+  Delay inputDelay_[2], highDelay_[2], lowDelay_[2];
+  std::vector<float> channel_[2], low1_[2], high1_[2], low2_[2], high2_[2], scratch_[2];
+  std::vector<float> bands_[3];
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -123,6 +124,7 @@ TEST(MultibandEnhancer, MiddleBandWidthReachesTheWholeSignal) {
   for (int32_t format : {7, 6}) {
     SCOPED_TRACE(format);
     auto e = Made(format);
+    e->SetParameterValueById(7, 0.0f);   // the whole signal
     e->SetParameterValueById(13, 0.0f);  // mono
     ASSERT_EQ(e->CreateEngineInterface(), 0);
     e->Interface()->ConfigureForStream(2);
@@ -143,6 +145,70 @@ TEST(MultibandEnhancer, MiddleBandWidthReachesTheWholeSignal) {
     EXPECT_NEAR(out[at], out[at + 1], 1e-4f);
     EXPECT_GT(out[at], 0.05f);
     EXPECT_EQ(out[2 * static_cast<size_t>(latency - 10)], 0.0f);
+  }
+}
+
+// Runs a tone through a switched-on enhancer and answers the output after
+// `skip` frames, left channel.
+std::vector<float> RunTone(CMultibandEnhancer* e, double hz, int32_t blocks, int32_t skip) {
+  std::vector<float> out, block(2 * 1024);
+  for (int32_t b = 0; b < blocks; ++b) {
+    for (int32_t i = 0; i < 1024; ++i) {
+      const float v = 0.25f * static_cast<float>(std::sin(2 * M_PI * hz * (b * 1024 + i) / 44100.0));
+      block[static_cast<size_t>(2 * i)] = v;
+      block[static_cast<size_t>(2 * i + 1)] = -v;
+    }
+    EXPECT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8192, nullptr), 0);
+    for (int32_t i = 0; i < 1024; ++i)
+      if (b * 1024 + i >= skip) out.push_back(block[static_cast<size_t>(2 * i)]);
+  }
+  return out;
+}
+
+float PeakOf(const std::vector<float>& v) {
+  float p = 0.0f;
+  for (float x : v) p = std::max(p, std::fabs(x));
+  return p;
+}
+
+TEST(MultibandEnhancer, BandSplitSumsBackAndSoloPlaysOneBand) {
+  // Bypassed with the split on: the bands sum back to the input, at the
+  // reported latency.
+  auto e = Made(7);
+  e->SetBypass(true);
+  ASSERT_EQ(e->CreateEngineInterface(), 0);
+  e->Interface()->ConfigureForStream(2);
+  ASSERT_GT(e->Interface()->SplitDelay(), 0);
+  const int32_t latency = e->GetLatency(nullptr);
+  ASSERT_EQ(latency, 1735);
+  EXPECT_EQ(e->Interface()->LiveDelay(), e->Interface()->SplitDelay());
+  std::vector<float> impulse(2 * 1024, 0.0f), out;
+  impulse[0] = 0.5f;
+  impulse[1] = -0.25f;
+  for (int b = 0; b < 3; ++b) {
+    std::vector<float> block = b == 0 ? impulse : std::vector<float>(2 * 1024, 0.0f);
+    ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8192, nullptr), 0);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  for (size_t i = 0; i < out.size(); ++i) {
+    const float want = i == 2 * static_cast<size_t>(latency) ? 0.5f : i == 2 * static_cast<size_t>(latency) + 1 ? -0.25f : 0.0f;
+    ASSERT_NEAR(out[i], want, 1e-5f) << i;
+  }
+  // Solo on the high band: a low tone is gone, a high one stays.
+  for (double hz : {100.0, 15000.0}) {
+    auto s = Made(7);
+    s->SetParameterValueById(13, 100.0f);
+    s->SetParameterValueById(10, 1.0f);
+    s->SetParameterValueById(11, 3.0f);
+    ASSERT_EQ(s->CreateEngineInterface(), 0);
+    s->Interface()->ConfigureForStream(2);
+    const float peak = PeakOf(RunTone(s.get(), hz, 8, 4096));
+    if (hz < 1000.0) {
+      EXPECT_LT(peak, 0.01f) << hz;
+    } else {
+      // The second crossover is short: its edge reaches into the high band.
+      EXPECT_GT(peak, 0.15f) << hz;
+    }
   }
 }
 
