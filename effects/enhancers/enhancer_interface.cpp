@@ -59,6 +59,7 @@ void CAECMultibandEnhancerInterface::LoadEnhancerSettings() {
   s.soloBand = static_cast<int32_t>(effect_->GetParameterValueById(11));
   s.keepLevel = effect_->GetParameterValueById(19) != 0.0f;
   switches_ = s;
+  PublishMaximiser();
 }
 
 int CAECMultibandEnhancerInterface::OnParameterChanged(int32_t id) {
@@ -69,6 +70,7 @@ int CAECMultibandEnhancerInterface::OnParameterChanged(int32_t id) {
   }
   if (id < 12 || id > 43 || SlotOf(id) == nullptr) return 0;
   SetRowValue(id, effect_->GetParameterValueById(id));
+  if (id == 13 || id == 42) PublishMaximiser();
   return 1;
 }
 
@@ -147,6 +149,62 @@ void CAECMultibandEnhancerInterface::MakeEngineBuffers(int32_t) {
   work_.assign(static_cast<size_t>(2 * blockFrames_), 0.0f);
   LoadEnhancerSettings();
   DesignSplit();
+  SetUpMaximiser();
+}
+
+AdvancedDynamicsSettings CAECMultibandEnhancerInterface::MaximiserSettings() const {
+  AdvancedDynamicsSettings s;
+  float e = (1.0f - (rows_.b[0] - 100.0f) * 0.01f) * rows_.c[0] * 0.25f;
+  if (!switches_.split) e /= 3.0f;
+  s.attack = 25;
+  s.release = 250;
+  s.center = -40;
+  s.expan_thres = 0;
+  s.ratio = 1.0f + 0.04f * e;
+  s.expan_ratio = 1;
+  s.threshold = -100;
+  s.limit_thres = -0.1f;
+  s.soft = 0;
+  s.typ = 5;
+  s.comp_mode = 10;
+  s.time_mode = 4;
+  s.volband = 0;
+  s.comp_gain = 0;
+  return s;
+}
+
+void CAECMultibandEnhancerInterface::PublishMaximiser() {
+  AdvancedDynamicsState st;
+  st.s = MaximiserSettings();
+  SetupAdvancedDynamicsState(&st, 1, GetSampleRate());
+  maximiser_.Publish(st.s);
+}
+
+void CAECMultibandEnhancerInterface::SetUpMaximiser() {
+  PublishMaximiser();
+  maximiser_.RequestReset();
+  const size_t block = static_cast<size_t>(blockFrames_);
+  mid_.assign(2 * block, 0.0f);
+  side_.assign(block, 0.0f);
+  ring_.assign(2 * block + 2048, 0.0f);
+  limiterRing_.assign(kDynLimiterCapacity, 0.0f);
+  rings_.start[0] = ring_.data();
+  rings_.limiter[0] = limiterRing_.data();
+  rings_.capacity = static_cast<int32_t>(ring_.size());
+}
+
+void CAECMultibandEnhancerInterface::Maximise(float* band, int32_t frames) {
+  if (static_cast<size_t>(frames) > side_.size()) return;
+  for (int32_t i = 0; i < frames; ++i) side_[static_cast<size_t>(i)] = (band[2 * i] - band[2 * i + 1]) * 32768.0f;
+  AdvancedDynamicsState* state = maximiser_.BeginBlock();
+  float* channels[1] = {side_.data()};
+  (void)ProcessAdvancedDynamicsBlock(state, channels, frames, 1, 0, 1, &rings_, nullptr, false);
+  // left = (mid + side) / 2, right = (mid - side) / 2.
+  for (int32_t i = 0; i < frames; ++i) {
+    const float mid = band[2 * i] + band[2 * i + 1], side = side_[static_cast<size_t>(i)] / 32768.0f;
+    band[2 * i] = 0.5f * (mid + side);
+    band[2 * i + 1] = 0.5f * (mid - side);
+  }
 }
 
 bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool, int32_t frames) {
@@ -167,6 +225,7 @@ bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool, 
   const int32_t mode = switches_.direction ? 1 : 0;
   if (split_ && static_cast<size_t>(frames) <= channel_[0].size()) {
     Split(band, frames);
+    if (rows_.c[0] > 0.0f) Maximise(bands_[1].data(), frames);
     if (!bypassed) {
       for (int32_t b = 0; b < 3; ++b) {
         StereoSettings st;
@@ -177,6 +236,7 @@ bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool, 
     SumEnhancerBands(band, bands_[0].data(), bands_[1].data(), bands_[2].data(), 0, frames, 0, switches_.soloBand,
                      switches_.solo && !bypassed);
   } else if (!bypassed) {
+    if (rows_.c[0] > 0.0f) Maximise(band, frames);
     StereoSettings st;
     BandSettings(2, &st);
     ApplyStereoSettings(band, frames, &st, mode, switches_.keepLevel);

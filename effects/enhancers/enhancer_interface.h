@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "effects/dsp/fir_filter.h"
+#include "effectui/compute/advanced_dynamics_block.h"
 #include "effects/dynamics/engine_interfaces.h"
 
 struct StereoSettings;
@@ -57,6 +58,9 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   // which the split delays the signal.
   int32_t CrossoverTaps(int32_t which) const { return which == 0 ? taps_[0] : taps_[1]; }
   int32_t SplitDelay() const { return split_ ? (taps_[0] - 1) / 2 + (taps_[1] - 1) / 2 : 0; }
+  // The maximiser's side-signal compressor: ratio 1 + 0.04 E with E = (1 -
+  // (B1 - 100) 0.01) C1 / 4, a third of that unless the split is on.
+  AdvancedDynamicsSettings MaximiserSettings() const;
 
  protected:
   void MakeEngineBuffers(int32_t) override;
@@ -76,6 +80,10 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   void SetRowValue(int32_t id, float value);
   void DesignSplit();
   void Split(const float* band, int32_t frames);
+  void SetUpMaximiser();   // its buffers: while the engine does not process
+  void PublishMaximiser();  // its settings: any time on the user-interface thread
+  // The middle band's side signal through the compressor, in place.
+  void Maximise(float* band, int32_t frames);
   EnhancerRows rows_;
   EnhancerSwitches switches_;
   std::vector<float> work_;  // one block, interleaved
@@ -87,4 +95,8 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   Delay inputDelay_[2], highDelay_[2], lowDelay_[2];
   std::vector<float> channel_[2], low1_[2], high1_[2], low2_[2], high2_[2], scratch_[2];
   std::vector<float> bands_[3];
+  AdvancedDynamicsProcessor maximiser_;
+  std::vector<float> mid_, side_;  // one block, the side on the 16-bit scale
+  std::vector<float> ring_, limiterRing_;
+  DynamicsDelayRings rings_;
 };

@@ -225,3 +225,51 @@ TEST(MultibandEnhancer, StereoImageDividesTheScaleFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The peak of a quiet side signal through the whole-signal path.
+float SidePeak(float maxim, uint64_t* allocations) {
+  auto e = Made(7);
+  e->SetParameterValueById(7, 0.0f, false, true);
+  e->SetParameterValueById(13, 100.0f, false, true);
+  e->SetParameterValueById(42, maxim, false, true);
+  EXPECT_EQ(e->CreateEngineInterface(), 0);
+  e->Interface()->ConfigureForStream(2);
+  std::vector<float> block(2 * 1024);
+  float peak = 0.0f;
+  for (int b = 0; b < 8; ++b) {
+    for (int32_t i = 0; i < 1024; ++i) {
+      const float v = 0.01f * static_cast<float>(std::sin(0.05 * (b * 1024 + i)));
+      block[static_cast<size_t>(2 * i)] = v;
+      block[static_cast<size_t>(2 * i + 1)] = -v;
+    }
+    DspAllocProbe probe;
+    EXPECT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8192, nullptr), 0);
+    if (b > 0) *allocations += probe.Allocations();
+    if (b >= 4)
+      for (float x : block) peak = std::max(peak, std::isfinite(x) ? std::fabs(x) : 1e9f);
+  }
+  return peak;
+}
+
+TEST(MultibandEnhancer, MaximiserCompressesTheMiddleBandsSide) {
+  auto e = Made(7);
+  ASSERT_EQ(e->CreateEngineInterface(), 0);
+  e->SetParameterValueById(13, 100.0f, false, true);
+  e->SetParameterValueById(42, 60.0f, false, true);
+  e->Interface()->OnParameterChanged(-1);
+  // E = (1 - 0) x 60 / 4 = 15 with the split on: ratio 1.6.
+  EXPECT_NEAR(e->Interface()->MaximiserSettings().ratio, 1.6f, 1e-5f);
+  e->SetParameterValueById(7, 0.0f, false, true);
+  e->Interface()->OnParameterChanged(-1);
+  EXPECT_NEAR(e->Interface()->MaximiserSettings().ratio, 1.2f, 1e-5f);
+  uint64_t allocations = 0;
+  const float plain = SidePeak(0.0f, &allocations), maximised = SidePeak(60.0f, &allocations);
+  EXPECT_NEAR(plain, 0.01f, 1e-4f);
+  EXPECT_GT(std::fabs(maximised - plain), 0.0005f);
+  EXPECT_LT(maximised, 1.0f);
+  EXPECT_EQ(allocations, 0u);
+}
+
+}  // namespace
