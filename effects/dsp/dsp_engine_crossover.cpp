@@ -148,7 +148,6 @@ void CDSPEngine::DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int
 void CDSPEngine::LoadMultibandCrossoverTaps(bool planar, int32_t channelCount) {
   MultibandState* m = multiband_;
   if (m == nullptr) return;
-  if (m->design[0].taps <= 0 && m->design[1].taps <= 0 && m->design[2].taps <= 0) return;
   channelCount = std::clamp(channelCount, 1, kEngineMaxChannels);
   for (int32_t k = 0; k < 3; ++k) {
     const int32_t taps = m->design[k].taps;
@@ -159,4 +158,8 @@ void CDSPEngine::LoadMultibandCrossoverTaps(bool planar, int32_t channelCount) {
       if (bandFilters_[k][c] != nullptr) bandFilters_[k][c]->SetTaps(m->lowTaps[k].data, taps, nullptr, planar ? 1 : 2);
     }
   }
+  // The blocks read the layout and tap counts only from here, after the
+  // filters they name exist.
+  for (int32_t k = 0; k < 3; ++k) m->liveTaps[k].store(std::max(0, m->design[k].taps), std::memory_order_release);
+  m->liveLayout.store(m->filterType, std::memory_order_release);
 }

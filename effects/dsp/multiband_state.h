@@ -26,6 +26,12 @@ struct MultibandState {
   std::atomic<bool> bypass{false};          // "bypflag" above 0.9
   std::atomic<int32_t> previewLength{0};    // "PrevLen", 0 with "DisPrevFlag"
   std::atomic<float> volumeDb{0.0f};        // "vol"
+  std::atomic<bool> solo{false};            // "MuteFlag" 1
+  std::atomic<int32_t> soloBand{0};         // "Band"
+  // The design the blocks filter with, published by the design after the
+  // filters hold its taps: the layout and each crossover's tap count.
+  std::atomic<int32_t> liveLayout{2};
+  std::atomic<int32_t> liveTaps[3] = {};
   // Audio thread.
   int32_t lastLayout = 0;
   int32_t complementFill[3][32] = {};

@@ -39,9 +39,9 @@ struct MultibandFixture {
     engine.Banks()->floatDestinations[0] = out.data();
   }
   // The largest difference between the output and the input scaled by g.
-  float Run(int32_t blocks, float g) {
+  float Run(int32_t blocks, float g, int32_t first = 0) {
     float worst = 0.0f;
-    for (int32_t b = 0; b < blocks; ++b) {
+    for (int32_t b = first; b < first + blocks; ++b) {
       engine.ProcessMultibandDynamicsBlock(true, b == 0, static_cast<int32_t>(out.size()) / (engine.Planar() ? 1 : 2));
       for (size_t i = 0; i < out.size(); ++i)
         worst = std::max(worst, std::fabs(out[i] - g * link.signal[b * out.size() + i]));
@@ -98,6 +98,18 @@ TEST(MultibandEngine, BypassVolumeAndSolo) {
       EXPECT_GT(worst, 1e-3f);
     }
   }
+}
+
+TEST(MultibandEngine, BlocksReadOnlyTheCachedSoloAndDesign) {
+  MultibandFixture f(2, 2048);
+  // Changed on the effect but not yet cached: the blocks keep the sum.
+  f.link.parameters[7] = 1;
+  f.link.parameters[12] = 1;
+  f.link.parameters[6] = 3;
+  EXPECT_LT(f.Run(3, 1.0f), 1e-5f);
+  EXPECT_EQ(f.engine.Multiband()->liveLayout.load(), 2);
+  f.engine.CacheMultibandValues();
+  EXPECT_GT(f.Run(1, 1.0f, 3), 1e-3f);
 }
 
 TEST(MultibandEngine, WithoutTapsTheInputPasses) {
