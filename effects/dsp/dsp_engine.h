@@ -295,6 +295,9 @@ class CDSPEngine {
   RestorationEngineState* Restoration() { return restoration_; }
   // The fallback settings of the bridge; null only when memory ran out.
   EngineSettingsRecords* Settings() { return settings_; }
+  // "SpektrMin" and "SpektrMax" of the spectrum display; null before the
+  // engine made its records.
+  float* SpectrumRange() { return spectrumRange_; }
   // Copies the multiband dynamics' crossover and band parameters from the
   // effect (through the bridge) into the engine; 1.
   int LoadMultibandFilterParameters();

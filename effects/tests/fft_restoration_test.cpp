@@ -532,6 +532,106 @@ TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
   EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 5), 0.0f);
 }
 
+TEST(SpectralBridge, OpenPageOtherKindsStringsAndRange) {
+  Rig rig;
+  CDSPEngine& e = rig.engine;
+  CDSPParamBridge& b = *e.Bridge();
+  DeclaringEffect filter({7}), dehisser({7, 8}), vocoder({7, 1209}), dynamics({31}), enhancer({1}), bound({});
+  filter.SetParameterValueById(7, 1.0f);
+  dehisser.SetParameterValueById(7, 2.0f);
+  vocoder.SetParameterValueById(7, 3.0f);
+  e.SetEffectReference(kRefFFTFilter, &filter);
+  e.SetEffectReference(kRefDehisser, &dehisser);
+  e.SetEffectReference(kRefVocoder, &vocoder);
+  e.SetEffectReference(kRefDynamics, &dynamics);
+  e.SetEffectReference(kRefEnhancer, &enhancer);
+
+  // Exactly one open page chooses the effect; none or two answer 0.
+  using P = CDSPParamBridge;
+  struct PageCase {
+    uint32_t pages;
+    float value;
+  } pages[] = {{0, 0.0f}, {P::kFilterPage, 1.0f}, {P::kDehisserPage, 2.0f}, {P::kVocoderPage, 3.0f},
+               {P::kFilterPage | P::kDehisserPage, 0.0f}};
+  for (const PageCase& c : pages) {
+    for (P::OpenPage p : {P::kFilterPage, P::kDehisserPage, P::kVocoderPage})
+      b.SetPageOpen(p, (c.pages & p) != 0);
+    EXPECT_EQ(b.GetActiveParameter(7), c.value) << c.pages;
+    b.SetActiveParameter(7, 9.0f);
+    const float now = filter.GetParameterValueById(7) + dehisser.GetParameterValueById(7) + vocoder.GetParameterValueById(7);
+    EXPECT_EQ(now, 6.0f - c.value + (c.value != 0.0f ? 9.0f : 0.0f)) << c.pages;
+    filter.SetParameterValueById(7, 1.0f);
+    dehisser.SetParameterValueById(7, 2.0f);
+    vocoder.SetParameterValueById(7, 3.0f);
+  }
+  // The vocoder page switches the vocoder by id 14.
+  b.SetPageOpen(P::kFilterPage, false);
+  b.SetPageOpen(P::kDehisserPage, false);
+  b.SetPageOpen(P::kVocoderPage, true);
+  b.SetActiveParameter(14, 1.0f);
+  EXPECT_TRUE(vocoder.IsBypassed());
+  EXPECT_EQ(b.GetVocoderParameterByIdAlt(1200), 1.0f);
+  b.SetPageOpen(P::kVocoderPage, false);
+
+  // Names: the vocoder's whole numbers, dynamics with its fallback, enhancer ids.
+  b.SetVocoderParameter("ShiftFilter", 3.7f);
+  EXPECT_EQ(b.GetVocoderParameter("ShiftFilter"), 3.0f);
+  EXPECT_EQ(b.GetVocoderParameter("shiftfilter"), 0.0f);
+  EXPECT_EQ(b.SetDynamicsParameter("Version", 8920.0f, 0), 8920.0f);
+  EXPECT_EQ(b.GetDynamicsParameter("Version"), 8920.0f);
+  b.SetDynamicsParameter("comp_mode", 4.9f, 0);
+  EXPECT_EQ(e.Settings()->dynamics.compMode, 4);
+  EXPECT_EQ(b.GetDynamicsParameter("comp_mode"), 4.0f);
+  b.SetDynamicsParameterById(8, 1.0000005f, false, false);
+  EXPECT_TRUE(dynamics.IsBypassed());
+  EXPECT_EQ(b.GetDynamicsParameter("bypass"), 1.0f);
+  EXPECT_EQ(CDSPParamBridge::GetEnhancerParameterId("mute"), 10);
+  EXPECT_EQ(CDSPParamBridge::GetEnhancerParameterId("Mute"), -1);
+  EXPECT_EQ(CDSPParamBridge::GetEnhancerParameterId(nullptr), -1);
+  b.SetEnhancerParameterByName("freq1", 250.0f);
+  EXPECT_EQ(enhancer.GetParameterValueById(1), 250.0f);
+  b.SetEnhancerParameterByName("bypass", 1.0f);
+  EXPECT_TRUE(enhancer.IsBypassed());
+
+  // Strings go into byte buffers of the bound effect only.
+  EXPECT_FALSE(b.SetStringParameter(40, "Hum"));  // no bound effect
+  bound.AddStringParameter(40, "Name", 2, nullptr, 0, 0);
+  bound.AddBufferParameter(41, "Curve", 8, nullptr, 0, 0);
+  b.SetEffect(&bound);
+  EXPECT_TRUE(b.SetStringParameter(40, "Hum"));
+  char text[8] = {};
+  EXPECT_EQ(bound.ReadBufferParameter(text, 40, 4), 4);
+  EXPECT_STREQ(text, "Hum");
+  EXPECT_FALSE(b.SetStringParameter(41, "Hum"));
+  EXPECT_FALSE(b.SetByteParameter(42, text, 2));
+  b.SetEffect(nullptr);
+  // Any name but "NoisePrintName" keeps the engine's name, cut to 255.
+  DeclaringEffect denoiser({});
+  e.SetEffectReference(kRefDenoiser, &denoiser);
+  const std::string longName(300, 'n');
+  b.SetDenoiserString("Name", longName.c_str());
+  char name[300] = {};
+  b.GetDenoiserString("Name", name);
+  EXPECT_EQ(std::string(name), longName.substr(0, 255));
+
+  // The spectrum range by its two names.
+  b.SetSpectrumRange("SpektrMax", 920000.0f);
+  b.SetSpectrumRange("spektrmax", 1.0f);
+  EXPECT_EQ(b.GetSpectrumRange("SpektrMax"), 920000.0f);
+  EXPECT_EQ(b.GetSpectrumRange("Other"), 0.0f);
+
+  // A brilliance buffer takes no more than it holds.
+  DeclaringEffect brilliance({});
+  brilliance.AddBufferParameter(20, "curve", 4, nullptr, 0, 0);
+  e.SetEffectReference(kRefBrilliance, &brilliance);
+  const std::vector<float> ten(10, 0.5f);
+  EXPECT_EQ(b.PutBrillianceBuffer(20, ten.data(), 10), 0);
+  float got[4] = {};
+  EXPECT_EQ(brilliance.ReadBufferParameter(got, 20, 16), 16);
+  EXPECT_EQ(got[3], 0.5f);
+  EXPECT_EQ(brilliance.GetBufferParameterSize(20), 16);
+}
+
 TEST(SpectralBridge, ScaleNoiseProfileLevelAndStrength) {
   Rig rig;
   CDSPEngine& e = rig.engine;
