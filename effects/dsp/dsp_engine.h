@@ -7,6 +7,7 @@
 // format and channel setters run on the user-interface thread while the
 // engine's processing is stopped; the block transfer and delay lines run on
 // the audio thread and only read what those made.
+#include <atomic>
 #include <cstdint>
 
 #include "effects/dsp/brilliance.h"
@@ -313,6 +314,9 @@ class CDSPEngine {
   void BindRestorationBuffers();
   void WriteBackOutputLevels();
   CDSPParamBridge* Bridge() { return bridge_; }
+  // The rack meter the spectral stages post their output peaks to (null:
+  // none); set on the user-interface thread, read by the audio thread.
+  void SetMeterTarget(class RackMeterTarget* target) { meterTarget_.store(target); }
   void SetEffectReference(EngineEffectRef ref, CAudioEffect* effect);
   CAudioEffect* EffectReference(EngineEffectRef ref) const {
     return ref >= 0 && ref < kEngineRefCount ? refs_[ref] : nullptr;
@@ -439,6 +443,9 @@ class CDSPEngine {
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
                        float* residual, float* floorBuf, SpectralHistoryRing* history);
   int32_t IslandOffset(int32_t n) const;
+  // The display and meter feeds of the spectral stages (audio thread).
+  void FeedDenoiserDisplay(const float* spectrum, const float* magnitudeIn, int32_t half);
+  void FeedSpectrumDisplays(const float* spectrum, int32_t n, int32_t half, float* scratch);
   void MakeSettingsRecords();
   void FreeSettingsRecords();
   int32_t BytesFactor() const { return planar_ != 0 ? 1 : 2; }  // m
@@ -484,6 +491,8 @@ class CDSPEngine {
   float dynamicsOutputDb_ = -140.0f;
   EngineDialog* dialogs_[4] = {};
   RestorationEngineState* restoration_ = nullptr;
+  std::atomic<class RackMeterTarget*> meterTarget_{nullptr};
+  int32_t displayBlocks_ = 0;  // blocks since the displays were last fed
   EngineSettingsRecords* settings_ = nullptr;
   BlockPipelineState* pipeline_ = nullptr;
   RestorationParams params_;

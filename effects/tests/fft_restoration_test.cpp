@@ -13,6 +13,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/dsp/frame_layout.h"
+#include "effects/dsp/rack_displays.h"
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/audio_effect.h"
 
@@ -630,6 +631,73 @@ TEST(SpectralBridge, OpenPageOtherKindsStringsAndRange) {
   EXPECT_EQ(brilliance.ReadBufferParameter(got, 20, 16), 16);
   EXPECT_EQ(got[3], 0.5f);
   EXPECT_EQ(brilliance.GetBufferParameterSize(20), 16);
+}
+
+TEST(SpectralDisplays, DenoiserDrawingOutputSpectrumAndMeters) {
+  struct Meter : RackMeterTarget {
+    std::vector<uint32_t> flags;
+    float last = 0.0f;
+    void PostMeterValue(float value, uint32_t f) override {
+      flags.push_back(f);
+      last = value;
+    }
+  } meter;
+  meter.flags.reserve(8);  // the probe counts the test's own allocations too
+  StageRig r;
+  DeclaringEffect shown({});
+  shown.AddBufferParameter(30, "draw_temp", 2050, nullptr, 0, 0);
+  shown.AddBufferParameter(13, "Analysebuffer", 2050, nullptr, 0, 0);
+  CDSPParamBridge& b = *r.engine.Bridge();
+  b.SetEffect(&shown);
+  r.engine.SetMeterTarget(&meter);
+  int32_t count = 0;
+  float* draw = b.GetBuffer(30, 0, &count);
+  float* analysis = b.GetBuffer(13, 0, &count);
+  ASSERT_NE(draw, nullptr);
+  ASSERT_NE(analysis, nullptr);
+  std::fill(draw, draw + 2050, -1.0f);
+
+  // No display shown: nothing is fed.
+  r.Fill(4.0f);
+  r.Run();
+  EXPECT_EQ(draw[0], -1.0f);
+  EXPECT_EQ(analysis[100], 0.0f);
+
+  SetRackDisplayShown(kRackDenoiserDisplay, true);
+  SetRackDisplayShown(kRackSpectrumDisplay, true);
+  for (int32_t block = 1; block <= 4; ++block) {
+    r.Fill(4.0f);
+    DspAllocProbe probe;
+    r.Run();
+    EXPECT_EQ(probe.Allocations(), 0u) << block;
+    EXPECT_EQ(meter.flags.size(), block < 4 ? 0u : 2u) << block;
+  }
+  // Buffer 30: per bin the output magnitude and what the denoiser took away;
+  // buffer 13: the output magnitudes scaled by 2^-15.
+  for (int32_t bin : {0, 1, 2, 100, 1023}) {
+    const float out = std::hypot(r.spectrum[2 * bin], r.spectrum[2 * bin + 1]);
+    EXPECT_NEAR(draw[2 * bin], out, 1e-5f) << bin;
+    EXPECT_NEAR(draw[2 * bin + 1], std::fabs(out - 4.0f), 1e-5f) << bin;
+    EXPECT_NEAR(analysis[bin], out / 32768.0f, 1e-9f) << bin;
+  }
+  EXPECT_LT(draw[201], 4.0f);
+  EXPECT_GT(draw[201], 0.0f);
+  // The filter is off: the second meter shows the output too.
+  EXPECT_EQ(meter.flags, (std::vector<uint32_t>{kSpectrumOutputMeter, kSpectrumSecondMeter}));
+  float peak = 0.0f;
+  for (int32_t i = 1; i + 1 < 1024; ++i) peak = std::max(peak, (draw[2 * i - 2] + draw[2 * i] + draw[2 * i + 2]) / 3.0f);
+  EXPECT_NEAR(meter.last, peak * kSpectrumMeterScale, 1e-2f);
+
+  // A dialog that holds the drawing buffer keeps it as it is.
+  std::fill(draw, draw + 2050, -1.0f);
+  ASSERT_TRUE(b.AcquireBufferUse(30, true));
+  r.Fill(4.0f);
+  r.Run();
+  EXPECT_EQ(draw[0], -1.0f);
+  b.AcquireBufferUse(30, false);
+  SetRackDisplayShown(kRackDenoiserDisplay, false);
+  SetRackDisplayShown(kRackSpectrumDisplay, false);
+  b.SetEffect(nullptr);
 }
 
 TEST(SpectralBridge, ScaleNoiseProfileLevelAndStrength) {
