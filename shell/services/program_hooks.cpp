@@ -4,6 +4,7 @@
 #include "effects/dynamics/declip_material.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/services/meter_bars.h"
 #include "engine/import/hdpload.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
@@ -38,6 +39,8 @@ bool StartEngine(const std::string& programIni) {
   SetDeclipMaterialPeakHook([](CAudioEffect* effect, float* peak) {
     return DeclipMaterialPeak(effect, GetActiveProject(), peak);
   });
+  // The effect dialogs' level routines draw their meter bars.
+  InstallMeterBarPainter();
   // The offline declipper reports its count of repaired runs on the status line.
   SetDeclipStatusHook(&PostStatusText);
   // Without a sound card the device list still ends with the null output,
