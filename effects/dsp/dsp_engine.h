@@ -247,6 +247,10 @@ class CDSPEngine {
   // changed unless the taps are kept, and loaded into the filters.
   void DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int32_t channelCount);
   void LoadMultibandCrossoverTaps(bool planar, int32_t channelCount);
+  // User-interface thread: crossover 0 or 1 filters by FIR (0) or by FFT
+  // block convolution (1), which gives the same bands; false when the
+  // buffers cannot be made. Crossover 1 uses it only in the four-band layout.
+  bool SetCrossoverMethod(int32_t crossover, int32_t method);
   // Audio thread: one block of `frames` frames through the crossovers, the
   // band processors and the sum.
   void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames);

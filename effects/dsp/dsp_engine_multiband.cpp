@@ -9,6 +9,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/fir_filter.h"
 #include "effects/dsp/multiband_state.h"
+#include "effectui/compute/fft_helpers.h"
 #include "effectui/compute/level_meters.h"
 
 namespace {
@@ -115,6 +116,14 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
   for (int32_t k = 0; k < 3; ++k) delay[k] = std::max(0, taps[k] / 2);  // the FIR's group delay
   const int32_t back1 = delay[0], back2 = delay[0] + delay[1], back3 = back2 + delay[2];
 
+  // Block convolution where a crossover asks for it and its buffers hold
+  // every channel side.
+  bool fft[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    const int64_t sides = planar ? channels : 2;
+    fft[k] = m->method[k].load(std::memory_order_acquire) == 1 && (k == 0 || layout == 3) && m->fftWork.Present() &&
+             m->tapSpectrum[k][1].Present() && m->fftOverlap[k].floats >= sides * kChunk;
+  }
   float* chunkPtr[kEngineMaxChannels];
   for (int32_t c = 0; c < channels; ++c) chunkPtr[c] = bandSplit_->channels[c].chunk.data;
   for (int32_t e = 0; e < chunks; ++e) {
@@ -135,6 +144,19 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
       float* low2 = ch.crossover[2].data;
       float* high2 = ch.crossover[3].data;
       const auto filter = [&](int32_t k, const float* src, float* dst) {
+        if (k < 2 && fft[k]) {
+          float* work = m->fftWork.data;
+          const float* spectrum = m->tapSpectrum[k][m->liveSpectrum[k].load(std::memory_order_acquire)].data;
+          const int32_t sides = planar ? 1 : 2;
+          for (int32_t s = 0; s < sides; ++s) {
+            float* overlap = m->fftOverlap[k].data + static_cast<int64_t>(planar ? c : s) * kChunk;
+            if (first) std::fill(overlap, overlap + kChunk, 0.0f);
+            for (int32_t i = 0; i < kChunk; ++i) work[i] = src[i * sides + s];
+            std::fill(work + kChunk, work + 2 * kChunk + 2, 0.0f);
+            FFTConvolveBlock(kChunk, dst, spectrum, overlap, work, s, false, planar);
+          }
+          return;
+        }
         if (planar) {
           if (CFIRFilter* f = bandFilters_[k][c]) f->Process(src, dst, kChunk, 0, true);
           return;

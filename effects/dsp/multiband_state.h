@@ -32,6 +32,15 @@ struct MultibandState {
   // filters hold its taps: the layout and each crossover's tap count.
   std::atomic<int32_t> liveLayout{2};
   std::atomic<int32_t> liveTaps[3] = {};
+  // The first two crossovers may filter by FFT block convolution instead
+  // of their FIR (method 1); the effect keeps the FIR. Each such crossover
+  // holds two spectra of its taps: the design writes the one the blocks do
+  // not read and then flips `liveSpectrum`.
+  std::atomic<int32_t> method[2] = {};
+  EngineBuffer tapSpectrum[2][2];             // 2 x 2048 + 2 floats
+  std::atomic<int32_t> liveSpectrum[2] = {};
+  EngineBuffer fftOverlap[2];                 // 2048 floats per channel side
+  EngineBuffer fftWork;                       // 2 x 2048 + 2 floats, audio thread
   // Audio thread.
   int32_t lastLayout = 0;
   int32_t complementFill[3][32] = {};
