@@ -853,6 +853,18 @@ float* CDSPParamBridge::GetEnhancerBuffer(int32_t id, int32_t count) {
   return st->taps[id].data;  // "kof1" and "kof2": the crossover taps
 }
 
+float* CDSPParamBridge::GetDynamicsStateBuffer(int32_t index) {
+  AdvancedDynamicsProcessor* p = engine_ != nullptr ? engine_->DynamicsProcessor(0) : nullptr;
+  if (p == nullptr) return nullptr;
+  AdvancedDynamicsSettings& s = p->State().s;
+  switch (index) {
+    case 0: return s.gainTable;
+    case 1: return s.gainTableCopy;
+    case 2: return s.curvePoints;
+    default: return nullptr;
+  }
+}
+
 int CDSPParamBridge::PutBrillianceBuffer(int32_t id, const float* values, int32_t count) {
   CAudioEffect* e = Ref(kRefBrilliance);
   if (e == nullptr || values == nullptr || count <= 0) return 0;

@@ -129,6 +129,11 @@ class CDSPParamBridge {
   // The bound effect's (else the enhancer's) buffer id; else the engine's
   // enhancer buffers 0 and 1; null otherwise.
   float* GetEnhancerBuffer(int32_t id, int32_t count);
+  // The curves of the engine's (first) dynamics processor for the dialog's
+  // graph: 0 the gain table, 1 the table before the soft knee, 2 the curve
+  // points; null for other indices or without a processor. The block
+  // replaces them only at its start, from the settings a set-up published.
+  float* GetDynamicsStateBuffer(int32_t index);
   // Copies up to count values into the brilliance effect's float buffer
   // id (no more than it holds); answers 0.
   int PutBrillianceBuffer(int32_t id, const float* values, int32_t count);

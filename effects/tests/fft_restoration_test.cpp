@@ -615,6 +615,15 @@ TEST(SpectralBridge, OpenPageOtherKindsStringsAndRange) {
   b.GetDenoiserString("Name", name);
   EXPECT_EQ(std::string(name), longName.substr(0, 255));
 
+  // The dynamics curves exist only with a processor.
+  EXPECT_EQ(b.GetDynamicsStateBuffer(0), nullptr);
+  CDSPEngine dyn(7, 1, 0, 2048);
+  ASSERT_NE(dyn.DynamicsProcessor(0), nullptr);
+  AdvancedDynamicsSettings& curves = dyn.DynamicsProcessor(0)->State().s;
+  EXPECT_EQ(dyn.Bridge()->GetDynamicsStateBuffer(0), curves.gainTable);
+  EXPECT_EQ(dyn.Bridge()->GetDynamicsStateBuffer(2), curves.curvePoints);
+  EXPECT_EQ(dyn.Bridge()->GetDynamicsStateBuffer(3), nullptr);
+
   // The spectrum range by its two names.
   b.SetSpectrumRange("SpektrMax", 920000.0f);
   b.SetSpectrumRange("spektrmax", 1.0f);
