@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dsp_alloc_probe.h"
+#include "effects/dsp/dsp_param_bridge.h"
 #include "effects/dsp/fft_interface.h"
 #include "effects/dsp/frame_layout.h"
 #include "effects/framework/effect_factory.h"
@@ -158,6 +159,15 @@ TEST(RestorationCompound, OpenDialogPageKeepsTheStagesOverAStop) {
   EXPECT_FALSE(face.StagesPrepared());
   CVirtualDehisser alone(nullptr, nullptr);
   EXPECT_EQ(alone.BeforeOpenDialog(), -2);
+  // The filter page makes the bridge answer for the FFT filter: its bypass
+  // id 14 reads 1 for a filter switched off, and nothing without a page.
+  CDSPParamBridge& bridge = *face.Engine()->Bridge();
+  c.Filter()->SetOn(false);
+  EXPECT_EQ(bridge.GetActiveParameter(14), 0.0f);
+  face.BeginFilterPage();
+  EXPECT_EQ(bridge.GetActiveParameter(14), 1.0f);
+  face.EndFilterPage();
+  EXPECT_EQ(bridge.GetActiveParameter(14), 0.0f);
 }
 
 TEST(RestorationCompound, SaveLoadIsAllOrNothing) {
