@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/fir_filter.h"
@@ -42,10 +43,13 @@ void LoadCrossoverSpectrum(MultibandState* m, int32_t k) {
   const int32_t idle = 1 - m->liveSpectrum[k].load(std::memory_order_acquire);
   float* spectrum = m->tapSpectrum[k][idle].data;
   if (spectrum == nullptr || taps <= 0 || !m->lowTaps[k].Present()) return;
+  // A block still convolving with this copy (a redesign right after the
+  // last flip) ends within one chunk.
+  while (m->readingSpectrum[k].load(std::memory_order_seq_cst) == idle + 1) std::this_thread::yield();
   std::fill(spectrum, spectrum + 2 * kConvolutionChunk + 2, 0.0f);
   std::copy(m->lowTaps[k].data, m->lowTaps[k].data + std::min(taps, kConvolutionChunk), spectrum);
   RealFFTForward(spectrum, 2 * kConvolutionChunk);
-  m->liveSpectrum[k].store(idle, std::memory_order_release);
+  m->liveSpectrum[k].store(idle, std::memory_order_seq_cst);
 }
 
 }  // namespace

@@ -146,7 +146,12 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
       const auto filter = [&](int32_t k, const float* src, float* dst) {
         if (k < 2 && fft[k]) {
           float* work = m->fftWork.data;
-          const float* spectrum = m->tapSpectrum[k][m->liveSpectrum[k].load(std::memory_order_acquire)].data;
+          const int32_t live = m->liveSpectrum[k].load(std::memory_order_acquire);
+          m->readingSpectrum[k].store(live + 1, std::memory_order_seq_cst);
+          // Taken again after the mark: a flip in between is seen here.
+          const int32_t now = m->liveSpectrum[k].load(std::memory_order_seq_cst);
+          if (now != live) m->readingSpectrum[k].store(now + 1, std::memory_order_seq_cst);
+          const float* spectrum = m->tapSpectrum[k][now].data;
           const int32_t sides = planar ? 1 : 2;
           for (int32_t s = 0; s < sides; ++s) {
             float* overlap = m->fftOverlap[k].data + static_cast<int64_t>(planar ? c : s) * kChunk;
@@ -155,6 +160,7 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
             std::fill(work + kChunk, work + 2 * kChunk + 2, 0.0f);
             FFTConvolveBlock(kChunk, dst, spectrum, overlap, work, s, false, planar);
           }
+          m->readingSpectrum[k].store(0, std::memory_order_release);
           return;
         }
         if (planar) {

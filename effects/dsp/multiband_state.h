@@ -39,6 +39,9 @@ struct MultibandState {
   std::atomic<int32_t> method[2] = {};
   EngineBuffer tapSpectrum[2][2];             // 2 x 2048 + 2 floats
   std::atomic<int32_t> liveSpectrum[2] = {};
+  // The spectrum a block is reading (its index + 1, 0 none): the design
+  // waits for it before writing that copy again.
+  std::atomic<int32_t> readingSpectrum[2] = {};
   EngineBuffer fftOverlap[2];                 // 2048 floats per channel side
   EngineBuffer fftWork;                       // 2 x 2048 + 2 floats, audio thread
   // Audio thread.
