@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,7 +25,9 @@ constexpr int32_t kBlockValues = kDscrBlockBytes / 4;
 class StreamOwner : public CDeclickDecrackBase {
  public:
   explicit StreamOwner(float scale = 1.0f) : scale_(scale) {}
-  static float ValueAt(int64_t i) { return static_cast<float>(i % 1000 - 500) / 1000.0f; }
+  // A smooth stream (a low tone in each channel), from -0.5 at the start:
+  // the library must hand it on untouched whatever its settings.
+  static float ValueAt(int64_t i) { return static_cast<float>(-0.5 * std::cos(6.283185307179586 * (i % 1000) / 1000.0)); }
   uint8_t* GetInputBlock(int32_t bytes, uint32_t) override {
     EXPECT_EQ(bytes, kDscrBlockBytes);
     if (failures > 0) {
@@ -125,7 +128,7 @@ TEST_F(Dscr, InputThatFailsKeepsTheStreamAligned) {
 }
 
 TEST_F(Dscr, InputIsClampedBeforeTheLibrary) {
-  StreamOwner owner(6.0f);  // values from -3.0 to +2.994
+  StreamOwner owner(6.0f);  // values from -3.0 to +3.0
   ASSERT_EQ(AcquireDscrInstance(&owner), 0);
   std::vector<float> out(kBlockValues);
   ASSERT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, 0.0f, 0), 0);

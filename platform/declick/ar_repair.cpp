@@ -9,16 +9,23 @@ constexpr int p = kArOrder;
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
-bool FitArModel(const double* x, int count, double* scratch, double* a) {
-  if (count <= 2 * p) return false;
-  // The window keeps the span's edges, where the neighbouring audio was cut
-  // off, from weighing as much as its middle.
+void MakeFitWindow(double* window, int count) {
   const double step = 2.0 * kPi / (count - 1);
-  for (int n = 0; n < count; ++n) scratch[n] = (0.5 - 0.5 * std::cos(step * n)) * x[n];
+  for (int n = 0; n < count; ++n) window[n] = 0.5 - 0.5 * std::cos(step * n);
+}
+
+bool FitArModel(const double* x, int count, const double* window, double* scratch, double* a) {
+  if (count <= 2 * p) return false;
+  for (int n = 0; n < count; ++n) scratch[n] = window[n] * x[n];
   double r[p + 1] = {};
   for (int k = 0; k <= p; ++k) {
-    double sum = 0.0;
-    for (int n = k; n < count; ++n) sum += scratch[n] * scratch[n - k];
+    // Four partial sums: independent chains the compiler can vectorise.
+    double s4[4] = {};
+    int n = k;
+    for (; n + 4 <= count; n += 4)
+      for (int j = 0; j < 4; ++j) s4[j] += scratch[n + j] * scratch[n + j - k];
+    double sum = (s4[0] + s4[1]) + (s4[2] + s4[3]);
+    for (; n < count; ++n) sum += scratch[n] * scratch[n - k];
     r[k] = sum;
   }
   if (!std::isfinite(r[0]) || r[0] <= 1e-20 * count) return false;
@@ -42,22 +49,25 @@ bool FitArModel(const double* x, int count, double* scratch, double* a) {
   return true;
 }
 
-void ForwardResidual(const double* x, int count, const double* a, double* e) {
-  for (int n = 0; n < count && n < p; ++n) e[n] = 0.0;
-  for (int n = p; n < count; ++n) {
-    double pred = 0.0;
-    for (int k = 1; k <= p; ++k) pred += a[k] * x[n - k];
-    e[n] = x[n] - pred;
+// Both residuals run filter tap by filter tap over the whole span, so that
+// the inner loop is a plain multiply-add the compiler vectorises.
+void ForwardResidual(const double* x, int from, int to, const double* a, double* e) {
+  from = from < p ? p : from;
+  for (int n = from; n < to; ++n) e[n] = x[n];
+  for (int k = 1; k <= p; ++k) {
+    const double ak = a[k];
+    const double* xs = x - k;
+    for (int n = from; n < to; ++n) e[n] -= ak * xs[n];
   }
 }
 
-void BackwardResidual(const double* x, int count, const double* a, double* e) {
-  for (int n = count - p; n < count; ++n)
-    if (n >= 0) e[n] = 0.0;
-  for (int n = 0; n < count - p; ++n) {
-    double pred = 0.0;
-    for (int k = 1; k <= p; ++k) pred += a[k] * x[n + k];
-    e[n] = x[n] - pred;
+void BackwardResidual(const double* x, int count, int from, int to, const double* a, double* e) {
+  to = to > count - p ? count - p : to;
+  for (int n = from; n < to; ++n) e[n] = x[n];
+  for (int k = 1; k <= p; ++k) {
+    const double ak = a[k];
+    const double* xs = x + k;
+    for (int n = from; n < to; ++n) e[n] -= ak * xs[n];
   }
 }
 

@@ -11,17 +11,22 @@ inline constexpr int kArOrder = 32;
 // model's right context bounds it anyway).
 inline constexpr int kMaxRunLength = 192;
 
+// The Hann window of a fit over `count` values: it keeps the span's edges,
+// where the neighbouring audio was cut off, from weighing as much as its
+// middle.
+void MakeFitWindow(double* window, int count);
+
 // Prediction coefficients a[1..kArOrder] (x[n] ~ sum a[k] x[n-k]), a[0]
-// unused. Fitted by the autocorrelation method over a Hann-weighted span;
+// unused. Fitted by the autocorrelation method over the windowed span;
 // false for silence, non-finite input or an unstable recursion. `scratch`
 // holds `count` values.
-[[nodiscard]] bool FitArModel(const double* x, int count, double* scratch, double* a);
+[[nodiscard]] bool FitArModel(const double* x, int count, const double* window, double* scratch, double* a);
 
-// Forward residual x[n] - sum a[k] x[n-k] for n in [kArOrder, count), and the
-// backward residual x[n] - sum a[k] x[n+k] for n in [0, count - kArOrder);
-// the entries outside are set to 0.
-void ForwardResidual(const double* x, int count, const double* a, double* e);
-void BackwardResidual(const double* x, int count, const double* a, double* e);
+// Forward residual x[n] - sum a[k] x[n-k] for n in [from, to) (from at least
+// kArOrder), and the backward residual x[n] - sum a[k] x[n+k] for n in
+// [from, to) (to at most count - kArOrder). Other entries are not written.
+void ForwardResidual(const double* x, int from, int to, const double* a, double* e);
+void BackwardResidual(const double* x, int count, int from, int to, const double* a, double* e);
 
 // Scratch of one interpolation: a banded Cholesky factor and two vectors.
 struct InterpolationScratch {

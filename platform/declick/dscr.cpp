@@ -36,6 +36,13 @@ constexpr int kMaxRunsPerBlock = 512;
 // Below about -114 dBFS a residual is rounding, not a click.
 constexpr double kScaleFloor = 2e-6;
 
+struct Cluster {
+  int firstF, lastF, firstB, lastB;
+  bool strong;
+  int Start() const { return firstF >= 0 ? firstF : firstB; }
+  int End() const { return lastB >= 0 ? lastB : lastF; }
+};
+
 struct RunSpan {
   int start;
   int length;
@@ -52,23 +59,26 @@ struct Instance {
   double windowed[kSpan];
   double forward[kSpan];
   double backward[kSpan];
-  double segment[kSegment];
+  double segment[kSegment / 4 + 1];
   double scaleF[kSegments];
   double scaleB[kSegments];
   RunSpan runs[kMaxRunsPerBlock];
+  Cluster clusters[kMaxRunsPerBlock];
   dscr::InterpolationScratch interpolation;
 };
 
 Instance g_instances[kDscrInstances];
+double g_fitWindow[kSpan];
 std::atomic<bool> g_open{false};
 std::atomic<int32_t> g_inits{0};
 std::atomic<int32_t> g_exits{0};
 
 // Residual scale of a segment: the median of |e| as a Gaussian sigma, so
-// that a few clicks inside it do not lift it.
+// that a few clicks inside it do not lift it. Every fourth value is enough
+// for a median and a quarter of the work.
 double SegmentScale(const double* e, int from, int to, double* work) {
   int n = 0;
-  for (int i = from; i < to; ++i) work[n++] = std::fabs(e[i]);
+  for (int i = from; i < to; i += 4) work[n++] = std::fabs(e[i]);
   if (n == 0) return kScaleFloor;
   std::nth_element(work, work + n / 2, work + n);
   return std::max(work[n / 2] * 1.4826, kScaleFloor);
@@ -83,56 +93,64 @@ double CrackleFactor(int level) {
   return kFactors[level];
 }
 
-// Finds the runs of one channel in Instance::x; answers how many.
+// Finds the runs of one channel from the residuals in Instance::forward and
+// ::backward (which it turns into |e| / scale); answers how many.
 int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
-  const double* ef = in.forward;
-  const double* eb = in.backward;
+  double* zf = in.forward;
+  double* zb = in.backward;
   for (int s = 0; s < kSegments; ++s) {
     const int from = std::max(kRegionStart + s * kSegment, kArOrder);
     const int to = std::min(kRegionStart + (s + 1) * kSegment, kSpan - kArOrder);
-    in.scaleF[s] = SegmentScale(ef, from, to, in.segment);
-    in.scaleB[s] = SegmentScale(eb, from, to, in.segment);
+    in.scaleF[s] = SegmentScale(zf, from, to, in.segment);
+    in.scaleB[s] = SegmentScale(zb, from, to, in.segment);
+  }
+  const int scanStart = kRegionStart - kArOrder;
+  const int scanEnd = kSpan - kArOrder;
+  for (int i = scanStart; i < scanEnd; ++i) {
+    zf[i] = std::fabs(zf[i]) / in.scaleF[SegmentOf(i)];
+    zb[i] = std::fabs(zb[i]) / in.scaleB[SegmentOf(i)];
   }
   const bool clicks = amount > 0.0f;
   const bool crackle = level > 0;
   const double high = clicks ? ClickFactor(amount) : HUGE_VAL;
   const double low = crackle ? std::min(high, CrackleFactor(level)) : high;
+
   // Forward excess marks a click's onset and smears after it; backward
-  // excess marks its end and smears before it. A run is taken from the
-  // first forward flag to the last backward flag of a cluster.
-  int count = 0;
-  int n = kRegionStart - kArOrder;
-  const int scanEnd = kSpan - kArOrder;
-  while (n < scanEnd && count < kMaxRunsPerBlock) {
-    auto z = [&](int i, bool fwd) {
-      return fwd ? std::fabs(ef[i]) / in.scaleF[SegmentOf(i)] : std::fabs(eb[i]) / in.scaleB[SegmentOf(i)];
-    };
-    if (!(z(n, true) > low || z(n, false) > low)) {
+  // excess marks its end and smears before it. A cluster of flags spans
+  // both; the run is taken from its first forward to its last backward flag.
+  Cluster* clusters = in.clusters;
+  int found = 0;
+  for (int n = scanStart; n < scanEnd && found < kMaxRunsPerBlock;) {
+    if (!(zf[n] > low || zb[n] > low)) {
       ++n;
       continue;
     }
-    int firstF = -1, lastF = -1, firstB = -1, lastB = -1;
-    bool strong = false;
+    Cluster c{-1, -1, -1, -1, false};
     int last = n;
-    int i = n;
-    for (; i < scanEnd && i - last <= kJoinGap; ++i) {
-      const double zf = z(i, true);
-      const double zb = z(i, false);
-      if (zf > low) {
-        if (firstF < 0) firstF = i;
-        lastF = i;
-        last = i;
+    for (int i = n; i < scanEnd && i - last <= kJoinGap; ++i) {
+      if (zf[i] > low) {
+        if (c.firstF < 0) c.firstF = i;
+        c.lastF = last = i;
       }
-      if (zb > low) {
-        if (firstB < 0) firstB = i;
-        lastB = i;
-        last = i;
+      if (zb[i] > low) {
+        if (c.firstB < 0) c.firstB = i;
+        c.lastB = last = i;
       }
-      if (zf > high || zb > high) strong = true;
+      if (zf[i] > high || zb[i] > high) c.strong = true;
     }
     n = last + 1;
-    int start = firstF >= 0 ? firstF : firstB;
-    int end = lastB >= 0 ? lastB : lastF;
+    clusters[found++] = c;
+  }
+
+  int count = 0;
+  for (int k = 0; k < found; ++k) {
+    const Cluster& c = clusters[k];
+    // A one-sided cluster right after or before another is the smear of
+    // that one's residual, not a click of its own.
+    if (c.firstB < 0 && k > 0 && c.firstF - clusters[k - 1].End() <= kArOrder) continue;
+    if (c.firstF < 0 && k + 1 < found && clusters[k + 1].Start() - c.lastB <= kArOrder) continue;
+    int start = c.Start();
+    int end = c.End();
     if (end < start) std::swap(start, end);
     // One sample either side for the edges the residual blurs.
     --start;
@@ -142,13 +160,13 @@ int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
     // The model's left context must lie in audio the instance was given.
     if (firstFrame + start - kArOrder < 0) continue;
     if (length > kMaxRunLength || end + kArOrder >= kSpan) continue;
-    const bool isClick = clicks && strong;
+    const bool isClick = clicks && c.strong;
     const bool isCrackle = crackle && length <= kCrackleMaxLength;
     if (!isClick && !isCrackle) continue;
     if (count > 0) {
       RunSpan& prev = in.runs[count - 1];
       if (start - (prev.start + prev.length) <= kMergeGap && end - prev.start + 1 <= kMaxRunLength) {
-        prev.length = end - prev.start + 1;
+        prev.length = std::max(prev.length, end - prev.start + 1);
         continue;
       }
     }
@@ -161,9 +179,11 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
   float* h = in.history[channel];
   for (int i = 0; i < kSpan; ++i) in.x[i] = h[i];
   double a[kArOrder + 1];
-  if (!dscr::FitArModel(in.x, kSpan, in.windowed, a)) return;
-  dscr::ForwardResidual(in.x, kSpan, a, in.forward);
-  dscr::BackwardResidual(in.x, kSpan, a, in.backward);
+  if (!dscr::FitArModel(in.x, kSpan, g_fitWindow, in.windowed, a)) return;
+  // FindRuns reads the residuals from the scan's start and the scale's
+  // segments from the block's start, both up to the model's right context.
+  dscr::ForwardResidual(in.x, kRegionStart - kArOrder, kSpan - kArOrder, a, in.forward);
+  dscr::BackwardResidual(in.x, kSpan, kRegionStart - kArOrder, kSpan - kArOrder, a, in.backward);
   const int64_t firstFrame = in.received - kSpan;
   const int runs = FindRuns(in, amount, level, firstFrame);
   if (runs == 0) return;
@@ -174,7 +194,7 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
   // The clicks pulled the first model off; fitted again on the repaired
   // audio it interpolates closer to the true signal.
   double refit[kArOrder + 1];
-  if (dscr::FitArModel(in.x, kSpan, in.windowed, refit)) {
+  if (dscr::FitArModel(in.x, kSpan, g_fitWindow, in.windowed, refit)) {
     for (int r = 0; r < runs; ++r)
       (void)dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, refit, &in.interpolation);
   }
@@ -198,6 +218,7 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
 }  // namespace
 
 int InitDscr() {
+  dscr::MakeFitWindow(g_fitWindow, kSpan);
   for (Instance& i : g_instances) {
     std::memset(i.history, 0, sizeof i.history);
     i.received = 0;
