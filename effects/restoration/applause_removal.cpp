@@ -18,6 +18,11 @@ int64_t BoundPosition(const ApplauseDetector& detector, int64_t unit) {
 
 }  // namespace
 
+bool& KeepColourWaveform() {
+  static bool keep = false;
+  return keep;
+}
+
 bool SetApplauseMarkers(const ApplauseDetector& detector, const ApplausePassages& passages, ApplauseProject* project) {
   DeleteAllApplauseMarkers(project);
   bool any = false;

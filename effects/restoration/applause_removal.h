@@ -35,7 +35,13 @@ class ApplauseProject {
   virtual void RestoreSnapshot() = 0;
   virtual void DropSnapshot() = 0;
   virtual void Refresh() {}
+  // The cursor (the play position while playing).
+  virtual int64_t Cursor() const { return 0; }
+  virtual void SetCursor(int64_t) {}
 };
+
+// Whether the colour-coded waveform display stays on after the dialog.
+bool& KeepColourWaveform();
 
 inline constexpr char kApplauseStart[] = "A0";
 inline constexpr char kApplauseEnd[] = "A1";
