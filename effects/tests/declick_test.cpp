@@ -15,6 +15,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "platform/declick/dscr.h"
+#include "dsp_alloc_probe.h"
 #include "test_effects.h"
 
 namespace {
@@ -124,6 +125,31 @@ TEST_F(Dscr, InputThatFailsKeepsTheStreamAligned) {
   run(100, 0);  // short calls from what is pending
   run(kDscrBlockBytes + 4, 0);
   for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], StreamOwner::ValueAt(static_cast<int64_t>(i))) << i;
+  EXPECT_EQ(ReleaseDscrInstance(&owner), 0);
+}
+
+// The repair runs on the audio thread: with clicks to find and repair, at
+// every setting, a block allocates nothing once the slot is primed.
+TEST_F(Dscr, RepairAllocatesNothing) {
+  struct ClickyOwner : StreamOwner {
+    uint8_t* GetInputBlock(int32_t bytes, uint32_t flags) override {
+      uint8_t* block = StreamOwner::GetInputBlock(bytes, flags);
+      if (block)
+        for (int32_t i = 0; i < kBlockValues; i += 301) reinterpret_cast<float*>(block)[i] = 0.9f;
+      return block;
+    }
+  } owner;
+  ASSERT_EQ(AcquireDscrInstance(&owner), 0);
+  std::vector<float> out(kBlockValues);
+  ASSERT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, 0.0f, 0), 0);
+  for (auto [amount, level] : {std::pair{1.0f, 0}, {0.5f, 2}, {0.0f, 4}, {0.0f, 0}}) {
+    DspAllocProbe probe;
+    ASSERT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, amount, level), 0);
+    ASSERT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), 4000, amount, level), 0);
+    EXPECT_EQ(probe.Allocations(), 0u) << amount << " " << level;
+  }
+  DscrRun runs[4];
+  EXPECT_GT(DscrRepairedRuns(GetDscrSlot(&owner), runs, 4), 0);
   EXPECT_EQ(ReleaseDscrInstance(&owner), 0);
 }
 
