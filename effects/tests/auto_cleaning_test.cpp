@@ -1,6 +1,7 @@
 // The automatic cleaning: click counting on residuals, the decision tables
 // and their application to effect chains, and the keep bits.
 #include "effects/restoration/auto_cleaning.h"
+#include "effects/restoration/declick_residual.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,38 @@ TEST(AutoCleaningNoise, DecisionsFromBandFigures) {
       EXPECT_FLOAT_EQ(r->profileMaximum, 200.0f);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The offline declick pass over real audio: a tone with clicks every
+// 6000 frames in the second channel of a stereo stretch shorter than one
+// measuring block.
+TEST(AutoCleaningDeclickPass, CountsTheClicksTheDeclickerRemoves) {
+  const int64_t frames = 44100 * 3;
+  std::vector<float> audio(static_cast<size_t>(frames) * 2);
+  int inserted = 0;
+  for (int64_t f = 0; f < frames; ++f) {
+    const float tone = static_cast<float>(8000.0 * std::sin(6.283185307179586 * 440.0 * f / 44100.0));
+    audio[static_cast<size_t>(f * 2)] = tone;
+    audio[static_cast<size_t>(f * 2 + 1)] = tone;
+  }
+  for (int64_t at = 3000; at + 10 < frames - 300; at += 6000, ++inserted)
+    for (int i = 0; i < 6; ++i) audio[static_cast<size_t>((at + i) * 2 + 1)] += 12000.0f;
+  auto read = [&](int64_t frame, int32_t count, float* out) {
+    if (frame < 0 || frame + count > frames) return false;
+    std::copy(audio.begin() + frame * 2, audio.begin() + (frame + count) * 2, out);
+    return true;
+  };
+  ClickStatistics s;
+  ASSERT_TRUE(MeasureClickStatistics(MakeDeclickResidualSource(read, 2, frames), 2, 0, frames, 44100, &s));
+  EXPECT_EQ(s.clicks, inserted);
+  EXPECT_EQ(s.widths[0], inserted);
+  DecideDeclickSettings(&s);
+  EXPECT_EQ(s.declickerOn, 1);
+  ShutdownDscrInstanceTable();
 }
 
 }  // namespace
