@@ -161,3 +161,31 @@ TEST(ApplauseDetector, ScoringStaysInsideTheUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sensitivity 0 joins passages up to 300 units apart and keeps short ones;
+// sensitivity 1 joins nothing and needs more than 200 units.
+TEST(ApplauseDetector, SensitivitySetsGapAndMinimumLength) {
+  const struct {
+    float sensitivity;
+    size_t passages;
+  } cases[] = {{0.0f, 2}, {0.5f, 2}, {1.0f, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sensitivity);
+    // 400..700 and 760..1060 (60 apart), and a short one at 2000..2150.
+    ApplauseDetector det({Track(3000, {{400, 700}, {760, 1060}, {2000, 2150}})});
+    ASSERT_TRUE(det.CollectColours());
+    ApplausePassages p;
+    ASSERT_TRUE(det.Detect(c.sensitivity, &p));
+    ASSERT_EQ(p.Count(), c.passages);
+    if (c.sensitivity < 1.0f) {
+      EXPECT_NEAR(p.ends[0], 1059, 16);  // the first two joined
+    } else {
+      EXPECT_NEAR(p.ends[0], 699, 16);  // apart, and the short one gone
+      EXPECT_NEAR(p.starts[1], 760, 16);
+    }
+  }
+}
+
+}  // namespace
