@@ -55,13 +55,25 @@ dlg::DialogTemplate AppDetTemplate() {
   return t;
 }
 
+// The one open dialog: the dialog is modal.
+CAppDetGui* g_open = nullptr;
+
 }  // namespace
+
+void MarkApplauseMarkersEdited() {
+  if (g_open != nullptr) g_open->MarkMarkersEdited();
+}
 
 CAppDetGui::CAppDetGui(ApplauseDetector* detector, ApplauseProject* project, CWnd* parent)
     : detector_(detector), project_(project) {
   Init(kTemplateId, parent, 0);
   SetBeautyFlags(0x1C000, 0xFFFFFFFF, nullptr, nullptr);
   InitModalIndirect(AppDetTemplate(), parent);
+  g_open = this;
+}
+
+CAppDetGui::~CAppDetGui() {
+  if (g_open == this) g_open = nullptr;
 }
 
 INT_PTR CAppDetGui::DoModal() { return rx::CQV_BeautyDialog::DoModal(); }
@@ -151,7 +163,7 @@ void CAppDetGui::Redetect() {
   ApplausePassages passages;
   if (detector_->Detect(sensitivity_ * 0.01f, &passages)) {
     SetApplauseMarkers(*detector_, passages, project_);
-    markersEdited_ = false;
+    markersEdited_ = false;  // the refresh of the new markers reported them as edits
   }
 }
 

@@ -30,6 +30,7 @@ class CAppDetGui : public rx::CQV_BeautyDialog {
   static constexpr UINT_PTR kDetectTimer = 1;
 
   CAppDetGui(ApplauseDetector* detector, ApplauseProject* project, CWnd* parent = nullptr);
+  ~CAppDetGui() override;
   // The modal run: IDOK or IDCANCEL.
   INT_PTR DoModal() override;
 
@@ -57,3 +58,8 @@ class CAppDetGui : public rx::CQV_BeautyDialog {
   int sensitivity_ = 50;
   bool markersEdited_ = false;
 };
+
+// The marker manager's refresh calls this whenever markers of a project
+// change: the open applause dialog (if any) then treats its markers as the
+// user's own.
+void MarkApplauseMarkersEdited();

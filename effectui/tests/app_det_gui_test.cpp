@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -63,6 +64,7 @@ class AppDetGuiTest : public rx::ui::testing::WindowTest {
   void TearDown() override {
     KeepColourWaveform() = false;
     WindowTest::TearDown();
+    rx::platform::SetUserBridge(previous);
   }
   // The command with the dialog; `clicks` are sent to it in order.
   bool Run(const std::vector<int>& clicks) {
@@ -87,6 +89,8 @@ class AppDetGuiTest : public rx::ui::testing::WindowTest {
       return ok;
     });
   }
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
   ApplauseDetector detector{{Recording()}};
   MarkerProject project;
   int mode = -1, sensitivity = -1;
@@ -123,6 +127,27 @@ TEST_F(AppDetGuiTest, SliderRedetectsAndNextMarkerMovesTheCursor) {
   EXPECT_EQ(sensitivity, 10);
   ASSERT_EQ(project.markers.size(), 2u);
   EXPECT_EQ(project.cursor, project.Markers().front().position);
+}
+
+// After the user edited markers, moving the slider asks first; declining
+// keeps the markers and the sensitivity.
+TEST_F(AppDetGuiTest, EditedMarkersAreKeptWhenTheUserDeclines) {
+  OnModalLoop([this](HWND dlg) {
+    MarkApplauseMarkersEdited();
+    project.markers.push_back({"A0", 5});
+    project.markers.push_back({"A1", 6});
+    HWND bar = GetDlgItem(dlg, CAppDetGui::kSensitivity);
+    SendMessage(bar, TBM_SETPOS, TRUE, 90);
+    SendMessage(dlg, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(bar));
+    SendMessage(dlg, WM_COMMAND, CAppDetGui::kMarkerOnly, 0);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  bridge.QueueRequesterAnswer(1);  // "Cancel"
+  CAppDetGui dialog(&detector, &project);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(dialog.MarkersEdited());
+  EXPECT_EQ(dialog.Sensitivity(), 50);
+  EXPECT_EQ(project.markers.size(), 2u);
 }
 
 TEST_F(AppDetGuiTest, ExistingPairsAreReused) {
