@@ -51,6 +51,9 @@ class ApplauseDetector {
   void SetScores(const std::vector<float>& scores);
   void SetUnitScale(float d) { d_ = d; }
   const ApplausePassages& Passages() const { return own_; }
+  // Whether the markers made from the passages were changed by the user.
+  void SetMarkersEdited(bool edited) { markersEdited_ = edited; }
+  [[nodiscard]] bool MarkersEdited() const { return markersEdited_; }
 
   // The passages of a likelihood (one value per unit).
   void FindRegions(const std::vector<float>& likelihood, float minLength, float maxGap, float sensitivity,
@@ -67,7 +70,7 @@ class ApplauseDetector {
   std::vector<float> r_, g_, b_, sc_, l_, l2_;
   float d_ = 1.0f;
   Gauss model_[3];
-  bool coloursReady_ = false, scoresReady_ = false, fitted_ = false;
+  bool coloursReady_ = false, scoresReady_ = false, fitted_ = false, markersEdited_ = false;
   ApplausePassages own_;
   std::vector<float> history_[4];
   std::vector<float> window_;

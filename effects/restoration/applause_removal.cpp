@@ -23,14 +23,23 @@ bool& KeepColourWaveform() {
   return keep;
 }
 
-bool SetApplauseMarkers(const ApplauseDetector& detector, const ApplausePassages& passages, ApplauseProject* project) {
+ApplauseDetector*& RunningApplauseDetector() {
+  static ApplauseDetector* running = nullptr;
+  return running;
+}
+
+void MarkApplauseMarkersEdited() {
+  if (ApplauseDetector* d = RunningApplauseDetector()) d->SetMarkersEdited(true);
+}
+
+bool SetApplauseMarkers(ApplauseDetector* detector, const ApplausePassages& passages, ApplauseProject* project) {
   DeleteAllApplauseMarkers(project);
   bool any = false;
   for (size_t i = 0; i < passages.Count(); ++i) {
     // Both bounds or neither: a bound dropped alone would pair every later
     // start with the wrong end.
-    const int64_t start = BoundPosition(detector, passages.starts[i]);
-    const int64_t end = BoundPosition(detector, passages.ends[i]);
+    const int64_t start = BoundPosition(*detector, passages.starts[i]);
+    const int64_t end = BoundPosition(*detector, passages.ends[i]);
     if (start < 0 || end < 0) continue;
     if (!project->AddMarker(kApplauseStart, start)) continue;
     if (!project->AddMarker(kApplauseEnd, end)) {
@@ -39,7 +48,9 @@ bool SetApplauseMarkers(const ApplauseDetector& detector, const ApplausePassages
     }
     any = true;
   }
+  // The refresh reports these markers as changed; they are the detector's own.
   project->Refresh();
+  detector->SetMarkersEdited(false);
   return any;
 }
 
@@ -129,9 +140,15 @@ bool RemoveApplauseCommand(ApplauseProject* project, ApplauseDetector* detector,
     project->DropSnapshot();
     return false;
   }
+  RunningApplauseDetector() = detector;
   ApplausePassages existing;
-  if (!ReadApplauseMarkers(*project, &existing)) SetApplauseMarkers(*detector, passages, project);
-  if (!runDialog()) {
+  if (ReadApplauseMarkers(*project, &existing))
+    detector->SetMarkersEdited(true);  // the pairs already there are the user's
+  else
+    SetApplauseMarkers(detector, passages, project);
+  const bool ok = runDialog();
+  RunningApplauseDetector() = nullptr;
+  if (!ok) {
     project->RestoreSnapshot();
     project->Refresh();
     return false;

@@ -48,7 +48,7 @@ inline constexpr char kApplauseEnd[] = "A1";
 
 // Replaces the "A0"/"A1" markers by the detector's passages; a passage
 // with a bound in no object is left out whole. Whether any pair was set.
-bool SetApplauseMarkers(const ApplauseDetector& detector, const ApplausePassages& passages, ApplauseProject* project);
+bool SetApplauseMarkers(ApplauseDetector* detector, const ApplausePassages& passages, ApplauseProject* project);
 // The complete pairs in position order (project positions).
 bool ReadApplauseMarkers(const ApplauseProject& project, ApplausePassages* passages);
 // The first applause marker after `cursor`, or -1.
@@ -59,6 +59,12 @@ bool RemoveApplauseMarkers(ApplauseProject* project, bool all, int64_t position)
 // Cuts the marked passages out (a final applause is at most shortened to
 // 10 s) and deletes the markers. False when a cut failed.
 bool CutApplause(ApplauseProject* project);
+
+// The detector of the running command (null otherwise).
+ApplauseDetector*& RunningApplauseDetector();
+// The marker manager's refresh calls this whenever markers of a project
+// change: the running detector's markers count as the user's from then on.
+void MarkApplauseMarkersEdited();
 
 // The command: detection, markers, the dialog (`runDialog` answers whether
 // the user chose OK) and the undo snapshot: a run that ends before the

@@ -93,7 +93,9 @@ TEST(ApplauseRemoval, MarkersKeepPairsTogether) {
   ApplausePassages passages;
   passages.starts = {-5, 10, 120};
   passages.ends = {20, 30, 140};
-  EXPECT_TRUE(SetApplauseMarkers(det, passages, &p));
+  det.SetMarkersEdited(true);
+  EXPECT_TRUE(SetApplauseMarkers(&det, passages, &p));
+  EXPECT_FALSE(det.MarkersEdited());
   ApplausePassages read;
   ASSERT_TRUE(ReadApplauseMarkers(p, &read));
   EXPECT_EQ(read.starts, (std::vector<int64_t>{10 * 2205, 2000000 + 20 * 2205}));

@@ -55,25 +55,13 @@ dlg::DialogTemplate AppDetTemplate() {
   return t;
 }
 
-// The one open dialog: the dialog is modal.
-CAppDetGui* g_open = nullptr;
-
 }  // namespace
-
-void MarkApplauseMarkersEdited() {
-  if (g_open != nullptr) g_open->MarkMarkersEdited();
-}
 
 CAppDetGui::CAppDetGui(ApplauseDetector* detector, ApplauseProject* project, CWnd* parent)
     : detector_(detector), project_(project) {
   Init(kTemplateId, parent, 0);
   SetBeautyFlags(0x1C000, 0xFFFFFFFF, nullptr, nullptr);
   InitModalIndirect(AppDetTemplate(), parent);
-  g_open = this;
-}
-
-CAppDetGui::~CAppDetGui() {
-  if (g_open == this) g_open = nullptr;
 }
 
 INT_PTR CAppDetGui::DoModal() { return rx::CQV_BeautyDialog::DoModal(); }
@@ -133,7 +121,8 @@ void CAppDetGui::OnCommandId(int id) {
       SetMode(kCut);
       break;
     case kRemoveMarker:
-      if (project_ && RemoveApplauseMarkers(project_, false, project_->Cursor() + 1)) markersEdited_ = true;
+      if (project_ && detector_ && RemoveApplauseMarkers(project_, false, project_->Cursor() + 1))
+        detector_->SetMarkersEdited(true);
       break;
     case kRemoveAll:
       if (project_) RemoveApplauseMarkers(project_, true, 0);
@@ -149,7 +138,7 @@ void CAppDetGui::OnCommandId(int id) {
 
 void CAppDetGui::OnSensitivityMoved() {
   // Recomputing would throw away the user's own corrections of the markers.
-  if (markersEdited_ && rx::TwoReqId(24198, 1067, 21368, nullptr, 0) != 1) return;
+  if (detector_ && detector_->MarkersEdited() && rx::TwoReqId(24198, 1067, 21368, nullptr, 0) != 1) return;
   CWnd* bar = GetDlgItem(kSensitivity);
   if (bar == nullptr) return;
   sensitivity_ = 100 - static_cast<int>(bar->SendMessage(TBM_GETPOS));
@@ -162,8 +151,7 @@ void CAppDetGui::Redetect() {
   if (detector_ == nullptr || project_ == nullptr) return;
   ApplausePassages passages;
   if (detector_->Detect(sensitivity_ * 0.01f, &passages)) {
-    SetApplauseMarkers(*detector_, passages, project_);
-    markersEdited_ = false;  // the refresh of the new markers reported them as edits
+    SetApplauseMarkers(detector_, passages, project_);
   }
 }
 

@@ -30,15 +30,12 @@ class CAppDetGui : public rx::CQV_BeautyDialog {
   static constexpr UINT_PTR kDetectTimer = 1;
 
   CAppDetGui(ApplauseDetector* detector, ApplauseProject* project, CWnd* parent = nullptr);
-  ~CAppDetGui() override;
   // The modal run: IDOK or IDCANCEL.
   INT_PTR DoModal() override;
 
   [[nodiscard]] int Mode() const { return mode_; }
   [[nodiscard]] int Sensitivity() const { return sensitivity_; }
-  // The marker manager's hook: the user moved or deleted applause markers.
-  void MarkMarkersEdited() { markersEdited_ = true; }
-  [[nodiscard]] bool MarkersEdited() const { return markersEdited_; }
+
 
  protected:
   BOOL OnInitDialog() override;
@@ -56,10 +53,4 @@ class CAppDetGui : public rx::CQV_BeautyDialog {
   ApplauseProject* project_;
   int mode_ = kCut;
   int sensitivity_ = 50;
-  bool markersEdited_ = false;
 };
-
-// The marker manager's refresh calls this whenever markers of a project
-// change: the open applause dialog (if any) then treats its markers as the
-// user's own.
-void MarkApplauseMarkersEdited();

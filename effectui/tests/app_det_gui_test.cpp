@@ -133,7 +133,9 @@ TEST_F(AppDetGuiTest, SliderRedetectsAndNextMarkerMovesTheCursor) {
 // keeps the markers and the sensitivity.
 TEST_F(AppDetGuiTest, EditedMarkersAreKeptWhenTheUserDeclines) {
   OnModalLoop([this](HWND dlg) {
+    RunningApplauseDetector() = &detector;
     MarkApplauseMarkersEdited();
+    RunningApplauseDetector() = nullptr;
     project.markers.push_back({"A0", 5});
     project.markers.push_back({"A1", 6});
     HWND bar = GetDlgItem(dlg, CAppDetGui::kSensitivity);
@@ -145,7 +147,7 @@ TEST_F(AppDetGuiTest, EditedMarkersAreKeptWhenTheUserDeclines) {
   bridge.QueueRequesterAnswer(1);  // "Cancel"
   CAppDetGui dialog(&detector, &project);
   EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_TRUE(dialog.MarkersEdited());
+  EXPECT_TRUE(detector.MarkersEdited());
   EXPECT_EQ(dialog.Sensitivity(), 50);
   EXPECT_EQ(project.markers.size(), 2u);
 }
@@ -155,6 +157,8 @@ TEST_F(AppDetGuiTest, ExistingPairsAreReused) {
   EXPECT_TRUE(Run({CAppDetGui::kMarkerOnly, CAppDetGui::kKeepColours, IDOK}));
   ASSERT_EQ(project.markers.size(), 2u);
   EXPECT_EQ(project.Markers().front().position, 1000);
+  EXPECT_TRUE(detector.MarkersEdited());
+  EXPECT_EQ(RunningApplauseDetector(), nullptr);
   EXPECT_TRUE(KeepColourWaveform());
 }
 
