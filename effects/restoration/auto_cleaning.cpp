@@ -57,12 +57,14 @@ void CountResidualClicks(const float* residual, int32_t count, ClickStatistics* 
 }
 
 bool MeasureClickStatistics(const ResidualBlockSource& source, int channels, int64_t start, int64_t end, int rate,
-                            ClickStatistics* stats) {
+                            ClickStatistics* stats, const CleaningDisplay& display) {
   if (!source || stats == nullptr || channels < 1 || channels > 2 || rate <= 0 || end <= start) return false;
   std::unique_ptr<float[]> buffers(new (std::nothrow) float[2 * static_cast<size_t>(kCleaningBlockFrames)]);
   if (!buffers) return false;
   float* residual[2] = {buffers.get(), buffers.get() + kCleaningBlockFrames};
   ClickStatistics counted = *stats;
+  const int64_t blocks = (end - start + kCleaningBlockFrames - 1) / kCleaningBlockFrames;
+  int64_t block = 0;
   // A range shorter than one block is measured as it is: material of a few
   // seconds has clicks too.
   for (int64_t off = start; off < end; off += kCleaningBlockFrames) {
@@ -72,6 +74,12 @@ bool MeasureClickStatistics(const ResidualBlockSource& source, int channels, int
     counted.blockStart = static_cast<int32_t>(off);
     counted.blockEnd = static_cast<int32_t>(off + n - 1);
     for (int c = 0; c < channels; ++c) CountResidualClicks(residual[c], n, &counted);
+    ++block;
+    if (display) {
+      const double minutes = counted.analysedSamples / (static_cast<double>(rate) * 60.0);
+      const float perMinute = minutes > 0.0 ? static_cast<float>(counted.clicks / minutes) : 0.0f;
+      display(kNoFigure, kNoFigure, perMinute, perMinute, static_cast<float>(block) / blocks * 0.5f);
+    }
   }
   counted.minutes = static_cast<float>(counted.analysedSamples / (static_cast<double>(rate) * 60.0));
   counted.clicksPerMinute = counted.minutes > 0.0f ? counted.clicks / counted.minutes : NAN;

@@ -27,8 +27,11 @@ inline constexpr int32_t kCleaningBlockFrames = 200000;
 // Measures the clicks of frames [start, end) at `rate` through `source`,
 // in blocks of 200000 frames; a range shorter than a block is measured as
 // one partial block. False, with nothing counted, when a block fails.
+// `display` (may be null) gets the clicks per minute after each block and
+// the first half of the progress.
 [[nodiscard]] bool MeasureClickStatistics(const ResidualBlockSource& source, int channels, int64_t start,
-                                          int64_t end, int rate, ClickStatistics* stats);
+                                          int64_t end, int rate, ClickStatistics* stats,
+                                          const CleaningDisplay& display = nullptr);
 
 void DecideDeclickSettings(ClickStatistics* stats);
 void DecideNoiseSettings(NoiseAnalysisResult* result);

@@ -3,6 +3,7 @@
 // the offline declick pass and the noise and hum findings of the analysis
 // engine, with the decisions written into them.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Program-wide keep and result bits of the automatic cleaning.
@@ -24,6 +25,11 @@ inline constexpr uint32_t kHumBits = 0xF00;
 
 // UI thread: the wizard sets the keep bits, the cleaning the others.
 uint32_t& AutoCleanFlags();
+
+// The cleaning wizard's display: four figures (-999: none) and the
+// progress 0..1 of the whole measurement. Null when no wizard shows it.
+using CleaningDisplay = std::function<void(float, float, float, float, float)>;
+inline constexpr float kNoFigure = -999.0f;
 
 inline constexpr int kClickWidthClasses = 7;
 

@@ -212,6 +212,20 @@ int NoiseProfileAnalysis::Run(const ChannelValueReader& read, const NoiseProfile
       quietOut = quiet;
     }
     reported = true;
+    if (pass.display) {
+      float value = kNoFigure;
+      if (pass.kind == 1) {
+        double sum = 0.0;
+        for (int b = 0; b < 3; ++b) sum += figures.ratio[b] + figures.level[b];
+        if (sum / 3.0 != 0.0) value = static_cast<float>(sum / 3.0);
+      }
+      double part = static_cast<double>(l) / static_cast<double>(std::max<int64_t>(count, 1));
+      if (pass.trackCount > 1) part *= 0.5;
+      if (pass.channel == 1) part += 0.5;
+      const float progress = static_cast<float>((part + 1.0) / 2.0);
+      pass.display(pass.channel == 0 ? value : kNoFigure, pass.channel == 1 ? value : kNoFigure, kNoFigure,
+                   kNoFigure, progress);
+    }
   };
 
   for (int64_t l = 0; l < blocks; ++l) {

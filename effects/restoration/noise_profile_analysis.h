@@ -23,6 +23,10 @@ struct NoiseProfilePass {
   int precision = 0;      // hop: 0 N, 1 N/2, 2 N/8
   double sampleRate = 44100.0;
   std::function<bool()> running;  // the user's stop; null runs to the end
+  // The wizard's display: the interim noise value of this channel and the
+  // second half of the progress (`trackCount` tracks share it).
+  CleaningDisplay display;
+  int trackCount = 1;
 };
 
 // One analysis over the channels of one range; the hum profile is formed

@@ -85,7 +85,16 @@ TEST_F(AutoCleaning, ShortMaterialIsMeasuredAsOnePartialBlock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frames);
     ClickStatistics s;
-    ASSERT_TRUE(MeasureClickStatistics(ClickySource, 1, 0, c.frames, 44100, &s));
+    std::vector<float> progress;
+    ASSERT_TRUE(MeasureClickStatistics(ClickySource, 1, 0, c.frames, 44100, &s,
+                                       [&](float a, float b, float cpm, float cpm2, float p) {
+                                         EXPECT_EQ(a, kNoFigure);
+                                         EXPECT_EQ(b, kNoFigure);
+                                         EXPECT_EQ(cpm, cpm2);
+                                         progress.push_back(p);
+                                       }));
+    EXPECT_EQ(progress.back(), 0.5f);
+    EXPECT_EQ(progress.size(), c.frames > kCleaningBlockFrames ? 2u : 1u);
     EXPECT_EQ(s.clicks, c.clicks);
     EXPECT_GT(s.clicksPerMinute, 400.0f);
     DecideDeclickSettings(&s);

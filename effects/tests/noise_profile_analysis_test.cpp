@@ -34,7 +34,14 @@ TEST(NoiseProfile, SilenceAndNoiseRanges) {
     NoiseProfileAnalysis analysis(result.get());
     NoiseProfilePass pass;
     pass.length = pass.sampleEnd = static_cast<int64_t>(v.size());
+    float shown = 0.0f, progress = 0.0f;
+    pass.display = [&](float first, float, float, float, float p) {
+      shown = first;
+      progress = p;
+    };
     EXPECT_EQ(analysis.Run(FromVector(v), pass), 1);
+    EXPECT_EQ(progress, 1.0f);  // the last report point of channel 0 ends the bar
+    EXPECT_EQ(shown == kNoFigure, !c.accepted);
     float accepted = 0.0f;
     for (float a : result->bands0.acceptance) accepted += a;
     EXPECT_EQ(accepted > 0.0f, c.accepted);
