@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "effects/restoration/restoration_effects.h"
+#include "effects/restoration/restoration_texts.h"
 #include "engine/core/failure.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/storage/filedialogs.h"
@@ -20,11 +21,6 @@ const char kSection[] = "Denoising";
 const char kFilter[] = "(*.nrd)|*.nrd|(*.*)|*.*||";
 constexpr int kTitleId = 203;
 constexpr int kDefaultFilterQuality = 11;
-
-// A table text, or the built-in one when the table has none.
-std::string Text(int id, const char* builtIn) {
-  return rx::platform::HasStringTableText(id) ? rx::platform::StringTableText(id) : std::string(builtIn);
-}
 
 int ReadInt(const std::string& file, const char* key, int def) {
   return rx::platform::GetProfileInt(file, kSection, key, def);
@@ -108,10 +104,7 @@ bool ReadNoisePrintSettings(CVirtualDenoiser* denoiser, CAudioEffect* dehisser, 
     rx::ChangeFileExtension(samplePath, ".wav", true);
   }
   if (samplePath.empty() || !rx::platform::FileExists(samplePath)) {
-    const std::string pattern = Text(360, "Noise sample file '%s' was not found.");
-    std::string message(pattern.size() + v.noiseSample.size() + 1, '\0');
-    const int n = std::snprintf(message.data(), message.size(), pattern.c_str(), v.noiseSample.c_str());
-    message.resize(n > 0 ? std::min<size_t>(static_cast<size_t>(n), message.size() - 1) : 0);
+    const std::string message = FormatRestorationText(360, "Noise sample file '%s' was not found.", v.noiseSample);
     rx::ShowMessageText(message.c_str(), rx::mb::kIconWarning);
     return false;
   }
@@ -144,12 +137,8 @@ bool WriteNoisePrintSettings(CVirtualDenoiser* denoiser, CAudioEffect* dehisser,
   for (;;) {
     if (!ChooseFile(true, suggested, &path)) return true;
     if (!rx::platform::FileExists(path)) break;
-    const std::string pattern =
-        Text(1017, "Following files does exist already:\n%sDo you want to overwrite them?");
-    const std::string listed = FileNamePart(path) + "\n\n";
-    std::string question(pattern.size() + listed.size() + 1, '\0');
-    const int n = std::snprintf(question.data(), question.size(), pattern.c_str(), listed.c_str());
-    question.resize(n > 0 ? std::min<size_t>(static_cast<size_t>(n), question.size() - 1) : 0);
+    const std::string question = FormatRestorationText(
+        1017, "Following files does exist already:\n%sDo you want to overwrite them?", FileNamePart(path) + "\n\n");
     if (rx::TwoReqText(question.c_str(), 333, 604, nullptr, 0) == 1) break;
     suggested = FileNamePart(path);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/restoration/restoration_texts.h"
+
 bool NoiseSampleFinder::Setup(const NoiseSearchObject* object, int32_t windowMs, int32_t resolution,
                               int64_t startPosition, int32_t maxSeconds, bool searchNow) {
   object_ = object;
@@ -13,7 +15,27 @@ bool NoiseSampleFinder::Setup(const NoiseSearchObject* object, int32_t windowMs,
   resolution_ = resolution;
   startPosition_ = startPosition;
   maxSeconds_ = maxSeconds;
-  return searchNow ? Search() : true;
+  if (!searchNow) {
+    UpdateDisplay();
+    return true;
+  }
+  const bool found = Search();
+  UpdateDisplay();
+  return found;
+}
+
+void NoiseSampleFinder::UpdateDisplay() {
+  if (display == nullptr) return;
+  const NoisePrintCandidate* c = Current();
+  if (c == nullptr || object_ == nullptr || object_->sampleEnd <= object_->sampleStart) {
+    display->Reset();
+    return;
+  }
+  const double span = static_cast<double>(object_->sampleEnd - object_->sampleStart);
+  const double from = (c->start - object_->sampleStart) / span * 100.0;
+  display->SetText(FormatRestorationText(21806, "Noise print position in object (max. %d dB)", c->level));
+  display->SetRange(0, 100);
+  display->SetValue(from, from + windowFrames_ / span * 100.0);
 }
 
 void NoiseSampleFinder::Reset() {
@@ -53,6 +75,11 @@ int NoiseSampleFinder::FindCandidates(int32_t level, std::vector<NoisePrintCandi
   last = std::min(last, first + span);
   int32_t run = 0, silent = 0, positive = 0, negative = 0, zero = 0;
   int64_t runStart = 0;
+  const int64_t progressEvery = display != nullptr ? std::max<int64_t>(1, (last - first) / 100) : 0;
+  if (display != nullptr) {
+    display->SetText(FormatRestorationText(21805, "Searching max. to %d dB...", level));
+    display->SetRange(0, 100);
+  }
   constexpr int32_t kChunk = 4096;
   std::vector<float> chunk(static_cast<size_t>(kChunk) * channels);
   for (int64_t base = first; base <= last && Running(); base += kChunk) {
@@ -60,6 +87,8 @@ int NoiseSampleFinder::FindCandidates(int32_t level, std::vector<NoisePrintCandi
     if (!o.read(base, frames, chunk.data())) break;
     for (int32_t f = 0; f < frames; ++f) {
       const int64_t p = base + f;
+      if (progressEvery > 0 && (p - first) % progressEvery == 0 && last > first)
+        display->SetValue(static_cast<double>(p - first) / static_cast<double>(last - first) * 100.0, -1.0);
       int32_t sum = 0;
       for (int c = 0; c < channels; ++c) {
         const int32_t v = static_cast<int32_t>(chunk[static_cast<size_t>(f) * channels + c]);
@@ -142,6 +171,7 @@ bool NoiseSampleFinder::Search() {
 bool NoiseSampleFinder::Next() {
   if (current_ + 1 < GetCandidateCount()) {
     ++current_;
+    UpdateDisplay();
     return true;
   }
   const int32_t step = std::max(1, resolution_);
@@ -172,6 +202,7 @@ bool NoiseSampleFinder::Next() {
     }
     if (candidates_.size() > before) {
       ++current_;
+      UpdateDisplay();
       return true;
     }
     if (level_ >= 0 || !Running()) return false;
@@ -179,17 +210,21 @@ bool NoiseSampleFinder::Next() {
 }
 
 void NoiseSampleFinder::First() {
-  if (!candidates_.empty()) current_ = 0;
+  if (candidates_.empty()) return;
+  current_ = 0;
+  UpdateDisplay();
 }
 
 bool NoiseSampleFinder::Previous() {
   if (current_ <= 0) return false;
   --current_;
+  UpdateDisplay();
   return true;
 }
 
 bool NoiseSampleFinder::Last() {
   if (candidates_.empty()) return false;
   current_ = GetCandidateCount() - 1;
+  UpdateDisplay();
   return true;
 }

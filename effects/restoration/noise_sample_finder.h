@@ -6,6 +6,7 @@
 // thread.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct NoisePrintCandidate {
@@ -25,6 +26,17 @@ struct NoiseSearchObject {
   // Reads `frames` interleaved frames from `frame` on, 16-bit scaled;
   // false when it cannot.
   std::function<bool(int64_t frame, int32_t frames, float* out)> read;
+};
+
+// What the finder needs of the wizard's status control.
+class NoiseSearchDisplay {
+ public:
+  virtual ~NoiseSearchDisplay() = default;
+  virtual void SetText(const std::string& text) = 0;
+  virtual void SetRange(int low, int high) = 0;
+  // A value, and with endMark >= 0 a marked stretch from value to endMark.
+  virtual void SetValue(double value, double endMark) = 0;
+  virtual void Reset() = 0;
 };
 
 class NoiseSampleFinder {
@@ -60,6 +72,10 @@ class NoiseSampleFinder {
   std::function<bool()> running;
   // Message of Next when nothing more is found (null: none shown).
   std::function<void()> nothingMore;
+  // The wizard's status control (not owned; null: none).
+  NoiseSearchDisplay* display = nullptr;
+  // Shows the scan's level, or the current candidate's place in the object.
+  void UpdateDisplay();
 
  private:
   int32_t startLevel_;

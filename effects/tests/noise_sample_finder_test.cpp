@@ -102,13 +102,28 @@ TEST(NoiseSampleFinder, StartPositionInsideTheObjectMovesTheScan) {
   }
 }
 
+struct Status : NoiseSearchDisplay {
+  std::string text;
+  double value = -1, mark = -1;
+  int resets = 0;
+  void SetText(const std::string& t) override { text = t; }
+  void SetRange(int, int) override {}
+  void SetValue(double v, double m) override { value = v, mark = m; }
+  void Reset() override { ++resets; }
+};
+
 TEST(NoiseSampleFinder, NextSearchesOnAndStopsAtZeroDecibels) {
   Material m({{13000, -51.0}, {2000, -6.0}, {13000, -30.0}});
   NoiseSampleFinder finder(-50);
+  Status status;
+  finder.display = &status;
   int messages = 0;
   finder.nothingMore = [&] { ++messages; };
   ASSERT_TRUE(finder.Setup(&m.object, 250, 5, -1, 300, true));
   ASSERT_EQ(finder.GetCandidateCount(), 1);
+  EXPECT_EQ(status.text, "Noise print-position in object (max. -50 dB)");
+  EXPECT_DOUBLE_EQ(status.value, 0.0);
+  EXPECT_NEAR(status.mark, 11025.0 / 27999.0 * 100.0, 1e-9);
   EXPECT_TRUE(finder.Next());  // the -30 dB stretch, found at a looser level
   EXPECT_EQ(finder.GetCandidateCount(), 2);
   EXPECT_EQ(finder.CurrentIndex(), 1);
