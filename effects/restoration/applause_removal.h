@@ -38,6 +38,8 @@ class ApplauseProject {
   // The cursor (the play position while playing).
   virtual int64_t Cursor() const { return 0; }
   virtual void SetCursor(int64_t) {}
+  // Starts or stops the playback of the project.
+  virtual void TogglePlay() {}
 };
 
 // Whether the colour-coded waveform display stays on after the dialog.

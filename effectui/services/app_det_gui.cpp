@@ -3,6 +3,7 @@
 #include "engine/core/failure.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 
 namespace {
@@ -155,8 +156,34 @@ void CAppDetGui::Redetect() {
   }
 }
 
+BOOL CAppDetGui::PreTranslateMessage(MSG* msg) {
+  if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) {
+    if (project_) project_->TogglePlay();
+    return TRUE;
+  }
+  return rx::CQV_BeautyDialog::PreTranslateMessage(msg);
+}
+
+void CAppDetGui::PlaceUnderMainFrame() {
+  // Centred on the main frame, its bottom edge 740 pixels below the
+  // frame's top, so that the arrangement above stays in view.
+  CWnd* main = AfxGetMainWnd();
+  if (main == nullptr || main == this || main->GetSafeHwnd() == nullptr) return;
+  RECT frame, own;
+  main->GetWindowRect(&frame);
+  GetWindowRect(&own);
+  const int width = own.right - own.left, height = own.bottom - own.top;
+  SetWindowPos(nullptr, frame.left + ((frame.right - frame.left) - width) / 2, frame.top + 740 - height, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CAppDetGui::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_SHOWWINDOW: {
+      const LRESULT r = rx::CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+      if (wParam) PlaceUnderMainFrame();
+      return r;
+    }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id == IDOK || id == IDCANCEL || id == kNextMarker || id == kMarkerOnly || id == kCutObjects ||

@@ -33,6 +33,9 @@ class CAppDetGui : public rx::CQV_BeautyDialog {
   // The modal run: IDOK or IDCANCEL.
   INT_PTR DoModal() override;
 
+  // The space bar plays and stops the project while the dialog is open.
+  BOOL PreTranslateMessage(MSG* msg) override;
+
   [[nodiscard]] int Mode() const { return mode_; }
   [[nodiscard]] int Sensitivity() const { return sensitivity_; }
 
@@ -48,6 +51,7 @@ class CAppDetGui : public rx::CQV_BeautyDialog {
   void SetMode(int mode);
   bool ClickedInside(int id, LPARAM lParam) const;
   void Check(int id, bool on) const;
+  void PlaceUnderMainFrame();
 
   ApplauseDetector* detector_;
   ApplauseProject* project_;

@@ -40,6 +40,8 @@ struct MarkerProject : ApplauseProject {
   bool TakeSnapshot() override { return true; }
   void RestoreSnapshot() override { ++restored; }
   void DropSnapshot() override { ++dropped; }
+  int plays = 0;
+  void TogglePlay() override { ++plays; }
   int64_t Cursor() const override { return cursor; }
   void SetCursor(int64_t p) override { cursor = p; }
 };
@@ -150,6 +152,23 @@ TEST_F(AppDetGuiTest, EditedMarkersAreKeptWhenTheUserDeclines) {
   EXPECT_TRUE(detector.MarkersEdited());
   EXPECT_EQ(dialog.Sensitivity(), 50);
   EXPECT_EQ(project.markers.size(), 2u);
+}
+
+TEST_F(AppDetGuiTest, SpaceTogglesPlayback) {
+  CAppDetGui* open = nullptr;
+  OnModalLoop([&](HWND dlg) {
+    MSG space{};
+    space.hwnd = dlg;
+    space.message = WM_KEYDOWN;
+    space.wParam = VK_SPACE;
+    EXPECT_TRUE(open->PreTranslateMessage(&space));
+    EXPECT_TRUE(open->PreTranslateMessage(&space));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  CAppDetGui dialog(&detector, &project);
+  open = &dialog;
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(project.plays, 2);
 }
 
 TEST_F(AppDetGuiTest, ExistingPairsAreReused) {
