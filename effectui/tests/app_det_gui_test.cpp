@@ -154,6 +154,26 @@ TEST_F(AppDetGuiTest, EditedMarkersAreKeptWhenTheUserDeclines) {
   EXPECT_EQ(project.markers.size(), 2u);
 }
 
+// A click on a choice's text chooses it, like its button.
+TEST_F(AppDetGuiTest, ClicksOnTheTextsChoose) {
+  OnModalLoop([](HWND dlg) {
+    auto click = [dlg](int id) {
+      RECT r;
+      GetWindowRect(GetDlgItem(dlg, id), &r);
+      POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      ScreenToClient(dlg, &p);
+      SendMessage(dlg, WM_LBUTTONDOWN, 0, MAKELPARAM(p.x, p.y));
+    };
+    click(CAppDetGui::kMarkerOnlyText);
+    click(CAppDetGui::kKeepColoursText);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  CAppDetGui dialog(&detector, &project);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.Mode(), CAppDetGui::kMarkersOnly);
+  EXPECT_TRUE(KeepColourWaveform());
+}
+
 TEST_F(AppDetGuiTest, SpaceTogglesPlayback) {
   CAppDetGui* open = nullptr;
   OnModalLoop([&](HWND dlg) {
