@@ -16,6 +16,27 @@ int Order(int n) {
 
 }  // namespace
 
+bool AnalysisRange(int morphKind, int64_t rangeStart, int64_t rangeLength, float limitSeconds, double rate,
+                   int64_t* start, int64_t* length) {
+  if (morphKind < 1 || morphKind > 3 || rangeLength < 0) return false;
+  const int64_t limit = static_cast<int64_t>(rate * limitSeconds);
+  const int64_t available = morphKind == 1 ? rangeLength : rangeLength / 2;
+  *length = limitSeconds == 0.0f ? rangeLength : std::min(limit, available);
+  *start = morphKind == 3 ? rangeStart + rangeLength - *length : rangeStart;
+  return true;
+}
+
+bool FramePowerSpectrum(float* frame, int32_t N, float* power) {
+  const int order = Order(N);
+  if (frame == nullptr || power == nullptr || order < 1) return false;
+  rx::dsp::RealFFTSpec* spec = nullptr;
+  if (rx::dsp::RealFFTSpecCreate(&spec, order, false) != 0) return false;
+  rx::dsp::RealFFTForwardCCS(spec, frame);
+  rx::dsp::RealFFTSpecFree(spec);
+  for (int k = 0; k <= N / 2; ++k) power[k] = frame[2 * k] * frame[2 * k] + frame[2 * k + 1] * frame[2 * k + 1];
+  return true;
+}
+
 int AnalyseNoiseSample(NoiseSampleSpectrumSettings* s, const NoiseSampleReader& read, int64_t base, int64_t start,
                        int64_t length, int64_t available, int stride, float* spectrum, int32_t spectrumCount,
                        const std::function<void(int)>& message, NoiseSampleSpectrumRun* run) {

@@ -24,6 +24,17 @@ struct NoiseSampleSpectrumRun {
   int32_t message = 0;    // 200 or 201 when the sample was too short, else 0
 };
 
+// The stretch of a marked range an engine analyses, by the morph kind:
+// 1 the start of the range, 2 its first half, 3 its second half (the end of
+// the range), each at most `limitSeconds` long (0: no limit). False for
+// other kinds.
+bool AnalysisRange(int morphKind, int64_t rangeStart, int64_t rangeLength, float limitSeconds, double rate,
+                   int64_t* start, int64_t* length);
+
+// The power spectrum re² + im² of bins 0..N/2 of a frame of N values
+// (N + 2 floats, transformed in place); false for N not a power of two.
+bool FramePowerSpectrum(float* frame, int32_t N, float* power);
+
 // Reads `count` values of the sample from value index `index` on, taking
 // every `stride`th (the other channel is skipped), 16-bit scaled.
 using NoiseSampleReader = std::function<bool(int64_t index, int32_t count, int stride, float* out)>;

@@ -90,6 +90,36 @@ TEST(NoiseSampleSpectrum, FrameCountsByOverlapMode) {
   }
 }
 
+TEST(NoiseSampleSpectrum, AnalysedStretchByMorphKind) {
+  const struct {
+    int kind;
+    float limit;
+    int64_t start, length;
+  } cases[] = {
+      {1, 4.0f, 1000, 4 * 44100},   {1, 0.0f, 1000, 441000},      {2, 4.0f, 1000, 4 * 44100},
+      {2, 6.0f, 1000, 220500},      {3, 4.0f, 1000 + 6 * 44100, 4 * 44100},  // the last 4 s
+      {3, 0.0f, 1000, 441000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.limit);
+    int64_t start = -1, length = -1;
+    ASSERT_TRUE(AnalysisRange(c.kind, 1000, 441000, c.limit, 44100.0, &start, &length));
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(length, c.length);
+  }
+  int64_t s, l;
+  EXPECT_FALSE(AnalysisRange(4, 0, 100, 1.0f, 44100.0, &s, &l));
+}
+
+TEST(NoiseSampleSpectrum, FramePowerOfACosine) {
+  std::vector<float> frame(66), power(33);
+  for (int i = 0; i < 64; ++i) frame[i] = static_cast<float>(std::cos(6.283185307179586 * 4 * i / 64));
+  ASSERT_TRUE(FramePowerSpectrum(frame.data(), 64, power.data()));
+  EXPECT_NEAR(power[4], 32.0f * 32.0f, 1e-2f);
+  EXPECT_NEAR(power[5], 0.0f, 1e-6f);
+  EXPECT_FALSE(FramePowerSpectrum(frame.data(), 48, power.data()));
+}
+
 TEST(NoiseSampleSpectrum, RefusesAShortBufferAndFailedReads) {
   const Sample sample = Noise(4096);
   NoiseSampleSpectrumSettings s;
