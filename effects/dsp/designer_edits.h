@@ -95,3 +95,15 @@ struct DesignerPlayback {
 // ran short.
 bool InitDesignerPlayback(DesignerPlayback* p, int32_t n);
 void FreeDesignerPlayback(DesignerPlayback* p);
+
+// The effect's edit records as one play run reads them: made on the
+// user-interface thread before the run and never changed while the audio
+// thread may read it.
+struct DesignerEditList {
+  std::vector<SpectralEditRecord> records;
+  int64_t base = 0;      // subtracted from the records' positions
+  bool offline = false;  // the records' offline positions are used
+  uint32_t channelMask = 3;
+  bool removedPart = false;
+  int32_t sampleRate = 44100;
+};

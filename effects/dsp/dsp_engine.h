@@ -317,6 +317,18 @@ class CDSPEngine {
   // in the time domain in `block` (n + 2 floats).
   void ApplySpectralDesignerEdits(float* block, int32_t n, SpectralHistoryRing* ring, int64_t position,
                                   const FoundSpectralEdit& edit, DesignerPlayback* playback, int32_t channel);
+  // User-interface thread, before a run: the history rings (`slots` frames
+  // each) and the regions for the FFT length; the pipeline's input starts
+  // with `lead` frames of silence. The block played lags the newest frame
+  // by all but one slot of the ring, so that an edit's frames after its end
+  // are there when its first block plays. False when memory ran short.
+  bool PrepareDesignerPlayback(int32_t slots, int64_t lead);
+  // Frames by which the played block lags the input the pipeline reads.
+  int64_t DesignerLag() const;
+  // Any thread, between runs or while the audio thread plays: the list the
+  // next frames read (owned by the caller, who keeps it alive until the
+  // next publication has been seen by a block; null: no edits).
+  void PublishDesignerEdits(const DesignerEditList* list) { designerEdits_.store(list, std::memory_order_release); }
 
   // ---- vocoder ----
   // The settings the stage reads, written on the user-interface thread
@@ -387,7 +399,7 @@ class CDSPEngine {
   // Starts a run (RestartStage, then the first D output samples are made
   // and discarded).
   // Answers the frames made.
-  int32_t PrimeRun(int32_t samplesPerFrame, int32_t start = 1);
+  int32_t PrimeRun(int32_t samplesPerFrame, int32_t start = 1, int32_t mode = 3);
   // One steady-state block of blockLength samples per channel into the
   // destinations; answers the frames made.
   int32_t RunBlock(int32_t blockLength, int32_t samplesPerFrame, int32_t mode = 3);
@@ -483,6 +495,7 @@ class CDSPEngine {
   void WriteStageOutput(int32_t samplesPerFrame);
   void RunSpectralStage(int32_t mode, int32_t samplesPerFrame, bool single);
   void RunBrillianceStage(bool stereo);
+  void RunDesignerStage(bool stereo);
   bool PipelineReady() const;
   bool RunLookAhead(float* spectrum, float* magnitude, float* gain, SpectralHistoryRing* ring, int32_t n);
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
@@ -526,6 +539,9 @@ class CDSPEngine {
   VocoderSettings vocoderSettings_;
   OfflineSpectralSettings offlineModes_;
   void MorphSpectralFilter(float* block, int32_t n, int32_t subMode);
+  std::atomic<const DesignerEditList*> designerEdits_{nullptr};  // kind 13
+  DesignerPlayback designer_[2];
+  int64_t designerLead_ = 0;
   BrillianceProcessor brillianceStage_;  // kind 9
   BrillianceSettings brillianceSettings_;
   bool brillianceDisplay_ = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/fft_restoration.h"
 
 namespace {
 
@@ -96,4 +97,53 @@ void CDSPEngine::ApplySpectralDesignerEdits(float* block, int32_t n, SpectralHis
     }
   }
   TransformInverse(block, n);
+}
+
+bool CDSPEngine::PrepareDesignerPlayback(int32_t slots, int64_t lead) {
+  slots = std::clamp(slots, 2, kHistoryMaxSlots);
+  if (!PrepareRestoration(slots)) return false;
+  bool ok = true;
+  for (SpectralHistoryRing& ring : restoration_->history) ok = ResizeHistoryRing(slots, &ring, FFTLength()) && ok;
+  for (DesignerPlayback& p : designer_) ok = InitDesignerPlayback(&p, FFTLength()) && ok;
+  designerLead_ = std::max<int64_t>(lead, 0);
+  return ok;
+}
+
+int64_t CDSPEngine::DesignerLag() const {
+  if (restoration_ == nullptr || fftStage_ == nullptr) return 0;
+  return static_cast<int64_t>(std::max(restoration_->history[0].slotCount - 1, 0)) * fftStage_->hop;
+}
+
+void CDSPEngine::RunDesignerStage(bool stereo) {
+  if (restoration_ == nullptr || pipeline_ == nullptr) return;
+  FFTStage& s = *fftStage_;
+  const int32_t n = s.fftLength;
+  // The newest frame's place in the stream (its input went in behind the
+  // lead of silence), and the block played from the ring's oldest frame.
+  const int64_t newest = s.analysisPosition - s.hop - pipeline_->startDelay - designerLead_;
+  const int64_t position = newest - DesignerLag();
+  const DesignerEditList* list = designerEdits_.load(std::memory_order_acquire);
+  float* frames[2] = {s.channels[0].frame.data, s.secondHalfFrame.data};
+  for (int32_t h = 0; h < (stereo ? 2 : 1); ++h) {
+    float* frame = frames[h];
+    SpectralHistoryRing* ring = &restoration_->history[h];
+    if (frame == nullptr) continue;
+    StoreHistoryFrame(frame, n, newest, ring, nullptr, nullptr, nullptr, 0);
+    // A position the ring has no frame for yet plays silence, never the
+    // newest frame ahead of its time.
+    std::fill(frame, frame + n + 2, 0.0f);
+    DesignerPlayback& p = designer_[h];
+    FoundSpectralEdit edit;
+    if (list != nullptr) {
+      p.channelMask = list->channelMask;
+      p.removedPart = list->removedPart;
+      p.sampleRate = list->sampleRate;
+      edit = FindSpectralEdit(list->records.data(), list->records.size(), list->base, position,
+                              static_cast<int64_t>(n / 2) * 4, list->offline);
+    } else {
+      p.removedPart = false;
+    }
+    ApplySpectralDesignerEdits(frame, n, ring, position, edit, &p, h + 1);
+  }
+  s.historyPosition += s.hop;
 }

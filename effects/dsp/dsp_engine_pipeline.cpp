@@ -164,6 +164,10 @@ void CDSPEngine::RunSpectralStage(int32_t mode, int32_t samplesPerFrame, bool si
     RunBrillianceStage(samplesPerFrame == 2 && !single);
     return;
   }
+  if (mode == 6) {
+    RunDesignerStage(samplesPerFrame == 2 && !single);
+    return;
+  }
   if (mode != 3 || restoration_ == nullptr) return;
   ChannelFFTBuffers& ch = s.channels[0];
   float* mag = ch.work[0].data;
@@ -364,9 +368,13 @@ void CDSPEngine::RestartStage() {
     restoration_->smoothing.blockCounter = 0;
     restoration_->smoothing.reset = 1;
   }
+  for (DesignerPlayback& p : designer_) {
+    for (DesignerRegion& r : p.regions) r.start = r.end = 0;
+    p.nextSlot = 0;
+  }
 }
 
-int32_t CDSPEngine::PrimeRun(int32_t samplesPerFrame, int32_t start) {
+int32_t CDSPEngine::PrimeRun(int32_t samplesPerFrame, int32_t start, int32_t mode) {
   if (pipeline_ == nullptr || fftStage_ == nullptr) return 0;
   BlockPipelineState& io = *pipeline_;
   // Every run starts from silence at the first frame's position, so two
@@ -387,7 +395,7 @@ int32_t CDSPEngine::PrimeRun(int32_t samplesPerFrame, int32_t start) {
   io.destination16 = nullptr;  // the first D samples are discarded
   io.destinationFloat = nullptr;
   const int frames = static_cast<int>(fftStage_->blockCounter);
-  ProcessBlock(nullptr, nullptr, 3, 1, 0, spf, start, nullptr);
+  ProcessBlock(nullptr, nullptr, mode, 1, 0, spf, start, nullptr);
   (void)frames;
   io.destination16 = w;
   io.destinationFloat = f;

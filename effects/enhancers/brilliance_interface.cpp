@@ -31,29 +31,37 @@ void CAECBrillianceInterface::MakeEngineBuffers(int32_t) {
   engine_->PrepareRestoration();
   engine_->ResetStream(CDSPEngine::kStreamBrilliance);
   LoadSettings();
-  // A hop is at most one FFT length.
-  for (std::vector<float>& v : split_) v.assign(static_cast<size_t>(n), 0.0f);
-  for (std::vector<int16_t>& v : split16_) v.assign(static_cast<size_t>(n), 0);
+  MakeSplitBuffers(n);  // a hop is at most one FFT length
   lead_ = 2 * n;
 }
 
 bool CAECBrillianceInterface::RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) {
+  LoadSettings();
+  return RunPipeline(data, asFloat, reset, frames, 4, 3);
+}
+
+void CAECSplitInputInterface::MakeSplitBuffers(int32_t samples) {
+  for (std::vector<float>& v : split_) v.assign(static_cast<size_t>(samples), 0.0f);
+  for (std::vector<int16_t>& v : split16_) v.assign(static_cast<size_t>(samples), 0);
+}
+
+bool CAECSplitInputInterface::RunPipeline(void* data, bool asFloat, bool reset, int32_t frames, int32_t mode,
+                                          int32_t primeMode) {
   BlockPipelineState* io = engine_->Pipeline();
   if (io == nullptr) return false;
-  LoadSettings();
   io->sourceFormat = asFloat ? 1 : 0;
   if (reset) {
     engine_->SetDestinations(nullptr, nullptr);
-    engine_->PrimeRun(channels_);
+    engine_->PrimeRun(channels_, 1, primeMode);
   }
   if (asFloat) engine_->SetDestinations(nullptr, static_cast<float*>(data));
   else engine_->SetDestinations(static_cast<int16_t*>(data), nullptr);
-  engine_->RunBlock(frames, channels_, 4);
+  engine_->RunBlock(frames, channels_, mode);
   engine_->SetDestinations(nullptr, nullptr);
   return true;
 }
 
-bool CAECBrillianceInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample, bool, ChannelBufferSet* out) {
+bool CAECSplitInputInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample, bool, ChannelBufferSet* out) {
   if (out == nullptr || samples < 1 || static_cast<size_t>(samples) > split_[0].size()) return false;
   const int32_t ch = channels_ == 1 ? 1 : 2;
   const int32_t width = bytesPerSample == 2 ? 2 : 4;

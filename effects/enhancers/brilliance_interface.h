@@ -12,9 +12,30 @@
 
 #include "effects/dynamics/engine_interfaces.h"
 
-class CAECBrillianceInterface : public CAECEngineInterface {
+// The FFT kinds whose pipeline pulls each hop as one array per channel from
+// the effect's blocks, and runs in place over them.
+class CAECSplitInputInterface : public CAECEngineInterface {
  public:
-  explicit CAECBrillianceInterface(CAudioEffect* effect) : CAECEngineInterface(9, effect) {}
+  using CAECEngineInterface::CAECEngineInterface;
+  // EngineEffectLink: one array of `samples` values per channel.
+  bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) override;
+
+ protected:
+  // User-interface thread: room for hops of up to `samples`.
+  void MakeSplitBuffers(int32_t samples);
+  // The block through the pipeline in the kind's processing mode; a reset
+  // first primes the run in `primeMode`.
+  bool RunPipeline(void* data, bool asFloat, bool reset, int32_t frames, int32_t mode, int32_t primeMode);
+  void RunBlock(bool, bool, int32_t) override {}
+
+ private:
+  std::vector<float> split_[2];
+  std::vector<int16_t> split16_[2];
+};
+
+class CAECBrillianceInterface : public CAECSplitInputInterface {
+ public:
+  explicit CAECBrillianceInterface(CAudioEffect* effect) : CAECSplitInputInterface(9, effect) {}
 
   // 1 when the effect is given and the engine holds its brilliance
   // settings.
@@ -28,17 +49,9 @@ class CAECBrillianceInterface : public CAECEngineInterface {
  protected:
   void MakeEngineBuffers(int32_t delay) override;
   bool RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) override;
-  void RunBlock(bool, bool, int32_t) override {}
   // The pipeline reads one frame span ahead of what it delivers.
   int32_t LeadFrames() const override { return lead_; }
 
- public:
-  // EngineEffectLink: one array of `samples` values per channel.
-  bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) override;
-  int32_t GetEffectBlockSamples() override { return blockFrames_; }
-
  private:
-  std::vector<float> split_[2];
-  std::vector<int16_t> split16_[2];
   int32_t lead_ = 0;
 };

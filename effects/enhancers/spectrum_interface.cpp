@@ -1,22 +1,88 @@
 #include "effects/enhancers/spectrum_interface.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include "effects/dsp/frame_layout.h"
 #include "effects/framework/audio_effect.h"
 #include "engine/core/locks.h"
 
+namespace {
+
+constexpr int32_t kContainer = 42, kHeader = 28;
+
+float ParameterOr(CAudioEffect* e, int32_t id, float fallback) {
+  return e != nullptr ? e->GetParameterValueById(id) : fallback;
+}
+
+}  // namespace
+
+CAECSpectrIntInterface::~CAECSpectrIntInterface() {
+  if (engine_ != nullptr) engine_->PublishDesignerEdits(nullptr);
+  StopStages(true);
+}
+
 void CAECSpectrIntInterface::OnPlayStart() {
-  restart_ = true;
   if (engine_ == nullptr) return;
-  // The stages are rebuilt here rather than by the first block, which must
-  // not allocate.
-  const float size = effect_ != nullptr ? effect_->GetParameterValueById(5) : 512.0f;
+  // Between blocks: the stages and the record list change under the lock
+  // a block holds, and the first block must not allocate.
+  rx::DSPLock lock(__FILE__, __LINE__);
   StopStages(false);
-  ResetStream(static_cast<int32_t>(std::lround(size)));
-  PrepareStages();
-  const int32_t quality = effect_ != nullptr ? static_cast<int32_t>(effect_->GetParameterValueById(15)) : 11;
-  engine_->SetupFFTMode(MapQualityToEngineMode(quality), 6);
+  ConfigureForStream(2);
+  PublishEdits();
+}
+
+void CAECSpectrIntInterface::MakeEngineBuffers(int32_t) {
+  prepared_ = false;
+  const int32_t n = std::clamp(static_cast<int32_t>(std::lround(ParameterOr(effect_, 5, 512.0f))), 128, 16384);
+  const int32_t quality = static_cast<int32_t>(ParameterOr(effect_, 15, 11.0f));
+  const int32_t mode = MapQualityToEngineMode(quality);
+  if (n != engine_->FFTLength()) engine_->SetFFTLength(n);
+  engine_->SetEngineMode(quality);
+  engine_->Reconfigure();
+  engine_->SetupFFTMode(mode, 6);
+  engine_->ResetStream(CDSPEngine::kStreamSpectrum);
+  int32_t span = 0, overlaps = 0;
+  GetFrameGeometry(mode, n, nullptr, &span, nullptr, &overlaps);
+  const int32_t hop = overlaps > 0 ? std::max(span / overlaps, 1) : n;
+  // As many frames as the latency holds: an edit's frames after its end
+  // must be in the ring when its first block plays.
+  const int32_t slots = std::clamp(kLatency / hop + 1, 2, kHistoryMaxSlots);
+  lag_ = (slots - 1) * hop;
+  if (!engine_->PrepareDesignerPlayback(slots, LeadFrames())) return;
+  MakeSplitBuffers(n);
+  prepared_ = true;
+}
+
+void CAECSpectrIntInterface::PublishEdits() {
+  engine_->PublishDesignerEdits(nullptr);
+  std::unique_ptr<DesignerEditList> list(new (std::nothrow) DesignerEditList);
+  if (list == nullptr || effect_ == nullptr) {
+    edits_.reset();
+    return;
+  }
+  if (CAudioParameterBuffer* b = effect_->GetParameterBuffer(kContainer)) {
+    const int32_t count = (b->Size() - kHeader) / static_cast<int32_t>(kSpectralEditRecordBytes);
+    const uint8_t* first = b->Data() != nullptr ? b->Data() + kHeader : nullptr;
+    for (int32_t i = 0; i < count && first != nullptr; ++i)
+      list->records.push_back(ParseSpectralEditRecord(first + static_cast<size_t>(i) * kSpectralEditRecordBytes));
+    b->Release();
+  }
+  list->offline = effect_->GetParameterValueById(36) > 0.5f;
+  if (list->offline) {
+    if (CAudioParameterBuffer* b = effect_->GetParameterBuffer(40)) {
+      int64_t offset = 0;
+      if (b->Data() != nullptr && b->Size() >= 8) std::memcpy(&offset, b->Data(), 8);
+      list->base += offset;
+      b->Release();
+    }
+  }
+  const int32_t rate = GetSampleRate();
+  list->sampleRate = rate > 0 ? rate : 44100;
+  edits_ = std::move(list);
+  engine_->PublishDesignerEdits(edits_.get());
 }
 
 void CAECSpectrIntInterface::StopStages(bool force) {
@@ -45,28 +111,12 @@ int CAECSpectrIntInterface::GetModeLatency(int32_t* kind, int32_t* bytes) const 
   return GetModeLatency(engine_->FrameMode(), engine_->FFTLength(), kind, bytes);
 }
 
-void CAECSpectrIntInterface::ResetStream(int32_t fftLength) {
-  if (engine_ == nullptr) return;
-  inUse_ = true;
-  if (fftLength != engine_->FFTLength()) engine_->SetFFTLength(fftLength);
-  engine_->ResetStream(CDSPEngine::kStreamSpectrum);
-}
-
-void CAECSpectrIntInterface::PrepareStages() {
-  if (engine_ == nullptr || prepared_) return;
-  engine_->Reconfigure();
-  prepared_ = true;
-}
-
 int CAECSpectrIntInterface::ProcessBlock(uint8_t* data, int32_t bytes, int32_t format) {
   if (engine_ == nullptr) return 0;
   rx::DSPLock lock(__FILE__, __LINE__);
   inUse_ = true;
-  engine_->SetEngineMode(11);
-  if (data == nullptr || bytes <= 0 || (format != 6 && format != 7)) return 1;
-  restart_ = false;
-  // The designer's edits are played by the spectral stage of path 6; until
-  // it runs over the history ring the block passes unchanged, at the
-  // effect's reported latency taken by the chain.
-  return 1;
+  if (data == nullptr || bytes <= 0 || (format != 6 && format != 7) || !prepared_) return 1;
+  const bool asFloat = format == 7;
+  const int32_t frames = bytes / (asFloat ? 8 : 4);
+  return CAECEngineInterface::ProcessBlock(data, frames, 2, asFloat) ? 1 : 0;
 }

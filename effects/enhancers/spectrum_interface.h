@@ -1,22 +1,29 @@
 #pragma once
 // The engine link of the spectrum effect: a kind-13 engine made on first
-// use, its stages rebuilt for the effect's "sizefftfilter" at every restart,
-// and the latency each engine mode gives.
+// use whose FFT pipeline plays the designer's edits over the effect's
+// blocks. The stages are rebuilt for the effect's "sizefftfilter" at every
+// play start, and the edit records are taken then for the run.
 //
-// Threads: OnPlayStart, StopStages, ResetStream and PrepareStages on the
-// user-interface thread; ProcessBlock on the playback thread under the
-// DSP lock.
+// Threads: OnPlayStart and StopStages on the user-interface thread;
+// ProcessBlock on the playback thread under the DSP lock, without
+// allocation once OnPlayStart ran.
 #include <cstdint>
+#include <memory>
 
-#include "effects/dsp/aec_interface.h"
+#include "effects/dsp/designer_edits.h"
+#include "effects/enhancers/brilliance_interface.h"
 
-class CAECSpectrIntInterface : public CAECInterface {
+class CAECSpectrIntInterface : public CAECSplitInputInterface {
  public:
-  explicit CAECSpectrIntInterface(CAudioEffect* effect) : CAECInterface(13, effect) {}
-  ~CAECSpectrIntInterface() override { StopStages(true); }
+  // Frames from a block's input to its output, whatever the FFT length.
+  static constexpr int32_t kLatency = 125712;
 
-  // Rebuilds the stages for the effect's "sizefftfilter" (512 without an
-  // effect) and "modefftfilter"; the next block restarts the stream.
+  explicit CAECSpectrIntInterface(CAudioEffect* effect) : CAECSplitInputInterface(13, effect) {}
+  ~CAECSpectrIntInterface() override;
+
+  // Rebuilds the stages for the effect's stream, "sizefftfilter" (512
+  // without an effect) and "modefftfilter", and takes the effect's edit
+  // records for the run; the next block restarts the stream.
   void OnPlayStart();
   // Releases the stages (force: also when they were never prepared).
   void StopStages(bool force);
@@ -24,22 +31,29 @@ class CAECSpectrIntInterface : public CAECInterface {
   // 4; 7: 3000 and L/2 x 16; 8: 3000 and L/2 x 8; other modes answer 0.
   static int GetModeLatency(int32_t mode, int32_t fftLength, int32_t* kind, int32_t* bytes);
   int GetModeLatency(int32_t* kind, int32_t* bytes) const;
-  void ResetStream(int32_t fftLength);
-  void PrepareStages();
   bool StagesPrepared() const { return prepared_; }
   bool InUse() const { return inUse_; }
 
   // One block of the effect in place: only the stereo formats 6 (16-bit)
-  // and 7 (float) are processed; any other answers 1 untouched. 0 without
-  // an engine.
+  // and 7 (float) are processed, once the stages are prepared; any other
+  // block answers 1 untouched. 0 without an engine or for a block longer
+  // than the stream's longest.
   int ProcessBlock(uint8_t* data, int32_t bytes, int32_t format);
 
-  int32_t GetEffectBlockSamples() override { return 0; }
-  bool ReadFillInput(int32_t, int32_t, bool, ChannelBufferSet*) override { return false; }
-  void RequestEngineUpdate(uint32_t) override {}
+ protected:
+  void MakeEngineBuffers(int32_t delay) override;
+  bool RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) override {
+    return RunPipeline(data, asFloat, reset, frames, 6, 6);
+  }
+  // Silence ahead of the input, and the ring's lag behind it: together the
+  // effect's latency.
+  int32_t LeadFrames() const override { return kLatency - lag_; }
+  int32_t ProcessorDelay() const override { return lag_; }
 
  private:
-  bool restart_ = true;
+  void PublishEdits();
+  std::unique_ptr<DesignerEditList> edits_;
+  int32_t lag_ = 0;
   bool prepared_ = false;
   bool inUse_ = false;
 };

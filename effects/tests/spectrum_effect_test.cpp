@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +84,72 @@ TEST(SpectrumEffect, BlocksNeedAStereoFormat) {
   EXPECT_TRUE(e.Interface()->InUse());
   e.OnGlobalPlayStop();
   EXPECT_FALSE(e.Interface()->StagesPrepared());
+}
+
+// One record: in use, the whole band, `kind` with amount 1.
+void AddEdit(CSpectrInt* e, int32_t start, int32_t end, int32_t kind) {
+  ResizeSpectrIntContainer(e, 1);
+  SpectrIntContainer v = GetSpectrIntContainer(e);
+  uint8_t* r = v.records + (v.count - 1) * 56;
+  const float high = 22050.0f, low = 0.0f, amount = 1.0f;
+  const int32_t inUse = 1;
+  std::memcpy(r + 0, &start, 4);
+  std::memcpy(r + 4, &end, 4);
+  std::memcpy(r + 16, &high, 4);
+  std::memcpy(r + 24, &low, 4);
+  std::memcpy(r + 32, &amount, 4);
+  std::memcpy(r + 40, &kind, 4);
+  std::memcpy(r + 44, &inUse, 4);
+}
+
+// A tone through the effect with an edit that takes the whole band out of
+// a stretch: the stretch comes out silent at the reported latency, the rest
+// as it went in, and no block allocates.
+TEST(SpectrumEffect, PlaysTheDesignersEditsAtTheReportedLatency) {
+  for (int32_t format : {7, 6}) {
+    SCOPED_TRACE(format);
+    CSpectrInt e;
+    e.SetProperty(1, 44100);
+    e.SetProperty(11, format);
+    constexpr int32_t kStart = 30000, kEnd = 60000;
+    AddEdit(&e, kStart, kEnd, 4);
+    ASSERT_EQ(e.EnsureInterface(), 0);
+    e.OnGlobalPlayStart();
+    ASSERT_TRUE(e.Interface()->StagesPrepared());
+    const int32_t latency = e.GetLatency(nullptr);
+    constexpr int32_t kBlock = 1024;
+    const int32_t total = latency + 80000;
+    const auto tone = [](int32_t i) { return 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * i / 44100.0)); };
+    std::vector<float> out;
+    uint64_t allocations = 0;
+    for (int32_t at = 0; at < total; at += kBlock) {
+      std::vector<float> f(2 * kBlock);
+      std::vector<int16_t> w(2 * kBlock);
+      for (int32_t i = 0; i < 2 * kBlock; ++i) {
+        f[i] = tone(at + i / 2);
+        w[i] = static_cast<int16_t>(std::lround(f[i] * 32768.0f));
+      }
+      DspAllocProbe probe;
+      if (format == 7) ASSERT_EQ(e.ProcessBlock(reinterpret_cast<uint8_t*>(f.data()), 8 * kBlock, nullptr), 0);
+      else ASSERT_EQ(e.ProcessBlock(reinterpret_cast<uint8_t*>(w.data()), 4 * kBlock, nullptr), 0);
+      if (at > 0) allocations += probe.Allocations();
+      for (int32_t i = 0; i < 2 * kBlock; ++i) out.push_back(format == 7 ? f[i] : w[i] / 32768.0f);
+    }
+    EXPECT_EQ(allocations, 0u);
+    // The largest difference from the delayed input over a stretch of the
+    // stream, both channels.
+    const auto worst = [&](int32_t from, int32_t to, bool silent) {
+      float d = 0.0f;
+      for (int32_t i = from; i < to; ++i)
+        for (int32_t c = 0; c < 2; ++c)
+          d = std::max(d, std::fabs(out[2 * (i + latency) + c] - (silent ? 0.0f : tone(i))));
+      return d;
+    };
+    EXPECT_LT(worst(5000, kStart - 2048, false), 0.002f);  // unedited
+    EXPECT_LT(worst(kStart + 2048, kEnd - 2048, true), 0.002f);  // edited: the band taken out
+    EXPECT_GT(worst(kStart + 2048, kEnd - 2048, false), 0.4f);
+    EXPECT_LT(worst(kEnd + 2048, 78000, false), 0.002f);
+  }
 }
 
 struct Designer {
