@@ -187,6 +187,8 @@ class CDSPEngine {
   void AllocBrillianceBuffers();
   void AllocAnalysisBuffers();
   void FreeAnalysisBuffers();
+  // Zeroes the analysis buffers that exist (user-interface thread).
+  void ClearAnalysisBuffers();
   void FreeStageBuffers();
   void AllocSpectralScratch();
   void FreeSpectralScratch();

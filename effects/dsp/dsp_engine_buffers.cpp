@@ -85,6 +85,12 @@ void CDSPEngine::FreeAnalysisBuffers() {
   analysis_->made = 0;
 }
 
+void CDSPEngine::ClearAnalysisBuffers() {
+  if (analysis_ == nullptr) return;
+  for (EngineBuffer& b : analysis_->buffers)
+    if (b.Present()) std::fill(b.data, b.data + b.floats, 0.0f);
+}
+
 void CDSPEngine::FreeStageBuffers() {
   if (spectral_ != nullptr) {
     FreeAll(spectral_->basic);

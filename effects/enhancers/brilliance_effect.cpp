@@ -49,8 +49,14 @@ bool CBrillianceEnhancer::HasAudibleSetting(int) {
   return rx::IsPlaybackRunning() && HasCapability(0x4000);
 }
 
+int CBrillianceEnhancer::OnGlobalPlayStart() {
+  if (interface_ != nullptr) interface_->ClearAnalysis();
+  return CEngineEffect::OnGlobalPlayStart();
+}
+
 int CBrillianceEnhancer::OnLocalPlayStart() {
   if (!HasFlag(EFFECT_ENGINE_CREATED)) return 0;
+  if (interface_ != nullptr) interface_->ClearAnalysis();
   uint32_t control = 4;
   return UpdateEngine(0, 0x200, &control) >= 0 ? 9 : 0;
 }

@@ -22,6 +22,7 @@ class CBrillianceEnhancer : public CEngineEffect<CAECBrillianceInterface> {
   // "strength" above 0.0001; or, while playback runs, a rack module shows
   // the effect (capability 0x4000) so that its display keeps analysing.
   bool HasAudibleSetting(int flag) override;
+  int OnGlobalPlayStart() override;
   int OnLocalPlayStart() override;
   int GetLatency(void* query) override;
   // 1 the interface into out, 2 the analysis defaults, 3 the analysis

@@ -21,6 +21,17 @@ void CAECBrillianceInterface::LoadSettings() {
   b.enhancedOnly = static_cast<int32_t>(effect_->GetParameterValueById(6)) != 0;
 }
 
+void CAECBrillianceInterface::ClearAnalysis() {
+  if (engine_ != nullptr) engine_->ClearAnalysisBuffers();
+  if (effect_ == nullptr) return;
+  for (int32_t id : {13, 30}) {
+    if (CAudioParameterBuffer* b = effect_->GetParameterBuffer(id)) {
+      if (b->Data() != nullptr) std::fill(b->Data(), b->Data() + b->Size(), uint8_t{0});
+      b->Release();
+    }
+  }
+}
+
 void CAECBrillianceInterface::MakeEngineBuffers(int32_t) {
   const int32_t quality = effect_ != nullptr ? static_cast<int32_t>(effect_->GetParameterValueById(7)) : 19;
   const int32_t n = BlockLengthOf(effect_ != nullptr ? effect_->GetParameterValueById(8) : 1.0f, false);

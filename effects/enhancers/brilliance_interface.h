@@ -45,6 +45,10 @@ class CAECBrillianceInterface : public CAECSplitInputInterface {
   static int32_t BlockLengthOf(float internsolution, bool rounded);
   // The effect's brilliance values into the engine's settings.
   void LoadSettings();
+  // User-interface thread, at play start: the dialog's analysis and drawing
+  // spectra and the engine's analysis buffers start from silence, not from
+  // what the last run left.
+  void ClearAnalysis();
 
  protected:
   void MakeEngineBuffers(int32_t delay) override;

@@ -103,6 +103,40 @@ TEST(BrillianceEffect, OutputArrivesAtTheReportedLatency) {
   }
 }
 
+// A play start, global or local, clears what the last run left for the
+// dialog: its analysis and drawing spectra and the engine's analysis
+// buffers.
+TEST(BrillianceEffect, PlayStartClearsTheAnalysisSpectra) {
+  for (bool global : {true, false}) {
+    SCOPED_TRACE(global);
+    auto e = Made(7);
+    ASSERT_EQ(e->CreateEngineInterface(), 0);
+    e->SetFlags(EFFECT_ENGINE_CREATED);
+    CDSPEngine* engine = e->Interface()->Engine();
+    engine->AllocAnalysisBuffers();
+    ASSERT_NE(engine->Analysis(), nullptr);
+    EngineBuffer& a = engine->Analysis()->buffers[0];
+    ASSERT_TRUE(a.Present());
+    a.data[7] = 3.0f;
+    for (int32_t id : {13, 30}) {
+      int32_t count = 0;
+      auto* v = static_cast<float*>(e->GetBufferData(id, 0, &count));
+      ASSERT_NE(v, nullptr);
+      ASSERT_EQ(count, 2048);
+      v[0] = v[2047] = 1.5f;
+    }
+    if (global) e->OnGlobalPlayStart();
+    else e->OnLocalPlayStart();
+    for (int32_t id : {13, 30}) {
+      int32_t count = 0;
+      const auto* v = static_cast<const float*>(e->GetBufferData(id, 0, &count));
+      EXPECT_EQ(v[0], 0.0f) << id;
+      EXPECT_EQ(v[2047], 0.0f) << id;
+    }
+    EXPECT_EQ(a.data[7], 0.0f);
+  }
+}
+
 // Strength adds the octave above a tone below the minimum frequency.
 TEST(BrillianceEffect, StrengthAddsTheOctaveAbove) {
   const auto energyAt = [](const std::vector<float>& v, double hz) {
