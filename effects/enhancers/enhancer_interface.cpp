@@ -86,14 +86,11 @@ void CAECMultibandEnhancerInterface::BandSettings(int32_t band, StereoSettings* 
   out->routing = v[7];
 }
 
-void CAECMultibandEnhancerInterface::Delay::Run(const float* in, float* out, int32_t count) {
-  const int64_t size = static_cast<int64_t>(ring.size());
-  for (int32_t i = 0; i < count; ++i) {
-    ring[static_cast<size_t>(at % size)] = in[i];
-    out[i] = ring[static_cast<size_t>((at + 1) % size)];
-    ++at;
-  }
-}
+namespace {
+
+constexpr int32_t kLineBanks[3] = {3, 4, 0};  // input complement, high complement, low band
+
+}  // namespace
 
 void CAECMultibandEnhancerInterface::DesignSplit() {
   split_ = false;
@@ -112,10 +109,19 @@ void CAECMultibandEnhancerInterface::DesignSplit() {
     taps_[k] = d[k].taps;
   }
   const size_t block = static_cast<size_t>(blockFrames_);
+  // Each ring holds a block beyond the longest delay it keeps.
+  const int32_t ring = blockFrames_ + std::max(taps_[0], taps_[1]) + 4;
+  for (int32_t k = 0; k < 3; ++k) {
+    DelayLineBank& bank = lines_.banks[kLineBanks[k]];
+    bank.ringLength = ring;
+    bank.allocatedLength = ring + 4;
+    for (int32_t c = 0; c < 2; ++c) {
+      lineStore_[k][c].assign(static_cast<size_t>(bank.allocatedLength), 0.0f);
+      bank.start[c] = lineStore_[k][c].data();
+      DelayLineBank::ResetChannel(&bank, c);
+    }
+  }
   for (int32_t c = 0; c < 2; ++c) {
-    inputDelay_[c].Make((taps_[0] - 1) / 2);
-    highDelay_[c].Make((taps_[1] - 1) / 2);
-    lowDelay_[c].Make((taps_[1] - 1) / 2);
     for (std::vector<float>* v : {&channel_[c], &low1_[c], &high1_[c], &low2_[c], &high2_[c], &scratch_[c]})
       v->assign(block, 0.0f);
   }
@@ -123,25 +129,29 @@ void CAECMultibandEnhancerInterface::DesignSplit() {
   split_ = true;
 }
 
-void CAECMultibandEnhancerInterface::Split(const float* band, int32_t frames) {
+void CAECMultibandEnhancerInterface::Split(const float* band, int32_t frames, bool reset) {
+  const int32_t d1 = (taps_[0] - 1) / 2, d2 = (taps_[1] - 1) / 2;
+  if (reset) {
+    // A restart must not replay what the lines held before it.
+    for (auto& store : lineStore_)
+      for (std::vector<float>& v : store) std::fill(v.begin(), v.end(), 0.0f);
+  }
   for (int32_t c = 0; c < 2; ++c) {
     float* x = channel_[c].data();
     for (int32_t i = 0; i < frames; ++i) x[i] = band[2 * i + c];
     // low 1, and high 1 = the input delayed by the first crossover's delay
     // minus low 1; low 2 and high 2 the same from high 1.
     crossover_[0].Process(x, low1_[c].data(), frames, c, c == 0);
-    inputDelay_[c].Run(x, scratch_[c].data(), frames);
-    for (int32_t i = 0; i < frames; ++i) high1_[c][static_cast<size_t>(i)] = scratch_[c][static_cast<size_t>(i)] - low1_[c][static_cast<size_t>(i)];
+    DelayLineComplement(0, frames, x, low1_[c].data(), high1_[c].data(), d1, &lines_.banks[3], true, reset, c);
     crossover_[1].Process(high1_[c].data(), low2_[c].data(), frames, c, c == 0);
-    highDelay_[c].Run(high1_[c].data(), scratch_[c].data(), frames);
-    for (int32_t i = 0; i < frames; ++i) high2_[c][static_cast<size_t>(i)] = scratch_[c][static_cast<size_t>(i)] - low2_[c][static_cast<size_t>(i)];
+    DelayLineComplement(0, frames, high1_[c].data(), low2_[c].data(), high2_[c].data(), d2, &lines_.banks[4], true,
+                        reset, c);
     // The low band waits for the second crossover.
-    lowDelay_[c].Run(low1_[c].data(), scratch_[c].data(), frames);
-    for (int32_t i = 0; i < frames; ++i) {
-      bands_[0][static_cast<size_t>(2 * i + c)] = scratch_[c][static_cast<size_t>(i)];
-      bands_[1][static_cast<size_t>(2 * i + c)] = low2_[c][static_cast<size_t>(i)];
-      bands_[2][static_cast<size_t>(2 * i + c)] = high2_[c][static_cast<size_t>(i)];
-    }
+    DelayLineWriteAhead(frames, low1_[c].data(), 0, d2, reset, true, &lines_.banks[0], c);
+    DelayLineRead(frames, scratch_[c].data(), reset, true, &lines_.banks[0], c);
+    const float* bands[3] = {scratch_[c].data(), low2_[c].data(), high2_[c].data()};
+    for (int32_t b = 0; b < 3; ++b)
+      for (int32_t i = 0; i < frames; ++i) bands_[b][static_cast<size_t>(2 * i + c)] = bands[b][i];
   }
 }
 
@@ -207,7 +217,7 @@ void CAECMultibandEnhancerInterface::Maximise(float* band, int32_t frames) {
   }
 }
 
-bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool, int32_t frames) {
+bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) {
   // Stereo only: other layouts pass unprocessed.
   if (channels_ != 2) return true;
   const uint8_t* in = TakeInput(static_cast<int64_t>(frames) * 2 * (asFloat ? 4 : 2));
@@ -224,7 +234,7 @@ bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool, 
   const bool bypassed = effect_ != nullptr && effect_->IsBypassed();
   const int32_t mode = switches_.direction ? 1 : 0;
   if (split_ && static_cast<size_t>(frames) <= channel_[0].size()) {
-    Split(band, frames);
+    Split(band, frames, reset);
     if (rows_.c[0] > 0.0f) Maximise(bands_[1].data(), frames);
     if (!bypassed) {
       for (int32_t b = 0; b < 3; ++b) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/dsp/delay_lines.h"
 #include "effects/dsp/fir_filter.h"
 #include "effectui/compute/advanced_dynamics_block.h"
 #include "effects/dynamics/engine_interfaces.h"
@@ -70,16 +71,9 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   int32_t ProcessorDelay() const override { return SplitDelay(); }
 
  private:
-  // A fixed delay of one channel, one sample at a time.
-  struct Delay {
-    std::vector<float> ring;
-    int64_t at = 0;
-    void Make(int32_t frames) { ring.assign(static_cast<size_t>(frames) + 1, 0.0f), at = 0; }
-    void Run(const float* in, float* out, int32_t count);
-  };
   void SetRowValue(int32_t id, float value);
   void DesignSplit();
-  void Split(const float* band, int32_t frames);
+  void Split(const float* band, int32_t frames, bool reset);
   void SetUpMaximiser();   // its buffers: while the engine does not process
   void PublishMaximiser();  // its settings: any time on the user-interface thread
   // The middle band's side signal through the compressor, in place.
@@ -92,7 +86,10 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   bool split_ = false;
   int32_t taps_[2] = {0, 0};
   CFIRFilter crossover_[2];
-  Delay inputDelay_[2], highDelay_[2], lowDelay_[2];
+  // Delay lines, one ring per channel: 3 and 4 the complements' delays, 0
+  // the low band's wait for the second crossover.
+  DelayLineBankSet lines_;
+  std::vector<float> lineStore_[3][2];
   std::vector<float> channel_[2], low1_[2], high1_[2], low2_[2], high2_[2], scratch_[2];
   std::vector<float> bands_[3];
   AdvancedDynamicsProcessor maximiser_;
