@@ -1,5 +1,6 @@
 #include "effects/dsp/dsp_engine.h"
 
+#include <iterator>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -291,6 +292,13 @@ bool CDSPEngine::SetChannelPointers(float** floatPointers, int16_t** wordPointer
     if (data != nullptr) ++counted;
   }
   return counted == channelCount_;
+}
+
+EngineDialog* CDSPEngine::EnsureDialog(EngineDialogSlot slot) {
+  if (slot < 0 || slot >= static_cast<int32_t>(std::size(dialogs_))) return nullptr;
+  if (dialogs_[slot] == nullptr)
+    if (EngineDialogFactory f = g_dialogFactory.load()) dialogs_[slot] = f(slot, this);
+  return dialogs_[slot];
 }
 
 int CDSPEngine::RunEngineDialog(EngineDialog* dialog, bool addOnPart, int32_t /*templateId*/, int32_t request,

@@ -470,6 +470,9 @@ class CDSPEngine {
   const EngineBuffer& Ring(int32_t bank, int32_t channel) const { return rings_[bank][channel]; }
   CRealFFT* RealFFT() { return realFFT_; }
   EngineDialog* DialogSlot(EngineDialogSlot slot) const { return dialogs_[slot]; }
+  // User-interface thread: the slot's dialog, made by the user interface's
+  // factory on first need and kept; null when it gives none.
+  EngineDialog* EnsureDialog(EngineDialogSlot slot);
   DeclipEngineState* Declip() { return declip_; }
   // The processors of kinds 7 (band 0), 8 (bands 0 to 3) and 15 (band 0,
   // the level adjustment); null for other kinds and bands.

@@ -74,6 +74,15 @@ int CAECMultibandEnhancerInterface::OnParameterChanged(int32_t id) {
   return 1;
 }
 
+int CAECMultibandEnhancerInterface::OpenDialog(int32_t request) {
+  if (engine_ == nullptr || effect_ == nullptr) return 2;
+  const bool made = engine_->DialogSlot(kDialogEnhancer) != nullptr;
+  EngineDialog* dialog = engine_->EnsureDialog(kDialogEnhancer);
+  if (dialog == nullptr) return 2;
+  if (!made && !effect_->HasFlag(EFFECT_LOCAL_PLAYING)) LoadEnhancerSettings();
+  return engine_->RunEngineDialog(dialog, true, 1565, request, effect_, nullptr);
+}
+
 void CAECMultibandEnhancerInterface::BandSettings(int32_t band, StereoSettings* out) const {
   const float* v = band == 1 ? rows_.a : band == 3 ? rows_.c + 1 : rows_.b;
   out->width = v[0];

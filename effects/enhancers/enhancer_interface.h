@@ -62,6 +62,9 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   // The maximiser's side-signal compressor: ratio 1 + 0.04 E with E = (1 -
   // (B1 - 100) 0.01) C1 / 4, a third of that unless the split is on.
   AdvancedDynamicsSettings MaximiserSettings() const;
+  // The enhancer's dialog, modally, kept by the engine once made: 1 after
+  // OK, else 2 (also when the user interface gives no dialog).
+  int OpenDialog(int32_t request);
 
  protected:
   void MakeEngineBuffers(int32_t) override;

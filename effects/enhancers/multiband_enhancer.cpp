@@ -162,7 +162,7 @@ int CMultibandEnhancer::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectW
 
 int CMultibandEnhancer::OpenDialog(TAFXDialogContext* context) {
   if (CreateEngineInterface() < 0) return -2;
-  const int r = CAudioEffect::OpenDialog(context);
+  const int r = interface_->OpenDialog(context != nullptr ? 1 : 0);
   return r == -1 ? 1 : r == 1 ? 2 : 3;
 }
 

@@ -273,3 +273,45 @@ TEST(MultibandEnhancer, MaximiserCompressesTheMiddleBandsSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The enhancer's dialog as the user interface would give it.
+struct FakeEnhancerDialog : EngineDialog {
+  static inline int made = 0, answer = 1, modal = 0;
+  bool HasWindow() const override { return false; }
+  bool IsVisible() const override { return false; }
+  void ConfirmOk() override {}
+  void DestroyWindow() override {}
+  bool AttachEffect(CAudioEffect*) override { return true; }
+  int DoModal() override {
+    ++modal;
+    return answer;
+  }
+  static EngineDialog* Make(EngineDialogSlot slot, CDSPEngine*) {
+    if (slot != kDialogEnhancer) return nullptr;
+    ++made;
+    return new FakeEnhancerDialog;
+  }
+};
+
+TEST(MultibandEnhancer, DialogIsMadeOnceAndAnswersItsResult) {
+  {
+    // No dialog from the user interface: it cannot open, cleanly.
+    auto e = Made(7);
+    EXPECT_EQ(e->OpenDialog(nullptr), 3);
+  }
+  SetEngineDialogFactory(&FakeEnhancerDialog::Make);
+  {
+    auto e = Made(7);
+    FakeEnhancerDialog::answer = 1;
+    EXPECT_EQ(e->OpenDialog(nullptr), 2);
+    FakeEnhancerDialog::answer = 2;
+    EXPECT_EQ(e->OpenDialog(nullptr), 3);
+    EXPECT_EQ(FakeEnhancerDialog::made, 1);  // kept by the engine
+    EXPECT_EQ(FakeEnhancerDialog::modal, 2);
+  }
+  SetEngineDialogFactory(nullptr);
+}
+
+}  // namespace
