@@ -33,6 +33,34 @@ float Dot(const float* a, const float* b, int n) {
   return sum;
 }
 
+// Both channels against one kernel row: the row is read once.
+void Dot2(const float* k, const float* a, const float* b, int n, float* ya, float* yb) {
+  int i = 0;
+#if defined(__SSE2__)
+  __m128 sa0 = _mm_setzero_ps(), sa1 = _mm_setzero_ps(), sb0 = _mm_setzero_ps(), sb1 = _mm_setzero_ps();
+  for (; i + 8 <= n; i += 8) {
+    const __m128 k0 = _mm_loadu_ps(k + i), k1 = _mm_loadu_ps(k + i + 4);
+    sa0 = _mm_add_ps(sa0, _mm_mul_ps(k0, _mm_loadu_ps(a + i)));
+    sa1 = _mm_add_ps(sa1, _mm_mul_ps(k1, _mm_loadu_ps(a + i + 4)));
+    sb0 = _mm_add_ps(sb0, _mm_mul_ps(k0, _mm_loadu_ps(b + i)));
+    sb1 = _mm_add_ps(sb1, _mm_mul_ps(k1, _mm_loadu_ps(b + i + 4)));
+  }
+  alignas(16) float la[4], lb[4];
+  _mm_store_ps(la, _mm_add_ps(sa0, sa1));
+  _mm_store_ps(lb, _mm_add_ps(sb0, sb1));
+  float suma = (la[0] + la[1]) + (la[2] + la[3]);
+  float sumb = (lb[0] + lb[1]) + (lb[2] + lb[3]);
+#else
+  float suma = 0.0f, sumb = 0.0f;
+#endif
+  for (; i < n; ++i) {
+    suma += k[i] * a[i];
+    sumb += k[i] * b[i];
+  }
+  *ya = suma;
+  *yb = sumb;
+}
+
 inline int16_t Saturate16(float v) {
   // Truncation toward zero as before, but a sinc overshoot clips instead of
   // wrapping to the other rail.
@@ -205,8 +233,13 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
       float yl = 0.0f, yr = 0.0f;
       if (taps > 0) {
         const float* k = b.phaseKernel.get() + phase * taps;
-        yl = gain * Dot(k, hl + b.historyPosition, taps);
-        if (!mono) yr = gain * Dot(k, hr + b.historyPosition, taps);
+        if (mono) {
+          yl = gain * Dot(k, hl + b.historyPosition, taps);
+        } else {
+          Dot2(k, hl + b.historyPosition, hr + b.historyPosition, taps, &yl, &yr);
+          yl *= gain;
+          yr *= gain;
+        }
       }
       const int64_t o = static_cast<int64_t>(produced) * channels;
       if (b.floatOutput) {
