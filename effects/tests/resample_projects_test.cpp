@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "effects/resample/effect_samples.h"
 #include "effects/resample/resample_settings.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
@@ -155,6 +159,51 @@ TEST_F(ResampleProjects, FastLoopsStretchStereoWithoutSwappingChannels) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->pi_Rate, 44100);
   EXPECT_EQ(kept->pi_Length, 1500);
+}
+
+TEST_F(ResampleProjects, EffectSamplesAreServedAtTheWantedRate) {
+  char pattern[] = "/tmp/rx_effsample_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = std::string(pattern) + "/";
+  ProjektInfo* src = Sine("print.rap", 8820, 44100, 1000.0, 0);
+  ASSERT_NE(src, nullptr);
+  std::snprintf(src->pi_Folder, sizeof src->pi_Folder, "%s", folder.c_str());
+  EXPECT_EQ(GetResampledSample(src, 44100, false, true), src);  // no copy at its own rate
+  ProjektInfo* copy = GetResampledSample(src, 48000, false, true);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, src);
+  EXPECT_EQ(copy->pi_Rate, 48000);
+  EXPECT_STREQ(copy->pi_Name, "print#48kHz.rap");
+  EXPECT_NE(copy->pi_StateFlags & kPiStateEffectSample, 0u);
+  // The second request takes the copy that exists and converts nothing.
+  EXPECT_EQ(GetResampledSample(src, 48000, false, true), copy);
+  // 44056 Hz shares the "#44kHz" name with 44100 Hz but not its rate: a
+  // copy of its own rate is made, never the other one reused.
+  ProjektInfo* odd = GetResampledSample(copy, 44056, false, false);
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->pi_Rate, 44056);
+  EXPECT_EQ(GetResampledSample(nullptr, 48000, false, false), nullptr);
+  CloseAllProjekte(0);
+  std::filesystem::remove_all(pattern);
+}
+
+TEST_F(ResampleProjects, EffectSampleFilesThatCannotBeUsed) {
+  const struct {
+    int32_t code;
+    int kind;
+  } kinds[] = {{32, 2}, {101, 2}, {37, 1}, {102, 1}, {40, 32}, {52, 32}, {0, 0}, {55, 0}, {-1, 0}};
+  for (const auto& k : kinds) EXPECT_EQ(EffectSampleLoadKind(k.code), k.kind) << k.code;
+  EXPECT_EQ(LoadEffectSampleFile("", nullptr, false, 0, 0), nullptr);
+  EXPECT_EQ(LoadEffectSampleFile("/tmp/rx_no_such_dir/none.wav", nullptr, false, 48000, 0), nullptr);
+  char pattern[] = "/tmp/rx_effsample_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string text = std::string(pattern) + "/notes.txt";
+  FILE* f = std::fopen(text.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not audio at all\n", f);
+  std::fclose(f);
+  EXPECT_EQ(LoadEffectSampleFile(text, nullptr, false, 0, 1), nullptr);
+  std::filesystem::remove_all(pattern);
 }
 
 TEST(ResampledCopyNameTest, RateInKilohertz) {
