@@ -11,6 +11,7 @@
 #include "engine/import/rawimport.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/services/strings.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/projectpaths.h"
 
@@ -62,7 +63,7 @@ ProjektInfo* LoadEffectSampleFile(const std::string& path, ProjektInfo* target, 
   if (!p) {
     int64_t unused;
     if (!ModifiedTime(path, &unused)) {
-      if (report) rx::ShowMessageText("file not found", 0);
+      if (report) rx::ShowMessageText(rx::LoadResString(151, "file not found"), 0);
       return nullptr;
     }
     rx::ListLockScope lists(0);
@@ -71,7 +72,8 @@ ProjektInfo* LoadEffectSampleFile(const std::string& path, ProjektInfo* target, 
     if (h) rx::MyClose(h);
     const int kind = EffectSampleLoadKind(code);
     if (kind == 0) {
-      if (report) rx::ShowMessageText("This file format is not supported. The file cannot be loaded !", 0);
+      if (report) rx::ShowMessageText(
+            rx::LoadResString(21270, "This file format is not supported. The file cannot be loaded !"), 0);
       return nullptr;
     }
     std::string file = path;
