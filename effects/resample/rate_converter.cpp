@@ -112,12 +112,46 @@ void CRateInterpolator::Init(int f) {
   ratio = 0.0f;
   pending = false;
   silenced = false;
+  window = history.get();
+  blockStuffing_.reset();
+  block_.reset();
+  blockCapacity_ = 0;
 }
 
 void CRateInterpolator::FreeBuffers() {
   stuffing.reset();
   history.reset();
+  blockStuffing_.reset();
+  block_.reset();
+  blockCapacity_ = 0;
+  window = nullptr;
   filter_.Free();
+}
+
+void CRateInterpolator::ReserveBlock(int frames) {
+  if (frames <= blockCapacity_ || factor <= 0) return;
+  const size_t n = static_cast<size_t>(frames) * factor;
+  // Only every factor-th stuffed value is ever written; the rest stay 0.
+  blockStuffing_.reset(new (std::nothrow) float[n]());
+  block_.reset(new (std::nothrow) float[n + factor + 4]());
+  blockCapacity_ = (blockStuffing_ && block_) ? frames : 0;
+}
+
+bool CRateInterpolator::PrepareBlock(const float* in, int count) {
+  window = history.get();
+  if (count <= 0 || count > blockCapacity_ || !history) return false;
+  const int l = factor;
+  std::memcpy(block_.get(), history.get(), static_cast<size_t>(l + 4) * sizeof(float));
+  for (int k = 0; k < count; ++k) blockStuffing_[static_cast<size_t>(k) * l] = static_cast<float>(l) * in[k];
+  filter_.Process(blockStuffing_.get(), block_.get() + l + 4, count * l);
+  window = block_.get();
+  return true;
+}
+
+void CRateInterpolator::FinishBlock() {
+  if (window && window != history.get())
+    std::memcpy(history.get(), window, static_cast<size_t>(factor + 4) * sizeof(float));
+  window = history.get();
 }
 
 // One input sample: the four oldest oversampled values move to the front,
@@ -205,27 +239,50 @@ int Interpolate(int count, int maxOut, float ratio, CRateInterpolator& s, Consum
 }  // namespace
 
 int InterpolateMono(const float* in, int count, float* out, int maxOut, float ratio, CRateInterpolator& state) {
-  const float* b = state.history.get();
-  return Interpolate(
-      count, maxOut, ratio, state, [&](int i) { StuffInputSample(state, in[i]); },
-      [&](int n, int k, int f) { out[n] = ReadLagrange(b, k, f); });
+  const bool batched = state.PrepareBlock(in, count);
+  const int l = state.factor;
+  const int n = Interpolate(
+      count, maxOut, ratio, state,
+      [&](int i) {
+        if (batched) {
+          state.window += l;
+          state.inputPosition += l;
+        } else {
+          StuffInputSample(state, in[i]);
+        }
+      },
+      [&](int o, int k, int f) { out[o] = ReadLagrange(state.window, k, f); });
+  state.FinishBlock();
+  return n;
 }
 
 int InterpolateStereo(const float* inLeft, const float* inRight, int count, float* outLeft, float* outRight,
                       int maxOut, float ratio, CRateInterpolator& left, CRateInterpolator& right) {
   if (!right.history || !right.stuffing) return 0;
-  const float* bl = left.history.get();
-  const float* br = right.history.get();
-  return Interpolate(
+  // Both or neither: the two channels must walk the same way.
+  const bool batched = count <= left.BlockCapacity() && count <= right.BlockCapacity() &&
+                       left.PrepareBlock(inLeft, count) && right.PrepareBlock(inRight, count);
+  const int l = left.factor;
+  const int n = Interpolate(
       count, maxOut, ratio, left,
       [&](int i) {
-        StuffInputSample(left, inLeft[i]);
-        StuffInputSample(right, inRight[i]);
+        if (batched) {
+          left.window += l;
+          right.window += l;
+          left.inputPosition += l;
+          right.inputPosition += l;
+        } else {
+          StuffInputSample(left, inLeft[i]);
+          StuffInputSample(right, inRight[i]);
+        }
       },
-      [&](int n, int k, int f) {
-        outLeft[n] = ReadLagrange(bl, k, f);
-        outRight[n] = ReadLagrange(br, k, f);
+      [&](int o, int k, int f) {
+        outLeft[o] = ReadLagrange(left.window, k, f);
+        outRight[o] = ReadLagrange(right.window, k, f);
       });
+  left.FinishBlock();
+  right.FinishBlock();
+  return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -248,6 +305,7 @@ CRateConverter::~CRateConverter() {
 }
 
 void CRateConverter::EnsureScratch(int frames, float inverse) {
+  for (CRateInterpolator& i : interp_) i.ReserveBlock(frames);
   if (inCapacity_ < frames) {
     inL_.reset(new (std::nothrow) float[frames]);
     inR_.reset(new (std::nothrow) float[frames]);

@@ -58,6 +58,10 @@ class CRateInterpolator {
   void Init(int factor);
   void FreeBuffers();
   void ClearHistory() { filter_.ResetDelayLine(); }
+  // Not on the audio thread: room to oversample calls of up to `frames`
+  // input samples in one filter run instead of one run per sample.
+  void ReserveBlock(int frames);
+  int BlockCapacity() const { return blockCapacity_; }
 
   int factor = 0;
   float ratio = 0.0f;
@@ -72,10 +76,22 @@ class CRateInterpolator {
   int pendingFraction = 0;
   bool pending = false;
   bool silenced = false;
+  // The window the Lagrange read uses: the history, or during a call that
+  // was oversampled in one run, the place in that run.
+  const float* window = nullptr;
+
+  // Oversamples the whole call behind the history; false when it does not
+  // fit the reserve (the call then goes sample by sample).
+  bool PrepareBlock(const float* in, int count);
+  // The last window becomes the history again.
+  void FinishBlock();
 
  private:
   friend void StuffInputSample(CRateInterpolator& state, float value);
   CIIRBiquad filter_;
+  std::unique_ptr<float[]> blockStuffing_;
+  std::unique_ptr<float[]> block_;
+  int blockCapacity_ = 0;
 };
 
 // The five Lagrange weight tables (nodes -2..2, 4000 fractional steps);

@@ -197,3 +197,28 @@ TEST(RateConverterTest, ReservedConverterDoesNotAllocatePerBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RateConverterTest, OneFilterRunPerCallMatchesSampleBySample) {
+  const std::vector<float> in = Sine(700, 1, 0.011, 0.7f);
+  for (int factor : {20, 3}) {
+    CRateInterpolator single, batched;
+    single.Init(factor);
+    batched.Init(factor);
+    batched.ReserveBlock(256);
+    std::vector<float> a(2000), b(2000);
+    int na = 0, nb = 0;
+    // 300 does not fit the reserve: that call goes sample by sample too.
+    int at = 0;
+    for (int block : {100, 256, 300, 44}) {
+      na += InterpolateMono(in.data() + at, block, a.data() + na, 2000 - na, 0.77f, single);
+      nb += InterpolateMono(in.data() + at, block, b.data() + nb, 2000 - nb, 0.77f, batched);
+      at += block;
+    }
+    ASSERT_EQ(na, nb);
+    for (int i = 0; i < na; ++i) ASSERT_EQ(a[i], b[i]) << factor << " at " << i;
+  }
+}
+
+}  // namespace
