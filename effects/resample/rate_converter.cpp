@@ -63,18 +63,40 @@ void CRateLowpass::Init(int stages, float threshold) {
   filter_.InitBiquad(stages_, nullptr);
 }
 
-void CRateLowpass::Design(float ratio) {
-  float section[6] = {1, 0, 0, 1, 0, 0};
-  if (ratio > 1.0f) {
-    active_ = true;
-    const double k = static_cast<float>(std::tan(M_PI / (2.0 * ratio)));
-    const double d = k * k + std::sqrt(2.0) * k + 1.0;
-    section[0] = static_cast<float>(k * k / d);
-    section[1] = static_cast<float>(2.0 * k * k / d);
-    section[2] = section[0];
-    section[4] = static_cast<float>(2.0 * (k * k - 1.0) / d);
-    section[5] = static_cast<float>((k * k - std::sqrt(2.0) * k + 1.0) / d);
+namespace {
+
+// One second-order Butterworth low-pass at input rate / (2 x ratio) by the
+// bilinear transform; pass-through for a ratio of 1 or less.
+bool ButterworthSection(float ratio, float section[6]) {
+  const float pass[6] = {1, 0, 0, 1, 0, 0};
+  std::memcpy(section, pass, sizeof pass);
+  if (!(ratio > 1.0f)) return false;
+  const double k = static_cast<float>(std::tan(M_PI / (2.0 * ratio)));
+  const double d = k * k + std::sqrt(2.0) * k + 1.0;
+  section[0] = static_cast<float>(k * k / d);
+  section[1] = static_cast<float>(2.0 * k * k / d);
+  section[2] = section[0];
+  section[4] = static_cast<float>(2.0 * (k * k - 1.0) / d);
+  section[5] = static_cast<float>((k * k - std::sqrt(2.0) * k + 1.0) / d);
+  return true;
+}
+
+// Group delay at 0 Hz of a cascade, in its own samples.
+double DelayAtDc(const float* taps, int sections) {
+  double delay = 0.0;
+  for (int s = 0; s < sections; ++s) {
+    const float* t = taps + 6 * s;
+    const double b = double(t[0]) + t[1] + t[2], a = double(t[3]) + t[4] + t[5];
+    if (b != 0.0 && a != 0.0) delay += (double(t[1]) + 2.0 * t[2]) / b - (double(t[4]) + 2.0 * t[5]) / a;
   }
+  return delay;
+}
+
+}  // namespace
+
+void CRateLowpass::Design(float ratio) {
+  float section[6];
+  if (ButterworthSection(ratio, section)) active_ = true;
   int32_t count = 0;
   float* taps = filter_.GetTapBuffer(&count);
   if (!taps) return;
@@ -302,6 +324,18 @@ CRateConverter::~CRateConverter() {
     post_[c].Free();
     interp_[c].FreeBuffers();
   }
+}
+
+double CRateConverter::DelayFrames(float ratio) const {
+  if (!(ratio > 0.01f)) return 0.0;
+  float section[6];
+  double inputDelay = 0.0, outputDelay = 0.0;
+  if (ButterworthSection(ratio, section)) inputDelay += pre_[0].Stages() * DelayAtDc(section, 1);
+  const int l = interp_[0].factor;
+  const double image = l == 20 ? DelayAtDc(kImage20, 8) : DelayAtDc(kImage3, 2);
+  inputDelay += (2.0 + image) / l;
+  if (ButterworthSection(1.0f / ratio, section)) outputDelay += post_[0].Stages() * DelayAtDc(section, 1);
+  return inputDelay / ratio + outputDelay;
 }
 
 void CRateConverter::EnsureScratch(int frames, float inverse) {

@@ -122,6 +122,10 @@ class CRateConverter {
   // 0.01 or less. Allocates only when a call is larger than the reserve.
   [[nodiscard]] int Process(const float* src, float* dst, int frames, int maxOut, bool mono, float ratio);
 
+  // The delay of the output behind the input at low frequencies, in output
+  // frames, for a stream run at `ratio`.
+  double DelayFrames(float ratio) const;
+
   const CRateLowpass& PreFilter(int channel) const { return pre_[channel]; }
   const CRateLowpass& PostFilter(int channel) const { return post_[channel]; }
   const CRateInterpolator& Interpolator(int channel) const { return interp_[channel]; }

@@ -149,7 +149,7 @@ bool ConvertTrack(SampleInfo* srcL, SampleInfo* srcR, SampleInfo* dstL, SampleIn
     PolyphaseFree(s, b);
     return false;
   }
-  int64_t skip = fallback ? 0 : PolyphaseDelay(s);
+  int64_t skip = fallback ? std::llround(fallback->DelayFrames(ratio)) : PolyphaseDelay(s);
   std::vector<float> in(static_cast<size_t>(kBlockFrames) * ch);
   const int64_t blocks = (inFrames + kBlockFrames - 1) / kBlockFrames;
   StartResampleProgress(inL.vp, 0, std::max<int64_t>(blocks, 1), 0, 0);

@@ -222,3 +222,31 @@ TEST(RateConverterTest, OneFilterRunPerCallMatchesSampleBySample) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RateConverterTest, ReportedDelayMatchesTheOutput) {
+  const double f = 0.002;  // cycles per input sample: well inside every pass band
+  for (auto [ratio, high] : {std::pair{1.0f, true}, std::pair{0.5f, true}, std::pair{2.0f, false},
+                             std::pair{44100.0f / 44101.0f, true}}) {
+    const int frames = 20000;
+    std::vector<float> in(frames);
+    for (int i = 0; i < frames; ++i) in[i] = static_cast<float>(std::sin(2 * M_PI * f * i));
+    CRateConverter c(high, false);
+    std::vector<float> out(static_cast<size_t>(frames / ratio + 64));
+    const int n = c.Process(in.data(), out.data(), frames, static_cast<int>(out.size()), true, ratio);
+    // Fit a sin + b cos at the output's frequency; the phase gives the delay.
+    const double w = 2 * M_PI * f * ratio;
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+    for (int i = n / 4; i < n; ++i) {
+      const double s = std::sin(w * i), k = std::cos(w * i);
+      ss += s * s, cc += k * k, sc += s * k, ys += out[i] * s, yc += out[i] * k;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    const double delay = std::atan2(-b, a) / w;  // sin(w (i - d)) = a sin + b cos
+    EXPECT_NEAR(delay, c.DelayFrames(ratio), 0.2) << "ratio " << ratio;
+  }
+}
+
+}  // namespace

@@ -106,11 +106,8 @@ TEST_F(ResampleProjects, RateChangeKeepsPitchAndScalesMarkersAndViews) {
     const std::vector<float> out = Left(made);
     EXPECT_NEAR(Frequency(out, c.to), 1000.0, 2.0) << c.from << "->" << c.to;
     // Aligned: the sine still starts at the start (no filter delay left).
-    // The arbitrary-ratio fallback for 44101 Hz keeps its few frames of delay.
     const double t = 0.25 / 1000.0;  // a quarter period: the first peak
-    if (c.to != 44101) {
-      EXPECT_NEAR(out[static_cast<size_t>(t * c.to)], 12000.0f, 1500.0f) << c.from << "->" << c.to;
-    }
+    EXPECT_NEAR(out[static_cast<size_t>(t * c.to)], 12000.0f, 1500.0f) << c.from << "->" << c.to;
     // Copied, then scaled with the panes.
     ASSERT_EQ(made->pi_MarkerCount[0], 1);
     EXPECT_NEAR(ListFirstAs<MarkerListEntry>(&made->pi_Markers[0])->ml_Position, c.to / 2, 1);
