@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "dsp_alloc_probe.h"
+#include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/pools.h"
 #include "test_effects.h"
@@ -125,6 +127,20 @@ TEST_F(ResampleEffectTest, FactorTwoReadsTwiceAsFast) {
   EXPECT_EQ(out[2 * 511], 2048.0f);
   out = BlockFloat(512);
   EXPECT_EQ(out[0], 2050.0f);
+}
+
+TEST_F(ResampleEffectTest, BlocksAllocateNothingOnceRunning) {
+  effect_.SetParameterValueById(kResampleFactorId, 1.37f);
+  Start(7);
+  (void)BlockFloat(512);
+  (void)BlockFloat(512);
+  std::vector<float> out(2 * 512);
+  DspAllocProbe probe;
+  const uint64_t before = EffectAllocationCount();
+  for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(effect_.Process(reinterpret_cast<uint8_t*>(out.data()), 512 * 8, nullptr, nullptr), 0);
+  EXPECT_EQ(probe.Allocations(), 0u);
+  EXPECT_EQ(EffectAllocationCount(), before);
 }
 
 TEST_F(ResampleEffectTest, HalfSpeedServesEachFrameTwice) {
