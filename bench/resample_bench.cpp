@@ -121,8 +121,12 @@ Signal Tone(double hz, int rate, int frames, double amplitude) {
 
 // Least-squares fit of a sine of the known frequency (any phase) to the
 // middle of the output: its amplitude and the RMS of what is left.
+// The analysed middle of an output: past the input's fades (2048 frames at
+// the input rate) and the longest filter delay, on both ends.
+size_t g_margin = 4096;
+
 void FitTone(const Signal& y, double hz, int rate, double* amplitude, double* residualRms) {
-  const size_t begin = std::min<size_t>(y.size(), 4096), end = y.size() > 8192 ? y.size() - 4096 : begin;
+  const size_t begin = std::min<size_t>(y.size(), g_margin), end = y.size() > 2 * g_margin ? y.size() - g_margin : begin;
   double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
   for (size_t i = begin; i < end; ++i) {
     const double s = std::sin(2 * M_PI * hz * i / rate), c = std::cos(2 * M_PI * hz * i / rate);
@@ -149,7 +153,7 @@ void FitTone(const Signal& y, double hz, int rate, double* amplitude, double* re
 }
 
 double Rms(const Signal& y) {
-  const size_t begin = std::min<size_t>(y.size(), 4096), end = y.size() > 8192 ? y.size() - 4096 : begin;
+  const size_t begin = std::min<size_t>(y.size(), g_margin), end = y.size() > 2 * g_margin ? y.size() - g_margin : begin;
   double r = 0;
   for (size_t i = begin; i < end; ++i) r += double(y[i]) * y[i];
   return end > begin ? std::sqrt(r / double(end - begin)) : 0.0;
@@ -163,7 +167,8 @@ struct Quality {
 
 Quality Measure(const Converter& c, int inRate, int outRate) {
   Quality q;
-  const int frames = 32768;
+  const int frames = 65536;
+  g_margin = static_cast<size_t>(2048.0 * outRate / inRate) + 4096;
   const double amp = 0.5;
   double a, r;
   FitTone(c.run(Tone(997, inRate, frames, amp), 1, inRate, outRate), 997, outRate, &a, &r);
