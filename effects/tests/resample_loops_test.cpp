@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/resample/resample_settings.h"
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/services/storage_dither.h"
 #include "engine/storage/cursor.h"
@@ -203,6 +204,44 @@ TEST(ResampleSettingsTest, AlgorithmNamesAndPermissions) {
     int flags, kind, allowed;
   } allowed[] = {{0x100, 5, 1}, {0x1, 5, 0}, {0x1, 7, 0}, {0x1, 4, 1}, {0, 6, 1}, {0xFF, 8, 1}};
   for (const auto& a : allowed) EXPECT_EQ(IsStretchAlgorithmAllowed(a.flags, a.kind), a.allowed);
+}
+
+TEST(ResampleSettingsTest, ProcessingLengthAndRateFollowTheProjectKind) {
+  ProjektInfo source{};
+  source.pi_Rate = 32000;
+  ProjektInfo p{};
+  ListInit(&p.pi_Samples, &p.pi_Mode);
+  p.pi_Rate = 44100;
+  p.pi_RangeInfo.ri_Left = 100;
+  p.pi_RangeInfo.ri_Right = 350;
+  SampleInfo track{};
+  ListInit(&track.si_Objects, &track.si_ObjectCount);
+  ListAddTail(&p.pi_Samples, &track.node, &p.pi_Mode, 0);
+  PlayListEntry object{};
+  object.ple_Kind = kEntryObject;
+  object.ple_SourceOffset = 1000;
+  object.ple_SourceEnd = 1800;
+  object.ple_PI = &source;
+  ListAddTail(&track.si_Objects, &object.node, &track.si_ObjectCount, 0);
+  const struct {
+    int32_t kind;
+    uint32_t flags;
+    uint32_t objectFlags;
+    int64_t length;
+    int rate;
+  } cases[] = {
+      {kProjektWave, 0, 1, 250, 44100},            // the marked range
+      {kProjektVirtual, kPiWaveView, 1, 250, 32000},  // shown as its wave: the range
+      {kProjektVirtual, 0, 1, 800, 32000},         // the selected object's source extent and rate
+      {kProjektVirtual, 0, 0, 0, 44100},           // nothing selected
+  };
+  for (const auto& c : cases) {
+    p.pi_Kind = c.kind;
+    p.pi_Flags = c.flags;
+    object.ple_Flags = c.objectFlags;
+    EXPECT_EQ(GetProcessingLength(&p), c.length) << c.kind << " " << c.flags << " " << c.objectFlags;
+    EXPECT_EQ(GetProcessingSampleRate(&p), c.rate) << c.kind << " " << c.flags << " " << c.objectFlags;
+  }
 }
 
 TEST(ResampleSettingsTest, SnapshotComparesEveryValue) {
