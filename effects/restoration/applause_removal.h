@@ -42,6 +42,26 @@ class ApplauseProject {
   virtual void TogglePlay() {}
 };
 
+namespace rx {
+struct ProjektInfo;
+}
+
+// The marker side of ApplauseProject over a project of the model (its
+// markers, rate and first track); the arrangement edits and the undo
+// snapshot stay with the caller.
+class ProjectApplauseMarkers : public ApplauseProject {
+ public:
+  explicit ProjectApplauseMarkers(rx::ProjektInfo* project) : project_(project) {}
+  std::vector<ApplauseMarker> Markers() const override;
+  bool AddMarker(const std::string& name, int64_t position) override;
+  void DeleteMarker(const std::string& name, int64_t position) override;
+  int SampleRate() const override;
+  int64_t LastObjectEnd() const override;
+
+ protected:
+  rx::ProjektInfo* project_;
+};
+
 // Whether the colour-coded waveform display stays on after the dialog.
 bool& KeepColourWaveform();
 
