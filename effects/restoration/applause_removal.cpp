@@ -171,11 +171,21 @@ bool RemoveApplauseCommand(ApplauseProject* project, ApplauseDetector* detector,
                            const std::function<bool(ApplausePassages*)>& detect,
                            const std::function<bool()>& runDialog) {
   if (project == nullptr || detector == nullptr || !detect || !runDialog) return false;
-  if (!project->TakeSnapshot()) return false;
+  const bool switchedOn = !project->ColourWaveformOn();
+  if (switchedOn) project->ToggleColourWaveform();
+  // Only a display this command switched on is switched off again.
+  auto restoreDisplay = [&] {
+    if (switchedOn && !KeepColourWaveform()) project->ToggleColourWaveform();
+  };
+  if (!project->TakeSnapshot()) {
+    restoreDisplay();
+    return false;
+  }
   ApplausePassages passages;
   if (!detect(&passages)) {
     // Nothing was changed: an undo step here would undo nothing.
     project->DropSnapshot();
+    restoreDisplay();
     return false;
   }
   RunningApplauseDetector() = detector;
@@ -186,6 +196,7 @@ bool RemoveApplauseCommand(ApplauseProject* project, ApplauseDetector* detector,
     SetApplauseMarkers(detector, passages, project);
   const bool ok = runDialog();
   RunningApplauseDetector() = nullptr;
+  restoreDisplay();
   if (!ok) {
     project->RestoreSnapshot();
     project->Refresh();
