@@ -5,7 +5,10 @@
 #include <map>
 #include <mutex>
 
+#include "effects/restoration/applause_detector.h"
+#include "effects/restoration/sample_value_readers.h"
 #include "engine/core/lists.h"
+#include "engine/project/objects.h"
 #include "engine/core/records.h"
 #include "engine/storage/cursor.h"
 
@@ -106,6 +109,28 @@ const SampleColourData* GetSampleColourData(const SampleInfo* sample) {
   std::lock_guard<std::mutex> g(g_lock);
   auto it = Store().find(sample);
   return it != Store().end() ? &it->second : nullptr;
+}
+
+std::vector<ApplauseObject> ApplauseObjectsOfFirstTrack(ProjektInfo* arrangement) {
+  std::vector<ApplauseObject> out;
+  SampleInfo* track = GetTrack(arrangement, 0);
+  if (!track) return out;
+  for (auto* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+    if (!o->ple_SI || !o->ple_PI) continue;
+    UpdateColourWaveformData(o->ple_PI);
+    ApplauseObject a;
+    a.position = o->ple_StartZeit;
+    a.sampleStart = static_cast<int32_t>(o->ple_SourceOffset);
+    a.sampleEnd = static_cast<int32_t>(o->ple_SourceEnd);
+    a.stretch = o->ple_Stretch > 0.0f ? o->ple_Stretch : 1.0;
+    if (const SampleColourData* d = GetSampleColourData(o->ple_SI)) {
+      a.framesPerColour = d->framesPerColour;
+      a.colours = d->colours;
+    }
+    a.read = SampleMeanReader(o->ple_SI, std::max<int32_t>(o->ple_SI->si_Channels, 1));
+    out.push_back(std::move(a));
+  }
+  return out;
 }
 
 }  // namespace rx

@@ -30,6 +30,17 @@ bool UpdateColourWaveformData(ProjektInfo* project);
 // The data of a sample, or null when none was made.
 const SampleColourData* GetSampleColourData(const SampleInfo* sample);
 
+}  // namespace rx
+
+struct ApplauseObject;
+
+namespace rx {
+
+// The objects of the first track of an arrangement as the applause
+// detection reads them: place, range, colours (brought up to date first)
+// and a reader of their audio. Objects without a sample are left out.
+std::vector<ApplauseObject> ApplauseObjectsOfFirstTrack(ProjektInfo* arrangement);
+
 // True when the colour waveform display is on (settings "ObjectDef1" or
 // "ObjectDef2" bit 0x10000000) and the view keeps colour data.
 bool IsColourWaveformOn();

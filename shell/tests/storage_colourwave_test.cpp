@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/restoration/applause_detector.h"
 #include "engine/core/lists.h"
+#include "engine/project/objects.h"
 #include "engine/storage/cursor.h"
 #include "engine/tests/project_test_util.h"
 
@@ -74,6 +76,33 @@ TEST_F(ColourWave, ProjectDataFollowsTheSampleLength) {
   ASSERT_NE(GetSampleColourData(s), nullptr);
   EXPECT_EQ(GetSampleColourData(s)->colours.size(), 5u);
   EXPECT_FALSE(UpdateColourWaveformData(nullptr));
+}
+
+TEST_F(ColourWave, FirstTrackObjectsCarryTheirColours) {
+  ProjektInfo* wave = Wave("c", 10000, 44100, 16, kSiRam, 1);
+  ProjektInfo* arr = Arrangement("a", 2, 44100, 50000);
+  ASSERT_TRUE(wave && arr);
+  VPointer* vp = CreateVPointerAuto(ListFirstAs<SampleInfo>(&wave->pi_Samples), 0, kCursorWrite, __FILE__, __LINE__, 0);
+  for (int i = 0; i < 10000; ++i) WriteVPointerSample(vp, static_cast<float>(i % 100));
+  FreeVPointer(vp, __FILE__, __LINE__);
+  wave->pi_RangeInfo.ri_Left = 2000;
+  wave->pi_RangeInfo.ri_Right = 9000;
+  wave->pi_CurrentRangeEntry = nullptr;
+  SetActiveProject(wave);
+  ASSERT_NE(InsertNewObject(arr, 500, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0), nullptr);
+  ASSERT_NE(InsertNewObject(arr, 500, 1, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0), nullptr);  // not the first track
+  SetActiveProject(nullptr);
+  const std::vector<ApplauseObject> objects = ApplauseObjectsOfFirstTrack(arr);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].position, 500);
+  EXPECT_EQ(objects[0].sampleStart, 2000);
+  EXPECT_EQ(objects[0].sampleEnd, 9000);
+  EXPECT_EQ(objects[0].framesPerColour, 2205);
+  EXPECT_EQ(objects[0].colours.size(), 5u);
+  float v = -1.0f;
+  ASSERT_TRUE(objects[0].read && objects[0].read(2037, 1, &v));
+  EXPECT_EQ(v, 37.0f);
+  EXPECT_TRUE(ApplauseObjectsOfFirstTrack(nullptr).empty());
 }
 
 }  // namespace
