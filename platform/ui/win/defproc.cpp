@@ -246,6 +246,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE:
           ShowWindow(hwnd, SW_RESTORE);
           break;
+        case SC_KEYMENU: {
+          // lParam 0: the bar's first item is highlighted; else the item
+          // that character marks opens.
+          if (!w->menu || (w->style & WS_CHILD)) break;
+          if (lParam == 0) {
+            EnterMenuBar(hwnd, rx::ui::menu::MenuBarNeighbour(w->menu, -1, +1), false);
+            break;
+          }
+          const int index = rx::ui::menu::MenuBarMnemonic(w->menu, static_cast<UINT>(lParam));
+          if (index < 0) MessageBeep(0);
+          else EnterMenuBar(hwnd, index, true);
+          break;
+        }
         default:
           break;
       }
@@ -334,22 +347,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           const QRect bar = MenuBarRect(w);
           const QPoint origin = ScreenOrigin(w);
           const POINT at{GET_X_LPARAM(lParam) - origin.x(), GET_Y_LPARAM(lParam) - origin.y()};
-          RECT item{};
-          HMENU menu = w->menu;
           const int index = rx::ui::menu::MenuBarItemAt(
-              menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()}, at, &item);
-          if (index < 0) break;
-          // The item stays highlighted while its popup is open.
-          w->menuHot = index;
-          w->frameDirty = true;
-          const RECT screen{item.left + origin.x(), item.top + origin.y(), item.right + origin.x(),
-                            item.bottom + origin.y()};
-          rx::ui::menu::TrackMenuBarItem(hwnd, menu, index, screen);
-          if ((w = Find(hwnd))) {
-            w->menuHot = -1;
-            w->frameDirty = true;
-            RequestPump();
-          }
+              w->menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()}, at, nullptr);
+          // The keys can walk on along the bar from a popup the mouse opened.
+          if (index >= 0) EnterMenuBar(hwnd, index, true);
           break;
         }
         default:
@@ -369,29 +370,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & KF_ALTDOWN_BIT))
         SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && !(lParam & KF_REPEAT_BIT))
+        SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
-    case WM_SYSCHAR: {
-      // Alt and a letter opens the menu-bar item the letter marks.
-      HWND top = TopLevelOf(hwnd);
-      WindowObj* t = Find(top);
-      if (!t || !t->menu || wParam < 0x21) return 0;
-      const int index = rx::ui::menu::MenuBarMnemonic(t->menu, static_cast<UINT>(wParam));
-      if (index < 0) {
-        MessageBeep(0);
-        return 0;
-      }
-      const QRect bar = MenuBarRect(t);
-      RECT item{};
-      if (!rx::ui::menu::MenuBarItemRect(t->menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(),
-                                                       bar.top() + bar.height()},
-                                         index, &item))
-        return 0;
-      const QPoint origin = ScreenOrigin(t);
-      const RECT screen{item.left + origin.x(), item.top + origin.y(), item.right + origin.x(),
-                        item.bottom + origin.y()};
-      rx::ui::menu::TrackMenuBarItem(top, t->menu, index, screen);
+    case WM_SYSKEYUP: {
+      MSG up{hwnd, msg, wParam, lParam, 0, {}};
+      if (AltReleasedAlone(up)) SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
     }
+    case WM_SYSCHAR:
+      // Alt and a letter opens the menu-bar item the letter marks.
+      if (wParam >= 0x21) SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      return 0;
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;

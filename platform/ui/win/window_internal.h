@@ -134,6 +134,12 @@ void DeliverKey(HostWidget* host, bool down, int qtKey, int modifiers, bool auto
                 const QString& text, quint32 nativeVirtualKey);
 void DeliverDrop(HostWidget* host, const std::vector<std::string>& files, QPoint global);
 int VirtualKeyFromQt(int qtKey);
+// The Alt key's WM_SYSKEYUP after no other key or button went down while it
+// was held (reading it clears it).
+bool AltReleasedAlone(const MSG& keyUp);
+// Keyboard use of the menu bar of `top`: item `index` is highlighted; with
+// `open` its popup opens at once.
+void EnterMenuBar(HWND top, int index, bool open);
 int QtKeyFromVirtualKey(int vk);
 void ActivateTopLevel(HWND top, WPARAM how);
 // Moving or sizing a window by its frame, until the button is released.
