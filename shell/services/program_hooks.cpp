@@ -13,11 +13,14 @@
 #include "platform/dsp/shared_fft.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/projfile_document.h"
+#include "shell/services/runtime.h"
 
 namespace rx {
 
 bool StartEngine(const std::string& programIni) {
   ApplyProgramIni(programIni);
+  // restorix always takes part in the sync messages with its sibling programs.
+  SetRuntimeFlag(kRuntimeSyncMessages, true);
   ReadTransportSettings(programIni);
   if (!InitSystemBase()) return false;
   // Planned here, before any engine or dialog transforms, so that no audio
