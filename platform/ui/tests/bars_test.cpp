@@ -22,6 +22,7 @@ using namespace rx::ui::testing;
 
 constexpr UINT kMainBar = 59392, kPositionBar = 19394, kRangeBar = 19398;
 constexpr UINT kCmdA = 40101, kCmdB = 40102, kCmdC = 40103, kCmdDrop = 40104;
+constexpr UINT kPaneClock = 40201, kPaneOff = 40202, kPaneNobody = 40203;
 
 std::vector<int> g_codes;      // WM_NOTIFY codes the frame saw, in order
 std::vector<UINT> g_commands;  // commands that ran
@@ -55,6 +56,7 @@ class BarFrame : public CFrameWnd {
   void OnB() { g_commands.push_back(kCmdB); }
   void OnUpdateA(CCmdUI* ui) { ui->Enable(FALSE); }
   void OnUpdateC(CCmdUI* ui) { ui->SetCheck(1); }
+  void OnUpdateClock(CCmdUI* ui) { ui->SetText("12:00"); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(BarFrame, CFrameWnd)
@@ -63,6 +65,8 @@ ON_COMMAND(kCmdB, OnB)
 ON_COMMAND(kCmdC, OnB)
 ON_UPDATE_COMMAND_UI(kCmdA, OnUpdateA)
 ON_UPDATE_COMMAND_UI(kCmdC, OnUpdateC)
+ON_UPDATE_COMMAND_UI(kPaneClock, OnUpdateClock)
+ON_UPDATE_COMMAND_UI(kPaneOff, OnUpdateA)
 END_MESSAGE_MAP()
 
 class BarsTest : public WindowTest {
@@ -221,6 +225,23 @@ TEST_F(BarsTest, IdleUpdateEnablesAndChecksThroughTheFrame) {
   EXPECT_TRUE(bar->SendMessage(TB_ISBUTTONENABLED, kCmdB));   // handled, not updated
   EXPECT_TRUE(bar->SendMessage(TB_ISBUTTONCHECKED, kCmdC));
   EXPECT_FALSE(bar->SendMessage(TB_ISBUTTONENABLED, kNobody));  // nobody handles it
+}
+
+TEST_F(BarsTest, IdleUpdateGivesStatusPanesTheirTexts) {
+  BarFrame* f = NewFrame();
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(f));
+  const UINT panes[] = {ID_SEPARATOR, kPaneClock, kPaneOff, kPaneNobody};
+  ASSERT_TRUE(status.SetIndicators(panes, 4));
+  status.SetPaneText(0, "Ready");
+  status.SetPaneText(2, "on");
+  status.SetPaneText(3, "kept");
+  status.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  EXPECT_EQ(status.GetPaneText(0), "Ready");  // the prompt pane is the frame's
+  EXPECT_EQ(status.GetPaneText(1), "12:00");
+  EXPECT_EQ(status.GetPaneText(2), "");  // disabled panes are blank
+  EXPECT_EQ(status.GetPaneText(3), "kept");  // nobody updates it
+  status.DestroyWindow();
 }
 
 TEST_F(BarsTest, DockedBarsTakeRowsAboveTheStatusBarAndWrap) {
