@@ -437,3 +437,59 @@ TEST_F(FrameTest, ModalStateDisablesTheFrameAndItsOwnedWindowsUntilItsLastEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The centre of one of the maximised child's places in the frame's menu
+// bar, in the frame's client coordinates: -1 its icon, 0..2 minimise,
+// restore, close.
+POINT MaximisedChildPlace(HWND frame, int which) {
+  RECT client;
+  GetClientRect(frame, &client);
+  const int size = GetSystemMetrics(SM_CYMENU) - 4;
+  const int y = -GetSystemMetrics(SM_CYMENU) + 2 + size / 2;
+  if (which < 0) return POINT{2 + size / 2, y};
+  return POINT{client.right - (3 - which) * (size + 2) + size / 2, y};
+}
+
+TEST_F(FrameTest, AMaximisedChildsButtonsSitInTheFramesMenuBar) {
+  TestDoc* docs[2] = {NewDoc(), NewDoc()};
+  const HWND a = ChildOf(docs[0]), b = ChildOf(docs[1]);
+  frame_->MDIMaximize(CWnd::FromHandle(b));
+  // Its caption and borders lie outside the MDI client.
+  RECT client, childClient;
+  GetClientRect(frame_->m_hWndMDIClient, &client);
+  GetClientRect(b, &childClient);
+  EXPECT_EQ(childClient.right, client.right);
+  EXPECT_EQ(childClient.bottom, client.bottom);
+
+  // Restore, from the button in the frame's menu bar.
+  Click(frameHwnd(), MaximisedChildPlace(frameHwnd(), 1));
+  BOOL maximised = TRUE;
+  frame_->MDIGetActive(&maximised);
+  EXPECT_FALSE(maximised);
+  EXPECT_FALSE(IsZoomed(b));
+
+  // The icon opens the child's window menu; its first item restores too.
+  frame_->MDIMaximize(CWnd::FromHandle(b));
+  OnModalLoop([](HWND) {
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+  });
+  Click(frameHwnd(), MaximisedChildPlace(frameHwnd(), -1));
+  EXPECT_FALSE(IsZoomed(b));
+
+  // Close, then minimise the other one.
+  frame_->MDIMaximize(CWnd::FromHandle(b));
+  Click(frameHwnd(), MaximisedChildPlace(frameHwnd(), 2));
+  Pump();
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_EQ(g_docs, 1);
+  frame_->MDIMaximize(CWnd::FromHandle(a));
+  Click(frameHwnd(), MaximisedChildPlace(frameHwnd(), 0));
+  EXPECT_TRUE(IsIconic(a));
+  frame_->MDIGetActive(&maximised);
+  EXPECT_FALSE(maximised);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/window_internal.h"
 
@@ -102,6 +103,29 @@ LRESULT SetCursorForHit(LRESULT hit) {
   }
   SetCursor(CursorHandle(id));
   return TRUE;
+}
+
+// The maximised MDI child's icon opens its window menu; its buttons
+// minimise, restore and close it. False when the point is on none of them.
+bool PressMaximisedChildButton(HWND frame, const MenuBarParts& parts, QPoint at, QPoint origin) {
+  static constexpr WPARAM kButtonCommands[3] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+  for (int i = 0; i < 3; ++i)
+    if (parts.buttons[i].contains(at)) {
+      SendMessage(parts.child, WM_SYSCOMMAND, kButtonCommands[i], 0);
+      return true;
+    }
+  if (!parts.icon.contains(at)) return false;
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, SC_RESTORE, "&Restore");
+  AppendMenu(menu, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(menu, MF_STRING, SC_CLOSE, "&Close\tCtrl+F4");
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                                       origin.x() + parts.icon.left(),
+                                                       origin.y() + parts.icon.bottom() + 3, 0, frame, nullptr));
+  DestroyMenu(menu);
+  if (chosen && IsWindow(parts.child)) SendMessage(parts.child, WM_SYSCOMMAND, chosen, 0);
+  return true;
 }
 
 }  // namespace
@@ -238,13 +262,22 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           SendMessage(hwnd, WM_CLOSE, 0, 0);
           break;
         case SC_MINIMIZE:
+          // An MDI child's maximised state is its client's to end.
+          if (w->parent && IsMdiClient(w->parent) && IsZoomed(hwnd))
+            SendMessage(w->parent, WM_MDIRESTORE, reinterpret_cast<WPARAM>(hwnd), 0);
           ShowWindow(hwnd, SW_MINIMIZE);
           break;
         case SC_MAXIMIZE:
-          ShowWindow(hwnd, SW_MAXIMIZE);
+          if (w->parent && IsMdiClient(w->parent))
+            SendMessage(w->parent, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(hwnd), 0);
+          else
+            ShowWindow(hwnd, SW_MAXIMIZE);
           break;
         case SC_RESTORE:
-          ShowWindow(hwnd, SW_RESTORE);
+          if (w->parent && IsMdiClient(w->parent))
+            SendMessage(w->parent, WM_MDIRESTORE, reinterpret_cast<WPARAM>(hwnd), 0);
+          else
+            ShowWindow(hwnd, SW_RESTORE);
           break;
         case SC_KEYMENU: {
           // lParam 0: the bar's first item is highlighted; else the item
@@ -344,9 +377,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
           break;
         case HTMENU: {
-          const QRect bar = MenuBarRect(w);
+          const MenuBarParts parts = MenuBarLayout(w);
+          if (!(w = Find(hwnd))) return 0;
+          const QRect& bar = parts.items;
           const QPoint origin = ScreenOrigin(w);
           const POINT at{GET_X_LPARAM(lParam) - origin.x(), GET_Y_LPARAM(lParam) - origin.y()};
+          if (parts.child && PressMaximisedChildButton(hwnd, parts, QPoint(at.x, at.y), origin)) break;
           const int index = rx::ui::menu::MenuBarItemAt(
               w->menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()}, at, nullptr);
           // The keys can walk on along the bar from a popup the mouse opened.

@@ -30,7 +30,8 @@ void ShowHot(HWND top, int index) {
 bool ItemScreenRect(HWND top, int index, RECT* screen) {
   WindowObj* t = Find(top);
   if (!t || !t->menu) return false;
-  const QRect bar = MenuBarRect(t);
+  const QRect bar = MenuBarLayout(t).items;
+  if (!(t = Find(top))) return false;
   RECT item{};
   if (!rx::ui::menu::MenuBarItemRect(
           t->menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()}, index, &item))

@@ -125,6 +125,18 @@ QRect NonClientInsets(DWORD style, DWORD exStyle);  // left, top, right, bottom 
 // The row of the menu bar (window coordinates), below the caption; empty
 // without a bar.
 QRect MenuBarRect(const WindowObj* w);
+bool IsMdiClient(HWND hwnd);
+// The active MDI child of the frame's MDI client when it is maximised.
+HWND MaximisedMdiChild(const WindowObj* w);
+// The menu bar split into its items and, while an MDI child is maximised,
+// that child's icon (left) and its minimise, restore and close buttons
+// (right); window coordinates.
+struct MenuBarParts {
+  QRect bar, items, icon;
+  QRect buttons[3];
+  HWND child = nullptr;
+};
+MenuBarParts MenuBarLayout(const WindowObj* w);
 
 // Input.
 void OnWindowDestroyed(HWND hwnd);  // capture, focus, activation clean-up
