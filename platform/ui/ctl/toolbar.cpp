@@ -170,6 +170,7 @@ void Customize(HWND hwnd, ToolbarState* s) {
   NMHDR begin;
   NotifyParentEx(hwnd, &begin, TBN_BEGINADJUST);
   std::vector<TBBUTTON> catalogue;
+  std::vector<std::string> texts;
   for (int i = 0; i < kMaxCatalogue; ++i) {
     char text[128] = {};
     NMTOOLBAR nm;
@@ -178,9 +179,13 @@ void Customize(HWND hwnd, ToolbarState* s) {
     nm.cchText = static_cast<int>(sizeof text);
     if (!NotifyParentEx(hwnd, &nm.hdr, TBN_GETBUTTONINFO)) break;
     catalogue.push_back(nm.tbButton);
+    text[sizeof text - 1] = 0;
+    texts.emplace_back(text);
   }
   std::vector<TBBUTTON> buttons = s->buttons;
-  if (Customizer() && Customizer()(hwnd, catalogue, &buttons)) {
+  const bool changed = Customizer() ? Customizer()(hwnd, catalogue, &buttons)
+                                    : RunCustomizeDialog(hwnd, catalogue, texts, &buttons);
+  if (changed) {
     // The state table may not hold the toolbar any more if the customiser
     // destroyed it.
     if (ToolbarState* live = Toolbars().Find(hwnd)) {

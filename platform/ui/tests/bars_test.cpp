@@ -3,6 +3,8 @@
 // the dock state kept in the profile and given to a new frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ constexpr UINT kPaneClock = 40201, kPaneOff = 40202, kPaneNobody = 40203;
 std::vector<int> g_codes;      // WM_NOTIFY codes the frame saw, in order
 std::vector<UINT> g_commands;  // commands that ran
 int g_catalogueRows = 3;
+bool g_refuseDelete = false;
 
 class BarFrame : public CFrameWnd {
  public:
@@ -42,7 +45,12 @@ class BarFrame : public CFrameWnd {
       tb->tbButton.idCommand = static_cast<int>(kCmdA) + tb->iItem;
       tb->tbButton.iBitmap = tb->iItem;
       tb->tbButton.fsState = TBSTATE_ENABLED;
+      std::snprintf(tb->pszText, static_cast<size_t>(tb->cchText), "Command %c", 'A' + tb->iItem);
       *result = TRUE;
+      return TRUE;
+    }
+    if (nm->code == TBN_QUERYINSERT || nm->code == TBN_QUERYDELETE) {
+      *result = nm->code == TBN_QUERYDELETE && g_refuseDelete ? FALSE : TRUE;
       return TRUE;
     }
     if (nm->code == TTN_GETDISPINFO) {
@@ -76,6 +84,7 @@ class BarsTest : public WindowTest {
     g_codes.clear();
     g_commands.clear();
     g_catalogueRows = 3;
+    g_refuseDelete = false;
     app_ = std::make_unique<CWinApp>();
     app_->m_pszProfileName = "bars-test.ini";
   }
@@ -214,6 +223,51 @@ TEST_F(BarsTest, CustomiseReadsTheCatalogueUntilFalseAndReportsTheChange) {
   bar->SendMessage(TB_CUSTOMIZE);
   EXPECT_EQ(g_codes, (std::vector<int>{-703, -700, -704}));
   EXPECT_EQ(bar->GetCount(), 2);
+}
+
+TEST_F(BarsTest, TheCustomiseDialogAddsMovesAndRemovesButtonsAsTheParentAllows) {
+  BarFrame* f = NewFrame();
+  CToolBar* bar = NewBar(f, kMainBar, {kCmdA});
+  std::vector<std::string> offered, shown;
+  OnModalLoop([&](HWND dlg) {
+    HWND left = GetDlgItem(dlg, rx::ui::ctl::kCustomizeAvailable);
+    HWND right = GetDlgItem(dlg, rx::ui::ctl::kCustomizeCurrent);
+    auto rows = [](HWND list) {
+      std::vector<std::string> out;
+      const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char text[64] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.emplace_back(text);
+      }
+      return out;
+    };
+    auto press = [&](int id) { Click(GetDlgItem(dlg, id), POINT{3, 3}); };
+    offered = rows(left);
+    // Command C goes on the bar, before A, then moves behind it.
+    SendMessage(left, LB_SETCURSEL, 2, 0);
+    SendMessage(right, LB_SETCURSEL, 0, 0);
+    press(rx::ui::ctl::kCustomizeAdd);
+    press(rx::ui::ctl::kCustomizeDown);
+    // A separator at the end; the parent refuses to let A go.
+    SendMessage(right, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendMessage(left, LB_SETCURSEL, 0, 0);
+    press(rx::ui::ctl::kCustomizeAdd);
+    g_refuseDelete = true;
+    SendMessage(right, LB_SETCURSEL, 0, 0);
+    press(rx::ui::ctl::kCustomizeRemove);
+    shown = rows(right);
+    press(IDCANCEL);
+  });
+  bar->SendMessage(TB_CUSTOMIZE);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Separator", "Command B", "Command C"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Command A", "Command C", "Separator"}));
+  ASSERT_EQ(bar->GetCount(), 3);
+  EXPECT_EQ(bar->GetItemID(0), kCmdA);
+  EXPECT_EQ(bar->GetItemID(1), kCmdC);
+  EXPECT_TRUE(bar->GetButtonStyle(2) & TBSTYLE_SEP);
+  EXPECT_EQ(g_codes.back(), static_cast<int>(TBN_ENDADJUST));
+  EXPECT_NE(std::find(g_codes.begin(), g_codes.end(), static_cast<int>(TBN_TOOLBARCHANGE)), g_codes.end());
 }
 
 TEST_F(BarsTest, IdleUpdateEnablesAndChecksThroughTheFrame) {
