@@ -196,6 +196,24 @@ TEST_F(BarsTest, ClicksRunCommandsButNotOfDisabledButtons) {
   MouseMove(bar->m_hWnd, Centre(ItemRect(bar, 1)));
   EXPECT_EQ(g_codes, std::vector<int>{-520});
   EXPECT_EQ(rx::ui::ctl::ToolbarTipText(bar->m_hWnd), "tip 40102");
+  // The tip window shows the answer once the pointer rests, and goes when
+  // the pointer leaves the buttons.
+  auto tip = reinterpret_cast<HWND>(bar->SendMessage(TB_GETTOOLTIPS));
+  ASSERT_NE(tip, nullptr);
+  Advance(600);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  char buf[64] = {};
+  TOOLINFO ti;
+  ti.hwnd = bar->m_hWnd;
+  ti.uId = 2;  // the second button
+  ti.lpszText = buf;
+  SendMessage(tip, TTM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_STREQ(buf, "tip 40102");
+  RECT all;
+  bar->GetClientRect(&all);
+  MouseMove(bar->m_hWnd, POINT{all.right - 2, 2});
+  Advance(150);
+  EXPECT_FALSE(IsWindowVisible(tip));
 }
 
 TEST_F(BarsTest, CustomiseReadsTheCatalogueUntilFalseAndReportsTheChange) {
