@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/gdi/cdc.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/app.h"
@@ -490,6 +491,66 @@ TEST_F(FrameTest, AMaximisedChildsButtonsSitInTheFramesMenuBar) {
   EXPECT_TRUE(IsIconic(a));
   frame_->MDIGetActive(&maximised);
   EXPECT_FALSE(maximised);
+}
+
+}  // namespace
+
+namespace {
+
+struct PrintLog {
+  std::vector<UINT> pages;  // pages drawn, in order
+  int begun = 0, ended = 0;
+  bool preview = false;
+};
+PrintLog g_print;
+
+class PagedView : public CView {
+  DECLARE_DYNCREATE(PagedView)
+ public:
+  void OnDraw(CDC*) override {}
+  BOOL OnPreparePrinting(CPrintInfo* info) override {
+    info->SetMaxPage(3);
+    return TRUE;
+  }
+  void OnBeginPrinting(CDC*, CPrintInfo*) override { ++g_print.begun; }
+  void OnEndPrinting(CDC*, CPrintInfo*) override { ++g_print.ended; }
+  void OnPrint(CDC* dc, CPrintInfo* info) override {
+    g_print.pages.push_back(info->m_nCurPage);
+    g_print.preview = info->m_bPreview != FALSE;
+    RECT r{10, 10, 100, 40};
+    dc->FillSolidRect(&r, RGB(200, 0, 0));
+  }
+};
+IMPLEMENT_DYNCREATE(PagedView, CView)
+
+TEST_F(FrameTest, PrintPreviewShowsThePagesOneAtATimeUntilClosed) {
+  g_print = PrintLog{};
+  auto* tmpl = new CMultiDocTemplate(kDocRes, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChild),
+                                     RUNTIME_CLASS(PagedView));
+  app_->AddDocTemplate(tmpl);
+  CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+  ASSERT_NE(doc, nullptr);
+  auto* view = static_cast<PagedView*>(doc->GetFirstView());
+  bool frameDisabled = false, prevDisabledAtFirst = false, nextDisabledAtLast = false;
+  OnModalLoop([&](HWND preview) {
+    frameDisabled = !IsWindowEnabled(frameHwnd());
+    HWND prev = GetDlgItem(preview, 0x101), next = GetDlgItem(preview, 0x102);
+    prevDisabledAtFirst = !IsWindowEnabled(prev);
+    Click(next, POINT{5, 5});
+    Click(next, POINT{5, 5});
+    nextDisabledAtLast = !IsWindowEnabled(next);
+    Click(prev, POINT{5, 5});
+    Click(GetDlgItem(preview, IDCANCEL), POINT{5, 5});
+  });
+  view->OnFilePrintPreview();
+  EXPECT_TRUE(frameDisabled);
+  EXPECT_TRUE(prevDisabledAtFirst);
+  EXPECT_TRUE(nextDisabledAtLast);
+  EXPECT_EQ(g_print.pages, (std::vector<UINT>{1, 2, 3, 2}));
+  EXPECT_TRUE(g_print.preview);
+  EXPECT_EQ(g_print.begun, 1);
+  EXPECT_EQ(g_print.ended, 1);
+  EXPECT_TRUE(IsWindowEnabled(frameHwnd()));
 }
 
 }  // namespace
