@@ -6,7 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/simple/mix_echo_buffers.h"
 #include "effectui/compute/dynamics_state.h"
+#include "engine/core/records.h"
+#include "engine/playback/dither.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/echo_kernels.h"
@@ -324,6 +327,41 @@ TEST(MixEchoKernels, ReverbModeRunsOnlyWhenWetOrDryDiffer) {
   f.e.wet = 20000;
   ProcessEchoFloat(&f.e, v.data(), 32, 2, &rv, 0);
   EXPECT_NE(v, std::vector<float>(64, 0.25f));
+}
+
+TEST(MixEchoKernels, BuffersSizedForTheProjectRate) {
+  const int saved = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
+  ProjektInfo project{};
+  project.pi_Rate = 48000;
+  EchoSettings echo = DefaultEchoSettings();
+  echo.delayMs = 10.0f;
+  ReverbState rv;
+  InitReverbState(&rv);
+  ASSERT_EQ(SetupEchoBuffers(&project, &echo, &rv, 0.3f, 0), 1);
+  EXPECT_EQ(echo.delaySamples, 960);
+  EXPECT_EQ(echo.bufferBytes, 960 * 4);
+  ASSERT_NE(rv.buffer, nullptr);
+  EXPECT_GT(rv.lengths[6], rv.lengths[0]);
+  // An impulse comes back after the delay (less the one frame the ring keeps).
+  std::vector<float> v(2 * 1000, 0.0f);
+  v[0] = 1.0f;
+  ProcessEchoFloat(&echo, v.data(), 1000, 2, &rv, 0);
+  EXPECT_NEAR(v[958], 9830.0f / 32767.0f, 1e-6f);
+  // Mode 4 runs the reverb the set-up made.
+  echo.mode = 4;
+  echo.wet = 16000;
+  std::vector<float> w(2 * 4000, 0.0f);
+  w[0] = w[1] = 1.0f;
+  ProcessEchoFloat(&echo, w.data(), 4000, 2, &rv, 0);
+  float tail = 0.0f;
+  for (size_t i = 3000; i < w.size(); ++i) tail = std::max(tail, std::fabs(w[i]));
+  EXPECT_GT(tail, 1e-4f);
+  FreeEchoBuffers(&echo, &rv);
+  EXPECT_EQ(echo.buffer, nullptr);
+  EXPECT_EQ(rv.buffer, nullptr);
+  EXPECT_EQ(echo.bufferBytes, 0);
+  SetEngineSampleFormat(saved);
 }
 
 }  // namespace
