@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "effects/framework/audio_effect.h"
+#include "engine/core/memory.h"
 #include "engine/core/records.h"
 #include "engine/project/projects.h"
 
@@ -54,12 +55,128 @@ MixEcho DefaultMixEcho() {
   return e;
 }
 
+// ---- records -------------------------------------------------------------------------
+
+namespace {
+void SetFloat(int32_t* word, float v) { std::memcpy(word, &v, sizeof v); }
+}  // namespace
+
+void InitEqBands(MixEqBand* bands, int count) {
+  if (bands == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    float frequency = i == 0 ? 100.0f : 1000.0f;
+    if (i >= 2) frequency = 10000.0f;
+    if (count >= 4 && i >= 3) frequency = 5000.0f;
+    SetFloat(&bands[i].w[0], 0.0f);
+    SetFloat(&bands[i].w[1], frequency);
+    SetFloat(&bands[i].w[2], 1.0f);
+    bands[i].w[3] = i == 0 ? 1 : i == 2 ? 2 : 0;
+  }
+}
+
+void ResetFilterStates(FilterSectionState* sections, int count, int flags) {
+  if (sections == nullptr) return;
+  static constexpr int kLeft[] = {6, 7, 10, 11};
+  static constexpr int kRight[] = {8, 9, 12, 13};
+  auto reset = [](FilterSectionState& s, const int* words, bool clear) {
+    for (int k = 0; k < 4; ++k) {
+      float& v = s.w[words[k]];
+      uint32_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      // Values below 2^-31 would turn into denormals in the recursion.
+      if (clear || (bits & 0x78000000u) <= 0x28000000u) v = 0.0f;
+    }
+  };
+  for (int i = 0; i < count; ++i) {
+    reset(sections[i], kLeft, (flags & 1) != 0);
+    reset(sections[i], kRight, (flags & 2) != 0);
+  }
+}
+
+void InitChannelEq(ChannelEq* eq) {
+  if (eq == nullptr) return;
+  std::memset(eq, 0, sizeof *eq);
+  InitEqBands(eq->bands, 4);
+}
+
+DynamicsSettings StandardDynamicsDefault() {
+  DynamicsSettings d{};
+  d.attack = 50.0f;
+  d.release = 150.0f;
+  d.threshold = -10.0f;
+  d.ratio = 1.0f;
+  d.gate = -100.0f;
+  d.distDB = -20;
+  d.type = 1;
+  return d;
+}
+
+DynamicsSettings FastDynamicsDefault() {
+  DynamicsSettings d{};
+  d.attack = 2.0f;
+  d.release = 6.0f;
+  d.threshold = -0.2f;
+  d.ratio = 1.0f;
+  d.gate = -100.0f;
+  d.distDB = -20;
+  d.type = 3;
+  return d;
+}
+
+void ResetDynamicsState(DynamicsSettings* dyn) {
+  if (dyn == nullptr) return;
+  dyn->countdown = dyn->windowSamples;
+  dyn->windowPeak = 0.0f;
+  dyn->lastPeak = 0.0f;
+  dyn->spare = -1.0f;
+  dyn->gain = 1.0f;
+  dyn->gainStep = 0.0f;
+  dyn->spare2 = -1;
+}
+
+void InitTrackMixSettings(TrackMixSettings* tms) {
+  if (tms == nullptr) return;
+  std::memset(tms, 0, sizeof *tms);
+  InitChannelEq(&tms->eq);
+  tms->flags = 0x400000;
+  tms->dynamics = StandardDynamicsDefault();
+  tms->reverbParams[0] = 20.0;
+  tms->reverbParams[1] = 1500.0;
+  tms->reverbParams[2] = 0.75;
+  std::memcpy(tms->slotOrder, kDefaultSlotOrder, sizeof kDefaultSlotOrder);
+  tms->volume = 0x7fff;
+  tms->gain = 0x7fff;
+  tms->stripWord1 = -0x20000;
+  tms->lastWord = 0;
+}
+
+void FreeTrackBusInput(TrackMixSettings* tms) {
+  if (tms == nullptr) return;
+  TrackBusInput& b = tms->busInput;
+  if (b.memory != nullptr) MyGlobalFreeMemPtr(b.memory, b.capacity, mem::kOutputMix);
+  b = TrackBusInput{};
+}
+
+// ---- the master state -----------------------------------------------------------------
+
+MasterMixState* GetMasterMixState(ProjektInfo* project, int trackIndex, int force) {
+  if (project == nullptr) return nullptr;
+  if (project->pi_Kind == kProjektWave && force == 0) return nullptr;
+  if (trackIndex > 0 && trackIndex != 0xffff) return nullptr;
+  return MasterMixStateOf(project, true);
+}
+
 MasterMixState* GetMasterMixState(ProjektInfo* project, bool create) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return nullptr;
+  return MasterMixStateOf(project, create);
+}
+
+MasterMixState* MasterMixStateOf(ProjektInfo* project, bool create) {
+  if (project == nullptr) return nullptr;
   std::lock_guard<std::mutex> g(RegistryLock());
   auto& reg = Registry();
   for (auto it = reg.begin(); it != reg.end();) {
-    if (it->first != project && !IsValidVip(it->first)) it = reg.erase(it);
+    if (it->first != project && !IsValidVip(it->first) && !IsValidPhysicalPI(it->first)) it = reg.erase(it);
     else ++it;
   }
   auto it = reg.find(project);
