@@ -7,7 +7,9 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/mixing/meter_events.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
@@ -299,33 +301,14 @@ int IsOutputRecorded(const ProjektInfo* /*project*/, const AudioOutUnit* unit) {
 // ---- conversion and fades --------------------------------------------------------------------
 
 void ConvertMixToDevice(const float* mix, uint8_t* device, int32_t frames, int32_t outputType) {
-  const int64_t n = 2 * static_cast<int64_t>(frames);
-  for (int64_t i = 0; i < n; ++i) {
-    float v = mix[i];
-    if (!(v == v)) v = 0.0f;
-    v = std::clamp(v, -1.0f, 1.0f);
-    switch (outputType) {
-      case kOutputFloat:
-        std::memcpy(device + 4 * i, &v, 4);
-        break;
-      case kOutput24: {
-        const auto x = static_cast<int32_t>(std::lrint(std::clamp(v * 8388608.0, -8388608.0, 8388607.0)));
-        device[3 * i] = static_cast<uint8_t>(x);
-        device[3 * i + 1] = static_cast<uint8_t>(x >> 8);
-        device[3 * i + 2] = static_cast<uint8_t>(x >> 16);
-        break;
-      }
-      case kOutput32: {
-        const auto x = static_cast<int32_t>(std::clamp(std::llrint(v * 2147483648.0), -2147483648LL, 2147483647LL));
-        std::memcpy(device + 4 * i, &x, 4);
-        break;
-      }
-      default: {
-        const auto x = static_cast<int16_t>(std::clamp(std::lrint(v * 32768.0f), -32768L, 32767L));
-        std::memcpy(device + 2 * i, &x, 2);
-        break;
-      }
-    }
+  // The mix is float in either engine format, so the float conversions
+  // (with dither) always apply.
+  const int32_t samples = 2 * frames;
+  switch (outputType) {
+    case kOutputFloat: CopyFloat(reinterpret_cast<float*>(device), mix, samples); break;
+    case kOutput24: FloatTo24BitDithered(device, mix, 0, 0, samples, 0); break;
+    case kOutput32: FloatTo32Dithered(reinterpret_cast<int32_t*>(device), mix, 0, 0, samples, 0); break;
+    default: FloatTo16Dithered(reinterpret_cast<int16_t*>(device), mix, samples); break;
   }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // What one output buffer of an arrangement mix hands down its pipeline: the
-// job (position, window, speed, output), the block a track's effect slots
-// get, and the few program-wide words the mix reads. Every buffer of the
+// job (position, window, speed, output) and the few program-wide words the
+// mix reads. Every buffer of the
 // mix is interleaved stereo float (full scale 1.0); the 16-bit engine
 // converts once, at the device.
 #include <atomic>
 #include <cstdint>
+
+#include "engine/mixing/track_fx_block.h"
 
 namespace rx {
 
@@ -22,18 +24,6 @@ struct MixJob {
   double speed = 1.0;         // negative plays backwards
   int32_t outputType = 0;     // 0 16-bit, 4 packed 24-bit, 5 32-bit, 16 float
   int32_t outputId = 0;       // the unit's output pair
-};
-
-struct TrackFxBlock {
-  ProjektInfo* project = nullptr;
-  SampleInfo* track = nullptr;
-  float* buffer = nullptr;    // the track buffer
-  int16_t channels = 2;
-  int32_t offset = 0;         // frames into the buffer where the block starts
-  int32_t frames = 0;
-  int64_t position = 0;       // project position of the first frame
-  int32_t bypass = 0;         // 1 in reverse play: slots that change the sound are skipped
-  float gain = 1.0f;
 };
 
 // Program-wide words of the mix. The user-interface thread writes them,

@@ -7,15 +7,15 @@
 // Any thread; no allocation, no lock. Counts are samples unless named frames.
 #include <cstdint>
 
+#include "engine/output/play_range.h"
+
 namespace rx {
 
 struct AudioOutUnit;
 
 // Output subformats of a unit.
-inline constexpr int kOutput16 = 0;
-inline constexpr int kOutputPacked24 = 4;
-inline constexpr int kOutput32 = 5;
-inline constexpr int kOutputFloat = 16;
+// (kOutput16, kOutput32 and kOutputFloat are the renderer's own.)
+inline constexpr int kOutputPacked24 = kOutput24;
 
 // Dithered float to integer (full scale 1.0, clipped): nothing for a count
 // of 0 or less. Without dither (dither type 1, or noDither) plain rounding.

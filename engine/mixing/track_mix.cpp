@@ -7,6 +7,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/mixing/meter_events.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/playback/output_units.h"
@@ -320,7 +321,8 @@ void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t track
     if (t == nullptr || (t->si_TrackFlags & kBusAux) == 0 || (t->si_TrackFlags & kBusClosed) != 0) continue;
     BusSend send;
     send.gain = level;
-    AddToBusInput(BusInputOf(t), 0, block->buffer, block->offset, block->frames, 0x20000, &send);
+    AddToBusInput(BusInputOf(t), 0, static_cast<const float*>(block->buffer), block->offset, block->frames, 0x20000,
+                  &send);
   }
 }
 
@@ -388,7 +390,8 @@ void LatchClipToMeters(SampleInfo* /*track*/, TrackMixExtension* e, int outputIn
 
 int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, SampleInfo* track, TrackFxBlock* block) {
   if (track == nullptr || (track->si_PlayState & kPlayFxBypass) != 0) return 1;
-  ProcessTrackFxFloat(project, track, trackIndex, channels, block->buffer + 2 * static_cast<int64_t>(block->offset),
+  ProcessTrackFxFloat(project, track, trackIndex, channels,
+                      static_cast<float*>(block->buffer) + 2 * static_cast<int64_t>(block->offset),
                       block->frames, block, 0);
   return 1;
 }
@@ -483,7 +486,7 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
       block.project = project;
       block.track = t;
       block.buffer = trackBuffer;
-      block.channels = static_cast<int16_t>(channels);
+      block.channels = channels;
       block.offset = offset;
       block.frames = frames;
       block.position = position;

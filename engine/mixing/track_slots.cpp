@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/mixing/channel_eq.h"
+#include "engine/mixing/dynamics_kernels.h"
+#include "engine/mixing/echo_kernels.h"
+#include "engine/mixing/gain_kernels.h"
+#include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/master_section.h"
@@ -12,16 +17,8 @@ namespace rx {
 
 namespace {
 
-// Non-finite values and values below 2^-31 become 0, so that no later slot
-// sees them.
-void CleanBlock(float* block, int samples) {
-  for (int i = 0; i < samples; ++i) {
-    uint32_t bits;
-    std::memcpy(&bits, &block[i], sizeof bits);
-    const uint32_t exponent = bits & 0x7F800000u;
-    if (exponent == 0x7F800000u || (bits & 0x78000000u) <= 0x28000000u) block[i] = 0.0f;
-  }
-}
+// Non-finite and denormal values become 0, so that no later slot sees them.
+void CleanBlock(float* block, int samples) { CleanFloatBlock(block, samples, 1); }
 
 // The track's volume (71) or gain (72) word: 0x7fff is unity.
 void TrackLevelSlot(float* block, int samples, int32_t level) {
@@ -34,37 +31,9 @@ void TrackBalanceSlot(float* block, int frames, int32_t pan) { MixStereoFloat(bl
 
 }  // namespace
 
-void ApplyGainFloat(float* block, int samples, float factor, int step) {
-  if (block == nullptr || step <= 0) return;
-  for (int i = 0; i < samples; ++i) block[static_cast<int64_t>(i) * step] *= factor;
-}
-
-void StereoCrossFeedFloat(float* block, int frames, float percent, int step) {
-  if (block == nullptr) return;
-  const float k = percent * 0.01f;
-  const int stride = step > 0 ? step : 2;
-  for (int i = 0; i < frames; ++i) {
-    float* f = block + static_cast<int64_t>(i) * stride;
-    const float l = f[0], r = f[1];
-    f[0] = l + r * k;
-    f[1] = r + l * k;
-  }
-}
-
 void ClearChannel(float* block, int channel, int frames, int stride) {
   if (block == nullptr) return;
   for (int i = 0; i < frames; ++i) block[static_cast<int64_t>(i) * stride + channel] = 0.0f;
-}
-
-void MeasureStereoPeaksFloat(const float* block, int frames, int* leftPeak, int* rightPeak) {
-  if (block == nullptr || frames < 2) return;
-  float l = static_cast<float>(*leftPeak) / 32768.0f, r = static_cast<float>(*rightPeak) / 32768.0f;
-  for (int i = 0; i < frames; ++i) {
-    l = std::fmax(l, std::fabs(block[2 * i]));
-    r = std::fmax(r, std::fabs(block[2 * i + 1]));
-  }
-  *leftPeak = static_cast<int>(std::fmin(l, 65535.0f) * 32768.0f);
-  *rightPeak = static_cast<int>(std::fmin(r, 65535.0f) * 32768.0f);
 }
 
 void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames) {
@@ -104,8 +73,28 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
           SendToAuxBuses(project, track, index, context, tms.slotOrder[k] == kFxSlotAuxPost ? 1 : 0);
         }
         break;
+      case kFxSlotEq:
+        if ((tms.flags & 0x400000) == 0 && !bypass) ProcessTrackEqFloat(&tms.eq, block, frames, channels, channels);
+        break;
+      case kFxSlotDynamics:
+        if (!bypass && (tms.dynamics.ownerFlags & 0x400) != 0 && DynamicsAudible(&tms.dynamics, 0)) {
+          ProcessDynamicsFloat(&tms.dynamics, block, channels == 2 ? frames : frames / 2);
+          if (!cleaned) CleanBlock(block, samples);
+        }
+        break;
+      case kFxSlotDelay:
+        if (!bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
+          ProcessEchoFloat(&tms.echo, block, frames, channels, &tms.reverb, channels == 1 ? 1 : 0);
+          if (!cleaned) CleanBlock(block, samples);
+        }
+        break;
+      case kFxSlotDistortion:
+        if (!bypass && (tms.dynamics.ownerFlags & 0x8) != 0 && DistortionActive(&tms.dynamics)) {
+          ProcessDistortionFloat(&tms.dynamics, block, frames, channels);
+          if (!cleaned) CleanBlock(block, samples);
+        }
+        break;
       default:
-        (void)bypass;
         break;
     }
   }

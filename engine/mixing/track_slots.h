@@ -36,11 +36,7 @@ inline constexpr uint32_t kMasterMono = 0x10000000;
 void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
                          int32_t frames, TrackFxBlock* context, int cleaned);
 
-void ApplyGainFloat(float* block, int samples, float factor, int step);
-void StereoCrossFeedFloat(float* block, int frames, float percent, int step);
 void ClearChannel(float* block, int channel, int frames, int stride);
-// Raises the 16-bit-scale peaks to the largest magnitude of each channel.
-void MeasureStereoPeaksFloat(const float* block, int frames, int* leftPeak, int* rightPeak);
 // The master's mono output (flag 0x10000000): each frame becomes (L + R) / 2.
 void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames);
 

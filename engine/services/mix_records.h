@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/mixing/kernel_records.h"
+
 class CAudioEffect;  // effects/framework: chains are effects too
 
 namespace rx {
@@ -29,65 +31,15 @@ inline bool EqBandsActive(const MixEqBand* bands, int count) {
 }
 // Writes the default bands: 100 Hz low shelf, 1000 Hz peaks, 10000 Hz high
 // shelf, and from the fourth band on 5000 Hz peaks; gain 0, quality 1.
-void InitEqBands(MixEqBand* bands, int count);
-
-// The designed coefficients (words 0-5) and the left/right input and output
-// history (6-13) of one EQ band, and a flag word (bit 0 of the first band:
-// feed the EQ dialog's analyser).
-struct FilterSectionState {
-  float w[14];
-  uint32_t flags;
-};
-// Flags bit 0 zeroes the left history, bit 1 the right; a channel whose bit
-// is clear has only its values below 2^-31 flushed to 0.
-void ResetFilterStates(FilterSectionState* sections, int count, int flags);
-
-// The 4-band EQ of a track, the master or an object.
-struct ChannelEq {
-  MixEqBand bands[4];
-  FilterSectionState sections[4];
-  float outputGain;            // dB; applied when its magnitude exceeds 0.0001
-  int32_t reserved;
-};
+void InitEqBands(EqBand* bands, int count);
+// Zero-fills the EQ and gives it the default bands.
 void InitChannelEq(ChannelEq* eq);
 
-// The built-in dynamics and distortion of a track, the master or an object.
-struct DynamicsSettings {
-  float attack;                // ms
-  float release;               // ms
-  float threshold;             // dB below full scale
-  float ratio;                 // 1.0 = no gain change
-  float gate;                  // dB; -100 and below = no gate
-  int32_t distortion;          // non-zero: the distortion curve is applied
-  int32_t distDB;
-  int32_t type;                // transfer law 1..7
-  float attackSamples;
-  float releaseSamples;
-  float thresholdLevel;
-  float gateLevel;
-  float slope;
-  float kneeLow;
-  float kneeHigh;
-  float curveA;
-  float curveB;
-  float windowPeak;
-  float lastPeak;
-  float spare;
-  float level;
-  float limitScale;
-  float gain;
-  float gainStep;
-  int32_t windowSamples;
-  int32_t countdown;
-  int32_t spare2;
-  int16_t* distortionCurve;    // shared 32768-entry table, reference counted behind its values
-  float outputGain;            // dB
-  uint32_t flags;              // 0x8 distortion on, 0x4 it has settings, 0x400 dynamics on, 0x40 it has settings
-};
 // The standard default (attack 50, release 150, threshold -10, type 1) and
-// the fast one (2, 6, -0.2, type 3).
+// the fast one (2, 6, -0.2, type 3) of the dynamics and distortion.
 DynamicsSettings StandardDynamicsDefault();
 DynamicsSettings FastDynamicsDefault();
+// The detector starts afresh: full gain, an empty measuring window.
 void ResetDynamicsState(DynamicsSettings* dyn);
 
 // What other tracks send into a bus track during one block (memory type 52).
@@ -145,6 +97,8 @@ struct TrackMixSettings {
   int32_t lastWord;
   ChannelEq eq;
   DynamicsSettings dynamics;
+  EchoSettings echo;
+  ReverbState reverb;
   // Not copied between tracks: the bus input is the track's own.
   TrackBusInput busInput;
 };

@@ -57,39 +57,13 @@ MixEcho DefaultMixEcho() {
 
 // ---- records -------------------------------------------------------------------------
 
-namespace {
-void SetFloat(int32_t* word, float v) { std::memcpy(word, &v, sizeof v); }
-}  // namespace
-
-void InitEqBands(MixEqBand* bands, int count) {
+void InitEqBands(EqBand* bands, int count) {
   if (bands == nullptr) return;
   for (int i = 0; i < count; ++i) {
     float frequency = i == 0 ? 100.0f : 1000.0f;
     if (i >= 2) frequency = 10000.0f;
     if (count >= 4 && i >= 3) frequency = 5000.0f;
-    SetFloat(&bands[i].w[0], 0.0f);
-    SetFloat(&bands[i].w[1], frequency);
-    SetFloat(&bands[i].w[2], 1.0f);
-    bands[i].w[3] = i == 0 ? 1 : i == 2 ? 2 : 0;
-  }
-}
-
-void ResetFilterStates(FilterSectionState* sections, int count, int flags) {
-  if (sections == nullptr) return;
-  static constexpr int kLeft[] = {6, 7, 10, 11};
-  static constexpr int kRight[] = {8, 9, 12, 13};
-  auto reset = [](FilterSectionState& s, const int* words, bool clear) {
-    for (int k = 0; k < 4; ++k) {
-      float& v = s.w[words[k]];
-      uint32_t bits;
-      std::memcpy(&bits, &v, sizeof bits);
-      // Values below 2^-31 would turn into denormals in the recursion.
-      if (clear || (bits & 0x78000000u) <= 0x28000000u) v = 0.0f;
-    }
-  };
-  for (int i = 0; i < count; ++i) {
-    reset(sections[i], kLeft, (flags & 1) != 0);
-    reset(sections[i], kRight, (flags & 2) != 0);
+    bands[i] = EqBand{0.0f, frequency, 1.0f, i == 0 ? 1 : i == 2 ? 2 : 0};
   }
 }
 
@@ -99,39 +73,32 @@ void InitChannelEq(ChannelEq* eq) {
   InitEqBands(eq->bands, 4);
 }
 
-DynamicsSettings StandardDynamicsDefault() {
+namespace {
+DynamicsSettings DynamicsDefault(float attack, float release, float threshold, int32_t type) {
   DynamicsSettings d{};
-  d.attack = 50.0f;
-  d.release = 150.0f;
-  d.threshold = -10.0f;
-  d.ratio = 1.0f;
-  d.gate = -100.0f;
-  d.distDB = -20;
-  d.type = 1;
+  d.Attack = attack;
+  d.Release = release;
+  d.Threshold = threshold;
+  d.Ratio = 1.0f;
+  d.Gate = -100.0f;
+  d.DistDB = -20;
+  d.Type = type;
   return d;
 }
+}  // namespace
 
-DynamicsSettings FastDynamicsDefault() {
-  DynamicsSettings d{};
-  d.attack = 2.0f;
-  d.release = 6.0f;
-  d.threshold = -0.2f;
-  d.ratio = 1.0f;
-  d.gate = -100.0f;
-  d.distDB = -20;
-  d.type = 3;
-  return d;
-}
+DynamicsSettings StandardDynamicsDefault() { return DynamicsDefault(50.0f, 150.0f, -10.0f, 1); }
+DynamicsSettings FastDynamicsDefault() { return DynamicsDefault(2.0f, 6.0f, -0.2f, 3); }
 
 void ResetDynamicsState(DynamicsSettings* dyn) {
   if (dyn == nullptr) return;
-  dyn->countdown = dyn->windowSamples;
-  dyn->windowPeak = 0.0f;
-  dyn->lastPeak = 0.0f;
-  dyn->spare = -1.0f;
-  dyn->gain = 1.0f;
-  dyn->gainStep = 0.0f;
-  dyn->spare2 = -1;
+  dyn->holdCounter = dyn->holdLength;
+  dyn->running[0] = 0.0f;  // the window's peak
+  dyn->running[1] = 0.0f;  // the peak at the last window end
+  dyn->running[2] = -1.0f;
+  dyn->currentGain = 1.0f;
+  dyn->runningWord = 0.0f;  // gain step
+  dyn->ownerWord = -1;
 }
 
 void InitTrackMixSettings(TrackMixSettings* tms) {
@@ -140,6 +107,10 @@ void InitTrackMixSettings(TrackMixSettings* tms) {
   InitChannelEq(&tms->eq);
   tms->flags = 0x400000;
   tms->dynamics = StandardDynamicsDefault();
+  tms->echo = DefaultEchoSettings();
+  tms->reverb.roomSize = 20.0f;
+  tms->reverb.decayMs = 1500.0f;
+  tms->reverb.damping = 0.75f;
   tms->reverbParams[0] = 20.0;
   tms->reverbParams[1] = 1500.0;
   tms->reverbParams[2] = 0.75;

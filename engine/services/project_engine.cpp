@@ -53,7 +53,14 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
   b.eq = a.eq;
   b.dynamics = a.dynamics;
   // The distortion table is shared by reference; a copy builds its own.
-  b.dynamics.distortionCurve = nullptr;
+  b.dynamics.distortionTable = nullptr;
+  // Echo and reverb settings travel; their buffers stay with their track.
+  b.echo = a.echo;
+  b.echo.buffer = nullptr;
+  b.echo.bufferBytes = 0;
+  b.reverb = a.reverb;
+  b.reverb.buffer = nullptr;
+  b.reverb.bufferLength = 0;
   // The target's chains are its own: let go of them before taking copies,
   // so a snapshot and its project never free each other's chains.
   ReleaseEffectChainArray(b.fxChains, b.fxChainCount);

@@ -11,6 +11,7 @@
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
+#include "engine/services/eq_kernels.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -25,32 +26,26 @@
 namespace rx {
 namespace {
 
-float WordFloat(int32_t w) {
-  float f;
-  std::memcpy(&f, &w, sizeof f);
-  return f;
-}
-
 // ---- mix state ---------------------------------------------------------------------------------
 
 TEST(MixState, EqBandDefaults) {
-  MixEqBand four[4], three[3];
+  EqBand four[4], three[3];
   InitEqBands(four, 4);
   InitEqBands(three, 3);
   const float freq4[] = {100, 1000, 10000, 5000};
   const int type4[] = {1, 0, 2, 0};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(WordFloat(four[i].w[1]), freq4[i]) << i;
-    EXPECT_EQ(four[i].w[3], type4[i]) << i;
-    EXPECT_EQ(WordFloat(four[i].w[2]), 1.0f);
+    EXPECT_EQ(four[i].frequency, freq4[i]) << i;
+    EXPECT_EQ(four[i].type, type4[i]) << i;
+    EXPECT_EQ(four[i].quality, 1.0f);
   }
-  EXPECT_EQ(WordFloat(three[2].w[1]), 10000.0f);
+  EXPECT_EQ(three[2].frequency, 10000.0f);
   // Four flat peaking bands are silent; a type 4 band runs at 0 dB.
-  MixEqBand flat[4];
+  EqBand flat[4];
   InitEqBands(flat, 4);
-  for (auto& b : flat) b.w[3] = 0;
+  for (auto& b : flat) b.type = 0;
   EXPECT_FALSE(EqBandsActive(flat, 4));
-  flat[2].w[3] = 4;
+  flat[2].type = 4;
   EXPECT_TRUE(EqBandsActive(flat, 4));
 }
 
@@ -190,20 +185,22 @@ TEST_F(MixProjectTest, MasterStateAndNewTrackDefaults) {
     EXPECT_EQ(t.flags, 0x40u);
     EXPECT_EQ(0, std::memcmp(t.slotOrder, order, sizeof order));
     EXPECT_EQ(t.volume, 0x7fff);
-    EXPECT_EQ(t.dynamics.type, 1);
-    EXPECT_EQ(t.dynamics.attack, 50.0f);
+    EXPECT_EQ(t.dynamics.Type, 1);
+    EXPECT_EQ(t.dynamics.Attack, 50.0f);
+    EXPECT_EQ(t.echo.feedback, 9830);
+    EXPECT_EQ(t.reverb.damping, 0.75f);
   }
   // A copy owns nothing of its source: not its bus input, not its
   // distortion table.
   SampleInfo* from = Track(a, 0);
   SampleInfo* to = Track(a, 1);
   int16_t curve[4] = {};
-  from->si_MixSettings.dynamics.distortionCurve = curve;
+  from->si_MixSettings.dynamics.distortionTable = curve;
   EnsureBusInput(from, 64);
   CopyTrackMixState(from, to);
-  EXPECT_EQ(to->si_MixSettings.dynamics.distortionCurve, nullptr);
+  EXPECT_EQ(to->si_MixSettings.dynamics.distortionTable, nullptr);
   EXPECT_NE(to->si_MixSettings.busInput.memory, from->si_MixSettings.busInput.memory);
-  from->si_MixSettings.dynamics.distortionCurve = nullptr;
+  from->si_MixSettings.dynamics.distortionTable = nullptr;
 }
 
 // ---- objects -----------------------------------------------------------------------------------
