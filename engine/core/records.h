@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "engine/core/lists.h"
+#include "engine/core/meter_records.h"
 #include "engine/services/mix_records.h"
 
 class CAudioEffect;  // effects/framework: chains are effects too
@@ -256,8 +257,12 @@ struct SampleExtension {
   int32_t se_MixDataCount;
 };
 
-// Track mix extension (memory type 8), kept in the track's mix settings.
+// Track mix extension (memory type 8), kept in the track's mix settings:
+// the track's four meters (left, right and a second pair fed with the same
+// input levels) and the last input levels that monitoring stored.
 struct TrackMixExtension {
+  PeakMeter tme_Meters[4];
+  int32_t tme_InputLevels[2];
   int32_t tme_Words[16];
   // The track's peaks per output pair (16-bit scale, 33000 = clip), the
   // meter-hold count, a flags word (0x2 meter wanted, 0x10000 mirrors the

@@ -7,13 +7,14 @@
 // when tracks are inserted, deleted or moved.
 #include <cstdint>
 
+#include "engine/core/meter_records.h"
+
 namespace rx {
 
 struct ProjektInfo;
 struct SampleInfo;
 struct TrackMixSettings;
 
-inline constexpr int kMeterSegments = 48;
 inline constexpr int32_t kMeterClipLevel = 32767;
 
 // Meter flag bits.
@@ -21,26 +22,6 @@ inline constexpr uint32_t kMeterShown = 0x2;
 inline constexpr uint32_t kMeterClipSeen = 0x20;
 inline constexpr uint32_t kMeterFresh = 0x40;
 inline constexpr uint32_t kMeterMonitored = 0x40000;
-
-struct PeakMeterSegment {
-  int32_t left, top, right, bottom;
-  uint32_t litColour, unlitColour;  // 0x00BBGGRR
-  uint32_t state;                   // 0x4 drawn lit, 0x8 drawn unlit
-  int32_t threshold;                // level on the meter scale
-};
-
-struct PeakMeter {
-  PeakMeterSegment segments[kMeterSegments];
-  int32_t segmentCount;
-  int32_t left, width, top, height;
-  uint32_t flags;
-  int32_t holdThreshold;
-  int32_t peak;
-  int32_t lastTime;
-  double fallFactor;
-  int32_t reserved;
-  int32_t externalDrawer;
-};
 
 // The segment thresholds of the layout: 0 for segment 0, 65534 for 47.
 [[nodiscard]] int32_t MeterSegmentThreshold(int segment);
@@ -63,6 +44,14 @@ void LayoutPeakMeter(PeakMeter* meter, int32_t left, int32_t top, int32_t width,
 // others up to the peak while playing or recording).
 [[nodiscard]] bool MeterSegmentLit(const PeakMeter* meter, int segment, bool running);
 
+// Any thread that finishes output buffers: feeds meters 0 and 1 of the
+// track at trackIndex (a mono track shows its one channel on both).
+void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time);
+// User-interface thread: decays meters 0 and 1 of every track.
+void DecayTrackMeters(ProjektInfo* project, int32_t time);
+// User-interface thread: meters 0 and 1 of every track back to 0.
+void ResetTrackMeters(ProjektInfo* project, int clearHold);
+
 // The four meters of a track (0, 1 left and right, 2, 3 a second pair) and
 // its last input levels; null for a null track. Creates the track's mix
 // extension when create is set (user-interface thread only).
@@ -79,7 +68,6 @@ inline constexpr uint32_t kRouteMark = 0x400;
 [[nodiscard]] int IsBusTrack(const SampleInfo* track);
 [[nodiscard]] int GetTrackSubmixTarget(const void* ignored, const SampleInfo* track);
 [[nodiscard]] int GetTrackOutputPair(const SampleInfo* track);
-[[nodiscard]] int TrackPlaysOnOutput(const ProjektInfo* project, const SampleInfo* track, int pair);
 [[nodiscard]] int CountTracksWithState(const ProjektInfo* project, uint32_t mask);
 [[nodiscard]] int CountSubmixBusesAfter(const ProjektInfo* project, int index);
 [[nodiscard]] int NextAuxBusNumber(const ProjektInfo* project, const SampleInfo* exceptTrack);
@@ -92,7 +80,7 @@ int IsTrackSurround(const void* ignored, SampleInfo* track);
 int UpdateTrackRoutingRefs(ProjektInfo* project, int a, int b, uint32_t flags);
 TrackMixSettings* GetTrackMixSettings(const void* ignored, SampleInfo* track, const void* other);
 
-// The project's rate (1 for none); setting stores it in every track.
+// The project's rate (1 for none).
 [[nodiscard]] int32_t GetProjectSampleRate(const ProjektInfo* project);
 
 }  // namespace rx
