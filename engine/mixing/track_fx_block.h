@@ -20,6 +20,9 @@ struct TrackFxBlock {
   // laneCount entries.
   RubberBand* const* lanes = nullptr;
   int32_t laneCount = 0;
+  // 1 in reverse play: the slots that change the sound are skipped.
+  int32_t bypass = 0;
+  float gain = 1.0f;
 };
 
 }  // namespace rx
