@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/simple/mix_channel_eq.h"
 #include "effects/simple/mix_echo_buffers.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/records.h"
 #include "engine/playback/dither.h"
+#include "engine/services/mix_records.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/echo_kernels.h"
@@ -65,6 +67,23 @@ TEST(MixEqKernels, FlatPeakingBandIsSkippedButFilterBandsRunAtZeroGain) {
     ProcessChannelEq16(eq16.sections, eq16.bands, 1, s.data(), 512, 2, 0.0f, 2);
     EXPECT_EQ(s != s0, c.changes);
   }
+}
+
+TEST(MixEqKernels, ResetChannelEqDesignsTheDefaultBands) {
+  ProjektInfo project{};
+  project.pi_Rate = 48000;
+  ChannelEq eq{};
+  eq.sections[2].w[6] = 0.5f;
+  ResetChannelEQ(&project, &eq);
+  EXPECT_EQ(eq.bands[0].frequency, 100.0f);
+  EXPECT_EQ(eq.bands[3].frequency, 5000.0f);
+  EXPECT_EQ(eq.sections[2].w[6], 0.0f);
+  EXPECT_NE(eq.sections[0].w[0], 0.0f);  // designed
+  // Flat bands: the bank leaves a block as it is.
+  std::vector<float> f = Tone<float>(256, 0.5);
+  const std::vector<float> f0 = f;
+  ProcessTrackEqFloat(&eq, f.data(), 256, 2, 2);
+  EXPECT_EQ(f, f0);
 }
 
 TEST(MixEqKernels, BoostRaisesTheBandAndOutputGainScales) {

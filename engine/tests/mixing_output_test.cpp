@@ -22,7 +22,7 @@
 namespace rx {
 namespace {
 
-class NoDither : public ::testing::Test {
+class MixNoDither : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDitherSettings({0.0f, kDitherNone});
@@ -36,7 +36,7 @@ int32_t Read24(const uint8_t* p) {
                               static_cast<uint32_t>(p[2]) << 16) << 8 >> 8;
 }
 
-TEST_F(NoDither, DeviceConversionsAtTheEndsOfTheScale) {
+TEST_F(MixNoDither, DeviceConversionsAtTheEndsOfTheScale) {
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<float> in = {1.0f, -1.0f, 0.5f, 2.0f, -inf, std::nanf(""), 127.0f / 128.0f, -0.5f / 32768.0f};
   const int n = static_cast<int>(in.size());
@@ -46,7 +46,7 @@ TEST_F(NoDither, DeviceConversionsAtTheEndsOfTheScale) {
   for (int i = 0; i < n; ++i) EXPECT_EQ(Read24(&b24[3 * i]), want24[i]) << i;
   std::vector<int32_t> b32(in.size());
   FloatTo32Dithered(b32.data(), in.data(), 0, 0, n, 0);
-  const int32_t want32[] = {0x7FFFFFFE, INT32_MIN, 0x40000000, 0x7FFFFFFE, INT32_MIN, 0, 0x7F000000, -65536};
+  const int32_t want32[] = {0x7FFFFFFE, INT32_MIN, 0x40000000, 0x7FFFFFFE, INT32_MIN, 0, 0x7F000000, -32768};
   for (int i = 0; i < n; ++i) EXPECT_EQ(b32[i], want32[i]) << i;
   std::vector<int16_t> b16(in.size());
   FloatTo16Dithered(b16.data(), in.data(), n);
