@@ -272,9 +272,9 @@ void ApplyObjectFadeCurve(void* buffer, int32_t sampleOffset, int32_t frames, in
 void TrackVolumeSlot(TrackFxBlock* block, int isGain) {
   if (!block || !block->track || !block->buffer) return;
   SampleInfo* track = block->track;
-  if (!isGain && (track->si_Flags2 & kTrackVolumeSlotOff)) return;
+  if (!isGain && (track->si_MixFlags & kTrackVolumeSlotOff)) return;
   const int64_t position = block->position;
-  if (!isGain && (track->si_Flags2 & kTrackVolumeCurveOn)) {
+  if (!isGain && (track->si_MixFlags & kTrackVolumeCurveOn)) {
     ApplyVolumeCurve(block->project, track, block->buffer, block->offset * block->channels, block->frames, position,
                      position + block->frames, 0xFFFF, block->channels, block, kVolumeLane);
     return;
@@ -289,7 +289,7 @@ int TrackPanSlot(TrackFxBlock* block) {
   if (!block || !block->track || !block->buffer) return 0;
   SampleInfo* track = block->track;
   if (IsTrackSurround(nullptr, track)) return 0;
-  if (track->si_Flags2 & kTrackPanCurveOn) {
+  if (track->si_MixFlags & kTrackPanCurveOn) {
     ApplyPanCurve(block->project, track, block->buffer, 2 * block->offset, block->buffer, 2 * block->offset,
                   block->position, block->position + block->frames, 0, 2, 1, block);
     return 0;

@@ -15,7 +15,7 @@ struct SampleInfo;
 struct PlayListEntry;
 struct TrackFxBlock;
 
-// Track flag bits (si_Flags2) of the curves and the volume slot.
+// Track mix-flag bits (si_MixFlags) of the curves and the volume slot.
 inline constexpr uint32_t kTrackVolumeCurveOn = 0x4000;
 inline constexpr uint32_t kTrackPanCurveOn = 0x40000;
 inline constexpr uint32_t kTrackVolumeSlotOff = 0x2000000;

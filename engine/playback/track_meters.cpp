@@ -6,6 +6,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/storage/systembase.h"
 
 namespace rx {
@@ -34,12 +35,12 @@ void RaiseHold(PeakMeter* m, int32_t scaled) {
 // Routing words of a track.
 uint32_t& RoutingWord(SampleInfo* t) { return t->si_TrackFlags; }
 uint32_t RoutingWord(const SampleInfo* t) { return t->si_TrackFlags; }
-constexpr uint32_t kTrackSurround = 0x10000;  // in the track flag word (si_Flags2)
 constexpr uint32_t kRightChannelTrack = 0x1000;  // sample flags: a mono track on the right channel
 
-// The AUX send list: a count, then entries of three words (target, two
-// further words).
+// The AUX send list: a count and a flag word, then entries of three words
+// (target track index, flags, level).
 int32_t* AuxSends(const SampleInfo* t) { return static_cast<int32_t*>(t->si_MixSettings.auxSends); }
+int32_t* AuxSend(int32_t* sends, int32_t k) { return sends + 2 + 3 * k; }
 
 template <class Visit>
 void ForTracks(const ProjektInfo* project, Visit visit) {
@@ -190,15 +191,15 @@ void ResetTrackMeters(ProjektInfo* project, int clearHold) {
 
 // ---- routing -----------------------------------------------------------------------
 
-int IsBusTrack(const SampleInfo* t) { return t && (RoutingWord(t) & (kRouteIsSubmix | kRouteIsAux)) ? 1 : 0; }
+int IsBusTrack(const SampleInfo* t) { return t && (RoutingWord(t) & (kBusSubmix | kBusAux)) ? 1 : 0; }
 
 int GetTrackSubmixTarget(const void*, const SampleInfo* t) {
-  return t && (RoutingWord(t) & kRouteToSubmix) ? t->si_MixSettings.output + 1 : 0;
+  return t && (RoutingWord(t) & kBusToSubmix) ? t->si_OutputNumber + 1 : 0;
 }
 
 int GetTrackOutputPair(const SampleInfo* t) {
   if (!t) return -1;
-  return (RoutingWord(t) & kRouteToSubmix) ? -1 : t->si_MixSettings.output;
+  return (RoutingWord(t) & kBusToSubmix) ? -1 : t->si_OutputNumber;
 }
 
 int CountTracksWithState(const ProjektInfo* project, uint32_t mask) {
@@ -208,37 +209,35 @@ int CountTracksWithState(const ProjektInfo* project, uint32_t mask) {
 }
 
 int CountSubmixBusesAfter(const ProjektInfo* project, int index) {
-  int n = 0;
-  ForTracks(project, [&](const SampleInfo* t) {
-    n += t->si_TrackNumber > index && (RoutingWord(t) & kRouteIsSubmix) != 0;
-  });
+  int n = 0, i = 0;
+  ForTracks(project, [&](const SampleInfo* t) { n += i++ > index && (RoutingWord(t) & kBusSubmix) != 0; });
   return n;
 }
 
 int NextAuxBusNumber(const ProjektInfo* project, const SampleInfo* except) {
   int n = 0;
-  ForTracks(project, [&](const SampleInfo* t) { n += t != except && (RoutingWord(t) & kRouteIsAux) != 0; });
+  ForTracks(project, [&](const SampleInfo* t) { n += t != except && (RoutingWord(t) & kBusAux) != 0; });
   return n + 1;
 }
 
 int NextSubmixBusNumber(const ProjektInfo* project, const SampleInfo* except) {
   int n = 0;
-  ForTracks(project, [&](const SampleInfo* t) { n += t != except && (RoutingWord(t) & kRouteIsSubmix) != 0; });
+  ForTracks(project, [&](const SampleInfo* t) { n += t != except && (RoutingWord(t) & kBusSubmix) != 0; });
   return n + 1;
 }
 
 int HasAuxSendTo(const SampleInfo* track, const SampleInfo* bus) {
   if (!track || !bus) return 0;
-  const int32_t* sends = AuxSends(track);
+  int32_t* sends = AuxSends(track);
   for (int32_t k = 0; sends && k < sends[0]; ++k)
-    if (sends[1 + 3 * k] == bus->si_TrackNumber) return 1;
+    if (AuxSend(sends, k)[0] == bus->si_TrackIndex) return 1;
   return 0;
 }
 
 int IsTrackSurround(const void*, SampleInfo* t) {
   if (!t) return 0;
   RoutingWord(t) &= ~kRouteMark;
-  return (t->si_Flags2 & kTrackSurround) ? 1 : 0;
+  return (t->si_MixFlags & kTrackSurround) ? 1 : 0;
 }
 
 int UpdateTrackRoutingRefs(ProjektInfo* project, int a, int b, uint32_t flags) {
@@ -270,25 +269,27 @@ int UpdateTrackRoutingRefs(ProjektInfo* project, int a, int b, uint32_t flags) {
     cancelled = TwoReqId(21445, 21247, 21368, nullptr, 0) != 1;
   };
   const int32_t playDevice = GetProgramDefaults().playDevice;
+  int32_t index = 0;
   ForTracks(project, [&](SampleInfo* t) {
+    const int32_t own = index++;
     if (cancelled) return;
-    if (RoutingWord(t) & kRouteToSubmix) {
-      const int32_t n = renumber(t->si_MixSettings.output, t->si_TrackNumber, true);
+    if (RoutingWord(t) & kBusToSubmix) {
+      const int32_t n = renumber(t->si_OutputNumber, own, true);
       if (n < 0) {
         dropped();
         if (!checkOnly) {
-          RoutingWord(t) &= ~kRouteToSubmix;
-          t->si_MixSettings.output = playDevice;
+          RoutingWord(t) &= ~kBusToSubmix;
+          t->si_OutputNumber = playDevice;
         }
       } else if (!checkOnly) {
-        t->si_MixSettings.output = n;
+        t->si_OutputNumber = n;
       }
     }
     int32_t* sends = AuxSends(t);
     for (int32_t k = 0; sends && k < sends[0] && !cancelled; ++k) {
-      int32_t* e = sends + 1 + 3 * k;
+      int32_t* e = AuxSend(sends, k);
       if (e[0] < 0) continue;
-      const int32_t n = renumber(e[0], t->si_TrackNumber, false);
+      const int32_t n = renumber(e[0], own, false);
       if (n < 0) {
         dropped();
         if (!checkOnly) e[0] = -1, e[1] = 0, e[2] = 0;

@@ -58,11 +58,8 @@ void ResetTrackMeters(ProjektInfo* project, int clearHold);
 PeakMeter* TrackMeters(SampleInfo* track, int create);
 int32_t* TrackInputLevels(SampleInfo* track, int create);
 
-// Routing (routing word bits: 0x1 feeds a submix bus, 0x2 is a submix bus,
-// 0x4 is an AUX bus).
-inline constexpr uint32_t kRouteToSubmix = 0x1;
-inline constexpr uint32_t kRouteIsSubmix = 0x2;
-inline constexpr uint32_t kRouteIsAux = 0x4;
+// Routing (the routing word's bus bits are the mix's kBus...; targets are
+// track indices).
 inline constexpr uint32_t kRouteMark = 0x400;
 
 [[nodiscard]] int IsBusTrack(const SampleInfo* track);

@@ -8,6 +8,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/mix_curves.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_fx_block.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/track_meters.h"
@@ -91,32 +92,35 @@ class ArrangementTracks : public ::testing::Test {
 };
 
 TEST_F(ArrangementTracks, DeletingTracksRenumbersAndDropsRoutes) {
+  // Targets are track indices: track 0 feeds bus 6 (not in the list; only
+  // its number matters here), track 1 feeds bus 3 and sends to 4 and 6.
   SampleInfo& toSix = tracks_[0];
-  toSix.si_TrackFlags = kRouteToSubmix;
-  toSix.si_MixSettings.output = 6;
+  toSix.si_TrackFlags = kBusToSubmix;
+  toSix.si_OutputNumber = 6;
   SampleInfo& toThree = tracks_[1];
-  toThree.si_TrackFlags = kRouteToSubmix;
-  toThree.si_MixSettings.output = 3;
-  int32_t sends[1 + 6] = {2, 4, 7, 8, 6, 1, 2};
+  toThree.si_TrackFlags = kBusToSubmix;
+  toThree.si_OutputNumber = 3;
+  int32_t sends[2 + 6] = {2, 0, 4, 7, 8, 6, 1, 2};
   tracks_[1].si_MixSettings.auxSends = sends;
-  tracks_[5].si_TrackFlags = kRouteIsSubmix;
+  tracks_[3].si_TrackIndex = 4;
+  tracks_[5].si_TrackFlags = kBusSubmix;
   EXPECT_EQ(GetTrackSubmixTarget(nullptr, &toSix), 7);
   EXPECT_EQ(GetTrackOutputPair(&toSix), -1);
   EXPECT_EQ(IsBusTrack(&tracks_[5]), 1);
   EXPECT_EQ(NextSubmixBusNumber(&project_, nullptr), 2);
-  EXPECT_EQ(CountSubmixBusesAfter(&project_, 5), 1);
+  EXPECT_EQ(CountSubmixBusesAfter(&project_, 4), 1);
   EXPECT_EQ(HasAuxSendTo(&tracks_[1], &tracks_[3]), 1);
   GetProgramDefaults().playDevice = 9;
   EXPECT_EQ(UpdateTrackRoutingRefs(&project_, 3, 4, 0x2), 1);
-  EXPECT_EQ(toSix.si_MixSettings.output, 4);
-  EXPECT_EQ(toThree.si_TrackFlags & kRouteToSubmix, 0u);
-  EXPECT_EQ(toThree.si_MixSettings.output, 9);
-  EXPECT_EQ(sends[1], -1);
-  EXPECT_EQ(sends[2], 0);
-  EXPECT_EQ(sends[4], 4);
+  EXPECT_EQ(toSix.si_OutputNumber, 4);
+  EXPECT_EQ(toThree.si_TrackFlags & kBusToSubmix, 0u);
+  EXPECT_EQ(toThree.si_OutputNumber, 9);
+  EXPECT_EQ(sends[2], -1);
+  EXPECT_EQ(sends[3], 0);
+  EXPECT_EQ(sends[5], 4);
   // Inserting two tracks before 4 raises targets from 4 on.
   EXPECT_EQ(UpdateTrackRoutingRefs(&project_, 4, 5, 0x1), 1);
-  EXPECT_EQ(toSix.si_MixSettings.output, 6);
+  EXPECT_EQ(toSix.si_OutputNumber, 6);
   GetProgramDefaults().playDevice = 0;
 }
 
@@ -135,7 +139,7 @@ TEST_F(ArrangementTracks, FixedVolumeAndGainWords) {
   TrackVolumeSlot(&b, 1);
   EXPECT_NEAR(buf[2], 32768.0f / 65535.0f, 1e-6f);
   tracks_[0].si_MixSettings.volume = 0;
-  tracks_[0].si_Flags2 |= kTrackVolumeSlotOff;
+  tracks_[0].si_MixFlags |= kTrackVolumeSlotOff;
   TrackVolumeSlot(&b, 0);
   EXPECT_NEAR(buf[2], 32768.0f / 65535.0f, 1e-6f);
   SetEngineSampleFormat(kEngine16);
@@ -153,7 +157,7 @@ TEST_F(ArrangementTracks, VolumeCurveFollowsItsPoints) {
   RubberBand& lane = tracks_[0].si_Envelopes[0];
   lane.laneFlags = kLaneStartsAtFirstPoint;
   AddPoint(&lane, 10, 0.0f);  // half gain from the start to the end
-  tracks_[0].si_Flags2 |= kTrackVolumeCurveOn;
+  tracks_[0].si_MixFlags |= kTrackVolumeCurveOn;
   std::vector<float> buf(200, 1.0f);
   TrackFxBlock b;
   b.project = &project_;
@@ -181,7 +185,7 @@ TEST_F(ArrangementTracks, PanCurveCrossesTheCentre) {
   AddPoint(&lane, 0, -16384.0f);
   AddPoint(&lane, 100, 16384.0f);
   lane.laneFlags = kLaneStartsAtFirstPoint;
-  tracks_[0].si_Flags2 |= kTrackPanCurveOn;
+  tracks_[0].si_MixFlags |= kTrackPanCurveOn;
   std::vector<float> buf(200, 1.0f);
   TrackFxBlock b;
   b.project = &project_;
@@ -196,7 +200,7 @@ TEST_F(ArrangementTracks, PanCurveCrossesTheCentre) {
   EXPECT_NEAR(buf[2 * 60], 1.0f, 1e-6f);
   EXPECT_NEAR(buf[2 * 99 + 1], 0.5f, 0.02f);
   // A surround track ignores the pan slot.
-  tracks_[0].si_Flags2 |= 0x10000;
+  tracks_[0].si_MixFlags |= 0x10000;
   std::vector<float> untouched(200, 1.0f);
   b.buffer = untouched.data();
   TrackPanSlot(&b);
