@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/simple/mix_channel_eq.h"
+#include "effects/tests/dsp_alloc_probe.h"
 #include "effects/simple/mix_echo_buffers.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/records.h"
@@ -381,6 +382,41 @@ TEST(MixEchoKernels, BuffersSizedForTheProjectRate) {
   EXPECT_EQ(rv.buffer, nullptr);
   EXPECT_EQ(echo.bufferBytes, 0);
   SetEngineSampleFormat(saved);
+}
+
+// Every kernel runs on the mixing thread: none may allocate, at any block size.
+TEST(MixKernelsRealtime, NoKernelAllocates) {
+  std::vector<float> buffer;
+  ReverbState rv = SmallReverb(&buffer);
+  EchoFixture<float> echo(2, 32767);
+  EchoFixture<int16_t> echo16(1, 32767);
+  Eq eq = OneBand(6.0f, dsp::EQ_PEAK, 1000.0f);
+  Eq eq16 = OneBand(6.0f, dsp::EQ_LOW_SHELF, 1000.0f);
+  DynamicsSettings dyn{};
+  dyn.Type = 3;
+  dyn.kneeC = 0.5f;
+  dyn.currentGain = 1.0f;
+  dyn.holdLength = dyn.holdCounter = 64;
+  dyn.attackLength = dyn.releaseLength = 64.0f;
+  std::vector<int16_t> curve(32768, 100);
+  dyn.Distortion = 1;
+  dyn.distortionTable = curve.data();
+  for (int32_t frames : {1, 64, 512, 4096}) {
+    std::vector<float> f = Tone<float>(frames, 0.5);
+    std::vector<int16_t> s = Tone<int16_t>(frames, 16000.0);
+    DspAllocProbe probe;
+    ProcessChannelEqFloat(eq.sections, eq.bands, 1, f.data(), frames, 2, 1.0f, 2);
+    ProcessChannelEq16(eq16.sections, eq16.bands, 1, s.data(), frames, 2, 1.0f, 2);
+    ProcessDynamicsFloat(&dyn, f.data(), frames);
+    ProcessDynamics16Stereo(&dyn, s.data(), frames);
+    ProcessDistortionFloat(&dyn, f.data(), frames, 2);
+    ProcessDistortion16(&dyn, s.data(), frames, 1);
+    ProcessEchoFloat(&echo.e, f.data(), frames, 2, nullptr, 0);
+    ProcessEcho16(&echo16.e, s.data(), frames, 2, nullptr, 0);
+    ProcessReverbFloat(&rv, 16000, f.data(), 2 * frames, 2, 0, -1);
+    ProcessReverb16(&rv, 16000, s.data(), frames, 1, 0, 32767);
+    EXPECT_EQ(probe.Allocations(), 0u) << frames;
+  }
 }
 
 }  // namespace
