@@ -24,4 +24,8 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
 // own, -1 an unknown sample format code.
 int MasterStageFill(TAFXFillContext* context);
 
+// Not on the audio thread: stops and releases the unit's own container, when
+// it made one.
+void ReleaseMasterStageEffect(AudioOutUnit* unit);
+
 }  // namespace rx

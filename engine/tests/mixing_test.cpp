@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "effects/tests/dsp_alloc_probe.h"
+#include "effects/tests/test_effects.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/mixing/master_stage.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
@@ -470,6 +472,42 @@ TEST_F(BlockDrivers, EmptyLoopWindowEndsTheBuffer) {
   EXPECT_EQ(job.position, 0);
   for (float v : mix) ASSERT_EQ(v, 0.0f);
   a->pi_Length = 1000;
+}
+
+// The master stage: at speed 1 without a master chain the frames come
+// straight from the block drivers; another speed makes the unit's own
+// container once and then only sets its factor.
+TEST_F(BlockDrivers, MasterStageFillsDirectlyOrThroughTheContainer) {
+  ProjektInfo* a = Ramp(1000);
+  AudioOutUnit& u = Unit(a, 256);
+  std::vector<float> mix(512), track(512), temp(512);
+  MixJob job;
+  job.project = a;
+  job.position = 100;
+  EXPECT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 100, 256, 0, -1), 1);
+  EXPECT_EQ(u.beatMarkerEffect, nullptr);
+  for (int i = 0; i < 256; ++i) ASSERT_FLOAT_EQ(mix[2 * i], At(100 + i)) << i;
+  EXPECT_EQ(job.position, 356);
+
+  FactoryBindingsGuard bindings;
+  RegisterAudioEffectConstructor(149, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+    auto* e = new CountingEffect(0, 0x3, s);
+    e->SetId(149);
+    return e;
+  });
+  job.speed = 2.0;
+  ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 356, 256, 0, -1), 1);
+  auto* container = static_cast<CAudioEffect*>(u.beatMarkerEffect);
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->IsOn());
+  EXPECT_FLOAT_EQ(container->GetParameterValueById(0), 2.0f);
+  EXPECT_TRUE(container->HasFlag(EFFECT_LOCAL_PLAYING));
+  job.speed = -1.5;
+  ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 356, 256, 0, -1), 1);
+  EXPECT_EQ(u.beatMarkerEffect, container);
+  EXPECT_FLOAT_EQ(container->GetParameterValueById(0), 1.5f);
+  ReleaseMasterStageEffect(&u);
+  EXPECT_EQ(u.beatMarkerEffect, nullptr);
 }
 
 TEST_F(BlockDrivers, NoSpeedIsSilent) {
