@@ -214,5 +214,39 @@ TEST_F(ArrangementTracks, PanCurveCrossesTheCentre) {
   SetEngineSampleFormat(saved);
 }
 
+TEST_F(ArrangementTracks, ObjectFadeCurvesFromSilenceAndBackFromTheEnd) {
+  const int saved = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
+  PlayListEntry object{};
+  object.ple_Gain = 0xFFFF;
+  ListInit(&object.ple_Envelopes, nullptr);
+  RubberBand in{}, out{};
+  in.number = 0;
+  out.number = 1;
+  ListInit(&in.points, nullptr);
+  ListInit(&out.points, nullptr);
+  ListAddTail(&object.ple_Envelopes, &in.node, nullptr, -1);
+  ListAddTail(&object.ple_Envelopes, &out.node, nullptr, -1);
+  AddPoint(&in, 50, 0.0f);  // half way at half gain
+  std::vector<float> buf(200, 1.0f);
+  ApplyObjectFadeCurve(buf.data(), 0, 100, 0, 100, 100, &tracks_[0], &object, 0, 2);
+  EXPECT_NEAR(buf[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(buf[2 * 25], 0.25f, 0.01f);
+  EXPECT_NEAR(buf[2 * 50 + 1], 0.5f, 0.01f);
+  EXPECT_NEAR(buf[2 * 99], 1.0f, 0.02f);
+  // A fade-out point 20 frames before the fade's end.
+  AddPoint(&out, 20, 0.0f);
+  std::vector<float> fo(200, 1.0f);
+  ApplyObjectFadeCurve(fo.data(), 0, 100, 0, 100, 100, &tracks_[0], &object, 1, 2);
+  EXPECT_NEAR(fo[0], 1.0f, 1e-3f);
+  EXPECT_NEAR(fo[2 * 80], 0.5f, 0.01f);
+  // Without its lane nothing changes.
+  PlayListEntry bare{};
+  std::vector<float> same(8, 1.0f);
+  ApplyObjectFadeCurve(same.data(), 0, 4, 0, 4, 4, nullptr, &bare, 0, 2);
+  EXPECT_EQ(same, std::vector<float>(8, 1.0f));
+  SetEngineSampleFormat(saved);
+}
+
 }  // namespace
 }  // namespace rx
