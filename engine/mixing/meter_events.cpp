@@ -68,6 +68,15 @@ MeterEventFields ReadMeterEvent(const PeakPositionListEntry* entry) {
   return f;
 }
 
+int ReserveMeterEvents() {
+  RecordPools* pools = ActivePools();
+  if (!SysBase || !pools) return 0;
+  const int32_t wanted = kMeterEventLimit + 1;
+  while (CounterRead(&pools->pp[0].freeCount) + CounterRead(&SysBase->sb_OutputEventCount) < wanted)
+    if (!CreatePPPool(0)) return 0;
+  return 1;
+}
+
 PeakPositionListEntry* PostMeterEvent(AudioOutUnit*, int64_t time, int32_t peakLeft, int32_t peakRight, int32_t track,
                                       double energyLeft, double energyRight, int32_t frames) {
   if (!SysBase) return nullptr;

@@ -26,6 +26,11 @@ struct MeterEventFields {
 void WriteMeterEvent(PeakPositionListEntry* entry, const MeterEventFields& fields);
 [[nodiscard]] MeterEventFields ReadMeterEvent(const PeakPositionListEntry* entry);
 
+// User-interface thread, at play start: grows the event pool so that the
+// queue's 15000 events (and the one that replaces the oldest) come from it
+// without the mixing thread ever allocating. 1, or 0 when memory ran out.
+int ReserveMeterEvents();
+
 // Mixing thread. Takes ListAccess 5 for its run; null when the pool gives
 // no entry. Drops the oldest event once more than 15000 are queued.
 PeakPositionListEntry* PostMeterEvent(AudioOutUnit* unit, int64_t time, int32_t peakLeft, int32_t peakRight,

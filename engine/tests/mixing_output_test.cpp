@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "effects/tests/dsp_alloc_probe.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/meter_events.h"
@@ -288,7 +289,13 @@ TEST_F(MixMeters, BlocksSplitIntoPiecesWithTheirPeaks) {
 }
 
 TEST_F(MixMeters, QueueKeepsTheNewestAndSpeedZeroPostsNothing) {
+  // Reserved at play start, the events never make the pool grow.
+  ASSERT_EQ(ReserveMeterEvents(), 1);
+  const int64_t before = MemTypeTotal(mem::kPeakPoolMemory);
+  DspAllocProbe probe;
   for (int i = 0; i < kMeterEventLimit + 1; ++i) ASSERT_NE(PostMeterEvent(nullptr, i, 0, 0, -1, 0, 0, 0), nullptr);
+  EXPECT_EQ(probe.Allocations(), 0u);
+  EXPECT_EQ(MemTypeTotal(mem::kPeakPoolMemory), before);
   const auto events = Events();
   ASSERT_EQ(static_cast<int>(events.size()), kMeterEventLimit);
   EXPECT_EQ(events.front().time, 1);
