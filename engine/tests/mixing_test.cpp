@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/block_drivers.h"
@@ -410,13 +411,18 @@ TEST_F(MixProjectTest, SlotOrderOfTwentyIdsStopsAtTwenty) {
   SampleInfo* t = Track(a, 0);
   AddObject(t, src, 0, 1000);
   std::memset(t->si_MixSettings.slotOrder, kFxSlotVolume, kSlotOrderSize);
-  t->si_MixSettings.volume = 0x7fff;
-  std::vector<float> out = MixRange(a, 0, 16);
-  EXPECT_EQ(out[0], 0.5f);
-  // Half volume applied once per id: 20 times.
-  t->si_MixSettings.volume = 16384;
-  out = MixRange(a, 0, 16);
-  EXPECT_NEAR(out[0] / 0.5f, std::pow(16384.0f / 32767.0f, 20.0f), 1e-9);
+  for (const bool floatEngine : {false, true}) {
+    SetProgramProcessesInFloat(floatEngine);
+    t->si_MixSettings.volume = 0x7fff;
+    std::vector<float> out = MixRange(a, 0, 16);
+    EXPECT_NEAR(out[0], 0.5f, 1e-6) << floatEngine;
+    // A lower volume applied once per id: 20 times.
+    t->si_MixSettings.volume = 0x7fff - 1000;
+    out = MixRange(a, 0, 16);
+    const double once = floatEngine ? (0x7fff - 1000 + 32768) / 65535.0 : (0x7fff - 1000) / 32767.0;
+    EXPECT_NEAR(out[0] / 0.5f, std::pow(once, 20.0), 1e-4) << floatEngine;
+  }
+  SetProgramProcessesInFloat(false);
 }
 
 // ---- block drivers -----------------------------------------------------------------------------
