@@ -64,8 +64,11 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
         const bool isGain = tms.slotOrder[k] == kFxSlotGain;
         // The curve slots work in the engine's format; the mix is float in
         // either, so the 16-bit engine takes the fixed words here.
+        const int32_t level = isGain ? tms.gain : tms.volume;
+        const bool curve = !isGain && (track->si_Flags2 & kTrackVolumeCurveOn) != 0;
+        if (level == 0x7fff && !curve) break;  // unity: the block is unchanged
         if (floatEngine && context != nullptr) TrackVolumeSlot(context, isGain ? 1 : 0);
-        else TrackLevelSlot(block, samples, isGain ? tms.gain : tms.volume);
+        else TrackLevelSlot(block, samples, level);
         if (!cleaned) CleanBlock(block, samples);
         break;
       }
