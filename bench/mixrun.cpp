@@ -285,12 +285,13 @@ int main(int argc, char** argv) {
                   *std::min_element(ff.begin(), ff.end()), ours / Median(ff));
     }
     std::fflush(stdout);
-    rx::CloseProjekt(a, 0);
+    // Kept open: closing the last arrangement that uses a new wave project
+    // closes that project too.
   }
   for (const std::string& f : files) std::remove(f.c_str());
   std::remove((std::string(folder) + "/out.wav").c_str());
   rmdir(folder);
-  for (rx::ProjektInfo* s : sources) rx::CloseProjekt(s, 0);
+  rx::CloseAllProjekte(0);
   rx::FreeSystemBase();
   return 0;
 }
