@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/framework/fill_context.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -504,10 +505,13 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     if ((channels == 2 || (t->si_Flags & kSiRightTrack) != 0) && outputIndex >= 0 && outputIndex < 10 &&
         ext != nullptr) {
       if (TrackWantsMeter(project, t) && filled > 0 && !skipFx) {
-        int l = 0, r = 0;
-        MeasureStereoPeaksFloat(trackBuffer + 2 * static_cast<int64_t>(offset), frames, &l, &r);
-        ext->peakLeft[outputIndex] = std::max(ext->peakLeft[outputIndex], l);
-        ext->peakRight[outputIndex] = std::max(ext->peakRight[outputIndex], r);
+        int32_t& l = ext->peakLeft[outputIndex];
+        int32_t& r = ext->peakRight[outputIndex];
+        if (ProgramProcessesInFloat()) {
+          PostBlockMeterEvents(unit, trackBuffer, offset, frames, &l, &r, i, -unit->mixedFrames, nullptr, 0);
+        } else {
+          MeasureStereoPeaksFloat(trackBuffer + 2 * static_cast<int64_t>(offset), frames, &l, &r);
+        }
       }
       if (ext->peakLeft[outputIndex] > 0 || ext->peakRight[outputIndex] > 0) ext->flags &= ~0x60000u;
       ext->flags = (ext->flags & ~0x10000u) | ((t->si_MixFlags & kTrackNoOutput) != 0 ? 0x10000u : 0u);

@@ -592,16 +592,20 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   Track(a, 1)->si_TrackFlags = kBusToSubmix;
   Track(a, 1)->si_OutputNumber = 3;
   Track(a, 3)->si_TrackFlags = kBusSubmix;
-  for (const int frames : {64, 512, 1024}) {
-    AudioOutUnit& u = Unit(a, frames);
-    MixMultitrackBuffer(&u, 0, 0);  // the first buffer may touch what play start left cold
-    const int64_t before = MemTypeTotal(mem::kOutputMix);
-    DspAllocProbe probe;
-    for (int b = 0; b < 20; ++b) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
-    EXPECT_EQ(probe.Allocations(), 0u) << frames;
-    EXPECT_EQ(MemTypeTotal(mem::kOutputMix), before) << frames;
-    ReleaseUnitMix(&u);
+  for (const bool floatEngine : {false, true}) {
+    SetProgramProcessesInFloat(floatEngine);
+    for (const int frames : {64, 512, 1024}) {
+      AudioOutUnit& u = Unit(a, frames);
+      MixMultitrackBuffer(&u, 0, 0);  // the first buffer may touch what play start left cold
+      const int64_t before = MemTypeTotal(mem::kOutputMix);
+      DspAllocProbe probe;
+      for (int b = 0; b < 20; ++b) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+      EXPECT_EQ(probe.Allocations(), 0u) << frames << (floatEngine ? " float" : " 16-bit");
+      EXPECT_EQ(MemTypeTotal(mem::kOutputMix), before) << frames;
+      ReleaseUnitMix(&u);
+    }
   }
+  SetProgramProcessesInFloat(false);
 }
 
 }  // namespace
