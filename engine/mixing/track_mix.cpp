@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/framework/fill_context.h"
+#include "effectui/compute/dynamics_state.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -14,6 +15,9 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/services/eq_kernels.h"
+#include "engine/services/mix_state.h"
+#include "platform/dsp/eq_design.h"
 
 namespace rx {
 
@@ -546,8 +550,15 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
   if (project == nullptr) return;
   project->pi_LastJumpPosition = -1;
+  const int32_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
     GetTrackMixExtension(t, 1);
+    // The EQ and the dynamics start afresh at the project's rate.
+    TrackMixSettings& m = t->si_MixSettings;
+    dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
+    ResetFilterStates(m.eq.sections, 4, 3);
+    SetupDynamicsState(&m.dynamics, 2, rate, 0);
+    ResetDynamicsState(&m.dynamics);
     t->si_PlayState &= ~kPlaySilent;
     if (t->si_MixSettings.extension != nullptr) t->si_MixSettings.extension->silenceCount = 0;
     TrackBusInput* in = BusInputOf(t);

@@ -425,6 +425,21 @@ TEST_F(MixProjectTest, SlotOrderOfTwentyIdsStopsAtTwenty) {
   SetProgramProcessesInFloat(false);
 }
 
+TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
+  ProjektInfo* src = Constant(8192);  // 0.25, a constant: the low shelf's gain
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 20000);
+  t->si_MixSettings.eq.bands[0].gain = 6.0206f;  // low shelf, twice the level below 100 Hz
+  for (const bool on : {false, true}) {
+    if (on) t->si_MixSettings.flags &= ~0x400000u;
+    else t->si_MixSettings.flags |= 0x400000u;
+    ReleaseUnitMix(&unit_);
+    const std::vector<float> out = MixRange(a, 0, 8192);
+    EXPECT_NEAR(out[2 * 8191], on ? 0.5f : 0.25f, 0.03f) << (on ? "EQ on" : "EQ off");
+  }
+}
+
 // ---- block drivers -----------------------------------------------------------------------------
 
 class BlockDrivers : public MixProjectTest {
