@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/framework/fill_context.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -270,9 +271,17 @@ int MixMasterStage(AudioOutUnit* unit, MixJob* job, float* buffer, float* second
     int32_t& right = master->masterPeaks[10 + outputIndex];
     const bool clipLeft = ClipCountLeft() != 0, clipRight = ClipCountRight() != 0;
     int l = left, r = right;
-    MeasureStereoPeaksFloat(buffer, frames, &l, &r);
+    // The meter events read the block in the engine's format; the 16-bit
+    // engine measures the float mix without them.
+    int peakAt = 0;
+    if (ProgramProcessesInFloat()) {
+      peakAt = PostBlockMeterEvents(unit, buffer, 0, frames, &l, &r, -1, 0, nullptr, unit->deviceId != -1 ? 1 : 0);
+    } else {
+      MeasureStereoPeaksFloat(buffer, frames, &l, &r);
+    }
     left = clipLeft ? 33000 : l;
     right = clipRight ? 33000 : r;
+    UpdatePeakHold(left, right, unit, peakAt);
   }
   return 1;
 }

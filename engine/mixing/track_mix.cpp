@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/framework/fill_context.h"
+#include "effectui/compute/dynamics_state.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -13,6 +15,9 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/services/eq_kernels.h"
+#include "engine/services/mix_state.h"
+#include "platform/dsp/eq_design.h"
 
 namespace rx {
 
@@ -504,10 +509,13 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     if ((channels == 2 || (t->si_Flags & kSiRightTrack) != 0) && outputIndex >= 0 && outputIndex < 10 &&
         ext != nullptr) {
       if (TrackWantsMeter(project, t) && filled > 0 && !skipFx) {
-        int l = 0, r = 0;
-        MeasureStereoPeaksFloat(trackBuffer + 2 * static_cast<int64_t>(offset), frames, &l, &r);
-        ext->peakLeft[outputIndex] = std::max(ext->peakLeft[outputIndex], l);
-        ext->peakRight[outputIndex] = std::max(ext->peakRight[outputIndex], r);
+        int32_t& l = ext->peakLeft[outputIndex];
+        int32_t& r = ext->peakRight[outputIndex];
+        if (ProgramProcessesInFloat()) {
+          PostBlockMeterEvents(unit, trackBuffer, offset, frames, &l, &r, i, -unit->mixedFrames, nullptr, 0);
+        } else {
+          MeasureStereoPeaksFloat(trackBuffer + 2 * static_cast<int64_t>(offset), frames, &l, &r);
+        }
       }
       if (ext->peakLeft[outputIndex] > 0 || ext->peakRight[outputIndex] > 0) ext->flags &= ~0x60000u;
       ext->flags = (ext->flags & ~0x10000u) | ((t->si_MixFlags & kTrackNoOutput) != 0 ? 0x10000u : 0u);
@@ -542,8 +550,15 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
   if (project == nullptr) return;
   project->pi_LastJumpPosition = -1;
+  const int32_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
     GetTrackMixExtension(t, 1);
+    // The EQ and the dynamics start afresh at the project's rate.
+    TrackMixSettings& m = t->si_MixSettings;
+    dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
+    ResetFilterStates(m.eq.sections, 4, 3);
+    SetupDynamicsState(&m.dynamics, 2, rate, 0);
+    ResetDynamicsState(&m.dynamics);
     t->si_PlayState &= ~kPlaySilent;
     if (t->si_MixSettings.extension != nullptr) t->si_MixSettings.extension->silenceCount = 0;
     TrackBusInput* in = BusInputOf(t);

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/framework/fill_context.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/echo_kernels.h"
 #include "engine/mixing/gain_kernels.h"
+#include "engine/mixing/mix_curves.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/sample_kernels.h"
@@ -52,20 +54,28 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
   const bool trackFxOff = (master->flags & kMasterTrackFxBypassed) != 0;
   const bool bypass = trackFxOff || (context != nullptr && context->bypass != 0);
   const int samples = frames * channels;
+  const bool floatEngine = ProgramProcessesInFloat();
   if (!cleaned) CleanBlock(block, samples);
   // The order holds at most 20 ids; one without its ending 0 stops there.
   for (int k = 0; k < kSlotOrderSize && tms.slotOrder[k] != 0; ++k) {
     switch (tms.slotOrder[k]) {
       case kFxSlotVolume:
-        TrackLevelSlot(block, samples, tms.volume);
+      case kFxSlotGain: {
+        const bool isGain = tms.slotOrder[k] == kFxSlotGain;
+        // The curve slots work in the engine's format; the mix is float in
+        // either, so the 16-bit engine takes the fixed words here.
+        const int32_t level = isGain ? tms.gain : tms.volume;
+        const bool curve = !isGain && (track->si_Flags2 & kTrackVolumeCurveOn) != 0;
+        if (level == 0x7fff && !curve) break;  // unity: the block is unchanged
+        if (floatEngine && context != nullptr) TrackVolumeSlot(context, isGain ? 1 : 0);
+        else TrackLevelSlot(block, samples, level);
         if (!cleaned) CleanBlock(block, samples);
         break;
-      case kFxSlotGain:
-        TrackLevelSlot(block, samples, tms.gain);
-        if (!cleaned) CleanBlock(block, samples);
-        break;
+      }
       case kFxSlotPan:
-        if (channels == 2) TrackBalanceSlot(block, frames, tms.pan);
+        if (channels != 2) break;
+        if (floatEngine && context != nullptr) TrackPanSlot(context);
+        else TrackBalanceSlot(block, frames, tms.pan);
         break;
       case kFxSlotAuxPre:
       case kFxSlotAuxPost:

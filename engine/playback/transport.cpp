@@ -291,12 +291,14 @@ int OpenUnitForProject(AudioOutUnit* unit, ProjektInfo* project, int deviceSlot,
   unit->resample16 = ResampleState{};
   unit->resampleWide = ResampleState{};
   unit->resampleFloat = ResampleStateFloat{};
-  if (project->pi_Kind != kProjektWave) return 0;  // arrangements go through the mix
+  // An arrangement is mixed into stereo; a wave project plays its tracks.
+  const bool arrangement = project->pi_Kind == kProjektVirtual;
+  if (project->pi_Kind != kProjektWave && !arrangement) return 0;
   const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   const bool stereoSample = first != nullptr && first->si_Channels >= 2;
-  unit->channels = project->pi_Mode < 2 && !stereoSample ? 1 : 2;
+  unit->channels = project->pi_Mode < 2 && !stereoSample && !arrangement ? 1 : 2;
   unit->firstTrack = 0;
-  unit->endTrack = std::min(project->pi_Mode, 2);
+  unit->endTrack = arrangement ? 0 : std::min(project->pi_Mode, 2);
   unit->deviceSlot = deviceSlot;
   unit->deviceId = deviceSlot;
   unit->outputDevice = deviceSlot;
@@ -547,7 +549,7 @@ int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   ResetAllAudioOutUnits(project);
   CloseAllAudioOutUnits();
   ClearPositionRecords();
-  if (project->pi_Kind != kProjektWave) return 0;  // arrangements play through the mix
+  if (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual) return 0;
   g.outputUnitMode.store(0);
   AudioOutUnit* unit = &OutputUnits()[0];
   unit->lead = 1;

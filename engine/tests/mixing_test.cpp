@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/pools.h"
@@ -412,13 +413,33 @@ TEST_F(MixProjectTest, SlotOrderOfTwentyIdsStopsAtTwenty) {
   SampleInfo* t = Track(a, 0);
   AddObject(t, src, 0, 1000);
   std::memset(t->si_MixSettings.slotOrder, kFxSlotVolume, kSlotOrderSize);
-  t->si_MixSettings.volume = 0x7fff;
-  std::vector<float> out = MixRange(a, 0, 16);
-  EXPECT_EQ(out[0], 0.5f);
-  // Half volume applied once per id: 20 times.
-  t->si_MixSettings.volume = 16384;
-  out = MixRange(a, 0, 16);
-  EXPECT_NEAR(out[0] / 0.5f, std::pow(16384.0f / 32767.0f, 20.0f), 1e-9);
+  for (const bool floatEngine : {false, true}) {
+    SetProgramProcessesInFloat(floatEngine);
+    t->si_MixSettings.volume = 0x7fff;
+    std::vector<float> out = MixRange(a, 0, 16);
+    EXPECT_NEAR(out[0], 0.5f, 1e-6) << floatEngine;
+    // A lower volume applied once per id: 20 times.
+    t->si_MixSettings.volume = 0x7fff - 1000;
+    out = MixRange(a, 0, 16);
+    const double once = floatEngine ? (0x7fff - 1000 + 32768) / 65535.0 : (0x7fff - 1000) / 32767.0;
+    EXPECT_NEAR(out[0] / 0.5f, std::pow(once, 20.0), 1e-4) << floatEngine;
+  }
+  SetProgramProcessesInFloat(false);
+}
+
+TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
+  ProjektInfo* src = Constant(8192);  // 0.25, a constant: the low shelf's gain
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 20000);
+  t->si_MixSettings.eq.bands[0].gain = 6.0206f;  // low shelf, twice the level below 100 Hz
+  for (const bool on : {false, true}) {
+    if (on) t->si_MixSettings.flags &= ~0x400000u;
+    else t->si_MixSettings.flags |= 0x400000u;
+    ReleaseUnitMix(&unit_);
+    const std::vector<float> out = MixRange(a, 0, 8192);
+    EXPECT_NEAR(out[2 * 8191], on ? 0.5f : 0.25f, 0.03f) << (on ? "EQ on" : "EQ off");
+  }
 }
 
 // ---- block drivers -----------------------------------------------------------------------------
@@ -624,16 +645,20 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   Track(a, 1)->si_TrackFlags = kBusToSubmix;
   Track(a, 1)->si_OutputNumber = 3;
   Track(a, 3)->si_TrackFlags = kBusSubmix;
-  for (const int frames : {64, 512, 1024}) {
-    AudioOutUnit& u = Unit(a, frames);
-    MixMultitrackBuffer(&u, 0, 0);  // the first buffer may touch what play start left cold
-    const int64_t before = MemTypeTotal(mem::kOutputMix);
-    DspAllocProbe probe;
-    for (int b = 0; b < 20; ++b) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
-    EXPECT_EQ(probe.Allocations(), 0u) << frames;
-    EXPECT_EQ(MemTypeTotal(mem::kOutputMix), before) << frames;
-    ReleaseUnitMix(&u);
+  for (const bool floatEngine : {false, true}) {
+    SetProgramProcessesInFloat(floatEngine);
+    for (const int frames : {64, 512, 1024}) {
+      AudioOutUnit& u = Unit(a, frames);
+      MixMultitrackBuffer(&u, 0, 0);  // the first buffer may touch what play start left cold
+      const int64_t before = MemTypeTotal(mem::kOutputMix);
+      DspAllocProbe probe;
+      for (int b = 0; b < 20; ++b) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+      EXPECT_EQ(probe.Allocations(), 0u) << frames << (floatEngine ? " float" : " 16-bit");
+      EXPECT_EQ(MemTypeTotal(mem::kOutputMix), before) << frames;
+      ReleaseUnitMix(&u);
+    }
   }
+  SetProgramProcessesInFloat(false);
 }
 
 }  // namespace
