@@ -7,12 +7,15 @@
 // format and channel setters run on the user-interface thread while the
 // engine's processing is stopped; the block transfer and delay lines run on
 // the audio thread and only read what those made.
+#include <atomic>
 #include <cstdint>
 
 #include "effects/dsp/brilliance.h"
 #include "effects/dsp/delay_lines.h"
+#include "effects/dsp/designer_edits.h"
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
+#include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/restoration_records.h"
 #include "effects/dsp/vocoder.h"
@@ -246,6 +249,10 @@ class CDSPEngine {
   // changed unless the taps are kept, and loaded into the filters.
   void DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int32_t channelCount);
   void LoadMultibandCrossoverTaps(bool planar, int32_t channelCount);
+  // User-interface thread: crossover 0 or 1 filters by FIR (0) or by FFT
+  // block convolution (1), which gives the same bands; false when the
+  // buffers cannot be made. Crossover 1 uses it only in the four-band layout.
+  bool SetCrossoverMethod(int32_t crossover, int32_t method);
   // Audio thread: one block of `frames` frames through the crossovers, the
   // band processors and the sum.
   void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames);
@@ -266,11 +273,50 @@ class CDSPEngine {
   BrillianceProcessor& BrillianceStage() { return brillianceStage_; }
   // Whether a display takes the averaged spectra (TakeDisplay of the stage).
   void SetBrillianceDisplay(bool shown) { brillianceDisplay_ = shown; }
+  // The brilliance dialog's spectrum analysis starts from its defaults.
+  void SetupBrillianceAnalysis() { InitAnalysisSettings(); }
   // Audio thread, no allocation: one frame of n samples (n + 2 floats) is
   // transformed, enhanced and transformed back in place. previousPhases and
   // outputPhases hold n / 2 floats and persist over the run. Nothing when
   // the stage was not made for n.
   void ProcessBrillianceBlock(float* block, int32_t n, float* previousPhases, float* outputPhases);
+
+  // ---- offline spectral modes (the FFT processor dialog's runs) ----
+  // What modes 1 and 2 read, written on the user-interface thread between
+  // runs: curve kind, morph kind and sub-mode, the curves, the morph's
+  // frame counter and total, the dehiss settings and filter curve.
+  struct OfflineSpectralSettings {
+    int32_t curveKind = kCurveFilter;
+    int32_t morphKind = 1;  // 1 fixed, 2 and 3 morphing
+    int32_t subMode = 1;    // 1 to 4
+    SpectralMorphCurves curves;
+    SpectralMorphCounter counter;
+    int64_t position = 0;  // the play position of the block
+    OfflineDehissSettings dehiss;
+    const float* dehissCurve = nullptr;
+  };
+  OfflineSpectralSettings& OfflineModes() { return offlineModes_; }
+  // The offline run's thread, after MakeOfflineSpectralBuffers(n): one time
+  // block of n samples in place, through the spectrum and back. Without
+  // the buffers, or with a curve missing, the block is left as it is.
+  void ApplyFixedSpectralFilter(float* block, int32_t n);
+  void MorphSpectralFilterLinear(float* block, int32_t n) { MorphSpectralFilter(block, n, 1); }
+  void MorphSpectralFilterShifted(float* block, int32_t n) { MorphSpectralFilter(block, n, 2); }
+  void ShiftSpectralFilter(float* block, int32_t n) { MorphSpectralFilter(block, n, 3); }
+  // The magnitude-and-phase sub-mode leaves the spectrum as it is.
+  void MorphSpectralFilterPolar(float* block, int32_t n) { MorphSpectralFilter(block, n, 4); }
+  void DehissOffline(float* block, int32_t n);
+
+  // ---- spectral designer playback (the spectrum effect) ----
+  // Audio thread, no allocation: loads a region's reference spectra from
+  // the ring (nothing when the range is the one loaded or the end is 0).
+  void LoadDesignerRegion(DesignerRegion* region, SpectralHistoryRing* ring, int64_t start, int64_t end,
+                          const SpectralEditParameters& parameters, int32_t n);
+  // Audio thread: the block at `position` of channel 1 or 2 from the ring,
+  // with the edit found for it (and the regions it keeps) applied, back
+  // in the time domain in `block` (n + 2 floats).
+  void ApplySpectralDesignerEdits(float* block, int32_t n, SpectralHistoryRing* ring, int64_t position,
+                                  const FoundSpectralEdit& edit, DesignerPlayback* playback, int32_t channel);
 
   // ---- vocoder ----
   // The settings the stage reads, written on the user-interface thread
@@ -295,6 +341,9 @@ class CDSPEngine {
   RestorationEngineState* Restoration() { return restoration_; }
   // The fallback settings of the bridge; null only when memory ran out.
   EngineSettingsRecords* Settings() { return settings_; }
+  // "SpektrMin" and "SpektrMax" of the spectrum display; null before the
+  // engine made its records.
+  float* SpectrumRange() { return spectrumRange_; }
   // Copies the multiband dynamics' crossover and band parameters from the
   // effect (through the bridge) into the engine; 1.
   int LoadMultibandFilterParameters();
@@ -310,6 +359,9 @@ class CDSPEngine {
   void BindRestorationBuffers();
   void WriteBackOutputLevels();
   CDSPParamBridge* Bridge() { return bridge_; }
+  // The rack meter the spectral stages post their output peaks to (null:
+  // none); set on the user-interface thread, read by the audio thread.
+  void SetMeterTarget(class RackMeterTarget* target) { meterTarget_.store(target); }
   void SetEffectReference(EngineEffectRef ref, CAudioEffect* effect);
   CAudioEffect* EffectReference(EngineEffectRef ref) const {
     return ref >= 0 && ref < kEngineRefCount ? refs_[ref] : nullptr;
@@ -436,6 +488,9 @@ class CDSPEngine {
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
                        float* residual, float* floorBuf, SpectralHistoryRing* history);
   int32_t IslandOffset(int32_t n) const;
+  // The display and meter feeds of the spectral stages (audio thread).
+  void FeedDenoiserDisplay(const float* spectrum, const float* magnitudeIn, int32_t half);
+  void FeedSpectrumDisplays(const float* spectrum, int32_t n, int32_t half, float* scratch);
   void MakeSettingsRecords();
   void FreeSettingsRecords();
   int32_t BytesFactor() const { return planar_ != 0 ? 1 : 2; }  // m
@@ -469,6 +524,8 @@ class CDSPEngine {
 
   VocoderProcessor vocoderStage_;
   VocoderSettings vocoderSettings_;
+  OfflineSpectralSettings offlineModes_;
+  void MorphSpectralFilter(float* block, int32_t n, int32_t subMode);
   BrillianceProcessor brillianceStage_;  // kind 9
   BrillianceSettings brillianceSettings_;
   bool brillianceDisplay_ = false;
@@ -481,6 +538,8 @@ class CDSPEngine {
   float dynamicsOutputDb_ = -140.0f;
   EngineDialog* dialogs_[4] = {};
   RestorationEngineState* restoration_ = nullptr;
+  std::atomic<class RackMeterTarget*> meterTarget_{nullptr};
+  int32_t displayBlocks_ = 0;  // blocks since the displays were last fed
   EngineSettingsRecords* settings_ = nullptr;
   BlockPipelineState* pipeline_ = nullptr;
   RestorationParams params_;

@@ -15,20 +15,14 @@ constexpr int32_t kHistorySlots = 5;
 constexpr int32_t kMaxBlockFrames = 1 << 16;
 }  // namespace
 
-CAECFFTInterface::CAECFFTInterface() {
-  engine_ = new (std::nothrow) CDSPEngine(2, 1, 0, 2048);
-  if (engine_ != nullptr) engine_->SetServedEffect(this);
-}
+CAECFFTInterface::CAECFFTInterface() : CAECInterface(2, nullptr) {}
 
-CAECFFTInterface::~CAECFFTInterface() {
-  StopStages(true);
-  delete engine_;
-}
+CAECFFTInterface::~CAECFFTInterface() { StopStages(true); }
 
 void CAECFFTInterface::BindEffectByName(const char* name, CAudioEffect* effect) {
   if (name == nullptr || effect == nullptr || engine_ == nullptr) return;
   if (std::strcmp(name, "Compound") == 0) {
-    compound_ = effect;
+    effect_ = effect;
     source_ = dynamic_cast<RestorationInputSource*>(effect);
     if (engine_->EffectReference(kRefCompound) == nullptr) engine_->SetEffectReference(kRefCompound, effect);
   } else if (std::strcmp(name, "Dehisser") == 0) {
@@ -38,7 +32,7 @@ void CAECFFTInterface::BindEffectByName(const char* name, CAudioEffect* effect) 
   } else if (std::strcmp(name, "FFTFilter") == 0) {
     engine_->SetEffectReference(kRefFFTFilter, effect);
   } else if (std::strcmp(name, "ConvFft") == 0) {
-    compound_ = effect;
+    effect_ = effect;
     source_ = dynamic_cast<RestorationInputSource*>(effect);
   } else if (std::strcmp(name, "ACCESS") == 0) {
     if (engine_->Bridge() != nullptr) engine_->Bridge()->SetEffect(effect);
@@ -179,6 +173,7 @@ int CAECFFTInterface::Run(float* floats, int16_t* words, int32_t frames, int32_t
 
 int CAECFFTInterface::BeginDehisserPage() {
   dehisserPage_ = true;
+  if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kDehisserPage, true);
   if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
   inDialog_ = true;
   return 1;
@@ -186,6 +181,7 @@ int CAECFFTInterface::BeginDehisserPage() {
 
 int CAECFFTInterface::BeginFilterPage() {
   filterPage_ = true;
+  if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kFilterPage, true);
   if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
   inDialog_ = true;
   return 1;
@@ -201,11 +197,13 @@ int CAECFFTInterface::BeginDenoiserPage() {
 
 int CAECFFTInterface::EndDehisserPage() {
   dehisserPage_ = false;
+  if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kDehisserPage, false);
   return 1;
 }
 
 int CAECFFTInterface::EndFilterPage() {
   filterPage_ = false;
+  if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kFilterPage, false);
   return 1;
 }
 

@@ -13,11 +13,13 @@
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/noise_print_settings.h"
+#include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "engine/core/failure.h"
 #include "effectui/compute/default_noise_prints.h"
 #include "engine/services/edit_presetmenu.h"
 #include "effectui/compute/magnitude_curves.h"
+#include "effects/framework/parameter_rows.h"
 
 namespace {
 
@@ -43,13 +45,6 @@ const Ids& IdsOf(AudioEffectId compound) {
     if (i.compound == compound) return i;
   return kIds[0];
 }
-
-struct ParamRow {
-  int32_t id;
-  const char* name;
-  float minimum, maximum, def;
-  uint32_t flags;
-};
 
 constexpr ParamRow kDenoiserParams[] = {
     {0, "strenghtdehiss", 0, 100, 50, 0},       {1, "mix", 0, 40, 12, 0},
@@ -498,6 +493,19 @@ int CVirtualDenoiser::AddUserNoisePrint(const char* name, uint32_t, bool overwri
   return c != nullptr ? c->AddUserNoisePrint(name, overwrite) : 0;
 }
 
+int CVirtualDenoiser::PlayNoisePrintSample() {
+  NoisePrintCompanion* c = Companion();
+  if (c == nullptr || !c->HasNoisePrintSample()) return 0;
+  const int32_t channels = c->NoisePrintSampleChannels();
+  const std::vector<float>& samples = c->NoisePrintSamples();
+  int32_t rate = 0;
+  GetProperty(1, &rate);
+  return PlayNoisePrintPreview(samples.data(), static_cast<int64_t>(samples.size()) / std::max(channels, 1), channels,
+                               rate > 0 ? rate : 44100);
+}
+
+int CVirtualDenoiser::PlayNoisePrintSource() { return name_ == "NoisePrint" ? PlayNoisePrintSample() : 0; }
+
 void CVirtualDenoiser::DiscardTemporaryNoisePrint() {
   if (NoisePrintCompanion* c = Companion()) c->DiscardTemporaryNoisePrint();
 }
@@ -815,12 +823,7 @@ int CCompoundDenoisDehiss::FreeEngine() {
 
 int CCompoundDenoisDehiss::CreateEngineInterface() {
   if (interface_ != nullptr) return 0;
-  interface_ = new (std::nothrow) CAECFFTInterface();
-  if (interface_ == nullptr || interface_->Engine() == nullptr) {
-    delete interface_;
-    interface_ = nullptr;
-    return -4;
-  }
+  if (CAECInterface::Create(&interface_) < 0) return -4;
   companion_ = new (std::nothrow) NoisePrintCompanion(interface_->Engine());
   interface_->BindEffectByName("Compound", this);
   interface_->BindEffectByName("Dehisser", Dehisser());
