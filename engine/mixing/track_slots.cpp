@@ -65,7 +65,7 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
         // The curve slots work in the engine's format; the mix is float in
         // either, so the 16-bit engine takes the fixed words here.
         const int32_t level = isGain ? tms.gain : tms.volume;
-        const bool curve = !isGain && (track->si_Flags2 & kTrackVolumeCurveOn) != 0;
+        const bool curve = !isGain && (track->si_MixFlags & kTrackVolumeCurveOn) != 0;
         if (level == 0x7fff && !curve) break;  // unity: the block is unchanged
         if (floatEngine && context != nullptr) TrackVolumeSlot(context, isGain ? 1 : 0);
         else TrackLevelSlot(block, samples, level);
