@@ -76,6 +76,7 @@ void ResetTrackMixState(SampleInfo* track, uint32_t options) {
   if ((options & 0x10000000) != 0) {
     FreeTrackBusInput(&m);
     FreeEchoBuffers(&m.echo, &m.reverb);
+    FreeTrackMixExtension(track);
   }
 }
 
