@@ -8,9 +8,10 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/mixing/master_stage.h"
+#include "engine/mixing/meter_events.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
-#include "engine/mixing/meter_events.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
@@ -68,6 +69,10 @@ int PrepareUnitMix(AudioOutUnit* unit) {
   }
   unit->mixFrames = frames;
   unit->mixedFrames = 0;
+  if (!ReserveMeterEvents()) {
+    ReleaseUnitMix(unit);
+    return 0;
+  }
   MasterMixState* master = GetMasterMixState(unit->project, 0, 0);
   unit->mixMaster = master;
   SetPlayingMasterSection(master);
@@ -83,6 +88,7 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
     if (*b != nullptr) MyGlobalFreeMemPtr(*b, bytes, mem::kOutputMix);
     *b = nullptr;
   }
+  ReleaseMasterStageEffect(unit);
   if (unit->mixMaster != nullptr && GetPlayingMasterSection() == unit->mixMaster) SetPlayingMasterSection(nullptr);
   unit->mixMaster = nullptr;
   unit->mixFrames = 0;
@@ -406,16 +412,8 @@ int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float
   ZeroFrames(floatBuffer, frames, 0, 0);
   int result = 1;
   if (std::fabs(job->speed) >= 0.001) {
-    // Pieces of at most one unit buffer: the scratch buffers hold no more.
-    const int32_t piece = std::max(unit->mixFrames, 1);
-    for (int32_t done = 0; done < frames && result != 0;) {
-      const int32_t n = std::min(piece, frames - done);
-      float* at = floatBuffer + 2 * static_cast<int64_t>(done);
-      result = job->speed > 0.0 ? MixForwardBlock(unit, job, at, trackBuffer, floatTemp, n, 0, outputIndex)
-                                : MixReverseBlock(unit, job, at, trackBuffer, floatTemp, n, 0, outputIndex);
-      done += n;
-    }
-    if (result != 0) MixMasterStage(unit, job, floatBuffer, nullptr, frames, outputIndex);
+    result = RunMasterEffectStage(unit, job, floatBuffer, trackBuffer, floatTemp, unit->audiblePosition, frames, 0,
+                                  outputIndex);
   }
   if (!keepFloat && deviceBuffer != nullptr) ConvertMixToDevice(floatBuffer, deviceBuffer, frames, unit->outputSubformat);
   return result;

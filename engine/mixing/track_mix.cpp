@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/framework/fill_context.h"
+#include "effects/simple/mix_echo_buffers.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -559,6 +560,9 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     ResetFilterStates(m.eq.sections, 4, 3);
     SetupDynamicsState(&m.dynamics, 2, rate, 0);
     ResetDynamicsState(&m.dynamics);
+    if ((m.echo.flags & kEchoOn) != 0) {
+      SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f, 0);
+    }
     t->si_PlayState &= ~kPlaySilent;
     if (t->si_MixSettings.extension != nullptr) t->si_MixSettings.extension->silenceCount = 0;
     TrackBusInput* in = BusInputOf(t);

@@ -93,7 +93,9 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
         }
         break;
       case kFxSlotDelay:
-        if (!bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
+        // The echo ring is laid out in the engine's format: the float mix
+        // runs it only when that is float.
+        if (floatEngine && !bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
           ProcessEchoFloat(&tms.echo, block, frames, channels, &tms.reverb, channels == 1 ? 1 : 0);
           if (!cleaned) CleanBlock(block, samples);
         }

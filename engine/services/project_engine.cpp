@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/services/project_objectfx.h"
+#include "effects/simple/mix_echo_buffers.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -72,7 +73,11 @@ void ResetTrackMixState(SampleInfo* track, uint32_t options) {
   if (track == nullptr) return;
   TrackMixSettings& m = track->si_MixSettings;
   ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
-  if ((options & 0x10000000) != 0) FreeTrackBusInput(&m);
+  if ((options & 0x10000000) != 0) {
+    FreeTrackBusInput(&m);
+    FreeEchoBuffers(&m.echo, &m.reverb);
+    FreeTrackMixExtension(track);
+  }
 }
 
 namespace {
