@@ -24,6 +24,7 @@ struct WorkerState {
   std::condition_variable cv;
   bool signalled = false;
   bool running = false;
+  std::atomic<bool> enabled{false};
   std::atomic<bool> suppressRedraw{false};
   std::atomic<int64_t> doneBytes{0};
   std::atomic<int64_t> builds{0};
@@ -93,9 +94,10 @@ void ThreadProc() {
     for (;;) {
       {
         std::unique_lock<std::mutex> g(w.m);
-        const bool woken = w.cv.wait_for(g, std::chrono::milliseconds(kOverviewIdleMs), [&] { return w.signalled; });
+        const bool woken = w.cv.wait_for(g, std::chrono::milliseconds(kOverviewIdleMs),
+                                         [&] { return w.signalled || !w.enabled.load(); });
         w.signalled = false;
-        if (!woken && !again) {
+        if ((!woken && !again) || !w.enabled.load()) {
           w.running = false;
           w.cv.notify_all();
           return;
@@ -130,7 +132,17 @@ void StartOverviewWorker() {
   }
 }
 
+void EnableOverviewWorker(bool on) {
+  WorkerState& w = S();
+  {
+    std::lock_guard<std::mutex> g(w.m);
+    w.enabled.store(on);
+  }
+  w.cv.notify_all();
+}
+
 void WakeOverviewWorker() {
+  if (!S().enabled.load()) return;
   StartOverviewWorker();
   WorkerState& w = S();
   {

@@ -29,7 +29,10 @@ void SetOverviewRedrawHook(std::function<void(ProjektInfo*)> hook);
 bool WaitOverviewWorkerEnd(int ms);
 // Samples built since the program started (tests).
 [[nodiscard]] int64_t OverviewBuildsDone();
-// Wakes (or starts) the worker; ScheduleOverviewUpdate calls it.
+// Wakes (or starts) the worker; ScheduleOverviewUpdate calls it. Until the
+// program enables the worker (once its windows run), schedules only mark:
+// batch runs and tools build their overviews themselves.
 void WakeOverviewWorker();
+void EnableOverviewWorker(bool on);
 
 }  // namespace rx

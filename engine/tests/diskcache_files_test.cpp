@@ -374,6 +374,7 @@ TEST_F(DiskSampleTest, OverviewsAreBuiltOnceAndWaitWhileAProjectIsMade) {
   SampleInfo* rs = GetProjektSample(ram, 0);
   ScheduleOverviewUpdate(ram, rs);
   EXPECT_FALSE(rs->si_Flags3 & kSiOverviewPending) << "memory samples are not marked";
+  EnableOverviewWorker(true);
   const int64_t before = OverviewBuildsDone();
   {
     coretest::ScopedRuntimeFlag making(kRuntimeNoReaderData);
@@ -391,7 +392,8 @@ TEST_F(DiskSampleTest, OverviewsAreBuiltOnceAndWaitWhileAProjectIsMade) {
   EXPECT_TRUE(s->si_Flags & kSiWaveFile) << "the mark is not a storage flag";
   EXPECT_EQ(OverviewBuildsDone(), before + 1);
   EXPECT_FALSE(p->pi_Flags & kPiOverviewInvalid);
-  EXPECT_TRUE(WaitOverviewWorkerEnd(6000));
+  EnableOverviewWorker(false);
+  EXPECT_TRUE(WaitOverviewWorkerEnd(2000));
 }
 
 }  // namespace
