@@ -376,6 +376,8 @@ struct ProjektInfo {
   int32_t pi_DrawBackupSize;
   int64_t pi_DrawBackupStart;
   int64_t pi_DrawBackupEnd;
+  int32_t pi_TakeNumber;          // the project's take counter, 0 not yet counted
+  char pi_TakeName[260];          // the project's take name
 };
 
 // pi_Flags

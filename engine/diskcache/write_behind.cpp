@@ -389,6 +389,7 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
         return 0;
       }
       w.stats.directBytes += written;
+      fi->sfi_DataWritten = 1;
     }
     const int64_t rest = tailBytes - written;
     if (rest > 0) {
