@@ -329,7 +329,7 @@ int CopySampleDataForward(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, in
     if (!file.Flush()) ok = 0;
   }
   FreeAligned(buffer);
-  MarkBlocksReadable(dst, dstFrame, dstFrame + frames);
+  MarkBlocksReadable(dst, dstFrame * dst->si_Channels, (dstFrame + frames) * dst->si_Channels);
   ReReadAllPagesForSI(dst, dst->si_Size);
   return ok;
 }
@@ -376,7 +376,7 @@ int CopySampleDataBackward(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, i
   EndProgress();
   FreeAligned(buffer);
   FreeAligned(existing);
-  MarkBlocksReadable(dst, dstFrame, dstFrame + frames);
+  MarkBlocksReadable(dst, dstFrame * dst->si_Channels, (dstFrame + frames) * dst->si_Channels);
   ReReadAllPagesForSI(dst, dst->si_Size);
   return ok;
 }
