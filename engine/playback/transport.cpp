@@ -14,6 +14,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/mixing/block_drivers.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
@@ -99,6 +100,7 @@ void FreeUnitBuffers(AudioOutUnit* unit) {
   }
   if (unit->speedBlock != nullptr) MyGlobalFreeMemPtr(unit->speedBlock, 2 * unit->trackBytes, mem::kAudioBuffer);
   unit->speedBlock = nullptr;
+  ReleaseUnitMix(unit);
   unit->dataBytes = 0;
   unit->trackBytes = 0;
 }
@@ -227,7 +229,7 @@ int AllocUnitBuffers(AudioOutUnit* unit) {
     }
   }
   unit->speedBlock = NewBlock<uint8_t>(2 * unit->trackBytes, mem::kAudioBuffer);
-  if (unit->speedBlock == nullptr) {
+  if (unit->speedBlock == nullptr || !PrepareUnitMix(unit)) {
     CloseUnit(unit);
     return 0;
   }

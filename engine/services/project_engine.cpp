@@ -16,6 +16,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/object_mix.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -29,13 +30,9 @@ namespace rx {
 void SetDefaultTrackMixSettings(SampleInfo* track) {
   if (track == nullptr) return;
   TrackMixSettings& m = track->si_MixSettings;
-  m.flags = 64;
-  m.reverbParams[0] = 20.0;
-  m.reverbParams[1] = 1500.0;
-  m.reverbParams[2] = 0.75;
-  m.volume = 0x7fff;
-  m.gain = 0x7fff;
-  m.pan = 0;
+  InitTrackMixSettings(&m);
+  // Every track of a new arrangement has its EQ switched in (flat).
+  m.flags = 0x40;
 }
 
 void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
@@ -54,6 +51,17 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
   b.gain = a.gain;
   b.output = a.output;
   b.lastWord = a.lastWord;
+  b.eq = a.eq;
+  b.dynamics = a.dynamics;
+  // The distortion table is shared by reference; a copy builds its own.
+  b.dynamics.distortionTable = nullptr;
+  // Echo and reverb settings travel; their buffers stay with their track.
+  b.echo = a.echo;
+  b.echo.buffer = nullptr;
+  b.echo.bufferBytes = 0;
+  b.reverb = a.reverb;
+  b.reverb.buffer = nullptr;
+  b.reverb.bufferLength = 0;
   // The target's chains are its own: let go of them before taking copies,
   // so a snapshot and its project never free each other's chains.
   ReleaseEffectChainArray(b.fxChains, b.fxChainCount);
@@ -61,10 +69,11 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
   if (b.fxChains != nullptr) b.fxChainCount = a.fxChainCount;
 }
 
-void ResetTrackMixState(SampleInfo* track, uint32_t /*options*/) {
+void ResetTrackMixState(SampleInfo* track, uint32_t options) {
   if (track == nullptr) return;
   TrackMixSettings& m = track->si_MixSettings;
   ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
+  if ((options & 0x10000000) != 0) FreeTrackBusInput(&m);
 }
 
 namespace {
