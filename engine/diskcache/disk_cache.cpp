@@ -126,7 +126,7 @@ int64_t StoredFrameBytes(const SampleInfo* s) {
 
 // The first and second flag words of a track, as the mix tests them.
 bool TrackSkipped(const SampleInfo* t, bool synchronous) {
-  const uint32_t w1 = t->si_TrackFlags, w2 = t->si_Flags2;
+  const uint32_t w1 = t->si_MixFlags, w2 = t->si_Flags2;
   if ((w1 & 0x400) || (w1 & 0x80000005u) == 0x80000001u || (w2 & 0x200000)) return true;
   if (synchronous && ((w1 & 0x10) || ((w1 & 0x1) && !(w1 & 0x4)) || (w2 & 0x400))) return true;
   return false;
