@@ -45,10 +45,7 @@ class Registration : public ::testing::Test {
     RegisterAudioEffectConstructor(EngineProbe::kId, MakeProbe);
     RegisterAudioEffectConstructor(kResetOnCreation, MakeProbe);
   }
-  void TearDown() override {
-    RegisterAudioEffectConstructor(EngineProbe::kId, nullptr);
-    RegisterAudioEffectConstructor(kResetOnCreation, nullptr);
-  }
+  FactoryBindingsGuard bindings_;
 };
 
 TEST(EffectSwitches, SwitchedOnWhilePlayingCreatesAndStartsItsEngine) {

@@ -22,9 +22,7 @@ class ChainAssign : public ::testing::Test {
   void SetUp() override {
     for (AudioEffectId id : kIds) RegisterAudioEffectConstructor(id, &MakeCounting);
   }
-  void TearDown() override {
-    for (AudioEffectId id : kIds) RegisterAudioEffectConstructor(id, nullptr);
-  }
+  FactoryBindingsGuard bindings_;
   static CAudioEffect* Add(CAudioEffChain& chain, AudioEffectId id, float gain, bool changed = true) {
     CAudioEffect* e = MakeCounting(id, nullptr);
     e->SetParameterValueById(0, gain);

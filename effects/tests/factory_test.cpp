@@ -34,6 +34,7 @@ class ProbeFacade : public CVirtualAudioEffect {
 class FactoryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    bindings_ = new FactoryBindingsGuard;
     for (AudioEffectId id : {22, 26, 46, 84, 85, 86, 101, 102, 238, 237, 193}) {
       RegisterAudioEffectConstructor(id, [](AudioEffectId i, const TAFXStreamInfo* s) -> CAudioEffect* {
         // Answers like the real classes: 24..30 as 24, 40/46 as 46, 84..88 as 84.
@@ -47,9 +48,10 @@ class FactoryTest : public ::testing::Test {
     });
   }
   static void TearDownTestSuite() {
-    for (AudioEffectId id : {22, 26, 46, 84, 85, 86, 101, 102, 238, 237, 193, 200})
-      RegisterAudioEffectConstructor(id, nullptr);
+    delete bindings_;
+    bindings_ = nullptr;
   }
+  static inline FactoryBindingsGuard* bindings_ = nullptr;
 };
 
 struct FactoryCase {

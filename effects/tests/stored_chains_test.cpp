@@ -23,7 +23,7 @@ CAudioEffect* MakeCounting(AudioEffectId, const TAFXStreamInfo* s) { return new 
 class StoredChains : public ::testing::Test {
  protected:
   void SetUp() override { RegisterAudioEffectConstructor(24, MakeCounting); }
-  void TearDown() override { RegisterAudioEffectConstructor(24, nullptr); }
+  FactoryBindingsGuard bindings_;
 
   static CAudioEffChain* ChainWithGain(float gain) {
     CAudioEffChain* chain = CreateAudioEffectChain(nullptr);

@@ -73,14 +73,19 @@ CAudioEffect* MakeBrilliance(AudioEffectId id, const TAFXStreamInfo* s) {
 class Registered {
  public:
   Registered(std::initializer_list<std::pair<AudioEffectId, AudioEffectConstructor>> list) : list_(list) {
-    for (auto& [id, make] : list_) RegisterAudioEffectConstructor(id, make);
+    for (auto& [id, make] : list_) {
+      previous_.emplace_back(id, FindAudioEffectConstructor(id));
+      RegisterAudioEffectConstructor(id, make);
+    }
   }
+  // Puts back what other tests bound, so the order of tests does not matter.
   ~Registered() {
-    for (auto& [id, make] : list_) RegisterAudioEffectConstructor(id, nullptr);
+    for (auto it = previous_.rbegin(); it != previous_.rend(); ++it) RegisterAudioEffectConstructor(it->first, it->second);
   }
 
  private:
   std::vector<std::pair<AudioEffectId, AudioEffectConstructor>> list_;
+  std::vector<std::pair<AudioEffectId, AudioEffectConstructor>> previous_;
 };
 
 RiffChunk Parse(const std::string& bytes) {

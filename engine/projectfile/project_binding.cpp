@@ -13,6 +13,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/services/project_chains.h"
 #include "effects/services/projfile_effects.h"
 #include "effects/stored/stored_chains.h"
 #include "engine/core/failure.h"
@@ -552,8 +553,7 @@ void LoadMasterChain(MasterMixState* ms, const std::string& stored, int32_t vers
       if (chain) chain->Release();
       return;
     }
-    static const int32_t kMasterIds[15] = {193, 210, 203, 353, 363, 235, 239, 102, 101, 238, 400, 305, 237, 304, 149};
-    c->SetEffectIds(kMasterIds, 15);
+    c->SetEffectIds(rx::effects::kMasterChainIds, 15);
     ConvertOldMasterSettings(c, OldMasterSettingsFrom(*ms));
     ms->masterChain = c;
   }

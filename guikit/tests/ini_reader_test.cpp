@@ -106,6 +106,18 @@ TEST_F(IniReaderTest, IncludesResolveAgainstTheTopFolderAndStopAtDepthFive) {
   EXPECT_EQ(Get("s", "a"), "1");
 }
 
+TEST_F(IniReaderTest, IncludesNeverLeaveTheSkinFolder) {
+  guikit_test::TempFolder dir;
+  dir.Write("outside.ini", "[outside]\nk=1\n");
+  dir.Write("skin/inside.ini", "[inside]\nk=2\n");
+  dir.Write("skin/top.ini",
+            "[top]\n$include<../outside.ini>\n$include<..\\outside.ini>\n$include<sub/../../outside.ini>\n"
+            "$include<inside.ini>\n$include<..>\n");
+  ASSERT_TRUE(reader_.Open(dir.Path("skin/top.ini").c_str()));
+  EXPECT_FALSE(reader_.HasSection("outside"));
+  EXPECT_TRUE(reader_.HasSection("inside"));
+}
+
 TEST_F(IniReaderTest, MissingAndEmptyFiles) {
   guikit_test::TempFolder dir;
   EXPECT_FALSE(reader_.Open(dir.Path("none.ini").c_str()));
