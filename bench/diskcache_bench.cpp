@@ -133,7 +133,7 @@ void Stream(int tracks, int seconds) {
   PrepareDiskCache(arrangement, 0, false, false);
   const DiskCacheInfo before = GetDiskCacheInfo();
   std::vector<float> out(static_cast<size_t>(block) * 2);
-  int64_t underruns = 0, misses = 0;
+  int64_t underruns = 0, misses = 0, laterMisses = 0;
   std::vector<SampleInfo*> trackList;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) trackList.push_back(t);
   const auto start = Clock::now();
@@ -145,6 +145,7 @@ void Stream(int tracks, int seconds) {
       if (!ReadFromDiskCache(arrangement, trackList[static_cast<size_t>(t)], sources[static_cast<size_t>(t)],
                              objects[static_cast<size_t>(t)], pos, block * 2, out.data(), false)) {
         ++misses;
+        if (pos > 0) ++laterMisses;
       }
     }
     ServiceDiskCache(arrangement, pos + block);
@@ -157,9 +158,10 @@ void Stream(int tracks, int seconds) {
     }
   }
   const DiskCacheInfo info = GetDiskCacheInfo();
-  std::printf("stream %2d tracks x %d s (24-bit stereo 48 kHz, file width %d): misses %lld, underruns %lld"
-              " (worst %.1f ms late), %d pages, read size %lld frames, %lld disk reads\n",
-              tracks, seconds, fileWidth, static_cast<long long>(misses), static_cast<long long>(underruns),
+  std::printf("stream %2d tracks x %d s (24-bit stereo 48 kHz, file width %d): misses %lld (%lld after the first"
+              " block), underruns %lld (worst %.1f ms late), %d pages, read size %lld frames, %lld disk reads\n",
+              tracks, seconds, fileWidth, static_cast<long long>(misses), static_cast<long long>(laterMisses),
+              static_cast<long long>(underruns),
               worstLate * 1000.0, before.pageCount, static_cast<long long>(info.readSize),
               static_cast<long long>(info.diskReads));
   std::fflush(stdout);
