@@ -145,7 +145,7 @@ void Stream(int tracks, int seconds) {
       if (!ReadFromDiskCache(arrangement, trackList[static_cast<size_t>(t)], sources[static_cast<size_t>(t)],
                              objects[static_cast<size_t>(t)], pos, block * 2, out.data(), false)) {
         ++misses;
-        if (pos > 0) ++laterMisses;
+        if (pos >= rate) ++laterMisses;
       }
     }
     ServiceDiskCache(arrangement, pos + block);
@@ -159,7 +159,7 @@ void Stream(int tracks, int seconds) {
   }
   const DiskCacheInfo info = GetDiskCacheInfo();
   std::printf("stream %2d tracks x %d s (24-bit stereo 48 kHz, file width %d): misses %lld (%lld after the first"
-              " block), underruns %lld (worst %.1f ms late), %d pages, read size %lld frames, %lld disk reads\n",
+              " second), underruns %lld (worst %.1f ms late), %d pages, read size %lld frames, %lld disk reads\n",
               tracks, seconds, fileWidth, static_cast<long long>(misses), static_cast<long long>(laterMisses),
               static_cast<long long>(underruns),
               worstLate * 1000.0, before.pageCount, static_cast<long long>(info.readSize),

@@ -189,6 +189,17 @@ TEST_F(DiskSampleTest, BulkCopiesMoveDataAndACancelReportsFailure) {
     platform::ScopedReadFault fault(0);
     EXPECT_EQ(CopySampleDataForward(sa, sb, 0, 0, 2500000, 0, false), 0);
   }
+  // Cancelled through the progress display after the first step: a failure.
+  struct CancelSink : ProgressDisplaySink {
+    void Start(const ProgressDisplayRecord&) override {}
+    void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override { ProcessRunFlag = 0; }
+    void End(const ProgressDisplayRecord&) override {}
+  } cancel;
+  ProgressDisplaySink* old = SetProgressDisplaySink(&cancel);
+  EXPECT_EQ(CopySampleDataForward(sa, sb, 0, 0, 2500000, 0, false), 0);
+  EXPECT_EQ(CopySampleDataBackward(sa, sb, 0, 0, 2500000, 0, false), 0);
+  SetProgressDisplaySink(old);
+  ProcessRunFlag = 1;
   // Refused: different frame sizes.
   ProjektInfo* c = DiskWave("c.wav", 1000, true);
   EXPECT_EQ(CopySampleDataForward(sa, GetProjektSample(c, 0), 0, 0, 10, 0, false), 0);
