@@ -11,6 +11,7 @@
 #include "engine/project/projects.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_units.h"
+#include "engine/services/cd_markers.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -142,7 +143,7 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
 }
 
 PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name) {
+                          const std::string& name, const TakeCdOptions& cd) {
   FlushRecordWriteBehind();
   if (take.sample == nullptr || take.target == nullptr) return nullptr;
   const int64_t recorded = take.writePosition - take.startBytes;
@@ -177,6 +178,12 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
   }
   ListInsert(&t->si_Objects, &o->node, before ? &before->node : nullptr, &t->si_ObjectCount, -1);
   if (o->ple_EndZeit > arrangement->pi_Length) arrangement->pi_Length = o->ple_EndZeit;
+  if (cd.cdLayout) {
+    const bool first = take.unit != nullptr && take.unit->firstUnit != 0;
+    if (!(cd.wizardMarkers && first && RunCdWizardTrackMarkerSteps(arrangement, o))) {
+      AddCdMarker(arrangement, objectStart, 0, name.c_str());
+    }
+  }
   CreateUndoProjekt(arrangement, kTextRecording, 0, 0, 0);
   return o;
 }

@@ -53,8 +53,15 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes);
 // it. With `keep` false the take is discarded and the target keeps its old
 // length. With an arrangement, the take becomes an object at `objectStart`
 // on `track`, named after the take name, with the undo step "Recording".
+// A CD-layout arrangement also gets a CD track-start marker named after
+// the take at the object's start, or, with `wizardMarkers` (Flags3
+// 0x20000) on the first unit, the CD wizard's track-marker steps.
+struct TakeCdOptions {
+  bool cdLayout = false;
+  bool wizardMarkers = false;
+};
 PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name);
+                          const std::string& name, const TakeCdOptions& cd = {});
 
 // The handler of recorded buffers (message 960): the take of the buffer's
 // unit gets it in recording order, then the buffer goes back to the device.

@@ -16,6 +16,7 @@
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_take.h"
 #include "engine/recording/record_units.h"
+#include "engine/services/cd_markers.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
@@ -145,6 +146,33 @@ TEST_F(TakeTest, AFileInputRecordsItsTenSecondsIntoATake) {
   EXPECT_EQ(object->ple_EndZeit - object->ple_StartZeit, frames);
   EXPECT_EQ(arrangement->pi_UndoCount, 1);
   EXPECT_EQ(TakeBytes(0, 1764000), spec.data);
+}
+
+TEST_F(TakeTest, ACdLayoutTakeGetsATrackMarkerOrTheWizardSteps) {
+  ProjektInfo* arrangement = Arrangement("cd", 1, 44100, 10);
+  const std::vector<uint8_t> data = StereoFrames(0, 4000);
+  for (bool wizard : {false, true}) {
+    ProjektInfo* target = Target();
+    RecordTake take;
+    unit_.firstUnit = 1;
+    BeginTake(take, &unit_, target, 16000);
+    ASSERT_EQ(WriteRecordedBlock(take, data.data(), 16000), 1);
+    int steps = 0;
+    SetCdWizardTrackMarkerSteps([&](ProjektInfo*, PlayListEntry*) { ++steps; });
+    TakeCdOptions cd;
+    cd.cdLayout = true;
+    cd.wizardMarkers = wizard;
+    PlayListEntry* o = FinishTake(take, true, arrangement, 0, wizard ? 50000 : 0, "Take01", cd);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(steps, wizard ? 1 : 0);
+    SetCdWizardTrackMarkerSteps(nullptr);
+    ForgetRecordFile(ListFirstAs<SampleInfo>(&target->pi_Samples));
+    target_ = nullptr;
+  }
+  EXPECT_EQ(CountCdTrackMarkers(arrangement), 1);
+  EXPECT_EQ(GetFirstCdTrackMarker(arrangement), 0);
+  EXPECT_EQ(GetProjectLength(arrangement), 54000);
+  unit_.firstUnit = 0;
 }
 
 TEST_F(TakeTest, BuffersAreWrittenInRecordingOrder) {
