@@ -12,6 +12,7 @@
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/project_engine.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -157,6 +158,7 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
   take.target->pi_Length = values / take.channels;
   MarkBlocksReadable(take.sample, take.startBytes / take.sample->si_Width, values);
   UpdateSampleFileHeader(take.sample, take.target, -1);
+  ScheduleOverviewUpdate(take.target, take.sample);
   if (arrangement == nullptr) return nullptr;
   SampleInfo* t = GetTrack(arrangement, track);
   if (t == nullptr) return nullptr;

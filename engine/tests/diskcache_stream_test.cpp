@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/services/storage_diskcache.h"
 #include "engine/storage/pagecache.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/base/folders.h"
 
 namespace rx {
 namespace {
@@ -81,6 +83,22 @@ TEST_F(DiskCacheTest, WaveProjectsAreNeverCached) {
   PrepareDiskCache(w, 0, false, false);
   EXPECT_FALSE(GetDiskCacheInfo().active);
   EXPECT_NE(GetDiskCacheInfo().cachedProject, w);
+}
+
+TEST_F(DiskCacheTest, TheContentLogGoesToTheSettingsFolder) {
+  ProjektInfo* src = Source("c.wav", 50000);
+  ProjektInfo* a = Arrangement("arr", 1, 44100, 60000);
+  Place(a, 0, src, 0, 0, 50000);
+  PrepareDiskCache(a, 0, false, true);
+  ServiceDiskCache(a, 0);
+  const std::string path = WriteCacheContentLog();
+  ASSERT_EQ(path, platform::SettingsFolder() + "/CacheContent.log");
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("ActualPlayPosition 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Segments for " + folder_ + "c.wav"), std::string::npos) << text;
+  EXPECT_NE(text.find("RecordCache 0 Entries"), std::string::npos);
+  std::filesystem::remove(path);
 }
 
 TEST_F(DiskCacheTest, PagesHoldWholeFramesOfTheStoredForm) {
