@@ -971,8 +971,9 @@ int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* sourc
 void ReleaseSampleCachePages(SampleInfo* sample) {
   if (sample == nullptr) return;
   CacheState& c = C();
-  // Queued record data of the file reaches it before the file closes.
-  FlushSampleRecordCache(sample);
+  // Queued record data of the file reaches it before the file closes, and
+  // the write-behind lets go of the file.
+  ForgetRecordFile(sample);
   std::unique_lock<std::mutex> g(c.lock);
   SourceState* ss = FindSource(sample);
   if (ss == nullptr) return;

@@ -36,7 +36,20 @@ struct FileState {
   int directFd = -1;
   int plainFd = -1;
   bool directRefused = false;
+  std::string name;  // the file the descriptors belong to
 };
+
+// Descriptors of another file (the sample was renamed or its record reused)
+// are closed before anything is written through them.
+void CheckFileName(SampleInfo* sample, FileState& f) {
+  const char* now = sample->si_Extension ? sample->si_Extension->sfi_Name : "";
+  if (f.name == now) return;
+  if (f.directFd >= 0) ::close(f.directFd);
+  if (f.plainFd >= 0) ::close(f.plainFd);
+  f.directFd = f.plainFd = -1;
+  f.directRefused = false;
+  f.name = now;
+}
 
 struct WriteBehindState {
   std::mutex list;     // the entry list and the file table
@@ -122,6 +135,7 @@ void UpdateHeaderSizes(SampleInfo* sample, FileState& f) {
   if (fi == nullptr || fi->sfi_Parts > 0 || fi->sfi_Data.dataOffset < 12 ||
       (sample->si_Flags & kSiReader))
     return;
+  CheckFileName(sample, f);
   if (f.plainFd < 0) f.plainFd = ::open(fi->sfi_Name, O_WRONLY | O_CLOEXEC);
   if (f.plainFd < 0) return;
   const int64_t data = std::min<int64_t>(f.writtenEnd, 0xFFFFFFFFLL - fi->sfi_Data.dataOffset);
@@ -154,6 +168,7 @@ void NoteWritten(SampleInfo* sample, FileState& f, int64_t endByte) {
 }
 
 int OpenDirect(SampleInfo* sample, FileState& f) {
+  CheckFileName(sample, f);
   if (f.directFd < 0 && !f.directRefused) {
     f.directFd = ::open(sample->si_Extension->sfi_Name, O_WRONLY | O_DIRECT | O_CLOEXEC);
     if (f.directFd < 0) f.directRefused = true;
