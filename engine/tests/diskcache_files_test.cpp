@@ -1,6 +1,7 @@
 // Unbuffered transfers, the record write-behind and the overview worker,
 // on small files in a temporary folder.
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -349,10 +350,14 @@ TEST_F(DiskSampleTest, AKilledRecordingLeavesAValidWaveFile) {
   }
   ::close(pipefd[1]);
   int64_t frames = 0, last = 0;
-  while (frames < 200000) {
-    ASSERT_EQ(::read(pipefd[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
+  bool alive = true;
+  while (frames < 200000 && alive) {
+    // A child that stops reporting fails the test instead of hanging it.
+    pollfd p{pipefd[0], POLLIN, 0};
+    alive = ::poll(&p, 1, 20000) == 1 && ::read(pipefd[0], &last, sizeof last) == static_cast<ssize_t>(sizeof last);
     frames = last;
   }
+  EXPECT_TRUE(alive) << "the recording child stopped reporting";
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
