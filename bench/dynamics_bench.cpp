@@ -254,33 +254,38 @@ int main(int argc, char** argv) {
   }
   for (int32_t quality : {1, 4}) {
     for (int32_t block : {512, 2048}) {
-      std::vector<double> t;
-      for (int run = 0; run < 5; ++run) {
-        CDSPEngine engine(8, 1, 0, 2048);
-        BlockLink link;
-        link.block = block;
-        link.params = {{0, static_cast<float>(quality)}, {1, 200}, {2, 3000}, {3, 10000}, {6, 3}, {141, 12000}};
-        engine.SetServedEffect(&link);
-        engine.SetPlanar(0);
-        engine.ConfigureBuffers(-1, -1);
-        engine.DesignMultibandCrossover(kRate, false, 1);
-        // A compressor with the envelope detector in every band.
-        AdvancedDynamicsState band;
-        band.s.center = -20;
-        band.s.expan_thres = -60;
-        band.s.ratio = 3;
-        band.s.time_mode = 1;
-        band.s.comp_mode = 4;
-        SetupAdvancedDynamicsState(&band, 0, kRate);
-        for (int32_t b = 0; b < 4; ++b) engine.DynamicsProcessor(b)->Publish(band.s);
-        const double t0 = Now();
-        Run(&engine, &link, clean, block,
-            [&](bool reset, int32_t n) { engine.ProcessMultibandDynamicsBlock(true, reset, n); });
-        t.push_back(Now() - t0);
+      for (int32_t method : {0, 1}) {
+        std::vector<double> t;
+        for (int run = 0; run < 5; ++run) {
+          CDSPEngine engine(8, 1, 0, 2048);
+          BlockLink link;
+          link.block = block;
+          link.params = {{0, static_cast<float>(quality)}, {1, 200}, {2, 3000}, {3, 10000}, {6, 3}, {141, 12000}};
+          engine.SetServedEffect(&link);
+          engine.SetPlanar(0);
+          engine.ConfigureBuffers(-1, -1);
+          engine.DesignMultibandCrossover(kRate, false, 1);
+          // The first two crossovers by FIR or by block convolution.
+          for (int32_t k = 0; k < 2; ++k) engine.SetCrossoverMethod(k, method);
+          // A compressor with the envelope detector in every band.
+          AdvancedDynamicsState band;
+          band.s.center = -20;
+          band.s.expan_thres = -60;
+          band.s.ratio = 3;
+          band.s.time_mode = 1;
+          band.s.comp_mode = 4;
+          SetupAdvancedDynamicsState(&band, 0, kRate);
+          for (int32_t b = 0; b < 4; ++b) engine.DynamicsProcessor(b)->Publish(band.s);
+          const double t0 = Now();
+          Run(&engine, &link, clean, block,
+              [&](bool reset, int32_t n) { engine.ProcessMultibandDynamicsBlock(true, reset, n); });
+          t.push_back(Now() - t0);
+        }
+        const Timing s = Summary(t);
+        std::printf("multiband dynamics, quality %d, four bands, blocks %4d, crossovers %s: min %.3f s median %.3f s, "
+                    "%.0fx real time\n",
+                    quality, block, method == 1 ? "FFT" : "FIR", s.min, s.median, seconds / s.min);
       }
-      const Timing s = Summary(t);
-      std::printf("multiband dynamics, quality %d, four bands, blocks %4d: min %.3f s median %.3f s, %.0fx real time\n",
-                  quality, block, s.min, s.median, seconds / s.min);
     }
   }
   return 0;

@@ -4,8 +4,12 @@
 //         [--print START END] [--block N] [--runs N] [--snr CLEAN.wav]
 //         [--quality Q]
 //   fxrun --snr-only CLEAN.wav OTHER.wav
+//   fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]
 //
-// ID is a restoration compound (203, 353 or 363, default 203). MEMBER is a
+// ID is a restoration compound (203, 353 or 363, default 203) or the
+// declick chain 210 (--set 211:0=AMOUNT for the declicker, --set 221:0=LEVEL
+// for the decrackler, --clicks LIST.txt for the precision and recall of the
+// runs it repaired against the clicks --add-clicks wrote). MEMBER is a
 // member id of it (e.g. 200 denoiser, 201 dehisser, 202 FFT filter); setting
 // any parameter of a member switches it on. --print takes the noise print
 // from the stretch START..END (seconds) of the input. The output is aligned
@@ -23,9 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "effects/declick/declick_chain.h"
 #include "effects/dsp/dsp_engine.h"
 #include "effects/restoration/restoration_effects.h"
 #include "engine/storage/waveformat.h"
+#include "platform/declick/dscr.h"
 
 namespace {
 
@@ -201,11 +207,157 @@ class FileLink : public EngineEffectLink {
   std::vector<float> piece_[2];
 };
 
+struct Click {
+  int64_t start;
+  int width;
+  int channel;
+};
+
+// Adds clicks of known place, width (1..32 frames), sign and height to a
+// clean programme: a sharp edge and a decaying body, as from a scratch.
+int AddClicks(const char* inPath, const char* outPath, const char* listPath, double perSecond, unsigned seed) {
+  Audio a;
+  if (!ReadWav(inPath, &a)) {
+    std::fprintf(stderr, "fxrun: cannot read %s\n", inPath);
+    return 1;
+  }
+  FILE* list = std::fopen(listPath, "w");
+  if (list == nullptr) return 1;
+  uint64_t state = seed * 2654435761u + 1;
+  auto next = [&]() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  const double meanGap = a.rate / perSecond;
+  for (double at = a.rate * 1.0 + meanGap * next(); at < a.Frames() - a.rate * 0.5; at += meanGap * (0.5 + next())) {
+    const int width = 1 + static_cast<int>(next() * 24);
+    const int channel = a.channels > 1 ? static_cast<int>(next() * 2) : 0;
+    const double height = (next() < 0.5 ? -1.0 : 1.0) * (0.1 + 0.4 * next());
+    const int64_t start = static_cast<int64_t>(at);
+    for (int i = 0; i < width; ++i) {
+      float& v = a.samples[static_cast<size_t>((start + i) * a.channels + channel)];
+      v = std::clamp(v + static_cast<float>(height * std::exp(-2.0 * i / width)), -1.0f, 1.0f);
+    }
+    std::fprintf(list, "%lld %d %d\n", static_cast<long long>(start), width, channel);
+  }
+  std::fclose(list);
+  return WriteWav(outPath, a) ? 0 : 1;
+}
+
+// Serves the input to the declick chain's instance table in its blocks,
+// with silence after the end for the library's look-ahead.
+class FileOwner : public CDeclickDecrackBase {
+ public:
+  explicit FileOwner(const Audio& a) : a_(a) {}
+  void Rewind() { position_ = 0; }
+  uint8_t* GetInputBlock(int32_t bytes, uint32_t) override {
+    const size_t values = static_cast<size_t>(bytes) / 4;
+    block_.resize(values);
+    for (size_t i = 0; i < values / 2; ++i) {
+      const int64_t f = position_ + static_cast<int64_t>(i);
+      const bool in = f < a_.Frames();
+      block_[2 * i] = in ? a_.samples[static_cast<size_t>(f * a_.channels)] : 0.0f;
+      block_[2 * i + 1] = in ? a_.samples[static_cast<size_t>(f * a_.channels + a_.channels - 1)] : 0.0f;
+    }
+    position_ += static_cast<int64_t>(values / 2);
+    return reinterpret_cast<uint8_t*>(block_.data());
+  }
+
+ private:
+  const Audio& a_;
+  int64_t position_ = 0;
+  std::vector<float> block_;
+};
+
+// The declick chain's processing over the whole file; precision and
+// recall of the repaired runs against the known clicks (a hit overlaps a
+// click within 2 frames on the same channel).
+int RunDeclick(const Audio& in, Audio* out, float amount, int level, int runs, int block, const char* clicksPath) {
+  std::vector<double> times;
+  FileOwner owner(in);
+  std::vector<DscrRun> repaired;
+  const int64_t frames = in.Frames();
+  std::vector<float> stereo;
+  for (int r = 0; r < runs; ++r) {
+    owner.Rewind();
+    stereo.assign(static_cast<size_t>(frames + block) * 2, 0.0f);
+    if (AcquireDscrInstance(&owner) != 0) return 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int64_t at = 0; at < frames; at += block) {
+      if (ProcessDscr(&owner, reinterpret_cast<uint8_t*>(stereo.data() + at * 2), block * 8, amount, level) != 0) {
+        std::fprintf(stderr, "fxrun: the declick chain failed\n");
+        return 1;
+      }
+    }
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    repaired.assign(kDscrRunMemory, DscrRun{});
+    repaired.resize(static_cast<size_t>(std::max(0, DscrRepairedRuns(GetDscrSlot(&owner), repaired.data(), kDscrRunMemory))));
+    if (ReleaseDscrInstance(&owner) != 0) return 1;
+  }
+  ShutdownDscrInstanceTable();
+  out->channels = in.channels;
+  out->rate = in.rate;
+  out->samples.resize(static_cast<size_t>(frames * in.channels));
+  for (int64_t f = 0; f < frames; ++f)
+    for (int c = 0; c < in.channels; ++c)
+      out->samples[static_cast<size_t>(f * in.channels + c)] = stereo[static_cast<size_t>(f * 2 + c)];
+  std::sort(times.begin(), times.end());
+  const double seconds = static_cast<double>(frames) / in.rate;
+  std::printf("fxrun effect 210 amount %.2f level %d: %.3f s of audio, runs %d, min %.4f s, median %.4f s, x-real-time %.1f\n",
+              amount, level, seconds, runs, times.front(), times[times.size() / 2], seconds / times.front());
+  if (clicksPath == nullptr) return 0;
+  std::vector<Click> clicks;
+  if (FILE* f = std::fopen(clicksPath, "r")) {
+    long long s;
+    int w, c;
+    while (std::fscanf(f, "%lld %d %d", &s, &w, &c) == 3) clicks.push_back(Click{s, w, in.channels > 1 ? c : 0});
+    std::fclose(f);
+  }
+  auto overlaps = [](const DscrRun& r, const Click& k) {
+    return r.channel == k.channel && r.start <= k.start + k.width - 1 + 2 && r.start + r.length - 1 >= k.start - 2;
+  };
+  // Runs the library found on a channel a mono file does not have are
+  // duplicates of the first; a run reaching past the end repairs the
+  // file's own cut-off into the silence that follows it.
+  size_t hits = 0, considered = 0, found = 0;
+  for (const DscrRun& r : repaired) {
+    if ((in.channels == 1 && r.channel != 0) || r.start + r.length > frames) continue;
+    ++considered;
+    if (std::any_of(clicks.begin(), clicks.end(), [&](const Click& k) { return overlaps(r, k); })) ++hits;
+  }
+  for (const Click& k : clicks)
+    if (std::any_of(repaired.begin(), repaired.end(), [&](const DscrRun& r) { return overlaps(r, k); })) ++found;
+  std::printf("detection: %zu clicks, %zu runs, precision %.3f, recall %.3f\n", clicks.size(), considered,
+              considered ? static_cast<double>(hits) / considered : 1.0,
+              clicks.empty() ? 1.0 : static_cast<double>(found) / clicks.size());
+  return 0;
+}
+
+// Writes the output and, with a clean reference, prints the SNR.
+int Finish(const Audio& out, const char* outPath, const char* cleanPath) {
+  if (!WriteWav(outPath, out)) {
+    std::fprintf(stderr, "fxrun: cannot write %s\n", outPath);
+    return 1;
+  }
+  if (cleanPath != nullptr) {
+    Audio clean;
+    if (!ReadWav(cleanPath, &clean) || clean.channels != out.channels) {
+      std::fprintf(stderr, "fxrun: cannot read %s\n", cleanPath);
+      return 1;
+    }
+    int lag = 0;
+    const double snr = BestSnr(clean, out, clean.rate, 4096, &lag);
+    std::printf("snr %.2f dB (lag %d)\n", snr, lag);
+  }
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: fxrun IN.wav OUT.wav [--effect ID] [--set MEMBER:PARAM=VALUE]... [--print START END]\n"
                "             [--block N] [--runs N] [--snr CLEAN.wav] [--quality Q]\n"
-               "       fxrun --snr-only CLEAN.wav OTHER.wav\n");
+               "       fxrun --snr-only CLEAN.wav OTHER.wav\n"
+               "       fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]\n");
   return 2;
 }
 
@@ -223,12 +375,16 @@ int main(int argc, char** argv) {
     std::printf("snr %.2f dB (lag %d)\n", snr, lag);
     return 0;
   }
+  if (argc >= 5 && std::strcmp(argv[1], "--add-clicks") == 0)
+    return AddClicks(argv[2], argv[3], argv[4], argc > 5 ? std::max(0.1, std::atof(argv[5])) : 5.0,
+                     argc > 6 ? static_cast<unsigned>(std::atoi(argv[6])) : 1u);
   if (argc < 3) return Usage();
   const char* inPath = argv[1];
   const char* outPath = argv[2];
   int effectId = 203, block = 512, runs = 3, quality = -1;
   double printStart = -1, printEnd = -1;
   const char* cleanPath = nullptr;
+  const char* clicksPath = nullptr;
   std::map<int, std::vector<std::pair<int, float>>> settings;
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
@@ -261,6 +417,9 @@ int main(int argc, char** argv) {
       const char* v = next();
       if (v == nullptr) return Usage();
       quality = std::atoi(v);
+    } else if (a == "--clicks") {
+      clicksPath = next();
+      if (clicksPath == nullptr) return Usage();
     } else if (a == "--snr") {
       cleanPath = next();
       if (cleanPath == nullptr) return Usage();
@@ -272,6 +431,18 @@ int main(int argc, char** argv) {
   if (!ReadWav(inPath, &in) || in.channels < 1 || in.channels > 2) {
     std::fprintf(stderr, "fxrun: cannot read %s (mono or stereo PCM/float WAV)\n", inPath);
     return 1;
+  }
+  Audio out;
+  if (effectId == 210) {
+    float amount = 0.0f, level = 0.0f;
+    for (auto [param, value] : settings[211])
+      if (param == 0) amount = value;
+    for (auto [param, value] : settings[221])
+      if (param == 0) level = value;
+    if (RunDeclick(in, &out, std::clamp(amount, 0.0f, 1.0f), std::clamp(static_cast<int>(level), 0, 4), runs,
+                   kDscrBlockBytes / 8, clicksPath) != 0)
+      return 1;
+    return Finish(out, outPath, cleanPath);
   }
   if (effectId != 203 && effectId != 353 && effectId != 363) {
     std::fprintf(stderr, "fxrun: effect %d is not an engine effect fxrun knows\n", effectId);
@@ -313,7 +484,6 @@ int main(int argc, char** argv) {
   engine.SetServedEffect(&link);
   engine.Reconfigure();  // the output rings follow the block length
 
-  Audio out;
   out.channels = in.channels;
   out.rate = in.rate;
   const int64_t frames = in.Frames();
@@ -337,19 +507,5 @@ int main(int argc, char** argv) {
   const double seconds = static_cast<double>(frames) / in.rate;
   std::printf("fxrun effect %d quality %d fft %d: %.3f s of audio, runs %d, min %.4f s, median %.4f s, x-real-time %.1f\n",
               effectId, compound.GetQuality(), engine.FFTLength(), seconds, runs, times.front(), times[times.size() / 2], seconds / times.front());
-  if (!WriteWav(outPath, out)) {
-    std::fprintf(stderr, "fxrun: cannot write %s\n", outPath);
-    return 1;
-  }
-  if (cleanPath != nullptr) {
-    Audio clean;
-    if (!ReadWav(cleanPath, &clean) || clean.channels != out.channels) {
-      std::fprintf(stderr, "fxrun: cannot read %s\n", cleanPath);
-      return 1;
-    }
-    int lag = 0;
-    const double snr = BestSnr(clean, out, clean.rate, 4096, &lag);
-    std::printf("snr %.2f dB (lag %d)\n", snr, lag);
-  }
-  return 0;
+  return Finish(out, outPath, cleanPath);
 }

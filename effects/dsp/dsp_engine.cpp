@@ -163,6 +163,10 @@ CDSPEngine::~CDSPEngine() {
   declip_ = nullptr;
   if (multiband_ != nullptr) {
     for (EngineBuffer& b : multiband_->lowTaps) b.Free();
+    for (auto& pair : multiband_->tapSpectrum)
+      for (EngineBuffer& b : pair) b.Free();
+    for (EngineBuffer& b : multiband_->fftOverlap) b.Free();
+    multiband_->fftWork.Free();
     delete multiband_;
     multiband_ = nullptr;
   }

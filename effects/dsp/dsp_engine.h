@@ -7,6 +7,7 @@
 // format and channel setters run on the user-interface thread while the
 // engine's processing is stopped; the block transfer and delay lines run on
 // the audio thread and only read what those made.
+#include <atomic>
 #include <cstdint>
 
 #include "effects/dsp/brilliance.h"
@@ -246,6 +247,10 @@ class CDSPEngine {
   // changed unless the taps are kept, and loaded into the filters.
   void DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int32_t channelCount);
   void LoadMultibandCrossoverTaps(bool planar, int32_t channelCount);
+  // User-interface thread: crossover 0 or 1 filters by FIR (0) or by FFT
+  // block convolution (1), which gives the same bands; false when the
+  // buffers cannot be made. Crossover 1 uses it only in the four-band layout.
+  bool SetCrossoverMethod(int32_t crossover, int32_t method);
   // Audio thread: one block of `frames` frames through the crossovers, the
   // band processors and the sum.
   void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames);
@@ -295,6 +300,9 @@ class CDSPEngine {
   RestorationEngineState* Restoration() { return restoration_; }
   // The fallback settings of the bridge; null only when memory ran out.
   EngineSettingsRecords* Settings() { return settings_; }
+  // "SpektrMin" and "SpektrMax" of the spectrum display; null before the
+  // engine made its records.
+  float* SpectrumRange() { return spectrumRange_; }
   // Copies the multiband dynamics' crossover and band parameters from the
   // effect (through the bridge) into the engine; 1.
   int LoadMultibandFilterParameters();
@@ -310,6 +318,9 @@ class CDSPEngine {
   void BindRestorationBuffers();
   void WriteBackOutputLevels();
   CDSPParamBridge* Bridge() { return bridge_; }
+  // The rack meter the spectral stages post their output peaks to (null:
+  // none); set on the user-interface thread, read by the audio thread.
+  void SetMeterTarget(class RackMeterTarget* target) { meterTarget_.store(target); }
   void SetEffectReference(EngineEffectRef ref, CAudioEffect* effect);
   CAudioEffect* EffectReference(EngineEffectRef ref) const {
     return ref >= 0 && ref < kEngineRefCount ? refs_[ref] : nullptr;
@@ -436,6 +447,9 @@ class CDSPEngine {
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
                        float* residual, float* floorBuf, SpectralHistoryRing* history);
   int32_t IslandOffset(int32_t n) const;
+  // The display and meter feeds of the spectral stages (audio thread).
+  void FeedDenoiserDisplay(const float* spectrum, const float* magnitudeIn, int32_t half);
+  void FeedSpectrumDisplays(const float* spectrum, int32_t n, int32_t half, float* scratch);
   void MakeSettingsRecords();
   void FreeSettingsRecords();
   int32_t BytesFactor() const { return planar_ != 0 ? 1 : 2; }  // m
@@ -481,6 +495,8 @@ class CDSPEngine {
   float dynamicsOutputDb_ = -140.0f;
   EngineDialog* dialogs_[4] = {};
   RestorationEngineState* restoration_ = nullptr;
+  std::atomic<class RackMeterTarget*> meterTarget_{nullptr};
+  int32_t displayBlocks_ = 0;  // blocks since the displays were last fed
   EngineSettingsRecords* settings_ = nullptr;
   BlockPipelineState* pipeline_ = nullptr;
   RestorationParams params_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/fir_filter.h"
@@ -33,7 +34,44 @@ void ResponseOf(const float* taps, int32_t count, float* work, float* curve) {
     curve[k] = std::hypot(work[2 * k], work[2 * k + 1]) / (2.0f * kCurveLength);
 }
 
+constexpr int32_t kConvolutionChunk = 2048;
+
+// The taps' spectrum for block convolution, into the copy the blocks do not
+// read; then the blocks take it.
+void LoadCrossoverSpectrum(MultibandState* m, int32_t k) {
+  const int32_t taps = m->design[k].taps;
+  const int32_t idle = 1 - m->liveSpectrum[k].load(std::memory_order_acquire);
+  float* spectrum = m->tapSpectrum[k][idle].data;
+  if (spectrum == nullptr || taps <= 0 || !m->lowTaps[k].Present()) return;
+  // A block still convolving with this copy (a redesign right after the
+  // last flip) ends within one chunk.
+  while (m->readingSpectrum[k].load(std::memory_order_seq_cst) == idle + 1) std::this_thread::yield();
+  std::fill(spectrum, spectrum + 2 * kConvolutionChunk + 2, 0.0f);
+  std::copy(m->lowTaps[k].data, m->lowTaps[k].data + std::min(taps, kConvolutionChunk), spectrum);
+  RealFFTForward(spectrum, 2 * kConvolutionChunk);
+  m->liveSpectrum[k].store(idle, std::memory_order_seq_cst);
+}
+
 }  // namespace
+
+bool CDSPEngine::SetCrossoverMethod(int32_t crossover, int32_t method) {
+  MultibandState* m = multiband_;
+  if (m == nullptr || crossover < 0 || crossover > 1 || method < 0 || method > 1) return false;
+  if (method == 1) {
+    // Every channel side of the engine gets its overlap: planar channels
+    // one each, interleaved stereo two.
+    const int32_t sides = planar_ != 0 ? std::clamp(channelCount_, 1, kEngineMaxChannels) : 2;
+    bool made = m->fftWork.Ensure(2 * kConvolutionChunk + 2);
+    for (EngineBuffer& b : m->tapSpectrum[crossover]) made = made && b.Ensure(2 * kConvolutionChunk + 2);
+    made = made && m->fftOverlap[crossover].Ensure(static_cast<int64_t>(sides) * kConvolutionChunk);
+    if (!made) return false;
+    if (m->method[crossover].load() != 1)
+      std::fill(m->fftOverlap[crossover].data, m->fftOverlap[crossover].data + m->fftOverlap[crossover].floats, 0.0f);
+    LoadCrossoverSpectrum(m, crossover);
+  }
+  m->method[crossover].store(method, std::memory_order_release);
+  return true;
+}
 
 void CDSPEngine::DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int32_t channelCount) {
   MultibandState* m = multiband_;
@@ -148,7 +186,6 @@ void CDSPEngine::DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int
 void CDSPEngine::LoadMultibandCrossoverTaps(bool planar, int32_t channelCount) {
   MultibandState* m = multiband_;
   if (m == nullptr) return;
-  if (m->design[0].taps <= 0 && m->design[1].taps <= 0 && m->design[2].taps <= 0) return;
   channelCount = std::clamp(channelCount, 1, kEngineMaxChannels);
   for (int32_t k = 0; k < 3; ++k) {
     const int32_t taps = m->design[k].taps;
@@ -159,4 +196,10 @@ void CDSPEngine::LoadMultibandCrossoverTaps(bool planar, int32_t channelCount) {
       if (bandFilters_[k][c] != nullptr) bandFilters_[k][c]->SetTaps(m->lowTaps[k].data, taps, nullptr, planar ? 1 : 2);
     }
   }
+  for (int32_t k = 0; k < 2; ++k)
+    if (m->method[k].load(std::memory_order_acquire) == 1) LoadCrossoverSpectrum(m, k);
+  // The blocks read the layout and tap counts only from here, after the
+  // filters they name exist.
+  for (int32_t k = 0; k < 3; ++k) m->liveTaps[k].store(std::max(0, m->design[k].taps), std::memory_order_release);
+  m->liveLayout.store(m->filterType, std::memory_order_release);
 }

@@ -9,6 +9,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/fir_filter.h"
 #include "effects/dsp/multiband_state.h"
+#include "effectui/compute/fft_helpers.h"
 #include "effectui/compute/level_meters.h"
 
 namespace {
@@ -42,14 +43,16 @@ void CDSPEngine::CacheMultibandValues() {
                               : std::clamp(static_cast<int32_t>(served_->GetEngineParameter(kPrevLen)), 0, 12000);
   m->previewLength.store(preview, std::memory_order_relaxed);
   m->volumeDb.store(served_->GetEngineParameter(kVol), std::memory_order_relaxed);
+  m->soloBand.store(static_cast<int32_t>(served_->GetEngineParameter(kBand)), std::memory_order_relaxed);
+  m->solo.store(served_->GetEngineParameter(kMuteFlag) == 1.0f, std::memory_order_relaxed);
 }
 
 void CDSPEngine::SumBands(float* out, const float* b1, const float* b2, const float* b3, const float* b4,
                           int32_t first, int32_t end, bool planar, int32_t layout) {
-  if (out == nullptr || served_ == nullptr) return;
+  if (out == nullptr || multiband_ == nullptr) return;
   const int32_t fpf = planar ? 1 : 2;
   const int32_t from = first * fpf, to = end * fpf;
-  if (served_->GetEngineParameter(kMuteFlag) != 1.0f) {
+  if (!multiband_->solo.load(std::memory_order_relaxed)) {
     for (int32_t i = from; i < to; ++i) {
       float v = b1[i] + b2[i];
       if (layout >= 2) v += b3[i];
@@ -58,7 +61,7 @@ void CDSPEngine::SumBands(float* out, const float* b1, const float* b2, const fl
     }
     return;
   }
-  const int32_t band = static_cast<int32_t>(served_->GetEngineParameter(kBand));
+  const int32_t band = multiband_->soloBand.load(std::memory_order_relaxed);
   const float* alone = nullptr;
   if (band == 1) alone = b1;
   else if (band == 2 && layout >= 2) alone = b2;
@@ -71,8 +74,10 @@ void CDSPEngine::SumBands(float* out, const float* b1, const float* b2, const fl
 void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames) {
   MultibandState* m = multiband_;
   if (m == nullptr || served_ == nullptr || banks_ == nullptr || bandSplit_ == nullptr || frames <= 0) return;
-  const int32_t layout = m->filterType;
+  const int32_t layout = m->liveLayout.load(std::memory_order_acquire);
   if (layout < 1 || layout > 4) return;
+  int32_t taps[3];
+  for (int32_t k = 0; k < 3; ++k) taps[k] = m->liveTaps[k].load(std::memory_order_acquire);
   const bool planar = planar_ != 0;
   const int32_t fpf = planar ? 1 : 2;
   const int32_t channels = channelCount_;
@@ -85,7 +90,7 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
   }
   if (layout != 4) {
     bool ready = true;
-    for (int32_t k = 0; k < layout; ++k) ready = ready && m->design[k].taps > 0 && bandFilters_[k][0] != nullptr;
+    for (int32_t k = 0; k < layout; ++k) ready = ready && taps[k] > 0 && bandFilters_[k][0] != nullptr;
     if (!ready) {
       // No crossover taps: the input passes as it is rather than leaving
       // whatever the destinations held.
@@ -108,9 +113,17 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
     if (fill > target) chunks = std::max<int32_t>(0, chunks - static_cast<int32_t>((fill - target) / kChunk) - 1);
   }
   int32_t delay[3];
-  for (int32_t k = 0; k < 3; ++k) delay[k] = std::max(0, m->design[k].taps / 2);  // the FIR's group delay
+  for (int32_t k = 0; k < 3; ++k) delay[k] = std::max(0, taps[k] / 2);  // the FIR's group delay
   const int32_t back1 = delay[0], back2 = delay[0] + delay[1], back3 = back2 + delay[2];
 
+  // Block convolution where a crossover asks for it and its buffers hold
+  // every channel side.
+  bool fft[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    const int64_t sides = planar ? channels : 2;
+    fft[k] = m->method[k].load(std::memory_order_acquire) == 1 && (k == 0 || layout == 3) && m->fftWork.Present() &&
+             m->tapSpectrum[k][1].Present() && m->fftOverlap[k].floats >= sides * kChunk;
+  }
   float* chunkPtr[kEngineMaxChannels];
   for (int32_t c = 0; c < channels; ++c) chunkPtr[c] = bandSplit_->channels[c].chunk.data;
   for (int32_t e = 0; e < chunks; ++e) {
@@ -131,6 +144,25 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
       float* low2 = ch.crossover[2].data;
       float* high2 = ch.crossover[3].data;
       const auto filter = [&](int32_t k, const float* src, float* dst) {
+        if (k < 2 && fft[k]) {
+          float* work = m->fftWork.data;
+          const int32_t live = m->liveSpectrum[k].load(std::memory_order_acquire);
+          m->readingSpectrum[k].store(live + 1, std::memory_order_seq_cst);
+          // Taken again after the mark: a flip in between is seen here.
+          const int32_t now = m->liveSpectrum[k].load(std::memory_order_seq_cst);
+          if (now != live) m->readingSpectrum[k].store(now + 1, std::memory_order_seq_cst);
+          const float* spectrum = m->tapSpectrum[k][now].data;
+          const int32_t sides = planar ? 1 : 2;
+          for (int32_t s = 0; s < sides; ++s) {
+            float* overlap = m->fftOverlap[k].data + static_cast<int64_t>(planar ? c : s) * kChunk;
+            if (first) std::fill(overlap, overlap + kChunk, 0.0f);
+            for (int32_t i = 0; i < kChunk; ++i) work[i] = src[i * sides + s];
+            std::fill(work + kChunk, work + 2 * kChunk + 2, 0.0f);
+            FFTConvolveBlock(kChunk, dst, spectrum, overlap, work, s, false, planar);
+          }
+          m->readingSpectrum[k].store(0, std::memory_order_release);
+          return;
+        }
         if (planar) {
           if (CFIRFilter* f = bandFilters_[k][c]) f->Process(src, dst, kChunk, 0, true);
           return;

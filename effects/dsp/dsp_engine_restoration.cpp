@@ -159,6 +159,8 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
   float* residual = AnalysisBuffer(halfIndex, kRestResidual);
   float* floorBuf = AnalysisBuffer(halfIndex, kRestFloor);
   const int32_t rate = p.sampleRate > 0 ? p.sampleRate : 44100;
+  // The displays show the first (or only) channel.
+  const bool firstChannel = channelCode == -1 || channelCode == 0 || channelCode == 1;
 
   float k = DenoiserOverSubtraction(p.strength);
   if (p.adaptive && p.workMode == 0) {
@@ -270,9 +272,11 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
           x[6] *= 0.01f;
         }
       }
+      if (firstChannel) FeedDenoiserDisplay(x, magnitude, half);
     }
   }
   if (produced) produced = DehissAndFilter(x, n, half, magnitude, gain, gainCopy, residual, floorBuf, history);
+  if (produced && firstChannel) FeedSpectrumDisplays(x, n, half, floorBuf);
   if (produced && (transformMode == 0 || transformMode == 1)) TransformInverse(x, n);
 }
 

@@ -1,8 +1,10 @@
 #include "effects/dsp/dsp_param_bridge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/framework/audio_effect.h"
@@ -197,22 +199,36 @@ void CDSPParamBridge::SetDehisserParameter(int32_t id, float value, bool useDefa
   WriteDeclared(e, id, value, useDefault, true, true);
 }
 
-float CDSPParamBridge::GetVocoderParameterById(int32_t id, float* mn, float* mx, float* def) {
+// The vocoder is read and written with two pairs of bypass ids.
+float CDSPParamBridge::VocoderGet(int32_t id, int32_t bypassId, float* mn, float* mx, float* def) {
   CAudioEffect* e = Ref(kRefVocoder);
   if (e == nullptr || id == -1) return 0.0f;
-  if (id == 14) return e->IsBypassed() ? 1.0f : 0.0f;
+  if (id == bypassId) return e->IsBypassed() ? 1.0f : 0.0f;
   return ReadDeclared(e, id, mn, mx, def);
 }
 
-void CDSPParamBridge::SetVocoderParameterById(int32_t id, float value, bool useDefault) {
+void CDSPParamBridge::VocoderSet(int32_t id, float value, bool useDefault, int32_t bypassId, bool notify) {
   CAudioEffect* e = Ref(kRefVocoder);
   if (e == nullptr || id == -1) return;
-  if (id == 1200) {
+  if (id == bypassId) {
     e->SetBypass(value > 0.5f);
     if (value < 0.5f && !e->IsOn()) e->SetOn(true);
     return;
   }
-  WriteDeclared(e, id, value, useDefault, false, true);
+  WriteDeclared(e, id, value, useDefault, notify, true);
+}
+
+float CDSPParamBridge::GetVocoderParameterById(int32_t id, float* mn, float* mx, float* def) {
+  return VocoderGet(id, 14, mn, mx, def);
+}
+void CDSPParamBridge::SetVocoderParameterById(int32_t id, float value, bool useDefault) {
+  VocoderSet(id, value, useDefault, 1200, false);
+}
+float CDSPParamBridge::GetVocoderParameterByIdAlt(int32_t id, float* mn, float* mx, float* def) {
+  return VocoderGet(id, 1200, mn, mx, def);
+}
+void CDSPParamBridge::SetVocoderParameterByIdAlt(int32_t id, float value, bool useDefault) {
+  VocoderSet(id, value, useDefault, 14, true);
 }
 
 namespace {
@@ -553,4 +569,311 @@ void CDSPParamBridge::ReleaseStatistics() {
   if (heldStatistics_ == nullptr) return;
   heldStatistics_->Release();
   heldStatistics_ = nullptr;
+}
+
+// ---- by id: the other kinds ----
+
+float CDSPParamBridge::GetBandParameterById(int32_t id, float* mn, float* mx, float* def) {
+  CAudioEffect* e = BandEffect();
+  if (e == nullptr) return 0.0f;
+  if (id == 15) return e->IsBypassed() ? 1.0f : 0.0f;
+  return ReadDeclared(e, id, mn, mx, def);
+}
+
+float CDSPParamBridge::GetDynamicsParameterById(int32_t id) {
+  CAudioEffect* e = Ref(kRefDynamics);
+  if (e == nullptr) return 0.0f;
+  if (id == 8) return e->IsBypassed() ? 1.0f : 0.0f;
+  return ReadDeclared(e, id, nullptr, nullptr, nullptr);
+}
+
+float CDSPParamBridge::SetDynamicsParameterById(int32_t id, float value, bool useDefault, bool notify) {
+  CAudioEffect* e = Ref(kRefDynamics);
+  if (e == nullptr) return value;
+  if (id == 8) {
+    e->SetBypass(std::fabs(value - 1.0f) <= 1e-6f);
+    return value;
+  }
+  WriteDeclared(e, id, value, useDefault, notify, true);
+  return value;
+}
+
+float CDSPParamBridge::GetEnhancerParameter(int32_t id, float* mn, float* mx, float* def) {
+  CAudioEffect* e = Ref(kRefEnhancer);
+  if (e == nullptr || id < 0) return 0.0f;
+  if (id == 18) return e->IsBypassed() ? 1.0f : 0.0f;
+  return ReadDeclared(e, id, mn, mx, def);
+}
+
+void CDSPParamBridge::SetEnhancerParameter(int32_t id, float value, bool useDefault) {
+  CAudioEffect* e = Ref(kRefEnhancer);
+  if (e == nullptr || id < 0) return;
+  if (id == 18) {
+    e->SetBypass(std::fabs(value - 1.0f) <= 1e-6f);
+    return;
+  }
+  // The crossover and band settings tell the effect; the rest only change.
+  const bool notify = (id >= 0 && id <= 5) || id == 7;
+  WriteDeclared(e, id, value, useDefault, notify, true);
+}
+
+// ---- the open page ----
+
+void CDSPParamBridge::SetPageOpen(OpenPage page, bool open) {
+  if (open) pages_.fetch_or(page);
+  else pages_.fetch_and(~static_cast<uint32_t>(page));
+}
+
+float CDSPParamBridge::GetActiveParameter(int32_t id, float* mn, float* mx, float* def) {
+  switch (pages_.load()) {
+    case kFilterPage: return GetFilterParameter(id, mn, mx, def);
+    case kDehisserPage: return GetDehisserParameter(id, mn, mx, def);
+    case kVocoderPage: return GetVocoderParameterById(id, mn, mx, def);
+    default: return 0.0f;
+  }
+}
+
+void CDSPParamBridge::SetActiveParameter(int32_t id, float value, bool useDefault) {
+  switch (pages_.load()) {
+    case kFilterPage: SetFilterParameter(id, value, useDefault); break;
+    case kDehisserPage: SetDehisserParameter(id, value, useDefault); break;
+    case kVocoderPage: SetVocoderParameterByIdAlt(id, value, useDefault); break;
+    default: break;
+  }
+}
+
+// ---- by name: the other kinds ----
+
+namespace {
+
+struct IdRow {
+  const char* name;
+  int32_t id;
+  bool passesExtra;
+};
+
+template <size_t N>
+const IdRow* FindId(const IdRow (&rows)[N], const char* name) {
+  if (name == nullptr) return nullptr;
+  for (const IdRow& r : rows)
+    if (std::strcmp(r.name, name) == 0) return &r;
+  return nullptr;
+}
+
+const IdRow kMultibandNames[] = {
+    {"vol", 11, false},     {"DisPrevFlag", 14, true}, {"PrevLen", 141, true}, {"faktor1", 60, false},
+    {"faktor2", 61, false}, {"faktor3", 62, false},    {"faktor4", 63, false},
+};
+
+const IdRow kVocoderNames[] = {
+    {"ampfaktor", 0, false},        {"Mix", 1, false},          {"mix", 1, false},
+    {"inversflag", 11, false},      {"volume", 192, false},     {"SmoothTime", 1201, false},
+    {"SampleDB", 1202, false},      {"NoiseDB", 1203, false},   {"AmpSmooth", 1204, false},
+    {"Formant", 1205, false},       {"GlaettungFilter", 1206, false},
+    // These four are whole numbers: the get answers them as 16-bit integers.
+    {"winoverfilt", 15, true},      {"StereoZuTraeger", 1207, true}, {"TauscheTraeger", 1208, true},
+    {"ShiftFilter", 1209, true},
+};
+
+using DY = DynamicsSettingsRecord;
+const NameRow kDynamicsNames[] = {
+    {"center", 0, kFloat, offsetof(DY, center)},
+    {"ratio", 1, kFloat, offsetof(DY, ratio)},
+    {"threshold", 2, kFloat, offsetof(DY, threshold)},
+    {"thresgain", 3, kFloat, offsetof(DY, thresgain)},
+    {"attack", 4, kFloat, offsetof(DY, attack)},
+    {"release", 5, kFloat, offsetof(DY, release)},
+    {"typ", 6, kFloat, offsetof(DY, typ)},
+    {"volband", 7, kFloat, offsetof(DY, volband)},
+    {"soft", 9, kFloat, offsetof(DY, soft)},
+    {"comp_mode", 15, kInt, offsetof(DY, compMode)},
+    {"limit_thres", 10, kFloat, offsetof(DY, limitThres)},
+    {"comp_gain", 11, kFloat, offsetof(DY, compGain)},
+    {"expan_thres", 12, kFloat, offsetof(DY, expanThres)},
+    {"expan_ratio", 13, kFloat, offsetof(DY, expanRatio)},
+    {"time_mode", 14, kShort, offsetof(DY, timeMode)},
+    {"DisPrevFlag", 16, kInt, offsetof(DY, disPrevFlag)},
+    {"PrevLen", 30, kInt, offsetof(DY, prevLen)},
+    {"Version", 31, kNone, 0},
+};
+// The time settings and the version tell the effect when the caller asks.
+bool DynamicsPassesExtra(int32_t id) { return id == 4 || id == 5 || id == 14 || id == 16 || id == 30 || id == 31; }
+
+const char* const kEnhancerNames[] = {"filtertype", "freq1",  "freq2",   "quality", "scalex",      "scaley",  "flankensteil",
+                                      "twochannel", "volume", "dirpan",  "mute",    "mutechannel", "stereo1", "stereo2",
+                                      "stereo3",    "pan1",   "pan2",    "pan3",    "bypass",      "oldvip"};
+
+}  // namespace
+
+void CDSPParamBridge::SetMultibandParameter(const char* name, float value, int32_t extra) {
+  CAudioEffect* e = BandEffect();
+  if (e == nullptr || name == nullptr) return;
+  if (std::strcmp(name, "bypflag") == 0) {
+    e->SetBypass(value > 0.5f);
+    return;
+  }
+  const IdRow* r = FindId(kMultibandNames, name);
+  if (r != nullptr && Declares(e, r->id)) e->SetParameterValueById(r->id, value, r->passesExtra && extra != 0, false);
+}
+
+float CDSPParamBridge::GetVocoderParameter(const char* name) {
+  CAudioEffect* e = Ref(kRefVocoder);
+  if (e == nullptr || name == nullptr) return 0.0f;
+  if (std::strcmp(name, "bypflag") == 0 || std::strcmp(name, "BypDehissFlag") == 0) return e->IsActive() ? 0.0f : 1.0f;
+  const IdRow* r = FindId(kVocoderNames, name);
+  if (r == nullptr || !Declares(e, r->id)) return 0.0f;
+  const float v = e->GetParameterValueById(r->id);
+  return r->passesExtra ? static_cast<float>(static_cast<int16_t>(static_cast<int32_t>(v))) : v;
+}
+
+void CDSPParamBridge::SetVocoderParameter(const char* name, float value) {
+  CAudioEffect* e = Ref(kRefVocoder);
+  if (e == nullptr || name == nullptr) return;
+  if (std::strcmp(name, "bypflag") == 0 || std::strcmp(name, "BypDehissFlag") == 0) {
+    e->SetBypass(value == 1.0f);
+    return;
+  }
+  const IdRow* r = FindId(kVocoderNames, name);
+  if (r != nullptr && Declares(e, r->id)) e->SetParameterValueById(r->id, value, false, false);
+}
+
+float CDSPParamBridge::GetDynamicsParameter(const char* name) {
+  CAudioEffect* e = Ref(kRefDynamics);
+  if (e == nullptr || name == nullptr) return 0.0f;
+  if (std::strcmp(name, "bypass") == 0) return e->IsBypassed() ? 1.0f : 0.0f;
+  const NameRow* r = Find(kDynamicsNames, name);
+  if (r == nullptr) return 0.0f;
+  if (Declares(e, r->id)) return e->GetParameterValueById(r->id);
+  EngineSettingsRecords* st = engine_ != nullptr ? engine_->Settings() : nullptr;
+  return st != nullptr ? ReadField(&st->dynamics, *r) : 0.0f;
+}
+
+float CDSPParamBridge::SetDynamicsParameter(const char* name, float value, int32_t extra) {
+  CAudioEffect* e = Ref(kRefDynamics);
+  if (e == nullptr || name == nullptr) return value;
+  if (std::strcmp(name, "bypass") == 0) {
+    e->SetBypass(std::fabs(value - 1.0f) <= 1e-6f);
+    return value;
+  }
+  const NameRow* r = Find(kDynamicsNames, name);
+  if (r == nullptr) return value;
+  if (Declares(e, r->id)) {
+    e->SetParameterValueById(r->id, value, DynamicsPassesExtra(r->id) && extra != 0, false);
+  } else if (EngineSettingsRecords* st = engine_ != nullptr ? engine_->Settings() : nullptr) {
+    WriteField(&st->dynamics, *r, value);
+  }
+  return value;
+}
+
+int32_t CDSPParamBridge::GetEnhancerParameterId(const char* name) {
+  if (name == nullptr) return -1;
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(kEnhancerNames)); ++i)
+    if (std::strcmp(kEnhancerNames[i], name) == 0) return i;
+  return -1;
+}
+
+float CDSPParamBridge::GetEnhancerParameterByName(const char* name) {
+  return GetEnhancerParameter(GetEnhancerParameterId(name));
+}
+
+void CDSPParamBridge::SetEnhancerParameterByName(const char* name, float value, bool useDefault) {
+  SetEnhancerParameter(GetEnhancerParameterId(name), value, useDefault);
+}
+
+// ---- strings ----
+
+void CDSPParamBridge::GetDenoiserString(const char* name, char* dest) {
+  CAudioEffect* e = Ref(kRefDenoiser);
+  if (e == nullptr || name == nullptr || dest == nullptr) return;
+  if (std::strcmp(name, "NoisePrintName") == 0) {
+    e->GetEngineObject(2, reinterpret_cast<void**>(dest));
+    return;
+  }
+  EngineSettingsRecords* st = engine_ != nullptr ? engine_->Settings() : nullptr;
+  if (st == nullptr) return;
+  const size_t n = strnlen(st->denoiser.noisePrintName, sizeof st->denoiser.noisePrintName - 1);
+  std::memcpy(dest, st->denoiser.noisePrintName, n);
+  dest[n] = '\0';
+}
+
+void CDSPParamBridge::SetDenoiserString(const char* name, const char* source) {
+  CAudioEffect* e = Ref(kRefDenoiser);
+  if (e == nullptr || name == nullptr || source == nullptr) return;
+  if (std::strcmp(name, "NoisePrintName") == 0) {
+    e->GetEngineObject(1, reinterpret_cast<void**>(const_cast<char*>(source)));
+    return;
+  }
+  EngineSettingsRecords* st = engine_ != nullptr ? engine_->Settings() : nullptr;
+  if (st == nullptr) return;
+  char* to = st->denoiser.noisePrintName;
+  const size_t n = strnlen(source, sizeof st->denoiser.noisePrintName - 1);
+  std::memcpy(to, source, n);
+  to[n] = '\0';
+}
+
+bool CDSPParamBridge::SetByteParameter(int32_t id, const void* data, int32_t length) {
+  if (effect_ == nullptr || data == nullptr || length < 0) return false;
+  CAudioParameterBuffer* b = effect_->GetParameterBuffer(id);
+  if (b == nullptr) return false;
+  const bool ok = b->GetKind() == 8 && b->Write(data, length, 0, 1, false, false) == length;
+  b->Release();
+  return ok;
+}
+
+bool CDSPParamBridge::SetStringParameter(int32_t id, const char* text) {
+  if (text == nullptr) return false;
+  return SetByteParameter(id, text, static_cast<int32_t>(std::strlen(text)) + 1);
+}
+
+float CDSPParamBridge::GetSpectrumRange(const char* name) {
+  float* range = engine_ != nullptr ? engine_->SpectrumRange() : nullptr;
+  if (range == nullptr || name == nullptr) return 0.0f;
+  if (std::strcmp(name, "SpektrMin") == 0) return range[0];
+  if (std::strcmp(name, "SpektrMax") == 0) return range[1];
+  return 0.0f;
+}
+
+void CDSPParamBridge::SetSpectrumRange(const char* name, float value) {
+  float* range = engine_ != nullptr ? engine_->SpectrumRange() : nullptr;
+  if (range == nullptr || name == nullptr) return;
+  if (std::strcmp(name, "SpektrMin") == 0) range[0] = value;
+  else if (std::strcmp(name, "SpektrMax") == 0) range[1] = value;
+}
+
+// ---- the other buffers ----
+
+float* CDSPParamBridge::GetEnhancerBuffer(int32_t id, int32_t count) {
+  for (CAudioEffect* e : {effect_, Ref(kRefEnhancer)}) {
+    if (e == nullptr) continue;
+    int32_t got = 0;
+    if (void* data = e->GetBufferData(id, count, &got)) return static_cast<float*>(data);
+  }
+  EnhancerState* st = engine_ != nullptr ? engine_->Enhancer() : nullptr;
+  if (st == nullptr || (id != 0 && id != 1)) return nullptr;
+  return st->taps[id].data;  // "kof1" and "kof2": the crossover taps
+}
+
+float* CDSPParamBridge::GetDynamicsStateBuffer(int32_t index) {
+  AdvancedDynamicsProcessor* p = engine_ != nullptr ? engine_->DynamicsProcessor(0) : nullptr;
+  if (p == nullptr) return nullptr;
+  AdvancedDynamicsSettings& s = p->State().s;
+  switch (index) {
+    case 0: return s.gainTable;
+    case 1: return s.gainTableCopy;
+    case 2: return s.curvePoints;
+    default: return nullptr;
+  }
+}
+
+int CDSPParamBridge::PutBrillianceBuffer(int32_t id, const float* values, int32_t count) {
+  CAudioEffect* e = Ref(kRefBrilliance);
+  if (e == nullptr || values == nullptr || count <= 0) return 0;
+  CAudioParameterBuffer* b = e->GetParameterBuffer(id);
+  if (b == nullptr) return 0;
+  if (b->GetKind() == 2 && b->Data() != nullptr) {
+    const int32_t n = std::min(count, b->Size() / 4);
+    std::memcpy(b->Data(), values, static_cast<size_t>(n) * sizeof(float));
+  }
+  b->Release();
+  return 0;
 }

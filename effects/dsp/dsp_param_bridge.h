@@ -43,6 +43,27 @@ class CDSPParamBridge {
   void SetFilterParameter(int32_t id, float value, bool useDefault = false);
   float GetBrillianceParameter(int32_t id);
   void SetBrillianceParameter(int32_t id, float value, bool useDefault = false);
+  // The same vocoder with the other bypass ids (get 1200, set 14).
+  float GetVocoderParameterByIdAlt(int32_t id, float* outMin = nullptr, float* outMax = nullptr,
+                                   float* outDef = nullptr);
+  void SetVocoderParameterByIdAlt(int32_t id, float value, bool useDefault = false);
+  // The band filter (bound effect, else the band-filter reference); 15 the bypass.
+  float GetBandParameterById(int32_t id, float* outMin = nullptr, float* outMax = nullptr, float* outDef = nullptr);
+  // The dynamics reference; 8 the bypass (set: on at 1.0 within 1e-6).
+  // The set answers the value it was given.
+  float GetDynamicsParameterById(int32_t id);
+  float SetDynamicsParameterById(int32_t id, float value, bool useDefault, bool notify);
+  // The enhancer reference; 18 the bypass (set: on at 1.0 within 1e-6).
+  float GetEnhancerParameter(int32_t id, float* outMin = nullptr, float* outMax = nullptr, float* outDef = nullptr);
+  void SetEnhancerParameter(int32_t id, float value, bool useDefault = false);
+
+  // ---- the page of the FFT dialog that is open ----
+  enum OpenPage : uint32_t { kFilterPage = 1, kDehisserPage = 2, kVocoderPage = 4 };
+  void SetPageOpen(OpenPage page, bool open);
+  // With exactly one page open: the filter, the dehisser (by id) or the
+  // vocoder (bypass 14) operations; otherwise 0 / nothing.
+  float GetActiveParameter(int32_t id, float* outMin = nullptr, float* outMax = nullptr, float* outDef = nullptr);
+  void SetActiveParameter(int32_t id, float value, bool useDefault = false);
 
   // ---- by name (names compared exactly) ----
   float GetDenoiserParameter(const char* name);
@@ -57,6 +78,32 @@ class CDSPParamBridge {
   float GetMultibandBandParameter(const char* name, int32_t band);
   void SetMultibandBandParameter(const char* name, float value, int32_t band, int32_t extra);
   float GetMultibandParameter(const char* name);
+  void SetMultibandParameter(const char* name, float value, int32_t extra);
+  // The vocoder reference only: no fallback.
+  float GetVocoderParameter(const char* name);
+  void SetVocoderParameter(const char* name, float value);
+  // The dynamics reference, else nothing; the set answers the value.
+  float GetDynamicsParameter(const char* name);
+  float SetDynamicsParameter(const char* name, float value, int32_t extra);
+  // -1 for a null or unknown name.
+  static int32_t GetEnhancerParameterId(const char* name);
+  float GetEnhancerParameterByName(const char* name);
+  void SetEnhancerParameterByName(const char* name, float value, bool useDefault = false);
+
+  // ---- strings ----
+  // "NoisePrintName" through the denoiser, any other name the engine's
+  // stored name (at most 255 characters); nothing without a denoiser.
+  void GetDenoiserString(const char* name, char* dest);
+  void SetDenoiserString(const char* name, const char* source);
+  // Into the bound effect's byte-buffer parameter id; true when every byte
+  // (for text: with its terminator) was written.
+  bool SetStringParameter(int32_t id, const char* text);
+  bool SetByteParameter(int32_t id, const void* data, int32_t length);
+
+  // "SpektrMin" / "SpektrMax" of the engine's spectrum display; other
+  // names read 0 and write nothing.
+  float GetSpectrumRange(const char* name);
+  void SetSpectrumRange(const char* name, float value);
 
   // ---- buffers ----
   // The serving effect's buffer `id` with at least count floats (grown on
@@ -79,6 +126,17 @@ class CDSPParamBridge {
   void* AcquireStatistics(int32_t* outRecordCount);
   void ReleaseStatistics();
   bool HasScaleFlag();
+  // The bound effect's (else the enhancer's) buffer id; else the engine's
+  // enhancer buffers 0 and 1; null otherwise.
+  float* GetEnhancerBuffer(int32_t id, int32_t count);
+  // The curves of the engine's (first) dynamics processor for the dialog's
+  // graph: 0 the gain table, 1 the table before the soft knee, 2 the curve
+  // points; null for other indices or without a processor. The block
+  // replaces them only at its start, from the settings a set-up published.
+  float* GetDynamicsStateBuffer(int32_t index);
+  // Copies up to count values into the brilliance effect's float buffer
+  // id (no more than it holds); answers 0.
+  int PutBrillianceBuffer(int32_t id, const float* values, int32_t count);
   void SetAnalysisReserved(bool reserved) { analysisReserved_.store(reserved ? 1 : 0); }
 
  private:
@@ -86,6 +144,8 @@ class CDSPParamBridge {
   CAudioEffect* FilterEffect() const;
   CAudioEffect* BandEffect() const;
   std::atomic<int32_t>& CountFor(int32_t id);
+  float VocoderGet(int32_t id, int32_t bypassId, float* mn, float* mx, float* def);
+  void VocoderSet(int32_t id, float value, bool useDefault, int32_t bypassId, bool notify);
 
   CDSPEngine* engine_;
   std::atomic<int32_t> generalUses_{0};
@@ -96,4 +156,5 @@ class CDSPParamBridge {
   CAudioParameterBuffer* heldStatistics_ = nullptr;
   std::atomic<int32_t> statisticsUses_{0};
   CAudioEffect* effect_ = nullptr;
+  std::atomic<uint32_t> pages_{0};
 };

@@ -179,6 +179,7 @@ int CAECFFTInterface::Run(float* floats, int16_t* words, int32_t frames, int32_t
 
 int CAECFFTInterface::BeginDehisserPage() {
   dehisserPage_ = true;
+  if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kDehisserPage, true);
   if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
   inDialog_ = true;
   return 1;
@@ -186,6 +187,7 @@ int CAECFFTInterface::BeginDehisserPage() {
 
 int CAECFFTInterface::BeginFilterPage() {
   filterPage_ = true;
+  if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kFilterPage, true);
   if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
   inDialog_ = true;
   return 1;
@@ -201,11 +203,13 @@ int CAECFFTInterface::BeginDenoiserPage() {
 
 int CAECFFTInterface::EndDehisserPage() {
   dehisserPage_ = false;
+  if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kDehisserPage, false);
   return 1;
 }
 
 int CAECFFTInterface::EndFilterPage() {
   filterPage_ = false;
+  if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kFilterPage, false);
   return 1;
 }
 

@@ -26,6 +26,24 @@ struct MultibandState {
   std::atomic<bool> bypass{false};          // "bypflag" above 0.9
   std::atomic<int32_t> previewLength{0};    // "PrevLen", 0 with "DisPrevFlag"
   std::atomic<float> volumeDb{0.0f};        // "vol"
+  std::atomic<bool> solo{false};            // "MuteFlag" 1
+  std::atomic<int32_t> soloBand{0};         // "Band"
+  // The design the blocks filter with, published by the design after the
+  // filters hold its taps: the layout and each crossover's tap count.
+  std::atomic<int32_t> liveLayout{2};
+  std::atomic<int32_t> liveTaps[3] = {};
+  // The first two crossovers may filter by FFT block convolution instead
+  // of their FIR (method 1); the effect keeps the FIR. Each such crossover
+  // holds two spectra of its taps: the design writes the one the blocks do
+  // not read and then flips `liveSpectrum`.
+  std::atomic<int32_t> method[2] = {};
+  EngineBuffer tapSpectrum[2][2];             // 2 x 2048 + 2 floats
+  std::atomic<int32_t> liveSpectrum[2] = {};
+  // The spectrum a block is reading (its index + 1, 0 none): the design
+  // waits for it before writing that copy again.
+  std::atomic<int32_t> readingSpectrum[2] = {};
+  EngineBuffer fftOverlap[2];                 // 2048 floats per channel side
+  EngineBuffer fftWork;                       // 2 x 2048 + 2 floats, audio thread
   // Audio thread.
   int32_t lastLayout = 0;
   int32_t complementFill[3][32] = {};

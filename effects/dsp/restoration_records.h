@@ -127,6 +127,16 @@ struct MultibandFilterLoad {
   int16_t scalex, scaley;
 };
 
+// The dynamics' settings ("center" .. "time_mode").
+struct DynamicsSettingsRecord {
+  float center, ratio, threshold, thresgain, attack, release, typ, volband;
+  int32_t word;
+  float soft;
+  int32_t compMode, disPrevFlag, prevLen;
+  float limitThres, compGain, expanThres, expanRatio;
+  int32_t timeMode;  // 16-bit value in a 32-bit field
+};
+
 // The settings the bridge falls back on when no effect declares a
 // parameter; made with every engine.
 struct EngineSettingsRecords {
@@ -135,6 +145,7 @@ struct EngineSettingsRecords {
   FFTFilterSettingsRecord filter;
   BandFilterSettingsRecord band;
   MultibandSettingsRecord multiband;
+  DynamicsSettingsRecord dynamics;
   float bandFactors[4];  // the processing state's band factors
   MultibandFilterLoad multibandLoad;
   float brilliance[17];  // the brilliance values, ids 0 to 16

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "effects/restoration/restoration_effects.h"
+#include "effects/restoration/restoration_texts.h"
 #include "engine/core/failure.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/storage/filedialogs.h"
@@ -20,11 +21,6 @@ const char kSection[] = "Denoising";
 const char kFilter[] = "(*.nrd)|*.nrd|(*.*)|*.*||";
 constexpr int kTitleId = 203;
 constexpr int kDefaultFilterQuality = 11;
-
-// A table text, or the built-in one when the table has none.
-std::string Text(int id, const char* builtIn) {
-  return rx::platform::HasStringTableText(id) ? rx::platform::StringTableText(id) : std::string(builtIn);
-}
 
 int ReadInt(const std::string& file, const char* key, int def) {
   return rx::platform::GetProfileInt(file, kSection, key, def);
@@ -66,6 +62,30 @@ int Truncated(CAudioEffect* e, int32_t id) { return static_cast<int>(e->GetParam
 
 }  // namespace
 
+NoisePrintSettings ParseNoisePrintSettings(const std::string& file) {
+  NoisePrintSettings v;
+  v.mode = std::clamp(ReadInt(file, "Mode", -1), -1, 1);
+  v.quality = std::clamp(ReadInt(file, "Quality", -1), -1, 1);
+  const int audioType = ReadInt(file, "AudioType", -1);
+  v.audioType = std::clamp(audioType, -1, 3);
+  v.humTracking = std::clamp(ReadInt(file, "FlagHumTracking", 0), 0, 1);
+  v.adaptiveThreshold = std::clamp(ReadInt(file, "FlagAdaptiveThreshold", 0), 0, 1);
+  v.subBassFilter = std::clamp(ReadInt(file, "FlagSubBassFilter", 0), 0, 1);
+  // "nan" or "inf" would pass every clamp of the parameters.
+  v.strength = ReadDecimal(file, "Strength", "50.0");
+  if (!std::isfinite(v.strength)) v.strength = 50.0;
+  v.mix = ReadDecimal(file, "MixVel50", "12.0");
+  if (!std::isfinite(v.mix)) v.mix = 12.0;
+  v.filterQuality = FilterQuality(file, audioType);
+  v.noiseSample = rx::platform::GetProfileString(file, kSection, "NoiseSample", "").substr(0, 99);
+  return v;
+}
+
+bool IsPlainNoiseSampleName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && !HasFolder(name) &&
+         name.find('\0') == std::string::npos;
+}
+
 bool ReadNoisePrintSettings(CVirtualDenoiser* denoiser, CAudioEffect* dehisser, std::string* fileName) {
   if (denoiser == nullptr || fileName == nullptr) return false;
   if (fileName->empty() || !rx::platform::FileExists(*fileName)) {
@@ -74,38 +94,32 @@ bool ReadNoisePrintSettings(CVirtualDenoiser* denoiser, CAudioEffect* dehisser, 
     *fileName = chosen;
   }
   const std::string& file = *fileName;
+  const NoisePrintSettings v = ParseNoisePrintSettings(file);
+  // The sample is the file's one reference outside itself: checked before
+  // anything is applied, so that a broken preset leaves the denoiser as it
+  // was, and joined to the noise-print folder only as a plain name.
+  std::string samplePath;
+  if (IsPlainNoiseSampleName(v.noiseSample)) {
+    samplePath = rx::GetPresetFolder("NoisePrintSamples") + v.noiseSample;
+    rx::ChangeFileExtension(samplePath, ".wav", true);
+  }
+  if (samplePath.empty() || !rx::platform::FileExists(samplePath)) {
+    const std::string message = FormatRestorationText(360, "Noise sample file '%s' was not found.", v.noiseSample);
+    rx::ShowMessageText(message.c_str(), rx::mb::kIconWarning);
+    return false;
+  }
   denoiser->SetStringParameter(file.c_str(), 36, 0);
   denoiser->SetStringParameter(file.c_str(), 37, 0);
-  const int mode = std::clamp(ReadInt(file, "Mode", -1), -1, 1);
-  const int quality = std::clamp(ReadInt(file, "Quality", -1), -1, 1);
-  const int audioType = ReadInt(file, "AudioType", -1);
-  denoiser->SetParameterValueById(35, static_cast<float>(std::clamp(audioType, -1, 3)), false, true);
-  denoiser->SetParameterValueById(32, static_cast<float>(std::clamp(ReadInt(file, "FlagHumTracking", 0), 0, 1)),
-                                  false, true);
-  denoiser->SetParameterValueById(
-      33, static_cast<float>(std::clamp(ReadInt(file, "FlagAdaptiveThreshold", 0), 0, 1)), false, true);
-  denoiser->SetParameterValueById(2, static_cast<float>(std::clamp(ReadInt(file, "FlagSubBassFilter", 0), 0, 1)),
-                                  false, true);
-  denoiser->SetParameterValueById(0, static_cast<float>(ReadDecimal(file, "Strength", "50.0")), false, true);
-  denoiser->SetParameterValueById(1, static_cast<float>(ReadDecimal(file, "MixVel50", "12.0")), false, true);
-  const int filterQuality = FilterQuality(file, audioType);
-  if (dehisser != nullptr) dehisser->SetParameterValueById(15, static_cast<float>(filterQuality), true, true);
-  const std::string sample = rx::platform::GetProfileString(file, kSection, "NoiseSample", "").substr(0, 99);
-  denoiser->SelectNoisePrint(-1, sample.c_str(), 1);
-  if (!HasFolder(sample)) {
-    std::string samplePath = rx::GetPresetFolder("NoisePrintSamples") + sample;
-    rx::ChangeFileExtension(samplePath, ".wav", true);
-    if (!rx::platform::FileExists(samplePath)) {
-      const std::string pattern = Text(360, "Noise sample file '%s' was not found.");
-      std::string message(pattern.size() + sample.size() + 1, '\0');
-      const int n = std::snprintf(message.data(), message.size(), pattern.c_str(), sample.c_str());
-      message.resize(n > 0 ? std::min<size_t>(static_cast<size_t>(n), message.size() - 1) : 0);
-      rx::ShowMessageText(message.c_str(), rx::mb::kIconWarning);
-      return false;
-    }
-  }
-  denoiser->SetParameterValueById(34, static_cast<float>(quality), false, true);
-  denoiser->SetParameterValueById(31, static_cast<float>(mode), false, true);
+  denoiser->SetParameterValueById(35, static_cast<float>(v.audioType), false, true);
+  denoiser->SetParameterValueById(32, static_cast<float>(v.humTracking), false, true);
+  denoiser->SetParameterValueById(33, static_cast<float>(v.adaptiveThreshold), false, true);
+  denoiser->SetParameterValueById(2, static_cast<float>(v.subBassFilter), false, true);
+  denoiser->SetParameterValueById(0, static_cast<float>(v.strength), false, true);
+  denoiser->SetParameterValueById(1, static_cast<float>(v.mix), false, true);
+  if (dehisser != nullptr) dehisser->SetParameterValueById(15, static_cast<float>(v.filterQuality), true, true);
+  denoiser->SelectNoisePrint(-1, v.noiseSample.c_str(), 1);
+  denoiser->SetParameterValueById(34, static_cast<float>(v.quality), false, true);
+  denoiser->SetParameterValueById(31, static_cast<float>(v.mode), false, true);
   denoiser->OnParametersChanged(-3);
   return true;
 }
@@ -123,12 +137,8 @@ bool WriteNoisePrintSettings(CVirtualDenoiser* denoiser, CAudioEffect* dehisser,
   for (;;) {
     if (!ChooseFile(true, suggested, &path)) return true;
     if (!rx::platform::FileExists(path)) break;
-    const std::string pattern =
-        Text(1017, "Following files does exist already:\n%sDo you want to overwrite them?");
-    const std::string listed = FileNamePart(path) + "\n\n";
-    std::string question(pattern.size() + listed.size() + 1, '\0');
-    const int n = std::snprintf(question.data(), question.size(), pattern.c_str(), listed.c_str());
-    question.resize(n > 0 ? std::min<size_t>(static_cast<size_t>(n), question.size() - 1) : 0);
+    const std::string question = FormatRestorationText(
+        1017, "Following files does exist already:\n%sDo you want to overwrite them?", FileNamePart(path) + "\n\n");
     if (rx::TwoReqText(question.c_str(), 333, 604, nullptr, 0) == 1) break;
     suggested = FileNamePart(path);
   }

@@ -8,11 +8,32 @@
 class CAudioEffect;
 class CVirtualDenoiser;
 
+// The values of a settings file as read: missing keys take their defaults,
+// numbers are clamped to the ranges the denoiser accepts, and the filter
+// quality is derived from the audio type when the file names none.
+struct NoisePrintSettings {
+  int mode = -1;
+  int quality = -1;
+  int audioType = -1;
+  int humTracking = 0;
+  int adaptiveThreshold = 0;
+  int subBassFilter = 0;
+  double strength = 50.0;
+  double mix = 12.0;
+  int filterQuality = 11;
+  std::string noiseSample;
+};
+NoisePrintSettings ParseNoisePrintSettings(const std::string& fileName);
+// Whether a noise-sample name read from a file may name a file of the
+// noise-print folder: a plain file name, no folder, no parent reference.
+bool IsPlainNoiseSampleName(const std::string& name);
+
 // Reads a file into the denoiser. An empty or missing name asks for a file
-// (cancel: true, nothing changed); the chosen path replaces *fileName. A
-// sample print that cannot be found is reported and answers false, with the
-// values read before it set. `dehisser` (may be null) receives the filter
-// quality.
+// (cancel: true, nothing changed); the chosen path replaces *fileName. The
+// noise sample is checked before anything is applied: one that is not a
+// plain name or whose file cannot be found in the noise-print folder is
+// reported and answers false with the denoiser untouched. `dehisser` (may
+// be null) receives the filter quality.
 bool ReadNoisePrintSettings(CVirtualDenoiser* denoiser, CAudioEffect* dehisser, std::string* fileName);
 // Asks for a file (suggesting the given name's file part, else
 // "Preset.nrd"), asks before overwriting, and writes the denoiser's setting

@@ -55,6 +55,9 @@ bool NoisePrintCompanion::TakeNoisePrintFromSamples(const float* samples, int64_
   }
   temporary_ = std::move(taken);
   hasTemporary_ = true;
+  const int64_t kept = std::min(frames, kMostSampleFrames);
+  samples_.assign(samples, samples + kept * channels);
+  sampleChannels_ = channels;
   LoadNoisePrintList("NoisePrint");
   return true;
 }
@@ -79,6 +82,8 @@ void NoisePrintCompanion::DiscardTemporaryNoisePrint() {
   if (!hasTemporary_) return;
   hasTemporary_ = false;
   temporary_ = Entry_{};
+  samples_ = {};
+  sampleChannels_ = 0;
   const std::string current = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
   LoadNoisePrintList(current == "NoisePrint" ? std::string() : current);
 }

@@ -33,6 +33,11 @@ class NoisePrintCompanion {
   // range is shorter than one frame of the engine.
   bool TakeNoisePrintFromSamples(const float* samples, int64_t frames, int32_t channels);
   bool HasNoisePrintSample() const { return hasTemporary_; }
+  // The samples the temporary print was taken from (interleaved, full scale
+  // 1.0; at most kMostSampleFrames frames), for listening to it.
+  const std::vector<float>& NoisePrintSamples() const { return samples_; }
+  int32_t NoisePrintSampleChannels() const { return sampleChannels_; }
+  static constexpr int64_t kMostSampleFrames = int64_t{1} << 22;
   // Keeps the temporary print as a user print: "_User" is added when the
   // name lacks it. 1 stored, -1 the name exists and overwrite is off, 0
   // without a temporary print or name.
@@ -50,5 +55,7 @@ class NoisePrintCompanion {
   std::vector<Entry_> users_;
   Entry_ temporary_;
   bool hasTemporary_ = false;
+  std::vector<float> samples_;
+  int32_t sampleChannels_ = 0;
   int32_t selection_ = -1;
 };

@@ -13,6 +13,7 @@
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/noise_print_settings.h"
+#include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "engine/core/failure.h"
 #include "effectui/compute/default_noise_prints.h"
@@ -497,6 +498,19 @@ int CVirtualDenoiser::AddUserNoisePrint(const char* name, uint32_t, bool overwri
   NoisePrintCompanion* c = Companion();
   return c != nullptr ? c->AddUserNoisePrint(name, overwrite) : 0;
 }
+
+int CVirtualDenoiser::PlayNoisePrintSample() {
+  NoisePrintCompanion* c = Companion();
+  if (c == nullptr || !c->HasNoisePrintSample()) return 0;
+  const int32_t channels = c->NoisePrintSampleChannels();
+  const std::vector<float>& samples = c->NoisePrintSamples();
+  int32_t rate = 0;
+  GetProperty(1, &rate);
+  return PlayNoisePrintPreview(samples.data(), static_cast<int64_t>(samples.size()) / std::max(channels, 1), channels,
+                               rate > 0 ? rate : 44100);
+}
+
+int CVirtualDenoiser::PlayNoisePrintSource() { return name_ == "NoisePrint" ? PlayNoisePrintSample() : 0; }
 
 void CVirtualDenoiser::DiscardTemporaryNoisePrint() {
   if (NoisePrintCompanion* c = Companion()) c->DiscardTemporaryNoisePrint();

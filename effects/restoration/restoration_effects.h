@@ -85,6 +85,13 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   int TakeNoisePrint(const float* samples, int64_t frames, int32_t channels);
   int AddUserNoisePrint(const char* name, uint32_t flags, bool overwrite);
   void DiscardTemporaryNoisePrint();
+  // Listens to the noise-print sample the dialog holds (the samples the
+  // temporary print was taken from): 1 when its play started, 0 without one.
+  int PlayNoisePrintSample();
+  // Listens to where the current print comes from: for the temporary
+  // "NoisePrint" its sample; 0 for any other print, whose material the
+  // list does not keep.
+  int PlayNoisePrintSource();
 
  private:
   CCompoundDenoisDehiss* Owner() const;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "platform/declick/dscr.h"
+#include "dsp_alloc_probe.h"
 #include "test_effects.h"
 
 namespace {
@@ -24,7 +26,9 @@ constexpr int32_t kBlockValues = kDscrBlockBytes / 4;
 class StreamOwner : public CDeclickDecrackBase {
  public:
   explicit StreamOwner(float scale = 1.0f) : scale_(scale) {}
-  static float ValueAt(int64_t i) { return static_cast<float>(i % 1000 - 500) / 1000.0f; }
+  // A smooth stream (a low tone in each channel), from -0.5 at the start:
+  // the library must hand it on untouched whatever its settings.
+  static float ValueAt(int64_t i) { return static_cast<float>(-0.5 * std::cos(6.283185307179586 * (i % 1000) / 1000.0)); }
   uint8_t* GetInputBlock(int32_t bytes, uint32_t) override {
     EXPECT_EQ(bytes, kDscrBlockBytes);
     if (failures > 0) {
@@ -124,8 +128,33 @@ TEST_F(Dscr, InputThatFailsKeepsTheStreamAligned) {
   EXPECT_EQ(ReleaseDscrInstance(&owner), 0);
 }
 
+// The repair runs on the audio thread: with clicks to find and repair, at
+// every setting, a block allocates nothing once the slot is primed.
+TEST_F(Dscr, RepairAllocatesNothing) {
+  struct ClickyOwner : StreamOwner {
+    uint8_t* GetInputBlock(int32_t bytes, uint32_t flags) override {
+      uint8_t* block = StreamOwner::GetInputBlock(bytes, flags);
+      if (block)
+        for (int32_t i = 0; i < kBlockValues; i += 301) reinterpret_cast<float*>(block)[i] = 0.9f;
+      return block;
+    }
+  } owner;
+  ASSERT_EQ(AcquireDscrInstance(&owner), 0);
+  std::vector<float> out(kBlockValues);
+  ASSERT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, 0.0f, 0), 0);
+  for (auto [amount, level] : {std::pair{1.0f, 0}, {0.5f, 2}, {0.0f, 4}, {0.0f, 0}}) {
+    DspAllocProbe probe;
+    ASSERT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, amount, level), 0);
+    ASSERT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), 4000, amount, level), 0);
+    EXPECT_EQ(probe.Allocations(), 0u) << amount << " " << level;
+  }
+  DscrRun runs[4];
+  EXPECT_GT(DscrRepairedRuns(GetDscrSlot(&owner), runs, 4), 0);
+  EXPECT_EQ(ReleaseDscrInstance(&owner), 0);
+}
+
 TEST_F(Dscr, InputIsClampedBeforeTheLibrary) {
-  StreamOwner owner(6.0f);  // values from -3.0 to +2.994
+  StreamOwner owner(6.0f);  // values from -3.0 to +3.0
   ASSERT_EQ(AcquireDscrInstance(&owner), 0);
   std::vector<float> out(kBlockValues);
   ASSERT_EQ(ProcessDscr(&owner, reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, 0.0f, 0), 0);

@@ -13,6 +13,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/dsp/frame_layout.h"
+#include "effects/dsp/rack_displays.h"
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/audio_effect.h"
 
@@ -530,6 +531,182 @@ TEST(SpectralBridge, ByIdBuffersUseCountsAndStatistics) {
   e.SetEffectReference(kRefBandFilter, &band);
   EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 4), 3.0f);
   EXPECT_EQ(b.GetMultibandBandParameter("comp_mode", 5), 0.0f);
+}
+
+TEST(SpectralBridge, OpenPageOtherKindsStringsAndRange) {
+  Rig rig;
+  CDSPEngine& e = rig.engine;
+  CDSPParamBridge& b = *e.Bridge();
+  DeclaringEffect filter({7}), dehisser({7, 8}), vocoder({7, 1209}), dynamics({31}), enhancer({1}), bound({});
+  filter.SetParameterValueById(7, 1.0f);
+  dehisser.SetParameterValueById(7, 2.0f);
+  vocoder.SetParameterValueById(7, 3.0f);
+  e.SetEffectReference(kRefFFTFilter, &filter);
+  e.SetEffectReference(kRefDehisser, &dehisser);
+  e.SetEffectReference(kRefVocoder, &vocoder);
+  e.SetEffectReference(kRefDynamics, &dynamics);
+  e.SetEffectReference(kRefEnhancer, &enhancer);
+
+  // Exactly one open page chooses the effect; none or two answer 0.
+  using P = CDSPParamBridge;
+  struct PageCase {
+    uint32_t pages;
+    float value;
+  } pages[] = {{0, 0.0f}, {P::kFilterPage, 1.0f}, {P::kDehisserPage, 2.0f}, {P::kVocoderPage, 3.0f},
+               {P::kFilterPage | P::kDehisserPage, 0.0f}};
+  for (const PageCase& c : pages) {
+    for (P::OpenPage p : {P::kFilterPage, P::kDehisserPage, P::kVocoderPage})
+      b.SetPageOpen(p, (c.pages & p) != 0);
+    EXPECT_EQ(b.GetActiveParameter(7), c.value) << c.pages;
+    b.SetActiveParameter(7, 9.0f);
+    const float now = filter.GetParameterValueById(7) + dehisser.GetParameterValueById(7) + vocoder.GetParameterValueById(7);
+    EXPECT_EQ(now, 6.0f - c.value + (c.value != 0.0f ? 9.0f : 0.0f)) << c.pages;
+    filter.SetParameterValueById(7, 1.0f);
+    dehisser.SetParameterValueById(7, 2.0f);
+    vocoder.SetParameterValueById(7, 3.0f);
+  }
+  // The vocoder page switches the vocoder by id 14.
+  b.SetPageOpen(P::kFilterPage, false);
+  b.SetPageOpen(P::kDehisserPage, false);
+  b.SetPageOpen(P::kVocoderPage, true);
+  b.SetActiveParameter(14, 1.0f);
+  EXPECT_TRUE(vocoder.IsBypassed());
+  EXPECT_EQ(b.GetVocoderParameterByIdAlt(1200), 1.0f);
+  b.SetPageOpen(P::kVocoderPage, false);
+
+  // Names: the vocoder's whole numbers, dynamics with its fallback, enhancer ids.
+  b.SetVocoderParameter("ShiftFilter", 3.7f);
+  EXPECT_EQ(b.GetVocoderParameter("ShiftFilter"), 3.0f);
+  EXPECT_EQ(b.GetVocoderParameter("shiftfilter"), 0.0f);
+  EXPECT_EQ(b.SetDynamicsParameter("Version", 8920.0f, 0), 8920.0f);
+  EXPECT_EQ(b.GetDynamicsParameter("Version"), 8920.0f);
+  b.SetDynamicsParameter("comp_mode", 4.9f, 0);
+  EXPECT_EQ(e.Settings()->dynamics.compMode, 4);
+  EXPECT_EQ(b.GetDynamicsParameter("comp_mode"), 4.0f);
+  b.SetDynamicsParameterById(8, 1.0000005f, false, false);
+  EXPECT_TRUE(dynamics.IsBypassed());
+  EXPECT_EQ(b.GetDynamicsParameter("bypass"), 1.0f);
+  EXPECT_EQ(CDSPParamBridge::GetEnhancerParameterId("mute"), 10);
+  EXPECT_EQ(CDSPParamBridge::GetEnhancerParameterId("Mute"), -1);
+  EXPECT_EQ(CDSPParamBridge::GetEnhancerParameterId(nullptr), -1);
+  b.SetEnhancerParameterByName("freq1", 250.0f);
+  EXPECT_EQ(enhancer.GetParameterValueById(1), 250.0f);
+  b.SetEnhancerParameterByName("bypass", 1.0f);
+  EXPECT_TRUE(enhancer.IsBypassed());
+
+  // Strings go into byte buffers of the bound effect only.
+  EXPECT_FALSE(b.SetStringParameter(40, "Hum"));  // no bound effect
+  bound.AddStringParameter(40, "Name", 2, nullptr, 0, 0);
+  bound.AddBufferParameter(41, "Curve", 8, nullptr, 0, 0);
+  b.SetEffect(&bound);
+  EXPECT_TRUE(b.SetStringParameter(40, "Hum"));
+  char text[8] = {};
+  EXPECT_EQ(bound.ReadBufferParameter(text, 40, 4), 4);
+  EXPECT_STREQ(text, "Hum");
+  EXPECT_FALSE(b.SetStringParameter(41, "Hum"));
+  EXPECT_FALSE(b.SetByteParameter(42, text, 2));
+  b.SetEffect(nullptr);
+  // Any name but "NoisePrintName" keeps the engine's name, cut to 255.
+  DeclaringEffect denoiser({});
+  e.SetEffectReference(kRefDenoiser, &denoiser);
+  const std::string longName(300, 'n');
+  b.SetDenoiserString("Name", longName.c_str());
+  char name[300] = {};
+  b.GetDenoiserString("Name", name);
+  EXPECT_EQ(std::string(name), longName.substr(0, 255));
+
+  // The dynamics curves exist only with a processor.
+  EXPECT_EQ(b.GetDynamicsStateBuffer(0), nullptr);
+  CDSPEngine dyn(7, 1, 0, 2048);
+  ASSERT_NE(dyn.DynamicsProcessor(0), nullptr);
+  AdvancedDynamicsSettings& curves = dyn.DynamicsProcessor(0)->State().s;
+  EXPECT_EQ(dyn.Bridge()->GetDynamicsStateBuffer(0), curves.gainTable);
+  EXPECT_EQ(dyn.Bridge()->GetDynamicsStateBuffer(2), curves.curvePoints);
+  EXPECT_EQ(dyn.Bridge()->GetDynamicsStateBuffer(3), nullptr);
+
+  // The spectrum range by its two names.
+  b.SetSpectrumRange("SpektrMax", 920000.0f);
+  b.SetSpectrumRange("spektrmax", 1.0f);
+  EXPECT_EQ(b.GetSpectrumRange("SpektrMax"), 920000.0f);
+  EXPECT_EQ(b.GetSpectrumRange("Other"), 0.0f);
+
+  // A brilliance buffer takes no more than it holds.
+  DeclaringEffect brilliance({});
+  brilliance.AddBufferParameter(20, "curve", 4, nullptr, 0, 0);
+  e.SetEffectReference(kRefBrilliance, &brilliance);
+  const std::vector<float> ten(10, 0.5f);
+  EXPECT_EQ(b.PutBrillianceBuffer(20, ten.data(), 10), 0);
+  float got[4] = {};
+  EXPECT_EQ(brilliance.ReadBufferParameter(got, 20, 16), 16);
+  EXPECT_EQ(got[3], 0.5f);
+  EXPECT_EQ(brilliance.GetBufferParameterSize(20), 16);
+}
+
+TEST(SpectralDisplays, DenoiserDrawingOutputSpectrumAndMeters) {
+  struct Meter : RackMeterTarget {
+    std::vector<uint32_t> flags;
+    float last = 0.0f;
+    void PostMeterValue(float value, uint32_t f) override {
+      flags.push_back(f);
+      last = value;
+    }
+  } meter;
+  meter.flags.reserve(8);  // the probe counts the test's own allocations too
+  StageRig r;
+  DeclaringEffect shown({});
+  shown.AddBufferParameter(30, "draw_temp", 2050, nullptr, 0, 0);
+  shown.AddBufferParameter(13, "Analysebuffer", 2050, nullptr, 0, 0);
+  CDSPParamBridge& b = *r.engine.Bridge();
+  b.SetEffect(&shown);
+  r.engine.SetMeterTarget(&meter);
+  int32_t count = 0;
+  float* draw = b.GetBuffer(30, 0, &count);
+  float* analysis = b.GetBuffer(13, 0, &count);
+  ASSERT_NE(draw, nullptr);
+  ASSERT_NE(analysis, nullptr);
+  std::fill(draw, draw + 2050, -1.0f);
+
+  // No display shown: nothing is fed.
+  r.Fill(4.0f);
+  r.Run();
+  EXPECT_EQ(draw[0], -1.0f);
+  EXPECT_EQ(analysis[100], 0.0f);
+
+  SetRackDisplayShown(kRackDenoiserDisplay, true);
+  SetRackDisplayShown(kRackSpectrumDisplay, true);
+  for (int32_t block = 1; block <= 4; ++block) {
+    r.Fill(4.0f);
+    DspAllocProbe probe;
+    r.Run();
+    EXPECT_EQ(probe.Allocations(), 0u) << block;
+    EXPECT_EQ(meter.flags.size(), block < 4 ? 0u : 2u) << block;
+  }
+  // Buffer 30: per bin the output magnitude and what the denoiser took away;
+  // buffer 13: the output magnitudes scaled by 2^-15.
+  for (int32_t bin : {0, 1, 2, 100, 1023}) {
+    const float out = std::hypot(r.spectrum[2 * bin], r.spectrum[2 * bin + 1]);
+    EXPECT_NEAR(draw[2 * bin], out, 1e-5f) << bin;
+    EXPECT_NEAR(draw[2 * bin + 1], std::fabs(out - 4.0f), 1e-5f) << bin;
+    EXPECT_NEAR(analysis[bin], out / 32768.0f, 1e-9f) << bin;
+  }
+  EXPECT_LT(draw[201], 4.0f);
+  EXPECT_GT(draw[201], 0.0f);
+  // The filter is off: the second meter shows the output too.
+  EXPECT_EQ(meter.flags, (std::vector<uint32_t>{kSpectrumOutputMeter, kSpectrumSecondMeter}));
+  float peak = 0.0f;
+  for (int32_t i = 1; i + 1 < 1024; ++i) peak = std::max(peak, (draw[2 * i - 2] + draw[2 * i] + draw[2 * i + 2]) / 3.0f);
+  EXPECT_NEAR(meter.last, peak * kSpectrumMeterScale, 1e-2f);
+
+  // A dialog that holds the drawing buffer keeps it as it is.
+  std::fill(draw, draw + 2050, -1.0f);
+  ASSERT_TRUE(b.AcquireBufferUse(30, true));
+  r.Fill(4.0f);
+  r.Run();
+  EXPECT_EQ(draw[0], -1.0f);
+  b.AcquireBufferUse(30, false);
+  SetRackDisplayShown(kRackDenoiserDisplay, false);
+  SetRackDisplayShown(kRackSpectrumDisplay, false);
+  b.SetEffect(nullptr);
 }
 
 TEST(SpectralBridge, ScaleNoiseProfileLevelAndStrength) {

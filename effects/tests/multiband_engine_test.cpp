@@ -39,9 +39,9 @@ struct MultibandFixture {
     engine.Banks()->floatDestinations[0] = out.data();
   }
   // The largest difference between the output and the input scaled by g.
-  float Run(int32_t blocks, float g) {
+  float Run(int32_t blocks, float g, int32_t first = 0) {
     float worst = 0.0f;
-    for (int32_t b = 0; b < blocks; ++b) {
+    for (int32_t b = first; b < first + blocks; ++b) {
       engine.ProcessMultibandDynamicsBlock(true, b == 0, static_cast<int32_t>(out.size()) / (engine.Planar() ? 1 : 2));
       for (size_t i = 0; i < out.size(); ++i)
         worst = std::max(worst, std::fabs(out[i] - g * link.signal[b * out.size() + i]));
@@ -97,6 +97,53 @@ TEST(MultibandEngine, BypassVolumeAndSolo) {
     } else {
       EXPECT_GT(worst, 1e-3f);
     }
+  }
+}
+
+TEST(MultibandEngine, BlocksReadOnlyTheCachedSoloAndDesign) {
+  MultibandFixture f(2, 2048);
+  // Changed on the effect but not yet cached: the blocks keep the sum.
+  f.link.parameters[7] = 1;
+  f.link.parameters[12] = 1;
+  f.link.parameters[6] = 3;
+  EXPECT_LT(f.Run(3, 1.0f), 1e-5f);
+  EXPECT_EQ(f.engine.Multiband()->liveLayout.load(), 2);
+  f.engine.CacheMultibandValues();
+  EXPECT_GT(f.Run(1, 1.0f, 3), 1e-3f);
+}
+
+TEST(MultibandEngine, BlockConvolutionCrossoversGiveTheFIRBands) {
+  // The lowest band alone shows the first crossover's low pass; in the
+  // four-band layout band 2 also passes the second crossover.
+  struct Case {
+    int32_t layout, planar, band;
+  } cases[] = {{1, 1, 1}, {2, 0, 1}, {3, 1, 1}, {3, 1, 2}, {3, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << c.layout << " planar " << c.planar << " band " << c.band);
+    MultibandFixture fir(c.layout, 2048, c.planar), fft(c.layout, 2048, c.planar);
+    for (MultibandFixture* f : {&fir, &fft}) {
+      f->link.parameters[7] = 1;
+      f->link.parameters[12] = static_cast<float>(c.band);
+      f->engine.CacheMultibandValues();
+    }
+    ASSERT_TRUE(fft.engine.SetCrossoverMethod(0, 1));
+    ASSERT_TRUE(fft.engine.SetCrossoverMethod(1, 1));
+    EXPECT_FALSE(fft.engine.SetCrossoverMethod(2, 1));  // the third is FIR only
+    const size_t n = fir.out.size();
+    float worst = 0.0f, level = 0.0f;
+    for (int32_t b = 0; b < 6; ++b) {
+      DspAllocProbe probe;
+      fir.engine.ProcessMultibandDynamicsBlock(true, b == 0, 2048);
+      fft.engine.ProcessMultibandDynamicsBlock(true, b == 0, 2048);
+      EXPECT_EQ(probe.Allocations(), 0u);
+      for (size_t i = 0; i < n; ++i) {
+        worst = std::max(worst, std::fabs(fir.out[i] - fft.out[i]));
+        level = std::max(level, std::fabs(fir.out[i]));
+      }
+    }
+    EXPECT_GT(level, 0.01f);
+    EXPECT_LT(worst, 2e-5f);
+    EXPECT_GT(worst, 0.0f);  // not the FIR again: the rounding differs
   }
 }
 

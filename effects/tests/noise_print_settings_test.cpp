@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "effects/restoration/noise_print_settings.h"
 #include "effects/restoration/restoration_effects.h"
+#include "engine/services/edit_presetmenu.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 
@@ -51,39 +54,84 @@ struct SettingsRig {
   }
 };
 
-TEST(NoisePrintSettings, ReadDefaultsClampsAndMissingSample) {
+TEST(NoisePrintSettings, ParsedValuesTakeDefaultsAndClamps) {
   struct Case {
     const char* what;
     const char* text;
-    int answer;
-    float mode, audioType, strength, mix, filterQuality;
-    size_t messages;
+    int mode, quality, audioType, flags;
+    double strength, mix;
+    int filterQuality;
+    const char* sample;
   } cases[] = {
-      // No keys: the empty sample names no file, so mode and quality stay.
-      {"section only", "[Denoising]\r\n", -2, 0.5f, -1, 50, 12, 11, 1},
+      {"section only", "[Denoising]\r\n", -1, -1, -1, 0, 50, 12, 11, ""},
       {"clamped, filter derived from the unclamped type",
-       "[Denoising]\r\nMode=5\r\nAudioType=7\r\nStrength=33.5\r\nMixVel50=20\r\nNoiseSample=/nowhere/Hum.wav\r\n", 0,
-       1, 3, 33.5f, 20, 11, 0},
-      {"filter from audio type 1", "[Denoising]\r\nMode=-4\r\nAudioType=1\r\nNoiseSample=/x/y.wav\r\n", 0, -1, 1, 50,
-       12, 2, 0},
-      {"filter mode given", "[Denoising]\r\nAudioType=3\r\nFilterMode=3\r\nNoiseSample=/x/y.wav\r\n", 0, -1, 3, 50, 12,
-       3, 0},
+       "[Denoising]\r\nMode=5\r\nAudioType=7\r\nStrength=33.5\r\nMixVel50=20\r\nNoiseSample=Hum\r\n", 1, -1, 3, 0,
+       33.5, 20, 11, "Hum"},
+      {"filter from audio type 1", "[Denoising]\r\nMode=-4\r\nQuality=9\r\nAudioType=1\r\nFlagHumTracking=3\r\n", -1,
+       1, 1, 1, 50, 12, 2, ""},
+      {"filter mode given", "[Denoising]\r\nAudioType=3\r\nFilterMode=3\r\n", -1, -1, 3, 0, 50, 12, 3, ""},
+      {"numbers that are none", "[Denoising]\r\nStrength=nan\r\nMixVel50=-inf\r\nMode=x\r\n", 0, -1, -1, 0, 50, 12, 11,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRig r;
+    const NoisePrintSettings v = ParseNoisePrintSettings(r.Write("parse.nrd", c.text));
+    EXPECT_EQ(v.mode, c.mode);
+    EXPECT_EQ(v.quality, c.quality);
+    EXPECT_EQ(v.audioType, c.audioType);
+    EXPECT_EQ(v.humTracking, c.flags);
+    EXPECT_EQ(v.adaptiveThreshold, 0);
+    EXPECT_EQ(v.subBassFilter, 0);
+    EXPECT_DOUBLE_EQ(v.strength, c.strength);
+    EXPECT_DOUBLE_EQ(v.mix, c.mix);
+    EXPECT_EQ(v.filterQuality, c.filterQuality);
+    EXPECT_EQ(v.noiseSample, c.sample);
+  }
+}
+
+// A read checks the noise sample before it applies anything: a missing
+// sample file, or a name that is not a plain file name of the noise-print
+// folder, leaves the denoiser as it was.
+TEST(NoisePrintSettings, ReadChecksTheSampleThenApplies) {
+  const std::string samples = rx::GetPresetFolder("NoisePrintSamples");
+  std::filesystem::create_directories(samples);
+  std::ofstream(samples + "Hum_50.wav") << "RIFF";
+  std::filesystem::create_directories(samples + "sub");
+  std::ofstream(samples + "sub/Inner.wav") << "RIFF";
+  const std::string body = "[Denoising]\r\nMode=1\r\nQuality=1\r\nAudioType=2\r\nStrength=33.5\r\nNoiseSample=";
+  struct Case {
+    const char* what;
+    std::string sample;
+    int answer;
+  } cases[] = {
+      {"present, its extension replaced", "Hum_50.xyz", 0},
+      {"missing", "Hum_60", -2},
+      {"empty", "", -2},
+      {"folder part", "sub/Inner", -2},
+      {"backslash folder part", "sub\\Inner", -2},
+      {"absolute", samples + "Hum_50", -2},
+      {"parent reference", "..", -2},
+      {"parent folder", "../NoisePrintSamples/Hum_50", -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SettingsRig r;
     r.d->SetParameterValueById(31, 0.5f, false, false);
-    std::string file = r.Write("read.nrd", c.text);
+    r.d->SetParameterValueById(0, 70.0f, false, false);
+    r.compound.Dehisser()->SetParameterValueById(15, 5.0f, false, false);
+    std::string file = r.Write("read.nrd", body + c.sample + "\r\n");
     EXPECT_EQ(r.Code(6, &file), c.answer);
-    EXPECT_FLOAT_EQ(r.d->GetParameterValueById(31), c.mode);
-    EXPECT_FLOAT_EQ(r.d->GetParameterValueById(35), c.audioType);
-    EXPECT_FLOAT_EQ(r.d->GetParameterValueById(0), c.strength);
-    EXPECT_FLOAT_EQ(r.d->GetParameterValueById(1), c.mix);
-    EXPECT_FLOAT_EQ(r.compound.Dehisser()->GetParameterValueById(15), c.filterQuality);
-    EXPECT_EQ(r.Messages(), c.messages);
+    const bool applied = c.answer == 0;
+    EXPECT_EQ(r.Messages(), applied ? 0u : 1u);
+    EXPECT_FLOAT_EQ(r.d->GetParameterValueById(31), applied ? 1.0f : 0.5f);
+    EXPECT_FLOAT_EQ(r.d->GetParameterValueById(34), applied ? 1.0f : r.d->GetParameterValueById(34));
+    EXPECT_FLOAT_EQ(r.d->GetParameterValueById(35), applied ? 2.0f : r.d->GetParameterValueById(35));
+    EXPECT_FLOAT_EQ(r.d->GetParameterValueById(0), applied ? 33.5f : 70.0f);
+    EXPECT_FLOAT_EQ(r.compound.Dehisser()->GetParameterValueById(15), applied ? 2.0f : 5.0f);
     char preset[260] = {};
     r.d->ReadBufferParameter(preset, 36, 259);
-    EXPECT_EQ(std::string(preset), file);
+    EXPECT_EQ(std::string(preset), applied ? file : std::string());
   }
 }
 

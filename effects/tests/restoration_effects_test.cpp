@@ -3,17 +3,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "dsp_alloc_probe.h"
+#include "effects/dsp/dsp_param_bridge.h"
 #include "effects/dsp/fft_interface.h"
 #include "effects/dsp/frame_layout.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
 
 namespace {
+
+// Stands in for the transport: keeps what the file held when the play took it.
+struct Preview {
+  std::string path;
+  std::vector<uint8_t> bytes;
+};
+std::vector<Preview> g_previews;
+int RecordPreview(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  g_previews.push_back({path, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})});
+  return 1;
+}
 
 TEST(RestorationCompound, IdsResetPresetAndQualityFromAudioType) {
   CCompoundDenoisDehiss c(3);
@@ -141,6 +159,15 @@ TEST(RestorationCompound, OpenDialogPageKeepsTheStagesOverAStop) {
   EXPECT_FALSE(face.StagesPrepared());
   CVirtualDehisser alone(nullptr, nullptr);
   EXPECT_EQ(alone.BeforeOpenDialog(), -2);
+  // The filter page makes the bridge answer for the FFT filter: its bypass
+  // id 14 reads 1 for a filter switched off, and nothing without a page.
+  CDSPParamBridge& bridge = *face.Engine()->Bridge();
+  c.Filter()->SetOn(false);
+  EXPECT_EQ(bridge.GetActiveParameter(14), 0.0f);
+  face.BeginFilterPage();
+  EXPECT_EQ(bridge.GetActiveParameter(14), 1.0f);
+  face.EndFilterPage();
+  EXPECT_EQ(bridge.GetActiveParameter(14), 0.0f);
 }
 
 TEST(RestorationCompound, SaveLoadIsAllOrNothing) {
@@ -238,9 +265,24 @@ TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   CCompoundDenoisDehiss c(203);
   CVirtualDenoiser& d = *c.Denoiser();
   EXPECT_EQ(d.GetSelectedNoisePrintIndex(), 1 + 6);  // the default built-in print
+  SetNoisePrintPreviewPlayer(&RecordPreview);
+  g_previews.clear();
+  EXPECT_EQ(d.PlayNoisePrintSample(), 0);  // no sample yet
   std::vector<float> noise(2 * 20000);
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = 0.01f * static_cast<float>(std::sin(0.37 * i * i));
   EXPECT_EQ(d.TakeNoisePrint(noise.data(), 20000, 2), 1);
+  // The sample plays from a WAV file of its own, removed after the play took it.
+  EXPECT_EQ(d.PlayNoisePrintSample(), 1);
+  EXPECT_EQ(d.PlayNoisePrintSource(), 1);
+  ASSERT_EQ(g_previews.size(), 2u);
+  const std::vector<uint8_t>& wav = g_previews[0].bytes;
+  const uint8_t head[] = {'R', 'I', 'F', 'F', 0x26, 0x71, 0x02, 0x00, 'W',  'A',  'V',  'E',  'f', 'm', 't',
+                          ' ', 18,  0,    0,    0,    3,    0,    2,    0,    0x44, 0xAC, 0,    0,   0x20, 0x62,
+                          0x05, 0,  8,    0,    32,   0,    0,    0,    'd',  'a',  't',  'a',  0,   0x71, 0x02, 0};
+  ASSERT_EQ(wav.size(), sizeof head + noise.size() * 4);
+  EXPECT_TRUE(std::equal(head, head + sizeof head, wav.begin()));
+  EXPECT_EQ(std::memcmp(wav.data() + sizeof head, noise.data(), noise.size() * 4), 0);
+  EXPECT_FALSE(std::ifstream(g_previews[0].path).good());
   EXPECT_EQ(d.NoisePrintName(), "NoisePrint");
   EXPECT_EQ(d.GetSelectedNoisePrintIndex(), 1);
   EXPECT_EQ(d.AddUserNoisePrint("Hall", 0, false), 1);
@@ -252,6 +294,8 @@ TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   EXPECT_EQ(d.GetFirstStoredNoisePrintIndex(), 2);
   d.DiscardTemporaryNoisePrint();
   EXPECT_EQ(c.Companion()->Entry(0), "Hall_User");
+  EXPECT_EQ(d.PlayNoisePrintSample(), 0);
+  SetNoisePrintPreviewPlayer(nullptr);
   d.SetNoisePrintInverted(true);
   EXPECT_TRUE(d.IsNoisePrintInverted());
   EXPECT_EQ(d.GetParameterValueById(12), 1.0f);

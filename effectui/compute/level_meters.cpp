@@ -9,6 +9,7 @@
 namespace {
 
 std::atomic<float> g_lastLevel[2] = {0.0f, 0.0f};
+std::atomic<MeterBarPainter> g_painter{nullptr};
 
 float Store(float db, uint32_t flags, float* outLevel) {
   if (outLevel != nullptr) *outLevel = db;
@@ -78,13 +79,44 @@ float LastMeterLevel(uint32_t flags) {
   return g_lastLevel[(flags & kMeterSecondSlot) != 0 ? 1 : 0].load(std::memory_order_relaxed);
 }
 
+void SetMeterBarPainter(MeterBarPainter painter) { g_painter.store(painter); }
+
+namespace {
+// The bar of a measured level: drawn into the window, or only remembered.
+float ShowOnBar(void* window, MeterBar* bar, float db, uint32_t flags) {
+  if (bar == nullptr || (bar->x == 0 && (flags & kMeterNoDraw) == 0)) return db;
+  if (window == nullptr || (flags & kMeterNoDraw) != 0) {
+    bar->peakHoldDb = db;
+  } else if (const MeterBarPainter paint = g_painter.load()) {
+    paint(window, bar, db, flags, (flags & kMeterCeilingZero) != 0 ? 0 : 1);
+  }
+  return db;
+}
+}  // namespace
+
 float MeterLevel(void* window, MeterBar* bar, float level, uint32_t flags) {
   const float ceiling = (flags & kMeterCeilingZero) != 0 ? 0.0f : 2.0f;
   const float v = std::fabs(level) / 32767.0f;
   const float db = v > 0.0f ? std::min(20.0f * std::log10(v), ceiling) : -140.0f;
-  if (bar == nullptr || (bar->x == 0 && (flags & kMeterNoDraw) == 0)) return db;
-  if (window == nullptr || (flags & kMeterNoDraw) != 0) bar->peakHoldDb = db;
-  return db;
+  return ShowOnBar(window, bar, db, flags);
+}
+
+float MeterInt16Block(void* window, MeterBar* bar, const int16_t* samples, int32_t count, uint32_t flags,
+                      float* outLevel) {
+  if (bar == nullptr || (bar->x == 0 && (flags & kMeterNoDraw) == 0)) return -140.0f;
+  return ShowOnBar(window, bar, Int16BlockLevelDb(samples, count, flags, outLevel), flags);
+}
+
+float MeterFloatBlock(void* window, MeterBar* bar, const float* samples, int32_t count, uint32_t flags,
+                      float* outLevel) {
+  if (bar == nullptr || (bar->x == 0 && (flags & kMeterNoDraw) == 0)) return -140.0f;
+  return ShowOnBar(window, bar, FloatBlockLevelDb(samples, count, flags, outLevel), flags);
+}
+
+float MeterChannelsBlock(void* window, MeterBar* bar, const float* samples, int32_t count, uint32_t flags, float scale,
+                         int32_t channels, const float* const* channelPointers) {
+  if (bar == nullptr || (bar->x == 0 && (flags & kMeterNoDraw) == 0)) return -140.0f;
+  return ShowOnBar(window, bar, BlockPeakDb(samples, count, flags, scale, channels, channelPointers, nullptr), flags);
 }
 
 bool ClipLineToRect(int32_t left, int32_t top, int32_t right, int32_t bottom, float x1, float y1, float x2, float y2,

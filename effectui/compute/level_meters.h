@@ -51,9 +51,24 @@ struct MeterBar {
 
 // A linear level (32767 = 0 dB) in dB, limited to 0 dB with flag bit 1,
 // else 2 dB; -140 for silence. Without a window to draw into (or with bit
-// 0x10) the value goes into the bar's peak hold; nothing happens without a
-// bar (x 0) unless bit 0x10 is set. Drawing belongs to the dialogs.
+// 0x10) the value goes into the bar's peak hold, else the bar is drawn;
+// nothing happens without a bar (x 0) unless bit 0x10 is set.
 float MeterLevel(void* window, MeterBar* bar, float level, uint32_t flags);
+// The same for blocks: the level of a 16-bit block (as Int16BlockLevelDb),
+// of a float block (as FloatBlockLevelDb) and of channels (BlockPeakDb),
+// then the bar as MeterLevel draws it.
+float MeterInt16Block(void* window, MeterBar* bar, const int16_t* samples, int32_t count, uint32_t flags,
+                      float* outLevel);
+float MeterFloatBlock(void* window, MeterBar* bar, const float* samples, int32_t count, uint32_t flags,
+                      float* outLevel);
+float MeterChannelsBlock(void* window, MeterBar* bar, const float* samples, int32_t count, uint32_t flags, float scale,
+                         int32_t channels, const float* const* channelPointers);
+
+// Draws a bar at a level in dB into its window; clipMark 1 marks clipping
+// from 0.01 dB, 0 from 0 dB. The dialogs' drawing layer installs it (no
+// drawing without one).
+using MeterBarPainter = void (*)(void* window, MeterBar* bar, float levelDb, uint32_t flags, int32_t clipMark);
+void SetMeterBarPainter(MeterBarPainter painter);
 
 struct ClipPoint {
   int32_t x = 0;

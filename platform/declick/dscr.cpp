@@ -1,31 +1,228 @@
 #include "platform/declick/dscr.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
+
+#include "platform/declick/ar_repair.h"
 
 namespace {
 
-constexpr int32_t kTailBytes = kDscrBlockBytes - kDscrLatencyBytes;
+using dscr::kArOrder;
+using dscr::kMaxRunLength;
+
+constexpr int kChannels = 2;
+constexpr int kBlockFrames = kDscrBlockBytes / (kChannels * 4);  // 1792
+constexpr int kAheadFrames = kDscrLatencyBytes / (kChannels * 4);  // 256
+// Audio before the block that is already out: the left context of the
+// model and of runs at the block's start.
+constexpr int kBehindFrames = 512;
+constexpr int kSpan = kBehindFrames + kBlockFrames + kAheadFrames;
+// The block's first frame in the history; it leaves the library now.
+constexpr int kRegionStart = kBehindFrames;
+constexpr int kRegionEnd = kRegionStart + kBlockFrames;
+// The residual's scale is taken per segment, so that a loud passage does
+// not hide the clicks of a quiet one next to it.
+constexpr int kSegment = 256;
+constexpr int kSegments = (kSpan - kRegionStart + kSegment - 1) / kSegment;
+// Flags closer than this belong to one click: a click's residual dips
+// between its edges when its shape is smooth.
+constexpr int kJoinGap = 16;
+// Runs this close are repaired as one.
+constexpr int kMergeGap = 4;
+constexpr int kCrackleMaxLength = 12;
+constexpr int kMaxRunsPerBlock = 512;
+// Below about -114 dBFS a residual is rounding, not a click.
+constexpr double kScaleFloor = 2e-6;
+
+struct Cluster {
+  int firstF, lastF, firstB, lastB;
+  bool strong;
+  int Start() const { return firstF >= 0 ? firstF : firstB; }
+  int End() const { return lastB >= 0 ? lastB : lastF; }
+};
+
+struct RunSpan {
+  int start;
+  int length;
+};
 
 struct Instance {
-  // The last 2048 bytes of the previous block (the first output of the
-  // next) in held[current]; the other half takes this block's tail, so no
-  // temporary copy is needed.
-  alignas(16) uint8_t held[2][kDscrLatencyBytes] = {};
-  int current = 0;
+  // Per channel, the last kSpan input frames: behind, block, look-ahead.
+  float history[kChannels][kSpan] = {};
+  int64_t received = 0;  // frames given to the instance since InitDscr
+  DscrRun memory[kDscrRunMemory] = {};
+  int64_t repaired = 0;
+  // Scratch of one channel's analysis.
+  double x[kSpan];
+  double windowed[kSpan];
+  double forward[kSpan];
+  double backward[kSpan];
+  double segment[kSegment / 4 + 1];
+  double scaleF[kSegments];
+  double scaleB[kSegments];
+  RunSpan runs[kMaxRunsPerBlock];
+  Cluster clusters[kMaxRunsPerBlock];
+  dscr::InterpolationScratch interpolation;
 };
 
 Instance g_instances[kDscrInstances];
+double g_fitWindow[kSpan];
 std::atomic<bool> g_open{false};
 std::atomic<int32_t> g_inits{0};
 std::atomic<int32_t> g_exits{0};
 
+// Residual scale of a segment: the median of |e| as a Gaussian sigma, so
+// that a few clicks inside it do not lift it. Every fourth value is enough
+// for a median and a quarter of the work.
+double SegmentScale(const double* e, int from, int to, double* work) {
+  int n = 0;
+  for (int i = from; i < to; i += 4) work[n++] = std::fabs(e[i]);
+  if (n == 0) return kScaleFloor;
+  std::nth_element(work, work + n / 2, work + n);
+  return std::max(work[n / 2] * 1.4826, kScaleFloor);
+}
+
+int SegmentOf(int n) { return n < kRegionStart ? 0 : std::min((n - kRegionStart) / kSegment, kSegments - 1); }
+
+// Thresholds in units of the residual's scale.
+double ClickFactor(float amount) { return 4.0 + 8.0 * (1.0 - amount); }
+double CrackleFactor(int level) {
+  static constexpr double kFactors[5] = {0.0, 5.5, 4.5, 3.5, 3.0};
+  return kFactors[level];
+}
+
+// Finds the runs of one channel from the residuals in Instance::forward and
+// ::backward (which it turns into |e| / scale); answers how many.
+int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
+  double* zf = in.forward;
+  double* zb = in.backward;
+  for (int s = 0; s < kSegments; ++s) {
+    const int from = std::max(kRegionStart + s * kSegment, kArOrder);
+    const int to = std::min(kRegionStart + (s + 1) * kSegment, kSpan - kArOrder);
+    in.scaleF[s] = SegmentScale(zf, from, to, in.segment);
+    in.scaleB[s] = SegmentScale(zb, from, to, in.segment);
+  }
+  const int scanStart = kRegionStart - kArOrder;
+  const int scanEnd = kSpan - kArOrder;
+  for (int i = scanStart; i < scanEnd; ++i) {
+    zf[i] = std::fabs(zf[i]) / in.scaleF[SegmentOf(i)];
+    zb[i] = std::fabs(zb[i]) / in.scaleB[SegmentOf(i)];
+  }
+  const bool clicks = amount > 0.0f;
+  const bool crackle = level > 0;
+  const double high = clicks ? ClickFactor(amount) : HUGE_VAL;
+  const double low = crackle ? std::min(high, CrackleFactor(level)) : high;
+
+  // Forward excess marks a click's onset and smears after it; backward
+  // excess marks its end and smears before it. A cluster of flags spans
+  // both; the run is taken from its first forward to its last backward flag.
+  Cluster* clusters = in.clusters;
+  int found = 0;
+  for (int n = scanStart; n < scanEnd && found < kMaxRunsPerBlock;) {
+    if (!(zf[n] > low || zb[n] > low)) {
+      ++n;
+      continue;
+    }
+    Cluster c{-1, -1, -1, -1, false};
+    int last = n;
+    for (int i = n; i < scanEnd && i - last <= kJoinGap; ++i) {
+      if (zf[i] > low) {
+        if (c.firstF < 0) c.firstF = i;
+        c.lastF = last = i;
+      }
+      if (zb[i] > low) {
+        if (c.firstB < 0) c.firstB = i;
+        c.lastB = last = i;
+      }
+      if (zf[i] > high || zb[i] > high) c.strong = true;
+    }
+    n = last + 1;
+    clusters[found++] = c;
+  }
+
+  int count = 0;
+  for (int k = 0; k < found; ++k) {
+    const Cluster& c = clusters[k];
+    // A one-sided cluster right after or before another is the smear of
+    // that one's residual, not a click of its own.
+    if (c.firstB < 0 && k > 0 && c.firstF - clusters[k - 1].End() <= kArOrder) continue;
+    if (c.firstF < 0 && k + 1 < found && clusters[k + 1].Start() - c.lastB <= kArOrder) continue;
+    int start = c.Start();
+    int end = c.End();
+    if (end < start) std::swap(start, end);
+    // One sample either side for the edges the residual blurs.
+    --start;
+    ++end;
+    const int length = end - start + 1;
+    if (start < kRegionStart || start >= kRegionEnd) continue;
+    // The model's left context must lie in audio the instance was given.
+    if (firstFrame + start - kArOrder < 0) continue;
+    if (length > kMaxRunLength || end + kArOrder >= kSpan) continue;
+    const bool isClick = clicks && c.strong;
+    const bool isCrackle = crackle && length <= kCrackleMaxLength;
+    if (!isClick && !isCrackle) continue;
+    if (count > 0) {
+      RunSpan& prev = in.runs[count - 1];
+      if (start - (prev.start + prev.length) <= kMergeGap && end - prev.start + 1 <= kMaxRunLength) {
+        prev.length = std::max(prev.length, end - prev.start + 1);
+        continue;
+      }
+    }
+    in.runs[count++] = RunSpan{start, length};
+  }
+  return count;
+}
+
+void ProcessChannel(Instance& in, int channel, float amount, int level) {
+  float* h = in.history[channel];
+  for (int i = 0; i < kSpan; ++i) in.x[i] = h[i];
+  double a[kArOrder + 1];
+  if (!dscr::FitArModel(in.x, kSpan, g_fitWindow, in.windowed, a)) return;
+  // FindRuns reads the residuals from the scan's start and the scale's
+  // segments from the block's start, both up to the model's right context.
+  dscr::ForwardResidual(in.x, kRegionStart - kArOrder, kSpan - kArOrder, a, in.forward);
+  dscr::BackwardResidual(in.x, kSpan, kRegionStart - kArOrder, kSpan - kArOrder, a, in.backward);
+  const int64_t firstFrame = in.received - kSpan;
+  const int runs = FindRuns(in, amount, level, firstFrame);
+  if (runs == 0) return;
+  bool any = false;
+  for (int r = 0; r < runs; ++r)
+    any |= dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, a, &in.interpolation);
+  if (!any) return;
+  // The clicks pulled the first model off; fitted again on the repaired
+  // audio it interpolates closer to the true signal.
+  double refit[kArOrder + 1];
+  if (dscr::FitArModel(in.x, kSpan, g_fitWindow, in.windowed, refit)) {
+    for (int r = 0; r < runs; ++r)
+      (void)dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, refit, &in.interpolation);
+  }
+  for (int r = 0; r < runs; ++r) {
+    const RunSpan& run = in.runs[r];
+    bool changed = false;
+    for (int i = run.start; i < run.start + run.length; ++i) {
+      const float v = static_cast<float>(std::clamp(in.x[i], -1.0, 1.0));
+      if (v != h[i]) changed = true;
+      h[i] = v;
+    }
+    if (!changed) continue;
+    DscrRun& m = in.memory[in.repaired % kDscrRunMemory];
+    m.start = firstFrame + run.start;
+    m.length = run.length;
+    m.channel = channel;
+    ++in.repaired;
+  }
+}
+
 }  // namespace
 
 int InitDscr() {
+  dscr::MakeFitWindow(g_fitWindow, kSpan);
   for (Instance& i : g_instances) {
-    std::memset(i.held, 0, sizeof i.held);
-    i.current = 0;
+    std::memset(i.history, 0, sizeof i.history);
+    i.received = 0;
+    i.repaired = 0;
   }
   g_open.store(true);
   ++g_inits;
@@ -36,12 +233,19 @@ int DoDscr(float* block, float amount, int level, int instance) {
   if (!g_open.load() || !block || instance < 0 || instance >= kDscrInstances) return -1;
   if (!(amount >= 0.0f && amount <= 1.0f) || level < 0 || level > 4) return -1;
   Instance& in = g_instances[instance];
-  auto* bytes = reinterpret_cast<uint8_t*>(block);
-  const int next = 1 - in.current;
-  std::memcpy(in.held[next], bytes + kTailBytes, kDscrLatencyBytes);
-  std::memmove(bytes + kDscrLatencyBytes, bytes, kTailBytes);
-  std::memcpy(bytes, in.held[in.current], kDscrLatencyBytes);
-  in.current = next;
+  for (int c = 0; c < kChannels; ++c) {
+    float* h = in.history[c];
+    std::memmove(h, h + kBlockFrames, (kSpan - kBlockFrames) * sizeof(float));
+    float* tail = h + kSpan - kBlockFrames;
+    for (int i = 0; i < kBlockFrames; ++i) tail[i] = block[i * kChannels + c];
+  }
+  in.received += kBlockFrames;
+  if (amount > 0.0f || level > 0)
+    for (int c = 0; c < kChannels; ++c) ProcessChannel(in, c, amount, level);
+  for (int c = 0; c < kChannels; ++c) {
+    const float* out = in.history[c] + kRegionStart;
+    for (int i = 0; i < kBlockFrames; ++i) block[i * kChannels + c] = out[i];
+  }
   return 0;
 }
 
@@ -52,3 +256,12 @@ void ExitDscr() {
 
 int32_t DscrInitCount() { return g_inits.load(); }
 int32_t DscrExitCount() { return g_exits.load(); }
+
+int32_t DscrRepairedRuns(int instance, DscrRun* runs, int32_t capacity) {
+  if (instance < 0 || instance >= kDscrInstances || capacity < 0 || (capacity > 0 && !runs)) return -1;
+  const Instance& in = g_instances[instance];
+  const int64_t kept = std::min<int64_t>(in.repaired, kDscrRunMemory);
+  const int64_t n = std::min<int64_t>(kept, capacity);
+  for (int64_t i = 0; i < n; ++i) runs[i] = in.memory[(in.repaired - n + i) % kDscrRunMemory];
+  return static_cast<int32_t>(n);
+}

@@ -1,8 +1,10 @@
 #include "shell/services/program_hooks.h"
 
+#include "effects/dsp/declip_offline.h"
 #include "effects/dynamics/declip_material.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/services/meter_bars.h"
 #include "engine/import/hdpload.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
@@ -13,6 +15,7 @@
 #include "platform/dsp/shared_fft.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/projfile_document.h"
+#include "shell/services/runtime.h"
 
 namespace rx {
 
@@ -36,6 +39,10 @@ bool StartEngine(const std::string& programIni) {
   SetDeclipMaterialPeakHook([](CAudioEffect* effect, float* peak) {
     return DeclipMaterialPeak(effect, GetActiveProject(), peak);
   });
+  // The effect dialogs' level routines draw their meter bars.
+  InstallMeterBarPainter();
+  // The offline declipper reports its count of repaired runs on the status line.
+  SetDeclipStatusHook(&PostStatusText);
   // Without a sound card the device list still ends with the null output,
   // so this only fails when the playback thread cannot start.
   if (!InitPlayback()) return false;
@@ -45,6 +52,7 @@ bool StartEngine(const std::string& programIni) {
 void StopEngine(const std::string& programIni) {
   ExitPlayback();
   SetDeclipMaterialPeakHook(nullptr);
+  SetDeclipStatusHook(nullptr);
   WriteRecentFolders(programIni);
   FreeSystemBase();
 }

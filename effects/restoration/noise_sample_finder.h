@@ -1,0 +1,94 @@
+#pragma once
+// Finds stretches of background noise only, for taking a noise print,
+// inside one object of an arrangement: windows of a given length whose
+// level stays under a threshold, with the threshold moved until the result
+// is one clear candidate; the user then steps through the candidates. UI
+// thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct NoisePrintCandidate {
+  int32_t start = 0;  // frames in the object's sample
+  int32_t end = 0;    // inclusive
+  int32_t level = 0;  // dB of the pass that found it
+};
+
+// What the finder reads of the object.
+struct NoiseSearchObject {
+  int64_t arrangementStart = 0;  // the object's span in the arrangement
+  int64_t arrangementEnd = 0;
+  int32_t sampleStart = 0;  // the object's first and last frame in its sample
+  int32_t sampleEnd = 0;
+  int rate = 44100;
+  int channels = 1;
+  // Reads `frames` interleaved frames from `frame` on, 16-bit scaled;
+  // false when it cannot.
+  std::function<bool(int64_t frame, int32_t frames, float* out)> read;
+};
+
+// What the finder needs of the wizard's status control.
+class NoiseSearchDisplay {
+ public:
+  virtual ~NoiseSearchDisplay() = default;
+  virtual void SetText(const std::string& text) = 0;
+  virtual void SetRange(int low, int high) = 0;
+  // A value, and with endMark >= 0 a marked stretch from value to endMark.
+  virtual void SetValue(double value, double endMark) = 0;
+  virtual void Reset() = 0;
+};
+
+class NoiseSampleFinder {
+ public:
+  explicit NoiseSampleFinder(int32_t startLevel) : startLevel_(startLevel), level_(startLevel) {}
+
+  // Binds the object; false without one (or without a reader). With
+  // `searchNow` answers Search().
+  bool Setup(const NoiseSearchObject* object, int32_t windowMs, int32_t resolution, int64_t startPosition,
+             int32_t maxSeconds, bool searchNow);
+  void Reset();
+  void SetSearchRange(int64_t startPosition, int32_t maxSeconds);
+
+  // The initial search, a bisection over the level; true when candidates
+  // were found (the list then holds them).
+  bool Search();
+  // One scan at `level` dB into `out`; answers its count.
+  int FindCandidates(int32_t level, std::vector<NoisePrintCandidate>* out);
+  // Move through the list; Next searches on at looser levels at its end.
+  bool Next();
+  void First();
+  bool Previous();
+  bool Last();
+
+  int GetCandidateCount() const { return static_cast<int>(candidates_.size()); }
+  int CurrentIndex() const { return current_; }
+  const NoisePrintCandidate* Current() const;
+  int32_t Level() const { return level_; }
+  int32_t WindowFrames() const { return windowFrames_; }
+  // The levels of the scans Search ran, in order (diagnostics).
+  const std::vector<int32_t>& PassLevels() const { return passes_; }
+  // The user's stop (ESC); null never stops.
+  std::function<bool()> running;
+  // Message of Next when nothing more is found (null: none shown).
+  std::function<void()> nothingMore;
+  // The wizard's status control (not owned; null: none).
+  NoiseSearchDisplay* display = nullptr;
+  // Shows the scan's level, or the current candidate's place in the object.
+  void UpdateDisplay();
+
+ private:
+  int32_t startLevel_;
+  int32_t level_;
+  int32_t windowMs_ = 0;
+  int32_t windowFrames_ = 0;
+  int32_t resolution_ = 0;
+  int32_t maxSeconds_ = 300;
+  int64_t startPosition_ = -1;
+  std::vector<NoisePrintCandidate> candidates_;
+  int current_ = -1;
+  const NoiseSearchObject* object_ = nullptr;
+  std::vector<int32_t> passes_;
+  bool Running() const { return !running || running(); }
+  int32_t Rounded(int32_t level) const;
+};

@@ -1,0 +1,216 @@
+#include "effectui/services/app_det_gui.h"
+
+#include "engine/core/failure.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+
+namespace {
+
+namespace dlg = rx::ui::dlg;
+
+dlg::DialogItem Item(const char* cls, int id, const char* text, short x, short y, short cx, short cy, DWORD style) {
+  dlg::DialogItem i;
+  i.className = cls;
+  i.id = id;
+  i.text = text;
+  i.x = x;
+  i.y = y;
+  i.cx = cx;
+  i.cy = cy;
+  i.style = style | WS_VISIBLE;
+  return i;
+}
+
+dlg::DialogTemplate AppDetTemplate() {
+  dlg::DialogTemplate t;
+  t.caption = "Remove applause";
+  t.style = WS_VISIBLE;
+  t.cx = 300;
+  t.cy = 200;
+  t.items = {
+      Item("Static", CAppDetGui::kDescription,
+           "The Applause Remover finds and selects applause passages in long live recordings. Applause that is "
+           "too long can be shortened by removing the middle section.",
+           8, 6, 284, 24, 0),
+      Item("Button", CAppDetGui::kFrameSensitivity, "Sensitivity", 8, 34, 284, 40, BS_GROUPBOX),
+      Item("Static", CAppDetGui::kHigh, "High", 14, 48, 30, 10, 0),
+      Item(kTrackbarClass, CAppDetGui::kSensitivity, "", 46, 46, 200, 16, WS_TABSTOP),
+      Item("Static", CAppDetGui::kLow, "Low", 250, 48, 30, 10, 0),
+      Item("Button", CAppDetGui::kFrameAction, "Action", 8, 78, 284, 60, BS_GROUPBOX),
+      Item("Button", CAppDetGui::kMarkerOnly, "", 14, 90, 12, 10, BS_AUTORADIOBUTTON | WS_TABSTOP),
+      Item("Static", CAppDetGui::kMarkerOnlyText, "Only set the applause marker in the arrangement", 28, 90, 250, 10, 0),
+      Item("Button", CAppDetGui::kCutObjects, "", 14, 104, 12, 10, BS_AUTORADIOBUTTON),
+      Item("Static", CAppDetGui::kCutObjectText, "Remove applause between the markers and fade in the music tracks", 28,
+           104, 250, 10, 0),
+      Item("Button", CAppDetGui::kKeepColours, "", 14, 120, 12, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
+      Item("Static", CAppDetGui::kKeepColoursText,
+           "Use Comparisonics waveform display after leaving the dialog as well.", 28, 120, 250, 10, 0),
+      Item("Button", CAppDetGui::kNextMarker, "Next marker >>", 8, 146, 90, 14, BS_PUSHBUTTON | WS_TABSTOP),
+      Item("Button", CAppDetGui::kRemoveMarker, "Remove markers", 104, 146, 90, 14, BS_PUSHBUTTON | WS_TABSTOP),
+      Item("Button", CAppDetGui::kRemoveAll, "Remove all markers", 200, 146, 92, 14, BS_PUSHBUTTON | WS_TABSTOP),
+      Item("Button", IDOK, "OK", 160, 178, 60, 14, BS_PUSHBUTTON | WS_TABSTOP),
+      Item("Button", IDCANCEL, "Cancel", 232, 178, 60, 14, BS_PUSHBUTTON | WS_TABSTOP),
+  };
+  return t;
+}
+
+}  // namespace
+
+CAppDetGui::CAppDetGui(ApplauseDetector* detector, ApplauseProject* project, CWnd* parent)
+    : detector_(detector), project_(project) {
+  Init(kTemplateId, parent, 0);
+  SetBeautyFlags(0x1C000, 0xFFFFFFFF, nullptr, nullptr);
+  InitModalIndirect(AppDetTemplate(), parent);
+}
+
+INT_PTR CAppDetGui::DoModal() { return rx::CQV_BeautyDialog::DoModal(); }
+
+void CAppDetGui::Check(int id, bool on) const {
+  if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
+}
+
+BOOL CAppDetGui::OnInitDialog() {
+  const BOOL r = rx::CQV_BeautyDialog::OnInitDialog();
+  Check(kMarkerOnly, mode_ == kMarkersOnly);
+  Check(kCutObjects, mode_ == kCut);
+  Check(kKeepColours, KeepColourWaveform());
+  if (CWnd* bar = GetDlgItem(kSensitivity)) {
+    bar->SendMessage(TBM_SETRANGEMIN, FALSE, 0);
+    bar->SendMessage(TBM_SETRANGEMAX, FALSE, 100);
+    bar->SendMessage(TBM_SETPOS, TRUE, 100 - sensitivity_);
+  }
+  return r;
+}
+
+void CAppDetGui::SetMode(int mode) {
+  mode_ = mode;
+  Check(kMarkerOnly, mode == kMarkersOnly);
+  Check(kCutObjects, mode == kCut);
+}
+
+bool CAppDetGui::ClickedInside(int id, LPARAM lParam) const {
+  CWnd* w = GetDlgItem(id);
+  if (w == nullptr) return false;
+  RECT r;
+  w->GetWindowRect(&r);
+  ScreenToClient(&r);
+  const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+void CAppDetGui::OnCommandId(int id) {
+  switch (id) {
+    case IDOK:
+      if (mode_ == kCut && project_) CutApplause(project_);
+      EndDialog(IDOK);
+      break;
+    case IDCANCEL:
+      EndDialog(IDCANCEL);
+      break;
+    case kNextMarker:
+      if (project_) {
+        const int64_t next = NextApplauseMarker(*project_, project_->Cursor());
+        if (next >= 0) project_->SetCursor(next);
+      }
+      break;
+    case kMarkerOnly:
+      SetMode(kMarkersOnly);
+      break;
+    case kCutObjects:
+      SetMode(kCut);
+      break;
+    case kRemoveMarker:
+      if (project_ && detector_ && RemoveApplauseMarkers(project_, false, project_->Cursor() + 1))
+        detector_->SetMarkersEdited(true);
+      break;
+    case kRemoveAll:
+      if (project_) RemoveApplauseMarkers(project_, true, 0);
+      break;
+    case kKeepColours:
+      KeepColourWaveform() = !KeepColourWaveform();
+      Check(kKeepColours, KeepColourWaveform());
+      break;
+    default:
+      break;
+  }
+}
+
+void CAppDetGui::OnSensitivityMoved() {
+  // Recomputing would throw away the user's own corrections of the markers.
+  if (detector_ && detector_->MarkersEdited() && rx::TwoReqId(24198, 1067, 21368, nullptr, 0) != 1) return;
+  CWnd* bar = GetDlgItem(kSensitivity);
+  if (bar == nullptr) return;
+  sensitivity_ = 100 - static_cast<int>(bar->SendMessage(TBM_GETPOS));
+  KillTimer(kDetectTimer);
+  SetTimer(kDetectTimer, 100);
+}
+
+void CAppDetGui::Redetect() {
+  KillTimer(kDetectTimer);
+  if (detector_ == nullptr || project_ == nullptr) return;
+  ApplausePassages passages;
+  if (detector_->Detect(sensitivity_ * 0.01f, &passages)) {
+    SetApplauseMarkers(detector_, passages, project_);
+  }
+}
+
+BOOL CAppDetGui::PreTranslateMessage(MSG* msg) {
+  if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) {
+    if (project_) project_->TogglePlay();
+    return TRUE;
+  }
+  return rx::CQV_BeautyDialog::PreTranslateMessage(msg);
+}
+
+void CAppDetGui::PlaceUnderMainFrame() {
+  // Centred on the main frame, its bottom edge 740 pixels below the
+  // frame's top, so that the arrangement above stays in view.
+  CWnd* main = AfxGetMainWnd();
+  if (main == nullptr || main == this || main->GetSafeHwnd() == nullptr) return;
+  RECT frame, own;
+  main->GetWindowRect(&frame);
+  GetWindowRect(&own);
+  const int width = own.right - own.left, height = own.bottom - own.top;
+  SetWindowPos(nullptr, frame.left + ((frame.right - frame.left) - width) / 2, frame.top + 740 - height, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CAppDetGui::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SHOWWINDOW: {
+      const LRESULT r = rx::CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+      if (wParam) PlaceUnderMainFrame();
+      return r;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDOK || id == IDCANCEL || id == kNextMarker || id == kMarkerOnly || id == kCutObjects ||
+          id == kRemoveMarker || id == kRemoveAll || id == kKeepColours) {
+        OnCommandId(id);
+        return 0;
+      }
+      break;
+    }
+    case WM_LBUTTONDOWN:
+      if (ClickedInside(kMarkerOnlyText, lParam)) SetMode(kMarkersOnly);
+      else if (ClickedInside(kCutObjectText, lParam)) SetMode(kCut);
+      else if (ClickedInside(kKeepColoursText, lParam)) OnCommandId(kKeepColours);
+      break;
+    case WM_HSCROLL: {
+      CWnd* bar = GetDlgItem(kSensitivity);
+      if (bar != nullptr && reinterpret_cast<HWND>(lParam) == bar->GetSafeHwnd()) OnSensitivityMoved();
+      break;
+    }
+    case WM_TIMER:
+      if (wParam == kDetectTimer) {
+        Redetect();
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return rx::CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+}

@@ -1,0 +1,212 @@
+#include "platform/declick/dscr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = kDscrBlockBytes / 8;
+constexpr int kDelay = kDscrLatencyBytes / 8;
+constexpr double kTwoPi = 6.283185307179586;
+
+struct Stereo {
+  std::vector<float> left, right;
+  explicit Stereo(size_t n = 0) : left(n), right(n) {}
+  size_t size() const { return left.size(); }
+};
+
+// Runs the signal through instance 0 from a fresh start and gives back the
+// output with the library's delay taken off: the last 256 frames of the
+// input are only look-ahead (cutting the audio off would be a click).
+Stereo Declick(const Stereo& in, float amount, int level, std::vector<DscrRun>* runs = nullptr) {
+  EXPECT_EQ(InitDscr(), 0);
+  const size_t total = in.size();
+  Stereo out(in.size() - kDelay);
+  std::vector<float> block(kFrames * 2);
+  for (size_t base = 0; base < total; base += kFrames) {
+    for (int i = 0; i < kFrames; ++i) {
+      const size_t f = base + i;
+      block[2 * i] = f < in.size() ? in.left[f] : 0.0f;
+      block[2 * i + 1] = f < in.size() ? in.right[f] : 0.0f;
+    }
+    EXPECT_EQ(DoDscr(block.data(), amount, level, 0), 0);
+    for (int i = 0; i < kFrames; ++i) {
+      const size_t f = base + i;
+      if (f < kDelay || f - kDelay >= out.size()) continue;
+      out.left[f - kDelay] = block[2 * i];
+      out.right[f - kDelay] = block[2 * i + 1];
+    }
+  }
+  if (runs) {
+    runs->assign(kDscrRunMemory, DscrRun{});
+    const int32_t n = DscrRepairedRuns(0, runs->data(), kDscrRunMemory);
+    runs->resize(n > 0 ? n : 0);
+  }
+  ExitDscr();
+  return out;
+}
+
+Stereo Sine(size_t n, double hz, double level) {
+  Stereo s(n);
+  for (size_t i = 0; i < n; ++i) {
+    s.left[i] = static_cast<float>(level * std::sin(kTwoPi * hz * i / 44100.0));
+    s.right[i] = static_cast<float>(level * std::sin(kTwoPi * hz * 1.5 * i / 44100.0 + 1.0));
+  }
+  return s;
+}
+
+// A chord with overtones under a slow swell and a quiet noise floor, like
+// a clean recording.
+Stereo Music(size_t n) {
+  Stereo s(n);
+  std::mt19937 rng(7);
+  std::normal_distribution<double> noise(0.0, 3e-5);
+  const double notes[] = {220.0, 277.18, 329.63, 440.0};
+  for (size_t i = 0; i < n; ++i) {
+    const double t = i / 44100.0;
+    const double swell = 0.6 + 0.4 * std::sin(kTwoPi * 0.7 * t);
+    double l = 0.0, r = 0.0;
+    for (double f : notes)
+      for (int h = 1; h <= 4; ++h) {
+        l += 0.05 / h * std::sin(kTwoPi * f * h * t);
+        r += 0.05 / h * std::sin(kTwoPi * f * h * t + 0.3 * h);
+      }
+    s.left[i] = static_cast<float>(swell * l + noise(rng));
+    s.right[i] = static_cast<float>(swell * r + noise(rng));
+  }
+  return s;
+}
+
+// Whether `out` is the start of `in`, bit for bit.
+bool SameBits(const std::vector<float>& out, const std::vector<float>& in) {
+  return out.size() <= in.size() && std::memcmp(out.data(), in.data(), out.size() * sizeof(float)) == 0;
+}
+
+double MaxError(const std::vector<float>& a, const std::vector<float>& b) {
+  double m = 0.0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) m = std::max(m, std::fabs(double(a[i]) - b[i]));
+  return m;
+}
+
+TEST(DscrPassThrough, ZeroSettingsGiveTheInputDelayedBitForBit) {
+  Stereo in(kFrames * 5 + 333);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (size_t i = 0; i < in.size(); ++i) {
+    in.left[i] = u(rng);
+    in.right[i] = (i % 97 == 0) ? 1.0f : u(rng);  // clicks everywhere
+  }
+  in.left[5] = -0.0f;
+  in.left[6] = 1e-40f;  // denormal
+  std::vector<DscrRun> runs;
+  const Stereo out = Declick(in, 0.0f, 0, &runs);
+  EXPECT_TRUE(SameBits(out.left, in.left));
+  EXPECT_TRUE(SameBits(out.right, in.right));
+  EXPECT_TRUE(runs.empty());
+}
+
+TEST(DscrPassThrough, CleanAudioAtAModerateAmountIsLeftAlone) {
+  const struct {
+    const char* name;
+    Stereo in;
+  } cases[] = {{"sine", Sine(kFrames * 6, 997.0, 0.5)}, {"quiet sine", Sine(kFrames * 6, 3001.0, 0.001)},
+               {"music", Music(kFrames * 12)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DscrRun> runs;
+    const Stereo out = Declick(c.in, 0.3f, 0, &runs);
+    EXPECT_TRUE(runs.empty()) << runs.size() << " runs, first at " << (runs.empty() ? 0 : runs[0].start);
+    EXPECT_TRUE(SameBits(out.left, c.in.left));
+    EXPECT_TRUE(SameBits(out.right, c.in.right));
+  }
+}
+
+TEST(DscrRepair, ClicksInASineAreFoundAndRepaired) {
+  // Width, position (one across the block boundary), height and sign.
+  const struct {
+    int width;
+    size_t at;
+    float height;
+  } cases[] = {{2, 5000, 0.6f},   {3, 9001, -0.5f},          {5, 12345, 0.8f},         {8, 16000, -0.7f},
+               {12, 20500, 0.5f}, {16, kFrames * 3 - 7, 0.6f}, {24, kFrames * 4 - 12, -0.9f},
+               {24, kFrames * 6 + kFrames - kDelay - 10, 0.5f}, {1, 30000, 0.4f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << " at " << c.at);
+    const Stereo clean = Sine(kFrames * 18, 441.0, 0.5);
+    ASSERT_LT(c.at + c.width, clean.size() - kDelay);
+    Stereo dirty = clean;
+    for (int i = 0; i < c.width; ++i) {
+      // A click with a sharp edge and a decaying body, as from a scratch.
+      const float shape = static_cast<float>(std::exp(-2.0 * i / c.width));
+      dirty.left[c.at + i] += c.height * shape;
+      if (c.width % 2 == 0) dirty.right[c.at + i] -= 0.5f * c.height * shape;
+    }
+    std::vector<DscrRun> runs;
+    const Stereo out = Declick(dirty, 0.5f, 0, &runs);
+    EXPECT_LE(MaxError(out.left, clean.left), 0.01);
+    EXPECT_LE(MaxError(out.right, clean.right), 0.01);
+    bool found = false;
+    for (const DscrRun& r : runs) {
+      EXPECT_EQ(r.channel == 1, c.width % 2 == 0 && r.channel == 1);
+      if (r.channel == 0 && r.start <= int64_t(c.at + c.width + 2) && r.start + r.length + 2 >= int64_t(c.at))
+        found = true;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(runs.size(), c.width % 2 == 0 ? 2u : 1u);
+  }
+}
+
+TEST(DscrRepair, CrackleLevelsRepairShortRunsInMusic) {
+  const Stereo clean = Music(kFrames * 8);
+  Stereo dirty = clean;
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> gap(150, 450);
+  std::uniform_real_distribution<float> height(0.01f, 0.03f);
+  int crackles = 0;
+  for (size_t at = 3000; at + 4 < dirty.size(); at += gap(rng), ++crackles) {
+    dirty.left[at] += (crackles % 2 ? 1.0f : -1.0f) * height(rng);
+    dirty.left[at + 1] -= 0.5f * height(rng);
+  }
+  auto errorEnergy = [&](const Stereo& s) {
+    double e = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) e += std::pow(double(s.left[i]) - clean.left[i], 2);
+    return e;
+  };
+  Stereo dirtyPart = dirty;
+  dirtyPart.left.resize(dirty.size() - kDelay);
+  const double before = errorEnergy(dirtyPart);
+  double previous = before;
+  for (int level = 1; level <= 4; ++level) {
+    SCOPED_TRACE(level);
+    std::vector<DscrRun> runs;
+    const double after = errorEnergy(Declick(dirty, 0.0f, level, &runs));
+    EXPECT_LT(after, before * 0.1);
+    EXPECT_GE(runs.size(), size_t(crackles * 8 / 10));
+    for (const DscrRun& r : runs) EXPECT_LE(r.length, 12);
+    EXPECT_LE(after, previous * 1.5);
+    previous = after;
+  }
+}
+
+TEST(DscrProtocol, RefusesBadCallsAndLeavesTheBlock) {
+  std::vector<float> block(kFrames * 2, 0.25f);
+  EXPECT_EQ(DoDscr(block.data(), 0.0f, 0, 0), -1);  // closed
+  ASSERT_EQ(InitDscr(), 0);
+  const struct {
+    float amount;
+    int level, instance;
+  } bad[] = {{-0.1f, 0, 0}, {1.1f, 0, 0}, {NAN, 0, 0}, {0.5f, -1, 0}, {0.5f, 5, 0}, {0.5f, 0, -1}, {0.5f, 0, 3}};
+  for (const auto& b : bad) {
+    EXPECT_EQ(DoDscr(block.data(), b.amount, b.level, b.instance), -1);
+    EXPECT_EQ(block[0], 0.25f);
+  }
+  EXPECT_EQ(DoDscr(nullptr, 0.5f, 0, 0), -1);
+  EXPECT_EQ(DscrRepairedRuns(3, nullptr, 0), -1);
+  ExitDscr();
+}
+
+}  // namespace

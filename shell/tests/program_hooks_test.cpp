@@ -1,0 +1,82 @@
+// The hooks the shell installs at start: the offline declipper's count on
+// the status line, and the meter bars the level routines draw.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "effects/dsp/declip_offline.h"
+#include "effectui/compute/level_meters.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/program_hooks.h"
+#include "shell/services/runtime.h"
+
+namespace {
+
+// A one-channel 16-bit material held in memory, clipped once.
+class ClippedMaterial : public DeclipMaterial {
+ public:
+  std::vector<float> data = std::vector<float>(400, 0.0f);
+  int32_t Channels() override { return 1; }
+  bool IsFloat() override { return false; }
+  bool ReadFrames(int64_t first, int32_t frames, float* out) override {
+    for (int32_t i = 0; i < frames; ++i) out[i] = first + i < 400 ? data[static_cast<size_t>(first + i)] : 0.0f;
+    return true;
+  }
+  bool WriteFrames(int64_t first, int32_t frames, const float* in) override {
+    for (int32_t i = 0; i < frames && first + i < 400; ++i) data[static_cast<size_t>(first + i)] = in[i];
+    return true;
+  }
+  bool WriteSample(int32_t, int64_t frame, float value) override {
+    if (frame >= 0 && frame < 400) data[static_cast<size_t>(frame)] = value;
+    return true;
+  }
+};
+
+TEST(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = "/tmp/rx-hooks-" + std::to_string(getpid()) + ".ini";
+  std::ofstream(ini) << "[Factors]\n";
+  ASSERT_TRUE(rx::StartEngine(ini));
+  ClippedMaterial m;
+  for (int i = 0; i < 400; ++i) m.data[static_cast<size_t>(i)] = 40000.0f * std::sin(i * 0.05f);
+  for (float& v : m.data) v = std::fmax(-32767.0f, std::fmin(32767.0f, v));
+  OfflineDeclipSettings s = GetOfflineDeclipSettings();
+  s.flags = 0;
+  SetOfflineDeclipSettings(s);
+  const OfflineDeclipResult r = RunOfflineDeclip(&m, 0, 400);
+  EXPECT_GT(r.clippings, 0);
+  EXPECT_EQ(rx::StatusPaneText(), ClippingsStatusText(r.clippings));
+  // A level routine given a window draws its bar there: green at -6 dB.
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, "meter", WS_POPUP | WS_VISIBLE, 0, 0, 100, 150, nullptr, nullptr));
+  MeterBar bar;
+  bar.x = 50;
+  bar.y = 120;
+  MeterLevel(window.m_hWnd, &bar, 16384.0f, 0);
+  HDC dc = GetDC(window.m_hWnd);
+  EXPECT_EQ(GetPixel(dc, 45, 110), RGB(0, 255, 0));
+  ReleaseDC(window.m_hWnd, dc);
+  window.DestroyWindow();
+  rx::StopEngine(ini);
+  // After the stop nothing reaches the status line any more.
+  rx::PostStatusText("");
+  RunOfflineDeclip(&m, 0, 400);
+  EXPECT_EQ(rx::StatusPaneText(), "");
+  SetOfflineDeclipSettings(OfflineDeclipSettings{});
+  SetMeterBarPainter(nullptr);
+  std::remove(ini.c_str());
+  unsetenv("RX_AUDIO");
+}
+
+}  // namespace
