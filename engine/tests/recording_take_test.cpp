@@ -144,7 +144,8 @@ TEST_F(TakeTest, AFileInputRecordsItsTenSecondsIntoATake) {
   EXPECT_EQ(target->pi_Length, frames);
   EXPECT_EQ(std::string(object->ple_Name), "Take01");
   EXPECT_EQ(object->ple_EndZeit - object->ple_StartZeit, frames);
-  EXPECT_EQ(arrangement->pi_UndoCount, 1);
+  ASSERT_EQ(arrangement->pi_UndoCount, 1);
+  EXPECT_EQ(std::string(ListFirstAs<ProjektInfo>(&arrangement->pi_UndoList)->pi_UndoName).rfind("Recording\t", 0), 0u);
   EXPECT_EQ(TakeBytes(0, 1764000), spec.data);
 }
 
