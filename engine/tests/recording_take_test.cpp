@@ -82,12 +82,12 @@ class TakeTest : public projecttest::ProjectTest {
 // the record worker and the recorded-buffer handler.
 TEST_F(TakeTest, AFileInputRecordsItsTenSecondsIntoATake) {
   const int64_t frames = 441000;
-  importtest::WavSpec spec;
-  spec.channels = 2;
-  spec.data = StereoFrames(0, frames);
+  importtest::WavSpec input;
+  input.channels = 2;
+  input.data = StereoFrames(0, frames);
   const std::string wav = folder_ + "input.wav";
   {
-    const std::vector<uint8_t> bytes = importtest::BuildWav(spec);
+    const std::vector<uint8_t> bytes = importtest::BuildWav(input);
     std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   bridge_->bridge.SetHasMainWindow(true);
@@ -146,7 +146,7 @@ TEST_F(TakeTest, AFileInputRecordsItsTenSecondsIntoATake) {
   EXPECT_EQ(object->ple_EndZeit - object->ple_StartZeit, frames);
   ASSERT_EQ(arrangement->pi_UndoCount, 1);
   EXPECT_EQ(std::string(ListFirstAs<ProjektInfo>(&arrangement->pi_UndoList)->pi_UndoName).rfind("Recording\t", 0), 0u);
-  EXPECT_EQ(TakeBytes(0, 1764000), spec.data);
+  EXPECT_EQ(TakeBytes(0, 1764000), input.data);
 }
 
 TEST_F(TakeTest, ACdLayoutTakeGetsATrackMarkerOrTheWizardSteps) {
