@@ -773,6 +773,11 @@ int ReadAheadStep(ProjektInfo* project, int64_t position) {
   }
   g.lock();
   ++c.diskReads;
+  if (FindSource(source) != &ss || c.bufferOwner != source) {
+    // The sample was released while its file was read: the bytes are dropped.
+    c.pending = 0;
+    return 0;
+  }
   const int64_t sourceFrames = source->si_Channels > 0 ? source->si_Size / source->si_Channels : source->si_Size;
   if (got < readBytes && got < count) {
     const int64_t limit = srcFrame + std::max<int64_t>(0, got - (absolute - alignedPos)) / frameBytes;
