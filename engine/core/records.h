@@ -330,6 +330,10 @@ struct SampleInfo {
   uint32_t si_MixFlags;
   uint32_t si_PlayState;
   int32_t si_OutputNumber;
+  // Recording: the track's input (1 left, 2 right, 4 stereo, 8 mono mix)
+  // and its input device (0..127).
+  int32_t si_InputMode;
+  int32_t si_InputDevice;
 };
 
 // ---------------------------------------------------------------------------
@@ -411,6 +415,8 @@ struct ProjektInfo {
   // block counts as one) and the mix shift (0..3, about -6 dB a step).
   int64_t pi_LastJumpPosition;
   int32_t pi_MixShift;
+  int32_t pi_TakeNumber;          // the project's take counter, 0 not yet counted
+  char pi_TakeName[260];          // the project's take name
 };
 
 // pi_Flags

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/framework/fill_context.h"
+#include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -444,6 +445,9 @@ int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
                       outputIndex, keepFloat)) {
     return 0;
   }
+  // The disk cache reads ahead of the block just mixed.
+  ServiceDiskCache(project, job.position + frames);
+  ReportCacheStatistics();
   const int32_t state = unit->endState.load();
   if ((state == 0 || state == 4) && job.speed != 0.0) {
     const int64_t consumed = static_cast<int64_t>(std::fabs(job.speed) * frames);

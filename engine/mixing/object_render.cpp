@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/mixing/track_mix.h"
@@ -76,7 +77,7 @@ void ConvertSourceSamples(int width, float* buffer, const void* source, int64_t 
   }
 }
 
-int ReadObjectSamples(AudioOutUnit* /*unit*/, ProjektInfo* project, PlayListEntry* object, SampleInfo* /*track*/,
+int ReadObjectSamples(AudioOutUnit* /*unit*/, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
                       int64_t count, SampleInfo* sample, float* buffer, int64_t samplePosition, int64_t bufferOffset,
                       int64_t /*blockPosition*/) {
   if (project == nullptr || sample == nullptr) return 0;
@@ -102,6 +103,12 @@ int ReadObjectSamples(AudioOutUnit* /*unit*/, ProjektInfo* project, PlayListEntr
       index += n;
       left -= n;
     }
+    return 1;
+  }
+  // Streamed ahead by the disk cache: served from its pages without the disk.
+  const int channels = sample->si_Channels > 0 ? sample->si_Channels : 1;
+  if (object != nullptr && ReadFromDiskCache(project, track, sample, object, samplePosition / channels,
+                                             static_cast<int>(count), out, false)) {
     return 1;
   }
   // The stored values are at most as wide as a float: read into the buffer

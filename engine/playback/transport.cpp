@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/diskcache/disk_cache.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -574,6 +575,7 @@ int StartPreLoadedPlay(ProjektInfo* /*project*/, uint32_t /*flags*/) {
 }
 
 int HaltPlayback(ProjektInfo* project, uint32_t /*flags*/) {
+  StopDiskCache(project);
   if (Playback().outputUnitMode.load() == 1) {
     StopProjectUnits(project);
   } else {

@@ -12,6 +12,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/diskcache/overview_worker.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
@@ -86,10 +87,6 @@ std::function<void(ProjektInfo*)>& Restarter() {
   static std::function<void(ProjektInfo*)> f;
   return f;
 }
-std::function<void(ProjektInfo*, SampleInfo*)>& Wake() {
-  static std::function<void(ProjektInfo*, SampleInfo*)> f;
-  return f;
-}
 }  // namespace
 
 ProjektInfo* GetPlayingProjekt() { return Playback().playProject.load(); }
@@ -152,16 +149,20 @@ UnitTable GetRecordUnitTable() { return gRecordUnits; }
 bool IsRecordingRunning() { return gRecording.load(); }
 void SetRecordingRunning(bool running) { gRecording.store(running); }
 
-void SetOverviewWorkerWake(std::function<void(ProjektInfo*, SampleInfo*)> wake) {
-  Wake() = std::move(wake);
-}
-
 void ScheduleOverviewUpdate(ProjektInfo* project, SampleInfo* sample) {
+  if (sample == nullptr || !(sample->si_Flags & kSiDisk)) return;
+  if (project == nullptr && SysBase != nullptr) {
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p && !project; p = ListNextAs(p)) {
+      for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+        if (s == sample) project = p;
+      }
+    }
+  }
   if (project == nullptr) return;
-  if (sample != nullptr) sample->si_Flags |= kSiOverviewPending;
+  sample->si_Flags3 |= kSiOverviewPending;
   project->pi_Flags |= kPiOverviewInvalid;
   project->pi_StateFlags |= kPiStateOverviewScheduled;
-  if (Wake()) Wake()(project, sample);
+  WakeOverviewWorker();
 }
 
 // ---- editing ----------------------------------------------------------------------

@@ -682,7 +682,12 @@ void FreeSampleData(SampleInfo* sample, ProjektInfo* project) {
       PageAccess guard(1);
       if (guard.Held()) fi->sfi_Reader->Finish();
     }
-    UpdateSampleFileHeader(sample, project, -1);
+    // A file nobody wrote to whose header already holds its size (a wave
+    // file opened in place) is left exactly as it was.
+    const bool untouched = !fi->sfi_DataWritten && fi->sfi_Data.ckid == MakeFourCC("data") &&
+                           static_cast<int64_t>(fi->sfi_Data.cksize) ==
+                               static_cast<int64_t>(sample->si_FileWidth) * sample->si_Size;
+    if (!untouched) UpdateSampleFileHeader(sample, project, -1);
     const std::string name = fi->sfi_Name;
     const int64_t savedTime = fi->sfi_LastWriteTime;
     FreeFileInfo(sample);
