@@ -205,6 +205,16 @@ TEST(RestorationCompound, SaveLoadIsAllOrNothing) {
   EXPECT_EQ(c.LoadParametersFromBuffer(cut.data(), static_cast<int32_t>(cut.size())), -2);
   EXPECT_EQ(c.Denoiser()->GetParameterValueById(0), 10.0f);
 
+  // A block the member itself rejects (its second pair names index 99):
+  // neither the members nor the compound's switch word change.
+  std::vector<int32_t> rejected = words;
+  const uint32_t switchBefore = c.GetSwitchFlags();
+  rejected[2] = static_cast<int32_t>(switchBefore ^ 0x1u);
+  rejected[6 + 5 + 2] = 99;
+  EXPECT_NE(c.LoadParametersFromBuffer(rejected.data(), static_cast<int32_t>(rejected.size())), 0);
+  EXPECT_EQ(c.Denoiser()->GetParameterValueById(0), 10.0f);
+  EXPECT_EQ(c.GetSwitchFlags(), switchBefore);
+
   EXPECT_EQ(c.LoadParametersFromBuffer(words.data(), static_cast<int32_t>(words.size())), 0);
   EXPECT_EQ(c.Denoiser()->GetParameterValueById(0), 70.0f);
 }
