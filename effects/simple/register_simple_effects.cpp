@@ -4,11 +4,13 @@
 
 #include "effects/framework/effect_factory.h"
 #include "effects/mixer/mixer_wrappers.h"
+#include "effects/resample/resample_effect.h"
 #include "effects/simple/compressor_effects.h"
 #include "effects/simple/echo_effects.h"
 #include "effects/simple/equalizers.h"
 #include "effects/simple/filter_effects.h"
 #include "effects/simple/reverb_effects.h"
+#include "effects/simple/stereo_enhancer.h"
 #include "effects/simple/volume_effect.h"
 
 namespace {
@@ -39,6 +41,8 @@ CAudioEffect* MakeSimple(AudioEffectId id, const TAFXStreamInfo* s) {
     case 81: return new (std::nothrow) CCompressor(s);
     case 101: return new (std::nothrow) CGraphicEQ(s);
     case 102: return new (std::nothrow) CParamEQ(s);
+    case 171: return new (std::nothrow) CEnhancer(s);
+    case 172: return new (std::nothrow) CKaraoke(s);
     case 192: return new (std::nothrow) CVolume(1.0f, 1.0f, s);
     default: break;
   }
@@ -48,11 +52,12 @@ CAudioEffect* MakeSimple(AudioEffectId id, const TAFXStreamInfo* s) {
 }
 
 constexpr AudioEffectId kIds[] = {22, 24, 25, 26, 27, 28, 29, 30, 40, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53,
-                                  55, 81, 84, 85, 86, 87, 88, 101, 102, 120, 121, 122, 123, 124, 125, 126, 127, 192};
+                                  55, 81, 84, 85, 86, 87, 88, 101, 102, 120, 121, 122, 123, 124, 125, 126, 127, 171, 172, 192};
 
 }  // namespace
 
 void RegisterSimpleEffects() {
   for (AudioEffectId id : kIds) RegisterAudioEffectConstructor(id, MakeSimple);
   RegisterMixerWrappers();
+  RegisterResampleEffects();
 }
