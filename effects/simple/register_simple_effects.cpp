@@ -4,6 +4,7 @@
 
 #include "effects/framework/effect_factory.h"
 #include "effects/mixer/mixer_wrappers.h"
+#include "effects/resample/resample_effect.h"
 #include "effects/simple/compressor_effects.h"
 #include "effects/simple/echo_effects.h"
 #include "effects/simple/equalizers.h"
@@ -58,4 +59,5 @@ constexpr AudioEffectId kIds[] = {22, 24, 25, 26, 27, 28, 29, 30, 40, 43, 44, 45
 void RegisterSimpleEffects() {
   for (AudioEffectId id : kIds) RegisterAudioEffectConstructor(id, MakeSimple);
   RegisterMixerWrappers();
+  RegisterResampleEffects();
 }

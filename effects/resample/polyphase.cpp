@@ -1,0 +1,387 @@
+#include "effects/resample/polyphase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int kKernelTail = 20000;  // zero floats behind the kernel
+
+float Dot(const float* a, const float* b, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps();
+  for (; i + 8 <= n; i += 8) {
+    s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+    s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
+  }
+  s0 = _mm_add_ps(s0, s1);
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, s0);
+  float sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+#else
+  float sum = 0.0f;
+#endif
+  for (; i < n; ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+// Both channels against one kernel row: the row is read once.
+void Dot2(const float* k, const float* a, const float* b, int n, float* ya, float* yb) {
+  int i = 0;
+#if defined(__SSE2__)
+  __m128 sa0 = _mm_setzero_ps(), sa1 = _mm_setzero_ps(), sb0 = _mm_setzero_ps(), sb1 = _mm_setzero_ps();
+  for (; i + 8 <= n; i += 8) {
+    const __m128 k0 = _mm_loadu_ps(k + i), k1 = _mm_loadu_ps(k + i + 4);
+    sa0 = _mm_add_ps(sa0, _mm_mul_ps(k0, _mm_loadu_ps(a + i)));
+    sa1 = _mm_add_ps(sa1, _mm_mul_ps(k1, _mm_loadu_ps(a + i + 4)));
+    sb0 = _mm_add_ps(sb0, _mm_mul_ps(k0, _mm_loadu_ps(b + i)));
+    sb1 = _mm_add_ps(sb1, _mm_mul_ps(k1, _mm_loadu_ps(b + i + 4)));
+  }
+  alignas(16) float la[4], lb[4];
+  _mm_store_ps(la, _mm_add_ps(sa0, sa1));
+  _mm_store_ps(lb, _mm_add_ps(sb0, sb1));
+  float suma = (la[0] + la[1]) + (la[2] + la[3]);
+  float sumb = (lb[0] + lb[1]) + (lb[2] + lb[3]);
+#else
+  float suma = 0.0f, sumb = 0.0f;
+#endif
+  for (; i < n; ++i) {
+    suma += k[i] * a[i];
+    sumb += k[i] * b[i];
+  }
+  *ya = suma;
+  *yb = sumb;
+}
+
+inline int16_t Saturate16(float v) {
+  // Truncation toward zero as before, but a sinc overshoot clips instead of
+  // wrapping to the other rail.
+  if (!(v > -32768.0f)) return v != v ? 0 : -32768;
+  if (v > 32767.0f) return 32767;
+  return static_cast<int16_t>(v);
+}
+
+template <typename T>
+std::unique_ptr<T[]> Allocate(int64_t count) {
+  if (count <= 0) return nullptr;
+  return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(count)]());
+}
+
+}  // namespace
+
+int64_t Gcd64(int64_t a, int64_t b) {
+  a = a < 0 ? -a : a;
+  b = b < 0 ? -b : b;
+  while (b != 0) {
+    const int64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+int PolyphaseTapsForQuality(int quality) {
+  switch (std::clamp(quality, 1, 5)) {
+    case 1: return 0;
+    case 2: return 32;
+    case 3: return 64;
+    case 4: return 256;
+    default: return 1024;
+  }
+}
+
+int PolyphaseTapsForFlags(uint32_t flags) {
+  int taps = 64;
+  if (flags & 0x10000) taps = 32;
+  if (flags & 0x20000) taps = 64;
+  if (flags & 0x40000) taps = 256;
+  if (flags & 0x80000) taps = 1024;
+  return taps;
+}
+
+bool PolyphaseRatesSupported(int sourceRate, int targetRate) {
+  if (sourceRate <= 0 || targetRate <= 0) return false;
+  const int64_t g = Gcd64(sourceRate, targetRate);
+  return targetRate / g <= kPolyphaseMaxFactor && sourceRate / g <= kPolyphaseMaxFactor;
+}
+
+int PolyphaseDelay(const PolyphaseState& s) {
+  if (s.M <= 0) return 0;
+  return static_cast<int>(static_cast<double>(s.L) / s.M * s.tapsPerPhase / 2.0);
+}
+
+void DesignPolyphaseKernel(float* buffer, int length, float cutoff) {
+  if (!buffer || length < 0) return;
+  std::memset(buffer, 0, (static_cast<size_t>(length) + kKernelTail) * sizeof(float));
+  if (length == 0) return;
+  const double denominator = length > 1 ? static_cast<double>(length - 1) : 1.0;
+  double sum = 0.0;
+  for (int i = 0; i < length; ++i) {
+    const double w = 0.5 - 0.46 * std::cos(2.0 * M_PI * i / denominator);
+    const double t = static_cast<double>(i - length / 2) * cutoff * M_PI;
+    const double sinc = std::fabs(t) < 1e-50 ? 1.0 : std::sin(t) / t;
+    buffer[i] = static_cast<float>(sinc * w);
+    sum += buffer[i];
+  }
+  if (sum == 0.0) return;
+  const double scale = 0.9999 / sum;
+  for (int i = 0; i < length; ++i) buffer[i] = static_cast<float>(buffer[i] * scale);
+}
+
+void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
+  b.historyLeft.reset();
+  b.historyRight.reset();
+  b.kernel.reset();
+  b.phaseKernel.reset();
+  b.floatInput.reset();
+  b.floatOutput.reset();
+  b.shortOutput.reset();
+  b.inputCapacity = b.outputCapacity = 0;
+  b.historyLength = b.historyPosition = 0;
+  state.kernelLengthAtAllocation = 0;
+}
+
+bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
+  PolyphaseFree(s, b);
+  if (s.sourceRate <= 0 || s.targetRate <= 0 || s.tapsPerPhase < 0) return false;
+  // In 64 bits: two nearby rates such as 44100 and 44101 overflow an int.
+  const int64_t g = Gcd64(s.sourceRate, s.targetRate);
+  const int64_t lcm = static_cast<int64_t>(s.sourceRate) / g * s.targetRate;
+  const int64_t l = lcm / s.sourceRate, m = lcm / s.targetRate;
+  if (l > kPolyphaseMaxFactor || m > kPolyphaseMaxFactor) return false;
+  s.L = static_cast<int>(l);
+  s.M = static_cast<int>(m);
+  s.ratio = static_cast<double>(s.targetRate) / s.sourceRate;
+  s.ratioAtAllocation = s.ratio;
+  s.kernelLength = s.L * s.tapsPerPhase;
+  s.kernelLengthAtAllocation = s.kernelLength;
+  float cutoff;
+  if (s.sourceRate < s.targetRate) {
+    cutoff = 1.0f / static_cast<float>(s.L);
+    s.outputClock = 0;
+  } else {
+    cutoff = 1.0f / static_cast<float>(s.M);
+    s.outputClock = -s.M;
+  }
+  s.inputClock = 0;
+  s.outputCount = 0;
+  if (b.inputBlockFrames <= 0) b.inputBlockFrames = 512;
+  b.outputBlockFrames = static_cast<int>(b.inputBlockFrames * s.ratio);
+  const int taps = s.tapsPerPhase;
+  b.historyLength = std::max(taps, 1);
+  b.historyPosition = 0;
+  b.historyLeft = Allocate<float>(2 * b.historyLength);
+  b.historyRight = Allocate<float>(2 * b.historyLength);
+  b.kernel = Allocate<float>(static_cast<int64_t>(s.kernelLength) + kKernelTail);
+  b.phaseKernel = Allocate<float>(std::max<int64_t>(s.kernelLength, 1));
+  b.inputCapacity = 2 * b.inputBlockFrames;
+  b.floatInput = Allocate<float>(b.inputCapacity);
+  // Each input frame gives at most ceil(L / M) outputs.
+  b.outputCapacity = static_cast<int>((static_cast<int64_t>(b.inputBlockFrames) * s.L + s.M - 1) / s.M + 4);
+  if (shortOutput) {
+    b.shortOutput = Allocate<int16_t>(2 * static_cast<int64_t>(b.outputCapacity));
+  } else {
+    b.floatOutput = Allocate<float>(2 * static_cast<int64_t>(b.outputCapacity));
+  }
+  if (!b.historyLeft || !b.historyRight || !b.kernel || !b.phaseKernel || !b.floatInput ||
+      (shortOutput ? !b.shortOutput : !b.floatOutput)) {
+    PolyphaseFree(s, b);
+    return false;
+  }
+  DesignPolyphaseKernel(b.kernel.get(), s.kernelLength, cutoff);
+  for (int p = 0; p < s.L && taps > 0; ++p)
+    for (int i = 0; i < taps; ++i)
+      b.phaseKernel[static_cast<int64_t>(p) * taps + i] = b.kernel[p + static_cast<int64_t>(taps - 1 - i) * s.L];
+  s.firstBlock = 1;
+  return true;
+}
+
+void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const float* floatInput,
+                      const int16_t* shortInput, bool mono) {
+  s.outputCount = 0;
+  if (!b.historyLeft || !b.historyRight || !b.phaseKernel || (!floatInput && !shortInput) || count <= 0) return;
+  if (!b.floatOutput && !b.shortOutput) return;
+  count = std::min(count, b.inputBlockFrames);
+  const int channels = mono ? 1 : 2;
+  const int taps = s.tapsPerPhase;
+  const int h = b.historyLength;
+  const float gain = static_cast<float>(s.L);
+  float* const hl = b.historyLeft.get();
+  float* const hr = b.historyRight.get();
+  int produced = 0;
+  for (int i = 0; i < count; ++i) {
+    s.inputClock += s.L;
+    const int64_t at = static_cast<int64_t>(i) * channels;
+    const float left = floatInput ? floatInput[at] : static_cast<float>(shortInput[at]);
+    hl[b.historyPosition] = hl[b.historyPosition + h] = left;
+    if (!mono) {
+      const float right = floatInput ? floatInput[at + 1] : static_cast<float>(shortInput[at + 1]);
+      hr[b.historyPosition] = hr[b.historyPosition + h] = right;
+    }
+    if (++b.historyPosition == h) b.historyPosition = 0;
+    while (s.outputClock + s.M < s.inputClock + s.L && produced < b.outputCapacity) {
+      s.outputClock += s.M;
+      const int64_t phase = std::clamp<int64_t>(s.outputClock - s.inputClock, 0, s.L - 1);
+      float yl = 0.0f, yr = 0.0f;
+      if (taps > 0) {
+        const float* k = b.phaseKernel.get() + phase * taps;
+        if (mono) {
+          yl = gain * Dot(k, hl + b.historyPosition, taps);
+        } else {
+          Dot2(k, hl + b.historyPosition, hr + b.historyPosition, taps, &yl, &yr);
+          yl *= gain;
+          yr *= gain;
+        }
+      }
+      const int64_t o = static_cast<int64_t>(produced) * channels;
+      if (b.floatOutput) {
+        b.floatOutput[o] = yl;
+        if (!mono) b.floatOutput[o + 1] = yr;
+      }
+      if (b.shortOutput) {
+        b.shortOutput[o] = Saturate16(yl);
+        if (!mono) b.shortOutput[o + 1] = Saturate16(yr);
+      }
+      ++produced;
+    }
+  }
+  s.outputCount = produced;
+}
+
+// ---------------------------------------------------------------------------
+// Bounce
+
+namespace {
+
+struct Bounce {
+  std::mutex lock;  // open and close against a late block of another thread
+  PolyphaseState state;
+  PolyphaseBuffers buffers;
+  std::unique_ptr<CRateConverter> fallback;
+  std::unique_ptr<float[]> fallbackIn;
+  std::unique_ptr<float[]> fallbackOut;
+  int fallbackCapacity = 0;
+  float fallbackRatio = 1.0f;
+  int skipLeft = 0;  // delay frames still to drop
+  bool open = false;
+};
+
+Bounce& TheBounce() {
+  static Bounce b;
+  return b;
+}
+
+// Converts count/2 frames of input (already float) into interleaved float
+// frames at out; the delay still to drop is dropped. Returns frames.
+int BounceConvert(Bounce& b, const float* in, int frames, float* out, int outCapacity) {
+  int produced;
+  const float* result;
+  if (b.fallback) {
+    produced = b.fallback->Process(in, b.fallbackOut.get(), frames, b.fallbackCapacity, false, b.fallbackRatio);
+    result = b.fallbackOut.get();
+  } else {
+    PolyphaseProcess(b.state, b.buffers, frames, in, nullptr, false);
+    produced = b.state.outputCount;
+    result = b.buffers.floatOutput.get();
+  }
+  const int skip = std::min(b.skipLeft, produced);
+  b.skipLeft -= skip;
+  b.state.firstBlock = 0;
+  const int n = std::min(produced - skip, outCapacity);
+  if (n > 0 && out) std::memmove(out, result + 2 * skip, static_cast<size_t>(n) * 2 * sizeof(float));
+  b.state.outputCount = std::max(n, 0);
+  return std::max(n, 0);
+}
+
+}  // namespace
+
+bool BounceResamplerOpen(int sourceRate, int targetRate, int inputBlockFrames, uint32_t flags) {
+  Bounce& b = TheBounce();
+  std::lock_guard<std::mutex> guard(b.lock);
+  PolyphaseFree(b.state, b.buffers);
+  b.fallback.reset();
+  b.open = false;
+  if (sourceRate <= 0 || targetRate <= 0) return false;
+  b.state.tapsPerPhase = PolyphaseTapsForFlags(flags);
+  b.state.sourceRate = sourceRate;
+  b.state.targetRate = targetRate;
+  b.buffers.inputBlockFrames = inputBlockFrames > 0 ? inputBlockFrames : 512;
+  if (PolyphaseInit(b.state, b.buffers, false)) {
+    b.skipLeft = PolyphaseDelay(b.state);
+    b.open = true;
+    return true;
+  }
+  // Rates too close for an exact ratio: the arbitrary-ratio converter.
+  const bool steep = (sourceRate >= 88000 && targetRate <= 48000) || (targetRate >= 88000 && sourceRate <= 48000);
+  b.fallback = std::make_unique<CRateConverter>(true, steep);
+  b.fallbackRatio = static_cast<float>(static_cast<double>(sourceRate) / targetRate);
+  const int frames = b.buffers.inputBlockFrames;
+  b.fallbackCapacity = static_cast<int>(frames / b.fallbackRatio + 17);
+  b.fallbackIn = Allocate<float>(2 * static_cast<int64_t>(frames));
+  b.fallbackOut = Allocate<float>(2 * static_cast<int64_t>(b.fallbackCapacity));
+  b.fallback->Reserve(frames, b.fallbackRatio);
+  b.state.L = b.state.M = 0;
+  b.state.ratio = static_cast<double>(targetRate) / sourceRate;
+  b.state.firstBlock = 1;
+  b.skipLeft = 0;
+  b.open = b.fallbackIn && b.fallbackOut;
+  return b.open;
+}
+
+void BounceResamplerClose() {
+  Bounce& b = TheBounce();
+  std::lock_guard<std::mutex> guard(b.lock);
+  PolyphaseFree(b.state, b.buffers);
+  b.fallback.reset();
+  b.fallbackIn.reset();
+  b.fallbackOut.reset();
+  b.open = false;
+}
+
+int BounceResampleFloat(const float* input, float* output, int count) {
+  Bounce& b = TheBounce();
+  std::lock_guard<std::mutex> guard(b.lock);
+  if (!b.open || !input || count < 2) return 0;
+  const int frames = std::min(count / 2, b.buffers.inputBlockFrames);
+  float* in = b.fallback ? b.fallbackIn.get() : b.buffers.floatInput.get();
+  if (!in) return 0;
+  std::memcpy(in, input, static_cast<size_t>(frames) * 2 * sizeof(float));
+  const int cap = b.fallback ? b.fallbackCapacity : b.buffers.outputCapacity;
+  return BounceConvert(b, in, frames, output, cap) * 8;
+}
+
+int BounceResample16(const BounceMixContext* context, const int16_t* input, int16_t* output, int count) {
+  if (!context) return 0;
+  Bounce& b = TheBounce();
+  std::lock_guard<std::mutex> guard(b.lock);
+  if (!b.open || !input || count < 2) return 0;
+  const int frames = std::min(count / 2, b.buffers.inputBlockFrames);
+  float* in = b.fallback ? b.fallbackIn.get() : b.buffers.floatInput.get();
+  if (!in) return 0;
+  // The fallback works on the +-1 scale; the polyphase path on the 16-bit scale.
+  const float inScale = b.fallback ? 1.0f / 32768.0f : 1.0f;
+  for (int i = 0; i < 2 * frames; ++i) in[i] = input[i] * inScale;
+  const int cap = b.fallback ? b.fallbackCapacity : b.buffers.outputCapacity;
+  float* out = b.fallback ? b.fallbackOut.get() : b.buffers.floatOutput.get();
+  // Converted in place: BounceConvert moves the kept frames to the front.
+  const int n = BounceConvert(b, in, frames, out, cap);
+  const float outScale = b.fallback ? 32768.0f * 32769.0f / 1073741824.0f : 32769.0f / 1073741824.0f;
+  for (int i = 0; i < 2 * n; ++i) out[i] *= outScale;
+  if (output)
+    for (int i = 0; i < 2 * n; ++i) output[i] = Saturate16(out[i] * 32767.0f);
+  if (context->writeBlock && n > 0)
+    context->writeBlock(context->destination, out, 2 * n, context->format1, context->format2);
+  return n * 4;
+}
+
+const PolyphaseState& BounceState() { return TheBounce().state; }
+
+bool BounceUsesRateConverter() { return TheBounce().fallback != nullptr; }

@@ -1,0 +1,54 @@
+#pragma once
+// Whole projects at another rate or length: the fast loops (qualities 1-2)
+// and the exact polyphase conversion (qualities 3-5) into a new project
+// whose panes, ranges and markers follow, and the resampled copies of
+// effect samples.
+//
+// User-interface thread: creates projects, reads and writes samples. A run
+// stops when ProcessRunFlag is cleared; the new project is then closed with
+// its files and null returned.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "effects/resample/polyphase.h"
+
+namespace rx {
+struct ProjektInfo;
+}
+
+// The program-wide converter state of the rate change and the bounce
+// choices (rates, quality, preset).
+PolyphaseState& ProgramPolyphaseState();
+
+// What the views do after a conversion; installed by the user interface,
+// each may stay empty.
+struct ResampleViewHooks {
+  std::function<void(rx::ProjektInfo*, int set)> setViewOptionSet;
+  std::function<void(rx::ProjektInfo*)> markActivePane;
+  std::function<void(rx::ProjektInfo*)> resetViewZoom;
+  std::function<void(rx::ProjektInfo*)> updateCaption;
+};
+ResampleViewHooks& GetResampleViewHooks();
+// The view option set of a project window.
+void SetViewOptionSet(rx::ProjektInfo* project, int set);
+
+// The marked range at targetRate, quality 1..5 (the rate limited to
+// 1000..192000). Qualities above 2 need L and M within the polyphase limit;
+// other pairs run through the sinc loop. Null on failure, abort or an equal
+// rate.
+rx::ProjektInfo* ConvertSampleRateToNewProjekt(rx::ProjektInfo* project, const std::string& name,
+                                               const std::string& folder, int64_t left, int64_t right,
+                                               int targetRate, int quality, int bitsOverride, int requestFlag);
+// mode 0: the new project takes the target rate (ratio x the source's);
+// mode 1: it keeps the source's rate.
+rx::ProjektInfo* PolyphaseResampleToNewProjekt(rx::ProjektInfo* project, double ratio, const std::string& name,
+                                               const std::string& folder, int mode, int taps, int bitsOverride,
+                                               int requestFlag);
+// The fast loops over whole tracks (linear, or sinc with taps).
+rx::ProjektInfo* ResampleToNewProjekt(rx::ProjektInfo* project, double ratio, const std::string& name,
+                                      const std::string& folder, int mode, int taps, int requestFlag);
+
+// "<name>#<kHz>kHz<ext>" next to the source, converted at quality 3.
+std::string ResampledCopyName(const rx::ProjektInfo* project, int targetRate);
+rx::ProjektInfo* CreateResampledSampleCopy(rx::ProjektInfo* project, int targetRate);

@@ -1,0 +1,151 @@
+#include "effects/resample/resample_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "dsp_alloc_probe.h"
+
+namespace {
+
+struct Stage {
+  PolyphaseState poly;
+  PolyphaseBuffers buffers;
+  LinearResampleState linear;
+  ResampleOutputFifo fifo;
+  ~Stage() { PolyphaseFree(poly, buffers); }
+};
+
+TEST(ResampleBufferTest, ChoosesExactPairsAndNudgesTheRest) {
+  const struct {
+    double ratio;
+    int source, target;
+    bool nudged;
+  } cases[] = {
+      {1.088, 44100, 48000, false},    {1.0885, 44100, 48000, false},    {0.91875, 48000, 44100, false}, {1.9954648526077097, 44100, 88000, false},
+      {0.459375, 96000, 44100, false}, {2.0, 44100, 88200, false},     {1.2345678, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    Stage s;
+    const double used = ChoosePolyphaseRates(512, c.ratio, 64, s.poly, s.buffers, true);
+    ASSERT_GT(used, 0.0) << c.ratio;
+    EXPECT_LE(s.poly.L, 1280);
+    EXPECT_LE(s.poly.M, 1280);
+    if (c.nudged) {
+      EXPECT_GT(used, c.ratio);
+      // A whole number of nudges of 1.00001.
+      const double steps = std::log(used / c.ratio) / std::log(1.00001);
+      EXPECT_NEAR(steps, std::round(steps), 1e-3);
+      EXPECT_LT(steps, 2000);
+      EXPECT_EQ(s.poly.targetRate, static_cast<int>(used * 44100));
+    } else {
+      EXPECT_EQ(used, c.ratio);
+      EXPECT_EQ(s.poly.sourceRate, c.source);
+      EXPECT_EQ(s.poly.targetRate, c.target);
+    }
+    EXPECT_NE(s.buffers.shortOutput, nullptr);
+  }
+  Stage none;
+  EXPECT_EQ(ChoosePolyphaseRates(512, 0.0, 64, none.poly, none.buffers, true), 0.0);
+  Stage s;
+  ASSERT_GT(ChoosePolyphaseRates(512, 1.088, 64, s.poly, s.buffers, true), 0.0);
+  EXPECT_EQ(s.poly.L, 160);
+  EXPECT_EQ(s.poly.M, 147);
+}
+
+TEST(ResampleBufferTest, UnityPassesThroughTheFifo) {
+  Stage s;
+  ASSERT_TRUE(s.fifo.Allocate(2048, true, true));
+  ASSERT_TRUE(SetupResampleBufferFloat(256, 1.0, s.poly, s.buffers));
+  std::vector<float> in(512), out(512);
+  std::vector<int16_t> in16(512), out16(512);
+  std::iota(in.begin(), in.end(), 1.0f);
+  std::iota(in16.begin(), in16.end(), int16_t{1});
+  for (double ratio : {1.0, 0.0}) {
+    const int n = ProcessResampleBuffer(in.data(), out.data(), in16.data(), out16.data(), 256, 256, ratio, 2,
+                                        kResamplerPolyphase, s.fifo, s.linear, s.poly, s.buffers, nullptr);
+    EXPECT_EQ(n, 256);
+    EXPECT_EQ(out, in);
+    EXPECT_EQ(out16, in16);
+  }
+  EXPECT_EQ(s.poly.firstBlock, 1);  // nothing was resampled
+  // Every sample pointer null: nothing happens.
+  EXPECT_EQ(ProcessResampleBuffer(nullptr, nullptr, nullptr, nullptr, 256, 256, 2.0, 2, kResamplerPolyphase, s.fifo,
+                                  s.linear, s.poly, s.buffers, nullptr),
+            0);
+}
+
+TEST(ResampleBufferTest, FirstPolyphaseBlockDeliversTheDelayLess) {
+  Stage s;
+  ASSERT_TRUE(s.fifo.Allocate(8192, true, false));
+  ASSERT_GT(ChoosePolyphaseRates(512, 1.088, 64, s.poly, s.buffers, false), 0.0);
+  const int d = PolyphaseDelay(s.poly);
+  ASSERT_EQ(d, 34);
+  std::vector<float> in(1024, 100.0f), out(2 * 600);
+  const int first = ProcessResampleBuffer(in.data(), out.data(), nullptr, nullptr, 512, 500, 1.088, 2,
+                                          kResamplerPolyphase, s.fifo, s.linear, s.poly, s.buffers, nullptr);
+  const int second = ProcessResampleBuffer(in.data(), out.data(), nullptr, nullptr, 512, 500, 1.088, 2,
+                                           kResamplerPolyphase, s.fifo, s.linear, s.poly, s.buffers, nullptr);
+  EXPECT_NEAR(second - first, d, 1);
+  EXPECT_EQ(s.fifo.written, 2LL * (first + second));
+  // Mono drops one frame less.
+  Stage m;
+  ASSERT_TRUE(m.fifo.Allocate(8192, true, false));
+  ASSERT_GT(ChoosePolyphaseRates(512, 1.088, 64, m.poly, m.buffers, false), 0.0);
+  const int mono = ProcessResampleBuffer(in.data(), out.data(), nullptr, nullptr, 512, 100, 1.088, 1,
+                                         kResamplerPolyphase, m.fifo, m.linear, m.poly, m.buffers, nullptr);
+  EXPECT_EQ(mono, first + 1);
+}
+
+TEST(ResampleBufferTest, LinearKeepsUnityGainInEveryLayout) {
+  for (int channels : {1, 2}) {
+    LinearResampleState st;
+    std::vector<int16_t> in(2 * 400, 20000), out(2 * 1000);
+    const int n = LinearResample16(400, 0, in.data(), out.data(), 1000, channels, 0.75, st, nullptr);
+    EXPECT_NEAR(n, 400 * 0.75, 2);  // the ratio is output frames per input frame
+    for (int i = 2 * channels; i < n * channels; ++i) ASSERT_EQ(out[i], 20000) << channels << " at " << i;
+    std::vector<float> fin(2 * 400, 0.25f), fout(2 * 1000);
+    LinearResampleState fs;
+    const int fn = LinearResampleFloat(400, 0, fin.data(), fout.data(), 1000, channels, 0.75, fs, nullptr);
+    EXPECT_EQ(fn, n);
+    for (int i = 2 * channels; i < fn * channels; ++i) ASSERT_FLOAT_EQ(fout[i], 0.25f);
+  }
+  LinearResampleState st;
+  std::vector<float> in(8, 1.0f), out(64);
+  EXPECT_EQ(LinearResampleFloat(4, 4, in.data(), out.data(), 64, 2, 1.0, st, nullptr), 0);
+  EXPECT_EQ(LinearResampleFloat(4, 4, in.data(), out.data(), 64, 2, 0.0, st, nullptr), 0);
+}
+
+TEST(ResampleBufferTest, RingAutomationDrivesTheRatio) {
+  // Direction 1: one ratio per output frame; 0.5 takes every other input.
+  const float ratios[] = {0.5f};
+  PitchAutomation a;
+  a.mode = 1;
+  a.direction = 1;
+  a.ring = ratios;
+  a.capacity = 1;
+  LinearResampleState st;
+  std::vector<float> in(2 * 100), out(2 * 100);
+  for (int i = 0; i < 100; ++i) in[2 * i] = in[2 * i + 1] = static_cast<float>(i);
+  const int n = LinearResampleFloat(100, 40, in.data(), out.data(), 100, 2, 1.0, st, &a);
+  EXPECT_EQ(n, 50);
+  EXPECT_FLOAT_EQ(out[2 * 10], 20.0f);
+  EXPECT_EQ(a.outputMinusRequested, 10);
+  EXPECT_EQ(a.requested, 40);
+}
+
+TEST(ResampleBufferTest, BlockPathDoesNotAllocate) {
+  Stage s;
+  ASSERT_TRUE(s.fifo.Allocate(8192, true, true));
+  ASSERT_GT(ChoosePolyphaseRates(512, 0.91875, 256, s.poly, s.buffers, false), 0.0);
+  std::vector<float> in(1024, 1.0f), out(1024);
+  DspAllocProbe probe;
+  for (int i = 0; i < 4; ++i)
+    ProcessResampleBuffer(in.data(), out.data(), nullptr, nullptr, 512, 400, 0.91875, 2, kResamplerPolyphase, s.fifo,
+                          s.linear, s.poly, s.buffers, nullptr);
+  EXPECT_EQ(probe.Allocations(), 0u);
+}
+
+}  // namespace

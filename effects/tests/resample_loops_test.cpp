@@ -1,0 +1,262 @@
+#include "effects/resample/resample_loops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "effects/resample/resample_settings.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/playback/dither.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+
+namespace {
+
+using namespace rx;
+
+class ResampleLoops : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(InitSystemBase(), 1);
+    SetPageLimit(15);
+    SetDitherSettings({0.0f, kDitherNone});  // no dither: exact values
+    SetupDitherNoise();
+    ProcessRunFlag.store(1);
+    SpliceFadeLength = 0;
+  }
+  void TearDown() override {
+    for (SampleInfo* s : samples_) DeleteSample(nullptr, s, 0);
+    FreeSystemBase();
+    ProcessRunFlag.store(0);
+    SpliceFadeLength = 0;
+  }
+  // Channels 1 (mono) or 2 (interleaved stereo); value(frame, channel).
+  SampleInfo* Make(int64_t frames, int channels, int bits, const std::function<float(int64_t, int)>& value) {
+    SampleRequest req;
+    req.frames = frames;
+    req.bits = bits;
+    req.flags = kSiRam | (channels == 2 ? kSiStereo : kSiMono);
+    SampleInfo* s = CreateSample(nullptr, req, "", 1);
+    if (s == nullptr) return nullptr;
+    samples_.push_back(s);
+    VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < frames; ++i)
+      for (int c = 0; c < channels; ++c) WriteVPointerSample(vp, value(i, c));
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return s;
+  }
+  static std::vector<float> Values(SampleInfo* s) {
+    std::vector<float> v(static_cast<size_t>(s->si_Size));
+    VPointer* vp = CreateVPointerAuto(s, 0, 0, __FILE__, __LINE__, 0);
+    for (float& x : v) x = ReadVPointerSample(vp);
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return v;
+  }
+  std::vector<SampleInfo*> samples_;
+};
+
+float Ramp(int64_t i, int) { return static_cast<float>(i * 10); }
+
+TEST_F(ResampleLoops, LinearAtUnityDropsTheFirstSample) {
+  SampleInfo* src = Make(200, 1, 16, Ramp);
+  SampleInfo* dst = Make(150, 1, 16, [](int64_t, int) { return -1.0f; });
+  ResampleLinear16(src, dst, 0, 0, 1.0);
+  const std::vector<float> out = Values(dst);
+  for (int k = 0; k < 150; ++k) ASSERT_EQ(out[k], (k + 1) * 10.0f) << k;
+  // The 8-bit loop leaves the last destination frame as it was.
+  SampleInfo* src8 = Make(50, 1, 8, [](int64_t i, int) { return static_cast<float>(i); });
+  SampleInfo* dst8 = Make(20, 1, 8, [](int64_t, int) { return -7.0f; });
+  ResampleLinear8(src8, dst8, 0, 0, 1.0);
+  const std::vector<float> out8 = Values(dst8);
+  EXPECT_EQ(out8[0], Values(src8)[1]);
+  EXPECT_EQ(out8[19], -7.0f);
+}
+
+TEST_F(ResampleLoops, LinearRangeLengthAndStereoPositions) {
+  SampleInfo* src = Make(1000, 2, 16, [](int64_t i, int c) { return c ? -static_cast<float>(i) : static_cast<float>(i); });
+  SampleInfo* dst = Make(1000, 2, 16, [](int64_t, int) { return 5.0f; });
+  ResampleLinear16Range(src, dst, 100, 300, 10, 0, 0, 0.5);
+  const std::vector<float> out = Values(dst);
+  EXPECT_EQ(out[2 * 9], 5.0f);  // before destStart
+  // Output k lies at input 100 + (k + 1) x 2.
+  for (int k = 0; k < 100; ++k) {
+    ASSERT_EQ(out[2 * (10 + k)], 100.0f + 2 * (k + 1)) << k;
+    ASSERT_EQ(out[2 * (10 + k) + 1], -(100.0f + 2 * (k + 1))) << k;
+  }
+  EXPECT_EQ(out[2 * 110], 5.0f);  // (300 - 100) x 0.5 = 100 frames written
+}
+
+TEST_F(ResampleLoops, SincWithoutTapsIsLinear) {
+  SampleInfo* src = Make(3000, 1, 16, [](int64_t i, int) { return std::round(8000.0f * std::sin(i * 0.05f)); });
+  for (double x : {0.75, 1.5}) {
+    SampleInfo* lin = Make(6000, 1, 16, [](int64_t, int) { return 0.0f; });
+    SampleInfo* sinc = Make(6000, 1, 16, [](int64_t, int) { return 0.0f; });
+    ResampleLinear16Range(src, lin, 0, 2000, 0, 0, 0, x);
+    if (x <= 1) {
+      ResampleSincDown(src, sinc, 0, 2000, 0, 0, 0, x, 0);
+    } else {
+      ResampleSincUp(src, sinc, 0, 2000, 0, 0, 0, x, 0);
+    }
+    const std::vector<float> a = Values(lin), b = Values(sinc);
+    const int n = static_cast<int>(2000 * x);
+    // The loops differ only in the 20-bit truncation of the linear step.
+    for (int k = 0; k < n; ++k) ASSERT_NEAR(a[k], b[k], 3.0f) << "x " << x << " at " << k;
+    EXPECT_EQ(b[n + 1], 0.0f);
+  }
+}
+
+TEST_F(ResampleLoops, SincKeepsLowTonesAndWritesItsCount) {
+  SampleInfo* src = Make(4000, 2, 16, [](int64_t i, int c) {
+    return std::round(10000.0f * static_cast<float>(std::sin(i * 0.02 + c)));
+  });
+  for (const auto& [x, up] : {std::pair{0.5, false}, std::pair{2.0, true}}) {
+    SampleInfo* dst = Make(9000, 2, 16, [](int64_t, int) { return 0.0f; });
+    if (up) {
+      ResampleSincUp(src, dst, 0, 3000, 0, 0, 0, x, 32);
+    } else {
+      ResampleSincDown(src, dst, 0, 3000, 0, 0, 0, x, 32);
+    }
+    const std::vector<float> out = Values(dst);
+    const int n = static_cast<int>(3000 * x);
+    float peak = 0;
+    for (int k = n / 4; k < n; ++k) peak = std::max(peak, std::fabs(out[2 * k]));
+    EXPECT_NEAR(peak, 10000.0f, 600.0f) << x;
+    EXPECT_NE(out[2 * (n - 1)], 0.0f);
+    EXPECT_EQ(out[2 * n + 2], 0.0f);
+  }
+}
+
+TEST_F(ResampleLoops, SpliceKeepsLengthPitchAndChannels) {
+  SpliceFadeLength = 20;
+  // Left positive, right negative: a swapped pair would show at once.
+  auto value = [](int64_t i, int c) {
+    const float v = std::round(3000.0f + 2000.0f * static_cast<float>(std::sin(i * 0.1)));
+    return c ? -v : v;
+  };
+  SampleInfo* src = Make(2000, 2, 16, value);
+  for (double x : {0.6, 1.7, 1.0}) {
+    SampleInfo* dst = Make(4000, 2, 16, [](int64_t, int) { return 0.0f; });
+    SpliceStretch16(src, dst, 0, 0, x);
+    const std::vector<float> out = Values(dst);
+    const int64_t end = static_cast<int64_t>(x * 4000);  // output values
+    for (int64_t i = 0; i + 1 < end; i += 2) {
+      ASSERT_GT(out[i], 0.0f) << "x " << x << " frame " << i / 2;
+      ASSERT_LT(out[i + 1], 0.0f) << "x " << x << " frame " << i / 2;
+    }
+    if (end < 8000) {
+      EXPECT_EQ(out[end], 0.0f) << x;
+    }
+    if (x == 1.0) {
+      EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 4000), Values(src));
+    }
+  }
+}
+
+TEST_F(ResampleLoops, HugeSpliceFactorWritesNothing) {
+  SampleInfo* src = Make(100, 1, 16, Ramp);
+  SampleInfo* dst = Make(100, 1, 16, [](int64_t, int) { return 3.0f; });
+  for (double x : {250.5, 1000.0}) {
+    SpliceStretch16(src, dst, 0, 0, x);
+    SpliceStretch16Range(src, dst, 0, 100, 0, 0, 0, x);
+    SpliceStretch8(src, dst, 0, 0, x);
+  }
+  for (float v : Values(dst)) ASSERT_EQ(v, 3.0f);
+}
+
+TEST_F(ResampleLoops, StoppedRunWritesNothingMore) {
+  SampleInfo* src = Make(100, 1, 16, Ramp);
+  SampleInfo* dst = Make(100, 1, 16, [](int64_t, int) { return 3.0f; });
+  ProcessRunFlag.store(0);
+  ResampleLinear16(src, dst, 0, 0, 1.0);
+  ResampleSincDown(src, dst, 0, 100, 0, 0, 0, 0.5, 8);
+  SpliceStretch16(src, dst, 0, 0, 0.5);
+  for (float v : Values(dst)) ASSERT_EQ(v, 3.0f);
+}
+
+// ---- shared values without a dialog ---------------------------------------------------------
+
+TEST(ResampleSettingsTest, AlgorithmNamesAndPermissions) {
+  const struct {
+    int index;
+    const char* text;
+    int kind;
+  } cases[] = {{1, "Resample", 0}, {2, "Standard", 2}, {8, "Multiband beatmarker stretching", 6}, {5, nullptr, 1}};
+  for (const auto& c : cases) {
+    int kind = -1;
+    const char* name = GetStretchAlgorithmName(c.index, &kind);
+    ASSERT_NE(name, nullptr);
+    if (c.text) {
+      EXPECT_STREQ(name, c.text);
+    }
+    EXPECT_EQ(kind, c.kind);
+  }
+  for (int index : {0, 9, -1}) {
+    int kind = -1;
+    EXPECT_EQ(GetStretchAlgorithmName(index, &kind), nullptr);
+    EXPECT_EQ(kind, 0);
+  }
+  const struct {
+    int flags, kind, allowed;
+  } allowed[] = {{0x100, 5, 1}, {0x1, 5, 0}, {0x1, 7, 0}, {0x1, 4, 1}, {0, 6, 1}, {0xFF, 8, 1}};
+  for (const auto& a : allowed) EXPECT_EQ(IsStretchAlgorithmAllowed(a.flags, a.kind), a.allowed);
+}
+
+TEST(ResampleSettingsTest, ProcessingLengthAndRateFollowTheProjectKind) {
+  ProjektInfo source{};
+  source.pi_Rate = 32000;
+  ProjektInfo p{};
+  ListInit(&p.pi_Samples, &p.pi_Mode);
+  p.pi_Rate = 44100;
+  p.pi_RangeInfo.ri_Left = 100;
+  p.pi_RangeInfo.ri_Right = 350;
+  SampleInfo track{};
+  ListInit(&track.si_Objects, &track.si_ObjectCount);
+  ListAddTail(&p.pi_Samples, &track.node, &p.pi_Mode, 0);
+  PlayListEntry object{};
+  object.ple_Kind = kEntryObject;
+  object.ple_SourceOffset = 1000;
+  object.ple_SourceEnd = 1800;
+  object.ple_PI = &source;
+  ListAddTail(&track.si_Objects, &object.node, &track.si_ObjectCount, 0);
+  const struct {
+    int32_t kind;
+    uint32_t flags;
+    uint32_t objectFlags;
+    int64_t length;
+    int rate;
+  } cases[] = {
+      {kProjektWave, 0, 1, 250, 44100},            // the marked range
+      {kProjektVirtual, kPiWaveView, 1, 250, 32000},  // shown as its wave: the range
+      {kProjektVirtual, 0, 1, 800, 32000},         // the selected object's source extent and rate
+      {kProjektVirtual, 0, 0, 0, 44100},           // nothing selected
+  };
+  for (const auto& c : cases) {
+    p.pi_Kind = c.kind;
+    p.pi_Flags = c.flags;
+    object.ple_Flags = c.objectFlags;
+    EXPECT_EQ(GetProcessingLength(&p), c.length) << c.kind << " " << c.flags << " " << c.objectFlags;
+    EXPECT_EQ(GetProcessingSampleRate(&p), c.rate) << c.kind << " " << c.flags << " " << c.objectFlags;
+  }
+}
+
+TEST(ResampleSettingsTest, SnapshotComparesEveryValue) {
+  RememberResampleSettings();
+  EXPECT_EQ(ResampleSettingsUnchanged(), 1);
+  ResampleSettings.sincTaps += 1;
+  EXPECT_EQ(ResampleSettingsUnchanged(), 0);
+  RememberResampleSettings();
+  ResampleSettings.formant = 0.5f;
+  EXPECT_EQ(ResampleSettingsUnchanged(), 0);
+  ResampleSettings = ResampleSettingsValues{};
+  RememberResampleSettings();
+  EXPECT_EQ(GetProcessingLength(nullptr), 0);
+  EXPECT_EQ(GetProcessingSampleRate(nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "effects/resample/resample_projects.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/resample/effect_samples.h"
+#include "effects/resample/resample_settings.h"
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/playback/dither.h"
+#include "engine/services/view_edits.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
+
+namespace {
+
+using namespace rx;
+
+class ResampleProjects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(InitSystemBase(), 1);
+    SetDitherSettings({0.0f, kDitherNone});  // no dither: exact values
+    SetupDitherNoise();
+    ProcessRunFlag.store(1);
+    ProgramPolyphaseState() = PolyphaseState{};
+  }
+  void TearDown() override {
+    CloseAllProjekte(0);
+    FreeSystemBase();
+    ProcessRunFlag.store(0);
+  }
+  // A RAM wave project holding a sine of `hz` and a marker at `marker`.
+  ProjektInfo* Sine(const char* name, int64_t frames, int rate, double hz, int64_t marker, int channels = 1) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.rate = rate;
+    r.bits = 16;
+    r.flags = kSiRam | (channels == 2 ? kSiStereo : kSiMono);
+    r.channels = 1;
+    r.name = name;
+    r.folder = "/tmp/";
+    ProjektInfo* p = CreateProjekt(&r);
+    if (!p) return nullptr;
+    SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < frames; ++i)
+      for (int c = 0; c < channels; ++c)
+        WriteVPointerSample(vp, std::round((c ? -1 : 1) * 12000.0f * static_cast<float>(std::sin(2 * M_PI * hz * i / rate))));
+    FreeVPointer(vp, __FILE__, __LINE__);
+    MarkerListEntry* m = CreateMarkerListEntry();
+    m->ml_Kind = kEntryMarker;
+    m->ml_Position = marker;
+    m->ml_End = marker;
+    ListAddTail(&p->pi_Markers[0], &m->node, &p->pi_MarkerCount[0], 0);
+    t->si_Views[0].vm_First = 0;
+    t->si_Views[0].vm_Last = frames;
+    return p;
+  }
+  static std::vector<float> Left(ProjektInfo* p) {
+    SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    const int ch = t->si_Channels == 2 ? 2 : 1;
+    std::vector<float> v(static_cast<size_t>(t->si_Size / ch));
+    VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
+    for (float& x : v) {
+      x = ReadVPointerSample(vp);
+      if (ch == 2) (void)ReadVPointerSample(vp);
+    }
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return v;
+  }
+  static double Frequency(const std::vector<float>& v, int rate) {
+    int crossings = 0, first = -1, last = -1;
+    for (size_t i = 1; i < v.size(); ++i)
+      if (v[i - 1] < 0 && v[i] >= 0) {
+        ++crossings;
+        if (first < 0) first = static_cast<int>(i);
+        last = static_cast<int>(i);
+      }
+    return crossings > 1 ? (crossings - 1) * static_cast<double>(rate) / (last - first) : 0.0;
+  }
+};
+
+TEST_F(ResampleProjects, RateChangeKeepsPitchAndScalesMarkersAndViews) {
+  const struct {
+    int from, to, quality;
+  } cases[] = {{44100, 48000, 3}, {48000, 44100, 4}, {44100, 44101, 3}, {22050, 48000, 2}};
+  for (const auto& c : cases) {
+    ProjektInfo* src = Sine("tone.rap", c.from, c.from, 1000.0, c.from / 2);
+    ASSERT_NE(src, nullptr);
+    ProjektInfo* made =
+        ConvertSampleRateToNewProjekt(src, "tone_out.rap", "/tmp/", 0, src->pi_Length, c.to, c.quality, 0, 0);
+    ASSERT_NE(made, nullptr) << c.from << "->" << c.to;
+    EXPECT_EQ(made->pi_Rate, c.to);
+    EXPECT_EQ(made->pi_Length, static_cast<int64_t>(static_cast<double>(c.from) * c.to / c.from));
+    const std::vector<float> out = Left(made);
+    EXPECT_NEAR(Frequency(out, c.to), 1000.0, 2.0) << c.from << "->" << c.to;
+    // Aligned: the sine still starts at the start (no filter delay left).
+    const double t = 0.25 / 1000.0;  // a quarter period: the first peak
+    EXPECT_NEAR(out[static_cast<size_t>(t * c.to)], 12000.0f, 1500.0f) << c.from << "->" << c.to;
+    // Copied, then scaled with the panes.
+    ASSERT_EQ(made->pi_MarkerCount[0], 1);
+    EXPECT_NEAR(ListFirstAs<MarkerListEntry>(&made->pi_Markers[0])->ml_Position, c.to / 2, 1);
+    EXPECT_NEAR(ListFirstAs<SampleInfo>(&made->pi_Samples)->si_Views[0].vm_Last, c.to, 1);
+    EXPECT_EQ(src->pi_RangeInfo.ri_Left, 0);
+    CloseProjekt(made, 1);
+    CloseProjekt(src, 1);
+  }
+}
+
+TEST_F(ResampleProjects, SameRateAndAbortMakeNothing) {
+  ProjektInfo* src = Sine("same.rap", 4410, 44100, 500.0, 10);
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(ConvertSampleRateToNewProjekt(src, "same_out.rap", "/tmp/", 0, 4410, 44100, 3, 0, 0), nullptr);
+  EXPECT_EQ(FindProjekt("same_out.rap", 0, 0, "/tmp/"), nullptr);
+  ProcessRunFlag.store(0);
+  EXPECT_EQ(ConvertSampleRateToNewProjekt(src, "abort_out.rap", "/tmp/", 0, 4410, 48000, 3, 0, 0), nullptr);
+  EXPECT_EQ(FindProjekt("abort_out.rap", 0, 0, "/tmp/"), nullptr);
+  ProcessRunFlag.store(1);
+  // A target below 1000 Hz is taken as 1000 Hz, a quality of 9 as 5.
+  ProjektInfo* low = ConvertSampleRateToNewProjekt(src, "low.rap", "/tmp/", 0, 4410, 500, 9, 0, 0);
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(low->pi_Rate, 1000);
+  EXPECT_EQ(ProgramPolyphaseState().quality, 5);
+  EXPECT_EQ(ProgramPolyphaseState().tapsPerPhase, 1024);
+}
+
+TEST_F(ResampleProjects, FastLoopsStretchStereoWithoutSwappingChannels) {
+  ProjektInfo* src = Sine("st.rap", 3000, 44100, 441.0, 1000, 2);
+  ASSERT_NE(src, nullptr);
+  ProgramPolyphaseState().targetRate = 88200;
+  ProjektInfo* made = ResampleToNewProjekt(src, 2.0, "st2.rap", "/tmp/", 0, 0, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->pi_Length, 6000);
+  EXPECT_EQ(made->pi_Rate, 88200);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&made->pi_Markers[0])->ml_Position, 2000);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&made->pi_Samples);
+  VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
+  for (int i = 0; i < 5990; ++i) {
+    const float l = ReadVPointerSample(vp), r = ReadVPointerSample(vp);
+    ASSERT_NEAR(l, -r, 1.0f) << i;
+  }
+  FreeVPointer(vp, __FILE__, __LINE__);
+  // Mode 1 keeps the source's rate.
+  ProjektInfo* kept = ResampleToNewProjekt(src, 0.5, "st3.rap", "/tmp/", 1, 16, 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->pi_Rate, 44100);
+  EXPECT_EQ(kept->pi_Length, 1500);
+}
+
+TEST_F(ResampleProjects, EffectSamplesAreServedAtTheWantedRate) {
+  char pattern[] = "/tmp/rx_effsample_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = std::string(pattern) + "/";
+  ProjektInfo* src = Sine("print.rap", 8820, 44100, 1000.0, 0);
+  ASSERT_NE(src, nullptr);
+  std::snprintf(src->pi_Folder, sizeof src->pi_Folder, "%s", folder.c_str());
+  EXPECT_EQ(GetResampledSample(src, 44100, false, true), src);  // no copy at its own rate
+  ProjektInfo* copy = GetResampledSample(src, 48000, false, true);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, src);
+  EXPECT_EQ(copy->pi_Rate, 48000);
+  EXPECT_STREQ(copy->pi_Name, "print#48kHz.rap");
+  EXPECT_NE(copy->pi_StateFlags & kPiStateEffectSample, 0u);
+  // The second request takes the copy that exists and converts nothing.
+  EXPECT_EQ(GetResampledSample(src, 48000, false, true), copy);
+  // 44056 Hz shares the "#44kHz" name with 44100 Hz but not its rate: a
+  // copy of its own rate is made, never the other one reused.
+  ProjektInfo* odd = GetResampledSample(copy, 44056, false, false);
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->pi_Rate, 44056);
+  EXPECT_EQ(GetResampledSample(nullptr, 48000, false, false), nullptr);
+  CloseAllProjekte(0);
+  std::filesystem::remove_all(pattern);
+}
+
+TEST_F(ResampleProjects, EffectSampleFilesThatCannotBeUsed) {
+  const struct {
+    int32_t code;
+    int kind;
+  } kinds[] = {{32, 2}, {101, 2}, {37, 1}, {102, 1}, {40, 32}, {52, 32}, {0, 0}, {55, 0}, {-1, 0}};
+  for (const auto& k : kinds) EXPECT_EQ(EffectSampleLoadKind(k.code), k.kind) << k.code;
+  EXPECT_EQ(LoadEffectSampleFile("", nullptr, false, 0, 0), nullptr);
+  EXPECT_EQ(LoadEffectSampleFile("/tmp/rx_no_such_dir/none.wav", nullptr, false, 48000, 0), nullptr);
+  char pattern[] = "/tmp/rx_effsample_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string text = std::string(pattern) + "/notes.txt";
+  FILE* f = std::fopen(text.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not audio at all\n", f);
+  std::fclose(f);
+  EXPECT_EQ(LoadEffectSampleFile(text, nullptr, false, 0, 1), nullptr);
+  std::filesystem::remove_all(pattern);
+}
+
+TEST(ResampledCopyNameTest, RateInKilohertz) {
+  ProjektInfo p{};
+  std::snprintf(p.pi_Name, sizeof p.pi_Name, "%s", "noise.wav");
+  EXPECT_EQ(ResampledCopyName(&p, 44100), "noise#44kHz.wav");
+  EXPECT_EQ(ResampledCopyName(&p, 44056), "noise#44kHz.wav");
+  EXPECT_EQ(ResampledCopyName(&p, 8000), "noise#08kHz.wav");
+  EXPECT_EQ(ResampledCopyName(&p, 192000), "noise#192kHz.wav");
+}
+
+TEST(ViewEditsTest, ScaleKindOnly) {
+  ProjektInfo p{};
+  ListInit(&p.pi_Samples, &p.pi_Mode);
+  ListInit(&p.pi_Markers[0], &p.pi_MarkerCount[0]);
+  ListInit(&p.pi_Markers[1], &p.pi_MarkerCount[1]);
+  ListInit(&p.pi_Ranges, &p.pi_RangeCount);
+  p.pi_RangeInfo.ri_Left = 100;
+  p.pi_RangeInfo.ri_Right = 1000;
+  EXPECT_EQ(AdjustViewsForEdit(&p, 2000, 0, 5, 2.0), 0);
+  EXPECT_EQ(p.pi_RangeInfo.ri_Right, 1000);
+  EXPECT_EQ(AdjustViewsForEdit(&p, 1500, 0, kViewEditScale, 2.0), 1);
+  EXPECT_EQ(p.pi_RangeInfo.ri_Left, 200);
+  EXPECT_EQ(p.pi_RangeInfo.ri_Right, 1500);  // kept within the new length
+  EXPECT_EQ(AdjustViewsForEdit(nullptr, 1500, 0, kViewEditScale, 2.0), 0);
+}
+
+}  // namespace
