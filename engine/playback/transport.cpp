@@ -542,6 +542,9 @@ void ResetRangeForPlay(ProjektInfo* project) {
 
 namespace {
 
+// "Flags" bit set while the disk cache streams the arrangement that plays.
+constexpr uint32_t kFlagsDiskCacheStreams = 0x10000000;
+
 // Where an arrangement's play begins: the play range without the direction
 // bit; an empty range plays from it, at the very end from the start.
 int64_t ArrangementPlayStart(const ProjektInfo* project) {

@@ -31,8 +31,6 @@ struct TransportSettings {
   int ditherOutputMode = 2;  // 2: output above 16 bits when the device takes it
 };
 TransportSettings& GetTransportSettings();
-// "Flags" bit set while the disk cache streams the arrangement that plays.
-inline constexpr uint32_t kFlagsDiskCacheStreams = 0x10000000;
 // Reads the transport's words from the program ini over the defaults; a
 // missing key keeps its default. The ring never gets fewer than 2 or more
 // than 10 buffers and no buffer fewer than 16 frames.

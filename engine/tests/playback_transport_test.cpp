@@ -167,6 +167,7 @@ TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
 // An arrangement of a disk wave streams through the disk cache from the
 // play start; stopping the play ends the streaming.
 TEST_F(Transport, AnArrangementPlayStreamsThroughTheDiskCache) {
+  constexpr uint32_t kFlagsDiskCacheStreams = 0x10000000;
   std::string folder = "/tmp/rx_play_XXXXXX";
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const int64_t frames = 60000;
