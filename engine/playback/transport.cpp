@@ -540,10 +540,27 @@ void ResetRangeForPlay(ProjektInfo* project) {
   if (project->pi_Kind != kProjektWave) project->pi_RangeInfo.ri_Right = project->pi_RangeInfo.ri_Left;
 }
 
+namespace {
+
+// "Flags" bit set while the disk cache streams the arrangement that plays.
+constexpr uint32_t kFlagsDiskCacheStreams = 0x10000000;
+
+// Where an arrangement's play begins: the play range without the direction
+// bit; an empty range plays from it, at the very end from the start.
+int64_t ArrangementPlayStart(const ProjektInfo* project) {
+  int64_t start = 0, end = 0;
+  ComputePlayRange(project, project->pi_RangeInfo.ri_Left, project->pi_RangeInfo.ri_Right,
+                   static_cast<uint32_t>(project->pi_PlayMode) & ~kPlayBackwards, &start, &end);
+  if (start >= end && start >= project->pi_Length) start = 0;
+  return start;
+}
+
+}  // namespace
+
 int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   if (project == nullptr) return 0;
   PlaybackGlobals& g = Playback();
-  const TransportSettings& s = GetTransportSettings();
+  TransportSettings& s = GetTransportSettings();
   SetPlaybackProject(project);
   g.positionEvents.store(0);
   StopProjectUnits(project);
@@ -551,13 +568,31 @@ int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   CloseAllAudioOutUnits();
   ClearPositionRecords();
   if (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual) return 0;
+  if (project->pi_Kind == kProjektVirtual) {
+    const int64_t start = (flags & 0x8000) != 0 ? project->pi_RangeInfo.ri_Left : ArrangementPlayStart(project);
+    PrepareDiskCache(project, start, (flags & 0x10000) != 0, false);
+    if (GetDiskCacheInfo().active) {
+      s.flags |= kFlagsDiskCacheStreams;
+    } else {
+      s.flags &= ~kFlagsDiskCacheStreams;
+    }
+    g.preload.store(1);
+  }
   g.outputUnitMode.store(0);
   AudioOutUnit* unit = &OutputUnits()[0];
   unit->lead = 1;
   unit->inUse = 1;
-  if (!OpenUnitForProject(unit, project, s.outputDevice, 0, 0, flags)) return 0;
-  if ((flags & 0x1000) != 0) unit->flags |= 0x100;
-  return PreloadUnit(unit, -1, flags);
+  bool ok = OpenUnitForProject(unit, project, s.outputDevice, 0, 0, flags) != 0;
+  if (ok) {
+    if ((flags & 0x1000) != 0) unit->flags |= 0x100;
+    ok = PreloadUnit(unit, -1, flags) != 0;
+  }
+  if (!ok) {
+    // Nothing plays, so the cache must not keep streaming for it.
+    StopDiskCache(project);
+    g.preload.store(0);
+  }
+  return ok ? 1 : 0;
 }
 
 int StartPreLoadedPlay(ProjektInfo* /*project*/, uint32_t /*flags*/) {
@@ -575,13 +610,14 @@ int StartPreLoadedPlay(ProjektInfo* /*project*/, uint32_t /*flags*/) {
 }
 
 int HaltPlayback(ProjektInfo* project, uint32_t /*flags*/) {
-  StopDiskCache(project);
   if (Playback().outputUnitMode.load() == 1) {
     StopProjectUnits(project);
   } else {
     StopUnit(&OutputUnits()[0]);
   }
   WaitPlaybackIdle(1000);
+  // Only once the units are quiet: a buffer still being mixed reads the pages.
+  StopDiskCache(project);
   SetPlayingFlag(0);
   Playback().preload.store(0);
   return 1;

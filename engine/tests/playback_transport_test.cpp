@@ -4,10 +4,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/pools.h"
+#include "engine/diskcache/disk_cache.h"
+#include "engine/import/sampledata.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
@@ -17,8 +20,10 @@
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
+#include "engine/project/objects.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
@@ -63,6 +68,8 @@ class Transport : public projecttest::ProjectTest {
     ResetAllAudioOutUnits(nullptr);
     CloseAllAudioOutUnits();
     StopPlaybackThread();
+    SetCachedProjekt(nullptr);
+    GetDiskCacheSettings() = DiskCacheSettings{};
     audio::SetTimeSource(nullptr);
     audio::SetWaveDevices({});
     GetTransportSettings() = TransportSettings{};
@@ -155,6 +162,74 @@ TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
   }
   EXPECT_EQ(Playback().endOfRange.load(), 1);
   StopPlayback(0x3);
+}
+
+// An arrangement of a disk wave streams through the disk cache from the
+// play start; stopping the play ends the streaming.
+TEST_F(Transport, AnArrangementPlayStreamsThroughTheDiskCache) {
+  constexpr uint32_t kFlagsDiskCacheStreams = 0x10000000;
+  std::string folder = "/tmp/rx_play_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const int64_t frames = 60000;
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = frames;
+  r.flags = kSiDisk | kSiWaveFile;
+  r.channels = 1;
+  r.name = "d.wav";
+  r.folder = folder + "/";
+  ProjektInfo* wave = CreateProjekt(&r);
+  ASSERT_NE(wave, nullptr);
+  std::vector<int16_t> v(static_cast<size_t>(frames));
+  for (int64_t i = 0; i < frames; ++i) v[static_cast<size_t>(i)] = Value(i);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(wave, 0), 0, v.data(), frames * 2));
+  FreeAllPagesForProjekt(wave);
+
+  ProjektInfo* a = Arrangement("arr", 1, 44100, frames);
+  a->pi_Length = frames;
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  o->ple_PI = wave;
+  o->ple_SI = GetProjektSample(wave, 0);
+  LockSample(o->ple_SI);
+  o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = frames;
+  o->ple_Stretch = 1.0f;
+  SampleInfo* track = GetTrack(a, 0);
+  ListAddTail(&track->si_Objects, &o->node, &track->si_ObjectCount, -1);
+  a->pi_PlayMode = kPlayStopAtEnd;
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 8192;  // the cursor
+
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  DiskCacheInfo info = GetDiskCacheInfo();
+  EXPECT_TRUE(info.active);
+  EXPECT_EQ(info.cachedProject, a);
+  EXPECT_EQ(info.preloadEnd - 8192, 2 * 4 * 4096);  // the play starts at the cursor
+  EXPECT_NE(GetTransportSettings().flags & kFlagsDiskCacheStreams, 0u);
+  const AudioOutUnit& u = OutputUnits()[0];
+  EXPECT_NEAR(Sample(u, 1, 0, 0), Value(8192 + 4096), 1);
+  StartPreLoadedPlay(a, 0);
+  for (int i = 0; i < 20 && Playback().playing.load() != 0; ++i) {
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
+    clock_->Advance(4096);
+    WaitPlaybackIdle(2000);
+  }
+  info = GetDiskCacheInfo();
+  EXPECT_EQ(info.misses, 0);
+  EXPECT_GT(info.fills, 0);
+  StopPlayback(0x3);
+  EXPECT_FALSE(GetDiskCacheInfo().active);
+
+  // A play that need not preload still streams; a cache switched off does not.
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 0x10001), 1);
+  EXPECT_TRUE(GetDiskCacheInfo().active);
+  StopPlayback(0x3);
+  GetDiskCacheSettings().deactivated = true;
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  EXPECT_FALSE(GetDiskCacheInfo().active);
+  EXPECT_EQ(GetTransportSettings().flags & kFlagsDiskCacheStreams, 0u);
+  StopPlayback(0x3);
+  SetCachedProjekt(nullptr);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Transport, RefillsThroughThePlaybackThreadAndKeepsThePosition) {
