@@ -239,19 +239,20 @@ TEST_F(InterProgram, AFolderOpenToOthersOrNotAFolderIsRefused) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-// A post frame in fixed bytes: kind 1, broadcast, message 0xC000 by name.
-std::string PostFrame(const std::string& name, uint64_t wParam, size_t padTo = 0) {
+// A post frame in fixed bytes: kind 1, broadcast, the message (0xC000 with a name).
+std::string PostFrame(const std::string& name, uint64_t wParam, size_t padTo = 0, uint32_t message = 0xC000,
+                      uint64_t lParam = 0) {
   std::string body;
   auto u = [&](uint64_t v, int n) {
     for (int i = 0; i < n; ++i) body += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   u(1, 1);
   u(0, 8);
-  u(0xC000, 4);
+  u(message, 4);
   u(name.size(), 2);
   body += name;
   u(wParam, 8);
-  u(0, 8);
+  u(lParam, 8);
   u(0, 1);
   u(0, 4);
   u(0, 8);
@@ -299,6 +300,42 @@ TEST_F(InterProgram, AnOversizedFrameIsDroppedAndLaterOnesArrive) {
   sendRaw(PostFrame("RxTestPing", 9));
   EXPECT_TRUE(PumpUntil([] { return g_pings == 1; }, 2000));
   EXPECT_EQ(g_lastPing, 9u);
+}
+
+TEST_F(InterProgram, SystemAndNamelessRegisteredMessagesFromAnotherProgramAreDropped) {
+  ASSERT_TRUE(rx::ui::win::StartInterProgram("restorix"));
+  WNDCLASS wc;
+  wc.lpfnWndProc = &PingProc;
+  wc.lpszClassName = "RxTestPingWindow2";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "RxTestPingWindow2", "kept", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  g_pings = 0;
+  const std::string path = runtime_ + "/restorix/restorix-" + std::to_string(::getpid()) + ".sock";
+  auto sendRaw = [&](const std::string& bytes) {
+    std::thread([path, bytes] {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::strcpy(addr.sun_path, path.c_str());
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+        (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      ::close(fd);
+    }).join();
+  };
+  // A system message carries pointers of the sender's own, which mean
+  // nothing here; a registered number without its name is another
+  // program's numbering.
+  sendRaw(PostFrame("", 0, 0, WM_SETTEXT, 0x1234));
+  sendRaw(PostFrame("", 5, 0, Msg("RxTestPing")));
+  sendRaw(PostFrame("RxTestPing", 9));
+  EXPECT_TRUE(PumpUntil([] { return g_pings >= 1; }, 2000));
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(g_pings, 1);
+  EXPECT_EQ(g_lastPing, 9u);
+  char title[16] = {};
+  GetWindowText(w, title, sizeof title);
+  EXPECT_STREQ(title, "kept");
+  DestroyWindow(w);
 }
 
 class ShellApp : public CWinApp {

@@ -281,7 +281,15 @@ std::vector<std::string> Peers() {
 // Handles a frame from a program on this side.
 LRESULT Receive(const std::string& peer, Frame& f, bool* delivered) {
   UINT msg = f.message;
-  if (!f.name.empty()) msg = RegisterWindowMessage(f.name.c_str());
+  if (!f.name.empty()) {
+    msg = RegisterWindowMessage(f.name.c_str());
+  } else if (msg < WM_USER || msg >= 0xC000) {
+    // System messages carry the sender's own pointers, and a registered
+    // number without its name is the other program's numbering: neither
+    // means anything here.
+    *delivered = false;
+    return 0;
+  }
   if (msg == 0) return 0;
   WPARAM w = static_cast<WPARAM>(f.wParam);
   LPARAM l = static_cast<LPARAM>(f.lParam);
