@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -336,6 +337,36 @@ TEST_F(InterProgram, SystemAndNamelessRegisteredMessagesFromAnotherProgramAreDro
   GetWindowText(w, title, sizeof title);
   EXPECT_STREQ(title, "kept");
   DestroyWindow(w);
+}
+
+TEST_F(InterProgram, APeerThatStopsAcceptingDelaysASenderOnlyUntilTheTimeout) {
+  ASSERT_TRUE(rx::ui::win::StartInterProgram("restorix"));
+  // A program that hangs before it accepts: its queue of connections fills.
+  const std::string path = runtime_ + "/restorix/stuck-1.sock";
+  const int stuck = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::bind(stuck, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(stuck, 0), 0);
+  rx::ui::win::SetSendTimeout(300);
+  // Should the sender block for good, the program wakes up after a while.
+  std::atomic<bool> done{false};
+  std::thread wake([&] {
+    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int fd; (fd = ::accept4(stuck, nullptr, nullptr, SOCK_NONBLOCK)) >= 0 || !done;)
+      if (fd >= 0) ::close(fd); else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  QElapsedTimer t;
+  t.start();
+  for (int i = 0; i < 4; ++i) PostMessage(HWND_BROADCAST, Msg("RxTestPing"), static_cast<WPARAM>(i), 0);
+  const qint64 elapsed = t.elapsed();
+  done = true;
+  ::shutdown(stuck, SHUT_RDWR);
+  wake.join();
+  ::close(stuck);
+  EXPECT_LT(elapsed, 4 * 300 + 1000);
+  EXPECT_TRUE(std::filesystem::exists(path));  // a living program's socket stays
 }
 
 class ShellApp : public CWinApp {
