@@ -87,7 +87,9 @@ TEST(MixDither, TableShapesAndTheConvertersUseIt) {
     EXPECT_NEAR(sum / kDitherNoiseTableSize, 0.0, 1e-3);
     EXPECT_GE(lo, c.lo);
     EXPECT_LE(hi, c.hi);
-    if (c.type != kDitherNone) EXPECT_LT(lo, c.lo * 0.95f);  // the noise spans its range
+    if (c.type != kDitherNone) {
+      EXPECT_LT(lo, c.lo * 0.95f);  // the noise spans its range
+    }
   }
   // With triangular noise of 0.5 bits a value halfway between two steps
   // rounds both ways; noDither rounds it alike every time.
