@@ -264,6 +264,19 @@ std::string PostFrame(const std::string& name, uint64_t wParam, size_t padTo = 0
   return out + body;
 }
 
+// Writes raw bytes to a program's socket as another program would.
+void SendRaw(const std::string& path, const std::string& bytes) {
+  std::thread([path, bytes] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+      (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::close(fd);
+  }).join();
+}
+
 int g_pings = 0;
 WPARAM g_lastPing = 0;
 LRESULT PingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -284,17 +297,7 @@ TEST_F(InterProgram, AnOversizedFrameIsDroppedAndLaterOnesArrive) {
   CreateWindowEx(0, "RxTestPingWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   g_pings = 0;
   const std::string path = runtime_ + "/restorix/restorix-" + std::to_string(::getpid()) + ".sock";
-  auto sendRaw = [&](const std::string& bytes) {
-    std::thread([path, bytes] {
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      std::strcpy(addr.sun_path, path.c_str());
-      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-        (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      ::close(fd);
-    }).join();
-  };
+  auto sendRaw = [&](const std::string& bytes) { SendRaw(path, bytes); };
   sendRaw(PostFrame("RxTestPing", 7, rx::ui::win::kMaxInterProgramFrame + 1));
   PumpUntil([] { return false; }, 100);
   EXPECT_EQ(g_pings, 0);
@@ -312,17 +315,7 @@ TEST_F(InterProgram, SystemAndNamelessRegisteredMessagesFromAnotherProgramAreDro
   HWND w = CreateWindowEx(0, "RxTestPingWindow2", "kept", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   g_pings = 0;
   const std::string path = runtime_ + "/restorix/restorix-" + std::to_string(::getpid()) + ".sock";
-  auto sendRaw = [&](const std::string& bytes) {
-    std::thread([path, bytes] {
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      std::strcpy(addr.sun_path, path.c_str());
-      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-        (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      ::close(fd);
-    }).join();
-  };
+  auto sendRaw = [&](const std::string& bytes) { SendRaw(path, bytes); };
   // A system message carries pointers of the sender's own, which mean
   // nothing here; a registered number without its name is another
   // program's numbering.
