@@ -242,7 +242,7 @@ TEST_F(InterProgram, AFolderOpenToOthersOrNotAFolderIsRefused) {
 
 // A post frame in fixed bytes: kind 1, broadcast, the message (0xC000 with a name).
 std::string PostFrame(const std::string& name, uint64_t wParam, size_t padTo = 0, uint32_t message = 0xC000,
-                      uint64_t lParam = 0) {
+                      uint64_t lParam = 0, uint8_t bits = 0) {
   std::string body;
   auto u = [&](uint64_t v, int n) {
     for (int i = 0; i < n; ++i) body += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -254,7 +254,7 @@ std::string PostFrame(const std::string& name, uint64_t wParam, size_t padTo = 0
   body += name;
   u(wParam, 8);
   u(lParam, 8);
-  u(0, 1);
+  u(bits, 1);
   u(0, 4);
   u(0, 8);
   u(0, 1);
@@ -279,10 +279,12 @@ void SendRaw(const std::string& path, const std::string& bytes) {
 
 int g_pings = 0;
 WPARAM g_lastPing = 0;
+LPARAM g_lastPingL = 0;
 LRESULT PingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == Msg("RxTestPing")) {
     ++g_pings;
     g_lastPing = w;
+    g_lastPingL = l;
     return 0;
   }
   return DefWindowProc(h, m, w, l);
@@ -329,6 +331,12 @@ TEST_F(InterProgram, SystemAndNamelessRegisteredMessagesFromAnotherProgramAreDro
   char title[16] = {};
   GetWindowText(w, title, sizeof title);
   EXPECT_STREQ(title, "kept");
+  // A null window stays null: a stand-in for it would reach every window
+  // of the other program.
+  g_lastPingL = 1;
+  sendRaw(PostFrame("RxTestPing", 11, 0, 0xC000, 0, 2));  // lParam is a window
+  EXPECT_TRUE(PumpUntil([] { return g_lastPing == 11; }, 2000));
+  EXPECT_EQ(g_lastPingL, 0);
   DestroyWindow(w);
 }
 

@@ -300,8 +300,10 @@ LRESULT Receive(const std::string& peer, Frame& f, bool* delivered) {
   if (msg == 0) return 0;
   WPARAM w = static_cast<WPARAM>(f.wParam);
   LPARAM l = static_cast<LPARAM>(f.lParam);
-  if (f.bits & kWParamWindow) w = reinterpret_cast<WPARAM>(ProxyFor(peer, f.wParam));
-  if (f.bits & kLParamWindow) l = reinterpret_cast<LPARAM>(ProxyFor(peer, f.lParam));
+  // A null window stays null: a stand-in for it would send to every window
+  // of the other program.
+  if ((f.bits & kWParamWindow) && f.wParam) w = reinterpret_cast<WPARAM>(ProxyFor(peer, f.wParam));
+  if ((f.bits & kLParamWindow) && f.lParam) l = reinterpret_cast<LPARAM>(ProxyFor(peer, f.lParam));
   State& s = S();
   if (f.bits & kLParamText) {
     s.texts.push_back(f.text);
