@@ -50,7 +50,9 @@ void Forget(HWND window) {
 LRESULT OnOpen(WPARAM kind, LPARAM lParam) {
   SyncWindowState& s = S();
   const HWND window = reinterpret_cast<HWND>(lParam);
-  if (!window || window == s.own || kind == s.ownKind) return 1;
+  // A number that is no window (of this program or, as a stand-in, of
+  // another) would hold a place in the table for good: no goodbye comes.
+  if (!window || !IsWindow(window) || window == s.own || kind == s.ownKind) return 1;
   if (std::any_of(s.peers.begin(), s.peers.end(), [window](const PeerWindow& p) { return p.window == window; }))
     return 1;
   const UINT sync = s.sync;

@@ -103,11 +103,12 @@ TEST_F(SyncWindowTest, AnnouncementsGoBothWaysAndAPeerIsKeptOnce) {
   ASSERT_EQ(GetCmSyncPeers().size(), 1u);
   EXPECT_EQ(GetCmSyncPeers()[0].kind, kSyncKindMelodrom);
 
-  // Ignored: a second announcement of the same window, no window, our own
-  // window, and a program of our own kind.
+  // Ignored: a second announcement of the same window, no window, a number
+  // that is no window, our own window, and a program of our own kind.
   HWND twin = Make("RxSyncPeer", PeerProc);
   EXPECT_EQ(Announce(peer_, kSyncKindMelodrom), 1);
   EXPECT_EQ(Announce(nullptr, kSyncKindMelodrom), 1);
+  EXPECT_EQ(Announce(reinterpret_cast<HWND>(0x7F001234), kSyncKindMelodrom), 1);
   EXPECT_EQ(Announce(own_, kSyncKindMelodrom), 1);
   EXPECT_EQ(Announce(twin, kSyncKindRestorix), 1);
   EXPECT_EQ(GetCmSyncPeers().size(), 1u);

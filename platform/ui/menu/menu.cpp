@@ -884,7 +884,9 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) {
       if (!charMsg || a.key != msg->wParam) continue;
       if (((a.fVirt & FALT) != 0) != alt) continue;
     }
-    SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+    // A disabled window (a frame under a modal dialog or in modal state)
+    // runs no command: the key is used up all the same.
+    if (IsWindowEnabled(hwnd)) SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
     return 1;
   }
   return 0;

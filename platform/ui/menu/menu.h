@@ -53,7 +53,7 @@ BOOL DestroyAcceleratorTable(HACCEL table);
 int CopyAcceleratorTable(HACCEL table, ACCEL* out, int count);
 // A WM_KEYDOWN / WM_SYSKEYDOWN (virtual-key entries) or WM_CHAR / WM_SYSCHAR
 // (character entries) that matches sends WM_COMMAND (HIWORD 1) to `hwnd` and
-// returns TRUE.
+// returns TRUE; for a disabled `hwnd` nothing is sent, and the answer is TRUE.
 int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
 
 // ---- Menus and accelerator tables from resources -------------------------------------

@@ -279,6 +279,30 @@ TEST_F(AppTest, RecentListKeepsTenNewestFirstAndPersistsInTheOwnProfile) {
   EXPECT_EQ((*again.m_pRecentFileList)[9].str(), "/p/f3.hdp");
 }
 
+TEST_F(AppTest, RecentListFromAnEditedProfileHoldsEachFileOnce) {
+  {
+    std::ofstream out(home_.dir() + "/restorix-framework.ini", std::ios::binary);
+    out << "[Recent File List]\r\nFile1=/p/a.hdp\r\nFile2=/p/a.hdp\r\nFile3=\\p\\b.hdp\r\n"
+           "File4=\r\nFile7=/p/./c.hdp\r\nFile9=/p/b.hdp\r\n";
+  }
+  CWinApp app;
+  char name[] = "restorix";
+  char* argv[] = {name, nullptr};
+  app.SetCommandLine(1, argv);
+  app.LoadStdProfileSettings(10);
+  ASSERT_NE(app.m_pRecentFileList, nullptr);
+  CRecentFileList& list = *app.m_pRecentFileList;
+  std::vector<std::string> names;
+  for (int i = 0; i < list.GetSize(); ++i) names.push_back(list[i].str());
+  EXPECT_EQ(names, (std::vector<std::string>{"/p/a.hdp", "/p/b.hdp", "/p/c.hdp", "", "", "", "", "", "", ""}));
+  // Opening b again moves its one entry to the top.
+  app.AddToRecentFileList("/p/b.hdp");
+  EXPECT_EQ(list[0].str(), "/p/b.hdp");
+  EXPECT_EQ(list[1].str(), "/p/a.hdp");
+  EXPECT_EQ(list[2].str(), "/p/c.hdp");
+  EXPECT_TRUE(list[3].IsEmpty());
+}
+
 TEST(RecentFileList, DisplayNamesAreShortAndMenuTextsNumbered) {
   CRecentFileList list(ID_FILE_MRU_FIRST, "Recent File List", "File%d", 10, 30);
   list.Add("/home/user/projects/restoration/2024/side a.hdp");

@@ -554,3 +554,45 @@ TEST_F(FrameTest, PrintPreviewShowsThePagesOneAtATimeUntilClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, AcceleratorsRunNothingWhileTheFrameIsDisabled) {
+  TestDoc* doc = NewDoc();
+  SetFocus(doc->GetFirstView()->m_hWnd);
+  g_log.clear();
+  frame_->BeginModalState();
+  Key('S', kCtrl);
+  frame_->EndModalState();
+  EXPECT_EQ(g_log, std::vector<std::string>{}) << "frame in modal state";
+  WNDCLASS wc;
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.lpszClassName = "FrameTestModal";
+  RegisterClass(&wc);
+  HWND dlg = CreateWindowEx(0, "FrameTestModal", "dlg", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, frameHwnd(), nullptr,
+                            nullptr, nullptr);
+  HWND edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, dlg, nullptr, nullptr, nullptr);
+  g_log.clear();
+  const HWND secondChild = ChildOf(NewDoc());
+  const HWND active = Active();
+  g_log.clear();
+  OnModalLoop([&](HWND h) {
+    SetFocus(edit);
+    Key('S', kCtrl);
+    // Nor do the window keys close or switch the document under the dialog.
+    Key(VK_F4, kCtrl);
+    Key(VK_F6, kCtrl);
+    rx::ui::win::EndModalLoop(h, 1);
+  });
+  rx::ui::win::RunModalLoop(dlg);
+  EXPECT_EQ(g_log, std::vector<std::string>{}) << "modal window owned by the frame";
+  EXPECT_TRUE(IsWindow(secondChild));
+  EXPECT_EQ(Active(), active);
+  DestroyWindow(dlg);
+  // Enabled again, the key works.
+  SetFocus(doc->GetFirstView()->m_hWnd);
+  Key('S', kCtrl);
+  EXPECT_EQ(g_log, std::vector<std::string>{"save"});
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -239,20 +240,21 @@ TEST_F(InterProgram, AFolderOpenToOthersOrNotAFolderIsRefused) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-// A post frame in fixed bytes: kind 1, broadcast, message 0xC000 by name.
-std::string PostFrame(const std::string& name, uint64_t wParam, size_t padTo = 0) {
+// A post frame in fixed bytes: kind 1, broadcast, the message (0xC000 with a name).
+std::string PostFrame(const std::string& name, uint64_t wParam, size_t padTo = 0, uint32_t message = 0xC000,
+                      uint64_t lParam = 0, uint8_t bits = 0) {
   std::string body;
   auto u = [&](uint64_t v, int n) {
     for (int i = 0; i < n; ++i) body += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   u(1, 1);
   u(0, 8);
-  u(0xC000, 4);
+  u(message, 4);
   u(name.size(), 2);
   body += name;
   u(wParam, 8);
-  u(0, 8);
-  u(0, 1);
+  u(lParam, 8);
+  u(bits, 1);
   u(0, 4);
   u(0, 8);
   u(0, 1);
@@ -262,12 +264,27 @@ std::string PostFrame(const std::string& name, uint64_t wParam, size_t padTo = 0
   return out + body;
 }
 
+// Writes raw bytes to a program's socket as another program would.
+void SendRaw(const std::string& path, const std::string& bytes) {
+  std::thread([path, bytes] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+      (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::close(fd);
+  }).join();
+}
+
 int g_pings = 0;
 WPARAM g_lastPing = 0;
+LPARAM g_lastPingL = 0;
 LRESULT PingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == Msg("RxTestPing")) {
     ++g_pings;
     g_lastPing = w;
+    g_lastPingL = l;
     return 0;
   }
   return DefWindowProc(h, m, w, l);
@@ -282,23 +299,75 @@ TEST_F(InterProgram, AnOversizedFrameIsDroppedAndLaterOnesArrive) {
   CreateWindowEx(0, "RxTestPingWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   g_pings = 0;
   const std::string path = runtime_ + "/restorix/restorix-" + std::to_string(::getpid()) + ".sock";
-  auto sendRaw = [&](const std::string& bytes) {
-    std::thread([path, bytes] {
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      std::strcpy(addr.sun_path, path.c_str());
-      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-        (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      ::close(fd);
-    }).join();
-  };
+  auto sendRaw = [&](const std::string& bytes) { SendRaw(path, bytes); };
   sendRaw(PostFrame("RxTestPing", 7, rx::ui::win::kMaxInterProgramFrame + 1));
   PumpUntil([] { return false; }, 100);
   EXPECT_EQ(g_pings, 0);
   sendRaw(PostFrame("RxTestPing", 9));
   EXPECT_TRUE(PumpUntil([] { return g_pings == 1; }, 2000));
   EXPECT_EQ(g_lastPing, 9u);
+}
+
+TEST_F(InterProgram, SystemAndNamelessRegisteredMessagesFromAnotherProgramAreDropped) {
+  ASSERT_TRUE(rx::ui::win::StartInterProgram("restorix"));
+  WNDCLASS wc;
+  wc.lpfnWndProc = &PingProc;
+  wc.lpszClassName = "RxTestPingWindow2";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "RxTestPingWindow2", "kept", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  g_pings = 0;
+  const std::string path = runtime_ + "/restorix/restorix-" + std::to_string(::getpid()) + ".sock";
+  auto sendRaw = [&](const std::string& bytes) { SendRaw(path, bytes); };
+  // A system message carries pointers of the sender's own, which mean
+  // nothing here; a registered number without its name is another
+  // program's numbering.
+  sendRaw(PostFrame("", 0, 0, WM_SETTEXT, 0x1234));
+  sendRaw(PostFrame("", 5, 0, Msg("RxTestPing")));
+  sendRaw(PostFrame("RxTestPing", 9));
+  EXPECT_TRUE(PumpUntil([] { return g_pings >= 1; }, 2000));
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(g_pings, 1);
+  EXPECT_EQ(g_lastPing, 9u);
+  char title[16] = {};
+  GetWindowText(w, title, sizeof title);
+  EXPECT_STREQ(title, "kept");
+  // A null window stays null: a stand-in for it would reach every window
+  // of the other program.
+  g_lastPingL = 1;
+  sendRaw(PostFrame("RxTestPing", 11, 0, 0xC000, 0, 2));  // lParam is a window
+  EXPECT_TRUE(PumpUntil([] { return g_lastPing == 11; }, 2000));
+  EXPECT_EQ(g_lastPingL, 0);
+  DestroyWindow(w);
+}
+
+TEST_F(InterProgram, APeerThatStopsAcceptingDelaysASenderOnlyUntilTheTimeout) {
+  ASSERT_TRUE(rx::ui::win::StartInterProgram("restorix"));
+  // A program that hangs before it accepts: its queue of connections fills.
+  const std::string path = runtime_ + "/restorix/stuck-1.sock";
+  const int stuck = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::bind(stuck, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(stuck, 0), 0);
+  rx::ui::win::SetSendTimeout(300);
+  // Should the sender block for good, the program wakes up after a while.
+  std::atomic<bool> done{false};
+  std::thread wake([&] {
+    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int fd; (fd = ::accept4(stuck, nullptr, nullptr, SOCK_NONBLOCK)) >= 0 || !done;)
+      if (fd >= 0) ::close(fd); else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  QElapsedTimer t;
+  t.start();
+  for (int i = 0; i < 4; ++i) PostMessage(HWND_BROADCAST, Msg("RxTestPing"), static_cast<WPARAM>(i), 0);
+  const qint64 elapsed = t.elapsed();
+  done = true;
+  ::shutdown(stuck, SHUT_RDWR);
+  wake.join();
+  ::close(stuck);
+  EXPECT_LT(elapsed, 4 * 300 + 1000);
+  EXPECT_TRUE(std::filesystem::exists(path));  // a living program's socket stays
 }
 
 class ShellApp : public CWinApp {

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -205,8 +207,8 @@ void Describe(Frame& f, UINT msg, WPARAM w, LPARAM l, const char* text) {
   }
 }
 
-int Connect(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int Connect(const std::string& path, Clock::time_point deadline) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -215,7 +217,13 @@ int Connect(const std::string& path) {
     return -1;
   }
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  // A program that hangs stops accepting and its queue fills; a blocking
+  // connect would then wait for it for good.
+  while (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if ((errno == EAGAIN || errno == EINTR) && MsLeft(deadline) > 0) {
+      ::poll(nullptr, 0, std::min(5, MsLeft(deadline)));
+      continue;
+    }
     // Nobody listens any more: the program ended without removing its
     // socket. The folder is ours alone, so the stale file goes.
     if (errno == ECONNREFUSED) ::unlink(path.c_str());
@@ -226,7 +234,6 @@ int Connect(const std::string& path) {
     ::close(fd);
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   return fd;
 }
 
@@ -234,12 +241,12 @@ int Connect(const std::string& path) {
 // the connections that reach this program meanwhile.
 bool Deliver(const std::string& peer, const Frame& f, LRESULT* result) {
   State& s = S();
-  const int fd = Connect(peer);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(SendTimeoutMs());
+  const int fd = Connect(peer, deadline);
   if (fd < 0) {
-    DropProxiesOf(peer);  // the program is gone
+    if (!std::filesystem::exists(peer)) DropProxiesOf(peer);  // the program is gone
     return false;
   }
-  const auto deadline = Clock::now() + std::chrono::milliseconds(SendTimeoutMs());
   bool ok = WriteAll(fd, ipc::EncodeFrame(f), deadline);
   if (ok && f.kind == kSend) {
     ok = false;
@@ -281,12 +288,22 @@ std::vector<std::string> Peers() {
 // Handles a frame from a program on this side.
 LRESULT Receive(const std::string& peer, Frame& f, bool* delivered) {
   UINT msg = f.message;
-  if (!f.name.empty()) msg = RegisterWindowMessage(f.name.c_str());
+  if (!f.name.empty()) {
+    msg = RegisterWindowMessage(f.name.c_str());
+  } else if (msg < WM_USER || msg >= 0xC000) {
+    // System messages carry the sender's own pointers, and a registered
+    // number without its name is the other program's numbering: neither
+    // means anything here.
+    *delivered = false;
+    return 0;
+  }
   if (msg == 0) return 0;
   WPARAM w = static_cast<WPARAM>(f.wParam);
   LPARAM l = static_cast<LPARAM>(f.lParam);
-  if (f.bits & kWParamWindow) w = reinterpret_cast<WPARAM>(ProxyFor(peer, f.wParam));
-  if (f.bits & kLParamWindow) l = reinterpret_cast<LPARAM>(ProxyFor(peer, f.lParam));
+  // A null window stays null: a stand-in for it would send to every window
+  // of the other program.
+  if ((f.bits & kWParamWindow) && f.wParam) w = reinterpret_cast<WPARAM>(ProxyFor(peer, f.wParam));
+  if ((f.bits & kLParamWindow) && f.lParam) l = reinterpret_cast<LPARAM>(ProxyFor(peer, f.lParam));
   State& s = S();
   if (f.bits & kLParamText) {
     s.texts.push_back(f.text);

@@ -403,14 +403,16 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
     // The child's (its template's) keys first, then the frame's.
     CMDIChildWnd* child = MDIGetActive();
     if (child && child->m_hAccelShared && TranslateAccelerator(m_hWnd, child->m_hAccelShared, msg)) return TRUE;
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F6 && GetKeyState(VK_CONTROL) < 0) {
+    // Under a modal window the documents stay as they are.
+    const bool enabled = ::IsWindowEnabled(m_hWnd) != FALSE;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F6 && GetKeyState(VK_CONTROL) < 0 && enabled) {
       if (GetKeyState(VK_SHIFT) < 0)
         MDIPrev();
       else
         MDINext();
       return TRUE;
     }
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F4 && GetKeyState(VK_CONTROL) < 0 && child) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F4 && GetKeyState(VK_CONTROL) < 0 && child && enabled) {
       child->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
       return TRUE;
     }

@@ -1,6 +1,7 @@
 // The recent-file list.
 #include "platform/ui/win/recentfiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -143,10 +144,15 @@ void CRecentFileList::ReadList() {
     std::snprintf(key, sizeof key, entryFormat_.c_str(), static_cast<int>(i + 1));
     names_[i] = app->GetProfileString(section_.c_str(), key, "");
   }
-  // Gaps close up, so the list always starts at the newest.
+  // Gaps close up, so the list always starts at the newest. Names are taken
+  // as Add takes them, and a file listed twice (an edited or damaged
+  // profile) keeps only its newest place, or it would show up twice.
   std::vector<CString> kept;
-  for (const CString& n : names_)
-    if (!n.IsEmpty()) kept.push_back(n);
+  for (const CString& n : names_) {
+    const std::string p = NormalisePath(n.GetString());
+    if (!p.empty() && std::none_of(kept.begin(), kept.end(), [&](const CString& k) { return k.str() == p; }))
+      kept.emplace_back(p);
+  }
   kept.resize(names_.size());
   names_ = kept;
 }
