@@ -147,6 +147,132 @@ void Biquad(FilterSectionState* s, T* block, int32_t frames, Channel ch) {
   w[7 + 2 * ch.c] = s2;
 }
 
+// The float sections of one stereo band, one channel's recurrence each, with
+// exactly the operations of the strided loops above: the two channels run
+// side by side so that their recurrences overlap, and the cleaner that
+// follows every section is folded into the same pass.
+struct ShelfStep {
+  float r, t, a, u1, y1;
+  ShelfStep(const float* w, int c, bool high) : a(w[1]), u1(w[6 + 2 * c]), y1(w[10 + 2 * c]) {
+    const float k = w[2];
+    if (high) {
+      r = k * (1.0f - a) / 2.0f + 1.0f;
+      t = a + k * (a - 1.0f) / 2.0f;
+    } else {
+      const float o = (1.0f + a) * k / 2.0f;
+      r = 1.0f + o;
+      t = a + o;
+    }
+  }
+  float Run(float g, float x) {
+    u1 = SampleRules<float>::Flush(u1);
+    y1 = SampleRules<float>::Flush(y1);
+    const float u = g * x;
+    const float y = r * u + t * u1 - a * y1;
+    u1 = u;
+    y1 = SampleRules<float>::Keep(y);
+    return y;
+  }
+  void Save(float* w, int c) const {
+    w[6 + 2 * c] = u1;
+    w[10 + 2 * c] = y1;
+  }
+};
+
+struct PeakStep {
+  float t, u, v4, w5, e1, e2, a1, a2;
+  PeakStep(const float* w, int c)
+      : t(w[2]), u(w[3]), v4(w[4]), w5(w[5]), e1(w[6 + 2 * c]), e2(w[7 + 2 * c]), a1(w[10 + 2 * c]),
+        a2(w[11 + 2 * c]) {}
+  float Run(float g, float x) {
+    using R = SampleRules<float>;
+    e1 = R::Flush(e1);
+    e2 = R::Flush(e2);
+    a1 = R::Flush(a1);
+    a2 = R::Flush(a2);
+    const float e = g * x;
+    const float ap = t * e + u * e1 + e2 - u * a1 - t * a2;
+    const float y = v4 * (e + ap) + w5 * (e - ap);
+    e2 = e1;
+    e1 = e;
+    a2 = a1;
+    a1 = R::Keep(ap);
+    return y;
+  }
+  void Save(float* w, int c) const {
+    w[6 + 2 * c] = e1;
+    w[7 + 2 * c] = e2;
+    w[10 + 2 * c] = a1;
+    w[11 + 2 * c] = a2;
+  }
+};
+
+struct BiquadStep {
+  float c1, c2, c4, c5, s1, s2;
+  BiquadStep(const float* w, int c)
+      : c1(w[1]), c2(w[2]), c4(w[4]), c5(w[5]), s1(w[6 + 2 * c]), s2(w[7 + 2 * c]) {}
+  float Run(float g, float x) {
+    s1 = SampleRules<float>::Flush(s1);
+    s2 = SampleRules<float>::Flush(s2);
+    const float sn = x - c4 * s1 - c5 * s2;
+    const float y = g * sn + c1 * s1 + c2 * s2;
+    s2 = s1;
+    s1 = SampleRules<float>::Keep(sn);
+    return y;
+  }
+  void Save(float* w, int c) const {
+    w[6 + 2 * c] = s1;
+    w[7 + 2 * c] = s2;
+  }
+};
+
+// The cleaner's rule for one value (see CleanFloatBlock): NaN, infinity and
+// tiny values become 0; true when the value counts as silent.
+inline bool CleanValue(float& v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const uint32_t magnitude = bits & 0x7FFFFFFFu;
+  const bool silent = magnitude >= 0x7F800000u || (bits & 0x78000000u) < 0x28000000u;
+  v = silent && magnitude != 0 ? 0.0f : v;
+  return silent;
+}
+
+template <class Step>
+void StereoBandFloat(FilterSectionState* s, float* block, int32_t frames, Step left, Step right) {
+  const float g = s->w[0];
+  int32_t silentL = 0, silentR = 0;
+  for (int32_t i = 0; i < frames; ++i) {
+    float l = left.Run(g, block[2 * i]);
+    float r = right.Run(g, block[2 * i + 1]);
+    silentL += CleanValue(l) ? 1 : 0;
+    silentR += CleanValue(r) ? 1 : 0;
+    block[2 * i] = l;
+    block[2 * i + 1] = r;
+  }
+  left.Save(s->w, 0);
+  right.Save(s->w, 1);
+  const int silent = (silentL == frames ? 1 : 0) | (silentR == frames ? 2 : 0);
+  if (silent) ResetFilterStates(s, 1, silent);
+}
+
+// A stereo band with its cleaner; false when the band is skipped.
+bool RunStereoBandFloat(FilterSectionState* s, const EqBand& band, float* block, int32_t frames) {
+  const int32_t type = band.type & 0xFF;
+  const float* w = s->w;
+  if (type == dsp::EQ_LOW_PASS || type == dsp::EQ_HIGH_PASS) {
+    StereoBandFloat(s, block, frames, BiquadStep(w, 0), BiquadStep(w, 1));
+    return true;
+  }
+  if (band.gain == 0.0f) return false;
+  if (type == dsp::EQ_LOW_SHELF || type == dsp::EQ_HIGH_SHELF) {
+    const bool high = type == dsp::EQ_HIGH_SHELF;
+    StereoBandFloat(s, block, frames, ShelfStep(w, 0, high), ShelfStep(w, 1, high));
+  } else {
+    StereoBandFloat(s, block, frames, PeakStep(w, 0), PeakStep(w, 1));
+  }
+  return true;
+}
+
 bool HistoryHoldsDefaultNaN(const FilterSectionState& s) {
   for (int i = 6; i < 14; ++i) {
     uint32_t bits;
@@ -223,17 +349,14 @@ void ProcessChannelEqFloat(FilterSectionState* sections, const EqBand* bands, in
                            int channels, float outputGainDb, int step) {
   if (!sections || !bands || !block || frames <= 0) return;
   const int stride = channels == 2 ? 2 : (step == 2 ? 2 : 1);
-  if (channels == 2) {
-    CleanFloatBlock(block, frames, 2);
-    CleanFloatBlock(block + 1, frames, 2);
-  } else {
-    CleanFloatBlock(block, frames, stride);
-  }
+  CleanFloatBlock(block, channels == 2 ? 2 * frames : frames, channels == 2 ? 1 : stride);
   for (int b = 0; b < n; ++b) {
     // A history that caught the processor's default NaN would keep the band
     // silent for good.
     if (HistoryHoldsDefaultNaN(sections[b])) ResetFilterStates(&sections[b], 1, 3);
-    if (RunBand(&sections[b], bands[b], block, frames, channels, step))
+    if (channels == 2)
+      RunStereoBandFloat(&sections[b], bands[b], block, frames);
+    else if (RunBand(&sections[b], bands[b], block, frames, channels, step))
       CleanAfterSection(&sections[b], block, frames, channels, step);
   }
   if (std::fabs(outputGainDb) > 0.0001f) {
