@@ -181,15 +181,15 @@ struct ShelfStep {
 
 struct PeakStep {
   float t, u, v4, w5, e1, e2, a1, a2;
+  // The older values of the history are the newer ones of the sample
+  // before, flushed already: only the stored ones need it here.
   PeakStep(const float* w, int c)
-      : t(w[2]), u(w[3]), v4(w[4]), w5(w[5]), e1(w[6 + 2 * c]), e2(w[7 + 2 * c]), a1(w[10 + 2 * c]),
-        a2(w[11 + 2 * c]) {}
+      : t(w[2]), u(w[3]), v4(w[4]), w5(w[5]), e1(w[6 + 2 * c]), e2(SampleRules<float>::Flush(w[7 + 2 * c])),
+        a1(w[10 + 2 * c]), a2(SampleRules<float>::Flush(w[11 + 2 * c])) {}
   float Run(float g, float x) {
     using R = SampleRules<float>;
     e1 = R::Flush(e1);
-    e2 = R::Flush(e2);
     a1 = R::Flush(a1);
-    a2 = R::Flush(a2);
     const float e = g * x;
     const float ap = t * e + u * e1 + e2 - u * a1 - t * a2;
     const float y = v4 * (e + ap) + w5 * (e - ap);
@@ -210,10 +210,9 @@ struct PeakStep {
 struct BiquadStep {
   float c1, c2, c4, c5, s1, s2;
   BiquadStep(const float* w, int c)
-      : c1(w[1]), c2(w[2]), c4(w[4]), c5(w[5]), s1(w[6 + 2 * c]), s2(w[7 + 2 * c]) {}
+      : c1(w[1]), c2(w[2]), c4(w[4]), c5(w[5]), s1(w[6 + 2 * c]), s2(SampleRules<float>::Flush(w[7 + 2 * c])) {}
   float Run(float g, float x) {
     s1 = SampleRules<float>::Flush(s1);
-    s2 = SampleRules<float>::Flush(s2);
     const float sn = x - c4 * s1 - c5 * s2;
     const float y = g * sn + c1 * s1 + c2 * s2;
     s2 = s1;
@@ -237,6 +236,8 @@ inline bool CleanValue(float& v) {
   return silent;
 }
 
+// frames > 0: the steps flush their older history once, before the first
+// sample, and the loop must store it back flushed.
 template <class Step>
 void StereoBandFloat(FilterSectionState* s, float* block, int32_t frames, Step left, Step right) {
   const float g = s->w[0];
