@@ -147,6 +147,154 @@ void Biquad(FilterSectionState* s, T* block, int32_t frames, Channel ch) {
   w[7 + 2 * ch.c] = s2;
 }
 
+// The float sections of one stereo band, with exactly the operations of the
+// strided loops above: lane 0 is the left channel, lane 1 the right one, so
+// that both recurrences run in one register, and the cleaner that follows
+// every section is folded into the same pass.
+using Pair = float __attribute__((vector_size(16)));
+using PairBits = int32_t __attribute__((vector_size(16)));
+
+inline Pair Splat(float v) { return Pair{v, v, v, v}; }
+// The history values of both channels: index i for the left, i + 2 for the right.
+inline Pair Lanes(const float* w, int i) { return Pair{w[i], w[i + 2], 0.0f, 0.0f}; }
+inline void Store(float* w, int i, Pair v) {
+  w[i] = v[0];
+  w[i + 2] = v[1];
+}
+inline PairBits Bits(Pair v) {
+  PairBits b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+inline Pair FromBits(PairBits b) {
+  Pair v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+inline Pair Abs(Pair v) { return FromBits(Bits(v) & 0x7FFFFFFF); }
+inline Pair Flush(Pair v) { return Abs(v) < Splat(kFlushBelow) ? Splat(0.0f) : v; }
+inline Pair Keep(Pair v) { return Abs(v) > Splat(kKeepAbove) ? v : Splat(0.0f); }
+
+struct ShelfStep {
+  Pair r, t, a, u1, y1;
+  ShelfStep(const float* w, bool high) : a(Splat(w[1])), u1(Lanes(w, 6)), y1(Lanes(w, 10)) {
+    const float k = w[2], a0 = w[1];
+    if (high) {
+      r = Splat(k * (1.0f - a0) / 2.0f + 1.0f);
+      t = Splat(a0 + k * (a0 - 1.0f) / 2.0f);
+    } else {
+      const float o = (1.0f + a0) * k / 2.0f;
+      r = Splat(1.0f + o);
+      t = Splat(a0 + o);
+    }
+  }
+  Pair Run(Pair g, Pair x) {
+    u1 = Flush(u1);
+    y1 = Flush(y1);
+    const Pair u = g * x;
+    const Pair y = r * u + t * u1 - a * y1;
+    u1 = u;
+    y1 = Keep(y);
+    return y;
+  }
+  void Save(float* w) const {
+    Store(w, 6, u1);
+    Store(w, 10, y1);
+  }
+};
+
+struct PeakStep {
+  Pair t, u, v4, w5, e1, e2, a1, a2;
+  // The older values of the history are the newer ones of the sample
+  // before, flushed already: only the stored ones need it here.
+  explicit PeakStep(const float* w)
+      : t(Splat(w[2])), u(Splat(w[3])), v4(Splat(w[4])), w5(Splat(w[5])), e1(Lanes(w, 6)), e2(Flush(Lanes(w, 7))),
+        a1(Lanes(w, 10)), a2(Flush(Lanes(w, 11))) {}
+  Pair Run(Pair g, Pair x) {
+    e1 = Flush(e1);
+    a1 = Flush(a1);
+    const Pair e = g * x;
+    const Pair ap = t * e + u * e1 + e2 - u * a1 - t * a2;
+    const Pair y = v4 * (e + ap) + w5 * (e - ap);
+    e2 = e1;
+    e1 = e;
+    a2 = a1;
+    a1 = Keep(ap);
+    return y;
+  }
+  void Save(float* w) const {
+    Store(w, 6, e1);
+    Store(w, 7, e2);
+    Store(w, 10, a1);
+    Store(w, 11, a2);
+  }
+};
+
+struct BiquadStep {
+  Pair c1, c2, c4, c5, s1, s2;
+  explicit BiquadStep(const float* w)
+      : c1(Splat(w[1])), c2(Splat(w[2])), c4(Splat(w[4])), c5(Splat(w[5])), s1(Lanes(w, 6)),
+        s2(Flush(Lanes(w, 7))) {}
+  Pair Run(Pair g, Pair x) {
+    s1 = Flush(s1);
+    const Pair sn = x - c4 * s1 - c5 * s2;
+    const Pair y = g * sn + c1 * s1 + c2 * s2;
+    s2 = s1;
+    s1 = Keep(sn);
+    return y;
+  }
+  void Save(float* w) const {
+    Store(w, 6, s1);
+    Store(w, 7, s2);
+  }
+};
+
+// The cleaner's rule (see CleanFloatBlock) on both lanes: NaN, infinity and
+// tiny values become 0 (a zero keeps its sign); -1 in *silent's lane when
+// the value counts as silent.
+inline Pair CleanPair(Pair v, PairBits* silent) {
+  PairBits bits = Bits(v);
+  const PairBits magnitude = bits & 0x7FFFFFFF;
+  const PairBits bad = (magnitude >= 0x7F800000) | ((bits & 0x78000000) < 0x28000000);
+  *silent = bad;
+  bits &= ~(bad & (magnitude != 0));
+  return FromBits(bits);
+}
+
+// frames > 0: the steps flush their older history once, before the first
+// sample, and the loop must store it back flushed.
+template <class Step>
+void StereoBandFloat(FilterSectionState* s, float* block, int32_t frames, Step step) {
+  const Pair g = Splat(s->w[0]);
+  PairBits count = {0, 0, 0, 0};
+  for (int32_t i = 0; i < frames; ++i) {
+    PairBits silent;
+    const Pair y = CleanPair(step.Run(g, Pair{block[2 * i], block[2 * i + 1], 0.0f, 0.0f}), &silent);
+    count -= silent;
+    block[2 * i] = y[0];
+    block[2 * i + 1] = y[1];
+  }
+  step.Save(s->w);
+  const int flags = (count[0] == frames ? 1 : 0) | (count[1] == frames ? 2 : 0);
+  if (flags) ResetFilterStates(s, 1, flags);
+}
+
+// A stereo band with its cleaner; false when the band is skipped.
+bool RunStereoBandFloat(FilterSectionState* s, const EqBand& band, float* block, int32_t frames) {
+  const int32_t type = band.type & 0xFF;
+  const float* w = s->w;
+  if (type == dsp::EQ_LOW_PASS || type == dsp::EQ_HIGH_PASS) {
+    StereoBandFloat(s, block, frames, BiquadStep(w));
+    return true;
+  }
+  if (band.gain == 0.0f) return false;
+  if (type == dsp::EQ_LOW_SHELF || type == dsp::EQ_HIGH_SHELF)
+    StereoBandFloat(s, block, frames, ShelfStep(w, type == dsp::EQ_HIGH_SHELF));
+  else
+    StereoBandFloat(s, block, frames, PeakStep(w));
+  return true;
+}
+
 bool HistoryHoldsDefaultNaN(const FilterSectionState& s) {
   for (int i = 6; i < 14; ++i) {
     uint32_t bits;
@@ -223,17 +371,14 @@ void ProcessChannelEqFloat(FilterSectionState* sections, const EqBand* bands, in
                            int channels, float outputGainDb, int step) {
   if (!sections || !bands || !block || frames <= 0) return;
   const int stride = channels == 2 ? 2 : (step == 2 ? 2 : 1);
-  if (channels == 2) {
-    CleanFloatBlock(block, frames, 2);
-    CleanFloatBlock(block + 1, frames, 2);
-  } else {
-    CleanFloatBlock(block, frames, stride);
-  }
+  CleanFloatBlock(block, channels == 2 ? 2 * frames : frames, channels == 2 ? 1 : stride);
   for (int b = 0; b < n; ++b) {
     // A history that caught the processor's default NaN would keep the band
     // silent for good.
     if (HistoryHoldsDefaultNaN(sections[b])) ResetFilterStates(&sections[b], 1, 3);
-    if (RunBand(&sections[b], bands[b], block, frames, channels, step))
+    if (channels == 2)
+      RunStereoBandFloat(&sections[b], bands[b], block, frames);
+    else if (RunBand(&sections[b], bands[b], block, frames, channels, step))
       CleanAfterSection(&sections[b], block, frames, channels, step);
   }
   if (std::fabs(outputGainDb) > 0.0001f) {

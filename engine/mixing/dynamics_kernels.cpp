@@ -72,27 +72,44 @@ void RunDynamics(DynamicsSettings* d, T* block, int32_t n, int stride, uint32_t*
   }
   double targetSum = 0.0;
   int windows = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    T& v = block[static_cast<int64_t>(i) * stride];
-    const float x = static_cast<float>(v);
-    d->running[0] = std::max(d->running[0], std::fabs(x));
-    float y = d->currentGain * x;
-    if constexpr (kFloat) {
-      if (d->Type == 3) y = std::clamp(y, lo, hi);
-      v = y;
-    } else {
-      y = std::nearbyint(y);
-      if (y > hi || y < lo) {
-        ++*clipped;
-        y = y > hi ? hi : lo;
+  // Runs up to the next window end with the detector state in locals: a
+  // float block could alias the record, which would keep every sample's
+  // gain and peak in memory.
+  const bool clamp = d->Type == 3;
+  for (int32_t i = 0; i < n;) {
+    const int32_t hold = d->holdCounter >= 1 ? d->holdCounter : 1;
+    const int32_t m = std::min<int32_t>(n - i, hold);
+    float peak = d->running[0], gain = d->currentGain;
+    const float stepGain = d->runningWord;
+    T* at = block + static_cast<int64_t>(i) * stride;
+    uint32_t clips = 0;
+    for (int32_t j = 0; j < m; ++j) {
+      T& v = at[static_cast<int64_t>(j) * stride];
+      const float x = static_cast<float>(v);
+      peak = std::max(peak, std::fabs(x));
+      float y = gain * x;
+      if constexpr (kFloat) {
+        if (clamp) y = std::clamp(y, lo, hi);
+        v = y;
+      } else {
+        y = std::nearbyint(y);
+        if (y > hi || y < lo) {
+          ++clips;
+          y = y > hi ? hi : lo;
+        }
+        v = static_cast<T>(y);
       }
-      v = static_cast<T>(y);
+      gain += stepGain;
     }
-    d->currentGain += d->runningWord;
-    if (d->holdCounter <= 1)
+    *clipped += clips;
+    d->running[0] = peak;
+    d->currentGain = gain;
+    i += m;
+    if (m == hold) {
       EndWindow(*d, fullScale, &targetSum, &windows);
-    else
-      --d->holdCounter;
+    } else {
+      d->holdCounter -= m;
+    }
   }
   // The make-up gain; at 0 dB the block stays as it is.
   if (std::fabs(d->Gain) > 0.0001f) {

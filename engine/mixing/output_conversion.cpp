@@ -248,25 +248,45 @@ void ChannelMatrixFloat(float* dst, const float* src, int32_t frames, int mode) 
 
 // ---- cleaning and silence ----------------------------------------------------------
 
+namespace {
+// Cleans one value, branch-free and stored back unconditionally so that
+// the loops below vectorise; 1 when the value counts as silent. A zero of
+// either sign is counted and kept as it is.
+inline int CleanOne(float* at) {
+  int32_t bits;
+  std::memcpy(&bits, at, sizeof bits);
+  const int32_t magnitude = bits & 0x7FFFFFFF;
+  const int32_t bad = -static_cast<int32_t>(magnitude >= 0x7F800000) |
+                      -static_cast<int32_t>((bits & 0x78000000) < 0x28000000);
+  bits &= ~(bad & -static_cast<int32_t>(magnitude != 0));
+  std::memcpy(at, &bits, sizeof bits);
+  return -bad;
+}
+
+int CleanRun(float* samples, int64_t count, int64_t step) {
+  int silent = 0;
+  int64_t i = 0;
+  if (step == 1) {
+    // Fixed-length pieces: the compiler vectorises those without a cost
+    // model that would allow a remainder loop.
+    constexpr int kPiece = 16;
+    for (; i + kPiece <= count; i += kPiece) {
+      int s = 0;
+      for (int j = 0; j < kPiece; ++j) s += CleanOne(samples + i + j);
+      silent += s;
+    }
+  }
+  for (; i < count; ++i) silent += CleanOne(samples + i * step);
+  return silent;
+}
+}  // namespace
+
 int CleanFloatBlock(float* samples, int32_t count, int step) {
   if (!samples || count <= 0) return 0;
   if (step < 1) step = 1;
   // Every value is tested: one NaN or infinity left anywhere in a block
   // would poison the filters and meters that read it next.
-  int zeros = 0, cleaned = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    float& v = samples[static_cast<int64_t>(i) * step];
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const uint32_t magnitude = bits & 0x7FFFFFFFu;
-    if (magnitude == 0) {
-      ++zeros;
-    } else if (magnitude >= 0x7F800000u || (bits & 0x78000000u) < 0x28000000u) {
-      v = 0.0f;
-      ++cleaned;
-    }
-  }
-  return zeros + cleaned;
+  return CleanRun(samples, count, step);
 }
 
 namespace {

@@ -2,8 +2,10 @@
 // 16-bit and the float engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "effects/simple/mix_channel_eq.h"
@@ -12,10 +14,14 @@
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/records.h"
 #include "engine/playback/dither.h"
+#include "engine/services/eq_kernels.h"
+#include "engine/services/master_section.h"
 #include "engine/services/mix_records.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/echo_kernels.h"
+#include "engine/mixing/gain_kernels.h"
+#include "engine/mixing/output_conversion.h"
 #include "engine/playback/sample_kernels.h"
 #include "platform/dsp/eq_design.h"
 
@@ -47,6 +53,72 @@ Eq OneBand(float gain, int32_t type, float frequency) {
   eq.bands[0] = {gain, frequency, 1.0f, type};
   dsp::DesignEQBands(eq.bands, eq.sections, 1, 44100);
   return eq;
+}
+
+// The stereo float path runs both channels and the cleaner in one pass; it
+// must give the bits of the per-channel sections each followed by the
+// cleaner, its history included, over blocks that carry NaN, infinity,
+// denormals and a channel that falls silent.
+TEST(MixEqKernels, StereoFloatPassMatchesTheSectionsOneChannelAtATime) {
+  Eq fast{};
+  fast.bands[0] = {4.0f, 120.0f, 0.7f, dsp::EQ_LOW_SHELF};
+  fast.bands[1] = {3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK};
+  fast.bands[2] = {0.0f, 5000.0f, 1.0f, dsp::EQ_PEAK};  // skipped
+  fast.bands[3] = {-5.0f, 8000.0f, 0.7f, dsp::EQ_HIGH_SHELF};
+  dsp::DesignEQBands(fast.bands, fast.sections, 4, 44100);
+  Eq pass = OneBand(0.0f, dsp::EQ_HIGH_PASS, 40.0f);
+  Eq slow = fast, slowPass = pass;
+
+  auto reference = [](Eq& eq, int n, float* block, int32_t frames) {
+    CleanFloatBlock(block, frames, 2);
+    CleanFloatBlock(block + 1, frames, 2);
+    for (int b = 0; b < n; ++b) {
+      FilterSectionState* s = &eq.sections[b];
+      const int32_t type = eq.bands[b].type & 0xFF;
+      if (type == dsp::EQ_LOW_PASS || type == dsp::EQ_HIGH_PASS)
+        BiquadSection(s, block, frames, 2, 2);
+      else if (eq.bands[b].gain == 0.0f)
+        continue;
+      else if (type == dsp::EQ_LOW_SHELF)
+        LowShelfSection(s, block, frames, 2, 2);
+      else if (type == dsp::EQ_HIGH_SHELF)
+        HighShelfSection(s, block, frames, 2, 2);
+      else
+        PeakSection(s, block, frames, 2, 2);
+      const int silent = (CleanFloatBlock(block, frames, 2) == frames ? 1 : 0) |
+                         (CleanFloatBlock(block + 1, frames, 2) == frames ? 2 : 0);
+      if (silent) ResetFilterStates(s, 1, silent);
+    }
+  };
+  auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  };
+
+  const int32_t frames = 333;
+  for (int block = 0; block < 4; ++block) {
+    SCOPED_TRACE(block);
+    std::vector<float> x = Tone<float>(frames, 0.7);
+    if (block == 1) {
+      x[10] = std::nanf("");
+      x[31] = -std::numeric_limits<float>::infinity();
+      x[52] = 1e-40f;
+      x[77] = -0.0f;
+    }
+    if (block >= 2)
+      for (int32_t i = 0; i < frames; ++i) x[2 * i + 1] = block == 2 ? 1e-39f : 0.0f;
+    std::vector<float> a = x, b = x;
+    ProcessChannelEqFloat(fast.sections, fast.bands, 4, a.data(), frames, 2, 1.5f, 2);
+    reference(slow, 4, b.data(), frames);
+    ApplyGainFloat(b.data(), 2 * frames, static_cast<float>(static_cast<int32_t>(std::pow(10.0, 1.5 * 0.05) * 65535.1)) / 65535.0f, 1);
+    EXPECT_TRUE(same(a, b));
+    EXPECT_EQ(std::memcmp(fast.sections, slow.sections, sizeof fast.sections), 0);
+
+    std::vector<float> c = x, d = x;
+    ProcessChannelEqFloat(pass.sections, pass.bands, 1, c.data(), frames, 2, 0.0f, 2);
+    reference(slowPass, 1, d.data(), frames);
+    EXPECT_TRUE(same(c, d));
+    EXPECT_EQ(std::memcmp(pass.sections, slowPass.sections, sizeof pass.sections), 0);
+  }
 }
 
 TEST(MixEqKernels, FlatPeakingBandIsSkippedButFilterBandsRunAtZeroGain) {
@@ -186,6 +258,56 @@ TEST_F(MixDynamics, LimiterAtMinusSixClipsToHalfScale) {
   int peak16 = 0;
   for (int16_t v : s) peak16 = std::max(peak16, std::abs(static_cast<int>(v)));
   EXPECT_NEAR(peak16, 0.501 * 32767, 20);
+}
+
+// The kernel runs up to each window end with its detector in locals. The
+// digests below were taken from the per-sample loop that kept the detector
+// in the record (1024-frame calls, as the mix makes them): output bits and
+// the detector's state after the last call.
+TEST_F(MixDynamics, BlocksMatchThePerSampleLoop) {
+  struct Case {
+    int type;
+    float threshold, ratio, gate;
+    bool isFloat;
+    uint64_t digest;
+  } cases[] = {{1, -18.0f, 2.0f, -100.0f, true, 7216649408590808968ull},
+               {3, -6.0f, 1.0f, -100.0f, true, 6163134739329908578ull},
+               {1, -10.0f, 1.0f, -40.0f, true, 16611396238187289790ull},
+               {1, -18.0f, 4.0f, -100.0f, false, 1926517412068574863ull},
+               {3, -6.0f, 1.0f, -100.0f, false, 10644077603347837194ull}};
+  auto fnv = [](uint64_t h, const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    DynamicsSettings d = Make(c.type, c.threshold, c.ratio, c.gate, c.isFloat);
+    const int32_t frames = 6000, block = 1024;
+    uint64_t h = 14695981039346656037ull;
+    uint32_t clips = 0;
+    if (c.isFloat) {
+      std::vector<float> a = Tone<float>(frames, 0.9);
+      for (int32_t i = 2000; i < 4000; ++i) a[2 * i] *= 0.001f, a[2 * i + 1] *= 0.001f;
+      for (int32_t i = 0; i < frames; i += block)
+        ProcessDynamicsFloat(&d, a.data() + 2 * i, std::min(block, frames - i));
+      h = fnv(h, a.data(), a.size() * sizeof(float));
+    } else {
+      std::vector<int16_t> a = Tone<int16_t>(frames, 30000.0);
+      const uint32_t before = MixClipCount;
+      for (int32_t i = 0; i < frames; i += block)
+        ProcessDynamics16Stereo(&d, a.data() + 2 * i, std::min(block, frames - i));
+      clips = MixClipCount - before;
+      h = fnv(h, a.data(), a.size() * sizeof(int16_t));
+    }
+    h = fnv(h, &clips, sizeof clips);
+    h = fnv(h, &d.currentGain, sizeof d.currentGain);
+    h = fnv(h, &d.runningWord, sizeof d.runningWord);
+    h = fnv(h, &d.holdCounter, sizeof d.holdCounter);
+    h = fnv(h, &d.running[0], sizeof d.running[0]);
+    h = fnv(h, &d.running[1], sizeof d.running[1]);
+    EXPECT_EQ(h, c.digest);
+  }
 }
 
 TEST_F(MixDynamics, GateBelowItsLevelDrivesTheGainToZero) {

@@ -165,6 +165,22 @@ TEST(MixOutput, CleanerTestsEverySample) {
   EXPECT_EQ(CleanFloatBlock(v.data(), 64, 1), 5);
   for (int i : {3, 20, 40, 50, 63}) EXPECT_EQ(v[i], 0.0f) << i;
   EXPECT_EQ(v[0], 0.5f);
+  // Past the vectorised pieces (67 = 4 x 16 + 3): the edges of the rule and
+  // the sign of a zero, which is counted but kept.
+  std::vector<float> edges(67, -0.25f);
+  edges[1] = -0.0f;
+  edges[17] = 0x1p-47f;   // kept
+  edges[33] = -0x1p-48f;  // cleared
+  edges[64] = inf;
+  edges[66] = -0x1p-47f;
+  EXPECT_EQ(CleanFloatBlock(edges.data(), 67, 1), 3);
+  EXPECT_TRUE(std::signbit(edges[1]) && edges[1] == 0.0f);
+  EXPECT_EQ(edges[17], 0x1p-47f);
+  EXPECT_EQ(edges[33], 0.0f);
+  EXPECT_FALSE(std::signbit(edges[33]));
+  EXPECT_EQ(edges[64], 0.0f);
+  EXPECT_EQ(edges[66], -0x1p-47f);
+  EXPECT_EQ(edges[65], -0.25f);
   // A step reads every second value only.
   std::vector<float> w = {std::nanf(""), std::nanf(""), 1.0f, std::nanf("")};
   EXPECT_EQ(CleanFloatBlock(w.data(), 2, 2), 1);
