@@ -10,6 +10,7 @@
 #include "effects/simple/equalizers.h"
 #include "effects/simple/filter_effects.h"
 #include "effects/simple/reverb_effects.h"
+#include "effects/tempo/tempo_container.h"
 #include "effects/simple/volume_effect.h"
 
 namespace {
@@ -57,4 +58,5 @@ void RegisterSimpleEffects() {
   for (AudioEffectId id : kIds) RegisterAudioEffectConstructor(id, MakeSimple);
   RegisterMixerWrappers();
   RegisterResampleEffects();
+  RegisterTempoPitchEffects();
 }
