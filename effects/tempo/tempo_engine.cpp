@@ -110,7 +110,7 @@ void ChooseStageRatios(int32_t code, float tempo, float pitch, double* stretch, 
 
 int32_t ChooseStretchGrain(int32_t code, double stretch, int32_t sampleRate, bool shortGrains) {
   const StretchCodeInfo* info = FindStretchCode(code);
-  return ChooseGrainLengths(info ? info->mode : 0, stretch, sampleRate, shortGrains).longLength;
+  return ChooseGrainLengths(info ? info->mode : 0, stretch, sampleRate, shortGrains).shortLength;
 }
 
 TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context) {
