@@ -11,8 +11,10 @@
 // for the decrackler, --clicks LIST.txt for the precision and recall of the
 // runs it repaired against the clicks --add-clicks wrote). MEMBER is a
 // member id of it (e.g. 200 denoiser, 201 dehisser, 202 FFT filter); setting
-// any parameter of a member switches it on. --print takes the noise print
-// from the stretch START..END (seconds) of the input. The output is aligned
+// any parameter of a member switches it on. ID may also be an effect that
+// processes its blocks in place (171, 172, 235, 239); MEMBER is then the
+// effect's own id, and the output keeps the effect's latency. --print takes
+// the noise print from the stretch START..END (seconds) of the input. The output is aligned
 // with the input (the engine's latency is taken out). Prints the time of
 // each run, min and median, and the x-real-time of the fastest; with --snr
 // also the SNR of the output against a clean reference, after the best
@@ -24,12 +26,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/declick/declick_chain.h"
 #include "effects/dsp/dsp_engine.h"
+#include "effects/framework/effect_factory.h"
 #include "effects/restoration/restoration_effects.h"
+#include "effects/simple/register_simple_effects.h"
 #include "engine/storage/waveformat.h"
 #include "platform/declick/dscr.h"
 
@@ -206,6 +211,51 @@ class FileLink : public EngineEffectLink {
   int64_t position_ = 0;
   std::vector<float> piece_[2];
 };
+
+// Runs an in-place effect over the whole input in blocks of `block` frames
+// (stereo or mono float), `runs` times; the output of the last run in out.
+int RunInPlaceEffect(int id, const Audio& in, const std::vector<std::pair<int, float>>& settings, int block, int runs,
+                     Audio* out) {
+  RegisterSimpleEffects();
+  std::unique_ptr<CAudioEffect, void (*)(CAudioEffect*)> e(CreateAudioEffect(id, nullptr, 0),
+                                                           [](CAudioEffect* x) { if (x) x->Release(true); });
+  if (!e) return 1;
+  const int format = in.channels == 2 ? 7 : 5;
+  e->SetProperty(1, in.rate);
+  e->SetProperty(4, format);
+  e->SetProperty(5, format);
+  e->SetSwitchFlags(0, false);
+  for (auto [param, value] : settings) e->SetParameterValueById(param, value, true, true);
+  TAFXStreamInfo stream;
+  stream.sampleRate = in.rate;
+  stream.blockLength = block;
+  if (e->GlobalPlayStart(&stream) < 0 || e->LocalPlayStart(0) < 0) return 1;
+  e->AllocateEngine();
+  const int64_t frames = in.Frames();
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    out->samples = in.samples;
+    e->OnGlobalPlayStart();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int64_t at = 0; at < frames; at += block) {
+      const int64_t n = std::min<int64_t>(block, frames - at);
+      const int rc = e->ProcessBlock(reinterpret_cast<uint8_t*>(out->samples.data() + at * in.channels),
+                                     static_cast<int32_t>(n * in.channels * 4), nullptr);
+      if (rc < 0) {
+        std::fprintf(stderr, "fxrun: effect %d answered %d\n", id, rc);
+        return 1;
+      }
+    }
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  e->LocalPlayStop();
+  e->GlobalPlayStop();
+  std::sort(times.begin(), times.end());
+  const double seconds = static_cast<double>(frames) / in.rate;
+  std::printf("fxrun effect %d: %.3f s of audio, runs %d, min %.4f s, median %.4f s, x-real-time %.1f\n", id, seconds,
+              runs, times.front(), times[times.size() / 2], seconds / times.front());
+  return 0;
+}
 
 struct Click {
   int64_t start;
@@ -433,6 +483,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   Audio out;
+  if (effectId == 171 || effectId == 172 || effectId == 235 || effectId == 239) {
+    out.channels = in.channels;
+    out.rate = in.rate;
+    if (RunInPlaceEffect(effectId, in, settings[effectId], block, runs, &out) != 0) {
+      std::fprintf(stderr, "fxrun: effect %d did not run\n", effectId);
+      return 1;
+    }
+    return Finish(out, outPath, nullptr);
+  }
   if (effectId == 210) {
     float amount = 0.0f, level = 0.0f;
     for (auto [param, value] : settings[211])

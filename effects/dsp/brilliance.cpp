@@ -13,6 +13,29 @@ constexpr float kTwoPi = 2.0f * kPi;
 constexpr double kTopHz = 204.0 * 44100.0 / 512.0;
 constexpr double kWideTopHz = 240.0 * 44100.0 / 512.0;
 constexpr int32_t kRampBins = 25;
+
+// The angle to within 3e-6 rad: a minimax polynomial of atan on [0, 1],
+// folded out to the four quadrants. The phase vocoder runs it on every
+// source bin of every frame; the library's atan2 cost more than the
+// transforms.
+inline float Angle(float y, float x) {
+  const float ax = std::fabs(x), ay = std::fabs(y);
+  const float hi = std::max(ax, ay), lo = std::min(ax, ay);
+  if (hi == 0.0f) return std::atan2(y, x);  // the signs of zero decide
+  const float a = lo / hi, q = a * a;
+  float r = a * (0.99997726f + q * (-0.33262347f + q * (0.19354346f + q * (-0.11643287f + q * (0.05265332f + q * -0.01172120f)))));
+  if (ay > ax) r = 0.5f * kPi - r;
+  if (x < 0.0f) r = kPi - r;
+  return y < 0.0f ? -r : r;
+}
+
+void Polar(const float* c, float* magnitudes, float* phases, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const float re = c[2 * i], im = c[2 * i + 1];
+    magnitudes[i] = std::sqrt(re * re + im * im);
+    phases[i] = Angle(im, re);
+  }
+}
 }  // namespace
 
 BrillianceBand DeriveBrillianceBand(const BrillianceSettings& s, int32_t n, int32_t sampleRate, int32_t frameMode) {
@@ -102,9 +125,9 @@ void BrillianceProcessor::ProcessSpectrum(float* x, int32_t n, const BrillianceS
   std::fill(added_.begin(), added_.end(), 0.0f);
 
   if (q < sourceEnd) {
-    CartToPolar(x + 2 * q, magnitude_.data() + q, phase_.data() + q, sourceEnd - q);
+    Polar(x + 2 * q, magnitude_.data() + q, phase_.data() + q, sourceEnd - q);
     if (!s.originalPhase) {
-      CartToPolar(x + 2 * (2 * q), targetMag_.data() + 2 * q, ownPhase_.data() + 2 * q, m - 2 * q);
+      Polar(x + 2 * (2 * q), targetMag_.data() + 2 * q, ownPhase_.data() + 2 * q, m - 2 * q);
     }
     for (int32_t j = q; j < sourceEnd; ++j) {
       float delta = phase_[j] - previousPhases[j] - static_cast<float>(j) * kTwoPi / d;

@@ -161,3 +161,43 @@ bool ApplyDesignerEditToSpectrum(DesignerRegion* r, int64_t position, float* x, 
   }
   return true;
 }
+
+HistorySlotMatch FindHistorySlotAt(int64_t position, const SpectralHistoryRing& ring, bool extended) {
+  HistorySlotMatch m;
+  if (ring.slots == nullptr || ring.slotCount < 1) return m;
+  const int64_t at = extended ? position + 512 : position;
+  const int32_t count = std::min(ring.slotCount, ring.slotsMade);
+  int64_t slot = ring.writeIndex;
+  for (int32_t k = 0; k < count; ++k) {
+    if (slot < 0) slot += ring.slotCount;
+    if (slot < count) {
+      const SpectralHistorySlot& s = ring.slots[slot];
+      if (s.valid != 0 && s.position <= at && at < s.position + ring.fftLength) {
+        if (m.count == 0) m.first = static_cast<int32_t>(slot);
+        m.last = static_cast<int32_t>(slot);
+        ++m.count;
+      }
+    }
+    --slot;
+  }
+  return m;
+}
+
+bool InitDesignerPlayback(DesignerPlayback* p, int32_t n) {
+  if (p == nullptr) return false;
+  for (DesignerRegion& r : p->regions)
+    if (!InitDesignerRegion(&r, n)) return false;
+  try {
+    p->work.assign(static_cast<size_t>(n) + 12, 0.0f);
+  } catch (...) {
+    return false;
+  }
+  p->nextSlot = 0;
+  return true;
+}
+
+void FreeDesignerPlayback(DesignerPlayback* p) {
+  if (p == nullptr) return;
+  for (DesignerRegion& r : p->regions) FreeDesignerRegion(&r);
+  std::vector<float>().swap(p->work);
+}

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/dsp/restoration_records.h"
+
 inline constexpr size_t kSpectralEditRecordBytes = 56;
 
 struct SpectralEditRecord {
@@ -66,3 +68,30 @@ DesignerRegionSpot LocateInDesignerRegion(const DesignerRegion& region, int64_t 
 // block at `position`; true when the block lay inside the region.
 bool ApplyDesignerEditToSpectrum(DesignerRegion* region, int64_t position, float* spectrum, int32_t n,
                                  int32_t sampleRate);
+
+// The slots of a history ring whose block holds `position` (block start <=
+// position < block start + the ring's FFT length; `extended` looks 512
+// samples later), visited from the write index backwards: how many, and
+// the first and last slot met (-999 when none).
+struct HistorySlotMatch {
+  int32_t count = 0;
+  int32_t first = -999;
+  int32_t last = -999;
+};
+HistorySlotMatch FindHistorySlotAt(int64_t position, const SpectralHistoryRing& ring, bool extended);
+
+// What the designer's playback keeps per channel: three regions, the slot
+// the next new region takes, and the work copy of the removed-part mode,
+// all made before playback so that a block allocates nothing.
+struct DesignerPlayback {
+  DesignerRegion regions[3];
+  int32_t nextSlot = 0;
+  std::vector<float> work;  // n + 12
+  bool removedPart = false;
+  uint32_t channelMask = 3;  // bit 0 left, bit 1 right
+  int32_t sampleRate = 44100;
+};
+// Makes the regions and the work copy for FFT length n; false when memory
+// ran short.
+bool InitDesignerPlayback(DesignerPlayback* p, int32_t n);
+void FreeDesignerPlayback(DesignerPlayback* p);

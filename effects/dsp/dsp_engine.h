@@ -12,8 +12,10 @@
 
 #include "effects/dsp/brilliance.h"
 #include "effects/dsp/delay_lines.h"
+#include "effects/dsp/designer_edits.h"
 #include "effects/dsp/dsp_engine_records.h"
 #include "effects/dsp/frame_layout.h"
+#include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/restoration_records.h"
 #include "effects/dsp/vocoder.h"
@@ -271,11 +273,50 @@ class CDSPEngine {
   BrillianceProcessor& BrillianceStage() { return brillianceStage_; }
   // Whether a display takes the averaged spectra (TakeDisplay of the stage).
   void SetBrillianceDisplay(bool shown) { brillianceDisplay_ = shown; }
+  // The brilliance dialog's spectrum analysis starts from its defaults.
+  void SetupBrillianceAnalysis() { InitAnalysisSettings(); }
   // Audio thread, no allocation: one frame of n samples (n + 2 floats) is
   // transformed, enhanced and transformed back in place. previousPhases and
   // outputPhases hold n / 2 floats and persist over the run. Nothing when
   // the stage was not made for n.
   void ProcessBrillianceBlock(float* block, int32_t n, float* previousPhases, float* outputPhases);
+
+  // ---- offline spectral modes (the FFT processor dialog's runs) ----
+  // What modes 1 and 2 read, written on the user-interface thread between
+  // runs: curve kind, morph kind and sub-mode, the curves, the morph's
+  // frame counter and total, the dehiss settings and filter curve.
+  struct OfflineSpectralSettings {
+    int32_t curveKind = kCurveFilter;
+    int32_t morphKind = 1;  // 1 fixed, 2 and 3 morphing
+    int32_t subMode = 1;    // 1 to 4
+    SpectralMorphCurves curves;
+    SpectralMorphCounter counter;
+    int64_t position = 0;  // the play position of the block
+    OfflineDehissSettings dehiss;
+    const float* dehissCurve = nullptr;
+  };
+  OfflineSpectralSettings& OfflineModes() { return offlineModes_; }
+  // The offline run's thread, after MakeOfflineSpectralBuffers(n): one time
+  // block of n samples in place, through the spectrum and back. Without
+  // the buffers, or with a curve missing, the block is left as it is.
+  void ApplyFixedSpectralFilter(float* block, int32_t n);
+  void MorphSpectralFilterLinear(float* block, int32_t n) { MorphSpectralFilter(block, n, 1); }
+  void MorphSpectralFilterShifted(float* block, int32_t n) { MorphSpectralFilter(block, n, 2); }
+  void ShiftSpectralFilter(float* block, int32_t n) { MorphSpectralFilter(block, n, 3); }
+  // The magnitude-and-phase sub-mode leaves the spectrum as it is.
+  void MorphSpectralFilterPolar(float* block, int32_t n) { MorphSpectralFilter(block, n, 4); }
+  void DehissOffline(float* block, int32_t n);
+
+  // ---- spectral designer playback (the spectrum effect) ----
+  // Audio thread, no allocation: loads a region's reference spectra from
+  // the ring (nothing when the range is the one loaded or the end is 0).
+  void LoadDesignerRegion(DesignerRegion* region, SpectralHistoryRing* ring, int64_t start, int64_t end,
+                          const SpectralEditParameters& parameters, int32_t n);
+  // Audio thread: the block at `position` of channel 1 or 2 from the ring,
+  // with the edit found for it (and the regions it keeps) applied, back
+  // in the time domain in `block` (n + 2 floats).
+  void ApplySpectralDesignerEdits(float* block, int32_t n, SpectralHistoryRing* ring, int64_t position,
+                                  const FoundSpectralEdit& edit, DesignerPlayback* playback, int32_t channel);
 
   // ---- vocoder ----
   // The settings the stage reads, written on the user-interface thread
@@ -483,6 +524,8 @@ class CDSPEngine {
 
   VocoderProcessor vocoderStage_;
   VocoderSettings vocoderSettings_;
+  OfflineSpectralSettings offlineModes_;
+  void MorphSpectralFilter(float* block, int32_t n, int32_t subMode);
   BrillianceProcessor brillianceStage_;  // kind 9
   BrillianceSettings brillianceSettings_;
   bool brillianceDisplay_ = false;

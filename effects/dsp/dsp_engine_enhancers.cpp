@@ -3,9 +3,17 @@
 #include "effectui/compute/fft_helpers.h"
 #include "effects/dsp/dsp_engine.h"
 
+namespace {
+
+// The program's planned transform where it has one for n; the same
+// unscaled forward spectrum either way.
+bool Forward(float* block, int32_t n) { return RealFFTForward(block, n) == 0 || RadixFourRealFFT(block, n); }
+
+}  // namespace
+
 void CDSPEngine::ProcessBrillianceBlock(float* block, int32_t n, float* previousPhases, float* outputPhases) {
   if (block == nullptr || n != brillianceStage_.PreparedLength()) return;
-  if (!RadixFourRealFFT(block, n)) return;
+  if (!Forward(block, n)) return;
   const bool sampled = brillianceDisplay_ && brillianceStage_.DisplaySampled();
   brillianceStage_.CountDisplayBlock();
   if (sampled) brillianceStage_.AccumulateDisplay(block, false);
@@ -20,7 +28,7 @@ void CDSPEngine::ProcessBrillianceBlock(float* block, int32_t n, float* previous
 void CDSPEngine::ProcessVocoderBlock(float* modulator, float* carrier, int32_t n, const float* filterCurve,
                                      float* smoothedEnvelope, int32_t channel) {
   if (modulator == nullptr || carrier == nullptr || n != vocoderStage_.PreparedLength()) return;
-  if (!RadixFourRealFFT(modulator, n) || !RadixFourRealFFT(carrier, n)) return;
+  if (!Forward(modulator, n) || !Forward(carrier, n)) return;
   vocoderStage_.ProcessSpectra(modulator, carrier, n, vocoderSettings_, filterCurve, smoothedEnvelope, channel);
   TransformInverse(modulator, n);
 }

@@ -15,20 +15,14 @@ constexpr int32_t kHistorySlots = 5;
 constexpr int32_t kMaxBlockFrames = 1 << 16;
 }  // namespace
 
-CAECFFTInterface::CAECFFTInterface() {
-  engine_ = new (std::nothrow) CDSPEngine(2, 1, 0, 2048);
-  if (engine_ != nullptr) engine_->SetServedEffect(this);
-}
+CAECFFTInterface::CAECFFTInterface() : CAECInterface(2, nullptr) {}
 
-CAECFFTInterface::~CAECFFTInterface() {
-  StopStages(true);
-  delete engine_;
-}
+CAECFFTInterface::~CAECFFTInterface() { StopStages(true); }
 
 void CAECFFTInterface::BindEffectByName(const char* name, CAudioEffect* effect) {
   if (name == nullptr || effect == nullptr || engine_ == nullptr) return;
   if (std::strcmp(name, "Compound") == 0) {
-    compound_ = effect;
+    effect_ = effect;
     source_ = dynamic_cast<RestorationInputSource*>(effect);
     if (engine_->EffectReference(kRefCompound) == nullptr) engine_->SetEffectReference(kRefCompound, effect);
   } else if (std::strcmp(name, "Dehisser") == 0) {
@@ -38,7 +32,7 @@ void CAECFFTInterface::BindEffectByName(const char* name, CAudioEffect* effect) 
   } else if (std::strcmp(name, "FFTFilter") == 0) {
     engine_->SetEffectReference(kRefFFTFilter, effect);
   } else if (std::strcmp(name, "ConvFft") == 0) {
-    compound_ = effect;
+    effect_ = effect;
     source_ = dynamic_cast<RestorationInputSource*>(effect);
   } else if (std::strcmp(name, "ACCESS") == 0) {
     if (engine_->Bridge() != nullptr) engine_->Bridge()->SetEffect(effect);

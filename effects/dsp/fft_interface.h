@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/dsp/aec_interface.h"
 #include "effects/dsp/dsp_engine.h"
 
 class CAudioEffect;
@@ -23,14 +24,11 @@ class RestorationInputSource {
   virtual const uint8_t* PullInput(int32_t bytes, bool restart) = 0;
 };
 
-class CAECFFTInterface : public EngineEffectLink {
+class CAECFFTInterface : public CAECInterface {
  public:
   CAECFFTInterface();
   ~CAECFFTInterface() override;
-  CAECFFTInterface(const CAECFFTInterface&) = delete;
-  CAECFFTInterface& operator=(const CAECFFTInterface&) = delete;
 
-  CDSPEngine* Engine() { return engine_; }
   // "Compound", "Dehisser", "Denoiser", "FFTFilter", "ConvFft", "ACCESS";
   // other names and a null effect do nothing.
   void BindEffectByName(const char* name, CAudioEffect* effect);
@@ -82,10 +80,11 @@ class CAECFFTInterface : public EngineEffectLink {
   int32_t GetEffectBlockSamples() override { return blockFrames_; }
   bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) override;
   void RequestEngineUpdate(uint32_t) override {}
+  // The restoration stages read their settings through the bridge, not by id.
+  float GetEngineParameter(int32_t) override { return 0.0f; }
+  void SetEngineParameter(int32_t, float) override {}
 
  private:
-  CDSPEngine* engine_ = nullptr;
-  CAudioEffect* compound_ = nullptr;
   RestorationInputSource* source_ = nullptr;
   int32_t choice_ = -1;
   int32_t blockFrames_ = 2048;

@@ -135,6 +135,7 @@ void DehissOfflineSpectrum(float* x, int32_t n, const OfflineDehissSettings& s, 
 namespace {
 struct OfflineBuffers {
   std::unique_ptr<float[]> buffers[3];
+  int32_t length = 0;  // the n they hold n + 2 floats for
   bool made = false;
 };
 OfflineBuffers& Offline() {
@@ -154,19 +155,27 @@ bool MakeOfflineSpectralBuffers(int32_t n) {
       return false;
     }
   }
+  b.length = n;
   b.made = true;
   return true;
 }
 
-float* OfflineSpectralBuffer(int32_t which) {
+float* OfflineSpectralBuffer(int32_t which, int32_t n) {
   OfflineBuffers& b = Offline();
-  return b.made && which >= 0 && which < 3 ? b.buffers[which].get() : nullptr;
+  const bool fits = b.made && n <= b.length;
+  return fits && which >= 0 && which < 3 ? b.buffers[which].get() : nullptr;
+}
+
+int32_t FreeOfflineSpectralBuffers() {
+  OfflineBuffers& b = Offline();
+  for (std::unique_ptr<float[]>& p : b.buffers) p.reset();
+  b.length = 0;
+  return 1;
 }
 
 int32_t ReleaseOfflineSpectralBuffers() {
   OfflineBuffers& b = Offline();
   if (!b.made) return 0;
-  for (std::unique_ptr<float[]>& p : b.buffers) p.reset();
   b.made = false;
-  return 1;
+  return FreeOfflineSpectralBuffers();
 }

@@ -68,6 +68,10 @@ void DehissOfflineSpectrum(float* spectrum, int32_t n, const OfflineDehissSettin
 // The module-wide work buffers of the offline runs (n + 2 floats each).
 // Not on the audio thread.
 bool MakeOfflineSpectralBuffers(int32_t n);
-float* OfflineSpectralBuffer(int32_t which);  // 0 magnitude, 1 phase, 2 gains; null when not made
+// 0 magnitude, 1 phase, 2 gains; null when not made, or made for a shorter
+// length than n.
+float* OfflineSpectralBuffer(int32_t which, int32_t n);
+// Frees them (1).
+int32_t FreeOfflineSpectralBuffers();
 // Frees them when they are made: 1, else 0, so a second call frees nothing.
 int32_t ReleaseOfflineSpectralBuffers();

@@ -5,19 +5,9 @@
 #include <cmath>
 #include <new>
 
+#include "effects/framework/parameter_rows.h"
+
 namespace {
-
-struct ParamRow {
-  int32_t id;
-  const char* name;
-  float minimum, maximum, def;
-  uint32_t flags;
-};
-
-template <size_t N>
-void Declare(CAudioEffect* e, const ParamRow (&rows)[N]) {
-  for (const ParamRow& r : rows) e->AddParameter(r.id, r.name, r.minimum, r.maximum, r.def, r.flags);
-}
 
 constexpr ParamRow kDynamicsParams[] = {
     {0, "center", -60, 0, -20, 0},          {1, "ratio", 0.2f, 5, 1, 0},
@@ -106,20 +96,6 @@ float DefaultOf(CAudioEffect* e, int32_t id, float* mn = nullptr, float* mx = nu
 std::atomic<DeclipMaterialPeakHook> g_peakHook{nullptr};
 
 // The processing format (property 11): bit 0 float, bit 1 stereo.
-bool BlockFormat(CAudioEffect* e, int32_t* channels, bool* asFloat) {
-  int32_t format = 0;
-  e->GetProperty(11, &format);
-  if (format == 0) return false;
-  *channels = (format & 2) != 0 ? 2 : 1;
-  *asFloat = (format & 1) != 0;
-  return true;
-}
-
-int32_t RateOf(CAudioEffect* e) {
-  int32_t rate = 0;
-  e->GetProperty(1, &rate);
-  return rate > 0 ? rate : 44100;
-}
 
 }  // namespace
 
@@ -140,8 +116,8 @@ int32_t AdvancedDynamicsLatency(int32_t rate, float attackMs, float releaseMs, i
 // ---- CVelDynamics ----
 
 CVelDynamics::CVelDynamics(AudioEffectId id, const TAFXStreamInfo* stream)
-    : CAudioEffect(2, 0x30005, stream), id_(id) {
-  Declare(this, kDynamicsParams);
+    : CEngineEffect(2, 0x30005, stream, 2), id_(id) {
+  DeclareParameters(this, kDynamicsParams);
   AddStringParameter(41, "presetname", 25, nullptr, 0, 8);
   AddStringParameter(43, "VelDynStatistikBuffer", 2000, nullptr, 0, 1);
   for (const DynamicsPreset& p : kDynamicsPresets) {
@@ -151,8 +127,6 @@ CVelDynamics::CVelDynamics(AudioEffectId id, const TAFXStreamInfo* stream)
   }
   OnReset();
 }
-
-CVelDynamics::~CVelDynamics() { delete interface_; }
 
 const int32_t* CVelDynamics::SetGraphPoint(int index, float x) {
   changed_[0] = changed_[1] = -1;
@@ -181,16 +155,6 @@ void CVelDynamics::SetMeters() {
   SetParameterValueById(20, -90, true, true);
 }
 
-int CVelDynamics::OnGlobalPlayStart() {
-  if (interface_ != nullptr) interface_->RequestReset();
-  return 0;
-}
-
-int CVelDynamics::OnGlobalPlayStop() {
-  if (interface_ != nullptr) interface_->Stop();
-  return 0;
-}
-
 int CVelDynamics::OnLocalPlayStart() {
   SetMeters();
   if (interface_ == nullptr) return -4;
@@ -203,32 +167,6 @@ int CVelDynamics::OnLocalPlayStop() {
   return 0;
 }
 
-int CVelDynamics::AllocateEngine() {
-  uint32_t control = 1;
-  return UpdateEngine(0, 0x80000000u, &control) < 0 ? -4 : 9;
-}
-
-int CVelDynamics::FreeEngine() {
-  if (interface_ == nullptr) return -4;
-  interface_->Stop();
-  return 0;
-}
-
-int CVelDynamics::CreateEngineInterface() {
-  if (interface_ != nullptr) return 0;
-  interface_ = new (std::nothrow) CAECDynamicsInterface(this);
-  if (interface_ == nullptr || !interface_->Valid()) {
-    delete interface_;
-    interface_ = nullptr;
-    return -4;
-  }
-  int32_t channels = 2;
-  bool asFloat = true;
-  BlockFormat(this, &channels, &asFloat);
-  interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
-  return 0;
-}
-
 int CVelDynamics::ConvertOldParameters() {
   float mode = std::round(GetParameterValueById(14));
   if (mode >= 1.0f && mode <= 3.0f) mode += 3.0f;
@@ -237,7 +175,7 @@ int CVelDynamics::ConvertOldParameters() {
 }
 
 int CVelDynamics::GetLatency(void* query) {
-  const int32_t rule = AdvancedDynamicsLatency(RateOf(this), GetParameterValueById(4), GetParameterValueById(5),
+  const int32_t rule = AdvancedDynamicsLatency(CAECInterface::StreamRate(this), GetParameterValueById(4), GetParameterValueById(5),
                                             static_cast<int32_t>(GetParameterValueById(30)),
                                             static_cast<int32_t>(GetParameterValueById(14)),
                                             static_cast<int32_t>(GetParameterValueById(15)));
@@ -291,12 +229,9 @@ int CVelDynamics::GetEngineObject(int command, void**) {
 }
 
 int CVelDynamics::Process(uint8_t* buffer, int32_t bytes) {
-  int32_t channels = 0;
+  int32_t channels = 0, frames = 0;
   bool asFloat = false;
-  if (!BlockFormat(this, &channels, &asFloat)) return -2;
-  if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
-  const int32_t frames = bytes / (channels * (asFloat ? 4 : 2));
-  if (!interface_->ProcessBlock(buffer, frames, channels, asFloat)) return -2;
+  if (!RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames)) return -2;
   // The meters, without notification.
   CDSPEngine* e = interface_->Engine();
   if (AdvancedDynamicsProcessor* p = e->DynamicsProcessor(0)) {
@@ -353,12 +288,7 @@ int CVelDynamics::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint
   }
   if (rebuild) {
     if ((changeBits & 0x80000000u) != 0 && interface_ == nullptr && CreateEngineInterface() < 0) return -4;
-    if (interface_ != nullptr) {
-      int32_t channels = 2;
-      bool asFloat = true;
-      BlockFormat(this, &channels, &asFloat);
-      interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
-    }
+    ReconfigureForStream();
   } else if ((frameworkBits & 0x40u) != 0 && interface_ != nullptr) {
     interface_->UpdateState();
   }
@@ -376,8 +306,8 @@ float MeasureClippingLevel(CAudioEffect* declipper) {
   return 20.0f * std::log10(peak) - 0.1f;
 }
 
-CAEDeclipper::CAEDeclipper(const TAFXStreamInfo* stream) : CAudioEffect(2, 5, stream) {
-  Declare(this, kDeclipParams);
+CAEDeclipper::CAEDeclipper(const TAFXStreamInfo* stream) : CEngineEffect(2, 5, stream, 2) {
+  DeclareParameters(this, kDeclipParams);
   for (const DeclipPreset& p : kDeclipPresets) {
     float values[6];
     for (int i = 0; i < 6; ++i) {
@@ -392,18 +322,6 @@ CAEDeclipper::CAEDeclipper(const TAFXStreamInfo* stream) : CAudioEffect(2, 5, st
   OnReset();
 }
 
-CAEDeclipper::~CAEDeclipper() { delete interface_; }
-
-int CAEDeclipper::OnGlobalPlayStart() {
-  if (interface_ != nullptr) interface_->RequestReset();
-  return 0;
-}
-
-int CAEDeclipper::OnGlobalPlayStop() {
-  if (interface_ != nullptr) interface_->Stop();
-  return 0;
-}
-
 int CAEDeclipper::OnLocalPlayStart() {
   SetParameterValueById(14, GetParameterValueById(14), true, true);
   if (interface_ != nullptr) interface_->RequestReset();
@@ -412,32 +330,6 @@ int CAEDeclipper::OnLocalPlayStart() {
 
 int CAEDeclipper::OnLocalPlayStop() {
   for (int32_t id : {14, 10, 12}) SetParameterValueById(id, GetParameterValueById(id), true, true);
-  return 0;
-}
-
-int CAEDeclipper::AllocateEngine() {
-  uint32_t control = 1;
-  return UpdateEngine(0, 0x80000000u, &control) < 0 ? -4 : 9;
-}
-
-int CAEDeclipper::FreeEngine() {
-  if (interface_ == nullptr) return -4;
-  interface_->Stop();
-  return 0;
-}
-
-int CAEDeclipper::CreateEngineInterface() {
-  if (interface_ != nullptr) return 0;
-  interface_ = new (std::nothrow) CAECDeclipperInterface(this);
-  if (interface_ == nullptr || !interface_->Valid()) {
-    delete interface_;
-    interface_ = nullptr;
-    return -4;
-  }
-  int32_t channels = 2;
-  bool asFloat = true;
-  BlockFormat(this, &channels, &asFloat);
-  interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
   return 0;
 }
 
@@ -468,12 +360,9 @@ int CAEDeclipper::GetEngineObject(int command, void**) {
 }
 
 int CAEDeclipper::Process(uint8_t* buffer, int32_t bytes) {
-  int32_t channels = 0;
+  int32_t channels = 0, frames = 0;
   bool asFloat = false;
-  if (!BlockFormat(this, &channels, &asFloat)) return -2;
-  if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
-  const int32_t frames = bytes / (channels * (asFloat ? 4 : 2));
-  return interface_->ProcessBlock(buffer, frames, channels, asFloat) ? 0 : -2;
+  return RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames) ? 0 : -2;
 }
 
 int CAEDeclipper::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet*) {
@@ -498,12 +387,7 @@ int CAEDeclipper::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint
   const bool touched = (frameworkBits & 0x8038u) != 0 || (changeBits & 0x80000000u) != 0;
   if (touched) {
     if (interface_ == nullptr && (changeBits & 0x80000000u) != 0 && CreateEngineInterface() < 0) return -4;
-    if (interface_ != nullptr) {
-      int32_t channels = 2;
-      bool asFloat = true;
-      BlockFormat(this, &channels, &asFloat);
-      interface_->Configure(channels, CAECEngineInterface::LongestBlock(this), -1);
-    }
+    ReconfigureForStream();
   }
   return ((c & 2u) != 0 && touched) ? 5 : 0;
 }

@@ -8,6 +8,7 @@
 // offline thread.
 #include <cstdint>
 
+#include "effects/dynamics/engine_effect.h"
 #include "effects/dynamics/engine_interfaces.h"
 #include "effects/framework/audio_effect.h"
 
@@ -18,10 +19,9 @@
 int32_t AdvancedDynamicsLatency(int32_t rate, float attackMs, float releaseMs, int32_t previewLength,
                                 int32_t timeMode, int32_t compMode);
 
-class CVelDynamics : public CAudioEffect {
+class CVelDynamics : public CEngineEffect<CAECDynamicsInterface> {
  public:
   explicit CVelDynamics(AudioEffectId id = 237, const TAFXStreamInfo* stream = nullptr);
-  ~CVelDynamics() override;
 
   const char* GetEffectName() override { return "Advanced Dynamics"; }
   AudioEffectId GetEffectId(int = 0) override { return id_ == 3 ? 237 : id_; }
@@ -29,13 +29,8 @@ class CVelDynamics : public CAudioEffect {
   // Point 0 drives "KnobRatioOld", point 1 "KnobThreshOld", x 0..240.
   const int32_t* SetGraphPoint(int index, float value) override;
   float GetGraphPoint(int index) override;
-  int OnGlobalPlayStart() override;
-  int OnGlobalPlayStop() override;
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
-  int AllocateEngine() override;
-  int FreeEngine() override;
-  int CreateEngineInterface() override;
   int ConvertOldParameters() override;
   int GetLatency(void* query) override;
   // 1 applies the knob threshold, ratio and gain; 2 the knob gain; 3 nothing.
@@ -46,32 +41,24 @@ class CVelDynamics : public CAudioEffect {
   int OnParametersChanged(int32_t id) override;
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
 
-  CAECDynamicsInterface* Interface() { return interface_; }
 
  private:
   void SetMeters();
   int Process(uint8_t* buffer, int32_t bytes);
   AudioEffectId id_;
-  CAECDynamicsInterface* interface_ = nullptr;
   int32_t changed_[2] = {-1, -1};
   float graphX_[2] = {};
 };
 
-class CAEDeclipper : public CAudioEffect {
+class CAEDeclipper : public CEngineEffect<CAECDeclipperInterface> {
  public:
   explicit CAEDeclipper(const TAFXStreamInfo* stream = nullptr);
-  ~CAEDeclipper() override;
 
   const char* GetEffectName() override { return "Declipper"; }
   AudioEffectId GetEffectId(int = 0) override { return 193; }
   int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
-  int OnGlobalPlayStart() override;
-  int OnGlobalPlayStop() override;
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
-  int AllocateEngine() override;
-  int FreeEngine() override;
-  int CreateEngineInterface() override;
   int GetLatency(void* query) override;
   // 1 measures the clipping level of the material into parameter 7 (-2
   // without material); 2 and 3 switch the meter feed on and off.
@@ -81,11 +68,9 @@ class CAEDeclipper : public CAudioEffect {
   int OpenDialog(TAFXDialogContext* context) override;
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
 
-  CAECDeclipperInterface* Interface() { return interface_; }
 
  private:
   int Process(uint8_t* buffer, int32_t bytes);
-  CAECDeclipperInterface* interface_ = nullptr;
 };
 
 // The peak of the material the declipper plays (the program installs it at

@@ -7,26 +7,24 @@
 #include "effects/dsp/declip.h"
 #include "effects/framework/audio_effect.h"
 
-CAECEngineInterface::CAECEngineInterface(int32_t kind, CAudioEffect* effect) : effect_(effect) {
-  engine_ = new (std::nothrow) CDSPEngine(kind, 1, 0, 2048);
-  if (engine_ != nullptr) engine_->SetServedEffect(this);
-}
-
-CAECEngineInterface::~CAECEngineInterface() { delete engine_; }
-
 void CAECEngineInterface::Configure(int32_t channels, int32_t blockFrames, int32_t delay) {
   if (engine_ == nullptr) return;
   channels_ = std::clamp(channels, 1, 2);
   blockFrames_ = std::max(blockFrames, 1);
-  // Interleaved stereo rides in one ring; mono in one planar channel.
-  engine_->SetPlanar(channels_ == 1 ? 1 : 0);
-  engine_->ConfigureBuffers(delay, -1);
+  MakeEngineBuffers(delay);
   const int64_t frameBytes = 4 * channels_;
   fifo_.assign(static_cast<size_t>((LeadFrames() + kMostPadding + 2 * blockFrames_ + 4 * 2048) * frameBytes), 0);
   readCopy_.assign(static_cast<size_t>((std::max(blockFrames_, 2048) + kDeclipDelay + kDeclipPreRoll) * frameBytes), 0);
   SetUp();
   AlignToReportedLatency();
   RequestReset();
+}
+
+void CAECEngineInterface::ConfigureForStream(int32_t channelsWithoutFormat) {
+  int32_t channels = channelsWithoutFormat;
+  bool asFloat = true;
+  StreamFormat(effect_, &channels, &asFloat);
+  Configure(channels, LongestBlock(effect_), -1);
 }
 
 void CAECEngineInterface::AlignToReportedLatency() {
@@ -38,8 +36,6 @@ void CAECEngineInterface::AlignToReportedLatency() {
 bool CAECEngineInterface::ProcessBlock(void* data, int32_t frames, int32_t channels, bool asFloat) {
   if (engine_ == nullptr || data == nullptr || frames <= 0 || fifo_.empty()) return false;
   if (channels != channels_ || frames > blockFrames_) return false;
-  DelayLineBankSet* banks = engine_->Banks();
-  if (banks == nullptr) return false;
   const int32_t frameBytes = channels * (asFloat ? 4 : 2);
   const bool reset = resetRequested_.exchange(false, std::memory_order_acq_rel) || frameBytes != bytesPerFrame_ ||
                      asFloat != blockIsFloat_;
@@ -52,6 +48,18 @@ bool CAECEngineInterface::ProcessBlock(void* data, int32_t frames, int32_t chann
     std::fill(fifo_.begin(), fifo_.begin() + fifoFill_, 0);
   }
   Push(static_cast<const uint8_t*>(data), static_cast<int64_t>(frames) * frameBytes);
+  return RunInPlace(data, asFloat, reset, frames);
+}
+
+void CAECEngineInterface::MakeEngineBuffers(int32_t delay) {
+  // Interleaved stereo rides in one ring; mono in one planar channel.
+  engine_->SetPlanar(channels_ == 1 ? 1 : 0);
+  engine_->ConfigureBuffers(delay, -1);
+}
+
+bool CAECEngineInterface::RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) {
+  DelayLineBankSet* banks = engine_->Banks();
+  if (banks == nullptr) return false;
   if (asFloat) banks->floatDestinations[0] = static_cast<float*>(data);
   else banks->wordDestinations[0] = static_cast<int16_t*>(data);
   RunBlock(asFloat, reset, frames);
@@ -75,8 +83,15 @@ void CAECEngineInterface::Push(const uint8_t* bytes, int64_t count) {
 
 bool CAECEngineInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample, bool, ChannelBufferSet* out) {
   if (out == nullptr || samples <= 0) return false;
-  const int64_t bytes = static_cast<int64_t>(samples) * bytesPerSample;
-  if (bytes > static_cast<int64_t>(readCopy_.size())) return false;
+  const uint8_t* got = TakeInput(static_cast<int64_t>(samples) * bytesPerSample);
+  if (got == nullptr) return false;
+  out->count = 1;
+  out->channels[0] = const_cast<uint8_t*>(got);
+  return true;
+}
+
+const uint8_t* CAECEngineInterface::TakeInput(int64_t bytes) {
+  if (bytes < 0 || bytes > static_cast<int64_t>(readCopy_.size())) return nullptr;
   const int64_t size = static_cast<int64_t>(fifo_.size());
   const int64_t take = std::min(bytes, fifoFill_);
   for (int64_t done = 0; done < take;) {
@@ -87,35 +102,8 @@ bool CAECEngineInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample,
   }
   fifoFill_ -= take;
   std::fill(readCopy_.begin() + take, readCopy_.begin() + bytes, 0);  // nothing yet: silence
-  out->count = 1;
-  out->channels[0] = readCopy_.data();
-  return true;
+  return readCopy_.data();
 }
-
-int32_t CAECEngineInterface::LongestBlock(CAudioEffect* effect) {
-  int32_t block = 0;
-  if (effect != nullptr) effect->GetProperty(17, &block);
-  return std::max(block, 8192);
-}
-
-float CAECEngineInterface::GetEngineParameter(int32_t id) {
-  if (effect_ == nullptr) return 0.0f;
-  float mn = 0, mx = 0, def = 0;
-  if (!effect_->GetParameterRangeById(id, &mn, &mx, &def)) return id == 8 && effect_->IsBypassed() ? 1.0f : 0.0f;
-  return effect_->GetParameterValueById(id);
-}
-
-void CAECEngineInterface::SetEngineParameter(int32_t id, float value) {
-  if (effect_ != nullptr) effect_->SetParameterValueById(id, value, false, true);
-}
-
-int32_t CAECEngineInterface::GetSampleRate() {
-  int32_t rate = 0;
-  if (effect_ != nullptr) effect_->GetProperty(1, &rate);
-  return rate > 0 ? rate : 44100;
-}
-
-bool CAECEngineInterface::IsEffectBypassed() { return effect_ != nullptr && effect_->IsBypassed(); }
 
 void CAECDeclipperInterface::SetMeterFeed(bool on) {
   if (engine_ != nullptr && engine_->Declip() != nullptr) engine_->Declip()->meterFeed = on;

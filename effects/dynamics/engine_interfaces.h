@@ -10,26 +10,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/dsp/aec_interface.h"
 #include "effects/dsp/declip.h"
 #include "effects/dsp/dsp_engine.h"
 
 class CAudioEffect;
 
-class CAECEngineInterface : public EngineEffectLink {
+// The kinds whose effect hands its blocks over as they are played and whose
+// engine pulls its input from a ring the interface fills.
+class CAECEngineInterface : public CAECInterface {
  public:
-  CAECEngineInterface(int32_t kind, CAudioEffect* effect);
-  ~CAECEngineInterface() override;
-  CAECEngineInterface(const CAECEngineInterface&) = delete;
-  CAECEngineInterface& operator=(const CAECEngineInterface&) = delete;
-
-  CDSPEngine* Engine() { return engine_; }
-  CAudioEffect* Effect() { return effect_; }
-  bool Valid() const { return engine_ != nullptr; }
+  CAECEngineInterface(int32_t kind, CAudioEffect* effect) : CAECInterface(kind, effect) {}
 
   // User-interface thread: channels (1 or 2), the longest block in frames
   // and the delay the kind reads ahead (-1: the kind's own); makes the
   // engine's buffers and sets its state up.
   void Configure(int32_t channels, int32_t blockFrames, int32_t delay);
+  // The same for the effect's stream: its channels (`channelsWithoutFormat`
+  // while it has no format) and its longest block, the kind's own delay.
+  void ConfigureForStream(int32_t channelsWithoutFormat);
   // Any thread: the next block starts the engine afresh.
   void RequestReset() { resetRequested_.store(true, std::memory_order_release); }
   void Stop() { RequestReset(); }
@@ -43,10 +42,6 @@ class CAECEngineInterface : public EngineEffectLink {
   // delay, so that the output arrives exactly at the reported latency.
   void AlignToReportedLatency();
 
-  // The longest block the effect will hand over: its stream's block length
-  // (property 17), at least 8192 frames.
-  static int32_t LongestBlock(CAudioEffect* effect);
-
   // Audio thread: one block of interleaved frames in place (float full
   // scale 1.0, or 16-bit). False when the engine is missing or the block
   // does not fit what Configure made.
@@ -56,11 +51,7 @@ class CAECEngineInterface : public EngineEffectLink {
   int32_t GetEffectBlockSamples() override { return blockFrames_; }
   bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) override;
   void RequestEngineUpdate(uint32_t) override {}
-  float GetEngineParameter(int32_t id) override;
-  void SetEngineParameter(int32_t id, float value) override;
   bool RunsInRealTime() override { return true; }
-  int32_t GetSampleRate() override;
-  bool IsEffectBypassed() override;
   DynamicsStatistics* Statistics() override { return &statistics_; }
 
  protected:
@@ -75,9 +66,17 @@ class CAECEngineInterface : public EngineEffectLink {
   // Frames the engine's own processing adds behind its input (user-interface
   // thread).
   virtual int32_t ProcessorDelay() const { return 0; }
+  // The engine's buffers for the configured channels (user-interface
+  // thread): the delay-line kinds size their lines for `delay`.
+  virtual void MakeEngineBuffers(int32_t delay);
+  // The block in place once its input is in the ring (audio thread): the
+  // delay-line kinds write through their banks. False when the engine has
+  // nothing to run the block with.
+  virtual bool RunInPlace(void* data, bool asFloat, bool reset, int32_t frames);
+  // The next `bytes` of input from the ring, silence where it ran dry; null
+  // when more is asked than Configure made room for (audio thread).
+  const uint8_t* TakeInput(int64_t bytes);
 
-  CDSPEngine* engine_ = nullptr;
-  CAudioEffect* effect_ = nullptr;
   int32_t blockFrames_ = 2048;
   int32_t channels_ = 0;
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "effects/dynamics/dynamics_effects.h"
+#include "effects/framework/parameter_rows.h"
 
 namespace {
 
@@ -38,12 +39,6 @@ constexpr StemRow kStems[15] = {
     {"comp_mode", 0, 47, {2, 2, 2, 2}},
 };
 
-struct ParamRow {
-  int32_t id;
-  const char* name;
-  float minimum, maximum, def;
-  uint32_t flags;
-};
 constexpr ParamRow kGlobals[] = {
     {115, "preset_type", 0, 2, 0, 0}, {116, "preset_loading_flag", 0, 1, 0, 1}, {110, "knob_bass", 0, 100, 0, 0},
     {111, "knob_mid", 0, 100, 0, 0},  {112, "knob_high", 0, 100, 0, 0},        {1, "freq1", 0, 20000, 200, 0},
@@ -126,13 +121,13 @@ int32_t MultibandDynamicsLatency(CAudioEffect* e, int32_t rate) {
   return d + f + 256;
 }
 
-CMultibandDynAdv::CMultibandDynAdv(const TAFXStreamInfo* stream) : CAudioEffect(2, 5, stream) {
-  for (const ParamRow& r : kGlobals) AddParameter(r.id, r.name, r.minimum, r.maximum, r.def, r.flags);
+CMultibandDynAdv::CMultibandDynAdv(const TAFXStreamInfo* stream) : CEngineEffect(2, 5, stream, 1) {
+  DeclareParameters(this, kGlobals);
   for (int32_t b = 0; b < 3; ++b) {
     static const char* const kNames[3] = {"kof1", "kof2", "kof3"};
     AddBufferParameter(b, kNames[b], 1024, nullptr, 0, 0);
   }
-  for (const ParamRow& r : kTail) AddParameter(r.id, r.name, r.minimum, r.maximum, r.def, r.flags);
+  DeclareParameters(this, kTail);
   AddStringParameter(43, "VelDynStatistikBuffer", 20000, nullptr, 0, 1);
   for (int32_t b = 1; b <= 4; ++b) {
     for (int32_t s = 0; s < 15; ++s) {
@@ -152,8 +147,6 @@ CMultibandDynAdv::CMultibandDynAdv(const TAFXStreamInfo* stream) : CAudioEffect(
   }
   ResetQuietly();
 }
-
-CMultibandDynAdv::~CMultibandDynAdv() { delete interface_; }
 
 void CMultibandDynAdv::ResetQuietly() {
   suppress_ = true;
@@ -283,16 +276,6 @@ void CMultibandDynAdv::ClearMeters() {
   std::fill(reductions_, reductions_ + 8, 0.0f);
 }
 
-int CMultibandDynAdv::OnGlobalPlayStart() {
-  if (interface_ != nullptr) interface_->RequestReset();
-  return 0;
-}
-
-int CMultibandDynAdv::OnGlobalPlayStop() {
-  if (interface_ != nullptr) interface_->Stop();
-  return 0;
-}
-
 int CMultibandDynAdv::OnLocalPlayStart() {
   ClearMeters();
   if (interface_ != nullptr) interface_->RequestReset();
@@ -304,32 +287,6 @@ int CMultibandDynAdv::OnLocalPlayStop() {
   return 0;
 }
 
-int CMultibandDynAdv::AllocateEngine() {
-  uint32_t control = 1;
-  if (CreateEngineInterface() < 0) return -4;
-  return UpdateEngine(0, 0x80000000u, &control) < 0 ? -4 : 9;
-}
-
-int CMultibandDynAdv::FreeEngine() {
-  if (interface_ == nullptr) return -4;
-  interface_->Stop();
-  return 0;
-}
-
-int CMultibandDynAdv::CreateEngineInterface() {
-  if (interface_ != nullptr) return 0;
-  interface_ = new (std::nothrow) CAECMultibandDynInterface(this);
-  if (interface_ == nullptr || !interface_->Valid()) {
-    delete interface_;
-    interface_ = nullptr;
-    return -4;
-  }
-  int32_t format = 0;
-  GetProperty(11, &format);
-  interface_->Configure((format & 2) != 0 ? 2 : 1, CAECEngineInterface::LongestBlock(this), -1);
-  designed_ = true;
-  return 0;
-}
 
 int CMultibandDynAdv::GetLatency(void* query) {
   int32_t rate = 0;
@@ -346,14 +303,9 @@ int CMultibandDynAdv::GetLatency(void* query) {
 }
 
 int CMultibandDynAdv::Process(uint8_t* buffer, int32_t bytes) {
-  int32_t format = 0;
-  GetProperty(11, &format);
-  if (format == 0) return -2;
-  if (CreateEngineInterface() < 0 || interface_ == nullptr) return -2;
-  const int32_t channels = (format & 2) != 0 ? 2 : 1;
-  const bool asFloat = (format & 1) != 0;
-  const int32_t frames = bytes / (channels * (asFloat ? 4 : 2));
-  if (!interface_->ProcessBlock(buffer, frames, channels, asFloat)) return -2;
+  int32_t channels = 0, frames = 0;
+  bool asFloat = false;
+  if (!RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames)) return -2;
   CDSPEngine* e = interface_->Engine();
   for (int32_t b = 0; b < 4; ++b) {
     AdvancedDynamicsProcessor* p = e->DynamicsProcessor(b);
@@ -415,9 +367,7 @@ int CMultibandDynAdv::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, 
   const bool rebuild = (frameworkBits & 0x8038u) != 0 || (changeBits & 0x8000003Fu) != 0;
   bool touched = rebuild && (changeBits & 0x20u) == 0;
   if (rebuild) {
-    int32_t format = 0;
-    GetProperty(11, &format);
-    interface_->Configure((format & 2) != 0 ? 2 : 1, CAECEngineInterface::LongestBlock(this), -1);
+    ReconfigureForStream();
     if ((changeBits & 0x20u) != 0) interface_->DesignCrossovers(false);
   } else if ((frameworkBits & 0x40u) != 0) {
     interface_->UpdateBandStates(0);

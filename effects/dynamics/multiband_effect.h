@@ -7,6 +7,7 @@
 // thread; ProcessBlock and DoProcess on the playback or offline thread.
 #include <cstdint>
 
+#include "effects/dynamics/engine_effect.h"
 #include "effects/dynamics/engine_interfaces.h"
 #include "effects/framework/audio_effect.h"
 
@@ -14,10 +15,9 @@
 // crossovers' delays from the filter orders, and 256.
 int32_t MultibandDynamicsLatency(CAudioEffect* effect, int32_t rate);
 
-class CMultibandDynAdv : public CAudioEffect {
+class CMultibandDynAdv : public CEngineEffect<CAECMultibandDynInterface> {
  public:
   explicit CMultibandDynAdv(const TAFXStreamInfo* stream = nullptr);
-  ~CMultibandDynAdv() override;
 
   const char* GetEffectName() override { return "Multiband Advanced Dynamics"; }
   AudioEffectId GetEffectId(int = 0) override { return 238; }
@@ -31,13 +31,8 @@ class CMultibandDynAdv : public CAudioEffect {
                              int occurrence = 0) override;
   void ApplyPreset(int index, int ignored = 0) override;
   AudioEffectPreset* FindMatchingPreset(int* index) override;
-  int OnGlobalPlayStart() override;
-  int OnGlobalPlayStop() override;
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
-  int AllocateEngine() override;
-  int FreeEngine() override;
-  int CreateEngineInterface() override;
   int GetLatency(void* query) override;
   int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
@@ -47,8 +42,6 @@ class CMultibandDynAdv : public CAudioEffect {
   uint32_t SetSwitchFlags(uint32_t word, bool notify) override;
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
 
-  CAECMultibandDynInterface* Interface() { return interface_; }
-
  private:
   void StoreQuietly(int32_t id, float value) { CAudioEffect::SetParameterValueById(id, value, false, true); }
   void ResetQuietly();
@@ -57,11 +50,9 @@ class CMultibandDynAdv : public CAudioEffect {
   void ClearMeters();
   int Process(uint8_t* buffer, int32_t bytes);
 
-  CAECMultibandDynInterface* interface_ = nullptr;
   float levels_[8] = {};
   float reductions_[8] = {};
   bool skip_ = false;
   bool suppress_ = false;
   bool applyingPreset_ = false;
-  bool designed_ = false;
 };

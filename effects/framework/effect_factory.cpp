@@ -4,6 +4,9 @@
 #include "effects/declick/declick_chain.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/dynamics/multiband_effect.h"
+#include "effects/enhancers/brilliance_effect.h"
+#include "effects/enhancers/multiband_enhancer.h"
+#include "effects/enhancers/spectrum_effect.h"
 
 #include <mutex>
 #include <new>
@@ -79,7 +82,10 @@ CAudioEffect* MakeBuiltIn(AudioEffectId id, const TAFXStreamInfo* stream) {
     case 148: return new (std::nothrow) CTempoPitchEff(stream);
     case 193: return new (std::nothrow) CAEDeclipper(stream);
     case 237: case 400: return new (std::nothrow) CVelDynamics(id, stream);
+    case 235: return new (std::nothrow) CMultibandEnhancer(stream);
     case 238: return new (std::nothrow) CMultibandDynAdv(stream);
+    case 239: return new (std::nothrow) CBrillianceEnhancer(stream);
+    case 243: return new (std::nothrow) CSpectrInt(stream);
     case 210: return new (std::nothrow) CDeclickDecrackChain(stream);
     case 203: case 353: case 363: return new (std::nothrow) CCompoundDenoisDehiss(id, stream);
     case 200: case 350: case 360: return new (std::nothrow) CVirtualDenoiser(nullptr, stream);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/lists.h"
+#include "engine/project/objects.h"
+#include "engine/services/edit_markers.h"
+
 namespace {
 
 bool IsApplauseMarker(const ApplauseMarker& m) { return m.name == kApplauseStart || m.name == kApplauseEnd; }
@@ -30,6 +34,40 @@ ApplauseDetector*& RunningApplauseDetector() {
 
 void MarkApplauseMarkersEdited() {
   if (ApplauseDetector* d = RunningApplauseDetector()) d->SetMarkersEdited(true);
+}
+
+namespace {
+// Markers changed by anyone while the command runs are the user's.
+const bool kFollowsMarkerChanges =
+    (rx::AddMarkersChangedHook([](rx::ProjektInfo*) { MarkApplauseMarkersEdited(); }), true);
+}  // namespace
+
+std::vector<ApplauseMarker> ProjectApplauseMarkers::Markers() const {
+  std::vector<ApplauseMarker> out;
+  if (!project_) return out;
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&project_->pi_Markers[0]); m; m = rx::ListNextAs(m))
+    if (m->ml_Kind == rx::kEntryMarker) out.push_back({m->ml_Name ? m->ml_Name : "", m->ml_Position});
+  // Files bring their markers in their own order.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ApplauseMarker& a, const ApplauseMarker& b) { return a.position < b.position; });
+  return out;
+}
+
+bool ProjectApplauseMarkers::AddMarker(const std::string& name, int64_t position) {
+  return rx::AddNamedMarker(project_, name.c_str(), position) != nullptr;
+}
+
+void ProjectApplauseMarkers::DeleteMarker(const std::string& name, int64_t position) {
+  rx::DeleteNamedMarkerAt(project_, name.c_str(), position);
+}
+
+int ProjectApplauseMarkers::SampleRate() const { return project_ ? project_->pi_Rate : 0; }
+
+int64_t ProjectApplauseMarkers::LastObjectEnd() const {
+  rx::SampleInfo* track = rx::GetTrack(project_, 0);
+  if (!track) return 0;
+  const auto* last = rx::ListLastAs<rx::PlayListEntry>(&track->si_Objects);
+  return last ? last->ple_EndZeit : 0;
 }
 
 bool SetApplauseMarkers(ApplauseDetector* detector, const ApplausePassages& passages, ApplauseProject* project) {
@@ -133,11 +171,21 @@ bool RemoveApplauseCommand(ApplauseProject* project, ApplauseDetector* detector,
                            const std::function<bool(ApplausePassages*)>& detect,
                            const std::function<bool()>& runDialog) {
   if (project == nullptr || detector == nullptr || !detect || !runDialog) return false;
-  if (!project->TakeSnapshot()) return false;
+  const bool switchedOn = !project->ColourWaveformOn();
+  if (switchedOn) project->ToggleColourWaveform();
+  // Only a display this command switched on is switched off again.
+  auto restoreDisplay = [&] {
+    if (switchedOn && !KeepColourWaveform()) project->ToggleColourWaveform();
+  };
+  if (!project->TakeSnapshot()) {
+    restoreDisplay();
+    return false;
+  }
   ApplausePassages passages;
   if (!detect(&passages)) {
     // Nothing was changed: an undo step here would undo nothing.
     project->DropSnapshot();
+    restoreDisplay();
     return false;
   }
   RunningApplauseDetector() = detector;
@@ -148,6 +196,7 @@ bool RemoveApplauseCommand(ApplauseProject* project, ApplauseDetector* detector,
     SetApplauseMarkers(detector, passages, project);
   const bool ok = runDialog();
   RunningApplauseDetector() = nullptr;
+  restoreDisplay();
   if (!ok) {
     project->RestoreSnapshot();
     project->Refresh();

@@ -40,6 +40,30 @@ class ApplauseProject {
   virtual void SetCursor(int64_t) {}
   // Starts or stops the playback of the project.
   virtual void TogglePlay() {}
+  // The colour-coded waveform display the detection reads from, and the
+  // main frame's switch of it.
+  virtual bool ColourWaveformOn() const { return true; }
+  virtual void ToggleColourWaveform() {}
+};
+
+namespace rx {
+struct ProjektInfo;
+}
+
+// The marker side of ApplauseProject over a project of the model (its
+// markers, rate and first track); the arrangement edits and the undo
+// snapshot stay with the caller.
+class ProjectApplauseMarkers : public ApplauseProject {
+ public:
+  explicit ProjectApplauseMarkers(rx::ProjektInfo* project) : project_(project) {}
+  std::vector<ApplauseMarker> Markers() const override;
+  bool AddMarker(const std::string& name, int64_t position) override;
+  void DeleteMarker(const std::string& name, int64_t position) override;
+  int SampleRate() const override;
+  int64_t LastObjectEnd() const override;
+
+ protected:
+  rx::ProjektInfo* project_;
 };
 
 // Whether the colour-coded waveform display stays on after the dialog.
@@ -70,7 +94,9 @@ void MarkApplauseMarkersEdited();
 
 // The command: detection, markers, the dialog (`runDialog` answers whether
 // the user chose OK) and the undo snapshot: a run that ends before the
-// dialog, or a dialog left with Cancel, leaves the project as it was.
+// dialog, or a dialog left with Cancel, leaves the project as it was. The
+// colour display is switched on for the command and, unless it is to be
+// kept, off again afterwards; a display the user had on stays on.
 // `detect` collects, scores and detects into the passages; false: none.
 bool RemoveApplauseCommand(ApplauseProject* project, ApplauseDetector* detector,
                            const std::function<bool(ApplausePassages*)>& detect,

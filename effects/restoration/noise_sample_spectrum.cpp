@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/dsp/frame_layout.h"
 #include "platform/dsp/real_fft.h"
 
 namespace {
@@ -118,5 +119,56 @@ int AnalyseNoiseSample(NoiseSampleSpectrumSettings* s, const NoiseSampleReader& 
     }
   }
   if (run) *run = r;
+  return 1;
+}
+
+int AnalyseWindowedSpectrum(int32_t frameMode, int32_t N, const NoiseSampleReader& read, int64_t base, int stride,
+                            int64_t rangeLength, float* result, int32_t* frames) {
+  if (frames) *frames = 0;
+  if (!read || !result || N < 4 || (N & (N - 1)) != 0 || stride < 1) return 0;
+  const int32_t half = N / 2;
+  int64_t R = rangeLength;
+  if (R > half) R -= R % half;
+  int32_t L = 0, hop = 0;
+  switch (frameMode) {
+    case 10: L = static_cast<int32_t>(1.5 * N - 1); hop = static_cast<int32_t>((L + 1) * 0.5f); break;
+    case 3: L = N; hop = static_cast<int32_t>((L + 1) * 0.33333334f); break;
+    case 4: L = N - 1; hop = static_cast<int32_t>((L + 1) * 0.25f); break;
+    case 7: L = 4 * N; hop = static_cast<int32_t>((L + 1) * 0.14285715f); break;
+    case 2: case 8: L = 4 * N; hop = static_cast<int32_t>((L + 1) * 0.125f); break;
+    default: return 1;
+  }
+  const int64_t readable = std::max<int64_t>(0, R - 1);  // reading stops after R - 1 samples
+  if (hop < 1 || readable < 1) return 1;
+  std::vector<float> x(static_cast<size_t>(readable));
+  if (!read(base, static_cast<int32_t>(readable), stride, x.data())) return 0;
+
+  const int32_t h = (L - 1) / 2;
+  std::vector<float> analysis(static_cast<size_t>(2 * h + 1)), synthesis(analysis.size());
+  float sum = 0.0f;
+  DesignSincWindows(analysis.data(), synthesis.data(), h, L, N, hop, &sum);
+  const float* w = analysis.data() + h;
+  std::vector<float> frame(static_cast<size_t>(N) + 2), power(static_cast<size_t>(half) + 1);
+  int32_t made = 0, counted = 0;
+  // The first frame is centred on the range's first sample; frames go on
+  // while their window still reaches the range.
+  for (int64_t centre = 0; centre - h < readable; centre += hop) {
+    ++made;
+    std::fill(frame.begin(), frame.end(), 0.0f);
+    for (int32_t i = -h; i <= h; ++i) {
+      const int64_t at = centre + i;
+      if (at < 0 || at >= readable) continue;
+      frame[static_cast<size_t>(((i % N) + N) % N)] += w[i] * x[static_cast<size_t>(at)];
+    }
+    FramePowerSpectrum(frame.data(), N, power.data());
+    for (int32_t k = 0; k < half; ++k) result[k] += power[static_cast<size_t>(k)];
+    // F: the frames made by the time the samples read passed R - 3.
+    if (counted == 0 && static_cast<int64_t>(made) * hop > R - 3) counted = made;
+  }
+  if (counted == 0) counted = made;
+  if (counted > 0)
+    for (int32_t k = 0; k < half; ++k)
+      result[k] = std::sqrt(result[k] / static_cast<float>(counted) * 3.0f);
+  if (frames) *frames = counted;
   return 1;
 }

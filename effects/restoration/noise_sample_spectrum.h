@@ -49,3 +49,12 @@ int AnalyseNoiseSample(NoiseSampleSpectrumSettings* settings, const NoiseSampleR
                        int64_t start, int64_t length, int64_t available, int stride, float* spectrum,
                        int32_t spectrumCount, const std::function<void(int)>& message,
                        NoiseSampleSpectrumRun* run = nullptr);
+
+// The averaged power spectrum of a range with the engine's designed window
+// of `frameMode` (10, 3, 4, 7, 2 or 8; other modes analyse nothing) for
+// FFT length N: frames of span L at the mode's hop are folded onto N values
+// and their power spectra added into `result` (N / 2 values), which is then
+// replaced by sqrt(value / F × 3) for the F frames counted. The range is cut to
+// whole half-frames. 1 done (F in `frames` when given), 0 a read failed.
+int AnalyseWindowedSpectrum(int32_t frameMode, int32_t N, const NoiseSampleReader& read, int64_t base,
+                            int stride, int64_t rangeLength, float* result, int32_t* frames = nullptr);

@@ -19,6 +19,7 @@
 #include "effectui/compute/default_noise_prints.h"
 #include "engine/services/edit_presetmenu.h"
 #include "effectui/compute/magnitude_curves.h"
+#include "effects/framework/parameter_rows.h"
 
 namespace {
 
@@ -44,13 +45,6 @@ const Ids& IdsOf(AudioEffectId compound) {
     if (i.compound == compound) return i;
   return kIds[0];
 }
-
-struct ParamRow {
-  int32_t id;
-  const char* name;
-  float minimum, maximum, def;
-  uint32_t flags;
-};
 
 constexpr ParamRow kDenoiserParams[] = {
     {0, "strenghtdehiss", 0, 100, 50, 0},       {1, "mix", 0, 40, 12, 0},
@@ -829,12 +823,7 @@ int CCompoundDenoisDehiss::FreeEngine() {
 
 int CCompoundDenoisDehiss::CreateEngineInterface() {
   if (interface_ != nullptr) return 0;
-  interface_ = new (std::nothrow) CAECFFTInterface();
-  if (interface_ == nullptr || interface_->Engine() == nullptr) {
-    delete interface_;
-    interface_ = nullptr;
-    return -4;
-  }
+  if (CAECInterface::Create(&interface_) < 0) return -4;
   companion_ = new (std::nothrow) NoisePrintCompanion(interface_->Engine());
   interface_->BindEffectByName("Compound", this);
   interface_->BindEffectByName("Dehisser", Dehisser());

@@ -10,6 +10,7 @@
 #include "effects/simple/equalizers.h"
 #include "effects/simple/filter_effects.h"
 #include "effects/simple/reverb_effects.h"
+#include "effects/simple/stereo_enhancer.h"
 #include "effects/tempo/tempo_container.h"
 #include "effects/simple/volume_effect.h"
 
@@ -41,6 +42,8 @@ CAudioEffect* MakeSimple(AudioEffectId id, const TAFXStreamInfo* s) {
     case 81: return new (std::nothrow) CCompressor(s);
     case 101: return new (std::nothrow) CGraphicEQ(s);
     case 102: return new (std::nothrow) CParamEQ(s);
+    case 171: return new (std::nothrow) CEnhancer(s);
+    case 172: return new (std::nothrow) CKaraoke(s);
     case 192: return new (std::nothrow) CVolume(1.0f, 1.0f, s);
     default: break;
   }
@@ -50,7 +53,7 @@ CAudioEffect* MakeSimple(AudioEffectId id, const TAFXStreamInfo* s) {
 }
 
 constexpr AudioEffectId kIds[] = {22, 24, 25, 26, 27, 28, 29, 30, 40, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53,
-                                  55, 81, 84, 85, 86, 87, 88, 101, 102, 120, 121, 122, 123, 124, 125, 126, 127, 192};
+                                  55, 81, 84, 85, 86, 87, 88, 101, 102, 120, 121, 122, 123, 124, 125, 126, 127, 171, 172, 192};
 
 }  // namespace
 

@@ -45,6 +45,13 @@ struct FakeProject : ApplauseProject {
   bool TakeSnapshot() override { return ++snapshots, true; }
   void RestoreSnapshot() override { ++restored; }
   void DropSnapshot() override { ++dropped; }
+  bool colourOn = true;
+  int colourToggles = 0;
+  bool ColourWaveformOn() const override { return colourOn; }
+  void ToggleColourWaveform() override {
+    colourOn = !colourOn;
+    ++colourToggles;
+  }
   size_t Count(const char* name) const {
     return std::count_if(markers.begin(), markers.end(), [&](auto& m) { return m.name == name; });
   }
@@ -176,6 +183,41 @@ TEST(ApplauseRemoval, CommandRestoresOrDropsItsSnapshot) {
     EXPECT_EQ(p.dropped, c.dropped);
     EXPECT_EQ(p.markers.size(), c.markers);
   }
+}
+
+// The detection needs the colour display: it is switched on for the
+// command and off again unless kept, and a display that was on stays on.
+TEST(ApplauseRemoval, CommandSwitchesTheColourDisplayForItsRun) {
+  const struct {
+    const char* what;
+    bool wasOn, keep, found;
+    bool onDuringDialog, onAfter;
+    int toggles;
+  } cases[] = {
+      {"off, not kept", false, false, true, true, false, 2},
+      {"off, kept", false, true, true, true, true, 1},
+      {"on before", true, false, true, true, true, 0},
+      {"off, nothing found", false, false, false, false, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ApplauseDetector det({Colours(100, 0)});
+    FakeProject p;
+    p.colourOn = c.wasOn;
+    KeepColourWaveform() = c.keep;
+    bool onDuringDialog = false;
+    auto detect = [&](ApplausePassages* out) {
+      EXPECT_TRUE(p.colourOn);  // the detector reads the display's data
+      out->starts = {10};
+      out->ends = {20};
+      return c.found;
+    };
+    (void)RemoveApplauseCommand(&p, &det, detect, [&] { return onDuringDialog = p.colourOn, true; });
+    EXPECT_EQ(onDuringDialog, c.onDuringDialog);
+    EXPECT_EQ(p.colourOn, c.onAfter);
+    EXPECT_EQ(p.colourToggles, c.toggles);
+  }
+  KeepColourWaveform() = false;
 }
 
 }  // namespace

@@ -214,6 +214,39 @@ TEST_F(Dscr, ChainRunsOnFloatOnlyAndPassesTheStream) {
   chain.GlobalPlayStop();
 }
 
+// "Sensitivity" belongs to the stored settings; the library is driven by
+// the amount and the level alone, so moving it changes no output sample.
+TEST_F(Dscr, SensitivityLeavesTheRepairAlone) {
+  std::vector<float> in(3 * kBlockValues);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = 0.3f * std::sin(0.02f * static_cast<float>(i / 2));
+  for (size_t i = 4000; i < 4012; ++i) in[i] += (i & 1) ? 0.5f : -0.4f;  // a click in both channels
+  std::vector<std::vector<float>> outs;
+  for (float sensitivity : {0.0f, 100.0f}) {
+    SCOPED_TRACE(sensitivity);
+    TestSource source;
+    source.Set(in);
+    TAFXSourceDesc desc = source.Desc();
+    CDeclickDecrackChain chain(nullptr);
+    chain.Declicker()->SetOn(true);
+    chain.Declicker()->SetParameterValueById(0, 1.0f);
+    chain.Declicker()->SetParameterValueById(2, sensitivity);
+    ASSERT_EQ(chain.Declicker()->GetParameterValueById(2), sensitivity);
+    ASSERT_EQ(chain.SetFillSource(&desc, 0, &TestSource::Fill), 0);
+    ASSERT_EQ(StartTestPlay(chain, 7, 0x10), 0);
+    std::vector<float> out(2 * kBlockValues);
+    for (int b = 0; b < 2; ++b)
+      ASSERT_EQ(chain.Process(reinterpret_cast<uint8_t*>(out.data() + b * kBlockValues), kDscrBlockBytes, nullptr,
+                              nullptr),
+                0);
+    chain.GlobalPlayStop();
+    outs.push_back(std::move(out));
+  }
+  // The click was repaired at all, and alike for both settings.
+  for (size_t i = 4000; i < 4012; ++i)
+    EXPECT_LT(std::fabs(outs[0][i] - 0.3f * std::sin(0.02f * static_cast<float>(i / 2))), 0.05f) << i;
+  for (size_t i = 0; i < outs[0].size(); ++i) ASSERT_EQ(outs[0][i], outs[1][i]) << i;
+}
+
 // The click-marker check applies to the compound chain alone.
 TEST_F(Dscr, OnlyTheCompoundChainAnswersAsTheChain) {
   CDeclickDecrackChain chain(nullptr);

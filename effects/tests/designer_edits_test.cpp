@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <vector>
+
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/fft_restoration.h"
+#include "effects/tests/dsp_alloc_probe.h"
 
 namespace {
 
@@ -161,6 +166,80 @@ TEST(DesignerRegions, InterpolatingKindsAndTheFrequencyBand) {
     EXPECT_EQ(x0[2 * 60], 1.0f);  // quiet bin, ratio above 1: kept
     EXPECT_NEAR(std::hypot(x1[2 * 60], x1[2 * 60 + 1]), target, 1e-2f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A ring of 40 time blocks of 64 samples every 32 samples; block k holds
+// the constant k + 1.
+struct RingFixture {
+  static constexpr int32_t kN = 64;
+  RingFixture() : engine(13, 1, 0, 2048) {
+    EXPECT_TRUE(InitHistoryRing(40, &ring, kN, 0));
+    std::vector<float> block(kN + 12);
+    for (int32_t k = 0; k < 40; ++k) {
+      std::fill(block.begin(), block.end(), static_cast<float>(k + 1));
+      engine.StoreHistoryFrame(block.data(), kN, 32 * k, &ring, nullptr, nullptr, nullptr, 0);
+    }
+    EXPECT_TRUE(InitDesignerPlayback(&playback, kN));
+  }
+  ~RingFixture() {
+    FreeDesignerPlayback(&playback);
+    FreeHistoryRing(&ring);
+  }
+  // The block at position with the edit, its first sample.
+  float Play(int64_t position, const FoundSpectralEdit& edit) {
+    std::vector<float> block(kN + 12, -1.0f);
+    DspAllocProbe probe;
+    engine.ApplySpectralDesignerEdits(block.data(), kN, &ring, position, edit, &playback, 1);
+    EXPECT_EQ(probe.Allocations(), 0u);
+    return block[5];
+  }
+  CDSPEngine engine;
+  SpectralHistoryRing ring{};
+  DesignerPlayback playback;
+};
+
+TEST(DesignerPlayback, HistorySlotsAreFoundNewestFirst) {
+  RingFixture f;
+  const HistorySlotMatch m = FindHistorySlotAt(100, f.ring, false);
+  EXPECT_EQ(m.count, 2);
+  EXPECT_EQ(m.first, 3);  // position 96
+  EXPECT_EQ(m.last, 2);   // position 64
+  EXPECT_EQ(FindHistorySlotAt(100, f.ring, true).first, 19);  // 612: positions 576 and 608
+  EXPECT_EQ(FindHistorySlotAt(5000, f.ring, false).count, 0);
+  EXPECT_EQ(FindHistorySlotAt(5000, f.ring, false).first, -999);
+}
+
+TEST(DesignerPlayback, EditsApplyOnlyWithinTheirReferenceFrames) {
+  RingFixture f;
+  FoundSpectralEdit edit;
+  edit.found = true;
+  edit.start = 200;
+  edit.end = 300;
+  edit.parameters.low = 0;
+  edit.parameters.high = 22050;
+  edit.parameters.kind = 4;
+  edit.parameters.amount = 1.0f;
+  struct Case {
+    int64_t position;
+    float value;
+  } cases[] = {
+      {416, 0.0f},   // inside: the band taken out
+      {200, 7.0f},   // less than a block after C (160): unedited
+      {800, 26.0f},  // less than a block before D (832): unedited
+  };
+  for (const Case& c : cases) EXPECT_NEAR(f.Play(c.position, edit), c.value, 1e-3f) << c.position;
+  EXPECT_EQ(f.playback.regions[0].c, 160);
+  EXPECT_EQ(f.playback.regions[0].d, 832);
+  EXPECT_EQ(f.playback.nextSlot, 1);  // the region stays loaded: the next edit takes slot 1
+  FoundSpectralEdit none;
+  EXPECT_NEAR(f.Play(96, none), 4.0f, 1e-3f);
+  f.playback.removedPart = true;
+  EXPECT_NEAR(f.Play(96, none), 0.0f, 1e-6f);   // nothing removed here: silence
+  EXPECT_NEAR(f.Play(416, edit), 14.0f, 1e-3f);  // only what the edit took away
 }
 
 }  // namespace

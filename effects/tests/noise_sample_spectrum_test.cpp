@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -128,6 +129,40 @@ TEST(NoiseSampleSpectrum, RefusesAShortBufferAndFailedReads) {
   EXPECT_EQ(AnalyseNoiseSample(&s, sample.Reader(), 0, 0, 9000, 9000, 1, spectrum.data(), 2050, nullptr), 0);
   // Stride 2 reads every second value.
   EXPECT_EQ(AnalyseNoiseSample(&s, sample.Reader(), 1, 0, 2047, 2047, 2, spectrum.data(), 2050, nullptr), 1);
+}
+
+// The windowed spectrum of a range: a tone stands at its bin in every
+// frame mode, the frame count follows the hop, the range is cut to whole
+// half-frames, and modes without a window leave the result alone.
+TEST(NoiseSampleSpectrum, WindowedSpectrumByFrameMode) {
+  constexpr int32_t N = 512;
+  Sample tone;  // bin 40, stereo interleaved: the right channel is silent
+  for (int i = 0; i < 20 * N; ++i) {
+    tone.values.push_back(8000.0f * static_cast<float>(std::sin(2.0 * M_PI * 40.0 * i / N)));
+    tone.values.push_back(0.0f);
+  }
+  struct Case {
+    int32_t mode;
+    int32_t frames;  // the first frame whose hop count passes R - 3 = 2045
+  };
+  for (const Case c : {Case{3, 12}, Case{4, 16}, Case{7, 8}, Case{10, 6}}) {
+    SCOPED_TRACE(c.mode);
+    std::vector<float> left(N / 2, 0.0f), right(N / 2, 0.0f);
+    int32_t frames = 0;
+    ASSERT_EQ(AnalyseWindowedSpectrum(c.mode, N, tone.Reader(), 0, 2, 4 * N + 100, left.data(), &frames), 1);
+    EXPECT_EQ(frames, c.frames);
+    const auto peak = std::max_element(left.begin(), left.end()) - left.begin();
+    EXPECT_EQ(peak, 40);
+    EXPECT_GT(left[40], 100.0f * left[20]);
+    ASSERT_EQ(AnalyseWindowedSpectrum(c.mode, N, tone.Reader(), 1, 2, 4 * N + 100, right.data()), 1);
+    EXPECT_EQ(*std::max_element(right.begin(), right.end()), 0.0f);
+  }
+  std::vector<float> untouched(N / 2, 7.0f);
+  int32_t frames = -1;
+  EXPECT_EQ(AnalyseWindowedSpectrum(5, N, tone.Reader(), 0, 2, 4 * N, untouched.data(), &frames), 1);
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(untouched[3], 7.0f);
+  EXPECT_EQ(AnalyseWindowedSpectrum(3, N, tone.Reader(), 0, 2, 40 * N, untouched.data()), 0);  // past the end
 }
 
 }  // namespace

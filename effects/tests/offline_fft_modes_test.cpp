@@ -1,7 +1,11 @@
 #include "effects/dsp/offline_fft_modes.h"
 
+#include "effects/dsp/dsp_engine.h"
+#include "effects/tests/dsp_alloc_probe.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -147,13 +151,13 @@ TEST(OfflineDehiss, GateResidualAndFilterCurve) {
 }
 
 TEST(OfflineSpectralBuffers, ReleaseTwiceFreesOnce) {
-  EXPECT_EQ(OfflineSpectralBuffer(0), nullptr);
+  EXPECT_EQ(OfflineSpectralBuffer(0, 8), nullptr);
   ASSERT_TRUE(MakeOfflineSpectralBuffers(kN));
-  ASSERT_NE(OfflineSpectralBuffer(2), nullptr);
-  EXPECT_EQ(OfflineSpectralBuffer(3), nullptr);
+  ASSERT_NE(OfflineSpectralBuffer(2, 8), nullptr);
+  EXPECT_EQ(OfflineSpectralBuffer(3, 8), nullptr);
   EXPECT_EQ(ReleaseOfflineSpectralBuffers(), 1);
   EXPECT_EQ(ReleaseOfflineSpectralBuffers(), 0);
-  EXPECT_EQ(OfflineSpectralBuffer(0), nullptr);
+  EXPECT_EQ(OfflineSpectralBuffer(0, 8), nullptr);
 }
 
 TEST(OfflineSpectralGains, ApplyToBothParts) {
@@ -162,6 +166,66 @@ TEST(OfflineSpectralGains, ApplyToBothParts) {
   EXPECT_EQ(x[0], 0.5f);
   EXPECT_EQ(x[2 * kHalf - 1], 0.5f);
   EXPECT_EQ(x[2 * kHalf], 2.0f);  // the Nyquist bin is not one of the n / 2
+}
+
+}  // namespace
+
+namespace {
+
+// A block of a sine on bin 8 of 64, and its level after a mode.
+std::vector<float> SineBlock(int32_t n) {
+  std::vector<float> b(static_cast<size_t>(n) + 2, 0.0f);
+  for (int32_t i = 0; i < n; ++i) b[static_cast<size_t>(i)] = 1000.0f * std::sin(2.0 * M_PI * 8.0 * i / n);
+  return b;
+}
+float Peak(const std::vector<float>& b, int32_t n) {
+  float p = 0.0f;
+  for (int32_t i = 0; i < n; ++i) p = std::max(p, std::fabs(b[static_cast<size_t>(i)]));
+  return p;
+}
+
+TEST(OfflineSpectralEngine, ModesScaleTheBlockByTheirGains) {
+  constexpr int32_t n = 64;
+  CDSPEngine engine(2, 1, 0, 2048);
+  std::vector<float> half(n / 2, 0.5f), quarter(n / 2, 0.25f), one(n / 2, 1.0f);
+  CDSPEngine::OfflineSpectralSettings& m = engine.OfflineModes();
+  m.curves.filter = half.data();
+  m.curves.start = one.data();
+  m.curves.end = quarter.data();
+  m.counter.divisor = 4.0f;
+  // Without the module's buffers every mode leaves the block.
+  std::vector<float> b = SineBlock(n);
+  engine.ApplyFixedSpectralFilter(b.data(), n);
+  EXPECT_NEAR(Peak(b, n), 1000.0f, 1.0f);
+  ASSERT_TRUE(MakeOfflineSpectralBuffers(n));
+  struct Case {
+    const char* what;
+    void (CDSPEngine::*mode)(float*, int32_t);
+    float peak;
+  } cases[] = {
+      {"fixed filter", &CDSPEngine::ApplyFixedSpectralFilter, 500.0f},
+      {"morph at F 1 of 4", &CDSPEngine::MorphSpectralFilterLinear, 1000.0f * (1.0f - 0.75f / 4.0f)},
+      {"morph at F 2 of 4", &CDSPEngine::MorphSpectralFilterLinear, 1000.0f * (1.0f - 0.75f / 2.0f)},
+      {"polar leaves it", &CDSPEngine::MorphSpectralFilterPolar, 1000.0f},
+  };
+  for (const Case& c : cases) {
+    b = SineBlock(n);
+    DspAllocProbe probe;
+    (engine.*c.mode)(b.data(), n);
+    EXPECT_EQ(probe.Allocations(), 0u) << c.what;
+    EXPECT_NEAR(Peak(b, n), c.peak, 2.0f) << c.what;
+  }
+  // A block longer than the buffers were made for is left alone.
+  std::vector<float> longer = SineBlock(2 * n);
+  engine.ApplyFixedSpectralFilter(longer.data(), 2 * n);
+  EXPECT_NEAR(Peak(longer, 2 * n), 1000.0f, 1.0f);
+  // Dehisser off, filter curve in: X times the curve.
+  m.dehiss = MakeOfflineDehissSettings(0, 0, 1, 0, 0, true, false);
+  m.dehissCurve = quarter.data();
+  b = SineBlock(n);
+  engine.DehissOffline(b.data(), n);
+  EXPECT_NEAR(Peak(b, n), 250.0f, 2.0f);
+  EXPECT_EQ(ReleaseOfflineSpectralBuffers(), 1);
 }
 
 }  // namespace

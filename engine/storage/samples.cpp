@@ -25,6 +25,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/storage/waveformat.h"
 #include "io/services/storage_reader.h"
+#include "shell/services/storage_colourwave.h"
 
 namespace rx {
 
@@ -869,6 +870,8 @@ void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags) {
     RX_INTERNAL_FAILURE("No SampleInfo in DeleteSample");
     return;
   }
+  // A later sample at the same address must not find this one's colours.
+  DiscardSampleColourData(sample);
   if (IsDisk(sample)) {
     if (project == nullptr || !(sample->si_Flags2 & 0x20000)) {
       WriteAllPagesForSI(project, sample, 0);

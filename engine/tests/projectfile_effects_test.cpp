@@ -77,8 +77,8 @@ TEST_F(LoadedChains, OldStereoEnhancerBecomesMultibandEnhancer) {
   EXPECT_FLOAT_EQ(first->GetParameterValueById(7), 0.0f);
   EXPECT_EQ(chain->MemberAt(1)->GetEffectId(), 171) << "an enhancer of the current version stays";
 
-  // Without a multiband enhancer to make, the old record yields no effect.
-  RegisterAudioEffectConstructor(235, nullptr);
+  // When the multiband enhancer cannot be made, the old record yields no effect.
+  RegisterAudioEffectConstructor(235, [](AudioEffectId, const TAFXStreamInfo*) -> CAudioEffect* { return nullptr; });
   auto* again = new IdEffect(171, {0});
   again->SetDataVersion(1);
   ASSERT_GE(chain->AppendEffect(again), 0);

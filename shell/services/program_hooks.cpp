@@ -4,6 +4,7 @@
 #include "effects/dynamics/declip_material.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
 #include "engine/import/hdpload.h"
 #include "engine/playback/playback_setup.h"
@@ -28,6 +29,7 @@ bool StartEngine(const std::string& programIni) {
   InitSharedFFTSpecs();
   // Before any chain is made or read, so that every stored effect finds its class.
   RegisterSimpleEffects();
+  InstallGraphDrawing();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
   // An arrangement being loaded opens the wave projects it plays from.

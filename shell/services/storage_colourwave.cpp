@@ -1,12 +1,136 @@
 #include "shell/services/storage_colourwave.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "effects/restoration/applause_detector.h"
+#include "effects/restoration/sample_value_readers.h"
+#include "engine/core/lists.h"
+#include "engine/project/objects.h"
+#include "engine/core/records.h"
+#include "engine/storage/cursor.h"
+
 namespace rx {
+
+namespace {
+
+std::mutex g_lock;
+std::map<const SampleInfo*, SampleColourData>& Store() {
+  static std::map<const SampleInfo*, SampleColourData> store;
+  return store;
+}
+
+int64_t FramesOf(const SampleInfo* s) { return s->si_Size / std::max<int32_t>(s->si_Channels, 1); }
+
+}  // namespace
 
 bool IsColourWaveformOn() { return false; }
 void StartSampleColourData(SampleInfo* /*sample*/) {}
 void FinishSampleColourData(SampleInfo* /*sample*/) {}
 void AccumulateColourWaveform(SampleInfo* /*sample*/, int64_t /*first*/, int64_t /*count*/,
                               const void* /*data*/, int /*width*/) {}
-void DiscardSampleColourData(SampleInfo* /*sample*/) {}
+
+void DiscardSampleColourData(SampleInfo* sample) {
+  std::lock_guard<std::mutex> g(g_lock);
+  Store().erase(sample);
+}
+
+int32_t ColourUnitFrames(int32_t rate) { return std::max<int32_t>(1, (rate > 0 ? rate : 44100) / 20); }
+
+uint32_t ColourOfStretch(const float* values, int32_t count, int32_t rate) {
+  if (!values || count <= 0) return 0;
+  const double r = rate > 0 ? rate : 44100;
+  // Two one-pole low-passes split the stretch into three bands.
+  const double aLow = 1.0 - std::exp(-2.0 * M_PI * 300.0 / r);
+  const double aHigh = 1.0 - std::exp(-2.0 * M_PI * 3000.0 / r);
+  double lp1 = 0.0, lp2 = 0.0, eLow = 0.0, eMid = 0.0, eTop = 0.0;
+  for (int32_t i = 0; i < count; ++i) {
+    const double x = values[i];
+    lp1 += aLow * (x - lp1);
+    lp2 += aHigh * (x - lp2);
+    eLow += lp1 * lp1;
+    eMid += (lp2 - lp1) * (lp2 - lp1);
+    eTop += (x - lp2) * (x - lp2);
+  }
+  const double total = eLow + eMid + eTop;
+  if (total <= 0.0) return 0;
+  // Loudness in dB over 60 dB of range sets the brightness.
+  const double rms = std::sqrt(total / count) / 32768.0;
+  const double bright = std::clamp((20.0 * std::log10(std::max(rms, 1e-9)) + 60.0) / 60.0, 0.0, 1.0);
+  auto channel = [&](double e) {
+    return static_cast<uint32_t>(std::lround(255.0 * bright * std::sqrt(e / total)));
+  };
+  return channel(eLow) | (channel(eMid) << 8) | (channel(eTop) << 16);
+}
+
+bool UpdateColourWaveformData(ProjektInfo* project) {
+  if (!project) return false;
+  bool ok = true;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
+    const int32_t unit = ColourUnitFrames(s->si_Rate > 0 ? s->si_Rate : project->pi_Rate);
+    const int64_t frames = FramesOf(s);
+    const int64_t count = (frames + unit - 1) / unit;
+    {
+      std::lock_guard<std::mutex> g(g_lock);
+      auto it = Store().find(s);
+      if (it != Store().end() && it->second.framesPerColour == unit &&
+          static_cast<int64_t>(it->second.colours.size()) == count)
+        continue;
+    }
+    SampleColourData data;
+    data.framesPerColour = unit;
+    const int channels = std::max<int32_t>(s->si_Channels, 1);
+    VPointer* vp = frames > 0 ? CreateVPointerAuto(s, 0, 0, __FILE__, __LINE__, 1) : nullptr;
+    if (frames > 0 && !vp) {
+      DiscardSampleColourData(s);
+      ok = false;
+      continue;
+    }
+    std::vector<float> mono(static_cast<size_t>(unit));
+    for (int64_t at = 0; at < frames; at += unit) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(unit, frames - at));
+      for (int32_t f = 0; f < n; ++f) {
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c) sum += ReadVPointerSample16(vp);
+        mono[static_cast<size_t>(f)] = sum / static_cast<float>(channels);
+      }
+      data.colours.push_back(ColourOfStretch(mono.data(), n, s->si_Rate > 0 ? s->si_Rate : project->pi_Rate));
+    }
+    if (vp) FreeVPointer(vp, __FILE__, __LINE__);
+    std::lock_guard<std::mutex> g(g_lock);
+    Store()[s] = std::move(data);
+  }
+  return ok;
+}
+
+const SampleColourData* GetSampleColourData(const SampleInfo* sample) {
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = Store().find(sample);
+  return it != Store().end() ? &it->second : nullptr;
+}
+
+std::vector<ApplauseObject> ApplauseObjectsOfFirstTrack(ProjektInfo* arrangement) {
+  std::vector<ApplauseObject> out;
+  SampleInfo* track = GetTrack(arrangement, 0);
+  if (!track) return out;
+  for (auto* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+    if (!o->ple_SI || !o->ple_PI) continue;
+    UpdateColourWaveformData(o->ple_PI);
+    ApplauseObject a;
+    a.position = o->ple_StartZeit;
+    a.sampleStart = static_cast<int32_t>(o->ple_SourceOffset);
+    a.sampleEnd = static_cast<int32_t>(o->ple_SourceEnd);
+    a.stretch = o->ple_Stretch > 0.0f ? o->ple_Stretch : 1.0;
+    if (const SampleColourData* d = GetSampleColourData(o->ple_SI)) {
+      a.framesPerColour = d->framesPerColour;
+      a.colours = d->colours;
+    }
+    a.read = SampleMeanReader(o->ple_SI, std::max<int32_t>(o->ple_SI->si_Channels, 1));
+    out.push_back(std::move(a));
+  }
+  return out;
+}
 
 }  // namespace rx

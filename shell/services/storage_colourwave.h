@@ -3,10 +3,43 @@
 // cursors feed it. The view does not keep colour data yet, so the
 // accumulator takes nothing and reports itself off.
 #include <cstdint>
+#include <vector>
 
 namespace rx {
 
 struct SampleInfo;
+struct ProjektInfo;
+
+// The colour-coded waveform of one sample: one colour (0x00BBGGRR) per
+// `framesPerColour` frames, the last for what remains. Red stands for the
+// low band (below about 300 Hz), green for the middle, blue for the top
+// (above about 3 kHz); brightness follows the loudness of the stretch.
+struct SampleColourData {
+  int32_t framesPerColour = 0;
+  std::vector<uint32_t> colours;
+};
+
+// Frames per colour at a rate: a twentieth of a second.
+int32_t ColourUnitFrames(int32_t rate);
+// The colour of `count` mono values (16-bit scale) at `rate`.
+uint32_t ColourOfStretch(const float* values, int32_t count, int32_t rate);
+// Brings the colour data of every sample of a wave project up to date:
+// recomputed when its count no longer fits the sample's length and the
+// unit length. False when a sample could not be read (its data is dropped).
+bool UpdateColourWaveformData(ProjektInfo* project);
+// The data of a sample, or null when none was made.
+const SampleColourData* GetSampleColourData(const SampleInfo* sample);
+
+}  // namespace rx
+
+struct ApplauseObject;
+
+namespace rx {
+
+// The objects of the first track of an arrangement as the applause
+// detection reads them: place, range, colours (brought up to date first)
+// and a reader of their audio. Objects without a sample are left out.
+std::vector<ApplauseObject> ApplauseObjectsOfFirstTrack(ProjektInfo* arrangement);
 
 // True when the colour waveform display is on (settings "ObjectDef1" or
 // "ObjectDef2" bit 0x10000000) and the view keeps colour data.

@@ -1,0 +1,44 @@
+#pragma once
+// The engine interface of the brilliance enhancer: a kind-9 FFT engine that
+// runs its block pipeline (path 4) over the effect's blocks in place. The
+// blocks go into the interface's input ring; the pipeline pulls its hops
+// from there, one array per channel.
+//
+// Threads: Configure and the settings on the user-interface thread while
+// the engine does not process; ProcessBlock on the playback or offline
+// thread, without allocation once Configure ran for the block.
+#include <cstdint>
+#include <vector>
+
+#include "effects/dynamics/engine_interfaces.h"
+
+class CAECBrillianceInterface : public CAECEngineInterface {
+ public:
+  explicit CAECBrillianceInterface(CAudioEffect* effect) : CAECEngineInterface(9, effect) {}
+
+  // 1 when the effect is given and the engine holds its brilliance
+  // settings.
+  bool HasSettings(CAudioEffect* effect) const { return effect != nullptr && engine_ != nullptr; }
+  // The FFT length "internsolution" selects: 1024 for 2, 2048 for 3, else
+  // 512 (rounded when `rounded`, else truncated).
+  static int32_t BlockLengthOf(float internsolution, bool rounded);
+  // The effect's brilliance values into the engine's settings.
+  void LoadSettings();
+
+ protected:
+  void MakeEngineBuffers(int32_t delay) override;
+  bool RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) override;
+  void RunBlock(bool, bool, int32_t) override {}
+  // The pipeline reads one frame span ahead of what it delivers.
+  int32_t LeadFrames() const override { return lead_; }
+
+ public:
+  // EngineEffectLink: one array of `samples` values per channel.
+  bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) override;
+  int32_t GetEffectBlockSamples() override { return blockFrames_; }
+
+ private:
+  std::vector<float> split_[2];
+  std::vector<int16_t> split16_[2];
+  int32_t lead_ = 0;
+};

@@ -1,0 +1,250 @@
+#include "effects/enhancers/enhancer_interface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/dsp/stereo_enhancer_blocks.h"
+#include "effectui/compute/crossover_design.h"
+#include "effectui/compute/remez.h"
+#include "effectui/compute/stereo_blocks.h"
+#include "effects/framework/audio_effect.h"
+
+namespace {
+
+// Where a parameter lands: the row (0 A, 1 B, 2 C) and the index in it,
+// -1 for none. The common channel values land in all three rows.
+struct RowSlot {
+  int32_t id;
+  int8_t a, b, c;
+};
+constexpr RowSlot kSlots[] = {
+    {12, 0, -1, -1}, {13, -1, 0, -1}, {14, -1, -1, 1}, {15, 1, -1, -1}, {16, -1, 1, -1}, {17, -1, -1, 2},
+    {20, 2, -1, -1}, {21, -1, 2, -1}, {22, -1, -1, 3}, {26, 3, -1, -1}, {27, 3, 3, 4},   {28, -1, -1, 4},
+    {29, 4, -1, -1}, {30, 4, 4, 5},   {31, -1, -1, 5}, {32, 5, -1, -1}, {33, 5, 5, 6},   {34, -1, -1, 6},
+    {35, 6, -1, -1}, {36, 6, 6, 7},   {37, -1, -1, 7}, {38, 7, -1, -1}, {39, 7, 7, 8},   {40, -1, -1, 8},
+    {41, 8, -1, -1}, {42, -1, -1, 0}, {43, -1, -1, 9},
+};
+// The ids a full load reads, in the order that leaves each slot with the
+// value of the parameter that the effect declares for it.
+constexpr int32_t kLoadOrder[] = {26, 28, 29, 31, 32, 34, 35, 37, 38, 40, 41, 43, 12, 13, 14, 15,
+                                  16, 17, 20, 21, 22, 27, 30, 33, 36, 39, 42};
+
+const RowSlot* SlotOf(int32_t id) {
+  for (const RowSlot& s : kSlots)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+void CAECMultibandEnhancerInterface::SetRowValue(int32_t id, float value) {
+  const RowSlot* s = SlotOf(id);
+  if (s == nullptr) return;
+  if (s->a >= 0) rows_.a[s->a] = value;
+  if (s->b >= 0) rows_.b[s->b] = value;
+  if (s->c >= 0) rows_.c[s->c] = value;
+}
+
+void CAECMultibandEnhancerInterface::LoadEnhancerSettings() {
+  if (effect_ == nullptr) return;
+  for (int32_t id : kLoadOrder) {
+    float mn = 0, mx = 0, def = 0;
+    // Ids the effect does not declare read 0, as the engine reads them.
+    SetRowValue(id, effect_->GetParameterRangeById(id, &mn, &mx, &def) ? effect_->GetParameterValueById(id) : 0.0f);
+  }
+  EnhancerSwitches s;
+  s.split = effect_->GetParameterValueById(7) > 0.5f;
+  s.direction = effect_->GetParameterValueById(9) > 0.5f;
+  s.solo = effect_->GetParameterValueById(10) > 0.5f;
+  s.soloBand = static_cast<int32_t>(effect_->GetParameterValueById(11));
+  s.keepLevel = effect_->GetParameterValueById(19) != 0.0f;
+  switches_ = s;
+  PublishMaximiser();
+}
+
+int CAECMultibandEnhancerInterface::OnParameterChanged(int32_t id) {
+  if (engine_ == nullptr || effect_ == nullptr) return 0;
+  if (id < 0) {
+    LoadEnhancerSettings();
+    return 0;
+  }
+  if (id < 12 || id > 43 || SlotOf(id) == nullptr) return 0;
+  SetRowValue(id, effect_->GetParameterValueById(id));
+  if (id == 13 || id == 42) PublishMaximiser();
+  return 1;
+}
+
+void CAECMultibandEnhancerInterface::BandSettings(int32_t band, StereoSettings* out) const {
+  const float* v = band == 1 ? rows_.a : band == 3 ? rows_.c + 1 : rows_.b;
+  out->width = v[0];
+  out->balance = v[1];
+  out->gainDb = v[2];
+  out->leftDb = v[3];
+  out->rightDb = v[4];
+  out->invertLeft = v[5];
+  out->invertRight = v[6];
+  out->routing = v[7];
+}
+
+void CAECMultibandEnhancerInterface::Delay::Run(const float* in, float* out, int32_t count) {
+  const int64_t size = static_cast<int64_t>(ring.size());
+  for (int32_t i = 0; i < count; ++i) {
+    ring[static_cast<size_t>(at % size)] = in[i];
+    out[i] = ring[static_cast<size_t>((at + 1) % size)];
+    ++at;
+  }
+}
+
+void CAECMultibandEnhancerInterface::DesignSplit() {
+  split_ = false;
+  taps_[0] = taps_[1] = 0;
+  if (effect_ == nullptr || !switches_.split) return;
+  const double rate = GetSampleRate();
+  const double freqs[2] = {effect_->GetParameterValueById(1) / rate, effect_->GetParameterValueById(2) / rate};
+  CrossoverDesign d[2];
+  DesignCrossoverEdges(freqs, 2, static_cast<int32_t>(effect_->GetParameterValueById(3)), kCrossoverEnhancer, d);
+  std::vector<float> taps;
+  for (int32_t k = 0; k < 2; ++k) {
+    if (d[k].taps < 1) return;
+    taps.assign(static_cast<size_t>(d[k].taps), 0.0f);
+    WindowedSincLowPassBand(taps.data(), d[k].taps, static_cast<float>(d[k].pass), static_cast<float>(d[k].stop), 0);
+    if (crossover_[k].SetTaps(taps.data(), d[k].taps, nullptr, 2) != 0) return;
+    taps_[k] = d[k].taps;
+  }
+  const size_t block = static_cast<size_t>(blockFrames_);
+  for (int32_t c = 0; c < 2; ++c) {
+    inputDelay_[c].Make((taps_[0] - 1) / 2);
+    highDelay_[c].Make((taps_[1] - 1) / 2);
+    lowDelay_[c].Make((taps_[1] - 1) / 2);
+    for (std::vector<float>* v : {&channel_[c], &low1_[c], &high1_[c], &low2_[c], &high2_[c], &scratch_[c]})
+      v->assign(block, 0.0f);
+  }
+  for (std::vector<float>& b : bands_) b.assign(2 * block, 0.0f);
+  split_ = true;
+}
+
+void CAECMultibandEnhancerInterface::Split(const float* band, int32_t frames) {
+  for (int32_t c = 0; c < 2; ++c) {
+    float* x = channel_[c].data();
+    for (int32_t i = 0; i < frames; ++i) x[i] = band[2 * i + c];
+    // low 1, and high 1 = the input delayed by the first crossover's delay
+    // minus low 1; low 2 and high 2 the same from high 1.
+    crossover_[0].Process(x, low1_[c].data(), frames, c, c == 0);
+    inputDelay_[c].Run(x, scratch_[c].data(), frames);
+    for (int32_t i = 0; i < frames; ++i) high1_[c][static_cast<size_t>(i)] = scratch_[c][static_cast<size_t>(i)] - low1_[c][static_cast<size_t>(i)];
+    crossover_[1].Process(high1_[c].data(), low2_[c].data(), frames, c, c == 0);
+    highDelay_[c].Run(high1_[c].data(), scratch_[c].data(), frames);
+    for (int32_t i = 0; i < frames; ++i) high2_[c][static_cast<size_t>(i)] = scratch_[c][static_cast<size_t>(i)] - low2_[c][static_cast<size_t>(i)];
+    // The low band waits for the second crossover.
+    lowDelay_[c].Run(low1_[c].data(), scratch_[c].data(), frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      bands_[0][static_cast<size_t>(2 * i + c)] = scratch_[c][static_cast<size_t>(i)];
+      bands_[1][static_cast<size_t>(2 * i + c)] = low2_[c][static_cast<size_t>(i)];
+      bands_[2][static_cast<size_t>(2 * i + c)] = high2_[c][static_cast<size_t>(i)];
+    }
+  }
+}
+
+void CAECMultibandEnhancerInterface::MakeEngineBuffers(int32_t) {
+  work_.assign(static_cast<size_t>(2 * blockFrames_), 0.0f);
+  LoadEnhancerSettings();
+  DesignSplit();
+  SetUpMaximiser();
+}
+
+AdvancedDynamicsSettings CAECMultibandEnhancerInterface::MaximiserSettings() const {
+  AdvancedDynamicsSettings s;
+  float e = (1.0f - (rows_.b[0] - 100.0f) * 0.01f) * rows_.c[0] * 0.25f;
+  if (!switches_.split) e /= 3.0f;
+  s.attack = 25;
+  s.release = 250;
+  s.center = -40;
+  s.expan_thres = 0;
+  s.ratio = 1.0f + 0.04f * e;
+  s.expan_ratio = 1;
+  s.threshold = -100;
+  s.limit_thres = -0.1f;
+  s.soft = 0;
+  s.typ = 5;
+  s.comp_mode = 10;
+  s.time_mode = 4;
+  s.volband = 0;
+  s.comp_gain = 0;
+  return s;
+}
+
+void CAECMultibandEnhancerInterface::PublishMaximiser() {
+  AdvancedDynamicsState st;
+  st.s = MaximiserSettings();
+  SetupAdvancedDynamicsState(&st, 1, GetSampleRate());
+  maximiser_.Publish(st.s);
+}
+
+void CAECMultibandEnhancerInterface::SetUpMaximiser() {
+  PublishMaximiser();
+  maximiser_.RequestReset();
+  const size_t block = static_cast<size_t>(blockFrames_);
+  mid_.assign(2 * block, 0.0f);
+  side_.assign(block, 0.0f);
+  ring_.assign(2 * block + 2048, 0.0f);
+  limiterRing_.assign(kDynLimiterCapacity, 0.0f);
+  rings_.start[0] = ring_.data();
+  rings_.limiter[0] = limiterRing_.data();
+  rings_.capacity = static_cast<int32_t>(ring_.size());
+}
+
+void CAECMultibandEnhancerInterface::Maximise(float* band, int32_t frames) {
+  if (static_cast<size_t>(frames) > side_.size()) return;
+  for (int32_t i = 0; i < frames; ++i) side_[static_cast<size_t>(i)] = (band[2 * i] - band[2 * i + 1]) * 32768.0f;
+  AdvancedDynamicsState* state = maximiser_.BeginBlock();
+  float* channels[1] = {side_.data()};
+  (void)ProcessAdvancedDynamicsBlock(state, channels, frames, 1, 0, 1, &rings_, nullptr, false);
+  // left = (mid + side) / 2, right = (mid - side) / 2.
+  for (int32_t i = 0; i < frames; ++i) {
+    const float mid = band[2 * i] + band[2 * i + 1], side = side_[static_cast<size_t>(i)] / 32768.0f;
+    band[2 * i] = 0.5f * (mid + side);
+    band[2 * i + 1] = 0.5f * (mid - side);
+  }
+}
+
+bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool, int32_t frames) {
+  // Stereo only: other layouts pass unprocessed.
+  if (channels_ != 2) return true;
+  const uint8_t* in = TakeInput(static_cast<int64_t>(frames) * 2 * (asFloat ? 4 : 2));
+  if (in == nullptr || static_cast<size_t>(2 * frames) > work_.size()) return false;
+  // The band works at full scale 1.0: float blocks in place, 16-bit blocks
+  // in the work buffer.
+  float* band = asFloat ? static_cast<float*>(data) : work_.data();
+  if (asFloat) {
+    std::copy_n(reinterpret_cast<const float*>(in), 2 * frames, band);
+  } else {
+    const auto* w = reinterpret_cast<const int16_t*>(in);
+    for (int32_t i = 0; i < 2 * frames; ++i) band[i] = static_cast<float>(w[i]) * (1.0f / 32768.0f);
+  }
+  const bool bypassed = effect_ != nullptr && effect_->IsBypassed();
+  const int32_t mode = switches_.direction ? 1 : 0;
+  if (split_ && static_cast<size_t>(frames) <= channel_[0].size()) {
+    Split(band, frames);
+    if (rows_.c[0] > 0.0f) Maximise(bands_[1].data(), frames);
+    if (!bypassed) {
+      for (int32_t b = 0; b < 3; ++b) {
+        StereoSettings st;
+        BandSettings(b + 1, &st);
+        ApplyStereoSettings(bands_[b].data(), frames, &st, mode, switches_.keepLevel);
+      }
+    }
+    SumEnhancerBands(band, bands_[0].data(), bands_[1].data(), bands_[2].data(), 0, frames, 0, switches_.soloBand,
+                     switches_.solo && !bypassed);
+  } else if (!bypassed) {
+    if (rows_.c[0] > 0.0f) Maximise(band, frames);
+    StereoSettings st;
+    BandSettings(2, &st);
+    ApplyStereoSettings(band, frames, &st, mode, switches_.keepLevel);
+  }
+  if (!asFloat) {
+    auto* out = static_cast<int16_t*>(data);
+    for (int32_t i = 0; i < 2 * frames; ++i)
+      out[i] = static_cast<int16_t>(std::clamp(std::trunc(band[i] * 32768.0f), -32767.0f, 32767.0f));
+  }
+  return true;
+}

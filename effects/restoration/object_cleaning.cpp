@@ -1,0 +1,152 @@
+#include "effects/restoration/object_cleaning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "effects/restoration/auto_cleaning.h"
+#include "effects/restoration/declick_residual.h"
+#include "effects/restoration/noise_profile_analysis.h"
+#include "effects/restoration/sample_value_readers.h"
+#include "effects/services/cached_chains.h"
+#include "effects/services/project_chains.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/project/objects.h"
+
+namespace {
+
+using rx::PlayListEntry;
+using rx::ProjektInfo;
+
+constexpr float kDeclickAmount = 0.3f;
+constexpr int32_t kDeclickId = 212;
+
+// The chains that receive the decisions; made when the holder has none.
+std::vector<CAudioEffect*> TargetChains(ProjektInfo* arrangement, PlayListEntry* object, bool masterMode) {
+  std::vector<CAudioEffect*> out;
+  int32_t count = 0;
+  CAudioEffect** chains = nullptr;
+  if (masterMode) {
+    // The mixer's project keeps its master chain in its mix state, made here
+    // when the project has none yet.
+    if (rx::effects::GetMasterFxChain(arrangement, true) && rx::effects::EnsureMasterAudioFXChain(arrangement))
+      chains = rx::effects::GetMasterAudioFXChains(arrangement, &count);
+  } else {
+    chains = rx::effects::GetObjectAudioFXChains(object, &count);
+    if ((!chains || count <= 0) && rx::effects::InitObjectAudioFX(arrangement, object, nullptr, -1))
+      chains = rx::effects::GetObjectAudioFXChains(object, &count);
+  }
+  for (int32_t i = 0; chains && i < count; ++i)
+    if (chains[i]) out.push_back(chains[i]);
+  return out;
+}
+
+// The declick amount of the cached offline chain (the declicker set as the
+// measurement wants it); 0 when the chain cannot be had.
+float OfflineDeclickAmount(int rate) {
+  CAudioEffect* chain = rx::effects::GetCachedEffectChain(kCleaningDeclickChainKey, true, rate, 1, &kDeclickId);
+  CAudioEffect* declicker = chain ? chain->FindEffect(kDeclickId, 0) : nullptr;
+  if (!declicker) return 0.0f;
+  declicker->SetOn(true);
+  declicker->SetParameterValueById(0, kDeclickAmount);
+  return declicker->GetParameterValueById(0);
+}
+
+}  // namespace
+
+bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, float minutes, float startSeconds,
+                           bool masterMode, const CleaningDisplay& display) {
+  if (!object || !object->ple_SI || !object->ple_PI) return false;
+  rx::SampleInfo* sample = object->ple_SI;
+  const int rate = object->ple_PI->pi_Rate > 0 ? object->ple_PI->pi_Rate : 44100;
+  const int channels = std::clamp<int>(sample->si_Channels, 1, 2);
+  if (static_cast<double>(minutes) * 60.0 * rate < 1.0 || static_cast<double>(startSeconds) * rate < 0.0) return false;
+  const int64_t sampleEnd = sample->si_Size / std::max<int32_t>(sample->si_Channels, 1);
+  const int64_t objectEnd = std::min(object->ple_SourceEnd, sampleEnd);
+  int64_t start = object->ple_SourceOffset + static_cast<int64_t>(static_cast<double>(startSeconds) * rate);
+  if (start >= objectEnd) start = object->ple_SourceOffset;
+  const int64_t end = std::min<int64_t>(start + static_cast<int64_t>(static_cast<double>(minutes) * 60.0 * rate), objectEnd);
+  if (end <= start) return false;
+
+  const uint32_t flags = AutoCleanFlags();
+  const bool measureClicks = !((flags & autoclean::kKeepDeclicker) && (flags & autoclean::kKeepDecrackler));
+  CleaningMeasurement m;
+  m.channels = channels;
+  m.start = start;
+  m.end = end;
+  m.rate = rate;
+  if (measureClicks) {
+    const float amount = OfflineDeclickAmount(rate);
+    if (amount <= 0.0f) {
+      rx::effects::ReleaseCachedEffectChain(kCleaningDeclickChainKey);
+      return false;
+    }
+    m.clicks = MakeDeclickResidualSource(SampleFrameReader(sample, channels), channels, sampleEnd, amount);
+  }
+  m.noise = [&](NoiseAnalysisResult* result) {
+    NoiseProfileAnalysis analysis(result);
+    for (int c = 0; c < channels; ++c) {
+      NoiseProfilePass pass;
+      pass.start = start;
+      pass.length = objectEnd - start;
+      pass.sampleEnd = sampleEnd;
+      pass.channel = c;
+      pass.sampleRate = rate;
+      pass.display = display;
+      if (analysis.Run(SampleChannelReader(sample, channels, c), pass) != 1) return false;
+    }
+    analysis.FinishHumProfile();
+    if (!result->AnyHum()) return true;
+    // Hum is confirmed over the whole sample; only its flags are taken.
+    auto recheck = std::make_unique<NoiseAnalysisResult>();
+    NoiseProfileAnalysis whole(recheck.get());
+    for (int c = 0; c < channels; ++c) {
+      NoiseProfilePass pass;
+      pass.length = pass.sampleEnd = sampleEnd;
+      pass.channel = c;
+      pass.kind = 2;
+      pass.fftLength = 16384;
+      pass.sampleRate = rate;
+      if (whole.Run(SampleChannelReader(sample, channels, c), pass) != 1) return false;
+    }
+    std::copy(std::begin(recheck->hum50), std::end(recheck->hum50), std::begin(result->hum50));
+    std::copy(std::begin(recheck->hum60), std::end(recheck->hum60), std::begin(result->hum60));
+    return true;
+  };
+  const std::vector<CAudioEffect*> chains = TargetChains(arrangement, object, masterMode);
+  const bool ok = !chains.empty() && AutoSetCleaningParameters(m, chains);
+  rx::effects::ReleaseCachedEffectChain(kCleaningDeclickChainKey);
+  if (display) display(kNoFigure, kNoFigure, kNoFigure, kNoFigure, 1.0f);
+  return ok;
+}
+
+bool AnalyseObjectsCommand(ProjektInfo* mixerProject, int scope, int mode, bool rackHasObjectPage,
+                           const std::function<bool()>& stop) {
+  if (!mixerProject) return false;
+  const bool master = mode == 1 || (mode == 0 && !rackHasObjectPage);
+  const float minutes = master ? 2.0f : 1.0f;
+  constexpr float kStartSeconds = 0.1f;
+  std::vector<PlayListEntry*> all, selected;
+  for (int32_t t = 0; rx::SampleInfo* track = rx::GetTrack(mixerProject, t); ++t)
+    for (auto* o = rx::ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = rx::ListNextAs(o)) {
+      all.push_back(o);
+      if (o->ple_Flags & 0x1) selected.push_back(o);
+    }
+  std::vector<PlayListEntry*> todo;
+  if (master || scope == 1) {
+    if (!selected.empty())
+      todo.push_back(selected.front());
+    else if (master && !all.empty())
+      todo.push_back(all.front());
+  } else {
+    todo = scope == 0 ? all : selected;
+  }
+  bool analysed = false;
+  for (PlayListEntry* o : todo) {
+    analysed = AutoSetObjectCleaning(mixerProject, o, minutes, kStartSeconds, master) || analysed;
+    if (stop && stop()) break;
+  }
+  return analysed;
+}

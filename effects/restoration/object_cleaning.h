@@ -1,0 +1,31 @@
+#pragma once
+// The automatic cleaning of the objects of an arrangement: an object's own
+// material is measured (a stretch of it for the clicks, the rest for the
+// noise and hum) and the decisions go into the object's chains, or into
+// the master chain. UI thread.
+#include <functional>
+
+#include "effects/restoration/cleaning_records.h"
+
+namespace rx {
+struct ProjektInfo;
+struct PlayListEntry;
+}  // namespace rx
+
+// Keys of the offline chains in the cached-chain table.
+inline constexpr int kCleaningDeclickChainKey = 200;
+
+// One object: `minutes` of material from `startSeconds` into it are
+// declicked; the noise is measured from there to the object's end. False
+// when nothing was measured or applied (no sample, nothing in range, a
+// failed read, no chains); the effects are then left as they were.
+bool AutoSetObjectCleaning(rx::ProjektInfo* arrangement, rx::PlayListEntry* object, float minutes,
+                           float startSeconds, bool masterMode, const CleaningDisplay& display = nullptr);
+
+// The analyse commands. scope 0 every object in track order, 1 the first
+// selected object (in master mode the first object when none is), 2 every
+// selected one; mode 1 forces master mode, as does a rack without an object
+// page. `stop` (may be null) is asked between objects (the Esc key).
+// Whether an object was analysed.
+bool AnalyseObjectsCommand(rx::ProjektInfo* mixerProject, int scope, int mode, bool rackHasObjectPage,
+                           const std::function<bool()>& stop = nullptr);

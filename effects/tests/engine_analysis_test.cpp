@@ -1,0 +1,92 @@
+// The offline engine analysis: the range rules, the channel passes and the
+// FFT length of each analysis type.
+#include "effects/dsp/engine_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(EngineAnalysis, RangeRules) {
+  const AnalysedMaterial m{10000000, 2, 1, 44100};
+  struct Case {
+    int64_t start, end;
+    int32_t kind, limitMode;
+    double limit;
+    int64_t outStart, outLength;
+  } cases[] = {
+      {100, 1100, 0, 0, 0.0, 100, 1000},        // as asked
+      {-1, 1100, 0, 0, 0.0, 0, 10000000},       // no start: the whole sample
+      {500, 500, 0, 0, 0.0, 0, 10000000},       // empty
+      {0, 10000001, 0, 0, 0.0, 0, 10000000},    // beyond the sample
+      {-1, -1, 1, 0, 0.0, 0, 7938000},          // cleaning analyses at most 7938000
+      {-1, -1, 2, 1, 20.0, 0, 1764000},         // limited to 20 s x rate x 2
+      {0, 5000, 2, 1, 20.0, 0, 5000},           // shorter than the limit
+      {-1, -1, 3, 1, 0.0, 0, 10000000},         // no limit
+  };
+  for (const Case& c : cases) {
+    const AnalysisRange r = AnalysisRangeOf(m, c.start, c.end, c.kind, c.limitMode, c.limit);
+    EXPECT_EQ(r.start, c.outStart) << c.start << " " << c.end << " kind " << c.kind;
+    EXPECT_EQ(r.length, c.outLength) << c.start << " " << c.end << " kind " << c.kind;
+  }
+  EXPECT_EQ(AnalysisTimeLimit(1), 120.0);
+  EXPECT_EQ(AnalysisTimeLimit(2), 20.0);
+  EXPECT_EQ(AnalysisTimeLimit(3), 0.0);
+  EXPECT_EQ(AnalysisTimeLimit(7), 2.0);
+}
+
+TEST(EngineAnalysis, ChannelPasses) {
+  struct Case {
+    AnalysedMaterial m;
+    int32_t kind;
+    std::vector<int32_t> flat;  // sample, channel, stride per pass
+  } cases[] = {
+      {{1000, 1, 1, 44100}, 1, {0, 0, 1}},
+      {{1000, 1, 2, 44100}, 2, {0, 0, 1, 1, 1, 1}},
+      {{1000, 2, 1, 44100}, 1, {0, 0, 2, 0, 1, 2}},
+      {{1000, 2, 1, 44100}, 3, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> flat;
+    for (const AnalysisPass& p : AnalysisPassesOf(c.m, c.kind)) flat.insert(flat.end(), {p.sample, p.channel, p.stride});
+    EXPECT_EQ(flat, c.flat) << c.m.channels << " channels, " << c.m.tracks << " tracks";
+  }
+}
+
+struct Seen {
+  static inline std::vector<int32_t> channels;
+  static inline int32_t fft = 0;
+  static inline int answer = 1;
+  static int Analyse(CDSPEngine* e, const AnalysisPass& p, const AnalysisRange&, int32_t) {
+    channels.push_back(p.channel);
+    fft = e->FFTLength();
+    return answer;
+  }
+};
+
+TEST(EngineAnalysis, RunSizesTheTransformsAndStopsAfterAFailedPass) {
+  SetNoiseProfileAnalyser(&Seen::Analyse);
+  const AnalysedMaterial stereo{441000, 2, 1, 44100};
+  {
+    CEngineAnalysis a(nullptr, 2048);
+    ASSERT_NE(a.Engine(), nullptr);
+    a.Prepare();
+    EXPECT_TRUE(a.Prepared());
+    const AnalysisRange r = a.Run(stereo, 2, -1, -1, 2048);
+    EXPECT_EQ(Seen::fft, 16384);
+    EXPECT_EQ(a.Engine()->FFTLength(), 16384);
+    EXPECT_EQ(r.length, 441000);
+    EXPECT_EQ(Seen::channels, (std::vector<int32_t>{0, 1}));
+    Seen::channels.clear();
+    Seen::answer = 0;
+    a.Run(stereo, 1, 1000, 5000, 4096);
+    EXPECT_EQ(Seen::fft, 4096);
+    EXPECT_EQ(Seen::channels, (std::vector<int32_t>{0}));
+    a.Stop();
+    EXPECT_FALSE(a.Prepared());
+  }
+  SetNoiseProfileAnalyser(nullptr);
+}
+
+}  // namespace

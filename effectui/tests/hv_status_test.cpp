@@ -1,0 +1,68 @@
+// The wizards' status bar: range, clamping, the marked stretch and reset.
+#include "effectui/services/hv_status.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+TEST(HvStatus, ValuesAndMarksStayInTheRange) {
+  HV_Status s;
+  s.SetRange(-60, 0);
+  struct Case {
+    double value, mark;
+    double wantValue, wantMark;
+    int left, right;  // of a 120-pixel bar
+  };
+  const Case cases[] = {
+      {-30, -1, -30, -1, 0, 60},     // a value fills from the bottom
+      {-90, -1, -60, -1, 0, 0},      // below the range
+      {10, -1, 0, -1, 0, 120},       // above it
+      {-45, -15, -45, -15, 30, 90},  // a marked stretch
+      {-15, -45, -15, -45, 30, 90},  // given backwards
+      {-50, 5, -50, 0, 20, 120},     // a mark past the top
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    s.SetValue(c.value, c.mark);
+    EXPECT_EQ(s.Value(), c.wantValue);
+    EXPECT_EQ(s.EndMark(), c.wantMark);
+    int left = -1, right = -1;
+    s.BarSpan(120, &left, &right);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+  }
+  s.SetText("Level -45 dB");
+  EXPECT_EQ(s.Text(), "Level -45 dB");
+  s.SetRange(-40, -50);  // upside down: one point
+  EXPECT_EQ(s.High(), -40);
+  EXPECT_EQ(s.Value(), -40);
+  s.Reset();
+  EXPECT_EQ(s.Text(), "");
+  EXPECT_EQ(s.Value(), -40);
+  EXPECT_EQ(s.EndMark(), -1);
+}
+
+class HvStatusWindow : public rx::ui::testing::WindowTest {};
+
+// Painting a value, a marked stretch and the text must not fail.
+TEST_F(HvStatusWindow, PaintsEveryState) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100, nullptr, nullptr));
+  HV_Status s;
+  ASSERT_TRUE(s.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, &parent, 1));
+  s.SetRange(0, 10);
+  s.SetValue(4, -1);
+  s.UpdateWindow();
+  s.SetText("Searching");
+  s.SetValue(2, 6);
+  s.UpdateWindow();
+  s.Reset();
+  s.UpdateWindow();
+  s.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+}  // namespace

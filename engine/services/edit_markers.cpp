@@ -1,0 +1,96 @@
+#include "engine/services/edit_markers.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+
+namespace rx {
+
+namespace {
+
+std::vector<std::function<void(ProjektInfo*)>>& ChangedHooks() {
+  static std::vector<std::function<void(ProjektInfo*)>> hooks;
+  return hooks;
+}
+
+bool IsNamed(const MarkerListEntry* m, const char* name) {
+  return m->ml_Kind == kEntryMarker && m->ml_Name && name && std::strcmp(m->ml_Name, name) == 0;
+}
+
+}  // namespace
+
+MarkerListEntry* AddNamedMarker(ProjektInfo* project, const char* name, int64_t position) {
+  if (!project) return nullptr;
+  MarkerListEntry* m = CreateMarkerListEntry();
+  if (!m) return nullptr;
+  m->ml_Kind = kEntryMarker;
+  m->ml_Position = position;
+  m->ml_End = position;
+  SetMarkerName(m, std::string(name ? name : "").substr(0, kNamedMarkerChars).c_str());
+  // Behind the last marker that is not later, so the list stays in order
+  // wherever it was in order before.
+  MarkerListEntry* before = nullptr;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListNextAs(e))
+    if (e->ml_Position <= position) before = e;
+  if (before)
+    ListInsert(&project->pi_Markers[0], &m->node, &before->node, &project->pi_MarkerCount[0], kListIndexLists);
+  else
+    ListAddHead(&project->pi_Markers[0], &m->node, &project->pi_MarkerCount[0], kListIndexLists);
+  return m;
+}
+
+bool DeleteNamedMarkerAt(ProjektInfo* project, const char* name, int64_t position) {
+  if (!project) return false;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListNextAs(e)) {
+    if (e->ml_Position != position || !IsNamed(e, name)) continue;
+    ListRemove(&e->node, &project->pi_MarkerCount[0], kListIndexLists);
+    FreeMarkerListEntry(e);
+    return true;
+  }
+  return false;
+}
+
+int DeleteNamedMarkers(ProjektInfo* project, const char* name) {
+  if (!project) return 0;
+  int gone = 0;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e;) {
+    MarkerListEntry* next = ListNextAs(e);
+    if (IsNamed(e, name)) {
+      ListRemove(&e->node, &project->pi_MarkerCount[0], kListIndexLists);
+      FreeMarkerListEntry(e);
+      ++gone;
+    }
+    e = next;
+  }
+  return gone;
+}
+
+MarkerListEntry* FindNextNamedMarker(const ProjektInfo* project, int64_t position, bool forward,
+                                     std::initializer_list<const char*> names) {
+  if (!project) return nullptr;
+  MarkerListEntry* best = nullptr;
+  // The list need not be in order (files bring markers in their own).
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListNextAs(e)) {
+    bool named = false;
+    for (const char* n : names) named = named || IsNamed(e, n);
+    if (!named) continue;
+    if (forward ? e->ml_Position <= position : e->ml_Position >= position) continue;
+    if (!best || (forward ? e->ml_Position < best->ml_Position : e->ml_Position > best->ml_Position)) best = e;
+  }
+  return best;
+}
+
+void NotifyMarkersChanged(ProjektInfo* project) {
+  if (!project) return;
+  for (const auto& hook : ChangedHooks()) hook(project);
+}
+
+void AddMarkersChangedHook(std::function<void(ProjektInfo*)> hook) {
+  if (hook) ChangedHooks().push_back(std::move(hook));
+}
+
+}  // namespace rx

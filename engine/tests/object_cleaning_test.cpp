@@ -1,0 +1,112 @@
+// The automatic cleaning of arrangement objects over their own material.
+#include "effects/restoration/object_cleaning.h"
+
+#include <cmath>
+#include <memory>
+
+#include "effects/framework/audio_effect.h"
+#include "effects/services/cached_chains.h"
+#include "effects/services/project_chains.h"
+#include "engine/core/lists.h"
+#include "engine/project/objects.h"
+#include "engine/storage/cursor.h"
+#include "engine/tests/project_test_util.h"
+
+namespace rx {
+namespace {
+
+class ObjectCleaning : public projecttest::ProjectTest {
+ protected:
+  void TearDown() override {
+    AutoCleanFlags() = 0;
+    ProjectTest::TearDown();
+  }
+  // A mono wave of a quiet tone with `clicks` clicks of 12 samples spread
+  // over it, placed whole on track 0 of a new arrangement.
+  PlayListEntry* Place(int clicks) {
+    wave_ = Wave("w", kFrames, 44100, 16, kSiRam, 1);
+    arr_ = Arrangement("a", 1, 44100, kFrames + 1000);
+    if (!wave_ || !arr_) return nullptr;
+    SampleInfo* s = ListFirstAs<SampleInfo>(&wave_->pi_Samples);
+    VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    const int64_t every = clicks > 0 ? kFrames / (clicks + 1) : kFrames + 1;
+    for (int64_t i = 0; i < kFrames; ++i) {
+      float v = 3000.0f * std::sin(0.031f * static_cast<float>(i));
+      const int64_t into = i % every;
+      if (i >= every && into < 12) v += (into & 1) ? 9000.0f : -8000.0f;
+      WriteVPointerSample(vp, v);
+    }
+    FreeVPointer(vp, __FILE__, __LINE__);
+    wave_->pi_RangeInfo.ri_Left = 0;
+    wave_->pi_RangeInfo.ri_Right = kFrames;
+    wave_->pi_CurrentRangeEntry = nullptr;
+    SetActiveProject(wave_);
+    PlayListEntry* o = InsertNewObject(arr_, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+    SetActiveProject(nullptr);
+    return o;
+  }
+  static constexpr int64_t kFrames = 300000;
+  ProjektInfo* wave_ = nullptr;
+  ProjektInfo* arr_ = nullptr;
+};
+
+TEST_F(ObjectCleaning, ClicksInTheObjectSwitchItsDeclickerOn) {
+  struct Case {
+    const char* name;
+    int clicks;
+    uint32_t keep;
+    bool declickerOn;
+    float amount;
+  };
+  // 30 clicks in 6.7 s are about 270 a minute: the declicker at 0.2.
+  const Case cases[] = {
+      {"clicky", 30, 0, true, 0.2f},
+      {"clean", 0, 0, false, 0.0f},
+      {"everything kept", 30, 0xF, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayListEntry* o = Place(c.clicks);
+    ASSERT_NE(o, nullptr);
+    o->ple_Flags |= 0x1;  // selected
+    AutoCleanFlags() = c.keep;
+    EXPECT_TRUE(AnalyseObjectsCommand(arr_, 2, 0, true));
+    CAudioEffect* chain = effects::GetObjectChainAt(o, 0);
+    ASSERT_NE(chain, nullptr);
+    CAudioEffect* declicker = chain->FindEffect(211, 0);
+    ASSERT_NE(declicker, nullptr);
+    EXPECT_EQ(declicker->IsOn(1), c.declickerOn);
+    if (c.declickerOn) {
+      EXPECT_NEAR(declicker->GetParameterValueById(0), c.amount, 1e-6);
+      EXPECT_TRUE(AutoCleanFlags() & autoclean::kDeclickerOn);
+    }
+    // The offline chain is given up after the measurement.
+    EXPECT_EQ(effects::GetCachedEffectChain(kCleaningDeclickChainKey, false, 0, 0, nullptr), nullptr);
+    CloseAllProjekte(0);
+  }
+}
+
+TEST_F(ObjectCleaning, ScopesAndModesChooseTheObjectsAndChains) {
+  PlayListEntry* o = Place(30);
+  ASSERT_NE(o, nullptr);
+  EXPECT_FALSE(AnalyseObjectsCommand(nullptr, 0, 0, true));
+  // Nothing selected: the selected scopes find nothing.
+  EXPECT_FALSE(AnalyseObjectsCommand(arr_, 1, 0, true));
+  EXPECT_FALSE(AnalyseObjectsCommand(arr_, 2, 0, true));
+  EXPECT_EQ(effects::GetObjectChainAt(o, 0), nullptr);
+  // Master mode takes the first object and writes into the master chain.
+  EXPECT_TRUE(AnalyseObjectsCommand(arr_, 1, 1, true));
+  EXPECT_EQ(effects::GetObjectChainAt(o, 0), nullptr);
+  int32_t count = 0;
+  CAudioEffect** master = effects::GetMasterAudioFXChains(arr_, &count);
+  ASSERT_TRUE(master && count == 1 && master[0]);
+  ASSERT_NE(master[0]->FindEffect(211, 0), nullptr);
+  EXPECT_TRUE(master[0]->FindEffect(211, 0)->IsOn(1));
+  // A stop between objects ends the walk after the first.
+  int asked = 0;
+  EXPECT_TRUE(AnalyseObjectsCommand(arr_, 0, 0, true, [&] { return ++asked > 0; }));
+  EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
+}  // namespace rx

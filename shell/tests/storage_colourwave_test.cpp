@@ -1,0 +1,109 @@
+// The colour-coded waveform data our analyser makes for a wave project.
+#include "shell/services/storage_colourwave.h"
+
+#include <cmath>
+#include <vector>
+
+#include "effects/restoration/applause_detector.h"
+#include "engine/core/lists.h"
+#include "engine/project/objects.h"
+#include "engine/storage/cursor.h"
+#include "engine/tests/project_test_util.h"
+
+namespace rx {
+namespace {
+
+class ColourWave : public projecttest::ProjectTest {};
+
+std::vector<float> Tone(double hz, int n, float amplitude) {
+  std::vector<float> v(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * i / 44100.0));
+  return v;
+}
+
+TEST_F(ColourWave, BandsGiveTheColourAndLoudnessTheBrightness) {
+  struct Case {
+    const char* name;
+    double hz;
+    float amplitude;
+    int strongest;  // 0 red, 1 green, 2 blue; -1 black
+  };
+  const Case cases[] = {
+      {"bass", 80, 16000, 0}, {"voice", 1000, 16000, 1}, {"hiss", 9000, 16000, 2}, {"silence", 0, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> v = Tone(c.hz, 2205, c.amplitude);
+    const uint32_t colour = ColourOfStretch(v.data(), 2205, 44100);
+    const int part[3] = {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                         static_cast<int>((colour >> 16) & 0xFF)};
+    if (c.strongest < 0) {
+      EXPECT_EQ(colour, 0u);
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (k != c.strongest) {
+        EXPECT_GT(part[c.strongest], part[k]) << k;
+      }
+    }
+  }
+  const std::vector<float> loud = Tone(1000, 2205, 16000), soft = Tone(1000, 2205, 160);
+  EXPECT_GT((ColourOfStretch(loud.data(), 2205, 44100) >> 8) & 0xFF,
+            (ColourOfStretch(soft.data(), 2205, 44100) >> 8) & 0xFF);
+}
+
+TEST_F(ColourWave, ProjectDataFollowsTheSampleLength) {
+  ProjektInfo* p = Wave("c", 10000, 44100, 16, kSiRam, 1);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  const std::vector<float> bass = Tone(80, 10000, 12000);
+  VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+  for (float x : bass) WriteVPointerSample(vp, x);
+  FreeVPointer(vp, __FILE__, __LINE__);
+
+  EXPECT_EQ(GetSampleColourData(s), nullptr);
+  ASSERT_TRUE(UpdateColourWaveformData(p));
+  const SampleColourData* d = GetSampleColourData(s);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->framesPerColour, 2205);
+  ASSERT_EQ(d->colours.size(), 5u);  // the last colour for the 1180 left over
+  EXPECT_EQ(d->colours[1], ColourOfStretch(bass.data() + 2205, 2205, 44100));
+  // Kept while it fits; made anew once dropped.
+  ASSERT_TRUE(UpdateColourWaveformData(p));
+  EXPECT_EQ(GetSampleColourData(s), d);
+  DiscardSampleColourData(s);
+  EXPECT_EQ(GetSampleColourData(s), nullptr);
+  ASSERT_TRUE(UpdateColourWaveformData(p));
+  ASSERT_NE(GetSampleColourData(s), nullptr);
+  EXPECT_EQ(GetSampleColourData(s)->colours.size(), 5u);
+  EXPECT_FALSE(UpdateColourWaveformData(nullptr));
+}
+
+TEST_F(ColourWave, FirstTrackObjectsCarryTheirColours) {
+  ProjektInfo* wave = Wave("c", 10000, 44100, 16, kSiRam, 1);
+  ProjektInfo* arr = Arrangement("a", 2, 44100, 50000);
+  ASSERT_TRUE(wave && arr);
+  VPointer* vp = CreateVPointerAuto(ListFirstAs<SampleInfo>(&wave->pi_Samples), 0, kCursorWrite, __FILE__, __LINE__, 0);
+  for (int i = 0; i < 10000; ++i) WriteVPointerSample(vp, static_cast<float>(i % 100));
+  FreeVPointer(vp, __FILE__, __LINE__);
+  wave->pi_RangeInfo.ri_Left = 2000;
+  wave->pi_RangeInfo.ri_Right = 9000;
+  wave->pi_CurrentRangeEntry = nullptr;
+  SetActiveProject(wave);
+  ASSERT_NE(InsertNewObject(arr, 500, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0), nullptr);
+  ASSERT_NE(InsertNewObject(arr, 500, 1, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0), nullptr);  // not the first track
+  SetActiveProject(nullptr);
+  const std::vector<ApplauseObject> objects = ApplauseObjectsOfFirstTrack(arr);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].position, 500);
+  EXPECT_EQ(objects[0].sampleStart, 2000);
+  EXPECT_EQ(objects[0].sampleEnd, 9000);
+  EXPECT_EQ(objects[0].framesPerColour, 2205);
+  EXPECT_EQ(objects[0].colours.size(), 5u);
+  float v = -1.0f;
+  ASSERT_TRUE(objects[0].read && objects[0].read(2037, 1, &v));
+  EXPECT_EQ(v, 37.0f);
+  EXPECT_TRUE(ApplauseObjectsOfFirstTrack(nullptr).empty());
+}
+
+}  // namespace
+}  // namespace rx
