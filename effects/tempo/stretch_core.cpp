@@ -174,7 +174,8 @@ bool StretchCore::Produce(float* out, int32_t frames, const StretchInput& input)
   return true;
 }
 
-int64_t StretchedLength(int32_t code, int64_t frames, double tempo) {
+int64_t StretchedLength(int32_t code, int64_t frames, double tempo, int32_t beatCount) {
+  code = EffectiveStretchCode(code, beatCount);
   if (!(std::fabs(tempo) > 1e-6)) tempo = 1.0;
   const double length = static_cast<double>(frames) / std::fabs(tempo);
   const StretchCodeInfo* row = FindStretchCode(code);

@@ -62,7 +62,8 @@ class StretchCore {
   int64_t inputReach_ = 0;
 };
 
-// The length a code gives `frames` input frames at a tempo factor.
-int64_t StretchedLength(int32_t code, int64_t frames, double tempo);
+// The length a code gives `frames` input frames at a tempo factor (code 2
+// without two beat markers slices, as code 8).
+int64_t StretchedLength(int32_t code, int64_t frames, double tempo, int32_t beatCount = 0);
 
 }  // namespace rx::tempo

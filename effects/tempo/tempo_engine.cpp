@@ -147,9 +147,14 @@ void DestroyTempoPitchEngine(TAFXFillContext* context) {
   context->tempoEngine->engine = nullptr;
 }
 
-int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& job,
+int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
                                uint8_t* block, int32_t bytes) {
   if (!context || !block || bytes <= 0) return 0;
+  TempoPitchJob job = request;
+  if (const TempoPitchEngine* made = GetTempoPitchEngine(context))
+    job.code = EffectiveStretchCode(job.code, made->markers ? made->markers->beatCount : 0);
+  else
+    job.code = EffectiveStretchCode(job.code, 0);
   const int32_t frameBytes = job.kind16 ? 4 : 8;
   const int32_t frames = bytes / frameBytes;
   if (frames <= 0) return 0;
@@ -210,12 +215,13 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
 bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& job, float* out,
                         int64_t outFrames) {
   if (!in || !out || frames < 0 || outFrames < 0) return false;
-  const float tempo = ClampTempoFactor(job.code, job.tempo);
+  const int32_t code = EffectiveStretchCode(job.code, 0);
+  const float tempo = ClampTempoFactor(code, job.tempo);
   const float pitch = ClampPitch(job.pitch);
   double stretch = 1.0, readRatio = 1.0;
-  ChooseStageRatios(job.code, tempo, pitch, &stretch, &readRatio);
+  ChooseStageRatios(code, tempo, pitch, &stretch, &readRatio);
   StretchCore core;
-  if (!core.Configure(ChooseStretchGrain(job.code, stretch, sampleRate, false))) return false;
+  if (!core.Configure(ChooseStretchGrain(code, stretch, sampleRate, false))) return false;
   core.SetRatios(stretch, readRatio);
   core.Restart();
   ArrayInput array{in, frames};

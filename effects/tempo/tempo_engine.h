@@ -76,7 +76,8 @@ void DestroyTempoPitchEngine(TAFXFillContext* context);
 TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context);
 
 // Stretches and shifts a whole interleaved stereo float signal as the
-// engine would play it; out receives StretchedLength frames.
+// engine would play it (no beat markers: code 2 slices as code 8); out
+// receives StretchedLength frames.
 bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& job,
                         float* out, int64_t outFrames);
 

@@ -125,7 +125,9 @@ TEST(TempoStretch, LengthAndPitchForEveryCode) {
           job.pitch = pitch;
           const int64_t length = StretchedLength(code, frames, tempo);
           const double exact = frames / static_cast<double>(tempo);
-          EXPECT_EQ(length, static_cast<int64_t>(FindStretchCode(code)->rounding == OutputRounding::kNearest
+          // Without beat markers code 2 slices as code 8 does.
+          const int32_t runs = EffectiveStretchCode(code, 0);
+          EXPECT_EQ(length, static_cast<int64_t>(FindStretchCode(runs)->rounding == OutputRounding::kNearest
                                                      ? exact + 0.5
                                                      : exact));
           std::vector<float> out(static_cast<size_t>(2 * length));
