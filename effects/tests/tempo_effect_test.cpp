@@ -289,3 +289,30 @@ TEST_F(TempoEffectPlay, AlgorithmWithoutCodeFailsTheBlock) {
   effect_->SetParameterValueById(kTempoFactorParameter, 1.25f);
   (void)Play<float>(512, 512, afx::kWrongState);
 }
+
+TEST_F(TempoEffectPlay, TempoRangeChangesRemakeTheEngineStream) {
+  source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+  Start(7);
+  effect_->SetParameterValueById(kTempoPitchModeParameter, 7.0f);  // code 128
+  const struct {
+    float tempo, pitch;
+    int32_t multiplier;
+    int32_t capacity;  // ring frames: 40000 + multiplier x play buffer
+  } steps[] = {{1.5f, 0.0f, 1, 40000 + GetPlayBufferSize()},
+               {3.0f, 0.0f, 2, 40000 + 2 * GetPlayBufferSize()},
+               {5.0f, 0.0f, 5, 40000 + 5 * GetPlayBufferSize()},
+               {1.0f, 5.0f, 1, 40000 + GetPlayBufferSize()}};
+  for (const auto& s : steps) {
+    effect_->SetParameterValueById(kTempoFactorParameter, s.tempo);
+    effect_->SetParameterValueById(kPitchFactorParameter, s.pitch);
+    (void)Play<float>(1024, 1024);
+    const TempoPitchEngine* e = GetTempoPitchEngine(effect_->GetFillContext());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->range.bufferMultiplier, s.multiplier) << s.tempo;
+    EXPECT_EQ(e->ring->capacity(), s.capacity) << s.tempo;
+    EXPECT_EQ(e->code, 128);
+  }
+  // Freeing the engine leaves the context without one.
+  EXPECT_EQ(effect_->FreeEngine(), 0);
+  EXPECT_EQ(GetTempoPitchEngine(effect_->GetFillContext()), nullptr);
+}
