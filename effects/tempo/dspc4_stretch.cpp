@@ -139,18 +139,20 @@ int DSPC4TimeStretch(rx::SampleInfo* source, rx::SampleInfo* destination, int pr
   }
   StartResampleProgress(in, sourceStart, length, progressA, progressB);
   const Dspc4Plan plan = PlanDspc4Stretch(length, ratio, sampleRate, quality);
-  int64_t nextRead = 0;
+  // Positions outside either track read as silence and are not written.
+  const int64_t sourceValues = source->si_Size, destinationValues = destination->si_Size;
   RunDspc4Stretch(
       plan, length,
       [&](int64_t i) {
-        if (i != nextRead) rx::MovePointer(in, channelOffset + step * (sourceStart + i));
-        nextRead = i + 1;
-        const float v = rx::ReadVPointerSample(in);
-        if (step > 1) rx::MovePointer(in, channelOffset + step * (sourceStart + i + 1));
-        return v;
+        const int64_t at = channelOffset + step * (sourceStart + i);
+        if (at < 0 || at >= sourceValues) return 0.0f;
+        rx::MovePointer(in, at);
+        return rx::ReadVPointerSample(in);
       },
       [&](int64_t jOut, float v) {
-        rx::MovePointer(out, channelOffset + step * (destStart + jOut));
+        const int64_t at = channelOffset + step * (destStart + jOut);
+        if (at < 0 || at >= destinationValues) return;
+        rx::MovePointer(out, at);
         rx::WriteVPointerSampleDithered(out, v);
       });
   rx::EndProgress();

@@ -5,7 +5,15 @@
 #include <cmath>
 #include <vector>
 
+#include <functional>
+
+#include "engine/core/records.h"
+#include "engine/services/storage_dither.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
 
 TEST(Dspc4Stretch, PlanFollowsQualityAndRate) {
   struct Case {
@@ -60,4 +68,67 @@ TEST(Dspc4Stretch, WritesTheStretchedLengthAndNoMore) {
   ASSERT_TRUE(RunDspc4Stretch(plan, 20000, [](int64_t) { return 1.0f; }, [&](int64_t, float) { ++writes; }));
   EXPECT_EQ(writes, 0);
   rx::ProcessRunFlag.store(before);
+}
+
+namespace {
+
+class Dspc4Tracks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(rx::InitSystemBase(), 1);
+    rx::SetPageLimit(15);
+    rx::FillDitherNoiseTable(1, 0.0);
+    rx::ProcessRunFlag.store(1);
+  }
+  void TearDown() override {
+    for (rx::SampleInfo* s : samples_) rx::DeleteSample(nullptr, s, 0);
+    rx::FreeSystemBase();
+    rx::ProcessRunFlag.store(0);
+  }
+  rx::SampleInfo* MakeStereo16(int64_t frames, const std::function<float(int64_t, int)>& value) {
+    rx::SampleRequest req;
+    req.frames = frames;
+    req.bits = 16;
+    req.flags = rx::kSiRam | rx::kSiStereo;
+    rx::SampleInfo* s = rx::CreateSample(nullptr, req, "", 1);
+    if (!s) return nullptr;
+    samples_.push_back(s);
+    rx::VPointer* vp = rx::CreateVPointerAuto(s, 0, rx::kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < frames; ++i)
+      for (int c = 0; c < 2; ++c) rx::WriteVPointerSample(vp, value(i, c));
+    rx::FreeVPointer(vp, __FILE__, __LINE__);
+    return s;
+  }
+  std::vector<rx::SampleInfo*> samples_;
+};
+
+}  // namespace
+
+TEST_F(Dspc4Tracks, StereoChannelsAreStretchedOneByOne) {
+  const int64_t frames = 8000;
+  rx::SampleInfo* src = MakeStereo16(frames, [](int64_t i, int c) {
+    return c == 0 ? static_cast<float>(8000.0 * std::sin(2 * 3.14159265358979 * 440.0 * i / 22050)) : 0.0f;
+  });
+  rx::SampleInfo* dst = MakeStereo16(2 * frames, [](int64_t, int) { return 1000.0f; });
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(dst, nullptr);
+  for (int channel : {0, 1})
+    EXPECT_EQ(DSPC4TimeStretch(src, dst, 0, 0, frames, 0, 0, 1.5, 22050, 0, 1, 2, channel), 1);
+  const int64_t out = PlanDspc4Stretch(frames, 1.5, 22050, 1).outLength;
+  rx::VPointer* vp = rx::CreateVPointerAuto(dst, 0, 0, __FILE__, __LINE__, 0);
+  float peakLeft = 0.0f, peakRight = 0.0f;
+  for (int64_t i = 0; i < 2 * frames; ++i) {
+    const float l = rx::ReadVPointerSample(vp), r = rx::ReadVPointerSample(vp);
+    if (i >= out) {
+      ASSERT_EQ(l, 1000.0f) << i;  // nothing beyond the stretched length
+      ASSERT_EQ(r, 1000.0f) << i;
+    } else if (i > out / 4 && i < 3 * out / 4) {
+      peakLeft = std::max(peakLeft, std::fabs(l));
+      peakRight = std::max(peakRight, std::fabs(r));
+    }
+  }
+  rx::FreeVPointer(vp, __FILE__, __LINE__);
+  EXPECT_NEAR(peakLeft, 8000.0f, 2000.0f);
+  EXPECT_LE(peakRight, 2.0f);
+  EXPECT_EQ(DSPC4TimeStretch(nullptr, dst, 0, 0, frames, 0, 0, 1.5, 22050, 0, 1, 2, 0), 0);
 }
