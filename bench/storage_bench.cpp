@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
@@ -278,7 +278,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (InitSystemBase() != 1) return 1;
   SetPageLimit(15);
-  FillDitherNoiseTable(3, 0.5);
+  SetDitherSettings({0.5f, kDitherTriangular});
+  SetupDitherNoise();
   std::fprintf(stderr, "preparing %lld MiB samples in %s ...\n",
                static_cast<long long>(BenchBytes() >> 20), BenchDir().c_str());
   g_short = MakeSample("rx_bench_16.wav", 16);

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
   if (!rx::StartEngine(ini)) return 1;
   rx::ui::ProgramInfo info{"restorix", "restorix", kMainFrameResource};
   info.createFrame = []() -> CMDIFrameWnd* { return new rx::CMainFrame; };
+  // A second start hands its files to the running restorix.
+  info.shellOpen = true;
   const int result = rx::ui::RunProgram(info, argc, argv);
   rx::StopEngine(ini);
   return result;

@@ -79,19 +79,23 @@ void CDSPEngine::ProcessDeclipBlock(bool asFloat, bool reset, int32_t frames) {
       return;  // not configured for this block length
     inputs[c] = ch.bands[0].data;
   }
-  int32_t chunks[8];
-  int32_t count = 1;
-  chunks[0] = frames;
+  // A reset reads frames + 2022 in all: the first chunk, then whole blocks
+  // (the last one shorter for blocks of 2022 and more). Small blocks take
+  // hundreds of chunks, so they are counted here rather than listed.
+  int64_t remaining = frames;
+  int32_t firstChunk = frames;
   if (reset) {
     for (int32_t c = 0; c < channels; ++c) {
       DelayLineBank::ResetChannel(dry, c);
       DelayLineBank::ResetChannel(wet, c);
     }
     for (ClipTracker& t : st->trackers) ResetClipTracker(&t);
-    count = DeclipResetChunks(frames, chunks, 8);
+    remaining = static_cast<int64_t>(frames) + kDeclipDelay + kDeclipPreRoll;
+    (void)DeclipResetChunks(frames, &firstChunk, 1);
   }
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t n = chunks[k];
+  for (int32_t k = 0; remaining > 0; ++k) {
+    const int32_t n = k == 0 ? firstChunk : static_cast<int32_t>(std::min<int64_t>(frames, remaining));
+    remaining -= n;
     const bool first = reset && k == 0;
     if (n * fpf > bandSplit_->channels[0].bands[0].floats) break;
     ReadEffectInput(served_, inputs, n, asFloat, first);

@@ -93,12 +93,17 @@ void CDSPEngine::ProcessDynamicsBlock(bool asFloat, bool reset, int32_t frames, 
     const int32_t e = realTime ? 0 : a;
     for (int32_t c = 0; c < channels; ++c) DelayLineBank::ResetChannel(bank, c);
     if (realTime) DelayLineStartHold(bank, a);
-    int32_t portions[64];
-    const int32_t count = DynamicsResetPortions(frames, e, portions, 64);
-    for (int32_t k = 0; k < count; ++k) {
+    // frames + e in all: the first portion, then whole blocks (a look-ahead
+    // of 12000 over small blocks takes far more portions than a list holds).
+    int32_t firstPortion = frames;
+    (void)DynamicsResetPortions(frames, e, &firstPortion, 1);
+    int64_t remaining = static_cast<int64_t>(frames) + e;
+    for (int32_t k = 0; remaining > 0; ++k) {
       // Portions are at most one block long, so the band buffers hold them.
-      ReadEffectInput(served_, bands, portions[k], asFloat, k == 0);
-      for (int32_t c = 0; c < channels; ++c) DelayLineWrite(portions[k], bands[c], 0, k == 0, planar, bank, c);
+      const int32_t n = k == 0 ? firstPortion : static_cast<int32_t>(std::min<int64_t>(frames, remaining));
+      remaining -= n;
+      ReadEffectInput(served_, bands, n, asFloat, k == 0);
+      for (int32_t c = 0; c < channels; ++c) DelayLineWrite(n, bands[c], 0, k == 0, planar, bank, c);
     }
   } else {
     ReadEffectInput(served_, bands, frames, asFloat, false);

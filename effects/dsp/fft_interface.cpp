@@ -9,6 +9,7 @@
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/fill_context.h"
 
 namespace {
 constexpr int32_t kHistorySlots = 5;
@@ -91,6 +92,9 @@ int CAECFFTInterface::Configure(int32_t fftSize, int32_t workMode) {
 void CAECFFTInterface::PrepareStages() {
   if (engine_ == nullptr) return;
   if (!prepared_) {
+    // The mix hands over blocks of the play buffer: sized for less, they
+    // would pass unprocessed.
+    if (!blockFramesSet_) blockFrames_ = std::clamp(GetPlayBufferSize(), 2048, kMaxBlockFrames);
     const int32_t n = GetFFTSize();
     if (engine_->FFTLength() != n) engine_->SetFFTLength(n);
     engine_->Reconfigure();

@@ -52,7 +52,11 @@ class CAECFFTInterface : public CAECInterface {
   void Start() { PrepareStages(); }
   bool StagesPrepared() const { return prepared_; }
   // The largest block the effect hands over, in frames (before PrepareStages).
-  void SetBlockFrames(int32_t frames) { blockFrames_ = frames > 0 ? frames : 2048; }
+  // Unless set, the program's play buffer size at preparation.
+  void SetBlockFrames(int32_t frames) {
+    blockFrames_ = frames > 0 ? frames : 2048;
+    blockFramesSet_ = true;
+  }
   // The dialog pages: while one is open a stop without force is refused.
   int BeginDehisserPage();
   int BeginFilterPage();
@@ -88,6 +92,7 @@ class CAECFFTInterface : public CAECInterface {
   RestorationInputSource* source_ = nullptr;
   int32_t choice_ = -1;
   int32_t blockFrames_ = 2048;
+  bool blockFramesSet_ = false;
   int32_t channels_ = 2;
   bool prepared_ = false;
   bool dehisserPage_ = false;

@@ -1064,13 +1064,16 @@ int CAudioEffect::LoadParametersFromBuffer(const int32_t* words, int32_t availab
     SetSwitchFlags(static_cast<uint32_t>(words[2]), true);
     for (int i = 0; i < n; ++i) {
       if (words[5 + 2 * i] != i) return afx::kNoMemory;
-      CAudioParameter* p = ParameterAt(FindParameterIndex(i));
+      // Pair i holds the parameter whose id is i; ids need not follow the
+      // declaration order, so the value goes back to that same parameter.
+      const int index = FindParameterIndex(i);
+      CAudioParameter* p = ParameterAt(index);
       if (!p) continue;
       float lo, hi;
       p->GetRange(&lo, &hi, nullptr);
       const double stored = std::min(static_cast<double>(static_cast<uint32_t>(words[6 + 2 * i])), kTwo31);
       const float value = static_cast<float>(lo + (static_cast<double>(hi) - lo) * stored / kTwo31);
-      SetParameterValue(i, value, true, false);
+      SetParameterValue(index, value, true, false);
     }
     next = 5 + 2LL * n;
   } else if (n >= 0 && 5 + 2LL * n <= limit) {

@@ -1103,6 +1103,7 @@ int CCompoundDenoisDehiss::LoadParametersFromBuffer(const int32_t* words, int32_
     before.emplace_back(w, w + n);
     m->FreeSavedParameters();
   }
+  const uint32_t switchBefore = GetSwitchFlags();
   SetSwitchFlags(static_cast<uint32_t>(words[2]), true);
   int result = 0;
   int loaded = 0;
@@ -1111,6 +1112,7 @@ int CCompoundDenoisDehiss::LoadParametersFromBuffer(const int32_t* words, int32_
   if (result == 0) result = CAudioEffect::LoadParametersFromBuffer(words + starts[3], words[starts[3]]);
   if (result != 0) {
     for (int i = 0; i < 3; ++i) members[i]->LoadParametersFromBuffer(before[static_cast<size_t>(i)].data());
+    SetSwitchFlags(switchBefore, true);
   }
   return result;
 }

@@ -205,6 +205,37 @@ TEST(Declip, EngineRepairsClippedPeaksBypassAndInverse) {
   }
 }
 
+// Small blocks still read the whole 2022 frames ahead at a reset, so runs
+// are bridged before they are played and the delay stays what is reported.
+TEST(Declip, SmallBlocksReadTheWholeLookAheadAndRepair) {
+  const std::vector<float> clean = Sine(20000, 1.2, 400);
+  std::vector<float> clipped = clean;
+  for (float& v : clipped) v = std::clamp(v, -0.9f, 0.9f);
+  for (int32_t block : {1, 3, 64, 256, 300}) {
+    SCOPED_TRACE(block);
+    DeclipEngineFixture f(block);
+    f.link.signal = clipped;
+    f.link.parameters[2] = 20 * std::log10(0.9f) - 0.05f;
+    f.engine.ProcessDeclipBlock(true, true, block);
+    int64_t read = 0;
+    for (int32_t n : f.link.reads) read += n;
+    EXPECT_EQ(read, block + 2022);
+    int32_t chunks[1];
+    ASSERT_EQ(DeclipResetChunks(block, chunks, 1), 1);
+    EXPECT_EQ(f.link.reads.front(), chunks[0]);
+    double errClipped = 0, errOut = 0;
+    for (int b = 0; b * block < 8192; ++b) {
+      if (b > 0) f.engine.ProcessDeclipBlock(true, false, block);
+      for (int i = 0; i < block; ++i) {
+        const size_t at = static_cast<size_t>(b * block + i);
+        errOut += (f.out[static_cast<size_t>(i)] - clean[at]) * (f.out[static_cast<size_t>(i)] - clean[at]);
+        errClipped += (clipped[at] - clean[at]) * (clipped[at] - clean[at]);
+      }
+    }
+    EXPECT_LT(errOut, errClipped * 0.2);
+  }
+}
+
 TEST(Declip, LevelAdjustmentKeepsRestoredPeaksBelowFullScale) {
   std::vector<float> clipped = Sine(40000, 1.3, 400);
   for (float& v : clipped) v = std::clamp(v, -0.98f, 0.98f);

@@ -5,7 +5,7 @@
 
 #include "effects/dsp/sample_block_transfer.h"
 #include "engine/core/records.h"
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
@@ -22,7 +22,8 @@ class DspSampleBlock : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(InitSystemBase(), 1);
     SetPageLimit(15);
-    FillDitherNoiseTable(1, 0.0);
+    SetDitherSettings({0.0f, kDitherNone});
+    SetupDitherNoise();
     ProcessRunFlag.store(1);
   }
   void TearDown() override {

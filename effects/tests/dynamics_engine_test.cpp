@@ -61,6 +61,21 @@ TEST(DynamicsEngine, OfflineReadsTheLookAheadFirst) {
   EXPECT_EQ(probe.Allocations(), 0u);
 }
 
+TEST(DynamicsEngine, SmallOfflineBlocksReadTheWholeLookAhead) {
+  for (int32_t block : {1, 64, 100}) {
+    SCOPED_TRACE(block);
+    DynamicsFixture f(block, false);
+    f.engine.ProcessDynamicsBlock(true, true, block, false);
+    int64_t read = 0;
+    for (int32_t n : f.link.reads) read += n;
+    EXPECT_EQ(read, block + 12000);
+    for (int i = 0; i < block; ++i) ASSERT_FLOAT_EQ(f.out[static_cast<size_t>(i)], f.link.signal[static_cast<size_t>(i)]);
+    f.engine.ProcessDynamicsBlock(true, false, block, false);
+    EXPECT_EQ(f.link.reads.back(), block);
+    ASSERT_FLOAT_EQ(f.out[0], f.link.signal[static_cast<size_t>(block)]);
+  }
+}
+
 TEST(DynamicsEngine, RealTimeHoldsTheReaderAtTheRingStart) {
   DynamicsFixture f(2048, true);
   const DelayLineBank& bank = f.engine.Banks()->banks[0];

@@ -104,6 +104,28 @@ TEST(Parameters, CompactFormRoundTripsTheRangeEnds) {
   EXPECT_TRUE(b.IsBypassed());
 }
 
+// Declared out of id order, as the dynamics and multiband effects are: pair
+// i of a stored form belongs to the parameter whose id is i.
+class ShuffledEffect : public CAudioEffect {
+ public:
+  ShuffledEffect() : CAudioEffect(0, 0x3) {
+    SetEffectIdField(24);
+    AddParameter(2, "two", 0.0f, 100.0f, 0.0f, 0);
+    AddParameter(0, "zero", -60.0f, 0.0f, 0.0f, 0);
+    AddParameter(7, "seven", 0.0f, 1.0f, 0.0f, 0);
+  }
+};
+
+TEST(Parameters, CompactFormPairsGoToTheParameterWithTheirId) {
+  // Pair 0: a quarter of -60..0; pair 1: no such id; pair 2: half of 0..100.
+  const int32_t words[] = {11, 24, 0, 3, 6, 0, 1 << 29, 1, 1 << 30, 2, 1 << 30};
+  ShuffledEffect e;
+  ASSERT_EQ(e.LoadParametersFromBuffer(words, 11), 0);
+  EXPECT_FLOAT_EQ(e.GetParameterValueById(0), -45.0f);
+  EXPECT_FLOAT_EQ(e.GetParameterValueById(2), 50.0f);
+  EXPECT_FLOAT_EQ(e.GetParameterValueById(7), 0.0f);  // beyond the stored ids: untouched
+}
+
 class ExtraEffect : public CountingEffect {
  public:
   const void* GetExtraData(int32_t* length) override {

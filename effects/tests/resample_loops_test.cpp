@@ -9,7 +9,7 @@
 #include "effects/resample/resample_settings.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
@@ -25,7 +25,8 @@ class ResampleLoops : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(InitSystemBase(), 1);
     SetPageLimit(15);
-    FillDitherNoiseTable(1, 0.0);
+    SetDitherSettings({0.0f, kDitherNone});  // no dither: exact values
+    SetupDitherNoise();
     ProcessRunFlag.store(1);
     SpliceFadeLength = 0;
   }

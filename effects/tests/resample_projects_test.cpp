@@ -16,7 +16,7 @@
 #include "engine/core/records.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 #include "engine/services/view_edits.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
@@ -30,7 +30,8 @@ class ResampleProjects : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(InitSystemBase(), 1);
-    FillDitherNoiseTable(1, 0.0);
+    SetDitherSettings({0.0f, kDitherNone});  // no dither: exact values
+    SetupDitherNoise();
     ProcessRunFlag.store(1);
     ProgramPolyphaseState() = PolyphaseState{};
   }

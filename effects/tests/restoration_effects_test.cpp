@@ -15,6 +15,7 @@
 #include "effects/dsp/fft_interface.h"
 #include "effects/dsp/frame_layout.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
@@ -205,6 +206,16 @@ TEST(RestorationCompound, SaveLoadIsAllOrNothing) {
   EXPECT_EQ(c.LoadParametersFromBuffer(cut.data(), static_cast<int32_t>(cut.size())), -2);
   EXPECT_EQ(c.Denoiser()->GetParameterValueById(0), 10.0f);
 
+  // A block the member itself rejects (its second pair names index 99):
+  // neither the members nor the compound's switch word change.
+  std::vector<int32_t> rejected = words;
+  const uint32_t switchBefore = c.GetSwitchFlags();
+  rejected[2] = static_cast<int32_t>(switchBefore ^ 0x1u);
+  rejected[6 + 5 + 2] = 99;
+  EXPECT_NE(c.LoadParametersFromBuffer(rejected.data(), static_cast<int32_t>(rejected.size())), 0);
+  EXPECT_EQ(c.Denoiser()->GetParameterValueById(0), 10.0f);
+  EXPECT_EQ(c.GetSwitchFlags(), switchBefore);
+
   EXPECT_EQ(c.LoadParametersFromBuffer(words.data(), static_cast<int32_t>(words.size())), 0);
   EXPECT_EQ(c.Denoiser()->GetParameterValueById(0), 70.0f);
 }
@@ -337,6 +348,31 @@ class SignalCompound : public CCompoundDenoisDehiss {
   std::vector<float> piece = std::vector<float>(1 << 16);
   int64_t at = 0;
 };
+
+// Blocks as long as the program's play buffer are processed, not handed
+// back as they came.
+TEST(RestorationCompound, PlayBufferSizedBlocksAreProcessed) {
+  for (int32_t frames : {4096, 16384}) {
+    SCOPED_TRACE(frames);
+    SetPlayBufferSize(frames);
+    SignalCompound c;
+    ASSERT_EQ(c.CreateEngineInterface(), 0);
+    c.Denoiser()->SetOn(true);
+    CAECFFTInterface& face = *c.Interface();
+    face.StopStages(true);
+    face.PrepareStages();
+    std::vector<float> block(2 * static_cast<size_t>(frames)), in;
+    int32_t unchanged = 0;
+    for (int b = 0; b < 4; ++b) {
+      for (size_t i = 0; i < block.size(); ++i) block[i] = 0.1f * static_cast<float>(std::sin(0.01 * static_cast<double>(b * block.size() + i)));
+      in = block;
+      ASSERT_EQ(face.ProcessBlock(block.data(), frames, 2), 1);
+      if (block == in) ++unchanged;
+    }
+    EXPECT_EQ(unchanged, 0);
+  }
+  SetPlayBufferSize(0);
+}
 
 TEST(RestorationCompound, ProcessedBlocksAllocateNothing) {
   SignalCompound c;

@@ -377,6 +377,15 @@ void SetupAdvancedDynamicsState(AdvancedDynamicsState* st, int32_t channels, int
     s.hysteresis = 5.0f;
     SetupSideChainHighPass(&s, 1000.0f, static_cast<int32_t>(g), static_cast<int32_t>(fs));
   }
+  // The smoothers step by c times the distance to their target: times of a
+  // few hundredths of a millisecond give c far above 1, and above 2 they
+  // swing ever wider until the output is infinite. 1 follows at once.
+  if (s.time_mode != 3 && s.time_mode != 6) {
+    s.attackValue = std::min(s.attackValue, 1.0f);
+    s.releaseValue = std::min(s.releaseValue, 1.0f);
+  }
+  s.gainAttack = std::min(s.gainAttack, 1.0f);
+  s.gainRelease = std::min(s.gainRelease, 1.0f);
   s.ceilingLevel = Pow10(s.limit_thres * 0.05) * 32767.0f;
   BuildAdvancedGainTable(&s);
 }

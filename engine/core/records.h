@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "engine/core/lists.h"
+#include "engine/core/meter_records.h"
 #include "engine/services/mix_records.h"
 
 class CAudioEffect;  // effects/framework: chains are effects too
@@ -196,6 +197,15 @@ struct PlayListEntry {
   struct VideoLink* ple_Video;    // video link (virtual destructor)
   SurroundSetup* ple_Surround;
   struct ObjectExtension* ple_Ext;
+  // The source window in source samples (source time x speed, rounded),
+  // and the looped part of the source (flag 0x40) in source time and in
+  // source samples.
+  int32_t ple_SourceInSamples;
+  int32_t ple_SourceOutSamples;
+  int64_t ple_LoopStart;
+  int64_t ple_LoopEnd;
+  int32_t ple_LoopStartSamples;
+  int32_t ple_LoopEndSamples;
 };
 
 // An object's place in an undo snapshot when it has not changed (UPL pool).
@@ -247,9 +257,22 @@ struct SampleExtension {
   int32_t se_MixDataCount;
 };
 
-// Track mix extension (memory type 8), kept in the track's mix settings.
+// Track mix extension (memory type 8), kept in the track's mix settings:
+// the track's four meters (left, right and a second pair fed with the same
+// input levels) and the last input levels that monitoring stored.
 struct TrackMixExtension {
+  PeakMeter tme_Meters[4];
+  int32_t tme_InputLevels[2];
   int32_t tme_Words[16];
+  // The track's peaks per output pair (16-bit scale, 33000 = clip), the
+  // meter-hold count, a flags word (0x2 meter wanted, 0x10000 mirrors the
+  // no-output flag, 0x60000 cleared whenever a peak is positive) and the
+  // frames the track's effects have been silent.
+  int32_t peakLeft[10];
+  int32_t peakRight[10];
+  int32_t meterHold;
+  uint32_t flags;
+  int32_t silenceCount;
 };
 
 // The video link of an object; deleted through its destructor.
@@ -299,6 +322,18 @@ struct SampleInfo {
   int32_t si_TrackNumber;         // from 1
   int32_t si_CreatedWords[2];     // -1 at creation
   SampleBlockIndex* si_BlockIndex; // the blocks of si_BlockList by position (storage owns it)
+  // What the real-time mix reads and writes of a track: the track's mix
+  // flag word (0x1 mute, 0x4 solo, 0x10 muted even when solo, 0x100 record
+  // armed, 0x400 off, 0x1000 fade-outs shaped, 0x10000 surround, 0x80000
+  // no output), the play-state word the mix keeps per block, and the
+  // output pair (or, routed into a submix, the target track's index).
+  uint32_t si_MixFlags;
+  uint32_t si_PlayState;
+  int32_t si_OutputNumber;
+  // Recording: the track's input (1 left, 2 right, 4 stereo, 8 mono mix)
+  // and its input device (0..127).
+  int32_t si_InputMode;
+  int32_t si_InputDevice;
 };
 
 // ---------------------------------------------------------------------------
@@ -376,6 +411,12 @@ struct ProjektInfo {
   int32_t pi_DrawBackupSize;
   int64_t pi_DrawBackupStart;
   int64_t pi_DrawBackupEnd;
+  // The mix: the block position of the last jump of play (-1: the next
+  // block counts as one) and the mix shift (0..3, about -6 dB a step).
+  int64_t pi_LastJumpPosition;
+  int32_t pi_MixShift;
+  int32_t pi_TakeNumber;          // the project's take counter, 0 not yet counted
+  char pi_TakeName[260];          // the project's take name
 };
 
 // pi_Flags

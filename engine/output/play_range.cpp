@@ -10,6 +10,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/mixing/block_drivers.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
@@ -551,7 +552,12 @@ void ReverseSampleBlock(int32_t subformat, uint8_t* block, int samples, int chan
 int RenderUnitBuffer(AudioOutUnit* unit, int compose, int /*bufferNumber*/, int /*word1*/, int /*word2*/) {
   ProjektInfo* p = unit != nullptr ? unit->project : nullptr;
   if (p == nullptr) return 0;
-  // Arrangements are mixed, not read; the mix has its own renderer.
+  // Arrangements are mixed, not read.
+  if (p->pi_Kind == kProjektVirtual) {
+    if (unit->bufferCount > 0) unit->ringIndex = (unit->ringIndex + 1) % unit->bufferCount;
+    const int outputIndex = unit->deviceSlot >= 0 && unit->deviceSlot < 10 ? unit->deviceSlot : -1;
+    return MixMultitrackBuffer(unit, outputIndex, 0);
+  }
   if (p->pi_Kind != kProjektWave) return 0;
   const int f = unit->framesPerBuffer;
   int n = f;

@@ -122,6 +122,17 @@ struct AudioOutUnit {
   ResampleState resampleWide;
   ResampleStateFloat resampleFloat;
   int32_t ditherWords[2] = {};
+  // The arrangement mix: its float work buffers (framesPerBuffer stereo
+  // frames each, made when the unit is preloaded), the master state it
+  // plays into, the frames mixed beyond what was reported, and the fade
+  // word (0x4 fade in next, 0x8 fading out, 0x10 stop requested).
+  float* mixBuffer = nullptr;
+  float* mixTrackBuffer = nullptr;
+  float* mixObjectBuffer = nullptr;
+  int32_t mixFrames = 0;
+  void* mixMaster = nullptr;
+  int64_t mixedFrames = 0;
+  uint32_t fadeWord = 0;
   // Sizes of the blocks the transport allocated for this unit.
   int64_t dataBytes = 0;
   int64_t trackBytes = 0;

@@ -178,6 +178,10 @@ int Q15(int32_t sample, int factor) { return (sample * factor) >> 15; }
 
 uint32_t ClipCountLeft() { return g_clipLeft.load(std::memory_order_relaxed); }
 uint32_t ClipCountRight() { return g_clipRight.load(std::memory_order_relaxed); }
+void AddClipCounts(uint32_t left, uint32_t right) {
+  if (left != 0) g_clipLeft.fetch_add(left, std::memory_order_relaxed);
+  if (right != 0) g_clipRight.fetch_add(right, std::memory_order_relaxed);
+}
 void ResetClipCounts() {
   g_clipLeft.store(0, std::memory_order_relaxed);
   g_clipRight.store(0, std::memory_order_relaxed);

@@ -15,6 +15,7 @@ namespace rx {
 [[nodiscard]] uint32_t ClipCountLeft();
 [[nodiscard]] uint32_t ClipCountRight();
 void ResetClipCounts();
+void AddClipCounts(uint32_t left, uint32_t right);
 
 // ---- resampling ------------------------------------------------------------------
 // One resampler's state, kept between blocks so that they join without a

@@ -8,12 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "engine/diskcache/disk_cache.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/mixing/block_drivers.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
@@ -99,6 +101,7 @@ void FreeUnitBuffers(AudioOutUnit* unit) {
   }
   if (unit->speedBlock != nullptr) MyGlobalFreeMemPtr(unit->speedBlock, 2 * unit->trackBytes, mem::kAudioBuffer);
   unit->speedBlock = nullptr;
+  ReleaseUnitMix(unit);
   unit->dataBytes = 0;
   unit->trackBytes = 0;
 }
@@ -227,7 +230,7 @@ int AllocUnitBuffers(AudioOutUnit* unit) {
     }
   }
   unit->speedBlock = NewBlock<uint8_t>(2 * unit->trackBytes, mem::kAudioBuffer);
-  if (unit->speedBlock == nullptr) {
+  if (unit->speedBlock == nullptr || !PrepareUnitMix(unit)) {
     CloseUnit(unit);
     return 0;
   }
@@ -289,12 +292,14 @@ int OpenUnitForProject(AudioOutUnit* unit, ProjektInfo* project, int deviceSlot,
   unit->resample16 = ResampleState{};
   unit->resampleWide = ResampleState{};
   unit->resampleFloat = ResampleStateFloat{};
-  if (project->pi_Kind != kProjektWave) return 0;  // arrangements go through the mix
+  // An arrangement is mixed into stereo; a wave project plays its tracks.
+  const bool arrangement = project->pi_Kind == kProjektVirtual;
+  if (project->pi_Kind != kProjektWave && !arrangement) return 0;
   const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   const bool stereoSample = first != nullptr && first->si_Channels >= 2;
-  unit->channels = project->pi_Mode < 2 && !stereoSample ? 1 : 2;
+  unit->channels = project->pi_Mode < 2 && !stereoSample && !arrangement ? 1 : 2;
   unit->firstTrack = 0;
-  unit->endTrack = std::min(project->pi_Mode, 2);
+  unit->endTrack = arrangement ? 0 : std::min(project->pi_Mode, 2);
   unit->deviceSlot = deviceSlot;
   unit->deviceId = deviceSlot;
   unit->outputDevice = deviceSlot;
@@ -545,7 +550,7 @@ int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   ResetAllAudioOutUnits(project);
   CloseAllAudioOutUnits();
   ClearPositionRecords();
-  if (project->pi_Kind != kProjektWave) return 0;  // arrangements play through the mix
+  if (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual) return 0;
   g.outputUnitMode.store(0);
   AudioOutUnit* unit = &OutputUnits()[0];
   unit->lead = 1;
@@ -570,6 +575,7 @@ int StartPreLoadedPlay(ProjektInfo* /*project*/, uint32_t /*flags*/) {
 }
 
 int HaltPlayback(ProjektInfo* project, uint32_t /*flags*/) {
+  StopDiskCache(project);
   if (Playback().outputUnitMode.load() == 1) {
     StopProjectUnits(project);
   } else {

@@ -97,7 +97,7 @@ int BuildPeakSample(SampleInfo* sample, int64_t start, int64_t count, int /*prog
   }
   if (out != nullptr) FreeVPointer(out, __FILE__, __LINE__);
   if (in != nullptr) FreeVPointer(in, __FILE__, __LINE__);
-  sample->si_Flags &= ~kSiOverviewPending;
+  sample->si_Flags3 &= ~kSiOverviewPending;
   return done > 0 ? 1 : 0;
 }
 
@@ -241,7 +241,7 @@ void BuildAllPeaks(ProjektInfo* project, int64_t start, int64_t count, const Sam
     if (s->si_Peak != nullptr) {
       BuildPeakSample(s->si_Peak, start / kOverviewBlock, count / kOverviewBlock, 1, nullptr, 0);
     }
-    s->si_Flags &= ~kSiOverviewPending;
+    s->si_Flags3 &= ~kSiOverviewPending;
   }
   if (complete && IncompleteAnswer.load() != 0) {
     project->pi_Flags &= ~kPiOverviewInvalid;

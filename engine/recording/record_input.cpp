@@ -207,8 +207,11 @@ void WaveInCallback(audio::WaveIn* /*handle*/, audio::WaveMessage message, void*
 void HandleBlock(RecordUnit* unit, audio::WaveHeader* header) {
   std::lock_guard lock(DeviceLock());
   const bool quitting = Queue().quit;
-  if (unit->state.load() != kRecordUnitStarted || (unit->flags.load() & (kRecordUnitStopping | kRecordUnitResetting)) != 0 ||
-      quitting || unit->device == nullptr) {
+  // A stop hands back the partly filled buffer: its data is the end of the
+  // recording and is kept; the buffer then leaves the device cycle.
+  const bool stopping = (unit->flags.load() & kRecordUnitStopping) != 0;
+  if (unit->state.load() != kRecordUnitStarted || (unit->flags.load() & kRecordUnitResetting) != 0 ||
+      (stopping && header->bytesRecorded == 0) || quitting || unit->device == nullptr) {
     // The buffer leaves the device cycle.
     if (unit->device != nullptr) (void)audio::WaveInUnprepareHeader(unit->device, header);
     return;
@@ -224,6 +227,10 @@ void HandleBlock(RecordUnit* unit, audio::WaveHeader* header) {
     IO_ReturnRecordFillBuffer(unit, p, n);
     src += n;
     remaining -= n;
+  }
+  if (stopping) {
+    (void)audio::WaveInUnprepareHeader(unit->device, header);
+    return;
   }
   header->bytesRecorded = 0;
   header->loops = 0;
@@ -577,8 +584,15 @@ int IO_StartInput(RecordUnit* unit, int /*flag*/) {
 int IO_StopInput(RecordUnit* unit) {
   if (unit == nullptr || unit->device == nullptr) return 0;
   unit->flags.fetch_or(kRecordUnitStopping);
-  std::lock_guard lock(DeviceLock());
-  return audio::WaveInStop(unit->device);
+  int r;
+  {
+    std::lock_guard lock(DeviceLock());
+    r = audio::WaveInStop(unit->device);
+  }
+  // The partly filled buffer the stop handed back reaches the fill slots
+  // before a reset can discard it.
+  WaitRecordWorkerIdle(1000);
+  return r;
 }
 
 int IO_ResetInput(RecordUnit* unit) {

@@ -47,7 +47,8 @@ struct RecordUnit {
   std::atomic<int32_t> state{0};
   std::atomic<uint32_t> flags{0};
   int32_t deviceId = 0;
-  int32_t bitMode = 0;
+  int32_t bitMode = 0;  // 0 16-bit, 4 packed 24-bit, 5 32-bit data
+  int32_t firstUnit = 0;  // the first unit of a start: it checks the free disk space
   // The device buffers: 6 headers over one block of 6 x block align x 4096.
   audio::WaveHeader deviceHeaders[kRecordDeviceBuffers] = {};
   uint8_t* deviceBlock = nullptr;
@@ -76,6 +77,8 @@ struct RecordStateWords {
   std::atomic<int32_t> recording{0};
   std::atomic<int32_t> abortRequest{0};
   std::atomic<int32_t> overload{0};
+  std::atomic<int32_t> diskFull{0};
+  std::atomic<int32_t> writeError{0};
 };
 RecordStateWords& RecordState();
 

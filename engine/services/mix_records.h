@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/mixing/kernel_records.h"
+
 class CAudioEffect;  // effects/framework: chains are effects too
 
 namespace rx {
@@ -27,6 +29,33 @@ inline bool EqBandsActive(const MixEqBand* bands, int count) {
   }
   return false;
 }
+// Writes the default bands: 100 Hz low shelf, 1000 Hz peaks, 10000 Hz high
+// shelf, and from the fourth band on 5000 Hz peaks; gain 0, quality 1.
+void InitEqBands(EqBand* bands, int count);
+// Zero-fills the EQ and gives it the default bands.
+void InitChannelEq(ChannelEq* eq);
+
+// The standard default (attack 50, release 150, threshold -10, type 1) and
+// the fast one (2, 6, -0.2, type 3) of the dynamics and distortion.
+DynamicsSettings StandardDynamicsDefault();
+DynamicsSettings FastDynamicsDefault();
+// The detector starts afresh: full gain, an empty measuring window.
+void ResetDynamicsState(DynamicsSettings* dyn);
+
+// What other tracks send into a bus track during one block (memory type 52).
+struct TrackBusInput {
+  float* memory;
+  int32_t capacity;            // bytes
+  int32_t fill;                // frames accumulated, not yet consumed
+  uint32_t flags;              // 0x2 ring
+  float* read;                 // the first accumulated frame
+  int32_t frameBytes;          // 8 float engine, 4 16-bit engine
+};
+
+// The effect slot ids of a track's slot order.
+inline constexpr int kSlotOrderSize = 20;
+inline constexpr uint8_t kDefaultSlotOrder[] = {72, 70, 4, 69, 2, 200, 39, 74, 71, 75, 38, 73, 0};
+
 struct MixParamBand {          // one parametric band: fifteen words
   int32_t w[15];
 };
@@ -66,6 +95,15 @@ struct TrackMixSettings {
   void* routingLevels;
   TrackMixExtension* extension;  // the track mix extension (memory type 8)
   int32_t lastWord;
+  ChannelEq eq;
+  DynamicsSettings dynamics;
+  EchoSettings echo;
+  ReverbState reverb;
+  // Not copied between tracks: the bus input is the track's own.
+  TrackBusInput busInput;
 };
+// The defaults of a track's settings (slot order, EQ, dynamics, unity
+// volume and gain); owns nothing afterwards.
+void InitTrackMixSettings(TrackMixSettings* tms);
 
 }  // namespace rx

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "effects/framework/audio_effect.h"
+#include "engine/core/memory.h"
 #include "engine/core/records.h"
 #include "engine/project/projects.h"
 
@@ -54,12 +55,99 @@ MixEcho DefaultMixEcho() {
   return e;
 }
 
+// ---- records -------------------------------------------------------------------------
+
+void InitEqBands(EqBand* bands, int count) {
+  if (bands == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    float frequency = i == 0 ? 100.0f : 1000.0f;
+    if (i >= 2) frequency = 10000.0f;
+    if (count >= 4 && i >= 3) frequency = 5000.0f;
+    bands[i] = EqBand{0.0f, frequency, 1.0f, i == 0 ? 1 : i == 2 ? 2 : 0};
+  }
+}
+
+void InitChannelEq(ChannelEq* eq) {
+  if (eq == nullptr) return;
+  std::memset(eq, 0, sizeof *eq);
+  InitEqBands(eq->bands, 4);
+}
+
+namespace {
+DynamicsSettings DynamicsDefault(float attack, float release, float threshold, int32_t type) {
+  DynamicsSettings d{};
+  d.Attack = attack;
+  d.Release = release;
+  d.Threshold = threshold;
+  d.Ratio = 1.0f;
+  d.Gate = -100.0f;
+  d.DistDB = -20;
+  d.Type = type;
+  return d;
+}
+}  // namespace
+
+DynamicsSettings StandardDynamicsDefault() { return DynamicsDefault(50.0f, 150.0f, -10.0f, 1); }
+DynamicsSettings FastDynamicsDefault() { return DynamicsDefault(2.0f, 6.0f, -0.2f, 3); }
+
+void ResetDynamicsState(DynamicsSettings* dyn) {
+  if (dyn == nullptr) return;
+  dyn->holdCounter = dyn->holdLength;
+  dyn->running[0] = 0.0f;  // the window's peak
+  dyn->running[1] = 0.0f;  // the peak at the last window end
+  dyn->running[2] = -1.0f;
+  dyn->currentGain = 1.0f;
+  dyn->runningWord = 0.0f;  // gain step
+  dyn->ownerWord = -1;
+}
+
+void InitTrackMixSettings(TrackMixSettings* tms) {
+  if (tms == nullptr) return;
+  std::memset(tms, 0, sizeof *tms);
+  InitChannelEq(&tms->eq);
+  tms->flags = 0x400000;
+  tms->dynamics = StandardDynamicsDefault();
+  tms->echo = DefaultEchoSettings();
+  tms->reverb.roomSize = 20.0f;
+  tms->reverb.decayMs = 1500.0f;
+  tms->reverb.damping = 0.75f;
+  tms->reverbParams[0] = 20.0;
+  tms->reverbParams[1] = 1500.0;
+  tms->reverbParams[2] = 0.75;
+  std::memcpy(tms->slotOrder, kDefaultSlotOrder, sizeof kDefaultSlotOrder);
+  tms->volume = 0x7fff;
+  tms->gain = 0x7fff;
+  tms->stripWord1 = -0x20000;
+  tms->lastWord = 0;
+}
+
+void FreeTrackBusInput(TrackMixSettings* tms) {
+  if (tms == nullptr) return;
+  TrackBusInput& b = tms->busInput;
+  if (b.memory != nullptr) MyGlobalFreeMemPtr(b.memory, b.capacity, mem::kOutputMix);
+  b = TrackBusInput{};
+}
+
+// ---- the master state -----------------------------------------------------------------
+
+MasterMixState* GetMasterMixState(ProjektInfo* project, int trackIndex, int force) {
+  if (project == nullptr) return nullptr;
+  if (project->pi_Kind == kProjektWave && force == 0) return nullptr;
+  if (trackIndex > 0 && trackIndex != 0xffff) return nullptr;
+  return MasterMixStateOf(project, true);
+}
+
 MasterMixState* GetMasterMixState(ProjektInfo* project, bool create) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return nullptr;
+  return MasterMixStateOf(project, create);
+}
+
+MasterMixState* MasterMixStateOf(ProjektInfo* project, bool create) {
+  if (project == nullptr) return nullptr;
   std::lock_guard<std::mutex> g(RegistryLock());
   auto& reg = Registry();
   for (auto it = reg.begin(); it != reg.end();) {
-    if (it->first != project && !IsValidVip(it->first)) it = reg.erase(it);
+    if (it->first != project && !IsValidVip(it->first) && !IsValidPhysicalPI(it->first)) it = reg.erase(it);
     else ++it;
   }
   auto it = reg.find(project);

@@ -82,11 +82,21 @@ struct MasterMixState {
   float volumeFactor[2] = {1.0f, 1.0f};
   uint32_t overloads[2] = {0, 0};
   bool sectionEffectsOff = false;
+  // The master peaks of the ten output pairs (10 left, then 10 right;
+  // 33000 = clip), written by the master stage, cleared per buffer.
+  int32_t masterPeaks[20] = {};
 };
 
 // The master mix state of a virtual project, made on first use when `create`
 // is set; null for wave projects and undo snapshots without one.
 MasterMixState* GetMasterMixState(ProjektInfo* project, bool create);
+// The mix's accessor: null for a null project, for a wave project unless
+// forced, and for a track index above 0 other than 0xffff; else the state,
+// made on first use.
+MasterMixState* GetMasterMixState(ProjektInfo* project, int trackIndex, int force);
+MasterMixState* MasterMixStateOf(ProjektInfo* project, bool create);
+// Frees the bus input a track's settings hold.
+void FreeTrackBusInput(TrackMixSettings* tms);
 // Releases the project's master mix record. Called when a project goes away.
 void ReleaseProjektMixState(ProjektInfo* project);
 

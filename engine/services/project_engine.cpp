@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "effects/services/project_objectfx.h"
+#include "effects/simple/mix_echo_buffers.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/diskcache/overview_worker.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/object_mix.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -28,13 +31,9 @@ namespace rx {
 void SetDefaultTrackMixSettings(SampleInfo* track) {
   if (track == nullptr) return;
   TrackMixSettings& m = track->si_MixSettings;
-  m.flags = 64;
-  m.reverbParams[0] = 20.0;
-  m.reverbParams[1] = 1500.0;
-  m.reverbParams[2] = 0.75;
-  m.volume = 0x7fff;
-  m.gain = 0x7fff;
-  m.pan = 0;
+  InitTrackMixSettings(&m);
+  // Every track of a new arrangement has its EQ switched in (flat).
+  m.flags = 0x40;
 }
 
 void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
@@ -53,6 +52,17 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
   b.gain = a.gain;
   b.output = a.output;
   b.lastWord = a.lastWord;
+  b.eq = a.eq;
+  b.dynamics = a.dynamics;
+  // The distortion table is shared by reference; a copy builds its own.
+  b.dynamics.distortionTable = nullptr;
+  // Echo and reverb settings travel; their buffers stay with their track.
+  b.echo = a.echo;
+  b.echo.buffer = nullptr;
+  b.echo.bufferBytes = 0;
+  b.reverb = a.reverb;
+  b.reverb.buffer = nullptr;
+  b.reverb.bufferLength = 0;
   // The target's chains are its own: let go of them before taking copies,
   // so a snapshot and its project never free each other's chains.
   ReleaseEffectChainArray(b.fxChains, b.fxChainCount);
@@ -60,20 +70,21 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
   if (b.fxChains != nullptr) b.fxChainCount = a.fxChainCount;
 }
 
-void ResetTrackMixState(SampleInfo* track, uint32_t /*options*/) {
+void ResetTrackMixState(SampleInfo* track, uint32_t options) {
   if (track == nullptr) return;
   TrackMixSettings& m = track->si_MixSettings;
   ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
+  if ((options & 0x10000000) != 0) {
+    FreeTrackBusInput(&m);
+    FreeEchoBuffers(&m.echo, &m.reverb);
+    FreeTrackMixExtension(track);
+  }
 }
 
 namespace {
 std::atomic<bool> gRecording{false};
 std::function<void(ProjektInfo*)>& Restarter() {
   static std::function<void(ProjektInfo*)> f;
-  return f;
-}
-std::function<void(ProjektInfo*, SampleInfo*)>& Wake() {
-  static std::function<void(ProjektInfo*, SampleInfo*)> f;
   return f;
 }
 }  // namespace
@@ -138,16 +149,20 @@ UnitTable GetRecordUnitTable() { return gRecordUnits; }
 bool IsRecordingRunning() { return gRecording.load(); }
 void SetRecordingRunning(bool running) { gRecording.store(running); }
 
-void SetOverviewWorkerWake(std::function<void(ProjektInfo*, SampleInfo*)> wake) {
-  Wake() = std::move(wake);
-}
-
 void ScheduleOverviewUpdate(ProjektInfo* project, SampleInfo* sample) {
+  if (sample == nullptr || !(sample->si_Flags & kSiDisk)) return;
+  if (project == nullptr && SysBase != nullptr) {
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p && !project; p = ListNextAs(p)) {
+      for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+        if (s == sample) project = p;
+      }
+    }
+  }
   if (project == nullptr) return;
-  if (sample != nullptr) sample->si_Flags |= kSiOverviewPending;
+  sample->si_Flags3 |= kSiOverviewPending;
   project->pi_Flags |= kPiOverviewInvalid;
   project->pi_StateFlags |= kPiStateOverviewScheduled;
-  if (Wake()) Wake()(project, sample);
+  WakeOverviewWorker();
 }
 
 // ---- editing ----------------------------------------------------------------------

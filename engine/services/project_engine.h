@@ -54,10 +54,10 @@ UnitTable GetRecordUnitTable();
 // ---- recording and background overviews -----------------------------------------
 bool IsRecordingRunning();
 void SetRecordingRunning(bool running);
-// Marks the sample and project as waiting for an overview rebuild (si_Flags
-// 0x20, pi_Flags 0x20000000, pi_StateFlags 0x20) and wakes the worker.
+// Marks a disk sample and its wave project (found when null) as waiting for
+// an overview rebuild (si_Flags3 0x20, pi_Flags 0x20000000, pi_StateFlags
+// 0x20) and wakes the overview worker. Memory samples are not marked.
 void ScheduleOverviewUpdate(ProjektInfo* project, SampleInfo* sample);
-void SetOverviewWorkerWake(std::function<void(ProjektInfo*, SampleInfo*)> wake);
 inline constexpr uint32_t kPiStateOverviewScheduled = 0x20;
 inline constexpr uint32_t kSiOverviewPending = 0x20;
 

@@ -22,8 +22,9 @@ class DiskCacheRequest {
                         const char* partExtension, MmioHandle handle) = 0;
 };
 
-// Moves the sample's disk-cache pages back to the cache's free list. The disk
-// cache keeps no pages of its own yet, so there is nothing to give back.
+// Moves the sample's disk-cache pages back to the cache's free list, writes
+// out its queued record blocks and closes the cache's handle of its file
+// (engine/diskcache).
 void ReleaseSampleCachePages(SampleInfo* sample);
 
 }  // namespace rx

@@ -10,7 +10,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projektprobe.h"

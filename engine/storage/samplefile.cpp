@@ -383,6 +383,7 @@ int64_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position
     const int64_t unit = static_cast<int64_t>(sample->si_Channels > 0 ? sample->si_Channels : 1) *
                          sample->si_Width;
     const int64_t frames = fi->sfi_Reader->WriteFrames(position / unit, buffer, count / unit);
+    if (frames > 0) fi->sfi_DataWritten = 1;
     return frames * unit;
   }
   const auto* src = static_cast<const uint8_t*>(buffer);
@@ -409,6 +410,7 @@ int64_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position
     done += n;
     if (n < left) break;
   }
+  if (done > 0) fi->sfi_DataWritten = 1;
   return done;
 }
 

@@ -51,6 +51,7 @@ struct SampleFileInfo {
   MmioHandle sfi_Handle;
   int32_t sfi_State;              // 0 after a seek to the start
   int32_t sfi_HeaderUpToDate;     // cleared by every data write
+  int32_t sfi_DataWritten;        // set by every data write since the file was opened
   int64_t sfi_DataOffset;         // byte offset of the sample data in the file
   RiffChunkRecord sfi_Riff, sfi_Fmt, sfi_Data;
   WaveFormatBlock sfi_Format;

@@ -13,6 +13,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
+#include "engine/core/fastmem.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/services/edit_copyrange.h"
@@ -330,11 +331,15 @@ int AllocSampleMem(SampleInfo* sample, int64_t frames, int32_t bits, const std::
   int64_t remaining = frames * width;
   while (remaining > 0) {
     const int64_t len = std::min(SamplePageSize, remaining);
-    if (AppendBlock(sample, len, width, true) == nullptr) {
+    BlockEntry* block = AppendBlock(sample, len, width, true);
+    if (block == nullptr) {
       RX_INTERNAL_FAILURE("No BE in AllocSampleMem");
       FreeSampleData(sample, nullptr);
       return 0;
     }
+    // Sample memory comes from the heap as it was left; a new sample that is
+    // played or saved before it is written must sound silent, not old data.
+    FastMemZero(block->be_Memory, static_cast<size_t>(len));
     remaining -= len;
   }
   SetSampleFormat(sample, bits, width);
@@ -677,7 +682,12 @@ void FreeSampleData(SampleInfo* sample, ProjektInfo* project) {
       PageAccess guard(1);
       if (guard.Held()) fi->sfi_Reader->Finish();
     }
-    UpdateSampleFileHeader(sample, project, -1);
+    // A file nobody wrote to whose header already holds its size (a wave
+    // file opened in place) is left exactly as it was.
+    const bool untouched = !fi->sfi_DataWritten && fi->sfi_Data.ckid == MakeFourCC("data") &&
+                           static_cast<int64_t>(fi->sfi_Data.cksize) ==
+                               static_cast<int64_t>(sample->si_FileWidth) * sample->si_Size;
+    if (!untouched) UpdateSampleFileHeader(sample, project, -1);
     const std::string name = fi->sfi_Name;
     const int64_t savedTime = fi->sfi_LastWriteTime;
     FreeFileInfo(sample);

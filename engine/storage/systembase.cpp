@@ -8,7 +8,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/services/project_engine.h"
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
@@ -123,7 +123,8 @@ void ApplyProgramIni(const std::string& iniPath) {
   if (!bits.empty()) g_defaults.ditherBits = std::atof(bits.c_str());
   g_defaults.cacheReadPageReserve =
       ini.GetInt("Factors", "CacheReadPageReserve", g_defaults.cacheReadPageReserve);
-  FillDitherNoiseTable(g_defaults.ditherFlags, g_defaults.ditherBits);
+  SetDitherSettings({static_cast<float>(g_defaults.ditherBits), g_defaults.ditherFlags});
+  SetupDitherNoise();
   ReadRecentFolders(iniPath);
   if (SysBase == nullptr) g_iniReadBeforeBase = true;
 }

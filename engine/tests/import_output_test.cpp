@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/services/import_output.h"
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 
 namespace rx {
 namespace {
@@ -75,7 +75,8 @@ TEST(OutputConverters, SameBytesAsNearbyintWithAndWithoutDither) {
   for (const size_t start : {size_t{0}, kDitherNoiseTableSize - 777}) {
     for (const Dithering d : {Dithering{1, 0.0}, Dithering{3, 0.5}, Dithering{3, 2.0}}) {
       SCOPED_TRACE(testing::Message() << "dither " << d.type << " " << d.bits << " from " << start);
-      FillDitherNoiseTable(d.type, d.bits);
+      SetDitherSettings({static_cast<float>(d.bits), d.type});
+      SetupDitherNoise();
       // One byte more than needed: it must stay untouched.
       std::vector<uint8_t> out24(in.size() * 3 + 1, 0xA5);
       std::vector<int16_t> out16(in.size() + 1, 0x5A5A);
@@ -100,7 +101,8 @@ TEST(OutputConverters, SameBytesAsNearbyintWithAndWithoutDither) {
       EXPECT_EQ(peak16, 1e30f);
     }
   }
-  FillDitherNoiseTable(1, 0.0);
+  SetDitherSettings({0.0f, kDitherNone});
+  SetupDitherNoise();
 }
 
 // Fixed bytes for a table of values, each with its own dither entry: ties
@@ -156,7 +158,8 @@ TEST(OutputConverters, FixedBytesForEverySliceOfATable) {
   constexpr size_t kCases = std::size(cases);
   // The table's end lies inside the walk, so runs of the table are cut.
   const size_t start = kDitherNoiseTableSize - 5;
-  FillDitherNoiseTable(1, 0.0);
+  SetDitherSettings({0.0f, kDitherNone});
+  SetupDitherNoise();
   std::vector<float> in;
   for (size_t i = 0; i < kCases; ++i) {
     in.push_back(cases[i].value);
@@ -188,7 +191,8 @@ TEST(OutputConverters, FixedBytesForEverySliceOfATable) {
       EXPECT_EQ(phase24, start + first + n);
     }
   }
-  FillDitherNoiseTable(1, 0.0);
+  SetDitherSettings({0.0f, kDitherNone});
+  SetupDitherNoise();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/pools.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
@@ -120,6 +121,40 @@ TEST_F(Transport, PreloadQueuesTheRingPausedWithAFadedFirstBuffer) {
   EXPECT_GT(Sample(u, 0, 131, 0), 0);
   EXPECT_EQ(Sample(u, 0, 132, 0), Value(132));
   EXPECT_EQ(Sample(u, 1, 0, 1), Value(4096));  // no fade after the first buffer
+}
+
+TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
+  ProjektInfo* wave = Project(20000);
+  NewProjectRequest r;
+  r.kind = kProjektVirtual;
+  r.length = 20000;
+  r.channels = 1;
+  r.name = "arr";
+  r.folder = "/tmp/";
+  ProjektInfo* a = CreateProjekt(&r);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  o->ple_PI = wave;
+  o->ple_SI = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  LockSample(o->ple_SI);
+  o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = 20000;
+  ListAddTail(&track->si_Objects, &o->node, &track->si_ObjectCount, -1);
+  a->pi_PlayMode = kPlayStopAtEnd;
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  ASSERT_NE(u.mixBuffer, nullptr);
+  // The left channel of the wave sounds in both channels of the mix.
+  EXPECT_NEAR(Sample(u, 1, 0, 0), Value(4096), 1);  // dither moves at most one step
+  EXPECT_NEAR(Sample(u, 1, 0, 1), Value(4096), 1);
+  StartPreLoadedPlay(a, 0);
+  for (int i = 0; i < 10 && Playback().playing.load() != 0; ++i) {
+    clock_->Advance(4096);
+    WaitPlaybackIdle(2000);
+  }
+  EXPECT_EQ(Playback().endOfRange.load(), 1);
+  StopPlayback(0x3);
 }
 
 TEST_F(Transport, RefillsThroughThePlaybackThreadAndKeepsThePosition) {

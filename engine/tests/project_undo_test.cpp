@@ -418,14 +418,17 @@ TEST_F(ProjectTest, UnitPointersAreCheckedAgainstTheirTables) {
 }
 
 TEST_F(ProjectTest, ACompleteOverviewBuildClearsThePendingMarks) {
-  ProjektInfo* w = Wave("p.rap", 1000);
+  // A project being made holds the background worker back.
+  coretest::ScopedRuntimeFlag making(kRuntimeNoReaderData);
+  ProjektInfo* w = Wave("p", 1000, 44100, 16, kSiDisk | kSiWaveFile);
   ScheduleOverviewUpdate(w, ListFirstAs<SampleInfo>(&w->pi_Samples));
   EXPECT_TRUE(w->pi_StateFlags & kPiStateOverviewScheduled);
   EXPECT_EQ(CheckGraphicFile(w, nullptr, "/nonexistent/p.HDP", 1), 0);
   BuildAllPeaks(w, 0, 1000);
   EXPECT_FALSE(w->pi_Flags & kPiOverviewInvalid);
   EXPECT_FALSE(w->pi_StateFlags & kPiStateOverviewScheduled);
-  EXPECT_FALSE(ListFirstAs<SampleInfo>(&w->pi_Samples)->si_Flags & kSiOverviewPending);
+  EXPECT_FALSE(ListFirstAs<SampleInfo>(&w->pi_Samples)->si_Flags3 & kSiOverviewPending);
+  EXPECT_TRUE(ListFirstAs<SampleInfo>(&w->pi_Samples)->si_Flags & kSiWaveFile);
 }
 
 TEST_F(ProjectTest, WaveMarkersAreCopiedIntoTheViewShiftedByTheObject) {

@@ -17,7 +17,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/playback/play_project.h"
 #include "engine/services/project_engine.h"
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
@@ -52,7 +52,8 @@ class StorageTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(InitSystemBase(), 1);
     SetPageLimit(15);
-    FillDitherNoiseTable(1, 0.0);
+    SetDitherSettings({0.0f, kDitherNone});
+    SetupDitherNoise();
     dir_ = MakeTempDir();
     ResetPageCacheCounters();
   }
@@ -685,7 +686,8 @@ TEST_F(StorageTest, PageLimitComesFromTheProgramIni) {
   }
   EXPECT_TRUE(nonZero);
   EXPECT_NEAR(sum / kDitherNoiseTableSize, 0.0, 1e-3);
-  FillDitherNoiseTable(1, 0.0);
+  SetDitherSettings({0.0f, kDitherNone});
+  SetupDitherNoise();
 }
 
 TEST_F(StorageTest, RangeFromAnIndexMarker) {

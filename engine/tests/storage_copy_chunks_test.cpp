@@ -17,7 +17,7 @@
 #include "engine/import/wavechunks.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/edit_copyrange.h"
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/filedialogs.h"
@@ -77,7 +77,8 @@ class SampleFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(InitSystemBase(), 1);
     SetPageLimit(15);
-    FillDitherNoiseTable(1, 0.0);
+    SetDitherSettings({0.0f, kDitherNone});
+    SetupDitherNoise();
     dir_ = MakeTempDir();
     ProcessRunFlag.store(1);
   }

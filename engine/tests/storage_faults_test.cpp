@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/memory.h"
-#include "engine/services/storage_dither.h"
+#include "engine/playback/dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
@@ -44,7 +44,8 @@ class StorageFaults : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(InitSystemBase(), 1);
     SetPageLimit(15);
-    FillDitherNoiseTable(1, 0.0);
+    SetDitherSettings({0.0f, kDitherNone});
+    SetupDitherNoise();
     const char* t = std::getenv("TMPDIR");
     std::string pattern = std::string(t != nullptr && *t ? t : "/tmp") + "/faultsXXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -336,6 +337,36 @@ TEST_F(FilesTest, FileDialogSplitsTheChosenPath) {
   bridge_.QueueFileDialogAnswer({});
   EXPECT_EQ(ShowFileDialogFilter(1, folder, name, "*.wav"), 0);
   EXPECT_FALSE(ShowFileDialogTo(nullptr, 1, folder, name, 0, 0));
+}
+
+
+// Heap memory that held audio before must not reappear in a new sample.
+TEST_F(FilesTest, NewRamSampleIsSilentEvenWhereTheHeapHeldData) {
+  for (int round = 0; round < 3; ++round) {
+    std::vector<void*> dirty;
+    for (int i = 0; i < 8; ++i) {
+      void* p = std::malloc(SamplePageSize);
+      std::memset(p, 0x5A, SamplePageSize);
+      dirty.push_back(p);
+    }
+    for (void* p : dirty) std::free(p);
+    SampleRequest req;
+    req.frames = 4 * SamplePageSize / 2;
+    req.bits = 16;
+    req.flags = kSiRam | kSiMono;
+    SampleInfo* s = CreateSample(nullptr, req, "ram", 1);
+    ASSERT_NE(s, nullptr);
+    int64_t nonZero = 0;
+    for (int64_t i = 0; i < req.frames; i += 997) {
+      const BlockEntry* b = FindBlockForSample(s, i);
+      ASSERT_NE(b, nullptr);
+      int16_t v = 1;
+      std::memcpy(&v, b->be_Memory + 2 * (i - b->be_FirstSample), 2);
+      nonZero += v != 0;
+    }
+    EXPECT_EQ(nonZero, 0) << round;
+    DeleteSample(nullptr, s, 0);
+  }
 }
 
 }  // namespace

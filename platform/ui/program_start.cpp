@@ -52,6 +52,14 @@ class FrameApp : public CWinApp {
  public:
   FrameApp(const ProgramInfo& info) : CWinApp(info.name), info_(info) {}
   BOOL InitInstance() override {
+    if (info_.addTemplates != nullptr) info_.addTemplates(*this);
+    // Before any window: a second start whose files the first took ends
+    // here, without showing anything.
+    if (info_.shellOpen && EnableShellOpen()) return FALSE;
+    // Other programs of the user reach this one (and it them) from its
+    // first window on; without a safe socket folder the program runs on
+    // alone.
+    rx::ui::win::StartInterProgram(info_.name);
     CMDIFrameWnd* frame = info_.createFrame != nullptr ? info_.createFrame() : new CMDIFrameWnd;
     if (!frame->LoadFrame(info_.frameResource)) return FALSE;  // deleted with its window
     auto* status = new OwnedStatusBar;
@@ -63,12 +71,14 @@ class FrameApp : public CWinApp {
     static const UINT indicators[] = {ID_SEPARATOR};
     status->SetIndicators(indicators, 1);
     m_pMainWnd = frame;
-    // Other programs of the user reach this one (and it them); without a
-    // safe socket folder the program runs on alone.
-    rx::ui::win::StartInterProgram(info_.name);
     frame->RecalcLayout();
     frame->ShowWindow(SW_SHOW);
     frame->SetMessageText(0u);
+    if (info_.shellOpen) {
+      CCommandLineInfo cmd;
+      ParseCommandLine(cmd);
+      if (cmd.m_nShellCommand == CCommandLineInfo::FileOpen) ProcessShellCommand(cmd);
+    }
     return TRUE;
   }
   int ExitInstance() override {

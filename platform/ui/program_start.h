@@ -3,6 +3,7 @@
 // folder, and the command-line switches every program understands.
 
 class CMDIFrameWnd;
+class CWinApp;
 
 namespace rx::ui {
 struct ProgramInfo {
@@ -14,6 +15,12 @@ struct ProgramInfo {
   // The program's own frame class (new, not yet created); null: a plain
   // CMDIFrameWnd.
   CMDIFrameWnd* (*createFrame)() = nullptr;
+  // Registers the program's document templates with the application
+  // (which owns them); null: none.
+  void (*addTemplates)(CWinApp& app) = nullptr;
+  // A second start hands the files of its command line to the running one
+  // and ends with 0; the first start opens a file named on its command line.
+  bool shellOpen = false;
 };
 // Starts the Qt application, makes sure the settings folder exists, answers
 // --version (prints "<name> <version>" and returns 0) and otherwise runs the

@@ -3,6 +3,7 @@
 #include "engine/playback/playback_queue.h"
 #include "engine/recording/record_units.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "shell/services/cm_sync_window.h"
 
 namespace rx {
 
@@ -25,10 +26,18 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   ui::SetMainWindowPoster([self](uint32_t message, uintptr_t wParam, intptr_t lParam) {
     return ::PostMessage(self, message, wParam, lParam) != FALSE;
   });
+  SyncRegisterMessages(m_hWnd, kSyncKindRestorix);
   return 0;
 }
 
+LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
+  return CMDIFrameWnd::WindowProc(msg, wParam, lParam);
+}
+
 void CMainFrame::OnDestroy() {
+  SyncBroadcastClose();
   ui::SetMainWindowPoster({});
   CMDIFrameWnd::OnDestroy();
 }

@@ -22,6 +22,8 @@ namespace rx {
 
 bool StartEngine(const std::string& programIni) {
   ApplyProgramIni(programIni);
+  // restorix always takes part in the sync messages with its sibling programs.
+  SetRuntimeFlag(kRuntimeSyncMessages, true);
   ReadTransportSettings(programIni);
   if (!InitSystemBase()) return false;
   // Planned here, before any engine or dialog transforms, so that no audio

@@ -218,6 +218,40 @@ TEST(AdvancedDynamics, LimiterKeepsTheCeiling) {
   }
 }
 
+// The shortest times the effect offers (0.01 ms) in the smoothing detectors
+// and the gate: the output stays finite and within the input's reach.
+TEST(AdvancedDynamics, ShortestTimesKeepTheSmoothersStable) {
+  struct Case {
+    int16_t mode;
+    float attack, release;
+  } cases[] = {{1, 0.01f, 100}, {4, 10, 0.01f}, {2, 0.01f, 0.01f}, {7, 10, 0.01f}, {7, 0.01f, 5}, {7, 0.01f, 0.01f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.attack << " " << c.release);
+    AdvancedDynamicsState st = Neutral();
+    st.s.time_mode = c.mode;
+    st.s.threshold = -40.0f;
+    st.s.attack = c.attack;
+    st.s.release = c.release;
+    SetupAdvancedDynamicsState(&st, 1, 44100);
+    ResetAdvancedDynamicsRunState(&st);
+    Rings rings(8192, 1);
+    std::vector<float> y(4096);
+    float peak = 0.0f;
+    for (int b = 0; b < 4; ++b) {
+      // Loud and quiet halves, so that the gate and detectors move both ways.
+      for (int i = 0; i < 4096; ++i)
+        y[static_cast<size_t>(i)] = (i < 2048 ? 20000.0f : 30.0f) * std::sin((b * 4096 + i) * 0.3f);
+      float* p[1] = {y.data()};
+      (void)ProcessAdvancedDynamicsBlock(&st, p, 4096, 1, 12000, 1, &rings.r, nullptr, false);
+      for (float v : y) {
+        ASSERT_TRUE(std::isfinite(v));
+        peak = std::max(peak, std::fabs(v));
+      }
+    }
+    EXPECT_LE(peak, 20000.0f * 1.01f);
+  }
+}
+
 TEST(AdvancedDynamics, GateOpensAndClosesWithHysteresis) {
   AdvancedDynamicsState st = Neutral();
   st.s.time_mode = 7;

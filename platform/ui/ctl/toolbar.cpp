@@ -34,6 +34,8 @@ struct ToolbarState {
   int pressed = -1;  // index held by the mouse
   int hot = -1;      // index under the pointer
   std::string tip;   // the owner's answer for the button under the pointer
+  HWND tipWindow = nullptr;  // the tooltip that shows it (TBSTYLE_TOOLTIPS)
+  UINT_PTR tipTool = 0;      // its one tool: the button under the pointer
 };
 
 StateTable<ToolbarState>& Toolbars() {
@@ -170,6 +172,7 @@ void Customize(HWND hwnd, ToolbarState* s) {
   NMHDR begin;
   NotifyParentEx(hwnd, &begin, TBN_BEGINADJUST);
   std::vector<TBBUTTON> catalogue;
+  std::vector<std::string> texts;
   for (int i = 0; i < kMaxCatalogue; ++i) {
     char text[128] = {};
     NMTOOLBAR nm;
@@ -178,9 +181,13 @@ void Customize(HWND hwnd, ToolbarState* s) {
     nm.cchText = static_cast<int>(sizeof text);
     if (!NotifyParentEx(hwnd, &nm.hdr, TBN_GETBUTTONINFO)) break;
     catalogue.push_back(nm.tbButton);
+    text[sizeof text - 1] = 0;
+    texts.emplace_back(text);
   }
   std::vector<TBBUTTON> buttons = s->buttons;
-  if (Customizer() && Customizer()(hwnd, catalogue, &buttons)) {
+  const bool changed = Customizer() ? Customizer()(hwnd, catalogue, &buttons)
+                                    : RunCustomizeDialog(hwnd, catalogue, texts, &buttons);
+  if (changed) {
     // The state table may not hold the toolbar any more if the customiser
     // destroyed it.
     if (ToolbarState* live = Toolbars().Find(hwnd)) {
@@ -207,6 +214,35 @@ void RequestTip(HWND hwnd, ToolbarState* s, int index) {
   SendMessage(parent, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
   const char* text = info.lpszText ? info.lpszText : info.szText;
   s->tip = text ? text : "";
+}
+
+// The tip window: one tool, the button under the pointer, with the text its
+// owner gave; the tooltip watches the toolbar for the pointer from then on.
+void ShowTip(HWND hwnd, ToolbarState* s, int index, LPARAM at) {
+  if (!(GetWindowLong(hwnd, GWL_STYLE) & TBSTYLE_TOOLTIPS)) return;
+  if (!IsWindow(s->tipWindow)) {
+    s->tipWindow = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTooltipClass, "",
+                                  WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+    s->tipTool = 0;
+    if (!s->tipWindow) return;
+  }
+  TOOLINFO ti;
+  ti.hwnd = hwnd;
+  if (s->tipTool) {
+    ti.uId = s->tipTool;
+    SendMessage(s->tipWindow, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+    s->tipTool = 0;
+  }
+  if (index < 0 || s->tip.empty()) return;
+  ti.uFlags = TTF_SUBCLASS;
+  ti.uId = static_cast<UINT_PTR>(index) + 1;
+  ti.rect = Layout(hwnd, s)[static_cast<size_t>(index)];
+  ti.lpszText = s->tip.data();
+  if (!SendMessage(s->tipWindow, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti))) return;
+  s->tipTool = ti.uId;
+  // The move that found the button starts the tip's delay.
+  MSG move{hwnd, WM_MOUSEMOVE, 0, at, 0, {}};
+  SendMessage(s->tipWindow, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
 }
 
 }  // namespace
@@ -382,9 +418,17 @@ LRESULT ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->hot = i;
         InvalidateRect(hwnd, nullptr, TRUE);
         RequestTip(hwnd, s, i);
+        if (!(s = Toolbars().Find(hwnd))) return 0;
+        ShowTip(hwnd, s, i, lParam);
       }
       return 0;
     }
+    case TB_GETTOOLTIPS:
+      return reinterpret_cast<LRESULT>(IsWindow(s->tipWindow) ? s->tipWindow : nullptr);
+    case WM_DESTROY:
+      if (IsWindow(s->tipWindow)) DestroyWindow(s->tipWindow);
+      s->tipWindow = nullptr;
+      break;
     case WM_PAINT:
       return PaintWith(hwnd, [&](HDC dc) { Paint(hwnd, dc, s); });
     default:

@@ -45,6 +45,7 @@ CGdiObject* WrapAny(HGDIOBJ h) {
     case OBJ_FONT: return WrapObject<CFont>(h);
     case OBJ_BITMAP: return WrapObject<CBitmap>(h);
     case OBJ_REGION: return WrapObject<CRgn>(h);
+    case OBJ_PAL: return WrapObject<CPalette>(h);
     default: return h ? WrapObject<CGdiObject>(h) : nullptr;
   }
 }
@@ -187,6 +188,24 @@ BOOL CRgn::EqualRgn(const CRgn* other) const {
 void CRgn::SetRectRgn(int l, int t, int r, int b) { ::SetRectRgn(*this, l, t, r, b); }
 CRgn* CRgn::FromHandle(HRGN h) { return WrapObject<CRgn>(reinterpret_cast<HGDIOBJ>(h)); }
 
+// ---- CPalette ----
+
+BOOL CPalette::CreatePalette(const LOGPALETTE* lp) { return Attach(::CreatePalette(lp)); }
+UINT CPalette::GetEntryCount() const {
+  return ::GetPaletteEntries(*this, 0, 0, nullptr);
+}
+UINT CPalette::GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* out) const {
+  return out ? ::GetPaletteEntries(*this, start, count, out) : 0;
+}
+UINT CPalette::SetPaletteEntries(UINT start, UINT count, const PALETTEENTRY* in) {
+  return ::SetPaletteEntries(*this, start, count, in);
+}
+BOOL CPalette::ResizePalette(UINT count) { return ::ResizePalette(*this, count); }
+UINT CPalette::GetNearestPaletteIndex(COLORREF c) const {
+  return ::GetNearestPaletteIndex(*this, c);
+}
+CPalette* CPalette::FromHandle(HPALETTE h) { return WrapObject<CPalette>(reinterpret_cast<HGDIOBJ>(h)); }
+
 // ---- CDC ----
 
 CDC::~CDC() {
@@ -268,6 +287,13 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
                       reinterpret_cast<HBITMAP>(::SelectObject(m_hDC, bitmap->m_hObject)))
                 : nullptr;
 }
+CPalette* CDC::SelectPalette(CPalette* palette, BOOL forceBackground) {
+  if (!palette) return nullptr;
+  HPALETTE old = ::SelectPalette(m_hDC, *palette, forceBackground);
+  return old ? CPalette::FromHandle(old) : nullptr;
+}
+UINT CDC::RealizePalette() { return ::RealizePalette(m_hDC); }
+
 CGdiObject* CDC::SelectObject(CGdiObject* obj) {
   return obj ? WrapAny(::SelectObject(m_hDC, obj->m_hObject)) : nullptr;
 }

@@ -110,6 +110,18 @@ class CRgn : public CGdiObject {
   static CRgn* FromHandle(HRGN h);
 };
 
+class CPalette : public CGdiObject {
+ public:
+  BOOL CreatePalette(const LOGPALETTE* lp);
+  UINT GetEntryCount() const;
+  UINT GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* out) const;
+  UINT SetPaletteEntries(UINT start, UINT count, const PALETTEENTRY* in);
+  BOOL ResizePalette(UINT count);
+  UINT GetNearestPaletteIndex(COLORREF c) const;
+  operator HPALETTE() const { return reinterpret_cast<HPALETTE>(m_hObject); }  // NOLINT
+  static CPalette* FromHandle(HPALETTE h);
+};
+
 class CDC {
  public:
   CDC() = default;
@@ -138,6 +150,8 @@ class CDC {
   int SelectObject(CRgn* rgn);
   HGDIOBJ SelectObject(HGDIOBJ obj);
   CGdiObject* SelectStockObject(int index);
+  CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
+  UINT RealizePalette();
   CPen* GetCurrentPen() const;
   CBrush* GetCurrentBrush() const;
   CFont* GetCurrentFont() const;

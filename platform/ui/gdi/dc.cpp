@@ -258,7 +258,7 @@ COLORREF ExchangeColour(HDC dc, COLORREF c) {
   Dc* d = GetDc(dc);
   if (!d) return CLR_INVALID;
   COLORREF old = d->st.*kField;
-  d->st.*kField = c & 0xFFFFFF;
+  d->st.*kField = ResolveColour(d->st, c) & 0xFFFFFF;
   return old;
 }
 template <COLORREF DcState::*kField>

@@ -25,7 +25,7 @@ PenInfo PenOf(Dc* d) {
   p.null = false;
   p.style = pen->style;
   p.width = pen->width;
-  p.color = pen->dcPen ? d->st.dcPen : pen->color;
+  p.color = pen->dcPen ? d->st.dcPen : ResolveColour(d->st, pen->color);
   return p;
 }
 

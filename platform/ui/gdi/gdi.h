@@ -76,6 +76,27 @@ struct BITMAP {
   void* bmBits = nullptr;  // the pixels of a DIB section, else null
 };
 
+struct PALETTEENTRY {
+  BYTE peRed = 0;
+  BYTE peGreen = 0;
+  BYTE peBlue = 0;
+  BYTE peFlags = 0;
+};
+
+// The header of a logical palette; its `palNumEntries` entries follow in
+// memory from palPalEntry on (the caller allocates room for them).
+struct LOGPALETTE {
+  WORD palVersion = 0x300;
+  WORD palNumEntries = 0;
+  PALETTEENTRY palPalEntry[1];
+};
+
+// Palette-relative colours: PALETTERGB is the colour itself on this layer's
+// true-colour surfaces; PALETTEINDEX names an entry of the palette selected
+// into the DC when the colour is given to it.
+constexpr COLORREF PALETTERGB(int r, int g, int b) { return 0x02000000u | RGB(r, g, b); }
+constexpr COLORREF PALETTEINDEX(WORD index) { return 0x01000000u | index; }
+
 struct RGBQUAD {
   BYTE rgbBlue = 0;
   BYTE rgbGreen = 0;
@@ -197,6 +218,24 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);  // negative: relative to the newest
 int GetDeviceCaps(HDC dc, int index);
+
+// ---- Palettes ----
+// Null for a missing header or no entries (at most 1024).
+HPALETTE CreatePalette(const LOGPALETTE* lp);
+// Entries from `start`; the number copied (with a null `out`, the size).
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out);
+UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* in);
+BOOL ResizePalette(HPALETTE pal, UINT count);
+// The entry closest to the colour (squared distance); CLR_INVALID for an
+// invalid palette.
+UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF c);
+// The previous palette (the stock DEFAULT_PALETTE at first); null on failure.
+HPALETTE SelectPalette(HDC dc, HPALETTE pal, BOOL forceBackground);
+// True-colour surfaces have no system palette to change: always 0 entries.
+UINT RealizePalette(HDC dc);
+// The colour a DC draws for `c`: PALETTEINDEX through its palette,
+// PALETTERGB and plain colours as they are.
+COLORREF GetNearestColor(HDC dc, COLORREF c);
 
 COLORREF SetTextColor(HDC dc, COLORREF c);
 COLORREF GetTextColor(HDC dc);

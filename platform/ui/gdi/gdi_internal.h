@@ -53,6 +53,10 @@ struct Region {
   QRegion region;
 };
 
+struct Palette {
+  std::vector<PALETTEENTRY> entries;
+};
+
 struct Icon {
   QImage color;  // 32-bit; alpha used when any pixel has some
   QImage mask;   // 32-bit black/white: white keeps the background
@@ -66,6 +70,7 @@ struct DcState {
   HBRUSH brush = nullptr;
   HFONT font = nullptr;
   HBITMAP bitmap = nullptr;  // memory DCs only
+  HPALETTE palette = nullptr;  // null: the stock default palette
   COLORREF text = 0;
   COLORREF bk = 0xFFFFFF;
   COLORREF dcBrush = 0xFFFFFF;
@@ -111,6 +116,13 @@ Brush* GetBrush(HGDIOBJ h);
 Font* GetFont(HGDIOBJ h);
 Bitmap* GetBitmap(HGDIOBJ h);
 Region* GetRegion(HGDIOBJ h);
+// The palette's record; the stock default palette's for the stock handle.
+Palette* GetPalette(HGDIOBJ h);
+// A colour as the DC draws it (PALETTEINDEX looked up in its palette).
+COLORREF ResolveColour(const DcState& st, COLORREF c);
+// A pen's or brush's colour as kept until drawing: a palette index stays
+// one (the DC it is drawn in decides), anything else is its RGB part.
+inline COLORREF StoredColour(COLORREF c) { return (c >> 24) == 0x01 ? c : c & 0xFFFFFF; }
 Dc* GetDc(HDC h);
 
 template <typename T>

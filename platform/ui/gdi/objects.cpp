@@ -114,7 +114,8 @@ bool IsSelectedAnywhere(const void* handle) {
       if (s.live && s.kind == Kind::DC) dcs.push_back(static_cast<Dc*>(s.record));
   }
   auto uses = [handle](const DcState& st) {
-    return st.pen == handle || st.brush == handle || st.font == handle || st.bitmap == handle;
+    return st.pen == handle || st.brush == handle || st.font == handle || st.bitmap == handle ||
+           st.palette == handle;
   };
   for (Dc* dc : dcs) {
     if (uses(dc->st)) return true;
@@ -137,6 +138,7 @@ Brush* GetBrush(HGDIOBJ h) { return static_cast<Brush*>(Lookup(h, Kind::Brush));
 Font* GetFont(HGDIOBJ h) { return static_cast<Font*>(Lookup(h, Kind::Font)); }
 Bitmap* GetBitmap(HGDIOBJ h) { return static_cast<Bitmap*>(Lookup(h, Kind::Bitmap)); }
 Region* GetRegion(HGDIOBJ h) { return static_cast<Region*>(Lookup(h, Kind::Region)); }
+Palette* GetPalette(HGDIOBJ h) { return static_cast<Palette*>(Lookup(h, Kind::Palette)); }
 Dc* GetDc(HDC h) { return static_cast<Dc*>(Lookup(h, Kind::DC)); }
 
 Bitmap* NewBitmapRecord(int w, int h, int bpp) {
@@ -157,7 +159,7 @@ void DestroyRecord(Kind kind, void* record) {
     case Kind::Region: delete static_cast<Region*>(record); break;
     case Kind::DC: delete static_cast<Dc*>(record); break;
     case Kind::Icon: delete static_cast<Icon*>(record); break;
-    case Kind::Palette: break;
+    case Kind::Palette: delete static_cast<Palette*>(record); break;
   }
 }
 
@@ -176,7 +178,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
   // Styled lines are only drawn one pixel wide, as the interface does for
   // cosmetic pens.
   if (s != PS_SOLID && s != PS_INSIDEFRAME && s != PS_NULL) p->width = 1;
-  p->color = color & 0xFFFFFF;
+  p->color = StoredColour(color);
   return static_cast<HPEN>(NewHandle(Kind::Pen, p));
 }
 
@@ -187,7 +189,7 @@ HPEN CreatePenIndirect(const LOGPEN* lp) {
 HBRUSH CreateSolidBrush(COLORREF color) {
   auto* b = new Brush;
   b->style = BS_SOLID;
-  b->color = color & 0xFFFFFF;
+  b->color = StoredColour(color);
   return static_cast<HBRUSH>(NewHandle(Kind::Brush, b));
 }
 
@@ -196,7 +198,7 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
   auto* b = new Brush;
   b->style = BS_HATCHED;
   b->hatch = hatch;
-  b->color = color & 0xFFFFFF;
+  b->color = StoredColour(color);
   return static_cast<HBRUSH>(NewHandle(Kind::Brush, b));
 }
 
@@ -410,7 +412,15 @@ HGDIOBJ MakeStock(int index) {
       return static_cast<HGDIOBJ>(NewHandle(Kind::Font, f, true));
     }
     case DEFAULT_PALETTE: {
-      return static_cast<HGDIOBJ>(NewHandle(Kind::Palette, nullptr, true));
+      // The twenty colours every display reserves.
+      static constexpr BYTE kStatic[20][3] = {
+          {0, 0, 0},       {128, 0, 0},     {0, 128, 0},   {128, 128, 0},   {0, 0, 128},
+          {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+          {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+          {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+      auto* pal = new Palette;
+      for (const auto& c : kStatic) pal->entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
+      return static_cast<HGDIOBJ>(NewHandle(Kind::Palette, pal, true));
     }
     default: return nullptr;
   }
@@ -511,6 +521,14 @@ int GetObject(HGDIOBJ obj, int size, void* out) {
       }
       std::memcpy(out, &bm, sizeof bm);
       return sizeof(BITMAP);
+    }
+    case Kind::Palette: {
+      // The number of entries as one 16-bit word.
+      if (!out) return sizeof(WORD);
+      if (size < static_cast<int>(sizeof(WORD))) return 0;
+      const WORD n = static_cast<WORD>(GetPalette(obj)->entries.size());
+      std::memcpy(out, &n, sizeof n);
+      return sizeof(WORD);
     }
     default: return 0;
   }

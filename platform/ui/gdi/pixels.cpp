@@ -88,7 +88,7 @@ bool BrushPaint::At(int x, int y, uint32_t* rgb) const {
   if (brush->style == BS_HATCHED) {
     const int px = Mod(x - origin.x(), 8), py = Mod(y - origin.y(), 8);
     if (kHatch[brush->hatch][py] & (0x80 >> px)) {
-      *rgb = ToRgb32(brush->color);
+      *rgb = ToRgb32(solid);
       return true;
     }
     if (!opaque) return false;
@@ -124,7 +124,7 @@ BrushPaint MakeBrushPaint(const Target& t, HBRUSH h) {
   if (!b || b->style == BS_NULL) return p;
   p.null = false;
   p.brush = b;
-  p.solid = b->dcBrush ? (t.dc ? t.dc->st.dcBrush : 0) : b->color;
+  p.solid = b->dcBrush ? (t.dc ? t.dc->st.dcBrush : 0) : t.dc ? ResolveColour(t.dc->st, b->color) : b->color & 0xFFFFFF;
   if (t.dc) {
     p.text = t.dc->st.text;
     p.bk = t.dc->st.bk;

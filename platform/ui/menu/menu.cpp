@@ -7,10 +7,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/environment.h"
 
 namespace rx::ui::menu {
@@ -135,9 +137,21 @@ struct Tracker {
   UINT chosen = 0;
   bool done = false;
   bool notify = true;
+  BarExit* barExit = nullptr;  // opened from the menu bar
 };
 
 Tracker* g_track = nullptr;
+BarExit* g_nextBarExit = nullptr;
+void Finish(UINT chosen);
+
+// Left and Right that have nothing to do inside a popup of the bar move to
+// the neighbouring bar item; Esc on its first level returns to the bar.
+bool LeaveForBar(BarExit how) {
+  if (!g_track || !g_track->barExit) return false;
+  *g_track->barExit = how;
+  Finish(0);
+  return true;
+}
 
 void Layout(Level& lv, HWND owner, SIZE* total) {
   Menu* m = Get(lv.menu);
@@ -457,14 +471,17 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           Menu* m = Get(lv.menu);
           if (m && lv.hot >= 0 && (m->items[static_cast<size_t>(lv.hot)].flags & MF_POPUP))
             Choose(deepest, lv.hot);
+          else
+            LeaveForBar(BarExit::kNext);
           break;
         }
         case VK_LEFT:
           if (deepest > 0) CloseLevelsAbove(deepest);
+          else LeaveForBar(BarExit::kPrevious);
           break;
         case VK_ESCAPE:
           if (deepest > 0) CloseLevelsAbove(deepest);
-          else Finish(0);
+          else if (!LeaveForBar(BarExit::kEscaped)) Finish(0);
           break;
         case VK_RETURN:
           if (lv.hot >= 0) Choose(deepest, lv.hot);
@@ -554,6 +571,9 @@ bool OpenLevel(HMENU menu, int index, POINT at, const RECT* exclude) {
 }
 
 }  // namespace
+
+void SetBarPopupExit(BarExit* exit) { g_nextBarExit = exit; }
+
 }  // namespace rx::ui::menu
 
 using namespace rx::ui::menu;
@@ -774,6 +794,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   tracker.owner = owner;
   tracker.flags = flags;
   tracker.notify = !(flags & TPM_NONOTIFY);
+  tracker.barExit = std::exchange(rx::ui::menu::g_nextBarExit, nullptr);
   g_track = &tracker;
   if (tracker.notify && owner) SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
   const HWND prevFocus = GetFocus();

@@ -144,16 +144,29 @@ int MenuBarMnemonic(HMENU menu, UINT ch) {
   return -1;
 }
 
-void TrackMenuBarItem(HWND hwnd, HMENU menu, int index, const RECT& itemScreen) {
+BarExit TrackMenuBarItem(HWND hwnd, HMENU menu, int index, const RECT& itemScreen) {
   const UINT state = GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION);
-  if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED))) return;
+  if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED))) return BarExit::kClosed;
   if (HMENU sub = GetSubMenu(menu, index)) {
+    BarExit exit = BarExit::kClosed;
+    SetBarPopupExit(&exit);
     TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, itemScreen.left, itemScreen.bottom, 0, hwnd,
                    nullptr);
-    return;
+    SetBarPopupExit(nullptr);
+    return exit;
   }
   const UINT id = GetMenuItemID(menu, index);
   if (id != static_cast<UINT>(-1)) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  return BarExit::kClosed;
+}
+
+int MenuBarNeighbour(HMENU menu, int index, int step) {
+  const int n = GetMenuItemCount(menu);
+  for (int k = 1; k <= n; ++k) {
+    const int i = ((index + step * k) % n + n) % n;
+    if (!(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)) return i;
+  }
+  return -1;
 }
 
 }  // namespace rx::ui::menu

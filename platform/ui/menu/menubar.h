@@ -18,8 +18,18 @@ bool MenuBarItemRect(HMENU menu, const RECT& bar, int index, RECT* itemRect);
 int MenuBarRows(HMENU menu, int width);
 // The bar item whose text marks `ch` with "&" (case ignored); -1 for none.
 int MenuBarMnemonic(HMENU menu, UINT ch);
+// How a popup opened from the bar ended: a choice or a cancel by the mouse,
+// Esc on its first level (the bar stays in keyboard use), or Left / Right
+// asking for the neighbouring bar item's popup.
+enum class BarExit { kClosed, kEscaped, kPrevious, kNext };
 // Opens the item's popup below it (WM_INITMENUPOPUP, WM_COMMAND for the
 // choice go to `hwnd`), or posts the command of a plain bar item.
-void TrackMenuBarItem(HWND hwnd, HMENU menu, int index, const RECT& itemScreen);
+BarExit TrackMenuBarItem(HWND hwnd, HMENU menu, int index, const RECT& itemScreen);
+// The neighbouring item of the bar in `step` direction (+1 / -1), skipping
+// separators and wrapping around; -1 when the bar has none.
+int MenuBarNeighbour(HMENU menu, int index, int step);
+// Set by TrackMenuBarItem around its popup: the popup's keys report there
+// how it ended.
+void SetBarPopupExit(BarExit* exit);
 
 }  // namespace rx::ui::menu

@@ -3,6 +3,8 @@
 // the dock state kept in the profile and given to a new frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +24,12 @@ using namespace rx::ui::testing;
 
 constexpr UINT kMainBar = 59392, kPositionBar = 19394, kRangeBar = 19398;
 constexpr UINT kCmdA = 40101, kCmdB = 40102, kCmdC = 40103, kCmdDrop = 40104;
+constexpr UINT kPaneClock = 40201, kPaneOff = 40202, kPaneNobody = 40203;
 
 std::vector<int> g_codes;      // WM_NOTIFY codes the frame saw, in order
 std::vector<UINT> g_commands;  // commands that ran
 int g_catalogueRows = 3;
+bool g_refuseDelete = false;
 
 class BarFrame : public CFrameWnd {
  public:
@@ -41,7 +45,12 @@ class BarFrame : public CFrameWnd {
       tb->tbButton.idCommand = static_cast<int>(kCmdA) + tb->iItem;
       tb->tbButton.iBitmap = tb->iItem;
       tb->tbButton.fsState = TBSTATE_ENABLED;
+      std::snprintf(tb->pszText, static_cast<size_t>(tb->cchText), "Command %c", 'A' + tb->iItem);
       *result = TRUE;
+      return TRUE;
+    }
+    if (nm->code == TBN_QUERYINSERT || nm->code == TBN_QUERYDELETE) {
+      *result = nm->code == TBN_QUERYDELETE && g_refuseDelete ? FALSE : TRUE;
       return TRUE;
     }
     if (nm->code == TTN_GETDISPINFO) {
@@ -55,6 +64,7 @@ class BarFrame : public CFrameWnd {
   void OnB() { g_commands.push_back(kCmdB); }
   void OnUpdateA(CCmdUI* ui) { ui->Enable(FALSE); }
   void OnUpdateC(CCmdUI* ui) { ui->SetCheck(1); }
+  void OnUpdateClock(CCmdUI* ui) { ui->SetText("12:00"); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(BarFrame, CFrameWnd)
@@ -63,6 +73,8 @@ ON_COMMAND(kCmdB, OnB)
 ON_COMMAND(kCmdC, OnB)
 ON_UPDATE_COMMAND_UI(kCmdA, OnUpdateA)
 ON_UPDATE_COMMAND_UI(kCmdC, OnUpdateC)
+ON_UPDATE_COMMAND_UI(kPaneClock, OnUpdateClock)
+ON_UPDATE_COMMAND_UI(kPaneOff, OnUpdateA)
 END_MESSAGE_MAP()
 
 class BarsTest : public WindowTest {
@@ -72,6 +84,7 @@ class BarsTest : public WindowTest {
     g_codes.clear();
     g_commands.clear();
     g_catalogueRows = 3;
+    g_refuseDelete = false;
     app_ = std::make_unique<CWinApp>();
     app_->m_pszProfileName = "bars-test.ini";
   }
@@ -183,6 +196,24 @@ TEST_F(BarsTest, ClicksRunCommandsButNotOfDisabledButtons) {
   MouseMove(bar->m_hWnd, Centre(ItemRect(bar, 1)));
   EXPECT_EQ(g_codes, std::vector<int>{-520});
   EXPECT_EQ(rx::ui::ctl::ToolbarTipText(bar->m_hWnd), "tip 40102");
+  // The tip window shows the answer once the pointer rests, and goes when
+  // the pointer leaves the buttons.
+  auto tip = reinterpret_cast<HWND>(bar->SendMessage(TB_GETTOOLTIPS));
+  ASSERT_NE(tip, nullptr);
+  Advance(600);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  char buf[64] = {};
+  TOOLINFO ti;
+  ti.hwnd = bar->m_hWnd;
+  ti.uId = 2;  // the second button
+  ti.lpszText = buf;
+  SendMessage(tip, TTM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_STREQ(buf, "tip 40102");
+  RECT all;
+  bar->GetClientRect(&all);
+  MouseMove(bar->m_hWnd, POINT{all.right - 2, 2});
+  Advance(150);
+  EXPECT_FALSE(IsWindowVisible(tip));
 }
 
 TEST_F(BarsTest, CustomiseReadsTheCatalogueUntilFalseAndReportsTheChange) {
@@ -212,6 +243,51 @@ TEST_F(BarsTest, CustomiseReadsTheCatalogueUntilFalseAndReportsTheChange) {
   EXPECT_EQ(bar->GetCount(), 2);
 }
 
+TEST_F(BarsTest, TheCustomiseDialogAddsMovesAndRemovesButtonsAsTheParentAllows) {
+  BarFrame* f = NewFrame();
+  CToolBar* bar = NewBar(f, kMainBar, {kCmdA});
+  std::vector<std::string> offered, shown;
+  OnModalLoop([&](HWND dlg) {
+    HWND left = GetDlgItem(dlg, rx::ui::ctl::kCustomizeAvailable);
+    HWND right = GetDlgItem(dlg, rx::ui::ctl::kCustomizeCurrent);
+    auto rows = [](HWND list) {
+      std::vector<std::string> out;
+      const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char text[64] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.emplace_back(text);
+      }
+      return out;
+    };
+    auto press = [&](int id) { Click(GetDlgItem(dlg, id), POINT{3, 3}); };
+    offered = rows(left);
+    // Command C goes on the bar, before A, then moves behind it.
+    SendMessage(left, LB_SETCURSEL, 2, 0);
+    SendMessage(right, LB_SETCURSEL, 0, 0);
+    press(rx::ui::ctl::kCustomizeAdd);
+    press(rx::ui::ctl::kCustomizeDown);
+    // A separator at the end; the parent refuses to let A go.
+    SendMessage(right, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendMessage(left, LB_SETCURSEL, 0, 0);
+    press(rx::ui::ctl::kCustomizeAdd);
+    g_refuseDelete = true;
+    SendMessage(right, LB_SETCURSEL, 0, 0);
+    press(rx::ui::ctl::kCustomizeRemove);
+    shown = rows(right);
+    press(IDCANCEL);
+  });
+  bar->SendMessage(TB_CUSTOMIZE);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Separator", "Command B", "Command C"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Command A", "Command C", "Separator"}));
+  ASSERT_EQ(bar->GetCount(), 3);
+  EXPECT_EQ(bar->GetItemID(0), kCmdA);
+  EXPECT_EQ(bar->GetItemID(1), kCmdC);
+  EXPECT_TRUE(bar->GetButtonStyle(2) & TBSTYLE_SEP);
+  EXPECT_EQ(g_codes.back(), static_cast<int>(TBN_ENDADJUST));
+  EXPECT_NE(std::find(g_codes.begin(), g_codes.end(), static_cast<int>(TBN_TOOLBARCHANGE)), g_codes.end());
+}
+
 TEST_F(BarsTest, IdleUpdateEnablesAndChecksThroughTheFrame) {
   BarFrame* f = NewFrame();
   constexpr UINT kNobody = 40199;
@@ -221,6 +297,23 @@ TEST_F(BarsTest, IdleUpdateEnablesAndChecksThroughTheFrame) {
   EXPECT_TRUE(bar->SendMessage(TB_ISBUTTONENABLED, kCmdB));   // handled, not updated
   EXPECT_TRUE(bar->SendMessage(TB_ISBUTTONCHECKED, kCmdC));
   EXPECT_FALSE(bar->SendMessage(TB_ISBUTTONENABLED, kNobody));  // nobody handles it
+}
+
+TEST_F(BarsTest, IdleUpdateGivesStatusPanesTheirTexts) {
+  BarFrame* f = NewFrame();
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(f));
+  const UINT panes[] = {ID_SEPARATOR, kPaneClock, kPaneOff, kPaneNobody};
+  ASSERT_TRUE(status.SetIndicators(panes, 4));
+  status.SetPaneText(0, "Ready");
+  status.SetPaneText(2, "on");
+  status.SetPaneText(3, "kept");
+  status.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  EXPECT_EQ(status.GetPaneText(0), "Ready");  // the prompt pane is the frame's
+  EXPECT_EQ(status.GetPaneText(1), "12:00");
+  EXPECT_EQ(status.GetPaneText(2), "");  // disabled panes are blank
+  EXPECT_EQ(status.GetPaneText(3), "kept");  // nobody updates it
+  status.DestroyWindow();
 }
 
 TEST_F(BarsTest, DockedBarsTakeRowsAboveTheStatusBarAndWrap) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/gdi/cdc.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/app.h"
@@ -434,6 +435,122 @@ TEST_F(FrameTest, ModalStateDisablesTheFrameAndItsOwnedWindowsUntilItsLastEnd) {
   EXPECT_FALSE(frame_->InModalState());
   EXPECT_TRUE(IsWindowEnabled(frameHwnd()));
   EXPECT_TRUE(IsWindowEnabled(owned));
+}
+
+}  // namespace
+
+namespace {
+
+// The centre of one of the maximised child's places in the frame's menu
+// bar, in the frame's client coordinates: -1 its icon, 0..2 minimise,
+// restore, close.
+POINT MaximisedChildPlace(HWND frame, int which) {
+  RECT client;
+  GetClientRect(frame, &client);
+  const int size = GetSystemMetrics(SM_CYMENU) - 4;
+  const int y = -GetSystemMetrics(SM_CYMENU) + 2 + size / 2;
+  if (which < 0) return POINT{2 + size / 2, y};
+  return POINT{client.right - (3 - which) * (size + 2) + size / 2, y};
+}
+
+TEST_F(FrameTest, AMaximisedChildsButtonsSitInTheFramesMenuBar) {
+  TestDoc* docs[2] = {NewDoc(), NewDoc()};
+  const HWND a = ChildOf(docs[0]), b = ChildOf(docs[1]);
+  frame_->MDIMaximize(CWnd::FromHandle(b));
+  // Its caption and borders lie outside the MDI client.
+  RECT client, childClient;
+  GetClientRect(frame_->m_hWndMDIClient, &client);
+  GetClientRect(b, &childClient);
+  EXPECT_EQ(childClient.right, client.right);
+  EXPECT_EQ(childClient.bottom, client.bottom);
+
+  // Restore, from the button in the frame's menu bar.
+  Click(frameHwnd(), MaximisedChildPlace(frameHwnd(), 1));
+  BOOL maximised = TRUE;
+  frame_->MDIGetActive(&maximised);
+  EXPECT_FALSE(maximised);
+  EXPECT_FALSE(IsZoomed(b));
+
+  // The icon opens the child's window menu; its first item restores too.
+  frame_->MDIMaximize(CWnd::FromHandle(b));
+  OnModalLoop([](HWND) {
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+  });
+  Click(frameHwnd(), MaximisedChildPlace(frameHwnd(), -1));
+  EXPECT_FALSE(IsZoomed(b));
+
+  // Close, then minimise the other one.
+  frame_->MDIMaximize(CWnd::FromHandle(b));
+  Click(frameHwnd(), MaximisedChildPlace(frameHwnd(), 2));
+  Pump();
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_EQ(g_docs, 1);
+  frame_->MDIMaximize(CWnd::FromHandle(a));
+  Click(frameHwnd(), MaximisedChildPlace(frameHwnd(), 0));
+  EXPECT_TRUE(IsIconic(a));
+  frame_->MDIGetActive(&maximised);
+  EXPECT_FALSE(maximised);
+}
+
+}  // namespace
+
+namespace {
+
+struct PrintLog {
+  std::vector<UINT> pages;  // pages drawn, in order
+  int begun = 0, ended = 0;
+  bool preview = false;
+};
+PrintLog g_print;
+
+class PagedView : public CView {
+  DECLARE_DYNCREATE(PagedView)
+ public:
+  void OnDraw(CDC*) override {}
+  BOOL OnPreparePrinting(CPrintInfo* info) override {
+    info->SetMaxPage(3);
+    return TRUE;
+  }
+  void OnBeginPrinting(CDC*, CPrintInfo*) override { ++g_print.begun; }
+  void OnEndPrinting(CDC*, CPrintInfo*) override { ++g_print.ended; }
+  void OnPrint(CDC* dc, CPrintInfo* info) override {
+    g_print.pages.push_back(info->m_nCurPage);
+    g_print.preview = info->m_bPreview != FALSE;
+    RECT r{10, 10, 100, 40};
+    dc->FillSolidRect(&r, RGB(200, 0, 0));
+  }
+};
+IMPLEMENT_DYNCREATE(PagedView, CView)
+
+TEST_F(FrameTest, PrintPreviewShowsThePagesOneAtATimeUntilClosed) {
+  g_print = PrintLog{};
+  auto* tmpl = new CMultiDocTemplate(kDocRes, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChild),
+                                     RUNTIME_CLASS(PagedView));
+  app_->AddDocTemplate(tmpl);
+  CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+  ASSERT_NE(doc, nullptr);
+  auto* view = static_cast<PagedView*>(doc->GetFirstView());
+  bool frameDisabled = false, prevDisabledAtFirst = false, nextDisabledAtLast = false;
+  OnModalLoop([&](HWND preview) {
+    frameDisabled = !IsWindowEnabled(frameHwnd());
+    HWND prev = GetDlgItem(preview, 0x101), next = GetDlgItem(preview, 0x102);
+    prevDisabledAtFirst = !IsWindowEnabled(prev);
+    Click(next, POINT{5, 5});
+    Click(next, POINT{5, 5});
+    nextDisabledAtLast = !IsWindowEnabled(next);
+    Click(prev, POINT{5, 5});
+    Click(GetDlgItem(preview, IDCANCEL), POINT{5, 5});
+  });
+  view->OnFilePrintPreview();
+  EXPECT_TRUE(frameDisabled);
+  EXPECT_TRUE(prevDisabledAtFirst);
+  EXPECT_TRUE(nextDisabledAtLast);
+  EXPECT_EQ(g_print.pages, (std::vector<UINT>{1, 2, 3, 2}));
+  EXPECT_TRUE(g_print.preview);
+  EXPECT_EQ(g_print.begun, 1);
+  EXPECT_EQ(g_print.ended, 1);
+  EXPECT_TRUE(IsWindowEnabled(frameHwnd()));
 }
 
 }  // namespace

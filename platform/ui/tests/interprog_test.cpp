@@ -47,7 +47,8 @@ LRESULT MainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
   if (m == Msg("RxTestEcho")) {
     if (g_hang) std::this_thread::sleep_for(std::chrono::seconds(3));
-    const char* text = reinterpret_cast<const char*>(l);
+    // A number in lParam is never taken for a text.
+    const char* text = rx::ui::win::TextArgument(l);
     return static_cast<LRESULT>(w * 2 + (text ? std::strlen(text) : 0));
   }
   if (m == Msg("RxTestCross")) {
@@ -189,6 +190,7 @@ TEST_F(InterProgram, AnnouncementsGoBothWaysAndCrossingSendsAreAnswered) {
   EXPECT_NE(peer, main);
   EXPECT_EQ(SendMessage(peer, Msg("RxTestEcho"), 21, 0), 42);
   EXPECT_EQ(SendTextMessage(peer, Msg("RxTestEcho"), 1, "/home/u/take 1.wav"), 2 + 18);
+  EXPECT_EQ(SendMessage(peer, Msg("RxTestEcho"), 3, 0x7F001234), 6);
   // The peer sends to us while we wait for its answer: both are answered.
   EXPECT_EQ(SendMessage(peer, Msg("RxTestCross"), 0, 0), 101);
 
@@ -328,6 +330,9 @@ TEST_F(InterProgram, ASecondStartHandsItsFilesToTheFirst) {
   ASSERT_EQ(app.opened.size(), 2u);
   EXPECT_EQ(app.opened[1], "/srv/audio/b.wav");
   EXPECT_EQ(app.opened[0].substr(app.opened[0].size() - 11), "/take 1.wav");  // made absolute
+  // A number where the path belongs opens nothing.
+  EXPECT_EQ(SendMessage(frame->m_hWnd, Msg(kShellOpenMessage), 0, 0x7F005678), 0);
+  EXPECT_EQ(app.opened.size(), 2u);
   frame->DestroyWindow();
 }
 

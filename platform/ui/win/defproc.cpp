@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/menubar.h"
 #include "platform/ui/win/window_internal.h"
 
@@ -102,6 +103,29 @@ LRESULT SetCursorForHit(LRESULT hit) {
   }
   SetCursor(CursorHandle(id));
   return TRUE;
+}
+
+// The maximised MDI child's icon opens its window menu; its buttons
+// minimise, restore and close it. False when the point is on none of them.
+bool PressMaximisedChildButton(HWND frame, const MenuBarParts& parts, QPoint at, QPoint origin) {
+  static constexpr WPARAM kButtonCommands[3] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+  for (int i = 0; i < 3; ++i)
+    if (parts.buttons[i].contains(at)) {
+      SendMessage(parts.child, WM_SYSCOMMAND, kButtonCommands[i], 0);
+      return true;
+    }
+  if (!parts.icon.contains(at)) return false;
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, SC_RESTORE, "&Restore");
+  AppendMenu(menu, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(menu, MF_STRING, SC_CLOSE, "&Close\tCtrl+F4");
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                                       origin.x() + parts.icon.left(),
+                                                       origin.y() + parts.icon.bottom() + 3, 0, frame, nullptr));
+  DestroyMenu(menu);
+  if (chosen && IsWindow(parts.child)) SendMessage(parts.child, WM_SYSCOMMAND, chosen, 0);
+  return true;
 }
 
 }  // namespace
@@ -238,14 +262,36 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           SendMessage(hwnd, WM_CLOSE, 0, 0);
           break;
         case SC_MINIMIZE:
+          // An MDI child's maximised state is its client's to end.
+          if (w->parent && IsMdiClient(w->parent) && IsZoomed(hwnd))
+            SendMessage(w->parent, WM_MDIRESTORE, reinterpret_cast<WPARAM>(hwnd), 0);
           ShowWindow(hwnd, SW_MINIMIZE);
           break;
         case SC_MAXIMIZE:
-          ShowWindow(hwnd, SW_MAXIMIZE);
+          if (w->parent && IsMdiClient(w->parent))
+            SendMessage(w->parent, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(hwnd), 0);
+          else
+            ShowWindow(hwnd, SW_MAXIMIZE);
           break;
         case SC_RESTORE:
-          ShowWindow(hwnd, SW_RESTORE);
+          if (w->parent && IsMdiClient(w->parent))
+            SendMessage(w->parent, WM_MDIRESTORE, reinterpret_cast<WPARAM>(hwnd), 0);
+          else
+            ShowWindow(hwnd, SW_RESTORE);
           break;
+        case SC_KEYMENU: {
+          // lParam 0: the bar's first item is highlighted; else the item
+          // that character marks opens.
+          if (!w->menu || (w->style & WS_CHILD)) break;
+          if (lParam == 0) {
+            EnterMenuBar(hwnd, rx::ui::menu::MenuBarNeighbour(w->menu, -1, +1), false);
+            break;
+          }
+          const int index = rx::ui::menu::MenuBarMnemonic(w->menu, static_cast<UINT>(lParam));
+          if (index < 0) MessageBeep(0);
+          else EnterMenuBar(hwnd, index, true);
+          break;
+        }
         default:
           break;
       }
@@ -331,25 +377,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
           break;
         case HTMENU: {
-          const QRect bar = MenuBarRect(w);
+          const MenuBarParts parts = MenuBarLayout(w);
+          if (!(w = Find(hwnd))) return 0;
+          const QRect& bar = parts.items;
           const QPoint origin = ScreenOrigin(w);
           const POINT at{GET_X_LPARAM(lParam) - origin.x(), GET_Y_LPARAM(lParam) - origin.y()};
-          RECT item{};
-          HMENU menu = w->menu;
+          if (parts.child && PressMaximisedChildButton(hwnd, parts, QPoint(at.x, at.y), origin)) break;
           const int index = rx::ui::menu::MenuBarItemAt(
-              menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()}, at, &item);
-          if (index < 0) break;
-          // The item stays highlighted while its popup is open.
-          w->menuHot = index;
-          w->frameDirty = true;
-          const RECT screen{item.left + origin.x(), item.top + origin.y(), item.right + origin.x(),
-                            item.bottom + origin.y()};
-          rx::ui::menu::TrackMenuBarItem(hwnd, menu, index, screen);
-          if ((w = Find(hwnd))) {
-            w->menuHot = -1;
-            w->frameDirty = true;
-            RequestPump();
-          }
+              w->menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()}, at, nullptr);
+          // The keys can walk on along the bar from a popup the mouse opened.
+          if (index >= 0) EnterMenuBar(hwnd, index, true);
           break;
         }
         default:
@@ -369,29 +406,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & KF_ALTDOWN_BIT))
         SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && !(lParam & KF_REPEAT_BIT))
+        SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
-    case WM_SYSCHAR: {
-      // Alt and a letter opens the menu-bar item the letter marks.
-      HWND top = TopLevelOf(hwnd);
-      WindowObj* t = Find(top);
-      if (!t || !t->menu || wParam < 0x21) return 0;
-      const int index = rx::ui::menu::MenuBarMnemonic(t->menu, static_cast<UINT>(wParam));
-      if (index < 0) {
-        MessageBeep(0);
-        return 0;
-      }
-      const QRect bar = MenuBarRect(t);
-      RECT item{};
-      if (!rx::ui::menu::MenuBarItemRect(t->menu, RECT{bar.left(), bar.top(), bar.left() + bar.width(),
-                                                       bar.top() + bar.height()},
-                                         index, &item))
-        return 0;
-      const QPoint origin = ScreenOrigin(t);
-      const RECT screen{item.left + origin.x(), item.top + origin.y(), item.right + origin.x(),
-                        item.bottom + origin.y()};
-      rx::ui::menu::TrackMenuBarItem(top, t->menu, index, screen);
+    case WM_SYSKEYUP: {
+      MSG up{hwnd, msg, wParam, lParam, 0, {}};
+      if (AltReleasedAlone(up)) SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
     }
+    case WM_SYSCHAR:
+      // Alt and a letter opens the menu-bar item the letter marks.
+      if (wParam >= 0x21) SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      return 0;
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;

@@ -117,6 +117,9 @@ class CView : public CWnd {
   // Runs the print sequence over every page into `dc` (a printer's or a
   // preview page's device); the number of pages drawn.
   int PrintPages(CDC* dc, CPrintInfo* info);
+  // The pages one at a time in a preview window (Prev, Next, Close) over
+  // the frame until it is closed; views map ID_FILE_PRINT_PREVIEW to it.
+  void OnFilePrintPreview();
 
   // The view, then its document.
   BOOL OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

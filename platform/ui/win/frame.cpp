@@ -11,6 +11,7 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/docview.h"
+#include "platform/ui/win/interprog.h"
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
@@ -195,8 +196,10 @@ LRESULT CFrameWnd::OnShellOpen(WPARAM, LPARAM lParam) {
   // Only the main frame of a program that asked for it opens the files of
   // a second start.
   CWinApp* app = AfxGetApp();
-  if (!app || !app->m_bShellOpen || app->m_pMainWnd != this || !lParam) return 0;
-  const char* path = reinterpret_cast<const char*>(lParam);
+  // The path must have come as a text: a number from another program is
+  // not read as one.
+  const char* path = rx::ui::win::TextArgument(lParam);
+  if (!app || !app->m_bShellOpen || app->m_pMainWnd != this || !path) return 0;
   if (IsIconic()) ShowWindow(SW_RESTORE);
   return app->OpenDocumentFile(path) ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/ui/win/window_internal.h"
 
@@ -23,6 +24,7 @@ HWND g_capture = nullptr;
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
 std::array<std::atomic<uint8_t>, 256> g_keys{};  // bit 7 down, bit 0 toggled
+bool g_altAlone = false;  // Alt is down and no other key or button went down since
 std::atomic<int32_t> g_cursorX{0}, g_cursorY{0};
 
 struct LastClick {
@@ -343,10 +345,16 @@ void OnWindowDestroyed(HWND h) {
   }
 }
 
+bool AltReleasedAlone(const MSG& keyUp) {
+  return keyUp.message == WM_SYSKEYUP && keyUp.wParam == static_cast<WPARAM>(VK_MENU) &&
+         std::exchange(g_altAlone, false);
+}
+
 // ---- Mouse -------------------------------------------------------------------------------
 
 void DeliverMouse(HostWidget*, int type, QPoint global, int button, int buttons, int modifiers,
                   int wheelDelta, bool horizontal) {
+  if (button) g_altAlone = false;
   SetCursorPosition(POINT{global.x(), global.y()});
   SyncModifiers(modifiers);
   for (int b : {int(Qt::LeftButton), int(Qt::RightButton), int(Qt::MiddleButton)}) {
@@ -497,6 +505,8 @@ void DeliverKey(HostWidget*, bool down, int qtKey, int modifiers, bool autoRepea
   if (vk == VK_CONTROL) mods = down ? (mods | Qt::ControlModifier) : (mods & ~Qt::ControlModifier);
   if (vk == VK_MENU) mods = down ? (mods | Qt::AltModifier) : (mods & ~Qt::AltModifier);
   const bool wasDown = g_keys[static_cast<size_t>(vk)] & 0x80;
+  // Alt pressed and released with nothing between enters the menu bar.
+  if (down) g_altAlone = vk == VK_MENU && (!wasDown || g_altAlone);
   SyncModifiers(mods);
   SetKey(vk, down);
   HWND target = IsLiveHandle(g_focus) ? g_focus : g_active;

@@ -479,6 +479,15 @@ LRESULT SendTextMessage(HWND hwnd, UINT msg, WPARAM wParam, const char* text) {
   return r;
 }
 
+const char* TextArgument(LPARAM lParam) {
+  const char* p = reinterpret_cast<const char*>(lParam);
+  if (!p) return nullptr;
+  if (p == g_sendingText) return p;
+  for (const std::string& t : S().texts)
+    if (t.c_str() == p) return p;
+  return nullptr;
+}
+
 bool SendTextToProgram(const char* programName, UINT msg, WPARAM wParam, const char* text, LRESULT* result) {
   State& s = S();
   if (s.listenFd < 0) return false;

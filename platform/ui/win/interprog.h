@@ -38,6 +38,10 @@ void SetWindowArguments(const char* registeredName, bool wParamIsWindow, bool lP
 
 // SendMessage with a text argument: lParam points to the UTF-8 text.
 LRESULT SendTextMessage(HWND hwnd, UINT msg, WPARAM wParam, const char* text);
+// The text of a message being handled that came with SendTextMessage (from
+// this program or another); null when lParam is no such text (a number,
+// or a sender that passed none), so a handler never reads a number as text.
+const char* TextArgument(LPARAM lParam);
 // Sends to the top-level windows of one other running program of that name
 // (the first that answers); false when none did. `result` gets the first
 // non-zero answer of its windows.

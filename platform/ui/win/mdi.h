@@ -8,17 +8,6 @@
 // No Qt here.
 #include "platform/ui/win/frame.h"
 
-constexpr UINT WM_MDICREATE = 0x0220;
-constexpr UINT WM_MDIDESTROY = 0x0221;
-constexpr UINT WM_MDIRESTORE = 0x0223;
-constexpr UINT WM_MDIMAXIMIZE = 0x0225;
-constexpr UINT WM_MDITILE = 0x0226;
-constexpr UINT WM_MDICASCADE = 0x0227;
-constexpr UINT WM_MDIICONARRANGE = 0x0228;
-constexpr UINT WM_MDIGETACTIVE = 0x0229;
-constexpr UINT WM_MDISETMENU = 0x0230;
-constexpr UINT WM_MDIREFRESHMENU = 0x0234;
-
 constexpr WPARAM MDITILE_VERTICAL = 0x0000;    // side by side
 constexpr WPARAM MDITILE_HORIZONTAL = 0x0001;  // one above the other
 constexpr WPARAM MDITILE_SKIPDISABLED = 0x0002;

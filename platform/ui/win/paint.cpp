@@ -89,6 +89,40 @@ void InvalidateWindowArea(WindowObj* w, const QRegion& area, bool erase, bool ch
   if (w->frameDirty) RequestPump();
 }
 
+namespace {
+// The maximised MDI child's icon and its three buttons in the menu bar:
+// raised squares with a minimise bar, a restore pair of windows and a cross.
+void PaintMaximisedChildButtons(WindowObj* w, const MenuBarParts& parts) {
+  QPainter p(&w->surface);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QRect& icon = parts.icon;
+  p.fillRect(icon.adjusted(1, 1, -1, -1), SysQColor(COLOR_ACTIVECAPTION));
+  p.fillRect(icon.adjusted(3, 5, -3, -3), SysQColor(COLOR_WINDOW));
+  for (int i = 0; i < 3; ++i) {
+    const QRect& b = parts.buttons[i];
+    p.fillRect(b, SysQColor(COLOR_BTNFACE));
+    p.setPen(SysQColor(COLOR_BTNHIGHLIGHT));
+    p.drawLine(b.topLeft(), b.topRight());
+    p.drawLine(b.topLeft(), b.bottomLeft());
+    p.setPen(SysQColor(COLOR_BTNSHADOW));
+    p.drawLine(b.bottomLeft(), b.bottomRight());
+    p.drawLine(b.topRight(), b.bottomRight());
+    p.setPen(SysQColor(COLOR_BTNTEXT));
+    const QRect g = b.adjusted(4, 4, -4, -4);
+    if (i == 0) {
+      p.fillRect(QRect(g.left(), g.bottom() - 1, g.width() - 2, 2), SysQColor(COLOR_BTNTEXT));
+    } else if (i == 1) {
+      p.drawRect(g.adjusted(2, 0, 0, -3));
+      p.fillRect(QRect(g.left(), g.top() + 3, g.width() - 2, g.height() - 3), SysQColor(COLOR_BTNFACE));
+      p.drawRect(g.adjusted(0, 3, -3, 0));
+    } else {
+      p.drawLine(g.topLeft(), g.bottomRight());
+      p.drawLine(g.topRight(), g.bottomLeft());
+    }
+  }
+}
+}  // namespace
+
 void DefaultNcPaint(WindowObj* w) {
   const QRect in = NonClientInsets(w->style, w->exStyle);
   const QRect bar = MenuBarRect(w);
@@ -143,12 +177,19 @@ void DefaultNcPaint(WindowObj* w) {
   }
   if (!bar.isEmpty()) {
     const HWND h = w->hwnd;
+    const MenuBarParts parts = MenuBarLayout(w);
+    if (!(w = Find(h))) return;
     if (HDC dc = GetWindowDC(h)) {
-      rx::ui::menu::PaintMenuBar(w->menu, dc, RECT{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()},
+      RECT all{bar.left(), bar.top(), bar.left() + bar.width(), bar.top() + bar.height()};
+      FillRect(dc, &all, GetSysColorBrush(COLOR_MENUBAR));
+      const QRect& items = parts.items;
+      rx::ui::menu::PaintMenuBar(w->menu, dc, RECT{items.left(), items.top(), items.left() + items.width(),
+                                                   items.top() + items.height()},
                                  w->menuHot);
       ReleaseDC(h, dc);
     }
     if (!(w = Find(h))) return;
+    if (parts.child) PaintMaximisedChildButtons(w, parts);
   }
   SurfaceChanged(w);
 }

@@ -6,13 +6,52 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/gdi/cdc.h"
+#include "platform/ui/menu/cmdui.h"
+
+namespace {
+
+// An indicator pane as an update handler sees it: disabled it is blank,
+// enabled it shows its own text unless the handler gave another.
+class CStatusCmdUI : public CCmdUI {
+ public:
+  CStatusBar* bar = nullptr;
+  void Enable(BOOL on) override {
+    m_bEnableChanged = TRUE;
+    const CString text = on ? rx::ui::win::ResourceString(m_nID) : CString();
+    if (bar->GetPaneText(static_cast<int>(m_nIndex)) != text) bar->SetPaneText(static_cast<int>(m_nIndex), text);
+  }
+  void SetCheck(int) override {}
+  void SetText(const char* text) override {
+    const CString now = bar->GetPaneText(static_cast<int>(m_nIndex));
+    if (now != (text ? text : "")) bar->SetPaneText(static_cast<int>(m_nIndex), text);
+  }
+};
+
+}  // namespace
 
 IMPLEMENT_DYNAMIC(CStatusBar, CWnd)
 
 BEGIN_MESSAGE_MAP(CStatusBar, CWnd)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
+
+LRESULT CStatusBar::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+  // The panes are offered to the frame's route; a pane nobody updates
+  // keeps its text.
+  CWnd* target = CWnd::FromHandle(::GetParent(m_hWnd));
+  if (!target || !(GetStyle() & WS_VISIBLE)) return 0;
+  CStatusCmdUI state;
+  state.bar = this;
+  state.m_nIndexMax = static_cast<UINT>(GetCount());
+  for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+    state.m_nID = ids_[state.m_nIndex];
+    if (state.m_nID == ID_SEPARATOR) continue;
+    state.DoUpdate(target, FALSE);
+  }
+  return 0;
+}
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
   if (!parent) return FALSE;

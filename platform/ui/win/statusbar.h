@@ -2,7 +2,8 @@
 // The frame's status bar: a status control at the bottom of the frame that
 // takes its strip off the frame's layout (WM_SIZEPARENT). Pane 0 stretches
 // and shows the command prompts the frame puts there (WM_SETMESSAGESTRING);
-// the indicator panes right of it are as wide as their texts. No Qt here.
+// the indicator panes right of it are as wide as their texts, and the idle
+// pass offers them to the frame's update handlers. No Qt here.
 #include <vector>
 
 #include "platform/ui/win/controlbar.h"
@@ -26,6 +27,7 @@ class CStatusBar : public CWnd {
  protected:
   LRESULT OnSizeParent(WPARAM, LPARAM lParam);
   LRESULT OnSetText(WPARAM, LPARAM lParam);
+  LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
   void LayoutParts();
   DECLARE_MESSAGE_MAP()
 

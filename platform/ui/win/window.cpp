@@ -736,6 +736,33 @@ QRect MenuBarRect(const WindowObj* w) {
   return QRect(in.left(), in.top(), width, GetSystemMetrics(SM_CYMENU) * rx::ui::menu::MenuBarRows(w->menu, width));
 }
 
+bool IsMdiClient(HWND hwnd) {
+  char name[16] = {};
+  return GetClassName(hwnd, name, sizeof name) > 0 && std::strcmp(name, "MDICLIENT") == 0;
+}
+
+HWND MaximisedMdiChild(const WindowObj* w) {
+  if (!w->menu || (w->style & WS_CHILD)) return nullptr;
+  for (HWND c : w->children) {
+    if (!IsMdiClient(c)) continue;
+    HWND active = reinterpret_cast<HWND>(SendMessage(c, WM_MDIGETACTIVE, 0, 0));
+    return active && IsWindowVisible(active) && IsZoomed(active) ? active : nullptr;
+  }
+  return nullptr;
+}
+
+MenuBarParts MenuBarLayout(const WindowObj* w) {
+  MenuBarParts p;
+  p.bar = p.items = MenuBarRect(w);
+  if (p.bar.isEmpty() || !(p.child = MaximisedMdiChild(w))) return p;
+  const int size = GetSystemMetrics(SM_CYMENU) - 4;
+  p.icon = QRect(p.bar.left() + 2, p.bar.top() + 2, size, size);
+  for (int i = 0; i < 3; ++i)
+    p.buttons[i] = QRect(p.bar.left() + p.bar.width() - (3 - i) * (size + 2), p.bar.top() + 2, size, size);
+  p.items = p.bar.adjusted(size + 4, 0, -(3 * (size + 2) + 2), 0);
+  return p;
+}
+
 void RecalcClient(WindowObj* w, bool existing) {
   HWND h = w->hwnd;
   const QRect wr = w->rect;
@@ -1011,6 +1038,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       target = w->parent ? QRect(0, 0, Find(w->parent)->client.width(),
                                  Find(w->parent)->client.height())
                          : QRect(wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top);
+      // A maximised MDI child's caption and borders lie outside the MDI
+      // client: its frame's menu bar carries its buttons instead.
+      if (w->parent && IsMdiClient(w->parent)) {
+        const QRect in = NonClientInsets(w->style | WS_MAXIMIZE, w->exStyle);
+        target.adjust(-in.left(), -in.top(), in.right(), in.bottom());
+      }
       w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
     } else if (newState == SW_SHOWMINIMIZED) {
       if (w->showState == SW_SHOWNORMAL) w->normalRect = w->rect;
@@ -1020,6 +1053,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
     }
     w->showState = newState;
+    // A frame's menu bar shows the buttons of its maximised MDI child.
+    if (w->parent) DrawMenuBar(TopLevelOf(hwnd));
     x = target.x(), y = target.y(), cx = target.width(), cy = target.height();
     const QRect keepNormal = w->normalRect;
     SetWindowPos(hwnd, nullptr, x, y, cx, cy, flags | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));

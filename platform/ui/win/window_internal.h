@@ -125,6 +125,18 @@ QRect NonClientInsets(DWORD style, DWORD exStyle);  // left, top, right, bottom 
 // The row of the menu bar (window coordinates), below the caption; empty
 // without a bar.
 QRect MenuBarRect(const WindowObj* w);
+bool IsMdiClient(HWND hwnd);
+// The active MDI child of the frame's MDI client when it is maximised.
+HWND MaximisedMdiChild(const WindowObj* w);
+// The menu bar split into its items and, while an MDI child is maximised,
+// that child's icon (left) and its minimise, restore and close buttons
+// (right); window coordinates.
+struct MenuBarParts {
+  QRect bar, items, icon;
+  QRect buttons[3];
+  HWND child = nullptr;
+};
+MenuBarParts MenuBarLayout(const WindowObj* w);
 
 // Input.
 void OnWindowDestroyed(HWND hwnd);  // capture, focus, activation clean-up
@@ -134,6 +146,12 @@ void DeliverKey(HostWidget* host, bool down, int qtKey, int modifiers, bool auto
                 const QString& text, quint32 nativeVirtualKey);
 void DeliverDrop(HostWidget* host, const std::vector<std::string>& files, QPoint global);
 int VirtualKeyFromQt(int qtKey);
+// The Alt key's WM_SYSKEYUP after no other key or button went down while it
+// was held (reading it clears it).
+bool AltReleasedAlone(const MSG& keyUp);
+// Keyboard use of the menu bar of `top`: item `index` is highlighted; with
+// `open` its popup opens at once.
+void EnterMenuBar(HWND top, int index, bool open);
 int QtKeyFromVirtualKey(int vk);
 void ActivateTopLevel(HWND top, WPARAM how);
 // Moving or sizing a window by its frame, until the button is released.

@@ -1,0 +1,2 @@
+// mixrun counts allocations the way the effect tests do.
+#include "effects/tests/dsp_alloc_probe.cpp"  // NOLINT(bugprone-suspicious-include)

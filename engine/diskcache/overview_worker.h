@@ -1,0 +1,38 @@
+#pragma once
+// Overviews of disk samples are rebuilt in the background: a schedule marks
+// the sample and its wave project and wakes the overview worker, a thread
+// of the lowest priority that rebuilds every marked sample with progress
+// text 21314 and redraws the views. The worker ends after 4000 ms without
+// work and is started again on demand.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+
+inline constexpr int kTextCalculatingGraphic = 21314;
+inline constexpr int kOverviewIdleMs = 4000;
+// Project flags of the worker (pi_StateFlags): it is processing the project.
+inline constexpr uint32_t kPiStateOverviewBusy = 0x8;
+
+void StartOverviewWorker();
+// The bytes still to build (this run's finished bytes included).
+[[nodiscard]] int64_t GetPendingOverviewBytes();
+// 1 when it had to wait for the worker to leave the project.
+int WaitOverviewIdle(ProjektInfo* project);
+// Redraws of the views after a build (the window layer installs it).
+void SetOverviewRedrawHook(std::function<void(ProjektInfo*)> hook);
+// Tests: waits until the worker has ended (at most `ms`); true when none runs.
+bool WaitOverviewWorkerEnd(int ms);
+// Samples built since the program started (tests).
+[[nodiscard]] int64_t OverviewBuildsDone();
+// Wakes (or starts) the worker; ScheduleOverviewUpdate calls it. Until the
+// program enables the worker (once its windows run), schedules only mark:
+// batch runs and tools build their overviews themselves.
+void WakeOverviewWorker();
+void EnableOverviewWorker(bool on);
+
+}  // namespace rx

@@ -1,0 +1,182 @@
+#include "engine/mixing/dynamics_kernels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "engine/playback/sample_kernels.h"
+#include "engine/services/master_section.h"
+
+namespace rx {
+
+namespace {
+
+std::atomic<bool> g_dynamicsAnalyser{false};
+std::atomic<bool> g_distortionAnalyser{false};
+
+constexpr uint32_t kFeedsDynamicsDialog = 0x1;
+constexpr uint32_t kFeedsDistortionDialog = 0x2;
+constexpr int32_t kCurveLast = 32767;
+
+// The gain the detector aims at for a measured level (0..1 of full scale).
+float TargetGain(const DynamicsSettings& d, float level) {
+  const float knee = d.kneeC;
+  auto limited = [&] {
+    // A ratio of 0 or a knee at full scale would divide by zero; both mean
+    // nothing passes above the knee.
+    const float denom = d.Ratio * (1.0f - knee);
+    const float above = denom > 0.0f ? (level - knee) / denom : 0.0f;
+    return (knee + above) / level;
+  };
+  float target;
+  if (level > knee) {
+    if (d.Type == 3 || d.Type == 5)
+      target = limited();
+    else
+      target = d.Type == 7 ? limited() : (level * d.mixK + d.mixComplement) / level;
+  } else {
+    target = d.slopeA;
+  }
+  if (d.Type == 5) target *= d.limitFactor;
+  return target;
+}
+
+// The detector's window end: a new target and the step towards it.
+void EndWindow(DynamicsSettings& d, float fullScale, double* targetSum, int* windows) {
+  const float windowPeak = d.running[0];
+  float target = TargetGain(d, windowPeak / fullScale);
+  if (d.Gate > -100.0f && windowPeak < d.gateLevel) target = 0.0f;
+  const float span = windowPeak > d.running[1] ? d.attackLength : d.releaseLength;
+  d.runningWord = (target - d.currentGain) / (span >= 1.0f ? span : 1.0f);
+  d.running[1] = windowPeak;
+  d.running[0] = 0.0f;
+  d.holdCounter = d.holdLength;
+  *targetSum += target;
+  ++*windows;
+}
+
+// The dynamics over n samples, stride apart. Clamps go to *clipped.
+template <class T>
+void RunDynamics(DynamicsSettings* d, T* block, int32_t n, int stride, uint32_t* clipped) {
+  constexpr bool kFloat = sizeof(T) == sizeof(float);
+  const float fullScale = kFloat ? 1.0f : 32767.0f;
+  if constexpr (kFloat) {
+    if (!(d->currentGain >= 1e-20f)) d->currentGain = 0.0f;
+  }
+  float hi = kFloat ? 3.4e38f : 32767.0f, lo = -hi;
+  if (d->Type == 3) {
+    hi = kFloat ? d->kneeC : std::min(d->kneeC * 32767.0f, 32767.0f);
+    lo = kFloat ? -d->kneeC : std::max(-d->kneeC * 32767.0f, -32768.0f);
+  } else if (!kFloat) {
+    lo = -32768.0f;
+  }
+  double targetSum = 0.0;
+  int windows = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    T& v = block[static_cast<int64_t>(i) * stride];
+    const float x = static_cast<float>(v);
+    d->running[0] = std::max(d->running[0], std::fabs(x));
+    float y = d->currentGain * x;
+    if constexpr (kFloat) {
+      if (d->Type == 3) y = std::clamp(y, lo, hi);
+      v = y;
+    } else {
+      y = std::nearbyint(y);
+      if (y > hi || y < lo) {
+        ++*clipped;
+        y = y > hi ? hi : lo;
+      }
+      v = static_cast<T>(y);
+    }
+    d->currentGain += d->runningWord;
+    if (d->holdCounter <= 1)
+      EndWindow(*d, fullScale, &targetSum, &windows);
+    else
+      --d->holdCounter;
+  }
+  // The make-up gain; at 0 dB the block stays as it is.
+  if (std::fabs(d->Gain) > 0.0001f) {
+    const int64_t factor = static_cast<int64_t>(std::pow(10.0, d->Gain / 20.0) * 65535.1);
+    for (int32_t i = 0; i < n; ++i) {
+      T& v = block[static_cast<int64_t>(i) * stride];
+      if constexpr (kFloat) {
+        v = v * static_cast<float>(factor) / 65535.0f;
+      } else {
+        const int64_t y = (static_cast<int64_t>(v) * factor) >> 16;
+        if (y > 32767 || y < -32768) ++*clipped;
+        v = static_cast<T>(std::clamp<int64_t>(y, -32768, 32767));
+      }
+    }
+  }
+}
+
+template <class T>
+void RunDistortion(DynamicsSettings* d, T* block, int32_t frames, int channels) {
+  const auto* curve = static_cast<const int16_t*>(d->distortionTable);
+  if (!curve || d->Distortion == 0 || !block || frames <= 0) return;
+  const int32_t n = channels == 2 ? 2 * frames : frames;
+  const int stride = channels == 2 ? 1 : 2;
+  for (int32_t i = 0; i < n; ++i) {
+    T& v = block[static_cast<int64_t>(i) * stride];
+    if constexpr (sizeof(T) == sizeof(float)) {
+      // NaN maps to silence; beyond full scale the curve's last value holds.
+      const float s = v == v ? std::clamp(v * 32767.0f, -65536.0f, 65536.0f) : 0.0f;
+      const int32_t k = static_cast<int32_t>(std::nearbyint(s));
+      v = k >= 0 ? curve[std::min(k, kCurveLast)] / 32767.0f : -curve[std::min(-k, kCurveLast)] / 32767.0f;
+    } else {
+      const int32_t x = v;
+      const int32_t y = x >= 0 ? curve[x] : -curve[std::min(-x, kCurveLast)];
+      v = static_cast<T>(std::clamp(y, -32768, 32767));
+    }
+  }
+}
+
+}  // namespace
+
+void ProcessDynamics16Stereo(DynamicsSettings* dyn, int16_t* block, int32_t frames) {
+  if (!dyn || !block || frames <= 0) return;
+  uint32_t clipped = 0;
+  RunDynamics(dyn, block, 2 * frames, 1, &clipped);
+  if (clipped) MixClipCount += clipped;
+}
+
+void ProcessDynamics16Mono(DynamicsSettings* dyn, int16_t* block, int32_t frames) {
+  if (!dyn || !block || frames <= 0) return;
+  uint32_t clipped = 0;
+  RunDynamics(dyn, block, frames, 2, &clipped);
+  AddClipCounts(clipped, 0);
+}
+
+void ProcessDynamicsFloat(DynamicsSettings* dyn, float* block, int32_t frames) {
+  if (!dyn || !block || frames <= 0) return;
+  uint32_t clipped = 0;
+  RunDynamics(dyn, block, 2 * frames, 1, &clipped);
+}
+
+void ProcessDistortion16(DynamicsSettings* dyn, int16_t* block, int32_t frames, int channels) {
+  if (dyn) RunDistortion(dyn, block, frames, channels);
+}
+
+void ProcessDistortionFloat(DynamicsSettings* dyn, float* block, int32_t frames, int channels) {
+  if (dyn) RunDistortion(dyn, block, frames, channels);
+}
+
+int DistortionActive(const DynamicsSettings* dyn) {
+  if (!dyn) return 0;
+  if (g_distortionAnalyser.load() && (dyn->ownerFlags & kFeedsDistortionDialog)) return 1;
+  return dyn->Distortion != 0 ? 1 : 0;
+}
+
+int DynamicsAudible(const DynamicsSettings* dyn, int forSwitch) {
+  if (!dyn) return 0;
+  if (g_dynamicsAnalyser.load() && (dyn->ownerFlags & kFeedsDynamicsDialog)) return 1;
+  if (forSwitch == 0)
+    return dyn->Ratio == 1.0f && dyn->Gate <= -100.0f && std::fabs(dyn->Gain) < 0.0001f ? 0 : 1;
+  if (dyn->Type == 3 || dyn->Type == 5) return dyn->Threshold == 0.0f ? 0 : 1;
+  return dyn->Ratio == 1.0f ? 0 : 1;
+}
+
+void SetDynamicsAnalyserOpen(bool open) { g_dynamicsAnalyser.store(open); }
+void SetDistortionAnalyserOpen(bool open) { g_distortionAnalyser.store(open); }
+
+}  // namespace rx

@@ -1,0 +1,38 @@
+#pragma once
+// The built-in dynamics (compressor, expander, limiter, gate) and the
+// distortion of a track, the master or an object, in place on a block of the
+// mix. The record's running words (window peak, gain, countdown) carry the
+// detector from one block to the next.
+//
+// Mixing thread: no allocation, no lock.
+#include <cstdint>
+
+#include "engine/mixing/kernel_records.h"
+
+namespace rx {
+
+// Both channels of an interleaved stereo block; clamps in the general counter.
+void ProcessDynamics16Stereo(DynamicsSettings* dyn, int16_t* block, int32_t frames);
+// One channel, every second sample; clamps in the left counter.
+void ProcessDynamics16Mono(DynamicsSettings* dyn, int16_t* block, int32_t frames);
+// 2 x frames consecutive floats.
+void ProcessDynamicsFloat(DynamicsSettings* dyn, float* block, int32_t frames);
+
+// Through the record's curve, when it has one and distortion is on: every
+// sample of a two-channel block, every second sample of a one-channel one.
+void ProcessDistortion16(DynamicsSettings* dyn, int16_t* block, int32_t frames, int channels);
+void ProcessDistortionFloat(DynamicsSettings* dyn, float* block, int32_t frames, int channels);
+
+// 1 when the distortion changes the sound (or its analyser wants the
+// block); 0 for a null record.
+[[nodiscard]] int DistortionActive(const DynamicsSettings* dyn);
+// 1 when the dynamics changes the sound. forSwitch 0: by ratio, gate and
+// output gain; 1: by threshold (types 3 and 5) or ratio. 0 for null.
+[[nodiscard]] int DynamicsAudible(const DynamicsSettings* dyn, int forSwitch);
+
+// Whether the dynamics and distortion dialogs' analysers are open; the
+// dialogs set them (nothing is handed over while they are closed).
+void SetDynamicsAnalyserOpen(bool open);
+void SetDistortionAnalyserOpen(bool open);
+
+}  // namespace rx

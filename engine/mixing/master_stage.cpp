@@ -1,0 +1,206 @@
+#include "engine/mixing/master_stage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effects/framework/audio_effect.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
+#include "engine/core/locks.h"
+#include "engine/core/records.h"
+#include "engine/mixing/block_drivers.h"
+#include "engine/mixing/mix_job.h"
+#include "engine/playback/output_units.h"
+#include "engine/services/mix_state.h"
+
+namespace rx {
+
+namespace {
+
+// The tempo/pitch/resample container; parameter 0 is its resample factor.
+constexpr AudioEffectId kResampleContainer = 149;
+// The mix hands every stage stereo float frames.
+constexpr int kStereoFloat = 7;
+constexpr int32_t kFloatFrameBytes = 8;
+
+// What the fill callback needs, handed through the source description.
+struct StageFillArgs {
+  AudioOutUnit* unit;
+  MixJob* job;
+  float* trackBuffer;
+  float* floatTemp;
+  int outputIndex;
+  int forward;
+};
+
+// The effect's own lock around the whole stage.
+class EffectLock {
+ public:
+  explicit EffectLock(CAudioEffect* e) : e_(e) { held_ = e_ && e_->Lock(1); }
+  ~EffectLock() {
+    if (held_) e_->Unlock(1);
+  }
+  EffectLock(const EffectLock&) = delete;
+  EffectLock& operator=(const EffectLock&) = delete;
+
+ private:
+  CAudioEffect* e_;
+  bool held_ = false;
+};
+
+class MemberLock {
+ public:
+  explicit MemberLock(CAudioEffect* e) : e_(e) { e_->LockMembers(); }
+  ~MemberLock() { e_->UnlockMembers(); }
+  MemberLock(const MemberLock&) = delete;
+  MemberLock& operator=(const MemberLock&) = delete;
+
+ private:
+  CAudioEffect* e_;
+};
+
+// An offline stream description of the unit's buffers at the project rate.
+TAFXStreamInfo OfflineStream(const AudioOutUnit* unit, const ProjektInfo* project) {
+  TAFXStreamInfo info;
+  info.flags = 16;
+  info.contextKind = 0;
+  const int32_t frames = std::max(unit->framesPerBuffer, 1);
+  info.blockLength = frames * kFloatFrameBytes;
+  info.lookAheadLength = frames >= 500 ? 200 * kFloatFrameBytes : 0;
+  if (project && project->pi_Rate > 0) info.sampleRate = project->pi_Rate;
+  info.fifoBlockCount = 1;
+  info.format = kStereoFloat;
+  return info;
+}
+
+bool SpeedIsOne(double speed) { return std::fabs(speed - 1.0) < 0.000001; }
+
+// The stage effect of this buffer: the master chain, else the unit's own
+// container (made at the first buffer whose speed is not 1).
+CAudioEffect* ChooseStageEffect(AudioOutUnit* unit, const MixJob* job) {
+  auto* master = static_cast<MasterMixState*>(unit->mixMaster);
+  auto* container = static_cast<CAudioEffect*>(unit->beatMarkerEffect);
+  if (master && master->masterChain) {
+    // Switching over starts the chain afresh.
+    if (container && container->HasFlag(EFFECT_LOCAL_PLAYING)) {
+      container->LocalPlayStop();
+      master->masterChain->LocalPlayStop();
+    }
+    return master->masterChain;
+  }
+  if (!container && !SpeedIsOne(job->speed)) {
+    const TAFXStreamInfo info = OfflineStream(unit, job->project);
+    container = CreateAudioEffect(kResampleContainer, &info, 0);
+    if (!container) return nullptr;
+    container->SetOn(true, 0, false);
+    container->GlobalPlayStart(&info);
+    unit->beatMarkerEffect = container;
+  }
+  return container;
+}
+
+}  // namespace
+
+void ReleaseMasterStageEffect(AudioOutUnit* unit) {
+  auto* container = unit ? static_cast<CAudioEffect*>(unit->beatMarkerEffect) : nullptr;
+  if (!container) return;
+  unit->beatMarkerEffect = nullptr;
+  if (container->HasFlag(EFFECT_LOCAL_PLAYING)) container->LocalPlayStop();
+  if (container->HasFlag(EFFECT_GLOBAL_PLAYING)) container->GlobalPlayStop();
+  container->Release();
+}
+
+int MasterStageFill(TAFXFillContext* context) {
+  if (!context || !context->source || context->source->kind != 0 || !context->source->data) return 0;
+  // The mix runs in float; a stage that asks for 16-bit frames is refused
+  // like any unknown format.
+  const int format = context->inputFormat != 0 ? context->inputFormat : kStereoFloat;
+  if (format != kStereoFloat) return -1;
+  auto* args = static_cast<StageFillArgs*>(context->source->data);
+  if (!args->unit || !args->job || !context->destination) return 0;
+  const int32_t frames = context->destinationLength / kFloatFrameBytes;
+  auto* block = reinterpret_cast<float*>(context->destination);
+  std::memset(block, 0, static_cast<size_t>(frames) * kFloatFrameBytes);
+  const int32_t piece = std::max(args->unit->mixFrames > 0 ? args->unit->mixFrames : args->unit->framesPerBuffer, 1);
+  for (int32_t done = 0; done < frames;) {
+    const int32_t n = std::min(piece, frames - done);
+    float* at = block + 2 * static_cast<int64_t>(done);
+    if (args->forward)
+      MixForwardBlock(args->unit, args->job, at, args->trackBuffer, args->floatTemp, n, 0, args->outputIndex);
+    else
+      MixReverseBlock(args->unit, args->job, at, args->trackBuffer, args->floatTemp, n, 0, args->outputIndex);
+    done += n;
+  }
+  context->startPosition = args->job->position;
+  return 1;
+}
+
+int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void* trackBuffer, float* floatTemp,
+                         int64_t position, int32_t frames, int32_t offset, int outputIndex) {
+  if (!unit || !job || !mixBuffer || frames <= 0) return 0;
+  auto* mix = static_cast<float*>(mixBuffer);
+  float* target = mix + 2 * static_cast<int64_t>(offset);
+  StageFillArgs args{unit, job, static_cast<float*>(trackBuffer), floatTemp, outputIndex, job->speed > 0.0 ? 1 : 0};
+  TAFXSourceDesc source;
+  source.kind = 0;
+  source.data = &args;
+  source.dataLength = sizeof args;
+  CAudioEffect* stage = ChooseStageEffect(unit, job);
+  int result = 1;
+  if (stage) {
+    EffectLock effectLock(stage);
+    {
+      MemberLock members(stage);
+      if (CAudioEffect* resample = stage->FindEffect(kResampleContainer, 0)) {
+        if (!resample->IsOn() && !SpeedIsOne(job->speed)) resample->SetOn(true, 0, false);
+        resample->SetParameterValueById(0, static_cast<float>(std::fabs(job->speed)), true, false);
+      }
+    }
+    {
+      PlayLock play(1);
+      if (!stage->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+        const TAFXStreamInfo info = OfflineStream(unit, job->project);
+        if (stage->GlobalPlayStart(&info) < 0) {
+          MixMasterStage(unit, job, mix, nullptr, frames, outputIndex);
+          return 0;
+        }
+      }
+      if (!stage->HasFlag(EFFECT_LOCAL_PLAYING)) {
+        unit->renderPosition = unit->audiblePosition;
+        unit->mixedFrames = 0;
+        int32_t out = 0;
+        if (stage->GetProperty(5, &out) < 0 || out == 0) {
+          stage->SetProperty(4, kStereoFloat);
+          stage->SetProperty(5, kStereoFloat);
+        }
+        if (stage->SetFillSource(&source, position, MasterStageFill) < 0) {
+          MixMasterStage(unit, job, mix, nullptr, frames, outputIndex);
+          return 0;
+        }
+        stage->LocalPlayStart(0);
+      }
+    }
+    if (stage->HasFlag(EFFECT_LOCAL_PLAYING) && stage->HasFlag(EFFECT_HAS_ASYNCH_FILL_FUNC)) {
+      if (stage->Process(reinterpret_cast<uint8_t*>(target), frames * kFloatFrameBytes, &source, nullptr) < 0) {
+        // Started again at the next buffer.
+        stage->LocalPlayStop();
+        stage->GlobalPlayStop();
+        result = 0;
+      }
+    }
+  } else {
+    TAFXFillContext context;
+    context.source = &source;
+    context.inputFormat = kStereoFloat;
+    context.isFloat = 1;
+    context.destination = reinterpret_cast<uint8_t*>(target);
+    context.destinationLength = frames * kFloatFrameBytes;
+    context.startPosition = job->position;
+    result = MasterStageFill(&context) > 0 ? 1 : 0;
+  }
+  MixMasterStage(unit, job, mix, nullptr, frames, outputIndex);
+  return result;
+}
+
+}  // namespace rx

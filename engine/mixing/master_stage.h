@@ -1,0 +1,31 @@
+#pragma once
+// The master effect stage: every output buffer of an arrangement passes
+// through the master chain (or, without one, through the unit's own
+// tempo/pitch/resample container when the play speed is not 1), which pulls
+// the project frames it needs through a fill callback, so that a play speed
+// other than 1 consumes more or fewer frames than the buffer holds.
+//
+// Mixing thread. The stage's start-up holds PlayLock; the stage effect's own
+// lock is held around the whole stage.
+#include <cstdint>
+
+struct TAFXFillContext;
+
+namespace rx {
+
+struct AudioOutUnit;
+struct MixJob;
+
+// Produces frames frames into mixBuffer from frame offset on, then runs the
+// master meters and peaks. 1 success, 0 failure.
+int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void* trackBuffer, float* floatTemp,
+                         int64_t position, int32_t frames, int32_t offset, int outputIndex);
+// The stage's fill callback: 1 done, 0 a source that is not the stage's
+// own, -1 an unknown sample format code.
+int MasterStageFill(TAFXFillContext* context);
+
+// Not on the audio thread: stops and releases the unit's own container, when
+// it made one.
+void ReleaseMasterStageEffect(AudioOutUnit* unit);
+
+}  // namespace rx

@@ -1,0 +1,383 @@
+#include "engine/mixing/object_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/diskcache/disk_cache.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/mixing/track_slots.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/sample_kernels.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+
+namespace rx {
+
+namespace {
+
+constexpr float kPi = 3.1415925f;
+
+int SourceChannels(const SampleInfo* s) { return s->si_Channels >= 2 ? 2 : 1; }
+
+int ShapeOf(int16_t shape) { return std::clamp<int>(shape, -100, 100); }
+
+// Multiplies count samples from `at` by the curve g(t) = start / 65535 +
+// l t + m t^2 / 2 from fade position p, by forward differences; stereo
+// frames share one gain and advance two steps.
+void CurveFade(float* at, int64_t count, double start, double end, double length, int shape, int64_t p,
+               int channels) {
+  const double h = (end - start) / length / 65535.0;
+  const float l = static_cast<float>(h * (shape + 100) * 0.01);
+  const double m = 2.0 * (h - l) / length;
+  double gain = start / 65535.0 + p * (l + m * p / 2.0);
+  double step = l + m * p;
+  if (channels == 2) {
+    for (int64_t i = 0; i + 1 < count; i += 2) {
+      at[i] *= static_cast<float>(gain);
+      at[i + 1] *= static_cast<float>(gain);
+      gain += step;
+      step += m;
+      gain += step;
+      step += m;
+    }
+    return;
+  }
+  for (int64_t i = 0; i < count; ++i) {
+    at[i] *= static_cast<float>(gain);
+    gain += step;
+    step += m;
+  }
+}
+
+}  // namespace
+
+// ---- source samples --------------------------------------------------------------------------
+
+void ConvertSourceSamples(int width, float* buffer, const void* source, int64_t count, bool unsignedBytes) {
+  const auto* src = static_cast<const uint8_t*>(source);
+  // From the end backwards, so that a source lying inside the buffer (read
+  // in place) is never overwritten before it is converted.
+  for (int64_t i = count - 1; i >= 0; --i) {
+    float v;
+    if (width == 1) {
+      v = unsignedBytes ? (static_cast<float>(src[i]) - 128.0f) / 128.0f
+                        : static_cast<float>(static_cast<int8_t>(src[i])) / 128.0f;
+    } else if (width == 2) {
+      int16_t x;
+      std::memcpy(&x, src + 2 * i, 2);
+      v = static_cast<float>(x) / 32768.0f;
+    } else {
+      std::memcpy(&v, src + 4 * i, 4);
+    }
+    buffer[i] = v;
+  }
+}
+
+int ReadObjectSamples(AudioOutUnit* /*unit*/, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
+                      int64_t count, SampleInfo* sample, float* buffer, int64_t samplePosition, int64_t bufferOffset,
+                      int64_t /*blockPosition*/) {
+  if (project == nullptr || sample == nullptr) return 0;
+  if (count <= 0) return 1;
+  float* out = buffer + bufferOffset;
+  const int width = sample->si_Width;
+  if (width != 1 && width != 2 && width != 4) return 0;
+  if ((sample->si_Flags & kSiDisk) == 0) {
+    // An intermediate copy's source sounds only when the arrangement allows it.
+    const ProjektInfo* source = object != nullptr ? object->ple_PI : nullptr;
+    if (source != nullptr && source->pi_SourceProject != nullptr && (project->pi_PlayMode & 0x800000) == 0) {
+      std::memset(out, 0, sizeof(float) * count);
+      return 1;
+    }
+    int64_t index = samplePosition, left = count;
+    while (left > 0) {
+      BlockEntry* block = FindBlockForSample(sample, index);
+      if (block == nullptr || block->be_Memory == nullptr || index < block->be_FirstSample) return 0;
+      const int64_t n = std::min(block->be_EndSample - index, left);
+      if (n <= 0) return 0;
+      ConvertSourceSamples(width, out, block->be_Memory + (index - block->be_FirstSample) * width, n, false);
+      out += n;
+      index += n;
+      left -= n;
+    }
+    return 1;
+  }
+  // Streamed ahead by the disk cache: served from its pages without the disk.
+  const int channels = sample->si_Channels > 0 ? sample->si_Channels : 1;
+  if (object != nullptr && ReadFromDiskCache(project, track, sample, object, samplePosition / channels,
+                                             static_cast<int>(count), out, false)) {
+    return 1;
+  }
+  // The stored values are at most as wide as a float: read into the buffer
+  // and widen in place.
+  if (ReadSampleData(sample, out, samplePosition * width, count * width, false) < 0) return 0;
+  ConvertSourceSamples(width, out, out, count, true);
+  return 1;
+}
+
+void MonoToStereoFloat(float* buffer, int64_t frames, int64_t offset) {
+  float* b = buffer + 2 * offset;
+  for (int64_t i = frames - 1; i >= 0; --i) b[2 * i] = b[2 * i + 1] = b[i];
+}
+
+int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInfo* track, float* buffer,
+               int32_t count, int64_t sourcePosition, int32_t bufferOffset, int64_t blockPosition, int read) {
+  ProjektInfo* project = job != nullptr ? job->project : nullptr;
+  SampleInfo* sample = object != nullptr ? object->ple_SI : nullptr;
+  if (project == nullptr || sample == nullptr || count <= 0) return project != nullptr && sample != nullptr;
+  const int channels = SourceChannels(sample);
+  float* base = buffer + 2 * static_cast<int64_t>(bufferOffset);
+  const int64_t start = object->ple_StartZeit;
+  const int64_t loopLength = object->ple_LoopEnd - object->ple_LoopStart;
+  // What a read leaves out (the source's end, a failed read) stays silent.
+  std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
+  if (read) {
+    int64_t t = sourcePosition + object->ple_SourceOffset - start;
+    if ((object->ple_Flags & kObjectLoop) != 0 && loopLength > 0) {
+      int64_t done = 0;
+      while (done < count) {
+        int64_t limit;
+        if (t >= object->ple_LoopStart) {
+          t = object->ple_LoopStart + (t - object->ple_LoopStart) % loopLength;
+          limit = object->ple_LoopEnd;
+        } else {
+          limit = object->ple_LoopStart;
+        }
+        const int64_t n = std::min<int64_t>(count - done, limit - t);
+        if (n <= 0) break;
+        if (!ReadObjectSamples(unit, project, object, track, n * channels, sample, base, channels * t,
+                               channels * done, blockPosition)) {
+          std::memset(base + channels * done, 0, sizeof(float) * channels * n);
+        }
+        done += n;
+        t += n;
+      }
+    } else {
+      int64_t n = count;
+      if (object->ple_SourceEnd < t + count) n = std::max<int64_t>(0, object->ple_SourceEnd - t);
+      const int64_t available = sample->si_Size / channels - t;
+      n = std::min(n, std::max<int64_t>(0, available));
+      if (t >= 0 && n > 0 &&
+          !ReadObjectSamples(unit, project, object, track, n * channels, sample, base, channels * t, 0,
+                             blockPosition)) {
+        std::memset(base, 0, sizeof(float) * channels * n);
+      }
+    }
+  }
+  if (channels == 1) MonoToStereoFloat(buffer, count, bufferOffset);
+  if ((object->ple_Flags & kObjNoProcessing) != 0) return 1;
+  const uint32_t f = object->ple_Flags;
+  if ((f & kObjLeftOff) != 0 && (f & kObjRightOff) != 0) {
+    std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
+    return 1;
+  }
+  if ((f & kObjLeftOff) != 0) ClearChannel(base, 0, count, 2);
+  if ((f & kObjRightOff) != 0) ClearChannel(base, 1, count, 2);
+  const int shift = project->pi_MixShift;
+  if (shift >= 1 && shift <= 3) {
+    const float g = std::pow(10.0f, -0.3f * static_cast<float>(shift));
+    for (int64_t i = 0; i < 2 * static_cast<int64_t>(count); ++i) base[i] *= g;
+  }
+  if ((f & kObjInvertLeft) != 0) {
+    for (int32_t i = 0; i < count; ++i) base[2 * i] = -base[2 * i];
+  }
+  if ((f & kObjInvertRight) != 0) {
+    for (int32_t i = 0; i < count; ++i) base[2 * i + 1] = -base[2 * i + 1];
+  }
+  return 1;
+}
+
+// ---- fades and gain --------------------------------------------------------------------------
+
+void FadeIn(float* buffer, int64_t bufferOffset, const PlayListEntry* object, const SampleInfo* /*track*/,
+            int64_t fadeLength, int64_t fadePosition, int64_t count, int channels) {
+  if (count < 1 || fadeLength <= 0) return;
+  const double g = object->ple_Gain;
+  const int s = ShapeOf(object->ple_FadeShape[0]);
+  float* at = buffer + bufferOffset;
+  const double len = static_cast<double>(fadeLength);
+  if ((object->ple_Flags & kObjCosineFadeIn) != 0) {
+    for (int64_t i = 0; i < count; ++i) {
+      const double t = static_cast<double>(fadePosition + i);
+      const double w = 0.005 * s * (std::cos(kPi * t / len + kPi) + 1.0) + (1.0 - 0.01 * s) * t / len;
+      at[i] *= static_cast<float>(g / 65535.0 * w);
+    }
+    return;
+  }
+  CurveFade(at, count, 0.0, g, len, s, fadePosition, channels);
+}
+
+void FadeOut(float* buffer, int64_t bufferOffset, const PlayListEntry* object, const SampleInfo* /*track*/,
+             int64_t fadeLength, int64_t fadePosition, int64_t count, int channels) {
+  if (count < 1 || fadeLength <= 0) return;
+  const double g = object->ple_Gain;
+  // A falling fade takes its shape mirrored.
+  const int s = -ShapeOf(object->ple_FadeShape[1]);
+  float* at = buffer + bufferOffset;
+  const double len = static_cast<double>(fadeLength);
+  if ((object->ple_Flags & kObjCosineFadeOut) != 0) {
+    const int step = channels == 2 ? 2 : 1;
+    for (int64_t i = 0; i < count; i += step) {
+      const double t = static_cast<double>(fadePosition + i);
+      const double w = 0.005 * s * (std::cos(kPi * t / len) + 1.0) + (1.0 - 0.01 * s) * (len - t) / len;
+      const auto v = static_cast<float>(g / 65535.0 * w);
+      for (int c = 0; c < step && i + c < count; ++c) at[i + c] *= v;
+    }
+    return;
+  }
+  CurveFade(at, count, g, 0.0, len, s, fadePosition, channels);
+}
+
+void ApplyObjectGain(float* buffer, int64_t bufferOffset, int64_t count, uint32_t gain) {
+  if (gain == 65535) return;
+  const float g = static_cast<float>(gain) * (1.0f / 65535.0f);
+  float* at = buffer + bufferOffset;
+  for (int64_t i = 0; i < count; ++i) at[i] *= g;
+}
+
+int IsObjectMuted(const PlayListEntry* object, const SampleInfo* track) {
+  if (object == nullptr) return 1;
+  const bool neverMuted = track != nullptr && (track->si_PlayState & kPlayNeverMuted) != 0;
+  if (!neverMuted && (object->ple_Flags & kObjLeftOff) != 0 && (object->ple_Flags & kObjRightOff) != 0) return 1;
+  return (object->ple_Flags1 & (kObjMuted | kObjMuted2)) != 0 ? 1 : 0;
+}
+
+// ---- objects of a track ----------------------------------------------------------------------
+
+namespace {
+
+// Mixes n frames of the object buffer at frame k into the track buffer,
+// keeping `filled`: a gap before the region is zeroed, a region at filled
+// replaces, one below it adds (overlaps and crossfades).
+void MixRegionIn(const SampleInfo* track, const float* objectBuffer, float* trackBuffer, int64_t k, int64_t n,
+                 int64_t before, int* filled, bool replaceFirst) {
+  float* dst = trackBuffer + 2 * (k - before);  // frame `offset`
+  if (*filled < before) {
+    std::memset(dst + 2 * static_cast<int64_t>(*filled), 0, sizeof(float) * 2 * (before - *filled));
+    *filled = static_cast<int>(before);
+  }
+  bool replace = *filled == before || replaceFirst;
+  if (*filled > before && *filled < before + n) {
+    std::memset(dst + 2 * static_cast<int64_t>(*filled), 0, sizeof(float) * 2 * (before + n - *filled));
+  }
+  *filled = std::max<int>(*filled, static_cast<int>(before + n));
+  const float* src = objectBuffer + 2 * k;
+  float* to = trackBuffer + 2 * k;
+  if (TrackChannels(track) == 1) {
+    // A one-channel track of a linked pair writes only its own side.
+    const int side = (track->si_Flags & kSiLeftTrack) != 0 ? 0 : 1;
+    for (int64_t i = 0; i < n; ++i) to[2 * i + side] = replace ? src[2 * i] : to[2 * i + side] + src[2 * i];
+    return;
+  }
+  MixStereoFloat(src, to, static_cast<int>(2 * n), 0, replace);
+}
+
+}  // namespace
+
+int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInfo* track, float* objectBuffer,
+                 float* trackBuffer, int32_t frames, int32_t offset, int64_t position, int refresh, int* filled) {
+  ProjektInfo* project = job != nullptr ? job->project : nullptr;
+  if (project == nullptr || object->ple_SI == nullptr) return 0;
+  const bool echo = (object->ple_Flags1 & kObjEchoActive) != 0;
+  const bool effects = (object->ple_PluginSlots != nullptr && (object->ple_Flags & 0x100) == 0) || echo;
+  int64_t tail = 0;
+  const int32_t tailMs = MixEnv().effectTailMs.load();
+  if (effects && job->speed >= 0.0 && tailMs > 0) tail = static_cast<int64_t>(tailMs) * project->pi_Rate / 1000;
+  if (MixEnv().recordingActive.load() != 0 && (object->ple_Flags1 & kObjRecordedInto) != 0 &&
+      (refresh & 0x10000) == 0) {
+    return 1;
+  }
+  const int64_t P = position, B = position + frames;
+  const int64_t S = object->ple_StartZeit, E = object->ple_EndZeit;
+  const int64_t Fi = std::max<int64_t>(0, object->ple_FadeInLen), Fo = std::max<int64_t>(0, object->ple_FadeOutLen);
+  int64_t R = E;
+  const PlayListEntry* next = ListNextAs(object);
+  if (next != nullptr && next->ple_Kind == kEntryObject && next->ple_StartZeit < R &&
+      (next->ple_Flags & kObjectAutoCrossfade) == 0) {
+    R = next->ple_StartZeit;
+  }
+  R += tail;
+  if (B < S || P > R) return 1;
+  int64_t lead = P < S ? S - P : 0;
+  const bool replaceFirst = (refresh & 0x1) != 0;
+  // The main read covers the object's span within the block.
+  const int64_t readFrom = std::max(S, P), readTo = std::min(E, B);
+  if (readTo > readFrom) {
+    if (!ObjectFill(unit, job, object, track, objectBuffer, static_cast<int32_t>(readTo - readFrom), P + lead,
+                    static_cast<int32_t>(offset + lead), P, 1)) {
+      return 0;
+    }
+  }
+  const bool shapedFadeOut = Fo != 0 && (track->si_MixFlags & kTrackShapedFadeOut) != 0;
+  struct Region {
+    int64_t from, to;
+    int kind;
+  } regions[4] = {{S, S + Fi, 1}, {S + Fi, E - Fo, 2}, {E - Fo, E, 3}, {E, E + tail, 4}};
+  const uint32_t gain = object->ple_Gain;
+  for (const Region& r : regions) {
+    if (r.kind == 4 && (tail <= 0 || shapedFadeOut)) continue;
+    const int64_t x = std::max({r.from, P, S});
+    const int64_t end = std::min({r.to, B, R});
+    if (end <= x) continue;
+    const int64_t n = end - x;
+    const int64_t k = offset + x - P;
+    switch (r.kind) {
+      case 1: {
+        if ((object->ple_Flags1 & kObjFadeInPlain) == 0) {
+          FadeIn(objectBuffer, 2 * k, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
+        } else {
+          ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
+        }
+        break;
+      }
+      case 2:
+        ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
+        break;
+      case 3:
+        if (!shapedFadeOut) break;  // played as read
+        if ((object->ple_Flags1 & kObjFadeOutPlain) == 0) {
+          FadeOut(objectBuffer, 2 * k, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
+        } else {
+          ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
+        }
+        break;
+      case 4:
+        if (!ObjectFill(unit, job, object, track, objectBuffer, static_cast<int32_t>(n), x,
+                        static_cast<int32_t>(k), P, 0)) {
+          return 0;
+        }
+        ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
+        break;
+      default:
+        break;
+    }
+    lead += n;
+    MixRegionIn(track, objectBuffer, trackBuffer, k, n, x - P, filled, replaceFirst);
+  }
+  return 1;
+}
+
+int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float* objectBuffer, float* trackBuffer,
+                       int64_t position, int32_t frames, int32_t offset, int refresh, int* filled) {
+  ProjektInfo* project = job != nullptr ? job->project : nullptr;
+  if (project == nullptr) return 0;
+  ListAccess objects(1, 0);
+  const uint32_t groups = project->pi_Flags;
+  int32_t seen = 0;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
+       o != nullptr && seen < track->si_ObjectCount; o = ListNextAs(o), ++seen) {
+    if (o->ple_Kind != kEntryObject || o->ple_PI == nullptr) continue;
+    if ((groups & 0x60000) != 0 && (o->ple_Flags1 & 0x1) == 0) continue;
+    if ((groups & 0x180000) != 0 && (o->ple_Flags1 & 0x2) == 0) continue;
+    if (IsObjectMuted(o, track)) continue;
+    if (!RenderObject(unit, job, o, track, objectBuffer, trackBuffer, frames, offset, position, refresh, filled)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+}  // namespace rx

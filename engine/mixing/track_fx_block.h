@@ -1,0 +1,28 @@
+#pragma once
+// One block of one track as the mix hands it to the track's effect slots.
+#include <cstdint>
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+struct RubberBand;
+
+struct TrackFxBlock {
+  ProjektInfo* project = nullptr;
+  SampleInfo* track = nullptr;
+  void* buffer = nullptr;       // interleaved in the engine format (16-bit or float)
+  int32_t channels = 2;
+  int32_t offset = 0;           // first frame of the block in buffer
+  int32_t frames = 0;
+  int64_t position = 0;         // project position of the first frame
+  // The automation lanes the block brings with it (null: the track's own);
+  // laneCount entries.
+  RubberBand* const* lanes = nullptr;
+  int32_t laneCount = 0;
+  // 1 in reverse play: the slots that change the sound are skipped.
+  int32_t bypass = 0;
+  float gain = 1.0f;
+};
+
+}  // namespace rx

@@ -1,0 +1,577 @@
+#include "engine/mixing/track_mix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effects/framework/fill_context.h"
+#include "effects/simple/mix_echo_buffers.h"
+#include "effectui/compute/dynamics_state.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/memory.h"
+#include "engine/mixing/meter_events.h"
+#include "engine/mixing/object_render.h"
+#include "engine/mixing/track_slots.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/sample_kernels.h"
+#include "engine/services/eq_kernels.h"
+#include "engine/services/mix_state.h"
+#include "platform/dsp/eq_design.h"
+
+namespace rx {
+
+std::atomic<int64_t> MixBlockEnd{0};
+
+MixEnvironment& MixEnv() {
+  static MixEnvironment env;
+  return env;
+}
+
+namespace {
+std::atomic<PunchRangeSource> g_punchSource{nullptr};
+
+bool Silent(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits & 0x78000000u) <= 0x28000000u;
+}
+
+TrackBusInput* BusInputOf(SampleInfo* track) { return &track->si_MixSettings.busInput; }
+
+// Frames a bus input can hold.
+int BusFrames(const TrackBusInput* in) { return in->frameBytes > 0 ? in->capacity / in->frameBytes : 0; }
+
+bool Monitoring() { return (MixEnv().settingsFlags.load() & 0x8) != 0; }
+}  // namespace
+
+void SetPunchRangeSource(PunchRangeSource source) { g_punchSource.store(source); }
+
+bool GetPunchRange(const ProjektInfo* project, const SampleInfo* track, int64_t* punchIn, int64_t* punchOut) {
+  PunchRangeSource s = g_punchSource.load();
+  return s != nullptr && s(project, track, punchIn, punchOut);
+}
+
+int TrackChannels(const SampleInfo* track) {
+  // Only the halves of a linked pair are one-channel tracks.
+  if (track != nullptr && track->si_Channels == 1 && (track->si_Flags & (kSiLeftTrack | kSiRightTrack)) != 0) return 1;
+  return 2;
+}
+
+SampleInfo* GetTrackByIndex(const ProjektInfo* project, int32_t index) {
+  if (project == nullptr || index < 0) return nullptr;
+  int32_t i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    if (i == index) return t;
+  }
+  return nullptr;
+}
+
+// ---- block helpers ---------------------------------------------------------------------------
+
+int IsBlockSilent(const float* buffer, int channels, int /*ignored*/, int frames, int offset) {
+  if (channels != 2 || buffer == nullptr) return 0;
+  const float* p = buffer + 2 * static_cast<int64_t>(offset);
+  for (int i = 0; i < 2 * frames; ++i) {
+    if (!Silent(p[i])) return 0;
+  }
+  return 1;
+}
+
+void ZeroFrames(float* buffer, int frames, int offset, uint32_t flags) {
+  if (buffer == nullptr || frames <= 0) return;
+  const int per = (flags & 0x200) != 0 ? 1 : 2;
+  std::memset(buffer + static_cast<int64_t>(per) * offset, 0, sizeof(float) * per * frames);
+}
+
+void MixBuffer(float* dst, const float* src, int offset, int frames, int /*ignored*/, uint32_t flags, float gain) {
+  if (dst == nullptr || src == nullptr || dst == src || frames < 1) return;
+  float* d = dst + ((flags & kMixDestinationAtStart) != 0 ? 0 : 2 * offset);
+  const float* s = src + ((flags & kMixSourceAtStart) != 0 ? 0 : 2 * offset);
+  if ((flags & kMixNegate) != 0) gain = -gain;
+  const int n = 2 * frames;
+  if ((flags & kMixCopy) != 0) {
+    if (std::fabs(gain - 1.0f) < 0.000001f) {
+      std::memmove(d, s, sizeof(float) * n);
+      return;
+    }
+    for (int i = 0; i < n; ++i) d[i] = s[i] * gain;
+    return;
+  }
+  for (int i = 0; i < n; ++i) d[i] += s[i] * gain;
+}
+
+// ---- track tests -----------------------------------------------------------------------------
+
+int IsTrackOff(const SampleInfo* track) { return track != nullptr && (track->si_MixFlags & kTrackOff) != 0; }
+
+int TrackPlaysOnOutput(const ProjektInfo* /*project*/, const SampleInfo* track, int32_t outputId) {
+  if (track == nullptr) return 0;
+  // One unit serving every project mixes every track; otherwise a track
+  // plays on the unit of its output pair (a submix route plays there too).
+  if (Playback().outputUnitMode.load() == 0) return 1;
+  return (track->si_TrackFlags & kBusToSubmix) != 0 || track->si_OutputNumber == outputId;
+}
+
+int IsTrackMuted(const ProjektInfo* /*project*/, const SampleInfo* track, int mode) {
+  if (track == nullptr) return 1;
+  const uint32_t f = track->si_MixFlags, ps = track->si_PlayState;
+  if ((f & kTrackOff) != 0 && mode != -3) return 1;
+  if ((ps & kPlayNeverMuted) != 0) return 0;
+  const int32_t scrub = MixEnv().scrubTrack.load();
+  if (scrub >= 0 && mode <= 0 && mode != -3) {
+    if ((track->si_TrackFlags & (kBusSubmix | kBusAux)) != 0) return 0;
+    return track->si_TrackNumber - 1 == scrub ? 0 : 1;
+  }
+  auto priority = [&] { return (f & kTrackMute) != 0 || (ps & kPlaySoloMuted) != 0 ? 1 : 0; };
+  if ((MixEnv().mixerOptions.load() & 0x2) != 0) return priority();
+  if (mode != -3 || (f & kTrackSolo) != 0) {
+    if (mode != -3 && mode != -2 &&
+        ((f & kTrackMuteAlways) != 0 || ((f & kTrackMute) != 0 && (f & kTrackSolo) == 0))) {
+      return 1;
+    }
+    return (ps & kPlaySoloMuted) != 0 ? 1 : 0;
+  }
+  return priority();
+}
+
+int ClipTrackToPunch(const MixJob* /*job*/, const SampleInfo* track, int64_t position, int32_t* frames,
+                     int32_t* leadingSilence) {
+  if (track == nullptr) return 0;
+  const bool armed = (track->si_MixFlags & kTrackArmed) != 0;
+  const uint32_t settings = MixEnv().settingsFlags.load();
+  if ((settings & 0x8) != 0 && armed) return 1;
+  if (track->si_ObjectCount == 0) return 0;
+  if (!armed) return 1;
+  if ((settings & 0x4) != 0) {
+    int64_t punchIn = -1, punchOut = -1;
+    if (!GetPunchRange(nullptr, track, &punchIn, &punchOut)) return 1;
+    const uint32_t state = MixEnv().punchState.load();
+    if (state == 0 || (state & 0x1) != 0 || punchIn < 0) return 1;
+    if (position < punchIn) {
+      if (position + *frames > punchIn) *frames = static_cast<int32_t>(punchIn - position);
+      return 1;
+    }
+    if (position + *frames < punchOut) return 0;
+    if (position >= punchOut) return 1;
+    *leadingSilence = static_cast<int32_t>(punchOut - position);
+    return 1;
+  }
+  if ((settings & 0x200) != 0 && MixEnv().recordingActive.load() != 0) return 0;
+  return 1;
+}
+
+namespace {
+bool MutedByOwnFlags(const SampleInfo* t) {
+  return (t->si_MixFlags & kTrackMuteAlways) != 0 ||
+         ((t->si_MixFlags & kTrackMute) != 0 && (t->si_MixFlags & kTrackSolo) == 0);
+}
+}  // namespace
+
+int TrackHasOutput(const ProjektInfo* /*project*/, const SampleInfo* track) {
+  if (track == nullptr) return 0;
+  if (Monitoring() && (track->si_MixFlags & kTrackArmed) != 0) return 1;
+  if (TrackChannels(track) == 2) return 1;
+  if ((track->si_Flags & kSiRightTrack) == 0) return 0;
+  const SampleInfo* partner = ListPrevAs(track);
+  if (!MutedByOwnFlags(track) && track->si_ObjectCount > 0) return 1;
+  return partner != nullptr && !MutedByOwnFlags(partner) && partner->si_ObjectCount > 0 ? 1 : 0;
+}
+
+int TrackWantsMeter(const ProjektInfo* /*project*/, const SampleInfo* track) {
+  const TrackMixExtension* e = track != nullptr ? track->si_MixSettings.extension : nullptr;
+  return e != nullptr && e->meterHold > 0 && (e->flags & 0x2) != 0 ? 1 : 0;
+}
+
+// ---- bus inputs ------------------------------------------------------------------------------
+
+int EnsureBusInputCore(TrackBusInput* in, int reserveBytes) {
+  if (in == nullptr) return 0;
+  if (reserveBytes > 0 && in->capacity < reserveBytes) {
+    if (in->memory != nullptr) MyGlobalFreeMemPtr(in->memory, in->capacity, mem::kOutputMix);
+    in->memory = nullptr;
+    in->read = nullptr;
+    in->capacity = reserveBytes + 1000;
+    in->fill = 0;
+  }
+  if (in->fill != 0) return 1;
+  if (in->memory == nullptr && in->capacity > 0) {
+    in->memory = static_cast<float*>(MyGlobalAllocMemPtr(in->capacity, mem::kOutputMix));
+    if (in->memory == nullptr) in->capacity = 0;
+  }
+  in->read = in->memory;
+  in->fill = 0;
+  return in->memory != nullptr ? 2 : 0;
+}
+
+int EnsureBusInput(SampleInfo* track, int frames) {
+  if (track == nullptr) return 0;
+  TrackBusInput* in = BusInputOf(track);
+  if (in->frameBytes == 0) in->frameBytes = 8;
+  return EnsureBusInputCore(in, frames * in->frameBytes);
+}
+
+int AddToBusInput(TrackBusInput* in, int writeOffset, const float* src, int srcOffset, int frames, uint32_t flags,
+                  const BusSend* send) {
+  if (in == nullptr || src == nullptr || frames <= 0) return 0;
+  if (in->frameBytes == 0) in->frameBytes = 8;
+  const BusSend none;
+  if (send == nullptr) send = &none;
+  // Growing here would allocate in the block: a bus input is sized when
+  // play is prepared, and what does not fit is dropped whole.
+  if (in->read == nullptr || in->memory == nullptr) return 0;
+  if (in->capacity < in->frameBytes * (writeOffset + frames)) return 0;
+  const float gain = send->gain;
+  const int cap = BusFrames(in);
+  float* base = in->read;
+  const bool ring = (in->flags & 0x2) != 0;
+  auto at = [&](int frame) -> float* {
+    int64_t index = (base - in->memory) / 2 + frame;
+    if (ring) index %= cap;
+    return in->memory + 2 * index;
+  };
+  // Zero the gap between what is accumulated and where this write starts.
+  for (int f = in->fill; f < writeOffset; ++f) {
+    float* d = at(f);
+    d[0] = d[1] = 0.0f;
+  }
+  const float* s = src + 2 * static_cast<int64_t>(srcOffset);
+  for (int i = 0; i < frames; ++i) {
+    float* d = at(writeOffset + i);
+    if (writeOffset + i < in->fill) {
+      d[0] += s[2 * i] * gain;
+      d[1] += s[2 * i + 1] * gain;
+    } else {
+      d[0] = s[2 * i] * gain;
+      d[1] = s[2 * i + 1] * gain;
+    }
+  }
+  (void)flags;
+  in->fill = std::max(in->fill, writeOffset + frames);
+  return 1;
+}
+
+void ConsumeBusInput(TrackBusInput* in, int frames) {
+  if (in == nullptr) return;
+  in->frameBytes = 8;
+  if (in->fill <= frames) {
+    in->fill = 0;
+    in->read = in->memory;
+    return;
+  }
+  if ((in->flags & 0x2) != 0) {
+    const int cap = BusFrames(in);
+    const int64_t index = ((in->read - in->memory) / 2 + frames) % cap;
+    in->read = in->memory + 2 * index;
+  } else {
+    std::memmove(in->read, in->read + 2 * static_cast<int64_t>(frames),
+                 sizeof(float) * 2 * static_cast<size_t>(in->fill - frames));
+  }
+  in->fill -= frames;
+}
+
+int AddBusInputToTrack(SampleInfo* track, float* buffer, int offset, int frames, int* filled, TrackBusInput* in) {
+  if (track == nullptr || in == nullptr || in->memory == nullptr || in->fill == 0) return 0;
+  const int n = std::min(frames, in->fill);
+  // The input holds the block's frames from its read position on.
+  const uint32_t flags = kMixSourceAtStart | (*filled == 0 ? kMixCopy : 0);
+  MixBuffer(buffer, in->read, offset, n, 0, flags, 1.0f);
+  if (*filled == 0) {
+    *filled = n;
+    if (n < frames) {
+      ZeroFrames(buffer, frames - n, offset + n, 0);
+      *filled = frames;
+    }
+  }
+  return n;
+}
+
+void ApplyBusReplace(SampleInfo* track, float* buffer, int offset, int frames, TrackBusInput* in, int added) {
+  if (track == nullptr || in == nullptr || in->read == nullptr) return;
+  if ((track->si_TrackFlags & kBusSubtract) != 0 && added > 0) {
+    MixBuffer(buffer, in->read, offset, added, 0, kMixSourceAtStart | kMixNegate, 1.0f);
+  }
+  if ((track->si_TrackFlags & kBusReplace) != 0 && in->fill > 0) {
+    ZeroFrames(buffer, frames, offset, 0);
+    MixBuffer(buffer, in->read, offset, std::min(frames, in->fill), 0, kMixSourceAtStart, 1.0f);
+  }
+}
+
+int RouteToSubmix(const ProjektInfo* project, SampleInfo* /*track*/, int32_t targetIndex, float* buffer, int offset,
+                  int frames) {
+  SampleInfo* target = GetTrackByIndex(project, targetIndex);
+  if (target == nullptr || (target->si_TrackFlags & kBusSubmix) == 0 || (target->si_TrackFlags & kBusClosed) != 0) {
+    return 0;
+  }
+  return AddToBusInput(BusInputOf(target), 0, buffer, offset, frames, 0x20000, nullptr);
+}
+
+void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t trackIndex, const TrackFxBlock* block,
+                    int postFader) {
+  if (track == nullptr || block == nullptr) return;
+  const auto* words = static_cast<const int32_t*>(track->si_MixSettings.auxSends);
+  if (words == nullptr || (words[1] & 0x1) != 0) return;
+  const int32_t count = words[0];
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t* e = words + 2 + 3 * k;
+    const int32_t target = e[0];
+    const uint32_t flags = static_cast<uint32_t>(e[1]);
+    float level;
+    std::memcpy(&level, &e[2], sizeof level);
+    if (((flags & 0x2) != 0) != (postFader != 0) || (flags & 0x1) != 0) continue;
+    if (static_cast<int32_t>(level * 32767.0f) == 0) continue;
+    // Sends reach only tracks later in the list: earlier ones have mixed.
+    if (target + ((flags & 0x8) != 0 ? 1 : 0) <= trackIndex) continue;
+    SampleInfo* t = GetTrackByIndex(project, target);
+    if (t == nullptr || (t->si_TrackFlags & kBusAux) == 0 || (t->si_TrackFlags & kBusClosed) != 0) continue;
+    BusSend send;
+    send.gain = level;
+    AddToBusInput(BusInputOf(t), 0, static_cast<const float*>(block->buffer), block->offset, block->frames, 0x20000,
+                  &send);
+  }
+}
+
+// ---- per track -------------------------------------------------------------------------------
+
+void ZeroUnfilledFrames(float* buffer, int offset, int frames, int* filled, int leadingSilence) {
+  if (*filled > 0 && *filled < frames) {
+    ZeroFrames(buffer, frames - *filled, offset + *filled, 0);
+    *filled = frames;
+  }
+  if (leadingSilence > 0 && *filled > 0) ZeroFrames(buffer, std::min(leadingSilence, frames), offset, 0);
+}
+
+void TrackSilenceBeforeFx(SampleInfo* track, float* buffer, int offset, int frames, int* filled, int* silenceState,
+                          int* skipFx) {
+  TrackMixExtension* e = track->si_MixSettings.extension;
+  const int channels = TrackChannels(track);
+  if ((track->si_PlayState & kPlaySilent) != 0) {
+    const bool silent = *filled > 0 && IsBlockSilent(buffer, channels, 0, frames, offset) != 0;
+    if (silent || *filled == 0) {
+      *silenceState = 1;
+      *skipFx = 1;
+      return;
+    }
+    track->si_PlayState &= ~kPlaySilent;
+    if (e != nullptr) e->silenceCount = 0;
+    *silenceState = 0;
+    return;
+  }
+  if (*filled == 0) {
+    ZeroFrames(buffer, frames, offset, 0);
+    *filled = frames;
+  }
+  if (e != nullptr && e->silenceCount > 0) {
+    if (IsBlockSilent(buffer, channels, 0, frames, offset)) {
+      *silenceState = 1;
+    } else {
+      e->silenceCount = 0;
+      *silenceState = 0;
+    }
+  }
+}
+
+void TrackSilenceAfterFx(SampleInfo* track, const float* buffer, int offset, int frames, int silenceState,
+                         int* skipFx) {
+  TrackMixExtension* e = track->si_MixSettings.extension;
+  if (e == nullptr) return;
+  if (!IsBlockSilent(buffer, TrackChannels(track), 0, frames, offset)) {
+    e->silenceCount = 0;
+    return;
+  }
+  *skipFx = 1;
+  if (silenceState > 0) e->silenceCount += frames;
+  else if (silenceState < 0) e->silenceCount = 1;
+  if (e->silenceCount >= kTrackSilenceFrames) track->si_PlayState |= kPlaySilent;
+}
+
+void LatchClipToMeters(SampleInfo* /*track*/, TrackMixExtension* e, int outputIndex) {
+  if (outputIndex != -1 && e != nullptr && outputIndex >= 0 && outputIndex < 10) {
+    if (ClipCountLeft() != 0) e->peakLeft[outputIndex] = 33000;
+    if (ClipCountRight() != 0) e->peakRight[outputIndex] = 33000;
+  }
+  ResetClipCounts();
+}
+
+int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, SampleInfo* track, TrackFxBlock* block) {
+  if (track == nullptr || (track->si_PlayState & kPlayFxBypass) != 0) return 1;
+  ProcessTrackFxFloat(project, track, trackIndex, channels,
+                      static_cast<float*>(block->buffer) + 2 * static_cast<int64_t>(block->offset),
+                      block->frames, block, 0);
+  return 1;
+}
+
+// ---- the block -------------------------------------------------------------------------------
+
+int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* trackBuffer, float* floatTemp,
+                    int64_t position, int32_t frames, int32_t offset, int outputIndex) {
+  ProjektInfo* project = job != nullptr ? job->project : nullptr;
+  if (project == nullptr) return 0;
+  const bool reverse = job->speed < 0.0;
+  const bool mutePriority = (MixEnv().mixerOptions.load() & 0x2) != 0;
+
+  int closedBuses = 0;
+  int32_t n = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && n < project->pi_Mode;
+       t = ListNextAs(t), ++n) {
+    if (IsTrackOff(t)) continue;
+    t->si_PlayState &= ~(0x80000u | 0x100000u | kPlayForced);
+    if (IsTrackMuted(project, t, -1)) t->si_PlayState |= kPlayMutedNow;
+    else t->si_PlayState &= ~kPlayMutedNow;
+    TrackBusInput* in = BusInputOf(t);
+    if (in->read == nullptr) in->fill = 0;
+    t->si_TrackFlags &= ~kBusInputSeen;
+    if ((t->si_PlayState & kPlayMutedNow) != 0) in->fill = 0;
+    if ((t->si_TrackFlags & kBusClosed) != 0) ++closedBuses;
+  }
+  MixBlockEnd.store(position + frames);
+
+  const int64_t last = project->pi_LastJumpPosition;
+  const bool jump = last <= 0 || position <= last || position >= last + 44100;
+  if (jump) project->pi_LastJumpPosition = position;
+  const int refresh = jump ? 2 : 0;
+
+  int32_t i = -1;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && i + 1 < project->pi_Mode;
+       t = ListNextAs(t)) {
+    ++i;
+    if (IsTrackOff(t)) continue;
+    int filled = 0;
+    ResetClipCounts();
+    TrackMixExtension* ext = t->si_MixSettings.extension;
+    TrackBusInput* in = BusInputOf(t);
+    if (!TrackPlaysOnOutput(project, t, job->outputId)) continue;
+    bool audible = (t->si_PlayState & kPlayMutedNow) == 0 || (t->si_PlayState & kPlayForced) != 0;
+    bool noOutput = (t->si_MixFlags & kTrackNoOutput) != 0 || (t->si_PlayState & kPlayNoOutput) != 0;
+    if (mutePriority && (t->si_MixFlags & kTrackSolo) != 0 && !audible) {
+      // Rendered and metered, not heard.
+      audible = true;
+      noOutput = true;
+    }
+    const uint32_t bus = t->si_TrackFlags;
+    const bool hasBusInput = (bus & (kBusSubmix | kBusAux | kBusInputSeen)) != 0 && in->read != nullptr &&
+                             (bus & kBusClosed) == 0;
+    if (i == 0 && (MixEnv().bounceBits.load() & 0x8) != 0) {
+      if (in->fill == 0 && in->read != nullptr) {
+        t->si_TrackFlags |= kBusReplace;
+        ZeroFrames(in->read, frames, 0, 0);
+        in->fill = frames;
+      }
+      t->si_TrackFlags &= ~kBusSubtract;
+    } else {
+      t->si_TrackFlags &= ~kBusReplace;
+      if (i == 1 && (bus & kBusAux) != 0 && (MixEnv().bounceBits.load() & 0x8) != 0) t->si_TrackFlags |= kBusSubtract;
+      else t->si_TrackFlags &= ~kBusSubtract;
+    }
+    const bool toSubmix = (bus & kBusToSubmix) != 0 && (t->si_PlayState & kPlayNotToSubmix) == 0;
+    bool intoClosed = false;
+    if (toSubmix && closedBuses > 0) {
+      const SampleInfo* target = GetTrackByIndex(project, t->si_OutputNumber);
+      intoClosed = target != nullptr && (target->si_TrackFlags & kBusClosed) != 0;
+    }
+    int32_t renderFrames = frames;
+    int32_t leadingSilence = 0;
+    if (audible && !intoClosed &&
+        (ClipTrackToPunch(job, t, position, &renderFrames, &leadingSilence) == 1 || hasBusInput ||
+         (t->si_TrackFlags & kBusReplace) != 0)) {
+      if (!RenderTrackObjects(unit, job, t, floatTemp, trackBuffer, position, renderFrames, offset, refresh,
+                              &filled)) {
+        return 0;
+      }
+      ZeroUnfilledFrames(trackBuffer, offset, frames, &filled, leadingSilence);
+    }
+    int added = 0;
+    if (hasBusInput) added = AddBusInputToTrack(t, trackBuffer, offset, frames, &filled, in);
+    int silenceState = -1, skipFx = 0;
+    TrackSilenceBeforeFx(t, trackBuffer, offset, frames, &filled, &silenceState, &skipFx);
+    LatchClipToMeters(t, ext, outputIndex);
+    const int channels = TrackChannels(t);
+    if (!skipFx) {
+      TrackFxBlock block;
+      block.project = project;
+      block.track = t;
+      block.buffer = trackBuffer;
+      block.channels = channels;
+      block.offset = offset;
+      block.frames = frames;
+      block.position = position;
+      block.bypass = reverse ? 1 : 0;
+      {
+        PlayLock lock(1);
+        ProcessTrackFx(project, i, channels, t, &block);
+      }
+      if ((t->si_TrackFlags & (kBusReplace | kBusSubtract)) != 0) {
+        ApplyBusReplace(t, trackBuffer, offset, frames, in, added);
+      }
+      TrackSilenceAfterFx(t, trackBuffer, offset, frames, silenceState, &skipFx);
+    }
+    LatchClipToMeters(t, ext, outputIndex);
+    if ((channels == 2 || (t->si_Flags & kSiRightTrack) != 0) && outputIndex >= 0 && outputIndex < 10 &&
+        ext != nullptr) {
+      if (TrackWantsMeter(project, t) && filled > 0 && !skipFx) {
+        int32_t& l = ext->peakLeft[outputIndex];
+        int32_t& r = ext->peakRight[outputIndex];
+        if (ProgramProcessesInFloat()) {
+          PostBlockMeterEvents(unit, trackBuffer, offset, frames, &l, &r, i, -unit->mixedFrames, nullptr, 0);
+        } else {
+          MeasureStereoPeaksFloat(trackBuffer + 2 * static_cast<int64_t>(offset), frames, &l, &r);
+        }
+      }
+      if (ext->peakLeft[outputIndex] > 0 || ext->peakRight[outputIndex] > 0) ext->flags &= ~0x60000u;
+      ext->flags = (ext->flags & ~0x10000u) | ((t->si_MixFlags & kTrackNoOutput) != 0 ? 0x10000u : 0u);
+    }
+    if ((TrackHasOutput(project, t) || hasBusInput) && !skipFx && filled > 0 && !noOutput) {
+      bool pairDone = false;
+      if ((t->si_Flags & kSiRightTrack) != 0) {
+        const SampleInfo* partner = ListPrevAs(t);
+        if (partner != nullptr) {
+          const bool leftOn = (partner->si_MixSettings.flags & 0x40) != 0;
+          const bool rightOn = (t->si_MixSettings.flags & 0x40) != 0;
+          if (leftOn || rightOn) {
+            if (!leftOn) ClearChannel(trackBuffer + 2 * static_cast<int64_t>(offset), 0, frames, 2);
+            if (!rightOn) ClearChannel(trackBuffer + 2 * static_cast<int64_t>(offset), 1, frames, 2);
+            pairDone = true;
+          }
+        }
+      }
+      if (channels == 2 || pairDone) {
+        if (!toSubmix) {
+          MixBuffer(mixBuffer, trackBuffer, offset, frames, 0, 0, 1.0f);
+        } else if (t->si_OutputNumber > i) {
+          RouteToSubmix(project, t, t->si_OutputNumber, trackBuffer, offset, frames);
+        }
+      }
+    }
+    ConsumeBusInput(in, frames);
+  }
+  return 1;
+}
+
+void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
+  if (project == nullptr) return;
+  project->pi_LastJumpPosition = -1;
+  const int32_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    GetTrackMixExtension(t, 1);
+    // The EQ and the dynamics start afresh at the project's rate.
+    TrackMixSettings& m = t->si_MixSettings;
+    dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
+    ResetFilterStates(m.eq.sections, 4, 3);
+    SetupDynamicsState(&m.dynamics, 2, rate, 0);
+    ResetDynamicsState(&m.dynamics);
+    if ((m.echo.flags & kEchoOn) != 0) {
+      SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f, 0);
+    }
+    t->si_PlayState &= ~kPlaySilent;
+    if (t->si_MixSettings.extension != nullptr) t->si_MixSettings.extension->silenceCount = 0;
+    TrackBusInput* in = BusInputOf(t);
+    in->frameBytes = 8;
+    in->fill = 0;
+    // Every track gets room for one block: submix and aux routing can be
+    // switched on while play runs, and the block must not allocate then.
+    EnsureBusInputCore(in, framesPerBuffer * 8);
+  }
+}
+
+}  // namespace rx

@@ -1,0 +1,118 @@
+#pragma once
+// Mixing one stretch of positions of an arrangement: which tracks sound
+// (mute, solo, record arming and punch, closed buses), their objects, their
+// bus inputs, their effect slots while their tails ring, their meters, and
+// where their block goes (the output, a submix or aux bus later in the
+// track list). The bus helpers also serve the aux-send slots.
+//
+// Mixing thread (the playback thread, the user-interface thread without
+// one, or a mixdown's thread). No allocation in a block: bus inputs are
+// made when play is prepared (PrepareArrangementMix).
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "engine/mixing/mix_job.h"
+
+namespace rx {
+
+struct AudioOutUnit;
+
+// si_MixFlags
+inline constexpr uint32_t kTrackMute = 0x1;
+inline constexpr uint32_t kTrackSolo = 0x4;
+inline constexpr uint32_t kTrackMuteAlways = 0x10;
+inline constexpr uint32_t kTrackArmed = 0x100;
+inline constexpr uint32_t kTrackOff = 0x400;
+inline constexpr uint32_t kTrackShapedFadeOut = 0x1000;
+inline constexpr uint32_t kTrackSurround = 0x10000;
+inline constexpr uint32_t kTrackNoOutput = 0x80000;
+// si_PlayState
+inline constexpr uint32_t kPlaySilent = 0x2;
+inline constexpr uint32_t kPlayFxBypass = 0x200;
+inline constexpr uint32_t kPlaySoloMuted = 0x400;
+inline constexpr uint32_t kPlayNotToSubmix = 0x8000;
+inline constexpr uint32_t kPlayNoOutput = 0x10000;
+inline constexpr uint32_t kPlayMutedNow = 0x20000;
+inline constexpr uint32_t kPlayForced = 0x400000;
+inline constexpr uint32_t kPlayNeverMuted = 0x8000000;
+// si_TrackFlags (the bus state word)
+inline constexpr uint32_t kBusToSubmix = 0x1;
+inline constexpr uint32_t kBusSubmix = 0x2;
+inline constexpr uint32_t kBusAux = 0x4;
+inline constexpr uint32_t kBusInputSeen = 0x40;
+inline constexpr uint32_t kBusClosed = 0x200;
+inline constexpr uint32_t kBusReplace = 0x1000;
+inline constexpr uint32_t kBusSubtract = 0x2000;
+
+// MixBuffer flags.
+inline constexpr uint32_t kMixCopy = 0x1;
+inline constexpr uint32_t kMixDestinationAtStart = 0x4;
+inline constexpr uint32_t kMixSourceAtStart = 0x8;
+inline constexpr uint32_t kMixNegate = 0x40;
+
+// The silence counter at which a track's effects stop running.
+inline constexpr int32_t kTrackSilenceFrames = 1000;
+
+[[nodiscard]] int TrackChannels(const SampleInfo* track);
+[[nodiscard]] SampleInfo* GetTrackByIndex(const ProjektInfo* project, int32_t index);
+
+// 1 when every sample of the stereo frames is below 2^-31 (0 for other
+// channel counts).
+[[nodiscard]] int IsBlockSilent(const float* buffer, int channels, int ignored, int frames, int offset);
+// Flag 0x200 counts mono samples instead of stereo frames.
+void ZeroFrames(float* buffer, int frames, int offset, uint32_t flags);
+void MixBuffer(float* dst, const float* src, int offset, int frames, int ignored, uint32_t flags, float gain);
+
+// Track tests. mode -1 is the mix's question; -2 and -3 are the variants
+// of the mixer and the linked-pair code.
+[[nodiscard]] int IsTrackOff(const SampleInfo* track);
+[[nodiscard]] int TrackPlaysOnOutput(const ProjektInfo* project, const SampleInfo* track, int32_t outputId);
+[[nodiscard]] int IsTrackMuted(const ProjektInfo* project, const SampleInfo* track, int mode);
+// 0: the track is silent in this block. May shorten *frames (a block that
+// crosses the punch-in) or give the frames that stay silent before the
+// punch-out.
+[[nodiscard]] int ClipTrackToPunch(const MixJob* job, const SampleInfo* track, int64_t position, int32_t* frames,
+                                   int32_t* leadingSilence);
+[[nodiscard]] int TrackHasOutput(const ProjektInfo* project, const SampleInfo* track);
+[[nodiscard]] int TrackWantsMeter(const ProjektInfo* project, const SampleInfo* track);
+
+// Bus inputs. EnsureBusInput may allocate: only while play is prepared.
+int EnsureBusInput(SampleInfo* track, int frames);
+int EnsureBusInputCore(TrackBusInput* input, int reserveBytes);
+struct BusSend {
+  int32_t reserveFrames = 0;
+  float gain = 1.0f;
+};
+int AddToBusInput(TrackBusInput* input, int writeOffset, const float* src, int srcOffset, int frames, uint32_t flags,
+                  const BusSend* send);
+void ConsumeBusInput(TrackBusInput* input, int frames);
+int AddBusInputToTrack(SampleInfo* track, float* buffer, int offset, int frames, int* filled, TrackBusInput* input);
+void ApplyBusReplace(SampleInfo* track, float* buffer, int offset, int frames, TrackBusInput* input, int added);
+int RouteToSubmix(const ProjektInfo* project, SampleInfo* track, int32_t targetIndex, float* buffer, int offset,
+                  int frames);
+// The aux-send array: a header of two words (count; flags, 0x1 all off)
+// and count entries of three words (target index; flags 0x1 off, 0x2 post
+// fader, 0x8 may target the sender; level as a float).
+void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t trackIndex, const TrackFxBlock* block,
+                    int postFader);
+
+void ZeroUnfilledFrames(float* buffer, int offset, int frames, int* filled, int leadingSilence);
+void TrackSilenceBeforeFx(SampleInfo* track, float* buffer, int offset, int frames, int* filled,
+                          int* silenceState, int* skipFx);
+void TrackSilenceAfterFx(SampleInfo* track, const float* buffer, int offset, int frames, int silenceState,
+                         int* skipFx);
+void LatchClipToMeters(SampleInfo* track, TrackMixExtension* extension, int outputIndex);
+
+// Runs the track's slots unless its play state bypasses them. 1.
+int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, SampleInfo* track, TrackFxBlock* block);
+
+// Mixes [position, position + frames) into mixBuffer from frame `offset`.
+// trackBuffer and floatTemp hold at least offset + frames frames. 0 failure.
+int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* trackBuffer, float* floatTemp,
+                    int64_t position, int32_t frames, int32_t offset, int outputIndex);
+
+// User-interface thread, before play: makes the bus inputs and the mix
+// extensions of every track so that no block allocates.
+void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer);
+
+}  // namespace rx

@@ -1,0 +1,116 @@
+#include "engine/mixing/track_slots.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "effects/framework/fill_context.h"
+#include "engine/mixing/channel_eq.h"
+#include "engine/mixing/dynamics_kernels.h"
+#include "engine/mixing/echo_kernels.h"
+#include "engine/mixing/gain_kernels.h"
+#include "engine/mixing/mix_curves.h"
+#include "engine/mixing/output_conversion.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/sample_kernels.h"
+#include "engine/services/master_section.h"
+#include "engine/services/mix_state.h"
+
+namespace rx {
+
+namespace {
+
+// Non-finite and denormal values become 0, so that no later slot sees them.
+void CleanBlock(float* block, int samples) { CleanFloatBlock(block, samples, 1); }
+
+// The track's volume (71) or gain (72) word: 0x7fff is unity.
+void TrackLevelSlot(float* block, int samples, int32_t level) {
+  if (level == 0x7fff) return;
+  ApplyGainFloat(block, samples, static_cast<float>(level) / 32767.0f, 1);
+}
+
+// Balance: the channel away from the pan side is attenuated.
+void TrackBalanceSlot(float* block, int frames, int32_t pan) { MixStereoFloat(block, block, 2 * frames, pan, false); }
+
+}  // namespace
+
+void ClearChannel(float* block, int channel, int frames, int stride) {
+  if (block == nullptr) return;
+  for (int i = 0; i < frames; ++i) block[static_cast<int64_t>(i) * stride + channel] = 0.0f;
+}
+
+void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames) {
+  if (master == nullptr || block == nullptr || (master->flags & kMasterMono) == 0) return;
+  for (int i = 0; i < frames; ++i) {
+    const float m = (block[2 * i] + block[2 * i + 1]) * 0.5f;
+    block[2 * i] = block[2 * i + 1] = m;
+  }
+}
+
+void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
+                         int32_t frames, TrackFxBlock* context, int cleaned) {
+  const MasterMixState* master = GetPlayingMasterSection();
+  if (project == nullptr || track == nullptr || master == nullptr || frames <= 0 || block == nullptr) return;
+  TrackMixSettings& tms = track->si_MixSettings;
+  const bool trackFxOff = (master->flags & kMasterTrackFxBypassed) != 0;
+  const bool bypass = trackFxOff || (context != nullptr && context->bypass != 0);
+  const int samples = frames * channels;
+  const bool floatEngine = ProgramProcessesInFloat();
+  if (!cleaned) CleanBlock(block, samples);
+  // The order holds at most 20 ids; one without its ending 0 stops there.
+  for (int k = 0; k < kSlotOrderSize && tms.slotOrder[k] != 0; ++k) {
+    switch (tms.slotOrder[k]) {
+      case kFxSlotVolume:
+      case kFxSlotGain: {
+        const bool isGain = tms.slotOrder[k] == kFxSlotGain;
+        // The curve slots work in the engine's format; the mix is float in
+        // either, so the 16-bit engine takes the fixed words here.
+        const int32_t level = isGain ? tms.gain : tms.volume;
+        const bool curve = !isGain && (track->si_MixFlags & kTrackVolumeCurveOn) != 0;
+        if (level == 0x7fff && !curve) break;  // unity: the block is unchanged
+        if (floatEngine && context != nullptr) TrackVolumeSlot(context, isGain ? 1 : 0);
+        else TrackLevelSlot(block, samples, level);
+        if (!cleaned) CleanBlock(block, samples);
+        break;
+      }
+      case kFxSlotPan:
+        if (channels != 2) break;
+        if (floatEngine && context != nullptr) TrackPanSlot(context);
+        else TrackBalanceSlot(block, frames, tms.pan);
+        break;
+      case kFxSlotAuxPre:
+      case kFxSlotAuxPost:
+        if (!trackFxOff && context != nullptr) {
+          SendToAuxBuses(project, track, index, context, tms.slotOrder[k] == kFxSlotAuxPost ? 1 : 0);
+        }
+        break;
+      case kFxSlotEq:
+        if ((tms.flags & 0x400000) == 0 && !bypass) ProcessTrackEqFloat(&tms.eq, block, frames, channels, channels);
+        break;
+      case kFxSlotDynamics:
+        if (!bypass && (tms.dynamics.ownerFlags & 0x400) != 0 && DynamicsAudible(&tms.dynamics, 0)) {
+          ProcessDynamicsFloat(&tms.dynamics, block, channels == 2 ? frames : frames / 2);
+          if (!cleaned) CleanBlock(block, samples);
+        }
+        break;
+      case kFxSlotDelay:
+        // The echo ring is laid out in the engine's format: the float mix
+        // runs it only when that is float.
+        if (floatEngine && !bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
+          ProcessEchoFloat(&tms.echo, block, frames, channels, &tms.reverb, channels == 1 ? 1 : 0);
+          if (!cleaned) CleanBlock(block, samples);
+        }
+        break;
+      case kFxSlotDistortion:
+        if (!bypass && (tms.dynamics.ownerFlags & 0x8) != 0 && DistortionActive(&tms.dynamics)) {
+          ProcessDistortionFloat(&tms.dynamics, block, frames, channels);
+          if (!cleaned) CleanBlock(block, samples);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (!cleaned) CleanBlock(block, samples);
+}
+
+}  // namespace rx

@@ -1,0 +1,43 @@
+#pragma once
+// A track's effect slots run in the order its settings keep, and the small
+// block operations the mix uses around them. Mixing thread, under the
+// PlayLock the mix takes per track; nothing allocates.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "engine/mixing/mix_job.h"
+
+namespace rx {
+
+struct MasterMixState;
+
+// The slot ids a track's order may hold.
+inline constexpr uint8_t kFxSlotEq = 2;
+inline constexpr uint8_t kFxSlotDynamics = 4;
+inline constexpr uint8_t kFxSlotPluginPost = 38;
+inline constexpr uint8_t kFxSlotDelay = 39;
+inline constexpr uint8_t kFxSlotDistortion = 69;
+inline constexpr uint8_t kFxSlotPluginPre = 70;
+inline constexpr uint8_t kFxSlotVolume = 71;
+inline constexpr uint8_t kFxSlotGain = 72;
+inline constexpr uint8_t kFxSlotAuxPost = 73;
+inline constexpr uint8_t kFxSlotAuxPre = 74;
+inline constexpr uint8_t kFxSlotPan = 75;
+inline constexpr uint8_t kFxSlotInserts = 200;
+
+// Master flags the slots read.
+inline constexpr uint32_t kMasterTrackFxBypassed = 0x20;
+inline constexpr uint32_t kMasterMono = 0x10000000;
+
+// Runs the slots of a track's order on `block` (frames stereo or mono
+// frames from the track's offset). Unless `cleaned`, non-finite and
+// denormal values are removed before the first slot and after each that
+// changed the block. Nothing without a master state or frames.
+void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
+                         int32_t frames, TrackFxBlock* context, int cleaned);
+
+void ClearChannel(float* block, int channel, int frames, int stride);
+// The master's mono output (flag 0x10000000): each frame becomes (L + R) / 2.
+void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames);
+
+}  // namespace rx

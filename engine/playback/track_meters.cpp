@@ -1,0 +1,310 @@
+#include "engine/playback/track_meters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/storage/systembase.h"
+
+namespace rx {
+
+namespace {
+
+// Threshold depths in dB of segments 1 to 46.
+constexpr float kDepthDb[47] = {0,  76, 74, 70, 64, 62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42,
+                                40, 38, 36, 34, 32, 30, 28, 26, 24, 22, 20, 19, 18, 17, 16, 15,
+                                14, 13, 12, 10, 9,  8,  7,  6,  4,  3,  2.5f, 2, 1.5f, 0.8f, 0.015f};
+
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+
+// The greatest threshold that the level (meter scale) reaches and that lies
+// above the current hold.
+void RaiseHold(PeakMeter* m, int32_t scaled) {
+  for (int i = kMeterSegments - 1; i >= 0; --i) {
+    const int32_t t = m->segments[i].threshold;
+    if (t <= scaled && t > m->holdThreshold) {
+      m->holdThreshold = t;
+      return;
+    }
+  }
+}
+
+// Routing words of a track.
+uint32_t& RoutingWord(SampleInfo* t) { return t->si_TrackFlags; }
+uint32_t RoutingWord(const SampleInfo* t) { return t->si_TrackFlags; }
+constexpr uint32_t kRightChannelTrack = 0x1000;  // sample flags: a mono track on the right channel
+
+// The AUX send list: a count and a flag word, then entries of three words
+// (target track index, flags, level).
+int32_t* AuxSends(const SampleInfo* t) { return static_cast<int32_t*>(t->si_MixSettings.auxSends); }
+int32_t* AuxSend(int32_t* sends, int32_t k) { return sends + 2 + 3 * k; }
+
+template <class Visit>
+void ForTracks(const ProjektInfo* project, Visit visit) {
+  if (!project) return;
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) visit(t);
+}
+
+}  // namespace
+
+int32_t MeterSegmentThreshold(int segment) {
+  if (segment == kMeterSegments - 1) return 65534;
+  if (segment <= 0 || segment >= kMeterSegments) return 0;
+  return static_cast<int32_t>(65536.0 * std::pow(10.0, -kDepthDb[segment] / 20.0));
+}
+
+int32_t MeterScaleLevel(int32_t level) { return level > 0 ? level * 2 : level; }
+
+void PeakMeterFeed(PeakMeter* m, int32_t level, int32_t time) {
+  if (!m) return;
+  if (level >= m->peak) {
+    m->peak = level;
+    m->lastTime = time;
+    m->flags |= kMeterFresh;
+    if (level >= kMeterClipLevel) m->flags |= kMeterClipSeen;
+  }
+  RaiseHold(m, MeterScaleLevel(m->peak));
+}
+
+void PeakMeterUpdate(PeakMeter* m, int32_t level, int32_t time) {
+  if (!m) return;
+  if (level >= m->peak) {
+    m->peak = level;
+    if (level >= kMeterClipLevel) m->flags |= kMeterClipSeen;
+    m->flags |= kMeterFresh;
+  } else if (time > m->lastTime && m->lastTime > 0) {
+    int32_t dt = time - m->lastTime;
+    bool decay = true;
+    if (m->flags & kMeterFresh) {
+      // A new peak holds for its first 100 ms.
+      decay = dt > 100;
+      dt -= 100;
+    }
+    if (decay) m->peak = std::max(static_cast<int32_t>(m->peak * std::exp(-dt / 333.0)), level);
+    m->flags &= ~kMeterFresh;
+  }
+  m->lastTime = time;
+  if (level >= 0) RaiseHold(m, MeterScaleLevel(level));
+}
+
+void ResetPeakMeter(PeakMeter* m, ProjektInfo*, int clearHold) {
+  if (!m) return;
+  m->fallFactor = 0.95;
+  if (clearHold) {
+    m->holdThreshold = 0;
+    m->flags &= ~kMeterClipSeen;
+  }
+  m->peak = 0;
+  m->reserved = 0;
+}
+
+void LayoutPeakMeter(PeakMeter* m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t flags,
+                     bool reversed, bool floatEngine) {
+  if (!m) return;
+  const int32_t w = width / kMeterSegments + 1;
+  for (int i = 0; i < kMeterSegments; ++i) {
+    PeakMeterSegment& s = m->segments[reversed ? kMeterSegments - 1 - i : i];
+    s.left = left - 3 + i * w;
+    s.right = s.left + w - 1;
+    s.top = top + 1;
+    s.bottom = top + height - 1;
+  }
+  for (int k = 0; k < kMeterSegments; ++k) {
+    PeakMeterSegment& s = m->segments[reversed ? kMeterSegments - 1 - k : k];
+    s.threshold = MeterSegmentThreshold(k);
+    s.state = 0;
+    if (k <= 27) {
+      s.litColour = Rgb(0, 255, 0);
+      s.unlitColour = Rgb(64, 64, 64);
+    } else {
+      s.litColour = Rgb(255, 255, 0);
+      s.unlitColour = Rgb(128, 128, 128);
+    }
+    if (k == 46) {
+      s.litColour = floatEngine ? Rgb(200, 0, 100) : Rgb(255, 0, 0);
+      s.unlitColour = Rgb(64, 64, 64);
+    }
+  }
+  m->segmentCount = kMeterSegments;
+  m->left = left;
+  m->width = width;
+  m->top = top;
+  m->height = height;
+  m->flags = flags;
+  m->externalDrawer = 0;
+}
+
+bool MeterSegmentLit(const PeakMeter* m, int segment, bool running) {
+  if (!m || segment < 0 || segment >= kMeterSegments) return false;
+  const int32_t t = m->segments[segment].threshold;
+  return t == m->holdThreshold || (running && t <= MeterScaleLevel(m->peak));
+}
+
+PeakMeter* TrackMeters(SampleInfo* track, int create) {
+  TrackMixExtension* e = track ? GetTrackMixExtension(track, create) : nullptr;
+  return e ? e->tme_Meters : nullptr;
+}
+
+int32_t* TrackInputLevels(SampleInfo* track, int create) {
+  TrackMixExtension* e = track ? GetTrackMixExtension(track, create) : nullptr;
+  return e ? e->tme_InputLevels : nullptr;
+}
+
+void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time) {
+  if (!project || project->pi_Kind == kProjektWave || trackIndex < 0) return;
+  SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  for (int i = 0; t && i < trackIndex; ++i) t = ListNextAs(t);
+  // The playback thread never creates the record: it exists from the
+  // header layout on.
+  PeakMeter* m = TrackMeters(t, 0);
+  if (!m) return;
+  if (t->si_Channels >= 2) {
+    PeakMeterFeed(&m[0], left, time);
+    PeakMeterFeed(&m[1], right, time);
+  } else {
+    const int32_t level = (t->si_Flags & kRightChannelTrack) ? right : left;
+    PeakMeterFeed(&m[0], level, time);
+    PeakMeterFeed(&m[1], level, time);
+  }
+}
+
+void DecayTrackMeters(ProjektInfo* project, int32_t time) {
+  ForTracks(project, [&](SampleInfo* t) {
+    if (PeakMeter* m = TrackMeters(t, 0)) {
+      PeakMeterUpdate(&m[0], -1, time);
+      PeakMeterUpdate(&m[1], -1, time);
+    }
+  });
+}
+
+void ResetTrackMeters(ProjektInfo* project, int clearHold) {
+  ForTracks(project, [&](SampleInfo* t) {
+    if (PeakMeter* m = TrackMeters(t, 0)) {
+      ResetPeakMeter(&m[0], project, clearHold);
+      ResetPeakMeter(&m[1], project, clearHold);
+    }
+  });
+}
+
+// ---- routing -----------------------------------------------------------------------
+
+int IsBusTrack(const SampleInfo* t) { return t && (RoutingWord(t) & (kBusSubmix | kBusAux)) ? 1 : 0; }
+
+int GetTrackSubmixTarget(const void*, const SampleInfo* t) {
+  return t && (RoutingWord(t) & kBusToSubmix) ? t->si_OutputNumber + 1 : 0;
+}
+
+int GetTrackOutputPair(const SampleInfo* t) {
+  if (!t) return -1;
+  return (RoutingWord(t) & kBusToSubmix) ? -1 : t->si_OutputNumber;
+}
+
+int CountTracksWithState(const ProjektInfo* project, uint32_t mask) {
+  int n = 0;
+  ForTracks(project, [&](const SampleInfo* t) { n += (RoutingWord(t) & mask) != 0; });
+  return n;
+}
+
+int CountSubmixBusesAfter(const ProjektInfo* project, int index) {
+  int n = 0, i = 0;
+  ForTracks(project, [&](const SampleInfo* t) { n += i++ > index && (RoutingWord(t) & kBusSubmix) != 0; });
+  return n;
+}
+
+int NextAuxBusNumber(const ProjektInfo* project, const SampleInfo* except) {
+  int n = 0;
+  ForTracks(project, [&](const SampleInfo* t) { n += t != except && (RoutingWord(t) & kBusAux) != 0; });
+  return n + 1;
+}
+
+int NextSubmixBusNumber(const ProjektInfo* project, const SampleInfo* except) {
+  int n = 0;
+  ForTracks(project, [&](const SampleInfo* t) { n += t != except && (RoutingWord(t) & kBusSubmix) != 0; });
+  return n + 1;
+}
+
+int HasAuxSendTo(const SampleInfo* track, const SampleInfo* bus) {
+  if (!track || !bus) return 0;
+  int32_t* sends = AuxSends(track);
+  for (int32_t k = 0; sends && k < sends[0]; ++k)
+    if (AuxSend(sends, k)[0] == bus->si_TrackIndex) return 1;
+  return 0;
+}
+
+int IsTrackSurround(const void*, SampleInfo* t) {
+  if (!t) return 0;
+  RoutingWord(t) &= ~kRouteMark;
+  return (t->si_MixFlags & kTrackSurround) ? 1 : 0;
+}
+
+int UpdateTrackRoutingRefs(ProjektInfo* project, int a, int b, uint32_t flags) {
+  if (!project) return 1;
+  const bool checkOnly = (flags & 0x10000) != 0;
+  const bool deleting = (flags & (0x2 | 0x10 | 0x20)) != 0;
+  const int lo = std::min(a, b), hi = std::max(a, b);
+  bool asked = false;
+  bool cancelled = false;
+  // The new number of a reference, or -1 when it is dropped.
+  auto renumber = [&](int32_t target, int32_t owner, bool submix) -> int32_t {
+    if (flags & 0x1) return target >= a ? target + (b - a + 1) : target;
+    if (deleting) {
+      if (target < a) return target;
+      if (target > b) return (flags & 0x2) ? target - (b - a + 1) : target;
+      const bool drops = (flags & 0x2) || (flags & (submix ? 0x10 : 0x20));
+      return drops ? -1 : target;
+    }
+    if (flags & 0x4) {
+      int32_t t = target;
+      if (target >= lo && target <= hi) t = target == a ? b : (a < b ? target - 1 : target + 1);
+      return t <= owner ? -1 : t;
+    }
+    return target;
+  };
+  auto dropped = [&] {
+    if (!checkOnly || asked) return;
+    asked = true;
+    cancelled = TwoReqId(21445, 21247, 21368, nullptr, 0) != 1;
+  };
+  const int32_t playDevice = GetProgramDefaults().playDevice;
+  int32_t index = 0;
+  ForTracks(project, [&](SampleInfo* t) {
+    const int32_t own = index++;
+    if (cancelled) return;
+    if (RoutingWord(t) & kBusToSubmix) {
+      const int32_t n = renumber(t->si_OutputNumber, own, true);
+      if (n < 0) {
+        dropped();
+        if (!checkOnly) {
+          RoutingWord(t) &= ~kBusToSubmix;
+          t->si_OutputNumber = playDevice;
+        }
+      } else if (!checkOnly) {
+        t->si_OutputNumber = n;
+      }
+    }
+    int32_t* sends = AuxSends(t);
+    for (int32_t k = 0; sends && k < sends[0] && !cancelled; ++k) {
+      int32_t* e = AuxSend(sends, k);
+      if (e[0] < 0) continue;
+      const int32_t n = renumber(e[0], own, false);
+      if (n < 0) {
+        dropped();
+        if (!checkOnly) e[0] = -1, e[1] = 0, e[2] = 0;
+      } else if (!checkOnly) {
+        e[0] = n;
+      }
+    }
+  });
+  return cancelled ? 0 : 1;
+}
+
+TrackMixSettings* GetTrackMixSettings(const void*, SampleInfo* track, const void* other) {
+  return track && !other ? &track->si_MixSettings : nullptr;
+}
+
+int32_t GetProjectSampleRate(const ProjektInfo* project) { return project ? project->pi_Rate : 1; }
+
+}  // namespace rx

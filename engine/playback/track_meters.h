@@ -1,0 +1,83 @@
+#pragma once
+// The segment level meters of a track header (and of the master): a peak
+// that rises at once, holds 100 ms after a new peak and then falls by e per
+// 333 ms, a hold segment that stays lit until a full reset, and a clip flag;
+// beside them the small functions over a track's routing (submix and AUX
+// buses, output pair, surround) and the renumbering of routing references
+// when tracks are inserted, deleted or moved.
+#include <cstdint>
+
+#include "engine/core/meter_records.h"
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+struct TrackMixSettings;
+
+inline constexpr int32_t kMeterClipLevel = 32767;
+
+// Meter flag bits.
+inline constexpr uint32_t kMeterShown = 0x2;
+inline constexpr uint32_t kMeterClipSeen = 0x20;
+inline constexpr uint32_t kMeterFresh = 0x40;
+inline constexpr uint32_t kMeterMonitored = 0x40000;
+
+// The segment thresholds of the layout: 0 for segment 0, 65534 for 47.
+[[nodiscard]] int32_t MeterSegmentThreshold(int segment);
+// Levels as fed (0..32767, 16-bit magnitudes; 32767 and above clip) on the
+// scale the thresholds are set on.
+[[nodiscard]] int32_t MeterScaleLevel(int32_t level);
+
+// Any thread that finishes output buffers (feed) or the user-interface
+// thread (update, reset). A null meter does nothing.
+void PeakMeterFeed(PeakMeter* meter, int32_t level, int32_t time);
+// level -1 decays without feeding.
+void PeakMeterUpdate(PeakMeter* meter, int32_t level, int32_t time);
+void ResetPeakMeter(PeakMeter* meter, ProjektInfo* project, int clearHold);
+// The segment layout (48 segments; reversed when the window's view option
+// 0x80 is set). reversed and floatEngine stand for the window and program
+// words the layout reads.
+void LayoutPeakMeter(PeakMeter* meter, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t flags,
+                     bool reversed, bool floatEngine);
+// Whether segment i would be drawn lit now (the hold segment always; the
+// others up to the peak while playing or recording).
+[[nodiscard]] bool MeterSegmentLit(const PeakMeter* meter, int segment, bool running);
+
+// Any thread that finishes output buffers: feeds meters 0 and 1 of the
+// track at trackIndex (a mono track shows its one channel on both).
+void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time);
+// User-interface thread: decays meters 0 and 1 of every track.
+void DecayTrackMeters(ProjektInfo* project, int32_t time);
+// User-interface thread: meters 0 and 1 of every track back to 0.
+void ResetTrackMeters(ProjektInfo* project, int clearHold);
+
+// The four meters of a track (0, 1 left and right, 2, 3 a second pair) and
+// its last input levels; null for a null track. Creates the track's mix
+// extension when create is set (user-interface thread only).
+PeakMeter* TrackMeters(SampleInfo* track, int create);
+int32_t* TrackInputLevels(SampleInfo* track, int create);
+
+// Routing (the routing word's bus bits are the mix's kBus...; targets are
+// track indices).
+inline constexpr uint32_t kRouteMark = 0x400;
+
+[[nodiscard]] int IsBusTrack(const SampleInfo* track);
+[[nodiscard]] int GetTrackSubmixTarget(const void* ignored, const SampleInfo* track);
+[[nodiscard]] int GetTrackOutputPair(const SampleInfo* track);
+[[nodiscard]] int CountTracksWithState(const ProjektInfo* project, uint32_t mask);
+[[nodiscard]] int CountSubmixBusesAfter(const ProjektInfo* project, int index);
+[[nodiscard]] int NextAuxBusNumber(const ProjektInfo* project, const SampleInfo* exceptTrack);
+[[nodiscard]] int NextSubmixBusNumber(const ProjektInfo* project, const SampleInfo* exceptTrack);
+[[nodiscard]] int HasAuxSendTo(const SampleInfo* track, const SampleInfo* busTrack);
+// Clears the routing mark 0x400 in any case.
+int IsTrackSurround(const void* ignored, SampleInfo* track);
+// flags: 1 inserted a..b, 2 deleted a..b (0x10 submix only, 0x20 AUX only),
+// 4 moved a to b, 0x10000 only check. 1, or 0 when the user cancels.
+int UpdateTrackRoutingRefs(ProjektInfo* project, int a, int b, uint32_t flags);
+TrackMixSettings* GetTrackMixSettings(const void* ignored, SampleInfo* track, const void* other);
+
+// The project's rate (1 for none).
+[[nodiscard]] int32_t GetProjectSampleRate(const ProjektInfo* project);
+
+}  // namespace rx

@@ -1,0 +1,193 @@
+#include "engine/recording/record_take.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
+#include "engine/diskcache/write_behind.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/recording/record_input.h"
+#include "engine/recording/record_units.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+
+namespace {
+
+int64_t FrameBytes(const RecordTake& t) { return static_cast<int64_t>(t.channels) * t.bytesPerSample; }
+
+// Peak (16-bit scale) of a 16-bit block.
+int BlockPeak(const uint8_t* data, int bytes) {
+  int peak = 0;
+  for (int i = 0; i + 1 < bytes; i += 2) {
+    int16_t v;
+    std::memcpy(&v, data + i, 2);
+    peak = std::max(peak, v == -32768 ? 32767 : std::abs(static_cast<int>(v)));
+  }
+  return peak;
+}
+
+RecordTake* gTakes[kRecordUnitCount] = {};
+
+void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
+  const auto index = static_cast<size_t>(unit - RecordUnits());
+  RecordTake* take = index < kRecordUnitCount ? gTakes[index] : nullptr;
+  const int slot = static_cast<int>(h - unit->slotHeaders);
+  if (take != nullptr && slot >= 0 && slot < kRecordFillSlots) {
+    const int bytes = static_cast<int>(h->bytesRecorded);
+    if (take->stopped && bytes < unit->slotBytes && h->data != nullptr) {
+      std::memset(h->data + std::max(bytes, 0), 0, static_cast<size_t>(unit->slotBytes - std::max(bytes, 0)));
+    }
+    const uint32_t sequence = unit->slots[slot].sequence;
+    if (RecordState().recording.load() && !SubmitRecordedBuffer(*take, sequence, h->data, bytes)) {
+      RecordState().abortRequest.store(1);
+    }
+  }
+  (void)IO_ReturnRecordBuffer(unit, h);
+}
+
+}  // namespace
+
+void SetUnitTake(RecordUnit* unit, RecordTake* take) {
+  const auto index = static_cast<size_t>(unit - RecordUnits());
+  if (index < kRecordUnitCount) gTakes[index] = take;
+}
+
+void InstallRecordTakeHandler() { SetRecordedBufferHandler(&HandleTakeBuffer); }
+
+void BeginTake(RecordTake& take, RecordUnit* unit, ProjektInfo* target, int bufferBytes) {
+  take = RecordTake{};
+  take.unit = unit;
+  take.target = target;
+  take.bufferBytes = bufferBytes;
+  take.sample = target ? ListFirstAs<SampleInfo>(&target->pi_Samples) : nullptr;
+  if (take.sample != nullptr) {
+    take.channels = take.sample->si_Channels > 0 ? take.sample->si_Channels : 1;
+    take.bytesPerSample = take.sample->si_Width;
+    take.rate = take.sample->si_Rate > 0 ? take.sample->si_Rate : 44100;
+    take.startBytes = take.writePosition = take.sample->si_Size * take.sample->si_Width;
+  }
+}
+
+int SubmitRecordedBuffer(RecordTake& take, uint32_t sequence, const uint8_t* data, int bytes) {
+  if (sequence != take.nextSequence) {
+    // A buffer ahead of its predecessors waits until they are written.
+    if (sequence > take.nextSequence) take.held[sequence].assign(data, data + std::max(bytes, 0));
+    return 1;
+  }
+  std::vector<uint8_t> padded;
+  for (;;) {
+    if (bytes <= 0) data = nullptr;  // an empty buffer keeps only its place in the order
+    ++take.nextSequence;
+    if (data != nullptr && bytes > 0 && !WriteRecordedBlock(take, data, bytes)) return 0;
+    auto it = take.held.find(take.nextSequence);
+    if (it == take.held.end()) return 1;
+    padded = std::move(it->second);
+    take.held.erase(it);
+    data = padded.data();
+    bytes = static_cast<int>(padded.size());
+  }
+}
+
+int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
+  if (take.paused) return 1;
+  const int64_t fb = FrameBytes(take);
+  const int64_t frames = bytes / fb;
+  int64_t first = take.recordPosition, last = take.recordPosition + frames;
+  take.recordPosition = last;
+  // The punch window of the block: from punch-in to punch-out (or the range end).
+  if (take.punchIn >= 0) {
+    const int64_t out = take.punchOut >= 0 ? take.punchOut : (take.rangeEnd >= 0 ? take.rangeEnd : INT64_MAX);
+    first = std::max(first, take.punchIn);
+    last = std::min(last, out);
+    if (first >= last) return 1;
+  }
+  if (take.writePosition > kRecordFileLimit) {
+    AppendCrashLog("Record Abort - 2GB Size", 1);
+    take.stopReason = "2GB";
+    return 0;
+  }
+  const uint8_t* from = data + (first - (take.recordPosition - frames)) * fb;
+  const int64_t n = (last - first) * fb;
+  if (take.writePosition + n > kRecordFileLimit) {
+    AppendCrashLog("Record Abort - 2GB Size", 1);
+    take.stopReason = "2GB";
+    return 0;
+  }
+  if (!QueueRecordWrite(take.unit, take.sample, from, n, take.writePosition)) {
+    take.stopReason = RecordState().diskFull.load() ? "disk full" : "write error";
+    return 0;
+  }
+  take.writePosition += n;
+  if (take.autoStop && take.bytesPerSample == 2) {
+    const int peak = BlockPeak(from, static_cast<int>(n));
+    if (take.silence < 0) {
+      if (peak > 500) take.silence -= last - first;
+      if (take.silence < -8LL * take.rate) take.silence = 0;
+    } else {
+      take.silence = peak >= 1400 ? 0 : take.silence + (last - first);
+    }
+    if (take.silence > 30LL * take.rate) {
+      take.stopReason = "silence";
+      return 0;
+    }
+  }
+  return 1;
+}
+
+PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
+                          const std::string& name, const TakeCdOptions& cd) {
+  FlushRecordWriteBehind();
+  if (take.sample == nullptr || take.target == nullptr) return nullptr;
+  const int64_t recorded = take.writePosition - take.startBytes;
+  if (!keep || recorded <= 0) {
+    // Discarded: the target keeps its length; the header says so again.
+    UpdateSampleFileHeader(take.sample, take.target, take.startBytes);
+    return nullptr;
+  }
+  const int64_t values = take.writePosition / take.sample->si_Width;
+  SetSampleSizeAdd(take.sample, values, 1);
+  take.target->pi_Length = values / take.channels;
+  MarkBlocksReadable(take.sample, take.startBytes / take.sample->si_Width, values);
+  UpdateSampleFileHeader(take.sample, take.target, -1);
+  ScheduleOverviewUpdate(take.target, take.sample);
+  if (arrangement == nullptr) return nullptr;
+  SampleInfo* t = GetTrack(arrangement, track);
+  if (t == nullptr) return nullptr;
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  if (o == nullptr) return nullptr;
+  o->ple_SI = take.sample;
+  o->ple_PI = take.target;
+  LockSample(o->ple_SI);
+  o->ple_SourceOffset = take.startBytes / (take.sample->si_Width * take.channels);
+  o->ple_SourceEnd = take.target->pi_Length;
+  o->ple_StartZeit = objectStart;
+  o->ple_EndZeit = objectStart + (o->ple_SourceEnd - o->ple_SourceOffset);
+  o->ple_Stretch = 1.0f;
+  SetObjectName(o, name.c_str());
+  PlayListEntry* before = nullptr;
+  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e && e->ple_StartZeit <= objectStart;
+       e = ListNextAs(e)) {
+    before = e;
+  }
+  ListInsert(&t->si_Objects, &o->node, before ? &before->node : nullptr, &t->si_ObjectCount, -1);
+  if (o->ple_EndZeit > arrangement->pi_Length) arrangement->pi_Length = o->ple_EndZeit;
+  if (cd.cdLayout) {
+    const bool first = take.unit != nullptr && take.unit->firstUnit != 0;
+    if (!(cd.wizardMarkers && first && RunCdWizardTrackMarkerSteps(arrangement, o))) {
+      AddCdMarker(arrangement, objectStart, 0, name.c_str());
+    }
+  }
+  CreateUndoProjekt(arrangement, kTextRecording, 0, 0, 0);
+  return o;
+}
+
+}  // namespace rx

@@ -1,0 +1,73 @@
+#pragma once
+// One unit's take: recorded buffers are put back into recording order,
+// paused and out-of-punch blocks are dropped or cut, and the rest goes to
+// the target file through the record write-behind. The stop writes out
+// everything queued, sizes the target and, for an arrangement, places the
+// take as an object with the undo step "Recording". User-interface thread.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+struct PlayListEntry;
+struct RecordUnit;
+
+inline constexpr int64_t kRecordFileLimit = 0x78000000;  // data bytes of one record file
+inline constexpr int kTextRecording = 563;
+
+struct RecordTake {
+  RecordUnit* unit = nullptr;
+  ProjektInfo* target = nullptr;    // the wave project recorded into
+  SampleInfo* sample = nullptr;     // its interleaved sample
+  int channels = 2;
+  int bytesPerSample = 2;
+  int rate = 44100;
+  int64_t startBytes = 0;           // data the target held before the take
+  int64_t writePosition = 0;        // data bytes, existing data included
+  int64_t recordPosition = 0;       // frames since the start, punch or not
+  int64_t punchIn = -1;             // frames from the start; -1 none
+  int64_t punchOut = -1;            // -1: to the range end
+  int64_t rangeEnd = -1;            // frames; -1 none
+  bool paused = false;
+  bool autoStop = false;            // Flags3 0x80000
+  int64_t silence = -1;             // frames below 1400 after the signal
+  uint32_t nextSequence = 1;
+  std::map<uint32_t, std::vector<uint8_t>> held;  // buffers ahead of their turn
+  bool stopped = false;             // the unit was stopped: short buffers are padded
+  int bufferBytes = 0;
+  std::string stopReason;
+};
+
+// Starts a take into the target's first sample after its existing data.
+void BeginTake(RecordTake& take, RecordUnit* unit, ProjektInfo* target, int bufferBytes);
+// A recorded buffer with its sequence number. 0 when the recording must end
+// (disk full, write error, 2 GB, automatic stop).
+int SubmitRecordedBuffer(RecordTake& take, uint32_t sequence, const uint8_t* data, int bytes);
+// The writer of one block in order. 0 ends the recording.
+int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes);
+// Ends the take: everything queued reaches the file and the target grows to
+// it. With `keep` false the take is discarded and the target keeps its old
+// length. With an arrangement, the take becomes an object at `objectStart`
+// on `track`, named after the take name, with the undo step "Recording".
+// A CD-layout arrangement also gets a CD track-start marker named after
+// the take at the object's start, or, with `wizardMarkers` (Flags3
+// 0x20000) on the first unit, the CD wizard's track-marker steps.
+struct TakeCdOptions {
+  bool cdLayout = false;
+  bool wizardMarkers = false;
+};
+PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
+                          const std::string& name, const TakeCdOptions& cd = {});
+
+// The handler of recorded buffers (message 960): the take of the buffer's
+// unit gets it in recording order, then the buffer goes back to the device.
+// A stopped unit's short buffer is zero-filled behind its data, an empty
+// one dropped. A failed write asks for the recording to end.
+void SetUnitTake(RecordUnit* unit, RecordTake* take);
+void InstallRecordTakeHandler();
+
+}  // namespace rx

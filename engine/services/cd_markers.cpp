@@ -1,0 +1,80 @@
+#include "engine/services/cd_markers.h"
+
+#include <algorithm>
+
+#include "engine/core/pools.h"
+#include "engine/core/records.h"
+
+namespace rx {
+
+namespace {
+
+std::function<void(ProjektInfo*, PlayListEntry*)>& WizardSteps() {
+  static std::function<void(ProjektInfo*, PlayListEntry*)> f;
+  return f;
+}
+
+}  // namespace
+
+bool IsCdTrackMarker(const MarkerListEntry* m) { return m != nullptr && (m->ml_TypeBits & kMarkerCdTrackStart) != 0; }
+bool IsCdSubIndexMarker(const MarkerListEntry* m) { return m != nullptr && (m->ml_TypeBits & kMarkerCdSubIndex) != 0; }
+bool IsCdPauseMarker(const MarkerListEntry* m) { return m != nullptr && (m->ml_TypeBits & kMarkerCdPause) != 0; }
+
+int64_t GetProjectLength(const ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  if (project->pi_Kind != kProjektVirtual) return project->pi_Length;
+  int64_t end = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      end = std::max(end, o->ple_EndZeit);
+    }
+  }
+  return end;
+}
+
+int CountCdTrackMarkers(const ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  int n = 0;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    n += IsCdTrackMarker(m) ? 1 : 0;
+  }
+  return n;
+}
+
+int64_t GetFirstCdTrackMarker(const ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (IsCdTrackMarker(m)) return m->ml_Position;
+  }
+  return 0;
+}
+
+MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int type, const char* name) {
+  if (arrangement == nullptr) return nullptr;
+  MarkerListEntry* m = CreateMarkerListEntry();
+  if (m == nullptr) return nullptr;
+  m->ml_Kind = kEntryMarker;
+  m->ml_Position = m->ml_End = position;
+  m->ml_StartChannel = m->ml_EndChannel = -1;
+  m->ml_TypeBits = type == 1 ? kMarkerCdSubIndex : type == 2 ? kMarkerCdPause : kMarkerCdTrackStart;
+  SetMarkerName(m, name != nullptr ? name : "");
+  MarkerListEntry* before = nullptr;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&arrangement->pi_Markers[0]); e && e->ml_Position <= position;
+       e = ListNextAs(e)) {
+    before = e;
+  }
+  ListInsert(&arrangement->pi_Markers[0], &m->node, before ? &before->node : nullptr, &arrangement->pi_MarkerCount[0], -1);
+  return m;
+}
+
+void SetCdWizardTrackMarkerSteps(std::function<void(ProjektInfo*, PlayListEntry*)> steps) {
+  WizardSteps() = std::move(steps);
+}
+
+bool RunCdWizardTrackMarkerSteps(ProjektInfo* arrangement, PlayListEntry* object) {
+  if (!WizardSteps()) return false;
+  WizardSteps()(arrangement, object);
+  return true;
+}
+
+}  // namespace rx

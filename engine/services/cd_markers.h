@@ -1,0 +1,41 @@
+#pragma once
+// What recording and the CD layout need of the CD services: the project
+// length an arrangement's CD layout ends at, the CD marker kinds, counting
+// CD track markers and setting one, and the CD wizard's automatic
+// track-marker steps that a recording may run on its new object.
+#include <cstdint>
+#include <functional>
+
+namespace rx {
+
+struct ProjektInfo;
+struct PlayListEntry;
+struct MarkerListEntry;
+
+// MarkerTypeBits of CD markers.
+inline constexpr uint32_t kMarkerCdTrackStart = 0x200;
+inline constexpr uint32_t kMarkerCdSubIndex = 0x400;
+inline constexpr uint32_t kMarkerCdPause = 0x800;
+inline constexpr uint32_t kMarkerCdOther = 0x1000;
+inline constexpr uint32_t kMarkerCopyPermitted = 0x800000;
+inline constexpr uint32_t kMarkerEmphasis = 0x1000000;
+
+bool IsCdTrackMarker(const MarkerListEntry* marker);
+bool IsCdSubIndexMarker(const MarkerListEntry* marker);
+bool IsCdPauseMarker(const MarkerListEntry* marker);
+
+// A wave project's length; an arrangement's end of its last object.
+int64_t GetProjectLength(const ProjektInfo* project);
+int CountCdTrackMarkers(const ProjektInfo* project);
+// Position of the first CD track marker, 0 without one.
+int64_t GetFirstCdTrackMarker(const ProjektInfo* project);
+// A CD marker of the kind (type 0 a track start, 1 a sub-index, 2 a pause)
+// named `name`, kept in position order. Null when memory ran out.
+MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int type, const char* name);
+
+// The CD wizard's automatic track-marker steps on a newly recorded object;
+// the wizard installs them. False when none are installed.
+void SetCdWizardTrackMarkerSteps(std::function<void(ProjektInfo*, PlayListEntry*)> steps);
+bool RunCdWizardTrackMarkerSteps(ProjektInfo* arrangement, PlayListEntry* object);
+
+}  // namespace rx

@@ -1,7 +1,0 @@
-#include "engine/services/storage_diskcache.h"
-
-namespace rx {
-
-void ReleaseSampleCachePages(SampleInfo* /*sample*/) {}
-
-}  // namespace rx

@@ -1,0 +1,416 @@
+// Unbuffered transfers, the record write-behind and the overview worker,
+// on small files in a temporary folder.
+#include <fcntl.h>
+#include <poll.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/overview_worker.h"
+#include "engine/diskcache/unbuffered_file.h"
+#include "engine/diskcache/write_behind.h"
+#include "engine/import/loader.h"
+#include "engine/import/sampledata.h"
+#include "engine/recording/record_units.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/samplefile.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/writefault.h"
+
+namespace rx {
+namespace {
+
+std::string MakeTempFolder(const char* stem) {
+  std::string f = (std::filesystem::temp_directory_path() / (std::string(stem) + "_XXXXXX")).string();
+  EXPECT_NE(::mkdtemp(f.data()), nullptr);
+  return f + "/";
+}
+
+std::vector<uint8_t> Pattern(int64_t n, int seed) {
+  std::vector<uint8_t> v(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7 + seed * 13 + (i >> 9)) & 0xFF);
+  return v;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t U32(const std::vector<uint8_t>& v, size_t at) {
+  return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (static_cast<uint32_t>(v[at + 3]) << 24);
+}
+
+// ---- unbuffered file ---------------------------------------------------------------------
+
+class UnbufferedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = MakeTempFolder("rx_unbuf"); }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string folder_;
+};
+
+TEST_F(UnbufferedFileTest, ReadsGiveExactlyTheBytesAskedFromAnyPosition) {
+  const std::string name = folder_ + "data.bin";
+  const std::vector<uint8_t> data = Pattern(200000, 1);
+  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  struct Case { int64_t pos, count, expect; };
+  const Case cases[] = {
+      {0, 4096, 4096}, {1, 1, 1}, {511, 3, 3}, {4095, 8193, 8193}, {12345, 70001, 70001},
+      {0, 200000, 200000}, {199990, 100, 10}, {200000, 10, 0}, {7, 0, 0},
+  };
+  UnbufferedFile file(65536);  // smaller than some reads: they loop
+  ASSERT_EQ(file.OpenRead(name), 1) << "O_DIRECT refused on the temporary folder";
+  EXPECT_EQ(file.OpenRead(name), 1);  // the same name: nothing changes
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out(static_cast<size_t>(c.count) + 16, 0xEE);
+    EXPECT_EQ(file.Read(out.data(), c.count, c.pos), c.expect) << c.pos << "+" << c.count;
+    for (int64_t i = 0; i < c.expect; ++i) {
+      ASSERT_EQ(out[static_cast<size_t>(i)], data[static_cast<size_t>(c.pos + i)]) << c.pos << " at " << i;
+    }
+    EXPECT_EQ(out[static_cast<size_t>(c.expect)], 0xEE) << "wrote past the count";
+  }
+}
+
+TEST_F(UnbufferedFileTest, ContinuingWritesGoOutAsWholeBuffersAndFlushWritesTheRest) {
+  const std::string name = folder_ + "out.bin";
+  const std::vector<uint8_t> data = Pattern(300000, 2);
+  {
+    UnbufferedFile file(65536);
+    ASSERT_EQ(file.OpenWrite(name), 1);
+    const int sector = file.WriteSector();
+    // A start on a sector boundary writes one whole sector through the
+    // ordinary descriptor first.
+    EXPECT_EQ(file.Write(data.data(), 1000, 0), 1000);
+    EXPECT_EQ(file.PendingStart(), sector);
+    EXPECT_EQ(file.bufferedWrites, 1);
+    int64_t pos = 1000;
+    for (int64_t step : {5000, 70000, 1, 99999}) {
+      EXPECT_EQ(file.Write(data.data() + pos, step, pos), step);
+      pos += step;
+    }
+    EXPECT_GE(file.directWrites, 2);
+    EXPECT_GT(file.PendingCount(), 0);
+    // A jump elsewhere flushes what is pending and starts a new region.
+    EXPECT_EQ(file.Write(data.data() + 250000, 50000, 250000), 50000);
+    EXPECT_EQ(file.Write(data.data() + pos, 250000 - pos, pos), 250000 - pos);
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(file.PendingCount(), 0);
+  }
+  EXPECT_EQ(ReadFile(name), data);
+}
+
+TEST_F(UnbufferedFileTest, AFailedWriteIsReportedNotIgnored) {
+  const std::string name = folder_ + "fail.bin";
+  const std::vector<uint8_t> data = Pattern(10000, 3);
+  UnbufferedFile file(8192);
+  file.OpenWrite(name);
+  platform::ScopedWriteFault fault(0);
+  EXPECT_EQ(file.Write(data.data(), 100, 0), 0);
+  EXPECT_TRUE(file.Failed());
+}
+
+TEST(SectorSize, UsableSizeFallsBackTo512OutsideItsBounds) {
+  EXPECT_EQ(UsableSectorSize(16, 1 << 20, 4), 512);
+  EXPECT_EQ(UsableSectorSize(4096, 8192, 4), 512);
+  EXPECT_EQ(UsableSectorSize(4096, 16384, 4), 4096);
+  EXPECT_EQ(UsableSectorSize(4096, 8192, 2), 4096);
+  EXPECT_GE(GetSectorSize(std::filesystem::temp_directory_path().string()), 512);
+}
+
+// ---- bulk copies ----------------------------------------------------------------------------
+
+class DiskSampleTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    folder_ = MakeTempFolder("rx_wb");
+    RecordState().abortRequest = 0;
+    RecordState().writeError = 0;
+    RecordState().diskFull = 0;
+  }
+  void TearDown() override {
+    FlushRecordWriteBehind();
+    SetRecordFreeBytesForTesting(-2);
+    for (SampleInfo* s : forget_) ForgetRecordFile(s);
+    ProjectTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  ProjektInfo* DiskWave(const char* name, int64_t frames, bool stereo) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.rate = 44100;
+    r.bits = 16;
+    r.flags = kSiDisk | kSiWaveFile | (stereo ? kSiStereo : kSiMono);
+    r.channels = stereo ? 2 : 1;
+    r.name = name;
+    r.folder = folder_;
+    return CreateProjekt(&r);
+  }
+  SampleInfo* Track(ProjektInfo* p) {
+    SampleInfo* s = GetProjektSample(p, 0);
+    forget_.push_back(s);
+    return s;
+  }
+  std::string folder_;
+  std::vector<SampleInfo*> forget_;
+};
+
+TEST_F(DiskSampleTest, BulkCopiesMoveDataAndACancelReportsFailure) {
+  ProjektInfo* a = DiskWave("a.wav", 3000000, false);
+  ProjektInfo* b = DiskWave("b.wav", 3000000, false);
+  ASSERT_TRUE(a && b);
+  SampleInfo* sa = GetProjektSample(a, 0);
+  SampleInfo* sb = GetProjektSample(b, 0);
+  const std::vector<uint8_t> data = Pattern(6000000, 4);
+  ASSERT_TRUE(WriteSampleValues(sa, 0, data.data(), 6000000));
+  FreeAllPagesForProjekt(a);
+  ASSERT_EQ(CopySampleDataForward(sa, sb, 100, 200, 2500000, 0, false), 1);
+  std::vector<uint8_t> got(5000000);
+  ASSERT_TRUE(ReadSampleValues(sb, 400, got.data(), 5000000));
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + 200));
+  // Backward within one file: a move to higher positions keeps its source.
+  ASSERT_EQ(CopySampleDataBackward(sa, sa, 0, 1000, 2900000, 0, false), 1);
+  ASSERT_TRUE(ReadSampleValues(sa, 2000, got.data(), 5000000));
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin()));
+  // A read that finds nothing ends the copy with a failure.
+  {
+    platform::ScopedReadFault fault(0);
+    EXPECT_EQ(CopySampleDataForward(sa, sb, 0, 0, 2500000, 0, false), 0);
+  }
+  // Cancelled through the progress display after the first step: a failure.
+  struct CancelSink : ProgressDisplaySink {
+    void Start(const ProgressDisplayRecord&) override {}
+    void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override { ProcessRunFlag = 0; }
+    void End(const ProgressDisplayRecord&) override {}
+  } cancel;
+  ProgressDisplaySink* old = SetProgressDisplaySink(&cancel);
+  EXPECT_EQ(CopySampleDataForward(sa, sb, 0, 0, 2500000, 0, false), 0);
+  EXPECT_EQ(CopySampleDataBackward(sa, sb, 0, 0, 2500000, 0, false), 0);
+  SetProgressDisplaySink(old);
+  ProcessRunFlag = 1;
+  // Refused: different frame sizes.
+  ProjektInfo* c = DiskWave("c.wav", 1000, true);
+  EXPECT_EQ(CopySampleDataForward(sa, GetProjektSample(c, 0), 0, 0, 10, 0, false), 0);
+}
+
+// ---- write-behind ----------------------------------------------------------------------------
+
+TEST_F(DiskSampleTest, GatheredWritesAlignToSectorsAndReachTheFile) {
+  ProjektInfo* p = DiskWave("rec.wav", 0, true);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = Track(p);
+  ASSERT_EQ(s->si_Channels, 2);
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  const int sector = UsableSectorSize(GetSectorSize(s->si_Extension->sfi_Name), 4 << 20, 2);
+  RecordUnit unit;
+  const std::vector<uint8_t> data = Pattern(1 << 20, 5);
+  struct Case { const char* what; int64_t first; int64_t blocks; int64_t block; bool heads; };
+  // A first block whose file position is on a sector boundary needs no head.
+  const Case cases[] = {
+      {"on a boundary", sector - off, 8, 16384, false},
+      {"off a boundary", sector - off + 4 * 40000 + 4 * 17, 8, 12000, true},
+  };
+  for (const Case& c : cases) {
+    ResetWriteBehindStats();
+    for (int64_t i = 0; i < c.blocks; ++i) {
+      ASSERT_EQ(QueueRecordWrite(&unit, s, data.data() + i * c.block, c.block, c.first + i * c.block), 1);
+    }
+    EXPECT_EQ(RecordQueuedBytes(s), c.blocks * c.block);
+    ASSERT_EQ(WriteRecordCacheForSample(s, true), 1);
+    const WriteBehindStats st = GetWriteBehindStats();
+    EXPECT_EQ(st.headWrites, c.heads ? 1 : 0) << c.what;
+    EXPECT_EQ(st.directWrites, 1) << c.what;
+    EXPECT_EQ(st.restEntries, 0) << c.what << ": forced writes put nothing back";
+    EXPECT_EQ(RecordQueuedBytes(s), 0);
+    const std::vector<uint8_t> file = ReadFile(s->si_Extension->sfi_Name);
+    ASSERT_GE(static_cast<int64_t>(file.size()), off + c.first + c.blocks * c.block);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + c.blocks * c.block, file.begin() + off + c.first)) << c.what;
+    EXPECT_EQ(U32(file, static_cast<size_t>(off - 4)), static_cast<uint32_t>(c.first + c.blocks * c.block));
+    EXPECT_EQ(U32(file, 4), static_cast<uint32_t>(off + c.first + c.blocks * c.block - 8));
+  }
+}
+
+TEST_F(DiskSampleTest, BlocksWithAGapGoInSeparateStepsAndUnforcedRestsWait) {
+  ProjektInfo* p = DiskWave("gap.wav", 0, true);
+  SampleInfo* s = Track(p);
+  RecordUnit unit;
+  const std::vector<uint8_t> data = Pattern(400000, 6);
+  ResetWriteBehindStats();
+  ASSERT_EQ(QueueRecordWrite(&unit, s, data.data(), 100000, 0), 1);
+  ASSERT_EQ(QueueRecordWrite(&unit, s, data.data() + 100000, 100000, 100000), 1);
+  ASSERT_EQ(QueueRecordWrite(&unit, s, data.data() + 300000, 100000, 300000), 1);
+  ASSERT_EQ(WriteRecordCacheForSample(s, false), 1);
+  // The first stretch went; its unaligned tail waits at the head of the list.
+  WriteBehindStats st = GetWriteBehindStats();
+  EXPECT_EQ(st.steps, 1);
+  EXPECT_EQ(st.restEntries, 1);
+  const int64_t off0 = s->si_Extension->sfi_DataOffset;
+  const int sector = UsableSectorSize(GetSectorSize(s->si_Extension->sfi_Name), 4 << 20, 2);
+  const int64_t alignedStart = (off0 + sector - 1) / sector * sector - off0;
+  EXPECT_EQ(RecordQueuedBytes(s), 100000 + (200000 - alignedStart) % sector);
+  ASSERT_EQ(WriteRecordCacheForSample(s, true), 1);
+  ASSERT_EQ(WriteRecordCacheForSample(s, true), 1);
+  EXPECT_EQ(RecordQueuedBytes(s), 0);
+  st = GetWriteBehindStats();
+  EXPECT_EQ(st.steps, 3);
+  const std::vector<uint8_t> file = ReadFile(s->si_Extension->sfi_Name);
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + 200000, file.begin() + off));
+  EXPECT_TRUE(std::equal(data.begin() + 300000, data.end(), file.begin() + off + 300000));
+}
+
+TEST_F(DiskSampleTest, OverAHundredAndTwentyEightMegabytesPendingBypassesTheQueue) {
+  ProjektInfo* p = DiskWave("big.wav", 0, true);
+  SampleInfo* s = Track(p);
+  RecordUnit unit;
+  const std::vector<uint8_t> block = Pattern(1 << 20, 7);
+  int64_t pos = 0;
+  while (RecordPendingBytes() <= kDirectWriteThreshold) {
+    ASSERT_EQ(QueueRecordWrite(&unit, s, block.data(), 1 << 20, pos), 1);
+    pos += 1 << 20;
+  }
+  ResetWriteBehindStats();
+  const int entries = RecordCacheEntryCount();
+  ASSERT_EQ(QueueRecordWrite(&unit, s, block.data(), 4096, pos), 1);
+  EXPECT_EQ(RecordCacheEntryCount(), entries);
+  EXPECT_EQ(GetWriteBehindStats().bypassWrites, 1);
+  FlushRecordWriteBehind();
+  EXPECT_EQ(RecordPendingBytes(), 0);
+  EXPECT_EQ(RecordFramesOnDisk(s), (pos + 4096) / 4);
+}
+
+TEST_F(DiskSampleTest, TooLittleFreeSpaceStopsWithDiskFullAndKeepsWhatWasRecorded) {
+  ProjektInfo* p = DiskWave("full.wav", 0, true);
+  SampleInfo* s = Track(p);
+  RecordUnit unit;
+  unit.firstUnit = 1;
+  const std::vector<uint8_t> data = Pattern(65536, 8);
+  SetRecordFreeBytesForTesting(kDiskFullReserve + 100000);
+  ASSERT_EQ(QueueRecordWrite(&unit, s, data.data(), 65536, 0), 1);
+  EXPECT_EQ(QueueRecordWrite(&unit, s, data.data(), 65536, 65536), 0);
+  EXPECT_EQ(RecordState().diskFull.load(), 1);
+  FlushRecordWriteBehind();
+  const std::vector<uint8_t> file = ReadFile(s->si_Extension->sfi_Name);
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  ASSERT_EQ(static_cast<int64_t>(file.size()), off + 65536);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), file.begin() + off));
+  EXPECT_EQ(U32(file, static_cast<size_t>(off - 4)), 65536u);
+}
+
+TEST_F(DiskSampleTest, AWriteErrorEndsTheRecordingAndIsLogged) {
+  ProjektInfo* p = DiskWave("err.wav", 0, true);
+  SampleInfo* s = Track(p);
+  RecordUnit unit;
+  const std::vector<uint8_t> data = Pattern(65536, 9);
+  ASSERT_EQ(QueueRecordWrite(&unit, s, data.data(), 65536, 0), 1);
+  {
+    platform::ScopedWriteFault fault(0);
+    EXPECT_EQ(WriteRecordCacheForSample(s, true), 0);
+  }
+  EXPECT_EQ(RecordState().writeError.load(), 1);
+  EXPECT_EQ(RecordState().abortRequest.load(), 1);
+  RecordState().abortRequest = 0;
+}
+
+// A recording killed outright keeps every block the write-behind wrote, in
+// a wave file whose sizes match them, and that file opens as a project.
+TEST_F(DiskSampleTest, AKilledRecordingLeavesAValidWaveFile) {
+  ProjektInfo* p = DiskWave("killed.wav", 0, true);
+  SampleInfo* s = Track(p);
+  const std::string name = s->si_Extension->sfi_Name;
+  int pipefd[2];
+  ASSERT_EQ(::pipe(pipefd), 0);
+  const int64_t block = 44100;  // odd-sized blocks: heads and rests on the way
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipefd[0]);
+    RecordUnit unit;
+    const std::vector<uint8_t> data = Pattern(block * 64, 10);
+    for (int i = 0;; ++i) {
+      const int64_t at = block * (i % 64);
+      QueueRecordWrite(&unit, s, data.data() + at, block, block * i);
+      WriteBehindStep(false);
+      const int64_t frames = RecordFramesOnDisk(s);
+      if (::write(pipefd[1], &frames, sizeof frames) != sizeof frames) _exit(1);
+    }
+  }
+  ::close(pipefd[1]);
+  int64_t frames = 0, last = 0;
+  bool alive = true;
+  while (frames < 200000 && alive) {
+    // A child that stops reporting fails the test instead of hanging it.
+    pollfd p{pipefd[0], POLLIN, 0};
+    alive = ::poll(&p, 1, 20000) == 1 && ::read(pipefd[0], &last, sizeof last) == static_cast<ssize_t>(sizeof last);
+    frames = last;
+  }
+  EXPECT_TRUE(alive) << "the recording child stopped reporting";
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(pipefd[0]);
+  const std::vector<uint8_t> file = ReadFile(name);
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  ASSERT_GE(static_cast<int64_t>(file.size()), off);
+  const uint32_t dataSize = U32(file, static_cast<size_t>(off - 4));
+  EXPECT_GE(dataSize, static_cast<uint32_t>(frames * 4));
+  EXPECT_LE(off + dataSize, static_cast<int64_t>(file.size()));
+  EXPECT_EQ(U32(file, 4), off + dataSize - 8);
+  EXPECT_EQ(dataSize % 4, 0u);
+  const std::vector<uint8_t> data = Pattern(block * 64, 10);
+  for (uint32_t i = 0; i < dataSize; ++i) {
+    ASSERT_EQ(file[static_cast<size_t>(off + i)], data[(i % (block * 64))]) << i;
+  }
+  std::string path = folder_ + "copy.wav";
+  std::filesystem::copy_file(name, path);
+  ProjektInfo* loaded = LoadHDProjekt(path, nullptr, 32, false, nullptr, nullptr, "", false, 0, 0);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->pi_Length, dataSize / 4);
+}
+
+// ---- overview worker ----------------------------------------------------------------------
+
+TEST_F(DiskSampleTest, OverviewsAreBuiltOnceAndWaitWhileAProjectIsMade) {
+  ProjektInfo* p = DiskWave("ov.wav", 50000, false);
+  SampleInfo* s = GetProjektSample(p, 0);
+  ProjektInfo* ram = Wave("ram.rap", 1000);
+  SampleInfo* rs = GetProjektSample(ram, 0);
+  ScheduleOverviewUpdate(ram, rs);
+  EXPECT_FALSE(rs->si_Flags3 & kSiOverviewPending) << "memory samples are not marked";
+  EnableOverviewWorker(true);
+  const int64_t before = OverviewBuildsDone();
+  {
+    coretest::ScopedRuntimeFlag making(kRuntimeNoReaderData);
+    ScheduleOverviewUpdate(p, s);
+    ScheduleOverviewUpdate(nullptr, s);  // the project is found
+    EXPECT_GT(GetPendingOverviewBytes(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(s->si_Flags3 & kSiOverviewPending) << "built while a project is being made";
+    EXPECT_EQ(OverviewBuildsDone(), before);
+  }
+  for (int i = 0; i < 100 && (s->si_Flags3 & kSiOverviewPending); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(s->si_Flags3 & kSiOverviewPending);
+  EXPECT_TRUE(s->si_Flags & kSiWaveFile) << "the mark is not a storage flag";
+  EXPECT_EQ(OverviewBuildsDone(), before + 1);
+  EXPECT_FALSE(p->pi_Flags & kPiOverviewInvalid);
+  EnableOverviewWorker(false);
+  EXPECT_TRUE(WaitOverviewWorkerEnd(2000));
+}
+
+}  // namespace
+}  // namespace rx

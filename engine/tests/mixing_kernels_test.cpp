@@ -1,0 +1,423 @@
+// The built-in EQ, dynamics, distortion and echo kernels of the mix, in the
+// 16-bit and the float engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "effects/simple/mix_channel_eq.h"
+#include "effects/tests/dsp_alloc_probe.h"
+#include "effects/simple/mix_echo_buffers.h"
+#include "effectui/compute/dynamics_state.h"
+#include "engine/core/records.h"
+#include "engine/playback/dither.h"
+#include "engine/services/mix_records.h"
+#include "engine/mixing/channel_eq.h"
+#include "engine/mixing/dynamics_kernels.h"
+#include "engine/mixing/echo_kernels.h"
+#include "engine/playback/sample_kernels.h"
+#include "platform/dsp/eq_design.h"
+
+namespace rx {
+namespace {
+
+// A stereo block of a 1 kHz tone (plus a slow one on the right) at 44.1 kHz,
+// on a 2^-20 grid as a converted source would be.
+template <class T>
+std::vector<T> Tone(int32_t frames, double amplitude) {
+  std::vector<T> v(2 * static_cast<size_t>(frames));
+  auto grid = [](double x) { return std::round(x * 1048576.0) / 1048576.0; };
+  for (int32_t i = 0; i < frames; ++i) {
+    const double l = grid(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / 44100.0));
+    const double r = grid(amplitude * std::sin(2.0 * M_PI * 50.0 * i / 44100.0));
+    v[2 * i] = static_cast<T>(l);
+    v[2 * i + 1] = static_cast<T>(r);
+  }
+  return v;
+}
+
+struct Eq {
+  EqBand bands[4];
+  FilterSectionState sections[4];
+};
+
+Eq OneBand(float gain, int32_t type, float frequency) {
+  Eq eq{};
+  eq.bands[0] = {gain, frequency, 1.0f, type};
+  dsp::DesignEQBands(eq.bands, eq.sections, 1, 44100);
+  return eq;
+}
+
+TEST(MixEqKernels, FlatPeakingBandIsSkippedButFilterBandsRunAtZeroGain) {
+  struct Case {
+    int32_t type;
+    bool changes;
+  } cases[] = {{dsp::EQ_PEAK, false}, {dsp::EQ_LOW_SHELF, false}, {dsp::EQ_LOW_PASS, true}, {dsp::EQ_HIGH_PASS, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Eq eq = OneBand(0.0f, c.type, 200.0f);
+    std::vector<float> f = Tone<float>(512, 0.5);
+    const std::vector<float> f0 = f;
+    ProcessChannelEqFloat(eq.sections, eq.bands, 1, f.data(), 512, 2, 0.0f, 2);
+    EXPECT_EQ(f != f0, c.changes);
+    for (size_t i = 0; i < f.size() && !c.changes; ++i) ASSERT_EQ(f[i], f0[i]) << i;
+    Eq eq16 = OneBand(0.0f, c.type, 200.0f);
+    std::vector<int16_t> s = Tone<int16_t>(512, 16000.0);
+    const std::vector<int16_t> s0 = s;
+    ProcessChannelEq16(eq16.sections, eq16.bands, 1, s.data(), 512, 2, 0.0f, 2);
+    EXPECT_EQ(s != s0, c.changes);
+  }
+}
+
+TEST(MixEqKernels, ResetChannelEqDesignsTheDefaultBands) {
+  ProjektInfo project{};
+  project.pi_Rate = 48000;
+  ChannelEq eq{};
+  eq.sections[2].w[6] = 0.5f;
+  ResetChannelEQ(&project, &eq);
+  EXPECT_EQ(eq.bands[0].frequency, 100.0f);
+  EXPECT_EQ(eq.bands[3].frequency, 5000.0f);
+  EXPECT_EQ(eq.sections[2].w[6], 0.0f);
+  EXPECT_NE(eq.sections[0].w[0], 0.0f);  // designed
+  // Flat bands: the bank leaves a block as it is.
+  std::vector<float> f = Tone<float>(256, 0.5);
+  const std::vector<float> f0 = f;
+  ProcessTrackEqFloat(&eq, f.data(), 256, 2, 2);
+  EXPECT_EQ(f, f0);
+}
+
+TEST(MixEqKernels, BoostRaisesTheBandAndOutputGainScales) {
+  // +12 dB at 1 kHz: the left tone grows, the 50 Hz right one barely does.
+  Eq eq = OneBand(12.0f, dsp::EQ_PEAK, 1000.0f);
+  std::vector<float> f = Tone<float>(4096, 0.1);
+  ProcessChannelEqFloat(eq.sections, eq.bands, 1, f.data(), 4096, 2, 0.0f, 2);
+  float left = 0.0f, right = 0.0f;
+  for (int i = 2048; i < 4096; ++i) {
+    left = std::max(left, std::fabs(f[2 * i]));
+    right = std::max(right, std::fabs(f[2 * i + 1]));
+  }
+  EXPECT_NEAR(left, 0.1f * 3.98f, 0.05f);
+  EXPECT_NEAR(right, 0.1f, 0.02f);
+  // An output gain of -6.0206 dB is the factor 32767/65535 (about a half).
+  Eq flat = OneBand(0.0f, dsp::EQ_PEAK, 1000.0f);
+  std::vector<float> g = {0.5f, -0.25f};
+  ProcessChannelEqFloat(flat.sections, flat.bands, 1, g.data(), 1, 2, -6.0206f, 2);
+  EXPECT_NEAR(g[0], 0.25f, 1e-4f);
+  EXPECT_NEAR(g[1], -0.125f, 1e-4f);
+}
+
+TEST(MixEqKernels, HistoryHoldingTheDefaultNaNIsClearedFirst) {
+  Eq eq = OneBand(6.0f, dsp::EQ_PEAK, 1000.0f);
+  const uint32_t nan = 0xFFC00000u;
+  std::memcpy(&eq.sections[0].w[11], &nan, 4);
+  std::vector<float> f = Tone<float>(256, 0.5);
+  ProcessChannelEqFloat(eq.sections, eq.bands, 1, f.data(), 256, 2, 0.0f, 2);
+  for (float v : f) ASSERT_TRUE(std::isfinite(v));
+  for (int w = 6; w < 14; ++w) EXPECT_TRUE(std::isfinite(eq.sections[0].w[w]));
+}
+
+TEST(MixEqKernels, SilentChannelGetsItsHistoryCleared) {
+  Eq eq = OneBand(6.0f, dsp::EQ_PEAK, 1000.0f);
+  eq.sections[0].w[6] = 1e-20f;  // left history from a sound that died away
+  eq.sections[0].w[10] = -1e-20f;
+  eq.sections[0].w[8] = 0.25f;  // right history
+  std::vector<float> f(64, 0.0f);
+  for (int i = 0; i < 32; ++i) f[2 * i + 1] = 0.25f;  // right channel sounds
+  ProcessChannelEqFloat(eq.sections, eq.bands, 1, f.data(), 32, 2, 0.0f, 2);
+  for (int w : {6, 7, 10, 11}) EXPECT_EQ(eq.sections[0].w[w], 0.0f) << w;
+  EXPECT_NE(eq.sections[0].w[8], 0.0f);
+}
+
+TEST(MixEqKernels, OneChannelStepsOverTheOtherChannel) {
+  Eq eq = OneBand(12.0f, dsp::EQ_PEAK, 1000.0f);
+  std::vector<float> f = Tone<float>(512, 0.1);
+  const std::vector<float> f0 = f;
+  ProcessChannelEqFloat(eq.sections, eq.bands, 1, f.data(), 512, 1, 0.0f, 2);
+  for (int i = 0; i < 512; ++i) EXPECT_EQ(f[2 * i + 1], f0[2 * i + 1]);
+  EXPECT_NE(f, f0);
+}
+
+TEST(MixEqKernels, PeakSectionClampsAndCountsPerChannel) {
+  Eq eq = OneBand(18.0f, dsp::EQ_PEAK, 1000.0f);
+  std::vector<int16_t> s = Tone<int16_t>(2048, 30000.0);
+  for (int i = 0; i < 2048; ++i) s[2 * i + 1] = 0;
+  ResetClipCounts();
+  ProcessChannelEq16(eq.sections, eq.bands, 1, s.data(), 2048, 2, 0.0f, 2);
+  EXPECT_GT(ClipCountLeft(), 0u);
+  EXPECT_EQ(ClipCountRight(), 0u);
+  for (int i = 0; i < 2048; ++i) EXPECT_EQ(s[2 * i + 1], 0);
+}
+
+// ---- dynamics and distortion ---------------------------------------------------------
+
+class MixDynamics : public ::testing::Test {
+ protected:
+  void TearDown() override { SetDynamicsEnvironment(DynamicsEnvironment()); }
+
+  static DynamicsSettings Make(int type, float threshold, float ratio, float gate, bool isFloat) {
+    DynamicsEnvironment env;
+    env.processesInFloat = isFloat ? +[] { return true; } : +[] { return false; };
+    SetDynamicsEnvironment(env);
+    DynamicsSettings d{};
+    d.Attack = 1.0f;
+    d.Release = 10.0f;
+    d.Threshold = threshold;
+    d.Ratio = ratio;
+    d.Gate = gate;
+    d.DistDB = -20;
+    d.Type = type;
+    SetupDynamicsState(&d, 2, 44100, 0);
+    return d;
+  }
+};
+
+TEST_F(MixDynamics, LimiterAtMinusSixClipsToHalfScale) {
+  DynamicsSettings d = Make(3, -6.0f, 1.0f, -100.0f, true);
+  std::vector<float> f = Tone<float>(1024, 1.0);
+  ProcessDynamicsFloat(&d, f.data(), 1024);
+  float peak = 0.0f;
+  for (float v : f) peak = std::max(peak, std::fabs(v));
+  EXPECT_NEAR(peak, 0.501f, 0.001f);
+
+  DynamicsSettings d16 = Make(3, -6.0f, 1.0f, -100.0f, false);
+  std::vector<int16_t> s = Tone<int16_t>(1024, 32767.0);
+  ProcessDynamics16Stereo(&d16, s.data(), 1024);
+  int peak16 = 0;
+  for (int16_t v : s) peak16 = std::max(peak16, std::abs(static_cast<int>(v)));
+  EXPECT_NEAR(peak16, 0.501 * 32767, 20);
+}
+
+TEST_F(MixDynamics, GateBelowItsLevelDrivesTheGainToZero) {
+  DynamicsSettings d = Make(1, -10.0f, 1.0f, -40.0f, true);
+  std::vector<float> f = Tone<float>(8192, 0.001);  // -60 dB
+  ProcessDynamicsFloat(&d, f.data(), 8192);
+  EXPECT_LT(d.currentGain, 1e-3f);
+  for (int i = 8000; i < 8192; ++i) EXPECT_LT(std::fabs(f[2 * i]), 1e-5f);
+  // A tone above the gate level keeps its gain.
+  DynamicsSettings open = Make(1, -10.0f, 1.0f, -40.0f, true);
+  std::vector<float> g = Tone<float>(8192, 0.1);
+  ProcessDynamicsFloat(&open, g.data(), 8192);
+  EXPECT_NEAR(open.currentGain, 1.0f, 1e-3f);
+}
+
+TEST_F(MixDynamics, MonoSixteenBitRunsEverySecondSampleAndCountsLeft) {
+  DynamicsSettings d = Make(1, -10.0f, 1.0f, -100.0f, false);
+  d.Gain = 12.0f;
+  std::vector<int16_t> s = Tone<int16_t>(256, 20000.0);
+  const std::vector<int16_t> s0 = s;
+  ResetClipCounts();
+  ProcessDynamics16Mono(&d, s.data(), 256);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(s[2 * i + 1], s0[2 * i + 1]);
+  EXPECT_GT(ClipCountLeft(), 0u);
+}
+
+TEST_F(MixDynamics, DistortionMapsThroughTheCurveWithTheLastValueForMinimum) {
+  std::vector<int16_t> curve(32768);
+  for (int i = 0; i < 32768; ++i) curve[i] = static_cast<int16_t>(i / 2);
+  curve[32767] = 12345;
+  DynamicsSettings d{};
+  d.Distortion = 1;
+  d.distortionTable = curve.data();
+  std::vector<int16_t> s = {-32768, 1000, -1000, 32767};
+  ProcessDistortion16(&d, s.data(), 2, 2);
+  EXPECT_EQ(s, (std::vector<int16_t>{-12345, 500, -500, 12345}));
+  // One channel: only every second sample.
+  std::vector<int16_t> m = {1000, 1000};
+  ProcessDistortion16(&d, m.data(), 1, 1);
+  EXPECT_EQ(m, (std::vector<int16_t>{500, 1000}));
+  std::vector<float> f = {-1.0f, 2.0f, 1000.0f / 32767.0f, std::nanf("")};
+  ProcessDistortionFloat(&d, f.data(), 2, 2);
+  EXPECT_FLOAT_EQ(f[0], -12345.0f / 32767.0f);
+  EXPECT_FLOAT_EQ(f[1], 12345.0f / 32767.0f);
+  EXPECT_FLOAT_EQ(f[2], 500.0f / 32767.0f);
+  EXPECT_EQ(f[3], 0.0f);
+  EXPECT_EQ(DistortionActive(&d), 1);
+  EXPECT_EQ(DistortionActive(nullptr), 0);
+}
+
+TEST_F(MixDynamics, AudibleRules) {
+  DynamicsSettings d = Make(1, -10.0f, 1.0f, -100.0f, true);
+  EXPECT_EQ(DynamicsAudible(&d, 0), 0);
+  d.Gate = -50.0f;
+  EXPECT_EQ(DynamicsAudible(&d, 0), 1);
+  EXPECT_EQ(DynamicsAudible(&d, 1), 0);  // ratio 1
+  d.Type = 3;
+  EXPECT_EQ(DynamicsAudible(&d, 1), 1);  // threshold -10
+  d.Threshold = 0.0f;
+  EXPECT_EQ(DynamicsAudible(&d, 1), 0);
+  EXPECT_EQ(DynamicsAudible(nullptr, 0), 0);
+}
+
+// ---- echo and reverb -----------------------------------------------------------------
+
+template <class T>
+struct EchoFixture {
+  std::vector<T> ring;
+  EchoSettings e;
+  explicit EchoFixture(int mode, int32_t dry) : ring(64), e(DefaultEchoSettings()) {
+    e.mode = mode;
+    e.dry = dry;
+    e.delaySamples = 10;
+    e.buffer = ring.data();
+    e.bufferBytes = static_cast<int32_t>(ring.size() * sizeof(T));
+  }
+};
+
+TEST(MixEchoKernels, PlainDelayWithoutDryIsTheDelayedSignalOnly) {
+  std::vector<float> in = Tone<float>(200, 0.5);
+  EchoFixture<float> zero(0, 0), three(3, 32767);
+  std::vector<float> a = in, b = in;
+  for (int block = 0; block < 4; ++block) {
+    ProcessEchoFloat(&zero.e, a.data() + 100 * block, 50, 2, nullptr, 0);
+    ProcessEchoFloat(&three.e, b.data() + 100 * block, 50, 2, nullptr, 0);
+  }
+  EXPECT_EQ(a, b);
+  // The delayed signal: 10 - 2 samples later, times the feedback.
+  EXPECT_NEAR(a[20], in[12] * 9830.0f / 32767.0f, 1e-6f);
+
+  std::vector<int16_t> in16 = Tone<int16_t>(200, 16000.0);
+  EchoFixture<int16_t> zero16(0, 0), three16(3, 32767);
+  std::vector<int16_t> c = in16, d = in16;
+  ProcessEcho16(&zero16.e, c.data(), 200, 2, nullptr, 0);
+  ProcessEcho16(&three16.e, d.data(), 200, 2, nullptr, 0);
+  EXPECT_EQ(c, d);
+}
+
+TEST(MixEchoKernels, FeedbackEchoRepeatsAndNothingRunsWithoutABuffer) {
+  EchoFixture<float> f(1, 32767);
+  f.e.feedback = 16384;
+  std::vector<float> v(64, 0.0f);
+  v[0] = 1.0f;
+  ProcessEchoFloat(&f.e, v.data(), 32, 2, nullptr, 0);
+  EXPECT_NEAR(v[8], 0.5f, 1e-4f);   // first repeat, wet 1
+  EXPECT_NEAR(v[16], 0.25f, 1e-4f);  // second
+  EchoFixture<float> none(1, 32767);
+  none.e.buffer = nullptr;
+  std::vector<float> w(8, 0.5f);
+  ProcessEchoFloat(&none.e, w.data(), 4, 2, nullptr, 0);
+  EXPECT_EQ(w, std::vector<float>(8, 0.5f));
+}
+
+ReverbState SmallReverb(std::vector<float>* buffer) {
+  ReverbState rv{};
+  int total = 0;
+  for (int j = 0; j < 16; ++j) {
+    rv.lengths[j] = 7 + j;
+    total += rv.lengths[j];
+  }
+  for (float& g : rv.combFeedback) g = 0.5f;
+  buffer->assign(static_cast<size_t>(total), 0.0f);
+  rv.buffer = buffer->data();
+  rv.bufferLength = total;
+  rv.damping = 0.75f;
+  rv.allPassGain = 0.5f;
+  rv.crossMix = 0.3f;
+  return rv;
+}
+
+TEST(MixEchoKernels, SilentReverbIsClearedAndASoundingOneRings) {
+  std::vector<float> buffer;
+  ReverbState rv = SmallReverb(&buffer);
+  for (float& v : buffer) v = 1e-9f;
+  for (float& s : rv.lowPass) s = 1e-9f;
+  std::vector<float> silence(32, 0.0f);
+  ProcessReverbFloat(&rv, 16384, silence.data(), 32, 2, 0, 32767);
+  for (float v : buffer) ASSERT_EQ(v, 0.0f);
+  for (float s : rv.lowPass) ASSERT_EQ(s, 0.0f);
+  EXPECT_EQ(silence, std::vector<float>(32, 0.0f));
+
+  std::vector<float> click(400, 0.0f);
+  click[0] = click[1] = 1.0f;
+  ProcessReverbFloat(&rv, 16384, click.data(), 400, 2, 0, -1);
+  float tail = 0.0f;
+  for (int i = 40; i < 400; ++i) tail = std::max(tail, std::fabs(click[i]));
+  EXPECT_GT(tail, 0.001f);
+  EXPECT_NEAR(rv.dryShare, 1.0f - 16384.0f / 32767.0f, 1e-6f);
+}
+
+TEST(MixEchoKernels, ReverbModeRunsOnlyWhenWetOrDryDiffer) {
+  std::vector<float> buffer;
+  ReverbState rv = SmallReverb(&buffer);
+  EchoFixture<float> f(4, 32767);
+  f.e.wet = 0;
+  std::vector<float> v(64, 0.25f);
+  ProcessEchoFloat(&f.e, v.data(), 32, 2, &rv, 0);
+  EXPECT_EQ(v, std::vector<float>(64, 0.25f));
+  f.e.wet = 20000;
+  ProcessEchoFloat(&f.e, v.data(), 32, 2, &rv, 0);
+  EXPECT_NE(v, std::vector<float>(64, 0.25f));
+}
+
+TEST(MixEchoKernels, BuffersSizedForTheProjectRate) {
+  const int saved = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
+  ProjektInfo project{};
+  project.pi_Rate = 48000;
+  EchoSettings echo = DefaultEchoSettings();
+  echo.delayMs = 10.0f;
+  ReverbState rv;
+  InitReverbState(&rv);
+  ASSERT_EQ(SetupEchoBuffers(&project, &echo, &rv, 0.3f, 0), 1);
+  EXPECT_EQ(echo.delaySamples, 960);
+  EXPECT_EQ(echo.bufferBytes, 960 * 4);
+  ASSERT_NE(rv.buffer, nullptr);
+  EXPECT_GT(rv.lengths[6], rv.lengths[0]);
+  // An impulse comes back after the delay (less the one frame the ring keeps).
+  std::vector<float> v(2 * 1000, 0.0f);
+  v[0] = 1.0f;
+  ProcessEchoFloat(&echo, v.data(), 1000, 2, &rv, 0);
+  EXPECT_NEAR(v[958], 9830.0f / 32767.0f, 1e-6f);
+  // Mode 4 runs the reverb the set-up made.
+  echo.mode = 4;
+  echo.wet = 16000;
+  std::vector<float> w(2 * 4000, 0.0f);
+  w[0] = w[1] = 1.0f;
+  ProcessEchoFloat(&echo, w.data(), 4000, 2, &rv, 0);
+  float tail = 0.0f;
+  for (size_t i = 3000; i < w.size(); ++i) tail = std::max(tail, std::fabs(w[i]));
+  EXPECT_GT(tail, 1e-4f);
+  FreeEchoBuffers(&echo, &rv);
+  EXPECT_EQ(echo.buffer, nullptr);
+  EXPECT_EQ(rv.buffer, nullptr);
+  EXPECT_EQ(echo.bufferBytes, 0);
+  SetEngineSampleFormat(saved);
+}
+
+// Every kernel runs on the mixing thread: none may allocate, at any block size.
+TEST(MixKernelsRealtime, NoKernelAllocates) {
+  std::vector<float> buffer;
+  ReverbState rv = SmallReverb(&buffer);
+  EchoFixture<float> echo(2, 32767);
+  EchoFixture<int16_t> echo16(1, 32767);
+  Eq eq = OneBand(6.0f, dsp::EQ_PEAK, 1000.0f);
+  Eq eq16 = OneBand(6.0f, dsp::EQ_LOW_SHELF, 1000.0f);
+  DynamicsSettings dyn{};
+  dyn.Type = 3;
+  dyn.kneeC = 0.5f;
+  dyn.currentGain = 1.0f;
+  dyn.holdLength = dyn.holdCounter = 64;
+  dyn.attackLength = dyn.releaseLength = 64.0f;
+  std::vector<int16_t> curve(32768, 100);
+  dyn.Distortion = 1;
+  dyn.distortionTable = curve.data();
+  for (int32_t frames : {1, 64, 512, 4096}) {
+    std::vector<float> f = Tone<float>(frames, 0.5);
+    std::vector<int16_t> s = Tone<int16_t>(frames, 16000.0);
+    DspAllocProbe probe;
+    ProcessChannelEqFloat(eq.sections, eq.bands, 1, f.data(), frames, 2, 1.0f, 2);
+    ProcessChannelEq16(eq16.sections, eq16.bands, 1, s.data(), frames, 2, 1.0f, 2);
+    ProcessDynamicsFloat(&dyn, f.data(), frames);
+    ProcessDynamics16Stereo(&dyn, s.data(), frames);
+    ProcessDistortionFloat(&dyn, f.data(), frames, 2);
+    ProcessDistortion16(&dyn, s.data(), frames, 1);
+    ProcessEchoFloat(&echo.e, f.data(), frames, 2, nullptr, 0);
+    ProcessEcho16(&echo16.e, s.data(), frames, 2, nullptr, 0);
+    ProcessReverbFloat(&rv, 16000, f.data(), 2 * frames, 2, 0, -1);
+    ProcessReverb16(&rv, 16000, s.data(), frames, 1, 0, 32767);
+    EXPECT_EQ(probe.Allocations(), 0u) << frames;
+  }
+}
+
+}  // namespace
+}  // namespace rx

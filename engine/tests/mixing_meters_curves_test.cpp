@@ -1,0 +1,252 @@
+// Track meters and routing, and the volume, gain and pan slots with their
+// curves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/mixing/mix_curves.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/mixing/track_fx_block.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/track_meters.h"
+#include "engine/storage/systembase.h"
+
+namespace rx {
+namespace {
+
+TEST(TrackMeters, ThresholdsOnOneScaleWithTheLevels) {
+  const std::pair<int, int32_t> want[] = {{0, 0}, {1, 10}, {20, 1646}, {30, 10386}, {40, 41350}, {46, 65422}, {47, 65534}};
+  for (auto [segment, threshold] : want) EXPECT_EQ(MeterSegmentThreshold(segment), threshold) << segment;
+  PeakMeter m{};
+  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, false, true);
+  EXPECT_EQ(m.segments[1].right - m.segments[1].left, 10);
+  EXPECT_EQ(m.segments[46].litColour, 200u | 100u << 16);
+  // A full-scale level reaches the top segment; the clip flag comes at 32767.
+  PeakMeterFeed(&m, 32766, 100);
+  EXPECT_FALSE(m.flags & kMeterClipSeen);
+  EXPECT_EQ(m.holdThreshold, 65422);
+  EXPECT_TRUE(MeterSegmentLit(&m, 46, true));
+  EXPECT_FALSE(MeterSegmentLit(&m, 47, true));
+  PeakMeterFeed(&m, 32767, 110);
+  EXPECT_TRUE(m.flags & kMeterClipSeen);
+  EXPECT_EQ(m.holdThreshold, 65534);
+  EXPECT_TRUE(MeterSegmentLit(&m, 47, false));
+  EXPECT_FALSE(MeterSegmentLit(&m, 46, false));  // stopped: only the hold segment
+  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, true, false);
+  EXPECT_EQ(m.segments[0].threshold, 65534);  // reversed
+  EXPECT_EQ(m.segments[1].litColour, 255u);
+}
+
+TEST(TrackMeters, PeakHoldsThenFallsByEPer333Ms) {
+  PeakMeter m{};
+  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, false, true);
+  PeakMeterFeed(&m, 20000, 1000);
+  PeakMeterUpdate(&m, 0, 1050);
+  EXPECT_EQ(m.peak, 20000);
+  EXPECT_FALSE(m.flags & kMeterFresh);
+  PeakMeterUpdate(&m, 0, 1383);
+  EXPECT_EQ(m.peak, 7357);
+  PeakMeterUpdate(&m, 7000, 1400);  // not below the level
+  EXPECT_EQ(m.peak, 7000);
+  // The hold stays after the fall, until a full reset.
+  EXPECT_EQ(m.holdThreshold, MeterSegmentThreshold(39));  // 40000 on the meter scale
+  ResetPeakMeter(&m, nullptr, 0);
+  EXPECT_EQ(m.peak, 0);
+  EXPECT_NE(m.holdThreshold, 0);
+  ResetPeakMeter(&m, nullptr, 1);
+  EXPECT_EQ(m.holdThreshold, 0);
+  EXPECT_EQ(m.fallFactor, 0.95);
+}
+
+class ArrangementTracks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_.pi_Kind = kProjektVirtual;
+    project_.pi_Length = 1000;
+    ListInit(&project_.pi_Samples, nullptr);
+    tracks_.resize(6);
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+      SampleInfo& t = tracks_[i];
+      t.si_TrackNumber = static_cast<int32_t>(i + 1);
+      t.si_Channels = 2;
+      t.si_MixSettings.volume = 0x7FFF;
+      t.si_MixSettings.gain = 0x7FFF;
+      ListInit(&t.si_Envelopes[0].points, nullptr);
+      ListInit(&t.si_Envelopes[1].points, nullptr);
+      ListAddTail(&project_.pi_Samples, &t.node, nullptr, -1);
+    }
+  }
+  void AddPoint(RubberBand* lane, int64_t position, float value) {
+    points_.push_back(std::make_unique<RubberListEntry>());
+    RubberListEntry* p = points_.back().get();
+    p->position = position;
+    p->value = value;
+    ListAddTail(&lane->points, &p->node, &lane->count, -1);
+  }
+  ProjektInfo project_{};
+  std::vector<SampleInfo> tracks_;
+  std::vector<std::unique_ptr<RubberListEntry>> points_;
+};
+
+TEST_F(ArrangementTracks, DeletingTracksRenumbersAndDropsRoutes) {
+  // Targets are track indices: track 0 feeds bus 6 (not in the list; only
+  // its number matters here), track 1 feeds bus 3 and sends to 4 and 6.
+  SampleInfo& toSix = tracks_[0];
+  toSix.si_TrackFlags = kBusToSubmix;
+  toSix.si_OutputNumber = 6;
+  SampleInfo& toThree = tracks_[1];
+  toThree.si_TrackFlags = kBusToSubmix;
+  toThree.si_OutputNumber = 3;
+  int32_t sends[2 + 6] = {2, 0, 4, 7, 8, 6, 1, 2};
+  tracks_[1].si_MixSettings.auxSends = sends;
+  tracks_[3].si_TrackIndex = 4;
+  tracks_[5].si_TrackFlags = kBusSubmix;
+  EXPECT_EQ(GetTrackSubmixTarget(nullptr, &toSix), 7);
+  EXPECT_EQ(GetTrackOutputPair(&toSix), -1);
+  EXPECT_EQ(IsBusTrack(&tracks_[5]), 1);
+  EXPECT_EQ(NextSubmixBusNumber(&project_, nullptr), 2);
+  EXPECT_EQ(CountSubmixBusesAfter(&project_, 4), 1);
+  EXPECT_EQ(HasAuxSendTo(&tracks_[1], &tracks_[3]), 1);
+  GetProgramDefaults().playDevice = 9;
+  EXPECT_EQ(UpdateTrackRoutingRefs(&project_, 3, 4, 0x2), 1);
+  EXPECT_EQ(toSix.si_OutputNumber, 4);
+  EXPECT_EQ(toThree.si_TrackFlags & kBusToSubmix, 0u);
+  EXPECT_EQ(toThree.si_OutputNumber, 9);
+  EXPECT_EQ(sends[2], -1);
+  EXPECT_EQ(sends[3], 0);
+  EXPECT_EQ(sends[5], 4);
+  // Inserting two tracks before 4 raises targets from 4 on.
+  EXPECT_EQ(UpdateTrackRoutingRefs(&project_, 4, 5, 0x1), 1);
+  EXPECT_EQ(toSix.si_OutputNumber, 6);
+  GetProgramDefaults().playDevice = 0;
+}
+
+TEST_F(ArrangementTracks, FixedVolumeAndGainWords) {
+  const int saved = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
+  std::vector<float> buf = {0.5f, -0.5f, 1.0f, 1.0f};
+  TrackFxBlock b;
+  b.project = &project_;
+  b.track = &tracks_[0];
+  b.buffer = buf.data();
+  b.frames = 2;
+  TrackVolumeSlot(&b, 0);  // 0x7FFF: unity
+  EXPECT_EQ(buf, (std::vector<float>{0.5f, -0.5f, 1.0f, 1.0f}));
+  tracks_[0].si_MixSettings.gain = 0;  // halves
+  TrackVolumeSlot(&b, 1);
+  EXPECT_NEAR(buf[2], 32768.0f / 65535.0f, 1e-6f);
+  tracks_[0].si_MixSettings.volume = 0;
+  tracks_[0].si_MixFlags |= kTrackVolumeSlotOff;
+  TrackVolumeSlot(&b, 0);
+  EXPECT_NEAR(buf[2], 32768.0f / 65535.0f, 1e-6f);
+  SetEngineSampleFormat(kEngine16);
+  std::vector<int16_t> s = {20000, -20000};
+  b.buffer = s.data();
+  b.frames = 1;
+  TrackVolumeSlot(&b, 1);
+  EXPECT_EQ(s, (std::vector<int16_t>{10000, -10000}));
+  SetEngineSampleFormat(saved);
+}
+
+TEST_F(ArrangementTracks, VolumeCurveFollowsItsPoints) {
+  const int saved = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
+  RubberBand& lane = tracks_[0].si_Envelopes[0];
+  lane.laneFlags = kLaneStartsAtFirstPoint;
+  AddPoint(&lane, 10, 0.0f);  // half gain from the start to the end
+  tracks_[0].si_MixFlags |= kTrackVolumeCurveOn;
+  std::vector<float> buf(200, 1.0f);
+  TrackFxBlock b;
+  b.project = &project_;
+  b.track = &tracks_[0];
+  b.buffer = buf.data();
+  b.frames = 100;
+  b.position = 0;
+  TrackVolumeSlot(&b, 0);
+  for (float v : buf) ASSERT_NEAR(v, 0.5f, 1e-4f);  // Q14 8192 of 0xFFFF
+  // Two points: a ramp from silence to full level over frames 0..100.
+  lane.laneFlags = 0;
+  AddPoint(&lane, 110, 32767.0f);
+  std::vector<float> ramp(200, 1.0f);
+  ApplyVolumeCurve(&project_, &tracks_[0], ramp.data(), 0, 100, 10, 110, 0xFFFF, 2, nullptr, 0);
+  EXPECT_NEAR(ramp[0], 0.5f, 0.01f);
+  EXPECT_NEAR(ramp[1], ramp[0], 1e-6f);
+  EXPECT_NEAR(ramp[198], 1.0f, 0.01f);
+  SetEngineSampleFormat(saved);
+}
+
+TEST_F(ArrangementTracks, PanCurveCrossesTheCentre) {
+  const int saved = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
+  RubberBand& lane = tracks_[0].si_Envelopes[1];
+  AddPoint(&lane, 0, -16384.0f);
+  AddPoint(&lane, 100, 16384.0f);
+  lane.laneFlags = kLaneStartsAtFirstPoint;
+  tracks_[0].si_MixFlags |= kTrackPanCurveOn;
+  std::vector<float> buf(200, 1.0f);
+  TrackFxBlock b;
+  b.project = &project_;
+  b.track = &tracks_[0];
+  b.buffer = buf.data();
+  b.frames = 100;
+  EXPECT_EQ(TrackPanSlot(&b), 0);
+  EXPECT_NEAR(buf[0], 0.5f, 0.01f);   // left starts near half
+  EXPECT_NEAR(buf[1], 1.0f, 1e-6f);
+  EXPECT_NEAR(buf[2 * 49], 1.0f, 0.03f);  // left reaches full at the crossing
+  EXPECT_NEAR(buf[2 * 60 + 1], 0.9f, 0.01f);  // then the right falls
+  EXPECT_NEAR(buf[2 * 60], 1.0f, 1e-6f);
+  EXPECT_NEAR(buf[2 * 99 + 1], 0.5f, 0.02f);
+  // A surround track ignores the pan slot.
+  tracks_[0].si_MixFlags |= 0x10000;
+  std::vector<float> untouched(200, 1.0f);
+  b.buffer = untouched.data();
+  TrackPanSlot(&b);
+  EXPECT_EQ(untouched, std::vector<float>(200, 1.0f));
+  // A fixed pan without a curve: the right channel turned down.
+  tracks_[1].si_MixSettings.pan = 16384;
+  b.track = &tracks_[1];
+  TrackPanSlot(&b);
+  EXPECT_NEAR(untouched[0], 0.5f, 1e-4f);
+  EXPECT_EQ(untouched[1], 1.0f);
+  SetEngineSampleFormat(saved);
+}
+
+TEST_F(ArrangementTracks, ObjectFadeCurvesFromSilenceAndBackFromTheEnd) {
+  const int saved = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
+  PlayListEntry object{};
+  object.ple_Gain = 0xFFFF;
+  ListInit(&object.ple_Envelopes, nullptr);
+  RubberBand in{}, out{};
+  in.number = 0;
+  out.number = 1;
+  ListInit(&in.points, nullptr);
+  ListInit(&out.points, nullptr);
+  ListAddTail(&object.ple_Envelopes, &in.node, nullptr, -1);
+  ListAddTail(&object.ple_Envelopes, &out.node, nullptr, -1);
+  AddPoint(&in, 50, 0.0f);  // half way at half gain
+  std::vector<float> buf(200, 1.0f);
+  ApplyObjectFadeCurve(buf.data(), 0, 100, 0, 100, 100, &tracks_[0], &object, 0, 2);
+  EXPECT_NEAR(buf[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(buf[2 * 25], 0.25f, 0.01f);
+  EXPECT_NEAR(buf[2 * 50 + 1], 0.5f, 0.01f);
+  EXPECT_NEAR(buf[2 * 99], 1.0f, 0.02f);
+  // A fade-out point 20 frames before the fade's end.
+  AddPoint(&out, 20, 0.0f);
+  std::vector<float> fo(200, 1.0f);
+  ApplyObjectFadeCurve(fo.data(), 0, 100, 0, 100, 100, &tracks_[0], &object, 1, 2);
+  EXPECT_NEAR(fo[0], 1.0f, 1e-3f);
+  EXPECT_NEAR(fo[2 * 80], 0.5f, 0.01f);
+  // Without its lane nothing changes.
+  PlayListEntry bare{};
+  std::vector<float> same(8, 1.0f);
+  ApplyObjectFadeCurve(same.data(), 0, 4, 0, 4, 4, nullptr, &bare, 0, 2);
+  EXPECT_EQ(same, std::vector<float>(8, 1.0f));
+  SetEngineSampleFormat(saved);
+}
+
+}  // namespace
+}  // namespace rx

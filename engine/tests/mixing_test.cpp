@@ -1,0 +1,665 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "effects/framework/fill_context.h"
+#include "effects/tests/dsp_alloc_probe.h"
+#include "effects/tests/test_effects.h"
+#include "engine/core/pools.h"
+#include "engine/mixing/block_drivers.h"
+#include "engine/mixing/master_stage.h"
+#include "engine/mixing/object_render.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/mixing/track_slots.h"
+#include "engine/services/eq_kernels.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/services/master_section.h"
+#include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/project_test_util.h"
+
+namespace rx {
+namespace {
+
+// ---- mix state ---------------------------------------------------------------------------------
+
+TEST(MixState, EqBandDefaults) {
+  EqBand four[4], three[3];
+  InitEqBands(four, 4);
+  InitEqBands(three, 3);
+  const float freq4[] = {100, 1000, 10000, 5000};
+  const int type4[] = {1, 0, 2, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(four[i].frequency, freq4[i]) << i;
+    EXPECT_EQ(four[i].type, type4[i]) << i;
+    EXPECT_EQ(four[i].quality, 1.0f);
+  }
+  EXPECT_EQ(three[2].frequency, 10000.0f);
+  // Four flat peaking bands are silent; a type 4 band runs at 0 dB.
+  EqBand flat[4];
+  InitEqBands(flat, 4);
+  for (auto& b : flat) b.type = 0;
+  EXPECT_FALSE(EqBandsActive(flat, 4));
+  flat[2].type = 4;
+  EXPECT_TRUE(EqBandsActive(flat, 4));
+}
+
+TEST(MixState, FilterResetClearsOrFlushes) {
+  FilterSectionState s[2]{};
+  for (auto& x : s) {
+    x.w[0] = 0.5f;
+    for (int k = 6; k < 14; ++k) x.w[k] = (k % 2) != 0 ? 1e-12f : 0.25f;
+  }
+  ResetFilterStates(s, 2, 0);
+  EXPECT_EQ(s[1].w[0], 0.5f);
+  EXPECT_EQ(s[1].w[7], 0.0f);   // below 2^-31: flushed
+  EXPECT_EQ(s[1].w[6], 0.25f);  // kept
+  ResetFilterStates(s, 2, 3);
+  for (int k = 6; k < 14; ++k) EXPECT_EQ(s[0].w[k], 0.0f) << k;
+}
+
+class MixProjectTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ResetPlaySpeedControl();
+    Playback().outputUnitMode = 0;
+    Playback().bounceState = 0;
+    MixEnv().mixerOptions = 0;
+    MixEnv().settingsFlags = 0;
+    MixEnv().scrubTrack = -1;
+    MixEnv().punchState = 0;
+    MixEnv().recordingActive = 0;
+    SetPunchRangeSource(nullptr);
+    SetPlayedSegmentSink(nullptr);
+  }
+  void TearDown() override {
+    ReleaseUnitMix(&unit_);
+    SetPunchRangeSource(nullptr);
+    SetPlayedSegmentSink(nullptr);
+    MixEnv().scrubTrack = -1;
+    MixEnv().mixerOptions = 0;
+    MixEnv().settingsFlags = 0;
+    ProjectTest::TearDown();
+  }
+
+  // A mono memory wave whose frame i holds value(i).
+  template <typename F>
+  ProjektInfo* Source(int64_t frames, F value) {
+    ProjektInfo* w = Wave("source", frames, 44100, 16, kSiRam, 1);
+    EXPECT_NE(w, nullptr);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+    for (int64_t i = 0; i < frames;) {
+      BlockEntry* b = FindBlockForSample(s, i);
+      EXPECT_NE(b, nullptr);
+      for (; i < b->be_EndSample && i < frames; ++i) {
+        const auto v = static_cast<int16_t>(value(i));
+        std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+      }
+    }
+    return w;
+  }
+  ProjektInfo* Constant(int16_t v, int64_t frames = 20000) {
+    return Source(frames, [v](int64_t) { return v; });
+  }
+
+  PlayListEntry* AddObject(SampleInfo* track, ProjektInfo* source, int64_t start, int64_t end, int64_t in = 0) {
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = source;
+    o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
+    LockSample(o->ple_SI);  // the object holds its source, as the editor's objects do
+    o->ple_StartZeit = start;
+    o->ple_EndZeit = end;
+    o->ple_EffEndZeit = end;
+    o->ple_SourceOffset = in;
+    o->ple_SourceEnd = in + end - start;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, track);
+    return o;
+  }
+
+  ProjektInfo* Arr(int tracks, int64_t length = 20000) {
+    ProjektInfo* a = Arrangement("mix", std::min(tracks, 2), 44100, length);
+    EXPECT_NE(a, nullptr);
+    while (a->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+    GetMasterMixState(a, 0, 0);
+    return a;
+  }
+  SampleInfo* Track(ProjektInfo* a, int i) { return GetTrackByIndex(a, i); }
+
+  // Prepares the unit on the arrangement: float device data, no device.
+  AudioOutUnit& Unit(ProjektInfo* a, int frames, int64_t position = 0, uint32_t mode = 0) {
+    AudioOutUnit& u = unit_;
+    u.project = a;
+    u.framesPerBuffer = frames;
+    u.bufferCount = 2;
+    u.outputSubformat = kOutputFloat;
+    u.deviceId = -1;
+    u.channels = 2;
+    u.renderPosition = position;
+    u.audiblePosition = position;
+    u.playModeCopy = static_cast<int32_t>(mode);
+    u.playRangeStart = 0;
+    u.playRangeEnd = a->pi_Length;
+    u.endState = 0;
+    for (auto& t : targets_) t.assign(2 * static_cast<size_t>(frames), 0.0f);
+    for (int i = 0; i < 2; ++i) u.renderTargets[i] = reinterpret_cast<uint8_t*>(targets_[i].data());
+    EXPECT_EQ(PrepareUnitMix(&u), 1);
+    return u;
+  }
+  const float* Device() const { return targets_[unit_.ringIndex].data(); }
+
+  // Mixes [position, position + frames) of the arrangement into a fresh buffer.
+  std::vector<float> MixRange(ProjektInfo* a, int64_t position, int32_t frames) {
+    AudioOutUnit& u = unit_.mixBuffer != nullptr ? unit_ : Unit(a, frames);
+    std::vector<float> out(2 * static_cast<size_t>(frames), 0.0f), track(out.size()), temp(out.size());
+    MixJob job;
+    job.project = a;
+    job.position = position;
+    EXPECT_EQ(MixProjectBlock(&u, &job, out.data(), track.data(), temp.data(), position, frames, 0, 0), 1);
+    return out;
+  }
+
+  AudioOutUnit unit_;
+  std::vector<float> targets_[2];
+};
+
+TEST_F(MixProjectTest, MasterStateAndNewTrackDefaults) {
+  ProjektInfo* wave = Constant(0, 100);
+  EXPECT_EQ(GetMasterMixState(wave, 0, 0), nullptr);
+  EXPECT_NE(GetMasterMixState(wave, 0, 1), nullptr);
+  ProjektInfo* a = Arr(2);
+  MasterMixState* m = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(GetMasterMixState(a, 0xffff, 0), m);
+  EXPECT_EQ(GetMasterMixState(a, 1, 0), nullptr);
+  EXPECT_EQ(GetMasterMixState(nullptr, 0, 1), nullptr);
+  const uint8_t order[] = {72, 70, 4, 69, 2, 200, 39, 74, 71, 75, 38, 73, 0};
+  for (int i = 0; i < 2; ++i) {
+    const TrackMixSettings& t = Track(a, i)->si_MixSettings;
+    EXPECT_EQ(t.flags, 0x40u);
+    EXPECT_EQ(0, std::memcmp(t.slotOrder, order, sizeof order));
+    EXPECT_EQ(t.volume, 0x7fff);
+    EXPECT_EQ(t.dynamics.Type, 1);
+    EXPECT_EQ(t.dynamics.Attack, 50.0f);
+    EXPECT_EQ(t.echo.feedback, 9830);
+    EXPECT_EQ(t.reverb.damping, 0.75f);
+  }
+  // A copy owns nothing of its source: not its bus input, not its
+  // distortion table.
+  SampleInfo* from = Track(a, 0);
+  SampleInfo* to = Track(a, 1);
+  int16_t curve[4] = {};
+  from->si_MixSettings.dynamics.distortionTable = curve;
+  EnsureBusInput(from, 64);
+  CopyTrackMixState(from, to);
+  EXPECT_EQ(to->si_MixSettings.dynamics.distortionTable, nullptr);
+  EXPECT_NE(to->si_MixSettings.busInput.memory, from->si_MixSettings.busInput.memory);
+  from->si_MixSettings.dynamics.distortionTable = nullptr;
+}
+
+// ---- objects -----------------------------------------------------------------------------------
+
+TEST_F(MixProjectTest, LinearCrossfadeKeepsTheLevelAndACutWithoutIt) {
+  for (const bool automatic : {true, false}) {
+    ProjektInfo* src = Constant(16384);  // 0.5
+    ProjektInfo* a = Arr(1);
+    SampleInfo* t = Track(a, 0);
+    t->si_MixFlags |= kTrackShapedFadeOut;
+    PlayListEntry* first = AddObject(t, src, 0, 1000);
+    PlayListEntry* second = AddObject(t, src, 800, 2000);
+    first->ple_FadeOutLen = 200;
+    second->ple_FadeInLen = 200;
+    if (automatic) second->ple_Flags |= kObjectAutoCrossfade;
+    const std::vector<float> out = MixRange(a, 0, 2000);
+    for (int i = 0; i < 2000; ++i) {
+      const float expected = automatic || i < 800 || i >= 1000 ? 0.5f : 0.5f * static_cast<float>(i - 800) / 200.0f;
+      ASSERT_NEAR(out[2 * i], expected, 2e-3) << (automatic ? "crossfade " : "cut ") << i;
+      ASSERT_EQ(out[2 * i], out[2 * i + 1]) << "a mono source sounds in both channels, frame " << i;
+    }
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
+  }
+}
+
+TEST_F(MixProjectTest, FadeShapes) {
+  struct Case {
+    const char* name;
+    int16_t shape;
+    bool cosine;
+    float atQuarter;  // gain a quarter into the fade
+  };
+  const Case cases[] = {
+      {"straight", 0, false, 0.25f},
+      {"fast start", 100, false, 0.4375f},
+      {"slow start", -100, false, 0.0625f},
+      {"raised cosine", 100, true, 0.5f * (1.0f - std::cos(3.1415925f / 4.0f))},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* src = Constant(16384);
+    ProjektInfo* a = Arr(1);
+    PlayListEntry* o = AddObject(Track(a, 0), src, 0, 4000);
+    o->ple_FadeInLen = 1000;
+    o->ple_FadeShape[0] = c.shape;
+    if (c.cosine) o->ple_Flags |= kObjCosineFadeIn;
+    const std::vector<float> out = MixRange(a, 0, 2000);
+    EXPECT_NEAR(out[2 * 250], 0.5f * c.atQuarter, 2e-3) << c.name;
+    EXPECT_NEAR(out[2 * 1500], 0.5f, 1e-4) << c.name;
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
+  }
+}
+
+TEST_F(MixProjectTest, LoopWrapsAndMixShiftLowers) {
+  ProjektInfo* src = Source(1000, [](int64_t i) { return i; });
+  ProjektInfo* a = Arr(1);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 1000);
+  o->ple_Flags |= kObjectLoop;
+  o->ple_LoopStart = 100;
+  o->ple_LoopEnd = 200;
+  std::vector<float> out = MixRange(a, 0, 400);
+  for (int i = 0; i < 400; ++i) {
+    const int64_t s = i < 100 ? i : 100 + (i - 100) % 100;
+    ASSERT_FLOAT_EQ(out[2 * i], static_cast<float>(s) / 32768.0f) << i;
+  }
+  a->pi_MixShift = 2;
+  out = MixRange(a, 150, 1);
+  EXPECT_NEAR(20.0 * std::log10(out[0] / (150.0f / 32768.0f)), -12.0, 0.1);
+}
+
+TEST_F(MixProjectTest, AFailedReadLeavesSilence) {
+  ProjektInfo* src = Constant(16384);
+  ProjektInfo* a = Arr(1);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 1000);
+  std::vector<float> buffer(512, 7.0f);
+  MixJob job;
+  job.project = a;
+  o->ple_SI->si_Width = 3;  // a width no reader knows: the read fails
+  ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 256, 0, 0, 0, 1), 1);
+  o->ple_SI->si_Width = 2;
+  for (float v : buffer) ASSERT_EQ(v, 0.0f);
+}
+
+// ---- tracks ------------------------------------------------------------------------------------
+
+TEST_F(MixProjectTest, WhichTracksAreHeard) {
+  struct Case {
+    const char* name;
+    uint32_t flags0, state0, bus0, flags1, state1, bus1;
+    int32_t out0, mixerOptions, scrub;
+    float expected;  // track 0 sounds 0.25, track 1 0.125
+  };
+  const Case cases[] = {
+      {"both", 0, 0, 0, 0, 0, 0, 0, 0, -1, 0.375f},
+      {"mute", kTrackMute, 0, 0, 0, 0, 0, 0, 0, -1, 0.125f},
+      {"solo beats its own mute", kTrackMute | kTrackSolo, 0, 0, 0, kPlaySoloMuted, 0, 0, 0, -1, 0.25f},
+      {"0x10 mutes a solo track", kTrackMuteAlways | kTrackSolo, 0, 0, 0, kPlaySoloMuted, 0, 0, 0, -1, 0.0f},
+      {"mute priority", kTrackMute | kTrackSolo, 0, 0, 0, 0, 0, 0, 2, -1, 0.125f},
+      {"never muted", kTrackMute, kPlayNeverMuted, 0, 0, 0, 0, 0, 0, -1, 0.375f},
+      {"track off", kTrackOff, kPlayNeverMuted, 0, 0, 0, 0, 0, 0, -1, 0.125f},
+      {"closed bus", 0, 0, kBusToSubmix, 0, 0, kBusSubmix | kBusClosed, 1, 0, -1, 0.125f},
+      {"scrubbed track", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0.125f},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* loud = Constant(8192);
+    ProjektInfo* soft = Constant(4096);
+    ProjektInfo* a = Arr(2);
+    SampleInfo* t0 = Track(a, 0);
+    SampleInfo* t1 = Track(a, 1);
+    AddObject(t0, loud, 0, 1000);
+    AddObject(t1, soft, 0, 1000);
+    t0->si_MixFlags = c.flags0;
+    t0->si_PlayState = c.state0;
+    t0->si_TrackFlags = c.bus0;
+    t0->si_OutputNumber = c.out0;
+    t1->si_MixFlags = c.flags1;
+    t1->si_PlayState = c.state1;
+    t1->si_TrackFlags = c.bus1;
+    MixEnv().mixerOptions = static_cast<uint32_t>(c.mixerOptions);
+    MixEnv().scrubTrack = c.scrub;
+    const std::vector<float> out = MixRange(a, 0, 256);
+    EXPECT_NEAR(out[2 * 100], c.expected, 1e-5) << c.name;
+    MixEnv().mixerOptions = 0;
+    MixEnv().scrubTrack = -1;
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(loud, 0);
+    CloseProjekt(soft, 0);
+  }
+}
+
+TEST_F(MixProjectTest, SubmixRoutingReachesOnlyLaterTracks) {
+  for (const bool busFirst : {false, true}) {
+    ProjektInfo* src = Constant(8192);
+    ProjektInfo* a = Arr(2);
+    SampleInfo* source = Track(a, busFirst ? 1 : 0);
+    SampleInfo* bus = Track(a, busFirst ? 0 : 1);
+    AddObject(source, src, 0, 1000);
+    source->si_TrackFlags = kBusToSubmix;
+    source->si_OutputNumber = busFirst ? 0 : 1;
+    bus->si_TrackFlags = kBusSubmix;
+    bus->si_MixSettings.volume = 0x7fff / 2;  // the bus's own slots run on what it receives
+    const std::vector<float> out = MixRange(a, 0, 256);
+    EXPECT_NEAR(out[2 * 10], busFirst ? 0.0f : 0.125f, 1e-4) << (busFirst ? "bus before its source" : "bus after");
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
+  }
+}
+
+bool PunchAt(const ProjektInfo*, const SampleInfo*, int64_t* in, int64_t* out) {
+  *in = 1000;
+  *out = 2000;
+  return true;
+}
+
+TEST_F(MixProjectTest, PunchRangeIsSilent) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 5000);
+  t->si_MixFlags |= kTrackArmed;
+  MixEnv().settingsFlags = 0x4;
+  MixEnv().punchState = 2;
+  SetPunchRangeSource(PunchAt);
+  struct Case {
+    int64_t position;
+    int firstSilent, lastSilent;  // frames of the 256 that stay silent, [first, last)
+  };
+  const Case cases[] = {{0, 0, 0}, {900, 100, 256}, {1200, 0, 256}, {1900, 0, 100}, {2100, 0, 0}};
+  for (const Case& c : cases) {
+    const std::vector<float> out = MixRange(a, c.position, 256);
+    for (int i = 0; i < 256; ++i) {
+      const bool silent = i >= c.firstSilent && i < c.lastSilent;
+      ASSERT_EQ(out[2 * i], silent ? 0.0f : 0.25f) << c.position << " frame " << i;
+    }
+  }
+  MixEnv().punchState = 0;
+}
+
+TEST_F(MixProjectTest, EffectsStopAfterTheirTailHasBeenSilent) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 256);
+  AddObject(t, src, 4096, 5000);
+  int64_t position = 0;
+  int silentBlocks = 0;
+  for (; position < 4096 && (t->si_PlayState & kPlaySilent) == 0; position += 256) {
+    MixRange(a, position, 256);
+    if (position >= 256) ++silentBlocks;
+  }
+  EXPECT_EQ(t->si_PlayState & kPlaySilent, kPlaySilent);
+  EXPECT_GE(silentBlocks * 256, kTrackSilenceFrames);
+  EXPECT_LE((silentBlocks - 1) * 256, kTrackSilenceFrames + 256);
+  const std::vector<float> out = MixRange(a, 4096, 256);
+  EXPECT_EQ(out[0], 0.25f);
+  EXPECT_EQ(t->si_PlayState & kPlaySilent, 0u);
+}
+
+TEST_F(MixProjectTest, SlotOrderOfTwentyIdsStopsAtTwenty) {
+  ProjektInfo* src = Constant(16384);
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 1000);
+  std::memset(t->si_MixSettings.slotOrder, kFxSlotVolume, kSlotOrderSize);
+  for (const bool floatEngine : {false, true}) {
+    SetProgramProcessesInFloat(floatEngine);
+    t->si_MixSettings.volume = 0x7fff;
+    std::vector<float> out = MixRange(a, 0, 16);
+    EXPECT_NEAR(out[0], 0.5f, 1e-6) << floatEngine;
+    // A lower volume applied once per id: 20 times.
+    t->si_MixSettings.volume = 0x7fff - 1000;
+    out = MixRange(a, 0, 16);
+    const double once = floatEngine ? (0x7fff - 1000 + 32768) / 65535.0 : (0x7fff - 1000) / 32767.0;
+    EXPECT_NEAR(out[0] / 0.5f, std::pow(once, 20.0), 1e-4) << floatEngine;
+  }
+  SetProgramProcessesInFloat(false);
+}
+
+TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
+  ProjektInfo* src = Constant(8192);  // 0.25, a constant: the low shelf's gain
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 20000);
+  t->si_MixSettings.eq.bands[0].gain = 6.0206f;  // low shelf, twice the level below 100 Hz
+  for (const bool on : {false, true}) {
+    if (on) t->si_MixSettings.flags &= ~0x400000u;
+    else t->si_MixSettings.flags |= 0x400000u;
+    ReleaseUnitMix(&unit_);
+    const std::vector<float> out = MixRange(a, 0, 8192);
+    EXPECT_NEAR(out[2 * 8191], on ? 0.5f : 0.25f, 0.03f) << (on ? "EQ on" : "EQ off");
+  }
+}
+
+// ---- block drivers -----------------------------------------------------------------------------
+
+class BlockDrivers : public MixProjectTest {
+ protected:
+  // An arrangement of `length` frames whose frame i sounds i / 32768.
+  ProjektInfo* Ramp(int64_t length) {
+    src_ = Source(length, [](int64_t i) { return i; });
+    ProjektInfo* a = Arr(1, length);
+    AddObject(Track(a, 0), src_, 0, length);
+    return a;
+  }
+  static float At(int64_t frame) { return static_cast<float>(frame) / 32768.0f; }
+  ProjektInfo* src_ = nullptr;
+};
+
+TEST_F(BlockDrivers, LoopWrapAndReverseOverTheWindowStart) {
+  ProjektInfo* a = Ramp(1000);
+  AudioOutUnit& u = Unit(a, 2500);
+  std::vector<float> mix(5000), track(5000), temp(5000);
+  MixJob job;
+  job.project = a;
+  job.position = 900;
+  EXPECT_EQ(MixForwardBlock(&u, &job, mix.data(), track.data(), temp.data(), 2500, 0, -1), 1);
+  EXPECT_EQ(job.position, (2500 - 100) % 1000);
+  for (int i = 0; i < 2500; ++i) {
+    const int64_t f = i < 100 ? 900 + i : (i - 100) % 1000;
+    ASSERT_FLOAT_EQ(mix[2 * i], At(f)) << i;
+  }
+  std::fill(mix.begin(), mix.end(), 0.0f);
+  job.position = 100;
+  job.speed = -1.0;
+  EXPECT_EQ(MixReverseBlock(&u, &job, mix.data(), track.data(), temp.data(), 2500, 0, -1), 1);
+  EXPECT_EQ(job.position, 1000 - (2500 - 100) % 1000);
+  for (int i = 0; i < 2500; ++i) {
+    const int64_t f = i < 100 ? 99 - i : 999 - (i - 100) % 1000;
+    ASSERT_FLOAT_EQ(mix[2 * i], At(f)) << i;
+  }
+  EXPECT_EQ(MixReverseBlock(&u, &job, mix.data(), track.data(), temp.data(), 10, 11, -1), 0);
+}
+
+TEST_F(BlockDrivers, EmptyLoopWindowEndsTheBuffer) {
+  ProjektInfo* a = Ramp(1000);
+  AudioOutUnit& u = Unit(a, 256);
+  a->pi_Length = 0;  // the window [0, 0)
+  std::vector<float> mix(512), track(512), temp(512);
+  MixJob job;
+  job.project = a;
+  EXPECT_EQ(MixForwardBlock(&u, &job, mix.data(), track.data(), temp.data(), 256, 0, -1), 1);
+  EXPECT_EQ(job.position, 0);
+  for (float v : mix) ASSERT_EQ(v, 0.0f);
+  a->pi_Length = 1000;
+}
+
+// The master stage: at speed 1 without a master chain the frames come
+// straight from the block drivers; another speed makes the unit's own
+// container once and then only sets its factor.
+TEST_F(BlockDrivers, MasterStageFillsDirectlyOrThroughTheContainer) {
+  ProjektInfo* a = Ramp(1000);
+  AudioOutUnit& u = Unit(a, 256);
+  std::vector<float> mix(512), track(512), temp(512);
+  MixJob job;
+  job.project = a;
+  job.position = 100;
+  EXPECT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 100, 256, 0, -1), 1);
+  EXPECT_EQ(u.beatMarkerEffect, nullptr);
+  for (int i = 0; i < 256; ++i) ASSERT_FLOAT_EQ(mix[2 * i], At(100 + i)) << i;
+  EXPECT_EQ(job.position, 356);
+
+  FactoryBindingsGuard bindings;
+  RegisterAudioEffectConstructor(149, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+    auto* e = new CountingEffect(0, 0x3, s);
+    e->SetId(149);
+    return e;
+  });
+  job.speed = 2.0;
+  ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 356, 256, 0, -1), 1);
+  auto* container = static_cast<CAudioEffect*>(u.beatMarkerEffect);
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->IsOn());
+  EXPECT_FLOAT_EQ(container->GetParameterValueById(0), 2.0f);
+  EXPECT_TRUE(container->HasFlag(EFFECT_LOCAL_PLAYING));
+  job.speed = -1.5;
+  ASSERT_EQ(RunMasterEffectStage(&u, &job, mix.data(), track.data(), temp.data(), 356, 256, 0, -1), 1);
+  EXPECT_EQ(u.beatMarkerEffect, container);
+  EXPECT_FLOAT_EQ(container->GetParameterValueById(0), 1.5f);
+  ReleaseMasterStageEffect(&u);
+  EXPECT_EQ(u.beatMarkerEffect, nullptr);
+}
+
+TEST_F(BlockDrivers, NoSpeedIsSilent) {
+  ProjektInfo* a = Ramp(1000);
+  AudioOutUnit& u = Unit(a, 256, 500);
+  std::vector<float> mix(512, 1.0f), track(512), temp(512);
+  MixJob job;
+  job.project = a;
+  job.position = 500;
+  job.speed = 0.0009;
+  EXPECT_EQ(MixOutputBlock(&job, &u, nullptr, mix.data(), track.data(), temp.data(), 256, -1, 1), 1);
+  EXPECT_EQ(job.position, 500);
+  for (float v : mix) ASSERT_EQ(v, 0.0f);
+}
+
+std::vector<std::pair<int64_t, int64_t>> g_segments;
+void Collect(AudioOutUnit*, int64_t start, int64_t length) { g_segments.emplace_back(start, length); }
+
+TEST_F(BlockDrivers, SkippedRangeReportsAroundIt) {
+  ProjektInfo* a = Ramp(1000);
+  a->pi_Rate = 1000;
+  SetPreRollMillis(200);
+  a->pi_RangeInfo.ri_Left = 500;
+  a->pi_RangeInfo.ri_Right = 700;
+  AudioOutUnit& u = Unit(a, 256, 300, 0x800);
+  g_segments.clear();
+  SetPlayedSegmentSink(Collect);
+  ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+  SetPreRollMillis(2000);
+  const std::vector<std::pair<int64_t, int64_t>> expected = {{300, 200}, {700, 56}};
+  EXPECT_EQ(g_segments, expected);
+  EXPECT_EQ(u.audiblePosition, 300 + 256 + 200);
+  EXPECT_EQ(u.renderPosition, 756);
+  EXPECT_FLOAT_EQ(Device()[2 * 199], At(499));
+  EXPECT_FLOAT_EQ(Device()[2 * 200], At(700));
+}
+
+TEST_F(BlockDrivers, StopAtTheWindowEnd) {
+  ProjektInfo* a = Ramp(1000);
+  AudioOutUnit& u = Unit(a, 256, 900, 0x8);
+  u.playRangeStart = 0;
+  u.playRangeEnd = 1000;
+  g_segments.clear();
+  SetPlayedSegmentSink(Collect);
+  ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+  EXPECT_EQ(u.endState.load(), 1);  // 4 in the block, 1 once reported
+  EXPECT_EQ(u.audiblePosition, 0);
+  EXPECT_EQ(Playback().endOfRange.load(), 1);
+  const std::vector<std::pair<int64_t, int64_t>> expected = {{900, 100}};
+  EXPECT_EQ(g_segments, expected);
+  EXPECT_FLOAT_EQ(Device()[2 * 99], At(999));
+  for (int i = 100; i < 256; ++i) ASSERT_EQ(Device()[2 * i], 0.0f) << i;
+  Playback().endOfRange = 0;
+}
+
+TEST_F(BlockDrivers, UnitFadesRampOver400Frames) {
+  ProjektInfo* src = Constant(16384);
+  ProjektInfo* a = Arr(1);
+  AddObject(Track(a, 0), src, 0, 20000);
+  AudioOutUnit& u = Unit(a, 1024);
+  u.fadeWord = kUnitFadeIn;
+  ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+  EXPECT_EQ(Device()[0], 0.0f);
+  EXPECT_NEAR(Device()[2 * 200], 0.25f, 1e-3);
+  EXPECT_NEAR(Device()[2 * 400], 0.5f, 1e-4);
+  EXPECT_EQ(u.fadeWord & kUnitFadeIn, 0u);
+  u.fadeWord = kUnitFadingOut;
+  ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+  EXPECT_NEAR(Device()[2 * (1024 - 401)], 0.5f, 1e-4);
+  EXPECT_NEAR(Device()[2 * 1023], 0.0f, 1e-4);
+  EXPECT_EQ(u.fadeWord & kUnitFadeIn, kUnitFadeIn);  // the next start fades in
+}
+
+TEST_F(BlockDrivers, BothTrackPeaksAreClearedPerBuffer) {
+  ProjektInfo* a = Ramp(1000);
+  AudioOutUnit& u = Unit(a, 256);
+  TrackMixExtension* e = Track(a, 0)->si_MixSettings.extension;
+  ASSERT_NE(e, nullptr);
+  e->peakLeft[1] = 5000;
+  e->peakRight[1] = 6000;
+  MixJob job;
+  job.project = a;
+  ClearTrackOutputMeters(&job, a, 1);
+  EXPECT_EQ(e->peakLeft[1], 0);
+  EXPECT_EQ(e->peakRight[1], 0);
+  (void)u;
+}
+
+TEST_F(BlockDrivers, ArrangementPlaysThroughTheRenderer) {
+  ProjektInfo* a = Ramp(5000);
+  AudioOutUnit& u = Unit(a, 256, 1000);
+  u.outputSubformat = kOutput16;
+  ASSERT_EQ(UpdateUnitPlayRange(&u, nullptr), 1);
+  ASSERT_EQ(RenderUnitBuffer(&u, 1, 0, 0, 0), 1);
+  const auto* out = reinterpret_cast<const int16_t*>(Device());
+  EXPECT_EQ(out[0], 1000);
+  EXPECT_EQ(out[2 * 255 + 1], 1255);
+  EXPECT_EQ(u.renderPosition, 1256);
+}
+
+TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
+  ProjektInfo* src = Constant(8192, 50000);
+  ProjektInfo* a = Arr(4, 40000);
+  for (int i = 0; i < 4; ++i) {
+    SampleInfo* t = Track(a, i);
+    t->si_MixFlags |= kTrackShapedFadeOut;
+    for (int64_t s = 0; s < 40000; s += 3000) {
+      PlayListEntry* o = AddObject(t, src, s + 100 * i, s + 100 * i + 3500);
+      o->ple_FadeInLen = 500;
+      o->ple_FadeOutLen = 500;
+      o->ple_Flags |= kObjectAutoCrossfade;
+    }
+  }
+  Track(a, 1)->si_TrackFlags = kBusToSubmix;
+  Track(a, 1)->si_OutputNumber = 3;
+  Track(a, 3)->si_TrackFlags = kBusSubmix;
+  for (const bool floatEngine : {false, true}) {
+    SetProgramProcessesInFloat(floatEngine);
+    for (const int frames : {64, 512, 1024}) {
+      AudioOutUnit& u = Unit(a, frames);
+      MixMultitrackBuffer(&u, 0, 0);  // the first buffer may touch what play start left cold
+      const int64_t before = MemTypeTotal(mem::kOutputMix);
+      DspAllocProbe probe;
+      for (int b = 0; b < 20; ++b) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+      EXPECT_EQ(probe.Allocations(), 0u) << frames << (floatEngine ? " float" : " 16-bit");
+      EXPECT_EQ(MemTypeTotal(mem::kOutputMix), before) << frames;
+      ReleaseUnitMix(&u);
+    }
+  }
+  SetProgramProcessesInFloat(false);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,285 @@
+// Takes recorded from a file input device, and the recorded-block path.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/diskcache/write_behind.h"
+#include "engine/import/sampledata.h"
+#include "engine/project/objects.h"
+#include "engine/recording/record_input.h"
+#include "engine/recording/record_take.h"
+#include "engine/recording/record_units.h"
+#include "engine/services/cd_markers.h"
+#include "engine/tests/import_test_util.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/audio/wave_device.h"
+
+namespace rx {
+namespace {
+
+// Sample i of channel c: a ramp that tells where each value came from.
+int16_t Value(int64_t frame, int c) { return static_cast<int16_t>((frame * 2 + c) % 30011 - 15000); }
+
+std::vector<uint8_t> StereoFrames(int64_t first, int64_t frames, int16_t loud = 0) {
+  std::vector<uint8_t> v(static_cast<size_t>(frames * 4));
+  for (int64_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < 2; ++c) {
+      const int16_t x = loud != 0 ? static_cast<int16_t>((i & 1) ? loud : -loud) : Value(first + i, c);
+      std::memcpy(&v[static_cast<size_t>(i * 4 + c * 2)], &x, 2);
+    }
+  }
+  return v;
+}
+
+class TakeTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    folder_ = (std::filesystem::temp_directory_path() / "rx_take_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
+    folder_ += "/";
+    RecordState().recording = 1;
+    RecordState().abortRequest = 0;
+    RecordState().diskFull = 0;
+    RecordState().writeError = 0;
+  }
+  void TearDown() override {
+    FlushRecordWriteBehind();
+    if (target_) ForgetRecordFile(ListFirstAs<SampleInfo>(&target_->pi_Samples));
+    RecordState().recording = 0;
+    ProjectTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  ProjektInfo* Target(int64_t frames = 0) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.flags = kSiDisk | kSiWaveFile | kSiStereo;
+    r.channels = 2;
+    r.name = "Take01.wav";
+    r.folder = folder_;
+    target_ = CreateProjekt(&r);
+    return target_;
+  }
+  std::vector<uint8_t> TakeBytes(int64_t from, int64_t bytes) {
+    std::vector<uint8_t> v(static_cast<size_t>(bytes));
+    EXPECT_TRUE(ReadSampleValues(ListFirstAs<SampleInfo>(&target_->pi_Samples), from, v.data(), bytes));
+    return v;
+  }
+  std::string folder_;
+  ProjektInfo* target_ = nullptr;
+  RecordUnit unit_;
+};
+
+// Ten seconds of a stereo 16-bit file recorded through the input device,
+// the record worker and the recorded-buffer handler.
+TEST_F(TakeTest, AFileInputRecordsItsTenSecondsIntoATake) {
+  const int64_t frames = 441000;
+  importtest::WavSpec input;
+  input.channels = 2;
+  input.data = StereoFrames(0, frames);
+  const std::string wav = folder_ + "input.wav";
+  {
+    const std::vector<uint8_t> bytes = importtest::BuildWav(input);
+    std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  bridge_->bridge.SetHasMainWindow(true);
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeFileInput(wav, o)}});
+  ProjektInfo* target = Target();
+  ProjektInfo* arrangement = Arrangement("arr", 1, 44100, 10);
+  RecordUnit* unit = &RecordUnits()[0];
+  RecordTake take;
+  BeginTake(take, unit, target, 65536);
+  SetUnitTake(unit, &take);
+  InstallRecordTakeHandler();
+  ASSERT_EQ(AllocRecordFillSlots(unit, kRecordFillSlots, 65536), 1);
+  audio::WaveIn* handle = nullptr;
+  ASSERT_EQ(IO_OpenInput(unit, &handle, 0, audio::MakeWaveFormat(2, 44100, 16), 0), audio::kWaveNoError);
+  for (int s = 0; s < kRecordFillSlots; ++s) ASSERT_EQ(IO_ReturnRecordBuffer(unit, &unit->slotHeaders[s]), 0);
+  unit->state = kRecordUnitStarted;
+  IO_StartInput(unit, 0);
+  size_t handled = 0;
+  auto pump = [&] {
+    const auto asked = bridge_->bridge.Questions();
+    for (; handled < asked.size(); ++handled) {
+      if (asked[handled].message == kMsgRecordedBuffer) HandleRecordedBuffer(asked[handled].wParam, asked[handled].lParam);
+    }
+  };
+  for (int64_t done = 0; done < frames;) {
+    const int64_t step = std::min<int64_t>(4096, frames - done);
+    clock->Advance(static_cast<uint64_t>(step));
+    ASSERT_TRUE(WaitRecordWorkerIdle(2000));
+    pump();
+    done += step;
+  }
+  take.stopped = true;
+  IO_StopInput(unit);
+  IO_ResetInput(unit);
+  ASSERT_TRUE(WaitRecordWorkerIdle(2000));
+  pump();
+  IO_CloseInput(unit);
+  StopRecordWorkerThread();
+  SetRecordedBufferHandler(nullptr);
+  SetUnitTake(unit, nullptr);
+  ResetRecordFillState(unit);
+  FreeRecordFillSlots(unit);
+  unit->state = 0;
+  unit->flags = 0;
+  audio::SetWaveDevices({});
+
+  EXPECT_EQ(take.writePosition, 1764000);
+  PlayListEntry* object = FinishTake(take, true, arrangement, 0, 0, "Take01");
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(target->pi_Length, frames);
+  EXPECT_EQ(std::string(object->ple_Name), "Take01");
+  EXPECT_EQ(object->ple_EndZeit - object->ple_StartZeit, frames);
+  ASSERT_EQ(arrangement->pi_UndoCount, 1);
+  EXPECT_EQ(std::string(ListFirstAs<ProjektInfo>(&arrangement->pi_UndoList)->pi_UndoName).rfind("Recording\t", 0), 0u);
+  EXPECT_EQ(TakeBytes(0, 1764000), input.data);
+}
+
+TEST_F(TakeTest, ACdLayoutTakeGetsATrackMarkerOrTheWizardSteps) {
+  ProjektInfo* arrangement = Arrangement("cd", 1, 44100, 10);
+  const std::vector<uint8_t> data = StereoFrames(0, 4000);
+  for (bool wizard : {false, true}) {
+    ProjektInfo* target = Target();
+    RecordTake take;
+    unit_.firstUnit = 1;
+    BeginTake(take, &unit_, target, 16000);
+    ASSERT_EQ(WriteRecordedBlock(take, data.data(), 16000), 1);
+    int steps = 0;
+    SetCdWizardTrackMarkerSteps([&](ProjektInfo*, PlayListEntry*) { ++steps; });
+    TakeCdOptions cd;
+    cd.cdLayout = true;
+    cd.wizardMarkers = wizard;
+    PlayListEntry* o = FinishTake(take, true, arrangement, 0, wizard ? 50000 : 0, "Take01", cd);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(steps, wizard ? 1 : 0);
+    SetCdWizardTrackMarkerSteps(nullptr);
+    ForgetRecordFile(ListFirstAs<SampleInfo>(&target->pi_Samples));
+    target_ = nullptr;
+  }
+  EXPECT_EQ(CountCdTrackMarkers(arrangement), 1);
+  EXPECT_EQ(GetFirstCdTrackMarker(arrangement), 0);
+  EXPECT_EQ(GetProjectLength(arrangement), 54000);
+  unit_.firstUnit = 0;
+}
+
+TEST_F(TakeTest, BuffersAreWrittenInRecordingOrder) {
+  ProjektInfo* target = Target();
+  RecordTake take;
+  BeginTake(take, &unit_, target, 4000);
+  const std::vector<uint8_t> data = StereoFrames(0, 5000);
+  // Sequence 1, 3, 2, 5, 4: each block lands where its number says.
+  const int order[] = {1, 3, 2, 5, 4};
+  for (int seq : order) {
+    ASSERT_EQ(SubmitRecordedBuffer(take, static_cast<uint32_t>(seq), data.data() + (seq - 1) * 4000, 4000), 1);
+  }
+  EXPECT_TRUE(take.held.empty());
+  FinishTake(take, true, nullptr, 0, 0, "");
+  EXPECT_EQ(TakeBytes(0, 20000), data);
+  // A stopped unit's empty buffer is dropped; its place is kept.
+  RecordTake t2;
+  BeginTake(t2, &unit_, target, 4000);
+  t2.stopped = true;
+  ASSERT_EQ(SubmitRecordedBuffer(t2, 2, data.data(), 1000), 1);
+  ASSERT_EQ(SubmitRecordedBuffer(t2, 1, data.data(), 0), 1);
+  EXPECT_EQ(t2.writePosition, 20000 + 1000);
+  FinishTake(t2, false, nullptr, 0, 0, "");
+  EXPECT_EQ(target->pi_Length, 5000) << "a discarded take leaves the target as long as before";
+}
+
+TEST_F(TakeTest, PunchWritesOnlyTheFramesBetweenItsPoints) {
+  struct Case { const char* what; int64_t in, out, rangeEnd; int64_t first, end; };
+  const Case cases[] = {
+      {"in 2 s, out 4 s", 88200, 176400, -1, 88200, 176400},
+      {"no punch-out: to the range end", 88200, -1, 300000, 88200, 300000},
+      {"no punch-in: everything", -1, -1, -1, 0, 441000},
+      {"punch-in past the end: nothing", 500000, -1, -1, 0, 0},
+  };
+  const std::vector<uint8_t> data = StereoFrames(0, 441000);
+  for (const Case& c : cases) {
+    ProjektInfo* target = Target();
+    RecordTake take;
+    BeginTake(take, &unit_, target, 16384);
+    take.punchIn = c.in;
+    take.punchOut = c.out;
+    take.rangeEnd = c.rangeEnd;
+    for (int64_t f = 0; f < 441000; f += 4000) {
+      const int64_t n = std::min<int64_t>(4000, 441000 - f);
+      ASSERT_EQ(WriteRecordedBlock(take, data.data() + f * 4, static_cast<int>(n * 4)), 1);
+    }
+    EXPECT_EQ(take.writePosition, (c.end - c.first) * 4) << c.what;
+    FinishTake(take, true, nullptr, 0, 0, "");
+    if (c.end > c.first) {
+      const std::vector<uint8_t> got = TakeBytes(0, (c.end - c.first) * 4);
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + c.first * 4)) << c.what;
+    }
+    FlushRecordWriteBehind();
+    ForgetRecordFile(ListFirstAs<SampleInfo>(&target->pi_Samples));
+    CloseProjekt(target, 0);
+    std::filesystem::remove(folder_ + "Take01.wav");
+    target_ = nullptr;
+  }
+}
+
+TEST_F(TakeTest, PauseDoesNotAdvance) {
+  ProjektInfo* target = Target();
+  RecordTake take;
+  BeginTake(take, &unit_, target, 4000);
+  const std::vector<uint8_t> data = StereoFrames(0, 1000);
+  take.paused = true;
+  ASSERT_EQ(WriteRecordedBlock(take, data.data(), 4000), 1);
+  EXPECT_EQ(take.recordPosition, 0);
+  EXPECT_EQ(take.writePosition, 0);
+  take.paused = false;
+  ASSERT_EQ(WriteRecordedBlock(take, data.data(), 4000), 1);
+  EXPECT_EQ(take.recordPosition, 1000);
+}
+
+TEST_F(TakeTest, AutomaticStopAfterSignalThenThirtySecondsOfQuiet) {
+  ProjektInfo* target = Target();
+  RecordTake take;
+  BeginTake(take, &unit_, target, 44100 * 4);
+  take.autoStop = true;
+  const std::vector<uint8_t> loud = StereoFrames(0, 44100, 8000);
+  const std::vector<uint8_t> quiet = StereoFrames(0, 44100, 1000);  // below 1400
+  const std::vector<uint8_t> hush = StereoFrames(0, 44100, 300);    // not even signal
+  // Quiet before any signal never stops.
+  for (int s = 0; s < 40; ++s) ASSERT_EQ(WriteRecordedBlock(take, hush.data(), 44100 * 4), 1);
+  for (int s = 0; s < 9; ++s) ASSERT_EQ(WriteRecordedBlock(take, loud.data(), 44100 * 4), 1);
+  int seconds = 0;
+  while (WriteRecordedBlock(take, quiet.data(), 44100 * 4) == 1 && seconds < 100) ++seconds;
+  EXPECT_EQ(seconds, 30);
+  EXPECT_EQ(take.stopReason, "silence");
+}
+
+TEST_F(TakeTest, ASparseTargetCrossingTwoGigabytesStops) {
+  ProjektInfo* target = Target();
+  RecordTake take;
+  BeginTake(take, &unit_, target, 4000);
+  take.writePosition = kRecordFileLimit - 6000;  // existing data, sparse on disk
+  const std::vector<uint8_t> data = StereoFrames(0, 1000);
+  EXPECT_EQ(WriteRecordedBlock(take, data.data(), 4000), 1);
+  EXPECT_EQ(WriteRecordedBlock(take, data.data(), 4000), 0);
+  EXPECT_EQ(take.stopReason, "2GB");
+  FlushRecordWriteBehind();
+  std::ifstream log(CrashLogPath());
+  const std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find("Record Abort - 2GB Size"), std::string::npos);
+  take.writePosition = take.startBytes;  // nothing of it is kept
+}
+
+}  // namespace
+}  // namespace rx
