@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "engine/core/records.h"
-#include "engine/services/storage_dither.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
@@ -77,7 +76,6 @@ class Dspc4Tracks : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(rx::InitSystemBase(), 1);
     rx::SetPageLimit(15);
-    rx::FillDitherNoiseTable(1, 0.0);
     rx::ProcessRunFlag.store(1);
   }
   void TearDown() override {
