@@ -11,6 +11,7 @@
 #include "effects/simple/filter_effects.h"
 #include "effects/simple/reverb_effects.h"
 #include "effects/simple/stereo_enhancer.h"
+#include "effects/tempo/tempo_container.h"
 #include "effects/simple/volume_effect.h"
 
 namespace {
@@ -60,4 +61,5 @@ void RegisterSimpleEffects() {
   for (AudioEffectId id : kIds) RegisterAudioEffectConstructor(id, MakeSimple);
   RegisterMixerWrappers();
   RegisterResampleEffects();
+  RegisterTempoPitchEffects();
 }

@@ -4,6 +4,7 @@
 
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
+#include "effects/tempo/tempo_engine.h"
 
 namespace {
 constexpr int kStretchBufferMemType = 35;
@@ -12,6 +13,7 @@ constexpr int kStretchBufferMemType = 35;
 void FreeFillContextEngine(TAFXFillContext* context) {
   if (!context) return;
   if (FillContextTempoEngine* e = context->tempoEngine) {
+    rx::tempo::DestroyTempoPitchEngine(context);
     FreeEffectMemory(e->buffer, static_cast<int64_t>(e->bufferSamples) * 4, kStretchBufferMemType);
     delete e;
     context->tempoEngine = nullptr;

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 struct TAFXFillContext;
+namespace rx::tempo {
+struct TempoPitchEngine;
+}
 
 struct FillContextTempoEngine {
   float* buffer = nullptr;
@@ -11,6 +14,8 @@ struct FillContextTempoEngine {
   // Where the data ends (-1: not known) and the factor that maps it.
   int64_t endPosition = -1;
   float endFactor = 0.0f;
+  // The stretch engine of the tempo/pitch effect that owns the context.
+  rx::tempo::TempoPitchEngine* engine = nullptr;
 };
 
 // Frees the context's tempo engine (its buffer and the engine) and clears the

@@ -1,6 +1,172 @@
 #include "effects/tempo/tempo_pitch_effect.h"
 
-CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0, 0x3, stream) {
+#include <cmath>
+
+#include "effects/framework/fill_context.h"
+#include "effects/framework/sample_fifo.h"
+#include "effects/tempo/fill_engine.h"
+#include "effects/tempo/tempo_engine.h"
+#include "effects/tempo/tempo_setup.h"
+
+namespace {
+
+std::atomic<uint32_t> g_dspFlags{0};
+
+// 12 log2(10): a pitch ratio of 0.1 to 10.
+constexpr float kPitchLimit = 39.863136f;
+
+}  // namespace
+
+uint32_t GetDspSettingsFlags() { return g_dspFlags.load(std::memory_order_relaxed); }
+void SetDspSettingsFlags(uint32_t flags) { g_dspFlags.store(flags, std::memory_order_relaxed); }
+
+CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2, 0x3 | 0x8, stream) {
   SetEffectIdField(148);
-  AddParameter(kTempoPitchModeParameter, "mode", 0.0f, 2.0f, 1.0f, 0);
+  AddParameter(kTempoFactorParameter, "tempo factor", 0.1f, 10.0f, 1.0f, 0);
+  AddParameter(kPitchFactorParameter, "pitch factor", -kPitchLimit, kPitchLimit, 0.0f, 0);
+  AddParameter(kTempoPitchModeParameter, "algorithm", 0.0f, 8.0f, 0.0f, 0);
+  AddParameter(4, "flag cut equal beat", 0.0f, 1.0f, 0.0f, 0);
+  AddParameter(kAutoPatchedParameter, "flag auto or patched", 0.0f, 1.0f, 0.0f, 0);
+  AddParameter(kFormantParameter, "formant factor", -12.0f, 12.0f, 0.0f, 0);
+  AddParameter(kFormantCorrectionParameter, "flag use formant corr", 0.0f, 1.0f, 0.0f, 0);
+  AddParameter(13, "flag by auto patcher", 0.0f, 1.0f, 0.0f, 0);
+  AddParameter(kLongTransitionParameter, "flag long transition", 0.0f, 1.0f, 0.0f, 0);
+  AddParameter(kQualityParameter, "quality", 0.0f, 24.0f, 0.0f, 0);
+  AddParameter(kSmoothParameter, "smooth", 0.0f, 5.0f, 3.0f, 0);
+  AddParameter(kAutomationParameter, "flag automation", 0.0f, 1.0f, 0.0f, 4);
+  AddParameter(kSliceResamplingParameter, "flag slice resampling", 0.0f, 1.0f, 0.0f, 0);
+  AddParameter(19, "automation smoothing time", 0.0f, 3.0f, 0.0f, 0);
+  AddParameter(20, "flag find beat markers", 0.0f, 1.0f, 0.0f, 1);
+  AddParameter(21, "beat detection sensitivity", 0.0f, 100.0f, 50.0f, 1);
+  AddParameter(kHqGrainParameter, "flag hq grain resampling", 0.0f, 1.0f, 0.0f, 0);
+  AddParameter(kHarmonizerVoicesParameter, "number of harmonizer voices", 0.0f, 3.0f, 0.0f, 0);
+  AddParameter(1012, "harmonizer time offset", 0.0f, 1.0f, 0.0f, 0);
+  AddParameter(kPdaVersionParameter, "pda version", -1.0f, 2.0f, 1.0f, 0);
+  AddParameter(kAutomaticAlgorithmParameter, "flag automatic algo", 0.0f, 1.0f, 0.0f, 1);
+  CAudioEffect::Reset();
+}
+
+CTempoPitchEff::~CTempoPitchEff() = default;
+
+int32_t CTempoPitchEff::GetAlgorithmCode(TAFXFillContext* job) {
+  const int32_t code = rx::tempo::AlgorithmParameterToCode(GetParameterValueById(kTempoPitchModeParameter));
+  if (code < 0) return afx::kNoMemory;
+  if (job) job->algorithmCode = code;
+  return code;
+}
+
+bool CTempoPitchEff::HasAudibleSetting(int option) {
+  const float tempo = GetParameterValueById(kTempoFactorParameter);
+  const float pitch = GetParameterValueById(kPitchFactorParameter);
+  if (std::fabs(tempo - 1.0f) >= 1e-6f || pitch != 0.0f) return true;
+  if ((option & 1) && GetParameterValueById(kTempoPitchModeParameter) != 0.0f) {
+    const TAFXSourceDesc* source = GetFillSourceDesc();
+    if (source && source->kind == 4 && GetParameterValueById(kAutomaticAlgorithmParameter) == 0.0f) return true;
+  }
+  return GetParameterValueById(kAutomationParameter) > 0.5f;
+}
+
+void CTempoPitchEff::SetParameterValueById(int32_t id, float value, bool notify, bool clamp, int memberId,
+                                           int occurrence) {
+  // An explicit algorithm ends the automatic choice.
+  if (id == kTempoPitchModeParameter)
+    CAudioEffect::SetParameterValueById(kAutomaticAlgorithmParameter, 0.0f, notify, clamp, memberId, occurrence);
+  CAudioEffect::SetParameterValueById(id, value, notify, clamp, memberId, occurrence);
+}
+
+bool CTempoPitchEff::RatioCheck(float tempo, float pitch, bool automation) {
+  if (!(GetDspSettingsFlags() & 0x800) || automation) return false;
+  const double ratio = tempo > 0.0f ? std::exp2(pitch / 12.0) / tempo : 1.0;
+  return ratio < 0.8 || ratio > 1.2;
+}
+
+int CTempoPitchEff::OnLocalPlayStart() {
+  TAFXFillContext* context = GetFillContext();
+  if (!context) return afx::kNoMemory;
+  const int32_t code = GetAlgorithmCode(context);
+  const float algorithm = GetParameterValueById(kTempoPitchModeParameter);
+  if (algorithm == 1.0f || algorithm == 3.0f)
+    ratioCheck_ = RatioCheck(GetParameterValueById(kTempoFactorParameter), GetParameterValueById(kPitchFactorParameter),
+                             GetParameterValueById(kAutomationParameter) > 0.5f);
+  else
+    ratioCheck_ = false;
+  blockCount_ = 0;
+  latency_.store(0, std::memory_order_relaxed);
+  return code < 0 ? code : 0;
+}
+
+int CTempoPitchEff::FreeEngine() {
+  TAFXFillContext* context = GetFillContext();
+  if (!context) return afx::kNoMemory;
+  rx::tempo::DestroyTempoPitchEngine(context);
+  context->algorithmCode = 0;
+  return 0;
+}
+
+int CTempoPitchEff::GetLatency(void* query) {
+  const int32_t latency = CurrentLatency();
+  if (auto* q = static_cast<TAFXLatencyQuery*>(query)) q->latency = latency;
+  return latency;
+}
+
+int CTempoPitchEff::OnParametersChanged(int32_t id) {
+  if (id == kAutomationParameter) ApplyParameterChanges(GetParameterValueById(kAutomationParameter) > 0.5f ? 1 : 2);
+  return 1;
+}
+
+int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) {
+  const int check = CheckProcessInput(buffer, bytes, buffers);
+  if (check < 0) return check;
+  TAFXFillContext* context = GetFillContext();
+  if (!context || !buffer) return afx::kNoMemory;
+  int32_t channels = 0;
+  if (GetProperty(2, &channels) < 0 || channels != 2) return afx::kNoMemory;
+  int32_t code = GetAlgorithmCode(context);
+  if (code < 0) return afx::kWrongState;
+  rx::tempo::TempoPitchJob job;
+  int32_t kind = 0;
+  job.kind16 = GetProperty(3, &kind) >= 0 && kind == 1;
+  int32_t rate = 44100;
+  if (GetProperty(1, &rate) < 0 || rate <= 0) rate = 44100;
+  job.sampleRate = rate;
+  int32_t inFormat = 0;
+  if (GetProperty(4, &inFormat) < 0) return afx::kWrongState;
+  float tempo = GetParameterValueById(kTempoFactorParameter);
+  float pitch = GetParameterValueById(kPitchFactorParameter);
+  const bool automation = GetParameterValueById(kAutomationParameter) > 0.5f;
+  if (GetFillSourceDesc() && (code == 8 || code == 32)) {
+    const bool check = RatioCheck(tempo, pitch, automation);
+    if (check != ratioCheck_ && blockCount_ == 0) ratioCheck_ = check;
+    if (ratioCheck_) code = 2048;
+    ratioCheck_ = check;
+  }
+  uint32_t switches = 0;
+  if (IsBypassed()) {
+    tempo = 1.0f;
+    pitch = 0.0f;
+  } else {
+    job.formant = GetParameterValueById(kFormantParameter);
+    if (GetParameterValueById(kAutoPatchedParameter) > 0.5f) switches |= rx::tempo::kJobAutoPatchedMarkers;
+    if (GetParameterValueById(kFormantCorrectionParameter) > 0.5f) switches |= rx::tempo::kJobFormantCorrection;
+    if (automation) switches |= rx::tempo::kJobAutomation;
+    if (GetParameterValueById(kSliceResamplingParameter) > 0.5f) switches |= rx::tempo::kJobSliceResampling;
+    if (GetParameterValueById(kHqGrainParameter) > 0.5f) switches |= rx::tempo::kJobHqGrains;
+  }
+  if (auto* record = static_cast<TAFXTempoRecord*>(tempoRecord)) {
+    record->ratio = tempo;
+    record->flag = automation ? 1 : 0;
+  }
+  job.code = code;
+  job.tempo = tempo;
+  job.pitch = pitch;
+  job.switches = switches;
+  context->tempo = tempo;
+  context->pitch = pitch;
+  context->formant = job.formant;
+  const int32_t values = rx::tempo::ProcessTempoPitchBlock(context, this, job, buffer, bytes);
+  ++blockCount_;
+  // The engine reads ahead of its output instead of delaying it.
+  latency_.store(0, std::memory_order_relaxed);
+  GetAlgorithmCode(context);
+  return values < 0 ? afx::kWrongState : 0;
 }

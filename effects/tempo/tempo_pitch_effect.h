@@ -1,13 +1,41 @@
 #pragma once
-// The identity of the tempo/pitch effect and of its three factory variants.
-// Parameter id 3 selects the mode (0 invalid, 1 standard, 2 beat markers).
+// The tempo/pitch effect: stretches its input by the tempo factor and shifts
+// it by the pitch factor (semitones) through the tempo/pitch engine behind
+// its fill context. Parameters change on the user-interface thread; the
+// block operation runs on the playback thread or an offline worker.
+#include <atomic>
+#include <cstdint>
+
 #include "effects/framework/audio_effect.h"
+
+struct TAFXFillContext;
 
 class CTempoPitchEff : public CAudioEffect {
  public:
   explicit CTempoPitchEff(const TAFXStreamInfo* stream = nullptr);
+  ~CTempoPitchEff() override;
   const char* GetEffectName() override { return "Tempo-Pitch effect"; }
   int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+  bool HasAudibleSetting(int option) override;
+  void SetParameterValueById(int32_t id, float value, bool notify = true, bool clamp = true, int memberId = 0,
+                             int occurrence = 0) override;
+  int OnLocalPlayStart() override;
+  int AllocateEngine() override { return afx::kCreated; }
+  int FreeEngine() override;
+  int CreateEngineInterface() override { return 0; }
+  int GetLatency(void* query) override;
+  int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
+  int OpenDialog(TAFXDialogContext*) override { return 4; }
+  int OnParametersChanged(int32_t id) override;
+  // The engine code of the "algorithm" parameter, stored in the context's
+  // job; -2 (nothing stored) for a value without a code.
+  virtual int32_t GetAlgorithmCode(TAFXFillContext* job);
+
+  // Whether a setting of high and low factors calls for the smoothed
+  // high-quality stretch instead of slicing.
+  static bool RatioCheck(float tempo, float pitch, bool automation);
+  // What this effect's engine delays its output by, in frames.
+  int32_t CurrentLatency() const { return latency_.load(std::memory_order_relaxed); }
 
   // What the object tempo/pitch interface keeps in the effect.
   float tempoFactor = 1.0f;
@@ -15,6 +43,11 @@ class CTempoPitchEff : public CAudioEffect {
   float formantFactor = 0.0f;
   int32_t algorithmCode = 0;
   uint32_t tempoPitchFlags = 0;  // 1 tempo change, 2 pitch change, 4 automation, 16 high-quality grain
+
+ private:
+  bool ratioCheck_ = false;
+  int32_t blockCount_ = 0;
+  std::atomic<int32_t> latency_{0};
 };
 
 class CTempoPitchInvalid : public CTempoPitchEff {
@@ -30,4 +63,26 @@ class CTempoPitchBeatMarker : public CTempoPitchEff {
   CTempoPitchBeatMarker() : CTempoPitchEff(nullptr) {}
 };
 
-constexpr int32_t kTempoPitchModeParameter = 3;
+// Parameter ids of the tempo/pitch effect.
+enum : int32_t {
+  kTempoFactorParameter = 0,
+  kPitchFactorParameter = 1,
+  kTempoPitchModeParameter = 3,  // "algorithm"
+  kAutoPatchedParameter = 6,
+  kFormantParameter = 8,
+  kFormantCorrectionParameter = 9,
+  kLongTransitionParameter = 14,
+  kQualityParameter = 15,
+  kSmoothParameter = 16,
+  kAutomationParameter = 17,
+  kSliceResamplingParameter = 18,
+  kHqGrainParameter = 22,
+  kHarmonizerVoicesParameter = 1010,
+  kPdaVersionParameter = 1011,
+  kAutomaticAlgorithmParameter = 1013,
+};
+
+// The program's DSP settings word ("FlagsDsp"); bit 0x800 lets the ratio
+// check switch slicing codes to the high-quality stretch.
+uint32_t GetDspSettingsFlags();
+void SetDspSettingsFlags(uint32_t flags);

@@ -177,6 +177,9 @@ void ExpectSameSettings(CAudioEffect* a, CAudioEffect* b, const std::string& whe
 void Edit(CAudioEffect* e, int seed) {
   for (int i = 0; i < e->GetParameterCount(); ++i) {
     float lo = 0, hi = 0;
+    // Stored chains load the tempo/pitch and resample automation switch off.
+    const AudioEffectId eid = e->GetEffectId();
+    if ((eid == 148 || eid == 149) && e->ParameterIdAt(i) == 17) continue;
     if (e->GetParameterRange(i, &lo, &hi, nullptr) && hi > lo)
       e->SetParameterValue(i, lo + (hi - lo) * (0.25f + 0.01f * static_cast<float>((seed + i) % 50)), false, true);
   }

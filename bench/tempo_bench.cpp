@@ -1,0 +1,387 @@
+// Tempo and pitch: the tempo/pitch engine's offline stretch against the
+// rubberband (R2 and R3) and soundstretch command-line tools, one run, on
+// the same WAV files (30 s of synthetic speech and 30 s of generated music,
+// stereo 16-bit, 44.1 kHz), file reading and writing included in every
+// time. Length x0.8 and x1.25, pitch -3 and +3 semitones.
+// Quality: log-spectral distance (STFT 2048 Hann, hop 512, up to 16 kHz,
+// floor -100 dB) to a reference with output frames mapped linearly onto
+// it: the input for stretches, the input read 2^(p/12) faster (libsamplerate
+// best sinc) for pitch shifts. Lower is better.
+// The peers are command-line programs (apt-get install rubberband-cli
+// soundstretch espeak-ng); a missing one is reported and skipped.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "effects/tempo/tempo_engine.h"
+
+#if defined(RX_HAVE_SAMPLERATE)
+#include <samplerate.h>
+#endif
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+namespace fs = std::filesystem;
+
+struct Audio {
+  int rate = kRate;
+  int channels = 2;
+  std::vector<float> samples;  // interleaved, full scale 1.0
+  int64_t frames() const { return static_cast<int64_t>(samples.size()) / channels; }
+};
+
+uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+bool ReadWav(const std::string& path, Audio* a) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) || std::memcmp(d.data() + 8, "WAVE", 4)) return false;
+  int format = 0, bits = 0;
+  for (size_t at = 12; at + 8 <= d.size();) {
+    const uint32_t size = U32(&d[at + 4]);
+    const uint8_t* body = &d[at + 8];
+    const size_t room = std::min<size_t>(size, d.size() - at - 8);
+    if (!std::memcmp(&d[at], "fmt ", 4) && room >= 16) {
+      format = U16(body);
+      a->channels = U16(body + 2);
+      a->rate = static_cast<int>(U32(body + 4));
+      bits = U16(body + 14);
+      if (format == 0xFFFE && room >= 26) format = U16(body + 24);
+    } else if (!std::memcmp(&d[at], "data", 4) && a->channels > 0) {
+      const size_t count = room / (bits / 8);
+      a->samples.resize(count);
+      for (size_t i = 0; i < count; ++i) {
+        if (format == 1 && bits == 16)
+          a->samples[i] = static_cast<int16_t>(U16(body + 2 * i)) / 32768.0f;
+        else if (format == 3 && bits == 32)
+          std::memcpy(&a->samples[i], body + 4 * i, 4);
+        else
+          return false;
+      }
+      return true;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return false;
+}
+
+void Put32(std::vector<uint8_t>& o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& o, uint16_t v) {
+  o.push_back(static_cast<uint8_t>(v));
+  o.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+bool WriteWav16(const std::string& path, const Audio& a) {
+  std::vector<uint8_t> o;
+  const uint32_t bytes = static_cast<uint32_t>(a.samples.size() * 2);
+  o.insert(o.end(), {'R', 'I', 'F', 'F'});
+  Put32(o, 36 + bytes);
+  o.insert(o.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Put32(o, 16);
+  Put16(o, 1);
+  Put16(o, static_cast<uint16_t>(a.channels));
+  Put32(o, static_cast<uint32_t>(a.rate));
+  Put32(o, static_cast<uint32_t>(a.rate * a.channels * 2));
+  Put16(o, static_cast<uint16_t>(a.channels * 2));
+  Put16(o, 16);
+  o.insert(o.end(), {'d', 'a', 't', 'a'});
+  Put32(o, bytes);
+  for (float s : a.samples)
+    Put16(o, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(std::lrint(s * 32768.0f), -32768L, 32767L))));
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(o.data()), static_cast<std::streamsize>(o.size()));
+  return static_cast<bool>(out);
+}
+
+std::vector<float> Resample(const std::vector<float>& in, int channels, double ratio) {
+#if defined(RX_HAVE_SAMPLERATE)
+  const long frames = static_cast<long>(in.size() / channels);
+  std::vector<float> out(static_cast<size_t>((frames * ratio + 16) * channels));
+  SRC_DATA d{};
+  d.data_in = in.data();
+  d.data_out = out.data();
+  d.input_frames = frames;
+  d.output_frames = static_cast<long>(out.size() / channels);
+  d.src_ratio = ratio;
+  if (src_simple(&d, SRC_SINC_BEST_QUALITY, channels) != 0) return {};
+  out.resize(static_cast<size_t>(d.output_frames_gen * channels));
+  return out;
+#else
+  // Linear interpolation when libsamplerate is missing (reported at start).
+  const int64_t frames = static_cast<int64_t>(in.size()) / channels;
+  const int64_t outFrames = static_cast<int64_t>(frames * ratio);
+  std::vector<float> out(static_cast<size_t>(outFrames * channels));
+  for (int64_t j = 0; j < outFrames; ++j) {
+    const double x = j / ratio;
+    const int64_t i = std::min<int64_t>(static_cast<int64_t>(x), frames - 2);
+    const float f = static_cast<float>(x - i);
+    for (int c = 0; c < channels; ++c)
+      out[j * channels + c] = in[i * channels + c] * (1 - f) + in[(i + 1) * channels + c] * f;
+  }
+  return out;
+#endif
+}
+
+// Synthetic speech: espeak-ng sentences at 22.05 kHz, to 44.1 kHz stereo.
+bool MakeSpeech(const fs::path& dir, Audio* a) {
+  const fs::path raw = dir / "espeak.wav";
+  const std::string text =
+      "The quick brown fox jumps over the lazy dog. Restoring old records takes patience and a careful ear. "
+      "Every tape has its own hiss, every disc its own crackle, and the music underneath deserves to be heard. "
+      "We measure twice and cut once, then listen again before the master is burnt to disc.";
+  const std::string cmd = "espeak-ng -s 150 -w '" + raw.string() + "' \"" + text + "\" >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return false;
+  Audio mono;
+  if (!ReadWav(raw.string(), &mono) || mono.channels != 1) return false;
+  const std::vector<float> up = Resample(mono.samples, 1, double(kRate) / mono.rate);
+  a->samples.clear();
+  const int64_t want = 30LL * kRate;
+  for (int64_t i = 0; i < want; ++i) {
+    const float s = up.empty() ? 0.0f : up[static_cast<size_t>(i % static_cast<int64_t>(up.size()))] * 0.9f;
+    a->samples.push_back(s);
+    a->samples.push_back(s);
+  }
+  return true;
+}
+
+// Generated music: chords, a bass line and drums, 120 BPM.
+void MakeMusic(Audio* a) {
+  const int64_t frames = 30LL * kRate;
+  a->samples.assign(static_cast<size_t>(2 * frames), 0.0f);
+  std::mt19937 noise(7);
+  std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+  const double chords[4][3] = {{261.63, 329.63, 392.0}, {220.0, 261.63, 329.63}, {174.61, 220.0, 261.63},
+                               {196.0, 246.94, 293.66}};
+  const double bass[4] = {65.41, 55.0, 43.65, 49.0};
+  const int64_t beat = kRate / 2;
+  for (int64_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const int bar = static_cast<int>((i / (4 * beat)) % 4);
+    double l = 0.0, r = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double v = 0.08 * std::sin(2 * kPi * chords[bar][k] * t) + 0.03 * std::sin(4 * kPi * chords[bar][k] * t);
+      l += v * (k == 0 ? 1.2 : 0.8);
+      r += v * (k == 2 ? 1.2 : 0.8);
+    }
+    const double inBeat = static_cast<double>(i % beat) / kRate;
+    const double b = 0.2 * std::sin(2 * kPi * bass[bar] * t) * std::exp(-inBeat * 3.0);
+    const double kick = 0.5 * std::sin(2 * kPi * (50.0 + 100.0 * std::exp(-inBeat * 30.0)) * inBeat) * std::exp(-inBeat * 12.0);
+    const int64_t eighth = i % (beat / 2);
+    const double hat = 0.06 * white(noise) * std::exp(-static_cast<double>(eighth) / kRate * 60.0);
+    const double snare = ((i / beat) % 2 == 1) ? 0.2 * white(noise) * std::exp(-inBeat * 20.0) : 0.0;
+    a->samples[static_cast<size_t>(2 * i)] = static_cast<float>(l + b + kick + hat * 0.7 + snare);
+    a->samples[static_cast<size_t>(2 * i + 1)] = static_cast<float>(r + b + kick + hat * 1.3 + snare);
+  }
+}
+
+void Fft(std::vector<std::complex<float>>& x) {
+  const size_t n = x.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(x[i], x[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<float> w(static_cast<float>(std::cos(-2 * kPi / len)), static_cast<float>(std::sin(-2 * kPi / len)));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<float> wn(1.0f, 0.0f);
+      for (size_t k = 0; k < len / 2; ++k, wn *= w) {
+        const auto u = x[i + k], v = x[i + k + len / 2] * wn;
+        x[i + k] = u + v;
+        x[i + k + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+// Power spectra (dB, floor -100) of the mono mix, 2048 Hann, hop 512, to 16 kHz.
+std::vector<std::vector<float>> Spectra(const Audio& a) {
+  constexpr int n = 2048, hop = 512;
+  const int bins = 16000 * n / a.rate;
+  std::vector<std::vector<float>> out;
+  std::vector<std::complex<float>> x(n);
+  for (int64_t start = 0; start + n <= a.frames(); start += hop) {
+    for (int i = 0; i < n; ++i) {
+      const float w = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * i / n));
+      float m = 0.0f;
+      for (int c = 0; c < a.channels; ++c) m += a.samples[static_cast<size_t>((start + i) * a.channels + c)];
+      x[i] = {w * m / a.channels, 0.0f};
+    }
+    Fft(x);
+    std::vector<float> db(static_cast<size_t>(bins));
+    for (int k = 0; k < bins; ++k) db[k] = std::max(-100.0f, 10.0f * std::log10(std::norm(x[k]) + 1e-30f));
+    out.push_back(std::move(db));
+  }
+  return out;
+}
+
+double SpectralDistance(const std::vector<std::vector<float>>& ref, const Audio& out) {
+  const auto o = Spectra(out);
+  if (o.size() < 2 || ref.size() < 2) return -1.0;
+  double total = 0.0;
+  for (size_t k = 0; k < o.size(); ++k) {
+    const size_t r = static_cast<size_t>(std::lround(double(k) * (ref.size() - 1) / (o.size() - 1)));
+    double sum = 0.0;
+    for (size_t b = 0; b < o[k].size(); ++b) {
+      const double d = o[k][b] - ref[r][b];
+      sum += d * d;
+    }
+    total += std::sqrt(sum / o[k].size());
+  }
+  return total / o.size();
+}
+
+struct Result {
+  double seconds = -1.0;
+  double distance = -1.0;
+};
+
+double Seconds(std::chrono::steady_clock::time_point a) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+Result RunOurs(const std::string& in, const std::string& out, int32_t code, double lengthFactor, double semitones) {
+  const auto t0 = std::chrono::steady_clock::now();
+  Audio a;
+  if (!ReadWav(in, &a) || a.channels != 2) return {};
+  rx::tempo::TempoPitchJob job;
+  job.code = code;
+  job.tempo = static_cast<float>(1.0 / lengthFactor);
+  job.pitch = static_cast<float>(semitones);
+  const int64_t length = rx::tempo::StretchedLength(code, a.frames(), job.tempo);
+  Audio o;
+  o.samples.resize(static_cast<size_t>(2 * length));
+  if (!rx::tempo::StretchInterleaved(a.samples.data(), a.frames(), a.rate, job, o.samples.data(), length)) return {};
+  if (!WriteWav16(out, o)) return {};
+  return {Seconds(t0), 0.0};
+}
+
+Result RunTool(const std::string& cmd) {
+  const auto t0 = std::chrono::steady_clock::now();
+  if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) return {};
+  return {Seconds(t0), 0.0};
+}
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+}  // namespace
+
+int main() {
+  const fs::path dir = fs::temp_directory_path() / ("tempo_bench_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+#if !defined(RX_HAVE_SAMPLERATE)
+  std::printf("libsamplerate missing: references use linear interpolation\n");
+#endif
+  Audio speech, music;
+  const bool haveSpeech = MakeSpeech(dir, &speech);
+  if (!haveSpeech) std::printf("espeak-ng missing: speech skipped\n");
+  MakeMusic(&music);
+  struct Material {
+    const char* name;
+    Audio* audio;
+    bool speech;
+  };
+  std::vector<Material> materials;
+  if (haveSpeech) materials.push_back({"speech", &speech, true});
+  materials.push_back({"music", &music, false});
+  const bool rubberband = Have("rubberband"), soundstretch = Have("soundstretch");
+  if (!rubberband) std::printf("rubberband missing: skipped\n");
+  if (!soundstretch) std::printf("soundstretch missing: skipped\n");
+
+  struct Case {
+    double length;
+    double pitch;
+  } cases[] = {{0.8, 0}, {1.25, 0}, {1.0, -3}, {1.0, 3}};
+  std::printf("%-7s %-12s %-16s %9s %9s %8s\n", "input", "change", "method", "x-real", "vs R2", "LSD dB");
+  for (const Material& m : materials) {
+    const std::string in = (dir / (std::string(m.name) + ".wav")).string();
+    WriteWav16(in, *m.audio);
+    Audio stored;
+    ReadWav(in, &stored);
+    const double duration = static_cast<double>(stored.frames()) / kRate;
+    const auto plainRef = Spectra(stored);
+    for (const Case& c : cases) {
+      Audio refAudio;
+      const std::vector<std::vector<float>>* ref = &plainRef;
+      std::vector<std::vector<float>> pitchRef;
+      if (c.pitch != 0.0) {
+        refAudio.samples = Resample(stored.samples, 2, std::exp2(-c.pitch / 12.0));
+        pitchRef = Spectra(refAudio);
+        ref = &pitchRef;
+      }
+      char change[32];
+      if (c.pitch != 0.0)
+        std::snprintf(change, sizeof change, "pitch %+g", c.pitch);
+      else
+        std::snprintf(change, sizeof change, "length x%g", c.length);
+      struct Method {
+        std::string name;
+        std::function<Result(const std::string&)> run;
+      };
+      std::vector<Method> methods;
+      std::vector<int32_t> codes = {4, 2048};
+      if (m.speech && c.pitch != 0.0) codes.push_back(16);
+      for (int32_t code : codes)
+        methods.push_back({"ours code " + std::to_string(code), [&, code](const std::string& out) {
+                             return RunOurs(in, out, code, c.length, c.pitch);
+                           }});
+      char args[96];
+      std::snprintf(args, sizeof args, "-t %g -p %g", c.length, c.pitch);
+      if (rubberband) {
+        methods.push_back({"rubberband R2", [&, a = std::string(args)](const std::string& out) {
+                             return RunTool("rubberband " + a + " '" + in + "' '" + out + "'");
+                           }});
+        methods.push_back({"rubberband R3", [&, a = std::string(args)](const std::string& out) {
+                             return RunTool("rubberband -3 " + a + " '" + in + "' '" + out + "'");
+                           }});
+      }
+      if (soundstretch) {
+        char ss[96];
+        std::snprintf(ss, sizeof ss, "-tempo=%+.3f -pitch=%+g", (1.0 / c.length - 1.0) * 100.0, c.pitch);
+        methods.push_back({"soundstretch", [&, a = std::string(ss)](const std::string& out) {
+                             return RunTool("soundstretch '" + in + "' '" + out + "' " + a);
+                           }});
+      }
+      double r2 = -1.0;
+      std::vector<std::pair<std::string, Result>> results;
+      for (const Method& method : methods) {
+        const std::string out = (dir / "out.wav").string();
+        Result r = method.run(out);
+        Audio produced;
+        if (r.seconds > 0 && ReadWav(out, &produced)) r.distance = SpectralDistance(*ref, produced);
+        fs::remove(out);
+        if (method.name == "rubberband R2") r2 = r.seconds;
+        results.emplace_back(method.name, r);
+      }
+      for (const auto& [name, r] : results) {
+        if (r.seconds <= 0) {
+          std::printf("%-7s %-12s %-16s %9s\n", m.name, change, name.c_str(), "failed");
+          continue;
+        }
+        std::printf("%-7s %-12s %-16s %9.1f %9.2f %8.2f\n", m.name, change, name.c_str(), duration / r.seconds,
+                    r2 > 0 ? r2 / r.seconds : 0.0, r.distance);
+      }
+    }
+    fs::remove(in);
+  }
+  fs::remove_all(dir);
+  return 0;
+}

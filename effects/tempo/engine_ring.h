@@ -1,0 +1,101 @@
+#pragma once
+// The ring of stereo frames the tempo/pitch engine reads its input through.
+// It fills on demand from the effect's input, so the engine can look back
+// over recent material and ahead of its position, and hands on the beat
+// markers of each stretch it reads (once, even when a stretch is read
+// twice). One ring per engine, used on the engine's thread only.
+#include <cstdint>
+
+namespace rx::tempo {
+
+// A marker of a filled stretch: its position relative to the stretch start.
+struct RingMarker {
+  int64_t position = 0;
+  const char* name = nullptr;
+};
+
+// Where the ring's frames come from: `read` writes `frames` frames (two
+// 16-bit values or two floats each, by `kind16`) taken at `sourcePos` and
+// may point `markers` at the markers of that stretch. Returns the frames
+// delivered (the rest is silence).
+struct RingSource {
+  void* user = nullptr;
+  int32_t (*read)(void* user, void* destination, int32_t frames, int64_t sourcePos, bool kind16,
+                  const RingMarker** markers, int32_t* markerCount) = nullptr;
+};
+
+// The beat and bar positions the ring hands to the engine.
+struct RingMarkerSink {
+  static constexpr int32_t kLimit = 15000;
+  int64_t beats[kLimit] = {};
+  int64_t bars[kLimit] = {};
+  int32_t beatCount = 0;
+  int32_t barCount = 0;
+  int32_t beatBase = 0;
+  bool keepList = false;
+  // Set when more markers came than the arrays hold; the engine fails the
+  // block instead of overwriting the oldest positions.
+  bool overflow = false;
+};
+
+class EngineRingBuffer {
+ public:
+  // kind 1 stores 16-bit frames, any other kind floats.
+  EngineRingBuffer(int32_t kind, int32_t factor, int32_t baseSize, int32_t playBufferLength);
+  ~EngineRingBuffer();
+  EngineRingBuffer(const EngineRingBuffer&) = delete;
+  EngineRingBuffer& operator=(const EngineRingBuffer&) = delete;
+
+  // Allocates the storage when missing, then resets. False without memory.
+  bool StartRing(int32_t playBufferLength);
+  // Clears every position; storage too small for the new capacity is
+  // reallocated. False when that allocation failed (the ring then holds
+  // nothing and refuses every read).
+  bool ResetRing(int32_t playBufferLength);
+  void FreeRing();
+
+  // Delivers n frames from stream position pos as float pairs (outFloat) or
+  // 16-bit pairs (out16), filling from the source as needed. Returns the
+  // frames delivered, or -1 when the request cannot be served (it would
+  // need more than the ring holds); the output is then silence.
+  int32_t ReadRing(float* outFloat, int16_t* out16, int64_t pos, int32_t n, const RingSource& source,
+                   RingMarkerSink* sink, bool noFill);
+  // Appends n frames read from the source at sourcePos. False when the
+  // request is not positive or not below the capacity.
+  bool FillRing(int32_t n, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos);
+
+  bool fresh() const { return fresh_; }
+  void clearFresh() { fresh_ = false; }
+  int32_t capacity() const { return capacity_; }
+  int64_t oldestFrame() const { return oldestFrame_; }
+  int64_t newestEnd() const { return newestEnd_; }
+  int32_t writeIndex() const { return writeIndex_; }
+  bool wrapped() const { return wrapped_; }
+  int64_t dataEnd() const { return dataEnd_; }
+
+ private:
+  bool Allocate(int32_t frames);
+  void FillPart(int32_t frames, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos);
+  void PickUpMarkers(const RingMarker* markers, int32_t count, RingMarkerSink* sink, int64_t streamPos,
+                     int32_t n);
+
+  int32_t kind_;
+  int32_t baseSize_;
+  int32_t capacity_;
+  int32_t allocatedFrames_ = 0;
+  int16_t* storage16_ = nullptr;
+  float* storageFloat_ = nullptr;
+  bool fresh_ = true;
+  int64_t framesWritten_ = 0;
+  int32_t writeIndex_ = 0;
+  int32_t readBase_ = 0;
+  int64_t oldestFrame_ = 0;
+  int64_t newestEnd_ = 0;
+  bool wrapped_ = false;
+  int64_t lastBeat_ = -1;
+  int64_t lastBar_ = -1;
+  int64_t dataEnd_ = -1;
+  int64_t expectedPickup_ = 0;
+};
+
+}  // namespace rx::tempo

@@ -1,0 +1,146 @@
+#include "effects/tempo/tempo_container.h"
+
+#include <cmath>
+#include <new>
+
+#include "effects/framework/effect_factory.h"
+
+namespace {
+
+constexpr float kTolerance = 1e-6f;
+constexpr uint32_t kLeftMember = 0x80;  // the member stepped aside for the other
+
+bool Near(float a, float b) { return std::fabs(a - b) < kTolerance; }
+
+void SwitchOn(CAudioEffect* e, bool on) {
+  if (e && e->IsOn() != on) e->SetOn(on);
+}
+
+}  // namespace
+
+CTempoPitchResampleEffContainer::CTempoPitchResampleEffContainer(const TAFXStreamInfo* stream)
+    : CAudioEffChain(0, 0x3 | 0x100, stream) {
+  SetEffectIdField(150);
+  DefineParameters();
+  for (AudioEffectId id : {148, 149}) {
+    TAFXStreamInfo info = GetStreamInfo();
+    if (CAudioEffect* member = CreateAudioEffect(id, &info, 0)) AppendEffect(member);
+  }
+  ApplySelection();
+}
+
+int CTempoPitchResampleEffContainer::DefineParameters() {
+  TAFXStreamInfo info = GetStreamInfo();
+  CAudioEffect* trial = CreateAudioEffect(148, &info, 0);
+  AddParameter(kEffectSelectionParameter, "effect selection", 0.0f, 1.0f, trial ? 0.0f : 1.0f, 0);
+  if (trial) trial->Release();
+  const int32_t ids[] = {148, 149};
+  SetIdList(ids, 2);
+  return 0;
+}
+
+int CTempoPitchResampleEffContainer::SetProperty(int key, int32_t value) {
+  if (key == 4 || key == 5) {
+    LockMembers();
+    for (int i = 0; i < GetMemberCount(); ++i)
+      if (CAudioEffect* m = MemberAt(i)) m->SetProperty(key, value);
+    UnlockMembers();
+  }
+  return CAudioEffChain::SetProperty(key, value);
+}
+
+int CTempoPitchResampleEffContainer::OnParametersChanged(int32_t id) {
+  if (id == kEffectSelectionParameter) ApplySelection();
+  return 1;
+}
+
+void CTempoPitchResampleEffContainer::ApplySelection() {
+  const bool resample = GetParameterValueById(kEffectSelectionParameter) > kTolerance;
+  CAudioEffect* leaving = FindEffect(resample ? 148 : 149, 0);
+  CAudioEffect* coming = FindEffect(resample ? 149 : 148, 0);
+  float tempo = 1.0f;
+  if (leaving) {
+    SwitchOn(leaving, false);
+    tempo = leaving->GetParameterValueById(0);
+    leaving->AddCapabilityFlags(kLeftMember);
+  }
+  if (!coming || !coming->HasCapability(kLeftMember)) return;
+  coming->SetParameterValueById(0, tempo);
+  if (resample && coming->FindParameterIndex(1) >= 0 && tempo > 0.0f)
+    coming->SetParameterValueById(1, static_cast<float>(12.0 * std::log2(tempo)));
+  SwitchOn(coming, coming->HasAudibleSetting(0));
+  coming->SetBypass(false);
+  coming->RemoveCapabilityFlags(kLeftMember);
+}
+
+namespace {
+CAudioEffect* MakeContainer(AudioEffectId, const TAFXStreamInfo* stream) {
+  return new (std::nothrow) CTempoPitchResampleEffContainer(stream);
+}
+}  // namespace
+
+void RegisterTempoPitchEffects() { RegisterAudioEffectConstructor(150, MakeContainer); }
+
+CAudioEffect* TempoPitchResampleAccess::GetMemberEffect(int which) const {
+  if (!container_) return nullptr;
+  switch (which) {
+    case 0: return container_->FindEffect(148, 0);
+    case 1: return container_->FindEffect(149, 0);
+    case -1: return GetActiveEffect();
+    default: return nullptr;
+  }
+}
+
+CAudioEffect* TempoPitchResampleAccess::GetActiveEffect() const {
+  if (!container_) return nullptr;
+  const float v = container_->GetParameterValueById(kEffectSelectionParameter);
+  if (Near(v, 0.0f)) return container_->FindEffect(148, 0);
+  if (Near(v, 1.0f)) return container_->FindEffect(149, 0);
+  return nullptr;
+}
+
+void TempoPitchResampleAccess::SelectResample() {
+  if (!container_) return;
+  if (container_->GetParameterValueById(kEffectSelectionParameter) < 0.5f) {
+    container_->SetParameterValueById(kEffectSelectionParameter, 1.0f, false);
+    container_->CommitParameterChanges(0, 1);
+  }
+  SwitchOn(container_->FindEffect(148, 0), false);
+  SwitchOn(container_->FindEffect(149, 0), true);
+}
+
+bool TempoPitchResampleAccess::SelectTempoPitch() {
+  if (!container_) return false;
+  if (container_->GetParameterValueById(kEffectSelectionParameter) > 0.5f) {
+    container_->SetParameterValueById(kEffectSelectionParameter, 0.0f, false);
+    container_->CommitParameterChanges(0, 1);
+  }
+  SwitchOn(container_->FindEffect(149, 0), false);
+  SwitchOn(container_->FindEffect(148, 0), true);
+  return container_->IsOn(1);
+}
+
+void TempoPitchResampleAccess::SetEffectParameter(int which, int32_t parameterId, float value, uint32_t flags) {
+  CAudioEffect* e = GetMemberEffect(which);
+  if (!e) return;
+  e->SetParameterValueById(parameterId, value, true);
+  if (flags & 1) {
+    SwitchOn(e, true);
+    if (e->IsOn() && e->IsBypassed()) e->SetBypass(false);
+  }
+}
+
+void TempoPitchResampleAccess::SetTempoFactor(int which, float x, uint32_t flags) {
+  if (Near(x, 0.0f)) x = 1.0f;
+  SetEffectParameter(which, 0, 1.0f / x, flags);
+}
+
+float TempoPitchResampleAccess::GetEffectParameter(int which, int32_t parameterId) const {
+  CAudioEffect* e = GetMemberEffect(which);
+  return e ? e->GetParameterValueById(parameterId) : 0.0f;
+}
+
+float TempoPitchResampleAccess::GetTempoFactor(int which) const {
+  const float v = GetEffectParameter(which, 0);
+  return Near(v, 0.0f) ? 1.0f : 1.0f / v;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The tempo/pitch/resample container: one tempo/pitch effect (148) and one
+// resampler (149), of which exactly one works; switching hands the tempo
+// over so the speed does not jump. The accessor finds, switches and sets
+// the members for the dialogs and the object settings.
+#include <cstdint>
+
+#include "effects/chains/effect_chain.h"
+
+class CTempoPitchResampleEffContainer : public CAudioEffChain {
+ public:
+  explicit CTempoPitchResampleEffContainer(const TAFXStreamInfo* stream = nullptr);
+  const char* GetEffectName() override { return "Tempo-Pitch/Resample effect"; }
+  int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
+  int SetProperty(int key, int32_t value) override;
+  int DefineParameters() override;
+  // No dialog exists for the container yet: opening fails.
+  int OpenDialog(TAFXDialogContext*) override { return 3; }
+  int OnParametersChanged(int32_t id) override;
+  // Switches the selected member on and the other off, handing the tempo
+  // over (the resampler takes it as a factor and as semitones).
+  void ApplySelection();
+};
+
+constexpr int32_t kEffectSelectionParameter = 5;
+
+// Registers the container with the effect factory.
+void RegisterTempoPitchEffects();
+
+class TempoPitchResampleAccess {
+ public:
+  // which: 0 the tempo/pitch member, 1 the resampler, -1 the active one.
+  TempoPitchResampleAccess& SetContainer(CAudioEffect* container) {
+    container_ = container;
+    return *this;
+  }
+  CAudioEffect* GetMemberEffect(int which) const;
+  CAudioEffect* GetActiveEffect() const;
+  void SelectResample();
+  bool SelectTempoPitch();
+  void SetEffectParameter(int which, int32_t parameterId, float value, uint32_t flags);
+  // x near 0 counts as 1; the members keep the inverse as parameter 0.
+  void SetTempoFactor(int which, float x, uint32_t flags);
+  float GetEffectParameter(int which, int32_t parameterId) const;
+  float GetTempoFactor(int which) const;
+
+ private:
+  CAudioEffect* container_ = nullptr;
+};

@@ -1,0 +1,132 @@
+#include "effects/tempo/dspc4_stretch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <functional>
+
+#include "engine/core/records.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+
+TEST(Dspc4Stretch, PlanFollowsQualityAndRate) {
+  struct Case {
+    int32_t rate, quality;
+    int32_t block, window;
+  } cases[] = {{22050, 1, 128, 511}, {44100, 1, 256, 1023}, {44100, 3, 1024, 2047}, {44100, 5, 4096, 4095},
+               {22050, 4, 1024, 2047}, {22050, 5, 2048, 2047}};
+  for (const Case& c : cases) {
+    const Dspc4Plan p = PlanDspc4Stretch(10000, 1.5, c.rate, c.quality);
+    EXPECT_EQ(p.blockLength, c.block) << c.rate << " " << c.quality;
+    EXPECT_EQ(p.windowLength, c.window) << c.rate << " " << c.quality;
+    EXPECT_EQ(p.half, (c.window - 1) / 2);
+    EXPECT_EQ(p.foldLength, c.block + 1);
+    EXPECT_GE(p.inputHop, 1);
+  }
+  EXPECT_EQ(PlanDspc4Stretch(1001, 1.5, 44100, 3).outLength, 1502);
+  EXPECT_EQ(PlanDspc4Stretch(1000, 0.3333, 44100, 3).outLength, 333);
+}
+
+TEST(Dspc4Stretch, WritesTheStretchedLengthAndNoMore) {
+  const auto before = rx::ProcessRunFlag.load();
+  rx::ProcessRunFlag.store(1);
+  const int32_t rate = 22050;
+  for (double ratio : {0.8, 1.0, 1.25, 2.0}) {
+    const int64_t length = 20001;
+    const Dspc4Plan plan = PlanDspc4Stretch(length, ratio, rate, 1);
+    EXPECT_EQ(plan.outLength, static_cast<int64_t>(length * ratio + 0.5));
+    std::vector<int> hits(static_cast<size_t>(plan.outLength + 1000), 0);
+    float peak = 0.0f;
+    ASSERT_TRUE(RunDspc4Stretch(
+        plan, length, [&](int64_t i) { return static_cast<float>(std::sin(2 * 3.14159265358979 * 440.0 * i / rate)); },
+        [&](int64_t j, float v) {
+          ASSERT_GE(j, 0);
+          ASSERT_LT(j, plan.outLength);
+          ++hits[static_cast<size_t>(j)];
+          if (j > plan.outLength / 4 && j < 3 * plan.outLength / 4) peak = std::max(peak, std::fabs(v));
+        }));
+    // Every output sample is written once, up to the stretched length.
+    int64_t written = 0;
+    for (int64_t j = 0; j < plan.outLength; ++j) {
+      EXPECT_LE(hits[static_cast<size_t>(j)], 1) << j;
+      written += hits[static_cast<size_t>(j)];
+    }
+    EXPECT_GT(written, plan.outLength * 9 / 10) << ratio;
+    // The windows keep a steady tone near its level.
+    EXPECT_NEAR(peak, 1.0f, 0.25f) << ratio;
+  }
+  // A cleared continue flag stops before anything is written.
+  rx::ProcessRunFlag.store(0);
+  int writes = 0;
+  const Dspc4Plan plan = PlanDspc4Stretch(20000, 1.5, rate, 1);
+  ASSERT_TRUE(RunDspc4Stretch(plan, 20000, [](int64_t) { return 1.0f; }, [&](int64_t, float) { ++writes; }));
+  EXPECT_EQ(writes, 0);
+  rx::ProcessRunFlag.store(before);
+}
+
+namespace {
+
+class Dspc4Tracks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(rx::InitSystemBase(), 1);
+    rx::SetPageLimit(15);
+    rx::ProcessRunFlag.store(1);
+  }
+  void TearDown() override {
+    for (rx::SampleInfo* s : samples_) rx::DeleteSample(nullptr, s, 0);
+    rx::FreeSystemBase();
+    rx::ProcessRunFlag.store(0);
+  }
+  rx::SampleInfo* MakeStereo16(int64_t frames, const std::function<float(int64_t, int)>& value) {
+    rx::SampleRequest req;
+    req.frames = frames;
+    req.bits = 16;
+    req.flags = rx::kSiRam | rx::kSiStereo;
+    rx::SampleInfo* s = rx::CreateSample(nullptr, req, "", 1);
+    if (!s) return nullptr;
+    samples_.push_back(s);
+    rx::VPointer* vp = rx::CreateVPointerAuto(s, 0, rx::kCursorWrite, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; i < frames; ++i)
+      for (int c = 0; c < 2; ++c) rx::WriteVPointerSample(vp, value(i, c));
+    rx::FreeVPointer(vp, __FILE__, __LINE__);
+    return s;
+  }
+  std::vector<rx::SampleInfo*> samples_;
+};
+
+}  // namespace
+
+TEST_F(Dspc4Tracks, StereoChannelsAreStretchedOneByOne) {
+  const int64_t frames = 8000;
+  rx::SampleInfo* src = MakeStereo16(frames, [](int64_t i, int c) {
+    return c == 0 ? static_cast<float>(8000.0 * std::sin(2 * 3.14159265358979 * 440.0 * i / 22050)) : 0.0f;
+  });
+  rx::SampleInfo* dst = MakeStereo16(2 * frames, [](int64_t, int) { return 1000.0f; });
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(dst, nullptr);
+  for (int channel : {0, 1})
+    EXPECT_EQ(DSPC4TimeStretch(src, dst, 0, 0, frames, 0, 0, 1.5, 22050, 0, 1, 2, channel), 1);
+  const int64_t out = PlanDspc4Stretch(frames, 1.5, 22050, 1).outLength;
+  rx::VPointer* vp = rx::CreateVPointerAuto(dst, 0, 0, __FILE__, __LINE__, 0);
+  float peakLeft = 0.0f, peakRight = 0.0f;
+  for (int64_t i = 0; i < 2 * frames; ++i) {
+    const float l = rx::ReadVPointerSample(vp), r = rx::ReadVPointerSample(vp);
+    if (i >= out) {
+      ASSERT_EQ(l, 1000.0f) << i;  // nothing beyond the stretched length
+      ASSERT_EQ(r, 1000.0f) << i;
+    } else if (i > out / 4 && i < 3 * out / 4) {
+      peakLeft = std::max(peakLeft, std::fabs(l));
+      peakRight = std::max(peakRight, std::fabs(r));
+    }
+  }
+  rx::FreeVPointer(vp, __FILE__, __LINE__);
+  EXPECT_NEAR(peakLeft, 8000.0f, 2000.0f);
+  EXPECT_LE(peakRight, 2.0f);
+  EXPECT_EQ(DSPC4TimeStretch(nullptr, dst, 0, 0, frames, 0, 0, 1.5, 22050, 0, 1, 2, 0), 0);
+}

@@ -1,0 +1,68 @@
+// The tempo/pitch/resample container and its accessor.
+#include "effects/tempo/tempo_container.h"
+
+#include <gtest/gtest.h>
+
+#include "effects/framework/effect_factory.h"
+#include "effects/resample/resample_effect.h"
+#include "effects/tempo/tempo_pitch_effect.h"
+
+TEST(TempoContainer, FactoryVariantsAreTempoPitchEffects) {
+  const struct {
+    AudioEffectId id;
+    float algorithm;
+  } cases[] = {{142, 0.0f}, {143, 1.0f}, {144, 2.0f}, {148, 0.0f}};
+  for (const auto& c : cases) {
+    CAudioEffect* e = CreateAudioEffect(c.id);
+    ASSERT_NE(e, nullptr) << c.id;
+    EXPECT_EQ(e->GetEffectId(), 148);
+    EXPECT_STREQ(e->GetEffectName(), "Tempo-Pitch effect");
+    EXPECT_FLOAT_EQ(e->GetParameterValueById(kTempoPitchModeParameter), c.algorithm) << c.id;
+    e->Release();
+  }
+}
+
+TEST(TempoContainer, SelectionHandsTheTempoOver) {
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  CAudioEffect* made = CreateAudioEffect(150);
+  ASSERT_NE(made, nullptr);
+  auto* c = dynamic_cast<CTempoPitchResampleEffContainer*>(made);
+  ASSERT_NE(c, nullptr);
+  EXPECT_STREQ(c->GetEffectName(), "Tempo-Pitch/Resample effect");
+  TempoPitchResampleAccess access;
+  access.SetContainer(c);
+  CAudioEffect* tempo = access.GetMemberEffect(0);
+  CAudioEffect* resample = access.GetMemberEffect(1);
+  ASSERT_NE(tempo, nullptr);
+  ASSERT_NE(resample, nullptr);
+  EXPECT_EQ(access.GetActiveEffect(), tempo);
+  EXPECT_FALSE(resample->IsOn());
+
+  tempo->SetParameterValueById(0, 2.0f);
+  tempo->SetOn(true);
+  c->SetParameterValueById(kEffectSelectionParameter, 1.0f);
+  EXPECT_EQ(access.GetActiveEffect(), resample);
+  EXPECT_FLOAT_EQ(resample->GetParameterValueById(kResampleFactorId), 2.0f);
+  EXPECT_FLOAT_EQ(resample->GetParameterValueById(kResamplePitchId), 12.0f);
+  EXPECT_TRUE(resample->IsOn());
+  EXPECT_FALSE(tempo->IsOn());
+
+  c->SetParameterValueById(kEffectSelectionParameter, 0.0f);
+  EXPECT_EQ(access.GetActiveEffect(), tempo);
+  EXPECT_FLOAT_EQ(tempo->GetParameterValueById(0), 2.0f);
+  EXPECT_TRUE(tempo->IsOn());
+  EXPECT_FALSE(resample->IsOn());
+
+  // Neither near 0 nor near 1: no active member.
+  c->SetParameterValueById(kEffectSelectionParameter, 0.5f, false);
+  EXPECT_EQ(access.GetActiveEffect(), nullptr);
+  EXPECT_EQ(access.GetMemberEffect(-1), nullptr);
+
+  access.SetTempoFactor(0, 0.0f, 0);
+  EXPECT_FLOAT_EQ(tempo->GetParameterValueById(0), 1.0f);
+  access.SetTempoFactor(0, 4.0f, 1);
+  EXPECT_FLOAT_EQ(access.GetTempoFactor(0), 4.0f);
+  EXPECT_FLOAT_EQ(access.GetTempoFactor(7), 1.0f);  // a missing member reads as neutral
+  made->Release();
+}

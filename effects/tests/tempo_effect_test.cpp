@@ -1,0 +1,318 @@
+// The tempo/pitch effect: its codes and settings, and the stretch it plays,
+// in real time through its fill context and offline over a whole signal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "dsp_alloc_probe.h"
+#include "effects/framework/effect_memory.h"
+#include "effects/framework/fill_context.h"
+#include "effects/tempo/tempo_engine.h"
+#include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/core/pools.h"
+#include "test_effects.h"
+
+using namespace rx::tempo;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<float> Sine(double frequency, int32_t rate, int64_t frames, float amplitude) {
+  std::vector<float> v(static_cast<size_t>(2 * frames));
+  for (int64_t i = 0; i < frames; ++i) {
+    const float s = amplitude * static_cast<float>(std::sin(2.0 * kPi * frequency * static_cast<double>(i) / rate));
+    v[static_cast<size_t>(2 * i)] = s;
+    v[static_cast<size_t>(2 * i + 1)] = s;
+  }
+  return v;
+}
+
+// Frequency of the left channel between frames from and to, from its
+// interpolated rising zero crossings.
+double MeasureFrequency(const std::vector<float>& v, int64_t from, int64_t to, int32_t rate) {
+  double first = -1.0, last = -1.0;
+  int crossings = 0;
+  for (int64_t i = from; i + 1 < to; ++i) {
+    const float a = v[static_cast<size_t>(2 * i)], b = v[static_cast<size_t>(2 * i + 2)];
+    if (a < 0.0f && b >= 0.0f) {
+      const double t = static_cast<double>(i) + a / (a - b);
+      if (first < 0.0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return 0.0;
+  return (crossings - 1) * rate / (last - first);
+}
+
+double Cents(double measured, double wanted) { return 1200.0 * std::log2(measured / wanted); }
+
+}  // namespace
+
+TEST(TempoPitchEffect, ParametersCodesAndAudibleSettings) {
+  CTempoPitchEff e;
+  EXPECT_STREQ(e.GetEffectName(), "Tempo-Pitch effect");
+  EXPECT_EQ(e.GetEffectId(), 148);
+  EXPECT_FALSE(e.IsOn());
+  EXPECT_EQ(e.GetParameterCount(), 21);
+  EXPECT_STREQ(e.GetParameterNameById(1011), "pda version");
+  EXPECT_FLOAT_EQ(e.GetParameterValueById(1011), 1.0f);
+  EXPECT_FLOAT_EQ(e.GetParameterValueById(16), 3.0f);
+
+  TAFXFillContext job;
+  const float algorithms[] = {0, 1, 2, 3, 4, 5, 7, 8, 6};
+  const int32_t codes[] = {2, 8, 4, 32, 16, 512, 128, 2048, -2};
+  for (size_t i = 0; i < std::size(algorithms); ++i) {
+    job.algorithmCode = 77;
+    e.SetParameterValueById(kTempoPitchModeParameter, algorithms[i], false);
+    EXPECT_EQ(e.GetAlgorithmCode(&job), codes[i]) << algorithms[i];
+    EXPECT_EQ(job.algorithmCode, codes[i] < 0 ? 77 : codes[i]);
+  }
+  // An explicit algorithm ends the automatic choice.
+  e.SetParameterValueById(kAutomaticAlgorithmParameter, 1.0f, false);
+  e.SetParameterValueById(kTempoPitchModeParameter, 2.0f, false);
+  EXPECT_FLOAT_EQ(e.GetParameterValueById(kAutomaticAlgorithmParameter), 0.0f);
+
+  struct Case {
+    float tempo, pitch, automation;
+    bool audible;
+  } cases[] = {{1.0f, 0.0f, 0.0f, false}, {1.0000005f, 0.0f, 0.0f, false}, {1.00001f, 0.0f, 0.0f, true},
+               {1.0f, 0.01f, 0.0f, true}, {1.0f, 0.0f, 1.0f, true}};
+  for (const Case& c : cases) {
+    e.SetParameterValueById(kTempoFactorParameter, c.tempo, false);
+    e.SetParameterValueById(kPitchFactorParameter, c.pitch, false);
+    e.SetParameterValueById(kAutomationParameter, c.automation, false);
+    EXPECT_EQ(e.HasAudibleSetting(0), c.audible) << c.tempo << " " << c.pitch;
+  }
+  int32_t latency = -1;
+  TAFXLatencyQuery query;
+  latency = e.GetLatency(&query);
+  EXPECT_EQ(latency, 0);
+  EXPECT_EQ(query.latency, 0);
+}
+
+TEST(TempoPitchEffect, RatioCheckNeedsTheSettingsBit) {
+  struct Case {
+    uint32_t flags;
+    float tempo, pitch;
+    bool automation, expected;
+  } cases[] = {{0x800, 1, 12, false, true}, {0x800, 1, 3, false, false}, {0, 1, 12, false, false},
+               {0x800, 1, 12, true, false}, {0x800, 1.3f, 0, false, true}, {0x800, 0, 12, false, false}};
+  for (const Case& c : cases) {
+    SetDspSettingsFlags(c.flags);
+    EXPECT_EQ(CTempoPitchEff::RatioCheck(c.tempo, c.pitch, c.automation), c.expected) << c.tempo << " " << c.pitch;
+  }
+  SetDspSettingsFlags(0);
+}
+
+TEST(TempoStretch, LengthAndPitchForEveryCode) {
+  const int32_t codes[] = {2, 4, 8, 16, 32, 128, 512, 2048};
+  const float tempos[] = {0.8f, 1.25f};
+  const float pitches[] = {-5.0f, 0.0f, 5.0f};
+  const int32_t rates[] = {44100, 96000};
+  for (int32_t rate : rates) {
+    const int64_t frames = rate;  // one second
+    const std::vector<float> in = Sine(440.0, rate, frames, 0.5f);
+    for (int32_t code : codes)
+      for (float tempo : tempos)
+        for (float pitch : pitches) {
+          TempoPitchJob job;
+          job.code = code;
+          job.tempo = tempo;
+          job.pitch = pitch;
+          const int64_t length = StretchedLength(code, frames, tempo);
+          const double exact = frames / static_cast<double>(tempo);
+          // Without beat markers code 2 slices as code 8 does.
+          const int32_t runs = EffectiveStretchCode(code, 0);
+          EXPECT_EQ(length, static_cast<int64_t>(FindStretchCode(runs)->rounding == OutputRounding::kNearest
+                                                     ? exact + 0.5
+                                                     : exact));
+          std::vector<float> out(static_cast<size_t>(2 * length));
+          ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, out.data(), length));
+          // The code-128 stage reads faster or slower: the pitch follows the tempo.
+          const double wanted = code == 128 ? 440.0 * tempo : 440.0 * std::exp2(pitch / 12.0);
+          const double measured = MeasureFrequency(out, length / 8, length - length / 8, rate);
+          EXPECT_NEAR(Cents(measured, wanted), 0.0, 5.0)
+              << "code " << code << " tempo " << tempo << " pitch " << pitch << " rate " << rate;
+        }
+  }
+}
+
+TEST(TempoStretch, LevelHoldsThroughTheOverlap) {
+  // A steady tone keeps its level: the grains' windows add up to one.
+  const std::vector<float> in = Sine(440.0, 44100, 44100, 0.5f);
+  for (float tempo : {0.8f, 1.25f}) {
+    TempoPitchJob job;
+    job.code = 4;
+    job.tempo = tempo;
+    const int64_t length = StretchedLength(4, 44100, tempo);
+    std::vector<float> out(static_cast<size_t>(2 * length));
+    ASSERT_TRUE(StretchInterleaved(in.data(), 44100, 44100, job, out.data(), length));
+    float peak = 0.0f;
+    for (int64_t i = length / 8; i < length - length / 8; ++i) peak = std::max(peak, std::fabs(out[2 * i]));
+    EXPECT_NEAR(peak, 0.5f, 0.03f) << tempo;
+  }
+}
+
+namespace {
+
+// Serves a fixed interleaved signal (float or 16-bit) as the effect's input.
+struct SignalSource {
+  std::vector<float> samples;
+  int64_t next = 0;
+  bool isFloat = true;
+  static int Fill(TAFXFillContext* c) {
+    auto* self = *static_cast<SignalSource**>(c->source->data);
+    const int frames = c->destinationLength / (self->isFloat ? 8 : 4);
+    for (int i = 0; i < frames; ++i, ++self->next) {
+      const bool inside = self->next < static_cast<int64_t>(self->samples.size() / 2);
+      for (int ch = 0; ch < 2; ++ch) {
+        const float v = inside ? self->samples[static_cast<size_t>(2 * self->next + ch)] : 0.0f;
+        if (self->isFloat)
+          reinterpret_cast<float*>(c->destination)[2 * i + ch] = v;
+        else
+          reinterpret_cast<int16_t*>(c->destination)[2 * i + ch] = static_cast<int16_t>(std::lrint(v));
+      }
+    }
+    return 1;
+  }
+  TAFXSourceDesc Desc() {
+    self_ = this;
+    TAFXSourceDesc d;
+    d.data = &self_;
+    d.dataLength = sizeof self_;
+    return d;
+  }
+  SignalSource* self_ = nullptr;
+};
+
+class TempoEffectPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pools_ = std::make_unique<rx::RecordPools>();
+    rx::InitRecordPools(pools_.get());
+    rx::SetActivePools(pools_.get());
+  }
+  void TearDown() override {
+    if (started_) {
+      effect_->LocalPlayStop();
+      effect_->GlobalPlayStop();
+    }
+    effect_.reset();
+    rx::SetActivePools(nullptr);
+    rx::ReleaseRecordPools(pools_.get());
+  }
+  void Start(int format) {
+    effect_ = std::make_unique<CTempoPitchEff>();
+    source_.isFloat = (format & 1) != 0;
+    effect_->SetProperty(4, format);
+    effect_->SetProperty(5, format);
+    const TAFXStreamInfo s = TestStream(0x10);
+    ASSERT_EQ(effect_->GlobalPlayStart(&s), 0);
+    const TAFXSourceDesc d = source_.Desc();
+    ASSERT_EQ(effect_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
+    ASSERT_EQ(effect_->LocalPlayStart(0), 0);
+    effect_->SetOn(true);
+    started_ = true;
+  }
+  // Plays `frames` output frames in blocks of `block`.
+  template <typename T>
+  std::vector<T> Play(int64_t frames, int32_t block, int expect = 0) {
+    std::vector<T> out(static_cast<size_t>(2 * frames));
+    for (int64_t done = 0; done < frames; done += block) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, frames - done));
+      EXPECT_EQ(effect_->Process(reinterpret_cast<uint8_t*>(out.data() + 2 * done), n * 2 * sizeof(T), nullptr, nullptr),
+                expect);
+    }
+    return out;
+  }
+
+  std::unique_ptr<rx::RecordPools> pools_;
+  SignalSource source_;
+  std::unique_ptr<CTempoPitchEff> effect_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+TEST_F(TempoEffectPlay, BlocksOfAnySizePlayWhatTheOfflineStretchGives) {
+  source_.samples = Sine(440.0, 44100, 44100, 0.5f);
+  const int64_t frames = 30000;
+  TempoPitchJob job;
+  job.code = 8;
+  job.tempo = 1.25f;
+  job.pitch = 3.0f;
+  std::vector<float> offline(static_cast<size_t>(2 * frames));
+  ASSERT_TRUE(StretchInterleaved(source_.samples.data(), 44100, 44100, job, offline.data(), frames));
+  std::vector<float> previous;
+  for (int32_t block : {512, 4096, 30000}) {
+    source_.next = 0;
+    Start(7);
+    effect_->SetParameterValueById(kTempoPitchModeParameter, 1.0f);
+    effect_->SetParameterValueById(kTempoFactorParameter, 1.25f);
+    effect_->SetParameterValueById(kPitchFactorParameter, 3.0f);
+    const std::vector<float> out = Play<float>(frames, block);
+    for (int64_t i = 0; i < 2 * frames; ++i) ASSERT_EQ(out[static_cast<size_t>(i)], offline[static_cast<size_t>(i)]) << block << " " << i;
+    effect_->LocalPlayStop();
+    effect_->GlobalPlayStop();
+    started_ = false;
+  }
+}
+
+TEST_F(TempoEffectPlay, SixteenBitBlocksAllocateNothingOnceRunning) {
+  source_.samples = Sine(440.0, 44100, 4 * 44100, 12000.0f);
+  Start(6);
+  effect_->SetParameterValueById(kTempoPitchModeParameter, 2.0f);
+  effect_->SetParameterValueById(kTempoFactorParameter, 0.8f);
+  std::vector<int16_t> out = Play<int16_t>(16 * 1024, 1024);
+  std::vector<int16_t> block(2 * 1024);
+  DspAllocProbe probe;
+  const uint64_t before = EffectAllocationCount();
+  for (int k = 0; k < 16; ++k) {
+    ASSERT_EQ(effect_->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 4, nullptr, nullptr), 0);
+    std::copy(block.begin(), block.end(), out.begin() + 2 * 1024 * k);
+  }
+  EXPECT_EQ(probe.Allocations(), 0u);
+  EXPECT_EQ(EffectAllocationCount(), before);
+  std::vector<float> left(out.size());
+  for (size_t i = 0; i < out.size(); ++i) left[i] = out[i];
+  EXPECT_NEAR(Cents(MeasureFrequency(left, 1024, 15 * 1024, 44100), 440.0), 0.0, 5.0);
+}
+
+TEST_F(TempoEffectPlay, AlgorithmWithoutCodeFailsTheBlock) {
+  source_.samples = Sine(440.0, 44100, 44100, 0.5f);
+  Start(7);
+  effect_->SetParameterValueById(kTempoPitchModeParameter, 6.0f);
+  effect_->SetParameterValueById(kTempoFactorParameter, 1.25f);
+  (void)Play<float>(512, 512, afx::kWrongState);
+}
+
+TEST_F(TempoEffectPlay, TempoRangeChangesRemakeTheEngineStream) {
+  source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+  Start(7);
+  effect_->SetParameterValueById(kTempoPitchModeParameter, 7.0f);  // code 128
+  const struct {
+    float tempo, pitch;
+    int32_t multiplier;
+    int32_t capacity;  // ring frames: 40000 + multiplier x play buffer
+  } steps[] = {{1.5f, 0.0f, 1, 40000 + GetPlayBufferSize()},
+               {3.0f, 0.0f, 2, 40000 + 2 * GetPlayBufferSize()},
+               {5.0f, 0.0f, 5, 40000 + 5 * GetPlayBufferSize()},
+               {1.0f, 5.0f, 1, 40000 + GetPlayBufferSize()}};
+  for (const auto& s : steps) {
+    effect_->SetParameterValueById(kTempoFactorParameter, s.tempo);
+    effect_->SetParameterValueById(kPitchFactorParameter, s.pitch);
+    (void)Play<float>(1024, 1024);
+    const TempoPitchEngine* e = GetTempoPitchEngine(effect_->GetFillContext());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->range.bufferMultiplier, s.multiplier) << s.tempo;
+    EXPECT_EQ(e->ring->capacity(), s.capacity) << s.tempo;
+    EXPECT_EQ(e->code, 128);
+  }
+  // Freeing the engine leaves the context without one.
+  EXPECT_EQ(effect_->FreeEngine(), 0);
+  EXPECT_EQ(GetTempoPitchEngine(effect_->GetFillContext()), nullptr);
+}
