@@ -123,6 +123,10 @@ void MonoToStereoFloat(float* buffer, int64_t frames, int64_t offset) {
   for (int64_t i = frames - 1; i >= 0; --i) b[2 * i] = b[2 * i + 1] = b[i];
 }
 
+void MonoToStereo16(int16_t* buffer, int64_t frames) {
+  for (int64_t i = frames - 1; i >= 0; --i) buffer[2 * i] = buffer[2 * i + 1] = buffer[i];
+}
+
 int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInfo* track, float* buffer,
                int32_t count, int64_t sourcePosition, int32_t bufferOffset, int64_t blockPosition, int read) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
