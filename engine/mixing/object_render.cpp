@@ -4,14 +4,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/fill_context.h"
+#include "effects/services/project_chains.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/object_stream.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 
@@ -127,6 +132,51 @@ void MonoToStereo16(int16_t* buffer, int64_t frames) {
   for (int64_t i = frames - 1; i >= 0; --i) buffer[2 * i] = buffer[2 * i + 1] = buffer[i];
 }
 
+namespace {
+
+// The object's first chain when it has members to run; read under PlayLock,
+// which guards chain changes against the mix.
+CAudioEffChain* SoundingChain(PlayListEntry* object) {
+  PlayLock lock(1);
+  if (object->ple_Effects == nullptr || object->ple_EffectCount <= 0) return nullptr;
+  auto* chain = dynamic_cast<CAudioEffChain*>(object->ple_Effects[0]);
+  return chain != nullptr && chain->GetMemberCount() > 0 ? chain : nullptr;
+}
+
+// count frames of the chain's output at source time `start`, pulled from the
+// object through the object stream source, as float stereo at `base`.
+void ChainFill(AudioOutUnit* unit, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
+               CAudioEffChain* chain, float* base, int32_t count, int64_t start) {
+  int in = 7, out = 7;
+  effects::GetObjectSampleFormats(object, &in, &out);
+  if (!chain->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+    TAFXStreamInfo info;
+    InitEffectStreamInfoObject(&info, project);
+    chain->GlobalPlayStart(&info);
+  }
+  ObjectStreamSource source;
+  source.unit = unit;
+  source.project = project;
+  source.track = track;
+  source.object = object;
+  TAFXSourceDesc desc;
+  desc.kind = kObjectStreamSourceKind;
+  desc.data = &source;
+  desc.dataLength = sizeof source;
+  auto* bytes = reinterpret_cast<uint8_t*>(base);
+  const bool isFloat = (out & 1) != 0;
+  if (chain->ProcessFromSource(bytes, count * (isFloat ? 8 : 4), &desc, start, in, out, ObjectFillCallback) < 0) {
+    std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
+    return;
+  }
+  if (isFloat) return;
+  // A 16-bit chain output widens in place, from the end backwards.
+  const auto* h = reinterpret_cast<const int16_t*>(bytes);
+  for (int64_t i = 2 * static_cast<int64_t>(count) - 1; i >= 0; --i) base[i] = static_cast<float>(h[i]) / 32768.0f;
+}
+
+}  // namespace
+
 int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInfo* track, float* buffer,
                int32_t count, int64_t sourcePosition, int32_t bufferOffset, int64_t blockPosition, int read) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
@@ -138,7 +188,10 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   const int64_t loopLength = object->ple_LoopEnd - object->ple_LoopStart;
   // What a read leaves out (the source's end, a failed read) stays silent.
   std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
-  if (read) {
+  CAudioEffChain* chain = SoundingChain(object);
+  if (chain != nullptr) {
+    ChainFill(unit, project, object, track, chain, base, count, sourcePosition + object->ple_SourceOffset - start);
+  } else if (read) {
     int64_t t = sourcePosition + object->ple_SourceOffset - start;
     if ((object->ple_Flags & kObjectLoop) != 0 && loopLength > 0) {
       int64_t done = 0;
@@ -171,7 +224,7 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
       }
     }
   }
-  if (channels == 1) MonoToStereoFloat(buffer, count, bufferOffset);
+  if (channels == 1 && chain == nullptr) MonoToStereoFloat(buffer, count, bufferOffset);
   if ((object->ple_Flags & kObjNoProcessing) != 0) return 1;
   const uint32_t f = object->ple_Flags;
   if ((f & kObjLeftOff) != 0 && (f & kObjRightOff) != 0) {

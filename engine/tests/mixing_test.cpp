@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/chains/effect_chain.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
@@ -288,6 +289,38 @@ TEST_F(MixProjectTest, AFailedReadLeavesSilence) {
   ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 256, 0, 0, 0, 1), 1);
   o->ple_SI->si_Width = 2;
   for (float v : buffer) ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
+  ProjektInfo* src = Source(1000, [](int64_t i) { return 8 * i; });
+  ProjektInfo* a = Arr(1);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 1000);
+  for (bool inFloat : {false, true}) {
+    SCOPED_TRACE(inFloat);
+    SetProgramProcessesInFloat(inFloat);
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+    CAudioEffect* chains[1] = {chain};
+    o->ple_Effects = chains;
+    o->ple_EffectCount = 1;
+    std::vector<float> buffer(2 * 256, 7.0f);
+    MixJob job;
+    job.project = a;
+    const int r = ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 256, 100, 0, 100, 1);
+    o->ple_Effects = nullptr;
+    o->ple_EffectCount = 0;
+    chain->LocalPlayStop();
+    chain->GlobalPlayStop();
+    chain->Release(true);
+    SetProgramProcessesInFloat(false);
+    ASSERT_EQ(r, 1);
+    for (int i = 0; i < 256; ++i) {
+      const float want = 0.5f * 8.0f * static_cast<float>(100 + i) / 32768.0f;
+      ASSERT_NEAR(buffer[2 * i], want, 1.0f / 32768.0f) << i;
+      ASSERT_NEAR(buffer[2 * i + 1], want, 1.0f / 32768.0f) << i;
+    }
+  }
 }
 
 // ---- tracks ------------------------------------------------------------------------------------
