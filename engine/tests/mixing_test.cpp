@@ -662,6 +662,22 @@ TEST_F(BlockDrivers, ArrangementPlaysThroughTheRenderer) {
   EXPECT_EQ(u.renderPosition, 1256);
 }
 
+TEST_F(BlockDrivers, TheMasterStaysWhileAnotherUnitPlaysIt) {
+  ProjektInfo* a = Ramp(5000);
+  AudioOutUnit& first = Unit(a, 256);
+  AudioOutUnit second;
+  second.project = a;
+  second.framesPerBuffer = 256;
+  ASSERT_EQ(PrepareUnitMix(&second), 1);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(GetPlayingMasterSection(), master);
+  ReleaseUnitMix(&second);
+  EXPECT_EQ(GetPlayingMasterSection(), master);
+  ReleaseUnitMix(&first);
+  EXPECT_EQ(GetPlayingMasterSection(), nullptr);
+}
+
 TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   ProjektInfo* src = Constant(8192, 50000);
   ProjektInfo* a = Arr(4, 40000);
