@@ -143,6 +143,14 @@ CAudioEffChain* SoundingChain(PlayListEntry* object) {
   return chain != nullptr && chain->GetMemberCount() > 0 ? chain : nullptr;
 }
 
+void StopObjectChainsLocal(PlayListEntry* object) {
+  PlayLock lock(1);
+  for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount; ++i) {
+    CAudioEffect* chain = object->ple_Effects[i];
+    if (chain != nullptr && chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->LocalPlayStop();
+  }
+}
+
 // count frames of the chain's output at source time `start`, pulled from the
 // object through the object stream source, as float stereo at `base`.
 void ChainFill(AudioOutUnit* unit, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
@@ -225,7 +233,18 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
     }
   }
   if (channels == 1 && chain == nullptr) MonoToStereoFloat(buffer, count, bufferOffset);
-  if ((object->ple_Flags & kObjNoProcessing) != 0) return 1;
+  // An object that has rung out skips its processing while it stays silent.
+  ObjectExtension* ext = GetObjectExtension(object, 1);
+  const bool silent = IsBlockSilent(buffer, 2, 0, count, bufferOffset) != 0;
+  if ((object->ple_Flags1 & kObjRungOut) != 0) {
+    if (!silent) {
+      object->ple_Flags1 &= ~kObjRungOut;
+      if (ext != nullptr) ext->oe_SilentFrames = 0;
+    } else {
+      std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
+    }
+  }
+  if ((object->ple_Flags & kObjNoProcessing) != 0 || (object->ple_Flags1 & kObjRungOut) != 0) return 1;
   const uint32_t f = object->ple_Flags;
   if ((f & kObjLeftOff) != 0 && (f & kObjRightOff) != 0) {
     std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
@@ -243,6 +262,11 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   }
   if ((f & kObjInvertRight) != 0) {
     for (int32_t i = 0; i < count; ++i) base[2 * i + 1] = -base[2 * i + 1];
+  }
+  if (!silent) {
+    if (ext != nullptr) ext->oe_SilentFrames = 0;
+  } else if (ext == nullptr || (ext->oe_SilentFrames += count) > 2000) {
+    object->ple_Flags1 |= kObjRungOut;
   }
   return 1;
 }
@@ -414,6 +438,8 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     lead += n;
     MixRegionIn(track, objectBuffer, trackBuffer, k, n, x - P, filled, replaceFirst);
   }
+  // The next pass through the object starts its effects afresh.
+  if (B >= R) StopObjectChainsLocal(object);
   return 1;
 }
 

@@ -308,6 +308,14 @@ TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
     MixJob job;
     job.project = a;
     const int r = ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 256, 100, 0, 100, 1);
+    // A block that reaches the object's end stops the chain's local play.
+    EXPECT_TRUE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+    std::vector<float> objectBuffer(2 * 256), trackBuffer(2 * 256);
+    int filled = 0;
+    EXPECT_EQ(RenderObject(nullptr, &job, o, Track(a, 0), objectBuffer.data(), trackBuffer.data(), 256, 0, 900, 0,
+                           &filled),
+              1);
+    EXPECT_FALSE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
     o->ple_Effects = nullptr;
     o->ple_EffectCount = 0;
     chain->LocalPlayStop();
@@ -321,6 +329,24 @@ TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
       ASSERT_NEAR(buffer[2 * i + 1], want, 1.0f / 32768.0f) << i;
     }
   }
+}
+
+TEST_F(MixProjectTest, AnObjectSilentForLongIsMarkedUntilItSounds) {
+  ProjektInfo* src = Source(5000, [](int64_t i) { return i < 3000 ? 0 : 1000; });
+  ProjektInfo* a = Arr(1, 5000);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 5000);
+  std::vector<float> buffer(2 * 1024);
+  MixJob job;
+  job.project = a;
+  const struct {
+    int64_t at;
+    bool marked;
+  } steps[] = {{0, false}, {1024, true}, {1500, true}, {3000, false}};
+  for (const auto& step : steps) {
+    ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 1024, step.at, 0, step.at, 1), 1);
+    EXPECT_EQ((o->ple_Flags1 & kObjRungOut) != 0, step.marked) << step.at;
+  }
+  EXPECT_FLOAT_EQ(buffer[0], 1000.0f / 32768.0f);  // the sound is heard again at once
 }
 
 // ---- tracks ------------------------------------------------------------------------------------
