@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/fill_engine.h"
@@ -49,4 +50,50 @@ void SetTempoEngineEnd(TAFXFillContext* context, int64_t position, float factor)
   if (!context || !context->tempoEngine || position < 0 || std::fabs(factor) < 1e-6f) return;
   context->tempoEngine->endPosition = position;
   context->tempoEngine->endFactor = factor;
+}
+
+namespace {
+
+bool IsBeatName(const char* name) { return name != nullptr && strcasecmp(name, "Beat") == 0; }
+
+}  // namespace
+
+int CountBeatMarkers(const rx::ProjektInfo* project, int kind, int64_t from, int64_t to) {
+  if (!project) return 0;
+  if (from >= to) {
+    from = 0;
+    to = project->pi_Length;
+  }
+  const rx::ListHeader* list = &project->pi_Markers[kind == 1 ? 1 : 0];
+  int n = 0;
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(list); m; m = rx::ListNextAs(m)) {
+    if (m->ml_Position >= from && m->ml_Position <= to && IsBeatName(m->ml_Name)) ++n;
+  }
+  return n;
+}
+
+rx::MarkerListEntry* AddStreamMarker(TAFXFillContext* context, int64_t position, const char* name, int64_t end) {
+  if (!context) return nullptr;
+  PrepareFillMarkerList(context);
+  rx::MarkerListEntry* m = AddMarkerToList(&context->markers, position, name, end);
+  if (!m) return nullptr;
+  m->ml_End = end >= 0 || end == kMarkerNameTravels ? end : position;
+  return m;
+}
+
+int CopyProjectMarkers(TAFXFillContext* context, const rx::ProjektInfo* project, int64_t position, int64_t count,
+                       int64_t outPosition, int kind) {
+  if (!context || !project || count <= 0) return 0;
+  const rx::ListHeader* list = &project->pi_Markers[(kind & 0x4) != 0 ? 0 : 1];
+  const int64_t end = position + count;
+  int copied = 0;
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(list); m; m = rx::ListNextAs(m)) {
+    if (m->ml_Position >= end) break;  // the list is sorted by start
+    if (m->ml_Position < position) continue;
+    rx::MarkerListEntry* copy = AddStreamMarker(context, outPosition + (m->ml_Position - position), m->ml_Name, -1);
+    if (!copy) continue;
+    copy->ml_TypeBits = m->ml_TypeBits | (IsBeatName(m->ml_Name) ? kMarkerTypeBeat : 0);
+    ++copied;
+  }
+  return copied;
 }

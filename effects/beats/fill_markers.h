@@ -8,6 +8,7 @@ struct TAFXFillContext;
 namespace rx {
 struct CountedList;
 struct MarkerListEntry;
+struct ProjektInfo;
 }  // namespace rx
 
 // Second values of AddMarkerToList.
@@ -32,3 +33,23 @@ bool FindFillEndMarkers(const TAFXFillContext* context, int64_t* dataEnd, int64_
 // Hands the end position and the factor to the context's tempo engine when
 // the position is 0 or more and the factor is not within 1e-6 of 0.
 void SetTempoEngineEnd(TAFXFillContext* context, int64_t position, float factor);
+
+// The type bit a marker named "Beat" carries once it has been seen.
+inline constexpr uint32_t kMarkerTypeBeat = 0x40000;
+
+// The "Beat" markers of the project's marker list (kinds 0 and 2) or of its
+// grid list (kind 1) that lie in [from, to]; from >= to counts the whole
+// project. 0 without a project.
+int CountBeatMarkers(const rx::ProjektInfo* project, int kind, int64_t from, int64_t to);
+
+// A marker in the context's list at `position` (start and end), named `name`
+// ("Beat" when null or empty). end -1 keeps a point marker, 0 or more sets
+// the end, kMarkerNameTravels makes a tag (end -2 with its flag). Null when
+// the marker pool gives none.
+rx::MarkerListEntry* AddStreamMarker(TAFXFillContext* context, int64_t position, const char* name, int64_t end);
+
+// Copies the markers of the project's marker list (kind with bit 0x4) or grid
+// list whose start lies in [position, position + count) into the context's
+// list at outPosition + (start - position); the number copied.
+int CopyProjectMarkers(TAFXFillContext* context, const rx::ProjektInfo* project, int64_t position, int64_t count,
+                       int64_t outPosition, int kind);

@@ -387,6 +387,7 @@ int CAudioEffect::SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillC
   context->owner = this;
   context->callback = callback;
   context->startPosition = start;
+  context->streamPosition = start;
   context->flags |= 0x1;
   fillSource_ = copy;
   fillContext_ = context;

@@ -52,6 +52,19 @@ struct TAFXFillContext {
   int64_t startPosition = 0;
   void* owner = nullptr;  // the effect
 
+  // A source that reads an object keeps its place here: the frames delivered
+  // (counted from the start the chain was given), the next read, where its
+  // first read began and the unfolded count that finds the object's end (all
+  // in source frames); how far past a request markers are wanted, and the
+  // number of beat markers of the source.
+  int64_t streamPosition = 0;
+  int64_t readPosition = 0;
+  int64_t readStart = 0;
+  int64_t endTestPosition = 0;
+  int32_t lookAhead = 0;
+  int32_t beatCount = 0;
+  float automationValue = 0.0f;  // handed on to the automation timeline
+
   // Automation: copies of lane points and click markers the next block needs.
   uint8_t automationListsReady = 0;
   rx::ListHeader lanes{};  // RubberBand records

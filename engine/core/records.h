@@ -247,6 +247,7 @@ struct MarkerCdExtension {
 struct ObjectExtension {
   int32_t oe_Mark;                // -1 at creation
   RubberBand* oe_Envelopes;       // block of four envelopes (memory type 12)
+  int32_t oe_SilentFrames;        // the mix: frames the object has sounded silent
 };
 
 // Sample extension (memory type 8): four further envelopes and the mixer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "effects/framework/fill_context.h"
 #include "engine/diskcache/disk_cache.h"
@@ -37,6 +38,27 @@ std::atomic<PlayedSegmentSink> g_sink{DefaultSink};
 
 void Report(AudioOutUnit* unit, int64_t start, int64_t length) {
   if (length > 0) g_sink.load()(unit, start, length);
+}
+
+// Units that play one project share its master state: the playing master
+// section is withdrawn only when the last of them lets it go.
+std::mutex g_masterUsersLock;
+int g_masterUsers = 0;
+
+void UseMasterSection(MasterMixState* master) {
+  std::lock_guard<std::mutex> guard(g_masterUsersLock);
+  if (GetPlayingMasterSection() != master) g_masterUsers = 0;
+  if (master != nullptr) ++g_masterUsers;
+  SetPlayingMasterSection(master);
+}
+
+void LeaveMasterSection(MasterMixState* master) {
+  std::lock_guard<std::mutex> guard(g_masterUsersLock);
+  if (master == nullptr || GetPlayingMasterSection() != master) return;
+  if (--g_masterUsers <= 0) {
+    g_masterUsers = 0;
+    SetPlayingMasterSection(nullptr);
+  }
 }
 
 uint32_t Mode(const AudioOutUnit* unit) { return static_cast<uint32_t>(unit->playModeCopy); }
@@ -76,7 +98,7 @@ int PrepareUnitMix(AudioOutUnit* unit) {
   }
   MasterMixState* master = GetMasterMixState(unit->project, 0, 0);
   unit->mixMaster = master;
-  SetPlayingMasterSection(master);
+  UseMasterSection(master);
   PrepareArrangementMix(unit->project, frames);
   return 1;
 }
@@ -90,7 +112,7 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
     *b = nullptr;
   }
   ReleaseMasterStageEffect(unit);
-  if (unit->mixMaster != nullptr && GetPlayingMasterSection() == unit->mixMaster) SetPlayingMasterSection(nullptr);
+  LeaveMasterSection(static_cast<MasterMixState*>(unit->mixMaster));
   unit->mixMaster = nullptr;
   unit->mixFrames = 0;
 }

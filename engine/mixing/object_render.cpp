@@ -4,14 +4,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/fill_context.h"
+#include "effects/services/project_chains.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/object_stream.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 
@@ -123,6 +128,63 @@ void MonoToStereoFloat(float* buffer, int64_t frames, int64_t offset) {
   for (int64_t i = frames - 1; i >= 0; --i) b[2 * i] = b[2 * i + 1] = b[i];
 }
 
+void MonoToStereo16(int16_t* buffer, int64_t frames) {
+  for (int64_t i = frames - 1; i >= 0; --i) buffer[2 * i] = buffer[2 * i + 1] = buffer[i];
+}
+
+namespace {
+
+// The object's first chain when it has members to run; read under PlayLock,
+// which guards chain changes against the mix.
+CAudioEffChain* SoundingChain(PlayListEntry* object) {
+  PlayLock lock(1);
+  if (object->ple_Effects == nullptr || object->ple_EffectCount <= 0) return nullptr;
+  auto* chain = dynamic_cast<CAudioEffChain*>(object->ple_Effects[0]);
+  return chain != nullptr && chain->GetMemberCount() > 0 ? chain : nullptr;
+}
+
+void StopObjectChainsLocal(PlayListEntry* object) {
+  PlayLock lock(1);
+  for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount; ++i) {
+    CAudioEffect* chain = object->ple_Effects[i];
+    if (chain != nullptr && chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->LocalPlayStop();
+  }
+}
+
+// count frames of the chain's output at source time `start`, pulled from the
+// object through the object stream source, as float stereo at `base`.
+void ChainFill(AudioOutUnit* unit, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
+               CAudioEffChain* chain, float* base, int32_t count, int64_t start) {
+  int in = 7, out = 7;
+  effects::GetObjectSampleFormats(object, &in, &out);
+  if (!chain->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+    TAFXStreamInfo info;
+    InitEffectStreamInfoObject(&info, project);
+    chain->GlobalPlayStart(&info);
+  }
+  ObjectStreamSource source;
+  source.unit = unit;
+  source.project = project;
+  source.track = track;
+  source.object = object;
+  TAFXSourceDesc desc;
+  desc.kind = kObjectStreamSourceKind;
+  desc.data = &source;
+  desc.dataLength = sizeof source;
+  auto* bytes = reinterpret_cast<uint8_t*>(base);
+  const bool isFloat = (out & 1) != 0;
+  if (chain->ProcessFromSource(bytes, count * (isFloat ? 8 : 4), &desc, start, in, out, ObjectFillCallback) < 0) {
+    std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
+    return;
+  }
+  if (isFloat) return;
+  // A 16-bit chain output widens in place, from the end backwards.
+  const auto* h = reinterpret_cast<const int16_t*>(bytes);
+  for (int64_t i = 2 * static_cast<int64_t>(count) - 1; i >= 0; --i) base[i] = static_cast<float>(h[i]) / 32768.0f;
+}
+
+}  // namespace
+
 int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInfo* track, float* buffer,
                int32_t count, int64_t sourcePosition, int32_t bufferOffset, int64_t blockPosition, int read) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
@@ -134,7 +196,10 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   const int64_t loopLength = object->ple_LoopEnd - object->ple_LoopStart;
   // What a read leaves out (the source's end, a failed read) stays silent.
   std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
-  if (read) {
+  CAudioEffChain* chain = SoundingChain(object);
+  if (chain != nullptr) {
+    ChainFill(unit, project, object, track, chain, base, count, sourcePosition + object->ple_SourceOffset - start);
+  } else if (read) {
     int64_t t = sourcePosition + object->ple_SourceOffset - start;
     if ((object->ple_Flags & kObjectLoop) != 0 && loopLength > 0) {
       int64_t done = 0;
@@ -167,8 +232,19 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
       }
     }
   }
-  if (channels == 1) MonoToStereoFloat(buffer, count, bufferOffset);
-  if ((object->ple_Flags & kObjNoProcessing) != 0) return 1;
+  if (channels == 1 && chain == nullptr) MonoToStereoFloat(buffer, count, bufferOffset);
+  // An object that has rung out skips its processing while it stays silent.
+  ObjectExtension* ext = GetObjectExtension(object, 1);
+  const bool silent = IsBlockSilent(buffer, 2, 0, count, bufferOffset) != 0;
+  if ((object->ple_Flags1 & kObjRungOut) != 0) {
+    if (!silent) {
+      object->ple_Flags1 &= ~kObjRungOut;
+      if (ext != nullptr) ext->oe_SilentFrames = 0;
+    } else {
+      std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
+    }
+  }
+  if ((object->ple_Flags & kObjNoProcessing) != 0 || (object->ple_Flags1 & kObjRungOut) != 0) return 1;
   const uint32_t f = object->ple_Flags;
   if ((f & kObjLeftOff) != 0 && (f & kObjRightOff) != 0) {
     std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
@@ -186,6 +262,11 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   }
   if ((f & kObjInvertRight) != 0) {
     for (int32_t i = 0; i < count; ++i) base[2 * i + 1] = -base[2 * i + 1];
+  }
+  if (!silent) {
+    if (ext != nullptr) ext->oe_SilentFrames = 0;
+  } else if (ext == nullptr || (ext->oe_SilentFrames += count) > 2000) {
+    object->ple_Flags1 |= kObjRungOut;
   }
   return 1;
 }
@@ -357,6 +438,8 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     lead += n;
     MixRegionIn(track, objectBuffer, trackBuffer, k, n, x - P, filled, replaceFirst);
   }
+  // The next pass through the object starts its effects afresh.
+  if (B >= R) StopObjectChainsLocal(object);
   return 1;
 }
 

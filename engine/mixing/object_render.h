@@ -62,5 +62,6 @@ void FadeOut(float* buffer, int64_t bufferOffset, const PlayListEntry* object, c
 void ApplyObjectGain(float* buffer, int64_t bufferOffset, int64_t count, uint32_t gain);
 [[nodiscard]] int IsObjectMuted(const PlayListEntry* object, const SampleInfo* track);
 void MonoToStereoFloat(float* buffer, int64_t frames, int64_t offset);
+void MonoToStereo16(int16_t* buffer, int64_t frames);
 
 }  // namespace rx

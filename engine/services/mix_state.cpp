@@ -6,8 +6,10 @@
 #include <mutex>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/fill_context.h"
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
 
 namespace rx {
@@ -167,6 +169,42 @@ MasterMixState* MasterMixStateOf(ProjektInfo* project, bool create) {
 void ReleaseProjektMixState(ProjektInfo* project) {
   std::lock_guard<std::mutex> g(RegistryLock());
   Registry().erase(project);
+}
+
+
+namespace {
+
+int32_t EngineFrameBytes() { return ProgramProcessesInFloat() ? 8 : 4; }
+
+void StoreRate(TAFXStreamInfo* info, const ProjektInfo* project) {
+  if (project != nullptr && project->pi_Rate > 0) info->sampleRate = project->pi_Rate;
+}
+
+}  // namespace
+
+void InitEffectStreamInfoOffline(TAFXStreamInfo* info, const ProjektInfo* project) {
+  if (info == nullptr) return;
+  const int32_t frames = GetPlayBufferSize();
+  info->flags = 16;
+  info->contextKind = 0;
+  info->blockLength = frames * EngineFrameBytes();
+  info->lookAheadLength = frames >= 500 ? 200 * EngineFrameBytes() : 0;
+  info->option1 = 0;
+  info->playbackThreadMark = 0;
+  info->fifoBlockCount = 1;
+  info->format = 7;
+  StoreRate(info, project);
+}
+
+void InitEffectStreamInfoObject(TAFXStreamInfo* info, const ProjektInfo* project) {
+  if (info == nullptr) return;
+  info->flags = 16;
+  info->contextKind = 4;
+  info->blockLength = GetPlayBufferSize() * EngineFrameBytes();
+  info->lookAheadLength = 0;
+  StoreRate(info, project);
+  info->option1 = 0;
+  info->option2 = Playback().playing.load() != 0 ? 1 : 0;
 }
 
 }  // namespace rx

@@ -12,6 +12,8 @@
 
 #include "engine/services/mix_records.h"
 
+struct TAFXStreamInfo;
+
 class CAudioEffect;
 
 namespace rx {
@@ -99,6 +101,13 @@ MasterMixState* MasterMixStateOf(ProjektInfo* project, bool create);
 void FreeTrackBusInput(TrackMixSettings* tms);
 // Releases the project's master mix record. Called when a project goes away.
 void ReleaseProjektMixState(ProjektInfo* project);
+
+// Stream descriptions that the mix gives effects before play: the offline
+// one (the master stage's container, renders) and that of an object's chain
+// (fed by the object stream source). Block and look-ahead lengths follow the
+// play buffer and the engine format; a rate of 0 or less is not stored.
+void InitEffectStreamInfoOffline(TAFXStreamInfo* info, const ProjektInfo* project);
+void InitEffectStreamInfoObject(TAFXStreamInfo* info, const ProjektInfo* project);
 
 // Default records.
 MixDynamics DefaultMixDynamics();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/chains/effect_chain.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
@@ -288,6 +289,64 @@ TEST_F(MixProjectTest, AFailedReadLeavesSilence) {
   ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 256, 0, 0, 0, 1), 1);
   o->ple_SI->si_Width = 2;
   for (float v : buffer) ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
+  ProjektInfo* src = Source(1000, [](int64_t i) { return 8 * i; });
+  ProjektInfo* a = Arr(1);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 1000);
+  for (bool inFloat : {false, true}) {
+    SCOPED_TRACE(inFloat);
+    SetProgramProcessesInFloat(inFloat);
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+    CAudioEffect* chains[1] = {chain};
+    o->ple_Effects = chains;
+    o->ple_EffectCount = 1;
+    std::vector<float> buffer(2 * 256, 7.0f);
+    MixJob job;
+    job.project = a;
+    const int r = ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 256, 100, 0, 100, 1);
+    // A block that reaches the object's end stops the chain's local play.
+    EXPECT_TRUE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+    std::vector<float> objectBuffer(2 * 256), trackBuffer(2 * 256);
+    int filled = 0;
+    EXPECT_EQ(RenderObject(nullptr, &job, o, Track(a, 0), objectBuffer.data(), trackBuffer.data(), 256, 0, 900, 0,
+                           &filled),
+              1);
+    EXPECT_FALSE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+    o->ple_Effects = nullptr;
+    o->ple_EffectCount = 0;
+    chain->LocalPlayStop();
+    chain->GlobalPlayStop();
+    chain->Release(true);
+    SetProgramProcessesInFloat(false);
+    ASSERT_EQ(r, 1);
+    for (int i = 0; i < 256; ++i) {
+      const float want = 0.5f * 8.0f * static_cast<float>(100 + i) / 32768.0f;
+      ASSERT_NEAR(buffer[2 * i], want, 1.0f / 32768.0f) << i;
+      ASSERT_NEAR(buffer[2 * i + 1], want, 1.0f / 32768.0f) << i;
+    }
+  }
+}
+
+TEST_F(MixProjectTest, AnObjectSilentForLongIsMarkedUntilItSounds) {
+  ProjektInfo* src = Source(5000, [](int64_t i) { return i < 3000 ? 0 : 1000; });
+  ProjektInfo* a = Arr(1, 5000);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 5000);
+  std::vector<float> buffer(2 * 1024);
+  MixJob job;
+  job.project = a;
+  const struct {
+    int64_t at;
+    bool marked;
+  } steps[] = {{0, false}, {1024, true}, {1500, true}, {3000, false}};
+  for (const auto& step : steps) {
+    ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 1024, step.at, 0, step.at, 1), 1);
+    EXPECT_EQ((o->ple_Flags1 & kObjRungOut) != 0, step.marked) << step.at;
+  }
+  EXPECT_FLOAT_EQ(buffer[0], 1000.0f / 32768.0f);  // the sound is heard again at once
 }
 
 // ---- tracks ------------------------------------------------------------------------------------
@@ -627,6 +686,22 @@ TEST_F(BlockDrivers, ArrangementPlaysThroughTheRenderer) {
   EXPECT_EQ(out[0], 1000);
   EXPECT_EQ(out[2 * 255 + 1], 1255);
   EXPECT_EQ(u.renderPosition, 1256);
+}
+
+TEST_F(BlockDrivers, TheMasterStaysWhileAnotherUnitPlaysIt) {
+  ProjektInfo* a = Ramp(5000);
+  AudioOutUnit& first = Unit(a, 256);
+  AudioOutUnit second;
+  second.project = a;
+  second.framesPerBuffer = 256;
+  ASSERT_EQ(PrepareUnitMix(&second), 1);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(GetPlayingMasterSection(), master);
+  ReleaseUnitMix(&second);
+  EXPECT_EQ(GetPlayingMasterSection(), master);
+  ReleaseUnitMix(&first);
+  EXPECT_EQ(GetPlayingMasterSection(), nullptr);
 }
 
 TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
