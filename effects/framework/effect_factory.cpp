@@ -6,7 +6,7 @@
 #include "effects/dynamics/multiband_effect.h"
 #include "effects/enhancers/brilliance_effect.h"
 #include "effects/enhancers/multiband_enhancer.h"
-#include "effects/enhancers/spectrum_effect.h"
+#include "effects/enhancers/fft_designer_effect.h"
 
 #include <mutex>
 #include <new>

@@ -1,5 +1,5 @@
 // The averaged spectrum of a noise sample.
-#include "effects/restoration/noise_sample_spectrum.h"
+#include "effects/restoration/noise_sample_fft.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // thread; ProcessBlock and DoProcess on the playback thread.
 #include <cstdint>
 
-#include "effects/enhancers/spectrum_interface.h"
+#include "effects/enhancers/fft_designer_interface.h"
 #include "effects/framework/audio_effect.h"
 
 // The designer's record list: records of 56 bytes after a 28-byte header.

@@ -1,4 +1,4 @@
-#include "effects/enhancers/spectrum_effect.h"
+#include "effects/enhancers/fft_designer_effect.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "effects/restoration/noise_sample_spectrum.h"
+#include "effects/restoration/noise_sample_fft.h"
 
 #include <algorithm>
 #include <cmath>

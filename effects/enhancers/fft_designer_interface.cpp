@@ -1,4 +1,4 @@
-#include "effects/enhancers/spectrum_interface.h"
+#include "effects/enhancers/fft_designer_interface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The spectrum effect: its record list, the engine link, the latency of the
 // engine modes and the designer dialog's answer.
-#include "effects/enhancers/spectrum_effect.h"
+#include "effects/enhancers/fft_designer_effect.h"
 
 #include <gtest/gtest.h>
 
