@@ -234,7 +234,9 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   }
   if (channels == 1 && chain == nullptr) MonoToStereoFloat(buffer, count, bufferOffset);
   // An object that has rung out skips its processing while it stays silent.
-  ObjectExtension* ext = GetObjectExtension(object, 1);
+  // Its extension is made at play start: the mix itself never allocates, so
+  // an object added during play keeps no silence count until the next start.
+  ObjectExtension* ext = GetObjectExtension(object, 0);
   const bool silent = IsBlockSilent(buffer, 2, 0, count, bufferOffset) != 0;
   if ((object->ple_Flags1 & kObjRungOut) != 0) {
     if (!silent) {
@@ -265,7 +267,7 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   }
   if (!silent) {
     if (ext != nullptr) ext->oe_SilentFrames = 0;
-  } else if (ext == nullptr || (ext->oe_SilentFrames += count) > 2000) {
+  } else if (ext != nullptr && (ext->oe_SilentFrames += count) > 2000) {
     object->ple_Flags1 |= kObjRungOut;
   }
   return 1;

@@ -554,6 +554,11 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
   const int32_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
     GetTrackMixExtension(t, 1);
+    int32_t seen = 0;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
+         o = ListNextAs(o), ++seen) {
+      if (o->ple_Kind == kEntryObject) GetObjectExtension(o, 1);
+    }
     // The EQ and the dynamics start afresh at the project's rate.
     TrackMixSettings& m = t->si_MixSettings;
     dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);

@@ -335,6 +335,7 @@ TEST_F(MixProjectTest, AnObjectSilentForLongIsMarkedUntilItSounds) {
   ProjektInfo* src = Source(5000, [](int64_t i) { return i < 3000 ? 0 : 1000; });
   ProjektInfo* a = Arr(1, 5000);
   PlayListEntry* o = AddObject(Track(a, 0), src, 0, 5000);
+  PrepareArrangementMix(a, 1024);  // play start makes the objects' extensions
   std::vector<float> buffer(2 * 1024);
   MixJob job;
   job.project = a;
@@ -725,11 +726,17 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
     for (const int frames : {64, 512, 1024}) {
       AudioOutUnit& u = Unit(a, frames);
       MixMultitrackBuffer(&u, 0, 0);  // the first buffer may touch what play start left cold
-      const int64_t before = MemTypeTotal(mem::kOutputMix);
+      // Every kind of engine memory, so a record made on the way counts too.
+      auto engineMemory = [] {
+        std::vector<int64_t> totals;
+        for (int type = 0; type < kMemTypeCount; ++type) totals.push_back(MemTypeTotal(static_cast<MemType>(type)));
+        return totals;
+      };
+      const std::vector<int64_t> before = engineMemory();
       DspAllocProbe probe;
       for (int b = 0; b < 20; ++b) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
       EXPECT_EQ(probe.Allocations(), 0u) << frames << (floatEngine ? " float" : " 16-bit");
-      EXPECT_EQ(MemTypeTotal(mem::kOutputMix), before) << frames;
+      EXPECT_EQ(engineMemory(), before) << frames;
       ReleaseUnitMix(&u);
     }
   }
