@@ -40,6 +40,23 @@ void Report(AudioOutUnit* unit, int64_t start, int64_t length) {
   if (length > 0) g_sink.load()(unit, start, length);
 }
 
+// What a pass played beyond the window's edge, wrapped round the loop window
+// [start, end) in the play direction: whole laps, then the rest. At end state
+// 4 the play stops at the window start instead.
+void ReportWrappedPass(AudioOutUnit* unit, int64_t past, int64_t start, int64_t end, int32_t state, bool forward) {
+  int64_t L = end - start;
+  if (L <= 0) L = 1;
+  if (state == 4) {
+    unit->audiblePosition = start;
+    unit->endState.store(1);
+    return;
+  }
+  const int64_t R = past % L;
+  unit->audiblePosition = forward ? start + R : end - R;
+  for (int64_t k = past / L; k > 0; --k) Report(unit, forward ? start : end - L, L);
+  if (R != 0) Report(unit, forward ? start : end - R, R);
+}
+
 // Units that play one project share its master state: the playing master
 // section is withdrawn only when the last of them lets it go.
 std::mutex g_masterUsersLock;
@@ -490,18 +507,7 @@ int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
           unit->audiblePosition = position + consumed;
         } else {
           Report(unit, position, end - position);
-          const int64_t past = consumed - std::max<int64_t>(0, end - position);
-          int64_t L = end - start;
-          if (L <= 0) L = 1;
-          if (state == 4) {
-            unit->audiblePosition = start;
-            unit->endState.store(1);
-          } else {
-            const int64_t R = past % L;
-            unit->audiblePosition = start + R;
-            for (int64_t k = past / L; k > 0; --k) Report(unit, start, L);
-            if (R != 0) Report(unit, start, R);
-          }
+          ReportWrappedPass(unit, consumed - std::max<int64_t>(0, end - position), start, end, state, true);
         }
       }
     } else {
@@ -511,18 +517,7 @@ int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
         unit->audiblePosition = position - consumed;
       } else {
         Report(unit, start, position - start);
-        const int64_t past = consumed - std::max<int64_t>(0, position - start);
-        int64_t L = end - start;
-        if (L <= 0) L = 1;
-        if (state == 4) {
-          unit->audiblePosition = start;
-          unit->endState.store(1);
-        } else {
-          const int64_t R = past % L;
-          unit->audiblePosition = end - R;
-          for (int64_t k = past / L; k > 0; --k) Report(unit, end - L, L);
-          if (R != 0) Report(unit, end - R, R);
-        }
+        ReportWrappedPass(unit, consumed - std::max<int64_t>(0, position - start), start, end, state, false);
       }
     }
   }
