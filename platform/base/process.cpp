@@ -13,7 +13,9 @@ extern char** environ;
 
 namespace rx::platform {
 
-unsigned StartProgram(const std::vector<std::string>& argv) {
+unsigned StartProgram(const std::vector<std::string>& argv) { return StartProgramIn(argv, std::string()); }
+
+unsigned StartProgramIn(const std::vector<std::string>& argv, const std::string& folder) {
   if (argv.empty() || argv[0].empty()) return kStartFileNotFound;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -21,8 +23,12 @@ unsigned StartProgram(const std::vector<std::string>& argv) {
   args.push_back(nullptr);
   const bool bare = argv[0].find('/') == std::string::npos;
   pid_t pid = 0;
-  const int err = bare ? ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
-                       : ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  const int err = bare ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
+                       : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
     switch (err) {
       case ENOENT: {
