@@ -29,6 +29,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
@@ -198,6 +199,25 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
   }
 }
 
+// `values` values of a sample from `first`; past its end zeros. Memory
+// samples are copied from their blocks, disk samples read through the cache.
+bool ReadValues(SampleInfo* s, uint8_t* out, int64_t first, int64_t values) {
+  const int width = s->si_Width;
+  if ((s->si_Flags & kSiRam) == 0) return ReadPositionZeroFilled(s, out, values * width, first * width) == 1;
+  const int64_t end = first + values;
+  for (int64_t i = first; i < end;) {
+    BlockEntry* b = i < s->si_Size ? FindBlockForSample(s, i) : nullptr;
+    if (b == nullptr || b->be_Memory == nullptr || b->be_EndSample <= i) {
+      std::memset(out + (i - first) * width, 0, static_cast<size_t>((end - i) * width));
+      break;
+    }
+    const int64_t n = std::min(end, b->be_EndSample) - i;
+    std::memcpy(out + (i - first) * width, b->be_Memory + (i - b->be_FirstSample) * width, static_cast<size_t>(n * width));
+    i += n;
+  }
+  return true;
+}
+
 // The samples of a wave project read as interleaved stereo floats.
 class WaveBlockReader {
  public:
@@ -219,7 +239,7 @@ class WaveBlockReader {
       const int channels = s->si_Channels >= 2 ? 2 : 1;
       const int width = s->si_Width;
       const int64_t bytes = static_cast<int64_t>(frames) * channels * width;
-      if (ReadPositionZeroFilled(s, raw_.data(), bytes, position * channels * width) != 1) return false;
+      if (!ReadValues(s, raw_.data(), position * channels, bytes / width)) return false;
       for (int i = 0; i < frames; ++i) {
         for (int k = 0; k < channels; ++k) {
           const uint8_t* at = raw_.data() + (static_cast<size_t>(i) * channels + k) * width;
@@ -451,7 +471,9 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     return out;
   }
 
-  const bool load = exporter == nullptr || kind == kAudioKindWave;
+  // 24- and 32-bit PCM are written as the wave exporter writes them: a
+  // file, not a wave project that could be opened on it.
+  const bool load = (exporter == nullptr || kind == kAudioKindWave) && (format.isFloat || format.bits <= 16);
   if (!keepExisting) {
     // 9. Exporter opening.
     if (exporter != nullptr) {

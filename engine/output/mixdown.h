@@ -131,7 +131,8 @@ struct BounceRange {
                                           int channelMode, uint32_t options, int rate, int trackIndex);
 
 // The same, telling whether the file was written whole: an exporter's
-// file of a kind that is not loaded back has no result project.
+// file of a kind that is not loaded back, and a 24- or 32-bit PCM file
+// (options 0x2 and 0x4), have no result project.
 struct BounceOutcome {
   ProjektInfo* result = nullptr;
   bool made = false;
