@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/pools.h"
+#include "engine/core/random.h"
+#include "engine/output/mixdown.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/playback/transport.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/esc_bridge.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/audio/wave_device.h"
+#include "platform/audio/wave_file.h"
+#include "platform/base/files.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WavFile {
+  audio::WaveFileLayout layout;
+  std::string bytes;
+  std::string Data() const { return bytes.substr(layout.dataOffset, layout.dataBytes); }
+  int64_t Frames() const { return layout.format.blockAlign ? layout.dataBytes / layout.format.blockAlign : 0; }
+};
+
+WavFile ReadWav(const std::string& path) {
+  WavFile w;
+  EXPECT_TRUE(platform::ReadWholeFile(path, w.bytes)) << path;
+  EXPECT_TRUE(ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(w.bytes.data()), w.bytes.size(), &w.layout));
+  return w;
+}
+
+// Arrangements of memory waves, bounced into a scratch folder.
+class MixdownTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    folder_ = fs::temp_directory_path() / ("rx_mixdown_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ResetPlaySpeedControl();
+    GetTransportSettings() = TransportSettings{};
+    GetMixdownSettings() = MixdownSettings{};
+    GetMixdownSettings().milliSecondsAfterObject = 1000;
+    GetMixdownSettings().exportFolder = folder_.string() + "/";
+    SetEngineSampleFormat(kEngineFloat);
+    Playback().abortRequest = 0;
+  }
+  void TearDown() override {
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    SetEngineSampleFormat(kEngineFloat);
+    GetMixdownSettings() = MixdownSettings{};
+    GetTransportSettings() = TransportSettings{};
+    SetDitherSettings(DitherSettings{});
+    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
+    ProjectTest::TearDown();
+    fs::remove_all(folder_);
+  }
+
+  // A mono memory wave whose frame i holds value(i).
+  template <typename F>
+  ProjektInfo* Source(int64_t frames, F value, int bits = 16, int rate = 44100) {
+    ProjektInfo* w = Wave("source", frames, rate, bits, kSiRam, 1);
+    EXPECT_NE(w, nullptr);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+    for (int64_t i = 0; i < frames;) {
+      BlockEntry* b = FindBlockForSample(s, i);
+      for (; i < b->be_EndSample && i < frames; ++i) {
+        if (bits == 16) {
+          const auto v = static_cast<int16_t>(value(i));
+          std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+        } else {
+          const auto v = static_cast<float>(value(i));
+          std::memcpy(b->be_Memory + 4 * (i - b->be_FirstSample), &v, 4);
+        }
+      }
+    }
+    return w;
+  }
+
+  PlayListEntry* AddObject(ProjektInfo* a, ProjektInfo* source, int64_t start, int64_t end) {
+    SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = source;
+    o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = start;
+    o->ple_EndZeit = o->ple_EffEndZeit = end;
+    o->ple_SourceOffset = 0;
+    o->ple_SourceEnd = end - start;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, track);
+    return o;
+  }
+
+  // An arrangement of `length` frames with one object of `value` on [0, objectEnd).
+  ProjektInfo* Arr(int64_t length, int64_t objectEnd, int16_t value = 8192, int rate = 44100) {
+    ProjektInfo* a = Arrangement("mix.vip", 1, rate, length);
+    EXPECT_NE(a, nullptr);
+    GetMasterMixState(a, 0, 0);
+    if (objectEnd > 0) AddObject(a, Source(objectEnd, [value](int64_t) { return value; }, 16, rate), 0, objectEnd);
+    return a;
+  }
+
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
+
+  ProjektInfo* Bounce(ProjektInfo* p, const std::string& path, int whole = 0, int rangeMode = 0, int float32 = 0,
+                      uint32_t options = 0, int rate = 0) {
+    return BouncingIntern(p, whole, 1, rangeMode, 0, float32, path.c_str(), 1, nullptr, kAudioKindWave, nullptr, 0,
+                          options, rate, -1);
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(MixdownTest, RangesFollowTheModeTheTailAndTheProjectEnd) {
+  ProjektInfo* a = Arr(100000, 20000);
+  AddCdMarker(a, 3000, 0, "Track 1");
+  const int64_t tail = 44100;  // 1000 ms
+  struct Case {
+    const char* what;
+    int whole, mode;
+    uint32_t options;
+    int64_t left, rangeRight, frames, tailFrames;
+  };
+  const Case cases[] = {
+      {"to the last object plus the tail", 0, 0, 0, 0, 0, 20000 + tail, tail},
+      {"whole: exactly the length", 1, 0, 0, 0, 0, 100000, 0},
+      {"whole with the tail option stops at the end", 1, 0, kBounceAddTail, 0, 0, 100000, 0},
+      {"the marked range", 0, 1, 0, 1000, 5000, 4000, 0},
+      {"the marked range and the tail", 0, 1, kBounceAddTail, 1000, 5000, 4000 + tail, tail},
+      {"from the first CD track marker", 0, 4, 0, 3000, 0, 17000 + tail, tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->pi_RangeInfo.ri_Left = 1000;
+    a->pi_RangeInfo.ri_Right = 5000;
+    const BounceRange r = ComputeBounceRange(a, c.whole, c.mode, c.options, 0, 4096);
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.frames, c.frames);
+    EXPECT_EQ(r.tail, c.tailFrames);
+    EXPECT_EQ(r.rangeEnd, c.left + c.frames + 4096);
+    EXPECT_EQ(r.targetRate, 44100);
+  }
+  // The tail never reaches past the project.
+  ProjektInfo* shortArr = Arr(30000, 20000);
+  const BounceRange clipped = ComputeBounceRange(shortArr, 0, 0, 0, 0, 4096);
+  EXPECT_EQ(clipped.frames, 30000);
+  EXPECT_EQ(clipped.tail, 10000);
+  // Nothing marked: only the tail to the end, here nothing.
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 100000;
+  const BounceRange none = ComputeBounceRange(a, 0, 1, 0, 0, 4096);
+  EXPECT_FALSE(none.hasRange);
+  EXPECT_EQ(none.left, 0);
+  EXPECT_EQ(none.frames, 0);
+  // rangeMode 2 at 48 kHz makes 44100 Hz.
+  ProjektInfo* a48 = Arr(100000, 20000, 8192, 48000);
+  const BounceRange cd = ComputeBounceRange(a48, 0, 2, 0, 0, 4096);
+  EXPECT_EQ(cd.targetRate, 44100);
+  EXPECT_DOUBLE_EQ(cd.ratio, 0.91875);
+  EXPECT_EQ(cd.sourceFrames, 20000 + 48000);
+  EXPECT_EQ(cd.frames, static_cast<int64_t>(68000 * 0.91875));
+}
+
+TEST_F(MixdownTest, TheRenderMakesTheLengthTheRangeAsks) {
+  struct Case {
+    const char* what;
+    int whole, rangeMode, rate;
+    int64_t frames;
+    int fileRate;
+  };
+  // The object is followed by silence, so the tail ends at once.
+  const Case cases[] = {
+      {"whole: exactly the project", 1, 0, 0, 50000, 44100},
+      {"a silent tail ends early", 0, 0, 0, 20000, 44100},
+      {"rangeMode 2 at 48 kHz: 44100 Hz", 0, 2, 0, -1, 44100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = c.fileRate != 44100 || c.rangeMode == 2 ? Arr(50000, 20000, 8192, 48000) : Arr(50000, 20000);
+    const std::string path = Path("range.wav");
+    ProjektInfo* result = Bounce(a, path, c.whole, c.rangeMode);
+    ASSERT_NE(result, nullptr);
+    const WavFile w = ReadWav(path);
+    EXPECT_EQ(w.layout.format.sampleRate, static_cast<uint32_t>(c.fileRate));
+    EXPECT_EQ(w.layout.format.channels, 2);
+    EXPECT_EQ(result->pi_Length, w.Frames());
+    if (c.frames >= 0) {
+      EXPECT_EQ(w.Frames(), c.frames);
+    } else {
+      // The object's 20000 frames at 48 kHz, converted; the silent tail cut.
+      EXPECT_NEAR(static_cast<double>(w.Frames()), 20000 * 0.91875, 200);
+      // The level survives the conversion.
+      int16_t mid;
+      std::memcpy(&mid, w.Data().data() + 4 * 9000, 2);
+      EXPECT_NEAR(mid, 8192, 40);
+    }
+    CloseProjekt(result, 0);
+    CloseProjekt(a, 0);
+  }
+}
+
+TEST_F(MixdownTest, TheSixteenBitEngineIgnoresTheWideOptions) {
+  struct Case {
+    int engine;
+    uint32_t options;
+    int bits;
+  };
+  for (const Case c : {Case{kEngine16, kBounce24Bit, 16}, Case{kEngine16, kBounce32Bit, 16},
+                       Case{kEngineFloat, kBounce24Bit, 24}, Case{kEngineFloat, kBounce32Bit, 32},
+                       Case{kEngineFloat, 0, 16}}) {
+    SCOPED_TRACE(c.options + 16 * c.engine);
+    SetEngineSampleFormat(c.engine);
+    ProjektInfo* a = Arr(30000, 20000);
+    const std::string path = Path("bits.wav");
+    const BounceOutcome made = BounceWithOutcome(a, 1, 1, 0, 0, 0, path.c_str(), 1, nullptr, kAudioKindWave,
+                                                 nullptr, 0, c.options, 0, -1);
+    ASSERT_TRUE(made.made);
+    EXPECT_EQ(made.result != nullptr, c.bits == 16);  // wide PCM is a file, not a project
+    const WavFile w = ReadWav(path);
+    EXPECT_EQ(w.layout.format.bitsPerSample, c.bits);
+    EXPECT_EQ(w.Frames(), 30000);
+    if (made.result != nullptr) CloseProjekt(made.result, 0);
+    CloseProjekt(a, 0);
+  }
+}
+
+TEST_F(MixdownTest, PeakReportsAndAborts) {
+  GetMixdownSettings().flags = kFlagsPeakReport;
+  struct Case {
+    const char* what;
+    float value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"above full scale", 1.5f, "The maximum level amounts to 3.5 dB.  ( > 0 dB !)"},
+      {"-12 dB, not -1e+01", 0.25f, "The maximum level amounts to -12.0 dB."},
+      {"zeros", 0.0f, BouncePeakText(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_->bridge.ClearQuestions();
+    ProjektInfo* src = Source(20000, [&c](int64_t) { return c.value; }, 32);
+    ProjektInfo* result = Bounce(src, Path("peak.wav"), 1, 0, 1);
+    ASSERT_NE(result, nullptr);
+    const auto texts = Messages();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), c.text);
+    CloseProjekt(result, 0);
+    CloseProjekt(src, 0);
+  }
+  EXPECT_NE(BouncePeakText(0).find("only contains zeros"), std::string::npos);
+}
+
+TEST_F(MixdownTest, EscapeAndTheFirstButtonDeleteTheResult) {
+  progresstest::EscBridge esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  esc.presses = 1;
+  esc.QueueRequesterAnswer(0);  // "Pause"
+  ProjektInfo* a = Arr(200000, 150000);
+  const int projects = SysBase->sb_ProjektCount;
+  ProjektInfo* result = Bounce(a, Path("esc.wav"), 1);
+  platform::SetUserBridge(old);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+  const auto asked = esc.Questions();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front().text, "Shall the Bouncing process be interrupted?");
+  EXPECT_TRUE(fs::is_empty(folder_));
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 0);  // the range is back
+}
+
+TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
+  ProjektInfo* a = Arr(30000, 20000);
+  ProjektInfo* first = Bounce(a, Path("taken.wav"), 1);
+  ASSERT_NE(first, nullptr);
+  const std::string taken = GetProjektFileName(first);
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({taken});
+  bridge_->bridge.QueueFileDialogAnswer({Path("free.wav")});
+  ProjektInfo* second = BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1);
+  ASSERT_NE(second, nullptr);
+  int dialogs = 0;
+  bool told = false;
+  for (const auto& q : bridge_->bridge.Questions()) {
+    dialogs += q.kind == platform::ScriptedUserBridge::Asked::kFileDialog;
+    told |= q.text == "A file with the same name is already being used.\nPlease choose another file name.";
+  }
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(fs::exists(Path("free.wav")));
+  // Cancel in the dialog makes nothing.
+  bridge_->bridge.QueueFileDialogAnswer({});
+  EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+}
+
+// The mixdown renders what playback plays: the same arrangement played
+// into the file output device gives the same bytes, dither included.
+TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
+  SetDitherSettings(DitherSettings{1.0f, kDitherTriangular});
+  SetupDitherNoise();
+  ProjektInfo* src = Source(60000, [](int64_t i) { return static_cast<int16_t>((i * 37) % 20000 - 10000); });
+  ProjektInfo* a = Arrangement("one.vip", 1, 44100, 60000);
+  GetMasterMixState(a, 0, 0);
+  AddObject(a, src, 0, 60000);
+
+  SeedRandom15(7);
+  const std::string bounced = Path("bounced.wav");
+  ProjektInfo* result = Bounce(a, bounced, 1);
+  ASSERT_NE(result, nullptr);
+  CloseProjekt(result, 0);
+
+  // The same arrangement played into a file, refilled on this thread.
+  const std::string played = Path("played.wav");
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeFileOutput(played, o)}, {audio::MakeNullInput(o)}});
+  SysBase->sb_WaveOutDevices = 1;
+  GetTransportSettings().flags2 = 0x200;  // 16-bit output
+  GetTransportSettings().noPlayStartStopFades = true;
+  bridge_->bridge.SetHasMainWindow(true);
+  bridge_->bridge.ClearQuestions();
+  a->pi_RangeInfo.ri_Left = 0;
+  a->pi_RangeInfo.ri_Right = 60000 + GetTransportSettings().ramBuffer;
+  a->pi_PlayMode = 8;
+  SeedRandom15(7);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  StartPreLoadedPlay(a, 0);
+  std::size_t handled = 0;
+  for (int i = 0; i < 40 && Playback().playing.load() != 0; ++i) {
+    clock->Advance(4096);
+    const auto asked = bridge_->bridge.Questions();
+    for (; handled < asked.size(); ++handled) {
+      if (asked[handled].message == kMsgBufferDone) {
+        (void)HandlePlaybackMessage(kMsgBufferDone, asked[handled].wParam, asked[handled].lParam);
+      }
+    }
+  }
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+  audio::SetWaveDevices({});
+
+  const WavFile b = ReadWav(bounced);
+  const WavFile p = ReadWav(played);
+  ASSERT_EQ(b.Frames(), 60000);
+  ASSERT_GE(p.Frames(), 60000);
+  const std::string bd = b.Data(), pd = p.Data().substr(0, bd.size());
+  EXPECT_TRUE(bd == pd);
+  // Dither moved some samples, so the equality is not a plain copy.
+  int moved = 0;
+  for (int i = 0; i < 1000; ++i) {
+    int16_t v;
+    std::memcpy(&v, bd.data() + 4 * i, 2);
+    moved += v != static_cast<int16_t>((i * 37) % 20000 - 10000);
+  }
+  EXPECT_GT(moved, 0);
+}
+
+}  // namespace
+}  // namespace rx
