@@ -1,7 +1,5 @@
 #include "engine/output/bounce_source.h"
 
-#include <atomic>
-
 #include "engine/core/records.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
@@ -10,8 +8,6 @@
 namespace rx {
 
 namespace {
-
-std::atomic<bool> g_bounceRunning{false};
 
 // The bounce units: unit 0 renders one output pair. Several pairs need a
 // unit each, which the bounce set-up does not open yet, so they are refused.
@@ -65,9 +61,5 @@ BounceSource* SetBounceSource(BounceSource* source) {
   g_installed = source;
   return previous;
 }
-
-void SetBounceRunningFlag(bool running) { g_bounceRunning.store(running); }
-bool IsBounceRunning() { return g_bounceRunning.load(); }
-void ClearBounceRunningFlag() { g_bounceRunning.store(false); }
 
 }  // namespace rx

@@ -35,9 +35,4 @@ BounceSource& GetBounceSource();
 // the previous one.
 BounceSource* SetBounceSource(BounceSource* source);
 
-// Set while an export fills a buffer; the playback keeps off the units then.
-void SetBounceRunningFlag(bool running);
-[[nodiscard]] bool IsBounceRunning();
-void ClearBounceRunningFlag();
-
 }  // namespace rx

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/output/bounce_source.h"
+#include "engine/output/mixdown.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
@@ -105,6 +106,8 @@ bool Consume(uint8_t* out, int bytes) {
 }
 
 }  // namespace
+
+void ClearBounceRunningFlag() { SetBounceRunningFlag(false); }
 
 int EndCdImage() {
   CdImage& im = Image();

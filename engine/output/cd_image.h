@@ -24,6 +24,8 @@ void AdvanceCdImagePosition(uint8_t* buffer, int bytes);
 void ResetCdImagePosition(ProjektInfo* project);
 // Closes the dump file and releases the units; 1.
 int EndCdImage();
+// Clears the bounce-running flag (a guard's call after a failed job).
+void ClearBounceRunningFlag();
 
 // The dump file's full name while an image has one, else empty.
 [[nodiscard]] std::string CdImageDumpName();

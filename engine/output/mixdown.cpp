@@ -305,6 +305,7 @@ std::string AudioKindExtension(int kind) {
 void SetMultichannelBounce(MultichannelBounce writer) { Multichannel() = std::move(writer); }
 
 bool IsBounceRunning() { return g_bounceRunning.load(); }
+void SetBounceRunningFlag(bool running) { g_bounceRunning.store(running); }
 
 std::string BouncePeakText(int peak) {
   if (peak <= 0) {

@@ -25,10 +25,8 @@ namespace rx {
 namespace {
 
 constexpr int kVkEscape = 0x1B;
-constexpr uint32_t kFlagsPeakReport = 0x10;
-constexpr uint32_t kFlags2NoOverwriteQuestion = 0x800000;
 constexpr uint32_t kFlags2Ac3Encoder = 0x1000;
-constexpr uint32_t kFlags2Placement = 0xC0;
+constexpr uint32_t kFlags2Placement = kFlags2InsertObject | kFlags2NewArrangement;
 constexpr uint32_t kFlags7Discwave = 0x1;
 
 // The logical channels in render order: output pair 0 carries centre and
@@ -170,7 +168,7 @@ class Writer {
       for (int i = 0; i < l_.files; ++i) {
         auto f = std::make_unique<OutFile>();
         if (req_.stereoVariant) {
-          const bool surround = (req_.options & kMcOptionSurroundPair) != 0;
+          const bool surround = (req_.options & kBounceStateBit8) != 0;
           f->name = base + (surround ? kChannels[4 + i].suffix : (i == 0 ? "_L" : "_R")) + ext;
           f->channels = {Logical(i)};
         } else if (l_.files == 6) {
@@ -192,7 +190,7 @@ class Writer {
       fmt.isFloat = l_.isFloat;
       fmt.extensible = l_.single;
       fmt.channelMask = ChannelMaskOf(f->channels);
-      if (!req_.aobName.empty() && (req_.options & kMcOptionDvdAudio) != 0) break;
+      if (!req_.aobName.empty() && (req_.options & kBounceMultichannel) != 0) break;
       if (!f->writer.Create(f->name, fmt)) return false;
       result->files.push_back(f->name);
     }
@@ -334,7 +332,7 @@ class Writer {
 // The disc project file for discwave; its name, "" when it was not written.
 std::string WriteDiscProject(const MultichannelRequest& req, const Layout& l, const Writer& w, bool* startProgram) {
   const std::string name = BaseName(req.target) + ".WX";
-  const bool surroundPair = (req.options & kMcOptionSurroundPair) != 0;
+  const bool surroundPair = (req.options & kBounceStateBit8) != 0;
   *startProgram = false;
   // The front and the surround pair of a stereo variant are written by two
   // runs into one file, so the surround run keeps what the front run wrote.
@@ -452,20 +450,20 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& req, Multichann
   Layout l;
   l.pairs = req.stereoVariant ? 1 : 3;
   l.files = req.stereoVariant ? 2 : (req.sixChannels ? 6 : 3);
-  l.bits = (req.options & kMcOption8Bit) != 0    ? 8
-           : (req.options & kMcOption24Bit) != 0 ? 24
-           : ((req.options & kMcOption32Bit) != 0 || req.float32) ? 32
+  l.bits = (req.options & kBounce8Bit) != 0    ? 8
+           : (req.options & kBounce24Bit) != 0 ? 24
+           : ((req.options & kBounce32Bit) != 0 || req.float32) ? 32
                                                                    : 16;
   l.isFloat = l.bits == 32 && req.float32;
   l.single = (req.options & kMcOptionSingleFile) != 0;
-  l.firstLogical = req.stereoVariant ? ((req.options & kMcOptionSurroundPair) != 0 ? 4 : 2) : 0;
-  const bool dvd = (req.options & kMcOptionDvdAudio) != 0;
+  l.firstLogical = req.stereoVariant ? ((req.options & kBounceStateBit8) != 0 ? 4 : 2) : 0;
+  const bool dvd = (req.options & kBounceMultichannel) != 0;
   SetAbortRequest(0);
 
   BounceSource& src = GetBounceSource();
   if (req.project == nullptr || !src.Prepare(req.project, l.pairs, req.start)) return result;
   if (req.stereoVariant) {
-    Playback().bounceState.fetch_or((req.options & kMcOptionSurroundPair) != 0 ? kBounceSurroundPair
+    Playback().bounceState.fetch_or((req.options & kBounceStateBit8) != 0 ? kBounceSurroundPair
                                                                                 : kBounceFrontPair);
   }
   Writer w(req, settings, l);

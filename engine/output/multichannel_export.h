@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/output/mixdown.h"
+
 namespace rx {
 
 struct ProjektInfo;
 
-// Options of a multichannel request.
-inline constexpr uint32_t kMcOption8Bit = 0x1;
-inline constexpr uint32_t kMcOption24Bit = 0x2;
-inline constexpr uint32_t kMcOption32Bit = 0x4;
-inline constexpr uint32_t kMcOptionSurroundPair = 0x400000;  // stereo variant: "_SL" / "_SR"
-inline constexpr uint32_t kMcOptionDvdAudio = 0x1000000;
+// Options of a multichannel request beside the mixdown's (kBounce8Bit,
+// kBounce24Bit, kBounce32Bit; kBounceStateBit8: the stereo variant writes
+// the surround pair, "_SL" / "_SR"; kBounceMultichannel: the DVD-Audio
+// stream).
 inline constexpr uint32_t kMcOptionSingleFile = 0x2000000;
 
 // Bounce state bits: the stereo variant wrote the front / surround pair.

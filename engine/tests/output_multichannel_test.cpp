@@ -118,10 +118,10 @@ TEST_F(Multichannel, TheSingleFileIsExtensibleWithTheMaskOfItsChannels) {
     int channels;
     uint8_t mask;
   };
-  for (const Case c : {Case{false, 0, 6, 0x3F}, Case{true, 0, 2, 0x03}, Case{true, kMcOptionSurroundPair, 2, 0x30}}) {
+  for (const Case c : {Case{false, 0, 6, 0x3F}, Case{true, 0, 2, 0x03}, Case{true, kBounceStateBit8, 2, 0x30}}) {
     FakeSource source(1000, Surround);
     request_.stereoVariant = c.stereo;
-    request_.options = kMcOptionSingleFile | kMcOption24Bit | c.options;
+    request_.options = kMcOptionSingleFile | kBounce24Bit | c.options;
     request_.length = 1000;
     request_.target = dir_ + "/single" + std::to_string(c.mask) + ".wav";
     const MultichannelResult r = BounceMultichannel(request_, settings_);
@@ -172,7 +172,7 @@ TEST_F(Multichannel, TheStereoVariantNamesItsPairAndMarksTheBounce) {
     const char* right;
     int32_t bit;
   };
-  for (const Case c : {Case{0, "_L", "_R", kBounceFrontPair}, Case{kMcOptionSurroundPair, "_SL", "_SR", kBounceSurroundPair}}) {
+  for (const Case c : {Case{0, "_L", "_R", kBounceFrontPair}, Case{kBounceStateBit8, "_SL", "_SR", kBounceSurroundPair}}) {
     FakeSource source(1000, Surround);
     Playback().bounceState = 1;
     request_.stereoVariant = true;
@@ -234,7 +234,7 @@ TEST_F(Multichannel, RenderEndsInTheTailSilenceAbortsAndTheDvdStream) {
     // The DVD-Audio stream: each stream buffer goes out as raw PCM.
     FakeSource source(500, Surround);
     request_.sixChannels = true;
-    request_.options = kMcOptionDvdAudio;
+    request_.options = kBounceMultichannel;
     request_.aobName = dir_ + "/disc.aob";
     const MultichannelResult r = BounceMultichannel(request_, settings_);
     EXPECT_TRUE(r.ok);
