@@ -22,6 +22,10 @@ unsigned StartProgramIn(const std::vector<std::string>& argv, const std::string&
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const bool bare = argv[0].find('/') == std::string::npos;
+  struct stat folderStat {};
+  if (!folder.empty() && (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))) {
+    return kStartPathNotFound;
+  }
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);

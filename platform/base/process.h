@@ -20,7 +20,7 @@ inline constexpr unsigned kStartOk = 33;
 // its arguments; the child is reaped in the background. Any thread.
 [[nodiscard]] unsigned StartProgram(const std::vector<std::string>& argv);
 // The same, the program starting in `folder` (this process's own folder
-// stays as it is).
+// stays as it is); kStartPathNotFound when the folder does not exist.
 [[nodiscard]] unsigned StartProgramIn(const std::vector<std::string>& argv, const std::string& folder);
 
 // Splits a command text the way the platform's programs split their
