@@ -78,6 +78,8 @@ std::string BaseName(const ProjektInfo* p) {
   return dot == std::string::npos ? n : n.substr(0, dot);
 }
 
+}  // namespace
+
 bool NameUsedByOpenProject(const std::string& path) {
   if (SysBase == nullptr) return false;
   for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
@@ -87,6 +89,8 @@ bool NameUsedByOpenProject(const std::string& path) {
   }
   return false;
 }
+
+namespace {
 
 // Puts the source's range back on every way out (unless kept).
 class RangeKeeper {

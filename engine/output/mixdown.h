@@ -156,6 +156,9 @@ void SetMultichannelBounce(MultichannelBounce writer);
 
 // True while a bounce renders (one at a time).
 [[nodiscard]] bool IsBounceRunning();
+// True when an open project (wave or arrangement) has this file name.
+[[nodiscard]] bool NameUsedByOpenProject(const std::string& path);
+
 // The CD image sets it while it fills a buffer for the writer.
 void SetBounceRunningFlag(bool running);
 

@@ -181,6 +181,13 @@ class Writer {
         files_.push_back(std::move(f));
       }
     }
+    for (const auto& f : files_) {
+      if (NameUsedByOpenProject(f->name)) {
+        platform::GetUserBridge().MessageBox(
+            "A file with the same name is already being used.\nPlease choose another file name.", "", 0x30);
+        return false;
+      }
+    }
     if (!OverwriteAllowed(files_, set_)) return false;
     for (auto& f : files_) {
       WaveFileFormat fmt;
@@ -445,8 +452,31 @@ MultichannelSettings CurrentMultichannelSettings() {
   return s;
 }
 
-MultichannelResult BounceMultichannel(const MultichannelRequest& req, MultichannelSettings& settings) {
+namespace {
+
+// Room for the files on the target's drive; asks for another name while it
+// is missing. False when the user cancels.
+bool FindRoom(MultichannelRequest* req, const Layout& l) {
+  const int64_t needed = (req->length + req->tail) * (l.bits / 8) * 2 * l.pairs;
+  for (;;) {
+    const std::string folder = FolderOf(req->target);
+    const int64_t free = platform::GetDiskFreeBytes(folder.empty() ? "." : folder);
+    if (free < 0 || free >= needed) return true;
+    platform::FileDialogRequest dialog;
+    dialog.save = true;
+    dialog.title = "Set name for Wave file...";
+    dialog.filter = "Wave files (*.wav)|*.wav||";
+    dialog.initialName = req->target;
+    if (!platform::GetUserBridge().FileDialog(dialog) || dialog.paths.empty()) return false;
+    req->target = dialog.paths.front();
+  }
+}
+
+}  // namespace
+
+MultichannelResult BounceMultichannel(const MultichannelRequest& request, MultichannelSettings& settings) {
   MultichannelResult result;
+  MultichannelRequest req = request;
   Layout l;
   l.pairs = req.stereoVariant ? 1 : 3;
   l.files = req.stereoVariant ? 2 : (req.sixChannels ? 6 : 3);
@@ -459,6 +489,7 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& req, Multichann
   l.firstLogical = req.stereoVariant ? ((req.options & kBounceStateBit8) != 0 ? 4 : 2) : 0;
   const bool dvd = (req.options & kBounceMultichannel) != 0;
   SetAbortRequest(0);
+  if (!FindRoom(&req, l)) return result;
 
   BounceSource& src = GetBounceSource();
   if (req.project == nullptr || !src.Prepare(req.project, l.pairs, req.start)) return result;

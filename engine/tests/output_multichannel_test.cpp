@@ -10,6 +10,7 @@
 #include "engine/output/multichannel_export.h"
 #include "engine/output/multichannel_wave.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/tests/output_fake_source.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
@@ -245,6 +246,19 @@ TEST_F(Multichannel, RenderEndsInTheTailSilenceAbortsAndTheDvdStream) {
     EXPECT_EQ(Sample16(aob, 500 + 3), 0);
     EXPECT_EQ(Sample16(aob, 1000 + 3), static_cast<int16_t>(Surround(1, 3, 0)));
   }
+}
+
+TEST_F(Multichannel, ANameOfAnOpenProjectEndsTheExport) {
+  ProjektInfo* open = Wave((dir_ + "/base_LFE.wav").c_str(), 10);
+  const std::string used = GetProjektFileName(open);
+  ASSERT_GT(used.size(), 8u);
+  ASSERT_EQ(used.substr(used.size() - 8), "_LFE.wav") << used;
+  FakeSource source(1000, Surround);
+  request_.target = used.substr(0, used.size() - 8) + ".wav";
+  EXPECT_FALSE(BounceMultichannel(request_, settings_).ok);
+  EXPECT_EQ(Messages().back(), "A file with the same name is already being used.\nPlease choose another file name.");
+  EXPECT_FALSE(platform::FileExists(used.substr(0, used.size() - 8) + "_C.wav"));
+  EXPECT_TRUE(source.finished_);
 }
 
 TEST_F(Multichannel, RefusedOverwriteAndMissingUnitsMakeNothing) {
