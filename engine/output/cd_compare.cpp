@@ -201,6 +201,19 @@ void Say(const std::string& text) { platform::GetUserBridge().MessageBox(text, "
 
 }  // namespace
 
+int CompareCdWithFile(cd::CdDrive& drive, std::FILE* reference, int64_t start, int64_t end, int32_t sectors,
+                      CdCompareProgress* window, bool* cancelled) {
+  Reference ref;
+  ref.file = reference;
+  ref.start = start;
+  ref.end = end;
+  Test test(drive, ref, sectors, window);
+  const bool finished = test.Run();
+  ref.file = nullptr;  // the caller's
+  if (cancelled != nullptr) *cancelled = test.Cancelled();
+  return finished ? test.Errors() : -1;
+}
+
 int FaultyCdCount() { return g_faultyDiscs; }
 int LastCdCompareErrors() { return g_lastErrors; }
 

@@ -3,7 +3,13 @@
 // sample by sample with the project's own file, the dump of the image that
 // was written, or a fresh rendering of the image. A 16-bit sample counts
 // as an error when it differs by more than 16. User-interface thread.
+#include <cstdint>
+#include <cstdio>
 #include <string>
+
+namespace rx::platform::cdrom {
+class CdDrive;
+}
 
 namespace rx {
 
@@ -26,6 +32,14 @@ inline constexpr int kCdCompareTolerance = 16;
 // without CD access or when the drive is not supported. `window` may be null.
 int TestAndCompareCd(ProjektInfo* project, ProjektInfo* compared, const char* vendor, const char* product,
                      CdCompareProgress* window);
+
+// The comparison loop alone: `sectors` sectors of the disc against the
+// reference file's bytes from `start` up to `end` (the file positioned at
+// `start`), aligning once on the first sound when the first mismatch comes
+// early. The errors counted; -1 when the user ended the test at the error
+// question. `cancelled` tells that the window's cancel or Escape stopped it.
+int CompareCdWithFile(platform::cdrom::CdDrive& drive, std::FILE* reference, int64_t start, int64_t end,
+                      int32_t sectors, CdCompareProgress* window, bool* cancelled);
 
 // Discs found faulty by the test since the program started.
 [[nodiscard]] int FaultyCdCount();
