@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/records.h"
+#include "engine/diskcache/disk_cache.h"
 #include "engine/output/bounce_source.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/play_range.h"
@@ -11,6 +13,8 @@
 #include "engine/services/cd_markers.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/storage_diskspace.h"
 
@@ -147,6 +151,11 @@ int PrepareCdImage(ProjektInfo* project, int withDump) {
   }
 
   SetBounceRunningFlag(true);
+  if (project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) == 0) {
+    platform::IniFile ini;
+    (void)ini.Load(platform::kProgramIni);
+    if (ini.GetInt("Setup", "NoZezozOzozoForCDBurning", 0) == 0) PrepareDiskCache(project, im.start, false, true);
+  }
   im.offset = 0;
   const bool ok = GetBounceSource().Render();
   if (!ok) SetAbortRequest(1);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/records.h"
+#include "engine/diskcache/disk_cache.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/output/bounce_source.h"
 #include "engine/output/mixdown_kernels.h"
@@ -499,6 +501,10 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
   }
   Writer w(req, settings, l);
   bool made = w.Prepare(&result);
+  if (made && req.project->pi_Kind == kProjektVirtual && (req.project->pi_Flags & kPiWaveView) == 0 &&
+      !GetMixdownSettings().noDiskCachePrep) {
+    PrepareDiskCache(req.project, req.start, false, true);
+  }
   if (made) made = dvd ? w.RenderDvd() : w.RenderFiles();
   const bool closed = w.Close();
   src.Finish();
