@@ -14,6 +14,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/storage/systembase.h"
+#include "effects/resample/rate_converter.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/process.h"
@@ -153,11 +154,29 @@ bool OverwriteAllowed(const std::vector<std::unique_ptr<OutFile>>& files, const 
   return platform::GetUserBridge().Requester(ask) == 0;
 }
 
+// One block per pair, as rendered or rate-converted.
+struct Blocks {
+  std::vector<const uint8_t*> data;
+  int frames = 0;
+  bool isFloat = false;
+};
+
 class Writer {
  public:
   Writer(const MultichannelRequest& r, MultichannelSettings& s, const Layout& l) : req_(r), set_(s), l_(l) {}
 
   bool Prepare(MultichannelResult* result) {
+    // One converter per pair when the project's rate is not the target's.
+    const int rate = req_.project->pi_Rate;
+    if (rate > 0 && req_.targetRate > 0 && rate != req_.targetRate) {
+      ratio_ = static_cast<float>(rate) / static_cast<float>(req_.targetRate);
+      const bool highQuality = std::max(rate, req_.targetRate) >= 88000 && std::min(rate, req_.targetRate) <= 48000;
+      for (int p = 0; p < l_.pairs; ++p) {
+        converters_.push_back(std::make_unique<CRateConverter>(highQuality, false));
+        converters_.back()->Reserve(GetBounceSource().Frames(), ratio_);
+      }
+      rateOut_.resize(static_cast<std::size_t>(l_.pairs));
+    }
     const std::string base = BaseName(req_.target);
     const std::string ext = Extension(req_.target);
     const int channels = 2 * l_.pairs;
@@ -247,11 +266,13 @@ class Writer {
         SetAbortRequest(1);
         return false;
       }
-      const int frames = static_cast<int>(std::min<int64_t>(src.Frames(), total - done));
+      const int rendered = static_cast<int>(std::min<int64_t>(src.Frames(), total - done));
+      const Blocks blocks = Take(src, rendered);
+      const int frames = blocks.frames;
       converted.resize(static_cast<std::size_t>(frames) * 2 * bytes);
       for (int p = 0; p < l_.pairs; ++p) {
-        ConvertPair(src.Block(p), src.IsFloat(), frames, dvd, converted.data());
-        RaisePeaks(src, p, frames);
+        ConvertPair(blocks.data[static_cast<std::size_t>(p)], blocks.isFloat, frames, dvd, converted.data());
+        RaisePeaks(blocks, p);
         for (int side = 0; side < 2; ++side) {
           const int stream = b.StreamOfChannel(2 * p + side);
           if (stream < 0) continue;
@@ -262,7 +283,7 @@ class Writer {
           }
         }
       }
-      done += frames;
+      done += rendered;
       return true;
     });
     return ok && Playback().abortRequest.load() == 0;
@@ -299,19 +320,45 @@ class Writer {
     return req_.kind == 9 && req_.channelMap.empty() && k < 6 ? kKind9[k] : k;
   }
 
-  void RaisePeaks(const BounceSource& src, int pair, int frames) {
+  void RaisePeaks(const Blocks& blocks, int pair) {
     if ((set_.flags & kFlagsPeakReport) == 0) return;
-    PairPeaks(src.Block(pair), src.IsFloat(), frames, &logicalPeaks_[Logical(2 * pair)],
-              &logicalPeaks_[Logical(2 * pair + 1)]);
+    PairPeaks(blocks.data[static_cast<std::size_t>(pair)], blocks.isFloat, blocks.frames,
+              &logicalPeaks_[Logical(2 * pair)], &logicalPeaks_[Logical(2 * pair + 1)]);
   }
 
-  bool WriteBlocks(const BounceSource& src, int frames) {
+  // The rendered blocks of every pair, at the target rate.
+  Blocks Take(const BounceSource& src, int frames) {
+    Blocks b;
+    b.frames = frames;
+    b.isFloat = src.IsFloat();
+    for (int p = 0; p < l_.pairs; ++p) b.data.push_back(src.Block(p));
+    if (converters_.empty() || frames <= 0) return b;
+    const int maxOut = static_cast<int>(frames / ratio_) + 256;
+    for (int p = 0; p < l_.pairs; ++p) {
+      const auto pair = static_cast<std::size_t>(p);
+      rateIn_.resize(static_cast<std::size_t>(2) * frames);
+      if (b.isFloat) std::memcpy(rateIn_.data(), b.data[pair], rateIn_.size() * sizeof(float));
+      else Int16ToFloat(rateIn_.data(), reinterpret_cast<const int16_t*>(b.data[pair]), 2 * frames);
+      rateOut_[pair].resize(static_cast<std::size_t>(2) * maxOut);
+      const int got = converters_[pair]->Process(rateIn_.data(), rateOut_[pair].data(), frames, maxOut, false, ratio_);
+      // Every pair's converter runs the same course, so their counts agree.
+      b.frames = p == 0 ? got : std::min(b.frames, got);
+      b.data[pair] = reinterpret_cast<const uint8_t*>(rateOut_[pair].data());
+    }
+    b.isFloat = true;
+    return b;
+  }
+
+  bool WriteBlocks(const BounceSource& src, int sourceFrames) {
+    const Blocks blocks = Take(src, sourceFrames);
+    const int frames = blocks.frames;
     if (frames <= 0) return true;
     const int b = l_.isFloat ? 4 : l_.bits / 8;
     converted_.resize(static_cast<std::size_t>(l_.pairs) * frames * 2 * b);
     for (int p = 0; p < l_.pairs; ++p) {
-      ConvertPair(src.Block(p), src.IsFloat(), frames, l_, converted_.data() + static_cast<std::size_t>(p) * frames * 2 * b);
-      RaisePeaks(src, p, frames);
+      ConvertPair(blocks.data[static_cast<std::size_t>(p)], blocks.isFloat, frames, l_,
+                  converted_.data() + static_cast<std::size_t>(p) * frames * 2 * b);
+      RaisePeaks(blocks, p);
     }
     for (auto& f : files_) {
       const int ch = static_cast<int>(f->channels.size());
@@ -336,6 +383,10 @@ class Writer {
   std::array<int, 6> logicalPeaks_{};
   std::vector<uint8_t> converted_;
   std::vector<uint8_t> out_;
+  std::vector<std::unique_ptr<CRateConverter>> converters_;
+  float ratio_ = 1.0f;
+  std::vector<float> rateIn_;
+  std::vector<std::vector<float>> rateOut_;
 };
 
 // The disc project file for discwave; its name, "" when it was not written.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -61,7 +62,7 @@ class Multichannel : public projecttest::ProjectTest {
     ProjectTest::SetUp();
     dir_ = testing::TestRoot() + "/mc" + std::to_string(++counter_);
     ::mkdir(dir_.c_str(), 0755);
-    project_ = Wave("mix", 100);
+    project_ = Wave("mix", 100, 48000);
     request_.project = project_;
     request_.target = dir_ + "/base.wav";
     request_.length = 2500;
@@ -245,6 +246,26 @@ TEST_F(Multichannel, RenderEndsInTheTailSilenceAbortsAndTheDvdStream) {
     EXPECT_EQ(Sample16(aob, 3), static_cast<int16_t>(Surround(0, 3, 0)));
     EXPECT_EQ(Sample16(aob, 500 + 3), 0);
     EXPECT_EQ(Sample16(aob, 1000 + 3), static_cast<int16_t>(Surround(1, 3, 0)));
+  }
+}
+
+TEST_F(Multichannel, EachPairIsConvertedToTheTargetRate) {
+  // 96 kHz in, 48 kHz out: half the frames, a 1 kHz tone keeps its level.
+  project_->pi_Rate = 96000;
+  FakeSource source(960, [](int, int64_t frame, int) {
+    return static_cast<float>(16000.0 * std::sin(2.0 * 3.14159265358979 * 1000.0 * static_cast<double>(frame) / 96000.0));
+  });
+  request_.length = 9600;
+  const MultichannelResult r = BounceMultichannel(request_, settings_);
+  ASSERT_TRUE(r.ok);
+  for (const std::string& name : r.files) {
+    const std::string bytes = ReadAll(name);
+    EXPECT_EQ(bytes.substr(24, 4), std::string("\x80\xBB\x00\x00", 4)) << name;
+    const std::size_t frames = (bytes.size() - 44) / 2;
+    EXPECT_NEAR(static_cast<double>(frames), 4800.0, 300.0) << name;
+    int peak = 0;
+    for (std::size_t i = frames / 2; i < frames; ++i) peak = std::max(peak, std::abs(int{Sample16(bytes, 22 + i)}));
+    EXPECT_NEAR(peak, 16000, 400) << name;
   }
 }
 
