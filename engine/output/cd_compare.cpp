@@ -8,6 +8,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/output/cd_image.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/samplefile.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
@@ -19,7 +20,6 @@ namespace cd = platform::cdrom;
 
 namespace {
 
-constexpr int kVkEscape = 0x1B;
 // Beyond this many bytes into the disc a mismatch is no longer taken for
 // an offset of the audio's start.
 constexpr int64_t kAlignmentLimitBytes = 1037232000;
@@ -169,7 +169,7 @@ class Test {
   }
 
   bool StopRequested() const {
-    return (window_ != nullptr && window_->Cancelled()) || platform::GetUserBridge().IsKeyDown(kVkEscape);
+    return (window_ != nullptr && window_->Cancelled()) || CheckEscapeKey();
   }
 
   void ShowProgress(int32_t done) {

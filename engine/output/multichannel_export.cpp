@@ -13,6 +13,7 @@
 #include "engine/output/multichannel_wave.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "effects/resample/rate_converter.h"
 #include "platform/base/files.h"
@@ -27,7 +28,6 @@ namespace rx {
 
 namespace {
 
-constexpr int kVkEscape = 0x1B;
 constexpr uint32_t kFlags2Ac3Encoder = 0x1000;
 constexpr uint32_t kFlags2Placement = kFlags2InsertObject | kFlags2NewArrangement;
 constexpr uint32_t kFlags7Discwave = 0x1;
@@ -75,7 +75,7 @@ std::string Extension(const std::string& target) {
 
 bool EscapeConfirmed() {
   platform::UserBridge& ui = platform::GetUserBridge();
-  if (!ui.IsKeyDown(kVkEscape)) return false;
+  if (!CheckEscapeKey()) return false;
   platform::RequesterRequest ask;
   ask.buttons = 2;
   ask.text = "Shall the Bouncing process be interrupted?";

@@ -12,6 +12,7 @@
 #include "engine/output/multichannel_wave.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/tests/esc_bridge.h"
 #include "engine/tests/output_fake_source.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
@@ -267,6 +268,26 @@ TEST_F(Multichannel, EachPairIsConvertedToTheTargetRate) {
     for (std::size_t i = frames / 2; i < frames; ++i) peak = std::max(peak, std::abs(int{Sample16(bytes, 22 + i)}));
     EXPECT_NEAR(peak, 16000, 400) << name;
   }
+}
+
+TEST_F(Multichannel, EscapeAndTheFirstButtonEndTheRender) {
+  progresstest::EscBridge esc;
+  platform::UserBridge* previous = platform::SetUserBridge(&esc);
+  FakeSource source(400, Surround);
+  request_.sixChannels = false;
+  FakeSource* s = &source;
+  source.value_ = [s, &esc](int pair, int64_t frame, int side) {
+    // Esc goes down while the third buffer renders.
+    if (s->renders_ == 3 && pair == 0 && frame % 400 == 0 && side == 0) esc.presses = 1;
+    return Surround(pair, frame, side);
+  };
+  const MultichannelResult r = BounceMultichannel(request_, settings_);
+  platform::SetUserBridge(previous);
+  EXPECT_EQ(Playback().abortRequest.load(), 1);
+  ASSERT_FALSE(r.files.empty());
+  EXPECT_EQ(ReadAll(r.files[0]).size(), 44u + 4 * 1200);
+  ASSERT_FALSE(esc.Questions().empty());
+  EXPECT_EQ(esc.Questions().back().text, "Shall the Bouncing process be interrupted?");
 }
 
 TEST_F(Multichannel, ANameOfAnOpenProjectEndsTheExport) {
