@@ -7,7 +7,9 @@
 
 #include "engine/core/pools.h"
 #include "engine/core/random.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
+#include "engine/output/mixdown_commands.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
@@ -376,6 +378,165 @@ TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
     moved += v != static_cast<int16_t>((i * 37) % 20000 - 10000);
   }
   EXPECT_GT(moved, 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+// ---- commands ---------------------------------------------------------------------------------
+
+namespace rx {
+namespace {
+
+class MixdownCommandTest : public MixdownTest {
+ protected:
+  void TearDown() override {
+    SetTrackRoleSource(nullptr);
+    SetAudioExporterFactory(nullptr);
+    MixdownTest::TearDown();
+  }
+};
+
+TEST_F(MixdownCommandTest, ATemporaryWaveOverTwoGigabytesIsCutAndANameInUseIsAskedFor) {
+  GetMixdownSettings().temporaryFolder = folder_.string() + "/";
+  // An open project already uses the temporary name "big.wav".
+  ProjektInfo* small = Arr(30000, 20000);
+  ProjektInfo* taken = Bounce(small, Path("big.wav"), 1);
+  ASSERT_NE(taken, nullptr);
+  ProjektInfo* big = Arrangement("big.vip", 1, 44100, 300000000);
+  ASSERT_NE(big, nullptr);
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({});  // cancel the asked name
+  EXPECT_EQ(BounceToTemporaryWave(big, 1), nullptr);
+  const auto texts = Messages();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(),
+            "The created file cannot be larger than 2 GB.\nThe Length of the Audio material is limited to the maximum.");
+  EXPECT_EQ(big->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(big->pi_RangeInfo.ri_Right, 268435328);
+  EXPECT_EQ(GetMixdownSettings().defaultProjectName, "big.vip");
+
+  // A free name is taken without asking, and discarding removes the file.
+  GetMixdownSettings().flags = kFlagsPeakReport | 0x1000;
+  bridge_->bridge.ClearQuestions();
+  ProjektInfo* mix = Arrangement("quick.vip", 1, 44100, 30000);
+  AddObject(mix, Source(20000, [](int64_t) { return 100; }), 0, 20000);
+  ProjektInfo* wave = BounceToTemporaryWave(mix, 0);
+  ASSERT_NE(wave, nullptr);
+  EXPECT_TRUE(Messages().empty());  // no peak report: the quiet call cleared it
+  EXPECT_EQ(GetMixdownSettings().flags, kFlagsPeakReport | 0x1000u);
+  EXPECT_TRUE(fs::exists(Path("quick.wav")));
+  DiscardTemporaryBounce(wave);
+  EXPECT_FALSE(fs::exists(Path("quick.wav")));
+}
+
+TEST_F(MixdownCommandTest, ATrackBounceTakesGroupsWhole) {
+  ProjektInfo* a = Arrangement("tracks.vip", 2, 44100, 1000);
+  ASSERT_NE(a, nullptr);
+  while (a->pi_Mode < 8) ASSERT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+  // Track 3 heads tracks 5 and 6.
+  SetTrackRoleSource([](const ProjektInfo*, int i) {
+    TrackRole r;
+    if (i == 3) r = {kRoleHead, 3};
+    if (i == 5 || i == 6) r = {kRoleMember, 3};
+    return r;
+  });
+  auto included = [a] {
+    std::vector<int> in;
+    for (int i = 0; i < a->pi_Mode; ++i) {
+      if ((GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceExcluded) == 0) in.push_back(i);
+    }
+    return in;
+  };
+  struct Case {
+    int first, last;
+    std::vector<int> in;
+    int outsideHead;
+  };
+  for (const Case& c : {Case{2, 3, {2, 3, 5, 6}, -1}, Case{5, 5, {}, 5}, Case{0, 1, {0, 1}, -1}}) {
+    SCOPED_TRACE(c.first);
+    ClearBounceTrackMarks(a);
+    MarkTracksForBounce(a, c.first, c.last);
+    EXPECT_EQ(included(), c.in);
+    for (int i = 0; i < a->pi_Mode; ++i) {
+      EXPECT_EQ((GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceOutsideHead) != 0, i == c.outsideHead) << i;
+    }
+  }
+  ClearBounceTrackMarks(a);
+  for (int i = 0; i < a->pi_Mode; ++i) EXPECT_EQ(GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceMarks, 0u);
+}
+
+// Writes what it is given into the file it was opened on.
+class StubExporter : public AudioExporter {
+ public:
+  int Open(const std::string& path, const ExportStreamFormat& format) override {
+    opened = format;
+    file = std::fopen(path.c_str(), "wb");
+    return file != nullptr ? 0 : -1;
+  }
+  int Write(const void* data, int bytes) override {
+    written += bytes;
+    return std::fwrite(data, 1, static_cast<size_t>(bytes), file) == static_cast<size_t>(bytes);
+  }
+  int Finish() override { return std::fclose(file) == 0; }
+  int Configure(int enable, int q) override {
+    quality = q;
+    return refuse ? 0 : enable;
+  }
+  ExportStreamFormat opened;
+  std::FILE* file = nullptr;
+  int64_t written = 0;
+  int quality = -1;
+  bool refuse = false;
+};
+
+TEST_F(MixdownCommandTest, TheMailExportWritesThroughTheExporterUnderTheAskedName) {
+  ProjektInfo* a = Arr(30000, 20000);
+  EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);  // no exporter
+  StubExporter* last = nullptr;
+  bool refuse = false;
+  SetAudioExporterFactory([&](int kind) -> std::unique_ptr<AudioExporter> {
+    if (kind != kAudioKindWindowsMedia) return nullptr;
+    auto e = std::make_unique<StubExporter>();
+    e->refuse = refuse;
+    last = e.get();
+    return e;
+  });
+  refuse = true;
+  EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);
+  refuse = false;
+  ASSERT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 1);
+  EXPECT_TRUE(fs::exists(Path("mail.bin")));
+  EXPECT_FALSE(fs::exists(Path("mail.wma")));
+  // Up to the last object, its silent tail cut.
+  EXPECT_EQ(fs::file_size(Path("mail.bin")), 20000u * 4);
+}
+
+TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
+  ProjektInfo* a = Arr(30000, 20000);
+  ProjektInfo* w = Wave("target", 20000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(w, nullptr);
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 100;
+  EXPECT_EQ(MixRangeIntoWaveProject(a, w, 0), 0);
+  EXPECT_EQ(Messages().back(), "No range is marked.");
+  a->pi_RangeInfo.ri_Left = 1000;
+  a->pi_RangeInfo.ri_Right = 9000;
+  ASSERT_EQ(MixRangeIntoWaveProject(a, w, 500), 1);
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 9000);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+  auto at = [s](int64_t frame, int channel) {
+    // One interleaved sample, or one sample per channel.
+    SampleInfo* c = s->si_Channels == 2 ? s : channel == 0 ? s : ListNextAs(s);
+    const int64_t i = s->si_Channels == 2 ? 2 * frame + channel : frame;
+    BlockEntry* b = FindBlockForSample(c, i);
+    int16_t v;
+    std::memcpy(&v, b->be_Memory + 2 * (i - b->be_FirstSample), 2);
+    return v;
+  };
+  EXPECT_EQ(at(499, 0), 0);
+  EXPECT_EQ(at(500, 0), 8192);
+  EXPECT_EQ(at(8499, 1), 8192);
+  EXPECT_EQ(at(8500, 0), 0);
 }
 
 }  // namespace
