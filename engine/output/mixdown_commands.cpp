@@ -34,27 +34,6 @@ namespace rx {
 
 namespace {
 
-// Clears the bits that open result windows for the scope of a quiet call
-// and gives back only those it cleared.
-class QuietResultScope {
- public:
-  QuietResultScope()
-      : flags_(GetMixdownSettings().flags & kFlagsResultWindows),
-        flags2_(GetProjectSettings().flags2 & kFlags2ResultWindows) {
-    GetMixdownSettings().flags &= ~flags_;
-    GetProjectSettings().flags2 &= ~flags2_;
-  }
-  ~QuietResultScope() {
-    GetMixdownSettings().flags |= flags_;
-    GetProjectSettings().flags2 |= flags2_;
-  }
-  QuietResultScope(const QuietResultScope&) = delete;
-  QuietResultScope& operator=(const QuietResultScope&) = delete;
-
- private:
-  uint32_t flags_, flags2_;
-};
-
 std::string BaseName(const ProjektInfo* p) {
   std::string n = p->pi_Name;
   const std::size_t dot = n.find_last_of('.');
@@ -110,6 +89,18 @@ bool WriteValues(SampleInfo* s, const int16_t* values, int64_t first, int64_t co
 
 }  // namespace
 
+QuietBounceScope::QuietBounceScope()
+    : flags_(GetMixdownSettings().flags & kFlagsResultWindows),
+      flags2_(GetProjectSettings().flags2 & kFlags2ResultWindows) {
+  GetMixdownSettings().flags &= ~flags_;
+  GetProjectSettings().flags2 &= ~flags2_;
+}
+
+QuietBounceScope::~QuietBounceScope() {
+  GetMixdownSettings().flags |= flags_;
+  GetProjectSettings().flags2 |= flags2_;
+}
+
 // ---- e-mail and quiet bounces -------------------------------------------------------------------
 
 int ExportProjectForMail(ProjektInfo* project, const char* fileName, int quality) {
@@ -120,7 +111,7 @@ int ExportProjectForMail(ProjektInfo* project, const char* fileName, int quality
   if (exporter->Configure(quality != 0 ? 1 : 0, quality) == 0) return 0;
   BounceOutcome made;
   {
-    QuietResultScope quiet;
+    QuietBounceScope quiet;
     // A wave project goes through the exporter whole, an arrangement as
     // its mix up to the last object.
     const int whole = project->pi_Kind == kProjektWave ? 1 : 0;
@@ -140,7 +131,7 @@ int ExportProjectForMail(ProjektInfo* project, const char* fileName, int quality
 ProjektInfo* BounceQuietly(ProjektInfo* project, const char* fileName, int rangeFlag, int temporaryFlag,
                            int placeResult, AudioExporter* exporter, int kind, int float32, int channelMode,
                            uint32_t options) {
-  QuietResultScope quiet;
+  QuietBounceScope quiet;
   return BouncingIntern(project, 0, 0, rangeFlag == 0 ? 1 : 0, placeResult, float32, fileName,
                         temporaryFlag == 0 ? 1 : 0, exporter, kind, nullptr, channelMode, options, 0, -1);
 }
@@ -172,7 +163,7 @@ ProjektInfo* BounceToTemporaryWave(ProjektInfo* project, int float32) {
   }
   ProjektInfo* result;
   {
-    QuietResultScope quiet;
+    QuietBounceScope quiet;
     result = BouncingIntern(project, 0, 0, rangeMode, 0, float32, ask ? nullptr : path.c_str(), 1, nullptr,
                             kAudioKindWave, nullptr, 0, 0, 0, -1);
   }

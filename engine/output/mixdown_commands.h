@@ -15,6 +15,19 @@ struct ProjektInfo;
 struct SampleInfo;
 class AudioExporter;
 
+// Clears the "Flags" and "Flags2" bits that open result windows for its
+// scope and gives back only those it cleared.
+class QuietBounceScope {
+ public:
+  QuietBounceScope();
+  ~QuietBounceScope();
+  QuietBounceScope(const QuietBounceScope&) = delete;
+  QuietBounceScope& operator=(const QuietBounceScope&) = delete;
+
+ private:
+  uint32_t flags_, flags2_;
+};
+
 // 1 when the file was made.
 int ExportProjectForMail(ProjektInfo* project, const char* fileName, int quality);
 // rangeFlag 0: the marked range, else up to the last object; temporaryFlag
