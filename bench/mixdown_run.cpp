@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     files.push_back(std::string(folder) + "/s" + std::to_string(k) + ".wav");
     std::string path = files.back();
     if (!WriteWav(path, k, frames)) return 1;
-    sources[k] = rx::LoadHDProjekt(path, nullptr, std::getenv("RX_RAM") ? 1 : 2, false, nullptr, nullptr, "", false, 0, 0);
+    sources[k] = rx::LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
     if (sources[k] == nullptr) return 1;
   }
   rx::ProjektInfo* a = MakeArrangement(tracks, frames, sources);

@@ -11,6 +11,7 @@
 #include "effects/resample/polyphase.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/import/loader.h"
@@ -19,12 +20,15 @@
 #include "engine/output/mixdown_writer.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
+#include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/mixing/mix_job.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/services/project_engine.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/storage/pagecache.h"
@@ -271,6 +275,82 @@ bool Silent16(const int16_t* v, int samples) {
   return true;
 }
 
+// A new object of the whole result on `track` at `position`.
+PlayListEntry* AddResultObject(SampleInfo* track, ProjektInfo* result, int64_t position) {
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  if (o == nullptr) return nullptr;
+  o->ple_PI = result;
+  o->ple_SI = ListFirstAs<SampleInfo>(&result->pi_Samples);
+  LockSample(o->ple_SI);
+  o->ple_StartZeit = position;
+  o->ple_EndZeit = o->ple_EffEndZeit = position + result->pi_Length;
+  o->ple_SourceOffset = 0;
+  o->ple_SourceEnd = result->pi_Length;
+  UpdateObjectDerivedPositions(o, 3, 0x20000);
+  InsertObjectSorted(o, track);
+  return o;
+}
+
+// The first track without an object over [from, to), made when there is none.
+SampleInfo* FreeTrackFor(ProjektInfo* a, int64_t from, int64_t to) {
+  for (int i = 0; i < a->pi_Mode; ++i) {
+    SampleInfo* t = GetTrackByIndex(a, i);
+    bool free = t != nullptr;
+    for (const PlayListEntry* o = t != nullptr ? ListFirstAs<PlayListEntry>(&t->si_Objects) : nullptr; o && free;
+         o = ListNextAs(o)) {
+      free = o->ple_EndZeit <= from || o->ple_StartZeit >= to;
+    }
+    if (free) return t;
+  }
+  return CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples));
+}
+
+// Where the result goes: a new arrangement, an object in the source
+// arrangement, or its own window.
+void PlaceResult(ProjektInfo* source, ProjektInfo* result, const BounceRange& r, int whole, int rangeMode,
+                 int placeResult, uint32_t options, int trackIndex) {
+  const uint32_t flags2 = GetProjectSettings().flags2;
+  if ((flags2 & kFlags2NewArrangement) != 0) {
+    NewProjectRequest request;
+    request.kind = kProjektVirtual;
+    request.length = result->pi_Length;
+    request.rate = result->pi_Rate;
+    request.channels = 2;
+    request.bits = 16;
+    request.tempo = 120.0;
+    request.ticksPerQuarter = 384;
+    request.name = "NEW.VIP";
+    request.folder = result->pi_Folder;
+    ProjektInfo* a = SendNewProjectCommand(&request);
+    GlobalNewProjektResult = nullptr;
+    if (a == nullptr) return;
+    a->pi_ProjectType = 9;
+    (void)AddResultObject(ListFirstAs<SampleInfo>(&a->pi_Samples), result, 0);
+    return;
+  }
+  if ((flags2 & kFlags2InsertObject) != 0 && source->pi_Kind == kProjektVirtual &&
+      (source->pi_Flags & 0x4000000) == 0) {
+    const int64_t at = !whole && rangeMode == 1 ? r.left : 0;
+    SampleInfo* track = trackIndex >= 0 ? GetTrackByIndex(source, trackIndex) : nullptr;
+    if (track == nullptr) track = FreeTrackFor(source, at, at + result->pi_Length);
+    if (track == nullptr) return;
+    PlayListEntry* o = AddResultObject(track, result, at);
+    if (o == nullptr) return;
+    o->ple_Colour = 255;
+    if (at + result->pi_Length > source->pi_Length) source->pi_Length = at + result->pi_Length;
+    if ((options & kBounceNoUndo) == 0) {
+      if (ProjektInfo* step = CreateUndoProjekt(source, 0, kUndoForce, 0, 0); step != nullptr) {
+        const char* tab = std::strchr(step->pi_UndoName, '\t');
+        const std::string clock = tab != nullptr ? tab : "";
+        std::snprintf(step->pi_UndoName, sizeof step->pi_UndoName, "Trackbouncing%s", clock.c_str());
+      }
+    }
+    if (GetShellHooks().repaintRange) GetShellHooks().repaintRange(source);
+    return;
+  }
+  if (placeResult) ShowProjektWindow(result, 1);
+}
+
 }  // namespace
 
 // ---- settings and exporters --------------------------------------------------------------------
@@ -393,7 +473,6 @@ namespace {
 BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int rangeMode, int placeResult, int float32,
                         const char* fileName, int askWaveName, AudioExporter* exporter, int kind,
                         ProjektInfo* targetProject, int channelMode, uint32_t options, int rate, int trackIndex) {
-  (void)trackIndex;
   BounceOutcome out;
   if (project == nullptr || (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual)) return out;
   // Rendering into an open wave project goes through MixRangeIntoWaveProject.
@@ -630,7 +709,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       out.made = false;
       return out;
     }
-    if (placeResult) ShowProjektWindow(out.result, 1);
+    PlaceResult(project, out.result, r, whole, rangeMode, placeResult, options, trackIndex);
   }
   return out;
 }

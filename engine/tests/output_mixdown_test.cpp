@@ -315,6 +315,38 @@ TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
   EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
 }
 
+TEST_F(MixdownTest, TheResultBecomesAnObjectOrANewArrangement) {
+  ProjektInfo* a = Arr(30000, 20000);
+  GetProjectSettings().flags2 = kFlags2InsertObject;
+  const int steps = a->pi_UndoCount;
+  ProjektInfo* result = Bounce(a, Path("object.wav"), 1);
+  ASSERT_NE(result, nullptr);
+  // The first track is taken: the object goes on a new, free track.
+  ASSERT_EQ(a->pi_Mode, 2);
+  const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(a, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ple_PI, result);
+  EXPECT_EQ(o->ple_StartZeit, 0);
+  EXPECT_EQ(o->ple_EndZeit, 30000);
+  EXPECT_EQ(o->ple_Colour, 255u);
+  ASSERT_EQ(a->pi_UndoCount, steps + 1);
+  EXPECT_EQ(std::string(ListFirstAs<ProjektInfo>(&a->pi_UndoList)->pi_UndoName).rfind("Trackbouncing\t", 0), 0u);
+
+  GetProjectSettings().flags2 = kFlags2NewArrangement;
+  ProjektInfo* second = Bounce(a, Path("arranged.wav"), 1);
+  ASSERT_NE(second, nullptr);
+  ProjektInfo* made = nullptr;
+  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+    if (std::string(v->pi_Name) == "NEW.VIP") made = v;
+  }
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->pi_ProjectType, 9);
+  const PlayListEntry* placed = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&made->pi_Samples)->si_Objects);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->ple_PI, second);
+  GetProjectSettings().flags2 = 0;
+}
+
 // The mixdown renders what playback plays: the same arrangement played
 // into the file output device gives the same bytes, dither included.
 TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
