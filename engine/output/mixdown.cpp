@@ -76,22 +76,6 @@ std::string WithExtension(const std::string& path, const std::string& ext) {
   return stem + ext;
 }
 
-std::string BaseName(const ProjektInfo* p) {
-  std::string n = p->pi_Name;
-  const std::size_t dot = n.find_last_of('.');
-  return dot == std::string::npos ? n : n.substr(0, dot);
-}
-
-bool NameUsedByOpenProject(const std::string& path) {
-  if (SysBase == nullptr) return false;
-  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
-    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(list); w; w = ListNextAs(w)) {
-      if (GetProjektFileName(w) == path) return true;
-    }
-  }
-  return false;
-}
-
 // Puts the source's range back on every way out (unless kept).
 class RangeKeeper {
  public:
@@ -149,14 +133,14 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
   ProjectSettings& ps = GetProjectSettings();
   std::string ext = AudioKindExtension(exporter != nullptr ? kind : kAudioKindWave);
   std::string filter = "WAV-files (*.wav)|*.wav|All files (*.*)|*.*||";
-  std::string name = BaseName(project) + ext;
+  std::string name = ProjectBaseName(project) + ext;
   if ((options & kBounceMultichannel) != 0) {
     ext = ".aob";
     name = "Ats_01_1.aob";
     filter = "*.aob|*.aob||";
   } else if (kind == kAudioKindDvdVideo) {
     ext = ".vob";
-    name = BaseName(project) + ext;
+    name = ProjectBaseName(project) + ext;
     filter = "*.vob|*.vob||";
   } else if (exporter != nullptr) {
     filter = "*" + ext + "|*" + ext + "||";
@@ -173,7 +157,7 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos) ms.exportFolder = path.substr(0, slash + 1);
     if ((ps.flags2 & kFlags2NoExistCheck) != 0 || multichannel) return path;
-    if (NameUsedByOpenProject(path)) {
+    if (IsNameUsedByOpenProject(path)) {
       ShowMessageText("A file with the same name is already being used.\nPlease choose another file name.", 0x30);
       continue;
     }
@@ -385,6 +369,22 @@ std::string AudioKindExtension(int kind) {
 void SetMultichannelBounce(MultichannelBounce writer) { Multichannel() = std::move(writer); }
 
 bool IsBounceRunning() { return g_bounceRunning.load(); }
+
+std::string ProjectBaseName(const ProjektInfo* p) {
+  std::string n = p->pi_Name;
+  const std::size_t dot = n.find_last_of('.');
+  return dot == std::string::npos ? n : n.substr(0, dot);
+}
+
+bool IsNameUsedByOpenProject(const std::string& path) {
+  if (SysBase == nullptr) return false;
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(list); w; w = ListNextAs(w)) {
+      if (GetProjektFileName(w) == path) return true;
+    }
+  }
+  return false;
+}
 
 std::string BouncePeakText(int peak) {
   if (peak <= 0) {

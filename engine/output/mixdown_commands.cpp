@@ -34,22 +34,6 @@ namespace rx {
 
 namespace {
 
-std::string BaseName(const ProjektInfo* p) {
-  std::string n = p->pi_Name;
-  const std::size_t dot = n.find_last_of('.');
-  return dot == std::string::npos ? n : n.substr(0, dot);
-}
-
-bool NameUsedByOpenProject(const std::string& path) {
-  if (SysBase == nullptr) return false;
-  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
-    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(list); w; w = ListNextAs(w)) {
-      if (GetProjektFileName(w) == path) return true;
-    }
-  }
-  return false;
-}
-
 std::mutex& RoleMutex() {
   static std::mutex m;
   return m;
@@ -139,7 +123,7 @@ ProjektInfo* BounceQuietly(ProjektInfo* project, const char* fileName, int range
 ProjektInfo* BounceToTemporaryWave(ProjektInfo* project, int float32) {
   if (project == nullptr) return nullptr;
   MixdownSettings& ms = GetMixdownSettings();
-  std::string path = ms.temporaryFolder + BaseName(project) + ".wav";
+  std::string path = ms.temporaryFolder + ProjectBaseName(project) + ".wav";
   const int64_t length = project->pi_Length;
   const int64_t last = GetProjectLength(project);
   const int64_t frames = last > 0 ? std::min(last, length) : length;
@@ -156,7 +140,7 @@ ProjektInfo* BounceToTemporaryWave(ProjektInfo* project, int float32) {
     rangeMode = 1;
   }
   const int64_t free = platform::GetDiskFreeBytes(ms.temporaryFolder.empty() ? "." : ms.temporaryFolder);
-  const bool ask = (free >= 0 && free < size + size / 64 + 65536) || NameUsedByOpenProject(path);
+  const bool ask = (free >= 0 && free < size + size / 64 + 65536) || IsNameUsedByOpenProject(path);
   if (ask) {
     path.clear();
     ms.defaultProjectName = "Temp";
@@ -193,7 +177,7 @@ ProjektInfo* RunBounceDialogMixdown(ProjektInfo* project, int whole, int keepSte
       askWaveName = 1;
       if ((options & kBounce24Bit) != 0) float32 = 1;
     } else {
-      const std::string automatic = folder + BaseName(project) + AudioKindExtension(kind);
+      const std::string automatic = folder + ProjectBaseName(project) + AudioKindExtension(kind);
       if (!platform::FileExists(automatic)) name = automatic;
     }
     rangeMode = 0;

@@ -185,18 +185,20 @@ TEST_F(MixdownTest, RangesFollowTheModeTheTailAndTheProjectEnd) {
 TEST_F(MixdownTest, TheRenderMakesTheLengthTheRangeAsks) {
   struct Case {
     const char* what;
-    int whole, rangeMode, rate;
+    int whole, rangeMode, engine;
     int64_t frames;
     int fileRate;
   };
   // The object is followed by silence, so the tail ends at once.
   const Case cases[] = {
-      {"whole: exactly the project", 1, 0, 0, 50000, 44100},
-      {"a silent tail ends early", 0, 0, 0, 20000, 44100},
-      {"rangeMode 2 at 48 kHz: 44100 Hz", 0, 2, 0, -1, 44100},
+      {"whole: exactly the project", 1, 0, kEngineFloat, 50000, 44100},
+      {"a silent tail ends early", 0, 0, kEngineFloat, 20000, 44100},
+      {"rangeMode 2 at 48 kHz: 44100 Hz", 0, 2, kEngineFloat, -1, 44100},
+      {"the same from 16-bit blocks", 0, 2, kEngine16, -1, 44100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SetEngineSampleFormat(c.engine);
     ProjektInfo* a = c.fileRate != 44100 || c.rangeMode == 2 ? Arr(50000, 20000, 8192, 48000) : Arr(50000, 20000);
     const std::string path = Path("range.wav");
     ProjektInfo* result = Bounce(a, path, c.whole, c.rangeMode);
