@@ -688,11 +688,16 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     // 13. Finish.
     if (progress) EndProgress();
     if (aborted) {
-      // 16. Nothing of an aborted bounce stays.
+      // 16. Nothing of an aborted bounce stays, not even what an exporter
+      // wrote so far.
       writer.Discard();
+      if (exporter != nullptr) (void)platform::DeleteFile(path);
       return out;
     }
-    if (!writer.Commit()) return out;
+    if (!writer.Commit()) {
+      if (exporter != nullptr) (void)platform::DeleteFile(path);
+      return out;
+    }
     if ((options & kBounceKeepRange) != 0) range.Keep();
     out.made = true;
     if (peakReport) ShowMessageText(BouncePeakText(writer.peak).c_str(), 0x40);

@@ -503,8 +503,11 @@ TEST_F(MixdownCommandTest, ATrackBounceTakesGroupsWhole) {
 // Writes what it is given into the file it was opened on.
 class StubExporter : public AudioExporter {
  public:
+  ~StubExporter() override {
+    if (file != nullptr) std::fclose(file);
+  }
   int Open(const std::string& path, const ExportStreamFormat& format) override {
-    opened = format;
+    seen->opened = format;
     file = std::fopen(path.c_str(), "wb");
     return file != nullptr ? 0 : -1;
   }
@@ -512,28 +515,36 @@ class StubExporter : public AudioExporter {
     written += bytes;
     return std::fwrite(data, 1, static_cast<size_t>(bytes), file) == static_cast<size_t>(bytes);
   }
-  int Finish() override { return std::fclose(file) == 0; }
+  int Finish() override {
+    const int ok = std::fclose(file) == 0;
+    file = nullptr;
+    return ok;
+  }
   int Configure(int enable, int q) override {
-    quality = q;
+    seen->quality = q;
     return refuse ? 0 : enable;
   }
-  ExportStreamFormat opened;
+  // What the exporter was given; it outlives the exporter.
+  struct Seen {
+    ExportStreamFormat opened;
+    int quality = -1;
+  };
+  Seen* seen = nullptr;
   std::FILE* file = nullptr;
   int64_t written = 0;
-  int quality = -1;
   bool refuse = false;
 };
 
 TEST_F(MixdownCommandTest, TheMailExportWritesThroughTheExporterUnderTheAskedName) {
   ProjektInfo* a = Arr(30000, 20000);
   EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);  // no exporter
-  StubExporter* last = nullptr;
+  StubExporter::Seen seen;
   bool refuse = false;
   SetAudioExporterFactory([&](int kind) -> std::unique_ptr<AudioExporter> {
     if (kind != kAudioKindWindowsMedia) return nullptr;
     auto e = std::make_unique<StubExporter>();
     e->refuse = refuse;
-    last = e.get();
+    e->seen = &seen;
     return e;
   });
   refuse = true;
@@ -544,6 +555,20 @@ TEST_F(MixdownCommandTest, TheMailExportWritesThroughTheExporterUnderTheAskedNam
   EXPECT_FALSE(fs::exists(Path("mail.wma")));
   // Up to the last object, its silent tail cut.
   EXPECT_EQ(fs::file_size(Path("mail.bin")), 20000u * 4);
+  EXPECT_EQ(seen.opened.bits, 16);
+  EXPECT_EQ(seen.opened.channels, 2);
+  EXPECT_EQ(seen.opened.formatTag, 1);
+  EXPECT_EQ(seen.quality, 5);
+
+  // Escape and "Pause": what the exporter wrote is deleted too.
+  fs::remove(Path("mail.bin"));
+  progresstest::EscBridge esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  esc.presses = 1;
+  EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);
+  platform::SetUserBridge(old);
+  EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
