@@ -495,7 +495,11 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
 
   // 2. Range; 3. rate.
   const bool arrangement = project->pi_Kind == kProjektVirtual;
-  const int bufferFrames = std::max(16, arrangement ? GetTransportSettings().ramBuffer : 4096);
+  // The bounce unit takes the buffer length playback would (from memory or
+  // from disk); the range and the work buffers allow for the longer one.
+  const TransportSettings& ts = GetTransportSettings();
+  const int bufferFrames = std::max({16, ts.ramBuffer, ts.testBuffer, arrangement ? 0 : 4096});
+  int blockFrames = arrangement ? bufferFrames : 4096;
   const BounceRange r = ComputeBounceRange(project, whole, rangeMode, options, rate, bufferFrames);
   project->pi_RangeInfo.ri_Left = r.left;
   project->pi_RangeInfo.ri_Right = r.rangeEnd;
@@ -588,10 +592,11 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       }
       unitScope.p = project;
       unit = GetOutputUnit(0);
-      if (unit == nullptr || unit->framesPerBuffer != bufferFrames) {
+      if (unit == nullptr || unit->framesPerBuffer <= 0 || unit->framesPerBuffer > bufferFrames) {
         AppendCrashLog("BouncingIntern - PlayUnits not open", 0);
         return out;
       }
+      blockFrames = unit->framesPerBuffer;
       unit->ringIndex = std::max(0, unit->bufferCount - 1);
       uint32_t bits = 0;
       if ((options & kBounceSetState) != 0) bits = (options & kBounceStateBit8) != 0 ? 0x8 : 0x4;
@@ -611,7 +616,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
 
     // 11. Progress.
     const bool progress = r.frames > 80000;
-    if (progress) StartProgress(0, static_cast<int64_t>((r.frames - r.tail) / bufferFrames / r.ratio) + 1, 0, 0, 0, 0);
+    if (progress) StartProgress(0, static_cast<int64_t>((r.frames - r.tail) / blockFrames / r.ratio) + 1, 0, 0, 0, 0);
 
     // 12. The blocks.
     RunningFlag running;
@@ -622,7 +627,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     int64_t done = 0, step = 0;
     bool aborted = false;
     while (left > 0 && Playback().abortRequest.load() == 0) {
-      int n = static_cast<int>(std::min<int64_t>(left, bufferFrames));
+      int n = static_cast<int>(std::min<int64_t>(left, blockFrames));
       if (progress) SetProgress(++step, true);
       if (CheckEscapeKey() && TwoReqTexts("Shall the Bouncing process be interrupted?", "Pause", "Continue", nullptr, 0) == 1) {
         SetAbortRequest(1);
