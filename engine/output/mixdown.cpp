@@ -616,7 +616,19 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
 
     // 11. Progress.
     const bool progress = r.frames > 80000;
-    if (progress) StartProgress(0, static_cast<int64_t>((r.frames - r.tail) / blockFrames / r.ratio) + 1, 0, 0, 0, 0);
+    if (progress) {
+      // "Calculating Audio..." has no string of its own: the display's default.
+      constexpr int kTextExportProject = 21276, kTextAtSaving = 21318, kTextCopyProject = 21371;
+      int caption = 0;
+      if (exporter != nullptr && (GetProjectSettings().flags2 & (kFlags2InsertObject | kFlags2NewArrangement)) == 0) {
+        caption = kTextExportProject;
+      } else if ((project->pi_Flags & 0x4000000) != 0 || (options & kBounceCaptionSaving) != 0) {
+        caption = kTextAtSaving;
+      }
+      if ((options & kBounceCaptionCopy) != 0) caption = kTextCopyProject;
+      if ((options & kBounceCaptionExport) != 0) caption = kTextExportProject;
+      StartProgress(0, static_cast<int64_t>((r.frames - r.tail) / blockFrames / r.ratio) + 1, caption, 0, 0, 0);
+    }
 
     // 12. The blocks.
     RunningFlag running;
