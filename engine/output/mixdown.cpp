@@ -31,6 +31,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/import_diskspace.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
@@ -539,9 +540,22 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   if (exporter != nullptr && !path.empty()) path = WithExtension(path, AudioKindExtension(kind));
   const bool multichannel = channelMode == 4 || (options & kBounceMultichannel) != 0;
   bool keepExisting = false;
-  if (path.empty()) {
-    path = AskFileName(project, askWaveName, kind, exporter, options, multichannel, &keepExisting);
-    if (path.empty()) return out;
+  // 7. The free-space check: another place, or the end.
+  const int64_t bytes = r.frames * channels * ((format.bits + 7) / 8);
+  for (;;) {
+    if (path.empty()) {
+      path = AskFileName(project, askWaveName, kind, exporter, options, multichannel, &keepExisting);
+      if (path.empty()) return out;
+    }
+    if (multichannel || keepExisting) break;
+    const std::size_t slash = path.find_last_of('/');
+    const int space = CheckDiskSpaceForProjekt(slash == std::string::npos ? "." : path.substr(0, slash + 1), bytes);
+    if (space == 1) break;
+    if (space == 0) {
+      AppendCrashLog("BouncingIntern - No CPI", 0);
+      return out;
+    }
+    path.clear();
   }
   out.path = path;
 
