@@ -290,6 +290,29 @@ SampleInfo* FreeTrackFor(ProjektInfo* a, int64_t from, int64_t to) {
   return CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples));
 }
 
+// The source's markers over [from, from + span) into the result, moved to
+// its start and scaled by the rate ratio; CD track markers only when asked.
+void CopyMarkersIntoResult(const ProjektInfo* source, ProjektInfo* result, int64_t from, int64_t span, double ratio,
+                           bool cdTrackMarkers) {
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&source->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (m->ml_Position < from || m->ml_Position >= from + span) continue;
+    if (!cdTrackMarkers && IsCdTrackMarker(m)) continue;
+    MarkerListEntry* c = CreateMarkerListEntry();
+    if (c == nullptr) return;
+    c->ml_Kind = m->ml_Kind;
+    c->ml_TypeBits = m->ml_TypeBits;
+    c->ml_Flags = m->ml_Flags;
+    c->ml_StartChannel = m->ml_StartChannel;
+    c->ml_EndChannel = m->ml_EndChannel;
+    c->ml_Number = m->ml_Number;
+    std::memcpy(c->ml_Isrc, m->ml_Isrc, sizeof c->ml_Isrc);
+    c->ml_Position = static_cast<int64_t>(static_cast<double>(m->ml_Position - from) * ratio);
+    c->ml_End = static_cast<int64_t>(static_cast<double>(std::max(m->ml_End, m->ml_Position) - from) * ratio);
+    SetMarkerName(c, m->ml_Name != nullptr ? m->ml_Name : "");
+    ListAddTail(&result->pi_Markers[0], &c->node, &result->pi_MarkerCount[0], -1);
+  }
+}
+
 // Where the result goes: a new arrangement, an object in the source
 // arrangement, or its own window.
 void PlaceResult(ProjektInfo* source, ProjektInfo* result, const BounceRange& r, int whole, int rangeMode,
@@ -745,6 +768,11 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       out.made = false;
       return out;
     }
+    // 13. Markers: the whole project's for whole bounces and up to the last
+    // object, else the rendered range's.
+    const bool all = whole || rangeMode == 0 || rangeMode == 2;
+    CopyMarkersIntoResult(project, out.result, all ? 0 : r.left, all ? project->pi_Length : r.sourceFrames, r.ratio,
+                          (options & kBounceNoCdMarkers) == 0);
     PlaceResult(project, out.result, r, whole, rangeMode, placeResult, options, trackIndex);
   }
   return out;

@@ -317,6 +317,36 @@ TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
   EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
 }
 
+TEST_F(MixdownTest, TheResultTakesTheMarkersOfWhatWasRendered) {
+  ProjektInfo* a = Arr(30000, 20000);
+  AddCdMarker(a, 1000, 2, "pause");
+  AddCdMarker(a, 3000, 0, "Track 1");
+  struct Case {
+    const char* what;
+    int whole, rangeMode;
+    uint32_t options;
+    std::vector<std::pair<int64_t, std::string>> markers;
+  };
+  const Case cases[] = {
+      {"whole", 1, 0, 0, {{1000, "pause"}, {3000, "Track 1"}}},
+      {"without CD track markers", 1, 0, kBounceNoCdMarkers, {{1000, "pause"}}},
+      {"a range from 2000", 0, 1, 0, {{1000, "Track 1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->pi_RangeInfo.ri_Left = 2000;
+    a->pi_RangeInfo.ri_Right = 8000;
+    ProjektInfo* result = Bounce(a, Path("markers.wav"), c.whole, c.rangeMode, 0, c.options);
+    ASSERT_NE(result, nullptr);
+    std::vector<std::pair<int64_t, std::string>> got;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&result->pi_Markers[0]); m; m = ListNextAs(m)) {
+      got.emplace_back(m->ml_Position, m->ml_Name);
+    }
+    EXPECT_EQ(got, c.markers);
+    CloseProjekt(result, 0);
+  }
+}
+
 TEST_F(MixdownTest, TheResultBecomesAnObjectOrANewArrangement) {
   ProjektInfo* a = Arr(30000, 20000);
   GetProjectSettings().flags2 = kFlags2InsertObject;
