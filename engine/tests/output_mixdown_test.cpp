@@ -317,6 +317,49 @@ TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
   EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
 }
 
+// A stereo wave project (left 0.25, right -0.125) into each result format.
+TEST_F(MixdownTest, ChannelModesAndSampleFormats) {
+  ProjektInfo* w = Wave("stereo", 10000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(w, nullptr);
+  int channel = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples); s; s = ListNextAs(s), ++channel) {
+    const int16_t v = channel == 0 ? 8192 : -4096;
+    for (int64_t i = 0; i < s->si_Size;) {
+      BlockEntry* b = FindBlockForSample(s, i);
+      for (; i < b->be_EndSample; ++i) std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+    }
+  }
+  struct Case {
+    const char* what;
+    int channelMode, float32;
+    uint32_t options;
+    int channels, bits;
+    std::vector<uint8_t> firstFrame;
+  };
+  const Case cases[] = {
+      {"stereo 16-bit", 0, 0, 0, 2, 16, {0x00, 0x20, 0x00, 0xF0}},
+      {"left", 1, 0, 0, 1, 16, {0x00, 0x20}},
+      {"right", 2, 0, 0, 1, 16, {0x00, 0xF0}},
+      {"the mean", 3, 0, 0, 1, 16, {0x00, 0x08}},
+      {"8-bit, unsigned", 0, 0, kBounce8Bit, 2, 8, {0xA0, 0x70}},
+      {"float", 0, 1, 0, 2, 32, {0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x00, 0xBE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("format.wav");
+    ProjektInfo* result = BouncingIntern(w, 1, 1, 0, 0, c.float32, path.c_str(), 1, nullptr, kAudioKindWave, nullptr,
+                                         c.channelMode, c.options, 0, -1);
+    const WavFile f = ReadWav(path);
+    EXPECT_EQ(f.layout.format.channels, c.channels);
+    EXPECT_EQ(f.layout.format.bitsPerSample, c.bits);
+    EXPECT_EQ(f.Frames(), 10000);
+    const std::string data = f.Data();
+    ASSERT_GE(data.size(), c.firstFrame.size());
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(c.firstFrame.size())), c.firstFrame);
+    if (result != nullptr) CloseProjekt(result, 0);
+  }
+}
+
 TEST_F(MixdownTest, TheResultTakesTheMarkersOfWhatWasRendered) {
   ProjektInfo* a = Arr(30000, 20000);
   AddCdMarker(a, 1000, 2, "pause");
