@@ -11,6 +11,7 @@
 #include "effects/resample/polyphase.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/import/loader.h"
@@ -19,14 +20,18 @@
 #include "engine/output/mixdown_writer.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
+#include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/mixing/mix_job.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/services/project_engine.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/import_diskspace.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
@@ -71,26 +76,6 @@ std::string WithExtension(const std::string& path, const std::string& ext) {
   const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
   return stem + ext;
 }
-
-std::string BaseName(const ProjektInfo* p) {
-  std::string n = p->pi_Name;
-  const std::size_t dot = n.find_last_of('.');
-  return dot == std::string::npos ? n : n.substr(0, dot);
-}
-
-}  // namespace
-
-bool NameUsedByOpenProject(const std::string& path) {
-  if (SysBase == nullptr) return false;
-  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
-    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(list); w; w = ListNextAs(w)) {
-      if (GetProjektFileName(w) == path) return true;
-    }
-  }
-  return false;
-}
-
-namespace {
 
 // Puts the source's range back on every way out (unless kept).
 class RangeKeeper {
@@ -149,14 +134,14 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
   ProjectSettings& ps = GetProjectSettings();
   std::string ext = AudioKindExtension(exporter != nullptr ? kind : kAudioKindWave);
   std::string filter = "WAV-files (*.wav)|*.wav|All files (*.*)|*.*||";
-  std::string name = BaseName(project) + ext;
+  std::string name = ProjectBaseName(project) + ext;
   if ((options & kBounceMultichannel) != 0) {
     ext = ".aob";
     name = "Ats_01_1.aob";
     filter = "*.aob|*.aob||";
   } else if (kind == kAudioKindDvdVideo) {
     ext = ".vob";
-    name = BaseName(project) + ext;
+    name = ProjectBaseName(project) + ext;
     filter = "*.vob|*.vob||";
   } else if (exporter != nullptr) {
     filter = "*" + ext + "|*" + ext + "||";
@@ -173,7 +158,7 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos) ms.exportFolder = path.substr(0, slash + 1);
     if ((ps.flags2 & kFlags2NoExistCheck) != 0 || multichannel) return path;
-    if (NameUsedByOpenProject(path)) {
+    if (IsNameUsedByOpenProject(path)) {
       ShowMessageText("A file with the same name is already being used.\nPlease choose another file name.", 0x30);
       continue;
     }
@@ -275,6 +260,105 @@ bool Silent16(const int16_t* v, int samples) {
   return true;
 }
 
+// A new object of the whole result on `track` at `position`.
+PlayListEntry* AddResultObject(SampleInfo* track, ProjektInfo* result, int64_t position) {
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  if (o == nullptr) return nullptr;
+  o->ple_PI = result;
+  o->ple_SI = ListFirstAs<SampleInfo>(&result->pi_Samples);
+  LockSample(o->ple_SI);
+  o->ple_StartZeit = position;
+  o->ple_EndZeit = o->ple_EffEndZeit = position + result->pi_Length;
+  o->ple_SourceOffset = 0;
+  o->ple_SourceEnd = result->pi_Length;
+  UpdateObjectDerivedPositions(o, 3, 0x20000);
+  InsertObjectSorted(o, track);
+  return o;
+}
+
+// The first track without an object over [from, to), made when there is none.
+SampleInfo* FreeTrackFor(ProjektInfo* a, int64_t from, int64_t to) {
+  for (int i = 0; i < a->pi_Mode; ++i) {
+    SampleInfo* t = GetTrackByIndex(a, i);
+    bool free = t != nullptr;
+    for (const PlayListEntry* o = t != nullptr ? ListFirstAs<PlayListEntry>(&t->si_Objects) : nullptr; o && free;
+         o = ListNextAs(o)) {
+      free = o->ple_EndZeit <= from || o->ple_StartZeit >= to;
+    }
+    if (free) return t;
+  }
+  return CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples));
+}
+
+// The source's markers over [from, from + span) into the result, moved to
+// its start and scaled by the rate ratio; CD track markers only when asked.
+void CopyMarkersIntoResult(const ProjektInfo* source, ProjektInfo* result, int64_t from, int64_t span, double ratio,
+                           bool cdTrackMarkers) {
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&source->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (m->ml_Position < from || m->ml_Position >= from + span) continue;
+    if (!cdTrackMarkers && IsCdTrackMarker(m)) continue;
+    MarkerListEntry* c = CreateMarkerListEntry();
+    if (c == nullptr) return;
+    c->ml_Kind = m->ml_Kind;
+    c->ml_TypeBits = m->ml_TypeBits;
+    c->ml_Flags = m->ml_Flags;
+    c->ml_StartChannel = m->ml_StartChannel;
+    c->ml_EndChannel = m->ml_EndChannel;
+    c->ml_Number = m->ml_Number;
+    std::memcpy(c->ml_Isrc, m->ml_Isrc, sizeof c->ml_Isrc);
+    c->ml_Position = static_cast<int64_t>(static_cast<double>(m->ml_Position - from) * ratio);
+    c->ml_End = static_cast<int64_t>(static_cast<double>(std::max(m->ml_End, m->ml_Position) - from) * ratio);
+    SetMarkerName(c, m->ml_Name != nullptr ? m->ml_Name : "");
+    ListAddTail(&result->pi_Markers[0], &c->node, &result->pi_MarkerCount[0], -1);
+  }
+}
+
+// Where the result goes: a new arrangement, an object in the source
+// arrangement, or its own window.
+void PlaceResult(ProjektInfo* source, ProjektInfo* result, const BounceRange& r, int whole, int rangeMode,
+                 int placeResult, uint32_t options, int trackIndex) {
+  const uint32_t flags2 = GetProjectSettings().flags2;
+  if ((flags2 & kFlags2NewArrangement) != 0) {
+    NewProjectRequest request;
+    request.kind = kProjektVirtual;
+    request.length = result->pi_Length;
+    request.rate = result->pi_Rate;
+    request.channels = 2;
+    request.bits = 16;
+    request.tempo = 120.0;
+    request.ticksPerQuarter = 384;
+    request.name = "NEW.VIP";
+    request.folder = result->pi_Folder;
+    ProjektInfo* a = SendNewProjectCommand(&request);
+    GlobalNewProjektResult = nullptr;
+    if (a == nullptr) return;
+    a->pi_ProjectType = 9;
+    (void)AddResultObject(ListFirstAs<SampleInfo>(&a->pi_Samples), result, 0);
+    return;
+  }
+  if ((flags2 & kFlags2InsertObject) != 0 && source->pi_Kind == kProjektVirtual &&
+      (source->pi_Flags & 0x4000000) == 0) {
+    const int64_t at = !whole && rangeMode == 1 ? r.left : 0;
+    SampleInfo* track = trackIndex >= 0 ? GetTrackByIndex(source, trackIndex) : nullptr;
+    if (track == nullptr) track = FreeTrackFor(source, at, at + result->pi_Length);
+    if (track == nullptr) return;
+    PlayListEntry* o = AddResultObject(track, result, at);
+    if (o == nullptr) return;
+    o->ple_Colour = 255;
+    if (at + result->pi_Length > source->pi_Length) source->pi_Length = at + result->pi_Length;
+    if ((options & kBounceNoUndo) == 0) {
+      if (ProjektInfo* step = CreateUndoProjekt(source, 0, kUndoForce, 0, 0); step != nullptr) {
+        const char* tab = std::strchr(step->pi_UndoName, '\t');
+        const std::string clock = tab != nullptr ? tab : "";
+        std::snprintf(step->pi_UndoName, sizeof step->pi_UndoName, "Trackbouncing%s", clock.c_str());
+      }
+    }
+    if (GetShellHooks().repaintRange) GetShellHooks().repaintRange(source);
+    return;
+  }
+  if (placeResult) ShowProjektWindow(result, 1);
+}
+
 }  // namespace
 
 // ---- settings and exporters --------------------------------------------------------------------
@@ -310,6 +394,22 @@ void SetMultichannelBounce(MultichannelBounce writer) { Multichannel() = std::mo
 
 bool IsBounceRunning() { return g_bounceRunning.load(); }
 void SetBounceRunningFlag(bool running) { g_bounceRunning.store(running); }
+
+std::string ProjectBaseName(const ProjektInfo* p) {
+  std::string n = p->pi_Name;
+  const std::size_t dot = n.find_last_of('.');
+  return dot == std::string::npos ? n : n.substr(0, dot);
+}
+
+bool IsNameUsedByOpenProject(const std::string& path) {
+  if (SysBase == nullptr) return false;
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(list); w; w = ListNextAs(w)) {
+      if (GetProjektFileName(w) == path) return true;
+    }
+  }
+  return false;
+}
 
 std::string BouncePeakText(int peak) {
   if (peak <= 0) {
@@ -398,7 +498,6 @@ namespace {
 BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int rangeMode, int placeResult, int float32,
                         const char* fileName, int askWaveName, AudioExporter* exporter, int kind,
                         ProjektInfo* targetProject, int channelMode, uint32_t options, int rate, int trackIndex) {
-  (void)trackIndex;
   BounceOutcome out;
   if (project == nullptr || (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual)) return out;
   // Rendering into an open wave project goes through MixRangeIntoWaveProject.
@@ -421,7 +520,11 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
 
   // 2. Range; 3. rate.
   const bool arrangement = project->pi_Kind == kProjektVirtual;
-  const int bufferFrames = std::max(16, arrangement ? GetTransportSettings().ramBuffer : 4096);
+  // The bounce unit takes the buffer length playback would (from memory or
+  // from disk); the range and the work buffers allow for the longer one.
+  const TransportSettings& ts = GetTransportSettings();
+  const int bufferFrames = std::max({16, ts.ramBuffer, ts.testBuffer, arrangement ? 0 : 4096});
+  int blockFrames = arrangement ? bufferFrames : 4096;
   const BounceRange r = ComputeBounceRange(project, whole, rangeMode, options, rate, bufferFrames);
   project->pi_RangeInfo.ri_Left = r.left;
   project->pi_RangeInfo.ri_Right = r.rangeEnd;
@@ -461,9 +564,22 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   if (exporter != nullptr && !path.empty()) path = WithExtension(path, AudioKindExtension(kind));
   const bool multichannel = channelMode == 4 || (options & kBounceMultichannel) != 0;
   bool keepExisting = false;
-  if (path.empty()) {
-    path = AskFileName(project, askWaveName, kind, exporter, options, multichannel, &keepExisting);
-    if (path.empty()) return out;
+  // 7. The free-space check: another place, or the end.
+  const int64_t bytes = r.frames * channels * ((format.bits + 7) / 8);
+  for (;;) {
+    if (path.empty()) {
+      path = AskFileName(project, askWaveName, kind, exporter, options, multichannel, &keepExisting);
+      if (path.empty()) return out;
+    }
+    if (multichannel || keepExisting) break;
+    const std::size_t slash = path.find_last_of('/');
+    const int space = CheckDiskSpaceForProjekt(slash == std::string::npos ? "." : path.substr(0, slash + 1), bytes);
+    if (space == 1) break;
+    if (space == 0) {
+      AppendCrashLog("BouncingIntern - No CPI", 0);
+      return out;
+    }
+    path.clear();
   }
   out.path = path;
 
@@ -514,10 +630,11 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       }
       unitScope.p = project;
       unit = GetOutputUnit(0);
-      if (unit == nullptr || unit->framesPerBuffer != bufferFrames) {
+      if (unit == nullptr || unit->framesPerBuffer <= 0 || unit->framesPerBuffer > bufferFrames) {
         AppendCrashLog("BouncingIntern - PlayUnits not open", 0);
         return out;
       }
+      blockFrames = unit->framesPerBuffer;
       unit->ringIndex = std::max(0, unit->bufferCount - 1);
       uint32_t bits = 0;
       if ((options & kBounceSetState) != 0) bits = (options & kBounceStateBit8) != 0 ? 0x8 : 0x4;
@@ -537,7 +654,19 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
 
     // 11. Progress.
     const bool progress = r.frames > 80000;
-    if (progress) StartProgress(0, static_cast<int64_t>((r.frames - r.tail) / bufferFrames / r.ratio) + 1, 0, 0, 0, 0);
+    if (progress) {
+      // "Calculating Audio..." has no string of its own: the display's default.
+      constexpr int kTextExportProject = 21276, kTextAtSaving = 21318, kTextCopyProject = 21371;
+      int caption = 0;
+      if (exporter != nullptr && (GetProjectSettings().flags2 & (kFlags2InsertObject | kFlags2NewArrangement)) == 0) {
+        caption = kTextExportProject;
+      } else if ((project->pi_Flags & 0x4000000) != 0 || (options & kBounceCaptionSaving) != 0) {
+        caption = kTextAtSaving;
+      }
+      if ((options & kBounceCaptionCopy) != 0) caption = kTextCopyProject;
+      if ((options & kBounceCaptionExport) != 0) caption = kTextExportProject;
+      StartProgress(0, static_cast<int64_t>((r.frames - r.tail) / blockFrames / r.ratio) + 1, caption, 0, 0, 0);
+    }
 
     // 12. The blocks.
     RunningFlag running;
@@ -548,7 +677,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     int64_t done = 0, step = 0;
     bool aborted = false;
     while (left > 0 && Playback().abortRequest.load() == 0) {
-      int n = static_cast<int>(std::min<int64_t>(left, bufferFrames));
+      int n = static_cast<int>(std::min<int64_t>(left, blockFrames));
       if (progress) SetProgress(++step, true);
       if (CheckEscapeKey() && TwoReqTexts("Shall the Bouncing process be interrupted?", "Pause", "Continue", nullptr, 0) == 1) {
         SetAbortRequest(1);
@@ -614,11 +743,16 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     // 13. Finish.
     if (progress) EndProgress();
     if (aborted) {
-      // 16. Nothing of an aborted bounce stays.
+      // 16. Nothing of an aborted bounce stays, not even what an exporter
+      // wrote so far.
       writer.Discard();
+      if (exporter != nullptr) (void)platform::DeleteFile(path);
       return out;
     }
-    if (!writer.Commit()) return out;
+    if (!writer.Commit()) {
+      if (exporter != nullptr) (void)platform::DeleteFile(path);
+      return out;
+    }
     if ((options & kBounceKeepRange) != 0) range.Keep();
     out.made = true;
     if (peakReport) ShowMessageText(BouncePeakText(writer.peak).c_str(), 0x40);
@@ -635,7 +769,12 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       out.made = false;
       return out;
     }
-    if (placeResult) ShowProjektWindow(out.result, 1);
+    // 13. Markers: the whole project's for whole bounces and up to the last
+    // object, else the rendered range's.
+    const bool all = whole || rangeMode == 0 || rangeMode == 2;
+    CopyMarkersIntoResult(project, out.result, all ? 0 : r.left, all ? project->pi_Length : r.sourceFrames, r.ratio,
+                          (options & kBounceNoCdMarkers) == 0);
+    PlaceResult(project, out.result, r, whole, rangeMode, placeResult, options, trackIndex);
   }
   return out;
 }

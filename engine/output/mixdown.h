@@ -154,11 +154,13 @@ void SetMultichannelBounce(MultichannelBounce writer);
 // The peak report's texts for a peak on the 16-bit scale (0: the zeros text).
 [[nodiscard]] std::string BouncePeakText(int peak);
 
+// True when an open project (wave or arrangement) has this file name.
+[[nodiscard]] bool IsNameUsedByOpenProject(const std::string& path);
+// The project's name without its extension (the result's default name).
+[[nodiscard]] std::string ProjectBaseName(const ProjektInfo* project);
+
 // True while a bounce renders (one at a time).
 [[nodiscard]] bool IsBounceRunning();
-// True when an open project (wave or arrangement) has this file name.
-[[nodiscard]] bool NameUsedByOpenProject(const std::string& path);
-
 // The CD image sets it while it fills a buffer for the writer.
 void SetBounceRunningFlag(bool running);
 

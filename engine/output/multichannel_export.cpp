@@ -203,7 +203,7 @@ class Writer {
       }
     }
     for (const auto& f : files_) {
-      if (NameUsedByOpenProject(f->name)) {
+      if (IsNameUsedByOpenProject(f->name)) {
         platform::GetUserBridge().MessageBox(
             "A file with the same name is already being used.\nPlease choose another file name.", "", 0x30);
         return false;

@@ -7,7 +7,9 @@
 
 #include "engine/core/pools.h"
 #include "engine/core/random.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
+#include "engine/output/mixdown_commands.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
@@ -183,18 +185,20 @@ TEST_F(MixdownTest, RangesFollowTheModeTheTailAndTheProjectEnd) {
 TEST_F(MixdownTest, TheRenderMakesTheLengthTheRangeAsks) {
   struct Case {
     const char* what;
-    int whole, rangeMode, rate;
+    int whole, rangeMode, engine;
     int64_t frames;
     int fileRate;
   };
   // The object is followed by silence, so the tail ends at once.
   const Case cases[] = {
-      {"whole: exactly the project", 1, 0, 0, 50000, 44100},
-      {"a silent tail ends early", 0, 0, 0, 20000, 44100},
-      {"rangeMode 2 at 48 kHz: 44100 Hz", 0, 2, 0, -1, 44100},
+      {"whole: exactly the project", 1, 0, kEngineFloat, 50000, 44100},
+      {"a silent tail ends early", 0, 0, kEngineFloat, 20000, 44100},
+      {"rangeMode 2 at 48 kHz: 44100 Hz", 0, 2, kEngineFloat, -1, 44100},
+      {"the same from 16-bit blocks", 0, 2, kEngine16, -1, 44100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SetEngineSampleFormat(c.engine);
     ProjektInfo* a = c.fileRate != 44100 || c.rangeMode == 2 ? Arr(50000, 20000, 8192, 48000) : Arr(50000, 20000);
     const std::string path = Path("range.wav");
     ProjektInfo* result = Bounce(a, path, c.whole, c.rangeMode);
@@ -313,6 +317,111 @@ TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
   EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
 }
 
+// A stereo wave project (left 0.25, right -0.125) into each result format.
+TEST_F(MixdownTest, ChannelModesAndSampleFormats) {
+  ProjektInfo* w = Wave("stereo", 10000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(w, nullptr);
+  int channel = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples); s; s = ListNextAs(s), ++channel) {
+    const int16_t v = channel == 0 ? 8192 : -4096;
+    for (int64_t i = 0; i < s->si_Size;) {
+      BlockEntry* b = FindBlockForSample(s, i);
+      for (; i < b->be_EndSample; ++i) std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+    }
+  }
+  struct Case {
+    const char* what;
+    int channelMode, float32;
+    uint32_t options;
+    int channels, bits;
+    std::vector<uint8_t> firstFrame;
+  };
+  const Case cases[] = {
+      {"stereo 16-bit", 0, 0, 0, 2, 16, {0x00, 0x20, 0x00, 0xF0}},
+      {"left", 1, 0, 0, 1, 16, {0x00, 0x20}},
+      {"right", 2, 0, 0, 1, 16, {0x00, 0xF0}},
+      {"the mean", 3, 0, 0, 1, 16, {0x00, 0x08}},
+      {"8-bit, unsigned", 0, 0, kBounce8Bit, 2, 8, {0xA0, 0x70}},
+      {"float", 0, 1, 0, 2, 32, {0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x00, 0xBE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("format.wav");
+    ProjektInfo* result = BouncingIntern(w, 1, 1, 0, 0, c.float32, path.c_str(), 1, nullptr, kAudioKindWave, nullptr,
+                                         c.channelMode, c.options, 0, -1);
+    const WavFile f = ReadWav(path);
+    EXPECT_EQ(f.layout.format.channels, c.channels);
+    EXPECT_EQ(f.layout.format.bitsPerSample, c.bits);
+    EXPECT_EQ(f.Frames(), 10000);
+    const std::string data = f.Data();
+    ASSERT_GE(data.size(), c.firstFrame.size());
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(c.firstFrame.size())), c.firstFrame);
+    if (result != nullptr) CloseProjekt(result, 0);
+  }
+}
+
+TEST_F(MixdownTest, TheResultTakesTheMarkersOfWhatWasRendered) {
+  ProjektInfo* a = Arr(30000, 20000);
+  AddCdMarker(a, 1000, 2, "pause");
+  AddCdMarker(a, 3000, 0, "Track 1");
+  struct Case {
+    const char* what;
+    int whole, rangeMode;
+    uint32_t options;
+    std::vector<std::pair<int64_t, std::string>> markers;
+  };
+  const Case cases[] = {
+      {"whole", 1, 0, 0, {{1000, "pause"}, {3000, "Track 1"}}},
+      {"without CD track markers", 1, 0, kBounceNoCdMarkers, {{1000, "pause"}}},
+      {"a range from 2000", 0, 1, 0, {{1000, "Track 1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->pi_RangeInfo.ri_Left = 2000;
+    a->pi_RangeInfo.ri_Right = 8000;
+    ProjektInfo* result = Bounce(a, Path("markers.wav"), c.whole, c.rangeMode, 0, c.options);
+    ASSERT_NE(result, nullptr);
+    std::vector<std::pair<int64_t, std::string>> got;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&result->pi_Markers[0]); m; m = ListNextAs(m)) {
+      got.emplace_back(m->ml_Position, m->ml_Name);
+    }
+    EXPECT_EQ(got, c.markers);
+    CloseProjekt(result, 0);
+  }
+}
+
+TEST_F(MixdownTest, TheResultBecomesAnObjectOrANewArrangement) {
+  ProjektInfo* a = Arr(30000, 20000);
+  GetProjectSettings().flags2 = kFlags2InsertObject;
+  const int steps = a->pi_UndoCount;
+  ProjektInfo* result = Bounce(a, Path("object.wav"), 1);
+  ASSERT_NE(result, nullptr);
+  // The first track is taken: the object goes on a new, free track.
+  ASSERT_EQ(a->pi_Mode, 2);
+  const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(a, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ple_PI, result);
+  EXPECT_EQ(o->ple_StartZeit, 0);
+  EXPECT_EQ(o->ple_EndZeit, 30000);
+  EXPECT_EQ(o->ple_Colour, 255u);
+  ASSERT_EQ(a->pi_UndoCount, steps + 1);
+  EXPECT_EQ(std::string(ListFirstAs<ProjektInfo>(&a->pi_UndoList)->pi_UndoName).rfind("Trackbouncing\t", 0), 0u);
+
+  GetProjectSettings().flags2 = kFlags2NewArrangement;
+  ProjektInfo* second = Bounce(a, Path("arranged.wav"), 1);
+  ASSERT_NE(second, nullptr);
+  ProjektInfo* made = nullptr;
+  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+    if (std::string(v->pi_Name) == "NEW.VIP") made = v;
+  }
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->pi_ProjectType, 9);
+  const PlayListEntry* placed = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&made->pi_Samples)->si_Objects);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->ple_PI, second);
+  GetProjectSettings().flags2 = 0;
+}
+
 // The mixdown renders what playback plays: the same arrangement played
 // into the file output device gives the same bytes, dither included.
 TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
@@ -376,6 +485,190 @@ TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
     moved += v != static_cast<int16_t>((i * 37) % 20000 - 10000);
   }
   EXPECT_GT(moved, 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+// ---- commands ---------------------------------------------------------------------------------
+
+namespace rx {
+namespace {
+
+class MixdownCommandTest : public MixdownTest {
+ protected:
+  void TearDown() override {
+    SetTrackRoleSource(nullptr);
+    SetAudioExporterFactory(nullptr);
+    MixdownTest::TearDown();
+  }
+};
+
+TEST_F(MixdownCommandTest, ATemporaryWaveOverTwoGigabytesIsCutAndANameInUseIsAskedFor) {
+  GetMixdownSettings().temporaryFolder = folder_.string() + "/";
+  // An open project already uses the temporary name "big.wav".
+  ProjektInfo* small = Arr(30000, 20000);
+  ProjektInfo* taken = Bounce(small, Path("big.wav"), 1);
+  ASSERT_NE(taken, nullptr);
+  ProjektInfo* big = Arrangement("big.vip", 1, 44100, 300000000);
+  ASSERT_NE(big, nullptr);
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({});  // cancel the asked name
+  EXPECT_EQ(BounceToTemporaryWave(big, 1), nullptr);
+  const auto texts = Messages();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(),
+            "The created file cannot be larger than 2 GB.\nThe Length of the Audio material is limited to the maximum.");
+  EXPECT_EQ(big->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(big->pi_RangeInfo.ri_Right, 268435328);
+  EXPECT_EQ(GetMixdownSettings().defaultProjectName, "big.vip");
+
+  // A free name is taken without asking, and discarding removes the file.
+  GetMixdownSettings().flags = kFlagsPeakReport | 0x1000;
+  bridge_->bridge.ClearQuestions();
+  ProjektInfo* mix = Arrangement("quick.vip", 1, 44100, 30000);
+  AddObject(mix, Source(20000, [](int64_t) { return 100; }), 0, 20000);
+  ProjektInfo* wave = BounceToTemporaryWave(mix, 0);
+  ASSERT_NE(wave, nullptr);
+  EXPECT_TRUE(Messages().empty());  // no peak report: the quiet call cleared it
+  EXPECT_EQ(GetMixdownSettings().flags, kFlagsPeakReport | 0x1000u);
+  EXPECT_TRUE(fs::exists(Path("quick.wav")));
+  DiscardTemporaryBounce(wave);
+  EXPECT_FALSE(fs::exists(Path("quick.wav")));
+}
+
+TEST_F(MixdownCommandTest, ATrackBounceTakesGroupsWhole) {
+  ProjektInfo* a = Arrangement("tracks.vip", 2, 44100, 1000);
+  ASSERT_NE(a, nullptr);
+  while (a->pi_Mode < 8) ASSERT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+  // Track 3 heads tracks 5 and 6.
+  SetTrackRoleSource([](const ProjektInfo*, int i) {
+    TrackRole r;
+    if (i == 3) r = {kRoleHead, 3};
+    if (i == 5 || i == 6) r = {kRoleMember, 3};
+    return r;
+  });
+  auto included = [a] {
+    std::vector<int> in;
+    for (int i = 0; i < a->pi_Mode; ++i) {
+      if ((GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceExcluded) == 0) in.push_back(i);
+    }
+    return in;
+  };
+  struct Case {
+    int first, last;
+    std::vector<int> in;
+    int outsideHead;
+  };
+  for (const Case& c : {Case{2, 3, {2, 3, 5, 6}, -1}, Case{5, 5, {}, 5}, Case{0, 1, {0, 1}, -1}}) {
+    SCOPED_TRACE(c.first);
+    ClearBounceTrackMarks(a);
+    MarkTracksForBounce(a, c.first, c.last);
+    EXPECT_EQ(included(), c.in);
+    for (int i = 0; i < a->pi_Mode; ++i) {
+      EXPECT_EQ((GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceOutsideHead) != 0, i == c.outsideHead) << i;
+    }
+  }
+  ClearBounceTrackMarks(a);
+  for (int i = 0; i < a->pi_Mode; ++i) EXPECT_EQ(GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceMarks, 0u);
+}
+
+// Writes what it is given into the file it was opened on.
+class StubExporter : public AudioExporter {
+ public:
+  ~StubExporter() override {
+    if (file != nullptr) std::fclose(file);
+  }
+  int Open(const std::string& path, const ExportStreamFormat& format) override {
+    seen->opened = format;
+    file = std::fopen(path.c_str(), "wb");
+    return file != nullptr ? 0 : -1;
+  }
+  int Write(const void* data, int bytes) override {
+    written += bytes;
+    return std::fwrite(data, 1, static_cast<size_t>(bytes), file) == static_cast<size_t>(bytes);
+  }
+  int Finish() override {
+    const int ok = std::fclose(file) == 0;
+    file = nullptr;
+    return ok;
+  }
+  int Configure(int enable, int q) override {
+    seen->quality = q;
+    return refuse ? 0 : enable;
+  }
+  // What the exporter was given; it outlives the exporter.
+  struct Seen {
+    ExportStreamFormat opened;
+    int quality = -1;
+  };
+  Seen* seen = nullptr;
+  std::FILE* file = nullptr;
+  int64_t written = 0;
+  bool refuse = false;
+};
+
+TEST_F(MixdownCommandTest, TheMailExportWritesThroughTheExporterUnderTheAskedName) {
+  ProjektInfo* a = Arr(30000, 20000);
+  EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);  // no exporter
+  StubExporter::Seen seen;
+  bool refuse = false;
+  SetAudioExporterFactory([&](int kind) -> std::unique_ptr<AudioExporter> {
+    if (kind != kAudioKindWindowsMedia) return nullptr;
+    auto e = std::make_unique<StubExporter>();
+    e->refuse = refuse;
+    e->seen = &seen;
+    return e;
+  });
+  refuse = true;
+  EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);
+  refuse = false;
+  ASSERT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 1);
+  EXPECT_TRUE(fs::exists(Path("mail.bin")));
+  EXPECT_FALSE(fs::exists(Path("mail.wma")));
+  // Up to the last object, its silent tail cut.
+  EXPECT_EQ(fs::file_size(Path("mail.bin")), 20000u * 4);
+  EXPECT_EQ(seen.opened.bits, 16);
+  EXPECT_EQ(seen.opened.channels, 2);
+  EXPECT_EQ(seen.opened.formatTag, 1);
+  EXPECT_EQ(seen.quality, 5);
+
+  // Escape and "Pause": what the exporter wrote is deleted too.
+  fs::remove(Path("mail.bin"));
+  progresstest::EscBridge esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  esc.presses = 1;
+  EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);
+  platform::SetUserBridge(old);
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
+  ProjektInfo* a = Arr(30000, 20000);
+  ProjektInfo* w = Wave("target", 20000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(w, nullptr);
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 100;
+  EXPECT_EQ(MixRangeIntoWaveProject(a, w, 0), 0);
+  EXPECT_EQ(Messages().back(), "No range is marked.");
+  a->pi_RangeInfo.ri_Left = 1000;
+  a->pi_RangeInfo.ri_Right = 9000;
+  ASSERT_EQ(MixRangeIntoWaveProject(a, w, 500), 1);
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 9000);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+  auto at = [s](int64_t frame, int channel) {
+    // One interleaved sample, or one sample per channel.
+    SampleInfo* c = s->si_Channels == 2 ? s : channel == 0 ? s : ListNextAs(s);
+    const int64_t i = s->si_Channels == 2 ? 2 * frame + channel : frame;
+    BlockEntry* b = FindBlockForSample(c, i);
+    int16_t v;
+    std::memcpy(&v, b->be_Memory + 2 * (i - b->be_FirstSample), 2);
+    return v;
+  };
+  EXPECT_EQ(at(499, 0), 0);
+  EXPECT_EQ(at(500, 0), 8192);
+  EXPECT_EQ(at(8499, 1), 8192);
+  EXPECT_EQ(at(8500, 0), 0);
 }
 
 }  // namespace
