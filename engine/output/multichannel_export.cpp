@@ -219,7 +219,16 @@ class Writer {
       fmt.extensible = l_.single;
       fmt.channelMask = ChannelMaskOf(f->channels);
       if (!req_.aobName.empty() && (req_.options & kBounceMultichannel) != 0) break;
-      if (!f->writer.Create(f->name, fmt)) return false;
+      if (!f->writer.Create(f->name, fmt)) {
+        // Nothing is made: the files this export just began go again.
+        for (auto& begun : files_) {
+          if (!begun->writer.IsOpen()) continue;
+          (void)begun->writer.Close();
+          platform::DeleteFile(begun->name);
+        }
+        result->files.clear();
+        return false;
+      }
       result->files.push_back(f->name);
     }
     return true;
@@ -560,8 +569,12 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
   const bool closed = w.Close();
   src.Finish();
   result.peaks = w.Peaks();
-  // An aborted render keeps the files written so far, as they are.
-  if (result.files.empty() && !dvd) return result;
+  // An aborted render keeps the channel files written so far, whole, but
+  // hands nothing to the outside programs; a stream that failed is no result.
+  if (!made || Playback().abortRequest.load() != 0) {
+    result.ok = closed && !dvd && !result.files.empty();
+    return result;
+  }
   result.ok = closed;
 
   const int files = l.files;

@@ -227,11 +227,16 @@ TEST_F(Multichannel, RenderEndsInTheTailSilenceAbortsAndTheDvdStream) {
     source.failAt_ = 2;
     request_.tail = 0;
     request_.target = dir_ + "/failed.wav";
+    request_.sixChannels = true;
+    settings_.flags7 = 0x1;
+    settings_.discwave = dir_ + "/never-started";
     const MultichannelResult r = BounceMultichannel(request_, settings_);
-    EXPECT_EQ(ReadAll(dir_ + "/failed_FRONT.wav").size(), 44u + 4 * 800);
+    EXPECT_EQ(ReadAll(dir_ + "/failed_FL.wav").size(), 44u + 2 * 800);
     EXPECT_TRUE(source.finished_);
     EXPECT_EQ(Playback().abortRequest.load(), 1);
-    (void)r;
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.discProject.empty()) << "nothing goes to discwave after an abort";
+    settings_ = MultichannelSettings{};
   }
   {
     // The DVD-Audio stream: each stream buffer goes out as raw PCM.
