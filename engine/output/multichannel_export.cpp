@@ -7,6 +7,7 @@
 
 #include "engine/core/records.h"
 #include "engine/diskcache/disk_cache.h"
+#include "engine/import/loader.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/output/bounce_source.h"
 #include "engine/output/mixdown_kernels.h"
@@ -595,6 +596,40 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
     platform::GetUserBridge().MessageBox(result.peakReport, "", 0);
   }
   return result;
+}
+
+void InstallMultichannelBounce() {
+  SetMultichannelBounce([](ProjektInfo* project, const BounceRange& range, int rate, int kind, AudioExporter*,
+                           uint32_t options, int float32, const std::string& fileName) -> ProjektInfo* {
+    MultichannelRequest req;
+    req.project = project;
+    req.target = fileName;
+    req.start = range.left;
+    req.tail = range.tail;
+    req.length = std::max<int64_t>(range.sourceFrames - range.tail, 0);
+    req.targetRate = rate > 0 ? rate : project->pi_Rate;
+    req.options = options;
+    req.float32 = float32 != 0;
+    req.kind = kind;
+    if ((options & kBounceMultichannel) != 0) req.aobName = fileName;
+    MultichannelSettings settings = CurrentMultichannelSettings();
+    settings.flags = GetMixdownSettings().flags;
+    const MultichannelResult r = BounceMultichannel(req, settings);
+    GetProjectSettings().flags2 = settings.flags2;
+    if (!r.ok) return nullptr;
+    // Only what a wave project can hold is opened; wider files stay files.
+    const bool loadable = (options & (kBounce24Bit | kBounce32Bit)) == 0 || float32 != 0;
+    ProjektInfo* first = nullptr;
+    for (const std::string& file : r.files) {
+      if (!loadable || (options & kMcOptionSingleFile) != 0) break;
+      std::string path = file;
+      ProjektInfo* result = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+      if (result != nullptr && first == nullptr) first = result;
+    }
+    // Null when nothing could be opened (a stream, one wide file): the
+    // source project never stands in for a result a caller may close.
+    return first;
+  });
 }
 
 }  // namespace rx

@@ -71,6 +71,11 @@ struct MultichannelResult {
 // file that could not be created, a refused overwrite, a name in use).
 MultichannelResult BounceMultichannel(const MultichannelRequest& request, MultichannelSettings& settings);
 
+// Makes this writer the mixdown's multichannel and DVD-Audio output: the
+// written channel files (16-bit or float wave files) are opened as the
+// result projects, the first of them is the mixdown's result. Start-up.
+void InstallMultichannelBounce();
+
 // The disc project key of each rendered channel (C, LFE, FL, FR, SL, SR).
 [[nodiscard]] const char* DiscProjectKey(int renderedChannel);
 // The speaker mask of the channels a file holds.

@@ -295,6 +295,22 @@ TEST_F(Multichannel, EscapeAndTheFirstButtonEndTheRender) {
   EXPECT_EQ(esc.Questions().back().text, "Shall the Bouncing process be interrupted?");
 }
 
+TEST_F(Multichannel, TheMixdownHandsChannelModeFourToThisWriter) {
+  InstallMultichannelBounce();
+  FakeSource source(1000, Surround);
+  project_->pi_Length = 2500;
+  const std::string target = dir_ + "/mixdown.wav";
+  ProjektInfo* result = BouncingIntern(project_, 1, 1, 0, 0, 0, target.c_str(), 0, nullptr, 0, nullptr, 4, 0, 0, -1);
+  SetMultichannelBounce(nullptr);
+  ASSERT_EQ(source.pairs_, 3);
+  for (const char* suffix : {"_C", "_LFE", "_FL", "_FR", "_SL", "_SR"}) {
+    EXPECT_TRUE(platform::FileExists(dir_ + "/mixdown" + suffix + ".wav")) << suffix;
+  }
+  ASSERT_NE(result, nullptr);
+  EXPECT_NE(result, project_);
+  EXPECT_EQ(GetProjektFileName(result), dir_ + "/mixdown_C.wav");
+}
+
 TEST_F(Multichannel, ANameOfAnOpenProjectEndsTheExport) {
   ProjektInfo* open = Wave((dir_ + "/base_LFE.wav").c_str(), 10);
   const std::string used = GetProjektFileName(open);
