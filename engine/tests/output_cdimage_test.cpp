@@ -6,6 +6,8 @@
 
 #include "engine/output/cd_compare.h"
 #include "engine/output/cd_image.h"
+#include "engine/output/play_range.h"
+#include "engine/services/cd_markers.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/tests/output_fake_source.h"
 #include "engine/tests/project_test_util.h"
@@ -106,6 +108,27 @@ TEST_F(CdImageTest, RequestsAcrossTheEndAndSkips) {
   failing.failAt_ = 1;
   ASSERT_EQ(PrepareCdImage(project_, 0), 1);
   EXPECT_EQ(ReadCdImage(b.data(), static_cast<int>(b.size())), 0);
+}
+
+TEST_F(CdImageTest, TheImageStartsAtTheCdStartPosition) {
+  FakeSource source(1000, Ramp);
+  SetCdStartPosition(project_, 588);
+  ASSERT_EQ(PrepareCdImage(project_, 0), 1);
+  SetCdStartPosition(project_, 0);
+  EXPECT_EQ(CdImageLength(), kFrames - 588);
+  std::vector<uint8_t> b(8);
+  ASSERT_EQ(ReadCdImage(b.data(), 8), 8);
+  EXPECT_EQ(At(b, 0), static_cast<int16_t>(Ramp(0, 588, 0)));
+  EXPECT_EQ(At(b, 3), static_cast<int16_t>(Ramp(0, 589, 1)));
+  // The writer's own count moves the cursor of the project being bounced
+  // from the CD start on.
+  Playback().bounceState = 1;
+  AdvanceCdImagePosition(nullptr, 4 * 100);
+  Playback().bounceState = 0;
+  EXPECT_EQ(CdImagePosition(), 102);
+  EXPECT_EQ(GetCursorPosition(project_), 588 + 102);
+  ResetCdImagePosition(project_);
+  EXPECT_EQ(CdImagePosition(), 0);
 }
 
 TEST_F(CdImageTest, CompareCountsSamplesBeyondSixteenAndAlignsALateDisc) {
