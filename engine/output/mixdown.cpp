@@ -499,8 +499,8 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
                         ProjektInfo* targetProject, int channelMode, uint32_t options, int rate, int trackIndex) {
   BounceOutcome out;
   if (project == nullptr || (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual)) return out;
-  // Rendering into an open wave project goes through MixRangeIntoWaveProject.
-  if (targetProject != nullptr) return out;
+  ProjektInfo* const target = targetProject;
+  if (target != nullptr && target->pi_Kind != kProjektWave) return out;
   MixdownSettings& ms = GetMixdownSettings();
 
   // 1. Preparation.
@@ -539,6 +539,14 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     resampler.open = true;
   }
 
+  // 8. A target decides the channels and the sample format itself.
+  if (const SampleInfo* t = target != nullptr ? ListFirstAs<SampleInfo>(&target->pi_Samples) : nullptr) {
+    if (target->pi_Mode < 2 && t->si_Channels < 2 && (channelMode == 0 || channelMode == 6)) channelMode = 3;
+    if (t->si_Bits == 32 && t->si_Width == 4) float32 = 1;
+    if (t->si_Bits <= 8) options |= kBounce8Bit;
+    options &= ~(kBounce24Bit | kBounce32Bit);
+  }
+
   // 4. Result description.
   int channels = 2;
   if (channelMode >= 1 && channelMode <= 3) channels = 1;
@@ -560,12 +568,13 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
 
   // 5. File name.
   std::string path = fileName != nullptr ? fileName : "";
+  if (target != nullptr) path = GetProjektFileName(target);
   if (exporter != nullptr && !path.empty()) path = WithExtension(path, AudioKindExtension(kind));
   const bool multichannel = channelMode == 4 || (options & kBounceMultichannel) != 0;
   bool keepExisting = false;
   // 7. The free-space check: another place, or the end.
   const int64_t bytes = r.frames * channels * ((format.bits + 7) / 8);
-  for (;;) {
+  for (; target == nullptr;) {
     if (path.empty()) {
       path = AskFileName(project, askWaveName, kind, exporter, options, multichannel, &keepExisting);
       if (path.empty()) return out;
@@ -593,7 +602,8 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
 
   // 24- and 32-bit PCM are written as the wave exporter writes them: a
   // file, not a wave project that could be opened on it.
-  const bool load = (exporter == nullptr || kind == kAudioKindWave) && (format.isFloat || format.bits <= 16);
+  const bool load = target == nullptr && (exporter == nullptr || kind == kAudioKindWave) &&
+                    (format.isFloat || format.bits <= 16);
   if (!keepExisting) {
     // 9. Exporter opening.
     if (exporter != nullptr) {
@@ -612,7 +622,13 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       }
     }
     MixdownWriter writer;
-    if (!writer.Open(path, format, roomFrames, exporter)) return out;
+    const int64_t targetAt = target == nullptr                         ? 0
+                             : (options & kBounceAtTargetEnd) != 0 ? target->pi_Length
+                                                                   : target->pi_RangeInfo.ri_Left;
+    if (target != nullptr ? !writer.OpenInto(target, targetAt, format, roomFrames)
+                          : !writer.Open(path, format, roomFrames, exporter)) {
+      return out;
+    }
     writer.SetFrameLimit(r.frames);
     writer.measurePeak = peakReport;
 
@@ -754,6 +770,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     }
     if ((options & kBounceKeepRange) != 0) range.Keep();
     out.made = true;
+    if (target != nullptr) out.result = target;
     if (peakReport) ShowMessageText(BouncePeakText(writer.peak).c_str(), 0x40);
   } else {
     out.made = true;

@@ -12,6 +12,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_kernels.h"
+#include "engine/output/mixdown_writer.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
@@ -56,20 +57,6 @@ TrackRole RoleOf(const ProjektInfo* a, int index) {
 }
 
 int TrackCount(const ProjektInfo* a) { return a != nullptr ? a->pi_Mode : 0; }
-
-// Writes `count` 16-bit values into a sample from value `first`: memory
-// samples into their blocks, disk samples through the cache.
-bool WriteValues(SampleInfo* s, const int16_t* values, int64_t first, int64_t count) {
-  if ((s->si_Flags & kSiRam) == 0) return WritePosition(s, values, 2 * count, 2 * first) == 1;
-  for (int64_t i = first, end = first + count; i < end;) {
-    BlockEntry* b = FindBlockForSample(s, i);
-    if (b == nullptr || b->be_Memory == nullptr || b->be_EndSample <= i) return false;
-    const int64_t k = std::min(end, b->be_EndSample) - i;
-    std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), values + (i - first), static_cast<size_t>(2 * k));
-    i += k;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -244,10 +231,10 @@ int MixRangeIntoWaveProject(ProjektInfo* arrangement, ProjektInfo* wave, int64_t
     const int64_t n = std::min<int64_t>(left, frames);
     const auto* block = reinterpret_cast<const int16_t*>(unit->renderTargets[unit->ringIndex]);
     if (right == nullptr) {
-      ok = WriteValues(target, block, 2 * at, 2 * n) ? 1 : 0;
+      ok = WriteSampleValues(target, block, 2 * at, 2 * n, 2) ? 1 : 0;
     } else {
       SplitStereo16(block, split[0].data(), split[1].data(), static_cast<int>(2 * n));
-      ok = WriteValues(target, split[0].data(), at, n) && WriteValues(right, split[1].data(), at, n) ? 1 : 0;
+      ok = WriteSampleValues(target, split[0].data(), at, n, 2) && WriteSampleValues(right, split[1].data(), at, n, 2) ? 1 : 0;
     }
     if (!ok) {
       SetAbortRequest(1);

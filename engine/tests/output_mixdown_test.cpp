@@ -360,6 +360,67 @@ TEST_F(MixdownTest, ChannelModesAndSampleFormats) {
   }
 }
 
+// Rendering into an open wave project: at its cursor or its end, in its
+// own format; an aborted render takes back what it grew.
+TEST_F(MixdownTest, ATargetProjectIsRenderedIntoAndGrows) {
+  ProjektInfo* a = Arr(30000, 20000);
+  struct Case {
+    const char* what;
+    int bits, channels;
+    uint32_t options;
+    int64_t at;
+    float level;  // of the written frames, full scale 1
+  };
+  const Case cases[] = {
+      {"stereo 16-bit at the cursor", 16, 2, 0, 1000, 0.25f},
+      {"stereo 16-bit at the end", 16, 2, kBounceAtTargetEnd, 5000, 0.25f},
+      {"mono float at the cursor", 32, 1, 0, 1000, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* w = Wave("target", 5000, 44100, c.bits, kSiRam, c.channels);
+    ASSERT_NE(w, nullptr);
+    w->pi_RangeInfo.ri_Left = w->pi_RangeInfo.ri_Right = 1000;
+    ProjektInfo* result =
+        BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, w, 0, c.options, 0, -1);
+    ASSERT_EQ(result, w);
+    EXPECT_EQ(w->pi_Length, c.at + 30000);
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples); s; s = ListNextAs(s)) {
+      auto value = [s](int64_t i) {
+        BlockEntry* b = FindBlockForSample(s, i);
+        if (s->si_Width == 2) {
+          int16_t v;
+          std::memcpy(&v, b->be_Memory + 2 * (i - b->be_FirstSample), 2);
+          return v / 32768.0f;
+        }
+        float v;
+        std::memcpy(&v, b->be_Memory + 4 * (i - b->be_FirstSample), 4);
+        return v;
+      };
+      EXPECT_EQ(s->si_Size, c.at + 30000);
+      EXPECT_EQ(value(c.at - 1), 0.0f);
+      EXPECT_FLOAT_EQ(value(c.at), c.level);
+      EXPECT_FLOAT_EQ(value(c.at + 19999), c.level);
+      EXPECT_EQ(value(c.at + 20000), 0.0f);
+    }
+    CloseProjekt(w, 0);
+  }
+  // Escape after the first block: the target is as long as before.
+  struct LateEsc : platform::ScriptedUserBridge {
+    bool IsKeyDown(int key) const override { return key == kVkEscape && looks.fetch_add(1) == 1; }
+    mutable std::atomic<int> looks{0};
+  };
+  ProjektInfo* w = Wave("target", 5000, 44100, 16, kSiRam, 2);
+  LateEsc esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, w, 0, kBounceAtTargetEnd, 0, -1),
+            nullptr);
+  platform::SetUserBridge(old);
+  EXPECT_EQ(w->pi_Length, 5000);
+  EXPECT_EQ(ListFirstAs<SampleInfo>(&w->pi_Samples)->si_Size, 5000);
+}
+
 TEST_F(MixdownTest, TheResultTakesTheMarkersOfWhatWasRendered) {
   ProjektInfo* a = Arr(30000, 20000);
   AddCdMarker(a, 1000, 2, "pause");
