@@ -730,6 +730,11 @@ TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
   EXPECT_EQ(at(500, 0), 8192);
   EXPECT_EQ(at(8499, 1), 8192);
   EXPECT_EQ(at(8500, 0), 0);
+  EXPECT_EQ(w->pi_Length, 20000);
+  // Past its end the wave project grows.
+  ASSERT_EQ(MixRangeIntoWaveProject(a, w, 15000), 1);
+  EXPECT_EQ(w->pi_Length, 23000);
+  EXPECT_EQ(at(22999, 1), 8192);
 }
 
 }  // namespace
