@@ -499,6 +499,10 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
                         ProjektInfo* targetProject, int channelMode, uint32_t options, int rate, int trackIndex) {
   BounceOutcome out;
   if (project == nullptr || (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual)) return out;
+  // One bounce at a time: a second one (from a message pumped by the first)
+  // would share the bounce unit and the resampler.
+  if (IsBounceRunning()) return out;
+  RunningFlag running;
   ProjektInfo* const target = targetProject;
   if (target != nullptr && target->pi_Kind != kProjektWave) return out;
   MixdownSettings& ms = GetMixdownSettings();
@@ -594,7 +598,6 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   // 6. Multichannel and DVD-Audio output.
   if (multichannel) {
     if (!Multichannel()) return out;
-    RunningFlag running;
     out.result = Multichannel()(project, r, r.targetRate, kind, exporter, options, float32, path);
     out.made = out.result != nullptr;
     return out;
@@ -684,7 +687,6 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     }
 
     // 12. The blocks.
-    RunningFlag running;
     ResetEscapeState();
     const bool engine16 = EngineSampleFormat() == kEngine16;
     int64_t left = r.sourceFrames + (convert ? static_cast<int64_t>(r.ratio * 64) : 0);

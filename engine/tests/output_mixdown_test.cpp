@@ -360,6 +360,32 @@ TEST_F(MixdownTest, ChannelModesAndSampleFormats) {
   }
 }
 
+TEST_F(MixdownTest, MultichannelGoesToItsWriterAndOneBounceRunsAtATime) {
+  ProjektInfo* a = Arr(100000, 20000);
+  ProjektInfo* made = Wave("made", 100, 44100, 16, kSiRam, 1);
+  BounceRange handed;
+  std::string name;
+  ProjektInfo* nested = made;
+  SetMultichannelBounce([&](ProjektInfo* p, const BounceRange& r, int, int, AudioExporter*, uint32_t, int,
+                            const std::string& file) {
+    handed = r;
+    name = file;
+    EXPECT_TRUE(IsBounceRunning());
+    nested = BouncingIntern(p, 1, 1, 0, 0, 0, Path("nested.wav").c_str(), 1, nullptr, kAudioKindWave, nullptr, 0, 0,
+                            0, -1);
+    return made;
+  });
+  EXPECT_EQ(BouncingIntern(a, 0, 1, 0, 0, 0, Path("five.aob").c_str(), 1, nullptr, kAudioKindWave, nullptr, 4, 0, 0,
+                           -1),
+            made);
+  SetMultichannelBounce(nullptr);
+  EXPECT_EQ(nested, nullptr);
+  EXPECT_FALSE(IsBounceRunning());
+  EXPECT_EQ(name, Path("five.aob"));
+  EXPECT_EQ(handed.frames, 20000 + 44100);
+  EXPECT_FALSE(fs::exists(Path("nested.wav")));
+}
+
 // Rendering into an open wave project: at its cursor or its end, in its
 // own format; an aborted render takes back what it grew.
 TEST_F(MixdownTest, ATargetProjectIsRenderedIntoAndGrows) {
