@@ -38,6 +38,7 @@
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
+#include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/requesters.h"
@@ -366,6 +367,20 @@ void PlaceResult(ProjektInfo* source, ProjektInfo* result, const BounceRange& r,
 MixdownSettings& GetMixdownSettings() {
   static MixdownSettings s;
   return s;
+}
+
+void ReadMixdownSettings(const std::string& programIni) {
+  platform::IniFile ini;
+  ini.Load(programIni);
+  const MixdownSettings defaults;
+  MixdownSettings& s = GetMixdownSettings();
+  auto word = [&](const char* key, uint32_t def) {
+    return static_cast<uint32_t>(ini.GetInt("Factors", key, static_cast<int>(def)));
+  };
+  s.flags = word("Flags", defaults.flags);
+  s.flags6 = word("Flags6", defaults.flags6);
+  s.milliSecondsAfterObject = std::max(0, ini.GetInt("Factors", "MilliSecondsAfterObject", defaults.milliSecondsAfterObject));
+  s.noDiskCachePrep = ini.GetInt("Setup", "NoZezozOzozoForBouncing", 0) != 0;
 }
 
 void SetAudioExporterFactory(AudioExporterFactory factory) {

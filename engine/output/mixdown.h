@@ -98,6 +98,9 @@ struct MixdownSettings {
   std::string defaultProjectName;      // the program's default project name
 };
 MixdownSettings& GetMixdownSettings();
+// Reads the words above from the program ini over the defaults; a missing
+// key keeps its default. The folders and the default name stay.
+void ReadMixdownSettings(const std::string& programIni);
 
 // ---- the range ------------------------------------------------------------------------------
 // What a bounce renders: from `left`, `frames` result frames (tail and rate

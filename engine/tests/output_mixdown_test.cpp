@@ -182,6 +182,20 @@ TEST_F(MixdownTest, RangesFollowTheModeTheTailAndTheProjectEnd) {
   EXPECT_EQ(cd.frames, static_cast<int64_t>(68000 * 0.91875));
 }
 
+TEST_F(MixdownTest, TheSettingsComeFromTheProgramIni) {
+  const std::string ini = Path("program.ini");
+  ASSERT_EQ(platform::WriteFileAtomically(ini, "[Factors]\r\nMilliSecondsAfterObject=2500\r\nFlags=16\r\n"
+                                              "[Setup]\r\nNoZezozOzozoForBouncing=1\r\n"),
+            platform::FileResult::kOk);
+  ReadMixdownSettings(ini);
+  EXPECT_EQ(GetMixdownSettings().milliSecondsAfterObject, 2500);
+  EXPECT_EQ(GetMixdownSettings().flags, kFlagsPeakReport);
+  EXPECT_TRUE(GetMixdownSettings().noDiskCachePrep);
+  ReadMixdownSettings(Path("missing.ini"));
+  EXPECT_EQ(GetMixdownSettings().milliSecondsAfterObject, 5000);
+  EXPECT_FALSE(GetMixdownSettings().noDiskCachePrep);
+}
+
 TEST_F(MixdownTest, TheRenderMakesTheLengthTheRangeAsks) {
   struct Case {
     const char* what;

@@ -7,6 +7,7 @@
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
 #include "engine/import/hdpload.h"
+#include "engine/output/mixdown.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
@@ -25,6 +26,7 @@ bool StartEngine(const std::string& programIni) {
   // restorix always takes part in the sync messages with its sibling programs.
   SetRuntimeFlag(kRuntimeSyncMessages, true);
   ReadTransportSettings(programIni);
+  ReadMixdownSettings(programIni);
   if (!InitSystemBase()) return false;
   // Planned here, before any engine or dialog transforms, so that no audio
   // or worker thread ever waits for the FFT planner.
