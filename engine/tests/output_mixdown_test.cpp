@@ -674,6 +674,24 @@ TEST_F(MixdownCommandTest, ATrackBounceTakesGroupsWhole) {
   for (int i = 0; i < a->pi_Mode; ++i) EXPECT_EQ(GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceMarks, 0u);
 }
 
+TEST_F(MixdownCommandTest, TheBounceDialogNamesTheFileAndTakesTheCdRange) {
+  ProjektInfo* a = Arr(100000, 20000);
+  AddCdMarker(a, 4000, 0, "Track 1");
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
+  GetMasterMixState(a, 0, 0)->flags |= 0x10000000u;
+  GetProjectSettings().flags7 = 0x1 | 0x2;
+  bridge_->bridge.ClearQuestions();
+  ProjektInfo* result = RunBounceDialogMixdown(a, 0, 1, 1, 0, 0, nullptr, kAudioKindWave, nullptr, 0, 0, 0, nullptr, -1);
+  GetProjectSettings().flags7 = 0;
+  ASSERT_NE(result, nullptr);
+  for (const auto& q : bridge_->bridge.Questions()) EXPECT_NE(q.kind, platform::ScriptedUserBridge::Asked::kFileDialog);
+  // Named after the project in the export folder; from the CD track marker
+  // to the last object (its silent tail cut).
+  const WavFile w = ReadWav(Path("mix.wav"));
+  EXPECT_EQ(w.Frames(), 16000);
+  EXPECT_EQ(GetMasterMixState(a, 0, 0)->flags & 0x10000000u, 0u);
+}
+
 // Writes what it is given into the file it was opened on.
 class StubExporter : public AudioExporter {
  public:
