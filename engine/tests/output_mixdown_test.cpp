@@ -326,6 +326,32 @@ TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
   EXPECT_EQ(dialogs, 2);
   EXPECT_TRUE(told);
   EXPECT_TRUE(fs::exists(Path("free.wav")));
+  // An existing file: Cancel asks for the name again; Overwrite writes it,
+  // and only a ticked box keeps the question away afterwards.
+  const auto overwriteQuestions = [this] {
+    int n = 0;
+    for (const auto& q : bridge_->bridge.Questions()) n += q.text.find("already exists!\nOverwrite?") != std::string::npos;
+    return n;
+  };
+  GetProjectSettings().flags2 = 0;
+  for (const char* name : {"old1.wav", "old2.wav"}) {
+    ASSERT_EQ(platform::WriteFileAtomically(Path(name), "not a project"), platform::FileResult::kOk);
+  }
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({Path("old1.wav")});
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+  bridge_->bridge.QueueFileDialogAnswer({Path("old1.wav")});
+  bridge_->bridge.QueueRequesterAnswer(0);  // Overwrite, box not ticked
+  EXPECT_NE(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+  EXPECT_EQ(overwriteQuestions(), 2);
+  EXPECT_EQ(ReadWav(Path("old1.wav")).Frames(), 30000);
+  EXPECT_EQ(GetProjectSettings().flags2 & kFlags2NoOverwriteQuestion, 0u);
+  bridge_->bridge.QueueFileDialogAnswer({Path("old2.wav")});
+  bridge_->bridge.QueueRequesterAnswer(0, true);  // Overwrite, box ticked
+  EXPECT_NE(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+  EXPECT_NE(GetProjectSettings().flags2 & kFlags2NoOverwriteQuestion, 0u);
+  GetProjectSettings().flags2 = 0;
+
   // Cancel in the dialog makes nothing.
   bridge_->bridge.QueueFileDialogAnswer({});
   EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
