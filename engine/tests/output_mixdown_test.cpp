@@ -789,6 +789,38 @@ TEST_F(MixdownCommandTest, TheMailExportWritesThroughTheExporterUnderTheAskedNam
   EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+TEST_F(MixdownCommandTest, AnAudioStreamOfAnEarlierSessionIsKeptOrTheBounceEnds) {
+  ProjektInfo* a = Arr(30000, 20000);
+  const std::string vob = Path("dvd.vob");
+  ASSERT_EQ(platform::WriteFileAtomically(vob, "earlier"), platform::FileResult::kOk);
+  struct Case {
+    int answer;  // 1 "Cancel", 2 "Keep Audio"
+    bool made;
+    int abortRequest;
+  };
+  for (const Case c : {Case{2, true, 0}, Case{1, false, 1}}) {
+    SCOPED_TRACE(c.answer);
+    StubExporter::Seen seen;
+    StubExporter exporter;
+    exporter.seen = &seen;
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer({vob});
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    const BounceOutcome made = BounceWithOutcome(a, 1, 1, 0, 0, 0, nullptr, 1, &exporter, kAudioKindDvdVideo, nullptr,
+                                                 0, 0, 0, -1);
+    EXPECT_EQ(made.made, c.made);
+    EXPECT_EQ(Playback().abortRequest.load(), c.abortRequest);
+    EXPECT_EQ(exporter.file, nullptr);  // never opened: nothing rendered
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(vob, bytes));
+    EXPECT_EQ(bytes, "earlier");
+    const auto asked = Messages();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().rfind("The audio file:\n" + vob + "\nwas already created in an earlier session.", 0), 0u);
+    Playback().abortRequest = 0;
+  }
+}
+
 TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
   ProjektInfo* a = Arr(30000, 20000);
   ProjektInfo* w = Wave("target", 20000, 44100, 16, kSiRam, 2);
