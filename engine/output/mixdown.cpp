@@ -410,6 +410,7 @@ std::string AudioKindExtension(int kind) {
 void SetMultichannelBounce(MultichannelBounce writer) { Multichannel() = std::move(writer); }
 
 bool IsBounceRunning() { return g_bounceRunning.load(); }
+void SetBounceRunningFlag(bool running) { g_bounceRunning.store(running); }
 
 std::string ProjectBaseName(const ProjektInfo* p) {
   std::string n = p->pi_Name;

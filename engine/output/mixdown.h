@@ -166,5 +166,7 @@ void SetMultichannelBounce(MultichannelBounce writer);
 
 // True while a bounce renders (one at a time).
 [[nodiscard]] bool IsBounceRunning();
+// The CD image sets it while it fills a buffer for the writer.
+void SetBounceRunningFlag(bool running);
 
 }  // namespace rx

@@ -9,6 +9,7 @@
 #include "engine/diskcache/cache_settings.h"
 #include "engine/import/hdpload.h"
 #include "engine/output/mixdown.h"
+#include "engine/output/multichannel_export.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
@@ -40,6 +41,8 @@ bool StartEngine(const std::string& programIni) {
   InstallGraphDrawing();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
+  // The mixdown's multichannel and DVD-Audio output.
+  InstallMultichannelBounce();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
