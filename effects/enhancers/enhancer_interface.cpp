@@ -80,6 +80,9 @@ int CAECMultibandEnhancerInterface::OpenDialog(int32_t request) {
   EngineDialog* dialog = engine_->EnsureDialog(kDialogEnhancer);
   if (dialog == nullptr) return 2;
   if (!made && !effect_->HasFlag(EFFECT_LOCAL_PLAYING)) LoadEnhancerSettings();
+  // The dialog draws the crossovers' design: an engine that never played
+  // gets its buffers and design first.
+  if (work_.empty() && !effect_->HasFlag(EFFECT_LOCAL_PLAYING)) ConfigureForStream(2);
   return engine_->RunEngineDialog(dialog, true, 1565, request, effect_, nullptr);
 }
 
@@ -98,6 +101,9 @@ void CAECMultibandEnhancerInterface::BandSettings(int32_t band, StereoSettings* 
 namespace {
 
 constexpr int32_t kLineBanks[3] = {3, 4, 0};  // input complement, high complement, low band
+// The second crossover takes the Parks-McClellan design below this many taps.
+constexpr int32_t kRemezBelowTaps = 101;
+constexpr int32_t kKofLength = 500;  // floats of "kof1" and "kof2"
 
 }  // namespace
 
@@ -113,9 +119,22 @@ void CAECMultibandEnhancerInterface::DesignSplit() {
   for (int32_t k = 0; k < 2; ++k) {
     if (d[k].taps < 1) return;
     taps.assign(static_cast<size_t>(d[k].taps), 0.0f);
-    WindowedSincLowPassBand(taps.data(), d[k].taps, static_cast<float>(d[k].pass), static_cast<float>(d[k].stop), 0);
+    const float pass = static_cast<float>(d[k].pass), stop = static_cast<float>(d[k].stop);
+    // A short second crossover gets the equiripple design, which keeps its
+    // few taps' edge steeper; a long one, and a design that fails, the
+    // windowed sinc.
+    if (k == 0 || d[k].taps >= kRemezBelowTaps || LowPassRemezDesign(taps.data(), d[k].taps, pass, stop, 0, 500) < 0)
+      WindowedSincLowPassBand(taps.data(), d[k].taps, pass, stop, 0);
     if (crossover_[k].SetTaps(taps.data(), d[k].taps, nullptr, 2) != 0) return;
     taps_[k] = d[k].taps;
+    // The effect keeps the design: its taps for the dialog's curves, and the
+    // tap counts its latency is reported from.
+    int32_t room = 0;
+    if (auto* kof = static_cast<float*>(effect_->GetBufferData(k, kKofLength, &room)); kof != nullptr) {
+      std::fill(kof, kof + room, 0.0f);
+      std::copy_n(taps.data(), std::min(room, d[k].taps), kof);
+    }
+    effect_->SetParameterValueById(24 + k, static_cast<float>(d[k].taps), false, true);
   }
   const size_t block = static_cast<size_t>(blockFrames_);
   // Each ring holds a block beyond the longest delay it keeps.

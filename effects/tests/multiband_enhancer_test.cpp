@@ -12,7 +12,9 @@
 #include "dsp_alloc_probe.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/graph_plot.h"
+#include "effectui/compute/crossover_design.h"
 #include "effectui/compute/goniometer.h"
+#include "effectui/compute/remez.h"
 #include "effectui/compute/stereo_blocks.h"
 
 namespace {
@@ -310,8 +312,55 @@ TEST(MultibandEnhancer, DialogIsMadeOnceAndAnswersItsResult) {
     EXPECT_EQ(e->OpenDialog(nullptr), 3);
     EXPECT_EQ(FakeEnhancerDialog::made, 1);  // kept by the engine
     EXPECT_EQ(FakeEnhancerDialog::modal, 2);
+    // An effect that never played has its crossovers designed for the
+    // dialog to draw.
+    EXPECT_EQ(e->Interface()->CrossoverTaps(0), 107);
+    EXPECT_EQ(e->Interface()->CrossoverTaps(1), 5);
   }
   SetEngineDialogFactory(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The taps a design leaves in "kof1" and "kof2", and the tap counts the
+// latency is reported from.
+TEST(MultibandEnhancer, CrossoverDesignIsKeptByTheEffect) {
+  struct Case {
+    float freq1;
+    int32_t taps1, taps2;
+    int32_t latency;
+  };
+  const Case cases[] = {
+      {400, 107, 5, 1735},       // the defaults
+      {1000, 43, 5, 1703},       // a higher first crossover is shorter, and so is the latency
+  };
+  for (const Case& c : cases) {
+    auto e = Made(7);
+    e->SetParameterValueById(1, c.freq1, false, true);
+    ASSERT_EQ(e->CreateEngineInterface(), 0);
+    e->Interface()->ConfigureForStream(2);
+    EXPECT_EQ(e->GetParameterValueById(24), static_cast<float>(c.taps1)) << c.freq1;
+    EXPECT_EQ(e->GetParameterValueById(25), static_cast<float>(c.taps2)) << c.freq1;
+    EXPECT_EQ(e->GetLatency(nullptr), c.latency) << c.freq1;
+    const double f[2] = {c.freq1 / 44100.0, 8000.0 / 44100.0};
+    CrossoverDesign d[2];
+    DesignCrossoverEdges(f, 2, 2, kCrossoverEnhancer, d);
+    // Crossover 1 the windowed sinc; the short crossover 2 Parks-McClellan.
+    std::vector<float> want1(static_cast<size_t>(c.taps1)), want2(static_cast<size_t>(c.taps2));
+    WindowedSincLowPassBand(want1.data(), c.taps1, static_cast<float>(d[0].pass), static_cast<float>(d[0].stop), 0);
+    ASSERT_GE(LowPassRemezDesign(want2.data(), c.taps2, static_cast<float>(d[1].pass), static_cast<float>(d[1].stop),
+                                 0, 500), 0);
+    int32_t n1 = 0, n2 = 0;
+    const auto* kof1 = static_cast<const float*>(e->GetBufferData(0, 500, &n1));
+    const auto* kof2 = static_cast<const float*>(e->GetBufferData(1, 500, &n2));
+    ASSERT_TRUE(kof1 != nullptr && kof2 != nullptr && n1 == 500 && n2 == 500);
+    for (int32_t i = 0; i < 500; ++i) {
+      EXPECT_EQ(kof1[i], i < c.taps1 ? want1[static_cast<size_t>(i)] : 0.0f) << i;
+      EXPECT_EQ(kof2[i], i < c.taps2 ? want2[static_cast<size_t>(i)] : 0.0f) << i;
+    }
+  }
 }
 
 }  // namespace
