@@ -106,12 +106,15 @@ void CDSPEngine::AnalyseShortTimeFrame(int32_t half) {
   const float* ring = half == 0 ? s.channels[0].inputRing.data : s.secondHalfInput.data;
   if (frame == nullptr || ring == nullptr || w == nullptr) return;
   const float q = 4.0f / static_cast<float>(len);
-  std::memset(frame, 0, static_cast<size_t>(s.fftLength + 2) * sizeof(float));
-  int64_t ri = Wrap(s.analysisPosition, r);
-  for (int32_t i = 0; i < len; ++i) {
-    frame[i] = ring[ri] * w[i] * q;
-    if (++ri >= r) ri = 0;
-  }
+  if (len < s.fftLength + 2)
+    std::memset(frame + len, 0, static_cast<size_t>(s.fftLength + 2 - len) * sizeof(float));
+  // The span in the ring's (at most two) contiguous pieces, each a loop
+  // without a wrap test.
+  const int64_t at = Wrap(s.analysisPosition, r);
+  const int32_t first = static_cast<int32_t>(std::min<int64_t>(len, r - at));
+  const float* piece = ring + at;
+  for (int32_t i = 0; i < first; ++i) frame[i] = piece[i] * w[i] * q;
+  for (int32_t i = first; i < len; ++i) frame[i] = ring[i - first] * w[i] * q;
 }
 
 void CDSPEngine::SynthesiseShortTimeFrame(int32_t half) {
@@ -123,11 +126,11 @@ void CDSPEngine::SynthesiseShortTimeFrame(int32_t half) {
   float* acc = half == 0 ? s.channels[0].outputRing.data : s.secondHalfOutput.data;
   if (frame == nullptr || acc == nullptr || w == nullptr) return;
   const float q = 4.0f / static_cast<float>(len);
-  int64_t ri = Wrap(s.synthesisPosition, r);
-  for (int32_t i = 0; i < len; ++i) {
-    acc[ri] += frame[i] * w[i] / q;
-    if (++ri >= r) ri = 0;
-  }
+  const int64_t at = Wrap(s.synthesisPosition, r);
+  const int32_t first = static_cast<int32_t>(std::min<int64_t>(len, r - at));
+  float* piece = acc + at;
+  for (int32_t i = 0; i < first; ++i) piece[i] += frame[i] * w[i] / q;
+  for (int32_t i = first; i < len; ++i) acc[i - first] += frame[i] * w[i] / q;
 }
 
 void CDSPEngine::WriteStageOutput(int32_t samplesPerFrame) {
