@@ -141,35 +141,41 @@ void BrillianceProcessor::ProcessSpectrum(float* x, int32_t n, const BrillianceS
   const int32_t sourceEnd = m / 2;  // source bins Q .. M/2 - 1
   const float d = static_cast<float>(std::max(overlapCount, 1));
   const float w = b.binWidth;
-  std::fill(targetMag_.begin(), targetMag_.end(), 0.0f);
-  std::fill(targetFreq_.begin(), targetFreq_.end(), 0.0f);
-  std::fill(added_.begin(), added_.end(), 0.0f);
+  // Only bins the band writes are read back; the added spectrum is read
+  // whole when only it is heard.
+  if (s.enhancedOnly || q >= sourceEnd) std::fill(added_.begin(), added_.end(), 0.0f);
 
   if (q < sourceEnd) {
     Polar(x + 2 * q, magnitude_.data() + q, phase_.data() + q, sourceEnd - q);
     for (int32_t j = q; j < sourceEnd; ++j) {
       float delta = phase_[j] - previousPhases[j] - static_cast<float>(j) * kTwoPi / d;
       previousPhases[j] = phase_[j];
-      // The nearest multiple of pi, made even away from zero, so that an
-      // odd multiple of pi wraps the same way as its neighbours.
-      long k = std::lround(delta / kPi);
-      if (k % 2 != 0) k += k > 0 ? 1 : -1;
+      // The nearest multiple of pi (halves away from zero, exactly as
+      // lround: a float plus 0.5 is exact in double), made even away from
+      // zero, so that an odd multiple of pi wraps the same way as its
+      // neighbours. Selects, not branches: the loop vectorises.
+      const float turns = delta / kPi;
+      int32_t k = static_cast<int32_t>(static_cast<double>(turns) + std::copysign(0.5, static_cast<double>(turns)));
+      k += (k & 1) != 0 ? (k > 0 ? 1 : -1) : 0;
       delta -= static_cast<float>(k) * kPi;
       const float f = (delta * d / kTwoPi + static_cast<float>(j)) * w;
       magnitude_[j] *= 2.0f;
       phase_[j] = f;  // the source bin's frequency from here on
     }
     for (int32_t l = 2 * q; l < m; ++l) {
-      const int32_t j = l / 2;
-      float mag = magnitude_[j], freq = 2.0f * phase_[j];
-      if (freq == 0.0f && l > 2 * q) {
-        mag = targetMag_[l - 1];
-        freq = targetFreq_[l - 1];
-      }
-      targetMag_[l] = mag;
-      targetFreq_[l] = freq;
-      if (s.originalPhase) {
-        float psi = outputPhases[l] + kTwoPi * freq / (w * d);
+      targetMag_[l] = magnitude_[l / 2];
+      targetFreq_[l] = 2.0f * phase_[l / 2];
+    }
+    // A bin of no frequency continues the bin below it (a run continues the
+    // first bin below the run).
+    for (int32_t l = 2 * q + 1; l < m; ++l) {
+      if (targetFreq_[l] != 0.0f) continue;
+      targetMag_[l] = targetMag_[l - 1];
+      targetFreq_[l] = targetFreq_[l - 1];
+    }
+    if (s.originalPhase) {
+      for (int32_t l = 2 * q; l < m; ++l) {
+        float psi = outputPhases[l] + kTwoPi * targetFreq_[l] / (w * d);
         // Kept within one turn so that long runs lose no precision.
         psi = std::remainder(psi, kTwoPi);
         outputPhases[l] = psi;
