@@ -41,14 +41,16 @@ void Polar(const float* c, float* magnitudes, float* phases, int32_t count) {
 // scaled, without the angle's round trip through cos and sin. A bin of
 // magnitude 0 points where the angle atan2 gives it points.
 void AlongBins(const float* mag, const float* c, float* out, int32_t count) {
+  int32_t zeros = 0;
   for (int32_t i = 0; i < count; ++i) {
     const float re = c[2 * i], im = c[2 * i + 1];
     const float r = std::sqrt(re * re + im * im);
     const float d = r > 0.0f ? r : 1.0f;
+    zeros |= r > 0.0f ? 0 : 1;
     out[2 * i] = mag[i] * (re / d);
     out[2 * i + 1] = mag[i] * (im / d);
   }
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < count && zeros != 0; ++i) {
     const float re = c[2 * i], im = c[2 * i + 1];
     if (re * re + im * im > 0.0f) continue;
     const float phi = Angle(im, re);
@@ -162,13 +164,23 @@ void BrillianceProcessor::ProcessSpectrum(float* x, int32_t n, const BrillianceS
       magnitude_[j] *= 2.0f;
       phase_[j] = f;  // the source bin's frequency from here on
     }
-    for (int32_t l = 2 * q; l < m; ++l) {
-      targetMag_[l] = magnitude_[l / 2];
-      targetFreq_[l] = 2.0f * phase_[l / 2];
+    // Bins 2j and 2j + 1 take source bin j; with an odd top the last bin
+    // takes the bin past the sources, as a bin-by-bin fill reads it.
+    int32_t still = 0;
+    for (int32_t j = q; j < sourceEnd; ++j) {
+      const float mag = magnitude_[j], freq = 2.0f * phase_[j];
+      targetMag_[2 * j] = targetMag_[2 * j + 1] = mag;
+      targetFreq_[2 * j] = targetFreq_[2 * j + 1] = freq;
+      still |= freq == 0.0f ? 1 : 0;
+    }
+    if (2 * sourceEnd < m) {
+      targetMag_[2 * sourceEnd] = magnitude_[sourceEnd];
+      targetFreq_[2 * sourceEnd] = 2.0f * phase_[sourceEnd];
+      still |= targetFreq_[2 * sourceEnd] == 0.0f ? 1 : 0;
     }
     // A bin of no frequency continues the bin below it (a run continues the
     // first bin below the run).
-    for (int32_t l = 2 * q + 1; l < m; ++l) {
+    for (int32_t l = 2 * q + 1; l < m && still != 0; ++l) {
       if (targetFreq_[l] != 0.0f) continue;
       targetMag_[l] = targetMag_[l - 1];
       targetFreq_[l] = targetFreq_[l - 1];
