@@ -39,6 +39,39 @@ inline float Dot(const float* a, const float* b, int n) {
   return r;
 }
 
+// Dot for two neighbouring outputs, b and b + 1, at once: each tap vector
+// is loaded once for both. Every sum is formed exactly as Dot forms it, so
+// the results are Dot's, bit for bit.
+inline void Dot2(const float* a, const float* b, int n, float* out0, float* out1) {
+  v4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+  v4 t0 = s0, t1 = s0, t2 = s0, t3 = s0;
+  int k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const v4 a0 = Load(a + k), a1 = Load(a + k + 4), a2 = Load(a + k + 8), a3 = Load(a + k + 12);
+    s0 += a0 * Load(b + k);
+    s1 += a1 * Load(b + k + 4);
+    s2 += a2 * Load(b + k + 8);
+    s3 += a3 * Load(b + k + 12);
+    t0 += a0 * Load(b + k + 1);
+    t1 += a1 * Load(b + k + 5);
+    t2 += a2 * Load(b + k + 9);
+    t3 += a3 * Load(b + k + 13);
+  }
+  for (; k + 4 <= n; k += 4) {
+    const v4 a0 = Load(a + k);
+    s0 += a0 * Load(b + k);
+    t0 += a0 * Load(b + k + 1);
+  }
+  const v4 s = (s0 + s1) + (s2 + s3), t = (t0 + t1) + (t2 + t3);
+  float r0 = (s[0] + s[1]) + (s[2] + s[3]), r1 = (t[0] + t[1]) + (t[2] + t[3]);
+  for (; k < n; ++k) {
+    r0 += a[k] * b[k];
+    r1 += a[k] * b[k + 1];
+  }
+  *out0 = r0;
+  *out1 = r1;
+}
+
 }  // namespace
 
 struct FIRState {
@@ -88,7 +121,9 @@ int FIRFilter(FIRState* s, const float* source, float* destination, int length) 
   while (length > 0) {
     const int n = std::min(length, s->chunk);
     std::memcpy(s->history + past, source, sizeof(float) * static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) destination[i] = Dot(s->reversed, s->history + i, t);
+    int i = 0;
+    for (; i + 2 <= n; i += 2) Dot2(s->reversed, s->history + i, t, destination + i, destination + i + 1);
+    for (; i < n; ++i) destination[i] = Dot(s->reversed, s->history + i, t);
     std::memmove(s->history, s->history + n, sizeof(float) * static_cast<size_t>(past));
     source += n;
     destination += n;
