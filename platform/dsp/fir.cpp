@@ -72,6 +72,61 @@ inline void Dot2(const float* a, const float* b, int n, float* out0, float* out1
   *out1 = r1;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Dot2 in eight lanes where the processor has them: lanes 0-3 of the first
+// accumulator are Dot2's s0, lanes 4-7 its s1, and so on, so that every
+// sum is still formed exactly as Dot forms it (no fused multiply-add: the
+// target adds none).
+using v8 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) inline v8 Load8(const float* p) {
+  v8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+__attribute__((target("avx2"))) void Dot2Wide(const float* a, const float* b, int n, float* out0, float* out1) {
+  v8 s01 = {0, 0, 0, 0, 0, 0, 0, 0}, s23 = s01, t01 = s01, t23 = s01;
+  int k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const v8 a01 = Load8(a + k), a23 = Load8(a + k + 8);
+    s01 += a01 * Load8(b + k);
+    s23 += a23 * Load8(b + k + 8);
+    t01 += a01 * Load8(b + k + 1);
+    t23 += a23 * Load8(b + k + 9);
+  }
+  float lanes[4][8];
+  std::memcpy(lanes[0], &s01, sizeof s01);
+  std::memcpy(lanes[1], &s23, sizeof s23);
+  std::memcpy(lanes[2], &t01, sizeof t01);
+  std::memcpy(lanes[3], &t23, sizeof t23);
+  v4 s0 = Load(lanes[0]), s1 = Load(lanes[0] + 4), s2 = Load(lanes[1]), s3 = Load(lanes[1] + 4);
+  v4 t0 = Load(lanes[2]), t1 = Load(lanes[2] + 4), t2 = Load(lanes[3]), t3 = Load(lanes[3] + 4);
+  for (; k + 4 <= n; k += 4) {
+    const v4 a0 = Load(a + k);
+    s0 += a0 * Load(b + k);
+    t0 += a0 * Load(b + k + 1);
+  }
+  const v4 s = (s0 + s1) + (s2 + s3), t = (t0 + t1) + (t2 + t3);
+  float r0 = (s[0] + s[1]) + (s[2] + s[3]), r1 = (t[0] + t[1]) + (t[2] + t[3]);
+  for (; k < n; ++k) {
+    r0 += a[k] * b[k];
+    r1 += a[k] * b[k + 1];
+  }
+  *out0 = r0;
+  *out1 = r1;
+}
+
+bool HasWideLanes() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+const bool g_wide = HasWideLanes();
+#else
+constexpr bool g_wide = false;
+inline void Dot2Wide(const float* a, const float* b, int n, float* out0, float* out1) { Dot2(a, b, n, out0, out1); }
+#endif
+
 }  // namespace
 
 struct FIRState {
@@ -122,7 +177,11 @@ int FIRFilter(FIRState* s, const float* source, float* destination, int length) 
     const int n = std::min(length, s->chunk);
     std::memcpy(s->history + past, source, sizeof(float) * static_cast<size_t>(n));
     int i = 0;
-    for (; i + 2 <= n; i += 2) Dot2(s->reversed, s->history + i, t, destination + i, destination + i + 1);
+    if (g_wide) {
+      for (; i + 2 <= n; i += 2) Dot2Wide(s->reversed, s->history + i, t, destination + i, destination + i + 1);
+    } else {
+      for (; i + 2 <= n; i += 2) Dot2(s->reversed, s->history + i, t, destination + i, destination + i + 1);
+    }
     for (; i < n; ++i) destination[i] = Dot(s->reversed, s->history + i, t);
     std::memmove(s->history, s->history + n, sizeof(float) * static_cast<size_t>(past));
     source += n;
