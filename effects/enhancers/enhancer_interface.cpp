@@ -80,9 +80,14 @@ int CAECMultibandEnhancerInterface::OpenDialog(int32_t request) {
   EngineDialog* dialog = engine_->EnsureDialog(kDialogEnhancer);
   if (dialog == nullptr) return 2;
   if (!made && !effect_->HasFlag(EFFECT_LOCAL_PLAYING)) LoadEnhancerSettings();
-  // The dialog draws the crossovers' design: an engine that never played
-  // gets its buffers and design first.
-  if (work_.empty() && !effect_->HasFlag(EFFECT_LOCAL_PLAYING)) ConfigureForStream(2);
+  // The dialog draws from the engine's own enhancer buffers (taps and
+  // response curves, in the split mode's set): they are made before it
+  // opens. The blocks do not use them.
+  if (EnhancerState* st = engine_->Enhancer(); st != nullptr) {
+    st->splitMode = switches_.split ? 1 : 0;
+    engine_->SetPlanar(0);
+    engine_->ConfigureBuffers(-1, -1);
+  }
   return engine_->RunEngineDialog(dialog, true, 1565, request, effect_, nullptr);
 }
 

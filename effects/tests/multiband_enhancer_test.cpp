@@ -312,10 +312,14 @@ TEST(MultibandEnhancer, DialogIsMadeOnceAndAnswersItsResult) {
     EXPECT_EQ(e->OpenDialog(nullptr), 3);
     EXPECT_EQ(FakeEnhancerDialog::made, 1);  // kept by the engine
     EXPECT_EQ(FakeEnhancerDialog::modal, 2);
-    // An effect that never played has its crossovers designed for the
-    // dialog to draw.
-    EXPECT_EQ(e->Interface()->CrossoverTaps(0), 107);
-    EXPECT_EQ(e->Interface()->CrossoverTaps(1), 5);
+    // The engine's enhancer buffers, which the dialog draws from, exist
+    // for the split: taps and curves of all three bands.
+    EnhancerState* st = e->Interface()->Engine()->Enhancer();
+    ASSERT_NE(st, nullptr);
+    EXPECT_GE(st->workLength, 4102);
+    EXPECT_TRUE(st->work[0].Present());
+    EXPECT_TRUE(st->taps[5].Present());
+    EXPECT_TRUE(st->curves[11].Present());
   }
   SetEngineDialogFactory(nullptr);
 }
