@@ -175,26 +175,44 @@ float PeakOf(const std::vector<float>& v) {
 
 TEST(MultibandEnhancer, BandSplitSumsBackAndSoloPlaysOneBand) {
   // Bypassed with the split on: the bands sum back to the input, at the
-  // reported latency.
-  auto e = Made(7);
-  e->SetBypass(true);
-  ASSERT_EQ(e->CreateEngineInterface(), 0);
-  e->Interface()->ConfigureForStream(2);
-  ASSERT_GT(e->Interface()->SplitDelay(), 0);
-  const int32_t latency = e->GetLatency(nullptr);
-  ASSERT_EQ(latency, 1735);
-  EXPECT_EQ(e->Interface()->LiveDelay(), e->Interface()->SplitDelay());
-  std::vector<float> impulse(2 * 1024, 0.0f), out;
-  impulse[0] = 0.5f;
-  impulse[1] = -0.25f;
-  for (int b = 0; b < 3; ++b) {
-    std::vector<float> block = b == 0 ? impulse : std::vector<float>(2 * 1024, 0.0f);
-    ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8192, nullptr), 0);
-    out.insert(out.end(), block.begin(), block.end());
-  }
-  for (size_t i = 0; i < out.size(); ++i) {
-    const float want = i == 2 * static_cast<size_t>(latency) ? 0.5f : i == 2 * static_cast<size_t>(latency) + 1 ? -0.25f : 0.0f;
-    ASSERT_NEAR(out[i], want, 1e-5f) << i;
+  // reported latency. Offline the split reads its input ahead in portions
+  // and adds no delay of its own; in real time it splits each block as it
+  // comes and its delay is part of the latency.
+  struct Case {
+    bool realTime;
+    int32_t block;
+    int32_t latency;
+  };
+  const Case cases[] = {{false, 1024, 1735}, {false, 100, 1735}, {false, 300, 1735}, {false, 256, 1735},
+                        {true, 1024, 57},    {true, 100, 57}};
+  for (const Case& c : cases) {
+    auto e = Made(7);
+    e->SetBypass(true);
+    TAFXStreamInfo stream = e->GetStreamInfo();
+    stream.flags = c.realTime ? (stream.flags | 0x80u) : (stream.flags & ~0x80u);
+    e->SetStreamInfo(stream);
+    ASSERT_EQ(e->CreateEngineInterface(), 0);
+    e->Interface()->ConfigureForStream(2);
+    ASSERT_GT(e->Interface()->SplitDelay(), 0);
+    ASSERT_EQ(e->GetLatency(nullptr), c.latency);
+    EXPECT_EQ(e->Interface()->LiveDelay(), c.realTime ? e->Interface()->SplitDelay() : 0);
+    uint32_t noise = 99;
+    std::vector<float> in, out;
+    std::vector<float> block(2 * static_cast<size_t>(c.block));
+    for (int b = 0; b < 8 + 4096 / c.block; ++b) {
+      for (float& x : block) {
+        noise = noise * 1664525u + 1013904223u;
+        x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+      }
+      in.insert(in.end(), block.begin(), block.end());
+      DspAllocProbe probe;
+      ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), c.block * 8, nullptr), 0);
+      EXPECT_EQ(probe.Allocations(), 0u) << "block " << b;
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    const size_t lag = 2 * static_cast<size_t>(c.latency);
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_NEAR(out[i], i >= lag ? in[i - lag] : 0.0f, 1e-5f) << c.realTime << " " << c.block << " " << i;
   }
   // Solo on the high band: a low tone is gone, a high one stays.
   for (double hz : {100.0, 15000.0}) {
