@@ -39,6 +39,25 @@ inline float Dot(const float* a, const float* b, int n) {
   return r;
 }
 
+// The end of Dot2 from tap k on: the four-tap steps into the first
+// accumulators, the sums in Dot's order, the last taps one by one.
+inline void FinishDot2(const float* a, const float* b, int n, int k, v4 s0, v4 s1, v4 s2, v4 s3, v4 t0, v4 t1,
+                       v4 t2, v4 t3, float* out0, float* out1) {
+  for (; k + 4 <= n; k += 4) {
+    const v4 a0 = Load(a + k);
+    s0 += a0 * Load(b + k);
+    t0 += a0 * Load(b + k + 1);
+  }
+  const v4 s = (s0 + s1) + (s2 + s3), t = (t0 + t1) + (t2 + t3);
+  float r0 = (s[0] + s[1]) + (s[2] + s[3]), r1 = (t[0] + t[1]) + (t[2] + t[3]);
+  for (; k < n; ++k) {
+    r0 += a[k] * b[k];
+    r1 += a[k] * b[k + 1];
+  }
+  *out0 = r0;
+  *out1 = r1;
+}
+
 // Dot for two neighbouring outputs, b and b + 1, at once: each tap vector
 // is loaded once for both. Every sum is formed exactly as Dot forms it, so
 // the results are Dot's, bit for bit.
@@ -57,19 +76,7 @@ inline void Dot2(const float* a, const float* b, int n, float* out0, float* out1
     t2 += a2 * Load(b + k + 9);
     t3 += a3 * Load(b + k + 13);
   }
-  for (; k + 4 <= n; k += 4) {
-    const v4 a0 = Load(a + k);
-    s0 += a0 * Load(b + k);
-    t0 += a0 * Load(b + k + 1);
-  }
-  const v4 s = (s0 + s1) + (s2 + s3), t = (t0 + t1) + (t2 + t3);
-  float r0 = (s[0] + s[1]) + (s[2] + s[3]), r1 = (t[0] + t[1]) + (t[2] + t[3]);
-  for (; k < n; ++k) {
-    r0 += a[k] * b[k];
-    r1 += a[k] * b[k + 1];
-  }
-  *out0 = r0;
-  *out1 = r1;
+  FinishDot2(a, b, n, k, s0, s1, s2, s3, t0, t1, t2, t3, out0, out1);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -100,21 +107,8 @@ __attribute__((target("avx2"))) void Dot2Wide(const float* a, const float* b, in
   std::memcpy(lanes[1], &s23, sizeof s23);
   std::memcpy(lanes[2], &t01, sizeof t01);
   std::memcpy(lanes[3], &t23, sizeof t23);
-  v4 s0 = Load(lanes[0]), s1 = Load(lanes[0] + 4), s2 = Load(lanes[1]), s3 = Load(lanes[1] + 4);
-  v4 t0 = Load(lanes[2]), t1 = Load(lanes[2] + 4), t2 = Load(lanes[3]), t3 = Load(lanes[3] + 4);
-  for (; k + 4 <= n; k += 4) {
-    const v4 a0 = Load(a + k);
-    s0 += a0 * Load(b + k);
-    t0 += a0 * Load(b + k + 1);
-  }
-  const v4 s = (s0 + s1) + (s2 + s3), t = (t0 + t1) + (t2 + t3);
-  float r0 = (s[0] + s[1]) + (s[2] + s[3]), r1 = (t[0] + t[1]) + (t[2] + t[3]);
-  for (; k < n; ++k) {
-    r0 += a[k] * b[k];
-    r1 += a[k] * b[k + 1];
-  }
-  *out0 = r0;
-  *out1 = r1;
+  FinishDot2(a, b, n, k, Load(lanes[0]), Load(lanes[0] + 4), Load(lanes[1]), Load(lanes[1] + 4), Load(lanes[2]),
+             Load(lanes[2] + 4), Load(lanes[3]), Load(lanes[3] + 4), out0, out1);
 }
 
 bool HasWideLanes() {
