@@ -171,7 +171,7 @@ int FIRFilter(FIRState* s, const float* source, float* destination, int length) 
     const int n = std::min(length, s->chunk);
     std::memcpy(s->history + past, source, sizeof(float) * static_cast<size_t>(n));
     int i = 0;
-    if (g_wide) {
+    if (g_wide && t >= 16) {  // shorter filters never reach the wide steps
       for (; i + 2 <= n; i += 2) Dot2Wide(s->reversed, s->history + i, t, destination + i, destination + i + 1);
     } else {
       for (; i + 2 <= n; i += 2) Dot2(s->reversed, s->history + i, t, destination + i, destination + i + 1);
