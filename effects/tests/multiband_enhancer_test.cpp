@@ -316,6 +316,8 @@ struct FakeEnhancerDialog : EngineDialog {
 };
 
 TEST(MultibandEnhancer, DialogIsMadeOnceAndAnswersItsResult) {
+  // The fake's counts start afresh, also when the test is repeated.
+  FakeEnhancerDialog::made = FakeEnhancerDialog::modal = 0;
   {
     // No dialog from the user interface: it cannot open, cleanly.
     auto e = Made(7);
