@@ -315,6 +315,13 @@ void FreeRecordFillSlots(RecordUnit* unit) {
   unit->slotCount = 0;
 }
 
+int IO_RecordSlotsAway(RecordUnit* unit) {
+  std::lock_guard lock(DeviceLock());
+  int away = 0;
+  for (int s = 0; s < unit->slotCount; ++s) away += unit->fillOffset[s] < 0 ? 1 : 0;
+  return away;
+}
+
 void InitRecordFillState() {
   for (RecordUnit& u : g_units) {
     u.currentSlot = -1;

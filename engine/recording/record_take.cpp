@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
@@ -35,30 +36,65 @@ int BlockPeak(const uint8_t* data, int bytes) {
   return peak;
 }
 
-RecordTake* gTakes[kRecordUnitCount] = {};
+RecordTake* gTakes[kRecordUnitCount][2] = {};
+
+// The punch state of a slot after a block: 1 before the punch-in, 2 while
+// recording, 4 once punched out.
+int32_t PunchStateOf(const RecordTake& t) {
+  if (t.punchIn >= 0 && t.recordPosition <= t.punchIn) return 1;
+  const int64_t out = t.punchOut >= 0 ? t.punchOut : t.rangeEnd;
+  if (t.punchIn >= 0 && out >= 0 && t.recordPosition >= out) return 4;
+  return 2;
+}
+
+bool Submit(RecordUnit* unit, int slot, RecordTake* take, uint32_t sequence, const uint8_t* data, int bytes) {
+  if (take == nullptr) return true;
+  const bool ok = SubmitRecordedBuffer(*take, sequence, data, bytes) != 0;
+  unit->targets[slot].punchState = PunchStateOf(*take);
+  return ok;
+}
 
 void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
   const auto index = static_cast<size_t>(unit - RecordUnits());
-  RecordTake* take = index < kRecordUnitCount ? gTakes[index] : nullptr;
+  RecordTake* left = index < kRecordUnitCount ? gTakes[index][0] : nullptr;
+  RecordTake* right = index < kRecordUnitCount ? gTakes[index][1] : nullptr;
   const int slot = static_cast<int>(h - unit->slotHeaders);
-  if (take != nullptr && slot >= 0 && slot < kRecordFillSlots) {
-    const int bytes = static_cast<int>(h->bytesRecorded);
-    if (take->stopped && bytes < unit->slotBytes && h->data != nullptr) {
-      std::memset(h->data + std::max(bytes, 0), 0, static_cast<size_t>(unit->slotBytes - std::max(bytes, 0)));
+  if ((left != nullptr || right != nullptr) && slot >= 0 && slot < kRecordFillSlots) {
+    const int bytes = std::max(static_cast<int>(h->bytesRecorded), 0);
+    const bool stopped = (left != nullptr && left->stopped) || (right != nullptr && right->stopped);
+    if (stopped && bytes < unit->slotBytes && h->data != nullptr) {
+      std::memset(h->data + bytes, 0, static_cast<size_t>(unit->slotBytes - bytes));
     }
     const uint32_t sequence = unit->slots[slot].sequence;
-    if (RecordState().recording.load() && !SubmitRecordedBuffer(*take, sequence, h->data, bytes)) {
-      RecordState().abortRequest.store(1);
+    bool ok = true;
+    if (RecordState().recording.load() && unit->targetCount == 2) {
+      // One device, two mono files: every frame gives one sample to each.
+      const int width = std::max(unit->bits / 8, 1);
+      const int frames = bytes / (2 * width);
+      std::vector<uint8_t> l(static_cast<size_t>(frames * width)), r(l.size());
+      for (int f = 0; f < frames; ++f) {
+        std::memcpy(&l[static_cast<size_t>(f * width)], h->data + f * 2 * width, static_cast<size_t>(width));
+        std::memcpy(&r[static_cast<size_t>(f * width)], h->data + f * 2 * width + width, static_cast<size_t>(width));
+      }
+      ok = Submit(unit, 0, left, sequence, l.data(), static_cast<int>(l.size())) &&
+           Submit(unit, 1, right, sequence, r.data(), static_cast<int>(r.size()));
+    } else if (RecordState().recording.load()) {
+      ok = Submit(unit, 0, left, sequence, h->data, bytes);
     }
+    if (!ok) RecordState().abortRequest.store(1);
   }
   (void)IO_ReturnRecordBuffer(unit, h);
 }
 
 }  // namespace
 
-void SetUnitTake(RecordUnit* unit, RecordTake* take) {
+void SetUnitTake(RecordUnit* unit, RecordTake* take) { SetUnitTakes(unit, take, nullptr); }
+
+void SetUnitTakes(RecordUnit* unit, RecordTake* left, RecordTake* right) {
   const auto index = static_cast<size_t>(unit - RecordUnits());
-  if (index < kRecordUnitCount) gTakes[index] = take;
+  if (index >= kRecordUnitCount) return;
+  gTakes[index][0] = left;
+  gTakes[index][1] = right;
 }
 
 void InstallRecordTakeHandler() { SetRecordedBufferHandler(&HandleTakeBuffer); }
@@ -144,7 +180,7 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
 }
 
 PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name, const TakeCdOptions& cd) {
+                          const std::string& name, const TakeCdOptions& cd, bool undoStep) {
   FlushRecordWriteBehind();
   if (take.sample == nullptr || take.target == nullptr) return nullptr;
   const int64_t recorded = take.writePosition - take.startBytes;
@@ -186,7 +222,7 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
       AddCdMarker(arrangement, objectStart, 0, name.c_str());
     }
   }
-  CreateUndoProjekt(arrangement, kTextRecording, 0, 0, 0);
+  if (undoStep) CreateUndoProjekt(arrangement, kTextRecording, 0, 0, 0);
   return o;
 }
 

@@ -61,13 +61,16 @@ struct TakeCdOptions {
   bool wizardMarkers = false;
 };
 PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name, const TakeCdOptions& cd = {});
+                          const std::string& name, const TakeCdOptions& cd = {}, bool undoStep = true);
 
 // The handler of recorded buffers (message 960): the take of the buffer's
 // unit gets it in recording order, then the buffer goes back to the device.
 // A stopped unit's short buffer is zero-filled behind its data, an empty
 // one dropped. A failed write asks for the recording to end.
 void SetUnitTake(RecordUnit* unit, RecordTake* take);
+// A stereo device split into two mono targets: the left channel goes to
+// `left`, the right to `right` (either may be null).
+void SetUnitTakes(RecordUnit* unit, RecordTake* left, RecordTake* right);
 void InstallRecordTakeHandler();
 
 }  // namespace rx
