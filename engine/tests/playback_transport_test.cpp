@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,61 @@ TEST_F(Transport, EveryBufferInFlightFitsTheQueue) {
   EXPECT_EQ(u.queued.load(), -static_cast<int>(headers.size()));
   u.queued = 0;
   u.state = kUnitClosed;
+}
+
+// A file far longer than the preloaded ring: every buffer the device hands
+// back (message 957) is refilled, so the whole file reaches the device in
+// order and the device never runs dry.
+TEST_F(Transport, ALongSampleFilePlaysToItsEndWithoutRunningDry) {
+  constexpr int kFrames = 20 * 8192 + 1000;
+  std::vector<uint8_t> data(static_cast<size_t>(kFrames) * 4);
+  for (int f = 0; f < kFrames; ++f) {
+    for (int c = 0; c < 2; ++c) {
+      const auto v = static_cast<int16_t>((f * 3 + c * 7) % 20011 - 10000);
+      std::memcpy(&data[static_cast<size_t>(f * 4 + c * 2)], &v, 2);
+    }
+  }
+  std::vector<uint8_t> file = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44100, 16), static_cast<uint32_t>(data.size()));
+  file.insert(file.end(), data.begin(), data.end());
+  char in[] = "/tmp/rx-longstream-XXXXXX";
+  char out[] = "/tmp/rx-longstream-out-XXXXXX";
+  const int fd = mkstemp(in);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+  const int ofd = mkstemp(out);
+  ASSERT_GE(ofd, 0);
+  close(ofd);
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock_;
+  audio::SetWaveDevices({{audio::MakeFileOutput(out, o)}, {audio::MakeNullInput(o)}});
+
+  ASSERT_EQ(PlaySampleFile(in), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  for (int i = 0; i < 40 && Playback().playing.load() != 0; ++i) {
+    clock_->Advance(8192);
+    DispatchPlaybackMessages();  // the main frame's handler of 957
+  }
+  EXPECT_EQ(Playback().playing.load(), 0) << "the stream ended";
+  EXPECT_EQ(u.streamBytesLeft, 0);
+  EXPECT_EQ(u.errorCount, 0) << "the device never ran dry";
+  for (int i = 0; i < 4; ++i) {
+    clock_->Advance(8192);
+    DispatchPlaybackMessages();
+  }
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+  std::ifstream played(out, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(played)), {});
+  audio::WaveFileLayout layout;
+  ASSERT_TRUE(audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout));
+  ASSERT_GE(layout.dataBytes, data.size());
+  // After the 3 ms start fade (132 frames) the file's bytes as they are.
+  EXPECT_EQ(std::memcmp(bytes.data() + layout.dataOffset + 528, data.data() + 528, data.size() - 528), 0);
+  std::remove(in);
+  std::remove(out);
 }
 
 TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {
