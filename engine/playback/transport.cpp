@@ -30,6 +30,7 @@
 #include "platform/audio/wave_file.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
+#include "shell/services/periph_cmsync.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -606,6 +607,7 @@ int StartPreLoadedPlay(ProjektInfo* /*project*/, uint32_t /*flags*/) {
     StartAOU(&OutputUnits()[0]);
   }
   g.preload.store(0);
+  SyncSendStart();
   return 1;
 }
 
@@ -636,6 +638,7 @@ int StopPlayback(uint32_t flags) {
       StopProjectUnits(project);
     }
     HaltPlayback(project, flags);
+    SyncSendStop();
     const bool move = (flags & 0x8) != 0 || ((flags & 0x10) != 0 && (GetTransportSettings().flags5 & 0x1) != 0);
     if (project != nullptr && move && stop >= 0 && (flags & 0x20) == 0 &&
         project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {

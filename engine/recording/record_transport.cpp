@@ -34,6 +34,7 @@
 #include "platform/audio/wave.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
+#include "shell/services/periph_cmsync.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -599,7 +600,11 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
     }
     return fail();
   }
-  if (playback) StartPreLoadedPlay(project, flags);
+  if (playback) {
+    StartPreLoadedPlay(project, flags);
+  } else {
+    SyncSendStart();
+  }
   return 1;
 }
 
@@ -689,6 +694,7 @@ int StopRecording(ProjektInfo* project, bool reopenMonitoring) {
   }
   if (reopenMonitoring && AutoMonitoring()) OpenInputMonitoring(project, project->pi_Rate);
   rs.recordWindowOpen = 0;
+  SyncSendStop();
   return 1;
 }
 

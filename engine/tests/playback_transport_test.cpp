@@ -29,6 +29,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
+#include "shell/services/periph_cmsync.h"
 #include "platform/audio/wave_file.h"
 
 namespace rx {
@@ -408,6 +409,38 @@ TEST_F(Transport, EveryBufferInFlightFitsTheQueue) {
   EXPECT_EQ(u.queued.load(), -static_cast<int>(headers.size()));
   u.queued = 0;
   u.state = kUnitClosed;
+}
+
+// The peer programs hear the transport start and stop; nothing while sync
+// is off, and a stop suppressed once is swallowed.
+TEST_F(Transport, PeersHearTheTransportStartAndStop) {
+  std::vector<int> heard;
+  const int peer = RegisterCmSyncPeer(1, false, [&](int code, const std::string&) {
+    heard.push_back(code);
+    return true;
+  });
+  ASSERT_NE(peer, 0);
+  ProjektInfo* p = Project();
+  struct Case {
+    bool enabled, suppressStop;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {true, false, {kCmSyncStart, kCmSyncStop}},
+      {true, true, {kCmSyncStart}},
+      {false, false, {}},
+  };
+  for (const Case& c : cases) {
+    heard.clear();
+    SetCmSyncEnabled(c.enabled);
+    if (c.suppressStop) SuppressNextSyncStop();
+    ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+    StartPreLoadedPlay(p, 0);
+    StopPlayback(0x3);
+    EXPECT_EQ(heard, c.want) << c.enabled << c.suppressStop;
+  }
+  SetCmSyncEnabled(true);
+  UnregisterCmSyncPeer(peer);
 }
 
 // A file far longer than the preloaded ring: every buffer the device hands
