@@ -1,6 +1,7 @@
 #include "engine/recording/record_take.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/diskcache/write_behind.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
+#include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/cd_markers.h"
@@ -54,6 +56,20 @@ bool Submit(RecordUnit* unit, int slot, RecordTake* take, uint32_t sequence, con
   return ok;
 }
 
+// Where the device ran dry, the recording gets a numbered error marker at
+// the record position (set here: markers are not touched off this thread).
+void SetErrorMarkers(RecordUnit* unit, const RecordTake* take) {
+  for (int n = unit->errorMarkersPending.exchange(0); n > 0; --n) {
+    ProjektInfo* project = unit->arrangement != nullptr ? unit->arrangement : take->target;
+    const int64_t position = (unit->arrangement != nullptr ? unit->recordOrigin : take->startBytes / std::max<int64_t>(
+                                                                                    1, take->channels * take->bytesPerSample)) +
+                             take->recordPosition;
+    char name[32];
+    std::snprintf(name, sizeof name, "E%ld", static_cast<long>(++unit->errorMarkerNumber));
+    NewCursorEntry(project, position, name, kMarkerRecordError);
+  }
+}
+
 void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
   const auto index = static_cast<size_t>(unit - RecordUnits());
   RecordTake* left = index < kRecordUnitCount ? gTakes[index][0] : nullptr;
@@ -82,6 +98,7 @@ void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
       ok = Submit(unit, 0, left, sequence, h->data, bytes);
     }
     if (!ok) RecordState().abortRequest.store(1);
+    SetErrorMarkers(unit, left != nullptr ? left : right);
   }
   (void)IO_ReturnRecordBuffer(unit, h);
 }

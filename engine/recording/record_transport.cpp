@@ -148,7 +148,7 @@ int64_t RecordPositionProbe(ProjektInfo* project) {
     const RecordUnit& unit = RecordUnits()[u];
     if (unit.arrangement != project) continue;
     for (int s = 0; s < 2; ++s) {
-      if (g_takeActive[u][s]) best = std::max(best, unit.recordStart + g_takes[u][s].recordPosition);
+      if (g_takeActive[u][s]) best = std::max(best, unit.recordOrigin + g_takes[u][s].recordPosition);
     }
   }
   return best;
@@ -325,6 +325,7 @@ ProjektInfo* FindPhysicalProjectForThisMultiTrack(ProjektInfo* arrangement, int 
 
 int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex) {
   unit->recordStart = 0;
+  unit->recordOrigin = 0;
   unit->punchInPosition = -1;
   const RecordQuerySettings& q = GetRecordQuerySettings();
   const RecordTransportSettings& ts = GetRecordTransportSettings();
@@ -393,7 +394,7 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
   unit->flags.fetch_or(kRecordUnitPrepared);
   if (ts.takesBecomeObjects && IsVirtual(project)) {
     unit->arrangement = project;
-    unit->recordStart = project->pi_RangeInfo.ri_Left;
+    unit->recordStart = unit->recordOrigin = project->pi_RangeInfo.ri_Left;
     if (q.punchRecording) {
       if (const MarkerListEntry* in = FindMarkerByType(project, kMarkerPunchIn)) {
         unit->recordStart = std::max<int64_t>(in->ml_Position, project->pi_RangeInfo.ri_Left);

@@ -75,6 +75,8 @@ int OpenAIU(RecordUnit* unit, int rate, int bits, uint32_t modeFlags, int target
     return 0;
   }
   unit->flags.fetch_and(~0xFFu);
+  unit->errorMarkersPending = 0;
+  unit->errorMarkerNumber = 0;
   unit->rate = rate;
   unit->bits = bits;
   unit->targetCount = targetCount;

@@ -84,6 +84,10 @@ struct RecordUnit {
   int32_t nodeCount = 0;
   uint32_t sequenceCounter = 0;
   std::atomic<int32_t> overflowCount{0};
+  // Times the device ran out of buffers since the last error marker was set
+  // (the callback counts; the user-interface thread sets "E%ld" markers).
+  std::atomic<int32_t> errorMarkersPending{0};
+  int32_t errorMarkerNumber = 0;
   // What the transport opened the unit for (user-interface thread).
   int32_t rate = 44100;
   int32_t bits = 16;
@@ -95,6 +99,7 @@ struct RecordUnit {
   RecordTarget targets[2];
   ProjektInfo* arrangement = nullptr;  // receives the takes as objects
   int64_t recordStart = 0;             // project position where the recording begins
+  int64_t recordOrigin = 0;            // project position of record position 0 (the cursor)
   int64_t punchInPosition = -1;
 };
 

@@ -228,7 +228,19 @@ TEST_F(RecordTransport, StartPlayRecordsTheInputBesideThePlaybackAndStopPlacesTh
     ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
     EXPECT_TRUE(IsRecordingRunning());
     EXPECT_EQ(Playback().playing.load(), 1) << "the arrangement plays along";
-    Run(kBlocks);
+    Run(10);
+    // The device ran dry twice: the next slot the main frame writes away
+    // sets two numbered error markers at the record position.
+    RecordUnits()[0].errorMarkersPending = 2;
+    Run(kBlocks - 10);
+    std::vector<std::string> errors;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&a->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (m->ml_Flags & kMarkerRecordError) {
+        errors.push_back(m->ml_Name);
+        EXPECT_EQ(m->ml_Position, 11 * 4096) << "the eleventh slot (play-buffer frames) was written then";
+      }
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"E1", "E2"}));
     EXPECT_EQ(StopRecording(Arrangement("other", 1), false), 0) << "another project is not recording";
     ASSERT_EQ(StopRecording(a, false), 1);
     EXPECT_EQ(StopRecording(a, false), 0) << "stopping twice";
