@@ -1,6 +1,7 @@
 #include "engine/playback/transport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -771,6 +772,15 @@ std::string& LastStreamPath() {
   return path;
 }
 }  // namespace
+
+namespace {
+std::atomic<void (*)()> g_preloadWaitDisplay{nullptr};
+}  // namespace
+
+void SetPreloadWaitDisplay(void (*show)()) { g_preloadWaitDisplay.store(show); }
+void ShowPreloadWait() {
+  if (auto show = g_preloadWaitDisplay.load()) show();
+}
 
 int PlaySampleFile(const char* path) {
   PlaybackGlobals& g = Playback();

@@ -81,6 +81,11 @@ int PlaySampleFile(const char* path);
 [[nodiscard]] int SnapStreamRate(int rate);
 void ClearPositionRecords();
 void ResetRangeForPlay(ProjektInfo* project);
+// The "Pre-load" display ("Data are loaded, waiting for Start..."), shown
+// modally before preloaded units start when the settings ask for it; the
+// window code installs it, without one nothing is shown.
+void SetPreloadWaitDisplay(void (*show)());
+void ShowPreloadWait();
 // Refills the buffers that came back as message 957 (user-interface thread,
 // also while the stops wait).
 void DispatchPlaybackMessages();

@@ -588,6 +588,9 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
   rs.diskFull = 0;
   rs.writeError = 0;
   SetRuntimeFlag(kRuntimeRecordStarting, false);
+  // Linked video and the MIDI clock output have no device here; only the
+  // preload display is left of what runs before the units start.
+  if (ts.showPreloadList) ShowPreloadWait();
   const bool playback = playAlong && !((RuntimeFlags.load() & kRuntimeTimedStart) && rs.recordPaused.load());
   flags |= kStartUnitsStarted;
   if (playback) flags |= kStartWithPlayback;

@@ -50,6 +50,7 @@ struct RecordTransportSettings {
   bool ignoreSync = false;        // Flags5 0x4000
   bool syncInput = false;         // SyncSettings 0x3: an external sync input is on
   bool takesBecomeObjects = true; // Flags 0x400; every start sets it
+  bool showPreloadList = false;   // Flags 0x4000: the preload display before the units start
   bool askedMaxResolution = false;  // Flags4 0x20000
   int recordBufferFrames = 16384;  // the buffer settings' record buffer
   int recordBufferCount = 6;

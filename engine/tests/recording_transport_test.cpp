@@ -279,6 +279,32 @@ TEST_F(RecordTransport, StartPlayRecordsTheInputBesideThePlaybackAndStopPlacesTh
   }
 }
 
+TEST_F(RecordTransport, ThePreloadDisplayShowsWhileTheUnitsWaitForTheirStart) {
+  static int shown;
+  static int32_t stateWhenShown;
+  shown = 0;
+  stateWhenShown = -1;
+  SetPreloadWaitDisplay([] {
+    ++shown;
+    stateWhenShown = RecordUnits()[0].state.load();
+  });
+  Devices(4 * 4096);
+  ProjektInfo* a = ArmedArrangement({4});
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  for (bool wanted : {false, true}) {
+    GetRecordTransportSettings().showPreloadList = wanted;
+    shown = 0;
+    ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+    Run(2);
+    ASSERT_EQ(StopRecording(a, false), 1);
+    EXPECT_EQ(shown, wanted ? 1 : 0);
+    if (wanted) {
+      EXPECT_EQ(stateWhenShown, kRecordUnitPreloaded);
+    }
+  }
+  SetPreloadWaitDisplay(nullptr);
+}
+
 TEST_F(RecordTransport, ARefusedInputOpenClosesEveryUnitAndStartsNothing) {
   Devices(4096);
   ProjektInfo* a = ArmedArrangement({4});
