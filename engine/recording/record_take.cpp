@@ -10,6 +10,7 @@
 #include "engine/core/records.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/project/objects.h"
+#include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
@@ -127,6 +128,9 @@ void BeginTake(RecordTake& take, RecordUnit* unit, ProjektInfo* target, int buff
     take.bytesPerSample = take.sample->si_Width;
     take.rate = take.sample->si_Rate > 0 ? take.sample->si_Rate : 44100;
     take.startBytes = take.writePosition = take.sample->si_Size * take.sample->si_Width;
+    if ((take.sample->si_Flags & kSiDisk) && take.sample->si_Peak != nullptr) {
+      take.overview = std::make_shared<FirstLevelBuilder>(take.sample, take.sample->si_Size);
+    }
   }
 }
 
@@ -180,6 +184,7 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
     return 0;
   }
   take.writePosition += n;
+  if (take.overview) take.overview->Add(from, n);
   if (take.autoStop && take.bytesPerSample == 2) {
     const int peak = BlockPeak(from, static_cast<int>(n));
     if (take.silence < 0) {
@@ -202,8 +207,13 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
   if (take.sample == nullptr || take.target == nullptr) return nullptr;
   const int64_t recorded = take.writePosition - take.startBytes;
   if (!keep || recorded <= 0) {
-    // Discarded: the target keeps its length; the header says so again.
+    // Discarded: the target keeps its length; the header says so again,
+    // and its overview loses what the take added.
     UpdateSampleFileHeader(take.sample, take.target, take.startBytes);
+    if (take.overview && take.sample->si_Peak != nullptr) {
+      SetSampleSize(take.sample->si_Peak, take.sample->si_Size / kOverviewBlock, 0, 0);
+    }
+    take.overview.reset();
     return nullptr;
   }
   const int64_t values = take.writePosition / take.sample->si_Width;
@@ -211,7 +221,13 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
   take.target->pi_Length = values / take.channels;
   MarkBlocksReadable(take.sample, take.startBytes / take.sample->si_Width, values);
   UpdateSampleFileHeader(take.sample, take.target, -1);
-  ScheduleOverviewUpdate(take.target, take.sample);
+  // The first level grew with the blocks; only the second is made here.
+  if (take.overview && take.overview->Finish()) {
+    BuildUpperPeakLevel(take.sample, 0, 0, 0);
+  } else {
+    ScheduleOverviewUpdate(take.target, take.sample);
+  }
+  take.overview.reset();
   if (arrangement == nullptr) return nullptr;
   SampleInfo* t = GetTrack(arrangement, track);
   if (t == nullptr) return nullptr;

@@ -6,6 +6,7 @@
 // take as an object with the undo step "Recording". User-interface thread.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
 struct RecordUnit;
+class FirstLevelBuilder;
 
 inline constexpr int64_t kRecordFileLimit = 0x78000000;  // data bytes of one record file
 inline constexpr int kTextRecording = 563;
@@ -40,6 +42,8 @@ struct RecordTake {
   bool stopped = false;             // the unit was stopped: short buffers are padded
   int bufferBytes = 0;
   std::string stopReason;
+  // The target's overview grows with every block written (disk targets).
+  std::shared_ptr<FirstLevelBuilder> overview;
 };
 
 // Starts a take into the target's first sample after its existing data.
