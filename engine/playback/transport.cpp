@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "engine/diskcache/disk_cache.h"
@@ -559,6 +560,27 @@ int64_t ArrangementPlayStart(const ProjektInfo* project) {
 
 }  // namespace
 
+int PreloadProjectUnits(ProjektInfo* project, uint32_t flags) {
+  for (int i = 0; i < kOutputUnitCount; ++i) OutputUnits()[i].lead = 0;
+  // One unit per output pair the arrangement uses, on the device of the
+  // same index; the first is the lead unit that keeps the play clock.
+  std::vector<AudioOutUnit*> opened;
+  for (int i = 0; i < kOutputUnitCount && i < GetAudioOutUnitCount(); ++i) {
+    if (!IsOutputPairUsed(project, i, 0)) continue;
+    AudioOutUnit* unit = &OutputUnits()[i];
+    unit->lead = opened.empty() ? 1 : 0;
+    unit->inUse = 1;
+    if (!OpenUnitForProject(unit, project, i, 0, 0, flags)) return 0;
+    if ((flags & 0x1000) != 0) unit->flags |= 0x100;
+    opened.push_back(unit);
+  }
+  if (opened.empty()) return 0;
+  for (AudioOutUnit* unit : opened) {
+    if (!PreloadUnit(unit, -1, flags)) return 0;
+  }
+  return 1;
+}
+
 int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   if (project == nullptr) return 0;
   PlaybackGlobals& g = Playback();
@@ -580,14 +602,20 @@ int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
     }
     g.preload.store(1);
   }
-  g.outputUnitMode.store(0);
-  AudioOutUnit* unit = &OutputUnits()[0];
-  unit->lead = 1;
-  unit->inUse = 1;
-  bool ok = OpenUnitForProject(unit, project, s.outputDevice, 0, 0, flags) != 0;
-  if (ok) {
-    if ((flags & 0x1000) != 0) unit->flags |= 0x100;
-    ok = PreloadUnit(unit, -1, flags) != 0;
+  bool ok;
+  if (project->pi_Kind == kProjektVirtual && GetProjectOutputCount(project) > 1) {
+    g.outputUnitMode.store(1);
+    ok = PreloadProjectUnits(project, flags) != 0;
+  } else {
+    g.outputUnitMode.store(0);
+    AudioOutUnit* unit = &OutputUnits()[0];
+    unit->lead = 1;
+    unit->inUse = 1;
+    ok = OpenUnitForProject(unit, project, s.outputDevice, 0, 0, flags) != 0;
+    if (ok) {
+      if ((flags & 0x1000) != 0) unit->flags |= 0x100;
+      ok = PreloadUnit(unit, -1, flags) != 0;
+    }
   }
   if (!ok) {
     // Nothing plays, so the cache must not keep streaming for it.

@@ -54,6 +54,9 @@ void CloseAllAudioOutUnits();
 
 // ---- transport ------------------------------------------------------------------------
 int PreLoadPlay(ProjektInfo* project, double speed, uint32_t flags);
+// An arrangement with several output pairs: one unit per pair it uses,
+// opened on the device of the pair's index and preloaded. 0 at a failure.
+int PreloadProjectUnits(ProjektInfo* project, uint32_t flags);
 int StartPreLoadedPlay(ProjektInfo* project, uint32_t flags);
 // Flags: 0x1 clear the play-start state at the end, 0x2 first; 0x8 move
 // the cursor to the stop position, 0x10 the same with "Flags5" bit 0x1;

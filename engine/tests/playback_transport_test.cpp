@@ -166,6 +166,39 @@ TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
   StopPlayback(0x3);
 }
 
+// An arrangement routed to two output pairs plays through one unit per
+// pair, each on the device of its index; the first keeps the clock.
+TEST_F(Transport, AnArrangementWithTwoOutputsPlaysThroughAUnitPerOutput) {
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock_;
+  audio::SetWaveDevices({{audio::MakeNullOutput(o), audio::MakeNullOutput(o)}, {audio::MakeNullInput(o)}});
+  SysBase->sb_WaveOutDevices = 2;
+  ProjektInfo* a = Arrangement("two", 1, 44100, 200000);
+  SetProjectOutputCount(a, 2);
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  EXPECT_EQ(Playback().outputUnitMode.load(), 1);
+  const AudioOutUnit& u0 = OutputUnits()[0];
+  const AudioOutUnit& u1 = OutputUnits()[1];
+  EXPECT_EQ(u0.state.load(), kUnitPreloaded);
+  EXPECT_EQ(u1.state.load(), kUnitPreloaded);
+  EXPECT_EQ(u0.lead, 1);
+  EXPECT_EQ(u1.lead, 0);
+  EXPECT_EQ(u1.deviceSlot, 1);
+  StartPreLoadedPlay(a, 0);
+  EXPECT_EQ(u0.state.load(), kUnitStarted);
+  EXPECT_EQ(u1.state.load(), kUnitStarted);
+  for (int i = 0; i < 3; ++i) {
+    clock_->Advance(4096);
+    WaitPlaybackIdle(2000);
+  }
+  EXPECT_GT(u1.renderedTotal, u1.framesPerBuffer * u1.bufferCount) << "the second unit is refilled too";
+  StopPlayback(0x3);
+  EXPECT_NE(u0.state.load(), kUnitStarted);
+  EXPECT_NE(u1.state.load(), kUnitStarted);
+}
+
 // An arrangement of a disk wave streams through the disk cache from the
 // play start; stopping the play ends the streaming.
 TEST_F(Transport, AnArrangementPlayStreamsThroughTheDiskCache) {
