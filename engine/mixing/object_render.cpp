@@ -10,6 +10,7 @@
 #include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
@@ -238,15 +239,15 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   // an object added during play keeps no silence count until the next start.
   ObjectExtension* ext = GetObjectExtension(object, 0);
   const bool silent = IsBlockSilent(buffer, 2, 0, count, bufferOffset) != 0;
-  if ((object->ple_Flags1 & kObjRungOut) != 0) {
+  if ((object->ple_State & kObjRungOut) != 0) {
     if (!silent) {
-      object->ple_Flags1 &= ~kObjRungOut;
+      object->ple_State &= ~kObjRungOut;
       if (ext != nullptr) ext->oe_SilentFrames = 0;
     } else {
       std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
     }
   }
-  if ((object->ple_Flags & kObjNoProcessing) != 0 || (object->ple_Flags1 & kObjRungOut) != 0) return 1;
+  if ((object->ple_Flags & kObjNoProcessing) != 0 || (object->ple_State & kObjRungOut) != 0) return 1;
   const uint32_t f = object->ple_Flags;
   if ((f & kObjLeftOff) != 0 && (f & kObjRightOff) != 0) {
     std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
@@ -268,7 +269,7 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   if (!silent) {
     if (ext != nullptr) ext->oe_SilentFrames = 0;
   } else if (ext != nullptr && (ext->oe_SilentFrames += count) > 2000) {
-    object->ple_Flags1 |= kObjRungOut;
+    object->ple_State |= kObjRungOut;
   }
   return 1;
 }
@@ -325,7 +326,7 @@ int IsObjectMuted(const PlayListEntry* object, const SampleInfo* track) {
   if (object == nullptr) return 1;
   const bool neverMuted = track != nullptr && (track->si_PlayState & kPlayNeverMuted) != 0;
   if (!neverMuted && (object->ple_Flags & kObjLeftOff) != 0 && (object->ple_Flags & kObjRightOff) != 0) return 1;
-  return (object->ple_Flags1 & (kObjMuted | kObjMuted2)) != 0 ? 1 : 0;
+  return (object->ple_State & (kObjMuted | kObjMuted2)) != 0 ? 1 : 0;
 }
 
 // ---- objects of a track ----------------------------------------------------------------------
@@ -364,12 +365,14 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
                  float* trackBuffer, int32_t frames, int32_t offset, int64_t position, int refresh, int* filled) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
   if (project == nullptr || object->ple_SI == nullptr) return 0;
-  const bool echo = (object->ple_Flags1 & kObjEchoActive) != 0;
-  const bool effects = (object->ple_PluginSlots != nullptr && (object->ple_Flags & 0x100) == 0) || echo;
+  const bool echo = (object->ple_State & kObjEchoActive) != 0;
+  // 0x100 of the flag word is the automatic crossfade; the effects are
+  // switched off in the switch word.
+  const bool effects = (object->ple_PluginSlots != nullptr && (object->ple_Flags1 & kObjectEffectsOff) == 0) || echo;
   int64_t tail = 0;
   const int32_t tailMs = MixEnv().effectTailMs.load();
   if (effects && job->speed >= 0.0 && tailMs > 0) tail = static_cast<int64_t>(tailMs) * project->pi_Rate / 1000;
-  if (MixEnv().recordingActive.load() != 0 && (object->ple_Flags1 & kObjRecordedInto) != 0 &&
+  if (MixEnv().recordingActive.load() != 0 && (object->ple_State & kObjRecordedInto) != 0 &&
       (refresh & 0x10000) == 0) {
     return 1;
   }
@@ -409,7 +412,7 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     const int64_t k = offset + x - P;
     switch (r.kind) {
       case 1: {
-        if ((object->ple_Flags1 & kObjFadeInPlain) == 0) {
+        if ((object->ple_State & kObjFadeInPlain) == 0) {
           FadeIn(objectBuffer, 2 * k, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
         } else {
           ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
@@ -421,7 +424,7 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
         break;
       case 3:
         if (!shapedFadeOut) break;  // played as read
-        if ((object->ple_Flags1 & kObjFadeOutPlain) == 0) {
+        if ((object->ple_State & kObjFadeOutPlain) == 0) {
           FadeOut(objectBuffer, 2 * k, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
         } else {
           ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
@@ -455,8 +458,8 @@ int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
        o != nullptr && seen < track->si_ObjectCount; o = ListNextAs(o), ++seen) {
     if (o->ple_Kind != kEntryObject || o->ple_PI == nullptr) continue;
-    if ((groups & 0x60000) != 0 && (o->ple_Flags1 & 0x1) == 0) continue;
-    if ((groups & 0x180000) != 0 && (o->ple_Flags1 & 0x2) == 0) continue;
+    if ((groups & 0x60000) != 0 && (o->ple_State & kObjPreviewGroup1) == 0) continue;
+    if ((groups & 0x180000) != 0 && (o->ple_State & kObjPreviewGroup2) == 0) continue;
     if (IsObjectMuted(o, track)) continue;
     if (!RenderObject(unit, job, o, track, objectBuffer, trackBuffer, frames, offset, position, refresh, filled)) {
       return 0;

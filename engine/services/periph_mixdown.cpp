@@ -109,7 +109,7 @@ bool MixdownRangeToWaveFile(const ProjektInfo* arrangement, int64_t start, int64
     const int64_t blockEnd = std::min(end, block + kBlockFrames);
     mix.assign(static_cast<size_t>((blockEnd - block) * outChannels), 0.0f);
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); ok && t; t = ListNextAs(t)) {
-      if (t->si_TrackFlags & 0x1) continue;  // muted track
+      if (t->si_MixFlags & 0x1) continue;  // muted track (0x1 of the bus word routes to a submix)
       for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
         if (o->ple_Kind != kEntryObject || o->ple_SI == nullptr) continue;
         if ((o->ple_Flags & kObjectMuted) == kObjectMuted) continue;

@@ -12,6 +12,7 @@
 #include "engine/core/pools.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/master_stage.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
@@ -345,9 +346,50 @@ TEST_F(MixProjectTest, AnObjectSilentForLongIsMarkedUntilItSounds) {
   } steps[] = {{0, false}, {1024, true}, {1500, true}, {3000, false}};
   for (const auto& step : steps) {
     ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 1024, step.at, 0, step.at, 1), 1);
-    EXPECT_EQ((o->ple_Flags1 & kObjRungOut) != 0, step.marked) << step.at;
+    EXPECT_EQ((o->ple_State & kObjRungOut) != 0, step.marked) << step.at;
   }
   EXPECT_FLOAT_EQ(buffer[0], 1000.0f / 32768.0f);  // the sound is heard again at once
+}
+
+// The flag word, the switch word and the state word each have a bit 0x100
+// (automatic crossfade, effects off, muted): none may be read as another.
+TEST_F(MixProjectTest, EachObjectWordKeepsItsOwnBits) {
+  struct Case {
+    const char* name;
+    uint32_t flags, flags1, state;
+    bool plugins, muted, rings;  // rings: the effects' tail is mixed after the end
+  };
+  const Case cases[] = {
+      {"automatic crossfade", kObjectAutoCrossfade, 0, 0, true, false, true},
+      {"effects off", 0, kObjectEffectsOff, 0, true, false, false},
+      {"muted", 0, 0, kObjMuted, false, true, false},
+      {"muted, second bit", 0, 0, kObjMuted2, false, true, false},
+      {"both channels off", kObjLeftOff | kObjRightOff, 0, 0, false, true, false},
+      {"an echo rings without plug-ins", 0, kObjectEffectsOff, kObjEchoActive, false, false, true},
+  };
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  PlayListEntry* o = AddObject(t, src, 0, 1000);
+  int slots = 0;  // stands for a plug-in slot table; no plug-in host is installed
+  MixEnv().effectTailMs = 100;
+  for (const Case& c : cases) {
+    o->ple_Flags = c.flags;
+    o->ple_Flags1 = c.flags1;
+    o->ple_State = 8 | c.state;
+    o->ple_PluginSlots = c.plugins ? &slots : nullptr;
+    EXPECT_EQ(IsObjectMuted(o, t), c.muted ? 1 : 0) << c.name;
+    std::vector<float> objectBuffer(2 * 256), trackBuffer(2 * 256);
+    MixJob job;
+    job.project = a;
+    int filled = 0;
+    ASSERT_EQ(RenderObject(nullptr, &job, o, t, objectBuffer.data(), trackBuffer.data(), 256, 0, 1000, 0, &filled), 1);
+    EXPECT_EQ(filled, c.rings ? 256 : 0) << c.name;
+  }
+  MixEnv().effectTailMs = 0;
+  o->ple_PluginSlots = nullptr;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
 }
 
 // ---- tracks ------------------------------------------------------------------------------------
