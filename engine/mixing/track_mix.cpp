@@ -18,6 +18,7 @@
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -546,6 +547,50 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     ConsumeBusInput(in, frames);
   }
   return 1;
+}
+
+void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool setUp) {
+  if (tms == nullptr) return;
+  tms->echo.buffer = nullptr;
+  tms->echo.bufferBytes = 0;
+  tms->reverb.buffer = nullptr;
+  tms->reverb.bufferLength = 0;
+  tms->dynamics.distortionTable = nullptr;
+  if (!setUp) return;
+  const int32_t rate = project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  if ((tms->echo.flags & kEchoOn) != 0) {
+    SetupEchoBuffers(project, &tms->echo, &tms->reverb, static_cast<float>(tms->echo.feedback) / 32767.0f, 0);
+  }
+  SetupDynamicsState(&tms->dynamics, 2, rate, 0);
+}
+
+void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInfo* src, uint32_t flags) {
+  if (dst == nullptr || src == nullptr || dst == src) return;
+  TrackMixSettings& to = dst->si_MixSettings;
+  const TrackMixSettings& from = src->si_MixSettings;
+  if (flags == kCopyMixLevelsOnly) {
+    to.volume = from.volume;
+    to.gain = from.gain;
+    to.pan = from.pan;
+    return;
+  }
+  // The target's own echo buffers go before the copy takes its settings.
+  FreeEchoBuffers(&to.echo, &to.reverb);
+  CopyTrackMixState(src, dst);
+  ResetTrackRealtimeState(project, &to, (flags & kCopyMixSetUp) != 0);
+  if ((flags & kCopyMixRouting) == 0) return;
+  const bool inputChanged = dst->si_InputDevice != src->si_InputDevice;
+  dst->si_OutputNumber = src->si_OutputNumber;
+  dst->si_InputDevice = src->si_InputDevice;
+  dst->si_InputMode = src->si_InputMode;
+  if ((flags & kCopyMixFlagsWhole) != 0) {
+    dst->si_MixFlags = src->si_MixFlags;
+  } else if ((flags & kCopyMixFlagsMasked) != 0) {
+    dst->si_MixFlags = (src->si_MixFlags & ~kCopyMixKeptFlags) | (dst->si_MixFlags & kCopyMixKeptFlags);
+  } else if (inputChanged && (flags & kCopyMixKeepArmed) == 0) {
+    // Armed for an input it no longer listens to.
+    dst->si_MixFlags &= ~kTrackArmed;
+  }
 }
 
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {

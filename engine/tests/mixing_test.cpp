@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
+#include "effects/simple/mix_echo_buffers.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
@@ -206,6 +207,69 @@ TEST_F(MixProjectTest, MasterStateAndNewTrackDefaults) {
   EXPECT_EQ(to->si_MixSettings.dynamics.distortionTable, nullptr);
   EXPECT_NE(to->si_MixSettings.busInput.memory, from->si_MixSettings.busInput.memory);
   from->si_MixSettings.dynamics.distortionTable = nullptr;
+}
+
+// What a settings copy carries by its flags: levels only, the settings,
+// its own echo buffers, the routing and the track flag word.
+TEST_F(MixProjectTest, CopyTrackMixSettingsByFlags) {
+  constexpr uint32_t kSrcFlags = kTrackMute | kTrackSolo | kTrackShapedFadeOut | 0x20000u;
+  constexpr uint32_t kDstFlags = kTrackArmed | kTrackOff;
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool settings, ownEcho, routing;
+    uint32_t mixFlags;
+  };
+  const Case cases[] = {
+      {"levels only", kCopyMixLevelsOnly, false, false, false, kDstFlags},
+      {"settings", 0, true, false, false, kDstFlags},
+      {"settings with their own echo", kCopyMixSetUp, true, true, false, kDstFlags},
+      {"routing disarms on a new input", kCopyMixRouting, true, false, true, kTrackOff},
+      {"routing keeps the arming when asked", kCopyMixRouting | kCopyMixKeepArmed, true, false, true, kDstFlags},
+      {"routing and the whole flag word", kCopyMixRouting | kCopyMixFlagsWhole, true, false, true, kSrcFlags},
+      {"routing and the flag word but its kept bits", kCopyMixRouting | kCopyMixFlagsMasked, true, false, true,
+       kTrackMute | kTrackSolo | 0x20000u | kTrackArmed | kTrackOff},
+  };
+  ProjektInfo* a = Arr(2);
+  SampleInfo* src = Track(a, 0);
+  SampleInfo* dst = Track(a, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackMixSettings& from = src->si_MixSettings;
+    TrackMixSettings& to = dst->si_MixSettings;
+    FreeEchoBuffers(&to.echo, &to.reverb);
+    InitTrackMixSettings(&from);
+    InitTrackMixSettings(&to);
+    from.volume = 1000;
+    from.gain = 2000;
+    from.pan = -500;
+    from.eq.bands[1].gain = 6.0f;
+    from.echo.flags |= kEchoOn;
+    from.echo.buffer = &from;  // stands for the source's buffer: never shared
+    src->si_MixFlags = kSrcFlags;
+    src->si_OutputNumber = 3;
+    src->si_InputDevice = 5;
+    src->si_InputMode = 2;
+    dst->si_MixFlags = kDstFlags;
+    dst->si_OutputNumber = 0;
+    dst->si_InputDevice = 1;
+    dst->si_InputMode = 4;
+    CopyTrackMixSettings(a, dst, src, c.flags);
+    EXPECT_EQ(to.volume, 1000);
+    EXPECT_EQ(to.gain, 2000);
+    EXPECT_EQ(to.pan, -500);
+    EXPECT_EQ(to.eq.bands[1].gain, c.settings ? 6.0f : 0.0f);
+    EXPECT_EQ((to.echo.flags & kEchoOn) != 0, c.settings);
+    EXPECT_NE(to.echo.buffer, static_cast<void*>(&from));
+    EXPECT_EQ(to.echo.buffer != nullptr, c.ownEcho);
+    EXPECT_EQ(dst->si_OutputNumber, c.routing ? 3 : 0);
+    EXPECT_EQ(dst->si_InputDevice, c.routing ? 5 : 1);
+    EXPECT_EQ(dst->si_InputMode, c.routing ? 2 : 4);
+    EXPECT_EQ(dst->si_MixFlags, c.mixFlags);
+    from.echo.buffer = nullptr;
+  }
+  FreeEchoBuffers(&dst->si_MixSettings.echo, &dst->si_MixSettings.reverb);
+  CloseProjekt(a, 0);
 }
 
 // ---- objects -----------------------------------------------------------------------------------
