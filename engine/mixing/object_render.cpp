@@ -152,17 +152,22 @@ void StopObjectChainsLocal(PlayListEntry* object) {
   }
 }
 
+void StartObjectChainGlobally(ProjektInfo* project, PlayListEntry* object, CAudioEffect* chain) {
+  if (chain == nullptr || chain->HasFlag(EFFECT_GLOBAL_PLAYING)) return;
+  effects::EnsureEffectSampleFormats(chain, 2, project, nullptr, object);
+  TAFXStreamInfo info;
+  InitEffectStreamInfoObject(&info, project);
+  chain->GlobalPlayStart(&info);
+}
+
 // count frames of the chain's output at source time `start`, pulled from the
 // object through the object stream source, as float stereo at `base`.
 void ChainFill(AudioOutUnit* unit, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
                CAudioEffChain* chain, float* base, int32_t count, int64_t start) {
   int in = 7, out = 7;
   effects::GetObjectSampleFormats(object, &in, &out);
-  if (!chain->HasFlag(EFFECT_GLOBAL_PLAYING)) {
-    TAFXStreamInfo info;
-    InitEffectStreamInfoObject(&info, project);
-    chain->GlobalPlayStart(&info);
-  }
+  // Started at play start; an object added during play starts here.
+  StartObjectChainGlobally(project, object, chain);
   ObjectStreamSource source;
   source.unit = unit;
   source.project = project;
@@ -446,6 +451,30 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
   // The next pass through the object starts its effects afresh.
   if (B >= R) StopObjectChainsLocal(object);
   return 1;
+}
+
+void PrepareObjectChainsForPlay(ProjektInfo* project, PlayListEntry* object) {
+  if (project == nullptr || object == nullptr || object->ple_Kind != kEntryObject) return;
+  // Play starts with the object's silence count afresh.
+  if (ObjectExtension* ext = GetObjectExtension(object, 0)) ext->oe_SilentFrames = 0;
+  object->ple_State &= ~kObjRungOut;
+  PlayLock lock(1);
+  for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount; ++i) {
+    if (dynamic_cast<CAudioEffChain*>(object->ple_Effects[i]) != nullptr) {
+      StartObjectChainGlobally(project, object, object->ple_Effects[i]);
+    }
+  }
+}
+
+void StopObjectChainsPlay(PlayListEntry* object) {
+  if (object == nullptr || object->ple_Kind != kEntryObject) return;
+  PlayLock lock(1);
+  for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount; ++i) {
+    CAudioEffect* chain = object->ple_Effects[i];
+    if (chain == nullptr) continue;
+    if (chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->LocalPlayStop();
+    if (chain->HasFlag(EFFECT_GLOBAL_PLAYING)) chain->GlobalPlayStop();
+  }
 }
 
 int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float* objectBuffer, float* trackBuffer,

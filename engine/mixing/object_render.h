@@ -43,6 +43,11 @@ int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float
                        int64_t position, int32_t frames, int32_t offset, int refresh, int* filled);
 int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInfo* track, float* objectBuffer,
                  float* trackBuffer, int32_t frames, int32_t offset, int64_t position, int refresh, int* filled);
+// User-interface thread, while the object does not play: its silence
+// count afresh and its effect chains started globally, so that no mix block
+// has to start them. StopObjectChainsPlay stops them locally and globally.
+void PrepareObjectChainsForPlay(ProjektInfo* project, PlayListEntry* object);
+void StopObjectChainsPlay(PlayListEntry* object);
 // count frames of the object from project position sourcePosition into
 // buffer at bufferOffset frames; read 0 gives silence. A read that fails
 // leaves silence, never stale samples.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/framework/fill_context.h"
+#include "effects/services/project_chains.h"
 #include "effects/simple/mix_echo_buffers.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/lists.h"
@@ -602,7 +603,9 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     int32_t seen = 0;
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
          o = ListNextAs(o), ++seen) {
-      if (o->ple_Kind == kEntryObject) GetObjectExtension(o, 1);
+      if (o->ple_Kind != kEntryObject) continue;
+      GetObjectExtension(o, 1);
+      PrepareObjectChainsForPlay(project, o);
     }
     // The EQ and the dynamics start afresh at the project's rate.
     TrackMixSettings& m = t->si_MixSettings;
@@ -621,6 +624,33 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     // Every track gets room for one block: submix and aux routing can be
     // switched on while play runs, and the block must not allocate then.
     EnsureBusInputCore(in, framesPerBuffer * 8);
+  }
+}
+
+void StopProjectMixChains(ProjektInfo* project) {
+  if (project == nullptr) return;
+  auto stop = [](CAudioEffect* chain) {
+    if (chain == nullptr) return;
+    if (chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->LocalPlayStop();
+    if (chain->HasFlag(EFFECT_GLOBAL_PLAYING)) chain->GlobalPlayStop();
+  };
+  {
+    PlayLock lock(1);
+    int32_t n = 0;
+    CAudioEffect** master = effects::GetMasterAudioFXChains(project, &n);
+    for (int32_t i = 0; master != nullptr && i < n; ++i) stop(master[i]);
+  }
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    {
+      PlayLock lock(1);
+      const TrackMixSettings& m = t->si_MixSettings;
+      for (int32_t i = 0; m.fxChains != nullptr && i < m.fxChainCount; ++i) stop(m.fxChains[i]);
+    }
+    int32_t seen = 0;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
+         o = ListNextAs(o), ++seen) {
+      StopObjectChainsPlay(o);
+    }
   }
 }
 

@@ -129,7 +129,11 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
 void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool setUp);
 
 // User-interface thread, before play: makes the bus inputs and the mix
-// extensions of every track so that no block allocates.
+// extensions of every track and starts the objects' chains, so that no
+// block allocates.
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer);
+// User-interface thread, when the last unit playing the project lets it
+// go: the master, track and object chains stop locally and globally.
+void StopProjectMixChains(ProjektInfo* project);
 
 }  // namespace rx

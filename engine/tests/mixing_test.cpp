@@ -138,6 +138,16 @@ class MixProjectTest : public projecttest::ProjectTest {
   }
   SampleInfo* Track(ProjektInfo* a, int i) { return GetTrackByIndex(a, i); }
 
+  // Gives the object one chain (held in `holder`) of a single 0.5 gain.
+  static CAudioEffChain* AttachHalfGainChain(PlayListEntry* o, CAudioEffect** holder) {
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    if (chain == nullptr || chain->AppendEffect(new GainEffect(0.5f)) < 0) return nullptr;
+    holder[0] = chain;
+    o->ple_Effects = holder;
+    o->ple_EffectCount = 1;
+    return chain;
+  }
+
   // Prepares the unit on the arrangement: float device data, no device.
   AudioOutUnit& Unit(ProjektInfo* a, int frames, int64_t position = 0, uint32_t mode = 0) {
     AudioOutUnit& u = unit_;
@@ -363,12 +373,9 @@ TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
   for (bool inFloat : {false, true}) {
     SCOPED_TRACE(inFloat);
     SetProgramProcessesInFloat(inFloat);
-    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    CAudioEffect* chains[1] = {};
+    CAudioEffChain* chain = AttachHalfGainChain(o, chains);
     ASSERT_NE(chain, nullptr);
-    ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
-    CAudioEffect* chains[1] = {chain};
-    o->ple_Effects = chains;
-    o->ple_EffectCount = 1;
     std::vector<float> buffer(2 * 256, 7.0f);
     MixJob job;
     job.project = a;
@@ -394,6 +401,32 @@ TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
       ASSERT_NEAR(buffer[2 * i + 1], want, 1.0f / 32768.0f) << i;
     }
   }
+}
+
+// Play start starts the objects' chains, so no mix block has to; the last
+// unit to let the project go stops them, locally and globally.
+TEST_F(MixProjectTest, ObjectChainsStartWithPlayAndStopAfterIt) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 1000);
+  CAudioEffect* chains[1] = {};
+  CAudioEffChain* chain = AttachHalfGainChain(o, chains);
+  ASSERT_NE(chain, nullptr);
+  o->ple_State |= kObjRungOut;
+  Unit(a, 256);
+  EXPECT_TRUE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+  EXPECT_EQ(o->ple_State & kObjRungOut, 0u);
+  const std::vector<float> out = MixRange(a, 0, 256);
+  EXPECT_NEAR(out[2 * 10], 0.125f, 1e-4);
+  EXPECT_TRUE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+  ReleaseUnitMix(&unit_);
+  EXPECT_FALSE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+  EXPECT_FALSE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+  o->ple_Effects = nullptr;
+  o->ple_EffectCount = 0;
+  chain->Release(true);
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
 }
 
 TEST_F(MixProjectTest, AnObjectSilentForLongIsMarkedUntilItSounds) {
