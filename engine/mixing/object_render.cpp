@@ -477,6 +477,47 @@ void StopObjectChainsPlay(PlayListEntry* object) {
   }
 }
 
+namespace {
+
+// A previewed object sounds alone and as a whole: its whole source from
+// where its start would put the source's beginning, without its fades. The
+// record is changed for the block and put back afterwards.
+int RenderObjectAlone(AudioOutUnit* unit, MixJob* job, PlayListEntry* o, SampleInfo* track, float* objectBuffer,
+                      float* trackBuffer, int32_t frames, int32_t offset, int64_t position, int refresh,
+                      int* filled) {
+  const ProjektInfo* project = job->project;
+  PlayListEntry saved;
+  std::memcpy(static_cast<void*>(&saved), o, sizeof saved);
+  int64_t start = o->ple_StartZeit - o->ple_SourceOffset;
+  o->ple_SourceOffset = 0;
+  const int64_t length = GetObjectLength(o);
+  o->ple_EndZeit = start + length;
+  o->ple_SourceEnd = length;
+  if (start < 0) {
+    o->ple_SourceOffset = -start;
+    start = 0;
+  }
+  o->ple_StartZeit = start;
+  if ((o->ple_Flags & kObjectLoop) != 0 || o->ple_EndZeit > project->pi_Length) {
+    o->ple_SourceEnd -= o->ple_EndZeit - project->pi_Length;
+    o->ple_EndZeit = project->pi_Length;
+  }
+  SyncSourceInSamples(o);
+  SyncSourceOutSamples(o);
+  o->ple_FadeInLen = 0;
+  o->ple_FadeOutLen = 0;
+  const size_t bytes = sizeof(float) * 2 * static_cast<size_t>(frames);
+  std::memset(objectBuffer + 2 * static_cast<int64_t>(offset), 0, bytes);
+  std::memset(trackBuffer + 2 * static_cast<int64_t>(offset), 0, bytes);
+  *filled = frames;
+  const int r = RenderObject(unit, job, o, track, objectBuffer, trackBuffer, frames, offset, position, refresh & ~0x1,
+                             filled);
+  std::memcpy(static_cast<void*>(o), &saved, sizeof saved);
+  return r;
+}
+
+}  // namespace
+
 int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float* objectBuffer, float* trackBuffer,
                        int64_t position, int32_t frames, int32_t offset, int refresh, int* filled) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
@@ -487,9 +528,16 @@ int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
        o != nullptr && seen < track->si_ObjectCount; o = ListNextAs(o), ++seen) {
     if (o->ple_Kind != kEntryObject || o->ple_PI == nullptr) continue;
-    if ((groups & 0x60000) != 0 && (o->ple_State & kObjPreviewGroup1) == 0) continue;
-    if ((groups & 0x180000) != 0 && (o->ple_State & kObjPreviewGroup2) == 0) continue;
+    const bool preview = MixEnv().dragPreview.load() != 0 && (o->ple_Flags & kObjectSelected) != 0 &&
+                         MixEnv().edgeDragActive.load() != 0;
+    const bool group1 = (groups & 0x60000) != 0, group2 = (groups & 0x180000) != 0;
+    if (group1 && (o->ple_State & kObjPreviewGroup1) == 0) continue;
+    if (group2 && (o->ple_State & kObjPreviewGroup2) == 0) continue;
     if (IsObjectMuted(o, track)) continue;
+    if (preview || group1 || group2) {
+      return RenderObjectAlone(unit, job, o, track, objectBuffer, trackBuffer, frames, offset, position, refresh,
+                               filled);
+    }
     if (!RenderObject(unit, job, o, track, objectBuffer, trackBuffer, frames, offset, position, refresh, filled)) {
       return 0;
     }

@@ -489,6 +489,54 @@ TEST_F(MixProjectTest, EachObjectWordKeepsItsOwnBits) {
   CloseProjekt(src, 0);
 }
 
+// A previewed object (a preview group, or the selected object while an edge
+// drag previews) is heard alone and as a whole: its source from where its
+// start puts the source's beginning, no other object of its track.
+TEST_F(MixProjectTest, PreviewPlaysOneObjectAloneAndWhole) {
+  struct Case {
+    const char* name;
+    uint32_t projectFlags;
+    int32_t dragPreview, edgeDrag;
+    uint32_t selected;
+    bool alone;
+  };
+  const Case cases[] = {
+      {"no preview", 0, 0, 0, kObjectSelected, false},
+      {"preview group 1", 0x60000, 0, 0, 0, true},
+      {"edge drag of the selected object", 0, 1, 1, kObjectSelected, true},
+      {"drag preview without a drag", 0, 1, 0, kObjectSelected, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* ramp = Source(2000, [](int64_t i) { return 4 * i; });
+    ProjektInfo* other = Constant(8192);
+    ProjektInfo* a = Arr(1);
+    SampleInfo* t = Track(a, 0);
+    PlayListEntry* o = AddObject(t, ramp, 1000, 1500, 500);
+    AddObject(t, other, 0, 3000);
+    o->ple_State |= kObjPreviewGroup1;
+    o->ple_Flags |= c.selected;
+    a->pi_Flags |= c.projectFlags;
+    MixEnv().dragPreview = c.dragPreview;
+    MixEnv().edgeDragActive = c.edgeDrag;
+    const std::vector<float> out = MixRange(a, 400, 256);
+    MixEnv().dragPreview = 0;
+    MixEnv().edgeDragActive = 0;
+    for (int i = 0; i < 256; ++i) {
+      const int64_t p = 400 + i;
+      const float alone = p < 500 ? 0.0f : static_cast<float>(4 * (p - 500)) / 32768.0f;
+      ASSERT_NEAR(out[2 * i], c.alone ? alone : 0.25f, 1e-6) << p;
+    }
+    EXPECT_EQ(o->ple_StartZeit, 1000);  // the record is put back
+    EXPECT_EQ(o->ple_SourceOffset, 500);
+    EXPECT_EQ(o->ple_EndZeit, 1500);
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(ramp, 0);
+    CloseProjekt(other, 0);
+  }
+}
+
 // ---- tracks ------------------------------------------------------------------------------------
 
 TEST_F(MixProjectTest, WhichTracksAreHeard) {
