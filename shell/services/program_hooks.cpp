@@ -8,6 +8,7 @@
 #include "effectui/services/meter_bars.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/import/hdpload.h"
+#include "engine/output/multichannel_export.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
@@ -38,6 +39,8 @@ bool StartEngine(const std::string& programIni) {
   InstallGraphDrawing();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
+  // The mixdown's multichannel and DVD-Audio output.
+  InstallMultichannelBounce();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
