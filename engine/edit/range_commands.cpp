@@ -1,0 +1,217 @@
+#include "engine/edit/range_commands.h"
+
+#include <algorithm>
+
+#include "engine/core/failure.h"
+#include "engine/project/overview.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/import_waveundo.h"
+#include "engine/services/strings.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
+
+namespace rx {
+
+namespace {
+
+constexpr uint32_t kMessageError = 0x10;
+
+// Opens the files of a project held read-only for writing. False (and the
+// flags as they were) when a file cannot be opened so.
+bool ReopenForWriting(ProjektInfo* project) {
+  if (!(project->pi_Flags & kPiFilesReadOnly) || !(project->pi_Flags2 & kPi2OpenedReadOnly)) return true;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
+    if (!(s->si_Flags & kSiDisk) || s->si_Extension == nullptr) continue;
+    const uint32_t before = s->si_Flags2;
+    s->si_Flags2 &= ~0x20000u;
+    if (!ReOpenSampleFile(s)) {
+      s->si_Flags2 = before;
+      ReOpenSampleFile(s);
+      return false;
+    }
+  }
+  project->pi_Flags &= ~0x30u;
+  return true;
+}
+
+int TrackCount(const ProjektInfo* p) {
+  int n = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) ++n;
+  return n;
+}
+
+// The interleaved indexes of frames [left, right) in a track.
+int64_t Index(const SampleInfo* s, int64_t frame) { return frame * (s->si_Channels == 2 ? 2 : 1); }
+
+}  // namespace
+
+void MarkedRangeOrAll(const ProjektInfo* project, int64_t* left, int64_t* right) {
+  int64_t l = project->pi_RangeInfo.ri_Left;
+  int64_t r = project->pi_RangeInfo.ri_Right;
+  if (l > r) std::swap(l, r);
+  if (l == r) {
+    l = 0;
+    r = project->pi_Length;
+  }
+  *left = std::clamp<int64_t>(l, 0, project->pi_Length);
+  *right = std::clamp<int64_t>(r, 0, project->pi_Length);
+}
+
+uint32_t ChannelRestrictionSkip(const ProjektInfo* project) {
+  uint32_t skip = 0;
+  if (project->pi_Flags2 & kPi2OnlyLeft) skip |= kSkipSecondChannel;
+  if (project->pi_Flags2 & kPi2OnlyRight) skip |= kSkipFirstChannel;
+  return skip;
+}
+
+// ---- the frame -----------------------------------------------------------------
+
+RangeEditRun::RangeEditRun(ProjektInfo* project, int64_t left, int64_t right, bool rollbackOnStop)
+    : project_(project), left_(left), right_(right), rollbackOnStop_(rollbackOnStop) {}
+
+RangeEditRun::~RangeEditRun() {
+  if (begun_) {
+    AbortAllowed.store(abortAllowedBefore_);
+    ProcessRunFlag.store(1);
+  }
+}
+
+bool RangeEditRun::Begin(int64_t undoLeft, int64_t undoRight) {
+  ProcessRunFlag.store(1);
+  if (!CreateUndoProjektForRange(project_, undoLeft, undoRight - undoLeft, kEffectActionTextId)) {
+    outcome_ = EditOutcome::kRefused;
+    return false;
+  }
+  if (!backup_.Take(project_, left_, right_ - left_)) {
+    ShowMessageText(kEditNoMemoryText, kMessageError);
+    outcome_ = EditOutcome::kRefused;
+    return false;
+  }
+  if (!ReopenForWriting(project_)) {
+    ShowMessageText(kEditReadOnlyText, kMessageError);
+    outcome_ = EditOutcome::kRefused;
+    return false;
+  }
+  begun_ = true;
+  abortAllowedBefore_ = AbortAllowed.exchange(1);
+  ProcessRunFlag.store(1);
+  return true;
+}
+
+void RangeEditRun::Note(KernelResult result) {
+  if (result == KernelResult::kFailed) failed_ = true;
+  if (result == KernelResult::kStopped) stopped_ = true;
+}
+
+bool RangeEditRun::GoOn() const { return !failed_ && ProcessRunFlag.load() != 0; }
+
+bool RangeEditRun::WouldKeep() const {
+  const bool stopped = stopped_ || ProcessRunFlag.load() == 0;
+  return !failed_ && !(stopped && rollbackOnStop_);
+}
+
+EditOutcome RangeEditRun::Settle() {
+  if (ProcessRunFlag.load() == 0) stopped_ = true;
+  ProcessRunFlag.store(1);
+  AbortAllowed.store(abortAllowedBefore_);
+  const bool rollback = failed_ || (stopped_ && rollbackOnStop_);
+  if (!rollback && WriteProjektPages(project_)) {
+    outcome_ = stopped_ ? EditOutcome::kStopped : EditOutcome::kDone;
+    return outcome_;
+  }
+  const bool putBack = backup_.Restore();
+  if (!failed_ && stopped_ && putBack) {
+    outcome_ = EditOutcome::kStopped;
+    return outcome_;
+  }
+  ShowMessageText(putBack ? kEditRestoredText : kEditNotRestoredText, kMessageError);
+  outcome_ = EditOutcome::kFailed;
+  return outcome_;
+}
+
+void RangeEditRun::AfterChange(EditOutcome o) {
+  if (o == EditOutcome::kDone || o == EditOutcome::kStopped) ++project_->pi_ChangeCount;
+  const int32_t before = ProcessRunFlag.exchange(1);
+  BuildUpperPeakLevels(project_, 0, 0, 0);
+  ProcessRunFlag.store(before);
+  RedrawVipsUsingProjekt(project_, 0);
+}
+
+// ---- the commands ---------------------------------------------------------------------
+
+namespace {
+
+bool IsEditableWave(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektWave && p->pi_Length > 0;
+}
+
+// Runs `kernel(track, first, end, index, count)` over [left, right) of
+// every track inside the frame.
+template <class Kernel>
+EditOutcome RunOverTracks(ProjektInfo* project, int64_t left, int64_t right, Kernel kernel) {
+  RangeEditRun run(project, left, right);
+  if (!run.Begin(left, right)) return run.Outcome();
+  const int count = TrackCount(project);
+  int index = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && run.GoOn(); s = ListNextAs(s)) {
+    run.Note(kernel(s, Index(s, left), Index(s, right), index, count));
+    ++index;
+  }
+  return run.Finish();
+}
+
+}  // namespace
+
+EditOutcome FadeRange(ProjektInfo* project) {
+  if (!IsEditableWave(project)) return EditOutcome::kNothing;
+  int64_t left = 0, right = 0;
+  MarkedRangeOrAll(project, &left, &right);
+  const uint32_t skip = ChannelRestrictionSkip(project);
+  return RunOverTracks(project, left, right, [&](SampleInfo* s, int64_t a, int64_t b, int i, int n) {
+    return FadeSample(s, a, b, skip, i, n);
+  });
+}
+
+EditOutcome ScaleRangeAmplitude(ProjektInfo* project, int shift) {
+  if (!IsEditableWave(project) || (shift != 1 && shift != -1)) return EditOutcome::kNothing;
+  int64_t left = 0, right = 0;
+  MarkedRangeOrAll(project, &left, &right);
+  return RunOverTracks(project, left, right, [&](SampleInfo* s, int64_t a, int64_t b, int i, int n) {
+    const KernelResult r = ScaleSamples(s, a, b, shift, i, n);
+    BuildUpperPeakLevel(s, 0, 0, 0);
+    return r;
+  });
+}
+
+EditOutcome InvertPhaseRange(ProjektInfo* project, int channels) {
+  if (!IsEditableWave(project) || channels < 1 || channels > 3) return EditOutcome::kNothing;
+  int64_t left = 0, right = 0;
+  MarkedRangeOrAll(project, &left, &right);
+  return RunOverTracks(project, left, right, [&](SampleInfo* s, int64_t a, int64_t b, int i, int n) {
+    uint32_t skip = 0;
+    if (s->si_Channels == 2) {
+      if (channels == 1) skip = kSkipSecondChannel;
+      if (channels == 2) skip = kSkipFirstChannel;
+    } else if (channels != 3) {
+      // Two mono tracks are the left and the right channel.
+      const bool takes = (i == 0 && (channels & 1)) || (i == 1 && (channels & 2));
+      if (!takes) return KernelResult::kDone;
+    }
+    return InvertSamples(s, a, b, skip, i, n);
+  });
+}
+
+EditOutcome DifferentiateRange(ProjektInfo* project) {
+  if (!IsEditableWave(project)) return EditOutcome::kNothing;
+  if (project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
+    ShowMessageText(LoadResString(kNeedsRangeTextId, kNeedsRangeText), 0);
+    return EditOutcome::kNothing;
+  }
+  int64_t left = 0, right = 0;
+  MarkedRangeOrAll(project, &left, &right);
+  return RunOverTracks(project, left, right, [&](SampleInfo* s, int64_t a, int64_t b, int, int) {
+    return DifferentiateSamples(s, a, b);
+  });
+}
+
+}  // namespace rx

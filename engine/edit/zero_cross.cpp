@@ -1,0 +1,108 @@
+#include "engine/edit/zero_cross.h"
+
+#include <algorithm>
+
+#include "engine/storage/cursor.h"
+
+namespace rx {
+
+namespace {
+
+int Channels(const SampleInfo* s) { return s->si_Channels == 2 ? 2 : 1; }
+
+bool SignChange(float s, float x) { return (s >= 0.0f && x < 0.0f) || (s <= 0.0f && x > 0.0f); }
+
+// Reads the value at an index (one cursor per search is enough: these are
+// short walks, and a cursor per value would map the page each time).
+class Reader {
+ public:
+  explicit Reader(SampleInfo* s, int64_t index) : vp_(CreateVPointerAuto(s, index, 0, __FILE__, __LINE__, 1)) {}
+  ~Reader() { FreeVPointer(vp_, __FILE__, __LINE__); }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  bool Ok() const { return vp_ != nullptr && vp_->vp_Current != nullptr; }
+  float Value() const { return PeekVPointerSample(vp_); }
+  void Step(int64_t n) {
+    for (; n > 0; --n) SkipVPointerSample(vp_);
+    for (; n < 0; ++n) SkipVPointerSampleBack(vp_);
+  }
+
+ private:
+  VPointer* vp_;
+};
+
+}  // namespace
+
+int64_t FindNextZeroCrossing(SampleInfo* track, int64_t index) {
+  if (track == nullptr || index < 0) return index;
+  const int64_t size = track->si_Size;
+  if (index >= size) return index;
+  const int c = Channels(track);
+  Reader r(track, index);
+  if (!r.Ok()) return size;
+  const float s = r.Value();
+  for (int64_t i = index; i < size; i += c) {
+    if (SignChange(s, r.Value())) return i + c;
+    r.Step(c);
+  }
+  return size;
+}
+
+int64_t FindPreviousZeroCrossing(SampleInfo* track, int64_t index) {
+  if (track == nullptr) return index;
+  const int c = Channels(track);
+  if (index - c < 0) return -2 * c;
+  int64_t i = std::min(index - c, track->si_Size - c);
+  if (i < 0) return 0;
+  Reader r(track, i);
+  if (!r.Ok()) return 0;
+  const float s = r.Value();
+  for (; i > 0; i -= c) {
+    if (SignChange(s, r.Value())) return i - c;
+    r.Step(-c);
+  }
+  return 0;
+}
+
+void SnapToZeroCrossing(SampleInfo* track, int kind, int64_t* start, int64_t* end) {
+  if (track == nullptr || start == nullptr || end == nullptr) return;
+  const int64_t c = Channels(track);
+  switch (kind) {
+    case kZeroEndNext: *end = (FindNextZeroCrossing(track, *end * c) - c) / c; break;
+    case kZeroStartNext: *start = (FindNextZeroCrossing(track, *start * c) - c) / c; break;
+    case kZeroEndPrevious: *end = (FindPreviousZeroCrossing(track, *end * c) + 2 * c) / c; break;
+    case kZeroStartPrevious: *start = (FindPreviousZeroCrossing(track, *start * c) + 2 * c) / c; break;
+    default: break;
+  }
+}
+
+bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind) {
+  if (project == nullptr || project->pi_Length <= 0 || project->pi_Kind != kProjektWave) return false;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  // Tracks read through a decoder cannot be searched value by value.
+  if (first == nullptr || (first->si_Flags & 0x8008) || first->si_Size == 0) return false;
+  RangeInfo& range = project->pi_RangeInfo;
+  const bool wasEmpty = range.ri_Left == range.ri_Right;
+  int64_t start = std::min(range.ri_Left, range.ri_Right);
+  int64_t end = std::max(range.ri_Left, range.ri_Right);
+  const int64_t oldStart = start;
+  SnapToZeroCrossing(first, kind, &start, &end);
+  start = std::clamp<int64_t>(start, 0, project->pi_Length);
+  end = std::clamp<int64_t>(end, 0, project->pi_Length);
+  if (wasEmpty && (kind & 1) && start != oldStart) {
+    end = start;  // an empty range moves as a point
+  } else if (end < start) {
+    std::swap(start, end);
+  }
+  range.ri_Left = start;
+  range.ri_Right = end;
+  return true;
+}
+
+bool SnapRangeInsideZeroCrossings(ProjektInfo* project) {
+  const bool a = SnapRangeToZeroCrossing(project, kZeroStartNext);
+  const bool b = SnapRangeToZeroCrossing(project, kZeroEndPrevious);
+  return a || b;
+}
+
+}  // namespace rx
