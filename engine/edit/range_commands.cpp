@@ -120,6 +120,7 @@ EditOutcome RangeEditRun::Settle() {
     return outcome_;
   }
   const bool putBack = backup_.Restore();
+  rolledBack_ = true;
   if (!failed_ && stopped_ && putBack) {
     outcome_ = EditOutcome::kStopped;
     return outcome_;
@@ -130,7 +131,7 @@ EditOutcome RangeEditRun::Settle() {
 }
 
 void RangeEditRun::AfterChange(EditOutcome o) {
-  if (o == EditOutcome::kDone || o == EditOutcome::kStopped) ++project_->pi_ChangeCount;
+  if (o == EditOutcome::kDone || (o == EditOutcome::kStopped && !rolledBack_)) ++project_->pi_ChangeCount;
   const int32_t before = ProcessRunFlag.exchange(1);
   BuildUpperPeakLevels(project_, 0, 0, 0);
   ProcessRunFlag.store(before);

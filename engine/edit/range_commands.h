@@ -25,13 +25,16 @@ inline constexpr int kCmdDifferentiate = 33238;
 // Texts.
 inline constexpr int kEffectActionTextId = 592;  // "Effect"
 inline constexpr const char* kEffectActionText = "Effect";
-inline constexpr int kNeedsRangeTextId = 21260;
+inline constexpr int kNeedsRangeTextId = 21266;
 inline constexpr const char* kNeedsRangeText = "This function needs a marked Field!";
 inline constexpr const char* kEditRestoredText =
     "The project could not be written. The edit was undone and the project is as it was before.";
 inline constexpr const char* kEditNotRestoredText =
     "The project could not be written, and putting it back failed too. Free disk space, then "
     "use Undo.";
+inline constexpr const char* kEditHeaderText =
+    "The edit is done, but the project's files could not be brought up to date. Save the project "
+    "again once the disk has room.";
 inline constexpr const char* kEditNoMemoryText =
     "There is not enough memory to keep a copy of the range. Nothing was changed.";
 inline constexpr const char* kEditReadOnlyText =
@@ -76,9 +79,10 @@ class RangeEditRun {
   // they cannot be; `after` (views) runs only when the result stays.
   template <class Apply, class After>
   EditOutcome Finish(Apply apply, After after) {
-    if (WouldKeep()) apply();
+    const bool keep = WouldKeep();
+    if (keep) apply();
     const EditOutcome o = Settle();
-    if (o == EditOutcome::kDone || o == EditOutcome::kStopped) after();
+    if (keep && (o == EditOutcome::kDone || o == EditOutcome::kStopped)) after();
     AfterChange(o);
     return o;
   }
@@ -98,6 +102,7 @@ class RangeEditRun {
   bool rollbackOnStop_;
   bool failed_ = false;
   bool stopped_ = false;
+  bool rolledBack_ = false;
   EditOutcome outcome_ = EditOutcome::kNothing;
   RangeBackup backup_;
   int32_t abortAllowedBefore_ = 0;

@@ -167,16 +167,22 @@ EditOutcome HalveSampleCount(ProjektInfo* project) {
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && run.GoOn(); s = ListNextAs(s)) {
     run.Note(HalveTrackSamples(s, n, index++, count));
   }
-  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && run.GoOn(); s = ListNextAs(s)) {
-    // Two values more than the halved length, as the files always had.
-    if (!SetSampleSize(s, (Channels(s) * n) / 2 + 2, 0, 0)) run.Note(KernelResult::kFailed);
-  }
   return run.Finish([&] {
     project->pi_Length = n / 2;
     project->pi_Rate /= 2;
     for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s))
       s->si_Rate = project->pi_Rate;
-  }, [&] { AdjustViewsForEdit(project, n / 2, 0, kViewEditScale, 0.5); });
+  }, [&] {
+    // The tracks shrink only once the halved values are written: a track
+    // cut short before could not grow back under a full disk.
+    bool ok = true;
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
+      // Two values more than the halved length, as the files always had.
+      if (!SetSampleSize(s, (Channels(s) * n) / 2 + 2, 0, 0)) ok = false;
+    }
+    if (!WriteProjektPages(project) || !ok) ShowMessageText(kEditHeaderText, 0x10);
+    AdjustViewsForEdit(project, n / 2, 0, kViewEditScale, 0.5);
+  });
 }
 
 KernelResult ReverseRange(ProjektInfo* project, int64_t firstFrame, int64_t frames) {

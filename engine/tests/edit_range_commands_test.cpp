@@ -1,0 +1,387 @@
+// The range commands as a whole: the undo step first, failures put back and
+// reported, Escape keeping or rolling back, and the DC and filter commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/edit/dc_offset.h"
+#include "engine/edit/filter_kernels.h"
+#include "engine/edit/range_commands.h"
+#include "engine/edit/range_samplecount.h"
+#include "engine/edit/zero_cross.h"
+#include "engine/services/import_waveundo.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/edit_range_test_util.h"
+#include "engine/tests/esc_bridge.h"
+#include "platform/base/writefault.h"
+#include "platform/testing/expect_failure.h"
+
+namespace rx {
+namespace {
+
+using edittest::ReadValues;
+using edittest::WriteValues;
+using progresstest::EscBridge;
+using V = std::vector<double>;
+
+struct Command {
+  const char* name;
+  std::function<EditOutcome(ProjektInfo*)> run;
+  bool rollsBackOnEscape;
+  bool changesBeforeEscape = true;  // the DC removal measures first
+};
+
+std::vector<Command> Commands() {
+  return {
+      {"fade", [](ProjektInfo* p) { GetFadeParameters() = {0, kFadeGainUnity, 30}; return FadeRange(p); }, false},
+      {"x2", [](ProjektInfo* p) { return ScaleRangeAmplitude(p, 1); }, false},
+      {"/2", [](ProjektInfo* p) { return ScaleRangeAmplitude(p, -1); }, false},
+      {"invert", [](ProjektInfo* p) { return InvertPhaseRange(p, 3); }, false},
+      {"invert left", [](ProjektInfo* p) { return InvertPhaseRange(p, 1); }, false},
+      {"difference", [](ProjektInfo* p) { return DifferentiateRange(p); }, false},
+      {"filter", [](ProjektInfo* p) {
+         FilterSettings f;
+         f.passSelect = kPassBand | kPassLow | kPassHigh;
+         return FilterRange(p, f);
+       }, false},
+      {"dc", [](ProjektInfo* p) { return RemoveDCOffset(p, 2, p->pi_Length - 3, DcOffsetSettings{}); }, false, false},
+      {"double", [](ProjektInfo* p) { return DoubleSampleCount(p); }, true},
+      {"halve", [](ProjektInfo* p) { return HalveSampleCount(p); }, true},
+  };
+}
+
+V Tone(int n, double level) {
+  V v;
+  for (int i = 0; i < n; ++i) v.push_back(std::trunc(std::sin(i * 0.3) * level + 300));
+  return v;
+}
+
+class RangeCommandTest : public edittest::RangeEditTest {
+ protected:
+  void TearDown() override {
+    SetWaveRangeUndoHandler(nullptr);
+    RangeEditTest::TearDown();
+  }
+  // Every track's values.
+  std::vector<V> State(ProjektInfo* p) {
+    std::vector<V> out;
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) out.push_back(ReadValues(s));
+    return out;
+  }
+  ProjektInfo* Marked(ProjektInfo* p, int64_t left, int64_t right) {
+    p->pi_RangeInfo.ri_Left = left;
+    p->pi_RangeInfo.ri_Right = right;
+    return p;
+  }
+};
+
+TEST_F(RangeCommandTest, EveryCommandTakesItsUndoStepBeforeItChangesAValue) {
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Marked(SmallPages(Tone(40, 9000), 16, true), 3, 17);
+    const std::vector<V> before = State(p);
+    std::vector<std::vector<V>> seen;
+    SetWaveRangeUndoHandler([&](ProjektInfo* q, int64_t, int64_t, int textId) {
+      seen.push_back(State(q));
+      EXPECT_EQ(textId, kEffectActionTextId);
+      return 1;
+    });
+    const int changes = p->pi_ChangeCount;
+    EXPECT_EQ(c.run(p), EditOutcome::kDone);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], before);
+    EXPECT_NE(State(p), before);
+    EXPECT_EQ(p->pi_ChangeCount, changes + 1);
+
+    // A refused undo step: nothing changes.
+    ProjektInfo* q = Marked(SmallPages(Tone(40, 9000), 16, true), 3, 17);
+    const std::vector<V> kept = State(q);
+    SetWaveRangeUndoHandler([](ProjektInfo*, int64_t, int64_t, int) { return 0; });
+    EXPECT_EQ(c.run(q), EditOutcome::kRefused);
+    EXPECT_EQ(State(q), kept);
+    EXPECT_EQ(q->pi_Length, 20);
+    SetWaveRangeUndoHandler(nullptr);
+  }
+}
+
+TEST_F(RangeCommandTest, EscapeKeepsThePartialResultUnlessItWouldBeInconsistent) {
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Marked(SmallPages(Tone(120, 9000), 16, false, 2), 0, 120);
+    const std::vector<V> before = State(p);
+    EscBridge esc;
+    esc.SetUiThreadToCurrent();
+    platform::UserBridge* old = platform::SetUserBridge(&esc);
+    // "Abort the process ?" answered Cancel, and Cancel again to confirm.
+    esc.QueueRequesterAnswer(1);
+    esc.QueueRequesterAnswer(1);
+    esc.presses = 1;
+    const EditOutcome o = c.run(p);
+    platform::SetUserBridge(old);
+    EXPECT_EQ(o, EditOutcome::kStopped);
+    EXPECT_EQ(ProcessRunFlag.load(), 1);
+    if (c.rollsBackOnEscape) {
+      EXPECT_EQ(State(p), before);
+      EXPECT_EQ(p->pi_Length, 120);
+      EXPECT_EQ(p->pi_Rate, 44100);
+      EXPECT_EQ(p->pi_RangeInfo.ri_Right, 120);
+    } else {
+      const std::vector<V> after = State(p);
+      if (c.changesBeforeEscape) {
+        EXPECT_NE(after, before);
+      }
+      EXPECT_EQ(after[1], before[1]);  // no further track started
+    }
+  }
+}
+
+TEST_F(RangeCommandTest, SampleCountCommandsCarryLengthRateAndRange) {
+  ProjektInfo* p = Marked(SmallPages({10, 20, 31}), 1, 2);
+  EXPECT_EQ(DoubleSampleCount(p), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{10, 10, 15, 20, 25, 31}));
+  EXPECT_EQ(p->pi_Length, 6);
+  EXPECT_EQ(p->pi_Rate, 88200);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 4);
+
+  ProjektInfo* q = SmallPages({10, 20, 31, 40, 7});
+  q->pi_Rate = 44101;
+  EXPECT_EQ(HalveSampleCount(q), EditOutcome::kDone);
+  EXPECT_EQ(q->pi_Length, 2);
+  EXPECT_EQ(q->pi_Rate, 22050);
+  EXPECT_EQ(GetProjektSample(q, 0)->si_Size, 4);
+  EXPECT_EQ(ReadValues(GetProjektSample(q, 0), 0, 2), (V{15, 35}));
+}
+
+TEST_F(RangeCommandTest, RangeMessageAndWholeProjectDefaults) {
+  ProjektInfo* p = SmallPages({100, 300, 200});
+  EXPECT_EQ(DifferentiateRange(p), EditOutcome::kNothing);
+  EXPECT_EQ(FilterRange(p, FilterSettings{}), EditOutcome::kNothing);
+  EXPECT_EQ(RemoveDCOffset(p, 1, 1, DcOffsetSettings{}), EditOutcome::kNothing);
+  const std::vector<std::string> messages = Messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), kNeedsRangeText), 3);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{100, 300, 200}));
+  // Nothing marked: amplitude works on the whole project.
+  EXPECT_EQ(ScaleRangeAmplitude(p, 1), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{200, 600, 400}));
+  Marked(p, 0, 3);
+  EXPECT_EQ(DifferentiateRange(p), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{0, 400, -200}));
+}
+
+TEST_F(RangeCommandTest, ChannelRestrictionAndTwoMonoTracks) {
+  ProjektInfo* p = Marked(SmallPages({10, 20, 30, 40, 50, 60}, 8, true), 0, 3);
+  p->pi_Flags2 |= kPi2OnlyLeft;
+  GetFadeParameters() = {0, 0, 0};
+  EXPECT_EQ(FadeRange(p), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{0, 20, 0, 40, 0, 60}));
+
+  ProjektInfo* q = Marked(SmallPages({5, -7}, 16, false, 2), 0, 2);
+  EXPECT_EQ(InvertPhaseRange(q, 2), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(q, 0)), (V{5, -7}));
+  EXPECT_EQ(ReadValues(GetProjektSample(q, 1)), (V{-5, 7}));
+}
+
+TEST_F(RangeCommandTest, DcOffsetMeasuredShownAndRemoved) {
+  EXPECT_EQ(FormatDcOffset(100.0), "-50.3 dB");
+  EXPECT_EQ(FormatDcOffset(-0.5), "---");
+  DcOffsetSettings settings;
+  EXPECT_FALSE(SetDcThreshold(&settings, 0.0));
+  EXPECT_TRUE(SetDcThreshold(&settings, -20.0));
+  EXPECT_EQ(settings.thresholdDb, -20.0f);
+
+  struct Case {
+    const char* name;
+    bool stereo;
+    int bits;
+    V in;
+    DcOffsetSettings settings;
+    V out;
+  } cases[] = {
+      {"mono 100", false, 16, V(50, 100), {}, V(50, 0)},
+      {"8-bit", false, 8, V(20, 10), {}, V(20, 0)},
+      {"joint", true, 16, {110, -30, 90, -10, 100, -20, 100, -20}, {-90.0f, false}, {130, -10, 110, 10, 120, 0, 120, 0}},
+      {"separate", true, 16, {110, -30, 90, -10, 100, -20, 100, -20}, {-90.0f, true}, {10, -10, -10, 10, 0, 0, 0, 0}},
+      {"below threshold", false, 16, V(9, 1000), {-20.0f, true}, V(9, 1000)},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* p = SmallPages(c.in, c.bits, c.stereo);
+    EXPECT_EQ(RemoveDCOffset(p, 0, p->pi_Length, c.settings), EditOutcome::kDone) << c.name;
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), c.out) << c.name;
+  }
+
+  // The dialog's worker: measures every channel, and stops when asked.
+  ProjektInfo* p = SmallPages({110, -30, 90, -10, 100, -20, 100, -20}, 16, true);
+  DcMeasurement m;
+  m.Start(p, 0, 4);
+  m.Stop();
+  m.Start(p, 0, 4);
+  while (!m.Finished()) std::this_thread::yield();
+  m.Stop();
+  EXPECT_EQ(m.Left(), 100.0);
+  EXPECT_EQ(m.Right(), -20.0);
+  EXPECT_EQ(m.Measured(), m.Expected());
+  // Closing the dialog with the worker still running waits for it.
+  std::vector<double> big(200000, 100);
+  ProjektInfo* q = Wave("big", 200000);
+  WriteValues(GetProjektSample(q, 0), big);
+  {
+    DcMeasurement early;
+    early.Start(q, 0, 200000);
+  }
+  EXPECT_EQ(ProcessRunFlag.load(), 1);
+}
+
+TEST_F(RangeCommandTest, FilterDesignsAndKernels) {
+  BandPassRecord band;
+  DesignBandPass(&band, 44100, 0, 0);
+  EXPECT_EQ(band.centre, 1.0);
+  EXPECT_EQ(band.width, 1.0);
+  DesignBandPass(&band, 44100, 30000, -5);
+  EXPECT_EQ(band.centre, 22050.0);
+  EXPECT_EQ(band.width, 1.0);
+  EXPECT_TRUE(std::isfinite(band.c1));
+  LowPassRecord low;
+  DesignLowPass(&low, 8000, 1e9);
+  EXPECT_EQ(low.frequency, 4000.0);
+
+  // A narrow band pass at its centre rises above full scale: capped.
+  V sine;
+  for (int i = 0; i < 2000; ++i) sine.push_back(std::trunc(30000 * std::sin(2 * M_PI * 1000 * i / 44100.0)));
+  ProjektInfo* p = Marked(SmallPages(sine), 0, 2000);
+  FilterSettings f;
+  f.passSelect = kPassBand;
+  f.bandPassCenter = 1000;
+  f.bandPassWidth = 5;
+  EXPECT_EQ(FilterRange(p, f), EditOutcome::kDone);
+  const V out = ReadValues(GetProjektSample(p, 0));
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
+  EXPECT_EQ(*std::min_element(out.begin(), out.end()), -32768);
+
+  // A constant through the high pass decays toward 0; float tracks and no
+  // active filter change nothing.
+  ProjektInfo* h = Marked(SmallPages(V(30, 1000)), 0, 30);
+  f.passSelect = kPassHigh;
+  EXPECT_EQ(FilterRange(h, f), EditOutcome::kDone);
+  const V decayed = ReadValues(GetProjektSample(h, 0));
+  EXPECT_EQ(decayed[0], 799);
+  EXPECT_LT(decayed[29], 10);
+  EXPECT_GE(decayed[29], 0);
+  ProjektInfo* fl = Marked(SmallPages(V(10, 0.5), 32), 0, 10);
+  EXPECT_EQ(FilterRange(fl, f), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(fl, 0)), V(10, 0.5));
+  f.passSelect = 0;
+  EXPECT_EQ(FilterRange(h, f), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(h, 0)), decayed);
+}
+
+TEST_F(RangeCommandTest, ZeroCrossingCommandMovesTheRange) {
+  ProjektInfo* p = SmallPages({5, 3, -2, -4, 1});
+  Marked(p, 0, 4);
+  EXPECT_TRUE(SnapRangeToZeroCrossing(p, kZeroStartNext));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
+  Marked(p, 0, 4);
+  EXPECT_TRUE(SnapRangeToZeroCrossing(p, kZeroEndPrevious));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 2);
+  // An empty range: the start moves forward, then the end back; in order.
+  Marked(p, 0, 0);
+  EXPECT_TRUE(SnapRangeInsideZeroCrossings(p));
+  EXPECT_LE(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
+}
+
+// ---- disk projects and write failures ---------------------------------------------------
+
+class RangeDiskTest : public RangeCommandTest {
+ protected:
+  void SetUp() override {
+    RangeCommandTest::SetUp();
+    folder_ = std::filesystem::temp_directory_path() / ("rx_range_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    folder_ += "/";
+  }
+  void TearDown() override {
+    platform::ClearWriteFault();
+    RangeCommandTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  ProjektInfo* DiskWave(const std::string& name, const V& values) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = static_cast<int64_t>(values.size()) / 2;
+    r.bits = 16;
+    r.flags = kSiDisk | kSiWaveFile | kSiStereo;
+    r.channels = 2;
+    r.name = name;
+    r.folder = folder_;
+    ProjektInfo* p = CreateProjekt(&r);
+    if (p != nullptr) {
+      WriteValues(GetProjektSample(p, 0), values);
+      EXPECT_EQ(WriteAllPagesForProjekt(p), 1);
+    }
+    return p;
+  }
+  // The values as the file holds them.
+  V FileValues(ProjektInfo* p) {
+    SampleInfo* s = GetProjektSample(p, 0);
+    EXPECT_EQ(WriteAllPagesForProjekt(p), 1);
+    for (SampleInfo* level = s; level != nullptr; level = level->si_Peak) FreeAllPagesForSI(level);
+    return ReadValues(s);
+  }
+  std::string folder_;
+};
+
+TEST_F(RangeDiskTest, EveryCommandReachesTheFile) {
+  const V values = Tone(2 * 300000, 12000);
+  int file = 0;
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = DiskWave("done_" + std::to_string(file++) + ".wav", values);
+    ASSERT_NE(p, nullptr);
+    Marked(p, 1000, 290000);
+    const size_t messages = Messages().size();
+    EXPECT_EQ(c.run(p), EditOutcome::kDone);
+    EXPECT_EQ(Messages().size(), messages);
+    SampleInfo* s = GetProjektSample(p, 0);
+    const V edited = ReadValues(s, 0, 2 * p->pi_Length);
+    EXPECT_NE(edited, values);
+    const V onDisk = FileValues(p);
+    ASSERT_GE(onDisk.size(), edited.size());
+    EXPECT_TRUE(std::equal(edited.begin(), edited.end(), onDisk.begin()));
+  }
+}
+
+TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
+  const V values = Tone(2 * 300000, 12000);
+  int file = 0;
+  for (const Command& c : Commands()) {
+    for (int passing : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + " passing " + std::to_string(passing));
+      ProjektInfo* p = DiskWave("fault_" + std::to_string(file++) + ".wav", values);
+      ASSERT_NE(p, nullptr);
+      Marked(p, 1000, 290000);
+      EditOutcome o;
+      {
+        platform::ScopedWriteFault fault(passing);
+        o = c.run(p);
+        EXPECT_GT(platform::WriteFaultsHit(), 0);
+      }
+      EXPECT_EQ(o, EditOutcome::kFailed);
+      const std::string last = Messages().back();
+      EXPECT_TRUE(last == kEditRestoredText || last == kEditNotRestoredText) << last;
+      EXPECT_EQ(p->pi_Length, 300000);
+      EXPECT_EQ(p->pi_Rate, 44100);
+      EXPECT_EQ(GetProjektSample(p, 0)->si_Size, 600000);
+      EXPECT_TRUE(FileValues(p) == values);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx
