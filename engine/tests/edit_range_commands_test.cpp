@@ -13,12 +13,14 @@
 #include "engine/edit/filter_kernels.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
+#include "engine/edit/range_settings.h"
 #include "engine/edit/zero_cross.h"
 #include "engine/services/import_waveundo.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/esc_bridge.h"
+#include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/testing/expect_failure.h"
 
@@ -381,6 +383,56 @@ TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
       EXPECT_TRUE(FileValues(p) == values);
     }
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST(RangeSettingsTest, DialogValuesComeFromAndGoBackToTheIni) {
+  const std::string ini = std::filesystem::temp_directory_path() / ("rx_range_" + std::to_string(::getpid()) + ".ini");
+  std::filesystem::remove(ini);
+  LoadRangeEditSettings(ini);
+  EXPECT_EQ(GetFadeLevels().startPercent, 100);
+  EXPECT_EQ(GetFilterSettings().bandPassCenter, 2000);
+  EXPECT_EQ(GetFilterSettings().passSelect, 0u);
+  EXPECT_EQ(GetDcOffsetSettings().thresholdDb, -90.0f);
+  EXPECT_TRUE(GetDcOffsetSettings().stereoSeparate);
+
+  ASSERT_TRUE(platform::WriteProfileInt(ini, "Factors", "FadeStartFaktor", 30));
+  ASSERT_TRUE(platform::WriteProfileInt(ini, "Factors", "PassSelect", 6));
+  ASSERT_TRUE(platform::WriteProfileString(ini, "Effects", "RemoveDCThreshold", "-60.5"));
+  ASSERT_TRUE(platform::WriteProfileInt(ini, "Effects", "RemoveDCStereoSeparate", 0));
+  LoadRangeEditSettings(ini);
+  EXPECT_EQ(GetFadeLevels().startPercent, 30);
+  EXPECT_EQ(GetFilterSettings().passSelect, 6u);
+  EXPECT_EQ(GetDcOffsetSettings().thresholdDb, -60.5f);
+  EXPECT_FALSE(GetDcOffsetSettings().stereoSeparate);
+
+  // A threshold of 0 dB or above is not taken.
+  ASSERT_TRUE(platform::WriteProfileString(ini, "Effects", "RemoveDCThreshold", "3"));
+  LoadRangeEditSettings(ini);
+  EXPECT_EQ(GetDcOffsetSettings().thresholdDb, -90.0f);
+
+  GetFadeLevels().endPercent = 0;
+  GetFilterSettings().lowPassCenter = 3000;
+  ASSERT_TRUE(SaveRangeEditSettings(ini));
+  EXPECT_EQ(platform::GetProfileString(ini, "Factors", "FadeEndFaktor", ""), "0");
+  EXPECT_EQ(platform::GetProfileString(ini, "Factors", "LowPassCenter", ""), "3000");
+  EXPECT_EQ(platform::GetProfileString(ini, "Effects", "RemoveDCThreshold", ""), "-90.0");
+  std::filesystem::remove(ini);
+  GetFadeLevels() = FadeLevels{};
+  GetFilterSettings() = FilterSettings{};
+  GetDcOffsetSettings() = DcOffsetSettings{};
+
+  // A fade-out keeps the curve the fade-in has, mirrored.
+  const FadeParameters out = FadeParametersFromLevels(100, 0, 100);
+  EXPECT_EQ(out.startGain, 134217700);
+  EXPECT_EQ(out.endGain, 0);
+  EXPECT_EQ(out.curve, -100);
+  EXPECT_EQ(FadeParametersFromLevels(0, 100, 100).curve, 100);
 }
 
 }  // namespace
