@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/failure.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
+#include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/import_waveundo.h"
 #include "engine/services/strings.h"
@@ -76,9 +78,9 @@ RangeEditRun::~RangeEditRun() {
   }
 }
 
-bool RangeEditRun::Begin(int64_t undoLeft, int64_t undoRight) {
+bool RangeEditRun::Begin(int64_t undoLeft, int64_t undoRight, bool takeUndo) {
   ProcessRunFlag.store(1);
-  if (!CreateUndoProjektForRange(project_, undoLeft, undoRight - undoLeft, kEffectActionTextId)) {
+  if (takeUndo && !CreateUndoProjektForRange(project_, undoLeft, undoRight - undoLeft, kEffectActionTextId)) {
     outcome_ = EditOutcome::kRefused;
     return false;
   }
@@ -149,9 +151,10 @@ bool IsEditableWave(const ProjektInfo* p) {
 // Runs `kernel(track, first, end, index, count)` over [left, right) of
 // every track inside the frame.
 template <class Kernel>
-EditOutcome RunOverTracks(ProjektInfo* project, int64_t left, int64_t right, Kernel kernel) {
+EditOutcome RunOverTracks(ProjektInfo* project, int64_t left, int64_t right, Kernel kernel,
+                          bool takeUndo = true) {
   RangeEditRun run(project, left, right);
-  if (!run.Begin(left, right)) return run.Outcome();
+  if (!run.Begin(left, right, takeUndo)) return run.Outcome();
   const int count = TrackCount(project);
   int index = 0;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && run.GoOn(); s = ListNextAs(s)) {
@@ -161,16 +164,40 @@ EditOutcome RunOverTracks(ProjektInfo* project, int64_t left, int64_t right, Ker
   return run.Finish();
 }
 
+bool IsWaveView(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0;
+}
+
+// An arrangement in virtual wave editing: the range rendered into a wave
+// project (or the source itself when one object covers it), processed there
+// without a range undo step of its own; the arrangement records its
+// snapshot afterwards.
+template <class Kernel>
+EditOutcome RunOnWaveView(ProjektInfo* view, Kernel kernel) {
+  periphery::RenderedRange r;
+  if (!periphery::RenderRangeToNewWave(view, 0, &r, -1, -1) || r.source == nullptr || r.end <= r.start)
+    return EditOutcome::kNothing;
+  ProjektInfo* wave = r.source;
+  wave->pi_Flags2 = (wave->pi_Flags2 & ~(kPi2OnlyLeft | kPi2OnlyRight)) |
+                    (view->pi_Flags2 & (kPi2OnlyLeft | kPi2OnlyRight));
+  const EditOutcome o = RunOverTracks(wave, r.start, r.end, kernel, false);
+  ++view->pi_ChangeCount;
+  CreateUndoProjekt(view, kEffectActionTextId, 0, 0, 0);
+  return o;
+}
+
 }  // namespace
 
 EditOutcome FadeRange(ProjektInfo* project) {
+  if (project == nullptr) return EditOutcome::kNothing;
+  // A wave view hands its channel restriction to the wave it renders into.
+  const uint32_t skip = ChannelRestrictionSkip(project);
+  auto fade = [skip](SampleInfo* s, int64_t a, int64_t b, int i, int n) { return FadeSample(s, a, b, skip, i, n); };
+  if (IsWaveView(project)) return RunOnWaveView(project, fade);
   if (!IsEditableWave(project)) return EditOutcome::kNothing;
   int64_t left = 0, right = 0;
   MarkedRangeOrAll(project, &left, &right);
-  const uint32_t skip = ChannelRestrictionSkip(project);
-  return RunOverTracks(project, left, right, [&](SampleInfo* s, int64_t a, int64_t b, int i, int n) {
-    return FadeSample(s, a, b, skip, i, n);
-  });
+  return RunOverTracks(project, left, right, fade);
 }
 
 EditOutcome ScaleRangeAmplitude(ProjektInfo* project, int shift) {
@@ -185,10 +212,8 @@ EditOutcome ScaleRangeAmplitude(ProjektInfo* project, int shift) {
 }
 
 EditOutcome InvertPhaseRange(ProjektInfo* project, int channels) {
-  if (!IsEditableWave(project) || channels < 1 || channels > 3) return EditOutcome::kNothing;
-  int64_t left = 0, right = 0;
-  MarkedRangeOrAll(project, &left, &right);
-  return RunOverTracks(project, left, right, [&](SampleInfo* s, int64_t a, int64_t b, int i, int n) {
+  if (channels < 1 || channels > 3) return EditOutcome::kNothing;
+  auto invert = [channels](SampleInfo* s, int64_t a, int64_t b, int i, int n) {
     uint32_t skip = 0;
     if (s->si_Channels == 2) {
       if (channels == 1) skip = kSkipSecondChannel;
@@ -199,7 +224,12 @@ EditOutcome InvertPhaseRange(ProjektInfo* project, int channels) {
       if (!takes) return KernelResult::kDone;
     }
     return InvertSamples(s, a, b, skip, i, n);
-  });
+  };
+  if (IsWaveView(project)) return RunOnWaveView(project, invert);
+  if (!IsEditableWave(project)) return EditOutcome::kNothing;
+  int64_t left = 0, right = 0;
+  MarkedRangeOrAll(project, &left, &right);
+  return RunOverTracks(project, left, right, invert);
 }
 
 EditOutcome DifferentiateRange(ProjektInfo* project) {

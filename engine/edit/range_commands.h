@@ -66,10 +66,11 @@ class RangeEditRun {
   RangeEditRun(const RangeEditRun&) = delete;
   RangeEditRun& operator=(const RangeEditRun&) = delete;
 
-  // Undo step (covering [undoLeft, undoRight)), copy of [left, right),
-  // files writable. False with the outcome in Outcome() when the edit must
-  // not start.
-  [[nodiscard]] bool Begin(int64_t undoLeft, int64_t undoRight);
+  // Undo step (covering [undoLeft, undoRight); none with takeUndo false,
+  // as for the source of an arrangement in virtual wave editing), copy of
+  // [left, right), files writable. False with the outcome in Outcome() when
+  // the edit must not start.
+  [[nodiscard]] bool Begin(int64_t undoLeft, int64_t undoRight, bool takeUndo = true);
   // A kernel's result; a failure ends the run.
   void Note(KernelResult result);
   bool GoOn() const;
@@ -115,11 +116,13 @@ void MarkedRangeOrAll(const ProjektInfo* project, int64_t* left, int64_t* right)
 uint32_t ChannelRestrictionSkip(const ProjektInfo* project);
 
 // Fades the marked range (or the whole project) with the current fade
-// parameters.
+// parameters. An arrangement in virtual wave editing has its range
+// rendered into a wave project, which is faded; the arrangement takes an
+// undo snapshot.
 EditOutcome FadeRange(ProjektInfo* project);
 // shift +1 doubles, -1 halves the amplitude.
 EditOutcome ScaleRangeAmplitude(ProjektInfo* project, int shift);
-// Phase selection: 1 left, 2 right, 3 both.
+// Phase selection: 1 left, 2 right, 3 both. Virtual wave editing as the fade.
 EditOutcome InvertPhaseRange(ProjektInfo* project, int channels);
 // Marked range only; without one the range message is shown.
 EditOutcome DifferentiateRange(ProjektInfo* project);

@@ -15,6 +15,7 @@
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/range_settings.h"
 #include "engine/edit/zero_cross.h"
+#include "engine/periphery/waveview.h"
 #include "engine/services/import_waveundo.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samples.h"
@@ -357,6 +358,33 @@ TEST_F(RangeDiskTest, EveryCommandReachesTheFile) {
     ASSERT_GE(onDisk.size(), edited.size());
     EXPECT_TRUE(std::equal(edited.begin(), edited.end(), onDisk.begin()));
   }
+}
+
+TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
+  ProjektInfo* wave = DiskWave("view.wav", V(2 * 4000, 1000));
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  Marked(view, 1000, 2000);
+  view->pi_Flags2 |= kPi2OnlyRight;
+  const int undo = view->pi_UndoCount;
+  std::vector<int64_t> undoCalls;
+  SetWaveRangeUndoHandler([&](ProjektInfo*, int64_t start, int64_t, int) {
+    undoCalls.push_back(start);
+    return 1;
+  });
+  GetFadeParameters() = {0, 0, 0};
+  EXPECT_EQ(FadeRange(view), EditOutcome::kDone);
+  EXPECT_TRUE(undoCalls.empty());
+  EXPECT_GT(view->pi_UndoCount, undo);
+  const V out = ReadValues(GetProjektSample(wave, 0));
+  for (int64_t i : {0, 1, 1999, 2000, 2001, 3999, 4000, 7999}) {
+    const bool faded = i >= 2000 && i < 4000 && i % 2 == 1;
+    EXPECT_EQ(out[static_cast<size_t>(i)], faded ? 0 : 1000) << i;
+  }
+  EXPECT_EQ(InvertPhaseRange(view, 3), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 2000, 2), (V{-1000, 0}));
 }
 
 TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
