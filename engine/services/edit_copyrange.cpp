@@ -137,4 +137,49 @@ int CopySampleRange(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t f
   return ok && Running() ? 1 : 0;
 }
 
+int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                     int progressTextId) {
+  if (count <= 0) return 1;
+  if (a == nullptr || b == nullptr || a == b || aStart < 0 || bStart < 0 ||
+      a->si_Width != b->si_Width) {
+    return 0;
+  }
+  count = std::min({count, a->si_Size - aStart, b->si_Size - bStart});
+  if (count <= 0) return 1;
+  auto mode = [](const SampleInfo* s) {
+    return kCursorWrite | (s->si_Peak != nullptr ? kCursorOverview : 0);
+  };
+  VPointer* va = CreateVPointerAuto(a, aStart, mode(a), __FILE__, __LINE__, 0);
+  VPointer* vb = va != nullptr ? CreateVPointerAuto(b, bStart, mode(b), __FILE__, __LINE__, 0)
+                               : nullptr;
+  bool ok = false;
+  if (va != nullptr && vb != nullptr) {
+    StartProgress(bStart, bStart + count, progressTextId, 0, 0, 0);
+    vb->vp_ProgressShown = 1;
+    const int32_t w = a->si_Width;
+    std::vector<uint8_t> staged;
+    ok = true;
+    while (count > 0) {
+      const int64_t n = std::min({LeftInPage(va), LeftInPage(vb), count});
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      const size_t bytes = static_cast<size_t>(n * w);
+      if (staged.size() < bytes) staged.resize(bytes);
+      std::memcpy(staged.data(), va->vp_Current, bytes);
+      std::memcpy(va->vp_Current, vb->vp_Current, bytes);
+      std::memcpy(vb->vp_Current, staged.data(), bytes);
+      count -= n;
+      if (!Advance(va, n, count > 0) || !Advance(vb, n, count > 0)) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  FreeVPointer(vb, __FILE__, __LINE__);
+  FreeVPointer(va, __FILE__, __LINE__);
+  return ok ? 1 : 0;
+}
+
 }  // namespace rx

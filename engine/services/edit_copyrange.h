@@ -21,4 +21,11 @@ inline constexpr uint32_t kCopyCheckEscape = 0x1;
 int CopySampleRange(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t fromStart,
                     int64_t count, int progressTextId, uint32_t options);
 
+// Exchanges `count` values of two samples of one width (a at aStart, b at
+// bStart; two different samples), page by page; both overviews follow. The
+// run is shortened to end inside both. 1 done, 0 stopped or refused (the
+// values exchanged so far stay exchanged).
+int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                     int progressTextId);
+
 }  // namespace rx

@@ -17,6 +17,7 @@
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/projfile_document.h"
 #include "shell/services/runtime.h"
+#include "shell/services/wave_undo.h"
 
 namespace rx {
 
@@ -34,6 +35,9 @@ bool StartEngine(const std::string& programIni) {
   InstallGraphDrawing();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
+  // Destructive edits of wave projects keep their range steps in the shell.
+  ReadWaveUndoSettings(programIni);
+  InstallWaveRangeUndo();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
@@ -58,7 +62,9 @@ void StopEngine(const std::string& programIni) {
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
   WriteRecentFolders(programIni);
+  WriteWaveUndoSettings(programIni);
   FreeSystemBase();
+  RemoveWaveRangeUndo();
 }
 
 }  // namespace rx
