@@ -143,7 +143,7 @@ EditOutcome RemoveDCOffset(ProjektInfo* project, int64_t first, int64_t end, con
   end = std::min(end, project->pi_Length);
   const double t = DcThresholdValue(settings.thresholdDb);
   RangeEditRun run(project, first, end);
-  if (!run.Begin(first, end)) return run.Outcome();
+  if (!run.Begin(end, kUndoFunctionDcOffset)) return run.Outcome();
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && run.GoOn(); s = ListNextAs(s)) {
     ProgressReporter progress;
     const int64_t frames = end - first;

@@ -117,7 +117,7 @@ EditOutcome FilterRange(ProjektInfo* project, const FilterSettings& settings) {
   int64_t left = 0, right = 0;
   MarkedRangeOrAll(project, &left, &right);
   RangeEditRun run(project, left, right);
-  if (!run.Begin(left, right)) return run.Outcome();
+  if (!run.Begin(right, kUndoFunctionFilter)) return run.Outcome();
   const double fs = project->pi_Rate > 0 ? project->pi_Rate : 44100;
   int count = 0;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) ++count;

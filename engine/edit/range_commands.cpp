@@ -8,6 +8,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/import_waveundo.h"
+#include "shell/services/project_shell.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
@@ -68,8 +69,8 @@ uint32_t ChannelRestrictionSkip(const ProjektInfo* project) {
 
 // ---- the frame -----------------------------------------------------------------
 
-RangeEditRun::RangeEditRun(ProjektInfo* project, int64_t left, int64_t right, bool rollbackOnStop)
-    : project_(project), left_(left), right_(right), rollbackOnStop_(rollbackOnStop) {}
+RangeEditRun::RangeEditRun(ProjektInfo* project, int64_t left, int64_t right, bool changesLength)
+    : project_(project), left_(left), right_(right), changesLength_(changesLength) {}
 
 RangeEditRun::~RangeEditRun() {
   if (begun_) {
@@ -78,18 +79,22 @@ RangeEditRun::~RangeEditRun() {
   }
 }
 
-bool RangeEditRun::Begin(int64_t undoLeft, int64_t undoRight, bool takeUndo) {
+bool RangeEditRun::Begin(int64_t newRight, int functionId, bool takeUndo) {
   ProcessRunFlag.store(1);
-  if (takeUndo && !CreateUndoProjektForRange(project_, undoLeft, undoRight - undoLeft, kEffectActionTextId)) {
+  if (takeUndo && !step_.Take(project_, left_, right_, left_, newRight, kUndoStepEffect, functionId)) {
     outcome_ = EditOutcome::kRefused;
     return false;
   }
-  if (!backup_.Take(project_, left_, right_ - left_)) {
+  // The step's copy puts a same-length edit back; an edit of the length (or
+  // a run without a history) keeps its own, with the sizes, length and rate.
+  if ((step_.Copy() == nullptr || changesLength_) && !backup_.Take(project_, left_, right_ - left_)) {
+    ForgetStep();
     ShowMessageText(kEditNoMemoryText, kMessageError);
     outcome_ = EditOutcome::kRefused;
     return false;
   }
   if (!ReopenForWriting(project_)) {
+    ForgetStep();
     ShowMessageText(kEditReadOnlyText, kMessageError);
     outcome_ = EditOutcome::kRefused;
     return false;
@@ -98,6 +103,21 @@ bool RangeEditRun::Begin(int64_t undoLeft, int64_t undoRight, bool takeUndo) {
   abortAllowedBefore_ = AbortAllowed.exchange(1);
   ProcessRunFlag.store(1);
   return true;
+}
+
+void RangeEditRun::ForgetStep() {
+  if (step_.Copy() != nullptr && !step_.IsPrivate() && GetShellHooks().waveForgetStep)
+    GetShellHooks().waveForgetStep(project_, step_.Copy());
+  step_.Keep();  // closes a private copy
+}
+
+bool RangeEditRun::PutBack() {
+  if (backup_.Taken()) {
+    ForgetStep();
+    return backup_.Restore();
+  }
+  const bool ok = step_.RollBack() != 0;
+  return WriteProjektPages(project_) && ok;
 }
 
 void RangeEditRun::Note(KernelResult result) {
@@ -109,19 +129,20 @@ bool RangeEditRun::GoOn() const { return !failed_ && ProcessRunFlag.load() != 0;
 
 bool RangeEditRun::WouldKeep() const {
   const bool stopped = stopped_ || ProcessRunFlag.load() == 0;
-  return !failed_ && !(stopped && rollbackOnStop_);
+  return !failed_ && !(stopped && changesLength_);
 }
 
 EditOutcome RangeEditRun::Settle() {
   if (ProcessRunFlag.load() == 0) stopped_ = true;
   ProcessRunFlag.store(1);
   AbortAllowed.store(abortAllowedBefore_);
-  const bool rollback = failed_ || (stopped_ && rollbackOnStop_);
+  const bool rollback = failed_ || (stopped_ && changesLength_);
   if (!rollback && WriteProjektPages(project_)) {
+    step_.Keep();
     outcome_ = stopped_ ? EditOutcome::kStopped : EditOutcome::kDone;
     return outcome_;
   }
-  const bool putBack = backup_.Restore();
+  const bool putBack = PutBack();
   rolledBack_ = true;
   if (!failed_ && stopped_ && putBack) {
     outcome_ = EditOutcome::kStopped;
@@ -151,10 +172,10 @@ bool IsEditableWave(const ProjektInfo* p) {
 // Runs `kernel(track, first, end, index, count)` over [left, right) of
 // every track inside the frame.
 template <class Kernel>
-EditOutcome RunOverTracks(ProjektInfo* project, int64_t left, int64_t right, Kernel kernel,
+EditOutcome RunOverTracks(ProjektInfo* project, int64_t left, int64_t right, int functionId, Kernel kernel,
                           bool takeUndo = true) {
   RangeEditRun run(project, left, right);
-  if (!run.Begin(left, right, takeUndo)) return run.Outcome();
+  if (!run.Begin(right, functionId, takeUndo)) return run.Outcome();
   const int count = TrackCount(project);
   int index = 0;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && run.GoOn(); s = ListNextAs(s)) {
@@ -173,14 +194,14 @@ bool IsWaveView(const ProjektInfo* p) {
 // without a range undo step of its own; the arrangement records its
 // snapshot afterwards.
 template <class Kernel>
-EditOutcome RunOnWaveView(ProjektInfo* view, Kernel kernel) {
+EditOutcome RunOnWaveView(ProjektInfo* view, int functionId, Kernel kernel) {
   periphery::RenderedRange r;
   if (!periphery::RenderRangeToNewWave(view, 0, &r, -1, -1) || r.source == nullptr || r.end <= r.start)
     return EditOutcome::kNothing;
   ProjektInfo* wave = r.source;
   wave->pi_Flags2 = (wave->pi_Flags2 & ~(kPi2OnlyLeft | kPi2OnlyRight)) |
                     (view->pi_Flags2 & (kPi2OnlyLeft | kPi2OnlyRight));
-  const EditOutcome o = RunOverTracks(wave, r.start, r.end, kernel, false);
+  const EditOutcome o = RunOverTracks(wave, r.start, r.end, functionId, kernel, false);
   ++view->pi_ChangeCount;
   CreateUndoProjekt(view, kEffectActionTextId, 0, 0, 0);
   return o;
@@ -193,18 +214,18 @@ EditOutcome FadeRange(ProjektInfo* project) {
   // A wave view hands its channel restriction to the wave it renders into.
   const uint32_t skip = ChannelRestrictionSkip(project);
   auto fade = [skip](SampleInfo* s, int64_t a, int64_t b, int i, int n) { return FadeSample(s, a, b, skip, i, n); };
-  if (IsWaveView(project)) return RunOnWaveView(project, fade);
+  if (IsWaveView(project)) return RunOnWaveView(project, kUndoFunctionFade, fade);
   if (!IsEditableWave(project)) return EditOutcome::kNothing;
   int64_t left = 0, right = 0;
   MarkedRangeOrAll(project, &left, &right);
-  return RunOverTracks(project, left, right, fade);
+  return RunOverTracks(project, left, right, kUndoFunctionFade, fade);
 }
 
 EditOutcome ScaleRangeAmplitude(ProjektInfo* project, int shift) {
   if (!IsEditableWave(project) || (shift != 1 && shift != -1)) return EditOutcome::kNothing;
   int64_t left = 0, right = 0;
   MarkedRangeOrAll(project, &left, &right);
-  return RunOverTracks(project, left, right, [&](SampleInfo* s, int64_t a, int64_t b, int i, int n) {
+  return RunOverTracks(project, left, right, kUndoFunctionAmplitude, [&](SampleInfo* s, int64_t a, int64_t b, int i, int n) {
     const KernelResult r = ScaleSamples(s, a, b, shift, i, n);
     BuildUpperPeakLevel(s, 0, 0, 0);
     return r;
@@ -225,11 +246,11 @@ EditOutcome InvertPhaseRange(ProjektInfo* project, int channels) {
     }
     return InvertSamples(s, a, b, skip, i, n);
   };
-  if (IsWaveView(project)) return RunOnWaveView(project, invert);
+  if (IsWaveView(project)) return RunOnWaveView(project, kUndoFunctionInvert, invert);
   if (!IsEditableWave(project)) return EditOutcome::kNothing;
   int64_t left = 0, right = 0;
   MarkedRangeOrAll(project, &left, &right);
-  return RunOverTracks(project, left, right, invert);
+  return RunOverTracks(project, left, right, kUndoFunctionInvert, invert);
 }
 
 EditOutcome DifferentiateRange(ProjektInfo* project) {
@@ -240,7 +261,7 @@ EditOutcome DifferentiateRange(ProjektInfo* project) {
   }
   int64_t left = 0, right = 0;
   MarkedRangeOrAll(project, &left, &right);
-  return RunOverTracks(project, left, right, [&](SampleInfo* s, int64_t a, int64_t b, int, int) {
+  return RunOverTracks(project, left, right, kUndoFunctionDifference, [&](SampleInfo* s, int64_t a, int64_t b, int, int) {
     return DifferentiateSamples(s, a, b);
   });
 }

@@ -10,6 +10,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/range_backup.h"
 #include "engine/edit/range_kernels.h"
+#include "engine/edit/wave_edits_undo.h"
 
 namespace rx {
 
@@ -21,6 +22,16 @@ inline constexpr int kCmdInvertPhase = 32870;
 inline constexpr int kCmdInvertPhaseLeft = 33264;
 inline constexpr int kCmdInvertPhaseRight = 33265;
 inline constexpr int kCmdDifferentiate = 33238;
+
+// The operations' undo switches (functions of the range undo step).
+inline constexpr int kUndoFunctionFade = 49;
+inline constexpr int kUndoFunctionAmplitude = 50;
+inline constexpr int kUndoFunctionInvert = 11;
+inline constexpr int kUndoFunctionDifference = 59;
+inline constexpr int kUndoFunctionFilter = 60;
+inline constexpr int kUndoFunctionDouble = 53;
+inline constexpr int kUndoFunctionHalve = 52;
+inline constexpr int kUndoFunctionDcOffset = 0;  // the general wave undo switch
 
 // Texts.
 inline constexpr int kEffectActionTextId = 592;  // "Effect"
@@ -59,18 +70,20 @@ enum class EditOutcome {
 // written, the change counter raised and the arrangements redrawn.
 class RangeEditRun {
  public:
-  // rollbackOnStop: an Escape puts the project back (the partial result
-  // would leave it inconsistent).
-  RangeEditRun(ProjektInfo* project, int64_t left, int64_t right, bool rollbackOnStop = false);
+  // changesLength: the edit changes the tracks' sizes, the length and the
+  // rate; an Escape puts such a project back, as the partial result would
+  // leave them disagreeing.
+  RangeEditRun(ProjektInfo* project, int64_t left, int64_t right, bool changesLength = false);
   ~RangeEditRun();
   RangeEditRun(const RangeEditRun&) = delete;
   RangeEditRun& operator=(const RangeEditRun&) = delete;
 
-  // Undo step (covering [undoLeft, undoRight); none with takeUndo false,
-  // as for the source of an arrangement in virtual wave editing), copy of
-  // [left, right), files writable. False with the outcome in Outcome() when
-  // the edit must not start.
-  [[nodiscard]] bool Begin(int64_t undoLeft, int64_t undoRight, bool takeUndo = true);
+  // The range undo step over [left, right) whose material lies at
+  // [left, newRight) afterwards (none with takeUndo false, as for the source
+  // of an arrangement in virtual wave editing), a copy of its own where the
+  // step gives none to restore from, files writable. False with the outcome
+  // in Outcome() when the edit must not start.
+  [[nodiscard]] bool Begin(int64_t newRight, int functionId, bool takeUndo = true);
   // A kernel's result; a failure ends the run.
   void Note(KernelResult result);
   bool GoOn() const;
@@ -94,17 +107,20 @@ class RangeEditRun {
 
  private:
   bool WouldKeep() const;
+  void ForgetStep();
+  bool PutBack();
   EditOutcome Settle();
   void AfterChange(EditOutcome o);
 
   ProjektInfo* project_;
   int64_t left_;
   int64_t right_;
-  bool rollbackOnStop_;
+  bool changesLength_;
   bool failed_ = false;
   bool stopped_ = false;
   bool rolledBack_ = false;
   EditOutcome outcome_ = EditOutcome::kNothing;
+  RangeEditStep step_;
   RangeBackup backup_;
   int32_t abortAllowedBefore_ = 0;
   bool begun_ = false;

@@ -132,7 +132,7 @@ EditOutcome DoubleSampleCount(ProjektInfo* project) {
   }
   const int64_t n = project->pi_Length;
   RangeEditRun run(project, 0, n, true);
-  if (!run.Begin(0, n)) return run.Outcome();
+  if (!run.Begin(2 * n, kUndoFunctionDouble)) return run.Outcome();
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
     if (!SetSampleSize(s, 2 * Channels(s) * n, 0, 0)) {
       run.Note(KernelResult::kFailed);
@@ -161,7 +161,7 @@ EditOutcome HalveSampleCount(ProjektInfo* project) {
   }
   const int64_t n = project->pi_Length;
   RangeEditRun run(project, 0, n, true);
-  if (!run.Begin(0, n)) return run.Outcome();
+  if (!run.Begin(n / 2, kUndoFunctionHalve)) return run.Outcome();
   const int count = TrackCount(project);
   int index = 0;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && run.GoOn(); s = ListNextAs(s)) {
@@ -177,8 +177,9 @@ EditOutcome HalveSampleCount(ProjektInfo* project) {
     // cut short before could not grow back under a full disk.
     bool ok = true;
     for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
-      // Two values more than the halved length, as the files always had.
-      if (!SetSampleSize(s, (Channels(s) * n) / 2 + 2, 0, 0)) ok = false;
+      // Exactly the halved length: values left past it would make a redo
+      // differ from the edit.
+      if (!SetSampleSize(s, Channels(s) * (n / 2), 0, 0)) ok = false;
     }
     if (!WriteProjektPages(project) || !ok) ShowMessageText(kEditHeaderText, 0x10);
     AdjustViewsForEdit(project, n / 2, 0, kViewEditScale, 0.5);

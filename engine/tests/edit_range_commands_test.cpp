@@ -21,6 +21,7 @@
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/esc_bridge.h"
+#include "shell/services/wave_undo.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/testing/expect_failure.h"
@@ -70,7 +71,16 @@ class RangeCommandTest : public edittest::RangeEditTest {
   void TearDown() override {
     SetWaveRangeUndoHandler(nullptr);
     RangeEditTest::TearDown();
+    if (history_) RemoveWaveRangeUndo();
+    GetWaveUndoSettings() = WaveUndoSettings{};
   }
+  // The shell's range undo, as the program runs with it.
+  void WithHistory() {
+    GetWaveUndoSettings() = WaveUndoSettings{};
+    InstallWaveRangeUndo();
+    history_ = true;
+  }
+  bool history_ = false;
   // Every track's values.
   std::vector<V> State(ProjektInfo* p) {
     std::vector<V> out;
@@ -90,10 +100,10 @@ TEST_F(RangeCommandTest, EveryCommandTakesItsUndoStepBeforeItChangesAValue) {
     ProjektInfo* p = Marked(SmallPages(Tone(40, 9000), 16, true), 3, 17);
     const std::vector<V> before = State(p);
     std::vector<std::vector<V>> seen;
-    SetWaveRangeUndoHandler([&](ProjektInfo* q, int64_t, int64_t, int textId) {
-      seen.push_back(State(q));
-      EXPECT_EQ(textId, kEffectActionTextId);
-      return 1;
+    SetWaveRangeUndoHandler([&](const WaveRangeUndoRequest& r) -> ProjektInfo* {
+      if (!(r.flags & kUndoPrivateCopy)) seen.push_back(State(r.project));
+      EXPECT_EQ(r.kind, kUndoStepEffect);
+      return nullptr;
     });
     const int changes = p->pi_ChangeCount;
     EXPECT_EQ(c.run(p), EditOutcome::kDone);
@@ -105,12 +115,65 @@ TEST_F(RangeCommandTest, EveryCommandTakesItsUndoStepBeforeItChangesAValue) {
     // A refused undo step: nothing changes.
     ProjektInfo* q = Marked(SmallPages(Tone(40, 9000), 16, true), 3, 17);
     const std::vector<V> kept = State(q);
-    SetWaveRangeUndoHandler([](ProjektInfo*, int64_t, int64_t, int) { return 0; });
+    SetWaveRangeUndoHandler([](const WaveRangeUndoRequest&) -> ProjektInfo* {
+      ProcessRunFlag.store(0);  // the user cancelled the step
+      return nullptr;
+    });
     EXPECT_EQ(c.run(q), EditOutcome::kRefused);
     EXPECT_EQ(State(q), kept);
     EXPECT_EQ(q->pi_Length, 20);
     SetWaveRangeUndoHandler(nullptr);
   }
+}
+
+TEST_F(RangeCommandTest, EveryCommandUndoesAndRedoesExactly) {
+  WithHistory();
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Marked(SmallPages(Tone(40, 9000), 16, true), 3, 17);
+    const std::vector<V> before = State(p);
+    ASSERT_EQ(c.run(p), EditOutcome::kDone);
+    const std::vector<V> after = State(p);
+    const int64_t length = p->pi_Length;
+    const int32_t rate = p->pi_Rate;
+    ASSERT_NE(after, before);
+    EXPECT_EQ(UndoRangeStep(p), 1);
+    EXPECT_EQ(p->pi_Length, 20);
+    EXPECT_EQ(p->pi_Rate, 44100);
+    EXPECT_EQ(State(p), before);
+    EXPECT_EQ(RedoRangeStep(p), 1);
+    EXPECT_EQ(p->pi_Length, length);
+    EXPECT_EQ(p->pi_Rate, rate);
+    EXPECT_EQ(State(p), after);
+  }
+}
+
+TEST_F(RangeCommandTest, EscapeKeepsThePartialResultOneUndoAway) {
+  WithHistory();
+  ProjektInfo* p = Marked(SmallPages(Tone(120, 9000), 16, false, 2), 0, 120);
+  const std::vector<V> before = State(p);
+  EscBridge esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  esc.QueueRequesterAnswer(1);
+  esc.QueueRequesterAnswer(1);
+  esc.presses = 1;
+  EXPECT_EQ(ScaleRangeAmplitude(p, 1), EditOutcome::kStopped);
+  platform::SetUserBridge(old);
+  EXPECT_NE(State(p), before);
+  EXPECT_EQ(UndoRangeStep(p), 1);
+  EXPECT_EQ(State(p), before);
+  // A rolled back doubling leaves no step behind (its step dropped the
+  // redo part and was taken off again).
+  esc.QueueRequesterAnswer(1);
+  esc.QueueRequesterAnswer(1);
+  esc.presses = 1;
+  old = platform::SetUserBridge(&esc);
+  EXPECT_EQ(DoubleSampleCount(p), EditOutcome::kStopped);
+  platform::SetUserBridge(old);
+  EXPECT_EQ(State(p), before);
+  EXPECT_EQ(p->pi_WaveUndoCount, 0);
+  EXPECT_EQ(p->pi_Length, 120);
 }
 
 TEST_F(RangeCommandTest, EscapeKeepsThePartialResultUnlessItWouldBeInconsistent) {
@@ -158,7 +221,7 @@ TEST_F(RangeCommandTest, SampleCountCommandsCarryLengthRateAndRange) {
   EXPECT_EQ(HalveSampleCount(q), EditOutcome::kDone);
   EXPECT_EQ(q->pi_Length, 2);
   EXPECT_EQ(q->pi_Rate, 22050);
-  EXPECT_EQ(GetProjektSample(q, 0)->si_Size, 4);
+  EXPECT_EQ(GetProjektSample(q, 0)->si_Size, 2);
   EXPECT_EQ(ReadValues(GetProjektSample(q, 0), 0, 2), (V{15, 35}));
 }
 
@@ -370,9 +433,9 @@ TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
   view->pi_Flags2 |= kPi2OnlyRight;
   const int undo = view->pi_UndoCount;
   std::vector<int64_t> undoCalls;
-  SetWaveRangeUndoHandler([&](ProjektInfo*, int64_t start, int64_t, int) {
-    undoCalls.push_back(start);
-    return 1;
+  SetWaveRangeUndoHandler([&](const WaveRangeUndoRequest& r) -> ProjektInfo* {
+    undoCalls.push_back(r.start);
+    return nullptr;
   });
   GetFadeParameters() = {0, 0, 0};
   EXPECT_EQ(FadeRange(view), EditOutcome::kDone);
@@ -390,9 +453,11 @@ TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
 TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
   const V values = Tone(2 * 300000, 12000);
   int file = 0;
+  for (bool history : {false, true}) {
+  if (history) WithHistory();
   for (const Command& c : Commands()) {
     for (int passing : {0, 1, 2}) {
-      SCOPED_TRACE(std::string(c.name) + " passing " + std::to_string(passing));
+      SCOPED_TRACE(std::string(c.name) + " passing " + std::to_string(passing) + (history ? " with history" : ""));
       ProjektInfo* p = DiskWave("fault_" + std::to_string(file++) + ".wav", values);
       ASSERT_NE(p, nullptr);
       Marked(p, 1000, 290000);
@@ -409,7 +474,11 @@ TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
       EXPECT_EQ(p->pi_Rate, 44100);
       EXPECT_EQ(GetProjektSample(p, 0)->si_Size, 600000);
       EXPECT_TRUE(FileValues(p) == values);
+      if (history) {
+        EXPECT_EQ(p->pi_WaveUndoCount, 0);
+      }
     }
+  }
   }
 }
 
