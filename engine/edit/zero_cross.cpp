@@ -1,8 +1,11 @@
 #include "engine/edit/zero_cross.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "engine/playback/object_positions.h"
 #include "engine/storage/cursor.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 
@@ -76,17 +79,75 @@ void SnapToZeroCrossing(SampleInfo* track, int kind, int64_t* start, int64_t* en
   }
 }
 
+PlayListEntry* FindRangeObject(ProjektInfo* project, int kind) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || project->pi_Length <= 0) return nullptr;
+  const RangeInfo& r = project->pi_RangeInfo;
+  const int64_t border = (kind & 1) ? std::min(r.ri_Left, r.ri_Right) : std::max(r.ri_Left, r.ri_Right);
+  PlayListEntry* found = nullptr;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    PlayListEntry* o = FindObjectAtPosition(0, t, border);
+    if (o == nullptr) continue;
+    if (o->ple_Flags & kObjectSelected) return o;
+    if (found == nullptr) found = o;
+  }
+  return found;
+}
+
+namespace {
+
+bool Searchable(const SampleInfo* s) { return s != nullptr && !(s->si_Flags & 0x8008) && s->si_Size > 0; }
+
+// The arrangement's move of the border: the candidate whose source gives
+// the smallest move. False when no candidate gave one.
+bool ArrangementMove(ProjektInfo* project, int kind, int64_t border, int64_t* delta, int* trackIndex) {
+  PlayListEntry* only = FindRangeObject(project, kind);
+  const bool every = (project->pi_Flags & kPiWaveView) != 0;
+  bool found = false;
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject || (!every && o != only)) continue;
+      if (!Searchable(o->ple_SI) || border < o->ple_StartZeit || border > o->ple_EndZeit) continue;
+      const int64_t p = border - o->ple_StartZeit + o->ple_SourceOffset;
+      const double stretch = o->ple_Stretch;
+      if (!(stretch > 0.0)) continue;
+      int64_t start = static_cast<int64_t>(p * stretch), end = start;
+      SnapToZeroCrossing(o->ple_SI, kind, &start, &end);
+      const int64_t r = (kind & 1) ? start : end;
+      if (r < o->ple_SourceOffset || r >= o->ple_SourceEnd) continue;
+      const int64_t d = static_cast<int64_t>(r / stretch - p);
+      if (!found || std::llabs(d) < std::llabs(*delta)) {
+        *delta = d;
+        *trackIndex = index;
+        found = true;
+      }
+    }
+  }
+  if (found && *delta == 0) *delta = (kind & 2) ? -1 : 1;  // the border always moves
+  return found;
+}
+
+}  // namespace
+
 bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind) {
-  if (project == nullptr || project->pi_Length <= 0 || project->pi_Kind != kProjektWave) return false;
-  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
-  // Tracks read through a decoder cannot be searched value by value.
-  if (first == nullptr || (first->si_Flags & 0x8008) || first->si_Size == 0) return false;
-  RangeInfo& range = project->pi_RangeInfo;
+  if (project == nullptr || project->pi_Length <= 0) return false;
+  RangeInfo range = project->pi_RangeInfo;
   const bool wasEmpty = range.ri_Left == range.ri_Right;
   int64_t start = std::min(range.ri_Left, range.ri_Right);
   int64_t end = std::max(range.ri_Left, range.ri_Right);
   const int64_t oldStart = start;
-  SnapToZeroCrossing(first, kind, &start, &end);
+  if (project->pi_Kind == kProjektWave) {
+    SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+    // Tracks read through a decoder cannot be searched value by value.
+    if (!Searchable(first)) return false;
+    SnapToZeroCrossing(first, kind, &start, &end);
+  } else {
+    int64_t delta = 0;
+    int track = -1;
+    if (!ArrangementMove(project, kind, (kind & 1) ? start : end, &delta, &track)) return false;
+    ((kind & 1) ? start : end) += delta;
+    if (!wasEmpty) range.ri_StartChannel = range.ri_EndChannel = track;
+  }
   start = std::clamp<int64_t>(start, 0, project->pi_Length);
   end = std::clamp<int64_t>(end, 0, project->pi_Length);
   if (wasEmpty && (kind & 1) && start != oldStart) {
@@ -96,6 +157,7 @@ bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind) {
   }
   range.ri_Left = start;
   range.ri_Right = end;
+  ApplyRangeSelection(project, range, 1);
   return true;
 }
 

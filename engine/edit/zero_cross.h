@@ -29,8 +29,14 @@ int64_t FindNextZeroCrossing(SampleInfo* track, int64_t index);
 int64_t FindPreviousZeroCrossing(SampleInfo* track, int64_t index);
 // Moves the border `kind` names; start and end are frames.
 void SnapToZeroCrossing(SampleInfo* track, int kind, int64_t* start, int64_t* end);
-// The command: moves the border of the project's marked range (a wave
-// project). Returns false when nothing could be moved.
+// The object of any track of an arrangement under the border the kind
+// names (the lower for the start kinds, the higher for the end kinds), a
+// selected one first; null for a wave project or an empty project.
+PlayListEntry* FindRangeObject(ProjektInfo* project, int kind);
+// The command: moves the border of the project's marked range. In a wave
+// project the first track decides; in an arrangement the border is mapped
+// into the source of the object under it (in virtual wave editing of every
+// object there), and the smallest move wins. False when nothing was moved.
 bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind);
 // Command 33078: the start to the next crossing, then the end to the
 // previous one, the borders put in order.

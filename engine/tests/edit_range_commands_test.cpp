@@ -16,6 +16,7 @@
 #include "engine/edit/range_settings.h"
 #include "engine/edit/zero_cross.h"
 #include "engine/periphery/waveview.h"
+#include "engine/playback/object_positions.h"
 #include "engine/services/import_waveundo.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samples.h"
@@ -360,6 +361,38 @@ TEST_F(RangeCommandTest, ZeroCrossingCommandMovesTheRange) {
   EXPECT_TRUE(SnapRangeInsideZeroCrossings(p));
   EXPECT_LE(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
+}
+
+TEST_F(RangeCommandTest, ZeroCrossingInAnArrangementMapsTheBorderIntoTheSource) {
+  ProjektInfo* source = SmallPages({9, 9, 5, 3, -2, -4, 1, 6, 7});
+  ProjektInfo* a = Arrangement("arr", 1, 44100, 1000);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  o->ple_PI = source;
+  o->ple_SI = GetProjektSample(source, 0);
+  LockSample(o->ple_SI);
+  o->ple_StartZeit = 100;  // source value 2 (the 5) plays at 100
+  o->ple_EndZeit = 107;
+  o->ple_EffEndZeit = 107;
+  o->ple_SourceOffset = 2;
+  o->ple_SourceEnd = 9;
+  UpdateObjectDerivedPositions(o, 3, 0x20000);
+  InsertObjectSorted(o, track);
+  EXPECT_EQ(FindRangeObject(a, kZeroStartNext), nullptr);  // nothing under 0
+  Marked(a, 100, 105);
+  EXPECT_EQ(FindRangeObject(a, kZeroStartNext), o);
+  EXPECT_EQ(FindRangeObject(source, kZeroStartNext), nullptr);
+  ASSERT_TRUE(SnapRangeToZeroCrossing(a, kZeroStartNext));
+  EXPECT_EQ(a->pi_RangeInfo.ri_Left, 102);  // the -2
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 105);
+  EXPECT_EQ(a->pi_RangeInfo.ri_StartChannel, 0);
+  // The end backwards from the 6 (source 7): the 1 that ends the negative run.
+  ASSERT_TRUE(SnapRangeToZeroCrossing(a, kZeroEndPrevious));
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 104);
+  // Outside every object: nothing moves.
+  Marked(a, 500, 600);
+  EXPECT_FALSE(SnapRangeToZeroCrossing(a, kZeroStartNext));
+  EXPECT_EQ(a->pi_RangeInfo.ri_Left, 500);
 }
 
 // ---- disk projects and write failures ---------------------------------------------------
