@@ -7,6 +7,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
+#include "engine/playback/object_positions.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
 
@@ -92,6 +93,20 @@ KernelResult AddOffsetToSamples(SampleInfo* track, int64_t first, int64_t count,
 }
 
 // ---- the measuring worker ------------------------------------------------------------
+
+ProjektInfo* DcMeasurementTarget(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind == kProjektWave) return project;
+  const bool view = (project->pi_Flags & kPiWaveView) != 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject) continue;
+      if (view) return o->ple_PI;
+      if (o->ple_Flags & kObjectSelected) return o->ple_PI;
+    }
+    if (view) return nullptr;
+  }
+  return nullptr;
+}
 
 void DcMeasurement::Start(ProjektInfo* project, int64_t first, int64_t end) {
   Stop();

@@ -44,6 +44,12 @@ KernelResult AddOffsetToSamples(SampleInfo* track, int64_t first, int64_t count,
 // offsets of every track over frames [first, end) of a wave project. The
 // worker has its own stop flag and is joined by Stop() and the destructor,
 // so it never outlives the dialog nor reads a project closed after it.
+// What the dialog measures: the project itself; for an arrangement in
+// virtual wave editing the source of the first object of its first track;
+// for another arrangement the source of its first selected object (null
+// when there is none).
+ProjektInfo* DcMeasurementTarget(ProjektInfo* project);
+
 class DcMeasurement {
  public:
   DcMeasurement() = default;

@@ -294,6 +294,19 @@ TEST_F(RangeCommandTest, DcOffsetMeasuredShownAndRemoved) {
   EXPECT_EQ(m.Left(), 100.0);
   EXPECT_EQ(m.Right(), -20.0);
   EXPECT_EQ(m.Measured(), m.Expected());
+  // The target of an arrangement is the source of its selected object.
+  ProjektInfo* arr = Arrangement("dc", 1, 44100, 100);
+  EXPECT_EQ(DcMeasurementTarget(p), p);
+  EXPECT_EQ(DcMeasurementTarget(arr), nullptr);
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  o->ple_PI = p;
+  o->ple_SI = GetProjektSample(p, 0);
+  LockSample(o->ple_SI);
+  o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = 4;
+  InsertObjectSorted(o, ListFirstAs<SampleInfo>(&arr->pi_Samples));
+  EXPECT_EQ(DcMeasurementTarget(arr), nullptr);
+  o->ple_Flags |= kObjectSelected;
+  EXPECT_EQ(DcMeasurementTarget(arr), p);
   // Closing the dialog with the worker still running waits for it.
   std::vector<double> big(200000, 100);
   ProjektInfo* q = Wave("big", 200000);
