@@ -48,6 +48,34 @@ int64_t Index(const SampleInfo* s, int64_t frame) { return frame * (s->si_Channe
 
 }  // namespace
 
+const char* RangeCommandStatusText(int commandId) {
+  struct Entry {
+    int id;
+    const char* text;
+  };
+  static constexpr Entry kTexts[] = {
+      {32872, "The Data in the Field will be faded in or out"},
+      {32869, "The Data in the project will be doubled in amplitude"},
+      {32868, "The Data in the project will be cut in half in amplitude"},
+      {32870, "The Field will be phase inverted"},
+      {33264, "Inverting the phase of the Field in the left channel"},
+      {33265, "Inverting the phase of the Field in the right channel"},
+      {32951, "The number of Samples will be doubled (by Interpolation)"},
+      {32952, "The number of Samples will be cut in half"},
+      {32936, "The graphic data of the project will be filtered"},
+      {32877, "The Field beginning will be shifted to the next zero stage\nField beginning to next zero stage"},
+      {32878, "The Field end will be shifted to the next zero stage\nField beginning to next zero stage"},
+      {32879,
+       "The Field beginning will be shifted to the previous zero stage\nField beginning to previous zero stage"},
+      {32880, "The end of the Field is shifted to the previous zero stage\\Field end to the previous zero stage"},
+      {33078, "Shifts the beginning of the field to the next field end to the preceding zero stage"},
+  };
+  for (const Entry& e : kTexts) {
+    if (e.id == commandId) return e.text;
+  }
+  return nullptr;
+}
+
 void MarkedRangeOrAll(const ProjektInfo* project, int64_t* left, int64_t* right) {
   int64_t l = project->pi_RangeInfo.ri_Left;
   int64_t r = project->pi_RangeInfo.ri_Right;

@@ -126,6 +126,10 @@ class RangeEditRun {
   bool begun_ = false;
 };
 
+// The status-bar text of a range command of the document (fade, amplitude,
+// phase, sample count, filter, zero crossings); null for other ids.
+const char* RangeCommandStatusText(int commandId);
+
 // The marked range in frames; an empty range gives the whole project.
 void MarkedRangeOrAll(const ProjektInfo* project, int64_t* left, int64_t* right);
 // si_SkipChannels bits of the project's channel restriction.

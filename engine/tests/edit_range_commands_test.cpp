@@ -227,6 +227,10 @@ TEST_F(RangeCommandTest, SampleCountCommandsCarryLengthRateAndRange) {
 }
 
 TEST_F(RangeCommandTest, RangeMessageAndWholeProjectDefaults) {
+  EXPECT_STREQ(RangeCommandStatusText(kCmdFadeRange), "The Data in the Field will be faded in or out");
+  EXPECT_STREQ(RangeCommandStatusText(kCmdStartToNextZero),
+               "The Field beginning will be shifted to the next zero stage\nField beginning to next zero stage");
+  EXPECT_EQ(RangeCommandStatusText(kCmdDifferentiate), nullptr);  // no text of its own
   ProjektInfo* p = SmallPages({100, 300, 200});
   EXPECT_EQ(DifferentiateRange(p), EditOutcome::kNothing);
   EXPECT_EQ(FilterRange(p, FilterSettings{}), EditOutcome::kNothing);
