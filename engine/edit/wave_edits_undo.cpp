@@ -1,5 +1,6 @@
 #include "engine/edit/wave_edits_undo.h"
 
+#include "engine/core/failure.h"
 #include "engine/storage/progress.h"
 #include "shell/services/project_shell.h"
 
@@ -33,6 +34,12 @@ bool RangeEditStep::Take(ProjektInfo* project, int64_t start, int64_t end, int64
     private_ = copy_ != nullptr;
     if (ProcessRunFlag.load() == 0) {
       Release();
+      return false;
+    }
+    if (copy_ == nullptr && HasWaveRangeUndoHandler()) {
+      // No copy at all (no memory or disk for it): an edit that failed
+      // half way could not be put back, so it does not start.
+      ShowMessageText(kNoRangeCopyText, 0x10);
       return false;
     }
   }

@@ -18,6 +18,9 @@
 
 namespace rx {
 
+inline constexpr const char* kNoRangeCopyText =
+    "There is no room to keep a copy of the range for a failure. Nothing was changed.";
+
 class RangeEditStep {
  public:
   RangeEditStep() = default;
@@ -27,7 +30,8 @@ class RangeEditStep {
 
   // Takes the step over [start, end) whose material lies at [newStart,
   // newEnd) after the edit. false when the user cancelled (ProcessRunFlag
-  // 0): the edit must end without a change. ProcessRunFlag is 1 after a
+  // 0), or when no copy at all could be made (told to the user): the edit
+  // must end without a change. ProcessRunFlag is 1 after a
   // true answer.
   [[nodiscard]] bool Take(ProjektInfo* project, int64_t start, int64_t end, int64_t newStart,
                           int64_t newEnd, int kind, int functionId, uint32_t copyOption = 0);
@@ -40,6 +44,9 @@ class RangeEditStep {
   // The edit is done: a listed step stays in the history, a private copy is
   // closed.
   void Keep();
+  // Forgets the step without applying it (the edit put the project back
+  // itself, or never changed it): off the history, the copy closed.
+  void Discard() { Release(); }
 
   [[nodiscard]] ProjektInfo* Copy() const { return copy_; }
   [[nodiscard]] bool IsPrivate() const { return private_; }

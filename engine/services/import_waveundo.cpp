@@ -10,6 +10,7 @@ WaveRangeUndoHandler g_handler;
 }  // namespace
 
 void SetWaveRangeUndoHandler(WaveRangeUndoHandler handler) { g_handler = std::move(handler); }
+bool HasWaveRangeUndoHandler() { return static_cast<bool>(g_handler); }
 
 ProjektInfo* CreateUndoProjektForRange(const WaveRangeUndoRequest& request) {
   ProcessRunFlag.store(1);

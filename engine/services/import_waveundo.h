@@ -34,6 +34,7 @@ struct WaveRangeUndoRequest {
 // caller whether to go on: 0 when the user cancelled or aborted the copy.
 using WaveRangeUndoHandler = std::function<ProjektInfo*(const WaveRangeUndoRequest&)>;
 void SetWaveRangeUndoHandler(WaveRangeUndoHandler handler);
+[[nodiscard]] bool HasWaveRangeUndoHandler();
 
 // Sets ProcessRunFlag to 1 and asks the installed history for the step.
 // Where no history is installed (window-less runs) there is nothing to
