@@ -150,7 +150,7 @@ void DcMeasurement::Run(ProjektInfo* project, int64_t first, int64_t end) {
 EditOutcome RemoveDCOffset(ProjektInfo* project, int64_t first, int64_t end, const DcOffsetSettings& settings) {
   if (project == nullptr || project->pi_Kind != kProjektWave) return EditOutcome::kNothing;
   if (first == end) {
-    ShowMessageText(LoadResString(kNeedsRangeTextId, kNeedsRangeText), 0);
+    ShowNeedsRangeMessage();
     return EditOutcome::kNothing;
   }
   if (first > end) std::swap(first, end);

@@ -111,7 +111,7 @@ EditOutcome FilterRange(ProjektInfo* project, const FilterSettings& settings) {
   if (project == nullptr || project->pi_Kind != kProjektWave || project->pi_Length <= 0)
     return EditOutcome::kNothing;
   if (project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
-    ShowMessageText(LoadResString(kNeedsRangeTextId, kNeedsRangeText), 0);
+    ShowNeedsRangeMessage();
     return EditOutcome::kNothing;
   }
   int64_t left = 0, right = 0;

@@ -8,7 +8,6 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/import_waveundo.h"
-#include "shell/services/project_shell.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
@@ -133,11 +132,7 @@ bool RangeEditRun::Begin(int64_t newRight, int functionId, bool takeUndo) {
   return true;
 }
 
-void RangeEditRun::ForgetStep() {
-  if (step_.Copy() != nullptr && !step_.IsPrivate() && GetShellHooks().waveForgetStep)
-    GetShellHooks().waveForgetStep(project_, step_.Copy());
-  step_.Keep();  // closes a private copy
-}
+void RangeEditRun::ForgetStep() { step_.Discard(); }
 
 bool RangeEditRun::PutBack() {
   if (backup_.Taken()) {
@@ -284,7 +279,7 @@ EditOutcome InvertPhaseRange(ProjektInfo* project, int channels) {
 EditOutcome DifferentiateRange(ProjektInfo* project) {
   if (!IsEditableWave(project)) return EditOutcome::kNothing;
   if (project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
-    ShowMessageText(LoadResString(kNeedsRangeTextId, kNeedsRangeText), 0);
+    ShowNeedsRangeMessage();
     return EditOutcome::kNothing;
   }
   int64_t left = 0, right = 0;

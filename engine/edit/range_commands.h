@@ -36,8 +36,6 @@ inline constexpr int kUndoFunctionDcOffset = 0;  // the general wave undo switch
 // Texts.
 inline constexpr int kEffectActionTextId = 592;  // "Effect"
 inline constexpr const char* kEffectActionText = "Effect";
-inline constexpr int kNeedsRangeTextId = 21266;
-inline constexpr const char* kNeedsRangeText = "This function needs a marked Field!";
 inline constexpr const char* kEditRestoredText =
     "The project could not be written. The edit was undone and the project is as it was before.";
 inline constexpr const char* kEditNotRestoredText =

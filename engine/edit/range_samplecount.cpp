@@ -149,7 +149,11 @@ EditOutcome DoubleSampleCount(ProjektInfo* project) {
     project->pi_Rate *= 2;
     for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s))
       s->si_Rate = project->pi_Rate;
-  }, [&] { AdjustViewsForEdit(project, 2 * n, 0, kViewEditScale, 2.0); });
+  }, [&] {
+    project->pi_RangeInfo.ri_Left *= 2;
+    project->pi_RangeInfo.ri_Right *= 2;
+    AdjustViewsForEdit(project, n, 0, 0, kViewEditDoubled, 2.0, 1, 1);
+  });
 }
 
 EditOutcome HalveSampleCount(ProjektInfo* project) {
@@ -182,7 +186,9 @@ EditOutcome HalveSampleCount(ProjektInfo* project) {
       if (!SetSampleSize(s, Channels(s) * (n / 2), 0, 0)) ok = false;
     }
     if (!WriteProjektPages(project) || !ok) ShowMessageText(kEditHeaderText, 0x10);
-    AdjustViewsForEdit(project, n / 2, 0, kViewEditScale, 0.5);
+    AdjustViewsForEdit(project, n, 0, 0, kViewEditHalved, 0.5, 1, 1);
+    project->pi_RangeInfo.ri_Left /= 2;
+    project->pi_RangeInfo.ri_Right /= 2;
   });
 }
 

@@ -104,7 +104,7 @@ TEST_F(RangeCommandTest, EveryCommandTakesItsUndoStepBeforeItChangesAValue) {
     SetWaveRangeUndoHandler([&](const WaveRangeUndoRequest& r) -> ProjektInfo* {
       if (!(r.flags & kUndoPrivateCopy)) seen.push_back(State(r.project));
       EXPECT_EQ(r.kind, kUndoStepEffect);
-      return nullptr;
+      return TakeRangeUndoStep(r);
     });
     const int changes = p->pi_ChangeCount;
     EXPECT_EQ(c.run(p), EditOutcome::kDone);
@@ -236,7 +236,7 @@ TEST_F(RangeCommandTest, RangeMessageAndWholeProjectDefaults) {
   EXPECT_EQ(FilterRange(p, FilterSettings{}), EditOutcome::kNothing);
   EXPECT_EQ(RemoveDCOffset(p, 1, 1, DcOffsetSettings{}), EditOutcome::kNothing);
   const std::vector<std::string> messages = Messages();
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), kNeedsRangeText), 3);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "This function needs a marked Field!"), 3);
   EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{100, 300, 200}));
   // Nothing marked: amplitude works on the whole project.
   EXPECT_EQ(ScaleRangeAmplitude(p, 1), EditOutcome::kDone);
@@ -503,6 +503,7 @@ TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
 TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
   const V values = Tone(2 * 300000, 12000);
   int file = 0;
+  int putBackFromStep = 0;
   for (bool history : {false, true}) {
   if (history) WithHistory();
   for (const Command& c : Commands()) {
@@ -517,9 +518,15 @@ TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
         o = c.run(p);
         EXPECT_GT(platform::WriteFaultsHit(), 0);
       }
-      EXPECT_EQ(o, EditOutcome::kFailed);
+      // With a history the disk may already be full for the step's copy:
+      // the edit is then refused before it starts.
+      const bool refused = history && o == EditOutcome::kRefused;
+      if (history && o == EditOutcome::kFailed) ++putBackFromStep;
+      EXPECT_TRUE(o == EditOutcome::kFailed || refused);
       const std::string last = Messages().back();
-      EXPECT_TRUE(last == kEditRestoredText || last == kEditNotRestoredText) << last;
+      EXPECT_TRUE(last == kEditRestoredText || last == kEditNotRestoredText ||
+                  (refused && last == kNoRangeCopyText))
+          << last;
       EXPECT_EQ(p->pi_Length, 300000);
       EXPECT_EQ(p->pi_Rate, 44100);
       EXPECT_EQ(GetProjektSample(p, 0)->si_Size, 600000);
@@ -530,6 +537,7 @@ TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
     }
   }
   }
+  EXPECT_GT(putBackFromStep, 10);  // most runs with a history did start
 }
 
 }  // namespace
