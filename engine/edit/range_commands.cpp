@@ -116,7 +116,7 @@ bool RangeEditRun::Begin(int64_t newRight, int functionId, bool takeUndo) {
   // a run without a history) keeps its own, with the sizes, length and rate.
   if ((step_.Copy() == nullptr || changesLength_) && !backup_.Take(project_, left_, right_ - left_)) {
     ForgetStep();
-    ShowMessageText(kEditNoMemoryText, kMessageError);
+    ShowMessageText(kNoRangeCopyText, kMessageError);
     outcome_ = EditOutcome::kRefused;
     return false;
   }
@@ -171,7 +171,7 @@ EditOutcome RangeEditRun::Settle() {
     outcome_ = EditOutcome::kStopped;
     return outcome_;
   }
-  ShowMessageText(putBack ? kEditRestoredText : kEditNotRestoredText, kMessageError);
+  ShowMessageText(putBack ? kWriteFailedText : kRestoreFailedText, kMessageError);
   outcome_ = EditOutcome::kFailed;
   return outcome_;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/range_backup.h"
 #include "engine/edit/range_kernels.h"
+#include "engine/edit/wave_edits.h"
 #include "engine/edit/wave_edits_undo.h"
 
 namespace rx {
@@ -36,16 +37,6 @@ inline constexpr int kUndoFunctionDcOffset = 0;  // the general wave undo switch
 // Texts.
 inline constexpr int kEffectActionTextId = 592;  // "Effect"
 inline constexpr const char* kEffectActionText = "Effect";
-inline constexpr const char* kEditRestoredText =
-    "The project could not be written. The edit was undone and the project is as it was before.";
-inline constexpr const char* kEditNotRestoredText =
-    "The project could not be written, and putting it back failed too. Free disk space, then "
-    "use Undo.";
-inline constexpr const char* kEditHeaderText =
-    "The edit is done, but the project's files could not be brought up to date. Save the project "
-    "again once the disk has room.";
-inline constexpr const char* kEditNoMemoryText =
-    "There is not enough memory to keep a copy of the range. Nothing was changed.";
 inline constexpr const char* kEditReadOnlyText =
     "The project's files cannot be opened for writing. Nothing was changed.";
 

@@ -185,7 +185,7 @@ EditOutcome HalveSampleCount(ProjektInfo* project) {
       // differ from the edit.
       if (!SetSampleSize(s, Channels(s) * (n / 2), 0, 0)) ok = false;
     }
-    if (!WriteProjektPages(project) || !ok) ShowMessageText(kEditHeaderText, 0x10);
+    if (!WriteProjektPages(project) || !ok) ShowMessageText(kHeaderNotWrittenText, 0x10);
     AdjustViewsForEdit(project, n, 0, 0, kViewEditHalved, 0.5, 1, 1);
     project->pi_RangeInfo.ri_Left /= 2;
     project->pi_RangeInfo.ri_Right /= 2;

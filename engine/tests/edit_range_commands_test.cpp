@@ -524,7 +524,7 @@ TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
       if (history && o == EditOutcome::kFailed) ++putBackFromStep;
       EXPECT_TRUE(o == EditOutcome::kFailed || refused);
       const std::string last = Messages().back();
-      EXPECT_TRUE(last == kEditRestoredText || last == kEditNotRestoredText ||
+      EXPECT_TRUE(last == kWriteFailedText || last == kRestoreFailedText ||
                   (refused && last == kNoRangeCopyText))
           << last;
       EXPECT_EQ(p->pi_Length, 300000);
