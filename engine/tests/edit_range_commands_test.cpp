@@ -19,6 +19,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/services/import_waveundo.h"
 #include "engine/storage/pagecache.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/esc_bridge.h"
@@ -498,6 +499,23 @@ TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
   }
   EXPECT_EQ(InvertPhaseRange(view, 3), EditOutcome::kDone);
   EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 2000, 2), (V{-1000, 0}));
+}
+
+TEST_F(RangeDiskTest, FilesThatCannotBeOpenedForWritingRefuseTheEdit) {
+  const V values = Tone(2 * 1000, 5000);
+  ProjektInfo* p = DiskWave("readonly.wav", values);
+  ASSERT_NE(p, nullptr);
+  // Held read-only, and the file gone from under the project.
+  p->pi_Flags |= kPiFilesReadOnly;
+  p->pi_Flags2 |= kPi2OpenedReadOnly;
+  SampleInfo* s = GetProjektSample(p, 0);
+  GetProjektSample(p, 0)->si_Flags2 |= 0x20000;
+  std::filesystem::rename(s->si_Extension->sfi_Name, std::string(s->si_Extension->sfi_Name) + ".moved");
+  EXPECT_EQ(ScaleRangeAmplitude(p, 1), EditOutcome::kRefused);
+  EXPECT_EQ(Messages().back(), kEditReadOnlyText);
+  EXPECT_EQ(ReadValues(s), values);
+  EXPECT_NE(p->pi_Flags & kPiFilesReadOnly, 0u);
+  std::filesystem::rename(std::string(s->si_Extension->sfi_Name) + ".moved", s->si_Extension->sfi_Name);
 }
 
 TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
