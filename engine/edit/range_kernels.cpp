@@ -27,8 +27,11 @@ using edit_detail::WalkInPlace;
 // The gain of a fade level as a factor: 100 % is exactly 1.
 double GainFactor(int32_t gain) { return static_cast<double>(gain) / kFadeGainUnity; }
 
+}  // namespace
+
 KernelResult FadeSamples8(SampleInfo* s, int64_t first, int64_t end, const FadeParameters& p,
                           uint32_t skip, int trackIndex, int trackCount) {
+  if (s == nullptr || s->si_Width != 1) return KernelResult::kDone;
   const int64_t len = Clamp(s, first, end);
   if (len == 0) return KernelResult::kDone;
   const int channels = s->si_Channels == 2 ? 2 : 1;
@@ -55,6 +58,8 @@ KernelResult FadeSamples8(SampleInfo* s, int64_t first, int64_t end, const FadeP
   };
   return WalkInPlace(s, first, end, skip, kFadeProgressTextId, trackIndex, trackCount, op, step);
 }
+
+namespace {
 
 KernelResult FadeSamplesWide(SampleInfo* s, int64_t first, int64_t end, const FadeParameters& p,
                              uint32_t skip, int trackIndex, int trackCount) {
@@ -83,6 +88,18 @@ void NoStep() {}
 
 }  // namespace
 
+KernelResult FadeSamples16(SampleInfo* track, int64_t first, int64_t end, const FadeParameters& params,
+                           uint32_t skip, int trackIndex, int trackCount) {
+  if (track == nullptr || track->si_Width != 2) return KernelResult::kDone;
+  return FadeSamplesWide(track, first, end, params, skip, trackIndex, trackCount);
+}
+
+KernelResult FadeSamplesFloat(SampleInfo* track, int64_t first, int64_t end, const FadeParameters& params,
+                              uint32_t skip, int trackIndex, int trackCount) {
+  if (track == nullptr || track->si_Width != 4) return KernelResult::kDone;
+  return FadeSamplesWide(track, first, end, params, skip, trackIndex, trackCount);
+}
+
 FadeParameters& GetFadeParameters() {
   static FadeParameters parameters;
   return parameters;
@@ -93,8 +110,8 @@ KernelResult FadeSamples(SampleInfo* track, int64_t first, int64_t end, const Fa
   if (track == nullptr) return KernelResult::kFailed;
   switch (track->si_Width) {
     case 1: return FadeSamples8(track, first, end, params, skip, trackIndex, trackCount);
-    case 2:
-    case 4: return FadeSamplesWide(track, first, end, params, skip, trackIndex, trackCount);
+    case 2: return FadeSamples16(track, first, end, params, skip, trackIndex, trackCount);
+    case 4: return FadeSamplesFloat(track, first, end, params, skip, trackIndex, trackCount);
     default: return KernelResult::kDone;
   }
 }

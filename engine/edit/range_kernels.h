@@ -42,7 +42,14 @@ inline constexpr int kInvertProgressTextId = 21328;     // "At inverting"
 inline constexpr int kMixProgressTextId = 21323;        // "At mixing"
 
 // Fades values [first, end) of the track with `params`; `skip` holds the
-// si_SkipChannels bits for a stereo track.
+// si_SkipChannels bits for a stereo track. FadeSamples chooses the kernel of
+// the track's width; the 8-bit kernel steps its gain in integer arithmetic.
+KernelResult FadeSamples8(SampleInfo* track, int64_t first, int64_t end, const FadeParameters& params,
+                          uint32_t skip, int trackIndex, int trackCount);
+KernelResult FadeSamples16(SampleInfo* track, int64_t first, int64_t end, const FadeParameters& params,
+                           uint32_t skip, int trackIndex, int trackCount);
+KernelResult FadeSamplesFloat(SampleInfo* track, int64_t first, int64_t end, const FadeParameters& params,
+                              uint32_t skip, int trackIndex, int trackCount);
 KernelResult FadeSamples(SampleInfo* track, int64_t first, int64_t end, const FadeParameters& params,
                          uint32_t skip, int trackIndex, int trackCount);
 // Fades and then rebuilds the track's overview (even after a stop).
