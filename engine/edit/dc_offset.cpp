@@ -7,6 +7,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
+#include "engine/edit/range_walk.h"
 #include "engine/playback/object_positions.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
@@ -19,7 +20,7 @@ bool Stopped(const std::atomic<bool>* stop) {
   return stop != nullptr ? stop->load() : ProcessRunFlag.load() == 0;
 }
 
-int Channels(const SampleInfo* s) { return s->si_Channels == 2 ? 2 : 1; }
+using edit_detail::Channels;
 
 }  // namespace
 

@@ -119,11 +119,10 @@ EditOutcome FilterRange(ProjektInfo* project, const FilterSettings& settings) {
   RangeEditRun run(project, left, right);
   if (!run.Begin(right, kUndoFunctionFilter)) return run.Outcome();
   const double fs = project->pi_Rate > 0 ? project->pi_Rate : 44100;
-  int count = 0;
-  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) ++count;
+  const int count = edit_detail::TrackCount(project);
   int index = 0;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && run.GoOn(); s = ListNextAs(s)) {
-    const int64_t c = s->si_Channels == 2 ? 2 : 1;
+    const int64_t c = edit_detail::Channels(s);
     const int64_t a = c * left, b = c * right;
     if (run.GoOn() && (settings.passSelect & kPassBand))
       run.Note(BandPassSample(s, a, b, index, count, fs, settings));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/failure.h"
+#include "engine/edit/range_walk.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
@@ -36,14 +37,10 @@ bool ReopenForWriting(ProjektInfo* project) {
   return true;
 }
 
-int TrackCount(const ProjektInfo* p) {
-  int n = 0;
-  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) ++n;
-  return n;
-}
+using edit_detail::TrackCount;
 
-// The interleaved indexes of frames [left, right) in a track.
-int64_t Index(const SampleInfo* s, int64_t frame) { return frame * (s->si_Channels == 2 ? 2 : 1); }
+// The interleaved index of a frame in a track.
+int64_t Index(const SampleInfo* s, int64_t frame) { return frame * edit_detail::Channels(s); }
 
 }  // namespace
 

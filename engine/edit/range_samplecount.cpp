@@ -4,6 +4,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/project/overview.h"
+#include "engine/edit/range_walk.h"
 #include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
 #include "engine/storage/cursor.h"
@@ -16,8 +17,9 @@ namespace {
 
 using edit_detail::ToTrackValue;
 
-bool Running() { return ProcessRunFlag.load() != 0; }
-int Channels(const SampleInfo* s) { return s->si_Channels == 2 ? 2 : 1; }
+using edit_detail::Channels;
+using edit_detail::Running;
+using edit_detail::TrackCount;
 bool Lost(const VPointer* vp) { return vp == nullptr || vp->vp_Current == nullptr; }
 
 struct Cursor {
@@ -41,10 +43,16 @@ void ShowProgress(VPointer* vp, int64_t start, int64_t end, int textId, int inde
   vp->vp_ProgressShown = 1;
 }
 
-int TrackCount(const ProjektInfo* p) {
-  int n = 0;
-  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) ++n;
-  return n;
+// kDone for a wave project no arrangement plays from; kRefused with the
+// command's message for one that is used, kNothing for anything else.
+EditOutcome MayChangeSampleCount(ProjektInfo* project, int textId, const char* text) {
+  if (project == nullptr || project->pi_Kind != kProjektWave || project->pi_Length <= 0)
+    return EditOutcome::kNothing;
+  if (IsSampleInUse(project)) {
+    ShowMessageText(LoadResString(textId, text), 0);
+    return EditOutcome::kRefused;
+  }
+  return EditOutcome::kDone;
 }
 
 }  // namespace
@@ -124,12 +132,8 @@ KernelResult ReverseTrackSamples(SampleInfo* s, int64_t firstFrame, int64_t fram
 }
 
 EditOutcome DoubleSampleCount(ProjektInfo* project) {
-  if (project == nullptr || project->pi_Kind != kProjektWave || project->pi_Length <= 0)
-    return EditOutcome::kNothing;
-  if (IsSampleInUse(project)) {
-    ShowMessageText(LoadResString(kNoLengthenInUseTextId, kNoLengthenInUseText), 0);
-    return EditOutcome::kRefused;
-  }
+  const EditOutcome may = MayChangeSampleCount(project, kNoLengthenInUseTextId, kNoLengthenInUseText);
+  if (may != EditOutcome::kDone) return may;
   const int64_t n = project->pi_Length;
   RangeEditRun run(project, 0, n, true);
   if (!run.Begin(2 * n, kUndoFunctionDouble)) return run.Outcome();
@@ -157,12 +161,8 @@ EditOutcome DoubleSampleCount(ProjektInfo* project) {
 }
 
 EditOutcome HalveSampleCount(ProjektInfo* project) {
-  if (project == nullptr || project->pi_Kind != kProjektWave || project->pi_Length <= 0)
-    return EditOutcome::kNothing;
-  if (IsSampleInUse(project)) {
-    ShowMessageText(LoadResString(kNoShortenInUseTextId, kNoShortenInUseText), 0);
-    return EditOutcome::kRefused;
-  }
+  const EditOutcome may = MayChangeSampleCount(project, kNoShortenInUseTextId, kNoShortenInUseText);
+  if (may != EditOutcome::kDone) return may;
   const int64_t n = project->pi_Length;
   RangeEditRun run(project, 0, n, true);
   if (!run.Begin(n / 2, kUndoFunctionHalve)) return run.Outcome();

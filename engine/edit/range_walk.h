@@ -12,6 +12,15 @@ namespace rx::edit_detail {
 
 inline bool Running() { return ProcessRunFlag.load() != 0; }
 
+// Values of a frame of a track: 2 for an interleaved stereo track, else 1.
+inline int Channels(const SampleInfo* s) { return s->si_Channels == 2 ? 2 : 1; }
+
+inline int TrackCount(const ProjektInfo* p) {
+  int n = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) ++n;
+  return n;
+}
+
 // One cursor over [first, end) of a track, closed with its progress display.
 class KernelCursor {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/edit/range_walk.h"
 #include "engine/playback/object_positions.h"
 #include "engine/storage/cursor.h"
 #include "shell/services/project_view.h"
@@ -11,7 +12,7 @@ namespace rx {
 
 namespace {
 
-int Channels(const SampleInfo* s) { return s->si_Channels == 2 ? 2 : 1; }
+using edit_detail::Channels;
 
 bool SignChange(float s, float x) { return (s >= 0.0f && x < 0.0f) || (s <= 0.0f && x > 0.0f); }
 
