@@ -218,6 +218,15 @@ TEST_F(RangeCommandTest, SampleCountCommandsCarryLengthRateAndRange) {
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
   EXPECT_EQ(p->pi_RangeInfo.ri_Right, 4);
 
+  // A project an arrangement plays from keeps its sample count.
+  LockSample(GetProjektSample(p, 0));
+  EXPECT_EQ(DoubleSampleCount(p), EditOutcome::kRefused);
+  EXPECT_EQ(Messages().back(), kNoLengthenInUseText);
+  EXPECT_EQ(HalveSampleCount(p), EditOutcome::kRefused);
+  EXPECT_EQ(Messages().back(), kNoShortenInUseText);
+  EXPECT_EQ(p->pi_Length, 6);
+  UnLockSample(GetProjektSample(p, 0));
+
   ProjektInfo* q = SmallPages({10, 20, 31, 40, 7});
   q->pi_Rate = 44101;
   EXPECT_EQ(HalveSampleCount(q), EditOutcome::kDone);
