@@ -9,6 +9,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/edit/clip_paste.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/wave_edits.h"
@@ -17,6 +18,7 @@
 #include "engine/services/view_edits.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/edit_test_util.h"
+#include "engine/tests/esc_bridge.h"
 #include "platform/base/failure_watch.h"
 #include "platform/base/writefault.h"
 #include "platform/testing/expect_failure.h"
@@ -213,8 +215,24 @@ struct Command {
   int64_t lengthAfter;  // of a 300000-frame project with the range [100000, 160000)
 };
 
+// Puts [0, frames) of the project into the wave clip and the range back.
+bool ClipOfStart(ProjektInfo* p, int64_t frames) {
+  const RangeInfo kept = p->pi_RangeInfo;
+  p->pi_RangeInfo.ri_Left = 0;
+  p->pi_RangeInfo.ri_Right = frames;
+  const int made = CopyRangeToWaveClip(p);
+  p->pi_RangeInfo = kept;
+  return made != 0;
+}
+
 std::vector<Command> Commands() {
   return {{"delete", [](ProjektInfo* p) { return DeleteRange(p, 0, 0); }, 240000},
+          {"overwrite", [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? OverwriteWithClip(p) : 0; }, 300000},
+          {"mix", [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? MixWithClip(p) : 0; }, 300000},
+          {"crossfade",
+           [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? CrossfadeWithClip(p, 5, 10) : 0; }, 300000},
+          {"insert clip", [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? InsertClip(p, 1, 1, 0) : 0; },
+           320000},
           {"insert silence", [](ProjektInfo* p) { return InsertSilence(p, -1, 5000); }, 305000},
           {"silence", [](ProjektInfo* p) { return SilenceRange(p, 0); }, 300000},
           {"extract", [](ProjektInfo* p) { return ExtractRange(p); }, 60000}};
@@ -310,6 +328,108 @@ TEST_F(WaveEditTest, CutMovesTheRangeIntoTheClipAndCopyLeavesIt) {
   clip = GetClipProjekt(kProjektWave);
   EXPECT_EQ(Values(clip), std::vector<int16_t>(before.begin() + 500, before.begin() + 600));
   EXPECT_EQ(p->pi_Length, 900);
+}
+
+// ---- clip pastes ------------------------------------------------------------------
+
+TEST_F(WaveEditTest, OverwritingCopiesOnlyWhatFitsBehindTheRangeStart) {
+  const int rate = 1000;
+  ProjektInfo* src = Ramp("ten", 10 * rate, false, false, 5);
+  SetRange(src, 0, 10 * rate);
+  ASSERT_EQ(CopyRangeToWaveClip(src), 1);
+  ProjektInfo* p = Ramp("five", 5 * rate);
+  const auto before = Values(p);
+  SetRange(p, 3 * rate, 3 * rate);
+  ASSERT_EQ(OverwriteWithClip(p), 1);
+  const auto after = Values(p);
+  const auto clip = Values(GetClipProjekt(kProjektWave));
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i], i < 3u * rate ? before[i] : clip[i - 3 * rate]) << i;
+  }
+}
+
+TEST_F(WaveEditTest, PasteRefusals) {
+  const int rate = 1000;
+  ProjektInfo* src = Ramp("two", 2 * rate);
+  SetRange(src, 0, 2 * rate);
+  ASSERT_EQ(CopyRangeToWaveClip(src), 1);
+  ProjektInfo* p = Ramp("target", 5 * rate);
+  const auto before = Values(p);
+  SetRange(p, 1 * rate, 2 * rate);
+  EXPECT_EQ(CrossfadeWithClip(p, 0, 0), 0);
+  EXPECT_EQ(Messages().back(), "Clip too big!");
+  ProjektInfo* stereo = Ramp("stereo", 5 * rate, false, true);
+  EXPECT_EQ(OverwriteWithClip(stereo), 0);
+  EXPECT_EQ(Messages().back(), "Mono<->Stereo conflict between project and Clip!");
+  EXPECT_EQ(InsertClip(GetClipProjekt(kProjektWave), 1, 1, 0), 0);
+  EXPECT_EQ(Messages().back(), "The contents of the Clip may not be inserted into the Clip!");
+  EXPECT_EQ(Values(p), before);
+  EXPECT_EQ(p->pi_WaveUndoCount, 0);
+}
+
+TEST_F(WaveEditTest, InsertedClipLiesAtTheRangeStartAndMixingClips) {
+  ProjektInfo* p = Ramp("paste", 1000);
+  const auto before = Values(p);
+  SetRange(p, 0, 100);
+  ASSERT_EQ(CopyRangeToWaveClip(p), 1);
+  SetRange(p, 400, 400);
+  ASSERT_EQ(InsertClip(p, 1, 1, 0), 1);
+  auto after = Values(p);
+  ASSERT_EQ(after.size(), 1100u);
+  for (size_t i = 0; i < 1100; ++i) {
+    const int16_t want = i < 400 ? before[i] : i < 500 ? before[i - 400] : before[i - 100];
+    ASSERT_EQ(after[i], want) << i;
+  }
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 500);
+  // Mixing adds and holds at the largest value.
+  Poke(p, 601, 32765);
+  SetRange(p, 600, 600);
+  ASSERT_EQ(MixWithClip(p), 1);
+  after = Values(p);
+  EXPECT_EQ(after[601], 32767);  // 32765 + 8
+  EXPECT_EQ(after[602], static_cast<int16_t>(before[502] + before[2]));
+}
+
+class StopAtText : public ProgressDisplaySink {
+ public:
+  StopAtText(int text, progresstest::EscBridge* esc) : text_(text), esc_(esc) {}
+  void Start(const ProgressDisplayRecord& r) override {
+    if (r.textId == text_) esc_->presses = 1;
+  }
+  void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override {}
+  void End(const ProgressDisplayRecord&) override {}
+
+ private:
+  int text_;
+  progresstest::EscBridge* esc_;
+};
+
+TEST_F(WaveEditTest, EscapeInAMixKeepsTheClipAndThePartOneUndoAway) {
+  ProjektInfo* p = Ramp("escmix", 600000);
+  SetRange(p, 0, 400000);
+  ASSERT_EQ(CopyRangeToWaveClip(p), 1);
+  ProjektInfo* clip = GetClipProjekt(kProjektWave);
+  const auto before = Values(p);
+  progresstest::EscBridge esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  esc.QueueRequesterAnswer(1);  // "Abort the process ?": yes
+  esc.QueueRequesterAnswer(1);
+  StopAtText stop(21303, &esc);
+  ProgressDisplaySink* oldSink = SetProgressDisplaySink(&stop);
+  SetRange(p, 100000, 100000);
+  const int result = MixWithClip(p);
+  SetProgressDisplaySink(oldSink);
+  platform::SetUserBridge(old);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(GetClipProjekt(kProjektWave), clip);
+  const auto after = Values(p);
+  EXPECT_NE(after, before);          // the part mixed before Escape stays
+  EXPECT_EQ(after.back(), before.back());
+  ASSERT_EQ(p->pi_WaveUndoCount, 1);
+  EXPECT_EQ(UndoRangeStep(p), 1);
+  EXPECT_EQ(Values(p), before);
 }
 
 }  // namespace
