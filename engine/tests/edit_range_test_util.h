@@ -14,13 +14,14 @@
 #include "engine/import/sampledata.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
 #include "engine/tests/project_test_util.h"
 
 namespace rx::edittest {
 
 // Recuts a RAM track into blocks of `perBlock` values (its overview is
 // dropped: overview pages need full-size blocks).
-inline void CutIntoSmallBlocks(SampleInfo* s, int64_t perBlock = 7) {
+inline void CutIntoSmallBlocks(ProjektInfo* project, SampleInfo* s, int64_t perBlock = 7) {
   std::vector<uint8_t> bytes;
   while (ListNode* n = ListRemHead(&s->si_BlockList, &s->si_Blocks)) {
     auto* b = reinterpret_cast<BlockEntry*>(n);
@@ -28,7 +29,12 @@ inline void CutIntoSmallBlocks(SampleInfo* s, int64_t perBlock = 7) {
     MyGlobalFreeMemPtr(b->be_Memory, b->be_Length, mem::kSampleData);
     FreeBlockEntry(b);
   }
-  s->si_Peak = nullptr;
+  if (SampleInfo* peak = s->si_Peak) {
+    if (peak->si_Peak != nullptr) DeleteSample(project, peak->si_Peak, 0);
+    peak->si_Peak = nullptr;
+    DeleteSample(project, peak, 0);
+    s->si_Peak = nullptr;
+  }
   const int64_t w = s->si_Width;
   const int64_t values = static_cast<int64_t>(bytes.size()) / w;
   for (int64_t first = 0; first < values; first += perBlock) {
@@ -93,7 +99,7 @@ class RangeEditTest : public projecttest::ProjectTest {
     ProjektInfo* p = Wave("edit", frames, 44100, bits, kSiRam | (stereo ? kSiStereo : 0u), stereo ? 2 : tracks);
     for (int i = 0; i < tracks; ++i) {
       SampleInfo* s = GetProjektSample(p, i);
-      CutIntoSmallBlocks(s);
+      CutIntoSmallBlocks(p, s);
       WriteValues(s, values);
     }
     return p;
