@@ -97,6 +97,7 @@ class RangeCommandTest : public edittest::RangeEditTest {
 };
 
 TEST_F(RangeCommandTest, EveryCommandTakesItsUndoStepBeforeItChangesAValue) {
+  WithHistory();  // the handlers below stand in front of the shell's
   for (const Command& c : Commands()) {
     SCOPED_TRACE(c.name);
     ProjektInfo* p = Marked(SmallPages(Tone(40, 9000), 16, true), 3, 17);
