@@ -1,11 +1,11 @@
 // Wave edits on a one-hour stereo 44.1 kHz 16-bit hard-disk project against
 // sox on the same WAV: cut 60 s from the middle into the clip, insert the
-// clip at 10 min; each with its undo step and the pages written, with the
-// file cache cold (the files' cached pages dropped) and warm.
+// clip at 10 min, fade in the first 30 s; each with its undo step and the
+// pages written, with the file cache cold (the files' cached pages dropped)
+// and warm.
 // RX_BENCH_MINUTES sets the length (default 60), RX_BENCH_RUNS the repeats
 // (default 3). Everything written goes to a folder under /tmp that is
-// removed at the end. The fade-in of the first 30 s belongs to the range
-// processing commands and is measured with them.
+// removed at the end.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "engine/edit/clip_paste.h"
+#include "engine/edit/range_commands.h"
+#include "engine/edit/range_settings.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/project/projects.h"
 #include "engine/storage/pagecache.h"
@@ -145,10 +147,11 @@ int main() {
   std::snprintf(tailArgs, sizeof tailArgs, "%s/cut.wav %s/tail.wav trim %g", dir.c_str(), dir.c_str(),
                 insertAt / static_cast<double>(kRate));
   const std::string joinArgs = dir + "/head.wav " + dir + "/clip.wav " + dir + "/tail.wav " + dir + "/joined.wav";
+  const std::string fadeArgs = wav + " " + dir + "/faded.wav fade t 30";
 
   bool ok = true;
   for (const bool cold : {true, false}) {
-    Figures cut, insert, soxCut, soxInsert;
+    Figures cut, insert, fade, soxCut, soxInsert, soxFade;
     for (int run = 0; run < runs && ok; ++run) {
       if (cold) DropFileCache(dir);
       cut.times.push_back(Seconds([&] {
@@ -166,6 +169,16 @@ int main() {
       rx::UndoRangeStep(p);
       if (p->pi_Length != frames) ok = false;
       if (cold) DropFileCache(dir);
+      fade.times.push_back(Seconds([&] {
+        p->pi_RangeInfo.ri_Left = 0;
+        p->pi_RangeInfo.ri_Right = std::min<int64_t>(30 * kRate, frames);
+        rx::GetFadeParameters() = rx::FadeParametersFromLevels(0, 100, 0);
+        ok = rx::FadeRange(p) == rx::EditOutcome::kDone && ok;
+      }));
+      rx::UndoRangeStep(p);
+      if (cold) DropFileCache(dir);
+      soxFade.times.push_back(Seconds([&] { ok = Sox(fadeArgs) && ok; }));
+      if (cold) DropFileCache(dir);
       soxCut.times.push_back(Seconds([&] { ok = Sox(cutArgs) && Sox(clipArgs) && ok; }));
       if (cold) DropFileCache(dir);
       soxInsert.times.push_back(Seconds([&] { ok = Sox(headArgs) && Sox(tailArgs) && Sox(joinArgs) && ok; }));
@@ -177,6 +190,8 @@ int main() {
     std::printf("%s insert at 10 min : ours min %.2f s median %.2f s | sox min %.2f s median %.2f s | ratio %.2f\n",
                 cache, insert.Min(), insert.Median(), soxInsert.Min(), soxInsert.Median(),
                 insert.Median() / soxInsert.Median());
+    std::printf("%s fade in 30 s     : ours min %.2f s median %.2f s | sox min %.2f s median %.2f s | ratio %.2f\n",
+                cache, fade.Min(), fade.Median(), soxFade.Min(), soxFade.Median(), fade.Median() / soxFade.Median());
   }
   if (!ok) std::fprintf(stderr, "an edit or a sox run failed\n");
   rx::CloseAllProjekte(0);

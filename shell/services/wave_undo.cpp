@@ -174,6 +174,7 @@ void SwapList(ListHeader* a, int32_t* ca, ListHeader* b, int32_t* cb) {
 // The range, range list and first marker list travel with the samples.
 void SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
   std::swap(p->pi_RangeInfo, undo->pi_RangeInfo);
+  std::swap(p->pi_Rate, undo->pi_Rate);  // doubling and halving change it
   SwapList<MarkerListEntry>(&p->pi_Ranges, &p->pi_RangeCount, &undo->pi_Ranges, &undo->pi_RangeCount);
   SwapList<MarkerListEntry>(&p->pi_Markers[0], &p->pi_MarkerCount[0], &undo->pi_Markers[0],
                             &undo->pi_MarkerCount[0]);
