@@ -38,6 +38,16 @@ bool PassesFilters(const MarkerListEntry* m, int64_t start, int64_t end, const c
 
 }  // namespace
 
+void InsertMarkerSorted(ProjektInfo* project, MarkerListEntry* entry, int list) {
+  if (project == nullptr || entry == nullptr || list < 0 || list > 1) return;
+  MarkerListEntry* before = nullptr;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); e; e = ListNextAs(e)) {
+    if (e->ml_Position <= entry->ml_Position) before = e;
+  }
+  ListInsert(&project->pi_Markers[list], &entry->node, before ? &before->node : nullptr,
+             &project->pi_MarkerCount[list], kListIndexLists);
+}
+
 uint32_t MarkerKindBit(const MarkerListEntry* m) {
   if (m == nullptr) return 0;
   const uint32_t type = m->ml_TypeBits;

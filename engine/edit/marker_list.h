@@ -15,6 +15,10 @@ inline constexpr uint32_t kMarkerKindCdTrack = 0x2000000; // track starts and 0x
 inline constexpr uint32_t kMarkerKindSubIndex = 0x4000000;
 inline constexpr uint32_t kMarkerKindPause = 0x8000000;
 
+// Links the entry into marker list `list` behind the last marker that is
+// not later, so a list in position order stays in order.
+void InsertMarkerSorted(ProjektInfo* project, MarkerListEntry* entry, int list);
+
 // The kind filter bit of an entry.
 uint32_t MarkerKindBit(const MarkerListEntry* entry);
 

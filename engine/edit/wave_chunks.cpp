@@ -97,15 +97,7 @@ struct Reader {
     m->ml_Position = m->ml_End = position;
     m->ml_StartChannel = m->ml_EndChannel = -1;
     SetMarkerName(m, name);
-    MarkerListEntry* before = nullptr;
-    for (MarkerListEntry* e = ListLastAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListPrevAs(e)) {
-      if (e->ml_Position <= position) {
-        before = e;
-        break;
-      }
-    }
-    ListInsert(&project->pi_Markers[0], &m->node, before ? &before->node : nullptr, &project->pi_MarkerCount[0],
-               kListIndexLists);
+    InsertMarkerSorted(project, m, 0);
     project->pi_CurrentMarker = m;
     return m;
   }

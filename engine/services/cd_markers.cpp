@@ -7,6 +7,7 @@
 
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/marker_list.h"
 
 namespace rx {
 
@@ -61,12 +62,7 @@ MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int typ
   m->ml_StartChannel = m->ml_EndChannel = -1;
   m->ml_TypeBits = type == 1 ? kMarkerCdSubIndex : type == 2 ? kMarkerCdPause : kMarkerCdTrackStart;
   SetMarkerName(m, name != nullptr ? name : "");
-  MarkerListEntry* before = nullptr;
-  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&arrangement->pi_Markers[0]); e && e->ml_Position <= position;
-       e = ListNextAs(e)) {
-    before = e;
-  }
-  ListInsert(&arrangement->pi_Markers[0], &m->node, before ? &before->node : nullptr, &arrangement->pi_MarkerCount[0], -1);
+  InsertMarkerSorted(arrangement, m, 0);
   return m;
 }
 

@@ -32,15 +32,7 @@ MarkerListEntry* AddNamedMarker(ProjektInfo* project, const char* name, int64_t 
   m->ml_Position = position;
   m->ml_End = position;
   SetMarkerName(m, std::string(name ? name : "").substr(0, kNamedMarkerChars).c_str());
-  // Behind the last marker that is not later, so the list stays in order
-  // wherever it was in order before.
-  MarkerListEntry* before = nullptr;
-  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListNextAs(e))
-    if (e->ml_Position <= position) before = e;
-  if (before)
-    ListInsert(&project->pi_Markers[0], &m->node, &before->node, &project->pi_MarkerCount[0], kListIndexLists);
-  else
-    ListAddHead(&project->pi_Markers[0], &m->node, &project->pi_MarkerCount[0], kListIndexLists);
+  InsertMarkerSorted(project, m, 0);
   // A marker of the same kind already there stands for the new one.
   MarkerListEntry* kept = m;
   MergeDuplicateMarker(project, m, 0, &kept);
