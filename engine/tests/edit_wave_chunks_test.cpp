@@ -15,6 +15,7 @@
 #include "engine/import/exporter.h"
 #include "engine/storage/progress.h"
 #include "engine/services/import_wavemarkers.h"
+#include "engine/services/periph_wavemarkers.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 
@@ -412,6 +413,36 @@ TEST_F(WaveChunks, DamagedChunksAreReadOnlyAsFarAsTheyReach) {
   ProjektInfo* r = ReadBack(Chunk("cue ", B().u32(1).raw(point).b) +
                             Chunk("LIST", B().id("adtl").id("labl").u32(400).u32(1).text("Name", 4).b));
   EXPECT_STREQ(Entries(&r->pi_Markers[0])[0]->ml_Name, "Name");
+}
+
+// Rewriting the chunks of a file: the project's set replaces the file's,
+// wherever those stood; loops the project never read stay.
+TEST_F(WaveChunks, FileRewriteReplacesTheSetOnce) {
+  B info;
+  info.id("INFO").raw(Chunk("INAM", Bytes{'O', 'l', 'd', 0}));
+  const Bytes smpl = Chunk("smpl", B().zeros(28).u32(0).u32(0).b);
+  const Bytes after = Chunk("tuno", TempoRecord(90, 0, 4, 4)) + smpl;
+  const std::string path = File("rewrite.wav", WaveFile(100, Chunk("LIST", info.b), after));
+  ProjektInfo* p = Wave("p", 100);
+  SetProjektInfoText(p, 0, "New");
+  Marker(p, 50, "Mid");
+  ASSERT_EQ(WriteWaveMarkerChunksToFile(p, path, 200), WaveMarkerWrite::kWritten);
+
+  const Bytes want = WaveFile(100, B().id("JUNK").u32(static_cast<uint32_t>(info.b.size())).raw(info.b).b,
+                              BuildWaveMarkerChunks(p, 0) + smpl);
+  Bytes got;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) got.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  // The old INFO list is blanked where it stood; the kept loop chunk goes
+  // behind the new set (whose bytes the first test checks).
+  EXPECT_EQ(got, want);
+  ProjektInfo* r = Wave("r", 100);
+  ASSERT_EQ(ReadWaveMarkerChunks(r, path), 1);
+  EXPECT_STREQ(r->pi_InfoTexts[0], "New");
+  EXPECT_DOUBLE_EQ(r->pi_Tempo, 120.0);  // the file's 90 went with its "tuno"
+  EXPECT_STREQ(ListFirstAs<MarkerListEntry>(&r->pi_Markers[0])->ml_Name, "Mid");
 }
 
 TEST_F(WaveChunks, NoWaveFormNoChunks) {
