@@ -83,7 +83,7 @@ std::string WriteFile(const std::string& name, const Bytes& bytes) {
   const std::string path = "/tmp/rx_wavechunks_" + std::to_string(::getpid()) + "_" + name;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f != nullptr) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
   return path;
