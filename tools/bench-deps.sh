@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the peers the benchmarks compare against (never linked into a
-# program): libsamplerate for bench/playback_bench and bench/resample_bench, libsoxr for bench/resample_bench. Idempotent.
+# program): libsamplerate for bench/playback_bench and bench/resample_bench, libsoxr for bench/resample_bench, sox and ffmpeg for bench/mixrun and bench/mixdown_run. Idempotent.
 set -euo pipefail
-packages=(libsamplerate0-dev libsoxr-dev)
+packages=(libsamplerate0-dev libsoxr-dev sox ffmpeg)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "engine/services/cd_markers.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "engine/core/locks.h"
@@ -18,7 +19,21 @@ std::function<void(ProjektInfo*, PlayListEntry*)>& WizardSteps() {
   return f;
 }
 
+std::map<const ProjektInfo*, int64_t>& CdStarts() {
+  static std::map<const ProjektInfo*, int64_t> m;
+  return m;
+}
+
 }  // namespace
+
+int64_t GetCdStartPosition(const ProjektInfo* project) {
+  const auto it = CdStarts().find(project);
+  return it != CdStarts().end() ? it->second : 0;
+}
+
+void SetCdStartPosition(const ProjektInfo* project, int64_t position) {
+  if (position <= 0) CdStarts().erase(project); else CdStarts()[project] = position;
+}
 
 bool IsCdTrackMarker(const MarkerListEntry* m) { return m != nullptr && (m->ml_TypeBits & kMarkerCdTrackStart) != 0; }
 bool IsCdSubIndexMarker(const MarkerListEntry* m) { return m != nullptr && (m->ml_TypeBits & kMarkerCdSubIndex) != 0; }

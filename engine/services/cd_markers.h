@@ -27,6 +27,10 @@ bool IsCdPauseMarker(const MarkerListEntry* marker);
 // A wave project's length; an arrangement's end of its last object.
 int64_t GetProjectLength(const ProjektInfo* project);
 int CountCdTrackMarkers(const ProjektInfo* project);
+// Where the project's CD layout begins; the CD image starts there. 0 until
+// the layout sets one. User-interface thread.
+[[nodiscard]] int64_t GetCdStartPosition(const ProjektInfo* project);
+void SetCdStartPosition(const ProjektInfo* project, int64_t position);
 // Position of the first CD track marker, 0 without one.
 int64_t GetFirstCdTrackMarker(const ProjektInfo* project);
 // A CD marker of the kind (type 0 a track start, 1 a sub-index, 2 a pause)

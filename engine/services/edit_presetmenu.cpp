@@ -236,6 +236,10 @@ std::string GetPresetFolder(const std::string& subFolder) {
   return sub.empty() ? PresetRoot() : PresetRoot() + sub + "/";
 }
 
+bool IsBarePresetName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 std::string GetTranslatedPresetName(const std::string& path, const std::string& def, bool useFileName) {
   if (path.empty()) return def;
   const std::string root = SettingsRoot();

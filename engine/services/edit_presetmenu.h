@@ -26,6 +26,10 @@ enum : uint32_t {
 // The preset folder of a sub-folder ('\' and '/' both separate), ending in
 // '/'; the root preset folder for an empty sub-folder.
 std::string GetPresetFolder(const std::string& subFolder);
+// True for a name that can only stand for a file of the folder it is taken
+// in: not empty, not "." or "..", no '/' or '\\'. Names from preset lists
+// and preset files are checked with it before a folder is put in front.
+bool IsBarePresetName(const std::string& name);
 // The display name of a preset file or preset folder: the "name" key of the
 // file's section in "translation.ini" of its folder (or of the root preset
 // folder when the folder has none), the section being the file name without

@@ -87,6 +87,9 @@ struct MasterMixState {
   // The master peaks of the ten output pairs (10 left, then 10 right;
   // 33000 = clip), written by the master stage, cleared per buffer.
   int32_t masterPeaks[20] = {};
+  // The name of the mixer set-up preset applied last (at most 99
+  // characters), which the mixer shows.
+  std::string mixerSetupName;
 };
 
 // The master mix state of a virtual project, made on first use when `create`

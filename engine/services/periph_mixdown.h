@@ -1,8 +1,6 @@
 #pragma once
-// The least of the mixdown that wave views need: the objects of an
-// arrangement over a range, with their gains and fades (no effects, no
-// envelopes), rendered into a WAVE file. Sources are read through the page
-// cache; 16-bit and 32-bit float sources are mixed.
+// What wave views need of the mixdown: a range of an arrangement rendered
+// into a WAVE file by the one mixdown, through the renderer that plays.
 #include <cstdint>
 #include <string>
 
@@ -17,8 +15,8 @@ struct MixdownFormat {
 };
 
 // Renders [start, end) of the arrangement into `path` (written whole or not
-// at all). False when a source cannot be read, its format is not mixed here,
-// or the file cannot be written. Honours ProcessRunFlag between blocks.
+// at all), without asking and without result windows. False when the
+// render or the file fails. The arrangement's range is put back.
 bool MixdownRangeToWaveFile(const ProjektInfo* arrangement, int64_t start, int64_t end, const std::string& path,
                             const MixdownFormat& format);
 

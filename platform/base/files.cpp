@@ -391,6 +391,21 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
+bool ReadSmallTextFile(const std::string& path, int64_t maxBytes, std::string& bytes, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    bytes.clear();
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  const int64_t size = FileSize(path);
+  if (size < 0) return fail("cannot open \"" + path + "\"");
+  if (size > maxBytes) return fail("\"" + path + "\" is too large");
+  if (!ReadWholeFile(path, bytes)) return fail("cannot read \"" + path + "\"");
+  if (static_cast<int64_t>(bytes.size()) > maxBytes) return fail("\"" + path + "\" is too large");
+  if (bytes.find('\0') != std::string::npos) return fail("\"" + path + "\" is not a text file");
+  return true;
+}
+
 FileResult WriteFileAtomically(const std::string& target, std::string_view bytes) {
   if (target.empty()) return FileResult::kNotFound;
   // A symbolic link stays a link: its target file is replaced.

@@ -78,6 +78,10 @@ std::string StoredPathFileName(std::string_view stored);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Reads a small text file that comes from outside (settings, presets): false
+// with a reason for the user in `error` when it is missing or no regular
+// file, larger than maxBytes, cannot be read or holds NUL bytes.
+bool ReadSmallTextFile(const std::string& path, int64_t maxBytes, std::string& bytes, std::string* error);
 // Replaces path with bytes so that a crash or a failed write never leaves a
 // half-written file: writes a temporary file in the same folder, flushes it
 // to disk, then renames it over path. The permission bits of an existing

@@ -13,16 +13,26 @@ extern char** environ;
 
 namespace rx::platform {
 
-unsigned StartProgram(const std::vector<std::string>& argv) {
+unsigned StartProgram(const std::vector<std::string>& argv) { return StartProgramIn(argv, std::string()); }
+
+unsigned StartProgramIn(const std::vector<std::string>& argv, const std::string& folder) {
   if (argv.empty() || argv[0].empty()) return kStartFileNotFound;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const bool bare = argv[0].find('/') == std::string::npos;
+  struct stat folderStat {};
+  if (!folder.empty() && (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))) {
+    return kStartPathNotFound;
+  }
   pid_t pid = 0;
-  const int err = bare ? ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
-                       : ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  const int err = bare ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
+                       : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
     switch (err) {
       case ENOENT: {

@@ -19,6 +19,9 @@ inline constexpr unsigned kStartOk = 33;
 // Starts argv[0] (a path, or a bare name looked up in PATH) with the rest as
 // its arguments; the child is reaped in the background. Any thread.
 [[nodiscard]] unsigned StartProgram(const std::vector<std::string>& argv);
+// The same, the program starting in `folder` (this process's own folder
+// stays as it is); kStartPathNotFound when the folder does not exist.
+[[nodiscard]] unsigned StartProgramIn(const std::vector<std::string>& argv, const std::string& folder);
 
 // Splits a command text the way the platform's programs split their
 // command lines: blanks separate, double quotes group (a quote inside is

@@ -6,7 +6,9 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
+#include "engine/diskcache/cache_settings.h"
 #include "engine/import/hdpload.h"
+#include "engine/output/multichannel_export.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
@@ -25,6 +27,9 @@ bool StartEngine(const std::string& programIni) {
   // restorix always takes part in the sync messages with its sibling programs.
   SetRuntimeFlag(kRuntimeSyncMessages, true);
   ReadTransportSettings(programIni);
+  // The cache sizes start from the installed memory; the ini has the last word.
+  InitCacheMemoryDefaults();
+  ReadCacheMemorySettings(programIni);
   if (!InitSystemBase()) return false;
   // Planned here, before any engine or dialog transforms, so that no audio
   // or worker thread ever waits for the FFT planner.
@@ -34,6 +39,8 @@ bool StartEngine(const std::string& programIni) {
   InstallGraphDrawing();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
+  // The mixdown's multichannel and DVD-Audio output.
+  InstallMultichannelBounce();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);

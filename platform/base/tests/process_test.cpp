@@ -57,6 +57,16 @@ TEST(StartProgram, ArgumentsAreNeverShellSyntax) {
   EXPECT_TRUE(WaitForFile(dir + "/z;touch"));
 }
 
+TEST(StartProgram, StartsInTheFolderGiven) {
+  const std::string dir = rx::platform::testutil::FreshFolder("process-folder");
+  const std::string here = std::filesystem::current_path().string();
+  // A relative name lands in the program's folder; ours stays where it was.
+  ASSERT_GT(rx::platform::StartProgramIn({"touch", "made-here"}, dir), 31u);
+  EXPECT_TRUE(WaitForFile(dir + "/made-here"));
+  EXPECT_EQ(std::filesystem::current_path().string(), here);
+  EXPECT_EQ(rx::platform::StartProgramIn({"touch", "x"}, dir + "/missing"), rx::platform::kStartPathNotFound);
+}
+
 TEST(SplitCommandLine, BlanksSeparateQuotesGroup) {
   using V = std::vector<std::string>;
   EXPECT_EQ(rx::platform::SplitCommandLine(""), V{});

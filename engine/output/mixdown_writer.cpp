@@ -1,0 +1,159 @@
+#include "engine/output/mixdown_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/mixing/output_conversion.h"
+#include "engine/output/mixdown.h"
+#include "engine/output/mixdown_kernels.h"
+#include "platform/audio/wave.h"
+#include "platform/audio/wave_file.h"
+#include "platform/base/files.h"
+
+namespace rx {
+
+namespace {
+
+std::vector<uint8_t> Header(const MixdownWriter::Format& f, uint64_t dataBytes) {
+  const auto bytes = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, 0xFFFFFFFFu - 64));
+  return audio::WaveFileHeader(audio::MakeWaveFormat(f.channels, static_cast<uint32_t>(f.rate), f.bits, f.isFloat),
+                               bytes);
+}
+
+int SampleBytes(const MixdownWriter::Format& f) { return (f.bits + 7) / 8; }
+
+}  // namespace
+
+MixdownWriter::~MixdownWriter() { Discard(); }
+
+bool MixdownWriter::Open(const std::string& path, const Format& format, int maxFrames, AudioExporter* exporter) {
+  Discard();
+  format_ = format;
+  path_ = path;
+  exporter_ = exporter;
+  frames_ = 0;
+  failed_ = false;
+  peak = 0;
+  floatRoom.assign(2 * static_cast<size_t>(std::max(maxFrames, 1)), 0.0f);
+  byteRoom.assign(8 * static_cast<size_t>(std::max(maxFrames, 1)), 0);
+  if (exporter_ != nullptr) return true;
+  work_ = platform::CreateTemporarySibling(path);
+  if (work_.empty()) return false;
+  file_ = std::fopen(work_.c_str(), "wb");
+  if (file_ == nullptr) {
+    (void)platform::DeleteFile(work_);
+    work_.clear();
+    return false;
+  }
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  const std::vector<uint8_t> h = Header(format_, 0);
+  if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) failed_ = true;
+  return !failed_;
+}
+
+bool MixdownWriter::WriteFrames(const void* data, int64_t frames) {
+  if (failed_) return false;
+  frames = std::min(frames, limit_ - frames_);
+  if (frames <= 0) return true;
+  const auto bytes = static_cast<size_t>(frames) * static_cast<size_t>(format_.channels * SampleBytes(format_));
+  if (exporter_ != nullptr) {
+    if (exporter_->Write(data, static_cast<int>(bytes)) == 0) failed_ = true;
+  } else if (file_ == nullptr || std::fwrite(data, 1, bytes, file_) != bytes) {
+    failed_ = true;
+  }
+  if (!failed_) frames_ += frames;
+  return !failed_;
+}
+
+bool MixdownWriter::Commit() {
+  if (exporter_ != nullptr) {
+    const bool ok = !failed_ && exporter_->Finish() != 0;
+    exporter_ = nullptr;
+    return ok;
+  }
+  if (file_ == nullptr) return false;
+  bool ok = !failed_;
+  const uint64_t dataBytes = static_cast<uint64_t>(frames_) * static_cast<uint64_t>(format_.channels * SampleBytes(format_));
+  if (ok) {
+    const std::vector<uint8_t> h = Header(format_, dataBytes);
+    ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size() &&
+         std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0;
+  }
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (ok) ok = platform::RenameFile(work_, path_, true) == platform::FileResult::kOk;
+  if (!ok) (void)platform::DeleteFile(work_);
+  work_.clear();
+  return ok;
+}
+
+void MixdownWriter::Discard() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!work_.empty()) (void)platform::DeleteFile(work_);
+  work_.clear();
+  exporter_ = nullptr;
+}
+
+void WriteMixdownBlock(void* destination, const float* values, int count, uint32_t format1, uint32_t format2) {
+  auto* w = static_cast<MixdownWriter*>(destination);
+  if (w == nullptr || values == nullptr || count <= 0) return;
+  int frames = count / 2;
+  frames = std::min(frames, static_cast<int>(w->floatRoom.size() / 2));
+  const float* src = values;
+  int samples = 2 * frames;
+  if (w->GetFormat().channels == 1) {
+    const int mode = format2 >= 1 && format2 <= 3 ? static_cast<int>(format2) : 3;
+    ChannelMatrixFloat(w->floatRoom.data(), values, frames, mode);
+    src = w->floatRoom.data();
+    samples = frames;
+  }
+  if (w->measurePeak) w->peak = PeakOfFloat(src, samples, w->peak);
+  uint8_t* out = w->byteRoom.data();
+  const int bits = static_cast<int>(format1 & 0xFF);
+  if ((format1 & kMixdownFloat) != 0) {
+    (void)w->WriteFrames(src, frames);
+    return;
+  }
+  switch (bits) {
+    case 8: FloatTo8Dithered(out, src, samples); break;
+    case 24: FloatTo24BitDithered(out, src, 0, 0, samples, 0); break;
+    case 32: FloatTo32Dithered(reinterpret_cast<int32_t*>(out), src, 0, 0, samples, 0); break;
+    default: FloatTo16Dithered(reinterpret_cast<int16_t*>(out), src, samples); break;
+  }
+  (void)w->WriteFrames(out, frames);
+}
+
+void WriteMixdownBlock16(MixdownWriter* w, const int16_t* values, int count, uint32_t channelMode) {
+  if (w == nullptr || values == nullptr || count <= 0) return;
+  const int frames = std::min(count / 2, static_cast<int>(w->floatRoom.size() / 2));
+  const MixdownWriter::Format& f = w->GetFormat();
+  const int16_t* src = values;
+  int samples = 2 * frames;
+  auto* mono = reinterpret_cast<int16_t*>(w->floatRoom.data());  // 2 bytes a value fit the float room
+  if (f.channels == 1) {
+    const int mode = channelMode >= 1 && channelMode <= 3 ? static_cast<int>(channelMode) : 3;
+    ChannelMatrix16(mono, values, frames, mode);
+    src = mono;
+    samples = frames;
+  }
+  if (w->measurePeak) w->peak = PeakOf16(src, samples, w->peak);
+  uint8_t* out = w->byteRoom.data();
+  if (f.isFloat) {
+    Int16ToFloat(reinterpret_cast<float*>(out), src, samples);
+  } else {
+    switch (f.bits) {
+      case 8: Int16To8(out, src, samples); break;
+      case 24: Int16To24(out, src, 0, 0, samples); break;
+      case 32: Int16To32(reinterpret_cast<int32_t*>(out), src, 0, 0, samples); break;
+      default: (void)w->WriteFrames(src, frames); return;
+    }
+  }
+  (void)w->WriteFrames(out, frames);
+}
+
+}  // namespace rx

@@ -1,0 +1,675 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/pools.h"
+#include "engine/core/random.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/output/mixdown.h"
+#include "engine/output/mixdown_commands.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/playback/transport.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/esc_bridge.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/audio/wave_device.h"
+#include "platform/audio/wave_file.h"
+#include "platform/base/files.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WavFile {
+  audio::WaveFileLayout layout;
+  std::string bytes;
+  std::string Data() const { return bytes.substr(layout.dataOffset, layout.dataBytes); }
+  int64_t Frames() const { return layout.format.blockAlign ? layout.dataBytes / layout.format.blockAlign : 0; }
+};
+
+WavFile ReadWav(const std::string& path) {
+  WavFile w;
+  EXPECT_TRUE(platform::ReadWholeFile(path, w.bytes)) << path;
+  EXPECT_TRUE(ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(w.bytes.data()), w.bytes.size(), &w.layout));
+  return w;
+}
+
+// Arrangements of memory waves, bounced into a scratch folder.
+class MixdownTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    folder_ = fs::temp_directory_path() / ("rx_mixdown_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ResetPlaySpeedControl();
+    GetTransportSettings() = TransportSettings{};
+    GetMixdownSettings() = MixdownSettings{};
+    GetMixdownSettings().milliSecondsAfterObject = 1000;
+    GetMixdownSettings().exportFolder = folder_.string() + "/";
+    SetEngineSampleFormat(kEngineFloat);
+    Playback().abortRequest = 0;
+  }
+  void TearDown() override {
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    SetEngineSampleFormat(kEngineFloat);
+    GetMixdownSettings() = MixdownSettings{};
+    GetTransportSettings() = TransportSettings{};
+    SetDitherSettings(DitherSettings{});
+    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
+    ProjectTest::TearDown();
+    fs::remove_all(folder_);
+  }
+
+  // A mono memory wave whose frame i holds value(i).
+  template <typename F>
+  ProjektInfo* Source(int64_t frames, F value, int bits = 16, int rate = 44100) {
+    ProjektInfo* w = Wave("source", frames, rate, bits, kSiRam, 1);
+    EXPECT_NE(w, nullptr);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+    for (int64_t i = 0; i < frames;) {
+      BlockEntry* b = FindBlockForSample(s, i);
+      for (; i < b->be_EndSample && i < frames; ++i) {
+        if (bits == 16) {
+          const auto v = static_cast<int16_t>(value(i));
+          std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+        } else {
+          const auto v = static_cast<float>(value(i));
+          std::memcpy(b->be_Memory + 4 * (i - b->be_FirstSample), &v, 4);
+        }
+      }
+    }
+    return w;
+  }
+
+  PlayListEntry* AddObject(ProjektInfo* a, ProjektInfo* source, int64_t start, int64_t end) {
+    SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = source;
+    o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = start;
+    o->ple_EndZeit = o->ple_EffEndZeit = end;
+    o->ple_SourceOffset = 0;
+    o->ple_SourceEnd = end - start;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, track);
+    return o;
+  }
+
+  // An arrangement of `length` frames with one object of `value` on [0, objectEnd).
+  ProjektInfo* Arr(int64_t length, int64_t objectEnd, int16_t value = 8192, int rate = 44100) {
+    ProjektInfo* a = Arrangement("mix.vip", 1, rate, length);
+    EXPECT_NE(a, nullptr);
+    GetMasterMixState(a, 0, 0);
+    if (objectEnd > 0) AddObject(a, Source(objectEnd, [value](int64_t) { return value; }, 16, rate), 0, objectEnd);
+    return a;
+  }
+
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
+
+  ProjektInfo* Bounce(ProjektInfo* p, const std::string& path, int whole = 0, int rangeMode = 0, int float32 = 0,
+                      uint32_t options = 0, int rate = 0) {
+    return BouncingIntern(p, whole, 1, rangeMode, 0, float32, path.c_str(), 1, nullptr, kAudioKindWave, nullptr, 0,
+                          options, rate, -1);
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(MixdownTest, RangesFollowTheModeTheTailAndTheProjectEnd) {
+  ProjektInfo* a = Arr(100000, 20000);
+  AddCdMarker(a, 3000, 0, "Track 1");
+  const int64_t tail = 44100;  // 1000 ms
+  struct Case {
+    const char* what;
+    int whole, mode;
+    uint32_t options;
+    int64_t left, rangeRight, frames, tailFrames;
+  };
+  const Case cases[] = {
+      {"to the last object plus the tail", 0, 0, 0, 0, 0, 20000 + tail, tail},
+      {"whole: exactly the length", 1, 0, 0, 0, 0, 100000, 0},
+      {"whole with the tail option stops at the end", 1, 0, kBounceAddTail, 0, 0, 100000, 0},
+      {"the marked range", 0, 1, 0, 1000, 5000, 4000, 0},
+      {"the marked range and the tail", 0, 1, kBounceAddTail, 1000, 5000, 4000 + tail, tail},
+      {"from the first CD track marker", 0, 4, 0, 3000, 0, 17000 + tail, tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->pi_RangeInfo.ri_Left = 1000;
+    a->pi_RangeInfo.ri_Right = 5000;
+    const BounceRange r = ComputeBounceRange(a, c.whole, c.mode, c.options, 0, 4096);
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.frames, c.frames);
+    EXPECT_EQ(r.tail, c.tailFrames);
+    EXPECT_EQ(r.rangeEnd, c.left + c.frames + 4096);
+    EXPECT_EQ(r.targetRate, 44100);
+  }
+  // The tail never reaches past the project.
+  ProjektInfo* shortArr = Arr(30000, 20000);
+  const BounceRange clipped = ComputeBounceRange(shortArr, 0, 0, 0, 0, 4096);
+  EXPECT_EQ(clipped.frames, 30000);
+  EXPECT_EQ(clipped.tail, 10000);
+  // Nothing marked: only the tail to the end, here nothing.
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 100000;
+  const BounceRange none = ComputeBounceRange(a, 0, 1, 0, 0, 4096);
+  EXPECT_FALSE(none.hasRange);
+  EXPECT_EQ(none.left, 0);
+  EXPECT_EQ(none.frames, 0);
+  // rangeMode 2 at 48 kHz makes 44100 Hz.
+  ProjektInfo* a48 = Arr(100000, 20000, 8192, 48000);
+  const BounceRange cd = ComputeBounceRange(a48, 0, 2, 0, 0, 4096);
+  EXPECT_EQ(cd.targetRate, 44100);
+  EXPECT_DOUBLE_EQ(cd.ratio, 0.91875);
+  EXPECT_EQ(cd.sourceFrames, 20000 + 48000);
+  EXPECT_EQ(cd.frames, static_cast<int64_t>(68000 * 0.91875));
+}
+
+TEST_F(MixdownTest, TheRenderMakesTheLengthTheRangeAsks) {
+  struct Case {
+    const char* what;
+    int whole, rangeMode, engine;
+    int64_t frames;
+    int fileRate;
+  };
+  // The object is followed by silence, so the tail ends at once.
+  const Case cases[] = {
+      {"whole: exactly the project", 1, 0, kEngineFloat, 50000, 44100},
+      {"a silent tail ends early", 0, 0, kEngineFloat, 20000, 44100},
+      {"rangeMode 2 at 48 kHz: 44100 Hz", 0, 2, kEngineFloat, -1, 44100},
+      {"the same from 16-bit blocks", 0, 2, kEngine16, -1, 44100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetEngineSampleFormat(c.engine);
+    ProjektInfo* a = c.fileRate != 44100 || c.rangeMode == 2 ? Arr(50000, 20000, 8192, 48000) : Arr(50000, 20000);
+    const std::string path = Path("range.wav");
+    ProjektInfo* result = Bounce(a, path, c.whole, c.rangeMode);
+    ASSERT_NE(result, nullptr);
+    const WavFile w = ReadWav(path);
+    EXPECT_EQ(w.layout.format.sampleRate, static_cast<uint32_t>(c.fileRate));
+    EXPECT_EQ(w.layout.format.channels, 2);
+    EXPECT_EQ(result->pi_Length, w.Frames());
+    if (c.frames >= 0) {
+      EXPECT_EQ(w.Frames(), c.frames);
+    } else {
+      // The object's 20000 frames at 48 kHz, converted; the silent tail cut.
+      EXPECT_NEAR(static_cast<double>(w.Frames()), 20000 * 0.91875, 200);
+      // The level survives the conversion.
+      int16_t mid;
+      std::memcpy(&mid, w.Data().data() + 4 * 9000, 2);
+      EXPECT_NEAR(mid, 8192, 40);
+    }
+    CloseProjekt(result, 0);
+    CloseProjekt(a, 0);
+  }
+}
+
+TEST_F(MixdownTest, TheSixteenBitEngineIgnoresTheWideOptions) {
+  struct Case {
+    int engine;
+    uint32_t options;
+    int bits;
+  };
+  for (const Case c : {Case{kEngine16, kBounce24Bit, 16}, Case{kEngine16, kBounce32Bit, 16},
+                       Case{kEngineFloat, kBounce24Bit, 24}, Case{kEngineFloat, kBounce32Bit, 32},
+                       Case{kEngineFloat, 0, 16}}) {
+    SCOPED_TRACE(c.options + 16 * c.engine);
+    SetEngineSampleFormat(c.engine);
+    ProjektInfo* a = Arr(30000, 20000);
+    const std::string path = Path("bits.wav");
+    const BounceOutcome made = BounceWithOutcome(a, 1, 1, 0, 0, 0, path.c_str(), 1, nullptr, kAudioKindWave,
+                                                 nullptr, 0, c.options, 0, -1);
+    ASSERT_TRUE(made.made);
+    EXPECT_EQ(made.result != nullptr, c.bits == 16);  // wide PCM is a file, not a project
+    const WavFile w = ReadWav(path);
+    EXPECT_EQ(w.layout.format.bitsPerSample, c.bits);
+    EXPECT_EQ(w.Frames(), 30000);
+    if (made.result != nullptr) CloseProjekt(made.result, 0);
+    CloseProjekt(a, 0);
+  }
+}
+
+TEST_F(MixdownTest, PeakReportsAndAborts) {
+  GetMixdownSettings().flags = kFlagsPeakReport;
+  struct Case {
+    const char* what;
+    float value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"above full scale", 1.5f, "The maximum level amounts to 3.5 dB.  ( > 0 dB !)"},
+      {"-12 dB, not -1e+01", 0.25f, "The maximum level amounts to -12.0 dB."},
+      {"zeros", 0.0f, BouncePeakText(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_->bridge.ClearQuestions();
+    ProjektInfo* src = Source(20000, [&c](int64_t) { return c.value; }, 32);
+    ProjektInfo* result = Bounce(src, Path("peak.wav"), 1, 0, 1);
+    ASSERT_NE(result, nullptr);
+    const auto texts = Messages();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), c.text);
+    CloseProjekt(result, 0);
+    CloseProjekt(src, 0);
+  }
+  EXPECT_NE(BouncePeakText(0).find("only contains zeros"), std::string::npos);
+}
+
+TEST_F(MixdownTest, EscapeAndTheFirstButtonDeleteTheResult) {
+  progresstest::EscBridge esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  esc.presses = 1;
+  esc.QueueRequesterAnswer(0);  // "Pause"
+  ProjektInfo* a = Arr(200000, 150000);
+  const int projects = SysBase->sb_ProjektCount;
+  ProjektInfo* result = Bounce(a, Path("esc.wav"), 1);
+  platform::SetUserBridge(old);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+  const auto asked = esc.Questions();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front().text, "Shall the Bouncing process be interrupted?");
+  EXPECT_TRUE(fs::is_empty(folder_));
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 0);  // the range is back
+}
+
+TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
+  ProjektInfo* a = Arr(30000, 20000);
+  ProjektInfo* first = Bounce(a, Path("taken.wav"), 1);
+  ASSERT_NE(first, nullptr);
+  const std::string taken = GetProjektFileName(first);
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({taken});
+  bridge_->bridge.QueueFileDialogAnswer({Path("free.wav")});
+  ProjektInfo* second = BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1);
+  ASSERT_NE(second, nullptr);
+  int dialogs = 0;
+  bool told = false;
+  for (const auto& q : bridge_->bridge.Questions()) {
+    dialogs += q.kind == platform::ScriptedUserBridge::Asked::kFileDialog;
+    told |= q.text == "A file with the same name is already being used.\nPlease choose another file name.";
+  }
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(fs::exists(Path("free.wav")));
+  // Cancel in the dialog makes nothing.
+  bridge_->bridge.QueueFileDialogAnswer({});
+  EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+}
+
+// A stereo wave project (left 0.25, right -0.125) into each result format.
+TEST_F(MixdownTest, ChannelModesAndSampleFormats) {
+  ProjektInfo* w = Wave("stereo", 10000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(w, nullptr);
+  int channel = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples); s; s = ListNextAs(s), ++channel) {
+    const int16_t v = channel == 0 ? 8192 : -4096;
+    for (int64_t i = 0; i < s->si_Size;) {
+      BlockEntry* b = FindBlockForSample(s, i);
+      for (; i < b->be_EndSample; ++i) std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+    }
+  }
+  struct Case {
+    const char* what;
+    int channelMode, float32;
+    uint32_t options;
+    int channels, bits;
+    std::vector<uint8_t> firstFrame;
+  };
+  const Case cases[] = {
+      {"stereo 16-bit", 0, 0, 0, 2, 16, {0x00, 0x20, 0x00, 0xF0}},
+      {"left", 1, 0, 0, 1, 16, {0x00, 0x20}},
+      {"right", 2, 0, 0, 1, 16, {0x00, 0xF0}},
+      {"the mean", 3, 0, 0, 1, 16, {0x00, 0x08}},
+      {"8-bit, unsigned", 0, 0, kBounce8Bit, 2, 8, {0xA0, 0x70}},
+      {"float", 0, 1, 0, 2, 32, {0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x00, 0xBE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("format.wav");
+    ProjektInfo* result = BouncingIntern(w, 1, 1, 0, 0, c.float32, path.c_str(), 1, nullptr, kAudioKindWave, nullptr,
+                                         c.channelMode, c.options, 0, -1);
+    const WavFile f = ReadWav(path);
+    EXPECT_EQ(f.layout.format.channels, c.channels);
+    EXPECT_EQ(f.layout.format.bitsPerSample, c.bits);
+    EXPECT_EQ(f.Frames(), 10000);
+    const std::string data = f.Data();
+    ASSERT_GE(data.size(), c.firstFrame.size());
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(c.firstFrame.size())), c.firstFrame);
+    if (result != nullptr) CloseProjekt(result, 0);
+  }
+}
+
+TEST_F(MixdownTest, TheResultTakesTheMarkersOfWhatWasRendered) {
+  ProjektInfo* a = Arr(30000, 20000);
+  AddCdMarker(a, 1000, 2, "pause");
+  AddCdMarker(a, 3000, 0, "Track 1");
+  struct Case {
+    const char* what;
+    int whole, rangeMode;
+    uint32_t options;
+    std::vector<std::pair<int64_t, std::string>> markers;
+  };
+  const Case cases[] = {
+      {"whole", 1, 0, 0, {{1000, "pause"}, {3000, "Track 1"}}},
+      {"without CD track markers", 1, 0, kBounceNoCdMarkers, {{1000, "pause"}}},
+      {"a range from 2000", 0, 1, 0, {{1000, "Track 1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->pi_RangeInfo.ri_Left = 2000;
+    a->pi_RangeInfo.ri_Right = 8000;
+    ProjektInfo* result = Bounce(a, Path("markers.wav"), c.whole, c.rangeMode, 0, c.options);
+    ASSERT_NE(result, nullptr);
+    std::vector<std::pair<int64_t, std::string>> got;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&result->pi_Markers[0]); m; m = ListNextAs(m)) {
+      got.emplace_back(m->ml_Position, m->ml_Name);
+    }
+    EXPECT_EQ(got, c.markers);
+    CloseProjekt(result, 0);
+  }
+}
+
+TEST_F(MixdownTest, TheResultBecomesAnObjectOrANewArrangement) {
+  ProjektInfo* a = Arr(30000, 20000);
+  GetProjectSettings().flags2 = kFlags2InsertObject;
+  const int steps = a->pi_UndoCount;
+  ProjektInfo* result = Bounce(a, Path("object.wav"), 1);
+  ASSERT_NE(result, nullptr);
+  // The first track is taken: the object goes on a new, free track.
+  ASSERT_EQ(a->pi_Mode, 2);
+  const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(a, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ple_PI, result);
+  EXPECT_EQ(o->ple_StartZeit, 0);
+  EXPECT_EQ(o->ple_EndZeit, 30000);
+  EXPECT_EQ(o->ple_Colour, 255u);
+  ASSERT_EQ(a->pi_UndoCount, steps + 1);
+  EXPECT_EQ(std::string(ListFirstAs<ProjektInfo>(&a->pi_UndoList)->pi_UndoName).rfind("Trackbouncing\t", 0), 0u);
+
+  GetProjectSettings().flags2 = kFlags2NewArrangement;
+  ProjektInfo* second = Bounce(a, Path("arranged.wav"), 1);
+  ASSERT_NE(second, nullptr);
+  ProjektInfo* made = nullptr;
+  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+    if (std::string(v->pi_Name) == "NEW.VIP") made = v;
+  }
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->pi_ProjectType, 9);
+  const PlayListEntry* placed = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&made->pi_Samples)->si_Objects);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->ple_PI, second);
+  GetProjectSettings().flags2 = 0;
+}
+
+// The mixdown renders what playback plays: the same arrangement played
+// into the file output device gives the same bytes, dither included.
+TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
+  SetDitherSettings(DitherSettings{1.0f, kDitherTriangular});
+  SetupDitherNoise();
+  ProjektInfo* src = Source(60000, [](int64_t i) { return static_cast<int16_t>((i * 37) % 20000 - 10000); });
+  ProjektInfo* a = Arrangement("one.vip", 1, 44100, 60000);
+  GetMasterMixState(a, 0, 0);
+  AddObject(a, src, 0, 60000);
+
+  SeedRandom15(7);
+  const std::string bounced = Path("bounced.wav");
+  ProjektInfo* result = Bounce(a, bounced, 1);
+  ASSERT_NE(result, nullptr);
+  CloseProjekt(result, 0);
+
+  // The same arrangement played into a file, refilled on this thread.
+  const std::string played = Path("played.wav");
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeFileOutput(played, o)}, {audio::MakeNullInput(o)}});
+  SysBase->sb_WaveOutDevices = 1;
+  GetTransportSettings().flags2 = 0x200;  // 16-bit output
+  GetTransportSettings().noPlayStartStopFades = true;
+  bridge_->bridge.SetHasMainWindow(true);
+  bridge_->bridge.ClearQuestions();
+  a->pi_RangeInfo.ri_Left = 0;
+  a->pi_RangeInfo.ri_Right = 60000 + GetTransportSettings().ramBuffer;
+  a->pi_PlayMode = 8;
+  SeedRandom15(7);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  StartPreLoadedPlay(a, 0);
+  std::size_t handled = 0;
+  for (int i = 0; i < 40 && Playback().playing.load() != 0; ++i) {
+    clock->Advance(4096);
+    const auto asked = bridge_->bridge.Questions();
+    for (; handled < asked.size(); ++handled) {
+      if (asked[handled].message == kMsgBufferDone) {
+        (void)HandlePlaybackMessage(kMsgBufferDone, asked[handled].wParam, asked[handled].lParam);
+      }
+    }
+  }
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+  audio::SetWaveDevices({});
+
+  const WavFile b = ReadWav(bounced);
+  const WavFile p = ReadWav(played);
+  ASSERT_EQ(b.Frames(), 60000);
+  ASSERT_GE(p.Frames(), 60000);
+  const std::string bd = b.Data(), pd = p.Data().substr(0, bd.size());
+  EXPECT_TRUE(bd == pd);
+  // Dither moved some samples, so the equality is not a plain copy.
+  int moved = 0;
+  for (int i = 0; i < 1000; ++i) {
+    int16_t v;
+    std::memcpy(&v, bd.data() + 4 * i, 2);
+    moved += v != static_cast<int16_t>((i * 37) % 20000 - 10000);
+  }
+  EXPECT_GT(moved, 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+// ---- commands ---------------------------------------------------------------------------------
+
+namespace rx {
+namespace {
+
+class MixdownCommandTest : public MixdownTest {
+ protected:
+  void TearDown() override {
+    SetTrackRoleSource(nullptr);
+    SetAudioExporterFactory(nullptr);
+    MixdownTest::TearDown();
+  }
+};
+
+TEST_F(MixdownCommandTest, ATemporaryWaveOverTwoGigabytesIsCutAndANameInUseIsAskedFor) {
+  GetMixdownSettings().temporaryFolder = folder_.string() + "/";
+  // An open project already uses the temporary name "big.wav".
+  ProjektInfo* small = Arr(30000, 20000);
+  ProjektInfo* taken = Bounce(small, Path("big.wav"), 1);
+  ASSERT_NE(taken, nullptr);
+  ProjektInfo* big = Arrangement("big.vip", 1, 44100, 300000000);
+  ASSERT_NE(big, nullptr);
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({});  // cancel the asked name
+  EXPECT_EQ(BounceToTemporaryWave(big, 1), nullptr);
+  const auto texts = Messages();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(),
+            "The created file cannot be larger than 2 GB.\nThe Length of the Audio material is limited to the maximum.");
+  EXPECT_EQ(big->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(big->pi_RangeInfo.ri_Right, 268435328);
+  EXPECT_EQ(GetMixdownSettings().defaultProjectName, "big.vip");
+
+  // A free name is taken without asking, and discarding removes the file.
+  GetMixdownSettings().flags = kFlagsPeakReport | 0x1000;
+  bridge_->bridge.ClearQuestions();
+  ProjektInfo* mix = Arrangement("quick.vip", 1, 44100, 30000);
+  AddObject(mix, Source(20000, [](int64_t) { return 100; }), 0, 20000);
+  ProjektInfo* wave = BounceToTemporaryWave(mix, 0);
+  ASSERT_NE(wave, nullptr);
+  EXPECT_TRUE(Messages().empty());  // no peak report: the quiet call cleared it
+  EXPECT_EQ(GetMixdownSettings().flags, kFlagsPeakReport | 0x1000u);
+  EXPECT_TRUE(fs::exists(Path("quick.wav")));
+  DiscardTemporaryBounce(wave);
+  EXPECT_FALSE(fs::exists(Path("quick.wav")));
+}
+
+TEST_F(MixdownCommandTest, ATrackBounceTakesGroupsWhole) {
+  ProjektInfo* a = Arrangement("tracks.vip", 2, 44100, 1000);
+  ASSERT_NE(a, nullptr);
+  while (a->pi_Mode < 8) ASSERT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+  // Track 3 heads tracks 5 and 6.
+  SetTrackRoleSource([](const ProjektInfo*, int i) {
+    TrackRole r;
+    if (i == 3) r = {kRoleHead, 3};
+    if (i == 5 || i == 6) r = {kRoleMember, 3};
+    return r;
+  });
+  auto included = [a] {
+    std::vector<int> in;
+    for (int i = 0; i < a->pi_Mode; ++i) {
+      if ((GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceExcluded) == 0) in.push_back(i);
+    }
+    return in;
+  };
+  struct Case {
+    int first, last;
+    std::vector<int> in;
+    int outsideHead;
+  };
+  for (const Case& c : {Case{2, 3, {2, 3, 5, 6}, -1}, Case{5, 5, {}, 5}, Case{0, 1, {0, 1}, -1}}) {
+    SCOPED_TRACE(c.first);
+    ClearBounceTrackMarks(a);
+    MarkTracksForBounce(a, c.first, c.last);
+    EXPECT_EQ(included(), c.in);
+    for (int i = 0; i < a->pi_Mode; ++i) {
+      EXPECT_EQ((GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceOutsideHead) != 0, i == c.outsideHead) << i;
+    }
+  }
+  ClearBounceTrackMarks(a);
+  for (int i = 0; i < a->pi_Mode; ++i) EXPECT_EQ(GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceMarks, 0u);
+}
+
+// Writes what it is given into the file it was opened on.
+class StubExporter : public AudioExporter {
+ public:
+  ~StubExporter() override {
+    if (file != nullptr) std::fclose(file);
+  }
+  int Open(const std::string& path, const ExportStreamFormat& format) override {
+    seen->opened = format;
+    file = std::fopen(path.c_str(), "wb");
+    return file != nullptr ? 0 : -1;
+  }
+  int Write(const void* data, int bytes) override {
+    written += bytes;
+    return std::fwrite(data, 1, static_cast<size_t>(bytes), file) == static_cast<size_t>(bytes);
+  }
+  int Finish() override {
+    const int ok = std::fclose(file) == 0;
+    file = nullptr;
+    return ok;
+  }
+  int Configure(int enable, int q) override {
+    seen->quality = q;
+    return refuse ? 0 : enable;
+  }
+  // What the exporter was given; it outlives the exporter.
+  struct Seen {
+    ExportStreamFormat opened;
+    int quality = -1;
+  };
+  Seen* seen = nullptr;
+  std::FILE* file = nullptr;
+  int64_t written = 0;
+  bool refuse = false;
+};
+
+TEST_F(MixdownCommandTest, TheMailExportWritesThroughTheExporterUnderTheAskedName) {
+  ProjektInfo* a = Arr(30000, 20000);
+  EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);  // no exporter
+  StubExporter::Seen seen;
+  bool refuse = false;
+  SetAudioExporterFactory([&](int kind) -> std::unique_ptr<AudioExporter> {
+    if (kind != kAudioKindWindowsMedia) return nullptr;
+    auto e = std::make_unique<StubExporter>();
+    e->refuse = refuse;
+    e->seen = &seen;
+    return e;
+  });
+  refuse = true;
+  EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);
+  refuse = false;
+  ASSERT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 1);
+  EXPECT_TRUE(fs::exists(Path("mail.bin")));
+  EXPECT_FALSE(fs::exists(Path("mail.wma")));
+  // Up to the last object, its silent tail cut.
+  EXPECT_EQ(fs::file_size(Path("mail.bin")), 20000u * 4);
+  EXPECT_EQ(seen.opened.bits, 16);
+  EXPECT_EQ(seen.opened.channels, 2);
+  EXPECT_EQ(seen.opened.formatTag, 1);
+  EXPECT_EQ(seen.quality, 5);
+
+  // Escape and "Pause": what the exporter wrote is deleted too.
+  fs::remove(Path("mail.bin"));
+  progresstest::EscBridge esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  esc.presses = 1;
+  EXPECT_EQ(ExportProjectForMail(a, Path("mail.bin").c_str(), 5), 0);
+  platform::SetUserBridge(old);
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
+  ProjektInfo* a = Arr(30000, 20000);
+  ProjektInfo* w = Wave("target", 20000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(w, nullptr);
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 100;
+  EXPECT_EQ(MixRangeIntoWaveProject(a, w, 0), 0);
+  EXPECT_EQ(Messages().back(), "No range is marked.");
+  a->pi_RangeInfo.ri_Left = 1000;
+  a->pi_RangeInfo.ri_Right = 9000;
+  ASSERT_EQ(MixRangeIntoWaveProject(a, w, 500), 1);
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 9000);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+  auto at = [s](int64_t frame, int channel) {
+    // One interleaved sample, or one sample per channel.
+    SampleInfo* c = s->si_Channels == 2 ? s : channel == 0 ? s : ListNextAs(s);
+    const int64_t i = s->si_Channels == 2 ? 2 * frame + channel : frame;
+    BlockEntry* b = FindBlockForSample(c, i);
+    int16_t v;
+    std::memcpy(&v, b->be_Memory + 2 * (i - b->be_FirstSample), 2);
+    return v;
+  };
+  EXPECT_EQ(at(499, 0), 0);
+  EXPECT_EQ(at(500, 0), 8192);
+  EXPECT_EQ(at(8499, 1), 8192);
+  EXPECT_EQ(at(8500, 0), 0);
+}
+
+}  // namespace
+}  // namespace rx

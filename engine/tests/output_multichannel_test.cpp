@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/output/multichannel_export.h"
+#include "engine/output/multichannel_wave.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/tests/esc_bridge.h"
+#include "engine/tests/output_fake_source.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/files.h"
+#include "platform/base/profile.h"
+#include "platform/testing/test_env.h"
+
+namespace rx {
+namespace {
+
+using outputtest::FakeSource;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int16_t Sample16(const std::string& bytes, std::size_t index) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[index * 2]) | (static_cast<uint8_t>(bytes[index * 2 + 1]) << 8));
+}
+
+// Waits for a file an outside program writes when it is done.
+std::string WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500 && !platform::FileExists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return ReadAll(path);
+}
+
+// A program standing in for discwave or the encoder: it writes its folder
+// and its arguments, one a line, beside itself.
+std::string WriteStub(const std::string& path) {
+  std::ofstream(path) << "#!/bin/sh\nd=$(dirname \"$0\")\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$d/run.tmp\"\n"
+                         "mv \"$d/run.tmp\" \"$d/run.txt\"\n";
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+// The channels of a 5.1 mix: centre, LFE, front and surround pairs each
+// with their own level, LFE silent.
+float Surround(int pair, int64_t frame, int side) {
+  if (pair == 0 && side == 1) return 0.0f;
+  return static_cast<float>((2 * pair + side + 1) * 1000 + frame % 7);
+}
+
+class Multichannel : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    dir_ = testing::TestRoot() + "/mc" + std::to_string(++counter_);
+    ::mkdir(dir_.c_str(), 0755);
+    project_ = Wave("mix", 100, 48000);
+    request_.project = project_;
+    request_.target = dir_ + "/base.wav";
+    request_.length = 2500;
+    request_.targetRate = 48000;
+  }
+  void TearDown() override {
+    Playback().bounceState = 0;
+    Playback().abortRequest = 0;
+    ProjectTest::TearDown();
+  }
+
+  std::string dir_;
+  ProjektInfo* project_ = nullptr;
+  MultichannelRequest request_;
+  MultichannelSettings settings_;
+  static inline int counter_ = 0;
+};
+
+TEST_F(Multichannel, SixChannelsGiveSixNamedFilesAndTheDiscProjectStartsDiscwave) {
+  FakeSource source(1000, Surround);
+  settings_.flags7 = 0x1;
+  settings_.discwave = WriteStub(dir_ + "/discwave.sh");
+  const MultichannelResult r = BounceMultichannel(request_, settings_);
+  ASSERT_TRUE(r.ok);
+  const char* suffixes[6] = {"_C", "_LFE", "_FL", "_FR", "_SL", "_SR"};
+  const char* keys[6] = {"Center", "Subwoofer", "Left", "Right", "LeftSurround", "RightSurround"};
+  ASSERT_EQ(r.files.size(), 6u);
+  platform::IniFile wx;
+  ASSERT_TRUE(wx.Load(dir_ + "/base.WX"));
+  EXPECT_EQ(r.discProject, dir_ + "/base.WX");
+  EXPECT_EQ(wx.GetString("Files", "SampleRate", ""), "48000");
+  EXPECT_EQ(wx.GetString("Files", "BitDepth", ""), "16");
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = dir_ + "/base" + suffixes[i] + ".wav";
+    EXPECT_EQ(r.files[static_cast<std::size_t>(i)], name);
+    EXPECT_EQ(wx.GetString("Files", keys[i], ""), name) << keys[i];
+    const std::string bytes = ReadAll(name);
+    ASSERT_EQ(bytes.size(), 44u + 2 * 2500) << name;
+    EXPECT_EQ(bytes.substr(22, 2), std::string("\x01\x00", 2)) << "mono";
+    for (std::size_t f : {std::size_t{0}, std::size_t{999}, std::size_t{2499}}) {
+      EXPECT_EQ(Sample16(bytes, 22 + f), static_cast<int16_t>(Surround(i / 2, static_cast<int64_t>(f), i % 2)))
+          << name << " frame " << f;
+    }
+  }
+  // discwave runs in its own folder with "-f" and the disc project file.
+  const std::string run = WaitForFile(dir_ + "/run.txt");
+  EXPECT_EQ(run, dir_ + "\n-f\n" + dir_ + "/base.WX\n");
+  EXPECT_GT(r.programStart, 31u);
+}
+
+TEST_F(Multichannel, TheSingleFileIsExtensibleWithTheMaskOfItsChannels) {
+  struct Case {
+    bool stereo;
+    uint32_t options;
+    int channels;
+    uint8_t mask;
+  };
+  for (const Case c : {Case{false, 0, 6, 0x3F}, Case{true, 0, 2, 0x03}, Case{true, kBounceStateBit8, 2, 0x30}}) {
+    FakeSource source(1000, Surround);
+    request_.stereoVariant = c.stereo;
+    request_.options = kMcOptionSingleFile | kBounce24Bit | c.options;
+    request_.length = 1000;
+    request_.target = dir_ + "/single" + std::to_string(c.mask) + ".wav";
+    const MultichannelResult r = BounceMultichannel(request_, settings_);
+    ASSERT_TRUE(r.ok);
+    const std::string bytes = ReadAll(request_.target);
+    const uint32_t align = 3 * c.channels, data = 1000 * align, rate = 48000;
+    const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const std::string header = "RIFF" + le32(60 + data) + "WAVEfmt " + le32(40) + std::string("\xFE\xFF", 2) +
+                               char(c.channels) + '\0' + le32(rate) + le32(rate * align) + char(align) + '\0' +
+                               std::string("\x18\x00\x16\x00\x18\x00", 6) + le32(c.mask) +
+                               std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16) +
+                               "data" + le32(data);
+    ASSERT_EQ(header.size(), 68u);
+    ASSERT_EQ(bytes.size(), 68u + data) << int(c.mask);
+    EXPECT_EQ(bytes.substr(0, 68), header) << int(c.mask);
+    // Frame 5: each channel in render order, 24 bits (the 16-bit value << 8).
+    for (int k = 0; k < c.channels; ++k) {
+      const std::size_t at = 68 + 5 * align + 3 * k;
+      const int32_t v = static_cast<int32_t>((static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+                                              static_cast<uint8_t>(bytes[at + 2]) << 16) << 8) >> 16;
+      EXPECT_EQ(v, static_cast<int32_t>(Surround(k / 2, 5, k % 2))) << int(c.mask) << " channel " << k;
+    }
+  }
+}
+
+TEST_F(Multichannel, ThePeakReportGivesDecibelsWithOneDecimal) {
+  // The front left at a quarter of full scale, LFE silent.
+  FakeSource source(1000, [](int pair, int64_t, int side) { return pair == 1 && side == 0 ? 8192.0f : (pair == 0 && side == 1 ? 0.0f : 100.0f); });
+  settings_.flags = 0x10;
+  const MultichannelResult r = BounceMultichannel(request_, settings_);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.peaks[2], 8192);
+  EXPECT_EQ(r.peaks[1], 0);
+  EXPECT_EQ(r.peakReport.rfind("The maximum level amounts to -12.0 dB.\n\nFront Left:\t-12.04 dB", 0), 0u) << r.peakReport;
+  EXPECT_NE(r.peakReport.find("\nLFE:\t\t-90.00 dB"), std::string::npos) << r.peakReport;
+  EXPECT_EQ(Messages().back(), r.peakReport);
+
+  std::array<int, 6> loud{};
+  loud[4] = 40000;
+  const std::string text = FormatMultichannelPeakReport(loud, 6);
+  EXPECT_NE(text.find("\nSurround Left:\t1.73 dB  ( > 0 dB !)"), std::string::npos) << text;
+}
+
+TEST_F(Multichannel, TheStereoVariantNamesItsPairAndMarksTheBounce) {
+  struct Case {
+    uint32_t options;
+    const char* left;
+    const char* right;
+    int32_t bit;
+  };
+  for (const Case c : {Case{0, "_L", "_R", kBounceFrontPair}, Case{kBounceStateBit8, "_SL", "_SR", kBounceSurroundPair}}) {
+    FakeSource source(1000, Surround);
+    Playback().bounceState = 1;
+    request_.stereoVariant = true;
+    request_.options = c.options;
+    const MultichannelResult r = BounceMultichannel(request_, settings_);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(source.pairs_, 1);
+    EXPECT_EQ(r.files, (std::vector<std::string>{dir_ + "/base" + c.left + ".wav", dir_ + "/base" + c.right + ".wav"}));
+    EXPECT_EQ(source.bounceStateSeen_, 1 | c.bit);
+  }
+}
+
+TEST_F(Multichannel, TheEncoderGetsItsArgumentsAndIniKeysWithoutAShell) {
+  FakeSource source(1000, Surround);
+  // Shell syntax in the name stays text.
+  request_.target = dir_ + "/my \"mix\" $(touch pwned).wav";
+  settings_.flags2 = 0x1000 | 0xC0;
+  settings_.ac3Encoder = WriteStub(dir_ + "/Digi_MC_Encod.sh");
+  settings_.dataFolder = dir_ + "/data";
+  const MultichannelResult r = BounceMultichannel(request_, settings_);
+  ASSERT_TRUE(r.ok);
+  const std::string base = dir_ + "/my \"mix\" $(touch pwned)";
+  EXPECT_EQ(WaitForFile(dir_ + "/run.txt"), dir_ + "\n-f\n" + base + "\n-s\n" + dir_ + "/data\n-m7\n-l1\n");
+  EXPECT_FALSE(platform::FileExists(dir_ + "/pwned"));
+  platform::IniFile ini;
+  ASSERT_TRUE(ini.Load(dir_ + "/Digi_MC_Encod.ini"));
+  EXPECT_EQ(ini.GetString("EncodeParams", "ac3AudioCodingMode", ""), "7");
+  EXPECT_EQ(ini.GetString("Files", "Center", ""), base + "_C.wav");
+  EXPECT_EQ(ini.GetString("Files", "RightSurround", ""), base + "_SR.wav");
+  EXPECT_EQ(settings_.flags2, 0x1000u);
+}
+
+TEST_F(Multichannel, RenderEndsInTheTailSilenceAbortsAndTheDvdStream) {
+  // Sound up to frame 1500, then silence: range 1000 with a long tail.
+  {
+    FakeSource source(400, [](int, int64_t frame, int) { return frame < 1500 ? 50.0f : 0.0f; });
+    request_.length = 1000;
+    request_.tail = 10000;
+    request_.sixChannels = false;
+    const MultichannelResult r = BounceMultichannel(request_, settings_);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.files[1], dir_ + "/base_FRONT.wav");
+    EXPECT_EQ(ReadAll(r.files[1]).size(), 44u + 4 * 1500);
+    EXPECT_EQ(source.renders_, 4);
+  }
+  {
+    // A render failure ends the loop; what was written stays.
+    FakeSource source(400, Surround);
+    source.failAt_ = 2;
+    request_.tail = 0;
+    request_.target = dir_ + "/failed.wav";
+    request_.sixChannels = true;
+    settings_.flags7 = 0x1;
+    settings_.discwave = dir_ + "/never-started";
+    const MultichannelResult r = BounceMultichannel(request_, settings_);
+    EXPECT_EQ(ReadAll(dir_ + "/failed_FL.wav").size(), 44u + 2 * 800);
+    EXPECT_TRUE(source.finished_);
+    EXPECT_EQ(Playback().abortRequest.load(), 1);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.discProject.empty()) << "nothing goes to discwave after an abort";
+    settings_ = MultichannelSettings{};
+  }
+  {
+    // The DVD-Audio stream: each stream buffer goes out as raw PCM.
+    FakeSource source(500, Surround);
+    request_.sixChannels = true;
+    request_.options = kBounceMultichannel;
+    request_.aobName = dir_ + "/disc.aob";
+    const MultichannelResult r = BounceMultichannel(request_, settings_);
+    EXPECT_TRUE(r.ok);
+    const std::string aob = ReadAll(request_.aobName);
+    ASSERT_EQ(aob.size(), 6u * 2 * 1000);
+    // The first buffer: 500 frames of stream 0 (centre), then stream 1 (LFE).
+    EXPECT_EQ(Sample16(aob, 3), static_cast<int16_t>(Surround(0, 3, 0)));
+    EXPECT_EQ(Sample16(aob, 500 + 3), 0);
+    EXPECT_EQ(Sample16(aob, 1000 + 3), static_cast<int16_t>(Surround(1, 3, 0)));
+  }
+}
+
+TEST_F(Multichannel, EachPairIsConvertedToTheTargetRate) {
+  // 96 kHz in, 48 kHz out: half the frames, a 1 kHz tone keeps its level.
+  project_->pi_Rate = 96000;
+  FakeSource source(960, [](int, int64_t frame, int) {
+    return static_cast<float>(16000.0 * std::sin(2.0 * 3.14159265358979 * 1000.0 * static_cast<double>(frame) / 96000.0));
+  });
+  request_.length = 9600;
+  const MultichannelResult r = BounceMultichannel(request_, settings_);
+  ASSERT_TRUE(r.ok);
+  for (const std::string& name : r.files) {
+    const std::string bytes = ReadAll(name);
+    EXPECT_EQ(bytes.substr(24, 4), std::string("\x80\xBB\x00\x00", 4)) << name;
+    const std::size_t frames = (bytes.size() - 44) / 2;
+    EXPECT_NEAR(static_cast<double>(frames), 4800.0, 300.0) << name;
+    int peak = 0;
+    for (std::size_t i = frames / 2; i < frames; ++i) peak = std::max(peak, std::abs(int{Sample16(bytes, 22 + i)}));
+    EXPECT_NEAR(peak, 16000, 400) << name;
+  }
+}
+
+TEST_F(Multichannel, EscapeAndTheFirstButtonEndTheRender) {
+  progresstest::EscBridge esc;
+  platform::UserBridge* previous = platform::SetUserBridge(&esc);
+  FakeSource source(400, Surround);
+  request_.sixChannels = false;
+  FakeSource* s = &source;
+  source.value_ = [s, &esc](int pair, int64_t frame, int side) {
+    // Esc goes down while the third buffer renders.
+    if (s->renders_ == 3 && pair == 0 && frame % 400 == 0 && side == 0) esc.presses = 1;
+    return Surround(pair, frame, side);
+  };
+  const MultichannelResult r = BounceMultichannel(request_, settings_);
+  platform::SetUserBridge(previous);
+  EXPECT_EQ(Playback().abortRequest.load(), 1);
+  ASSERT_FALSE(r.files.empty());
+  EXPECT_EQ(ReadAll(r.files[0]).size(), 44u + 4 * 1200);
+  ASSERT_FALSE(esc.Questions().empty());
+  EXPECT_EQ(esc.Questions().back().text, "Shall the Bouncing process be interrupted?");
+}
+
+TEST_F(Multichannel, TheMixdownHandsChannelModeFourToThisWriter) {
+  InstallMultichannelBounce();
+  FakeSource source(1000, Surround);
+  project_->pi_Length = 2500;
+  const std::string target = dir_ + "/mixdown.wav";
+  ProjektInfo* result = BouncingIntern(project_, 1, 1, 0, 0, 0, target.c_str(), 0, nullptr, 0, nullptr, 4, 0, 0, -1);
+  SetMultichannelBounce(nullptr);
+  ASSERT_EQ(source.pairs_, 3);
+  for (const char* suffix : {"_C", "_LFE", "_FL", "_FR", "_SL", "_SR"}) {
+    EXPECT_TRUE(platform::FileExists(dir_ + "/mixdown" + suffix + ".wav")) << suffix;
+  }
+  ASSERT_NE(result, nullptr);
+  EXPECT_NE(result, project_);
+  EXPECT_EQ(GetProjektFileName(result), dir_ + "/mixdown_C.wav");
+}
+
+TEST_F(Multichannel, ANameOfAnOpenProjectEndsTheExport) {
+  ProjektInfo* open = Wave((dir_ + "/base_LFE.wav").c_str(), 10);
+  const std::string used = GetProjektFileName(open);
+  ASSERT_GT(used.size(), 8u);
+  ASSERT_EQ(used.substr(used.size() - 8), "_LFE.wav") << used;
+  FakeSource source(1000, Surround);
+  request_.target = used.substr(0, used.size() - 8) + ".wav";
+  EXPECT_FALSE(BounceMultichannel(request_, settings_).ok);
+  EXPECT_EQ(Messages().back(), "A file with the same name is already being used.\nPlease choose another file name.");
+  EXPECT_FALSE(platform::FileExists(used.substr(0, used.size() - 8) + "_C.wav"));
+  EXPECT_TRUE(source.finished_);
+}
+
+TEST_F(Multichannel, RefusedOverwriteAndMissingUnitsMakeNothing) {
+  {
+    FakeSource source(1000, Surround);
+    source.refusePrepare_ = true;
+    EXPECT_FALSE(BounceMultichannel(request_, settings_).ok);
+    EXPECT_FALSE(platform::FileExists(dir_ + "/base_C.wav"));
+  }
+  std::ofstream(dir_ + "/base_LFE.wav") << "keep";
+  FakeSource source(1000, Surround);
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+  EXPECT_FALSE(BounceMultichannel(request_, settings_).ok);
+  EXPECT_EQ(ReadAll(dir_ + "/base_LFE.wav"), "keep");
+  EXPECT_NE(Messages().back().find("The project\n" + dir_ + "/base_LFE.wav\nalready exists!\nOverwrite?"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace rx
