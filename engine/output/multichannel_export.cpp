@@ -325,9 +325,13 @@ class Writer {
   // Rendered channel of file channel k.
   int MapEntry(int k) const {
     if (k < static_cast<int>(req_.channelMap.size())) return req_.channelMap[static_cast<std::size_t>(k)];
+    if (!req_.channelMap.empty() || l_.pairs != 3 || k >= 6) return k;
     // The kind-9 stream takes the surround pair before the front pair.
     static constexpr int kKind9[6] = {0, 1, 4, 5, 2, 3};
-    return req_.kind == 9 && req_.channelMap.empty() && k < 6 ? kKind9[k] : k;
+    // A player takes the channels of an extensible file in the order of
+    // their speaker bits: front pair, centre, LFE, surround pair.
+    static constexpr int kSpeakerOrder[6] = {2, 3, 0, 1, 4, 5};
+    return req_.kind == 9 ? kKind9[k] : kSpeakerOrder[k];
   }
 
   void RaisePeaks(const Blocks& blocks, int pair) {
@@ -479,7 +483,11 @@ const char* DiscProjectKey(int renderedChannel) {
 uint32_t ChannelMaskOf(const std::vector<int>& channels) {
   uint32_t mask = 0;
   for (int c : channels) {
-    if (c >= 0 && c < 6) mask |= kChannels[c].speaker;
+    if (c < 0 || c >= 6) return 0;
+    // The mask says which speaker each channel feeds only when the channels
+    // come in the order of their bits; any other order has no speakers.
+    if (kChannels[c].speaker <= mask) return 0;
+    mask |= kChannels[c].speaker;
   }
   return mask;
 }
