@@ -14,10 +14,19 @@ namespace {
 class UnitBounceSource : public BounceSource {
  public:
   bool Prepare(ProjektInfo* project, int pairs, int64_t start) override {
-    if (project == nullptr || pairs != 1 || PrepareBounceUnits(project, 0) == 0) return false;
+    if (project == nullptr || pairs != 1) return false;
+    if (PrepareBounceUnits(project, 0) == 0) {
+      // The set-up has already taken the project down to one output; the
+      // release gives it its outputs back.
+      FinishBounceUnits(project);
+      return false;
+    }
     project_ = project;
     unit_ = GetOutputUnit(0);
-    if (unit_ == nullptr) return false;
+    if (unit_ == nullptr) {
+      Finish();
+      return false;
+    }
     unit_->renderPosition = start;
     unit_->audiblePosition = start;
     unit_->ringIndex = 0;

@@ -8,6 +8,7 @@
 #include "engine/output/cd_image.h"
 #include "engine/output/play_range.h"
 #include "engine/services/cd_markers.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/tests/output_fake_source.h"
 #include "engine/tests/project_test_util.h"
@@ -108,6 +109,40 @@ TEST_F(CdImageTest, RequestsAcrossTheEndAndSkips) {
   failing.failAt_ = 1;
   ASSERT_EQ(PrepareCdImage(project_, 0), 1);
   EXPECT_EQ(ReadCdImage(b.data(), static_cast<int>(b.size())), 0);
+}
+
+TEST_F(CdImageTest, RequestsThatSplitFramesKeepTheCount) {
+  // The writer may ask for any byte count: a frame split between two
+  // requests is counted once, and the image still ends at the CD end.
+  FakeSource source(1000, Ramp);
+  ASSERT_EQ(PrepareCdImage(project_, 0), 1);
+  std::vector<uint8_t> image;
+  uint8_t chunk[6];
+  const int64_t requests = (4 * kFrames + 5) / 6;
+  for (int64_t i = 0; i < requests; ++i) {
+    std::fill(std::begin(chunk), std::end(chunk), uint8_t{0xEE});
+    ASSERT_EQ(ReadCdImage(chunk, 6), 6);
+    image.insert(image.end(), std::begin(chunk), std::end(chunk));
+  }
+  EXPECT_EQ(CdImagePosition(), kFrames);
+  ASSERT_EQ(image.size(), static_cast<std::size_t>(6 * requests));
+  for (int64_t f : {int64_t{0}, int64_t{1}, int64_t{2999}, kFrames - 1}) {
+    EXPECT_EQ(At(image, 2 * f), static_cast<int16_t>(Ramp(0, f, 0))) << f;
+    EXPECT_EQ(At(image, 2 * f + 1), static_cast<int16_t>(Ramp(0, f, 1))) << f;
+  }
+  for (std::size_t b = 4 * kFrames; b < image.size(); ++b) ASSERT_EQ(image[b], 0) << b;
+}
+
+TEST_F(CdImageTest, UnitsThatCannotOpenLeaveTheProjectsOutputs) {
+  // The bounce units themselves, not a stand-in: an empty project cannot
+  // be opened, and the set-up has to give back the outputs it took.
+  ProjektInfo* empty = Wave("empty", 10);
+  empty->pi_Length = 0;
+  SetProjectOutputCount(empty, 3);
+  EXPECT_EQ(PrepareCdImage(empty, 0), 0);
+  EXPECT_EQ(GetProjectOutputCount(empty), 3);
+  EXPECT_EQ(Playback().bounceState.load(), 0);
+  SetProjectOutputCount(empty, 1);
 }
 
 TEST_F(CdImageTest, TheImageStartsAtTheCdStartPosition) {
