@@ -74,6 +74,24 @@ std::string Extension(const std::string& target) {
   return target.substr(base.size());
 }
 
+// The progress display over the range's buffers, "Calculating Audio..."
+// (the display's default text) or string 3078 for the surround pair.
+class RenderProgress {
+ public:
+  RenderProgress(const MultichannelRequest& req, int framesPerBuffer) {
+    constexpr int kTextSurroundPair = 3078;
+    const int64_t buffers = framesPerBuffer > 0 ? req.length / framesPerBuffer : 0;
+    StartProgress(0, buffers, (req.options & kBounceStateBit8) != 0 ? kTextSurroundPair : 0, 0, 0, 0);
+  }
+  ~RenderProgress() { EndProgress(); }
+  RenderProgress(const RenderProgress&) = delete;
+  RenderProgress& operator=(const RenderProgress&) = delete;
+  void Step() { SetProgress(++step_, true); }
+
+ private:
+  int64_t step_ = 0;
+};
+
 bool EscapeConfirmed() {
   platform::UserBridge& ui = platform::GetUserBridge();
   if (!CheckEscapeKey()) return false;
@@ -240,7 +258,9 @@ class Writer {
     BounceSource& src = GetBounceSource();
     const int64_t total = req_.length + req_.tail;
     int64_t done = 0;
+    RenderProgress progress(req_, src.Frames());
     while (done < total && Playback().abortRequest.load() == 0) {
+      progress.Step();
       if (EscapeConfirmed() || !src.Render()) {
         SetAbortRequest(1);
         break;
@@ -270,8 +290,10 @@ class Writer {
     const int64_t total = req_.length + req_.tail;
     int64_t done = 0;
     std::vector<uint8_t> converted;
+    RenderProgress progress(req_, src.Frames());
     const bool ok = bouncer.Run([&](platform::CDiscwaveBouncer& b) {
       if (Playback().abortRequest.load() != 0 || done >= total) return false;
+      progress.Step();
       if (EscapeConfirmed() || !src.Render()) {
         SetAbortRequest(1);
         return false;

@@ -11,6 +11,7 @@
 #include "engine/output/multichannel_export.h"
 #include "engine/output/multichannel_wave.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/tests/esc_bridge.h"
 #include "engine/tests/output_fake_source.h"
@@ -160,6 +161,42 @@ TEST_F(Multichannel, TheSingleFileIsExtensibleWithTheMaskOfItsChannels) {
       EXPECT_EQ(v, static_cast<int32_t>(Surround(rendered / 2, 5, rendered % 2))) << int(c.mask) << " channel " << k;
     }
   }
+}
+
+TEST_F(Multichannel, TheRenderShowsItsProgressOverTheBuffers) {
+  struct Sink : ProgressDisplaySink {
+    void Start(const ProgressDisplayRecord& r) override {
+      starts.push_back(r);
+      moves = 0;
+    }
+    void Move(int64_t value, const ProgressDisplayRecord&, int, uint32_t) override {
+      ++moves;
+      last = value;
+    }
+    void End(const ProgressDisplayRecord&) override { ++ends; }
+    std::vector<ProgressDisplayRecord> starts;
+    int moves = 0, ends = 0;
+    int64_t last = 0;
+  } sink;
+  ProgressDisplaySink* previous = SetProgressDisplaySink(&sink);
+  struct Case {
+    uint32_t options;
+    int text;
+  };
+  for (const Case c : {Case{0, 0}, Case{kBounceStateBit8, 3078}, Case{kBounceMultichannel, 0}}) {
+    FakeSource source(1000, Surround);
+    request_.stereoVariant = c.options == kBounceStateBit8;
+    request_.options = c.options;
+    request_.aobName = dir_ + "/progress.aob";
+    request_.target = dir_ + "/progress" + std::to_string(c.options) + ".wav";
+    ASSERT_TRUE(BounceMultichannel(request_, settings_).ok || c.options == kBounceMultichannel);
+    ASSERT_FALSE(sink.starts.empty());
+    EXPECT_EQ(sink.starts.back().end, 2) << c.options;  // 2500 frames in buffers of 1000
+    EXPECT_EQ(sink.starts.back().textId, c.text) << c.options;
+    EXPECT_EQ(sink.last, 3) << c.options;  // the third buffer renders the range's rest
+    EXPECT_EQ(sink.ends, static_cast<int>(sink.starts.size())) << c.options;
+  }
+  SetProgressDisplaySink(previous);
 }
 
 TEST_F(Multichannel, ThePeakReportGivesDecibelsWithOneDecimal) {
