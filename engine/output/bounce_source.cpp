@@ -23,7 +23,7 @@ constexpr uint32_t kOfflineOpen = 0x40000;
 // names the pair only.
 class UnitBounceSource : public BounceSource {
  public:
-  bool Prepare(ProjektInfo* project, int pairs, int64_t start) override {
+  bool Prepare(ProjektInfo* project, int pairs, int64_t start, bool floatBlocks) override {
     if (project == nullptr || pairs < 1 || pairs > kMaxBouncePairs) return false;
     if (PrepareBounceUnits(project, 0) == 0) {
       // The set-up has already taken the project down to one output; the
@@ -33,6 +33,7 @@ class UnitBounceSource : public BounceSource {
     }
     project_ = project;
     pairs_ = pairs;
+    floatBlocks_ = floatBlocks && project->pi_Kind == kProjektVirtual;
     modeBefore_ = Playback().outputUnitMode.load();
     units_.fill(nullptr);
     units_[0] = &OutputUnits()[0];
@@ -69,11 +70,15 @@ class UnitBounceSource : public BounceSource {
     }
     return true;
   }
-  bool IsFloat() const override { return project_ != nullptr && units_[0]->outputSubformat == kOutputFloat; }
+  bool IsFloat() const override {
+    return project_ != nullptr && (floatBlocks_ || units_[0]->outputSubformat == kOutputFloat);
+  }
   int Frames() const override { return project_ != nullptr ? units_[0]->framesPerBuffer : 0; }
   const uint8_t* Block(int pair) const override {
     if (project_ == nullptr || pair < 0 || pair >= pairs_) return nullptr;
     const AudioOutUnit* unit = units_[static_cast<std::size_t>(pair)];
+    // The mix buffer keeps the float mix after the device block was made from it.
+    if (floatBlocks_) return reinterpret_cast<const uint8_t*>(unit->mixBuffer);
     return unit->renderTargets[unit->ringIndex];
   }
   int64_t RenderPosition() const override { return project_ != nullptr ? units_[0]->renderPosition : 0; }
@@ -90,6 +95,7 @@ class UnitBounceSource : public BounceSource {
  private:
   ProjektInfo* project_ = nullptr;
   int pairs_ = 0;
+  bool floatBlocks_ = false;
   int32_t modeBefore_ = 0;
   std::array<AudioOutUnit*, kMaxBouncePairs> units_{};
 };

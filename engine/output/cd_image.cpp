@@ -137,7 +137,8 @@ int PrepareCdImage(ProjektInfo* project, int withDump) {
   SetPlaybackProject(project);
   im.firstCall = true;
   SetAbortRequest(0);
-  if (!GetBounceSource().Prepare(project, 1, im.start)) return 0;
+  // The writer takes the 16-bit stereo that playback sends to the device.
+  if (!GetBounceSource().Prepare(project, 1, im.start, false)) return 0;
   im.project = project;
   im.position = 0;
   im.partial = 0;

@@ -12,6 +12,7 @@
 #include "engine/output/bounce_source.h"
 #include "engine/output/mixdown_kernels.h"
 #include "engine/output/multichannel_wave.h"
+#include "engine/playback/dither.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/storage/progress.h"
@@ -585,7 +586,11 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
   if (!FindRoom(&req, l)) return result;
 
   BounceSource& src = GetBounceSource();
-  if (req.project == nullptr || !src.Prepare(req.project, l.pairs, req.start)) return result;
+  // The float engine hands the files its float mix, so that 24-bit and
+  // float files keep more than 16 bits.
+  if (req.project == nullptr || !src.Prepare(req.project, l.pairs, req.start, EngineSampleFormat() == kEngineFloat)) {
+    return result;
+  }
   if (req.stereoVariant) {
     Playback().bounceState.fetch_or((req.options & kBounceStateBit8) != 0 ? kBounceSurroundPair
                                                                                 : kBounceFrontPair);

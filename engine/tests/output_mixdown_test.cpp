@@ -533,6 +533,33 @@ TEST_F(MixdownTest, SixChannelsRenderEachOutputPairOnItsOwnUnit) {
   for (int u = 0; u < 3; ++u) EXPECT_EQ(OutputUnits()[u].state.load(), kUnitClosed) << u;
 }
 
+// The float engine hands a multichannel export its float mix: a 24-bit
+// file keeps what 16 bits cannot hold.
+TEST_F(MixdownTest, AMultichannelExportOfTheFloatEngineKeepsTwentyFourBits) {
+  ProjektInfo* a = Arrangement("wide.vip", 1, 44100, 30000);
+  GetMasterMixState(a, 0, 0);
+  AddObject(a, Source(20000, [](int64_t) { return 0.3; }, 32), 0, 20000);
+  MultichannelRequest request;
+  request.project = a;
+  request.target = Path("wide.wav");
+  request.length = 20000;
+  request.targetRate = 44100;
+  request.stereoVariant = true;
+  request.options = kBounce24Bit;
+  MultichannelSettings settings;
+  const MultichannelResult r = BounceMultichannel(request, settings);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.files.size(), 2u);
+  for (const std::string& file : r.files) {
+    const WavFile w = ReadWav(file);
+    ASSERT_EQ(w.layout.format.bitsPerSample, 24) << file;
+    const auto* p = reinterpret_cast<const uint8_t*>(w.Data().data()) + 3 * 5000;
+    const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0] << 8 | p[1] << 16 | p[2] << 24)) >> 8;
+    // 0.3 of full scale is 2516582.4 in 24 bits; through 16 bits it would be a multiple of 256.
+    EXPECT_NEAR(v, 2516582, 2) << file;
+  }
+}
+
 }  // namespace
 }  // namespace rx
 
