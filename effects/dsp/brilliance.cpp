@@ -15,18 +15,18 @@ constexpr double kWideTopHz = 240.0 * 44100.0 / 512.0;
 constexpr int32_t kRampBins = 25;
 
 // The angle to within 3e-6 rad: a minimax polynomial of atan on [0, 1],
-// folded out to the four quadrants. The phase vocoder runs it on every
-// source bin of every frame; the library's atan2 cost more than the
-// transforms.
+// folded out to the four quadrants without a branch, so that the loops
+// over the bins vectorise. The phase vocoder runs it on every source bin of
+// every frame; the library's atan2 cost more than the transforms. Zeros
+// give what atan2 gives: the signs decide between 0 and pi.
 inline float Angle(float y, float x) {
   const float ax = std::fabs(x), ay = std::fabs(y);
   const float hi = std::max(ax, ay), lo = std::min(ax, ay);
-  if (hi == 0.0f) return std::atan2(y, x);  // the signs of zero decide
-  const float a = lo / hi, q = a * a;
+  const float a = lo / (hi > 0.0f ? hi : 1.0f), q = a * a;
   float r = a * (0.99997726f + q * (-0.33262347f + q * (0.19354346f + q * (-0.11643287f + q * (0.05265332f + q * -0.01172120f)))));
-  if (ay > ax) r = 0.5f * kPi - r;
-  if (x < 0.0f) r = kPi - r;
-  return y < 0.0f ? -r : r;
+  r = ay > ax ? 0.5f * kPi - r : r;
+  r = std::signbit(x) ? kPi - r : r;
+  return std::signbit(y) ? -r : r;
 }
 
 void Polar(const float* c, float* magnitudes, float* phases, int32_t count) {
@@ -36,6 +36,29 @@ void Polar(const float* c, float* magnitudes, float* phases, int32_t count) {
     phases[i] = Angle(im, re);
   }
 }
+
+// mag at the angle of each bin of c, into out: the bin's own direction
+// scaled, without the angle's round trip through cos and sin. A bin of
+// magnitude 0 points where the angle atan2 gives it points.
+void AlongBins(const float* mag, const float* c, float* out, int32_t count) {
+  int32_t zeros = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const float re = c[2 * i], im = c[2 * i + 1];
+    const float r = std::sqrt(re * re + im * im);
+    const float d = r > 0.0f ? r : 1.0f;
+    zeros |= r > 0.0f ? 0 : 1;
+    out[2 * i] = mag[i] * (re / d);
+    out[2 * i + 1] = mag[i] * (im / d);
+  }
+  for (int32_t i = 0; i < count && zeros != 0; ++i) {
+    const float re = c[2 * i], im = c[2 * i + 1];
+    if (re * re + im * im > 0.0f) continue;
+    const float phi = Angle(im, re);
+    out[2 * i] = mag[i] * std::cos(phi);
+    out[2 * i + 1] = mag[i] * std::sin(phi);
+  }
+}
+
 }  // namespace
 
 BrillianceBand DeriveBrillianceBand(const BrillianceSettings& s, int32_t n, int32_t sampleRate, int32_t frameMode) {
@@ -61,7 +84,7 @@ bool BrillianceProcessor::Prepare(int32_t n) {
     return false;
   }
   const size_t half = static_cast<size_t>(n / 2);
-  for (std::vector<float>* v : {&magnitude_, &phase_, &ownPhase_, &targetMag_, &targetFreq_, &targetPhase_,
+  for (std::vector<float>* v : {&magnitude_, &phase_, &targetMag_, &targetFreq_, &targetPhase_,
                                 &displayIn_, &displayOut_, &displayMag_, &displayPhase_}) {
     v->assign(half + 1, 0.0f);
   }
@@ -72,7 +95,7 @@ bool BrillianceProcessor::Prepare(int32_t n) {
 }
 
 void BrillianceProcessor::Release() {
-  for (std::vector<float>* v : {&magnitude_, &phase_, &ownPhase_, &targetMag_, &targetFreq_, &targetPhase_, &added_,
+  for (std::vector<float>* v : {&magnitude_, &phase_, &targetMag_, &targetFreq_, &targetPhase_, &added_,
                                 &displayIn_, &displayOut_, &displayMag_, &displayPhase_}) {
     std::vector<float>().swap(*v);
   }
@@ -120,47 +143,63 @@ void BrillianceProcessor::ProcessSpectrum(float* x, int32_t n, const BrillianceS
   const int32_t sourceEnd = m / 2;  // source bins Q .. M/2 - 1
   const float d = static_cast<float>(std::max(overlapCount, 1));
   const float w = b.binWidth;
-  std::fill(targetMag_.begin(), targetMag_.end(), 0.0f);
-  std::fill(targetFreq_.begin(), targetFreq_.end(), 0.0f);
-  std::fill(added_.begin(), added_.end(), 0.0f);
+  // Only bins the band writes are read back; the added spectrum is read
+  // whole when only it is heard.
+  if (s.enhancedOnly || q >= sourceEnd) std::fill(added_.begin(), added_.end(), 0.0f);
 
   if (q < sourceEnd) {
     Polar(x + 2 * q, magnitude_.data() + q, phase_.data() + q, sourceEnd - q);
-    if (!s.originalPhase) {
-      Polar(x + 2 * (2 * q), targetMag_.data() + 2 * q, ownPhase_.data() + 2 * q, m - 2 * q);
-    }
     for (int32_t j = q; j < sourceEnd; ++j) {
       float delta = phase_[j] - previousPhases[j] - static_cast<float>(j) * kTwoPi / d;
       previousPhases[j] = phase_[j];
-      // The nearest multiple of pi, made even away from zero, so that an
-      // odd multiple of pi wraps the same way as its neighbours.
-      long k = std::lround(delta / kPi);
-      if (k % 2 != 0) k += k > 0 ? 1 : -1;
+      // The nearest multiple of pi (halves away from zero, exactly as
+      // lround: a float plus 0.5 is exact in double), made even away from
+      // zero, so that an odd multiple of pi wraps the same way as its
+      // neighbours. Selects, not branches: the loop vectorises.
+      const float turns = delta / kPi;
+      int32_t k = static_cast<int32_t>(static_cast<double>(turns) + std::copysign(0.5, static_cast<double>(turns)));
+      k += (k & 1) != 0 ? (k > 0 ? 1 : -1) : 0;
       delta -= static_cast<float>(k) * kPi;
       const float f = (delta * d / kTwoPi + static_cast<float>(j)) * w;
       magnitude_[j] *= 2.0f;
       phase_[j] = f;  // the source bin's frequency from here on
     }
-    for (int32_t l = 2 * q; l < m; ++l) {
-      const int32_t j = l / 2;
-      float mag = magnitude_[j], freq = 2.0f * phase_[j];
-      if (freq == 0.0f && l > 2 * q) {
-        mag = targetMag_[l - 1];
-        freq = targetFreq_[l - 1];
-      }
-      targetMag_[l] = mag;
-      targetFreq_[l] = freq;
-      if (s.originalPhase) {
-        float psi = outputPhases[l] + kTwoPi * freq / (w * d);
+    // Bins 2j and 2j + 1 take source bin j; with an odd top the last bin
+    // takes the bin past the sources, as a bin-by-bin fill reads it.
+    int32_t still = 0;
+    for (int32_t j = q; j < sourceEnd; ++j) {
+      const float mag = magnitude_[j], freq = 2.0f * phase_[j];
+      targetMag_[2 * j] = targetMag_[2 * j + 1] = mag;
+      targetFreq_[2 * j] = targetFreq_[2 * j + 1] = freq;
+      still |= freq == 0.0f ? 1 : 0;
+    }
+    if (2 * sourceEnd < m) {
+      targetMag_[2 * sourceEnd] = magnitude_[sourceEnd];
+      targetFreq_[2 * sourceEnd] = 2.0f * phase_[sourceEnd];
+      still |= targetFreq_[2 * sourceEnd] == 0.0f ? 1 : 0;
+    }
+    // A bin of no frequency continues the bin below it (a run continues the
+    // first bin below the run).
+    for (int32_t l = 2 * q + 1; l < m && still != 0; ++l) {
+      if (targetFreq_[l] != 0.0f) continue;
+      targetMag_[l] = targetMag_[l - 1];
+      targetFreq_[l] = targetFreq_[l - 1];
+    }
+    if (s.originalPhase) {
+      for (int32_t l = 2 * q; l < m; ++l) {
+        float psi = outputPhases[l] + kTwoPi * targetFreq_[l] / (w * d);
         // Kept within one turn so that long runs lose no precision.
         psi = std::remainder(psi, kTwoPi);
         outputPhases[l] = psi;
         targetPhase_[l] = psi;
-      } else {
-        targetPhase_[l] = ownPhase_[l];
       }
     }
-    PolarToCart(targetMag_.data() + 2 * q, targetPhase_.data() + 2 * q, added_.data() + 2 * (2 * q), m - 2 * q);
+    if (s.originalPhase) {
+      PolarToCart(targetMag_.data() + 2 * q, targetPhase_.data() + 2 * q, added_.data() + 2 * (2 * q), m - 2 * q);
+    } else {
+      // Each added bin takes the phase the spectrum already has there.
+      AlongBins(targetMag_.data() + 2 * q, x + 2 * (2 * q), added_.data() + 2 * (2 * q), m - 2 * q);
+    }
   }
 
   auto ramp = [q](int32_t l) { return l - q <= kRampBins ? 0.04f * static_cast<float>(l - q) : 1.0f; };

@@ -68,7 +68,6 @@ class BrillianceProcessor {
   int32_t n_ = 0;
   std::vector<float> magnitude_;     // A_j
   std::vector<float> phase_;         // phi_j
-  std::vector<float> ownPhase_;      // the current phase of every bin
   std::vector<float> targetMag_;     // 2 A_j at l
   std::vector<float> targetFreq_;    // F_l
   std::vector<float> targetPhase_;   // the phase each added bin is built with

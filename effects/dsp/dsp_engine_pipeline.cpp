@@ -45,15 +45,23 @@ void CDSPEngine::ReadStageInput(int32_t samplesPerFrame) {
     if (ring == nullptr) continue;
     const void* src = got ? in.channels[std::min(h, in.count - 1)] : nullptr;
     if (got && h >= in.count) src = nullptr;  // a mono source gives no second half
+    // The hop in the ring's (at most two) contiguous pieces.
     int64_t w = io.inputWrite;
-    for (int32_t i = 0; i < hop; ++i) {
-      float v = 0.0f;
-      if (src != nullptr) {
-        v = io.sourceFormat == 1 ? static_cast<const float*>(src)[i] * 32768.0f
-                                 : static_cast<float>(static_cast<const int16_t*>(src)[i]);
+    for (int32_t i = 0; i < hop;) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(hop - i, r - w));
+      float* to = ring + w;
+      if (src == nullptr) {
+        std::fill(to, to + n, 0.0f);
+      } else if (io.sourceFormat == 1) {
+        const float* from = static_cast<const float*>(src) + i;
+        for (int32_t j = 0; j < n; ++j) to[j] = from[j] * 32768.0f;
+      } else {
+        const int16_t* from = static_cast<const int16_t*>(src) + i;
+        for (int32_t j = 0; j < n; ++j) to[j] = static_cast<float>(from[j]);
       }
-      ring[w] = v;
-      if (++w >= r) w = 0;
+      i += n;
+      w += n;
+      if (w >= r) w = 0;
     }
   }
   io.inputWrite = Wrap(io.inputWrite + hop, r);
@@ -106,12 +114,15 @@ void CDSPEngine::AnalyseShortTimeFrame(int32_t half) {
   const float* ring = half == 0 ? s.channels[0].inputRing.data : s.secondHalfInput.data;
   if (frame == nullptr || ring == nullptr || w == nullptr) return;
   const float q = 4.0f / static_cast<float>(len);
-  std::memset(frame, 0, static_cast<size_t>(s.fftLength + 2) * sizeof(float));
-  int64_t ri = Wrap(s.analysisPosition, r);
-  for (int32_t i = 0; i < len; ++i) {
-    frame[i] = ring[ri] * w[i] * q;
-    if (++ri >= r) ri = 0;
-  }
+  if (len < s.fftLength + 2)
+    std::memset(frame + len, 0, static_cast<size_t>(s.fftLength + 2 - len) * sizeof(float));
+  // The span in the ring's (at most two) contiguous pieces, each a loop
+  // without a wrap test.
+  const int64_t at = Wrap(s.analysisPosition, r);
+  const int32_t first = static_cast<int32_t>(std::min<int64_t>(len, r - at));
+  const float* piece = ring + at;
+  for (int32_t i = 0; i < first; ++i) frame[i] = piece[i] * w[i] * q;
+  for (int32_t i = first; i < len; ++i) frame[i] = ring[i - first] * w[i] * q;
 }
 
 void CDSPEngine::SynthesiseShortTimeFrame(int32_t half) {
@@ -123,11 +134,11 @@ void CDSPEngine::SynthesiseShortTimeFrame(int32_t half) {
   float* acc = half == 0 ? s.channels[0].outputRing.data : s.secondHalfOutput.data;
   if (frame == nullptr || acc == nullptr || w == nullptr) return;
   const float q = 4.0f / static_cast<float>(len);
-  int64_t ri = Wrap(s.synthesisPosition, r);
-  for (int32_t i = 0; i < len; ++i) {
-    acc[ri] += frame[i] * w[i] / q;
-    if (++ri >= r) ri = 0;
-  }
+  const int64_t at = Wrap(s.synthesisPosition, r);
+  const int32_t first = static_cast<int32_t>(std::min<int64_t>(len, r - at));
+  float* piece = acc + at;
+  for (int32_t i = 0; i < first; ++i) piece[i] += frame[i] * w[i] / q;
+  for (int32_t i = first; i < len; ++i) acc[i - first] += frame[i] * w[i] / q;
 }
 
 void CDSPEngine::WriteStageOutput(int32_t samplesPerFrame) {
@@ -141,19 +152,48 @@ void CDSPEngine::WriteStageOutput(int32_t samplesPerFrame) {
   const int64_t outLen = output_->outputBufferLength;
   if (out == nullptr || acc[0] == nullptr || outLen < 2) return;
   const int32_t halves = samplesPerFrame == 2 ? 2 : 1;
-  for (int32_t i = 0; i < s.hop; ++i) {
+  for (int32_t i = 0; i < s.hop;) {
     const int64_t k = io.accumulatorRead;
-    const float nv = norm != nullptr ? norm[k] : 0.0f;
-    for (int32_t h = 0; h < halves; ++h) {
-      float v = acc[h] != nullptr ? acc[h][k] : 0.0f;
-      if (acc[h] != nullptr) acc[h][k] = 0.0f;
-      if (folded) v = nv != 0.0f ? v * 32768.0f / nv : 0.0f;
-      else v *= s.gain;
-      out[io.outputWrite] = v;
-      if (++io.outputWrite >= outLen) io.outputWrite = 0;
+    // Frames up to the next wrap of either ring go in one piece; a frame
+    // that straddles the output ring's end goes sample by sample.
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>({s.hop - i, r - k, (outLen - io.outputWrite) / halves}));
+    if (n <= 0) {
+      const float nv = norm != nullptr ? norm[k] : 0.0f;
+      for (int32_t h = 0; h < halves; ++h) {
+        float v = acc[h] != nullptr ? acc[h][k] : 0.0f;
+        if (acc[h] != nullptr) acc[h][k] = 0.0f;
+        if (folded) v = nv != 0.0f ? v * 32768.0f / nv : 0.0f;
+        else v *= s.gain;
+        out[io.outputWrite] = v;
+        if (++io.outputWrite >= outLen) io.outputWrite = 0;
+      }
+      if (norm != nullptr) norm[k] = 0.0f;
+      if (++io.accumulatorRead >= r) io.accumulatorRead = 0;
+      ++i;
+      continue;
     }
-    if (norm != nullptr) norm[k] = 0.0f;
-    if (++io.accumulatorRead >= r) io.accumulatorRead = 0;
+    float* to = out + io.outputWrite;
+    for (int32_t h = 0; h < halves; ++h) {
+      float* a = acc[h] != nullptr ? acc[h] + k : nullptr;
+      if (folded) {
+        for (int32_t j = 0; j < n; ++j) {
+          const float nv = norm != nullptr ? norm[k + j] : 0.0f;
+          const float v = a != nullptr ? a[j] : 0.0f;
+          to[j * halves + h] = nv != 0.0f ? v * 32768.0f / nv : 0.0f;
+        }
+      } else if (a != nullptr) {
+        for (int32_t j = 0; j < n; ++j) to[j * halves + h] = a[j] * s.gain;
+      } else {
+        for (int32_t j = 0; j < n; ++j) to[j * halves + h] = 0.0f;
+      }
+      if (a != nullptr) std::fill(a, a + n, 0.0f);
+    }
+    if (norm != nullptr) std::fill(norm + k, norm + k + n, 0.0f);
+    io.outputWrite += static_cast<int64_t>(n) * halves;
+    if (io.outputWrite >= outLen) io.outputWrite = 0;
+    io.accumulatorRead += n;
+    if (io.accumulatorRead >= r) io.accumulatorRead = 0;
+    i += n;
   }
 }
 

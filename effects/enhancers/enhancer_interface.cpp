@@ -80,6 +80,14 @@ int CAECMultibandEnhancerInterface::OpenDialog(int32_t request) {
   EngineDialog* dialog = engine_->EnsureDialog(kDialogEnhancer);
   if (dialog == nullptr) return 2;
   if (!made && !effect_->HasFlag(EFFECT_LOCAL_PLAYING)) LoadEnhancerSettings();
+  // The dialog draws from the engine's own enhancer buffers (taps and
+  // response curves, in the split mode's set): they are made before it
+  // opens. The blocks do not use them.
+  if (EnhancerState* st = engine_->Enhancer(); st != nullptr) {
+    st->splitMode = switches_.split ? 1 : 0;
+    engine_->SetPlanar(0);
+    engine_->ConfigureBuffers(-1, -1);
+  }
   return engine_->RunEngineDialog(dialog, true, 1565, request, effect_, nullptr);
 }
 
@@ -97,7 +105,11 @@ void CAECMultibandEnhancerInterface::BandSettings(int32_t band, StereoSettings* 
 
 namespace {
 
-constexpr int32_t kLineBanks[3] = {3, 4, 0};  // input complement, high complement, low band
+// input complement, high complement, low, middle and high band
+constexpr int32_t kLineBanks[5] = {3, 4, 0, 1, 2};
+// The second crossover takes the Parks-McClellan design below this many taps.
+constexpr int32_t kRemezBelowTaps = 101;
+constexpr int32_t kKofLength = 500;  // floats of "kof1" and "kof2"
 
 }  // namespace
 
@@ -113,14 +125,29 @@ void CAECMultibandEnhancerInterface::DesignSplit() {
   for (int32_t k = 0; k < 2; ++k) {
     if (d[k].taps < 1) return;
     taps.assign(static_cast<size_t>(d[k].taps), 0.0f);
-    WindowedSincLowPassBand(taps.data(), d[k].taps, static_cast<float>(d[k].pass), static_cast<float>(d[k].stop), 0);
+    const float pass = static_cast<float>(d[k].pass), stop = static_cast<float>(d[k].stop);
+    // A short second crossover gets the equiripple design, which keeps its
+    // few taps' edge steeper; a long one, and a design that fails, the
+    // windowed sinc.
+    if (k == 0 || d[k].taps >= kRemezBelowTaps || LowPassRemezDesign(taps.data(), d[k].taps, pass, stop, 0, 500) < 0)
+      WindowedSincLowPassBand(taps.data(), d[k].taps, pass, stop, 0);
     if (crossover_[k].SetTaps(taps.data(), d[k].taps, nullptr, 2) != 0) return;
     taps_[k] = d[k].taps;
+    // The effect keeps the design: its taps for the dialog's curves, and the
+    // tap counts its latency is reported from.
+    int32_t room = 0;
+    if (auto* kof = static_cast<float*>(effect_->GetBufferData(k, kKofLength, &room)); kof != nullptr) {
+      std::fill(kof, kof + room, 0.0f);
+      std::copy_n(taps.data(), std::min(room, d[k].taps), kof);
+    }
+    effect_->SetParameterValueById(24 + k, static_cast<float>(d[k].taps), false, true);
   }
   const size_t block = static_cast<size_t>(blockFrames_);
-  // Each ring holds a block beyond the longest delay it keeps.
-  const int32_t ring = blockFrames_ + std::max(taps_[0], taps_[1]) + 4;
-  for (int32_t k = 0; k < 3; ++k) {
+  const size_t piece = std::max<size_t>(block, kEnhancerPortion);
+  // Each ring holds a block beyond the longest delay it keeps, and the
+  // offline lead of up to 756 + a portion frames ahead of the output.
+  const int32_t ring = blockFrames_ + 756 + 2 * kEnhancerPortion + taps_[0] + taps_[1] + 4;
+  for (int32_t k = 0; k < 5; ++k) {
     DelayLineBank& bank = lines_.banks[kLineBanks[k]];
     bank.ringLength = ring;
     bank.allocatedLength = ring + 4;
@@ -131,14 +158,19 @@ void CAECMultibandEnhancerInterface::DesignSplit() {
     }
   }
   for (int32_t c = 0; c < 2; ++c) {
-    for (std::vector<float>* v : {&channel_[c], &low1_[c], &high1_[c], &low2_[c], &high2_[c], &scratch_[c]})
-      v->assign(block, 0.0f);
+    for (std::vector<float>* v : {&channel_[c], &low1_[c], &high1_[c], &low2_[c], &high2_[c]}) v->assign(piece, 0.0f);
+    for (auto& band : readBand_) band[c].assign(block, 0.0f);
   }
+  portion_.assign(2 * kEnhancerPortion, 0.0f);
   for (std::vector<float>& b : bands_) b.assign(2 * block, 0.0f);
   split_ = true;
 }
 
-void CAECMultibandEnhancerInterface::Split(const float* band, int32_t frames, bool reset) {
+bool CAECMultibandEnhancerInterface::RealTime() const {
+  return effect_ != nullptr && (effect_->StreamKind() & 0x80) != 0;
+}
+
+void CAECMultibandEnhancerInterface::SplitPortion(const float* band, int32_t frames, bool reset, bool realTime) {
   const int32_t d1 = (taps_[0] - 1) / 2, d2 = (taps_[1] - 1) / 2;
   if (reset) {
     // A restart must not replay what the lines held before it.
@@ -155,10 +187,29 @@ void CAECMultibandEnhancerInterface::Split(const float* band, int32_t frames, bo
     crossover_[1].Process(high1_[c].data(), low2_[c].data(), frames, c, c == 0);
     DelayLineComplement(0, frames, high1_[c].data(), low2_[c].data(), high2_[c].data(), d2, &lines_.banks[4], true,
                         reset, c);
-    // The low band waits for the second crossover.
-    DelayLineWriteAhead(frames, low1_[c].data(), 0, d2, reset, true, &lines_.banks[0], c);
-    DelayLineRead(frames, scratch_[c].data(), reset, true, &lines_.banks[0], c);
-    const float* bands[3] = {scratch_[c].data(), low2_[c].data(), high2_[c].data()};
+    if (realTime) {
+      // The low band waits for the second crossover.
+      DelayLineWriteAhead(frames, low1_[c].data(), 0, d2, reset, true, &lines_.banks[0], c);
+    } else {
+      // Each band written back by the delay it has, so that it lines up
+      // with the input.
+      DelayLineWrite(frames, low1_[c].data(), d1, reset, true, &lines_.banks[0], c);
+      DelayLineWrite(frames, low2_[c].data(), d1 + d2, reset, true, &lines_.banks[1], c);
+      DelayLineWrite(frames, high2_[c].data(), d1 + d2, reset, true, &lines_.banks[2], c);
+    }
+  }
+}
+
+void CAECMultibandEnhancerInterface::ReadBands(int32_t frames, bool reset, bool realTime) {
+  for (int32_t c = 0; c < 2; ++c) {
+    DelayLineRead(frames, readBand_[0][c].data(), reset, true, &lines_.banks[0], c);
+    const float* bands[3] = {readBand_[0][c].data(), low2_[c].data(), high2_[c].data()};
+    if (!realTime) {
+      for (int32_t b = 1; b < 3; ++b) {
+        DelayLineRead(frames, readBand_[b][c].data(), reset, true, &lines_.banks[b], c);
+        bands[b] = readBand_[b][c].data();
+      }
+    }
     for (int32_t b = 0; b < 3; ++b)
       for (int32_t i = 0; i < frames; ++i) bands_[b][static_cast<size_t>(2 * i + c)] = bands[b][i];
   }
@@ -229,21 +280,41 @@ void CAECMultibandEnhancerInterface::Maximise(float* band, int32_t frames) {
 bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) {
   // Stereo only: other layouts pass unprocessed.
   if (channels_ != 2) return true;
-  const uint8_t* in = TakeInput(static_cast<int64_t>(frames) * 2 * (asFloat ? 4 : 2));
-  if (in == nullptr || static_cast<size_t>(2 * frames) > work_.size()) return false;
+  if (static_cast<size_t>(2 * frames) > work_.size()) return false;
+  const int64_t frameBytes = 2 * (asFloat ? 4 : 2);
   // The band works at full scale 1.0: float blocks in place, 16-bit blocks
   // in the work buffer.
   float* band = asFloat ? static_cast<float*>(data) : work_.data();
-  if (asFloat) {
-    std::copy_n(reinterpret_cast<const float*>(in), 2 * frames, band);
-  } else {
-    const auto* w = reinterpret_cast<const int16_t*>(in);
-    for (int32_t i = 0; i < 2 * frames; ++i) band[i] = static_cast<float>(w[i]) * (1.0f / 32768.0f);
-  }
+  const auto take = [&](float* to, int32_t n) {
+    const uint8_t* in = TakeInput(n * frameBytes);
+    if (in == nullptr) return false;
+    if (asFloat) {
+      std::copy_n(reinterpret_cast<const float*>(in), 2 * n, to);
+    } else {
+      const auto* w = reinterpret_cast<const int16_t*>(in);
+      for (int32_t i = 0; i < 2 * n; ++i) to[i] = static_cast<float>(w[i]) * (1.0f / 32768.0f);
+    }
+    return true;
+  };
+  const bool splitting = split_ && static_cast<size_t>(frames) <= readBand_[0][0].size();
+  const bool realTime = RealTime();
+  // Offline the split pulls its own portions of input, ahead of the block.
+  if ((!splitting || realTime) && !take(band, frames)) return false;
   const bool bypassed = effect_ != nullptr && effect_->IsBypassed();
   const int32_t mode = switches_.direction ? 1 : 0;
-  if (split_ && static_cast<size_t>(frames) <= channel_[0].size()) {
-    Split(band, frames, reset);
+  if (splitting) {
+    if (realTime) {
+      SplitPortion(band, frames, reset, true);
+    } else {
+      const DelayLineBank& low = lines_.banks[0];
+      const int64_t fill = reset ? 0 : low.written[0] - low.readCount[0];
+      const EnhancerPortions plan = PlanEnhancerPortions(frames, reset, false, fill);
+      for (int32_t p = 0; p < plan.count; ++p) {
+        if (!take(portion_.data(), plan.frames)) return false;
+        SplitPortion(portion_.data(), plan.frames, reset && p == 0, false);
+      }
+    }
+    ReadBands(frames, reset, realTime);
     if (rows_.c[0] > 0.0f) Maximise(bands_[1].data(), frames);
     if (!bypassed) {
       for (int32_t b = 0; b < 3; ++b) {

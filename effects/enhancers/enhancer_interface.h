@@ -59,6 +59,10 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   // which the split delays the signal.
   int32_t CrossoverTaps(int32_t which) const { return which == 0 ? taps_[0] : taps_[1]; }
   int32_t SplitDelay() const { return split_ ? (taps_[0] - 1) / 2 + (taps_[1] - 1) / 2 : 0; }
+  // A real-time stream (stream kind bit 0x80) splits each block as it
+  // comes, and the bands arrive SplitDelay() late; any other stream reads
+  // its input ahead in portions and the bands line up with the input.
+  bool RealTime() const;
   // The maximiser's side-signal compressor: ratio 1 + 0.04 E with E = (1 -
   // (B1 - 100) 0.01) C1 / 4, a third of that unless the split is on.
   AdvancedDynamicsSettings MaximiserSettings() const;
@@ -71,12 +75,15 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   bool RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) override;
   void RunBlock(bool, bool, int32_t) override {}
   int32_t LeadFrames() const override { return 0; }
-  int32_t ProcessorDelay() const override { return SplitDelay(); }
+  int32_t ProcessorDelay() const override { return RealTime() ? SplitDelay() : 0; }
 
  private:
   void SetRowValue(int32_t id, float value);
   void DesignSplit();
-  void Split(const float* band, int32_t frames, bool reset);
+  // One portion through the crossovers and complements into the band
+  // lines; then `frames` of each band from the lines into bands_.
+  void SplitPortion(const float* band, int32_t frames, bool reset, bool realTime);
+  void ReadBands(int32_t frames, bool reset, bool realTime);
   void SetUpMaximiser();   // its buffers: while the engine does not process
   void PublishMaximiser();  // its settings: any time on the user-interface thread
   // The middle band's side signal through the compressor, in place.
@@ -90,10 +97,15 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   int32_t taps_[2] = {0, 0};
   CFIRFilter crossover_[2];
   // Delay lines, one ring per channel: 3 and 4 the complements' delays, 0
-  // the low band's wait for the second crossover.
+  // the low band (in real time its wait for the second crossover), 1 and 2
+  // the middle and high bands of the offline portions.
   DelayLineBankSet lines_;
-  std::vector<float> lineStore_[3][2];
-  std::vector<float> channel_[2], low1_[2], high1_[2], low2_[2], high2_[2], scratch_[2];
+  std::vector<float> lineStore_[5][2];
+  // Per channel: one portion's signals (at least a block), then a block of
+  // each band read from the lines; one portion of input, interleaved.
+  std::vector<float> channel_[2], low1_[2], high1_[2], low2_[2], high2_[2];
+  std::vector<float> readBand_[3][2];
+  std::vector<float> portion_;
   std::vector<float> bands_[3];
   AdvancedDynamicsProcessor maximiser_;
   std::vector<float> mid_, side_;  // one block, the side on the 16-bit scale

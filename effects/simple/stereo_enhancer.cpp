@@ -88,8 +88,22 @@ float FloatPeakTo16(float peak) {
 }
 
 void StereoPeakMeters(const uint8_t* frames, int32_t count, bool isFloat, float db[2]) {
-  float peak[2] = {0, 0};
-  for (int32_t i = 0; i < 2 * count; ++i) {
+  // Two frames at a time in four lanes (left, right, left, right): a
+  // maximum does not depend on the order it is taken in.
+  using v4 = float __attribute__((vector_size(16)));
+  v4 lanes = {0, 0, 0, 0};
+  int32_t i = 0;
+  if (isFloat) {
+    const auto* f = reinterpret_cast<const float*>(frames);
+    for (; i + 4 <= 2 * count; i += 4) {
+      v4 x;
+      std::memcpy(&x, f + i, sizeof x);
+      const v4 a = {std::fabs(x[0]), std::fabs(x[1]), std::fabs(x[2]), std::fabs(x[3])};
+      lanes = lanes < a ? a : lanes;
+    }
+  }
+  float peak[2] = {std::max(lanes[0], lanes[2]), std::max(lanes[1], lanes[3])};
+  for (; i < 2 * count; ++i) {
     const float x = isFloat ? std::fabs(reinterpret_cast<const float*>(frames)[i])
                             : std::fabs(static_cast<float>(reinterpret_cast<const int16_t*>(frames)[i]));
     peak[i & 1] = std::max(peak[i & 1], x);

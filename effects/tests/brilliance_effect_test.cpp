@@ -171,3 +171,49 @@ TEST(BrillianceEffect, StrengthAddsTheOctaveAbove) {
 }
 
 }  // namespace
+
+namespace {
+
+// The output of a fixed programme in both phase modes, pinned: a faster
+// stage may round differently, never more.
+TEST(BrillianceEffect, OutputOfAFixedProgrammeIsPinned) {
+  struct Case {
+    float originalPhase;
+    int32_t frameMode;
+    double energy;          // mean square of the left and right output, blocks 8 to 15
+    float samples[4];       // left at 8 x 1024 + 100, + 300, right at + 500, + 700
+  };
+  const Case cases[] = {
+      {0.0f, 19, 0.0200454847, {0.086769812f, 0.025222063f, -0.006615825f, 0.18435414f}},
+      {1.0f, 19, 0.020039704, {0.087882698f, 0.026213413f, -0.0073800366f, 0.18642658f}},
+      {0.0f, 18, 0.0200430341, {0.087012388f, 0.025607323f, -0.0067366343f, 0.18459482f}},
+  };
+  for (const Case& c : cases) {
+    auto e = Made(7);
+    e->SetParameterValueById(2, 6.0f);
+    e->SetParameterValueById(4, c.originalPhase);
+    e->SetParameterValueById(7, static_cast<float>(c.frameMode));
+    ASSERT_EQ(e->CreateEngineInterface(), 0);
+    uint32_t noise = 12345;
+    std::vector<float> block(2048), kept;
+    for (int b = 0; b < 16; ++b) {
+      for (size_t i = 0; i < block.size(); i += 2) {
+        const double t = static_cast<double>(b * 1024 + static_cast<int>(i / 2)) / 44100.0;
+        noise = noise * 1664525u + 1013904223u;
+        const float hiss = 0.01f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
+        block[i] = 0.2f * static_cast<float>(std::sin(2 * M_PI * 3000.0 * t)) + hiss;
+        block[i + 1] = 0.2f * static_cast<float>(std::sin(2 * M_PI * 3700.0 * t + 1.0)) - hiss;
+      }
+      ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8192, nullptr), 0);
+      if (b >= 8) kept.insert(kept.end(), block.begin(), block.end());
+    }
+    double energy = 0.0;
+    for (float v : kept) energy += static_cast<double>(v) * v;
+    energy /= static_cast<double>(kept.size());
+    const float got[4] = {kept[200], kept[600], kept[1001], kept[1401]};
+    EXPECT_NEAR(energy, c.energy, 1e-5 * c.energy) << c.originalPhase;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.samples[k], 2e-5f) << c.originalPhase << " " << k;
+  }
+}
+
+}  // namespace

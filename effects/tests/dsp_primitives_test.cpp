@@ -14,6 +14,7 @@
 #include "effects/dsp/iir_biquad.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/vector_ops.h"
+#include "platform/dsp/fir.h"
 #include "platform/dsp/shared_fft.h"
 
 namespace {
@@ -257,6 +258,30 @@ TEST(DspFIRFilter, TapChangesAndChannels) {
 // The audio thread swapping while the user-interface thread keeps replacing
 // the taps: no state is freed under the filter (the sanitizer build watches),
 // and every output is one of the two gains.
+// Outputs worked out in pairs equal those worked out one at a time, bit for
+// bit, at tap counts around each of the vector steps.
+TEST(DspFIRFilter, BlockOutputsEqualSampleBySampleOutputs) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  std::vector<float> input(700);
+  for (float& x : input) x = dist(rng);
+  for (int taps : {1, 2, 3, 4, 5, 7, 15, 16, 17, 19, 20, 33, 107, 301}) {
+    std::vector<float> h(static_cast<size_t>(taps));
+    for (float& x : h) x = dist(rng) * 0.1f;
+    rx::dsp::FIRState* whole = nullptr;
+    rx::dsp::FIRState* single = nullptr;
+    ASSERT_EQ(rx::dsp::FIRStateCreate(&whole, h.data(), taps, nullptr), 0);
+    ASSERT_EQ(rx::dsp::FIRStateCreate(&single, h.data(), taps, nullptr), 0);
+    std::vector<float> a(input.size()), b(input.size());
+    ASSERT_EQ(rx::dsp::FIRFilter(whole, input.data(), a.data(), 333), 0);  // an odd block, then the rest
+    ASSERT_EQ(rx::dsp::FIRFilter(whole, input.data() + 333, a.data() + 333, 367), 0);
+    for (size_t i = 0; i < input.size(); ++i) ASSERT_EQ(rx::dsp::FIRFilter(single, &input[i], &b[i], 1), 0);
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << taps;
+    rx::dsp::FIRStateFree(whole);
+    rx::dsp::FIRStateFree(single);
+  }
+}
+
 TEST(DspFIRFilter, TapChangesWhileAudioRuns) {
   CFIRFilter f;
   const float g1[1] = {1.0f}, g2[1] = {2.0f};

@@ -66,6 +66,9 @@ struct Seen {
 };
 
 TEST(EngineAnalysis, RunSizesTheTransformsAndStopsAfterAFailedPass) {
+  // The fake's record starts afresh, also when the test is repeated.
+  Seen::channels.clear();
+  Seen::answer = 1;
   SetNoiseProfileAnalyser(&Seen::Analyse);
   const AnalysedMaterial stereo{441000, 2, 1, 44100};
   {

@@ -158,6 +158,7 @@ struct Designer {
 };
 
 TEST(SpectrumEffect, DialogAnswersWhetherARecordIsInUse) {
+  Designer::answer = 1;  // also when the test is repeated
   SetSpectralDesignerHook(&Designer::Run);
   CSpectrInt e;
   EXPECT_EQ(e.OpenDialog(nullptr), 3);  // OK, but no record

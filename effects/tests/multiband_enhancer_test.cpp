@@ -12,7 +12,9 @@
 #include "dsp_alloc_probe.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/graph_plot.h"
+#include "effectui/compute/crossover_design.h"
 #include "effectui/compute/goniometer.h"
+#include "effectui/compute/remez.h"
 #include "effectui/compute/stereo_blocks.h"
 
 namespace {
@@ -173,26 +175,44 @@ float PeakOf(const std::vector<float>& v) {
 
 TEST(MultibandEnhancer, BandSplitSumsBackAndSoloPlaysOneBand) {
   // Bypassed with the split on: the bands sum back to the input, at the
-  // reported latency.
-  auto e = Made(7);
-  e->SetBypass(true);
-  ASSERT_EQ(e->CreateEngineInterface(), 0);
-  e->Interface()->ConfigureForStream(2);
-  ASSERT_GT(e->Interface()->SplitDelay(), 0);
-  const int32_t latency = e->GetLatency(nullptr);
-  ASSERT_EQ(latency, 1735);
-  EXPECT_EQ(e->Interface()->LiveDelay(), e->Interface()->SplitDelay());
-  std::vector<float> impulse(2 * 1024, 0.0f), out;
-  impulse[0] = 0.5f;
-  impulse[1] = -0.25f;
-  for (int b = 0; b < 3; ++b) {
-    std::vector<float> block = b == 0 ? impulse : std::vector<float>(2 * 1024, 0.0f);
-    ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8192, nullptr), 0);
-    out.insert(out.end(), block.begin(), block.end());
-  }
-  for (size_t i = 0; i < out.size(); ++i) {
-    const float want = i == 2 * static_cast<size_t>(latency) ? 0.5f : i == 2 * static_cast<size_t>(latency) + 1 ? -0.25f : 0.0f;
-    ASSERT_NEAR(out[i], want, 1e-5f) << i;
+  // reported latency. Offline the split reads its input ahead in portions
+  // and adds no delay of its own; in real time it splits each block as it
+  // comes and its delay is part of the latency.
+  struct Case {
+    bool realTime;
+    int32_t block;
+    int32_t latency;
+  };
+  const Case cases[] = {{false, 1024, 1735}, {false, 100, 1735}, {false, 300, 1735}, {false, 256, 1735},
+                        {true, 1024, 57},    {true, 100, 57}};
+  for (const Case& c : cases) {
+    auto e = Made(7);
+    e->SetBypass(true);
+    TAFXStreamInfo stream = e->GetStreamInfo();
+    stream.flags = c.realTime ? (stream.flags | 0x80u) : (stream.flags & ~0x80u);
+    e->SetStreamInfo(stream);
+    ASSERT_EQ(e->CreateEngineInterface(), 0);
+    e->Interface()->ConfigureForStream(2);
+    ASSERT_GT(e->Interface()->SplitDelay(), 0);
+    ASSERT_EQ(e->GetLatency(nullptr), c.latency);
+    EXPECT_EQ(e->Interface()->LiveDelay(), c.realTime ? e->Interface()->SplitDelay() : 0);
+    uint32_t noise = 99;
+    std::vector<float> in, out;
+    std::vector<float> block(2 * static_cast<size_t>(c.block));
+    for (int b = 0; b < 8 + 4096 / c.block; ++b) {
+      for (float& x : block) {
+        noise = noise * 1664525u + 1013904223u;
+        x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+      }
+      in.insert(in.end(), block.begin(), block.end());
+      DspAllocProbe probe;
+      ASSERT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), c.block * 8, nullptr), 0);
+      EXPECT_EQ(probe.Allocations(), 0u) << "block " << b;
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    const size_t lag = 2 * static_cast<size_t>(c.latency);
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_NEAR(out[i], i >= lag ? in[i - lag] : 0.0f, 1e-5f) << c.realTime << " " << c.block << " " << i;
   }
   // Solo on the high band: a low tone is gone, a high one stays.
   for (double hz : {100.0, 15000.0}) {
@@ -296,6 +316,8 @@ struct FakeEnhancerDialog : EngineDialog {
 };
 
 TEST(MultibandEnhancer, DialogIsMadeOnceAndAnswersItsResult) {
+  // The fake's counts start afresh, also when the test is repeated.
+  FakeEnhancerDialog::made = FakeEnhancerDialog::modal = 0;
   {
     // No dialog from the user interface: it cannot open, cleanly.
     auto e = Made(7);
@@ -310,8 +332,59 @@ TEST(MultibandEnhancer, DialogIsMadeOnceAndAnswersItsResult) {
     EXPECT_EQ(e->OpenDialog(nullptr), 3);
     EXPECT_EQ(FakeEnhancerDialog::made, 1);  // kept by the engine
     EXPECT_EQ(FakeEnhancerDialog::modal, 2);
+    // The engine's enhancer buffers, which the dialog draws from, exist
+    // for the split: taps and curves of all three bands.
+    EnhancerState* st = e->Interface()->Engine()->Enhancer();
+    ASSERT_NE(st, nullptr);
+    EXPECT_GE(st->workLength, 4102);
+    EXPECT_TRUE(st->work[0].Present());
+    EXPECT_TRUE(st->taps[5].Present());
+    EXPECT_TRUE(st->curves[11].Present());
   }
   SetEngineDialogFactory(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The taps a design leaves in "kof1" and "kof2", and the tap counts the
+// latency is reported from.
+TEST(MultibandEnhancer, CrossoverDesignIsKeptByTheEffect) {
+  struct Case {
+    float freq1;
+    int32_t taps1, taps2;
+    int32_t latency;
+  };
+  const Case cases[] = {
+      {400, 107, 5, 1735},       // the defaults
+      {1000, 43, 5, 1703},       // a higher first crossover is shorter, and so is the latency
+  };
+  for (const Case& c : cases) {
+    auto e = Made(7);
+    e->SetParameterValueById(1, c.freq1, false, true);
+    ASSERT_EQ(e->CreateEngineInterface(), 0);
+    e->Interface()->ConfigureForStream(2);
+    EXPECT_EQ(e->GetParameterValueById(24), static_cast<float>(c.taps1)) << c.freq1;
+    EXPECT_EQ(e->GetParameterValueById(25), static_cast<float>(c.taps2)) << c.freq1;
+    EXPECT_EQ(e->GetLatency(nullptr), c.latency) << c.freq1;
+    const double f[2] = {c.freq1 / 44100.0, 8000.0 / 44100.0};
+    CrossoverDesign d[2];
+    DesignCrossoverEdges(f, 2, 2, kCrossoverEnhancer, d);
+    // Crossover 1 the windowed sinc; the short crossover 2 Parks-McClellan.
+    std::vector<float> want1(static_cast<size_t>(c.taps1)), want2(static_cast<size_t>(c.taps2));
+    WindowedSincLowPassBand(want1.data(), c.taps1, static_cast<float>(d[0].pass), static_cast<float>(d[0].stop), 0);
+    ASSERT_GE(LowPassRemezDesign(want2.data(), c.taps2, static_cast<float>(d[1].pass), static_cast<float>(d[1].stop),
+                                 0, 500), 0);
+    int32_t n1 = 0, n2 = 0;
+    const auto* kof1 = static_cast<const float*>(e->GetBufferData(0, 500, &n1));
+    const auto* kof2 = static_cast<const float*>(e->GetBufferData(1, 500, &n2));
+    ASSERT_TRUE(kof1 != nullptr && kof2 != nullptr && n1 == 500 && n2 == 500);
+    for (int32_t i = 0; i < 500; ++i) {
+      EXPECT_EQ(kof1[i], i < c.taps1 ? want1[static_cast<size_t>(i)] : 0.0f) << i;
+      EXPECT_EQ(kof2[i], i < c.taps2 ? want2[static_cast<size_t>(i)] : 0.0f) << i;
+    }
+  }
 }
 
 }  // namespace

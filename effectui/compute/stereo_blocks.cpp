@@ -78,31 +78,44 @@ void ApplyStereoSettings(float* block, int32_t frames, const StereoSettings* st,
   const float gl = DbToFactor(st->leftDb), gr = DbToFactor(st->rightDb);
   const float half1 = (1.0f - m) * 0.5f, half2 = (m + 1.0f) * 0.5f;
   const int routing = static_cast<int>(std::lround(st->routing));
-  for (int32_t f = 0; f < frames; ++f) {
-    float l = block[2 * f], r = block[2 * f + 1];
-    if (mode == 0) {
-      const float nl = t * (l + m * r) * v, nr = t * (r + m * l) * u;
-      l = nl;
-      r = nr;
-    } else if (mode == 1) {
+  // Each step a pass of its own over the block, in the order a frame takes
+  // them: the same operations per sample, in loops that vectorise.
+  if (mode == 0) {
+    for (int32_t f = 0; f < frames; ++f) {
+      const float l = block[2 * f], r = block[2 * f + 1];
+      block[2 * f] = t * (l + m * r) * v;
+      block[2 * f + 1] = t * (r + m * l) * u;
+    }
+  } else if (mode == 1) {
+    for (int32_t f = 0; f < frames; ++f) {
+      const float l = block[2 * f], r = block[2 * f + 1];
       const float d = half1 * (l - r), s = (l + r) * half2;
-      l = t * (d + s * v);
-      r = t * (s * u - d);
+      block[2 * f] = t * (d + s * v);
+      block[2 * f + 1] = t * (s * u - d);
     }
-    if (gain) {
-      l *= g;
-      r *= g;
+  }
+  const float fl = (st->invertLeft > 0.5f ? -1.0f : 1.0f), fr = (st->invertRight > 0.5f ? -1.0f : 1.0f);
+  if (gain) {
+    for (int32_t i = 0; i < 2 * frames; ++i) block[i] *= g;
+  }
+  if (sides) {
+    for (int32_t f = 0; f < frames; ++f) {
+      block[2 * f] *= gl;
+      block[2 * f + 1] *= gr;
     }
-    if (sides) {
-      l *= gl;
-      r *= gr;
+  }
+  // A sign change is exact: a multiplication by -1 is the negation.
+  if (fl < 0.0f || fr < 0.0f) {
+    for (int32_t f = 0; f < frames; ++f) {
+      block[2 * f] *= fl;
+      block[2 * f + 1] *= fr;
     }
-    if (st->invertLeft > 0.5f) l = -l;
-    if (st->invertRight > 0.5f) r = -r;
-    if (routing == 1) r = l;
-    else if (routing == 2) l = r;
-    else if (routing == 3) std::swap(l, r);
-    block[2 * f] = l;
-    block[2 * f + 1] = r;
+  }
+  if (routing >= 1 && routing <= 3) {
+    for (int32_t f = 0; f < frames; ++f) {
+      const float l = block[2 * f], r = block[2 * f + 1];
+      block[2 * f] = routing == 1 ? l : r;
+      block[2 * f + 1] = routing == 2 ? r : l;
+    }
   }
 }

@@ -408,7 +408,10 @@ void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
   if (state == kUnitStopped || state == kUnitReset) return;
   PlaybackGlobals& g = Playback();
   const TransportSettings& settings = GetTransportSettings();
-  if (g.playing.load() != 0 && unit->project != nullptr) {
+  // A sample-file stream plays without a project; its buffers are refilled
+  // all the same, or a file longer than the preloaded ring would stop after
+  // the first few buffers.
+  if (g.playing.load() != 0 && (unit->project != nullptr || unit->mode != kUnitModeProject)) {
     if (unit->lead) {
       const uint32_t now = audio::TimeGetTime();
       const int64_t last = g.lastDevicePosition.load();
@@ -419,7 +422,8 @@ void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
       }
       if (last > 120) {
         if (position < last) position = last + unit->framesPerBuffer;
-        const int rate = unit->project->pi_Rate > 0 ? unit->project->pi_Rate : 44100;
+        const int projectRate = unit->project != nullptr ? unit->project->pi_Rate : unit->sampleRate;
+        const int rate = projectRate > 0 ? projectRate : 44100;
         g.clockRate.store(rate);
         g.clockPosition.store(position);
         g.clockMs.store(static_cast<double>(position) * 1000.0 / rate);

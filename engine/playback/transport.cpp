@@ -1,11 +1,13 @@
 #include "engine/playback/transport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "engine/diskcache/disk_cache.h"
@@ -30,6 +32,7 @@
 #include "platform/audio/wave_file.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
+#include "shell/services/periph_cmsync.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -557,6 +560,27 @@ int64_t ArrangementPlayStart(const ProjektInfo* project) {
 
 }  // namespace
 
+int PreloadProjectUnits(ProjektInfo* project, uint32_t flags) {
+  for (int i = 0; i < kOutputUnitCount; ++i) OutputUnits()[i].lead = 0;
+  // One unit per output pair the arrangement uses, on the device of the
+  // same index; the first is the lead unit that keeps the play clock.
+  std::vector<AudioOutUnit*> opened;
+  for (int i = 0; i < kOutputUnitCount && i < GetAudioOutUnitCount(); ++i) {
+    if (!IsOutputPairUsed(project, i, 0)) continue;
+    AudioOutUnit* unit = &OutputUnits()[i];
+    unit->lead = opened.empty() ? 1 : 0;
+    unit->inUse = 1;
+    if (!OpenUnitForProject(unit, project, i, 0, 0, flags)) return 0;
+    if ((flags & 0x1000) != 0) unit->flags |= 0x100;
+    opened.push_back(unit);
+  }
+  if (opened.empty()) return 0;
+  for (AudioOutUnit* unit : opened) {
+    if (!PreloadUnit(unit, -1, flags)) return 0;
+  }
+  return 1;
+}
+
 int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   if (project == nullptr) return 0;
   PlaybackGlobals& g = Playback();
@@ -578,14 +602,20 @@ int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
     }
     g.preload.store(1);
   }
-  g.outputUnitMode.store(0);
-  AudioOutUnit* unit = &OutputUnits()[0];
-  unit->lead = 1;
-  unit->inUse = 1;
-  bool ok = OpenUnitForProject(unit, project, s.outputDevice, 0, 0, flags) != 0;
-  if (ok) {
-    if ((flags & 0x1000) != 0) unit->flags |= 0x100;
-    ok = PreloadUnit(unit, -1, flags) != 0;
+  bool ok;
+  if (project->pi_Kind == kProjektVirtual && GetProjectOutputCount(project) > 1) {
+    g.outputUnitMode.store(1);
+    ok = PreloadProjectUnits(project, flags) != 0;
+  } else {
+    g.outputUnitMode.store(0);
+    AudioOutUnit* unit = &OutputUnits()[0];
+    unit->lead = 1;
+    unit->inUse = 1;
+    ok = OpenUnitForProject(unit, project, s.outputDevice, 0, 0, flags) != 0;
+    if (ok) {
+      if ((flags & 0x1000) != 0) unit->flags |= 0x100;
+      ok = PreloadUnit(unit, -1, flags) != 0;
+    }
   }
   if (!ok) {
     // Nothing plays, so the cache must not keep streaming for it.
@@ -606,6 +636,7 @@ int StartPreLoadedPlay(ProjektInfo* /*project*/, uint32_t /*flags*/) {
     StartAOU(&OutputUnits()[0]);
   }
   g.preload.store(0);
+  SyncSendStart();
   return 1;
 }
 
@@ -636,6 +667,7 @@ int StopPlayback(uint32_t flags) {
       StopProjectUnits(project);
     }
     HaltPlayback(project, flags);
+    SyncSendStop();
     const bool move = (flags & 0x8) != 0 || ((flags & 0x10) != 0 && (GetTransportSettings().flags5 & 0x1) != 0);
     if (project != nullptr && move && stop >= 0 && (flags & 0x20) == 0 &&
         project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
@@ -768,6 +800,15 @@ std::string& LastStreamPath() {
   return path;
 }
 }  // namespace
+
+namespace {
+std::atomic<void (*)()> g_preloadWaitDisplay{nullptr};
+}  // namespace
+
+void SetPreloadWaitDisplay(void (*show)()) { g_preloadWaitDisplay.store(show); }
+void ShowPreloadWait() {
+  if (auto show = g_preloadWaitDisplay.load()) show();
+}
 
 int PlaySampleFile(const char* path) {
   PlaybackGlobals& g = Playback();

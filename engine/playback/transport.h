@@ -54,6 +54,9 @@ void CloseAllAudioOutUnits();
 
 // ---- transport ------------------------------------------------------------------------
 int PreLoadPlay(ProjektInfo* project, double speed, uint32_t flags);
+// An arrangement with several output pairs: one unit per pair it uses,
+// opened on the device of the pair's index and preloaded. 0 at a failure.
+int PreloadProjectUnits(ProjektInfo* project, uint32_t flags);
 int StartPreLoadedPlay(ProjektInfo* project, uint32_t flags);
 // Flags: 0x1 clear the play-start state at the end, 0x2 first; 0x8 move
 // the cursor to the stop position, 0x10 the same with "Flags5" bit 0x1;
@@ -81,6 +84,11 @@ int PlaySampleFile(const char* path);
 [[nodiscard]] int SnapStreamRate(int rate);
 void ClearPositionRecords();
 void ResetRangeForPlay(ProjektInfo* project);
+// The "Pre-load" display ("Data are loaded, waiting for Start..."), shown
+// modally before preloaded units start when the settings ask for it; the
+// window code installs it, without one nothing is shown.
+void SetPreloadWaitDisplay(void (*show)());
+void ShowPreloadWait();
 // Refills the buffers that came back as message 957 (user-interface thread,
 // also while the stops wait).
 void DispatchPlaybackMessages();

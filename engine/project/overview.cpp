@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/failure.h"
 #include "engine/services/project_engine.h"
@@ -108,6 +109,57 @@ FirstLevelBuilder::FirstLevelBuilder(SampleInfo* sample) : sample_(sample) {
   out_ = CreateVPointer(sample->si_Peak, 0, kCursorWrite, sample->si_Peak->si_Width, __FILE__, __LINE__, 0);
 }
 
+FirstLevelBuilder::FirstLevelBuilder(SampleInfo* sample, int64_t start) : sample_(sample), grow_(true) {
+  if (sample == nullptr || sample->si_Peak == nullptr || start < 0) {
+    grow_ = false;
+    return;
+  }
+  channels_ = sample->si_Channels == 2 ? 2 : 1;
+  monoFloat_ = sample->si_Width == 4 && channels_ == 1;
+  const int64_t blockValues = kOverviewBlock * channels_;
+  start_ = start;
+  nextPeak_ = start / blockValues * channels_;
+  inBlock_ = start % blockValues;
+  if (inBlock_ == 0) return;
+  // The start lies inside a block: its peak covers the values already there.
+  Extremes e[2];
+  if (VPointer* in = CreateVPointerAuto(sample, start - inBlock_, 0, __FILE__, __LINE__, 0)) {
+    for (int64_t i = 0; i < inBlock_; ++i) {
+      float v = ReadVPointerSample(in);
+      if (monoFloat_) v = DropTiny(v);
+      e[channels_ == 2 ? (i & 1) : 0].Add(v);
+    }
+    FreeVPointer(in, __FILE__, __LINE__);
+  }
+  for (int c = 0; c < 2; ++c) {
+    hi_[c] = e[c].hi;
+    lo_[c] = e[c].lo;
+  }
+}
+
+void FirstLevelBuilder::Emit(float peak) {
+  if (!grow_) {
+    WriteVPointerSample(out_, peak);
+    return;
+  }
+  pending_[pendingCount_++] = peak;
+  if (pendingCount_ == static_cast<int>(std::size(pending_))) FlushGrown();
+}
+
+void FirstLevelBuilder::FlushGrown() {
+  if (pendingCount_ == 0) return;
+  SampleInfo* peak = sample_->si_Peak;
+  const int64_t end = nextPeak_ + pendingCount_;
+  if (peak->si_Size < end) SetSampleSize(peak, end, 1, 0);
+  // A cursor per flush: the level may have moved its pages while it grew.
+  if (VPointer* out = CreateVPointer(peak, nextPeak_, kCursorWrite, peak->si_Width, __FILE__, __LINE__, 0)) {
+    for (int i = 0; i < pendingCount_; ++i) WriteVPointerSample(out, pending_[i]);
+    FreeVPointer(out, __FILE__, __LINE__);
+  }
+  nextPeak_ = end;
+  pendingCount_ = 0;
+}
+
 FirstLevelBuilder::~FirstLevelBuilder() {
   if (out_ != nullptr) FreeVPointer(out_, __FILE__, __LINE__);
 }
@@ -154,7 +206,7 @@ void ScanValues(const uint8_t* p, int64_t n, int channels, int first, bool monoF
 }  // namespace
 
 void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
-  if (out_ == nullptr) return;
+  if (out_ == nullptr && !grow_) return;
   const int32_t w = sample_->si_Width;
   const int64_t n = bytes / w;
   const int64_t blockValues = kOverviewBlock * channels_;
@@ -175,7 +227,7 @@ void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
     i += take;
     inBlock_ += take;
     if (inBlock_ == blockValues) {
-      for (int c = 0; c < channels_; ++c) WriteVPointerSample(out_, PeakOf(e[c], sample_, monoFloat_));
+      for (int c = 0; c < channels_; ++c) Emit(PeakOf(e[c], sample_, monoFloat_));
       e[0] = e[1] = Extremes{};
       inBlock_ = 0;
     }
@@ -185,18 +237,24 @@ void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
     lo_[c] = e[c].lo;
   }
   added_ += n;
+  if (grow_) FlushGrown();
 }
 
 bool FirstLevelBuilder::Finish() {
-  if (out_ == nullptr) return false;
+  if (out_ == nullptr && !grow_) return false;
   if (inBlock_ > 0) {
     for (int c = 0; c < channels_; ++c) {
       Extremes e;
       e.hi = hi_[c];
       e.lo = lo_[c];
-      WriteVPointerSample(out_, PeakOf(e, sample_, monoFloat_));
+      Emit(PeakOf(e, sample_, monoFloat_));
     }
     inBlock_ = 0;
+  }
+  if (grow_) {
+    FlushGrown();
+    grow_ = false;
+    return WriteAllPagesForSI(nullptr, sample_->si_Peak, 0) == 1 && start_ + added_ == sample_->si_Size;
   }
   FreeVPointer(out_, __FILE__, __LINE__);
   out_ = nullptr;

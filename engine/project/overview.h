@@ -27,6 +27,10 @@ class FirstLevelBuilder {
  public:
   // Nothing is built for a sample without overview or of fewer than 128 values.
   explicit FirstLevelBuilder(SampleInfo* sample);
+  // For a sample that grows while it is built (a recording appending to
+  // it): the values start at `start`, the values of the block that holds
+  // `start` are read back first, and the first level grows with the peaks.
+  FirstLevelBuilder(SampleInfo* sample, int64_t start);
   ~FirstLevelBuilder();
   FirstLevelBuilder(const FirstLevelBuilder&) = delete;
   FirstLevelBuilder& operator=(const FirstLevelBuilder&) = delete;
@@ -34,10 +38,16 @@ class FirstLevelBuilder {
   // The next `bytes` bytes of the sample's values, in memory form.
   void Add(const uint8_t* values, int64_t bytes);
   // Writes the peaks of a last, partial block and writes the level's pages
-  // back; true when every value of the sample went through Add.
+  // back; true when every value of the sample went through Add (from
+  // `start` on for a growing sample).
   bool Finish();
+  // Peaks of the first level made so far (a growing sample).
+  [[nodiscard]] int64_t PeaksDone() const { return nextPeak_; }
 
  private:
+  void Emit(float peak);
+  void FlushGrown();
+
   SampleInfo* sample_;
   VPointer* out_ = nullptr;
   int channels_ = 1;
@@ -46,6 +56,11 @@ class FirstLevelBuilder {
   int64_t inBlock_ = 0;  // values of the block being measured
   float hi_[2] = {0.0f, 0.0f};
   float lo_[2] = {0.0f, 0.0f};
+  bool grow_ = false;
+  int64_t start_ = 0;       // first value of a growing sample's Add
+  int64_t nextPeak_ = 0;    // where the next peak of a growing sample goes
+  float pending_[64] = {};  // peaks waiting to be written (growing sample)
+  int pendingCount_ = 0;
 };
 
 // The second level from the first (count 0: the whole first level).

@@ -49,6 +49,13 @@ void UndoStep(ProjektInfo* p, int text) {
 
 }  // namespace
 
+MarkerListEntry* NewCursorEntry(ProjektInfo* project, int64_t position, const char* name, uint32_t flags) {
+  if (project == nullptr) return nullptr;
+  MarkerListEntry* m = NewNamedMarker(project, position, name);
+  if (m != nullptr) m->ml_Flags |= flags;
+  return m;
+}
+
 std::atomic<uint32_t>& PunchState() {
   static std::atomic<uint32_t> word{0};
   return word;

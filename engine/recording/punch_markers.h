@@ -28,6 +28,10 @@ struct PunchSettings {
 PunchSettings& GetPunchSettings();
 
 MarkerListEntry* FindMarkerByType(ProjektInfo* project, uint32_t mask);
+// A named marker at the position, in order; flags 0x40 marks a recording
+// error ("E1", "E2", ... where the device ran out of buffers).
+inline constexpr uint32_t kMarkerRecordError = 0x40;
+MarkerListEntry* NewCursorEntry(ProjektInfo* project, int64_t position, const char* name, uint32_t flags);
 // which: 1 punch-in, 2 punch-out, 4 punch-in candidate, 8 punch-out
 // candidate; a negative position is chosen automatically.
 MarkerListEntry* SetPunchMarker(ProjektInfo* project, int which, int64_t position);

@@ -194,7 +194,10 @@ void WaveInCallback(audio::WaveIn* /*handle*/, audio::WaveMessage message, void*
   int done = 0;
   for (const audio::WaveHeader& h : unit->deviceHeaders) done += (h.flags & audio::kWhdrDone) != 0 ? 1 : 0;
   if (done > 1) {
-    if (done == kRecordDeviceBuffers) unit->overflowCount.fetch_add(1);
+    if (done == kRecordDeviceBuffers) {
+      unit->overflowCount.fetch_add(1);
+      unit->errorMarkersPending.fetch_add(1);
+    }
     {
       std::lock_guard lock(StatusMutex());
       std::snprintf(g_statusText, sizeof g_statusText, "Record Buf: %d/%d   Err: %d", done, kRecordDeviceBuffers,
@@ -313,6 +316,13 @@ void FreeRecordFillSlots(RecordUnit* unit) {
     unit->slotData[s] = nullptr;
   }
   unit->slotCount = 0;
+}
+
+int IO_RecordSlotsAway(RecordUnit* unit) {
+  std::lock_guard lock(DeviceLock());
+  int away = 0;
+  for (int s = 0; s < unit->slotCount; ++s) away += unit->fillOffset[s] < 0 ? 1 : 0;
+  return away;
 }
 
 void InitRecordFillState() {

@@ -41,6 +41,9 @@ int HandleRecordedBuffer(uintptr_t device, intptr_t header);
 // path sets them up before the device opens. 0 when memory ran out.
 int AllocRecordFillSlots(RecordUnit* unit, int count, int slotBytes);
 void FreeRecordFillSlots(RecordUnit* unit);
+// Slots not with the device layer: full ones on their way to the handler,
+// or held by it.
+[[nodiscard]] int IO_RecordSlotsAway(RecordUnit* unit);
 
 // ---- the record worker ---------------------------------------------------------------------
 int StartRecordWorkerThread();

@@ -1,14 +1,18 @@
 #include "engine/recording/record_take.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/project/objects.h"
+#include "engine/project/overview.h"
 #include "engine/project/projects.h"
+#include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/cd_markers.h"
@@ -35,30 +39,80 @@ int BlockPeak(const uint8_t* data, int bytes) {
   return peak;
 }
 
-RecordTake* gTakes[kRecordUnitCount] = {};
+RecordTake* gTakes[kRecordUnitCount][2] = {};
+
+// The punch state of a slot after a block: 1 before the punch-in, 2 while
+// recording, 4 once punched out.
+int32_t PunchStateOf(const RecordTake& t) {
+  if (t.punchIn >= 0 && t.recordPosition <= t.punchIn) return 1;
+  const int64_t out = t.punchOut >= 0 ? t.punchOut : t.rangeEnd;
+  if (t.punchIn >= 0 && out >= 0 && t.recordPosition >= out) return 4;
+  return 2;
+}
+
+bool Submit(RecordUnit* unit, int slot, RecordTake* take, uint32_t sequence, const uint8_t* data, int bytes) {
+  if (take == nullptr) return true;
+  const bool ok = SubmitRecordedBuffer(*take, sequence, data, bytes) != 0;
+  unit->targets[slot].punchState = PunchStateOf(*take);
+  return ok;
+}
+
+// Where the device ran dry, the recording gets a numbered error marker at
+// the record position (set here: markers are not touched off this thread).
+void SetErrorMarkers(RecordUnit* unit, const RecordTake* take) {
+  for (int n = unit->errorMarkersPending.exchange(0); n > 0; --n) {
+    ProjektInfo* project = unit->arrangement != nullptr ? unit->arrangement : take->target;
+    const int64_t position = (unit->arrangement != nullptr ? unit->recordOrigin : take->startBytes / std::max<int64_t>(
+                                                                                    1, take->channels * take->bytesPerSample)) +
+                             take->recordPosition;
+    char name[32];
+    std::snprintf(name, sizeof name, "E%ld", static_cast<long>(++unit->errorMarkerNumber));
+    NewCursorEntry(project, position, name, kMarkerRecordError);
+  }
+}
 
 void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
   const auto index = static_cast<size_t>(unit - RecordUnits());
-  RecordTake* take = index < kRecordUnitCount ? gTakes[index] : nullptr;
+  RecordTake* left = index < kRecordUnitCount ? gTakes[index][0] : nullptr;
+  RecordTake* right = index < kRecordUnitCount ? gTakes[index][1] : nullptr;
   const int slot = static_cast<int>(h - unit->slotHeaders);
-  if (take != nullptr && slot >= 0 && slot < kRecordFillSlots) {
-    const int bytes = static_cast<int>(h->bytesRecorded);
-    if (take->stopped && bytes < unit->slotBytes && h->data != nullptr) {
-      std::memset(h->data + std::max(bytes, 0), 0, static_cast<size_t>(unit->slotBytes - std::max(bytes, 0)));
+  if ((left != nullptr || right != nullptr) && slot >= 0 && slot < kRecordFillSlots) {
+    const int bytes = std::max(static_cast<int>(h->bytesRecorded), 0);
+    const bool stopped = (left != nullptr && left->stopped) || (right != nullptr && right->stopped);
+    if (stopped && bytes < unit->slotBytes && h->data != nullptr) {
+      std::memset(h->data + bytes, 0, static_cast<size_t>(unit->slotBytes - bytes));
     }
     const uint32_t sequence = unit->slots[slot].sequence;
-    if (RecordState().recording.load() && !SubmitRecordedBuffer(*take, sequence, h->data, bytes)) {
-      RecordState().abortRequest.store(1);
+    bool ok = true;
+    if (RecordState().recording.load() && unit->targetCount == 2) {
+      // One device, two mono files: every frame gives one sample to each.
+      const int width = std::max(unit->bits / 8, 1);
+      const int frames = bytes / (2 * width);
+      std::vector<uint8_t> l(static_cast<size_t>(frames * width)), r(l.size());
+      for (int f = 0; f < frames; ++f) {
+        std::memcpy(&l[static_cast<size_t>(f * width)], h->data + f * 2 * width, static_cast<size_t>(width));
+        std::memcpy(&r[static_cast<size_t>(f * width)], h->data + f * 2 * width + width, static_cast<size_t>(width));
+      }
+      ok = Submit(unit, 0, left, sequence, l.data(), static_cast<int>(l.size())) &&
+           Submit(unit, 1, right, sequence, r.data(), static_cast<int>(r.size()));
+    } else if (RecordState().recording.load()) {
+      ok = Submit(unit, 0, left, sequence, h->data, bytes);
     }
+    if (!ok) RecordState().abortRequest.store(1);
+    SetErrorMarkers(unit, left != nullptr ? left : right);
   }
   (void)IO_ReturnRecordBuffer(unit, h);
 }
 
 }  // namespace
 
-void SetUnitTake(RecordUnit* unit, RecordTake* take) {
+void SetUnitTake(RecordUnit* unit, RecordTake* take) { SetUnitTakes(unit, take, nullptr); }
+
+void SetUnitTakes(RecordUnit* unit, RecordTake* left, RecordTake* right) {
   const auto index = static_cast<size_t>(unit - RecordUnits());
-  if (index < kRecordUnitCount) gTakes[index] = take;
+  if (index >= kRecordUnitCount) return;
+  gTakes[index][0] = left;
+  gTakes[index][1] = right;
 }
 
 void InstallRecordTakeHandler() { SetRecordedBufferHandler(&HandleTakeBuffer); }
@@ -74,6 +128,9 @@ void BeginTake(RecordTake& take, RecordUnit* unit, ProjektInfo* target, int buff
     take.bytesPerSample = take.sample->si_Width;
     take.rate = take.sample->si_Rate > 0 ? take.sample->si_Rate : 44100;
     take.startBytes = take.writePosition = take.sample->si_Size * take.sample->si_Width;
+    if ((take.sample->si_Flags & kSiDisk) && take.sample->si_Peak != nullptr) {
+      take.overview = std::make_shared<FirstLevelBuilder>(take.sample, take.sample->si_Size);
+    }
   }
 }
 
@@ -127,6 +184,7 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
     return 0;
   }
   take.writePosition += n;
+  if (take.overview) take.overview->Add(from, n);
   if (take.autoStop && take.bytesPerSample == 2) {
     const int peak = BlockPeak(from, static_cast<int>(n));
     if (take.silence < 0) {
@@ -144,13 +202,18 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
 }
 
 PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name, const TakeCdOptions& cd) {
+                          const std::string& name, const TakeCdOptions& cd, bool undoStep) {
   FlushRecordWriteBehind();
   if (take.sample == nullptr || take.target == nullptr) return nullptr;
   const int64_t recorded = take.writePosition - take.startBytes;
   if (!keep || recorded <= 0) {
-    // Discarded: the target keeps its length; the header says so again.
+    // Discarded: the target keeps its length; the header says so again,
+    // and its overview loses what the take added.
     UpdateSampleFileHeader(take.sample, take.target, take.startBytes);
+    if (take.overview && take.sample->si_Peak != nullptr) {
+      SetSampleSize(take.sample->si_Peak, take.sample->si_Size / kOverviewBlock, 0, 0);
+    }
+    take.overview.reset();
     return nullptr;
   }
   const int64_t values = take.writePosition / take.sample->si_Width;
@@ -158,7 +221,13 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
   take.target->pi_Length = values / take.channels;
   MarkBlocksReadable(take.sample, take.startBytes / take.sample->si_Width, values);
   UpdateSampleFileHeader(take.sample, take.target, -1);
-  ScheduleOverviewUpdate(take.target, take.sample);
+  // The first level grew with the blocks; only the second is made here.
+  if (take.overview && take.overview->Finish()) {
+    BuildUpperPeakLevel(take.sample, 0, 0, 0);
+  } else {
+    ScheduleOverviewUpdate(take.target, take.sample);
+  }
+  take.overview.reset();
   if (arrangement == nullptr) return nullptr;
   SampleInfo* t = GetTrack(arrangement, track);
   if (t == nullptr) return nullptr;
@@ -186,7 +255,7 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
       AddCdMarker(arrangement, objectStart, 0, name.c_str());
     }
   }
-  CreateUndoProjekt(arrangement, kTextRecording, 0, 0, 0);
+  if (undoStep) CreateUndoProjekt(arrangement, kTextRecording, 0, 0, 0);
   return o;
 }
 

@@ -6,6 +6,7 @@
 // take as an object with the undo step "Recording". User-interface thread.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct ProjektInfo;
 struct SampleInfo;
 struct PlayListEntry;
 struct RecordUnit;
+class FirstLevelBuilder;
 
 inline constexpr int64_t kRecordFileLimit = 0x78000000;  // data bytes of one record file
 inline constexpr int kTextRecording = 563;
@@ -40,6 +42,8 @@ struct RecordTake {
   bool stopped = false;             // the unit was stopped: short buffers are padded
   int bufferBytes = 0;
   std::string stopReason;
+  // The target's overview grows with every block written (disk targets).
+  std::shared_ptr<FirstLevelBuilder> overview;
 };
 
 // Starts a take into the target's first sample after its existing data.
@@ -61,13 +65,16 @@ struct TakeCdOptions {
   bool wizardMarkers = false;
 };
 PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name, const TakeCdOptions& cd = {});
+                          const std::string& name, const TakeCdOptions& cd = {}, bool undoStep = true);
 
 // The handler of recorded buffers (message 960): the take of the buffer's
 // unit gets it in recording order, then the buffer goes back to the device.
 // A stopped unit's short buffer is zero-filled behind its data, an empty
 // one dropped. A failed write asks for the recording to end.
 void SetUnitTake(RecordUnit* unit, RecordTake* take);
+// A stereo device split into two mono targets: the left channel goes to
+// `left`, the right to `right` (either may be null).
+void SetUnitTakes(RecordUnit* unit, RecordTake* left, RecordTake* right);
 void InstallRecordTakeHandler();
 
 }  // namespace rx

@@ -11,6 +11,8 @@
 
 namespace rx {
 
+struct ProjektInfo;
+
 inline constexpr int kRecordUnitCount = 128;
 inline constexpr int kRecordDeviceBuffers = 6;
 inline constexpr int kRecordFillSlots = 10;
@@ -20,10 +22,25 @@ inline constexpr int64_t kOverflowFreeLimit = 0x800000;   // 8 MB: below it node
 inline constexpr int64_t kOverflowHardLimit = 0x4000000;  // 64 MB
 
 // Record unit states and flags.
+inline constexpr int32_t kRecordUnitOpen = 0x100;
+inline constexpr int32_t kRecordUnitPreloaded = 0x200;
 inline constexpr int32_t kRecordUnitStarted = 0x300;
+inline constexpr int32_t kRecordUnitStopped = 0x400;
+inline constexpr uint32_t kRecordUnitPrepared = 0x2;
 inline constexpr uint32_t kRecordUnitStopping = 0x10;
 inline constexpr uint32_t kRecordUnitResetting = 0x20;
 inline constexpr uint32_t kRecordUnitForceStart = 0x800;
+inline constexpr uint32_t kRecordUnitReopen = 0x1000;  // may be opened while open
+
+// One of a unit's two targets: slot 0 takes a left, stereo or mono input,
+// slot 1 the right channel of a stereo device split into two files.
+struct RecordTarget {
+  int32_t used = 0;
+  int32_t track = -1;              // index of the owning track
+  char name[260] = {};             // record file name
+  ProjektInfo* project = nullptr;  // the wave project recorded into
+  int32_t punchState = 0;          // 1 after the open, 2 recording, 4 punched out
+};
 
 // A fill slot's record: its place in the recording order.
 struct RecordSlot {
@@ -67,6 +84,23 @@ struct RecordUnit {
   int32_t nodeCount = 0;
   uint32_t sequenceCounter = 0;
   std::atomic<int32_t> overflowCount{0};
+  // Times the device ran out of buffers since the last error marker was set
+  // (the callback counts; the user-interface thread sets "E%ld" markers).
+  std::atomic<int32_t> errorMarkersPending{0};
+  int32_t errorMarkerNumber = 0;
+  // What the transport opened the unit for (user-interface thread).
+  int32_t rate = 44100;
+  int32_t bits = 16;
+  int32_t channels = 2;
+  int32_t targetCount = 1;  // 2: a stereo device split into two mono targets
+  uint32_t modeFlags = 0;   // project type flags of the targets
+  int32_t bufferCount = 0;
+  int32_t blockBytes = 0;
+  RecordTarget targets[2];
+  ProjektInfo* arrangement = nullptr;  // receives the takes as objects
+  int64_t recordStart = 0;             // project position where the recording begins
+  int64_t recordOrigin = 0;            // project position of record position 0 (the cursor)
+  int64_t punchInPosition = -1;
 };
 
 RecordUnit* RecordUnits();
@@ -79,6 +113,20 @@ struct RecordStateWords {
   std::atomic<int32_t> overload{0};
   std::atomic<int32_t> diskFull{0};
   std::atomic<int32_t> writeError{0};
+  // The transport's words: written on the user-interface thread, read by
+  // the record worker, the device callbacks and the timer.
+  std::atomic<int32_t> monitorDevicesOpen{0};
+  std::atomic<int32_t> monitorSwitching{0};  // an open or close of monitoring runs
+  std::atomic<int32_t> levelMonitorOn{0};    // inputs run without recording
+  std::atomic<int32_t> monitorState{0};      // 21 after a failed monitoring open
+  std::atomic<int32_t> monitorFailedDevice{-1};
+  std::atomic<uint32_t> monitorOpenTime{0};
+  std::atomic<int32_t> recordWindowOpen{0};
+  std::atomic<int32_t> keepTrackDialogOpen{0};  // a stop is refused meanwhile
+  std::atomic<int32_t> armedTrackCount{0};
+  std::atomic<uint32_t> recordStartTick{0};
+  std::atomic<int32_t> recordPaused{0};
+  std::atomic<int32_t> startCounter{0};
 };
 RecordStateWords& RecordState();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
+#include "shell/services/periph_cmsync.h"
 #include "platform/audio/wave_file.h"
 
 namespace rx {
@@ -162,6 +164,39 @@ TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
   }
   EXPECT_EQ(Playback().endOfRange.load(), 1);
   StopPlayback(0x3);
+}
+
+// An arrangement routed to two output pairs plays through one unit per
+// pair, each on the device of its index; the first keeps the clock.
+TEST_F(Transport, AnArrangementWithTwoOutputsPlaysThroughAUnitPerOutput) {
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock_;
+  audio::SetWaveDevices({{audio::MakeNullOutput(o), audio::MakeNullOutput(o)}, {audio::MakeNullInput(o)}});
+  SysBase->sb_WaveOutDevices = 2;
+  ProjektInfo* a = Arrangement("two", 1, 44100, 200000);
+  SetProjectOutputCount(a, 2);
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  EXPECT_EQ(Playback().outputUnitMode.load(), 1);
+  const AudioOutUnit& u0 = OutputUnits()[0];
+  const AudioOutUnit& u1 = OutputUnits()[1];
+  EXPECT_EQ(u0.state.load(), kUnitPreloaded);
+  EXPECT_EQ(u1.state.load(), kUnitPreloaded);
+  EXPECT_EQ(u0.lead, 1);
+  EXPECT_EQ(u1.lead, 0);
+  EXPECT_EQ(u1.deviceSlot, 1);
+  StartPreLoadedPlay(a, 0);
+  EXPECT_EQ(u0.state.load(), kUnitStarted);
+  EXPECT_EQ(u1.state.load(), kUnitStarted);
+  for (int i = 0; i < 3; ++i) {
+    clock_->Advance(4096);
+    WaitPlaybackIdle(2000);
+  }
+  EXPECT_GT(u1.renderedTotal, u1.framesPerBuffer * u1.bufferCount) << "the second unit is refilled too";
+  StopPlayback(0x3);
+  EXPECT_NE(u0.state.load(), kUnitStarted);
+  EXPECT_NE(u1.state.load(), kUnitStarted);
 }
 
 // An arrangement of a disk wave streams through the disk cache from the
@@ -407,6 +442,93 @@ TEST_F(Transport, EveryBufferInFlightFitsTheQueue) {
   EXPECT_EQ(u.queued.load(), -static_cast<int>(headers.size()));
   u.queued = 0;
   u.state = kUnitClosed;
+}
+
+// The peer programs hear the transport start and stop; nothing while sync
+// is off, and a stop suppressed once is swallowed.
+TEST_F(Transport, PeersHearTheTransportStartAndStop) {
+  std::vector<int> heard;
+  const int peer = RegisterCmSyncPeer(1, false, [&](int code, const std::string&) {
+    heard.push_back(code);
+    return true;
+  });
+  ASSERT_NE(peer, 0);
+  ProjektInfo* p = Project();
+  struct Case {
+    bool enabled, suppressStop;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {true, false, {kCmSyncStart, kCmSyncStop}},
+      {true, true, {kCmSyncStart}},
+      {false, false, {}},
+  };
+  for (const Case& c : cases) {
+    heard.clear();
+    SetCmSyncEnabled(c.enabled);
+    if (c.suppressStop) SuppressNextSyncStop();
+    ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+    StartPreLoadedPlay(p, 0);
+    StopPlayback(0x3);
+    EXPECT_EQ(heard, c.want) << c.enabled << c.suppressStop;
+  }
+  SetCmSyncEnabled(true);
+  UnregisterCmSyncPeer(peer);
+}
+
+// A file far longer than the preloaded ring: every buffer the device hands
+// back (message 957) is refilled, so the whole file reaches the device in
+// order and the device never runs dry.
+TEST_F(Transport, ALongSampleFilePlaysToItsEndWithoutRunningDry) {
+  constexpr int kFrames = 20 * 8192 + 1000;
+  std::vector<uint8_t> data(static_cast<size_t>(kFrames) * 4);
+  for (int f = 0; f < kFrames; ++f) {
+    for (int c = 0; c < 2; ++c) {
+      const auto v = static_cast<int16_t>((f * 3 + c * 7) % 20011 - 10000);
+      std::memcpy(&data[static_cast<size_t>(f * 4 + c * 2)], &v, 2);
+    }
+  }
+  std::vector<uint8_t> file = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44100, 16), static_cast<uint32_t>(data.size()));
+  file.insert(file.end(), data.begin(), data.end());
+  char in[] = "/tmp/rx-longstream-XXXXXX";
+  char out[] = "/tmp/rx-longstream-out-XXXXXX";
+  const int fd = mkstemp(in);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+  const int ofd = mkstemp(out);
+  ASSERT_GE(ofd, 0);
+  close(ofd);
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock_;
+  audio::SetWaveDevices({{audio::MakeFileOutput(out, o)}, {audio::MakeNullInput(o)}});
+
+  ASSERT_EQ(PlaySampleFile(in), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  for (int i = 0; i < 40 && Playback().playing.load() != 0; ++i) {
+    clock_->Advance(8192);
+    DispatchPlaybackMessages();  // the main frame's handler of 957
+  }
+  EXPECT_EQ(Playback().playing.load(), 0) << "the stream ended";
+  EXPECT_EQ(u.streamBytesLeft, 0);
+  EXPECT_EQ(u.errorCount, 0) << "the device never ran dry";
+  for (int i = 0; i < 4; ++i) {
+    clock_->Advance(8192);
+    DispatchPlaybackMessages();
+  }
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+  std::ifstream played(out, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(played)), {});
+  audio::WaveFileLayout layout;
+  ASSERT_TRUE(audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout));
+  ASSERT_GE(layout.dataBytes, data.size());
+  // After the 3 ms start fade (132 frames) the file's bytes as they are.
+  EXPECT_EQ(std::memcmp(bytes.data() + layout.dataOffset + 528, data.data() + 528, data.size() - 528), 0);
+  std::remove(in);
+  std::remove(out);
 }
 
 TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/objects.h"
+#include "engine/project/overview.h"
+#include "engine/storage/cursor.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_take.h"
 #include "engine/recording/record_units.h"
@@ -232,6 +235,41 @@ TEST_F(TakeTest, PunchWritesOnlyTheFramesBetweenItsPoints) {
     std::filesystem::remove(folder_ + "Take01.wav");
     target_ = nullptr;
   }
+}
+
+// The target's first overview level grows with every block written, from
+// where the target's data ended (inside a block of 128 frames here), and
+// ends up as a build over the finished file would make it.
+TEST_F(TakeTest, TheOverviewGrowsWithTheBlocksFromTheEndOfTheExistingData) {
+  ProjektInfo* target = Target();
+  SampleInfo* sample = ListFirstAs<SampleInfo>(&target->pi_Samples);
+  ASSERT_NE(sample->si_Peak, nullptr);
+  const std::vector<uint8_t> data = StereoFrames(0, 30000);
+  auto peaks = [&] {
+    std::vector<float> v;
+    VPointer* in = CreateVPointerAuto(sample->si_Peak, 0, 0, __FILE__, __LINE__, 0);
+    for (int64_t i = 0; in != nullptr && i < sample->si_Peak->si_Size; ++i) v.push_back(ReadVPointerSample(in));
+    if (in != nullptr) FreeVPointer(in, __FILE__, __LINE__);
+    return v;
+  };
+  // Two takes: the second starts 1000 frames into a block of the first.
+  const int64_t firstFrames = 10000 + 1000 % 128;
+  for (const auto& [from, frames] : {std::pair<int64_t, int64_t>{0, firstFrames}, {firstFrames, 30000 - firstFrames}}) {
+    RecordTake take;
+    BeginTake(take, &unit_, target, 16000);
+    for (int64_t f = 0; f < frames; f += 4000) {
+      const int64_t n = std::min<int64_t>(4000, frames - f);
+      ASSERT_EQ(WriteRecordedBlock(take, data.data() + (from + f) * 4, static_cast<int>(n * 4)), 1);
+      EXPECT_GE(sample->si_Peak->si_Size, (from + f + n) / 128 * 2) << "the level grows while recording";
+    }
+    FinishTake(take, true, nullptr, 0, 0, "");
+  }
+  ASSERT_EQ(sample->si_Size, 60000);
+  const std::vector<float> grown = peaks();
+  ASSERT_EQ(grown.size(), static_cast<size_t>((60000 + 255) / 256 * 2));
+  ASSERT_EQ(BuildPeakSample(sample, 0, sample->si_Size, 0, nullptr, 0), 1);
+  EXPECT_EQ(grown, peaks());
+  EXPECT_GT(*std::max_element(grown.begin(), grown.end()), 0.0f);
 }
 
 TEST_F(TakeTest, PauseDoesNotAdvance) {

@@ -39,6 +39,88 @@ inline float Dot(const float* a, const float* b, int n) {
   return r;
 }
 
+// The end of Dot2 from tap k on: the four-tap steps into the first
+// accumulators, the sums in Dot's order, the last taps one by one.
+inline void FinishDot2(const float* a, const float* b, int n, int k, v4 s0, v4 s1, v4 s2, v4 s3, v4 t0, v4 t1,
+                       v4 t2, v4 t3, float* out0, float* out1) {
+  for (; k + 4 <= n; k += 4) {
+    const v4 a0 = Load(a + k);
+    s0 += a0 * Load(b + k);
+    t0 += a0 * Load(b + k + 1);
+  }
+  const v4 s = (s0 + s1) + (s2 + s3), t = (t0 + t1) + (t2 + t3);
+  float r0 = (s[0] + s[1]) + (s[2] + s[3]), r1 = (t[0] + t[1]) + (t[2] + t[3]);
+  for (; k < n; ++k) {
+    r0 += a[k] * b[k];
+    r1 += a[k] * b[k + 1];
+  }
+  *out0 = r0;
+  *out1 = r1;
+}
+
+// Dot for two neighbouring outputs, b and b + 1, at once: each tap vector
+// is loaded once for both. Every sum is formed exactly as Dot forms it, so
+// the results are Dot's, bit for bit.
+inline void Dot2(const float* a, const float* b, int n, float* out0, float* out1) {
+  v4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+  v4 t0 = s0, t1 = s0, t2 = s0, t3 = s0;
+  int k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const v4 a0 = Load(a + k), a1 = Load(a + k + 4), a2 = Load(a + k + 8), a3 = Load(a + k + 12);
+    s0 += a0 * Load(b + k);
+    s1 += a1 * Load(b + k + 4);
+    s2 += a2 * Load(b + k + 8);
+    s3 += a3 * Load(b + k + 12);
+    t0 += a0 * Load(b + k + 1);
+    t1 += a1 * Load(b + k + 5);
+    t2 += a2 * Load(b + k + 9);
+    t3 += a3 * Load(b + k + 13);
+  }
+  FinishDot2(a, b, n, k, s0, s1, s2, s3, t0, t1, t2, t3, out0, out1);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Dot2 in eight lanes where the processor has them: lanes 0-3 of the first
+// accumulator are Dot2's s0, lanes 4-7 its s1, and so on, so that every
+// sum is still formed exactly as Dot forms it (no fused multiply-add: the
+// target adds none).
+using v8 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) inline v8 Load8(const float* p) {
+  v8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+__attribute__((target("avx2"))) void Dot2Wide(const float* a, const float* b, int n, float* out0, float* out1) {
+  v8 s01 = {0, 0, 0, 0, 0, 0, 0, 0}, s23 = s01, t01 = s01, t23 = s01;
+  int k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const v8 a01 = Load8(a + k), a23 = Load8(a + k + 8);
+    s01 += a01 * Load8(b + k);
+    s23 += a23 * Load8(b + k + 8);
+    t01 += a01 * Load8(b + k + 1);
+    t23 += a23 * Load8(b + k + 9);
+  }
+  float lanes[4][8];
+  std::memcpy(lanes[0], &s01, sizeof s01);
+  std::memcpy(lanes[1], &s23, sizeof s23);
+  std::memcpy(lanes[2], &t01, sizeof t01);
+  std::memcpy(lanes[3], &t23, sizeof t23);
+  FinishDot2(a, b, n, k, Load(lanes[0]), Load(lanes[0] + 4), Load(lanes[1]), Load(lanes[1] + 4), Load(lanes[2]),
+             Load(lanes[2] + 4), Load(lanes[3]), Load(lanes[3] + 4), out0, out1);
+}
+
+bool HasWideLanes() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+const bool g_wide = HasWideLanes();
+#else
+constexpr bool g_wide = false;
+inline void Dot2Wide(const float* a, const float* b, int n, float* out0, float* out1) { Dot2(a, b, n, out0, out1); }
+#endif
+
 }  // namespace
 
 struct FIRState {
@@ -88,7 +170,13 @@ int FIRFilter(FIRState* s, const float* source, float* destination, int length) 
   while (length > 0) {
     const int n = std::min(length, s->chunk);
     std::memcpy(s->history + past, source, sizeof(float) * static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) destination[i] = Dot(s->reversed, s->history + i, t);
+    int i = 0;
+    if (g_wide && t >= 16) {  // shorter filters never reach the wide steps
+      for (; i + 2 <= n; i += 2) Dot2Wide(s->reversed, s->history + i, t, destination + i, destination + i + 1);
+    } else {
+      for (; i + 2 <= n; i += 2) Dot2(s->reversed, s->history + i, t, destination + i, destination + i + 1);
+    }
+    for (; i < n; ++i) destination[i] = Dot(s->reversed, s->history + i, t);
     std::memmove(s->history, s->history + n, sizeof(float) * static_cast<size_t>(past));
     source += n;
     destination += n;

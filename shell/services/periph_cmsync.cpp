@@ -89,6 +89,19 @@ bool IsCmSyncEnabled() { return g_enabled.load(); }
 void NotifyPeersEditClosed(const std::string& path) { SendToAll(kCmSyncEditClosed, WithHeaderExtension(path)); }
 void NotifyPeersFileSaved(const std::string& path) { SendToAll(kCmSyncFileSaved, WithHeaderExtension(path)); }
 
+namespace {
+std::atomic<bool> g_stopSuppressed{false};
+}  // namespace
+
+void SyncSendStart() { SendToAll(kCmSyncStart, std::string()); }
+
+void SyncSendStop() {
+  if (g_stopSuppressed.exchange(false)) return;
+  SendToAll(kCmSyncStop, std::string());
+}
+
+void SuppressNextSyncStop() { g_stopSuppressed.store(true); }
+
 void InstallCmSyncShellHook() {
   GetShellHooks().notifyPeersEditClosed = [](const char* path) {
     if (path != nullptr) NotifyPeersEditClosed(path);

@@ -19,6 +19,8 @@ inline constexpr const char* kCmSyncMessageName = "CmSyncMessage";
 inline constexpr int kCmSyncMaxPeers = 10;
 
 // Codes.
+inline constexpr int kCmSyncStart = 102;      // the transport started
+inline constexpr int kCmSyncStop = 103;       // the transport stopped
 inline constexpr int kCmSyncEditClosed = 302;   // text: a project header path
 inline constexpr int kCmSyncFileSaved = 304;    // text: a project header path
 inline constexpr int kCmSyncAreYouBurner = 503; // sent: are you the burning program and ready?
@@ -54,6 +56,13 @@ bool IsCmSyncEnabled();
 void NotifyPeersEditClosed(const std::string& path);
 // Tells every peer that a file was saved (code 304, path with ".HDP").
 void NotifyPeersFileSaved(const std::string& path);
+// The transport tells every peer that play (or a recording) started or
+// stopped; nothing while sync is off. A stop suppressed once (a start that
+// came from a peer, which stops itself) is swallowed.
+void SyncSendStart();
+void SyncSendStop();
+void SuppressNextSyncStop();
+
 // Lets the project model tell the peers when an edit of a file closes
 // (the shell hook notifyPeersEditClosed); called once at start-up.
 void InstallCmSyncShellHook();

@@ -1,0 +1,38 @@
+#pragma once
+// Opening, preloading, starting, stopping and closing a record unit: the
+// steps the transport start, input monitoring and the record window take
+// with each input. User-interface thread.
+#include <cstdint>
+
+namespace rx {
+
+struct RecordUnit;
+
+// Opens the unit's device at rate, bits and the targets' mode flags (0x80
+// stereo) and makes its fill slots of `frames` each (at most 9). 1 / 0;
+// with showErrors the user sees why the device refused.
+int OpenAIU(RecordUnit* unit, int rate, int bits, uint32_t modeFlags, int targetCount, int device, uintptr_t window,
+            int frames, int count, bool showErrors);
+// Hands every fill slot to the device layer (mode 1 monitoring, 2 recording).
+int PreloadAIU(RecordUnit* unit, int mode);
+int StartAIU(RecordUnit* unit, int recordOnly);
+// Stops and resets the device; the partly filled slot reaches the handler.
+void StopAIU(RecordUnit* unit);
+// Waits for the slots still away, closes the device and frees the slots.
+int CloseAIU(RecordUnit* unit);
+// No unit has a slot away at the user-interface thread or the device.
+[[nodiscard]] bool AllInputBuffersReturned();
+[[nodiscard]] bool AnyInputDeviceOpen();
+// What a close runs while it waits for the slots the main frame still has
+// to write away (the shell's message pump; tests pump their own queue).
+void SetRecordMessagePump(void (*pump)());
+// One round of that pump and a millisecond's rest.
+void DispatchRecordMessages();
+
+// The texts of the unit operations.
+inline constexpr int kTextCannotRecordFormat = 21333;
+inline constexpr int kTextCannotOpenForRecording = 21231;
+inline constexpr int kTextCannotCloseRecordDevice = 21360;
+inline constexpr int kTextAddBufferFailed = 21386;
+
+}  // namespace rx
