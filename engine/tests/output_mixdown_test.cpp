@@ -553,7 +553,8 @@ TEST_F(MixdownTest, AMultichannelExportOfTheFloatEngineKeepsTwentyFourBits) {
   for (const std::string& file : r.files) {
     const WavFile w = ReadWav(file);
     ASSERT_EQ(w.layout.format.bitsPerSample, 24) << file;
-    const auto* p = reinterpret_cast<const uint8_t*>(w.Data().data()) + 3 * 5000;
+    const std::string data = w.Data();
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data()) + 3 * 5000;
     const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0] << 8 | p[1] << 16 | p[2] << 24)) >> 8;
     // 0.3 of full scale is 2516582.4 in 24 bits; through 16 bits it would be a multiple of 256.
     EXPECT_NEAR(v, 2516582, 2) << file;
