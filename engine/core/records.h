@@ -161,7 +161,7 @@ struct PlayListEntry {
   uint32_t ple_Colour1;           // 0 at creation
   uint32_t ple_Colour;            // 0xFFFFFF at creation
   uint32_t ple_Flags;
-  uint32_t ple_Flags1;
+  uint32_t ple_Flags1;            // switch word: 0x2 separate gains, 0x100 effects off, 0x400 EQ on, 0x2000000 remix
   uint32_t ple_Flags2;            // 0x40 tempo change, 0x100000 pitch change, stretch-mode bits
   int32_t ple_FadeIn;             // fade lengths in samples
   int32_t ple_FadeOut;
@@ -184,7 +184,7 @@ struct PlayListEntry {
   int64_t ple_OrigSourceStart;    // region in the unstretched source
   int64_t ple_OrigSourceEnd;
   void* ple_FilterGraph;          // plug-in filter graph
-  uint32_t ple_State;             // 8 at creation
+  uint32_t ple_State;             // 8 at creation; the mix's state bits (muted 0x100/0x4000, rung out 0x200, ...)
   void* ple_Fade;                 // fade record (memory type 1)
   void* ple_Aux;                  // auxiliary record (memory type 1)
   ListHeader ple_Envelopes;       // RubberBand records with points

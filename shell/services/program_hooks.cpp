@@ -8,6 +8,7 @@
 #include "effectui/services/meter_bars.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/import/hdpload.h"
+#include "engine/output/mixdown.h"
 #include "engine/output/multichannel_export.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
@@ -27,6 +28,7 @@ bool StartEngine(const std::string& programIni) {
   // restorix always takes part in the sync messages with its sibling programs.
   SetRuntimeFlag(kRuntimeSyncMessages, true);
   ReadTransportSettings(programIni);
+  ReadMixdownSettings(programIni);
   // The cache sizes start from the installed memory; the ini has the last word.
   InitCacheMemoryDefaults();
   ReadCacheMemorySettings(programIni);
