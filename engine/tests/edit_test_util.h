@@ -19,6 +19,9 @@ class EditTest : public projecttest::ProjectTest {
     ProjectTest::SetUp();
     GetWaveUndoSettings() = WaveUndoSettings{};
     InstallWaveRangeUndo();
+    // The commands raise the run flag before their kernels run; tests that
+    // call a kernel directly must not inherit a stop from an earlier test.
+    ProcessRunFlag.store(1);
   }
   void TearDown() override {
     ProjectTest::TearDown();
