@@ -83,7 +83,11 @@ TEST_F(RecordStateTest, FrameBytesFollowTheArmedTracks) {
     EXPECT_EQ(ram, c.ram);
     EXPECT_EQ(frame, c.frame);
   }
-  EXPECT_EQ(GetFreeRecordFrames(a, "/nonexistent-drive-folder/x"), GetFreeRecordFrames(a, "/"));
+  // A missing folder falls back to the root's file system. Other programs
+  // write to that disk between the two readings, so allow for 64 MiB.
+  const double missing = static_cast<double>(GetFreeRecordFrames(a, "/nonexistent-drive-folder/x"));
+  const double root = static_cast<double>(GetFreeRecordFrames(a, "/"));
+  EXPECT_NEAR(missing, root, 64.0 * 1024 * 1024 / 6);
 }
 
 TEST_F(RecordStateTest, AnArrangementWithoutAFirstUnitHasNoRecordUnit) {
