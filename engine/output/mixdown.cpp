@@ -593,6 +593,9 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   if (target != nullptr) path = GetProjektFileName(target);
   if (exporter != nullptr && !path.empty()) path = WithExtension(path, AudioKindExtension(kind));
   const bool multichannel = channelMode == 4 || (options & kBounceMultichannel) != 0;
+  // A given name that an open project (the source itself, too) reads from
+  // would be renamed over under it: the name is asked for instead.
+  if (target == nullptr && !multichannel && !path.empty() && IsNameUsedByOpenProject(path)) path.clear();
   bool keepExisting = false;
   // 7. The free-space check: another place, or the end.
   const int64_t bytes = r.frames * channels * ((format.bits + 7) / 8);

@@ -20,6 +20,7 @@
 #include "engine/playback/transport.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/periph_mixdown.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/projectpaths.h"
@@ -29,6 +30,7 @@
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -851,6 +853,113 @@ TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
   ASSERT_EQ(MixRangeIntoWaveProject(a, w, 15000), 1);
   EXPECT_EQ(w->pi_Length, 23000);
   EXPECT_EQ(at(22999, 1), 8192);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A given name is renamed over at the end: an open project reading that
+// file (the source itself, too) would lose it under its feet.
+TEST_F(MixdownTest, AGivenNameOfAnOpenProjectIsAskedForAgain) {
+  ProjektInfo* a = Arr(30000, 20000);
+  ProjektInfo* open = Bounce(a, Path("open.wav"), 1);
+  ASSERT_NE(open, nullptr);
+  std::string before;
+  ASSERT_TRUE(platform::ReadWholeFile(Path("open.wav"), before));
+  const auto dialogs = [this] {
+    int n = 0;
+    for (const auto& q : bridge_->bridge.Questions()) n += q.kind == platform::ScriptedUserBridge::Asked::kFileDialog;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    ProjektInfo* source;
+    std::vector<std::string> answer;  // the file dialog's
+    bool made;
+  };
+  const Case cases[] = {
+      {"another project's file, dialog cancelled", a, {}, false},
+      {"the source's own file, another name chosen", open, {Path("copy.wav")}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer(c.answer);
+    a->pi_RangeInfo.ri_Left = 0;
+    a->pi_RangeInfo.ri_Right = 1000;
+    ProjektInfo* result = Bounce(c.source, Path("open.wav"), 0, 1);
+    EXPECT_EQ(result != nullptr, c.made);
+    EXPECT_EQ(dialogs(), 1);
+    std::string after;
+    ASSERT_TRUE(platform::ReadWholeFile(Path("open.wav"), after));
+    EXPECT_TRUE(after == before);
+    if (result != nullptr) {
+      EXPECT_EQ(GetProjektFileName(result), Path("copy.wav"));
+      CloseProjekt(result, 0);
+    }
+  }
+}
+
+// A disk that fills up (or fails its flush) mid-render: no half file under
+// the name, an old file there as it was, no work file left, and the callers
+// told.
+TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
+  ProjektInfo* a = Arr(300000, 300000);  // 1.2 MB: one large write, the rest and the header at the end
+  struct Case {
+    const char* what;
+    int passing;  // writes that pass before the disk is full; -1: the flush to disk fails
+    bool existing;
+  };
+  const Case cases[] = {
+      {"full at the first block, new name", 0, false},
+      {"full at the first block, an old file", 0, true},
+      {"full at the last block", 1, true},
+      {"full at the header", 2, true},
+      {"the flush to disk fails", -1, true},
+  };
+  const std::string name = Path("full.wav");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    if (c.existing) {
+      ASSERT_EQ(platform::WriteFileAtomically(name, "old"), platform::FileResult::kOk);
+    }
+    const int projects = SysBase->sb_ProjektCount;
+    ProjektInfo* result = nullptr;
+    bool periphery = true;
+    for (int caller = 0; caller < 2; ++caller) {
+      if (c.passing >= 0) {
+        platform::ArmWriteFault(c.passing);
+      } else {
+        platform::ArmSyncFault();
+      }
+      if (caller == 0) {
+        result = Bounce(a, name, 1);
+      } else {
+        MixdownFormat format;
+        format.channels = 2;
+        periphery = MixdownRangeToWaveFile(a, 0, 300000, name, format);
+      }
+      EXPECT_GT(platform::WriteFaultsHit() + (c.passing < 0 ? 1 : 0), 0);
+      platform::ClearWriteFault();
+      platform::ClearSyncFault();
+    }
+    EXPECT_EQ(result, nullptr);
+    EXPECT_FALSE(periphery);
+    EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder_)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, c.existing ? std::vector<std::string>{"full.wav"} : std::vector<std::string>{});
+    if (c.existing) {
+      std::string bytes;
+      ASSERT_TRUE(platform::ReadWholeFile(name, bytes));
+      EXPECT_EQ(bytes, "old");
+    }
+  }
 }
 
 }  // namespace
