@@ -56,6 +56,29 @@ TrackRole RoleOf(const ProjektInfo* a, int index) {
 
 int TrackCount(const ProjektInfo* a) { return a != nullptr ? a->pi_Mode : 0; }
 
+// The marks share the mix flag word with the user's own switches (0x200
+// effects bypassed, 0x400 track off, 0x10000 surround): what a track had
+// there before the marking is given back when the marks are cleared.
+struct SavedMarkBits {
+  const ProjektInfo* arrangement;
+  const SampleInfo* track;
+  uint32_t bits;
+};
+std::vector<SavedMarkBits>& SavedMarks() {
+  static std::vector<SavedMarkBits> saved;
+  return saved;
+}
+
+void SaveMarkBits(const ProjektInfo* a) {
+  std::vector<SavedMarkBits>& saved = SavedMarks();
+  for (const SavedMarkBits& m : saved) {
+    if (m.arrangement == a) return;  // marked already: the first state counts
+  }
+  for (int i = 0; i < TrackCount(a); ++i) {
+    if (const SampleInfo* t = GetTrackByIndex(a, i)) saved.push_back({a, t, t->si_MixFlags & kTrackBounceMarks});
+  }
+}
+
 }  // namespace
 
 QuietBounceScope::QuietBounceScope()
@@ -301,6 +324,7 @@ void MarkTracksForBounce(ProjektInfo* a, int first, int last) {
       first = last = a->pi_CurrentTrack;
     }
   }
+  SaveMarkBits(a);
   for (int i = 0; i < TrackCount(a); ++i) {
     if (SampleInfo* t = GetTrackByIndex(a, i)) t->si_MixFlags |= kTrackBounceExcluded;
   }
@@ -320,9 +344,16 @@ void MarkTracksForBounce(ProjektInfo* a, int first, int last) {
 }
 
 void ClearBounceTrackMarks(ProjektInfo* a) {
+  std::vector<SavedMarkBits>& saved = SavedMarks();
   for (int i = 0; i < TrackCount(a); ++i) {
-    if (SampleInfo* t = GetTrackByIndex(a, i)) t->si_MixFlags &= ~kTrackBounceMarks;
+    SampleInfo* t = GetTrackByIndex(a, i);
+    if (t == nullptr) continue;
+    t->si_MixFlags &= ~kTrackBounceMarks;
+    for (const SavedMarkBits& m : saved) {
+      if (m.arrangement == a && m.track == t) t->si_MixFlags |= m.bits;
+    }
   }
+  std::erase_if(saved, [a](const SavedMarkBits& m) { return m.arrangement == a; });
 }
 
 void UnmuteBusWithAudibleFeeder(ProjektInfo* a, int bus) {

@@ -700,6 +700,21 @@ TEST_F(MixdownCommandTest, ATrackBounceTakesGroupsWhole) {
   }
   ClearBounceTrackMarks(a);
   for (int i = 0; i < a->pi_Mode; ++i) EXPECT_EQ(GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceMarks, 0u);
+
+  // The marks share the word with the user's switches: a track switched
+  // off, one with its effects bypassed and one panned in surround are so
+  // again after the bounce, whichever span was bounced.
+  const std::pair<int, uint32_t> own[] = {{0, 0x200u}, {4, kTrackOff}, {6, kTrackSurround}, {7, kTrackSurround | kTrackOff}};
+  for (const auto& [track, bits] : own) GetTrackByIndex(a, track)->si_MixFlags |= bits;
+  std::vector<uint32_t> before;
+  for (int i = 0; i < a->pi_Mode; ++i) before.push_back(GetTrackByIndex(a, i)->si_MixFlags);
+  for (const Case& c : {Case{2, 3, {}, -1}, Case{4, 7, {}, -1}, Case{0, 7, {}, -1}}) {
+    SCOPED_TRACE(c.last);
+    MarkTracksForBounce(a, c.first, c.last);
+    MarkTracksForBounce(a, c.first, c.last);  // marked twice: the state before the first counts
+    ClearBounceTrackMarks(a);
+    for (int i = 0; i < a->pi_Mode; ++i) EXPECT_EQ(GetTrackByIndex(a, i)->si_MixFlags, before[static_cast<size_t>(i)]) << i;
+  }
 }
 
 TEST_F(MixdownCommandTest, TheBounceDialogNamesTheFileAndTakesTheCdRange) {
