@@ -192,10 +192,13 @@ ProjektInfo* RunBounceDialogMixdown(ProjektInfo* project, int whole, int keepSte
   }
   const RangeInfo& ri = project->pi_RangeInfo;
   if ((ps.flags7 & 0x2) != 0 && ri.ri_Right <= ri.ri_Left) rangeMode = 4;
-  ProjektInfo* result = BouncingIntern(project, whole, keepStereo, rangeMode, placeResult, float32,
-                                       name.empty() ? nullptr : name.c_str(), askWaveName, exporter, kind,
-                                       targetProject, channelMode, options, rate, trackIndex);
-  if (result == nullptr) return nullptr;
+  // A file that is not loaded back (24- and 32-bit PCM, an exporter's
+  // format) is made without a result project: the mixer is reset all the same.
+  const BounceOutcome made = BounceWithOutcome(project, whole, keepStereo, rangeMode, placeResult, float32,
+                                               name.empty() ? nullptr : name.c_str(), askWaveName, exporter, kind,
+                                               targetProject, channelMode, options, rate, trackIndex);
+  if (!made.made) return nullptr;
+  ProjektInfo* const result = made.result;
   if (MasterMixState* m = GetMasterMixState(project, 0, 0); m != nullptr) {
     m->flags &= ~0x10000000u;
     const float unity = 1.0f;

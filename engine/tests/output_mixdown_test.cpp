@@ -733,6 +733,28 @@ TEST_F(MixdownCommandTest, TheBounceDialogNamesTheFileAndTakesTheCdRange) {
   const WavFile w = ReadWav(Path("mix.wav"));
   EXPECT_EQ(w.Frames(), 16000);
   EXPECT_EQ(GetMasterMixState(a, 0, 0)->flags & 0x10000000u, 0u);
+
+  // A file made without a result project resets the mixer too; a
+  // cancelled one leaves it.
+  struct Case {
+    const char* what;
+    uint32_t options;
+    std::vector<std::string> answer;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"24-bit", kBounce24Bit, {Path("wide.wav")}, true},
+      {"cancelled", 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetMasterMixState(a, 0, 0)->flags |= 0x10000000u;
+    bridge_->bridge.QueueFileDialogAnswer(c.answer);
+    EXPECT_EQ(RunBounceDialogMixdown(a, 1, 1, 0, 0, 0, nullptr, kAudioKindWave, nullptr, 0, c.options, 0, nullptr, -1),
+              nullptr);
+    EXPECT_EQ((GetMasterMixState(a, 0, 0)->flags & 0x10000000u) == 0, c.reset);
+  }
+  EXPECT_EQ(ReadWav(Path("wide.wav")).layout.format.bitsPerSample, 24);
 }
 
 // Writes what it is given into the file it was opened on.
