@@ -582,6 +582,12 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     format.bits = 32;
     format.isFloat = true;
   }
+  if ((options & kBounce24Bit) != 0 && exporter != nullptr && kind == kAudioKindDvdVideo) {
+    // The DVD stream takes 24-bit PCM: the float mix is converted on its
+    // way to the exporter, which gets the bytes of the format it was opened with.
+    format.bits = 24;
+    format.isFloat = false;
+  }
   if ((options & (kBounce24Bit | kBounce32Bit)) != 0 && exporter == nullptr) {
     // The wide integer results of the wave exporter.
     format.bits = (options & kBounce32Bit) != 0 ? 32 : 24;
@@ -633,7 +639,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     if (exporter != nullptr) {
       ExportStreamFormat f;
       f.formatTag = format.isFloat ? 3 : 1;
-      f.bits = kind == kAudioKindDvdVideo && (options & kBounce24Bit) != 0 ? 24 : format.bits;
+      f.bits = format.bits;
       f.channels = channels;
       f.rate = r.targetRate;
       f.blockAlign = channels * ((f.bits + 7) / 8);

@@ -828,6 +828,40 @@ TEST_F(MixdownCommandTest, TheMailExportWritesThroughTheExporterUnderTheAskedNam
   EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+// An exporter gets the bytes of the stream format it was opened with.
+TEST_F(MixdownCommandTest, AnExporterGetsTheFormatItWasOpenedWith) {
+  ProjektInfo* a = Arr(30000, 20000);
+  struct Case {
+    const char* what;
+    int kind, float32;
+    uint32_t options;
+    int tag, bits, blockAlign;
+  };
+  const Case cases[] = {
+      {"16-bit", kAudioKindWindowsMedia, 0, 0, 1, 16, 4},
+      {"float", kAudioKindWindowsMedia, 1, 0, 3, 32, 8},
+      {"the DVD stream in 24-bit PCM", kAudioKindDvdVideo, 0, kBounce24Bit, 1, 24, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StubExporter::Seen seen;
+    StubExporter exporter;
+    exporter.seen = &seen;
+    const BounceOutcome made = BounceWithOutcome(a, 1, 1, 0, 0, c.float32, Path("stream").c_str(), 1, &exporter,
+                                                 c.kind, nullptr, 0, c.options, 0, -1);
+    ASSERT_TRUE(made.made);
+    EXPECT_EQ(seen.opened.formatTag, c.tag);
+    EXPECT_EQ(seen.opened.bits, c.bits);
+    EXPECT_EQ(seen.opened.blockAlign, c.blockAlign);
+    EXPECT_EQ(exporter.written, 30000 * c.blockAlign);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(made.path, bytes));
+    if (c.bits == 24) {
+      EXPECT_EQ(bytes.substr(0, 6), std::string("\x00\x00\x20\x00\x00\x20", 6));  // 0.25 both sides
+    }
+  }
+}
+
 TEST_F(MixdownCommandTest, AnAudioStreamOfAnEarlierSessionIsKeptOrTheBounceEnds) {
   ProjektInfo* a = Arr(30000, 20000);
   const std::string vob = Path("dvd.vob");
