@@ -582,6 +582,12 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     format.bits = 32;
     format.isFloat = true;
   }
+  if ((options & kBounce24Bit) != 0 && exporter != nullptr && kind == kAudioKindDvdVideo) {
+    // The DVD stream takes 24-bit PCM: the float mix is converted on its
+    // way to the exporter, which gets the bytes of the format it was opened with.
+    format.bits = 24;
+    format.isFloat = false;
+  }
   if ((options & (kBounce24Bit | kBounce32Bit)) != 0 && exporter == nullptr) {
     // The wide integer results of the wave exporter.
     format.bits = (options & kBounce32Bit) != 0 ? 32 : 24;
@@ -593,6 +599,9 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   if (target != nullptr) path = GetProjektFileName(target);
   if (exporter != nullptr && !path.empty()) path = WithExtension(path, AudioKindExtension(kind));
   const bool multichannel = channelMode == 4 || (options & kBounceMultichannel) != 0;
+  // A given name that an open project (the source itself, too) reads from
+  // would be renamed over under it: the name is asked for instead.
+  if (target == nullptr && !multichannel && !path.empty() && IsNameUsedByOpenProject(path)) path.clear();
   bool keepExisting = false;
   // 7. The free-space check: another place, or the end.
   const int64_t bytes = r.frames * channels * ((format.bits + 7) / 8);
@@ -630,7 +639,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     if (exporter != nullptr) {
       ExportStreamFormat f;
       f.formatTag = format.isFloat ? 3 : 1;
-      f.bits = kind == kAudioKindDvdVideo && (options & kBounce24Bit) != 0 ? 24 : format.bits;
+      f.bits = format.bits;
       f.channels = channels;
       f.rate = r.targetRate;
       f.blockAlign = channels * ((f.bits + 7) / 8);

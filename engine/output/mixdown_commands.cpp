@@ -56,6 +56,29 @@ TrackRole RoleOf(const ProjektInfo* a, int index) {
 
 int TrackCount(const ProjektInfo* a) { return a != nullptr ? a->pi_Mode : 0; }
 
+// The marks share the mix flag word with the user's own switches (0x200
+// effects bypassed, 0x400 track off, 0x10000 surround): what a track had
+// there before the marking is given back when the marks are cleared.
+struct SavedMarkBits {
+  const ProjektInfo* arrangement;
+  const SampleInfo* track;
+  uint32_t bits;
+};
+std::vector<SavedMarkBits>& SavedMarks() {
+  static std::vector<SavedMarkBits> saved;
+  return saved;
+}
+
+void SaveMarkBits(const ProjektInfo* a) {
+  std::vector<SavedMarkBits>& saved = SavedMarks();
+  for (const SavedMarkBits& m : saved) {
+    if (m.arrangement == a) return;  // marked already: the first state counts
+  }
+  for (int i = 0; i < TrackCount(a); ++i) {
+    if (const SampleInfo* t = GetTrackByIndex(a, i)) saved.push_back({a, t, t->si_MixFlags & kTrackBounceMarks});
+  }
+}
+
 }  // namespace
 
 QuietBounceScope::QuietBounceScope()
@@ -169,10 +192,13 @@ ProjektInfo* RunBounceDialogMixdown(ProjektInfo* project, int whole, int keepSte
   }
   const RangeInfo& ri = project->pi_RangeInfo;
   if ((ps.flags7 & 0x2) != 0 && ri.ri_Right <= ri.ri_Left) rangeMode = 4;
-  ProjektInfo* result = BouncingIntern(project, whole, keepStereo, rangeMode, placeResult, float32,
-                                       name.empty() ? nullptr : name.c_str(), askWaveName, exporter, kind,
-                                       targetProject, channelMode, options, rate, trackIndex);
-  if (result == nullptr) return nullptr;
+  // A file that is not loaded back (24- and 32-bit PCM, an exporter's
+  // format) is made without a result project: the mixer is reset all the same.
+  const BounceOutcome made = BounceWithOutcome(project, whole, keepStereo, rangeMode, placeResult, float32,
+                                               name.empty() ? nullptr : name.c_str(), askWaveName, exporter, kind,
+                                               targetProject, channelMode, options, rate, trackIndex);
+  if (!made.made) return nullptr;
+  ProjektInfo* const result = made.result;
   if (MasterMixState* m = GetMasterMixState(project, 0, 0); m != nullptr) {
     m->flags &= ~0x10000000u;
     const float unity = 1.0f;
@@ -301,6 +327,7 @@ void MarkTracksForBounce(ProjektInfo* a, int first, int last) {
       first = last = a->pi_CurrentTrack;
     }
   }
+  SaveMarkBits(a);
   for (int i = 0; i < TrackCount(a); ++i) {
     if (SampleInfo* t = GetTrackByIndex(a, i)) t->si_MixFlags |= kTrackBounceExcluded;
   }
@@ -320,9 +347,16 @@ void MarkTracksForBounce(ProjektInfo* a, int first, int last) {
 }
 
 void ClearBounceTrackMarks(ProjektInfo* a) {
+  std::vector<SavedMarkBits>& saved = SavedMarks();
   for (int i = 0; i < TrackCount(a); ++i) {
-    if (SampleInfo* t = GetTrackByIndex(a, i)) t->si_MixFlags &= ~kTrackBounceMarks;
+    SampleInfo* t = GetTrackByIndex(a, i);
+    if (t == nullptr) continue;
+    t->si_MixFlags &= ~kTrackBounceMarks;
+    for (const SavedMarkBits& m : saved) {
+      if (m.arrangement == a && m.track == t) t->si_MixFlags |= m.bits;
+    }
   }
+  std::erase_if(saved, [a](const SavedMarkBits& m) { return m.arrangement == a; });
 }
 
 void UnmuteBusWithAudibleFeeder(ProjektInfo* a, int bus) {

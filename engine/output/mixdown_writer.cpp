@@ -1,6 +1,9 @@
 #include "engine/output/mixdown_writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 
@@ -27,6 +31,21 @@ std::vector<uint8_t> Header(const MixdownWriter::Format& f, uint64_t dataBytes) 
 }
 
 int SampleBytes(const MixdownWriter::Format& f) { return (f.bits + 7) / 8; }
+
+// Through the write seam, so that a full disk is seen where it happens.
+bool WriteAllAt(int fd, const uint8_t* data, size_t size, off_t* at) {
+  while (size > 0) {
+    const ssize_t n = platform::PwriteFd(fd, data, size, *at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    *at += n;
+  }
+  return true;
+}
+
+constexpr size_t kPendingBytes = 1 << 20;
 
 }  // namespace
 
@@ -114,16 +133,16 @@ bool MixdownWriter::Open(const std::string& path, const Format& format, int maxF
   if (exporter_ != nullptr) return true;
   work_ = platform::CreateTemporarySibling(path);
   if (work_.empty()) return false;
-  file_ = std::fopen(work_.c_str(), "wb");
-  if (file_ == nullptr) {
+  fd_ = ::open(work_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd_ < 0) {
     (void)platform::DeleteFile(work_);
     work_.clear();
     return false;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
-  const std::vector<uint8_t> h = Header(format_, 0);
-  if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) failed_ = true;
-  return !failed_;
+  written_ = 0;
+  pending_ = Header(format_, 0);
+  pending_.reserve(kPendingBytes + pending_.size());
+  return true;
 }
 
 bool MixdownWriter::WriteFrames(const void* data, int64_t frames) {
@@ -135,8 +154,12 @@ bool MixdownWriter::WriteFrames(const void* data, int64_t frames) {
     if (!WriteIntoTarget(data, frames)) failed_ = true;
   } else if (exporter_ != nullptr) {
     if (exporter_->Write(data, static_cast<int>(bytes)) == 0) failed_ = true;
-  } else if (file_ == nullptr || std::fwrite(data, 1, bytes, file_) != bytes) {
+  } else if (fd_ < 0) {
     failed_ = true;
+  } else {
+    const auto* in = static_cast<const uint8_t*>(data);
+    pending_.insert(pending_.end(), in, in + bytes);
+    if (pending_.size() >= kPendingBytes && !FlushPending()) failed_ = true;
   }
   if (!failed_) frames_ += frames;
   if (target_ != nullptr) target_->pi_Length = std::max(target_->pi_Length, position_ + frames_);
@@ -155,16 +178,16 @@ bool MixdownWriter::Commit() {
     exporter_ = nullptr;
     return ok;
   }
-  if (file_ == nullptr) return false;
-  bool ok = !failed_;
+  if (fd_ < 0) return false;
+  bool ok = !failed_ && FlushPending();
   const uint64_t dataBytes = static_cast<uint64_t>(frames_) * static_cast<uint64_t>(format_.channels * SampleBytes(format_));
   if (ok) {
     const std::vector<uint8_t> h = Header(format_, dataBytes);
-    ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size() &&
-         std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0;
+    off_t at = 0;
+    ok = WriteAllAt(fd_, h.data(), h.size(), &at) && platform::SyncFd(fd_) == 0;
   }
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
   if (ok) ok = platform::RenameFile(work_, path_, true) == platform::FileResult::kOk;
   if (!ok) (void)platform::DeleteFile(work_);
   work_.clear();
@@ -181,13 +204,20 @@ void MixdownWriter::Discard() {
     target_->pi_Length = targetLength_;
     target_ = nullptr;
   }
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
+  pending_.clear();
   if (!work_.empty()) (void)platform::DeleteFile(work_);
   work_.clear();
   exporter_ = nullptr;
+}
+
+bool MixdownWriter::FlushPending() {
+  const bool ok = WriteAllAt(fd_, pending_.data(), pending_.size(), &written_);
+  pending_.clear();
+  return ok;
 }
 
 void WriteMixdownBlock(void* destination, const float* values, int count, uint32_t format1, uint32_t format2) {

@@ -6,8 +6,9 @@
 //
 // The thread of the mixdown. Nothing allocates per block: the conversion
 // room is made at Open for the largest block.
+#include <sys/types.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,10 @@ class MixdownWriter {
 
  private:
   Format format_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::vector<uint8_t> pending_;  // written to fd_ in large pieces
+  off_t written_ = 0;  // bytes of fd_ already on disk
+  [[nodiscard]] bool FlushPending();
   AudioExporter* exporter_ = nullptr;
   ProjektInfo* target_ = nullptr;
   SampleInfo* targetSamples_[2] = {};

@@ -21,6 +21,7 @@
 #include "engine/playback/transport.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/periph_mixdown.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/projectpaths.h"
@@ -30,6 +31,7 @@
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -772,6 +774,21 @@ TEST_F(MixdownCommandTest, ATrackBounceTakesGroupsWhole) {
   }
   ClearBounceTrackMarks(a);
   for (int i = 0; i < a->pi_Mode; ++i) EXPECT_EQ(GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceMarks, 0u);
+
+  // The marks share the word with the user's switches: a track switched
+  // off, one with its effects bypassed and one panned in surround are so
+  // again after the bounce, whichever span was bounced.
+  const std::pair<int, uint32_t> own[] = {{0, 0x200u}, {4, kTrackOff}, {6, kTrackSurround}, {7, kTrackSurround | kTrackOff}};
+  for (const auto& [track, bits] : own) GetTrackByIndex(a, track)->si_MixFlags |= bits;
+  std::vector<uint32_t> before;
+  for (int i = 0; i < a->pi_Mode; ++i) before.push_back(GetTrackByIndex(a, i)->si_MixFlags);
+  for (const Case& c : {Case{2, 3, {}, -1}, Case{4, 7, {}, -1}, Case{0, 7, {}, -1}}) {
+    SCOPED_TRACE(c.last);
+    MarkTracksForBounce(a, c.first, c.last);
+    MarkTracksForBounce(a, c.first, c.last);  // marked twice: the state before the first counts
+    ClearBounceTrackMarks(a);
+    for (int i = 0; i < a->pi_Mode; ++i) EXPECT_EQ(GetTrackByIndex(a, i)->si_MixFlags, before[static_cast<size_t>(i)]) << i;
+  }
 }
 
 TEST_F(MixdownCommandTest, TheBounceDialogNamesTheFileAndTakesTheCdRange) {
@@ -790,6 +807,28 @@ TEST_F(MixdownCommandTest, TheBounceDialogNamesTheFileAndTakesTheCdRange) {
   const WavFile w = ReadWav(Path("mix.wav"));
   EXPECT_EQ(w.Frames(), 16000);
   EXPECT_EQ(GetMasterMixState(a, 0, 0)->flags & 0x10000000u, 0u);
+
+  // A file made without a result project resets the mixer too; a
+  // cancelled one leaves it.
+  struct Case {
+    const char* what;
+    uint32_t options;
+    std::vector<std::string> answer;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"24-bit", kBounce24Bit, {Path("wide.wav")}, true},
+      {"cancelled", 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetMasterMixState(a, 0, 0)->flags |= 0x10000000u;
+    bridge_->bridge.QueueFileDialogAnswer(c.answer);
+    EXPECT_EQ(RunBounceDialogMixdown(a, 1, 1, 0, 0, 0, nullptr, kAudioKindWave, nullptr, 0, c.options, 0, nullptr, -1),
+              nullptr);
+    EXPECT_EQ((GetMasterMixState(a, 0, 0)->flags & 0x10000000u) == 0, c.reset);
+  }
+  EXPECT_EQ(ReadWav(Path("wide.wav")).layout.format.bitsPerSample, 24);
 }
 
 // Writes what it is given into the file it was opened on.
@@ -863,6 +902,40 @@ TEST_F(MixdownCommandTest, TheMailExportWritesThroughTheExporterUnderTheAskedNam
   EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+// An exporter gets the bytes of the stream format it was opened with.
+TEST_F(MixdownCommandTest, AnExporterGetsTheFormatItWasOpenedWith) {
+  ProjektInfo* a = Arr(30000, 20000);
+  struct Case {
+    const char* what;
+    int kind, float32;
+    uint32_t options;
+    int tag, bits, blockAlign;
+  };
+  const Case cases[] = {
+      {"16-bit", kAudioKindWindowsMedia, 0, 0, 1, 16, 4},
+      {"float", kAudioKindWindowsMedia, 1, 0, 3, 32, 8},
+      {"the DVD stream in 24-bit PCM", kAudioKindDvdVideo, 0, kBounce24Bit, 1, 24, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StubExporter::Seen seen;
+    StubExporter exporter;
+    exporter.seen = &seen;
+    const BounceOutcome made = BounceWithOutcome(a, 1, 1, 0, 0, c.float32, Path("stream").c_str(), 1, &exporter,
+                                                 c.kind, nullptr, 0, c.options, 0, -1);
+    ASSERT_TRUE(made.made);
+    EXPECT_EQ(seen.opened.formatTag, c.tag);
+    EXPECT_EQ(seen.opened.bits, c.bits);
+    EXPECT_EQ(seen.opened.blockAlign, c.blockAlign);
+    EXPECT_EQ(exporter.written, 30000 * c.blockAlign);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(made.path, bytes));
+    if (c.bits == 24) {
+      EXPECT_EQ(bytes.substr(0, 6), std::string("\x00\x00\x20\x00\x00\x20", 6));  // 0.25 both sides
+    }
+  }
+}
+
 TEST_F(MixdownCommandTest, AnAudioStreamOfAnEarlierSessionIsKeptOrTheBounceEnds) {
   ProjektInfo* a = Arr(30000, 20000);
   const std::string vob = Path("dvd.vob");
@@ -925,6 +998,113 @@ TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
   ASSERT_EQ(MixRangeIntoWaveProject(a, w, 15000), 1);
   EXPECT_EQ(w->pi_Length, 23000);
   EXPECT_EQ(at(22999, 1), 8192);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A given name is renamed over at the end: an open project reading that
+// file (the source itself, too) would lose it under its feet.
+TEST_F(MixdownTest, AGivenNameOfAnOpenProjectIsAskedForAgain) {
+  ProjektInfo* a = Arr(30000, 20000);
+  ProjektInfo* open = Bounce(a, Path("open.wav"), 1);
+  ASSERT_NE(open, nullptr);
+  std::string before;
+  ASSERT_TRUE(platform::ReadWholeFile(Path("open.wav"), before));
+  const auto dialogs = [this] {
+    int n = 0;
+    for (const auto& q : bridge_->bridge.Questions()) n += q.kind == platform::ScriptedUserBridge::Asked::kFileDialog;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    ProjektInfo* source;
+    std::vector<std::string> answer;  // the file dialog's
+    bool made;
+  };
+  const Case cases[] = {
+      {"another project's file, dialog cancelled", a, {}, false},
+      {"the source's own file, another name chosen", open, {Path("copy.wav")}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer(c.answer);
+    a->pi_RangeInfo.ri_Left = 0;
+    a->pi_RangeInfo.ri_Right = 1000;
+    ProjektInfo* result = Bounce(c.source, Path("open.wav"), 0, 1);
+    EXPECT_EQ(result != nullptr, c.made);
+    EXPECT_EQ(dialogs(), 1);
+    std::string after;
+    ASSERT_TRUE(platform::ReadWholeFile(Path("open.wav"), after));
+    EXPECT_TRUE(after == before);
+    if (result != nullptr) {
+      EXPECT_EQ(GetProjektFileName(result), Path("copy.wav"));
+      CloseProjekt(result, 0);
+    }
+  }
+}
+
+// A disk that fills up (or fails its flush) mid-render: no half file under
+// the name, an old file there as it was, no work file left, and the callers
+// told.
+TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
+  ProjektInfo* a = Arr(300000, 300000);  // 1.2 MB: one large write, the rest and the header at the end
+  struct Case {
+    const char* what;
+    int passing;  // writes that pass before the disk is full; -1: the flush to disk fails
+    bool existing;
+  };
+  const Case cases[] = {
+      {"full at the first block, new name", 0, false},
+      {"full at the first block, an old file", 0, true},
+      {"full at the last block", 1, true},
+      {"full at the header", 2, true},
+      {"the flush to disk fails", -1, true},
+  };
+  const std::string name = Path("full.wav");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    if (c.existing) {
+      ASSERT_EQ(platform::WriteFileAtomically(name, "old"), platform::FileResult::kOk);
+    }
+    const int projects = SysBase->sb_ProjektCount;
+    ProjektInfo* result = nullptr;
+    bool periphery = true;
+    for (int caller = 0; caller < 2; ++caller) {
+      if (c.passing >= 0) {
+        platform::ArmWriteFault(c.passing);
+      } else {
+        platform::ArmSyncFault();
+      }
+      if (caller == 0) {
+        result = Bounce(a, name, 1);
+      } else {
+        MixdownFormat format;
+        format.channels = 2;
+        periphery = MixdownRangeToWaveFile(a, 0, 300000, name, format);
+      }
+      EXPECT_GT(platform::WriteFaultsHit() + (c.passing < 0 ? 1 : 0), 0);
+      platform::ClearWriteFault();
+      platform::ClearSyncFault();
+    }
+    EXPECT_EQ(result, nullptr);
+    EXPECT_FALSE(periphery);
+    EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder_)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, c.existing ? std::vector<std::string>{"full.wav"} : std::vector<std::string>{});
+    if (c.existing) {
+      std::string bytes;
+      ASSERT_TRUE(platform::ReadWholeFile(name, bytes));
+      EXPECT_EQ(bytes, "old");
+    }
+  }
 }
 
 }  // namespace
