@@ -140,7 +140,10 @@ void BrillianceProcessor::ProcessSpectrum(float* x, int32_t n, const BrillianceS
   if (s.bypass || s.strength == 0.0f || b.gain == 0.0f) return;
   const int32_t half = n / 2;
   const int32_t q = b.sourceStart, m = std::min(b.top, half);
-  const int32_t sourceEnd = m / 2;  // source bins Q .. M/2 - 1
+  // Source bins Q .. ceil(M/2) - 1: with an odd top (48 kHz at n 512) the
+  // band's last bin comes from a source bin that must be analysed in this
+  // frame, or it would sound what an earlier frame or band left there.
+  const int32_t sourceEnd = (m + 1) / 2;
   const float d = static_cast<float>(std::max(overlapCount, 1));
   const float w = b.binWidth;
   // Only bins the band writes are read back; the added spectrum is read
@@ -164,19 +167,14 @@ void BrillianceProcessor::ProcessSpectrum(float* x, int32_t n, const BrillianceS
       magnitude_[j] *= 2.0f;
       phase_[j] = f;  // the source bin's frequency from here on
     }
-    // Bins 2j and 2j + 1 take source bin j; with an odd top the last bin
-    // takes the bin past the sources, as a bin-by-bin fill reads it.
+    // Bins 2j and 2j + 1 take source bin j (with an odd top, bin M is
+    // written and never read; the arrays hold n / 2 + 1 values).
     int32_t still = 0;
     for (int32_t j = q; j < sourceEnd; ++j) {
       const float mag = magnitude_[j], freq = 2.0f * phase_[j];
       targetMag_[2 * j] = targetMag_[2 * j + 1] = mag;
       targetFreq_[2 * j] = targetFreq_[2 * j + 1] = freq;
       still |= freq == 0.0f ? 1 : 0;
-    }
-    if (2 * sourceEnd < m) {
-      targetMag_[2 * sourceEnd] = magnitude_[sourceEnd];
-      targetFreq_[2 * sourceEnd] = 2.0f * phase_[sourceEnd];
-      still |= targetFreq_[2 * sourceEnd] == 0.0f ? 1 : 0;
     }
     // A bin of no frequency continues the bin below it (a run continues the
     // first bin below the run).

@@ -20,13 +20,21 @@ float FloatWord(const uint8_t* b, int index) {
   return f;
 }
 
+// The records come from stored settings. A frequency is cut to what an int
+// holds (no undefined conversion) and a value that is no number edits
+// nothing rather than turning the block into NaN.
+int32_t HzOf(float hz) {
+  if (!std::isfinite(hz) && !(hz == INFINITY)) return 0;
+  return static_cast<int32_t>(std::clamp(hz, 0.0f, 1.0e9f));
+}
+
 SpectralEditParameters ParametersOf(const SpectralEditRecord& r) {
   SpectralEditParameters p;
-  p.low = static_cast<int32_t>(r.lowHz);
-  p.high = static_cast<int32_t>(r.highHz);
+  p.low = HzOf(r.lowHz);
+  p.high = HzOf(r.highHz);
   p.kind = r.kind;
-  p.amount = r.amount;
-  p.threshold = r.threshold;
+  p.amount = std::isfinite(r.amount) ? r.amount : 0.0f;
+  p.threshold = std::isfinite(r.threshold) ? r.threshold : 0.0f;
   return p;
 }
 

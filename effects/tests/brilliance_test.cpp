@@ -125,6 +125,38 @@ TEST(BrillianceStage, AddsUpToTheTopOfTheBand) {
   }
 }
 
+TEST(BrillianceStage, AnOddTopTakesItsLastBinFromASourceBinOfThisFrame) {
+  // At 48 kHz and n 512 the band ends at bin 187, so its last bin 186 comes
+  // from source bin 93. That bin must be analysed in the frame that uses it:
+  // a tone there reaches bin 186, and what an earlier band left in the
+  // stage never sounds in silence.
+  constexpr int32_t n = 512, source = 93, target = 186;
+  const BrillianceSettings s = Strength(6.0f, 5000.0f, false);
+  const BrillianceBand band = DeriveBrillianceBand(s, n, 48000, 0);
+  ASSERT_EQ(band.top, target + 1);
+  {
+    StageRun run(n);
+    std::vector<float> out;
+    for (int frame = 0; frame < 3; ++frame) {
+      // A steady tone at the source bin: its phase advances by j 2 pi / D.
+      std::vector<float> x(static_cast<size_t>(n) + 2, 0.0f);
+      const double phi = frame * source * 2.0 * kPi / 4.0;
+      x[2 * source] = static_cast<float>(1000.0 * std::cos(phi));
+      x[2 * source + 1] = static_cast<float>(1000.0 * std::sin(phi));
+      run.stage.ProcessSpectrum(x.data(), n, s, band, 4, run.previous.data(), run.output.data());
+      out = x;
+    }
+    EXPECT_NEAR(std::hypot(out[2 * target], out[2 * target + 1]), 2000.0 * band.gain, 1.0);
+  }
+  {
+    StageRun run(n);
+    run.Process(s, 44100, 0);  // a band whose sources reach past bin 93
+    std::vector<float> silence(static_cast<size_t>(n) + 2, 0.0f);
+    run.stage.ProcessSpectrum(silence.data(), n, s, band, 4, run.previous.data(), run.output.data());
+    EXPECT_EQ(silence, std::vector<float>(static_cast<size_t>(n) + 2, 0.0f));
+  }
+}
+
 TEST(BrillianceStage, AddedContentFadesInAboveALowMinimumFrequency) {
   // Q = 5 at n 512, 44.1 kHz: the ramp runs over bins 5 .. 30, the added
   // band starts at bin 10. With the running phases the added bin's

@@ -104,6 +104,38 @@ struct RegionFixture {
 
 std::vector<float> Flat(float v) { return std::vector<float>(kN + 2, v); }
 
+// Records come back from stored settings: values no edit can have leave
+// the block alone instead of filling it with NaN or cutting by an
+// undefined conversion.
+TEST(SpectralEditRecords, StoredValuesOutsideAnyRangeEditNothing) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Case {
+    float lowHz, highHz, amount, threshold;
+    int32_t low, high;
+  } cases[] = {
+      {nan, inf, nan, nan, 0, 1000000000},
+      {-inf, 1e30f, inf, inf, 0, 1000000000},
+      {-50.0f, nan, -inf, 0.5f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SpectralEditRecord r;
+    r.start = r.offlineStart = 100;
+    r.end = r.offlineEnd = 5000;
+    r.inUse = 1;
+    r.kind = 4;
+    r.lowHz = c.lowHz;
+    r.highHz = c.highHz;
+    r.amount = c.amount;
+    r.threshold = c.threshold;
+    const FoundSpectralEdit f = FindSpectralEdit(&r, 1, 0, 0, 2048, false);
+    ASSERT_TRUE(f.found);
+    EXPECT_EQ(f.parameters.low, c.low) << c.lowHz;
+    EXPECT_EQ(f.parameters.high, c.high) << c.highHz;
+    EXPECT_EQ(f.parameters.amount, 0.0f) << c.amount;
+    EXPECT_TRUE(std::isfinite(f.parameters.threshold)) << c.threshold;
+  }
+}
+
 TEST(DesignerRegions, BlocksPartlyOutsideTheRegionStayUnedited) {
   for (int64_t position : {10000 + 500, 20000 - 500, 5000, 25000}) {
     RegionFixture f(4);

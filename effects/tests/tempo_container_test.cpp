@@ -6,6 +6,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "test_effects.h"
 
 TEST(TempoContainer, FactoryVariantsAreTempoPitchEffects) {
   const struct {
@@ -23,6 +24,8 @@ TEST(TempoContainer, FactoryVariantsAreTempoPitchEffects) {
 }
 
 TEST(TempoContainer, SelectionHandsTheTempoOver) {
+  // The bindings go back, so that later tests see the factory as they expect.
+  FactoryBindingsGuard bindings;
   RegisterResampleEffects();
   RegisterTempoPitchEffects();
   CAudioEffect* made = CreateAudioEffect(150);
