@@ -173,6 +173,7 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   }
   s.inputClock = 0;
   s.outputCount = 0;
+  s.delayLeft = 0;
   if (b.inputBlockFrames <= 0) b.inputBlockFrames = 512;
   b.outputBlockFrames = static_cast<int>(b.inputBlockFrames * s.ratio);
   const int taps = s.tapsPerPhase;
