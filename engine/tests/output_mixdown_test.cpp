@@ -10,6 +10,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_commands.h"
+#include "engine/output/multichannel_export.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
@@ -612,6 +613,79 @@ TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
     moved += v != static_cast<int16_t>((i * 37) % 20000 - 10000);
   }
   EXPECT_GT(moved, 0);
+}
+
+// A surround export renders each output pair on a unit of its own, as
+// several units play them: the tracks routed to pair 0, 1 and 2 become the
+// centre and LFE, the front and the surround files, each alone.
+TEST_F(MixdownTest, SixChannelsRenderEachOutputPairOnItsOwnUnit) {
+  ProjektInfo* a = Arrangement("surround.vip", 1, 44100, 30000);
+  GetMasterMixState(a, 0, 0);
+  while (a->pi_Mode < 3) ASSERT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+  for (int pair = 0; pair < 3; ++pair) {
+    SampleInfo* track = GetTrackByIndex(a, pair);
+    track->si_OutputNumber = pair;
+    const auto value = static_cast<int16_t>(1000 * (pair + 1));
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = Source(20000, [value](int64_t) { return value; });
+    o->ple_SI = ListFirstAs<SampleInfo>(&o->ple_PI->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = 0;
+    o->ple_EndZeit = o->ple_EffEndZeit = 20000;
+    o->ple_SourceEnd = 20000;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, track);
+  }
+  const int32_t modeBefore = Playback().outputUnitMode.load();
+  MultichannelRequest request;
+  request.project = a;
+  request.target = Path("surround.wav");
+  request.length = 20000;
+  request.targetRate = 44100;
+  MultichannelSettings settings;
+  const MultichannelResult r = BounceMultichannel(request, settings);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.files.size(), 6u);
+  int16_t at[6] = {};
+  for (std::size_t f = 0; f < 6; ++f) {
+    const WavFile w = ReadWav(r.files[f]);
+    ASSERT_EQ(w.Frames(), 20000) << r.files[f];
+    std::memcpy(&at[f], w.Data().data() + 2 * 5000, 2);
+  }
+  // Both sides of a pair carry its one track; the pairs keep the 1 : 2 : 3 of their tracks.
+  ASSERT_GT(at[0], 100);
+  for (int f = 0; f < 6; ++f) EXPECT_NEAR(at[f], at[0] * (f / 2 + 1), 3) << r.files[static_cast<std::size_t>(f)];
+  EXPECT_EQ(Playback().outputUnitMode.load(), modeBefore);
+  EXPECT_EQ(Playback().bounceState.load(), 0);
+  for (int u = 0; u < 3; ++u) EXPECT_EQ(OutputUnits()[u].state.load(), kUnitClosed) << u;
+}
+
+// The float engine hands a multichannel export its float mix: a 24-bit
+// file keeps what 16 bits cannot hold.
+TEST_F(MixdownTest, AMultichannelExportOfTheFloatEngineKeepsTwentyFourBits) {
+  ProjektInfo* a = Arrangement("wide.vip", 1, 44100, 30000);
+  GetMasterMixState(a, 0, 0);
+  AddObject(a, Source(20000, [](int64_t) { return 0.3; }, 32), 0, 20000);
+  MultichannelRequest request;
+  request.project = a;
+  request.target = Path("wide.wav");
+  request.length = 20000;
+  request.targetRate = 44100;
+  request.stereoVariant = true;
+  request.options = kBounce24Bit;
+  MultichannelSettings settings;
+  const MultichannelResult r = BounceMultichannel(request, settings);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.files.size(), 2u);
+  for (const std::string& file : r.files) {
+    const WavFile w = ReadWav(file);
+    ASSERT_EQ(w.layout.format.bitsPerSample, 24) << file;
+    const std::string data = w.Data();
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data()) + 3 * 5000;
+    const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0] << 8 | p[1] << 16 | p[2] << 24)) >> 8;
+    // 0.3 of full scale is 2516582.4 in 24 bits; through 16 bits it would be a multiple of 256.
+    EXPECT_NEAR(v, 2516582, 2) << file;
+  }
 }
 
 }  // namespace

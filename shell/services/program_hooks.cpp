@@ -7,6 +7,7 @@
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
 #include "engine/diskcache/cache_settings.h"
+#include "engine/edit/wave_edits.h"
 #include "engine/import/hdpload.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/multichannel_export.h"
@@ -20,6 +21,7 @@
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/projfile_document.h"
 #include "shell/services/runtime.h"
+#include "shell/services/wave_undo.h"
 
 namespace rx {
 
@@ -41,6 +43,10 @@ bool StartEngine(const std::string& programIni) {
   InstallGraphDrawing();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
+  // Destructive edits of wave projects keep their range steps in the shell.
+  ReadWaveUndoSettings(programIni);
+  InstallWaveRangeUndo();
+  ReadWaveEditSettings(programIni);
   // The mixdown's multichannel and DVD-Audio output.
   InstallMultichannelBounce();
   // An arrangement being loaded opens the wave projects it plays from.
@@ -67,7 +73,10 @@ void StopEngine(const std::string& programIni) {
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
   WriteRecentFolders(programIni);
+  WriteWaveUndoSettings(programIni);
+  WriteWaveEditSettings(programIni);
   FreeSystemBase();
+  RemoveWaveRangeUndo();
 }
 
 }  // namespace rx
