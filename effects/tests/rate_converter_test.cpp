@@ -30,7 +30,9 @@ std::vector<float> Convert(const std::vector<float>& in, int channels, int block
   for (int at = 0; at < frames; at += block) {
     const int n = std::min(block, frames - at);
     const int maxOut = static_cast<int>(n / ratio + 1);
-    if (emptyCalls) EXPECT_EQ(c.Process(in.data(), buf.data(), 0, maxOut, channels == 1, ratio), 0);
+    if (emptyCalls) {
+      EXPECT_EQ(c.Process(in.data(), buf.data(), 0, maxOut, channels == 1, ratio), 0);
+    }
     const int got = c.Process(in.data() + static_cast<size_t>(at) * channels, buf.data(), n, maxOut, channels == 1,
                               ratio);
     out.insert(out.end(), buf.begin(), buf.begin() + static_cast<size_t>(got) * channels);
