@@ -173,6 +173,7 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   }
   s.inputClock = 0;
   s.outputCount = 0;
+  s.delayLeft = 0;
   if (b.inputBlockFrames <= 0) b.inputBlockFrames = 512;
   b.outputBlockFrames = static_cast<int>(b.inputBlockFrames * s.ratio);
   const int taps = s.tapsPerPhase;
@@ -320,9 +321,11 @@ bool BounceResamplerOpen(int sourceRate, int targetRate, int inputBlockFrames, u
     return true;
   }
   // Rates too close for an exact ratio: the arbitrary-ratio converter.
+  // It cannot raise a rate more than a hundredfold: refused, not silence.
+  b.fallbackRatio = static_cast<float>(static_cast<double>(sourceRate) / targetRate);
+  if (!(b.fallbackRatio > 0.01f)) return false;
   const bool steep = (sourceRate >= 88000 && targetRate <= 48000) || (targetRate >= 88000 && sourceRate <= 48000);
   b.fallback = std::make_unique<CRateConverter>(true, steep);
-  b.fallbackRatio = static_cast<float>(static_cast<double>(sourceRate) / targetRate);
   const int frames = b.buffers.inputBlockFrames;
   b.fallbackCapacity = static_cast<int>(frames / b.fallbackRatio + 17);
   b.fallbackIn = Allocate<float>(2 * static_cast<int64_t>(frames));

@@ -32,6 +32,9 @@ struct PolyphaseState {
   int64_t outputClock = 0;
   int tapsPerPhase = 64;
   int firstBlock = 0;
+  // Delay frames a stage has still to drop: a first block that produced
+  // fewer frames than the delay leaves the rest for the next blocks.
+  int delayLeft = 0;
 };
 
 struct PolyphaseBuffers {

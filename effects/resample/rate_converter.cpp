@@ -359,7 +359,9 @@ void CRateConverter::Reserve(int frames, float ratio) {
 }
 
 int CRateConverter::Process(const float* src, float* dst, int frames, int maxOut, bool mono, float ratio) {
-  if (!(ratio > 0.01f) || !src || !dst || frames < 0) return 0;
+  // An empty call is no silent block: it must neither clear the filters
+  // nor lose the output position that waits for the next input.
+  if (!(ratio > 0.01f) || !src || !dst || frames <= 0) return 0;
   const float inverse = 1.0f / ratio;
   const int channels = mono ? 1 : 2;
   const bool silent = rx::IsFloatBlockSilent(src, frames * channels, 0) != 0;

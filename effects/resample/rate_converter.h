@@ -118,7 +118,7 @@ class CRateConverter {
   void Reserve(int frames, float ratio);
   // Converts `frames` input frames (interleaved stereo unless mono) at
   // ratio = input rate / output rate and writes at most maxOut frames to
-  // dst. Returns the frames written; 0 and nothing touched for a ratio of
+  // dst. Returns the frames written; 0 and nothing touched for no frames or a ratio of
   // 0.01 or less. Allocates only when a call is larger than the reserve.
   [[nodiscard]] int Process(const float* src, float* dst, int frames, int maxOut, bool mono, float ratio);
 

@@ -133,6 +133,7 @@ int ProcessResampleBuffer(const float* floatIn, float* floatOut, const int16_t* 
   const int16_t* producedShort = nullptr;
   int frames = 0;
   int count = 0;
+  bool polyphaseRan = false;
   if ((ratio != 1.0 && ratio != 0.0) || ring) {
     if (kind == kResamplerLinear || kind == kResamplerLinear8) {
       d = 0;
@@ -156,6 +157,7 @@ int ProcessResampleBuffer(const float* floatIn, float* floatOut, const int16_t* 
       count = 2 * frames;
     } else if (kind == kResamplerPolyphase) {
       PolyphaseProcess(poly, buffers, inputFrames, floatIn, floatIn ? nullptr : shortIn, ch == 1);
+      polyphaseRan = true;
       frames = poly.outputCount;
       producedFloat = buffers.floatOutput.get();
       producedShort = buffers.shortOutput.get();
@@ -172,10 +174,16 @@ int ProcessResampleBuffer(const float* floatIn, float* floatOut, const int16_t* 
     count = frames;
   }
   int drop = 0;
-  if (poly.firstBlock && kind == kResamplerPolyphase && d > 0) {
-    drop = std::min(d, frames);
-    count -= d;
-    poly.firstBlock = 0;
+  if (polyphaseRan) {
+    if (poly.firstBlock && d > 0) {
+      poly.delayLeft = d;
+      poly.firstBlock = 0;
+    }
+    // Small blocks: the delay is dropped over as many blocks as it takes,
+    // and each reports only what it delivered.
+    drop = std::min(poly.delayLeft, frames);
+    poly.delayLeft -= drop;
+    count -= drop;
   }
   const int cap = 2 * fifo.size;
   const int values = (frames - drop) * ch;

@@ -215,6 +215,11 @@ ProjektInfo* PolyphaseResampleToNewProjekt(ProjektInfo* project, double ratio, c
   const int targetRate = program.targetRate;
   // The same rate makes no copy (nothing is created for it).
   if (project->pi_Rate == targetRate) return nullptr;
+  // Pairs without an exact ratio go through CRateConverter, which cannot
+  // raise a rate more than a hundredfold: the copy would be silence.
+  if (!PolyphaseRatesSupported(project->pi_Rate, targetRate) &&
+      !(static_cast<float>(static_cast<double>(project->pi_Rate) / targetRate) > 0.01f))
+    return nullptr;
   const int64_t inFrames = GetProcessingLength(project);
   const int64_t newLength = static_cast<int64_t>(static_cast<double>(inFrames) * ratio);
   if (inFrames <= 0 || newLength <= 0) return nullptr;

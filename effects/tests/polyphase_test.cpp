@@ -287,6 +287,14 @@ TEST(PolyphaseBounceTest, NearbyRatesBounceThroughTheRateConverter) {
   for (int at = 0; at < 4410; at += 441) total += BounceResampleFloat(in.data() + 2 * at, out.data(), 882) / 8;
   BounceResamplerClose();
   EXPECT_NEAR(total, 4411, 3);
+  // Beyond the converter's hundredfold there is no way to convert: the
+  // bounce is refused instead of writing silence.
+  EXPECT_FALSE(BounceResamplerOpen(401, 48000, 512, 0));
+  EXPECT_EQ(BounceResampleFloat(in.data(), out.data(), 882), 0);
+  ASSERT_TRUE(BounceResamplerOpen(401, 40099, 512, 0));
+  std::vector<float> wide(2 * (512 * 100 + 64));
+  EXPECT_GT(BounceResampleFloat(in.data(), wide.data(), 882), 0);
+  BounceResamplerClose();
 }
 
 }  // namespace

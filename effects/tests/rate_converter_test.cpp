@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "dsp_alloc_probe.h"
@@ -21,7 +22,7 @@ std::vector<float> Sine(int frames, int channels, double cyclesPerSample, float 
 
 // Runs a whole signal through a fresh converter in calls of `block` frames.
 std::vector<float> Convert(const std::vector<float>& in, int channels, int block, float ratio, bool high,
-                           bool steep = false) {
+                           bool steep = false, bool emptyCalls = false) {
   CRateConverter c(high, steep);
   const int frames = static_cast<int>(in.size()) / channels;
   std::vector<float> out;
@@ -29,6 +30,9 @@ std::vector<float> Convert(const std::vector<float>& in, int channels, int block
   for (int at = 0; at < frames; at += block) {
     const int n = std::min(block, frames - at);
     const int maxOut = static_cast<int>(n / ratio + 1);
+    if (emptyCalls) {
+      EXPECT_EQ(c.Process(in.data(), buf.data(), 0, maxOut, channels == 1, ratio), 0);
+    }
     const int got = c.Process(in.data() + static_cast<size_t>(at) * channels, buf.data(), n, maxOut, channels == 1,
                               ratio);
     out.insert(out.end(), buf.begin(), buf.begin() + static_cast<size_t>(got) * channels);
@@ -165,8 +169,10 @@ TEST(RateConverterTest, BlockSizeNeverChangesTheOutput) {
   for (const auto& c : cases) {
     const std::vector<float> in = Sine(3000, c.channels, 0.013, 0.6f);
     const std::vector<float> whole = Convert(in, c.channels, 3000, c.ratio, c.high);
-    for (int block : {512, 1, 7}) {
-      const std::vector<float> parts = Convert(in, c.channels, block, c.ratio, c.high);
+    // Negative: blocks of that size with an empty call before each, which
+    // is no silence and no gap in the stream.
+    for (int block : {512, 1, 7, -7}) {
+      const std::vector<float> parts = Convert(in, c.channels, std::abs(block), c.ratio, c.high, false, block < 0);
       ASSERT_EQ(parts.size(), whole.size()) << "ratio " << c.ratio << " block " << block;
       for (size_t i = 0; i < whole.size(); ++i) {
         // The low-passes run block-wise; only float rounding may differ.

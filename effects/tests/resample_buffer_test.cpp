@@ -99,6 +99,44 @@ TEST(ResampleBufferTest, FirstPolyphaseBlockDeliversTheDelayLess) {
   EXPECT_EQ(mono, first + 1);
 }
 
+// Engine blocks shorter than the filter delay (1024 taps: half a second of
+// 1-frame calls): the delay is dropped across blocks, never partly kept.
+TEST(ResampleBufferTest, SmallBlocksDropTheWholeDelay) {
+  const int total = 2048;
+  struct Run {
+    std::vector<float> out;
+    int64_t count = 0;
+  };
+  auto run = [&](int taps, int channels, int block) {
+    std::vector<float> in(static_cast<size_t>(total) * channels);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(1000 * std::sin(0.05 * static_cast<double>(i)));
+    Stage s;
+    Run r;
+    EXPECT_TRUE(s.fifo.Allocate(1 << 14, true, false));
+    EXPECT_GT(ChoosePolyphaseRates(block, 1.088, taps, s.poly, s.buffers, false), 0.0);
+    for (int at = 0; at < total; at += block)
+      r.count += ProcessResampleBuffer(in.data() + static_cast<size_t>(at) * channels, nullptr, nullptr, nullptr,
+                                       std::min(block, total - at), 0, 1.088, channels, kResamplerPolyphase, s.fifo,
+                                       s.linear, s.poly, s.buffers, nullptr);
+    r.out.resize(static_cast<size_t>(s.fifo.written));
+    (void)ProcessResampleBuffer(in.data(), r.out.data(), nullptr, nullptr, 0, static_cast<int>(s.fifo.written / channels),
+                                1.0, channels, kResamplerPolyphase, s.fifo, s.linear, s.poly, s.buffers, nullptr);
+    return r;
+  };
+  for (int taps : {64, 1024}) {
+    for (int channels : {1, 2}) {
+      const Run whole = run(taps, channels, total);
+      ASSERT_GT(whole.count, 0);
+      for (int block : {1, 7, 100}) {
+        SCOPED_TRACE(testing::Message() << taps << " taps, " << channels << " channels, blocks of " << block);
+        const Run parts = run(taps, channels, block);
+        EXPECT_EQ(parts.count, whole.count);
+        EXPECT_EQ(parts.out, whole.out);
+      }
+    }
+  }
+}
+
 TEST(ResampleBufferTest, LinearKeepsUnityGainInEveryLayout) {
   for (int channels : {1, 2}) {
     LinearResampleState st;

@@ -136,6 +136,21 @@ TEST_F(ResampleProjects, SameRateAndAbortMakeNothing) {
   EXPECT_EQ(ProgramPolyphaseState().tapsPerPhase, 1024);
 }
 
+// A rate pair without an exact ratio that also lies beyond CRateConverter's
+// hundredfold (a damaged or odd file's rate) would give a copy of silence:
+// nothing is made, rather than a silent project reported as a conversion.
+TEST_F(ResampleProjects, RatesNoConverterServesMakeNothing) {
+  ProjektInfo* src = Sine("slow.rap", 802, 401, 50.0, 10);
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(ConvertSampleRateToNewProjekt(src, "slow_out.rap", "/tmp/", 0, 802, 48000, 3, 0, 0), nullptr);
+  EXPECT_EQ(FindProjekt("slow_out.rap", 0, 0, "/tmp/"), nullptr);
+  // Just inside the converter's range the tone comes through.
+  ProjektInfo* made = ConvertSampleRateToNewProjekt(src, "slow_ok.rap", "/tmp/", 0, 802, 40099, 3, 0, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->pi_Rate, 40099);
+  EXPECT_NEAR(Frequency(Left(made), 40099), 50.0, 1.0);
+}
+
 TEST_F(ResampleProjects, FastLoopsStretchStereoWithoutSwappingChannels) {
   ProjektInfo* src = Sine("st.rap", 3000, 44100, 441.0, 1000, 2);
   ASSERT_NE(src, nullptr);
