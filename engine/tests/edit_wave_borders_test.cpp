@@ -5,6 +5,7 @@
 // project as it was, and a refused length is reported as such.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "engine/edit/wave_edits.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/samplefile.h"
+#include "platform/base/failure_watch.h"
+#include "platform/base/writefault.h"
+#include "platform/testing/expect_failure.h"
 #include "engine/tests/edit_test_util.h"
 #include "engine/tests/esc_bridge.h"
 
@@ -215,6 +220,65 @@ TEST_F(WaveEditBordersTest, EscapeInAMoveLeavesTheProjectAsItWas) {
         EXPECT_EQ(p->pi_WaveUndoCount, undoSteps);
         CloseProjekt(p, 1);
       }
+    }
+  }
+}
+
+// The values of the track's WAV file as the disk holds them.
+std::vector<int16_t> FileValues(ProjektInfo* p) {
+  SampleInfo* s = GetProjektSample(p, 0);
+  std::vector<int16_t> v(static_cast<size_t>(s->si_Size));
+  std::FILE* f = std::fopen(s->si_Extension->sfi_Name, "rb");
+  if (f == nullptr) return {};
+  std::fseek(f, static_cast<long>(s->si_Extension->sfi_DataOffset), SEEK_SET);
+  const size_t got = std::fread(v.data(), 2, v.size(), f);
+  std::fclose(f);
+  v.resize(got);
+  return v;
+}
+
+// A stereo disk project whose disk fails at the n-th page, with ranges at
+// the borders: a failed edit leaves memory and the file as they were (once
+// the disk works again), a finished one has the new length.
+TEST_F(WaveEditBordersTest, ADiskFailingAtAnyPageAtTheBordersOfAStereoProject) {
+  const int64_t T = 100000;
+  struct Span {
+    const char* name;
+    int64_t l, r;
+  };
+  const Span spans[] = {{"start", 0, 30000}, {"end", 70000, T}, {"whole", 0, T}};
+  for (const Span& sp : spans) {
+    for (const Edit& e : Edits()) {
+      int failed = 0;
+      for (int passing = 0; passing < 8; ++passing) {
+        SCOPED_TRACE(std::string(e.name) + " " + sp.name + " passing " + std::to_string(passing));
+        if (e.needsClip) {
+          ASSERT_TRUE(MakeClip(true, 3000));
+        }
+        ProjektInfo* p = Ramp("faultb.wav", T, true, true);
+        ASSERT_NE(p, nullptr);
+        SetRange(p, sp.l, sp.r);
+        const auto before = Values(p);
+        int result;
+        {
+          platform::SetFailureWatcher([](const char*, const char*, long) {});
+          platform::ScopedWriteFault fault(passing);
+          result = e.run(p);
+        }
+        testing::WatchInternalFailures();
+        const auto after = Values(p);
+        if (result == 0) {
+          ++failed;
+          EXPECT_EQ(p->pi_Length, T);
+          EXPECT_EQ(after, before);
+          EXPECT_EQ(FileValues(p), before);
+        } else {
+          EXPECT_EQ(p->pi_Length, e.length(T, sp.l, sp.r));
+          EXPECT_EQ(FileValues(p), after);
+        }
+        CloseProjekt(p, 1);
+      }
+      EXPECT_GT(failed, 0) << e.name << " " << sp.name;
     }
   }
 }
