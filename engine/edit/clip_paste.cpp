@@ -209,10 +209,11 @@ namespace {
 
 // Makes room for `len` frames at `at` in every track of a wave project
 // and fills them from the source's tracks (`copies` times its length).
-// On a failure the project is put back to `oldLength` and false returned.
-bool PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int64_t oldLength) {
+// 1 done; -1 the new length was refused (the user was told, nothing
+// changed); 0 stopped or failed, with the project put back to `oldLength`.
+int PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int64_t oldLength) {
   const int64_t len = source->pi_Length * copies;
-  if (!SetProjektLength(p, oldLength + len)) return false;
+  if (!SetProjektLength(p, oldLength + len)) return -1;
   const auto tp = Tracks(p), ts = Tracks(source);
   std::vector<int64_t> moved(tp.size(), 0);
   bool ok = true;
@@ -229,9 +230,9 @@ bool PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, in
                            kTextCutting, kCopyCheckEscape) != 0;
     }
   }
-  if (ok && waveedit::WritePages(p)) return true;
+  if (ok && waveedit::WritePages(p)) return 1;
   // Back: the moved tail returns, the tracks shrink to the old length.
-  const int32_t run = ProcessRunFlag.exchange(1);
+  waveedit::TakeBack back;
   for (size_t i = 0; i < tp.size(); ++i) {
     const int c = waveedit::Channels(tp[i]);
     const int64_t runValues = (oldLength - at) * c;
@@ -239,10 +240,9 @@ bool PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, in
     const int64_t first = runValues - done;
     CopySampleRange(tp[i], tp[i], at * c + first, (at + len) * c + first, done, kTextCutting, 0);
   }
-  ProcessRunFlag.store(run);
   RestoreSampleSizes(p, oldLength);
   p->pi_Length = oldLength;
-  return false;
+  return 0;
 }
 
 int PasteInto(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int undoFn) {
@@ -250,13 +250,17 @@ int PasteInto(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int u
   const int64_t len = source->pi_Length * copies;
   if (!CheckWaveEditAllowed(p, 0) || !ReopenProjektFiles(p, kReopenForWriting, 0)) return 0;
   waveedit::CommandRun run;
-  if (!PlaceCopies(p, source, at, copies, T)) {
-    if (!Stopped()) waveedit::Message(0, kWriteFailedText);
+  const int placed = PlaceCopies(p, source, at, copies, T);
+  if (placed != 1) {
+    // A refused length was already explained; only a failed write is
+    // reported here.
+    if (placed == 0 && !Stopped()) waveedit::Message(0, kWriteFailedText);
     return 0;
   }
   RangeEditStep step;
   if (!step.Take(p, at, at + len, at, at + len, kUndoStepInsert, undoFn)) {
     // The pasted material leaves again (nothing on the disk needs growing).
+    waveedit::TakeBack back;
     const auto tp = Tracks(p);
     for (SampleInfo* s : tp) {
       const int c = waveedit::Channels(s);

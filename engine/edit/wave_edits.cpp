@@ -50,13 +50,12 @@ bool RestoreRemoval(ProjektInfo* p, ProjektInfo* copy, int64_t s, int64_t l,
   if (copy == nullptr) return false;
   const auto tracks = Tracks(p), saved = Tracks(copy);
   bool ok = saved.size() >= tracks.size();
-  const int32_t run = ProcessRunFlag.exchange(1);
+  waveedit::TakeBack back;
   for (size_t i = 0; ok && i < tracks.size(); ++i) {
     const int c = waveedit::Channels(tracks[i]);
     ok = CopySampleRange(tracks[i], tracks[i], (s + l) * c, s * c, moved[i], kTextCutting, 0) &&
          CopySampleRange(tracks[i], saved[i], s * c, 0, l * c, kTextCutting, 0);
   }
-  ProcessRunFlag.store(run);
   return ok;
 }
 
@@ -65,7 +64,7 @@ bool RestoreRemoval(ProjektInfo* p, ProjektInfo* copy, int64_t s, int64_t l,
 void RestoreInsertion(ProjektInfo* p, int64_t pos, int64_t len, int64_t oldLength,
                       const std::vector<int64_t>& moved) {
   const auto tracks = Tracks(p);
-  const int32_t run = ProcessRunFlag.exchange(1);
+  waveedit::TakeBack back;
   for (size_t i = 0; i < tracks.size() && i < moved.size(); ++i) {
     const int c = waveedit::Channels(tracks[i]);
     const int64_t runValues = (oldLength - pos) * c;
@@ -73,7 +72,6 @@ void RestoreInsertion(ProjektInfo* p, int64_t pos, int64_t len, int64_t oldLengt
     CopySampleRange(tracks[i], tracks[i], pos * c + first, (pos + len) * c + first, moved[i],
                     kTextCutting, 0);
   }
-  ProcessRunFlag.store(run);
   RestoreSampleSizes(p, oldLength);
   p->pi_Length = oldLength;
 }
@@ -107,6 +105,13 @@ CommandRun::CommandRun() {
 CommandRun::~CommandRun() {
   ProcessRunFlag.store(1);
   AbortAllowed.store(0);
+}
+
+TakeBack::TakeBack() : run_(ProcessRunFlag.exchange(1)), abortAllowed_(AbortAllowed.exchange(0)) {}
+
+TakeBack::~TakeBack() {
+  ProcessRunFlag.store(run_);
+  AbortAllowed.store(abortAllowed_);
 }
 
 void Message(int id, const char* text) {
@@ -390,13 +395,12 @@ int ExtractRange(ProjektInfo* p) {
     const bool stopped = !ok && Stopped();
     bool restored = step.Copy() != nullptr;
     if (restored) {
-      const int32_t r = ProcessRunFlag.exchange(1);
+      waveedit::TakeBack back;
       const auto saved = Tracks(step.Copy());
       for (size_t i = 0; i < tracks.size() && i < saved.size(); ++i) {
         const int c = waveedit::Channels(tracks[i]);
         restored = CopySampleRange(tracks[i], saved[i], 0, 0, T * c, kTextCutting, 0) && restored;
       }
-      ProcessRunFlag.store(r);
     }
     step.Discard();
     return Failed(restored, stopped);

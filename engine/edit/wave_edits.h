@@ -109,6 +109,20 @@ class CommandRun {
   CommandRun& operator=(const CommandRun&) = delete;
 };
 void Message(int id, const char* text);
+// While it lives, a failed or stopped edit is put back without Escape
+// stopping the take-back half way (that would leave neither the old nor the
+// new project); the run and Escape words are restored after it.
+class TakeBack {
+ public:
+  TakeBack();
+  ~TakeBack();
+  TakeBack(const TakeBack&) = delete;
+  TakeBack& operator=(const TakeBack&) = delete;
+
+ private:
+  int32_t run_;
+  int32_t abortAllowed_;
+};
 int Channels(const SampleInfo* s);
 // Writes the pages of the project (and of its undo copy); false when one
 // could not be written.

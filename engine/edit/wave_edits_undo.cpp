@@ -1,6 +1,7 @@
 #include "engine/edit/wave_edits_undo.h"
 
 #include "engine/core/failure.h"
+#include "engine/edit/wave_edits.h"
 #include "engine/storage/progress.h"
 #include "shell/services/project_shell.h"
 
@@ -50,7 +51,11 @@ bool RangeEditStep::Take(ProjektInfo* project, int64_t start, int64_t end, int64
 int RangeEditStep::RollBack() {
   if (copy_ == nullptr || project_ == nullptr) return 0;
   const ShellHooks& h = GetShellHooks();
-  const int ok = h.waveApplyStep ? h.waveApplyStep(project_, copy_, 1) : 0;
+  int ok = 0;
+  {
+    waveedit::TakeBack back;
+    ok = h.waveApplyStep ? h.waveApplyStep(project_, copy_, 1) : 0;
+  }
   Release();
   return ok;
 }

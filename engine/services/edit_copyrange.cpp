@@ -130,11 +130,8 @@ bool Transfer(VPointer* vp, uint8_t* buffer, int64_t count, bool intoCursor) {
 // values are staged chunk by chunk from the end, so that nothing is
 // overwritten before it was read. A chunk is no longer than the distance,
 // so a chunk written only in part never touched values not yet copied.
-bool CopyBackwardStaged(SampleInfo* sample, int64_t toStart, int64_t fromStart, int64_t count,
-                        uint32_t writeMode, int64_t* counted) {
-  const int64_t chunk = std::min<int64_t>(65536, toStart - fromStart);
-  std::vector<uint8_t> buffer(static_cast<size_t>(chunk * sample->si_Width));
-  int64_t& done = *counted;
+bool MoveStaged(SampleInfo* sample, int64_t toStart, int64_t fromStart, int64_t count,
+                uint32_t writeMode, int64_t chunk, std::vector<uint8_t>& buffer, int64_t& done) {
   while (done < count) {
     const int64_t n = std::min(chunk, count - done);
     const int64_t offset = count - done - n;
@@ -147,9 +144,26 @@ bool CopyBackwardStaged(SampleInfo* sample, int64_t toStart, int64_t fromStart, 
     FreeVPointer(dst, __FILE__, __LINE__);
     if (!ok) return false;
     done += n;
+    SetProgress(toStart + done, true);
+    // A chunk may stay inside one page, where the cursors never look at
+    // the key: the chunk is the page step here.
+    CheckUserAbort(nullptr);
     if (!Running()) return false;
   }
   return true;
+}
+
+// Like every copy it shows its progress, and its cursors let the user stop
+// it with Esc when the run allows that.
+bool CopyBackwardStaged(SampleInfo* sample, int64_t toStart, int64_t fromStart, int64_t count,
+                        uint32_t writeMode, int progressTextId, int64_t* counted) {
+  const int64_t chunk = std::min<int64_t>(65536, toStart - fromStart);
+  std::vector<uint8_t> buffer(static_cast<size_t>(chunk * sample->si_Width));
+  int64_t& done = *counted;
+  StartProgress(toStart, toStart + count, progressTextId, 0, 0, 0);
+  const bool ok = MoveStaged(sample, toStart, fromStart, count, writeMode, chunk, buffer, done);
+  EndProgress();
+  return ok;
 }
 
 }  // namespace
@@ -185,7 +199,7 @@ int CopySampleRangeCounted(SampleInfo* to, SampleInfo* from, int64_t toStart, in
   if (block >= 0) {
     ok = block == 1;
   } else if (to == from && toStart > fromStart && toStart < fromStart + count) {
-    ok = CopyBackwardStaged(to, toStart, fromStart, count, writeMode, done);
+    ok = CopyBackwardStaged(to, toStart, fromStart, count, writeMode, progressTextId, done);
   } else {
     VPointer* src = CreateVPointerAuto(from, fromStart, 0, __FILE__, __LINE__, 0);
     VPointer* dst = src != nullptr
