@@ -697,3 +697,41 @@ TEST_F(RangeCommandTest, EveryShapeOfProjectUndoesRedoesAndKeepsItsRestrictedCha
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Spans reaching outside the project: only what lies inside is edited; a
+// span with nothing inside takes no undo step and counts no change.
+TEST_F(RangeCommandTest, SpansOutsideTheProjectEditOnlyWhatLiesInside) {
+  WithHistory();
+  struct Case {
+    int64_t first, end;
+    EditOutcome outcome;
+    int64_t from, to;  // the values the removal takes to 0
+  } cases[] = {{500, 600, EditOutcome::kNothing, 0, 0}, {-10, -5, EditOutcome::kNothing, 0, 0},
+               {25, 20, EditOutcome::kNothing, 0, 0},    {-10, 5, EditOutcome::kDone, 0, 5},
+               {15, 900, EditOutcome::kDone, 15, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.end));
+    ProjektInfo* p = SmallPages(V(20, 100));
+    const int changes = p->pi_ChangeCount;
+    EXPECT_EQ(RemoveDCOffset(p, c.first, c.end, DcOffsetSettings{}), c.outcome);
+    const bool done = c.outcome == EditOutcome::kDone;
+    EXPECT_EQ(p->pi_WaveUndoCount, done ? 1 : 0);
+    EXPECT_EQ(p->pi_ChangeCount, changes + (done ? 1 : 0));
+    V want(20, 100);
+    for (int64_t i = c.from; i < c.to; ++i) want[static_cast<size_t>(i)] = 0;
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), want);
+  }
+  // A reversal reaching past the end turns what lies inside; one starting
+  // outside turns nothing.
+  ProjektInfo* r = SmallPages({1, 2, 3, 4, 5});
+  EXPECT_EQ(ReverseRange(r, 3, 100), KernelResult::kDone);
+  EXPECT_EQ(ReverseRange(r, -3, 4), KernelResult::kDone);
+  EXPECT_EQ(ReverseRange(r, 10, 4), KernelResult::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(r, 0)), (V{1, 2, 3, 5, 4}));
+}
+
+}  // namespace
+}  // namespace rx
