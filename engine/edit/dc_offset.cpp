@@ -157,6 +157,9 @@ EditOutcome RemoveDCOffset(ProjektInfo* project, int64_t first, int64_t end, con
   if (first > end) std::swap(first, end);
   first = std::max<int64_t>(first, 0);
   end = std::min(end, project->pi_Length);
+  // A span that lies outside the project changes nothing: no undo step and
+  // no change are recorded for it.
+  if (first >= end) return EditOutcome::kNothing;
   const double t = DcThresholdValue(settings.thresholdDb);
   RangeEditRun run(project, first, end);
   if (!run.Begin(end, kUndoFunctionDcOffset)) return run.Outcome();

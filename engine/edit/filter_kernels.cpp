@@ -13,7 +13,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-double Frequency(double fs, double f) { return std::clamp(f, 1.0, std::max(1.0, fs / 2.0)); }
+// A frequency the filters can take: 1 Hz up to half the rate. What is no
+// number at all counts as the lowest, as clamping would hand it on.
+double Frequency(double fs, double f) {
+  if (std::isnan(f)) return 1.0;
+  return std::clamp(f, 1.0, std::max(1.0, fs / 2.0));
+}
 
 double Flush(double v) { return std::fabs(v) < 1e-200 ? 0.0 : v; }
 

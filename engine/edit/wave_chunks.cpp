@@ -224,7 +224,9 @@ struct Reader {
     if (loops == 0) return;
     const int64_t start = Le32(p + kSampleLoopHeaderBytes + 8);
     const int64_t end = Le32(p + kSampleLoopHeaderBytes + 12);
-    if (start < project->pi_Length && end < project->pi_Length) {
+    // A loop ending before it starts marks nothing: taken as it stands it
+    // would leave the marked range inverted for every edit after it.
+    if (start <= end && start < project->pi_Length && end < project->pi_Length) {
       project->pi_RangeInfo.ri_Left = start;
       project->pi_RangeInfo.ri_Right = end + 1;
     }

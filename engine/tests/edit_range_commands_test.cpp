@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,16 @@ TEST_F(RangeCommandTest, FilterDesignsAndKernels) {
   LowPassRecord low;
   DesignLowPass(&low, 8000, 1e9);
   EXPECT_EQ(low.frequency, 4000.0);
+  // Values that are no frequency at all design the lowest filter.
+  DesignBandPass(&band, 44100, std::nan(""), std::nan(""));
+  EXPECT_EQ(band.centre, 1.0);
+  EXPECT_EQ(band.width, 1.0);
+  EXPECT_TRUE(std::isfinite(band.b1) && std::isfinite(band.c1));
+  DesignLowPass(&low, 8000, std::nan(""));
+  EXPECT_EQ(low.frequency, 1.0);
+  HighPassRecord high;
+  DesignHighPass(&high, 8000, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(high.frequency, 1.0);
 
   // A narrow band pass at its centre rises above full scale: capped.
   V sine;
@@ -616,6 +627,110 @@ TEST(RangeSettingsTest, DialogValuesComeFromAndGoBackToTheIni) {
   EXPECT_EQ(out.endGain, 0);
   EXPECT_EQ(out.curve, -100);
   EXPECT_EQ(FadeParametersFromLevels(0, 100, 100).curve, 100);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Every command over every width, track layout, channel restriction and
+// range shape: what it does undoes and redoes value for value, and a
+// channel the project keeps out of the edit stays as it was.
+TEST_F(RangeCommandTest, EveryShapeOfProjectUndoesRedoesAndKeepsItsRestrictedChannel) {
+  WithHistory();
+  struct Layout {
+    const char* name;
+    bool stereo;
+    int tracks;
+  };
+  const Layout layouts[] = {{"mono", false, 1}, {"stereo", true, 1}, {"two mono", false, 2}};
+  struct Span {
+    const char* name;
+    int64_t left, right;
+  };
+  // 19 frames: the whole, one frame at either end, an odd span, none (the
+  // whole project then).
+  const Span spans[] = {{"whole", 0, 19}, {"first", 0, 1}, {"last", 18, 19}, {"odd", 3, 16}, {"none", 7, 7}};
+  for (int bits : {8, 16, 32}) {
+    for (const Layout& l : layouts) {
+      for (uint32_t only : {0u, kPi2OnlyLeft, kPi2OnlyRight}) {
+        for (const Span& sp : spans) {
+          for (const Command& c : Commands()) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(bits) + " bit " + l.name + " only " +
+                         std::to_string(only) + " " + sp.name);
+            const double level = bits == 8 ? 90 : bits == 16 ? 9000 : 0.25;
+            V values = Tone(l.stereo ? 38 : 19, level);
+            if (bits == 8) for (double& v : values) v = std::clamp(v - 300, -128.0, 127.0);
+            if (bits == 32) for (double& v : values) v = (v - 300) / 32768.0;
+            ProjektInfo* p = Marked(SmallPages(values, bits, l.stereo, l.tracks), sp.left, sp.right);
+            ASSERT_NE(p, nullptr);
+            p->pi_Flags2 |= only;
+            const std::vector<V> before = State(p);
+            const EditOutcome o = c.run(p);
+            const std::vector<V> after = State(p);
+            if (only != 0 && l.stereo && std::string(c.name) == "fade") {
+              // The kept channel of the stereo track is the other one's.
+              const size_t kept = only == kPi2OnlyLeft ? 1 : 0;
+              for (size_t i = kept; i < after[0].size(); i += 2) EXPECT_EQ(after[0][i], before[0][i]) << i;
+            }
+            if (o != EditOutcome::kDone) {
+              EXPECT_EQ(after, before);
+              continue;
+            }
+            const int64_t length = p->pi_Length;
+            if (after == before) continue;  // nothing to undo (a float filter, one frame's difference)
+            EXPECT_EQ(UndoRangeStep(p), 1);
+            EXPECT_EQ(p->pi_Length, 19);
+            EXPECT_EQ(State(p), before);
+            EXPECT_EQ(RedoRangeStep(p), 1);
+            EXPECT_EQ(p->pi_Length, length);
+            EXPECT_EQ(State(p), after);
+            CloseProjekt(p, 0);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Spans reaching outside the project: only what lies inside is edited; a
+// span with nothing inside takes no undo step and counts no change.
+TEST_F(RangeCommandTest, SpansOutsideTheProjectEditOnlyWhatLiesInside) {
+  WithHistory();
+  struct Case {
+    int64_t first, end;
+    EditOutcome outcome;
+    int64_t from, to;  // the values the removal takes to 0
+  } cases[] = {{500, 600, EditOutcome::kNothing, 0, 0}, {-10, -5, EditOutcome::kNothing, 0, 0},
+               {25, 20, EditOutcome::kNothing, 0, 0},    {-10, 5, EditOutcome::kDone, 0, 5},
+               {15, 900, EditOutcome::kDone, 15, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.end));
+    ProjektInfo* p = SmallPages(V(20, 100));
+    const int changes = p->pi_ChangeCount;
+    EXPECT_EQ(RemoveDCOffset(p, c.first, c.end, DcOffsetSettings{}), c.outcome);
+    const bool done = c.outcome == EditOutcome::kDone;
+    EXPECT_EQ(p->pi_WaveUndoCount, done ? 1 : 0);
+    EXPECT_EQ(p->pi_ChangeCount, changes + (done ? 1 : 0));
+    V want(20, 100);
+    for (int64_t i = c.from; i < c.to; ++i) want[static_cast<size_t>(i)] = 0;
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), want);
+  }
+  // A reversal reaching past the end turns what lies inside; one starting
+  // outside turns nothing.
+  ProjektInfo* r = SmallPages({1, 2, 3, 4, 5});
+  EXPECT_EQ(ReverseRange(r, 3, 100), KernelResult::kDone);
+  EXPECT_EQ(ReverseRange(r, -3, 4), KernelResult::kDone);
+  EXPECT_EQ(ReverseRange(r, 10, 4), KernelResult::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(r, 0)), (V{1, 2, 3, 5, 4}));
 }
 
 }  // namespace

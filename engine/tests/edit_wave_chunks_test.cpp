@@ -409,6 +409,28 @@ TEST_F(WaveChunks, DamagedChunksAreReadOnlyAsFarAsTheyReach) {
     EXPECT_EQ(static_cast<size_t>(r->pi_SampleLoopBytes), c.loopBytes);
     CloseProjekt(r, 0);
   }
+  // A loop ending before it starts leaves the marked range as it was.
+  ProjektInfo* inverted =
+      ReadBack(Chunk("smpl", B().zeros(28).u32(1).u32(0).u32(0).u32(0).u32(500).u32(100).zeros(8).b));
+  EXPECT_EQ(inverted->pi_RangeInfo.ri_Left, inverted->pi_RangeInfo.ri_Right);
+  CloseProjekt(inverted, 0);
+  // Duplicate cue ids, labels and region texts of ids no cue point has, and
+  // a region text for an id named twice: each point stays one marker or
+  // range, nothing is named that the file did not point at.
+  const Bytes twice = B().u32(3).raw(point).raw(point).raw(B().u32(2).u32(400).id("data").u32(0).u32(0).u32(400).b).b;
+  const Bytes region = Chunk("ltxt", B().u32(1).u32(50).id("rgn ").zeros(8).b);
+  ProjektInfo* dup = ReadBack(Chunk("cue ", twice) +
+                              Chunk("LIST", B().id("adtl")
+                                                .raw(Chunk("labl", B().u32(9).text("Lost", 5).b))
+                                                .raw(Chunk("labl", B().u32(1).text("One", 4).b))
+                                                .raw(Chunk("ltxt", B().u32(9).u32(50).id("rgn ").zeros(8).b))
+                                                .raw(region)
+                                                .raw(region)
+                                                .raw(Chunk("labl", B().u32(1).text("Two", 4).b))
+                                                .b));
+  EXPECT_EQ(Entries(&dup->pi_Markers[0]).size() + Entries(&dup->pi_Ranges).size(), 3u);
+  for (MarkerListEntry* m : Entries(&dup->pi_Markers[0])) EXPECT_STRNE(m->ml_Name, "Lost");
+  CloseProjekt(dup, 0);
   // A label running past its list names nothing beyond the list.
   ProjektInfo* r = ReadBack(Chunk("cue ", B().u32(1).raw(point).b) +
                             Chunk("LIST", B().id("adtl").id("labl").u32(400).u32(1).text("Name", 4).b));
