@@ -7,6 +7,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/edit/copy_samples.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/wave_edits_undo.h"
@@ -229,6 +230,12 @@ int PlaceCopies(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int
       ok = CopySampleRange(tp[i], ts[i], (at + k * source->pi_Length) * c, 0, source->pi_Length * c,
                            kTextCutting, kCopyCheckEscape) != 0;
     }
+  }
+  // Tracks the source has no counterpart for still hold what was there
+  // before the move; they get silence, as an inserted span must.
+  for (size_t i = ts.size(); ok && i < tp.size(); ++i) {
+    const int c = waveedit::Channels(tp[i]);
+    ok = ZeroSamples(tp[i], at * c, len * c, 0, 1, 0) != 0;
   }
   if (ok && waveedit::WritePages(p)) return 1;
   // Back: the moved tail returns, the tracks shrink to the old length.

@@ -391,6 +391,30 @@ TEST_F(WaveEditTest, InsertedClipLiesAtTheRangeStartAndMixingClips) {
   EXPECT_EQ(after[602], static_cast<int16_t>(before[502] + before[2]));
 }
 
+TEST_F(WaveEditTest, AClipOfFewerTracksInsertsSilenceOnTheOthers) {
+  ProjektInfo* clipSource = Ramp("one", 100);
+  SetRange(clipSource, 0, 50);
+  ASSERT_EQ(CopyRangeToWaveClip(clipSource), 1);
+  const auto clipValues = Values(clipSource);
+  ProjektInfo* p = Wave("two", 100, 44100, 16, kSiRam | kSiMono, 2);
+  ASSERT_NE(p, nullptr);
+  std::vector<int16_t> v(100);
+  for (int t = 0; t < 2; ++t) {
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>(1000 * (t + 1) + i);
+    ASSERT_TRUE(WriteSampleValues(GetProjektSample(p, t), 0, v.data(), 200));
+  }
+  SetRange(p, 10, 10);
+  ASSERT_EQ(InsertClip(p, 1, 1, 0), 1);
+  const auto first = Values(p, 0), second = Values(p, 1);
+  ASSERT_EQ(second.size(), 150u);
+  for (size_t i = 0; i < 150; ++i) {
+    const bool inserted = i >= 10 && i < 60;
+    const int16_t old = static_cast<int16_t>(i < 10 ? i : i - 50);
+    EXPECT_EQ(first[i], inserted ? clipValues[i - 10] : 1000 + old) << i;
+    EXPECT_EQ(second[i], inserted ? 0 : 2000 + old) << i;
+  }
+}
+
 class StopAtText : public ProgressDisplaySink {
  public:
   StopAtText(int text, progresstest::EscBridge* esc) : text_(text), esc_(esc) {}
