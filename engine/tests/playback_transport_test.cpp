@@ -566,6 +566,49 @@ TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {
   }
 }
 
+// An empty data chunk ends the stream at once; an 8-bit file's start fade
+// works on its offset-binary bytes (0x80 is silence), never as 16-bit pairs.
+TEST_F(Transport, EmptyAnd8BitSampleFilesStartAndEndCleanly) {
+  struct Case {
+    const char* name;
+    int channels;
+    int bytes;
+  };
+  for (const Case c : {Case{"empty", 2, 0}, Case{"8-bit mono", 1, 20000}, Case{"8-bit stereo", 2, 20000}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> data(static_cast<size_t>(c.bytes));
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 2 == 0 ? 0xF0 : 0x10);
+    std::vector<uint8_t> file =
+        audio::WaveFileHeader(audio::MakeWaveFormat(c.channels, 44100, c.bytes == 0 ? 16 : 8), data.size());
+    file.insert(file.end(), data.begin(), data.end());
+    char path[] = "/tmp/rx-stream8-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    close(fd);
+    Playback().ftil = 0;
+    ASSERT_EQ(PlaySampleFile(path), 1);
+    const AudioOutUnit& u = OutputUnits()[0];
+    ASSERT_EQ(u.mode, kUnitModeStream);
+    EXPECT_EQ(u.instances[0]->last, c.bytes == 0 ? 1 : 0) << "an empty file ends with its first buffer";
+    if (c.bytes > 0) {
+      const int fade = 132 * c.channels;  // 3 ms at 44.1 kHz
+      EXPECT_EQ(u.data[0][0], 0x80);
+      for (int k = 0; k < fade; ++k) {
+        const int in = data[static_cast<size_t>(k)] - 0x80, out = u.data[0][k] - 0x80;
+        ASSERT_TRUE(in > 0 ? out >= 0 && out <= in : out <= 0 && out >= in) << k << ": " << out;
+      }
+      EXPECT_GE(u.data[0][fade - 2], 0xEE);  // at the end of the fade nearly the full value
+      ASSERT_EQ(u.bufferBytes, 8192 * c.channels);
+      EXPECT_EQ(std::memcmp(u.data[0] + fade, data.data() + fade, static_cast<size_t>(u.bufferBytes - fade)), 0);
+    }
+    StopPlayback(0x3);
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    std::remove(path);
+  }
+}
+
 TEST_F(Transport, PositionsNamesAndBounceTables) {
   ProjektInfo* p = Project();
   p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 777;
