@@ -38,8 +38,6 @@
 namespace rx {
 namespace {
 
-constexpr int kMaxPlaySpeed = 4;  // the track buffers leave room for this speed
-
 void StatusText(const char* text) {
   // The main frame's status bar shows the load pane's text.
   (void)text;

@@ -609,6 +609,36 @@ TEST_F(Transport, EmptyAnd8BitSampleFilesStartAndEndCleanly) {
   }
 }
 
+// A speed beyond what the units' read buffers hold is limited to it, either
+// way, in a plain play and in a loop (faster, the read ran past the buffers).
+TEST_F(Transport, VarispeedBeyondTheReadBuffersIsLimited) {
+  for (const double speed : {8.0, -8.0, 100.0}) {
+    for (const uint32_t mode : {0u, 0x100u}) {
+      SCOPED_TRACE(testing::Message() << speed << " mode " << mode);
+      ProjektInfo* p = Project(100000);
+      p->pi_RangeInfo.ri_Left = 20000;
+      p->pi_RangeInfo.ri_Right = 30000;
+      p->pi_PlayMode = mode;
+      ResetPlaySpeedControl();
+      SetPlaySpeed(speed);
+      EXPECT_EQ(GetPlaySpeed(), speed > 0 ? kMaxPlaySpeed : -kMaxPlaySpeed);
+      ASSERT_EQ(StartPlaybackThread(), 1);
+      ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+      StartPreLoadedPlay(p, 0);
+      for (int i = 0; i < 6; ++i) {
+        clock_->Advance(4096);
+        WaitPlaybackIdle(2000);
+      }
+      EXPECT_EQ(Playback().playing.load(), 1);
+      StopPlayback(0x3);
+      ResetAllAudioOutUnits(nullptr);
+      CloseAllAudioOutUnits();
+      StopPlaybackThread();
+    }
+  }
+  ResetPlaySpeedControl();
+}
+
 TEST_F(Transport, PositionsNamesAndBounceTables) {
   ProjektInfo* p = Project();
   p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 777;
