@@ -150,6 +150,14 @@ int main(int argc, char** argv) {
 
   char folder[] = "/tmp/mixdownrunXXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
+  // Whatever happens, the folder and all written into it go.
+  struct RemoveFolder {
+    const char* path;
+    ~RemoveFolder() {
+      const std::string rm = std::string("rm -rf ") + path;
+      if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path);
+    }
+  } removeFolder{folder};
   std::vector<std::string> files;
   rx::ProjektInfo* sources[kSources];
   for (int k = 0; k < kSources; ++k) {
@@ -208,10 +216,5 @@ int main(int argc, char** argv) {
   }
   rx::CloseAllProjekte(0);
   rx::FreeSystemBase();
-  for (const std::string& f : files) std::remove(f.c_str());
-  std::remove(out.c_str());
-  std::remove(ours.c_str());
-  // The wave projects may have left their overview files beside the sources.
-  const std::string rm = std::string("rm -rf ") + folder;
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
+  return 0;
 }

@@ -101,7 +101,7 @@ ProjektInfo* Finish(ProjektInfo* source, ProjektInfo* made, double ratio, int64_
   for (int i = 0; i < 2; ++i)
     rx::CopyMarkersInRange(&source->pi_Markers[i], &made->pi_Markers[i], &made->pi_MarkerCount[i], 0,
                            source->pi_Length);
-  rx::AdjustViewsForEdit(made, newLength, 0, rx::kViewEditScale, ratio);
+  rx::AdjustViewsForEdit(made, newLength, 0, 0, rx::kViewEditScale, ratio, 0, 1);
   SetRate(made, rate);
   if (const auto& caption = GetResampleViewHooks().updateCaption) caption(made);
   RememberResampleSettings();

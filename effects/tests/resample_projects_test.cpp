@@ -213,7 +213,7 @@ TEST(ResampledCopyNameTest, RateInKilohertz) {
   EXPECT_EQ(ResampledCopyName(&p, 192000), "noise#192kHz.wav");
 }
 
-TEST(ViewEditsTest, ScaleKindOnly) {
+TEST(ViewEditsTest, UnknownKindRefusedAndScaleKeptWithinTheLength) {
   ProjektInfo p{};
   ListInit(&p.pi_Samples, &p.pi_Mode);
   ListInit(&p.pi_Markers[0], &p.pi_MarkerCount[0]);
@@ -221,12 +221,13 @@ TEST(ViewEditsTest, ScaleKindOnly) {
   ListInit(&p.pi_Ranges, &p.pi_RangeCount);
   p.pi_RangeInfo.ri_Left = 100;
   p.pi_RangeInfo.ri_Right = 1000;
-  EXPECT_EQ(AdjustViewsForEdit(&p, 2000, 0, 5, 2.0), 0);
+  EXPECT_EQ(AdjustViewsForEdit(&p, 2000, 0, 0, 7, 2.0, 0, 1), 0);
   EXPECT_EQ(p.pi_RangeInfo.ri_Right, 1000);
-  EXPECT_EQ(AdjustViewsForEdit(&p, 1500, 0, kViewEditScale, 2.0), 1);
+  p.pi_Length = 1500;
+  EXPECT_EQ(AdjustViewsForEdit(&p, 2000, 0, 0, kViewEditScale, 2.0, 0, 1), 1);
   EXPECT_EQ(p.pi_RangeInfo.ri_Left, 200);
   EXPECT_EQ(p.pi_RangeInfo.ri_Right, 1500);  // kept within the new length
-  EXPECT_EQ(AdjustViewsForEdit(nullptr, 1500, 0, kViewEditScale, 2.0), 0);
+  EXPECT_EQ(AdjustViewsForEdit(nullptr, 1500, 0, 0, kViewEditScale, 2.0, 0, 1), 0);
 }
 
 }  // namespace

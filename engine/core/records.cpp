@@ -112,6 +112,31 @@ void ResetMarkerName(MarkerListEntry* entry) {
   if (entry != nullptr) ResetEntryName(&entry->ml_Name, entry->ml_NameBuf);
 }
 
+void SetProjektInfoText(ProjektInfo* project, int slot, const char* text) {
+  if (project == nullptr || slot < 0 || slot >= 9 || text == nullptr) return;
+  char*& held = project->pi_InfoTexts[slot];
+  if (held != nullptr) {
+    MyGlobalFreeMemPtr(held, static_cast<int64_t>(std::strlen(held) + 1), mem::kPoolMemory);
+    held = nullptr;
+  }
+  const size_t n = std::strlen(text);
+  if (n == 0) return;
+  held = static_cast<char*>(MyGlobalAllocMemPtr(static_cast<int64_t>(n + 1), mem::kPoolMemory));
+  if (held != nullptr) std::memcpy(held, text, n + 1);
+}
+
+void FreeProjektInfoTexts(ProjektInfo* project) {
+  if (project == nullptr) return;
+  for (int slot = 0; slot < 9; ++slot) SetProjektInfoText(project, slot, "");
+}
+
+void FreeProjektSampleLoops(ProjektInfo* project) {
+  if (project == nullptr || project->pi_SampleLoops == nullptr) return;
+  MyGlobalFreeMemPtr(project->pi_SampleLoops, project->pi_SampleLoopBytes, mem::kProjekt);
+  project->pi_SampleLoops = nullptr;
+  project->pi_SampleLoopBytes = 0;
+}
+
 int32_t NewObjectId() {
   uint32_t expected = objectIdCounter.load();
   uint32_t next;

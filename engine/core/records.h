@@ -161,7 +161,7 @@ struct PlayListEntry {
   uint32_t ple_Colour1;           // 0 at creation
   uint32_t ple_Colour;            // 0xFFFFFF at creation
   uint32_t ple_Flags;
-  uint32_t ple_Flags1;
+  uint32_t ple_Flags1;            // switch word: 0x2 separate gains, 0x100 effects off, 0x400 EQ on, 0x2000000 remix
   uint32_t ple_Flags2;            // 0x40 tempo change, 0x100000 pitch change, stretch-mode bits
   int32_t ple_FadeIn;             // fade lengths in samples
   int32_t ple_FadeOut;
@@ -184,7 +184,7 @@ struct PlayListEntry {
   int64_t ple_OrigSourceStart;    // region in the unstretched source
   int64_t ple_OrigSourceEnd;
   void* ple_FilterGraph;          // plug-in filter graph
-  uint32_t ple_State;             // 8 at creation
+  uint32_t ple_State;             // 8 at creation; the mix's state bits (muted 0x100/0x4000, rung out 0x200, ...)
   void* ple_Fade;                 // fade record (memory type 1)
   void* ple_Aux;                  // auxiliary record (memory type 1)
   ListHeader ple_Envelopes;       // RubberBand records with points
@@ -227,13 +227,22 @@ struct MarkerListEntry {
   int64_t ml_End;                 // end of a range or second position
   int32_t ml_StartChannel;
   int32_t ml_EndChannel;
-  uint32_t ml_Flags;              // 0x40000000 the name travels with the marker
+  // Second flag word: 0x1 a paired index range "F<number>" exists, 0x8 a
+  // marker kind of its own, 0x40000000 the name travels with the marker.
+  uint32_t ml_Flags;
   char* ml_Name;                  // ml_NameBuf or a 128-byte block (memory type 1)
   char ml_NameBuf[kInlineNameSize];
   char ml_Isrc[13];               // ISRC of a CD track marker
   int16_t ml_Number;
   MarkerCdExtension* ml_CdExt;    // created on first use
+  uint32_t ml_State;              // 0x100 came from a file's cue point
+  uint32_t ml_CueId;              // pairs the entry with its cue point and texts
 };
+
+// MarkerListEntry ml_Flags and ml_State bits.
+inline constexpr uint32_t kMarkerFlagPairedRange = 0x1;
+inline constexpr uint32_t kMarkerFlagOwnKind = 0x8;
+inline constexpr uint32_t kMarkerStateFromCue = 0x100;
 
 struct MarkerCdExtension {
   char artist[128];
@@ -418,6 +427,15 @@ struct ProjektInfo {
   int32_t pi_MixShift;
   int32_t pi_TakeNumber;          // the project's take counter, 0 not yet counted
   char pi_TakeName[260];          // the project's take name
+  // WAVE metadata: the nine INFO texts (owned, memory type 1, null when
+  // empty), the last "smpl" chunk read (header and loop records, memory
+  // type 7), the "tuno" tempo and loop record and the "chrp" words, the
+  // last two kept byte for byte.
+  char* pi_InfoTexts[9];
+  uint8_t* pi_SampleLoops;
+  int32_t pi_SampleLoopBytes;
+  uint8_t pi_LoopInfo[176];
+  uint32_t pi_Chrp[3];
 };
 
 // pi_Flags
@@ -455,6 +473,13 @@ void SetMarkerName(MarkerListEntry* entry, const char* text);
 // Frees a long-name block and points the name back at the empty inline text.
 void ResetObjectName(PlayListEntry* object);
 void ResetMarkerName(MarkerListEntry* entry);
+
+// The INFO text slots (0..8) of a project: a text replaces the slot's old
+// one (an empty text empties it); the blocks are the project's own.
+void SetProjektInfoText(ProjektInfo* project, int slot, const char* text);
+void FreeProjektInfoTexts(ProjektInfo* project);
+// Drops the stored "smpl" block.
+void FreeProjektSampleLoops(ProjektInfo* project);
 
 // The next unique object id (never 0).
 int32_t NewObjectId();

@@ -176,7 +176,7 @@ struct WaveWriter {
     dataStart = static_cast<int64_t>(b.size());
     return WriteAll(h, b.data(), static_cast<int64_t>(b.size()), path);
   }
-  bool End(const ProjektInfo* project) {
+  bool End(ProjektInfo* project) {
     int64_t end = GetFilePosition64(h);
     const int64_t data = end - dataStart;
     if (data > 0xFFFFFFFFll - 64) return false;
@@ -185,7 +185,9 @@ struct WaveWriter {
       if (!WriteAll(h, &pad, 1, path)) return false;
       ++end;
     }
-    const std::vector<uint8_t> marks = BuildWaveMarkerChunks(project);
+    const std::vector<uint8_t> marks = BuildWaveMarkerChunks(project, end);
+    // The form's size word must still hold the form with its chunks.
+    if (end + static_cast<int64_t>(marks.size()) - 8 > 0xFFFFFFFFll) return false;
     if (!WriteAll(h, marks.data(), static_cast<int64_t>(marks.size()), path)) return false;
     end += static_cast<int64_t>(marks.size());
     uint8_t sz[4];

@@ -19,6 +19,7 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/project/projects.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 
@@ -69,13 +70,16 @@ void UseMasterSection(MasterMixState* master) {
   SetPlayingMasterSection(master);
 }
 
-void LeaveMasterSection(MasterMixState* master) {
+// True when the last unit playing the master let it go.
+bool LeaveMasterSection(MasterMixState* master) {
   std::lock_guard<std::mutex> guard(g_masterUsersLock);
-  if (master == nullptr || GetPlayingMasterSection() != master) return;
+  if (master == nullptr || GetPlayingMasterSection() != master) return false;
   if (--g_masterUsers <= 0) {
     g_masterUsers = 0;
     SetPlayingMasterSection(nullptr);
+    return true;
   }
+  return false;
 }
 
 uint32_t Mode(const AudioOutUnit* unit) { return static_cast<uint32_t>(unit->playModeCopy); }
@@ -129,7 +133,9 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
     *b = nullptr;
   }
   ReleaseMasterStageEffect(unit);
-  LeaveMasterSection(static_cast<MasterMixState*>(unit->mixMaster));
+  if (LeaveMasterSection(static_cast<MasterMixState*>(unit->mixMaster)) && IsValidVip(unit->project)) {
+    StopProjectMixChains(unit->project);
+  }
   unit->mixMaster = nullptr;
   unit->mixFrames = 0;
 }

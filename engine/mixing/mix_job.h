@@ -43,6 +43,10 @@ struct MixEnvironment {
   std::atomic<int32_t> effectTailMs{0};
   // The bounce state bits the bus inputs of the first tracks follow.
   std::atomic<uint32_t> bounceBits{0};
+  // The object editing's drag preview: the switch, and whether an edge drag
+  // runs (a selected object is then heard alone, as a whole).
+  std::atomic<int32_t> dragPreview{0};
+  std::atomic<int32_t> edgeDragActive{0};
 };
 MixEnvironment& MixEnv();
 

@@ -10,6 +10,7 @@
 #include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
@@ -151,17 +152,22 @@ void StopObjectChainsLocal(PlayListEntry* object) {
   }
 }
 
+void StartObjectChainGlobally(ProjektInfo* project, PlayListEntry* object, CAudioEffect* chain) {
+  if (chain == nullptr || chain->HasFlag(EFFECT_GLOBAL_PLAYING)) return;
+  effects::EnsureEffectSampleFormats(chain, 2, project, nullptr, object);
+  TAFXStreamInfo info;
+  InitEffectStreamInfoObject(&info, project);
+  chain->GlobalPlayStart(&info);
+}
+
 // count frames of the chain's output at source time `start`, pulled from the
 // object through the object stream source, as float stereo at `base`.
 void ChainFill(AudioOutUnit* unit, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
                CAudioEffChain* chain, float* base, int32_t count, int64_t start) {
   int in = 7, out = 7;
   effects::GetObjectSampleFormats(object, &in, &out);
-  if (!chain->HasFlag(EFFECT_GLOBAL_PLAYING)) {
-    TAFXStreamInfo info;
-    InitEffectStreamInfoObject(&info, project);
-    chain->GlobalPlayStart(&info);
-  }
+  // Started at play start; an object added during play starts here.
+  StartObjectChainGlobally(project, object, chain);
   ObjectStreamSource source;
   source.unit = unit;
   source.project = project;
@@ -238,15 +244,15 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   // an object added during play keeps no silence count until the next start.
   ObjectExtension* ext = GetObjectExtension(object, 0);
   const bool silent = IsBlockSilent(buffer, 2, 0, count, bufferOffset) != 0;
-  if ((object->ple_Flags1 & kObjRungOut) != 0) {
+  if ((object->ple_State & kObjRungOut) != 0) {
     if (!silent) {
-      object->ple_Flags1 &= ~kObjRungOut;
+      object->ple_State &= ~kObjRungOut;
       if (ext != nullptr) ext->oe_SilentFrames = 0;
     } else {
       std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
     }
   }
-  if ((object->ple_Flags & kObjNoProcessing) != 0 || (object->ple_Flags1 & kObjRungOut) != 0) return 1;
+  if ((object->ple_Flags & kObjNoProcessing) != 0 || (object->ple_State & kObjRungOut) != 0) return 1;
   const uint32_t f = object->ple_Flags;
   if ((f & kObjLeftOff) != 0 && (f & kObjRightOff) != 0) {
     std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
@@ -268,7 +274,7 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   if (!silent) {
     if (ext != nullptr) ext->oe_SilentFrames = 0;
   } else if (ext != nullptr && (ext->oe_SilentFrames += count) > 2000) {
-    object->ple_Flags1 |= kObjRungOut;
+    object->ple_State |= kObjRungOut;
   }
   return 1;
 }
@@ -325,7 +331,7 @@ int IsObjectMuted(const PlayListEntry* object, const SampleInfo* track) {
   if (object == nullptr) return 1;
   const bool neverMuted = track != nullptr && (track->si_PlayState & kPlayNeverMuted) != 0;
   if (!neverMuted && (object->ple_Flags & kObjLeftOff) != 0 && (object->ple_Flags & kObjRightOff) != 0) return 1;
-  return (object->ple_Flags1 & (kObjMuted | kObjMuted2)) != 0 ? 1 : 0;
+  return (object->ple_State & (kObjMuted | kObjMuted2)) != 0 ? 1 : 0;
 }
 
 // ---- objects of a track ----------------------------------------------------------------------
@@ -364,12 +370,14 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
                  float* trackBuffer, int32_t frames, int32_t offset, int64_t position, int refresh, int* filled) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
   if (project == nullptr || object->ple_SI == nullptr) return 0;
-  const bool echo = (object->ple_Flags1 & kObjEchoActive) != 0;
-  const bool effects = (object->ple_PluginSlots != nullptr && (object->ple_Flags & 0x100) == 0) || echo;
+  const bool echo = (object->ple_State & kObjEchoActive) != 0;
+  // 0x100 of the flag word is the automatic crossfade; the effects are
+  // switched off in the switch word.
+  const bool effects = (object->ple_PluginSlots != nullptr && (object->ple_Flags1 & kObjectEffectsOff) == 0) || echo;
   int64_t tail = 0;
   const int32_t tailMs = MixEnv().effectTailMs.load();
   if (effects && job->speed >= 0.0 && tailMs > 0) tail = static_cast<int64_t>(tailMs) * project->pi_Rate / 1000;
-  if (MixEnv().recordingActive.load() != 0 && (object->ple_Flags1 & kObjRecordedInto) != 0 &&
+  if (MixEnv().recordingActive.load() != 0 && (object->ple_State & kObjRecordedInto) != 0 &&
       (refresh & 0x10000) == 0) {
     return 1;
   }
@@ -409,7 +417,7 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     const int64_t k = offset + x - P;
     switch (r.kind) {
       case 1: {
-        if ((object->ple_Flags1 & kObjFadeInPlain) == 0) {
+        if ((object->ple_State & kObjFadeInPlain) == 0) {
           FadeIn(objectBuffer, 2 * k, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
         } else {
           ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
@@ -421,7 +429,7 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
         break;
       case 3:
         if (!shapedFadeOut) break;  // played as read
-        if ((object->ple_Flags1 & kObjFadeOutPlain) == 0) {
+        if ((object->ple_State & kObjFadeOutPlain) == 0) {
           FadeOut(objectBuffer, 2 * k, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
         } else {
           ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
@@ -445,6 +453,71 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
   return 1;
 }
 
+void PrepareObjectChainsForPlay(ProjektInfo* project, PlayListEntry* object) {
+  if (project == nullptr || object == nullptr || object->ple_Kind != kEntryObject) return;
+  // Play starts with the object's silence count afresh.
+  if (ObjectExtension* ext = GetObjectExtension(object, 0)) ext->oe_SilentFrames = 0;
+  object->ple_State &= ~kObjRungOut;
+  PlayLock lock(1);
+  for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount; ++i) {
+    if (dynamic_cast<CAudioEffChain*>(object->ple_Effects[i]) != nullptr) {
+      StartObjectChainGlobally(project, object, object->ple_Effects[i]);
+    }
+  }
+}
+
+void StopObjectChainsPlay(PlayListEntry* object) {
+  if (object == nullptr || object->ple_Kind != kEntryObject) return;
+  PlayLock lock(1);
+  for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount; ++i) {
+    CAudioEffect* chain = object->ple_Effects[i];
+    if (chain == nullptr) continue;
+    if (chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->LocalPlayStop();
+    if (chain->HasFlag(EFFECT_GLOBAL_PLAYING)) chain->GlobalPlayStop();
+  }
+}
+
+namespace {
+
+// A previewed object sounds alone and as a whole: its whole source from
+// where its start would put the source's beginning, without its fades. The
+// record is changed for the block and put back afterwards.
+int RenderObjectAlone(AudioOutUnit* unit, MixJob* job, PlayListEntry* o, SampleInfo* track, float* objectBuffer,
+                      float* trackBuffer, int32_t frames, int32_t offset, int64_t position, int refresh,
+                      int* filled) {
+  const ProjektInfo* project = job->project;
+  PlayListEntry saved;
+  std::memcpy(static_cast<void*>(&saved), o, sizeof saved);
+  int64_t start = o->ple_StartZeit - o->ple_SourceOffset;
+  o->ple_SourceOffset = 0;
+  const int64_t length = GetObjectLength(o);
+  o->ple_EndZeit = start + length;
+  o->ple_SourceEnd = length;
+  if (start < 0) {
+    o->ple_SourceOffset = -start;
+    start = 0;
+  }
+  o->ple_StartZeit = start;
+  if ((o->ple_Flags & kObjectLoop) != 0 || o->ple_EndZeit > project->pi_Length) {
+    o->ple_SourceEnd -= o->ple_EndZeit - project->pi_Length;
+    o->ple_EndZeit = project->pi_Length;
+  }
+  SyncSourceInSamples(o);
+  SyncSourceOutSamples(o);
+  o->ple_FadeInLen = 0;
+  o->ple_FadeOutLen = 0;
+  const size_t bytes = sizeof(float) * 2 * static_cast<size_t>(frames);
+  std::memset(objectBuffer + 2 * static_cast<int64_t>(offset), 0, bytes);
+  std::memset(trackBuffer + 2 * static_cast<int64_t>(offset), 0, bytes);
+  *filled = frames;
+  const int r = RenderObject(unit, job, o, track, objectBuffer, trackBuffer, frames, offset, position, refresh & ~0x1,
+                             filled);
+  std::memcpy(static_cast<void*>(o), &saved, sizeof saved);
+  return r;
+}
+
+}  // namespace
+
 int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float* objectBuffer, float* trackBuffer,
                        int64_t position, int32_t frames, int32_t offset, int refresh, int* filled) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
@@ -455,9 +528,16 @@ int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
        o != nullptr && seen < track->si_ObjectCount; o = ListNextAs(o), ++seen) {
     if (o->ple_Kind != kEntryObject || o->ple_PI == nullptr) continue;
-    if ((groups & 0x60000) != 0 && (o->ple_Flags1 & 0x1) == 0) continue;
-    if ((groups & 0x180000) != 0 && (o->ple_Flags1 & 0x2) == 0) continue;
+    const bool preview = MixEnv().dragPreview.load() != 0 && (o->ple_Flags & kObjectSelected) != 0 &&
+                         MixEnv().edgeDragActive.load() != 0;
+    const bool group1 = (groups & 0x60000) != 0, group2 = (groups & 0x180000) != 0;
+    if (group1 && (o->ple_State & kObjPreviewGroup1) == 0) continue;
+    if (group2 && (o->ple_State & kObjPreviewGroup2) == 0) continue;
     if (IsObjectMuted(o, track)) continue;
+    if (preview || group1 || group2) {
+      return RenderObjectAlone(unit, job, o, track, objectBuffer, trackBuffer, frames, offset, position, refresh,
+                               filled);
+    }
     if (!RenderObject(unit, job, o, track, objectBuffer, trackBuffer, frames, offset, position, refresh, filled)) {
       return 0;
     }

@@ -23,7 +23,12 @@ inline constexpr uint32_t kObjInvertRight = 0x100000;
 inline constexpr uint32_t kObjLeftOff = 0x200000;
 inline constexpr uint32_t kObjCosineFadeIn = 0x2000000;
 inline constexpr uint32_t kObjCosineFadeOut = 0x4000000;
-// ple_Flags1 (the second flag word)
+// ple_State, the object's state word (the mix's second flag word). It is
+// not ple_Flags1, the switch word (0x2 separate gains, 0x100 effects off,
+// 0x400 EQ on), nor ple_Flags2, whose stretch-mode bits 0x20 and 0x10000
+// would read as "being recorded into" and "fade-in not shaped".
+inline constexpr uint32_t kObjPreviewGroup1 = 0x1;
+inline constexpr uint32_t kObjPreviewGroup2 = 0x2;
 inline constexpr uint32_t kObjRecordedInto = 0x20;
 inline constexpr uint32_t kObjMuted = 0x100;
 inline constexpr uint32_t kObjRungOut = 0x200;
@@ -38,6 +43,11 @@ int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float
                        int64_t position, int32_t frames, int32_t offset, int refresh, int* filled);
 int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInfo* track, float* objectBuffer,
                  float* trackBuffer, int32_t frames, int32_t offset, int64_t position, int refresh, int* filled);
+// User-interface thread, while the object does not play: its silence
+// count afresh and its effect chains started globally, so that no mix block
+// has to start them. StopObjectChainsPlay stops them locally and globally.
+void PrepareObjectChainsForPlay(ProjektInfo* project, PlayListEntry* object);
+void StopObjectChainsPlay(PlayListEntry* object);
 // count frames of the object from project position sourcePosition into
 // buffer at bufferOffset frames; read 0 gives silence. A read that fails
 // leaves silence, never stale samples.

@@ -95,7 +95,7 @@ void PlaceTagMarkers(TAFXFillContext* c, const PlayListEntry* object) {
 
 float ObjectTempoFactor(PlayListEntry* object) {
   if (object == nullptr) return 1.0f;
-  if ((object->ple_Flags1 & kObjectSpeedIsTempo) != 0) return object->ple_Stretch;
+  if ((object->ple_State & kObjectSpeedIsTempo) != 0) return object->ple_Stretch;
   return GetObjectTempoFactor(object);
 }
 

@@ -29,8 +29,8 @@ struct ObjectStreamSource {
 };
 inline constexpr int kObjectStreamSourceKind = 4;
 
-// Object bits read here: the switch word's remix bit and the second flag
-// word's "speed is the tempo factor" bit (both in ple_Flags1).
+// Object bits read here: the switch word's remix bit (ple_Flags1) and the
+// state word's "speed is the tempo factor" bit (ple_State).
 inline constexpr uint32_t kObjectRemix = 0x2000000;
 inline constexpr uint32_t kObjectSpeedIsTempo = 0x8000000;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/framework/fill_context.h"
+#include "effects/services/project_chains.h"
 #include "effects/simple/mix_echo_buffers.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/lists.h"
@@ -18,6 +19,7 @@
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -548,6 +550,50 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
   return 1;
 }
 
+void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool setUp) {
+  if (tms == nullptr) return;
+  tms->echo.buffer = nullptr;
+  tms->echo.bufferBytes = 0;
+  tms->reverb.buffer = nullptr;
+  tms->reverb.bufferLength = 0;
+  tms->dynamics.distortionTable = nullptr;
+  if (!setUp) return;
+  const int32_t rate = project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  if ((tms->echo.flags & kEchoOn) != 0) {
+    SetupEchoBuffers(project, &tms->echo, &tms->reverb, static_cast<float>(tms->echo.feedback) / 32767.0f, 0);
+  }
+  SetupDynamicsState(&tms->dynamics, 2, rate, 0);
+}
+
+void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInfo* src, uint32_t flags) {
+  if (dst == nullptr || src == nullptr || dst == src) return;
+  TrackMixSettings& to = dst->si_MixSettings;
+  const TrackMixSettings& from = src->si_MixSettings;
+  if (flags == kCopyMixLevelsOnly) {
+    to.volume = from.volume;
+    to.gain = from.gain;
+    to.pan = from.pan;
+    return;
+  }
+  // The target's own echo buffers go before the copy takes its settings.
+  FreeEchoBuffers(&to.echo, &to.reverb);
+  CopyTrackMixState(src, dst);
+  ResetTrackRealtimeState(project, &to, (flags & kCopyMixSetUp) != 0);
+  if ((flags & kCopyMixRouting) == 0) return;
+  const bool inputChanged = dst->si_InputDevice != src->si_InputDevice;
+  dst->si_OutputNumber = src->si_OutputNumber;
+  dst->si_InputDevice = src->si_InputDevice;
+  dst->si_InputMode = src->si_InputMode;
+  if ((flags & kCopyMixFlagsWhole) != 0) {
+    dst->si_MixFlags = src->si_MixFlags;
+  } else if ((flags & kCopyMixFlagsMasked) != 0) {
+    dst->si_MixFlags = (src->si_MixFlags & ~kCopyMixKeptFlags) | (dst->si_MixFlags & kCopyMixKeptFlags);
+  } else if (inputChanged && (flags & kCopyMixKeepArmed) == 0) {
+    // Armed for an input it no longer listens to.
+    dst->si_MixFlags &= ~kTrackArmed;
+  }
+}
+
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
   if (project == nullptr) return;
   project->pi_LastJumpPosition = -1;
@@ -557,7 +603,9 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     int32_t seen = 0;
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
          o = ListNextAs(o), ++seen) {
-      if (o->ple_Kind == kEntryObject) GetObjectExtension(o, 1);
+      if (o->ple_Kind != kEntryObject) continue;
+      GetObjectExtension(o, 1);
+      PrepareObjectChainsForPlay(project, o);
     }
     // The EQ and the dynamics start afresh at the project's rate.
     TrackMixSettings& m = t->si_MixSettings;
@@ -576,6 +624,33 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     // Every track gets room for one block: submix and aux routing can be
     // switched on while play runs, and the block must not allocate then.
     EnsureBusInputCore(in, framesPerBuffer * 8);
+  }
+}
+
+void StopProjectMixChains(ProjektInfo* project) {
+  if (project == nullptr) return;
+  auto stop = [](CAudioEffect* chain) {
+    if (chain == nullptr) return;
+    if (chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->LocalPlayStop();
+    if (chain->HasFlag(EFFECT_GLOBAL_PLAYING)) chain->GlobalPlayStop();
+  };
+  {
+    PlayLock lock(1);
+    int32_t n = 0;
+    CAudioEffect** master = effects::GetMasterAudioFXChains(project, &n);
+    for (int32_t i = 0; master != nullptr && i < n; ++i) stop(master[i]);
+  }
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    {
+      PlayLock lock(1);
+      const TrackMixSettings& m = t->si_MixSettings;
+      for (int32_t i = 0; m.fxChains != nullptr && i < m.fxChainCount; ++i) stop(m.fxChains[i]);
+    }
+    int32_t seen = 0;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
+         o = ListNextAs(o), ++seen) {
+      StopObjectChainsPlay(o);
+    }
   }
 }
 

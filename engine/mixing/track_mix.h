@@ -111,8 +111,29 @@ int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, Sampl
 int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* trackBuffer, float* floatTemp,
                     int64_t position, int32_t frames, int32_t offset, int outputIndex);
 
+// CopyTrackMixSettings flags.
+inline constexpr uint32_t kCopyMixSetUp = 0x40000;          // rebuild echo buffers and the distortion curve
+inline constexpr uint32_t kCopyMixLevelsOnly = 0x800000;    // exactly this: volume, gain and pan only
+inline constexpr uint32_t kCopyMixRouting = 0x400000;       // output, input device and input mode
+inline constexpr uint32_t kCopyMixFlagsWhole = 0x1000;      // with routing: the whole track flag word
+inline constexpr uint32_t kCopyMixFlagsMasked = 0x2000;     // with routing: all but kCopyMixKeptFlags
+inline constexpr uint32_t kCopyMixKeepArmed = 0x1000000;    // a changed input device keeps the arming
+inline constexpr uint32_t kCopyMixKeptFlags = 0x3D70;
+
+// Copies src's mix settings over dst's (user-interface thread, not while
+// dst plays). The copy owns its echo buffers, distortion curve and effect
+// chains; dst keeps its bus input, aux sends and plug-in slots.
+void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInfo* src, uint32_t flags);
+// Drops what a copied TrackMixSettings must not share and, with setUp,
+// builds its own echo buffers and distortion curve at the project rate.
+void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool setUp);
+
 // User-interface thread, before play: makes the bus inputs and the mix
-// extensions of every track so that no block allocates.
+// extensions of every track and starts the objects' chains, so that no
+// block allocates.
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer);
+// User-interface thread, when the last unit playing the project lets it
+// go: the master, track and object chains stop locally and globally.
+void StopProjectMixChains(ProjektInfo* project);
 
 }  // namespace rx

@@ -1,49 +1,103 @@
 #include "engine/output/bounce_source.h"
 
+#include <array>
+
 #include "engine/core/records.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
 
 namespace rx {
 
 namespace {
 
-// The bounce units: unit 0 renders one output pair. Several pairs need a
-// unit each, which the bounce set-up does not open yet, so they are refused.
+// Surround exports render three output pairs.
+constexpr int kMaxBouncePairs = 3;
+constexpr uint32_t kOfflineOpen = 0x40000;
+
+// The bounce units: unit 0 renders one output pair. Several pairs render
+// one unit each, as several units play them: every unit mixes the tracks
+// of its own output pair. The units have no device, so their output slot
+// names the pair only.
 class UnitBounceSource : public BounceSource {
  public:
-  bool Prepare(ProjektInfo* project, int pairs, int64_t start) override {
-    if (project == nullptr || pairs != 1 || PrepareBounceUnits(project, 0) == 0) return false;
+  bool Prepare(ProjektInfo* project, int pairs, int64_t start, bool floatBlocks) override {
+    if (project == nullptr || pairs < 1 || pairs > kMaxBouncePairs) return false;
+    if (PrepareBounceUnits(project, 0) == 0) {
+      // The set-up has already taken the project down to one output; the
+      // release gives it its outputs back.
+      FinishBounceUnits(project);
+      return false;
+    }
     project_ = project;
-    unit_ = GetOutputUnit(0);
-    if (unit_ == nullptr) return false;
-    unit_->renderPosition = start;
-    unit_->audiblePosition = start;
-    unit_->ringIndex = 0;
-    unit_->pendingFrames = 0;
+    pairs_ = pairs;
+    floatBlocks_ = floatBlocks && project->pi_Kind == kProjektVirtual;
+    modeBefore_ = Playback().outputUnitMode.load();
+    units_.fill(nullptr);
+    units_[0] = &OutputUnits()[0];
+    if (pairs > 1) {
+      Playback().outputUnitMode.store(1);
+      units_[0]->deviceSlot = 0;
+      for (int p = 1; p < pairs; ++p) {
+        AudioOutUnit* unit = &OutputUnits()[p];
+        unit->inUse = 1;
+        unit->lead = 0;
+        if (!OpenUnitForProject(unit, project, -1, 0, 0, kOfflineOpen) || !PreloadUnit(unit, -1, kOfflineOpen)) {
+          Finish();
+          return false;
+        }
+        unit->deviceSlot = p;
+        units_[static_cast<std::size_t>(p)] = unit;
+      }
+    }
+    for (int p = 0; p < pairs; ++p) {
+      AudioOutUnit* unit = units_[static_cast<std::size_t>(p)];
+      unit->renderPosition = start;
+      unit->audiblePosition = start;
+      unit->ringIndex = 0;
+      unit->pendingFrames = 0;
+    }
     return true;
   }
   bool Render() override {
-    if (unit_ == nullptr) return false;
-    if (project_->pi_Kind == kProjektWave && UpdateUnitPlayRange(unit_, nullptr) == 0) return false;
-    return RenderUnitBuffer(unit_, 1, -1, 0, 0) != 0;
+    if (project_ == nullptr) return false;
+    for (int p = 0; p < pairs_; ++p) {
+      AudioOutUnit* unit = units_[static_cast<std::size_t>(p)];
+      if (project_->pi_Kind == kProjektWave && UpdateUnitPlayRange(unit, nullptr) == 0) return false;
+      if (RenderUnitBuffer(unit, 1, -1, 0, 0) == 0) return false;
+    }
+    return true;
   }
-  bool IsFloat() const override { return unit_ != nullptr && unit_->outputSubformat == kOutputFloat; }
-  int Frames() const override { return unit_ != nullptr ? unit_->framesPerBuffer : 0; }
+  bool IsFloat() const override {
+    return project_ != nullptr && (floatBlocks_ || units_[0]->outputSubformat == kOutputFloat);
+  }
+  int Frames() const override { return project_ != nullptr ? units_[0]->framesPerBuffer : 0; }
   const uint8_t* Block(int pair) const override {
-    return unit_ != nullptr && pair == 0 ? unit_->renderTargets[unit_->ringIndex] : nullptr;
+    if (project_ == nullptr || pair < 0 || pair >= pairs_) return nullptr;
+    const AudioOutUnit* unit = units_[static_cast<std::size_t>(pair)];
+    // The mix buffer keeps the float mix after the device block was made from it.
+    if (floatBlocks_) return reinterpret_cast<const uint8_t*>(unit->mixBuffer);
+    return unit->renderTargets[unit->ringIndex];
   }
-  int64_t RenderPosition() const override { return unit_ != nullptr ? unit_->renderPosition : 0; }
+  int64_t RenderPosition() const override { return project_ != nullptr ? units_[0]->renderPosition : 0; }
   void Finish() override {
-    if (project_ != nullptr) FinishBounceUnits(project_);
+    if (project_ == nullptr) return;
+    for (int p = 1; p < pairs_; ++p) OutputUnits()[p].inUse = 0;
+    FinishBounceUnits(project_);
+    Playback().outputUnitMode.store(modeBefore_);
     project_ = nullptr;
-    unit_ = nullptr;
+    pairs_ = 0;
+    units_.fill(nullptr);
   }
 
  private:
   ProjektInfo* project_ = nullptr;
-  AudioOutUnit* unit_ = nullptr;
+  int pairs_ = 0;
+  bool floatBlocks_ = false;
+  int32_t modeBefore_ = 0;
+  std::array<AudioOutUnit*, kMaxBouncePairs> units_{};
 };
 
 BounceSource* g_installed = nullptr;

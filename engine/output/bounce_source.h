@@ -14,8 +14,10 @@ class BounceSource {
  public:
   virtual ~BounceSource() = default;
   // Opens and preloads the units of `pairs` output pairs rendering the
-  // project from `start`; false without them.
-  [[nodiscard]] virtual bool Prepare(ProjektInfo* project, int pairs, int64_t start) = 0;
+  // project from `start`; false without them. `floatBlocks` asks for the
+  // float mix itself rather than the device's 16-bit conversion of it (an
+  // arrangement only; a wave project is read as it is stored).
+  [[nodiscard]] virtual bool Prepare(ProjektInfo* project, int pairs, int64_t start, bool floatBlocks) = 0;
   // Renders the next buffer of every pair; false on a render failure.
   [[nodiscard]] virtual bool Render() = 0;
   // Blocks are interleaved stereo float (full scale 1.0) when true, else 16 bits.

@@ -31,6 +31,7 @@ struct CdImage {
   int64_t position = 0;  // frames handed out, from the CD start
   int64_t length = 0;
   int offset = 0;  // bytes of the current buffer already handed out
+  int partial = 0;  // bytes handed out beyond the whole frames of position
   std::FILE* dump = nullptr;
   std::string dumpName;
 };
@@ -103,7 +104,10 @@ bool Consume(uint8_t* out, int bytes) {
       out += n;
     }
     im.offset += n;
-    im.position += n / kFrameBytes;
+    // A request need not end on a frame: its odd bytes count towards the next.
+    im.partial += n;
+    im.position += im.partial / kFrameBytes;
+    im.partial %= kFrameBytes;
     bytes -= n;
   }
   return true;
@@ -133,9 +137,11 @@ int PrepareCdImage(ProjektInfo* project, int withDump) {
   SetPlaybackProject(project);
   im.firstCall = true;
   SetAbortRequest(0);
-  if (!GetBounceSource().Prepare(project, 1, im.start)) return 0;
+  // The writer takes the 16-bit stereo that playback sends to the device.
+  if (!GetBounceSource().Prepare(project, 1, im.start, false)) return 0;
   im.project = project;
   im.position = 0;
+  im.partial = 0;
   im.length = std::max<int64_t>(GetProjectLength(project) - im.start, 0);
 
   if (withDump != 0) {
@@ -172,11 +178,10 @@ int ReadCdImage(uint8_t* buffer, int bytes) {
     return bytes;
   }
   int wanted = bytes;
-  const int64_t frames = bytes / kFrameBytes;
-  if (im.position + frames > im.length) {
+  const int64_t rest = (im.length - im.position) * kFrameBytes - im.partial;
+  if (bytes > rest) {
     if (buffer != nullptr) std::memset(buffer, 0, static_cast<std::size_t>(bytes));
-    const int64_t rest = im.length - im.position;
-    wanted = rest > 0 ? static_cast<int>(rest * kFrameBytes) : 0;
+    wanted = rest > 0 ? static_cast<int>(rest) : 0;
   }
   if (wanted > 0) {
     SetBounceRunningFlag(true);
@@ -203,7 +208,10 @@ void AdvanceCdImagePosition(uint8_t* /*buffer*/, int bytes) {
   if (ProjektInfo* p = GetPlaybackProject()) SetCursorPosition(p, im.start + im.position, 8, 0);
 }
 
-void ResetCdImagePosition(ProjektInfo* /*project*/) { Image().position = 0; }
+void ResetCdImagePosition(ProjektInfo* /*project*/) {
+  Image().position = 0;
+  Image().partial = 0;
+}
 
 std::string CdImageDumpName() { return Image().dumpName; }
 int64_t CdImagePosition() { return Image().position; }

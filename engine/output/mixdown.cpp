@@ -38,6 +38,7 @@
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
+#include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/requesters.h"
@@ -180,9 +181,11 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
     if ((ps.flags2 & kFlags2NoOverwriteQuestion) != 0) return path;
     char text[1024];
     std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", path.c_str());
+    // The box is "Don't show this message again": ticked, the question
+    // stays away (showAgain comes back 0).
     int showAgain = 1;
     if (TwoReqTexts(text, "Overwrite", "Cancel", &showAgain, 0) == 1) {
-      if (showAgain == 1) ps.flags2 |= kFlags2NoOverwriteQuestion;
+      if (showAgain == 0) ps.flags2 |= kFlags2NoOverwriteQuestion;
       return path;
     }
   }
@@ -368,6 +371,20 @@ MixdownSettings& GetMixdownSettings() {
   return s;
 }
 
+void ReadMixdownSettings(const std::string& programIni) {
+  platform::IniFile ini;
+  ini.Load(programIni);
+  const MixdownSettings defaults;
+  MixdownSettings& s = GetMixdownSettings();
+  auto word = [&](const char* key, uint32_t def) {
+    return static_cast<uint32_t>(ini.GetInt("Factors", key, static_cast<int>(def)));
+  };
+  s.flags = word("Flags", defaults.flags);
+  s.flags6 = word("Flags6", defaults.flags6);
+  s.milliSecondsAfterObject = std::max(0, ini.GetInt("Factors", "MilliSecondsAfterObject", defaults.milliSecondsAfterObject));
+  s.noDiskCachePrep = ini.GetInt("Setup", "NoZezozOzozoForBouncing", 0) != 0;
+}
+
 void SetAudioExporterFactory(AudioExporterFactory factory) {
   std::lock_guard lock(FactoryMutex());
   Factory() = std::move(factory);
@@ -500,8 +517,12 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
                         ProjektInfo* targetProject, int channelMode, uint32_t options, int rate, int trackIndex) {
   BounceOutcome out;
   if (project == nullptr || (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual)) return out;
-  // Rendering into an open wave project goes through MixRangeIntoWaveProject.
-  if (targetProject != nullptr) return out;
+  // One bounce at a time: a second one (from a message pumped by the first)
+  // would share the bounce unit and the resampler.
+  if (IsBounceRunning()) return out;
+  RunningFlag running;
+  ProjektInfo* const target = targetProject;
+  if (target != nullptr && target->pi_Kind != kProjektWave) return out;
   MixdownSettings& ms = GetMixdownSettings();
 
   // 1. Preparation.
@@ -540,6 +561,14 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     resampler.open = true;
   }
 
+  // 8. A target decides the channels and the sample format itself.
+  if (const SampleInfo* t = target != nullptr ? ListFirstAs<SampleInfo>(&target->pi_Samples) : nullptr) {
+    if (target->pi_Mode < 2 && t->si_Channels < 2 && (channelMode == 0 || channelMode == 6)) channelMode = 3;
+    if (t->si_Bits == 32 && t->si_Width == 4) float32 = 1;
+    if (t->si_Bits <= 8) options |= kBounce8Bit;
+    options &= ~(kBounce24Bit | kBounce32Bit);
+  }
+
   // 4. Result description.
   int channels = 2;
   if (channelMode >= 1 && channelMode <= 3) channels = 1;
@@ -561,12 +590,13 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
 
   // 5. File name.
   std::string path = fileName != nullptr ? fileName : "";
+  if (target != nullptr) path = GetProjektFileName(target);
   if (exporter != nullptr && !path.empty()) path = WithExtension(path, AudioKindExtension(kind));
   const bool multichannel = channelMode == 4 || (options & kBounceMultichannel) != 0;
   bool keepExisting = false;
   // 7. The free-space check: another place, or the end.
   const int64_t bytes = r.frames * channels * ((format.bits + 7) / 8);
-  for (;;) {
+  for (; target == nullptr;) {
     if (path.empty()) {
       path = AskFileName(project, askWaveName, kind, exporter, options, multichannel, &keepExisting);
       if (path.empty()) return out;
@@ -586,7 +616,6 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   // 6. Multichannel and DVD-Audio output.
   if (multichannel) {
     if (!Multichannel()) return out;
-    RunningFlag running;
     out.result = Multichannel()(project, r, r.targetRate, kind, exporter, options, float32, path);
     out.made = out.result != nullptr;
     return out;
@@ -594,7 +623,8 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
 
   // 24- and 32-bit PCM are written as the wave exporter writes them: a
   // file, not a wave project that could be opened on it.
-  const bool load = (exporter == nullptr || kind == kAudioKindWave) && (format.isFloat || format.bits <= 16);
+  const bool load = target == nullptr && (exporter == nullptr || kind == kAudioKindWave) &&
+                    (format.isFloat || format.bits <= 16);
   if (!keepExisting) {
     // 9. Exporter opening.
     if (exporter != nullptr) {
@@ -613,7 +643,13 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       }
     }
     MixdownWriter writer;
-    if (!writer.Open(path, format, roomFrames, exporter)) return out;
+    const int64_t targetAt = target == nullptr                         ? 0
+                             : (options & kBounceAtTargetEnd) != 0 ? target->pi_Length
+                                                                   : target->pi_RangeInfo.ri_Left;
+    if (target != nullptr ? !writer.OpenInto(target, targetAt, format, roomFrames)
+                          : !writer.Open(path, format, roomFrames, exporter)) {
+      return out;
+    }
     writer.SetFrameLimit(r.frames);
     writer.measurePeak = peakReport;
 
@@ -669,7 +705,6 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     }
 
     // 12. The blocks.
-    RunningFlag running;
     ResetEscapeState();
     const bool engine16 = EngineSampleFormat() == kEngine16;
     int64_t left = r.sourceFrames + (convert ? static_cast<int64_t>(r.ratio * 64) : 0);
@@ -755,6 +790,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     }
     if ((options & kBounceKeepRange) != 0) range.Keep();
     out.made = true;
+    if (target != nullptr) out.result = target;
     if (peakReport) ShowMessageText(BouncePeakText(writer.peak).c_str(), 0x40);
   } else {
     out.made = true;

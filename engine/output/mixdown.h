@@ -98,6 +98,9 @@ struct MixdownSettings {
   std::string defaultProjectName;      // the program's default project name
 };
 MixdownSettings& GetMixdownSettings();
+// Reads the words above from the program ini over the defaults; a missing
+// key keeps its default. The folders and the default name stay.
+void ReadMixdownSettings(const std::string& programIni);
 
 // ---- the range ------------------------------------------------------------------------------
 // What a bounce renders: from `left`, `frames` result frames (tail and rate
@@ -124,7 +127,9 @@ struct BounceRange {
 // failed, aborted: the partial file is deleted). channelMode 0 stereo, 1
 // left, 2 right, 3 the mean of both, 4 multichannel, 6 as 0 with bounce
 // bit 0x20. rate 0 keeps the project's. trackIndex -1: the first free track
-// for a result object.
+// for a result object. A target wave project is rendered into at its cursor
+// (at its end with option 0x100000), in its own channels and sample format;
+// an aborted render takes back what it grew.
 [[nodiscard]] ProjektInfo* BouncingIntern(ProjektInfo* project, int whole, int keepStereo, int rangeMode,
                                           int placeResult, int float32, const char* fileName, int askWaveName,
                                           AudioExporter* exporter, int kind, ProjektInfo* targetProject,

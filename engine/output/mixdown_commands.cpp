@@ -11,7 +11,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
-#include "engine/output/mixdown_kernels.h"
+#include "engine/output/mixdown_writer.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
@@ -24,7 +24,6 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
-#include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
@@ -56,20 +55,6 @@ TrackRole RoleOf(const ProjektInfo* a, int index) {
 }
 
 int TrackCount(const ProjektInfo* a) { return a != nullptr ? a->pi_Mode : 0; }
-
-// Writes `count` 16-bit values into a sample from value `first`: memory
-// samples into their blocks, disk samples through the cache.
-bool WriteValues(SampleInfo* s, const int16_t* values, int64_t first, int64_t count) {
-  if ((s->si_Flags & kSiRam) == 0) return WritePosition(s, values, 2 * count, 2 * first) == 1;
-  for (int64_t i = first, end = first + count; i < end;) {
-    BlockEntry* b = FindBlockForSample(s, i);
-    if (b == nullptr || b->be_Memory == nullptr || b->be_EndSample <= i) return false;
-    const int64_t k = std::min(end, b->be_EndSample) - i;
-    std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), values + (i - first), static_cast<size_t>(2 * k));
-    i += k;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -206,14 +191,8 @@ int MixRangeIntoWaveProject(ProjektInfo* arrangement, ProjektInfo* wave, int64_t
     ShowMessageText("No range is marked.", 0x30);
     return 0;
   }
-  // The rendered buffer is 16-bit stereo: the wave project holds it as one
-  // interleaved sample or as two channel samples.
-  SampleInfo* target = ListFirstAs<SampleInfo>(&wave->pi_Samples);
-  SampleInfo* right = target != nullptr && target->si_Channels == 1 ? ListNextAs(target) : nullptr;
-  if (target == nullptr || target->si_Width != 2 || (target->si_Channels != 2 && right == nullptr)) return 0;
-  if (right != nullptr && right->si_Width != 2) return 0;
-  const int64_t length = std::min(ri.ri_Right - ri.ri_Left, wave->pi_Length - position);
-  if (position < 0 || length <= 0) return 0;
+  const int64_t length = ri.ri_Right - ri.ri_Left;
+  if (position < 0) return 0;
   ResetAllAudioOutUnits(nullptr);
   CloseAllAudioOutUnits();
   const uint32_t savedMode = arrangement->pi_PlayMode;
@@ -227,43 +206,37 @@ int MixRangeIntoWaveProject(ProjektInfo* arrangement, ProjektInfo* wave, int64_t
   AudioOutUnit* unit = GetOutputUnit(0);
   const int frames = unit->framesPerBuffer;
   unit->ringIndex = std::max(0, unit->bufferCount - 1);
-  const bool progress = length / frames > 1;
+  // The rendered buffers are 16-bit stereo: the wave project must hold
+  // that, as one interleaved sample or two channel samples.
+  MixdownWriter writer;
+  MixdownWriter::Format format;
+  format.rate = wave->pi_Rate;
+  int ok = writer.OpenInto(wave, position, format, frames) ? 1 : 0;
+  const bool progress = ok && length / frames > 1;
   if (progress) StartProgress(0, length / frames + 1, 0, 0, 0, 0);
-  int ok = 1;
-  int64_t left = length, at = position, step = 0;
-  std::vector<int16_t> split[2] = {std::vector<int16_t>(static_cast<size_t>(frames)),
-                                   std::vector<int16_t>(static_cast<size_t>(frames))};
+  int64_t left = length, step = 0;
   SetAbortRequest(0);
-  while (left > 0 && Playback().abortRequest.load() == 0) {
+  while (ok && left > 0 && Playback().abortRequest.load() == 0) {
     if (progress) SetProgress(++step, true);
     if (!UpdateUnitPlayRange(unit, nullptr) || !RenderUnitBuffer(unit, 0, -1, 0, 0)) {
-      SetAbortRequest(1);
       ok = 0;
       break;
     }
     const int64_t n = std::min<int64_t>(left, frames);
-    const auto* block = reinterpret_cast<const int16_t*>(unit->renderTargets[unit->ringIndex]);
-    if (right == nullptr) {
-      ok = WriteValues(target, block, 2 * at, 2 * n) ? 1 : 0;
-    } else {
-      SplitStereo16(block, split[0].data(), split[1].data(), static_cast<int>(2 * n));
-      ok = WriteValues(target, split[0].data(), at, n) && WriteValues(right, split[1].data(), at, n) ? 1 : 0;
-    }
-    if (!ok) {
-      SetAbortRequest(1);
-      break;
-    }
-    at += n;
+    WriteMixdownBlock16(&writer, reinterpret_cast<const int16_t*>(unit->renderTargets[unit->ringIndex]),
+                        static_cast<int>(2 * n), 0);
+    if (writer.Failed()) ok = 0;
     left -= n;
   }
+  if (left > 0) ok = 0;  // aborted
+  if (!ok) SetAbortRequest(1);
+  if (ok && !writer.Commit()) ok = 0;
+  writer.Discard();
   if (progress) EndProgress();
   FinishBounceUnits(arrangement);
   arrangement->pi_PlayMode = savedMode;
   ri = savedRange;
-  if (ok) {
-    ++wave->pi_ChangeCount;
-    if (GetShellHooks().repaintRange) GetShellHooks().repaintRange(wave);
-  }
+  if (ok && GetShellHooks().repaintRange) GetShellHooks().repaintRange(wave);
   return ok;
 }
 

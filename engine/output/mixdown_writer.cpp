@@ -10,6 +10,10 @@
 #include "engine/output/mixdown_kernels.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_file.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
 #include "platform/base/files.h"
 
 namespace rx {
@@ -26,7 +30,76 @@ int SampleBytes(const MixdownWriter::Format& f) { return (f.bits + 7) / 8; }
 
 }  // namespace
 
+bool WriteSampleValues(SampleInfo* s, const void* values, int64_t first, int64_t count, int width) {
+  const auto* in = static_cast<const uint8_t*>(values);
+  if ((s->si_Flags & kSiRam) == 0) return WritePosition(s, in, count * width, first * width) == 1;
+  for (int64_t i = first, end = first + count; i < end;) {
+    BlockEntry* b = FindBlockForSample(s, i);
+    if (b == nullptr || b->be_Memory == nullptr || b->be_EndSample <= i) return false;
+    const int64_t k = std::min(end, b->be_EndSample) - i;
+    std::memcpy(b->be_Memory + (i - b->be_FirstSample) * width, in + (i - first) * width, static_cast<size_t>(k * width));
+    i += k;
+  }
+  return true;
+}
+
 MixdownWriter::~MixdownWriter() { Discard(); }
+
+bool MixdownWriter::OpenInto(ProjektInfo* target, int64_t position, const Format& format, int maxFrames) {
+  Discard();
+  if (target == nullptr || position < 0) return false;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&target->pi_Samples);
+  if (first == nullptr) return false;
+  targetSamples_[0] = first;
+  targetSamples_[1] = first->si_Channels >= 2 || format.channels == 1 ? nullptr : ListNextAs(first);
+  const int width = SampleBytes(format);
+  const int held = first->si_Channels >= 2 ? 2 : targetSamples_[1] != nullptr ? 2 : 1;
+  if (held != format.channels) return false;
+  for (SampleInfo* s : targetSamples_) {
+    if (s != nullptr && s->si_Width != width) return false;
+  }
+  format_ = format;
+  target_ = target;
+  position_ = position;
+  targetLength_ = target->pi_Length;
+  frames_ = 0;
+  failed_ = false;
+  peak = 0;
+  floatRoom.assign(2 * static_cast<size_t>(std::max(maxFrames, 1)), 0.0f);
+  byteRoom.assign(8 * static_cast<size_t>(std::max(maxFrames, 1)), 0);
+  splitRoom_.assign(8 * static_cast<size_t>(std::max(maxFrames, 1)), 0);
+  return true;
+}
+
+bool MixdownWriter::WriteIntoTarget(const void* data, int64_t frames) {
+  const int width = SampleBytes(format_);
+  const int64_t at = position_ + frames_;
+  SampleInfo* left = targetSamples_[0];
+  SampleInfo* right = targetSamples_[1];
+  const int perSample = right != nullptr ? 1 : format_.channels;
+  for (SampleInfo* s : targetSamples_) {
+    if (s != nullptr && s->si_Size < (at + frames) * perSample && !SetSampleSize(s, (at + frames) * perSample, 1, 0)) {
+      return false;
+    }
+  }
+  if (right == nullptr) return WriteSampleValues(left, data, at * perSample, frames * perSample, width);
+  // Two channel samples: the stereo block is split on its way in.
+  uint8_t* l = splitRoom_.data();
+  uint8_t* r = splitRoom_.data() + splitRoom_.size() / 2;
+  const auto n = static_cast<int>(frames);
+  switch (width) {
+    case 1: SplitStereo8(static_cast<const uint8_t*>(data), l, r, n); break;
+    case 2:
+      SplitStereo16(static_cast<const int16_t*>(data), reinterpret_cast<int16_t*>(l), reinterpret_cast<int16_t*>(r),
+                    2 * n);
+      break;
+    default:
+      SplitStereo32(static_cast<const uint32_t*>(data), reinterpret_cast<uint32_t*>(l), reinterpret_cast<uint32_t*>(r),
+                    n);
+      break;
+  }
+  return WriteSampleValues(left, l, at, frames, width) && WriteSampleValues(right, r, at, frames, width);
+}
 
 bool MixdownWriter::Open(const std::string& path, const Format& format, int maxFrames, AudioExporter* exporter) {
   Discard();
@@ -58,16 +131,25 @@ bool MixdownWriter::WriteFrames(const void* data, int64_t frames) {
   frames = std::min(frames, limit_ - frames_);
   if (frames <= 0) return true;
   const auto bytes = static_cast<size_t>(frames) * static_cast<size_t>(format_.channels * SampleBytes(format_));
-  if (exporter_ != nullptr) {
+  if (target_ != nullptr) {
+    if (!WriteIntoTarget(data, frames)) failed_ = true;
+  } else if (exporter_ != nullptr) {
     if (exporter_->Write(data, static_cast<int>(bytes)) == 0) failed_ = true;
   } else if (file_ == nullptr || std::fwrite(data, 1, bytes, file_) != bytes) {
     failed_ = true;
   }
   if (!failed_) frames_ += frames;
+  if (target_ != nullptr) target_->pi_Length = std::max(target_->pi_Length, position_ + frames_);
   return !failed_;
 }
 
 bool MixdownWriter::Commit() {
+  if (target_ != nullptr) {
+    const bool ok = !failed_;
+    if (ok) ++target_->pi_ChangeCount;
+    target_ = nullptr;
+    return ok;
+  }
   if (exporter_ != nullptr) {
     const bool ok = !failed_ && exporter_->Finish() != 0;
     exporter_ = nullptr;
@@ -90,6 +172,15 @@ bool MixdownWriter::Commit() {
 }
 
 void MixdownWriter::Discard() {
+  if (target_ != nullptr) {
+    // What grew the target goes again; what was written over stays.
+    const int perSample = targetSamples_[1] != nullptr ? 1 : format_.channels;
+    for (SampleInfo* s : targetSamples_) {
+      if (s != nullptr && s->si_Size > targetLength_ * perSample) (void)SetSampleSize(s, targetLength_ * perSample, 0, 0);
+    }
+    target_->pi_Length = targetLength_;
+    target_ = nullptr;
+  }
   if (file_ != nullptr) {
     std::fclose(file_);
     file_ = nullptr;

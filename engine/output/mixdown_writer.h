@@ -14,6 +14,8 @@
 namespace rx {
 
 class AudioExporter;
+struct ProjektInfo;
+struct SampleInfo;
 
 // Format word 1 of a mix context: the result's bits, with kMixdownFloat for
 // 32-bit float. Format word 2: the channel mode (0 and 6 stereo, 1 left, 2
@@ -37,6 +39,10 @@ class MixdownWriter {
   // gets the data and path is only its name. False when the file cannot be
   // made.
   [[nodiscard]] bool Open(const std::string& path, const Format& format, int maxFrames, AudioExporter* exporter);
+  // Into an open wave project from frame `position` on: its one sample
+  // (interleaved when stereo) or its two channel samples, grown as the
+  // frames come. False when its samples do not hold the format's values.
+  [[nodiscard]] bool OpenInto(ProjektInfo* target, int64_t position, const Format& format, int maxFrames);
   // At most `limit` frames are taken in all (the rest of a block is dropped).
   void SetFrameLimit(int64_t limit) { limit_ = limit; }
   // Bytes already in the result format; false (and Failed) on a write error.
@@ -62,6 +68,12 @@ class MixdownWriter {
   Format format_;
   std::FILE* file_ = nullptr;
   AudioExporter* exporter_ = nullptr;
+  ProjektInfo* target_ = nullptr;
+  SampleInfo* targetSamples_[2] = {};
+  int64_t position_ = 0;
+  int64_t targetLength_ = 0;  // the target's length before, put back by Discard
+  std::vector<uint8_t> splitRoom_;
+  bool WriteIntoTarget(const void* data, int64_t frames);
   std::string path_, work_;
   int64_t frames_ = 0;
   int64_t limit_ = INT64_MAX;
@@ -77,5 +89,10 @@ void WriteMixdownBlock(void* destination, const float* values, int count, uint32
 // the device format's blocks): copied for a 16-bit stereo result, else
 // narrowed, widened or split to the result's channel.
 void WriteMixdownBlock16(MixdownWriter* writer, const int16_t* values, int count, uint32_t channelMode);
+
+// Writes `count` values of `width` bytes into a sample from value `first`:
+// memory samples into their blocks, disk samples through the page cache.
+// The sample must hold them. False on a write failure.
+bool WriteSampleValues(SampleInfo* sample, const void* values, int64_t first, int64_t count, int width);
 
 }  // namespace rx

@@ -12,6 +12,7 @@
 #include "engine/output/bounce_source.h"
 #include "engine/output/mixdown_kernels.h"
 #include "engine/output/multichannel_wave.h"
+#include "engine/playback/dither.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/storage/progress.h"
@@ -73,6 +74,24 @@ std::string Extension(const std::string& target) {
   const std::string base = BaseName(target);
   return target.substr(base.size());
 }
+
+// The progress display over the range's buffers, "Calculating Audio..."
+// (the display's default text) or string 3078 for the surround pair.
+class RenderProgress {
+ public:
+  RenderProgress(const MultichannelRequest& req, int framesPerBuffer) {
+    constexpr int kTextSurroundPair = 3078;
+    const int64_t buffers = framesPerBuffer > 0 ? req.length / framesPerBuffer : 0;
+    StartProgress(0, buffers, (req.options & kBounceStateBit8) != 0 ? kTextSurroundPair : 0, 0, 0, 0);
+  }
+  ~RenderProgress() { EndProgress(); }
+  RenderProgress(const RenderProgress&) = delete;
+  RenderProgress& operator=(const RenderProgress&) = delete;
+  void Step() { SetProgress(++step_, true); }
+
+ private:
+  int64_t step_ = 0;
+};
 
 bool EscapeConfirmed() {
   platform::UserBridge& ui = platform::GetUserBridge();
@@ -240,7 +259,9 @@ class Writer {
     BounceSource& src = GetBounceSource();
     const int64_t total = req_.length + req_.tail;
     int64_t done = 0;
+    RenderProgress progress(req_, src.Frames());
     while (done < total && Playback().abortRequest.load() == 0) {
+      progress.Step();
       if (EscapeConfirmed() || !src.Render()) {
         SetAbortRequest(1);
         break;
@@ -270,8 +291,10 @@ class Writer {
     const int64_t total = req_.length + req_.tail;
     int64_t done = 0;
     std::vector<uint8_t> converted;
+    RenderProgress progress(req_, src.Frames());
     const bool ok = bouncer.Run([&](platform::CDiscwaveBouncer& b) {
       if (Playback().abortRequest.load() != 0 || done >= total) return false;
+      progress.Step();
       if (EscapeConfirmed() || !src.Render()) {
         SetAbortRequest(1);
         return false;
@@ -325,9 +348,13 @@ class Writer {
   // Rendered channel of file channel k.
   int MapEntry(int k) const {
     if (k < static_cast<int>(req_.channelMap.size())) return req_.channelMap[static_cast<std::size_t>(k)];
+    if (!req_.channelMap.empty() || l_.pairs != 3 || k >= 6) return k;
     // The kind-9 stream takes the surround pair before the front pair.
     static constexpr int kKind9[6] = {0, 1, 4, 5, 2, 3};
-    return req_.kind == 9 && req_.channelMap.empty() && k < 6 ? kKind9[k] : k;
+    // A player takes the channels of an extensible file in the order of
+    // their speaker bits: front pair, centre, LFE, surround pair.
+    static constexpr int kSpeakerOrder[6] = {2, 3, 0, 1, 4, 5};
+    return req_.kind == 9 ? kKind9[k] : kSpeakerOrder[k];
   }
 
   void RaisePeaks(const Blocks& blocks, int pair) {
@@ -479,7 +506,11 @@ const char* DiscProjectKey(int renderedChannel) {
 uint32_t ChannelMaskOf(const std::vector<int>& channels) {
   uint32_t mask = 0;
   for (int c : channels) {
-    if (c >= 0 && c < 6) mask |= kChannels[c].speaker;
+    if (c < 0 || c >= 6) return 0;
+    // The mask says which speaker each channel feeds only when the channels
+    // come in the order of their bits; any other order has no speakers.
+    if (kChannels[c].speaker <= mask) return 0;
+    mask |= kChannels[c].speaker;
   }
   return mask;
 }
@@ -555,7 +586,11 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
   if (!FindRoom(&req, l)) return result;
 
   BounceSource& src = GetBounceSource();
-  if (req.project == nullptr || !src.Prepare(req.project, l.pairs, req.start)) return result;
+  // The float engine hands the files its float mix, so that 24-bit and
+  // float files keep more than 16 bits.
+  if (req.project == nullptr || !src.Prepare(req.project, l.pairs, req.start, EngineSampleFormat() == kEngineFloat)) {
+    return result;
+  }
   if (req.stereoVariant) {
     Playback().bounceState.fetch_or((req.options & kBounceStateBit8) != 0 ? kBounceSurroundPair
                                                                                 : kBounceFrontPair);

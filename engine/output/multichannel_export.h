@@ -40,7 +40,7 @@ struct MultichannelRequest {
   bool sixChannels = true;     // six mono files, else three stereo files
   bool stereoVariant = false;  // one pair into two mono files
   int kind = 0;
-  std::vector<int> channelMap;  // file channel k takes rendered channel map[k]; empty: identity
+  std::vector<int> channelMap;  // file channel k takes rendered channel map[k]; empty: speaker order
   std::string aobName;          // the DVD-Audio stream file (option 0x1000000)
 };
 
@@ -78,7 +78,8 @@ void InstallMultichannelBounce();
 
 // The disc project key of each rendered channel (C, LFE, FL, FR, SL, SR).
 [[nodiscard]] const char* DiscProjectKey(int renderedChannel);
-// The speaker mask of the channels a file holds.
+// The speaker mask of the channels a file holds, in that order; 0 (no
+// speaker positions) when the order is not that of the speaker bits.
 [[nodiscard]] uint32_t ChannelMaskOf(const std::vector<int>& renderedChannels);
 // "The maximum level amounts to %.1f dB." and the six channel lines.
 [[nodiscard]] std::string FormatMultichannelPeakReport(const std::array<int, 6>& peaks, int files);

@@ -30,6 +30,8 @@
 namespace rx::periphery {
 namespace {
 
+// The track's mix flag word (si_MixFlags), the one the mix reads; the bus
+// word si_TrackFlags holds the submix (0x1, 0x2) and aux (0x4) routing.
 constexpr uint32_t kTrackMute = 0x1;
 constexpr uint32_t kTrackSolo = 0x4;
 constexpr uint32_t kTrackVolumeEnvelope = 0x4000;
@@ -223,12 +225,12 @@ bool BuildEdlDocument(const ProjektInfo* arrangement, EdlDocument* doc, std::str
   ForEachTrack(arrangement, [&](SampleInfo* t, int) {
     EdlTrack track;
     track.name = t->si_TrackName;
-    track.solo = (t->si_TrackFlags & kTrackSolo) != 0;
-    track.mute = (t->si_TrackFlags & kTrackMute) != 0;
+    track.solo = (t->si_MixFlags & kTrackSolo) != 0;
+    track.mute = (t->si_MixFlags & kTrackMute) != 0;
     track.volume = t->si_MixSettings.volume;
     track.pan = t->si_MixSettings.pan;
-    track.volumeEnvelope = (t->si_TrackFlags & kTrackVolumeEnvelope) != 0;
-    track.panEnvelope = (t->si_TrackFlags & kTrackPanEnvelope) != 0;
+    track.volumeEnvelope = (t->si_MixFlags & kTrackVolumeEnvelope) != 0;
+    track.panEnvelope = (t->si_MixFlags & kTrackPanEnvelope) != 0;
     if (track.volumeEnvelope) track.volumePoints = EnvelopePoints(t->si_Envelopes[0]);
     if (track.panEnvelope) track.panPoints = EnvelopePoints(t->si_Envelopes[1]);
     for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
@@ -369,16 +371,16 @@ ProjektInfo* ReadEdl(const std::string& givenPath) {
     if (index >= static_cast<int>(doc.tracks.size())) return;
     const EdlTrack& track = doc.tracks[static_cast<size_t>(index)];
     if (!track.name.empty()) std::snprintf(t->si_TrackName, sizeof t->si_TrackName, "%s", track.name.c_str());
-    t->si_TrackFlags = (t->si_TrackFlags & ~(kTrackMute | kTrackSolo)) | (track.solo ? kTrackSolo : 0) |
+    t->si_MixFlags = (t->si_MixFlags & ~(kTrackMute | kTrackSolo)) | (track.solo ? kTrackSolo : 0) |
                        (track.mute ? kTrackMute : 0);
     t->si_MixSettings.volume = track.volume;
     t->si_MixSettings.pan = track.pan;
     if (track.volumeEnvelope) {
-      t->si_TrackFlags |= kTrackVolumeEnvelope;
+      t->si_MixFlags |= kTrackVolumeEnvelope;
       AddEnvelopePoints(&t->si_Envelopes[0], track.volumePoints);
     }
     if (track.panEnvelope) {
-      t->si_TrackFlags |= kTrackPanEnvelope;
+      t->si_MixFlags |= kTrackPanEnvelope;
       AddEnvelopePoints(&t->si_Envelopes[1], track.panPoints);
     }
   });

@@ -224,6 +224,8 @@ void FreeProjektBlocks(ProjektInfo* p) {
     MyGlobalFreeMemPtr(p->pi_DrawBackup, p->pi_DrawBackupSize, mem::kWorkBuffer);
     p->pi_DrawBackup = nullptr;
   }
+  FreeProjektInfoTexts(p);
+  FreeProjektSampleLoops(p);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
+
+#include "engine/core/locks.h"
 
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/marker_list.h"
 
 namespace rx {
 
@@ -73,13 +77,30 @@ MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int typ
   m->ml_StartChannel = m->ml_EndChannel = -1;
   m->ml_TypeBits = type == 1 ? kMarkerCdSubIndex : type == 2 ? kMarkerCdPause : kMarkerCdTrackStart;
   SetMarkerName(m, name != nullptr ? name : "");
-  MarkerListEntry* before = nullptr;
-  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&arrangement->pi_Markers[0]); e && e->ml_Position <= position;
-       e = ListNextAs(e)) {
-    before = e;
-  }
-  ListInsert(&arrangement->pi_Markers[0], &m->node, before ? &before->node : nullptr, &arrangement->pi_MarkerCount[0], -1);
+  InsertMarkerSorted(arrangement, m, 0);
   return m;
+}
+
+void SortMarkersAndNumberCdTracks(ProjektInfo* project) {
+  if (project == nullptr) return;
+  std::vector<MarkerListEntry*> entries;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    entries.push_back(m);
+  }
+  const auto earlier = [](const MarkerListEntry* a, const MarkerListEntry* b) {
+    return a->ml_Position < b->ml_Position;
+  };
+  if (!std::is_sorted(entries.begin(), entries.end(), earlier)) {
+    std::stable_sort(entries.begin(), entries.end(), earlier);
+    for (MarkerListEntry* m : entries) ListRemove(&m->node, &project->pi_MarkerCount[0], kListIndexLists);
+    for (MarkerListEntry* m : entries) {
+      ListAddTail(&project->pi_Markers[0], &m->node, &project->pi_MarkerCount[0], kListIndexLists);
+    }
+  }
+  int16_t track = 0;
+  for (MarkerListEntry* m : entries) {
+    if (IsCdTrackMarker(m)) m->ml_Number = ++track;
+  }
 }
 
 void SetCdWizardTrackMarkerSteps(std::function<void(ProjektInfo*, PlayListEntry*)> steps) {

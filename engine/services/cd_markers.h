@@ -37,6 +37,10 @@ int64_t GetFirstCdTrackMarker(const ProjektInfo* project);
 // named `name`, kept in position order. Null when memory ran out.
 MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int type, const char* name);
 
+// Puts marker list 0 in position order (entries at one position keep
+// their order) and numbers the CD track starts from 1.
+void SortMarkersAndNumberCdTracks(ProjektInfo* project);
+
 // The CD wizard's automatic track-marker steps on a newly recorded object;
 // the wizard installs them. False when none are installed.
 void SetCdWizardTrackMarkerSteps(std::function<void(ProjektInfo*, PlayListEntry*)> steps);

@@ -1,15 +1,66 @@
 #include "engine/services/edit_copyrange.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "engine/diskcache/unbuffered_file.h"
+#include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/progress.h"
 
 namespace rx {
 
 namespace {
+
+std::atomic<int64_t> g_blockThreshold{kBlockCopyThreshold};
+std::atomic<int64_t> g_blockCopies{0};
+
+int Channels(const SampleInfo* s) { return s->si_Channels > 0 ? s->si_Channels : 1; }
+
+// The disk layer's block copy for long runs: -1 when it does not apply (the
+// page walk copies), 0 when it failed half way, 1 done. A move inside one
+// file goes in steps no longer than its distance, so that a failed step
+// never overwrites values not yet copied; `done` counts the values of the
+// finished steps (from the start of the run, or from its end for a move
+// towards the end).
+int TryBlockCopy(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t fromStart,
+                 int64_t count, int progressTextId, bool checkEscape, int64_t* done) {
+  if (count < g_blockThreshold.load()) return -1;
+  if ((to->si_Flags | from->si_Flags) & kSiReader) return -1;
+  if (to->si_SkipChannels & 0x3000) return -1;
+  if (to->si_Extension == nullptr || from->si_Extension == nullptr ||
+      to->si_Extension->sfi_Handle == nullptr || from->si_Extension->sfi_Handle == nullptr) {
+    return -1;
+  }
+  const int c = Channels(from);
+  if (c != Channels(to) || to->si_Width != from->si_Width) return -1;
+  if (toStart % c != 0 || fromStart % c != 0 || count % c != 0) return -1;
+  const bool backward = to == from && toStart > fromStart;
+  int64_t step = count;
+  if (to == from) {
+    const int64_t distance = toStart > fromStart ? toStart - fromStart : fromStart - toStart;
+    if (distance < count) step = distance;
+    if (step < g_blockThreshold.load()) return -1;
+  }
+  while (*done < count) {
+    const int64_t n = std::min(step, count - *done);
+    const int64_t offset = backward ? count - *done - n : *done;
+    const int ok = backward ? CopySampleDataBackward(from, to, (fromStart + offset) / c,
+                                                     (toStart + offset) / c, n / c,
+                                                     progressTextId, checkEscape)
+                            : CopySampleDataForward(from, to, (fromStart + offset) / c,
+                                                    (toStart + offset) / c, n / c,
+                                                    progressTextId, checkEscape);
+    if (!ok) return 0;
+    *done += n;
+  }
+  ++g_blockCopies;
+  if (to->si_Peak != nullptr) BuildUpperPeakLevel(to, 0, 0, 0);
+  return 1;
+}
 
 // Values the cursor can still reach in its mapped page.
 int64_t LeftInPage(const VPointer* vp) {
@@ -32,13 +83,14 @@ bool Advance(VPointer* vp, int64_t n, bool more) {
 bool Running() { return ProcessRunFlag.load() != 0; }
 
 // Cursor to cursor, equal widths: block moves of whatever both pages hold.
-bool CopySameWidth(VPointer* src, VPointer* dst, int64_t count) {
+bool CopySameWidth(VPointer* src, VPointer* dst, int64_t count, int64_t* done) {
   const int32_t w = src->vp_Width;
   while (count > 0) {
     const int64_t n = std::min({LeftInPage(src), LeftInPage(dst), count});
     if (n <= 0) return false;
     std::memmove(dst->vp_Current, src->vp_Current, static_cast<size_t>(n * w));
     count -= n;
+    *done += n;
     if (!Advance(src, n, count > 0) || !Advance(dst, n, count > 0)) return false;
     if (!Running()) return false;
   }
@@ -46,10 +98,11 @@ bool CopySameWidth(VPointer* src, VPointer* dst, int64_t count) {
 }
 
 // Cursor to cursor, different widths: value by value in the 16-bit scale.
-bool CopyConverting(VPointer* src, VPointer* dst, int64_t count) {
+bool CopyConverting(VPointer* src, VPointer* dst, int64_t count, int64_t* done) {
   for (int64_t i = 0; i < count; ++i) {
     if (src->vp_Current == nullptr || dst->vp_Current == nullptr) return false;
     WriteVPointerSample16(dst, ReadVPointerSample16(src));
+    *done = i + 1;
     if ((i & 4095) == 4095 && !Running()) return false;
   }
   return true;
@@ -75,12 +128,13 @@ bool Transfer(VPointer* vp, uint8_t* buffer, int64_t count, bool intoCursor) {
 
 // A move towards the end of the same sample over an overlapping run: the
 // values are staged chunk by chunk from the end, so that nothing is
-// overwritten before it was read.
+// overwritten before it was read. A chunk is no longer than the distance,
+// so a chunk written only in part never touched values not yet copied.
 bool CopyBackwardStaged(SampleInfo* sample, int64_t toStart, int64_t fromStart, int64_t count,
-                        uint32_t writeMode) {
-  const int64_t chunk = 65536;
+                        uint32_t writeMode, int64_t* counted) {
+  const int64_t chunk = std::min<int64_t>(65536, toStart - fromStart);
   std::vector<uint8_t> buffer(static_cast<size_t>(chunk * sample->si_Width));
-  int64_t done = 0;
+  int64_t& done = *counted;
   while (done < count) {
     const int64_t n = std::min(chunk, count - done);
     const int64_t offset = count - done - n;
@@ -102,6 +156,15 @@ bool CopyBackwardStaged(SampleInfo* sample, int64_t toStart, int64_t fromStart, 
 
 int CopySampleRange(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t fromStart,
                     int64_t count, int progressTextId, uint32_t options) {
+  int64_t done = 0;
+  return CopySampleRangeCounted(to, from, toStart, fromStart, count, progressTextId, options, &done);
+}
+
+int CopySampleRangeCounted(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t fromStart,
+                           int64_t count, int progressTextId, uint32_t options, int64_t* done) {
+  int64_t ignored = 0;
+  if (done == nullptr) done = &ignored;
+  *done = 0;
   if (count <= 0) return 1;
   if (to == nullptr || from == nullptr || toStart < 0 || fromStart < 0) return 0;
   count = std::min({count, from->si_Size - fromStart, to->si_Size - toStart});
@@ -117,8 +180,12 @@ int CopySampleRange(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t f
   const uint32_t writeMode = kCursorWrite | (to->si_Peak != nullptr ? kCursorOverview : 0);
 
   bool ok = false;
-  if (to == from && toStart > fromStart && toStart < fromStart + count) {
-    ok = CopyBackwardStaged(to, toStart, fromStart, count, writeMode);
+  const int block = TryBlockCopy(to, from, toStart, fromStart, count, progressTextId,
+                                 (options & kCopyCheckEscape) != 0, done);
+  if (block >= 0) {
+    ok = block == 1;
+  } else if (to == from && toStart > fromStart && toStart < fromStart + count) {
+    ok = CopyBackwardStaged(to, toStart, fromStart, count, writeMode, done);
   } else {
     VPointer* src = CreateVPointerAuto(from, fromStart, 0, __FILE__, __LINE__, 0);
     VPointer* dst = src != nullptr
@@ -127,14 +194,62 @@ int CopySampleRange(SampleInfo* to, SampleInfo* from, int64_t toStart, int64_t f
     if (src != nullptr && dst != nullptr) {
       StartProgress(toStart, toStart + count, progressTextId, 0, 0, 0);
       dst->vp_ProgressShown = 1;  // closed with the cursor
-      ok = src->vp_Width == dst->vp_Width ? CopySameWidth(src, dst, count)
-                                          : CopyConverting(src, dst, count);
+      ok = src->vp_Width == dst->vp_Width ? CopySameWidth(src, dst, count, done)
+                                          : CopyConverting(src, dst, count, done);
     }
     FreeVPointer(dst, __FILE__, __LINE__);
     FreeVPointer(src, __FILE__, __LINE__);
   }
   if (ownRun) AbortAllowed.store(0);
   return ok && Running() ? 1 : 0;
+}
+
+void SetBlockCopyThreshold(int64_t values) { g_blockThreshold.store(values); }
+int64_t BlockCopyCount() { return g_blockCopies.load(); }
+
+int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStart, int64_t count,
+                     int progressTextId) {
+  if (count <= 0) return 1;
+  if (a == nullptr || b == nullptr || a == b || aStart < 0 || bStart < 0 ||
+      a->si_Width != b->si_Width) {
+    return 0;
+  }
+  count = std::min({count, a->si_Size - aStart, b->si_Size - bStart});
+  if (count <= 0) return 1;
+  auto mode = [](const SampleInfo* s) {
+    return kCursorWrite | (s->si_Peak != nullptr ? kCursorOverview : 0);
+  };
+  VPointer* va = CreateVPointerAuto(a, aStart, mode(a), __FILE__, __LINE__, 0);
+  VPointer* vb = va != nullptr ? CreateVPointerAuto(b, bStart, mode(b), __FILE__, __LINE__, 0)
+                               : nullptr;
+  bool ok = false;
+  if (va != nullptr && vb != nullptr) {
+    StartProgress(bStart, bStart + count, progressTextId, 0, 0, 0);
+    vb->vp_ProgressShown = 1;
+    const int32_t w = a->si_Width;
+    std::vector<uint8_t> staged;
+    ok = true;
+    while (count > 0) {
+      const int64_t n = std::min({LeftInPage(va), LeftInPage(vb), count});
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      const size_t bytes = static_cast<size_t>(n * w);
+      if (staged.size() < bytes) staged.resize(bytes);
+      std::memcpy(staged.data(), va->vp_Current, bytes);
+      std::memcpy(va->vp_Current, vb->vp_Current, bytes);
+      std::memcpy(vb->vp_Current, staged.data(), bytes);
+      count -= n;
+      if (!Advance(va, n, count > 0) || !Advance(vb, n, count > 0)) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  FreeVPointer(vb, __FILE__, __LINE__);
+  FreeVPointer(va, __FILE__, __LINE__);
+  return ok ? 1 : 0;
 }
 
 }  // namespace rx

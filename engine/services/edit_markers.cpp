@@ -7,6 +7,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/edit/marker_list.h"
 
 namespace rx {
 
@@ -31,24 +32,18 @@ MarkerListEntry* AddNamedMarker(ProjektInfo* project, const char* name, int64_t 
   m->ml_Position = position;
   m->ml_End = position;
   SetMarkerName(m, std::string(name ? name : "").substr(0, kNamedMarkerChars).c_str());
-  // Behind the last marker that is not later, so the list stays in order
-  // wherever it was in order before.
-  MarkerListEntry* before = nullptr;
-  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListNextAs(e))
-    if (e->ml_Position <= position) before = e;
-  if (before)
-    ListInsert(&project->pi_Markers[0], &m->node, &before->node, &project->pi_MarkerCount[0], kListIndexLists);
-  else
-    ListAddHead(&project->pi_Markers[0], &m->node, &project->pi_MarkerCount[0], kListIndexLists);
-  return m;
+  InsertMarkerSorted(project, m, 0);
+  // A marker of the same kind already there stands for the new one.
+  MarkerListEntry* kept = m;
+  MergeDuplicateMarker(project, m, 0, &kept);
+  return kept;
 }
 
 bool DeleteNamedMarkerAt(ProjektInfo* project, const char* name, int64_t position) {
   if (!project) return false;
   for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListNextAs(e)) {
     if (e->ml_Position != position || !IsNamed(e, name)) continue;
-    ListRemove(&e->node, &project->pi_MarkerCount[0], kListIndexLists);
-    FreeMarkerListEntry(e);
+    DeleteMarker(project, e, 0);
     return true;
   }
   return false;
@@ -60,8 +55,7 @@ int DeleteNamedMarkers(ProjektInfo* project, const char* name) {
   for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e;) {
     MarkerListEntry* next = ListNextAs(e);
     if (IsNamed(e, name)) {
-      ListRemove(&e->node, &project->pi_MarkerCount[0], kListIndexLists);
-      FreeMarkerListEntry(e);
+      DeleteMarker(project, e, 0);
       ++gone;
     }
     e = next;

@@ -14,7 +14,8 @@ namespace rx {
 inline constexpr int kNamedMarkerChars = 49;
 
 // A marker of that name at `position`, placed after the markers at or
-// before it. Null without a project or memory.
+// before it; a marker of the same kind and name (or without one) already
+// there is returned instead. Null without a project or memory.
 MarkerListEntry* AddNamedMarker(ProjektInfo* project, const char* name, int64_t position);
 // Deletes the first marker of that name at `position`; whether one went.
 bool DeleteNamedMarkerAt(ProjektInfo* project, const char* name, int64_t position);

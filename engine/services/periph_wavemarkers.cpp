@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/services/import_wavemarkers.h"
+#include "engine/edit/wave_chunks.h"
 #include "engine/storage/mmiofile.h"
 
 namespace rx {
@@ -24,12 +24,18 @@ void Set32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// True for the chunks that hold markers: "cue " and a "LIST" of type "adtl".
-bool IsMarkerChunk(MmioHandle h, const uint8_t* header, int64_t pos, uint32_t size) {
-  if (std::memcmp(header, "cue ", 4) == 0) return true;
+// True for the chunks the project's own take the place of: "cue ", LIST
+// "adtl" and "INFO", "tuno", "chrp", and "smpl" when the project decides
+// about the loop (a file's loops the project never read stay).
+bool IsMetadataChunk(MmioHandle h, const uint8_t* header, int64_t pos, uint32_t size, bool ownsLoops) {
+  for (const char* id : {"cue ", "tuno", "chrp"}) {
+    if (std::memcmp(header, id, 4) == 0) return true;
+  }
+  if (std::memcmp(header, "smpl", 4) == 0) return ownsLoops;
   if (std::memcmp(header, "LIST", 4) != 0 || size < 4) return false;
   uint8_t type[4];
-  return MmioReadAt(h, type, 4, pos + 8) == 4 && std::memcmp(type, "adtl", 4) == 0;
+  return MmioReadAt(h, type, 4, pos + 8) == 4 &&
+         (std::memcmp(type, "adtl", 4) == 0 || std::memcmp(type, "INFO", 4) == 0);
 }
 
 struct Closer {
@@ -41,12 +47,13 @@ struct Closer {
 
 }  // namespace
 
-WaveMarkerWrite WriteWaveMarkerChunksToFile(const ProjektInfo* project, const std::string& path,
+WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::string& path,
                                             int64_t expectedDataBytes) {
   Closer file{MyOpen(path, kMmioReadWrite, false)};
   MmioHandle h = file.h;
   if (h == nullptr) return WaveMarkerWrite::kIoError;
   const int64_t length = MmioLength(h);
+  const bool ownsLoops = ProjektOwnsSampleLoopChunk(project);
   uint8_t form[12];
   if (MmioReadAt(h, form, 12, 0) != 12 || std::memcmp(form, "RIFF", 4) != 0 || std::memcmp(form + 8, "WAVE", 4) != 0) {
     return WaveMarkerWrite::kNotWave;
@@ -66,7 +73,7 @@ WaveMarkerWrite WriteWaveMarkerChunksToFile(const ProjektInfo* project, const st
       dataEnd = dataBody + size + (size & 1);
       break;
     }
-    if (IsMarkerChunk(h, hdr, pos, size)) blank.push_back(pos);
+    if (IsMetadataChunk(h, hdr, pos, size, ownsLoops)) blank.push_back(pos);
     pos += 8 + static_cast<int64_t>(size) + (size & 1);
   }
   if (dataBody < 0 || dataBody + dataSize > length) return WaveMarkerWrite::kNotWave;
@@ -82,7 +89,7 @@ WaveMarkerWrite WriteWaveMarkerChunksToFile(const ProjektInfo* project, const st
     const uint32_t size = Le32(hdr + 4);
     const int64_t next = pos + 8 + static_cast<int64_t>(size) + (size & 1);
     if (pos + 8 + static_cast<int64_t>(size) > length) break;
-    if (!IsMarkerChunk(h, hdr, pos, size)) {
+    if (!IsMetadataChunk(h, hdr, pos, size, ownsLoops)) {
       const int64_t bytes = std::min(next, length) - pos;
       const size_t at = kept.size();
       kept.resize(at + static_cast<size_t>(bytes));
@@ -91,7 +98,7 @@ WaveMarkerWrite WriteWaveMarkerChunksToFile(const ProjektInfo* project, const st
     }
     pos = next;
   }
-  std::vector<uint8_t> tail = BuildWaveMarkerChunks(project);
+  std::vector<uint8_t> tail = BuildWaveMetadataChunks(project, true, dataEnd);
   if (dataEnd + static_cast<int64_t>(tail.size()) > kFormLimit) return WaveMarkerWrite::kTooLarge;
   if (dataEnd + static_cast<int64_t>(tail.size() + kept.size()) < kExtraChunkLimit) {
     tail.insert(tail.end(), kept.begin(), kept.end());

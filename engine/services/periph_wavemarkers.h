@@ -17,13 +17,13 @@ enum class WaveMarkerWrite {
   kIoError,
 };
 
-// Replaces the marker chunks ("cue " and "LIST" "adtl") of the file with
-// those of the project's markers (none: the old ones are only removed).
-// Marker chunks in front of the data chunk become "JUNK" so that readers
-// see one set. `expectedDataBytes` >= 0 makes sure the file still holds the
+// Replaces the metadata chunks of the file ("cue ", LIST "adtl" and
+// "INFO", "tuno", "chrp", and "smpl" where the project holds the loop) with
+// the project's; the entries take the cue ids written. Old ones in front
+// of the data chunk become "JUNK" so that readers see one set. `expectedDataBytes` >= 0 makes sure the file still holds the
 // data the caller has open; -1 skips that check. The audio data is never
 // touched.
-WaveMarkerWrite WriteWaveMarkerChunksToFile(const ProjektInfo* project, const std::string& path,
+WaveMarkerWrite WriteWaveMarkerChunksToFile(ProjektInfo* project, const std::string& path,
                                             int64_t expectedDataBytes);
 
 }  // namespace rx

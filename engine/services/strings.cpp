@@ -1,6 +1,9 @@
 #include "engine/services/strings.h"
 
 #include <cstring>
+#include <mutex>
+
+#include "engine/core/failure.h"
 
 #if __has_include("platform/base/strings.h")
 #include "platform/base/strings.h"
@@ -61,5 +64,35 @@ const char* LoadResString(int id, const char* defaultText) {
   buffer[n] = '\0';
   return buffer;
 }
+
+std::string GetProductName() {
+  static std::mutex lock;
+  static std::string name;
+  std::lock_guard<std::mutex> guard(lock);
+  if (name.empty()) name = ResString(179, nullptr);
+  return name;
+}
+
+std::string GetAppTitle() { return ResString(0xE000, kProductTitle); }
+
+std::string WithProductName(std::string text, const char* fallback) {
+  size_t pos = text.find("%v");
+  size_t len = 2;
+  if (pos == std::string::npos && fallback != nullptr) {
+    pos = text.find(fallback);
+    len = std::strlen(fallback);
+  }
+  if (pos != std::string::npos) text.replace(pos, len, GetProductName());
+  return text;
+}
+
+namespace {
+void ShowText(int id, const char* text) { ShowMessageText(ResString(id, text).c_str(), 0x10); }
+}  // namespace
+
+void ShowNeedsRangeMessage() { ShowText(21266, "This function needs a marked Field!"); }
+void ShowCannotOpenProjektMessage() { ShowText(21240, "cannot open new project!"); }
+void ShowNoClipMessage() { ShowText(21268, "No clip available!"); }
+void ShowClipEmptyMessage() { ShowText(21269, "The clip is empty!"); }
 
 }  // namespace rx

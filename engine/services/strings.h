@@ -16,4 +16,20 @@ std::string ResString(int id, const char* defaultText = nullptr);
 // The product title that replaces "%v".
 inline constexpr const char* kProductTitle = "restorix";
 
+// The product name (string 179 with "%v" filled in); empty while the
+// lookup fails, and tried again at the next call.
+std::string GetProductName();
+// The application title (string 0xE000).
+std::string GetAppTitle();
+// The text with its first "%v" (or, when it has none, its first `fallback`
+// word) replaced by the product name.
+std::string WithProductName(std::string text, const char* fallback = nullptr);
+
+// The short messages many edit commands share; any thread (they go through
+// ShowMessageText).
+void ShowNeedsRangeMessage();        // 21266 "This function needs a marked Field!"
+void ShowCannotOpenProjektMessage(); // 21240 "cannot open new project!"
+void ShowNoClipMessage();            // 21268 "No clip available!"
+void ShowClipEmptyMessage();         // 21269 "The clip is empty!"
+
 }  // namespace rx

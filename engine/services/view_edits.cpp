@@ -1,9 +1,13 @@
 #include "engine/services/view_edits.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/edit_notify.h"
 
 namespace rx {
 
@@ -14,28 +18,159 @@ int64_t Scaled(int64_t position, double factor, int64_t length) {
   return std::clamp<int64_t>(static_cast<int64_t>(v), 0, std::max<int64_t>(length, 0));
 }
 
-void ScaleMarkers(ListHeader* list, double factor, int64_t length) {
-  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(list); m; m = ListNextAs(m)) {
-    m->ml_Position = Scaled(m->ml_Position, factor, length);
-    m->ml_End = Scaled(m->ml_End, factor, length);
+// The rule kinds 4 to 6 share for sections, entries and markers.
+bool ScaleRule(int kind, double factor, int64_t length, int64_t& a, int64_t& b) {
+  switch (kind) {
+    case kViewEditHalved: a /= 2; b /= 2; return true;
+    case kViewEditDoubled: a *= 2; b *= 2; return true;
+    case kViewEditScale:
+      a = Scaled(a, factor, length);
+      b = Scaled(b, factor, length);
+      return true;
+    default: return false;
   }
+}
+
+void AdjustSection(int64_t& s, int64_t& e, int64_t oldLength, int64_t from, int64_t to, int kind,
+                   double factor, int64_t L) {
+  const int64_t d = to - from;
+  switch (kind) {
+    case kViewEditRemoved:
+      if (oldLength < 0) {
+        if (s > to) {
+          s = std::max<int64_t>(s - d, 0);
+          e = std::max<int64_t>(e - d, 0);
+        } else {
+          e = std::min(e, L);
+        }
+      } else if (oldLength > 0) {
+        if (e > from) e = std::max<int64_t>(e - d, 0);
+        if (s > from) s = std::max<int64_t>(s - d, 0);
+      } else {
+        s = 0;
+        e = L;
+      }
+      if (e <= s) {
+        s = 0;
+        e = L;
+      }
+      break;
+    case kViewEditInserted:
+      if (e - s == oldLength) e = L;
+      break;
+    case kViewEditKept:
+      s = 0;
+      e = L;
+      break;
+    default: ScaleRule(kind, factor, L, s, e); break;
+  }
+}
+
+// A range entry or marker: false when it is to be deleted (markers only).
+bool AdjustEntry(int64_t& a, int64_t& b, int64_t oldLength, int64_t from, int64_t to, int kind,
+                 double factor, int64_t L, bool marker, uint32_t options) {
+  const int64_t d = to - from;
+  switch (kind) {
+    case kViewEditRemoved:
+      if (oldLength == 0) {
+        if (marker) {
+          a = b = 0;
+        } else {
+          a = 0;
+          b = L;
+        }
+        return true;
+      }
+      if (marker) {
+        if (a >= to) {
+          if (options & kViewMarkersOnlyBeforeTo) return true;
+          a -= d;
+          b = std::max<int64_t>(b - d, 0);
+          return true;
+        }
+        return a < from;
+      }
+      for (int64_t* v : {&a, &b}) {
+        if (*v >= to) {
+          *v -= d;
+        } else if (*v >= from) {
+          *v = from;
+        }
+      }
+      if (b <= a) {
+        a = 0;
+        b = L;
+      }
+      return true;
+    case kViewEditInserted:
+      if (!marker && a == 0 && b == oldLength) {
+        b = L;
+        return true;
+      }
+      if (a >= from) a += d;
+      if (b >= from) b += d;
+      return true;
+    case kViewEditKept:
+      if (b <= from || a >= to) {
+        if (marker) return false;
+        a = 0;
+        b = L;
+        return true;
+      }
+      a = std::max(a, from) - from;
+      b = std::min(b, to) - from;
+      return true;
+    default: ScaleRule(kind, factor, L, a, b); return true;
+  }
+}
+
+void AdjustList(ProjektInfo* p, ListHeader* list, int32_t* count, bool markers, int64_t oldLength,
+                int64_t from, int64_t to, int kind, double factor, uint32_t options) {
+  const int64_t L = p->pi_Length;
+  bool deleted = false;
+  MarkerListEntry* m = ListFirstAs<MarkerListEntry>(list);
+  while (m != nullptr) {
+    MarkerListEntry* next = ListNextAs(m);
+    const bool skip = markers && (options & kViewMarkersKeepRanges) && m->ml_Kind == kEntryRange;
+    if (!skip &&
+        !AdjustEntry(m->ml_Position, m->ml_End, oldLength, from, to, kind, factor, L, markers, options)) {
+      ListRemove(&m->node, count, kListIndexLists);
+      if (p->pi_CurrentMarker == m) p->pi_CurrentMarker = nullptr;
+      if (p->pi_CurrentRangeEntry == m) p->pi_CurrentRangeEntry = nullptr;
+      FreePlayListEntry(m, 0);
+      deleted = true;
+    }
+    m = next;
+  }
+  if (deleted) NotifyMarkersChanged(p, nullptr, 2);
 }
 
 }  // namespace
 
-int AdjustViewsForEdit(ProjektInfo* project, int64_t length, int64_t /*start*/, int kind, double factor) {
-  if (!project || kind != kViewEditScale || !(factor > 0.0)) return 0;
+int AdjustViewsForEdit(ProjektInfo* project, int64_t oldLength, int64_t from, int64_t to, int kind,
+                       double factor, int /*curves*/, uint32_t markers) {
+  if (project == nullptr || kind < kViewEditRemoved || kind > kViewEditScale) return 0;
+  if (kind == kViewEditScale && !(factor > 0.0)) return 0;
+  const int64_t L = project->pi_Length;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    // Panes not shown keep positions for when they are shown again.
     for (ViewMapping& v : t->si_Views) {
-      v.vm_First = Scaled(v.vm_First, factor, length);
-      v.vm_Last = Scaled(v.vm_Last, factor, length);
+      AdjustSection(v.vm_First, v.vm_Last, oldLength, from, to, kind, factor, L);
     }
   }
-  ScaleMarkers(&project->pi_Markers[0], factor, length);
-  ScaleMarkers(&project->pi_Markers[1], factor, length);
-  ScaleMarkers(&project->pi_Ranges, factor, length);
-  project->pi_RangeInfo.ri_Left = Scaled(project->pi_RangeInfo.ri_Left, factor, length);
-  project->pi_RangeInfo.ri_Right = Scaled(project->pi_RangeInfo.ri_Right, factor, length);
+  AdjustList(project, &project->pi_Ranges, &project->pi_RangeCount, false, oldLength, from, to, kind,
+             factor, markers);
+  if (markers != 0 || kind == kViewEditScale) {
+    AdjustList(project, &project->pi_Markers[0], &project->pi_MarkerCount[0], true, oldLength, from, to,
+               kind, factor, markers);
+  }
+  if (kind == kViewEditScale) {
+    // A rate change moves every position, the beat grid and the range too.
+    AdjustList(project, &project->pi_Markers[1], &project->pi_MarkerCount[1], true, oldLength, from, to,
+               kind, factor, markers);
+    project->pi_RangeInfo.ri_Left = Scaled(project->pi_RangeInfo.ri_Left, factor, L);
+    project->pi_RangeInfo.ri_Right = Scaled(project->pi_RangeInfo.ri_Right, factor, L);
+  }
   return 1;
 }
 

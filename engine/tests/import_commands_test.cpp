@@ -48,12 +48,12 @@ TEST_F(CommandTest, ConvertBitsOffersTheSourceAndConvertsInPlaceAfterTheUndoStep
     return 12;
   });
   std::vector<int> undoTexts;
-  SetWaveRangeUndoHandler([&](ProjektInfo* q, int64_t start, int64_t length, int text) {
-    EXPECT_EQ(q, p);
-    EXPECT_EQ(start, 0);
-    EXPECT_EQ(length, 100);
-    undoTexts.push_back(text);
-    return 1;
+  SetWaveRangeUndoHandler([&](const WaveRangeUndoRequest& r) -> ProjektInfo* {
+    EXPECT_EQ(r.project, p);
+    EXPECT_EQ(r.start, 0);
+    EXPECT_EQ(r.end, 100);
+    undoTexts.push_back(r.functionId);
+    return nullptr;
   });
   EXPECT_EQ(ConvertBitsCommand(p), p);
   EXPECT_EQ(offered, 16);
@@ -68,9 +68,10 @@ TEST_F(CommandTest, ConvertBitsOffersTheSourceAndConvertsInPlaceAfterTheUndoStep
 TEST_F(CommandTest, ConvertBitsChangesNothingWhenCancelledOrUnchanged) {
   ProjektInfo* p = Mono16("keep", 50, 100, 1);
   int undoSteps = 0;
-  SetWaveRangeUndoHandler([&](ProjektInfo*, int64_t, int64_t, int) {
+  SetWaveRangeUndoHandler([&](const WaveRangeUndoRequest&) -> ProjektInfo* {
     ++undoSteps;
-    return 0;  // the user cancels the undo step
+    ProcessRunFlag.store(0);  // the user cancels the undo step
+    return nullptr;
   });
   struct Case {
     const char* name;

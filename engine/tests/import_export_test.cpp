@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -128,6 +129,16 @@ TEST_F(ExportTest, AfraChunkSitsBetweenFmtAndData) {
   EXPECT_EQ(std::memcmp(&b[56], "data", 4), 0);
 }
 
+// The sample bytes of a written WAVE file: the metadata chunks follow them.
+std::vector<uint8_t> DataBytes(const std::vector<uint8_t>& b) {
+  const std::string text(b.begin(), b.end());
+  const size_t at = text.find("data");
+  if (at == std::string::npos || at + 8 > b.size()) return {};
+  const size_t size = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<size_t>(b[at + 7]) << 24;
+  return std::vector<uint8_t>(b.begin() + static_cast<long>(at + 8),
+                              b.begin() + static_cast<long>(std::min(b.size(), at + 8 + size)));
+}
+
 TEST_F(ExportTest, LoudFloatIsScaledToFullScale) {
   ProjektInfo* p = Wave("loud", 4, 44100, 32);
   const float v[4] = {2.0f, -1.0f, 0.5f, 0.0f};
@@ -135,7 +146,8 @@ TEST_F(ExportTest, LoudFloatIsScaledToFullScale) {
   const std::string path = TempPath("loud.wav");
   ProcessRunFlag.store(1);
   ASSERT_EQ(WriteFloatAsPcmFile(path, p, 1, 24), 1);
-  const std::vector<uint8_t> b = ReadBytes(path);
+  const std::vector<uint8_t> b = DataBytes(ReadBytes(path));
+  ASSERT_EQ(b.size(), 12u);
   auto at = [&](size_t i) {
     const uint8_t* x = &b[b.size() - 12 + 3 * i];
     return static_cast<int32_t>(static_cast<uint32_t>(x[0] | x[1] << 8 | x[2] << 16) << 8) >> 8;
@@ -157,14 +169,13 @@ TEST_F(ExportTest, InfiniteValueDoesNotSilenceTheExport) {
     const std::string path = TempPath("inf.wav");
     ProcessRunFlag.store(1);
     ASSERT_EQ(WriteFloatAsPcmFile(path, p, 1, bits), 1);
-    const std::vector<uint8_t> b = ReadBytes(path);
+    const std::vector<uint8_t> b = DataBytes(ReadBytes(path));
     // Scaled by 1/2 for the loudest finite value, 2.0.
     const std::vector<uint8_t> want =
         bits == 16 ? std::vector<uint8_t>{0x00, 0x20, 0xFF, 0x7F, 0x00, 0xF0, 0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00}
                    : std::vector<uint8_t>{0x00, 0x00, 0x20, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0xF0,
                                           0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00};
-    ASSERT_GE(b.size(), want.size());
-    EXPECT_EQ(std::vector<uint8_t>(b.end() - static_cast<long>(want.size()), b.end()), want);
+    EXPECT_EQ(b, want);
     CloseProjektAndFiles(p);
   }
 }

@@ -43,7 +43,7 @@ class ObjectStream : public projecttest::ProjectTest {
     object_.ple_PI = source_;
     object_.ple_SI = s;
     object_.ple_Stretch = 1.0f;
-    object_.ple_Flags1 = kObjectSpeedIsTempo;
+    object_.ple_State = kObjectSpeedIsTempo;
     stream_.object = &object_;
     stream_.project = source_;
     desc_.kind = kObjectStreamSourceKind;
@@ -129,7 +129,7 @@ TEST_F(ObjectStream, MarkersOfTheDataAndItsEnds) {
     object_.ple_LoopStartSamples = c.loopStart;
     object_.ple_LoopEndSamples = c.loopEnd;
     object_.ple_Flags = c.loopEnd > 0 ? kObjectLoop : 0;
-    object_.ple_Flags1 = kObjectSpeedIsTempo | c.flags1;
+    object_.ple_Flags1 = c.flags1;
     rem_ = c.out - c.in;
     context_.flags = 0;
     context_.streamPosition = c.stream;

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
+#include "effects/simple/mix_echo_buffers.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/master_stage.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
@@ -136,6 +138,16 @@ class MixProjectTest : public projecttest::ProjectTest {
   }
   SampleInfo* Track(ProjektInfo* a, int i) { return GetTrackByIndex(a, i); }
 
+  // Gives the object one chain (held in `holder`) of a single 0.5 gain.
+  static CAudioEffChain* AttachHalfGainChain(PlayListEntry* o, CAudioEffect** holder) {
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    if (chain == nullptr || chain->AppendEffect(new GainEffect(0.5f)) < 0) return nullptr;
+    holder[0] = chain;
+    o->ple_Effects = holder;
+    o->ple_EffectCount = 1;
+    return chain;
+  }
+
   // Prepares the unit on the arrangement: float device data, no device.
   AudioOutUnit& Unit(ProjektInfo* a, int frames, int64_t position = 0, uint32_t mode = 0) {
     AudioOutUnit& u = unit_;
@@ -205,6 +217,69 @@ TEST_F(MixProjectTest, MasterStateAndNewTrackDefaults) {
   EXPECT_EQ(to->si_MixSettings.dynamics.distortionTable, nullptr);
   EXPECT_NE(to->si_MixSettings.busInput.memory, from->si_MixSettings.busInput.memory);
   from->si_MixSettings.dynamics.distortionTable = nullptr;
+}
+
+// What a settings copy carries by its flags: levels only, the settings,
+// its own echo buffers, the routing and the track flag word.
+TEST_F(MixProjectTest, CopyTrackMixSettingsByFlags) {
+  constexpr uint32_t kSrcFlags = kTrackMute | kTrackSolo | kTrackShapedFadeOut | 0x20000u;
+  constexpr uint32_t kDstFlags = kTrackArmed | kTrackOff;
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool settings, ownEcho, routing;
+    uint32_t mixFlags;
+  };
+  const Case cases[] = {
+      {"levels only", kCopyMixLevelsOnly, false, false, false, kDstFlags},
+      {"settings", 0, true, false, false, kDstFlags},
+      {"settings with their own echo", kCopyMixSetUp, true, true, false, kDstFlags},
+      {"routing disarms on a new input", kCopyMixRouting, true, false, true, kTrackOff},
+      {"routing keeps the arming when asked", kCopyMixRouting | kCopyMixKeepArmed, true, false, true, kDstFlags},
+      {"routing and the whole flag word", kCopyMixRouting | kCopyMixFlagsWhole, true, false, true, kSrcFlags},
+      {"routing and the flag word but its kept bits", kCopyMixRouting | kCopyMixFlagsMasked, true, false, true,
+       kTrackMute | kTrackSolo | 0x20000u | kTrackArmed | kTrackOff},
+  };
+  ProjektInfo* a = Arr(2);
+  SampleInfo* src = Track(a, 0);
+  SampleInfo* dst = Track(a, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackMixSettings& from = src->si_MixSettings;
+    TrackMixSettings& to = dst->si_MixSettings;
+    FreeEchoBuffers(&to.echo, &to.reverb);
+    InitTrackMixSettings(&from);
+    InitTrackMixSettings(&to);
+    from.volume = 1000;
+    from.gain = 2000;
+    from.pan = -500;
+    from.eq.bands[1].gain = 6.0f;
+    from.echo.flags |= kEchoOn;
+    from.echo.buffer = &from;  // stands for the source's buffer: never shared
+    src->si_MixFlags = kSrcFlags;
+    src->si_OutputNumber = 3;
+    src->si_InputDevice = 5;
+    src->si_InputMode = 2;
+    dst->si_MixFlags = kDstFlags;
+    dst->si_OutputNumber = 0;
+    dst->si_InputDevice = 1;
+    dst->si_InputMode = 4;
+    CopyTrackMixSettings(a, dst, src, c.flags);
+    EXPECT_EQ(to.volume, 1000);
+    EXPECT_EQ(to.gain, 2000);
+    EXPECT_EQ(to.pan, -500);
+    EXPECT_EQ(to.eq.bands[1].gain, c.settings ? 6.0f : 0.0f);
+    EXPECT_EQ((to.echo.flags & kEchoOn) != 0, c.settings);
+    EXPECT_NE(to.echo.buffer, static_cast<void*>(&from));
+    EXPECT_EQ(to.echo.buffer != nullptr, c.ownEcho);
+    EXPECT_EQ(dst->si_OutputNumber, c.routing ? 3 : 0);
+    EXPECT_EQ(dst->si_InputDevice, c.routing ? 5 : 1);
+    EXPECT_EQ(dst->si_InputMode, c.routing ? 2 : 4);
+    EXPECT_EQ(dst->si_MixFlags, c.mixFlags);
+    from.echo.buffer = nullptr;
+  }
+  FreeEchoBuffers(&dst->si_MixSettings.echo, &dst->si_MixSettings.reverb);
+  CloseProjekt(a, 0);
 }
 
 // ---- objects -----------------------------------------------------------------------------------
@@ -298,12 +373,9 @@ TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
   for (bool inFloat : {false, true}) {
     SCOPED_TRACE(inFloat);
     SetProgramProcessesInFloat(inFloat);
-    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    CAudioEffect* chains[1] = {};
+    CAudioEffChain* chain = AttachHalfGainChain(o, chains);
     ASSERT_NE(chain, nullptr);
-    ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
-    CAudioEffect* chains[1] = {chain};
-    o->ple_Effects = chains;
-    o->ple_EffectCount = 1;
     std::vector<float> buffer(2 * 256, 7.0f);
     MixJob job;
     job.project = a;
@@ -331,6 +403,32 @@ TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
   }
 }
 
+// Play start starts the objects' chains, so no mix block has to; the last
+// unit to let the project go stops them, locally and globally.
+TEST_F(MixProjectTest, ObjectChainsStartWithPlayAndStopAfterIt) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 1000);
+  CAudioEffect* chains[1] = {};
+  CAudioEffChain* chain = AttachHalfGainChain(o, chains);
+  ASSERT_NE(chain, nullptr);
+  o->ple_State |= kObjRungOut;
+  Unit(a, 256);
+  EXPECT_TRUE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+  EXPECT_EQ(o->ple_State & kObjRungOut, 0u);
+  const std::vector<float> out = MixRange(a, 0, 256);
+  EXPECT_NEAR(out[2 * 10], 0.125f, 1e-4);
+  EXPECT_TRUE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+  ReleaseUnitMix(&unit_);
+  EXPECT_FALSE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+  EXPECT_FALSE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+  o->ple_Effects = nullptr;
+  o->ple_EffectCount = 0;
+  chain->Release(true);
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 TEST_F(MixProjectTest, AnObjectSilentForLongIsMarkedUntilItSounds) {
   ProjektInfo* src = Source(5000, [](int64_t i) { return i < 3000 ? 0 : 1000; });
   ProjektInfo* a = Arr(1, 5000);
@@ -345,9 +443,98 @@ TEST_F(MixProjectTest, AnObjectSilentForLongIsMarkedUntilItSounds) {
   } steps[] = {{0, false}, {1024, true}, {1500, true}, {3000, false}};
   for (const auto& step : steps) {
     ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 1024, step.at, 0, step.at, 1), 1);
-    EXPECT_EQ((o->ple_Flags1 & kObjRungOut) != 0, step.marked) << step.at;
+    EXPECT_EQ((o->ple_State & kObjRungOut) != 0, step.marked) << step.at;
   }
   EXPECT_FLOAT_EQ(buffer[0], 1000.0f / 32768.0f);  // the sound is heard again at once
+}
+
+// The flag word, the switch word and the state word each have a bit 0x100
+// (automatic crossfade, effects off, muted): none may be read as another.
+TEST_F(MixProjectTest, EachObjectWordKeepsItsOwnBits) {
+  struct Case {
+    const char* name;
+    uint32_t flags, flags1, state;
+    bool plugins, muted, rings;  // rings: the effects' tail is mixed after the end
+  };
+  const Case cases[] = {
+      {"automatic crossfade", kObjectAutoCrossfade, 0, 0, true, false, true},
+      {"effects off", 0, kObjectEffectsOff, 0, true, false, false},
+      {"muted", 0, 0, kObjMuted, false, true, false},
+      {"muted, second bit", 0, 0, kObjMuted2, false, true, false},
+      {"both channels off", kObjLeftOff | kObjRightOff, 0, 0, false, true, false},
+      {"an echo rings without plug-ins", 0, kObjectEffectsOff, kObjEchoActive, false, false, true},
+  };
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  PlayListEntry* o = AddObject(t, src, 0, 1000);
+  int slots = 0;  // stands for a plug-in slot table; no plug-in host is installed
+  MixEnv().effectTailMs = 100;
+  for (const Case& c : cases) {
+    o->ple_Flags = c.flags;
+    o->ple_Flags1 = c.flags1;
+    o->ple_State = 8 | c.state;
+    o->ple_PluginSlots = c.plugins ? &slots : nullptr;
+    EXPECT_EQ(IsObjectMuted(o, t), c.muted ? 1 : 0) << c.name;
+    std::vector<float> objectBuffer(2 * 256), trackBuffer(2 * 256);
+    MixJob job;
+    job.project = a;
+    int filled = 0;
+    ASSERT_EQ(RenderObject(nullptr, &job, o, t, objectBuffer.data(), trackBuffer.data(), 256, 0, 1000, 0, &filled), 1);
+    EXPECT_EQ(filled, c.rings ? 256 : 0) << c.name;
+  }
+  MixEnv().effectTailMs = 0;
+  o->ple_PluginSlots = nullptr;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
+// A previewed object (a preview group, or the selected object while an edge
+// drag previews) is heard alone and as a whole: its source from where its
+// start puts the source's beginning, no other object of its track.
+TEST_F(MixProjectTest, PreviewPlaysOneObjectAloneAndWhole) {
+  struct Case {
+    const char* name;
+    uint32_t projectFlags;
+    int32_t dragPreview, edgeDrag;
+    uint32_t selected;
+    bool alone;
+  };
+  const Case cases[] = {
+      {"no preview", 0, 0, 0, kObjectSelected, false},
+      {"preview group 1", 0x60000, 0, 0, 0, true},
+      {"edge drag of the selected object", 0, 1, 1, kObjectSelected, true},
+      {"drag preview without a drag", 0, 1, 0, kObjectSelected, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* ramp = Source(2000, [](int64_t i) { return 4 * i; });
+    ProjektInfo* other = Constant(8192);
+    ProjektInfo* a = Arr(1);
+    SampleInfo* t = Track(a, 0);
+    PlayListEntry* o = AddObject(t, ramp, 1000, 1500, 500);
+    AddObject(t, other, 0, 3000);
+    o->ple_State |= kObjPreviewGroup1;
+    o->ple_Flags |= c.selected;
+    a->pi_Flags |= c.projectFlags;
+    MixEnv().dragPreview = c.dragPreview;
+    MixEnv().edgeDragActive = c.edgeDrag;
+    const std::vector<float> out = MixRange(a, 400, 256);
+    MixEnv().dragPreview = 0;
+    MixEnv().edgeDragActive = 0;
+    for (int i = 0; i < 256; ++i) {
+      const int64_t p = 400 + i;
+      const float alone = p < 500 ? 0.0f : static_cast<float>(4 * (p - 500)) / 32768.0f;
+      ASSERT_NEAR(out[2 * i], c.alone ? alone : 0.25f, 1e-6) << p;
+    }
+    EXPECT_EQ(o->ple_StartZeit, 1000);  // the record is put back
+    EXPECT_EQ(o->ple_SourceOffset, 500);
+    EXPECT_EQ(o->ple_EndZeit, 1500);
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(ramp, 0);
+    CloseProjekt(other, 0);
+  }
 }
 
 // ---- tracks ------------------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include "engine/output/cd_image.h"
 #include "engine/output/play_range.h"
 #include "engine/services/cd_markers.h"
+#include "engine/import/sampledata.h"
+#include "engine/storage/pagecache.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/tests/output_fake_source.h"
 #include "engine/tests/project_test_util.h"
@@ -110,6 +113,40 @@ TEST_F(CdImageTest, RequestsAcrossTheEndAndSkips) {
   EXPECT_EQ(ReadCdImage(b.data(), static_cast<int>(b.size())), 0);
 }
 
+TEST_F(CdImageTest, RequestsThatSplitFramesKeepTheCount) {
+  // The writer may ask for any byte count: a frame split between two
+  // requests is counted once, and the image still ends at the CD end.
+  FakeSource source(1000, Ramp);
+  ASSERT_EQ(PrepareCdImage(project_, 0), 1);
+  std::vector<uint8_t> image;
+  uint8_t chunk[6];
+  const int64_t requests = (4 * kFrames + 5) / 6;
+  for (int64_t i = 0; i < requests; ++i) {
+    std::fill(std::begin(chunk), std::end(chunk), uint8_t{0xEE});
+    ASSERT_EQ(ReadCdImage(chunk, 6), 6);
+    image.insert(image.end(), std::begin(chunk), std::end(chunk));
+  }
+  EXPECT_EQ(CdImagePosition(), kFrames);
+  ASSERT_EQ(image.size(), static_cast<std::size_t>(6 * requests));
+  for (int64_t f : {int64_t{0}, int64_t{1}, int64_t{2999}, kFrames - 1}) {
+    EXPECT_EQ(At(image, 2 * f), static_cast<int16_t>(Ramp(0, f, 0))) << f;
+    EXPECT_EQ(At(image, 2 * f + 1), static_cast<int16_t>(Ramp(0, f, 1))) << f;
+  }
+  for (std::size_t b = 4 * kFrames; b < image.size(); ++b) ASSERT_EQ(image[b], 0) << b;
+}
+
+TEST_F(CdImageTest, UnitsThatCannotOpenLeaveTheProjectsOutputs) {
+  // The bounce units themselves, not a stand-in: an empty project cannot
+  // be opened, and the set-up has to give back the outputs it took.
+  ProjektInfo* empty = Wave("empty", 10);
+  empty->pi_Length = 0;
+  SetProjectOutputCount(empty, 3);
+  EXPECT_EQ(PrepareCdImage(empty, 0), 0);
+  EXPECT_EQ(GetProjectOutputCount(empty), 3);
+  EXPECT_EQ(Playback().bounceState.load(), 0);
+  SetProjectOutputCount(empty, 1);
+}
+
 TEST_F(CdImageTest, TheImageStartsAtTheCdStartPosition) {
   FakeSource source(1000, Ramp);
   SetCdStartPosition(project_, 588);
@@ -163,6 +200,41 @@ TEST_F(CdImageTest, CompareCountsSamplesBeyondSixteenAndAlignsALateDisc) {
     EXPECT_EQ(drive.Reloads(), 1);
     EXPECT_FALSE(platform::FileExists(dump)) << "the dump is deleted after the test";
   }
+}
+
+TEST_F(CdImageTest, TheReferenceIsTheComparedProjectsOwnFile) {
+  // A stereo 16-bit wave on disk, edited after it was written: the image
+  // burns the edit, and the comparison reads the file itself.
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = kFrames;
+  r.flags = kSiDisk | kSiWaveFile | kSiStereo;
+  r.channels = 2;
+  r.name = "own.wav";
+  r.folder = testing::TestRoot() + "/";
+  ProjektInfo* own = CreateProjekt(&r);
+  ASSERT_NE(own, nullptr);
+  std::vector<int16_t> v(static_cast<std::size_t>(2 * kFrames));
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>(Ramp(0, static_cast<int64_t>(i / 2), static_cast<int>(i % 2)));
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(own, 0), 0, v.data(), 4 * kFrames));
+  ASSERT_EQ(FreeAllPagesForProjekt(own), 1);
+  const int16_t edit[2] = {12345, -12345};
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(own, 0), 4 * 3000, edit, 4));
+
+  ASSERT_EQ(PrepareCdImage(own, 0), 1);
+  std::vector<uint8_t> disc = Burn();
+  EndCdImage();
+  EXPECT_EQ(At(disc, 2 * 3000), 12345);
+  // One sample of the disc off by 17 from the file counts one error.
+  const auto off = static_cast<int16_t>(At(disc, 2 * 5000) + 17);
+  disc[4 * 5000] = static_cast<uint8_t>(off);
+  disc[4 * 5000 + 1] = static_cast<uint8_t>(off >> 8);
+  cd::ImageCdAccess drive(WriteImage(disc), "IMAGE", "Writer 1");
+  cd::SetCdAccess(&drive);
+  bridge_->bridge.QueueRequesterAnswer(0);
+  EXPECT_EQ(TestAndCompareCd(own, own, "IMAGE", "Writer", nullptr), 1);
+  EXPECT_EQ(LastCdCompareErrors(), 1);
+  CloseProjekt(own, 0);
 }
 
 TEST_F(CdImageTest, CompareWaitsForTheTrayAndRefusesAMissingDrive) {

@@ -20,8 +20,9 @@ class FakeSource : public BounceSource {
   }
   ~FakeSource() override { SetBounceSource(previous_); }
 
-  bool Prepare(ProjektInfo*, int pairs, int64_t start) override {
+  bool Prepare(ProjektInfo*, int pairs, int64_t start, bool floatBlocks) override {
     pairs_ = pairs;
+    floatAsked_ = floatBlocks;
     position_ = start;
     prepared_ = true;
     blocks_.assign(static_cast<std::size_t>(pairs), std::vector<uint8_t>(static_cast<std::size_t>(frames_) * 8));
@@ -64,6 +65,7 @@ class FakeSource : public BounceSource {
   int failAt_ = -1;
   bool refusePrepare_ = false;
   bool prepared_ = false;
+  bool floatAsked_ = false;
   bool finished_ = false;
   int32_t bounceStateSeen_ = 0;
   std::vector<std::vector<uint8_t>> blocks_;

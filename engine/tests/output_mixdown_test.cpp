@@ -10,6 +10,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_commands.h"
+#include "engine/output/multichannel_export.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/object_positions.h"
@@ -182,6 +183,20 @@ TEST_F(MixdownTest, RangesFollowTheModeTheTailAndTheProjectEnd) {
   EXPECT_EQ(cd.frames, static_cast<int64_t>(68000 * 0.91875));
 }
 
+TEST_F(MixdownTest, TheSettingsComeFromTheProgramIni) {
+  const std::string ini = Path("program.ini");
+  ASSERT_EQ(platform::WriteFileAtomically(ini, "[Factors]\r\nMilliSecondsAfterObject=2500\r\nFlags=16\r\n"
+                                              "[Setup]\r\nNoZezozOzozoForBouncing=1\r\n"),
+            platform::FileResult::kOk);
+  ReadMixdownSettings(ini);
+  EXPECT_EQ(GetMixdownSettings().milliSecondsAfterObject, 2500);
+  EXPECT_EQ(GetMixdownSettings().flags, kFlagsPeakReport);
+  EXPECT_TRUE(GetMixdownSettings().noDiskCachePrep);
+  ReadMixdownSettings(Path("missing.ini"));
+  EXPECT_EQ(GetMixdownSettings().milliSecondsAfterObject, 5000);
+  EXPECT_FALSE(GetMixdownSettings().noDiskCachePrep);
+}
+
 TEST_F(MixdownTest, TheRenderMakesTheLengthTheRangeAsks) {
   struct Case {
     const char* what;
@@ -312,6 +327,32 @@ TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
   EXPECT_EQ(dialogs, 2);
   EXPECT_TRUE(told);
   EXPECT_TRUE(fs::exists(Path("free.wav")));
+  // An existing file: Cancel asks for the name again; Overwrite writes it,
+  // and only a ticked box keeps the question away afterwards.
+  const auto overwriteQuestions = [this] {
+    int n = 0;
+    for (const auto& q : bridge_->bridge.Questions()) n += q.text.find("already exists!\nOverwrite?") != std::string::npos;
+    return n;
+  };
+  GetProjectSettings().flags2 = 0;
+  for (const char* name : {"old1.wav", "old2.wav"}) {
+    ASSERT_EQ(platform::WriteFileAtomically(Path(name), "not a project"), platform::FileResult::kOk);
+  }
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({Path("old1.wav")});
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+  bridge_->bridge.QueueFileDialogAnswer({Path("old1.wav")});
+  bridge_->bridge.QueueRequesterAnswer(0);  // Overwrite, box not ticked
+  EXPECT_NE(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+  EXPECT_EQ(overwriteQuestions(), 2);
+  EXPECT_EQ(ReadWav(Path("old1.wav")).Frames(), 30000);
+  EXPECT_EQ(GetProjectSettings().flags2 & kFlags2NoOverwriteQuestion, 0u);
+  bridge_->bridge.QueueFileDialogAnswer({Path("old2.wav")});
+  bridge_->bridge.QueueRequesterAnswer(0, true);  // Overwrite, box ticked
+  EXPECT_NE(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+  EXPECT_NE(GetProjectSettings().flags2 & kFlags2NoOverwriteQuestion, 0u);
+  GetProjectSettings().flags2 = 0;
+
   // Cancel in the dialog makes nothing.
   bridge_->bridge.QueueFileDialogAnswer({});
   EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
@@ -358,6 +399,93 @@ TEST_F(MixdownTest, ChannelModesAndSampleFormats) {
     EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(c.firstFrame.size())), c.firstFrame);
     if (result != nullptr) CloseProjekt(result, 0);
   }
+}
+
+TEST_F(MixdownTest, MultichannelGoesToItsWriterAndOneBounceRunsAtATime) {
+  ProjektInfo* a = Arr(100000, 20000);
+  ProjektInfo* made = Wave("made", 100, 44100, 16, kSiRam, 1);
+  BounceRange handed;
+  std::string name;
+  ProjektInfo* nested = made;
+  SetMultichannelBounce([&](ProjektInfo* p, const BounceRange& r, int, int, AudioExporter*, uint32_t, int,
+                            const std::string& file) {
+    handed = r;
+    name = file;
+    EXPECT_TRUE(IsBounceRunning());
+    nested = BouncingIntern(p, 1, 1, 0, 0, 0, Path("nested.wav").c_str(), 1, nullptr, kAudioKindWave, nullptr, 0, 0,
+                            0, -1);
+    return made;
+  });
+  EXPECT_EQ(BouncingIntern(a, 0, 1, 0, 0, 0, Path("five.aob").c_str(), 1, nullptr, kAudioKindWave, nullptr, 4, 0, 0,
+                           -1),
+            made);
+  SetMultichannelBounce(nullptr);
+  EXPECT_EQ(nested, nullptr);
+  EXPECT_FALSE(IsBounceRunning());
+  EXPECT_EQ(name, Path("five.aob"));
+  EXPECT_EQ(handed.frames, 20000 + 44100);
+  EXPECT_FALSE(fs::exists(Path("nested.wav")));
+}
+
+// Rendering into an open wave project: at its cursor or its end, in its
+// own format; an aborted render takes back what it grew.
+TEST_F(MixdownTest, ATargetProjectIsRenderedIntoAndGrows) {
+  ProjektInfo* a = Arr(30000, 20000);
+  struct Case {
+    const char* what;
+    int bits, channels;
+    uint32_t options;
+    int64_t at;
+    float level;  // of the written frames, full scale 1
+  };
+  const Case cases[] = {
+      {"stereo 16-bit at the cursor", 16, 2, 0, 1000, 0.25f},
+      {"stereo 16-bit at the end", 16, 2, kBounceAtTargetEnd, 5000, 0.25f},
+      {"mono float at the cursor", 32, 1, 0, 1000, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* w = Wave("target", 5000, 44100, c.bits, kSiRam, c.channels);
+    ASSERT_NE(w, nullptr);
+    w->pi_RangeInfo.ri_Left = w->pi_RangeInfo.ri_Right = 1000;
+    ProjektInfo* result =
+        BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, w, 0, c.options, 0, -1);
+    ASSERT_EQ(result, w);
+    EXPECT_EQ(w->pi_Length, c.at + 30000);
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples); s; s = ListNextAs(s)) {
+      auto value = [s](int64_t i) {
+        BlockEntry* b = FindBlockForSample(s, i);
+        if (s->si_Width == 2) {
+          int16_t v;
+          std::memcpy(&v, b->be_Memory + 2 * (i - b->be_FirstSample), 2);
+          return v / 32768.0f;
+        }
+        float v;
+        std::memcpy(&v, b->be_Memory + 4 * (i - b->be_FirstSample), 4);
+        return v;
+      };
+      EXPECT_EQ(s->si_Size, c.at + 30000);
+      EXPECT_EQ(value(c.at - 1), 0.0f);
+      EXPECT_FLOAT_EQ(value(c.at), c.level);
+      EXPECT_FLOAT_EQ(value(c.at + 19999), c.level);
+      EXPECT_EQ(value(c.at + 20000), 0.0f);
+    }
+    CloseProjekt(w, 0);
+  }
+  // Escape after the first block: the target is as long as before.
+  struct LateEsc : platform::ScriptedUserBridge {
+    bool IsKeyDown(int key) const override { return key == kVkEscape && looks.fetch_add(1) == 1; }
+    mutable std::atomic<int> looks{0};
+  };
+  ProjektInfo* w = Wave("target", 5000, 44100, 16, kSiRam, 2);
+  LateEsc esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, w, 0, kBounceAtTargetEnd, 0, -1),
+            nullptr);
+  platform::SetUserBridge(old);
+  EXPECT_EQ(w->pi_Length, 5000);
+  EXPECT_EQ(ListFirstAs<SampleInfo>(&w->pi_Samples)->si_Size, 5000);
 }
 
 TEST_F(MixdownTest, TheResultTakesTheMarkersOfWhatWasRendered) {
@@ -487,6 +615,79 @@ TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
   EXPECT_GT(moved, 0);
 }
 
+// A surround export renders each output pair on a unit of its own, as
+// several units play them: the tracks routed to pair 0, 1 and 2 become the
+// centre and LFE, the front and the surround files, each alone.
+TEST_F(MixdownTest, SixChannelsRenderEachOutputPairOnItsOwnUnit) {
+  ProjektInfo* a = Arrangement("surround.vip", 1, 44100, 30000);
+  GetMasterMixState(a, 0, 0);
+  while (a->pi_Mode < 3) ASSERT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+  for (int pair = 0; pair < 3; ++pair) {
+    SampleInfo* track = GetTrackByIndex(a, pair);
+    track->si_OutputNumber = pair;
+    const auto value = static_cast<int16_t>(1000 * (pair + 1));
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = Source(20000, [value](int64_t) { return value; });
+    o->ple_SI = ListFirstAs<SampleInfo>(&o->ple_PI->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = 0;
+    o->ple_EndZeit = o->ple_EffEndZeit = 20000;
+    o->ple_SourceEnd = 20000;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, track);
+  }
+  const int32_t modeBefore = Playback().outputUnitMode.load();
+  MultichannelRequest request;
+  request.project = a;
+  request.target = Path("surround.wav");
+  request.length = 20000;
+  request.targetRate = 44100;
+  MultichannelSettings settings;
+  const MultichannelResult r = BounceMultichannel(request, settings);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.files.size(), 6u);
+  int16_t at[6] = {};
+  for (std::size_t f = 0; f < 6; ++f) {
+    const WavFile w = ReadWav(r.files[f]);
+    ASSERT_EQ(w.Frames(), 20000) << r.files[f];
+    std::memcpy(&at[f], w.Data().data() + 2 * 5000, 2);
+  }
+  // Both sides of a pair carry its one track; the pairs keep the 1 : 2 : 3 of their tracks.
+  ASSERT_GT(at[0], 100);
+  for (int f = 0; f < 6; ++f) EXPECT_NEAR(at[f], at[0] * (f / 2 + 1), 3) << r.files[static_cast<std::size_t>(f)];
+  EXPECT_EQ(Playback().outputUnitMode.load(), modeBefore);
+  EXPECT_EQ(Playback().bounceState.load(), 0);
+  for (int u = 0; u < 3; ++u) EXPECT_EQ(OutputUnits()[u].state.load(), kUnitClosed) << u;
+}
+
+// The float engine hands a multichannel export its float mix: a 24-bit
+// file keeps what 16 bits cannot hold.
+TEST_F(MixdownTest, AMultichannelExportOfTheFloatEngineKeepsTwentyFourBits) {
+  ProjektInfo* a = Arrangement("wide.vip", 1, 44100, 30000);
+  GetMasterMixState(a, 0, 0);
+  AddObject(a, Source(20000, [](int64_t) { return 0.3; }, 32), 0, 20000);
+  MultichannelRequest request;
+  request.project = a;
+  request.target = Path("wide.wav");
+  request.length = 20000;
+  request.targetRate = 44100;
+  request.stereoVariant = true;
+  request.options = kBounce24Bit;
+  MultichannelSettings settings;
+  const MultichannelResult r = BounceMultichannel(request, settings);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.files.size(), 2u);
+  for (const std::string& file : r.files) {
+    const WavFile w = ReadWav(file);
+    ASSERT_EQ(w.layout.format.bitsPerSample, 24) << file;
+    const std::string data = w.Data();
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data()) + 3 * 5000;
+    const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0] << 8 | p[1] << 16 | p[2] << 24)) >> 8;
+    // 0.3 of full scale is 2516582.4 in 24 bits; through 16 bits it would be a multiple of 256.
+    EXPECT_NEAR(v, 2516582, 2) << file;
+  }
+}
+
 }  // namespace
 }  // namespace rx
 
@@ -573,6 +774,24 @@ TEST_F(MixdownCommandTest, ATrackBounceTakesGroupsWhole) {
   for (int i = 0; i < a->pi_Mode; ++i) EXPECT_EQ(GetTrackByIndex(a, i)->si_MixFlags & kTrackBounceMarks, 0u);
 }
 
+TEST_F(MixdownCommandTest, TheBounceDialogNamesTheFileAndTakesTheCdRange) {
+  ProjektInfo* a = Arr(100000, 20000);
+  AddCdMarker(a, 4000, 0, "Track 1");
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
+  GetMasterMixState(a, 0, 0)->flags |= 0x10000000u;
+  GetProjectSettings().flags7 = 0x1 | 0x2;
+  bridge_->bridge.ClearQuestions();
+  ProjektInfo* result = RunBounceDialogMixdown(a, 0, 1, 1, 0, 0, nullptr, kAudioKindWave, nullptr, 0, 0, 0, nullptr, -1);
+  GetProjectSettings().flags7 = 0;
+  ASSERT_NE(result, nullptr);
+  for (const auto& q : bridge_->bridge.Questions()) EXPECT_NE(q.kind, platform::ScriptedUserBridge::Asked::kFileDialog);
+  // Named after the project in the export folder; from the CD track marker
+  // to the last object (its silent tail cut).
+  const WavFile w = ReadWav(Path("mix.wav"));
+  EXPECT_EQ(w.Frames(), 16000);
+  EXPECT_EQ(GetMasterMixState(a, 0, 0)->flags & 0x10000000u, 0u);
+}
+
 // Writes what it is given into the file it was opened on.
 class StubExporter : public AudioExporter {
  public:
@@ -644,6 +863,38 @@ TEST_F(MixdownCommandTest, TheMailExportWritesThroughTheExporterUnderTheAskedNam
   EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+TEST_F(MixdownCommandTest, AnAudioStreamOfAnEarlierSessionIsKeptOrTheBounceEnds) {
+  ProjektInfo* a = Arr(30000, 20000);
+  const std::string vob = Path("dvd.vob");
+  ASSERT_EQ(platform::WriteFileAtomically(vob, "earlier"), platform::FileResult::kOk);
+  struct Case {
+    int answer;  // 1 "Cancel", 2 "Keep Audio"
+    bool made;
+    int abortRequest;
+  };
+  for (const Case c : {Case{2, true, 0}, Case{1, false, 1}}) {
+    SCOPED_TRACE(c.answer);
+    StubExporter::Seen seen;
+    StubExporter exporter;
+    exporter.seen = &seen;
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer({vob});
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    const BounceOutcome made = BounceWithOutcome(a, 1, 1, 0, 0, 0, nullptr, 1, &exporter, kAudioKindDvdVideo, nullptr,
+                                                 0, 0, 0, -1);
+    EXPECT_EQ(made.made, c.made);
+    EXPECT_EQ(Playback().abortRequest.load(), c.abortRequest);
+    EXPECT_EQ(exporter.file, nullptr);  // never opened: nothing rendered
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(vob, bytes));
+    EXPECT_EQ(bytes, "earlier");
+    const auto asked = Messages();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().rfind("The audio file:\n" + vob + "\nwas already created in an earlier session.", 0), 0u);
+    Playback().abortRequest = 0;
+  }
+}
+
 TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
   ProjektInfo* a = Arr(30000, 20000);
   ProjektInfo* w = Wave("target", 20000, 44100, 16, kSiRam, 2);
@@ -669,6 +920,11 @@ TEST_F(MixdownCommandTest, AnArrangementRangeIsMixedIntoAnOpenWaveProject) {
   EXPECT_EQ(at(500, 0), 8192);
   EXPECT_EQ(at(8499, 1), 8192);
   EXPECT_EQ(at(8500, 0), 0);
+  EXPECT_EQ(w->pi_Length, 20000);
+  // Past its end the wave project grows.
+  ASSERT_EQ(MixRangeIntoWaveProject(a, w, 15000), 1);
+  EXPECT_EQ(w->pi_Length, 23000);
+  EXPECT_EQ(at(22999, 1), 8192);
 }
 
 }  // namespace

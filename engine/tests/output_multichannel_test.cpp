@@ -11,6 +11,7 @@
 #include "engine/output/multichannel_export.h"
 #include "engine/output/multichannel_wave.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/tests/esc_bridge.h"
 #include "engine/tests/output_fake_source.h"
@@ -118,36 +119,84 @@ TEST_F(Multichannel, TheSingleFileIsExtensibleWithTheMaskOfItsChannels) {
   struct Case {
     bool stereo;
     uint32_t options;
-    int channels;
+    std::vector<int> map;    // the caller's channel map
+    std::vector<int> order;  // rendered channel of each file channel
     uint8_t mask;
   };
-  for (const Case c : {Case{false, 0, 6, 0x3F}, Case{true, 0, 2, 0x03}, Case{true, kBounceStateBit8, 2, 0x30}}) {
+  // The six channels go in the order of their speaker bits (front pair,
+  // centre, LFE, surround pair), as players read them; a caller's map in
+  // another order gives a file without speaker positions.
+  const Case cases[] = {{false, 0, {}, {2, 3, 0, 1, 4, 5}, 0x3F},
+                        {true, 0, {}, {0, 1}, 0x03},
+                        {true, kBounceStateBit8, {}, {0, 1}, 0x30},
+                        {false, 0, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, 0x00}};
+  int run = 0;
+  for (const Case& c : cases) {
     FakeSource source(1000, Surround);
     request_.stereoVariant = c.stereo;
     request_.options = kMcOptionSingleFile | kBounce24Bit | c.options;
+    request_.channelMap = c.map;
     request_.length = 1000;
-    request_.target = dir_ + "/single" + std::to_string(c.mask) + ".wav";
+    request_.target = dir_ + "/single" + std::to_string(++run) + ".wav";
+    const int channels = static_cast<int>(c.order.size());
     const MultichannelResult r = BounceMultichannel(request_, settings_);
     ASSERT_TRUE(r.ok);
     const std::string bytes = ReadAll(request_.target);
-    const uint32_t align = 3 * c.channels, data = 1000 * align, rate = 48000;
+    const uint32_t align = 3 * channels, data = 1000 * align, rate = 48000;
     const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     const std::string header = "RIFF" + le32(60 + data) + "WAVEfmt " + le32(40) + std::string("\xFE\xFF", 2) +
-                               char(c.channels) + '\0' + le32(rate) + le32(rate * align) + char(align) + '\0' +
+                               char(channels) + '\0' + le32(rate) + le32(rate * align) + char(align) + '\0' +
                                std::string("\x18\x00\x16\x00\x18\x00", 6) + le32(c.mask) +
                                std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16) +
                                "data" + le32(data);
     ASSERT_EQ(header.size(), 68u);
     ASSERT_EQ(bytes.size(), 68u + data) << int(c.mask);
     EXPECT_EQ(bytes.substr(0, 68), header) << int(c.mask);
-    // Frame 5: each channel in render order, 24 bits (the 16-bit value << 8).
-    for (int k = 0; k < c.channels; ++k) {
+    // Frame 5: each channel in file order, 24 bits (the 16-bit value << 8).
+    for (int k = 0; k < channels; ++k) {
       const std::size_t at = 68 + 5 * align + 3 * k;
       const int32_t v = static_cast<int32_t>((static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
                                               static_cast<uint8_t>(bytes[at + 2]) << 16) << 8) >> 16;
-      EXPECT_EQ(v, static_cast<int32_t>(Surround(k / 2, 5, k % 2))) << int(c.mask) << " channel " << k;
+      const int rendered = c.order[static_cast<std::size_t>(k)];
+      EXPECT_EQ(v, static_cast<int32_t>(Surround(rendered / 2, 5, rendered % 2))) << int(c.mask) << " channel " << k;
     }
   }
+}
+
+TEST_F(Multichannel, TheRenderShowsItsProgressOverTheBuffers) {
+  struct Sink : ProgressDisplaySink {
+    void Start(const ProgressDisplayRecord& r) override {
+      starts.push_back(r);
+      moves = 0;
+    }
+    void Move(int64_t value, const ProgressDisplayRecord&, int, uint32_t) override {
+      ++moves;
+      last = value;
+    }
+    void End(const ProgressDisplayRecord&) override { ++ends; }
+    std::vector<ProgressDisplayRecord> starts;
+    int moves = 0, ends = 0;
+    int64_t last = 0;
+  } sink;
+  ProgressDisplaySink* previous = SetProgressDisplaySink(&sink);
+  struct Case {
+    uint32_t options;
+    int text;
+  };
+  for (const Case c : {Case{0, 0}, Case{kBounceStateBit8, 3078}, Case{kBounceMultichannel, 0}}) {
+    FakeSource source(1000, Surround);
+    request_.stereoVariant = c.options == kBounceStateBit8;
+    request_.options = c.options;
+    request_.aobName = dir_ + "/progress.aob";
+    request_.target = dir_ + "/progress" + std::to_string(c.options) + ".wav";
+    ASSERT_TRUE(BounceMultichannel(request_, settings_).ok || c.options == kBounceMultichannel);
+    ASSERT_FALSE(sink.starts.empty());
+    EXPECT_EQ(sink.starts.back().end, 2) << c.options;  // 2500 frames in buffers of 1000
+    EXPECT_EQ(sink.starts.back().textId, c.text) << c.options;
+    EXPECT_EQ(sink.last, 3) << c.options;  // the third buffer renders the range's rest
+    EXPECT_EQ(sink.ends, static_cast<int>(sink.starts.size())) << c.options;
+  }
+  SetProgressDisplaySink(previous);
 }
 
 TEST_F(Multichannel, ThePeakReportGivesDecibelsWithOneDecimal) {

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -23,6 +25,8 @@
 #include "engine/project/objects.h"
 #include "engine/core/pools.h"
 #include "engine/project/projects.h"
+#include "engine/services/periph_mixdown.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/storage/filenames.h"
@@ -135,7 +139,9 @@ TEST_F(LiveTest, EdlExportThenImportGivesTheSameArrangement) {
   o2->ple_Gain = 32768;
   SetObjectName(o3, "Tail with blanks");
   std::snprintf(GetTrack(arr, 0)->si_TrackName, 128, "%s", "Music");
-  GetTrack(arr, 1)->si_TrackFlags |= 0x1;  // muted
+  // Track 0 is an aux bus and routed to a submix: neither is solo nor mute.
+  GetTrack(arr, 0)->si_TrackFlags |= 0x4 | 0x1;
+  GetTrack(arr, 1)->si_MixFlags |= 0x1;  // muted
 
   const std::string edl = root_ + "Show.EDL";
   ASSERT_EQ(WriteEdl(arr, edl), 1);
@@ -143,7 +149,14 @@ TEST_F(LiveTest, EdlExportThenImportGivesTheSameArrangement) {
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(back->pi_Mode, 2);
   EXPECT_STREQ(GetTrack(back, 0)->si_TrackName, "Music");
-  EXPECT_EQ(GetTrack(back, 1)->si_TrackFlags & 0x1, 0x1u);
+  const EdlReadResult written = ReadEdlFile(edl);
+  ASSERT_EQ(written.doc.tracks.size(), 2u);
+  EXPECT_FALSE(written.doc.tracks[0].solo);
+  EXPECT_FALSE(written.doc.tracks[0].mute);
+  EXPECT_TRUE(written.doc.tracks[1].mute);
+  EXPECT_EQ(GetTrack(back, 0)->si_MixFlags & 0x5, 0u);
+  EXPECT_EQ(GetTrack(back, 1)->si_MixFlags & 0x5, 0x1u);
+  EXPECT_EQ(GetTrack(back, 1)->si_TrackFlags & 0x1, 0u);
   for (int t = 0; t < 2; ++t) {
     const auto want = Objects(arr, t), got = Objects(back, t);
     ASSERT_EQ(got.size(), want.size()) << "track " << t;
@@ -159,6 +172,34 @@ TEST_F(LiveTest, EdlExportThenImportGivesTheSameArrangement) {
     }
   }
   EXPECT_EQ(Objects(back, 0)[0]->ple_Gain, 0u);
+}
+
+// The track's mix flag word mutes it in the view's mixdown.
+TEST_F(LiveTest, ViewMixdownMutesByTheMixFlag) {
+  struct Case {
+    const char* name;
+    uint32_t mixFlags, busFlags;
+    bool heard;
+  };
+  const Case cases[] = {{"plain", 0, 0, true}, {"muted", 0x1, 0, false}};
+  ProjektInfo* a = Open(MakeWav("src/m.wav", 2000, 5));
+  ASSERT_NE(a, nullptr);
+  ProjektInfo* arr = ArrangementIn(root_, "Mute.VIP", 1);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_NE(Place(arr, a, 0, 0, 0, 2000), nullptr);
+  ProcessRunFlag.store(1);  // as the view's render sets it
+  for (const Case& c : cases) {
+    GetTrack(arr, 0)->si_MixFlags = c.mixFlags;
+    GetTrack(arr, 0)->si_TrackFlags = c.busFlags;
+    const std::string out = root_ + "mix.wav";
+    ASSERT_TRUE(MixdownRangeToWaveFile(arr, 0, 2000, out, MixdownFormat{})) << c.name;
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 2 * 2000) << c.name;
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 44 + 2 * 1000, 2);  // frame 1000 holds 5000 at the source
+    EXPECT_EQ(v != 0, c.heard) << c.name << " " << v;
+  }
 }
 
 TEST_F(LiveTest, EdlImportReportsWhatItCannotRead) {

@@ -7,7 +7,9 @@
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
 #include "engine/diskcache/cache_settings.h"
+#include "engine/edit/wave_edits.h"
 #include "engine/import/hdpload.h"
+#include "engine/output/mixdown.h"
 #include "engine/output/multichannel_export.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
@@ -19,6 +21,7 @@
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/projfile_document.h"
 #include "shell/services/runtime.h"
+#include "shell/services/wave_undo.h"
 
 namespace rx {
 
@@ -27,6 +30,7 @@ bool StartEngine(const std::string& programIni) {
   // restorix always takes part in the sync messages with its sibling programs.
   SetRuntimeFlag(kRuntimeSyncMessages, true);
   ReadTransportSettings(programIni);
+  ReadMixdownSettings(programIni);
   // The cache sizes start from the installed memory; the ini has the last word.
   InitCacheMemoryDefaults();
   ReadCacheMemorySettings(programIni);
@@ -39,6 +43,10 @@ bool StartEngine(const std::string& programIni) {
   InstallGraphDrawing();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
+  // Destructive edits of wave projects keep their range steps in the shell.
+  ReadWaveUndoSettings(programIni);
+  InstallWaveRangeUndo();
+  ReadWaveEditSettings(programIni);
   // The mixdown's multichannel and DVD-Audio output.
   InstallMultichannelBounce();
   // An arrangement being loaded opens the wave projects it plays from.
@@ -65,7 +73,10 @@ void StopEngine(const std::string& programIni) {
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
   WriteRecentFolders(programIni);
+  WriteWaveUndoSettings(programIni);
+  WriteWaveEditSettings(programIni);
   FreeSystemBase();
+  RemoveWaveRangeUndo();
 }
 
 }  // namespace rx

@@ -63,6 +63,11 @@ struct ShellHooks {
   // The id slot of the wave step with this id (bit 31 masked), or null.
   std::function<uint32_t*(ProjektInfo*, uint32_t id)> findWaveStep;
   std::function<void(ProjektInfo*)> forgetWaveUndoHistory;
+  // The range step whose copy is `undo`: apply it (1 undo, 2 redo; 1 done),
+  // and take it off the history closing the copy. An edit that fails half
+  // way restores the project with them.
+  std::function<int(ProjektInfo*, ProjektInfo* undo, int direction)> waveApplyStep;
+  std::function<void(ProjektInfo*, ProjektInfo* undo)> waveForgetStep;
   // The peers of the inter-program sync: an edit of a file was closed.
   std::function<void(const char* path)> notifyPeersEditClosed;
 };

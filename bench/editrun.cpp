@@ -1,0 +1,202 @@
+// Wave edits on a one-hour stereo 44.1 kHz 16-bit hard-disk project against
+// sox on the same WAV: cut 60 s from the middle into the clip, insert the
+// clip at 10 min, fade in the first 30 s; each with its undo step and the
+// pages written, with the file cache cold (the files' cached pages dropped)
+// and warm.
+// RX_BENCH_MINUTES sets the length (default 60), RX_BENCH_RUNS the repeats
+// (default 3). Everything written goes to a folder under /tmp that is
+// removed at the end.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/edit/clip_paste.h"
+#include "engine/edit/range_commands.h"
+#include "engine/edit/range_settings.h"
+#include "engine/edit/wave_edits.h"
+#include "engine/project/projects.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/userbridge.h"
+#include "shell/services/wave_undo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+double Seconds(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void WriteLe(std::FILE* f, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
+}
+
+bool MakeWav(const std::string& path, int64_t frames) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const uint32_t data = static_cast<uint32_t>(frames * 4);
+  std::fwrite("RIFF", 1, 4, f);
+  WriteLe(f, 36 + data, 4);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  WriteLe(f, 16, 4);
+  WriteLe(f, 1, 2);
+  WriteLe(f, 2, 2);
+  WriteLe(f, kRate, 4);
+  WriteLe(f, kRate * 4, 4);
+  WriteLe(f, 4, 2);
+  WriteLe(f, 16, 2);
+  std::fwrite("data", 1, 4, f);
+  WriteLe(f, data, 4);
+  std::vector<int16_t> block(2 * 65536);
+  uint32_t seed = 12345;
+  for (int64_t done = 0; done < frames;) {
+    const int64_t n = std::min<int64_t>(65536, frames - done);
+    for (int64_t i = 0; i < 2 * n; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      block[static_cast<size_t>(i)] = static_cast<int16_t>((seed >> 16) & 0x3FFF) - 0x2000;
+    }
+    std::fwrite(block.data(), 4, static_cast<size_t>(n), f);
+    done += n;
+  }
+  return std::fclose(f) == 0;
+}
+
+// Drops the cached pages of every file in the folder (this process's own
+// files only; the machine's other caches stay).
+void DropFileCache(const std::string& folder) {
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    const int fd = ::open(e.path().c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
+bool Sox(const std::string& args) {
+  const std::string cmd = "sox " + args + " 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
+struct Figures {
+  std::vector<double> times;
+  double Min() const { return *std::min_element(times.begin(), times.end()); }
+  double Median() const {
+    std::vector<double> t = times;
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  }
+};
+
+}  // namespace
+
+int main() {
+  const int minutes = std::max(1, std::atoi(std::getenv("RX_BENCH_MINUTES") ? std::getenv("RX_BENCH_MINUTES") : "60"));
+  const int runs = std::max(1, std::atoi(std::getenv("RX_BENCH_RUNS") ? std::getenv("RX_BENCH_RUNS") : "3"));
+  const int64_t frames = static_cast<int64_t>(minutes) * 60 * kRate;
+  const double middle = minutes * 30.0;  // seconds
+  const std::string dir = fs::temp_directory_path() / ("rx_edit_bench_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string wav = dir + "/source.wav";
+  std::printf("generating %d min stereo 16-bit WAV...\n", minutes);
+  if (!MakeWav(wav, frames)) return 1;
+  fs::create_directories(dir + "/project");
+  fs::copy_file(wav, dir + "/project/bench.wav");
+
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::SetUserBridge(&bridge);
+  if (rx::InitSystemBase() != 1) return 1;
+  rx::InstallWaveRangeUndo();
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektWave;
+  r.length = frames;
+  r.rate = kRate;
+  r.bits = 16;
+  r.flags = rx::kSiDisk | rx::kSiWaveFile | rx::kSiStereo | rx::kSiOpenExisting;
+  r.name = "bench.wav";
+  r.folder = dir + "/project/";
+  rx::ProjektInfo* p = rx::CreateProjekt(&r);
+  if (p == nullptr || p->pi_Length != frames) {
+    std::fprintf(stderr, "the project could not be opened\n");
+    return 1;
+  }
+  const int64_t cutFrom = static_cast<int64_t>((middle - 30.0) * kRate);
+  const int64_t cutTo = static_cast<int64_t>((middle + 30.0) * kRate);
+  const int64_t insertAt = static_cast<int64_t>(std::min(600.0, middle) * kRate);
+  char cutArgs[256], clipArgs[256], headArgs[256], tailArgs[256];
+  std::snprintf(cutArgs, sizeof cutArgs, "%s %s/cut.wav trim 0 =%g =%g", wav.c_str(), dir.c_str(),
+                middle - 30.0, middle + 30.0);
+  std::snprintf(clipArgs, sizeof clipArgs, "%s %s/clip.wav trim %g =%g", wav.c_str(), dir.c_str(),
+                middle - 30.0, middle + 30.0);
+  std::snprintf(headArgs, sizeof headArgs, "%s/cut.wav %s/head.wav trim 0 =%g", dir.c_str(), dir.c_str(),
+                insertAt / static_cast<double>(kRate));
+  std::snprintf(tailArgs, sizeof tailArgs, "%s/cut.wav %s/tail.wav trim %g", dir.c_str(), dir.c_str(),
+                insertAt / static_cast<double>(kRate));
+  const std::string joinArgs = dir + "/head.wav " + dir + "/clip.wav " + dir + "/tail.wav " + dir + "/joined.wav";
+  const std::string fadeArgs = wav + " " + dir + "/faded.wav fade t 30";
+
+  bool ok = true;
+  for (const bool cold : {true, false}) {
+    Figures cut, insert, fade, soxCut, soxInsert, soxFade;
+    for (int run = 0; run < runs && ok; ++run) {
+      if (cold) DropFileCache(dir);
+      cut.times.push_back(Seconds([&] {
+        p->pi_RangeInfo.ri_Left = cutFrom;
+        p->pi_RangeInfo.ri_Right = cutTo;
+        ok = rx::CutRangeToClip(p, 0) == 1 && ok;
+      }));
+      if (cold) DropFileCache(dir);
+      insert.times.push_back(Seconds([&] {
+        p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = insertAt;
+        ok = rx::InsertClip(p, 1, 1, 0) == 1 && ok;
+      }));
+      // Back to the source for the next run, through the undo steps.
+      rx::UndoRangeStep(p);
+      rx::UndoRangeStep(p);
+      if (p->pi_Length != frames) ok = false;
+      if (cold) DropFileCache(dir);
+      fade.times.push_back(Seconds([&] {
+        p->pi_RangeInfo.ri_Left = 0;
+        p->pi_RangeInfo.ri_Right = std::min<int64_t>(30 * kRate, frames);
+        rx::GetFadeParameters() = rx::FadeParametersFromLevels(0, 100, 0);
+        ok = rx::FadeRange(p) == rx::EditOutcome::kDone && ok;
+      }));
+      rx::UndoRangeStep(p);
+      if (cold) DropFileCache(dir);
+      soxFade.times.push_back(Seconds([&] { ok = Sox(fadeArgs) && ok; }));
+      if (cold) DropFileCache(dir);
+      soxCut.times.push_back(Seconds([&] { ok = Sox(cutArgs) && Sox(clipArgs) && ok; }));
+      if (cold) DropFileCache(dir);
+      soxInsert.times.push_back(Seconds([&] { ok = Sox(headArgs) && Sox(tailArgs) && Sox(joinArgs) && ok; }));
+    }
+    if (!ok) break;
+    const char* cache = cold ? "cold" : "warm";
+    std::printf("%s cut 60 s to clip : ours min %.2f s median %.2f s | sox min %.2f s median %.2f s | ratio %.2f\n",
+                cache, cut.Min(), cut.Median(), soxCut.Min(), soxCut.Median(), cut.Median() / soxCut.Median());
+    std::printf("%s insert at 10 min : ours min %.2f s median %.2f s | sox min %.2f s median %.2f s | ratio %.2f\n",
+                cache, insert.Min(), insert.Median(), soxInsert.Min(), soxInsert.Median(),
+                insert.Median() / soxInsert.Median());
+    std::printf("%s fade in 30 s     : ours min %.2f s median %.2f s | sox min %.2f s median %.2f s | ratio %.2f\n",
+                cache, fade.Min(), fade.Median(), soxFade.Min(), soxFade.Median(), fade.Median() / soxFade.Median());
+  }
+  if (!ok) std::fprintf(stderr, "an edit or a sox run failed\n");
+  rx::CloseAllProjekte(0);
+  rx::FreeSystemBase();
+  rx::RemoveWaveRangeUndo();
+  fs::remove_all(dir);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,95 @@
+#include "engine/edit/edit_notify.h"
+
+#include "engine/core/lists.h"
+#include "engine/diskcache/disk_cache.h"
+#include "engine/project/projects.h"
+
+namespace rx {
+
+EditNotifyHooks& GetEditNotifyHooks() {
+  static EditNotifyHooks hooks;
+  return hooks;
+}
+
+void NotifyMarkersChanged(ProjektInfo* project, MarkerListEntry* marker, uint16_t code) {
+  const EditNotifyHooks& h = GetEditNotifyHooks();
+  if ((code == 1 || code == 2 || code == 4 || code == 16) && h.refreshMarkerManager) {
+    h.refreshMarkerManager(project);
+  }
+  if (h.applauseMarkerView) h.applauseMarkerView(project, marker, code);
+}
+
+void NotifyObjectChanged(ProjektInfo*, PlayListEntry* object, uint16_t code) {
+  const EditNotifyHooks& h = GetEditNotifyHooks();
+  if (code != 9 && code != 19) return;
+  if (h.rackShowsObject && h.refreshRackObjectPage && h.rackShowsObject(object)) h.refreshRackObjectPage();
+}
+
+void NotifyPlayPositionChanged(ProjektInfo* project, int64_t position, int skip) {
+  const EditNotifyHooks& h = GetEditNotifyHooks();
+  if (!skip) {
+    if (h.markerManagerFollow) h.markerManagerFollow(project, position);
+    if (project != nullptr) SetTrackCachePositions(project, position);
+  }
+  if (h.spectralDesignerFollow) h.spectralDesignerFollow(project, position);
+  if (h.pannerFollow) h.pannerFollow(project, position);
+}
+
+void NotifyPositionChanged(ProjektInfo* project, int64_t position, int displayCode, uint32_t flags) {
+  const EditNotifyHooks& h = GetEditNotifyHooks();
+  auto field = [&](int f) {
+    if (h.setTimeDisplayField) h.setTimeDisplayField(f, position);
+  };
+  if (displayCode == 17) {
+    field(17);
+    field(22);
+    if (h.mixerPosition) h.mixerPosition(position);
+  } else if (displayCode == 23) {
+    field(23);
+  } else {
+    if (flags & 0x4) {
+      if (h.updateTimeDisplay) h.updateTimeDisplay();
+    } else {
+      field(displayCode);
+    }
+    if (displayCode == 0 && h.extraDisplaysOn && h.extraDisplaysOn()) {
+      for (int f = 18; f <= 21; ++f) field(f);
+    }
+  }
+  if (h.rackFollow) h.rackFollow(project, position);
+}
+
+void NotifyProjektActivated(ProjektInfo* project, uint16_t code) {
+  if (code != 2) return;
+  if (!IsValidPhysicalPI(project) && !IsValidVip(project)) return;
+  const EditNotifyHooks& h = GetEditNotifyHooks();
+  if (h.diskCacheSwitchTo) h.diskCacheSwitchTo(project);
+  if (project->pi_Kind == kProjektVirtual && h.refreshMarkerManager) h.refreshMarkerManager(project);
+  if (h.videoFollow) h.videoFollow(project);
+  if (h.stopLinkedVideo) h.stopLinkedVideo();
+  if (h.spectralDesignerProject) h.spectralDesignerProject(project);
+}
+
+void NotifyRackPlayState(int code) {
+  const EditNotifyHooks& h = GetEditNotifyHooks();
+  if ((code == kPlayStateStart || code == kPlayStateStop) && h.rackPlayState) h.rackPlayState(code);
+}
+
+void NotifyPlayStateChanged(ProjektInfo* project, int code) {
+  if (code != kPlayStateStart && code != kPlayStateStop) return;
+  const EditNotifyHooks& h = GetEditNotifyHooks();
+  if (h.timeDisplayPlayMode) h.timeDisplayPlayMode(project, code);
+  NotifyRackPlayState(code);
+  if (code == kPlayStateStart) {
+    if (h.lookUpMixerProject) h.lookUpMixerProject(project);
+  } else if (h.resetPeakMeters) {
+    h.resetPeakMeters(project);
+  }
+  if (h.spectralDesignerPlayState) h.spectralDesignerPlayState(project, code);
+}
+
+int FlushAllProjektPagesWrap(void*) { return FlushAllProjektPages(); }
+
+uint8_t ReturnByteArgument(int value) { return static_cast<uint8_t>(value); }
+
+}  // namespace rx

@@ -1,0 +1,73 @@
+#include "engine/edit/wave_edits_undo.h"
+
+#include "engine/core/failure.h"
+#include "engine/storage/progress.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+
+RangeEditStep::~RangeEditStep() { Keep(); }
+
+bool RangeEditStep::Take(ProjektInfo* project, int64_t start, int64_t end, int64_t newStart,
+                         int64_t newEnd, int kind, int functionId, uint32_t copyOption) {
+  Keep();
+  project_ = project;
+  WaveRangeUndoRequest r;
+  r.project = project;
+  r.start = start;
+  r.end = end;
+  r.newStart = newStart;
+  r.newEnd = newEnd;
+  r.kind = kind;
+  r.functionId = functionId;
+  r.copyOption = copyOption;
+  copy_ = CreateUndoProjektForRange(r);
+  if (ProcessRunFlag.load() == 0) {
+    copy_ = nullptr;
+    return false;
+  }
+  if (copy_ == nullptr) {
+    // No step in the history (undo off for this operation, or no room and
+    // the user went on): the edit keeps its own copy for a failure.
+    r.flags = kUndoPrivateCopy;
+    copy_ = CreateUndoProjektForRange(r);
+    private_ = copy_ != nullptr;
+    if (ProcessRunFlag.load() == 0) {
+      Release();
+      return false;
+    }
+    if (copy_ == nullptr && HasWaveRangeUndoHandler()) {
+      // No copy at all (no memory or disk for it): an edit that failed
+      // half way could not be put back, so it does not start.
+      ShowMessageText(kNoRangeCopyText, 0x10);
+      return false;
+    }
+  }
+  ProcessRunFlag.store(1);
+  return true;
+}
+
+int RangeEditStep::RollBack() {
+  if (copy_ == nullptr || project_ == nullptr) return 0;
+  const ShellHooks& h = GetShellHooks();
+  const int ok = h.waveApplyStep ? h.waveApplyStep(project_, copy_, 1) : 0;
+  Release();
+  return ok;
+}
+
+void RangeEditStep::Keep() {
+  if (private_) Release();
+  copy_ = nullptr;
+  project_ = nullptr;
+  private_ = false;
+}
+
+void RangeEditStep::Release() {
+  if (copy_ != nullptr && project_ != nullptr && GetShellHooks().waveForgetStep) {
+    GetShellHooks().waveForgetStep(project_, copy_);
+  }
+  copy_ = nullptr;
+  private_ = false;
+}
+
+}  // namespace rx

@@ -1,0 +1,622 @@
+// The range commands as a whole: the undo step first, failures put back and
+// reported, Escape keeping or rolling back, and the DC and filter commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/edit/dc_offset.h"
+#include "engine/edit/filter_kernels.h"
+#include "engine/edit/range_commands.h"
+#include "engine/edit/range_samplecount.h"
+#include "engine/edit/range_settings.h"
+#include "engine/edit/zero_cross.h"
+#include "engine/periphery/waveview.h"
+#include "engine/playback/object_positions.h"
+#include "engine/services/import_waveundo.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/edit_range_test_util.h"
+#include "engine/tests/esc_bridge.h"
+#include "shell/services/wave_undo.h"
+#include "platform/base/profile.h"
+#include "platform/base/writefault.h"
+#include "platform/testing/expect_failure.h"
+
+namespace rx {
+namespace {
+
+using edittest::ReadValues;
+using edittest::WriteValues;
+using progresstest::EscBridge;
+using V = std::vector<double>;
+
+struct Command {
+  const char* name;
+  std::function<EditOutcome(ProjektInfo*)> run;
+  bool rollsBackOnEscape;
+  bool changesBeforeEscape = true;  // the DC removal measures first
+};
+
+std::vector<Command> Commands() {
+  return {
+      {"fade", [](ProjektInfo* p) { GetFadeParameters() = {0, kFadeGainUnity, 30}; return FadeRange(p); }, false},
+      {"x2", [](ProjektInfo* p) { return ScaleRangeAmplitude(p, 1); }, false},
+      {"/2", [](ProjektInfo* p) { return ScaleRangeAmplitude(p, -1); }, false},
+      {"invert", [](ProjektInfo* p) { return InvertPhaseRange(p, 3); }, false},
+      {"invert left", [](ProjektInfo* p) { return InvertPhaseRange(p, 1); }, false},
+      {"difference", [](ProjektInfo* p) { return DifferentiateRange(p); }, false},
+      {"filter", [](ProjektInfo* p) {
+         FilterSettings f;
+         f.passSelect = kPassBand | kPassLow | kPassHigh;
+         return FilterRange(p, f);
+       }, false},
+      {"dc", [](ProjektInfo* p) { return RemoveDCOffset(p, 2, p->pi_Length - 3, DcOffsetSettings{}); }, false, false},
+      {"double", [](ProjektInfo* p) { return DoubleSampleCount(p); }, true},
+      {"halve", [](ProjektInfo* p) { return HalveSampleCount(p); }, true},
+  };
+}
+
+V Tone(int n, double level) {
+  V v;
+  for (int i = 0; i < n; ++i) v.push_back(std::trunc(std::sin(i * 0.3) * level + 300));
+  return v;
+}
+
+class RangeCommandTest : public edittest::RangeEditTest {
+ protected:
+  void TearDown() override {
+    SetWaveRangeUndoHandler(nullptr);
+    RangeEditTest::TearDown();
+    if (history_) RemoveWaveRangeUndo();
+    GetWaveUndoSettings() = WaveUndoSettings{};
+  }
+  // The shell's range undo, as the program runs with it.
+  void WithHistory() {
+    GetWaveUndoSettings() = WaveUndoSettings{};
+    InstallWaveRangeUndo();
+    history_ = true;
+  }
+  bool history_ = false;
+  // Every track's values.
+  std::vector<V> State(ProjektInfo* p) {
+    std::vector<V> out;
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) out.push_back(ReadValues(s));
+    return out;
+  }
+  ProjektInfo* Marked(ProjektInfo* p, int64_t left, int64_t right) {
+    p->pi_RangeInfo.ri_Left = left;
+    p->pi_RangeInfo.ri_Right = right;
+    return p;
+  }
+};
+
+TEST_F(RangeCommandTest, EveryCommandTakesItsUndoStepBeforeItChangesAValue) {
+  WithHistory();  // the handlers below stand in front of the shell's
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Marked(SmallPages(Tone(40, 9000), 16, true), 3, 17);
+    const std::vector<V> before = State(p);
+    std::vector<std::vector<V>> seen;
+    SetWaveRangeUndoHandler([&](const WaveRangeUndoRequest& r) -> ProjektInfo* {
+      if (!(r.flags & kUndoPrivateCopy)) seen.push_back(State(r.project));
+      EXPECT_EQ(r.kind, kUndoStepEffect);
+      return TakeRangeUndoStep(r);
+    });
+    const int changes = p->pi_ChangeCount;
+    EXPECT_EQ(c.run(p), EditOutcome::kDone);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], before);
+    EXPECT_NE(State(p), before);
+    EXPECT_EQ(p->pi_ChangeCount, changes + 1);
+
+    // A refused undo step: nothing changes.
+    ProjektInfo* q = Marked(SmallPages(Tone(40, 9000), 16, true), 3, 17);
+    const std::vector<V> kept = State(q);
+    SetWaveRangeUndoHandler([](const WaveRangeUndoRequest&) -> ProjektInfo* {
+      ProcessRunFlag.store(0);  // the user cancelled the step
+      return nullptr;
+    });
+    EXPECT_EQ(c.run(q), EditOutcome::kRefused);
+    EXPECT_EQ(State(q), kept);
+    EXPECT_EQ(q->pi_Length, 20);
+    SetWaveRangeUndoHandler(nullptr);
+  }
+}
+
+TEST_F(RangeCommandTest, EveryCommandUndoesAndRedoesExactly) {
+  WithHistory();
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Marked(SmallPages(Tone(40, 9000), 16, true), 3, 17);
+    const std::vector<V> before = State(p);
+    ASSERT_EQ(c.run(p), EditOutcome::kDone);
+    const std::vector<V> after = State(p);
+    const int64_t length = p->pi_Length;
+    const int32_t rate = p->pi_Rate;
+    ASSERT_NE(after, before);
+    EXPECT_EQ(UndoRangeStep(p), 1);
+    EXPECT_EQ(p->pi_Length, 20);
+    EXPECT_EQ(p->pi_Rate, 44100);
+    EXPECT_EQ(State(p), before);
+    EXPECT_EQ(RedoRangeStep(p), 1);
+    EXPECT_EQ(p->pi_Length, length);
+    EXPECT_EQ(p->pi_Rate, rate);
+    EXPECT_EQ(State(p), after);
+  }
+}
+
+TEST_F(RangeCommandTest, EscapeKeepsThePartialResultOneUndoAway) {
+  WithHistory();
+  ProjektInfo* p = Marked(SmallPages(Tone(120, 9000), 16, false, 2), 0, 120);
+  const std::vector<V> before = State(p);
+  EscBridge esc;
+  esc.SetUiThreadToCurrent();
+  platform::UserBridge* old = platform::SetUserBridge(&esc);
+  esc.QueueRequesterAnswer(1);
+  esc.QueueRequesterAnswer(1);
+  esc.presses = 1;
+  EXPECT_EQ(ScaleRangeAmplitude(p, 1), EditOutcome::kStopped);
+  platform::SetUserBridge(old);
+  EXPECT_NE(State(p), before);
+  EXPECT_EQ(UndoRangeStep(p), 1);
+  EXPECT_EQ(State(p), before);
+  // A rolled back doubling leaves no step behind (its step dropped the
+  // redo part and was taken off again).
+  esc.QueueRequesterAnswer(1);
+  esc.QueueRequesterAnswer(1);
+  esc.presses = 1;
+  old = platform::SetUserBridge(&esc);
+  EXPECT_EQ(DoubleSampleCount(p), EditOutcome::kStopped);
+  platform::SetUserBridge(old);
+  EXPECT_EQ(State(p), before);
+  EXPECT_EQ(p->pi_WaveUndoCount, 0);
+  EXPECT_EQ(p->pi_Length, 120);
+}
+
+TEST_F(RangeCommandTest, EscapeKeepsThePartialResultUnlessItWouldBeInconsistent) {
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Marked(SmallPages(Tone(120, 9000), 16, false, 2), 0, 120);
+    const std::vector<V> before = State(p);
+    EscBridge esc;
+    esc.SetUiThreadToCurrent();
+    platform::UserBridge* old = platform::SetUserBridge(&esc);
+    // "Abort the process ?" answered Cancel, and Cancel again to confirm.
+    esc.QueueRequesterAnswer(1);
+    esc.QueueRequesterAnswer(1);
+    esc.presses = 1;
+    const EditOutcome o = c.run(p);
+    platform::SetUserBridge(old);
+    EXPECT_EQ(o, EditOutcome::kStopped);
+    EXPECT_EQ(ProcessRunFlag.load(), 1);
+    if (c.rollsBackOnEscape) {
+      EXPECT_EQ(State(p), before);
+      EXPECT_EQ(p->pi_Length, 120);
+      EXPECT_EQ(p->pi_Rate, 44100);
+      EXPECT_EQ(p->pi_RangeInfo.ri_Right, 120);
+    } else {
+      const std::vector<V> after = State(p);
+      if (c.changesBeforeEscape) {
+        EXPECT_NE(after, before);
+      }
+      EXPECT_EQ(after[1], before[1]);  // no further track started
+    }
+  }
+}
+
+TEST_F(RangeCommandTest, SampleCountCommandsCarryLengthRateAndRange) {
+  ProjektInfo* p = Marked(SmallPages({10, 20, 31}), 1, 2);
+  EXPECT_EQ(DoubleSampleCount(p), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{10, 10, 15, 20, 25, 31}));
+  EXPECT_EQ(p->pi_Length, 6);
+  EXPECT_EQ(p->pi_Rate, 88200);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 4);
+
+  // A project an arrangement plays from keeps its sample count.
+  LockSample(GetProjektSample(p, 0));
+  EXPECT_EQ(DoubleSampleCount(p), EditOutcome::kRefused);
+  EXPECT_EQ(Messages().back(), kNoLengthenInUseText);
+  EXPECT_EQ(HalveSampleCount(p), EditOutcome::kRefused);
+  EXPECT_EQ(Messages().back(), kNoShortenInUseText);
+  EXPECT_EQ(p->pi_Length, 6);
+  UnLockSample(GetProjektSample(p, 0));
+
+  ProjektInfo* q = SmallPages({10, 20, 31, 40, 7});
+  q->pi_Rate = 44101;
+  EXPECT_EQ(HalveSampleCount(q), EditOutcome::kDone);
+  EXPECT_EQ(q->pi_Length, 2);
+  EXPECT_EQ(q->pi_Rate, 22050);
+  EXPECT_EQ(GetProjektSample(q, 0)->si_Size, 2);
+  EXPECT_EQ(ReadValues(GetProjektSample(q, 0), 0, 2), (V{15, 35}));
+}
+
+TEST_F(RangeCommandTest, RangeMessageAndWholeProjectDefaults) {
+  EXPECT_STREQ(RangeCommandStatusText(kCmdFadeRange), "The Data in the Field will be faded in or out");
+  EXPECT_STREQ(RangeCommandStatusText(kCmdStartToNextZero),
+               "The Field beginning will be shifted to the next zero stage\nField beginning to next zero stage");
+  EXPECT_EQ(RangeCommandStatusText(kCmdDifferentiate), nullptr);  // no text of its own
+  ProjektInfo* p = SmallPages({100, 300, 200});
+  EXPECT_EQ(DifferentiateRange(p), EditOutcome::kNothing);
+  EXPECT_EQ(FilterRange(p, FilterSettings{}), EditOutcome::kNothing);
+  EXPECT_EQ(RemoveDCOffset(p, 1, 1, DcOffsetSettings{}), EditOutcome::kNothing);
+  const std::vector<std::string> messages = Messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "This function needs a marked Field!"), 3);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{100, 300, 200}));
+  // Nothing marked: amplitude works on the whole project.
+  EXPECT_EQ(ScaleRangeAmplitude(p, 1), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{200, 600, 400}));
+  Marked(p, 0, 3);
+  EXPECT_EQ(DifferentiateRange(p), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{0, 400, -200}));
+}
+
+TEST_F(RangeCommandTest, ChannelRestrictionAndTwoMonoTracks) {
+  ProjektInfo* p = Marked(SmallPages({10, 20, 30, 40, 50, 60}, 8, true), 0, 3);
+  p->pi_Flags2 |= kPi2OnlyLeft;
+  GetFadeParameters() = {0, 0, 0};
+  EXPECT_EQ(FadeRange(p), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{0, 20, 0, 40, 0, 60}));
+
+  ProjektInfo* q = Marked(SmallPages({5, -7}, 16, false, 2), 0, 2);
+  EXPECT_EQ(InvertPhaseRange(q, 2), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(q, 0)), (V{5, -7}));
+  EXPECT_EQ(ReadValues(GetProjektSample(q, 1)), (V{-5, 7}));
+}
+
+TEST_F(RangeCommandTest, DcOffsetMeasuredShownAndRemoved) {
+  EXPECT_EQ(FormatDcOffset(100.0), "-50.3 dB");
+  EXPECT_EQ(FormatDcOffset(-0.5), "---");
+  DcOffsetSettings settings;
+  EXPECT_FALSE(SetDcThreshold(&settings, 0.0));
+  EXPECT_TRUE(SetDcThreshold(&settings, -20.0));
+  EXPECT_EQ(settings.thresholdDb, -20.0f);
+
+  struct Case {
+    const char* name;
+    bool stereo;
+    int bits;
+    V in;
+    DcOffsetSettings settings;
+    V out;
+  } cases[] = {
+      {"mono 100", false, 16, V(50, 100), {}, V(50, 0)},
+      {"8-bit", false, 8, V(20, 10), {}, V(20, 0)},
+      {"joint", true, 16, {110, -30, 90, -10, 100, -20, 100, -20}, {-90.0f, false}, {130, -10, 110, 10, 120, 0, 120, 0}},
+      {"separate", true, 16, {110, -30, 90, -10, 100, -20, 100, -20}, {-90.0f, true}, {10, -10, -10, 10, 0, 0, 0, 0}},
+      {"below threshold", false, 16, V(9, 1000), {-20.0f, true}, V(9, 1000)},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* p = SmallPages(c.in, c.bits, c.stereo);
+    EXPECT_EQ(RemoveDCOffset(p, 0, p->pi_Length, c.settings), EditOutcome::kDone) << c.name;
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), c.out) << c.name;
+  }
+
+  // The dialog's worker: measures every channel, and stops when asked.
+  ProjektInfo* p = SmallPages({110, -30, 90, -10, 100, -20, 100, -20}, 16, true);
+  DcMeasurement m;
+  m.Start(p, 0, 4);
+  m.Stop();
+  m.Start(p, 0, 4);
+  while (!m.Finished()) std::this_thread::yield();
+  m.Stop();
+  EXPECT_EQ(m.Left(), 100.0);
+  EXPECT_EQ(m.Right(), -20.0);
+  EXPECT_EQ(m.Measured(), m.Expected());
+  // The target of an arrangement is the source of its selected object.
+  ProjektInfo* arr = Arrangement("dc", 1, 44100, 100);
+  EXPECT_EQ(DcMeasurementTarget(p), p);
+  EXPECT_EQ(DcMeasurementTarget(arr), nullptr);
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  o->ple_PI = p;
+  o->ple_SI = GetProjektSample(p, 0);
+  LockSample(o->ple_SI);
+  o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = 4;
+  InsertObjectSorted(o, ListFirstAs<SampleInfo>(&arr->pi_Samples));
+  EXPECT_EQ(DcMeasurementTarget(arr), nullptr);
+  o->ple_Flags |= kObjectSelected;
+  EXPECT_EQ(DcMeasurementTarget(arr), p);
+  // Closing the dialog with the worker still running waits for it.
+  std::vector<double> big(200000, 100);
+  ProjektInfo* q = Wave("big", 200000);
+  WriteValues(GetProjektSample(q, 0), big);
+  {
+    DcMeasurement early;
+    early.Start(q, 0, 200000);
+  }
+  EXPECT_EQ(ProcessRunFlag.load(), 1);
+}
+
+TEST_F(RangeCommandTest, FilterDesignsAndKernels) {
+  BandPassRecord band;
+  DesignBandPass(&band, 44100, 0, 0);
+  EXPECT_EQ(band.centre, 1.0);
+  EXPECT_EQ(band.width, 1.0);
+  DesignBandPass(&band, 44100, 30000, -5);
+  EXPECT_EQ(band.centre, 22050.0);
+  EXPECT_EQ(band.width, 1.0);
+  EXPECT_TRUE(std::isfinite(band.c1));
+  LowPassRecord low;
+  DesignLowPass(&low, 8000, 1e9);
+  EXPECT_EQ(low.frequency, 4000.0);
+
+  // A narrow band pass at its centre rises above full scale: capped.
+  V sine;
+  for (int i = 0; i < 2000; ++i) sine.push_back(std::trunc(30000 * std::sin(2 * M_PI * 1000 * i / 44100.0)));
+  ProjektInfo* p = Marked(SmallPages(sine), 0, 2000);
+  FilterSettings f;
+  f.passSelect = kPassBand;
+  f.bandPassCenter = 1000;
+  f.bandPassWidth = 5;
+  EXPECT_EQ(FilterRange(p, f), EditOutcome::kDone);
+  const V out = ReadValues(GetProjektSample(p, 0));
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
+  EXPECT_EQ(*std::min_element(out.begin(), out.end()), -32768);
+
+  // A constant through the high pass decays toward 0; float tracks and no
+  // active filter change nothing.
+  ProjektInfo* h = Marked(SmallPages(V(30, 1000)), 0, 30);
+  f.passSelect = kPassHigh;
+  EXPECT_EQ(FilterRange(h, f), EditOutcome::kDone);
+  const V decayed = ReadValues(GetProjektSample(h, 0));
+  EXPECT_EQ(decayed[0], 799);
+  EXPECT_LT(decayed[29], 10);
+  EXPECT_GE(decayed[29], 0);
+  ProjektInfo* fl = Marked(SmallPages(V(10, 0.5), 32), 0, 10);
+  EXPECT_EQ(FilterRange(fl, f), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(fl, 0)), V(10, 0.5));
+  f.passSelect = 0;
+  EXPECT_EQ(FilterRange(h, f), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(h, 0)), decayed);
+}
+
+TEST_F(RangeCommandTest, ZeroCrossingCommandMovesTheRange) {
+  ProjektInfo* p = SmallPages({5, 3, -2, -4, 1});
+  Marked(p, 0, 4);
+  EXPECT_TRUE(SnapRangeToZeroCrossing(p, kZeroStartNext));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
+  Marked(p, 0, 4);
+  EXPECT_TRUE(SnapRangeToZeroCrossing(p, kZeroEndPrevious));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 2);
+  // An empty range: the start moves forward, then the end back; in order.
+  Marked(p, 0, 0);
+  EXPECT_TRUE(SnapRangeInsideZeroCrossings(p));
+  EXPECT_LE(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
+}
+
+TEST_F(RangeCommandTest, ZeroCrossingInAnArrangementMapsTheBorderIntoTheSource) {
+  ProjektInfo* source = SmallPages({9, 9, 5, 3, -2, -4, 1, 6, 7});
+  ProjektInfo* a = Arrangement("arr", 1, 44100, 1000);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  o->ple_PI = source;
+  o->ple_SI = GetProjektSample(source, 0);
+  LockSample(o->ple_SI);
+  o->ple_StartZeit = 100;  // source value 2 (the 5) plays at 100
+  o->ple_EndZeit = 107;
+  o->ple_EffEndZeit = 107;
+  o->ple_SourceOffset = 2;
+  o->ple_SourceEnd = 9;
+  UpdateObjectDerivedPositions(o, 3, 0x20000);
+  InsertObjectSorted(o, track);
+  EXPECT_EQ(FindRangeObject(a, kZeroStartNext), nullptr);  // nothing under 0
+  Marked(a, 100, 105);
+  EXPECT_EQ(FindRangeObject(a, kZeroStartNext), o);
+  EXPECT_EQ(FindRangeObject(source, kZeroStartNext), nullptr);
+  ASSERT_TRUE(SnapRangeToZeroCrossing(a, kZeroStartNext));
+  EXPECT_EQ(a->pi_RangeInfo.ri_Left, 102);  // the -2
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 105);
+  EXPECT_EQ(a->pi_RangeInfo.ri_StartChannel, 0);
+  // The end backwards from the 6 (source 7): the 1 that ends the negative run.
+  ASSERT_TRUE(SnapRangeToZeroCrossing(a, kZeroEndPrevious));
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 104);
+  // Outside every object: nothing moves.
+  Marked(a, 500, 600);
+  EXPECT_FALSE(SnapRangeToZeroCrossing(a, kZeroStartNext));
+  EXPECT_EQ(a->pi_RangeInfo.ri_Left, 500);
+}
+
+// ---- disk projects and write failures ---------------------------------------------------
+
+class RangeDiskTest : public RangeCommandTest {
+ protected:
+  void SetUp() override {
+    RangeCommandTest::SetUp();
+    folder_ = std::filesystem::temp_directory_path() / ("rx_range_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    folder_ += "/";
+  }
+  void TearDown() override {
+    platform::ClearWriteFault();
+    RangeCommandTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  ProjektInfo* DiskWave(const std::string& name, const V& values) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = static_cast<int64_t>(values.size()) / 2;
+    r.bits = 16;
+    r.flags = kSiDisk | kSiWaveFile | kSiStereo;
+    r.channels = 2;
+    r.name = name;
+    r.folder = folder_;
+    ProjektInfo* p = CreateProjekt(&r);
+    if (p != nullptr) {
+      WriteValues(GetProjektSample(p, 0), values);
+      EXPECT_EQ(WriteAllPagesForProjekt(p), 1);
+    }
+    return p;
+  }
+  // The values as the file holds them.
+  V FileValues(ProjektInfo* p) {
+    SampleInfo* s = GetProjektSample(p, 0);
+    EXPECT_EQ(WriteAllPagesForProjekt(p), 1);
+    for (SampleInfo* level = s; level != nullptr; level = level->si_Peak) FreeAllPagesForSI(level);
+    return ReadValues(s);
+  }
+  std::string folder_;
+};
+
+TEST_F(RangeDiskTest, EveryCommandReachesTheFile) {
+  const V values = Tone(2 * 300000, 12000);
+  int file = 0;
+  for (const Command& c : Commands()) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = DiskWave("done_" + std::to_string(file++) + ".wav", values);
+    ASSERT_NE(p, nullptr);
+    Marked(p, 1000, 290000);
+    const size_t messages = Messages().size();
+    EXPECT_EQ(c.run(p), EditOutcome::kDone);
+    EXPECT_EQ(Messages().size(), messages);
+    SampleInfo* s = GetProjektSample(p, 0);
+    const V edited = ReadValues(s, 0, 2 * p->pi_Length);
+    EXPECT_NE(edited, values);
+    const V onDisk = FileValues(p);
+    ASSERT_GE(onDisk.size(), edited.size());
+    EXPECT_TRUE(std::equal(edited.begin(), edited.end(), onDisk.begin()));
+  }
+}
+
+TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
+  ProjektInfo* wave = DiskWave("view.wav", V(2 * 4000, 1000));
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  Marked(view, 1000, 2000);
+  view->pi_Flags2 |= kPi2OnlyRight;
+  const int undo = view->pi_UndoCount;
+  std::vector<int64_t> undoCalls;
+  SetWaveRangeUndoHandler([&](const WaveRangeUndoRequest& r) -> ProjektInfo* {
+    undoCalls.push_back(r.start);
+    return nullptr;
+  });
+  GetFadeParameters() = {0, 0, 0};
+  EXPECT_EQ(FadeRange(view), EditOutcome::kDone);
+  EXPECT_TRUE(undoCalls.empty());
+  EXPECT_GT(view->pi_UndoCount, undo);
+  const V out = ReadValues(GetProjektSample(wave, 0));
+  for (int64_t i : {0, 1, 1999, 2000, 2001, 3999, 4000, 7999}) {
+    const bool faded = i >= 2000 && i < 4000 && i % 2 == 1;
+    EXPECT_EQ(out[static_cast<size_t>(i)], faded ? 0 : 1000) << i;
+  }
+  EXPECT_EQ(InvertPhaseRange(view, 3), EditOutcome::kDone);
+  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 2000, 2), (V{-1000, 0}));
+}
+
+TEST_F(RangeDiskTest, FilesThatCannotBeOpenedForWritingRefuseTheEdit) {
+  const V values = Tone(2 * 1000, 5000);
+  ProjektInfo* p = DiskWave("readonly.wav", values);
+  ASSERT_NE(p, nullptr);
+  // Held read-only, and the file gone from under the project.
+  p->pi_Flags |= kPiFilesReadOnly;
+  p->pi_Flags2 |= kPi2OpenedReadOnly;
+  SampleInfo* s = GetProjektSample(p, 0);
+  GetProjektSample(p, 0)->si_Flags2 |= 0x20000;
+  std::filesystem::rename(s->si_Extension->sfi_Name, std::string(s->si_Extension->sfi_Name) + ".moved");
+  EXPECT_EQ(ScaleRangeAmplitude(p, 1), EditOutcome::kRefused);
+  EXPECT_EQ(Messages().back(), kEditReadOnlyText);
+  EXPECT_EQ(ReadValues(s), values);
+  EXPECT_NE(p->pi_Flags & kPiFilesReadOnly, 0u);
+  std::filesystem::rename(std::string(s->si_Extension->sfi_Name) + ".moved", s->si_Extension->sfi_Name);
+}
+
+TEST_F(RangeDiskTest, AWriteFailureHalfWayPutsTheProjectBackAndIsReported) {
+  const V values = Tone(2 * 300000, 12000);
+  int file = 0;
+  int putBackFromStep = 0;
+  for (bool history : {false, true}) {
+  if (history) WithHistory();
+  for (const Command& c : Commands()) {
+    for (int passing : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + " passing " + std::to_string(passing) + (history ? " with history" : ""));
+      ProjektInfo* p = DiskWave("fault_" + std::to_string(file++) + ".wav", values);
+      ASSERT_NE(p, nullptr);
+      Marked(p, 1000, 290000);
+      EditOutcome o;
+      {
+        platform::ScopedWriteFault fault(passing);
+        o = c.run(p);
+        EXPECT_GT(platform::WriteFaultsHit(), 0);
+      }
+      // With a history the disk may already be full for the step's copy:
+      // the edit is then refused before it starts.
+      const bool refused = history && o == EditOutcome::kRefused;
+      if (history && o == EditOutcome::kFailed) ++putBackFromStep;
+      EXPECT_TRUE(o == EditOutcome::kFailed || refused);
+      const std::string last = Messages().back();
+      EXPECT_TRUE(last == kWriteFailedText || last == kRestoreFailedText ||
+                  (refused && last == kNoRangeCopyText))
+          << last;
+      EXPECT_EQ(p->pi_Length, 300000);
+      EXPECT_EQ(p->pi_Rate, 44100);
+      EXPECT_EQ(GetProjektSample(p, 0)->si_Size, 600000);
+      EXPECT_TRUE(FileValues(p) == values);
+      if (history) {
+        EXPECT_EQ(p->pi_WaveUndoCount, 0);
+      }
+    }
+  }
+  }
+  EXPECT_GT(putBackFromStep, 10);  // most runs with a history did start
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST(RangeSettingsTest, DialogValuesComeFromAndGoBackToTheIni) {
+  const std::string ini = std::filesystem::temp_directory_path() / ("rx_range_" + std::to_string(::getpid()) + ".ini");
+  std::filesystem::remove(ini);
+  LoadRangeEditSettings(ini);
+  EXPECT_EQ(GetFadeLevels().startPercent, 100);
+  EXPECT_EQ(GetFilterSettings().bandPassCenter, 2000);
+  EXPECT_EQ(GetFilterSettings().passSelect, 0u);
+  EXPECT_EQ(GetDcOffsetSettings().thresholdDb, -90.0f);
+  EXPECT_TRUE(GetDcOffsetSettings().stereoSeparate);
+
+  ASSERT_TRUE(platform::WriteProfileInt(ini, "Factors", "FadeStartFaktor", 30));
+  ASSERT_TRUE(platform::WriteProfileInt(ini, "Factors", "PassSelect", 6));
+  ASSERT_TRUE(platform::WriteProfileString(ini, "Effects", "RemoveDCThreshold", "-60.5"));
+  ASSERT_TRUE(platform::WriteProfileInt(ini, "Effects", "RemoveDCStereoSeparate", 0));
+  LoadRangeEditSettings(ini);
+  EXPECT_EQ(GetFadeLevels().startPercent, 30);
+  EXPECT_EQ(GetFilterSettings().passSelect, 6u);
+  EXPECT_EQ(GetDcOffsetSettings().thresholdDb, -60.5f);
+  EXPECT_FALSE(GetDcOffsetSettings().stereoSeparate);
+
+  // A threshold of 0 dB or above is not taken.
+  ASSERT_TRUE(platform::WriteProfileString(ini, "Effects", "RemoveDCThreshold", "3"));
+  LoadRangeEditSettings(ini);
+  EXPECT_EQ(GetDcOffsetSettings().thresholdDb, -90.0f);
+
+  GetFadeLevels().endPercent = 0;
+  GetFilterSettings().lowPassCenter = 3000;
+  ASSERT_TRUE(SaveRangeEditSettings(ini));
+  EXPECT_EQ(platform::GetProfileString(ini, "Factors", "FadeEndFaktor", ""), "0");
+  EXPECT_EQ(platform::GetProfileString(ini, "Factors", "LowPassCenter", ""), "3000");
+  EXPECT_EQ(platform::GetProfileString(ini, "Effects", "RemoveDCThreshold", ""), "-90.0");
+  std::filesystem::remove(ini);
+  GetFadeLevels() = FadeLevels{};
+  GetFilterSettings() = FilterSettings{};
+  GetDcOffsetSettings() = DcOffsetSettings{};
+
+  // A fade-out keeps the curve the fade-in has, mirrored.
+  const FadeParameters out = FadeParametersFromLevels(100, 0, 100);
+  EXPECT_EQ(out.startGain, 134217700);
+  EXPECT_EQ(out.endGain, 0);
+  EXPECT_EQ(out.curve, -100);
+  EXPECT_EQ(FadeParametersFromLevels(0, 100, 100).curve, 100);
+}
+
+}  // namespace
+}  // namespace rx

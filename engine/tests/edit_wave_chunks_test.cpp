@@ -1,0 +1,462 @@
+// The metadata chunks of WAVE files: the bytes written, field by field, the
+// project read back from them, files of other writers, and damaged chunks.
+#include "engine/edit/wave_chunks.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/import/exporter.h"
+#include "engine/storage/progress.h"
+#include "engine/services/import_wavemarkers.h"
+#include "engine/services/periph_wavemarkers.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/files.h"
+
+namespace rx {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A little-endian byte writer for the expected files, independent of the
+// code under test.
+struct B {
+  Bytes b;
+  B& u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return *this;
+  }
+  B& u16(uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    return *this;
+  }
+  B& id(const char* s) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(s[i]));
+    return *this;
+  }
+  B& text(const char* s, size_t n) {
+    b.insert(b.end(), s, s + n);
+    return *this;
+  }
+  B& zeros(size_t n) {
+    b.insert(b.end(), n, 0);
+    return *this;
+  }
+  B& raw(const Bytes& x) {
+    b.insert(b.end(), x.begin(), x.end());
+    return *this;
+  }
+};
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Chunk(const char* id, const Bytes& body) {
+  B c;
+  c.id(id).u32(static_cast<uint32_t>(body.size())).raw(body);
+  if (body.size() & 1) c.zeros(1);
+  return c.b;
+}
+
+// A 16-bit mono WAVE file of `frames` silent frames with `before` and
+// `after` chunks around the data.
+Bytes WaveFile(uint32_t frames, const Bytes& before, const Bytes& after) {
+  B fmt;
+  fmt.u16(1).u16(1).u32(44100).u32(88200).u16(2).u16(16);
+  B body;
+  body.id("WAVE").raw(Chunk("fmt ", fmt.b)).raw(before).raw(Chunk("data", Bytes(frames * 2, 0))).raw(after);
+  B file;
+  file.id("RIFF").u32(static_cast<uint32_t>(body.b.size())).raw(body.b);
+  return file.b;
+}
+
+std::string WriteFile(const std::string& name, const Bytes& bytes) {
+  const std::string path = "/tmp/rx_wavechunks_" + std::to_string(::getpid()) + "_" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f != nullptr) {
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+Bytes TempoRecord(int32_t integer, int32_t fraction, int32_t num, int32_t den) {
+  B r;
+  r.zeros(16).u32(static_cast<uint32_t>(integer)).u32(static_cast<uint32_t>(fraction));
+  r.u32(static_cast<uint32_t>(num)).u32(static_cast<uint32_t>(den)).zeros(176 - 32);
+  return r.b;
+}
+
+std::vector<MarkerListEntry*> Entries(ListHeader* list) {
+  std::vector<MarkerListEntry*> out;
+  for (auto* m = ListFirstAs<MarkerListEntry>(list); m; m = ListNextAs(m)) out.push_back(m);
+  return out;
+}
+
+class WaveChunks : public projecttest::ProjectTest {
+ protected:
+  void TearDown() override {
+    for (const std::string& p : files_) std::remove(p.c_str());
+    ProjectTest::TearDown();
+  }
+  std::string File(const std::string& name, const Bytes& bytes) {
+    files_.push_back(WriteFile(name, bytes));
+    return files_.back();
+  }
+  MarkerListEntry* Marker(ProjektInfo* p, int64_t at, const char* name) {
+    MarkerListEntry* m = CreateMarkerListEntry();
+    m->ml_Position = m->ml_End = at;
+    SetMarkerName(m, name);
+    ListAddTail(&p->pi_Markers[0], &m->node, &p->pi_MarkerCount[0], kListIndexLists);
+    return m;
+  }
+  MarkerListEntry* Range(ProjektInfo* p, int64_t from, int64_t to, const char* name) {
+    MarkerListEntry* r = CreateMarkerListEntry();
+    r->ml_Kind = kEntryRange;
+    r->ml_Position = from;
+    r->ml_End = to;
+    SetMarkerName(r, name);
+    ListAddTail(&p->pi_Ranges, &r->node, &p->pi_RangeCount, kListIndexLists);
+    return r;
+  }
+  // The chunks read from a 10000-frame file carrying `after` behind its data.
+  ProjektInfo* ReadBack(const Bytes& after, const Bytes& before = {}) {
+    ProjektInfo* p = Wave("back", 10000);
+    const std::string path = File("back.wav", WaveFile(10000, before, after));
+    ReadWaveMarkerChunks(p, path);
+    return p;
+  }
+  std::vector<std::string> files_;
+};
+
+TEST_F(WaveChunks, WrittenFieldByField) {
+  ProjektInfo* p = Wave("w", 10000);
+  ASSERT_NE(p, nullptr);
+  MarkerListEntry* intro = Marker(p, 44100, "Intro");
+  MarkerListEntry* take = Range(p, 0, 10, "Take 1");
+  MarkerListEntry* verse = Range(p, 1000, 3000, "Verse");
+  p->pi_RangeInfo.ri_Left = 1000;
+  p->pi_RangeInfo.ri_Right = 2000;
+  SetProjektInfoText(p, 0, "Song");
+  ASSERT_TRUE(SetLoopInfoTempo(p->pi_LoopInfo, 123.5, false));
+  p->pi_TimeSigNum = 3;
+  p->pi_TimeSigDen = 4;
+  p->pi_Chrp[0] = 1;
+  p->pi_Chrp[1] = 2;
+  p->pi_Chrp[2] = 0xDEADBEEF;
+
+  B smpl;
+  smpl.zeros(28).u32(1).u32(0);                           // header: loop count 1
+  smpl.u32(0).u32(0).u32(1000).u32(1999).u32(0).u32(0);  // the marked range, end inclusive
+  B cue;
+  cue.u32(2);
+  cue.u32(0).u32(44100).id("data").u32(0).u32(0).u32(44100);
+  // The take is left out but keeps its index: the range is number 1 + 1.
+  cue.u32(2).u32(1000).id("data").u32(0).u32(0).u32(1000);
+  B label;
+  label.u32(0).text("Intro", 6);
+  B region;
+  region.u32(2).u32(2000).id("rgn ").u16(0).u16(0).u16(0).u16(0);
+  B adtl;
+  adtl.id("adtl").raw(Chunk("labl", label.b)).raw(Chunk("ltxt", region.b));
+  B info;
+  info.id("INFO").raw(Chunk("INAM", Bytes{'S', 'o', 'n', 'g', 0}));
+  B chrp;
+  chrp.u32(1).u32(2).u32(0xDEADBEEF);
+  B want;
+  want.raw(Chunk("smpl", smpl.b)).raw(Chunk("cue ", cue.b)).raw(Chunk("LIST", adtl.b));
+  // The tempo keeps its fraction (123 + 50000000e-8).
+  want.raw(Chunk("LIST", info.b)).raw(Chunk("tuno", TempoRecord(123, 50000000, 3, 4))).raw(Chunk("chrp", chrp.b));
+
+  EXPECT_EQ(BuildWaveMarkerChunks(p, 0), want.b);
+  EXPECT_EQ(intro->ml_CueId, 0u);
+  EXPECT_EQ(verse->ml_CueId, 2u);
+  EXPECT_EQ(take->ml_CueId, 0u);
+  // The INFO odd-length text got its pad byte, outside the chunk's size.
+  EXPECT_EQ(Chunk("INAM", Bytes{'S', 'o', 'n', 'g', 0}).size(), 14u);
+
+  // Without markers (the project file's set) only INFO, "tuno", "chrp".
+  B bare;
+  bare.raw(Chunk("LIST", info.b)).raw(Chunk("tuno", TempoRecord(123, 50000000, 3, 4))).raw(Chunk("chrp", chrp.b));
+  EXPECT_EQ(BuildWaveMetadataChunks(p, false, 0), bare.b);
+  // Past the cue limit the cue and label chunks are left out.
+  B late;
+  late.raw(Chunk("smpl", smpl.b)).raw(bare.b);
+  EXPECT_EQ(BuildWaveMetadataChunks(p, true, kCueChunkFileLimit - 32 - 60), late.b);
+  EXPECT_EQ(BuildWaveMetadataChunks(p, true, kCueChunkFileLimit - 32 - 61).size(), want.b.size());
+}
+
+TEST_F(WaveChunks, EmptyProjectGetsEmptyCueAndLabelListsButNoLoop) {
+  ProjektInfo* p = Wave("e", 10000);
+  ASSERT_NE(p, nullptr);
+  B want;
+  want.raw(Chunk("cue ", B().u32(0).b)).raw(Chunk("LIST", B().id("adtl").b)).raw(Chunk("LIST", B().id("INFO").b));
+  want.raw(Chunk("tuno", TempoRecord(0, 0, 4, 4))).raw(Chunk("chrp", Bytes(12, 0)));
+  EXPECT_EQ(BuildWaveMarkerChunks(p, 0), want.b);
+}
+
+TEST_F(WaveChunks, SampleLoopsFollowTheMarkedRange) {
+  ProjektInfo* p = Wave("l", 10000);
+  ASSERT_NE(p, nullptr);
+  // A file's block of two loops with sampler data: the first loop follows
+  // the marked range, the second stays, the sampler data count goes.
+  B smpl;
+  smpl.u32(7).zeros(24).u32(2).u32(8);
+  smpl.u32(1).u32(0).u32(10).u32(20).u32(0).u32(0);
+  smpl.u32(2).u32(1).u32(30).u32(40).u32(0).u32(3);
+  smpl.zeros(8);  // sampler data
+  ProjektInfo* r = ReadBack(Chunk("smpl", smpl.b));
+  EXPECT_EQ(r->pi_RangeInfo.ri_Left, 10);
+  EXPECT_EQ(r->pi_RangeInfo.ri_Right, 21);
+  ASSERT_EQ(r->pi_SampleLoopBytes, 36 + 48);
+  r->pi_RangeInfo.ri_Left = 1000;
+  r->pi_RangeInfo.ri_Right = 2000;
+  B out;
+  out.u32(7).zeros(24).u32(2).u32(0);
+  out.u32(1).u32(0).u32(1000).u32(1999).u32(0).u32(0);
+  out.u32(2).u32(1).u32(30).u32(40).u32(0).u32(3);
+  const Bytes written = BuildWaveMarkerChunks(r, 0);
+  ASSERT_GE(written.size(), 8 + out.b.size());
+  EXPECT_EQ(Bytes(written.begin(), written.begin() + static_cast<long>(8 + out.b.size())), Chunk("smpl", out.b));
+
+  // One loop that was the marked range: with the range gone, so is the loop.
+  ProjektInfo* one = ReadBack(Chunk("smpl", B().zeros(28).u32(1).u32(0).u32(0).u32(0).u32(5).u32(9).zeros(8).b));
+  ASSERT_NE(one->pi_SampleLoops, nullptr);
+  one->pi_RangeInfo.ri_Left = one->pi_RangeInfo.ri_Right = 0;
+  const Bytes none = BuildWaveMarkerChunks(one, 0);
+  EXPECT_EQ(std::string(none.begin(), none.begin() + 4), "cue ");
+}
+
+TEST_F(WaveChunks, ProjectComesBackFromItsOwnExport) {
+  ProjektInfo* p = Wave("src", 10000);
+  ASSERT_NE(p, nullptr);
+  Marker(p, 44100, "Intro");
+  Marker(p, 500, "");
+  Range(p, 1000, 3000, "Verse");
+  p->pi_RangeInfo.ri_Left = 1000;
+  p->pi_RangeInfo.ri_Right = 2000;
+  SetProjektInfoText(p, 8, "Band");
+  SetLoopInfoTempo(p->pi_LoopInfo, 123.5, false);
+  p->pi_Chrp[2] = 77;
+  const std::string path = File("export.wav", {});
+  ProcessRunFlag.store(1);
+  ASSERT_EQ(SaveProjektToFile(path, p), 1);
+
+  ProjektInfo* r = Wave("dst", 10000);
+  Range(r, 0, 5, "Old");  // one range before: the read one is "F3"
+  ASSERT_EQ(ReadWaveMarkerChunks(r, path), 3);
+  const std::vector<MarkerListEntry*> marks = Entries(&r->pi_Markers[0]);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0]->ml_Position, 500);
+  EXPECT_STREQ(marks[0]->ml_Name, "");
+  EXPECT_EQ(marks[1]->ml_Position, 44100);
+  EXPECT_STREQ(marks[1]->ml_Name, "Intro");
+  EXPECT_EQ(marks[1]->ml_State, kMarkerStateFromCue);
+  const std::vector<MarkerListEntry*> ranges = Entries(&r->pi_Ranges);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_STREQ(ranges[1]->ml_Name, "F3");
+  EXPECT_EQ(ranges[1]->ml_Position, 1000);
+  EXPECT_EQ(ranges[1]->ml_End, 3000);
+  EXPECT_EQ(ranges[1]->ml_State, kMarkerStateFromCue);
+  EXPECT_EQ(FindRangeByCueId(r, ranges[1]->ml_CueId), ranges[1]);
+  EXPECT_EQ(FindMarkerByCueId(r, marks[1]->ml_CueId), marks[1]);
+  EXPECT_EQ(r->pi_RangeInfo.ri_Left, 1000);
+  EXPECT_EQ(r->pi_RangeInfo.ri_Right, 2000);
+  EXPECT_STREQ(r->pi_InfoTexts[8], "Band");
+  EXPECT_EQ(r->pi_InfoTexts[0], nullptr);
+  EXPECT_DOUBLE_EQ(GetLoopInfoValue(r->pi_LoopInfo, 0), 123.5);
+  EXPECT_DOUBLE_EQ(r->pi_Tempo, 123.5);
+  EXPECT_EQ(r->pi_Chrp[2], 77u);
+
+  // Read twice: the labelled markers are the same ones and are not doubled,
+  // the range with the same bounds is refused.
+  ASSERT_EQ(ReadWaveMarkerChunks(r, path), 3);
+  EXPECT_EQ(Entries(&r->pi_Markers[0]).size(), 2u);
+  EXPECT_EQ(Entries(&r->pi_Ranges).size(), 2u);
+}
+
+TEST_F(WaveChunks, CuePositionsTakeTheBlockOffsetOnlyForSmallPositionFields) {
+  struct Case {
+    uint32_t position, blockStart, offset;
+    int64_t want;
+  } cases[] = {
+      {0, 0, 5000, 5000},       // derived from the offset
+      {100, 0, 5000, 100},      // a position field of 100 counts as it stands
+      {5, 2000, 10, 1010},      // block start / block align + offset
+      {0, 0, 10000, 0},         // derived at the end: not inside the project
+      {99, 0, 0, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    B cue;
+    cue.u32(1).u32(4).u32(c.position).id("data").u32(0).u32(c.blockStart).u32(c.offset);
+    ProjektInfo* r = ReadBack(Chunk("cue ", cue.b));
+    const std::vector<MarkerListEntry*> marks = Entries(&r->pi_Markers[0]);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->ml_Position, c.want);
+    EXPECT_STREQ(marks[0]->ml_Name, "4");
+    EXPECT_EQ(marks[0]->ml_CueId, 4u);
+    CloseProjekt(r, 0);
+  }
+}
+
+// A file of ffmpeg's WAVE writer: its INFO list stands in front of the data.
+TEST_F(WaveChunks, InfoTextsOfAnotherWriterAreRead) {
+  const uint8_t list[] = {'I', 'N', 'F', 'O', 'I', 'A', 'R', 'T', 5,   0,   0,   0,   'B', 'a', 'n', 'd', 0,
+                          0,   'I', 'C', 'M', 'T', 3,   0,   0,   0,   'H', 'i', 0,   0,   'I', 'N', 'A', 'M',
+                          5,   0,   0,   0,   'S', 'o', 'n', 'g', 0,   0,   'I', 'S', 'F', 'T', 14,  0,   0,
+                          0,   'L', 'a', 'v', 'f', '5', '9', '.', '2', '7', '.', '1', '0', '0', 0};
+  ProjektInfo* r = ReadBack({}, Chunk("LIST", Bytes(list, list + sizeof list)));
+  EXPECT_STREQ(r->pi_InfoTexts[0], "Song");
+  EXPECT_STREQ(r->pi_InfoTexts[1], "Hi");
+  EXPECT_STREQ(r->pi_InfoTexts[4], "Lavf59.27.100");
+  EXPECT_STREQ(r->pi_InfoTexts[8], "Band");
+  EXPECT_EQ(Entries(&r->pi_Markers[0]).size(), 0u);
+  EXPECT_DOUBLE_EQ(r->pi_Tempo, 120.0);  // no "tuno": the project's own
+
+  // Texts are read up to 399 bytes; an empty sub-chunk leaves the slot.
+  const std::string longText(1000, 'x');
+  B info;
+  info.id("INFO").raw(Chunk("ICOP", Bytes(longText.begin(), longText.end()))).raw(Chunk("IENG", {}));
+  ProjektInfo* cut = ReadBack(Chunk("LIST", info.b));
+  EXPECT_EQ(std::string(cut->pi_InfoTexts[7]), std::string(399, 'x'));
+  EXPECT_EQ(cut->pi_InfoTexts[5], nullptr);
+}
+
+TEST_F(WaveChunks, TempoValues) {
+  for (const auto& [tempo, valid] : std::vector<std::pair<double, bool>>{
+           {2.0, true}, {240.0, true}, {1.99, false}, {240.01, false}, {0.0, false}}) {
+    EXPECT_EQ(IsValidTempo(tempo), valid) << tempo;
+  }
+  uint8_t record[kLoopInfoBytes] = {};
+  EXPECT_DOUBLE_EQ(GetLoopInfoValue(nullptr, 0), 0.0);
+  EXPECT_DOUBLE_EQ(GetLoopInfoValue(record, 3), 0.0);
+  ASSERT_TRUE(SetLoopInfoTempo(record, 98.25, true));
+  EXPECT_DOUBLE_EQ(GetLoopInfoValue(record, 0), 98.25);
+  // Value 1 holds a valid tempo: with keep-valid nothing is stored.
+  const uint8_t one[8] = {100, 0, 0, 0, 0, 0, 0, 0};
+  std::memcpy(record + 128, one, 8);
+  EXPECT_FALSE(SetLoopInfoTempo(record, 50.0, true));
+  EXPECT_DOUBLE_EQ(GetLoopInfoValue(record, 0), 98.25);
+  EXPECT_DOUBLE_EQ(GetLoopInfoValue(record, 1), 100.0);
+
+  ProjektInfo* p = Wave("t", 100);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(SetLoopInfoTempo(p->pi_LoopInfo, 100.0, false));
+  EXPECT_FALSE(ScaleProjektTempo(p, 1.5));
+  EXPECT_DOUBLE_EQ(p->pi_Tempo, 180.0);
+  EXPECT_DOUBLE_EQ(GetLoopInfoValue(p->pi_LoopInfo, 0), 150.0);
+  ScaleProjektTempo(p, 1e-7);  // no factor: nothing changes
+  EXPECT_DOUBLE_EQ(p->pi_Tempo, 180.0);
+}
+
+TEST_F(WaveChunks, InfoTextsAreCopiedSlotBySlot) {
+  ProjektInfo* a = Wave("a", 10);
+  ProjektInfo* b = Wave("b", 10);
+  SetProjektInfoText(a, 1, "comment");
+  SetProjektInfoText(b, 0, "kept");
+  SetProjektInfoText(b, 1, "replaced");
+  CopyProjektInfoTexts(a, b);
+  EXPECT_STREQ(b->pi_InfoTexts[0], "kept");
+  EXPECT_STREQ(b->pi_InfoTexts[1], "comment");
+  CopyProjektInfoTexts(nullptr, b);
+  FreeProjektInfoTexts(b);
+  EXPECT_EQ(b->pi_InfoTexts[1], nullptr);
+}
+
+// Counts and sizes a file gives are bounded by the bytes its chunk holds;
+// damage ends the reading, and what came before it stays.
+TEST_F(WaveChunks, DamagedChunksAreReadOnlyAsFarAsTheyReach) {
+  const Bytes point = B().u32(1).u32(300).id("data").u32(0).u32(0).u32(300).b;
+  struct Case {
+    const char* what;
+    Bytes after;
+    size_t markers;
+    size_t loopBytes;
+  };
+  const Case cases[] = {
+      {"cue count beyond the chunk", Chunk("cue ", B().u32(1000).raw(point).b), 1, 0},
+      {"cue count 0xFFFFFFFF", Chunk("cue ", B().u32(0xFFFFFFFF).raw(point).zeros(23).b), 1, 0},
+      {"loop count beyond the chunk",
+       Chunk("smpl", B().zeros(28).u32(50).u32(0).u32(0).u32(0).u32(5).u32(9).zeros(8).b), 0, 36 + 24},
+      {"smpl header cut short", Chunk("smpl", Bytes(35, 1)), 0, 0},
+      {"label running past its list",
+       Chunk("cue ", B().u32(1).raw(point).b) +
+           Chunk("LIST", B().id("adtl").id("labl").u32(400).u32(1).text("Name", 4).b),
+       1, 0},
+      {"region text of 19 bytes", Chunk("cue ", B().u32(1).raw(point).b) +
+                                      Chunk("LIST", B().id("adtl").id("ltxt").u32(19).zeros(19).b),
+       1, 0},
+      {"cue chunk cut by the end of the file", B().id("cue ").u32(1000).u32(2).raw(point).zeros(5).b, 1, 0},
+      {"odd-sized chunk in front", Chunk("junk", Bytes(3, 0)) + Chunk("cue ", B().u32(1).raw(point).b), 1, 0},
+      {"chunk size 0xFFFFFFFF", B().id("JUNK").u32(0xFFFFFFFF).b + Chunk("cue ", B().u32(1).raw(point).b), 0, 0},
+      {"tuno of 3 bytes", Chunk("tuno", Bytes(3, 0xFF)), 0, 0},
+      {"header only", B().id("cue ").b, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* r = ReadBack(c.after);
+    EXPECT_EQ(Entries(&r->pi_Markers[0]).size(), c.markers);
+    EXPECT_EQ(static_cast<size_t>(r->pi_SampleLoopBytes), c.loopBytes);
+    CloseProjekt(r, 0);
+  }
+  // A label running past its list names nothing beyond the list.
+  ProjektInfo* r = ReadBack(Chunk("cue ", B().u32(1).raw(point).b) +
+                            Chunk("LIST", B().id("adtl").id("labl").u32(400).u32(1).text("Name", 4).b));
+  EXPECT_STREQ(Entries(&r->pi_Markers[0])[0]->ml_Name, "Name");
+}
+
+// Rewriting the chunks of a file: the project's set replaces the file's,
+// wherever those stood; loops the project never read stay.
+TEST_F(WaveChunks, FileRewriteReplacesTheSetOnce) {
+  B info;
+  info.id("INFO").raw(Chunk("INAM", Bytes{'O', 'l', 'd', 0}));
+  const Bytes smpl = Chunk("smpl", B().zeros(28).u32(0).u32(0).b);
+  const Bytes after = Chunk("tuno", TempoRecord(90, 0, 4, 4)) + smpl;
+  const std::string path = File("rewrite.wav", WaveFile(100, Chunk("LIST", info.b), after));
+  ProjektInfo* p = Wave("p", 100);
+  SetProjektInfoText(p, 0, "New");
+  Marker(p, 50, "Mid");
+  ASSERT_EQ(WriteWaveMarkerChunksToFile(p, path, 200), WaveMarkerWrite::kWritten);
+
+  const Bytes want = WaveFile(100, B().id("JUNK").u32(static_cast<uint32_t>(info.b.size())).raw(info.b).b,
+                              BuildWaveMarkerChunks(p, 0) + smpl);
+  Bytes got;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) got.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  // The old INFO list is blanked where it stood; the kept loop chunk goes
+  // behind the new set (whose bytes the first test checks).
+  EXPECT_EQ(got, want);
+  ProjektInfo* r = Wave("r", 100);
+  ASSERT_EQ(ReadWaveMarkerChunks(r, path), 1);
+  EXPECT_STREQ(r->pi_InfoTexts[0], "New");
+  EXPECT_DOUBLE_EQ(r->pi_Tempo, 120.0);  // the file's 90 went with its "tuno"
+  EXPECT_STREQ(ListFirstAs<MarkerListEntry>(&r->pi_Markers[0])->ml_Name, "Mid");
+}
+
+TEST_F(WaveChunks, NoWaveFormNoChunks) {
+  ProjektInfo* p = Wave("n", 100);
+  for (const Bytes& bytes : {Bytes{}, Bytes(11, 'R'), B().id("RIFF").u32(4).id("AVI ").b,
+                             B().id("RIFX").u32(4).id("WAVE").b}) {
+    const std::string path = File("no.wav", bytes);
+    EXPECT_EQ(ReadWaveMarkerChunks(p, path), 0);
+  }
+  EXPECT_EQ(ReadWaveMarkerChunks(p, "/nonexistent/x.wav"), 0);
+  EXPECT_EQ(ReadWaveMarkerChunks(nullptr, "/nonexistent/x.wav"), 0);
+  EXPECT_EQ(p->pi_MarkerCount[0], 0);
+  EXPECT_TRUE(BuildWaveMarkerChunks(nullptr, 0).empty());
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,560 @@
+#include "shell/services/wave_undo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/project/projects.h"
+#include "engine/services/edit_copyrange.h"
+#include "engine/services/strings.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/profile.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
+#include "shell/services/storage_diskspace.h"
+
+namespace rx {
+
+namespace {
+
+constexpr int kTextCreateUndo = 176;      // "Create Undo-file"
+constexpr int kTextUndoing = 32968;       // "The last action will be undone"
+constexpr int kTextCutting = 21303;       // "Cutting..."
+constexpr int kMsgUndoImpossible = 21284;
+constexpr int kMsgRedoImpossible = 21283;
+
+// Where an undo step's material lies. For a listed step it lives in the
+// entry; a private copy (undo switched off for the edit) keeps it here.
+struct Geometry {
+  int64_t oldLength = 0;  // L: the range before the edit
+  int64_t newStart = 0;   // S
+  int64_t newEnd = 0;     // S + N
+  int kind = kUndoStepEffect;
+};
+std::map<const ProjektInfo*, Geometry>& PrivateCopies() {
+  static std::map<const ProjektInfo*, Geometry> copies;
+  return copies;
+}
+
+// The entry fields that carry a step: ple_PI the undo project,
+// ple_SourceOffset the old length, ple_StartZeit/ple_EndZeit the new range,
+// ple_Tag the kind.
+Geometry GeometryOf(const PlayListEntry* e) {
+  return Geometry{e->ple_SourceOffset, e->ple_StartZeit, e->ple_EndZeit, e->ple_Tag};
+}
+
+// pi_WaveUndoState holds the list position (low 16 bits) and the last
+// action (bits 16 to 23) of the project's history.
+int Position(const ProjektInfo* p) { return p->pi_WaveUndoState & 0xFFFF; }
+int LastAction(const ProjektInfo* p) { return (p->pi_WaveUndoState >> 16) & 0xFF; }
+void SetState(ProjektInfo* p, int position, int lastAction) {
+  p->pi_WaveUndoState = (std::clamp(position, 0, 0xFFFF)) | ((lastAction & 0xFF) << 16);
+}
+
+PlayListEntry* EntryAt(const ProjektInfo* p, int index) {
+  PlayListEntry* e = ListFirstAs<PlayListEntry>(&p->pi_WaveUndoList);
+  for (int i = 0; e != nullptr && i < index; ++i) e = ListNextAs(e);
+  return e;
+}
+
+PlayListEntry* EntryOf(const ProjektInfo* p, const ProjektInfo* undo) {
+  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&p->pi_WaveUndoList); e; e = ListNextAs(e)) {
+    if (e->ple_PI == undo) return e;
+  }
+  return nullptr;
+}
+
+void CloseUndoCopy(ProjektInfo* undo) {
+  if (undo == nullptr) return;
+  PrivateCopies().erase(undo);
+  undo->pi_StateFlags |= kPiStateTemporary | kPiStateDeleteTemporary;
+  MarkProjektFilesTemporary(undo);
+  DeleteProjekt(undo);
+}
+
+void FreeEntry(ProjektInfo* p, PlayListEntry* e) {
+  ListRemove(&e->node, &p->pi_WaveUndoCount, kListIndexLists);
+  ProjektInfo* undo = e->ple_PI;
+  e->ple_PI = nullptr;
+  e->ple_SI = nullptr;
+  FreePlayListEntry(e, 0);
+  CloseUndoCopy(undo);
+}
+
+std::vector<SampleInfo*> Tracks(const ProjektInfo* p) {
+  std::vector<SampleInfo*> out;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) out.push_back(s);
+  return out;
+}
+
+int Channels(const SampleInfo* s) { return s->si_Channels > 0 ? s->si_Channels : 1; }
+
+// Sets every track of a project to `frames`; when one cannot change, the
+// tracks go back to their old sizes and the result is false.
+bool ResizeTracks(ProjektInfo* p, int64_t frames) {
+  std::vector<std::pair<SampleInfo*, int64_t>> done;
+  for (SampleInfo* s : Tracks(p)) {
+    const int64_t old = s->si_Size;
+    if (!SetSampleSize(s, frames * Channels(s), 0, 0)) {
+      SetSampleSize(s, old, 0, 0);
+      for (auto& [t, size] : done) SetSampleSize(t, size, 0, 0);
+      return false;
+    }
+    if (frames * Channels(s) > old) MarkBlocksNotOnDisk(s, old, frames * Channels(s) - 1);
+    done.emplace_back(s, old);
+  }
+  return true;
+}
+
+bool SetLength(ProjektInfo* p, int64_t frames) {
+  if (!ResizeTracks(p, frames)) return false;
+  p->pi_Length = frames;
+  return true;
+}
+
+// Moves `frames` frames of every track from `from` to `to` (overlap safe).
+bool MoveTracks(ProjektInfo* p, int64_t from, int64_t to, int64_t frames) {
+  if (frames <= 0 || from == to) return true;
+  for (SampleInfo* s : Tracks(p)) {
+    const int c = Channels(s);
+    if (!CopySampleRange(s, s, to * c, from * c, frames * c, kTextUndoing, 0)) return false;
+  }
+  return true;
+}
+
+// Copies `frames` frames of every track pair from a at aFrom to b at bTo.
+bool CopyTracks(ProjektInfo* a, int64_t aFrom, ProjektInfo* b, int64_t bTo, int64_t frames) {
+  if (frames <= 0) return true;
+  const auto ta = Tracks(a), tb = Tracks(b);
+  for (size_t i = 0; i < std::min(ta.size(), tb.size()); ++i) {
+    const int c = Channels(tb[i]);
+    if (!CopySampleRange(tb[i], ta[i], bTo * c, aFrom * c, frames * c, kTextCutting, 0)) return false;
+  }
+  return true;
+}
+
+// The undo project's [0, nu) and the project's [s, s + np): the common part
+// is exchanged, the rest of the longer one copied over to the shorter one.
+bool SwapTrackRanges(ProjektInfo* undo, ProjektInfo* p, int64_t s, int64_t nu, int64_t np) {
+  const auto tu = Tracks(undo), tp = Tracks(p);
+  const int64_t w = std::min(nu, np);
+  for (size_t i = 0; i < std::min(tu.size(), tp.size()); ++i) {
+    const int c = Channels(tp[i]);
+    if (!SwapSampleValues(tu[i], 0, tp[i], s * c, w * c, kTextUndoing)) return false;
+    if (nu < np && !CopySampleRange(tu[i], tp[i], w * c, (s + w) * c, (np - w) * c, kTextCutting, 0)) {
+      return false;
+    }
+    if (nu > np && !CopySampleRange(tp[i], tu[i], (s + w) * c, w * c, (nu - w) * c, kTextCutting, 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <typename T>
+void SwapList(ListHeader* a, int32_t* ca, ListHeader* b, int32_t* cb) {
+  std::vector<ListNode*> na, nb;
+  while (ListNode* n = ListRemHead(a, ca)) na.push_back(n);
+  while (ListNode* n = ListRemHead(b, cb)) nb.push_back(n);
+  for (ListNode* n : nb) ListAddTail(a, n, ca, kListIndexLists);
+  for (ListNode* n : na) ListAddTail(b, n, cb, kListIndexLists);
+}
+
+// The range, range list and first marker list travel with the samples.
+void SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
+  std::swap(p->pi_RangeInfo, undo->pi_RangeInfo);
+  std::swap(p->pi_Rate, undo->pi_Rate);  // doubling and halving change it
+  SwapList<MarkerListEntry>(&p->pi_Ranges, &p->pi_RangeCount, &undo->pi_Ranges, &undo->pi_RangeCount);
+  SwapList<MarkerListEntry>(&p->pi_Markers[0], &p->pi_MarkerCount[0], &undo->pi_Markers[0],
+                            &undo->pi_MarkerCount[0]);
+  p->pi_CurrentMarker = nullptr;
+  p->pi_CurrentRangeEntry = nullptr;
+  undo->pi_CurrentMarker = nullptr;
+  undo->pi_CurrentRangeEntry = nullptr;
+}
+
+void ClampPositions(ProjektInfo* p) {
+  const int64_t len = p->pi_Length;
+  p->pi_RangeInfo.ri_Left = std::clamp<int64_t>(p->pi_RangeInfo.ri_Left, 0, len);
+  p->pi_RangeInfo.ri_Right = std::clamp<int64_t>(p->pi_RangeInfo.ri_Right, 0, len);
+  for (SampleInfo* s : Tracks(p)) {
+    for (ViewMapping& v : s->si_Views) {
+      v.vm_First = std::clamp<int64_t>(v.vm_First, 0, len);
+      v.vm_Last = std::clamp<int64_t>(v.vm_Last, 0, len);
+    }
+  }
+}
+
+bool Apply(ProjektInfo* p, ProjektInfo* u, const Geometry& g, int direction) {
+  const int64_t T = p->pi_Length, L = g.oldLength, S = g.newStart, N = g.newEnd - g.newStart;
+  const bool reinsert = (g.kind == kUndoStepErase && direction == 1) ||
+                        (g.kind == kUndoStepInsert && direction == 2);
+  const bool remove = (g.kind == kUndoStepInsert && direction == 1) ||
+                      (g.kind == kUndoStepErase && direction == 2);
+  bool ok = true;
+  if (reinsert) {
+    if (!SetLength(p, T + L)) return false;
+    ok = MoveTracks(p, S, S + L, T - S) && CopyTracks(u, 0, p, S, L);
+  } else if (remove) {
+    ok = MoveTracks(p, S + L, S, T - L - S) && SetLength(p, T - L);
+  } else if (L != N) {
+    if (direction == 1 && L < N) {
+      ok = SetLength(u, N) && SwapTrackRanges(u, p, S, L, N) && MoveTracks(p, S + N, S + L, T - S - N) &&
+           SetLength(p, T - (N - L));
+    } else if (direction == 1) {
+      ok = SetLength(p, T + (L - N)) && MoveTracks(p, S + N, S + L, T - S - N) &&
+           SwapTrackRanges(u, p, S, L, N) && SetLength(u, N);
+    } else if (L < N) {
+      ok = SetLength(p, T + (N - L)) && MoveTracks(p, S + L, S + N, T - S - L) &&
+           SwapTrackRanges(u, p, S, N, L) && SetLength(u, L);
+    } else {
+      ok = SetLength(u, L) && SwapTrackRanges(u, p, S, N, L) && MoveTracks(p, S + L, S + N, T - S - L) &&
+           SetLength(p, T - (L - N));
+    }
+  } else {
+    ok = SwapTrackRanges(u, p, S, u->pi_Length, N);
+  }
+  SwapProjektRangeState(p, u);
+  ClampPositions(p);
+  return ok;
+}
+
+bool LinkedToArrangement(const ProjektInfo* p) {
+  if (SysBase == nullptr) return false;
+  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+    if (v->pi_LinkedWaveProjekt == p) return true;
+  }
+  return false;
+}
+
+const char* StepName(const ProjektInfo* p, int kind, std::string& keep) {
+  switch (kind) {
+    case kUndoStepEffect: keep = ResString(592, "Effect"); break;
+    case kUndoStepErase: keep = ResString(501, "Erase"); break;
+    case kUndoStepInsert: keep = ResString(502, "Insert"); break;
+    case 5:
+      keep = (p->pi_Flags & 0x800) ? "Declick Left" : (p->pi_Flags & 0x1000) ? "Declick Right" : "Declicker";
+      break;
+    case 6: keep = "Draw Wave"; break;
+    case 7: keep = "Vazi"; break;
+    default: keep = "Undo Action"; break;
+  }
+  return keep.c_str();
+}
+
+void DropRedoPart(ProjektInfo* p) {
+  int n = Position(p) + (LastAction(p) == 1 ? 1 : 0);
+  n = std::min(n, p->pi_WaveUndoCount);
+  for (int i = 0; i < n; ++i) {
+    if (auto* e = ListFirstAs<PlayListEntry>(&p->pi_WaveUndoList)) FreeEntry(p, e);
+  }
+  SetState(p, 0, LastAction(p));
+}
+
+}  // namespace
+
+WaveUndoSettings& GetWaveUndoSettings() {
+  static WaveUndoSettings settings;
+  return settings;
+}
+
+void ReadWaveUndoSettings(const std::string& programIni) {
+  platform::IniFile ini;
+  ini.Load(programIni);
+  WaveUndoSettings& s = GetWaveUndoSettings();
+  const WaveUndoSettings d;
+  s.physicalUndoLevels = ini.GetInt("Factors", "PhysicalUndoLevels", d.physicalUndoLevels);
+  s.undoFlags = static_cast<uint32_t>(ini.GetInt("Factors", "UndoFlags", static_cast<int>(d.undoFlags)));
+  const std::string text = ini.GetString("Factors", "UndoFunctionFlags", "-1");
+  s.undoFunctionFlags = static_cast<uint32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+void WriteWaveUndoSettings(const std::string& programIni) {
+  const WaveUndoSettings& s = GetWaveUndoSettings();
+  platform::WriteProfileInt(programIni, "Factors", "PhysicalUndoLevels", s.physicalUndoLevels);
+  platform::WriteProfileInt(programIni, "Factors", "UndoFlags", static_cast<int>(s.undoFlags));
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(static_cast<int32_t>(s.undoFunctionFlags)));
+  platform::WriteProfileString(programIni, "Factors", "UndoFunctionFlags", text);
+}
+
+int IsUndoEnabledForFunction(const ProjektInfo*, int functionId) {
+  const WaveUndoSettings& s = GetWaveUndoSettings();
+  uint32_t bit = 0;
+  switch (functionId) {
+    case 15: case 16: case 17: case 24: return 1;
+    case 28: bit = 0x1; break;
+    case 2: bit = 0x2; break;
+    case 3: bit = 0x4; break;
+    case 4: bit = 0x20; break;
+    case 5: bit = 0x40; break;
+    case 10: bit = 0x100; break;
+    case 34: bit = 0x2000; break;
+    case 30: bit = 0x4000; break;
+    case 31: bit = 0x8000; break;
+    case 32: bit = 0x10000; break;
+    case 35: bit = 0x40000; break;
+    case 36: bit = 0x80000; break;
+    case 37: bit = 0x100000; break;
+    case 39: bit = 0x400000; break;
+    case 69: bit = 0x800000; break;
+    case 76: bit = 0x2000000; break;
+    case 83: bit = 0x4000000; break;
+    case 84: bit = 0x8000000; break;
+    case 25: bit = 0x10000000; break;
+    default: return (s.undoFlags & 0x2) ? 1 : 0;
+  }
+  return (s.undoFunctionFlags & bit) ? 1 : 0;
+}
+
+std::string MakeTimeStampedName(const ProjektInfo* project) {
+  std::string title = project != nullptr ? project->pi_Name : "";
+  const size_t slash = title.find_last_of("/\\");
+  if (slash != std::string::npos) title = title.substr(slash + 1);
+  const size_t dot = title.find_last_of('.');
+  if (dot != std::string::npos) title = title.substr(0, dot);
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count();
+  static int serial = 0;  // two steps within one millisecond still get two files
+  char text[96];
+  std::snprintf(text, sizeof text, "_%02d_%02d_%02d_%02d_%02d_%02d_%03ld", tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                static_cast<long>((ms + serial++) % 1000));
+  return title + text;
+}
+
+ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {
+  ProjektInfo* p = r.project;
+  const bool isPrivate = (r.flags & kUndoPrivateCopy) != 0;
+  if (p == nullptr || p->pi_Kind != kProjektWave) return nullptr;
+  if (!isPrivate && !IsUndoEnabledForFunction(p, r.functionId)) return nullptr;
+  if (!isPrivate && r.kind != 5 && LinkedToArrangement(p)) return nullptr;
+  const auto tracks = Tracks(p);
+  if (tracks.empty() || r.end < r.start) return nullptr;
+  SampleInfo* first = tracks.front();
+  const WaveUndoSettings& set = GetWaveUndoSettings();
+  const bool ram = (first->si_Flags & kStorageMask & 0x3) == kSiRam;
+  const bool onDisk = !ram || (set.undoFlags & 0x10);
+
+  if (!isPrivate) DropRedoPart(p);
+
+  NewProjectRequest q;
+  q.kind = kProjektWave;
+  q.length = r.end - r.start;
+  q.bits = first->si_Bits;
+  q.flags = (first->si_Flags & (kSiStereo | kSiMono)) | (onDisk ? (kSiDisk | kSiWaveFile) : kSiRam);
+  q.channels = static_cast<int32_t>(tracks.size());
+  if (first->si_Flags & kSiStereo) q.channels = 1;
+  q.rate = p->pi_Rate;
+  q.name = MakeTimeStampedName(p) + (onDisk ? ".HDP" : ".rap");
+  q.folder = GetTempFolder();
+  q.requestFlags = kReqNotListed;
+  q.show = 0;
+  if (onDisk) {
+    int64_t bytes = 0;
+    for (SampleInfo* s : tracks) bytes += q.length * Channels(s) * std::max(1, s->si_Width);
+    const int64_t free = GetDiskFreeBytes(q.folder);
+    if (free >= 0 && free < bytes + bytes / 128 + 1000) {
+      // Without room for the copy the user goes on without undo or stops.
+      const int answer = ThreeReqText(
+          "Not enough free disk space to build the Undo file for your Wave Project.\n"
+          "Should I build the Undo file on an other hard disk partition ?",
+          21247, 21368, 120, 0);
+      if (answer != 1) ProcessRunFlag.store(0);
+      return nullptr;
+    }
+  }
+  // One undo project per track list: a stereo project whose tracks are
+  // mono pairs gets as many tracks.
+  q.channels = static_cast<int32_t>(tracks.size());
+  ProjektInfo* u = CreateProjekt(&q);
+  if (u == nullptr) return nullptr;
+  u->pi_Rate = p->pi_Rate;
+  u->pi_Displays = 1;
+  u->pi_ViewOptionSet = p->pi_ViewOptionSet;
+  u->pi_StateFlags |= kPiStateTemporary;
+  MarkProjektFilesTemporary(u);
+  if (Tracks(u).size() != tracks.size()) {
+    CloseUndoCopy(u);
+    return nullptr;
+  }
+  ProcessRunFlag.store(1);
+  const auto ut = Tracks(u);
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const int c = Channels(tracks[i]);
+    if (!CopySampleRange(ut[i], tracks[i], 0, r.start * c, (r.end - r.start) * c, kTextCreateUndo,
+                         r.copyOption) ||
+        ProcessRunFlag.load() == 0) {
+      CloseUndoCopy(u);
+      return nullptr;
+    }
+  }
+  const Geometry g{r.end - r.start, r.newStart, r.newEnd, r.kind};
+  if (isPrivate) {
+    PrivateCopies()[u] = g;
+  } else {
+    while (p->pi_WaveUndoCount >= std::max(1, set.physicalUndoLevels)) {
+      auto* oldest = ListLastAs<PlayListEntry>(&p->pi_WaveUndoList);
+      if (oldest == nullptr) break;
+      FreeEntry(p, oldest);
+    }
+    PlayListEntry* e = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    if (e == nullptr) {
+      CloseUndoCopy(u);
+      return nullptr;
+    }
+    e->ple_PI = u;
+    e->ple_SI = ut.front();
+    e->ple_SourceOffset = g.oldLength;
+    e->ple_StartZeit = g.newStart;
+    e->ple_EndZeit = g.newEnd;
+    e->ple_Tag = g.kind;
+    std::string keep;
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char name[128];
+    std::snprintf(name, sizeof name, "%s\t%02d:%02d:%02d", StepName(p, r.kind, keep), tm.tm_hour, tm.tm_min,
+                  tm.tm_sec);
+    SetObjectName(e, name);
+    ListAddHead(&p->pi_WaveUndoList, &e->node, &p->pi_WaveUndoCount, kListIndexLists);
+    SetState(p, 0, 4);
+  }
+  u->pi_RangeInfo = p->pi_RangeInfo;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    std::copy(std::begin(tracks[i]->si_Views), std::end(tracks[i]->si_Views), std::begin(ut[i]->si_Views));
+  }
+  CopyMarkersInRange(&p->pi_Ranges, &u->pi_Ranges, &u->pi_RangeCount, 0, INT64_MAX);
+  CopyMarkersInRange(&p->pi_Markers[0], &u->pi_Markers[0], &u->pi_MarkerCount[0], 0, INT64_MAX);
+  return u;
+}
+
+int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction) {
+  if (project == nullptr || undo == nullptr) return 0;
+  Geometry g;
+  if (PlayListEntry* e = EntryOf(project, undo)) {
+    g = GeometryOf(e);
+  } else if (auto it = PrivateCopies().find(undo); it != PrivateCopies().end()) {
+    g = it->second;
+  } else {
+    return 0;
+  }
+  const int32_t run = ProcessRunFlag.exchange(1);
+  const bool ok = Apply(project, undo, g, direction);
+  ProcessRunFlag.store(run);
+  return ok ? 1 : 0;
+}
+
+void ForgetRangeUndoStep(ProjektInfo* project, ProjektInfo* undo) {
+  if (project == nullptr || undo == nullptr) return;
+  if (PlayListEntry* e = EntryOf(project, undo)) {
+    // The step was the newest one: the history is as it was before it.
+    FreeEntry(project, e);
+    SetState(project, 0, project->pi_WaveUndoCount > 0 ? 4 : 0);
+    return;
+  }
+  if (PrivateCopies().count(undo)) CloseUndoCopy(undo);
+}
+
+int CanUndoRangeStep(const ProjektInfo* p) {
+  if (p == nullptr || p->pi_WaveUndoCount == 0) return 0;
+  const int a = LastAction(p);
+  return (a == 2 || a == 4 || Position(p) + 1 < p->pi_WaveUndoCount) ? 1 : 0;
+}
+
+int CanRedoRangeStep(const ProjektInfo* p) {
+  if (p == nullptr || p->pi_WaveUndoCount == 0) return 0;
+  return (LastAction(p) == 1 || Position(p) > 0) ? 1 : 0;
+}
+
+int UndoRangeStep(ProjektInfo* p) {
+  if (p == nullptr) return 0;
+  if (p->pi_WaveUndoCount == 0) {
+    ShowMessageText(ResString(kMsgUndoImpossible, "Undo is not possible anymore!").c_str(), 0x40);
+    return 0;
+  }
+  int position = Position(p);
+  const int a = LastAction(p);
+  if (a != 2 && a != 4) {
+    if (position + 1 >= p->pi_WaveUndoCount) {
+      ShowMessageText(ResString(kMsgUndoImpossible, "Undo is not possible anymore!").c_str(), 0x40);
+      return 0;
+    }
+    ++position;
+  }
+  PlayListEntry* e = EntryAt(p, position);
+  const int ok = e != nullptr ? ApplyRangeUndoStep(p, e->ple_PI, 1) : 0;
+  SetState(p, position, 1);
+  WriteAllPagesForProjekt(p);
+  return ok ? 1 : 0;
+}
+
+int RedoRangeStep(ProjektInfo* p) {
+  if (p == nullptr) return 0;
+  if (p->pi_WaveUndoCount == 0) {
+    ShowMessageText(ResString(kMsgRedoImpossible, "Redo is not possible anymore!").c_str(), 0x40);
+    return 0;
+  }
+  int position = Position(p);
+  if (LastAction(p) != 1) {
+    if (position == 0) {
+      ShowMessageText(ResString(kMsgRedoImpossible, "Redo is not possible anymore!").c_str(), 0x40);
+      return 0;
+    }
+    --position;
+  }
+  PlayListEntry* e = EntryAt(p, position);
+  const int ok = e != nullptr ? ApplyRangeUndoStep(p, e->ple_PI, 2) : 0;
+  SetState(p, position, 2);
+  WriteAllPagesForProjekt(p);
+  return ok ? 1 : 0;
+}
+
+int DiscardRangeUndoList(ProjektInfo* p) {
+  if (p == nullptr) return 1;
+  while (auto* e = ListFirstAs<PlayListEntry>(&p->pi_WaveUndoList)) FreeEntry(p, e);
+  return 1;
+}
+
+int RangeUndoPosition(const ProjektInfo* p) { return p != nullptr ? Position(p) : 0; }
+int RangeUndoLastAction(const ProjektInfo* p) { return p != nullptr ? LastAction(p) : 0; }
+
+void InstallWaveRangeUndo() {
+  SetWaveRangeUndoHandler(&TakeRangeUndoStep);
+  ShellHooks& h = GetShellHooks();
+  h.waveCanUndo = [](ProjektInfo* p) { return CanUndoRangeStep(p); };
+  h.waveCanRedo = [](ProjektInfo* p) { return CanRedoRangeStep(p); };
+  h.waveUndoStep = &UndoRangeStep;
+  h.waveRedoStep = &RedoRangeStep;
+  h.forgetWaveUndoHistory = [](ProjektInfo* p) { DiscardRangeUndoList(p); };
+  h.waveApplyStep = &ApplyRangeUndoStep;
+  h.waveForgetStep = &ForgetRangeUndoStep;
+}
+
+void RemoveWaveRangeUndo() {
+  SetWaveRangeUndoHandler(nullptr);
+  ShellHooks& h = GetShellHooks();
+  h.waveCanUndo = nullptr;
+  h.waveCanRedo = nullptr;
+  h.waveUndoStep = nullptr;
+  h.waveRedoStep = nullptr;
+  h.forgetWaveUndoHistory = nullptr;
+  h.waveApplyStep = nullptr;
+  h.waveForgetStep = nullptr;
+}
+
+}  // namespace rx

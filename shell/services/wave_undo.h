@@ -1,0 +1,61 @@
+#pragma once
+// The destructive history of wave projects. Before an edit changes samples
+// it takes a range step: the part of every track that the edit changes is
+// copied into a hidden undo project at the head of the project's list.
+// Applying a step exchanges the project's range with the undo project, so
+// the same step undoes and, applied again, redoes. User-interface thread.
+// No Qt here: the engine's edits reach it through the hooks it installs.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/services/import_waveundo.h"
+
+namespace rx {
+
+// "Factors" keys of the program ini.
+struct WaveUndoSettings {
+  int32_t physicalUndoLevels = 10;       // "PhysicalUndoLevels", 1..100
+  uint32_t undoFlags = 0x23;             // "UndoFlags": bit 1 wave undo on, bit 4 RAM copies on disk
+  uint32_t undoFunctionFlags = 0xFFFFFFFFu;  // "UndoFunctionFlags" (text "%ld", default "-1")
+};
+WaveUndoSettings& GetWaveUndoSettings();
+void ReadWaveUndoSettings(const std::string& programIni);
+void WriteWaveUndoSettings(const std::string& programIni);
+
+// Nonzero when undo is on for the processing function.
+[[nodiscard]] int IsUndoEnabledForFunction(const ProjektInfo* project, int functionId);
+// Name of an undo project: "<title>_MM_DD_YY_HH_MM_SS_mmm".
+std::string MakeTimeStampedName(const ProjektInfo* project);
+
+// The handler behind CreateUndoProjektForRange.
+ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& request);
+
+// Undo and Redo of a wave project: 0 with the message 21284 / 21283 when
+// there is nothing to apply, else 1 (also when applying failed: the
+// project is then as the failed apply left it, reported by the result of
+// ApplyRangeUndoStep).
+int UndoRangeStep(ProjektInfo* project);
+int RedoRangeStep(ProjektInfo* project);
+[[nodiscard]] int CanUndoRangeStep(const ProjektInfo* project);
+[[nodiscard]] int CanRedoRangeStep(const ProjektInfo* project);
+
+// Applies the step that holds `undo` (listed or a private copy) in a
+// direction: 1 undo, 2 redo. 1 done, 0 when a track could not change its
+// size (nothing was moved then) or a copy failed.
+[[nodiscard]] int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction);
+// Takes the step of `undo` off the history (or forgets the private copy)
+// and closes the undo project with its files.
+void ForgetRangeUndoStep(ProjektInfo* project, ProjektInfo* undo);
+// Closes every undo project of the list and frees the entries; TRUE.
+int DiscardRangeUndoList(ProjektInfo* project);
+
+// The state of the list, for the commands' enablers and for tests.
+int RangeUndoPosition(const ProjektInfo* project);
+int RangeUndoLastAction(const ProjektInfo* project);  // 0, 1 undo, 2 redo, 4 new step
+
+// Installs the handler and the wave-undo hooks of ShellHooks.
+void InstallWaveRangeUndo();
+void RemoveWaveRangeUndo();
+
+}  // namespace rx
