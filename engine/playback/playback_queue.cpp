@@ -193,7 +193,7 @@ int RampFirstBuffer(AudioOutUnit* unit, WaveInstance* instance) {
 }
 
 // Mode 100: the next bytes of the stream file, silence after it; a float
-// file's samples become 16-bit.
+// or 24-bit file's samples become 16-bit.
 void StreamBlock(AudioOutUnit* unit, uint8_t* block) {
   std::memset(block, unit->bitsPerSample == 8 ? 0x80 : 0, unit->bufferBytes);
   auto* file = static_cast<std::FILE*>(unit->streamFile);
@@ -210,6 +210,14 @@ void StreamBlock(AudioOutUnit* unit, uint8_t* block) {
       auto* out = reinterpret_cast<int16_t*>(block);
       for (std::size_t i = 0; i < n / 2; ++i) {
         out[i] = static_cast<int16_t>(std::lround(std::clamp(floats[i] * 32768.0f, -32768.0f, 32767.0f)));
+      }
+    } else if (unit->streamSampleSize == 3) {
+      thread_local std::vector<uint8_t> packed;
+      if (packed.size() < n / 2 * 3) packed.resize(n / 2 * 3);
+      shortRead = std::fread(packed.data(), 3, n / 2, file) != n / 2;
+      auto* out = reinterpret_cast<int16_t*>(block);
+      for (std::size_t i = 0; i < n / 2; ++i) {
+        out[i] = static_cast<int16_t>(packed[3 * i + 1] | packed[3 * i + 2] << 8);
       }
     } else {
       shortRead = std::fread(block, 1, n, file) != n;

@@ -611,6 +611,34 @@ TEST_F(Transport, EmptyAnd8BitSampleFilesStartAndEndCleanly) {
 
 // A speed beyond what the units' read buffers hold is limited to it, either
 // way, in a plain play and in a loop (faster, the read ran past the buffers).
+// A 24-bit file plays as 16-bit: the upper two bytes of every sample.
+TEST_F(Transport, A24BitSampleFilePlaysAs16Bit) {
+  constexpr int kFrames = 8192 + 100;
+  std::vector<uint8_t> data(static_cast<size_t>(kFrames) * 6);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 5);
+  std::vector<uint8_t> file = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44100, 24), data.size());
+  file.insert(file.end(), data.begin(), data.end());
+  char path[] = "/tmp/rx-stream24-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+  ASSERT_EQ(PlaySampleFile(path), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  ASSERT_EQ(u.mode, kUnitModeStream);
+  EXPECT_EQ(Playback().playing.load(), 1);
+  // The second buffer has no start fade: frames 8192.. of the file, then silence.
+  for (int s = 0; s < 2 * 100; ++s) {
+    const std::size_t at = static_cast<std::size_t>(2 * 8192 + s) * 3;
+    ASSERT_EQ(u.data[1][2 * s], data[at + 1]) << s;
+    ASSERT_EQ(u.data[1][2 * s + 1], data[at + 2]) << s;
+  }
+  EXPECT_EQ(u.data[1][400], 0);
+  EXPECT_EQ(u.instances[1]->last, 1);
+  StopPlayback(0x3);
+  std::remove(path);
+}
+
 TEST_F(Transport, VarispeedBeyondTheReadBuffersIsLimited) {
   for (const double speed : {8.0, -8.0, 100.0}) {
     for (const uint32_t mode : {0u, 0x100u}) {
