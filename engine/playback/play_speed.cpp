@@ -214,7 +214,10 @@ PlaySpeedControl& Control() {
 }  // namespace
 
 double GetPlaySpeed() { return Control().Current(); }
-int SetPlaySpeed(double speed) { return Control().Set(speed); }
+int SetPlaySpeed(double speed) {
+  // Faster than the read buffers allow would read past them.
+  return Control().Set(std::clamp(speed, -static_cast<double>(kMaxPlaySpeed), static_cast<double>(kMaxPlaySpeed)));
+}
 int ReversePlaySpeed() { return Control().Set(-Control().Current()); }
 int RegisterSpeedUnit(AudioOutUnit* unit) { return Control().Register(unit); }
 int UnregisterSpeedUnit(AudioOutUnit* unit) { return Control().Unregister(unit); }

@@ -14,7 +14,11 @@ struct AudioOutUnit;
 [[nodiscard]] double GetPlaySpeed();
 
 // ---- user-interface thread ---------------------------------------------------------
-// The speed to change to; with no unit registered it holds at once. TRUE.
+// The fastest speed either way: the output units' read buffers hold this
+// many device buffers of material.
+inline constexpr int kMaxPlaySpeed = 4;
+// The speed to change to, limited to +-kMaxPlaySpeed; with no unit
+// registered it holds at once. TRUE.
 int SetPlaySpeed(double speed);
 // SetPlaySpeed of minus the current speed.
 int ReversePlaySpeed();

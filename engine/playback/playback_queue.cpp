@@ -174,6 +174,16 @@ int64_t ClampStamp(const ProjektInfo* p, int64_t stamp) {
 int RampFirstBuffer(AudioOutUnit* unit, WaveInstance* instance) {
   const int n = std::min(unit->sampleRate * 3 / 1000, unit->bufferBytes / (2 * unit->bytesPerSample));
   uint8_t* block = unit->renderTargets[instance->index];
+  if (unit->bitsPerSample == 8) {
+    // Offset-binary bytes: the 16-bit ramp would turn them into noise. The
+    // same 3 ms, toward the same end gain, around the silence value 0x80.
+    const int count = n * std::max(1, unit->channels);
+    for (int k = 0; k < count; ++k) {
+      const int64_t gain = static_cast<int64_t>(k / std::max(1, unit->channels)) * 0xFFFB / n;
+      block[k] = static_cast<uint8_t>(0x80 + ((static_cast<int64_t>(block[k]) - 0x80) * gain >> 16));
+    }
+    return n;
+  }
   switch (unit->outputSubformat) {
     case kOutput24: RampGain24Scaled(block, 2 * n, 0, 0x3FFF, 0xFFFF); break;
     case kOutput32: RampGain32Scaled(reinterpret_cast<int32_t*>(block), 2 * n, 0, 0x3FFF, 0xFFFF); break;
@@ -183,10 +193,13 @@ int RampFirstBuffer(AudioOutUnit* unit, WaveInstance* instance) {
 }
 
 // Mode 100: the next bytes of the stream file, silence after it; a float
-// file's samples become 16-bit.
+// or 24-bit file's samples become 16-bit.
 void StreamBlock(AudioOutUnit* unit, uint8_t* block) {
   std::memset(block, unit->bitsPerSample == 8 ? 0x80 : 0, unit->bufferBytes);
   auto* file = static_cast<std::FILE*>(unit->streamFile);
+  // A file with nothing (left) to play ends the stream, or an empty data
+  // chunk would play silence until the user stops it.
+  if (file == nullptr || unit->streamBytesLeft <= 0) SetAbortRequest(1);
   if (file != nullptr && unit->streamBytesLeft > 0) {
     const auto n = static_cast<std::size_t>(std::min<int64_t>(unit->bufferBytes, unit->streamBytesLeft));
     bool shortRead;
@@ -197,6 +210,14 @@ void StreamBlock(AudioOutUnit* unit, uint8_t* block) {
       auto* out = reinterpret_cast<int16_t*>(block);
       for (std::size_t i = 0; i < n / 2; ++i) {
         out[i] = static_cast<int16_t>(std::lround(std::clamp(floats[i] * 32768.0f, -32768.0f, 32767.0f)));
+      }
+    } else if (unit->streamSampleSize == 3) {
+      thread_local std::vector<uint8_t> packed;
+      if (packed.size() < n / 2 * 3) packed.resize(n / 2 * 3);
+      shortRead = std::fread(packed.data(), 3, n / 2, file) != n / 2;
+      auto* out = reinterpret_cast<int16_t*>(block);
+      for (std::size_t i = 0; i < n / 2; ++i) {
+        out[i] = static_cast<int16_t>(packed[3 * i + 1] | packed[3 * i + 2] << 8);
       }
     } else {
       shortRead = std::fread(block, 1, n, file) != n;

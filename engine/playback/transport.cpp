@@ -38,8 +38,6 @@
 namespace rx {
 namespace {
 
-constexpr int kMaxPlaySpeed = 4;  // the track buffers leave room for this speed
-
 void StatusText(const char* text) {
   // The main frame's status bar shows the load pane's text.
   (void)text;
@@ -753,14 +751,15 @@ int OpenUnitForStream(AudioOutUnit* unit, int deviceSlot, uintptr_t owner, int /
   unit->sampleRate = rate;
   unit->channels = channels;
   unit->bufferCount = std::clamp(bufferCount, 1, kUnitRingSize);
-  // 32-bit float files play as 16-bit: half as many output bytes.
-  unit->streamSampleSize = bits == 32 ? 4 : 2;
+  // 32-bit float and 24-bit files play as 16-bit: half or two thirds as
+  // many output bytes.
+  unit->streamSampleSize = bits == 32 ? 4 : bits == 24 ? 3 : 2;
   unit->bitsPerSample = bits <= 8 ? 8 : 16;
   unit->bytesPerSample = bits <= 8 ? 1 : 2;
   unit->outputSubformat = kOutput16;
   if (unit->streamFile != nullptr) std::fclose(static_cast<std::FILE*>(unit->streamFile));
   unit->streamFile = file;
-  unit->streamBytesLeft = bits == 32 ? bytes / 2 : bytes;
+  unit->streamBytesLeft = bits == 32 ? bytes / 2 : bits == 24 ? bytes / 3 * 2 : bytes;
   unit->endState = 0;
   unit->renderPosition = 0;
   unit->deviceSlot = deviceSlot;
@@ -836,8 +835,8 @@ int PlaySampleFile(const char* path) {
   }
   const audio::WaveFormat& f = layout.format;
   const bool isFloat = audio::IsFloatFormat(f);
-  if (f.channels > 2 || (isFloat ? f.bitsPerSample != 32 : f.bitsPerSample > 16)) {
-    // Only what the stream plays: 8- and 16-bit PCM and 32-bit float, mono or stereo.
+  if (f.channels > 2 || (isFloat ? f.bitsPerSample != 32 : f.bitsPerSample > 16 && f.bitsPerSample != 24)) {
+    // Only what the stream plays: 8-, 16- and 24-bit PCM and 32-bit float, mono or stereo.
     std::fclose(file);
     return 1;
   }

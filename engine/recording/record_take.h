@@ -21,6 +21,9 @@ class FirstLevelBuilder;
 inline constexpr int64_t kRecordFileLimit = 0x78000000;  // data bytes of one record file
 inline constexpr int kTextRecording = 563;
 
+// A punch recording without a punch-in marker writes nothing.
+inline constexpr int64_t kPunchInNever = INT64_MAX;
+
 struct RecordTake {
   RecordUnit* unit = nullptr;
   ProjektInfo* target = nullptr;    // the wave project recorded into
@@ -31,7 +34,7 @@ struct RecordTake {
   int64_t startBytes = 0;           // data the target held before the take
   int64_t writePosition = 0;        // data bytes, existing data included
   int64_t recordPosition = 0;       // frames since the start, punch or not
-  int64_t punchIn = -1;             // frames from the start; -1 none
+  int64_t punchIn = -1;             // frames from the start; -1 none, kPunchInNever in punch mode without one
   int64_t punchOut = -1;            // -1: to the range end
   int64_t rangeEnd = -1;            // frames; -1 none
   bool paused = false;

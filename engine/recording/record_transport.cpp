@@ -134,6 +134,8 @@ void BeginUnitTakes(ProjektInfo* arrangement) {
       if (unit->punchInPosition >= 0) {
         take.punchIn = std::max<int64_t>(0, unit->punchInPosition - cursor);
         if (out != nullptr && out->ml_Position > unit->punchInPosition) take.punchOut = out->ml_Position - cursor;
+      } else if (GetRecordQuerySettings().punchRecording) {
+        take.punchIn = kPunchInNever;
       }
       g_takeActive[u][s] = true;
       slot[s] = &take;

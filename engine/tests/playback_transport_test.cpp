@@ -566,6 +566,107 @@ TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {
   }
 }
 
+// An empty data chunk ends the stream at once; an 8-bit file's start fade
+// works on its offset-binary bytes (0x80 is silence), never as 16-bit pairs.
+TEST_F(Transport, EmptyAnd8BitSampleFilesStartAndEndCleanly) {
+  struct Case {
+    const char* name;
+    int channels;
+    int bytes;
+  };
+  for (const Case c : {Case{"empty", 2, 0}, Case{"8-bit mono", 1, 20000}, Case{"8-bit stereo", 2, 20000}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> data(static_cast<size_t>(c.bytes));
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 2 == 0 ? 0xF0 : 0x10);
+    std::vector<uint8_t> file =
+        audio::WaveFileHeader(audio::MakeWaveFormat(c.channels, 44100, c.bytes == 0 ? 16 : 8), data.size());
+    file.insert(file.end(), data.begin(), data.end());
+    char path[] = "/tmp/rx-stream8-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    close(fd);
+    Playback().ftil = 0;
+    ASSERT_EQ(PlaySampleFile(path), 1);
+    const AudioOutUnit& u = OutputUnits()[0];
+    ASSERT_EQ(u.mode, kUnitModeStream);
+    EXPECT_EQ(u.instances[0]->last, c.bytes == 0 ? 1 : 0) << "an empty file ends with its first buffer";
+    if (c.bytes > 0) {
+      const int fade = 132 * c.channels;  // 3 ms at 44.1 kHz
+      EXPECT_EQ(u.data[0][0], 0x80);
+      for (int k = 0; k < fade; ++k) {
+        const int in = data[static_cast<size_t>(k)] - 0x80, out = u.data[0][k] - 0x80;
+        ASSERT_TRUE(in > 0 ? out >= 0 && out <= in : out <= 0 && out >= in) << k << ": " << out;
+      }
+      EXPECT_GE(u.data[0][fade - 2], 0xEE);  // at the end of the fade nearly the full value
+      ASSERT_EQ(u.bufferBytes, 8192 * c.channels);
+      EXPECT_EQ(std::memcmp(u.data[0] + fade, data.data() + fade, static_cast<size_t>(u.bufferBytes - fade)), 0);
+    }
+    StopPlayback(0x3);
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    std::remove(path);
+  }
+}
+
+// A speed beyond what the units' read buffers hold is limited to it, either
+// way, in a plain play and in a loop (faster, the read ran past the buffers).
+// A 24-bit file plays as 16-bit: the upper two bytes of every sample.
+TEST_F(Transport, A24BitSampleFilePlaysAs16Bit) {
+  constexpr int kFrames = 8192 + 100;
+  std::vector<uint8_t> data(static_cast<size_t>(kFrames) * 6);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 5);
+  std::vector<uint8_t> file = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44100, 24), data.size());
+  file.insert(file.end(), data.begin(), data.end());
+  char path[] = "/tmp/rx-stream24-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+  ASSERT_EQ(PlaySampleFile(path), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  ASSERT_EQ(u.mode, kUnitModeStream);
+  EXPECT_EQ(Playback().playing.load(), 1);
+  // The second buffer has no start fade: frames 8192.. of the file, then silence.
+  for (int s = 0; s < 2 * 100; ++s) {
+    const std::size_t at = static_cast<std::size_t>(2 * 8192 + s) * 3;
+    ASSERT_EQ(u.data[1][2 * s], data[at + 1]) << s;
+    ASSERT_EQ(u.data[1][2 * s + 1], data[at + 2]) << s;
+  }
+  EXPECT_EQ(u.data[1][400], 0);
+  EXPECT_EQ(u.instances[1]->last, 1);
+  StopPlayback(0x3);
+  std::remove(path);
+}
+
+TEST_F(Transport, VarispeedBeyondTheReadBuffersIsLimited) {
+  for (const double speed : {8.0, -8.0, 100.0}) {
+    for (const uint32_t mode : {0u, 0x100u}) {
+      SCOPED_TRACE(testing::Message() << speed << " mode " << mode);
+      ProjektInfo* p = Project(100000);
+      p->pi_RangeInfo.ri_Left = 20000;
+      p->pi_RangeInfo.ri_Right = 30000;
+      p->pi_PlayMode = mode;
+      ResetPlaySpeedControl();
+      SetPlaySpeed(speed);
+      EXPECT_EQ(GetPlaySpeed(), speed > 0 ? kMaxPlaySpeed : -kMaxPlaySpeed);
+      ASSERT_EQ(StartPlaybackThread(), 1);
+      ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+      StartPreLoadedPlay(p, 0);
+      for (int i = 0; i < 6; ++i) {
+        clock_->Advance(4096);
+        WaitPlaybackIdle(2000);
+      }
+      EXPECT_EQ(Playback().playing.load(), 1);
+      StopPlayback(0x3);
+      ResetAllAudioOutUnits(nullptr);
+      CloseAllAudioOutUnits();
+      StopPlaybackThread();
+    }
+  }
+  ResetPlaySpeedControl();
+}
+
 TEST_F(Transport, PositionsNamesAndBounceTables) {
   ProjektInfo* p = Project();
   p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 777;

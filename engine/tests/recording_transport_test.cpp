@@ -279,6 +279,45 @@ TEST_F(RecordTransport, StartPlayRecordsTheInputBesideThePlaybackAndStopPlacesTh
   }
 }
 
+// Punch mode without a punch-in marker writes nothing: setting the punch-out
+// at the punch-in removes the punch-in; a punch-out alone is no punch-in.
+TEST_F(RecordTransport, APunchRecordingWithoutAPunchInWritesNothing) {
+  struct Case {
+    const char* what;
+    int64_t in;  // -1 none
+    int64_t out;
+  };
+  for (const Case c : {Case{"out set at the in", 8192, 8192}, Case{"only an out", -1, 16384}}) {
+    SCOPED_TRACE(c.what);
+    Devices(8 * 4096);
+    handled_ = 0;
+    bridge_->bridge.ClearQuestions();
+    ProjektInfo* a = ArmedArrangement({4});
+    GetRecordQuerySettings().punchRecording = true;
+    GetPunchSettings().punchRecording = true;
+    if (c.in >= 0) {
+      ASSERT_NE(SetPunchMarker(a, 1, c.in), nullptr);
+    }
+    ASSERT_NE(SetPunchMarker(a, 2, c.out), nullptr);
+    ASSERT_EQ(FindMarkerByType(a, kMarkerPunchIn), nullptr);
+    const int undoBefore = a->pi_UndoCount;
+    ASSERT_EQ(StartPlaybackThread(), 1);
+    ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+    Run(6);
+    ASSERT_EQ(StopRecording(a, false), 1);
+    const std::vector<ProjektInfo*> targets = Targets();
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_TRUE(WavData(SampleFile(targets[0])).empty());
+    EXPECT_EQ(targets[0]->pi_Length, 0);
+    EXPECT_EQ(GetTrack(a, 0)->si_ObjectCount, 0);
+    EXPECT_EQ(a->pi_UndoCount, undoBefore);
+    StopPlaybackThread();
+    FlushRecordWriteBehind();
+    ForgetRecordFile(ListFirstAs<SampleInfo>(&targets[0]->pi_Samples));
+    targets[0]->pi_Flags2 &= ~kPi2RecordTarget;
+  }
+}
+
 TEST_F(RecordTransport, ThePreloadDisplayShowsWhileTheUnitsWaitForTheirStart) {
   static int shown;
   static int32_t stateWhenShown;
