@@ -30,6 +30,8 @@
 
 namespace fs = std::filesystem;
 
+#include "bench/bench_common.h"
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -40,26 +42,10 @@ double Seconds(const std::function<void()>& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void WriteLe(std::FILE* f, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
-}
-
 bool MakeWav(const std::string& path, int64_t frames) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
-  const uint32_t data = static_cast<uint32_t>(frames * 4);
-  std::fwrite("RIFF", 1, 4, f);
-  WriteLe(f, 36 + data, 4);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  WriteLe(f, 16, 4);
-  WriteLe(f, 1, 2);
-  WriteLe(f, 2, 2);
-  WriteLe(f, kRate, 4);
-  WriteLe(f, kRate * 4, 4);
-  WriteLe(f, 4, 2);
-  WriteLe(f, 16, 2);
-  std::fwrite("data", 1, 4, f);
-  WriteLe(f, data, 4);
+  bench::PutStereo16WavHeader(f, kRate, frames);
   std::vector<int16_t> block(2 * 65536);
   uint32_t seed = 12345;
   for (int64_t done = 0; done < frames;) {

@@ -36,20 +36,17 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
+#include "bench/bench_common.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::Min;
+using bench::Seconds;
+using bench::TimeCommand;
 constexpr int kRate = 44100;
 constexpr int kSources = 4;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // Source k, frame i, channel c: a few partials and a little noise, distinct
 // per source, about -18 dBFS so that sixteen of them stay below full scale.
@@ -61,36 +58,8 @@ int16_t SourceValue(int k, int64_t i, int c) {
   return static_cast<int16_t>(v * 32767.0);
 }
 
-void Put(FILE* f, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
-}
-
 bool WriteWav(const std::string& path, int k, int64_t frames) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const auto data = static_cast<uint32_t>(frames * 4);
-  std::fwrite("RIFF", 1, 4, f);
-  Put(f, 36 + data, 4);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  Put(f, 16, 4);
-  Put(f, 1, 2);
-  Put(f, 2, 2);
-  Put(f, kRate, 4);
-  Put(f, kRate * 4, 4);
-  Put(f, 4, 2);
-  Put(f, 16, 2);
-  std::fwrite("data", 1, 4, f);
-  Put(f, data, 4);
-  std::vector<int16_t> buf(2 * 4096);
-  for (int64_t i = 0; i < frames; i += 4096) {
-    const int64_t n = std::min<int64_t>(4096, frames - i);
-    for (int64_t j = 0; j < n; ++j) {
-      buf[2 * j] = SourceValue(k, i + j, 0);
-      buf[2 * j + 1] = SourceValue(k, i + j, 1);
-    }
-    std::fwrite(buf.data(), 4, static_cast<size_t>(n), f);
-  }
-  return std::fclose(f) == 0;
+  return bench::WriteStereo16Wav(path, kRate, frames, [k](int64_t i, int c) { return SourceValue(k, i, c); });
 }
 
 rx::ProjektInfo* MakeArrangement(int tracks, int64_t frames, rx::ProjektInfo* const* sources) {
@@ -119,13 +88,6 @@ rx::ProjektInfo* MakeArrangement(int tracks, int64_t frames, rx::ProjektInfo* co
     rx::InsertObjectSorted(o, t);
   }
   return a;
-}
-
-double TimeCommand(const std::string& command) {
-  const auto t0 = Clock::now();
-  const int rc = std::system(command.c_str());
-  const double s = Seconds(t0, Clock::now());
-  return rc == 0 ? s : -1.0;
 }
 
 }  // namespace

@@ -40,20 +40,18 @@
 #include "engine/core/pools.h"
 #include "platform/base/userbridge.h"
 #include "platform/dsp/eq_design.h"
+#include "bench/bench_common.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 constexpr int kRate = 44100;
 constexpr int kSources = 8;
 constexpr int kBlock = 1024;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Median;
+using bench::Seconds;
+using bench::TimeCommand;
 
 // Source k, frame i, channel c: a few partials and a little noise, distinct
 // per source, about -12 dBFS.
@@ -65,42 +63,8 @@ int16_t SourceValue(int k, int64_t i, int c) {
   return static_cast<int16_t>(v * 32767.0);
 }
 
-void Put32(FILE* f, uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
-  std::fwrite(b, 1, 4, f);
-}
-void Put16(FILE* f, uint16_t v) {
-  const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-  std::fwrite(b, 1, 2, f);
-}
-
 bool WriteWav(const std::string& path, int k, int64_t frames) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const uint32_t data = static_cast<uint32_t>(frames * 4);
-  std::fwrite("RIFF", 1, 4, f);
-  Put32(f, 36 + data);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  Put32(f, 16);
-  Put16(f, 1);
-  Put16(f, 2);
-  Put32(f, kRate);
-  Put32(f, kRate * 4);
-  Put16(f, 4);
-  Put16(f, 16);
-  std::fwrite("data", 1, 4, f);
-  Put32(f, data);
-  std::vector<int16_t> buf(2 * 4096);
-  for (int64_t i = 0; i < frames; i += 4096) {
-    const int64_t n = std::min<int64_t>(4096, frames - i);
-    for (int64_t j = 0; j < n; ++j) {
-      buf[2 * j] = SourceValue(k, i + j, 0);
-      buf[2 * j + 1] = SourceValue(k, i + j, 1);
-    }
-    std::fwrite(buf.data(), 4, static_cast<size_t>(n), f);
-  }
-  return std::fclose(f) == 0;
+  return bench::WriteStereo16Wav(path, kRate, frames, [k](int64_t i, int c) { return SourceValue(k, i, c); });
 }
 
 // A memory wave project holding source k as one interleaved stereo sample.
@@ -206,13 +170,6 @@ OurRun MixOnce(rx::ProjektInfo* a, int64_t frames) {
   r.p99 = times[static_cast<size_t>(0.99 * (times.size() - 1))];
   r.xrt = static_cast<double>(blocks) * kBlock / kRate / wall;
   return r;
-}
-
-double TimeCommand(const std::string& command) {
-  const auto t0 = Clock::now();
-  const int rc = std::system(command.c_str());
-  const double s = Seconds(t0, Clock::now());
-  return rc == 0 ? s : -1.0;
 }
 
 }  // namespace
