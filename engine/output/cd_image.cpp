@@ -135,6 +135,7 @@ int PrepareCdImage(ProjektInfo* project, int withDump) {
   im.start = GetCdStartPosition(project);
   SetCursorPosition(project, im.start, 8, 0);
   SetPlaybackProject(project);
+  FlushProjektSamplePages(project);
   im.firstCall = true;
   SetAbortRequest(0);
   // The writer takes the 16-bit stereo that playback sends to the device.

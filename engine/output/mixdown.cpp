@@ -148,6 +148,12 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
     filter = "*" + ext + "|*" + ext + "||";
   }
   for (;;) {
+    // The export folder is made when it is missing; one that cannot be
+    // made ends the bounce like a cancel.
+    if (!ms.exportFolder.empty() && !platform::FolderExists(ms.exportFolder) &&
+        !platform::CreateFolderTree(ms.exportFolder)) {
+      return {};
+    }
     platform::FileDialogRequest request;
     request.save = true;
     request.title = askWaveName ? "Set name for Wave file..." : "Choose a name for temporary Wave Project...";
@@ -667,6 +673,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     BounceUnitScope unitScope;
     AudioOutUnit* unit = nullptr;
     WaveBlockReader wave;
+    FlushProjektSamplePages(project);
     if (arrangement) {
       if (!PrepareBounceUnits(project, 0)) {
         AppendCrashLog("BouncingIntern - PlayUnits not open", 0);

@@ -12,6 +12,7 @@
 #include "engine/output/bounce_source.h"
 #include "engine/output/mixdown_kernels.h"
 #include "engine/output/multichannel_wave.h"
+#include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
@@ -597,6 +598,7 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
   }
   Writer w(req, settings, l);
   bool made = w.Prepare(&result);
+  if (made) FlushProjektSamplePages(req.project);
   if (made && req.project->pi_Kind == kProjektVirtual && (req.project->pi_Flags & kPiWaveView) == 0 &&
       !GetMixdownSettings().noDiskCachePrep) {
     PrepareDiskCache(req.project, req.start, false, true);

@@ -16,6 +16,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -199,6 +200,24 @@ void ComputePlayRange(const ProjektInfo* project, int64_t left, int64_t right, u
   }
   *start = s;
   *end = e;
+}
+
+int FlushProjektSamplePages(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  if (project->pi_Kind == kProjektWave) {
+    const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+    return first != nullptr && (first->si_Flags & kSiDisk) != 0 ? WriteAllPagesForProjekt(project) : 1;
+  }
+  int ok = 1;
+  for (SampleInfo* track = ListFirstAs<SampleInfo>(&project->pi_Samples); track; track = ListNextAs(track)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSiDisk) != 0 &&
+          WriteAllPagesForSI(o->ple_PI, o->ple_SI, 0) != 1) {
+        ok = 0;
+      }
+    }
+  }
+  return ok;
 }
 
 int UpdateUnitPlayRange(AudioOutUnit* unit, uint8_t* jumped) {

@@ -56,6 +56,13 @@ void ComputePlayRange(const ProjektInfo* project, int64_t left, int64_t right, u
 // not follow on.
 int UpdateUnitPlayRange(AudioOutUnit* unit, uint8_t* jumped);
 
+// Writes the project's dirty cached sample pages to their files: the disk
+// cache streams object data straight from the files, so an edit still held
+// in the page cache would not be heard. Wave projects on disk write all
+// their pages; arrangements those of every object's source on disk.
+// 1 when everything reached the disk.
+int FlushProjektSamplePages(ProjektInfo* project);
+
 // ---- cursor (user-interface thread) ------------------------------------------------
 // Sets the cursor (and an empty range) at a 64-bit position; pushes a real
 // range into the history. Positions past the end change nothing; negative

@@ -592,6 +592,7 @@ int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   if (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual) return 0;
   if (project->pi_Kind == kProjektVirtual) {
     const int64_t start = (flags & 0x8000) != 0 ? project->pi_RangeInfo.ri_Left : ArrangementPlayStart(project);
+    FlushProjektSamplePages(project);
     PrepareDiskCache(project, start, (flags & 0x10000) != 0, false);
     if (GetDiskCacheInfo().active) {
       s.flags |= kFlagsDiskCacheStreams;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "engine/core/pools.h"
 #include "engine/core/random.h"
+#include "engine/import/sampledata.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_commands.h"
@@ -25,6 +27,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/esc_bridge.h"
 #include "engine/tests/project_test_util.h"
@@ -360,6 +363,30 @@ TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
   EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
 }
 
+TEST_F(MixdownTest, AMissingExportFolderIsMadeOrTheBounceEnds) {
+  ProjektInfo* a = Arr(30000, 20000);
+  const auto dialogs = [this] {
+    int n = 0;
+    for (const auto& q : bridge_->bridge.Questions()) n += q.kind == platform::ScriptedUserBridge::Asked::kFileDialog;
+    return n;
+  };
+  GetMixdownSettings().exportFolder = (folder_ / "new" / "exports").string() + "/";
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({Path("made.wav")});
+  EXPECT_NE(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+  EXPECT_TRUE(fs::is_directory(folder_ / "new" / "exports"));
+  EXPECT_EQ(dialogs(), 1);
+  // A plain file stands where the folder would go: no dialog, nothing made.
+  ASSERT_EQ(platform::WriteFileAtomically(Path("blocker"), "x"), platform::FileResult::kOk);
+  GetMixdownSettings().exportFolder = Path("blocker") + "/sub/";
+  bridge_->bridge.ClearQuestions();
+  const int projects = SysBase->sb_ProjektCount;
+  EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+  EXPECT_EQ(dialogs(), 0);
+  EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 0);  // the range is back
+}
+
 // A stereo wave project (left 0.25, right -0.125) into each result format.
 TEST_F(MixdownTest, ChannelModesAndSampleFormats) {
   ProjektInfo* w = Wave("stereo", 10000, 44100, 16, kSiRam, 2);
@@ -550,6 +577,34 @@ TEST_F(MixdownTest, TheResultBecomesAnObjectOrANewArrangement) {
   ASSERT_NE(placed, nullptr);
   EXPECT_EQ(placed->ple_PI, second);
   GetProjectSettings().flags2 = 0;
+}
+
+// The disk cache streams object data straight from the files, so edits
+// still held in cached pages must reach the disk before the render reads.
+TEST_F(MixdownTest, EditsNotYetOnDiskAreRendered) {
+  ProjektInfo* a = Arrangement("mix.vip", 1, 44100, 30000);
+  ASSERT_NE(a, nullptr);
+  GetMasterMixState(a, 0, 0);
+  ProjektInfo* w = Wave("disksource", 20000, 44100, 16, kSiDisk | kSiWaveFile | kSiMono, 1);
+  ASSERT_NE(w, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+  std::vector<int16_t> zeros(20000, 0), edited(20000, 8192);
+  ASSERT_TRUE(WriteSampleValues(s, 0, zeros.data(), 40000));
+  ASSERT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
+  AddObject(a, w, 0, 20000);
+  // The edit stays in the page cache.
+  ASSERT_TRUE(WriteSampleValues(s, 0, edited.data(), 40000));
+  ProjektInfo* result = Bounce(a, Path("unflushed.wav"), 1);
+  ASSERT_NE(result, nullptr);
+  SampleInfo* r = ListFirstAs<SampleInfo>(&result->pi_Samples);
+  // Stereo result: the object's 20000 frames are its first 40000 values.
+  std::vector<int16_t> got(40000);
+  ASSERT_TRUE(ReadSampleValues(r, 0, got.data(), 80000));
+  EXPECT_EQ(std::count(got.begin(), got.end(), int16_t{8192}), 40000);
+  // And the edit is in the source file itself.
+  std::vector<int16_t> onDisk(20000);
+  ASSERT_EQ(ReadSampleData(s, onDisk.data(), 0, 40000, false), 40000);
+  EXPECT_EQ(std::count(onDisk.begin(), onDisk.end(), int16_t{8192}), 20000);
 }
 
 // The mixdown renders what playback plays: the same arrangement played
