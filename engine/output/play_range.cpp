@@ -208,13 +208,17 @@ int FlushProjektSamplePages(ProjektInfo* project) {
     const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
     return first != nullptr && (first->si_Flags & kSiDisk) != 0 ? WriteAllPagesForProjekt(project) : 1;
   }
+  // Many objects share one source: each source is written once.
+  std::vector<const SampleInfo*> done;
   int ok = 1;
   for (SampleInfo* track = ListFirstAs<SampleInfo>(&project->pi_Samples); track; track = ListNextAs(track)) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
-      if (o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSiDisk) != 0 &&
-          WriteAllPagesForSI(o->ple_PI, o->ple_SI, 0) != 1) {
-        ok = 0;
+      if (o->ple_SI == nullptr || (o->ple_SI->si_Flags & kSiDisk) == 0 ||
+          std::find(done.begin(), done.end(), o->ple_SI) != done.end()) {
+        continue;
       }
+      done.push_back(o->ple_SI);
+      if (WriteAllPagesForSI(o->ple_PI, o->ple_SI, 0) != 1) ok = 0;
     }
   }
   return ok;
