@@ -95,8 +95,11 @@ TEST(InterProgramPeer, Serve) {
   // The test main gave this process a runtime folder of its own.
   if (const char* runtime = std::getenv("RX_IP_RUNTIME")) ::setenv("XDG_RUNTIME_DIR", runtime, 1);
   g_hang = std::strcmp(mode, "hang") == 0;
-  ASSERT_TRUE(rx::ui::win::StartInterProgram("peer"));
+  // The window exists before the socket appears: the other side announces
+  // itself as soon as it sees the socket, and an announcement that finds no
+  // window is lost.
   HWND main = MakeMain();
+  ASSERT_TRUE(rx::ui::win::StartInterProgram("peer"));
   QElapsedTimer t;
   t.start();
   bool quit = false;

@@ -447,12 +447,23 @@ bool StartInterProgram(const char* programName) {
     ::close(fd);
     return false;
   }
-  std::memcpy(addr.sun_path, s.ownPath.c_str(), s.ownPath.size() + 1);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+  // The socket is made under a name other programs do not look for and
+  // appears under its own name only once it listens: a program that found
+  // it bound but not yet listening would take it for a stale one and
+  // remove it.
+  const std::string making = s.ownPath + ".new";
+  ::unlink(making.c_str());
+  if (making.size() >= sizeof addr.sun_path) {
     ::close(fd);
     return false;
   }
-  ::chmod(s.ownPath.c_str(), 0600);
+  std::memcpy(addr.sun_path, making.c_str(), making.size() + 1);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
+      ::chmod(making.c_str(), 0600) != 0 || ::rename(making.c_str(), s.ownPath.c_str()) != 0) {
+    ::unlink(making.c_str());
+    ::close(fd);
+    return false;
+  }
   s.listenFd = fd;
   s.notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   QObject::connect(s.notifier.get(), &QSocketNotifier::activated, [] { ServePending(); });
