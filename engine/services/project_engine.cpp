@@ -167,9 +167,6 @@ void ScheduleOverviewUpdate(ProjektInfo* project, SampleInfo* sample) {
 
 // ---- editing ----------------------------------------------------------------------
 
-namespace {
-
-// Appends copies of the points of `from` to `to`; false when memory ran out.
 bool CopyEnvelopePoints(const RubberBand& from, RubberBand& to) {
   for (const RubberListEntry* p = ListFirstAs<RubberListEntry>(&from.points); p;
        p = ListNextAs(p)) {
@@ -184,6 +181,8 @@ bool CopyEnvelopePoints(const RubberBand& from, RubberBand& to) {
   }
   return true;
 }
+
+namespace {
 
 // The header words of an envelope, with its own empty point list.
 void CopyEnvelopeHeader(const RubberBand& from, RubberBand& to) {

@@ -62,6 +62,8 @@ inline constexpr uint32_t kPiStateOverviewScheduled = 0x20;
 inline constexpr uint32_t kSiOverviewPending = 0x20;
 
 // ---- editing ----------------------------------------------------------------------
+// Appends copies of the points of `from` to `to`; false when memory ran out.
+bool CopyEnvelopePoints(const RubberBand& from, RubberBand& to);
 // A new object with every plain field, the name, the fade and surround
 // records, the envelope lanes, the extension and the effect chains of
 // `from` (plug-in slots, filter graphs and video links stay with `from`);

@@ -8,6 +8,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/services/cd_markers.h"
 
 namespace rx {
 
@@ -145,10 +146,53 @@ void AdjustList(ProjektInfo* p, ListHeader* list, int32_t* count, bool markers, 
   if (deleted) NotifyMarkersChanged(p, nullptr, 2);
 }
 
+// The envelopes and automation lanes of every track follow the edit the
+// way markers do: points in a removed span go, points behind it close the
+// gap, points behind an insertion move on, a kept span keeps its own.
+void AdjustCurves(ProjektInfo* project, int64_t oldLength, int64_t from, int64_t to, int kind, double factor) {
+  const int64_t d = to - from;
+  const int64_t L = project->pi_Length;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (RubberBand& band : t->si_Envelopes) {
+      if (band.points.first == nullptr) continue;
+      for (auto* pt = ListFirstAs<RubberListEntry>(&band.points); pt != nullptr;) {
+        auto* next = ListNextAs(pt);
+        bool drop = false;
+        int64_t a = pt->position, b = a;
+        switch (kind) {
+          case kViewEditRemoved:
+            if (oldLength == 0) break;
+            if (a >= to) pt->position = a - d;
+            else if (a >= from) drop = true;
+            break;
+          case kViewEditInserted:
+            if (a >= from) pt->position = a + d;
+            break;
+          case kViewEditKept:
+            if (a >= from && a < to) pt->position = a - from;
+            else drop = true;
+            break;
+          default:
+            if (ScaleRule(kind, factor, L, a, b)) pt->position = a;
+            break;
+        }
+        if (drop) {
+          ListRemove(&pt->node, &band.count, kListIndexLists);
+          FreeRubberListEntry(pt);
+        }
+        pt = next;
+      }
+      // The cached points may have been freed or moved.
+      band.cursor = nullptr;
+      band.marked = nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 int AdjustViewsForEdit(ProjektInfo* project, int64_t oldLength, int64_t from, int64_t to, int kind,
-                       double factor, int /*curves*/, uint32_t markers) {
+                       double factor, int curves, uint32_t markers) {
   if (project == nullptr || kind < kViewEditRemoved || kind > kViewEditScale) return 0;
   if (kind == kViewEditScale && !(factor > 0.0)) return 0;
   const int64_t L = project->pi_Length;
@@ -171,6 +215,9 @@ int AdjustViewsForEdit(ProjektInfo* project, int64_t oldLength, int64_t from, in
     project->pi_RangeInfo.ri_Left = Scaled(project->pi_RangeInfo.ri_Left, factor, L);
     project->pi_RangeInfo.ri_Right = Scaled(project->pi_RangeInfo.ri_Right, factor, L);
   }
+  if (curves != 0) AdjustCurves(project, oldLength, from, to, kind, factor);
+  // Moved or deleted CD track markers change the track numbers.
+  if (markers != 0 || kind == kViewEditScale) SortMarkersAndNumberCdTracks(project);
   return 1;
 }
 

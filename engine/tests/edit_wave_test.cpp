@@ -213,7 +213,15 @@ struct Command {
   const char* name;
   std::function<int(ProjektInfo*)> run;
   int64_t lengthAfter;  // of a 300000-frame project with the range [100000, 160000)
+  std::vector<int64_t> pointsAfter;  // of envelope points at 50000, 120000 and 200000
 };
+
+std::vector<int64_t> PointPositions(ProjektInfo* p) {
+  std::vector<int64_t> v;
+  const RubberBand& band = GetProjektSample(p, 0)->si_Envelopes[0];
+  for (auto* pt = ListFirstAs<RubberListEntry>(&band.points); pt; pt = ListNextAs(pt)) v.push_back(pt->position);
+  return v;
+}
 
 // Puts [0, frames) of the project into the wave clip and the range back.
 bool ClipOfStart(ProjektInfo* p, int64_t frames) {
@@ -226,16 +234,20 @@ bool ClipOfStart(ProjektInfo* p, int64_t frames) {
 }
 
 std::vector<Command> Commands() {
-  return {{"delete", [](ProjektInfo* p) { return DeleteRange(p, 0, 0); }, 240000},
-          {"overwrite", [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? OverwriteWithClip(p) : 0; }, 300000},
-          {"mix", [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? MixWithClip(p) : 0; }, 300000},
+  const std::vector<int64_t> unmoved{50000, 120000, 200000};
+  return {{"delete", [](ProjektInfo* p) { return DeleteRange(p, 0, 0); }, 240000, {50000, 140000}},
+          {"overwrite", [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? OverwriteWithClip(p) : 0; }, 300000,
+           unmoved},
+          {"mix", [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? MixWithClip(p) : 0; }, 300000, unmoved},
           {"crossfade",
-           [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? CrossfadeWithClip(p, 5, 10) : 0; }, 300000},
+           [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? CrossfadeWithClip(p, 5, 10) : 0; }, 300000,
+           unmoved},
           {"insert clip", [](ProjektInfo* p) { return ClipOfStart(p, 20000) ? InsertClip(p, 1, 1, 0) : 0; },
-           320000},
-          {"insert silence", [](ProjektInfo* p) { return InsertSilence(p, -1, 5000); }, 305000},
-          {"silence", [](ProjektInfo* p) { return SilenceRange(p, 0); }, 300000},
-          {"extract", [](ProjektInfo* p) { return ExtractRange(p); }, 60000}};
+           320000, {50000, 140000, 220000}},
+          {"insert silence", [](ProjektInfo* p) { return InsertSilence(p, -1, 5000); }, 305000,
+           {50000, 125000, 205000}},
+          {"silence", [](ProjektInfo* p) { return SilenceRange(p, 0); }, 300000, unmoved},
+          {"extract", [](ProjektInfo* p) { return ExtractRange(p); }, 60000, {20000}}};
 }
 
 TEST_F(WaveEditTest, EveryCommandUndoesAndRedoesByteForByte) {
@@ -244,16 +256,29 @@ TEST_F(WaveEditTest, EveryCommandUndoesAndRedoesByteForByte) {
       SCOPED_TRACE(std::string(c.name) + (disk ? " disk" : " ram"));
       ProjektInfo* p = Ramp(disk ? "cmd.wav" : "cmd", 300000, disk, true);
       SetRange(p, 100000, 160000);
+      // The track's envelope follows the edit and comes back with the undo.
+      RubberBand& band = GetProjektSample(p, 0)->si_Envelopes[0];
+      for (int64_t at : {50000, 120000, 200000}) {
+        RubberListEntry* pt = CreateRubberListEntry(__FILE__, __LINE__);
+        ASSERT_NE(pt, nullptr);
+        *pt = RubberListEntry{};
+        pt->position = at;
+        pt->value = 1000.0f;
+        ListAddTail(&band.points, &pt->node, &band.count, -1);
+      }
       const auto before = Values(p);
       ASSERT_EQ(c.run(p), 1);
       EXPECT_EQ(p->pi_Length, c.lengthAfter);
+      EXPECT_EQ(PointPositions(p), c.pointsAfter);
       const auto after = Values(p);
       EXPECT_EQ(UndoRangeStep(p), 1);
       EXPECT_EQ(p->pi_Length, 300000);
       EXPECT_EQ(Values(p), before);
+      EXPECT_EQ(PointPositions(p), (std::vector<int64_t>{50000, 120000, 200000}));
       EXPECT_EQ(RedoRangeStep(p), 1);
       EXPECT_EQ(p->pi_Length, c.lengthAfter);
       EXPECT_EQ(Values(p), after);
+      EXPECT_EQ(PointPositions(p), c.pointsAfter);
       CloseProjekt(p, 1);
     }
   }

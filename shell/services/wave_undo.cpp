@@ -13,6 +13,7 @@
 #include "engine/core/pools.h"
 #include "engine/project/projects.h"
 #include "engine/services/edit_copyrange.h"
+#include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
@@ -171,8 +172,20 @@ void SwapList(ListHeader* a, int32_t* ca, ListHeader* b, int32_t* cb) {
   for (ListNode* n : na) ListAddTail(b, n, cb, kListIndexLists);
 }
 
-// The range, range list and first marker list travel with the samples.
+// The range, range list, first marker list and the tracks' envelopes travel
+// with the samples: an edit moves all of them.
 void SwapProjektRangeState(ProjektInfo* p, ProjektInfo* undo) {
+  const auto tp = Tracks(p), tu = Tracks(undo);
+  for (size_t i = 0; i < std::min(tp.size(), tu.size()); ++i) {
+    for (int k = 0; k < 4; ++k) {
+      RubberBand& a = tp[i]->si_Envelopes[k];
+      RubberBand& b = tu[i]->si_Envelopes[k];
+      if (a.points.first == nullptr) ListInit(&a.points, &a.count);
+      if (b.points.first == nullptr) ListInit(&b.points, &b.count);
+      SwapList<RubberListEntry>(&a.points, &a.count, &b.points, &b.count);
+      a.cursor = a.marked = b.cursor = b.marked = nullptr;
+    }
+  }
   std::swap(p->pi_RangeInfo, undo->pi_RangeInfo);
   std::swap(p->pi_Rate, undo->pi_Rate);  // doubling and halving change it
   SwapList<MarkerListEntry>(&p->pi_Ranges, &p->pi_RangeCount, &undo->pi_Ranges, &undo->pi_RangeCount);
@@ -440,6 +453,12 @@ ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {
   }
   CopyMarkersInRange(&p->pi_Ranges, &u->pi_Ranges, &u->pi_RangeCount, 0, INT64_MAX);
   CopyMarkersInRange(&p->pi_Markers[0], &u->pi_Markers[0], &u->pi_MarkerCount[0], 0, INT64_MAX);
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    for (int k = 0; k < 4; ++k) {
+      RubberBand& from = tracks[i]->si_Envelopes[k];
+      if (from.points.first != nullptr) (void)CopyEnvelopePoints(from, ut[i]->si_Envelopes[k]);
+    }
+  }
   return u;
 }
 
