@@ -656,13 +656,15 @@ void InstallMultichannelBounce() {
     if (!r.ok) return nullptr;
     // Only what a wave project can hold is opened; wider files stay files.
     const bool loadable = (options & (kBounce24Bit | kBounce32Bit)) == 0 || float32 != 0;
-    ProjektInfo* first = nullptr;
+    std::vector<ProjektInfo*> results;
     for (const std::string& file : r.files) {
       if (!loadable || (options & kMcOptionSingleFile) != 0) break;
       std::string path = file;
       ProjektInfo* result = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
-      if (result != nullptr && first == nullptr) first = result;
+      if (result != nullptr) results.push_back(result);
     }
+    ProjektInfo* first = results.empty() ? nullptr : results.front();
+    PlaceMultichannelResults(project, results, range.left, options);
     // Null when nothing could be opened (a stream, one wide file): the
     // source project never stands in for a result a caller may close.
     return first;

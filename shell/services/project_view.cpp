@@ -94,6 +94,15 @@ bool CenterSectionOnPosition(ProjektInfo* project, int64_t position) {
   return moved;
 }
 
+void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex) {
+  if (project == nullptr || trackIndex < 0) return;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  for (int i = 0; i < panes; ++i) {
+    project->pi_VisibleStartChannels[i] = std::min(project->pi_VisibleStartChannels[i], trackIndex);
+    project->pi_VisibleEndChannels[i] = std::max(project->pi_VisibleEndChannels[i], trackIndex + 1);
+  }
+}
+
 void ForgetProjektInViews(ProjektInfo* /*project*/) {
   // The views keep no project pointers of their own yet.
 }

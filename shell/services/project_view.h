@@ -21,6 +21,10 @@ void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notif
 // centred on `position`, keeping its width; panes already showing the
 // position stay where they are. True when a pane moved.
 bool CenterSectionOnPosition(ProjektInfo* project, int64_t position);
+// Widens the visible track span of every pane of an arrangement so that it
+// shows track `trackIndex` (0-based), as a result placed on a track out of
+// sight must be seen.
+void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex);
 // Views and marker displays forget a project that goes away.
 void ForgetProjektInViews(ProjektInfo* project);
 
