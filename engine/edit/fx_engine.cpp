@@ -233,7 +233,8 @@ void CopyUntouchedChannel(ProjektInfo* s, ProjektInfo* d, int channelMode, int64
 // progress window closed, the running marker down.
 class RunScope {
  public:
-  RunScope(ProjektInfo* source, bool window) : source_(source), window_(window) {
+  RunScope(ProjektInfo* source, bool window)
+      : source_(source), window_(window), abortAllowed_(AbortAllowed.load()) {
     DestructFxRunning.store(1);
     if (window_ && WindowHooks().open) WindowHooks().open(kFxProgressTextId);
   }
@@ -241,6 +242,7 @@ class RunScope {
     for (SampleInfo* s : Tracks(source_)) s->si_SkipChannels &= ~0x3000u;
     if (window_ && WindowHooks().close) WindowHooks().close();
     DestructFxRunning.store(0);
+    AbortAllowed.store(abortAllowed_);  // a processor's kernels may have raised it
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
@@ -248,6 +250,7 @@ class RunScope {
  private:
   ProjektInfo* source_;
   bool window_;
+  int32_t abortAllowed_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/edit/marker_list.h"
 #include "engine/playback/object_positions.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/storage/projectpaths.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 
@@ -77,10 +78,9 @@ bool OneOf(int kind, std::initializer_list<int> kinds) {
   return false;
 }
 
-std::function<std::time_t()>& Clock() {
-  static std::function<std::time_t()> clock;
-  return clock;
-}
+std::time_t (*g_clock)() = nullptr;
+
+std::string LongName(int kind) { return FxKindLongName(kind); }
 
 SampleInfo* TrackOf(const ProjektInfo* project, const PlayListEntry* object) {
   if (project == nullptr || object == nullptr) return nullptr;
@@ -186,9 +186,14 @@ int CheckNotEightBit(const ProjektInfo* project, int kind) {
   return Require16Bit(project);
 }
 
-void SetFxClock(std::function<std::time_t()> clock) { Clock() = std::move(clock); }
+void SetFxClock(std::time_t (*clock)()) {
+  g_clock = clock;
+  SetFxFileNameClock(clock);
+}
 
-std::time_t FxNow() { return Clock() ? Clock()() : std::time(nullptr); }
+std::time_t FxNow() { return g_clock != nullptr ? g_clock() : std::time(nullptr); }
+
+void InstallFxFileNames() { SetEffectShortNameLookup(LongName); }
 
 std::string FxRegionLabel(int kind) {
   const std::time_t now = FxNow();
