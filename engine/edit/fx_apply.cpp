@@ -13,6 +13,8 @@
 #include "effects/framework/audio_effect.h"
 #include "effects/services/cached_chains.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/copy_samples.h"
@@ -500,6 +502,19 @@ void Repoint(PlayListEntry* o, const Placed& placed, int trackIndex) {
   UpdateObjectDerivedPositions(o, 3, 0x20000);
 }
 
+// The source keeps a named range over the audio the object played before.
+void MarkOriginal(ProjektInfo* source, int64_t start, int64_t end) {
+  MarkerListEntry* r = CreateMarkerListEntry();
+  if (r == nullptr) return;
+  r->ml_Kind = kEntryRange;
+  r->ml_Position = start;
+  r->ml_End = end;
+  r->ml_StartChannel = r->ml_EndChannel = -1;
+  r->ml_Flags |= 0x200;
+  SetMarkerName(r, kFxFxOriginalRange);
+  ListAddTail(&source->pi_Ranges, &r->node, &source->pi_RangeCount, kListIndexLists);
+}
+
 int TrackIndex(const PlayListEntry* o) {
   int i = 0;
   for (SampleInfo* s : Tracks(o->ple_PI)) {
@@ -543,6 +558,7 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
     if (m.step) m.step->Keep();
   for (const Placed& p : placed) {
     if (!p.inPlace) {
+      MarkOriginal(p.source, p.start, p.end);
       Repoint(p.object, p, TrackIndex(p.object));
       if (p.partner != nullptr) Repoint(p.partner, p, TrackIndex(p.partner));
       MarkFxRegion(arrangement, p.target, p.object, p.write, p.write + p.length, job.kind == kFxChain ? job.effectId : job.kind);

@@ -7,6 +7,8 @@
 #include "effects/framework/audio_effect.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/memory.h"
+#include "effects/services/project_objectfx.h"
 #include "engine/core/pools.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/marker_list.h"
@@ -254,22 +256,39 @@ void MarkOtherTrackObjects(ProjektInfo* arrangement, PlayListEntry* object, bool
 }
 
 namespace {
+
 constexpr uint32_t kObjectResampleChain = 0x4000000;
+
+template <class F>
+void ForFirstTrackObjects(ProjektInfo* project, F f) {
+  if (project == nullptr || (project->pi_Flags & kPiWaveView) == 0) return;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  for (PlayListEntry* o = first ? ListFirstAs<PlayListEntry>(&first->si_Objects) : nullptr; o; o = ListNextAs(o)) f(o);
 }
 
+}  // namespace
+
 void AttachChainToWaveViewObjects(ProjektInfo* project, CAudioEffect* chain, int effectId) {
-  if (project == nullptr || (project->pi_Flags & kPiWaveView) == 0 || chain == nullptr) return;
-  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
-  for (PlayListEntry* o = first ? ListFirstAs<PlayListEntry>(&first->si_Objects) : nullptr; o; o = ListNextAs(o)) {
-    DetachChainFromWaveViewObjects(nullptr);
-    (void)o;
-  }
-  (void)effectId;
+  if (chain == nullptr) return;
+  ForFirstTrackObjects(project, [&](PlayListEntry* o) {
+    PlayLock lock(1);
+    ReleaseEffectChainArray(o->ple_Effects, o->ple_EffectCount);
+    auto** chains = static_cast<CAudioEffect**>(MyGlobalAllocMemPtr(sizeof(CAudioEffect*), mem::kEffectFramework));
+    if (chains == nullptr) return;
+    chain->AddReference();
+    chains[0] = chain;
+    o->ple_Effects = chains;
+    o->ple_EffectCount = 1;
+    if (effectId == kFxResampleChainId) o->ple_Flags |= kObjectResampleChain;
+  });
 }
 
 void DetachChainFromWaveViewObjects(ProjektInfo* project) {
-  (void)project;
-  (void)kObjectResampleChain;
+  ForFirstTrackObjects(project, [](PlayListEntry* o) {
+    PlayLock lock(1);
+    ReleaseEffectChainArray(o->ple_Effects, o->ple_EffectCount);
+    o->ple_Flags &= ~kObjectResampleChain;
+  });
 }
 
 }  // namespace rx

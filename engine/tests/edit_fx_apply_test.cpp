@@ -195,6 +195,15 @@ TEST_F(FxApplyTest, ObjectsGetFxFilesNamedByCounterOrDateAndASecondApplyContinue
     std::vector<double> v = ObjectValues(o);
     for (int64_t i = 0; i < 2000; ++i) ASSERT_EQ(v[i], -original[500 + i]) << i;
     EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), original);  // the source keeps its audio
+    MarkerListEntry* kept = ListLastAs<MarkerListEntry>(&src->pi_Ranges);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->ml_Name, "FX Original");
+    EXPECT_EQ(kept->ml_Position, 500);
+    EXPECT_EQ(kept->ml_End, 2500);
+    // The FX file labels what it got with the kind's short name.
+    MarkerListEntry* label = ListFirstAs<MarkerListEntry>(&o->ple_PI->pi_Ranges);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->ml_Name).rfind("Effect ", 0), 0u);
     EXPECT_EQ(arr->pi_UndoCount, steps + 1);
     // Without the date a second apply goes to the end of the FX file.
     ProjektInfo* fx = o->ple_PI;
@@ -295,36 +304,43 @@ TEST_F(FxApplyTest, AFailureOrCancelHalfWayLeavesEverythingAsItWasWithoutAStep) 
       {"object failed", false, true, false},  {"object cancelled", true, true, false},
       {"append failed", false, true, true},   {"append cancelled", true, true, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FxProcessor old = SetFxProcessor(kFxReverse, HalfWay{c.stop});
-    ProjektInfo* src = DiskWave(c.fxSource ? "take_FX.wav" : "take.wav", 6000);
-    const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
-    ProjektInfo* target = src;
-    PlayListEntry* o = nullptr;
-    if (c.object) {
-      target = Arr();
-      o = AddObject(target, src, 0, 3000, 1000);
-      BaseSnapshot(target);
-    } else {
-      src->pi_RangeInfo.ri_Left = 1000;
-      src->pi_RangeInfo.ri_Right = 4000;
+  // Every kind that runs here: in the source (DC offset), into a new file
+  // (copy, reverse) and through a chain.
+  for (int kind : {kFxDcOffset, kFxCopyToOwnFile, kFxReverse, kFxChain}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " kind " << kind);
+      FxProcessor old = SetFxProcessor(kind, HalfWay{c.stop});
+      ProjektInfo* src = DiskWave(c.fxSource ? "take_FX.wav" : "take.wav", 6000);
+      const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
+      ProjektInfo* target = src;
+      PlayListEntry* o = nullptr;
+      if (c.object) {
+        target = Arr();
+        o = AddObject(target, src, 0, 3000, 1000);
+        BaseSnapshot(target);
+      } else {
+        src->pi_RangeInfo.ri_Left = 1000;
+        src->pi_RangeInfo.ri_Right = 4000;
+      }
+      const int waveSteps = src->pi_WaveUndoCount, arrSteps = target->pi_UndoCount;
+      const int ranges = src->pi_RangeCount;
+      EXPECT_EQ(ApplyEffectDestructive(target, kind, 0, kind == kFxChain ? kEqId : 0, 0, o), 0);
+      EXPECT_EQ(ProcessRunFlag.load(), 1);
+      EXPECT_EQ(src->pi_Length, 6000);
+      EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+      EXPECT_EQ(src->pi_WaveUndoCount, waveSteps);
+      EXPECT_EQ(src->pi_RangeCount, ranges);
+      EXPECT_EQ(target->pi_UndoCount, arrSteps);
+      EXPECT_EQ(FxFiles().size(), c.fxSource ? 1u : 0u);
+      if (o != nullptr) {
+        EXPECT_EQ(o->ple_PI, src);
+        EXPECT_EQ(o->ple_SourceOffset, 1000);
+        EXPECT_EQ(o->ple_SourceEnd, 4000);
+      }
+      SetFxProcessor(kind, old);
+      CloseAllProjekte(0);
+      for (const std::string& f : FxFiles()) fs::remove(f);
     }
-    const int waveSteps = src->pi_WaveUndoCount, arrSteps = target->pi_UndoCount;
-    EXPECT_EQ(ApplyEffectDestructive(target, kFxReverse, 0, 0, 0, o), 0);
-    EXPECT_EQ(ProcessRunFlag.load(), 1);
-    EXPECT_EQ(src->pi_Length, 6000);
-    EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
-    EXPECT_EQ(src->pi_WaveUndoCount, waveSteps);
-    EXPECT_EQ(target->pi_UndoCount, arrSteps);
-    EXPECT_TRUE(FxFiles().size() == (c.fxSource ? 1u : 0u));
-    if (o != nullptr) {
-      EXPECT_EQ(o->ple_PI, src);
-      EXPECT_EQ(o->ple_SourceOffset, 1000);
-      EXPECT_EQ(o->ple_SourceEnd, 4000);
-    }
-    SetFxProcessor(kFxReverse, old);
-    CloseAllProjekte(0);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "effects/chains/effect_chain.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/fx_kinds.h"
@@ -153,6 +154,35 @@ TEST_F(FxKindSets, StereoPartnersAndOtherTrackMarks) {
   EXPECT_NE(b->ple_Flags & kObjOtherTrackDuringDialog, 0u);
   MarkOtherTrackObjects(arr, a, false);
   EXPECT_EQ(b->ple_Flags & kObjOtherTrackDuringDialog, 0u);
+}
+
+TEST_F(FxKindSets, AWaveViewsObjectsCarryTheDialogsChainForItsTime) {
+  ProjektInfo* wave = Wave("w", 1000);
+  ProjektInfo* view = Arrangement("v", 1);
+  view->pi_Flags |= kPiWaveView;
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  o->ple_PI = wave;
+  o->ple_SI = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  LockSample(o->ple_SI);
+  o->ple_EndZeit = o->ple_SourceEnd = 1000;
+  InsertObjectSorted(o, ListFirstAs<SampleInfo>(&view->pi_Samples));
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  AttachChainToWaveViewObjects(view, chain, kFxResampleChainId);
+  ASSERT_EQ(o->ple_EffectCount, 1);
+  EXPECT_EQ(o->ple_Effects[0], chain);
+  EXPECT_EQ(chain->GetRefCount(), 2);
+  EXPECT_NE(o->ple_Flags & 0x4000000u, 0u);
+  DetachChainFromWaveViewObjects(view);
+  EXPECT_EQ(o->ple_Effects, nullptr);
+  EXPECT_EQ(o->ple_EffectCount, 0);
+  EXPECT_EQ(o->ple_Flags & 0x4000000u, 0u);
+  EXPECT_EQ(chain->GetRefCount(), 1);
+  // An ordinary arrangement is left alone.
+  view->pi_Flags &= ~kPiWaveView;
+  AttachChainToWaveViewObjects(view, chain, 78);
+  EXPECT_EQ(o->ple_EffectCount, 0);
+  chain->Release();
 }
 
 }  // namespace
