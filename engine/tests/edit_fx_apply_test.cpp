@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "effects/dsp/declip_offline.h"
 #include "effects/services/cached_chains.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
@@ -258,6 +260,27 @@ TEST_F(FxApplyTest, AStretchedObjectIsProcessedOverItsStretchedSourceAndKeepsIts
   EXPECT_EQ(o->ple_SourceOffset, 0);
   EXPECT_EQ(o->ple_SourceEnd, 2000);
   EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 2000);
+}
+
+TEST_F(FxApplyTest, TheDeclipperRunsWithItsStoredSettingsAndUndoesExactly) {
+  ProjektInfo* p = DiskWave("clip.wav", 8000);
+  std::vector<double> v(8000);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = std::clamp(36000.0 * std::sin(i * 2 * M_PI / 300), -30000.0, 30000.0);
+  WriteValues(GetProjektSample(p, 0), v);
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 0;
+  const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+  const OfflineDeclipSettings stored = GetOfflineDeclipSettings();
+  OfflineDeclipSettings s = stored;
+  s.clipLevelDb = 20 * std::log10(29990.0f / 32767.0f);
+  SetOfflineDeclipSettings(s);
+  const int r = ApplyEffectDestructive(p, kFxDeclip, 1, 0, 0, nullptr);
+  SetOfflineDeclipSettings(stored);
+  ASSERT_EQ(r, 1);
+  const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+  EXPECT_NE(after, before);
+  EXPECT_EQ(p->pi_WaveUndoCount, 1);
+  EXPECT_EQ(UndoRangeStep(p), 1);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
 }
 
 TEST_F(FxApplyTest, EightBitMaterialIsRefusedForTheKindsThatNeedMore) {
