@@ -416,7 +416,8 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
     return AppendInto(source, source, o, job, placed, made);
 
   // A new file (or the open FX project of that name, continued).
-  const int bits = GetFxOptionWords().floatFiles ? 32 : Tracks(source)[0]->si_Bits;
+  // "Flags5" 0x400000: FX files are made in 32-bit float.
+  const int bits = (GetTransportSettings().flags5 & 0x400000) ? 32 : Tracks(source)[0]->si_Bits;
   std::string path;
   for (int number = 0; number <= 999; ++number) {
     MakeFxFileName(source, path, number, true, arrangement, keyKind);

@@ -68,7 +68,6 @@ struct FxOptionWords {
   uint32_t undoFunctionFlags = 0xFFFFFFFFu;
   uint32_t crossfade = 0;
   double crossfadeMs = 10.0;
-  bool floatFiles = false;  // "Flags5" 0x400000: new FX files are 32-bit float
 };
 FxOptionWords& GetFxOptionWords();
 void LoadFxOptionWords(const std::string& programIni);  // "" the program's ini
