@@ -89,6 +89,10 @@ void SetFxClock(std::time_t (*clock)());
 // Dated FX file names carry the kind's long name.
 void InstallFxFileNames();
 
+// A named range [start, end] added to the project's ranges with `flags` in
+// its flag word (0x200: made by an effect); null without memory.
+MarkerListEntry* NewFxRange(ProjektInfo* project, int64_t start, int64_t end, const char* name, uint32_t flags);
+
 // The label of processed audio: short name, date m/d/yy and time h:m:s.
 [[nodiscard]] std::string FxRegionLabel(int kind);
 // A marker at start and a range [start, end] in `source` with the label;
