@@ -3,6 +3,9 @@
 // AUX devices.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,14 +13,23 @@
 
 #include "engine/diskcache/cache_settings.h"
 #include "engine/diskcache/disk_cache.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
 #include "engine/playback/dither.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/audio/wave_device.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "engine/playback/transport.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/services/aux_devices_dialog.h"
 #include "shell/services/cache_dialog.h"
+#include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/dither_dialog.h"
 #include "shell/services/runtime.h"
 
@@ -218,6 +230,90 @@ TEST_F(CacheDialogTest, ADeactivatedCacheLocksItsChoicesAndARefusedFieldKeepsThe
   EXPECT_TRUE(combosOn);
   EXPECT_FALSE(GetDiskCacheSettings().deactivated);  // changed at once
   EXPECT_EQ(GetTransportSettings().bufferNumber, 4);
+}
+
+// ---- mixer set-up -------------------------------------------------------------------------
+
+class MixerSetupDialogTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    home_ = "/tmp/rx-i39a-mixsetup-" + std::to_string(getpid());
+    std::filesystem::create_directories(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    ProjectTest::TearDown();
+    unsetenv("RESTORIX_HOME");
+    std::filesystem::remove_all(home_);
+  }
+  std::string home_;
+};
+
+TEST_F(MixerSetupDialogTest, ASecondAuxBusIsRefusedWithTheProgramsLimit) {
+  ProjektInfo* project = Arrangement("setup", 2);
+  ASSERT_NE(project, nullptr);
+  std::vector<std::string> counts;
+  bool keepAuxesCleared = false;
+  DialogDriver d([&](HWND h) {
+    counts.push_back(GetDlgItemString(h, 764));
+    Command(h, 128);  // one aux bus: allowed
+    counts.push_back(GetDlgItemString(h, 764));
+    Command(h, 128);  // a second one: refused
+    counts.push_back(GetDlgItemString(h, 764));
+    keepAuxesCleared = IsDlgButtonChecked(h, 1096) == BST_UNCHECKED;
+    SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunMixerSetupDialog(project), IDCANCEL);
+  EXPECT_EQ(counts, (std::vector<std::string>{"0", "1", "1"}));
+  EXPECT_TRUE(keepAuxesCleared);
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "This program allows only a maximal number of 1 AUX Busses.");
+}
+
+TEST_F(MixerSetupDialogTest, OkAddsTheTracksAndAPageButtonPostsItsCommand) {
+  ProjektInfo* project = Arrangement("setup", 2);
+  ASSERT_NE(project, nullptr);
+  ASSERT_NE(GetMasterMixState(project, true), nullptr);
+  const int before = project->pi_Mode;
+  DialogDriver d([&](HWND h) {
+    Command(h, 124);  // one track more
+    Command(h, 3836);  // closes with OK for the status page
+  });
+  EXPECT_EQ(RunMixerSetupDialog(project), IDOK);
+  EXPECT_EQ(project->pi_Mode, before + 1);
+  ProjektInfo* wave = Wave("w", 100);
+  EXPECT_EQ(RunMixerSetupDialog(wave), 0);  // no set-up for a wave project
+  EXPECT_EQ(d.loops, 1);
+}
+
+// ---- AUX devices ----------------------------------------------------------------------------
+
+TEST(AuxDevicesDialog, EachChoiceIsStoredAtOnceAndBreakKeepsIt) {
+  const std::string home = "/tmp/rx-i39a-aux-" + std::to_string(getpid());
+  std::filesystem::create_directories(home);
+  setenv("RESTORIX_HOME", home.c_str(), 1);
+  audio::WaveDeviceList devices;
+  devices.outputs = {audio::MakeNullOutput(), audio::MakeNullOutput(), audio::MakeNullOutput()};
+  audio::SetWaveDevices(devices);
+  platform::WriteProfileInt(platform::kProgramIni, "Special", "AuxDevice2", 1);
+  int items = 0, shownSecond = -1;
+  DialogDriver d([&](HWND h) {
+    items = static_cast<int>(SendDlgItemMessage(h, 462, CB_GETCOUNT, 0, 0));
+    shownSecond = static_cast<int>(SendDlgItemMessage(h, 463, CB_GETCURSEL, 0, 0));
+    SendDlgItemMessage(h, 462, CB_SETCURSEL, 2, 0);
+    Command(h, 462, CBN_SELCHANGE);
+    SendMessage(h, WM_COMMAND, IDCANCEL, 0);  // "Break"
+  });
+  EXPECT_EQ(ShowAuxDevices(), IDCANCEL);
+  EXPECT_EQ(items, 3);
+  EXPECT_EQ(shownSecond, 1);
+  EXPECT_EQ(GetAuxDevice(0), 2);
+  EXPECT_EQ(GetAuxDevice(1), 1);
+  audio::SetWaveDevices({});
+  unsetenv("RESTORIX_HOME");
+  std::filesystem::remove_all(home);
 }
 
 }  // namespace
