@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/chains/effect_chain.h"
+#include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
 #include "effectui/compute/dynamics_state.h"
 #include "effectui/services/effdlg_registry.h"
@@ -329,6 +330,79 @@ int ChainHasActiveEffectOfGroup(CAudioEffect* chain, const int32_t* ids, int cou
     if (EffectOn(chain->FindEffect(ids[i], 0))) return 1;
   }
   return 0;
+}
+
+void EnableMasterWrapperEffects(ProjektInfo* project) {
+  CAudioEffect** holder = project != nullptr ? effects::GetMasterFxChain(project, false) : nullptr;
+  auto* chain = holder != nullptr ? dynamic_cast<CAudioEffChain*>(*holder) : nullptr;
+  if (chain == nullptr) return;
+  for (int i = 0; i < chain->GetMemberCount(); ++i) {
+    CAudioEffect* m = chain->MemberAt(i);
+    if (m != nullptr && WrapperEffectToSlot(m->GetEffectId()) != 0) SwitchEffect(m, true);
+  }
+}
+
+int GetObjectChainEffectByIndex(PlayListEntry* object, int n) {
+  CAudioEffect* chain = effects::GetObjectChainAt(object, 0);
+  if (chain == nullptr || n < 0) return 0;
+  const int count = effects::GetDefaultEffectIdCount(effects::kChainKindObject);
+  for (int i = 0; i < count; ++i) {
+    const int id = effects::GetDefaultEffectId(effects::kChainKindObject, i);
+    if (chain->FindEffect(GetEffectFamilyKind(id), 0) == nullptr) continue;
+    if (n-- == 0) return id;
+  }
+  return 0;
+}
+
+void RemoveEmptyObjectChain(PlayListEntry* object) {
+  auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
+  if (chain != nullptr && chain->GetMemberCount() == 0) DeleteObjectAudioFX(object);
+}
+
+namespace {
+
+// Whether a top-level member of the master chain carries an order code:
+// its own (a wrapper's slot or its effect code) or one of its members'.
+bool HasOrderCode(CAudioEffect* member, int code) {
+  const int id = member->GetEffectId();
+  if (IsProtectedSpectralEffect(id)) return false;
+  if (EffectOrderCode(id) == code) return true;
+  if (auto* container = dynamic_cast<CAudioEffChain*>(member)) {
+    for (int i = 0; i < container->GetMemberCount(); ++i) {
+      CAudioEffect* inner = container->MemberAt(i);
+      if (inner != nullptr && !IsProtectedSpectralEffect(inner->GetEffectId()) &&
+          EffectOrderCode(inner->GetEffectId()) == code) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReorderMasterChain(ProjektInfo* project, const std::string& codes) {
+  CAudioEffect** holder = project != nullptr ? effects::GetMasterFxChain(project, false) : nullptr;
+  auto* chain = holder != nullptr ? dynamic_cast<CAudioEffChain*>(*holder) : nullptr;
+  if (chain == nullptr) return;
+  int placed = -1;  // the index of the member placed for the byte before
+  for (const char c : codes) {
+    const int code = static_cast<unsigned char>(c);
+    // A member already placed (a container with several coded members) is
+    // not placed again.
+    int found = -1;
+    for (int i = placed + 1; i < chain->GetMemberCount(); ++i) {
+      CAudioEffect* m = chain->MemberAt(i);
+      if (m != nullptr && HasOrderCode(m, code)) {
+        found = i;
+        break;
+      }
+    }
+    if (found < 0) continue;
+    // Adjacent swaps keep the order of everything it passes.
+    for (int i = found; i > placed + 1; --i) chain->SwapEffects(chain->MemberAt(i - 1), chain->MemberAt(i));
+    placed += 1;
+  }
 }
 
 // ---- switches ---------------------------------------------------------------------------

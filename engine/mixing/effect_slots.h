@@ -59,6 +59,19 @@ CAudioEffect* GetMasterChainEffect(ProjektInfo* project, int effectId, bool crea
 // list that is on and not bypassed.
 int ChainHasActiveEffectOfGroup(CAudioEffect* chain, const int32_t* ids, int count);
 
+// Every mixer-FX wrapper effect of the master chain is switched on and
+// taken out of bypass.
+void EnableMasterWrapperEffects(ProjektInfo* project);
+// The n-th (from 0) id of the object list whose family is in the object's
+// first chain; 0 when there is none.
+int GetObjectChainEffectByIndex(PlayListEntry* object, int n);
+// Deletes the object's chains when the first holds no effect.
+void RemoveEmptyObjectChain(PlayListEntry* object);
+// Restores a stored master chain order: for each code byte in turn the
+// first master effect with that order code (not a protected spectral
+// effect) moves right after the one placed for the byte before.
+void ReorderMasterChain(ProjektInfo* project, const std::string& codes);
+
 // ---- slot lists --------------------------------------------------------------------------
 // Inserts 200 after Pan (75), or at the end, when the list lacks it and
 // holds fewer than 20 entries.

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/services/project_chains.h"
+#include "effects/tests/test_effects.h"
 #include "effectui/services/effdlg_registry.h"
 #include "engine/core/lists.h"
 #include "engine/mixing/effect_slots.h"
@@ -244,6 +248,45 @@ TEST_F(EffectSlotsTest, OpenersAnswerNoneOpenWithoutTheirEditors) {
   EXPECT_EQ(OpenTrackFxDialog(nullptr, track_, 2, 0, nullptr), 0);
   EXPECT_TRUE(IsTrackFxContext(this, 3));
   EXPECT_FALSE(IsTrackFxContext(nullptr, 3));
+}
+
+class StubMember : public CAudioEffect {
+ public:
+  StubMember(AudioEffectId id, const TAFXStreamInfo* s) : CAudioEffect(0, 0x3, s) { SetEffectIdField(id); }
+};
+CAudioEffect* MakeStubMember(AudioEffectId id, const TAFXStreamInfo* s) { return new StubMember(id, s); }
+
+std::vector<int32_t> MasterOrder(ProjektInfo* project) {
+  std::vector<int32_t> ids;
+  auto* chain = dynamic_cast<CAudioEffChain*>(*effects::GetMasterFxChain(project, false));
+  for (int i = 0; chain != nullptr && i < chain->GetMemberCount(); ++i) ids.push_back(chain->MemberAt(i)->GetEffectId());
+  return ids;
+}
+
+TEST_F(EffectSlotsTest, TheMasterChainTakesItsStoredOrderAndItsSwitches) {
+  FactoryBindingsGuard bindings;
+  for (int32_t id : effects::kMasterChainIds) RegisterAudioEffectConstructor(id, &MakeStubMember);
+  ASSERT_NE(effects::GetMasterFxChain(project_, true), nullptr);
+  ASSERT_TRUE(effects::EnsureMasterAudioFXChain(project_));
+  // 101 'N' first, then 102 '[', then the wrapper of slot 70 (305); an
+  // unknown code is passed over; the rest keeps its order.
+  ReorderMasterChain(project_, std::string("N?[") + static_cast<char>(70));
+  EXPECT_EQ(MasterOrder(project_), (std::vector<int32_t>{101, 102, 305, 193, 210, 203, 353, 363, 235, 239, 238,
+                                                         400, 237, 304, 149}));
+  // The wrapper effects come on and out of bypass.
+  CAudioEffect* wrapper = (*effects::GetMasterFxChain(project_, false))->FindEffect(304, 0);
+  ASSERT_NE(wrapper, nullptr);
+  wrapper->SetOn(false);
+  wrapper->SetBypass(true);
+  EnableMasterWrapperEffects(project_);
+  EXPECT_TRUE(wrapper->IsOn());
+  EXPECT_FALSE(wrapper->IsBypassed());
+  // A chain slot of the master: 36 is the stereo enhancer (235), present.
+  EXPECT_EQ(SwitchMasterFx(project_, 36, kFxQueryConfigured, -1), 1);
+  EXPECT_EQ(SwitchMasterFx(project_, 36, kFxOff, -1), 0);
+  EXPECT_FALSE((*effects::GetMasterFxChain(project_, false))->FindEffect(235, 0)->IsOn());
+  EXPECT_EQ(SwitchMasterFx(project_, 36, kFxQuerySettings, -1), 0);  // answers as -2
+  EXPECT_EQ(SwitchMasterFx(project_, 36, kFxToggle, -1), 1);
 }
 
 }  // namespace
