@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/records.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
+#include "engine/recording/record_transport.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 
@@ -90,6 +96,33 @@ void WritePlayFactor(double factor) {
   char text[64];
   std::snprintf(text, sizeof text, "%f", LimitSpeedFactor(factor));
   platform::WriteProfileString(platform::kProgramIni, "Factors", "PlayFactor", text);
+}
+
+int PlayFromDialog(ProjektInfo* project, int rangeFlag, int sixteenBit) {
+  PlaybackGlobals& g = Playback();
+  if (g.ftil.load() == 1) {
+    StopPlayback(0x11);
+    return 0;
+  }
+  if (g.ftil.load() == 2) {
+    g.ftil.store(0);
+    return 0;
+  }
+  if (g.playing.load() != 0 || project == nullptr) {
+    StopPlayback(0x10);
+    return 0;
+  }
+  SetPlaybackProject(project);
+  if (rangeFlag) {
+    project->pi_RangeInfo.ri_Left = 0;
+    project->pi_RangeInfo.ri_Right = project->pi_Length;
+  }
+  project->pi_PlayMode = sixteenBit ? 0x800008u : 0x8u;
+  if (project->pi_Kind == kProjektVirtual && (GetTransportSettings().flags & 0x4)) {
+    return StartPlay(project, project->pi_Rate, kStartNoStatusDialog) != 0 ? 1 : 0;
+  }
+  if (!PreLoadPlay(project, GetPlaySpeed(), 1)) return 0;
+  return StartPreLoadedPlay(project, 0) ? 1 : 0;
 }
 
 }  // namespace rx

@@ -51,6 +51,16 @@ inline constexpr int kScrubTwoSpeed = 3;
 // The item that shows a mode (7 and 6 show as the third).
 [[nodiscard]] int ScrubModeItem(int mode);
 
+struct ProjektInfo;
+
+// The effect dialogs' play/stop toggle: stops a running play (or clears a
+// pending start); otherwise the project becomes the playback project, with
+// rangeFlag its range first covers the whole project, with sixteenBit the
+// output stays 16-bit (play mode 0x800008, else 0x8), and it plays (an
+// arrangement with "Flags" 0x4 through the record transport). 1 when a
+// play started.
+int PlayFromDialog(ProjektInfo* project, int rangeFlag, int sixteenBit);
+
 // What the dialog keeps between openings: the scrub mode, the jog value,
 // the loop time and the factor ("Factors" "PlayFactor").
 struct PlayOptionsState {

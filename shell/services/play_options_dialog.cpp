@@ -12,6 +12,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "engine/recording/record_transport.h"
 #include "io/services/project_io.h"
 #include "platform/audio/wave.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -317,6 +318,12 @@ void Play::OnPlay() {
   if (g.spaceStarted.load() && now - g.lastSpaceStart.load() < 200) return;
   g.lastSpaceStart.store(now);
   g.spaceStarted.store(true);
+  // An arrangement that records or plays live goes through the record
+  // transport.
+  if (project->pi_Kind == kProjektVirtual && (GetTransportSettings().flags & 0xC)) {
+    StartPlay(project, project->pi_Rate, kStartNoStatusDialog);
+    return;
+  }
   if (PreLoadPlay(project, GetPlaySpeed(), 1)) StartPreLoadedPlay(project, 0);
 }
 
