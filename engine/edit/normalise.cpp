@@ -5,6 +5,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/edit/range_commands.h"
 #include "engine/edit/range_walk.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/overview.h"
@@ -263,8 +264,9 @@ int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t chan
   double peak = 0.0;
   const bool wave = project->pi_Kind == kProjektWave;
   if (wave) {
+    // An empty range stands for the whole project, as the caller processes it.
     int64_t left = 0, right = 0;
-    SortedRange(project, &left, &right);
+    MarkedRangeOrAll(project, &left, &right);
     peak = MeasureProjektPeak(project, left, right, channelMode);
   } else if ((project->pi_Flags & kPiWaveView) && object != nullptr) {
     peak = MeasureObjectPeak(project, object, 1, channelMode) * kObjectGainUnity;
