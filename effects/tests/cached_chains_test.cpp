@@ -47,11 +47,15 @@ TEST_F(CachedChains, MadeOnceByKeyWithTheAskedMemberOn) {
 }
 
 TEST_F(CachedChains, AFullTableMakesNothingMore) {
+  // Thirteen entries are the rack's from the start; seven are free for
+  // further keys. Key 0 is never a key.
   const int32_t id = 212;
-  for (int key = 0; key < kCachedChainSlots; ++key) ASSERT_NE(GetCachedEffectChain(key, true, 0, 1, &id), nullptr);
-  EXPECT_EQ(GetCachedEffectChain(kCachedChainSlots, true, 0, 1, &id), nullptr);
+  constexpr int kFree = kCachedChainSlots - 13;
+  EXPECT_EQ(GetCachedEffectChain(0, true, 0, 1, &id), nullptr);
+  for (int key = 1; key <= kFree; ++key) ASSERT_NE(GetCachedEffectChain(key, true, 0, 1, &id), nullptr);
+  EXPECT_EQ(GetCachedEffectChain(kFree + 1, true, 0, 1, &id), nullptr);
   ReleaseCachedEffectChain(3);
-  EXPECT_NE(GetCachedEffectChain(kCachedChainSlots, true, 0, 1, &id), nullptr);
+  EXPECT_NE(GetCachedEffectChain(kFree + 1, true, 0, 1, &id), nullptr);
   EXPECT_EQ(GetCachedEffectChain(99, true, 0, 0, &id), nullptr);  // no ids
 }
 
