@@ -7,6 +7,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/fx_engine.h"
 #include "engine/edit/range_walk.h"
 #include "engine/periphery/folders.h"
 #include "engine/playback/object_positions.h"
@@ -311,6 +312,8 @@ int SwapChannels(ProjektInfo* p, int64_t start, int64_t end) {
   RedrawVipsUsingProjekt(p, 0);
   return r == KernelResult::kFailed ? -1 : 1;
 }
+
+int SwapChannelsFxProcessor(const FxRunArgs& a) { return SwapChannels(a.source, a.start, a.end) == 1 ? 1 : 0; }
 
 // ---- split -------------------------------------------------------------------------------
 

@@ -60,6 +60,11 @@ KernelResult InterleaveMonoSamples(SampleInfo* left, SampleInfo* right, SampleIn
 // nothing marked changed); -1 when a value could not be written.
 int SwapChannels(ProjektInfo* project, int64_t start, int64_t end);
 
+struct FxRunArgs;
+// The swap kind of the destructive engine: the source's [start, end) in
+// place. 1 done, 0 refused or failed.
+int SwapChannelsFxProcessor(const FxRunArgs& args);
+
 // showWindow 0: the new windows stay minimised. 1 done with the new
 // projects in the out pointers; 0 when cancelled or refused, with no project
 // made or changed.

@@ -5,6 +5,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/edit/fx_engine.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_walk.h"
 #include "engine/playback/object_positions.h"
@@ -257,6 +258,29 @@ int NormaliseRangeCopy(ProjektInfo* source, ProjektInfo* destination, int64_t st
   }
   ++destination->pi_ChangeCount;
   return failed ? -1 : 1;
+}
+
+int NormaliseFxProcessor(const FxRunArgs& a) {
+  ProjektInfo* s = a.source;
+  ProjektInfo* d = a.destination != nullptr ? a.destination : s;
+  if (s == nullptr) return 0;
+  const int32_t mode = a.mode & 0xFF;
+  double peak = a.dialogObject != nullptr ? *static_cast<const double*>(a.dialogObject) : 0.0;
+  if (a.dialogObject == nullptr || GetNormaliseSettings().eachPartSeparately) {
+    peak = MeasureProjektPeak(s, a.start, a.end, mode);
+  }
+  int result = 0;
+  if (d != s || a.write != a.start) {
+    result = NormaliseRangeCopy(s, d, a.start, a.end, a.write, peak, mode);
+  } else {
+    // The run's range, whatever the user has marked; the mark stays.
+    const RangeInfo marked = s->pi_RangeInfo;
+    s->pi_RangeInfo.ri_Left = a.start;
+    s->pi_RangeInfo.ri_Right = a.end;
+    result = NormaliseRangeInPlace(s, peak, mode);
+    s->pi_RangeInfo = marked;
+  }
+  return result > 0 ? 1 : 0;
 }
 
 int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t channelMode) {

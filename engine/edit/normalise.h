@@ -89,6 +89,14 @@ int NormaliseRangeInPlace(ProjektInfo* wave, double peak, int32_t channelMode);
 int NormaliseRangeCopy(ProjektInfo* source, ProjektInfo* destination, int64_t start, int64_t end, int64_t write,
                        double peak, int32_t channelMode);
 
+struct FxRunArgs;
+// The normalise kind of the destructive engine: the range [start, end) of
+// the source in place, or copied to the write position of the destination.
+// The dialog object, when given, is the native peak (double) measured for
+// the stored target; without it, or when each part is normalised on its
+// own, the range's peak is measured here. 1 done, 0 refused or failed.
+int NormaliseFxProcessor(const FxRunArgs& args);
+
 // The normalise step of a command, with the stored settings: measures the
 // peak (a wave project's range, a wave view's object, or the selected
 // objects), refuses silence with message 265, and for an arrangement sets

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
 #include "engine/edit/normalise.h"
 #include "engine/edit/range_commands.h"
 #include "engine/playback/object_positions.h"
@@ -175,6 +177,30 @@ TEST_F(NormaliseTest, UndoRestoresTheBytesAndAFailureHalfWayLeavesNoTrace) {
   }
   CloseAllProjekte(0);
   std::filesystem::remove_all(folder);
+}
+
+// The destructive engine's normalise and swap kinds run these operations.
+TEST_F(NormaliseTest, TheEngineKindsNormaliseAndSwap) {
+  const V in{1000, -2000, 500, 4000, 0, 0};
+  ProjektInfo* p = WithValues("kind", in, 16, true);
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 2;  // the mark stays as it is
+  GetNormaliseSettings().targetPercent = 100.0 * 4000 * 2 / 32767;  // gain exactly 2
+  EXPECT_EQ(ProcessFxRange(nullptr, p, nullptr, nullptr, kFxNormalise, 0, 0, 2, 0, 0, 0, nullptr, 1, 0, nullptr, 0), 1);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{2000, -4000, 1000, 8000, 0, 0}));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
+  // Into another project at frame 1, with the peak handed in.
+  ProjektInfo* d = WithValues("kindout", V(8, 3), 16, true);
+  double peak = 1000;  // gain 8 for the stored target
+  EXPECT_EQ(ProcessFxRange(d, p, &peak, nullptr, kFxNormalise, 0, 1, 2, 1, 0, 0, nullptr, 1, 0, nullptr, 0), 1);
+  EXPECT_EQ(ReadValues(GetProjektSample(d, 0)), (V{3, 3, 8000, 32767, 3, 3, 3, 3}));
+  // Swap in place; a mono project is refused and left as it is.
+  EXPECT_EQ(ProcessFxRange(nullptr, p, nullptr, nullptr, kFxSwapChannels, 0, 0, 3, 0, 0, 0, nullptr, 1, 0, nullptr, 0), 1);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), (V{-4000, 2000, 8000, 1000, 0, 0}));
+  ProjektInfo* mono = WithValues("kindmono", V{1, 2, 3});
+  const int changes = mono->pi_ChangeCount;
+  EXPECT_EQ(ProcessFxRange(nullptr, mono, nullptr, nullptr, kFxSwapChannels, 0, 0, 3, 0, 0, 0, nullptr, 1, 0, nullptr, 0), 0);
+  EXPECT_EQ(mono->pi_ChangeCount, changes);
+  EXPECT_EQ(ReadValues(GetProjektSample(mono, 0)), (V{1, 2, 3}));
 }
 
 // ---- object gains -------------------------------------------------------------------
