@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/failure.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/range_commands.h"
@@ -125,6 +126,8 @@ double MeasureSelectedObjectsPeak(ProjektInfo* arrangement, int withGain, int32_
 int NormalizeObjectVolumes(ProjektInfo* arrangement, PlayListEntry* object, int32_t channelMode, double target,
                            int perObject, int allObjects) {
   if (arrangement == nullptr) return 0;
+  ArrangementEditStep step;
+  if (!step.Begin(arrangement)) return 0;
   double common = 1.0;
   if (!perObject) {
     const double peak = object != nullptr ? MeasureObjectPeak(arrangement, object, 1, channelMode)
@@ -145,7 +148,7 @@ int NormalizeObjectVolumes(ProjektInfo* arrangement, PlayListEntry* object, int3
     NotifyObjectChanged(arrangement, o, kObjectChangedGain);
   });
   ++arrangement->pi_ChangeCount;
-  CreateUndoProjekt(arrangement, kObjectNormalisationTextId, 0, 0, 0);
+  step.Commit({kObjectNormalisationTextId, "Object Normalisation"});
   return 0;
 }
 

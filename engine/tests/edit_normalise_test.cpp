@@ -247,7 +247,6 @@ TEST_F(ObjectNormaliseTest, OneFactorOrEachItsOwnAndTheLimit) {
   b->ple_Flags |= kObjectSelected;
   EXPECT_NEAR(MeasureObjectPeak(vip, a, 1, 0), 16384.0 / 32767, 1e-12);
   EXPECT_NEAR(MeasureSelectedObjectsPeak(vip, 1, 0), 16384.0 / 32767, 1e-12);
-  ASSERT_NE(CreateUndoProjekt(vip, 0, kUndoForce, 0, 0), nullptr);
   const int changes = vip->pi_ChangeCount;
 
   // One factor for the selected: the loudest reaches the target.
