@@ -156,6 +156,8 @@ PlayListEntry* ReplacementObject(const PlayListEntry* old, ProjektInfo* source, 
   PlayListEntry* o = CopyObject(old);
   if (o == nullptr) return nullptr;
   const int64_t shift = old->ple_SourceOffset;
+  // The copy holds the old source; the new one is held instead.
+  if (FindProjektOfSample(o->ple_SI) != nullptr) UnLockSample(o->ple_SI);
   o->ple_Id = NewObjectId();
   o->ple_SI = FirstTrack(source);
   o->ple_PI = source;

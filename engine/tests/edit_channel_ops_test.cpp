@@ -217,6 +217,10 @@ TEST_F(ChannelObjectsTest, AMonoObjectGetsAStereoSourceInItsPlace) {
   EXPECT_EQ(now[0]->ple_SourceEnd - now[0]->ple_SourceOffset, 1500);
   EXPECT_EQ(now[0]->ple_SI->si_Channels, 2);
   EXPECT_EQ(now[0]->ple_PI->pi_Length, 1500);
+  // Without the snapshots only the new object plays anything.
+  DeleteAllUndoSnapshots(vip);
+  EXPECT_EQ(GetProjektSample(m, 0)->si_Users, 0);
+  EXPECT_EQ(now[0]->ple_SI->si_Users, 1);
   // Nothing mono selected any more: nothing to do.
   const int undo = vip->pi_UndoCount;
   EXPECT_EQ(ConvertMonoToStereoProjekt(vip, 0, 0, 0, nullptr, nullptr), 1);
