@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "effects/framework/audio_effect.h"
+#include "effects/services/project_chains.h"
 #include "engine/core/failure.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/fx_engine.h"
@@ -100,7 +102,15 @@ ProjektInfo* NewWave(const ProjektInfo* source, const Target& t, int64_t frames,
   r.tempo = source->pi_Tempo;
   r.channels = 1;
   r.show = show;
-  return CreateProjekt(&r);
+  // A creation that fails half way may leave its file: this call made it.
+  const std::string file = t.folder + t.name;
+  const bool existed = std::filesystem::exists(file);
+  ProjektInfo* p = CreateProjekt(&r);
+  if (p == nullptr && !existed) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
+  return p;
 }
 
 // A project made by a channel operation that is not kept: closed and its
@@ -178,6 +188,23 @@ PlayListEntry* ReplacementObject(const PlayListEntry* old, ProjektInfo* source, 
   LockSample(o->ple_SI);
   InsertObjectSorted(o, track);
   return o;
+}
+
+// The stereo enhancer of a split object keeps only its own side of the
+// stereo image: parameter 13 (width) full, 30 (left object) or 27 (right
+// object) fully off. Without the object's chain (no effects in this build)
+// the object plays plainly.
+void PlaceInStereoImage(ProjektInfo* vip, PlayListEntry* o, bool left) {
+  CAudioEffect* chain = effects::GetObjectChainAt(o, 0);
+  if (chain == nullptr || chain->FindEffect(kStereoEnhancerId, 0) == nullptr) {
+    if (!effects::InitObjectAudioFX(vip, o, nullptr, -1)) return;
+    chain = effects::GetObjectChainAt(o, 0);
+  }
+  CAudioEffect* e = chain != nullptr ? chain->FindEffect(kStereoEnhancerId, 0) : nullptr;
+  if (e == nullptr) return;
+  e->SetSwitchFlags(e->GetSwitchFlags() & ~3u, true);
+  e->SetParameterValueById(13, 100.0f);
+  e->SetParameterValueById(left ? 30 : 27, -100.0f);
 }
 
 }  // namespace
@@ -416,6 +443,8 @@ int SplitObject(ProjektInfo* vip, int show) {
   }
   a->ple_Flags &= ~kObjectSelected;
   b->ple_Flags &= ~kObjectSelected;
+  PlaceInStereoImage(vip, a, true);
+  PlaceInStereoImage(vip, b, false);
   DeleteVipObject(track, o);
   ++vip->pi_ChangeCount;
   step.Commit({kSplitObjectsTextId, "Split objects"});

@@ -28,6 +28,7 @@ inline constexpr int kCancelButtonId = 21368;
 inline constexpr int kSplitObjectsTextId = 552;  // "Split objects"
 inline constexpr int kFolderKindSplit = 27;
 inline constexpr int kFolderKindStereo = 28;
+inline constexpr int kStereoEnhancerId = 235;
 
 // ---- the copy loops (per frame; frames of the samples) ---------------------------
 

@@ -227,31 +227,20 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
   rear->ple_Changed = 1;  // the copy holds its source already
   InsertObjectSorted(rear, GetTrack(vip, t + 1));
 
-  // The growth of the source is one step of its range undo; a failure
-  // sets its length back.
+  // A failure sets the source's length back.
   int64_t a = 0, b = 0;
-  SourceRange(o, &a, &b);
-  const int passes = bothPasses ? 2 : 1;
   const int64_t before = src->pi_Length;
-  RangeEditStep waveStep;
-  if (!waveStep.Take(src, before, before, before, before + passes * (b - a), kUndoStepInsert, 0)) return fail();
   step.OnRollBack([src, before] { (void)SetProjektLength(src, before); });
   ProjektInfo* impulse = settings->impulse;
   for (int pass = bothPasses ? 0 : 1; pass < 2; ++pass) {
     impulse = GetSurroundRoomHooks().pairImpulses ? GetSurroundRoomHooks().pairImpulses(impulse, pass, chain ? *chain : nullptr)
                                                   : PairSurroundImpulses(impulse, pass, chain ? *chain : nullptr);
-    if (impulse == nullptr) {
-      waveStep.Discard();
-      return fail();
-    }
+    if (impulse == nullptr) return fail();
     settings->impulse = impulse;
     PlayListEntry* target = pass == 0 ? o : rear;
     SourceRange(target, &a, &b);
     const int64_t end = src->pi_Length;
-    if (!SetProjektLength(src, end + (b - a))) {
-      waveStep.Discard();
-      return fail();
-    }
+    if (!SetProjektLength(src, end + (b - a))) return fail();
     src->pi_RangeInfo.ri_Left = a;
     src->pi_RangeInfo.ri_Right = b;
     double factor = 1.0;
@@ -259,7 +248,6 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
     const int kind = chain != nullptr ? kFxChain : kFxRoomSim;
     if (!ProcessFxRange(src, src, settings, target, kind, 0, a, b, end, 1, 0, &factor, 3, 0, chain, 0) ||
         !Running()) {
-      waveStep.Discard();
       return fail();
     }
     RepointObject(target, src, end);
@@ -267,6 +255,9 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
     src->pi_RangeInfo.ri_Right = end + (b - a);
     MarkFxRegion(vip, src, target, end, end + (b - a), kFxRoomSim);
   }
+  // The appended material is one insert step of the source's range undo.
+  RangeEditStep waveStep;
+  if (!waveStep.Take(src, before, src->pi_Length, before, src->pi_Length, kUndoStepInsert, 0)) return fail();
   waveStep.Keep();
   ++vip->pi_ChangeCount;
   step.Commit({kSpaceSimulatorTextId, "Space simulator"});

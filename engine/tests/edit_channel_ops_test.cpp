@@ -3,14 +3,23 @@
 // stereo, and the arrangement forms that replace the selected object.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "effects/framework/audio_effect.h"
+#include "effects/services/project_chains.h"
+#include "effects/tests/test_effects.h"
 #include "engine/edit/channel_ops.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
+#include "engine/storage/pagecache.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/writefault.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 
@@ -147,6 +156,54 @@ TEST_F(ChannelOpsTest, MonoBecomesStereoWithBothChannelsEqual) {
   EXPECT_EQ(ConvertMonoToStereoProjekt(s, 0, 10, 0, &again, nullptr), 0);  // already stereo
 }
 
+// A page of a new file that cannot be written: no half-made project stays
+// open and no file is left behind; the source is as it was.
+TEST_F(ChannelOpsTest, ASplitFailingHalfWayLeavesNothingBehind) {
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("rx-split-" + std::to_string(::getpid()))).string() + "/";
+  std::filesystem::create_directories(folder);
+  NewProjectRequest r;
+  r.length = 300000;
+  r.flags = kSiDisk | kSiWaveFile | kSiStereo;
+  r.name = "tape.wav";
+  r.folder = folder;
+  ProjektInfo* s = CreateProjekt(&r);
+  ASSERT_NE(s, nullptr);
+  V v(600000);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(i % 3000);
+  WriteValues(GetProjektSample(s, 0), v);
+  ASSERT_EQ(WriteAllPagesForProjekt(s), 1);
+  for (int passing : {0, 3}) {
+    SCOPED_TRACE(passing);
+    ProjektInfo *l = nullptr, *rt = nullptr;
+    {
+      platform::ScopedWriteFault fault(passing);
+      EXPECT_EQ(SplitStereoProjekt(s, 0, 300000, 1, 0, 0, &l, &rt), 0);
+    }
+    EXPECT_EQ(l, nullptr);
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+      EXPECT_EQ(std::string(p->pi_Name).find("_Left"), std::string::npos) << p->pi_Name;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      EXPECT_EQ(e.path().filename().string().find("_Left"), std::string::npos) << e.path();
+      EXPECT_EQ(e.path().filename().string().find("_Right"), std::string::npos) << e.path();
+    }
+  }
+  EXPECT_EQ(ReadValues(GetProjektSample(s, 0)), v);
+  CloseAllProjekte(0);
+  std::filesystem::remove_all(folder);
+}
+
+// An object chain member with the enhancer's width and side parameters.
+class EnhancerStub : public CAudioEffect {
+ public:
+  EnhancerStub(AudioEffectId id, const TAFXStreamInfo* s) : CAudioEffect(0x3, 0x3, s) {
+    SetEffectIdField(id);
+    for (int32_t p : {13, 27, 30}) AddParameter(p, "p", -100.0f, 100.0f, 0.0f, 0);
+  }
+};
+CAudioEffect* MakeEnhancerStub(AudioEffectId id, const TAFXStreamInfo* s) { return new EnhancerStub(id, s); }
+
 // ---- arrangements ---------------------------------------------------------------------
 
 class ChannelObjectsTest : public ChannelOpsTest {
@@ -176,6 +233,8 @@ class ChannelObjectsTest : public ChannelOpsTest {
 };
 
 TEST_F(ChannelObjectsTest, SplittingAnObjectAddsATrackAndUndoTakesItAllBack) {
+  FactoryBindingsGuard bindings;
+  for (int32_t id : effects::kObjectChainIds) RegisterAudioEffectConstructor(id, MakeEnhancerStub);
   ProjektInfo* s = Stereo("duo.rap", 2000);
   const V values = ReadValues(GetProjektSample(s, 0));
   ProjektInfo* vip = Arrangement("split.VIP", 1, 44100, 100000);
@@ -194,6 +253,17 @@ TEST_F(ChannelObjectsTest, SplittingAnObjectAddsATrackAndUndoTakesItAllBack) {
     EXPECT_EQ(o->ple_SourceEnd, 1000);
     EXPECT_EQ(o->ple_Gain, 40000u);
     EXPECT_EQ(o->ple_Flags & kObjectSelected, 0u);
+  }
+  // Each keeps its side of the image through its stereo enhancer, switched on.
+  for (auto [o, side] : {std::pair{a[0], 30}, std::pair{b[0], 27}}) {
+    CAudioEffect* chain = effects::GetObjectChainAt(o, 0);
+    ASSERT_NE(chain, nullptr);
+    CAudioEffect* e = chain->FindEffect(kStereoEnhancerId, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetSwitchFlags() & 3u, 0u);
+    EXPECT_EQ(e->GetParameterValueById(13), 100.0f);
+    EXPECT_EQ(e->GetParameterValueById(side), -100.0f);
+    EXPECT_EQ(e->GetParameterValueById(side == 30 ? 27 : 30), 0.0f);
   }
   EXPECT_EQ(ReadValues(a[0]->ple_SI, 0, 1), V{values[2 * 300]});
   EXPECT_EQ(ReadValues(b[0]->ple_SI, 0, 1), V{values[2 * 300 + 1]});

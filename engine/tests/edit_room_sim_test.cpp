@@ -112,6 +112,15 @@ TEST_F(RoomSimTest, AnFxSourceGetsBothPassesAppendedInPlace) {
   EXPECT_EQ(edittest::ReadValues(o->ple_SI, 1000, 2), (V{-300, -301}));
   EXPECT_EQ(edittest::ReadValues(o->ple_SI, 1100, 2), (V{-300, -301}));
   EXPECT_EQ(edittest::ReadValues(o->ple_SI, 200, 1), (V{300}));  // the original stays
+  // One step "Space simulator": undo brings back the single object playing
+  // its first range; the source's growth is its own range step.
+  UndoProjektStep(vip_, 1);
+  EXPECT_EQ(vip_->pi_Mode, 1);
+  const auto back = On(vip_, 0);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0]->ple_SourceOffset, 200);
+  EXPECT_EQ(UndoRangeStep(src), 1);
+  EXPECT_EQ(src->pi_Length, 1000);
 }
 
 TEST_F(RoomSimTest, WithoutBothPassesOnlyTheRearObjectIsRenderedIntoANewFxFile) {
