@@ -147,6 +147,11 @@ void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* objec
     if (std::fabs(ratio - 1.0) > 1e-6 && ratio > 0) frames = static_cast<int64_t>(static_cast<double>(frames) * ratio);
     frames = std::min(frames, destination->pi_Length - start);
   }
+  // The chains read the source as playback does, from its files: what the
+  // cache still holds goes there first.
+  if (frames > 0 && object->ple_PI != nullptr)
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&object->ple_PI->pi_Samples); s; s = ListNextAs(s))
+      WriteAllPagesForSI(nullptr, s, 0);
   if (frames > 0) {
     for (SampleInfo* d = ListFirstAs<SampleInfo>(&destination->pi_Samples); d; d = ListNextAs(d)) {
       const int ch = d->si_Channels == 2 ? 2 : 1;

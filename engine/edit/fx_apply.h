@@ -42,6 +42,9 @@ struct FxDialogAnswer {
   void* settings = nullptr;
   int kind = 0;
   double factor = 1.0;
+  // The dialog did the whole job itself (the surround room simulation):
+  // its result is the apply's, nothing else runs. -1 otherwise.
+  int takenOver = -1;
 };
 // Installed by the effect dialogs. A kind without one takes the stored
 // settings, as the use-last-settings flag does.

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "effects/dsp/declip_offline.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/services/offline_object_render.h"
 #include "engine/core/lists.h"
@@ -86,6 +87,58 @@ int ReverseProcessor(const FxRunArgs& a) {
   return ReverseRange(a.destination, a.write, a.end - a.start) == KernelResult::kFailed ? 0 : 1;
 }
 
+// One track as the offline declipper's material, on the track's own scale.
+class TrackDeclipMaterial : public DeclipMaterial {
+ public:
+  explicit TrackDeclipMaterial(SampleInfo* s) : s_(s) {}
+  int32_t Channels() override { return Channels(s_); }
+  bool IsFloat() override { return s_->si_Width == 4; }
+  bool ReadFrames(int64_t first, int32_t frames, float* out) override {
+    const int ch = Channels(s_);
+    if (first < 0 || (first + frames) * ch > s_->si_Size) return false;
+    VPointer* vp = CreateVPointerAuto(s_, first * ch, 0, __FILE__, __LINE__, 0);
+    if (vp == nullptr) return false;
+    for (int64_t i = 0; i < static_cast<int64_t>(frames) * ch; ++i) out[i] = ReadVPointerSample(vp);
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return true;
+  }
+  bool WriteFrames(int64_t first, int32_t frames, const float* in) override {
+    const int ch = Channels(s_);
+    if (first < 0 || (first + frames) * ch > s_->si_Size) return false;
+    VPointer* vp = CreateVPointerAuto(s_, first * ch, kCursorWrite, __FILE__, __LINE__, 0);
+    if (vp == nullptr) return false;
+    for (int64_t i = 0; i < static_cast<int64_t>(frames) * ch; ++i) WriteVPointerSampleDithered(vp, in[i]);
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return true;
+  }
+  bool WriteSample(int32_t channel, int64_t frame, float value) override {
+    return WriteFrames(frame, 1, ReadFrame(frame, channel, value));
+  }
+  bool Progress(const char*, double) override { return Running() != 0; }
+
+ private:
+  static int Channels(const SampleInfo* s) { return s->si_Channels == 2 ? 2 : 1; }
+  // The frame with one value replaced.
+  const float* ReadFrame(int64_t frame, int32_t channel, float value) {
+    frame_[0] = frame_[1] = 0.0f;
+    ReadFrames(frame, 1, frame_);
+    frame_[std::clamp(channel, 0, 1)] = value;
+    return frame_;
+  }
+  SampleInfo* s_;
+  float frame_[2] = {0.0f, 0.0f};
+};
+
+// The declipper with the settings its dialog last stored.
+int DeclipProcessor(const FxRunArgs& a) {
+  for (SampleInfo* s : Tracks(a.destination)) {
+    TrackDeclipMaterial m(s);
+    const OfflineDeclipResult r = RunOfflineDeclip(&m, a.write, a.end - a.start);
+    if (r.stopped || !Running()) return 1;
+  }
+  return 1;
+}
+
 // The chain as the only effect of a temporary object over [start, end) of
 // the source, rendered into the destination at the write position.
 int ChainProcessor(const FxRunArgs& a) {
@@ -101,6 +154,7 @@ void InstallOwnProcessors() {
   done = true;
   auto& t = Processors();
   t.emplace(kFxDcOffset, RemoveDcProcessor);
+  t.emplace(kFxDeclip, DeclipProcessor);
   t.emplace(kFxCopyToOwnFile, CopyProcessor);
   t.emplace(kFxEditableCopy, CopyProcessor);
   t.emplace(kFxReverse, ReverseProcessor);
@@ -237,7 +291,8 @@ void CopyUntouchedChannel(ProjektInfo* s, ProjektInfo* d, int channelMode, int64
 // progress window closed, the running marker down.
 class RunScope {
  public:
-  RunScope(ProjektInfo* source, bool window) : source_(source), window_(window) {
+  RunScope(ProjektInfo* source, bool window)
+      : source_(source), window_(window), abortAllowed_(AbortAllowed.load()) {
     DestructFxRunning.store(1);
     if (window_ && WindowHooks().open) WindowHooks().open(kFxProgressTextId);
   }
@@ -245,6 +300,7 @@ class RunScope {
     for (SampleInfo* s : Tracks(source_)) s->si_SkipChannels &= ~0x3000u;
     if (window_ && WindowHooks().close) WindowHooks().close();
     DestructFxRunning.store(0);
+    AbortAllowed.store(abortAllowed_);  // a processor's kernels may have raised it
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
@@ -252,6 +308,7 @@ class RunScope {
  private:
   ProjektInfo* source_;
   bool window_;
+  int32_t abortAllowed_;
 };
 
 }  // namespace

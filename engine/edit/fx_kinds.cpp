@@ -7,11 +7,14 @@
 #include "effects/framework/audio_effect.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/memory.h"
+#include "effects/services/project_objectfx.h"
 #include "engine/core/pools.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/marker_list.h"
 #include "engine/playback/object_positions.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/storage/projectpaths.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 
@@ -77,10 +80,9 @@ bool OneOf(int kind, std::initializer_list<int> kinds) {
   return false;
 }
 
-std::function<std::time_t()>& Clock() {
-  static std::function<std::time_t()> clock;
-  return clock;
-}
+std::time_t (*g_clock)() = nullptr;
+
+std::string LongName(int kind) { return FxKindLongName(kind); }
 
 SampleInfo* TrackOf(const ProjektInfo* project, const PlayListEntry* object) {
   if (project == nullptr || object == nullptr) return nullptr;
@@ -186,9 +188,14 @@ int CheckNotEightBit(const ProjektInfo* project, int kind) {
   return Require16Bit(project);
 }
 
-void SetFxClock(std::function<std::time_t()> clock) { Clock() = std::move(clock); }
+void SetFxClock(std::time_t (*clock)()) {
+  g_clock = clock;
+  SetFxFileNameClock(clock);
+}
 
-std::time_t FxNow() { return Clock() ? Clock()() : std::time(nullptr); }
+std::time_t FxNow() { return g_clock != nullptr ? g_clock() : std::time(nullptr); }
+
+void InstallFxFileNames() { SetEffectShortNameLookup(LongName); }
 
 std::string FxRegionLabel(int kind) {
   const std::time_t now = FxNow();
@@ -249,22 +256,39 @@ void MarkOtherTrackObjects(ProjektInfo* arrangement, PlayListEntry* object, bool
 }
 
 namespace {
+
 constexpr uint32_t kObjectResampleChain = 0x4000000;
+
+template <class F>
+void ForFirstTrackObjects(ProjektInfo* project, F f) {
+  if (project == nullptr || (project->pi_Flags & kPiWaveView) == 0) return;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  for (PlayListEntry* o = first ? ListFirstAs<PlayListEntry>(&first->si_Objects) : nullptr; o; o = ListNextAs(o)) f(o);
 }
 
+}  // namespace
+
 void AttachChainToWaveViewObjects(ProjektInfo* project, CAudioEffect* chain, int effectId) {
-  if (project == nullptr || (project->pi_Flags & kPiWaveView) == 0 || chain == nullptr) return;
-  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
-  for (PlayListEntry* o = first ? ListFirstAs<PlayListEntry>(&first->si_Objects) : nullptr; o; o = ListNextAs(o)) {
-    DetachChainFromWaveViewObjects(nullptr);
-    (void)o;
-  }
-  (void)effectId;
+  if (chain == nullptr) return;
+  ForFirstTrackObjects(project, [&](PlayListEntry* o) {
+    PlayLock lock(1);
+    ReleaseEffectChainArray(o->ple_Effects, o->ple_EffectCount);
+    auto** chains = static_cast<CAudioEffect**>(MyGlobalAllocMemPtr(sizeof(CAudioEffect*), mem::kEffectFramework));
+    if (chains == nullptr) return;
+    chain->AddReference();
+    chains[0] = chain;
+    o->ple_Effects = chains;
+    o->ple_EffectCount = 1;
+    if (effectId == kFxResampleChainId) o->ple_Flags |= kObjectResampleChain;
+  });
 }
 
 void DetachChainFromWaveViewObjects(ProjektInfo* project) {
-  (void)project;
-  (void)kObjectResampleChain;
+  ForFirstTrackObjects(project, [](PlayListEntry* o) {
+    PlayLock lock(1);
+    ReleaseEffectChainArray(o->ple_Effects, o->ple_EffectCount);
+    o->ple_Flags &= ~kObjectResampleChain;
+  });
 }
 
 }  // namespace rx

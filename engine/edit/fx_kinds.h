@@ -68,6 +68,7 @@ struct FxOptionWords {
   uint32_t undoFunctionFlags = 0xFFFFFFFFu;
   uint32_t crossfade = 0;
   double crossfadeMs = 10.0;
+  bool floatFiles = false;  // "Flags5" 0x400000: new FX files are 32-bit float
 };
 FxOptionWords& GetFxOptionWords();
 void LoadFxOptionWords(const std::string& programIni);  // "" the program's ini
@@ -84,8 +85,10 @@ void LoadFxOptionWords(const std::string& programIni);  // "" the program's ini
 
 // The local clock of labels and FX file names; tests fix it. Null restores
 // the system clock.
-void SetFxClock(std::function<std::time_t()> clock);
+void SetFxClock(std::time_t (*clock)());
 [[nodiscard]] std::time_t FxNow();
+// Dated FX file names carry the kind's long name.
+void InstallFxFileNames();
 
 // The label of processed audio: short name, date m/d/yy and time h:m:s.
 [[nodiscard]] std::string FxRegionLabel(int kind);

@@ -15,9 +15,12 @@ inline constexpr int kClipToClipTextId = 21244;
 inline constexpr const char* kPreviewSelfText = "The contents of the Clip may not be copied to the Clip!";
 
 // Preview length in seconds and the plug-in pre-roll in frames.
+// The speed factor of the resampling settings the resampling kinds preview
+// with (1.0 unchanged).
 struct PreviewSettings {
   float seconds = 5.0f;
   int64_t plugInPreRoll = 0;
+  double speedFactor = 1.0;
 };
 PreviewSettings& GetPreviewSettings();
 
