@@ -10,6 +10,7 @@
 #include "engine/core/failure.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/fx_engine.h"
+#include "engine/edit/normalise.h"
 #include "engine/edit/range_walk.h"
 #include "engine/periphery/folders.h"
 #include "engine/playback/object_positions.h"
@@ -21,6 +22,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/sample_channels.h"
 #include "shell/services/project_shell.h"
@@ -38,7 +40,6 @@ using edit_detail::Running;
 constexpr uint32_t kMessageError = 0x10;
 constexpr uint32_t kMonoRequestMask = 0x7FFF3C;
 constexpr uint32_t kStereoRequestMask = 0x7FFF7C;
-constexpr uint32_t kUnusableSource = 0x8008;
 constexpr int kSaveLeftTitleId = 632;       // "Save left channel as..."
 constexpr int kSaveRightTitleId = 633;      // "Save right channel as..."
 constexpr int kSaveProjectTitleId = 21293;  // "Save project as..."
@@ -50,9 +51,8 @@ SampleInfo* FirstTrack(const ProjektInfo* p) { return p ? ListFirstAs<SampleInfo
 bool IsWave(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektWave && FirstTrack(p) != nullptr; }
 
 std::string Title(const ProjektInfo* p) {
-  std::string name = p->pi_Name;
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string name = p->pi_Name;
+  return name.substr(0, name.size() - GetPathExtension(name).size());
 }
 
 std::string FolderOf(int kind, const ProjektInfo* p) {
@@ -139,9 +139,7 @@ void CopyMarksOf(const ProjektInfo* from, ProjektInfo* to) {
   CopyMarkersInRange(&from->pi_Ranges, &to->pi_Ranges, &to->pi_RangeCount, 0, from->pi_Length);
 }
 
-bool Usable(const PlayListEntry* o) {
-  return o != nullptr && o->ple_SI != nullptr && IsWave(o->ple_PI) && !(o->ple_SI->si_Flags & kUnusableSource);
-}
+bool Usable(const PlayListEntry* o) { return IsUsableObjectSource(o) && IsWave(o->ple_PI); }
 
 // The first selected object of the arrangement (and its track) whose
 // source fits.

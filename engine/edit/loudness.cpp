@@ -28,10 +28,6 @@ using edit_detail::Running;
 constexpr uint32_t kUnusableSource = 0x8008;
 constexpr uint32_t kCdTrackStart = 0x200;
 
-bool UsableSource(const PlayListEntry* o) {
-  return o != nullptr && o->ple_SI != nullptr && o->ple_PI != nullptr && !(o->ple_SI->si_Flags & kUnusableSource);
-}
-
 std::vector<PlayListEntry*> Objects(ProjektInfo* p) {
   std::vector<PlayListEntry*> out;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
@@ -80,7 +76,7 @@ CAudioEffect* SwitchOn(CAudioEffect* chain, int id) {
 
 bool AnyLongObject(ProjektInfo* vip) {
   for (PlayListEntry* o : Objects(vip)) {
-    if (!UsableSource(o)) continue;
+    if (!IsUsableObjectSource(o)) continue;
     const int64_t limit = static_cast<int64_t>(o->ple_PI->pi_Rate) * kLoudnessSplitQuestionSeconds;
     if (o->ple_EndZeit - o->ple_StartZeit > limit) return true;
   }
@@ -166,7 +162,7 @@ int AdaptLoudness(ProjektInfo* vip) {
 
   // Every object to full scale first.
   for (PlayListEntry* o : Objects(vip)) {
-    if (!UsableSource(o)) continue;
+    if (!IsUsableObjectSource(o)) continue;
     double peak = MeasureObjectPeak(vip, o, 1, 0);
     if (peak <= 0.0) peak = 1.0;
     o->ple_Gain = LimitedGain(o->ple_Gain / peak);
@@ -177,7 +173,7 @@ int AdaptLoudness(ProjektInfo* vip) {
   bool rose = false;
   for (PlayListEntry* o : Objects(vip)) {
     if (!Running()) break;
-    if (!UsableSource(o)) continue;
+    if (!IsUsableObjectSource(o)) continue;
     const Windows w = WindowsOf(o);
     const double gain = o->ple_Gain / static_cast<double>(kObjectGainUnity);
     long double rms = MeasureObjectRms(o->ple_SI, w.start, w.frames, gain);

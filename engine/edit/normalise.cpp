@@ -29,10 +29,6 @@ using edit_detail::TrackCount;
 constexpr uint32_t kUnusableSource = 0x8008;  // si_Flags
 constexpr double kFloatNativeScale = 8388608.0;  // 2^23
 
-bool UsableSource(const PlayListEntry* o) {
-  return o != nullptr && o->ple_SI != nullptr && o->ple_PI != nullptr && !(o->ple_SI->si_Flags & kUnusableSource);
-}
-
 // The gain that takes a native peak to the target percentage of full scale.
 double GainFor(const SampleInfo* s, double peak) {
   const double target = GetNormaliseSettings().targetPercent * 0.01;
@@ -64,6 +60,10 @@ void SortedRange(const ProjektInfo* p, int64_t* left, int64_t* right) {
 
 }  // namespace
 
+bool IsUsableObjectSource(const PlayListEntry* o) {
+  return o != nullptr && o->ple_SI != nullptr && o->ple_PI != nullptr && !(o->ple_SI->si_Flags & kUnusableSource);
+}
+
 NormaliseSettings& GetNormaliseSettings() {
   static NormaliseSettings settings;
   return settings;
@@ -83,7 +83,7 @@ double MeasureProjektPeak(ProjektInfo* wave, int64_t start, int64_t end, int32_t
 }
 
 double MeasureObjectPeak(ProjektInfo*, const PlayListEntry* o, int withGain, int32_t channelMode) {
-  if (!UsableSource(o)) return 0.0;
+  if (!IsUsableObjectSource(o)) return 0.0;
   int64_t start = o->ple_SourceOffset;
   int64_t end = o->ple_SourceEnd;
   const int64_t loopLength = o->ple_LoopEnd - o->ple_LoopStart;
@@ -114,7 +114,7 @@ double MeasureSelectedObjectsPeak(ProjektInfo* arrangement, int withGain, int32_
   if (arrangement == nullptr) return 0.0;
   double peak = 0.0;
   ForEachObject(arrangement, [&](PlayListEntry* o) {
-    if ((o->ple_Flags & kObjectSelected) && UsableSource(o)) {
+    if ((o->ple_Flags & kObjectSelected) && IsUsableObjectSource(o)) {
       peak = std::max(peak, MeasureObjectPeak(arrangement, o, withGain, channelMode));
     }
   });

@@ -34,6 +34,9 @@ struct NormaliseSettings {
 };
 NormaliseSettings& GetNormaliseSettings();
 
+// An object whose source is there and usable (not flagged 0x8008).
+[[nodiscard]] bool IsUsableObjectSource(const PlayListEntry* object);
+
 // ---- measuring ------------------------------------------------------------------
 
 // The native peak over every track of a wave project in frames [start,

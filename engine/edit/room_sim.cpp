@@ -19,6 +19,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
@@ -32,10 +33,7 @@ using edit_detail::Running;
 constexpr uint32_t kMessageError = 0x10;
 constexpr uint32_t kServedByReader = 0x20000000;
 
-std::string Title(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
+std::string Title(const std::string& name) { return name.substr(0, name.size() - GetPathExtension(name).size()); }
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;

@@ -32,25 +32,11 @@ Channels ChannelsOf(const SampleInfo* s, int32_t mode) {
   return c;
 }
 
-// Frames [a, b) read value by value.
-void ReadDirect(SampleInfo* s, const Channels& ch, int64_t a, int64_t b, Peaks* out) {
-  if (a >= b) return;
-  KernelCursor cursor(s, a * ch.count, b * ch.count, 0, 0, 0, 0);
-  VPointer* vp = cursor.get();
-  if (vp == nullptr) return;
-  for (int64_t f = a; f < b; ++f) {
-    for (int c = 0; c < ch.count; ++c) {
-      const float v = ReadVPointerSample(vp);
-      if (ch.take[c]) out->Add(c, v);
-    }
-  }
-}
-
-// Overview blocks [first, last) of 128 frames: one peak per channel each.
-void ReadOverview(SampleInfo* s, const Channels& ch, int64_t first, int64_t last, Peaks* out) {
+// The values of frames [first, last) of a track, or of the overview
+// blocks [first, last) of its overview: one value per channel each.
+void ReadPeaks(SampleInfo* from, const Channels& ch, int64_t first, int64_t last, int textId, Peaks* out) {
   if (first >= last) return;
-  SampleInfo* overview = s->si_Peak;
-  KernelCursor cursor(overview, first * ch.count, last * ch.count, 0, kSearchMaximumTextId, 0, 0);
+  KernelCursor cursor(from, first * ch.count, last * ch.count, 0, textId, 0, 0);
   VPointer* vp = cursor.get();
   if (vp == nullptr) return;
   for (int64_t k = first; k < last; ++k) {
@@ -79,16 +65,16 @@ Peaks Measure(ProjektInfo* project, SampleInfo* s, int64_t start, int64_t end, c
   Peaks p;
   const int64_t frames = s->si_Size / ch.count;
   if (end - start <= kDirectPeakFrames || !OverviewUsable(project, s, ch, frames)) {
-    ReadDirect(s, ch, start, end, &p);
+    ReadPeaks(s, ch, start, end, 0, &p);
     return p;
   }
   // The head up to the first whole block and the tail after the last one
   // are read; the whole blocks in between come from the overview.
   const int64_t firstBlock = (start + kOverviewBlock - 1) / kOverviewBlock;
   const int64_t lastBlock = end / kOverviewBlock;
-  ReadDirect(s, ch, start, firstBlock * kOverviewBlock, &p);
-  ReadOverview(s, ch, firstBlock, lastBlock, &p);
-  ReadDirect(s, ch, lastBlock * kOverviewBlock, end, &p);
+  ReadPeaks(s, ch, start, firstBlock * kOverviewBlock, 0, &p);
+  ReadPeaks(s->si_Peak, ch, firstBlock, lastBlock, kSearchMaximumTextId, &p);
+  ReadPeaks(s, ch, lastBlock * kOverviewBlock, end, 0, &p);
   return p;
 }
 

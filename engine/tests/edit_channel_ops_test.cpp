@@ -20,6 +20,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/writefault.h"
+#include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 
@@ -208,27 +209,10 @@ CAudioEffect* MakeEnhancerStub(AudioEffectId id, const TAFXStreamInfo* s) { retu
 
 class ChannelObjectsTest : public ChannelOpsTest {
  protected:
-  PlayListEntry* Place(ProjektInfo* vip, ProjektInfo* wave, int track, int64_t at, int64_t from, int64_t to) {
-    SetActiveProject(wave);
-    SampleInfo* t = nullptr;
-    PlayListEntry* o = InsertObjectAtFreePlace(vip, at, track, 0, 0, 0, "o", 0, &t);
-    EXPECT_NE(o, nullptr);
-    o->ple_SI = GetProjektSample(wave, 0);
-    o->ple_PI = wave;
-    o->ple_SourceOffset = from;
-    o->ple_SourceEnd = to;
-    o->ple_StartZeit = at;
-    o->ple_EndZeit = at + (to - from);
+  static PlayListEntry* Placed(ProjektInfo* vip, ProjektInfo* wave, int track, int64_t at, int64_t from, int64_t to) {
+    PlayListEntry* o = edittest::PlaceObject(vip, wave, track, at, from, to);
     o->ple_Gain = 40000;
-    o->ple_Flags |= kObjectSelected;
     return o;
-  }
-  static std::vector<PlayListEntry*> On(ProjektInfo* vip, int track) {
-    std::vector<PlayListEntry*> out;
-    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(vip, track)->si_Objects); o; o = ListNextAs(o)) {
-      out.push_back(o);
-    }
-    return out;
   }
 };
 
@@ -238,11 +222,11 @@ TEST_F(ChannelObjectsTest, SplittingAnObjectAddsATrackAndUndoTakesItAllBack) {
   ProjektInfo* s = Stereo("duo.rap", 2000);
   const V values = ReadValues(GetProjektSample(s, 0));
   ProjektInfo* vip = Arrangement("split.VIP", 1, 44100, 100000);
-  Place(vip, s, 0, 5000, 300, 1300);
+  Placed(vip, s, 0, 5000, 300, 1300);
   ASSERT_EQ(vip->pi_Mode, 1);
   ASSERT_EQ(SplitStereoProjekt(vip, 0, 0, 1, 0, 1, nullptr, nullptr), 1);
   ASSERT_EQ(vip->pi_Mode, 2);
-  const auto a = On(vip, 0), b = On(vip, 1);
+  const auto a = edittest::TrackObjects(vip, 0), b = edittest::TrackObjects(vip, 1);
   ASSERT_EQ(a.size(), 1u);
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(std::string(a[0]->ple_Name), "duo_Left");
@@ -270,17 +254,17 @@ TEST_F(ChannelObjectsTest, SplittingAnObjectAddsATrackAndUndoTakesItAllBack) {
   EXPECT_EQ(vip->pi_UndoCount, 2);
   UndoProjektStep(vip, 1);
   EXPECT_EQ(vip->pi_Mode, 1);
-  ASSERT_EQ(On(vip, 0).size(), 1u);
-  EXPECT_EQ(On(vip, 0)[0]->ple_PI, s);
+  ASSERT_EQ(edittest::TrackObjects(vip, 0).size(), 1u);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0)[0]->ple_PI, s);
 }
 
 TEST_F(ChannelObjectsTest, AMonoObjectGetsAStereoSourceInItsPlace) {
   ProjektInfo* m = Mono("solo.rap", 3000, 77);
   ProjektInfo* vip = Arrangement("conv.VIP", 2, 44100, 100000);
-  PlayListEntry* o = Place(vip, m, 1, 700, 1000, 2500);
+  PlayListEntry* o = Placed(vip, m, 1, 700, 1000, 2500);
   const int32_t id = o->ple_Id;
   ASSERT_EQ(ConvertMonoToStereoProjekt(vip, 0, 0, 0, nullptr, nullptr), 1);
-  const auto now = On(vip, 1);
+  const auto now = edittest::TrackObjects(vip, 1);
   ASSERT_EQ(now.size(), 1u);
   EXPECT_NE(now[0]->ple_Id, id);
   EXPECT_EQ(now[0]->ple_StartZeit, 700);

@@ -15,6 +15,7 @@
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/undo.h"
+#include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 
@@ -54,19 +55,6 @@ class LoudnessTest : public edittest::EditTest {
     BuildPeakSample(s, 0, s->si_Size, 0, nullptr, 0);
     BuildUpperPeakLevel(s, 0, 0, 0);
   }
-  PlayListEntry* Place(ProjektInfo* wave, int64_t at, int64_t frames) {
-    SetActiveProject(wave);
-    SampleInfo* t = nullptr;
-    PlayListEntry* o = InsertObjectAtFreePlace(vip_, at, 0, 0, 0, 0, "o", 0, &t);
-    EXPECT_NE(o, nullptr);
-    o->ple_SI = GetProjektSample(wave, 0);
-    o->ple_PI = wave;
-    o->ple_SourceOffset = 0;
-    o->ple_SourceEnd = frames;
-    o->ple_StartZeit = at;
-    o->ple_EndZeit = at + frames;
-    return o;
-  }
   static double Db(double ratio) { return 20 * std::log10(ratio); }
   ProjektInfo* vip_ = nullptr;
 };
@@ -75,23 +63,23 @@ TEST_F(LoudnessTest, GainsMoveThreeQuartersOfTheWayToMinusFifteenDecibels) {
   // 60 s each, one window [30 s, 60 s); the spike lies before it.
   const double at15 = std::pow(10.0, -15.0 / 20) * 32768;
   const double at25 = std::pow(10.0, -25.0 / 20) * 32768;
-  PlayListEntry* a = Place(Source("a", 60000, std::round(at15), 100), 0, 60000);
-  PlayListEntry* b = Place(Source("b", 60000, std::round(at25), 100), 100000, 60000);
+  PlayListEntry* a = edittest::PlaceObject(vip_, Source("a", 60000, std::round(at15), 100), 0, 0, 0, 60000, false);
+  PlayListEntry* b = edittest::PlaceObject(vip_, Source("b", 60000, std::round(at25), 100), 0, 100000, 0, 60000, false);
   // 10 s: the window is the whole source, half of it silent (-18 dB).
   ProjektInfo* c0 = Source("c", 10000, at15, 9000);
   V cv(10000);
   for (size_t i = 5000; i < cv.size(); ++i) cv[i] = (i % 2 == 0) ? at15 : -at15;
   cv[9000] = 32767;
   Write(c0, cv);
-  PlayListEntry* c = Place(c0, 200000, 10000);
+  PlayListEntry* c = edittest::PlaceObject(vip_, c0, 0, 200000, 0, 10000, false);
   // Digital silence: no window level, the gain stays.
-  PlayListEntry* d = Place(Source("d", 40000, 0), 300000, 40000);
+  PlayListEntry* d = edittest::PlaceObject(vip_, Source("d", 40000, 0), 0, 300000, 0, 40000, false);
   // Peak 1 (gain 65535 x 32767 after the first pass) and -20 dB: held at the limit.
   ProjektInfo* e0 = Wave("e", 40000, kRate, 16, kSiRam | kSiMono, 1);
   V ev(40000, 0);
   for (size_t i = 0; i < ev.size(); i += 100) ev[i] = 1;
   Write(e0, ev);
-  PlayListEntry* e = Place(e0, 400000, 40000);
+  PlayListEntry* e = edittest::PlaceObject(vip_, e0, 0, 400000, 0, 40000, false);
   d->ple_Gain = 30000;
 
   ASSERT_EQ(AdaptLoudness(vip_), 1);
@@ -103,7 +91,7 @@ TEST_F(LoudnessTest, GainsMoveThreeQuartersOfTheWayToMinusFifteenDecibels) {
 
   // One undo step puts every gain back.
   UndoProjektStep(vip_, 1);
-  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(vip_, 0)->si_Objects); o; o = ListNextAs(o)) {
+  for (PlayListEntry* o : edittest::TrackObjects(vip_, 0)) {
     EXPECT_EQ(o->ple_Gain, o->ple_StartZeit == 300000 ? 30000u : 65535u) << o->ple_StartZeit;
   }
 }
@@ -123,12 +111,12 @@ TEST_F(LoudnessTest, TheMasterLimiterIsSwitchedOnOnlyWhenAGainRose) {
   dynamics->SetSwitchFlags(dynamics->GetSwitchFlags() | 1u, true);
   dynamics->ApplyPreset(2);
   // Loud already (0 dB RMS): every gain falls, the chain stays as it was.
-  Place(Source("loud", 60000, 32000), 0, 60000);
+  edittest::PlaceObject(vip_, Source("loud", 60000, 32000), 0, 0, 0, 60000, false);
   ASSERT_EQ(AdaptLoudness(vip_), 1);
   EXPECT_EQ(multiband->GetSwitchFlags() & 3u, 3u);
   EXPECT_EQ(dynamics->GetSwitchFlags() & 1u, 1u);
   // A quiet title rises: both are switched on and out of bypass.
-  Place(Source("quiet", 60000, 2000, 10), 100000, 60000);
+  edittest::PlaceObject(vip_, Source("quiet", 60000, 2000, 10), 0, 100000, 0, 60000, false);
   ASSERT_EQ(AdaptLoudness(vip_), 1);
   EXPECT_EQ(multiband->GetSwitchFlags() & 3u, 0u);
   EXPECT_EQ(dynamics->GetSwitchFlags() & 3u, 0u);

@@ -19,6 +19,7 @@
 #include "engine/project/undo.h"
 #include "engine/services/edit_peaklevel.h"
 #include "engine/storage/pagecache.h"
+#include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/base/writefault.h"
@@ -214,35 +215,15 @@ class ObjectNormaliseTest : public NormaliseTest {
     ProjektInfo* w = WithValues(name, v);
     return w;
   }
-  static std::vector<PlayListEntry*> Objects(ProjektInfo* vip) {
-    std::vector<PlayListEntry*> out;
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
-      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) out.push_back(o);
-    }
-    return out;
-  }
-  PlayListEntry* Place(ProjektInfo* vip, ProjektInfo* wave, int track, int64_t at, int64_t from, int64_t to) {
-    SetActiveProject(wave);
-    SampleInfo* t = nullptr;
-    PlayListEntry* o = InsertObjectAtFreePlace(vip, at, track, 0, 0, 0, "o", 0, &t);
-    EXPECT_NE(o, nullptr);
-    o->ple_SI = GetProjektSample(wave, 0);
-    o->ple_PI = wave;
-    o->ple_SourceOffset = from;
-    o->ple_SourceEnd = to;
-    o->ple_StartZeit = at;
-    o->ple_EndZeit = at + (to - from);
-    return o;
-  }
 };
 
 TEST_F(ObjectNormaliseTest, OneFactorOrEachItsOwnAndTheLimit) {
   ProjektInfo* loud = Source("loud", 1000, {{500, 16384}});
   ProjektInfo* quiet = Source("quiet", 1000, {{200, 4096}});
   ProjektInfo* vip = Arrangement("song.VIP", 2, 44100, 10000);
-  PlayListEntry* a = Place(vip, loud, 0, 0, 0, 1000);
-  PlayListEntry* b = Place(vip, quiet, 1, 0, 0, 1000);
-  PlayListEntry* c = Place(vip, quiet, 0, 3000, 0, 1000);
+  PlayListEntry* a = edittest::PlaceObject(vip, loud, 0, 0, 0, 1000, false);
+  PlayListEntry* b = edittest::PlaceObject(vip, quiet, 1, 0, 0, 1000, false);
+  PlayListEntry* c = edittest::PlaceObject(vip, quiet, 0, 3000, 0, 1000, false);
   a->ple_Flags |= kObjectSelected;
   b->ple_Flags |= kObjectSelected;
   EXPECT_NEAR(MeasureObjectPeak(vip, a, 1, 0), 16384.0 / 32767, 1e-12);
@@ -258,17 +239,17 @@ TEST_F(ObjectNormaliseTest, OneFactorOrEachItsOwnAndTheLimit) {
   EXPECT_EQ(vip->pi_UndoCount, 2);
   UndoProjektStep(vip, 1);
   EXPECT_EQ(vip->pi_UndoPosition, 1);
-  for (const PlayListEntry* o : Objects(vip)) EXPECT_EQ(o->ple_Gain, 65535u);
+  for (const PlayListEntry* o : edittest::TrackObjects(vip)) EXPECT_EQ(o->ple_Gain, 65535u);
 
   // Each its own, every object.
   NormalizeObjectVolumes(vip, nullptr, 0, 0.5, 1, 1);
-  for (const PlayListEntry* o : Objects(vip)) EXPECT_NEAR(MeasureObjectPeak(vip, o, 1, 0), 0.5, 1e-4);
+  for (const PlayListEntry* o : edittest::TrackObjects(vip)) EXPECT_NEAR(MeasureObjectPeak(vip, o, 1, 0), 0.5, 1e-4);
 
   // A near-silent object is held at the limit.
   ProjektInfo* faint = Source("faint", 100, {});
   WriteValues(GetProjektSample(faint, 0), V(100, 0));
   WriteValues(GetProjektSample(faint, 0), V{1}, 50);
-  PlayListEntry* f = Place(vip, faint, 1, 5000, 0, 100);
+  PlayListEntry* f = edittest::PlaceObject(vip, faint, 1, 5000, 0, 100, false);
   f->ple_Gain = 131070;
   NormalizeObjectVolumes(vip, f, 0, 2.0, 0, 0);
   EXPECT_EQ(f->ple_Gain, kObjectGainLimit);
@@ -279,7 +260,7 @@ TEST_F(ObjectNormaliseTest, ALoopedObjectIsMeasuredInTheMatchingPartOfItsLoop) {
   // its second and third repetition.
   ProjektInfo* w = Source("loop", 4000, {{1050, 9000}, {1500, 8000}, {2500, 30000}, {500, 12000}});
   ProjektInfo* vip = Arrangement("loop.VIP", 1, 44100, 10000);
-  PlayListEntry* o = Place(vip, w, 0, 0, 0, 0);
+  PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 0, false);
   o->ple_Flags |= kObjectLoop;
   o->ple_LoopStart = 1000;
   o->ple_LoopEnd = 2000;
@@ -315,7 +296,7 @@ TEST_F(ObjectNormaliseTest, TheCommandStepRefusesSilenceAndSetsGainsOfAnArrangem
   EXPECT_EQ(Messages().back(), kOnlyZerosText);
   EXPECT_EQ(RunNormaliseDialog(w, nullptr, 0), 1);  // a wave project: the caller processes
   ProjektInfo* vip = Arrangement("cmd.VIP", 1, 44100, 10000);
-  PlayListEntry* o = Place(vip, w, 0, 0, 0, 1000);
+  PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 1000, false);
   o->ple_Flags |= kObjectSelected;
   GetNormaliseSettings().targetPercent = 50;
   EXPECT_EQ(RunNormaliseDialog(vip, nullptr, 0), 0);

@@ -18,6 +18,7 @@
 #include "engine/project/undo.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
+#include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 
@@ -64,27 +65,6 @@ class RoomSimTest : public edittest::EditTest {
     edittest::WriteValues(GetProjektSample(p, 0), v);
     return p;
   }
-  PlayListEntry* Place(ProjektInfo* wave, int64_t at, int64_t from, int64_t to) {
-    SetActiveProject(wave);
-    SampleInfo* t = nullptr;
-    PlayListEntry* o = InsertObjectAtFreePlace(vip_, at, 0, 0, 0, 0, "o", 0, &t);
-    o->ple_SI = GetProjektSample(wave, 0);
-    o->ple_PI = wave;
-    o->ple_SourceOffset = from;
-    o->ple_SourceEnd = to;
-    o->ple_StartZeit = at;
-    o->ple_EndZeit = at + (to - from);
-    o->ple_Flags |= kObjectSelected;
-    return o;
-  }
-  static std::vector<PlayListEntry*> On(ProjektInfo* vip, int track) {
-    std::vector<PlayListEntry*> out;
-    SampleInfo* t = GetTrack(vip, track);
-    for (PlayListEntry* o = t ? ListFirstAs<PlayListEntry>(&t->si_Objects) : nullptr; o; o = ListNextAs(o)) {
-      out.push_back(o);
-    }
-    return out;
-  }
   std::string folder_;
   FxProcessor old_;
   std::vector<std::string> impulses_;
@@ -94,12 +74,12 @@ class RoomSimTest : public edittest::EditTest {
 
 TEST_F(RoomSimTest, AnFxSourceGetsBothPassesAppendedInPlace) {
   ProjektInfo* src = Ram("take_FX.rap", 1000, 100);
-  PlayListEntry* o = Place(src, 5000, 200, 300);
+  PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 5000, 200, 300);
   ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 1, nullptr), 1);
   EXPECT_EQ(impulses_, (std::vector<std::string>{"HallFRONTSURROUND.rap", "HallREARSURROUND.rap"}));
   EXPECT_EQ(src->pi_Length, 1200);  // no copy: two passes of 100 frames appended
   ASSERT_EQ(vip_->pi_Mode, 2);
-  const auto front = On(vip_, 0), rear = On(vip_, 1);
+  const auto front = edittest::TrackObjects(vip_, 0), rear = edittest::TrackObjects(vip_, 1);
   ASSERT_EQ(front.size(), 1u);
   ASSERT_EQ(rear.size(), 1u);
   EXPECT_EQ(front[0], o);
@@ -116,7 +96,7 @@ TEST_F(RoomSimTest, AnFxSourceGetsBothPassesAppendedInPlace) {
   // its first range; the source's growth is its own range step.
   UndoProjektStep(vip_, 1);
   EXPECT_EQ(vip_->pi_Mode, 1);
-  const auto back = On(vip_, 0);
+  const auto back = edittest::TrackObjects(vip_, 0);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0]->ple_SourceOffset, 200);
   EXPECT_EQ(UndoRangeStep(src), 1);
@@ -125,7 +105,7 @@ TEST_F(RoomSimTest, AnFxSourceGetsBothPassesAppendedInPlace) {
 
 TEST_F(RoomSimTest, WithoutBothPassesOnlyTheRearObjectIsRenderedIntoANewFxFile) {
   ProjektInfo* src = Ram("voice.rap", 1000, 0);
-  PlayListEntry* o = Place(src, 0, 500, 600);
+  PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 0, 500, 600);
   ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 0, nullptr), 1);
   EXPECT_EQ(impulses_, (std::vector<std::string>{"HallREARSURROUND.rap"}));
   EXPECT_EQ(src->pi_Length, 1000);  // the original file is left alone
@@ -134,7 +114,7 @@ TEST_F(RoomSimTest, WithoutBothPassesOnlyTheRearObjectIsRenderedIntoANewFxFile) 
   EXPECT_NE(std::string(fx->pi_Name).find("_FX"), std::string::npos);
   EXPECT_EQ(fx->pi_Length, 200);  // the copied range, then the rear pass
   EXPECT_EQ(o->ple_SourceOffset, 0);
-  const auto rear = On(vip_, 1);
+  const auto rear = edittest::TrackObjects(vip_, 1);
   ASSERT_EQ(rear.size(), 1u);
   EXPECT_EQ(rear[0]->ple_PI, fx);
   EXPECT_EQ(rear[0]->ple_SourceOffset, 100);
@@ -145,13 +125,13 @@ TEST_F(RoomSimTest, WithoutBothPassesOnlyTheRearObjectIsRenderedIntoANewFxFile) 
 TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
   CloseProjekt(rear_, 0);  // the front file alone
   ProjektInfo* src = Ram("solo.rap", 1000, 0);
-  PlayListEntry* o = Place(src, 0, 100, 200);
+  PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 0, 100, 200);
   const int32_t id = o->ple_Id;
   const int undo = vip_->pi_UndoCount;
   ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 1, nullptr), 0);
   EXPECT_EQ(Messages().back(), kNoRearSurroundFileText);
   EXPECT_EQ(vip_->pi_Mode, 1);
-  const auto now = On(vip_, 0);
+  const auto now = edittest::TrackObjects(vip_, 0);
   ASSERT_EQ(now.size(), 1u);
   EXPECT_EQ(now[0]->ple_Id, id);
   EXPECT_EQ(now[0]->ple_PI, src);

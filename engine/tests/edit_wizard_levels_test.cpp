@@ -11,6 +11,7 @@
 #include "engine/edit/wizard_levels.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
+#include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 
@@ -109,16 +110,8 @@ TEST_F(WizardLevelsTest, QuietStretchesAreSearchedInWholeWindowsOfTheSpan) {
   for (size_t i = 100000; i < 200000; ++i) v[i] = 100;
   ProjektInfo* song = Mono("song", v);
   ProjektInfo* vip = Arrangement("wiz.VIP", 1, 44100, 1000000);
-  SetActiveProject(song);
-  SampleInfo* t = nullptr;
-  PlayListEntry* o = InsertObjectAtFreePlace(vip, 50000, 0, 0, 0, 0, "o", 0, &t);
+  PlayListEntry* o = edittest::PlaceObject(vip, song, 0, 50000, 20000, 300000, false);
   ASSERT_NE(o, nullptr);
-  o->ple_SI = GetProjektSample(song, 0);
-  o->ple_PI = song;
-  o->ple_SourceOffset = 20000;
-  o->ple_SourceEnd = 300000;
-  o->ple_StartZeit = 50000;
-  o->ple_EndZeit = 330000;
   // Source windows from 20000 every 11025: the first wholly quiet one
   // starts at 20000 + 8 x 11025 = 108200, the last at 20000 + 14 x 11025.
   const int64_t out = FindQuietInOut(song, vip, o, 50000, 330000, &m);
