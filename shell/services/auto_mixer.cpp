@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/resources.h"
 
 namespace rx {
@@ -48,6 +49,7 @@ AutoMixerSettings& GetAutoMixerSettings() {
 }
 
 void RegisterAutoMixerTemplate() {
+  RegisterStandardControls();
   static std::once_flag once;
   std::call_once(once, [] { ui::dlg::ProgramModule().AddDialog(kAutoMixerDialog, AutoMixerTemplate()); });
 }
@@ -56,6 +58,7 @@ CAutoMixer::CAutoMixer(int device, CWnd* parent, std::unique_ptr<audio::MixerBac
     : mixer_(backend ? std::move(backend) : audio::MakeSystemMixerBackend()), device_(device) {
   RegisterAutoMixerTemplate();
   Init(kAutoMixerDialog, parent, 0);
+  m_lpszTemplateName = kAutoMixerDialog;
   remembered_ = GetAutoMixerSettings().rememberedLine;
   flags_ = GetAutoMixerSettings().flags;
 }

@@ -11,6 +11,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/ddx.h"
 #include "platform/ui/dlg/resources.h"
 #include "shell/services/settings_flags.h"
@@ -108,6 +109,7 @@ bool HasSpeed(uint64_t mask, int speed) { return speed >= 1 && speed <= 64 && (m
 }  // namespace
 
 void RegisterRecordOptionTemplates() {
+  RegisterStandardControls();
   static std::once_flag once;
   std::call_once(once, [] {
     ui::dlg::ResourceModule& m = ui::dlg::ProgramModule();

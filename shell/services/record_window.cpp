@@ -21,6 +21,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/resources.h"
 #include "shell/services/input_device_list.h"
 #include "shell/services/record_options.h"
@@ -197,6 +198,7 @@ RecordWindowGlobals& GetRecordWindowGlobals() {
 Rec* GetRecordWindow() { return g_window; }
 
 void RegisterRecordWindowTemplates() {
+  RegisterStandardControls();
   static std::once_flag once;
   std::call_once(once, [] {
     ui::dlg::ResourceModule& m = ui::dlg::ProgramModule();
@@ -212,6 +214,7 @@ Rec::Rec(CWnd* parent, UINT templateId) {
   }
   TemplateId = templateId;
   Init(templateId, parent, 0);
+  m_lpszTemplateName = templateId;
   SampleRate = Ini("Record", "RecordSampleRate", 44100);
   ChannelMode = Ini("Record", "Mono", 2);
   GetRecordWindowGlobals().takesThisSession = 0;
@@ -545,6 +548,7 @@ void Rec::TakeProjectRate(ProjektInfo* project) {
   WriteIni("Record", "RecordSampleRate", SampleRate);
   if (project->pi_Kind == kProjektVirtual) project->pi_Flags2 |= 0x40000;
   SetText(4075, std::to_string(SampleRate));
+  SetText(407, std::to_string(SampleRate));
 }
 
 void Rec::SetChannelMode(int mode) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/output/mixdown.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "shell/services/smpte_edit.h"
 
@@ -19,7 +20,6 @@ struct ProjektInfo;
 struct SampleInfo;
 struct RecordUnit;
 struct RecordTake;
-class AudioExporter;
 class CAutoMixer;
 
 inline constexpr int kRecordWindowDialog = 2102;
