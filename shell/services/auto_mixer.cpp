@@ -55,10 +55,10 @@ void RegisterAutoMixerTemplate() {
 }
 
 CAutoMixer::CAutoMixer(int device, CWnd* parent, std::unique_ptr<audio::MixerBackend> backend)
-    : mixer_(backend ? std::move(backend) : audio::MakeSystemMixerBackend()), device_(device) {
+    : CDialog(kAutoMixerDialog, parent),
+      mixer_(backend ? std::move(backend) : audio::MakeSystemMixerBackend()),
+      device_(device) {
   RegisterAutoMixerTemplate();
-  Init(kAutoMixerDialog, parent, 0);
-  m_lpszTemplateName = kAutoMixerDialog;
   remembered_ = GetAutoMixerSettings().rememberedLine;
   flags_ = GetAutoMixerSettings().flags;
 }
@@ -98,7 +98,7 @@ void CAutoMixer::StartSearch() {
 }
 
 BOOL CAutoMixer::OnInitDialog() {
-  CQV_BeautyDialog::OnInitDialog();
+  CDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
   ::CheckDlgButton(d, kAutoFind, (flags_ & 2) ? BST_UNCHECKED : BST_CHECKED);
   ::CheckDlgButton(d, kAutoBalance, (flags_ & 1) ? BST_UNCHECKED : BST_CHECKED);
@@ -191,7 +191,7 @@ BOOL CAutoMixer::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     return TRUE;
   }
-  return CQV_BeautyDialog::OnCommand(wParam, lParam);
+  return CDialog::OnCommand(wParam, lParam);
 }
 
 LRESULT CAutoMixer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -208,7 +208,7 @@ LRESULT CAutoMixer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     mixer_.GetSetSourceVolume(ChosenLine(), mixer_.volumeMax - pos, true);
     return 0;
   }
-  return CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+  return CDialog::WindowProc(msg, wParam, lParam);
 }
 
 void CAutoMixer::StoreSettings() {
@@ -224,7 +224,7 @@ void CAutoMixer::OnOK() {
   flags_ = (::IsDlgButtonChecked(d, kAutoBalance) == BST_CHECKED ? 0u : 1u) |
            (::IsDlgButtonChecked(d, kAutoFind) == BST_CHECKED ? 0u : 2u);
   StoreSettings();
-  CQV_BeautyDialog::OnOK();
+  CDialog::OnOK();
 }
 
 void CAutoMixer::OnCancel() {
@@ -237,7 +237,7 @@ void CAutoMixer::OnCancel() {
   mixer_.GetSetSourceVolume(openingLine_, openingVolume_, true);
   remembered_ = GetAutoMixerSettings().rememberedLine;
   StoreSettings();
-  CQV_BeautyDialog::OnCancel();
+  CDialog::OnCancel();
 }
 
 }  // namespace rx

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "guikit/framework/beauty_dialog.h"
+#include "platform/ui/dlg/cdialog.h"
 #include "platform/audio/wave_in_mixer.h"
 
 namespace rx {
@@ -21,7 +21,7 @@ struct AutoMixerSettings {
 };
 AutoMixerSettings& GetAutoMixerSettings();
 
-class CAutoMixer : public CQV_BeautyDialog {
+class CAutoMixer : public CDialog {
  public:
   CAutoMixer(int device, CWnd* parent, std::unique_ptr<audio::MixerBackend> backend = nullptr);
   audio::WaveInMixer& mixer() { return mixer_; }

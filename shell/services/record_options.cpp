@@ -121,10 +121,10 @@ void RegisterRecordOptionTemplates() {
 // ---- extended options ----------------------------------------------------------------------
 
 CExtendedRecordOptions::CExtendedRecordOptions(CWnd* parent)
-    : CQV_BeautyDialog(kExtendedRecordOptionsDialog, parent) {}
+    : CBeautyDialog(kExtendedRecordOptionsDialog, parent) {}
 
 BOOL CExtendedRecordOptions::OnInitDialog() {
-  CQV_BeautyDialog::OnInitDialog();
+  CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
   for (const OptionBox& b : kOptionBoxes) Check(d, b.id, SettingsFlag(b.word, b.bit) != b.inverted);
   for (int id : kHiddenBoxes) Show(d, id, false);
@@ -134,7 +134,7 @@ BOOL CExtendedRecordOptions::OnInitDialog() {
 void CExtendedRecordOptions::OnOK() {
   HWND d = GetSafeHwnd();
   for (const OptionBox& b : kOptionBoxes) SetSettingsFlagBits(b.word, b.bit, Checked(d, b.id) != b.inverted);
-  CQV_BeautyDialog::OnOK();
+  CBeautyDialog::OnOK();
 }
 
 INT_PTR OpenExtendedRecordOptions() {
@@ -147,7 +147,7 @@ INT_PTR OpenExtendedRecordOptions() {
 
 CRecOpt::CRecOpt(CWnd* parent, uint64_t allowedSpeedMask, const CdWriterDevice* writer, bool sessions,
                  ProjektInfo* project, const CdBurnJob& job)
-    : CQV_BeautyDialog(kBurnSettingsDialog, parent),
+    : CBeautyDialog(kBurnSettingsDialog, parent),
       prepareSessions(sessions ? 1 : 0),
       allowed_(allowedSpeedMask),
       writer_(writer),
@@ -157,7 +157,7 @@ CRecOpt::CRecOpt(CWnd* parent, uint64_t allowedSpeedMask, const CdWriterDevice* 
 }
 
 void CRecOpt::DoDataExchange(CDataExchange* dx) {
-  CQV_BeautyDialog::DoDataExchange(dx);
+  CBeautyDialog::DoDataExchange(dx);
   DDX_Text(dx, 1043, copies);
   DDV_MinMaxInt(dx, copies, 1, 100);
   DDX_Check(dx, 4023, simulation);
@@ -165,7 +165,7 @@ void CRecOpt::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CRecOpt::OnInitDialog() {
-  CQV_BeautyDialog::OnInitDialog();
+  CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
   if (writer_ == nullptr || !writer_->hasInfo) {
     Enable(d, IDOK, false);
@@ -312,7 +312,7 @@ BOOL CRecOpt::OnCommand(WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CQV_BeautyDialog::OnCommand(wParam, lParam);
+  return CBeautyDialog::OnCommand(wParam, lParam);
 }
 
 void CRecOpt::OnOK() {
@@ -324,7 +324,7 @@ void CRecOpt::OnOK() {
     else project_->pi_Flags &= ~kPiCdText;
   }
   if (!simulation) SetSettingsFlagBits(6, 0x8000, Checked(d, 4242));
-  CQV_BeautyDialog::OnOK();
+  CBeautyDialog::OnOK();
 }
 
 }  // namespace rx

@@ -5,7 +5,7 @@
 // User-interface thread; both modal.
 #include <cstdint>
 
-#include "guikit/framework/beauty_dialog.h"
+#include "guikit/controls/cbeauty_dialog.h"
 
 namespace rx {
 
@@ -36,7 +36,7 @@ struct CdBurnJob {
   int loadPercent = -1;  // the measured playback load; negative unknown
 };
 
-class CExtendedRecordOptions : public CQV_BeautyDialog {
+class CExtendedRecordOptions : public CBeautyDialog {
  public:
   explicit CExtendedRecordOptions(CWnd* parent = nullptr);
 
@@ -47,7 +47,7 @@ class CExtendedRecordOptions : public CQV_BeautyDialog {
 // Runs the dialog with no parent; IDOK when the settings were stored.
 INT_PTR OpenExtendedRecordOptions();
 
-class CRecOpt : public CQV_BeautyDialog {
+class CRecOpt : public CBeautyDialog {
  public:
   CRecOpt(CWnd* parent, uint64_t allowedSpeedMask, const CdWriterDevice* writer, bool prepareSessions,
           ProjektInfo* project, const CdBurnJob& job);

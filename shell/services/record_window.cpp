@@ -206,15 +206,19 @@ void RegisterRecordWindowTemplates() {
   });
 }
 
-Rec::Rec(CWnd* parent, UINT templateId) {
+namespace {
+// The full layout, when the resources hold it and compact is not asked for.
+UINT ChooseTemplate(UINT templateId) {
   RegisterRecordWindowTemplates();
-  // The full layout, when the resources hold it and compact is not asked for.
   if (!SettingsFlag(3, kFlags3Compact) && ui::dlg::FindDialogTemplate(kRecordWindowFullDialog) != nullptr) {
-    templateId = kRecordWindowFullDialog;
+    return kRecordWindowFullDialog;
   }
-  TemplateId = templateId;
-  Init(templateId, parent, 0);
-  m_lpszTemplateName = templateId;
+  return templateId;
+}
+}  // namespace
+
+Rec::Rec(CWnd* parent, UINT templateId) : CBeautyDialog(ChooseTemplate(templateId), parent) {
+  TemplateId = CBeautyDialog::TemplateId();
   SampleRate = Ini("Record", "RecordSampleRate", 44100);
   ChannelMode = Ini("Record", "Mono", 2);
   GetRecordWindowGlobals().takesThisSession = 0;
@@ -283,7 +287,7 @@ void Rec::ShowCompressedOneTrackMessage(bool now) {
 // ---- opening ---------------------------------------------------------------------------------
 
 BOOL Rec::OnInitDialog() {
-  CQV_BeautyDialog::OnInitDialog();
+  CBeautyDialog::OnInitDialog();
   g_window = this;
   RecordWindowGlobals& g = GetRecordWindowGlobals();
   RecordStateWords& rs = RecordState();
@@ -333,6 +337,7 @@ BOOL Rec::OnInitDialog() {
   if (preset < 0 || preset > 3) preset = 0;
   ::SendMessage(presets, CB_SETCURSEL, recognition ? preset : static_cast<WPARAM>(-1), 0);
   // 8. Timed recording.
+  monitorModes_.Attach(4073, this);
   lengthEdit_.SubclassDlgItem(547, this);
   startEdit_.SubclassDlgItem(549, this);
   lengthEdit_.Setup(44100);
@@ -755,7 +760,7 @@ void Rec::LeaveCompactLayout() {
 BOOL Rec::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
-  if (id == IDOK || id == IDCANCEL) return CQV_BeautyDialog::OnCommand(wParam, lParam);
+  if (id == IDOK || id == IDCANCEL) return CBeautyDialog::OnCommand(wParam, lParam);
   OnButton(id, code);
   return TRUE;
 }
@@ -969,7 +974,7 @@ void Rec::OnButton(int id, int code) {
   }
 }
 
-BOOL Rec::PreTranslateMessage(MSG* msg) { return CQV_BeautyDialog::PreTranslateMessage(msg); }
+BOOL Rec::PreTranslateMessage(MSG* msg) { return CBeautyDialog::PreTranslateMessage(msg); }
 
 LRESULT Rec::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_TIMER && wParam == 1) {
@@ -977,7 +982,7 @@ LRESULT Rec::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_PAINT) {
-    const LRESULT r = CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+    const LRESULT r = CBeautyDialog::WindowProc(msg, wParam, lParam);
     HDC dc = ::GetDC(GetSafeHwnd());
     PaintWindow(dc);
     ::ReleaseDC(GetSafeHwnd(), dc);
@@ -989,7 +994,7 @@ LRESULT Rec::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     GetRecordWindowGlobals().left = r.left;
     GetRecordWindowGlobals().top = r.top;
   }
-  return CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+  return CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
 
 // ---- closing ---------------------------------------------------------------------------------
@@ -1015,14 +1020,14 @@ void Rec::OnOK() {
   PreloadOption = Check(126);
   ResampleOption = Check(319);
   CloseCommon();
-  CQV_BeautyDialog::OnOK();
+  CBeautyDialog::OnOK();
 }
 
 void Rec::OnCancel() {
   StopRecordFromWindow();
   StopLevelMonitor();
   CloseCommon();
-  CQV_BeautyDialog::OnCancel();
+  CBeautyDialog::OnCancel();
 }
 
 INT_PTR OpenRecordWindow(ProjektInfo* project) {

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "engine/output/mixdown.h"
-#include "guikit/framework/beauty_dialog.h"
+#include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/pz_combobox.h"
 #include "shell/services/smpte_edit.h"
 
 namespace rx {
@@ -58,7 +59,7 @@ struct RecordWindowGlobals {
 };
 RecordWindowGlobals& GetRecordWindowGlobals();
 
-class Rec : public CQV_BeautyDialog {
+class Rec : public CBeautyDialog {
  public:
   Rec(CWnd* parent, UINT templateId = kRecordWindowDialog);
   ~Rec() override;
@@ -158,6 +159,7 @@ class Rec : public CQV_BeautyDialog {
   void SetDialogRect();
 
   CSmpteEdit lengthEdit_;
+  PZ_ComboBox monitorModes_;
   CSmpteEdit startEdit_;
   std::unique_ptr<RecordTake> take_;
   std::string recordName_ = "NEW1.HDP";

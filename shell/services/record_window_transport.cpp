@@ -110,7 +110,7 @@ void Rec::StartRecordFromWindow() {
                 ChannelMode != 0 ? " Stereo " : " Mono ", SampleRate);
   (void)event;
   // 8. The status line.
-  PostStatusText("");
+  SetStatusText("", 1);
   // 10. Output units and level monitoring make room for the recording.
   if (rs.levelMonitorOn.load()) {
     rs.levelMonitorOn = 0;
@@ -233,7 +233,7 @@ void Rec::StopRecordFromWindow() {
     }
   }
   if (Project && !IsValidVip(Project) && !IsValidPhysicalPI(Project)) Project = nullptr;
-  PostStatusText("");
+  SetStatusText("", 1);
   MakeTrackRecordFileName();
   ShowRecordFileName();
   ElapsedMs = 0;
