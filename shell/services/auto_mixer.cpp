@@ -59,8 +59,6 @@ CAutoMixer::CAutoMixer(int device, CWnd* parent, std::unique_ptr<audio::MixerBac
       mixer_(backend ? std::move(backend) : audio::MakeSystemMixerBackend()),
       device_(device) {
   RegisterAutoMixerTemplate();
-  remembered_ = GetAutoMixerSettings().rememberedLine;
-  flags_ = GetAutoMixerSettings().flags;
 }
 
 std::string CAutoMixer::ChosenLine() const {
@@ -100,6 +98,8 @@ void CAutoMixer::StartSearch() {
 BOOL CAutoMixer::OnInitDialog() {
   CDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
+  remembered_ = GetAutoMixerSettings().rememberedLine;
+  flags_ = GetAutoMixerSettings().flags;
   ::CheckDlgButton(d, kAutoFind, (flags_ & 2) ? BST_UNCHECKED : BST_CHECKED);
   ::CheckDlgButton(d, kAutoBalance, (flags_ & 1) ? BST_UNCHECKED : BST_CHECKED);
   mixer_.SelectOrGetSource(&openingLine_, false);

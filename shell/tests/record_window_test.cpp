@@ -16,6 +16,7 @@
 #include "engine/core/lists.h"
 #include "engine/project/objects.h"
 #include "engine/recording/record_input.h"
+#include "engine/recording/record_meters.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_take.h"
 #include "engine/recording/record_transport.h"
@@ -296,6 +297,45 @@ TEST_F(RecordWindowTest, TheRecordButtonWhileRecordingStopsOnlyWhenAsked) {
       EXPECT_FALSE(Checked(h, 5));
     });
   }
+}
+
+// The verdict box follows the louder meter with its hysteresis and is left
+// alone while nothing records or monitors; the meters paint only the
+// segments whose state changed.
+TEST_F(RecordWindowTest, LevelVerdictAndMeterSegments) {
+  Ini("[Record]\nRecordSampleRate=44100\n");
+  Run(nullptr, [&](Rec& w, HWND) {
+    RecordState().levelMonitorOn = 0;
+    RecordMeter(0)->peak = 20000;
+    w.LevelState = kVerdictNone;
+    w.DrawLevelVerdict(nullptr);
+    EXPECT_EQ(w.LevelState, kVerdictNone) << "neither recording nor monitoring";
+
+    RecordState().levelMonitorOn = 1;
+    struct Case {
+      int32_t left, right;
+      int verdict;
+    };
+    const Case cases[] = {{29000, 0, kVerdictOptimal}, {1, 29001, kVerdictTooHigh}, {800, 0, kVerdictTooLow},
+                          {29000, 0, kVerdictOptimal}, {800, 600, kVerdictOptimal}, {600, 0, kVerdictOptimal}};
+    for (const Case& c : cases) {
+      RecordMeter(0)->peak = c.left;
+      RecordMeter(1)->peak = c.right;
+      w.DrawLevelVerdict(nullptr);
+      EXPECT_EQ(w.LevelState, c.verdict) << c.left << "/" << c.right;
+    }
+
+    w.ResetRecordMeters(true, 1024);
+    EXPECT_EQ(RecordMeter(0)->segments[19].state, kSegmentDrawnUnlit);
+    RecordUnit unit;
+    unit.peakLeft = 32767;
+    unit.peakRight = 32760;
+    w.UpdateRecordMeters(&unit);
+    EXPECT_EQ(RecordMeter(0)->segments[19].state, kSegmentDrawnLit) << "red at 32767";
+    EXPECT_EQ(RecordMeter(1)->segments[19].state, kSegmentDrawnUnlit);
+    EXPECT_EQ(RecordMeter(1)->segments[18].state, kSegmentDrawnLit) << "orange at 32760";
+    RecordState().levelMonitorOn = 0;
+  });
 }
 
 }  // namespace
