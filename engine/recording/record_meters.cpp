@@ -17,16 +17,6 @@ constexpr uint32_t kDark = 0x404040, kGrey = 0x808080;
 constexpr double kDepth[18] = {0,   3.5, 3.0, 2.75, 2.5, 2.25, 2.0,  1.75, 1.5,
                                1.25, 1.0, 0.75, 0.5, 0.4, 0.3, 0.225, 0.15, 0.075};
 
-void RaiseRecordHold(PeakMeter* m, int32_t level) {
-  for (int i = kRecordMeterSegments - 1; i >= 0; --i) {
-    const int32_t t = m->segments[i].threshold;
-    if (t <= level && t > m->holdThreshold) {
-      m->holdThreshold = t;
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 PeakMeter* RecordMeter(int index) { return index == 0 || index == 1 ? &g_meters[index] : nullptr; }
@@ -83,7 +73,7 @@ void UpdateRecordMeterLevels(const RecordUnit* unit, int32_t time) {
     const int32_t hold = m->holdThreshold;
     PeakMeterUpdate(m, peaks[i], time);
     m->holdThreshold = hold;
-    RaiseRecordHold(m, peaks[i]);
+    RaisePeakMeterHold(m, peaks[i]);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_in_mixer.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -18,9 +19,10 @@
 namespace rx {
 namespace {
 
-class AutoMixerTest : public ::testing::Test {
+class AutoMixerTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
+    ProjectTest::SetUp();
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
     GetAutoMixerSettings() = AutoMixerSettings{};
@@ -35,6 +37,7 @@ class AutoMixerTest : public ::testing::Test {
     dialog_.reset();
     ui::testing::DestroyAllWindows();
     GetAutoMixerSettings() = AutoMixerSettings{};
+    ProjectTest::TearDown();  // gives back the bridge the tests found
   }
   INT_PTR Run(const std::function<void(HWND)>& act) {
     bool first = true;
