@@ -410,6 +410,9 @@ BOOL Rec::OnInitDialog() {
     unit->targets[0].used = 1;
     unit->targets[1] = RecordTarget{};
     recordName_ = w->pi_Name;
+    // The recording goes into the project itself, so its folder is the
+    // record folder.
+    GetRecordTransportSettings().recordFolder = w->pi_Folder;
     TakeProjectRate(w);
   } else if (IsArrangement()) {
     ChannelMode = 2;

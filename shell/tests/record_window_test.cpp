@@ -25,6 +25,7 @@
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
+#include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -336,6 +337,41 @@ TEST_F(RecordWindowTest, LevelVerdictAndMeterSegments) {
     EXPECT_EQ(RecordMeter(1)->segments[18].state, kSegmentDrawnLit) << "orange at 32760";
     RecordState().levelMonitorOn = 0;
   });
+}
+
+// The input reaches the wave project through the window: the elapsed time
+// and the project grow with the recorded frames, the device list shows the
+// input, and a typed record length below a second is stored as one second.
+TEST_F(RecordWindowTest, RecordedFramesReachTheProject) {
+  Ini("[Record]\nRecordSampleRate=44100\n[Factors]\nRecordTransferBuffer=16384\n");
+  FileInput();
+  ProjektInfo* p = Wave("Take", 0, 44100, 16, kSiRam | kSiStereo, 2);
+  int64_t recorded = 0;
+  int elapsed = 0;
+  Run(p, [&](Rec& w, HWND h) {
+    EXPECT_EQ(::SendMessage(GetDlgItem(h, 159), CB_GETCOUNT, 0, 0), 1) << "the one file input";
+    SetDlgItemText(h, 547, "00:00:00.500");
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(547, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(h, 547)));
+    EXPECT_EQ(GetDlgItemString(h, 547), "00:00:01.000");
+    Click(h, 3);
+    ASSERT_EQ(RecordState().recording.load(), 1);
+    for (int i = 0; i < 8; ++i) {
+      clock_->Advance(4096);
+      ASSERT_TRUE(WaitRecordWorkerIdle(2000));
+      DispatchRecordMessages();
+    }
+    ASSERT_NE(w.Take(), nullptr);
+    recorded = w.Take()->recordPosition;
+    w.UpdateRecordStatus();
+    elapsed = w.ElapsedMs;
+    Click(h, 4);
+    EXPECT_EQ(RecordState().recording.load(), 0);
+  });
+  EXPECT_EQ(platform::GetProfileInt(platform::kProgramIni, "Factors", "RecordLengthTime", 0), 1000);
+  EXPECT_GE(recorded, 4 * 4096);
+  EXPECT_EQ(elapsed, recorded * 1000 / 44100);
+  EXPECT_GE(p->pi_Length, recorded) << "the take stays in the project";
+  EXPECT_EQ(GetRecordWindowGlobals().takesThisSession, 1);
 }
 
 }  // namespace
