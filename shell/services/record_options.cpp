@@ -14,7 +14,10 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/ddx.h"
 #include "platform/ui/dlg/resources.h"
+#include "engine/recording/record_state.h"
+#include "engine/recording/record_units.h"
 #include "shell/services/settings_flags.h"
+#include "shell/services/time_texts.h"
 
 namespace rx {
 namespace {
@@ -95,6 +98,27 @@ DialogTemplate BurnSettingsTemplate() {
   return t;
 }
 
+DialogTemplate KeepRecordingTemplate() {
+  DialogTemplate t = Frame("Recording finished", 260, 150);
+  t.items.push_back({"Static", 288, "", 10, 8, 240, 20, SS_LEFT | WS_VISIBLE});
+  t.items.push_back({"Static", 2050, "Record start:", 10, 34, 80, 8, SS_LEFT | WS_VISIBLE});
+  const std::pair<int, const char*> fields[] = {{205, "Samples"}, {206, "Milliseconds"}, {207, "SMPTE"}, {689, "Bars"}};
+  short y = 46;
+  for (const auto& [id, label] : fields) {
+    t.items.push_back({"Static", id + 10000, label, 10, static_cast<short>(y + 2), 60, 8, SS_LEFT | WS_VISIBLE});
+    t.items.push_back({"Edit", id, "", 75, y, 100, 12, ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP | WS_BORDER});
+    y = static_cast<short>(y + 16);
+  }
+  t.items.push_back({"Button", 590, "Do not show this dialog again", 10, 112, 200, 10, kCheck});
+  t.items.push_back({"Button", 201, "Keep as new take", 0, 0, 0, 0, kRadio});
+  t.items.push_back({"Button", 1379, "", 0, 0, 0, 0, kRadio});
+  t.items.push_back({"Button", 1380, "", 0, 0, 0, 0, kRadio});
+  t.items.push_back({"Button", 3, "", 0, 0, 0, 0, kPush});
+  t.items.push_back({"Button", IDOK, "Keep", 140, 128, 50, 14, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP});
+  t.items.push_back({"Button", IDCANCEL, "Delete", 200, 128, 50, 14, kPush});
+  return t;
+}
+
 bool Checked(HWND d, int id) { return ::IsDlgButtonChecked(d, id) == BST_CHECKED; }
 void Check(HWND d, int id, bool on) { ::CheckDlgButton(d, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void Enable(HWND d, int id, bool on) {
@@ -115,6 +139,7 @@ void RegisterRecordOptionTemplates() {
     ui::dlg::ResourceModule& m = ui::dlg::ProgramModule();
     m.AddDialog(kExtendedRecordOptionsDialog, ExtendedOptionsTemplate());
     m.AddDialog(kBurnSettingsDialog, BurnSettingsTemplate());
+    m.AddDialog(kKeepRecordingDialog, KeepRecordingTemplate());
   });
 }
 
@@ -325,6 +350,142 @@ void CRecOpt::OnOK() {
   }
   if (!simulation) SetSettingsFlagBits(6, 0x8000, Checked(d, 4242));
   CBeautyDialog::OnOK();
+}
+
+// ---- recording finished ------------------------------------------------------------------------
+
+namespace {
+
+int ProjectRate(const ProjektInfo* p) { return p && p->pi_Rate > 0 ? p->pi_Rate : 44100; }
+
+// Bars and beats of a position on the project's tempo ("bar.beat", both from 1).
+std::string FormatBarsBeats(const ProjektInfo* p, int64_t position) {
+  const double beat = p && p->pi_Tempo > 0 ? ProjectRate(p) * 60.0 / p->pi_Tempo : ProjectRate(p) / 2.0;
+  const int perBar = p && p->pi_TimeSigNum > 0 ? p->pi_TimeSigNum : 4;
+  const auto beats = static_cast<int64_t>(static_cast<double>(position) / beat);
+  return std::to_string(beats / perBar + 1) + "." + std::to_string(beats % perBar + 1);
+}
+int64_t ParseBarsBeats(const ProjektInfo* p, const std::string& text) {
+  int bar = 0, b = 1;
+  if (std::sscanf(text.c_str(), "%d.%d", &bar, &b) < 1 || bar < 1 || b < 1) return -1;
+  const double beat = p && p->pi_Tempo > 0 ? ProjectRate(p) * 60.0 / p->pi_Tempo : ProjectRate(p) / 2.0;
+  const int perBar = p && p->pi_TimeSigNum > 0 ? p->pi_TimeSigNum : 4;
+  return static_cast<int64_t>(((bar - 1) * perBar + (b - 1)) * beat);
+}
+
+}  // namespace
+
+CKeepTrack::CKeepTrack(ProjektInfo* project, int64_t startPosition, bool extraButtons)
+    : CBeautyDialog(kKeepRecordingDialog, nullptr), position(startPosition), project_(project), extraButtons_(extraButtons) {
+  RegisterRecordOptionTemplates();
+}
+
+BOOL CKeepTrack::OnInitDialog() {
+  CBeautyDialog::OnInitDialog();
+  HWND d = GetSafeHwnd();
+  // Every unit that used its inputs counts its dropped buffers.
+  const bool all = GetRecordQuerySettings().recordProject != nullptr;
+  errors_ = 0;
+  for (int u = 0; u < (all ? kRecordUnitCount : 1); ++u) {
+    const RecordUnit& unit = RecordUnits()[u];
+    if (unit.targets[0].used || unit.targets[1].used) errors_ += unit.errorMarkerNumber + unit.errorMarkersPending.load();
+  }
+  const RecordStateWords& rs = RecordState();
+  char text[256] = {};
+  if (rs.abortRequest.load() || rs.overload.load()) {
+    std::snprintf(text, sizeof text, "%s", LoadResString(385, "The computer was overloaded during the recording."));
+  } else if (errors_ > 0) {
+    std::snprintf(text, sizeof text, LoadResString(1122, "%d Record Errors occurred. \nContinue ?"), errors_);
+  } else if (rs.diskFull.load()) {
+    std::snprintf(text, sizeof text, "%s", LoadResString(1189, "Disk full !"));
+  }
+  message_ = text;
+  redText_ = !message_.empty();
+  ::SetDlgItemText(d, 288, text);
+  for (int id : {201, 1379, 1380, 3}) Show(d, id, extraButtons_);
+  ShowRecordPosition(position, false);
+  return TRUE;
+}
+
+void CKeepTrack::ShowRecordPosition(int64_t value, bool apply) {
+  HWND d = GetSafeHwnd();
+  const int rate = ProjectRate(project_);
+  ::SetDlgItemText(d, 205, std::to_string(value).c_str());
+  ::SetDlgItemText(d, 206, std::to_string(SamplesToMsAtRate(rate, value)).c_str());
+  ::SetDlgItemText(d, 207, FormatSmpte(rate, value).c_str());
+  ::SetDlgItemText(d, 689, FormatBarsBeats(project_, value).c_str());
+  if (apply) {
+    positionEdited = true;
+    position = value;
+    if (project_ && project_->pi_Kind == kProjektVirtual) {
+      if (RecordUnit* unit = GetRecordUnitForProjekt(project_)) unit->recordStart = value;
+      project_->pi_RangeInfo.ri_Left = project_->pi_RangeInfo.ri_Right = value;
+    }
+  }
+  textChanged_ = false;
+}
+
+BOOL CKeepTrack::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  const bool positionField = id == 205 || id == 206 || id == 207 || id == 689;
+  if (positionField && code == EN_CHANGE) {
+    textChanged_ = true;
+    return TRUE;
+  }
+  if (positionField && code == EN_KILLFOCUS && textChanged_) {
+    const std::string text = GetDlgItemString(GetSafeHwnd(), id);
+    const int rate = ProjectRate(project_);
+    int64_t v = -1;
+    if (id == 205) v = text.empty() ? -1 : std::strtoll(text.c_str(), nullptr, 10);
+    else if (id == 206) v = text.empty() ? -1 : MsToSamplesAtRate(rate, std::strtoll(text.c_str(), nullptr, 10));
+    else if (id == 207) v = ParseSmpte(rate, text);
+    else v = ParseBarsBeats(project_, text);
+    if (v >= 0) ShowRecordPosition(v, true);
+    return TRUE;
+  }
+  if (id == 590 && code == BN_CLICKED) {
+    SetSettingsFlagBits(7, 0x4, Checked(GetSafeHwnd(), 590));
+    return TRUE;
+  }
+  return CBeautyDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CKeepTrack::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CTLCOLORSTATIC && redText_ && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(GetSafeHwnd(), 288)) {
+    const LRESULT r = CBeautyDialog::WindowProc(msg, wParam, lParam);
+    SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 0, 0));
+    return r;
+  }
+  return CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+int AskKeepRecording(ProjektInfo* project, bool newTargetMade) {
+  if (!newTargetMade || SettingsFlag(7, 0x4)) return 1;
+  RecordStateWords& rs = RecordState();
+  int64_t start = 0;
+  if (project && project->pi_Kind == kProjektVirtual) {
+    if (const RecordUnit* unit = GetRecordUnitForProjekt(project)) start = unit->recordStart;
+  }
+  CKeepTrack dialog(project, start, false);
+  rs.keepTrackDialogOpen = 1;
+  for (;;) {
+    if (dialog.DoModal() == IDOK) {
+      rs.keepTrackDialogOpen = 0;
+      if (dialog.positionEdited && project && project->pi_Kind == kProjektVirtual) {
+        if (RecordUnit* unit = GetRecordUnitForProjekt(project)) unit->recordStart = dialog.position;
+      }
+      return 1;
+    }
+    rs.keepTrackDialogOpen = 0;
+    if (SettingsFlag(3, 0x4)) return 0;
+    int showAgain = 1;
+    const int del = TwoReqText(LoadResString(1042, "Would you delete the recorded audio material ?"), 1041, 21368,
+                               &showAgain, 0);
+    if (showAgain == 0) SetSettingsFlagBits(3, 0x4, true);
+    if (del == 1) return 0;
+    rs.keepTrackDialogOpen = 1;
+  }
 }
 
 }  // namespace rx

@@ -4,6 +4,7 @@
 // (speed, simulation, copies, CD-Text, an open session, test and compare).
 // User-interface thread; both modal.
 #include <cstdint>
+#include <string>
 
 #include "guikit/controls/cbeauty_dialog.h"
 
@@ -13,6 +14,7 @@ struct ProjektInfo;
 
 inline constexpr int kExtendedRecordOptionsDialog = 705;
 inline constexpr int kBurnSettingsDialog = 107;
+inline constexpr int kKeepRecordingDialog = 198;
 
 // The project's CD-Text flag (pi_Flags).
 inline constexpr uint32_t kPiCdText = 0x400000;
@@ -76,6 +78,35 @@ class CRecOpt : public CBeautyDialog {
   CdBurnJob job_;
   uint64_t mask_ = 0;
 };
+
+// "Recording finished": reports record errors, an overload or a full disk,
+// lets the user correct the record start and asks whether the recording is
+// kept.
+class CKeepTrack : public CBeautyDialog {
+ public:
+  CKeepTrack(ProjektInfo* project, int64_t startPosition, bool extraButtons);
+  int64_t position;
+  bool positionEdited = false;
+  [[nodiscard]] int errorCount() const { return errors_; }
+  [[nodiscard]] const std::string& messageLine() const { return message_; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void ShowRecordPosition(int64_t value, bool apply);
+  ProjektInfo* project_;
+  bool extraButtons_;
+  bool textChanged_ = false;
+  bool redText_ = false;
+  int errors_ = 0;
+  std::string message_;
+};
+// After a recording: 1 keep, 0 delete. newTargetMade: the recording made a
+// new record target (without one there is nothing to ask).
+int AskKeepRecording(ProjektInfo* project, bool newTargetMade);
 
 void RegisterRecordOptionTemplates();
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/recording/record_units.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/profile.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
@@ -174,6 +175,44 @@ TEST_F(RecordOptionsTest, ExtendedOptionsStoreEveryBoxInverted) {
   EXPECT_EQ(GetSettingsFlags(5) & 0x80000000u, 0u);
   EXPECT_EQ(GetSettingsFlags(8) & 0x8000, 0u);
   EXPECT_EQ(GetSettingsFlags(5) & 0x20000, 0u) << "4123 shown checked for its clear bit and left so";
+}
+
+// "Recording finished": kept without asking when told so; Cancel asks
+// whether to delete, and Cancel there brings the dialog back.
+TEST_F(RecordOptionsTest, AskKeepRecordingShowsErrorsAndComesBackAfterCancel) {
+  EXPECT_EQ(AskKeepRecording(nullptr, false), 1) << "no new target: nothing to ask";
+  SetSettingsFlags(7, 0x4);
+  EXPECT_EQ(AskKeepRecording(nullptr, true), 1);
+  SetSettingsFlags(7, 0);
+
+  RecordUnits()[0].targets[0].used = 1;
+  RecordUnits()[0].errorMarkerNumber = 2;
+  std::vector<int> requesterAnswers = {1, 0};  // Cancel, then "Delete Audio"
+  std::vector<std::string> asked;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    asked.push_back(q.text);
+    if (q.kind != ui::DialogQuestion::Kind::kRequester || requesterAnswers.empty()) return 0;
+    const int a = requesterAnswers.front();
+    requesterAnswers.erase(requesterAnswers.begin());
+    return a;
+  });
+  std::vector<std::string> lines;
+  int loops = 0;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    ++loops;
+    lines.push_back(GetDlgItemString(h, 288));
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(AskKeepRecording(nullptr, true), 0);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(loops, 2) << "the dialog came back once";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "2 Record Errors occurred. \nContinue ?");
+  EXPECT_EQ(asked, (std::vector<std::string>{"Would you delete the recorded audio material ?",
+                                             "Would you delete the recorded audio material ?"}));
+  EXPECT_EQ(RecordState().keepTrackDialogOpen.load(), 0);
+  RecordUnits()[0].targets[0] = RecordTarget{};
+  RecordUnits()[0].errorMarkerNumber = 0;
 }
 
 TEST(TimeTexts, FormatsAndParses) {
