@@ -304,7 +304,11 @@ BOOL Rec::OnInitDialog() {
   if (!IsArrangement()) {
     for (int id : {1006, 657, 630}) ::ShowWindow(::GetDlgItem(d, id), SW_HIDE);
   }
-  // 3. Meters, the timer and the open mark.
+  // 3. Tooltips, meters, the timer and the open mark.
+  if (tooltip_.Create(this)) {
+    tooltip_.SetMaxTipWidth(400);
+    tooltip_.SetDelayTime(TTDT_AUTOPOP, 32767);
+  }
   LayoutRecordMeters();
   g.levelMonitorStarted = false;
   SetTimer(1, 500, nullptr);
@@ -977,7 +981,10 @@ void Rec::OnButton(int id, int code) {
   }
 }
 
-BOOL Rec::PreTranslateMessage(MSG* msg) { return CBeautyDialog::PreTranslateMessage(msg); }
+BOOL Rec::PreTranslateMessage(MSG* msg) {
+  if (tooltip_.GetSafeHwnd()) tooltip_.RelayEvent(msg);
+  return CBeautyDialog::PreTranslateMessage(msg);
+}
 
 LRESULT Rec::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_TIMER && wParam == 1) {

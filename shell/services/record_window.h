@@ -13,6 +13,7 @@
 #include "engine/output/mixdown.h"
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/pz_combobox.h"
+#include "platform/ui/ctl/afxctl.h"
 #include "shell/services/smpte_edit.h"
 
 namespace rx {
@@ -160,6 +161,7 @@ class Rec : public CBeautyDialog {
 
   CSmpteEdit lengthEdit_;
   PZ_ComboBox monitorModes_;
+  CToolTipCtrl tooltip_;
   CSmpteEdit startEdit_;
   std::unique_ptr<RecordTake> take_;
   std::string recordName_ = "NEW1.HDP";
