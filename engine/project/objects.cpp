@@ -245,8 +245,8 @@ PlayListEntry* InsertNewObjectAddTracks(ProjektInfo* arrangement, int64_t positi
     if (active == nullptr) return nullptr;
     const RangeInfo& r = active->pi_RangeInfo;
     const int64_t len = std::abs(r.ri_Right - r.ri_Left);
-    const bool free = atPosition ? IsTrackFreeInRange(GetTrack(arrangement, track), position, position + len)
-                                 : IsTrackFreeInRange(GetTrack(arrangement, track), 0, arrangement->pi_Length);
+    const bool free = atPosition ? IsTrackFreeInRange(arrangement, track, position, len, nullptr)
+                                 : IsTrackFreeInRange(arrangement, track, 0, arrangement->pi_Length, nullptr);
     if (!free) {
       // A new track at the place: made at the end, then moved in front of
       // the occupied one.
@@ -275,7 +275,7 @@ PlayListEntry* InsertObjectAtFreePlace(ProjektInfo* arrangement, int64_t positio
   const int limit = std::min(arrangement->pi_Mode,
                              arrangement->pi_VisibleEndChannels[arrangement->pi_ActiveDisplay]);
   for (int t = startTrack; t < limit; ++t) {
-    if (IsTrackFreeInRange(GetTrack(arrangement, t), position, position + active->pi_Length)) {
+    if (IsTrackFreeInRange(arrangement, t, position, active->pi_Length, nullptr)) {
       return InsertNewObject(arrangement, position, t, c, h, objectFlags, name, redraw, outTrack,
                              kFadeNoRatios, 1);
     }

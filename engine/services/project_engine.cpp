@@ -396,21 +396,28 @@ void FreeTrackObjects(SampleInfo* track) {
   }
 }
 
-SampleInfo* CreateTrackLike(ProjektInfo* project, const SampleInfo* model) {
+SampleInfo* NewTrackSample(ProjektInfo* project, const SampleInfo* model, int32_t /*index*/) {
   if (project == nullptr) return nullptr;
+  // Arrangement tracks hold no samples of their own: the data lives in the
+  // objects' sources, the track keeps a token sample of its format.
   SampleRequest req;
   req.frames = 10;
-  req.bits = 16;
-  req.flags = kSiRam;
+  req.bits = model != nullptr && model->si_Bits > 0 ? model->si_Bits : 16;
+  req.flags = kSiRam | (model != nullptr ? model->si_Flags & (kSiStereo | kSiMono | kSiMonoTrack) : 0);
   req.rate = project->pi_Rate;
   SampleInfo* t = CreateSample(project, req, "", 1);
   if (t == nullptr) return nullptr;
+  t->si_Level = 0;
   t->si_Rate = project->pi_Rate;
   SetDefaultTrackMixSettings(t);
-  if (model != nullptr) {
-    t->si_Created = model->si_Created;
-    std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
-  }
+  if (model != nullptr) std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
+  return t;
+}
+
+SampleInfo* CreateTrackLike(ProjektInfo* project, const SampleInfo* model) {
+  SampleInfo* t = NewTrackSample(project, model, project != nullptr ? project->pi_Mode : 0);
+  if (t == nullptr) return nullptr;
+  if (model != nullptr) t->si_Created = model->si_Created;
   ListAddTail(&project->pi_Samples, &t->node, &project->pi_Mode, kListIndexLists);
   t->si_TrackNumber = project->pi_Mode;
   SetTrackName(project, t, project->pi_Mode - 1, 0, project->pi_Mode);
@@ -434,11 +441,19 @@ uint16_t GetUnusedGroupId() {
   return 0;
 }
 
-int IsTrackFreeInRange(const SampleInfo* track, int64_t start, int64_t end) {
-  if (track == nullptr) return 0;
-  for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o;
-       o = ListNextAs(o)) {
-    if (o->ple_Kind == kEntryObject && o->ple_StartZeit < end && o->ple_EndZeit > start) return 0;
+int IsTrackFreeInRange(const ProjektInfo* arrangement, int32_t index, int64_t start, int64_t length,
+                       SampleInfo** outTrack) {
+  if (outTrack != nullptr) *outTrack = nullptr;
+  if (arrangement == nullptr || arrangement->pi_Mode <= 0) return 0;
+  index = std::clamp(index, 0, arrangement->pi_Mode - 1);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&arrangement->pi_Samples);
+  for (int32_t i = 0; i < index && track != nullptr; ++i) track = ListNextAs(track);
+  if (outTrack != nullptr) *outTrack = track;
+  if (track == nullptr || (track->si_MixFlags & kTrackMixFrozen) != 0) return 0;
+  const int64_t end = start + length;
+  for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&track->si_Objects); e; e = ListNextAs(e)) {
+    const PlayListEntry* o = ResolveEntry(e);
+    if (o != nullptr && o->ple_StartZeit < end && o->ple_EndZeit > start) return 0;
   }
   return 1;
 }

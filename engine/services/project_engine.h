@@ -80,13 +80,24 @@ int CopyTrackObjectsInRange(const SampleInfo* from, SampleInfo* to, int64_t star
 // Frees a track's objects, undo placeholders included, releasing the sample
 // user lock that each entry holds.
 void FreeTrackObjects(SampleInfo* track);
-// A new 10-frame RAM track appended to the project after the model's
-// settings, with the model's creation words and display mappings.
+// A new track of an arrangement made after a template track: a 10-frame
+// RAM sample of the template's bit depth and channel flags (16-bit mono
+// without one) at the project's rate, overview level 0, the default mix
+// settings (bit 0x40 in their flags) and the template's display mappings.
+// Not linked into the project; null when no sample could be made.
+SampleInfo* NewTrackSample(ProjektInfo* project, const SampleInfo* model, int32_t index);
+// NewTrackSample appended to the project, numbered and named as the last
+// track, with the model's creation words.
 SampleInfo* CreateTrackLike(ProjektInfo* project, const SampleInfo* model);
 // The lowest group number 1..59999 that no open arrangement uses (0 none).
 uint16_t GetUnusedGroupId();
-// TRUE when no object of the track overlaps [start, end).
-int IsTrackFreeInRange(const SampleInfo* track, int64_t start, int64_t end);
+// Mix flag of a track that takes no new objects (frozen).
+inline constexpr uint32_t kTrackMixFrozen = 0x20000;
+// TRUE when the track (index clamped to the track count) takes objects
+// (not frozen) and none of its objects overlaps [start, start + length).
+// `outTrack` (may be null) receives the track.
+int IsTrackFreeInRange(const ProjektInfo* arrangement, int32_t track, int64_t start, int64_t length,
+                       SampleInfo** outTrack);
 // Splits an object at a track position; with dropRight the right part goes.
 PlayListEntry* SplitObjectAt(SampleInfo* track, PlayListEntry* object, int64_t at, int dropRight);
 void DeleteVipObject(SampleInfo* track, PlayListEntry* object);
