@@ -216,6 +216,14 @@ void FreeBlockList(ListHeader* list, int32_t* counter) {
 
 // --- Objects, undo copies and markers ---------------------------------------
 
+namespace {
+// Object entries the pool gives before one request fails as if the pool
+// could not grow; -1 without a failure planned.
+int gObjectsLeft = -1;
+}  // namespace
+
+void LimitObjectPool(int entries) { gObjectsLeft = entries; }
+
 PlayListEntry* CreatePlayListEntry(const char* file, int line, int kind) {
   if (kind == kEntryMarker || kind == kEntryRange) {
     MarkerListEntry* marker = CreateMarkerListEntry();
@@ -229,8 +237,10 @@ PlayListEntry* CreatePlayListEntry(const char* file, int line, int kind) {
     InternalFailure("List error in CreatePlayListEntry", file, line, 1);
     return nullptr;
   }
-  bool growthFailed;
-  ListNode* n = Take(&p->pl, &CreatePLPool, kListIndexLists, growthFailed);
+  bool growthFailed = true;
+  ListNode* n = nullptr;
+  if (gObjectsLeft != 0) n = Take(&p->pl, &CreatePLPool, kListIndexLists, growthFailed);
+  if (gObjectsLeft >= 0) --gObjectsLeft;
   if (n == nullptr) {
     InternalFailure(growthFailed ? "Error in CreatePLPool" : "List error in CreatePlayListEntry",
                     file, line, growthFailed ? 0 : 1);

@@ -34,8 +34,6 @@ inline constexpr uint32_t kTrackMixMute = 0x1;
 inline constexpr uint32_t kTrackMixSolo = 0x4;
 inline constexpr uint32_t kTrackMixSoloMuted = 0x10;
 
-inline constexpr int kAddTracksStepText = 0;  // "Add tracks/Copy"
-
 // The first new track, or null: refused (not an arrangement, a single-file
 // arrangement, the track or bus count check said no) or a track could not
 // be made, in which case the arrangement is as before and no step taken.
@@ -50,6 +48,8 @@ SampleInfo* FindTrackByIds(const ProjektInfo* project, int64_t created, int32_t 
 // Shared with the clip exchange: the range's track span (the current track
 // when the range names none), clamped to the track count.
 void RangeTrackSpan(const ProjektInfo* project, int32_t* first, int32_t* last);
+// The end of the last object of any track (0 without objects).
+[[nodiscard]] int64_t ArrangementObjectsEnd(const ProjektInfo* project);
 // Numbers every track 1.. by its place and gives default names their new
 // numbers.
 void RenumberTracks(ProjektInfo* project);
