@@ -294,6 +294,62 @@ TEST_F(ArrClipTest, TrackCountAndBusLimitsRefuseAndSoloMutesNewTracks) {
   EXPECT_EQ(single->pi_Mode, 1);
 }
 
+// The wave projects' range commands on an arrangement move its objects on
+// every track; the length and the range follow.
+TEST_F(ArrClipTest, RangeCommandsOnAnArrangementMoveItsObjects) {
+  const int64_t s = kSecond;
+  struct Case {
+    const char* name;
+    std::function<int(ProjektInfo*)> run;
+    std::vector<std::string> expected;
+    int64_t length;
+    const char* step;
+  };
+  const std::vector<Case> cases = {
+      {"delete closes the gap on every track", [](ProjektInfo* p) { return DeleteRange(p, 0, 3); },
+       {S(0, 2 * s, 3 * s, 0), S(0, 8 * s, 10 * s, 0), S(0, 10 * s, 12 * s, 4 * s), S(1, 10 * s, 11 * s, s),
+        S(1, 18 * s, 19 * s, 0)},
+       28 * s, "Delete Field"},
+      {"silence opens a gap, splitting what spans it", [s](ProjektInfo* p) { return InsertSilence(p, 10 * s, s); },
+       {S(0, 2 * s, 3 * s, 0), S(0, 8 * s, 10 * s, 0), S(0, 11 * s, 15 * s, 2 * s), S(1, 12 * s, 14 * s, 0),
+        S(1, 21 * s, 22 * s, 0)},
+       31 * s, "Insert"},
+      {"extract keeps the range at the start", [](ProjektInfo* p) { return ExtractRange(p); },
+       {S(0, 0, 2 * s, 2 * s), S(1, s, 2 * s, 0)}, 2 * s, "Extract"},
+      {"the clip twice at the range start", [](ProjektInfo* p) { return InsertClip(p, 2, 1, 1); },
+       {S(0, 2 * s, 3 * s, 0), S(0, 8 * s, 10 * s, 0), S(0, 10 * s, 11 * s, 40 * s), S(0, 11 * s, 12 * s, 40 * s),
+        S(0, 12 * s, 16 * s, 2 * s), S(1, 13 * s, 15 * s, 0), S(1, 22 * s, 23 * s, 0)},
+       32 * s, "Insert"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectTest::TearDown();
+    ProjectTest::SetUp();
+    InstallArrangementRangeEdits();
+    wave_ = Wave("src.rap", 60 * kSecond);
+    SetActiveProject(wave_);
+    ASSERT_NE(ClipOf(s), nullptr);
+    ProjektInfo* p = Vip(2);
+    Put(p, 0, 2 * s, 3 * s);
+    Put(p, 0, 8 * s, 14 * s);
+    Put(p, 1, 11 * s, 13 * s);
+    Put(p, 1, 20 * s, 21 * s);
+    Range(p, 10 * s, 12 * s, 0, 0);
+    ASSERT_EQ(c.run(p), 1);
+    EXPECT_EQ(Dump(p), c.expected);
+    EXPECT_EQ(p->pi_Length, c.length);
+    EXPECT_EQ(StepName(p), c.step);
+  }
+  // Attaching to an empty arrangement places the source at 0.
+  ProjektInfo* empty = Vip(1, 0);
+  ProjektInfo* source = Arrangement("b.VIP", 1, 44100, 5 * s);
+  source->pi_Length = 5 * s;
+  Put(source, 0, s, 2 * s);
+  ASSERT_EQ(AttachProject(empty, source), 1);
+  EXPECT_EQ(Dump(empty), (std::vector<std::string>{S(0, s, 2 * s, 0)}));
+  EXPECT_EQ(empty->pi_Length, 5 * s);
+}
+
 // Every command: undo and redo give identical object lists; one object the
 // pool cannot give half way leaves the arrangement as before with no step
 // (cutting objects moves them and asks the pool for none).
