@@ -73,6 +73,24 @@ int Refuse(int id, const char* text) {
   return 0;
 }
 
+// The clip to paste into `target`, or null (told): none, the target
+// itself, or empty.
+ProjektInfo* UsableClip(const ProjektInfo* target, ProjektInfo* clip) {
+  if (clip == nullptr) {
+    ShowNoClipMessage();
+    return nullptr;
+  }
+  if (clip == target) {
+    Refuse(21246, kPasteClipIntoClipText);
+    return nullptr;
+  }
+  if (clip->pi_Length <= 0) {
+    ShowClipEmptyMessage();
+    return nullptr;
+  }
+  return clip;
+}
+
 bool Ripples(const ProjektInfo* p, uint32_t flags) {
   return (flags & kVipRipple) != 0 && GetEditMode(p) != kEditModeNoRipple;
 }
@@ -360,16 +378,8 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
 
 int PasteClipIntoVip(ProjektInfo* p, int asTracks, uint32_t flags) {
   if (!IsArrangement(p) || p->pi_Mode <= 0) return 0;
-  ProjektInfo* clip = GetClipProjekt(kProjektVirtual);
-  if (clip == nullptr) {
-    ShowNoClipMessage();
-    return 0;
-  }
-  if (clip == p) return Refuse(21246, kPasteClipIntoClipText);
-  if (clip->pi_Length <= 0) {
-    ShowClipEmptyMessage();
-    return 0;
-  }
+  ProjektInfo* clip = UsableClip(p, GetClipProjekt(kProjektVirtual));
+  if (clip == nullptr) return 0;
   RippleSettingsGuard keepLocked(kRippleKeepLocked);
   bool ripple = !asTracks && Ripples(p, flags);
   const int64_t at = std::clamp<int64_t>(std::min(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right), 0,
@@ -468,7 +478,10 @@ int InsertClipAtPosition(ProjektInfo* p, ProjektInfo* clip, int64_t position, in
     ShowNoClipMessage();
     return 0;
   }
-  if (clip == p) return Refuse(21246, kPasteClipIntoClipText);
+  if (clip == p) {
+    Refuse(21246, kPasteClipIntoClipText);
+    return 0;
+  }
   if (position < 0) position = p->pi_RangeInfo.ri_Left;
   const int64_t end = std::min(position + clip->pi_Length, p->pi_Length);
   if (clip->pi_Length <= 0 || end <= position) {
@@ -524,16 +537,8 @@ int PasteClipObjectsAt(ProjektInfo* target, ProjektInfo* source, const RangeInfo
   if (!IsArrangement(target) || target->pi_Mode <= 0 || sourceLength <= 0) return 0;
   ProjektInfo* clip = source;
   if (source == nullptr || IsArrangement(source)) {
-    clip = GetClipProjekt(kProjektVirtual);
-    if (clip == nullptr) {
-      ShowNoClipMessage();
-      return 0;
-    }
-    if (clip == target) return Refuse(21246, kPasteClipIntoClipText);
-    if (clip->pi_Length <= 0) {
-      ShowClipEmptyMessage();
-      return 0;
-    }
+    clip = UsableClip(target, GetClipProjekt(kProjektVirtual));
+    if (clip == nullptr) return 0;
     MakeGroupNumbersUnique(clip);
   }
   const double factor =

@@ -114,8 +114,8 @@ SampleInfo* AddTracks(ProjektInfo* p, uint32_t flags, int count) {
   if (n <= 0) return nullptr;
   if (!CheckTrackCountLimit(p->pi_Mode + n)) return nullptr;
   uint32_t bus = 0;
-  if (flags & kAddTracksSubmix) bus = kTrackKindSubmix;
-  if (flags & kAddTracksAux) bus = kTrackKindAux;
+  if (flags & kAddTracksSubmix) bus = kBusSubmix;
+  if (flags & kAddTracksAux) bus = kBusAux;
   if (bus != 0 && !CheckBusCountLimit(CountTracksWithState(p, bus) + n, bus)) return nullptr;
 
   ArrangementEditStep step;

@@ -75,6 +75,14 @@ class ArrClipTest : public projecttest::ProjectTest {
     GetArrangementRangeEdits() = ArrangementRangeEdits{};
     ProjectTest::TearDown();
   }
+  // A fresh system base for one case of a table, with the source wave.
+  void Fresh() {
+    ProjectTest::TearDown();
+    ProjectTest::SetUp();
+    InstallArrangementRangeEdits();
+    wave_ = Wave("src.rap", 60 * kSecond);
+    SetActiveProject(wave_);
+  }
   ProjektInfo* Vip(int tracks, int64_t length = 30 * kSecond) {
     ProjektInfo* p = Arrangement("song.VIP", 1, 44100, length);
     // A new project starts with at most two tracks; the rest are added.
@@ -138,10 +146,7 @@ TEST_F(ArrClipTest, PastesRippleEveryTrackOrOverwriteKeepingTheTailOfASpanningOb
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProjectTest::TearDown();
-    ProjectTest::SetUp();
-    wave_ = Wave("src.rap", 60 * kSecond);
-    SetActiveProject(wave_);
+    Fresh();
     ASSERT_NE(ClipOf(s), nullptr);
     ProjektInfo* p = Vip(3);
     Put(p, 0, 2 * s, 3 * s);
@@ -177,10 +182,7 @@ TEST_F(ArrClipTest, LockedObjectsAskBeforeARippleAndTheSettingComesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProjectTest::TearDown();
-    ProjectTest::SetUp();
-    wave_ = Wave("src.rap", 60 * kSecond);
-    SetActiveProject(wave_);
+    Fresh();
     ASSERT_NE(ClipOf(s), nullptr);
     ProjektInfo* p = Vip(2);
     PlayListEntry* locked = Put(p, 1, 20 * s, 21 * s);
@@ -235,10 +237,7 @@ TEST_F(ArrClipTest, SelectedObjectsOnTracksTwoAndFourMakeAThreeTrackClipWithAnEm
   const int64_t s = kSecond;
   for (int cut : {0, 1}) {
     SCOPED_TRACE(cut ? "cut" : "copy");
-    ProjectTest::TearDown();
-    ProjectTest::SetUp();
-    wave_ = Wave("src.rap", 60 * kSecond);
-    SetActiveProject(wave_);
+    Fresh();
     ProjektInfo* p = Vip(5);
     Put(p, 1, 3 * s, 5 * s)->ple_Flags |= kObjectSelected;
     Put(p, 3, 4 * s, 7 * s, s)->ple_Flags |= kObjectSelected;
@@ -323,11 +322,7 @@ TEST_F(ArrClipTest, RangeCommandsOnAnArrangementMoveItsObjects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProjectTest::TearDown();
-    ProjectTest::SetUp();
-    InstallArrangementRangeEdits();
-    wave_ = Wave("src.rap", 60 * kSecond);
-    SetActiveProject(wave_);
+    Fresh();
     ASSERT_NE(ClipOf(s), nullptr);
     ProjektInfo* p = Vip(2);
     Put(p, 0, 2 * s, 3 * s);
@@ -393,11 +388,7 @@ TEST_F(ArrClipTest, EveryCommandUndoesRedoesAndFailsBackToTheStateBefore) {
     for (int failAt : {-1, 0, 1}) {
       if (failAt >= 0 && !c.allocates) continue;
       SCOPED_TRACE(std::string(c.name) + " fail at " + std::to_string(failAt));
-      ProjectTest::TearDown();
-      ProjectTest::SetUp();
-      InstallArrangementRangeEdits();
-      wave_ = Wave("src.rap", 60 * kSecond);
-      SetActiveProject(wave_);
+      Fresh();
       ASSERT_NE(ClipOf(s), nullptr);
       ProjektInfo* p = Vip(2);
       Put(p, 0, 2 * s, 3 * s)->ple_Flags |= kObjectSelected;

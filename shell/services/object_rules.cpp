@@ -4,6 +4,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/edit_mode.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/strings.h"
@@ -19,7 +20,7 @@ int CheckTrackCountLimit(int count) {
 }
 
 int CheckBusCountLimit(int count, uint32_t kind) {
-  const bool submix = (kind & kTrackKindSubmix) != 0;
+  const bool submix = (kind & kBusSubmix) != 0;
   const int limit = submix ? kMaxSubmixBusses : kMaxAuxBusses;
   if (count <= limit) return 1;
   const std::string format =

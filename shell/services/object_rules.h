@@ -17,14 +17,10 @@ inline constexpr int kMaxArrangementTracks = 2;
 inline constexpr int kMaxSubmixBusses = 0;
 inline constexpr int kMaxAuxBusses = 1;
 
-// Bus kinds of a track's state word.
-inline constexpr uint32_t kTrackKindSubmix = 2;
-inline constexpr uint32_t kTrackKindAux = 4;
-
 // TRUE when an arrangement may have `count` tracks (below 3); otherwise
 // message 625 and FALSE.
 [[nodiscard]] int CheckTrackCountLimit(int count);
-// TRUE when `count` busses of the kind (2 submix, 4 AUX) are allowed (no
+// TRUE when `count` busses of the kind (kBusSubmix, kBusAux) are allowed (no
 // submix bus, one AUX bus); otherwise message 906 or 907 and FALSE.
 [[nodiscard]] int CheckBusCountLimit(int count, uint32_t kind);
 
