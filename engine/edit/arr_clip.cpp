@@ -116,8 +116,10 @@ void Sorted(int64_t* a, int64_t* b) {
 // Deletes [left, right) on tracks first..last: split at both borders,
 // delete, and with a ripple mark what lies behind and move it back on every
 // track that has marks. The touched bits are cleared first.
+// With a ripple over all tracks the curves follow with the views.
 bool RemoveSpan(ProjektInfo* p, int32_t first, int32_t last, int64_t left, int64_t right, bool ripple,
                 uint32_t flags) {
+  const bool allTracks = first == 0 && last >= p->pi_Mode - 1;
   ClearTouchedFlags(p);
   if (ripple) {
     DeselectObjectsAllTracks(p);
@@ -128,6 +130,7 @@ bool RemoveSpan(ProjektInfo* p, int32_t first, int32_t last, int64_t left, int64
     if (t == nullptr) break;
     if ((flags & kVipSkipLockedTracks) && (t->si_TrackFlags & kTrackStateLocked)) continue;
     if (!DeleteObjectsInRange(p, t, left, right, ripple ? 1 : 0, ripple ? 1 | 2 : 1)) return false;
+    if (!(ripple && allTracks)) RemoveCurvesSpan(t, left, right, ripple ? 1 : 0);
   }
   if (ripple) {
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
@@ -171,12 +174,16 @@ bool PasteClipTracks(ProjektInfo* p, ProjektInfo* clip, int32_t firstTarget, int
   for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c; c = ListNextAs(c), ++i) {
     SampleInfo* t = GetTrack(p, i);
     if (t == nullptr) break;
-    if (overwrite && !DeleteObjectsInRange(p, t, at, at + length, 0, 1)) return false;
+    if (overwrite) {
+      if (!DeleteObjectsInRange(p, t, at, at + length, 0, 1)) return false;
+      RemoveCurvesSpan(t, at, at + length, 0);
+    }
     if (allTracks) {
       if (!PasteAllTrackObjects(p, c, t, at)) return false;
     } else if (!PasteTrackObjects(p, c, t, 0, 0, at, 0, nullptr, 1.0, 0, kMaskPaste)) {
       return false;
     }
+    if (!CopyCurvesSpan(c, t, 0, length, at)) return false;
     CrossfadeTrackAt(p, t, at, 0);
     CrossfadeTrackAt(p, t, at + length, 0);
   }
@@ -209,7 +216,7 @@ ProjektInfo* CopySpanToClip(ProjektInfo* p, int64_t left, int64_t right, int32_t
   for (int32_t i = first; i <= last && dst != nullptr; ++i, dst = ListNextAs(dst)) {
     SampleInfo* src = GetTrack(p, i);
     if (src == nullptr) break;
-    if (!CopyTrackObjectsInRange(p, src, dst, left, right, mask)) {
+    if (!CopyTrackObjectsInRange(p, src, dst, left, right, mask) || !CopyCurvesSpan(src, dst, left, right, -left)) {
       CloseTempProjekt(clip);
       ShowMessageText(kClipCopyFailedText, 0x10);
       return nullptr;
@@ -280,6 +287,12 @@ int CopyObjectsToClip(ProjektInfo* p, int cut) {
     if (cut) {
       MoveSelectedObjectsToTrack(src, dst, start);
     } else if (!CopySelectedTrackObjects(p, src, dst, start, end)) {
+      CloseTempProjekt(clip);
+      ShowMessageText(kClipCopyFailedText, 0x10);
+      return 0;
+    }
+    if (!CopyCurvesSpan(src, dst, start, end, -start)) {
+      if (cut) step.Fail(nullptr);
       CloseTempProjekt(clip);
       ShowMessageText(kClipCopyFailedText, 0x10);
       return 0;
@@ -417,7 +430,7 @@ int PasteClipIntoVip(ProjektInfo* p, int asTracks, uint32_t flags) {
         ListAddTail(&p->pi_Samples, &t->node, &p->pi_Mode, kListIndexLists);
       }
       ++made;
-      if (!CopyTrackObjectsInRange(p, c, t, 0, span, kMaskPaste)) {
+      if (!CopyTrackObjectsInRange(p, c, t, 0, span, kMaskPaste) || !CopyTrackEnvelopes(c, t)) {
         InitProjektMixer(p);
         step.Fail(kEditFailedText);
         return 0;

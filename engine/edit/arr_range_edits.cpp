@@ -79,7 +79,11 @@ bool InsertClipCopies(ProjektInfo* p, ProjektInfo* clip, int64_t at, int count) 
   for (int k = 0; k < count; ++k) {
     SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
     for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c && t; c = ListNextAs(c), t = ListNextAs(t)) {
-      if (!PasteTrackObjects(p, c, t, 0, 0, at + k * clip->pi_Length, 0, nullptr, 1.0, 0, 0)) return false;
+      const int64_t place = at + k * clip->pi_Length;
+      if (!PasteTrackObjects(p, c, t, 0, 0, place, 0, nullptr, 1.0, 0, 0) ||
+          !CopyCurvesSpan(c, t, 0, clip->pi_Length, place)) {
+        return false;
+      }
     }
   }
   return true;
@@ -177,7 +181,7 @@ int CutArrangementRangeToClip(ProjektInfo* p, uint32_t flags) {
   }
   SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t && c; t = ListNextAs(t), c = ListNextAs(c)) {
-    if (!MoveTrackObjectsInRange(p, t, c, left, right, flags)) {
+    if (!MoveTrackObjectsInRange(p, t, c, left, right, flags) || !CopyCurvesSpan(t, c, left, right, -left)) {
       step.Fail(kEditFailedText);
       CloseTempProjekt(clip);
       return 0;

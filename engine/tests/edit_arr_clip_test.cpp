@@ -155,9 +155,16 @@ TEST_F(ArrClipTest, PastesRippleEveryTrackOrOverwriteKeepingTheTailOfASpanningOb
     Put(p, 2, 1 * s, 2 * s);
     Put(p, 2, 20 * s, 21 * s);
     Range(p, 10 * s, 10 * s, 0, 0);
+    // A volume point of the third track behind the paste point.
+    RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
+    ASSERT_NE(point, nullptr);
+    point->position = 20 * s;
+    RubberBand& volume = GetTrack(p, 2)->si_Envelopes[0];
+    ListAddTail(&volume.points, &point->node, &volume.count, -1);
     const int64_t length = p->pi_Length;
     ASSERT_EQ(PasteClipIntoVip(p, 0, c.flags), 1);
     EXPECT_EQ(Dump(p), c.expected);
+    EXPECT_EQ(ListFirstAs<RubberListEntry>(&volume.points)->position, c.flags ? 21 * s : 20 * s);
     EXPECT_EQ(p->pi_RangeInfo.ri_Left, 10 * s);
     EXPECT_EQ(p->pi_RangeInfo.ri_Right, 11 * s);
     EXPECT_EQ(p->pi_Length, c.flags ? length + s : length);
