@@ -20,6 +20,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/samples.h"
 #include "io/services/project_io.h"
 #include "shell/services/object_rules.h"
@@ -130,7 +131,7 @@ bool RemoveSpan(ProjektInfo* p, int32_t first, int32_t last, int64_t left, int64
     if (t == nullptr) break;
     if ((flags & kVipSkipLockedTracks) && (t->si_TrackFlags & kTrackStateLocked)) continue;
     if (!DeleteObjectsInRange(p, t, left, right, ripple ? 1 : 0, ripple ? 1 | 2 : 1)) return false;
-    if (!(ripple && allTracks)) RemoveCurvesSpan(t, left, right, ripple ? 1 : 0);
+    if (!(ripple && allTracks)) RemoveTrackEnvelopeSpan(t, left, right, ripple ? 1 : 0);
   }
   if (ripple) {
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
@@ -176,14 +177,14 @@ bool PasteClipTracks(ProjektInfo* p, ProjektInfo* clip, int32_t firstTarget, int
     if (t == nullptr) break;
     if (overwrite) {
       if (!DeleteObjectsInRange(p, t, at, at + length, 0, 1)) return false;
-      RemoveCurvesSpan(t, at, at + length, 0);
+      RemoveTrackEnvelopeSpan(t, at, at + length, 0);
     }
     if (allTracks) {
       if (!PasteAllTrackObjects(p, c, t, at)) return false;
     } else if (!PasteTrackObjects(p, c, t, 0, 0, at, 0, nullptr, 1.0, 0, kMaskPaste)) {
       return false;
     }
-    if (!CopyCurvesSpan(c, t, 0, length, at)) return false;
+    if (!CopyTrackEnvelopeSpan(c, t, 0, length, at)) return false;
     CrossfadeTrackAt(p, t, at, 0);
     CrossfadeTrackAt(p, t, at + length, 0);
   }
@@ -216,7 +217,7 @@ ProjektInfo* CopySpanToClip(ProjektInfo* p, int64_t left, int64_t right, int32_t
   for (int32_t i = first; i <= last && dst != nullptr; ++i, dst = ListNextAs(dst)) {
     SampleInfo* src = GetTrack(p, i);
     if (src == nullptr) break;
-    if (!CopyTrackObjectsInRange(p, src, dst, left, right, mask) || !CopyCurvesSpan(src, dst, left, right, -left)) {
+    if (!CopyTrackObjectsInRange(p, src, dst, left, right, mask) || !CopyTrackEnvelopeSpan(src, dst, left, right, -left)) {
       CloseTempProjekt(clip);
       ShowMessageText(kClipCopyFailedText, 0x10);
       return nullptr;
@@ -291,7 +292,7 @@ int CopyObjectsToClip(ProjektInfo* p, int cut) {
       ShowMessageText(kClipCopyFailedText, 0x10);
       return 0;
     }
-    if (!CopyCurvesSpan(src, dst, start, end, -start)) {
+    if (!CopyTrackEnvelopeSpan(src, dst, start, end, -start)) {
       if (cut) step.Fail(nullptr);
       CloseTempProjekt(clip);
       ShowMessageText(kClipCopyFailedText, 0x10);

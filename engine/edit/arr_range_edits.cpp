@@ -17,6 +17,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
+#include "engine/storage/envelope_range.h"
 #include "io/services/project_io.h"
 #include "shell/services/project_view.h"
 
@@ -81,7 +82,7 @@ bool InsertClipCopies(ProjektInfo* p, ProjektInfo* clip, int64_t at, int count) 
     for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c && t; c = ListNextAs(c), t = ListNextAs(t)) {
       const int64_t place = at + k * clip->pi_Length;
       if (!PasteTrackObjects(p, c, t, 0, 0, place, 0, nullptr, 1.0, 0, 0) ||
-          !CopyCurvesSpan(c, t, 0, clip->pi_Length, place)) {
+          !CopyTrackEnvelopeSpan(c, t, 0, clip->pi_Length, place)) {
         return false;
       }
     }
@@ -181,7 +182,7 @@ int CutArrangementRangeToClip(ProjektInfo* p, uint32_t flags) {
   }
   SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t && c; t = ListNextAs(t), c = ListNextAs(c)) {
-    if (!MoveTrackObjectsInRange(p, t, c, left, right, flags) || !CopyCurvesSpan(t, c, left, right, -left)) {
+    if (!MoveTrackObjectsInRange(p, t, c, left, right, flags) || !CopyTrackEnvelopeSpan(t, c, left, right, -left)) {
       step.Fail(kEditFailedText);
       CloseTempProjekt(clip);
       return 0;

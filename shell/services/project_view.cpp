@@ -60,63 +60,6 @@ int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to) {
   return 1;
 }
 
-int CopyCurvesSpan(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end, int64_t shift) {
-  if (from == nullptr || to == nullptr || from == to) return 0;
-  for (int i = 0; i < 4; ++i) {
-    const RubberBand& a = from->si_Envelopes[i];
-    RubberBand& b = to->si_Envelopes[i];
-    if (a.points.first == nullptr) continue;
-    if (b.points.first == nullptr) ListInit(&b.points, &b.count);
-    RubberListEntry* at = ListFirstAs<RubberListEntry>(&b.points);
-    for (const RubberListEntry* p = ListFirstAs<RubberListEntry>(&a.points); p; p = ListNextAs(p)) {
-      if (p->position < start || p->position >= end) continue;
-      RubberListEntry* c = CreateRubberListEntry(__FILE__, __LINE__);
-      if (c == nullptr) return 0;
-      *c = *p;
-      c->position = p->position + shift;
-      while (at != nullptr && at->position <= c->position) at = ListNextAs(at);
-      RubberListEntry* before = at != nullptr ? ListPrevAs(at) : ListLastAs<RubberListEntry>(&b.points);
-      if (at != nullptr && before == nullptr) {
-        ListAddHead(&b.points, &c->node, &b.count, -1);
-      } else {
-        ListInsert(&b.points, &c->node, before != nullptr ? &before->node : nullptr, &b.count, -1);
-      }
-    }
-    b.cursor = nullptr;
-    b.marked = nullptr;
-  }
-  return 1;
-}
-
-void RemoveCurvesSpan(SampleInfo* track, int64_t start, int64_t end, int closeGap) {
-  if (track == nullptr || end <= start) return;
-  for (RubberBand& band : track->si_Envelopes) {
-    if (band.points.first == nullptr) continue;
-    for (RubberListEntry* p = ListFirstAs<RubberListEntry>(&band.points); p;) {
-      RubberListEntry* next = ListNextAs(p);
-      if (p->position >= start && p->position < end) {
-        ListRemove(&p->node, &band.count, -1);
-        FreeRubberListEntry(p);
-      } else if (closeGap && p->position >= end) {
-        p->position -= end - start;
-      }
-      p = next;
-    }
-    band.cursor = nullptr;
-    band.marked = nullptr;
-  }
-}
-
-void OpenCurvesGap(SampleInfo* track, int64_t from, int64_t length) {
-  if (track == nullptr || length == 0) return;
-  for (RubberBand& band : track->si_Envelopes) {
-    if (band.points.first == nullptr) continue;
-    for (RubberListEntry* p = ListFirstAs<RubberListEntry>(&band.points); p; p = ListNextAs(p)) {
-      if (p->position >= from) p->position += length;
-    }
-  }
-}
-
 void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   if (from == nullptr || to == nullptr || from == to) return;
   std::memcpy(to->si_TrackName, from->si_TrackName, sizeof to->si_TrackName);

@@ -13,14 +13,6 @@ int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount,
                        int64_t end);
 // Replaces the four envelopes of `to` by copies of those of `from`.
 int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
-// The four curves of a track over a span, for the object edits that move
-// material: copies of the points of `from` in [start, end) put into `to`
-// in position order, moved by `shift` (0 when the pool ran out); the points
-// in [start, end) taken out, with closeGap those behind moved back; a gap
-// of `length` opened at `from`.
-int CopyCurvesSpan(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end, int64_t shift);
-void RemoveCurvesSpan(SampleInfo* track, int64_t start, int64_t end, int closeGap);
-void OpenCurvesGap(SampleInfo* track, int64_t from, int64_t length);
 // The track settings that travel with undo: name and track flags.
 void CopyTrackSettings(const SampleInfo* from, SampleInfo* to);
 // Replaces the project's marked range and has its window repaint it.
