@@ -50,6 +50,10 @@ RecordPools* ActivePools();
 // never put into a pool; the system base registers that address range.
 void SetPoolExemptRange(const void* begin, const void* end);
 
+// Tests: while refused, no pool grows (a growth fails as when memory ran
+// out), so entries come only from what the free lists hold.
+void SetPoolGrowthRefused(bool refused);
+
 // Growth (called by the creators only).
 PoolInfo* CreateBEPool();
 PoolInfo* CreatePLPool();

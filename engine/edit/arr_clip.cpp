@@ -8,12 +8,16 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
-#include "engine/edit/arr_prims_pending.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_copies.h"
+#include "engine/edit/arr_crossfade.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/marker_list.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/edit_mode.h"
+#include "engine/playback/object_positions.h"
 #include "engine/playback/track_meters.h"
 #include "engine/project/objects.h"
 #include "engine/project/tempprojects.h"
@@ -43,6 +47,49 @@ constexpr uint32_t kMaskPaste = 0x200005;
 constexpr uint32_t kSelectorMixCopy = 0x2660000;
 constexpr uint32_t kSelectorWholeTracks = 0x660000;
 constexpr uint32_t kSelectorRange = 0x40000;
+
+// Ripple settings bit: locked objects keep their place during a ripple.
+constexpr uint32_t kRippleKeepLocked = 0x80;
+
+// An edit that answers the locked-object question for itself leaves the
+// ripple setting as it found it.
+class KeepLockedSettingGuard {
+ public:
+  KeepLockedSettingGuard() : saved_(GetArrangementEditSettings().ripple) {}
+  ~KeepLockedSettingGuard() {
+    uint32_t& ripple = GetArrangementEditSettings().ripple;
+    ripple = (ripple & ~kRippleKeepLocked) | (saved_ & kRippleKeepLocked);
+  }
+  KeepLockedSettingGuard(const KeepLockedSettingGuard&) = delete;
+  KeepLockedSettingGuard& operator=(const KeepLockedSettingGuard&) = delete;
+
+ private:
+  uint32_t saved_;
+};
+
+void DeselectAll(ProjektInfo* p) { DeselectObjectsAllTracks(p, INT64_MIN / 4, INT64_MAX / 4, 0); }
+void ClearRippleMarks(ProjektInfo* p) { ApplyObjectOperationAllTracks(p, 0, 0, objop::kClearMarks); }
+
+// The marking walkers mark whatever lies behind; objects locked in place
+// lose the mark again before anything moves.
+void UnmarkLockedInPlace(ProjektInfo* p) {
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject && IsObjectLockedInPlace(o)) o->ple_Flags &= ~kObjFlagRippleMark;
+    }
+  }
+}
+
+// Every marked object of every track moves by delta; the tracks stay
+// sorted and the marks go.
+void MoveMarkedObjects(ProjektInfo* p, int64_t delta) {
+  UnmarkLockedInPlace(p);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+    TrackObjectOperation(p, t, INT64_MIN / 4, delta, objop::kShiftMarkedFrom);
+    SortTrackObjects(0, t);
+  }
+  ClearRippleMarks(p);
+}
 
 bool IsArrangement(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 
@@ -103,8 +150,8 @@ bool SettleLockedObjects(ProjektInfo* p, int32_t first, int32_t last, int64_t po
   switch (AskLockedObjects(p, first, last, position, 0)) {
     case kLockedCancel: return false;
     case kLockedDoNotMove: *ripple = false; break;
-    case kLockedIgnore: RippleSettings() &= ~kRippleKeepLocked; break;
-    case kLockedKeep: RippleSettings() |= kRippleKeepLocked; break;
+    case kLockedIgnore: GetArrangementEditSettings().ripple &= ~kRippleKeepLocked; break;
+    case kLockedKeep: GetArrangementEditSettings().ripple |= kRippleKeepLocked; break;
     default: break;
   }
   return true;
@@ -123,7 +170,7 @@ bool RemoveSpan(ProjektInfo* p, int32_t first, int32_t last, int64_t left, int64
   const bool allTracks = first == 0 && last >= p->pi_Mode - 1;
   ClearTouchedFlags(p);
   if (ripple) {
-    DeselectObjectsAllTracks(p);
+    DeselectAll(p);
     ClearRippleMarks(p);
   }
   for (int32_t i = first; i <= last; ++i) {
@@ -133,12 +180,7 @@ bool RemoveSpan(ProjektInfo* p, int32_t first, int32_t last, int64_t left, int64
     if (!DeleteObjectsInRange(p, t, left, right, ripple ? 1 : 0, ripple ? 1 | 2 : 1)) return false;
     if (!(ripple && allTracks)) RemoveTrackEnvelopeSpan(t, left, right, ripple ? 1 : 0);
   }
-  if (ripple) {
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
-      MoveMarkedObjects(t, left - right);
-    }
-    ClearRippleMarks(p);
-  }
+  if (ripple) MoveMarkedObjects(p, left - right);
   return true;
 }
 
@@ -267,7 +309,7 @@ int CopyObjectsToClip(ProjektInfo* p, int cut) {
   int32_t first = -1, last = -1, index = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++index) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-      if (o->ple_Kind != kEntryObject || !(o->ple_Flags & kObjectSelected)) continue;
+      if (o->ple_Kind != kEntryObject || !(o->ple_Flags & kObjFlagSelected)) continue;
       start = std::min(start, o->ple_StartZeit);
       end = std::max(end, o->ple_EndZeit);
       if (first < 0) first = index;
@@ -342,7 +384,7 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
   int64_t left = p->pi_RangeInfo.ri_Left, right = p->pi_RangeInfo.ri_Right;
   Sorted(&left, &right);
   if (!wholeTracks && right <= left) return 0;
-  RippleSettingsGuard keepLocked(kRippleKeepLocked);
+  KeepLockedSettingGuard keepLocked;
   bool ripple = Ripples(p, flags);
   if (!wholeTracks && ripple && !(flags & kVipNoLockQuestion) &&
       !SettleLockedObjects(p, first, last, right, &ripple)) {
@@ -394,7 +436,7 @@ int PasteClipIntoVip(ProjektInfo* p, int asTracks, uint32_t flags) {
   if (!IsArrangement(p) || p->pi_Mode <= 0) return 0;
   ProjektInfo* clip = UsableClip(p, GetClipProjekt(kProjektVirtual));
   if (clip == nullptr) return 0;
-  RippleSettingsGuard keepLocked(kRippleKeepLocked);
+  KeepLockedSettingGuard keepLocked;
   bool ripple = !asTracks && Ripples(p, flags);
   const int64_t at = std::clamp<int64_t>(std::min(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right), 0,
                                          p->pi_Length);
@@ -420,16 +462,7 @@ int PasteClipIntoVip(ProjektInfo* p, int asTracks, uint32_t flags) {
         return 0;
       }
       std::snprintf(t->si_RecordFileName, sizeof t->si_RecordFileName, "%s", model->si_RecordFileName);
-      if (before != nullptr) {
-        SampleInfo* after = ListPrevAs(before);
-        if (after == nullptr) {
-          ListAddHead(&p->pi_Samples, &t->node, &p->pi_Mode, kListIndexLists);
-        } else {
-          ListInsert(&p->pi_Samples, &t->node, &after->node, &p->pi_Mode, kListIndexLists);
-        }
-      } else {
-        ListAddTail(&p->pi_Samples, &t->node, &p->pi_Mode, kListIndexLists);
-      }
+      InsertTrackBefore(p, t, before);
       ++made;
       if (!CopyTrackObjectsInRange(p, c, t, 0, span, kMaskPaste) || !CopyTrackEnvelopes(c, t)) {
         InitProjektMixer(p);
@@ -450,7 +483,7 @@ int PasteClipIntoVip(ProjektInfo* p, int asTracks, uint32_t flags) {
     SelectProjectMixState(p);
   } else {
     MakeGroupNumbersUnique(clip);
-    DeselectObjectsAllTracks(p);
+    DeselectAll(p);
     if (ripple) {
       // Everything behind the paste point moves on, on every track, not
       // only on the tracks the clip lands on.
@@ -461,10 +494,7 @@ int PasteClipIntoVip(ProjektInfo* p, int asTracks, uint32_t flags) {
           return 0;
         }
       }
-      for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
-        MoveMarkedObjects(t, length);
-      }
-      ClearRippleMarks(p);
+      MoveMarkedObjects(p, length);
     }
     if (!PasteClipTracks(p, clip, target, at, !ripple, false)) {
       step.Fail(kEditFailedText);
@@ -504,7 +534,7 @@ int InsertClipAtPosition(ProjektInfo* p, ProjektInfo* clip, int64_t position, in
   }
   const int64_t length = end - position;
   MakeGroupNumbersUnique(clip);
-  DeselectObjectsAllTracks(p);
+  DeselectAll(p);
   if (warn) {
     int32_t firstUsed = 0;
     for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c && c->si_ObjectCount == 0;
@@ -565,7 +595,7 @@ int PasteClipObjectsAt(ProjektInfo* target, ProjektInfo* source, const RangeInfo
   ArrangementEditStep step;
   if (!step.Begin(target)) return 0;
   ClearTouchedFlags(target);
-  DeselectObjectsAllTracks(target);
+  DeselectAll(target);
   int32_t i = firstTrack;
   for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c; c = ListNextAs(c), ++i) {
     SampleInfo* t = GetTrack(target, i);

@@ -5,7 +5,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
-#include "engine/edit/arr_prims_pending.h"
+#include "engine/edit/arr_copies.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
@@ -23,8 +23,9 @@ constexpr ArrStepText kAddTracksStep{0, "Add tracks/Copy"};
 
 bool IsStereoTrack(const SampleInfo* t) { return t != nullptr && (t->si_Flags & kSiStereo) != 0; }
 
-// Links a track in before `before` (null: at the end).
-void LinkTrack(ProjektInfo* p, SampleInfo* t, SampleInfo* before) {
+}  // namespace
+
+void InsertTrackBefore(ProjektInfo* p, SampleInfo* t, SampleInfo* before) {
   SampleInfo* after = before != nullptr ? ListPrevAs(before) : ListLastAs<SampleInfo>(&p->pi_Samples);
   if (before != nullptr && after == nullptr) {
     ListAddHead(&p->pi_Samples, &t->node, &p->pi_Mode, kListIndexLists);
@@ -33,8 +34,6 @@ void LinkTrack(ProjektInfo* p, SampleInfo* t, SampleInfo* before) {
                kListIndexLists);
   }
 }
-
-}  // namespace
 
 void RangeTrackSpan(const ProjektInfo* p, int32_t* first, int32_t* last) {
   int32_t a = p->pi_RangeInfo.ri_StartChannel, b = p->pi_RangeInfo.ri_EndChannel;
@@ -141,7 +140,7 @@ SampleInfo* AddTracks(ProjektInfo* p, uint32_t flags, int count) {
       t->si_TrackFlags |= model->si_TrackFlags & 0x1;
     }
     if (bus != 0) t->si_TrackFlags |= bus;
-    LinkTrack(p, t, at);
+    InsertTrackBefore(p, t, at);
     made.push_back(t);
   }
   if (flags & kAddTracksMarkFirst) {

@@ -50,6 +50,8 @@ SampleInfo* FindTrackByIds(const ProjektInfo* project, int64_t created, int32_t 
 void RangeTrackSpan(const ProjektInfo* project, int32_t* first, int32_t* last);
 // The end of the last object of any track (0 without objects).
 [[nodiscard]] int64_t ArrangementObjectsEnd(const ProjektInfo* project);
+// Links a new track into the project before `before` (null: at the end).
+void InsertTrackBefore(ProjektInfo* project, SampleInfo* track, SampleInfo* before);
 // Numbers every track 1.. by its place and gives default names their new
 // numbers.
 void RenumberTracks(ProjektInfo* project);

@@ -3,7 +3,6 @@
 namespace rx {
 namespace {
 int32_t gEditMode = 0;
-uint32_t gRipple = 0;
 }  // namespace
 
 int32_t GetProgramEditMode() { return gEditMode; }
@@ -14,12 +13,6 @@ int32_t GetEditMode(const ProjektInfo* project) {
     return kEditModeSingleFile;
   }
   return gEditMode;
-}
-
-uint32_t& RippleSettings() { return gRipple; }
-
-int IsObjectLockedInPlace(const PlayListEntry* object) {
-  return object != nullptr && (object->ple_Flags & kObjectLocked) != 0 && (gRipple & kRippleKeepLocked) != 0;
 }
 
 }  // namespace rx

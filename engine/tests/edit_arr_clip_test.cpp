@@ -13,6 +13,7 @@
 #include "engine/edit/arr_clip.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/edit/arr_tracks.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/wave_edits.h"
@@ -64,7 +65,7 @@ class ArrClipTest : public projecttest::ProjectTest {
     SetArrangementEditClock(&FakeClock);
     ClearUndoMergeKey();
     SetProgramEditMode(0);
-    RippleSettings() = 0;
+    GetArrangementEditSettings().ripple = 0;
     InstallArrangementRangeEdits();
     wave_ = Wave("src.rap", 60 * kSecond);
     SetActiveProject(wave_);
@@ -193,15 +194,15 @@ TEST_F(ArrClipTest, LockedObjectsAskBeforeARippleAndTheSettingComesBack) {
     ASSERT_NE(ClipOf(s), nullptr);
     ProjektInfo* p = Vip(2);
     PlayListEntry* locked = Put(p, 1, 20 * s, 21 * s);
-    locked->ple_Flags |= kObjectLocked;
+    locked->ple_Flags |= kObjFlagLocked;
     PlayListEntry* free = Put(p, 1, 12 * s, 13 * s);
     Range(p, 10 * s, 10 * s, 0, 0);
-    RippleSettings() = 0x5;
+    GetArrangementEditSettings().ripple = 0x5;
     bridge_->bridge.QueueRequesterAnswer(c.button);
     EXPECT_EQ(PasteClipIntoVip(p, 0, kVipRipple), c.result);
     EXPECT_EQ(locked->ple_StartZeit, c.lockedStart);
     EXPECT_EQ(free->ple_StartZeit, c.freeStart);
-    EXPECT_EQ(RippleSettings(), 0x5u);
+    EXPECT_EQ(GetArrangementEditSettings().ripple, 0x5u);
   }
 }
 
@@ -246,8 +247,8 @@ TEST_F(ArrClipTest, SelectedObjectsOnTracksTwoAndFourMakeAThreeTrackClipWithAnEm
     SCOPED_TRACE(cut ? "cut" : "copy");
     Fresh();
     ProjektInfo* p = Vip(5);
-    Put(p, 1, 3 * s, 5 * s)->ple_Flags |= kObjectSelected;
-    Put(p, 3, 4 * s, 7 * s, s)->ple_Flags |= kObjectSelected;
+    Put(p, 1, 3 * s, 5 * s)->ple_Flags |= kObjFlagSelected;
+    Put(p, 3, 4 * s, 7 * s, s)->ple_Flags |= kObjFlagSelected;
     Put(p, 2, 4 * s, 5 * s);  // not selected
     ASSERT_EQ(CopyObjectsToClip(p, cut), 1);
     ProjektInfo* clip = GetClipProjekt(kProjektVirtual);
@@ -398,9 +399,9 @@ TEST_F(ArrClipTest, EveryCommandUndoesRedoesAndFailsBackToTheStateBefore) {
       Fresh();
       ASSERT_NE(ClipOf(s), nullptr);
       ProjektInfo* p = Vip(2);
-      Put(p, 0, 2 * s, 3 * s)->ple_Flags |= kObjectSelected;
+      Put(p, 0, 2 * s, 3 * s)->ple_Flags |= kObjFlagSelected;
       Put(p, 0, 8 * s, 14 * s);
-      Put(p, 1, 11 * s, 13 * s)->ple_Flags |= kObjectSelected;
+      Put(p, 1, 11 * s, 13 * s)->ple_Flags |= kObjFlagSelected;
       Put(p, 1, 20 * s, 21 * s);
       Range(p, 10 * s, 10 * s, 0, 0);
       ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));

@@ -4,6 +4,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/edit_mode.h"
 #include "engine/playback/object_positions.h"
@@ -39,7 +40,7 @@ int AskLockedObjects(ProjektInfo* project, int firstTrack, int lastTrack, int64_
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && !inTheWay; t = ListNextAs(t), ++index) {
     if (firstTrack >= 0 && (index < firstTrack || index > lastTrack)) continue;
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-      if (o->ple_Kind == kEntryObject && (o->ple_Flags & kObjectLocked) && o->ple_StartZeit >= position) {
+      if (o->ple_Kind == kEntryObject && (o->ple_Flags & kObjFlagLocked) && o->ple_StartZeit >= position) {
         inTheWay = true;
         break;
       }
@@ -54,7 +55,7 @@ int AskLockedObjects(ProjektInfo* project, int firstTrack, int lastTrack, int64_
 
 int MayMoveFollowingObjects(const ProjektInfo* arrangement, const PlayListEntry* object) {
   if (arrangement == nullptr) return 0;
-  if (arrangement->pi_Flags & kPiWaveView) return object == nullptr || !(object->ple_Flags & kObjectLocked);
+  if (arrangement->pi_Flags & kPiWaveView) return object == nullptr || !(object->ple_Flags & kObjFlagLocked);
   return GetEditMode(arrangement) != kEditModeNoRipple;
 }
 
