@@ -126,6 +126,20 @@ class ArrClipTest : public projecttest::ProjectTest {
     EXPECT_EQ(CopyVipRangeToClip(donor, 0, &clip, 0), 1);
     return clip;
   }
+  // A fresh system base, a one-second clip and a two-track song:
+  // [2 s, 3 s) and [8 s, 14 s) on the first track, [11 s, 13 s) and
+  // [20 s, 21 s) on the second; the cursor at 10 s on the first.
+  ProjektInfo* Song() {
+    Fresh();
+    EXPECT_NE(ClipOf(kSecond), nullptr);
+    ProjektInfo* p = Vip(2);
+    Put(p, 0, 2 * kSecond, 3 * kSecond);
+    Put(p, 0, 8 * kSecond, 14 * kSecond);
+    Put(p, 1, 11 * kSecond, 13 * kSecond);
+    Put(p, 1, 20 * kSecond, 21 * kSecond);
+    Range(p, 10 * kSecond, 10 * kSecond, 0, 0);
+    return p;
+  }
   ProjektInfo* wave_ = nullptr;
 };
 
@@ -330,14 +344,8 @@ TEST_F(ArrClipTest, RangeCommandsOnAnArrangementMoveItsObjects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    ASSERT_NE(ClipOf(s), nullptr);
-    ProjektInfo* p = Vip(2);
-    Put(p, 0, 2 * s, 3 * s);
-    Put(p, 0, 8 * s, 14 * s);
-    Put(p, 1, 11 * s, 13 * s);
-    Put(p, 1, 20 * s, 21 * s);
-    Range(p, 10 * s, 12 * s, 0, 0);
+    ProjektInfo* p = Song();
+    p->pi_RangeInfo.ri_Right = 12 * s;
     ASSERT_EQ(c.run(p), 1);
     EXPECT_EQ(Dump(p), c.expected);
     EXPECT_EQ(p->pi_Length, c.length);
@@ -396,14 +404,9 @@ TEST_F(ArrClipTest, EveryCommandUndoesRedoesAndFailsBackToTheStateBefore) {
     for (int failAt : {-1, 0, 1}) {
       if (failAt >= 0 && !c.allocates) continue;
       SCOPED_TRACE(std::string(c.name) + " fail at " + std::to_string(failAt));
-      Fresh();
-      ASSERT_NE(ClipOf(s), nullptr);
-      ProjektInfo* p = Vip(2);
-      Put(p, 0, 2 * s, 3 * s)->ple_Flags |= kObjFlagSelected;
-      Put(p, 0, 8 * s, 14 * s);
-      Put(p, 1, 11 * s, 13 * s)->ple_Flags |= kObjFlagSelected;
-      Put(p, 1, 20 * s, 21 * s);
-      Range(p, 10 * s, 10 * s, 0, 0);
+      ProjektInfo* p = Song();
+      ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects)->ple_Flags |= kObjFlagSelected;
+      ListFirstAs<PlayListEntry>(&GetTrack(p, 1)->si_Objects)->ple_Flags |= kObjFlagSelected;
       ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
       const auto before = Dump(p);
       const int64_t length = p->pi_Length;
