@@ -35,9 +35,7 @@ namespace rx {
 
 namespace {
 
-constexpr ArrStepText kStepErase{501, "Erase"};
-constexpr ArrStepText kStepInsert{0, "Insert"};
-constexpr ArrStepText kStepCutObjects{0, "Cut objects"};
+constexpr ArrStepText kStepCutObjects{557, "Cut objects"};
 constexpr ArrStepText kStepEraseObjects{0, "Erase objects"};
 
 // Copy masks and mix-settings selectors of the clip copies.

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
 
 namespace rx {
 
@@ -43,6 +44,10 @@ inline constexpr const char* kClipCopyFailedText =
     "The objects could not be copied into the Clip. The arrangement was left as it was.";
 inline constexpr const char* kEditFailedText =
     "Trouble while Changing Objects. The arrangement was left as it was.";
+
+// Undo step texts of the pastes and deletions.
+inline constexpr ArrStepText kStepErase{501, "Erase"};
+inline constexpr ArrStepText kStepInsert{502, "Insert"};
 
 // DeleteVipRange / CutVipRange / PasteClipIntoVip flags.
 inline constexpr uint32_t kVipStepErase = 0x2;

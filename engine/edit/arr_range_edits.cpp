@@ -29,7 +29,6 @@ namespace rx {
 namespace {
 
 constexpr ArrStepText kStepDeleteField{0, "Delete Field"};
-constexpr ArrStepText kStepInsert{0, "Insert"};
 constexpr ArrStepText kStepExtract{0, "Extract"};
 constexpr ArrStepText kStepAttach{0, nullptr};
 constexpr uint32_t kMaskRangeCopy = 0x5;

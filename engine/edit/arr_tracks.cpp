@@ -19,7 +19,7 @@ namespace rx {
 
 namespace {
 
-constexpr ArrStepText kAddTracksStep{0, "Add tracks/Copy"};
+constexpr ArrStepText kAddTracksStep{503, "Add tracks/Copy"};
 
 bool IsStereoTrack(const SampleInfo* t) { return t != nullptr && (t->si_Flags & kSiStereo) != 0; }
 
