@@ -15,15 +15,23 @@ namespace rx {
     if (ok != nullptr) *ok = false;
     return nullptr;
   }
+  for (int32_t i = 0; i < count; ++i) copy[i] = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     ::CAudioEffect* chain = chains[i];
-    copy[i] = nullptr;
     if (chain == nullptr) continue;
     // A snapshot must keep the chain as it was, so a full copy comes first;
     // a chain that cannot be copied (not opened) is shared by reference,
     // which keeps both holders valid until each lets go of it.
     ::CAudioEffect* dup = chain->Duplicate(0x4);
     copy[i] = dup != nullptr ? dup : chain->Duplicate(0);
+    if (copy[i] == nullptr) {
+      // A holder with one chain missing would play without that effect:
+      // the copy fails as a whole.
+      int32_t made = count;
+      ReleaseEffectChainArray(copy, made);
+      if (ok != nullptr) *ok = false;
+      return nullptr;
+    }
   }
   return copy;
 }

@@ -20,6 +20,7 @@ namespace {
 std::atomic<RecordPools*> activePools{nullptr};
 std::atomic<const uint8_t*> exemptBegin{nullptr};
 std::atomic<const uint8_t*> exemptEnd{nullptr};
+std::atomic<bool> growthRefused{false};
 
 struct PoolSpec {
   size_t entrySize;
@@ -51,6 +52,10 @@ void InitPoolLists(PoolLists* p) {
 // The chunk list takes `chunkIndex`; the free list always takes the lock its
 // takers use, so that growth and taking never change it under two locks.
 PoolInfo* Grow(PoolLists* pool, const PoolSpec& spec, int chunkIndex, int freeIndex) {
+  if (growthRefused.load()) {
+    InternalFailure(spec.noInfo, __FILE__, __LINE__, 0);
+    return nullptr;
+  }
   auto* info = static_cast<PoolInfo*>(
       MyGlobalAllocMemPtr(static_cast<int64_t>(sizeof(PoolInfo)), spec.infoType));
   if (info == nullptr) {
@@ -148,6 +153,7 @@ void ReleaseRecordPools(RecordPools* pools) {
 }
 
 void SetActivePools(RecordPools* pools) { activePools.store(pools); }
+void SetPoolGrowthRefused(bool refused) { growthRefused.store(refused); }
 RecordPools* ActivePools() { return activePools.load(); }
 
 void SetPoolExemptRange(const void* begin, const void* end) {
@@ -216,6 +222,14 @@ void FreeBlockList(ListHeader* list, int32_t* counter) {
 
 // --- Objects, undo copies and markers ---------------------------------------
 
+namespace {
+// Object entries the pool gives before one request fails as if the pool
+// could not grow; -1 without a failure planned.
+int gObjectsLeft = -1;
+}  // namespace
+
+void LimitObjectPool(int entries) { gObjectsLeft = entries; }
+
 PlayListEntry* CreatePlayListEntry(const char* file, int line, int kind) {
   if (kind == kEntryMarker || kind == kEntryRange) {
     MarkerListEntry* marker = CreateMarkerListEntry();
@@ -229,8 +243,10 @@ PlayListEntry* CreatePlayListEntry(const char* file, int line, int kind) {
     InternalFailure("List error in CreatePlayListEntry", file, line, 1);
     return nullptr;
   }
-  bool growthFailed;
-  ListNode* n = Take(&p->pl, &CreatePLPool, kListIndexLists, growthFailed);
+  bool growthFailed = true;
+  ListNode* n = nullptr;
+  if (gObjectsLeft != 0) n = Take(&p->pl, &CreatePLPool, kListIndexLists, growthFailed);
+  if (gObjectsLeft >= 0) --gObjectsLeft;
   if (n == nullptr) {
     InternalFailure(growthFailed ? "Error in CreatePLPool" : "List error in CreatePlayListEntry",
                     file, line, growthFailed ? 0 : 1);

@@ -50,6 +50,10 @@ RecordPools* ActivePools();
 // never put into a pool; the system base registers that address range.
 void SetPoolExemptRange(const void* begin, const void* end);
 
+// Tests: while refused, no pool grows (a growth fails as when memory ran
+// out), so entries come only from what the free lists hold.
+void SetPoolGrowthRefused(bool refused);
+
 // Growth (called by the creators only).
 PoolInfo* CreateBEPool();
 PoolInfo* CreatePLPool();
@@ -66,6 +70,10 @@ void FreeBlockList(ListHeader* list, int32_t* counter);
 // Kind 0 gives a PlayListEntry, kinds 3 and 4 a MarkerListEntry of that
 // kind (returned as the common header); other kinds give null.
 PlayListEntry* CreatePlayListEntry(const char* file, int line, int kind);
+// For tests of the failure paths: the object pool gives `entries` more
+// objects, fails the next request as when it cannot grow, and then gives
+// objects again; -1 cancels a planned failure.
+void LimitObjectPool(int entries);
 // ClearPlayListEntry / FreePlayListEntry flags.
 inline constexpr uint32_t kClearPluginOption = 0x1000;  // release option 0x4000E, graph mode 2
 inline constexpr uint32_t kClearKeepNode = 0x4000;

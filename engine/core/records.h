@@ -206,6 +206,10 @@ struct PlayListEntry {
   int64_t ple_LoopEnd;
   int32_t ple_LoopStartSamples;
   int32_t ple_LoopEndSamples;
+  // The synchronisation point (samples from the start, 0 none) and the
+  // group the object had before the last regrouping (0 none).
+  int32_t ple_Hotspot;
+  uint16_t ple_SavedGroup;
 };
 
 // An object's place in an undo snapshot when it has not changed (UPL pool).
@@ -257,6 +261,7 @@ struct ObjectExtension {
   int32_t oe_Mark;                // -1 at creation
   RubberBand* oe_Envelopes;       // block of four envelopes (memory type 12)
   int32_t oe_SilentFrames;        // the mix: frames the object has sounded silent
+  uint16_t oe_SavedGroup;         // the group of an object taken out of it alone
 };
 
 // Sample extension (memory type 8): four further envelopes and the mixer
@@ -344,6 +349,10 @@ struct SampleInfo {
   // and its input device (0..127).
   int32_t si_InputMode;
   int32_t si_InputDevice;
+  // Objects a ripple edit took off the track while it moves them
+  // (ListAccess index 0); empty between edits.
+  ListHeader si_Holding;
+  int32_t si_HoldingCount;
 };
 
 // ---------------------------------------------------------------------------

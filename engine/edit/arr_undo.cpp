@@ -8,6 +8,7 @@
 #include "engine/core/failure.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
+#include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "shell/services/project_shell.h"
 
@@ -34,6 +35,46 @@ ProjektInfo* MakeSnapshot(ProjektInfo* p, int textId, uint32_t flags, int32_t ke
   ProjektInfo* s = CreateUndoProjekt(p, textId, flags, key, key2);
   p->pi_Flags |= noUndo;
   return s;
+}
+
+// True when the project's objects are those of the snapshot: nothing
+// changed since it was taken (selections and mutes take no step of their
+// own, so they may have).
+bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
+  if (p->pi_Length != s->pi_Length || p->pi_Mode != s->pi_Mode) return false;
+  const SampleInfo* st = ListFirstAs<SampleInfo>(&s->pi_Samples);
+  for (const SampleInfo* pt = ListFirstAs<SampleInfo>(&p->pi_Samples); pt && st;
+       pt = ListNextAs(pt), st = ListNextAs(st)) {
+    if (pt->si_ObjectCount != st->si_ObjectCount) return false;
+    const PlayListEntry* a = ListFirstAs<PlayListEntry>(&pt->si_Objects);
+    const PlayListEntry* b = ListFirstAs<PlayListEntry>(&st->si_Objects);
+    for (; a != nullptr && b != nullptr; a = ListNextAs(a), b = ListNextAs(b)) {
+      if (a->ple_Changed) return false;
+      const PlayListEntry* r = ResolveEntry(b);
+      if (r == nullptr || !ObjectsEqual(a, r)) return false;
+    }
+  }
+  return true;
+}
+
+// Takes the current state as the snapshot the project stands at, in place
+// of the one there: same name, same place in the history. An undo of the
+// coming command, and a failure of it, then come back to exactly this.
+bool RefreshStandingSnapshot(ProjektInfo* p) {
+  ProjektInfo* old = GetUndoSnapshotAt(p, p->pi_UndoPosition);
+  if (old == nullptr) return false;
+  char name[sizeof old->pi_UndoName];
+  std::memcpy(name, old->pi_UndoName, sizeof name);
+  const int32_t keep = old->pi_UndoKeep;
+  const uint32_t link = GetSnapshotWaveStepLink(old);
+  // The snapshots newer than the standing one go, as with any new step.
+  ProjektInfo* s = MakeSnapshot(p, 0, kUndoForce, 0, 0);
+  if (s == nullptr) return false;
+  if (ProjektInfo* replaced = ListNextAs(s)) DeleteUndoProjekt(replaced, p, 0);
+  std::memcpy(s->pi_UndoName, name, sizeof name);
+  s->pi_UndoKeep = keep;
+  SetSnapshotWaveStepLink(s, link);
+  return true;
 }
 
 void NameStep(ProjektInfo* snapshot, ArrStepText text) {
@@ -67,6 +108,9 @@ bool ArrangementEditStep::Begin(ProjektInfo* arrangement) {
     // The state before the first edit, so that undo and a failure can
     // reach it.
     if (MakeSnapshot(arrangement, 0, kUndoForce, 0, 0) == nullptr) return false;
+  } else if (const ProjektInfo* standing = GetUndoSnapshotAt(arrangement, arrangement->pi_UndoPosition);
+             standing != nullptr && !MatchesSnapshot(arrangement, standing)) {
+    if (!RefreshStandingSnapshot(arrangement)) return false;
   }
   project_ = arrangement;
   return true;

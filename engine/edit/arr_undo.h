@@ -12,7 +12,9 @@
 //   step.Commit({kStepSplitObjects, "Split objects"});
 //
 // Begin makes sure the arrangement has a snapshot of its state before its
-// first edit. With undo of arrangements switched off (or for a project that
+// first edit, and that the snapshot it stands at holds the state right
+// before this command (a selection or another change that took no step
+// since is taken into it in place, without a new step). With undo of arrangements switched off (or for a project that
 // keeps no undo at all) one snapshot is still kept for the run: each Commit
 // replaces it, so a later failure still finds the state before the command.
 // A step that is neither committed nor failed changed nothing (Discard).

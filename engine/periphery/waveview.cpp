@@ -9,6 +9,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/import/loader.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
@@ -110,7 +111,7 @@ std::vector<ProjektInfo*> ClearFirstTrack(ProjektInfo* view) {
         std::find(sources.begin(), sources.end(), o->ple_PI) == sources.end()) {
       sources.push_back(o->ple_PI);
     }
-    DeleteVipObject(track, o);
+    DeleteVipObject(view, track, o);
   }
   return sources;
 }
@@ -163,7 +164,7 @@ void MakeRoomAt(SampleInfo* track, int64_t position, int64_t length, PlayListEnt
       crossing.push_back(o);
     }
   }
-  for (PlayListEntry* o : crossing) SplitObjectAt(track, o, position, 0);
+  for (PlayListEntry* o : crossing) (void)SplitObjectAt(nullptr, track, o, position, 0, 0);
   std::vector<PlayListEntry*> all;
   bool plain = true;
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
@@ -563,14 +564,14 @@ int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out
       PlayListEntry* next = ListNextAs(o);
       if (o->ple_Kind == kEntryObject && o->ple_StartZeit < end && o->ple_EndZeit > start) {
         if (o->ple_EndZeit > end) {
-          SplitObjectAt(track, o, end, 0);
+          (void)SplitObjectAt(view, track, o, end, 0, 0);
           next = ListNextAs(o);
         }
         if (o->ple_StartZeit < start) {
-          SplitObjectAt(track, o, start, 0);
+          (void)SplitObjectAt(view, track, o, start, 0, 0);
           next = ListNextAs(o);
         } else {
-          DeleteVipObject(track, o);
+          DeleteVipObject(view, track, o);
         }
       }
       o = next;
@@ -591,9 +592,9 @@ int RenderRangeToNewWave(ProjektInfo* view, uint32_t options, RenderedRange* out
     sourceEnd = rendered->pi_Length;
   } else {
     if (!(options & kRenderNoSplit)) {
-      if (end > object->ple_StartZeit && end < object->ple_EndZeit) SplitObjectAt(track, object, end, 0);
+      if (end > object->ple_StartZeit && end < object->ple_EndZeit) (void)SplitObjectAt(view, track, object, end, 0, 0);
       if (start > object->ple_StartZeit && start < object->ple_EndZeit) {
-        if (PlayListEntry* right = SplitObjectAt(track, object, start, 0)) object = right;
+        if (PlayListEntry* right = SplitObjectAt(view, track, object, start, 0, 0)) object = right;
       }
     }
     sourceStart = std::max<int64_t>(0, start - object->ple_StartZeit + object->ple_SourceOffset);

@@ -8,6 +8,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -245,8 +246,8 @@ PlayListEntry* InsertNewObjectAddTracks(ProjektInfo* arrangement, int64_t positi
     if (active == nullptr) return nullptr;
     const RangeInfo& r = active->pi_RangeInfo;
     const int64_t len = std::abs(r.ri_Right - r.ri_Left);
-    const bool free = atPosition ? IsTrackFreeInRange(GetTrack(arrangement, track), position, position + len)
-                                 : IsTrackFreeInRange(GetTrack(arrangement, track), 0, arrangement->pi_Length);
+    const bool free = atPosition ? IsTrackFreeInRange(arrangement, track, position, len, nullptr)
+                                 : IsTrackFreeInRange(arrangement, track, 0, arrangement->pi_Length, nullptr);
     if (!free) {
       // A new track at the place: made at the end, then moved in front of
       // the occupied one.
@@ -275,7 +276,7 @@ PlayListEntry* InsertObjectAtFreePlace(ProjektInfo* arrangement, int64_t positio
   const int limit = std::min(arrangement->pi_Mode,
                              arrangement->pi_VisibleEndChannels[arrangement->pi_ActiveDisplay]);
   for (int t = startTrack; t < limit; ++t) {
-    if (IsTrackFreeInRange(GetTrack(arrangement, t), position, position + active->pi_Length)) {
+    if (IsTrackFreeInRange(arrangement, t, position, active->pi_Length, nullptr)) {
       return InsertNewObject(arrangement, position, t, c, h, objectFlags, name, redraw, outTrack,
                              kFadeNoRatios, 1);
     }
@@ -301,9 +302,9 @@ void TrimObjectsToProjektLength(ProjektInfo* arrangement, const ProjektInfo* wav
         const int64_t limit = static_cast<int64_t>(std::floor(wave->pi_Length / f));
         if (o->ple_SourceEnd > limit) {
           if (o->ple_SourceOffset < limit) {
-            SplitObjectAt(t, o, o->ple_StartZeit + (limit - o->ple_SourceOffset), 1);
+            (void)SplitObjectAt(arrangement, t, o, o->ple_StartZeit + (limit - o->ple_SourceOffset), 0, 1);
           } else {
-            DeleteVipObject(t, o);
+            DeleteVipObject(arrangement, t, o);
           }
         }
       }
@@ -325,9 +326,9 @@ void ScaleObjectGainInRange(ProjektInfo* arrangement, int64_t start, int64_t end
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
     if (o->ple_Kind != kEntryObject) continue;
     if (start > o->ple_StartZeit + o->ple_FadeIn && start < o->ple_EndZeit) {
-      SplitObjectAt(t, o, start, 0);
+      (void)SplitObjectAt(arrangement, t, o, start, 0, 0);
     }
-    if (end > o->ple_StartZeit && end < o->ple_EndZeit - o->ple_FadeOut) SplitObjectAt(t, o, end, 0);
+    if (end > o->ple_StartZeit && end < o->ple_EndZeit - o->ple_FadeOut) (void)SplitObjectAt(arrangement, t, o, end, 0, 0);
   }
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
     if (o->ple_Kind == kEntryObject && o->ple_StartZeit + o->ple_FadeIn >= start &&

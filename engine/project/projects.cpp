@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_copies.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
@@ -715,43 +717,12 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     st->si_Created = pt->si_Created;
     st->si_CreatedWords[0] = pt->si_CreatedWords[0];
     st->si_CreatedWords[1] = pt->si_CreatedWords[1];
-    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&pt->si_Objects); o; o = ListNextAs(o)) {
-      if (o->ple_Kind != kEntryObject || o->ple_EndZeit <= 0 || o->ple_StartZeit >= s->pi_Length) {
-        continue;
-      }
-      PlayListEntry* shared = nullptr;
-      if (!o->ple_Changed && olderTrack != nullptr) {
-        for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&olderTrack->si_Objects); e;
-             e = ListNextAs(e)) {
-          const PlayListEntry* r = ResolveEntry(e);
-          if (r != nullptr && r->ple_Id == o->ple_Id) {
-            if (ObjectsEqual(r, o)) shared = const_cast<PlayListEntry*>(r);
-            break;
-          }
-        }
-      }
-      ListNode* entry = nullptr;
-      if (shared != nullptr) {
-        UndoPlayListEntry* u = CreateUndoPlayListEntry();
-        if (u != nullptr) {
-          u->ple_Kind = kEntryUndoObject;
-          u->ple_Id = shared->ple_Id;
-          u->ple_Object = shared;
-          shared->ple_RefCount += 1;
-          if (shared->ple_SI != nullptr && FindProjektOfSample(shared->ple_SI) != nullptr) {
-            LockSample(shared->ple_SI);
-          }
-          entry = &u->node;
-        }
-      } else if (PlayListEntry* c = CopyObject(o)) {
-        entry = &c->node;
-      }
-      if (entry == nullptr) {
-        DeleteUndoProjekt(s, project, 0);
-        return nullptr;
-      }
-      ListAddTail(&st->si_Objects, entry, &st->si_ObjectCount, kListIndexLists);
-      o->ple_Changed = 0;
+    // Objects unchanged since the older snapshot are shared with it; the
+    // others are true clones (same id) in the track's order.
+    if (!CopyTrackForUndo(project, pt, st, olderTrack, 0, std::numeric_limits<int64_t>::max(),
+                          kCopyKeepId | kCopyNoResort | 0x10000)) {
+      DeleteUndoProjekt(s, project, 0);
+      return nullptr;
     }
     std::copy(std::begin(pt->si_Views), std::end(pt->si_Views), st->si_Views);
     CopyTrackMixState(pt, st);

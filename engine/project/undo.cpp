@@ -1,11 +1,13 @@
 #include "engine/project/undo.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_copies.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
@@ -194,7 +196,10 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     t->si_Created = st->si_Created;
     t->si_CreatedWords[0] = st->si_CreatedWords[0];
     t->si_CreatedWords[1] = st->si_CreatedWords[1];
-    CopyTrackObjectsInRange(st, t, 0, snap->pi_Length);
+    // True clones, in the snapshot's order: the objects come back exactly
+    // as the snapshot holds them.
+    CopyTrackObjectsInRange(project, st, t, 0, std::numeric_limits<int64_t>::max(),
+                            kCopyKeepId | kCopyNoResort | 0x10000);
     CopyTrackMixState(st, t);
   }
   st = ListFirstAs<SampleInfo>(&snap->pi_Samples);

@@ -13,6 +13,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/overview_worker.h"
+#include "engine/edit/arr_copies.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
@@ -196,22 +197,12 @@ void CopyEnvelopeHeader(const RubberBand& from, RubberBand& to) {
   std::memcpy(to.laneName, from.laneName, sizeof to.laneName);
 }
 
-void CopyObjectEnvelopeLanes(const PlayListEntry* from, PlayListEntry* to) {
-  for (const RubberBand* lane = ListFirstAs<RubberBand>(&from->ple_Envelopes); lane;
-       lane = ListNextAs(lane)) {
-    auto* c = AllocRecord<RubberBand>(mem::kEffectRecord);
-    if (c == nullptr) return;
-    CopyEnvelopeHeader(*lane, *c);
-    ListAddTail(&to->ple_Envelopes, &c->node, &to->ple_EnvelopeCount, -1);
-    if (!CopyEnvelopePoints(*lane, *c)) return;
-  }
-}
-
 void CopyObjectExtension(const PlayListEntry* from, PlayListEntry* to) {
   if (from->ple_Ext == nullptr) return;
   ObjectExtension* ext = GetObjectExtension(to, 1);
   if (ext == nullptr) return;
   ext->oe_Mark = from->ple_Ext->oe_Mark;
+  ext->oe_SavedGroup = from->ple_Ext->oe_SavedGroup;
   ext->oe_Envelopes = nullptr;
   const RubberBand* src = from->ple_Ext->oe_Envelopes;
   if (src == nullptr) return;
@@ -260,7 +251,7 @@ bool SameLanes(const PlayListEntry* a, const PlayListEntry* b) {
 
 bool SameExtension(const ObjectExtension* a, const ObjectExtension* b) {
   if (a == nullptr || b == nullptr) return a == b;
-  if (a->oe_Mark != b->oe_Mark) return false;
+  if (a->oe_Mark != b->oe_Mark || a->oe_SavedGroup != b->oe_SavedGroup) return false;
   if (a->oe_Envelopes == nullptr || b->oe_Envelopes == nullptr) return a->oe_Envelopes == b->oe_Envelopes;
   for (int i = 0; i < 4; ++i) {
     if (!SameEnvelope(a->oe_Envelopes[i], b->oe_Envelopes[i])) return false;
@@ -288,50 +279,112 @@ bool SameChains(const PlayListEntry* a, const PlayListEntry* b) {
 
 }  // namespace
 
+namespace {
+
+// The lanes of the fade envelopes (0 to 3) and of the paired pan and volume
+// envelopes (6 to 13); the first lane of each pair carries 0, 1 and 6 to 9.
+bool IsFadeOrPairLane(int32_t id) { return (id >= 0 && id <= 3) || (id >= 6 && id <= 13); }
+bool IsFirstLaneOfPair(int32_t id) { return id == 0 || id == 1 || (id >= 6 && id <= 9); }
+
+// Bits of the second flags word that belong to one object at one moment:
+// the duplicate and recording marks of an edit, the mix's running state
+// and the mark of a destructive apply. A copy never takes them over.
+constexpr uint32_t kStateTransient = 0x10 | 0x20 | 0x40 | 0x80 | 0x200 | 0x1000000 | 0x4000000;
+
+void CopyLanes(const PlayListEntry* from, PlayListEntry* to, uint32_t mask) {
+  for (const RubberBand* lane = ListFirstAs<RubberBand>(&from->ple_Envelopes); lane;
+       lane = ListNextAs(lane)) {
+    if ((mask & 0x20000000) && IsFadeOrPairLane(lane->number)) continue;
+    if ((mask & 0x600) && IsFirstLaneOfPair(lane->number)) continue;
+    auto* c = AllocRecord<RubberBand>(mem::kEffectRecord);
+    if (c == nullptr) return;
+    CopyEnvelopeHeader(*lane, *c);
+    ListAddTail(&to->ple_Envelopes, &c->node, &to->ple_EnvelopeCount, -1);
+    if (!CopyEnvelopePoints(*lane, *c)) return;
+  }
+}
+
+}  // namespace
+
+int CopyObjectProperties(ProjektInfo* /*project*/, PlayListEntry* target, const PlayListEntry* source,
+                         uint32_t mask) {
+  if (target == nullptr || source == nullptr || target == source) return 0;
+  if (!(mask & 0x8000)) {
+    const ListNode node = target->node;
+    const int32_t id = target->ple_Id;
+    SampleInfo* si = target->ple_SI;
+    ProjektInfo* pi = target->ple_PI;
+    ResetObjectName(target);
+    std::memcpy(static_cast<void*>(target), source, sizeof *target);
+    // The target stays where it is linked (a copy never takes over the
+    // source's neighbours), keeps its own id unless it is a true clone,
+    // and its source when asked.
+    target->node = node;
+    if (!(mask & 0x3000)) target->ple_Id = id;
+    if (mask & 0x8000000) {
+      target->ple_SI = si;
+      target->ple_PI = pi;
+    }
+    target->ple_Kind = kEntryObject;
+    target->ple_Changed = 0;
+    target->ple_Name = target->ple_NameBuf;
+    target->ple_NameBuf[0] = 0;
+    SetObjectName(target, source->ple_Name != nullptr ? source->ple_Name : "");
+    // Plug-in slots, filter graphs and video links belong to their object;
+    // the other owned parts are copied below.
+    target->ple_FilterGraph = nullptr;
+    target->ple_Fade = nullptr;
+    target->ple_Aux = nullptr;
+    ListInit(&target->ple_Envelopes, &target->ple_EnvelopeCount);
+    target->ple_PluginSlots = nullptr;
+    target->ple_Effects = nullptr;
+    target->ple_EffectCount = 0;
+    target->ple_EqRecord = nullptr;
+    target->ple_DynRecord = nullptr;
+    target->ple_Video = nullptr;
+    target->ple_Surround = nullptr;
+    target->ple_Ext = nullptr;
+  } else {
+    target->ple_State = (target->ple_State & ~0x2500u) | (source->ple_State & 0x2500u);
+  }
+  target->ple_RefCount = 1;
+  if (source->ple_Fade != nullptr && target->ple_Fade == nullptr) {
+    auto* fade = static_cast<ObjectFadeRecord*>(
+        MyGlobalAllocMemPtr(sizeof(ObjectFadeRecord), mem::kPoolMemory));
+    if (fade != nullptr) {
+      std::memcpy(fade, source->ple_Fade, sizeof *fade);
+      target->ple_Fade = fade;
+    }
+  }
+  if (source->ple_Surround != nullptr) {
+    if (SurroundSetup* s = GetObjectSurroundSetup(target, 1)) *s = *source->ple_Surround;
+  }
+  // The copy owns its chains, so freeing either object (a snapshot dropped,
+  // an undo applied) never touches the other's. A chain that cannot be
+  // copied fails the copy: an object without its effects would sound
+  // different from the one it stands for.
+  if (target->ple_Effects == nullptr && !CopyObjectAudioFX(source, target)) return 0;
+  if (!(mask & 0x8000)) {
+    CopyLanes(source, target, mask);
+    CopyObjectExtension(source, target);
+    if (!(mask & 0x3000)) {
+      uint32_t keep = ~kStateTransient;
+      if (!(mask & 0x10000)) keep &= ~0x3u;
+      if (!(mask & 0x800)) keep &= ~0x200000u;
+      target->ple_State = source->ple_State & keep;
+    }
+  }
+  return 1;
+}
+
 PlayListEntry* CopyObject(const PlayListEntry* from) {
   if (from == nullptr) return nullptr;
   PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
   if (o == nullptr) return nullptr;
-  const ListNode node = o->node;
-  std::memcpy(static_cast<void*>(o), from, sizeof *o);
-  o->node = node;
-  o->ple_Kind = kEntryObject;
-  o->ple_RefCount = 1;
-  o->ple_Changed = 0;
-  o->ple_Name = o->ple_NameBuf;
-  o->ple_NameBuf[0] = 0;
-  SetObjectName(o, from->ple_Name != nullptr ? from->ple_Name : "");
-  // Plug-in slots, filter graphs and video links belong to their object;
-  // the other owned parts are copied below.
-  o->ple_FilterGraph = nullptr;
-  o->ple_Fade = nullptr;
-  o->ple_Aux = nullptr;
-  ListInit(&o->ple_Envelopes, &o->ple_EnvelopeCount);
-  o->ple_PluginSlots = nullptr;
-  o->ple_Effects = nullptr;
-  o->ple_EffectCount = 0;
-  o->ple_EqRecord = nullptr;
-  o->ple_DynRecord = nullptr;
-  o->ple_Video = nullptr;
-  o->ple_Surround = nullptr;
-  o->ple_Ext = nullptr;
-  if (from->ple_Fade != nullptr) {
-    auto* fade = static_cast<ObjectFadeRecord*>(
-        MyGlobalAllocMemPtr(sizeof(ObjectFadeRecord), mem::kPoolMemory));
-    if (fade != nullptr) {
-      std::memcpy(fade, from->ple_Fade, sizeof *fade);
-      o->ple_Fade = fade;
-    }
+  if (!CopyObjectProperties(nullptr, o, from, 0x3000 | 0x10000 | 0x800)) {
+    FreePlayListEntry(o, 0);
+    return nullptr;
   }
-  if (from->ple_Surround != nullptr) {
-    if (SurroundSetup* s = GetObjectSurroundSetup(o, 1)) *s = *from->ple_Surround;
-  }
-  // The copy owns its envelopes, extension and effect chains, so freeing
-  // either object (a snapshot dropped, an undo applied) never touches the
-  // other's. What cannot be copied stays empty rather than shared unowned.
-  CopyObjectEnvelopeLanes(from, o);
-  CopyObjectExtension(from, o);
-  CopyObjectAudioFX(from, o);
   if (o->ple_SI != nullptr && FindProjektOfSample(o->ple_SI) != nullptr) LockSample(o->ple_SI);
   return o;
 }
@@ -349,7 +402,8 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
       RX_SAME(ple_FadeShape[1]) && RX_SAME(ple_Tag) && SameBits(a->ple_Crossfade, b->ple_Crossfade) &&
       SameBits(a->ple_Crossfade2, b->ple_Crossfade2) && SameBits(a->ple_Stretch, b->ple_Stretch) &&
       RX_SAME(ple_Pan) && SameBits(a->ple_Width, b->ple_Width) && RX_SAME(ple_Group) && SameBits(a->ple_FadeInOffset, b->ple_FadeInOffset) &&
-      SameBits(a->ple_FadeOutOffset, b->ple_FadeOutOffset) && RX_SAME(ple_OrigSourceStart) && RX_SAME(ple_OrigSourceEnd);
+      SameBits(a->ple_FadeOutOffset, b->ple_FadeOutOffset) && RX_SAME(ple_OrigSourceStart) && RX_SAME(ple_OrigSourceEnd) &&
+      RX_SAME(ple_Hotspot) && RX_SAME(ple_SavedGroup);
 #undef RX_SAME
   if (!same) return false;
   const char* na = a->ple_Name != nullptr ? a->ple_Name : "";
@@ -369,19 +423,21 @@ const PlayListEntry* ResolveEntry(const void* entry) {
   return e->ple_Kind == kEntryObject ? e : nullptr;
 }
 
-int CopyTrackObjectsInRange(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end) {
-  if (from == nullptr || to == nullptr) return 0;
-  int copied = 0;
-  for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&from->si_Objects); e;
+int CopyTrackObjectsInRange(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* targetTrack,
+                            int64_t from, int64_t to, uint32_t mask) {
+  if (sourceTrack == nullptr || targetTrack == nullptr) return 0;
+  for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&sourceTrack->si_Objects); e;
        e = ListNextAs(e)) {
     const PlayListEntry* o = ResolveEntry(e);
-    if (o == nullptr || o->ple_EndZeit <= start || o->ple_StartZeit >= end) continue;
-    PlayListEntry* c = CopyObject(o);
-    if (c == nullptr) return -1;
-    ListAddTail(&to->si_Objects, &c->node, &to->si_ObjectCount, kListIndexLists);
-    ++copied;
+    if (o == nullptr) return 0;  // a reference that points nowhere
+    if (o->ple_EndZeit <= from || o->ple_StartZeit >= to) continue;
+    if (CopyObjectIntoTrack(project, sourceTrack, targetTrack, o,
+                            ListLastAs<PlayListEntry>(&targetTrack->si_Objects), from, to,
+                            mask | 0x800) == nullptr) {
+      return 0;
+    }
   }
-  return copied;
+  return 1;
 }
 
 void FreeTrackObjects(SampleInfo* track) {
@@ -396,21 +452,28 @@ void FreeTrackObjects(SampleInfo* track) {
   }
 }
 
-SampleInfo* CreateTrackLike(ProjektInfo* project, const SampleInfo* model) {
+SampleInfo* NewTrackSample(ProjektInfo* project, const SampleInfo* model, int32_t /*index*/) {
   if (project == nullptr) return nullptr;
+  // Arrangement tracks hold no samples of their own: the data lives in the
+  // objects' sources, the track keeps a token sample of its format.
   SampleRequest req;
   req.frames = 10;
-  req.bits = 16;
-  req.flags = kSiRam;
+  req.bits = model != nullptr && model->si_Bits > 0 ? model->si_Bits : 16;
+  req.flags = kSiRam | (model != nullptr ? model->si_Flags & (kSiStereo | kSiMono | kSiMonoTrack) : 0);
   req.rate = project->pi_Rate;
   SampleInfo* t = CreateSample(project, req, "", 1);
   if (t == nullptr) return nullptr;
+  t->si_Level = 0;
   t->si_Rate = project->pi_Rate;
   SetDefaultTrackMixSettings(t);
-  if (model != nullptr) {
-    t->si_Created = model->si_Created;
-    std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
-  }
+  if (model != nullptr) std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
+  return t;
+}
+
+SampleInfo* CreateTrackLike(ProjektInfo* project, const SampleInfo* model) {
+  SampleInfo* t = NewTrackSample(project, model, project != nullptr ? project->pi_Mode : 0);
+  if (t == nullptr) return nullptr;
+  if (model != nullptr) t->si_Created = model->si_Created;
   ListAddTail(&project->pi_Samples, &t->node, &project->pi_Mode, kListIndexLists);
   t->si_TrackNumber = project->pi_Mode;
   SetTrackName(project, t, project->pi_Mode - 1, 0, project->pi_Mode);
@@ -424,7 +487,10 @@ uint16_t GetUnusedGroupId() {
   for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); p; p = ListNextAs(p)) {
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
       for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-        if (o->ple_Kind == kEntryObject && o->ple_Group < 60000) used[o->ple_Group] = true;
+        if (o->ple_Kind != kEntryObject) continue;
+        // A saved number comes back when its group is dissolved again.
+        if (o->ple_Group < 60000) used[o->ple_Group] = true;
+        if (o->ple_SavedGroup < 60000) used[o->ple_SavedGroup] = true;
       }
     }
   }
@@ -434,45 +500,21 @@ uint16_t GetUnusedGroupId() {
   return 0;
 }
 
-int IsTrackFreeInRange(const SampleInfo* track, int64_t start, int64_t end) {
-  if (track == nullptr) return 0;
-  for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o;
-       o = ListNextAs(o)) {
-    if (o->ple_Kind == kEntryObject && o->ple_StartZeit < end && o->ple_EndZeit > start) return 0;
+int IsTrackFreeInRange(const ProjektInfo* arrangement, int32_t index, int64_t start, int64_t length,
+                       SampleInfo** outTrack) {
+  if (outTrack != nullptr) *outTrack = nullptr;
+  if (arrangement == nullptr || arrangement->pi_Mode <= 0) return 0;
+  index = std::clamp(index, 0, arrangement->pi_Mode - 1);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&arrangement->pi_Samples);
+  for (int32_t i = 0; i < index && track != nullptr; ++i) track = ListNextAs(track);
+  if (outTrack != nullptr) *outTrack = track;
+  if (track == nullptr || (track->si_MixFlags & kTrackMixFrozen) != 0) return 0;
+  const int64_t end = start + length;
+  for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&track->si_Objects); e; e = ListNextAs(e)) {
+    const PlayListEntry* o = ResolveEntry(e);
+    if (o != nullptr && o->ple_StartZeit < end && o->ple_EndZeit > start) return 0;
   }
   return 1;
-}
-
-PlayListEntry* SplitObjectAt(SampleInfo* track, PlayListEntry* object, int64_t at, int dropRight) {
-  if (track == nullptr || object == nullptr || at <= object->ple_StartZeit ||
-      at >= object->ple_EndZeit) {
-    return nullptr;
-  }
-  const int64_t leftLength = at - object->ple_StartZeit;
-  PlayListEntry* right = nullptr;
-  if (!dropRight) {
-    right = CopyObject(object);
-    if (right == nullptr) return nullptr;
-    right->ple_Id = NewObjectId();
-    right->ple_StartZeit = at;
-    right->ple_SourceOffset = object->ple_SourceOffset + leftLength;
-    right->ple_FadeIn = 0;
-    ListInsert(&track->si_Objects, &right->node, &object->node, &track->si_ObjectCount,
-               kListIndexLists);
-  }
-  object->ple_EndZeit = at;
-  object->ple_SourceEnd = object->ple_SourceOffset + leftLength;
-  object->ple_FadeOut = 0;
-  if (object->ple_FadeIn > leftLength) object->ple_FadeIn = static_cast<int32_t>(leftLength);
-  object->ple_Changed = 1;
-  return dropRight ? object : right;
-}
-
-void DeleteVipObject(SampleInfo* track, PlayListEntry* object) {
-  if (track == nullptr || object == nullptr) return;
-  ListRemove(&object->node, &track->si_ObjectCount, kListIndexLists);
-  if (FindProjektOfSample(object->ple_SI) != nullptr) UnLockSample(object->ple_SI);
-  FreePlayListEntry(object, 0);
 }
 
 // Curve kind 0 is the linear fade.

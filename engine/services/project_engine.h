@@ -64,32 +64,55 @@ inline constexpr uint32_t kSiOverviewPending = 0x20;
 // ---- editing ----------------------------------------------------------------------
 // Appends copies of the points of `from` to `to`; false when memory ran out.
 bool CopyEnvelopePoints(const RubberBand& from, RubberBand& to);
-// A new object with every plain field, the name, the fade and surround
-// records, the envelope lanes, the extension and the effect chains of
-// `from` (plug-in slots, filter graphs and video links stay with `from`);
-// the same id, one reference, locks its source sample.
+// Makes `target` a copy of `source` under `mask`: plain fields, name and
+// the owned records (fade and surround records, envelope lanes, extension,
+// effect chains), each the target's own. 0x3000 keeps the source's id (a
+// true clone, second flag word whole), else the target keeps its own and
+// the second flag word only what a copy carries; 0x8000000 keeps the
+// target's source; 0x20000000 leaves out the fade and paired lanes, 0x600
+// the first lane of each pair; 0x8000 copies only the owned records and
+// bits 0x2500 of the second flag word. The target stays where it is
+// linked. 0 when an effect chain could not be copied: the target is then
+// no copy and must be freed.
+int CopyObjectProperties(ProjektInfo* project, PlayListEntry* target, const PlayListEntry* source,
+                         uint32_t mask);
+// A true clone of `from` (same id, one reference, a user of its source);
+// null when the pool or an effect chain copy failed.
 PlayListEntry* CopyObject(const PlayListEntry* from);
-// True when the two objects have the same plain fields and name.
+// True when the two objects have the same plain fields, name and owned
+// records.
 bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b);
+inline int ObjectsDiffer(const PlayListEntry* a, const PlayListEntry* b) { return ObjectsEqual(a, b) ? 0 : 1; }
 // Resolves an undo placeholder to the object it stands for.
 const PlayListEntry* ResolveEntry(const void* entry);
-// Appends copies of the objects (or the objects undo placeholders stand for)
-// of `from` that overlap [start, end) to `to`, in order. The number copied,
-// -1 when the pool runs out.
-int CopyTrackObjectsInRange(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end);
+// Appends copies (CopyObjectIntoTrack, mask | 0x800) of the objects (or the
+// objects undo placeholders stand for) of `sourceTrack` that overlap
+// [from, to), cut to it and moved by -from, in order. 1, or 0 when a copy
+// failed or a placeholder pointed nowhere (copies made stay).
+int CopyTrackObjectsInRange(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* targetTrack,
+                            int64_t from, int64_t to, uint32_t mask);
 // Frees a track's objects, undo placeholders included, releasing the sample
 // user lock that each entry holds.
 void FreeTrackObjects(SampleInfo* track);
-// A new 10-frame RAM track appended to the project after the model's
-// settings, with the model's creation words and display mappings.
+// A new track of an arrangement made after a template track: a 10-frame
+// RAM sample of the template's bit depth and channel flags (16-bit mono
+// without one) at the project's rate, overview level 0, the default mix
+// settings (bit 0x40 in their flags) and the template's display mappings.
+// Not linked into the project; null when no sample could be made.
+SampleInfo* NewTrackSample(ProjektInfo* project, const SampleInfo* model, int32_t index);
+// NewTrackSample appended to the project, numbered and named as the last
+// track, with the model's creation words.
 SampleInfo* CreateTrackLike(ProjektInfo* project, const SampleInfo* model);
-// The lowest group number 1..59999 that no open arrangement uses (0 none).
+// The lowest group number 1..59999 that no object of an open arrangement
+// uses as its group or saved group (0 none; 1 with no arrangement open).
 uint16_t GetUnusedGroupId();
-// TRUE when no object of the track overlaps [start, end).
-int IsTrackFreeInRange(const SampleInfo* track, int64_t start, int64_t end);
-// Splits an object at a track position; with dropRight the right part goes.
-PlayListEntry* SplitObjectAt(SampleInfo* track, PlayListEntry* object, int64_t at, int dropRight);
-void DeleteVipObject(SampleInfo* track, PlayListEntry* object);
+// Mix flag of a track that takes no new objects (frozen).
+inline constexpr uint32_t kTrackMixFrozen = 0x20000;
+// TRUE when the track (index clamped to the track count) takes objects
+// (not frozen) and none of its objects overlaps [start, start + length).
+// `outTrack` (may be null) receives the track.
+int IsTrackFreeInRange(const ProjektInfo* arrangement, int32_t track, int64_t start, int64_t length,
+                       SampleInfo** outTrack);
 // The default fade curves of a new object.
 void ApplyDefaultFadeIn(PlayListEntry* object);
 void ApplyDefaultFadeOut(PlayListEntry* object);

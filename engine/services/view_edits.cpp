@@ -189,7 +189,41 @@ void AdjustCurves(ProjektInfo* project, int64_t oldLength, int64_t from, int64_t
   }
 }
 
+constexpr uint32_t kCdMarkerBits = 0x1E00;
+
+void AdjustCdMarkers(ProjektInfo* p, int64_t from, int64_t to, int kind, uint32_t options) {
+  if (p == nullptr || to <= from) return;
+  bool deleted = false, trackStart = false;
+  MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]);
+  while (m != nullptr) {
+    MarkerListEntry* next = ListNextAs(m);
+    if (m->ml_Kind != kEntryRange && (m->ml_TypeBits & kCdMarkerBits) != 0) {
+      const int64_t before = m->ml_Position;
+      if (!AdjustEntry(m->ml_Position, m->ml_End, -1, from, to, kind, 1.0, p->pi_Length, true, options)) {
+        trackStart = trackStart || IsCdTrackMarker(m);
+        ListRemove(&m->node, &p->pi_MarkerCount[0], kListIndexLists);
+        if (p->pi_CurrentMarker == m) p->pi_CurrentMarker = nullptr;
+        FreePlayListEntry(m, 0);
+        deleted = true;
+      } else if (m->ml_Position != before && IsCdTrackMarker(m)) {
+        trackStart = true;
+      }
+    }
+    m = next;
+  }
+  if (deleted) NotifyMarkersChanged(p, nullptr, 2);
+  if (trackStart) SortMarkersAndNumberCdTracks(p);
+}
+
 }  // namespace
+
+void AdjustCdMarkersForRemoval(ProjektInfo* project, int64_t from, int64_t to, uint32_t options) {
+  AdjustCdMarkers(project, from, to, kViewEditRemoved, options);
+}
+
+void AdjustCdMarkersForInsert(ProjektInfo* project, int64_t from, int64_t to, uint32_t options) {
+  AdjustCdMarkers(project, from, to, kViewEditInserted, options);
+}
 
 int AdjustViewsForEdit(ProjektInfo* project, int64_t oldLength, int64_t from, int64_t to, int kind,
                        double factor, int curves, uint32_t markers) {

@@ -30,4 +30,12 @@ inline constexpr uint32_t kViewMarkersKeepRanges = 0x4;         // markers of ki
 int AdjustViewsForEdit(ProjektInfo* project, int64_t oldLength, int64_t from, int64_t to, int kind,
                        double factor, int curves, uint32_t markers);
 
+// After an object edit that changed the time line of the first track only:
+// the CD markers of list 0 follow a removal of [from, to) (those inside go,
+// those behind move back; with kViewMarkersOnlyBeforeTo in `options` those
+// behind stay) or an insertion of [from, to) (those at or behind `from`
+// move on). The CD tracks are numbered again when a track start moved.
+void AdjustCdMarkersForRemoval(ProjektInfo* project, int64_t from, int64_t to, uint32_t options);
+void AdjustCdMarkersForInsert(ProjektInfo* project, int64_t from, int64_t to, uint32_t options);
+
 }  // namespace rx

@@ -81,4 +81,23 @@ int CopyTrackEnvelopeSpan(const SampleInfo* from, SampleInfo* to, int64_t start,
   return 1;
 }
 
+void RemoveTrackEnvelopeSpan(SampleInfo* track, int64_t start, int64_t end, int closeGap) {
+  if (track == nullptr || end <= start) return;
+  for (RubberBand& band : track->si_Envelopes) {
+    if (band.points.first == nullptr) continue;
+    for (RubberListEntry* p = ListFirstAs<RubberListEntry>(&band.points); p;) {
+      RubberListEntry* next = ListNextAs(p);
+      if (p->position >= start && p->position < end) {
+        ListRemove(&p->node, &band.count, -1);
+        FreeRubberListEntry(p);
+      } else if (closeGap && p->position >= end) {
+        p->position -= end - start;
+      }
+      p = next;
+    }
+    band.cursor = nullptr;
+    band.marked = nullptr;
+  }
+}
+
 }  // namespace rx

@@ -22,5 +22,9 @@ int SetEnvelopeRange(ProjektInfo* project, SampleInfo* track, int64_t start, int
 // has. Clips carry the curves of their range this way. Returns 1, or 0 for
 // bad arguments or when a point cannot be had (the points copied stay).
 int CopyTrackEnvelopeSpan(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end, int64_t shift);
+// The object edits that delete material on some tracks only: the points of
+// the four envelopes in [start, end) go, with closeGap those behind move
+// back.
+void RemoveTrackEnvelopeSpan(SampleInfo* track, int64_t start, int64_t end, int closeGap);
 
 }  // namespace rx

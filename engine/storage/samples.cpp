@@ -288,6 +288,7 @@ SampleInfo* CreateSample(ProjektInfo* project, const SampleRequest& request,
   }
   ListInit(&s->si_BlockList, &s->si_Blocks);
   ListInit(&s->si_Objects, &s->si_ObjectCount);
+  ListInit(&s->si_Holding, &s->si_HoldingCount);
   ListInitLocked(&s->si_Pointers, &s->si_PointerCount, kListIndexCursors);
   InitTrackEnvelopes(s);
   s->si_Size = 0;
@@ -889,6 +890,7 @@ void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags) {
     ReleaseSamplePages(sample, project);
   }
   FreePlayList(&sample->si_Objects, &sample->si_ObjectCount, flags);
+  if (sample->si_Holding.first != nullptr) FreePlayList(&sample->si_Holding, &sample->si_HoldingCount, flags);
   FreeTrackEnvelopes(sample);
   FreeSampleExtension(sample);
   FreeSampleData(sample, project);
@@ -922,7 +924,7 @@ void DeleteOneSample(ProjektInfo* project, SampleInfo* sample, int /*index*/, ui
 int CopySampleData(ProjektInfo* project, SampleInfo* destination, SampleInfo* source) {
   if (project == nullptr || destination == nullptr || source == nullptr) return 0;
   if (project->pi_Kind == kProjektVirtual) {
-    return CopyTrackObjectsInRange(source, destination, 0, project->pi_Length) >= 0 ? 1 : 0;
+    return CopyTrackObjectsInRange(project, source, destination, 0, project->pi_Length, 0);
   }
   return CopySampleRange(destination, source, 0, 0, source->si_Size, kCuttingTextId, 0);
 }

@@ -7,6 +7,7 @@
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
 #include "engine/diskcache/cache_settings.h"
+#include "engine/edit/arr_range_edits.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/import/hdpload.h"
 #include "engine/output/mixdown.h"
@@ -52,6 +53,8 @@ bool StartEngine(const std::string& programIni) {
   ReadWaveUndoSettings(programIni);
   InstallWaveRangeUndo();
   ReadWaveEditSettings(programIni);
+  // The same range edits on an arrangement move its objects.
+  InstallArrangementRangeEdits();
   // The mixdown's multichannel and DVD-Audio output.
   InstallMultichannelBounce();
   // An arrangement being loaded opens the wave projects it plays from.
