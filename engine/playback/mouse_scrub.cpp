@@ -153,6 +153,12 @@ int IsScrubActive(int flags) {
   return g_state.active ? 1 : 0;
 }
 
+bool ScrubCursorState(double* speed, bool* holding) {
+  if (speed != nullptr) *speed = GetPlaySpeed();
+  if (holding != nullptr) *holding = g_state.hold != 0;
+  return g_state.active != 0;
+}
+
 void ResetMouseScrub() {
   g_state = MouseScrubState{};
   g_words = ScrubWords{};

@@ -125,6 +125,9 @@ MouseScrubState* GetMouseScrubState(int force);
 void SetScrubActive(int value);
 // flags 1: active and not holding; 2: active or another activity; 0: active.
 [[nodiscard]] int IsScrubActive(int flags);
+// What the play cursor's follow-up asks (PlayCursorHooks::scrubState):
+// whether a scrub runs, the speed it plays at and whether it holds.
+bool ScrubCursorState(double* speed, bool* holding);
 
 // ---- user-interface thread ------------------------------------------------------------------
 // Nonzero when the range was restored.

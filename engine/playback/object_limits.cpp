@@ -115,13 +115,15 @@ int SkippedLockedCount() { return g_skippedLocked; }
 void ResetSkippedLockedCount() { g_skippedLocked = 0; }
 
 uint32_t GetCutMarks(const PlayListEntry* object) {
-  return object != nullptr && object->ple_Ext != nullptr ? object->ple_Ext->oe_CutMarks : 0;
+  return object != nullptr && object->ple_Ext != nullptr ? object->ple_Ext->oe_EditMarks & kCutMarkBits : 0;
 }
 
 void SetCutMarks(PlayListEntry* object, uint32_t marks) {
   if (object == nullptr) return;
   if (marks == 0 && object->ple_Ext == nullptr) return;
-  if (ObjectExtension* ext = GetObjectExtension(object, 1)) ext->oe_CutMarks = marks;
+  if (ObjectExtension* ext = GetObjectExtension(object, 1)) {
+    ext->oe_EditMarks = (ext->oe_EditMarks & ~kCutMarkBits) | (marks & kCutMarkBits);
+  }
 }
 
 // ---- permission tests --------------------------------------------------------------------

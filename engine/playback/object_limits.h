@@ -15,11 +15,12 @@ namespace rx {
 // Object flag bits read here (ple_Flags).
 inline constexpr uint32_t kObjectLocked = 0x4;
 inline constexpr uint32_t kObjectFollowMark = 0x400000;  // second selection mark: moves with the pressed one
-// The pair marks of a cut (ObjectExtension::oe_CutMarks, set by the object
+// The pair marks of a cut (ObjectExtension::oe_EditMarks, set by the object
 // editor's cut selection).
 inline constexpr uint32_t kCutLeftObject = 0x1;
 inline constexpr uint32_t kCutRightObject = 0x2;
 inline constexpr uint32_t kCutRightEdgeFixed = 0x40;
+inline constexpr uint32_t kCutMarkBits = kCutLeftObject | kCutRightObject | kCutRightEdgeFixed;
 // ple_Flags2: speed changes pitch (the resample mode).
 inline constexpr uint32_t kObjectResampleMode = 0x20;
 
@@ -51,6 +52,9 @@ struct ObjectEditSettings {
   int modeOverride = 0;
   bool commandLocks = false;  // the object editor's lock option for its commands
   int64_t objectGap = 88200;  // how far a landed-on object is pushed behind a moved one
+  // The user switched off the question whether a long take is split before
+  // its effects open (a settings bit).
+  bool splitQuestionOff = false;
 };
 ObjectEditSettings& GetObjectEditSettings();
 

@@ -12,12 +12,12 @@
 #include "engine/output/play_range.h"
 #include "engine/playback/object_limits.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/project/view_snap.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
-#include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
 
 namespace rx {
@@ -130,6 +130,28 @@ int64_t ReferenceOf(const ObjectDragState& s, const PlayListEntry* o) {
 }
 
 int64_t ObjectGain(const PlayListEntry* o) { return static_cast<int64_t>(o->ple_Gain); }
+
+// A take longer than 900 seconds is offered a split into its songs before
+// its effects open, once per take, until the user switches the question
+// off. The object to go on with.
+PlayListEntry* AskSplitBeforeEffects(ProjektInfo* project, PlayListEntry* o) {
+  ObjectEditSettings& settings = GetObjectEditSettings();
+  const int64_t length = o->ple_EndZeit - o->ple_StartZeit;
+  const ObjectExtension* ext = o->ple_Ext;
+  if (settings.splitQuestionOff || length <= kSplitQuestionSeconds * project->pi_Rate ||
+      (ext != nullptr && (ext->oe_EditMarks & kSplitAsked) != 0)) {
+    return o;
+  }
+  if (ObjectExtension* marks = GetObjectExtension(o, 1)) marks->oe_EditMarks |= kSplitAsked;
+  int askAgain = 1;
+  const int split = TwoReqId(kMessageSplitForEffects, kCaptionSplit, kCaptionContinue, &askAgain, 0);
+  if (askAgain == 0) settings.splitQuestionOff = true;
+  if (split != 1) return o;
+  StopPlayback(0x11);
+  const auto& hook = GetObjectMouseHooks().splitTake;
+  PlayListEntry* part = hook ? hook(project, o) : nullptr;
+  return part != nullptr ? part : o;
+}
 
 }  // namespace
 
@@ -570,6 +592,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
       break;
     case kZoneEffects:
       s.active = 0;
+      hit = AskSplitBeforeEffects(project, hit);
       if (hooks.openObjectEffects) hooks.openObjectEffects(project, hit);
       return 1;
     case kZoneMenu:
@@ -726,6 +749,78 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
   NotifyObjectChanged(project, s.pressed, static_cast<uint16_t>(s.volumeDrag ? 9 : s.rightEdge && (MouseMode(project) & kMouseModeResample) ? 19 : 15));
   ViewCursor(project, -1);
   s.active = 0;
+}
+
+void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, int zoomIn) {
+  if (project == nullptr) return;
+  int pane = 0, track = -1;
+  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  if (mapping == nullptr) return;
+  const bool in = zoomIn != 0 && !AltDown();
+  if ((keyFlags & kMouseShift) != 0) {
+    if (project->pi_Kind == kProjektVirtual) {
+      // The tracks the pane shows, [start, end).
+      const int total = TrackCount(project);
+      int start = project->pi_VisibleStartChannels[pane];
+      int end = project->pi_VisibleEndChannels[pane];
+      const int shown = end - start;
+      if (in) {
+        if (shown <= 1) return;
+        const int count = shown <= 4 ? shown - 1 : shown / 2;
+        start = track;
+        end = start + count;
+        if (end > total) {
+          end = total;
+          start = end - count;
+        }
+      } else {
+        if (shown >= total) return;
+        const int more = std::max(1, shown / 2);
+        start = std::max(0, start - more);
+        end = std::min(total, end + more);
+      }
+      project->pi_VisibleStartChannels[pane] = start;
+      project->pi_VisibleEndChannels[pane] = end;
+    } else {
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+        ViewMapping& v = t->si_Views[pane];
+        const float height = v.vm_ValueTop - v.vm_ValueBottom;
+        if (in) {
+          v.vm_ValueTop -= height / 4;
+          v.vm_ValueBottom += height / 4;
+        } else {
+          v.vm_ValueTop += height / 2;
+          v.vm_ValueBottom -= height / 2;
+          if (GetBitWidth(t->si_Bits) < 4) {
+            v.vm_ValueTop = std::min(v.vm_ValueTop, static_cast<float>(t->si_MaxValue));
+            v.vm_ValueBottom = std::max(v.vm_ValueBottom, static_cast<float>(t->si_MinValue));
+          }
+        }
+      }
+    }
+    Redraw(project);
+    return;
+  }
+  const int64_t p = PixelToPosition(mapping, x);
+  int64_t start = mapping->vm_First, end = mapping->vm_Last;
+  if (in) {
+    start += (p - start) / 2;
+    end -= (end - p) / 2;
+  } else {
+    start = 2 * start - p;
+    end = 2 * end - p;
+  }
+  if (start >= end) {
+    start -= 1;
+    end += 1;
+  }
+  start = std::max<int64_t>(0, start);
+  end = std::min(project->pi_Length, end);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    t->si_Views[pane].vm_First = start;
+    t->si_Views[pane].vm_Last = end;
+  }
+  Redraw(project);
 }
 
 }  // namespace rx

@@ -63,6 +63,13 @@ inline constexpr int kUndoTextFadeOut = 570;
 inline constexpr int kUndoTextFadeRatio = 1126;
 inline constexpr int kUndoTextContentSlide = 1127;
 inline constexpr int kMessageDropFormats = 21423;
+inline constexpr int kMessageSplitForEffects = 2138;
+inline constexpr int kCaptionSplit = 1169;
+inline constexpr int kCaptionContinue = 21247;
+// Takes longer than this many seconds are offered a split before their
+// effects open.
+inline constexpr int64_t kSplitQuestionSeconds = 900;
+inline constexpr uint32_t kSplitAsked = 0x1000;  // ObjectExtension::oe_EditMarks
 
 // One drag at a time, program-wide.
 struct ObjectDragState {
@@ -107,6 +114,9 @@ struct ObjectMouseHooks {
   std::function<void(const char*)> statusText;
   std::function<void(ProjektInfo*, PlayListEntry*)> openObjectEffects;
   std::function<void(ProjektInfo*, PlayListEntry*)> showObjectPopup;
+  // Splits a long take into parts (the editing operations); the part to
+  // go on with, null to keep the take.
+  std::function<PlayListEntry*(ProjektInfo*, PlayListEntry*)> splitTake;
 };
 ObjectMouseHooks& GetObjectMouseHooks();
 
@@ -116,6 +126,10 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 // One step while the button is held (also from auto-scroll).
 void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 void ObjectRelease(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
+// Zoom by a click: zoomIn with the left button (Alt turns it into a zoom
+// out); Shift zooms the tracks shown (an arrangement) or the value range (a
+// wave project), else the time around the clicked position.
+void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, int zoomIn);
 
 // ---- parts of the gestures -------------------------------------------------------------
 [[nodiscard]] int HitTestObject(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* pane,

@@ -321,6 +321,66 @@ TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
   EXPECT_EQ(a->pi_UndoCount, before);
 }
 
+TEST_F(ObjectMouse, ALongTakeIsOfferedASplitBeforeItsEffectsOpen) {
+  ProjektInfo* a = Lanes("split", 4);
+  std::vector<PlayListEntry*> opened;
+  GetObjectMouseHooks().openObjectEffects = [&](ProjektInfo*, PlayListEntry* o) { opened.push_back(o); };
+  PlayListEntry* take = Put(a, 0, 0, 901LL * 44100);
+  PlayListEntry* shorter = Put(a, 1, 0, 900LL * 44100);
+  PlayListEntry* other = Put(a, 2, 0, 1000LL * 44100);
+  PlayListEntry* part = Put(a, 3, 0, 1000);
+  GetObjectMouseHooks().splitTake = [&](ProjektInfo*, PlayListEntry*) { return part; };
+  // The effect button lies at the bottom left of the object.
+  auto pressButton = [&](int track) { ObjectPress(a, 10, track * kLaneHeight + 90, kMouseLeftButton); };
+  bridge_->bridge.QueueRequesterAnswer(0);  // "Split"
+  pressButton(0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], part);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("split into parts"), std::string::npos);
+  // Asked once per take.
+  pressButton(0);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(opened.back(), take);
+  // A take of 900 seconds is never asked about.
+  pressButton(1);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(opened.back(), shorter);
+  // Another take asks too; with the box ticked the question is off for good.
+  bridge_->bridge.QueueRequesterAnswer(1, true);  // "Continue", do not ask again
+  pressButton(2);
+  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(opened.back(), other);
+  EXPECT_TRUE(GetObjectEditSettings().splitQuestionOff);
+}
+
+TEST_F(ObjectMouse, ZoomClicksHalveAndDoubleAroundTheClick) {
+  ProjektInfo* a = Lanes("zoom", 2);
+  const ViewMapping& v = GetTrack(a, 0)->si_Views[0];
+  ZoomModeClick(a, 400, Y(0), kMouseLeftButton, 1);  // at 40000 of [0, 100000]
+  EXPECT_EQ(v.vm_First, 20000);
+  EXPECT_EQ(v.vm_Last, 70000);
+  EXPECT_EQ(GetTrack(a, 1)->si_Views[0].vm_First, 20000);
+  ZoomModeClick(a, 500, Y(0), kMouseRightButton, 0);  // at 45000: back out
+  EXPECT_EQ(v.vm_First, 0);  // -5000 kept at the start
+  EXPECT_EQ(v.vm_Last, 95000);
+  bridge_->bridge.SetKeyDown(kVkMenu, true);  // Alt turns a zoom in into a zoom out
+  ZoomModeClick(a, 500, Y(0), kMouseLeftButton, 1);
+  EXPECT_EQ(v.vm_Last, 142500);
+  bridge_->bridge.SetKeyDown(kVkMenu, false);
+  // Shift: the tracks shown; one less while four or fewer show, none below one.
+  a->pi_VisibleStartChannels[0] = 0;
+  a->pi_VisibleEndChannels[0] = 2;
+  ZoomModeClick(a, 500, Y(1), kMouseShift, 1);
+  EXPECT_EQ(a->pi_VisibleStartChannels[0], 1);
+  EXPECT_EQ(a->pi_VisibleEndChannels[0], 2);
+  ZoomModeClick(a, 500, Y(1), kMouseShift, 1);
+  EXPECT_EQ(a->pi_VisibleEndChannels[0] - a->pi_VisibleStartChannels[0], 1);
+  ZoomModeClick(a, 500, Y(1), kMouseShift, 0);
+  EXPECT_EQ(a->pi_VisibleStartChannels[0], 0);
+  EXPECT_EQ(a->pi_VisibleEndChannels[0], 2);
+}
+
 TEST(ViewSnap, BeatGridAndFrames) {
   ProjektInfo p{};
   p.pi_Rate = 44100;
