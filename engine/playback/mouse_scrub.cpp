@@ -210,7 +210,9 @@ int StartMouseScrub(ProjektInfo* project, int type) {
   w.crossed = 0;
   w.fadedOut = 1;
   s.lastUnitPixel = 0;
-  s.savedFlags2 = settings.flags2;
+  // A re-arm keeps what the first start saved: the word already carries the
+  // scrub's own bit.
+  if (!rearm) s.savedFlags2 = settings.flags2;
   settings.flags2 |= kFlags2KeepNearPosition;
   project->pi_PlayMode &= ~kLoopBit;
 

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "engine/core/lists.h"
+#include "effects/framework/audio_effect.h"
 #include "engine/core/records.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
+#include "engine/playback/transport.h"
 #include "platform/audio/wave.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
@@ -168,6 +171,59 @@ TEST_F(Scrub, MouseControllerSteersAtTheJogWithCtrlAndHalvesWithShift) {
   ScrubFollowBuffer(&unit, 1, 0);
   EXPECT_EQ(GetPlaySpeed(), 0.0);
   EXPECT_EQ(GetMouseScrubState(0)->lastSpeed, -0.25);
+}
+
+TEST_F(Scrub, AMouseScrubTakesEffectsSpeedAndCacheWordsAndGivesThemBack) {
+  int window = 0;
+  project_.pi_Window = &window;
+  project_.pi_CurrentTrack = 0;
+  project_.pi_PlayMode = 0x10;
+  project_.pi_RangeInfo.ri_Left = project_.pi_RangeInfo.ri_Right = 5000;
+  CAudioEffect* effect = new CAudioEffect(0, 0x8);
+  ::CAudioEffect* chains[1] = {effect};
+  track_.si_MixSettings.fxChains = chains;
+  track_.si_MixSettings.fxChainCount = 1;
+  TransportSettings& settings = GetTransportSettings();
+  const TransportSettings saved = settings;
+  settings.flags &= ~0x400000u;  // no varispeed: the stop plays at 1.0 again
+  settings.flags2 &= ~0x8000u;
+  int starts = 0, startMode = -1;
+  GetScrubHooks().startPlay = [&](ProjektInfo*, int mode) {
+    ++starts;
+    startMode = mode;
+    return 1;
+  };
+  mouseX_ = 300;  // 30000
+  GetScrubWords().dialogMode = 1;
+  StartMouseScrub(&project_, 1);
+  EXPECT_EQ(IsScrubActive(0), 1);
+  EXPECT_FALSE(effect->IsOn());
+  EXPECT_TRUE(settings.flags2 & 0x8000u);
+  EXPECT_EQ(project_.pi_PlayMode & 0x10u, 0u);
+  EXPECT_EQ(MixEnv().scrubTrack.load(), 0);
+  // Shuttle from standstill: the cursor goes to the mouse and play starts.
+  EXPECT_EQ(project_.pi_RangeInfo.ri_Left, 30000);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(startMode, 1);
+  // The same type again only re-arms.
+  StartMouseScrub(&project_, 1);
+  EXPECT_EQ(starts, 2);
+  EXPECT_FALSE(effect->IsOn());
+  SetPlaySpeed(1.7);
+  StopMouseScrub(nullptr);
+  EXPECT_EQ(IsScrubActive(0), 0);
+  EXPECT_TRUE(effect->IsOn());
+  EXPECT_EQ(GetPlaySpeed(), 1.0);
+  EXPECT_FALSE(settings.flags2 & 0x8000u);
+  EXPECT_EQ(MixEnv().scrubTrack.load(), -1);
+  // Without a window nothing starts.
+  project_.pi_Window = nullptr;
+  EXPECT_EQ(StartMouseScrub(&project_, 1), 0);
+  EXPECT_EQ(IsScrubActive(0), 0);
+  settings = saved;
+  track_.si_MixSettings.fxChains = nullptr;
+  track_.si_MixSettings.fxChainCount = 0;
+  effect->Release();
 }
 
 TEST_F(Scrub, SettingsComeFromTheSettingsFolderOrDefaults) {
