@@ -72,6 +72,83 @@ TEST(ObjectLimits, DeltasStopAtTheirBounds) {
   EXPECT_EQ(ClampFadeInChange(&longOne, 5000, 1, 0), 1000);
 }
 
+TEST(ObjectLimits, SlidesTrimsAndAnchorsStayInsideTheSource) {
+  // 1000 frames at 5000 over source [2000, 3000) of a 4000-frame source,
+  // fades of 100 and 200 anchored halfway.
+  ProjektInfo source{};
+  source.pi_Length = 4000;
+  PlayListEntry o = Lone(5000, 1000);
+  o.ple_PI = &source;
+  o.ple_SourceOffset = 2000;
+  o.ple_SourceEnd = 3000;
+  o.ple_FadeIn = 100;
+  o.ple_FadeOut = 200;
+  o.ple_FadeInOffset = o.ple_FadeOutOffset = 0.5;
+  UpdateObjectDerivedPositions(&o, 0x30, 0);
+  struct Case {
+    const char* name;
+    int64_t (*clamp)(const PlayListEntry*, int64_t);
+    int64_t delta, allowed;
+  };
+  const Case cases[] = {
+      {"slide left", &ClampSlideDelta, -5000, -2000},
+      {"slide right", &ClampSlideDelta, 5000, 1000},
+      {"head trim", &ClampHeadTrimKeepStart, 5000, 700},
+      {"head trim back", &ClampHeadTrimKeepStart, -5000, -2000},
+      {"tail trim", &ClampTailTrimKeepEnd, 5000, 700},
+      {"tail trim back", &ClampTailTrimKeepEnd, -5000, -1000},
+      {"fade-out anchor", &ClampFadeOutAnchorMove, 500, 100},
+      {"fade-out anchor back", &ClampFadeOutAnchorMove, -500, -100},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.clamp(&o, c.delta), c.allowed) << c.name;
+  EXPECT_EQ(ClampLeftTrimDelta(&o, -5000, 0), -2000);  // the source's start
+  EXPECT_EQ(ClampLeftTrimDelta(&o, 5000, 0), 700);     // the fades meet
+  EXPECT_EQ(ClampFadeInAnchorMove(&o, 500, 0), 50);    // the anchor stays inside the fade
+  EXPECT_EQ(ClampFadeInAnchorMove(&o, -500, 0), -50);
+  o.ple_FadeIn = 0;
+  EXPECT_EQ(ClampFadeInAnchorMove(&o, -500, 0), 0);  // no fade, no anchor move
+}
+
+TEST(ObjectLimits, PermissionsFollowSelectionLocksAndCutMarks) {
+  coretest::ScopedBridge bridge;
+  TransportSettings& settings = GetTransportSettings();
+  const TransportSettings saved = settings;
+  PlayListEntry o = Lone(0, 1000);
+  EXPECT_EQ(CanMoveObject(nullptr, &o, nullptr, kOpMouse), 0);  // not selected
+  o.ple_Flags = kObjectFollowMark;
+  EXPECT_EQ(CanMoveObject(nullptr, &o, nullptr, 33411), 1);     // follows a cut's right object
+  o.ple_Flags = kObjectSelected;
+  struct Case {
+    uint32_t marks;
+    int code, allowed;
+  };
+  const Case moves[] = {{0, kOpMouse, 1},          {0, 33912, 1},  {0, 33390, 0}, {kCutLeftObject, 33390, 1},
+                        {kCutRightObject, 40, 0}, {0, 40, 1},     {0, 12345, 0}};
+  for (const Case& c : moves) {
+    SetCutMarks(&o, c.marks);
+    EXPECT_EQ(CanMoveObject(nullptr, &o, nullptr, c.code), c.allowed) << c.marks << " " << c.code;
+  }
+  SetCutMarks(&o, 0);
+  // The fade lock is its own switch; Alt lifts it.
+  o.ple_Flags |= kObjectLocked;
+  settings.flags = kFlagsMoveLocks;
+  EXPECT_EQ(CanEditFadeIn(&o, nullptr, kOpMouse), 1);
+  EXPECT_EQ(CanSlideObjectContent(nullptr, &o, 1, kOpMouse), 0);
+  settings.flags = kFlagsFadeLocks;
+  EXPECT_EQ(CanEditFadeIn(&o, nullptr, kOpMouse), 0);
+  EXPECT_EQ(CanEditFadeOut(&o, nullptr, 3, 0), 0);
+  bridge.bridge.SetKeyDown(kVkMenu, true);
+  EXPECT_EQ(CanEditFadeIn(&o, nullptr, kOpMouse), 1);
+  bridge.bridge.SetKeyDown(kVkMenu, false);
+  // A fade edit is shared with objects whose fade is the same.
+  PlayListEntry twin = o, other = Lone(10, 1000);
+  EXPECT_EQ(ShareFadeInEdit(&o, &twin, kOpMouse), 1);
+  EXPECT_EQ(ShareFadeInEdit(&o, &other, kOpMouse), 0);
+  EXPECT_EQ(SameFadeOut(&o, &other, kOpFadeOthers), 1);
+  FreeObjectExtension(&o);
+  settings = saved;
+}
+
 TEST(ObjectLimits, NeighboursAndEditModes) {
   SampleInfo track{};
   ListInit(&track.si_Objects, &track.si_ObjectCount);

@@ -226,6 +226,30 @@ TEST_F(Scrub, AMouseScrubTakesEffectsSpeedAndCacheWordsAndGivesThemBack) {
   effect->Release();
 }
 
+TEST_F(Scrub, AWheelLeftAloneStopsAfterItsIdleTicksAndForgetsItsSteps) {
+  Running(4, 2);
+  GetScrubOptions().wheelSmoothSteps2 = 4;  // option 29: the idle ticks of the wheel
+  GetScrubWords().idleTicks = 1;
+  ScrubStep(&project_, 1, 4);
+  const double speed = GetPlaySpeed();
+  EXPECT_GT(speed, 0.0);
+  for (int tick = 2; tick <= 4; ++tick) {
+    ScrubIdleTick(&project_);
+    EXPECT_EQ(GetPlaySpeed(), speed) << tick;
+  }
+  ScrubIdleTick(&project_);  // the fifth tick passes the limit
+  EXPECT_EQ(GetPlaySpeed(), 0.0);
+  EXPECT_EQ(GetMouseScrubState(0)->lastDirection, 1);
+  for (int tick = 6; tick <= 11; ++tick) ScrubIdleTick(&project_);
+  EXPECT_EQ(GetMouseScrubState(0)->lastDirection, -1);
+  EXPECT_EQ(GetMouseScrubState(0)->history[0].delta, 0);
+  // The shuttle keeps its speed however long the wheel rests.
+  GetMouseScrubState(0)->mode = 1;
+  SetPlaySpeed(0.7);
+  ScrubIdleTick(&project_);
+  EXPECT_EQ(GetPlaySpeed(), 0.7);
+}
+
 TEST_F(Scrub, SettingsComeFromTheSettingsFolderOrDefaults) {
   const std::string home = "/tmp/rx-scrub-" + std::to_string(::getpid());
   std::filesystem::create_directories(home);
