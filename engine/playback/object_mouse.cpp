@@ -17,6 +17,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/view_snap.h"
 #include "engine/project/viewmap.h"
+#include "engine/services/object_mix.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/progress.h"
 
@@ -398,7 +399,11 @@ int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, i
     const bool goes = Selected(o) && inRange(h.track);
     ProjektInfo* into = goes ? target : project;
     SampleInfo* track = GetTrack(into, goes ? h.track + trackOffset : h.track);
-    if (into != project && o->ple_Group != 0) o->ple_Group = static_cast<uint16_t>(o->ple_Group + highestGroup);
+    if (into != project) {
+      // The envelope blocks belong to the curves of the project left behind.
+      ReleaseObjectExtensionEnvelopes(o);
+      if (o->ple_Group != 0) o->ple_Group = static_cast<uint16_t>(o->ple_Group + highestGroup);
+    }
     o->ple_Changed = 1;
     InsertObjectSorted(o, track);
   }
@@ -633,7 +638,10 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
   if (!s.active || project == nullptr || project->pi_Kind != kProjektVirtual || s.pressed == nullptr) return;
   const uint32_t button = RightKeyScheme() ? kMouseRightButton : kMouseLeftButton;
   if ((keyFlags & button) == 0) return;
+  // In another window the pressed track may not exist: any of its lanes
+  // maps time alike.
   const ViewMapping* mapping = PaneOf(project, std::max(0, s.pressedTrack), s.pane);
+  if (mapping == nullptr) mapping = PaneOf(project, 0, s.pane);
   if (mapping == nullptr) return;
   const bool alt = AltDown();
 

@@ -361,6 +361,30 @@ TEST_F(ObjectMouse, ADropBeyondTheLastTrackOfAnotherProjectIsRefused) {
   EXPECT_EQ(bottom->ple_StartZeit, 10500);
 }
 
+TEST_F(ObjectMouse, DraggedIntoAnotherWindowTheSelectionLandsOnlyWhereTracksExist) {
+  ProjektInfo* source = Lanes("drag-from", 3);
+  PlayListEntry* top = Put(source, 0, 10000, 20000);
+  PlayListEntry* bottom = Put(source, 2, 10000, 20000);
+  top->ple_Flags |= kObjectSelected;
+  bottom->ple_Flags |= kObjectSelected;
+  ObjectPress(source, 200, Y(0), kMouseLeftButton);  // on a selected object: the selection stays
+  ProjektInfo* small = Lanes("drag-small", 2);
+  ObjectDragStep(small, 200, Y(0), kMouseLeftButton);
+  ObjectRelease(small, 200, Y(0), 0);
+  EXPECT_EQ(First(source, 0), top);
+  EXPECT_EQ(First(source, 2), bottom);
+  EXPECT_EQ(Objects(small, 0) + Objects(small, 1), 0);
+
+  ProjektInfo* large = Lanes("drag-large", 3);
+  ObjectPress(source, 200, Y(0), kMouseLeftButton);
+  ObjectDragStep(large, 250, Y(0), kMouseLeftButton);
+  ObjectRelease(large, 250, Y(0), 0);
+  EXPECT_EQ(First(large, 0), top);
+  EXPECT_EQ(First(large, 2), bottom);
+  EXPECT_EQ(top->ple_StartZeit, 15000);
+  EXPECT_EQ(Objects(source, 0) + Objects(source, 2), 0);
+}
+
 TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
   ProjektInfo* a = Lanes("undo", 1);
   PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
