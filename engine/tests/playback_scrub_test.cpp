@@ -250,6 +250,26 @@ TEST_F(Scrub, AWheelLeftAloneStopsAfterItsIdleTicksAndForgetsItsSteps) {
   EXPECT_EQ(GetPlaySpeed(), 0.7);
 }
 
+TEST_F(Scrub, AToggleKeyScrubsWhileHeld) {
+  int window = 0;
+  project_.pi_Window = &window;
+  GetScrubHooks().startPlay = [](ProjektInfo*, int) { return 1; };
+  constexpr uint32_t kRepeat = 0x4000;
+  EXPECT_EQ(ScrubToggleKey(&project_, 77, 0, 1), 0);  // not a scrub key
+  EXPECT_EQ(ScrubToggleKey(&project_, 0, 0, 1), 0);
+  EXPECT_EQ(ScrubToggleKey(&project_, 45, 0, 1), 1);  // option 19
+  EXPECT_EQ(IsScrubActive(0), 1);
+  EXPECT_EQ(GetMouseScrubState(0)->keyScrub, 1);
+  EXPECT_EQ(GetMouseScrubState(0)->mode, 3);  // a key scrub runs TwoSpeed
+  EXPECT_EQ(ScrubToggleKey(&project_, 45, kRepeat, 1), 1);
+  EXPECT_EQ(IsScrubActive(0), 1);
+  EXPECT_EQ(ScrubToggleKey(&project_, 45, 0, 0), 1);  // released: stops
+  EXPECT_EQ(IsScrubActive(0), 0);
+  EXPECT_EQ(ScrubToggleKey(&project_, 96, 0, 1), 1);  // option 20
+  EXPECT_EQ(ScrubToggleKey(&project_, 12, 0, -1), 1);  // any stop request
+  EXPECT_EQ(IsScrubActive(0), 0);
+}
+
 TEST_F(Scrub, SettingsComeFromTheSettingsFolderOrDefaults) {
   const std::string home = "/tmp/rx-scrub-" + std::to_string(::getpid());
   std::filesystem::create_directories(home);
