@@ -348,6 +348,32 @@ int CheckDropFormats(const ProjektInfo* source, const ProjektInfo* project, int 
 
 namespace {
 
+// Objects the lead of a move lands on (overlapping it by more than two
+// pixels' worth now, and not before the step) go behind it by the object
+// gap and follow it from then on. Objects that overlapped it already, as
+// the original under a fresh copy, stay.
+void PushLandedOn(PlayListEntry* lead, SampleInfo* track, int64_t delta, bool sameTrack) {
+  const ObjectDragState& s = GetObjectDragState();
+  const ViewMapping* pane = s.holder != nullptr ? PaneOf(s.holder, std::max(0, s.pressedTrack), s.pane) : nullptr;
+  const int64_t twoPixels = pane != nullptr ? PixelsToLength(pane, 2) : 0;
+  const int64_t gap = GetObjectEditSettings().objectGap;
+  auto overlap = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1) { return std::min(a1, b1) - std::max(a0, b0); };
+  bool pushed = false;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o != nullptr; o = ListNextAs(o)) {
+    if (o == lead || o->ple_Kind != kEntryObject || Selected(o) || (o->ple_Flags & kObjectFollowMark) != 0) continue;
+    const int64_t now = overlap(lead->ple_StartZeit, lead->ple_EndZeit, o->ple_StartZeit, o->ple_EndZeit);
+    const int64_t before = sameTrack ? overlap(lead->ple_StartZeit - delta, lead->ple_EndZeit - delta,
+                                               o->ple_StartZeit, o->ple_EndZeit)
+                                     : 0;
+    if (now <= twoPixels || before > twoPixels) continue;
+    ShiftObject(o, lead->ple_EndZeit + gap - o->ple_StartZeit);
+    o->ple_Flags |= kObjectFollowMark;
+    o->ple_Changed = 1;
+    pushed = true;
+  }
+  if (pushed) SortTrackObjects(0, track);
+}
+
 // MoveSelectedObjectsStep, telling whether the objects changed track or
 // project.
 int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, int trackOffset, int code,
@@ -394,6 +420,11 @@ int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, i
   if (target != project) {
     ForEachObject(target, [&](SampleInfo*, int, PlayListEntry* o) { highestGroup = std::max(highestGroup, o->ple_Group); });
   }
+  // The lead of the move: the pressed object when it moves, else the first
+  // selected one that does.
+  PlayListEntry* lead = nullptr;
+  SampleInfo* leadTrack = nullptr;
+  bool leadStays = false;  // on the track it came from
   for (const Held& h : held) {
     PlayListEntry* o = h.object;
     const bool goes = Selected(o) && inRange(h.track);
@@ -406,7 +437,13 @@ int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, i
     }
     o->ple_Changed = 1;
     InsertObjectSorted(o, track);
+    if (Selected(o) && (lead == nullptr || o == s.pressed)) {
+      lead = o;
+      leadTrack = track;
+      leadStays = into == project && !(goes && trackOffset != 0);
+    }
   }
+  if (lead != nullptr) PushLandedOn(lead, leadTrack, leadStays ? delta : 0, leadStays);
   *movedTracks = trackOffset != 0 || target != project;
   return delta;
 }

@@ -361,6 +361,23 @@ TEST_F(ObjectMouse, ADropBeyondTheLastTrackOfAnotherProjectIsRefused) {
   EXPECT_EQ(bottom->ple_StartZeit, 10500);
 }
 
+TEST_F(ObjectMouse, AnObjectLandedOnGoesBehindByTheGapAndFollows) {
+  ProjektInfo* a = Lanes("push", 1);
+  PlayListEntry* moved = Put(a, 0, 10000, 20000);
+  PlayListEntry* landed = Put(a, 0, 50000, 20000);
+  ObjectPress(a, 200, Y(0), kMouseLeftButton);
+  ObjectDragStep(a, 250, Y(0), kMouseLeftButton);  // still clear of it
+  EXPECT_EQ(landed->ple_StartZeit, 50000);
+  ObjectDragStep(a, 450, Y(0), kMouseLeftButton);  // 35000 .. 55000: on it
+  EXPECT_EQ(moved->ple_StartZeit, 35000);
+  EXPECT_EQ(landed->ple_StartZeit, 55000 + 88200);
+  ObjectDragStep(a, 460, Y(0), kMouseLeftButton);
+  EXPECT_EQ(landed->ple_StartZeit, 56000 + 88200);
+  ObjectRelease(a, 460, Y(0), 0);
+  EXPECT_FALSE(landed->ple_Flags & kObjectFollowMark);
+  EXPECT_EQ(ListNextAs(moved), landed);
+}
+
 TEST_F(ObjectMouse, DraggedIntoAnotherWindowTheSelectionLandsOnlyWhereTracksExist) {
   ProjektInfo* source = Lanes("drag-from", 3);
   PlayListEntry* top = Put(source, 0, 10000, 20000);
