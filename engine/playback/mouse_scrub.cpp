@@ -11,6 +11,7 @@
 #include "engine/mixing/mix_job.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/play_options.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
@@ -38,6 +39,9 @@ constexpr int kEdgeMargin = 50;          // the hidden mouse goes back to the mi
 MouseScrubState g_state;
 ScrubWords g_words;
 ProjektInfo* g_project = nullptr;  // the project the running scrub took its effects from
+
+// The jog speed of the Play options.
+double Jog() { return GetPlayOptionsState().scrubJog; }
 
 bool KeyDown(int vk) { return platform::GetUserBridge().IsKeyDown(vk); }
 uint32_t Now() { return audio::TimeGetTime(); }
@@ -216,7 +220,7 @@ int StartMouseScrub(ProjektInfo* project, int type) {
   settings.flags2 |= kFlags2KeepNearPosition;
   project->pi_PlayMode &= ~kLoopBit;
 
-  int mode = w.dialogMode;
+  int mode = GetPlayOptionsState().scrubMode;
   if (type == 5) mode = 7;
   else if (s.keyScrub) mode = 3;
   s.mode = mode;
@@ -244,7 +248,7 @@ int StartMouseScrub(ProjektInfo* project, int type) {
         s.active = 0;
         SetCursorTo(project, s.target);
         s.active = 1;
-        SetSpeed(mode == 3 && mouseScrub ? w.jog : 0.0);
+        SetSpeed(mode == 3 && mouseScrub ? Jog() : 0.0);
         StartPlayForScrub(project, mode);
       }
       if (type == 3 || type == 4) w.idleTicks = 1;
@@ -397,7 +401,7 @@ void ScrubFollowBuffer(AudioOutUnit* unit, int bufferReturned, uint32_t) {
       }
       case 3: {
         if (s.targetSet != 0) break;
-        const double slow = std::min(w.jog, 1.0), fast = std::max(w.jog, 1.0);
+        const double slow = std::min(Jog(), 1.0), fast = std::max(Jog(), 1.0);
         double framesPerPixel = static_cast<double>(pane->vm_Last - pane->vm_First) / std::max(1, pane->vm_Width);
         if (framesPerPixel < 2) framesPerPixel = 1;
         if (s.mode == 6) framesPerPixel = 100;
@@ -498,8 +502,8 @@ void ScrubStep(ProjektInfo* project, int delta, int kind) {
       }
       w.holdOffSteps = 0;
       speed = h + sign * 0.2 * speedCurve;
-      const bool wasInside = h > -w.jog && h < w.jog;
-      const bool inside = speed > -w.jog && speed < w.jog;
+      const bool wasInside = h > -Jog() && h < Jog();
+      const bool inside = speed > -Jog() && speed < Jog();
       if (!wasInside && inside) {
         // Passing into the jog band halts the shuttle.
         w.holdOffSteps = 5;
@@ -519,12 +523,12 @@ void ScrubStep(ProjektInfo* project, int delta, int kind) {
       const double threshold = fast ? s.speedThresholdDown : s.speedThresholdUp;
       const double limit = fast ? 1.0 : 1.5;
       if (!controller) {
-        speed = speedCurve <= limit ? w.jog : 1.0;
+        speed = speedCurve <= limit ? Jog() : 1.0;
       } else if (s.mode == 7) {
-        speed = KeyDown(kVkControl) ? w.jog : 1.0;
+        speed = KeyDown(kVkControl) ? Jog() : 1.0;
         if (KeyDown(kVkShift)) speed *= 0.5;
       } else {
-        speed = std::fabs(rate) > threshold && !KeyDown(kVkShift) ? 1.0 : w.jog;
+        speed = std::fabs(rate) > threshold && !KeyDown(kVkShift) ? 1.0 : Jog();
       }
       speed *= sign;
       break;

@@ -4,8 +4,9 @@
 // (type 2), a hardware controller (3), the mouse wheel (4) or the mouse
 // moved as a controller (5). The scrub drives the play speed between -2 and
 // +2; after each returned buffer the follower steers it towards the mouse.
-// The scrub mode decides how: 1 "Shuttle", 2 "Absolute", 3 "TwoSpeed", and
-// 0, 4, 5, 6, 7 set by the other entry points.
+// The scrub mode decides how: 1 "Shuttle", 2 "Absolute", 3 "TwoSpeed" (the
+// Play options' choice, with their jog speed), and 0, 4, 5, 6, 7 set by the
+// other entry points.
 //
 // The user-interface thread starts, steps and stops a scrub;
 // ScrubFollowBuffer runs on the thread that handles returned output buffers.
@@ -63,8 +64,6 @@ struct ScrubWords {
   int wholeProject = 0;  // the view: the scrub covers the whole project
   int crossed = 0;       // the play cursor passed the mouse
   int fadedOut = 0;
-  double jog = 0.5;      // the Play options' jog speed
-  int dialogMode = 1;    // the Play options' scrub mode
   int paneIndex = 0;
   int secondActivity = 0;
   uint32_t lastMoveTime = 0;

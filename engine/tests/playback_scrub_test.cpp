@@ -12,6 +12,7 @@
 #include "engine/mixing/mix_job.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/play_options.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/transport.h"
 #include "platform/audio/wave.h"
@@ -35,6 +36,7 @@ class Scrub : public ::testing::Test {
     ResetMouseScrub();
     ResetPlaySpeedControl();
     GetScrubOptions() = ScrubOptions{};
+    savedOptions_ = GetPlayOptionsState();
     audio::SetTimeSource(&TestClock);
     g_now = 1000;
     previous_ = platform::SetUserBridge(&bridge_);
@@ -52,6 +54,7 @@ class Scrub : public ::testing::Test {
     GetScrubHooks() = ScrubHooks{};
     ResetMouseScrub();
     ResetPlaySpeedControl();
+    GetPlayOptionsState() = savedOptions_;
     audio::SetTimeSource(nullptr);
     platform::SetUserBridge(previous_);
   }
@@ -66,6 +69,7 @@ class Scrub : public ::testing::Test {
 
   ProjektInfo project_{};
   SampleInfo track_{};
+  PlayOptionsState savedOptions_;
   int mouseX_ = 500;
   platform::ScriptedUserBridge bridge_;
   platform::UserBridge* previous_ = nullptr;
@@ -146,7 +150,7 @@ TEST_F(Scrub, AnOppositeWheelStepOnlyClearsTheDirection) {
 
 TEST_F(Scrub, MouseControllerSteersAtTheJogWithCtrlAndHalvesWithShift) {
   Running(5, 7);
-  GetScrubWords().jog = 0.5;
+  GetPlayOptionsState().scrubJog = 0.5;
   struct Case {
     bool ctrl, shift;
     int delta;
@@ -194,7 +198,7 @@ TEST_F(Scrub, AMouseScrubTakesEffectsSpeedAndCacheWordsAndGivesThemBack) {
     return 1;
   };
   mouseX_ = 300;  // 30000
-  GetScrubWords().dialogMode = 1;
+  GetPlayOptionsState().scrubMode = 1;
   StartMouseScrub(&project_, 1);
   EXPECT_EQ(IsScrubActive(0), 1);
   EXPECT_FALSE(effect->IsOn());
