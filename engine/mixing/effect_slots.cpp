@@ -30,6 +30,24 @@ constexpr uint32_t kDistOn = 0x8;
 constexpr uint32_t kDistSettings = 0x4;
 constexpr uint32_t kEchoSettings = 0x40;
 constexpr uint32_t kObjectEqOn = 0x400;
+// Chain searches that only look: without it a chain makes a missing member
+// of its id list.
+constexpr uint32_t kFindOnly = 0x40;
+
+// The member with the id, else one of its family (21-39, 40-59, 80-99,
+// 211-220, 221-230), inside compound members too; null when none.
+CAudioEffect* FindFamilyMember(CAudioEffect* chain, int id) {
+  if (chain == nullptr || id == 0) return nullptr;
+  if (CAudioEffect* exact = chain->FindEffect(id, kFindOnly)) return exact;
+  const int family = GetEffectFamilyKind(id);
+  const int last = family == 21 ? 39 : family == 40 ? 59 : family == 80 ? 99 : family == 211 ? 220
+                 : family == 221 ? 230 : family;
+  for (int candidate = family; candidate <= last; ++candidate) {
+    if (candidate == id) continue;
+    if (CAudioEffect* found = chain->FindEffect(candidate, kFindOnly)) return found;
+  }
+  return nullptr;
+}
 
 struct SlotName {
   int slot;
@@ -289,6 +307,84 @@ int IsProtectedSpectralEffect(int id) {
 
 // ---- chain effects -----------------------------------------------------------------------
 
+CAudioEffect* InsertEffectIntoChain(CAudioEffect* chainEffect, int effectId, int listType) {
+  auto* chain = dynamic_cast<CAudioEffChain*>(chainEffect);
+  if (chain == nullptr || effectId == 0) return nullptr;
+  const int family = GetEffectFamilyKind(effectId);
+  const int container = GetEffectContainerId(effectId);
+  if (container != 0) {
+    if (CAudioEffect* member = FindFamilyMember(chain, effectId)) {
+      member->RemoveCapabilityFlags(128);
+      return member;
+    }
+  }
+  const int insertId = container != 0 && FindFamilyMember(chain, container) == nullptr ? container : effectId;
+  int result = -1;
+  if (insertId == 156) {
+    result = chain->InsertEffectById(156, nullptr, false, nullptr);
+  } else if (insertId == 150) {
+    CAudioEffect* inverse = FindFamilyMember(chain, 156);
+    result = chain->InsertEffectById(150, inverse, inverse != nullptr, nullptr);
+  } else {
+    // The nearest present effect at or before the id's place in the list
+    // type's default order.
+    const int count = effects::GetDefaultEffectIdCount(listType);
+    int place = -1;
+    for (int i = 0; i < count; ++i) {
+      const int id = effects::GetDefaultEffectId(listType, i);
+      if (GetEffectFamilyKind(id) == family || id == insertId) {
+        place = i;
+        break;
+      }
+    }
+    CAudioEffect* anchor = nullptr;
+    bool after = true;
+    for (int i = place; i >= 0 && anchor == nullptr; --i) {
+      const int id = effects::GetDefaultEffectId(listType, i);
+      if (id != insertId) anchor = FindFamilyMember(chain, GetEffectFamilyKind(id));
+    }
+    if (anchor == nullptr && listType == effects::kChainKindObject) {
+      anchor = FindFamilyMember(chain, 15);
+      if (anchor == nullptr) anchor = FindFamilyMember(chain, 150);
+      if (anchor == nullptr) anchor = FindFamilyMember(chain, 156);
+    }
+    if (anchor == nullptr && place >= 0) {
+      for (int i = place + 1; i < count && anchor == nullptr; ++i) {
+        anchor = FindFamilyMember(chain, GetEffectFamilyKind(effects::GetDefaultEffectId(listType, i)));
+      }
+      after = anchor == nullptr;
+    }
+    int mode = listType;
+    result = chain->InsertEffectById(insertId, anchor, after, &mode);
+  }
+  if (result < 0) return nullptr;
+  CAudioEffect* found = FindFamilyMember(chain, container != 0 ? effectId : family);
+  if (container != 0 && found != nullptr) found->RemoveCapabilityFlags(128);
+  return found;
+}
+
+CAudioEffect* GetOrCreateObjectEffect(PlayListEntry* object, int effectId, bool create, CAudioEffect*** outChains) {
+  if (object == nullptr || effectId == 0) return nullptr;
+  int32_t count = 0;
+  CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
+  if ((chains == nullptr || count == 0 || chains[0] == nullptr) && create) {
+    if (!effects::InitObjectAudioFX(object->ple_PI, object, nullptr, 0)) return nullptr;
+    chains = effects::GetObjectAudioFXChains(object, &count);
+  }
+  if (outChains) *outChains = chains;
+  if (chains == nullptr || count == 0 || chains[0] == nullptr) return nullptr;
+  const int family = GetEffectFamilyKind(effectId);
+  CAudioEffect* found = FindFamilyMember(chains[0], family);
+  if (found == nullptr && create) {
+    found = InsertEffectIntoChain(chains[0], effectId, effects::kChainKindObject);
+    // A reverb in an object plays beside a no-echo companion.
+    if (found != nullptr && family == 21 && FindFamilyMember(chains[0], GetEffectFamilyKind(46)) == nullptr) {
+      InsertEffectIntoChain(chains[0], 46, effects::kChainKindObject);
+    }
+  }
+  return found;
+}
+
 CAudioEffect* GetTrackChainEffect(ProjektInfo* project, SampleInfo* track, int effectId, bool create,
                                   CAudioEffect*** outChains) {
   if (project == nullptr || track == nullptr || effectId == 0) return nullptr;
@@ -300,14 +396,8 @@ CAudioEffect* GetTrackChainEffect(ProjektInfo* project, SampleInfo* track, int e
   }
   if (outChains) *outChains = chains;
   if (chains == nullptr || count == 0 || chains[0] == nullptr) return nullptr;
-  CAudioEffect* found = chains[0]->FindEffect(GetEffectFamilyKind(effectId), 0);
-  if (found == nullptr && create) {
-    if (auto* chain = dynamic_cast<CAudioEffChain*>(chains[0])) {
-      if (chain->InsertEffectById(effects::ChainMemberIdOf(effectId), nullptr, true, nullptr) >= 0) {
-        found = chain->FindEffect(GetEffectFamilyKind(effectId), 0);
-      }
-    }
-  }
+  CAudioEffect* found = FindFamilyMember(chains[0], GetEffectFamilyKind(effectId));
+  if (found == nullptr && create) found = InsertEffectIntoChain(chains[0], effectId, effects::kChainKindTrack);
   return found;
 }
 
@@ -321,13 +411,13 @@ CAudioEffect* GetMasterChainEffect(ProjektInfo* project, int effectId, bool crea
   }
   if (outChains) *outChains = holder;
   if (holder == nullptr || *holder == nullptr) return nullptr;
-  return (*holder)->FindEffect(GetEffectFamilyKind(effectId), 0);
+  return FindFamilyMember((*holder), GetEffectFamilyKind(effectId));
 }
 
 int ChainHasActiveEffectOfGroup(CAudioEffect* chain, const int32_t* ids, int count) {
   if (!EffectOn(chain) || ids == nullptr) return 0;
   for (int i = 0; i < count; ++i) {
-    if (EffectOn(chain->FindEffect(ids[i], 0))) return 1;
+    if (EffectOn(FindFamilyMember(chain, ids[i]))) return 1;
   }
   return 0;
 }
@@ -342,20 +432,28 @@ void EnableMasterWrapperEffects(ProjektInfo* project) {
   }
 }
 
+namespace {
+CAudioEffect* FirstObjectChain(PlayListEntry* object) {
+  int32_t count = 0;
+  CAudioEffect** chains = object != nullptr ? effects::GetObjectAudioFXChains(object, &count) : nullptr;
+  return chains != nullptr && count > 0 ? chains[0] : nullptr;
+}
+}  // namespace
+
 int GetObjectChainEffectByIndex(PlayListEntry* object, int n) {
-  CAudioEffect* chain = effects::GetObjectChainAt(object, 0);
+  CAudioEffect* chain = FirstObjectChain(object);
   if (chain == nullptr || n < 0) return 0;
   const int count = effects::GetDefaultEffectIdCount(effects::kChainKindObject);
   for (int i = 0; i < count; ++i) {
     const int id = effects::GetDefaultEffectId(effects::kChainKindObject, i);
-    if (chain->FindEffect(GetEffectFamilyKind(id), 0) == nullptr) continue;
+    if (FindFamilyMember(chain, GetEffectFamilyKind(id)) == nullptr) continue;
     if (n-- == 0) return id;
   }
   return 0;
 }
 
 void RemoveEmptyObjectChain(PlayListEntry* object) {
-  auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
+  auto* chain = dynamic_cast<CAudioEffChain*>(FirstObjectChain(object));
   if (chain != nullptr && chain->GetMemberCount() == 0) DeleteObjectAudioFX(object);
 }
 

@@ -53,6 +53,18 @@ int64_t SwitchObjectFx(ProjektInfo* project, PlayListEntry* object, int slot, in
 // ---- chain effects ---------------------------------------------------------------------
 CAudioEffect* GetTrackChainEffect(ProjektInfo* project, SampleInfo* track, int effectId, bool create,
                                   CAudioEffect*** outChains);
+// Inserts an effect by the ordering rule of a list type (0 object, 3
+// track): after the nearest present effect that stands before it in the
+// list type's default order, else (objects) after the converter or the
+// tempo container, else before the first present effect that follows it;
+// 156 goes first and 150 right after it. A member of a compound container
+// that is present is made active instead. The effect of the id's family,
+// or null.
+CAudioEffect* InsertEffectIntoChain(CAudioEffect* chain, int effectId, int listType);
+// The effect of the id's family in the object's first chain; with create
+// the chain and the effect are made (a reverb brings its no-echo
+// companion 46).
+CAudioEffect* GetOrCreateObjectEffect(PlayListEntry* object, int effectId, bool create, CAudioEffect*** outChains);
 CAudioEffect* GetMasterChainEffect(ProjektInfo* project, int effectId, bool create, int trackIndex,
                                    CAudioEffect*** outChains);
 // 1 when the chain is on and not bypassed and holds an effect of the id

@@ -8,6 +8,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
 #include "effects/tests/test_effects.h"
 #include "effectui/services/effdlg_registry.h"
@@ -287,6 +288,45 @@ TEST_F(EffectSlotsTest, TheMasterChainTakesItsStoredOrderAndItsSwitches) {
   EXPECT_FALSE((*effects::GetMasterFxChain(project_, false))->FindEffect(235, 0)->IsOn());
   EXPECT_EQ(SwitchMasterFx(project_, 36, kFxQuerySettings, -1), 0);  // answers as -2
   EXPECT_EQ(SwitchMasterFx(project_, 36, kFxToggle, -1), 1);
+}
+
+std::vector<int32_t> ChainOrder(CAudioEffect* chainEffect) {
+  std::vector<int32_t> ids;
+  auto* chain = dynamic_cast<CAudioEffChain*>(chainEffect);
+  for (int i = 0; chain != nullptr && i < chain->GetMemberCount(); ++i) ids.push_back(chain->MemberAt(i)->GetEffectId());
+  return ids;
+}
+
+TEST_F(EffectSlotsTest, ObjectEffectsGoWhereTheObjectOrderPutsThem) {
+  FactoryBindingsGuard bindings;
+  for (int32_t id : effects::kObjectChainIds) RegisterAudioEffectConstructor(id, &MakeStubMember);
+  RegisterAudioEffectConstructor(238, &MakeStubMember);
+  PlayListEntry object{};
+  object.ple_PI = project_;
+  EXPECT_EQ(GetOrCreateObjectEffect(&object, 101, false, nullptr), nullptr);  // nothing made without create
+  CAudioEffect** chains = nullptr;
+  ASSERT_NE(GetOrCreateObjectEffect(&object, 101, true, &chains), nullptr);
+  ASSERT_NE(chains, nullptr);
+  struct Step {
+    int id;
+    std::vector<int32_t> order;
+  } steps[] = {
+      // Nothing before it in the object order: before the first that follows.
+      {235, {235, 101}},
+      // After the nearest present one before it; a reverb brings its
+      // no-echo companion.
+      {24, {235, 101, 24, 46}},
+      {237, {235, 101, 237, 24, 46}},
+      {238, {235, 101, 237, 24, 46, 238}},  // not in the order: at the end
+  };
+  for (const Step& s : steps) {
+    ASSERT_NE(GetOrCreateObjectEffect(&object, s.id, true, nullptr), nullptr) << s.id;
+    EXPECT_EQ(ChainOrder(chains[0]), s.order) << s.id;
+  }
+  EXPECT_EQ(GetObjectChainEffectByIndex(&object, 0), 235);
+  EXPECT_EQ(GetObjectChainEffectByIndex(&object, 2), 237);
+  EXPECT_EQ(GetObjectChainEffectByIndex(&object, 5), 0);
+  DeleteObjectAudioFX(&object);
 }
 
 }  // namespace
