@@ -422,6 +422,27 @@ int ChainHasActiveEffectOfGroup(CAudioEffect* chain, const int32_t* ids, int cou
   return 0;
 }
 
+int RemoveChainEffect(CAudioEffect* chainEffect, CAudioEffect* effect) {
+  auto* chain = dynamic_cast<CAudioEffChain*>(chainEffect);
+  if (chain == nullptr || effect == nullptr) return afx::kBadDefinition;
+  const int container = GetEffectContainerId(effect->GetEffectId());
+  if (auto* holder = container != 0 ? dynamic_cast<CAudioEffChain*>(chain->FindEffect(container, kFindOnly)) : nullptr) {
+    effect->AddCapabilityFlags(128);
+    for (int i = 0; i < holder->GetMemberCount(); ++i) {
+      CAudioEffect* m = holder->MemberAt(i);
+      if (m != nullptr && !m->HasCapability(128)) return 0;  // the container still works
+    }
+    return chain->RemoveEffect(holder, true);
+  }
+  return chain->RemoveEffect(effect, true);
+}
+
+int RemoveChainEffectById(CAudioEffect* chain, int effectId) {
+  if (chain == nullptr) return afx::kBadDefinition;
+  CAudioEffect* effect = chain->FindEffect(effectId, kFindOnly);
+  return effect != nullptr ? RemoveChainEffect(chain, effect) : afx::kNoMember;
+}
+
 void EnableMasterWrapperEffects(ProjektInfo* project) {
   CAudioEffect** holder = project != nullptr ? effects::GetMasterFxChain(project, false) : nullptr;
   auto* chain = holder != nullptr ? dynamic_cast<CAudioEffChain*>(*holder) : nullptr;

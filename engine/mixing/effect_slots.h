@@ -71,6 +71,12 @@ CAudioEffect* GetMasterChainEffect(ProjektInfo* project, int effectId, bool crea
 // list that is on and not bypassed.
 int ChainHasActiveEffectOfGroup(CAudioEffect* chain, const int32_t* ids, int count);
 
+// Takes an effect out of a chain: a member of a compound container is only
+// marked inactive (capability 128) while the container keeps an active
+// member, else the container goes; any other effect is removed. 0, or a
+// negative effect result.
+int RemoveChainEffect(CAudioEffect* chain, CAudioEffect* effect);
+int RemoveChainEffectById(CAudioEffect* chain, int effectId);
 // Every mixer-FX wrapper effect of the master chain is switched on and
 // taken out of bypass.
 void EnableMasterWrapperEffects(ProjektInfo* project);

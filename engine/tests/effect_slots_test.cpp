@@ -326,6 +326,15 @@ TEST_F(EffectSlotsTest, ObjectEffectsGoWhereTheObjectOrderPutsThem) {
   EXPECT_EQ(GetObjectChainEffectByIndex(&object, 0), 235);
   EXPECT_EQ(GetObjectChainEffectByIndex(&object, 2), 237);
   EXPECT_EQ(GetObjectChainEffectByIndex(&object, 5), 0);
+  // Taking effects out again; an id that is not there is told.
+  EXPECT_EQ(RemoveChainEffectById(chains[0], 237), 0);
+  EXPECT_EQ(RemoveChainEffectById(chains[0], 237), afx::kNoMember);
+  EXPECT_EQ(ChainOrder(chains[0]), (std::vector<int32_t>{235, 101, 24, 46, 238}));
+  for (int id : {235, 101, 24, 46, 238}) EXPECT_EQ(RemoveChainEffectById(chains[0], id), 0);
+  RemoveEmptyObjectChain(&object);
+  int32_t left = -1;
+  effects::GetObjectAudioFXChains(&object, &left);
+  EXPECT_EQ(left, 0);
   DeleteObjectAudioFX(&object);
 }
 
