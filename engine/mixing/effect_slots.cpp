@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effects/chains/effect_chain.h"
+#include "effects/services/chain_edit_copies.h"
 #include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
 #include "effectui/compute/dynamics_state.h"
@@ -730,6 +731,37 @@ int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCo
   }
   edited->CancelEditCopy(holder);
   return 0;
+}
+
+int OpenEffectInRack(CAudioEffect** chainSlot, int effectId, bool modal) {
+  if (chainSlot == nullptr || *chainSlot == nullptr) return 0;
+  CAudioEffect* effect = FindFamilyMember(*chainSlot, effectId);
+  if (effect == nullptr) return 0;
+  const char* name = effect->GetEffectName();
+  UsageEvent((std::string(name ? name : "") + ".afx").c_str());
+  const bool ownDialog = effectId == 200 || effectId == 201 || effectId == 350 || effectId == 351 ||
+                         effectId == 360 || effectId == 361;
+  const bool copies = effects::BeginOneChainEditCopy(chainSlot, true);
+  int result = 0;
+  if (ownDialog) {
+    TAFXDialogContext context;
+    context.chainSlot = chainSlot;
+    CAudioEffect* edited = FindFamilyMember(*chainSlot, effectId);
+    result = edited != nullptr ? edited->OpenEffectDialog(&context) : 0;
+  } else {
+    const EffectSlotHooks& hooks = GetEffectSlotHooks();
+    int modules[2] = {0, 0};
+    int count = 0;
+    if (effectId == 101) modules[count++] = 2;  // the graphic EQ shows beside the parametric one
+    const int module = hooks.rackModuleOf ? hooks.rackModuleOf(GetEffectFamilyKind(effectId)) : 0;
+    if (module != 0) modules[count++] = module;
+    if (module != 0 && hooks.openRack != nullptr) {
+      result = hooks.openRack(modules, count, chainSlot, modal);
+      if (modal && result == 2) result = 3;
+    }
+  }
+  if (copies) effects::EndOneChainEditCopy(chainSlot, result != 3, 1, true);
+  return result == 2 ? 1 : 0;
 }
 
 int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, bool modal, int rackType,

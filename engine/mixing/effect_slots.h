@@ -120,6 +120,10 @@ EffectSlotHooks& GetEffectSlotHooks();
 
 // 1 when the dialog ended with OK (see the copy rules in the source).
 int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCopy, TAFXDialogContext* context);
+// Opens the rack page of one effect of a chain (the denoisers and
+// dehissers open their own dialog): 1 when it ended with OK; 0 without
+// the effect or a rack.
+int OpenEffectInRack(CAudioEffect** chainSlot, int effectId, bool modal);
 // Opens the rack with the modules of a rack type: 1 when it ended with OK.
 // 0 without a rack.
 int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, bool modal, int rackType,

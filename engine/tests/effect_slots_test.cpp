@@ -326,6 +326,9 @@ TEST_F(EffectSlotsTest, ObjectEffectsGoWhereTheObjectOrderPutsThem) {
   EXPECT_EQ(GetObjectChainEffectByIndex(&object, 0), 235);
   EXPECT_EQ(GetObjectChainEffectByIndex(&object, 2), 237);
   EXPECT_EQ(GetObjectChainEffectByIndex(&object, 5), 0);
+  // Without a rack a chain effect has nowhere to open.
+  EXPECT_EQ(OpenEffectInRack(chains, 237, true), 0);
+  EXPECT_EQ(OpenEffectInRack(chains, 999, true), 0);
   // Taking effects out again; an id that is not there is told.
   EXPECT_EQ(RemoveChainEffectById(chains[0], 237), 0);
   EXPECT_EQ(RemoveChainEffectById(chains[0], 237), afx::kNoMember);
