@@ -1,8 +1,10 @@
 #include "engine/mixing/effect_slots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "effects/chains/effect_chain.h"
 #include "effects/services/chain_edit_copies.h"
@@ -46,6 +48,14 @@ CAudioEffect* FindFamilyMember(CAudioEffect* chain, int id) {
   for (int candidate = family; candidate <= last; ++candidate) {
     if (candidate == id) continue;
     if (CAudioEffect* found = chain->FindEffect(candidate, kFindOnly)) return found;
+  }
+  // A spectral member the chain's search maps to its compound may stand
+  // as a member of its own.
+  if (auto* plain = dynamic_cast<CAudioEffChain*>(chain)) {
+    for (int i = 0; i < plain->GetMemberCount(); ++i) {
+      CAudioEffect* m = plain->MemberAt(i);
+      if (m != nullptr && GetEffectFamilyKind(m->GetEffectId()) == family) return m;
+    }
   }
   return nullptr;
 }
@@ -774,13 +784,79 @@ int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* objec
                                         "VevOra Rack Master Opened.afx",
                                         "VodovIV Rack Master Opened.afx",
                                         "Bandora Rack Master Opened.afx"};
-  if (chainSlot == nullptr && object == nullptr && track == nullptr && project == nullptr) return 0;
   const EffectSlotHooks& hooks = GetEffectSlotHooks();
   // Without a rack there is nothing to open.
   if (hooks.openRack == nullptr) return 0;
+  if (chainSlot == nullptr && object == nullptr && track == nullptr &&
+      (project == nullptr || project->pi_Kind != kProjektVirtual)) {
+    return 0;
+  }
+  // 1. The chains are edited on copies.
+  int32_t objectChainCount = 0;
+  CAudioEffect** objectChains = nullptr;
+  bool copies = false;
+  if (chainSlot != nullptr) {
+    copies = effects::BeginOneChainEditCopy(chainSlot, true);
+  } else if (object != nullptr) {
+    object->ple_Flags &= ~0x2000u;
+    object->ple_Flags1 &= ~0x20000u;
+    objectChains = effects::GetObjectAudioFXChains(object, &objectChainCount);
+    for (int i = 0; i < objectChainCount; ++i) {
+      if (objectChains[i] != nullptr) objectChains[i]->SetBypass(false);
+    }
+    copies = effects::BeginChainEditCopies(objectChains, objectChainCount, true);
+  }
+  auto endCopies = [&](bool commit) {
+    if (!copies) return;
+    if (chainSlot != nullptr) {
+      effects::EndOneChainEditCopy(chainSlot, commit, 1, true);
+    } else if (object != nullptr) {
+      objectChains = effects::GetObjectAudioFXChains(object, &objectChainCount);
+      effects::EndChainEditCopies(objectChains, objectChainCount, commit, 1, true);
+    }
+  };
+  // 2. The modules of the rack type, at most six, module 14 always last.
+  const bool lowScreen = hooks.screenHeight != nullptr && hooks.screenHeight() < 810;
+  std::vector<CAudioEffect*> locked;
+  std::vector<int> modules;
+  bool hasFourteen = false;
+  const int count = effects::GetDefaultEffectIdCount(rackType);
+  for (int i = 0; i < count && static_cast<int>(modules.size()) + (hasFourteen ? 1 : 0) < 6; ++i) {
+    const int id = effects::GetDefaultEffectId(rackType, i);
+    if ((rackType == 2 || rackType == 6) && lowScreen && EffectIdMatchesGroup(id, 170)) continue;
+    CAudioEffect* effect = nullptr;
+    if (chainSlot != nullptr) effect = FindFamilyMember(*chainSlot, id);
+    else if (object != nullptr) effect = GetOrCreateObjectEffect(object, id, true, nullptr);
+    else if (track != nullptr) effect = GetTrackChainEffect(project, track, id, true, nullptr);
+    else effect = GetMasterChainEffect(project, id, true, -1, nullptr);
+    if (effect == nullptr) {
+      for (CAudioEffect* e : locked) e->Unlock(28);
+      endCopies(false);
+      return 0;
+    }
+    effect->Lock(27);
+    locked.push_back(effect);
+    const int module = hooks.rackModuleOf ? hooks.rackModuleOf(GetEffectFamilyKind(id)) : 0;
+    if (module == 14) {
+      hasFourteen = true;
+    } else if (module != 0 && std::find(modules.begin(), modules.end(), module) == modules.end()) {
+      modules.push_back(module);
+    }
+  }
+  if (hasFourteen) modules.push_back(14);
+  // 3. and 4.
   if (rackType >= 1 && rackType <= 7) UsageEvent(kEvents[rackType]);
-  const int result = hooks.openRack(nullptr, 0, chainSlot, modal);
-  return modal && result != 2 && result != 0 ? 1 : 0;
+  const int result = hooks.openRack(modules.data(), static_cast<int>(modules.size()), chainSlot, modal);
+  for (CAudioEffect* e : locked) e->Unlock(28);
+  // 5. A modal result other than 2 keeps the edits; 2 (and every modeless
+  // opening) ends the copies without them.
+  if (modal && result != 2) {
+    endCopies(true);
+    return 1;
+  }
+  endCopies(false);
+  if (object != nullptr) RemoveEmptyObjectChain(object);
+  return 0;
 }
 
 int OpenTrackFxDialog(ProjektInfo* project, SampleInfo* track, int slot, uint32_t flags, void* owner) {

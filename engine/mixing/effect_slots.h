@@ -115,6 +115,9 @@ struct EffectSlotHooks {
   int (*openRack)(const int* modules, int count, CAudioEffect** chainSlot, bool modal) = nullptr;
   void (*setMixerControl)(ProjektInfo* project, int trackIndex, int control, int state) = nullptr;
   void (*updateTrackFxIndicator)(ProjektInfo* project, SampleInfo* track) = nullptr;
+  // The screen height in pixels (the VodovIV racks leave out the stereo
+  // enhancer below 810).
+  int (*screenHeight)() = nullptr;
 };
 EffectSlotHooks& GetEffectSlotHooks();
 

@@ -341,5 +341,58 @@ TEST_F(EffectSlotsTest, ObjectEffectsGoWhereTheObjectOrderPutsThem) {
   DeleteObjectAudioFX(&object);
 }
 
+std::vector<int>* g_rackModules = nullptr;
+int g_screenHeight = 768;
+int RecordRack(const int* modules, int count, CAudioEffect**, bool) {
+  if (g_rackModules) g_rackModules->assign(modules, modules + count);
+  return 2;
+}
+int ModuleOf(int family) {
+  switch (family) {
+    case 235: return 5;
+    case 362: return 7;
+    case 239: return 9;
+    case 101: return 2;
+    case 237: return 14;
+    case 21: return 3;
+    case 40: return 4;
+    default: return 0;
+  }
+}
+
+TEST_F(EffectSlotsTest, TheVodovRackLeavesOutTheStereoEnhancerOnASmallScreen) {
+  FactoryBindingsGuard bindings;
+  // The FFT filter (362) lives in its compound denoiser (363), as in a
+  // real chain; the others are stand-ins.
+  const int ids[] = {235, 363, 239, 101, 237, 24, 46};
+  auto* chain = new CAudioEffChain();
+  for (int id : ids) {
+    if (id != 363) RegisterAudioEffectConstructor(id, &MakeStubMember);
+    CAudioEffect* member = id == 363 ? CreateAudioEffect(363, nullptr, 0) : new StubMember(id, nullptr);
+    ASSERT_NE(member, nullptr);
+    ASSERT_GE(chain->AppendEffect(member), 0);
+  }
+  ASSERT_NE(chain->FindEffect(362, 0x40), nullptr);
+  CAudioEffect* holder = chain;
+  std::vector<int> modules;
+  g_rackModules = &modules;
+  GetEffectSlotHooks().openRack = &RecordRack;
+  GetEffectSlotHooks().rackModuleOf = &ModuleOf;
+  GetEffectSlotHooks().screenHeight = [] { return g_screenHeight; };
+  struct Case {
+    int height;
+    std::vector<int> modules;
+  } cases[] = {{768, {7, 9, 2, 3, 4, 14}}, {1024, {5, 7, 9, 2, 3, 14}}};
+  for (const Case& c : cases) {
+    g_screenHeight = c.height;
+    // The rack answered 2: the edit copies end without their edits.
+    EXPECT_EQ(OpenEffectRack(project_, nullptr, nullptr, true, 2, &holder), 0);
+    EXPECT_EQ(modules, c.modules) << c.height;
+  }
+  g_rackModules = nullptr;
+  ASSERT_NE(holder, nullptr);
+  holder->Release();
+}
+
 }  // namespace
 }  // namespace rx
