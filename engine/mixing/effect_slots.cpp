@@ -1,10 +1,13 @@
 #include "engine/mixing/effect_slots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "effects/chains/effect_chain.h"
+#include "effects/services/chain_edit_copies.h"
 #include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
 #include "effectui/compute/dynamics_state.h"
@@ -30,6 +33,32 @@ constexpr uint32_t kDistOn = 0x8;
 constexpr uint32_t kDistSettings = 0x4;
 constexpr uint32_t kEchoSettings = 0x40;
 constexpr uint32_t kObjectEqOn = 0x400;
+// Chain searches that only look: without it a chain makes a missing member
+// of its id list.
+constexpr uint32_t kFindOnly = 0x40;
+
+// The member with the id, else one of its family (21-39, 40-59, 80-99,
+// 211-220, 221-230), inside compound members too; null when none.
+CAudioEffect* FindFamilyMember(CAudioEffect* chain, int id) {
+  if (chain == nullptr || id == 0) return nullptr;
+  if (CAudioEffect* exact = chain->FindEffect(id, kFindOnly)) return exact;
+  const int family = GetEffectFamilyKind(id);
+  const int last = family == 21 ? 39 : family == 40 ? 59 : family == 80 ? 99 : family == 211 ? 220
+                 : family == 221 ? 230 : family;
+  for (int candidate = family; candidate <= last; ++candidate) {
+    if (candidate == id) continue;
+    if (CAudioEffect* found = chain->FindEffect(candidate, kFindOnly)) return found;
+  }
+  // A spectral member the chain's search maps to its compound may stand
+  // as a member of its own.
+  if (auto* plain = dynamic_cast<CAudioEffChain*>(chain)) {
+    for (int i = 0; i < plain->GetMemberCount(); ++i) {
+      CAudioEffect* m = plain->MemberAt(i);
+      if (m != nullptr && GetEffectFamilyKind(m->GetEffectId()) == family) return m;
+    }
+  }
+  return nullptr;
+}
 
 struct SlotName {
   int slot;
@@ -289,6 +318,84 @@ int IsProtectedSpectralEffect(int id) {
 
 // ---- chain effects -----------------------------------------------------------------------
 
+CAudioEffect* InsertEffectIntoChain(CAudioEffect* chainEffect, int effectId, int listType) {
+  auto* chain = dynamic_cast<CAudioEffChain*>(chainEffect);
+  if (chain == nullptr || effectId == 0) return nullptr;
+  const int family = GetEffectFamilyKind(effectId);
+  const int container = GetEffectContainerId(effectId);
+  if (container != 0) {
+    if (CAudioEffect* member = FindFamilyMember(chain, effectId)) {
+      member->RemoveCapabilityFlags(128);
+      return member;
+    }
+  }
+  const int insertId = container != 0 && FindFamilyMember(chain, container) == nullptr ? container : effectId;
+  int result = -1;
+  if (insertId == 156) {
+    result = chain->InsertEffectById(156, nullptr, false, nullptr);
+  } else if (insertId == 150) {
+    CAudioEffect* inverse = FindFamilyMember(chain, 156);
+    result = chain->InsertEffectById(150, inverse, inverse != nullptr, nullptr);
+  } else {
+    // The nearest present effect at or before the id's place in the list
+    // type's default order.
+    const int count = effects::GetDefaultEffectIdCount(listType);
+    int place = -1;
+    for (int i = 0; i < count; ++i) {
+      const int id = effects::GetDefaultEffectId(listType, i);
+      if (GetEffectFamilyKind(id) == family || id == insertId) {
+        place = i;
+        break;
+      }
+    }
+    CAudioEffect* anchor = nullptr;
+    bool after = true;
+    for (int i = place; i >= 0 && anchor == nullptr; --i) {
+      const int id = effects::GetDefaultEffectId(listType, i);
+      if (id != insertId) anchor = FindFamilyMember(chain, GetEffectFamilyKind(id));
+    }
+    if (anchor == nullptr && listType == effects::kChainKindObject) {
+      anchor = FindFamilyMember(chain, 15);
+      if (anchor == nullptr) anchor = FindFamilyMember(chain, 150);
+      if (anchor == nullptr) anchor = FindFamilyMember(chain, 156);
+    }
+    if (anchor == nullptr && place >= 0) {
+      for (int i = place + 1; i < count && anchor == nullptr; ++i) {
+        anchor = FindFamilyMember(chain, GetEffectFamilyKind(effects::GetDefaultEffectId(listType, i)));
+      }
+      after = anchor == nullptr;
+    }
+    int mode = listType;
+    result = chain->InsertEffectById(insertId, anchor, after, &mode);
+  }
+  if (result < 0) return nullptr;
+  CAudioEffect* found = FindFamilyMember(chain, container != 0 ? effectId : family);
+  if (container != 0 && found != nullptr) found->RemoveCapabilityFlags(128);
+  return found;
+}
+
+CAudioEffect* GetOrCreateObjectEffect(PlayListEntry* object, int effectId, bool create, CAudioEffect*** outChains) {
+  if (object == nullptr || effectId == 0) return nullptr;
+  int32_t count = 0;
+  CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
+  if ((chains == nullptr || count == 0 || chains[0] == nullptr) && create) {
+    if (!effects::InitObjectAudioFX(object->ple_PI, object, nullptr, 0)) return nullptr;
+    chains = effects::GetObjectAudioFXChains(object, &count);
+  }
+  if (outChains) *outChains = chains;
+  if (chains == nullptr || count == 0 || chains[0] == nullptr) return nullptr;
+  const int family = GetEffectFamilyKind(effectId);
+  CAudioEffect* found = FindFamilyMember(chains[0], family);
+  if (found == nullptr && create) {
+    found = InsertEffectIntoChain(chains[0], effectId, effects::kChainKindObject);
+    // A reverb in an object plays beside a no-echo companion.
+    if (found != nullptr && family == 21 && FindFamilyMember(chains[0], GetEffectFamilyKind(46)) == nullptr) {
+      InsertEffectIntoChain(chains[0], 46, effects::kChainKindObject);
+    }
+  }
+  return found;
+}
+
 CAudioEffect* GetTrackChainEffect(ProjektInfo* project, SampleInfo* track, int effectId, bool create,
                                   CAudioEffect*** outChains) {
   if (project == nullptr || track == nullptr || effectId == 0) return nullptr;
@@ -300,14 +407,8 @@ CAudioEffect* GetTrackChainEffect(ProjektInfo* project, SampleInfo* track, int e
   }
   if (outChains) *outChains = chains;
   if (chains == nullptr || count == 0 || chains[0] == nullptr) return nullptr;
-  CAudioEffect* found = chains[0]->FindEffect(GetEffectFamilyKind(effectId), 0);
-  if (found == nullptr && create) {
-    if (auto* chain = dynamic_cast<CAudioEffChain*>(chains[0])) {
-      if (chain->InsertEffectById(effects::ChainMemberIdOf(effectId), nullptr, true, nullptr) >= 0) {
-        found = chain->FindEffect(GetEffectFamilyKind(effectId), 0);
-      }
-    }
-  }
+  CAudioEffect* found = FindFamilyMember(chains[0], GetEffectFamilyKind(effectId));
+  if (found == nullptr && create) found = InsertEffectIntoChain(chains[0], effectId, effects::kChainKindTrack);
   return found;
 }
 
@@ -321,15 +422,36 @@ CAudioEffect* GetMasterChainEffect(ProjektInfo* project, int effectId, bool crea
   }
   if (outChains) *outChains = holder;
   if (holder == nullptr || *holder == nullptr) return nullptr;
-  return (*holder)->FindEffect(GetEffectFamilyKind(effectId), 0);
+  return FindFamilyMember((*holder), GetEffectFamilyKind(effectId));
 }
 
 int ChainHasActiveEffectOfGroup(CAudioEffect* chain, const int32_t* ids, int count) {
   if (!EffectOn(chain) || ids == nullptr) return 0;
   for (int i = 0; i < count; ++i) {
-    if (EffectOn(chain->FindEffect(ids[i], 0))) return 1;
+    if (EffectOn(FindFamilyMember(chain, ids[i]))) return 1;
   }
   return 0;
+}
+
+int RemoveChainEffect(CAudioEffect* chainEffect, CAudioEffect* effect) {
+  auto* chain = dynamic_cast<CAudioEffChain*>(chainEffect);
+  if (chain == nullptr || effect == nullptr) return afx::kBadDefinition;
+  const int container = GetEffectContainerId(effect->GetEffectId());
+  if (auto* holder = container != 0 ? dynamic_cast<CAudioEffChain*>(chain->FindEffect(container, kFindOnly)) : nullptr) {
+    effect->AddCapabilityFlags(128);
+    for (int i = 0; i < holder->GetMemberCount(); ++i) {
+      CAudioEffect* m = holder->MemberAt(i);
+      if (m != nullptr && !m->HasCapability(128)) return 0;  // the container still works
+    }
+    return chain->RemoveEffect(holder, true);
+  }
+  return chain->RemoveEffect(effect, true);
+}
+
+int RemoveChainEffectById(CAudioEffect* chain, int effectId) {
+  if (chain == nullptr) return afx::kBadDefinition;
+  CAudioEffect* effect = chain->FindEffect(effectId, kFindOnly);
+  return effect != nullptr ? RemoveChainEffect(chain, effect) : afx::kNoMember;
 }
 
 void EnableMasterWrapperEffects(ProjektInfo* project) {
@@ -342,20 +464,28 @@ void EnableMasterWrapperEffects(ProjektInfo* project) {
   }
 }
 
+namespace {
+CAudioEffect* FirstObjectChain(PlayListEntry* object) {
+  int32_t count = 0;
+  CAudioEffect** chains = object != nullptr ? effects::GetObjectAudioFXChains(object, &count) : nullptr;
+  return chains != nullptr && count > 0 ? chains[0] : nullptr;
+}
+}  // namespace
+
 int GetObjectChainEffectByIndex(PlayListEntry* object, int n) {
-  CAudioEffect* chain = effects::GetObjectChainAt(object, 0);
+  CAudioEffect* chain = FirstObjectChain(object);
   if (chain == nullptr || n < 0) return 0;
   const int count = effects::GetDefaultEffectIdCount(effects::kChainKindObject);
   for (int i = 0; i < count; ++i) {
     const int id = effects::GetDefaultEffectId(effects::kChainKindObject, i);
-    if (chain->FindEffect(GetEffectFamilyKind(id), 0) == nullptr) continue;
+    if (FindFamilyMember(chain, GetEffectFamilyKind(id)) == nullptr) continue;
     if (n-- == 0) return id;
   }
   return 0;
 }
 
 void RemoveEmptyObjectChain(PlayListEntry* object) {
-  auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
+  auto* chain = dynamic_cast<CAudioEffChain*>(FirstObjectChain(object));
   if (chain != nullptr && chain->GetMemberCount() == 0) DeleteObjectAudioFX(object);
 }
 
@@ -613,6 +743,37 @@ int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCo
   return 0;
 }
 
+int OpenEffectInRack(CAudioEffect** chainSlot, int effectId, bool modal) {
+  if (chainSlot == nullptr || *chainSlot == nullptr) return 0;
+  CAudioEffect* effect = FindFamilyMember(*chainSlot, effectId);
+  if (effect == nullptr) return 0;
+  const char* name = effect->GetEffectName();
+  UsageEvent((std::string(name ? name : "") + ".afx").c_str());
+  const bool ownDialog = effectId == 200 || effectId == 201 || effectId == 350 || effectId == 351 ||
+                         effectId == 360 || effectId == 361;
+  const bool copies = effects::BeginOneChainEditCopy(chainSlot, true);
+  int result = 0;
+  if (ownDialog) {
+    TAFXDialogContext context;
+    context.chainSlot = chainSlot;
+    CAudioEffect* edited = FindFamilyMember(*chainSlot, effectId);
+    result = edited != nullptr ? edited->OpenEffectDialog(&context) : 0;
+  } else {
+    const EffectSlotHooks& hooks = GetEffectSlotHooks();
+    int modules[2] = {0, 0};
+    int count = 0;
+    if (effectId == 101) modules[count++] = 2;  // the graphic EQ shows beside the parametric one
+    const int module = hooks.rackModuleOf ? hooks.rackModuleOf(GetEffectFamilyKind(effectId)) : 0;
+    if (module != 0) modules[count++] = module;
+    if (module != 0 && hooks.openRack != nullptr) {
+      result = hooks.openRack(modules, count, chainSlot, modal);
+      if (modal && result == 2) result = 3;
+    }
+  }
+  if (copies) effects::EndOneChainEditCopy(chainSlot, result != 3, 1, true);
+  return result == 2 ? 1 : 0;
+}
+
 int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, bool modal, int rackType,
                    CAudioEffect** chainSlot) {
   static const char* const kEvents[] = {"",
@@ -623,13 +784,79 @@ int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* objec
                                         "VevOra Rack Master Opened.afx",
                                         "VodovIV Rack Master Opened.afx",
                                         "Bandora Rack Master Opened.afx"};
-  if (chainSlot == nullptr && object == nullptr && track == nullptr && project == nullptr) return 0;
   const EffectSlotHooks& hooks = GetEffectSlotHooks();
   // Without a rack there is nothing to open.
   if (hooks.openRack == nullptr) return 0;
+  if (chainSlot == nullptr && object == nullptr && track == nullptr &&
+      (project == nullptr || project->pi_Kind != kProjektVirtual)) {
+    return 0;
+  }
+  // 1. The chains are edited on copies.
+  int32_t objectChainCount = 0;
+  CAudioEffect** objectChains = nullptr;
+  bool copies = false;
+  if (chainSlot != nullptr) {
+    copies = effects::BeginOneChainEditCopy(chainSlot, true);
+  } else if (object != nullptr) {
+    object->ple_Flags &= ~0x2000u;
+    object->ple_Flags1 &= ~0x20000u;
+    objectChains = effects::GetObjectAudioFXChains(object, &objectChainCount);
+    for (int i = 0; i < objectChainCount; ++i) {
+      if (objectChains[i] != nullptr) objectChains[i]->SetBypass(false);
+    }
+    copies = effects::BeginChainEditCopies(objectChains, objectChainCount, true);
+  }
+  auto endCopies = [&](bool commit) {
+    if (!copies) return;
+    if (chainSlot != nullptr) {
+      effects::EndOneChainEditCopy(chainSlot, commit, 1, true);
+    } else if (object != nullptr) {
+      objectChains = effects::GetObjectAudioFXChains(object, &objectChainCount);
+      effects::EndChainEditCopies(objectChains, objectChainCount, commit, 1, true);
+    }
+  };
+  // 2. The modules of the rack type, at most six, module 14 always last.
+  const bool lowScreen = hooks.screenHeight != nullptr && hooks.screenHeight() < 810;
+  std::vector<CAudioEffect*> locked;
+  std::vector<int> modules;
+  bool hasFourteen = false;
+  const int count = effects::GetDefaultEffectIdCount(rackType);
+  for (int i = 0; i < count && static_cast<int>(modules.size()) + (hasFourteen ? 1 : 0) < 6; ++i) {
+    const int id = effects::GetDefaultEffectId(rackType, i);
+    if ((rackType == 2 || rackType == 6) && lowScreen && EffectIdMatchesGroup(id, 170)) continue;
+    CAudioEffect* effect = nullptr;
+    if (chainSlot != nullptr) effect = FindFamilyMember(*chainSlot, id);
+    else if (object != nullptr) effect = GetOrCreateObjectEffect(object, id, true, nullptr);
+    else if (track != nullptr) effect = GetTrackChainEffect(project, track, id, true, nullptr);
+    else effect = GetMasterChainEffect(project, id, true, -1, nullptr);
+    if (effect == nullptr) {
+      for (CAudioEffect* e : locked) e->Unlock(28);
+      endCopies(false);
+      return 0;
+    }
+    effect->Lock(27);
+    locked.push_back(effect);
+    const int module = hooks.rackModuleOf ? hooks.rackModuleOf(GetEffectFamilyKind(id)) : 0;
+    if (module == 14) {
+      hasFourteen = true;
+    } else if (module != 0 && std::find(modules.begin(), modules.end(), module) == modules.end()) {
+      modules.push_back(module);
+    }
+  }
+  if (hasFourteen) modules.push_back(14);
+  // 3. and 4.
   if (rackType >= 1 && rackType <= 7) UsageEvent(kEvents[rackType]);
-  const int result = hooks.openRack(nullptr, 0, chainSlot, modal);
-  return modal && result != 2 && result != 0 ? 1 : 0;
+  const int result = hooks.openRack(modules.data(), static_cast<int>(modules.size()), chainSlot, modal);
+  for (CAudioEffect* e : locked) e->Unlock(28);
+  // 5. A modal result other than 2 keeps the edits; 2 (and every modeless
+  // opening) ends the copies without them.
+  if (modal && result != 2) {
+    endCopies(true);
+    return 1;
+  }
+  endCopies(false);
+  if (object != nullptr) RemoveEmptyObjectChain(object);
+  return 0;
 }
 
 int OpenTrackFxDialog(ProjektInfo* project, SampleInfo* track, int slot, uint32_t flags, void* owner) {

@@ -53,12 +53,30 @@ int64_t SwitchObjectFx(ProjektInfo* project, PlayListEntry* object, int slot, in
 // ---- chain effects ---------------------------------------------------------------------
 CAudioEffect* GetTrackChainEffect(ProjektInfo* project, SampleInfo* track, int effectId, bool create,
                                   CAudioEffect*** outChains);
+// Inserts an effect by the ordering rule of a list type (0 object, 3
+// track): after the nearest present effect that stands before it in the
+// list type's default order, else (objects) after the converter or the
+// tempo container, else before the first present effect that follows it;
+// 156 goes first and 150 right after it. A member of a compound container
+// that is present is made active instead. The effect of the id's family,
+// or null.
+CAudioEffect* InsertEffectIntoChain(CAudioEffect* chain, int effectId, int listType);
+// The effect of the id's family in the object's first chain; with create
+// the chain and the effect are made (a reverb brings its no-echo
+// companion 46).
+CAudioEffect* GetOrCreateObjectEffect(PlayListEntry* object, int effectId, bool create, CAudioEffect*** outChains);
 CAudioEffect* GetMasterChainEffect(ProjektInfo* project, int effectId, bool create, int trackIndex,
                                    CAudioEffect*** outChains);
 // 1 when the chain is on and not bypassed and holds an effect of the id
 // list that is on and not bypassed.
 int ChainHasActiveEffectOfGroup(CAudioEffect* chain, const int32_t* ids, int count);
 
+// Takes an effect out of a chain: a member of a compound container is only
+// marked inactive (capability 128) while the container keeps an active
+// member, else the container goes; any other effect is removed. 0, or a
+// negative effect result.
+int RemoveChainEffect(CAudioEffect* chain, CAudioEffect* effect);
+int RemoveChainEffectById(CAudioEffect* chain, int effectId);
 // Every mixer-FX wrapper effect of the master chain is switched on and
 // taken out of bypass.
 void EnableMasterWrapperEffects(ProjektInfo* project);
@@ -97,11 +115,18 @@ struct EffectSlotHooks {
   int (*openRack)(const int* modules, int count, CAudioEffect** chainSlot, bool modal) = nullptr;
   void (*setMixerControl)(ProjektInfo* project, int trackIndex, int control, int state) = nullptr;
   void (*updateTrackFxIndicator)(ProjektInfo* project, SampleInfo* track) = nullptr;
+  // The screen height in pixels (the VodovIV racks leave out the stereo
+  // enhancer below 810).
+  int (*screenHeight)() = nullptr;
 };
 EffectSlotHooks& GetEffectSlotHooks();
 
 // 1 when the dialog ended with OK (see the copy rules in the source).
 int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCopy, TAFXDialogContext* context);
+// Opens the rack page of one effect of a chain (the denoisers and
+// dehissers open their own dialog): 1 when it ended with OK; 0 without
+// the effect or a rack.
+int OpenEffectInRack(CAudioEffect** chainSlot, int effectId, bool modal);
 // Opens the rack with the modules of a rack type: 1 when it ended with OK.
 // 0 without a rack.
 int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, bool modal, int rackType,

@@ -8,6 +8,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
 #include "effects/tests/test_effects.h"
 #include "effectui/services/effdlg_registry.h"
@@ -287,6 +288,110 @@ TEST_F(EffectSlotsTest, TheMasterChainTakesItsStoredOrderAndItsSwitches) {
   EXPECT_FALSE((*effects::GetMasterFxChain(project_, false))->FindEffect(235, 0)->IsOn());
   EXPECT_EQ(SwitchMasterFx(project_, 36, kFxQuerySettings, -1), 0);  // answers as -2
   EXPECT_EQ(SwitchMasterFx(project_, 36, kFxToggle, -1), 1);
+}
+
+std::vector<int32_t> ChainOrder(CAudioEffect* chainEffect) {
+  std::vector<int32_t> ids;
+  auto* chain = dynamic_cast<CAudioEffChain*>(chainEffect);
+  for (int i = 0; chain != nullptr && i < chain->GetMemberCount(); ++i) ids.push_back(chain->MemberAt(i)->GetEffectId());
+  return ids;
+}
+
+TEST_F(EffectSlotsTest, ObjectEffectsGoWhereTheObjectOrderPutsThem) {
+  FactoryBindingsGuard bindings;
+  for (int32_t id : effects::kObjectChainIds) RegisterAudioEffectConstructor(id, &MakeStubMember);
+  RegisterAudioEffectConstructor(238, &MakeStubMember);
+  PlayListEntry object{};
+  object.ple_PI = project_;
+  EXPECT_EQ(GetOrCreateObjectEffect(&object, 101, false, nullptr), nullptr);  // nothing made without create
+  CAudioEffect** chains = nullptr;
+  ASSERT_NE(GetOrCreateObjectEffect(&object, 101, true, &chains), nullptr);
+  ASSERT_NE(chains, nullptr);
+  struct Step {
+    int id;
+    std::vector<int32_t> order;
+  } steps[] = {
+      // Nothing before it in the object order: before the first that follows.
+      {235, {235, 101}},
+      // After the nearest present one before it; a reverb brings its
+      // no-echo companion.
+      {24, {235, 101, 24, 46}},
+      {237, {235, 101, 237, 24, 46}},
+      {238, {235, 101, 237, 24, 46, 238}},  // not in the order: at the end
+  };
+  for (const Step& s : steps) {
+    ASSERT_NE(GetOrCreateObjectEffect(&object, s.id, true, nullptr), nullptr) << s.id;
+    EXPECT_EQ(ChainOrder(chains[0]), s.order) << s.id;
+  }
+  EXPECT_EQ(GetObjectChainEffectByIndex(&object, 0), 235);
+  EXPECT_EQ(GetObjectChainEffectByIndex(&object, 2), 237);
+  EXPECT_EQ(GetObjectChainEffectByIndex(&object, 5), 0);
+  // Without a rack a chain effect has nowhere to open.
+  EXPECT_EQ(OpenEffectInRack(chains, 237, true), 0);
+  EXPECT_EQ(OpenEffectInRack(chains, 999, true), 0);
+  // Taking effects out again; an id that is not there is told.
+  EXPECT_EQ(RemoveChainEffectById(chains[0], 237), 0);
+  EXPECT_EQ(RemoveChainEffectById(chains[0], 237), afx::kNoMember);
+  EXPECT_EQ(ChainOrder(chains[0]), (std::vector<int32_t>{235, 101, 24, 46, 238}));
+  for (int id : {235, 101, 24, 46, 238}) EXPECT_EQ(RemoveChainEffectById(chains[0], id), 0);
+  RemoveEmptyObjectChain(&object);
+  int32_t left = -1;
+  effects::GetObjectAudioFXChains(&object, &left);
+  EXPECT_EQ(left, 0);
+  DeleteObjectAudioFX(&object);
+}
+
+std::vector<int>* g_rackModules = nullptr;
+int g_screenHeight = 768;
+int RecordRack(const int* modules, int count, CAudioEffect**, bool) {
+  if (g_rackModules) g_rackModules->assign(modules, modules + count);
+  return 2;
+}
+int ModuleOf(int family) {
+  switch (family) {
+    case 235: return 5;
+    case 362: return 7;
+    case 239: return 9;
+    case 101: return 2;
+    case 237: return 14;
+    case 21: return 3;
+    case 40: return 4;
+    default: return 0;
+  }
+}
+
+TEST_F(EffectSlotsTest, TheVodovRackLeavesOutTheStereoEnhancerOnASmallScreen) {
+  FactoryBindingsGuard bindings;
+  // The FFT filter (362) lives in its compound denoiser (363), as in a
+  // real chain; the others are stand-ins.
+  const int ids[] = {235, 363, 239, 101, 237, 24, 46};
+  auto* chain = new CAudioEffChain();
+  for (int id : ids) {
+    if (id != 363) RegisterAudioEffectConstructor(id, &MakeStubMember);
+    CAudioEffect* member = id == 363 ? CreateAudioEffect(363, nullptr, 0) : new StubMember(id, nullptr);
+    ASSERT_NE(member, nullptr);
+    ASSERT_GE(chain->AppendEffect(member), 0);
+  }
+  ASSERT_NE(chain->FindEffect(362, 0x40), nullptr);
+  CAudioEffect* holder = chain;
+  std::vector<int> modules;
+  g_rackModules = &modules;
+  GetEffectSlotHooks().openRack = &RecordRack;
+  GetEffectSlotHooks().rackModuleOf = &ModuleOf;
+  GetEffectSlotHooks().screenHeight = [] { return g_screenHeight; };
+  struct Case {
+    int height;
+    std::vector<int> modules;
+  } cases[] = {{768, {7, 9, 2, 3, 4, 14}}, {1024, {5, 7, 9, 2, 3, 14}}};
+  for (const Case& c : cases) {
+    g_screenHeight = c.height;
+    // The rack answered 2: the edit copies end without their edits.
+    EXPECT_EQ(OpenEffectRack(project_, nullptr, nullptr, true, 2, &holder), 0);
+    EXPECT_EQ(modules, c.modules) << c.height;
+  }
+  g_rackModules = nullptr;
+  ASSERT_NE(holder, nullptr);
+  holder->Release();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "guikit/controls/pz_combobox.h"
 
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -39,6 +41,25 @@ BOOL PZ_ComboBox::OnUserSelection() {
   lastReported_ = chosen;
   if (HWND parent = ::GetParent(m_hWnd)) ::SendMessage(parent, PZCBN_SELECTED, static_cast<WPARAM>(chosen), 0);
   return TRUE;
+}
+
+void PZ_ComboBox::DrawItem(DRAWITEMSTRUCT* dis) {
+  if (dis == nullptr || dis->hDC == nullptr) return;
+  const int index = static_cast<int>(dis->itemID);
+  const bool enabled = IsItemEnabled(index) != FALSE;
+  const bool selected = enabled && (dis->itemState & ODS_SELECTED) != 0;
+  HBRUSH background = ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  ::FillRect(dis->hDC, &dis->rcItem, background);
+  if (index < 0 || index >= GetCount()) return;
+  char text[256] = {};
+  if (GetLBTextLen(index) < static_cast<int>(sizeof text)) GetLBText(index, text);
+  const COLORREF colour = !enabled ? 0x808080 : ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  const COLORREF old = ::SetTextColor(dis->hDC, colour);
+  ::SetBkMode(dis->hDC, TRANSPARENT);
+  RECT r = dis->rcItem;
+  r.left += 2;
+  ::DrawText(dis->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  ::SetTextColor(dis->hDC, old);
 }
 
 BOOL PZ_ComboBox::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

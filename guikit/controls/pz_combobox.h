@@ -40,6 +40,10 @@ class PZ_ComboBox : public CComboBox {
   // TRUE when the choice stands.
   BOOL OnUserSelection();
 
+  // Owner-drawn text items: a disabled item is drawn grey and never
+  // highlighted.
+  void DrawItem(DRAWITEMSTRUCT* dis) override;
+
  protected:
   BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 

@@ -175,6 +175,31 @@ TEST_F(ProgramDialogControlsTest, ADisabledComboItemCannotBeChosen) {
     EXPECT_EQ(dialog_.selected - before, c.told) << c.chosen;
   }
   EXPECT_EQ(dialog_.lastSelected, 0);
+
+  // Drawn: a disabled item in grey, an enabled one never in grey.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 16);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  auto greyPixels = [&](int item) {
+    DRAWITEMSTRUCT dis;
+    dis.hDC = dc;
+    dis.itemID = static_cast<UINT>(item);
+    dis.itemState = ODS_SELECTED;
+    dis.rcItem = RECT{0, 0, 80, 16};
+    combo.DrawItem(&dis);
+    int grey = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 80; ++x) grey += GetPixel(dc, x, y) == 0x808080u;
+    }
+    return grey;
+  };
+  EXPECT_GT(greyPixels(1), 0);
+  EXPECT_EQ(greyPixels(2), 0);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shell/services/aux_devices_dialog.h"
 
+#include <algorithm>
+
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
 #include "platform/audio/wave.h"
@@ -34,7 +36,9 @@ void RegisterTemplate() {
 
 int GetAuxDevice(int which) {
   if (which < 0 || which > 1) return -1;
-  return platform::GetProfileInt(platform::kProgramIni, "Special", kKeys[which], 0);
+  const int stored = platform::GetProfileInt(platform::kProgramIni, "Special", kKeys[which], 0);
+  // A device that is gone falls back to the last one there is.
+  return std::clamp(stored, 0, std::max(audio::WaveOutDeviceCount() - 1, 0));
 }
 
 CAuxInfo::CAuxInfo(CWnd* parent) : CBeautyDialog(kAuxInfoDialog, parent, BDF_PROGRAM_DEFAULT) {}

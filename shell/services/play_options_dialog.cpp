@@ -8,6 +8,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/play_options.h"
+#include "engine/storage/systembase.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
@@ -288,6 +289,14 @@ void Play::OnDeviceChosen() {
   if (sel < 0) return;
   device_ = sel;
   GetTransportSettings().outputDevice = sel;
+  // Tracks routed to a device that does not exist play on the chosen one.
+  const int last = audio::WaveOutDeviceCount() - 1;
+  if (SysBase == nullptr) return;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); p; p = ListNextAs(p)) {
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+      if (t->si_OutputNumber > last) t->si_OutputNumber = sel;
+    }
+  }
 }
 
 void Play::OnBufferChosen() {

@@ -19,6 +19,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/shell.h"
 #include "platform/ui/win/winapi.h"
@@ -222,7 +223,31 @@ BOOL CRecordMulti::OnInitDialog() {
   if (!modal && windowX >= 0 && windowY >= 0) {
     SetWindowPos(nullptr, windowX, windowY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  KeepOnScreen();
   return TRUE;
+}
+
+void CRecordMulti::KeepOnScreen() {
+  RECT r{};
+  GetWindowRect(&r);
+  const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int right = left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int bottom = top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (right <= left || bottom <= top) return;
+  int x = r.left, y = r.top;
+  // Enough of the window stays on the screen to be taken with the mouse.
+  y = std::max(y, top);
+  y = std::min(y, bottom - 40);
+  if (x + (r.right - r.left) < left + 60) x = left + 60 - (r.right - r.left);
+  x = std::min(x, right - 40);
+  if (modal) {
+    if (CWnd* frame = AfxGetMainWnd()) {
+      RECT f{};
+      frame->GetWindowRect(&f);
+      if (r.bottom > f.bottom - 22) y -= r.bottom - (f.bottom - 22);
+    }
+  }
+  if (x != r.left || y != r.top) SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CRecordMulti::TakePosition() {

@@ -61,6 +61,8 @@ class CRecordMulti : public CBeautyDialog {
 
  private:
   void TakePosition();
+  // Inside the virtual screen; a modal window not below the main frame.
+  void KeepOnScreen();
   [[nodiscard]] int32_t Rate() const;
 };
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/failure.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "shell/services/main_frame.h"
+#include "shell/services/runtime.h"
 
 namespace rx {
 namespace {
@@ -148,6 +150,31 @@ TEST_F(MainFrameTest, ARecordedSlotNobodyTakesGoesBackToItsUnit) {
   EXPECT_EQ(HandleRecordedBuffer(reinterpret_cast<uintptr_t>(device), reinterpret_cast<intptr_t>(&stray)), 0);
   u.device = nullptr;
   FreeRecordFillSlots(&u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The frame's heartbeat clears a status pane 2000 ms after it was shown,
+// and message 1145 with lParam 1 reaches the record-error display.
+TEST_F(MainFrameTest, StatusPanesClearOnTheHeartbeatAndRecordErrorsReachTheirDisplay) {
+  int errors = -1;
+  SetRecordErrorDisplay([&](int count) { errors = count; });
+  ::PostMessage(frame_->m_hWnd, kMsgMessageBoxRequest, 7, 1);
+  ui::testing::Pump();
+  EXPECT_EQ(errors, 7);
+  SetRecordErrorDisplay({});
+
+  CMainFrame::SetStatusText("Record Buf 2", 1);
+  ui::testing::Pump();
+  EXPECT_EQ(StatusPaneText(1), "Record Buf 2");
+  ui::testing::Advance(1500);
+  EXPECT_EQ(StatusPaneText(1), "Record Buf 2");
+  ui::testing::Advance(600);
+  EXPECT_EQ(StatusPaneText(1), "");
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
 #include "engine/playback/play_options.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/transport.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/project_io.h"
+#include "platform/audio/wave_device.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -121,6 +124,24 @@ TEST_F(PlayOptionsDialogTest, WithoutVarispeedTheIniFactorShowsButTheSpeedStaysU
   ui::testing::Pump();
   EXPECT_FALSE(IsPlayDialogOpen());
   EXPECT_DOUBLE_EQ(ReadPlayFactor(), 0.8);
+}
+
+TEST_F(PlayOptionsDialogTest, ADeviceChoiceTakesOverTracksOfDevicesThatAreGone) {
+  audio::SetWaveDevices({{audio::MakeNullOutput(), audio::MakeNullOutput()}, {}});
+  SampleInfo* first = ListFirstAs<SampleInfo>(&project_->pi_Samples);
+  SampleInfo* second = ListNextAs(first);
+  first->si_OutputNumber = 5;  // no such device
+  second->si_OutputNumber = 0;
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(SendDlgItemMessage(h, 157, CB_GETCOUNT, 0, 0), 2);
+  SendDlgItemMessage(h, 157, CB_SETCURSEL, 1, 0);
+  Typed(h, 157, "", CBN_SELCHANGE);
+  EXPECT_EQ(GetTransportSettings().outputDevice, 1);
+  EXPECT_EQ(first->si_OutputNumber, 1);
+  EXPECT_EQ(second->si_OutputNumber, 0);
+  TogglePlayDialog();
+  audio::SetWaveDevices({});
 }
 
 }  // namespace

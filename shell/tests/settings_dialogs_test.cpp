@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "engine/diskcache/cache_settings.h"
 #include "engine/diskcache/disk_cache.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/dither.h"
@@ -158,11 +160,17 @@ class CacheDialogTest : public ::testing::Test {
   void SetUp() override {
     savedCache_ = GetDiskCacheSettings();
     savedTransport_ = GetTransportSettings();
+    home_ = "/tmp/rx-i39a-cache-" + std::to_string(getpid());
+    std::filesystem::create_directories(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
   }
   void TearDown() override {
     GetDiskCacheSettings() = savedCache_;
     GetTransportSettings() = savedTransport_;
+    unsetenv("RESTORIX_HOME");
+    std::filesystem::remove_all(home_);
   }
+  std::string home_;
   static int Selected(HWND h, int combo) { return static_cast<int>(SendDlgItemMessage(h, combo, CB_GETCURSEL, 0, 0)); }
   DiskCacheSettings savedCache_;
   TransportSettings savedTransport_;
@@ -230,6 +238,39 @@ TEST_F(CacheDialogTest, ADeactivatedCacheLocksItsChoicesAndARefusedFieldKeepsThe
   EXPECT_TRUE(combosOn);
   EXPECT_FALSE(GetDiskCacheSettings().deactivated);  // changed at once
   EXPECT_EQ(GetTransportSettings().bufferNumber, 4);
+}
+
+TEST_F(CacheDialogTest, APluginPresetWithoutAutomationSizeIsRefusedOnOk) {
+  const std::string folder = GetPresetFolder("");
+  std::filesystem::create_directories(folder);
+  {
+    std::FILE* f = std::fopen((folder + "studio.dxs").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[Buffer]\nVSTBuffer=2048\n", f);
+    std::fclose(f);
+  }
+  GetPluginBufferSettings().vstAutoBufferSize = 256;
+  int loops = 0;
+  std::string automation, vst;
+  DialogDriver d([&](HWND h) {
+    if (++loops > 1) {  // the refusal
+      Ok(h);
+      return;
+    }
+    const int at = static_cast<int>(SendDlgItemMessage(h, 483, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                       reinterpret_cast<LPARAM>("studio")));
+    ASSERT_GE(at, 0);
+    SendDlgItemMessage(h, 483, CB_SETCURSEL, at, 0);
+    Command(h, 483, CBN_SELENDOK);
+    automation = GetDlgItemString(h, 644);
+    vst = GetDlgItemString(h, 4190);
+    Ok(h);
+  });
+  EXPECT_EQ(OpenCacheDialog(), IDCANCEL);
+  EXPECT_EQ(automation, "8000");  // the default of a missing key
+  EXPECT_EQ(vst, "2048");
+  EXPECT_EQ(loops, 2);
+  EXPECT_EQ(GetPluginBufferSettings().vstAutoBufferSize, 256);
 }
 
 // ---- mixer set-up -------------------------------------------------------------------------
