@@ -6,6 +6,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/object_duplicate.h"
@@ -580,7 +581,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   }
   if (hit == nullptr) return 0;
   if ((mode & kMouseModeDelete) != 0) {
-    DeleteVipObject(t, hit);
+    DeleteVipObject(project, t, hit);
     Redraw(project);
     CreateUndoProjekt(project, 0, 0, 0, 0);
     return 1;
