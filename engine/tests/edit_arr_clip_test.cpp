@@ -327,6 +327,34 @@ TEST_F(ArrClipTest, TrackCountAndBusLimitsRefuseAndSoloMutesNewTracks) {
             ListFirstAs<PlayListEntry>(&GetTrack(source, 1)->si_Objects));
 }
 
+TEST_F(ArrClipTest, ClipObjectsPastedToALengthAreStretchedWithinHalfAndDouble) {
+  const int64_t s = kSecond;
+  struct Case {
+    int64_t targetLength;
+    int stretch;
+    float speed;
+  };
+  for (const Case c : {Case{2 * s, 1, 2.0f}, Case{8 * s, 1, 2.0f}, Case{s / 4, 1, 0.5f}, Case{2 * s, 0, 1.0f}}) {
+    SCOPED_TRACE(std::to_string(c.targetLength) + (c.stretch ? " stretched" : " plain"));
+    ProjektInfo* p = Song();
+    RangeInfo target{};
+    target.ri_Left = target.ri_Right = 20 * s;
+    target.ri_StartChannel = target.ri_EndChannel = 1;
+    RangeInfo source{};
+    ASSERT_EQ(PasteClipObjectsAt(p, p, target, source, s, c.targetLength, 0, 0, c.stretch, "new"), 1);
+    const PlayListEntry* pasted = nullptr;
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, 1)->si_Objects); o; o = ListNextAs(o)) {
+      if (std::string(o->ple_Name) == "new") pasted = o;
+    }
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->ple_StartZeit, 20 * s);
+    EXPECT_FLOAT_EQ(pasted->ple_Stretch, c.speed);
+    EXPECT_TRUE(pasted->ple_Flags & kObjFlagSelected);
+    // The object that lay in [20 s, 21 s) made room.
+    EXPECT_EQ(GetTrack(p, 1)->si_ObjectCount, 2);
+  }
+}
+
 TEST_F(ArrClipTest, InsertAtPositionMovesOnOnlyInSingleFileModeAndWarnsOfMissingTracks) {
   const int64_t s = kSecond;
   struct Case {
