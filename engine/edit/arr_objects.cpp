@@ -458,17 +458,15 @@ int TrackObjectOperation(ProjektInfo* project, SampleInfo* track, int64_t positi
         break;
       case kRippleMarkLocked:
       case kRippleMarkFromMarked: {
-        const bool locked = code == kRippleMarkLocked;
-        if (locked && !selected && !IsMarked(o) && p != 0 && o->ple_Group == p) {
-          o->ple_Flags |= kObjFlagRippleMark;
+        const bool withLocks = code == kRippleMarkLocked;
+        // The members of group P go along.
+        if (!selected && !IsMarked(o) && p != 0 && o->ple_Group == p) o->ple_Flags |= kObjFlagRippleMark;
+        if (!run) {
+          // The run starts at the first selected (code 23) or marked object.
+          if (!runStopped && ((withLocks && selected) || IsMarked(o))) run = true;
           break;
         }
-        if (!run && !runStopped) {
-          if ((locked && selected) || IsMarked(o)) run = true;
-          break;
-        }
-        if (!run) break;
-        if (locked && IsObjectLockedInPlace(o)) {
+        if (withLocks && IsObjectLockedInPlace(o)) {
           run = false;
           runStopped = true;
           break;
@@ -476,8 +474,8 @@ int TrackObjectOperation(ProjektInfo* project, SampleInfo* track, int64_t positi
         if (!IsMarked(o)) {
           o->ple_Flags |= kObjFlagRippleMark;
           if (o->ple_Group != 0 && o->ple_Group != p) {
-            const int nextCode = locked ? (v <= 2 ? kRippleMarkLocked : kMarkGroupUnselected)
-                                        : (v <= 2 ? kRippleMarkFromMarked : kMarkGroup);
+            const int nextCode = withLocks ? (v <= 2 ? kRippleMarkLocked : kMarkGroupUnselected)
+                                           : (v <= 2 ? kRippleMarkFromMarked : kMarkGroup);
             ApplyObjectOperationAllTracks(project, o->ple_Group, v + 1, nextCode);
           }
         }

@@ -11,6 +11,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/core_test_util.h"
 #include "io/services/project_io.h"
+#include "shell/services/crossfade_presets.h"
 #include "shell/services/project_shell.h"
 
 namespace rx::projecttest {
@@ -20,6 +21,8 @@ class ProjectTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(InitSystemBase(), 1);
     GetProjectSettings() = ProjectSettings{};
+    CrossfadePresets()[0] = CrossfadePreset{};
+    DeriveCrossfadePresets();
     bridge_ = std::make_unique<coretest::ScopedBridge>();
     bridge_->bridge.SetUiThreadToCurrent();
   }
