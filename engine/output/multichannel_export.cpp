@@ -16,6 +16,7 @@
 #include "engine/playback/dither.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "effects/resample/rate_converter.h"
@@ -25,7 +26,9 @@
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/dvdaudio/discwave_bouncer.h"
+#include "shell/services/disc_project.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/video_program.h"
 
 namespace rx {
 
@@ -34,6 +37,7 @@ namespace {
 constexpr uint32_t kFlags2Ac3Encoder = 0x1000;
 constexpr uint32_t kFlags2Placement = kFlags2InsertObject | kFlags2NewArrangement;
 constexpr uint32_t kFlags7Discwave = 0x1;
+constexpr uint32_t kFlags7VideoProgram = 0x2;
 
 // The logical channels in render order: output pair 0 carries centre and
 // LFE, pair 1 the front, pair 2 the surround channels.
@@ -435,10 +439,17 @@ std::string WriteDiscProject(const MultichannelRequest& req, const Layout& l, co
   // The front and the surround pair of a stereo variant are written by two
   // runs into one file, so the surround run keeps what the front run wrote.
   if (!(req.stereoVariant && (surroundPair || l.single))) platform::DeleteFile(name);
+  const bool frontRunOnly = req.stereoVariant && !surroundPair && !l.single;
+  // The disc's tracks come from the arrangement's CD track markers over the
+  // rendered span.
+  if (!frontRunOnly) {
+    (void)WriteDiscProjectTracks(req.project, nullptr, name, req.start, req.start + req.length + req.tail,
+                                 (req.options & kMcOptionSkipCrossfadeTracks) != 0);
+  }
   platform::IniFile wx;
   if (!wx.Load(name)) return {};
   wx.SetPath(name);
-  if (req.stereoVariant && !surroundPair && !l.single) {
+  if (frontRunOnly) {
     wx.Set("Files", "Left", w.Files()[0]->name);
     wx.Set("Files", "Right", w.Files()[1]->name);
     return wx.Save() ? name : std::string();
@@ -543,6 +554,7 @@ MultichannelSettings CurrentMultichannelSettings() {
   s.flags7 = p.flags7;
   s.discwave = GetProgramFolders().discwave;
   s.ac3Encoder = GetProgramFolders().ac3Encoder;
+  s.videoProgram = GetProgramFolders().videoProgram;
   s.dataFolder = platform::DataFolder();
   return s;
 }
@@ -625,6 +637,17 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
       if (result.programStart <= 31) ReportStartFailure(result.programStart);
     }
   }
+  if ((settings.flags7 & kFlags7VideoProgram) != 0 && !settings.videoProgram.empty() &&
+      platform::FileExists(settings.videoProgram)) {
+    bool complete = false;
+    result.discProject = WriteDiscProject(req, l, w, &complete);
+    if (complete) {
+      result.videoProgramTold = OpenVideoOnDVD(result.discProject);
+    } else {
+      platform::GetUserBridge().MessageBox(
+          ResString(21516, "No audio file could be entered into the disc project file."), "", 0);
+    }
+  }
   if ((settings.flags2 & kFlags2Ac3Encoder) != 0 && files == 6 && !l.single && !settings.ac3Encoder.empty()) {
     result.programStart = RunAc3Encoder(req, settings, w);
   }
@@ -656,13 +679,15 @@ void InstallMultichannelBounce() {
     if (!r.ok) return nullptr;
     // Only what a wave project can hold is opened; wider files stay files.
     const bool loadable = (options & (kBounce24Bit | kBounce32Bit)) == 0 || float32 != 0;
-    ProjektInfo* first = nullptr;
+    std::vector<ProjektInfo*> results;
     for (const std::string& file : r.files) {
       if (!loadable || (options & kMcOptionSingleFile) != 0) break;
       std::string path = file;
       ProjektInfo* result = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
-      if (result != nullptr && first == nullptr) first = result;
+      if (result != nullptr) results.push_back(result);
     }
+    ProjektInfo* first = results.empty() ? nullptr : results.front();
+    PlaceMultichannelResults(project, results, range.left, options);
     // Null when nothing could be opened (a stream, one wide file): the
     // source project never stands in for a result a caller may close.
     return first;

@@ -23,6 +23,8 @@ struct ProjektInfo;
 // the surround pair, "_SL" / "_SR"; kBounceMultichannel: the DVD-Audio
 // stream).
 inline constexpr uint32_t kMcOptionSingleFile = 0x2000000;
+// A CD track marker inside a crossfade opens no track of the disc project.
+inline constexpr uint32_t kMcOptionSkipCrossfadeTracks = 0x800000;
 
 // Bounce state bits: the stereo variant wrote the front / surround pair.
 inline constexpr int32_t kBounceFrontPair = 0x4;
@@ -49,9 +51,10 @@ struct MultichannelRequest {
 struct MultichannelSettings {
   uint32_t flags = 0;   // 0x10 peak report
   uint32_t flags2 = 0;  // 0x800000 no overwrite question, 0x1000 AC-3 encoder, 0xC0 placement
-  uint32_t flags7 = 0;  // 0x1 disc project file and discwave
+  uint32_t flags7 = 0;  // 0x1 disc project file and discwave, 0x2 disc project file and the video program
   std::string discwave;    // discwave program ("" none)
   std::string ac3Encoder;  // the AC-3 encoder program ("" none)
+  std::string videoProgram;  // the DVD video program ("" none)
   std::string dataFolder;  // the program's data folder, for the encoder
 };
 
@@ -62,6 +65,7 @@ struct MultichannelResult {
   std::array<int, 6> peaks{};      // 16-bit scale, per file
   std::string peakReport;          // the text shown, "" none
   unsigned programStart = 0;       // the start code of the outside program run, 0 none
+  int videoProgramTold = -1;       // copies of the video program sent the disc project, -1 none
 };
 
 // The settings from the program's settings and folders.

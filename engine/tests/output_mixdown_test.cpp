@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -517,6 +518,25 @@ TEST_F(MixdownTest, ATargetProjectIsRenderedIntoAndGrows) {
   EXPECT_EQ(ListFirstAs<SampleInfo>(&w->pi_Samples)->si_Size, 5000);
 }
 
+TEST_F(MixdownTest, AFloatTargetIsRenderedByTheFloatEngine) {
+  // Half the gain of an odd value falls between two 16-bit steps: only the
+  // float engine keeps the fraction.
+  ProjektInfo* a = Arr(30000, 20000, 8193);
+  ListFirstAs<PlayListEntry>(&GetTrackByIndex(a, 0)->si_Objects)->ple_Gain = 0xFFFF / 2;
+  SetEngineSampleFormat(kEngine16);
+  ProjektInfo* w = Wave("target", 5000, 44100, 32, kSiRam, 1);
+  ASSERT_NE(w, nullptr);
+  w->pi_RangeInfo.ri_Left = w->pi_RangeInfo.ri_Right = 1000;
+  ASSERT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, w, 0, 0, 0, -1), w);
+  EXPECT_EQ(EngineSampleFormat(), kEngine16);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+  BlockEntry* b = FindBlockForSample(s, 1000);
+  float v;
+  std::memcpy(&v, b->be_Memory + 4 * (1000 - b->be_FirstSample), 4);
+  EXPECT_NEAR(v, 8193.0f * 0.5f / 32768.0f, 1e-4);
+  EXPECT_NE(std::fmod(v * 32768.0f, 1.0f), 0.0f) << v * 32768.0f;
+}
+
 TEST_F(MixdownTest, TheResultTakesTheMarkersOfWhatWasRendered) {
   ProjektInfo* a = Arr(30000, 20000);
   AddCdMarker(a, 1000, 2, "pause");
@@ -551,10 +571,16 @@ TEST_F(MixdownTest, TheResultBecomesAnObjectOrANewArrangement) {
   ProjektInfo* a = Arr(30000, 20000);
   GetProjectSettings().flags2 = kFlags2InsertObject;
   const int steps = a->pi_UndoCount;
+  a->pi_Displays = 1;
+  a->pi_VisibleStartChannels[0] = 0;
+  a->pi_VisibleEndChannels[0] = 1;
   ProjektInfo* result = Bounce(a, Path("object.wav"), 1);
   ASSERT_NE(result, nullptr);
-  // The first track is taken: the object goes on a new, free track.
+  // The first track is taken: the object goes on a new, free track, which
+  // the pane then shows.
   ASSERT_EQ(a->pi_Mode, 2);
+  EXPECT_EQ(a->pi_VisibleStartChannels[0], 0);
+  EXPECT_EQ(a->pi_VisibleEndChannels[0], 2);
   const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(a, 1)->si_Objects);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->ple_PI, result);
