@@ -5,6 +5,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/services/project_engine.h"
 
 namespace rx {
@@ -17,7 +18,7 @@ int ScaleObjectGainsInRange(ProjektInfo* arrangement, int64_t left, int64_t righ
   // walk meets it next and may split it at the other border.
   for (auto* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o != nullptr; o = ListNextAs(o)) {
     for (int64_t at : {left, right})
-      if (o->ple_StartZeit < at && at < o->ple_EndZeit) (void)SplitObjectAt(track, o, at, 0);
+      if (o->ple_StartZeit < at && at < o->ple_EndZeit) (void)SplitObjectAt(arrangement, track, o, at, 0, 0);
   }
   int changed = 0;
   for (auto* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o != nullptr; o = ListNextAs(o)) {
