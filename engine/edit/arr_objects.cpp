@@ -74,6 +74,9 @@ void CutLeftPiece(PlayListEntry* o, int64_t p, uint32_t flags) {
   if (o->ple_StartZeit + o->ple_FadeIn > fadeOutStart) {
     const double ratio = o->ple_FadeInOffset;
     const int64_t fadeOutStartSource = o->ple_SourceEnd - o->ple_FadeOut;
+    // The anchor as the fade-in stands now (it is derived, and may not
+    // have been refreshed since the fade was set).
+    UpdateFadeInAnchor(o);
     if (ratio == 0.0 || fadeOutStartSource < o->ple_FadeInAnchor || ratio == 1.0) {
       o->ple_FadeIn = static_cast<int32_t>(o->ple_EndZeit - o->ple_StartZeit - o->ple_FadeOut);
     } else {
@@ -110,6 +113,7 @@ void CutRightPiece(PlayListEntry* o, int64_t p, int64_t oldStart, uint32_t flags
   if (o->ple_StartZeit + o->ple_FadeIn > o->ple_EndZeit - o->ple_FadeOut) {
     const double ratio = o->ple_FadeOutOffset;
     const int64_t fadeInEndSource = o->ple_SourceOffset + o->ple_FadeIn;
+    UpdateFadeOutAnchor(o);
     if (ratio == 0.0 || fadeInEndSource > o->ple_FadeOutAnchor || ratio == 1.0) {
       o->ple_FadeOut = static_cast<int32_t>(o->ple_EndZeit - o->ple_StartZeit - o->ple_FadeIn);
     } else {

@@ -177,6 +177,24 @@ TEST_F(ArrangementObjectsTest, SplitsKeepEveryPieceWhereItBelongs) {
   }
 }
 
+TEST_F(ArrangementObjectsTest, ACutInsideALongFadeInKeepsTheFadeAnchor) {
+  // A fade-in of 800 with ratio 0.5 has its anchor 400 into the source;
+  // cut at 500 the left piece's fade-in ends at the cut and keeps that
+  // anchor: it becomes 200 long and the piece starts 300 later.
+  PlayListEntry* o = Obj(0, 0, 1000, 10000);
+  o->ple_FadeIn = 800;
+  o->ple_FadeInOffset = 0.5;
+  PlayListEntry* right = SplitObjectAt(vip_, Track(0), o, 500, 0, 0);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(o->ple_SourceOffset, 10300);
+  EXPECT_EQ(o->ple_StartZeit, 300);
+  EXPECT_EQ(o->ple_FadeIn, 200);
+  EXPECT_EQ(o->ple_FadeInAnchor, 10400);
+  EXPECT_EQ(o->ple_EndZeit, 500);
+  EXPECT_EQ(right->ple_SourceOffset, 10500);
+  EXPECT_EQ(right->ple_FadeIn, 0);
+}
+
 TEST_F(ArrangementObjectsTest, CrossfadeAtASecondCutTenSamplesOnFadesInAtMostNineteen) {
   GetProjectSettings().autoCrossfade = true;
   PlayListEntry* a = Obj(0, 1000, 50000);
