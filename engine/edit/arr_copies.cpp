@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "effects/tempo/object_tempo.h"
 #include "engine/core/lists.h"
@@ -45,6 +44,10 @@ PlayListEntry* CopyObjectIntoTrack(ProjektInfo* project, const SampleInfo* /*sou
   if (targetTrack == nullptr || object == nullptr) return nullptr;
   PlayListEntry* c = NewCopy(project, targetTrack, object, after, mask);
   if (c == nullptr) return nullptr;
+  if (from == kTrackStart) {
+    if (!(mask & kCopyNoResort)) ResortObjectInTrack(targetTrack, c);
+    return c;
+  }
   if (from != 0) ShiftObject(c, -from);
   c->ple_EffEndZeit = object->ple_EffEndZeit - from;
   bool cutHead = false;
@@ -55,7 +58,7 @@ PlayListEntry* CopyObjectIntoTrack(ProjektInfo* project, const SampleInfo* /*sou
     if (c->ple_SourceFrom >= 0) c->ple_SourceFrom += missing;
     cutHead = true;
   }
-  if (from >= 0 && to != std::numeric_limits<int64_t>::max() && c->ple_EndZeit > to - from) {
+  if (from >= 0 && to != kTrackEnd && c->ple_EndZeit > to - from) {
     const int64_t d = c->ple_EndZeit - (to - from);
     c->ple_EndZeit -= d;
     c->ple_SourceEnd -= d;

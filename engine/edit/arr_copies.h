@@ -6,6 +6,7 @@
 // references. The object-level copy itself is CopyObjectProperties
 // (engine/services/project_engine.h). User-interface thread.
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/records.h"
 
@@ -20,6 +21,10 @@ inline constexpr uint32_t kCopyAllButLinks = 0x8204000;
 inline constexpr uint32_t kCopyCutFades = 0x100;
 inline constexpr uint32_t kCopyNoResort = 0x1000;
 inline constexpr uint32_t kCopyKeepId = 0x3000;
+
+// The span of a whole track: copies over it are neither cut nor moved.
+inline constexpr int64_t kTrackStart = std::numeric_limits<int64_t>::min();
+inline constexpr int64_t kTrackEnd = std::numeric_limits<int64_t>::max();
 
 // A copy of `object` linked into targetTrack behind `after` (null: at the
 // head), cut to [from, to) and moved by -from; null when the pool or a

@@ -74,6 +74,9 @@ void CutLeftPiece(PlayListEntry* o, int64_t p, uint32_t flags) {
   if (o->ple_StartZeit + o->ple_FadeIn > fadeOutStart) {
     const double ratio = o->ple_FadeInOffset;
     const int64_t fadeOutStartSource = o->ple_SourceEnd - o->ple_FadeOut;
+    // The anchor as the fade-in stands now (it is derived, and may not
+    // have been refreshed since the fade was set).
+    UpdateFadeInAnchor(o);
     if (ratio == 0.0 || fadeOutStartSource < o->ple_FadeInAnchor || ratio == 1.0) {
       o->ple_FadeIn = static_cast<int32_t>(o->ple_EndZeit - o->ple_StartZeit - o->ple_FadeOut);
     } else {
@@ -110,6 +113,7 @@ void CutRightPiece(PlayListEntry* o, int64_t p, int64_t oldStart, uint32_t flags
   if (o->ple_StartZeit + o->ple_FadeIn > o->ple_EndZeit - o->ple_FadeOut) {
     const double ratio = o->ple_FadeOutOffset;
     const int64_t fadeInEndSource = o->ple_SourceOffset + o->ple_FadeIn;
+    UpdateFadeOutAnchor(o);
     if (ratio == 0.0 || fadeInEndSource > o->ple_FadeOutAnchor || ratio == 1.0) {
       o->ple_FadeOut = static_cast<int32_t>(o->ple_EndZeit - o->ple_StartZeit - o->ple_FadeIn);
     } else {
@@ -458,17 +462,15 @@ int TrackObjectOperation(ProjektInfo* project, SampleInfo* track, int64_t positi
         break;
       case kRippleMarkLocked:
       case kRippleMarkFromMarked: {
-        const bool locked = code == kRippleMarkLocked;
-        if (locked && !selected && !IsMarked(o) && p != 0 && o->ple_Group == p) {
-          o->ple_Flags |= kObjFlagRippleMark;
+        const bool withLocks = code == kRippleMarkLocked;
+        // The members of group P go along.
+        if (!selected && !IsMarked(o) && p != 0 && o->ple_Group == p) o->ple_Flags |= kObjFlagRippleMark;
+        if (!run) {
+          // The run starts at the first selected (code 23) or marked object.
+          if (!runStopped && ((withLocks && selected) || IsMarked(o))) run = true;
           break;
         }
-        if (!run && !runStopped) {
-          if ((locked && selected) || IsMarked(o)) run = true;
-          break;
-        }
-        if (!run) break;
-        if (locked && IsObjectLockedInPlace(o)) {
+        if (withLocks && IsObjectLockedInPlace(o)) {
           run = false;
           runStopped = true;
           break;
@@ -476,8 +478,8 @@ int TrackObjectOperation(ProjektInfo* project, SampleInfo* track, int64_t positi
         if (!IsMarked(o)) {
           o->ple_Flags |= kObjFlagRippleMark;
           if (o->ple_Group != 0 && o->ple_Group != p) {
-            const int nextCode = locked ? (v <= 2 ? kRippleMarkLocked : kMarkGroupUnselected)
-                                        : (v <= 2 ? kRippleMarkFromMarked : kMarkGroup);
+            const int nextCode = withLocks ? (v <= 2 ? kRippleMarkLocked : kMarkGroupUnselected)
+                                           : (v <= 2 ? kRippleMarkFromMarked : kMarkGroup);
             ApplyObjectOperationAllTracks(project, o->ple_Group, v + 1, nextCode);
           }
         }

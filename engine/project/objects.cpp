@@ -17,6 +17,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
+#include "shell/services/crossfade_presets.h"
 #include "shell/services/project_ratedialog.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
@@ -112,6 +113,7 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
   int64_t newLength = oldLength;
   bool lengthChanged = false;
   const ProjectSettings& set = GetProjectSettings();
+  const CrossfadePreset& fades = CrossfadePresets()[0];
   if (source->pi_Rate != arrangement->pi_Rate && !IsMidi(source)) {
     if (interactive && !(set.flags7 & kFlags7NoAsk) && !(arrangement->pi_Flags2 & 0x8)) {
       const int answer = RunChangeSamplerateDialog(source, arrangement);
@@ -166,7 +168,7 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
     o->ple_Colour1 = GetProgramDefaults().objectDef1;
     o->ple_Colour = GetProgramDefaults().objectDef2;
     o->ple_Group = sourceTracks > 1 ? group : 0;
-    o->ple_Flags = objectFlags | ((set.crossFadeFlags & 1) ? 0x80000000u : 0);
+    o->ple_Flags = objectFlags | ((fades.flags & 1) ? 0x80000000u : 0);
     o->ple_Flags2 |= 0x20;
     if (set.hqResampleFlags & 0x4) o->ple_Flags2 |= 0x80;
     if (waveView) {
@@ -176,12 +178,12 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
       o->ple_Crossfade = 0.0;
       o->ple_Crossfade2 = 0.0;
     } else {
-      o->ple_Crossfade = set.inRatio;
-      o->ple_Crossfade2 = set.outRatio;
+      o->ple_Crossfade = fades.inRatio;
+      o->ple_Crossfade2 = fades.outRatio;
     }
     if (set.autoCrossfade && !IsMidi(source)) {
-      int64_t in = static_cast<int64_t>(std::floor(arrangement->pi_Rate * set.crossFadeTime * 0.001));
-      int64_t out = static_cast<int64_t>(std::floor(arrangement->pi_Rate * set.crossFadeOutTime * 0.001));
+      int64_t in = static_cast<int64_t>(std::floor(arrangement->pi_Rate * fades.time * 0.001));
+      int64_t out = static_cast<int64_t>(std::floor(arrangement->pi_Rate * fades.outTime * 0.001));
       if (fadeMode == kFadeOutAsIn) out = in;
       if (src.start + in > src.end - out) in = out = (src.end - src.start) / 2;
       o->ple_FadeIn = static_cast<int32_t>(in);

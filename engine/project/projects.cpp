@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -719,7 +718,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     st->si_CreatedWords[1] = pt->si_CreatedWords[1];
     // Objects unchanged since the older snapshot are shared with it; the
     // others are true clones (same id) in the track's order.
-    if (!CopyTrackForUndo(project, pt, st, olderTrack, 0, std::numeric_limits<int64_t>::max(),
+    if (!CopyTrackForUndo(project, pt, st, olderTrack, kTrackStart, kTrackEnd,
                           kCopyKeepId | kCopyNoResort | 0x10000)) {
       DeleteUndoProjekt(s, project, 0);
       return nullptr;

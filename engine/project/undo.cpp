@@ -1,7 +1,6 @@
 #include "engine/project/undo.h"
 
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -198,7 +197,7 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     t->si_CreatedWords[1] = st->si_CreatedWords[1];
     // True clones, in the snapshot's order: the objects come back exactly
     // as the snapshot holds them.
-    CopyTrackObjectsInRange(project, st, t, 0, std::numeric_limits<int64_t>::max(),
+    CopyTrackObjectsInRange(project, st, t, kTrackStart, kTrackEnd,
                             kCopyKeepId | kCopyNoResort | 0x10000);
     CopyTrackMixState(st, t);
   }

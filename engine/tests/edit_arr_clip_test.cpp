@@ -313,6 +313,84 @@ TEST_F(ArrClipTest, TrackCountAndBusLimitsRefuseAndSoloMutesNewTracks) {
   ProjektInfo* single = CreateProjekt(&r);
   EXPECT_EQ(AddTracks(single, kAddTracksAppend | kAddTracksSubmix, 1), nullptr);
   EXPECT_EQ(single->pi_Mode, 1);
+  // Copying the range's track puts a track holding copies of its objects in
+  // front of it.
+  ProjektInfo* source = CreateProjekt(&r);
+  source->pi_Length = 3 * kSecond;
+  Put(source, 0, kSecond, 2 * kSecond, 5);
+  Range(source, 0, 0, 0, 0);
+  SampleInfo* copy = AddTracks(source, 0x19, 1);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(GetTrack(source, 0), copy);
+  EXPECT_EQ(Dump(source), (std::vector<std::string>{S(0, kSecond, 2 * kSecond, 5), S(1, kSecond, 2 * kSecond, 5)}));
+  EXPECT_NE(ListFirstAs<PlayListEntry>(&GetTrack(source, 0)->si_Objects),
+            ListFirstAs<PlayListEntry>(&GetTrack(source, 1)->si_Objects));
+}
+
+TEST_F(ArrClipTest, ClipObjectsPastedToALengthAreStretchedWithinHalfAndDouble) {
+  const int64_t s = kSecond;
+  struct Case {
+    int64_t targetLength;
+    int stretch;
+    float speed;
+  };
+  for (const Case c : {Case{2 * s, 1, 2.0f}, Case{8 * s, 1, 2.0f}, Case{s / 4, 1, 0.5f}, Case{2 * s, 0, 1.0f}}) {
+    SCOPED_TRACE(std::to_string(c.targetLength) + (c.stretch ? " stretched" : " plain"));
+    ProjektInfo* p = Song();
+    RangeInfo target{};
+    target.ri_Left = target.ri_Right = 20 * s;
+    target.ri_StartChannel = target.ri_EndChannel = 1;
+    RangeInfo source{};
+    ASSERT_EQ(PasteClipObjectsAt(p, p, target, source, s, c.targetLength, 0, 0, c.stretch, "new"), 1);
+    const PlayListEntry* pasted = nullptr;
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, 1)->si_Objects); o; o = ListNextAs(o)) {
+      if (std::string(o->ple_Name) == "new") pasted = o;
+    }
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->ple_StartZeit, 20 * s);
+    EXPECT_FLOAT_EQ(pasted->ple_Stretch, c.speed);
+    EXPECT_TRUE(pasted->ple_Flags & kObjFlagSelected);
+    // The object that lay in [20 s, 21 s) made room.
+    EXPECT_EQ(GetTrack(p, 1)->si_ObjectCount, 2);
+  }
+}
+
+TEST_F(ArrClipTest, InsertAtPositionMovesOnOnlyInSingleFileModeAndWarnsOfMissingTracks) {
+  const int64_t s = kSecond;
+  struct Case {
+    const char* name;
+    int32_t editMode;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"the span is overwritten", 0,
+       {S(0, 2 * s, 3 * s, 0), S(0, 8 * s, 10 * s, 0), S(0, 10 * s, 11 * s, 40 * s), S(0, 11 * s, 14 * s, 3 * s),
+        S(1, 11 * s, 13 * s, 0), S(1, 20 * s, 21 * s, 0)}},
+      {"edit mode bit 2: the first track moves on", 2,
+       {S(0, 2 * s, 3 * s, 0), S(0, 8 * s, 10 * s, 0), S(0, 10 * s, 11 * s, 40 * s), S(0, 11 * s, 15 * s, 2 * s),
+        S(1, 11 * s, 13 * s, 0), S(1, 20 * s, 21 * s, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Song();
+    SetProgramEditMode(c.editMode);
+    ASSERT_EQ(InsertClipAtPosition(p, nullptr, 10 * s, 0), 1);
+    EXPECT_EQ(Dump(p), c.expected);
+    EXPECT_EQ(p->pi_RangeInfo.ri_StartChannel, -1);
+    SetProgramEditMode(0);
+  }
+  // A three-track clip into a two-track song: one track is missing.
+  ProjektInfo* p = Song();
+  ProjektInfo* wide = Vip(3);
+  Put(wide, 0, 0, s);
+  Put(wide, 2, 0, s);
+  Range(wide, 0, s, 0, 2);
+  ASSERT_EQ(CopyVipRangeToClip(wide, 0, nullptr, 0), 1);
+  bridge_->bridge.ClearQuestions();
+  ASSERT_EQ(InsertClipAtPosition(p, nullptr, 10 * s, 1), 1);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0],
+            "It was not possible to insert all tracks from the clips. Please create 1  empty track(s) before hand.");
 }
 
 // The wave projects' range commands on an arrangement move its objects on

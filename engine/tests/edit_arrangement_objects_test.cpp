@@ -67,8 +67,6 @@ class ArrangementObjectsTest : public ProjectTest {
     ClearUndoMergeKey();
     GetArrangementEditSettings() = ArrangementEditSettings{};
     GetArrangementEditHooks() = ArrangementEditHooks{};
-    CrossfadePresets()[0] = CrossfadePreset{};
-    DeriveCrossfadePresets();
     wave_ = Wave("src.rap", 441000);
     vip_ = Arrangement("song.VIP", 2, 44100, 441000);
   }
@@ -177,6 +175,24 @@ TEST_F(ArrangementObjectsTest, SplitsKeepEveryPieceWhereItBelongs) {
     EXPECT_EQ(b->ple_SourceOffset, 20050);
     EXPECT_EQ(b->ple_FadeIn, 0);
   }
+}
+
+TEST_F(ArrangementObjectsTest, ACutInsideALongFadeInKeepsTheFadeAnchor) {
+  // A fade-in of 800 with ratio 0.5 has its anchor 400 into the source;
+  // cut at 500 the left piece's fade-in ends at the cut and keeps that
+  // anchor: it becomes 200 long and the piece starts 300 later.
+  PlayListEntry* o = Obj(0, 0, 1000, 10000);
+  o->ple_FadeIn = 800;
+  o->ple_FadeInOffset = 0.5;
+  PlayListEntry* right = SplitObjectAt(vip_, Track(0), o, 500, 0, 0);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(o->ple_SourceOffset, 10300);
+  EXPECT_EQ(o->ple_StartZeit, 300);
+  EXPECT_EQ(o->ple_FadeIn, 200);
+  EXPECT_EQ(o->ple_FadeInAnchor, 10400);
+  EXPECT_EQ(o->ple_EndZeit, 500);
+  EXPECT_EQ(right->ple_SourceOffset, 10500);
+  EXPECT_EQ(right->ple_FadeIn, 0);
 }
 
 TEST_F(ArrangementObjectsTest, CrossfadeAtASecondCutTenSamplesOnFadesInAtMostNineteen) {
@@ -480,28 +496,29 @@ TEST_F(ArrangementObjectsTest, EveryCommandUndoesAndRedoesToIdenticalObjectLists
     const char* what;
     std::function<void(ProjektInfo*)> prepare;
     std::function<int(ProjektInfo*)> run;
+    const char* step;
   };
   auto split = [](ProjektInfo* p) { (void)SplitObjectsCommand(p, 3000, 3000, 1, 0); };
   auto selectAll = [](ProjektInfo* p) { SelectObjectsInRange(p, 1); };
   const Case cases[] = {
-      {"delete", nullptr, [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteSelected); }},
-      {"extract", nullptr, [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteUnselected); }},
-      {"duplicate", nullptr, [](ProjektInfo* p) { return DuplicateSelectedObjects(p, 1, 1); }},
-      {"duplicate in place", nullptr, [](ProjektInfo* p) { return DuplicateSelectedObjects(p, 0, 1); }},
-      {"split", nullptr, [](ProjektInfo* p) { return SplitObjectsCommand(p, 3000, 3000, 1, 0); }},
-      {"split range", nullptr, [](ProjektInfo* p) { return SplitObjectsCommand(p, 2500, 4000, 1, 1); }},
-      {"join", [&](ProjektInfo* p) { split(p); selectAll(p); }, [](ProjektInfo* p) { return JoinSplitObjects(p, 0); }},
-      {"lock", nullptr, [](ProjektInfo* p) { return LockSelectedObjects(p, true); }},
-      {"release", nullptr, [](ProjektInfo* p) { return LockSelectedObjects(p, false); }},
-      {"mute", nullptr, [](ProjektInfo* p) { return MuteSelectedObjects(p, 1) == 0 ? 1 : 0; }},
-      {"background", nullptr, [](ProjektInfo* p) { return ChooseObjectColour(p, false); }},
-      {"foreground", nullptr, [](ProjektInfo* p) { return ChooseObjectColour(p, true); }},
-      {"hotspot", nullptr, [](ProjektInfo* p) { return SetHotspot(p, 0); }},
+      {"delete", nullptr, [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteSelected); }, "Delete selected objects"},
+      {"extract", nullptr, [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteUnselected); }, "Delete selected objects"},
+      {"duplicate", nullptr, [](ProjektInfo* p) { return DuplicateSelectedObjects(p, 1, 1); }, "Duplicate objects"},
+      {"duplicate in place", nullptr, [](ProjektInfo* p) { return DuplicateSelectedObjects(p, 0, 1); }, "Duplicate objects"},
+      {"split", nullptr, [](ProjektInfo* p) { return SplitObjectsCommand(p, 3000, 3000, 1, 0); }, "Split objects"},
+      {"split range", nullptr, [](ProjektInfo* p) { return SplitObjectsCommand(p, 2500, 4000, 1, 1); }, "Split objects"},
+      {"join", [&](ProjektInfo* p) { split(p); selectAll(p); }, [](ProjektInfo* p) { return JoinSplitObjects(p, 0); }, "Undo object split"},
+      {"lock", nullptr, [](ProjektInfo* p) { return LockSelectedObjects(p, true); }, "Set objects"},
+      {"release", nullptr, [](ProjektInfo* p) { return LockSelectedObjects(p, false); }, "Release objects"},
+      {"mute", nullptr, [](ProjektInfo* p) { return MuteSelectedObjects(p, 1) == 0 ? 1 : 0; }, "Change object volume"},
+      {"background", nullptr, [](ProjektInfo* p) { return ChooseObjectColour(p, false); }, "Object background colour"},
+      {"foreground", nullptr, [](ProjektInfo* p) { return ChooseObjectColour(p, true); }, "Object foreground colour"},
+      {"hotspot", nullptr, [](ProjektInfo* p) { return SetHotspot(p, 0); }, "Set Hotspot"},
       {"trim", [](ProjektInfo* p) { p->pi_RangeInfo.ri_Left = 2500; p->pi_RangeInfo.ri_Right = 4000; },
-       [](ProjektInfo* p) { return TrimObjects(p); }},
-      {"invert", nullptr, [](ProjektInfo* p) { return InvertObjectSelection(p); }},
-      {"group", nullptr, [](ProjektInfo* p) { return GroupSelectedObjects(p); }},
-      {"ungroup", nullptr, [](ProjektInfo* p) { return UngroupSelectedObjects(p); }},
+       [](ProjektInfo* p) { return TrimObjects(p); }, "Trim objects"},
+      {"invert", nullptr, [](ProjektInfo* p) { return InvertObjectSelection(p); }, "Switch object selection"},
+      {"group", nullptr, [](ProjektInfo* p) { return GroupSelectedObjects(p); }, "Group objects"},
+      {"ungroup", nullptr, [](ProjektInfo* p) { return UngroupSelectedObjects(p); }, "Dissolve Group"},
   };
   for (const Case& c : cases) {
     ProjektInfo* p = Arrangement(c.what, 2);
@@ -522,11 +539,28 @@ TEST_F(ArrangementObjectsTest, EveryCommandUndoesAndRedoesToIdenticalObjectLists
     const auto after = Dump(p);
     EXPECT_NE(after, before) << c.what;
     EXPECT_EQ(p->pi_UndoCount, std::max(steps, 1) + 1) << c.what;
+    EXPECT_EQ(std::string(GetUndoSnapshotAt(p, 0)->pi_UndoName).rfind(std::string(c.step) + "\t", 0), 0u)
+        << c.what << ": " << GetUndoSnapshotAt(p, 0)->pi_UndoName;
     UndoProjektStep(p, 0);
     EXPECT_EQ(Dump(p), before) << c.what;
     RedoProjektStep(p);
     EXPECT_EQ(Dump(p), after) << c.what;
   }
+}
+
+TEST_F(ArrangementObjectsTest, AnObjectReachingBeforeTheStartComesBackWhole) {
+  GetProjectSettings().autoCrossfade = true;
+  PlayListEntry* o = Obj(0, 100, 5000);
+  ASSERT_TRUE(RecordArrangementStep(vip_, {0, "Start"}));
+  const auto before = Dump(vip_);
+  CrossfadeObjectIn(vip_, o, 1543, 0);
+  ASSERT_LT(o->ple_StartZeit, 0);
+  ASSERT_TRUE(RecordArrangementStep(vip_, kStepSplitObjects));
+  const auto after = Dump(vip_);
+  UndoProjektStep(vip_, 0);
+  EXPECT_EQ(Dump(vip_), before);
+  RedoProjektStep(vip_);
+  EXPECT_EQ(Dump(vip_), after);
 }
 
 TEST_F(ArrangementObjectsTest, PoolRunningOutAtTheThirdOfFiveCopiesLeavesTheArrangementAsBefore) {

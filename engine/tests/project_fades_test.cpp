@@ -12,6 +12,7 @@ class ObjectFades : public projecttest::ProjectTest {};
 
 TEST_F(ObjectFades, FadesAsLongAsTheObjectAreKeptLongerOnesHalved) {
   GetProjectSettings().autoCrossfade = true;
+  CrossfadePresets()[0].time = CrossfadePresets()[0].outTime = 10;
   // 10 ms fades at 44.1 kHz: 441 values in, 441 out.
   struct Case {
     int64_t length;  // of the source range

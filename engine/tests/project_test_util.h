@@ -14,6 +14,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/core_test_util.h"
 #include "io/services/project_io.h"
+#include "shell/services/crossfade_presets.h"
 #include "shell/services/project_shell.h"
 
 namespace rx::projecttest {
@@ -35,6 +36,8 @@ class ProjectTest : public ::testing::Test {
     ASSERT_FALSE(ec) << ec.message();
     ASSERT_EQ(InitSystemBase(), 1);
     GetProjectSettings() = ProjectSettings{};
+    CrossfadePresets()[0] = CrossfadePreset{};
+    DeriveCrossfadePresets();
     bridge_ = std::make_unique<coretest::ScopedBridge>();
     bridge_->bridge.SetUiThreadToCurrent();
   }

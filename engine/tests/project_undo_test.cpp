@@ -222,6 +222,7 @@ TEST_F(UndoTest, HeldPluginsAreReleasedOnceUnlessTakenBack) {
 
 TEST_F(UndoTest, ObjectsAdoptStretchFadesGroupsAndGrowTheArrangement) {
   GetProjectSettings().autoCrossfade = true;
+  CrossfadePresets()[0].time = CrossfadePresets()[0].outTime = 10;
   ProjektInfo* vip48 = Arrangement("48.VIP", 2, 48000);
   PlayListEntry* o = InsertNewObject(vip48, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
   ASSERT_NE(o, nullptr);

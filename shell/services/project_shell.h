@@ -23,14 +23,12 @@ struct ProjectSettings {
   // (0x8 rebuild, 0x10 do not) until the next load of files begins.
   bool neverAskOverview = false;
   uint32_t overviewAnswer = 0;
-  // "CrossFade" section.
-  int32_t crossFadeTime = 10, crossFadeOutTime = 10;
-  uint32_t crossFadeFlags = 0;
-  float inRatio = 0.5f, outRatio = 0.5f;
   uint32_t flags2 = 0;            // "Factors" "Flags2"
   uint32_t flags7 = 0;            // "Factors" "Flags7"
   uint32_t hqResampleFlags = 0;   // bit 2 marks new objects for high-quality stretching
-  bool autoCrossfade = false;     // new objects get the default fade lengths
+  // New objects get the fade lengths of crossfade preset 0
+  // (shell/services/crossfade_presets.h), edits crossfade their cuts.
+  bool autoCrossfade = false;
   int32_t defaultTimeUnit = 0;    // the time display unit new projects start with
 };
 ProjectSettings& GetProjectSettings();
