@@ -351,8 +351,9 @@ BOOL Rec::OnInitDialog() {
   UpdateRecordControls();
   SetRecordRate(0, false);
   // 10. Memory or hard-disk recording.
+  // "Record" "HD" holds the memory mode of the last window.
   MemoryMode = Project ? GetProjektMemoryMode(Project) : (ReadProgramIniInt("Record", "HD", 0) ? 1 : 0);
-  if (!Project) MemoryMode = ReadProgramIniInt("Record", "HD", 0);
+  GetRecordQuerySettings().recordToDisk = MemoryMode != 1;
   SetCheck(117, MemoryMode == 1);
   SetCheck(120, MemoryMode != 1);
   ShowRecordTrack(2);
