@@ -1,4 +1,5 @@
 #include "shell/services/auto_mixer.h"
+#include "shell/services/dialog_templates.h"
 
 #include <algorithm>
 #include <mutex>
@@ -19,7 +20,7 @@ constexpr UINT_PTR kSearchTimer = 1;
 constexpr UINT_PTR kUpdateTimer = 2;
 
 ui::dlg::DialogTemplate AutoMixerTemplate() {
-  ui::dlg::DialogTemplate t = ui::dlg::ModalDialogTemplate("Input and level automation", 220, 150);
+  ui::dlg::DialogTemplate t = dlgt::Frame("Input and level automation", 220, 150);
   t.items.push_back({"Static", 4983, "Active input channel:", 10, 8, 100, 8, SS_LEFT | WS_VISIBLE});
   t.items.push_back({"ComboBox", kLineList, "", 10, 18, 130, 80, CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL});
   t.items.push_back({"Static", 4984, "Volume:", 160, 8, 40, 8, SS_LEFT | WS_VISIBLE});

@@ -28,6 +28,7 @@
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/time_texts.h"
+#include "shell/services/dialog_templates.h"
 
 namespace rx {
 namespace {
@@ -65,7 +66,7 @@ constexpr uint32_t kFlags4Box517 = 0x40000;
 const char* const kRates[] = {"48000", "44100", "32000", "22050"};
 
 DialogTemplate RecordWindowTemplate() {
-  DialogTemplate t = ui::dlg::ModalDialogTemplate("Record", 400, 250);
+  DialogTemplate t = dlgt::Frame("Record", 400, 250);
   auto add = [&t](const char* cls, int id, const char* text, short x, short y, short cx, short cy, DWORD style) {
     t.items.push_back({cls, id, text, x, y, cx, cy, style});
   };
@@ -333,9 +334,9 @@ BOOL Rec::OnInitDialog() {
   startEdit_.SubclassDlgItem(549, this);
   lengthEdit_.Setup(44100);
   startEdit_.Setup(1, true);
-  lengthEdit_.SetPosition(MsToSamplesAtRate(44100, std::max(ReadProgramIniInt("Factors", "RecordLengthTime", 60000), 1000)));
+  lengthEdit_.SetPosition(MsToSamplesAtRate(44100, std::max<int64_t>(RecordLengthLimitMs(), 1000)));
   startEdit_.SetPosition(ReadProgramIniInt("Factors", "RecordStartTime", 0));
-  SetCheck(546, (RuntimeFlags.load() & kRuntimeTimedLength) != 0);
+  SetCheck(546, (RuntimeFlags.load() & kRuntimeRecordLimit) != 0);
   SetCheck(550, (RuntimeFlags.load() & kRuntimeTimedStart) != 0);
   SetCheck(127, !SettingsFlag(3, kFlags3Option127Off));
   SetCheck(3991, SettingsFlag(4, kFlags4TakeSuffix));
@@ -874,7 +875,7 @@ void Rec::OnButton(int id, int code) {
       break;
     case 546:
       if (clicked) {
-        SetRuntimeFlag(kRuntimeTimedLength, Check(546));
+        SetRuntimeFlag(kRuntimeRecordLimit, Check(546));
         if (Check(546)) {
           SetCheck(693, false);
           SetSettingsFlagBits(3, kFlags3AutoStop, false);
@@ -889,7 +890,7 @@ void Rec::OnButton(int id, int code) {
           ms = 1000;
           lengthEdit_.SetPosition(MsToSamplesAtRate(44100, ms));
         }
-        WriteProgramIniInt("Factors", "RecordLengthTime", static_cast<int>(ms));
+        RecordLengthLimitMs() = ms;
         UpdateRecordStatus();
       }
       break;

@@ -345,14 +345,18 @@ void Rec::UpdateRecordStatus() {
   const bool memory = MemoryMode == 1;
   if (memory) {
     SetText(544, Text(545));
+    const RecordSpaceProbe& probe = GetRecordSpaceProbe();
     struct sysinfo info {};
-    const int64_t freeMemory = sysinfo(&info) == 0 ? static_cast<int64_t>(info.freeram + info.freeswap) * info.mem_unit : 0;
+    const int64_t freeMemory = probe.memoryFreeBytes ? probe.memoryFreeBytes()
+                               : sysinfo(&info) == 0 ? static_cast<int64_t>(info.freeram + info.freeswap) * info.mem_unit
+                                                     : 0;
     freeFrames = freeMemory / 2 / (ram ? ram : 2);
   } else {
     SetText(544, Text(548));
     std::string folder = platform::GetProfileString(platform::kProgramIni, "Paths", "RecordDirectory", "");
     if (IsWaveProject()) folder = (Project->pi_Kind == kProjektWave ? Project : Project->pi_LinkedWaveProjekt)->pi_Folder;
-    const int64_t bytes = FreeDiskBytes(folder);
+    const RecordSpaceProbe& probe = GetRecordSpaceProbe();
+    const int64_t bytes = probe.diskFreeBytes ? probe.diskFreeBytes(folder) : FreeDiskBytes(folder);
     freeFrames = bytes < 0 ? -1 : (bytes - 0x1000000) / (hd ? hd : 2);
     drive = folder.empty() ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])));
   }
@@ -379,8 +383,8 @@ void Rec::UpdateRecordStatus() {
   const int64_t limitFrames = (kRecordFileLimit - ExistingBytes) / std::max(frame, 1);
   const int64_t limitMs = limitFrames / rate * 1000 - ElapsedMs;
   int64_t remaining = std::min(freeMs, limitMs);
-  const int lengthMs = std::max(ReadProgramIniInt("Factors", "RecordLengthTime", 60000), 1000);
-  if (RuntimeFlags.load() & kRuntimeTimedLength) remaining = std::min<int64_t>(remaining, lengthMs - ElapsedMs);
+  const int64_t lengthMs = std::max<int64_t>(RecordLengthLimitMs(), 1000);
+  if (RuntimeFlags.load() & kRuntimeRecordLimit) remaining = std::min<int64_t>(remaining, lengthMs - ElapsedMs);
   remaining = std::max<int64_t>(remaining, 0);
   SetText(147, FormatMsTime(remaining, 1));
   // 5. Resampling only from 22050 up, not at 44100.

@@ -55,6 +55,7 @@ class RecordWindowTest : public projecttest::ProjectTest {
       return 1;
     });
     GetRecordWindowGlobals() = RecordWindowGlobals{};
+    RecordLengthLimitMs() = 3600000;
     // The main frame's part: recorded slots come back to the units.
     current_ = this;
     ui::SetMainWindowPoster([this](uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -368,7 +369,7 @@ TEST_F(RecordWindowTest, RecordedFramesReachTheProject) {
     Click(h, 4);
     EXPECT_EQ(RecordState().recording.load(), 0);
   });
-  EXPECT_EQ(platform::GetProfileInt(platform::kProgramIni, "Factors", "RecordLengthTime", 0), 1000);
+  EXPECT_EQ(RecordLengthLimitMs(), 1000);
   EXPECT_GE(recorded, 4 * 4096);
   EXPECT_EQ(elapsed, recorded * 1000 / 44100);
   EXPECT_GE(p->pi_Length, recorded) << "the take stays in the project";

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "platform/base/strings.h"
-#include "platform/ui/dlg/dialog.h"
 #include "platform/ui/gdi/cstring.h"
 
 namespace rx::ui::dlg {
@@ -108,17 +107,6 @@ const MenuResource* ResourceModule::FindMenu(std::string_view nameOrNumber) cons
 const AcceleratorResource* ResourceModule::FindAccelerators(std::string_view nameOrNumber) const {
   auto it = tables_->accels.find(NameKey(nameOrNumber));
   return it == tables_->accels.end() ? nullptr : &it->second;
-}
-
-DialogTemplate ModalDialogTemplate(std::string caption, short cx, short cy) {
-  DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.caption = std::move(caption);
-  t.cx = cx;
-  t.cy = cy;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  return t;
 }
 
 DialogTemplate WithFont(const DialogTemplate& source, std::string_view face, int pointSize) {

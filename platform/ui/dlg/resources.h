@@ -73,10 +73,6 @@ MenuResourceItem MenuPopup(std::string text, std::vector<MenuResourceItem> entri
 // An accelerator table resource.
 using AcceleratorResource = std::vector<ACCEL>;
 
-// An empty modal dialog with caption and system menu in the dialog font
-// ("MS Sans Serif" 8), for templates built in code.
-DialogTemplate ModalDialogTemplate(std::string caption, short cx, short cy);
-
 // A copy of `source` drawn in another font (the skinned dialogs use this).
 DialogTemplate WithFont(const DialogTemplate& source, std::string_view face, int pointSize);
 
