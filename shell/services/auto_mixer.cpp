@@ -1,4 +1,5 @@
 #include "shell/services/auto_mixer.h"
+#include "shell/services/dialog_templates.h"
 
 #include <algorithm>
 #include <mutex>
@@ -19,13 +20,7 @@ constexpr UINT_PTR kSearchTimer = 1;
 constexpr UINT_PTR kUpdateTimer = 2;
 
 ui::dlg::DialogTemplate AutoMixerTemplate() {
-  ui::dlg::DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.caption = "Input and level automation";
-  t.cx = 220;
-  t.cy = 150;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
+  ui::dlg::DialogTemplate t = dlgt::Frame("Input and level automation", 220, 150);
   t.items.push_back({"Static", 4983, "Active input channel:", 10, 8, 100, 8, SS_LEFT | WS_VISIBLE});
   t.items.push_back({"ComboBox", kLineList, "", 10, 18, 130, 80, CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL});
   t.items.push_back({"Static", 4984, "Volume:", 160, 8, 40, 8, SS_LEFT | WS_VISIBLE});

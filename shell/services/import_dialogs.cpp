@@ -18,6 +18,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "shell/services/import_copydlg.h"
 #include "shell/services/storage_ui_paths.h"
+#include "shell/services/dialog_templates.h"
 
 namespace rx {
 namespace {
@@ -38,17 +39,6 @@ constexpr int kLayoutButtons[8] = {247, 248, 245, 246, 252, 249, 250, 251};
 constexpr int kBitButtons[17] = {136, 137, 138, 139, 140, 141, 142, 106, 144,
                                  145, 146, 147, 148, 149, 150, 105, 107};
 
-DialogTemplate Frame(const char* caption, short cx, short cy) {
-  DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.caption = caption;
-  t.cx = cx;
-  t.cy = cy;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  return t;
-}
-
 void AddOkCancel(DialogTemplate& t, short y) {
   t.items.push_back({"Button", IDOK, "OK", static_cast<short>(t.cx - 112), y, 50, 14,
                      BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP | WS_GROUP});
@@ -56,7 +46,7 @@ void AddOkCancel(DialogTemplate& t, short y) {
 }
 
 DialogTemplate ImportFormatTemplate() {
-  DialogTemplate t = Frame("Import format", 250, 190);
+  DialogTemplate t = dlgt::Frame("Import format", 250, 190);
   const char* names[8] = {"16 Bit  Little Endian ( PC )", "16 Bit  Big Endian ( Amiga, Mac, Atari )",
                           "8 Bit  ( 0...255 )",           "8 Bit  ( -128...127 )",
                           "32 Bit  Float",                "24 Bit  Little Endian",
@@ -78,7 +68,7 @@ DialogTemplate ImportFormatTemplate() {
 }
 
 DialogTemplate ExportFormatTemplate(bool eightBit) {
-  DialogTemplate t = Frame("Export format", 200, 60);
+  DialogTemplate t = dlgt::Frame("Export format", 200, 60);
   t.items.push_back({"Button", 3856, eightBit ? "0...255" : "Little Endian ( PC )", 10, 8, 180, 10,
                      kRadioFirst});
   t.items.push_back({"Button", 3857, eightBit ? "-128...127" : "Big Endian ( Amiga, Mac, Atari )", 10,
@@ -88,7 +78,7 @@ DialogTemplate ExportFormatTemplate(bool eightBit) {
 }
 
 DialogTemplate ConvertTemplate() {
-  DialogTemplate t = Frame("Change bit resolution to...", 200, 140);
+  DialogTemplate t = dlgt::Frame("Change bit resolution to...", 200, 140);
   for (int i = 0; i < 17; ++i) {
     char text[16];
     if (i == 16) std::snprintf(text, sizeof text, "float");
@@ -103,7 +93,7 @@ DialogTemplate ConvertTemplate() {
 }
 
 DialogTemplate WaveFormatTemplate() {
-  DialogTemplate t = Frame("Wave format", 220, 120);
+  DialogTemplate t = dlgt::Frame("Wave format", 220, 120);
   t.items.push_back({"Static", 253, "", 10, 6, 200, 8, kStatic});
   t.items.push_back({"Static", 1000, "Sample rate:", 10, 22, 60, 8, kStatic});
   t.items.push_back({"Edit", 3816, "", 75, 20, 60, 12, kEditStyle});
@@ -119,7 +109,7 @@ DialogTemplate WaveFormatTemplate() {
 }
 
 DialogTemplate CopyTemplate() {
-  DialogTemplate t = Frame("Copying audio data...", 220, 130);
+  DialogTemplate t = dlgt::Frame("Copying audio data...", 220, 130);
   t.items.push_back({kProgressClass, 1033, "", 10, 8, 160, 10, WS_VISIBLE | WS_BORDER});
   t.items.push_back({"Static", 1038, "0.0 %", 175, 9, 40, 8, kStatic});
   t.items.push_back({"Button", 1034, "Reading", 10, 24, 60, 10, kCheck | WS_DISABLED});
@@ -131,7 +121,7 @@ DialogTemplate CopyTemplate() {
 }
 
 DialogTemplate LinkProjectsTemplate() {
-  DialogTemplate t = Frame("Link mono projects", 320, 200);
+  DialogTemplate t = dlgt::Frame("Link mono projects", 320, 200);
   // The column titles are the texts of the items 706 and 707.
   t.items.push_back({"Static", 706, "Name", 0, 0, 0, 0, 0});
   t.items.push_back({"Static", 707, "Folder", 0, 0, 0, 0, 0});

@@ -18,6 +18,7 @@
 #include "engine/recording/record_units.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/time_texts.h"
+#include "shell/services/dialog_templates.h"
 
 namespace rx {
 namespace {
@@ -54,19 +55,8 @@ constexpr OptionBox kOptionBoxes[] = {
 };
 constexpr int kHiddenBoxes[] = {4131, 4128, 4126, 4127, 4130};
 
-DialogTemplate Frame(const char* caption, short cx, short cy) {
-  DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.caption = caption;
-  t.cx = cx;
-  t.cy = cy;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  return t;
-}
-
 DialogTemplate ExtendedOptionsTemplate() {
-  DialogTemplate t = Frame("Extended recording options", 260, 200);
+  DialogTemplate t = dlgt::Frame("Extended recording options", 260, 200);
   short y = 8;
   for (const OptionBox& b : kOptionBoxes) {
     t.items.push_back({"Button", b.id, b.text, 10, y, 240, 10, kCheck});
@@ -79,7 +69,7 @@ DialogTemplate ExtendedOptionsTemplate() {
 }
 
 DialogTemplate BurnSettingsTemplate() {
-  DialogTemplate t = Frame("CDR burn settings", 240, 150);
+  DialogTemplate t = dlgt::Frame("CDR burn settings", 240, 150);
   t.items.push_back({"Button", 4019, "1X", 10, 10, 40, 10, kRadio | WS_GROUP | WS_TABSTOP});
   t.items.push_back({"Button", 4020, "2X", 55, 10, 40, 10, kRadio});
   t.items.push_back({"Button", 4021, "4X", 100, 10, 40, 10, kRadio});
@@ -99,7 +89,7 @@ DialogTemplate BurnSettingsTemplate() {
 }
 
 DialogTemplate KeepRecordingTemplate() {
-  DialogTemplate t = Frame("Recording finished", 260, 150);
+  DialogTemplate t = dlgt::Frame("Recording finished", 260, 150);
   t.items.push_back({"Static", 288, "", 10, 8, 240, 20, SS_LEFT | WS_VISIBLE});
   t.items.push_back({"Static", 2050, "Record start:", 10, 34, 80, 8, SS_LEFT | WS_VISIBLE});
   const std::pair<int, const char*> fields[] = {{205, "Samples"}, {206, "Milliseconds"}, {207, "SMPTE"}, {689, "Bars"}};
@@ -200,7 +190,7 @@ BOOL CRecOpt::OnInitDialog() {
   const CdDriveInfo& info = writer_->info;
   simulation = info.simulation ? 1 : 0;
   mask_ = allowed_ & info.speedMask;
-  if (platform::GetProfileInt(platform::kProgramIni, "Setup", "OldCDBurnSpeed", 0) == 0 &&
+  if (ReadProgramIniInt("Setup", "OldCDBurnSpeed", 0) == 0 &&
       writer_->deviceSpeedMask != 0) {
     mask_ = writer_->deviceSpeedMask;
   }

@@ -28,6 +28,7 @@
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/time_texts.h"
+#include "shell/services/dialog_templates.h"
 
 namespace rx {
 namespace {
@@ -64,21 +65,8 @@ constexpr uint32_t kFlags4Box517 = 0x40000;
 
 const char* const kRates[] = {"48000", "44100", "32000", "22050"};
 
-int Ini(const char* section, const char* key, int def) {
-  return platform::GetProfileInt(platform::kProgramIni, section, key, def);
-}
-void WriteIni(const char* section, const char* key, int value) {
-  platform::WriteProfileInt(platform::kProgramIni, section, key, value);
-}
-
 DialogTemplate RecordWindowTemplate() {
-  DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.caption = "Record";
-  t.cx = 400;
-  t.cy = 250;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
+  DialogTemplate t = dlgt::Frame("Record", 400, 250);
   auto add = [&t](const char* cls, int id, const char* text, short x, short y, short cx, short cy, DWORD style) {
     t.items.push_back({cls, id, text, x, y, cx, cy, style});
   };
@@ -219,10 +207,10 @@ UINT ChooseTemplate(UINT templateId) {
 
 Rec::Rec(CWnd* parent, UINT templateId) : CBeautyDialog(ChooseTemplate(templateId), parent) {
   TemplateId = CBeautyDialog::TemplateId();
-  SampleRate = Ini("Record", "RecordSampleRate", 44100);
-  ChannelMode = Ini("Record", "Mono", 2);
+  SampleRate = ReadProgramIniInt("Record", "RecordSampleRate", 44100);
+  ChannelMode = ReadProgramIniInt("Record", "Mono", 2);
   GetRecordWindowGlobals().takesThisSession = 0;
-  GetRecordWindowGlobals().recordFormat = Ini("Factors", "DefaultRecordFormatType", 0);
+  GetRecordWindowGlobals().recordFormat = ReadProgramIniInt("Factors", "DefaultRecordFormatType", 0);
 }
 
 Rec::~Rec() {
@@ -270,7 +258,7 @@ void Rec::ForceSixteenBit() {
 
 int Rec::RecordDevice() const {
   if (RecordTrack) return RecordTrack->si_InputDevice >= kRecordUnitCount ? 0 : RecordTrack->si_InputDevice;
-  const int d = Ini("Special", "RecordDevice", 0);
+  const int d = ReadProgramIniInt("Special", "RecordDevice", 0);
   return d >= 0 && d < kRecordUnitCount ? d : 0;
 }
 
@@ -337,7 +325,7 @@ BOOL Rec::OnInitDialog() {
   for (const auto& [id, text] : presetTexts) {
     ::SendMessage(presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadResString(id, text)));
   }
-  int preset = Ini("Factors", "CursorActivePreset", 0);
+  int preset = ReadProgramIniInt("Factors", "CursorActivePreset", 0);
   if (preset < 0 || preset > 3) preset = 0;
   ::SendMessage(presets, CB_SETCURSEL, recognition ? preset : static_cast<WPARAM>(-1), 0);
   // 8. Timed recording.
@@ -346,9 +334,9 @@ BOOL Rec::OnInitDialog() {
   startEdit_.SubclassDlgItem(549, this);
   lengthEdit_.Setup(44100);
   startEdit_.Setup(1, true);
-  lengthEdit_.SetPosition(MsToSamplesAtRate(44100, std::max(Ini("Factors", "RecordLengthTime", 60000), 1000)));
-  startEdit_.SetPosition(Ini("Factors", "RecordStartTime", 0));
-  SetCheck(546, (RuntimeFlags.load() & kRuntimeTimedLength) != 0);
+  lengthEdit_.SetPosition(MsToSamplesAtRate(44100, std::max<int64_t>(RecordLengthLimitMs(), 1000)));
+  startEdit_.SetPosition(ReadProgramIniInt("Factors", "RecordStartTime", 0));
+  SetCheck(546, (RuntimeFlags.load() & kRuntimeRecordLimit) != 0);
   SetCheck(550, (RuntimeFlags.load() & kRuntimeTimedStart) != 0);
   SetCheck(127, !SettingsFlag(3, kFlags3Option127Off));
   SetCheck(3991, SettingsFlag(4, kFlags4TakeSuffix));
@@ -364,8 +352,9 @@ BOOL Rec::OnInitDialog() {
   UpdateRecordControls();
   SetRecordRate(0, false);
   // 10. Memory or hard-disk recording.
-  MemoryMode = Project ? GetProjektMemoryMode(Project) : (Ini("Record", "HD", 0) ? 1 : 0);
-  if (!Project) MemoryMode = Ini("Record", "HD", 0);
+  // "Record" "HD" holds the memory mode of the last window.
+  MemoryMode = Project ? GetProjektMemoryMode(Project) : (ReadProgramIniInt("Record", "HD", 0) ? 1 : 0);
+  GetRecordQuerySettings().recordToDisk = MemoryMode != 1;
   SetCheck(117, MemoryMode == 1);
   SetCheck(120, MemoryMode != 1);
   ShowRecordTrack(2);
@@ -431,7 +420,7 @@ BOOL Rec::OnInitDialog() {
   }
   // 15. File names and the offset.
   SetText(229, arrangementName_);
-  SetText(247, FormatMsTime(Ini("Factors", "RecordWhilePlayOffset", 0), 0));
+  SetText(247, FormatMsTime(ReadProgramIniInt("Factors", "RecordWhilePlayOffset", 0), 0));
   SetCheck(227, SettingsFlag(1, kFlagsPlayWhileRecording));
   ShowRecordFileName();
   // 16. The format list and the status.
@@ -557,7 +546,7 @@ void Rec::TakeProjectRate(ProjektInfo* project) {
   if (!project) return;
   if (project->pi_Kind == kProjektVirtual && (project->pi_Flags2 & 0x40000)) return;
   SampleRate = project->pi_Rate;
-  WriteIni("Record", "RecordSampleRate", SampleRate);
+  WriteProgramIniInt("Record", "RecordSampleRate", SampleRate);
   if (project->pi_Kind == kProjektVirtual) project->pi_Flags2 |= 0x40000;
   SetText(4075, std::to_string(SampleRate));
   SetText(407, std::to_string(SampleRate));
@@ -692,9 +681,9 @@ void Rec::SelectInputDevice() {
       const bool disjoint = (a == kInputLeft && b == kInputRight) || (a == kInputRight && b == kInputLeft);
       if (!disjoint) t->si_InputDevice = old;
     }
-    if (CountArmedTracksOf(Project) <= 1) WriteIni("Special", "RecordDevice", selected);
+    if (CountArmedTracksOf(Project) <= 1) WriteProgramIniInt("Special", "RecordDevice", selected);
   } else {
-    WriteIni("Special", "RecordDevice", selected);
+    WriteProgramIniInt("Special", "RecordDevice", selected);
   }
   ResetRecordMeters(true, 1024);
   StartLevelMonitor(0);
@@ -847,12 +836,12 @@ void Rec::OnButton(int id, int code) {
       }
       break;
     case 236:
-      if (clicked) ResetRecordMeters(true, RecordState().levelMonitorOn.load() ? 4096 : Ini("Factors", "RecordTransferBuffer", 0x4000));
+      if (clicked) ResetRecordMeters(true, RecordState().levelMonitorOn.load() ? 4096 : ReadProgramIniInt("Factors", "RecordTransferBuffer", 0x4000));
       break;
     case 247:
       if (lostFocus) {
         const int64_t ms = ParseMsTime(Text(247));
-        if (ms >= 0) WriteIni("Factors", "RecordWhilePlayOffset", static_cast<int>(ms));
+        if (ms >= 0) WriteProgramIniInt("Factors", "RecordWhilePlayOffset", static_cast<int>(ms));
       }
       break;
     case 319:
@@ -886,7 +875,7 @@ void Rec::OnButton(int id, int code) {
       break;
     case 546:
       if (clicked) {
-        SetRuntimeFlag(kRuntimeTimedLength, Check(546));
+        SetRuntimeFlag(kRuntimeRecordLimit, Check(546));
         if (Check(546)) {
           SetCheck(693, false);
           SetSettingsFlagBits(3, kFlags3AutoStop, false);
@@ -901,12 +890,12 @@ void Rec::OnButton(int id, int code) {
           ms = 1000;
           lengthEdit_.SetPosition(MsToSamplesAtRate(44100, ms));
         }
-        WriteIni("Factors", "RecordLengthTime", static_cast<int>(ms));
+        RecordLengthLimitMs() = ms;
         UpdateRecordStatus();
       }
       break;
     case 549:
-      if (lostFocus) WriteIni("Factors", "RecordStartTime", static_cast<int>(startEdit_.GetPosition()));
+      if (lostFocus) WriteProgramIniInt("Factors", "RecordStartTime", static_cast<int>(startEdit_.GetPosition()));
       break;
     case 550:
       if (clicked) {
@@ -929,7 +918,7 @@ void Rec::OnButton(int id, int code) {
         SetCheck(692, on);
         Enable(999, !on);
         Enable(4245, on);
-        int preset = Ini("Factors", "CursorActivePreset", 0);
+        int preset = ReadProgramIniInt("Factors", "CursorActivePreset", 0);
         if (preset < 0 || preset > 3) preset = 0;
         ::SendMessage(::GetDlgItem(GetSafeHwnd(), 4245), CB_SETCURSEL, on ? preset : static_cast<WPARAM>(-1), 0);
       }
@@ -961,7 +950,7 @@ void Rec::OnButton(int id, int code) {
       if (code == CBN_SELCHANGE) {
         int preset = static_cast<int>(::SendMessage(::GetDlgItem(GetSafeHwnd(), 4245), CB_GETCURSEL, 0, 0));
         if (preset < 0 || preset > 3) preset = 0;
-        WriteIni("Factors", "CursorActivePreset", preset);
+        WriteProgramIniInt("Factors", "CursorActivePreset", preset);
       }
       break;
     case 4075:
@@ -1010,8 +999,8 @@ LRESULT Rec::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- closing ---------------------------------------------------------------------------------
 
 void Rec::CloseCommon() {
-  WriteIni("Record", "HD", MemoryMode == 1 ? 1 : 0);
-  WriteIni("Record", "RecordSampleRate", SampleRate);
+  WriteProgramIniInt("Record", "HD", MemoryMode == 1 ? 1 : 0);
+  WriteProgramIniInt("Record", "RecordSampleRate", SampleRate);
   KillTimer(1);
   RecordState().recordWindowOpen = 0;
 }
@@ -1025,7 +1014,7 @@ void Rec::OnOK() {
   if (Check(251)) mono = 1;
   if (Check(118)) mono = 2;
   if (Check(108)) mono = 0;
-  WriteIni("Record", "Mono", mono);
+  WriteProgramIniInt("Record", "Mono", mono);
   WaveFormatOption = Check(125);
   PreloadOption = Check(126);
   ResampleOption = Check(319);

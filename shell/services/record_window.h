@@ -14,6 +14,7 @@
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/pz_combobox.h"
 #include "platform/ui/ctl/afxctl.h"
+#include "shell/services/record_status_dialogs.h"
 #include "shell/services/smpte_edit.h"
 
 namespace rx {
@@ -39,8 +40,8 @@ inline constexpr int kRecordFormatWave = 0;
 inline constexpr int kRecordFormatMp3 = 1;
 inline constexpr int kRecordFormatOgg = 7;
 
-// RuntimeFlags bits the window owns beside the transport's.
-inline constexpr uint32_t kRuntimeTimedLength = 0x40000;
+// RuntimeFlags bit of the monitoring-mode list (the timed length is the
+// record status window's kRuntimeRecordLimit).
 inline constexpr uint32_t kRuntimeMonitorModeList = 0x10000000;
 
 // The program-wide words of the window (the record state block's part that

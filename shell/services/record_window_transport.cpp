@@ -41,11 +41,7 @@ constexpr uint32_t kUnitCompressed = 0x20000000;
 constexpr int kMarkerNameChars = 25;
 constexpr int kMarkerRenameChars = 29;
 
-int Ini(const char* section, const char* key, int def) {
-  return platform::GetProfileInt(platform::kProgramIni, section, key, def);
-}
-
-int TransferBuffer() { return Ini("Factors", "RecordTransferBuffer", 0x4000); }
+int TransferBuffer() { return ReadProgramIniInt("Factors", "RecordTransferBuffer", 0x4000); }
 
 bool Running() { return RecordState().recording.load() || GetRecordQuerySettings().waitingForSync; }
 
@@ -155,7 +151,7 @@ void Rec::StartRecordFromWindow() {
   const int frameBytes = (ChannelMode == 2 ? 2 : 1) * 2;
   const int frames = std::max(bufferBytes / frameBytes, 256);
   bool ok = OpenAIU(unit, SampleRate, 16, modeFlags, targets, RecordDevice(), 0, frames,
-                    Ini("Factors", "RecordBufferNumber", 6), true) != 0;
+                    ReadProgramIniInt("Factors", "RecordBufferNumber", 6), true) != 0;
   if (ok && !PrepareRecordTargets(unit, Project, -1)) {
     StopAIU(unit);
     CloseAIU(unit);
@@ -273,7 +269,7 @@ int Rec::StartLevelMonitor(int startFlag) {
     default:
       break;
   }
-  if (OpenAIU(unit, SampleRate, 16, flags, channels, Ini("Special", "RecordDevice", 0), 0, 1024, 2, startFlag != 0) &&
+  if (OpenAIU(unit, SampleRate, 16, flags, channels, ReadProgramIniInt("Special", "RecordDevice", 0), 0, 1024, 2, startFlag != 0) &&
       PreloadAIU(unit, 1)) {
     StartAIU(unit, 0);
     rs.levelMonitorOn = 1;
@@ -310,7 +306,7 @@ void Rec::ToggleMonitor() {
     } else {
       ResetRecordMeters(true, 1024);
       RecordUnit* unit = &RecordUnits()[0];
-      if (OpenAIU(unit, SampleRate, 16, 1, 2, Ini("Special", "RecordDevice", 0), 0, 1024, 2, true) &&
+      if (OpenAIU(unit, SampleRate, 16, 1, 2, ReadProgramIniInt("Special", "RecordDevice", 0), 0, 1024, 2, true) &&
           PreloadAIU(unit, 1)) {
         StartAIU(unit, 0);
         rs.levelMonitorOn = 1;
@@ -349,14 +345,18 @@ void Rec::UpdateRecordStatus() {
   const bool memory = MemoryMode == 1;
   if (memory) {
     SetText(544, Text(545));
+    const RecordSpaceProbe& probe = GetRecordSpaceProbe();
     struct sysinfo info {};
-    const int64_t freeMemory = sysinfo(&info) == 0 ? static_cast<int64_t>(info.freeram + info.freeswap) * info.mem_unit : 0;
+    const int64_t freeMemory = probe.memoryFreeBytes ? probe.memoryFreeBytes()
+                               : sysinfo(&info) == 0 ? static_cast<int64_t>(info.freeram + info.freeswap) * info.mem_unit
+                                                     : 0;
     freeFrames = freeMemory / 2 / (ram ? ram : 2);
   } else {
     SetText(544, Text(548));
     std::string folder = platform::GetProfileString(platform::kProgramIni, "Paths", "RecordDirectory", "");
     if (IsWaveProject()) folder = (Project->pi_Kind == kProjektWave ? Project : Project->pi_LinkedWaveProjekt)->pi_Folder;
-    const int64_t bytes = FreeDiskBytes(folder);
+    const RecordSpaceProbe& probe = GetRecordSpaceProbe();
+    const int64_t bytes = probe.diskFreeBytes ? probe.diskFreeBytes(folder) : FreeDiskBytes(folder);
     freeFrames = bytes < 0 ? -1 : (bytes - 0x1000000) / (hd ? hd : 2);
     drive = folder.empty() ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])));
   }
@@ -383,8 +383,8 @@ void Rec::UpdateRecordStatus() {
   const int64_t limitFrames = (kRecordFileLimit - ExistingBytes) / std::max(frame, 1);
   const int64_t limitMs = limitFrames / rate * 1000 - ElapsedMs;
   int64_t remaining = std::min(freeMs, limitMs);
-  const int lengthMs = std::max(Ini("Factors", "RecordLengthTime", 60000), 1000);
-  if (RuntimeFlags.load() & kRuntimeTimedLength) remaining = std::min<int64_t>(remaining, lengthMs - ElapsedMs);
+  const int64_t lengthMs = std::max<int64_t>(RecordLengthLimitMs(), 1000);
+  if (RuntimeFlags.load() & kRuntimeRecordLimit) remaining = std::min<int64_t>(remaining, lengthMs - ElapsedMs);
   remaining = std::max<int64_t>(remaining, 0);
   SetText(147, FormatMsTime(remaining, 1));
   // 5. Resampling only from 22050 up, not at 44100.
@@ -487,7 +487,7 @@ void Rec::SetCdTrackMarker() {
     at = unit->recordStart + (take_ ? take_->recordPosition : 0);
   } else {
     at = a->pi_Length;
-    if (at > 0) at += Ini("Factors", "CDPauseInSamples", 0);
+    if (at > 0) at += ReadProgramIniInt("Factors", "CDPauseInSamples", 0);
   }
   NewCursorEntry(a, at, "", 0);
 }

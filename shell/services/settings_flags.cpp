@@ -20,6 +20,14 @@ void SetSettingsFlags(int n, uint32_t value) {
   platform::WriteProfileInt(platform::kProgramIni, "Factors", Key(n), static_cast<int>(value));
 }
 
+int ReadProgramIniInt(const char* section, const char* key, int def) {
+  return platform::GetProfileInt(platform::kProgramIni, section, key, def);
+}
+
+void WriteProgramIniInt(const char* section, const char* key, int value) {
+  platform::WriteProfileInt(platform::kProgramIni, section, key, value);
+}
+
 void SetSettingsFlagBits(int n, uint32_t bits, bool on) {
   const uint32_t v = GetSettingsFlags(n);
   SetSettingsFlags(n, on ? v | bits : v & ~bits);

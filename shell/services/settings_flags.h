@@ -1,7 +1,7 @@
 #pragma once
 // The settings flag words "Flags", "Flags2" ... "Flags8" of section
-// "Factors" in the program ini, read and written in place so that every
-// reader sees a change at once. Any thread.
+// "Factors" and single values of the program ini, read and written in
+// place so that every reader sees a change at once. Any thread.
 #include <cstdint>
 
 namespace rx {
@@ -11,5 +11,8 @@ namespace rx {
 void SetSettingsFlags(int n, uint32_t value);
 void SetSettingsFlagBits(int n, uint32_t bits, bool on);
 [[nodiscard]] inline bool SettingsFlag(int n, uint32_t bits) { return (GetSettingsFlags(n) & bits) != 0; }
+
+[[nodiscard]] int ReadProgramIniInt(const char* section, const char* key, int def);
+void WriteProgramIniInt(const char* section, const char* key, int value);
 
 }  // namespace rx

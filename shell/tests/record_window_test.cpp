@@ -22,6 +22,7 @@
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_unit_ops.h"
 #include "engine/recording/record_units.h"
+#include "engine/services/project_engine.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
@@ -54,6 +55,7 @@ class RecordWindowTest : public projecttest::ProjectTest {
       return 1;
     });
     GetRecordWindowGlobals() = RecordWindowGlobals{};
+    RecordLengthLimitMs() = 3600000;
     // The main frame's part: recorded slots come back to the units.
     current_ = this;
     ui::SetMainWindowPoster([this](uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -367,11 +369,46 @@ TEST_F(RecordWindowTest, RecordedFramesReachTheProject) {
     Click(h, 4);
     EXPECT_EQ(RecordState().recording.load(), 0);
   });
-  EXPECT_EQ(platform::GetProfileInt(platform::kProgramIni, "Factors", "RecordLengthTime", 0), 1000);
+  EXPECT_EQ(RecordLengthLimitMs(), 1000);
   EXPECT_GE(recorded, 4 * 4096);
   EXPECT_EQ(elapsed, recorded * 1000 / 44100);
   EXPECT_GE(p->pi_Length, recorded) << "the take stays in the project";
   EXPECT_EQ(GetRecordWindowGlobals().takesThisSession, 1);
+}
+
+// An arrangement: the window starts on the first armed track, steps only
+// between armed tracks, and a device chosen for the track that another
+// armed track uses with an overlapping input makes the two swap devices.
+TEST_F(RecordWindowTest, ArmedTracksStepAndSwapDevices) {
+  Ini("[Record]\nRecordSampleRate=44100\n");
+  FileInput();
+  ProjektInfo* a = Arrangement("Session", 2);
+  ASSERT_NE(a, nullptr);
+  while (a->pi_Mode < 4) ASSERT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+  const int modes[4] = {kInputStereo, 0, kInputLeft, kInputRight};
+  const int devices[4] = {0, 0, 1, 0};
+  for (int i = 0; i < 4; ++i) {
+    SampleInfo* t = GetTrack(a, i);
+    ASSERT_NE(t, nullptr) << i;
+    if (modes[i]) t->si_MixFlags |= kTrackRecordArmed;
+    t->si_InputMode = modes[i] ? modes[i] : kInputStereo;
+    t->si_InputDevice = devices[i];
+  }
+  a->pi_CurrentTrack = 1;  // not armed: the first armed track is taken
+  Run(a, [&](Rec& w, HWND h) {
+    EXPECT_EQ(w.RecordTrack, GetTrack(a, 0));
+    EXPECT_FALSE(Enabled(h, 657));
+    EXPECT_TRUE(Enabled(h, 630));
+    Click(h, 630);
+    EXPECT_EQ(w.RecordTrack, GetTrack(a, 2)) << "track 2 is skipped";
+    EXPECT_EQ(GetDlgItemString(h, 1006), "Track 3");
+    EXPECT_EQ(w.ChannelMode, 3) << "the track records its left input";
+    EXPECT_TRUE(Enabled(h, 657));
+    Choose(h, 159, 0);
+  });
+  EXPECT_EQ(GetTrack(a, 2)->si_InputDevice, 0);
+  EXPECT_EQ(GetTrack(a, 0)->si_InputDevice, 1) << "stereo overlaps left: the two swap";
+  EXPECT_EQ(GetTrack(a, 3)->si_InputDevice, 0) << "right does not overlap left";
 }
 
 }  // namespace
