@@ -76,6 +76,16 @@ TEST_F(DiscProject, TracksFollowTheCdMarkersOfTheRenderedSpan) {
        {{0, 0, "A"}, {550, 0, "B"}, {700, 1, ""}}, 0, 0, 0, true,
        {"Track1/StartSample=0", "Track1/Title=A", "Track1/Album=", "Track1/EndSample=1000", "Track1/SubIndexCount=0",
         "CD/Tracks=1", "CD/Length=1000", "CD/Title="}},
+      {"three objects: a short one inside a long one ends its crossfade; a skipped track leaves the counts whole",
+       {{0, 1000}, {100, 300}, {900, 2000}},
+       {{0, 0, "A"}, {100, 1, ""}, {200, 0, "in B"}, {250, 1, ""}, {500, 0, "A alone"}, {950, 0, "in C"},
+        {1500, 0, "C alone"}},
+       0, 0, 2000, true,
+       {"Track1/StartSample=0", "Track1/Title=A", "Track1/Album=", "Track1/SubIndex1=100", "Track1/EndSample=500",
+        "Track1/SubIndexCount=1",
+        "Track2/StartSample=500", "Track2/Title=A alone", "Track2/Album=", "Track2/EndSample=1500",
+        "Track2/SubIndexCount=0", "Track3/StartSample=1500", "Track3/Title=C alone", "Track3/Album=",
+        "Track3/EndSample=2000", "Track3/SubIndexCount=0", "CD/Tracks=3", "CD/Length=2000", "CD/Title="}},
   };
   ProjektInfo* source = Wave("src", 200000);
   ASSERT_NE(source, nullptr);
