@@ -41,11 +41,16 @@ bool WriteDiscProjectTracks(const ProjektInfo* project, const ProjektInfo* rende
   if (!endGiven) end = project->pi_Length;
   int64_t length = end - start;
   double factor = 1.0;
-  if (rendered != nullptr && project->pi_Rate > 0) {
+  // The rendered project's length counts its own samples: the span it covers
+  // of the project ends where that length lies at the project's rate, and
+  // the last track ends with the rendered file, not scaled a second time.
+  bool endsWithRendered = false;
+  if (rendered != nullptr && project->pi_Rate > 0 && rendered->pi_Rate > 0) {
     factor = static_cast<double>(rendered->pi_Rate) / project->pi_Rate;
     if (!endGiven) {
       length = rendered->pi_Length;
-      end = start + length;
+      end = start + (length * project->pi_Rate + rendered->pi_Rate - 1) / rendered->pi_Rate;
+      endsWithRendered = true;
     }
   }
   const auto at = [&](int64_t position) {
@@ -96,7 +101,7 @@ bool WriteDiscProjectTracks(const ProjektInfo* project, const ProjektInfo* rende
   file.Set("CD", "Tracks", std::to_string(n));
   file.Set("CD", "Length", std::to_string(static_cast<int32_t>(length)));
   file.Set("CD", "Title", album);
-  file.Set(TrackSection(n), "EndSample", at(end));
+  file.Set(TrackSection(n), "EndSample", endsWithRendered ? std::to_string(length) : at(end));
   file.Set(TrackSection(n), "SubIndexCount", std::to_string(k));
   return file.Save();
 }
