@@ -6,12 +6,15 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/length_limits.h"
+#include "engine/edit/range_samplecount.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/edit_copyrange.h"
@@ -314,6 +317,78 @@ TEST_F(WaveEditTest, CurvesTravelWithTheClip) {
   EXPECT_EQ(PointPositions(p), (std::vector<int64_t>{30000, 90000, 170000, 260000}));
   EXPECT_EQ(UndoRangeStep(p), 1);
   EXPECT_EQ(PointPositions(p), (std::vector<int64_t>{50000, 140000}));
+}
+
+// Points on the range borders of both tracks of a two-track project: the
+// removed span is [from, to), a point on `to` closes the gap, and the undo
+// and the redo give back every point with its value and flags.
+TEST_F(WaveEditTest, CurvePointsOnTheBordersFollowEveryEditOfEveryTrack) {
+  using Point = std::tuple<int64_t, float, uint32_t>;
+  using Curves = std::vector<std::vector<Point>>;  // per track and envelope 0, 3
+  const auto curves = [](ProjektInfo* p) {
+    Curves out;
+    for (int t = 0; t < 2; ++t) {
+      for (int e : {0, 3}) {
+        out.emplace_back();
+        const RubberBand& band = GetProjektSample(p, t)->si_Envelopes[e];
+        for (auto* pt = ListFirstAs<RubberListEntry>(&band.points); pt; pt = ListNextAs(pt))
+          out.back().emplace_back(pt->position, pt->value, pt->pointFlags);
+      }
+    }
+    return out;
+  };
+  const std::vector<int64_t> at{0, 100000, 159999, 160000, 299999};
+  struct Case {
+    const char* name;
+    std::function<int(ProjektInfo*)> run;
+    std::vector<int64_t> positions;  // of the points after the edit
+  };
+  const Case cases[] = {
+      {"delete", [](ProjektInfo* p) { return DeleteRange(p, 0, 0); }, {0, 100000, 239999}},
+      {"extract", [](ProjektInfo* p) { return ExtractRange(p); }, {0, 59999}},
+      {"insert silence", [](ProjektInfo* p) { return InsertSilence(p, -1, 5000); },
+       {0, 105000, 164999, 165000, 304999}},
+      {"double", [](ProjektInfo* p) { return DoubleSampleCount(p) == EditOutcome::kDone ? 1 : 0; },
+       {0, 200000, 319998, 320000, 599998}},
+      {"halve", [](ProjektInfo* p) { return HalveSampleCount(p) == EditOutcome::kDone ? 1 : 0; },
+       {0, 50000, 79999, 80000, 149999}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Wave(c.name, 300000, 44100, 16, kSiRam | kSiMono, 2);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->pi_Mode, 2);
+    for (int t = 0; t < 2; ++t) {
+      for (int e : {0, 3}) {
+        RubberBand& band = GetProjektSample(p, t)->si_Envelopes[e];
+        for (size_t i = 0; i < at.size(); ++i) {
+          RubberListEntry* pt = CreateRubberListEntry(__FILE__, __LINE__);
+          ASSERT_NE(pt, nullptr);
+          *pt = RubberListEntry{};
+          pt->position = at[i];
+          pt->value = static_cast<float>(100 * t + 10 * e + static_cast<int>(i));
+          pt->pointFlags = i % 2 != 0 ? 0x20 : 0;
+          ListAddTail(&band.points, &pt->node, &band.count, -1);
+        }
+      }
+    }
+    SetRange(p, 100000, 160000);
+    const Curves before = curves(p);
+    ASSERT_EQ(c.run(p), 1);
+    const Curves after = curves(p);
+    for (const auto& band : after) {
+      std::vector<int64_t> positions;
+      for (const Point& pt : band) positions.push_back(std::get<0>(pt));
+      EXPECT_EQ(positions, c.positions);
+    }
+    EXPECT_EQ(UndoRangeStep(p), 1);
+    EXPECT_EQ(curves(p), before);
+    EXPECT_EQ(RedoRangeStep(p), 1);
+    EXPECT_EQ(curves(p), after);
+    EXPECT_EQ(UndoRangeStep(p), 1);
+    EXPECT_EQ(curves(p), before);
+    CloseProjekt(p, 1);
+  }
 }
 
 TEST_F(WaveEditTest, InsertedSilenceLiesAtThePositionAndTheTailFollows) {
