@@ -129,6 +129,7 @@ class FxApplyTest : public edittest::EditTest {
     return ReadValues(o->ple_SI, o->ple_SourceOffset, o->ple_SourceEnd - o->ple_SourceOffset);
   }
 
+  FactoryBindingsGuard bindings_;  // the ids bound here are put back
   std::string dir_;
 };
 
@@ -281,6 +282,63 @@ TEST_F(FxApplyTest, TheDeclipperRunsWithItsStoredSettingsAndUndoesExactly) {
   EXPECT_EQ(p->pi_WaveUndoCount, 1);
   EXPECT_EQ(UndoRangeStep(p), 1);
   EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+}
+
+TEST_F(FxApplyTest, KindsWithoutAProcessorInThisBuildRefuseAndChangeNothing) {
+  ProjektInfo* p = DiskWave("none.wav", 3000);
+  p->pi_RangeInfo.ri_Left = 100;
+  p->pi_RangeInfo.ri_Right = 900;
+  const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+  for (int kind : {2, 3, 4, 15, 16, 17, 30, 31, 32, 34, 35, 38, 39, 69}) {
+    SCOPED_TRACE(kind);
+    const size_t asked = Messages().size();
+    EXPECT_EQ(ApplyEffectDestructive(p, kind, 0, 0, 0, nullptr), 0);
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), kFxNotAvailableText);
+  }
+  // Kinds without a command do nothing at all.
+  for (int kind : {5, 14, 23, 24, 99}) EXPECT_EQ(ApplyEffectDestructive(p, kind, 0, 0, 0, nullptr), 0) << kind;
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+  EXPECT_EQ(p->pi_WaveUndoCount, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 100);
+}
+
+// A resampling chain changes the length: its result is made behind the
+// end and put in place of the range.
+TEST_F(FxApplyTest, AResamplingChainReplacesTheRangeByItsLongerOrShorterResult) {
+  RegisterAudioEffectConstructor(150, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+    return new NegatingEq(s);
+  });
+  for (double speed : {1.5, 0.5}) {
+    SCOPED_TRACE(speed);
+    SetFxStoredSpeedFactor([speed](int) { return speed; });
+    // The chain's stand-in writes P = n x speed frames of 5 at the write position.
+    FxProcessor old = SetFxProcessor(kFxChain, [speed](const FxRunArgs& a) {
+      const int64_t p = static_cast<int64_t>((a.end - a.start) * speed);
+      WriteValues(GetProjektSample(a.destination, 0), std::vector<double>(static_cast<size_t>(p), 5.0), a.write);
+      *a.factor = speed;
+      return 1;
+    });
+    ProjektInfo* w = DiskWave("rs.wav", 10000);
+    w->pi_RangeInfo.ri_Left = 2000;
+    w->pi_RangeInfo.ri_Right = 4000;
+    const std::vector<double> before = ReadValues(GetProjektSample(w, 0));
+    ASSERT_EQ(ApplyEffectDestructive(w, kFxChain, 0, kFxResampleChainId, 0, nullptr), 1);
+    const int64_t p = static_cast<int64_t>(2000 * speed);
+    ASSERT_EQ(w->pi_Length, 10000 - 2000 + p);
+    const std::vector<double> after = ReadValues(GetProjektSample(w, 0));
+    for (int64_t i = 0; i < w->pi_Length; ++i) {
+      const double expect = i < 2000 ? before[i] : i < 2000 + p ? 5.0 : before[i - p + 2000];
+      ASSERT_EQ(after[i], expect) << i;
+    }
+    EXPECT_EQ(w->pi_RangeInfo.ri_Right, 2000 + p);
+    EXPECT_EQ(UndoRangeStep(w), 1);
+    EXPECT_EQ(w->pi_Length, 10000);
+    EXPECT_EQ(ReadValues(GetProjektSample(w, 0)), before);
+    SetFxProcessor(kFxChain, old);
+    SetFxStoredSpeedFactor(nullptr);
+    CloseAllProjekte(0);
+  }
 }
 
 TEST_F(FxApplyTest, EightBitMaterialIsRefusedForTheKindsThatNeedMore) {
