@@ -22,6 +22,7 @@
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/import/sampledata.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/undo.h"
 #include "engine/storage/projectpaths.h"
@@ -473,6 +474,40 @@ TEST_F(FxApplyTest, UndoOfAnObjectApplyBringsTheObjectBackToItsSource) {
   ASSERT_NE(find(), nullptr);
   EXPECT_NE(find()->ple_PI, src);
   EXPECT_EQ(find()->ple_SourceOffset, 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A wave view: the marked range becomes an object of its own whose
+// processed audio is appended to the viewed file; the rest plays as before.
+TEST_F(FxApplyTest, AWaveViewsRangeIsSplitOutAndPlaysItsResultFromTheFilesEnd) {
+  ProjektInfo* wave = DiskWave("view.wav", 6000);
+  const std::vector<double> before = ReadValues(GetProjektSample(wave, 0));
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  view->pi_RangeInfo.ri_Left = 1000;
+  view->pi_RangeInfo.ri_Right = 2500;
+  ASSERT_EQ(ApplyEffectDestructive(view, kFxReverse, 0, 0, 0, nullptr), 1);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  std::vector<PlayListEntry*> objects;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) objects.push_back(o);
+  ASSERT_EQ(objects.size(), 3u);
+  PlayListEntry* mid = objects[1];
+  EXPECT_EQ(mid->ple_StartZeit, 1000);
+  EXPECT_EQ(mid->ple_EndZeit, 2500);
+  EXPECT_EQ(mid->ple_PI, wave);
+  EXPECT_EQ(wave->pi_Length, 7500);
+  EXPECT_EQ(mid->ple_SourceOffset, 6000);
+  const std::vector<double> v = ObjectValues(mid);
+  for (int64_t i = 0; i < 1500; ++i) ASSERT_EQ(v[i], before[2499 - i]) << i;
+  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 0, 6000), before);
+  EXPECT_EQ(objects[0]->ple_SourceEnd, 1000);
+  EXPECT_EQ(objects[2]->ple_SourceOffset, 2500);
 }
 
 }  // namespace
