@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/dsp/offline_fft_modes.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/services/cached_chains.h"
 #include "engine/core/lists.h"
@@ -681,6 +682,7 @@ int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, 
                 : IsWaveView(project) && object == nullptr ? ApplyToWaveView(project, job)
                                                            : ApplyToObjects(project, object, job, nullptr);
   ProcessRunFlag.store(1);
+  ReleaseOfflineSpectralBuffers();  // the work buffers of an offline spectral run
   if (r) FlushAllProjektPages();
   return r;
 }
