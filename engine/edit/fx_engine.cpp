@@ -9,9 +9,11 @@
 #include "effects/framework/audio_effect.h"
 #include "effects/services/offline_object_render.h"
 #include "engine/core/lists.h"
+#include "engine/edit/channel_ops.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/dc_offset.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/normalise.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/import/sampledata.h"
@@ -158,6 +160,8 @@ void InstallOwnProcessors() {
   t.emplace(kFxEditableCopy, CopyProcessor);
   t.emplace(kFxReverse, ReverseProcessor);
   t.emplace(kFxChain, ChainProcessor);
+  t.emplace(kFxSwapChannels, SwapChannelsFxProcessor);
+  t.emplace(kFxNormalise, NormaliseFxProcessor);
 }
 
 // ---- the shared steps ------------------------------------------------------------------
