@@ -8,6 +8,7 @@
 #include "effects/framework/audio_effect.h"
 #include "effects/services/project_chains.h"
 #include "engine/core/failure.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/normalise.h"
@@ -443,7 +444,7 @@ int SplitObject(ProjektInfo* vip, int show) {
   b->ple_Flags &= ~kObjectSelected;
   PlaceInStereoImage(vip, a, true);
   PlaceInStereoImage(vip, b, false);
-  DeleteVipObject(track, o);
+  DeleteVipObject(vip, track, o);
   ++vip->pi_ChangeCount;
   step.Commit({kSplitObjectsTextId, "Split objects"});
   return 1;
@@ -568,7 +569,7 @@ int ConvertObject(ProjektInfo* vip, int askNames) {
     Discard(s);
     return 0;
   }
-  DeleteVipObject(track, o);
+  DeleteVipObject(vip, track, o);
   ++vip->pi_ChangeCount;
   step.Commit({kSplitObjectsTextId, "Split objects"});
   return 1;

@@ -9,6 +9,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/normalise.h"
@@ -123,7 +124,7 @@ void SplitTakesAtTitles(ProjektInfo* vip) {
       for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
         for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
           if (o->ple_StartZeit < m->ml_Position && m->ml_Position < o->ple_EndZeit) {
-            if (SplitObjectAt(t, o, m->ml_Position, 0) != nullptr) changed = true;
+            if (SplitObjectAt(vip, t, o, m->ml_Position, 0, 0) != nullptr) changed = true;
             break;
           }
         }
