@@ -272,6 +272,9 @@ int DeleteSelectedObjects(ProjektInfo* project, int code) {
       following = ListNextAs(o);
     }
   });
+  // Without a selection there is nothing to delete, and keeping only the
+  // selection would empty the arrangement without a step to undo it.
+  if (first == nullptr) return 0;
   ArrangementEditStep step;
   if (!step.Begin(project)) return 0;
   const RangeInfo& r = project->pi_RangeInfo;
@@ -281,10 +284,6 @@ int DeleteSelectedObjects(ProjektInfo* project, int code) {
   } else {
     const ArrangementEditHooks& h = GetArrangementEditHooks();
     if (!(h.playsVideo && h.playsVideo(project)) && h.closeLinkedVideo) h.closeLinkedVideo(project);
-  }
-  if (first == nullptr) {
-    step.Discard();
-    return 0;
   }
   return Finish(step, project, false, kStepDeleteObjects, 15);
 }

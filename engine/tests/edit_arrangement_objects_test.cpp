@@ -448,6 +448,16 @@ TEST_F(ArrangementObjectsTest, OnlyPiecesStillAlignedToTheirSourceJoin) {
   }
 }
 
+TEST_F(ArrangementObjectsTest, DeleteAndExtractNeedASelection) {
+  Obj(0, 1000, 2000);
+  Obj(1, 3000, 4000);
+  const auto before = Dump(vip_);
+  EXPECT_EQ(DeleteSelectedObjects(vip_, objop::kDeleteSelected), 0);
+  EXPECT_EQ(DeleteSelectedObjects(vip_, objop::kDeleteUnselected), 0);
+  EXPECT_EQ(Dump(vip_), before);
+  EXPECT_EQ(vip_->pi_UndoCount, 0);
+}
+
 TEST_F(ArrangementObjectsTest, GroupingWithEveryNumberTakenIsRefused) {
   // Another open arrangement holds every number as group or saved group.
   ProjektInfo* full = Arrangement("full.VIP", 1);
