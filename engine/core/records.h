@@ -206,6 +206,9 @@ struct PlayListEntry {
   int64_t ple_LoopEnd;
   int32_t ple_LoopStartSamples;
   int32_t ple_LoopEndSamples;
+  // While the source is missing: 1 + the place of its file name in the
+  // program's missing-files list (0 with a source).
+  int32_t ple_MissingIndex;
 };
 
 // An object's place in an undo snapshot when it has not changed (UPL pool).
