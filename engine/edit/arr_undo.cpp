@@ -1,0 +1,166 @@
+#include "engine/edit/arr_undo.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "engine/core/failure.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/services/strings.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+
+namespace {
+
+int64_t SteadyMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+int64_t (*gEditClock)() = &SteadyMillis;
+
+bool UndoOn(const ProjektInfo* p) {
+  return GetProjectSettings().undoVirtual && !(p->pi_Flags & kPiNoUndo);
+}
+
+// A project that keeps no undo still gets its one snapshot; the flag only
+// stands aside while it is made.
+ProjektInfo* MakeSnapshot(ProjektInfo* p, int textId, uint32_t flags, int32_t key, int32_t key2) {
+  const uint32_t noUndo = p->pi_Flags & kPiNoUndo;
+  p->pi_Flags &= ~kPiNoUndo;
+  ProjektInfo* s = CreateUndoProjekt(p, textId, flags, key, key2);
+  p->pi_Flags |= noUndo;
+  return s;
+}
+
+void NameStep(ProjektInfo* snapshot, ArrStepText text) {
+  const char* tab = std::strchr(snapshot->pi_UndoName, '\t');
+  const std::string clock = tab != nullptr ? std::string(tab) : std::string();
+  const std::string name = ArrStepTextString(text);
+  std::snprintf(snapshot->pi_UndoName, sizeof snapshot->pi_UndoName, "%s%s", name.c_str(),
+                clock.c_str());
+}
+
+}  // namespace
+
+std::string ArrStepTextString(ArrStepText text) {
+  return ResString(text.id, text.text != nullptr ? text.text : "Unknown");
+}
+
+int64_t ArrangementEditNow() { return gEditClock(); }
+
+void SetArrangementEditClock(int64_t (*clock)()) {
+  gEditClock = clock != nullptr ? clock : &SteadyMillis;
+  SetUndoClock(clock);
+}
+
+ArrangementEditStep::~ArrangementEditStep() { Discard(); }
+
+bool ArrangementEditStep::Begin(ProjektInfo* arrangement) {
+  Discard();
+  if (arrangement == nullptr) return false;
+  keepOne_ = !UndoOn(arrangement);
+  if (arrangement->pi_UndoList.first == nullptr || arrangement->pi_UndoCount == 0) {
+    // The state before the first edit, so that undo and a failure can
+    // reach it.
+    if (MakeSnapshot(arrangement, 0, kUndoForce, 0, 0) == nullptr) return false;
+  }
+  project_ = arrangement;
+  return true;
+}
+
+void ArrangementEditStep::OnRollBack(std::function<void()> undo) {
+  if (project_ != nullptr && undo) rollbacks_.push_back(std::move(undo));
+}
+
+int ArrangementEditStep::RollBack() {
+  ProjektInfo* p = project_;
+  for (auto it = rollbacks_.rbegin(); it != rollbacks_.rend(); ++it) (*it)();
+  rollbacks_.clear();
+  ProjektInfo* snap = GetUndoSnapshotAt(p, p->pi_UndoPosition);
+  if (snap == nullptr) return 0;
+  // Going back to the snapshot the project already stands at is no undo:
+  // the wave step linked to it stays where it is.
+  const uint32_t link = GetSnapshotWaveStepLink(snap);
+  SetSnapshotWaveStepLink(snap, 0);
+  ApplyUndoSnapshot(p, 0);
+  SetSnapshotWaveStepLink(snap, link);
+  return 1;
+}
+
+bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t flags, int32_t key2) {
+  ProjektInfo* p = project_;
+  if (p == nullptr) return false;
+  ProjektInfo* s = nullptr;
+  if (keepOne_) {
+    s = MakeSnapshot(p, text.id, kUndoForce, 0, 0);
+    if (s != nullptr) {
+      while (p->pi_UndoCount > 1) {
+        DeleteUndoProjekt(ListLastAs<ProjektInfo>(&p->pi_UndoList), p, 0);
+      }
+      p->pi_UndoPosition = 0;
+    }
+  } else {
+    const int32_t countBefore = p->pi_UndoCount - p->pi_UndoPosition;
+    s = CreateUndoProjekt(p, text.id, flags & ~kUndoForce, mergeKey, key2);
+    if (s == nullptr && p->pi_UndoCount < countBefore) {
+      // A merge dropped the step before this one and the new one could not
+      // be made: the newest snapshot is no longer the state before, so the
+      // change stays and only its step is lost.
+      project_ = nullptr;
+      rollbacks_.clear();
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+          o->ple_Changed = 1;
+        }
+      }
+      ShowMessageText("There was not enough memory for the undo step of this edit.", 0x10);
+      return false;
+    }
+  }
+  if (s == nullptr) {
+    Fail(nullptr);
+    return false;
+  }
+  NameStep(s, text);
+  project_ = nullptr;
+  rollbacks_.clear();
+  return true;
+}
+
+int ArrangementEditStep::Fail(const char* message) {
+  if (project_ == nullptr) return 0;
+  const int back = RollBack();
+  project_ = nullptr;
+  if (message != nullptr && *message != 0) ShowMessageText(message, 0x10);
+  return back;
+}
+
+void ArrangementEditStep::Discard() {
+  project_ = nullptr;
+  rollbacks_.clear();
+}
+
+bool RecordArrangementStep(ProjektInfo* arrangement, ArrStepText text, int32_t mergeKey,
+                           uint32_t flags, int32_t key2) {
+  if (arrangement == nullptr) return false;
+  // The change is made: there is no state before it to keep, and a failed
+  // snapshot has nothing to go back to.
+  ProjektInfo* s = nullptr;
+  if (!UndoOn(arrangement)) {
+    s = MakeSnapshot(arrangement, text.id, kUndoForce, 0, 0);
+    while (s != nullptr && arrangement->pi_UndoCount > 1) {
+      DeleteUndoProjekt(ListLastAs<ProjektInfo>(&arrangement->pi_UndoList), arrangement, 0);
+    }
+  } else {
+    s = CreateUndoProjekt(arrangement, text.id, flags & ~kUndoForce, mergeKey, key2);
+  }
+  if (s == nullptr) return false;
+  NameStep(s, text);
+  return true;
+}
+
+}  // namespace rx
