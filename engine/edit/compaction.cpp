@@ -76,10 +76,10 @@ bool Compactable(const ProjektInfo* p) {
          !(p->pi_Flags & 0x80000000u);
 }
 
-// Objects whose offsets moved: their arrangements count the change and
-// record the step, once each.
-void MoveOffsets(const ProjektInfo* wave, const std::vector<SampleInfo*>& tracks,
-                 const std::vector<std::vector<UsedSpan>>& spans) {
+// Moves the offsets of the objects playing from the compacted tracks; the
+// arrangements whose live objects moved.
+std::vector<ProjektInfo*> MoveOffsets(const ProjektInfo* wave, const std::vector<SampleInfo*>& tracks,
+                                      const std::vector<std::vector<UsedSpan>>& spans) {
   std::vector<ProjektInfo*> changed;
   ForEachArrangementObject(true, [&](ProjektInfo* v, PlayListEntry* o, bool live) {
     if (o->ple_PI != wave) return;
@@ -95,10 +95,9 @@ void MoveOffsets(const ProjektInfo* wave, const std::vector<SampleInfo*>& tracks
     if (live && std::find(changed.begin(), changed.end(), v) == changed.end()) changed.push_back(v);
   });
   for (ProjektInfo* v : changed) {
-    if (v->pi_Flags & kPiWaveView) continue;
-    ++v->pi_ChangeCount;
-    CreateUndoProjekt(v, kNewProjectTextId, 0, 0, 0);
+    if (!(v->pi_Flags & kPiWaveView)) ++v->pi_ChangeCount;
   }
+  return changed;
 }
 
 }  // namespace
@@ -155,6 +154,10 @@ int CompactWaveProject(ProjektInfo* project) {
   for (const auto& s : spans) kept = std::max(kept, KeptTotal(s, length));
   if (kept >= length) return 1;  // every frame is used
 
+  // The arrangements playing from it go back to their state before when
+  // the compaction does not finish.
+  objectwalk::ArrangementSteps steps;
+  if (!objectwalk::BeginStepsForWave(steps, project)) return 0;
   RangeEditRun run(project, 0, length, true);
   if (!run.Begin(kept, 0)) return 0;
   const int count = static_cast<int>(tracks.size());
@@ -181,6 +184,7 @@ int CompactWaveProject(ProjektInfo* project) {
       break;
     }
   }
+  std::vector<ProjektInfo*> moved;
   const EditOutcome o = run.Finish(
       [&] {
         for (SampleInfo* t : tracks) SetSampleSize(t, (kept + 2) * Channels(t), 0, 0);
@@ -196,8 +200,9 @@ int CompactWaveProject(ProjektInfo* project) {
           }
           if (gapEnd > 0) AdjustViewsForEdit(project, length, 0, gapEnd, kViewEditRemoved, 0, 1, 1);
         }
-        MoveOffsets(project, tracks, spans);
+        moved = MoveOffsets(project, tracks, spans);
       });
+  steps.Commit({kNewProjectTextId, kNewProjectText}, moved);
   return o == EditOutcome::kDone ? 1 : 0;
 }
 
@@ -253,12 +258,14 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
       o->ple_Changed = 1;
     });
   }
+  ArrangementEditStep step;
+  if (!step.Begin(arrangement)) return 0;
   const int64_t length = arrangement->pi_Length;
   arrangement->pi_Length /= 2;
   arrangement->pi_Rate /= 2;
   AdjustViewsForEdit(arrangement, length, 0, 0, kViewEditHalved, 0.5, 1, 1);
   ++arrangement->pi_ChangeCount;
-  CreateUndoProjekt(arrangement, kHalveArrangementTextId, 0, 0, 0);
+  step.Commit({kHalveArrangementTextId, kHalveArrangementText});
   return 1;
 }
 

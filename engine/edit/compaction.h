@@ -13,7 +13,8 @@
 namespace rx {
 
 inline constexpr int kCmdRemoveUnusedSamples = 33017;
-inline constexpr int kNewProjectTextId = 508;  // "New project"
+inline constexpr int kNewProjectTextId = 508;
+inline constexpr const char* kNewProjectText = "New project";
 inline constexpr int kHalveArrangementTextId = 32952;
 inline constexpr const char* kHalveArrangementText = "The number of Samples will be cut in half";
 // Arrangements that are not open may play from the wave projects too; the

@@ -6,6 +6,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/marker_list.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
@@ -68,6 +69,8 @@ int CopyObjectMarkers(ProjektInfo* project, const PlayListEntry* object, int toS
 
 int CopyMarkersWithObjects(ProjektInfo* project, int toSource) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual || (project->pi_Flags & kPiWaveView)) return 0;
+  ArrangementEditStep step;
+  if (!toSource && !step.Begin(project)) return 0;
   int copied = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
@@ -79,7 +82,7 @@ int CopyMarkersWithObjects(ProjektInfo* project, int toSource) {
   if (!toSource) {
     ++project->pi_ChangeCount;
     SortMarkersAndNumberCdTracks(project);
-    CreateUndoProjekt(project, kCreateMarkerTextId, 0, 0, 0);
+    step.Commit({kCreateMarkerTextId, kCreateMarkerText});
   }
   return 1;
 }

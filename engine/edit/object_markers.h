@@ -10,7 +10,8 @@ namespace rx {
 
 inline constexpr int kCmdMarkersToSources = 39741;
 inline constexpr int kCmdMarkersFromSources = 39742;
-inline constexpr int kCreateMarkerTextId = 574;  // "Create Marker"
+inline constexpr int kCreateMarkerTextId = 574;
+inline constexpr const char* kCreateMarkerText = "Create Marker";
 
 // Copies the markers of one object: `toSource` the arrangement's markers
 // inside [start, end) into the source from the object's source start on,

@@ -42,10 +42,18 @@ int TrackIndexOf(const ProjektInfo* p, const SampleInfo* track) {
   return -1;
 }
 
-void Relinked(ProjektInfo* arrangement, int undo) {
-  ++arrangement->pi_ChangeCount;
-  MarkUndoSnapshotsChanged(arrangement);
-  if (undo) CreateUndoProjekt(arrangement, kRelinkUndoTextId, 0, 0, 0);
+// Every arrangement whose objects were relinked counts the change; with
+// undo each takes the step (their frames were begun before the change).
+void Relinked(const std::vector<ProjektInfo*>& changed, objectwalk::ArrangementSteps* steps) {
+  for (ProjektInfo* v : changed) ++v->pi_ChangeCount;
+  if (steps != nullptr) steps->Commit({kRelinkUndoTextId, kRelinkUndoText}, changed);
+}
+
+bool BeginAll(objectwalk::ArrangementSteps& steps, ProjektInfo* only) {
+  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+    if ((only == nullptr || v == only) && !steps.Begin(v)) return false;
+  }
+  return true;
 }
 
 std::string SampleFileOf(const SampleInfo* s) {
@@ -101,6 +109,8 @@ int MoveObjectsBetweenWaves(ProjektInfo* from, ProjektInfo* to, int64_t offset, 
     std::snprintf(text, sizeof text, kMoveObjectsQuestion, from->pi_Name);
     if (!TwoReqTexts(text, "Change", "Do not change", nullptr, 0)) return 0;
   }
+  objectwalk::ArrangementSteps steps;
+  if (undo && !BeginAll(steps, onlyArrangement)) return 0;
   int moved = 0;
   bool trouble = false;
   std::vector<ProjektInfo*> changed;
@@ -131,7 +141,7 @@ int MoveObjectsBetweenWaves(ProjektInfo* from, ProjektInfo* to, int64_t offset, 
     if (any) changed.push_back(v);
   }
   if (trouble) ShowMessageText(kTroubleChangingObjectsText, 0x10);
-  for (ProjektInfo* v : changed) Relinked(v, undo);
+  Relinked(changed, undo ? &steps : nullptr);
   return moved;
 }
 
@@ -171,6 +181,8 @@ int ReattachObjects(int32_t savedIndex, ProjektInfo* to, int undo) {
   if (savedIndex <= 0 || to == nullptr) return 0;
   SampleInfo* first = ListFirstAs<SampleInfo>(&to->pi_Samples);
   if (first == nullptr) return 0;
+  objectwalk::ArrangementSteps steps;
+  if (undo && !BeginAll(steps, nullptr)) return 0;
   int attached = 0;
   std::vector<ProjektInfo*> changed;
   ForEachArrangementObject(true, [&](ProjektInfo* v, PlayListEntry* o, bool) {
@@ -182,7 +194,7 @@ int ReattachObjects(int32_t savedIndex, ProjektInfo* to, int undo) {
     ++attached;
     if (changed.empty() || changed.back() != v) changed.push_back(v);
   });
-  for (ProjektInfo* v : changed) Relinked(v, undo);
+  Relinked(changed, undo ? &steps : nullptr);
   return attached;
 }
 
