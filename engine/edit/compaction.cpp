@@ -81,7 +81,7 @@ bool Compactable(const ProjektInfo* p) {
 std::vector<ProjektInfo*> MoveOffsets(const ProjektInfo* wave, const std::vector<SampleInfo*>& tracks,
                                       const std::vector<std::vector<UsedSpan>>& spans) {
   std::vector<ProjektInfo*> changed;
-  ForEachArrangementObject(true, [&](ProjektInfo* v, PlayListEntry* o, bool live) {
+  ForEachArrangementObject(false, [&](ProjektInfo* v, PlayListEntry* o, bool live) {
     if (o->ple_PI != wave) return;
     const auto it = std::find(tracks.begin(), tracks.end(), o->ple_SI);
     if (it == tracks.end()) return;
@@ -116,7 +116,7 @@ std::vector<std::vector<UsedSpan>> CollectUsedSpans(const ProjektInfo* wave, int
   const std::vector<SampleInfo*> tracks = Tracks(wave);
   std::vector<std::vector<UsedSpan>> spans(tracks.size());
   const int64_t length = wave->pi_Length;
-  ForEachArrangementObject(true, [&](ProjektInfo*, PlayListEntry* o, bool) {
+  ForEachArrangementObject(false, [&](ProjektInfo*, PlayListEntry* o, bool) {
     if (o->ple_PI != wave) return;
     const auto it = std::find(tracks.begin(), tracks.end(), o->ple_SI);
     if (it == tracks.end() || (*it)->si_Users <= 0) return;

@@ -41,9 +41,10 @@ struct UsedSpan {
   int64_t end;
 };
 // The merged kept spans of each track of a wave project (objects of the
-// open arrangements and of their undo snapshots, a looped object its whole
-// source); an empty list keeps the whole track. A project of two tracks
-// keeps the same spans on both.
+// open arrangements, a looped object its whole source); an empty list keeps
+// the whole track. A project of two tracks keeps the same spans on both.
+// The arrangements' undo snapshots keep their offsets: undone together
+// with the wave's range step, they play the material they played before.
 std::vector<std::vector<UsedSpan>> CollectUsedSpans(const ProjektInfo* wave, int64_t margin);
 
 // The command: asks for the margin (and about closed arrangements), then

@@ -66,6 +66,18 @@ class ArrangementTest : public edittest::EditTest {
     return CreateProjekt(&r);
   }
 
+  // A mono hard-disk project in this test's folder whose value i is
+  // (i * 7 + 1) wrapped to 16 bits.
+  ProjektInfo* RampIn(const char* name, int64_t frames, int rate = 44100) {
+    ProjektInfo* p = WaveIn(name, frames, kSiDisk | kSiWaveFile | kSiMono, 1, rate);
+    if (p == nullptr) return nullptr;
+    SampleInfo* s = GetTrack(p, 0);
+    std::vector<int16_t> v(static_cast<size_t>(s->si_Size));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>(i * 7 + 1);
+    EXPECT_TRUE(WriteSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
+    return p;
+  }
+
   struct Placed {
     int64_t start, end, offset, sourceEnd;
     const void* source;
