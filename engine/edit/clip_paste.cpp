@@ -14,6 +14,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/services/edit_copyrange.h"
 #include "engine/services/strings.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/services/view_edits.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
@@ -286,6 +287,14 @@ int PasteInto(ProjektInfo* p, ProjektInfo* source, int64_t at, int copies, int u
        m = ListNextAs(m)) {
     m->ml_Position += at;
     m->ml_End += at;
+  }
+  // An inserted clip brings the curves it was cut with; an attached project
+  // keeps its curves to itself.
+  if (undoFn == kUndoFnInsertClip) {
+    const auto tp = Tracks(p), ts = Tracks(source);
+    for (size_t i = 0; i < std::min(tp.size(), ts.size()); ++i)
+      for (int n = 0; n < copies; ++n)
+        (void)CopyTrackEnvelopeSpan(ts[i], tp[i], 0, source->pi_Length, at + n * source->pi_Length);
   }
   waveedit::FinishWritten(p);
   step.Keep();

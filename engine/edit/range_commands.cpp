@@ -9,6 +9,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/import_waveundo.h"
+#include "engine/services/object_gain_range.h"
 #include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
@@ -242,7 +243,18 @@ EditOutcome FadeRange(ProjektInfo* project) {
 }
 
 EditOutcome ScaleRangeAmplitude(ProjektInfo* project, int shift) {
-  if (!IsEditableWave(project) || (shift != 1 && shift != -1)) return EditOutcome::kNothing;
+  if (project == nullptr || (shift != 1 && shift != -1)) return EditOutcome::kNothing;
+  if (IsWaveView(project)) {
+    // The view changes the gains of its objects; no sample is touched.
+    if (project->pi_Length <= 0) return EditOutcome::kNothing;
+    int64_t left = 0, right = 0;
+    MarkedRangeOrAll(project, &left, &right);
+    ScaleObjectGainsInRange(project, left, right, shift > 0 ? 2.0 : 0.5);
+    ++project->pi_ChangeCount;
+    CreateUndoProjekt(project, kEffectActionTextId, 0, 0, 0);
+    return EditOutcome::kDone;
+  }
+  if (!IsEditableWave(project)) return EditOutcome::kNothing;
   int64_t left = 0, right = 0;
   MarkedRangeOrAll(project, &left, &right);
   return RunOverTracks(project, left, right, kUndoFunctionAmplitude, [&](SampleInfo* s, int64_t a, int64_t b, int i, int n) {

@@ -18,6 +18,7 @@
 #include "engine/services/edit_copyrange.h"
 #include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
@@ -32,6 +33,7 @@ namespace rx {
 namespace {
 
 constexpr int kTextCutting = 21303;  // "Cutting..."
+constexpr int kTextCopyingToClip = 21376;  // "data will be copied to the Clip..."
 std::function<int64_t(ProjektInfo*, int64_t)> g_insertDialog;
 
 std::vector<SampleInfo*> Tracks(const ProjektInfo* p) {
@@ -420,7 +422,7 @@ namespace {
 
 // The clip prepared with `length` frames and the project's range copied in;
 // null (and no clip) when it could not be made or the copy was stopped.
-ProjektInfo* FillClip(ProjektInfo* p, int64_t left, int64_t right, const char* progress) {
+ProjektInfo* FillClip(ProjektInfo* p, int64_t left, int64_t right, int progressTextId) {
   ProjektInfo* clip = CreateClipProjekt(p, right - left, p->pi_Mode);
   if (clip == nullptr) {
     ShowNoClipMessage();
@@ -428,10 +430,9 @@ ProjektInfo* FillClip(ProjektInfo* p, int64_t left, int64_t right, const char* p
   }
   const auto from = Tracks(p), to = Tracks(clip);
   bool ok = to.size() >= from.size();
-  (void)progress;
   for (size_t i = 0; ok && i < from.size(); ++i) {
     const int c = waveedit::Channels(from[i]);
-    ok = CopySampleRange(to[i], from[i], 0, left * c, (right - left) * c, kTextCutting, kCopyCheckEscape) != 0;
+    ok = CopySampleRange(to[i], from[i], 0, left * c, (right - left) * c, progressTextId, kCopyCheckEscape) != 0;
   }
   if (!ok || !waveedit::WritePages(clip)) {
     CloseProjektAndFiles(clip);
@@ -444,6 +445,14 @@ ProjektInfo* FillClip(ProjektInfo* p, int64_t left, int64_t right, const char* p
     for (ViewMapping& v : s->si_Views) {
       v.vm_First = 0;
       v.vm_Last = clip->pi_Length;
+    }
+  }
+  // The curves of the range come along, so inserting the clip again puts
+  // back what was cut.
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (!CopyTrackEnvelopeSpan(from[i], to[i], left, right, -left)) {
+      CloseProjektAndFiles(clip);
+      return nullptr;
     }
   }
   for (auto [list, count] : {std::pair{&p->pi_Ranges, &clip->pi_RangeCount},
@@ -490,7 +499,7 @@ int CutRangeToClip(ProjektInfo* p, uint32_t flags) {
   ProjektInfo* clip = nullptr;
   {
     waveedit::CommandRun run;
-    clip = FillClip(p, left, right, "Cutting (Data will be copied to the Clip)...");
+    clip = FillClip(p, left, right, kTextCutting);
     if (clip == nullptr) return 0;
   }
   if (!DeleteRange(p, kTextCutting, flags & 3)) {
@@ -515,7 +524,7 @@ int CopyRangeToWaveClip(ProjektInfo* p) {
   }
   const int64_t left = p->pi_RangeInfo.ri_Left, right = std::min(p->pi_RangeInfo.ri_Right, p->pi_Length);
   waveedit::CommandRun run;
-  return FillClip(p, left, right, "data will be copied to the Clip...") != nullptr ? 1 : 0;
+  return FillClip(p, left, right, kTextCopyingToClip) != nullptr ? 1 : 0;
 }
 
 int ExtendWithSilence(ProjektInfo* p, int64_t newLength) {

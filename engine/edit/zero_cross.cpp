@@ -130,13 +130,13 @@ bool ArrangementMove(ProjektInfo* project, int kind, int64_t border, int64_t* de
 
 }  // namespace
 
-bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind) {
+bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind, int scroll) {
   if (project == nullptr || project->pi_Length <= 0) return false;
   RangeInfo range = project->pi_RangeInfo;
   const bool wasEmpty = range.ri_Left == range.ri_Right;
   int64_t start = std::min(range.ri_Left, range.ri_Right);
   int64_t end = std::max(range.ri_Left, range.ri_Right);
-  const int64_t oldStart = start;
+  const int64_t oldStart = start, oldEnd = end;
   if (project->pi_Kind == kProjektWave) {
     SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
     // Tracks read through a decoder cannot be searched value by value.
@@ -159,12 +159,16 @@ bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind) {
   range.ri_Left = start;
   range.ri_Right = end;
   ApplyRangeSelection(project, range, 1);
+  if (scroll) {
+    if (start != oldStart) (void)CenterSectionOnPosition(project, start);
+    if (end != oldEnd) (void)CenterSectionOnPosition(project, end);
+  }
   return true;
 }
 
 bool SnapRangeInsideZeroCrossings(ProjektInfo* project) {
-  const bool a = SnapRangeToZeroCrossing(project, kZeroStartNext);
-  const bool b = SnapRangeToZeroCrossing(project, kZeroEndPrevious);
+  const bool a = SnapRangeToZeroCrossing(project, kZeroStartNext, 0);
+  const bool b = SnapRangeToZeroCrossing(project, kZeroEndPrevious, 1);
   return a || b;
 }
 

@@ -36,10 +36,12 @@ PlayListEntry* FindRangeObject(ProjektInfo* project, int kind);
 // The command: moves the border of the project's marked range. In a wave
 // project the first track decides; in an arrangement the border is mapped
 // into the source of the object under it (in virtual wave editing of every
-// object there), and the smallest move wins. False when nothing was moved.
-bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind);
-// Command 33078: the start to the next crossing, then the end to the
-// previous one, the borders put in order.
+// object there), and the smallest move wins. With `scroll`, a moved border
+// outside the visible section is brought into its centre. False when nothing
+// was moved.
+bool SnapRangeToZeroCrossing(ProjektInfo* project, int kind, int scroll);
+// Command 33078: the start to the next crossing (not scrolled to), then the
+// end to the previous one, the borders put in order.
 bool SnapRangeInsideZeroCrossings(ProjektInfo* project);
 
 }  // namespace rx

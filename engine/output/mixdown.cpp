@@ -41,6 +41,7 @@
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 #include "shell/services/requesters.h"
 #include "shell/services/runtime.h"
 
@@ -285,6 +286,14 @@ PlayListEntry* AddResultObject(SampleInfo* track, ProjektInfo* result, int64_t p
   return o;
 }
 
+// The place of a track in its arrangement's list, -1 when it is not there.
+int TrackIndexIn(const ProjektInfo* a, const SampleInfo* track) {
+  int i = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t; t = ListNextAs(t), ++i)
+    if (t == track) return i;
+  return -1;
+}
+
 // The first track without an object over [from, to), made when there is none.
 SampleInfo* FreeTrackFor(ProjektInfo* a, int64_t from, int64_t to) {
   for (int i = 0; i < a->pi_Mode; ++i) {
@@ -322,6 +331,38 @@ void CopyMarkersIntoResult(const ProjektInfo* source, ProjektInfo* result, int64
   }
 }
 
+bool InsertsResultObjects(const ProjektInfo* source) {
+  return (GetProjectSettings().flags2 & kFlags2InsertObject) != 0 && source->pi_Kind == kProjektVirtual &&
+         (source->pi_Flags & 0x4000000) == 0;
+}
+
+// Results as objects at `at` of the source arrangement: each on the track
+// `pick` gives, shown in every pane, with one "Trackbouncing" undo step.
+template <class Pick>
+void InsertResultObjects(ProjektInfo* source, const std::vector<ProjektInfo*>& results, int64_t at, uint32_t options,
+                         Pick pick) {
+  bool placed = false;
+  for (ProjektInfo* result : results) {
+    SampleInfo* track = pick(result);
+    if (track == nullptr) continue;
+    PlayListEntry* o = AddResultObject(track, result, at);
+    if (o == nullptr) continue;
+    o->ple_Colour = 255;
+    if (at + result->pi_Length > source->pi_Length) source->pi_Length = at + result->pi_Length;
+    WidenVisibleTrackSpan(source, TrackIndexIn(source, track));
+    placed = true;
+  }
+  if (!placed) return;
+  if ((options & kBounceNoUndo) == 0) {
+    if (ProjektInfo* step = CreateUndoProjekt(source, 0, kUndoForce, 0, 0); step != nullptr) {
+      const char* tab = std::strchr(step->pi_UndoName, '\t');
+      const std::string clock = tab != nullptr ? tab : "";
+      std::snprintf(step->pi_UndoName, sizeof step->pi_UndoName, "Trackbouncing%s", clock.c_str());
+    }
+  }
+  if (GetShellHooks().repaintRange) GetShellHooks().repaintRange(source);
+}
+
 // Where the result goes: a new arrangement, an object in the source
 // arrangement, or its own window.
 void PlaceResult(ProjektInfo* source, ProjektInfo* result, const BounceRange& r, int whole, int rangeMode,
@@ -345,24 +386,12 @@ void PlaceResult(ProjektInfo* source, ProjektInfo* result, const BounceRange& r,
     (void)AddResultObject(ListFirstAs<SampleInfo>(&a->pi_Samples), result, 0);
     return;
   }
-  if ((flags2 & kFlags2InsertObject) != 0 && source->pi_Kind == kProjektVirtual &&
-      (source->pi_Flags & 0x4000000) == 0) {
+  if (InsertsResultObjects(source)) {
     const int64_t at = !whole && rangeMode == 1 ? r.left : 0;
-    SampleInfo* track = trackIndex >= 0 ? GetTrackByIndex(source, trackIndex) : nullptr;
-    if (track == nullptr) track = FreeTrackFor(source, at, at + result->pi_Length);
-    if (track == nullptr) return;
-    PlayListEntry* o = AddResultObject(track, result, at);
-    if (o == nullptr) return;
-    o->ple_Colour = 255;
-    if (at + result->pi_Length > source->pi_Length) source->pi_Length = at + result->pi_Length;
-    if ((options & kBounceNoUndo) == 0) {
-      if (ProjektInfo* step = CreateUndoProjekt(source, 0, kUndoForce, 0, 0); step != nullptr) {
-        const char* tab = std::strchr(step->pi_UndoName, '\t');
-        const std::string clock = tab != nullptr ? tab : "";
-        std::snprintf(step->pi_UndoName, sizeof step->pi_UndoName, "Trackbouncing%s", clock.c_str());
-      }
-    }
-    if (GetShellHooks().repaintRange) GetShellHooks().repaintRange(source);
+    InsertResultObjects(source, {result}, at, options, [&](ProjektInfo* res) {
+      SampleInfo* track = trackIndex >= 0 ? GetTrackByIndex(source, trackIndex) : nullptr;
+      return track != nullptr ? track : FreeTrackFor(source, at, at + res->pi_Length);
+    });
     return;
   }
   if (placeResult) ShowProjektWindow(result, 1);
@@ -414,6 +443,18 @@ std::string AudioKindExtension(int kind) {
 }
 
 void SetMultichannelBounce(MultichannelBounce writer) { Multichannel() = std::move(writer); }
+
+void PlaceMultichannelResults(ProjektInfo* source, const std::vector<ProjektInfo*>& results, int64_t at,
+                              uint32_t options) {
+  if (source == nullptr) return;
+  if (InsertsResultObjects(source)) {
+    InsertResultObjects(source, results, at, options, [&](ProjektInfo*) {
+      return CreateTrackLike(source, ListFirstAs<SampleInfo>(&source->pi_Samples));
+    });
+    return;
+  }
+  for (ProjektInfo* result : results) ShowProjektWindow(result, 1);
+}
 
 bool IsBounceRunning() { return g_bounceRunning.load(); }
 void SetBounceRunningFlag(bool running) { g_bounceRunning.store(running); }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rx {
 
@@ -155,6 +156,11 @@ using MultichannelBounce = std::function<ProjektInfo*(ProjektInfo* project, cons
                                                       int kind, AudioExporter* exporter, uint32_t options,
                                                       int float32, const std::string& fileName)>;
 void SetMultichannelBounce(MultichannelBounce writer);
+// The channel files' projects of a multichannel bounce: as objects at `at` on
+// new tracks of the source arrangement when results go into it ("Flags2"
+// 0x40), else each in its window.
+void PlaceMultichannelResults(ProjektInfo* source, const std::vector<ProjektInfo*>& results, int64_t at,
+                              uint32_t options);
 
 // The peak report's texts for a peak on the 16-bit scale (0: the zeros text).
 [[nodiscard]] std::string BouncePeakText(int peak);

@@ -25,6 +25,7 @@
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/dvdaudio/discwave_bouncer.h"
+#include "shell/services/disc_project.h"
 #include "shell/services/project_shell.h"
 
 namespace rx {
@@ -435,10 +436,17 @@ std::string WriteDiscProject(const MultichannelRequest& req, const Layout& l, co
   // The front and the surround pair of a stereo variant are written by two
   // runs into one file, so the surround run keeps what the front run wrote.
   if (!(req.stereoVariant && (surroundPair || l.single))) platform::DeleteFile(name);
+  const bool frontRunOnly = req.stereoVariant && !surroundPair && !l.single;
+  // The disc's tracks come from the arrangement's CD track markers over the
+  // rendered span.
+  if (!frontRunOnly) {
+    (void)WriteDiscProjectTracks(req.project, nullptr, name, req.start, req.start + req.length + req.tail,
+                                 (req.options & kMcOptionSkipCrossfadeTracks) != 0);
+  }
   platform::IniFile wx;
   if (!wx.Load(name)) return {};
   wx.SetPath(name);
-  if (req.stereoVariant && !surroundPair && !l.single) {
+  if (frontRunOnly) {
     wx.Set("Files", "Left", w.Files()[0]->name);
     wx.Set("Files", "Right", w.Files()[1]->name);
     return wx.Save() ? name : std::string();
@@ -656,13 +664,15 @@ void InstallMultichannelBounce() {
     if (!r.ok) return nullptr;
     // Only what a wave project can hold is opened; wider files stay files.
     const bool loadable = (options & (kBounce24Bit | kBounce32Bit)) == 0 || float32 != 0;
-    ProjektInfo* first = nullptr;
+    std::vector<ProjektInfo*> results;
     for (const std::string& file : r.files) {
       if (!loadable || (options & kMcOptionSingleFile) != 0) break;
       std::string path = file;
       ProjektInfo* result = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
-      if (result != nullptr && first == nullptr) first = result;
+      if (result != nullptr) results.push_back(result);
     }
+    ProjektInfo* first = results.empty() ? nullptr : results.front();
+    PlaceMultichannelResults(project, results, range.left, options);
     // Null when nothing could be opened (a stream, one wide file): the
     // source project never stands in for a result a caller may close.
     return first;

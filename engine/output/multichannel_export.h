@@ -23,6 +23,8 @@ struct ProjektInfo;
 // the surround pair, "_SL" / "_SR"; kBounceMultichannel: the DVD-Audio
 // stream).
 inline constexpr uint32_t kMcOptionSingleFile = 0x2000000;
+// A CD track marker inside a crossfade opens no track of the disc project.
+inline constexpr uint32_t kMcOptionSkipCrossfadeTracks = 0x800000;
 
 // Bounce state bits: the stereo variant wrote the front / surround pair.
 inline constexpr int32_t kBounceFrontPair = 0x4;

@@ -11,9 +11,9 @@ namespace {
 
 // Inserts a point behind every point at or before its position, so the list
 // stays in position order even when the added points meet in a short range.
-bool AddPoint(RubberBand* band, int64_t position, float value) {
+RubberListEntry* AddPoint(RubberBand* band, int64_t position, float value) {
   RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
-  if (point == nullptr) return false;
+  if (point == nullptr) return nullptr;
   point->position = position;
   point->value = value;
   point->pointFlags = 0;
@@ -25,7 +25,7 @@ bool AddPoint(RubberBand* band, int64_t position, float value) {
     before = p;
   ListInsert(&band->points, &point->node, before != nullptr ? &before->node : nullptr, &band->count,
              kListIndexLists);
-  return true;
+  return point;
 }
 
 }  // namespace
@@ -58,6 +58,27 @@ int SetEnvelopeRange(ProjektInfo* project, SampleInfo* track, int64_t start, int
   if (ok && end < project->pi_Length && value != oldEnd)
     ok = AddPoint(band, end - 1, value) && AddPoint(band, end, oldEnd);
   return ok ? 1 : 0;
+}
+
+int CopyTrackEnvelopeSpan(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end, int64_t shift) {
+  if (from == nullptr || to == nullptr || from == to || end < start) return 0;
+  for (int e = 0; e < 4; ++e) {
+    const RubberBand& src = from->si_Envelopes[e];
+    RubberBand* dest = &to->si_Envelopes[e];
+    if (dest->points.first == nullptr) ListInit(&dest->points, &dest->count);
+    for (const auto* p = ListFirstAs<RubberListEntry>(&src.points); p != nullptr && p->position < end;
+         p = ListNextAs(p)) {
+      if (p->position < start) continue;
+      RubberListEntry* c = AddPoint(dest, p->position + shift, p->value);
+      if (c == nullptr) return 0;
+      c->pointFlags = p->pointFlags;
+      c->clickMark = p->clickMark;
+      c->relative = p->relative;
+    }
+    dest->cursor = nullptr;
+    dest->marked = nullptr;
+  }
+  return 1;
 }
 
 }  // namespace rx

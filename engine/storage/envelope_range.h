@@ -17,4 +17,10 @@ struct SampleInfo;
 int SetEnvelopeRange(ProjektInfo* project, SampleInfo* track, int64_t start, int64_t end, int envelope,
                      float value);
 
+// Copies the points of all four envelopes of `from` lying in [start, end)
+// into `to`, each moved by `shift`, in position order among the points `to`
+// has. Clips carry the curves of their range this way. Returns 1, or 0 for
+// bad arguments or when a point cannot be had (the points copied stay).
+int CopyTrackEnvelopeSpan(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end, int64_t shift);
+
 }  // namespace rx

@@ -390,16 +390,37 @@ TEST_F(RangeCommandTest, FilterDesignsAndKernels) {
 TEST_F(RangeCommandTest, ZeroCrossingCommandMovesTheRange) {
   ProjektInfo* p = SmallPages({5, 3, -2, -4, 1});
   Marked(p, 0, 4);
-  EXPECT_TRUE(SnapRangeToZeroCrossing(p, kZeroStartNext));
+  EXPECT_TRUE(SnapRangeToZeroCrossing(p, kZeroStartNext, 0));
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
   Marked(p, 0, 4);
-  EXPECT_TRUE(SnapRangeToZeroCrossing(p, kZeroEndPrevious));
+  EXPECT_TRUE(SnapRangeToZeroCrossing(p, kZeroEndPrevious, 0));
   EXPECT_EQ(p->pi_RangeInfo.ri_Right, 2);
   // An empty range: the start moves forward, then the end back; in order.
   Marked(p, 0, 0);
   EXPECT_TRUE(SnapRangeInsideZeroCrossings(p));
   EXPECT_LE(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2);
+}
+
+TEST_F(RangeCommandTest, AScrollingZeroCrossingCommandCentresAHiddenBorder) {
+  V values(200, 1.0);
+  std::fill(values.begin() + 150, values.end(), -1.0);
+  struct Case {
+    int scroll;
+    int64_t first, last;          // visible before
+    int64_t wantFirst, wantLast;  // after the start moved to 150
+  };
+  for (const Case& c : {Case{0, 0, 40, 0, 40}, Case{1, 0, 40, 130, 170}, Case{1, 140, 180, 140, 180},
+                        Case{1, 0, 100, 100, 200}}) {
+    ProjektInfo* p = Marked(SmallPages(values), 0, 190);
+    ViewMapping& v = GetProjektSample(p, 0)->si_Views[0];
+    v.vm_First = c.first;
+    v.vm_Last = c.last;
+    ASSERT_TRUE(SnapRangeToZeroCrossing(p, kZeroStartNext, c.scroll));
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, 150);
+    EXPECT_EQ(v.vm_First, c.wantFirst) << c.scroll << " " << c.first;
+    EXPECT_EQ(v.vm_Last, c.wantLast);
+  }
 }
 
 TEST_F(RangeCommandTest, ZeroCrossingInAnArrangementMapsTheBorderIntoTheSource) {
@@ -421,16 +442,16 @@ TEST_F(RangeCommandTest, ZeroCrossingInAnArrangementMapsTheBorderIntoTheSource) 
   Marked(a, 100, 105);
   EXPECT_EQ(FindRangeObject(a, kZeroStartNext), o);
   EXPECT_EQ(FindRangeObject(source, kZeroStartNext), nullptr);
-  ASSERT_TRUE(SnapRangeToZeroCrossing(a, kZeroStartNext));
+  ASSERT_TRUE(SnapRangeToZeroCrossing(a, kZeroStartNext, 0));
   EXPECT_EQ(a->pi_RangeInfo.ri_Left, 102);  // the -2
   EXPECT_EQ(a->pi_RangeInfo.ri_Right, 105);
   EXPECT_EQ(a->pi_RangeInfo.ri_StartChannel, 0);
   // The end backwards from the 6 (source 7): the 1 that ends the negative run.
-  ASSERT_TRUE(SnapRangeToZeroCrossing(a, kZeroEndPrevious));
+  ASSERT_TRUE(SnapRangeToZeroCrossing(a, kZeroEndPrevious, 0));
   EXPECT_EQ(a->pi_RangeInfo.ri_Right, 104);
   // Outside every object: nothing moves.
   Marked(a, 500, 600);
-  EXPECT_FALSE(SnapRangeToZeroCrossing(a, kZeroStartNext));
+  EXPECT_FALSE(SnapRangeToZeroCrossing(a, kZeroStartNext, 0));
   EXPECT_EQ(a->pi_RangeInfo.ri_Left, 500);
 }
 
@@ -520,6 +541,40 @@ TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
   }
   EXPECT_EQ(InvertPhaseRange(view, 3), EditOutcome::kDone);
   EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 2000, 2), (V{-1000, 0}));
+}
+
+TEST_F(RangeDiskTest, AWaveViewChangesTheGainsOfItsObjectsForAmplitude) {
+  const V values(2 * 4000, 1000);
+  ProjektInfo* wave = DiskWave("gains.wav", values);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  SampleInfo* track = GetProjektSample(view, 0);
+  const auto* first = ListFirstAs<PlayListEntry>(&track->si_Objects);
+  ASSERT_NE(first, nullptr);
+  const uint32_t gain = first->ple_Gain;
+  const auto objects = [&] {
+    std::vector<std::pair<int64_t, uint32_t>> v;
+    for (auto* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o))
+      v.emplace_back(o->ple_StartZeit, o->ple_Gain);
+    return v;
+  };
+  const int undo = view->pi_UndoCount;
+  struct Case {
+    int shift;
+    int64_t left, right;
+    std::vector<std::pair<int64_t, uint32_t>> want;
+  };
+  // Doubled inside [1000, 2000), then halved over everything (no range),
+  // rounded to the nearest gain step.
+  for (const Case& c : {Case{1, 1000, 2000, {{0, gain}, {1000, 2 * gain}, {2000, gain}}},
+                        Case{-1, 0, 0, {{0, (gain + 1) / 2}, {1000, gain}, {2000, (gain + 1) / 2}}}}) {
+    Marked(view, c.left, c.right);
+    EXPECT_EQ(ScaleRangeAmplitude(view, c.shift), EditOutcome::kDone);
+    EXPECT_EQ(objects(), c.want);
+  }
+  EXPECT_EQ(view->pi_UndoCount, undo + 2);
+  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0)), values);
 }
 
 TEST_F(RangeDiskTest, FilesThatCannotBeOpenedForWritingRefuseTheEdit) {

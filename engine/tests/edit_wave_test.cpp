@@ -284,6 +284,38 @@ TEST_F(WaveEditTest, EveryCommandUndoesAndRedoesByteForByte) {
   }
 }
 
+TEST_F(WaveEditTest, CurvesTravelWithTheClip) {
+  ProjektInfo* p = Ramp("curves", 300000);
+  RubberBand& band = GetProjektSample(p, 0)->si_Envelopes[0];
+  for (int64_t at : {50000, 120000, 200000}) {
+    RubberListEntry* pt = CreateRubberListEntry(__FILE__, __LINE__);
+    ASSERT_NE(pt, nullptr);
+    *pt = RubberListEntry{};
+    pt->position = at;
+    pt->value = 700.0f;
+    pt->pointFlags = 0x20;
+    ListAddTail(&band.points, &pt->node, &band.count, -1);
+  }
+  SetRange(p, 100000, 160000);
+  ASSERT_EQ(CutRangeToClip(p, 0), 1);
+  ProjektInfo* clip = GetClipProjekt(kProjektWave);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(PointPositions(clip), std::vector<int64_t>{20000});
+  const RubberListEntry* carried = ListFirstAs<RubberListEntry>(&GetProjektSample(clip, 0)->si_Envelopes[0].points);
+  ASSERT_NE(carried, nullptr);
+  EXPECT_EQ(carried->value, 700.0f);
+  EXPECT_EQ(carried->pointFlags, 0x20u);
+  EXPECT_EQ(PointPositions(p), (std::vector<int64_t>{50000, 140000}));
+
+  // Inserted twice at 10000: the points behind move by both copies, each
+  // copy brings its point.
+  SetRange(p, 10000, 10000);
+  ASSERT_EQ(InsertClip(p, 2, 1, 0), 1);
+  EXPECT_EQ(PointPositions(p), (std::vector<int64_t>{30000, 90000, 170000, 260000}));
+  EXPECT_EQ(UndoRangeStep(p), 1);
+  EXPECT_EQ(PointPositions(p), (std::vector<int64_t>{50000, 140000}));
+}
+
 TEST_F(WaveEditTest, InsertedSilenceLiesAtThePositionAndTheTailFollows) {
   ProjektInfo* p = Ramp("ins", 1000);
   const auto before = Values(p);

@@ -551,10 +551,16 @@ TEST_F(MixdownTest, TheResultBecomesAnObjectOrANewArrangement) {
   ProjektInfo* a = Arr(30000, 20000);
   GetProjectSettings().flags2 = kFlags2InsertObject;
   const int steps = a->pi_UndoCount;
+  a->pi_Displays = 1;
+  a->pi_VisibleStartChannels[0] = 0;
+  a->pi_VisibleEndChannels[0] = 1;
   ProjektInfo* result = Bounce(a, Path("object.wav"), 1);
   ASSERT_NE(result, nullptr);
-  // The first track is taken: the object goes on a new, free track.
+  // The first track is taken: the object goes on a new, free track, which
+  // the pane then shows.
   ASSERT_EQ(a->pi_Mode, 2);
+  EXPECT_EQ(a->pi_VisibleStartChannels[0], 0);
+  EXPECT_EQ(a->pi_VisibleEndChannels[0], 2);
   const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(a, 1)->si_Objects);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->ple_PI, result);

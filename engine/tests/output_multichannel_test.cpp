@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/mixing/track_mix.h"
 #include "engine/output/multichannel_export.h"
 #include "engine/output/multichannel_wave.h"
 #include "engine/playback/playback_globals.h"
@@ -358,6 +359,36 @@ TEST_F(Multichannel, TheMixdownHandsChannelModeFourToThisWriter) {
   ASSERT_NE(result, nullptr);
   EXPECT_NE(result, project_);
   EXPECT_EQ(GetProjektFileName(result), dir_ + "/mixdown_C.wav");
+}
+
+TEST_F(Multichannel, ChannelFilesGoOnNewTracksOfTheSourceArrangement) {
+  InstallMultichannelBounce();
+  FakeSource source(1000, Surround);
+  ProjektInfo* a = Arrangement("surround", 1, 48000, 2500);
+  ASSERT_NE(a, nullptr);
+  a->pi_Displays = 1;
+  a->pi_VisibleStartChannels[0] = 0;
+  a->pi_VisibleEndChannels[0] = 1;
+  GetProjectSettings().flags2 = kFlags2InsertObject;
+  const int steps = a->pi_UndoCount;
+  const std::string target = dir_ + "/placed.wav";
+  ProjektInfo* result = BouncingIntern(a, 1, 1, 0, 0, 0, target.c_str(), 0, nullptr, 0, nullptr, 4, 0, 0, -1);
+  SetMultichannelBounce(nullptr);
+  ASSERT_NE(result, nullptr);
+  // One new track per channel file, each playing its file from the start.
+  ASSERT_EQ(a->pi_Mode, 7);
+  std::vector<std::string> played;
+  for (int t = 1; t < 7; ++t) {
+    const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(a, t)->si_Objects);
+    ASSERT_NE(o, nullptr) << t;
+    EXPECT_EQ(o->ple_StartZeit, 0);
+    played.push_back(GetProjektFileName(o->ple_PI));
+  }
+  EXPECT_EQ(played.front(), dir_ + "/placed_C.wav");
+  EXPECT_EQ(played.back(), dir_ + "/placed_SR.wav");
+  EXPECT_EQ(a->pi_VisibleEndChannels[0], 7);
+  ASSERT_EQ(a->pi_UndoCount, steps + 1);
+  EXPECT_EQ(std::string(ListFirstAs<ProjektInfo>(&a->pi_UndoList)->pi_UndoName).rfind("Trackbouncing", 0), 0u);
 }
 
 TEST_F(Multichannel, ANameOfAnOpenProjectEndsTheExport) {

@@ -3,6 +3,9 @@
 // bridge and helpers that build wave projects and arrangements.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "engine/core/memory.h"
@@ -16,8 +19,20 @@
 namespace rx::projecttest {
 
 class ProjectTest : public ::testing::Test {
+ public:
+  // The projects' files of this test process. Test binaries run side by side
+  // (ctest -j, several work trees), and fixed names under /tmp let one run
+  // overwrite the files another still reads.
+  static const std::string& Folder() {
+    static const std::string folder = "/tmp/rx-projects-" + std::to_string(::getpid()) + "/";
+    return folder;
+  }
+
  protected:
   void SetUp() override {
+    std::error_code ec;
+    std::filesystem::create_directories(Folder(), ec);
+    ASSERT_FALSE(ec) << ec.message();
     ASSERT_EQ(InitSystemBase(), 1);
     GetProjectSettings() = ProjectSettings{};
     bridge_ = std::make_unique<coretest::ScopedBridge>();
@@ -29,6 +44,8 @@ class ProjectTest : public ::testing::Test {
     FreeSystemBase();
     bridge_.reset();
     GetProjectSettings() = ProjectSettings{};
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
   }
 
   ProjektInfo* Wave(const char* name, int64_t frames, int rate = 44100, int bits = 16,
@@ -41,7 +58,7 @@ class ProjectTest : public ::testing::Test {
     r.flags = flags;
     r.channels = channels;
     r.name = name;
-    r.folder = "/tmp/";
+    r.folder = Folder();
     return CreateProjekt(&r);
   }
 
@@ -52,7 +69,7 @@ class ProjectTest : public ::testing::Test {
     r.rate = rate;
     r.channels = tracks;
     r.name = name;
-    r.folder = "/tmp/";
+    r.folder = Folder();
     return CreateProjekt(&r);
   }
 

@@ -1,7 +1,9 @@
 #include "shell/services/project_view.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "shell/services/project_shell.h"
@@ -68,6 +70,37 @@ void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*not
   if (project == nullptr) return;
   project->pi_RangeInfo = range;
   if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
+}
+
+bool CenterSectionOnPosition(ProjektInfo* project, int64_t position) {
+  if (project == nullptr) return false;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  bool moved = false;
+  for (auto* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s != nullptr; s = ListNextAs(s)) {
+    for (int i = 0; i < panes; ++i) {
+      ViewMapping& v = s->si_Views[i];
+      if (position >= v.vm_First && position <= v.vm_Last) continue;
+      const int64_t width = std::max<int64_t>(v.vm_Last - v.vm_First, 0);
+      const int64_t first = std::clamp<int64_t>(position - width / 2, 0,
+                                                std::max<int64_t>(project->pi_Length - width, 0));
+      v.vm_First = first;
+      v.vm_Last = first + width;
+      moved = true;
+    }
+  }
+  if (moved) {
+    if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
+  }
+  return moved;
+}
+
+void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex) {
+  if (project == nullptr || trackIndex < 0) return;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  for (int i = 0; i < panes; ++i) {
+    project->pi_VisibleStartChannels[i] = std::min(project->pi_VisibleStartChannels[i], trackIndex);
+    project->pi_VisibleEndChannels[i] = std::max(project->pi_VisibleEndChannels[i], trackIndex + 1);
+  }
 }
 
 void ForgetProjektInViews(ProjektInfo* /*project*/) {

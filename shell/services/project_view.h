@@ -17,6 +17,14 @@ int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
 void CopyTrackSettings(const SampleInfo* from, SampleInfo* to);
 // Replaces the project's marked range and has its window repaint it.
 void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify);
+// Moves the visible section of every pane showing the project so that it is
+// centred on `position`, keeping its width; panes already showing the
+// position stay where they are. True when a pane moved.
+bool CenterSectionOnPosition(ProjektInfo* project, int64_t position);
+// Widens the visible track span of every pane of an arrangement so that it
+// shows track `trackIndex` (0-based), as a result placed on a track out of
+// sight must be seen.
+void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex);
 // Views and marker displays forget a project that goes away.
 void ForgetProjektInViews(ProjektInfo* project);
 
