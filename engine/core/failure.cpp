@@ -208,4 +208,13 @@ int FourReqText(const char* text, int captionId1, int captionId2, int captionId3
   return dialog.DoModal();
 }
 
+int FourReqTexts(const char* text, const char* caption1, const char* caption2, const char* caption3,
+                 const char* caption4, uint32_t flags) {
+  ClosePleaseWait();
+  platform::GetUserBridge().ReleaseMouseCapture();
+  CFourReq dialog(text ? text : "", caption1 ? caption1 : "", caption2 ? caption2 : "", caption3 ? caption3 : "",
+                  caption4 ? caption4 : "", flags);
+  return dialog.DoModal();
+}
+
 }  // namespace rx

@@ -84,5 +84,8 @@ int ThreeReqTexts(const char* text, const char* caption1, const char* caption2, 
 // Four-button requester: 1, 5, 6 or 2 for the first to fourth button.
 int FourReqText(const char* text, int captionId1, int captionId2, int captionId3, int captionId4,
                 uint32_t flags);
+// The same with literal captions.
+int FourReqTexts(const char* text, const char* caption1, const char* caption2, const char* caption3,
+                 const char* caption4, uint32_t flags);
 
 }  // namespace rx

@@ -7,11 +7,15 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/edit/object_walk.h"
 #include "engine/edit/project_size.h"
 #include "engine/import/loader.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/storage/filenames.h"
@@ -247,6 +251,140 @@ ProjektInfo* ReplaceWaveFile(ProjektInfo* project, const std::string& newFile) {
   if (opened == nullptr) opened = OpenByType(oldSample);
   if (opened != nullptr) ReattachObjects(index, opened, 0);
   return opened;
+}
+
+namespace {
+
+bool SameSource(const PlayListEntry* a, const PlayListEntry* b) {
+  if (a->ple_PI != nullptr || b->ple_PI != nullptr) return a->ple_PI == b->ple_PI;
+  return a->ple_MissingIndex == b->ple_MissingIndex;
+}
+
+// The source end an object reaches (the loop end for a looped one), in
+// source frames.
+int64_t SourceReach(const PlayListEntry* o) {
+  const double speed = o->ple_Stretch > 1e-6f ? o->ple_Stretch : 1.0;
+  const int64_t end = (o->ple_Flags & 0x40) ? std::max(o->ple_SourceEnd, o->ple_LoopEnd) : o->ple_SourceEnd;
+  return static_cast<int64_t>(end * speed);
+}
+
+void RelinkOne(PlayListEntry* o, ProjektInfo* to) {
+  if (o->ple_PI != nullptr) UnLockSample(o->ple_SI);
+  o->ple_PI = to;
+  o->ple_SI = ListFirstAs<SampleInfo>(&to->pi_Samples);
+  o->ple_MissingIndex = 0;
+  LockSample(o->ple_SI);
+  o->ple_Changed = 1;
+}
+
+bool AskTooShort() { return TwoReqTexts(kTooShortText, "Continue", "Cancel", nullptr, 0) == 1; }
+
+std::string Formatted(const char* format, const std::string& name) {
+  char text[1200];
+  std::snprintf(text, sizeof text, format, name.c_str());
+  return text;
+}
+
+}  // namespace
+
+int ChangeObjectWave(ProjektInfo* project, int32_t savedIndex, const std::string& newFile, ProjektInfo* arrangement,
+                     PlayListEntry* object) {
+  if (newFile.empty() || SysBase == nullptr) return 0;
+  std::string oldName;
+  if (project != nullptr) {
+    oldName = SampleFileOf(ListFirstAs<SampleInfo>(&project->pi_Samples));
+  } else if (const std::string* missing = MissingFileOfIndex(savedIndex)) {
+    oldName = *missing;
+  }
+  int result = 0;
+  ProjektInfo* opened = FileExists(newFile) ? OpenByType(newFile) : nullptr;
+  if (opened != nullptr && opened != project) {
+    int answer = 6;  // every object
+    bool asked = false;
+    if (object != nullptr && arrangement != nullptr) {
+      int users = 0;
+      objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+        if (SameSource(o, object)) ++users;
+      });
+      answer = 1;
+      if (users >= 2) {
+        const std::string text = Formatted(LoadResString(kManyUsersTextId, kManyUsersText), oldName);
+        answer = FourReqTexts(text.c_str(), kThisObjectCaption, kSelectedObjectsCaption, kAllObjectsCaption, "Cancel",
+                              0);
+        asked = true;
+        if (answer != 1 && answer != 5 && answer != 6) return 0;
+      }
+    }
+    if (answer == 1 || answer == 5) {
+      std::vector<PlayListEntry*> targets;
+      if (answer == 1) {
+        targets.push_back(object);
+      } else {
+        objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+          if (o->ple_Flags & 0x1) targets.push_back(o);
+        });
+      }
+      bool tooLong = false;
+      for (const PlayListEntry* o : targets) tooLong = tooLong || SourceReach(o) > opened->pi_Length;
+      if (tooLong) {
+        if (!AskTooShort()) return 0;
+      } else if (!asked) {
+        const std::string text = Formatted(LoadResString(kChangeWaveTextId, kChangeWaveText), newFile);
+        if (TwoReqTexts(text.c_str(), "Change", "Cancel", nullptr, 0) != 1) return 0;
+      }
+      ArrangementEditStep step;
+      if (!step.Begin(arrangement)) return 0;
+      for (PlayListEntry* o : targets) RelinkOne(o, opened);
+      ++arrangement->pi_ChangeCount;
+      step.Commit({kRelinkUndoTextId, kRelinkUndoText});
+      RedrawVipsUsingProjekt(opened, 0);
+      result = 1;
+    } else {
+      bool tooLong = false;
+      ForEachArrangementObject(false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+        const bool uses = project != nullptr ? o->ple_PI == project
+                                             : (o->ple_PI == nullptr && o->ple_MissingIndex == savedIndex);
+        tooLong = tooLong || (uses && SourceReach(o) > opened->pi_Length);
+      });
+      if (tooLong) {
+        if (!AskTooShort()) return 0;
+        asked = true;
+      }
+      if (project != nullptr) {
+        MoveObjectsBetweenWaves(project, opened, 0, asked ? 0 : 1, 1, arrangement);
+        if (!IsSampleInUse(project)) CloseProjekt(project, 0);
+      } else {
+        ReattachObjects(savedIndex, opened, 1);
+      }
+      result = 1;
+    }
+  } else if (opened == nullptr && project != nullptr) {
+    uint32_t options = static_cast<uint32_t>(GetProgramDefaults().objectReplaceFlags);
+    const auto& dialog = GetRelinkHooks().changeWaveOptions;
+    if (dialog && dialog(oldName, newFile, object != nullptr, &options) != 1) return 0;
+    if (options & kChangeWaveReplaceFile) {
+      result = ReplaceWaveFile(project, newFile) != nullptr;
+    } else if (object == nullptr || (options & kChangeWaveAllObjects)) {
+      ProjektInfo* copy = SaveProjectAsHD(project, newFile, 1, 0, 0, 1);
+      if (copy != nullptr && copy != project) {
+        CloseProjekt(project, 0);
+        result = 1;
+      }
+    } else if (ProjektInfo* copy = SaveProjectAsHD(project, newFile, 1, 0, 0, 0); copy != nullptr && copy != project) {
+      if (arrangement != nullptr) {
+        ArrangementEditStep step;
+        if (step.Begin(arrangement)) {
+          RelinkOne(object, copy);
+          ++arrangement->pi_ChangeCount;
+          step.Commit({kRelinkUndoTextId, kRelinkUndoText});
+          result = 1;
+        }
+      }
+      if (!IsSampleInUse(project)) CloseProjekt(project, 0);
+    }
+  }
+  if (arrangement != nullptr) NotifyProjektActivated(arrangement, 15);
+  return result;
 }
 
 }  // namespace rx

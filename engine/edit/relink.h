@@ -41,10 +41,32 @@ int32_t DetachObjectsFromWave(ProjektInfo* project);
 // The program's list of missing source files (index = place + 1).
 const std::string* MissingFileOfIndex(int32_t savedIndex);
 
+// The questions of the change-wave flow (their captions and wording are
+// this program's own).
+inline constexpr int kManyUsersTextId = 415;
+inline constexpr const char* kManyUsersText =
+    "Other objects of this arrangement play '%s' too.\nWhich objects shall play the new file?";
+inline constexpr const char* kThisObjectCaption = "This object";           // 416
+inline constexpr const char* kSelectedObjectsCaption = "Selected objects"; // 433
+inline constexpr const char* kAllObjectsCaption = "All objects";           // 417
+inline constexpr int kTooShortTextId = 418;
+inline constexpr const char* kTooShortText =
+    "The new file is shorter than the material the objects play.\nObjects may end early.";
+inline constexpr int kChangeWaveTextId = 419;
+inline constexpr const char* kChangeWaveText = "Shall the object play '%s' from now on?";
+// Options of the change-wave dialog.
+inline constexpr uint32_t kChangeWaveReplaceFile = 0x200;
+inline constexpr uint32_t kChangeWaveAllObjects = 0x400;
+
 // What relinking needs of the rest of the program; tests replace these.
 struct RelinkHooks {
   // Opens a wave file by its type; null when it cannot.
   std::function<ProjektInfo*(const std::string& path)> openFile;
+  // The change-wave options dialog (old and new name, one object
+  // concerned): 1 on OK with the options set. Unset: OK with the program's
+  // object-replace options.
+  std::function<int(const std::string& oldName, const std::string& newName, int oneObject, uint32_t* options)>
+      changeWaveOptions;
 };
 RelinkHooks& GetRelinkHooks();
 
@@ -56,5 +78,15 @@ RelinkHooks& GetRelinkHooks();
 // and the objects go back to whatever opens. The project that plays now,
 // or null.
 ProjektInfo* ReplaceWaveFile(ProjektInfo* project, const std::string& newFile);
+
+// The change-wave flow of the object dialogs and the project information:
+// the objects of `project` (or those of the missing file `savedIndex`)
+// play `newFile` from now on. With an existing file: with `object` this one
+// object (or, when asked, the selected ones) is relinked, else every object
+// of the arrangement moves and the old project closes. With a new name the
+// old project's files are replaced or saved under it, by the options
+// dialog. 1 when something was relinked.
+int ChangeObjectWave(ProjektInfo* project, int32_t savedIndex, const std::string& newFile, ProjektInfo* arrangement,
+                     PlayListEntry* object);
 
 }  // namespace rx

@@ -195,5 +195,54 @@ TEST_F(Relink, ReplacingAFileMovesItsPartsOrSaysWhyNot) {
   }
 }
 
+TEST_F(Relink, ChangingAnObjectsWaveAsksWhichObjects) {
+  struct Case {
+    const char* what;
+    bool withObject;
+    int button;  // of the four-button question; -1 none asked
+    int64_t newLength;
+    int result;
+    int movedObjects;
+  } cases[] = {
+      {"this object only", true, 0, 5000, 1, 1},
+      {"the selected ones", true, 1, 5000, 1, 2},
+      {"cancelled", true, 3, 5000, 0, 0},
+      {"every object of the arrangement", false, -1, 5000, 1, 3},
+      {"a short file is told, and cancelled", false, -1, 100, 0, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = std::to_string(n++);
+    ProjektInfo* old = WaveIn(("old" + id).c_str(), 5000, kSiRam, 1);
+    ProjektInfo* fresh = WaveIn(("new" + id).c_str(), c.newLength, kSiRam, 1);
+    ProjektInfo* arr = Arrangement(("ca" + id).c_str(), 1);
+    PlayListEntry* a = Place(arr, 0, old, 0, 0, 1000);
+    PlayListEntry* b = Place(arr, 0, old, 2000, 100, 1000);
+    Place(arr, 0, old, 4000, 200, 1000);
+    a->ple_Flags = b->ple_Flags = 0x1;
+    const std::string file = folder_ + "new" + id + ".wav";
+    importtest::WriteBytes(file, {0});
+    GetRelinkHooks().openFile = [&](const std::string& path) { return path == file ? fresh : nullptr; };
+    bridge_->bridge.ClearQuestions();
+    if (c.button >= 0) bridge_->bridge.QueueRequesterAnswer(c.button);
+    if (c.newLength < 1000) bridge_->bridge.QueueRequesterAnswer(1);  // "Cancel" the short-file warning
+    const int undoBefore = arr->pi_UndoCount;
+    EXPECT_EQ(ChangeObjectWave(old, 0, file, arr, c.withObject ? a : nullptr), c.result);
+    int moved = 0;
+    for (const auto& o : Objects(arr)) moved += o.source == fresh;
+    EXPECT_EQ(moved, c.movedObjects);
+    if (c.result == 1) {
+      EXPECT_GT(arr->pi_UndoCount, undoBefore);
+    }
+    if (c.newLength < 1000) {
+      ASSERT_FALSE(Messages().empty());
+      EXPECT_NE(Messages()[0].find("shorter"), std::string::npos);
+    }
+    GetRelinkHooks() = RelinkHooks{};
+    CloseProjekt(arr, 0);
+  }
+}
+
 }  // namespace
 }  // namespace rx
