@@ -28,10 +28,8 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kSpecialProject = 0x8008;
-constexpr int64_t kHeaderBytes = 9984;
-constexpr int64_t kMarkerBytes = 148;
-constexpr int64_t kRangeBytes = 64;
-constexpr int64_t kTrackHeaderBytes = 40;
+// A saved project's header also holds its 8-byte chunk head.
+constexpr int64_t kHeaderBytes = kProjectHeaderBytes + 8;
 constexpr int64_t kSaveAsHeadroom = 1000;
 
 bool UsesWave(const ProjektInfo* arrangement, const ProjektInfo* wave) {
@@ -89,10 +87,10 @@ int64_t ProjectDiskSize(const ProjektInfo* project, int subtractUnused, int64_t*
   const int64_t samples = SampleBytes(project);
   int64_t size = samples;
   if (disk) size += samples / 128;
-  size += kMarkerBytes * (project->pi_MarkerCount[0] + project->pi_MarkerCount[1]);
-  size += kRangeBytes * project->pi_RangeCount;
+  size += kMarkerDiskBytes * (project->pi_MarkerCount[0] + project->pi_MarkerCount[1]);
+  size += kRangeDiskBytes * project->pi_RangeCount;
   size += kHeaderBytes;
-  if (disk && (project->pi_FileFlags & kSiWaveFile)) size += kTrackHeaderBytes * TrackCount(project);
+  if (disk && (project->pi_FileFlags & kSiWaveFile)) size += kTrackHeaderDiskBytes * TrackCount(project);
   return size;
 }
 

@@ -8,15 +8,6 @@
 
 namespace rx {
 
-namespace {
-
-constexpr int64_t kHeaderBytes = 9976;
-constexpr int64_t kMarkerBytes = 148;
-constexpr int64_t kRangeBytes = 64;
-constexpr int64_t kTrackHeaderBytes = 40;
-
-}  // namespace
-
 int64_t RequestDiskBytes(const ProjektInfo* project, const NewProjectRequest& r) {
   const int64_t bytesPerSample = r.bits > 0 ? GetFileBitWidth(r.bits) : 0;
   if (bytesPerSample <= 0) return 0;
@@ -28,11 +19,11 @@ int64_t RequestDiskBytes(const ProjektInfo* project, const NewProjectRequest& r)
   int64_t size = samples;
   if (disk) size += samples / 128;
   if (project != nullptr) {
-    size += kMarkerBytes * (project->pi_MarkerCount[0] + project->pi_MarkerCount[1]) +
-            kRangeBytes * project->pi_RangeCount + 8;
+    size += kMarkerDiskBytes * (project->pi_MarkerCount[0] + project->pi_MarkerCount[1]) +
+            kRangeDiskBytes * project->pi_RangeCount + 8;
   }
-  size += kHeaderBytes;
-  if (disk && (r.flags & kSiWaveFile)) size += kTrackHeaderBytes * tracks;
+  size += kProjectHeaderBytes;
+  if (disk && (r.flags & kSiWaveFile)) size += kTrackHeaderDiskBytes * tracks;
   return size;
 }
 

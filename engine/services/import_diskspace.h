@@ -17,6 +17,12 @@ inline constexpr int kSpaceOtherFolder = 2;
 
 // Room for a copy beyond its estimate.
 inline constexpr int64_t kSpaceHeadroom = 1024;
+// What a project's files hold beyond the samples: the header, each marker
+// and range entry, and each track's wave header.
+inline constexpr int64_t kProjectHeaderBytes = 9976;
+inline constexpr int64_t kMarkerDiskBytes = 148;
+inline constexpr int64_t kRangeDiskBytes = 64;
+inline constexpr int64_t kTrackHeaderDiskBytes = 40;
 
 // The bytes a new project of the request takes: its sample bytes (doubled
 // for interleaved stereo), for a hard-disk project 1/128 more for the
