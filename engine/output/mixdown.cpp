@@ -286,6 +286,25 @@ PlayListEntry* AddResultObject(SampleInfo* track, ProjektInfo* result, int64_t p
   return o;
 }
 
+// Switches the engine's sample format for one bounce and back.
+class EngineFormatKeeper {
+ public:
+  EngineFormatKeeper() = default;
+  EngineFormatKeeper(const EngineFormatKeeper&) = delete;
+  EngineFormatKeeper& operator=(const EngineFormatKeeper&) = delete;
+  ~EngineFormatKeeper() {
+    if (kept_ >= 0) SetEngineSampleFormat(kept_);
+  }
+  void Use(int format) {
+    if (EngineSampleFormat() == format) return;
+    if (kept_ < 0) kept_ = EngineSampleFormat();
+    SetEngineSampleFormat(format);
+  }
+
+ private:
+  int kept_ = -1;
+};
+
 // The place of a track in its arrangement's list, -1 when it is not there.
 int TrackIndexIn(const ProjektInfo* a, const SampleInfo* track) {
   int i = 0;
@@ -608,10 +627,16 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     resampler.open = true;
   }
 
-  // 8. A target decides the channels and the sample format itself.
+  // 8. A target decides the channels and the sample format itself. A float
+  // target is rendered by the float engine, so that it gets more than 16
+  // bits; the engine the user chose is back after the bounce.
+  EngineFormatKeeper engineFormat;
   if (const SampleInfo* t = target != nullptr ? ListFirstAs<SampleInfo>(&target->pi_Samples) : nullptr) {
     if (target->pi_Mode < 2 && t->si_Channels < 2 && (channelMode == 0 || channelMode == 6)) channelMode = 3;
-    if (t->si_Bits == 32 && t->si_Width == 4) float32 = 1;
+    if (t->si_Bits == 32 && t->si_Width == 4) {
+      float32 = 1;
+      engineFormat.Use(kEngineFloat);
+    }
     if (t->si_Bits <= 8) options |= kBounce8Bit;
     options &= ~(kBounce24Bit | kBounce32Bit);
   }

@@ -16,6 +16,7 @@
 #include "engine/playback/dither.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/services/strings.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "effects/resample/rate_converter.h"
@@ -27,6 +28,7 @@
 #include "platform/dvdaudio/discwave_bouncer.h"
 #include "shell/services/disc_project.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/video_program.h"
 
 namespace rx {
 
@@ -35,6 +37,7 @@ namespace {
 constexpr uint32_t kFlags2Ac3Encoder = 0x1000;
 constexpr uint32_t kFlags2Placement = kFlags2InsertObject | kFlags2NewArrangement;
 constexpr uint32_t kFlags7Discwave = 0x1;
+constexpr uint32_t kFlags7VideoProgram = 0x2;
 
 // The logical channels in render order: output pair 0 carries centre and
 // LFE, pair 1 the front, pair 2 the surround channels.
@@ -551,6 +554,7 @@ MultichannelSettings CurrentMultichannelSettings() {
   s.flags7 = p.flags7;
   s.discwave = GetProgramFolders().discwave;
   s.ac3Encoder = GetProgramFolders().ac3Encoder;
+  s.videoProgram = GetProgramFolders().videoProgram;
   s.dataFolder = platform::DataFolder();
   return s;
 }
@@ -631,6 +635,17 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
       result.programStart = platform::StartProgramIn({settings.discwave, "-f", result.discProject},
                                                      FolderOf(settings.discwave));
       if (result.programStart <= 31) ReportStartFailure(result.programStart);
+    }
+  }
+  if ((settings.flags7 & kFlags7VideoProgram) != 0 && !settings.videoProgram.empty() &&
+      platform::FileExists(settings.videoProgram)) {
+    bool complete = false;
+    result.discProject = WriteDiscProject(req, l, w, &complete);
+    if (complete) {
+      result.videoProgramTold = OpenVideoOnDVD(result.discProject);
+    } else {
+      platform::GetUserBridge().MessageBox(
+          ResString(21516, "No audio file could be entered into the disc project file."), "", 0);
     }
   }
   if ((settings.flags2 & kFlags2Ac3Encoder) != 0 && files == 6 && !l.single && !settings.ac3Encoder.empty()) {

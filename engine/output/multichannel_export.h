@@ -51,9 +51,10 @@ struct MultichannelRequest {
 struct MultichannelSettings {
   uint32_t flags = 0;   // 0x10 peak report
   uint32_t flags2 = 0;  // 0x800000 no overwrite question, 0x1000 AC-3 encoder, 0xC0 placement
-  uint32_t flags7 = 0;  // 0x1 disc project file and discwave
+  uint32_t flags7 = 0;  // 0x1 disc project file and discwave, 0x2 disc project file and the video program
   std::string discwave;    // discwave program ("" none)
   std::string ac3Encoder;  // the AC-3 encoder program ("" none)
+  std::string videoProgram;  // the DVD video program ("" none)
   std::string dataFolder;  // the program's data folder, for the encoder
 };
 
@@ -64,6 +65,7 @@ struct MultichannelResult {
   std::array<int, 6> peaks{};      // 16-bit scale, per file
   std::string peakReport;          // the text shown, "" none
   unsigned programStart = 0;       // the start code of the outside program run, 0 none
+  int videoProgramTold = -1;       // copies of the video program sent the disc project, -1 none
 };
 
 // The settings from the program's settings and folders.

@@ -84,8 +84,12 @@ int InitSystemBase() {
   g_folders.projectFiles = WithSlash(data + projectFiles);
   g_folders.ftp = data + "Audio/FTP/";
   g_folders.ramProjects = data + "RAP/";
-  g_folders.discwave = data + "discwave/discwave_SE";
-  g_folders.ac3Encoder.clear();
+  // Program paths read from the ini before the base was made stay.
+  if (!g_iniReadBeforeBase) {
+    g_folders.discwave = data + "discwave/discwave_SE";
+    g_folders.ac3Encoder.clear();
+    g_folders.videoProgram.clear();
+  }
 
   // The first two pages.
   if (NewPageEntry(false) == nullptr || NewPageEntry(false) == nullptr) return 0;
@@ -123,6 +127,14 @@ void ApplyProgramIni(const std::string& iniPath) {
   if (!bits.empty()) g_defaults.ditherBits = std::atof(bits.c_str());
   g_defaults.cacheReadPageReserve =
       ini.GetInt("Factors", "CacheReadPageReserve", g_defaults.cacheReadPageReserve);
+  for (auto [key, path] : {std::pair{"discwavePath", &g_folders.discwave}, std::pair{"AC3EncoderPath", &g_folders.ac3Encoder},
+                            std::pair{"KestrovaPath", &g_folders.videoProgram}}) {
+    // Paths typed in the other platform's form still name the file.
+    std::string value = ini.GetString("Paths", key, *path);
+    for (char& ch : value)
+      if (ch == '\\') ch = '/';
+    *path = value;
+  }
   SetDitherSettings({static_cast<float>(g_defaults.ditherBits), g_defaults.ditherFlags});
   SetupDitherNoise();
   ReadRecentFolders(iniPath);

@@ -45,8 +45,11 @@ struct ProgramFolders {
   std::string projectFiles;  // <data>/Audio/ProjectFiles/ (or string 1080)
   std::string ftp;           // <data>/Audio/FTP/
   std::string ramProjects;   // <data>/RAP/
+  // Outside programs ("Paths" "discwavePath", "AC3EncoderPath",
+  // "KestrovaPath"); empty: none on this system.
   std::string discwave;      // the disc front end program
-  std::string ac3Encoder;    // empty: no outside encoder on this system
+  std::string ac3Encoder;
+  std::string videoProgram;  // the DVD video program
 };
 ProgramFolders& GetProgramFolders();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -515,6 +516,25 @@ TEST_F(MixdownTest, ATargetProjectIsRenderedIntoAndGrows) {
   platform::SetUserBridge(old);
   EXPECT_EQ(w->pi_Length, 5000);
   EXPECT_EQ(ListFirstAs<SampleInfo>(&w->pi_Samples)->si_Size, 5000);
+}
+
+TEST_F(MixdownTest, AFloatTargetIsRenderedByTheFloatEngine) {
+  // Half the gain of an odd value falls between two 16-bit steps: only the
+  // float engine keeps the fraction.
+  ProjektInfo* a = Arr(30000, 20000, 8193);
+  ListFirstAs<PlayListEntry>(&GetTrackByIndex(a, 0)->si_Objects)->ple_Gain = 0xFFFF / 2;
+  SetEngineSampleFormat(kEngine16);
+  ProjektInfo* w = Wave("target", 5000, 44100, 32, kSiRam, 1);
+  ASSERT_NE(w, nullptr);
+  w->pi_RangeInfo.ri_Left = w->pi_RangeInfo.ri_Right = 1000;
+  ASSERT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, w, 0, 0, 0, -1), w);
+  EXPECT_EQ(EngineSampleFormat(), kEngine16);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
+  BlockEntry* b = FindBlockForSample(s, 1000);
+  float v;
+  std::memcpy(&v, b->be_Memory + 4 * (1000 - b->be_FirstSample), 4);
+  EXPECT_NEAR(v, 8193.0f * 0.5f / 32768.0f, 1e-4);
+  EXPECT_NE(std::fmod(v * 32768.0f, 1.0f), 0.0f) << v * 32768.0f;
 }
 
 TEST_F(MixdownTest, TheResultTakesTheMarkersOfWhatWasRendered) {

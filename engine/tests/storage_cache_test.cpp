@@ -690,6 +690,21 @@ TEST_F(StorageTest, PageLimitComesFromTheProgramIni) {
   SetupDitherNoise();
 }
 
+TEST_F(StorageTest, OutsideProgramsComeFromThePathsSection) {
+  const ProgramFolders kept = GetProgramFolders();
+  const std::string discwave = kept.discwave;
+  const std::string ini = dir_ + "paths.ini";
+  FILE* f = std::fopen(ini.c_str(), "w");
+  std::fputs("[Paths]\r\nAC3EncoderPath=C:\\Tools\\enc\r\nKestrovaPath=/opt/video/run\r\n", f);
+  std::fclose(f);
+  ApplyProgramIni(ini);
+  // A key not in the file keeps the program's own default.
+  EXPECT_EQ(GetProgramFolders().discwave, discwave);
+  EXPECT_EQ(GetProgramFolders().ac3Encoder, "C:/Tools/enc");
+  EXPECT_EQ(GetProgramFolders().videoProgram, "/opt/video/run");
+  GetProgramFolders() = kept;
+}
+
 TEST_F(StorageTest, RangeFromAnIndexMarker) {
   ProjektInfo project{};
   ListInit(&project.pi_Markers[0], &project.pi_MarkerCount[0]);

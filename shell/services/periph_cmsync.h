@@ -23,6 +23,7 @@ inline constexpr int kCmSyncStart = 102;      // the transport started
 inline constexpr int kCmSyncStop = 103;       // the transport stopped
 inline constexpr int kCmSyncEditClosed = 302;   // text: a project header path
 inline constexpr int kCmSyncFileSaved = 304;    // text: a project header path
+inline constexpr int kCmSyncLoadCdProject = 309;  // sent: a disc project file path
 inline constexpr int kCmSyncAreYouBurner = 503; // sent: are you the burning program and ready?
 inline constexpr int kCmSyncBurnerReady = 504;  // received: yes
 inline constexpr int kCmSyncBurnFile = 506;     // sent: one path in double quotes
