@@ -58,6 +58,71 @@ int64_t SampleBytes(const ProjektInfo* p) {
 
 bool SamePath(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// The request of a hard-disk copy of `source` at `target` with `length`
+// frames.
+NewProjectRequest CopyRequest(const ProjektInfo* source, const std::string& target, int64_t length) {
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&source->pi_Samples);
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = length;
+  r.rate = source->pi_Rate;
+  r.bits = first != nullptr ? first->si_Bits : 16;
+  r.flags = (source->pi_FileFlags & ~(kSiOpenExisting | kSiRam | kSiReader | kSiKeepTimeStamp)) | kSiDisk;
+  r.channels = TrackCount(source);
+  SplitPathFolderAndFile(target, &r.folder, &r.name);
+  if (!r.folder.empty() && r.folder.back() != '/') r.folder += '/';
+  r.show = 0;
+  return r;
+}
+
+// Takes the markers of `list` in [from, from + frames] into the copy,
+// placed from 0 on.
+void CopyMarkerSpan(const ListHeader* list, ListHeader* to, int32_t* count, int64_t from, int64_t frames) {
+  MarkerListEntry* last = ListLastAs<MarkerListEntry>(to);
+  CopyMarkersInRange(list, to, count, from, from + frames);
+  MarkerListEntry* m = last != nullptr ? ListNextAs(last) : ListFirstAs<MarkerListEntry>(to);
+  for (; m != nullptr; m = ListNextAs(m)) {
+    m->ml_Position -= from;
+    m->ml_End -= from;
+  }
+}
+
+// A new hard-disk project at `target` holding frames [from, from + frames)
+// of every track of `source` with their markers and ranges. Null when it
+// could not be opened ("cannot open new project!") or the copy was
+// aborted or failed (the new project closed, its files deleted).
+ProjektInfo* CopyIntoNewProject(ProjektInfo* source, const std::string& target, int64_t from, int64_t frames) {
+  NewProjectRequest r = CopyRequest(source, target, frames);
+  ProjektInfo* copy = SendNewProjectCommand(&r);
+  GlobalNewProjektResult = nullptr;
+  if (copy == nullptr) {
+    ShowCannotOpenProjektMessage();
+    return nullptr;
+  }
+  ProcessRunFlag.store(1);
+  bool ok = true;
+  SampleInfo* d = ListFirstAs<SampleInfo>(&copy->pi_Samples);
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&source->pi_Samples); s && d && ok;
+       s = ListNextAs(s), d = ListNextAs(d)) {
+    const int64_t c = s->si_Channels == 2 ? 2 : 1;
+    ok = CopySamples(s, d, from * c, 0, frames * c, kSavingTextId, 1) == 1 && ProcessRunFlag.load() != 0;
+  }
+  if (ok) {
+    for (int i = 0; i < 2; ++i) {
+      CopyMarkerSpan(&source->pi_Markers[i], &copy->pi_Markers[i], &copy->pi_MarkerCount[i], from, frames);
+    }
+    CopyMarkerSpan(&source->pi_Ranges, &copy->pi_Ranges, &copy->pi_RangeCount, from, frames);
+    ok = WriteProjektPages(copy);
+  }
+  if (!ok) {
+    MarkProjektFilesTemporary(copy);
+    CloseProjekt(copy, 1);
+    ProcessRunFlag.store(1);
+    return nullptr;
+  }
+  return copy;
+}
+
 }  // namespace
 
 int64_t ProjectDiskSize(const ProjektInfo* project, int subtractUnused, int64_t* unusedBytes) {
@@ -132,50 +197,41 @@ ProjektInfo* SaveProjectAsHD(ProjektInfo* project, const std::string& path, int 
     if (!platform::GetUserBridge().FileDialog(d) || d.paths.empty() || d.paths.front().empty()) return nullptr;
     target = d.paths.front();
   }
-  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
-  NewProjectRequest r;
-  r.kind = kProjektWave;
-  r.length = project->pi_Length;
-  r.rate = project->pi_Rate;
-  r.bits = first != nullptr ? first->si_Bits : 16;
-  r.flags = (project->pi_FileFlags & ~(kSiOpenExisting | kSiRam | kSiReader | kSiKeepTimeStamp)) | kSiDisk;
-  r.channels = TrackCount(project);
-  SplitPathFolderAndFile(target, &r.folder, &r.name);
-  if (!r.folder.empty() && r.folder.back() != '/') r.folder += '/';
-  r.show = 0;
-  ProjektInfo* copy = SendNewProjectCommand(&r);
-  GlobalNewProjektResult = nullptr;
-  if (copy == nullptr) {
-    ShowCannotOpenProjektMessage();
-    return nullptr;
-  }
-  ProcessRunFlag.store(1);
-  bool ok = true;
-  SampleInfo* d = ListFirstAs<SampleInfo>(&copy->pi_Samples);
-  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s && d && ok;
-       s = ListNextAs(s), d = ListNextAs(d)) {
-    ok = CopySamples(s, d, 0, 0, s->si_Size, kSavingTextId, 1) == 1 && ProcessRunFlag.load() != 0;
-  }
-  if (!ok) {
-    MarkProjektFilesTemporary(copy);
-    CloseProjekt(copy, 1);
-    ProcessRunFlag.store(1);
-    return nullptr;
-  }
-  CopyMarkersInRange(&project->pi_Markers[0], &copy->pi_Markers[0], &copy->pi_MarkerCount[0], INT64_MIN,
-                     INT64_MAX);
-  CopyMarkersInRange(&project->pi_Markers[1], &copy->pi_Markers[1], &copy->pi_MarkerCount[1], INT64_MIN,
-                     INT64_MAX);
-  CopyMarkersInRange(&project->pi_Ranges, &copy->pi_Ranges, &copy->pi_RangeCount, INT64_MIN, INT64_MAX);
+  ProjektInfo* copy = CopyIntoNewProject(project, target, 0, project->pi_Length);
+  if (copy == nullptr) return nullptr;
   copy->pi_RangeInfo = project->pi_RangeInfo;
-  if (!WriteProjektPages(copy)) {
-    MarkProjektFilesTemporary(copy);
-    CloseProjekt(copy, 1);
-    return nullptr;
-  }
   if (shell.quickSaveHdProjekt) shell.quickSaveHdProjekt(copy);
   if (moveObjects) MoveObjectsBetweenWaves(project, copy, 0, ask, 1, nullptr);
   CopyAscFile(project, target);
+  return copy;
+}
+
+ProjektInfo* SaveRangeAsNewProject(ProjektInfo* project, const std::string& path, int) {
+  if (project == nullptr || project->pi_Kind != kProjektWave || path.empty()) return nullptr;
+  const int64_t left = std::max<int64_t>(0, project->pi_RangeInfo.ri_Left);
+  const int64_t right = std::min(project->pi_RangeInfo.ri_Right, project->pi_Length);
+  if (right <= left) {
+    ShowNeedsRangeMessage();
+    return nullptr;
+  }
+  std::string target = path;
+  for (;;) {
+    const NewProjectRequest r = CopyRequest(project, target, right - left);
+    const int room = CheckDiskSpaceForProjekt(project, r, 1.0, 1);
+    if (room == kSpaceCancel) return nullptr;
+    if (room == kSpaceGoOn) break;
+    platform::FileDialogRequest d;
+    d.save = true;
+    d.title = kSaveAsTitle;
+    d.filter = kSaveRangeFilter;
+    d.initialFolder = GetPathFolder(target);
+    if (!platform::GetUserBridge().FileDialog(d) || d.paths.empty() || d.paths.front().empty()) return nullptr;
+    target = d.paths.front();
+  }
+  ProjektInfo* copy = CopyIntoNewProject(project, target, left, right - left);
+  if (copy == nullptr) return nullptr;
+  copy->pi_RangeInfo.ri_Left = copy->pi_RangeInfo.ri_Right = 0;
+  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(copy);
   return copy;
 }
 

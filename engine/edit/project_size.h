@@ -13,6 +13,7 @@ inline constexpr int64_t kArrangementDiskBytes = 51200;
 inline constexpr int kSavingTextId = 21318;  // "At saving"
 inline constexpr const char* kSaveAsTitle = "Set name for Wave file...";
 inline constexpr const char* kSaveAsFilter = "ZU-Veru projects (*.hdp)|*.hdp|all files (*.*)|*.*||";
+inline constexpr const char* kSaveRangeFilter = "WAV-files (*.wav)|*.wav|All files (*.*)|*.*||";
 
 // The size of a project on disk: for an arrangement the sizes of the open
 // wave projects it plays + 51200 (with `subtractUnused` less what a
@@ -36,5 +37,11 @@ int CopyAscFile(const ProjektInfo* project, const std::string& newPath);
 // aborted copy is closed and its files deleted).
 ProjektInfo* SaveProjectAsHD(ProjektInfo* project, const std::string& path, int checkSpace, int ask,
                              int unused, int moveObjects);
+
+// The marked range as a new hard-disk project at `path` (another place
+// when the file system is short and the user asks for one), with the
+// markers and ranges inside it. Null without a range, when cancelled, or
+// when the copy failed or was aborted (its files deleted).
+ProjektInfo* SaveRangeAsNewProject(ProjektInfo* project, const std::string& path, int windowOption);
 
 }  // namespace rx

@@ -7,6 +7,7 @@
 #include "engine/edit/relink.h"
 #include "engine/import/loader.h"
 #include "engine/project/undo.h"
+#include "engine/services/edit_markers.h"
 #include "engine/services/import_diskspace.h"
 #include "engine/tests/edit_arrangement_test_util.h"
 #include "engine/tests/import_test_util.h"
@@ -85,6 +86,37 @@ TEST_F(ProjectSize, TheFoldersOwnFileSystemIsAsked) {
     EXPECT_NE(Messages()[0].find(folder_ + "not/yet/made/"), std::string::npos) << Messages()[0];
     EXPECT_NE(Messages()[0].find("but the new project"), std::string::npos);
   }
+}
+
+TEST_F(ProjectSize, CopiesOfAWaveProjectAndOfItsRange) {
+  ProjektInfo* wave = RampIn("whole", 20000);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* arr = Arrangement("wa", 1);
+  Place(arr, 0, wave, 0, 500, 1000);
+  const auto values = Values(wave);
+  // Under its own name only saved.
+  EXPECT_EQ(SaveProjectAsHD(wave, folder_ + "whole.wav", 0, 0, 0, 1), wave);
+  ProjektInfo* copy = SaveProjectAsHD(wave, folder_ + "copy.wav", 1, 0, 0, 1);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, wave);
+  EXPECT_EQ(copy->pi_Length, 20000);
+  EXPECT_EQ(Values(copy), values);
+  EXPECT_EQ(Objects(arr).at(0).source, copy);  // the objects follow the copy
+  // The marked range with the markers inside it, placed from 0.
+  ASSERT_NE(AddNamedMarker(wave, "in", 3000), nullptr);
+  ASSERT_NE(AddNamedMarker(wave, "out", 9000), nullptr);
+  wave->pi_RangeInfo.ri_Left = 2000;
+  wave->pi_RangeInfo.ri_Right = 6000;
+  ProjektInfo* part = SaveRangeAsNewProject(wave, folder_ + "part.wav", 0);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->pi_Length, 4000);
+  const auto partValues = Values(part);
+  EXPECT_EQ(std::vector<int16_t>(partValues.begin(), partValues.begin() + 4000),
+            std::vector<int16_t>(values.begin() + 2000, values.begin() + 6000));
+  ASSERT_EQ(part->pi_MarkerCount[0], 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&part->pi_Markers[0])->ml_Position, 1000);
+  wave->pi_RangeInfo.ri_Right = 2000;
+  EXPECT_EQ(SaveRangeAsNewProject(wave, folder_ + "none.wav", 0), nullptr);  // nothing marked
 }
 
 class Relink : public arrtest::ArrangementTest {};
