@@ -1,6 +1,8 @@
 // Wave edits on a one-hour stereo 44.1 kHz 16-bit hard-disk project against
 // sox on the same WAV: cut 60 s from the middle into the clip, insert the
-// clip at 10 min, fade in the first 30 s; each with its undo step and the
+// clip at 10 min, fade in the first 30 s, normalise the whole project to
+// 98 % (peak from the overview, the gain in place; against sox's
+// "gain -n -0.18", which finds the peak by reading the file); each with its undo step and the
 // pages written, with the file cache cold (the files' cached pages dropped)
 // and warm.
 // Then the same cut, insert and fade as object edits of an arrangement whose
@@ -23,6 +25,10 @@
 
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/normalise.h"
+#include "engine/project/overview.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_settings.h"
 #include "engine/edit/wave_edits.h"
@@ -248,6 +254,10 @@ int main() {
     std::fprintf(stderr, "the project could not be opened\n");
     return 1;
   }
+  // The overview a long file's peak is read from, built once as the
+  // background worker would after opening.
+  rx::BuildAllPeaks(p, 0, frames);
+  p->pi_Flags &= ~rx::kPiOverviewInvalid;
   const int64_t cutFrom = static_cast<int64_t>((middle - 30.0) * kRate);
   const int64_t cutTo = static_cast<int64_t>((middle + 30.0) * kRate);
   const int64_t insertAt = static_cast<int64_t>(std::min(600.0, middle) * kRate);
@@ -262,11 +272,26 @@ int main() {
                 insertAt / static_cast<double>(kRate));
   const std::string joinArgs = dir + "/head.wav " + dir + "/clip.wav " + dir + "/tail.wav " + dir + "/joined.wav";
   const std::string fadeArgs = wav + " " + dir + "/faded.wav fade t 30";
+  const std::string gainArgs = wav + " " + dir + "/normalised.wav gain -n -0.18";
+  rx::GetNormaliseSettings().targetPercent = 98.0;
+  // The normalise command as the destructive engine runs it: peak, range
+  // undo step, the normalise kind in place, the pages written.
+  const auto normalise = [&] {
+    const double peak = rx::MeasureProjektPeak(p, 0, frames, 0);
+    rx::RangeEditRun run(p, 0, frames);
+    if (!run.Begin(frames, rx::kUndoFunctionAmplitude)) return false;
+    double given = peak;
+    if (rx::ProcessFxRange(nullptr, p, &given, nullptr, rx::kFxNormalise, 0, 0, frames, 0, 0, 0, nullptr, 1, 0,
+                           nullptr, 0) != 1) {
+      run.Note(rx::KernelResult::kFailed);
+    }
+    return run.Finish() == rx::EditOutcome::kDone;
+  };
 
   bool ok = true;
   Figures warmSoxCut, warmSoxInsert, warmSoxFade;
   for (const bool cold : {true, false}) {
-    Figures cut, insert, fade, soxCut, soxInsert, soxFade;
+    Figures cut, insert, fade, norm, soxCut, soxInsert, soxFade, soxNorm;
     for (int run = 0; run < runs && ok; ++run) {
       if (cold) DropFileCache(dir);
       cut.times.push_back(Seconds([&] {
@@ -292,6 +317,11 @@ int main() {
       }));
       rx::UndoRangeStep(p);
       if (cold) DropFileCache(dir);
+      norm.times.push_back(Seconds([&] { ok = normalise() && ok; }));
+      rx::UndoRangeStep(p);
+      if (cold) DropFileCache(dir);
+      soxNorm.times.push_back(Seconds([&] { ok = Sox(gainArgs) && ok; }));
+      if (cold) DropFileCache(dir);
       soxFade.times.push_back(Seconds([&] { ok = Sox(fadeArgs) && ok; }));
       if (cold) DropFileCache(dir);
       soxCut.times.push_back(Seconds([&] { ok = Sox(cutArgs) && Sox(clipArgs) && ok; }));
@@ -312,6 +342,8 @@ int main() {
                 insert.Median() / soxInsert.Median());
     std::printf("%s fade in 30 s     : ours min %.2f s median %.2f s | sox min %.2f s median %.2f s | ratio %.2f\n",
                 cache, fade.Min(), fade.Median(), soxFade.Min(), soxFade.Median(), fade.Median() / soxFade.Median());
+    std::printf("%s normalise 98 %%   : ours min %.2f s median %.2f s | sox min %.2f s median %.2f s | ratio %.2f\n",
+                cache, norm.Min(), norm.Median(), soxNorm.Min(), soxNorm.Median(), norm.Median() / soxNorm.Median());
   }
   ArrangementFigures af;
   if (ok && !warmSoxCut.times.empty()) {

@@ -13,26 +13,25 @@ using rx::PlayListEntry;
 using rx::ProjektInfo;
 using rx::SampleInfo;
 
-// A wave project's two channel samples, or null for a mono one.
-bool StereoPair(ProjektInfo* wave, SampleInfo** left, SampleInfo** right) {
+// A wave project of two mono tracks: its left and right track.
+bool TrackPair(ProjektInfo* wave, SampleInfo** left, SampleInfo** right) {
   if (wave == nullptr || wave->pi_Kind != rx::kProjektWave) return false;
   *left = rx::GetProjektSample(wave, 0);
   *right = rx::GetProjektSample(wave, 1);
   return *left != nullptr && *right != nullptr;
 }
 
-// On full scale 1.0: samples in memory are floats on that scale or 16-bit
-// values.
-float FullScale(const SampleInfo* sample, float peak) { return sample->si_Width == 4 ? peak : peak / 32768.0f; }
-
+// On full scale 1.0, over both channels of stereo material.
 float RangePeak(ProjektInfo* wave, SampleInfo* sample, int64_t from, int64_t to) {
+  double l = 0.0, r = 0.0;
+  if (rx::MeasureStereoPeakLevels(wave, sample, from, to, &l, &r, 1)) return static_cast<float>(std::max(l, r));
   SampleInfo *left = nullptr, *right = nullptr;
-  if (StereoPair(wave, &left, &right)) {
-    float l = 0.0f, r = 0.0f;
-    if (!rx::MeasurePeakLevelStereo(left, right, from, to, &l, &r)) return 0.0f;
-    return std::max(FullScale(left, l), FullScale(right, r));
+  if (TrackPair(wave, &left, &right)) {
+    l = rx::MeasurePeakLevel(wave, left, from, to, 0, 1);
+    r = rx::MeasurePeakLevel(wave, right, from, to, 0, 1);
+    return static_cast<float>(std::max(l, r));
   }
-  return FullScale(sample, rx::MeasurePeakLevel(sample, nullptr, from, to, 0, 1));
+  return static_cast<float>(rx::MeasurePeakLevel(wave, sample, from, to, 0, 1));
 }
 
 PlayListEntry* ObjectUnderCursor(ProjektInfo* project) {

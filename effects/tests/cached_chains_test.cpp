@@ -1,6 +1,8 @@
 // Effect chains kept by key for the offline passes.
 #include "effects/services/cached_chains.h"
 
+#include "effects/chains/effect_chain.h"
+
 #include <gtest/gtest.h>
 
 namespace rx::effects {
@@ -47,12 +49,44 @@ TEST_F(CachedChains, MadeOnceByKeyWithTheAskedMemberOn) {
 }
 
 TEST_F(CachedChains, AFullTableMakesNothingMore) {
+  // Thirteen entries are the rack's from the start; seven are free for
+  // further keys. Key 0 is never a key.
   const int32_t id = 212;
-  for (int key = 0; key < kCachedChainSlots; ++key) ASSERT_NE(GetCachedEffectChain(key, true, 0, 1, &id), nullptr);
-  EXPECT_EQ(GetCachedEffectChain(kCachedChainSlots, true, 0, 1, &id), nullptr);
+  constexpr int kFree = kCachedChainSlots - 13;
+  EXPECT_EQ(GetCachedEffectChain(0, true, 0, 1, &id), nullptr);
+  for (int key = 1; key <= kFree; ++key) ASSERT_NE(GetCachedEffectChain(key, true, 0, 1, &id), nullptr);
+  EXPECT_EQ(GetCachedEffectChain(kFree + 1, true, 0, 1, &id), nullptr);
   ReleaseCachedEffectChain(3);
-  EXPECT_NE(GetCachedEffectChain(kCachedChainSlots, true, 0, 1, &id), nullptr);
+  EXPECT_NE(GetCachedEffectChain(kFree + 1, true, 0, 1, &id), nullptr);
   EXPECT_EQ(GetCachedEffectChain(99, true, 0, 0, &id), nullptr);  // no ids
+}
+
+TEST_F(CachedChains, UnlistedKeysFindNothingAndASharedChainIsReleasedOnce) {
+  // Keys not in the table find nothing without ids, with or without create;
+  // the rack's keys are there before any chain is made.
+  for (int key : {81, 200, 0}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(GetCachedEffectChainSlot(key, false, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(GetCachedEffectChainSlot(key, true, 0, 0, nullptr), nullptr);
+  }
+  // Two entries holding one chain (the table's single reference).
+  const int32_t id = 212;
+  CAudioEffect** a = GetCachedEffectChainSlot(1, true, 0, 1, &id);
+  CAudioEffect** b = GetCachedEffectChainSlot(2, true, 0, 1, &id);
+  ASSERT_TRUE(a && b && *a && *b);
+  EXPECT_EQ(GetCachedEffectChainSlot(1, false, 0, 0, nullptr), a);  // one entry per key
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  chain->AddReference();  // the test's own
+  (*a)->Release();
+  (*b)->Release();
+  *a = *b = chain;
+  EXPECT_EQ(chain->GetRefCount(), 2);
+  FreeEffectChainCache();
+  EXPECT_EQ(chain->GetRefCount(), 1);
+  EXPECT_EQ(GetCachedEffectChain(1, false, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(GetCachedEffectChain(2, false, 0, 0, nullptr), nullptr);
+  chain->Release();
 }
 
 }  // namespace

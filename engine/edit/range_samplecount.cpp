@@ -112,22 +112,23 @@ KernelResult ReverseTrackSamples(SampleInfo* s, int64_t firstFrame, int64_t fram
   if (firstFrame < 0 || frames < 2) return KernelResult::kDone;
   const uint32_t mode = edit_detail::KernelWriteMode(s);
   Cursor front(s, firstFrame * c, mode);
-  Cursor back(s, (firstFrame + frames - 1) * c, mode);
+  // The back cursor walks backwards from the last value: a cursor on the
+  // sample's last value cannot step past it and back again.
+  Cursor back(s, (firstFrame + frames) * c - 1, mode);
   if (front.vp == nullptr || back.vp == nullptr) return KernelResult::kFailed;
   ShowProgress(front.vp, firstFrame * c, (firstFrame + frames / 2) * c, kReversingProgressTextId,
                trackIndex, trackCount);
+  float f[2] = {0.0f, 0.0f}, b[2] = {0.0f, 0.0f};
   for (int64_t k = 0; k < frames / 2; ++k) {
     if (!Running()) return KernelResult::kStopped;
-    for (int ch = 0; ch < c; ++ch) {
-      if (Lost(front.vp) || Lost(back.vp)) return KernelResult::kFailed;
-      const float f = PeekVPointerSample(front.vp);
-      const float b = PeekVPointerSample(back.vp);
-      WriteVPointerSample(front.vp, b);
-      WriteVPointerSample(back.vp, f);
+    if (Lost(front.vp) || Lost(back.vp)) return KernelResult::kFailed;
+    for (int ch = 0; ch < c; ++ch) f[ch] = ReadVPointerSample(front.vp);
+    for (int ch = 0; ch < c; ++ch) SkipVPointerSampleBack(front.vp);
+    for (int ch = c - 1; ch >= 0; --ch) {
+      b[ch] = PeekVPointerSample(back.vp);
+      WriteVPointerSampleBack(back.vp, f[ch]);
     }
-    if (k + 1 < frames / 2) {
-      for (int i = 0; i < 2 * c; ++i) SkipVPointerSampleBack(back.vp);
-    }
+    for (int ch = 0; ch < c; ++ch) WriteVPointerSample(front.vp, b[ch]);
   }
   return KernelResult::kDone;
 }

@@ -3,60 +3,108 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/edit/range_walk.h"
+#include "engine/project/overview.h"
+
 namespace rx {
 namespace {
 
-// A cursor of our own when the caller has none; freed on leaving.
-class CursorHold {
- public:
-  CursorHold(SampleInfo* sample, VPointer* given, int64_t at) : own_(given == nullptr) {
-    cursor_ = own_ ? CreateVPointerAuto(sample, at, 0, __FILE__, __LINE__, 1) : given;
-    if (!own_ && cursor_ != nullptr && MovePointer(cursor_, at) == 0) cursor_ = nullptr;
-  }
-  ~CursorHold() {
-    if (own_ && cursor_ != nullptr) FreeVPointer(cursor_, __FILE__, __LINE__);
-  }
-  CursorHold(const CursorHold&) = delete;
-  CursorHold& operator=(const CursorHold&) = delete;
-  VPointer* get() const { return cursor_; }
+using edit_detail::KernelCursor;
 
- private:
-  bool own_;
-  VPointer* cursor_ = nullptr;
+constexpr uint32_t kTrackNotMeasured = 0x20;  // si_Flags2
+
+struct Peaks {
+  float value[2] = {0.0f, 0.0f};  // per channel of a stereo track, [0] for mono
+  void Add(int c, float v) { value[c] = std::max(value[c], std::fabs(v)); }
 };
 
-int64_t ValueCount(const SampleInfo* s) { return s->si_Size; }
+// Which channels of a frame count: both, or the one of the channel mode.
+struct Channels {
+  int count = 1;      // values per frame
+  bool take[2] = {true, true};
+};
+
+Channels ChannelsOf(const SampleInfo* s, int32_t mode) {
+  Channels c;
+  c.count = s->si_Channels == 2 ? 2 : 1;
+  if (c.count == 2 && (mode & 3) == kChannelModeRight) c.take[0] = false;
+  if (c.count == 2 && (mode & 3) == kChannelModeLeft) c.take[1] = false;
+  return c;
+}
+
+// The values of frames [first, last) of a track, or of the overview
+// blocks [first, last) of its overview: one value per channel each.
+void ReadPeaks(SampleInfo* from, const Channels& ch, int64_t first, int64_t last, int textId, Peaks* out) {
+  if (first >= last) return;
+  KernelCursor cursor(from, first * ch.count, last * ch.count, 0, textId, 0, 0);
+  VPointer* vp = cursor.get();
+  if (vp == nullptr) return;
+  for (int64_t k = first; k < last; ++k) {
+    for (int c = 0; c < ch.count; ++c) {
+      const float v = ReadVPointerSample(vp);
+      if (ch.take[c]) out->Add(c, v);
+    }
+  }
+}
+
+bool OverviewUsable(const ProjektInfo* project, const SampleInfo* s, const Channels& ch, int64_t frames) {
+  if (project != nullptr && (project->pi_Flags & kPiOverviewInvalid)) return false;
+  const SampleInfo* overview = s->si_Peak;
+  return overview != nullptr && overview->si_Size >= (frames / kOverviewBlock) * ch.count;
+}
+
+// The frames of a sample, the range clamped to them.
+bool ClampRange(const SampleInfo* s, int64_t* start, int64_t* end) {
+  const int64_t frames = s->si_Size / (s->si_Channels == 2 ? 2 : 1);
+  *start = std::max<int64_t>(*start, 0);
+  *end = std::min(*end, frames);
+  return *start < *end;
+}
+
+Peaks Measure(ProjektInfo* project, SampleInfo* s, int64_t start, int64_t end, const Channels& ch) {
+  Peaks p;
+  const int64_t frames = s->si_Size / ch.count;
+  if (end - start <= kDirectPeakFrames || !OverviewUsable(project, s, ch, frames)) {
+    ReadPeaks(s, ch, start, end, 0, &p);
+    return p;
+  }
+  // The head up to the first whole block and the tail after the last one
+  // are read; the whole blocks in between come from the overview.
+  const int64_t firstBlock = (start + kOverviewBlock - 1) / kOverviewBlock;
+  const int64_t lastBlock = end / kOverviewBlock;
+  ReadPeaks(s, ch, start, firstBlock * kOverviewBlock, 0, &p);
+  ReadPeaks(s->si_Peak, ch, firstBlock, lastBlock, kSearchMaximumTextId, &p);
+  ReadPeaks(s, ch, lastBlock * kOverviewBlock, end, 0, &p);
+  return p;
+}
+
+double Scaled(const SampleInfo* s, float peak, int normalised) {
+  if (s->si_Width == 4) return normalised ? peak : peak * 8388608.0;
+  if (!normalised) return peak;
+  return s->si_Width == 1 ? peak / 128.0 : peak / 32768.0;
+}
 
 }  // namespace
 
-float MeasurePeakLevel(SampleInfo* sample, VPointer* cursor, int64_t from, int64_t to, int32_t, int32_t stride) {
-  if (sample == nullptr) return 0.0f;
-  from = std::max<int64_t>(from, 0);
-  to = std::min(to, ValueCount(sample));
-  if (to <= from) return 0.0f;
-  stride = std::max(stride, 1);
-  CursorHold hold(sample, cursor, from);
-  if (hold.get() == nullptr) return 0.0f;
-  float peak = 0.0f;
-  for (int64_t i = from; i < to; ++i) {
-    const float v = ReadVPointerSample(hold.get());
-    if ((i - from) % stride == 0) peak = std::max(peak, std::fabs(v));
-  }
-  return peak;
+double MeasurePeakLevel(ProjektInfo* project, SampleInfo* sample, int64_t start, int64_t end, int32_t channelMode,
+                        int normalised) {
+  if (sample == nullptr || (sample->si_Flags2 & kTrackNotMeasured)) return 0.0;
+  if (!ClampRange(sample, &start, &end)) return 0.0;
+  const Channels ch = ChannelsOf(sample, channelMode);
+  const Peaks p = Measure(project, sample, start, end, ch);
+  return Scaled(sample, std::max(p.value[0], p.value[1]), normalised);
 }
 
-bool MeasurePeakLevelStereo(SampleInfo* leftSample, SampleInfo* rightSample, int64_t from, int64_t to, float* left,
-                            float* right) {
-  if (left != nullptr) *left = 0.0f;
-  if (right != nullptr) *right = 0.0f;
-  if (leftSample == nullptr || rightSample == nullptr) return false;
-  from = std::max<int64_t>(from, 0);
-  to = std::min({to, ValueCount(leftSample), ValueCount(rightSample)});
-  if (to <= from) return false;
-  const float l = MeasurePeakLevel(leftSample, nullptr, from, to, 0, 1);
-  const float r = MeasurePeakLevel(rightSample, nullptr, from, to, 0, 1);
-  if (left != nullptr) *left = l;
-  if (right != nullptr) *right = r;
+bool MeasureStereoPeakLevels(ProjektInfo* project, SampleInfo* sample, int64_t start, int64_t end, double* left,
+                             double* right, int normalised) {
+  if (left != nullptr) *left = 0.0;
+  if (right != nullptr) *right = 0.0;
+  if (sample == nullptr || sample->si_Channels != 2 || left == nullptr || right == nullptr) return false;
+  if (sample->si_Flags2 & kTrackNotMeasured) return false;
+  if (!ClampRange(sample, &start, &end)) return false;
+  const Peaks p = Measure(project, sample, start, end, ChannelsOf(sample, 0));
+  *left = Scaled(sample, p.value[0], normalised);
+  *right = Scaled(sample, p.value[1], normalised);
   return true;
 }
 

@@ -21,6 +21,7 @@ namespace {
 std::string g_tempSetting;
 FxFileNameSettings g_fxSettings;
 std::string (*g_effectName)(int) = nullptr;
+std::time_t (*g_fxClock)() = nullptr;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -100,7 +101,7 @@ std::string MakeTempFileName(const ProjektInfo* project) {
     std::string title = GetPathFileName(project->pi_Name);
     const std::string ext = GetPathExtension(title);
     title.resize(title.size() - ext.size());
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = g_fxClock != nullptr ? g_fxClock() : std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -247,11 +248,12 @@ int FindFreeFxNumber(const std::string& base) {
 
 FxFileNameSettings& GetFxFileNameSettings() { return g_fxSettings; }
 void SetEffectShortNameLookup(std::string (*lookup)(int)) { g_effectName = lookup; }
+void SetFxFileNameClock(std::time_t (*clock)()) { g_fxClock = clock; }
 
 void AppendFxSuffix(std::string& name, int number, int effectId) {
   name += "_FX";
   if (g_fxSettings.dated && effectId != 255) {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = g_fxClock != nullptr ? g_fxClock() : std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     int first = tm.tm_mon + 1;

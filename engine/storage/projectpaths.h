@@ -3,6 +3,7 @@
 // standard folders, unique project names, names for processed ("_FX") files,
 // names cleaned of characters that file systems and other programs refuse,
 // and the mapping of any path into the project-files folder.
+#include <ctime>
 #include <string>
 
 #include "engine/core/records.h"
@@ -44,6 +45,8 @@ FxFileNameSettings& GetFxFileNameSettings();
 // Name of an effect by id, used in dated effect-file names (installed by the
 // effect side; "" without one).
 void SetEffectShortNameLookup(std::string (*lookup)(int effectId));
+// The clock of dated effect-file names (null: the system clock).
+void SetFxFileNameClock(std::time_t (*clock)());
 
 void AppendFxSuffix(std::string& name, int number, int effectId);
 void MakeFxFileName(const ProjektInfo* project, std::string& out, int number, bool inPlace,

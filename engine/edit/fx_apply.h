@@ -1,0 +1,66 @@
+#pragma once
+// Writing an effect for good into audio: the marked range of a wave
+// project in place, the end of its own file (length-changing kinds), or a
+// new "_FX" wave file that the selected objects of an arrangement then play.
+// The one entry of the effect commands, the batch page and the hand-over to
+// an external editor. Every apply takes the range undo step of each wave it
+// writes (the object's source too when it is processed in place) and, for
+// an arrangement, the snapshot; a cancel or a failure half way sets grown
+// lengths back, deletes the files it made, re-points nothing, takes no step
+// and leaves the project as it was. User-interface thread.
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/records.h"
+
+class CAudioEffect;
+
+namespace rx {
+
+inline constexpr int kFxExternalProgramTextId = 2441;
+inline constexpr const char* kFxExternalProgramText =
+    "Object contents is opened with external program and hence can't be changed !";
+inline constexpr int kFxNotForSpectralTextId = 1221;
+inline constexpr int kFxNoUndoSpaceTextId = 1102;
+inline constexpr const char* kFxNoUndoSpaceText =
+    "Not enough free disk space to build the Undo file for your Wave Project.\nShould I build the Undo "
+    "file on an other hard disk partition ?";
+inline constexpr const char* kFxFxOriginalRange = "FX Original";
+
+// 1 done; 0 cancelled, refused or failed (the project as it was).
+// object null: the selected objects of an arrangement.
+int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, int effectId, int keepTempo,
+                           PlayListEntry* object);
+
+// ---- dialog steps ------------------------------------------------------------------
+// What a kind's dialog gives: OK, the settings object the processor reads
+// (room simulator, convolution, denoiser), the kind to process (the
+// resampling dialog may answer 15, 16 or 17) and the speed factor of the
+// resampling settings (1.0 unchanged).
+struct FxDialogAnswer {
+  bool ok = false;
+  void* settings = nullptr;
+  int kind = 0;
+  double factor = 1.0;
+  // The dialog did the whole job itself (the surround room simulation):
+  // its result is the apply's, nothing else runs. -1 otherwise.
+  int takenOver = -1;
+};
+// Installed by the effect dialogs. A kind without one takes the stored
+// settings, as the use-last-settings flag does.
+using FxDialogStep = std::function<FxDialogAnswer(ProjektInfo* project, int kind, int effectId)>;
+FxDialogStep SetFxDialogStep(int kind, FxDialogStep step);
+// The stored speed factor of the resampling settings (kinds 15-17).
+void SetFxStoredSpeedFactor(std::function<double(int kind)> factor);
+
+// The rack effect's own dialog of kind 200 (OpenEffectDialog of the first
+// effect of the chain): true for OK. Without one the chain's stored
+// settings are taken.
+using FxChainDialog = std::function<bool(ProjektInfo* project, CAudioEffect* chain, int effectId)>;
+void SetFxChainDialog(FxChainDialog dialog);
+
+// The free bytes of a folder's file system for the disk check (-1 unknown);
+// tests fix it.
+void SetFxFreeBytesProbe(std::function<int64_t(const char* folder)> probe);
+
+}  // namespace rx

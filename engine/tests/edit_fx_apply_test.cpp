@@ -1,0 +1,421 @@
+// Destructive effect application: the marked range of a wave project, the
+// objects of an arrangement written into "_FX" files (new, continued,
+// counted, dated, in the arrangement's folder), stretched objects, the
+// 8-bit refusal, and undo, cancel and failure leaving everything as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/dsp/declip_offline.h"
+#include "effects/services/cached_chains.h"
+#include "effects/tests/test_effects.h"
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/edit/clip_paste.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/range_samplecount.h"
+#include "engine/import/sampledata.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/undo.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/tests/edit_range_test_util.h"
+#include "engine/tests/edit_test_util.h"
+#include "shell/services/wave_undo.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+using edittest::ReadValues;
+using edittest::WriteValues;
+
+constexpr int kEqId = 78;  // the rack's graphic equaliser entry: id 101
+
+std::time_t FixedClock() { return 1797000000; }
+
+class NegatingEq : public GainEffect {
+ public:
+  explicit NegatingEq(const TAFXStreamInfo* s) : GainEffect(-1.0f, s) { SetEffectIdField(101); }
+};
+
+class FxApplyTest : public edittest::EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    dir_ = "/tmp/rx-fxapply-" + std::to_string(::getpid()) + "/";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ + "arr");
+    // The rack's equaliser entry makes a chain that negates.
+    RegisterAudioEffectConstructor(101, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+      return new NegatingEq(s);
+    });
+    GetFxOptionWords() = FxOptionWords{};
+    GetFxFileNameSettings() = FxFileNameSettings{};
+  }
+  void TearDown() override {
+    effects::FreeEffectChainCache();
+    SetFxClock(nullptr);
+    GetFxOptionWords() = FxOptionWords{};
+    GetFxFileNameSettings() = FxFileNameSettings{};
+    EditTest::TearDown();
+    fs::remove_all(dir_);
+  }
+
+  ProjektInfo* DiskWave(const char* name, int64_t frames, int bits = 16, bool stereo = false) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.rate = 44100;
+    r.bits = bits;
+    r.flags = kSiDisk | kSiWaveFile | (stereo ? kSiStereo : kSiMono);
+    r.channels = stereo ? 2 : 1;
+    r.name = name;
+    r.folder = dir_;
+    ProjektInfo* p = CreateProjekt(&r);
+    EXPECT_NE(p, nullptr);
+    SampleInfo* s = GetProjektSample(p, 0);
+    std::vector<double> v(static_cast<size_t>(s->si_Size));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = bits == 8 ? static_cast<double>(i % 100) : static_cast<double>(i % 1999) * 11 - 9000;
+    WriteValues(s, v);
+    return p;
+  }
+
+  ProjektInfo* Arr() {
+    ProjektInfo* a = Arrangement("arr", 1, 44100, 200000);
+    std::snprintf(a->pi_Folder, sizeof a->pi_Folder, "%sarr/", dir_.c_str());
+    return a;
+  }
+
+  PlayListEntry* AddObject(ProjektInfo* arr, ProjektInfo* source, int64_t start, int64_t end, int64_t in,
+                           bool selected = true) {
+    SampleInfo* track = ListFirstAs<SampleInfo>(&arr->pi_Samples);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = source;
+    o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = start;
+    o->ple_EndZeit = end;
+    o->ple_EffEndZeit = end;
+    o->ple_SourceOffset = in;
+    o->ple_SourceEnd = in + end - start;
+    if (selected) o->ple_Flags |= kObjectSelected;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, track);
+    return o;
+  }
+
+  // The arrangement's state before the first edit, as loading leaves it.
+  static void BaseSnapshot(ProjektInfo* arr) { ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr); }
+
+  std::vector<std::string> FxFiles() {
+    std::vector<std::string> out;
+    for (const auto& dir : {dir_, dir_ + "arr/"})
+      for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find("_FX") != std::string::npos &&
+            e.path().extension() == ".wav")
+          out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  static std::vector<double> ObjectValues(PlayListEntry* o) {
+    return ReadValues(o->ple_SI, o->ple_SourceOffset, o->ple_SourceEnd - o->ple_SourceOffset);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(FxApplyTest, AnEmptyRangeProcessesTheWholeProject) {
+  struct Case {
+    int kind;
+    int effectId;
+    bool marksWhole;
+  };
+  for (const Case c : {Case{kFxReverse, 0, true}, Case{kFxChain, kEqId, false}}) {
+    SCOPED_TRACE(c.kind);
+    ProjektInfo* p = DiskWave("whole.wav", 5000);
+    p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 1200;
+    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+    ASSERT_EQ(ApplyEffectDestructive(p, c.kind, 0, c.effectId, 0, nullptr), 1);
+    const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+    for (size_t i = 0; i < before.size(); ++i)
+      ASSERT_EQ(after[i], c.kind == kFxReverse ? before[before.size() - 1 - i] : -before[i]) << i;
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.marksWhole ? 0 : 1200);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.marksWhole ? 5000 : 1200);
+    // One undo step brings every byte back, redo takes it again.
+    EXPECT_EQ(UndoRangeStep(p), 1);
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+    EXPECT_EQ(RedoRangeStep(p), 1);
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), after);
+    DeleteProjekt(p);
+  }
+}
+
+TEST_F(FxApplyTest, ObjectsGetFxFilesNamedByCounterOrDateAndASecondApplyContinuesTheFile) {
+  struct Case {
+    const char* name;
+    bool numbered, dated;
+    const char* first;   // the file the first apply makes
+    const char* second;  // the file a second object of the same source gets
+  };
+  std::tm tm{};
+  const std::time_t t = FixedClock();
+  localtime_r(&t, &tm);
+  char dated[96];
+  std::snprintf(dated, sizeof dated, "src_FX_Effect_%02d-%02d-%04d_%02d-%02d-%02d.wav", tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  const Case cases[] = {
+      {"plain", false, false, "src_FX.wav", nullptr},
+      {"counter", true, false, "src_FX001.wav", "src_FX002.wav"},
+      {"date", false, true, dated, nullptr},
+  };
+  SetFxClock(FixedClock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetFxFileNameSettings().numbered = c.numbered;
+    GetFxFileNameSettings().dated = c.dated;
+    ProjektInfo* src = DiskWave("src.wav", 8000);
+    ProjektInfo* arr = Arr();
+    const std::vector<double> original = ReadValues(GetProjektSample(src, 0));
+    PlayListEntry* o = AddObject(arr, src, 1000, 3000, 500);
+    BaseSnapshot(arr);
+    const int steps = arr->pi_UndoCount;
+    ASSERT_EQ(ApplyEffectDestructive(arr, kFxChain, 0, kEqId, 0, o), 1);
+    ASSERT_EQ(FxFiles().size(), 1u);
+    EXPECT_EQ(fs::path(FxFiles()[0]).filename().string(), c.first);
+    ASSERT_NE(o->ple_PI, src);
+    EXPECT_EQ(o->ple_SourceOffset, 0);
+    EXPECT_EQ(o->ple_SourceEnd, 2000);
+    EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 2000);
+    std::vector<double> v = ObjectValues(o);
+    for (int64_t i = 0; i < 2000; ++i) ASSERT_EQ(v[i], -original[500 + i]) << i;
+    EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), original);  // the source keeps its audio
+    MarkerListEntry* kept = ListLastAs<MarkerListEntry>(&src->pi_Ranges);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->ml_Name, "FX Original");
+    EXPECT_EQ(kept->ml_Position, 500);
+    EXPECT_EQ(kept->ml_End, 2500);
+    // The FX file labels what it got with the kind's short name.
+    MarkerListEntry* label = ListFirstAs<MarkerListEntry>(&o->ple_PI->pi_Ranges);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->ml_Name).rfind("Effect ", 0), 0u);
+    EXPECT_EQ(arr->pi_UndoCount, steps + 1);
+    // Without the date a second apply goes to the end of the FX file.
+    ProjektInfo* fx = o->ple_PI;
+    if (c.dated) {
+      CloseAllProjekte(0);
+      for (const std::string& f : FxFiles()) fs::remove(f);
+      continue;
+    }
+    ASSERT_EQ(ApplyEffectDestructive(arr, kFxChain, 0, kEqId, 0, o), 1);
+    EXPECT_EQ(o->ple_PI, fx);
+    EXPECT_EQ(fx->pi_Length, 4000);
+    EXPECT_EQ(o->ple_SourceOffset, 2000);
+    v = ObjectValues(o);
+    for (int64_t i = 0; i < 2000; ++i) ASSERT_EQ(v[i], original[500 + i]) << i;
+    EXPECT_EQ(FxFiles().size(), 1u);
+    if (c.second != nullptr) {
+      PlayListEntry* other = AddObject(arr, src, 5000, 6000, 0);
+      ASSERT_EQ(ApplyEffectDestructive(arr, kFxChain, 0, kEqId, 0, other), 1);
+      ASSERT_EQ(FxFiles().size(), 2u);
+      EXPECT_EQ(fs::path(FxFiles()[1]).filename().string(), c.second);
+    }
+    CloseAllProjekte(0);
+    for (const std::string& f : FxFiles()) fs::remove(f);
+  }
+}
+
+TEST_F(FxApplyTest, ASourceFolderWithoutWriteAccessPutsTheFileInTheArrangementsFolder) {
+  ProjektInfo* src = Wave("ram.wav", 4000, 44100, 16, kSiRam | kSiMono, 1);
+  std::snprintf(src->pi_Folder, sizeof src->pi_Folder, "/proc/");  // no file can be made there
+  ProjektInfo* arr = Arr();
+  PlayListEntry* o = AddObject(arr, src, 0, 1000, 0);
+  ASSERT_EQ(ApplyEffectDestructive(arr, kFxChain, 0, kEqId, 0, o), 1);
+  ASSERT_EQ(FxFiles().size(), 1u);
+  EXPECT_EQ(FxFiles()[0], dir_ + "arr/ram_FX.wav");
+  EXPECT_EQ(std::string(o->ple_PI->pi_Folder), dir_ + "arr/");
+}
+
+TEST_F(FxApplyTest, AStretchedObjectIsProcessedOverItsStretchedSourceAndKeepsItsLength) {
+  ProjektInfo* src = DiskWave("st.wav", 9000);
+  ProjektInfo* arr = Arr();
+  const std::vector<double> original = ReadValues(GetProjektSample(src, 0));
+  PlayListEntry* o = AddObject(arr, src, 100, 2100, 1000);
+  o->ple_Stretch = 1.5f;
+  UpdateObjectDerivedPositions(o, 3, 0x20000);
+  ASSERT_EQ(ApplyEffectDestructive(arr, kFxChain, 0, kEqId, 0, o), 1);
+  ProjektInfo* fx = o->ple_PI;
+
+  ASSERT_NE(fx, src);
+  EXPECT_EQ(fx->pi_Length, 3000);  // source frames 1500 .. 4500
+  const std::vector<double> v = ReadValues(GetProjektSample(fx, 0));
+  for (int64_t i = 0; i < 3000; ++i) ASSERT_EQ(v[i], -original[1500 + i]) << i;
+  EXPECT_EQ(o->ple_SourceOffset, 0);
+  EXPECT_EQ(o->ple_SourceEnd, 2000);
+  EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 2000);
+}
+
+TEST_F(FxApplyTest, TheDeclipperRunsWithItsStoredSettingsAndUndoesExactly) {
+  ProjektInfo* p = DiskWave("clip.wav", 8000);
+  std::vector<double> v(8000);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = std::clamp(36000.0 * std::sin(i * 2 * M_PI / 300), -30000.0, 30000.0);
+  WriteValues(GetProjektSample(p, 0), v);
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 0;
+  const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+  const OfflineDeclipSettings stored = GetOfflineDeclipSettings();
+  OfflineDeclipSettings s = stored;
+  s.clipLevelDb = 20 * std::log10(29990.0f / 32767.0f);
+  SetOfflineDeclipSettings(s);
+  const int r = ApplyEffectDestructive(p, kFxDeclip, 1, 0, 0, nullptr);
+  SetOfflineDeclipSettings(stored);
+  ASSERT_EQ(r, 1);
+  const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+  EXPECT_NE(after, before);
+  EXPECT_EQ(p->pi_WaveUndoCount, 1);
+  EXPECT_EQ(UndoRangeStep(p), 1);
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+}
+
+TEST_F(FxApplyTest, EightBitMaterialIsRefusedForTheKindsThatNeedMore) {
+  ProjektInfo* p = DiskWave("eight.wav", 1000, 8);
+  const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+  for (int kind : {5, 15, 16, 17, 22, 31, 32, 34, 35}) {
+    SCOPED_TRACE(kind);
+    const size_t asked = Messages().size();
+    EXPECT_EQ(ApplyEffectDestructive(p, kind, 1, 0, 0, nullptr), 0);
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), kOnly16BitText);
+  }
+  // A kind that works on 8 bits goes through.
+  EXPECT_EQ(ApplyEffectDestructive(p, kFxReverse, 1, 0, 0, nullptr), 1);
+  EXPECT_NE(ReadValues(GetProjektSample(p, 0)), before);
+  EXPECT_EQ(p->pi_WaveUndoCount, 1);
+}
+
+// A processor that writes half of its range and then fails, or stops as
+// the user's cancel does.
+struct HalfWay {
+  bool stop = false;
+  int operator()(const FxRunArgs& a) const {
+    SampleInfo* s = GetProjektSample(a.destination, 0);
+    const int ch = s->si_Channels == 2 ? 2 : 1;
+    WriteValues(s, std::vector<double>(static_cast<size_t>((a.end - a.start) / 2 * ch), 77.0), a.write * ch);
+    if (stop) {
+      ProcessRunFlag.store(0);
+      return 1;
+    }
+    return 0;
+  }
+};
+
+TEST_F(FxApplyTest, AFailureOrCancelHalfWayLeavesEverythingAsItWasWithoutAStep) {
+  struct Case {
+    const char* name;
+    bool stop;
+    bool object;
+    bool fxSource;  // the object already plays an FX file: the result would be appended
+  };
+  const Case cases[] = {
+      {"wave failed", false, false, false},   {"wave cancelled", true, false, false},
+      {"object failed", false, true, false},  {"object cancelled", true, true, false},
+      {"append failed", false, true, true},   {"append cancelled", true, true, true},
+  };
+  // Every kind that runs here: in the source (DC offset), into a new file
+  // (copy, reverse) and through a chain.
+  for (int kind : {kFxDcOffset, kFxCopyToOwnFile, kFxReverse, kFxChain}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " kind " << kind);
+      FxProcessor old = SetFxProcessor(kind, HalfWay{c.stop});
+      ProjektInfo* src = DiskWave(c.fxSource ? "take_FX.wav" : "take.wav", 6000);
+      const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
+      ProjektInfo* target = src;
+      PlayListEntry* o = nullptr;
+      if (c.object) {
+        target = Arr();
+        o = AddObject(target, src, 0, 3000, 1000);
+        BaseSnapshot(target);
+      } else {
+        src->pi_RangeInfo.ri_Left = 1000;
+        src->pi_RangeInfo.ri_Right = 4000;
+      }
+      const int waveSteps = src->pi_WaveUndoCount, arrSteps = target->pi_UndoCount;
+      const int ranges = src->pi_RangeCount;
+      EXPECT_EQ(ApplyEffectDestructive(target, kind, 0, kind == kFxChain ? kEqId : 0, 0, o), 0);
+      EXPECT_EQ(ProcessRunFlag.load(), 1);
+      EXPECT_EQ(src->pi_Length, 6000);
+      EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+      EXPECT_EQ(src->pi_WaveUndoCount, waveSteps);
+      EXPECT_EQ(src->pi_RangeCount, ranges);
+      EXPECT_EQ(target->pi_UndoCount, arrSteps);
+      EXPECT_EQ(FxFiles().size(), c.fxSource ? 1u : 0u);
+      if (o != nullptr) {
+        EXPECT_EQ(o->ple_PI, src);
+        EXPECT_EQ(o->ple_SourceOffset, 1000);
+        EXPECT_EQ(o->ple_SourceEnd, 4000);
+      }
+      SetFxProcessor(kind, old);
+      CloseAllProjekte(0);
+      for (const std::string& f : FxFiles()) fs::remove(f);
+    }
+  }
+}
+
+TEST_F(FxApplyTest, AnObjectProcessedInItsSourceTakesTheSourcesRangeStepAndTheArrangementsSnapshot) {
+  // No "UndoFunctionFlags" bits: the DC offset is removed inside the source.
+  GetFxOptionWords().undoFunctionFlags = 0;
+  ProjektInfo* src = DiskWave("dc.wav", 6000);
+  std::vector<double> biased = ReadValues(GetProjektSample(src, 0));
+  for (double& v : biased) v = std::fmod(v, 200.0) + 1000.0;
+  WriteValues(GetProjektSample(src, 0), biased);
+  ProjektInfo* arr = Arr();
+  PlayListEntry* o = AddObject(arr, src, 0, 2000, 2000);
+  BaseSnapshot(arr);
+  const int arrSteps = arr->pi_UndoCount;
+  ASSERT_EQ(ApplyEffectDestructive(arr, kFxDcOffset, 1, 0, 0, o), 1);
+  EXPECT_EQ(o->ple_PI, src);
+  EXPECT_TRUE(FxFiles().empty());
+  const std::vector<double> after = ReadValues(GetProjektSample(src, 0));
+  double mean = 0;
+  for (int64_t i = 2000; i < 4000; ++i) mean += after[i];
+  EXPECT_LT(std::fabs(mean / 2000), 1.0);
+  for (int64_t i = 0; i < 2000; ++i) ASSERT_EQ(after[i], biased[i]) << i;
+  EXPECT_EQ(src->pi_WaveUndoCount, 1);
+  EXPECT_EQ(arr->pi_UndoCount, arrSteps + 1);
+  EXPECT_EQ(UndoRangeStep(src), 1);
+  EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), biased);
+}
+
+TEST_F(FxApplyTest, UndoOfAnObjectApplyBringsTheObjectBackToItsSource) {
+  ProjektInfo* src = DiskWave("u.wav", 6000);
+  ProjektInfo* arr = Arr();
+  PlayListEntry* o = AddObject(arr, src, 0, 2000, 1000);
+  BaseSnapshot(arr);
+  const int id = o->ple_Id;
+  ASSERT_EQ(ApplyEffectDestructive(arr, kFxReverse, 0, 0, 0, o), 1);
+  auto find = [&]() -> PlayListEntry* {
+    SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples);
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e))
+      if (e->ple_Id == id) return e;
+    return nullptr;
+  };
+  ASSERT_NE(find()->ple_PI, src);
+  GetProjectSettings().undoVirtual = true;
+  UndoProjektStep(arr, 1);
+  ASSERT_NE(find(), nullptr);
+  EXPECT_EQ(find()->ple_PI, src);
+  EXPECT_EQ(find()->ple_SourceOffset, 1000);
+  RedoProjektStep(arr);
+  ASSERT_NE(find(), nullptr);
+  EXPECT_NE(find()->ple_PI, src);
+  EXPECT_EQ(find()->ple_SourceOffset, 0);
+}
+
+}  // namespace
+}  // namespace rx

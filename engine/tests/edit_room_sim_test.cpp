@@ -1,0 +1,152 @@
+// Surround room simulation of an object: the front and the rear pass
+// appended to an "_FX" source, the rear object on the next track, the
+// impulse pair found by name, and a missing partner taking everything back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/room_sim.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/objects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/project/undo.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/edit_range_test_util.h"
+#include "engine/tests/edit_test_util.h"
+
+namespace rx {
+namespace {
+
+using V = std::vector<double>;
+
+class RoomSimTest : public edittest::EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    folder_ = (std::filesystem::temp_directory_path() / ("rx-roomsim-" + std::to_string(::getpid()))).string() + "/";
+    std::filesystem::create_directories(folder_);
+    // The room simulator: the range negated, and which impulse it got.
+    old_ = SetFxProcessor(kFxRoomSim, [this](const FxRunArgs& a) {
+      impulses_.push_back(static_cast<SurroundRoomSettings*>(a.dialogObject)->impulse->pi_Name);
+      SampleInfo* s = GetProjektSample(a.destination, 0);
+      const V v = edittest::ReadValues(s, a.write, a.end - a.start);
+      V out;
+      for (double x : v) out.push_back(-x);
+      edittest::WriteValues(s, out, a.write);
+      return 1;
+    });
+    front_ = Ram("HallFRONTSURROUND.rap", 10, 1);
+    rear_ = Ram("HallREARSURROUND.rap", 10, 1);
+    settings_.impulse = front_;
+    vip_ = Arrangement("room.VIP", 1, 44100, 1000000);
+  }
+  void TearDown() override {
+    SetFxProcessor(kFxRoomSim, old_);
+    EditTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  ProjektInfo* Ram(const std::string& name, int64_t frames, double first) {
+    NewProjectRequest r;
+    r.length = frames;
+    r.flags = kSiRam | kSiMono;
+    r.name = name;
+    r.folder = folder_;
+    ProjektInfo* p = CreateProjekt(&r);
+    V v(static_cast<size_t>(frames));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = first + static_cast<double>(i);
+    edittest::WriteValues(GetProjektSample(p, 0), v);
+    return p;
+  }
+  std::string folder_;
+  FxProcessor old_;
+  std::vector<std::string> impulses_;
+  ProjektInfo *front_ = nullptr, *rear_ = nullptr, *vip_ = nullptr;
+  SurroundRoomSettings settings_;
+};
+
+TEST_F(RoomSimTest, AnFxSourceGetsBothPassesAppendedInPlace) {
+  ProjektInfo* src = Ram("take_FX.rap", 1000, 100);
+  PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 5000, 200, 300);
+  ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 1, nullptr), 1);
+  EXPECT_EQ(impulses_, (std::vector<std::string>{"HallFRONTSURROUND.rap", "HallREARSURROUND.rap"}));
+  EXPECT_EQ(src->pi_Length, 1200);  // no copy: two passes of 100 frames appended
+  ASSERT_EQ(vip_->pi_Mode, 2);
+  const auto front = edittest::TrackObjects(vip_, 0), rear = edittest::TrackObjects(vip_, 1);
+  ASSERT_EQ(front.size(), 1u);
+  ASSERT_EQ(rear.size(), 1u);
+  EXPECT_EQ(front[0], o);
+  EXPECT_EQ(o->ple_PI, src);
+  EXPECT_EQ(o->ple_SourceOffset, 1000);
+  EXPECT_EQ(rear[0]->ple_SourceOffset, 1100);
+  EXPECT_EQ(rear[0]->ple_StartZeit, 5000);
+  EXPECT_EQ(rear[0]->ple_Flags & kObjectSelected, 0u);
+  // The appended parts are the object's material processed.
+  EXPECT_EQ(edittest::ReadValues(o->ple_SI, 1000, 2), (V{-300, -301}));
+  EXPECT_EQ(edittest::ReadValues(o->ple_SI, 1100, 2), (V{-300, -301}));
+  EXPECT_EQ(edittest::ReadValues(o->ple_SI, 200, 1), (V{300}));  // the original stays
+  // One step "Space simulator": undo brings back the single object playing
+  // its first range; the source's growth is its own range step.
+  UndoProjektStep(vip_, 1);
+  EXPECT_EQ(vip_->pi_Mode, 1);
+  const auto back = edittest::TrackObjects(vip_, 0);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0]->ple_SourceOffset, 200);
+  EXPECT_EQ(UndoRangeStep(src), 1);
+  EXPECT_EQ(src->pi_Length, 1000);
+}
+
+TEST_F(RoomSimTest, WithoutBothPassesOnlyTheRearObjectIsRenderedIntoANewFxFile) {
+  ProjektInfo* src = Ram("voice.rap", 1000, 0);
+  PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 0, 500, 600);
+  ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 0, nullptr), 1);
+  EXPECT_EQ(impulses_, (std::vector<std::string>{"HallREARSURROUND.rap"}));
+  EXPECT_EQ(src->pi_Length, 1000);  // the original file is left alone
+  ProjektInfo* fx = o->ple_PI;
+  ASSERT_NE(fx, src);
+  EXPECT_NE(std::string(fx->pi_Name).find("_FX"), std::string::npos);
+  EXPECT_EQ(fx->pi_Length, 200);  // the copied range, then the rear pass
+  EXPECT_EQ(o->ple_SourceOffset, 0);
+  const auto rear = edittest::TrackObjects(vip_, 1);
+  ASSERT_EQ(rear.size(), 1u);
+  EXPECT_EQ(rear[0]->ple_PI, fx);
+  EXPECT_EQ(rear[0]->ple_SourceOffset, 100);
+  EXPECT_EQ(edittest::ReadValues(GetProjektSample(fx, 0), 0, 1), (V{500}));
+  EXPECT_EQ(edittest::ReadValues(GetProjektSample(fx, 0), 100, 1), (V{-500}));
+}
+
+TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
+  CloseProjekt(rear_, 0);  // the front file alone
+  ProjektInfo* src = Ram("solo.rap", 1000, 0);
+  PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 0, 100, 200);
+  const int32_t id = o->ple_Id;
+  const int undo = vip_->pi_UndoCount;
+  ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 1, nullptr), 0);
+  EXPECT_EQ(Messages().back(), kNoRearSurroundFileText);
+  EXPECT_EQ(vip_->pi_Mode, 1);
+  const auto now = edittest::TrackObjects(vip_, 0);
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0]->ple_Id, id);
+  EXPECT_EQ(now[0]->ple_PI, src);
+  EXPECT_EQ(now[0]->ple_SourceOffset, 100);
+  EXPECT_EQ(src->pi_Length, 1000);
+  EXPECT_LE(vip_->pi_UndoCount, undo + 1);  // at most the state before, no step of its own
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+    EXPECT_EQ(std::string(p->pi_Name).find("_FX"), std::string::npos) << p->pi_Name;
+  }
+  // An impulse outside any pair is refused before anything is made.
+  settings_.impulse = src;
+  ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 0, nullptr), 0);
+  EXPECT_EQ(Messages().back(), kNoSurroundFilesText);
+  EXPECT_EQ(vip_->pi_Mode, 1);
+}
+
+}  // namespace
+}  // namespace rx
