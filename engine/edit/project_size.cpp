@@ -58,6 +58,19 @@ int64_t SampleBytes(const ProjektInfo* p) {
 
 bool SamePath(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// The file dialog for another place when the first one lacks room; false
+// when the user cancelled it.
+bool AskOtherTarget(std::string* target, const char* filter) {
+  platform::FileDialogRequest d;
+  d.save = true;
+  d.title = kSaveAsTitle;
+  d.filter = filter;
+  d.initialFolder = GetPathFolder(*target);
+  if (!platform::GetUserBridge().FileDialog(d) || d.paths.empty() || d.paths.front().empty()) return false;
+  *target = d.paths.front();
+  return true;
+}
+
 // The request of a hard-disk copy of `source` at `target` with `length`
 // frames.
 NewProjectRequest CopyRequest(const ProjektInfo* source, const std::string& target, int64_t length) {
@@ -189,13 +202,7 @@ ProjektInfo* SaveProjectAsHD(ProjektInfo* project, const std::string& path, int 
                                                                            kSaveAsHeadroom - kSpaceHeadroom);
     if (room == kSpaceCancel) return nullptr;
     if (room == kSpaceGoOn) break;
-    platform::FileDialogRequest d;
-    d.save = true;
-    d.title = kSaveAsTitle;
-    d.filter = kSaveAsFilter;
-    d.initialFolder = GetPathFolder(target);
-    if (!platform::GetUserBridge().FileDialog(d) || d.paths.empty() || d.paths.front().empty()) return nullptr;
-    target = d.paths.front();
+    if (!AskOtherTarget(&target, kSaveAsFilter)) return nullptr;
   }
   ProjektInfo* copy = CopyIntoNewProject(project, target, 0, project->pi_Length);
   if (copy == nullptr) return nullptr;
@@ -220,13 +227,7 @@ ProjektInfo* SaveRangeAsNewProject(ProjektInfo* project, const std::string& path
     const int room = CheckDiskSpaceForProjekt(project, r, 1.0, 1);
     if (room == kSpaceCancel) return nullptr;
     if (room == kSpaceGoOn) break;
-    platform::FileDialogRequest d;
-    d.save = true;
-    d.title = kSaveAsTitle;
-    d.filter = kSaveRangeFilter;
-    d.initialFolder = GetPathFolder(target);
-    if (!platform::GetUserBridge().FileDialog(d) || d.paths.empty() || d.paths.front().empty()) return nullptr;
-    target = d.paths.front();
+    if (!AskOtherTarget(&target, kSaveRangeFilter)) return nullptr;
   }
   ProjektInfo* copy = CopyIntoNewProject(project, target, left, right - left);
   if (copy == nullptr) return nullptr;
