@@ -5,6 +5,9 @@
 // "gain -n -0.18", which finds the peak by reading the file); each with its undo step and the
 // pages written, with the file cache cold (the files' cached pages dropped)
 // and warm.
+// Then the same cut, insert and fade as object edits of an arrangement whose
+// one object plays that file, against the warm sox figures, and a snapshot
+// of 5000 unchanged objects against one of 5000 changed ones.
 // RX_BENCH_MINUTES sets the length (default 60), RX_BENCH_RUNS the repeats
 // (default 3). Everything written goes to a folder under /tmp that is
 // removed at the end.
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
@@ -28,7 +32,10 @@
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_settings.h"
 #include "engine/edit/wave_edits.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/objects.h"
 #include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
@@ -93,6 +100,127 @@ struct Figures {
     return t[t.size() / 2];
   }
 };
+
+// An object over [start, start + length) of the wave's first track.
+rx::PlayListEntry* PlaceObject(rx::SampleInfo* track, rx::ProjektInfo* wave, int64_t start, int64_t offset,
+                               int64_t length) {
+  rx::PlayListEntry* o = rx::CreatePlayListEntry(__FILE__, __LINE__, rx::kEntryObject);
+  if (o == nullptr) return nullptr;
+  o->ple_PI = wave;
+  o->ple_SI = rx::GetTrack(wave, 0);
+  rx::LockSample(o->ple_SI);
+  o->ple_StartZeit = start;
+  o->ple_EndZeit = o->ple_EffEndZeit = start + length;
+  o->ple_SourceOffset = offset;
+  o->ple_SourceEnd = offset + length;
+  rx::InsertObjectSorted(o, track);
+  return o;
+}
+
+// Moves every object of the track that starts at or behind `from`.
+void RippleFrom(rx::SampleInfo* track, int64_t from, int64_t delta) {
+  for (auto* o = rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects); o; o = rx::ListNextAs(o)) {
+    if (o->ple_StartZeit >= from) {
+      rx::ShiftObject(o, delta);
+      o->ple_Changed = 1;
+    }
+  }
+}
+
+rx::PlayListEntry* ObjectAt(rx::SampleInfo* track, int64_t position) {
+  for (auto* o = rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects); o; o = rx::ListNextAs(o)) {
+    if (o->ple_StartZeit <= position && position < o->ple_EndZeit) return o;
+  }
+  return nullptr;
+}
+
+struct ArrangementFigures {
+  Figures cut, insert, fade, unchanged, changed;
+};
+
+// The wave edits as object edits, each in the arrangement's undo frame:
+// the middle minute cut out (two splits, a delete, the rest moved up), put
+// back in at 10 min (a split, the rest moved on, a copy placed), and a
+// 30 s fade-in laid over the first object.
+bool RunArrangementEdits(rx::ProjektInfo* wave, int64_t frames, int64_t cutFrom, int64_t cutTo, int64_t insertAt,
+                         int runs, ArrangementFigures* f) {
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektVirtual;
+  r.length = frames;
+  r.rate = kRate;
+  r.channels = 1;
+  r.name = "bench arrangement";
+  rx::ProjektInfo* arr = rx::CreateProjekt(&r);
+  if (arr == nullptr) return false;
+  rx::SampleInfo* track = rx::GetTrack(arr, 0);
+  bool ok = true;
+  for (int run = 0; run < runs && ok; ++run) {
+    rx::FreeTrackObjects(track);
+    ok = PlaceObject(track, wave, 0, 0, frames) != nullptr;
+    rx::PlayListEntry* clip = nullptr;
+    f->cut.times.push_back(Seconds([&] {
+      rx::ArrangementEditStep step;
+      ok = step.Begin(arr) && ok;
+      rx::PlayListEntry* whole = ObjectAt(track, cutFrom);
+      rx::PlayListEntry* middle = rx::SplitObjectAt(track, whole, cutFrom, 0);
+      rx::PlayListEntry* tail = middle ? rx::SplitObjectAt(track, middle, cutTo, 0) : nullptr;
+      ok = tail != nullptr && ok;
+      if (middle == nullptr) return;
+      clip = rx::CopyObject(middle);
+      rx::DeleteVipObject(track, middle);
+      RippleFrom(track, cutTo, cutFrom - cutTo);
+      ++arr->pi_ChangeCount;
+      ok = step.Commit({0, "Cut"}) && ok;
+    }));
+    if (clip == nullptr) return false;
+    f->insert.times.push_back(Seconds([&] {
+      rx::ArrangementEditStep step;
+      ok = step.Begin(arr) && ok;
+      const int64_t length = clip->ple_EndZeit - clip->ple_StartZeit;
+      rx::PlayListEntry* at = ObjectAt(track, insertAt);
+      if (at != nullptr && at->ple_StartZeit < insertAt) ok = rx::SplitObjectAt(track, at, insertAt, 0) != nullptr && ok;
+      RippleFrom(track, insertAt, length);
+      rx::ShiftObject(clip, insertAt - clip->ple_StartZeit);
+      rx::InsertObjectSorted(clip, track);
+      ++arr->pi_ChangeCount;
+      ok = step.Commit({0, "Insert"}) && ok;
+    }));
+    f->fade.times.push_back(Seconds([&] {
+      rx::ArrangementEditStep step;
+      ok = step.Begin(arr) && ok;
+      rx::PlayListEntry* first = rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects);
+      first->ple_FadeIn = static_cast<int32_t>(std::min<int64_t>(30 * kRate, first->ple_EndZeit - first->ple_StartZeit));
+      first->ple_Changed = 1;
+      rx::UpdateObjectDerivedPositions(first, 0x10, 0);
+      ++arr->pi_ChangeCount;
+      ok = step.Commit({0, "Fade"}) && ok;
+    }));
+  }
+  // Snapshots of 5000 objects: none changed (references only) against
+  // every one changed (each copied).
+  rx::FreeTrackObjects(track);
+  for (int i = 0; i < 5000 && ok; ++i) ok = PlaceObject(track, wave, i * 100, 0, 100) != nullptr;
+  for (int run = 0; run < runs && ok; ++run) {
+    {
+      rx::ArrangementEditStep first;
+      ok = first.Begin(arr) && first.Commit({0, "Base"}) && ok;
+    }
+    f->unchanged.times.push_back(Seconds([&] {
+      rx::ArrangementEditStep step;
+      ok = step.Begin(arr) && step.Commit({0, "Unchanged"}) && ok;
+    }));
+    for (auto* o = rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects); o; o = rx::ListNextAs(o)) {
+      o->ple_Gain ^= 1;
+      o->ple_Changed = 1;
+    }
+    f->changed.times.push_back(Seconds([&] {
+      rx::ArrangementEditStep step;
+      ok = step.Begin(arr) && step.Commit({0, "Changed"}) && ok;
+    }));
+  }
+  rx::CloseProjekt(arr, 0);
+  return ok;
+}
 
 }  // namespace
 
@@ -161,6 +289,7 @@ int main() {
   };
 
   bool ok = true;
+  Figures warmSoxCut, warmSoxInsert, warmSoxFade;
   for (const bool cold : {true, false}) {
     Figures cut, insert, fade, norm, soxCut, soxInsert, soxFade, soxNorm;
     for (int run = 0; run < runs && ok; ++run) {
@@ -200,6 +329,11 @@ int main() {
       soxInsert.times.push_back(Seconds([&] { ok = Sox(headArgs) && Sox(tailArgs) && Sox(joinArgs) && ok; }));
     }
     if (!ok) break;
+    if (!cold) {
+      warmSoxCut = soxCut;
+      warmSoxInsert = soxInsert;
+      warmSoxFade = soxFade;
+    }
     const char* cache = cold ? "cold" : "warm";
     std::printf("%s cut 60 s to clip : ours min %.2f s median %.2f s | sox min %.2f s median %.2f s | ratio %.2f\n",
                 cache, cut.Min(), cut.Median(), soxCut.Min(), soxCut.Median(), cut.Median() / soxCut.Median());
@@ -210,6 +344,23 @@ int main() {
                 cache, fade.Min(), fade.Median(), soxFade.Min(), soxFade.Median(), fade.Median() / soxFade.Median());
     std::printf("%s normalise 98 %%   : ours min %.2f s median %.2f s | sox min %.2f s median %.2f s | ratio %.2f\n",
                 cache, norm.Min(), norm.Median(), soxNorm.Min(), soxNorm.Median(), norm.Median() / soxNorm.Median());
+  }
+  ArrangementFigures af;
+  if (ok && !warmSoxCut.times.empty()) {
+    ok = RunArrangementEdits(p, frames, cutFrom, cutTo, insertAt, runs, &af);
+    if (ok) {
+      std::printf("arrangement cut 60 s  : ours min %.6f s median %.6f s | sox median %.2f s | ratio %.6f\n",
+                  af.cut.Min(), af.cut.Median(), warmSoxCut.Median(), af.cut.Median() / warmSoxCut.Median());
+      std::printf("arrangement insert    : ours min %.6f s median %.6f s | sox median %.2f s | ratio %.6f\n",
+                  af.insert.Min(), af.insert.Median(), warmSoxInsert.Median(),
+                  af.insert.Median() / warmSoxInsert.Median());
+      std::printf("arrangement fade 30 s : ours min %.6f s median %.6f s | sox median %.2f s | ratio %.6f\n",
+                  af.fade.Min(), af.fade.Median(), warmSoxFade.Median(), af.fade.Median() / warmSoxFade.Median());
+      std::printf("snapshot of 5000 objects: unchanged min %.6f s median %.6f s | changed min %.6f s median %.6f s"
+                  " | ratio %.3f\n",
+                  af.unchanged.Min(), af.unchanged.Median(), af.changed.Min(), af.changed.Median(),
+                  af.unchanged.Median() / af.changed.Median());
+    }
   }
   if (!ok) std::fprintf(stderr, "an edit or a sox run failed\n");
   rx::CloseAllProjekte(0);

@@ -185,6 +185,15 @@ int ThreeReqText(const char* text, int captionId1, int captionId2, int captionId
   return dialog.DoModal();
 }
 
+int ThreeReqTexts(const char* text, const char* caption1, const char* caption2, const char* caption3,
+                  uint32_t flags) {
+  ClosePleaseWait();
+  platform::GetUserBridge().ReleaseMouseCapture();
+  CThreeReq dialog(text ? text : "", caption1 ? caption1 : "", caption2 ? caption2 : "",
+                   caption3 ? caption3 : "", flags);
+  return dialog.DoModal();
+}
+
 int ThreeReqId(int textId, int captionId1, int captionId2, int captionId3, uint32_t flags) {
   const std::string text = ResString(textId);
   return ThreeReqText(text.c_str(), captionId1, captionId2, captionId3, flags);
@@ -196,6 +205,15 @@ int FourReqText(const char* text, int captionId1, int captionId2, int captionId3
   platform::GetUserBridge().ReleaseMouseCapture();
   CFourReq dialog(text ? text : "", Caption(captionId1), Caption(captionId2), Caption(captionId3),
                   Caption(captionId4), flags);
+  return dialog.DoModal();
+}
+
+int FourReqTexts(const char* text, const char* caption1, const char* caption2, const char* caption3,
+                 const char* caption4, uint32_t flags) {
+  ClosePleaseWait();
+  platform::GetUserBridge().ReleaseMouseCapture();
+  CFourReq dialog(text ? text : "", caption1 ? caption1 : "", caption2 ? caption2 : "", caption3 ? caption3 : "",
+                  caption4 ? caption4 : "", flags);
   return dialog.DoModal();
 }
 

@@ -78,8 +78,14 @@ int TwoReqTexts(const char* text, const char* caption1, const char* caption2, in
 // Three-button requester: 1, 2 or 5 for the first, second, third button.
 int ThreeReqText(const char* text, int captionId1, int captionId2, int captionId3, uint32_t flags);
 int ThreeReqId(int textId, int captionId1, int captionId2, int captionId3, uint32_t flags);
+// The same with literal captions.
+int ThreeReqTexts(const char* text, const char* caption1, const char* caption2, const char* caption3,
+                  uint32_t flags);
 // Four-button requester: 1, 5, 6 or 2 for the first to fourth button.
 int FourReqText(const char* text, int captionId1, int captionId2, int captionId3, int captionId4,
                 uint32_t flags);
+// The same with literal captions.
+int FourReqTexts(const char* text, const char* caption1, const char* caption2, const char* caption3,
+                 const char* caption4, uint32_t flags);
 
 }  // namespace rx

@@ -210,6 +210,9 @@ struct PlayListEntry {
   // group the object had before the last regrouping (0 none).
   int32_t ple_Hotspot;
   uint16_t ple_SavedGroup;
+  // While the source is missing: 1 + the place of its file name in the
+  // program's missing-files list (0 with a source).
+  int32_t ple_MissingIndex;
 };
 
 // An object's place in an undo snapshot when it has not changed (UPL pool).

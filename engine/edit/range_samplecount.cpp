@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/failure.h"
+#include "engine/edit/compaction.h"
 #include "engine/project/overview.h"
 #include "engine/edit/range_walk.h"
 #include "engine/services/strings.h"
@@ -161,8 +162,12 @@ EditOutcome DoubleSampleCount(ProjektInfo* project) {
   });
 }
 
-EditOutcome HalveSampleCount(ProjektInfo* project) {
-  const EditOutcome may = MayChangeSampleCount(project, kNoShortenInUseTextId, kNoShortenInUseText);
+EditOutcome HalveSampleCount(ProjektInfo* project, bool withArrangement) {
+  if (project != nullptr && project->pi_Kind == kProjektVirtual)
+    return HalveArrangementSampleCount(project) ? EditOutcome::kDone : EditOutcome::kNothing;
+  const EditOutcome may = withArrangement && project != nullptr && project->pi_Kind == kProjektWave && project->pi_Length > 0
+                              ? EditOutcome::kDone
+                              : MayChangeSampleCount(project, kNoShortenInUseTextId, kNoShortenInUseText);
   if (may != EditOutcome::kDone) return may;
   const int64_t n = project->pi_Length;
   RangeEditRun run(project, 0, n, true);

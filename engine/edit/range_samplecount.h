@@ -38,8 +38,10 @@ KernelResult ReverseTrackSamples(SampleInfo* track, int64_t firstFrame, int64_t 
                                  int trackCount);
 
 EditOutcome DoubleSampleCount(ProjektInfo* project);
-// Refuses a project used by an arrangement with kNoShortenInUseText.
-EditOutcome HalveSampleCount(ProjektInfo* project);
+// Refuses a project used by an arrangement with kNoShortenInUseText, unless
+// the arrangement halves with it (`withArrangement`). An arrangement halves
+// itself with the sources it plays.
+EditOutcome HalveSampleCount(ProjektInfo* project, bool withArrangement = false);
 // Turns frames [firstFrame, firstFrame + frames) of every track of a wave
 // project around; the caller takes the undo step and redraws.
 KernelResult ReverseRange(ProjektInfo* project, int64_t firstFrame, int64_t frames);

@@ -281,10 +281,8 @@ namespace {
 // the user may pick another place, which is checked again. False when the
 // user gives up (or cancels the dialog).
 bool ChooseRoomForNewWave(NewProjectRequest& r) {
-  const int64_t frames = r.length > 0 ? r.length : 0;
-  const int64_t bytes = frames * r.channels * GetBitWidth(r.bits);
   for (;;) {
-    const int room = CheckDiskSpaceForProjekt(r.folder, bytes);
+    const int room = CheckDiskSpaceForProjekt(nullptr, r, 1.0, 1);
     if (room == 0) return false;
     if (room != 2) return true;
     platform::FileDialogRequest d;

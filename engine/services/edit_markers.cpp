@@ -8,6 +8,8 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/edit/marker_list.h"
+#include "engine/playback/play_project.h"
+#include "engine/services/project_engine.h"
 
 namespace rx {
 
@@ -24,8 +26,41 @@ bool IsNamed(const MarkerListEntry* m, const char* name) {
 
 }  // namespace
 
-MarkerListEntry* AddNamedMarker(ProjektInfo* project, const char* name, int64_t position) {
+namespace {
+
+int64_t ResolvePosition(const ProjektInfo* project, int64_t position) {
+  if (position != kAtPlayPosition) return position;
+  if (IsPlaybackRunning() && GetPlayingProjekt() == project) return GetPlayPosition(project, 0);
+  return project->pi_RangeInfo.ri_Left;
+}
+
+bool Inside(const PlayListEntry* object, int64_t position) {
+  return object == nullptr || (position >= object->ple_StartZeit && position <= object->ple_EndZeit);
+}
+
+// A marker edit of an arrangement is a change of it; the single-file view
+// of a wave file keeps its markers in the file's project.
+void Changed(ProjektInfo* project, int redraw) {
+  if (project->pi_Kind == kProjektVirtual && !(project->pi_Flags & kPiWaveView)) ++project->pi_ChangeCount;
+  if (redraw) NotifyMarkersChanged(project);
+}
+
+}  // namespace
+
+int CountMarkersNamed(const ProjektInfo* project, const char* name, int limit) {
+  if (project == nullptr) return 0;
+  int n = 0;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListNextAs(e)) {
+    if (IsNamed(e, name) && ++n == limit) break;
+  }
+  return n;
+}
+
+MarkerListEntry* AddNamedMarker(ProjektInfo* project, const char* name, int64_t position,
+                                const PlayListEntry* object, int redraw) {
   if (!project) return nullptr;
+  position = ResolvePosition(project, position);
+  if (!Inside(object, position)) return nullptr;
   MarkerListEntry* m = CreateMarkerListEntry();
   if (!m) return nullptr;
   m->ml_Kind = kEntryMarker;
@@ -36,30 +71,36 @@ MarkerListEntry* AddNamedMarker(ProjektInfo* project, const char* name, int64_t 
   // A marker of the same kind already there stands for the new one.
   MarkerListEntry* kept = m;
   MergeDuplicateMarker(project, m, 0, &kept);
+  Changed(project, redraw);
   return kept;
 }
 
-bool DeleteNamedMarkerAt(ProjektInfo* project, const char* name, int64_t position) {
+bool DeleteNamedMarkerAt(ProjektInfo* project, const char* name, int64_t position, const PlayListEntry* object,
+                         int redraw) {
   if (!project) return false;
+  position = ResolvePosition(project, position);
+  if (!Inside(object, position)) return false;
   for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListNextAs(e)) {
-    if (e->ml_Position != position || !IsNamed(e, name)) continue;
+    if (e->ml_Position != position || !IsNamed(e, name) || (e->ml_TypeBits & 0xFF00)) continue;
     DeleteMarker(project, e, 0);
+    Changed(project, redraw);
     return true;
   }
   return false;
 }
 
-int DeleteNamedMarkers(ProjektInfo* project, const char* name) {
+int DeleteNamedMarkers(ProjektInfo* project, const char* name, const PlayListEntry* object, int redraw) {
   if (!project) return 0;
   int gone = 0;
   for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e;) {
     MarkerListEntry* next = ListNextAs(e);
-    if (IsNamed(e, name)) {
+    if (IsNamed(e, name) && Inside(object, e->ml_Position)) {
       DeleteMarker(project, e, 0);
       ++gone;
     }
     e = next;
   }
+  if (gone > 0) Changed(project, redraw);
   return gone;
 }
 

@@ -1,0 +1,272 @@
+#include "engine/edit/compaction.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/edit/object_walk.h"
+#include "engine/edit/range_commands.h"
+#include "engine/edit/range_samplecount.h"
+#include "engine/edit/relink.h"
+#include "engine/edit/copy_samples.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/projects.h"
+#include "engine/storage/progress.h"
+#include "engine/services/view_edits.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+
+namespace rx {
+
+namespace {
+
+using objectwalk::ForEachArrangementObject;
+
+constexpr uint32_t kSpecialProject = 0x8008;
+constexpr uint32_t kPi2NoCompaction = 0x20000;
+constexpr uint32_t kObjectLooped = 0x40;
+constexpr int kCuttingTextId = 21303;  // "Cutting..."
+
+double Speed(const PlayListEntry* o) { return o->ple_Stretch > 1e-6f ? o->ple_Stretch : 1.0; }
+
+int Channels(const SampleInfo* s) { return s->si_Channels == 2 ? 2 : 1; }
+
+std::vector<SampleInfo*> Tracks(const ProjektInfo* p) {
+  std::vector<SampleInfo*> out;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) out.push_back(s);
+  return out;
+}
+
+void Merge(std::vector<UsedSpan>& spans) {
+  std::sort(spans.begin(), spans.end(), [](const UsedSpan& a, const UsedSpan& b) { return a.start < b.start; });
+  std::vector<UsedSpan> merged;
+  for (const UsedSpan& s : spans) {
+    if (s.end <= s.start) continue;
+    if (!merged.empty() && s.start <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, s.end);
+    } else {
+      merged.push_back(s);
+    }
+  }
+  spans.swap(merged);
+}
+
+int64_t KeptTotal(const std::vector<UsedSpan>& spans, int64_t length) {
+  if (spans.empty()) return length;
+  int64_t kept = 0;
+  for (const UsedSpan& s : spans) kept += s.end - s.start;
+  return kept;
+}
+
+// The frames removed before a source frame by compacting to `spans`.
+int64_t RemovedBefore(const std::vector<UsedSpan>& spans, int64_t frame) {
+  int64_t kept = 0;
+  for (const UsedSpan& s : spans) {
+    if (frame < s.start) return frame - kept;
+    if (frame < s.end) return s.start - kept;
+    kept += s.end - s.start;
+  }
+  return frame - kept;
+}
+
+bool Compactable(const ProjektInfo* p) {
+  return p->pi_Kind == kProjektWave && p->pi_Length > 0 &&
+         !(p->pi_FileFlags & (kSpecialProject | kSiRam | kSiReader)) && !(p->pi_Flags2 & kPi2NoCompaction) &&
+         !(p->pi_Flags & 0x80000000u);
+}
+
+// Moves the offsets of the objects playing from the compacted tracks; the
+// arrangements whose live objects moved.
+std::vector<ProjektInfo*> MoveOffsets(const ProjektInfo* wave, const std::vector<SampleInfo*>& tracks,
+                                      const std::vector<std::vector<UsedSpan>>& spans) {
+  std::vector<ProjektInfo*> changed;
+  ForEachArrangementObject(false, [&](ProjektInfo* v, PlayListEntry* o, bool live) {
+    if (o->ple_PI != wave) return;
+    const auto it = std::find(tracks.begin(), tracks.end(), o->ple_SI);
+    if (it == tracks.end()) return;
+    const auto& s = spans[static_cast<size_t>(it - tracks.begin())];
+    if (s.empty()) return;
+    const double speed = Speed(o);
+    const int64_t removed = RemovedBefore(s, std::llround(o->ple_SourceOffset * speed));
+    if (removed == 0) return;
+    MoveObjectSource(o, -std::llround(removed / speed));
+    o->ple_Changed = 1;
+    if (live && std::find(changed.begin(), changed.end(), v) == changed.end()) changed.push_back(v);
+  });
+  for (ProjektInfo* v : changed) {
+    if (!(v->pi_Flags & kPiWaveView)) ++v->pi_ChangeCount;
+  }
+  return changed;
+}
+
+}  // namespace
+
+int64_t& UnusedSampleMargin() {
+  static int64_t margin = 0;
+  return margin;
+}
+
+CompactionHooks& GetCompactionHooks() {
+  static CompactionHooks hooks;
+  return hooks;
+}
+
+std::vector<std::vector<UsedSpan>> CollectUsedSpans(const ProjektInfo* wave, int64_t margin) {
+  const std::vector<SampleInfo*> tracks = Tracks(wave);
+  std::vector<std::vector<UsedSpan>> spans(tracks.size());
+  const int64_t length = wave->pi_Length;
+  ForEachArrangementObject(false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+    if (o->ple_PI != wave) return;
+    const auto it = std::find(tracks.begin(), tracks.end(), o->ple_SI);
+    if (it == tracks.end() || (*it)->si_Users <= 0) return;
+    UsedSpan s{0, length};
+    if (!(o->ple_Flags & kObjectLooped)) {
+      const double speed = Speed(o);
+      s.start = std::max<int64_t>(0, std::llround(o->ple_SourceOffset * speed) - margin);
+      s.end = std::min<int64_t>(length, std::llround(o->ple_SourceEnd * speed) + margin);
+    }
+    spans[static_cast<size_t>(it - tracks.begin())].push_back(s);
+  });
+  if (spans.size() == 2) {
+    // The two halves of a pair keep the same material.
+    std::vector<UsedSpan> both = spans[0];
+    both.insert(both.end(), spans[1].begin(), spans[1].end());
+    spans[0] = spans[1] = both;
+  }
+  for (auto& s : spans) Merge(s);
+  return spans;
+}
+
+int64_t UnusedSampleCount(const ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektWave) return 0;
+  const auto spans = CollectUsedSpans(project, UnusedSampleMargin());
+  if (spans.empty()) return 0;
+  return std::max<int64_t>(0, project->pi_Length - KeptTotal(spans[0], project->pi_Length));
+}
+
+int CompactWaveProject(ProjektInfo* project) {
+  if (project == nullptr || !Compactable(project)) return 1;
+  const int64_t length = project->pi_Length;
+  const std::vector<SampleInfo*> tracks = Tracks(project);
+  const auto spans = CollectUsedSpans(project, UnusedSampleMargin());
+  int64_t kept = 0;
+  for (const auto& s : spans) kept = std::max(kept, KeptTotal(s, length));
+  if (kept >= length) return 1;  // every frame is used
+
+  // The arrangements playing from it go back to their state before when
+  // the compaction does not finish.
+  objectwalk::ArrangementSteps steps;
+  if (!objectwalk::BeginStepsForWave(steps, project)) return 0;
+  RangeEditRun run(project, 0, length, true);
+  if (!run.Begin(kept, 0)) return 0;
+  const int count = static_cast<int>(tracks.size());
+  for (int i = 0; i < count && run.GoOn(); ++i) {
+    SampleInfo* t = tracks[static_cast<size_t>(i)];
+    const int c = Channels(t);
+    int64_t to = 0;
+    for (const UsedSpan& s : spans[static_cast<size_t>(i)]) {
+      if (!run.GoOn()) break;
+      if (s.start != to &&
+          CopySamples(t, t, s.start * c, to * c, (s.end - s.start) * c, kCuttingTextId, 1) != 1) {
+        run.Note(ProcessRunFlag.load() == 0 ? KernelResult::kStopped : KernelResult::kFailed);
+        break;
+      }
+      to += s.end - s.start;
+    }
+  }
+  // The views follow the first track that lost material, once for the
+  // whole project.
+  const std::vector<UsedSpan>* viewSpans = nullptr;
+  for (const auto& s : spans) {
+    if (!s.empty()) {
+      viewSpans = &s;
+      break;
+    }
+  }
+  std::vector<ProjektInfo*> moved;
+  const EditOutcome o = run.Finish(
+      [&] {
+        for (SampleInfo* t : tracks) SetSampleSize(t, (kept + 2) * Channels(t), 0, 0);
+        project->pi_Length = kept;
+      },
+      [&] {
+        if (viewSpans != nullptr) {
+          // From the back, so that each removal's positions still hold.
+          int64_t gapEnd = length;
+          for (auto it = viewSpans->rbegin(); it != viewSpans->rend(); ++it) {
+            if (it->end < gapEnd) AdjustViewsForEdit(project, length, it->end, gapEnd, kViewEditRemoved, 0, 1, 1);
+            gapEnd = it->start;
+          }
+          if (gapEnd > 0) AdjustViewsForEdit(project, length, 0, gapEnd, kViewEditRemoved, 0, 1, 1);
+        }
+        moved = MoveOffsets(project, tracks, spans);
+      });
+  steps.Commit({kNewProjectTextId, kNewProjectText}, moved);
+  return o == EditOutcome::kDone ? 1 : 0;
+}
+
+int RemoveUnusedSamples() {
+  if (SysBase == nullptr) return 0;
+  int64_t margin = UnusedSampleMargin();
+  const CompactionHooks& hooks = GetCompactionHooks();
+  ProjektInfo* first = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts);
+  if (hooks.marginDialog && hooks.marginDialog(first, &margin) != 1) return 0;
+  UnusedSampleMargin() = std::max<int64_t>(0, margin);
+  if (!TwoReqTexts(kClosedArrangementsQuestion, "Remove", "Cancel", nullptr, 0)) return 0;
+  std::vector<ProjektInfo*> waves;
+  for (ProjektInfo* p = first; p; p = ListNextAs(p)) {
+    if (Compactable(p)) waves.push_back(p);
+  }
+  ProcessRunFlag.store(1);
+  for (ProjektInfo* p : waves) {
+    if (!CompactWaveProject(p)) break;  // stopped: the rest stay as they are
+  }
+  ProcessRunFlag.store(1);
+  return 1;
+}
+
+int HalveArrangementSampleCount(ProjektInfo* arrangement) {
+  if (arrangement == nullptr || arrangement->pi_Kind != kProjektVirtual || SysBase == nullptr) return 0;
+  const CompactionHooks& hooks = GetCompactionHooks();
+  const int go = hooks.confirmHalving ? hooks.confirmHalving()
+                                      : TwoReqTexts(kHalveArrangementText, "OK", "Cancel", nullptr, 0);
+  if (go != 1) return 0;
+  std::vector<ProjektInfo*> waves;
+  objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+    if (o->ple_PI != nullptr && std::find(waves.begin(), waves.end(), o->ple_PI) == waves.end())
+      waves.push_back(o->ple_PI);
+  });
+  for (ProjektInfo* w : waves) {
+    if (HalveSampleCount(w, true) != EditOutcome::kDone) continue;
+    objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+      if (o->ple_PI != w) return;
+      o->ple_SourceOffset /= 2;
+      o->ple_SourceEnd /= 2;
+      o->ple_SourceFrom /= 2;
+      o->ple_SourceTo /= 2;
+      o->ple_StartZeit /= 2;
+      o->ple_EndZeit /= 2;
+      o->ple_EffEndZeit /= 2;
+      o->ple_FadeIn /= 2;
+      o->ple_FadeOut /= 2;
+      o->ple_LoopStart /= 2;
+      o->ple_LoopEnd /= 2;
+      ScaleLoopToSourceSamples(o);
+      SyncSourceInSamples(o);
+      SyncSourceOutSamples(o);
+      o->ple_Changed = 1;
+    });
+  }
+  ArrangementEditStep step;
+  if (!step.Begin(arrangement)) return 0;
+  const int64_t length = arrangement->pi_Length;
+  arrangement->pi_Length /= 2;
+  arrangement->pi_Rate /= 2;
+  AdjustViewsForEdit(arrangement, length, 0, 0, kViewEditHalved, 0.5, 1, 1);
+  ++arrangement->pi_ChangeCount;
+  step.Commit({kHalveArrangementTextId, kHalveArrangementText});
+  return 1;
+}
+
+}  // namespace rx

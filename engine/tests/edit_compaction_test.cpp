@@ -1,0 +1,168 @@
+// Removing unused samples: the kept spans, the objects' offsets after it,
+// undo of both sides, an abort that leaves everything as it was, and the
+// halving of an arrangement with its sources.
+#include "engine/edit/compaction.h"
+
+#include <string>
+#include <unistd.h>
+
+#include "engine/edit/range_samplecount.h"
+#include "engine/project/undo.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/edit_arrangement_test_util.h"
+#include "engine/tests/esc_bridge.h"
+
+namespace rx {
+namespace {
+
+constexpr int64_t kSecond = 44100;
+
+class Compaction : public arrtest::ArrangementTest {
+ protected:
+  void TearDown() override {
+    UnusedSampleMargin() = 0;
+    GetCompactionHooks() = CompactionHooks{};
+    ArrangementTest::TearDown();
+  }
+  // The source value an object plays at its first frame.
+  static int16_t FirstValue(const PlayListEntry* o) {
+    int16_t v = 0;
+    EXPECT_TRUE(ReadSampleValues(o->ple_SI, o->ple_SourceOffset * o->ple_SI->si_Channels * 2, &v, 2));
+    return v;
+  }
+};
+
+TEST_F(Compaction, KeepsWhatObjectsPlayWithTheMargin) {
+  const int64_t m = 100;
+  UnusedSampleMargin() = m;
+  struct Case {
+    const char* what;
+    int64_t firstOffset, firstLength, secondOffset, secondLength;
+    bool looped;
+    int64_t length, firstOffsetAfter, secondOffsetAfter;
+  } cases[] = {
+      {"overlapping spans become one", kSecond, 2 * kSecond, 2 * kSecond, 3 * kSecond, false, 4 * kSecond + 2 * m, m,
+       kSecond + m},
+      {"apart spans keep their margins", kSecond, kSecond, 6 * kSecond, kSecond, false, 2 * kSecond + 4 * m, m,
+       kSecond + 3 * m},
+      {"at the source's start and end the margin stops", 0, kSecond, 9 * kSecond, kSecond, false,
+       2 * kSecond + 2 * m, 0, kSecond + 2 * m},
+      {"a looped object keeps the whole source", kSecond, kSecond, 6 * kSecond, kSecond, true, 10 * kSecond,
+       kSecond, 6 * kSecond},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = std::to_string(n);
+    ProjektInfo* wave = RampIn(("c" + id).c_str(), 10 * kSecond);
+    ProjektInfo* idle = RampIn(("i" + id).c_str(), 3 * kSecond);
+    ProjektInfo* arr = Arrangement(("ca" + std::to_string(n++)).c_str(), 2, 44100, 20 * kSecond);
+    PlayListEntry* a = Place(arr, 0, wave, 0, c.firstOffset, c.firstLength);
+    PlayListEntry* b = Place(arr, 1, wave, kSecond, c.secondOffset, c.secondLength);
+    if (c.looped) {
+      b->ple_Flags |= 0x40;
+      b->ple_LoopStart = c.secondOffset;
+      b->ple_LoopEnd = c.secondOffset + 100;
+    }
+    const int16_t va = FirstValue(a), vb = FirstValue(b);
+    EXPECT_EQ(UnusedSampleCount(wave), 10 * kSecond - c.length);
+    EXPECT_EQ(UnusedSampleCount(idle), 0);
+    EXPECT_EQ(RemoveUnusedSamples(), 1);
+    EXPECT_EQ(wave->pi_Length, c.length);
+    EXPECT_EQ(idle->pi_Length, 3 * kSecond);  // no object plays it
+    EXPECT_EQ(a->ple_SourceOffset, c.firstOffsetAfter);
+    EXPECT_EQ(b->ple_SourceOffset, c.secondOffsetAfter);
+    EXPECT_EQ(a->ple_SourceEnd - a->ple_SourceOffset, c.firstLength);
+    // They play the same audio as before.
+    EXPECT_EQ(FirstValue(a), va);
+    EXPECT_EQ(FirstValue(b), vb);
+    CloseProjekt(arr, 0);
+  }
+}
+
+TEST_F(Compaction, TwoMonoTracksKeepEqualSpans) {
+  ProjektInfo* wave = WaveIn("pair", 10000, kSiDisk, 2);
+  ProjektInfo* ram = WaveIn("ram", 10000, kSiRam, 1);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* arr = Arrangement("pa", 1);
+  Place(arr, 0, wave, 0, 2000, 1000, 0);  // only the left track is placed
+  Place(arr, 0, ram, 5000, 2000, 1000, 0);
+  ASSERT_EQ(CompactWaveProject(wave), 1);
+  ASSERT_EQ(CompactWaveProject(ram), 1);
+  EXPECT_EQ(ram->pi_Length, 10000);  // RAM projects are left alone
+  EXPECT_EQ(wave->pi_Length, 1000);
+  EXPECT_EQ(GetTrack(wave, 0)->si_Size, GetTrack(wave, 1)->si_Size);
+  EXPECT_EQ(GetTrack(wave, 1)->si_Size, 1002);
+}
+
+TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
+  for (bool abort : {false, true}) {
+    SCOPED_TRACE(abort ? "aborted" : "finished");
+    const std::string name = abort ? "ua" : "uf";
+    ProjektInfo* wave = RampIn(name.c_str(), 400000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* arr = Arrangement(("ua" + name).c_str(), 1, 44100, 400000);
+    Place(arr, 0, wave, 0, 100000, 50000);
+    Place(arr, 0, wave, 60000, 300000, 50000);
+    const auto values = Values(wave);
+    const auto objects = Objects(arr);
+    if (abort) {
+      progresstest::EscBridge esc;
+      esc.SetUiThreadToCurrent();
+      platform::UserBridge* old = platform::SetUserBridge(&esc);
+      esc.QueueRequesterAnswer(1);
+      esc.QueueRequesterAnswer(1);
+      esc.presses = 1;
+      EXPECT_EQ(CompactWaveProject(wave), 0);
+      platform::SetUserBridge(old);
+      EXPECT_EQ(wave->pi_Length, 400000);
+      EXPECT_EQ(Values(wave), values);  // read back through the file
+      EXPECT_EQ(Objects(arr), objects);
+      EXPECT_EQ(wave->pi_WaveUndoCount, 0);
+    } else {
+      ASSERT_EQ(CompactWaveProject(wave), 1);
+      EXPECT_EQ(wave->pi_Length, 100000);
+      const auto after = Objects(arr);
+      EXPECT_EQ(after[0].offset, 0);
+      EXPECT_EQ(after[1].offset, 50000);
+      // The arrangement goes back to its offsets, the wave to its samples:
+      // together they play what they played before.
+      UndoProjektStep(arr, 1);
+      EXPECT_EQ(Objects(arr), objects);
+      RedoProjektStep(arr);
+      EXPECT_EQ(Objects(arr), after);
+      UndoProjektStep(arr, 1);
+      ASSERT_EQ(UndoRangeStep(wave), 1);
+      EXPECT_EQ(wave->pi_Length, 400000);
+      EXPECT_EQ(Values(wave), values);
+      EXPECT_EQ(Objects(arr), objects);
+    }
+    CloseProjekt(arr, 0);
+  }
+}
+
+TEST_F(Compaction, AnArrangementHalvesWithItsSources) {
+  ProjektInfo* wave = RampIn("h", 10000);
+  ProjektInfo* arr = Arrangement("ha", 1, 44100, 20000);
+  PlayListEntry* o = Place(arr, 0, wave, 4000, 2000, 3000);
+  o->ple_FadeIn = 100;
+  int asked = 0;
+  GetCompactionHooks().confirmHalving = [&] { return ++asked == 1 ? 0 : 1; };
+  EXPECT_EQ(HalveSampleCount(arr), EditOutcome::kNothing);  // not confirmed
+  EXPECT_EQ(wave->pi_Length, 10000);
+  EXPECT_EQ(HalveSampleCount(arr), EditOutcome::kDone);
+  EXPECT_EQ(wave->pi_Length, 5000);
+  EXPECT_EQ(wave->pi_Rate, 22050);
+  EXPECT_EQ(arr->pi_Length, 10000);
+  EXPECT_EQ(arr->pi_Rate, 22050);
+  EXPECT_EQ(o->ple_StartZeit, 2000);
+  EXPECT_EQ(o->ple_EndZeit, 3500);
+  EXPECT_EQ(o->ple_SourceOffset, 1000);
+  EXPECT_EQ(o->ple_SourceEnd, 2500);
+  EXPECT_EQ(o->ple_FadeIn, 50);
+  // A wave project alone is still refused while an arrangement plays it.
+  EXPECT_EQ(HalveSampleCount(wave), EditOutcome::kRefused);
+}
+
+}  // namespace
+}  // namespace rx
