@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev fonts-dejavu-core
-  portaudio19-dev libcdio-paranoia-dev libcdio-dev libfftw3-dev libmp3lame-dev libvorbis-dev libogg-dev zlib1g-dev libzip-dev
+  portaudio19-dev libcdio-paranoia-dev libcdio-dev libfftw3-dev libmp3lame-dev libvorbis-dev libogg-dev zlib1g-dev libzip-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

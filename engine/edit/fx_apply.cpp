@@ -416,7 +416,8 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
     return AppendInto(source, source, o, job, placed, made);
 
   // A new file (or the open FX project of that name, continued).
-  const int bits = GetFxOptionWords().floatFiles ? 32 : Tracks(source)[0]->si_Bits;
+  // "Flags5" 0x400000: FX files are made in 32-bit float.
+  const int bits = (GetTransportSettings().flags5 & 0x400000) ? 32 : Tracks(source)[0]->si_Bits;
   std::string path;
   for (int number = 0; number <= 999; ++number) {
     MakeFxFileName(source, path, number, true, arrangement, keyKind);
@@ -502,19 +503,6 @@ void Repoint(PlayListEntry* o, const Placed& placed, int trackIndex) {
   UpdateObjectDerivedPositions(o, 3, 0x20000);
 }
 
-// The source keeps a named range over the audio the object played before.
-void MarkOriginal(ProjektInfo* source, int64_t start, int64_t end) {
-  MarkerListEntry* r = CreateMarkerListEntry();
-  if (r == nullptr) return;
-  r->ml_Kind = kEntryRange;
-  r->ml_Position = start;
-  r->ml_End = end;
-  r->ml_StartChannel = r->ml_EndChannel = -1;
-  r->ml_Flags |= 0x200;
-  SetMarkerName(r, kFxFxOriginalRange);
-  ListAddTail(&source->pi_Ranges, &r->node, &source->pi_RangeCount, kListIndexLists);
-}
-
 int TrackIndex(const PlayListEntry* o) {
   int i = 0;
   for (SampleInfo* s : Tracks(o->ple_PI)) {
@@ -558,7 +546,7 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
     if (m.step) m.step->Keep();
   for (const Placed& p : placed) {
     if (!p.inPlace) {
-      MarkOriginal(p.source, p.start, p.end);
+      NewFxRange(p.source, p.start, p.end, kFxFxOriginalRange, 0x200);  // what the object played before
       Repoint(p.object, p, TrackIndex(p.object));
       if (p.partner != nullptr) Repoint(p.partner, p, TrackIndex(p.partner));
       MarkFxRegion(arrangement, p.target, p.object, p.write, p.write + p.length, job.kind == kFxChain ? job.effectId : job.kind);

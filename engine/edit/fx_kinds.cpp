@@ -211,16 +211,20 @@ void MarkFxRegion(ProjektInfo*, ProjektInfo* source, PlayListEntry*, int64_t sta
   if (source == nullptr) return;
   const std::string label = FxRegionLabel(kind);
   NewCursorEntry(source, start, label.c_str(), 0);
-  MarkerListEntry* r = CreateMarkerListEntry();
-  if (r == nullptr) return;
+  if (MarkerListEntry* r = NewFxRange(source, start, end, label.c_str(), 0x200)) source->pi_CurrentRangeEntry = r;
+}
+
+MarkerListEntry* NewFxRange(ProjektInfo* project, int64_t start, int64_t end, const char* name, uint32_t flags) {
+  MarkerListEntry* r = project != nullptr ? CreateMarkerListEntry() : nullptr;
+  if (r == nullptr) return nullptr;
   r->ml_Kind = kEntryRange;
   r->ml_Position = start;
   r->ml_End = end;
   r->ml_StartChannel = r->ml_EndChannel = -1;
-  r->ml_Flags |= 0x200;
-  SetMarkerName(r, label.c_str());
-  ListAddTail(&source->pi_Ranges, &r->node, &source->pi_RangeCount, kListIndexLists);
-  source->pi_CurrentRangeEntry = r;
+  r->ml_Flags |= flags;
+  SetMarkerName(r, name != nullptr ? name : "");
+  ListAddTail(&project->pi_Ranges, &r->node, &project->pi_RangeCount, kListIndexLists);
+  return r;
 }
 
 PlayListEntry* FindStereoPartnerObject(ProjektInfo* arrangement, PlayListEntry* object) {

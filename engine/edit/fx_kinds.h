@@ -68,7 +68,6 @@ struct FxOptionWords {
   uint32_t undoFunctionFlags = 0xFFFFFFFFu;
   uint32_t crossfade = 0;
   double crossfadeMs = 10.0;
-  bool floatFiles = false;  // "Flags5" 0x400000: new FX files are 32-bit float
 };
 FxOptionWords& GetFxOptionWords();
 void LoadFxOptionWords(const std::string& programIni);  // "" the program's ini
@@ -89,6 +88,10 @@ void SetFxClock(std::time_t (*clock)());
 [[nodiscard]] std::time_t FxNow();
 // Dated FX file names carry the kind's long name.
 void InstallFxFileNames();
+
+// A named range [start, end] added to the project's ranges with `flags` in
+// its flag word (0x200: made by an effect); null without memory.
+MarkerListEntry* NewFxRange(ProjektInfo* project, int64_t start, int64_t end, const char* name, uint32_t flags);
 
 // The label of processed audio: short name, date m/d/yy and time h:m:s.
 [[nodiscard]] std::string FxRegionLabel(int kind);

@@ -63,14 +63,7 @@ void CopyMarksInto(ProjektInfo* from, ProjektInfo* to, int64_t start, int64_t en
       NewCursorEntry(to, m->ml_Position - start, m->ml_Name != nullptr ? m->ml_Name : "", 0);
   for (MarkerListEntry* r = ListFirstAs<MarkerListEntry>(&from->pi_Ranges); r; r = ListNextAs(r)) {
     if (r->ml_Position < start || r->ml_End > end) continue;
-    MarkerListEntry* c = CreateMarkerListEntry();
-    if (c == nullptr) return;
-    c->ml_Kind = kEntryRange;
-    c->ml_Position = r->ml_Position - start;
-    c->ml_End = r->ml_End - start;
-    c->ml_StartChannel = c->ml_EndChannel = -1;
-    SetMarkerName(c, r->ml_Name != nullptr ? r->ml_Name : "");
-    ListAddTail(&to->pi_Ranges, &c->node, &to->pi_RangeCount, kListIndexLists);
+    if (NewFxRange(to, r->ml_Position - start, r->ml_End - start, r->ml_Name, r->ml_Flags) == nullptr) return;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/edit/dc_offset.h"
 #include "engine/edit/filter_kernels.h"
+#include "engine/edit/fx_kinds.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 
@@ -56,6 +57,7 @@ void LoadRangeEditSettings(const std::string& file) {
   dc.thresholdDb = -90.0f;
   if (end != threshold.c_str()) SetDcThreshold(&dc, db);
   dc.stereoSeparate = platform::GetProfileInt(ini, kEffects, "RemoveDCStereoSeparate", 1) != 0;
+  LoadFxOptionWords(ini);
 }
 
 bool SaveRangeEditSettings(const std::string& file) {

@@ -12,6 +12,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/play_follow.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
@@ -684,6 +685,7 @@ void PushPlayPositionEvent(int64_t position) {
   if (e == nullptr) return;
   e->words[0] = Playback().outputClock.load();
   e->words[1] = position;
+  e->marks[1] = kPlayPositionEventMark;
   ListAddTail(&SysBase->sb_OutputEvents, &e->node, &SysBase->sb_OutputEventCount, -1);
 }
 

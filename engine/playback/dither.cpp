@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "effects/framework/fill_context.h"
 #include "engine/core/random.h"
+#include "platform/base/profile.h"
 
 namespace rx {
 
@@ -54,5 +57,24 @@ void SetupDitherNoise() {
 int EngineSampleFormat() { return ProgramProcessesInFloat() ? kEngineFloat : kEngine16; }
 void SetEngineSampleFormat(int format) { SetProgramProcessesInFloat(format == kEngineFloat); }
 int EngineFrameBytes() { return EngineSampleFormat() == kEngineFloat ? 8 : 4; }
+
+void ReadDitherSettings(const std::string& programIni) {
+  DitherSettings s;
+  const std::string bits = platform::GetProfileString(programIni, "Sync", "DitherBits", "0.5");
+  char* end = nullptr;
+  const double v = std::strtod(bits.c_str(), &end);
+  if (end != bits.c_str() && std::isfinite(v)) s.bits = static_cast<float>(v);
+  const int type = platform::GetProfileInt(programIni, "Sync", "DitherFlags", kDitherTriangular);
+  if (type >= kDitherNone && type <= kDitherTriangular) s.type = type;
+  SetDitherSettings(s);
+}
+
+void WriteDitherSettings(const std::string& programIni) {
+  const DitherSettings s = GetDitherSettings();
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(s.bits));
+  platform::WriteProfileString(programIni, "Sync", "DitherBits", text);
+  platform::WriteProfileInt(programIni, "Sync", "DitherFlags", s.type);
+}
 
 }  // namespace rx

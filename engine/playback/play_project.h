@@ -31,6 +31,14 @@ void SelectOutputUnitMode(const ProjektInfo* project);
 // The play position estimated from the wall clock since the play start.
 [[nodiscard]] int64_t GetPlayClockPosition();
 
+// ---- display (user-interface thread) -----------------------------------------------------
+// Whether the arrangement may scroll to follow the play now: not while the
+// mouse is held in a view or within 2000 ms of a manual scroll, not for a
+// project flagged 0x20000, not with following off (Flags bit 0x1); always
+// with Flags3 0x8000 or without tracks; else when the first pane spans at
+// least one second. Defined with the follow-up.
+[[nodiscard]] int IsAutoScrollDue(const ProjektInfo* project);
+
 // ---- switches ------------------------------------------------------------------------
 int SetAbortRequest(int value);
 int SetPlayingFlag(int value);

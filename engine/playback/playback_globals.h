@@ -34,6 +34,9 @@ struct PlaybackGlobals {
   // timeGetTime just before the thread runs a refill, 0 outside one.
   std::atomic<uint32_t> busySince{0};
   std::atomic<float> smoothedLoad{-1.0f};
+  // The play stops once the clock passes it; -1 none. Set by a play start,
+  // cleared by every stop.
+  std::atomic<int64_t> autoStopPosition{-1};
 
   // The playback clock: the last device position and the time it came,
   // the clock position, its milliseconds and time, and the rate.

@@ -20,18 +20,6 @@ constexpr float kDepthDb[47] = {0,  76, 74, 70, 64, 62, 60, 58, 56, 54, 52, 50, 
 
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
 
-// The greatest threshold that the level (meter scale) reaches and that lies
-// above the current hold.
-void RaiseHold(PeakMeter* m, int32_t scaled) {
-  for (int i = kMeterSegments - 1; i >= 0; --i) {
-    const int32_t t = m->segments[i].threshold;
-    if (t <= scaled && t > m->holdThreshold) {
-      m->holdThreshold = t;
-      return;
-    }
-  }
-}
-
 // Routing words of a track.
 uint32_t& RoutingWord(SampleInfo* t) { return t->si_TrackFlags; }
 uint32_t RoutingWord(const SampleInfo* t) { return t->si_TrackFlags; }
@@ -50,6 +38,17 @@ void ForTracks(const ProjektInfo* project, Visit visit) {
 
 }  // namespace
 
+void RaisePeakMeterHold(PeakMeter* m, int32_t level) {
+  if (!m) return;
+  for (int i = kMeterSegments - 1; i >= 0; --i) {
+    const int32_t t = m->segments[i].threshold;
+    if (t <= level && t > m->holdThreshold) {
+      m->holdThreshold = t;
+      return;
+    }
+  }
+}
+
 int32_t MeterSegmentThreshold(int segment) {
   if (segment == kMeterSegments - 1) return 65534;
   if (segment <= 0 || segment >= kMeterSegments) return 0;
@@ -66,7 +65,7 @@ void PeakMeterFeed(PeakMeter* m, int32_t level, int32_t time) {
     m->flags |= kMeterFresh;
     if (level >= kMeterClipLevel) m->flags |= kMeterClipSeen;
   }
-  RaiseHold(m, MeterScaleLevel(m->peak));
+  RaisePeakMeterHold(m, MeterScaleLevel(m->peak));
 }
 
 void PeakMeterUpdate(PeakMeter* m, int32_t level, int32_t time) {
@@ -87,7 +86,7 @@ void PeakMeterUpdate(PeakMeter* m, int32_t level, int32_t time) {
     m->flags &= ~kMeterFresh;
   }
   m->lastTime = time;
-  if (level >= 0) RaiseHold(m, MeterScaleLevel(level));
+  if (level >= 0) RaisePeakMeterHold(m, MeterScaleLevel(level));
 }
 
 void ResetPeakMeter(PeakMeter* m, ProjektInfo*, int clearHold) {

@@ -35,6 +35,9 @@ void PeakMeterFeed(PeakMeter* meter, int32_t level, int32_t time);
 // level -1 decays without feeding.
 void PeakMeterUpdate(PeakMeter* meter, int32_t level, int32_t time);
 void ResetPeakMeter(PeakMeter* meter, ProjektInfo* project, int clearHold);
+// Raises the hold to the greatest threshold that `level` (on the meter's own
+// threshold scale) reaches above the present hold.
+void RaisePeakMeterHold(PeakMeter* meter, int32_t level);
 // The segment layout (48 segments; reversed when the window's view option
 // 0x80 is set). reversed and floatEngine stand for the window and program
 // words the layout reads.

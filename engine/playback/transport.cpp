@@ -149,6 +149,8 @@ void ReadTransportSettings(const std::string& programIni) {
   s.bufferNumber = std::clamp(ini.GetInt("Factors", "BufferNumber", defaults.bufferNumber), 2, 10);
   s.flags = word("Factors", "Flags", defaults.flags);
   s.flags2 = word("Factors", "Flags2", defaults.flags2);
+  s.flags3 = word("Factors", "Flags3", defaults.flags3);
+  s.flags4 = word("Factors", "Flags4", defaults.flags4);
   s.flags5 = word("Factors", "Flags5", defaults.flags5);
   s.flags6 = word("Factors", "Flags6", defaults.flags6);
   s.playDevice = std::max(0, ini.GetInt("Special", "PlayDevice", defaults.playDevice));
@@ -675,6 +677,7 @@ int StopPlayback(uint32_t flags) {
   }
   if ((flags & 0x1) != 0) g.ftil.store(0);
   g.positionEvents.store(0);
+  g.autoStopPosition.store(-1);
   return 1;
 }
 

@@ -26,6 +26,8 @@ struct TransportSettings {
   bool volumeAutomationWysiwyg = false;
   uint32_t flags = 0;   // "Flags": 0x4000000 load display, 0x80000000 advancing
   uint32_t flags2 = 0;  // "Flags2": 0x100 32-bit, 0x200 16-bit output, 0x2000000 estimated position
+  uint32_t flags3 = 0;  // "Flags3": 0x8000 follow at any zoom
+  uint32_t flags4 = 0;  // "Flags4": 0x4000 WDM compatibility, 0x20000 no device volume
   uint32_t flags5 = 0;
   uint32_t flags6 = 0;  // 0x80000000 forces 16-bit output
   int ditherOutputMode = 2;  // 2: output above 16 bits when the device takes it

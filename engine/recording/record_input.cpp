@@ -16,6 +16,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/fastmem.h"
 #include "engine/core/memory.h"
+#include "engine/recording/record_conversions.h"
 #include "engine/playback/io_interface.h"
 #include "engine/recording/record_units.h"
 #include "platform/base/userbridge.h"
@@ -221,6 +222,7 @@ void HandleBlock(RecordUnit* unit, audio::WaveHeader* header) {
   }
   const uint8_t* src = header->data;
   int remaining = static_cast<int>(header->bytesRecorded);
+  UpdateInputPeaks(unit, src, remaining);
   while (remaining > 0) {
     int free = 0;
     uint8_t* p = IO_GetRecordFillBuffer(unit, &free);
@@ -660,6 +662,16 @@ int IO_GetInputPosition(RecordUnit* unit, audio::WaveTime* time) {
 int IO_GetInputDevCaps(int deviceId, audio::WaveCaps* caps) {
   if (caps != nullptr) *caps = audio::WaveCaps{};
   return audio::WaveInGetCaps(deviceId, caps);
+}
+
+void UpdateInputPeaks(RecordUnit* unit, const uint8_t* data, int bytes) {
+  if (unit == nullptr) return;
+  int left = 0, right = 0;
+  ScanBlockPeaks(unit->bitMode, data, bytes, &left, &right);
+  unit->peakMax.store(std::max({unit->peakMax.load(), left, right}));
+  unit->peakMin.store(std::min({unit->peakMin.load(), left, right}));
+  unit->peakLeft.store(left);
+  unit->peakRight.store(right);
 }
 
 int IO_GetInputDeviceCount() { return std::min(audio::WaveInDeviceCount(), kRecordUnitCount); }

@@ -27,6 +27,9 @@ int IO_CloseInput(RecordUnit* unit);
 int IO_GetInputPosition(RecordUnit* unit, audio::WaveTime* time);
 int IO_GetInputDevCaps(int deviceId, audio::WaveCaps* caps);
 [[nodiscard]] int IO_GetInputDeviceCount();
+// Record worker: the block's left and right peaks become the unit's current
+// peaks and widen its running maximum and minimum.
+void UpdateInputPeaks(RecordUnit* unit, const uint8_t* data, int bytes);
 // A slot the user-interface thread wrote away: -1 when no slot holds it.
 int IO_ReturnRecordBuffer(RecordUnit* unit, audio::WaveHeader* header);
 // Message 960 at the main frame: a full slot of the unit recording from

@@ -101,6 +101,12 @@ struct RecordUnit {
   int64_t recordStart = 0;             // project position where the recording begins
   int64_t recordOrigin = 0;            // project position of record position 0 (the cursor)
   int64_t punchInPosition = -1;
+  // Input peaks of the last block (record worker writes, the meters read;
+  // each a single word, so a torn pair is harmless).
+  std::atomic<int32_t> peakLeft{0};
+  std::atomic<int32_t> peakRight{0};
+  std::atomic<int32_t> peakMax{0};
+  std::atomic<int32_t> peakMin{0};
 };
 
 RecordUnit* RecordUnits();

@@ -2,7 +2,11 @@
 // option words and the kind sets, the region label, and the object helpers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <ctime>
 
 #include "effects/chains/effect_chain.h"
@@ -11,6 +15,7 @@
 #include "engine/edit/fx_kinds.h"
 #include "engine/playback/object_positions.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/base/profile.h"
 
 namespace rx {
 namespace {
@@ -75,6 +80,22 @@ TEST_F(FxKindSets, UndoFunctionFlagsDecideWhereObjectEditsGo) {
   EXPECT_NE(IsCrossfadeKind(28), 0u);
   EXPECT_EQ(IsCrossfadeKind(2), 0u);
   EXPECT_EQ(IsCrossfadeKind(27), 0u);
+}
+
+TEST_F(FxKindSets, UndoFunctionFlagsComeFromTheProgramIni) {
+  const std::string ini = "/tmp/rx-fxkinds-" + std::to_string(::getpid()) + ".ini";
+  struct Case {
+    const char* text;  // null: no key
+    uint32_t flags;
+  };
+  for (const Case c : {Case{nullptr, 0xFFFFFFFFu}, Case{"0", 0u}, Case{"-1", 0xFFFFFFFFu}, Case{"8193", 0x2001u}}) {
+    std::remove(ini.c_str());
+    if (c.text != nullptr) platform::WriteProfileString(ini, "Factors", "UndoFunctionFlags", c.text);
+    GetFxOptionWords().undoFunctionFlags = 12345;
+    LoadFxOptionWords(ini);
+    EXPECT_EQ(GetFxOptionWords().undoFunctionFlags, c.flags) << (c.text ? c.text : "none");
+  }
+  std::remove(ini.c_str());
 }
 
 TEST(FxKinds, KindSets) {

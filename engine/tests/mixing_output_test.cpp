@@ -2,10 +2,13 @@
 // matrices, the float cleaner, the dither table, the stereo placement of
 // objects, meter events and the master peak hold.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "effects/tests/dsp_alloc_probe.h"
@@ -62,6 +65,34 @@ TEST_F(MixNoDither, DeviceConversionsAtTheEndsOfTheScale) {
   FloatTo32Dithered(off.data(), in.data(), 2, 1, 1, 0);
   FloatTo32Dithered(off.data(), in.data(), 0, 0, 0, 0);
   EXPECT_EQ(off, (std::vector<int32_t>{7, 7, INT32_MIN, 7}));
+}
+
+TEST(MixDither, SettingsComeFromTheSyncSectionAndGoBack) {
+  const std::string ini = "/tmp/rx-i39a-dither-" + std::to_string(getpid()) + ".ini";
+  struct Case {
+    const char* text;
+    float bits;
+    int type;
+  } cases[] = {{"[Sync]\nDitherBits=2.5\nDitherFlags=2\n", 2.5f, kDitherRectangular},
+               {"[Sync]\nDitherBits=40\nDitherFlags=9\n", 16.0f, kDitherTriangular},  // limited; unknown type
+               {"", 0.5f, kDitherTriangular}};
+  for (const Case& c : cases) {
+    std::FILE* f = std::fopen(ini.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.text, f);
+    std::fclose(f);
+    ReadDitherSettings(ini);
+    EXPECT_FLOAT_EQ(GetDitherSettings().bits, c.bits) << c.text;
+    EXPECT_EQ(GetDitherSettings().type, c.type) << c.text;
+  }
+  SetDitherSettings({1.25f, kDitherNone});
+  WriteDitherSettings(ini);
+  SetDitherSettings({});
+  ReadDitherSettings(ini);
+  EXPECT_FLOAT_EQ(GetDitherSettings().bits, 1.25f);
+  EXPECT_EQ(GetDitherSettings().type, kDitherNone);
+  std::remove(ini.c_str());
+  SetDitherSettings({});
 }
 
 TEST(MixDither, TableShapesAndTheConvertersUseIt) {

@@ -15,6 +15,7 @@
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/play_options.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
@@ -338,6 +339,29 @@ TEST_F(Transport, TheSpaceBar) {
   MySpace(p);
   EXPECT_EQ(Playback().ftil.load(), 0);
   EXPECT_EQ(Playback().playing.load(), 0);
+}
+
+// The effect dialogs' play button: no 200 ms guard, the range may first
+// cover the whole project, and the 16-bit request sets its play mode.
+TEST_F(Transport, TheEffectDialogsPlayToggle) {
+  ProjektInfo* p = Project();
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 1000;
+  EXPECT_EQ(PlayFromDialog(p, 1, 1), 1);
+  EXPECT_EQ(Playback().playing.load(), 1);
+  EXPECT_EQ(p->pi_PlayMode & 0x800008u, 0x800008u);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, p->pi_Length);
+  EXPECT_EQ(PlayFromDialog(p, 0, 0), 0);  // stops at once, no guard
+  EXPECT_EQ(Playback().playing.load(), 0);
+  EXPECT_EQ(PlayFromDialog(p, 0, 0), 1);
+  EXPECT_EQ(Playback().playing.load(), 1);
+  EXPECT_EQ(p->pi_PlayMode & 0x800000u, 0u);
+  StopPlayback(0x3);
+  Playback().ftil = 2;
+  EXPECT_EQ(PlayFromDialog(p, 0, 0), 0);
+  EXPECT_EQ(Playback().ftil.load(), 0);
+  EXPECT_EQ(Playback().playing.load(), 0);
+  EXPECT_EQ(PlayFromDialog(nullptr, 0, 0), 0);
 }
 
 // Moving the cursor of the project that plays starts the play again there:

@@ -5,9 +5,28 @@
 // slots 960, the stop commands 33965 and 33590) to the transport. It
 // announces restorix to the user's other programs and carries out their
 // sync messages.
+#include <cstdint>
+#include <functional>
+
 #include "platform/ui/win/mdi.h"
 
 namespace rx {
+
+// The 30 ms heartbeat of the main frame: every tick closes the output
+// units once a play has ended, follows the play position while playing,
+// clears stale status panes and then runs the handlers added here (scrub
+// idle, record status, meters ...) with the tick's time in milliseconds.
+inline constexpr UINT_PTR kHeartbeatTimer = 30;
+inline constexpr UINT kHeartbeatMs = 30;
+using HeartbeatHandler = std::function<void(uint32_t nowMs)>;
+// A handle for RemoveHeartbeatHandler.
+int AddHeartbeatHandler(HeartbeatHandler handler);
+void RemoveHeartbeatHandler(int handle);
+// One tick, as the timer runs it (also for tests and benchmarks).
+void RunHeartbeat(uint32_t nowMs);
+// The record-error display of message 1145 with lParam 1 (the count in
+// wParam); the record window installs it.
+void SetRecordErrorDisplay(std::function<void(int count)> display);
 
 class CMainFrame : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
@@ -20,6 +39,15 @@ class CMainFrame : public CMDIFrameWnd {
   LRESULT OnRecordedBuffer(WPARAM wParam, LPARAM lParam);
   void OnStopPlay();
   void OnStopAndJump();
+  void OnTimer(UINT_PTR id);
+  LRESULT OnStatusText(WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessageBoxOrErrors(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProgress(WPARAM wParam, LPARAM lParam);
+
+ public:
+  // Sets a status pane (kind: the pane in the low word, 1 the record
+  // messages); any thread.
+  static void SetStatusText(const char* text, uint32_t kind);
   DECLARE_MESSAGE_MAP()
 };
 

@@ -11,6 +11,7 @@
 #include "engine/import/hdpload.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/multichannel_export.h"
+#include "engine/playback/dither.h"
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
@@ -19,8 +20,10 @@
 #include "io/services/project_io.h"
 #include "platform/dsp/shared_fft.h"
 #include "shell/services/periph_cmsync.h"
+#include "shell/services/play_options_dialog.h"
 #include "shell/services/projfile_document.h"
 #include "shell/services/runtime.h"
+#include "shell/services/track_cursor.h"
 #include "shell/services/wave_undo.h"
 
 namespace rx {
@@ -34,6 +37,8 @@ bool StartEngine(const std::string& programIni) {
   // The cache sizes start from the installed memory; the ini has the last word.
   InitCacheMemoryDefaults();
   ReadCacheMemorySettings(programIni);
+  // The noise table is filled from these when the system base is set up.
+  ReadDitherSettings(programIni);
   if (!InitSystemBase()) return false;
   // Planned here, before any engine or dialog transforms, so that no audio
   // or worker thread ever waits for the FFT planner.
@@ -60,6 +65,9 @@ bool StartEngine(const std::string& programIni) {
   });
   // The effect dialogs' level routines draw their meter bars.
   InstallMeterBarPainter();
+  // The play cursor of the follow-up and the pre-load wait of the transport.
+  InstallPlayCursorDrawing();
+  InstallPreloadWait();
   // The offline declipper reports its count of repaired runs on the status line.
   SetDeclipStatusHook(&PostStatusText);
   // Without a sound card the device list still ends with the null output,
@@ -75,6 +83,7 @@ void StopEngine(const std::string& programIni) {
   WriteRecentFolders(programIni);
   WriteWaveUndoSettings(programIni);
   WriteWaveEditSettings(programIni);
+  WriteDitherSettings(programIni);
   FreeSystemBase();
   RemoveWaveRangeUndo();
 }

@@ -26,7 +26,17 @@ struct ShellState {
   std::mutex mutex;
   std::function<void()> pleaseWaitCloser;
   std::string statusText;
+  std::string panes[kStatusPanes];
+  uint32_t shownAt[kStatusPanes] = {};
+  bool shown[kStatusPanes] = {};
 };
+
+std::atomic<int> g_modalKind{0};
+
+int PaneOfKind(uintptr_t kind) {
+  const int pane = static_cast<int>(kind & 0xFFFF);
+  return pane < kStatusPanes ? pane : 0;
+}
 
 ShellState& Shell() {
   static ShellState* s = new ShellState;
@@ -102,6 +112,45 @@ std::string StatusPaneText() {
   std::lock_guard<std::mutex> lock(Shell().mutex);
   return Shell().statusText;
 }
+
+void SetStatusText(const char* text, uint32_t kind) {
+  const int pane = PaneOfKind(kind);
+  {
+    std::lock_guard<std::mutex> lock(Shell().mutex);
+    Shell().panes[pane] = text ? text : "";
+    if (pane == 0) Shell().statusText = Shell().panes[0];
+  }
+  platform::GetUserBridge().PostToMainWindow(kMsgStatusText, kind, 0);
+}
+
+std::string StatusPaneText(int pane) {
+  if (pane < 0 || pane >= kStatusPanes) return {};
+  std::lock_guard<std::mutex> lock(Shell().mutex);
+  return pane == 0 ? Shell().statusText : Shell().panes[pane];
+}
+
+int OnStatusTextMessage(uintptr_t kind, uint32_t nowMs) {
+  const int pane = PaneOfKind(kind);
+  std::lock_guard<std::mutex> lock(Shell().mutex);
+  const std::string& text = pane == 0 ? Shell().statusText : Shell().panes[pane];
+  Shell().shown[pane] = !text.empty();
+  Shell().shownAt[pane] = nowMs;
+  return pane;
+}
+
+void ClearStaleStatusPanes(uint32_t nowMs) {
+  std::lock_guard<std::mutex> lock(Shell().mutex);
+  for (int i = 0; i < kStatusPanes; ++i) {
+    if (!Shell().shown[i] || nowMs - Shell().shownAt[i] <= 2000) continue;
+    Shell().shown[i] = false;
+    Shell().panes[i].clear();
+    if (i == 0) Shell().statusText.clear();
+  }
+}
+
+ModalGuard::ModalGuard(int kind) : previous_(g_modalKind.exchange(kind)) {}
+ModalGuard::~ModalGuard() { g_modalKind.store(previous_); }
+int GetModalGuardKind() { return g_modalKind.load(); }
 
 int OnMessageBoxRequest(uint32_t /*flags*/) {
   std::string text;

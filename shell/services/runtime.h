@@ -41,6 +41,33 @@ inline constexpr uint32_t kMsgStatusText = 1144;
 void PostStatusText(const char* text);
 std::string StatusPaneText();
 
+// A status pane by kind: the pane is the low word (1 the record messages,
+// 0x80002 and 0x60002 pane 2). The text is kept and message 1144 tells the
+// main window (wParam the kind); an empty text clears the pane. Any thread.
+inline constexpr int kStatusPanes = 8;
+void SetStatusText(const char* text, uint32_t kind);
+[[nodiscard]] std::string StatusPaneText(int pane);
+// The main window's handling of 1144: the pane's text becomes the shown one
+// and its time is taken for the clear after 2000 ms. Returns the pane.
+int OnStatusTextMessage(uintptr_t kind, uint32_t nowMs);
+// The heartbeat's clear: panes shown for more than 2000 ms are emptied.
+void ClearStaleStatusPanes(uint32_t nowMs);
+
+// The running modal state (kind -1 for a dialog), 0 when none; mouse
+// presses in the project views are ignored while it is not 0. Guards nest:
+// each gives back the kind it found.
+class ModalGuard {
+ public:
+  explicit ModalGuard(int kind = -1);
+  ~ModalGuard();
+  ModalGuard(const ModalGuard&) = delete;
+  ModalGuard& operator=(const ModalGuard&) = delete;
+
+ private:
+  int previous_;
+};
+[[nodiscard]] int GetModalGuardKind();
+
 // Handler of message 1145 (a message box asked for by a worker thread):
 // shows the oldest queued text with the program title and the flags, with
 // the message-box-open bit set while it is shown. The main window calls it

@@ -1,0 +1,119 @@
+#pragma once
+// The vocabulary of effect slots that the mixer, the object editor, the
+// rack, the menus and the effect dialogs share: slot names and short
+// names, the chain effect behind a slot, the on/off switch of every slot of
+// a track, the master and an object (FxSwitchOp), and the openers of slot
+// editors, effect dialogs and effect racks.
+//
+// User-interface thread only.
+#include <cstdint>
+#include <string>
+
+#include "effects/framework/audio_effect.h"
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+struct PlayListEntry;
+struct TrackMixSettings;
+
+// The operations of a slot switch.
+enum FxSwitchOp : int {
+  kFxQuerySettings = -4,   // the slot has settings (dynamics, echo, distortion)
+  kFxQueryConfigured = -3,
+  kFxQueryOn = -2,
+  kFxToggle = -1,
+  kFxOff = 0,
+  kFxOn = 1,
+  kFxOffUnlessConfigured = 2,
+  kFxOnIfConfigured = 3,
+  kFxOnWhenConfigured = 4,
+  kFxClearSettings = 128,
+};
+
+// ---- names and maps --------------------------------------------------------------------
+[[nodiscard]] const char* GetTrackFxSlotName(int slot, bool shortName);
+[[nodiscard]] const char* GetEffectShortName(int effectId);
+[[nodiscard]] int SlotToEffectId(int slot);
+[[nodiscard]] int WrapperEffectToSlot(int effectId);
+[[nodiscard]] int EffectOrderCode(int effectId);
+[[nodiscard]] int GetEffectFamilyKind(int effectId);
+[[nodiscard]] int GetEffectContainerId(int effectId);
+[[nodiscard]] int IsProtectedSpectralEffect(int effectId);
+
+// ---- switches: the state after the operation (0/1) or the queried value; -1 for a
+// slot not handled or a missing settings record --------------------------------------------
+int SwitchTrackFx(ProjektInfo* project, SampleInfo* track, int slot, int op, void* owner);
+int SwitchMasterFx(ProjektInfo* project, int slot, int op, int trackIndex);
+// The state in the low half; when a flag word changed, the new flag word
+// in the high half.
+int64_t SwitchObjectFx(ProjektInfo* project, PlayListEntry* object, int slot, int op);
+
+// ---- chain effects ---------------------------------------------------------------------
+CAudioEffect* GetTrackChainEffect(ProjektInfo* project, SampleInfo* track, int effectId, bool create,
+                                  CAudioEffect*** outChains);
+CAudioEffect* GetMasterChainEffect(ProjektInfo* project, int effectId, bool create, int trackIndex,
+                                   CAudioEffect*** outChains);
+// 1 when the chain is on and not bypassed and holds an effect of the id
+// list that is on and not bypassed.
+int ChainHasActiveEffectOfGroup(CAudioEffect* chain, const int32_t* ids, int count);
+
+// Every mixer-FX wrapper effect of the master chain is switched on and
+// taken out of bypass.
+void EnableMasterWrapperEffects(ProjektInfo* project);
+// The n-th (from 0) id of the object list whose family is in the object's
+// first chain; 0 when there is none.
+int GetObjectChainEffectByIndex(PlayListEntry* object, int n);
+// Deletes the object's chains when the first holds no effect.
+void RemoveEmptyObjectChain(PlayListEntry* object);
+// Restores a stored master chain order: for each code byte in turn the
+// first master effect with that order code (not a protected spectral
+// effect) moves right after the one placed for the byte before.
+void ReorderMasterChain(ProjektInfo* project, const std::string& codes);
+
+// ---- slot lists --------------------------------------------------------------------------
+// Inserts 200 after Pan (75), or at the end, when the list lacks it and
+// holds fewer than 20 entries.
+void EnsureFxInsertsSlot(SampleInfo* track);
+
+// ---- dialogs and racks -------------------------------------------------------------------
+// What the editors of other subsystems open; an empty entry answers "none
+// open" (0, or nothing done). The shell installs what exists.
+struct EffectSlotHooks {
+  void (*recordUsageEvent)(const char* name) = nullptr;
+  int (*openTrackEq)(ProjektInfo* project, SampleInfo* track) = nullptr;
+  int (*openMasterEq)(ProjektInfo* project) = nullptr;
+  int (*openDynamics)(ProjektInfo* project, SampleInfo* track) = nullptr;
+  int (*openEcho)(ProjektInfo* project, SampleInfo* track) = nullptr;
+  // mode 3 track, 4 master; track -1 for the master.
+  int (*openDistortion)(ProjektInfo* project, void* dynamics, int mode, int track) = nullptr;
+  int (*openTrackPlugins)(ProjektInfo* project, SampleInfo* track) = nullptr;
+  int (*openMasterPlugins)(ProjektInfo* project) = nullptr;
+  int (*openSurroundPanner)(ProjektInfo* project, SampleInfo* track) = nullptr;
+  // The rack page of an effect family; 0 when no rack module shows it.
+  int (*rackModuleOf)(int effectFamily) = nullptr;
+  // Runs the rack on modules for a chain: its result (2 OK), 0 none.
+  int (*openRack)(const int* modules, int count, CAudioEffect** chainSlot, bool modal) = nullptr;
+  void (*setMixerControl)(ProjektInfo* project, int trackIndex, int control, int state) = nullptr;
+  void (*updateTrackFxIndicator)(ProjektInfo* project, SampleInfo* track) = nullptr;
+};
+EffectSlotHooks& GetEffectSlotHooks();
+
+// 1 when the dialog ended with OK (see the copy rules in the source).
+int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCopy, TAFXDialogContext* context);
+// Opens the rack with the modules of a rack type: 1 when it ended with OK.
+// 0 without a rack.
+int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, bool modal, int rackType,
+                   CAudioEffect** chainSlot);
+// The editor of a slot; flags bit 0 switches the slot on first, bit 1
+// applies op 2 afterwards, bit 2 sets option byte 5 of the context.
+int OpenTrackFxDialog(ProjektInfo* project, SampleInfo* track, int slot, uint32_t flags, void* owner);
+int OpenMasterFxDialog(ProjektInfo* project, int slot, int trackIndex, uint32_t flags);
+int OpenMasterFxSlotFromWrapper(int slot, ProjektInfo* project);
+[[nodiscard]] bool IsTrackFxContext(const void* dialog, int kind);
+// The caption with the context appended (" - Mixer Track 3").
+[[nodiscard]] std::string EffectDialogCaption(const std::string& caption, int kind, int number,
+                                              const char* objectName);
+
+}  // namespace rx

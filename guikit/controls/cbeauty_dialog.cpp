@@ -1,0 +1,45 @@
+#include "guikit/controls/cbeauty_dialog.h"
+
+namespace rx {
+
+CBeautyDialog::CBeautyDialog(UINT templateId, CWnd* parent, UINT beautyFlags)
+    : CQV_BeautyDialog(templateId, parent, (beautyFlags >> 16) & 1),
+      beautyFlags_(beautyFlags),
+      templateId_(templateId) {}
+
+void CBeautyDialog::ModifyBeautyFlags(UINT value, UINT mask) {
+  beautyFlags_ = mask != 0 ? (beautyFlags_ & ~mask) | (value & mask) : value;
+}
+
+BOOL CBeautyDialog::OnInitDialog() { return CQV_BeautyDialog::OnInitDialog() ? TRUE : FALSE; }
+
+LRESULT CBeautyDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_NCPAINT:
+      if (beautyFlags_ & BDF_NO_NCPAINT) return 0;
+      break;
+    case WM_MOUSEWHEEL:
+      if (beautyFlags_ & BDF_WHEEL_UNDER_CURSOR) {
+        // The message's own point is not used: the wheel acts where the
+        // cursor is now.
+        POINT at{};
+        ::GetCursorPos(&at);
+        if (HWND under = ::WindowFromPoint(at)) {
+          const auto delta = static_cast<short>(HIWORD(wParam));
+          ::SendMessage(under, WM_QVGUI_MOUSEWHEEL, static_cast<WPARAM>(static_cast<intptr_t>(delta)), 0);
+        }
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONUP: {
+      const LRESULT r = CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+      if (beautyFlags_ & BDF_TAKE_FOCUS) ::SetFocus(m_hWnd);
+      return r;
+    }
+    default:
+      break;
+  }
+  return CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+}  // namespace rx

@@ -1,0 +1,396 @@
+#include "shell/services/record_status_dialogs.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/playback/transport.h"
+#include "engine/recording/record_names.h"
+#include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
+#include "engine/recording/record_units.h"
+#include "platform/audio/wave.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/shell.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/dialog_templates.h"
+#include "shell/services/runtime.h"
+#include "shell/services/storage_diskspace.h"
+
+namespace rx {
+namespace {
+
+constexpr int kElapsed = 146, kSpace = 225, kSpaceLabel = 544, kRamLabel = 545, kLeft = 147;
+constexpr int kLimitOn = 546, kLimit = 715, kTakeName = 155, kNextTake = 145, kMarkerName = 248;
+constexpr int kMarker = 144, kPause = 5;
+// The writer stops a file at this many data bytes.
+constexpr int64_t kRecordFileLimit = 0x78000000;
+constexpr int64_t kDiskReserve = 0x1000000;
+constexpr int kSmpteFramesPerSecond = 25;
+
+CRecordMulti* g_window = nullptr;
+
+void RegisterTemplates() {
+  using namespace dlgt;
+  DialogTemplate t = dlgt::Frame("Recording", 240, 150);
+  Static(t, 1146, "Time:", 8, 8, 50);
+  Static(t, kElapsed, "", 60, 8, 80);
+  Static(t, kSpaceLabel, "Disk:", 8, 22, 50);
+  Static(t, kRamLabel, "RAM:", 8, 22, 0, 0);
+  Static(t, kSpace, "", 60, 22, 120);
+  Static(t, 1147, "Left:", 8, 36, 50);
+  Static(t, kLeft, "", 60, 36, 80);
+  Check(t, kLimitOn, "Limit:", 8, 50, 50);
+  Edit(t, kLimit, 60, 48, 70);
+  Static(t, 1155, "Take:", 8, 68, 50);
+  Edit(t, kTakeName, 60, 66, 100);
+  Push(t, kNextTake, "Next", 164, 66, 30, 12);
+  Static(t, 1248, "Marker:", 8, 86, 50);
+  Edit(t, kMarkerName, 60, 84, 100);
+  Push(t, kMarker, "Set", 164, 84, 30, 12);
+  Push(t, 149, "M", 198, 84, 16, 12);
+  Push(t, 4722, "N", 216, 84, 16, 12);
+  Push(t, 150, "", 8, 102, 10, 10);
+  Push(t, 151, "", 20, 102, 10, 10);
+  Check(t, kPause, "Pause", 8, 116, 60);
+  OkCancel(t, 130);
+  Register(kRecordMultiDialog, std::move(t));
+
+  DialogTemplate caps = dlgt::Frame("Record capabilities", 260, 210);
+  Static(caps, 209, "", 8, 6, 240);
+  Static(caps, 210, "", 8, 18, 60);
+  Static(caps, 213, "", 80, 18, 60);
+  Static(caps, 215, "", 150, 18, 60);
+  const int ids[7][3] = {{3908, 3911, 3915}, {3909, 3912, 3916}, {3907, 3913, 3917}, {3910, 3914, 3918},
+                         {133, 134, 137},    {138, 139, 140},    {141, 142, 143}};
+  for (int r = 0; r < 7; ++r) {
+    for (int b = 0; b < 3; ++b) Check(caps, ids[r][b], "", static_cast<short>(60 + 50 * b), static_cast<short>(34 + 12 * r), 40);
+  }
+  Radio(caps, 325, "16 Bit", 8, 124, 50, true);
+  Radio(caps, 327, "32 Bit", 60, 124, 50, false);
+  Radio(caps, 4754, "MME", 8, 140, 40, true);
+  Radio(caps, 4755, "WDM", 50, 140, 40, false);
+  Static(caps, 3919, "WDM compatibility is active", 0, 0, 0, 0);
+  Static(caps, 3920, "WDM compatibility is not active", 0, 0, 0, 0);
+  Static(caps, 3921, "", 96, 140, 150);
+  Push(caps, 39135, "Level control...", 8, 190, 70);
+  OkCancel(caps, 190);
+  Register(kWaveInCapsDialog, std::move(caps));
+}
+
+int64_t DefaultDiskFree(const std::string& folder) { return GetDiskFreeBytes(folder); }
+int64_t DefaultMemoryFree() {
+  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  const long size = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && size > 0 ? static_cast<int64_t>(pages) * size : 0;
+}
+
+}  // namespace
+
+int64_t& RecordLengthLimitMs() {
+  static int64_t limit = 3600000;
+  return limit;
+}
+
+RecordSpaceProbe& GetRecordSpaceProbe() {
+  static RecordSpaceProbe probe;
+  return probe;
+}
+
+std::string RecordTimeText(int64_t frames, int32_t rate) {
+  if (rate <= 0) rate = 44100;
+  const int64_t ms = std::max<int64_t>(frames, 0) * 1000 / rate;
+  char text[48];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld:%02ld", static_cast<long>(ms / 3600000),
+                static_cast<long>(ms / 60000 % 60), static_cast<long>(ms / 1000 % 60),
+                static_cast<long>(ms % 1000 * kSmpteFramesPerSecond / 1000));
+  return text;
+}
+
+CRecordMulti::CRecordMulti(CWnd* parent) : CBeautyDialog(kRecordMultiDialog, parent, BDF_PROGRAM_DEFAULT) {
+  windowX = platform::GetProfileInt(platform::kProgramIni, "RecordDisplay", "WindowX", -1);
+  windowY = platform::GetProfileInt(platform::kProgramIni, "RecordDisplay", "WindowY", -1);
+}
+
+CRecordMulti::~CRecordMulti() {
+  platform::WriteProfileInt(platform::kProgramIni, "RecordDisplay", "WindowX", windowX);
+  platform::WriteProfileInt(platform::kProgramIni, "RecordDisplay", "WindowY", windowY);
+  if (g_window == this) g_window = nullptr;
+  RecordState().recordWindowOpen = 0;
+}
+
+int32_t CRecordMulti::Rate() const {
+  if (GetTransportSettings().flags & 0x800000) return 44100;
+  return project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
+}
+
+void CRecordMulti::GetRecordByteRates(int* hardDisk, int* memory) const {
+  *hardDisk = *memory = 0;
+  if (project == nullptr) return;
+  const RecordQuerySettings& q = GetRecordQuerySettings();
+  const int bytes = q.bits32 ? 4 : q.bits24 ? 3 : 2;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    if (!(t->si_MixFlags & kTrackRecordArmed)) continue;
+    const int add = t->si_InputMode == kInputStereo ? 2 * bytes : bytes;
+    ((t->si_MixFlags & kTrackMemoryRecord) ? *memory : *hardDisk) += add;
+  }
+}
+
+void CRecordMulti::UpdateRecordStatus() {
+  if (project == nullptr || stopped || GetSafeHwnd() == nullptr) return;
+  HWND d = GetSafeHwnd();
+  const int32_t rate = Rate();
+  ::SetDlgItemText(d, kElapsed, waitingForSync ? "Waiting for Sync" : RecordTimeText(recordedFrames, rate).c_str());
+  const RecordSpaceProbe& probe = GetRecordSpaceProbe();
+  const std::string folder = RecordFolderFor(project);
+  const int64_t diskFree =
+      std::max<int64_t>((probe.diskFreeBytes ? probe.diskFreeBytes : &DefaultDiskFree)(folder) - kDiskReserve, 0);
+  int hd = 0, ram = 0;
+  GetRecordByteRates(&hd, &ram);
+  const bool limitOn = (RuntimeFlags.load() & kRuntimeRecordLimit) != 0;
+  const int64_t limitFrames = RecordLengthLimitMs() * rate / 1000;
+  const char drive = folder.empty() ? '/' : folder[0];
+  int64_t left = 0;
+  if (hd > 0 || ram > 0) {
+    int64_t fits = 0;
+    int frameBytes = hd;
+    if (hd > 0) {
+      fits = diskFree / hd;
+      ::SetDlgItemText(d, kSpace, (std::string(1, drive) + ": " + RecordTimeText(fits, rate)).c_str());
+    } else {
+      ::SetDlgItemText(d, kSpaceLabel, GetDlgItemString(d, kRamLabel).c_str());
+      const int64_t memory = (probe.memoryFreeBytes ? probe.memoryFreeBytes : &DefaultMemoryFree)();
+      fits = std::max<int64_t>(memory / ram - 1048576, 0);
+      ::SetDlgItemText(d, kSpace, RecordTimeText(fits, rate).c_str());
+      frameBytes = ram;
+    }
+    // The busiest file of a frame decides when the 2 GB limit comes: never
+    // show more time than the writer allows.
+    const int64_t fileLeft = kRecordFileLimit / std::max(frameBytes, 1) - recordedFrames;
+    left = std::min(fits, fileLeft);
+    if (limitOn) left = std::min(left, limitFrames - recordedFrames);
+    left = std::max<int64_t>(left, 0);
+    ::SetDlgItemText(d, kLeft, RecordTimeText(left, rate).c_str());
+  } else {
+    char text[64];
+    std::snprintf(text, sizeof text, "%c: %d MB", drive, static_cast<int>(diskFree / (1024 * 1024)));
+    ::SetDlgItemText(d, kSpace, text);
+    left = 1;  // nothing recorded to disk or memory: only the limit counts
+    if (limitOn) {
+      left = std::max<int64_t>(limitFrames - recordedFrames, 0);
+      ::SetDlgItemText(d, kLeft, RecordTimeText(left, rate).c_str());
+    }
+  }
+  const bool limitReached = limitOn && recordedFrames >= limitFrames;
+  if (limitReached || left <= 0) {
+    if (left <= 0 && !limitReached) RecordState().diskFull = 1;
+    OnOK();
+  }
+}
+
+BOOL CRecordMulti::OnInitDialog() {
+  CBeautyDialog::OnInitDialog();
+  HWND d = GetSafeHwnd();
+  g_window = this;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(RecordLengthLimitMs()));
+  ::SetDlgItemText(d, kLimit, text);
+  ::CheckDlgButton(d, kLimitOn, (RuntimeFlags.load() & kRuntimeRecordLimit) ? BST_CHECKED : BST_UNCHECKED);
+  NextTakeName(project, 0);
+  ::SetDlgItemText(d, kTakeName, GetTakeNameState().buffer.c_str());
+  RecordState().recordWindowOpen = 1;
+  int armed = project != nullptr ? CountArmedTracksOf(project) : 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, armed == 1 ? " - %d track active" : " - %d tracks active", armed);
+  CString caption;
+  GetWindowText(caption);
+  std::string title = std::string(caption) + buf;
+  if (externalSync) title += " - extern Sync";
+  if (project != nullptr && IsInputMonitoringOn(project)) title += " - Punch In Modus";
+  SetWindowText(title.c_str());
+  ::CheckDlgButton(d, kPause, RecordState().recordPaused.load() ? BST_CHECKED : BST_UNCHECKED);
+  UpdateRecordStatus();
+  if (!modal && windowX >= 0 && windowY >= 0) {
+    SetWindowPos(nullptr, windowX, windowY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return TRUE;
+}
+
+void CRecordMulti::TakePosition() {
+  if (GetSafeHwnd() == nullptr) return;
+  RECT r{};
+  GetWindowRect(&r);
+  windowX = r.left;
+  windowY = r.top;
+}
+
+void CRecordMulti::OnOK() {
+  if (RecordState().keepTrackDialogOpen.load()) return;
+  TakePosition();
+  stopped = true;
+  StopRecording(project, true);
+  if (g_window == this) {
+    if (modal) {
+      EndDialog(IDOK);
+    } else {
+      g_window = nullptr;
+      DestroyWindow();
+    }
+  }
+}
+
+void CRecordMulti::OnCancel() {
+  TakePosition();
+  if (modal) {
+    stopped = true;
+    StopRecording(project, true);
+    EndDialog(IDCANCEL);
+    return;
+  }
+  if (g_window == this) g_window = nullptr;
+  DestroyWindow();
+}
+
+BOOL CRecordMulti::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  HWND d = GetSafeHwnd();
+  if (id == kLimitOn && code == BN_CLICKED) {
+    SetRuntimeFlag(kRuntimeRecordLimit, ::IsDlgButtonChecked(d, kLimitOn) == BST_CHECKED);
+    return TRUE;
+  }
+  if (id == kLimit && code == EN_KILLFOCUS) {
+    const std::string text = GetDlgItemString(d, kLimit);
+    RecordLengthLimitMs() = std::max<int64_t>(std::strtoll(text.c_str(), nullptr, 10), 0);
+    return TRUE;
+  }
+  if (id == kNextTake && code == BN_CLICKED) {
+    NextTakeName(project, 1);
+    ::SetDlgItemText(d, kTakeName, GetTakeNameState().buffer.c_str());
+    return TRUE;
+  }
+  if (id == kTakeName && code == EN_CHANGE) {
+    GetTakeNameState().buffer = GetDlgItemString(d, kTakeName).substr(0, 128);
+    return TRUE;
+  }
+  if (id == kPause && code == BN_CLICKED) {
+    SetRecordPause(::IsDlgButtonChecked(d, kPause) == BST_CHECKED);
+    return TRUE;
+  }
+  if ((id == 150 || id == 151) && code == BN_CLICKED) return TRUE;
+  return CBeautyDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CRecordMulti::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+    const HWND focus = ::GetFocus();
+    if (focus == ::GetDlgItem(GetSafeHwnd(), kTakeName)) {
+      NextTakeName(project, 1);
+      ::SetDlgItemText(GetSafeHwnd(), kTakeName, GetTakeNameState().buffer.c_str());
+    }
+    // Enter never closes the window: it would stop the recording.
+    return TRUE;
+  }
+  return CBeautyDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CRecordMulti::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) TakePosition();
+  return CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+CRecordMulti* GetRecordMultiWindow() { return g_window; }
+
+int RunRecordStatusDialog(ProjektInfo* project) {
+  RegisterStandardControls();
+  RegisterTemplates();
+  CRecordMulti dialog(nullptr);
+  dialog.project = project;
+  dialog.waitingForSync = GetRecordQuerySettings().waitingForSync;
+  ModalGuard guard(-1);
+  return static_cast<int>(dialog.DoModal());
+}
+
+// ---- CWaveInCaps --------------------------------------------------------------------------------
+
+namespace {
+
+class CWaveInCaps : public CBeautyDialog {
+ public:
+  CWaveInCaps(int device, CWnd* parent) : CBeautyDialog(kWaveInCapsDialog, parent, BDF_PROGRAM_DEFAULT), device_(device) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    CBeautyDialog::OnInitDialog();
+    HWND d = GetSafeHwnd();
+    const bool bits32 = GetRecordQuerySettings().bits32;
+    ::CheckRadioButton(d, 325, 327, bits32 ? 327 : 325);
+    const bool wdm = (GetTransportSettings().flags4 & 0x4000) != 0;
+    ::CheckRadioButton(d, 4754, 4755, wdm ? 4755 : 4754);
+    audio::WaveCaps caps;
+    if (audio::WaveInGetCaps(device_, &caps) == 0) ::SetDlgItemText(d, 209, caps.name);
+    // Driver version, maker and product: the device layer reports none.
+    ::SetDlgItemText(d, 210, "0.0");
+    ::SetDlgItemText(d, 213, "0");
+    ::SetDlgItemText(d, 215, "0");
+    const int32_t rates[7] = {192000, 96000, 88200, 48000, 44100, 32000, 22050};
+    const int ids[7][3] = {{3908, 3911, 3915}, {3909, 3912, 3916}, {3907, 3913, 3917}, {3910, 3914, 3918},
+                           {133, 134, 137},    {138, 139, 140},    {141, 142, 143}};
+    const int bits[3] = {16, 24, 32};
+    for (int r = 0; r < 7; ++r) {
+      for (int b = 0; b < 3; ++b) {
+        audio::WaveFormat format;
+        format.channels = 2;
+        format.sampleRate = rates[r];
+        format.bitsPerSample = static_cast<uint16_t>(bits[b]);
+        format.blockAlign = static_cast<uint16_t>(2 * bits[b] / 8);
+        format.avgBytesPerSec = static_cast<uint32_t>(rates[r]) * format.blockAlign;
+        audio::WaveIn* handle = nullptr;
+        const bool accepted =
+            audio::WaveInOpen(&handle, device_, format, nullptr, nullptr, audio::kWaveFormatQuery) == 0;
+        ::CheckDlgButton(d, ids[r][b], accepted ? BST_CHECKED : BST_UNCHECKED);
+      }
+    }
+    ::SetDlgItemText(d, 3921, GetDlgItemString(d, wdm ? 3919 : 3920).substr(0, 128).c_str());
+    return TRUE;
+  }
+  void OnOK() override {
+    HWND d = GetSafeHwnd();
+    GetRecordQuerySettings().bits32 = ::IsDlgButtonChecked(d, 327) == BST_CHECKED;
+    TransportSettings& t = GetTransportSettings();
+    if (::IsDlgButtonChecked(d, 4755) == BST_CHECKED) t.flags4 |= 0x4000;
+    else t.flags4 &= ~0x4000u;
+    CBeautyDialog::OnOK();
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) == 39135 && HIWORD(wParam) == BN_CLICKED) {
+      ::ShellExecute(GetSafeHwnd(), "open", "sndvol.exe", "/r", nullptr, SW_SHOWNORMAL);
+      return TRUE;
+    }
+    return CBeautyDialog::OnCommand(wParam, lParam);
+  }
+
+ private:
+  int device_;
+};
+
+}  // namespace
+
+int ShowWaveInCaps(int device) {
+  RegisterStandardControls();
+  RegisterTemplates();
+  CWaveInCaps dialog(device, nullptr);
+  ModalGuard guard(-1);
+  return static_cast<int>(dialog.DoModal());
+}
+
+}  // namespace rx

@@ -1,0 +1,30 @@
+#pragma once
+// The time edit of the dialogs: shows a position (frames at its rate) as a
+// time text and reads a typed one back; in time-of-day mode its position is
+// the seconds of the day ("hh:mm:ss"). User-interface thread.
+#include <cstdint>
+
+#include "platform/ui/ctl/afxctl.h"
+
+namespace rx {
+
+enum class SmpteEditUnit { kTime, kSmpte };
+
+class CSmpteEdit : public CEdit {
+ public:
+  // rate: frames a second of the positions; timeOfDay: a clock time.
+  void Setup(int rate, bool timeOfDay = false);
+  void SetTimeUnit(SmpteEditUnit unit);
+  void SetPosition(int64_t frames);
+  // The typed position; the last one set when the text is no time.
+  [[nodiscard]] int64_t GetPosition() const;
+  [[nodiscard]] int rate() const { return rate_; }
+
+ private:
+  int rate_ = 44100;
+  bool timeOfDay_ = false;
+  SmpteEditUnit unit_ = SmpteEditUnit::kTime;
+  int64_t position_ = 0;
+};
+
+}  // namespace rx

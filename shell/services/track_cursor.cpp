@@ -1,0 +1,57 @@
+#include "shell/services/track_cursor.h"
+
+#include <map>
+
+#include "engine/core/records.h"
+#include "engine/playback/play_follow.h"
+#include "engine/project/viewmap.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+std::map<const ProjektInfo*, HWND>& Windows() {
+  static auto* m = new std::map<const ProjektInfo*, HWND>;
+  return *m;
+}
+
+void DrawIntoProjectWindow(ProjektInfo* project, SampleInfo* track, int pane, int64_t position) {
+  HWND window = GetProjectViewWindow(project);
+  if (window == nullptr) return;
+  HDC dc = ::GetDC(window);
+  if (dc == nullptr) return;
+  DrawTrackCursorLine(project, track, pane, position, dc);
+  ::ReleaseDC(window, dc);
+}
+
+}  // namespace
+
+void DrawTrackCursorLine(ProjektInfo* /*project*/, SampleInfo* track, int pane, int64_t position, HDC dc) {
+  if (track == nullptr || dc == nullptr || pane < 0 || pane > 2) return;
+  const ViewMapping& v = track->si_Views[pane];
+  if (v.vm_Width <= 0 || v.vm_Height <= 0 || position < v.vm_First || position > v.vm_Last) return;
+  const int x = PositionToPixel(&v, position);
+  const int oldRop = ::SetROP2(dc, R2_NOT);
+  ::MoveToEx(dc, x, v.vm_Y0, nullptr);
+  ::LineTo(dc, x, v.vm_Y0 + v.vm_Height);
+  ::SetROP2(dc, oldRop);
+}
+
+void SetProjectViewWindow(const ProjektInfo* project, HWND window) {
+  if (window == nullptr) {
+    Windows().erase(project);
+  } else {
+    Windows()[project] = window;
+  }
+}
+
+HWND GetProjectViewWindow(const ProjektInfo* project) {
+  const auto it = Windows().find(project);
+  return it == Windows().end() ? nullptr : it->second;
+}
+
+void InstallPlayCursorDrawing() { GetPlayCursorHooks().drawCursorLine = &DrawIntoProjectWindow; }
+
+}  // namespace rx

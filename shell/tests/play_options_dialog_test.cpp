@@ -1,0 +1,127 @@
+// "Play parameters" as the user drives it: the rate combo's limits, the
+// semitones from unity, the scroll bar around standstill, and varispeed
+// off leaving the play speed at 1.0.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "engine/playback/play_options.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/transport.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/play_options_dialog.h"
+
+namespace rx {
+namespace {
+
+class PlayOptionsDialogTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    home_ = "/tmp/rx-i39a-play-" + std::to_string(getpid());
+    std::filesystem::create_directories(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    saved_ = GetTransportSettings();
+    GetTransportSettings().flags = 0;
+    SetPlaySpeed(1.0);
+    project_ = Arrangement("play", 2, 44100);
+    ASSERT_NE(project_, nullptr);
+    SetActiveProject(project_);
+  }
+  void TearDown() override {
+    if (IsPlayDialogOpen()) TogglePlayDialog();
+    ui::testing::Pump();
+    SetPlaySpeed(1.0);
+    GetTransportSettings() = saved_;
+    ProjectTest::TearDown();
+    unsetenv("RESTORIX_HOME");
+    std::filesystem::remove_all(home_);
+  }
+  HWND Open() {
+    TogglePlayDialog();
+    EXPECT_TRUE(IsPlayDialogOpen());
+    return GetPlayDialog() != nullptr ? GetPlayDialog()->GetSafeHwnd() : nullptr;
+  }
+  static void Typed(HWND h, int id, const char* text, UINT code) {
+    SetDlgItemText(h, id, text);
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+  }
+  static void Scroll(HWND h, int position) {
+    SendMessage(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), reinterpret_cast<LPARAM>(GetDlgItem(h, 141)));
+  }
+
+  std::string home_;
+  TransportSettings saved_;
+  ProjektInfo* project_ = nullptr;
+};
+
+TEST_F(PlayOptionsDialogTest, TypedRatesAreLimitedAndTheFactorReturnsToUnity) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  struct Case {
+    const char* typed;
+    const char* shown;
+  } cases[] = {{"50000", "48000"}, {"5000", "44100"}, {"32000", "32000"}};
+  for (const Case& c : cases) {
+    Typed(h, 4227, "", BN_CLICKED);  // factor 0.5 first
+    Typed(h, 4075, c.typed, CBN_KILLFOCUS);
+    EXPECT_EQ(GetDlgItemString(h, 4075), c.shown) << c.typed;
+    EXPECT_EQ(GetPlayDialog()->PlayRate(), std::stoi(c.shown));
+    EXPECT_EQ(GetPlayDialog()->Factor(), 1.0);
+  }
+}
+
+TEST_F(PlayOptionsDialogTest, FactorsFromSemitonesScrollAndButtons) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  Typed(h, 301, "1.7", EN_KILLFOCUS);
+  Typed(h, 302, "7", EN_KILLFOCUS);
+  EXPECT_NEAR(GetPlayDialog()->Factor(), std::pow(1.0594631, 7), 1e-12);  // from 1.0, not from 1.7
+  EXPECT_EQ(GetDlgItemString(h, 302), "7");
+  struct Case {
+    int position;
+    const char* factor;
+  } cases[] = {{500, "-0.002000"}, {501, "0.006000"}};
+  for (const Case& c : cases) {
+    Scroll(h, c.position);
+    EXPECT_EQ(GetDlgItemString(h, 301), c.factor) << c.position;
+  }
+  Typed(h, 4229, "", BN_CLICKED);  // factor 1.0
+  EXPECT_EQ(SendDlgItemMessage(h, 141, SBM_GETPOS, 0, 0), 750);
+  Typed(h, 4227, "", BN_CLICKED);  // factor 0.5
+  EXPECT_EQ(GetDlgItemString(h, 303), "22050");  // rate x factor, rounded
+  EXPECT_EQ(GetDlgItemString(h, 302), "-12");
+}
+
+TEST_F(PlayOptionsDialogTest, WithoutVarispeedTheIniFactorShowsButTheSpeedStaysUnity) {
+  platform::WriteProfileString(platform::kProgramIni, "Factors", "PlayFactor", "1.5");
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetDlgItemString(h, 301), "1.500000");
+  Typed(h, 301, "0.8", EN_KILLFOCUS);
+  EXPECT_EQ(GetPlaySpeed(), 1.0);
+  // Varispeed on: the factor plays.
+  CheckDlgButton(h, 166, BST_CHECKED);
+  Typed(h, 166, "", BN_CLICKED);
+  EXPECT_NE(GetTransportSettings().flags & 0x400000u, 0u);
+  EXPECT_DOUBLE_EQ(GetPlaySpeed(), 0.8);
+  // Closing writes the factor back.
+  TogglePlayDialog();
+  ui::testing::Pump();
+  EXPECT_FALSE(IsPlayDialogOpen());
+  EXPECT_DOUBLE_EQ(ReadPlayFactor(), 0.8);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,240 @@
+// The CD burn settings and the extended record options offscreen, and the
+// time texts their edits use.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/recording/record_units.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/profile.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
+#include "shell/services/record_options.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/time_texts.h"
+
+namespace rx {
+namespace {
+
+class RecordOptionsTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    home_ = std::filesystem::temp_directory_path() / ("rx-recopt-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    std::ofstream(home_ / "restorix.ini") << "[Setup]\nOldCDBurnSpeed=1\n";
+    platform::ClearProfileCache();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+  }
+  void TearDown() override {
+    ui::win::SetModalLoopHook({});
+    ui::testing::DestroyAllWindows();
+    ui::SetDialogAnswerer({});
+    ProjectTest::TearDown();
+    platform::ClearProfileCache();
+    unsetenv("RESTORIX_HOME");
+    std::filesystem::remove_all(home_);
+  }
+  // Runs `act` in the first modal loop of `dialog`; a dialog still open
+  // afterwards is cancelled and `stayedOpen` set.
+  INT_PTR Run(CDialog& dialog, const std::function<void(HWND)>& act) {
+    bool first = true;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      if (!first || h != dialog.GetSafeHwnd()) return;
+      first = false;
+      act(h);
+      if (IsWindow(h) && ui::win::IsInModalLoop(h)) {
+        stayedOpen_ = true;
+        ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+      }
+    });
+    const INT_PTR r = dialog.DoModal();
+    ui::win::SetModalLoopHook({});
+    return r;
+  }
+  static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
+  static bool Checked(HWND h, int id) { return IsDlgButtonChecked(h, id) == BST_CHECKED; }
+
+  std::filesystem::path home_;
+  std::vector<std::string> shown_;
+  bool stayedOpen_ = false;
+};
+
+TEST_F(RecordOptionsTest, BurnSpeedFollowsTheDriveAndThePlaybackLoad) {
+  CdWriterDevice writer;
+  writer.hasInfo = true;
+  writer.info.maxWriteRate = 75 * 8;
+  writer.info.speedMask = 0x2 | 0x80;  // 2X and 8X
+  writer.info.flags = 0x2;
+  CdBurnJob job;
+  job.loadPercent = 30;
+  CRecOpt dlg(nullptr, ~0ull, &writer, false, nullptr, job);
+  std::vector<std::string> items;
+  bool oneX = true, twoX = false, fourX = true, twoChecked = false;
+  const INT_PTR r = Run(dlg, [&](HWND h) {
+    HWND list = GetDlgItem(h, 962);
+    const auto n = ::SendMessage(list, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      char text[32] = {};
+      ::SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      items.emplace_back(text);
+    }
+    oneX = Enabled(h, 4019);
+    twoX = Enabled(h, 4020);
+    fourX = Enabled(h, 4021);
+    twoChecked = Checked(h, 4020);
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(dlg.speed, 2);
+  EXPECT_EQ(dlg.highestSpeed, 8);
+  EXPECT_TRUE(twoChecked);
+  EXPECT_FALSE(oneX);
+  EXPECT_TRUE(twoX);
+  EXPECT_FALSE(fourX);
+  EXPECT_EQ(items, (std::vector<std::string>{"8 x"}));
+  EXPECT_EQ(dlg.copies, 1);
+  EXPECT_FALSE(stayedOpen_);
+}
+
+TEST_F(RecordOptionsTest, CopiesOutsideOneToHundredAreRefused) {
+  CdWriterDevice writer;
+  writer.hasInfo = true;
+  writer.info.maxWriteRate = 75 * 4;
+  writer.info.speedMask = 0xB;
+  writer.info.flags = 0x2;
+  struct Case {
+    const char* typed;
+    bool accepted;
+  };
+  for (const Case c : {Case{"0", false}, Case{"101", false}, Case{"100", true}, Case{"1", true}}) {
+    SCOPED_TRACE(c.typed);
+    stayedOpen_ = false;
+    shown_.clear();
+    CRecOpt dlg(nullptr, ~0ull, &writer, false, nullptr, CdBurnJob{0, 10});
+    const INT_PTR r = Run(dlg, [&](HWND h) {
+      SetDlgItemText(h, 1043, c.typed);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(r == IDOK, c.accepted);
+    EXPECT_EQ(stayedOpen_, !c.accepted);
+    EXPECT_EQ(shown_.empty(), c.accepted) << "the refusal is told";
+    if (c.accepted) {
+      EXPECT_EQ(dlg.copies, std::atoi(c.typed));
+    }
+  }
+}
+
+TEST_F(RecordOptionsTest, NoWriterLeavesOnlyCancel) {
+  CRecOpt dlg(nullptr, ~0ull, nullptr, false, nullptr, CdBurnJob{});
+  bool burn = true;
+  const INT_PTR r = Run(dlg, [&](HWND h) {
+    burn = Enabled(h, IDOK);
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_FALSE(burn);
+  EXPECT_NE(r, IDOK);
+}
+
+TEST_F(RecordOptionsTest, ExtendedOptionsStoreEveryBoxInverted) {
+  SetSettingsFlags(7, 0x4);       // 4125 inverted: shown clear
+  SetSettingsFlags(5, 0x80000000u);
+  CExtendedRecordOptions dlg(nullptr);
+  RegisterRecordOptionTemplates();
+  bool shown4125 = true, shown3993 = false, hidden4127 = false;
+  Run(dlg, [&](HWND h) {
+    shown4125 = Checked(h, 4125);
+    shown3993 = Checked(h, 3993);
+    hidden4127 = !IsWindowVisible(GetDlgItem(h, 4127));
+    CheckDlgButton(h, 4125, BST_CHECKED);
+    CheckDlgButton(h, 3993, BST_UNCHECKED);
+    CheckDlgButton(h, 3994, BST_CHECKED);  // inverted: clears Flags8 0x8000
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_FALSE(shown4125);
+  EXPECT_TRUE(shown3993);
+  EXPECT_TRUE(hidden4127);
+  EXPECT_EQ(GetSettingsFlags(7) & 0x4, 0u);
+  EXPECT_EQ(GetSettingsFlags(5) & 0x80000000u, 0u);
+  EXPECT_EQ(GetSettingsFlags(8) & 0x8000, 0u);
+  EXPECT_EQ(GetSettingsFlags(5) & 0x20000, 0u) << "4123 shown checked for its clear bit and left so";
+}
+
+// "Recording finished": kept without asking when told so; Cancel asks
+// whether to delete, and Cancel there brings the dialog back.
+TEST_F(RecordOptionsTest, AskKeepRecordingShowsErrorsAndComesBackAfterCancel) {
+  EXPECT_EQ(AskKeepRecording(nullptr, false), 1) << "no new target: nothing to ask";
+  SetSettingsFlags(7, 0x4);
+  EXPECT_EQ(AskKeepRecording(nullptr, true), 1);
+  SetSettingsFlags(7, 0);
+
+  RecordUnits()[0].targets[0].used = 1;
+  RecordUnits()[0].errorMarkerNumber = 2;
+  std::vector<int> requesterAnswers = {1, 0};  // Cancel, then "Delete Audio"
+  std::vector<std::string> asked;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    asked.push_back(q.text);
+    if (q.kind != ui::DialogQuestion::Kind::kRequester || requesterAnswers.empty()) return 0;
+    const int a = requesterAnswers.front();
+    requesterAnswers.erase(requesterAnswers.begin());
+    return a;
+  });
+  std::vector<std::string> lines;
+  int loops = 0;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    ++loops;
+    lines.push_back(GetDlgItemString(h, 288));
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(AskKeepRecording(nullptr, true), 0);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(loops, 2) << "the dialog came back once";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "2 Record Errors occurred. \nContinue ?");
+  EXPECT_EQ(asked, (std::vector<std::string>{"Would you delete the recorded audio material ?",
+                                             "Would you delete the recorded audio material ?"}));
+  EXPECT_EQ(RecordState().keepTrackDialogOpen.load(), 0);
+  RecordUnits()[0].targets[0] = RecordTarget{};
+  RecordUnits()[0].errorMarkerNumber = 0;
+}
+
+TEST(TimeTexts, FormatsAndParses) {
+  EXPECT_EQ(FormatMsTime(3723456, 1), "01:02:03");
+  EXPECT_EQ(FormatMsTime(3723456, 3), "01:02:03.4");
+  EXPECT_EQ(FormatMsTime(3723456, 0), "01:02:03.456");
+  EXPECT_EQ(FormatMsTime(-5, 1), "00:00:00");
+  EXPECT_EQ(FormatSmpte(44100, 44100 * 61 + 44100 / 25 * 3), "00:01:01:03");
+  struct Case {
+    const char* text;
+    int64_t ms;
+  };
+  for (const Case c : {Case{"5", 5000}, Case{"1:05", 65000}, Case{"01:02:03.4", 3723400}, Case{"0.5", 500},
+                       Case{"", -1}, Case{"1:x", -1}, Case{"1::2", -1}}) {
+    EXPECT_EQ(ParseMsTime(c.text), c.ms) << c.text;
+  }
+  EXPECT_EQ(ParseSmpte(44100, "00:01:01:03"), 44100 * 61 + 44100 * 3 / 25);
+  EXPECT_EQ(ParseSmpte(44100, "00:00:00:25"), -1);
+  EXPECT_EQ(ParseTimeOfDay("7:30"), 7 * 3600 + 30 * 60);
+  EXPECT_EQ(ParseTimeOfDay("23:59:59"), 86399);
+  EXPECT_EQ(ParseTimeOfDay("24:00"), -1);
+}
+
+}  // namespace
+}  // namespace rx
