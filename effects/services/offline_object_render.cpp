@@ -11,6 +11,7 @@
 #include "engine/core/pools.h"
 #include "engine/mixing/object_stream.h"
 #include "engine/project/overview.h"
+#include "engine/project/tempprojects.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
@@ -167,6 +168,7 @@ void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* objec
   }
   destination->pi_ChangeCount += 1;
   if (frames > 0) BuildAllPeaks(destination, start, frames);
+  RedrawVipsUsingProjekt(destination, 0);
   for (SampleInfo* d = ListFirstAs<SampleInfo>(&destination->pi_Samples); d; d = ListNextAs(d))
     WriteAllPagesForSI(nullptr, d, 0);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/dsp/offline_fft_modes.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/services/cached_chains.h"
 #include "engine/core/lists.h"
@@ -24,6 +25,7 @@
 #include "engine/edit/range_commands.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/wave_edits_undo.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
@@ -299,6 +301,13 @@ void SourceWindow(const PlayListEntry* o, int64_t* start, int64_t* end) {
   *end = e;
 }
 
+std::vector<PlayListEntry*> AllObjects(ProjektInfo* arrangement) {
+  std::vector<PlayListEntry*> out;
+  for (SampleInfo* t : Tracks(arrangement))
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) out.push_back(o);
+  return out;
+}
+
 std::vector<PlayListEntry*> SelectedObjects(ProjektInfo* arrangement) {
   std::vector<PlayListEntry*> out;
   for (SampleInfo* t : Tracks(arrangement))
@@ -512,7 +521,25 @@ int TrackIndex(const PlayListEntry* o) {
   return 0;
 }
 
-int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& job) {
+int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& job, ArrangementEditStep* frame);
+
+bool IsWaveView(const ProjektInfo* p) { return p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0; }
+
+// A wave view: the marked range (empty: the whole view) becomes one object,
+// split out or rendered, inside the arrangement's frame so that a failure
+// takes the split back too.
+int ApplyToWaveView(ProjektInfo* view, const FxJob& job) {
+  ArrangementEditStep arrStep;
+  if (!arrStep.Begin(view)) return 0;
+  periphery::RenderedRange r;
+  if (!periphery::RenderRangeToNewWave(view, 0, &r, -1, -1) || r.object == nullptr || r.end <= r.start) {
+    arrStep.Fail(nullptr);
+    return 0;
+  }
+  return ApplyToObjects(view, r.object, job, &arrStep);
+}
+
+int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& job, ArrangementEditStep* frame) {
   std::vector<PlayListEntry*> objects = given != nullptr ? std::vector<PlayListEntry*>{given} : SelectedObjects(arrangement);
   // A stereo partner follows its object and is not processed twice.
   std::vector<PlayListEntry*> todo;
@@ -522,12 +549,21 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
     for (PlayListEntry* t : todo) partner = partner || FindStereoPartnerObject(arrangement, t) == o;
     if (!partner) todo.push_back(o);
   }
-  if (todo.empty()) return 0;
+  ArrangementEditStep ownStep;
+  ArrangementEditStep& arrStep = frame != nullptr ? *frame : ownStep;
+  // What the frame changed before (a wave view's split) goes back with it.
+  auto refuse = [&](int result) {
+    if (frame != nullptr)
+      arrStep.Fail(nullptr);
+    else
+      arrStep.Discard();
+    return result;
+  };
+  if (todo.empty()) return refuse(0);
   for (PlayListEntry* o : todo)
-    if (o->ple_PI->pi_Flags2 & kPi2ExternalProgram) return Refuse(kFxExternalProgramTextId, kFxExternalProgramText);
-
-  ArrangementEditStep arrStep;
-  if (!arrStep.Begin(arrangement)) return 0;
+    if (o->ple_PI->pi_Flags2 & kPi2ExternalProgram)
+      return refuse(Refuse(kFxExternalProgramTextId, kFxExternalProgramText));
+  if (frame == nullptr && !arrStep.Begin(arrangement)) return 0;
   std::vector<Placed> placed;
   std::vector<Made> made;
   for (PlayListEntry* o : todo) {
@@ -536,8 +572,7 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
     made.emplace_back();
     if (!ProcessObject(arrangement, o, job, p, made.back())) {
       PutBack(made);
-      arrStep.Discard();
-      return 0;
+      return refuse(0);
     }
     placed.push_back(p);
   }
@@ -618,6 +653,7 @@ int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, 
   ProjektInfo* material = project;
   if (project->pi_Kind != kProjektWave) {
     std::vector<PlayListEntry*> objects = object != nullptr ? std::vector<PlayListEntry*>{object} : SelectedObjects(project);
+    if (objects.empty() && IsWaveView(project)) objects = AllObjects(project);
     material = nullptr;
     for (PlayListEntry* o : objects)
       if (o->ple_PI != nullptr && o->ple_PI->pi_Kind == kProjektWave) {
@@ -642,8 +678,11 @@ int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, 
   if (!HasFxProcessor(job.kind)) return Refuse(0, kFxNotAvailableText);
   job.factor = SpeedFactor(job.kind, job.effectId, job.factor);
 
-  const int r = project->pi_Kind == kProjektWave ? ApplyToWave(project, job) : ApplyToObjects(project, object, job);
+  const int r = project->pi_Kind == kProjektWave            ? ApplyToWave(project, job)
+                : IsWaveView(project) && object == nullptr ? ApplyToWaveView(project, job)
+                                                           : ApplyToObjects(project, object, job, nullptr);
   ProcessRunFlag.store(1);
+  ReleaseOfflineSpectralBuffers();  // the work buffers of an offline spectral run
   if (r) FlushAllProjektPages();
   return r;
 }

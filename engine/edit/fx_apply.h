@@ -34,8 +34,8 @@ int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, 
 
 // ---- dialog steps ------------------------------------------------------------------
 // What a kind's dialog gives: OK, the settings object the processor reads
-// (room simulator, convolution, denoiser), the kind to process (the
-// resampling dialog may answer 15, 16 or 17) and the speed factor of the
+// (room simulator, convolution, denoiser), the kind to process (0: the
+// kind asked; the resampling dialog may answer 15, 16 or 17) and the speed factor of the
 // resampling settings (1.0 unchanged).
 struct FxDialogAnswer {
   bool ok = false;

@@ -22,6 +22,7 @@
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
+#include "shell/services/project_shell.h"
 
 namespace rx {
 
@@ -436,7 +437,9 @@ int ProcessFxRange(const FxRunArgs& in) {
     Crossfade(d, head, a.write + a.offset, true);
     Crossfade(d, tail, a.write + length + a.offset - w, false);
   }
-  waveedit::Finish(s);
+  // The source's header is saved quickly; change counters are the caller's,
+  // which knows whether the run stays.
+  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(s);
   return result;
 }
 

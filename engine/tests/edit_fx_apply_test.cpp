@@ -22,6 +22,7 @@
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/import/sampledata.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/undo.h"
 #include "engine/storage/projectpaths.h"
@@ -129,6 +130,7 @@ class FxApplyTest : public edittest::EditTest {
     return ReadValues(o->ple_SI, o->ple_SourceOffset, o->ple_SourceEnd - o->ple_SourceOffset);
   }
 
+  FactoryBindingsGuard bindings_;  // the ids bound here are put back
   std::string dir_;
 };
 
@@ -283,6 +285,63 @@ TEST_F(FxApplyTest, TheDeclipperRunsWithItsStoredSettingsAndUndoesExactly) {
   EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
 }
 
+TEST_F(FxApplyTest, KindsWithoutAProcessorInThisBuildRefuseAndChangeNothing) {
+  ProjektInfo* p = DiskWave("none.wav", 3000);
+  p->pi_RangeInfo.ri_Left = 100;
+  p->pi_RangeInfo.ri_Right = 900;
+  const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+  for (int kind : {2, 3, 4, 15, 16, 17, 30, 31, 32, 34, 35, 38, 39, 69}) {
+    SCOPED_TRACE(kind);
+    const size_t asked = Messages().size();
+    EXPECT_EQ(ApplyEffectDestructive(p, kind, 0, 0, 0, nullptr), 0);
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), kFxNotAvailableText);
+  }
+  // Kinds without a command do nothing at all.
+  for (int kind : {5, 14, 23, 24, 99}) EXPECT_EQ(ApplyEffectDestructive(p, kind, 0, 0, 0, nullptr), 0) << kind;
+  EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+  EXPECT_EQ(p->pi_WaveUndoCount, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 100);
+}
+
+// A resampling chain changes the length: its result is made behind the
+// end and put in place of the range.
+TEST_F(FxApplyTest, AResamplingChainReplacesTheRangeByItsLongerOrShorterResult) {
+  RegisterAudioEffectConstructor(150, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+    return new NegatingEq(s);
+  });
+  for (double speed : {1.5, 0.5}) {
+    SCOPED_TRACE(speed);
+    SetFxStoredSpeedFactor([speed](int) { return speed; });
+    // The chain's stand-in writes P = n x speed frames of 5 at the write position.
+    FxProcessor old = SetFxProcessor(kFxChain, [speed](const FxRunArgs& a) {
+      const int64_t p = static_cast<int64_t>((a.end - a.start) * speed);
+      WriteValues(GetProjektSample(a.destination, 0), std::vector<double>(static_cast<size_t>(p), 5.0), a.write);
+      *a.factor = speed;
+      return 1;
+    });
+    ProjektInfo* w = DiskWave("rs.wav", 10000);
+    w->pi_RangeInfo.ri_Left = 2000;
+    w->pi_RangeInfo.ri_Right = 4000;
+    const std::vector<double> before = ReadValues(GetProjektSample(w, 0));
+    ASSERT_EQ(ApplyEffectDestructive(w, kFxChain, 0, kFxResampleChainId, 0, nullptr), 1);
+    const int64_t p = static_cast<int64_t>(2000 * speed);
+    ASSERT_EQ(w->pi_Length, 10000 - 2000 + p);
+    const std::vector<double> after = ReadValues(GetProjektSample(w, 0));
+    for (int64_t i = 0; i < w->pi_Length; ++i) {
+      const double expect = i < 2000 ? before[i] : i < 2000 + p ? 5.0 : before[i - p + 2000];
+      ASSERT_EQ(after[i], expect) << i;
+    }
+    EXPECT_EQ(w->pi_RangeInfo.ri_Right, 2000 + p);
+    EXPECT_EQ(UndoRangeStep(w), 1);
+    EXPECT_EQ(w->pi_Length, 10000);
+    EXPECT_EQ(ReadValues(GetProjektSample(w, 0)), before);
+    SetFxProcessor(kFxChain, old);
+    SetFxStoredSpeedFactor(nullptr);
+    CloseAllProjekte(0);
+  }
+}
+
 TEST_F(FxApplyTest, EightBitMaterialIsRefusedForTheKindsThatNeedMore) {
   ProjektInfo* p = DiskWave("eight.wav", 1000, 8);
   const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
@@ -415,6 +474,40 @@ TEST_F(FxApplyTest, UndoOfAnObjectApplyBringsTheObjectBackToItsSource) {
   ASSERT_NE(find(), nullptr);
   EXPECT_NE(find()->ple_PI, src);
   EXPECT_EQ(find()->ple_SourceOffset, 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A wave view: the marked range becomes an object of its own whose
+// processed audio is appended to the viewed file; the rest plays as before.
+TEST_F(FxApplyTest, AWaveViewsRangeIsSplitOutAndPlaysItsResultFromTheFilesEnd) {
+  ProjektInfo* wave = DiskWave("view.wav", 6000);
+  const std::vector<double> before = ReadValues(GetProjektSample(wave, 0));
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  view->pi_RangeInfo.ri_Left = 1000;
+  view->pi_RangeInfo.ri_Right = 2500;
+  ASSERT_EQ(ApplyEffectDestructive(view, kFxReverse, 0, 0, 0, nullptr), 1);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  std::vector<PlayListEntry*> objects;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) objects.push_back(o);
+  ASSERT_EQ(objects.size(), 3u);
+  PlayListEntry* mid = objects[1];
+  EXPECT_EQ(mid->ple_StartZeit, 1000);
+  EXPECT_EQ(mid->ple_EndZeit, 2500);
+  EXPECT_EQ(mid->ple_PI, wave);
+  EXPECT_EQ(wave->pi_Length, 7500);
+  EXPECT_EQ(mid->ple_SourceOffset, 6000);
+  const std::vector<double> v = ObjectValues(mid);
+  for (int64_t i = 0; i < 1500; ++i) ASSERT_EQ(v[i], before[2499 - i]) << i;
+  EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 0, 6000), before);
+  EXPECT_EQ(objects[0]->ple_SourceEnd, 1000);
+  EXPECT_EQ(objects[2]->ple_SourceOffset, 2500);
 }
 
 }  // namespace

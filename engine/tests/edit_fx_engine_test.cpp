@@ -5,7 +5,11 @@
 // bits cleared on every way out.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
@@ -27,13 +31,17 @@ class FxEngineTest : public edittest::EditTest {
  protected:
   void SetUp() override {
     EditTest::SetUp();
+    std::filesystem::create_directories(Folder());
     chain_ = CreateAudioEffectChain(nullptr);
     ASSERT_NE(chain_, nullptr);
     ASSERT_GE(chain_->AppendEffect(new GainEffect(-1.0f)), 0);
     holder_ = chain_;
     GetFxOptionWords() = FxOptionWords{};
   }
+  static std::string Folder() { return "/tmp/rx-fxengine-" + std::to_string(::getpid()) + "/"; }
   void TearDown() override {
+    CloseAllProjekte(0);
+    std::filesystem::remove_all(Folder());
     SetFxProgressWindowHooks({});
     GetFxOptionWords() = FxOptionWords{};
     if (chain_ != nullptr) chain_->Release();
@@ -41,14 +49,26 @@ class FxEngineTest : public edittest::EditTest {
   }
 
   // A project whose value i is `f(i)` (interleaved for stereo).
-  ProjektInfo* Make(const char* name, int64_t frames, bool stereo, int bits = 16) {
-    ProjektInfo* p = Wave(name, frames, 44100, bits, kSiRam | (stereo ? kSiStereo : kSiMono), stereo ? 2 : 1);
+  ProjektInfo* Make(const char* name, int64_t frames, bool stereo, int bits = 16, bool disk = false) {
+    const uint32_t storage = disk ? kSiDisk | kSiWaveFile : kSiRam;
+    ProjektInfo* p = disk ? DiskProject(name, frames, stereo) : Wave(name, frames, 44100, bits, storage | (stereo ? kSiStereo : kSiMono), stereo ? 2 : 1);
     EXPECT_NE(p, nullptr);
     SampleInfo* s = GetProjektSample(p, 0);
     std::vector<double> v(static_cast<size_t>(s->si_Size));
     for (size_t i = 0; i < v.size(); ++i) v[i] = bits == 32 ? ((i % 50) - 25) / 100.0 : (static_cast<double>(i % 997) * 13 - 6000);
     WriteValues(s, v);
     return p;
+  }
+  ProjektInfo* DiskProject(const char* name, int64_t frames, bool stereo) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.bits = 16;
+    r.flags = kSiDisk | kSiWaveFile | (stereo ? kSiStereo : kSiMono);
+    r.channels = stereo ? 2 : 1;
+    r.name = std::string(name) + ".wav";
+    r.folder = Folder();
+    return CreateProjekt(&r);
   }
   static std::vector<double> Channel(const std::vector<double>& v, int c) {
     std::vector<double> out;
@@ -71,15 +91,17 @@ TEST_F(FxEngineTest, ANegatingChainRespectsTheChannelModeInPlaceAndIntoAnotherPr
     const char* name;
     int mode;
     bool other;  // into another project
+    bool disk;
   };
   const Case cases[] = {
-      {"both in place", 0, false},     {"right only in place", kFxOnlyRight, false},
-      {"left only in place", kFxOnlyLeft, false}, {"right only elsewhere", kFxOnlyRight, true},
-      {"left only elsewhere", kFxOnlyLeft, true},
+      {"both in place", 0, false, false},     {"right only in place", kFxOnlyRight, false, false},
+      {"left only in place", kFxOnlyLeft, false, false}, {"right only elsewhere", kFxOnlyRight, true, false},
+      {"left only elsewhere", kFxOnlyLeft, true, false}, {"right only in place on disk", kFxOnlyRight, false, true},
+      {"left only in place on disk", kFxOnlyLeft, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProjektInfo* s = Make("src", 3000, true);
+    ProjektInfo* s = Make("src", 3000, true, 16, c.disk);
     ProjektInfo* d = c.other ? Make("dst", 3000, true) : s;
     const std::vector<double> before = ReadValues(GetProjektSample(s, 0));
     ASSERT_EQ(Chain200(d, s, 1000, 2000, 1000, c.mode), 1);

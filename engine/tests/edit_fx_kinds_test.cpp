@@ -96,6 +96,7 @@ TEST_F(FxKindSets, UndoFunctionFlagsComeFromTheProgramIni) {
     EXPECT_EQ(GetFxOptionWords().undoFunctionFlags, c.flags) << (c.text ? c.text : "none");
   }
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
 }
 
 TEST(FxKinds, KindSets) {
