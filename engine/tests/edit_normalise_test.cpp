@@ -180,6 +180,17 @@ TEST_F(NormaliseTest, UndoRestoresTheBytesAndAFailureHalfWayLeavesNoTrace) {
   std::filesystem::remove_all(folder);
 }
 
+// Material stored on the 24-bit scale comes back to full scale 1.0; other
+// widths are left alone.
+TEST_F(NormaliseTest, FloatProjectsAreRescaledFromTheTwentyFourBitScale) {
+  ProjektInfo* f = WithValues("f24", {4194304.0, -8388608.0, 0.0}, 32);
+  EXPECT_TRUE(RescaleFloatProjekt(f));
+  EXPECT_EQ(ReadValues(GetProjektSample(f, 0)), (V{0.5, -1.0, 0.0}));
+  ProjektInfo* s = WithValues("s16", {100, 200});
+  EXPECT_FALSE(RescaleFloatProjekt(s));
+  EXPECT_EQ(ReadValues(GetProjektSample(s, 0)), (V{100, 200}));
+}
+
 // The destructive engine's normalise and swap kinds run these operations.
 TEST_F(NormaliseTest, TheEngineKindsNormaliseAndSwap) {
   const V in{1000, -2000, 500, 4000, 0, 0};

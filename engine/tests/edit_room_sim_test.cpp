@@ -122,6 +122,22 @@ TEST_F(RoomSimTest, WithoutBothPassesOnlyTheRearObjectIsRenderedIntoANewFxFile) 
   EXPECT_EQ(edittest::ReadValues(GetProjektSample(fx, 0), 100, 1), (V{-500}));
 }
 
+// A mono object is made stereo first: the simulation then works on the
+// stereo copy's "_FX" file.
+TEST_F(RoomSimTest, AMonoSourceBecomesStereoFirst) {
+  ProjektInfo* mono = Ram("mono.rap", 500, 10);
+  PlayListEntry* o = edittest::PlaceObject(vip_, mono, 0, 0, 100, 200);
+  ASSERT_TRUE(ApplySurroundRoomSim(vip_, &settings_, 1, 0, 0, nullptr));
+  const auto front = edittest::TrackObjects(vip_, 0);
+  ASSERT_EQ(front.size(), 1u);
+  EXPECT_NE(front[0], o);  // replaced by the stereo source's object
+  EXPECT_EQ(front[0]->ple_SI->si_Channels, 2);
+  EXPECT_NE(std::string(front[0]->ple_PI->pi_Name).find("_FX"), std::string::npos);
+  EXPECT_EQ(edittest::TrackObjects(vip_, 1).size(), 1u);
+  EXPECT_EQ(impulses_.size(), 2u);
+  EXPECT_EQ(mono->pi_Length, 500);
+}
+
 TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
   CloseProjekt(rear_, 0);  // the front file alone
   ProjektInfo* src = Ram("solo.rap", 1000, 0);
