@@ -257,6 +257,8 @@ struct ObjectExtension {
   int32_t oe_Mark;                // -1 at creation
   RubberBand* oe_Envelopes;       // block of four envelopes (memory type 12)
   int32_t oe_SilentFrames;        // the mix: frames the object has sounded silent
+  uint32_t oe_EditMarks;          // 0x1 left object of a selected cut, 0x2 right object, 0x40 right edge
+                                  // fixed; 0x1000 the split question was asked
 };
 
 // Sample extension (memory type 8): four further envelopes and the mixer

@@ -17,6 +17,7 @@
 #include "engine/core/records.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
+#include "engine/playback/mouse_scrub.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
@@ -455,6 +456,7 @@ void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
     }
     if ((settings.flags & 0x4000000) != 0) unit->arrivalTime = audio::TimeGetTime();
     unit->playPosition.store(instance->positionStamp);
+    if (IsScrubActive(0)) ScrubFollowBuffer(unit, 1, unit->rendererFlags.load());
     AdvanceSpeedUnit(unit);
     if (instance->last) unit->endState.store(3);
     if (AllUnitsEnded(unit->project)) {

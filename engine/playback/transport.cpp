@@ -20,6 +20,7 @@
 #include "engine/mixing/block_drivers.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
+#include "engine/playback/mouse_scrub.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
@@ -659,6 +660,8 @@ int StopPlayback(uint32_t flags) {
   PlaybackGlobals& g = Playback();
   if ((flags & 0x2) != 0) g.ftil.store(0);
   ProjektInfo* project = GetPlaybackProject();
+  // A scrub gives back the effects, speed and cursor it took.
+  if (IsScrubActive(0)) StopMouseScrub(project);
   if (g.playing.load() != 0) {
     const int64_t stop = GetPlayPosition(project, 0);
     SetAbortRequest(1);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/lists.h"
+
 namespace rx {
 
 namespace {
@@ -82,6 +84,45 @@ int32_t ValueToPixelYHalf(const ViewMapping* m, float v, int lower) {
 int32_t ValueSpanToPixels(const ViewMapping* m, float span) {
   const ld range = static_cast<ld>(m->vm_ValueTop) - m->vm_ValueBottom;
   return static_cast<int32_t>(static_cast<ld>(m->vm_Height) * span / NonZero(range));
+}
+
+namespace {
+bool InLane(const ViewMapping& m, int32_t y) { return y >= m.vm_Y0 && y <= m.vm_Y0 + m.vm_Height; }
+bool InPane(const ViewMapping& m, int32_t x, int32_t y) {
+  return m.vm_Width > 0 && x >= m.vm_X0 && x <= m.vm_X0 + m.vm_Width && InLane(m, y);
+}
+int PaneCount(const ProjektInfo* p) { return p->pi_Displays < 1 ? 1 : p->pi_Displays > 3 ? 3 : p->pi_Displays; }
+}  // namespace
+
+const ViewMapping* GetPaneAtPoint(const ProjektInfo* project, int32_t x, int32_t y, int* paneIndex,
+                                  int* trackIndex) {
+  if (project == nullptr) return nullptr;
+  for (int pane = 0; pane < PaneCount(project); ++pane) {
+    int index = 0;
+    for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr;
+         t = ListNextAs(t), ++index) {
+      if (!InPane(t->si_Views[pane], x, y)) continue;
+      if (paneIndex != nullptr) *paneIndex = pane;
+      if (trackIndex != nullptr) *trackIndex = index;
+      return &t->si_Views[pane];
+    }
+  }
+  return nullptr;
+}
+
+int GetTrackAtPoint(const ProjektInfo* project, int32_t x, int32_t y) {
+  int track = -1;
+  return GetPaneAtPoint(project, x, y, nullptr, &track) != nullptr ? track : -1;
+}
+
+int GetTrackAtY(const ProjektInfo* project, int pane, int32_t y) {
+  if (project == nullptr || pane < 0 || pane > 2) return -1;
+  int index = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr;
+       t = ListNextAs(t), ++index) {
+    if (t->si_Views[pane].vm_Height > 0 && InLane(t->si_Views[pane], y)) return index;
+  }
+  return -1;
 }
 
 }  // namespace rx

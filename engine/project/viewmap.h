@@ -21,4 +21,15 @@ int32_t ValueToPixelY(const ViewMapping* m, float v);
 int32_t ValueToPixelYHalf(const ViewMapping* m, float v, int lower);
 int32_t ValueSpanToPixels(const ViewMapping* m, float span);
 
+// The lane under a window point: every track keeps one mapping per pane
+// (si_Views), whose rectangle is where the lane is drawn. The mapping
+// under the point (null none), with its pane and track index when asked;
+// the track index under the point (-1 none). A point on the border
+// between two lanes belongs to the upper one.
+const ViewMapping* GetPaneAtPoint(const ProjektInfo* project, int32_t x, int32_t y, int* paneIndex = nullptr,
+                                  int* trackIndex = nullptr);
+int GetTrackAtPoint(const ProjektInfo* project, int32_t x, int32_t y);
+// Only the vertical test, in one pane: the track whose lane spans y (-1).
+int GetTrackAtY(const ProjektInfo* project, int pane, int32_t y);
+
 }  // namespace rx

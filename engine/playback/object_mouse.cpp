@@ -1,0 +1,871 @@
+#include "engine/playback/object_mouse.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/edit/length_limits.h"
+#include "engine/edit/object_duplicate.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/object_limits.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/project/view_snap.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/object_mix.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/progress.h"
+
+namespace rx {
+
+namespace {
+
+// Hit geometry in pixels.
+constexpr int32_t kEdgeWidth = 4;
+constexpr int32_t kHandleHalf = 4;
+constexpr int32_t kHandleHeight = 8;
+constexpr int32_t kButtonSize = 12;
+constexpr int32_t kCopyThreshold = 5;   // a copy-drag starts beyond this many pixels
+constexpr int32_t kNearFadeOut = 10;    // body presses this close before the fade-out pull the end
+constexpr int kMaxComparedTracks = 1024;
+constexpr const char* kLockedText = "Object(s) locked!";
+
+// An object's span on the screen and its lane.
+struct ObjectRect {
+  int32_t x0, x1, top, bottom;
+};
+
+ObjectRect RectOf(const ViewMapping* pane, const PlayListEntry* o) {
+  return {PositionToPixel(pane, o->ple_StartZeit), PositionToPixel(pane, o->ple_EndZeit), pane->vm_Y0,
+          pane->vm_Y0 + pane->vm_Height};
+}
+
+bool Inside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+bool Selected(const PlayListEntry* o) { return (o->ple_Flags & kObjectSelected) != 0; }
+bool AltDown() { return IsAltKeyDown(); }
+
+int MouseMode(const ProjektInfo* project) {
+  const auto& hooks = GetObjectMouseHooks();
+  return hooks.mouseMode ? hooks.mouseMode(project) : 0;
+}
+
+bool RightKeyScheme() {
+  const auto& hooks = GetObjectMouseHooks();
+  return hooks.rightKeyScheme && hooks.rightKeyScheme();
+}
+
+void ViewCursor(ProjektInfo* project, int kind) {
+  if (const auto& f = GetObjectMouseHooks().setViewCursor) f(project, kind);
+}
+
+void Redraw(ProjektInfo* project) {
+  if (const auto& f = GetObjectMouseHooks().redraw) f(project);
+}
+
+int TrackCount(const ProjektInfo* p) {
+  int n = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) ++n;
+  return n;
+}
+
+template <class F>
+void ForEachObject(ProjektInfo* project, F f) {
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr;) {
+      PlayListEntry* next = ListNextAs(o);
+      if (o->ple_Kind == kEntryObject) f(t, index, o);
+      o = next;
+    }
+  }
+}
+
+void DeselectAll(ProjektInfo* project) {
+  ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) { o->ple_Flags &= ~kObjectSelected; });
+}
+
+void SelectGroup(ProjektInfo* project, uint16_t group, bool on) {
+  if (group == 0) return;
+  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    if (o->ple_Group != group) return;
+    if (on) o->ple_Flags |= kObjectSelected;
+    else o->ple_Flags &= ~kObjectSelected;
+  });
+}
+
+// The pane mapping of a track at a pane index (null without one).
+const ViewMapping* PaneOf(const ProjektInfo* project, int track, int pane) {
+  const SampleInfo* t = GetTrack(project, track);
+  return t != nullptr ? &t->si_Views[pane] : nullptr;
+}
+
+// The undo text of the finished drag.
+int UndoTextOf(const ObjectDragState& s) {
+  if (s.contentSlide) return kUndoTextContentSlide;
+  if (s.moveState) return kUndoTextMoveObjects;
+  if (s.leftEdge) return kUndoTextObjectStart;
+  if (s.rightEdge) return kUndoTextObjectEnd;
+  if (s.fadeIn) return kUndoTextFadeIn;
+  if (s.fadeOut) return kUndoTextFadeOut;
+  if (s.fadeInRatioDrag || s.fadeOutRatioDrag) return kUndoTextFadeRatio;
+  if (s.volumeDrag) return kUndoTextObjectVolume;
+  return 0;
+}
+
+// The reference position of the pressed zone.
+int64_t ReferenceOf(const ObjectDragState& s, const PlayListEntry* o) {
+  if (s.contentSlide) return -o->ple_SourceOffset;
+  if (s.fadeIn) return GetObjectPosition(o, kObjFadeInEnd, 0);
+  if (s.fadeOut) return GetObjectPosition(o, kObjFadeOutStart, 0);
+  if (s.fadeInRatioDrag) return o->ple_StartZeit;
+  if (s.fadeOutRatioDrag || s.rightEdge) return o->ple_EndZeit;
+  return o->ple_StartZeit;
+}
+
+int64_t ObjectGain(const PlayListEntry* o) { return static_cast<int64_t>(o->ple_Gain); }
+
+// A take longer than 900 seconds is offered a split into its songs before
+// its effects open, once per take, until the user switches the question
+// off. The object to go on with.
+PlayListEntry* AskSplitBeforeEffects(ProjektInfo* project, PlayListEntry* o) {
+  ObjectEditSettings& settings = GetObjectEditSettings();
+  const int64_t length = o->ple_EndZeit - o->ple_StartZeit;
+  const ObjectExtension* ext = o->ple_Ext;
+  if (settings.splitQuestionOff || length <= kSplitQuestionSeconds * project->pi_Rate ||
+      (ext != nullptr && (ext->oe_EditMarks & kSplitAsked) != 0)) {
+    return o;
+  }
+  if (ObjectExtension* marks = GetObjectExtension(o, 1)) marks->oe_EditMarks |= kSplitAsked;
+  int askAgain = 1;
+  const int split = TwoReqId(kMessageSplitForEffects, kCaptionSplit, kCaptionContinue, &askAgain, 0);
+  if (askAgain == 0) settings.splitQuestionOff = true;
+  if (split != 1) return o;
+  StopPlayback(0x11);
+  const auto& hook = GetObjectMouseHooks().splitTake;
+  PlayListEntry* part = hook ? hook(project, o) : nullptr;
+  return part != nullptr ? part : o;
+}
+
+}  // namespace
+
+ObjectDragState& GetObjectDragState() {
+  static ObjectDragState state;
+  return state;
+}
+
+void ResetDragState() { GetObjectDragState() = ObjectDragState{}; }
+
+ObjectMouseHooks& GetObjectMouseHooks() {
+  static ObjectMouseHooks hooks;
+  return hooks;
+}
+
+// ---- small tests ------------------------------------------------------------------------
+
+int IsCopyModifier(uint32_t keyFlags) {
+  if (RightKeyScheme()) return (keyFlags & kMouseShift) != 0 ? 1 : 0;
+  return (keyFlags & kMouseControl) != 0 && (keyFlags & kMouseRightButton) == 0 ? 1 : 0;
+}
+
+int IsUpperHalfClick(const ProjektInfo* project, const ViewMapping* pane, int32_t y) {
+  if (project != nullptr && project->pi_Kind == kProjektWave) return 1;  // the field mode
+  if (pane == nullptr) return 0;
+  return y < pane->vm_Y0 + pane->vm_Height / 2 ? 1 : 0;
+}
+
+int IsNearVolumeLine(const ViewMapping* pane, const PlayListEntry* o, int32_t y) {
+  if (pane == nullptr || o == nullptr) return 0;
+  const float value = static_cast<float>((ObjectGain(o) - 0x10000) / 2);
+  return std::abs(y - ValueToPixelY(pane, value)) <= kHandleHalf ? 1 : 0;
+}
+
+// ---- hit test ---------------------------------------------------------------------------
+
+int HitTestObject(const ProjektInfo*, const SampleInfo*, const ViewMapping* pane, int, const PlayListEntry* o,
+                  int32_t x, int32_t y, int64_t position) {
+  if (pane == nullptr || o == nullptr) return kZoneNone;
+  if (position < o->ple_StartZeit || position >= o->ple_EndZeit) return kZoneNone;
+  const ObjectRect r = RectOf(pane, o);
+  if (y < r.top || y > r.bottom) return kZoneNone;
+  const PlayListEntry* prev = ListPrevAs(o);
+  const int overlap = prev != nullptr && position < prev->ple_EndZeit ? kZoneOverlap : 0;
+  const int32_t width = r.x1 - r.x0;
+  // Fade handles at the top, on the inner ends of the fades.
+  const int32_t fadeInX = PositionToPixel(pane, o->ple_StartZeit + o->ple_FadeIn);
+  const int32_t fadeOutX = PositionToPixel(pane, o->ple_EndZeit - o->ple_FadeOut);
+  if (Inside(x, y, fadeInX - kHandleHalf, r.top, fadeInX + kHandleHalf, r.top + kHandleHeight)) return kZoneFadeIn;
+  if (Inside(x, y, fadeOutX - kHandleHalf, r.top, fadeOutX + kHandleHalf, r.top + kHandleHeight)) {
+    return kZoneFadeOut;
+  }
+  // Overlap-ratio handles at the bottom, on the fades' anchors.
+  if (o->ple_FadeIn > 0) {
+    const int32_t ax = PositionToPixel(pane, GetObjectPosition(o, kObjFadeInAnchor, 0));
+    if (Inside(x, y, ax - kHandleHalf, r.bottom - kHandleHeight, ax + kHandleHalf, r.bottom)) return kZoneFadeInRatio;
+  }
+  if (o->ple_FadeOut > 0) {
+    const int32_t ax = PositionToPixel(pane, GetObjectPosition(o, kObjFadeOutAnchor, 0));
+    if (Inside(x, y, ax - kHandleHalf, r.bottom - kHandleHeight, ax + kHandleHalf, r.bottom)) {
+      return kZoneFadeOutRatio;
+    }
+  }
+  // The effect and menu buttons at the bottom left of a wide enough object.
+  if (width >= 4 * kButtonSize && pane->vm_Height >= 2 * kButtonSize) {
+    const int32_t bottom = r.bottom - 2, top = bottom - kButtonSize;
+    if (Inside(x, y, r.x0 + 4, top, r.x0 + 4 + kButtonSize, bottom)) return kZoneEffects;
+    if (Inside(x, y, r.x0 + 6 + kButtonSize, top, r.x0 + 6 + 2 * kButtonSize, bottom)) return kZoneMenu | overlap;
+  }
+  const int32_t edge = std::min(kEdgeWidth, width / 3);
+  if (x <= r.x0 + edge) return kZoneLeftEdge | overlap;
+  if (x >= r.x1 - edge) return kZoneRightEdge;
+  if (Selected(o) && std::abs(x - (r.x0 + r.x1) / 2) <= kHandleHalf && IsNearVolumeLine(pane, o, y)) {
+    return kZoneVolume;
+  }
+  return kZoneBody | overlap;
+}
+
+// ---- selection and links ------------------------------------------------------------------
+
+void MarkSelectedTrackRange(ProjektInfo* project, int draw) {
+  ObjectDragState& s = GetObjectDragState();
+  s.firstTrack = s.lastTrack = -1;
+  if (project == nullptr) return;
+  ForEachObject(project, [&](SampleInfo*, int index, PlayListEntry* o) {
+    if (!Selected(o)) return;
+    if (s.firstTrack < 0 || index < s.firstTrack) s.firstTrack = index;
+    if (index > s.lastTrack) s.lastTrack = index;
+  });
+  if (draw) Redraw(project);
+}
+
+void ExtendObjectSelection(ProjektInfo* project, PlayListEntry* clicked, int track) {
+  if (project == nullptr || clicked == nullptr) return;
+  int64_t start = clicked->ple_StartZeit, end = clicked->ple_EndZeit;
+  int first = track, last = track;
+  ForEachObject(project, [&](SampleInfo*, int index, PlayListEntry* o) {
+    if (!Selected(o)) return;
+    start = std::min(start, o->ple_StartZeit);
+    end = std::max(end, o->ple_EndZeit);
+    first = std::min(first, index);
+    last = std::max(last, index);
+  });
+  ForEachObject(project, [&](SampleInfo*, int index, PlayListEntry* o) {
+    if (index >= first && index <= last && o->ple_StartZeit >= start && o->ple_EndZeit <= end) {
+      o->ple_Flags |= kObjectSelected;
+    }
+  });
+}
+
+void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* pressed, uint32_t) {
+  if (project == nullptr || pressed == nullptr) return;
+  ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) {
+    o->ple_Flags &= ~kObjectFollowMark;
+    if (!Selected(o)) o->ple_Flags &= ~0x2u;
+  });
+  const int mode = GetObjectEditMode(project);
+  const int64_t from = pressed->ple_StartZeit;
+  if ((mode & kEditModeAllTracks) != 0) {
+    // The ripple point: the earliest unselected start at or after the
+    // pressed object's, over all tracks.
+    int64_t ripple = -1;
+    ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+      if (!Selected(o) && o->ple_StartZeit >= from && (ripple < 0 || o->ple_StartZeit < ripple)) {
+        ripple = o->ple_StartZeit;
+      }
+    });
+    if (ripple < 0) return;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+        if (o->ple_StartZeit < ripple || Selected(o)) continue;
+        if (IsObjectMoveLocked(o)) break;  // ends this track's chain
+        o->ple_Flags |= kObjectFollowMark;
+      }
+    }
+    return;
+  }
+  if ((mode & (kEditModeTrackBehind | kEditModeToSilence)) == 0) return;
+  const PlayListEntry* last = pressed;
+  for (PlayListEntry* o = ListNextAs(pressed); o != nullptr; o = ListNextAs(o)) {
+    if (Selected(o)) {
+      last = o;
+      continue;
+    }
+    if (IsObjectMoveLocked(o)) break;
+    if ((mode & kEditModeToSilence) != 0 && o->ple_StartZeit > last->ple_EndZeit) break;
+    o->ple_Flags |= kObjectFollowMark;
+    last = o;
+  }
+}
+
+void FinishLinkedMove(ProjektInfo* project, PlayListEntry*, int64_t, int) {
+  if (project == nullptr) return;
+  ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) { o->ple_Flags &= ~kObjectFollowMark; });
+}
+
+void SetDragCursor(ProjektInfo* project, const PlayListEntry*) {
+  const ObjectDragState& s = GetObjectDragState();
+  int kind = -1;
+  if (s.volumeDrag) kind = kCursorVolume;
+  else if (s.leftEdge) kind = kCursorLeftEdge;
+  else if (s.rightEdge) kind = kCursorRightEdge;
+  else if (s.fadeIn) kind = kCursorFadeIn;
+  else if (s.fadeOut) kind = kCursorFadeOut;
+  else if (s.fadeInRatioDrag) kind = kCursorFadeInRatio;
+  else if (s.fadeOutRatioDrag) kind = kCursorFadeOutRatio;
+  else if (s.moveState) kind = kCursorMove;
+  ViewCursor(project, kind);
+}
+
+// ---- formats ------------------------------------------------------------------------------
+
+int CheckDropFormats(const ProjektInfo* source, const ProjektInfo* project, int trackOffset) {
+  if (source == nullptr || project == nullptr) return 0;
+  int index = 0, fits = 1;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&source->pi_Samples); t != nullptr && index < kMaxComparedTracks;
+       t = ListNextAs(t), ++index) {
+    const SampleInfo* target = GetTrack(project, index + trackOffset);
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      if (!Selected(o) || o->ple_SI == nullptr || target == nullptr) continue;
+      const bool stereoSample = o->ple_SI->si_Channels >= 2;
+      const bool stereoTrack = target->si_Channels >= 2;
+      if (stereoSample != stereoTrack) fits = 0;
+    }
+  }
+  ObjectDragState& s = GetObjectDragState();
+  s.formatMismatch = fits ? 0 : 1;
+  if (!fits) ViewCursor(const_cast<ProjektInfo*>(project), kCursorNoDrop);
+  return fits;
+}
+
+// ---- the steps --------------------------------------------------------------------------------
+
+namespace {
+
+// Objects the lead of a move lands on (overlapping it by more than two
+// pixels' worth now, and not before the step) go behind it by the object
+// gap and follow it from then on. Objects that overlapped it already, as
+// the original under a fresh copy, stay.
+void PushLandedOn(PlayListEntry* lead, SampleInfo* track, int64_t delta, bool sameTrack) {
+  const ObjectDragState& s = GetObjectDragState();
+  const ViewMapping* pane = s.holder != nullptr ? PaneOf(s.holder, std::max(0, s.pressedTrack), s.pane) : nullptr;
+  const int64_t twoPixels = pane != nullptr ? PixelsToLength(pane, 2) : 0;
+  const int64_t gap = GetObjectEditSettings().objectGap;
+  auto overlap = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1) { return std::min(a1, b1) - std::max(a0, b0); };
+  bool pushed = false;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o != nullptr; o = ListNextAs(o)) {
+    if (o == lead || o->ple_Kind != kEntryObject || Selected(o) || (o->ple_Flags & kObjectFollowMark) != 0) continue;
+    const int64_t now = overlap(lead->ple_StartZeit, lead->ple_EndZeit, o->ple_StartZeit, o->ple_EndZeit);
+    const int64_t before = sameTrack ? overlap(lead->ple_StartZeit - delta, lead->ple_EndZeit - delta,
+                                               o->ple_StartZeit, o->ple_EndZeit)
+                                     : 0;
+    if (now <= twoPixels || before > twoPixels) continue;
+    ShiftObject(o, lead->ple_EndZeit + gap - o->ple_StartZeit);
+    o->ple_Flags |= kObjectFollowMark;
+    o->ple_Changed = 1;
+    pushed = true;
+  }
+  if (pushed) SortTrackObjects(0, track);
+}
+
+// MoveSelectedObjectsStep, telling whether the objects changed track or
+// project.
+int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, int trackOffset, int code,
+                     bool* movedTracks) {
+  *movedTracks = false;
+  if (project == nullptr) return 0;
+  if (target == nullptr) target = project;
+  const ObjectDragState& s = GetObjectDragState();
+  // The limit first: one locked object holds the whole selection.
+  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    if (!CanMoveObject(nullptr, o, nullptr, code)) return;
+    if (SkipLockedObject(o)) {
+      delta = 0;
+      trackOffset = 0;
+      return;
+    }
+    delta = ClampObjectMoveDelta(o, delta, 0);
+  });
+  if (delta == 0 && trackOffset == 0 && target == project) return 0;
+  auto inRange = [&](int index) { return index >= s.firstTrack && index <= s.lastTrack; };
+  // Objects may land only on tracks the target has; a drop beyond its last
+  // track is refused as a whole, and the objects stay where they were.
+  bool landable = true;
+  const int targetTracks = TrackCount(target);
+  ForEachObject(project, [&](SampleInfo*, int index, PlayListEntry* o) {
+    if (!CanMoveObject(nullptr, o, nullptr, code) || !Selected(o) || !inRange(index)) return;
+    const int to = index + trackOffset;
+    if (to < 0 || to >= targetTracks) landable = false;
+  });
+  if (!landable) return 0;
+
+  struct Held {
+    PlayListEntry* object;
+    int track;
+  };
+  std::vector<Held> held;
+  ForEachObject(project, [&](SampleInfo* t, int index, PlayListEntry* o) {
+    if (!CanMoveObject(nullptr, o, nullptr, code)) return;
+    ShiftObject(o, delta);
+    ListRemove(AsNode(o), &t->si_ObjectCount, 0);
+    held.push_back({o, index});
+  });
+  uint16_t highestGroup = 0;
+  if (target != project) {
+    ForEachObject(target, [&](SampleInfo*, int, PlayListEntry* o) { highestGroup = std::max(highestGroup, o->ple_Group); });
+  }
+  // The lead of the move: the pressed object when it moves, else the first
+  // selected one that does.
+  PlayListEntry* lead = nullptr;
+  SampleInfo* leadTrack = nullptr;
+  bool leadStays = false;  // on the track it came from
+  for (const Held& h : held) {
+    PlayListEntry* o = h.object;
+    const bool goes = Selected(o) && inRange(h.track);
+    ProjektInfo* into = goes ? target : project;
+    SampleInfo* track = GetTrack(into, goes ? h.track + trackOffset : h.track);
+    if (into != project) {
+      // The envelope blocks belong to the curves of the project left behind.
+      ReleaseObjectExtensionEnvelopes(o);
+      if (o->ple_Group != 0) o->ple_Group = static_cast<uint16_t>(o->ple_Group + highestGroup);
+    }
+    o->ple_Changed = 1;
+    InsertObjectSorted(o, track);
+    if (Selected(o) && (lead == nullptr || o == s.pressed)) {
+      lead = o;
+      leadTrack = track;
+      leadStays = into == project && !(goes && trackOffset != 0);
+    }
+  }
+  if (lead != nullptr) PushLandedOn(lead, leadTrack, leadStays ? delta : 0, leadStays);
+  *movedTracks = trackOffset != 0 || target != project;
+  return delta;
+}
+
+}  // namespace
+
+int64_t MoveSelectedObjectsStep(ProjektInfo* project, ProjektInfo* target, int64_t delta, int trackOffset,
+                                int code) {
+  bool movedTracks = false;
+  return MoveSelected(project, target, delta, trackOffset, code, &movedTracks);
+}
+
+int64_t EditObjectEdgesStep(ProjektInfo* project, PlayListEntry* pressed, int64_t delta, int code) {
+  if (project == nullptr || pressed == nullptr) return 0;
+  const ObjectDragState& s = GetObjectDragState();
+  const bool stretch = s.rightEdge && (MouseMode(project) & kMouseModeResample) != 0;
+  const bool alt = AltDown();
+  auto shares = [&](const PlayListEntry* o) {
+    if (o == pressed) return true;
+    if (!Selected(o)) return false;
+    if (s.fadeIn || s.fadeInRatioDrag) return ShareFadeInEdit(pressed, o, code) != 0;
+    if (s.fadeOut || s.fadeOutRatioDrag) return ShareFadeOutEdit(pressed, o, code) != 0;
+    return true;
+  };
+  auto locked = [&](const PlayListEntry* o) {
+    if (alt) return false;
+    if (s.fadeIn || s.fadeOut) return (o->ple_Flags & kObjectLocked) != 0 && (GetTransportSettings().flags & kFlagsFadeLocks) != 0;
+    return IsObjectMoveLocked(o) != 0;
+  };
+  // The limit over every object that shares the edit; locked ones stay.
+  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    if (!shares(o) || locked(o)) return;
+    if (s.leftEdge) delta = ClampLeftTrimDelta(o, delta, 0);
+    else if (s.rightEdge) delta = ClampRightTrimDelta(o, delta, stretch ? 1 : 0);
+    else if (s.fadeIn) delta = ClampFadeInChange(o, delta, 0, 0);
+    else if (s.fadeOut) delta = ClampFadeOutChange(o, delta, 0, 0);
+    else if (s.fadeInRatioDrag) delta = ClampFadeInAnchorMove(o, delta, 0);
+    else if (s.fadeOutRatioDrag) delta = ClampFadeOutAnchorMove(o, delta);
+    else if (s.contentSlide) delta = -ClampSlideDelta(o, -delta);
+  });
+  if (locked(pressed)) return 0;
+  if (stretch) delta = ScaleSpeedDragFactors(project, pressed, delta);
+  if (delta == 0) return 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    bool changed = false;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject) continue;
+      if (!shares(o) || locked(o)) {
+        if ((o->ple_Flags & kObjectFollowMark) != 0 && !Selected(o)) {
+          ShiftObject(o, delta);
+          changed = true;
+        }
+        continue;
+      }
+      if (s.leftEdge) ShiftObjectSourceOffset(o, delta);
+      else if (s.rightEdge) ApplyObjectSpeedFactor(o, delta, stretch ? 1 : 0);
+      else if (s.fadeIn) SetObjectFadeInLength(o, delta, 0, 1);
+      else if (s.fadeOut) SetObjectFadeOutLength(o, delta, 0, 1);
+      else if (s.fadeInRatioDrag) MoveObjectStartKeepFadeInAnchor(o, delta, -1.0);
+      else if (s.fadeOutRatioDrag) MoveObjectEndKeepFadeOutAnchor(o, delta, -1.0);
+      else if (s.contentSlide) SlideObjectContent(o, -delta);
+      o->ple_Changed = 1;
+      changed = true;
+    }
+    if (changed) SortTrackObjects(0, t);
+  }
+  return delta;
+}
+
+int64_t ScaleSpeedDragFactors(ProjektInfo* project, PlayListEntry* pressed, int64_t delta) {
+  if (project == nullptr || pressed == nullptr || (MouseMode(project) & kMouseModeResample) == 0) return delta;
+  ObjectDragState& s = GetObjectDragState();
+  pressed->ple_Flags2 |= kObjectResampleMode;
+  const int64_t length = pressed->ple_EndZeit - pressed->ple_StartZeit;
+  const ViewMapping* pane = PaneOf(project, s.pressedTrack, s.pane);
+  double tolerance = 0.01;
+  if (pane != nullptr && length > 0) tolerance = static_cast<double>(PixelsToLength(pane, 8)) / length;
+  if (length + delta <= 0) return delta;
+  s.speedDragFactor = static_cast<double>(s.speedReferenceLength) * s.speedReferenceFactor / (length + delta);
+  double natural = 1.0;
+  if (pressed->ple_SI != nullptr && pressed->ple_SI->si_Rate > 0 && project->pi_Rate > 0 &&
+      pressed->ple_SI->si_Rate != project->pi_Rate) {
+    natural = static_cast<double>(pressed->ple_SI->si_Rate) / project->pi_Rate;
+  }
+  if (std::abs(s.speedDragFactor - natural) <= tolerance && !AltDown()) {
+    s.speedDragFactor = natural;
+    delta = static_cast<int64_t>(s.speedReferenceFactor / natural * s.speedReferenceLength) - length;
+  }
+  SetSpeedDragFactors(s.speedDragFactor, s.speedReferenceFactor);
+  return delta;
+}
+
+void SetSpeedDragReference(ProjektInfo* project, PlayListEntry* pressed) {
+  if (project == nullptr || pressed == nullptr) return;
+  ObjectDragState& s = GetObjectDragState();
+  s.speedReferenceFactor = pressed->ple_Stretch;
+  s.speedReferenceLength = pressed->ple_EndZeit - pressed->ple_StartZeit;
+  s.speedDragFactor = s.speedReferenceFactor;
+  SetSpeedDragFactors(s.speedDragFactor, s.speedReferenceFactor);
+}
+
+// ---- gestures -------------------------------------------------------------------------------
+
+int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  const auto& hooks = GetObjectMouseHooks();
+  if (project == nullptr) return 0;
+  if (hooks.modalKind && hooks.modalKind() != 0) return 0;
+  ResetDragState();
+  ResetSkippedLockedCount();
+  ObjectDragState& s = GetObjectDragState();
+  s.pressX = x;
+  s.pressY = y;
+  int pane = 0, track = -1;
+  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  if (mapping == nullptr) {
+    if (!IsCopyModifier(keyFlags) && (project->pi_Flags & 0x20000) == 0) {
+      project->pi_RangeInfo.ri_Right = project->pi_RangeInfo.ri_Left;
+    }
+    return 0;
+  }
+  const int mode = MouseMode(project);
+  if ((mode & (kMouseModeVolumeCurve | kMouseModePanCurve)) != 0) return 0;  // the envelope editing's
+  const int64_t position = PixelToPosition(mapping, x);
+  SampleInfo* t = GetTrack(project, track);
+  PlayListEntry* hit = nullptr;
+  int zone = kZoneNone;
+  for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
+    if (o->ple_Kind != kEntryObject) continue;
+    zone = HitTestObject(project, t, mapping, pane, o, x, y, position);
+    if (zone != kZoneNone) {
+      hit = o;
+      break;
+    }
+  }
+  if (hit == nullptr) return 0;
+  if ((mode & kMouseModeDelete) != 0) {
+    DeleteVipObject(t, hit);
+    Redraw(project);
+    CreateUndoProjekt(project, 0, 0, 0, 0);
+    return 1;
+  }
+  s.active = 1;
+  s.project = s.sourceProject = s.holder = project;
+  s.pressed = hit;
+  s.pressedTrack = track;
+  s.pane = pane;
+  s.pressPosition = position;
+  const int alt = AltDown() ? 0x100 : 0;
+  const int base = zone & ~kZoneOverlap;
+  const bool copy = IsCopyModifier(keyFlags) != 0;
+  switch (base) {
+    case kZoneBody: {
+      const int32_t fadeOutX = PositionToPixel(mapping, hit->ple_EndZeit - hit->ple_FadeOut);
+      s.moveState = x < fadeOutX && x >= fadeOutX - kNearFadeOut ? 3 : 1;
+      if (copy) {
+        if (RightKeyScheme()) s.copyFlag = Selected(hit) ? 1 : 0;
+        else s.copyPending = -1;
+      }
+      if ((keyFlags & kMouseShift) != 0 && !Selected(hit) && !RightKeyScheme()) {
+        ExtendObjectSelection(project, hit, track);
+      }
+      break;
+    }
+    case kZoneLeftEdge:
+      s.leftEdge = 1 | alt;
+      break;
+    case kZoneRightEdge:
+      s.rightEdge = ((keyFlags & kMouseControl) != 0 ? 128 : 1) | alt;
+      break;
+    case kZoneFadeIn:
+      s.fadeIn = 1 | alt;
+      break;
+    case kZoneFadeOut:
+      s.fadeOut = 1 | alt;
+      break;
+    case kZoneFadeInRatio:
+      s.fadeInRatioDrag = 1;
+      break;
+    case kZoneFadeOutRatio:
+      s.fadeOutRatioDrag = 1;
+      break;
+    case kZoneVolume:
+      if ((hit->ple_Flags & kObjectLocked) != 0 && (GetTransportSettings().flags & kFlagsVolumeLocks) != 0 && !alt) {
+        s.active = 0;
+        return 0;
+      }
+      s.volumeDrag = 1;
+      break;
+    case kZoneEffects:
+      s.active = 0;
+      hit = AskSplitBeforeEffects(project, hit);
+      if (hooks.openObjectEffects) hooks.openObjectEffects(project, hit);
+      return 1;
+    case kZoneMenu:
+      s.active = 0;
+      if (hooks.showObjectPopup) hooks.showObjectPopup(project, hit);
+      return 1;
+    default:
+      break;
+  }
+  // Selection: a plain press on an unselected object starts a new one; a
+  // press with the copy modifier leaves it to the copy-drag or the release.
+  if (!copy) {
+    if (!Selected(hit)) {
+      DeselectAll(project);
+      s.selectionChanged = 1;
+    }
+    hit->ple_Flags |= kObjectSelected;
+    SelectGroup(project, hit->ple_Group, true);
+  }
+  project->pi_CurrentTrack = track;
+  s.reference0 = s.reference = ReferenceOf(s, hit);
+  if (s.rightEdge && (mode & kMouseModeResample) != 0) SetSpeedDragReference(project, hit);
+  if (s.moveState || s.rightEdge) PrepareLinkedObjects(project, hit, 0);
+  MarkSelectedTrackRange(project, 0);
+  SetDragCursor(project, hit);
+  // A stopped transport moves the cursor to a pressed object it lies outside.
+  if (base == kZoneBody && !IsPlaybackRunning()) {
+    const int64_t cursor = project->pi_RangeInfo.ri_Left;
+    if (cursor < hit->ple_StartZeit || cursor >= hit->ple_EndZeit) {
+      (void)SetCursorPosition(project, hit->ple_StartZeit, 0, pane);
+    }
+  }
+  return 1;
+}
+
+void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  ObjectDragState& s = GetObjectDragState();
+  if (!s.active || project == nullptr || project->pi_Kind != kProjektVirtual || s.pressed == nullptr) return;
+  const uint32_t button = RightKeyScheme() ? kMouseRightButton : kMouseLeftButton;
+  if ((keyFlags & button) == 0) return;
+  // In another window the pressed track may not exist: any of its lanes
+  // maps time alike.
+  const ViewMapping* mapping = PaneOf(project, std::max(0, s.pressedTrack), s.pane);
+  if (mapping == nullptr) mapping = PaneOf(project, 0, s.pane);
+  if (mapping == nullptr) return;
+  const bool alt = AltDown();
+
+  // The track offset of a move, kept inside the window's project. A
+  // selection that cannot fit there at all (a smaller project) keeps the
+  // offset asked for: the move refuses it.
+  int offset = s.trackOffset;
+  if (s.moveState) {
+    const int under = GetTrackAtY(project, s.pane, y);
+    if (under >= 0) offset = under - s.pressedTrack;
+    if (s.firstTrack >= 0) {
+      const int low = s.trackOffset - s.firstTrack;
+      const int high = TrackCount(project) - 1 - s.lastTrack + s.trackOffset;
+      if (low <= high) offset = std::clamp(offset, low, high);
+    }
+    if (IsObjectMoveLocked(s.pressed) && !alt) offset = s.trackOffset;
+    if (!CheckDropFormats(s.holder, project, offset - s.trackOffset)) return;
+  }
+
+  // The copy-drag starts once the mouse is more than 5 pixels away.
+  if (s.copyPending == -1 && (std::abs(x - s.pressX) > kCopyThreshold || std::abs(y - s.pressY) > kCopyThreshold)) {
+    if (!Selected(s.pressed)) {
+      s.pressed->ple_Flags |= kObjectSelected;
+      SelectGroup(s.holder, s.pressed->ple_Group, true);
+    }
+    if (DuplicateSelectedObjects(s.holder, 0, 0) > 0) {
+      if (PlayListEntry* copy = ListNextAs(s.pressed); copy != nullptr && Selected(copy)) s.pressed = copy;
+      PrepareLinkedObjects(s.holder, s.pressed, 0);
+    }
+    MarkSelectedTrackRange(s.holder, 0);
+    s.copyPending = 1;
+  }
+  // Until then the originals stay where they are.
+  if (s.copyPending == -1) return;
+
+  int64_t distance = PixelToPosition(mapping, x) - s.pressPosition;
+  if ((keyFlags & kMouseShift) != 0) distance /= 10;  // the fine mode
+  int64_t target = s.reference0 + distance;
+  if ((project->pi_SnapFlags & kSnapOn) != 0 && !alt) {
+    const int kind = project->pi_SnapMode;
+    if (kind == kSnapObjectEdges || kind == 2 || kind == 3 || kind == 4 || kind == kSnapFrames) {
+      // With move state 3 the object's end is the point that snaps.
+      const int64_t tail = s.moveState == 3 ? s.pressed->ple_EndZeit - s.pressed->ple_StartZeit : 0;
+      target = SnapPosition(project, mapping, target + tail, 0) - tail;
+    }
+  }
+  const int64_t delta = target - s.reference;
+
+  int64_t used = 0;
+  if (s.moveState) {
+    const int trackStep = offset - s.trackOffset;
+    if (delta != 0 || trackStep != 0 || project != s.holder) {
+      bool movedTracks = false;
+      used = MoveSelected(s.holder, project, delta, trackStep, kOpMouse, &movedTracks);
+      if (movedTracks) {
+        s.trackOffset = offset;
+        s.holder = project;
+        s.moved = 1;
+        MarkSelectedTrackRange(project, 0);
+      }
+    }
+    if (SkippedLockedCount() > 0 && !s.lockedReported) {
+      s.lockedReported = 1;
+      if (const auto& f = GetObjectMouseHooks().statusText) f(kLockedText);
+    }
+  } else if (s.volumeDrag) {
+    const int64_t gain = 2 * static_cast<int64_t>(PixelYToValue(mapping, y)) + 0x10000;
+    const int64_t before = std::max<int64_t>(1, ObjectGain(s.pressed));
+    const double scale = static_cast<double>(gain) / before;
+    const bool locks = (GetTransportSettings().flags & kFlagsVolumeLocks) != 0;
+    ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+      if (!Selected(o) || o == s.pressed) return;
+      if (locks && (o->ple_Flags & kObjectLocked) != 0 && !alt) return;
+      o->ple_Gain = static_cast<uint32_t>(std::clamp<double>(o->ple_Gain * scale, 0.0, 0x20000));
+      o->ple_Changed = 1;
+    });
+    s.pressed->ple_Gain = static_cast<uint32_t>(std::clamp<int64_t>(gain, 0, 0x20000));
+    s.pressed->ple_Changed = 1;
+    s.moved = 1;
+  } else if (delta != 0) {
+    used = EditObjectEdgesStep(project, s.pressed, delta, kOpMouse);
+  }
+  if (used != 0) {
+    s.reference += used;
+    s.moved = 1;
+  }
+  Redraw(project);
+}
+
+void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
+  ObjectDragState& s = GetObjectDragState();
+  if (!s.active || project == nullptr) {
+    s.active = 0;
+    return;
+  }
+  if (s.formatMismatch) ShowMessageId(kMessageDropFormats, 0);
+  if (s.moveState || s.contentSlide) FinishLinkedMove(s.holder, s.pressed, s.reference - s.reference0, 0);
+  if (s.moved) {
+    int64_t lastEnd = 0;
+    ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) { lastEnd = std::max(lastEnd, o->ple_EndZeit); });
+    if (lastEnd > project->pi_Length) (void)SetProjektLengthAndRedraw(project, lastEnd + lastEnd / 4, 0);
+    Redraw(project);
+    CreateUndoProjekt(project, UndoTextOf(s), 0, 0, 0);
+    // Objects that came from another project: that one changed too, and
+    // the window's project keeps its rate.
+    if (s.sourceProject != nullptr && s.sourceProject != project) Redraw(s.sourceProject);
+  } else if (IsCopyModifier(keyFlags) && !RightKeyScheme() && s.pressed != nullptr && !s.selectionChanged) {
+    const bool on = !Selected(s.pressed);
+    if (on) s.pressed->ple_Flags |= kObjectSelected;
+    else s.pressed->ple_Flags &= ~kObjectSelected;
+    SelectGroup(project, s.pressed->ple_Group, on);
+  }
+  NotifyObjectChanged(project, s.pressed, static_cast<uint16_t>(s.volumeDrag ? 9 : s.rightEdge && (MouseMode(project) & kMouseModeResample) ? 19 : 15));
+  ViewCursor(project, -1);
+  s.active = 0;
+}
+
+void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, int zoomIn) {
+  if (project == nullptr) return;
+  int pane = 0, track = -1;
+  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  if (mapping == nullptr) return;
+  const bool in = zoomIn != 0 && !AltDown();
+  if ((keyFlags & kMouseShift) != 0) {
+    if (project->pi_Kind == kProjektVirtual) {
+      // The tracks the pane shows, [start, end).
+      const int total = TrackCount(project);
+      int start = project->pi_VisibleStartChannels[pane];
+      int end = project->pi_VisibleEndChannels[pane];
+      const int shown = end - start;
+      if (in) {
+        if (shown <= 1) return;
+        const int count = shown <= 4 ? shown - 1 : shown / 2;
+        start = track;
+        end = start + count;
+        if (end > total) {
+          end = total;
+          start = end - count;
+        }
+      } else {
+        if (shown >= total) return;
+        const int more = std::max(1, shown / 2);
+        start = std::max(0, start - more);
+        end = std::min(total, end + more);
+      }
+      project->pi_VisibleStartChannels[pane] = start;
+      project->pi_VisibleEndChannels[pane] = end;
+    } else {
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+        ViewMapping& v = t->si_Views[pane];
+        const float height = v.vm_ValueTop - v.vm_ValueBottom;
+        if (in) {
+          v.vm_ValueTop -= height / 4;
+          v.vm_ValueBottom += height / 4;
+        } else {
+          v.vm_ValueTop += height / 2;
+          v.vm_ValueBottom -= height / 2;
+          if (GetBitWidth(t->si_Bits) < 4) {
+            v.vm_ValueTop = std::min(v.vm_ValueTop, static_cast<float>(t->si_MaxValue));
+            v.vm_ValueBottom = std::max(v.vm_ValueBottom, static_cast<float>(t->si_MinValue));
+          }
+        }
+      }
+    }
+    Redraw(project);
+    return;
+  }
+  const int64_t p = PixelToPosition(mapping, x);
+  int64_t start = mapping->vm_First, end = mapping->vm_Last;
+  if (in) {
+    start += (p - start) / 2;
+    end -= (end - p) / 2;
+  } else {
+    start = 2 * start - p;
+    end = 2 * end - p;
+  }
+  if (start >= end) {
+    start -= 1;
+    end += 1;
+  }
+  start = std::max<int64_t>(0, start);
+  end = std::min(project->pi_Length, end);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    t->si_Views[pane].vm_First = start;
+    t->si_Views[pane].vm_Last = end;
+  }
+  Redraw(project);
+}
+
+}  // namespace rx

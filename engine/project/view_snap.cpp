@@ -1,0 +1,87 @@
+#include "engine/project/view_snap.h"
+
+#include <cstdlib>
+
+#include "engine/project/viewmap.h"
+
+namespace rx {
+
+namespace {
+
+NearestObjectEdgeFn g_edgeFinder = nullptr;
+
+// Time-code units 9 to 16: milliseconds, then the SMPTE frame rates.
+int UnitsPerSecond(int unit) {
+  switch (unit) {
+    case 9:
+      return 1000;
+    case 12:
+      return 24;
+    case 13:
+      return 25;
+    case 14:
+    case 15:
+    case 16:
+      return 30;
+    default:
+      return 25;
+  }
+}
+
+}  // namespace
+
+void SetNearestObjectEdgeFinder(NearestObjectEdgeFn finder) { g_edgeFinder = finder; }
+
+int64_t SnapPosition(const ProjektInfo* project, const ViewMapping* mapping, int64_t position, int32_t steps) {
+  if (project == nullptr) return position;
+  switch (project->pi_SnapMode) {
+    case kSnapObjectEdges: {
+      if (mapping == nullptr || g_edgeFinder == nullptr) return position;
+      bool found = false;
+      const int64_t candidate = position + g_edgeFinder(project, position, &found);
+      if (!found) return position;
+      // The pull reaches 10 screen pixels whatever the zoom.
+      const int32_t dx = PositionToPixel(mapping, candidate) - PositionToPixel(mapping, position);
+      return std::abs(dx) < 10 ? candidate : position;
+    }
+    case 2:
+    case 3:
+    case 4: {
+      const double tempo = project->pi_Tempo < 1.0 ? 120.0 : project->pi_Tempo;
+      long double beat = static_cast<long double>(project->pi_Rate) * 60.0L / tempo;
+      if (project->pi_GridFactor > 1) {
+        if ((project->pi_SnapFlags & kSnapGridMultiplies) != 0) beat *= project->pi_GridFactor;
+        else beat /= project->pi_GridFactor;
+      }
+      const int64_t d = position - project->pi_GridOrigin;
+      int64_t n = static_cast<int64_t>(d / beat);
+      const long double remainder = d - n * beat;
+      if (remainder > beat * 0.5L) n += 1;
+      return static_cast<int64_t>((n + steps) * beat) + project->pi_GridOrigin;
+    }
+    case kSnapFrames: {
+      if (project->pi_TimeUnit < 9 || project->pi_TimeUnit > 16) return position;
+      const int64_t frame = project->pi_Rate / UnitsPerSecond(project->pi_TimeUnit);
+      if (frame <= 0) return position;
+      const int64_t v = position + frame * steps + (frame - 1) / 2;
+      // Dropping what lies below one unit, as a round trip through the
+      // unit's text does.
+      const int64_t magnitude = (v < 0 ? -v : v) / frame * frame;
+      return v < 0 ? -magnitude : magnitude;
+    }
+    default:
+      return position;
+  }
+}
+
+bool IsBeatGridSnap(const ProjektInfo* project) {
+  return project != nullptr && (project->pi_SnapFlags & kSnapOn) != 0 &&
+         (project->pi_SnapMode == 3 || project->pi_SnapMode == 4);
+}
+
+bool IsFrameSnap(const ProjektInfo* project) {
+  return project != nullptr && (project->pi_SnapFlags & kSnapOn) != 0 && project->pi_SnapMode == kSnapFrames &&
+         project->pi_TimeUnit >= 9 && project->pi_TimeUnit <= 16;
+}
+
+}  // namespace rx

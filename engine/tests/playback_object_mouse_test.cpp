@@ -1,0 +1,524 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/playback/object_limits.h"
+#include "engine/playback/object_mouse.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
+#include "engine/project/objects.h"
+#include "engine/project/view_snap.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/project_test_util.h"
+
+namespace rx {
+namespace {
+
+// ---- limits on a lone object ----------------------------------------------------------------
+
+// An object of `length` frames at `start` over source [0, length) at speed 1.
+PlayListEntry Lone(int64_t start, int64_t length) {
+  PlayListEntry o{};
+  o.ple_Kind = kEntryObject;
+  o.ple_Stretch = 1.0f;
+  o.ple_StartZeit = start;
+  o.ple_EndZeit = o.ple_EffEndZeit = start + length;
+  o.ple_SourceEnd = length;
+  o.ple_SourceOutSamples = static_cast<int32_t>(length);
+  UpdateObjectDerivedPositions(&o, 0x30, 0);
+  return o;
+}
+
+TEST(ObjectLimits, DeltasStopAtTheirBounds) {
+  PlayListEntry at100 = Lone(100, 1000);
+  EXPECT_EQ(ClampObjectMoveDelta(&at100, -500, 0), -100);
+  EXPECT_EQ(ClampObjectMoveDelta(&at100, 500, 0), 500);
+  PlayListEntry nearEnd = Lone(kMaxProjectPosition - 2000, 1000);
+  EXPECT_EQ(ClampObjectMoveDelta(&nearEnd, 5000, 0), 1000);
+
+  // Stretching by the right edge: 1/4 .. 4 times the source span, 1/10 ..
+  // 10 times in the resample mode.
+  PlayListEntry source1000 = Lone(0, 1000);
+  PlayListEntry resampling = Lone(0, 1000);
+  resampling.ple_Flags2 |= kObjectResampleMode;
+  struct Case {
+    PlayListEntry* object;
+    int64_t delta, allowed;
+  };
+  const Case stretches[] = {
+      {&source1000, 5000, 3000},  {&source1000, -900, -750}, {&source1000, 2000, 2000},
+      {&resampling, 20000, 9000}, {&resampling, -950, -900},
+  };
+  for (const Case& c : stretches) EXPECT_EQ(ClampRightTrimDelta(c.object, c.delta, 1), c.allowed) << c.delta;
+  // Without stretch the source ends the trim; a fixed right edge does not move.
+  EXPECT_EQ(ClampRightTrimDelta(&source1000, 500, 0), 0);
+  SetCutMarks(&source1000, kCutRightEdgeFixed);
+  EXPECT_EQ(ClampRightTrimDelta(&source1000, -500, 1), 0);
+  FreeObjectExtension(&source1000);
+
+  // A fade-in never grows beyond 2^24 samples, in either fade mode.
+  PlayListEntry longOne = Lone(0, 40000000);
+  EXPECT_EQ(ClampFadeInChange(&longOne, 20000000, 1, 0), kMaxFadeLength);
+  EXPECT_EQ(ClampFadeInChange(&longOne, 20000000, 0, 0), kMaxFadeLength);
+  EXPECT_EQ(ClampFadeInChange(&longOne, 1000, 0, 0), 1000);
+  // ... nor past the fade-out.
+  longOne.ple_FadeOut = 39999000;
+  EXPECT_EQ(ClampFadeInChange(&longOne, 5000, 1, 0), 1000);
+}
+
+TEST(ObjectLimits, SlidesTrimsAndAnchorsStayInsideTheSource) {
+  // 1000 frames at 5000 over source [2000, 3000) of a 4000-frame source,
+  // fades of 100 and 200 anchored halfway.
+  ProjektInfo source{};
+  source.pi_Length = 4000;
+  PlayListEntry o = Lone(5000, 1000);
+  o.ple_PI = &source;
+  o.ple_SourceOffset = 2000;
+  o.ple_SourceEnd = 3000;
+  o.ple_FadeIn = 100;
+  o.ple_FadeOut = 200;
+  o.ple_FadeInOffset = o.ple_FadeOutOffset = 0.5;
+  UpdateObjectDerivedPositions(&o, 0x30, 0);
+  struct Case {
+    const char* name;
+    int64_t (*clamp)(const PlayListEntry*, int64_t);
+    int64_t delta, allowed;
+  };
+  const Case cases[] = {
+      {"slide left", &ClampSlideDelta, -5000, -2000},
+      {"slide right", &ClampSlideDelta, 5000, 1000},
+      {"head trim", &ClampHeadTrimKeepStart, 5000, 700},
+      {"head trim back", &ClampHeadTrimKeepStart, -5000, -2000},
+      {"tail trim", &ClampTailTrimKeepEnd, 5000, 700},
+      {"tail trim back", &ClampTailTrimKeepEnd, -5000, -1000},
+      {"fade-out anchor", &ClampFadeOutAnchorMove, 500, 100},
+      {"fade-out anchor back", &ClampFadeOutAnchorMove, -500, -100},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.clamp(&o, c.delta), c.allowed) << c.name;
+  EXPECT_EQ(ClampLeftTrimDelta(&o, -5000, 0), -2000);  // the source's start
+  EXPECT_EQ(ClampLeftTrimDelta(&o, 5000, 0), 700);     // the fades meet
+  EXPECT_EQ(ClampFadeInAnchorMove(&o, 500, 0), 50);    // the anchor stays inside the fade
+  EXPECT_EQ(ClampFadeInAnchorMove(&o, -500, 0), -50);
+  o.ple_FadeIn = 0;
+  EXPECT_EQ(ClampFadeInAnchorMove(&o, -500, 0), 0);  // no fade, no anchor move
+}
+
+TEST(ObjectLimits, PermissionsFollowSelectionLocksAndCutMarks) {
+  coretest::ScopedBridge bridge;
+  TransportSettings& settings = GetTransportSettings();
+  const TransportSettings saved = settings;
+  PlayListEntry o = Lone(0, 1000);
+  EXPECT_EQ(CanMoveObject(nullptr, &o, nullptr, kOpMouse), 0);  // not selected
+  o.ple_Flags = kObjectFollowMark;
+  EXPECT_EQ(CanMoveObject(nullptr, &o, nullptr, 33411), 1);     // follows a cut's right object
+  o.ple_Flags = kObjectSelected;
+  struct Case {
+    uint32_t marks;
+    int code, allowed;
+  };
+  const Case moves[] = {{0, kOpMouse, 1},          {0, 33912, 1},  {0, 33390, 0}, {kCutLeftObject, 33390, 1},
+                        {kCutRightObject, 40, 0}, {0, 40, 1},     {0, 12345, 0}};
+  for (const Case& c : moves) {
+    SetCutMarks(&o, c.marks);
+    EXPECT_EQ(CanMoveObject(nullptr, &o, nullptr, c.code), c.allowed) << c.marks << " " << c.code;
+  }
+  SetCutMarks(&o, 0);
+  // The fade lock is its own switch; Alt lifts it.
+  o.ple_Flags |= kObjectLocked;
+  settings.flags = kFlagsMoveLocks;
+  EXPECT_EQ(CanEditFadeIn(&o, nullptr, kOpMouse), 1);
+  EXPECT_EQ(CanSlideObjectContent(nullptr, &o, 1, kOpMouse), 0);
+  settings.flags = kFlagsFadeLocks;
+  EXPECT_EQ(CanEditFadeIn(&o, nullptr, kOpMouse), 0);
+  EXPECT_EQ(CanEditFadeOut(&o, nullptr, 3, 0), 0);
+  bridge.bridge.SetKeyDown(kVkMenu, true);
+  EXPECT_EQ(CanEditFadeIn(&o, nullptr, kOpMouse), 1);
+  bridge.bridge.SetKeyDown(kVkMenu, false);
+  // A fade edit is shared with objects whose fade is the same.
+  PlayListEntry twin = o, other = Lone(10, 1000);
+  EXPECT_EQ(ShareFadeInEdit(&o, &twin, kOpMouse), 1);
+  EXPECT_EQ(ShareFadeInEdit(&o, &other, kOpMouse), 0);
+  EXPECT_EQ(SameFadeOut(&o, &other, kOpFadeOthers), 1);
+  FreeObjectExtension(&o);
+  settings = saved;
+}
+
+TEST(ObjectLimits, NeighboursAndEditModes) {
+  SampleInfo track{};
+  ListInit(&track.si_Objects, &track.si_ObjectCount);
+  PlayListEntry left = Lone(0, 1000), right = Lone(2000, 1000);
+  left.ple_FadeIn = 300;
+  ListAddTail(&track.si_Objects, AsNode(&left), &track.si_ObjectCount, -1);
+  ListAddTail(&track.si_Objects, AsNode(&right), &track.si_ObjectCount, -1);
+  // It may overlap the previous object only behind its fade-in.
+  EXPECT_EQ(ClampObjectMoveDelta(&right, -5000, 1), -1699);
+  EXPECT_EQ(ClampObjectMoveDelta(&right, -5000, 0), -2000);
+  // Mode 2 lets a selected neighbour move along.
+  left.ple_Flags |= kObjectSelected;
+  EXPECT_EQ(ClampObjectMoveDelta(&right, -5000, 2), -2000);
+  EXPECT_EQ(ClampObjectMoveDelta(&left, 5000, 1), 1699);  // its fade-in ends before the next
+
+  ObjectEditSettings& s = GetObjectEditSettings();
+  const ObjectEditSettings saved = s;
+  s.objectMode = kEditModeAllTracks;
+  SetEditModeOverrideKey(2);
+  EXPECT_EQ(GetObjectEditMode(nullptr), 0);  // loses 2, 4 and 0x20
+  s.objectMode = kEditModeNormal;
+  SetEditModeOverrideKey(2);
+  EXPECT_EQ(GetObjectEditMode(nullptr), kEditModeNormal | kEditModeAllTracks);
+  SetEditModeOverrideKey(1);
+  EXPECT_EQ(GetObjectEditMode(nullptr), kEditModeNormal | kEditModeTrackBehind);
+  SetEditModeOverrideKey(0);
+  EXPECT_EQ(GetObjectEditMode(nullptr), kEditModeNormal);
+  s = saved;
+}
+
+// ---- the mouse on an arrangement ---------------------------------------------------------------
+
+// Lanes 100 pixels high, 1000 pixels wide, 100 frames a pixel.
+constexpr int32_t kLaneHeight = 100;
+constexpr int64_t kFramesPerPixel = 100;
+
+class ObjectMouse : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ResetDragState();
+    GetObjectMouseHooks() = ObjectMouseHooks{};
+    GetObjectMouseHooks().statusText = [this](const char* text) { status_.push_back(text); };
+    GetObjectEditSettings() = ObjectEditSettings{};
+    GetObjectEditSettings().objectMode = kEditModeNormal;
+    saved_ = GetTransportSettings();
+    mono_ = Wave("mono", 200000, 44100, 16, kSiRam, 1);
+    stereo_ = Wave("stereo", 200000, 44100, 16, kSiRam | kSiStereo, 1);
+    ASSERT_NE(mono_, nullptr);
+    ASSERT_NE(stereo_, nullptr);
+  }
+  void TearDown() override {
+    GetTransportSettings() = saved_;
+    GetObjectMouseHooks() = ObjectMouseHooks{};
+    GetObjectEditSettings() = ObjectEditSettings{};
+    ResetDragState();
+    bridge_->bridge.SetKeyDown(kVkMenu, false);
+    ProjectTest::TearDown();
+  }
+
+  // An arrangement whose tracks are mono, except the listed stereo ones.
+  ProjektInfo* Lanes(const char* name, int tracks, std::vector<int> stereo = {}) {
+    ProjektInfo* a = Arrangement(name, std::min(tracks, 2), 44100, 1000000);
+    EXPECT_NE(a, nullptr);
+    while (a->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+    a->pi_Displays = 1;
+    int i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+      ViewMapping& m = t->si_Views[0];
+      m.vm_X0 = 0;
+      m.vm_Y0 = i * kLaneHeight;
+      m.vm_Width = 1000;
+      m.vm_Height = kLaneHeight - 1;
+      m.vm_ValueTop = 32767.0f;
+      m.vm_ValueBottom = -32768.0f;
+      m.vm_First = 0;
+      m.vm_Last = 1000 * kFramesPerPixel;
+      t->si_Channels = 1;
+      for (int s : stereo) {
+        if (s == i) t->si_Channels = 2;
+      }
+    }
+    return a;
+  }
+
+  PlayListEntry* Put(ProjektInfo* a, int track, int64_t start, int64_t length, bool stereo = false) {
+    ProjektInfo* wave = stereo ? stereo_ : mono_;
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_Id = NewObjectId();
+    o->ple_PI = wave;
+    o->ple_SI = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_Stretch = 1.0f;
+    o->ple_StartZeit = start;
+    o->ple_EndZeit = o->ple_EffEndZeit = start + length;
+    o->ple_SourceEnd = length;
+    o->ple_SourceOutSamples = static_cast<int32_t>(length);
+    UpdateObjectDerivedPositions(o, 0x30, 0);
+    InsertObjectSorted(o, GetTrack(a, track));
+    return o;
+  }
+
+  static int Objects(ProjektInfo* a, int track) { return GetTrack(a, track)->si_ObjectCount; }
+  static PlayListEntry* First(ProjektInfo* a, int track) {
+    return ListFirstAs<PlayListEntry>(&GetTrack(a, track)->si_Objects);
+  }
+  // Above the lane's middle, where the volume handle of a selected object lies.
+  static int32_t Y(int track) { return track * kLaneHeight + 30; }
+
+  // Press, steps and release with the left button.
+  void Drag(ProjektInfo* a, int32_t x0, int32_t y0, const std::vector<std::pair<int32_t, int32_t>>& steps,
+            uint32_t keys = 0) {
+    ObjectPress(a, x0, y0, kMouseLeftButton | keys);
+    for (auto [x, y] : steps) ObjectDragStep(a, x, y, kMouseLeftButton | keys);
+    const auto last = steps.empty() ? std::make_pair(x0, y0) : steps.back();
+    ObjectRelease(a, last.first, last.second, keys);
+  }
+
+  TransportSettings saved_;
+  ProjektInfo* mono_ = nullptr;
+  ProjektInfo* stereo_ = nullptr;
+  std::vector<std::string> status_;
+};
+
+TEST_F(ObjectMouse, ALockedObjectHoldsTheMoveUnlessAltIsHeld) {
+  ProjektInfo* a = Lanes("locks", 2);
+  PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+  o->ple_Flags |= kObjectLocked | kObjectSelected;
+  GetTransportSettings().flags |= kFlagsMoveLocks;
+  Drag(a, 200, Y(0), {{250, Y(0)}, {260, Y(0)}});
+  EXPECT_EQ(o->ple_StartZeit, 10000);
+  ASSERT_EQ(status_.size(), 1u);  // reported once per drag
+  EXPECT_EQ(status_[0], "Object(s) locked!");
+
+  bridge_->bridge.SetKeyDown(kVkMenu, true);
+  Drag(a, 200, Y(0), {{250, Y(0)}});
+  EXPECT_EQ(o->ple_StartZeit, 15000);
+
+  // Without the lock switch the lock flag does not hold.
+  bridge_->bridge.SetKeyDown(kVkMenu, false);
+  GetTransportSettings().flags &= ~kFlagsMoveLocks;
+  Drag(a, 250, Y(0), {{150, Y(0)}});
+  EXPECT_EQ(o->ple_StartZeit, 5000);
+  // The start of the project ends a move to the left; Shift moves a tenth.
+  Drag(a, 100, Y(0), {{0, Y(0)}});
+  EXPECT_EQ(o->ple_StartZeit, 0);
+  Drag(a, 100, Y(0), {{200, Y(0)}}, kMouseShift);
+  EXPECT_EQ(o->ple_StartZeit, 1000);
+}
+
+TEST_F(ObjectMouse, ACopyDragCopiesOnceBeyondFivePixels) {
+  ProjektInfo* a = Lanes("copy", 1);
+  PlayListEntry* original = Put(a, 0, 10000, 20000);
+  original->ple_Flags |= kObjectSelected;
+  ObjectPress(a, 200, Y(0), kMouseLeftButton | kMouseControl);
+  ObjectDragStep(a, 205, Y(0), kMouseLeftButton | kMouseControl);
+  EXPECT_EQ(Objects(a, 0), 1);
+  ObjectDragStep(a, 206, Y(0), kMouseLeftButton | kMouseControl);
+  EXPECT_EQ(Objects(a, 0), 2);
+  ObjectDragStep(a, 230, Y(0), kMouseLeftButton | kMouseControl);
+  ObjectRelease(a, 230, Y(0), kMouseControl);
+  ASSERT_EQ(Objects(a, 0), 2);
+  // The original stays; the copy went with the mouse.
+  EXPECT_EQ(original->ple_StartZeit, 10000);
+  PlayListEntry* copy = ListNextAs(original);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->ple_StartZeit, 13000);
+  EXPECT_NE(copy->ple_Id, original->ple_Id);
+  EXPECT_TRUE(copy->ple_Flags & kObjectSelected);
+  EXPECT_FALSE(original->ple_Flags & kObjectSelected);
+}
+
+TEST_F(ObjectMouse, AStereoObjectDoesNotLandOnAMonoTrack) {
+  ProjektInfo* a = Lanes("formats", 3, {0, 2});
+  PlayListEntry* o = Put(a, 0, 10000, 20000, true);
+  Drag(a, 200, Y(0), {{200, Y(1)}});
+  EXPECT_EQ(Objects(a, 0), 1);
+  EXPECT_EQ(Objects(a, 1), 0);
+  const auto asked = Messages();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("stereo samples"), std::string::npos);
+  // A stereo track takes it, and below the last track it stays there.
+  bridge_->bridge.ClearQuestions();
+  Drag(a, 200, Y(0), {{200, Y(2)}, {200, Y(2) + 300}});
+  EXPECT_EQ(Objects(a, 2), 1);
+  EXPECT_EQ(First(a, 2), o);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ObjectMouse, ADropBeyondTheLastTrackOfAnotherProjectIsRefused) {
+  ProjektInfo* source = Lanes("from", 3);
+  PlayListEntry* top = Put(source, 0, 10000, 20000);
+  PlayListEntry* bottom = Put(source, 2, 10000, 20000);
+  top->ple_Flags |= kObjectSelected;
+  bottom->ple_Flags |= kObjectSelected;
+  MarkSelectedTrackRange(source, 0);
+  ProjektInfo* small = Lanes("small", 2);
+  EXPECT_EQ(MoveSelectedObjectsStep(source, small, 500, 0, kOpMouse), 0);
+  // Nothing was freed: both stay where they were, the target is untouched.
+  EXPECT_EQ(First(source, 0), top);
+  EXPECT_EQ(First(source, 2), bottom);
+  EXPECT_EQ(top->ple_StartZeit, 10000);
+  EXPECT_EQ(Objects(small, 0) + Objects(small, 1), 0);
+  // A project with room takes both.
+  ProjektInfo* large = Lanes("large", 3);
+  EXPECT_EQ(MoveSelectedObjectsStep(source, large, 500, 0, kOpMouse), 500);
+  EXPECT_EQ(First(large, 0), top);
+  EXPECT_EQ(First(large, 2), bottom);
+  EXPECT_EQ(Objects(source, 0) + Objects(source, 2), 0);
+  EXPECT_EQ(bottom->ple_StartZeit, 10500);
+}
+
+TEST_F(ObjectMouse, AnObjectLandedOnGoesBehindByTheGapAndFollows) {
+  ProjektInfo* a = Lanes("push", 1);
+  PlayListEntry* moved = Put(a, 0, 10000, 20000);
+  PlayListEntry* landed = Put(a, 0, 50000, 20000);
+  ObjectPress(a, 200, Y(0), kMouseLeftButton);
+  ObjectDragStep(a, 250, Y(0), kMouseLeftButton);  // still clear of it
+  EXPECT_EQ(landed->ple_StartZeit, 50000);
+  ObjectDragStep(a, 450, Y(0), kMouseLeftButton);  // 35000 .. 55000: on it
+  EXPECT_EQ(moved->ple_StartZeit, 35000);
+  EXPECT_EQ(landed->ple_StartZeit, 55000 + 88200);
+  ObjectDragStep(a, 460, Y(0), kMouseLeftButton);
+  EXPECT_EQ(landed->ple_StartZeit, 56000 + 88200);
+  ObjectRelease(a, 460, Y(0), 0);
+  EXPECT_FALSE(landed->ple_Flags & kObjectFollowMark);
+  EXPECT_EQ(ListNextAs(moved), landed);
+}
+
+TEST_F(ObjectMouse, DraggedIntoAnotherWindowTheSelectionLandsOnlyWhereTracksExist) {
+  ProjektInfo* source = Lanes("drag-from", 3);
+  PlayListEntry* top = Put(source, 0, 10000, 20000);
+  PlayListEntry* bottom = Put(source, 2, 10000, 20000);
+  top->ple_Flags |= kObjectSelected;
+  bottom->ple_Flags |= kObjectSelected;
+  ObjectPress(source, 200, Y(0), kMouseLeftButton);  // on a selected object: the selection stays
+  ProjektInfo* small = Lanes("drag-small", 2);
+  ObjectDragStep(small, 200, Y(0), kMouseLeftButton);
+  ObjectRelease(small, 200, Y(0), 0);
+  EXPECT_EQ(First(source, 0), top);
+  EXPECT_EQ(First(source, 2), bottom);
+  EXPECT_EQ(Objects(small, 0) + Objects(small, 1), 0);
+
+  ProjektInfo* large = Lanes("drag-large", 3);
+  ObjectPress(source, 200, Y(0), kMouseLeftButton);
+  ObjectDragStep(large, 250, Y(0), kMouseLeftButton);
+  ObjectRelease(large, 250, Y(0), 0);
+  EXPECT_EQ(First(large, 0), top);
+  EXPECT_EQ(First(large, 2), bottom);
+  EXPECT_EQ(top->ple_StartZeit, 15000);
+  EXPECT_EQ(Objects(source, 0) + Objects(source, 2), 0);
+}
+
+TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
+  ProjektInfo* a = Lanes("undo", 1);
+  PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+  auto lastStep = [a]() {
+    const ProjektInfo* s = ListFirstAs<ProjektInfo>(&a->pi_UndoList);
+    return s != nullptr ? std::string(s->pi_UndoName).substr(0, std::string(s->pi_UndoName).find('\t'))
+                        : std::string();
+  };
+  struct Case {
+    int32_t x0, y0, x1;
+    const char* step;
+  };
+  // Fade handles at the top on the fades' inner ends, edges at the sides,
+  // the body between.
+  const Case cases[] = {
+      {100, 4, 150, "Object Fade In"},
+      {299, 4, 279, "Object Fade Out"},
+      {100, 30, 120, "Object Start change"},
+      {299, 30, 290, "Object End change"},
+      {200, 30, 210, "Moving objects"},
+  };
+  for (const Case& c : cases) {
+    const int before = a->pi_UndoCount;
+    Drag(a, c.x0, c.y0, {{c.x1, c.y0}});
+    EXPECT_EQ(a->pi_UndoCount, before + 1) << c.step;
+    EXPECT_EQ(lastStep(), c.step);
+  }
+  EXPECT_EQ(o->ple_FadeIn, 5000);
+  EXPECT_EQ(o->ple_FadeOut, 2000);
+  EXPECT_EQ(o->ple_StartZeit, 13000);  // trimmed to 12000, then moved by 1000
+  EXPECT_EQ(o->ple_SourceOffset, 2000);
+  // A press without movement takes no step.
+  const int before = a->pi_UndoCount;
+  Drag(a, 200, 30, {});
+  EXPECT_EQ(a->pi_UndoCount, before);
+}
+
+TEST_F(ObjectMouse, ALongTakeIsOfferedASplitBeforeItsEffectsOpen) {
+  ProjektInfo* a = Lanes("split", 4);
+  std::vector<PlayListEntry*> opened;
+  GetObjectMouseHooks().openObjectEffects = [&](ProjektInfo*, PlayListEntry* o) { opened.push_back(o); };
+  PlayListEntry* take = Put(a, 0, 0, 901LL * 44100);
+  PlayListEntry* shorter = Put(a, 1, 0, 900LL * 44100);
+  PlayListEntry* other = Put(a, 2, 0, 1000LL * 44100);
+  PlayListEntry* part = Put(a, 3, 0, 1000);
+  GetObjectMouseHooks().splitTake = [&](ProjektInfo*, PlayListEntry*) { return part; };
+  // The effect button lies at the bottom left of the object.
+  auto pressButton = [&](int track) { ObjectPress(a, 10, track * kLaneHeight + 90, kMouseLeftButton); };
+  bridge_->bridge.QueueRequesterAnswer(0);  // "Split"
+  pressButton(0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], part);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("split into parts"), std::string::npos);
+  // Asked once per take.
+  pressButton(0);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(opened.back(), take);
+  // A take of 900 seconds is never asked about.
+  pressButton(1);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(opened.back(), shorter);
+  // Another take asks too; with the box ticked the question is off for good.
+  bridge_->bridge.QueueRequesterAnswer(1, true);  // "Continue", do not ask again
+  pressButton(2);
+  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(opened.back(), other);
+  EXPECT_TRUE(GetObjectEditSettings().splitQuestionOff);
+}
+
+TEST_F(ObjectMouse, ZoomClicksHalveAndDoubleAroundTheClick) {
+  ProjektInfo* a = Lanes("zoom", 2);
+  const ViewMapping& v = GetTrack(a, 0)->si_Views[0];
+  ZoomModeClick(a, 400, Y(0), kMouseLeftButton, 1);  // at 40000 of [0, 100000]
+  EXPECT_EQ(v.vm_First, 20000);
+  EXPECT_EQ(v.vm_Last, 70000);
+  EXPECT_EQ(GetTrack(a, 1)->si_Views[0].vm_First, 20000);
+  ZoomModeClick(a, 500, Y(0), kMouseRightButton, 0);  // at 45000: back out
+  EXPECT_EQ(v.vm_First, 0);  // -5000 kept at the start
+  EXPECT_EQ(v.vm_Last, 95000);
+  bridge_->bridge.SetKeyDown(kVkMenu, true);  // Alt turns a zoom in into a zoom out
+  ZoomModeClick(a, 500, Y(0), kMouseLeftButton, 1);
+  EXPECT_EQ(v.vm_Last, 142500);
+  bridge_->bridge.SetKeyDown(kVkMenu, false);
+  // Shift: the tracks shown; one less while four or fewer show, none below one.
+  a->pi_VisibleStartChannels[0] = 0;
+  a->pi_VisibleEndChannels[0] = 2;
+  ZoomModeClick(a, 500, Y(1), kMouseShift, 1);
+  EXPECT_EQ(a->pi_VisibleStartChannels[0], 1);
+  EXPECT_EQ(a->pi_VisibleEndChannels[0], 2);
+  ZoomModeClick(a, 500, Y(1), kMouseShift, 1);
+  EXPECT_EQ(a->pi_VisibleEndChannels[0] - a->pi_VisibleStartChannels[0], 1);
+  ZoomModeClick(a, 500, Y(1), kMouseShift, 0);
+  EXPECT_EQ(a->pi_VisibleStartChannels[0], 0);
+  EXPECT_EQ(a->pi_VisibleEndChannels[0], 2);
+}
+
+TEST(ViewSnap, BeatGridAndFrames) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  p.pi_Tempo = 0.0;  // below 1: 120 BPM, a beat of 22050
+  p.pi_SnapMode = 3;
+  EXPECT_EQ(SnapPosition(&p, nullptr, 11025, 0), 0);  // exactly half stays
+  EXPECT_EQ(SnapPosition(&p, nullptr, 11026, 0), 22050);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 23050, -1), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 23050, 1), 44100);
+  p.pi_GridFactor = 4;
+  EXPECT_EQ(SnapPosition(&p, nullptr, 6000, 0), 5512);
+  p.pi_SnapFlags = kSnapGridMultiplies;
+  EXPECT_EQ(SnapPosition(&p, nullptr, 50000, 0), 88200);
+  p.pi_SnapMode = kSnapFrames;
+  p.pi_TimeUnit = 13;  // 25 frames: 1764 samples
+  EXPECT_EQ(SnapPosition(&p, nullptr, 882, 0), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
+  p.pi_TimeUnit = 2;
+  EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 883);
+}
+
+}  // namespace
+}  // namespace rx
