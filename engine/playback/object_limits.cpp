@@ -51,6 +51,11 @@ int64_t ClampStart(int64_t start, int64_t delta, int64_t low, int64_t high) {
   return delta;
 }
 
+// No edit takes an object further than twice the longest project; a delta
+// held to that keeps every sum of positions below far from overflowing,
+// whatever a caller computed.
+int64_t Bounded(int64_t delta) { return std::clamp(delta, -2 * kMaxProjectPosition, 2 * kMaxProjectPosition); }
+
 // The largest part of delta (same sign) for which `fits` holds, found by
 // bisection; fits(0) is taken to hold. The fade changes are monotone in the
 // delta, so the search finds the bound that cuts the change.
@@ -237,6 +242,7 @@ int SameFadeOut(const PlayListEntry* a, const PlayListEntry* b, int code) {
 // ---- limits ----------------------------------------------------------------------------------
 
 int64_t ClampObjectMoveDelta(const PlayListEntry* o, int64_t delta, int neighbourMode) {
+  delta = Bounded(delta);
   if (o == nullptr) return 0;
   const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
   if (start + delta > kMaxProjectPosition) delta = kMaxProjectPosition - start;
@@ -259,6 +265,7 @@ int64_t ClampObjectMoveDelta(const PlayListEntry* o, int64_t delta, int neighbou
 }
 
 int64_t ClampSlideDelta(const PlayListEntry* o, int64_t delta) {
+  delta = Bounded(delta);
   if (o == nullptr) return 0;
   if (o->ple_SourceOffset + delta < 0) delta = -o->ple_SourceOffset;
   if (!Looping(o)) {
@@ -269,6 +276,7 @@ int64_t ClampSlideDelta(const PlayListEntry* o, int64_t delta) {
 }
 
 int64_t ClampLeftTrimDelta(const PlayListEntry* o, int64_t delta, int withNeighbours) {
+  delta = Bounded(delta);
   if (o == nullptr) return 0;
   const int64_t start = o->ple_StartZeit;
   if (start + delta < 0) delta = -start;
@@ -280,6 +288,7 @@ int64_t ClampLeftTrimDelta(const PlayListEntry* o, int64_t delta, int withNeighb
 }
 
 int64_t ClampRightTrimDelta(const PlayListEntry* o, int64_t delta, int stretch) {
+  delta = Bounded(delta);
   if (o == nullptr || (GetCutMarks(o) & kCutRightEdgeFixed) != 0) return 0;
   const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
   const int64_t lowEnd = start + o->ple_FadeIn + o->ple_FadeOut;
@@ -301,6 +310,7 @@ int64_t ClampRightTrimDelta(const PlayListEntry* o, int64_t delta, int stretch) 
 }
 
 int64_t ClampHeadTrimKeepStart(const PlayListEntry* o, int64_t delta) {
+  delta = Bounded(delta);
   if (o == nullptr) return 0;
   if (o->ple_SourceOffset + delta < 0) delta = -o->ple_SourceOffset;
   const int64_t room = (o->ple_EndZeit - o->ple_FadeOut) - (o->ple_StartZeit + o->ple_FadeIn);
@@ -309,6 +319,7 @@ int64_t ClampHeadTrimKeepStart(const PlayListEntry* o, int64_t delta) {
 }
 
 int64_t ClampTailTrimKeepEnd(const PlayListEntry* o, int64_t delta) {
+  delta = Bounded(delta);
   if (o == nullptr) return 0;
   if (o->ple_StartZeit + delta < 0) delta = -o->ple_StartZeit;
   const int64_t room = (o->ple_EndZeit - o->ple_FadeOut) - (o->ple_StartZeit + o->ple_FadeIn);
@@ -321,6 +332,7 @@ int64_t ClampTailTrimKeepEnd(const PlayListEntry* o, int64_t delta) {
 }
 
 int64_t ClampFadeInAnchorMove(const PlayListEntry* o, int64_t delta, int withNeighbours) {
+  delta = Bounded(delta);
   if (o == nullptr || o->ple_FadeIn == 0) return 0;
   delta = ClampLeftTrimDelta(o, delta, withNeighbours);
   // The anchor stays inside [in + delta, in + delta + fade-in].
@@ -331,6 +343,7 @@ int64_t ClampFadeInAnchorMove(const PlayListEntry* o, int64_t delta, int withNei
 }
 
 int64_t ClampFadeOutAnchorMove(const PlayListEntry* o, int64_t delta) {
+  delta = Bounded(delta);
   if (o == nullptr || o->ple_FadeOut == 0) return 0;
   if (!Looping(o)) {
     const int64_t length = GetObjectLength(o);
@@ -346,6 +359,7 @@ int64_t ClampFadeOutAnchorMove(const PlayListEntry* o, int64_t delta) {
 }
 
 int64_t ClampFadeInChange(const PlayListEntry* o, int64_t delta, int mode, int withNeighbours) {
+  delta = Bounded(delta);
   if (o == nullptr) return 0;
   // Each part of the fade stays within its share of the longest fade when
   // the whole does.
@@ -368,6 +382,7 @@ int64_t ClampFadeInChange(const PlayListEntry* o, int64_t delta, int mode, int w
 }
 
 int64_t ClampFadeOutChange(const PlayListEntry* o, int64_t delta, int mode, int withNeighbours) {
+  delta = Bounded(delta);
   if (o == nullptr || (GetCutMarks(o) & kCutRightEdgeFixed) != 0) return 0;
   auto fits = [&](int64_t d) {
     int64_t shift = 0;

@@ -31,10 +31,20 @@ int ScrollFromSpeedFactor(double factor) {
 }
 
 double SemitoneFactor(int semitones) {
+  // Step by step as the dialog always did, but never more steps than the
+  // 16-bit count holds: a typed 2000000000 must not stall the dialog.
+  semitones = std::clamp(semitones, -32768, 32767);
   double factor = 1.0;
   for (int i = 0; i < semitones; ++i) factor *= 1.0594631;
   for (int i = 0; i > semitones; --i) factor *= 0.9438743076563968;
   return factor;
+}
+
+int TypedSemitones(double typed) {
+  // Clamped before rounding: a value beyond the range of long has no
+  // rounded form and would come back as any count.
+  if (std::isnan(typed)) return 0;
+  return static_cast<int>(std::lround(std::clamp(typed, -32768.0, 32767.0)));
 }
 
 int16_t SemitonesOfFactor(double factor) {

@@ -19,8 +19,11 @@ inline constexpr int kSpeedScrollMax = 1000;
 
 // ---- the fields --------------------------------------------------------------------------
 // The factor of n semitones from 1.0 (up by 1.0594631, down by
-// 0.9438743076563968 each).
+// 0.9438743076563968 each); the count is held to the 16-bit range.
 [[nodiscard]] double SemitoneFactor(int semitones);
+// The semitones a typed value asks for: rounded and held to the 16-bit
+// range the dialog keeps, so that any number typed gives its nearest count.
+[[nodiscard]] int TypedSemitones(double typed);
 // The semitones a factor shows (12 x log2 |factor|, as a 16-bit value);
 // 0 for a factor of 0.
 [[nodiscard]] int16_t SemitonesOfFactor(double factor);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/lists.h"
@@ -42,6 +43,15 @@ TEST(PlayOptions, SemitonesCountFromUnityNotFromTheLastFactor) {
   EXPECT_EQ(SemitonesOfFactor(SemitoneFactor(7) + 1e-9), 7);
   EXPECT_EQ(SemitonesOfFactor(0.5), -12);
   EXPECT_EQ(SemitonesOfFactor(0.0), 0);
+  // Whatever is typed asks for its nearest count in the 16-bit range; a
+  // number beyond the range of long does not fall back to unity.
+  struct Typed {
+    double typed;
+    int semitones;
+  } typed[] = {{6.6, 7}, {-2.5, -3}, {1e10, 32767}, {1e300, 32767}, {-1e300, -32768}};
+  for (const Typed& t : typed) EXPECT_EQ(TypedSemitones(t.typed), t.semitones) << t.typed;
+  EXPECT_EQ(LimitSpeedFactor(SemitoneFactor(TypedSemitones(1e300))), 2.0);
+  EXPECT_EQ(SemitoneFactor(std::numeric_limits<int>::max()), SemitoneFactor(32767));
 }
 
 TEST(PlayOptions, TypedRatesAndTheShownRate) {

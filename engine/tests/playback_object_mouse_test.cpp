@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "engine/playback/object_mouse.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
 #include "engine/project/objects.h"
 #include "engine/project/view_snap.h"
 #include "engine/services/project_engine.h"
@@ -518,6 +522,99 @@ TEST(ViewSnap, BeatGridAndFrames) {
   EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
   p.pi_TimeUnit = 2;
   EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 883);
+}
+
+
+// Any delta a caller computes, up to the ends of int64, is limited like one
+// just beyond every bound: no sum inside a limit may overflow into a wrong
+// answer.
+TEST(ObjectLimits, DeltasAtTheEndsOfTheRangeAreLimitedLikeLargeOnes) {
+  const PlayListEntry at100 = Lone(100, 1000);
+  const PlayListEntry* o = &at100;
+  struct Limit {
+    const char* name;
+    std::function<int64_t(int64_t)> clamp;
+  } limits[] = {
+      {"move", [o](int64_t d) { return ClampObjectMoveDelta(o, d, 1); }},
+      {"slide", [o](int64_t d) { return ClampSlideDelta(o, d); }},
+      {"left trim", [o](int64_t d) { return ClampLeftTrimDelta(o, d, 1); }},
+      {"right trim", [o](int64_t d) { return ClampRightTrimDelta(o, d, 0); }},
+      {"stretch", [o](int64_t d) { return ClampRightTrimDelta(o, d, 1); }},
+      {"head trim", [o](int64_t d) { return ClampHeadTrimKeepStart(o, d); }},
+      {"tail trim", [o](int64_t d) { return ClampTailTrimKeepEnd(o, d); }},
+      {"fade-in length", [o](int64_t d) { return ClampFadeInChange(o, d, 1, 1); }},
+      {"fade-in edge", [o](int64_t d) { return ClampFadeInChange(o, d, 0, 1); }},
+      {"fade-out length", [o](int64_t d) { return ClampFadeOutChange(o, d, 1, 1); }},
+      {"fade-out edge", [o](int64_t d) { return ClampFadeOutChange(o, d, 0, 1); }},
+  };
+  const int64_t large = 3 * kMaxProjectPosition;
+  for (const Limit& l : limits) {
+    EXPECT_EQ(l.clamp(std::numeric_limits<int64_t>::max()), l.clamp(large)) << l.name;
+    EXPECT_EQ(l.clamp(std::numeric_limits<int64_t>::min()), l.clamp(-large)) << l.name;
+  }
+  // The values themselves, from the object's bounds.
+  EXPECT_EQ(ClampObjectMoveDelta(o, std::numeric_limits<int64_t>::max(), 1), kMaxProjectPosition - 1100);
+  EXPECT_EQ(ClampSlideDelta(o, std::numeric_limits<int64_t>::max()), 0);
+  EXPECT_EQ(ClampFadeOutChange(o, std::numeric_limits<int64_t>::max(), 0, 1), 0);
+  EXPECT_EQ(ClampFadeOutChange(o, std::numeric_limits<int64_t>::min(), 0, 1), -1000);
+  EXPECT_EQ(ClampFadeInChange(o, std::numeric_limits<int64_t>::min(), 0, 1), 0);
+}
+
+// What undo must give back of each object, track by track.
+struct Snap {
+  int track;
+  int64_t start, end, eff, in, out;
+  int32_t fi, fo;
+  uint32_t id;
+  bool operator==(const Snap&) const = default;
+};
+
+std::vector<Snap> SnapOf(ProjektInfo* a) {
+  std::vector<Snap> v;
+  int i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      v.push_back({i, o->ple_StartZeit, o->ple_EndZeit, o->ple_EffEndZeit, o->ple_SourceOffset, o->ple_SourceEnd,
+                   o->ple_FadeIn, o->ple_FadeOut, static_cast<uint32_t>(o->ple_Id)});
+    }
+  }
+  return v;
+}
+
+// Every kind of drag is one undo step: undo gives back the object lists as
+// they were (positions, source range, fades, ids), redo the dragged ones.
+TEST_F(ObjectMouse, UndoAfterEachDragRestoresTheObjectListsAndRedoRepeatsIt) {
+  struct Case {
+    int32_t x0, y0, x1, y1;
+    uint32_t keys;
+    const char* what;
+  };
+  const Case cases[] = {
+      {100, 4, 150, 4, 0, "fade in"},       {299, 4, 279, 4, 0, "fade out"},
+      {100, 30, 120, 30, 0, "start"},       {299, 30, 290, 30, 0, "end"},
+      {200, 30, 210, 30, 0, "move"},        {200, 30, 200, Y(1), 0, "track move"},
+      {200, 30, 260, 30, kMouseControl, "copy"}, {200, 30, 500, 30, 0, "onto next"},
+      {299, 30, 390, 30, kMouseShift, "end shift"}, {200, 30, 180, Y(1), kMouseControl, "copy to track"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ProjektInfo* a = Lanes(("undo-each-" + std::to_string(n++)).c_str(), 2);
+    Put(a, 0, 10000, 20000);
+    Put(a, 0, 40000, 20000);
+    Put(a, 1, 10000, 20000);
+    CreateUndoProjekt(a, 0, kUndoForce, 0, 0);
+    const std::vector<Snap> before = SnapOf(a);
+    const int undo = a->pi_UndoCount;
+    Drag(a, c.x0, c.y0, {{c.x1, c.y1}}, c.keys);
+    const std::vector<Snap> after = SnapOf(a);
+    ASSERT_EQ(a->pi_UndoCount, undo + 1) << c.what;
+    ASSERT_FALSE(after == before) << c.what;
+    UndoProjektStep(a, 1);
+    const std::vector<Snap> undone = SnapOf(a);
+    EXPECT_TRUE(undone == before) << c.what;
+    RedoProjektStep(a);
+    EXPECT_TRUE(SnapOf(a) == after) << c.what << " redo";
+  }
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ void Play::OnEditDone(int id) {
       factor_ = v;
       break;
     case kSemitones:
-      factor_ = SemitoneFactor(static_cast<int>(std::lround(v)));
+      factor_ = SemitoneFactor(TypedSemitones(v));
       break;
     case kRate:
       factor_ = rate_ > 0 ? v / rate_ : 1.0;

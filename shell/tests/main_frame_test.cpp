@@ -18,6 +18,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/playback_setup.h"
@@ -133,6 +134,20 @@ TEST_F(MainFrameTest, ADialogUnitRefillsThroughTheFrameUntilTheStopCommand) {
   frame_->PostMessage(WM_COMMAND, kCmdStopPlay, 0);
   ASSERT_TRUE(PumpUntil([] { return Playback().playing.load() == 0; }));
   SetUnitFillRoutine(3, nullptr);
+}
+
+// The heartbeat runs whether or not a project is open: with nothing open,
+// and with the play flag up but no project behind it (a play being torn
+// down), a tick neither follows a position nor shows anything.
+TEST_F(MainFrameTest, TheHeartbeatTicksWithoutAProject) {
+  ASSERT_EQ(GetPlaybackProject(), nullptr);
+  RunHeartbeat(30);
+  Playback().playing.store(1);
+  Playback().autoStopPosition.store(-1);
+  RunHeartbeat(60);
+  RunHeartbeat(90);
+  Playback().playing.store(0);
+  EXPECT_EQ(GetPlaybackProject(), nullptr);
 }
 
 TEST_F(MainFrameTest, ARecordedSlotNobodyTakesGoesBackToItsUnit) {
