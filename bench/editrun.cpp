@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/fx_engine.h"
@@ -162,12 +163,12 @@ bool RunArrangementEdits(rx::ProjektInfo* wave, int64_t frames, int64_t cutFrom,
       rx::ArrangementEditStep step;
       ok = step.Begin(arr) && ok;
       rx::PlayListEntry* whole = ObjectAt(track, cutFrom);
-      rx::PlayListEntry* middle = rx::SplitObjectAt(track, whole, cutFrom, 0);
-      rx::PlayListEntry* tail = middle ? rx::SplitObjectAt(track, middle, cutTo, 0) : nullptr;
+      rx::PlayListEntry* middle = rx::SplitObjectAt(arr, track, whole, cutFrom, 0, 0);
+      rx::PlayListEntry* tail = middle ? rx::SplitObjectAt(arr, track, middle, cutTo, 0, 0) : nullptr;
       ok = tail != nullptr && ok;
       if (middle == nullptr) return;
       clip = rx::CopyObject(middle);
-      rx::DeleteVipObject(track, middle);
+      rx::DeleteVipObject(arr, track, middle);
       RippleFrom(track, cutTo, cutFrom - cutTo);
       ++arr->pi_ChangeCount;
       ok = step.Commit({0, "Cut"}) && ok;
@@ -178,7 +179,7 @@ bool RunArrangementEdits(rx::ProjektInfo* wave, int64_t frames, int64_t cutFrom,
       ok = step.Begin(arr) && ok;
       const int64_t length = clip->ple_EndZeit - clip->ple_StartZeit;
       rx::PlayListEntry* at = ObjectAt(track, insertAt);
-      if (at != nullptr && at->ple_StartZeit < insertAt) ok = rx::SplitObjectAt(track, at, insertAt, 0) != nullptr && ok;
+      if (at != nullptr && at->ple_StartZeit < insertAt) ok = rx::SplitObjectAt(arr, track, at, insertAt, 0, 0) != nullptr && ok;
       RippleFrom(track, insertAt, length);
       rx::ShiftObject(clip, insertAt - clip->ple_StartZeit);
       rx::InsertObjectSorted(clip, track);

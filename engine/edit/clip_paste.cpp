@@ -9,6 +9,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/length_limits.h"
+#include "engine/edit/relink.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/wave_edits_undo.h"
 #include "engine/project/tempprojects.h"
@@ -347,6 +348,9 @@ int AttachProject(ProjektInfo* target, ProjektInfo* source) {
   if (source->pi_Kind != kProjektWave || !CheckMonoStereoMatch(target, source)) return 0;
   const int64_t at = target->pi_Length;
   if (!PasteInto(target, source, at, 1, kUndoFnAttach)) return 0;
+  // The source's material now lies in the target: objects that played it
+  // may play it from there (the user is asked).
+  (void)MoveObjectsBetweenWaves(source, target, at, 1, 1, nullptr);
   target->pi_RangeInfo.ri_Left = at;
   target->pi_RangeInfo.ri_Right = at + source->pi_Length;
   return 1;

@@ -49,9 +49,10 @@ bool MarkerTaken(const MarkerListEntry* m, int cdOnly) {
 
 }  // namespace
 
-int64_t ObjectHotspot(const PlayListEntry*) {
-  // Objects carry no hotspot yet.
-  return -1;
+int64_t ObjectHotspot(const PlayListEntry* object) {
+  // The stored hotspot counts from the object's start; 0 is none.
+  if (object == nullptr || object->ple_Hotspot <= 0) return -1;
+  return object->ple_StartZeit + object->ple_Hotspot;
 }
 
 int64_t GetVipEndPosition(const ProjektInfo* project, uint32_t flags) {
@@ -133,7 +134,7 @@ int IsTrackFreeAt(const ProjektInfo* project, int32_t trackIndex, int64_t positi
   SampleInfo* t = GetTrack(project, trackIndex);
   if (outTrack) *outTrack = t;
   if (t == nullptr || Frozen(t)) return 0;
-  return IsTrackFreeInRange(t, position, position + length);
+  return IsTrackFreeInRange(project, trackIndex, position, length, nullptr);
 }
 
 int32_t FindFreeTrack(const ProjektInfo* project, int64_t position, int64_t end, SampleInfo** outTrack) {
@@ -142,7 +143,7 @@ int32_t FindFreeTrack(const ProjektInfo* project, int64_t position, int64_t end,
   const int32_t rangeTrack = project->pi_RangeInfo.ri_StartChannel;
   if (rangeTrack >= 0 && rangeTrack < project->pi_Mode) {
     SampleInfo* t = GetTrack(project, rangeTrack);
-    if (t && !Frozen(t) && IsTrackFreeInRange(t, position, end)) {
+    if (t && !Frozen(t) && IsTrackFreeInRange(project, rangeTrack, position, end - position, nullptr)) {
       if (outTrack) *outTrack = t;
       return rangeTrack;
     }
@@ -152,7 +153,7 @@ int32_t FindFreeTrack(const ProjektInfo* project, int64_t position, int64_t end,
   for (int32_t i = project->pi_Mode - 1; i >= 0; --i) {
     SampleInfo* t = GetTrack(project, i);
     if (t == nullptr || Frozen(t)) continue;
-    if (!IsTrackFreeInRange(t, position, end)) {
+    if (!IsTrackFreeInRange(project, i, position, end - position, nullptr)) {
       const int32_t after = i + 1;
       if (outTrack) *outTrack = after < project->pi_Mode ? GetTrack(project, after) : nullptr;
       return after;

@@ -16,6 +16,7 @@
 #include "engine/edit/length_limits.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/wave_edits.h"
+#include "engine/playback/object_positions.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/edit_copyrange.h"
 #include "engine/services/view_edits.h"
@@ -388,6 +389,33 @@ TEST_F(WaveEditTest, CurvePointsOnTheBordersFollowEveryEditOfEveryTrack) {
     EXPECT_EQ(UndoRangeStep(p), 1);
     EXPECT_EQ(curves(p), before);
     CloseProjekt(p, 1);
+  }
+}
+
+TEST_F(WaveEditTest, AttachingAWaveTakesItsObjectsAlongWhenTheUserAgrees) {
+  for (int answer : {0, 1}) {
+    SCOPED_TRACE(answer);
+    ProjektInfo* target = Ramp(answer ? "t1" : "t0", 5000);
+    ProjektInfo* source = Ramp(answer ? "s1" : "s0", 1000, false, false, 3);
+    ProjektInfo* a = Arrangement(answer ? "a1" : "a0", 1, 44100, 10000);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    ASSERT_NE(o, nullptr);
+    o->ple_PI = source;
+    o->ple_SI = GetProjektSample(source, 0);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = 0;
+    o->ple_EndZeit = o->ple_EffEndZeit = 500;
+    o->ple_SourceOffset = 100;
+    o->ple_SourceEnd = 600;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, GetProjektSample(a, 0));
+    bridge_->bridge.QueueRequesterAnswer(0);       // "Attach"
+    bridge_->bridge.QueueRequesterAnswer(answer ? 0 : 1);  // "Change" / "Do not change"
+    ASSERT_EQ(AttachProject(target, source), 1);
+    EXPECT_EQ(target->pi_Length, 6000);
+    EXPECT_EQ(o->ple_PI, answer ? target : source);
+    EXPECT_EQ(o->ple_SourceOffset, answer ? 5100 : 100);
+    EXPECT_EQ(o->ple_SourceEnd, answer ? 5600 : 600);
   }
 }
 
