@@ -23,6 +23,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/testing/expect_failure.h"
+#include "platform/base/profile.h"
 #include "shell/services/crossfade_presets.h"
 
 namespace rx {
@@ -132,6 +133,23 @@ class ArrangementObjectsTest : public ProjectTest {
 };
 
 // ---- primitives ---------------------------------------------------------------------
+
+TEST_F(ArrangementObjectsTest, DamagedCrossfadePresetsAreHeldToWhatAFadeCanBe) {
+  platform::IniFile ini;
+  ini.Parse("[CrossFade]\nCrossFadeTime=-2147483648\nCrossFadeOutTime=2147483647\nCrossFadeOffset=-2147483648\n"
+            "InRatio=nan\nOutRatio=1e40\n");
+  ReadCrossfadePresets(ini);
+  const CrossfadePreset& p = CrossfadePresets()[0];
+  EXPECT_EQ(p.time, 0);
+  EXPECT_EQ(p.outTime, 3600000);
+  EXPECT_EQ(p.offset, -3600000);
+  EXPECT_EQ(p.inRatio, 0.0f);   // the default stays
+  EXPECT_EQ(p.outRatio, 0.0f);
+  // The doubled presets are made without overflow.
+  EXPECT_EQ(CrossfadePresets()[1].outTime, 7200000);
+  ReadCrossfadePresets(platform::IniFile{});
+  EXPECT_EQ(CrossfadePresets()[0].time, 35);
+}
 
 TEST_F(ArrangementObjectsTest, SplitsKeepEveryPieceWhereItBelongs) {
   // At an edge nothing happens; the walker splits only inside objects.

@@ -1,5 +1,7 @@
 #include "shell/services/crossfade_presets.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,8 @@ namespace rx {
 
 namespace {
 
+constexpr int32_t kCrossfadeMaxMillis = 3600000;
+
 std::string SectionName(int index) {
   if (index == 0) return "CrossFade";
   char name[32];
@@ -18,10 +22,19 @@ std::string SectionName(int index) {
   return name;
 }
 
+// A ratio that is not a finite number keeps the one before: it would turn
+// fade positions into nonsense.
 float ReadFloat(const platform::IniFile& ini, const std::string& section, const char* key, float def) {
   const auto v = ini.Get(section, key);
   if (!v || v->empty()) return def;
-  return std::strtof(v->c_str(), nullptr);
+  const float f = std::strtof(v->c_str(), nullptr);
+  return std::isfinite(f) ? f : def;
+}
+
+// Fade times in ms: none is negative, and an hour is more than any fade
+// needs; the derived presets double them without overflow.
+int32_t ReadMillis(const platform::IniFile& ini, const std::string& section, const char* key, int32_t def) {
+  return std::clamp(ini.GetInt(section, key, def), 0, kCrossfadeMaxMillis);
 }
 
 void ReadName(const platform::IniFile& ini, const std::string& section, const char* key, char (&out)[31]) {
@@ -30,9 +43,9 @@ void ReadName(const platform::IniFile& ini, const std::string& section, const ch
 }
 
 void ReadRecord(const platform::IniFile& ini, const std::string& section, CrossfadePreset& p) {
-  p.time = ini.GetInt(section, "CrossFadeTime", p.time);
-  p.outTime = ini.GetInt(section, "CrossFadeOutTime", ini.HasKey(section, "CrossFadeTime") ? p.time : p.outTime);
-  p.offset = ini.GetInt(section, "CrossFadeOffset", p.offset);
+  p.time = ReadMillis(ini, section, "CrossFadeTime", p.time);
+  p.outTime = ReadMillis(ini, section, "CrossFadeOutTime", ini.HasKey(section, "CrossFadeTime") ? p.time : p.outTime);
+  p.offset = std::clamp(ini.GetInt(section, "CrossFadeOffset", p.offset), -kCrossfadeMaxMillis, kCrossfadeMaxMillis);
   p.shapeIn = static_cast<int16_t>(ini.GetInt(section, "CrossFadeLinLogIn", p.shapeIn));
   p.shapeOut = static_cast<int16_t>(ini.GetInt(section, "CrossFadeLinLogOut", p.shapeOut));
   p.inFlags = static_cast<uint32_t>(ini.GetInt(section, "CrossFadeInFlags", static_cast<int>(p.inFlags)));
