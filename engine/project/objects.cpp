@@ -322,25 +322,6 @@ void TrimObjectsInAllArrangements(const ProjektInfo* wave) {
   }
 }
 
-void ScaleObjectGainInRange(ProjektInfo* arrangement, int64_t start, int64_t end, double factor) {
-  SampleInfo* t = GetTrack(arrangement, 0);
-  if (t == nullptr) return;
-  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-    if (o->ple_Kind != kEntryObject) continue;
-    if (start > o->ple_StartZeit + o->ple_FadeIn && start < o->ple_EndZeit) {
-      (void)SplitObjectAt(arrangement, t, o, start, 0, 0);
-    }
-    if (end > o->ple_StartZeit && end < o->ple_EndZeit - o->ple_FadeOut) (void)SplitObjectAt(arrangement, t, o, end, 0, 0);
-  }
-  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-    if (o->ple_Kind == kEntryObject && o->ple_StartZeit + o->ple_FadeIn >= start &&
-        o->ple_EndZeit - o->ple_FadeOut <= end) {
-      o->ple_Gain = static_cast<uint32_t>(o->ple_Gain * factor);
-      o->ple_Changed = 1;
-    }
-  }
-}
-
 void CopyWaveMarkersToView(const ProjektInfo* wave, ProjektInfo* arrangement, int64_t start,
                            int64_t end) {
   SampleInfo* t = GetTrack(arrangement, 0);

@@ -27,7 +27,6 @@ PlayListEntry* InsertObjectAtFreePlace(ProjektInfo* arrangement, int64_t positio
                                        SampleInfo** outTrack);
 void TrimObjectsToProjektLength(ProjektInfo* arrangement, const ProjektInfo* wave);
 void TrimObjectsInAllArrangements(const ProjektInfo* wave);
-void ScaleObjectGainInRange(ProjektInfo* arrangement, int64_t start, int64_t end, double factor);
 // Replaces the arrangement's markers in [start, end] by the wave project's,
 // for each object of the first track that shows the wave project over it.
 void CopyWaveMarkersToView(const ProjektInfo* wave, ProjektInfo* arrangement, int64_t start,
