@@ -23,6 +23,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/dialog_templates.h"
+#include "shell/services/preset_combo.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_diskspace.h"
 #include "shell/services/storage_filedialog.h"
@@ -288,18 +289,8 @@ void CCacheDialog::SavePreset(bool dx) {
 }
 
 void CCacheDialog::DeletePreset(int comboId, const char* extension) {
-  HWND d = GetSafeHwnd();
-  const int sel = static_cast<int>(::SendDlgItemMessage(d, comboId, CB_GETCURSEL, 0, 0));
-  if (sel < 0) return;
-  char name[260] = {};
-  ::SendDlgItemMessage(d, comboId, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(name));
-  if (std::string(name) == " ") return;
-  const std::string question = ResString(21437, "This Pre-set will be deleted. are you sure?");
-  if (ShowMessageText(question.c_str(), mb::kOkCancel | mb::kIconQuestion) != mb::kIdOk) return;
-  std::error_code ec;
-  std::filesystem::remove(CachePresetPath(name, extension), ec);
-  ::SendDlgItemMessage(d, comboId, CB_DELETESTRING, sel, 0);
-  ::SendDlgItemMessage(d, comboId, CB_SETCURSEL, std::max(sel - 1, 0), 0);
+  (void)DeleteChosenPreset(GetSafeHwnd(), comboId,
+                           [extension](const std::string& name) { return CachePresetPath(name, extension); });
 }
 
 BOOL CCacheDialog::OnInitDialog() {

@@ -18,6 +18,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/dialog_templates.h"
+#include "shell/services/preset_combo.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_filedialog.h"
 
@@ -206,17 +207,11 @@ void CMixerSetup::SaveAsk() {
 }
 
 void CMixerSetup::DeleteChosen() {
-  HWND d = GetSafeHwnd();
-  const int sel = static_cast<int>(::SendDlgItemMessage(d, kPresetCombo, CB_GETCURSEL, 0, 0));
-  if (sel < 0) return;
-  char name[260] = {};
-  ::SendDlgItemMessage(d, kPresetCombo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(name));
-  if (std::string(name) == " ") return;
-  const std::string question = ResString(21437, "This Pre-set will be deleted. are you sure?");
-  if (ShowMessageText(question.c_str(), mb::kOkCancel | mb::kIconQuestion) != mb::kIdOk) return;
-  std::error_code ec;
-  std::filesystem::remove(MixerSetupPath(name, kSetupInPresetFolder | kSetupAddExtension), ec);
-  FillPresets();
+  if (DeleteChosenPreset(GetSafeHwnd(), kPresetCombo, [](const std::string& name) {
+        return MixerSetupPath(name, kSetupInPresetFolder | kSetupAddExtension);
+      })) {
+    FillPresets();
+  }
 }
 
 BOOL CMixerSetup::OnInitDialog() {

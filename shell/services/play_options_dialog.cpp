@@ -22,6 +22,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/shell.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/services/device_caps.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/runtime.h"
 
@@ -92,22 +93,12 @@ void RegisterTemplates() {
   Register(kPlayDialog, std::move(t));
 
   DialogTemplate caps = dlgt::Frame("Playback capabilities", 260, 200);
-  Static(caps, 209, "", 8, 6, 240);
-  Static(caps, 210, "", 8, 18, 60);
-  Static(caps, 213, "", 80, 18, 60);
-  Static(caps, 215, "", 150, 18, 60);
+  AddDeviceCapsControls(caps, 84);
   Check(caps, 214, "Hardware pitching  (chase lock synch)", 8, 32, 200);
   Check(caps, 218, "Windows Mixer volume", 8, 44, 200);
   Check(caps, 219, "Windows Mixer balance", 8, 56, 200);
   Check(caps, 216, "Returns sample-accurate position info", 8, 68, 200);
-  const int ids[7][3] = {{3908, 3911, 3915}, {3909, 3912, 3916}, {3907, 3913, 3917}, {3910, 3914, 3918},
-                         {133, 134, 137},    {138, 139, 140},    {141, 142, 143}};
-  for (int r = 0; r < 7; ++r) {
-    for (int b = 0; b < 3; ++b) Check(caps, ids[r][b], "", static_cast<short>(60 + 50 * b), static_cast<short>(84 + 12 * r), 40);
-  }
-  Radio(caps, 4754, "MME", 8, 172, 40, true);
-  Radio(caps, 4755, "WDM", 50, 172, 40, false);
-  Static(caps, 3921, "", 96, 172, 150);
+  AddWdmChoice(caps, 172);
   Push(caps, kCardMixer, "Open Windows &Mixer", 8, 184, 80);
   OkCancel(caps, 184);
   Register(kWaveOutCapsDialog, std::move(caps));
@@ -130,11 +121,6 @@ double EditValue(HWND d, int id, bool* ok) {
   const double v = std::strtod(text.c_str(), &end);
   *ok = end != text.c_str() && std::isfinite(v);
   return v;
-}
-
-// The system's volume program.
-void OpenSystemMixer(HWND owner, const char* parameters) {
-  ::ShellExecute(owner, "open", "sndvol.exe", parameters, nullptr, SW_SHOWNORMAL);
 }
 
 void ShowPreloadWaitModal() { ShowPreloadWaitDialog(); }
@@ -526,38 +512,16 @@ class CWaveOutCaps : public CBeautyDialog {
     CBeautyDialog::OnInitDialog();
     HWND d = GetSafeHwnd();
     audio::WaveCaps caps;
-    if (audio::WaveOutGetCaps(device_, &caps) == 0) ::SetDlgItemText(d, 209, caps.name);
-    // Driver version, maker and product: the device layer reports none.
-    ::SetDlgItemText(d, 210, "0.0");
-    ::SetDlgItemText(d, 213, "0");
-    ::SetDlgItemText(d, 215, "0");
-    const int32_t rates[7] = {192000, 96000, 88200, 48000, 44100, 32000, 22050};
-    const int ids[7][3] = {{3908, 3911, 3915}, {3909, 3912, 3916}, {3907, 3913, 3917}, {3910, 3914, 3918},
-                           {133, 134, 137},    {138, 139, 140},    {141, 142, 143}};
-    const int bits[3] = {16, 24, 32};
-    for (int r = 0; r < 7; ++r) {
-      for (int b = 0; b < 3; ++b) {
-        audio::WaveFormat format;
-        format.channels = 2;
-        format.sampleRate = rates[r];
-        format.bitsPerSample = static_cast<uint16_t>(bits[b]);
-        format.blockAlign = static_cast<uint16_t>(2 * bits[b] / 8);
-        format.avgBytesPerSec = static_cast<uint32_t>(rates[r]) * format.blockAlign;
-        audio::WaveOut* handle = nullptr;
-        const bool accepted =
-            audio::WaveOutOpen(&handle, device_, format, nullptr, nullptr, audio::kWaveFormatQuery) == 0;
-        ::CheckDlgButton(d, ids[r][b], accepted ? BST_CHECKED : BST_UNCHECKED);
-      }
-    }
-    const bool wdm = (GetTransportSettings().flags4 & 0x4000) != 0;
-    ::CheckRadioButton(d, 4754, 4755, wdm ? 4755 : 4754);
-    ::SetDlgItemText(d, 3921, wdm ? "WDM compatibility is active" : "WDM compatibility is not active");
+    const bool named = audio::WaveOutGetCaps(device_, &caps) == 0;
+    FillDeviceCaps(d, named ? caps.name : nullptr, [this](const audio::WaveFormat& format) {
+      audio::WaveOut* handle = nullptr;
+      return audio::WaveOutOpen(&handle, device_, format, nullptr, nullptr, audio::kWaveFormatQuery) == 0;
+    });
+    ShowWdmChoice(d);
     return TRUE;
   }
   void OnOK() override {
-    TransportSettings& t = GetTransportSettings();
-    if (::IsDlgButtonChecked(GetSafeHwnd(), 4755) == BST_CHECKED) t.flags4 |= 0x4000;
-    else t.flags4 &= ~0x4000u;
+    TakeWdmChoice(GetSafeHwnd());
     CBeautyDialog::OnOK();
   }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {

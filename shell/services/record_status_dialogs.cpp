@@ -23,6 +23,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/shell.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/services/device_caps.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_diskspace.h"
@@ -67,22 +68,10 @@ void RegisterTemplates() {
   Register(kRecordMultiDialog, std::move(t));
 
   DialogTemplate caps = dlgt::Frame("Record capabilities", 260, 210);
-  Static(caps, 209, "", 8, 6, 240);
-  Static(caps, 210, "", 8, 18, 60);
-  Static(caps, 213, "", 80, 18, 60);
-  Static(caps, 215, "", 150, 18, 60);
-  const int ids[7][3] = {{3908, 3911, 3915}, {3909, 3912, 3916}, {3907, 3913, 3917}, {3910, 3914, 3918},
-                         {133, 134, 137},    {138, 139, 140},    {141, 142, 143}};
-  for (int r = 0; r < 7; ++r) {
-    for (int b = 0; b < 3; ++b) Check(caps, ids[r][b], "", static_cast<short>(60 + 50 * b), static_cast<short>(34 + 12 * r), 40);
-  }
+  AddDeviceCapsControls(caps, 34);
   Radio(caps, 325, "16 Bit", 8, 124, 50, true);
   Radio(caps, 327, "32 Bit", 60, 124, 50, false);
-  Radio(caps, 4754, "MME", 8, 140, 40, true);
-  Radio(caps, 4755, "WDM", 50, 140, 40, false);
-  Static(caps, 3919, "WDM compatibility is active", 0, 0, 0, 0);
-  Static(caps, 3920, "WDM compatibility is not active", 0, 0, 0, 0);
-  Static(caps, 3921, "", 96, 140, 150);
+  AddWdmChoice(caps, 140);
   Push(caps, 39135, "Level control...", 8, 190, 70);
   OkCancel(caps, 190);
   Register(kWaveInCapsDialog, std::move(caps));
@@ -359,46 +348,24 @@ class CWaveInCaps : public CBeautyDialog {
     HWND d = GetSafeHwnd();
     const bool bits32 = GetRecordQuerySettings().bits32;
     ::CheckRadioButton(d, 325, 327, bits32 ? 327 : 325);
-    const bool wdm = (GetTransportSettings().flags4 & 0x4000) != 0;
-    ::CheckRadioButton(d, 4754, 4755, wdm ? 4755 : 4754);
     audio::WaveCaps caps;
-    if (audio::WaveInGetCaps(device_, &caps) == 0) ::SetDlgItemText(d, 209, caps.name);
-    // Driver version, maker and product: the device layer reports none.
-    ::SetDlgItemText(d, 210, "0.0");
-    ::SetDlgItemText(d, 213, "0");
-    ::SetDlgItemText(d, 215, "0");
-    const int32_t rates[7] = {192000, 96000, 88200, 48000, 44100, 32000, 22050};
-    const int ids[7][3] = {{3908, 3911, 3915}, {3909, 3912, 3916}, {3907, 3913, 3917}, {3910, 3914, 3918},
-                           {133, 134, 137},    {138, 139, 140},    {141, 142, 143}};
-    const int bits[3] = {16, 24, 32};
-    for (int r = 0; r < 7; ++r) {
-      for (int b = 0; b < 3; ++b) {
-        audio::WaveFormat format;
-        format.channels = 2;
-        format.sampleRate = rates[r];
-        format.bitsPerSample = static_cast<uint16_t>(bits[b]);
-        format.blockAlign = static_cast<uint16_t>(2 * bits[b] / 8);
-        format.avgBytesPerSec = static_cast<uint32_t>(rates[r]) * format.blockAlign;
-        audio::WaveIn* handle = nullptr;
-        const bool accepted =
-            audio::WaveInOpen(&handle, device_, format, nullptr, nullptr, audio::kWaveFormatQuery) == 0;
-        ::CheckDlgButton(d, ids[r][b], accepted ? BST_CHECKED : BST_UNCHECKED);
-      }
-    }
-    ::SetDlgItemText(d, 3921, GetDlgItemString(d, wdm ? 3919 : 3920).substr(0, 128).c_str());
+    const bool named = audio::WaveInGetCaps(device_, &caps) == 0;
+    FillDeviceCaps(d, named ? caps.name : nullptr, [this](const audio::WaveFormat& format) {
+      audio::WaveIn* handle = nullptr;
+      return audio::WaveInOpen(&handle, device_, format, nullptr, nullptr, audio::kWaveFormatQuery) == 0;
+    });
+    ShowWdmChoice(d);
     return TRUE;
   }
   void OnOK() override {
     HWND d = GetSafeHwnd();
     GetRecordQuerySettings().bits32 = ::IsDlgButtonChecked(d, 327) == BST_CHECKED;
-    TransportSettings& t = GetTransportSettings();
-    if (::IsDlgButtonChecked(d, 4755) == BST_CHECKED) t.flags4 |= 0x4000;
-    else t.flags4 &= ~0x4000u;
+    TakeWdmChoice(d);
     CBeautyDialog::OnOK();
   }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     if (LOWORD(wParam) == 39135 && HIWORD(wParam) == BN_CLICKED) {
-      ::ShellExecute(GetSafeHwnd(), "open", "sndvol.exe", "/r", nullptr, SW_SHOWNORMAL);
+      OpenSystemMixer(GetSafeHwnd(), "/r");
       return TRUE;
     }
     return CBeautyDialog::OnCommand(wParam, lParam);

@@ -15,6 +15,7 @@
 #include "engine/diskcache/cache_settings.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/services/edit_presetmenu.h"
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/dither.h"
@@ -23,6 +24,7 @@
 #include "platform/audio/wave_device.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/base/userbridge.h"
 #include "engine/playback/transport.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -175,6 +177,43 @@ class CacheDialogTest : public ::testing::Test {
   DiskCacheSettings savedCache_;
   TransportSettings savedTransport_;
 };
+
+TEST_F(CacheDialogTest, DeletingAPresetAsksAndTakesFileAndEntryAway) {
+  struct Case {
+    int answer;
+    bool gone;
+  };
+  for (const Case& c : {Case{mb::kIdOk, true}, Case{mb::kIdCancel, false}}) {
+    SCOPED_TRACE(c.answer);
+    const std::string path = CachePresetPath("Studio", kBufferPresetExtension);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(WriteBufferPreset(path, BufferPreset{}));
+    platform::ScriptedUserBridge bridge;
+    bridge.SetUiThreadToCurrent();
+    bridge.QueueMessageBoxAnswer(c.answer);
+    platform::UserBridge* old = platform::SetUserBridge(&bridge);
+    int before = -1, after = -1, selected = -2;
+    DialogDriver d([&](HWND h) {
+      before = static_cast<int>(SendDlgItemMessage(h, 484, CB_GETCOUNT, 0, 0));
+      const int at = static_cast<int>(
+          SendDlgItemMessage(h, 484, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Studio")));
+      SendDlgItemMessage(h, 484, CB_SETCURSEL, at, 0);  // the buffer presets
+      Command(h, 194);
+      after = static_cast<int>(SendDlgItemMessage(h, 484, CB_GETCOUNT, 0, 0));
+      selected = Selected(h, 484);
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(OpenCacheDialog(), IDCANCEL);
+    platform::SetUserBridge(old);
+    ASSERT_EQ(bridge.Questions().size(), 1u);
+    EXPECT_EQ(std::filesystem::exists(path), !c.gone);
+    EXPECT_EQ(after, c.gone ? before - 1 : before);
+    if (c.gone) {
+      EXPECT_EQ(selected, 0);  // the entry before it, the blank one
+    }
+    std::filesystem::remove(path);
+  }
+}
 
 TEST_F(CacheDialogTest, TheCachingTimeShowsAsTheNextItemUp) {
   struct Case {
