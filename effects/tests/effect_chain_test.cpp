@@ -12,6 +12,8 @@
 #include "effects/declick/declick_chain.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/effect_memory.h"
+#include "effects/resample/resample_effect.h"
+#include "effects/tempo/tempo_container.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "test_effects.h"
 
@@ -332,24 +334,33 @@ TEST_F(ChainFixture, MembersRemovedWhilePlayingAreReleasedSafely) {
 
 namespace {
 
-// An object whose first chain holds a tempo/pitch effect.
+// An audio object whose first chain holds the tempo/pitch/resample
+// container.
 class ObjectStretch : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterResampleEffects();
+    RegisterTempoPitchEffects();
+    sample_.si_Flags = rx::kSiRam;
+    object_.ple_SI = &sample_;
     chain_ = CreateAudioEffectChain(nullptr);
-    effect_ = new CTempoPitchEff(nullptr);
-    ASSERT_EQ(chain_->AppendEffect(effect_), 0);
+    CAudioEffect* container = CreateAudioEffect(150);
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(chain_->AppendEffect(container), 0);
     slot_ = chain_;
     object_.ple_Effects = &slot_;
     object_.ple_EffectCount = 1;
     object_.ple_Stretch = 1.0f;
   }
-  void TearDown() override { chain_->Release(); }
+  // The setters edit a copy that took the chain's place in the slot.
+  void TearDown() override { slot_->Release(); }
+  int32_t Algorithm() { return GetObjectStretchAlgorithm(&object_, kTempoOptNoFlagDefault); }
 
+  FactoryBindingsGuard bindings_;
+  rx::SampleInfo sample_{};
   rx::PlayListEntry object_{};
   CAudioEffChain* chain_ = nullptr;
   CAudioEffect* slot_ = nullptr;
-  CTempoPitchEff* effect_ = nullptr;
 };
 
 TEST_F(ObjectStretch, TooSmallTempoFactorsAreReset) {
@@ -362,33 +373,33 @@ TEST_F(ObjectStretch, TooSmallTempoFactorsAreReset) {
     object_.ple_Stretch = c.stored;
     UpdateObjectStretchAlgorithm(&object_, nullptr);
     EXPECT_FLOAT_EQ(object_.ple_Stretch, c.expected) << c.mode << " " << c.stored;
-    EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_), c.expected);
+    EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_, 0), c.expected);
   }
 }
 
 TEST_F(ObjectStretch, AlgorithmFollowsTheSettingsAndTheMode) {
-  effect_->algorithmCode = 99;
+  SetObjectStretchAlgorithm(&object_, 32, 0);  // a stale code from an earlier run
   object_.ple_Flags2 = 0x200000;
   UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 0);  // nothing to do while not playing
-  effect_->pitchFactor = 0.5f;
+  EXPECT_EQ(Algorithm(), 0);  // nothing to do while not playing
+  SetObjectPitchFactor(&object_, 0.5f, kTempoOptCreate);
   UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 512);
+  EXPECT_EQ(Algorithm(), 512);
   object_.ple_Flags2 = 0x20;  // resample, tempo 1.0, no automation: only the reset
   UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 0);
+  EXPECT_EQ(Algorithm(), 0);
   object_.ple_Stretch = 1.5f;
   UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 1);
+  EXPECT_EQ(Algorithm(), 1);
   object_.ple_Flags2 = 0x20 | 0x80;
   UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(GetObjectStretchAlgorithm(&object_), 128);
+  EXPECT_EQ(Algorithm(), 128);
   // Taken back into the mode bits.
   object_.ple_Flags2 = 0x10;
-  effect_->algorithmCode = 16;
+  SetObjectStretchAlgorithm(&object_, 16, 0);
   EXPECT_TRUE(TakeStretchModeFromChain(&object_));
   EXPECT_EQ(object_.ple_Flags2, 0x10000u);
-  effect_->algorithmCode = 256;
+  SetObjectStretchAlgorithm(&object_, 256, 0);
   EXPECT_TRUE(TakeStretchModeFromChain(&object_));
   EXPECT_EQ(object_.ple_Flags2, 0x20u);
 }

@@ -213,6 +213,15 @@ struct PlayListEntry {
   // While the source is missing: 1 + the place of its file name in the
   // program's missing-files list (0 with a source).
   int32_t ple_MissingIndex;
+  // The tempo/pitch settings an audio object keeps beside its stretch
+  // factor: mirrors of its tempo/pitch effect's parameters, read while the
+  // chain has no such effect and copied into a new one (formant, smoothing
+  // time, switch bits 1/2/4/8/16, harmonizer voices and time offset).
+  float ple_Formant;
+  float ple_AutomationSmoothing;
+  uint32_t ple_TempoPitchFlags;
+  int32_t ple_HarmonizerVoices;
+  float ple_HarmonizerOffset;
 };
 
 // An object's place in an undo snapshot when it has not changed (UPL pool).
@@ -450,6 +459,9 @@ struct ProjektInfo {
   int32_t pi_SampleLoopBytes;
   uint8_t pi_LoopInfo[176];
   uint32_t pi_Chrp[3];
+  // Beats the analysis of the material found (0 not analysed); three or
+  // more make the stretch of its objects follow the beats.
+  int32_t pi_BeatCount;
 };
 
 // pi_Flags

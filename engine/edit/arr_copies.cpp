@@ -133,7 +133,8 @@ int PasteTrackObjects(ProjektInfo* project, const SampleInfo* sourceTrack, Sampl
     if (factor != 1.0 && (c->ple_Flags2 & kPitchFollowsSpeed) && c->ple_Stretch != o->ple_Stretch) {
       c->ple_Flags2 &= ~kPitchFollowsSpeed;
       if (o->ple_Stretch > 0.0f) {
-        SetObjectPitchFactor(c, static_cast<float>(12.0 * std::log2(static_cast<double>(o->ple_Stretch))));
+        SetObjectPitchFactor(c, static_cast<float>(12.0 * std::log2(static_cast<double>(o->ple_Stretch))),
+                             kTempoOptCreate);
       }
     }
     if (select == 1 || (select == 2 && first)) {

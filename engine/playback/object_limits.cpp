@@ -191,7 +191,7 @@ int CanEditFadeIn(const PlayListEntry* o, const PlayListEntry* other, int code) 
 
 int CanEditFadeOut(PlayListEntry* o, const PlayListEntry* other, int code, uint32_t options) {
   if (o == nullptr || !Selected(o) || FadeLocked(o)) return 0;
-  if ((options & 1) != 0 && (o->ple_Flags2 & kObjectResampleMode) != 0 && GetObjectTempoPitchFlag(o, 4)) return 0;
+  if ((options & 1) != 0 && (o->ple_Flags2 & kObjectResampleMode) != 0 && GetObjectTempoPitchFlag(o, kTempoFlagAutomation, 0)) return 0;
   if (code == kOpMouse || code == kOpMouseSeveral || code == kOpFadeOthers) {
     return other == nullptr || SameFadeOut(o, other, code) ? 1 : 0;
   }

@@ -797,6 +797,14 @@ int IsObjectInArrangement(const ProjektInfo* arrangement, const PlayListEntry* o
   return 0;
 }
 
+ProjektInfo* FindProjectOfObject(const PlayListEntry* object) {
+  if (SysBase == nullptr || object == nullptr) return nullptr;
+  for (ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+    if (IsObjectInArrangement(a, object)) return a;
+  }
+  return nullptr;
+}
+
 int IsViewMappingOfProjekt(const ProjektInfo* project, const ViewMapping* mapping) {
   if (project == nullptr || mapping == nullptr) return 0;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {

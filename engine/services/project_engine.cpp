@@ -403,7 +403,9 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
       SameBits(a->ple_Crossfade2, b->ple_Crossfade2) && SameBits(a->ple_Stretch, b->ple_Stretch) &&
       RX_SAME(ple_Pan) && SameBits(a->ple_Width, b->ple_Width) && RX_SAME(ple_Group) && SameBits(a->ple_FadeInOffset, b->ple_FadeInOffset) &&
       SameBits(a->ple_FadeOutOffset, b->ple_FadeOutOffset) && RX_SAME(ple_OrigSourceStart) && RX_SAME(ple_OrigSourceEnd) &&
-      RX_SAME(ple_Hotspot) && RX_SAME(ple_SavedGroup);
+      RX_SAME(ple_Hotspot) && RX_SAME(ple_SavedGroup) && SameBits(a->ple_Formant, b->ple_Formant) &&
+      SameBits(a->ple_AutomationSmoothing, b->ple_AutomationSmoothing) && RX_SAME(ple_TempoPitchFlags) &&
+      RX_SAME(ple_HarmonizerVoices) && SameBits(a->ple_HarmonizerOffset, b->ple_HarmonizerOffset);
 #undef RX_SAME
   if (!same) return false;
   const char* na = a->ple_Name != nullptr ? a->ple_Name : "";
