@@ -498,6 +498,10 @@ bool SetObjectTempoPitch(rx::PlayListEntry* object, float tempo, float pitch, ui
   bool stored = false;
   // A factor of 0 is no speed: the stored factor keeps the last real one.
   if (tempoSet && tempo != 0.0f && object->ple_Stretch != tempo) {
+    // The source window in source samples, which the new length is made
+    // from, is pinned while the stored factor is still the one it was made at.
+    rx::SyncSourceInSamples(object);
+    rx::SyncSourceOutSamples(object);
     object->ple_Stretch = tempo;
     stored = true;
   }
@@ -552,16 +556,20 @@ bool SetObjectTempoPitchParams(rx::PlayListEntry* object, int32_t code, float fo
     if (!chainChanged && !created) return false;
   }
   bool changed = chainChanged || created;
-  CAudioEffect* chain = ObjectChain(object);
+  // After a change the fields take what the chain's tempo/pitch member now
+  // holds (its limits may have clamped the value).
+  CAudioEffect* member = chainChanged ? FindTempoPitch(ObjectChain(object), 0) : nullptr;
+  auto chainValue = [member](int32_t id, float given) {
+    return member && HasParameter(member, id) ? member->GetParameterValueById(id) : given;
+  };
   auto store = [&changed](float& field, float value) {
     if (field != value) {
       field = value;
       changed = true;
     }
   };
-  if (formant > kKeepFormant) store(object->ple_Formant, chainChanged ? GetChainFormantFactor(chain, 0, nullptr) : formant);
-  if (smoothing > kKeepSmoothing)
-    store(object->ple_AutomationSmoothing, chainChanged ? GetChainAutomationSmoothing(chain, 0, nullptr) : smoothing);
+  if (formant > kKeepFormant) store(object->ple_Formant, chainValue(kFormantParameter, formant));
+  if (smoothing > kKeepSmoothing) store(object->ple_AutomationSmoothing, chainValue(kSmoothingParameter, smoothing));
   if (bits != 0) {
     const uint32_t flags = flagValue ? object->ple_TempoPitchFlags | static_cast<uint32_t>(bits)
                                      : object->ple_TempoPitchFlags & ~static_cast<uint32_t>(bits);
@@ -571,8 +579,8 @@ bool SetObjectTempoPitchParams(rx::PlayListEntry* object, int32_t code, float fo
     }
   }
   if (voices >= 0) {
-    const int32_t chainVoices = chainChanged ? GetChainHarmonizerVoices(chain, kTempoOptAnyState, nullptr) : -1;
-    const int32_t value = chainVoices >= 0 ? chainVoices : voices;
+    const int32_t value =
+        static_cast<int32_t>(std::lround(chainValue(kHarmonizerVoicesParameter, static_cast<float>(voices))));
     if (object->ple_HarmonizerVoices != value) {
       object->ple_HarmonizerVoices = value;
       changed = true;
