@@ -107,7 +107,7 @@ PitchBlockResult PitchAutomation::AnalyseRing(const PitchLane& lane, int64_t sta
         lastLane_ = to + 1;
         pitch = std::clamp(pitch, -12.0f, 12.0f);
       } else {
-        pitch = ReadPitchLane(lane, start + counter_, &state_, coefficient, nullptr);
+        pitch = ReadPitchLane(lane, start + i, &state_, coefficient, nullptr);
       }
       pitch = std::clamp(pitch, -24.0f, 24.0f);
       held_ = pitch;

@@ -44,7 +44,8 @@ class PitchAutomation {
   void Reset();
 
   // Ring mode: writes n read ratios 1 / 2^(pitch / 12) (pitch within
-  // -24..24) from the lane at the counter, then the mean over the next n
+  // -24..24) from the lane at start .. start + n (start 0, the stream's
+  // start, clears the smoothing), then the mean over the next n
   // ring values gives the read length. kind 1 writes only, 2 reads only.
   // A fixed ratio other than 1 reads the lane at that rate, averaged
   // pairwise and within -12..12. direction: the ratios count as speeds.
