@@ -81,6 +81,41 @@ double VoicePitchRatio(int mode, VoiceState* voice, int64_t position, int64_t pr
   return ratio;
 }
 
+int DecideVoicing(VoicingState* state, const float* samples, int32_t count, double referencePitch) {
+  if (!state) return 0;
+  bool voiced = false;
+  if (samples && count > 0) {
+    int32_t crossings = 0, peaks = 0;
+    double energy = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+      const double x = samples[i] / 32768.0;
+      energy += x * x;
+      if (i > 0 && samples[i - 1] < 0.0f && samples[i] >= 0.0f) ++crossings;
+      if (i > 0 && i + 1 < count && samples[i] > samples[i - 1] && samples[i] >= samples[i + 1]) ++peaks;
+    }
+    const double u = static_cast<double>(crossings) / count;
+    const double v = static_cast<double>(peaks) / count;
+    const double w = std::sqrt(energy / count);
+    if (referencePitch > 0.0) {
+      const double g = std::fabs(referencePitch - state->lastPitch) / referencePitch;
+      voiced = 0.9 * g + 0.35 * u - 10.0 * w < 0.0 && v < 0.8 && (g <= 0.1 || w >= 0.1);
+      state->lastPitch = referencePitch;
+    } else {
+      voiced = 0.35 * u - w < 0.0 && v < 0.4 && w > 0.02;
+    }
+  }
+  state->history[state->cursor] = voiced ? 1 : 0;
+  state->cursor = (state->cursor + 1) % 8;
+  int32_t votes = 0;
+  for (uint8_t h : state->history) votes += h;
+  if (votes <= 3) {
+    state->confidence = std::max(0.0f, state->confidence - 1.0f);
+    return 0;
+  }
+  state->confidence = state->confidence >= 1.0f ? 1.0f : std::min(1.0f, state->confidence + 0.5f);
+  return 1;
+}
+
 int MonophoneBlock(GrainProcessor& grains, const GrainSource& source, const MonophoneBlockArgs& args,
                    MonophoneSlot* slot, VoiceState* voice) {
   if (!slot || !voice) return 0;

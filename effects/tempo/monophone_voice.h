@@ -45,6 +45,19 @@ double HarmonizerOffset(int32_t voice, CAudioEffect* effect);
 double VoicePitchRatio(int mode, VoiceState* voice, int64_t position, int64_t previous, double fixedRatio,
                        CAudioEffect* effect, int32_t sampleRate);
 
+// The voicing decision of the pitch analysis, over the stretches between
+// marks: an 8-entry history of single decisions and a confidence.
+struct VoicingState {
+  uint8_t history[8] = {};
+  int32_t cursor = 0;
+  float confidence = 0.0f;
+  double lastPitch = 0.0;
+};
+// Decides on `count` samples in 16-bit units: zero-crossing rate u, peak
+// rate v and RMS w (of the samples over 32768) against the reference pitch
+// (0: none). Voiced (1) when more than 3 of the last 8 decisions were.
+int DecideVoicing(VoicingState* state, const float* samples, int32_t count, double referencePitch);
+
 // The synthesis state of a voice in its process slot.
 struct MonophoneSlot {
   int32_t cursor = 0;   // the current mark

@@ -143,3 +143,37 @@ TEST(MonophoneVoice, VoicedPeriodsTakeTheVoicePitch) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<float> Tone(double cyclesPerSample, double amplitude, int32_t count) {
+  std::vector<float> v(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) v[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * 3.14159265358979 * cyclesPerSample * i + 0.3));
+  return v;
+}
+
+TEST(MonophoneVoice, VoicingNeedsFourOfTheLastEight) {
+  // A loud low tone is voiced; quiet or noisy stretches are not.
+  const std::vector<float> voiced = Tone(0.01, 8000.0, 400);
+  const std::vector<float> quiet = Tone(0.01, 300.0, 400);
+  std::vector<float> noise(400);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = (i % 2 ? 6000.0f : -6000.0f);
+  VoicingState state;
+  const int expected[] = {0, 0, 0, 1, 1};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(DecideVoicing(&state, voiced.data(), 400, 0.0), expected[k]) << k;
+  EXPECT_FLOAT_EQ(state.confidence, 1.0f);
+  // Four unvoiced decisions leave four voiced ones: still voiced.
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(DecideVoicing(&state, quiet.data(), 400, 0.0), 1) << k;
+  EXPECT_EQ(DecideVoicing(&state, noise.data(), 400, 0.0), 0);
+  EXPECT_FLOAT_EQ(state.confidence, 0.0f);
+  // With a reference pitch a jump of more than 10 % is unvoiced.
+  VoicingState pitched;
+  pitched.lastPitch = 200.0;
+  for (int k = 0; k < 8; ++k) DecideVoicing(&pitched, voiced.data(), 400, 200.0);
+  EXPECT_EQ(DecideVoicing(&pitched, voiced.data(), 400, 200.0), 1);
+  VoicingState jumping;
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(DecideVoicing(&jumping, quiet.data(), 400, k % 2 ? 100.0 : 300.0), 0) << k;
+  EXPECT_EQ(DecideVoicing(&jumping, nullptr, 0, 0.0), 0);
+}
+
+}  // namespace
