@@ -69,7 +69,8 @@ bool TakeStretchModeFromChain(rx::PlayListEntry* object) {
   } else {
     w |= StretchAlgorithmModeBit(code);
     if (code == 128) {
-      const bool variant = !GetObjectTempoPitchFlag(object, kTempoFlagAutomation, 0) || GetObjectTempoPitchFlag(object, kTempoFlagHqGrains, 0);
+      const bool variant = !GetObjectTempoPitchFlag(object, kTempoFlagAutomation, 0) ||
+                           GetObjectTempoPitchFlag(object, kTempoFlagHqGrains, 0);
       if (variant)
         w |= kStretchResampleVariant;
       else

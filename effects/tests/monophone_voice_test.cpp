@@ -35,7 +35,8 @@ int32_t OneRead(void*, float* destination, int64_t, int32_t n) {
 
 TEST(Harmonizer, VoiceCountsGainsAndOffsets) {
   const int32_t counts[] = {1, 3, 3, 3, 3, 3, 3, 4, 4, 1, 1};
-  for (int32_t setting = 0; setting <= 9; ++setting) EXPECT_EQ(HarmonizerVoiceCount(setting), counts[setting]) << setting;
+  for (int32_t setting = 0; setting <= 9; ++setting)
+    EXPECT_EQ(HarmonizerVoiceCount(setting), counts[setting]) << setting;
   EXPECT_EQ(HarmonizerVoiceCount(-1), 1);
   EXPECT_FLOAT_EQ(HarmonizerGain(3), 1.0f / 1.8f);
   EXPECT_FLOAT_EQ(HarmonizerGain(4), 1.0f / 2.4f);
@@ -148,7 +149,9 @@ namespace {
 
 std::vector<float> Tone(double cyclesPerSample, double amplitude, int32_t count) {
   std::vector<float> v(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) v[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * 3.14159265358979 * cyclesPerSample * i + 0.3));
+  for (int32_t i = 0; i < count; ++i)
+    v[static_cast<size_t>(i)] =
+        static_cast<float>(amplitude * std::sin(2.0 * 3.14159265358979 * cyclesPerSample * i + 0.3));
   return v;
 }
 

@@ -144,8 +144,10 @@ TEST_F(ObjectTempo, AggregateFollowsTheSearchOptions) {
     int32_t last;
   };
   const float inversePitch = inverse->GetParameterValueById(1);
-  for (const Case& c : {Case{0, 3.0f, 3.0f + inversePitch, 156}, Case{kTempoOptGroup | kTempoOptInverse, 3.0f, 3.0f + inversePitch, 156},
-                        Case{kTempoOptContainer, 2.0f, 3.0f, 148}, Case{kTempoOptContainer | kTempoOptInverse, 2.0f, 3.0f, 148},
+  for (const Case& c : {Case{0, 3.0f, 3.0f + inversePitch, 156},
+                        Case{kTempoOptGroup | kTempoOptInverse, 3.0f, 3.0f + inversePitch, 156},
+                        Case{kTempoOptContainer, 2.0f, 3.0f, 148},
+                        Case{kTempoOptContainer | kTempoOptInverse, 2.0f, 3.0f, 148},
                         Case{kTempoOptInverse, 1.5f, inversePitch, 156}}) {
     float tempo = 0.0f, pitch = 0.0f;
     CAudioEffect* last = nullptr;

@@ -87,7 +87,8 @@ TEST(ProcessSlots, EndsFromTheMarkerAndTheFinalSegment) {
   struct Case {
     int64_t end, snap, output;
   };
-  for (const Case& c : {Case{1001, 1500, 1500}, Case{1001, 2000, 1502}, Case{1000, 1497, 1500}, Case{1000, 1498, 1498}}) {
+  for (const Case& c :
+       {Case{1001, 1500, 1500}, Case{1001, 2000, 1502}, Case{1000, 1497, 1500}, Case{1000, 1498, 1498}}) {
     slots.slot(9).endOfRun = true;
     slots.SetOutputEnd(c.end, 9000, 1.5, c.snap);
     EXPECT_EQ(slots.slot(9).segmentEnd, c.end);
