@@ -24,6 +24,7 @@
 #include "io/export/mp3_export.h"
 #include "io/export/ogg_export.h"
 #include "platform/base/files.h"
+#include "platform/base/userbridge.h"
 #include "platform/base/writefault.h"
 
 namespace rx {
@@ -449,6 +450,42 @@ TEST_F(AudioExportersTest, AFullDiskLeavesNoHalfFile) {
     const BounceOutcome made = Export(w, kind, name, 0, 1);
     ASSERT_TRUE(made.made);
     EXPECT_GT(fs::file_size(Path(name)), 1000u);
+  }
+}
+
+// Without a name the bounce asks for one in the export folder, offering
+// the kind's extension and its file filter.
+TEST_F(AudioExportersTest, TheFileDialogOffersTheKindsFilterAndExtension) {
+  struct FilterBridge : platform::ScriptedUserBridge {
+    bool FileDialog(platform::FileDialogRequest& request) override {
+      seen = request;
+      return ScriptedUserBridge::FileDialog(request);
+    }
+    platform::FileDialogRequest seen;
+  };
+  struct Case {
+    int kind;
+    const char* name;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {kAudioKindMp3, "tone.mp3", "MP3 files(*.mp3)|*.mp3|all files (*.*)|*.*||"},
+      {kAudioKindOggVorbis, "tone.ogg", "Ogg Vorbis Files (*.ogg)|*.ogg|All Files (*.*)|*.*||"},
+  };
+  ProjektInfo* w = Tone(4000, 44100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilterBridge bridge;
+    platform::UserBridge* old = platform::SetUserBridge(&bridge);
+    bridge.QueueFileDialogAnswer({Path(c.name)});
+    const BounceOutcome made =
+        BounceWithOutcome(w, 1, 1, 0, 0, 0, nullptr, 1, nullptr, c.kind, nullptr, 0, 0, 0, -1);
+    platform::SetUserBridge(old);
+    EXPECT_TRUE(made.made);
+    EXPECT_EQ(bridge.seen.title, "Set name for Wave file...");
+    EXPECT_EQ(bridge.seen.initialName, c.name);
+    EXPECT_EQ(bridge.seen.filter, c.filter);
+    EXPECT_TRUE(fs::exists(Path(c.name)));
   }
 }
 
