@@ -41,7 +41,9 @@ int COGGExport::Configure(int enable, int quality) {
 }
 
 bool COGGExport::BeginStream(const ExportStreamFormat& format) {
-  if (format.channels > 8) return false;
+  // The mixdown and the recording give one or two channels; libvorbis'
+  // set-up of more channels leaks memory.
+  if (format.channels > 2) return false;
   codec_ = std::make_unique<Codec>();
   Codec& c = *codec_;
   vorbis_info_init(&c.info);

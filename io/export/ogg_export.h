@@ -1,6 +1,6 @@
 #pragma once
 // The Ogg Vorbis exporter: Vorbis in variable bit rate at a quality level,
-// in one logical Ogg stream. The tags go into the Vorbis comment header
+// one or two channels, in one logical Ogg stream. The tags go into the Vorbis comment header
 // (TITLE, ARTIST, ALBUM, DATE, GENRE, COMMENT).
 #include <memory>
 

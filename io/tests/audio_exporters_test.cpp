@@ -381,7 +381,8 @@ TEST_F(AudioExportersTest, FormatsWithoutACodecOrOutOfRangeAreRefused) {
       {"Ogg Vorbis at 4000 Hz", kAudioKindOggVorbis, -1, 0, format(3, 2, 4000, 32), 1, -1},
       {"MP3 at 384000 Hz", kAudioKindMp3, -1, 0, format(3, 2, 384000, 32), 1, -1},
       {"MP3 at 96000 Hz, resampled", kAudioKindMp3, -1, 0, format(3, 2, 96000, 32), 1, 0},
-      {"Ogg Vorbis of six channels, 8-bit", kAudioKindOggVorbis, 1, 0, format(1, 6, 48000, 8), 1, 0},
+      {"Ogg Vorbis of six channels", kAudioKindOggVorbis, -1, 0, format(1, 6, 48000, 16), 1, -1},
+      {"Ogg Vorbis of quality 0, 8-bit", kAudioKindOggVorbis, 1, 0, format(1, 2, 48000, 8), 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
