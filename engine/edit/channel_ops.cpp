@@ -469,7 +469,7 @@ int JoinMonosToStereo(ProjektInfo* left, ProjektInfo* right, int64_t leftStart, 
   SampleInfo* ls = FirstTrack(left);
   SampleInfo* rs = FirstTrack(right);
   if (ls->si_Bits != rs->si_Bits) {
-    ShowMessageText(ResString(kBitsDifferTextId, kBitsDifferText).c_str(), kMessageError);
+    ShowMessageText(ResString(kJoinBitsDifferTextId, kJoinBitsDifferText).c_str(), kMessageError);
     return 0;
   }
   if (Channels(ls) != 1 || Channels(rs) != 1) return 0;

@@ -133,7 +133,7 @@ TEST_F(ChannelOpsTest, JoinRunsOverTheLongerSourceAndClosesOnlyUnmodifiedSources
 
   ProjektInfo* eight = Mono("e", 100, 1, rate, 8);
   EXPECT_EQ(JoinMonosToStereo(right, eight, 0, 0, 0, 1, 0, 1, &out), 0);
-  EXPECT_EQ(Messages().back(), kBitsDifferText);
+  EXPECT_EQ(Messages().back(), kJoinBitsDifferText);
 }
 
 TEST_F(ChannelOpsTest, MonoBecomesStereoWithBothChannelsEqual) {
