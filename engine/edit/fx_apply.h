@@ -42,9 +42,15 @@ struct FxDialogAnswer {
   void* settings = nullptr;
   int kind = 0;
   double factor = 1.0;
-  // The dialog did the whole job itself (the surround room simulation):
-  // its result is the apply's, nothing else runs. -1 otherwise.
+  // The dialog did the whole job itself: its result is the apply's,
+  // nothing else runs. -1 otherwise.
   int takenOver = -1;
+  // Kind 30: the simulator asks for the surround room simulation (surround
+  // mode with a front/rear impulse pair). `settings` is then the
+  // SurroundRoomSettings of the pair, and the simulation does the whole job
+  // over the marked range; `bothPasses` renders the front object too.
+  bool surround = false;
+  bool bothPasses = false;
 };
 // Installed by the effect dialogs. A kind without one takes the stored
 // settings, as the use-last-settings flag does.

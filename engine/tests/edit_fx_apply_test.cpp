@@ -16,18 +16,23 @@
 #include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/edit/channel_ops.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/normalise.h"
+#include "engine/edit/wave_edits.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/import/sampledata.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
+#include "engine/project/overview.h"
 #include "engine/project/undo.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
+#include "platform/base/writefault.h"
 #include "shell/services/wave_undo.h"
 
 namespace rx {
@@ -508,6 +513,184 @@ TEST_F(FxApplyTest, AWaveViewsRangeIsSplitOutAndPlaysItsResultFromTheFilesEnd) {
   EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 0, 6000), before);
   EXPECT_EQ(objects[0]->ple_SourceEnd, 1000);
   EXPECT_EQ(objects[2]->ple_SourceOffset, 2500);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A disk that fills up while an apply writes: either the apply ends with 0
+// and everything is as it was (no step, no file, the object where it was),
+// or it ends with 1 and its step brings the bytes back; never a result
+// kept after the user was told it was taken back.
+TEST_F(FxApplyTest, AFullDiskHalfWayEitherTakesTheApplyBackOrKeepsItWhole) {
+  struct Case {
+    const char* name;
+    bool object;
+    bool fxSource;
+  };
+  const Case cases[] = {{"wave range", false, false}, {"object into a new file", true, false},
+                        {"object appended to its FX file", true, true}};
+  for (const Case& c : cases) {
+    for (int passing : {0, 1, 2, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", writes before the fault " << passing);
+      ProjektInfo* src = DiskWave(c.fxSource ? "full_FX.wav" : "full.wav", 200000, 16, true);
+      ASSERT_TRUE(WriteAllPagesForProjekt(src));
+      const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
+      ProjektInfo* target = src;
+      PlayListEntry* o = nullptr;
+      if (c.object) {
+        target = Arr();
+        o = AddObject(target, src, 0, 150000, 1000);
+        BaseSnapshot(target);
+      } else {
+        src->pi_RangeInfo.ri_Left = 1000;
+        src->pi_RangeInfo.ri_Right = 151000;
+      }
+      const int arrSteps = target->pi_UndoCount;
+      const size_t asked = Messages().size();
+      int r;
+      {
+        platform::ScopedWriteFault full(passing);
+        r = ApplyEffectDestructive(target, kFxReverse, 0, 0, 0, o);
+      }
+      const std::vector<std::string> told = Messages();
+      const bool toldTakenBack = std::find(told.begin() + asked, told.end(), kWriteFailedText) != told.end();
+      if (r == 0) {
+        EXPECT_EQ(src->pi_Length, 200000);
+        EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+        EXPECT_EQ(src->pi_WaveUndoCount, 0);
+        EXPECT_EQ(target->pi_UndoCount, arrSteps);
+        EXPECT_EQ(FxFiles().size(), c.fxSource ? 1u : 0u);
+        if (o != nullptr) {
+          EXPECT_EQ(o->ple_PI, src);
+          EXPECT_EQ(o->ple_SourceOffset, 1000);
+        }
+      } else {
+        EXPECT_FALSE(toldTakenBack);
+        if (!c.object) {
+          EXPECT_EQ(UndoRangeStep(src), 1);
+          EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+        }
+      }
+      CloseAllProjekte(0);
+      for (const std::string& f : FxFiles()) fs::remove(f);
+    }
+  }
+}
+
+// Normalising material without a peak (silence, or an overview still being
+// built) would change nothing: the apply says so and takes no step.
+TEST_F(FxApplyTest, NormalisingWithoutAPeakIsRefusedBeforeAnyStep) {
+  struct Case {
+    const char* name;
+    bool object;
+    bool building;  // non-silent material whose overview is being built
+  };
+  for (const Case c : {Case{"silent wave", false, false}, Case{"wave with its overview building", false, true},
+                       Case{"silent object", true, false}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* src = DiskWave("quiet.wav", 5000);
+    if (!c.building) WriteValues(GetProjektSample(src, 0), std::vector<double>(5000, 0.0));
+    BuildAllPeaks(src, 0, 5000, nullptr);
+    if (c.building) src->pi_Flags |= kPiOverviewInvalid;
+    const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
+    ProjektInfo* target = src;
+    PlayListEntry* o = nullptr;
+    if (c.object) {
+      target = Arr();
+      o = AddObject(target, src, 0, 2000, 1000);
+      BaseSnapshot(target);
+    } else {
+      src->pi_RangeInfo.ri_Left = 100;
+      src->pi_RangeInfo.ri_Right = 4000;
+    }
+    const int arrSteps = target->pi_UndoCount;
+    const size_t asked = Messages().size();
+    EXPECT_EQ(ApplyEffectDestructive(target, kFxNormalise, 1, 0, 0, o), 0);
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), kOnlyZerosText);
+    EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+    EXPECT_EQ(src->pi_WaveUndoCount, 0);
+    EXPECT_EQ(target->pi_UndoCount, arrSteps);
+    EXPECT_TRUE(FxFiles().empty());
+    if (o != nullptr) {
+      EXPECT_EQ(o->ple_PI, src);
+    }
+    CloseAllProjekte(0);
+  }
+}
+
+// The peak measured for the stored target is the one every piece is
+// normalised against: two objects keep their balance, and the peak of a
+// wave range is found the same way whether the range is marked or the
+// whole project.
+TEST_F(FxApplyTest, NormalisedObjectsShareOneGainFromTheLoudestOfThem) {
+  const NormaliseSettings stored = GetNormaliseSettings();
+  GetNormaliseSettings().eachPartSeparately = false;
+  GetNormaliseSettings().targetPercent = 100.0 * 8000 * 2 / 32767;  // gain exactly 2 for the peak 8000
+  auto source = [&](const char* name, double peak) {
+    ProjektInfo* p = DiskWave(name, 4000);
+    std::vector<double> v(4000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = (i % 2 ? -1 : 1) * std::fmod(i * 37.0, peak);
+    v[1500] = peak;
+    WriteValues(GetProjektSample(p, 0), v);
+    BuildAllPeaks(p, 0, 4000, nullptr);
+    return p;
+  };
+  ProjektInfo* quiet = source("quiet.wav", 4000);
+  ProjektInfo* loud = source("loud.wav", 8000);
+  const std::vector<double> q = ReadValues(GetProjektSample(quiet, 0)), l = ReadValues(GetProjektSample(loud, 0));
+  ProjektInfo* arr = Arr();
+  PlayListEntry* a = AddObject(arr, quiet, 0, 3000, 1000);
+  PlayListEntry* b = AddObject(arr, loud, 10000, 13000, 1000);
+  ASSERT_EQ(ApplyEffectDestructive(arr, kFxNormalise, 1, 0, 0, nullptr), 1);
+  GetNormaliseSettings() = stored;
+  ASSERT_NE(a->ple_PI, quiet);
+  ASSERT_NE(b->ple_PI, loud);
+  const std::vector<double> va = ObjectValues(a), vb = ObjectValues(b);
+  ASSERT_EQ(va.size(), 3000u);
+  ASSERT_EQ(vb.size(), 3000u);
+  for (size_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(va[i], 2 * q[1000 + i]) << i;
+    ASSERT_EQ(vb[i], 2 * l[1000 + i]) << i;
+  }
+}
+
+// A mono project has no channels to swap: refused before its undo step is
+// taken, so that even a full disk (which the step would need) only brings
+// the mono message.
+TEST_F(FxApplyTest, SwappingMonoMaterialIsRefusedBeforeItsStep) {
+  for (bool object : {false, true}) {
+    SCOPED_TRACE(object ? "object" : "wave");
+    ProjektInfo* src = DiskWave("mono.wav", 3000);
+    const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
+    ProjektInfo* target = src;
+    PlayListEntry* o = nullptr;
+    if (object) {
+      GetFxOptionWords().undoFunctionFlags = 0;  // the swap would work inside the source
+      target = Arr();
+      o = AddObject(target, src, 0, 1000, 500);
+    } else {
+      src->pi_RangeInfo.ri_Left = 100;
+      src->pi_RangeInfo.ri_Right = 900;
+    }
+    const int arrSteps = target->pi_UndoCount;
+    const size_t asked = Messages().size();
+    {
+      platform::ScopedWriteFault full(0);
+      EXPECT_EQ(ApplyEffectDestructive(target, kFxSwapChannels, 0, 0, 0, o), 0);
+    }
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), kSwapMonoText);
+    EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+    EXPECT_EQ(src->pi_WaveUndoCount, 0);
+    EXPECT_EQ(target->pi_UndoCount, arrSteps);
+    CloseAllProjekte(0);
+    GetFxOptionWords() = FxOptionWords{};
+  }
 }
 
 }  // namespace

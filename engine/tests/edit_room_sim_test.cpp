@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/room_sim.h"
@@ -162,6 +163,37 @@ TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
   ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 0, nullptr), 0);
   EXPECT_EQ(Messages().back(), kNoSurroundFilesText);
   EXPECT_EQ(vip_->pi_Mode, 1);
+}
+
+// The acoustics simulator's answer asks for the surround room simulation:
+// the apply hands the whole job over, which makes the rear object on the
+// next track instead of processing the object alone.
+TEST_F(RoomSimTest, TheSimulatorsSurroundAnswerHandsTheApplyToTheSurroundSimulation) {
+  ProjektInfo* src = Ram("take_FX.rap", 1000, 100);
+  edittest::PlaceObject(vip_, src, 0, 5000, 200, 300);
+  FxDialogStep old = SetFxDialogStep(kFxRoomSim, [this](ProjektInfo*, int, int) {
+    FxDialogAnswer a;
+    a.ok = true;
+    a.settings = &settings_;
+    a.surround = true;
+    a.bothPasses = false;
+    return a;
+  });
+  const int r = ApplyEffectDestructive(vip_, kFxRoomSim, 0, 0, 0, nullptr);
+  SetFxDialogStep(kFxRoomSim, old);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(impulses_, (std::vector<std::string>{"HallREARSURROUND.rap"}));
+  ASSERT_EQ(vip_->pi_Mode, 2);
+  // The mono take became stereo first; the rear object plays the rear pass
+  // appended to the front object's source.
+  const auto front = edittest::TrackObjects(vip_, 0), rear = edittest::TrackObjects(vip_, 1);
+  ASSERT_EQ(front.size(), 1u);
+  ASSERT_EQ(rear.size(), 1u);
+  EXPECT_EQ(front[0]->ple_SI->si_Channels, 2);
+  EXPECT_EQ(rear[0]->ple_PI, front[0]->ple_PI);
+  EXPECT_EQ(rear[0]->ple_SourceOffset, front[0]->ple_SourceEnd);
+  EXPECT_EQ(rear[0]->ple_StartZeit, 5000);
+  EXPECT_EQ(src->pi_Length, 1000);
 }
 
 }  // namespace
