@@ -120,6 +120,22 @@ class FxApplyTest : public edittest::EditTest {
   // The arrangement's state before the first edit, as loading leaves it.
   static void BaseSnapshot(ProjektInfo* arr) { ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr); }
 
+  // What an apply works on: an arrangement (with its first snapshot) whose
+  // one object plays [in, in + frames) of `src`, or `src` with that range
+  // marked.
+  ProjektInfo* TargetOf(ProjektInfo* src, bool object, int64_t in, int64_t frames, PlayListEntry** o) {
+    *o = nullptr;
+    if (!object) {
+      src->pi_RangeInfo.ri_Left = in;
+      src->pi_RangeInfo.ri_Right = in + frames;
+      return src;
+    }
+    ProjektInfo* arr = Arr();
+    *o = AddObject(arr, src, 0, frames, in);
+    BaseSnapshot(arr);
+    return arr;
+  }
+
   std::vector<std::string> FxFiles() {
     std::vector<std::string> out;
     for (const auto& dir : {dir_, dir_ + "arr/"})
@@ -539,16 +555,8 @@ TEST_F(FxApplyTest, AFullDiskHalfWayEitherTakesTheApplyBackOrKeepsItWhole) {
       ProjektInfo* src = DiskWave(c.fxSource ? "full_FX.wav" : "full.wav", 200000, 16, true);
       ASSERT_TRUE(WriteAllPagesForProjekt(src));
       const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
-      ProjektInfo* target = src;
       PlayListEntry* o = nullptr;
-      if (c.object) {
-        target = Arr();
-        o = AddObject(target, src, 0, 150000, 1000);
-        BaseSnapshot(target);
-      } else {
-        src->pi_RangeInfo.ri_Left = 1000;
-        src->pi_RangeInfo.ri_Right = 151000;
-      }
+      ProjektInfo* target = TargetOf(src, c.object, 1000, 150000, &o);
       const int arrSteps = target->pi_UndoCount;
       const size_t asked = Messages().size();
       int r;
@@ -597,16 +605,8 @@ TEST_F(FxApplyTest, NormalisingWithoutAPeakIsRefusedBeforeAnyStep) {
     BuildAllPeaks(src, 0, 5000, nullptr);
     if (c.building) src->pi_Flags |= kPiOverviewInvalid;
     const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
-    ProjektInfo* target = src;
     PlayListEntry* o = nullptr;
-    if (c.object) {
-      target = Arr();
-      o = AddObject(target, src, 0, 2000, 1000);
-      BaseSnapshot(target);
-    } else {
-      src->pi_RangeInfo.ri_Left = 100;
-      src->pi_RangeInfo.ri_Right = 4000;
-    }
+    ProjektInfo* target = TargetOf(src, c.object, 1000, 2000, &o);
     const int arrSteps = target->pi_UndoCount;
     const size_t asked = Messages().size();
     EXPECT_EQ(ApplyEffectDestructive(target, kFxNormalise, 1, 0, 0, o), 0);
@@ -667,16 +667,9 @@ TEST_F(FxApplyTest, SwappingMonoMaterialIsRefusedBeforeItsStep) {
     SCOPED_TRACE(object ? "object" : "wave");
     ProjektInfo* src = DiskWave("mono.wav", 3000);
     const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
-    ProjektInfo* target = src;
+    if (object) GetFxOptionWords().undoFunctionFlags = 0;  // the swap would work inside the source
     PlayListEntry* o = nullptr;
-    if (object) {
-      GetFxOptionWords().undoFunctionFlags = 0;  // the swap would work inside the source
-      target = Arr();
-      o = AddObject(target, src, 0, 1000, 500);
-    } else {
-      src->pi_RangeInfo.ri_Left = 100;
-      src->pi_RangeInfo.ri_Right = 900;
-    }
+    ProjektInfo* target = TargetOf(src, object, 500, 1000, &o);
     const int arrSteps = target->pi_UndoCount;
     const size_t asked = Messages().size();
     {
