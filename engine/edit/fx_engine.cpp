@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "effects/dsp/declip_offline.h"
@@ -17,6 +18,7 @@
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/playback/transport.h"
 #include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
@@ -382,6 +384,11 @@ int ProcessFxRange(const FxRunArgs& in) {
   ProjektInfo* s = a.source;
   ProjektInfo* d = a.destination;
   const int64_t n = a.end - a.start;
+  if (const auto record = GetEffectSlotHooks().recordUsageEvent) {
+    char name[64];
+    GetFxKindName(a.kind == kFxChain ? a.effectId : a.kind, name, sizeof name);
+    record(("Destructive FX " + std::string(name) + ".fct").c_str());
+  }
   StopPlayback(17);
   RunScope scope(s, n > kFxProgressWindowFrames);
 

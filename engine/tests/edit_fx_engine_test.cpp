@@ -18,6 +18,7 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 
@@ -222,6 +223,24 @@ TEST_F(FxEngineTest, RestrictionBitsAreClearedOnEveryWayOut) {
     DeleteProjekt(p);
   }
   ProcessRunFlag.store(1);
+}
+
+// Every run is counted by the kind's long name (the rack effect's for a
+// chain), named or not.
+TEST_F(FxEngineTest, EveryRunRecordsItsUsageEventByTheKindsLongName) {
+  static std::vector<std::string>* events = nullptr;
+  std::vector<std::string> seen;
+  events = &seen;
+  GetEffectSlotHooks().recordUsageEvent = [](const char* name) { events->push_back(name); };
+  ProjektInfo* p = Make("usage", 1000, false);
+  double factor = 1.0;
+  EXPECT_EQ(ProcessFxRange(p, p, nullptr, nullptr, kFxReverse, 0, 0, 100, 0, 0, 0, &factor, 1, 0, nullptr, 0), 1);
+  EXPECT_EQ(Chain200(p, p, 0, 100, 0, 0, 0, 35), 1);
+  EXPECT_EQ(Chain200(p, p, 0, 100, 0, 0, 0, 78), 1);
+  GetEffectSlotHooks().recordUsageEvent = nullptr;
+  events = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{"Destructive FX Backwards.fct", "Destructive FX Dehisser.fct",
+                                            "Destructive FX Effect.fct"}));
 }
 
 }  // namespace
