@@ -627,8 +627,9 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
     if (SwapRefused(job, o->ple_PI)) return refuse(0);
   FxJob run = job;
   if (job.kind == kFxNormalise) {
-    // One peak over all objects, relative to full scale.
-    for (PlayListEntry* o : todo) run.peak = std::max(run.peak, MeasureObjectPeak(arrangement, o, 0, ChannelMode(arrangement)));
+    // One peak over all objects (both channels, as their audio is processed),
+    // relative to full scale.
+    for (PlayListEntry* o : todo) run.peak = std::max(run.peak, MeasureObjectPeak(arrangement, o, 0, 0));
     if (run.peak <= 0.0) return refuse(RefuseZeroPeak());
   }
   if (frame == nullptr && !arrStep.Begin(arrangement)) return 0;

@@ -130,6 +130,17 @@ ProjektInfo* NewWaveLike(const ProjektInfo* source, const std::string& path, int
 
 }  // namespace
 
+namespace {
+
+// The impulse project of the pass, by the installed pairing or the names.
+ProjektInfo* PairFor(ProjektInfo* impulse, int pass, CAudioEffect** chain) {
+  CAudioEffect* c = chain != nullptr ? *chain : nullptr;
+  return GetSurroundRoomHooks().pairImpulses ? GetSurroundRoomHooks().pairImpulses(impulse, pass, c)
+                                             : PairSurroundImpulses(impulse, pass, c);
+}
+
+}  // namespace
+
 SurroundRoomHooks& GetSurroundRoomHooks() {
   static SurroundRoomHooks hooks;
   return hooks;
@@ -231,8 +242,7 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
   step.OnRollBack([src, before] { (void)SetProjektLength(src, before); });
   ProjektInfo* impulse = settings->impulse;
   for (int pass = bothPasses ? 0 : 1; pass < 2; ++pass) {
-    impulse = GetSurroundRoomHooks().pairImpulses ? GetSurroundRoomHooks().pairImpulses(impulse, pass, chain ? *chain : nullptr)
-                                                  : PairSurroundImpulses(impulse, pass, chain ? *chain : nullptr);
+    impulse = PairFor(impulse, pass, chain);
     if (impulse == nullptr) return fail();
     settings->impulse = impulse;
     PlayListEntry* target = pass == 0 ? o : rear;
@@ -273,6 +283,11 @@ bool ApplySurroundRoomSim(ProjektInfo* project, SurroundRoomSettings* settings, 
   int t = 0;
   PlayListEntry* o = FirstSelected(project, &t);
   if (o != nullptr && FirstTrack(o->ple_PI)->si_Channels != 2 && edit_detail::TrackCount(o->ple_PI) == 1) {
+    // An incomplete impulse pair ends the job before the material is made
+    // stereo, so that a refusal leaves the object as it was.
+    ProjektInfo* impulse = settings != nullptr ? settings->impulse : nullptr;
+    for (int pass = bothPasses ? 0 : 1; pass < 2; ++pass)
+      if ((impulse = PairFor(impulse, pass, chain)) == nullptr) return false;
     if (project->pi_Flags & kPiWaveView) {
       // The wave view's file becomes stereo under an "_FX" name of its own.
       std::string path;

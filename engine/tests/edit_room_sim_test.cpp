@@ -139,6 +139,24 @@ TEST_F(RoomSimTest, AMonoSourceBecomesStereoFirst) {
   EXPECT_EQ(mono->pi_Length, 500);
 }
 
+// A mono object would be made stereo first; with the rear file missing the
+// job ends before that, and the object still plays its mono source.
+TEST_F(RoomSimTest, AMissingPartnerLeavesAMonoObjectUnconverted) {
+  CloseProjekt(rear_, 0);
+  ProjektInfo* mono = Ram("mono.rap", 500, 10);
+  PlayListEntry* o = edittest::PlaceObject(vip_, mono, 0, 0, 100, 200);
+  const int undo = vip_->pi_UndoCount;
+  EXPECT_FALSE(ApplySurroundRoomSim(vip_, &settings_, 0, 0, 0, nullptr));
+  EXPECT_EQ(Messages().back(), kNoRearSurroundFileText);
+  const auto now = edittest::TrackObjects(vip_, 0);
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0], o);
+  EXPECT_EQ(o->ple_PI, mono);
+  EXPECT_EQ(vip_->pi_UndoCount, undo);
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
+    EXPECT_EQ(std::string(p->pi_Name).find("Stereo"), std::string::npos) << p->pi_Name;
+}
+
 TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
   CloseProjekt(rear_, 0);  // the front file alone
   ProjektInfo* src = Ram("solo.rap", 1000, 0);
