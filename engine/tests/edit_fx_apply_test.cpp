@@ -90,6 +90,7 @@ class FxApplyTest : public edittest::EditTest {
     std::vector<double> v(static_cast<size_t>(s->si_Size));
     for (size_t i = 0; i < v.size(); ++i) v[i] = bits == 8 ? static_cast<double>(i % 100) : static_cast<double>(i % 1999) * 11 - 9000;
     WriteValues(s, v);
+    BuildAllPeaks(p, 0, frames, nullptr);  // as opening leaves it: the normaliser measures on it
     return p;
   }
 
@@ -408,12 +409,13 @@ TEST_F(FxApplyTest, AFailureOrCancelHalfWayLeavesEverythingAsItWasWithoutAStep) 
       {"append failed", false, true, true},   {"append cancelled", true, true, true},
   };
   // Every kind that runs here: in the source (DC offset), into a new file
-  // (copy, reverse) and through a chain.
-  for (int kind : {kFxDcOffset, kFxCopyToOwnFile, kFxReverse, kFxChain}) {
+  // (copy, reverse, swap, normalise) and through a chain.
+  for (int kind : {kFxDcOffset, kFxCopyToOwnFile, kFxReverse, kFxChain, kFxSwapChannels, kFxNormalise}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << " kind " << kind);
       FxProcessor old = SetFxProcessor(kind, HalfWay{c.stop});
-      ProjektInfo* src = DiskWave(c.fxSource ? "take_FX.wav" : "take.wav", 6000);
+      // The swap needs two channels.
+      ProjektInfo* src = DiskWave(c.fxSource ? "take_FX.wav" : "take.wav", 6000, 16, kind == kFxSwapChannels);
       const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
       ProjektInfo* target = src;
       PlayListEntry* o = nullptr;
@@ -683,6 +685,54 @@ TEST_F(FxApplyTest, SwappingMonoMaterialIsRefusedBeforeItsStep) {
     EXPECT_EQ(target->pi_UndoCount, arrSteps);
     CloseAllProjekte(0);
     GetFxOptionWords() = FxOptionWords{};
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Undo, redo and undo again after every kind that runs on a wave range, at
+// the ends and over one frame: the values each time as they were.
+TEST_F(FxApplyTest, EveryKindUndoesRedoesAndUndoesAgainToTheSameValues) {
+  struct Range {
+    int64_t left, right;
+  };
+  for (bool stereo : {false, true}) {
+    for (int kind : {kFxDcOffset, kFxSwapChannels, kFxReverse, kFxNormalise, kFxChain}) {
+      if (kind == kFxSwapChannels && !stereo) continue;
+      for (const Range r : {Range{0, 1}, Range{4999, 5000}, Range{0, 5000}, Range{1234, 3999}}) {
+        SCOPED_TRACE(testing::Message() << (stereo ? "stereo" : "mono") << " kind " << kind << " " << r.left << ".."
+                                        << r.right);
+        ProjektInfo* p = DiskWave("round.wav", 5000, 16, stereo);
+        if (kind == kFxDcOffset) {
+          std::vector<double> v = ReadValues(GetProjektSample(p, 0));
+          for (double& x : v) x = std::fmod(x, 300.0) + 2000.0;
+          WriteValues(GetProjektSample(p, 0), v);
+          BuildAllPeaks(p, 0, 5000, nullptr);
+        }
+        p->pi_RangeInfo.ri_Left = r.left;
+        p->pi_RangeInfo.ri_Right = r.right;
+        const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+        ASSERT_EQ(ApplyEffectDestructive(p, kind, 0, kind == kFxChain ? kEqId : 0, 0, nullptr), 1);
+        const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+        if (r.right - r.left > 1 || kind == kFxChain || kind == kFxSwapChannels) {
+          EXPECT_NE(after, before);
+        }
+        ASSERT_EQ(p->pi_WaveUndoCount, 1);
+        EXPECT_EQ(UndoRangeStep(p), 1);
+        EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+        EXPECT_EQ(RedoRangeStep(p), 1);
+        EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), after);
+        EXPECT_EQ(UndoRangeStep(p), 1);
+        EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+        EXPECT_EQ(p->pi_Length, 5000);
+        CloseAllProjekte(0);
+        fs::remove(dir_ + "round.wav");
+      }
+    }
   }
 }
 
