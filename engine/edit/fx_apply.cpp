@@ -55,10 +55,6 @@ FxChainDialog& ChainDialog() {
   static FxChainDialog d;
   return d;
 }
-std::function<int64_t(const char*)>& FreeBytesProbe() {
-  static std::function<int64_t(const char*)> p;
-  return p;
-}
 
 constexpr uint32_t kPi2ExternalProgram = 0x8000;
 constexpr uint32_t kDecodedSource = kSiReader | kSiMpegSource | kSiVorbisSource | kSiMp3Source | kSiAiffSource;
@@ -121,8 +117,6 @@ bool HasFxSuffix(const std::string& t) {
          std::isdigit(static_cast<unsigned char>(t[t.size() - 2])) && std::isdigit(static_cast<unsigned char>(t[t.size() - 1]));
 }
 
-int64_t FreeBytes(const char* folder) { return FreeBytesProbe() ? FreeBytesProbe()(folder) : -1; }
-
 // The bytes an FX result of `frames` needs, with the overview's share.
 int64_t NeededBytes(const ProjektInfo* p, int64_t frames) {
   int64_t bytes = 0;
@@ -131,7 +125,7 @@ int64_t NeededBytes(const ProjektInfo* p, int64_t frames) {
 }
 
 bool HasRoom(const ProjektInfo* p, int64_t frames) {
-  const int64_t free = FreeBytes(p->pi_Folder);
+  const int64_t free = FreeDiskBytes(p->pi_Folder);
   return free < 0 || free >= NeededBytes(p, frames) + 102400;
 }
 
@@ -484,22 +478,36 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
   // "Flags5" 0x400000: FX files are made in 32-bit float.
   const int bits = (GetTransportSettings().flags5 & 0x400000) ? 32 : Tracks(source)[0]->si_Bits;
   std::string path;
-  for (int number = 0; number <= 999; ++number) {
-    MakeFxFileName(source, path, number, true, arrangement, keyKind);
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string fresh;  // the name of the new file
+  for (int number = 0, tried = 0; number <= 999; ++number) {
+    std::string candidate;
+    MakeFxFileName(source, candidate, number, true, arrangement, keyKind);
+    // A name no number changes (dated, or the next free number) is tried once.
+    if (tried && candidate == path) break;
+    path = candidate;
+    tried = 1;
+    const size_t slash = candidate.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : candidate.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? candidate : candidate.substr(slash + 1);
     if (ProjektInfo* open = FindProjekt(name.c_str(), 1, 0, folder.c_str())) {
       // The FX file of that name (the object's own one included) takes the
-      // result at its end.
+      // result at its end; one that cannot is left alone and a numbered
+      // variant is tried.
       if (SameFormat(source, open, bits) && IsWritable(open) && HasRoom(open, p))
         return AppendInto(open, source, o, job, placed, made);
       continue;
     }
-    if (!FileExists(path)) break;  // a file of ours from another run is never overwritten
-    path.clear();
+    // A file of ours from another run is never overwritten either.
+    if (!FileExists(candidate)) {
+      fresh = candidate;
+      break;
+    }
   }
-  if (path.empty()) return 0;
+  path = fresh;
+  if (path.empty()) {
+    ShowCannotOpenProjektMessage();
+    return 0;
+  }
   ProjektInfo* file = MakeFxProject(source, path, p, bits);
   if (file == nullptr) {
     // A creation that failed half way may have left the file it began.
@@ -716,7 +724,6 @@ FxDialogStep SetFxDialogStep(int kind, FxDialogStep step) {
 
 void SetFxStoredSpeedFactor(std::function<double(int)> factor) { StoredFactor() = std::move(factor); }
 void SetFxChainDialog(FxChainDialog dialog) { ChainDialog() = std::move(dialog); }
-void SetFxFreeBytesProbe(std::function<int64_t(const char*)> probe) { FreeBytesProbe() = std::move(probe); }
 
 int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, int effectId, int keepTempo,
                            PlayListEntry* object) {

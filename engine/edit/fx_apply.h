@@ -65,8 +65,4 @@ void SetFxStoredSpeedFactor(std::function<double(int kind)> factor);
 using FxChainDialog = std::function<bool(ProjektInfo* project, CAudioEffect* chain, int effectId)>;
 void SetFxChainDialog(FxChainDialog dialog);
 
-// The free bytes of a folder's file system for the disk check (-1 unknown);
-// tests fix it.
-void SetFxFreeBytesProbe(std::function<int64_t(const char* folder)> probe);
-
 }  // namespace rx

@@ -21,6 +21,7 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/length_limits.h"
 #include "engine/edit/normalise.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/range_samplecount.h"
@@ -30,6 +31,7 @@
 #include "engine/project/overview.h"
 #include "engine/project/undo.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/base/writefault.h"
@@ -733,6 +735,74 @@ TEST_F(FxApplyTest, EveryKindUndoesRedoesAndUndoesAgainToTheSameValues) {
         fs::remove(dir_ + "round.wav");
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An open FX project of the name the next result would get, that cannot
+// take it (written-protected, or of another format), is never made anew
+// over its file.
+TEST_F(FxApplyTest, AnOpenFxProjectThatCannotTakeTheResultIsNeverMadeAnew) {
+  struct Case {
+    const char* name;
+    bool dated;
+  };
+  SetFxClock(FixedClock);
+  for (const Case c : {Case{"dated", true}, Case{"plain", false}}) {
+    SCOPED_TRACE(c.name);
+    GetFxFileNameSettings().dated = c.dated;
+    ProjektInfo* src = DiskWave("keep.wav", 8000);
+    ProjektInfo* arr = Arr();
+    PlayListEntry* first = AddObject(arr, src, 0, 2000, 0);
+    ASSERT_EQ(ApplyEffectDestructive(arr, kFxReverse, 0, 0, 0, first), 1);
+    ProjektInfo* fx = first->ple_PI;
+    ASSERT_NE(fx, src);
+    const std::string path = std::string(fx->pi_Folder) + fx->pi_Name;
+    const std::vector<double> kept = ReadValues(GetProjektSample(fx, 0));
+    fx->pi_Flags |= kPiNoWrite;
+    PlayListEntry* second = AddObject(arr, src, 5000, 6000, 3000);
+    ApplyEffectDestructive(arr, kFxReverse, 0, 0, 0, second);
+    EXPECT_NE(second->ple_PI, fx);
+    EXPECT_EQ(first->ple_PI, fx);
+    EXPECT_EQ(fx->pi_Length, 2000);
+    EXPECT_EQ(ReadValues(GetProjektSample(fx, 0)), kept);
+    int open = 0;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
+      if (std::string(p->pi_Folder) + p->pi_Name == path) ++open;
+    EXPECT_EQ(open, 1);
+    CloseAllProjekte(0);
+    for (const std::string& f : FxFiles()) fs::remove(f);
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The result is appended to an "_FX" source only while its drive has room
+// for it (and 102400 bytes more); otherwise a new file is made.
+TEST_F(FxApplyTest, AnFxSourceWithoutRoomForTheResultGetsANewFile) {
+  for (int64_t free : {int64_t{-1}, int64_t{10000000}, int64_t{50000}}) {
+    SCOPED_TRACE(free);
+    SetFreeBytesProbe([free](const std::string&) { return free; });
+    ProjektInfo* src = DiskWave("room_FX.wav", 6000);
+    ProjektInfo* arr = Arr();
+    PlayListEntry* o = AddObject(arr, src, 0, 3000, 1000);
+    const int r = ApplyEffectDestructive(arr, kFxReverse, 0, 0, 0, o);
+    SetFreeBytesProbe(nullptr);
+    ASSERT_EQ(r, 1);
+    const bool appended = free != 50000;
+    EXPECT_EQ(o->ple_PI == src, appended);
+    EXPECT_EQ(src->pi_Length, appended ? 9000 : 6000);
+    CloseAllProjekte(0);
+    for (const std::string& f : FxFiles()) fs::remove(f);
   }
 }
 
