@@ -390,7 +390,6 @@ ProjektInfo* MakeFxProject(const ProjektInfo* source, const std::string& path, i
   return p;
 }
 
-bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // Lengthens `target` by the result and processes into its end.
 int AppendInto(ProjektInfo* target, ProjektInfo* source, PlayListEntry* o, const FxJob& job, Placed& placed,
@@ -477,33 +476,13 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
   // A new file (or the open FX project of that name, continued).
   // "Flags5" 0x400000: FX files are made in 32-bit float.
   const int bits = (GetTransportSettings().flags5 & 0x400000) ? 32 : Tracks(source)[0]->si_Bits;
-  std::string path;
-  std::string fresh;  // the name of the new file
-  for (int number = 0, tried = 0; number <= 999; ++number) {
-    std::string candidate;
-    MakeFxFileName(source, candidate, number, true, arrangement, keyKind);
-    // A name no number changes (dated, or the next free number) is tried once.
-    if (tried && candidate == path) break;
-    path = candidate;
-    tried = 1;
-    const size_t slash = candidate.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : candidate.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? candidate : candidate.substr(slash + 1);
-    if (ProjektInfo* open = FindProjekt(name.c_str(), 1, 0, folder.c_str())) {
-      // The FX file of that name (the object's own one included) takes the
-      // result at its end; one that cannot is left alone and a numbered
-      // variant is tried.
-      if (SameFormat(source, open, bits) && IsWritable(open) && HasRoom(open, p))
-        return AppendInto(open, source, o, job, placed, made);
-      continue;
-    }
-    // A file of ours from another run is never overwritten either.
-    if (!FileExists(candidate)) {
-      fresh = candidate;
-      break;
-    }
-  }
-  path = fresh;
+  ProjektInfo* open = nullptr;
+  const std::string path = FindFxFileFor(
+      source, arrangement, keyKind,
+      [&](ProjektInfo* q) { return SameFormat(source, q, bits) && IsWritable(q) && HasRoom(q, p); }, &open);
+  // The FX file of that name (the object's own one included) takes the
+  // result at its end.
+  if (open != nullptr) return AppendInto(open, source, o, job, placed, made);
   if (path.empty()) {
     ShowCannotOpenProjektMessage();
     return 0;

@@ -19,6 +19,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
@@ -203,10 +204,22 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
   if (!IsOwnFxSource(src)) {
     int64_t a = 0, b = 0;
     SourceRange(o, &a, &b);
-    std::string path;
-    MakeFxFileName(src, path, 0, true, vip, kFxRoomSim);
-    const std::filesystem::path full(path);
-    ProjektInfo* fx = OpenWaveByTitle(full.parent_path().string() + "/", Title(full.filename().string()));
+    // An open FX project of the name continues when it has the source's
+    // shape and may be written; a file of that name is never made anew.
+    ProjektInfo* fx = nullptr;
+    const std::string path = FindFxFileFor(
+        src, vip, kFxRoomSim,
+        [src](ProjektInfo* q) {
+          const SampleInfo *a = FirstTrack(src), *b = FirstTrack(q);
+          return b != nullptr && !(q->pi_Flags & kPiNoWrite) && q->pi_Rate == src->pi_Rate &&
+                 b->si_Bits == a->si_Bits && b->si_Channels == a->si_Channels &&
+                 edit_detail::TrackCount(q) == edit_detail::TrackCount(src);
+        },
+        &fx);
+    if (path.empty()) {
+      ShowCannotOpenProjektMessage();
+      return fail();
+    }
     int64_t write = 0;
     if (fx != nullptr) {
       write = fx->pi_Length;

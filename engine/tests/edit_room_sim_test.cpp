@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,28 @@ TEST_F(RoomSimTest, AMissingPartnerLeavesAMonoObjectUnconverted) {
   EXPECT_EQ(vip_->pi_UndoCount, undo);
   for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
     EXPECT_EQ(std::string(p->pi_Name).find("Stereo"), std::string::npos) << p->pi_Name;
+}
+
+// A file of the FX name left by another run (which other arrangements
+// may play) is never made anew: the copy goes to the next numbered name.
+TEST_F(RoomSimTest, AnFxFileOfAnotherRunBesideTheSourceIsKept) {
+  const std::string kept = folder_ + "voice_FX.wav";
+  { std::ofstream(kept, std::ios::binary) << "another run's audio"; }
+  NewProjectRequest r;
+  r.length = 1000;
+  r.bits = 16;
+  r.flags = kSiDisk | kSiWaveFile | kSiMono;
+  r.channels = 1;
+  r.name = "voice.wav";
+  r.folder = folder_;
+  ProjektInfo* src = CreateProjekt(&r);
+  ASSERT_NE(src, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 0, 100, 200);
+  ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 0, nullptr), 1);
+  EXPECT_NE(o->ple_PI, src);
+  EXPECT_STRNE(o->ple_PI->pi_Name, "voice_FX.wav");
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another run's audio");
 }
 
 TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
