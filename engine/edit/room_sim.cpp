@@ -303,8 +303,13 @@ bool ApplySurroundRoomSim(ProjektInfo* project, SurroundRoomSettings* settings, 
       if ((impulse = PairFor(impulse, pass, chain)) == nullptr) return false;
     if (project->pi_Flags & kPiWaveView) {
       // The wave view's file becomes stereo under an "_FX" name of its own.
-      std::string path;
-      MakeFxFileName(o->ple_PI, path, 0, true, project, 255);
+      // A name of its own: neither an open project nor a file has it.
+      ProjektInfo* taken = nullptr;
+      const std::string path = FindFxFileFor(o->ple_PI, project, 255, [](ProjektInfo*) { return false; }, &taken);
+      if (path.empty()) {
+        ShowCannotOpenProjektMessage();
+        return false;
+      }
       ProjektInfo* stereo = nullptr;
       if (!ConvertMonoToStereoProjekt(o->ple_PI, start, end, 0, &stereo, path.c_str())) return false;
       RepointObject(o, stereo, ToSamples(o, o->ple_SourceOffset) - start);

@@ -15,6 +15,7 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/room_sim.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/tempprojects.h"
@@ -178,7 +179,31 @@ TEST_F(RoomSimTest, AnFxFileOfAnotherRunBesideTheSourceIsKept) {
   EXPECT_NE(o->ple_PI, src);
   EXPECT_STRNE(o->ple_PI->pi_Name, "voice_FX.wav");
   std::ifstream in(kept, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another run's audio");
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "another run's audio");
+}
+
+// The mono file of a wave view becomes stereo under an FX name of its own,
+// never over a file of that name.
+TEST_F(RoomSimTest, AWaveViewsMonoFileBecomesStereoBesideAnFxFileOfAnotherRun) {
+  const std::string kept = folder_ + "view_FX.wav";
+  { std::ofstream(kept, std::ios::binary) << "another run's audio"; }
+  NewProjectRequest r;
+  r.length = 1000;
+  r.bits = 16;
+  r.flags = kSiDisk | kSiWaveFile | kSiMono;
+  r.channels = 1;
+  r.name = "view.wav";
+  r.folder = folder_;
+  ProjektInfo* wave = CreateProjekt(&r);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  PlayListEntry* o = edittest::TrackObjects(view, 0).at(0);
+  o->ple_Flags |= kObjectSelected;
+  ASSERT_TRUE(ApplySurroundRoomSim(view, &settings_, 0, 0, 1000, nullptr));
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "another run's audio");
+  EXPECT_EQ(edittest::TrackObjects(view, 0).at(0)->ple_SI->si_Channels, 2);
 }
 
 TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
