@@ -422,6 +422,10 @@ int ProcessFxRange(const FxRunArgs& in) {
       a.kind != kFxDistortion) {
     for (SampleInfo* t : Tracks(s)) {
       if (Channels(t) != 2) continue;
+      // A disk track's written pages take the protected channel back from
+      // its file, so the file must first hold what the cache holds (an
+      // earlier edit may not have reached it yet).
+      if ((t->si_Flags & kSiDisk) && WriteAllPagesForSI(nullptr, t, 0) != 1) return 0;
       t->si_SkipChannels = (t->si_SkipChannels & ~0x3000u) | (channelMode == kFxOnlyRight ? kSkipLeft : kSkipRight);
       restrict = true;
     }
