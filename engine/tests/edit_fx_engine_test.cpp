@@ -18,6 +18,8 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
+#include "engine/storage/pagecache.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 
@@ -118,6 +120,28 @@ TEST_F(FxEngineTest, ANegatingChainRespectsTheChannelModeInPlaceAndIntoAnotherPr
     EXPECT_EQ(GetProjektSample(s, 0)->si_SkipChannels & 0x3000u, 0u);
     if (c.other) DeleteProjekt(d);
     DeleteProjekt(s);
+  }
+}
+
+// A disk track's protected channel is taken back from its file as pages
+// are written: values an earlier edit left only in the cache must survive
+// a one-channel run of every in-place kind, inside the range and out.
+TEST_F(FxEngineTest, AOneChannelRunOnADiskProjectKeepsTheOtherChannelTheCacheHolds) {
+  for (int kind : {kFxReverse, kFxDcOffset}) {
+    for (int mode : {kFxOnlyRight, kFxOnlyLeft}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << mode);
+      ProjektInfo* p = Make("cached", 20000, true, 16, true);  // its values not yet in the file
+      const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+      double factor = 1.0;
+      ASSERT_EQ(ProcessFxRange(p, p, nullptr, nullptr, kind, 0, 1000, 15000, 1000, 0, 0, &factor, 1, mode, nullptr, 0),
+                1);
+      ASSERT_EQ(WriteAllPagesForProjekt(p), 1);
+      const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+      const int kept = mode == kFxOnlyRight ? 0 : 1;
+      EXPECT_EQ(Channel(after, kept), Channel(before, kept));
+      EXPECT_NE(Channel(after, 1 - kept), Channel(before, 1 - kept));
+      DeleteProjekt(p);
+    }
   }
 }
 
@@ -222,6 +246,24 @@ TEST_F(FxEngineTest, RestrictionBitsAreClearedOnEveryWayOut) {
     DeleteProjekt(p);
   }
   ProcessRunFlag.store(1);
+}
+
+// Every run is counted by the kind's long name (the rack effect's for a
+// chain), named or not.
+TEST_F(FxEngineTest, EveryRunRecordsItsUsageEventByTheKindsLongName) {
+  static std::vector<std::string>* events = nullptr;
+  std::vector<std::string> seen;
+  events = &seen;
+  GetEffectSlotHooks().recordUsageEvent = [](const char* name) { events->push_back(name); };
+  ProjektInfo* p = Make("usage", 1000, false);
+  double factor = 1.0;
+  EXPECT_EQ(ProcessFxRange(p, p, nullptr, nullptr, kFxReverse, 0, 0, 100, 0, 0, 0, &factor, 1, 0, nullptr, 0), 1);
+  EXPECT_EQ(Chain200(p, p, 0, 100, 0, 0, 0, 35), 1);
+  EXPECT_EQ(Chain200(p, p, 0, 100, 0, 0, 0, 78), 1);
+  GetEffectSlotHooks().recordUsageEvent = nullptr;
+  events = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{"Destructive FX Backwards.fct", "Destructive FX Dehisser.fct",
+                                            "Destructive FX Effect.fct"}));
 }
 
 }  // namespace
