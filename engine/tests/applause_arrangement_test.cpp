@@ -37,22 +37,6 @@ constexpr int64_t kSecond = 44100;
 int64_t gNow = 9000000;
 int64_t FakeClock() { return gNow += 60000; }
 
-// The objects of every track as "track:start-end@source".
-std::vector<std::string> Objects(const ProjektInfo* p) {
-  std::vector<std::string> out;
-  int track = 0;
-  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++track) {
-    for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
-      const PlayListEntry* o = ResolveEntry(e);
-      char line[96];
-      std::snprintf(line, sizeof line, "%d:%lld-%lld@%lld", track, static_cast<long long>(o->ple_StartZeit),
-                    static_cast<long long>(o->ple_EndZeit), static_cast<long long>(o->ple_SourceOffset));
-      out.push_back(line);
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> MarkerNames(const ProjektInfo* p) {
   std::vector<std::string> out;
   for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m))
@@ -188,7 +172,7 @@ TEST_F(ApplauseArrangement, CutsRippleEveryTrackAsOneStepThatUndoesAndRedoesToTh
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->ple_FadeOut, 10 * s) << t;
   }
-  EXPECT_EQ(Objects(vip_), expected);
+  EXPECT_EQ(projecttest::ObjectSpans(vip_), expected);
 
   const std::string after = Bytes();
   EXPECT_FALSE(after == before);

@@ -13,17 +13,12 @@
 #include "engine/edit/fx_preview.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/object_positions.h"
-#include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
-#include "engine/playback/playback_queue.h"
-#include "engine/playback/play_speed.h"
-#include "engine/playback/transport.h"
 #include "engine/project/objects.h"
 #include "engine/project/tempprojects.h"
-#include "engine/storage/systembase.h"
 #include "engine/tests/edit_range_test_util.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
-#include "platform/audio/wave_device.h"
 
 namespace rx {
 namespace {
@@ -37,26 +32,10 @@ class NoiseFinderPreview : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    audio::NullDeviceOptions o;
-    o.pacing = audio::WavePacing::kManual;
-    o.clock = clock_;
-    audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeNullInput(o)}});
-    SysBase->sb_WaveOutDevices = 1;
-    GetTransportSettings() = TransportSettings{};
-    GetTransportSettings().flags2 = 0x200;
-    ResetPlaySpeedControl();
-    Playback().playing = 0;
-    PreviewPlayState() = 0;
-    ProcessRunFlag.store(1);
+    transport_.SetUp();
   }
   void TearDown() override {
-    StopPlayback(0x3);
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    StopPlaybackThread();
-    audio::SetWaveDevices({});
-    GetTransportSettings() = TransportSettings{};
-    PreviewPlayState() = 0;
+    transport_.TearDown();
     ProjectTest::TearDown();
   }
   // Three seconds of loud material with 0.4 s of quiet noise from 1 s on:
@@ -87,7 +66,7 @@ class NoiseFinderPreview : public projecttest::ProjectTest {
     InsertObjectSorted(o, GetTrack(vip, 0));
     return o;
   }
-  std::shared_ptr<audio::ManualWaveClock> clock_ = std::make_shared<audio::ManualWaveClock>();
+  playtest::NullTransport transport_;
 };
 
 TEST_F(NoiseFinderPreview, TheFoundWindowIsCopiedPlayedAndLetGo) {
