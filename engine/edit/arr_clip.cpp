@@ -389,7 +389,8 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
     return 0;
   }
   ArrangementEditStep step;
-  if (!step.Begin(p)) return 0;
+  const bool ownStep = !(flags & kVipCallerStep);
+  if (ownStep && !step.Begin(p)) return 0;
   const bool allTracks = first == 0 && last >= p->pi_Mode - 1;
   if (wholeTracks) {
     if (!RemoveTracks(p, first, last)) {
@@ -422,7 +423,7 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
   }
   p->pi_ChangeCount += 1;
   if (wholeTracks) SelectProjectMixState(p);
-  if (flags & kVipStepErase) {
+  if (ownStep && (flags & kVipStepErase)) {
     if (!step.Commit(kStepErase)) return 0;
   } else {
     step.Discard();

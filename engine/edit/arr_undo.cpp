@@ -57,6 +57,26 @@ bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
   return true;
 }
 
+bool SameMarker(const MarkerListEntry* a, const MarkerListEntry* b) {
+  const char* na = a->ml_Name != nullptr ? a->ml_Name : "";
+  const char* nb = b->ml_Name != nullptr ? b->ml_Name : "";
+  return a->ml_Kind == b->ml_Kind && a->ml_Position == b->ml_Position && a->ml_End == b->ml_End &&
+         a->ml_TypeBits == b->ml_TypeBits && a->ml_StartChannel == b->ml_StartChannel &&
+         a->ml_EndChannel == b->ml_EndChannel && a->ml_Flags == b->ml_Flags && std::strcmp(na, nb) == 0;
+}
+
+bool SameMarkerList(const ListHeader& x, const ListHeader& y) {
+  const MarkerListEntry* a = ListFirstAs<MarkerListEntry>(&x);
+  const MarkerListEntry* b = ListFirstAs<MarkerListEntry>(&y);
+  for (; a != nullptr && b != nullptr; a = ListNextAs(a), b = ListNextAs(b))
+    if (!SameMarker(a, b)) return false;
+  return a == nullptr && b == nullptr;
+}
+
+bool MarkersMatchSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
+  return SameMarkerList(p->pi_Markers[0], s->pi_Markers[0]) && SameMarkerList(p->pi_Markers[1], s->pi_Markers[1]);
+}
+
 // Takes the current state as the snapshot the project stands at, in place
 // of the one there: same name, same place in the history. An undo of the
 // coming command, and a failure of it, then come back to exactly this.
@@ -113,6 +133,16 @@ bool ArrangementEditStep::Begin(ProjektInfo* arrangement) {
     if (!RefreshStandingSnapshot(arrangement)) return false;
   }
   project_ = arrangement;
+  return true;
+}
+
+bool ArrangementEditStep::BeginWithMarkers(ProjektInfo* arrangement) {
+  if (!Begin(arrangement)) return false;
+  const ProjektInfo* standing = GetUndoSnapshotAt(arrangement, arrangement->pi_UndoPosition);
+  if (standing != nullptr && !MarkersMatchSnapshot(arrangement, standing) && !RefreshStandingSnapshot(arrangement)) {
+    Discard();
+    return false;
+  }
   return true;
 }
 
