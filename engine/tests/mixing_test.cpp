@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
@@ -15,12 +17,14 @@
 #include "engine/mixing/master_stage.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/services/master_section.h"
@@ -602,6 +606,81 @@ TEST_F(MixProjectTest, SubmixRoutingReachesOnlyLaterTracks) {
     CloseProjekt(a, 0);
     CloseProjekt(src, 0);
   }
+}
+
+// Two units, one per output pair: track 0 on pair 0, track 1 on pair 1,
+// track 2 fed into the submix bus 3 on pair 1. Each unit mixes only the
+// tracks that end on its pair, also after the routing changes while the
+// units stay prepared, and when a track was added without a new routing.
+TEST_F(MixProjectTest, EachOutputUnitMixesOnlyItsTracks) {
+  ProjektInfo* sources[] = {Constant(8192), Constant(4096), Constant(2048), Constant(1024)};
+  ProjektInfo* a = Arr(4);
+  for (int i = 0; i < 3; ++i) AddObject(Track(a, i), sources[i], 0, 1000);
+  Track(a, 0)->si_OutputNumber = 0;
+  Track(a, 1)->si_OutputNumber = 1;
+  Track(a, 2)->si_TrackFlags = kBusToSubmix;
+  Track(a, 2)->si_OutputNumber = 3;
+  Track(a, 3)->si_TrackFlags = kBusSubmix;
+  Track(a, 3)->si_OutputNumber = 1;
+  Playback().outputUnitMode = 1;
+  AudioOutUnit& first = Unit(a, 256);
+  first.deviceSlot = 0;
+  AudioOutUnit second;
+  std::vector<float> secondTargets[2];
+  second.project = a;
+  second.framesPerBuffer = 256;
+  second.bufferCount = 2;
+  second.outputSubformat = kOutputFloat;
+  second.deviceId = -1;
+  second.deviceSlot = 1;
+  second.playRangeEnd = a->pi_Length;
+  for (int i = 0; i < 2; ++i) {
+    secondTargets[i].assign(512, 0.0f);
+    second.renderTargets[i] = reinterpret_cast<uint8_t*>(secondTargets[i].data());
+  }
+  ASSERT_EQ(PrepareUnitMix(&second), 1);
+  auto mixBoth = [&] {
+    EXPECT_EQ(MixMultitrackBuffer(&first, -1, 1), 1);
+    EXPECT_EQ(MixMultitrackBuffer(&second, -1, 1), 1);
+    return std::pair<float, float>{first.mixBuffer[2 * 100], second.mixBuffer[2 * 100 + 1]};
+  };
+  EXPECT_EQ(TrackFinalOutputPair(a, Track(a, 2)), 1);
+  auto [zero, one] = mixBoth();
+  EXPECT_NEAR(zero, 0.25f, 1e-5);
+  EXPECT_NEAR(one, 0.125f + 0.0625f, 1e-5);
+
+  Track(a, 1)->si_OutputNumber = 0;
+  PublishOutputRouting(a);
+  std::tie(zero, one) = mixBoth();
+  EXPECT_NEAR(zero, 0.375f, 1e-5);
+  EXPECT_NEAR(one, 0.0625f, 1e-5);
+
+  // A new track on pair 1 before the routing is published again.
+  SampleInfo* added = CreateTrackLike(a, Track(a, 3));
+  ASSERT_NE(added, nullptr);
+  added->si_TrackFlags = 0;
+  added->si_OutputNumber = 1;
+  AddObject(added, sources[3], 0, 1000);
+  std::tie(zero, one) = mixBoth();
+  EXPECT_NEAR(zero, 0.375f, 1e-5);
+  EXPECT_NEAR(one, 0.0625f + 0.03125f, 1e-5);
+
+  // Which pairs the transport opens units for: bus 3 and the new track
+  // keep pair 1 in use; the submix track does not count for pair 3.
+  SetProjectOutputCount(a, 4);
+  EXPECT_EQ(IsOutputPairUsed(a, 0, 0), 1);
+  EXPECT_EQ(IsOutputPairUsed(a, 1, 0), 1);
+  EXPECT_EQ(IsOutputPairUsed(a, 3, 0), 0);
+  Track(a, 0)->si_MixFlags |= kTrackOff;
+  Track(a, 1)->si_MixFlags |= kTrackOff;
+  EXPECT_EQ(IsOutputPairUsed(a, 0, 0), 0);
+  SetProjectOutputCount(a, 1);
+
+  ReleaseUnitMix(&second);
+  ReleaseUnitMix(&unit_);
+  Playback().outputUnitMode = 0;
+  CloseProjekt(a, 0);
+  for (ProjektInfo* s : sources) CloseProjekt(s, 0);
 }
 
 bool PunchAt(const ProjektInfo*, const SampleInfo*, int64_t* in, int64_t* out) {
