@@ -63,24 +63,44 @@ void CurveFade(float* at, int64_t count, double start, double end, double length
 
 // ---- source samples --------------------------------------------------------------------------
 
+namespace {
+// One value of a source sample of `width` bytes.
+inline float SourceValue(int width, const uint8_t* src, int64_t i, bool unsignedBytes) {
+  float v;
+  if (width == 1) {
+    v = unsignedBytes ? (static_cast<float>(src[i]) - 128.0f) / 128.0f
+                      : static_cast<float>(static_cast<int8_t>(src[i])) / 128.0f;
+  } else if (width == 2) {
+    int16_t x;
+    std::memcpy(&x, src + 2 * i, 2);
+    v = static_cast<float>(x) / 32768.0f;
+  } else {
+    std::memcpy(&v, src + 4 * i, 4);
+  }
+  return v;
+}
+
+// A source apart from the buffer, forwards with the width fixed, so that
+// the loop vectorises.
+template <int kWidth>
+void ConvertApart(float* buffer, const uint8_t* src, int64_t count, bool unsignedBytes) {
+  for (int64_t i = 0; i < count; ++i) buffer[i] = SourceValue(kWidth, src, i, unsignedBytes);
+}
+}  // namespace
+
 void ConvertSourceSamples(int width, float* buffer, const void* source, int64_t count, bool unsignedBytes) {
   const auto* src = static_cast<const uint8_t*>(source);
+  const auto* out = reinterpret_cast<const uint8_t*>(buffer);
+  if (count > 0 && (src + count * width <= out || out + count * 4 <= src)) {
+    switch (width) {
+      case 1: ConvertApart<1>(buffer, src, count, unsignedBytes); return;
+      case 2: ConvertApart<2>(buffer, src, count, unsignedBytes); return;
+      default: ConvertApart<4>(buffer, src, count, unsignedBytes); return;
+    }
+  }
   // From the end backwards, so that a source lying inside the buffer (read
   // in place) is never overwritten before it is converted.
-  for (int64_t i = count - 1; i >= 0; --i) {
-    float v;
-    if (width == 1) {
-      v = unsignedBytes ? (static_cast<float>(src[i]) - 128.0f) / 128.0f
-                        : static_cast<float>(static_cast<int8_t>(src[i])) / 128.0f;
-    } else if (width == 2) {
-      int16_t x;
-      std::memcpy(&x, src + 2 * i, 2);
-      v = static_cast<float>(x) / 32768.0f;
-    } else {
-      std::memcpy(&v, src + 4 * i, 4);
-    }
-    buffer[i] = v;
-  }
+  for (int64_t i = count - 1; i >= 0; --i) buffer[i] = SourceValue(width, src, i, unsignedBytes);
 }
 
 int ReadObjectSamples(AudioOutUnit* /*unit*/, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
