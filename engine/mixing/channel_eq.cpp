@@ -174,6 +174,18 @@ inline void Store(float* a, float* b, int i, Pair v) {
     b[i + 2] = v[3];
   }
 }
+// Two values (a frame) as they lie in the block, and the halves of a Pair.
+using Half = float __attribute__((vector_size(8)));
+inline Half LoadHalf(const float* at) {
+  Half h;
+  std::memcpy(&h, at, sizeof h);
+  return h;
+}
+inline void StoreHalf(float* at, Half h) { std::memcpy(at, &h, sizeof h); }
+inline Half Low(Pair v) { return __builtin_shufflevector(v, v, 0, 1); }
+inline Half High(Pair v) { return __builtin_shufflevector(v, v, 2, 3); }
+inline Pair Join(Half low, Half high) { return __builtin_shufflevector(low, high, 0, 1, 2, 3); }
+
 inline PairBits Bits(Pair v) {
   PairBits b;
   std::memcpy(&b, &v, sizeof b);
@@ -277,16 +289,19 @@ struct BiquadStep {
 // tiny values become 0 (a zero keeps its sign); -1 in *silent's lane when
 // the value counts as silent.
 inline Pair CleanPair(Pair v, PairBits* silent) {
-  PairBits bits = Bits(v);
+  const PairBits bits = Bits(v);
   const PairBits magnitude = bits & 0x7FFFFFFF;
-  const PairBits bad = (magnitude >= 0x7F800000) | ((bits & 0x78000000) < 0x28000000);
-  *silent = bad;
-  bits &= ~(bad & (magnitude != 0));
-  return FromBits(bits);
+  // The exponent test on the magnitude: its lower 27 bits cannot move it
+  // across 0x28000000. Written as greater-than tests, which the processor
+  // has.
+  const PairBits huge = magnitude > 0x7F7FFFFF;
+  const PairBits tiny = PairBits{0x28000000, 0x28000000, 0x28000000, 0x28000000} > magnitude;
+  *silent = huge | tiny;
+  return FromBits(bits & ~(huge | (tiny & (magnitude > 0))));
 }
 
 inline Pair Frame(const float* block, int32_t i, bool clean) {
-  Pair x{block[2 * i], block[2 * i + 1], 0.0f, 0.0f};
+  Pair x = Join(LoadHalf(block + 2 * i), Half{0.0f, 0.0f});
   if (clean) {
     PairBits ignored;
     x = CleanPair(x, &ignored);
@@ -312,8 +327,7 @@ void StereoBandFloat(FilterSectionState* s, float* block, int32_t frames, Step s
     PairBits silent;
     const Pair y = CleanPair(step.Run(g, Frame(block, i, clean)), &silent);
     count -= silent;
-    block[2 * i] = y[0];
-    block[2 * i + 1] = y[1];
+    StoreHalf(block + 2 * i, Low(y));
   }
   step.Save(s->w, nullptr);
   ResetSilentChannels(s, count, 0, frames);
@@ -341,8 +355,7 @@ void StereoBandPairFloat(FilterSectionState* sa, FilterSectionState* sb, float* 
     for (int32_t i = from; i < to; ++i) {
       const Pair y = CleanPair(step.Run(g, Frame(block, i, cleanInput)), &quiet);
       *count -= quiet;
-      block[2 * i] = y[0];
-      block[2 * i + 1] = y[1];
+      StoreHalf(block + 2 * i, Low(y));
     }
     step.Save(s->w, nullptr);
   };
@@ -352,14 +365,11 @@ void StereoBandPairFloat(FilterSectionState* sa, FilterSectionState* sb, float* 
     const Pair g = Lanes2(sa->w[0], sb->w[0]);
     PairBits count = {0, 0, 0, 0};
     for (int32_t i = lead; i < frames; ++i) {
-      const Pair x = Frame(block, i, clean);
       float* behind = block + 2 * (i - lead);
-      const Pair y = CleanPair(both.Run(g, Pair{x[0], x[1], behind[0], behind[1]}), &quiet);
+      const Pair y = CleanPair(both.Run(g, Join(Low(Frame(block, i, clean)), LoadHalf(behind))), &quiet);
       count -= quiet;
-      block[2 * i] = y[0];
-      block[2 * i + 1] = y[1];
-      behind[0] = y[2];
-      behind[1] = y[3];
+      StoreHalf(block + 2 * i, Low(y));
+      StoreHalf(behind, High(y));
     }
     both.Save(sa->w, sb->w);
     countA += PairBits{count[0], count[1], 0, 0};
