@@ -20,6 +20,7 @@
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/plugin_slots.h"
 #include "engine/services/project_engine.h"
 #include "platform/dsp/eq_design.h"
 
@@ -580,8 +581,12 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
   }
   // The target's own echo buffers go before the copy takes its settings.
   FreeEchoBuffers(&to.echo, &to.reverb);
-  CopyTrackMixState(src, dst);
+  CopyTrackMixState(src, dst, (flags & kCopyMixFlagsWhole) != 0 ? 0u : 0x4u);
   ResetTrackRealtimeState(project, &to, (flags & kCopyMixSetUp) != 0);
+  if ((flags & kCopyMixPluginSlots) != 0) DuplicateTrackPluginSlots(&from, &to);
+  // A copy that cannot be made leaves the target without sends, never with
+  // the source's.
+  if ((flags & kCopyMixAuxSends) != 0) (void)CopyAuxSends(&from, &to);
   if ((flags & kCopyMixRouting) == 0) return;
   const bool inputChanged = dst->si_InputDevice != src->si_InputDevice;
   dst->si_OutputNumber = src->si_OutputNumber;

@@ -11,6 +11,7 @@
 #include "effects/simple/mix_echo_buffers.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
+#include "effects/services/project_objectfx.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/block_drivers.h"
@@ -29,6 +30,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/plugin_slots.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/project_test_util.h"
@@ -283,6 +285,89 @@ TEST_F(MixProjectTest, CopyTrackMixSettingsByFlags) {
     from.echo.buffer = nullptr;
   }
   FreeEchoBuffers(&dst->si_MixSettings.echo, &dst->si_MixSettings.reverb);
+  CloseProjekt(a, 0);
+}
+
+// What a settings copy takes beside the settings by its flags: its own copy
+// of the aux sends (0x80000), copies of the plug-in slots made by the host
+// (0x20000), and the effect chains shared with the source instead of
+// duplicated (0x1000). Without a flag the target keeps its own.
+TEST_F(MixProjectTest, CopyTrackMixSettingsTakesSendsSlotsAndChains) {
+  ProjektInfo* a = Arr(2);
+  TrackMixSettings& from = Track(a, 0)->si_MixSettings;
+  TrackMixSettings& to = Track(a, 1)->si_MixSettings;
+  const float level = 0.5f;
+  int32_t levelWord;
+  std::memcpy(&levelWord, &level, sizeof levelWord);
+  int32_t sends[2 + 3] = {1, 0, 1, 0x2, levelWord};
+  TrackMixSettings made{};
+  made.auxSends = sends;
+  ASSERT_EQ(CopyAuxSends(&made, &from), 1);
+  ASSERT_NE(from.auxSends, static_cast<void*>(sends));
+
+  // A stand-in host: a slot's copy is the token after it; releases are counted.
+  static int released, removed;
+  released = removed = 0;
+  PluginSlotHooks& hooks = GetPluginSlotHooks();
+  const PluginSlotHooks saved = hooks;
+  hooks.duplicateSlot = [](const void* slot) -> void* { return const_cast<int*>(static_cast<const int*>(slot)) + 1; };
+  hooks.duplicateTable = hooks.duplicateSlot;
+  hooks.releaseSlots = [](TrackMixSettings* tms, uint32_t) {
+    ++released;
+    tms->pluginPre = tms->pluginPost = nullptr;
+  };
+  hooks.removeFromTable = [](void*, uint32_t flags) { removed += flags == 14 ? 1 : 100; };
+  int sourceSlots[6] = {}, ownSlots[3] = {};
+  from.pluginPre = &sourceSlots[0];
+  from.pluginPost = &sourceSlots[2];
+  from.dxChain = &sourceSlots[4];
+
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+  CAudioEffect* one = chain;
+  from.fxChains = CopyEffectChainArray(&one, 1, nullptr, 0);
+  from.fxChainCount = 1;
+  chain->Release();  // the source's array holds it now
+
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool sends, slots, shared;
+  };
+  const Case cases[] = {
+      {"settings alone", 0, false, false, false},
+      {"aux sends", kCopyMixAuxSends, true, false, false},
+      {"plug-in slots", kCopyMixPluginSlots, false, true, false},
+      {"chains shared", kCopyMixFlagsWhole, false, false, true},
+      {"everything", kCopyMixAuxSends | kCopyMixPluginSlots | kCopyMixFlagsWhole, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    released = removed = 0;
+    to.pluginPre = &ownSlots[0];
+    to.pluginPost = &ownSlots[1];
+    to.dxChain = &ownSlots[2];
+    CopyTrackMixSettings(a, Track(a, 1), Track(a, 0), c.flags);
+    if (c.sends) {
+      ASSERT_NE(to.auxSends, nullptr);
+      EXPECT_NE(to.auxSends, from.auxSends);
+      EXPECT_EQ(std::memcmp(to.auxSends, sends, sizeof sends), 0);
+    } else {
+      EXPECT_EQ(to.auxSends, nullptr);
+    }
+    EXPECT_EQ(to.pluginPre, c.slots ? static_cast<void*>(&sourceSlots[1]) : &ownSlots[0]);
+    EXPECT_EQ(to.pluginPost, c.slots ? static_cast<void*>(&sourceSlots[3]) : &ownSlots[1]);
+    EXPECT_EQ(to.dxChain, c.slots ? static_cast<void*>(&sourceSlots[5]) : &ownSlots[2]);
+    EXPECT_EQ(released, c.slots ? 1 : 0);
+    EXPECT_EQ(removed, c.slots ? 1 : 0);
+    ASSERT_EQ(to.fxChainCount, 1);
+    EXPECT_EQ(to.fxChains[0] == from.fxChains[0], c.shared);
+    FreeAuxSends(&to);
+  }
+  hooks = saved;
+  to.pluginPre = to.pluginPost = to.dxChain = nullptr;
+  from.pluginPre = from.pluginPost = from.dxChain = nullptr;
   CloseProjekt(a, 0);
 }
 
