@@ -20,8 +20,9 @@
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
-#include "engine/services/plugin_slots.h"
 #include "engine/services/project_engine.h"
+#include "io/services/mixer_services.h"
+#include "io/services/plugin_release.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -583,7 +584,14 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
   FreeEchoBuffers(&to.echo, &to.reverb);
   CopyTrackMixState(src, dst, (flags & kCopyMixFlagsWhole) != 0 ? 0u : 0x4u);
   ResetTrackRealtimeState(project, &to, (flags & kCopyMixSetUp) != 0);
-  if ((flags & kCopyMixPluginSlots) != 0) DuplicateTrackPluginSlots(&from, &to);
+  if ((flags & kCopyMixPluginSlots) != 0) {
+    // The target's own slots go; the source's are copied, never shared.
+    ReleaseTrackPluginSlots(&to, 0x1000);
+    if (to.dxChain != nullptr) RemovePluginFromSlotTable(to.dxChain, -1, 14);
+    to.pluginPre = DuplicateTrackPluginSlot(from.pluginPre);
+    to.pluginPost = DuplicateTrackPluginSlot(from.pluginPost);
+    to.dxChain = DuplicatePluginSlotTable(from.dxChain);
+  }
   // A copy that cannot be made leaves the target without sends, never with
   // the source's.
   if ((flags & kCopyMixAuxSends) != 0) (void)CopyAuxSends(&from, &to);

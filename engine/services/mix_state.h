@@ -124,12 +124,6 @@ MasterMixState* GetMasterMixState(ProjektInfo* project, int trackIndex, int forc
 MasterMixState* MasterMixStateOf(ProjektInfo* project, bool create);
 // Frees the bus input a track's settings hold.
 void FreeTrackBusInput(TrackMixSettings* tms);
-// A track's aux-send array: a count and a reserved word, then count entries
-// of three words (memory type 18). FreeAuxSends frees it; CopyAuxSends
-// gives `to` its own copy of `from`'s after freeing its own (0 when memory
-// runs out; `to` then has none).
-void FreeAuxSends(TrackMixSettings* tms);
-int CopyAuxSends(const TrackMixSettings* from, TrackMixSettings* to);
 // Releases the project's master mix record. Called when a project goes away.
 void ReleaseProjektMixState(ProjektInfo* project);
 

@@ -22,6 +22,7 @@
 #include "engine/services/object_mix.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "io/services/mixer_services.h"
 #include "io/services/surround_setup.h"
 #include "shell/services/runtime.h"
 

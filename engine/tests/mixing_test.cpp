@@ -30,10 +30,10 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
-#include "engine/services/plugin_slots.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/mixer_services.h"
 
 namespace rx {
 namespace {
@@ -289,8 +289,9 @@ TEST_F(MixProjectTest, CopyTrackMixSettingsByFlags) {
 }
 
 // What a settings copy takes beside the settings by its flags: its own copy
-// of the aux sends (0x80000), copies of the plug-in slots made by the host
-// (0x20000), and the effect chains shared with the source instead of
+// of the aux sends (0x80000), the plug-in slots (0x20000: the target's go,
+// and without a plug-in host the source's cannot be copied, so none are
+// shared), and the effect chains shared with the source instead of
 // duplicated (0x1000). Without a flag the target keeps its own.
 TEST_F(MixProjectTest, CopyTrackMixSettingsTakesSendsSlotsAndChains) {
   ProjektInfo* a = Arr(2);
@@ -304,23 +305,10 @@ TEST_F(MixProjectTest, CopyTrackMixSettingsTakesSendsSlotsAndChains) {
   made.auxSends = sends;
   ASSERT_EQ(CopyAuxSends(&made, &from), 1);
   ASSERT_NE(from.auxSends, static_cast<void*>(sends));
-
-  // A stand-in host: a slot's copy is the token after it; releases are counted.
-  static int released, removed;
-  released = removed = 0;
-  PluginSlotHooks& hooks = GetPluginSlotHooks();
-  const PluginSlotHooks saved = hooks;
-  hooks.duplicateSlot = [](const void* slot) -> void* { return const_cast<int*>(static_cast<const int*>(slot)) + 1; };
-  hooks.duplicateTable = hooks.duplicateSlot;
-  hooks.releaseSlots = [](TrackMixSettings* tms, uint32_t) {
-    ++released;
-    tms->pluginPre = tms->pluginPost = nullptr;
-  };
-  hooks.removeFromTable = [](void*, uint32_t flags) { removed += flags == 14 ? 1 : 100; };
-  int sourceSlots[6] = {}, ownSlots[3] = {};
+  int sourceSlots[3] = {}, ownSlots[3] = {};
   from.pluginPre = &sourceSlots[0];
-  from.pluginPost = &sourceSlots[2];
-  from.dxChain = &sourceSlots[4];
+  from.pluginPost = &sourceSlots[1];
+  from.dxChain = &sourceSlots[2];
 
   CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
   ASSERT_NE(chain, nullptr);
@@ -344,7 +332,6 @@ TEST_F(MixProjectTest, CopyTrackMixSettingsTakesSendsSlotsAndChains) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    released = removed = 0;
     to.pluginPre = &ownSlots[0];
     to.pluginPost = &ownSlots[1];
     to.dxChain = &ownSlots[2];
@@ -356,16 +343,13 @@ TEST_F(MixProjectTest, CopyTrackMixSettingsTakesSendsSlotsAndChains) {
     } else {
       EXPECT_EQ(to.auxSends, nullptr);
     }
-    EXPECT_EQ(to.pluginPre, c.slots ? static_cast<void*>(&sourceSlots[1]) : &ownSlots[0]);
-    EXPECT_EQ(to.pluginPost, c.slots ? static_cast<void*>(&sourceSlots[3]) : &ownSlots[1]);
-    EXPECT_EQ(to.dxChain, c.slots ? static_cast<void*>(&sourceSlots[5]) : &ownSlots[2]);
-    EXPECT_EQ(released, c.slots ? 1 : 0);
-    EXPECT_EQ(removed, c.slots ? 1 : 0);
+    EXPECT_EQ(to.pluginPre, c.slots ? nullptr : &ownSlots[0]);
+    EXPECT_EQ(to.pluginPost, c.slots ? nullptr : &ownSlots[1]);
+    EXPECT_EQ(to.dxChain, c.slots ? nullptr : &ownSlots[2]);
     ASSERT_EQ(to.fxChainCount, 1);
     EXPECT_EQ(to.fxChains[0] == from.fxChains[0], c.shared);
     FreeAuxSends(&to);
   }
-  hooks = saved;
   to.pluginPre = to.pluginPost = to.dxChain = nullptr;
   from.pluginPre = from.pluginPost = from.dxChain = nullptr;
   CloseProjekt(a, 0);
