@@ -20,6 +20,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
+#include "io/services/streamed_source.h"
 
 namespace rx {
 
@@ -403,6 +404,11 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
   }
   const int64_t P = position, B = position + frames;
   const int64_t S = object->ple_StartZeit, E = object->ple_EndZeit;
+  // A source decoded while it plays gets the block's stretch ready first.
+  ProjektInfo* source = object->ple_PI;
+  if (source != nullptr && (source->pi_FileFlags & kSiReader) != 0 && B > S && P < object->ple_EffEndZeit) {
+    PrepareStreamedSource(source, object, P, B);
+  }
   const int64_t Fi = std::max<int64_t>(0, object->ple_FadeInLen), Fo = std::max<int64_t>(0, object->ple_FadeOutLen);
   int64_t R = E;
   const PlayListEntry* next = ListNextAs(object);

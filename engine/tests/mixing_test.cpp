@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -31,9 +32,11 @@
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
+#include "io/services/storage_reader.h"
 
 namespace rx {
 namespace {
@@ -424,6 +427,49 @@ TEST_F(MixProjectTest, LoopWrapsAndMixShiftLowers) {
   a->pi_MixShift = 2;
   out = MixRange(a, 150, 1);
   EXPECT_NEAR(20.0 * std::log10(out[0] / (150.0f / 32768.0f)), -12.0, 0.1);
+}
+
+// A source decoded while it plays: before each block that reads the
+// object, its reader is told which source frames the block reads.
+TEST_F(MixProjectTest, AStreamedSourceIsPreparedForTheBlock) {
+  struct Reader : SampleDataReader {
+    std::vector<std::pair<int64_t, int64_t>> asked;
+    int64_t ReadFrames(int64_t, void*, int64_t) override { return 0; }
+    int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
+    bool IsReadOnly() const override { return true; }
+    int Kind() const override { return 1; }
+    void Prepare(int64_t first, int64_t frames) override { asked.emplace_back(first, frames); }
+  } reader;
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  AddObject(Track(a, 0), src, 1000, 3000, 500);
+  // The source's data stays in memory; only its reader and kind are a
+  // streamed file's.
+  auto file = std::make_unique<SampleFileInfo>();
+  file->sfi_Reader = &reader;
+  SampleInfo* sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
+  sample->si_Extension = file.get();
+  src->pi_FileFlags |= kSiReader;
+  struct Case {
+    int64_t position;
+    std::vector<std::pair<int64_t, int64_t>> asked;
+  };
+  const Case cases[] = {
+      {0, {}},              // before the object
+      {900, {{500, 156}}},  // from the object's start
+      {2000, {{1500, 256}}},
+      {2900, {{2400, 100}}},  // up to the source's end
+      {3500, {}},             // after it
+  };
+  for (const Case& c : cases) {
+    reader.asked.clear();
+    const std::vector<float> out = MixRange(a, c.position, 256);
+    EXPECT_EQ(reader.asked, c.asked) << c.position;
+  }
+  sample->si_Extension = nullptr;
+  src->pi_FileFlags &= ~kSiReader;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
 }
 
 TEST_F(MixProjectTest, AFailedReadLeavesSilence) {
