@@ -431,8 +431,8 @@ void RunStereoBandPair(FilterSectionState* sa, StepKind ka, FilterSectionState* 
 
 // The stereo bands that run, in order, two of one kind to a pass; the
 // first pass cleans the input (which is cleaned alone when no band runs).
-void RunStereoBandsFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames) {
-  bool clean = true;
+void RunStereoBandsFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
+                         bool clean) {
   int pending = -1;
   for (int b = 0; b <= n; ++b) {
     const StepKind kind = b < n ? StepKindOf(bands[b]) : StepKind::kSkip;
@@ -525,9 +525,12 @@ void BiquadSection(FilterSectionState* s, int16_t* block, int32_t frames, int ch
   if (s && block) ForChannels(frames, channels, step, [&](Channel c) { Biquad(s, block, frames, c); });
 }
 
-void ProcessChannelEqFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
-                           int channels, float outputGainDb, int step) {
-  if (!sections || !bands || !block || frames <= 0) return;
+namespace {
+// The bank on a float block; cleanInput cleans the block's values first
+// (nothing to do for a block the cleaner has just passed). True when the
+// block leaves cleaned (no output gain was applied after the bands).
+bool RunChannelEqFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
+                       int channels, float outputGainDb, int step, bool cleanInput) {
   const int stride = channels == 2 ? 2 : (step == 2 ? 2 : 1);
   // A history that caught the processor's default NaN would keep the band
   // silent for good.
@@ -535,9 +538,9 @@ void ProcessChannelEqFloat(FilterSectionState* sections, const EqBand* bands, in
     if (HistoryHoldsDefaultNaN(sections[b])) ResetFilterStates(&sections[b], 1, 3);
   }
   if (channels == 2) {
-    RunStereoBandsFloat(sections, bands, n, block, frames);
+    RunStereoBandsFloat(sections, bands, n, block, frames, cleanInput);
   } else {
-    CleanFloatBlock(block, frames, stride);
+    if (cleanInput) CleanFloatBlock(block, frames, stride);
     for (int b = 0; b < n; ++b) {
       if (RunBand(&sections[b], bands[b], block, frames, channels, step))
         CleanAfterSection(&sections[b], block, frames, channels, step);
@@ -549,7 +552,21 @@ void ProcessChannelEqFloat(FilterSectionState* sections, const EqBand* bands, in
       ApplyGainFloat(block, 2 * frames, factor, 1);
     else
       ApplyGainFloat(block, frames, factor, stride);
+    return false;
   }
+  return true;
+}
+}  // namespace
+
+void ProcessChannelEqFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
+                           int channels, float outputGainDb, int step) {
+  if (!sections || !bands || !block || frames <= 0) return;
+  RunChannelEqFloat(sections, bands, n, block, frames, channels, outputGainDb, step, true);
+}
+
+bool ProcessCleanTrackEqFloat(ChannelEq* eq, float* block, int32_t frames, int channels, int step) {
+  if (!eq || !block || frames <= 0) return false;
+  return RunChannelEqFloat(eq->sections, eq->bands, 4, block, frames, channels, eq->outputGain, step, false);
 }
 
 void ProcessChannelEq16(FilterSectionState* sections, const EqBand* bands, int n, int16_t* block, int32_t frames,

@@ -3,32 +3,38 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
-#include "effects/simple/mix_echo_buffers.h"
 #include "effects/framework/fill_context.h"
-#include "effects/tests/dsp_alloc_probe.h"
 #include "effects/services/project_objectfx.h"
+#include "effects/simple/mix_echo_buffers.h"
+#include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
+#include "effectui/compute/dynamics_state.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/mixing/channel_eq.h"
+#include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/master_stage.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
+#include "engine/mixing/output_conversion.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
-#include "engine/services/eq_kernels.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/sample_kernels.h"
+#include "engine/services/eq_kernels.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
@@ -37,6 +43,7 @@
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
 #include "io/services/storage_reader.h"
+#include "platform/dsp/eq_design.h"
 
 namespace rx {
 namespace {
@@ -880,6 +887,60 @@ TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
     ReleaseUnitMix(&unit_);
     const std::vector<float> out = MixRange(a, 0, 8192);
     EXPECT_NEAR(out[2 * 8191], on ? 0.5f : 0.25f, 0.03f) << (on ? "EQ on" : "EQ off");
+  }
+}
+
+// The track's slots clean the block where a slot may have left NaN,
+// infinity or denormals; passes that would find nothing to clean are left
+// out. The result is exactly that of cleaning after every slot: the
+// dynamics, the EQ (with and without its output gain), a pan.
+TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
+  struct Case {
+    int32_t pan;
+    float outputGain;
+  };
+  for (const Case c : {Case{0, 0.0f}, Case{30000, 0.0f}, Case{0, 2.0f}}) {
+    SCOPED_TRACE(testing::Message() << "pan " << c.pan << ", output gain " << c.outputGain);
+    ProjektInfo* a = Arr(1);
+    SampleInfo* t = Track(a, 0);
+    Unit(a, 64);  // the playing master section
+    TrackMixSettings& m = t->si_MixSettings;
+    m.flags &= ~0x400000u;  // EQ on
+    m.eq.bands[1].gain = 4.0f;
+    m.eq.bands[3].gain = -3.0f;
+    m.eq.outputGain = c.outputGain;
+    dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, 44100);
+    m.dynamics.Ratio = 2.0f;
+    m.dynamics.Threshold = -18.0f;
+    m.dynamics.ownerFlags |= 0x400;
+    SetupDynamicsState(&m.dynamics, 2, 44100, 0);
+    m.pan = c.pan;
+    ChannelEq eq = m.eq;
+    DynamicsSettings dynamics = m.dynamics;
+    for (int block = 0; block < 3; ++block) {
+      // A tone on the right; on the left a level just above the cleaner's
+      // threshold, which the pan takes below it.
+      std::vector<float> x(2 * 300);
+      for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = (i & 1) != 0 ? 0.6f * std::sin(0.01f * static_cast<float>(i) * (block + 1)) : 5e-14f;
+      }
+      x[7] = std::nanf("");
+      x[100] = std::numeric_limits<float>::infinity();
+      x[201] = 1e-40f;
+      x[302] = -0.0f;
+      std::vector<float> ours = x, reference = x;
+      ProcessTrackFxFloat(a, t, 0, 2, ours.data(), 300, nullptr, 0);
+      float* r = reference.data();
+      CleanFloatBlock(r, 600, 1);
+      ProcessDynamicsFloat(&dynamics, r, 300);
+      CleanFloatBlock(r, 600, 1);
+      ProcessTrackEqFloat(&eq, r, 300, 2, 2);
+      if (c.pan != 0) MixStereoFloat(r, r, 600, c.pan, false);
+      CleanFloatBlock(r, 600, 1);
+      EXPECT_EQ(std::memcmp(ours.data(), r, sizeof(float) * ours.size()), 0) << block;
+    }
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
   }
 }
 
