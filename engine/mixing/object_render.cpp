@@ -550,13 +550,19 @@ int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float
   if (project == nullptr) return 0;
   ListAccess objects(1, 0);
   const uint32_t groups = project->pi_Flags;
+  const bool group1 = (groups & 0x60000) != 0, group2 = (groups & 0x180000) != 0;
+  const bool dragPreview = MixEnv().dragPreview.load() != 0 && MixEnv().edgeDragActive.load() != 0;
+  // The objects lie in the order of their starts: once one starts after the
+  // block, none after it sounds in the block, unless an object is heard
+  // alone, from a start of its own.
+  const bool stopAfterBlock = !group1 && !group2 && !dragPreview;
+  const int64_t blockEnd = position + frames;
   int32_t seen = 0;
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
        o != nullptr && seen < track->si_ObjectCount; o = ListNextAs(o), ++seen) {
     if (o->ple_Kind != kEntryObject || o->ple_PI == nullptr) continue;
-    const bool preview = MixEnv().dragPreview.load() != 0 && (o->ple_Flags & kObjectSelected) != 0 &&
-                         MixEnv().edgeDragActive.load() != 0;
-    const bool group1 = (groups & 0x60000) != 0, group2 = (groups & 0x180000) != 0;
+    if (stopAfterBlock && o->ple_StartZeit > blockEnd) break;
+    const bool preview = dragPreview && (o->ple_Flags & kObjectSelected) != 0;
     if (group1 && (o->ple_State & kObjPreviewGroup1) == 0) continue;
     if (group2 && (o->ple_State & kObjPreviewGroup2) == 0) continue;
     if (IsObjectMuted(o, track)) continue;
