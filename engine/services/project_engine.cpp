@@ -22,6 +22,7 @@
 #include "engine/services/object_mix.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "io/services/mixer_services.h"
 #include "io/services/surround_setup.h"
 #include "shell/services/runtime.h"
 
@@ -37,7 +38,7 @@ void SetDefaultTrackMixSettings(SampleInfo* track) {
   m.flags = 0x40;
 }
 
-void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
+void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFlags) {
   if (from == nullptr || to == nullptr || from == to) return;
   const TrackMixSettings& a = from->si_MixSettings;
   TrackMixSettings& b = to->si_MixSettings;
@@ -67,7 +68,7 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
   // The target's chains are its own: let go of them before taking copies,
   // so a snapshot and its project never free each other's chains.
   ReleaseEffectChainArray(b.fxChains, b.fxChainCount);
-  b.fxChains = CopyEffectChainArray(a.fxChains, a.fxChainCount);
+  b.fxChains = CopyEffectChainArray(a.fxChains, a.fxChainCount, nullptr, chainFlags);
   if (b.fxChains != nullptr) b.fxChainCount = a.fxChainCount;
 }
 
@@ -77,6 +78,7 @@ void ResetTrackMixState(SampleInfo* track, uint32_t options) {
   ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
   if ((options & 0x10000000) != 0) {
     FreeTrackBusInput(&m);
+    FreeAuxSends(&m);
     FreeEchoBuffers(&m.echo, &m.reverb);
     FreeTrackMixExtension(track);
   }

@@ -175,7 +175,9 @@ TEST_F(Transport, AnArrangementWithTwoOutputsPlaysThroughAUnitPerOutput) {
   o.clock = clock_;
   audio::SetWaveDevices({{audio::MakeNullOutput(o), audio::MakeNullOutput(o)}, {audio::MakeNullInput(o)}});
   SysBase->sb_WaveOutDevices = 2;
-  ProjektInfo* a = Arrangement("two", 1, 44100, 200000);
+  ProjektInfo* a = Arrangement("two", 2, 44100, 200000);
+  // A unit is opened for a pair that a track plays on.
+  ListLastAs<SampleInfo>(&a->pi_Samples)->si_OutputNumber = 1;
   SetProjectOutputCount(a, 2);
   ASSERT_EQ(StartPlaybackThread(), 1);
   ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);

@@ -7,6 +7,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/playback/play_options.h"
 #include "engine/storage/systembase.h"
 #include "engine/playback/play_project.h"
@@ -282,6 +283,7 @@ void Play::OnDeviceChosen() {
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
       if (t->si_OutputNumber > last) t->si_OutputNumber = sel;
     }
+    PublishOutputRouting(p);
   }
 }
 
