@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/length_limits.h"
@@ -155,6 +157,77 @@ PlayListEntry* AskSplitBeforeEffects(ProjektInfo* project, PlayListEntry* o) {
   return part != nullptr ? part : o;
 }
 
+// The source as the press found it, so that a drop the target refuses can
+// give it back whole: a copy-drag's copies go again, moved objects return
+// to their tracks, places and flags. Objects are copied bytewise; a drag
+// inside its own project changes only their plain fields and list links.
+struct SavedObject {
+  PlayListEntry* object;
+  PlayListEntry bytes;
+};
+struct SourceRestorePoint {
+  ProjektInfo* project = nullptr;
+  std::vector<std::vector<SavedObject>> tracks;
+  std::vector<int32_t> counts;
+};
+SourceRestorePoint g_restore;
+
+void TakeRestorePoint(ProjektInfo* project) {
+  g_restore = SourceRestorePoint{};
+  g_restore.project = project;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    auto& saved = g_restore.tracks.emplace_back();
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      SavedObject entry{o, {}};
+      std::memcpy(static_cast<void*>(&entry.bytes), o, sizeof(PlayListEntry));
+      saved.push_back(entry);
+    }
+    g_restore.counts.push_back(t->si_ObjectCount);
+  }
+}
+
+// 0 when the project is not the one saved or its tracks changed since.
+int GoBackToRestorePoint(ProjektInfo* project) {
+  if (project == nullptr || g_restore.project != project) return 0;
+  std::vector<SampleInfo*> tracks;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    tracks.push_back(t);
+  }
+  if (tracks.size() != g_restore.tracks.size()) {
+    InternalFailure("GoBackToRestorePoint: tracks changed during the drag", __FILE__, __LINE__, 0);
+    return 0;
+  }
+  std::vector<const PlayListEntry*> known;
+  for (const auto& saved : g_restore.tracks) {
+    for (const SavedObject& e : saved) known.push_back(e.object);
+  }
+  std::sort(known.begin(), known.end());
+  // What the drag made (the copies) goes; the rest is linked again in the
+  // saved order and gets its saved fields back.
+  for (SampleInfo* t : tracks) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr;) {
+      PlayListEntry* next = ListNextAs(o);
+      if (!std::binary_search(known.begin(), known.end(), o)) {
+        ListRemove(AsNode(o), &t->si_ObjectCount, 0);
+        FreePlayListEntry(o, 0);
+      }
+      o = next;
+    }
+    ListInit(&t->si_Objects, nullptr);
+  }
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    SampleInfo* t = tracks[i];
+    for (const SavedObject& e : g_restore.tracks[i]) {
+      ListAddTail(&t->si_Objects, AsNode(e.object), nullptr, -1);
+      std::memcpy(reinterpret_cast<char*>(e.object) + sizeof(ListNode),
+                  reinterpret_cast<const char*>(&e.bytes) + sizeof(ListNode), sizeof(PlayListEntry) - sizeof(ListNode));
+    }
+    t->si_ObjectCount = g_restore.counts[i];
+  }
+  g_restore = SourceRestorePoint{};
+  return 1;
+}
+
 }  // namespace
 
 ObjectDragState& GetObjectDragState() {
@@ -162,7 +235,10 @@ ObjectDragState& GetObjectDragState() {
   return state;
 }
 
-void ResetDragState() { GetObjectDragState() = ObjectDragState{}; }
+void ResetDragState() {
+  GetObjectDragState() = ObjectDragState{};
+  g_restore = SourceRestorePoint{};
+}
 
 ObjectMouseHooks& GetObjectMouseHooks() {
   static ObjectMouseHooks hooks;
@@ -592,9 +668,12 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   s.pressedTrack = track;
   s.pane = pane;
   s.pressPosition = position;
+  s.pressedOriginal = hit;
   const int alt = AltDown() ? 0x100 : 0;
   const int base = zone & ~kZoneOverlap;
   const bool copy = IsCopyModifier(keyFlags) != 0;
+  // A move may end in another window that refuses the drop.
+  if (base == kZoneBody) TakeRestorePoint(project);
   switch (base) {
     case kZoneBody: {
       const int32_t fadeOutX = PositionToPixel(mapping, hit->ple_EndZeit - hit->ple_FadeOut);
@@ -676,6 +755,7 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
   if (!s.active || project == nullptr || project->pi_Kind != kProjektVirtual || s.pressed == nullptr) return;
   const uint32_t button = RightKeyScheme() ? kMouseRightButton : kMouseLeftButton;
   if ((keyFlags & button) == 0) return;
+  s.lastStepProject = project;
   // In another window the pressed track may not exist: any of its lanes
   // maps time alike.
   const ViewMapping* mapping = PaneOf(project, std::max(0, s.pressedTrack), s.pane);
@@ -776,6 +856,20 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
     return;
   }
   if (s.formatMismatch) ShowMessageId(kMessageDropFormats, 0);
+  // Released over a window that did not take the objects while they are
+  // still in their own project: the drop is refused, and the source goes
+  // back to what the press found, without the copies of a copy-drag.
+  ProjektInfo* dropWindow = s.lastStepProject != nullptr ? s.lastStepProject : project;
+  if (s.moveState && s.holder == s.sourceProject && (dropWindow != s.holder || project != s.holder) &&
+      GoBackToRestorePoint(s.sourceProject)) {
+    Redraw(s.sourceProject);
+    NotifyObjectChanged(s.sourceProject, s.pressedOriginal, 15);
+    ViewCursor(project, -1);
+    g_restore = SourceRestorePoint{};
+    s.active = 0;
+    return;
+  }
+  g_restore = SourceRestorePoint{};
   if (s.moveState || s.contentSlide) FinishLinkedMove(s.holder, s.pressed, s.reference - s.reference0, 0);
   if (s.moved) {
     int64_t lastEnd = 0;

@@ -98,6 +98,10 @@ struct ObjectDragState {
   int trackOffset = 0;                  // tracks the selection has been moved by
   int formatMismatch = 0;
   int lockedReported = 0;
+  // The window of the last drag step: a drop refused there (beyond its
+  // last track) leaves the objects in the source.
+  ProjektInfo* lastStepProject = nullptr;
+  PlayListEntry* pressedOriginal = nullptr;  // the pressed object before any copy
   double speedDragFactor = 1.0, speedReferenceFactor = 1.0;
   int64_t speedReferenceLength = 0;
 };

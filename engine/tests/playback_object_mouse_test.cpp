@@ -406,6 +406,63 @@ TEST_F(ObjectMouse, DraggedIntoAnotherWindowTheSelectionLandsOnlyWhereTracksExis
   EXPECT_EQ(Objects(source, 0) + Objects(source, 2), 0);
 }
 
+// Every entry of every track, in list order, as bytes.
+std::vector<std::vector<std::string>> ObjectBytes(ProjektInfo* a) {
+  std::vector<std::vector<std::string>> tracks;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    auto& entries = tracks.emplace_back();
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      entries.emplace_back(reinterpret_cast<const char*>(o), sizeof(PlayListEntry));
+    }
+    entries.push_back("count " + std::to_string(t->si_ObjectCount));
+  }
+  return tracks;
+}
+
+TEST_F(ObjectMouse, ARefusedDropLeavesTheSourceAsThePressFoundIt) {
+  struct Case {
+    const char* name;
+    uint32_t keys;
+    bool moveInSourceFirst;   // the drag moved (and copied) inside the source first
+    bool releaseInSource;     // the source window holds the mouse capture
+  };
+  const Case cases[] = {
+      {"copy straight into the window", kMouseControl, false, false},
+      {"copy moved in the source first", kMouseControl, true, false},
+      {"copy released over the source's capture", kMouseControl, true, true},
+      {"move moved in the source first", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* source = Lanes("refuse-from", 3);
+    PlayListEntry* top = Put(source, 0, 10000, 20000);
+    Put(source, 0, 60000, 20000);  // unselected, behind it
+    PlayListEntry* bottom = Put(source, 2, 10000, 20000);
+    top->ple_Flags |= kObjectSelected;
+    bottom->ple_Flags |= kObjectSelected;
+    ProjektInfo* small = Lanes("refuse-small", 2);
+    const auto before = ObjectBytes(source);
+
+    ObjectPress(source, 200, Y(0), kMouseLeftButton | c.keys);
+    if (c.moveInSourceFirst) {
+      ObjectDragStep(source, 260, Y(0), kMouseLeftButton | c.keys);
+      ASSERT_NE(ObjectBytes(source), before) << c.name;  // it did change on the way
+    }
+    ObjectDragStep(small, 280, Y(0), kMouseLeftButton | c.keys);  // track 2 has nowhere to go
+    ObjectRelease(c.releaseInSource ? source : small, 280, Y(0), c.keys);
+
+    EXPECT_EQ(ObjectBytes(source), before) << c.name;
+    // No move was recorded (a copy leaves at most the state before the first edit).
+    const ProjektInfo* step = ListFirstAs<ProjektInfo>(&source->pi_UndoList);
+    EXPECT_TRUE(step == nullptr || std::string(step->pi_UndoName).rfind("Moving objects", 0) != 0) << c.name;
+    EXPECT_EQ(Objects(small, 0) + Objects(small, 1), 0) << c.name;
+    // The next drag in the source works on what is there.
+    Drag(source, 200, Y(0), {{210, Y(0)}});
+    EXPECT_EQ(top->ple_StartZeit, 11000) << c.name;
+    EXPECT_EQ(bottom->ple_StartZeit, 11000) << c.name;
+    EXPECT_EQ(Objects(source, 0), 2) << c.name;
+  }
+}
+
 TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
   ProjektInfo* a = Lanes("undo", 1);
   PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
