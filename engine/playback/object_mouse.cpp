@@ -8,6 +8,8 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_crossfade.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/length_limits.h"
@@ -20,6 +22,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/view_snap.h"
 #include "engine/project/viewmap.h"
+#include "engine/project/zoom_history.h"
 #include "engine/services/object_mix.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/progress.h"
@@ -460,9 +463,9 @@ int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, i
   if (target == nullptr) target = project;
   const ObjectDragState& s = GetObjectDragState();
   // The limit first: one locked object holds the whole selection.
-  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+  ForEachObject(project, [&](SampleInfo* t, int, PlayListEntry* o) {
     if (!CanMoveObject(nullptr, o, nullptr, code)) return;
-    if (SkipLockedObject(o)) {
+    if (SkipLockedObjectOnTrack(o, t)) {
       delta = 0;
       trackOffset = 0;
       return;
@@ -587,6 +590,8 @@ int64_t EditObjectEdgesStep(ProjektInfo* project, PlayListEntry* pressed, int64_
     }
     if (changed) SortTrackObjects(0, t);
   }
+  // A moved start or fade-in changes what overlaps the object before it.
+  if (s.leftEdge || s.fadeIn) RefreshAutoCrossfades(project);
   return delta;
 }
 
@@ -706,7 +711,10 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
       s.fadeOutRatioDrag = 1;
       break;
     case kZoneVolume:
-      if ((hit->ple_Flags & kObjectLocked) != 0 && (GetTransportSettings().flags & kFlagsVolumeLocks) != 0 && !alt) {
+      // Refused on a locked track (or for a locked object) while the volume
+      // lock is on.
+      if (((hit->ple_Flags & kObjectLocked) != 0 || (t->si_MixFlags & kTrackLocked) != 0) &&
+          (GetTransportSettings().flags & kFlagsVolumeLocks) != 0 && !alt) {
         s.active = 0;
         return 0;
       }
@@ -775,7 +783,10 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
       const int high = TrackCount(project) - 1 - s.lastTrack + s.trackOffset;
       if (low <= high) offset = std::clamp(offset, low, high);
     }
-    if (IsObjectMoveLocked(s.pressed) && !alt) offset = s.trackOffset;
+    // A locked object or track keeps its track (the time may still be
+    // held by the move's own lock test).
+    const SampleInfo* pressedTrack = GetTrack(s.holder, s.pressedTrack + s.trackOffset);
+    if ((IsObjectMoveLocked(s.pressed) || IsTrackMoveLocked(pressedTrack)) && !alt) offset = s.trackOffset;
     if (!CheckDropFormats(s.holder, project, offset - s.trackOffset)) return;
   }
 
@@ -830,9 +841,9 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
     const int64_t before = std::max<int64_t>(1, ObjectGain(s.pressed));
     const double scale = static_cast<double>(gain) / before;
     const bool locks = (GetTransportSettings().flags & kFlagsVolumeLocks) != 0;
-    ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    ForEachObject(project, [&](SampleInfo* t, int, PlayListEntry* o) {
       if (!Selected(o) || o == s.pressed) return;
-      if (locks && (o->ple_Flags & kObjectLocked) != 0 && !alt) return;
+      if (locks && ((o->ple_Flags & kObjectLocked) != 0 || (t->si_MixFlags & kTrackLocked) != 0) && !alt) return;
       o->ple_Gain = static_cast<uint32_t>(std::clamp<double>(o->ple_Gain * scale, 0.0, 0x20000));
       o->ple_Changed = 1;
     });
@@ -872,6 +883,7 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
   g_restore = SourceRestorePoint{};
   if (s.moveState || s.contentSlide) FinishLinkedMove(s.holder, s.pressed, s.reference - s.reference0, 0);
   if (s.moved) {
+    MarkOverlapCrossfades(project);
     int64_t lastEnd = 0;
     ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) { lastEnd = std::max(lastEnd, o->ple_EndZeit); });
     if (lastEnd > project->pi_Length) (void)SetProjektLengthAndRedraw(project, lastEnd + lastEnd / 4, 0);
@@ -944,6 +956,8 @@ void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags
   const int64_t p = PixelToPosition(mapping, x);
   int64_t start = mapping->vm_First, end = mapping->vm_Last;
   if (in) {
+    // The view can step back out to what it showed.
+    PushZoomHistory(project, pane, start, end);
     start += (p - start) / 2;
     end -= (end - p) / 2;
   } else {
@@ -961,6 +975,27 @@ void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags
     t->si_Views[pane].vm_Last = end;
   }
   Redraw(project);
+}
+
+int CutModeClick(ProjektInfo* project, int32_t x, int32_t y) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  int pane = 0, track = -1;
+  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
+  if (t == nullptr) return 0;
+  const int64_t position = PixelToPosition(mapping, x);
+  // The clicked object is cut with the selection; the top-most drawn wins.
+  for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
+    if (o->ple_Kind != kEntryObject || position <= o->ple_StartZeit || position >= o->ple_EndZeit) continue;
+    if (!Selected(o)) {
+      o->ple_Flags |= kObjectSelected;
+      SelectGroup(project, o->ple_Group, true);
+    }
+    break;
+  }
+  const int cut = SplitObjectsCommand(project, position, position, 1, 0);
+  Redraw(project);
+  return cut;
 }
 
 }  // namespace rx

@@ -132,8 +132,13 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
 void ObjectRelease(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 // Zoom by a click: zoomIn with the left button (Alt turns it into a zoom
 // out); Shift zooms the tracks shown (an arrangement) or the value range (a
-// wave project), else the time around the clicked position.
+// wave project), else the time around the clicked position; a zoom in
+// keeps the section it leaves in the pane's zoom history.
 void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, int zoomIn);
+// The cut mouse mode of an arrangement: the clicked object joins the
+// selection and the selected objects are cut at the clicked position, one
+// undo step. 1 when something was cut.
+int CutModeClick(ProjektInfo* project, int32_t x, int32_t y);
 
 // ---- parts of the gestures -------------------------------------------------------------
 [[nodiscard]] int HitTestObject(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* pane,

@@ -9,6 +9,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_crossfade.h"
 #include "engine/playback/object_limits.h"
 #include "engine/playback/object_mouse.h"
 #include "engine/playback/object_positions.h"
@@ -17,6 +18,8 @@
 #include "engine/project/undo.h"
 #include "engine/project/objects.h"
 #include "engine/project/view_snap.h"
+#include "engine/project/viewmap.h"
+#include "engine/project/zoom_history.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
@@ -463,6 +466,90 @@ TEST_F(ObjectMouse, ARefusedDropLeavesTheSourceAsThePressFoundIt) {
   }
 }
 
+TEST_F(ObjectMouse, ALockedTrackHoldsItsObjectsWhileTheLockOptionIsOn) {
+  struct Case {
+    const char* name;
+    bool option, alt;
+    int64_t start;  // after a drag of 50 pixels right and one track down
+    int track;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {"locked track, option on", true, false, 10000, 0, 1},
+      {"Alt lifts the lock", true, true, 15000, 1, 0},
+      {"option off", false, false, 15000, 1, 0},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* a = Lanes("track-lock", 2);
+    PlayListEntry* o = Put(a, 0, 10000, 20000);
+    GetTrack(a, 0)->si_MixFlags |= kTrackLocked;
+    if (c.option) GetTransportSettings().flags |= kFlagsMoveLocks;
+    else GetTransportSettings().flags &= ~kFlagsMoveLocks;
+    bridge_->bridge.SetKeyDown(kVkMenu, c.alt);
+    status_.clear();
+    Drag(a, 200, Y(0), {{250, Y(1)}});
+    EXPECT_EQ(o->ple_StartZeit, c.start) << c.name;
+    EXPECT_EQ(First(a, c.track), o) << c.name;
+    EXPECT_EQ(status_.size(), c.reports) << c.name;
+  }
+  bridge_->bridge.SetKeyDown(kVkMenu, false);
+  // The volume handle of an object on a locked track is refused while the
+  // volume lock is on.
+  ProjektInfo* a = Lanes("track-lock-volume", 1);
+  PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300, handle at 200
+  o->ple_Flags |= kObjectSelected;
+  o->ple_Gain = 0xFFFF;
+  GetTrack(a, 0)->si_MixFlags |= kTrackLocked;
+  GetTransportSettings().flags |= kFlagsVolumeLocks;
+  const int32_t handleY = ValueToPixelY(&GetTrack(a, 0)->si_Views[0], (0xFFFF - 0x10000) / 2.0f);
+  EXPECT_EQ(ObjectPress(a, 200, handleY, kMouseLeftButton), 0);
+  GetTransportSettings().flags &= ~kFlagsVolumeLocks;
+  EXPECT_EQ(ObjectPress(a, 200, handleY, kMouseLeftButton), 1);
+  EXPECT_EQ(GetObjectDragState().volumeDrag, 1);
+  ObjectRelease(a, 200, handleY, 0);
+}
+
+TEST_F(ObjectMouse, AnObjectDroppedIntoItsPredecessorIsMarkedForACrossfade) {
+  struct Case {
+    bool option;
+    int32_t toX;  // where the later object's start is dragged to
+    bool marked;
+  };
+  // The first object spans pixels 100 .. 300; the second starts at 400.
+  // Landing deeper than two pixels would push the first one behind it.
+  const Case cases[] = {{true, 299, true}, {true, 300, false}, {false, 299, false}};
+  for (const Case& c : cases) {
+    ProjektInfo* a = Lanes("overlap", 1);
+    PlayListEntry* before = Put(a, 0, 10000, 20000);
+    PlayListEntry* later = Put(a, 0, 40000, 20000);
+    GetProjectSettings().autoCrossfade = c.option;
+    Drag(a, 500, Y(0), {{500 - (400 - c.toX), Y(0)}});
+    EXPECT_EQ(later->ple_StartZeit, c.toX * kFramesPerPixel);
+    EXPECT_EQ((later->ple_Flags & kObjectAutoCrossfade) != 0, c.marked) << c.option << " " << c.toX;
+    EXPECT_FALSE(before->ple_Flags & kObjectAutoCrossfade);
+  }
+  GetProjectSettings().autoCrossfade = false;
+}
+
+TEST_F(ObjectMouse, ACutClickCutsTheClickedObjectWithTheSelection) {
+  ProjektInfo* a = Lanes("cut", 2);
+  PlayListEntry* clicked = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+  PlayListEntry* selected = Put(a, 1, 0, 50000);
+  PlayListEntry* other = Put(a, 1, 60000, 20000);
+  selected->ple_Flags |= kObjectSelected;
+  const int steps = a->pi_UndoCount;
+  EXPECT_EQ(CutModeClick(a, 250, Y(0)), 1);
+  ASSERT_EQ(Objects(a, 0), 2);
+  EXPECT_EQ(clicked->ple_EndZeit, 25000);
+  EXPECT_EQ(ListNextAs(clicked)->ple_StartZeit, 25000);
+  ASSERT_EQ(Objects(a, 1), 3);  // the selected one is cut at the same place
+  EXPECT_EQ(selected->ple_EndZeit, 25000);
+  EXPECT_EQ(other->ple_StartZeit, 60000);
+  EXPECT_GT(a->pi_UndoCount, steps);
+  // Outside every lane nothing happens.
+  EXPECT_EQ(CutModeClick(a, 250, 5000), 0);
+}
+
 TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
   ProjektInfo* a = Lanes("undo", 1);
   PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
@@ -539,10 +626,18 @@ TEST_F(ObjectMouse, ZoomClicksHalveAndDoubleAroundTheClick) {
   ZoomModeClick(a, 400, Y(0), kMouseLeftButton, 1);  // at 40000 of [0, 100000]
   EXPECT_EQ(v.vm_First, 20000);
   EXPECT_EQ(v.vm_Last, 70000);
+  // The section left behind is kept for stepping back out.
+  int64_t first = -1, last = -1;
+  ASSERT_EQ(ZoomHistoryDepth(a, 0), 1);
   EXPECT_EQ(GetTrack(a, 1)->si_Views[0].vm_First, 20000);
   ZoomModeClick(a, 500, Y(0), kMouseRightButton, 0);  // at 45000: back out
   EXPECT_EQ(v.vm_First, 0);  // -5000 kept at the start
   EXPECT_EQ(v.vm_Last, 95000);
+  EXPECT_EQ(ZoomHistoryDepth(a, 0), 1);  // zooming out keeps nothing
+  ASSERT_EQ(PopZoomHistory(a, 0, &first, &last), 1);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 100000);
+  EXPECT_EQ(PopZoomHistory(a, 0, &first, &last), 0);
   bridge_->bridge.SetKeyDown(kVkMenu, true);  // Alt turns a zoom in into a zoom out
   ZoomModeClick(a, 500, Y(0), kMouseLeftButton, 1);
   EXPECT_EQ(v.vm_Last, 142500);
