@@ -24,7 +24,10 @@
 #include "engine/project/viewmap.h"
 #include "engine/project/zoom_history.h"
 #include "engine/services/object_mix.h"
+#include "engine/services/effproc_envelope.h"
+#include "engine/services/mix_records.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/progress.h"
 
 namespace rx {
@@ -111,6 +114,40 @@ void SelectGroup(ProjektInfo* project, uint16_t group, bool on) {
 const ViewMapping* PaneOf(const ProjektInfo* project, int track, int pane) {
   const SampleInfo* t = GetTrack(project, track);
   return t != nullptr ? &t->si_Views[pane] : nullptr;
+}
+
+// ---- the track curves of the curve modes ----
+
+constexpr int32_t kPointRadius = 4;     // pixels around an envelope point that hit it
+constexpr int32_t kPointDeadZone = 3;   // the point follows once the mouse is further away
+constexpr int32_t kSnapToNeighbour = 3; // with Alt, pixels within which a neighbour's value is taken
+constexpr int64_t kRangeEndNear = 100;  // a point this close to a range end serves as its anchor
+constexpr float kCurveTop = 32767.0f, kCurveBottom = -32768.0f;
+
+// Mouse mode 64 edits the pan curve (1), every other the volume curve (0).
+int CurveLane(int mode) { return (mode & kMouseModePanCurve) != 0 ? 1 : 0; }
+
+float CurveValueAtY(const ViewMapping* pane, int32_t y) {
+  return std::clamp(PixelYToValue(pane, y), kCurveBottom, kCurveTop);
+}
+
+// The curve's value at a position; where it has no points, the track's
+// fixed volume or pan.
+float TrackCurveValue(SampleInfo* t, int lane, int64_t position) {
+  const double fixed = lane == 1 ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+  return static_cast<float>(GetEnvelopeValue(&t->si_Envelopes[lane], position, 0, fixed, nullptr));
+}
+
+RubberListEntry* PointUnder(SampleInfo* t, int lane, const ViewMapping* pane, int32_t x, int32_t y) {
+  RubberListEntry* p = FindTrackEnvelopePoint(t, lane, PixelToPosition(pane, x), PixelsToLength(pane, kPointRadius));
+  if (p == nullptr || std::abs(ValueToPixelY(pane, p->value) - y) > kPointRadius) return nullptr;
+  return p;
+}
+
+void ClearEnvelopeSelection(ProjektInfo* project) {
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (RubberBand& band : t->si_Envelopes) band.marked = nullptr;
+  }
 }
 
 // The undo text of the finished drag.
@@ -647,9 +684,20 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
     return 0;
   }
   const int mode = MouseMode(project);
-  if ((mode & (kMouseModeVolumeCurve | kMouseModePanCurve)) != 0) return 0;  // the envelope editing's
+  if ((mode & (kMouseModeVolumeCurve | kMouseModePanCurve)) != 0) return EnvelopePointPress(project, x, y, keyFlags);
   const int64_t position = PixelToPosition(mapping, x);
   SampleInfo* t = GetTrack(project, track);
+  // The delete mode takes a curve point under the mouse before an object.
+  if ((mode & kMouseModeDelete) != 0) {
+    for (int lane = 0; lane < 2; ++lane) {
+      if (RubberListEntry* point = PointUnder(t, lane, mapping, x, y)) {
+        RemoveTrackEnvelopePoint(t, lane, point);
+        Redraw(project);
+        CreateUndoProjekt(project, kUndoTextNewVolumeHandles, 0, 0, 0);
+        return 1;
+      }
+    }
+  }
   PlayListEntry* hit = nullptr;
   int zone = kZoneNone;
   for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
@@ -737,6 +785,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   if (!copy) {
     if (!Selected(hit)) {
       DeselectAll(project);
+      ClearEnvelopeSelection(project);
       s.selectionChanged = 1;
     }
     hit->ple_Flags |= kObjectSelected;
@@ -758,11 +807,108 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   return 1;
 }
 
+int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
+  if (project == nullptr) return 0;
+  ObjectDragState& s = GetObjectDragState();
+  int pane = 0, track = -1;
+  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
+  if (t == nullptr) return 0;
+  const int lane = CurveLane(MouseMode(project));
+  const int64_t position = PixelToPosition(mapping, x);
+  RubberListEntry* point = PointUnder(t, lane, mapping, x, y);
+  bool inserted = false;
+  if (point == nullptr) {
+    // Inside the marked range its ends hold the curve outside it.
+    const RangeInfo& r = project->pi_RangeInfo;
+    if (r.ri_Left < r.ri_Right && position >= r.ri_Left && position <= r.ri_Right) {
+      for (const int64_t end : {r.ri_Left, r.ri_Right}) {
+        if (FindTrackEnvelopePoint(t, lane, end, kRangeEndNear) == nullptr) {
+          (void)AddTrackEnvelopePoint(t, lane, end, TrackCurveValue(t, lane, end));
+        }
+      }
+    }
+    point = AddTrackEnvelopePoint(t, lane, position, CurveValueAtY(mapping, y));
+    if (point == nullptr) return 0;
+    inserted = true;
+  }
+  ClearEnvelopeSelection(project);
+  t->si_Envelopes[lane].marked = point;
+  s.active = 1;
+  s.project = s.sourceProject = s.holder = project;
+  s.pressedTrack = track;
+  s.pane = pane;
+  s.pressX = x;
+  s.pressY = y;
+  s.pressPosition = position;
+  s.envelopeDrag = 1;
+  s.envelopeTrack = t;
+  s.envelopeLane = lane;
+  s.envelopePoint = point;
+  s.envelopePressPosition = point->position;
+  s.envelopePressValue = point->value;
+  s.envelopeLastX = PositionToPixel(mapping, point->position);
+  s.envelopeLastY = ValueToPixelY(mapping, point->value);
+  s.moved = inserted ? 1 : 0;
+  Redraw(project);
+  return 1;
+}
+
+namespace {
+
+// The point follows the mouse once the mouse is more than 3 pixels from
+// where the point was last put; with Shift it keeps its offset from the
+// press (the reference stays), with Alt it takes a neighbour's value
+// within 3 pixels. It never passes its neighbours.
+void EnvelopeDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  ObjectDragState& s = GetObjectDragState();
+  const ViewMapping* pane = PaneOf(project, s.pressedTrack, s.pane);
+  RubberListEntry* point = s.envelopePoint;
+  if (pane == nullptr || point == nullptr) return;
+  const bool relative = (keyFlags & kMouseShift) != 0;
+  int32_t tx = x, ty = y;
+  if (relative) {
+    tx = PositionToPixel(pane, s.envelopePressPosition) + (x - s.pressX);
+    ty = ValueToPixelY(pane, s.envelopePressValue) + (y - s.pressY);
+  }
+  if (std::abs(tx - s.envelopeLastX) <= kPointDeadZone && std::abs(ty - s.envelopeLastY) <= kPointDeadZone) return;
+  int64_t position = std::max<int64_t>(0, PixelToPosition(pane, tx));
+  float value = CurveValueAtY(pane, ty);
+  const RubberListEntry* prev = ListPrevAs(point);
+  const RubberListEntry* next = ListNextAs(point);
+  if (prev != nullptr) position = std::max(position, prev->position + 1);
+  if (next != nullptr) position = std::min(position, next->position - 1);
+  if (AltDown()) {
+    for (const RubberListEntry* n : {prev, next}) {
+      if (n != nullptr && std::abs(ValueToPixelY(pane, n->value) - ValueToPixelY(pane, value)) <= kSnapToNeighbour) {
+        value = n->value;
+        break;
+      }
+    }
+  }
+  point->position = position;
+  point->value = value;
+  s.envelopeTrack->si_Envelopes[s.envelopeLane].cursor = nullptr;  // the cached segment moved
+  if (!relative) {
+    s.envelopeLastX = tx;
+    s.envelopeLastY = ty;
+  }
+  s.moved = 1;
+  Redraw(project);
+}
+
+}  // namespace
+
 void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   ObjectDragState& s = GetObjectDragState();
-  if (!s.active || project == nullptr || project->pi_Kind != kProjektVirtual || s.pressed == nullptr) return;
+  if (!s.active || project == nullptr || project->pi_Kind != kProjektVirtual) return;
+  if (s.pressed == nullptr && !s.envelopeDrag) return;
   const uint32_t button = RightKeyScheme() ? kMouseRightButton : kMouseLeftButton;
   if ((keyFlags & button) == 0) return;
+  if (s.envelopeDrag) {
+    if (project == s.project) EnvelopeDragStep(project, x, y, keyFlags);
+    return;
+  }
   s.lastStepProject = project;
   // In another window the pressed track may not exist: any of its lanes
   // maps time alike.
@@ -863,6 +1009,15 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
 void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
   ObjectDragState& s = GetObjectDragState();
   if (!s.active || project == nullptr) {
+    s.active = 0;
+    return;
+  }
+  if (s.envelopeDrag) {
+    if (s.moved) {
+      Redraw(s.project);
+      CreateUndoProjekt(s.project, kUndoTextEditCurves, 0, 0, 0);
+    }
+    ViewCursor(project, -1);
     s.active = 0;
     return;
   }

@@ -62,6 +62,8 @@ inline constexpr int kUndoTextFadeIn = 569;
 inline constexpr int kUndoTextFadeOut = 570;
 inline constexpr int kUndoTextFadeRatio = 1126;
 inline constexpr int kUndoTextContentSlide = 1127;
+inline constexpr int kUndoTextNewVolumeHandles = 515;
+inline constexpr int kUndoTextEditCurves = 572;
 inline constexpr int kMessageDropFormats = 21423;
 inline constexpr int kMessageSplitForEffects = 2138;
 inline constexpr int kCaptionSplit = 1169;
@@ -102,6 +104,15 @@ struct ObjectDragState {
   // last track) leaves the objects in the source.
   ProjektInfo* lastStepProject = nullptr;
   PlayListEntry* pressedOriginal = nullptr;  // the pressed object before any copy
+  // The envelope drag of the curve modes: the point, its track curve (0
+  // volume, 1 pan) and where it was last put on the screen.
+  int envelopeDrag = 0;
+  SampleInfo* envelopeTrack = nullptr;
+  int envelopeLane = 0;
+  RubberListEntry* envelopePoint = nullptr;
+  int64_t envelopePressPosition = 0;
+  float envelopePressValue = 0.0f;
+  int32_t envelopeLastX = 0, envelopeLastY = 0;
   double speedDragFactor = 1.0, speedReferenceFactor = 1.0;
   int64_t speedReferenceLength = 0;
 };
@@ -127,6 +138,12 @@ ObjectMouseHooks& GetObjectMouseHooks();
 // ---- gestures ------------------------------------------------------------------------
 // 1 when the press started a drag or acted on an object.
 int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
+// The curve modes (and single-track views): selects the point of the
+// volume (mouse mode 32) or pan (64) curve under the mouse, or inserts one
+// there, and starts its drag. Inside the marked range the range's ends get
+// points first (unless one lies within 100 samples), so that the curve
+// outside the range stays as it was. 1 when a drag started.
+int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 // One step while the button is held (also from auto-scroll).
 void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 void ObjectRelease(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);

@@ -21,6 +21,7 @@
 #include "engine/project/viewmap.h"
 #include "engine/project/zoom_history.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 
@@ -548,6 +549,102 @@ TEST_F(ObjectMouse, ACutClickCutsTheClickedObjectWithTheSelection) {
   EXPECT_GT(a->pi_UndoCount, steps);
   // Outside every lane nothing happens.
   EXPECT_EQ(CutModeClick(a, 250, 5000), 0);
+}
+
+// The points of a track curve as (position, value).
+std::vector<std::pair<int64_t, float>> CurvePoints(SampleInfo* t, int lane) {
+  std::vector<std::pair<int64_t, float>> points;
+  RubberBand& band = t->si_Envelopes[lane];
+  if (band.points.first == nullptr) return points;
+  for (auto* p = ListFirstAs<RubberListEntry>(&band.points); p != nullptr; p = ListNextAs(p)) {
+    points.emplace_back(p->position, p->value);
+  }
+  return points;
+}
+
+TEST_F(ObjectMouse, TheCurveModesInsertAndDragTrackCurvePoints) {
+  int mode = kMouseModeVolumeCurve;
+  GetObjectMouseHooks().mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  ProjektInfo* a = Lanes("curves", 1);
+  SampleInfo* t = GetTrack(a, 0);
+  // One curve value a pixel, so that pixels and values map back exactly.
+  t->si_Views[0].vm_ValueTop = 50.0f;
+  t->si_Views[0].vm_ValueBottom = -49.0f;
+  const ViewMapping* pane = &t->si_Views[0];
+  auto value = [pane](int32_t y) { return PixelYToValue(pane, y); };
+  ASSERT_EQ(ValueToPixelY(pane, value(20)), 20);
+  auto lastStep = [a]() {
+    const ProjektInfo* s = ListFirstAs<ProjektInfo>(&a->pi_UndoList);
+    const std::string name = s != nullptr ? s->pi_UndoName : "";
+    return name.substr(0, name.find('\t'));
+  };
+
+  // A press on the empty curve inserts a point; a release takes the step.
+  ASSERT_EQ(ObjectPress(a, 400, 20, kMouseLeftButton), 1);
+  ObjectRelease(a, 400, 20, 0);
+  ASSERT_EQ(CurvePoints(t, 0).size(), 1u);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 40000);
+  EXPECT_EQ(CurvePoints(t, 0)[0].second, value(20));
+  EXPECT_EQ(lastStep(), "Edit automation curves");
+
+  struct Step {
+    int32_t x, y;
+    uint32_t keys;
+    int64_t position;  // where the point is after the step
+    int32_t valueY;
+  };
+  // A press on the point picks it up; it stays within 3 pixels, then
+  // follows; Shift moves it by the mouse's way from the press.
+  const Step steps[] = {
+      {403, 23, 0, 40000, 20},
+      {410, 30, 0, 41000, 30},
+      {421, 41, kMouseShift, 42000, 40},  // the press was 1 pixel off the point each way
+  };
+  ObjectPress(a, 401, 21, kMouseLeftButton);
+  for (const Step& c : steps) {
+    ObjectDragStep(a, c.x, c.y, kMouseLeftButton | c.keys);
+    ASSERT_EQ(CurvePoints(t, 0).size(), 1u) << c.x;
+    EXPECT_EQ(CurvePoints(t, 0)[0].first, c.position) << c.x;
+    EXPECT_EQ(CurvePoints(t, 0)[0].second, value(c.valueY)) << c.x;
+  }
+  ObjectRelease(a, 421, 41, 0);
+
+  // Neighbours hold it; with Alt it takes a neighbour's value close by.
+  (void)AddTrackEnvelopePoint(t, 0, 50000, value(60));
+  ObjectPress(a, 420, 40, kMouseLeftButton);
+  ObjectDragStep(a, 700, 62, kMouseLeftButton);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 49999);
+  EXPECT_EQ(CurvePoints(t, 0)[0].second, value(62));
+  bridge_->bridge.SetKeyDown(kVkMenu, true);
+  ObjectDragStep(a, 450, 58, kMouseLeftButton);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 45000);
+  EXPECT_EQ(CurvePoints(t, 0)[0].second, value(60));
+  bridge_->bridge.SetKeyDown(kVkMenu, false);
+  ObjectRelease(a, 450, 58, 0);
+
+  // The delete mode takes the point under the mouse.
+  mode = kMouseModeDelete;
+  ASSERT_EQ(ObjectPress(a, 500, ValueToPixelY(pane, value(60)), kMouseLeftButton), 1);
+  ASSERT_EQ(CurvePoints(t, 0).size(), 1u);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 45000);
+  EXPECT_EQ(lastStep(), "New volume handles");
+
+  // The pan curve; inside the marked range its ends are anchored first,
+  // unless a point lies within 100 samples of one.
+  mode = kMouseModePanCurve;
+  (void)AddTrackEnvelopePoint(t, 1, 20050, 10.0f);
+  a->pi_RangeInfo.ri_Left = 20000;
+  a->pi_RangeInfo.ri_Right = 60000;
+  ObjectPress(a, 400, 80, kMouseLeftButton);
+  ObjectRelease(a, 400, 80, 0);
+  const auto pan = CurvePoints(t, 1);
+  ASSERT_EQ(pan.size(), 3u);
+  EXPECT_EQ(pan[0].first, 20050);
+  EXPECT_EQ(pan[1].first, 40000);
+  EXPECT_EQ(pan[1].second, value(80));
+  EXPECT_EQ(pan[2].first, 60000);
+  EXPECT_EQ(pan[2].second, 0.0f);  // behind its last point the curve gives the track's own pan
+  EXPECT_EQ(CurvePoints(t, 0).size(), 1u);
 }
 
 TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
