@@ -1,7 +1,11 @@
 #include "effects/tempo/object_tempo.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "effects/chains/object_audio_state.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 
 CTempoPitchEff* FindObjectTempoEffect(rx::PlayListEntry* object) {
@@ -58,4 +62,26 @@ void SetObjectTempoPitchFlag(rx::PlayListEntry* object, uint32_t flag, bool on) 
 int32_t GetObjectStretchAlgorithm(rx::PlayListEntry* object) {
   if (CTempoPitchEff* e = FindObjectTempoEffect(object)) return e->algorithmCode;
   return object ? GetStretchModeAlgorithm(object) : 0;
+}
+
+int GetObjectStretchState(rx::ProjektInfo* project, float* smallest, float* largest) {
+  float low = 1.0f, high = 1.0f;
+  int state = 0;
+  if (project != nullptr) {
+    for (auto* t = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples); t; t = rx::ListNextAs(t)) {
+      for (auto* o = rx::ListFirstAs<rx::PlayListEntry>(&t->si_Objects); o; o = rx::ListNextAs(o)) {
+        if (o->ple_Kind != rx::kEntryObject) continue;
+        const CTempoPitchEff* e = FindObjectTempoEffect(o);
+        if (e == nullptr) continue;
+        const float factor = e->tempoFactor;
+        if (state == 0) low = high = factor;
+        low = std::min(low, factor);
+        high = std::max(high, factor);
+        state = std::max(state, std::fabs(factor - 1.0f) > 0.001f ? 2 : 1);
+      }
+    }
+  }
+  if (smallest != nullptr) *smallest = low;
+  if (largest != nullptr) *largest = high;
+  return state;
 }

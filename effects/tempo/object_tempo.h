@@ -6,6 +6,7 @@
 
 namespace rx {
 struct PlayListEntry;
+struct ProjektInfo;
 }
 class CTempoPitchEff;
 
@@ -23,3 +24,9 @@ void SetObjectTempoPitchFlag(rx::PlayListEntry* object, uint32_t flag, bool on);
 // The effect's algorithm code; without an effect the one the object's
 // stretch-mode bits name.
 int32_t GetObjectStretchAlgorithm(rx::PlayListEntry* object);
+
+// Over the objects of an arrangement that play through a tempo/pitch
+// effect: 0 there is none, 1 every tempo factor lies within 0.001 of 1.0,
+// 2 one lies further away. The smallest and largest factor when asked (1.0
+// without such objects).
+int GetObjectStretchState(rx::ProjektInfo* project, float* smallest, float* largest);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "effects/tempo/object_tempo.h"
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/play_options.h"
@@ -36,7 +38,8 @@ constexpr int kHalf = 4227, kQuarter = 4228, kUnity = 4229, kRateCombo = 4075;
 constexpr int kActive = 166, kArrangementVarispeed = 169;
 constexpr int kFollow = 163, kSoft = 164, kPage = 165, kAnyZoom = 167, kCursorToStop = 168;
 constexpr int kTwoSpeed = 299, kShuttleCmd = 300, kAbsoluteCmd = 306, kScrubCombo = 4055, kJog = 598;
-constexpr int kLoopTime = 1000, kVolume = 3925, kCardMixer = 39135, kWdm = 4755;
+constexpr int kLoopTime = 1000, kVolume = 3925, kVolumeLabel = 3926, kCardMixer = 39135, kWdm = 4755;
+constexpr int kMessageStretching = 1187;  // "Timestretching active!"
 
 constexpr uint32_t kFlagsFollow = 0x1, kFlagsPage = 0x2, kFlagsVarispeed = 0x400000;
 constexpr uint32_t kFlags3AnyZoom = 0x8000, kFlags5CursorToStop = 0x1;
@@ -86,7 +89,8 @@ void RegisterTemplates() {
   Edit(t, kJog, 150, 164, 40);
   Static(t, 1998, "Loop time\n(Seconds):", 196, 160, 50, 16);
   Edit(t, kLoopTime, 248, 164, 42);
-  Trackbar(t, kVolume, 8, 182, 150, 14, false);
+  Static(t, kVolumeLabel, "Vol.", 8, 184, 18);
+  Trackbar(t, kVolume, 28, 182, 130, 14, false);
   Push(t, kCardMixer, "Open Card Mixer", 162, 182, 70);
   Check(t, kWdm, "WDM", 236, 184, 40);
   OkCancel(t, 202);
@@ -376,6 +380,15 @@ BOOL Play::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kArrangementVarispeed:
       if (checked(kArrangementVarispeed)) {
+        // Objects stretched by their tempo effect already play at their
+        // own speed; a varispeed on top would be a second stretch.
+        ProjektInfo* active = GetActiveProject();
+        if (active != nullptr && active->pi_Kind == kProjektVirtual &&
+            GetObjectStretchState(active, nullptr, nullptr) == 2) {
+          ShowMessageId(kMessageStretching, 0);
+          ::CheckDlgButton(d, kArrangementVarispeed, BST_UNCHECKED);
+          return TRUE;
+        }
         ::CheckDlgButton(d, kActive, BST_UNCHECKED);
         t.flags |= kFlagsVarispeed;
         SetPlaySpeed(factor_);

@@ -7,8 +7,12 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "effects/chains/effect_chain.h"
+#include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/lists.h"
+#include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/playback/play_options.h"
 #include "engine/playback/play_speed.h"
@@ -142,6 +146,65 @@ TEST_F(PlayOptionsDialogTest, ADeviceChoiceTakesOverTracksOfDevicesThatAreGone) 
   EXPECT_EQ(second->si_OutputNumber, 0);
   TogglePlayDialog();
   audio::SetWaveDevices({});
+}
+
+TEST_F(PlayOptionsDialogTest, ArrangementVarispeedIsRefusedWhileObjectsAreTimestretched) {
+  struct Case {
+    const char* name;
+    std::vector<float> tempos;  // one object with a tempo effect each
+    bool refused;
+  };
+  const Case cases[] = {
+      {"no stretched object", {}, false},
+      {"all within 0.001 of unity", {1.0f, 1.0009f}, false},
+      {"one stretched", {1.0f, 1.5f}, true},
+  };
+  SampleInfo* track = ListFirstAs<SampleInfo>(&project_->pi_Samples);
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetDlgItemString(h, 3926), "Vol.");  // the device volume's label
+  for (const Case& c : cases) {
+    std::vector<PlayListEntry*> objects;
+    std::vector<CAudioEffect*> chains(c.tempos.size());
+    for (std::size_t i = 0; i < c.tempos.size(); ++i) {
+      PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+      o->ple_StartZeit = static_cast<int64_t>(i) * 100;
+      o->ple_EndZeit = o->ple_StartZeit + 100;
+      CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+      auto* tempo = new CTempoPitchEff(nullptr);
+      tempo->tempoFactor = c.tempos[i];
+      ASSERT_EQ(chain->AppendEffect(tempo), 0);
+      chains[i] = chain;
+      o->ple_Effects = &chains[i];
+      o->ple_EffectCount = 1;
+      ListAddTail(&track->si_Objects, AsNode(o), &track->si_ObjectCount, -1);
+      objects.push_back(o);
+    }
+    bridge_->bridge.ClearQuestions();
+    GetTransportSettings().flags = 0;
+    SetPlaySpeed(1.0);
+    Typed(h, 4227, "", BN_CLICKED);  // factor 0.5
+    CheckDlgButton(h, 169, BST_CHECKED);
+    Typed(h, 169, "", BN_CLICKED);
+    if (c.refused) {
+      ASSERT_EQ(Messages().size(), 1u) << c.name;
+      EXPECT_EQ(Messages()[0], "Timestretching active!");
+      EXPECT_EQ(IsDlgButtonChecked(h, 169), BST_UNCHECKED) << c.name;
+      EXPECT_EQ(GetTransportSettings().flags & 0x400000u, 0u) << c.name;
+      EXPECT_EQ(GetPlaySpeed(), 1.0) << c.name;
+    } else {
+      EXPECT_TRUE(Messages().empty()) << c.name;
+      EXPECT_NE(GetTransportSettings().flags & 0x400000u, 0u) << c.name;
+      EXPECT_EQ(GetPlaySpeed(), 0.5) << c.name;
+    }
+    for (PlayListEntry* o : objects) {
+      ListRemove(AsNode(o), &track->si_ObjectCount, -1);
+      o->ple_Effects = nullptr;
+      o->ple_EffectCount = 0;
+      FreePlayListEntry(o, 0);
+    }
+    for (CAudioEffect* chain : chains) chain->Release();
+  }
 }
 
 }  // namespace
