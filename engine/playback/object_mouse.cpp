@@ -116,6 +116,16 @@ const ViewMapping* PaneOf(const ProjektInfo* project, int track, int pane) {
   return t != nullptr ? &t->si_Views[pane] : nullptr;
 }
 
+// A press that starts a drag in its own window.
+void BeginDrag(ProjektInfo* project, int track, int pane, int64_t position) {
+  ObjectDragState& s = GetObjectDragState();
+  s.active = 1;
+  s.project = s.sourceProject = s.holder = project;
+  s.pressedTrack = track;
+  s.pane = pane;
+  s.pressPosition = position;
+}
+
 // ---- the track curves of the curve modes ----
 
 constexpr int32_t kPointRadius = 4;     // pixels around an envelope point that hit it
@@ -715,12 +725,8 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
     CreateUndoProjekt(project, 0, 0, 0, 0);
     return 1;
   }
-  s.active = 1;
-  s.project = s.sourceProject = s.holder = project;
+  BeginDrag(project, track, pane, position);
   s.pressed = hit;
-  s.pressedTrack = track;
-  s.pane = pane;
-  s.pressPosition = position;
   s.pressedOriginal = hit;
   const int alt = AltDown() ? 0x100 : 0;
   const int base = zone & ~kZoneOverlap;
@@ -834,13 +840,9 @@ int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
   }
   ClearEnvelopeSelection(project);
   t->si_Envelopes[lane].marked = point;
-  s.active = 1;
-  s.project = s.sourceProject = s.holder = project;
-  s.pressedTrack = track;
-  s.pane = pane;
+  BeginDrag(project, track, pane, position);
   s.pressX = x;
   s.pressY = y;
-  s.pressPosition = position;
   s.envelopeDrag = 1;
   s.envelopeTrack = t;
   s.envelopeLane = lane;
