@@ -597,8 +597,9 @@ void ScrubIdleTick(ProjektInfo* project) {
     w.idleTicks = 0;
     return;
   }
-  // The mouse may rest while the view scrolls under it.
-  if (project != nullptr) PublishView(project, nullptr, nullptr);
+  // The mouse may rest while the view scrolls under it. The scrub's own
+  // project: the tick may come for whichever project is active.
+  if (ProjektInfo* scrubbed = g_project != nullptr ? g_project : project) PublishView(scrubbed, nullptr, nullptr);
   if (w.idleTicks <= 0) return;
   const ScrubOptions& o = GetScrubOptions();
   int limit = s.type == 5 ? 2 : s.type == 4 ? o.wheelSmoothSteps2 : o.controllerSmoothSteps2;
