@@ -7,7 +7,6 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
-#include "engine/core/pools.h"
 #include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_crossfade.h"
 #include "engine/edit/arr_objects.h"
@@ -257,10 +256,7 @@ int GoBackToRestorePoint(ProjektInfo* project) {
   for (SampleInfo* t : tracks) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr;) {
       PlayListEntry* next = ListNextAs(o);
-      if (!std::binary_search(known.begin(), known.end(), o)) {
-        ListRemove(AsNode(o), &t->si_ObjectCount, 0);
-        FreePlayListEntry(o, 0);
-      }
+      if (!std::binary_search(known.begin(), known.end(), o)) DeleteVipObject(project, t, o);
       o = next;
     }
     ListInit(&t->si_Objects, nullptr);
