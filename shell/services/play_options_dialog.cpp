@@ -1,5 +1,6 @@
 #include "shell/services/play_options_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,9 @@ constexpr int kMessageStretching = 1187;  // "Timestretching active!"
 
 constexpr uint32_t kFlagsFollow = 0x1, kFlagsPage = 0x2, kFlagsVarispeed = 0x400000;
 constexpr uint32_t kFlags3AnyZoom = 0x8000, kFlags5CursorToStop = 0x1;
+constexpr uint32_t kFlags4NoDeviceVolume = 0x20000;
+constexpr UINT_PTR kVolumeTimer = 1;
+constexpr UINT kVolumeTimerMs = 400;
 
 constexpr const char* kRates[] = {"11025", "22050", "32000", "44100", "48000"};
 constexpr int32_t kRateValues[] = {11025, 22050, 32000, 44100, 48000};
@@ -175,7 +179,11 @@ BOOL Play::OnInitDialog() {
   SetText(d, kLoopTime, "%.3f", s.loopTimeMs / 1000.0);
   SetText(d, kTempo, "%f", tempo_);
   ::SendDlgItemMessage(d, kScroll, SBM_SETRANGE, 0, kSpeedScrollMax);
-  ::SendDlgItemMessage(d, kVolume, TBM_SETRANGE, TRUE, MAKELPARAM(0, 0xFFFF));
+  // 0xFFFF does not fit the 16-bit halves of TBM_SETRANGE.
+  ::SendDlgItemMessage(d, kVolume, TBM_SETRANGEMIN, FALSE, 0);
+  ::SendDlgItemMessage(d, kVolume, TBM_SETRANGEMAX, TRUE, 0xFFFF);
+  ShowDeviceVolume();
+  SetTimer(kVolumeTimer, kVolumeTimerMs, nullptr);
   ::CheckDlgButton(d, kActive, Varispeed() ? BST_CHECKED : BST_UNCHECKED);
   ShowFollowState();
   UpdateSpeedDisplay(false, false);
@@ -222,6 +230,19 @@ void Play::UpdateSpeedDisplay(bool apply, bool keepScroll) {
     ::SetDlgItemText(d, kSemitones, text);
   }
   if (apply) SetPlaySpeed(Varispeed() ? factor_ : 1.0);
+}
+
+void Play::OnVolumeMoved() {
+  if ((GetTransportSettings().flags4 & kFlags4NoDeviceVolume) != 0) return;
+  const int position = static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kVolume, TBM_GETPOS, 0, 0));
+  const uint32_t level = 0xFFFFu - static_cast<uint32_t>(std::clamp(position, 0, 0xFFFF));
+  (void)audio::WaveOutSetVolume(device_, level | (level << 16));
+}
+
+void Play::ShowDeviceVolume() {
+  uint32_t volume = 0;
+  if (audio::WaveOutGetVolume(device_, &volume) != audio::kWaveNoError) return;
+  ::SendDlgItemMessage(GetSafeHwnd(), kVolume, TBM_SETPOS, TRUE, 0xFFFF - static_cast<LPARAM>(volume & 0xFFFF));
 }
 
 void Play::OnRateCombo() {
@@ -431,6 +452,14 @@ BOOL Play::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Play::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_HSCROLL && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(GetSafeHwnd(), kVolume)) {
+    OnVolumeMoved();
+    return 0;
+  }
+  if (msg == WM_TIMER && wParam == kVolumeTimer) {
+    ShowDeviceVolume();
+    return 0;
+  }
   if (msg == WM_HSCROLL && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(GetSafeHwnd(), kScroll)) {
     int pos = static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kScroll, SBM_GETPOS, 0, 0));
     const int code = LOWORD(wParam);

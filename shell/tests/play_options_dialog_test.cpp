@@ -19,6 +19,7 @@
 #include "engine/playback/transport.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/project_io.h"
+#include "platform/audio/wave.h"
 #include "platform/audio/wave_device.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -144,6 +145,37 @@ TEST_F(PlayOptionsDialogTest, ADeviceChoiceTakesOverTracksOfDevicesThatAreGone) 
   EXPECT_EQ(GetTransportSettings().outputDevice, 1);
   EXPECT_EQ(first->si_OutputNumber, 1);
   EXPECT_EQ(second->si_OutputNumber, 0);
+  TogglePlayDialog();
+  audio::SetWaveDevices({});
+}
+
+TEST_F(PlayOptionsDialogTest, TheVolumeSliderSetsAndFollowsTheDeviceVolume) {
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, {}});
+  GetTransportSettings().outputDevice = 0;
+  ASSERT_EQ(audio::WaveOutSetVolume(0, 0x40004000u), audio::kWaveNoError);
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  HWND slider = GetDlgItem(h, 3925);
+  EXPECT_EQ(SendMessage(slider, TBM_GETRANGEMAX, 0, 0), 0xFFFF);
+  EXPECT_EQ(SendMessage(slider, TBM_GETPOS, 0, 0), 0xBFFF);  // the top is full volume
+  struct Case {
+    uint32_t flags4;
+    int position;
+    uint32_t volume;  // of the device afterwards
+  };
+  const Case cases[] = {{0, 0x1000, 0xEFFFEFFFu}, {0, 0, 0xFFFFFFFFu}, {0x20000, 0x8000, 0xFFFFFFFFu}};
+  for (const Case& c : cases) {
+    GetTransportSettings().flags4 = c.flags4;
+    SendMessage(slider, TBM_SETPOS, TRUE, c.position);
+    SendMessage(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(slider));
+    uint32_t volume = 0;
+    ASSERT_EQ(audio::WaveOutGetVolume(0, &volume), audio::kWaveNoError);
+    EXPECT_EQ(volume, c.volume) << c.flags4 << " " << c.position;
+  }
+  // Changed elsewhere: the slider follows at the next timer tick.
+  ASSERT_EQ(audio::WaveOutSetVolume(0, 0x00FF00FFu), audio::kWaveNoError);
+  SendMessage(h, WM_TIMER, 1, 0);
+  EXPECT_EQ(SendMessage(slider, TBM_GETPOS, 0, 0), 0xFF00);
   TogglePlayDialog();
   audio::SetWaveDevices({});
 }
