@@ -1,6 +1,7 @@
 #include "engine/playback/object_mouse.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -386,6 +387,21 @@ void ExtendObjectSelection(ProjektInfo* project, PlayListEntry* clicked, int tra
   });
 }
 
+int64_t FindGroupStart(ProjektInfo* project, const PlayListEntry* object, int* track) {
+  if (track != nullptr) *track = -1;
+  if (object == nullptr) return 0;
+  if (project == nullptr) return object->ple_StartZeit;
+  int64_t start = INT64_MAX;
+  ForEachObject(project, [&](SampleInfo*, int index, PlayListEntry* o) {
+    const bool member = o == object || (object->ple_Group != 0 && o->ple_Group == object->ple_Group);
+    if (!member || o->ple_StartZeit >= start) return;
+    start = o->ple_StartZeit;
+    if (track != nullptr) *track = index;
+  });
+  // An object outside the project's tracks has its own start.
+  return start == INT64_MAX ? object->ple_StartZeit : start;
+}
+
 void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* pressed, uint32_t) {
   if (project == nullptr || pressed == nullptr) return;
   ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) {
@@ -393,10 +409,11 @@ void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* pressed, uint32_t
     if (!Selected(o)) o->ple_Flags &= ~0x2u;
   });
   const int mode = GetObjectEditMode(project);
-  const int64_t from = pressed->ple_StartZeit;
+  // A grouped object moves with its group: the group's start counts.
+  const int64_t from = FindGroupStart(project, pressed, nullptr);
   if ((mode & kEditModeAllTracks) != 0) {
     // The ripple point: the earliest unselected start at or after the
-    // pressed object's, over all tracks.
+    // pressed object's (its group's), over all tracks.
     int64_t ripple = -1;
     ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
       if (!Selected(o) && o->ple_StartZeit >= from && (ripple < 0 || o->ple_StartZeit < ripple)) {

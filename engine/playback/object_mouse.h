@@ -173,6 +173,9 @@ int64_t EditObjectEdgesStep(ProjektInfo* project, PlayListEntry* pressed, int64_
 // mark); FinishLinkedMove clears the marks.
 void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* object, uint32_t options);
 void FinishLinkedMove(ProjektInfo* project, PlayListEntry* object, int64_t delta, int cancel);
+// The earliest start among the objects of the object's group (its own
+// start without a group), and the track index that holds it.
+int64_t FindGroupStart(ProjektInfo* project, const PlayListEntry* object, int* track);
 void SetDragCursor(ProjektInfo* project, const PlayListEntry* object);
 void MarkSelectedTrackRange(ProjektInfo* project, int draw);
 // 1 when every selected object's sample fits the track it lands on

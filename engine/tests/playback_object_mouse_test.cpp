@@ -647,6 +647,30 @@ TEST_F(ObjectMouse, TheCurveModesInsertAndDragTrackCurvePoints) {
   EXPECT_EQ(CurvePoints(t, 0).size(), 1u);
 }
 
+TEST_F(ObjectMouse, LinkingAllTracksRipplesFromTheStartOfThePressedObjectsGroup) {
+  GetObjectEditSettings().objectMode = kEditModeAllTracks;
+  struct Case {
+    uint16_t group;
+    bool between;  // the object starting between the group's start and the pressed one follows
+  };
+  for (const Case& c : {Case{0, false}, Case{7, true}}) {
+    ProjektInfo* a = Lanes("group-ripple", 3);
+    PlayListEntry* pressed = Put(a, 0, 30000, 10000);  // pixels 300 .. 400
+    PlayListEntry* member = Put(a, 1, 10000, 5000);
+    PlayListEntry* between = Put(a, 2, 20000, 5000);
+    PlayListEntry* behind = Put(a, 2, 50000, 5000);
+    pressed->ple_Group = member->ple_Group = c.group;
+    int track = -2;
+    EXPECT_EQ(FindGroupStart(a, pressed, &track), c.group != 0 ? 10000 : 30000);
+    EXPECT_EQ(track, c.group != 0 ? 1 : 0);
+    Drag(a, 350, Y(0), {{360, Y(0)}});
+    EXPECT_EQ(pressed->ple_StartZeit, 31000) << c.group;
+    EXPECT_EQ(member->ple_StartZeit, c.group != 0 ? 11000 : 10000) << c.group;  // selected with its group
+    EXPECT_EQ(between->ple_StartZeit, c.between ? 21000 : 20000) << c.group;
+    EXPECT_EQ(behind->ple_StartZeit, 51000) << c.group;
+  }
+}
+
 TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
   ProjektInfo* a = Lanes("undo", 1);
   PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300

@@ -161,7 +161,9 @@ TEST_F(Scrub, TheFollowerNeitherAllocatesNorCallsTheWindow) {
     DspAllocProbe probe;
     for (int i = 0; i < 8; ++i) ScrubFollowBuffer(&unit, 1, 0);
     EXPECT_EQ(probe.Allocations(), 0u) << c.type << "/" << c.mode;
-    if (c.type == 0) EXPECT_NE(GetPlaySpeed(), 0.3) << c.mode;  // it did steer
+    if (c.type == 0) {
+      EXPECT_NE(GetPlaySpeed(), 0.3) << c.mode;  // it did steer
+    }
   }
   EXPECT_EQ(asked, 0);
 }
