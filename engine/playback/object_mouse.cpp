@@ -8,11 +8,14 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/memory.h"
+#include "engine/core/pools.h"
 #include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_crossfade.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/length_limits.h"
+#include "engine/mixing/mix_curves.h"
 #include "engine/edit/object_duplicate.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_limits.h"
@@ -158,6 +161,31 @@ void ClearEnvelopeSelection(ProjektInfo* project) {
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
     for (RubberBand& band : t->si_Envelopes) band.marked = nullptr;
   }
+}
+
+// ---- curves that move with their objects ----
+
+// A curve value at a position that lies inside the curve's points.
+bool CurveValueInside(RubberBand* band, int64_t position, float* value) {
+  if (band->points.first == nullptr || ListIsEmpty(&band->points)) return false;
+  uint32_t flags = 0;
+  const double v = GetEnvelopeValue(band, position, 0, 0.0, &flags);
+  if ((flags & kEnvelopeOutside) != 0) return false;
+  *value = static_cast<float>(v);
+  return true;
+}
+
+// The points of a carried curve piece (relative to the object's start).
+RubberListEntry* AddCarriedPoint(RubberBand* band, int64_t position, const RubberListEntry* from) {
+  RubberListEntry* p = CreateRubberListEntry(__FILE__, __LINE__);
+  if (p == nullptr) return nullptr;
+  p->position = position;
+  p->value = from->value;
+  p->pointFlags = from->pointFlags;
+  p->clickMark = from->clickMark;
+  p->relative = from->relative;
+  ListAddTail(&band->points, &p->node, &band->count, -1);
+  return p;
 }
 
 // The undo text of the finished drag.
@@ -387,6 +415,93 @@ void ExtendObjectSelection(ProjektInfo* project, PlayListEntry* clicked, int tra
   });
 }
 
+void AddEnvelopeBreakPoints(SampleInfo* track, int64_t start, int64_t end) {
+  if (track == nullptr) return;
+  for (int lane = 0; lane < 4; ++lane) {
+    RubberBand* band = &track->si_Envelopes[lane];
+    for (const int64_t at : {start, end}) {
+      float value = 0.0f;
+      if (!CurveValueInside(band, at, &value) || FindTrackEnvelopePoint(track, lane, at, 0) != nullptr) continue;
+      (void)AddTrackEnvelopePoint(track, lane, at, value);
+    }
+  }
+}
+
+void FreeObjectEnvelopes(ProjektInfo* project) {
+  if (project == nullptr) return;
+  ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) { ReleaseObjectExtensionEnvelopes(o); });
+}
+
+void CarryEnvelopeWithObjects(ProjektInfo* project) {
+  if (project == nullptr) return;
+  FreeObjectEnvelopes(project);
+  ForEachObject(project, [](SampleInfo* t, int, PlayListEntry* o) {
+    if ((o->ple_Flags & (kObjectSelected | kObjectFollowMark)) == 0) return;
+    const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+    AddEnvelopeBreakPoints(t, start, end);
+    bool any = false;
+    for (const RubberBand& band : t->si_Envelopes) any = any || (band.points.first != nullptr && band.count > 0);
+    if (!any) return;
+    ObjectExtension* ext = GetObjectExtension(o, 1);
+    if (ext == nullptr) return;
+    auto* block = static_cast<RubberBand*>(
+        MyGlobalAllocMemPtr(static_cast<int64_t>(sizeof(RubberBand)) * 4, mem::kWorkBuffer));
+    if (block == nullptr) return;
+    ext->oe_Envelopes = block;
+    for (int lane = 0; lane < 4; ++lane) {
+      ListInit(&block[lane].points, &block[lane].count);
+      const RubberBand& band = t->si_Envelopes[lane];
+      if (band.points.first == nullptr) continue;
+      for (const auto* p = ListFirstAs<RubberListEntry>(&band.points); p != nullptr; p = ListNextAs(p)) {
+        if (p->position >= start && p->position <= end) (void)AddCarriedPoint(&block[lane], p->position - start, p);
+      }
+    }
+  });
+}
+
+void WriteBackObjectEnvelopes(ProjektInfo* project) {
+  if (project == nullptr) return;
+  ForEachObject(project, [project](SampleInfo* t, int, PlayListEntry* o) {
+    if (o->ple_Ext == nullptr || o->ple_Ext->oe_Envelopes == nullptr) return;
+    RubberBand* carried = o->ple_Ext->oe_Envelopes;
+    const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+    for (int lane = 0; lane < 4; ++lane) {
+      if (carried[lane].points.first == nullptr || ListIsEmpty(&carried[lane].points)) continue;
+      RubberBand* band = &t->si_Envelopes[lane];
+      // The curve around the new place keeps its values up to the piece.
+      float before = 0.0f, after = 0.0f;
+      const bool hasBefore = start > 0 && CurveValueInside(band, start - 1, &before);
+      const bool hasAfter = CurveValueInside(band, end + 1, &after);
+      if (band->points.first != nullptr) {
+        for (RubberListEntry* p = ListFirstAs<RubberListEntry>(&band->points); p != nullptr;) {
+          RubberListEntry* next = ListNextAs(p);
+          if (p->position >= start && p->position <= end) RemoveTrackEnvelopePoint(t, lane, p);
+          p = next;
+        }
+      }
+      if (hasBefore && FindTrackEnvelopePoint(t, lane, start - 1, 0) == nullptr) {
+        (void)AddTrackEnvelopePoint(t, lane, start - 1, before);
+      }
+      if (hasAfter && FindTrackEnvelopePoint(t, lane, end + 1, 0) == nullptr) {
+        (void)AddTrackEnvelopePoint(t, lane, end + 1, after);
+      }
+      for (const auto* p = ListFirstAs<RubberListEntry>(&carried[lane].points); p != nullptr; p = ListNextAs(p)) {
+        if (RubberListEntry* q = AddTrackEnvelopePoint(t, lane, start + p->position, p->value)) {
+          q->pointFlags = p->pointFlags;
+        }
+      }
+      if (lane < 2) ShowTrackCurveLane(project, t, lane);
+    }
+    ReleaseObjectExtensionEnvelopes(o);
+  });
+}
+
+void ShowTrackCurveLane(ProjektInfo* project, SampleInfo* track, int lane) {
+  if (track == nullptr || lane < 0 || lane > 1) return;
+  track->si_MixFlags |= lane == 0 ? kTrackVolumeCurveOn : kTrackPanCurveOn;
+  Redraw(project);
+}
+
 int64_t FindGroupStart(ProjektInfo* project, const PlayListEntry* object, int* track) {
   if (track != nullptr) *track = -1;
   if (object == nullptr) return 0;
@@ -444,9 +559,12 @@ void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* pressed, uint32_t
   }
 }
 
-void FinishLinkedMove(ProjektInfo* project, PlayListEntry*, int64_t, int) {
+void FinishLinkedMove(ProjektInfo* project, PlayListEntry*, int64_t, int cancel) {
   if (project == nullptr) return;
   ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) { o->ple_Flags &= ~kObjectFollowMark; });
+  // Curves carried along land at the objects' new places.
+  if (cancel) FreeObjectEnvelopes(project);
+  else WriteBackObjectEnvelopes(project);
 }
 
 void SetDragCursor(ProjektInfo* project, const PlayListEntry*) {
@@ -814,6 +932,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   s.reference0 = s.reference = ReferenceOf(s, hit);
   if (s.rightEdge && (mode & kMouseModeResample) != 0) SetSpeedDragReference(project, hit);
   if (s.moveState || s.rightEdge) PrepareLinkedObjects(project, hit, 0);
+  if (s.moveState && (GetObjectEditMode(project) & kEditModeCurves) != 0) CarryEnvelopeWithObjects(project);
   MarkSelectedTrackRange(project, 0);
   SetDragCursor(project, hit);
   // A stopped transport moves the cursor to a pressed object it lies outside.
@@ -960,6 +1079,7 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
     if (DuplicateSelectedObjects(s.holder, 0, 0) > 0) {
       if (PlayListEntry* copy = ListNextAs(s.pressed); copy != nullptr && Selected(copy)) s.pressed = copy;
       PrepareLinkedObjects(s.holder, s.pressed, 0);
+      if ((GetObjectEditMode(s.holder) & kEditModeCurves) != 0) CarryEnvelopeWithObjects(s.holder);
     }
     MarkSelectedTrackRange(s.holder, 0);
     s.copyPending = 1;
@@ -1043,6 +1163,7 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
   ProjektInfo* dropWindow = s.lastStepProject != nullptr ? s.lastStepProject : project;
   if (s.moveState && s.holder == s.sourceProject && (dropWindow != s.holder || project != s.holder) &&
       GoBackToRestorePoint(s.sourceProject)) {
+    FreeObjectEnvelopes(s.sourceProject);  // curves carried along stay where they were
     Redraw(s.sourceProject);
     NotifyObjectChanged(s.sourceProject, s.pressedOriginal, 15);
     ViewCursor(project, -1);
@@ -1051,7 +1172,9 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
     return;
   }
   g_restore = SourceRestorePoint{};
-  if (s.moveState || s.contentSlide) FinishLinkedMove(s.holder, s.pressed, s.reference - s.reference0, 0);
+  if (s.moveState || s.contentSlide) {
+    FinishLinkedMove(s.holder, s.pressed, s.reference - s.reference0, s.moved ? 0 : 1);
+  }
   if (s.moved) {
     MarkOverlapCrossfades(project);
     int64_t lastEnd = 0;

@@ -173,6 +173,21 @@ int64_t EditObjectEdgesStep(ProjektInfo* project, PlayListEntry* pressed, int64_
 // mark); FinishLinkedMove clears the marks.
 void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* object, uint32_t options);
 void FinishLinkedMove(ProjektInfo* project, PlayListEntry* object, int64_t delta, int cancel);
+// Curves that move with their objects (edit mode 64). Break points: the
+// four curves of the track get points at start and end (where a curve has
+// points around them) so that the piece between can move alone. Carry:
+// each selected or follow-marked object takes a copy of the curve points
+// over its span into its own four envelope blocks (positions from its
+// start). Write back: at the object's place now, the track's points over
+// its span give way to the carried ones (the curve just outside keeps its
+// values) and the blocks are freed; FreeObjectEnvelopes frees them
+// unwritten. ShowTrackCurveLane switches a track's volume (0) or pan (1)
+// curve on.
+void AddEnvelopeBreakPoints(SampleInfo* track, int64_t start, int64_t end);
+void CarryEnvelopeWithObjects(ProjektInfo* project);
+void WriteBackObjectEnvelopes(ProjektInfo* project);
+void FreeObjectEnvelopes(ProjektInfo* project);
+void ShowTrackCurveLane(ProjektInfo* project, SampleInfo* track, int lane);
 // The earliest start among the objects of the object's group (its own
 // start without a group), and the track index that holds it.
 int64_t FindGroupStart(ProjektInfo* project, const PlayListEntry* object, int* track);

@@ -20,6 +20,7 @@
 #include "engine/project/view_snap.h"
 #include "engine/project/viewmap.h"
 #include "engine/project/zoom_history.h"
+#include "engine/services/effproc_envelope.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/progress.h"
@@ -668,6 +669,44 @@ TEST_F(ObjectMouse, LinkingAllTracksRipplesFromTheStartOfThePressedObjectsGroup)
     EXPECT_EQ(member->ple_StartZeit, c.group != 0 ? 11000 : 10000) << c.group;  // selected with its group
     EXPECT_EQ(between->ple_StartZeit, c.between ? 21000 : 20000) << c.group;
     EXPECT_EQ(behind->ple_StartZeit, 51000) << c.group;
+  }
+}
+
+TEST_F(ObjectMouse, LinkedCurvesMoveWithTheirObjects) {
+  struct Case {
+    int mode;
+    bool carried;
+  };
+  for (const Case& c : {Case{kEditModeNormal, false}, Case{kEditModeNormal | kEditModeCurves, true}}) {
+    GetObjectEditSettings().objectMode = c.mode;
+    ProjektInfo* a = Lanes("curves-along", 1);
+    SampleInfo* t = GetTrack(a, 0);
+    // A volume ramp of one step per 1000 frames.
+    (void)AddTrackEnvelopePoint(t, 0, 0, 0.0f);
+    (void)AddTrackEnvelopePoint(t, 0, 100000, 100.0f);
+    PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+    Drag(a, 200, Y(0), {{300, Y(0)}});
+    ASSERT_EQ(o->ple_StartZeit, 20000);
+    auto at = [t](int64_t position) { return GetEnvelopeValue(&t->si_Envelopes[0], position, 0, -1.0, nullptr); };
+    struct Probe {
+      int64_t position;
+      double moved, kept;  // the curve there with the piece carried along, or left
+    };
+    const Probe probes[] = {{5000, 5, 5}, {20000, 10, 20}, {30000, 20, 30}, {40000, 30, 40}, {60000, 60, 60}};
+    for (const Probe& p : probes) {
+      EXPECT_NEAR(at(p.position), c.carried ? p.moved : p.kept, 0.01) << c.mode << " at " << p.position;
+    }
+    EXPECT_EQ((t->si_MixFlags & 0x4000u) != 0, c.carried);  // the volume curve shows
+    EXPECT_TRUE(o->ple_Ext == nullptr || o->ple_Ext->oe_Envelopes == nullptr);
+    // A copy-drag takes a copy of the piece to the copy's place.
+    Drag(a, 300, Y(0), {{500, Y(0)}}, kMouseControl);
+    ASSERT_EQ(Objects(a, 0), 2);
+    EXPECT_EQ(ListNextAs(o)->ple_StartZeit, 40000);
+    EXPECT_NEAR(at(30000), c.carried ? 20 : 30, 0.01);  // under the original: as it was
+    EXPECT_NEAR(at(50000), c.carried ? 20 : 50, 0.01);
+    for (PlayListEntry* e = o; e != nullptr; e = ListNextAs(e)) {
+      EXPECT_TRUE(e->ple_Ext == nullptr || e->ple_Ext->oe_Envelopes == nullptr);
+    }
   }
 }
 
