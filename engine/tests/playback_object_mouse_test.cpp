@@ -533,6 +533,22 @@ TEST_F(ObjectMouse, AnObjectDroppedIntoItsPredecessorIsMarkedForACrossfade) {
   GetProjectSettings().autoCrossfade = false;
 }
 
+TEST_F(ObjectMouse, DraggingTheStartOfACrossfadedObjectDerivesItsCrossfadeAgain) {
+  for (const bool flagged : {true, false}) {
+    ProjektInfo* a = Lanes("refresh", 1);
+    PlayListEntry* before = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+    PlayListEntry* later = Put(a, 0, 29000, 20000);   // pixels 290 .. 490
+    later->ple_SourceOffset = 5000;
+    later->ple_SourceEnd = 25000;
+    later->ple_Flags |= kObjectSelected | (flagged ? kObjectAutoCrossfade : 0u);
+    Drag(a, 291, Y(0), {{281, Y(0)}});  // the left edge, 1000 frames earlier
+    ASSERT_EQ(later->ple_StartZeit, 28000) << flagged;
+    // The overlap of 2000 frames is the crossfade on both sides.
+    EXPECT_EQ(later->ple_FadeInLen, flagged ? 2000 : 0) << flagged;
+    EXPECT_EQ(before->ple_FadeOutLen, flagged ? 2000 : 0) << flagged;
+  }
+}
+
 TEST_F(ObjectMouse, ACutClickCutsTheClickedObjectWithTheSelection) {
   ProjektInfo* a = Lanes("cut", 2);
   PlayListEntry* clicked = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
