@@ -1291,4 +1291,43 @@ int CutModeClick(ProjektInfo* project, int32_t x, int32_t y) {
   return cut;
 }
 
+int ObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  const auto& hooks = GetObjectMouseHooks();
+  if (project == nullptr || (hooks.modalKind && hooks.modalKind() != 0)) return 0;
+  int pane = 0, track = -1;
+  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
+  if (t == nullptr) return 0;
+  const int mode = MouseMode(project);
+  const int64_t position = PixelToPosition(mapping, x);
+  if ((mode & (kMouseModeVolumeCurve | kMouseModePanCurve)) != 0) {
+    const int lane = CurveLane(mode);
+    if (RubberListEntry* point = PointUnder(t, lane, mapping, x, y)) {
+      if (hooks.editEnvelopePoint) hooks.editEnvelopePoint(project, t, lane, point);
+      return 1;
+    }
+    if (AddTrackEnvelopePoint(t, lane, position, CurveValueAtY(mapping, y)) == nullptr) return 0;
+    Redraw(project);
+    CreateUndoProjekt(project, kUndoTextNewVolumeHandles, 0, 0, 0);
+    return 1;
+  }
+  for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
+    if (o->ple_Kind != kEntryObject || HitTestObject(project, t, mapping, pane, o, x, y, position) == kZoneNone) {
+      continue;
+    }
+    // Only a plain file opens as a wave project of its own: compressed
+    // and reader sources have no sample file to show.
+    constexpr uint32_t kNotPlain = kSiMpegSource | kSiVorbisSource | kSiAiffSource | kSiReader | kSiMp3Source;
+    const bool plainFile =
+        o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSiDisk) != 0 && (o->ple_SI->si_Flags & kNotPlain) == 0;
+    if ((keyFlags & kMouseShift) != 0 && mode != kMouseModeScrub && plainFile) {
+      if (hooks.openObjectSource) hooks.openObjectSource(project, o);
+    } else if (hooks.openObjectEditor) {
+      hooks.openObjectEditor(project, o);
+    }
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace rx

@@ -24,6 +24,7 @@ inline constexpr uint32_t kMouseControl = 0x8;
 
 // Mouse modes of the view that change what a press does.
 inline constexpr int kMouseModeVolumeCurve = 32;
+inline constexpr int kMouseModeScrub = 128;
 inline constexpr int kMouseModePanCurve = 64;
 inline constexpr int kMouseModeResample = 0x2000;
 inline constexpr int kMouseModeDelete = 0x4000;
@@ -132,6 +133,11 @@ struct ObjectMouseHooks {
   // Splits a long take into parts (the editing operations); the part to
   // go on with, null to keep the take.
   std::function<PlayListEntry*(ProjektInfo*, PlayListEntry*)> splitTake;
+  // A double click: the object editor, the object's source opened as a
+  // wave project, the value of a curve point to edit.
+  std::function<void(ProjektInfo*, PlayListEntry*)> openObjectEditor;
+  std::function<void(ProjektInfo*, PlayListEntry*)> openObjectSource;
+  std::function<void(ProjektInfo*, SampleInfo*, int lane, RubberListEntry*)> editEnvelopePoint;
 };
 ObjectMouseHooks& GetObjectMouseHooks();
 
@@ -152,6 +158,12 @@ void ObjectRelease(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags
 // wave project), else the time around the clicked position; a zoom in
 // keeps the section it leaves in the pane's zoom history.
 void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, int zoomIn);
+// A double click: on a point of the curve modes its value is edited, on a
+// curve where there is none a point is inserted (one undo step); on an
+// object the object editor opens, with Shift (not in the scrub mode) the
+// object's source as a wave project when it is a plain file on disk. 1
+// when it acted.
+int ObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 // The cut mouse mode of an arrangement: the clicked object joins the
 // selection and the selected objects are cut at the clicked position, one
 // undo step. 1 when something was cut.

@@ -726,6 +726,55 @@ TEST_F(ObjectMouse, LinkedCurvesMoveWithTheirObjects) {
   }
 }
 
+TEST_F(ObjectMouse, ADoubleClickOpensTheObjectItsSourceOrACurvePoint) {
+  int mode = 2;  // the object mode
+  std::vector<std::string> opened;
+  auto& hooks = GetObjectMouseHooks();
+  hooks.mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  hooks.openObjectEditor = [&opened](ProjektInfo*, PlayListEntry*) { opened.push_back("editor"); };
+  hooks.openObjectSource = [&opened](ProjektInfo*, PlayListEntry*) { opened.push_back("source"); };
+  hooks.editEnvelopePoint = [&opened](ProjektInfo*, SampleInfo*, int lane, RubberListEntry*) {
+    opened.push_back("point " + std::to_string(lane));
+  };
+  ProjektInfo* a = Lanes("double", 1);
+  PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+  struct Case {
+    int mode;
+    uint32_t sourceFlags, keys;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {2, kSiDisk, 0, "editor"},
+      {2, kSiDisk, kMouseShift, "source"},
+      {2, kSiRam, kMouseShift, "editor"},                   // no file to show
+      {2, kSiDisk | kSiMp3Source, kMouseShift, "editor"},  // compressed
+      {kMouseModeScrub, kSiDisk, kMouseShift, "editor"},
+  };
+  SampleInfo* source = o->ple_SI;
+  const uint32_t sourceFlags = source->si_Flags;
+  for (const Case& c : cases) {
+    mode = c.mode;
+    source->si_Flags = c.sourceFlags;
+    opened.clear();
+    EXPECT_EQ(ObjectDoubleClick(a, 200, Y(0), kMouseLeftButton | c.keys), 1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], c.opened) << c.mode << " " << c.sourceFlags << " " << c.keys;
+  }
+  source->si_Flags = sourceFlags;
+  opened.clear();
+  EXPECT_EQ(ObjectDoubleClick(a, 500, Y(0), kMouseLeftButton), 0);  // beside the object
+  // The pan curve: a point goes in where there is none, then opens.
+  mode = kMouseModePanCurve;
+  EXPECT_EQ(ObjectDoubleClick(a, 500, 50, kMouseLeftButton), 1);
+  ASSERT_EQ(CurvePoints(GetTrack(a, 0), 1).size(), 1u);
+  EXPECT_EQ(CurvePoints(GetTrack(a, 0), 1)[0].first, 50000);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(ObjectDoubleClick(a, 501, 51, kMouseLeftButton), 1);
+  EXPECT_EQ(CurvePoints(GetTrack(a, 0), 1).size(), 1u);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "point 1");
+}
+
 TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
   ProjektInfo* a = Lanes("undo", 1);
   PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
