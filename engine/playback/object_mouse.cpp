@@ -157,6 +157,20 @@ RubberListEntry* PointUnder(SampleInfo* t, int lane, const ViewMapping* pane, in
   return p;
 }
 
+// The other track of a linked left/right pair: the next track of a left
+// one, the previous of a right one.
+SampleInfo* LinkedPartner(SampleInfo* t) {
+  if ((t->si_Flags & kSiLeftTrack) != 0) {
+    SampleInfo* next = ListNextAs(t);
+    return next != nullptr && (next->si_Flags & kSiRightTrack) != 0 ? next : nullptr;
+  }
+  if ((t->si_Flags & kSiRightTrack) != 0) {
+    SampleInfo* prev = ListPrevAs(t);
+    return prev != nullptr && (prev->si_Flags & kSiLeftTrack) != 0 ? prev : nullptr;
+  }
+  return nullptr;
+}
+
 void ClearEnvelopeSelection(ProjektInfo* project) {
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
     for (RubberBand& band : t->si_Envelopes) band.marked = nullptr;
@@ -970,9 +984,20 @@ int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
     if (point == nullptr) return 0;
     inserted = true;
   }
+  // A linked pair's other curve takes the same point.
+  SampleInfo* partnerTrack = LinkedPartner(t);
+  RubberListEntry* partner = nullptr;
+  if (partnerTrack != nullptr) {
+    partner = FindTrackEnvelopePoint(partnerTrack, lane, point->position, 0);
+    if (partner == nullptr && inserted) {
+      partner = AddTrackEnvelopePoint(partnerTrack, lane, point->position, point->value);
+    }
+  }
   ClearEnvelopeSelection(project);
   t->si_Envelopes[lane].marked = point;
   BeginDrag(project, track, pane, position);
+  s.envelopePartnerTrack = partner != nullptr ? partnerTrack : nullptr;
+  s.envelopePartner = partner;
   s.pressX = x;
   s.pressY = y;
   s.envelopeDrag = 1;
@@ -1023,6 +1048,15 @@ void EnvelopeDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   point->position = position;
   point->value = value;
   s.envelopeTrack->si_Envelopes[s.envelopeLane].cursor = nullptr;  // the cached segment moved
+  if (RubberListEntry* partner = s.envelopePartner) {
+    // Within its own neighbours, which may lie elsewhere.
+    int64_t at = position;
+    if (const RubberListEntry* p = ListPrevAs(partner)) at = std::max(at, p->position + 1);
+    if (const RubberListEntry* n = ListNextAs(partner)) at = std::min(at, n->position - 1);
+    partner->position = at;
+    partner->value = value;
+    s.envelopePartnerTrack->si_Envelopes[s.envelopeLane].cursor = nullptr;
+  }
   if (!relative) {
     s.envelopeLastX = tx;
     s.envelopeLastY = ty;

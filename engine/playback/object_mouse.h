@@ -114,6 +114,9 @@ struct ObjectDragState {
   int64_t envelopePressPosition = 0;
   float envelopePressValue = 0.0f;
   int32_t envelopeLastX = 0, envelopeLastY = 0;
+  // The same point on the other track of a linked left/right pair.
+  SampleInfo* envelopePartnerTrack = nullptr;
+  RubberListEntry* envelopePartner = nullptr;
   double speedDragFactor = 1.0, speedReferenceFactor = 1.0;
   int64_t speedReferenceLength = 0;
 };

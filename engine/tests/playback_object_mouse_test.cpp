@@ -726,6 +726,31 @@ TEST_F(ObjectMouse, LinkedCurvesMoveWithTheirObjects) {
   }
 }
 
+TEST_F(ObjectMouse, ACurvePointOfALinkedPairMovesOnBothTracks) {
+  GetObjectMouseHooks().mouseMode = [](const ProjektInfo*) { return kMouseModeVolumeCurve; };
+  ProjektInfo* a = Lanes("pair", 3);
+  SampleInfo* left = GetTrack(a, 0);
+  SampleInfo* right = GetTrack(a, 1);
+  SampleInfo* alone = GetTrack(a, 2);
+  left->si_Flags |= kSiLeftTrack;
+  right->si_Flags |= kSiRightTrack;
+  auto value = [left](int32_t y) { return PixelYToValue(&left->si_Views[0], y); };
+  // Pressed on the right track: the left one gets the point as well.
+  ObjectPress(a, 400, Y(1), kMouseLeftButton);
+  ObjectDragStep(a, 450, Y(1) + 20, kMouseLeftButton);
+  ObjectRelease(a, 450, Y(1) + 20, 0);
+  for (SampleInfo* t : {left, right}) {
+    ASSERT_EQ(CurvePoints(t, 0).size(), 1u);
+    EXPECT_EQ(CurvePoints(t, 0)[0].first, 45000);
+    EXPECT_EQ(CurvePoints(t, 0)[0].second, value(50));  // Y(1) + 20 is 50 into its lane
+  }
+  // A track outside a pair keeps its points to itself.
+  ObjectPress(a, 400, Y(2), kMouseLeftButton);
+  ObjectRelease(a, 400, Y(2), 0);
+  EXPECT_EQ(CurvePoints(alone, 0).size(), 1u);
+  EXPECT_EQ(CurvePoints(right, 0).size(), 1u);
+}
+
 TEST_F(ObjectMouse, ADoubleClickOpensTheObjectItsSourceOrACurvePoint) {
   int mode = 2;  // the object mode
   std::vector<std::string> opened;
