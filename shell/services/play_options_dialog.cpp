@@ -41,6 +41,7 @@ constexpr int kFollow = 163, kSoft = 164, kPage = 165, kAnyZoom = 167, kCursorTo
 constexpr int kTwoSpeed = 299, kShuttleCmd = 300, kAbsoluteCmd = 306, kScrubCombo = 4055, kJog = 598;
 constexpr int kLoopTime = 1000, kVolume = 3925, kVolumeLabel = 3926, kCardMixer = 39135, kWdm = 4755;
 constexpr int kMessageStretching = 1187;  // "Timestretching active!"
+constexpr int kCapsVolume = 218, kCapsBalance = 219;
 
 constexpr uint32_t kFlagsFollow = 0x1, kFlagsPage = 0x2, kFlagsVarispeed = 0x400000;
 constexpr uint32_t kFlags3AnyZoom = 0x8000, kFlags5CursorToStop = 0x1;
@@ -103,8 +104,8 @@ void RegisterTemplates() {
   DialogTemplate caps = dlgt::Frame("Playback capabilities", 260, 200);
   AddDeviceCapsControls(caps, 84);
   Check(caps, 214, "Hardware pitching  (chase lock synch)", 8, 32, 200);
-  Check(caps, 218, "Windows Mixer volume", 8, 44, 200);
-  Check(caps, 219, "Windows Mixer balance", 8, 56, 200);
+  Check(caps, kCapsVolume, "Windows Mixer volume", 8, 44, 200);
+  Check(caps, kCapsBalance, "Windows Mixer balance", 8, 56, 200);
   Check(caps, 216, "Returns sample-accurate position info", 8, 68, 200);
   AddWdmChoice(caps, 172);
   Push(caps, kCardMixer, "Open Windows &Mixer", 8, 184, 80);
@@ -559,6 +560,12 @@ class CWaveOutCaps : public CBeautyDialog {
       audio::WaveOut* handle = nullptr;
       return audio::WaveOutOpen(&handle, device_, format, nullptr, nullptr, audio::kWaveFormatQuery) == 0;
     });
+    // A device with a volume word of its own has the volume and, with
+    // its two halves, the balance.
+    uint32_t volume = 0;
+    const bool ownVolume = audio::WaveOutGetVolume(device_, &volume) == audio::kWaveNoError;
+    ::CheckDlgButton(d, kCapsVolume, ownVolume ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(d, kCapsBalance, ownVolume ? BST_CHECKED : BST_UNCHECKED);
     ShowWdmChoice(d);
     return TRUE;
   }

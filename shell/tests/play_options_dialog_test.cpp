@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/play_options_dialog.h"
@@ -177,6 +179,26 @@ TEST_F(PlayOptionsDialogTest, TheVolumeSliderSetsAndFollowsTheDeviceVolume) {
   SendMessage(h, WM_TIMER, 1, 0);
   EXPECT_EQ(SendMessage(slider, TBM_GETPOS, 0, 0), 0xFF00);
   TogglePlayDialog();
+  audio::SetWaveDevices({});
+}
+
+TEST_F(PlayOptionsDialogTest, TheCapabilitiesShowWhetherADeviceHasAVolumeOfItsOwn) {
+  // A device wrapped for faults keeps no volume word.
+  audio::SetWaveDevices({{audio::MakeNullOutput(), audio::WithFaults(audio::MakeNullOutput(),
+                                                                     std::make_shared<audio::WaveFaults>())},
+                         {}});
+  for (const int device : {0, 1}) {
+    UINT volume = 99, balance = 99;
+    ui::win::SetModalLoopHook([&](HWND d) {
+      volume = IsDlgButtonChecked(d, 218);
+      balance = IsDlgButtonChecked(d, 219);
+      SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    ShowWaveOutCaps(device);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(volume, device == 0 ? static_cast<UINT>(BST_CHECKED) : static_cast<UINT>(BST_UNCHECKED)) << device;
+    EXPECT_EQ(balance, volume);
+  }
   audio::SetWaveDevices({});
 }
 
