@@ -189,7 +189,7 @@ bool CurveValueInside(RubberBand* band, int64_t position, float* value) {
   return true;
 }
 
-// The points of a carried curve piece (relative to the object's start).
+// The points of a carried curve segment (relative to the object's start).
 RubberListEntry* AddCarriedPoint(RubberBand* band, int64_t position, const RubberListEntry* from) {
   RubberListEntry* p = CreateRubberListEntry(__FILE__, __LINE__);
   if (p == nullptr) return nullptr;
@@ -482,7 +482,7 @@ void WriteBackObjectEnvelopes(ProjektInfo* project) {
     for (int lane = 0; lane < 4; ++lane) {
       if (carried[lane].points.first == nullptr || ListIsEmpty(&carried[lane].points)) continue;
       RubberBand* band = &t->si_Envelopes[lane];
-      // The curve around the new place keeps its values up to the piece.
+      // The curve around the new place keeps its values up to the segment.
       float before = 0.0f, after = 0.0f;
       const bool hasBefore = start > 0 && CurveValueInside(band, start - 1, &before);
       const bool hasAfter = CurveValueInside(band, end + 1, &after);

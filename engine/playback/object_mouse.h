@@ -190,7 +190,7 @@ void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* object, uint32_t 
 void FinishLinkedMove(ProjektInfo* project, PlayListEntry* object, int64_t delta, int cancel);
 // Curves that move with their objects (edit mode 64). Break points: the
 // four curves of the track get points at start and end (where a curve has
-// points around them) so that the piece between can move alone. Carry:
+// points around them) so that the segment between can move alone. Carry:
 // each selected or follow-marked object takes a copy of the curve points
 // over its span into its own four envelope blocks (positions from its
 // start). Write back: at the object's place now, the track's points over

@@ -706,7 +706,7 @@ TEST_F(ObjectMouse, LinkedCurvesMoveWithTheirObjects) {
     auto at = [t](int64_t position) { return GetEnvelopeValue(&t->si_Envelopes[0], position, 0, -1.0, nullptr); };
     struct Probe {
       int64_t position;
-      double moved, kept;  // the curve there with the piece carried along, or left
+      double moved, kept;  // the curve there with the segment carried along, or left
     };
     const Probe probes[] = {{5000, 5, 5}, {20000, 10, 20}, {30000, 20, 30}, {40000, 30, 40}, {60000, 60, 60}};
     for (const Probe& p : probes) {
@@ -714,7 +714,7 @@ TEST_F(ObjectMouse, LinkedCurvesMoveWithTheirObjects) {
     }
     EXPECT_EQ((t->si_MixFlags & 0x4000u) != 0, c.carried);  // the volume curve shows
     EXPECT_TRUE(o->ple_Ext == nullptr || o->ple_Ext->oe_Envelopes == nullptr);
-    // A copy-drag takes a copy of the piece to the copy's place.
+    // A copy-drag takes a copy of the segment to the copy's place.
     Drag(a, 300, Y(0), {{500, Y(0)}}, kMouseControl);
     ASSERT_EQ(Objects(a, 0), 2);
     EXPECT_EQ(ListNextAs(o)->ple_StartZeit, 40000);
