@@ -163,4 +163,48 @@ void CrossfadeRangeTracksAt(ProjektInfo* project, int64_t position, int preset) 
   }
 }
 
+namespace {
+
+// An unselected object before `o` on its track that `o` starts inside.
+bool OverlapsUnselectedBefore(const PlayListEntry* o) {
+  for (const PlayListEntry* p = ListPrevAs(o); p != nullptr; p = ListPrevAs(p)) {
+    if (p->ple_Kind != kEntryObject || (p->ple_Flags & kObjFlagSelected) != 0) continue;
+    if (p->ple_EndZeit > o->ple_StartZeit) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int MarkOverlapCrossfades(ProjektInfo* project) {
+  if (project == nullptr || !GetProjectSettings().autoCrossfade) return 0;
+  int marked = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject || (o->ple_Flags & kObjFlagSelected) == 0) continue;
+      if (!OverlapsUnselectedBefore(o)) continue;
+      o->ple_Flags |= kObjFlagAutoCrossfade;
+      o->ple_Changed = 1;
+      ++marked;
+    }
+  }
+  return marked;
+}
+
+void RefreshAutoCrossfades(ProjektInfo* project) {
+  if (project == nullptr) return;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject || (o->ple_Flags & (kObjFlagSelected | kObjFlagAutoCrossfade)) !=
+                                             (kObjFlagSelected | kObjFlagAutoCrossfade)) {
+        continue;
+      }
+      if (OverlapsUnselectedBefore(o)) {
+        UpdateTrackObjectFades(project, t);
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace rx

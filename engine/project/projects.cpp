@@ -23,6 +23,7 @@
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
+#include "engine/project/zoom_history.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/import_diskspace.h"
 #include "engine/services/mix_state.h"
@@ -471,6 +472,7 @@ int DeleteProjekt(ProjektInfo* project) {
   }
   ProjektInfo* p = project;
   ForgetProjektInViews(p);
+  ForgetZoomHistory(p);
   if (GetPlayingProjekt() == p) SetPlayingProjekt(nullptr);
   if (GetActiveProject() == p) SetActiveProject(nullptr);
   if (SysBase != nullptr && SysBase->sb_CurrentProjekt == p) SysBase->sb_CurrentProjekt = nullptr;

@@ -9,6 +9,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_crossfade.h"
 #include "engine/playback/object_limits.h"
 #include "engine/playback/object_mouse.h"
 #include "engine/playback/object_positions.h"
@@ -17,7 +18,11 @@
 #include "engine/project/undo.h"
 #include "engine/project/objects.h"
 #include "engine/project/view_snap.h"
+#include "engine/project/viewmap.h"
+#include "engine/project/zoom_history.h"
+#include "engine/services/effproc_envelope.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 
@@ -406,6 +411,395 @@ TEST_F(ObjectMouse, DraggedIntoAnotherWindowTheSelectionLandsOnlyWhereTracksExis
   EXPECT_EQ(Objects(source, 0) + Objects(source, 2), 0);
 }
 
+// Every entry of every track, in list order, as bytes.
+std::vector<std::vector<std::string>> ObjectBytes(ProjektInfo* a) {
+  std::vector<std::vector<std::string>> tracks;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    auto& entries = tracks.emplace_back();
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      entries.emplace_back(reinterpret_cast<const char*>(o), sizeof(PlayListEntry));
+    }
+    entries.push_back("count " + std::to_string(t->si_ObjectCount));
+  }
+  return tracks;
+}
+
+TEST_F(ObjectMouse, ARefusedDropLeavesTheSourceAsThePressFoundIt) {
+  struct Case {
+    const char* name;
+    uint32_t keys;
+    bool moveInSourceFirst;   // the drag moved (and copied) inside the source first
+    bool releaseInSource;     // the source window holds the mouse capture
+  };
+  const Case cases[] = {
+      {"copy straight into the window", kMouseControl, false, false},
+      {"copy moved in the source first", kMouseControl, true, false},
+      {"copy released over the source's capture", kMouseControl, true, true},
+      {"move moved in the source first", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* source = Lanes("refuse-from", 3);
+    PlayListEntry* top = Put(source, 0, 10000, 20000);
+    Put(source, 0, 60000, 20000);  // unselected, behind it
+    PlayListEntry* bottom = Put(source, 2, 10000, 20000);
+    top->ple_Flags |= kObjectSelected;
+    bottom->ple_Flags |= kObjectSelected;
+    ProjektInfo* small = Lanes("refuse-small", 2);
+    const auto before = ObjectBytes(source);
+
+    ObjectPress(source, 200, Y(0), kMouseLeftButton | c.keys);
+    if (c.moveInSourceFirst) {
+      ObjectDragStep(source, 260, Y(0), kMouseLeftButton | c.keys);
+      ASSERT_NE(ObjectBytes(source), before) << c.name;  // it did change on the way
+    }
+    ObjectDragStep(small, 280, Y(0), kMouseLeftButton | c.keys);  // track 2 has nowhere to go
+    ObjectRelease(c.releaseInSource ? source : small, 280, Y(0), c.keys);
+
+    EXPECT_EQ(ObjectBytes(source), before) << c.name;
+    // No move was recorded (a copy leaves at most the state before the first edit).
+    const ProjektInfo* step = ListFirstAs<ProjektInfo>(&source->pi_UndoList);
+    EXPECT_TRUE(step == nullptr || std::string(step->pi_UndoName).rfind("Moving objects", 0) != 0) << c.name;
+    EXPECT_EQ(Objects(small, 0) + Objects(small, 1), 0) << c.name;
+    // The next drag in the source works on what is there.
+    Drag(source, 200, Y(0), {{210, Y(0)}});
+    EXPECT_EQ(top->ple_StartZeit, 11000) << c.name;
+    EXPECT_EQ(bottom->ple_StartZeit, 11000) << c.name;
+    EXPECT_EQ(Objects(source, 0), 2) << c.name;
+  }
+}
+
+TEST_F(ObjectMouse, ALockedTrackHoldsItsObjectsWhileTheLockOptionIsOn) {
+  struct Case {
+    const char* name;
+    bool option, alt;
+    int64_t start;  // after a drag of 50 pixels right and one track down
+    int track;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {"locked track, option on", true, false, 10000, 0, 1},
+      {"Alt lifts the lock", true, true, 15000, 1, 0},
+      {"option off", false, false, 15000, 1, 0},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* a = Lanes("track-lock", 2);
+    PlayListEntry* o = Put(a, 0, 10000, 20000);
+    GetTrack(a, 0)->si_MixFlags |= kTrackLocked;
+    if (c.option) GetTransportSettings().flags |= kFlagsMoveLocks;
+    else GetTransportSettings().flags &= ~kFlagsMoveLocks;
+    bridge_->bridge.SetKeyDown(kVkMenu, c.alt);
+    status_.clear();
+    Drag(a, 200, Y(0), {{250, Y(1)}});
+    EXPECT_EQ(o->ple_StartZeit, c.start) << c.name;
+    EXPECT_EQ(First(a, c.track), o) << c.name;
+    EXPECT_EQ(status_.size(), c.reports) << c.name;
+  }
+  bridge_->bridge.SetKeyDown(kVkMenu, false);
+  // The volume handle of an object on a locked track is refused while the
+  // volume lock is on.
+  ProjektInfo* a = Lanes("track-lock-volume", 1);
+  PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300, handle at 200
+  o->ple_Flags |= kObjectSelected;
+  o->ple_Gain = 0xFFFF;
+  GetTrack(a, 0)->si_MixFlags |= kTrackLocked;
+  GetTransportSettings().flags |= kFlagsVolumeLocks;
+  const int32_t handleY = ValueToPixelY(&GetTrack(a, 0)->si_Views[0], (0xFFFF - 0x10000) / 2.0f);
+  EXPECT_EQ(ObjectPress(a, 200, handleY, kMouseLeftButton), 0);
+  GetTransportSettings().flags &= ~kFlagsVolumeLocks;
+  EXPECT_EQ(ObjectPress(a, 200, handleY, kMouseLeftButton), 1);
+  EXPECT_EQ(GetObjectDragState().volumeDrag, 1);
+  ObjectRelease(a, 200, handleY, 0);
+}
+
+TEST_F(ObjectMouse, AnObjectDroppedIntoItsPredecessorIsMarkedForACrossfade) {
+  struct Case {
+    bool option;
+    int32_t toX;  // where the later object's start is dragged to
+    bool marked;
+  };
+  // The first object spans pixels 100 .. 300; the second starts at 400.
+  // Landing deeper than two pixels would push the first one behind it.
+  const Case cases[] = {{true, 299, true}, {true, 300, false}, {false, 299, false}};
+  for (const Case& c : cases) {
+    ProjektInfo* a = Lanes("overlap", 1);
+    PlayListEntry* before = Put(a, 0, 10000, 20000);
+    PlayListEntry* later = Put(a, 0, 40000, 20000);
+    GetProjectSettings().autoCrossfade = c.option;
+    Drag(a, 500, Y(0), {{500 - (400 - c.toX), Y(0)}});
+    EXPECT_EQ(later->ple_StartZeit, c.toX * kFramesPerPixel);
+    EXPECT_EQ((later->ple_Flags & kObjectAutoCrossfade) != 0, c.marked) << c.option << " " << c.toX;
+    EXPECT_FALSE(before->ple_Flags & kObjectAutoCrossfade);
+  }
+  GetProjectSettings().autoCrossfade = false;
+}
+
+TEST_F(ObjectMouse, DraggingTheStartOfACrossfadedObjectDerivesItsCrossfadeAgain) {
+  for (const bool flagged : {true, false}) {
+    ProjektInfo* a = Lanes("refresh", 1);
+    PlayListEntry* before = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+    PlayListEntry* later = Put(a, 0, 29000, 20000);   // pixels 290 .. 490
+    later->ple_SourceOffset = 5000;
+    later->ple_SourceEnd = 25000;
+    later->ple_Flags |= kObjectSelected | (flagged ? kObjectAutoCrossfade : 0u);
+    Drag(a, 291, Y(0), {{281, Y(0)}});  // the left edge, 1000 frames earlier
+    ASSERT_EQ(later->ple_StartZeit, 28000) << flagged;
+    // The overlap of 2000 frames is the crossfade on both sides.
+    EXPECT_EQ(later->ple_FadeInLen, flagged ? 2000 : 0) << flagged;
+    EXPECT_EQ(before->ple_FadeOutLen, flagged ? 2000 : 0) << flagged;
+  }
+}
+
+TEST_F(ObjectMouse, ACutClickCutsTheClickedObjectWithTheSelection) {
+  ProjektInfo* a = Lanes("cut", 2);
+  PlayListEntry* clicked = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+  PlayListEntry* selected = Put(a, 1, 0, 50000);
+  PlayListEntry* other = Put(a, 1, 60000, 20000);
+  selected->ple_Flags |= kObjectSelected;
+  const int steps = a->pi_UndoCount;
+  EXPECT_EQ(CutModeClick(a, 250, Y(0)), 1);
+  ASSERT_EQ(Objects(a, 0), 2);
+  EXPECT_EQ(clicked->ple_EndZeit, 25000);
+  EXPECT_EQ(ListNextAs(clicked)->ple_StartZeit, 25000);
+  ASSERT_EQ(Objects(a, 1), 3);  // the selected one is cut at the same place
+  EXPECT_EQ(selected->ple_EndZeit, 25000);
+  EXPECT_EQ(other->ple_StartZeit, 60000);
+  EXPECT_GT(a->pi_UndoCount, steps);
+  // Outside every lane nothing happens.
+  EXPECT_EQ(CutModeClick(a, 250, 5000), 0);
+}
+
+// The points of a track curve as (position, value).
+std::vector<std::pair<int64_t, float>> CurvePoints(SampleInfo* t, int lane) {
+  std::vector<std::pair<int64_t, float>> points;
+  RubberBand& band = t->si_Envelopes[lane];
+  if (band.points.first == nullptr) return points;
+  for (auto* p = ListFirstAs<RubberListEntry>(&band.points); p != nullptr; p = ListNextAs(p)) {
+    points.emplace_back(p->position, p->value);
+  }
+  return points;
+}
+
+TEST_F(ObjectMouse, TheCurveModesInsertAndDragTrackCurvePoints) {
+  int mode = kMouseModeVolumeCurve;
+  GetObjectMouseHooks().mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  ProjektInfo* a = Lanes("curves", 1);
+  SampleInfo* t = GetTrack(a, 0);
+  // One curve value a pixel, so that pixels and values map back exactly.
+  t->si_Views[0].vm_ValueTop = 50.0f;
+  t->si_Views[0].vm_ValueBottom = -49.0f;
+  const ViewMapping* pane = &t->si_Views[0];
+  auto value = [pane](int32_t y) { return PixelYToValue(pane, y); };
+  ASSERT_EQ(ValueToPixelY(pane, value(20)), 20);
+  auto lastStep = [a]() {
+    const ProjektInfo* s = ListFirstAs<ProjektInfo>(&a->pi_UndoList);
+    const std::string name = s != nullptr ? s->pi_UndoName : "";
+    return name.substr(0, name.find('\t'));
+  };
+
+  // A press on the empty curve inserts a point; a release takes the step.
+  ASSERT_EQ(ObjectPress(a, 400, 20, kMouseLeftButton), 1);
+  ObjectRelease(a, 400, 20, 0);
+  ASSERT_EQ(CurvePoints(t, 0).size(), 1u);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 40000);
+  EXPECT_EQ(CurvePoints(t, 0)[0].second, value(20));
+  EXPECT_EQ(lastStep(), "Edit automation curves");
+
+  struct Step {
+    int32_t x, y;
+    uint32_t keys;
+    int64_t position;  // where the point is after the step
+    int32_t valueY;
+  };
+  // A press on the point picks it up; it stays within 3 pixels, then
+  // follows; Shift moves it by the mouse's way from the press.
+  const Step steps[] = {
+      {403, 23, 0, 40000, 20},
+      {410, 30, 0, 41000, 30},
+      {421, 41, kMouseShift, 42000, 40},  // the press was 1 pixel off the point each way
+  };
+  ObjectPress(a, 401, 21, kMouseLeftButton);
+  for (const Step& c : steps) {
+    ObjectDragStep(a, c.x, c.y, kMouseLeftButton | c.keys);
+    ASSERT_EQ(CurvePoints(t, 0).size(), 1u) << c.x;
+    EXPECT_EQ(CurvePoints(t, 0)[0].first, c.position) << c.x;
+    EXPECT_EQ(CurvePoints(t, 0)[0].second, value(c.valueY)) << c.x;
+  }
+  ObjectRelease(a, 421, 41, 0);
+
+  // Neighbours hold it; with Alt it takes a neighbour's value close by.
+  (void)AddTrackEnvelopePoint(t, 0, 50000, value(60));
+  ObjectPress(a, 420, 40, kMouseLeftButton);
+  ObjectDragStep(a, 700, 62, kMouseLeftButton);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 49999);
+  EXPECT_EQ(CurvePoints(t, 0)[0].second, value(62));
+  bridge_->bridge.SetKeyDown(kVkMenu, true);
+  ObjectDragStep(a, 450, 58, kMouseLeftButton);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 45000);
+  EXPECT_EQ(CurvePoints(t, 0)[0].second, value(60));
+  bridge_->bridge.SetKeyDown(kVkMenu, false);
+  ObjectRelease(a, 450, 58, 0);
+
+  // The delete mode takes the point under the mouse.
+  mode = kMouseModeDelete;
+  ASSERT_EQ(ObjectPress(a, 500, ValueToPixelY(pane, value(60)), kMouseLeftButton), 1);
+  ASSERT_EQ(CurvePoints(t, 0).size(), 1u);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 45000);
+  EXPECT_EQ(lastStep(), "New volume handles");
+
+  // The pan curve; inside the marked range its ends are anchored first,
+  // unless a point lies within 100 samples of one.
+  mode = kMouseModePanCurve;
+  (void)AddTrackEnvelopePoint(t, 1, 20050, 10.0f);
+  a->pi_RangeInfo.ri_Left = 20000;
+  a->pi_RangeInfo.ri_Right = 60000;
+  ObjectPress(a, 400, 80, kMouseLeftButton);
+  ObjectRelease(a, 400, 80, 0);
+  const auto pan = CurvePoints(t, 1);
+  ASSERT_EQ(pan.size(), 3u);
+  EXPECT_EQ(pan[0].first, 20050);
+  EXPECT_EQ(pan[1].first, 40000);
+  EXPECT_EQ(pan[1].second, value(80));
+  EXPECT_EQ(pan[2].first, 60000);
+  EXPECT_EQ(pan[2].second, 0.0f);  // behind its last point the curve gives the track's own pan
+  EXPECT_EQ(CurvePoints(t, 0).size(), 1u);
+}
+
+TEST_F(ObjectMouse, LinkingAllTracksRipplesFromTheStartOfThePressedObjectsGroup) {
+  GetObjectEditSettings().objectMode = kEditModeAllTracks;
+  struct Case {
+    uint16_t group;
+    bool between;  // the object starting between the group's start and the pressed one follows
+  };
+  for (const Case& c : {Case{0, false}, Case{7, true}}) {
+    ProjektInfo* a = Lanes("group-ripple", 3);
+    PlayListEntry* pressed = Put(a, 0, 30000, 10000);  // pixels 300 .. 400
+    PlayListEntry* member = Put(a, 1, 10000, 5000);
+    PlayListEntry* between = Put(a, 2, 20000, 5000);
+    PlayListEntry* behind = Put(a, 2, 50000, 5000);
+    pressed->ple_Group = member->ple_Group = c.group;
+    int track = -2;
+    EXPECT_EQ(FindGroupStart(a, pressed, &track), c.group != 0 ? 10000 : 30000);
+    EXPECT_EQ(track, c.group != 0 ? 1 : 0);
+    Drag(a, 350, Y(0), {{360, Y(0)}});
+    EXPECT_EQ(pressed->ple_StartZeit, 31000) << c.group;
+    EXPECT_EQ(member->ple_StartZeit, c.group != 0 ? 11000 : 10000) << c.group;  // selected with its group
+    EXPECT_EQ(between->ple_StartZeit, c.between ? 21000 : 20000) << c.group;
+    EXPECT_EQ(behind->ple_StartZeit, 51000) << c.group;
+  }
+}
+
+TEST_F(ObjectMouse, LinkedCurvesMoveWithTheirObjects) {
+  struct Case {
+    int mode;
+    bool carried;
+  };
+  for (const Case& c : {Case{kEditModeNormal, false}, Case{kEditModeNormal | kEditModeCurves, true}}) {
+    GetObjectEditSettings().objectMode = c.mode;
+    ProjektInfo* a = Lanes("curves-along", 1);
+    SampleInfo* t = GetTrack(a, 0);
+    // A volume ramp of one step per 1000 frames.
+    (void)AddTrackEnvelopePoint(t, 0, 0, 0.0f);
+    (void)AddTrackEnvelopePoint(t, 0, 100000, 100.0f);
+    PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+    Drag(a, 200, Y(0), {{300, Y(0)}});
+    ASSERT_EQ(o->ple_StartZeit, 20000);
+    auto at = [t](int64_t position) { return GetEnvelopeValue(&t->si_Envelopes[0], position, 0, -1.0, nullptr); };
+    struct Probe {
+      int64_t position;
+      double moved, kept;  // the curve there with the segment carried along, or left
+    };
+    const Probe probes[] = {{5000, 5, 5}, {20000, 10, 20}, {30000, 20, 30}, {40000, 30, 40}, {60000, 60, 60}};
+    for (const Probe& p : probes) {
+      EXPECT_NEAR(at(p.position), c.carried ? p.moved : p.kept, 0.01) << c.mode << " at " << p.position;
+    }
+    EXPECT_EQ((t->si_MixFlags & 0x4000u) != 0, c.carried);  // the volume curve shows
+    EXPECT_TRUE(o->ple_Ext == nullptr || o->ple_Ext->oe_Envelopes == nullptr);
+    // A copy-drag takes a copy of the segment to the copy's place.
+    Drag(a, 300, Y(0), {{500, Y(0)}}, kMouseControl);
+    ASSERT_EQ(Objects(a, 0), 2);
+    EXPECT_EQ(ListNextAs(o)->ple_StartZeit, 40000);
+    EXPECT_NEAR(at(30000), c.carried ? 20 : 30, 0.01);  // under the original: as it was
+    EXPECT_NEAR(at(50000), c.carried ? 20 : 50, 0.01);
+    for (PlayListEntry* e = o; e != nullptr; e = ListNextAs(e)) {
+      EXPECT_TRUE(e->ple_Ext == nullptr || e->ple_Ext->oe_Envelopes == nullptr);
+    }
+  }
+}
+
+TEST_F(ObjectMouse, ACurvePointOfALinkedPairMovesOnBothTracks) {
+  GetObjectMouseHooks().mouseMode = [](const ProjektInfo*) { return kMouseModeVolumeCurve; };
+  ProjektInfo* a = Lanes("pair", 3);
+  SampleInfo* left = GetTrack(a, 0);
+  SampleInfo* right = GetTrack(a, 1);
+  SampleInfo* alone = GetTrack(a, 2);
+  left->si_Flags |= kSiLeftTrack;
+  right->si_Flags |= kSiRightTrack;
+  auto value = [left](int32_t y) { return PixelYToValue(&left->si_Views[0], y); };
+  // Pressed on the right track: the left one gets the point as well.
+  ObjectPress(a, 400, Y(1), kMouseLeftButton);
+  ObjectDragStep(a, 450, Y(1) + 20, kMouseLeftButton);
+  ObjectRelease(a, 450, Y(1) + 20, 0);
+  for (SampleInfo* t : {left, right}) {
+    ASSERT_EQ(CurvePoints(t, 0).size(), 1u);
+    EXPECT_EQ(CurvePoints(t, 0)[0].first, 45000);
+    EXPECT_EQ(CurvePoints(t, 0)[0].second, value(50));  // Y(1) + 20 is 50 into its lane
+  }
+  // A track outside a pair keeps its points to itself.
+  ObjectPress(a, 400, Y(2), kMouseLeftButton);
+  ObjectRelease(a, 400, Y(2), 0);
+  EXPECT_EQ(CurvePoints(alone, 0).size(), 1u);
+  EXPECT_EQ(CurvePoints(right, 0).size(), 1u);
+}
+
+TEST_F(ObjectMouse, ADoubleClickOpensTheObjectItsSourceOrACurvePoint) {
+  int mode = 2;  // the object mode
+  std::vector<std::string> opened;
+  auto& hooks = GetObjectMouseHooks();
+  hooks.mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  hooks.openObjectEditor = [&opened](ProjektInfo*, PlayListEntry*) { opened.push_back("editor"); };
+  hooks.openObjectSource = [&opened](ProjektInfo*, PlayListEntry*) { opened.push_back("source"); };
+  hooks.editEnvelopePoint = [&opened](ProjektInfo*, SampleInfo*, int lane, RubberListEntry*) {
+    opened.push_back("point " + std::to_string(lane));
+  };
+  ProjektInfo* a = Lanes("double", 1);
+  PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+  struct Case {
+    int mode;
+    uint32_t sourceFlags, keys;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {2, kSiDisk, 0, "editor"},
+      {2, kSiDisk, kMouseShift, "source"},
+      {2, kSiRam, kMouseShift, "editor"},                   // no file to show
+      {2, kSiDisk | kSiMp3Source, kMouseShift, "editor"},  // compressed
+      {kMouseModeScrub, kSiDisk, kMouseShift, "editor"},
+  };
+  SampleInfo* source = o->ple_SI;
+  const uint32_t sourceFlags = source->si_Flags;
+  for (const Case& c : cases) {
+    mode = c.mode;
+    source->si_Flags = c.sourceFlags;
+    opened.clear();
+    EXPECT_EQ(ObjectDoubleClick(a, 200, Y(0), kMouseLeftButton | c.keys), 1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], c.opened) << c.mode << " " << c.sourceFlags << " " << c.keys;
+  }
+  source->si_Flags = sourceFlags;
+  opened.clear();
+  EXPECT_EQ(ObjectDoubleClick(a, 500, Y(0), kMouseLeftButton), 0);  // beside the object
+  // The pan curve: a point goes in where there is none, then opens.
+  mode = kMouseModePanCurve;
+  EXPECT_EQ(ObjectDoubleClick(a, 500, 50, kMouseLeftButton), 1);
+  ASSERT_EQ(CurvePoints(GetTrack(a, 0), 1).size(), 1u);
+  EXPECT_EQ(CurvePoints(GetTrack(a, 0), 1)[0].first, 50000);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(ObjectDoubleClick(a, 501, 51, kMouseLeftButton), 1);
+  EXPECT_EQ(CurvePoints(GetTrack(a, 0), 1).size(), 1u);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "point 1");
+}
+
 TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
   ProjektInfo* a = Lanes("undo", 1);
   PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
@@ -482,10 +876,18 @@ TEST_F(ObjectMouse, ZoomClicksHalveAndDoubleAroundTheClick) {
   ZoomModeClick(a, 400, Y(0), kMouseLeftButton, 1);  // at 40000 of [0, 100000]
   EXPECT_EQ(v.vm_First, 20000);
   EXPECT_EQ(v.vm_Last, 70000);
+  // The section left behind is kept for stepping back out.
+  int64_t first = -1, last = -1;
+  ASSERT_EQ(ZoomHistoryDepth(a, 0), 1);
   EXPECT_EQ(GetTrack(a, 1)->si_Views[0].vm_First, 20000);
   ZoomModeClick(a, 500, Y(0), kMouseRightButton, 0);  // at 45000: back out
   EXPECT_EQ(v.vm_First, 0);  // -5000 kept at the start
   EXPECT_EQ(v.vm_Last, 95000);
+  EXPECT_EQ(ZoomHistoryDepth(a, 0), 1);  // zooming out keeps nothing
+  ASSERT_EQ(PopZoomHistory(a, 0, &first, &last), 1);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 100000);
+  EXPECT_EQ(PopZoomHistory(a, 0, &first, &last), 0);
   bridge_->bridge.SetKeyDown(kVkMenu, true);  // Alt turns a zoom in into a zoom out
   ZoomModeClick(a, 500, Y(0), kMouseLeftButton, 1);
   EXPECT_EQ(v.vm_Last, 142500);
