@@ -225,7 +225,12 @@ void* FindObjectById(const SampleInfo* track, const PlayListEntry* object, const
 int CopyTrackForUndo(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* snapshotTrack,
                      const SampleInfo* previousSnapshotTrack, int64_t from, int64_t to, uint32_t mask) {
   if (previousSnapshotTrack == nullptr) {
-    return CopyTrackObjectsInRange(project, sourceTrack, snapshotTrack, from, to, mask);
+    if (!CopyTrackObjectsInRange(project, sourceTrack, snapshotTrack, from, to, mask)) return 0;
+    // What the snapshot holds is no longer a change since the last one.
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&sourceTrack->si_Objects); e; e = ListNextAs(e)) {
+      if (e->ple_Kind == kEntryObject && e->ple_EndZeit > from && e->ple_StartZeit < to) e->ple_Changed = 0;
+    }
+    return 1;
   }
   if (sourceTrack == nullptr || snapshotTrack == nullptr) return 0;
   const void* hint = nullptr;

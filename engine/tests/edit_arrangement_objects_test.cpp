@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/undo.h"
+#include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/testing/expect_failure.h"
@@ -406,19 +408,29 @@ TEST_F(ArrangementObjectsTest, ACopyWhoseChainCannotBeCopiedFails) {
 
 TEST_F(ArrangementObjectsTest, ASnapshotOfAnUnchangedArrangementHoldsOnlyReferences) {
   for (int i = 0; i < 5; ++i) Obj(i % 2, i * 1000, i * 1000 + 500);
-  ASSERT_NE(CreateUndoProjekt(vip_, 0, 0, 0, 0), nullptr);
+  ProjektInfo* first = CreateUndoProjekt(vip_, 0, 0, 0, 0);
+  ASSERT_NE(first, nullptr);
+  std::set<const PlayListEntry*> older;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&first->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) older.insert(ResolveEntry(e));
+  }
   ProjektInfo* s = CreateUndoProjekt(vip_, 0, 0, 0, 0);
   ASSERT_NE(s, nullptr);
+  // No copy of its own: every object it stands for is one of the older
+  // snapshot's, reached through a reference or the older track's shared list.
   int entries = 0;
-  int references = 0;
+  int copies = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&s->pi_Samples); t; t = ListNextAs(t)) {
     for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+      if (e->ple_Kind != kEntryUndoObject) ++copies;
+    }
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&ObjectListHolder(t)->si_Objects); e; e = ListNextAs(e)) {
       ++entries;
-      if (e->ple_Kind == kEntryUndoObject) ++references;
+      EXPECT_EQ(older.count(ResolveEntry(e)), 1u);
     }
   }
   EXPECT_EQ(entries, 5);
-  EXPECT_EQ(references, 5);
+  EXPECT_EQ(copies, 0);
 }
 
 // ---- commands -----------------------------------------------------------------------
