@@ -24,6 +24,7 @@
 #include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/plugin_chain.h"
 #include "platform/testing/expect_failure.h"
 #include "platform/base/profile.h"
 #include "shell/services/crossfade_presets.h"
@@ -404,6 +405,46 @@ TEST_F(ArrangementObjectsTest, ACopyWhoseChainCannotBeCopiedFails) {
   EXPECT_EQ(Count(Track(0)), 1);
   EXPECT_EQ(CopyTrackObjectsInRange(vip_, Track(0), Track(1), 0, 10000, 0), 0);
   EXPECT_EQ(Count(Track(1)), 0);
+}
+
+// A plug-in chain as a test host describes it: its entries' class ids.
+int ReadTestChain(const void* chain, int index, PlugInChainEntry* out) {
+  const auto* entries = static_cast<const std::vector<PlugInChainEntry>*>(chain);
+  if (index >= static_cast<int>(entries->size())) return kPlugInChainNoEntry;
+  *out = (*entries)[static_cast<size_t>(index)];
+  return 0;
+}
+
+TEST(PluginChainClassId, OnlyTheNamedClassIdInAnyEntryCounts) {
+  // {2C48C160-A323-4209-A87A-1DB4D463F226} as stored.
+  const PlugInChainEntry named{{0x60, 0xC1, 0x48, 0x2C, 0x23, 0xA3, 0x09, 0x42, 0xA8, 0x7A, 0x1D, 0xB4, 0xD4, 0x63,
+                                0xF2, 0x26}};
+  PlugInChainEntry lastByte = named;
+  lastByte.classId[15] ^= 1;
+  // The same id written in the text's byte order is another id.
+  const PlugInChainEntry textOrder{{0x2C, 0x48, 0xC1, 0x60, 0xA3, 0x23, 0x42, 0x09, 0xA8, 0x7A, 0x1D, 0xB4, 0xD4,
+                                    0x63, 0xF2, 0x26}};
+  const PlugInChainEntry other{};
+  struct Case {
+    const char* what;
+    std::vector<PlugInChainEntry> entries;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, 0},
+      {"first", {named}, 1},
+      {"third", {other, lastByte, named}, 1},
+      {"last byte differs", {other, lastByte}, 0},
+      {"text order", {textOrder}, 0},
+  };
+  // Without a host every chain is empty.
+  SetPlugInChainEntryReader(nullptr);
+  const std::vector<PlugInChainEntry> withNamed{named};
+  EXPECT_EQ(PluginChainHasClassId(&withNamed), 0);
+  SetPlugInChainEntryReader(&ReadTestChain);
+  for (const Case& c : cases) EXPECT_EQ(PluginChainHasClassId(&c.entries), c.expected) << c.what;
+  EXPECT_EQ(PluginChainHasClassId(nullptr), 0);
+  SetPlugInChainEntryReader(nullptr);
 }
 
 TEST_F(ArrangementObjectsTest, ASnapshotOfAnUnchangedArrangementHoldsOnlyReferences) {
