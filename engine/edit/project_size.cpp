@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <strings.h>
 
+#include "effects/services/project_chains.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/edit/compaction.h"
@@ -138,10 +139,23 @@ ProjektInfo* CopyIntoNewProject(ProjektInfo* source, const std::string& target, 
 
 }  // namespace
 
-int64_t ProjectDiskSize(const ProjektInfo* project, int subtractUnused, int64_t* unusedBytes) {
+int64_t ProjectDiskSize(const ProjektInfo* project, int subtractUnused, int64_t* unusedBytes,
+                        std::vector<::CAudioEffect*>* effectList) {
   if (unusedBytes != nullptr) *unusedBytes = 0;
   if (project == nullptr) return 0;
   if (project->pi_Kind == kProjektVirtual) {
+    if (effectList != nullptr) {
+      auto* arrangement = const_cast<ProjektInfo*>(project);
+      std::vector<::CAudioEffect*> modules;
+      effects::VisitArrangementEffects(arrangement, modules);
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+        effects::VisitTrackEffects(t, modules);
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+          if (o->ple_Kind == kEntryObject) effects::VisitObjectEffects(o, modules);
+        }
+      }
+      effectList->clear();
+    }
     int64_t sum = 0;
     if (SysBase != nullptr) {
       for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
