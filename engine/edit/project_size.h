@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/records.h"
+#include "engine/project/projects.h"
 
 class CAudioEffect;
 
@@ -30,6 +31,10 @@ inline constexpr const char* kSaveRangeFilter = "WAV-files (*.wav)|*.wav|All fil
 [[nodiscard]] int64_t ProjectDiskSize(const ProjektInfo* project, int subtractUnused, int64_t* unusedBytes,
                                       std::vector<::CAudioEffect*>* effectList = nullptr);
 
+// The request of a hard-disk copy of the wave project `source` at
+// `target` with `length` frames: its tracks, rate, bits and type flags.
+[[nodiscard]] NewProjectRequest HardDiskCopyRequest(const ProjektInfo* source, const std::string& target,
+                                                    int64_t length);
 // Copies the project's ".ASC" companion file beside `newPath` (same name,
 // ".ASC"). 1 copied, 0 when there was none or it could not be copied.
 int CopyAscFile(const ProjektInfo* project, const std::string& newPath);
