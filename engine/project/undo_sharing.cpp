@@ -39,18 +39,30 @@ uint64_t Fold(uint64_t h, const void* p) {
   return h * 0xFF51AFD7ED558CCDull;
 }
 
-// Lanes, fades, chains and the like are edited in place by their owners,
-// which do not mark the object: an object that has any is always compared.
+// Lanes, the extension's envelopes, fades and surround settings are edited
+// in place by their owners: an object that has any is always compared.
 bool HasOwnedParts(const PlayListEntry* o) {
   // An empty lane list's first link points at the header's own tail word.
   const bool lanes = o->ple_Envelopes.first != nullptr &&
                      o->ple_Envelopes.first != reinterpret_cast<const ListNode*>(&o->ple_Envelopes.tail);
-  return lanes || o->ple_EnvelopeCount != 0 || o->ple_Ext != nullptr || o->ple_Fade != nullptr ||
-         o->ple_Surround != nullptr || o->ple_EffectCount != 0;
+  return lanes || o->ple_EnvelopeCount != 0 || (o->ple_Ext != nullptr && o->ple_Ext->oe_Envelopes != nullptr) ||
+         o->ple_Fade != nullptr || o->ple_Surround != nullptr;
 }
 
-// The objects' addresses and fingerprints, in order: an object changed in
-// place, marked or not, changes the value.
+// What the comparison reads of the other owned parts: the extension's mark
+// and saved group (every object that played has one), and which chains the
+// object holds (a chain is compared as itself, not by its settings).
+uint64_t OwnedFingerprint(const PlayListEntry* o) {
+  uint64_t h = 0;
+  if (const ObjectExtension* e = o->ple_Ext) {
+    h = Fold(Fold(h + 1, reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(e->oe_Mark)))),
+             reinterpret_cast<const void*>(static_cast<uintptr_t>(e->oe_SavedGroup)));
+  }
+  h = Fold(h, reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(o->ple_EffectCount))));
+  for (int32_t i = 0; o->ple_Effects != nullptr && i < o->ple_EffectCount; ++i) h = Fold(h, o->ple_Effects[i]);
+  return h;
+}
+
 bool Read(const SampleInfo* track, TrackObjects* out) {
   TrackObjects r;
   r.track = track;
@@ -59,7 +71,7 @@ bool Read(const SampleInfo* track, TrackObjects* out) {
     if (o->ple_Kind != kEntryObject || o->ple_Changed || HasOwnedParts(o)) return false;
     // The address keeps the order and who is who; the fingerprint what each
     // one holds.
-    r.fold = Fold(r.fold, o) + ObjectFingerprint(o) * (2 * static_cast<uint64_t>(r.count) + 1);
+    r.fold = Fold(r.fold, o) + (ObjectFingerprint(o) ^ OwnedFingerprint(o)) * (2 * static_cast<uint64_t>(r.count) + 1);
     ++r.count;
   }
   *out = r;

@@ -6,7 +6,7 @@
 // at all. Whether a track changed since a snapshot is known from one pass
 // over it: the project remembers, per track, which objects stood in it and
 // a fingerprint of each (ObjectFingerprint) when the snapshot was taken or
-// applied. Objects with lanes, fades, chains or other owned records are
+// applied. Objects with lanes, envelopes, fades or surround settings are
 // always compared field by field, as their owners edit them in place.
 // User-interface thread only.
 #include "engine/core/records.h"
@@ -20,7 +20,8 @@ namespace rx {
 
 // Remembers that the project's objects are those of `snapshot` now (just
 // taken or just applied). A track with an object still marked changed, or
-// with lanes, fades or chains, is remembered as unknown. With
+// with lanes, envelopes, fades or surround settings, is remembered as
+// unknown. With
 // `sharedAsBefore` (a snapshot just taken) a track the snapshot shares keeps
 // what was remembered of it, as it was found unchanged a moment ago.
 void RememberObjectsOf(const ProjektInfo* project, const ProjektInfo* snapshot, bool sharedAsBefore);

@@ -199,6 +199,7 @@ TEST_F(UndoSharing, AChangeThatDoesNotMarkItsObjectIsStillSeen) {
       {"group", [](PlayListEntry* o) { o->ple_SavedGroup = 3; }},
       {"name", [](PlayListEntry* o) { SetObjectName(o, "renamed"); }},
       {"stretch", [](PlayListEntry* o) { o->ple_Stretch = 1.5f; }},
+      {"extension", [](PlayListEntry* o) { GetObjectExtension(o, 1)->oe_SavedGroup = 4; }},
   };
   for (const Case& c : cases) {
     DeleteAllUndoSnapshots(vip_);
@@ -215,6 +216,18 @@ TEST_F(UndoSharing, AChangeThatDoesNotMarkItsObjectIsStillSeen) {
     EXPECT_EQ(Dump(Objects(vip_, 1)), before) << c.what;
     EXPECT_FALSE(ObjectsEqual(Objects(s, 1)[0], Live(1, 0))) << c.what;
   }
+}
+
+TEST_F(UndoSharing, AnObjectThatPlayedStillShares) {
+  // Playing gives every object an extension; it is read, not refused.
+  for (int track = 0; track < 2; ++track) {
+    for (PlayListEntry* o : {Live(track, 0), Live(track, 1)}) ASSERT_NE(GetObjectExtension(o, 1), nullptr);
+  }
+  ASSERT_NE(Snap(), nullptr);
+  ProjektInfo* s = Snap();
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(TrackOf(s, 0)->si_SharedObjects, nullptr);
+  EXPECT_NE(TrackOf(s, 1)->si_SharedObjects, nullptr);
 }
 
 TEST_F(UndoSharing, AnObjectWithLanesIsAlwaysCompared) {
