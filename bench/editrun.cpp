@@ -142,19 +142,24 @@ struct ArrangementFigures {
   Figures unchanged, changed, unchangedFrame, changedFrame;
 };
 
+// A one-track arrangement of `frames` at the bench rate.
+rx::ProjektInfo* NewArrangement(int64_t frames, const char* name) {
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektVirtual;
+  r.length = frames;
+  r.rate = kRate;
+  r.channels = 1;
+  r.name = name;
+  return rx::CreateProjekt(&r);
+}
+
 // The wave edits as object edits, each in the arrangement's undo frame:
 // the middle minute cut out (two splits, a delete, the rest moved up), put
 // back in at 10 min (a split, the rest moved on, a copy placed), and a
 // 30 s fade-in laid over the first object.
 bool RunArrangementEdits(rx::ProjektInfo* wave, int64_t frames, int64_t cutFrom, int64_t cutTo, int64_t insertAt,
                          int runs, ArrangementFigures* f) {
-  rx::NewProjectRequest r;
-  r.kind = rx::kProjektVirtual;
-  r.length = frames;
-  r.rate = kRate;
-  r.channels = 1;
-  r.name = "bench arrangement";
-  rx::ProjektInfo* arr = rx::CreateProjekt(&r);
+  rx::ProjektInfo* arr = NewArrangement(frames, "bench arrangement");
   if (arr == nullptr) return false;
   rx::SampleInfo* track = rx::GetTrack(arr, 0);
   bool ok = true;
@@ -207,13 +212,7 @@ bool RunArrangementEdits(rx::ProjektInfo* wave, int64_t frames, int64_t cutFrom,
 // Snapshots of 5000 objects: none changed (references only) against every
 // one changed (each copied).
 bool RunSnapshots(rx::ProjektInfo* wave, int64_t frames, int runs, ArrangementFigures* f) {
-  rx::NewProjectRequest r;
-  r.kind = rx::kProjektVirtual;
-  r.length = frames;
-  r.rate = kRate;
-  r.channels = 1;
-  r.name = "bench snapshots";
-  rx::ProjektInfo* arr = rx::CreateProjekt(&r);
+  rx::ProjektInfo* arr = NewArrangement(frames, "bench snapshots");
   if (arr == nullptr) return false;
   rx::SampleInfo* track = rx::GetTrack(arr, 0);
   bool ok = true;

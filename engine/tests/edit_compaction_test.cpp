@@ -3,6 +3,7 @@
 // halving of an arrangement with its sources.
 #include "engine/edit/compaction.h"
 
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -24,6 +25,19 @@ class Compaction : public arrtest::ArrangementTest {
     UnusedSampleMargin() = 0;
     GetCompactionHooks() = CompactionHooks{};
     ArrangementTest::TearDown();
+  }
+  // Runs `run` with Escape pressed once while it copies (its questions
+  // answered with the first button).
+  static int WithEscape(const std::function<int()>& run) {
+    progresstest::EscBridge esc;
+    esc.SetUiThreadToCurrent();
+    platform::UserBridge* old = platform::SetUserBridge(&esc);
+    esc.QueueRequesterAnswer(1);
+    esc.QueueRequesterAnswer(1);
+    esc.presses = 1;
+    const int result = run();
+    platform::SetUserBridge(old);
+    return result;
   }
   // The source value an object plays at its first frame.
   static int16_t FirstValue(const PlayListEntry* o) {
@@ -108,14 +122,7 @@ TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
     const auto values = Values(wave);
     const auto objects = Objects(arr);
     if (abort) {
-      progresstest::EscBridge esc;
-      esc.SetUiThreadToCurrent();
-      platform::UserBridge* old = platform::SetUserBridge(&esc);
-      esc.QueueRequesterAnswer(1);
-      esc.QueueRequesterAnswer(1);
-      esc.presses = 1;
-      EXPECT_EQ(CompactWaveProject(wave), 0);
-      platform::SetUserBridge(old);
+      EXPECT_EQ(WithEscape([&] { return CompactWaveProject(wave); }), 0);
       EXPECT_EQ(wave->pi_Length, 400000);
       EXPECT_EQ(Values(wave), values);  // read back through the file
       EXPECT_EQ(Objects(arr), objects);
@@ -169,14 +176,7 @@ TEST_F(Compaction, IntoANewProjectTheObjectsFollowAndTheSourceStays) {
       EXPECT_EQ(CompactIntoNewProject(wave, path), 0);
       wave->pi_FileFlags &= ~0x8u;
     } else if (way == Way::kAborted) {
-      progresstest::EscBridge esc;
-      esc.SetUiThreadToCurrent();
-      platform::UserBridge* old = platform::SetUserBridge(&esc);
-      esc.QueueRequesterAnswer(1);
-      esc.QueueRequesterAnswer(1);
-      esc.presses = 1;
-      EXPECT_EQ(CompactIntoNewProject(wave, path), 0);
-      platform::SetUserBridge(old);
+      EXPECT_EQ(WithEscape([&] { return CompactIntoNewProject(wave, path); }), 0);
     } else {
       ASSERT_EQ(CompactIntoNewProject(wave, path), 1);
     }
