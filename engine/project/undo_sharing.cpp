@@ -33,11 +33,11 @@ std::unordered_map<const ProjektInfo*, Remembered>& Memory() {
 
 bool gChecks = false;
 
-uint64_t Fold(uint64_t h, const void* p) {
-  const auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+uint64_t Fold(uint64_t h, uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h * 0xFF51AFD7ED558CCDull;
 }
+uint64_t Fold(uint64_t h, const void* p) { return Fold(h, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
 
 // Lanes, the extension's envelopes, fades and surround settings are edited
 // in place by their owners: an object that has any is always compared.
@@ -55,10 +55,9 @@ bool HasOwnedParts(const PlayListEntry* o) {
 uint64_t OwnedFingerprint(const PlayListEntry* o) {
   uint64_t h = 0;
   if (const ObjectExtension* e = o->ple_Ext) {
-    h = Fold(Fold(h + 1, reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(e->oe_Mark)))),
-             reinterpret_cast<const void*>(static_cast<uintptr_t>(e->oe_SavedGroup)));
+    h = Fold(Fold(h + 1, static_cast<uint32_t>(e->oe_Mark)), e->oe_SavedGroup);
   }
-  h = Fold(h, reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(o->ple_EffectCount))));
+  h = Fold(h, static_cast<uint32_t>(o->ple_EffectCount));
   for (int32_t i = 0; o->ple_Effects != nullptr && i < o->ple_EffectCount; ++i) h = Fold(h, o->ple_Effects[i]);
   return h;
 }
@@ -149,7 +148,8 @@ bool TrackUnchangedSince(const ProjektInfo* project, const ProjektInfo* snapshot
   if (r.length != project->pi_Length || index < 0 || index >= static_cast<int>(r.tracks.size())) return false;
   const TrackObjects& then = r.tracks[static_cast<size_t>(index)];
   TrackObjects now;
-  const bool same = then.track != nullptr && then.track == track && Read(track, &now) && now.count == then.count && now.fold == then.fold;
+  const bool same = then.track != nullptr && then.track == track && Read(track, &now) && now.count == then.count &&
+                    now.fold == then.fold;
   return Checked(same, track, snapshot, index);
 }
 
