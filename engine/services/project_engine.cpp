@@ -480,26 +480,49 @@ constexpr std::array<uint64_t, 2 * kPrintPairs> kPrintKeys = [] {
   return keys;
 }();
 
-uint64_t ObjectFingerprint(const PlayListEntry* o) {
+// The spans' words in order: the first span, the second, the id.
+inline uint64_t PrintWord(const PlayListEntry* o, size_t i) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(o);
-  const auto word = [&](size_t i) -> uint64_t {
-    uint64_t v = 0;
-    if (i < kPrintWords - 2) {
-      std::memcpy(&v, bytes + kPrintA + 8 * i, 8);
-    } else if (i == kPrintWords - 2) {
-      std::memcpy(&v, bytes + kPrintB, 8);
-    } else if (i == kPrintWords - 1) {
-      std::memcpy(&v, &o->ple_Id, sizeof o->ple_Id);
-    }
-    return v;
-  };
+  uint64_t v = 0;
+  if (i < kPrintWords - 2) {
+    std::memcpy(&v, bytes + kPrintA + 8 * i, 8);
+  } else if (i == kPrintWords - 2) {
+    std::memcpy(&v, bytes + kPrintB, 8);
+  } else if (i == kPrintWords - 1) {
+    std::memcpy(&v, &o->ple_Id, sizeof o->ple_Id);
+  }
+  return v;
+}
+
+uint64_t MultipliedPrint(const PlayListEntry* o) {
   // Each pair with its own keys, the products summed: they do not wait on
   // each other.
   uint64_t h = 0;
 #pragma GCC unroll 32
   for (size_t i = 0; i < kPrintPairs; ++i) {
-    h += Mum(word(2 * i) ^ kPrintKeys[2 * i], word(2 * i + 1) ^ kPrintKeys[2 * i + 1]);
+    h += Mum(PrintWord(o, 2 * i) ^ kPrintKeys[2 * i], PrintWord(o, 2 * i + 1) ^ kPrintKeys[2 * i + 1]);
   }
+  return h;
+}
+
+#if defined(__x86_64__)
+// Three CRC-32C runs over every third word: a few bits changed anywhere in
+// a run always change it, and the runs do not wait on each other.
+__attribute__((target("sse4.2"))) uint64_t CrcPrint(const PlayListEntry* o) {
+  uint64_t c[3] = {0x243F6A88u, 0x85A308D3u, 0x13198A2Eu};
+#pragma GCC unroll 40
+  for (size_t i = 0; i < kPrintWords; ++i) c[i % 3] = __builtin_ia32_crc32di(c[i % 3], PrintWord(o, i));
+  return ((c[0] << 32) | c[1]) ^ (c[2] * 0x9E3779B97F4A7C15ull);
+}
+#endif
+
+uint64_t ObjectFingerprint(const PlayListEntry* o) {
+#if defined(__x86_64__)
+  static const bool crc = __builtin_cpu_supports("sse4.2") != 0;
+  uint64_t h = crc ? CrcPrint(o) : MultipliedPrint(o);
+#else
+  uint64_t h = MultipliedPrint(o);
+#endif
   // A name in its own block is not in the spans.
   if (o->ple_Name != nullptr && o->ple_Name != o->ple_NameBuf) {
     for (const char* c = o->ple_Name; *c != 0; ++c) h = Fold(h, static_cast<unsigned char>(*c));
