@@ -198,6 +198,7 @@ TEST_F(UndoSharing, AChangeThatDoesNotMarkItsObjectIsStillSeen) {
       {"hotspot", [](PlayListEntry* o) { o->ple_Hotspot = 17; }},
       {"group", [](PlayListEntry* o) { o->ple_SavedGroup = 3; }},
       {"name", [](PlayListEntry* o) { SetObjectName(o, "renamed"); }},
+      {"long name", [](PlayListEntry* o) { SetObjectName(o, "a name too long for the object's own buffer"); }},
       {"stretch", [](PlayListEntry* o) { o->ple_Stretch = 1.5f; }},
       {"extension", [](PlayListEntry* o) { GetObjectExtension(o, 1)->oe_SavedGroup = 4; }},
   };
@@ -216,6 +217,17 @@ TEST_F(UndoSharing, AChangeThatDoesNotMarkItsObjectIsStillSeen) {
     EXPECT_EQ(Dump(Objects(vip_, 1)), before) << c.what;
     EXPECT_FALSE(ObjectsEqual(Objects(s, 1)[0], Live(1, 0))) << c.what;
   }
+  // A long name lives in a block of its own: its text changed in place is
+  // seen too.
+  DeleteAllUndoSnapshots(vip_);
+  SetObjectName(Live(1, 0), "a name too long for the object's own buffer");
+  ASSERT_NE(Live(1, 0)->ple_Name, Live(1, 0)->ple_NameBuf);
+  ASSERT_NE(Snap(), nullptr);
+  Live(1, 0)->ple_Name[0] = 'A';
+  ProjektInfo* s = Snap();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(TrackOf(s, 1)->si_SharedObjects, nullptr);
+  EXPECT_STREQ(Objects(s, 1)[0]->ple_Name, "A name too long for the object's own buffer");
 }
 
 TEST_F(UndoSharing, AnObjectThatPlayedStillShares) {
