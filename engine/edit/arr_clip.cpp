@@ -622,8 +622,8 @@ int PasteClipObjectsAt(ProjektInfo* target, ProjektInfo* source, const RangeInfo
   target->pi_RangeInfo.ri_Right = at + clip->pi_Length;
   target->pi_Length = std::max(target->pi_Length, ArrangementObjectsEnd(target));
   target->pi_ChangeCount += 1;
-  step.Discard();
-  return 1;
+  // A paste as the clip commands' pastes: one step "Insert".
+  return step.Commit(kStepInsert) ? 1 : 0;
 }
 
 int RunArrangementClipCommand(ProjektInfo* p, int id) {

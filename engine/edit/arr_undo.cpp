@@ -8,6 +8,7 @@
 #include "engine/core/failure.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
+#include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "shell/services/project_shell.h"
@@ -42,12 +43,15 @@ ProjektInfo* MakeSnapshot(ProjektInfo* p, int textId, uint32_t flags, int32_t ke
 // own, so they may have).
 bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
   if (p->pi_Length != s->pi_Length || p->pi_Mode != s->pi_Mode) return false;
+  // Known without reading the objects when none was touched since.
+  if (ObjectsUnchangedSince(p, s)) return true;
   const SampleInfo* st = ListFirstAs<SampleInfo>(&s->pi_Samples);
   for (const SampleInfo* pt = ListFirstAs<SampleInfo>(&p->pi_Samples); pt && st;
        pt = ListNextAs(pt), st = ListNextAs(st)) {
-    if (pt->si_ObjectCount != st->si_ObjectCount) return false;
+    const SampleInfo* holder = ObjectListHolder(st);
+    if (pt->si_ObjectCount != holder->si_ObjectCount) return false;
     const PlayListEntry* a = ListFirstAs<PlayListEntry>(&pt->si_Objects);
-    const PlayListEntry* b = ListFirstAs<PlayListEntry>(&st->si_Objects);
+    const PlayListEntry* b = ListFirstAs<PlayListEntry>(&holder->si_Objects);
     for (; a != nullptr && b != nullptr; a = ListNextAs(a), b = ListNextAs(b)) {
       if (a->ple_Changed) return false;
       const PlayListEntry* r = ResolveEntry(b);

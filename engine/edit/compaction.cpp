@@ -5,17 +5,22 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/edit/copy_samples.h"
 #include "engine/edit/object_walk.h"
+#include "engine/edit/project_size.h"
+#include "engine/edit/range_backup.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/relink.h"
-#include "engine/edit/copy_samples.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
-#include "engine/storage/progress.h"
+#include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 
@@ -204,6 +209,91 @@ int CompactWaveProject(ProjektInfo* project) {
       });
   steps.Commit({kNewProjectTextId, kNewProjectText}, moved);
   return o == EditOutcome::kDone ? 1 : 0;
+}
+
+int CompactIntoNewProject(ProjektInfo* project, const std::string& path) {
+  if (project == nullptr || project->pi_Kind != kProjektWave || path.empty() ||
+      (project->pi_FileFlags & (kSpecialProject | kSiReader))) {
+    return 0;
+  }
+  const int64_t length = project->pi_Length;
+  const std::vector<SampleInfo*> tracks = Tracks(project);
+  const auto spans = CollectUsedSpans(project, UnusedSampleMargin());
+  int64_t kept = 0;
+  for (const auto& s : spans) kept = std::max(kept, KeptTotal(s, length));
+
+  NewProjectRequest r = HardDiskCopyRequest(project, path, length);
+  ProjektInfo* copy = SendNewProjectCommand(&r);
+  GlobalNewProjektResult = nullptr;
+  if (copy == nullptr) {
+    ShowCannotOpenProjektMessage();
+    return 0;
+  }
+  for (int i = 0; i < 2; ++i) {
+    CopyMarkersInRange(&project->pi_Markers[i], &copy->pi_Markers[i], &copy->pi_MarkerCount[i], 0, length);
+  }
+  CopyMarkersInRange(&project->pi_Ranges, &copy->pi_Ranges, &copy->pi_RangeCount, 0, length);
+  copy->pi_RangeInfo = project->pi_RangeInfo;
+
+  ProcessRunFlag.store(1);
+  bool ok = true;
+  const std::vector<SampleInfo*> targets = Tracks(copy);
+  for (size_t i = 0; ok && i < tracks.size() && i < targets.size(); ++i) {
+    const int c = Channels(tracks[i]);
+    const std::vector<UsedSpan> whole{{0, length}};
+    const std::vector<UsedSpan>& keep = spans[i].empty() ? whole : spans[i];
+    int64_t to = 0;
+    for (const UsedSpan& s : keep) {
+      ok = CopySamples(tracks[i], targets[i], s.start * c, to * c, (s.end - s.start) * c, kCuttingTextId, 1) == 1 &&
+           ProcessRunFlag.load() != 0;
+      if (!ok) break;
+      to += s.end - s.start;
+    }
+  }
+  if (ok) {
+    for (SampleInfo* t : targets) SetSampleSize(t, (kept + 2) * Channels(t), 0, 0);
+    // The gaps leave the copy's views, markers and ranges, from the back so
+    // that each removal's positions still hold.
+    for (const auto& s : spans) {
+      if (s.empty()) continue;
+      int64_t gapEnd = length;
+      for (auto it = s.rbegin(); it != s.rend(); ++it) {
+        if (it->end < gapEnd) AdjustViewsForEdit(copy, length, it->end, gapEnd, kViewEditRemoved, 0, 1, 1);
+        gapEnd = it->start;
+      }
+      if (gapEnd > 0) AdjustViewsForEdit(copy, length, 0, gapEnd, kViewEditRemoved, 0, 1, 1);
+      break;
+    }
+    copy->pi_Length = kept;
+    ok = WriteProjektPages(copy);
+  }
+  if (!ok) {
+    MarkProjektFilesTemporary(copy);
+    CloseProjekt(copy, 1);
+    ProcessRunFlag.store(1);
+    return 0;
+  }
+  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(copy);
+
+  // Finished: the objects follow, offsets first, each arrangement in one
+  // step; one that cannot be kept leaves them all where they were.
+  objectwalk::ArrangementSteps steps;
+  if (objectwalk::BeginStepsForWave(steps, project)) {
+    std::vector<ProjektInfo*> changed = MoveOffsets(project, tracks, spans);
+    std::vector<ProjektInfo*> users;
+    ForEachArrangementObject(false, [&](ProjektInfo* v, PlayListEntry* o, bool live) {
+      if (live && o->ple_PI == project && std::find(users.begin(), users.end(), v) == users.end()) users.push_back(v);
+    });
+    MoveObjectsBetweenWaves(project, copy, 0, 0, 0, nullptr);
+    for (ProjektInfo* v : users) {
+      if (std::find(changed.begin(), changed.end(), v) == changed.end()) changed.push_back(v);
+    }
+    steps.Commit({kNewProjectTextId, kNewProjectText}, changed);
+  }
+  CopyAscFile(project, path);
+  // Closed unless objects play it now.
+  CloseProjekt(copy, 0);
+  return 1;
 }
 
 int RemoveUnusedSamples() {

@@ -23,6 +23,7 @@
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
+#include "engine/project/undo_sharing.h"
 #include "engine/project/zoom_history.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/import_diskspace.h"
@@ -509,6 +510,7 @@ int DeleteProjekt(ProjektInfo* project) {
   }
   FreeProjektMarkers(p);
   DeleteAllUndoSnapshots(p);
+  ForgetObjectsOf(p);
   const bool listedWave = wave && p->node.succ != nullptr && IsValidPhysicalPI(p);
   const bool listedVip = !wave && IsValidVip(p);
   if (listedWave) ListRemove(&p->node, &SysBase->sb_ProjektCount, kListIndexLists);
@@ -570,6 +572,8 @@ void DeleteUndoProjekt(ProjektInfo* snapshot, ProjektInfo* project, int listInde
     RX_INTERNAL_FAILURE("No ProjektInfo in DeleteUndoProjekt");
     return;
   }
+  HandOverSharedObjectLists(snapshot);
+  ForgetObjectsOf(snapshot);
   FreeSnapshotTracks(snapshot);
   FreeProjektMarkers(snapshot);
   if (project != nullptr) ListRemove(&snapshot->node, &project->pi_UndoCount, listIndex);
@@ -711,15 +715,20 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
 
   SampleInfo* olderTrack = older != nullptr ? ListFirstAs<SampleInfo>(&older->pi_Samples) : nullptr;
   SampleInfo* st = ListFirstAs<SampleInfo>(&s->pi_Samples);
+  int index = 0;
   for (SampleInfo* pt = ListFirstAs<SampleInfo>(&project->pi_Samples); pt && st;
-       pt = ListNextAs(pt), st = ListNextAs(st)) {
+       pt = ListNextAs(pt), st = ListNextAs(st), ++index) {
     st->si_Created = pt->si_Created;
     st->si_CreatedWords[0] = pt->si_CreatedWords[0];
     st->si_CreatedWords[1] = pt->si_CreatedWords[1];
-    // Objects unchanged since the older snapshot are shared with it; the
-    // others are true clones (same id) in the track's order.
-    if (!CopyTrackForUndo(project, pt, st, olderTrack, kTrackStart, kTrackEnd,
-                          kCopyKeepId | kCopyNoResort | 0x10000)) {
+    // A track that holds the very objects it held at the older snapshot,
+    // none changed since, shares that snapshot's list whole. Otherwise the
+    // unchanged objects are shared one by one and the others are true
+    // clones (same id) in the track's order.
+    if (olderTrack != nullptr && TrackUnchangedSince(project, older, index, pt)) {
+      st->si_SharedObjects = ObjectListHolder(olderTrack);
+    } else if (!CopyTrackForUndo(project, pt, st, ObjectListHolder(olderTrack), kTrackStart, kTrackEnd,
+                                 kCopyKeepId | kCopyNoResort | 0x10000)) {
       DeleteUndoProjekt(s, project, 0);
       return nullptr;
     }
@@ -739,6 +748,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     CopyTrackSettings(pt, st);
   }
   project->pi_UndoPosition = 0;
+  RememberObjectsOf(project, s, true);
   return s;
 }
 

@@ -85,6 +85,10 @@ PlayListEntry* CopyObject(const PlayListEntry* from);
 // records.
 bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b);
 inline int ObjectsDiffer(const PlayListEntry* a, const PlayListEntry* b) { return ObjectsEqual(a, b) ? 0 : 1; }
+// A value of one object that changes whenever a plain field or the name
+// ObjectsEqual compares changes (the owned records are left out). Only the
+// same object's earlier value compares with it: a copy's differs.
+uint64_t ObjectFingerprint(const PlayListEntry* object);
 // Resolves an undo placeholder to the object it stands for.
 const PlayListEntry* ResolveEntry(const void* entry);
 // Appends copies (CopyObjectIntoTrack, mask | 0x800) of the objects (or the

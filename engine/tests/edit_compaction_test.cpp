@@ -3,9 +3,11 @@
 // halving of an arrangement with its sources.
 #include "engine/edit/compaction.h"
 
+#include <functional>
 #include <string>
 #include <unistd.h>
 
+#include "engine/core/pools.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/project/undo.h"
 #include "engine/storage/samples.h"
@@ -23,6 +25,19 @@ class Compaction : public arrtest::ArrangementTest {
     UnusedSampleMargin() = 0;
     GetCompactionHooks() = CompactionHooks{};
     ArrangementTest::TearDown();
+  }
+  // Runs `run` with Escape pressed once while it copies (its questions
+  // answered with the first button).
+  static int WithEscape(const std::function<int()>& run) {
+    progresstest::EscBridge esc;
+    esc.SetUiThreadToCurrent();
+    platform::UserBridge* old = platform::SetUserBridge(&esc);
+    esc.QueueRequesterAnswer(1);
+    esc.QueueRequesterAnswer(1);
+    esc.presses = 1;
+    const int result = run();
+    platform::SetUserBridge(old);
+    return result;
   }
   // The source value an object plays at its first frame.
   static int16_t FirstValue(const PlayListEntry* o) {
@@ -107,14 +122,7 @@ TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
     const auto values = Values(wave);
     const auto objects = Objects(arr);
     if (abort) {
-      progresstest::EscBridge esc;
-      esc.SetUiThreadToCurrent();
-      platform::UserBridge* old = platform::SetUserBridge(&esc);
-      esc.QueueRequesterAnswer(1);
-      esc.QueueRequesterAnswer(1);
-      esc.presses = 1;
-      EXPECT_EQ(CompactWaveProject(wave), 0);
-      platform::SetUserBridge(old);
+      EXPECT_EQ(WithEscape([&] { return CompactWaveProject(wave); }), 0);
       EXPECT_EQ(wave->pi_Length, 400000);
       EXPECT_EQ(Values(wave), values);  // read back through the file
       EXPECT_EQ(Objects(arr), objects);
@@ -137,6 +145,69 @@ TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
       EXPECT_EQ(Values(wave), values);
       EXPECT_EQ(Objects(arr), objects);
     }
+    CloseProjekt(arr, 0);
+  }
+}
+
+TEST_F(Compaction, IntoANewProjectTheObjectsFollowAndTheSourceStays) {
+  const int64_t m = 100;
+  UnusedSampleMargin() = m;
+  enum class Way { kFinished, kAborted, kRefused };
+  for (const Way way : {Way::kFinished, Way::kAborted, Way::kRefused}) {
+    const std::string id = std::to_string(static_cast<int>(way));
+    SCOPED_TRACE(id);
+    ProjektInfo* wave = RampIn(("n" + id).c_str(), 10 * kSecond);
+    ASSERT_NE(wave, nullptr);
+    MarkerListEntry* marker = CreateMarkerListEntry();
+    ASSERT_NE(marker, nullptr);
+    marker->ml_Position = marker->ml_End = 4 * kSecond;
+    ListAddTail(&wave->pi_Markers[0], &marker->node, &wave->pi_MarkerCount[0], -1);
+    ProjektInfo* arr = Arrangement(("na" + id).c_str(), 2, 44100, 20 * kSecond);
+    PlayListEntry* a = Place(arr, 0, wave, 0, kSecond, 2 * kSecond);
+    PlayListEntry* b = Place(arr, 1, wave, kSecond, 2 * kSecond, 3 * kSecond);
+    const int16_t va = FirstValue(a), vb = FirstValue(b);
+    const auto values = Values(wave);
+    const auto objects = Objects(arr);
+    const int steps = arr->pi_UndoCount;
+    const int32_t open = SysBase->sb_ProjektCount;
+    const std::string path = folder_ + "compact" + id + ".wav";
+    if (way == Way::kRefused) {
+      wave->pi_FileFlags |= 0x8;  // a special project
+      EXPECT_EQ(CompactIntoNewProject(wave, path), 0);
+      wave->pi_FileFlags &= ~0x8u;
+    } else if (way == Way::kAborted) {
+      EXPECT_EQ(WithEscape([&] { return CompactIntoNewProject(wave, path); }), 0);
+    } else {
+      ASSERT_EQ(CompactIntoNewProject(wave, path), 1);
+    }
+    // The source keeps every frame either way.
+    EXPECT_EQ(wave->pi_Length, 10 * kSecond);
+    EXPECT_EQ(Values(wave), values);
+    if (way != Way::kFinished) {
+      EXPECT_EQ(Objects(arr), objects);
+      EXPECT_EQ(arr->pi_UndoCount, steps);
+      EXPECT_EQ(SysBase->sb_ProjektCount, open);  // no copy left open
+      CloseProjekt(arr, 0);
+      continue;
+    }
+    ProjektInfo* copy = a->ple_PI;
+    ASSERT_NE(copy, wave);
+    EXPECT_EQ(b->ple_PI, copy);
+    EXPECT_EQ(copy->pi_Length, 4 * kSecond + 2 * m);
+    EXPECT_EQ(a->ple_SourceOffset, m);
+    EXPECT_EQ(b->ple_SourceOffset, kSecond + m);
+    EXPECT_EQ(FirstValue(a), va);
+    EXPECT_EQ(FirstValue(b), vb);
+    // The marker keeps its place in the material.
+    ASSERT_EQ(copy->pi_MarkerCount[0], 1);
+    EXPECT_EQ(ListFirstAs<MarkerListEntry>(&copy->pi_Markers[0])->ml_Position, 3 * kSecond + m);
+    // One step: undo plays the source again where it played it.
+    EXPECT_EQ(arr->pi_UndoCount, std::max(steps, 1) + 1);
+    const auto after = Objects(arr);
+    UndoProjektStep(arr, 1);
+    EXPECT_EQ(Objects(arr), objects);
+    RedoProjektStep(arr);
+    EXPECT_EQ(Objects(arr), after);
     CloseProjekt(arr, 0);
   }
 }

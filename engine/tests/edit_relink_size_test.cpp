@@ -52,6 +52,10 @@ TEST_F(ProjectSize, WaveProjectsAndTheirArrangements) {
   ProjektInfo* arr = Arrangement("sa", 1, 44100, thirtySeconds);
   Place(arr, 0, wave, 0, 44100, 44100);  // one second from 1 s on
   EXPECT_EQ(ProjectDiskSize(arr, 0, nullptr), 5343327 + kArrangementDiskBytes);
+  // The effect modules are visited; the caller keeps nothing of them.
+  std::vector<::CAudioEffect*> effects(2, nullptr);
+  EXPECT_EQ(ProjectDiskSize(arr, 0, nullptr, &effects), 5343327 + kArrangementDiskBytes);
+  EXPECT_TRUE(effects.empty());
   // Without the unused material (no margin): 29 s of stereo 16-bit frames.
   int64_t unused = 0;
   EXPECT_EQ(ProjectDiskSize(arr, 1, &unused), 5343327 + kArrangementDiskBytes - 29 * 44100 * 4);
