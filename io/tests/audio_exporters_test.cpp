@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,50 @@ TEST_F(AudioExportersTest, ABounceGivesAFileOtherDecodersRead) {
     fs::remove(made.path);
     fs::remove(Path("decoded.raw"));
     CloseProjekt(w, 1);
+  }
+}
+
+// A float mix that went wild (an effect's NaN or infinity, far above full
+// scale) is written clipped to full scale, not handed to an encoder that
+// stops the program on it.
+TEST_F(AudioExportersTest, FloatsBeyondFullScaleAreClipped) {
+  if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe") || !HaveProgram("sox")) {
+    GTEST_SKIP() << "ffmpeg and sox decode the files (tools/deps.sh installs them)";
+  }
+  const float wild[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(), 4.0f};
+  for (const int kind : {kAudioKindMp3, kAudioKindOggVorbis}) {
+    for (const float v : wild) {
+      SCOPED_TRACE(std::to_string(kind) + ": " + std::to_string(v));
+      auto e = CreateAudioExporter(kind);
+      ASSERT_NE(e, nullptr);
+      ExportStreamFormat f;
+      f.formatTag = 3;
+      f.bits = 32;
+      f.blockAlign = 8;
+      f.bytesPerSecond = 8 * f.rate;
+      const std::string file = Path(kind == kAudioKindMp3 ? "wild.mp3" : "wild.ogg");
+      ASSERT_EQ(ExporterBeginFile(e.get(), file, f, kind), 0);
+      // A half-scale tone with a run of wild values in its middle.
+      std::vector<float> block(2 * 44100);
+      for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<float>(0.5 * std::sin(2.0 * kPi * kTone * static_cast<double>(i / 2) / 44100.0));
+      }
+      std::fill(block.begin() + 40000, block.begin() + 40200, v);
+      EXPECT_EQ(e->Write(block.data(), static_cast<int>(block.size() * 4)), 1);
+      ASSERT_EQ(e->Finish(), 1);
+      const Decoded d = Decode(file, kind, Path("wild.raw"));
+      ASSERT_EQ(d.Frames(), 44100);
+      float peak = 0.0f;
+      for (const float s : d.samples) {
+        ASSERT_FALSE(std::isnan(s));
+        peak = std::max(peak, std::fabs(s));
+      }
+      // Full scale and the codec's overshoot, not the 4.0 handed in.
+      EXPECT_LT(peak, 1.5f);
+      fs::remove(file);
+      fs::remove(Path("wild.raw"));
+    }
   }
 }
 
