@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
+
+#include "platform/base/textcodec.h"
 
 namespace rx {
 
@@ -52,15 +56,34 @@ bool CMP3Export::BeginStream(const ExportStreamFormat& format) {
   if (!t.Empty()) {
     id3tag_init(lame_);
     id3tag_add_v2(lame_);
-    if (!t.title.empty()) id3tag_set_title(lame_, t.title.c_str());
-    if (!t.artist.empty()) id3tag_set_artist(lame_, t.artist.c_str());
-    if (!t.album.empty()) id3tag_set_album(lame_, t.album.c_str());
-    if (!t.year.empty()) id3tag_set_year(lame_, t.year.c_str());
-    if (!t.comment.empty()) id3tag_set_comment(lame_, t.comment.c_str());
+    SetTag(t.title, "TIT2", &id3tag_set_title);
+    SetTag(t.artist, "TPE1", &id3tag_set_artist);
+    SetTag(t.album, "TALB", &id3tag_set_album);
+    SetTag(t.year, "TYER", &id3tag_set_year);
+    SetTag(t.comment, "COMM", &id3tag_set_comment);
     // A name that is no ID3v1 genre becomes "Other" there and stays in ID3v2.
-    if (!t.genre.empty()) (void)id3tag_set_genre(lame_, t.genre.c_str());
+    SetTag(t.genre, "TCON", [](lame_global_struct* l, const char* text) { (void)id3tag_set_genre(l, text); });
   }
   return lame_init_params(lame_) >= 0;
+}
+
+void CMP3Export::SetTag(const std::string& text, const char* frame, void (*set8Bit)(lame_global_struct*, const char*)) {
+  if (text.empty()) return;
+  // LAME writes the 8-bit text into the fixed 30-byte ID3v1 fields, which
+  // players read as Windows-1252, and into an ID3v2 frame marked
+  // ISO-8859-1. Beyond ASCII that frame is set again in UTF-16, which holds
+  // every character; LAME replaces its own frame of that name.
+  set8Bit(lame_, platform::Utf8ToCp1252(text).c_str());
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;
+  std::u16string wide = u"\uFEFF" + platform::Utf8ToUtf16(text);
+  std::vector<unsigned short> units(wide.begin(), wide.end());
+  units.push_back(0);
+  if (std::strcmp(frame, "COMM") == 0) {
+    const unsigned short noDescription[] = {0xFEFF, 0};
+    (void)id3tag_set_comment_utf16(lame_, "eng", noDescription, units.data());
+  } else {
+    (void)id3tag_set_textinfo_utf16(lame_, frame, units.data());
+  }
 }
 
 bool CMP3Export::WriteStart() {

@@ -380,6 +380,56 @@ TEST_F(AudioExportersTest, Mp3FramesAndTagsHoldTheirFixedFields) {
   }
 }
 
+// Tag texts are UTF-8 in the program. ID3v1 gets them in Windows-1252,
+// cut to its 30-byte fields; ID3v2 in UTF-16 when they go beyond ASCII,
+// so that other programs read them as they were typed.
+TEST_F(AudioExportersTest, Mp3TagsKeepTextsBeyondAscii) {
+  ExportTags tags;
+  tags.title = "Caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5";  // "Café € 日"
+  tags.artist = std::string(40, 'A');
+  tags.album = std::string(29, 'B') + "\xC3\xA9" "CC";  // "é" on the last byte of the field
+  tags.comment = "M\xC3\xBCller";
+  auto exporter = std::make_unique<CMP3Export>();
+  exporter->SetTags(tags);
+  ExportStreamFormat f;
+  ASSERT_EQ(ExporterBeginFile(exporter.get(), Path("tags.mp3"), f, kAudioKindMp3), 0);
+  std::vector<int16_t> silence(2 * 4410, 0);
+  ASSERT_EQ(exporter->Write(silence.data(), static_cast<int>(silence.size() * 2)), 1);
+  ASSERT_EQ(exporter->Finish(), 1);
+  std::string b;
+  ASSERT_TRUE(platform::ReadWholeFile(Path("tags.mp3"), b));
+  ASSERT_GT(b.size(), 128u);
+
+  // ID3v1: title, artist, album, year (empty), comment, all 8-bit.
+  const std::string v1 = b.substr(b.size() - 128);
+  EXPECT_EQ(v1.substr(0, 3), "TAG");
+  EXPECT_EQ(v1.substr(3, 30), std::string("Caf\xE9 \x80 ?").append(22, '\0'));
+  EXPECT_EQ(v1.substr(33, 30), std::string(30, 'A'));
+  EXPECT_EQ(v1.substr(63, 30), std::string(29, 'B') + "\xE9");
+  EXPECT_EQ(v1.substr(97, 6), std::string("M\xFCller"));
+
+  // ID3v2.3: one title frame, in UTF-16 with its byte order mark; an ASCII
+  // text stays 8-bit; the comment in UTF-16 with an empty description.
+  const std::string tag = b.substr(0, 10 + (static_cast<std::size_t>(b[8]) << 7 | static_cast<std::size_t>(b[9])));
+  EXPECT_EQ(tag.find("TIT2"), tag.rfind("TIT2"));
+  const std::string title("TIT2\0\0\0\x13\0\0\x01\xFF\xFE" "C\0a\0f\0\xE9\0 \0\xAC\x20 \0\xE5\x65", 29);
+  EXPECT_NE(tag.find(title), std::string::npos);
+  EXPECT_NE(tag.find(std::string("TPE1\0\0\0\x29\0\0\0", 11) + std::string(40, 'A')), std::string::npos);
+  const std::string album = std::string("TALB\0\0\0\x43\0\0\x01\xFF\xFE", 13);
+  EXPECT_NE(tag.find(album), std::string::npos);
+  const std::string comment("COMM\0\0\0\x16\0\0\x01" "eng\xFF\xFE\0\0\xFF\xFE" "M\0\xFC\0l\0l\0e\0r\0", 32);
+  EXPECT_NE(tag.find(comment), std::string::npos);
+  EXPECT_EQ(tag.find("COMM"), tag.rfind("COMM"));
+
+  if (HaveProgram("ffprobe")) {
+    const std::string read = rx::Run("ffprobe -v error -show_entries format_tags=title,album,comment -of "
+                                 "default=nw=1 '" + Path("tags.mp3") + "'");
+    EXPECT_NE(read.find("title=Caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("album=" + std::string(29, 'B') + "\xC3\xA9" "CC\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("comment=M\xC3\xBCller\n"), std::string::npos) << read;
+  }
+}
+
 // Kinds without a codec here have no exporter, and a bounce to them tells
 // the user and makes nothing; the exporters refuse what they cannot write.
 TEST_F(AudioExportersTest, FormatsWithoutACodecOrOutOfRangeAreRefused) {
