@@ -16,8 +16,13 @@ namespace {
 constexpr std::array<int, 18> kLayer3Rates = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 192, 224, 256, 320};
 constexpr std::array<int, 9> kMpegSampleRates = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
-// What LAME may write for `frames` frames at most (its own rule of thumb).
-std::size_t EncodeRoom(int frames) { return static_cast<std::size_t>(frames) * 5 / 4 + 7200; }
+// LAME's rule for the room it writes into (1.25 bytes a frame and 7200)
+// counts the frames it is given; a rate it raises to one the format has
+// (12345 Hz to 16000 Hz) and the long frames of the low rates make more of
+// them. The frames go in pieces, each with room for the most any rate
+// makes: 2.5 bytes a frame at 8000 Hz, 1.4 times that raised.
+constexpr int kPieceFrames = 4096;
+constexpr std::size_t kPieceRoom = 4 * kPieceFrames + 7200;
 
 }  // namespace
 
@@ -99,14 +104,19 @@ bool CMP3Export::WriteStart() {
 }
 
 bool CMP3Export::Encode(const float* interleaved, int frames) {
-  const std::size_t room = EncodeRoom(frames);
-  if (out_.size() < room) out_.resize(room);
-  const int n = Format().channels == 2
-                    ? lame_encode_buffer_interleaved_ieee_float(lame_, interleaved, frames, out_.data(),
-                                                                static_cast<int>(out_.size()))
-                    : lame_encode_buffer_ieee_float(lame_, interleaved, interleaved, frames, out_.data(),
-                                                    static_cast<int>(out_.size()));
-  return n >= 0 && (n == 0 || Emit(out_.data(), static_cast<std::size_t>(n)));
+  if (out_.size() < kPieceRoom) out_.resize(kPieceRoom);
+  const int channels = Format().channels;
+  for (int done = 0; done < frames;) {
+    const int n = std::min(frames - done, kPieceFrames);
+    const float* piece = interleaved + static_cast<std::size_t>(done) * static_cast<std::size_t>(channels);
+    const int bytes = channels == 2 ? lame_encode_buffer_interleaved_ieee_float(lame_, piece, n, out_.data(),
+                                                                                static_cast<int>(out_.size()))
+                                    : lame_encode_buffer_ieee_float(lame_, piece, piece, n, out_.data(),
+                                                                    static_cast<int>(out_.size()));
+    if (bytes < 0 || (bytes > 0 && !Emit(out_.data(), static_cast<std::size_t>(bytes)))) return false;
+    done += n;
+  }
+  return true;
 }
 
 bool CMP3Export::WriteEnd() {

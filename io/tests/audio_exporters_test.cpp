@@ -430,6 +430,46 @@ TEST_F(AudioExportersTest, Mp3TagsKeepTextsBeyondAscii) {
   }
 }
 
+// A rate the MP3 format lacks is raised to one it has (12345 Hz to 16000
+// Hz, 9000 Hz to 11025 Hz), which makes more bytes than the frames handed
+// in: a long block at the highest bit rate is still written whole.
+TEST_F(AudioExportersTest, Mp3TakesLongBlocksAtRatesItRaises) {
+  struct Case {
+    int rate, written;  // Hz: handed in, in the file
+    int channels;
+  };
+  for (const Case c : {Case{12345, 16000, 1}, Case{12345, 16000, 2}, Case{9000, 11025, 2}, Case{44100, 44100, 2}}) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels));
+    auto e = CreateAudioExporter(kAudioKindMp3);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->Configure(1, 320), 1);
+    ExportStreamFormat f;
+    f.formatTag = 3;
+    f.bits = 32;
+    f.channels = c.channels;
+    f.rate = c.rate;
+    f.blockAlign = 4 * c.channels;
+    f.bytesPerSecond = f.blockAlign * c.rate;
+    ASSERT_EQ(ExporterBeginFile(e.get(), Path("long.mp3"), f, kAudioKindMp3), 0);
+    constexpr int kFrames = 65536;
+    std::vector<float> block(static_cast<std::size_t>(kFrames * c.channels));
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const auto frame = static_cast<double>(i / static_cast<std::size_t>(c.channels));
+      block[i] = static_cast<float>(0.9 * std::sin(2.0 * kPi * kTone * frame / c.rate));
+    }
+    EXPECT_EQ(e->Write(block.data(), static_cast<int>(block.size() * 4)), 1);
+    ASSERT_EQ(e->Finish(), 1);
+    if (HaveProgram("ffmpeg") && HaveProgram("ffprobe")) {
+      const Decoded d = Decode(Path("long.mp3"), kAudioKindMp3, Path("long.raw"));
+      EXPECT_EQ(d.rate, c.written);
+      EXPECT_EQ(d.channels, c.channels);
+      EXPECT_NEAR(static_cast<double>(d.Frames()), static_cast<double>(kFrames) * c.written / c.rate, 2.0);
+      fs::remove(Path("long.raw"));
+    }
+    fs::remove(Path("long.mp3"));
+  }
+}
+
 // Kinds without a codec here have no exporter, and a bounce to them tells
 // the user and makes nothing; the exporters refuse what they cannot write.
 TEST_F(AudioExportersTest, FormatsWithoutACodecOrOutOfRangeAreRefused) {
