@@ -40,6 +40,7 @@ int CMP3Export::Configure(int enable, int quality) {
 
 bool CMP3Export::BeginStream(const ExportStreamFormat& format) {
   if (format.channels > 2) return false;
+  encodedFrames_ = 0;
   lame_ = lame_init();
   if (lame_ == nullptr) return false;
   lame_set_num_channels(lame_, format.channels);
@@ -115,11 +116,18 @@ bool CMP3Export::Encode(const float* interleaved, int frames) {
                                                                     static_cast<int>(out_.size()));
     if (bytes < 0 || (bytes > 0 && !Emit(out_.data(), static_cast<std::size_t>(bytes)))) return false;
     done += n;
+    encodedFrames_ += n;
   }
   return true;
 }
 
 bool CMP3Export::WriteEnd() {
+  // LAME makes no audio frame of nothing, and players refuse a file of the
+  // "Info" frame alone: an empty result holds one silent sample.
+  if (encodedFrames_ == 0) {
+    const float silence[2] = {0.0f, 0.0f};
+    if (!Encode(silence, 1)) return false;
+  }
   if (out_.size() < 7200) out_.resize(7200);
   const int n = lame_encode_flush(lame_, out_.data(), static_cast<int>(out_.size()));
   if (n < 0 || (n > 0 && !Emit(out_.data(), static_cast<std::size_t>(n)))) return false;

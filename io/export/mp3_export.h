@@ -38,6 +38,7 @@ class CMP3Export final : public EncodedFileExport {
   lame_global_struct* lame_ = nullptr;
   int bitRate_ = kDefaultBitRate;
   int64_t infoFrameAt_ = 0;  // where the "Info" frame is filled in at the end
+  int64_t encodedFrames_ = 0;
   std::vector<uint8_t> out_;
 };
 

@@ -430,6 +430,35 @@ TEST_F(AudioExportersTest, Mp3TagsKeepTextsBeyondAscii) {
   }
 }
 
+// A range of no frames or one gives a file the decoders open, of no more
+// than one frame.
+TEST_F(AudioExportersTest, EmptyAndOneFrameFilesOpen) {
+  if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe") || !HaveProgram("sox")) {
+    GTEST_SKIP() << "ffmpeg and sox decode the files (tools/deps.sh installs them)";
+  }
+  for (const int kind : {kAudioKindMp3, kAudioKindOggVorbis}) {
+    for (const int frames : {0, 1}) {
+      SCOPED_TRACE(std::to_string(kind) + ": " + std::to_string(frames));
+      auto e = CreateAudioExporter(kind);
+      ASSERT_NE(e, nullptr);
+      ExportStreamFormat f;
+      const std::string file = Path(kind == kAudioKindMp3 ? "short.mp3" : "short.ogg");
+      ASSERT_EQ(ExporterBeginFile(e.get(), file, f, kind), 0);
+      const int16_t frame[2] = {1000, -1000};
+      if (frames > 0) {
+        EXPECT_EQ(e->Write(frame, 4), 1);
+      }
+      ASSERT_EQ(e->Finish(), 1);
+      const Decoded d = Decode(file, kind, Path("short.raw"));
+      EXPECT_EQ(d.rate, 44100);
+      EXPECT_EQ(d.channels, 2);
+      EXPECT_LE(d.Frames(), 1);
+      fs::remove(file);
+      fs::remove(Path("short.raw"));
+    }
+  }
+}
+
 // A rate the MP3 format lacks is raised to one it has (12345 Hz to 16000
 // Hz, 9000 Hz to 11025 Hz), which makes more bytes than the frames handed
 // in: a long block at the highest bit rate is still written whole.
