@@ -559,4 +559,29 @@ TEST_F(Multichannel, OtherKindsGoThroughTheirExporters) {
   }
 }
 
+// Through the mixdown: channel mode 4 to MP3 gives the kind's files, which
+// are not opened as wave projects.
+TEST_F(Multichannel, TheMixdownHandsItsKindToThisWriter) {
+  InstallMultichannelBounce();
+  std::vector<ExportStreamFormat> opened;
+  SetAudioExporterFactory([&](int kind) -> std::unique_ptr<AudioExporter> {
+    return kind == kAudioKindMp3 ? std::make_unique<RawExporter>(&opened) : nullptr;
+  });
+  FakeSource source(1000, Surround);
+  project_->pi_Length = 2500;
+  const int projects = SysBase->sb_ProjektCount;
+  const std::string target = dir_ + "/mixdown.wav";
+  ProjektInfo* result =
+      BouncingIntern(project_, 1, 1, 0, 0, 0, target.c_str(), 0, nullptr, kAudioKindMp3, nullptr, 4, 0, 0, -1);
+  SetMultichannelBounce(nullptr);
+  SetAudioExporterFactory(nullptr);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+  EXPECT_EQ(opened.size(), 6u);
+  for (const char* suffix : {"_C", "_LFE", "_FL", "_FR", "_SL", "_SR"}) {
+    EXPECT_EQ(ReadAll(dir_ + "/mixdown" + suffix + ".mp3").size(), 2u * 2500) << suffix;
+    EXPECT_FALSE(platform::FileExists(dir_ + "/mixdown" + suffix + ".wav")) << suffix;
+  }
+}
+
 }  // namespace rx
