@@ -531,8 +531,6 @@ int InsertClipAtPosition(ProjektInfo* p, ProjektInfo* clip, int64_t position, in
     return 0;
   }
   const int64_t length = end - position;
-  MakeGroupNumbersUnique(clip);
-  DeselectAll(p);
   if (warn) {
     int32_t firstUsed = 0;
     for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c && c->si_ObjectCount == 0;
@@ -546,8 +544,12 @@ int InsertClipAtPosition(ProjektInfo* p, ProjektInfo* clip, int64_t position, in
       ShowMessageText(text, 0);
     }
   }
+  // The frame starts before the selection goes, so that an undo brings the
+  // selection back with the objects.
   ArrangementEditStep step;
   if (!step.Begin(p)) return 0;
+  MakeGroupNumbersUnique(clip);
+  DeselectAll(p);
   const bool moveOn = (GetEditMode(p) & 2) != 0 || (p->pi_Flags & kPiWaveView) != 0;
   int32_t i = 0;
   for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c; c = ListNextAs(c), ++i) {

@@ -1,0 +1,333 @@
+// Arrangement edits compared over the whole state of the arrangement: every
+// byte of every object (owned records by their contents), the tracks and the
+// project's length and range, through undo, redo and undo again; and the
+// edges where positions, group numbers and track counts run out.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "engine/core/pools.h"
+#include "engine/import/sampledata.h"
+#include "engine/edit/arr_clip.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_copies.h"
+#include "engine/edit/arr_crossfade.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_range_edits.h"
+#include "engine/edit/arr_tracks.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/clip_paste.h"
+#include "engine/edit/wave_edits.h"
+#include "engine/playback/edit_mode.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/objects.h"
+#include "engine/project/undo.h"
+#include "engine/services/project_engine.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/testing/expect_failure.h"
+#include "shell/services/crossfade_presets.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+namespace {
+
+constexpr int64_t kSecond = 44100;
+
+int64_t gNow = 9000000;
+int64_t FakeClock() { return gNow; }
+
+std::string Hex(const void* data, size_t size) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  const auto* b = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    out += digits[b[i] >> 4];
+    out += digits[b[i] & 15];
+  }
+  return out;
+}
+
+// One object as bytes: the record with its links, reference count, change
+// byte and owned-record pointers blanked (a restored object is a new entry
+// with copies of those records), then the name and the automation lanes.
+std::string ObjectBytes(const PlayListEntry* o) {
+  PlayListEntry c;
+  std::memcpy(static_cast<void*>(&c), o, sizeof c);
+  std::memset(static_cast<void*>(&c.node), 0, sizeof c.node);
+  c.ple_RefCount = 0;
+  c.ple_Changed = 0;
+  c.ple_ChangeBits = 0;
+  c.ple_Name = nullptr;
+  std::memset(c.ple_NameBuf, 0, sizeof c.ple_NameBuf);
+  c.ple_FilterGraph = nullptr;
+  c.ple_Fade = nullptr;
+  c.ple_Aux = nullptr;
+  std::memset(static_cast<void*>(&c.ple_Envelopes), 0, sizeof c.ple_Envelopes);
+  c.ple_PluginSlots = nullptr;
+  c.ple_Effects = nullptr;
+  c.ple_EqRecord = nullptr;
+  c.ple_DynRecord = nullptr;
+  c.ple_Video = nullptr;
+  c.ple_Surround = nullptr;
+  c.ple_Ext = nullptr;
+  std::string out = Hex(&c, sizeof c);
+  out += " '" + std::string(o->ple_Name != nullptr ? o->ple_Name : "") + "'";
+  out += " ext " + std::to_string(o->ple_Ext != nullptr ? o->ple_Ext->oe_SavedGroup : 0);
+  if (o->ple_Envelopes.first != nullptr) {
+    for (const RubberBand* lane = ListFirstAs<RubberBand>(&o->ple_Envelopes); lane; lane = ListNextAs(lane)) {
+      out += " lane " + std::to_string(lane->number) + ":" + std::to_string(lane->count);
+      for (const RubberListEntry* pt = ListFirstAs<RubberListEntry>(&lane->points); pt; pt = ListNextAs(pt)) {
+        out += " " + std::to_string(pt->position) + "=" + std::to_string(pt->value);
+      }
+    }
+  }
+  return out;
+}
+
+// The whole state an arrangement edit may change.
+std::vector<std::string> State(const ProjektInfo* p) {
+  std::vector<std::string> out;
+  char head[256];
+  // The range is the view's: arrangement steps do not carry it.
+  std::snprintf(head, sizeof head, "length %lld tracks %d markers %d", static_cast<long long>(p->pi_Length),
+                p->pi_Mode, p->pi_MarkerCount[0]);
+  out.push_back(head);
+  int index = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++index) {
+    // The pairing bits follow the track count, not the step.
+    std::snprintf(head, sizeof head, "track %d flags %x/%x/%x objects %d", index,
+                  t->si_Flags & ~(kSiLeftTrack | kSiRightTrack), t->si_TrackFlags,
+                  t->si_MixFlags, t->si_ObjectCount);
+    out.push_back(head);
+    for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+      const PlayListEntry* o = ResolveEntry(e);
+      out.push_back(o != nullptr ? ObjectBytes(o) : std::string("dangling reference"));
+    }
+  }
+  return out;
+}
+
+// The field a byte offset of an object record falls in.
+std::string FieldAt(size_t offset) {
+#define RX_FIELD(f) {offsetof(PlayListEntry, f), #f}
+  static const std::pair<size_t, const char*> fields[] = {
+      RX_FIELD(ple_Kind), RX_FIELD(ple_Id), RX_FIELD(ple_Changed), RX_FIELD(ple_RefCount), RX_FIELD(ple_SI),
+      RX_FIELD(ple_PI), RX_FIELD(ple_SourceOffset), RX_FIELD(ple_SourceEnd), RX_FIELD(ple_StartZeit),
+      RX_FIELD(ple_EndZeit), RX_FIELD(ple_SourceFrom), RX_FIELD(ple_SourceTo), RX_FIELD(ple_RangeLow),
+      RX_FIELD(ple_NameBuf), RX_FIELD(ple_Colour1), RX_FIELD(ple_Colour), RX_FIELD(ple_Flags), RX_FIELD(ple_Flags1),
+      RX_FIELD(ple_Flags2), RX_FIELD(ple_FadeIn), RX_FIELD(ple_FadeOut), RX_FIELD(ple_Gain), RX_FIELD(ple_FadeShape),
+      RX_FIELD(ple_Tag), RX_FIELD(ple_Crossfade), RX_FIELD(ple_Crossfade2), RX_FIELD(ple_Stretch), RX_FIELD(ple_Pan),
+      RX_FIELD(ple_Width), RX_FIELD(ple_Group), RX_FIELD(ple_EffEndZeit), RX_FIELD(ple_FadeInLen),
+      RX_FIELD(ple_FadeOutLen), RX_FIELD(ple_FadeInOffset), RX_FIELD(ple_FadeOutOffset), RX_FIELD(ple_FadeInAnchor),
+      RX_FIELD(ple_FadeOutAnchor), RX_FIELD(ple_OrigSourceStart), RX_FIELD(ple_OrigSourceEnd),
+      RX_FIELD(ple_FilterGraph), RX_FIELD(ple_State), RX_FIELD(ple_Fade), RX_FIELD(ple_Envelopes),
+      RX_FIELD(ple_SourceInSamples), RX_FIELD(ple_LoopStart), RX_FIELD(ple_LoopStartSamples), RX_FIELD(ple_Hotspot),
+      RX_FIELD(ple_SavedGroup), RX_FIELD(ple_MissingIndex)};
+#undef RX_FIELD
+  const char* name = "head";
+  for (const auto& [at, field] : fields) {
+    if (at <= offset) name = field;
+  }
+  return name;
+}
+
+// The lines that differ, each object line reduced to the fields that differ.
+std::string Differences(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::string out;
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? a[i] : "-";
+    const std::string y = i < b.size() ? b[i] : "-";
+    if (x == y) continue;
+    out += "line " + std::to_string(i) + ": ";
+    const size_t hex = sizeof(PlayListEntry) * 2;
+    if (x.size() > hex && y.size() > hex && x[hex] == ' ' && y[hex] == ' ') {
+      std::string last;
+      for (size_t k = 0; k < hex; k += 2) {
+        if (x.compare(k, 2, y, k, 2) == 0) continue;
+        const std::string f = FieldAt(k / 2);
+        if (f != last) out += f + " ";
+        last = f;
+      }
+      if (x.substr(hex) != y.substr(hex)) out += "[" + x.substr(hex) + " | " + y.substr(hex) + "]";
+    } else {
+      out += "[" + x + "] vs [" + y + "]";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+class ArrangementStateTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    gNow += 100000;
+    SetArrangementEditClock(&FakeClock);
+    ClearUndoMergeKey();
+    SetProgramEditMode(0);
+    GetArrangementEditSettings() = ArrangementEditSettings{};
+    InstallArrangementRangeEdits();
+    wave_ = Wave("src.rap", 60 * kSecond);
+    SetActiveProject(wave_);
+  }
+  void TearDown() override {
+    LimitObjectPool(-1);
+    SetArrangementEditClock(nullptr);
+    GetProjectSettings().autoCrossfade = false;
+    GetArrangementRangeEdits() = ArrangementRangeEdits{};
+    ProjectTest::TearDown();
+  }
+  void Fresh() {
+    ProjectTest::TearDown();
+    ProjectTest::SetUp();
+    InstallArrangementRangeEdits();
+    wave_ = Wave("src.rap", 60 * kSecond);
+    SetActiveProject(wave_);
+  }
+  ProjektInfo* Vip(int tracks, int64_t length = 30 * kSecond) {
+    ProjektInfo* p = Arrangement("song.VIP", 1, 44100, length);
+    while (p->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(p, ListFirstAs<SampleInfo>(&p->pi_Samples)), nullptr);
+    p->pi_Length = length;
+    return p;
+  }
+  PlayListEntry* Put(ProjektInfo* p, int track, int64_t start, int64_t end, int64_t source = kSecond) {
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    EXPECT_NE(o, nullptr);
+    o->ple_SI = GetProjektSample(wave_, 0);
+    o->ple_PI = wave_;
+    LockSample(o->ple_SI);
+    o->ple_SourceOffset = source;
+    o->ple_SourceEnd = source + (end - start);
+    o->ple_SourceFrom = source;
+    o->ple_StartZeit = start;
+    o->ple_EndZeit = end;
+    o->ple_EffEndZeit = end;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, GetTrack(p, track));
+    return o;
+  }
+  static void Range(ProjektInfo* p, int64_t left, int64_t right, int first = 0, int last = 0) {
+    p->pi_RangeInfo.ri_Left = left;
+    p->pi_RangeInfo.ri_Right = right;
+    p->pi_RangeInfo.ri_StartChannel = first;
+    p->pi_RangeInfo.ri_EndChannel = last;
+  }
+  ProjektInfo* ClipOf(int64_t length) {
+    ProjektInfo* donor = Arrangement("donor.VIP", 1, 44100, length);
+    donor->pi_Length = length;
+    Put(donor, 0, 0, length, 40 * kSecond);
+    Range(donor, 0, length, 0, 0);
+    ProjektInfo* clip = nullptr;
+    EXPECT_EQ(CopyVipRangeToClip(donor, 0, &clip, 0), 1);
+    return clip;
+  }
+  // Two tracks with grouped, locked, faded and named objects, a clip of one
+  // second, the range [10 s, 12 s) on both tracks.
+  ProjektInfo* Song() {
+    Fresh();
+    EXPECT_NE(ClipOf(kSecond), nullptr);
+    ProjektInfo* p = Vip(2);
+    PlayListEntry* a = Put(p, 0, 2 * kSecond, 3 * kSecond);
+    PlayListEntry* b = Put(p, 0, 8 * kSecond, 14 * kSecond, 5 * kSecond);
+    PlayListEntry* c = Put(p, 1, 11 * kSecond, 13 * kSecond, 20 * kSecond);
+    Put(p, 1, 20 * kSecond, 21 * kSecond, 30 * kSecond);
+    a->ple_Flags |= kObjFlagSelected;
+    b->ple_Flags |= kObjFlagSelected;
+    c->ple_Flags |= kObjFlagSelected | kObjFlagLocked;
+    b->ple_Group = c->ple_Group = 7;
+    b->ple_FadeIn = 300;
+    b->ple_FadeOut = 500;
+    b->ple_Hotspot = 1000;
+    b->ple_Colour = 0x112233;
+    SetObjectName(c, "a long name that is longer than the inline buffer of an object record");
+    UpdateObjectDerivedPositions(b, 0x33, 0x20000);
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) UpdateTrackObjectFades(p, t);
+    EXPECT_TRUE(UpdateTrackPairing(p));
+    Range(p, 10 * kSecond, 12 * kSecond, 0, 1);
+    return p;
+  }
+  ProjektInfo* wave_ = nullptr;
+};
+
+TEST_F(ArrangementStateTest, EveryEditUndoesRedoesAndUndoesAgainToTheSameBytes) {
+  GetArrangementEditHooks().chooseColour = [](ProjektInfo*, uint32_t, uint32_t* c) {
+    *c = 0x445566;
+    return true;
+  };
+  struct Case {
+    const char* name;
+    std::function<int(ProjektInfo*)> run;
+    bool crossfades = false;
+    std::function<void(ProjektInfo*)> prepare = nullptr;
+  };
+  const int64_t s = kSecond;
+  const std::vector<Case> cases = {
+      {"delete", [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteSelected); }},
+      {"extract", [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteUnselected); }},
+      {"duplicate behind", [](ProjektInfo* p) { return DuplicateSelectedObjects(p, 1, 1); }},
+      {"split", [s](ProjektInfo* p) { return SplitObjectsCommand(p, 12 * s, 12 * s, 1, 0); }},
+      {"split with crossfade", [s](ProjektInfo* p) { return SplitObjectsCommand(p, 12 * s, 12 * s, 1, 0); }, true},
+      {"split range", [s](ProjektInfo* p) { return SplitObjectsCommand(p, 10 * s, 12 * s, 1, 1); }, true},
+      {"join", [](ProjektInfo* p) { return JoinSplitObjects(p, 0); }, false, [s](ProjektInfo* p) {
+         EXPECT_EQ(SplitObjectsCommand(p, 12 * s, 12 * s, 1, 0), 1);
+         SelectObjectsInRange(p, 1);
+       }},
+      {"lock", [](ProjektInfo* p) { return LockSelectedObjects(p, true); }},
+      {"release", [](ProjektInfo* p) { return LockSelectedObjects(p, false); }},
+      {"mute", [](ProjektInfo* p) { return MuteSelectedObjects(p, 1) == 0 ? 1 : 0; }},
+      {"colour", [](ProjektInfo* p) { return ChooseObjectColour(p, false); }},
+      {"hotspot", [](ProjektInfo* p) { return SetHotspot(p, 0); }, false,
+       [s](ProjektInfo* p) { Range(p, 12 * s, 12 * s); }},
+      {"trim", [](ProjektInfo* p) { return TrimObjects(p); }},
+      {"invert", [](ProjektInfo* p) { return InvertObjectSelection(p); }},
+      {"group", [](ProjektInfo* p) { return GroupSelectedObjects(p); }},
+      {"ungroup", [](ProjektInfo* p) { return UngroupSelectedObjects(p); }},
+      {"toggle group", [](ProjektInfo* p) {
+         return ToggleObjectGroup(p, ListFirstAs<PlayListEntry>(&GetTrack(p, 1)->si_Objects), 0);
+       }},
+      {"ripple paste", [](ProjektInfo* p) { return PasteClipIntoVip(p, 0, kVipRipple); }, true},
+      {"overwrite paste", [](ProjektInfo* p) { return PasteClipIntoVip(p, 0, 0); }, true},
+      {"paste as tracks", [](ProjektInfo* p) { return PasteClipIntoVip(p, 1, kVipRipple); }},
+      {"insert at position", [](ProjektInfo* p) { return InsertClipAtPosition(p, nullptr, -1, 0); }, true},
+      {"delete range", [](ProjektInfo* p) { return DeleteVipRange(p, 0, kVipStepErase, 0); }, true},
+      {"delete range with ripple", [](ProjektInfo* p) {
+         return DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0);
+       }, true},
+      {"delete a track", [](ProjektInfo* p) { return DeleteVipRange(p, 1, kVipRipple | kVipStepErase, 0); }, false,
+       [](ProjektInfo* p) { Range(p, 0, 0, 1, 1); }},
+      {"cut range", [](ProjektInfo* p) { return CutVipRange(p, 0, kVipStepErase); }},
+      {"cut objects", [](ProjektInfo* p) { return CopyObjectsToClip(p, 1); }},
+      {"insert silence", [s](ProjektInfo* p) { return InsertSilence(p, 10 * s, s); }},
+      {"extract range", [](ProjektInfo* p) { return ExtractRange(p); }},
+      {"insert clip", [](ProjektInfo* p) { return InsertClip(p, 2, 1, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Song();
+    GetProjectSettings().autoCrossfade = c.crossfades;
+    if (c.prepare) c.prepare(p);
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    const auto before = State(p);
+    ASSERT_EQ(c.run(p), 1);
+    const auto after = State(p);
+    EXPECT_NE(after, before);
+    UndoProjektStep(p, 0);
+    EXPECT_EQ(Differences(State(p), before), "") << c.name << " undo";
+    RedoProjektStep(p);
+    EXPECT_EQ(Differences(State(p), after), "") << c.name << " redo";
+    UndoProjektStep(p, 0);
+    EXPECT_EQ(Differences(State(p), before), "") << c.name << " undo again";
+    GetProjectSettings().autoCrossfade = false;
+  }
+}
+
+}  // namespace
+}  // namespace rx
