@@ -329,5 +329,51 @@ TEST_F(ArrangementStateTest, EveryEditUndoesRedoesAndUndoesAgainToTheSameBytes) 
   }
 }
 
+
+// A merge key merges with the step of the arrangement that took it: a
+// duplicate in another arrangement just before (quickly repeated or not)
+// does not make this arrangement's duplicate swallow its step before.
+TEST_F(ArrangementStateTest, DuplicatesInTwoArrangementsKeepEachOthersSteps) {
+  for (const int repeats : {1, 2}) {
+    SCOPED_TRACE(repeats);
+    ProjektInfo* a = Song();
+    ProjektInfo* b = Arrangement("other.VIP", 2, 44100, 30 * kSecond);
+    Put(b, 0, 0, kSecond)->ple_Flags |= kObjFlagSelected;
+    Put(b, 1, 2 * kSecond, 3 * kSecond);
+    ASSERT_EQ(LockSelectedObjects(b, true), 1);
+    const int bSteps = b->pi_UndoCount;
+    const auto afterLock = State(b);
+    for (int i = 0; i < repeats; ++i) {
+      gNow += 5000;
+      ASSERT_EQ(DuplicateSelectedObjects(a, 0, 1), 1);
+    }
+    gNow += repeats == 2 ? 500 : 5000;
+    ASSERT_EQ(DuplicateSelectedObjects(b, 0, 1), 1);
+    EXPECT_EQ(b->pi_UndoCount, bSteps + 1);
+    UndoProjektStep(b, 0);
+    EXPECT_EQ(Differences(State(b), afterLock), "");
+  }
+}
+
+// Steps that ask for the 20000 ms rule merge only inside the window.
+TEST_F(ArrangementStateTest, StepsMergeWithinTwentySecondsOnly) {
+  for (const int64_t gap : {int64_t{1}, int64_t{19999}, int64_t{20000}, int64_t{60000}}) {
+    SCOPED_TRACE(gap);
+    ProjektInfo* p = Song();
+    ClearUndoMergeKey();
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    const int steps = p->pi_UndoCount;
+    for (int i = 0; i < 2; ++i) {
+      ArrangementEditStep step;
+      ASSERT_TRUE(step.Begin(p));
+      ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects)->ple_Colour = 0x100 + i;
+      ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects)->ple_Changed = 1;
+      ASSERT_TRUE(step.Commit({553, "Object background colour"}, 9, kArrMergeWithin20s, 4));
+      gNow += gap;
+    }
+    EXPECT_EQ(p->pi_UndoCount, steps + (gap < kArrMergeWindowMs ? 1 : 2));
+  }
+}
+
 }  // namespace
 }  // namespace rx
