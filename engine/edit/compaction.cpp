@@ -232,6 +232,10 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
   const int go = hooks.confirmHalving ? hooks.confirmHalving()
                                       : TwoReqTexts(kHalveArrangementText, "OK", "Cancel", nullptr, 0);
   if (go != 1) return 0;
+  // The frame keeps the objects as they are before any of them halves, so
+  // that the step's undo brings them back.
+  ArrangementEditStep step;
+  if (!step.Begin(arrangement)) return 0;
   std::vector<ProjektInfo*> waves;
   objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
     if (o->ple_PI != nullptr && std::find(waves.begin(), waves.end(), o->ple_PI) == waves.end())
@@ -250,6 +254,7 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
       o->ple_EffEndZeit /= 2;
       o->ple_FadeIn /= 2;
       o->ple_FadeOut /= 2;
+      o->ple_Hotspot /= 2;
       o->ple_LoopStart /= 2;
       o->ple_LoopEnd /= 2;
       ScaleLoopToSourceSamples(o);
@@ -258,8 +263,6 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
       o->ple_Changed = 1;
     });
   }
-  ArrangementEditStep step;
-  if (!step.Begin(arrangement)) return 0;
   const int64_t length = arrangement->pi_Length;
   arrangement->pi_Length /= 2;
   arrangement->pi_Rate /= 2;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/project/undo.h"
 #include "engine/storage/samples.h"
@@ -162,6 +163,26 @@ TEST_F(Compaction, AnArrangementHalvesWithItsSources) {
   EXPECT_EQ(o->ple_FadeIn, 50);
   // A wave project alone is still refused while an arrangement plays it.
   EXPECT_EQ(HalveSampleCount(wave), EditOutcome::kRefused);
+}
+
+// The hotspot halves with the rest of the object, and undoing the
+// arrangement's step puts its objects back where they were.
+TEST_F(Compaction, AHalvedArrangementsStepUndoesItsObjects) {
+  ProjektInfo* wave = RampIn("hu", 10000);
+  ProjektInfo* arr = Arrangement("hua", 1, 44100, 20000);
+  PlayListEntry* o = Place(arr, 0, wave, 4000, 2000, 3000);
+  o->ple_Hotspot = 800;
+  ASSERT_TRUE(RecordArrangementStep(arr, {0, "Start"}));
+  const auto before = Objects(arr);
+  const int32_t hotspot = o->ple_Hotspot;
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  ASSERT_EQ(HalveSampleCount(arr), EditOutcome::kDone);
+  o = ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects);
+  EXPECT_EQ(o->ple_StartZeit, 2000);
+  EXPECT_EQ(o->ple_Hotspot, 400);
+  UndoProjektStep(arr, 0);
+  EXPECT_EQ(Objects(arr), before);
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, hotspot);
 }
 
 }  // namespace
