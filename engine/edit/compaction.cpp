@@ -6,6 +6,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/edit/object_walk.h"
+#include "engine/edit/range_backup.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/relink.h"
@@ -175,6 +176,10 @@ int CompactWaveProject(ProjektInfo* project) {
       to += s.end - s.start;
     }
   }
+  // The moved material reaches the disk before any track is shortened: a
+  // disk that fills up now still finds every frame of the file in place,
+  // and the roll-back has nothing to grow back.
+  if (run.GoOn() && !WriteProjektPages(project)) run.Note(KernelResult::kFailed);
   // The views follow the first track that lost material, once for the
   // whole project.
   const std::vector<UsedSpan>* viewSpans = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_arrangement_test_util.h"
 #include "engine/tests/esc_bridge.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -183,6 +184,41 @@ TEST_F(Compaction, AHalvedArrangementsStepUndoesItsObjects) {
   UndoProjektStep(arr, 0);
   EXPECT_EQ(Objects(arr), before);
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, hotspot);
+}
+
+// A disk that fills up at any write of the compaction leaves the wave's
+// samples and length, the objects' offsets and both undo lists as before.
+TEST_F(Compaction, AFullDiskHalfWayLeavesAllAsItWas) {
+  for (const int passing : {0, 1, 3, 7}) {
+    SCOPED_TRACE(passing);
+    const std::string name = "wf" + std::to_string(passing);
+    ProjektInfo* wave = RampIn(name.c_str(), 400000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* arr = Arrangement(("a" + name).c_str(), 1, 44100, 400000);
+    Place(arr, 0, wave, 0, 100000, 50000);
+    Place(arr, 0, wave, 60000, 300000, 50000);
+    ASSERT_TRUE(RecordArrangementStep(arr, {0, "Start"}));
+    const auto values = Values(wave);
+    const auto objects = Objects(arr);
+    const int steps = arr->pi_UndoCount;
+    const size_t told = Messages().size();
+    int result = 0;
+    {
+      platform::ScopedWriteFault fault(passing);
+      result = CompactWaveProject(wave);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_GT(Messages().size(), told);
+    EXPECT_EQ(wave->pi_Length, 400000);
+    const auto now = Values(wave);
+    size_t first = 0;
+    while (first < now.size() && first < values.size() && now[first] == values[first]) ++first;
+    EXPECT_EQ(first, values.size()) << "first changed value " << first << " of " << now.size();
+    EXPECT_EQ(Objects(arr), objects);
+    EXPECT_EQ(arr->pi_UndoCount, steps);
+    EXPECT_EQ(wave->pi_WaveUndoCount, 0);
+    CloseProjekt(arr, 0);
+  }
 }
 
 }  // namespace
