@@ -148,7 +148,10 @@ void CrossfadeTrackAt(ProjektInfo* project, SampleInfo* track, int64_t position,
   }
   if (p != nullptr) {
     int64_t m = CrossfadeMsToSamples(GetCrossfadePreset(inPreset)->time, rate);
-    if (q != nullptr) m = std::min(m, 2 * (p->ple_StartZeit - qStart) - 1);
+    // The same limit as min(m, 2 x distance - 1), without doubling a
+    // distance that cannot limit anything.
+    const int64_t distance = p->ple_StartZeit - qStart;
+    if (q != nullptr && (m + 1) / 2 > distance) m = std::min(m, 2 * distance - 1);
     CrossfadeObjectIn(project, p, std::max<int64_t>(0, m), inPreset);
   }
   UpdateTrackObjectFades(project, track);

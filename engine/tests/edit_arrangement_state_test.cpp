@@ -375,5 +375,24 @@ TEST_F(ArrangementStateTest, StepsMergeWithinTwentySecondsOnly) {
   }
 }
 
+
+// Two objects meeting far out on the time line (a damaged file can put
+// them there) get the same crossfade as near the start: the limit by the
+// distance between their starts does not overflow.
+TEST_F(ArrangementStateTest, ACrossfadeFarOutOnTheTimeLineIsLaidInFull) {
+  GetProjectSettings().autoCrossfade = true;
+  const int64_t m = CrossfadeMsToSamples(GetCrossfadePreset(0)->time, 44100);
+  for (const int64_t at : {int64_t{10} * kSecond, (int64_t{1} << 62) + 10}) {
+    SCOPED_TRACE(at);
+    ProjektInfo* p = Vip(1);
+    PlayListEntry* q = Put(p, 0, 0, at, 0);
+    q->ple_FadeOut = 1;  // its fade-out is laid already
+    PlayListEntry* r = Put(p, 0, at, at + 10 * kSecond, 20 * kSecond);
+    CrossfadeTrackAt(p, GetTrack(p, 0), at, 0);
+    EXPECT_EQ(r->ple_FadeIn, m);
+    EXPECT_EQ(r->ple_StartZeit, at - m / 2);
+  }
+}
+
 }  // namespace
 }  // namespace rx
