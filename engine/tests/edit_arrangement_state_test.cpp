@@ -30,6 +30,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/undo.h"
+#include "engine/services/edit_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/testing/expect_failure.h"
@@ -391,6 +392,31 @@ TEST_F(ArrangementStateTest, ACrossfadeFarOutOnTheTimeLineIsLaidInFull) {
     CrossfadeTrackAt(p, GetTrack(p, 0), at, 0);
     EXPECT_EQ(r->ple_FadeIn, m);
     EXPECT_EQ(r->ple_StartZeit, at - m / 2);
+  }
+}
+
+
+// A marker set on an arrangement takes no step of its own; the next
+// edit's frame keeps it, so that neither undoing that edit nor the edit
+// failing half way takes the marker away.
+TEST_F(ArrangementStateTest, AMarkerSetWithoutAStepSurvivesTheNextEditsUndoAndFailure) {
+  for (const bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "failing" : "undone");
+    ProjektInfo* p = Song();
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    ASSERT_NE(AddNamedMarker(p, "cue", 5 * kSecond), nullptr);
+    ASSERT_EQ(p->pi_MarkerCount[0], 1);
+    if (fail) {
+      ExpectInternalFailure expect;
+      LimitObjectPool(0);
+      EXPECT_EQ(DuplicateSelectedObjects(p, 0, 1), 0);
+      LimitObjectPool(-1);
+    } else {
+      ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
+      UndoProjektStep(p, 0);
+    }
+    EXPECT_EQ(p->pi_MarkerCount[0], 1);
+    EXPECT_EQ(CountMarkersNamed(p, "cue", 0), 1);
   }
 }
 
