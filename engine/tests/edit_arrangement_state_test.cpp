@@ -420,5 +420,39 @@ TEST_F(ArrangementStateTest, AMarkerSetWithoutAStepSurvivesTheNextEditsUndoAndFa
   }
 }
 
+
+// A copied track comes and goes with its step to the same bytes; a third
+// track is refused and changes nothing.
+TEST_F(ArrangementStateTest, ACopiedTrackUndoesToTheSameBytesAndAThirdIsRefused) {
+  Fresh();
+  ProjektInfo* p = Arrangement("one.VIP", 1, 44100, 30 * kSecond);
+  ASSERT_EQ(p->pi_Mode, 1);
+  GetTrack(p, 0)->si_Flags |= kSiStereo;
+  PlayListEntry* a = Put(p, 0, kSecond, 3 * kSecond);
+  a->ple_Group = 4;
+  a->ple_FadeIn = 100;
+  Put(p, 0, 5 * kSecond, 6 * kSecond, 9 * kSecond)->ple_Flags |= kObjFlagLocked;
+  Range(p, 0, 0, 0, 0);
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  const auto before = State(p);
+  ASSERT_NE(AddTracks(p, kAddTracksCopy | kAddTracksUndo | kAddTracksRepaint, 1), nullptr);
+  ASSERT_EQ(p->pi_Mode, 2);
+  const auto after = State(p);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(Differences(State(p), before), "") << "undo";
+  RedoProjektStep(p);
+  EXPECT_EQ(Differences(State(p), after), "") << "redo";
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(Differences(State(p), before), "") << "undo again";
+  RedoProjektStep(p);
+  const int steps = p->pi_UndoCount;
+  const size_t told = Messages().size();
+  EXPECT_EQ(AddTracks(p, kAddTracksAppend | kAddTracksUndo, 1), nullptr);
+  EXPECT_EQ(p->pi_Mode, 2);
+  EXPECT_EQ(p->pi_UndoCount, steps);
+  ASSERT_GT(Messages().size(), told);
+  EXPECT_NE(Messages().back().find("supports 2 Stereo Tracks only!"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace rx
