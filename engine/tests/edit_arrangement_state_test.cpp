@@ -268,11 +268,13 @@ TEST_F(ArrangementStateTest, EveryEditUndoesRedoesAndUndoesAgainToTheSameBytes) 
     std::function<int(ProjektInfo*)> run;
     bool crossfades = false;
     std::function<void(ProjektInfo*)> prepare = nullptr;
+    bool allocates = true;  // a new object, or a changed one its step copies
   };
   const int64_t s = kSecond;
   const std::vector<Case> cases = {
-      {"delete", [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteSelected); }},
-      {"extract", [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteUnselected); }},
+      {"delete", [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteSelected); }, false, nullptr, false},
+      {"extract", [](ProjektInfo* p) { return DeleteSelectedObjects(p, objop::kDeleteUnselected); }, false, nullptr,
+       false},
       {"duplicate behind", [](ProjektInfo* p) { return DuplicateSelectedObjects(p, 1, 1); }},
       {"split", [s](ProjektInfo* p) { return SplitObjectsCommand(p, 12 * s, 12 * s, 1, 0); }},
       {"split with crossfade", [s](ProjektInfo* p) { return SplitObjectsCommand(p, 12 * s, 12 * s, 1, 0); }, true},
@@ -283,7 +285,7 @@ TEST_F(ArrangementStateTest, EveryEditUndoesRedoesAndUndoesAgainToTheSameBytes) 
        }},
       {"lock", [](ProjektInfo* p) { return LockSelectedObjects(p, true); }},
       {"release", [](ProjektInfo* p) { return LockSelectedObjects(p, false); }},
-      {"mute", [](ProjektInfo* p) { return MuteSelectedObjects(p, 1) == 0 ? 1 : 0; }},
+      {"mute", [](ProjektInfo* p) { return MuteSelectedObjects(p, 1) == 0 ? 1 : 0; }, false, nullptr, false},
       {"colour", [](ProjektInfo* p) { return ChooseObjectColour(p, false); }},
       {"hotspot", [](ProjektInfo* p) { return SetHotspot(p, 0); }, false,
        [s](ProjektInfo* p) { Range(p, 12 * s, 12 * s); }},
@@ -303,9 +305,9 @@ TEST_F(ArrangementStateTest, EveryEditUndoesRedoesAndUndoesAgainToTheSameBytes) 
          return DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0);
        }, true},
       {"delete a track", [](ProjektInfo* p) { return DeleteVipRange(p, 1, kVipRipple | kVipStepErase, 0); }, false,
-       [](ProjektInfo* p) { Range(p, 0, 0, 1, 1); }},
+       [](ProjektInfo* p) { Range(p, 0, 0, 1, 1); }, false},
       {"cut range", [](ProjektInfo* p) { return CutVipRange(p, 0, kVipStepErase); }},
-      {"cut objects", [](ProjektInfo* p) { return CopyObjectsToClip(p, 1); }},
+      {"cut objects", [](ProjektInfo* p) { return CopyObjectsToClip(p, 1); }, false, nullptr, false},
       {"insert silence", [s](ProjektInfo* p) { return InsertSilence(p, 10 * s, s); }},
       {"extract range", [](ProjektInfo* p) { return ExtractRange(p); }},
       {"insert clip", [](ProjektInfo* p) { return InsertClip(p, 2, 1, 1); }},
@@ -326,6 +328,29 @@ TEST_F(ArrangementStateTest, EveryEditUndoesRedoesAndUndoesAgainToTheSameBytes) 
     EXPECT_EQ(Differences(State(p), after), "") << c.name << " redo";
     UndoProjektStep(p, 0);
     EXPECT_EQ(Differences(State(p), before), "") << c.name << " undo again";
+    GetProjectSettings().autoCrossfade = false;
+  }
+  // The first object the edit (or its step) asks for is missing: the
+  // arrangement is back to the same bytes, with no step.
+  for (const Case& c : cases) {
+    if (!c.allocates) continue;
+    SCOPED_TRACE(std::string(c.name) + " failing");
+    ProjektInfo* p = Song();
+    GetProjectSettings().autoCrossfade = c.crossfades;
+    if (c.prepare) c.prepare(p);
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    const auto before = State(p);
+    const int steps = p->pi_UndoCount;
+    int result = 0;
+    {
+      ExpectInternalFailure expect;
+      LimitObjectPool(0);
+      result = c.run(p);
+      LimitObjectPool(-1);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Differences(State(p), before), "") << c.name << " failing";
+    EXPECT_EQ(p->pi_UndoCount, steps);
     GetProjectSettings().autoCrossfade = false;
   }
 }
