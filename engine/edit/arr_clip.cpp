@@ -407,8 +407,12 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
       return 0;
     }
     RenumberSplitGroups(p, -1);
-    CrossfadeRangeTracksAt(p, left, preset);
-    if (!ripple) CrossfadeRangeTracksAt(p, right, preset);
+    // The cuts are crossfaded on the tracks the span covered (all of them
+    // when the flags widened it).
+    for (int32_t i = first; i <= last; ++i) {
+      CrossfadeTrackAt(p, GetTrack(p, i), left, preset);
+      if (!ripple) CrossfadeTrackAt(p, GetTrack(p, i), right, preset);
+    }
     if (ripple) {
       p->pi_RangeInfo.ri_Right = p->pi_RangeInfo.ri_Left = left;
       if (allTracks || (p->pi_Flags & kPiWaveView)) {

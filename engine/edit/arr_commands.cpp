@@ -10,6 +10,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
@@ -226,6 +227,9 @@ void SelectObjectsInRange(ProjektInfo* project, int all) {
   if (!IsArrangement(project)) return;
   DeselectObjectsAllTracks(project, kNever, kAll, 0);
   const RangeInfo& r = project->pi_RangeInfo;
+  // A range without a track span stands on the current track.
+  int32_t first = 0, last = 0;
+  RangeTrackSpan(project, &first, &last);
   ForEachObject(project, [&](SampleInfo*, int track, PlayListEntry* o) {
     const int64_t end = std::min(o->ple_EndZeit, o->ple_EffEndZeit);
     bool take = false;
@@ -234,8 +238,7 @@ void SelectObjectsInRange(ProjektInfo* project, int all) {
     } else if (r.ri_Left == r.ri_Right) {
       take = o->ple_StartZeit <= r.ri_Left && r.ri_Left < end;
     } else {
-      take = track >= r.ri_StartChannel && track <= r.ri_EndChannel && o->ple_StartZeit <= r.ri_Right &&
-             end > r.ri_Left;
+      take = track >= first && track <= last && o->ple_StartZeit <= r.ri_Right && end > r.ri_Left;
     }
     if (take) o->ple_Flags |= kObjFlagSelected;
   });

@@ -6,6 +6,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/playback/object_positions.h"
 #include "shell/services/crossfade_presets.h"
 #include "shell/services/project_shell.h"
@@ -159,10 +160,12 @@ void CrossfadeTrackAt(ProjektInfo* project, SampleInfo* track, int64_t position,
 
 void CrossfadeRangeTracksAt(ProjektInfo* project, int64_t position, int preset) {
   if (project == nullptr) return;
-  const RangeInfo& r = project->pi_RangeInfo;
+  // A range without a track span stands on the current track.
+  int32_t first = 0, last = 0;
+  RangeTrackSpan(project, &first, &last);
   int index = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
-    if (index >= r.ri_StartChannel && index <= r.ri_EndChannel) CrossfadeTrackAt(project, t, position, preset);
+    if (index >= first && index <= last) CrossfadeTrackAt(project, t, position, preset);
   }
 }
 

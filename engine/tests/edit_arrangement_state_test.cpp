@@ -479,5 +479,54 @@ TEST_F(ArrangementStateTest, ACopiedTrackUndoesToTheSameBytesAndAThirdIsRefused)
   EXPECT_NE(Messages().back().find("supports 2 Stereo Tracks only!"), std::string::npos);
 }
 
+
+// A range without a track span stands on the current track: selecting in
+// it and the crossfades at its borders act there.
+TEST_F(ArrangementStateTest, ARangeWithoutTracksActsOnTheCurrentTrack) {
+  ProjektInfo* p = Song();
+  DeselectObjectsAllTracks(p, INT64_MIN / 4, INT64_MAX / 4, 0);
+  p->pi_CurrentTrack = 1;
+  Range(p, 12 * kSecond, 20 * kSecond + kSecond / 2, -1, -1);
+  SelectObjectsInRange(p, 0);
+  std::vector<int> selected;
+  for (int t = 0; t < 2; ++t) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, t)->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Flags & kObjFlagSelected) selected.push_back(t);
+    }
+  }
+  EXPECT_EQ(selected, (std::vector<int>{1, 1}));
+
+  GetProjectSettings().autoCrossfade = true;
+  Range(p, 12 * kSecond, 12 * kSecond + kSecond / 2, -1, -1);
+  ASSERT_EQ(DeleteVipRange(p, 0, kVipStepErase, 0), 1);
+  // [11 s, 13 s) on the current track is cut at both borders, and the cuts
+  // are crossfaded.
+  PlayListEntry* left = ListFirstAs<PlayListEntry>(&GetTrack(p, 1)->si_Objects);
+  PlayListEntry* right = ListNextAs(left);
+  ASSERT_NE(right, nullptr);
+  EXPECT_GT(left->ple_FadeOut, 0);
+  EXPECT_GT(right->ple_FadeIn, 0);
+}
+
+
+// A delete widened to all tracks crossfades its cuts on all of them.
+TEST_F(ArrangementStateTest, ADeleteWidenedToAllTracksCrossfadesOnAll) {
+  ProjektInfo* p = Song();
+  GetProjectSettings().autoCrossfade = true;
+  Range(p, 12 * kSecond, 12 * kSecond + kSecond / 2, 0, 0);
+  ASSERT_EQ(DeleteVipRange(p, 0, kVipStepErase | kVipAllTracks, 0), 1);
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t);
+    PlayListEntry* left = nullptr;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, t)->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_StartZeit < 12 * kSecond && o->ple_EndZeit > 11 * kSecond) left = o;
+    }
+    ASSERT_NE(left, nullptr);
+    EXPECT_GT(left->ple_FadeOut, 0);
+    ASSERT_NE(ListNextAs(left), nullptr);
+    EXPECT_GT(ListNextAs(left)->ple_FadeIn, 0);
+  }
+}
+
 }  // namespace
 }  // namespace rx
