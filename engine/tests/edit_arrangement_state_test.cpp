@@ -33,6 +33,7 @@
 #include "engine/services/edit_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/base/profile.h"
 #include "platform/testing/expect_failure.h"
 #include "shell/services/crossfade_presets.h"
 #include "shell/services/project_shell.h"
@@ -526,6 +527,35 @@ TEST_F(ArrangementStateTest, ADeleteWidenedToAllTracksCrossfadesOnAll) {
     ASSERT_NE(ListNextAs(left), nullptr);
     EXPECT_GT(ListNextAs(left)->ple_FadeIn, 0);
   }
+}
+
+
+// A damaged ratio in the crossfade presets is held to what a fade's
+// offset can be (0 inside the border to 1 outside): a later cut inside the
+// fade then leaves a fade that fits the piece.
+TEST_F(ArrangementStateTest, ADamagedFadeRatioLeavesCutsWithFadesThatFit) {
+  for (const char* ratio : {"5", "-3", "1.5"}) {
+    SCOPED_TRACE(ratio);
+    platform::IniFile ini;
+    ini.Parse(std::string("[CrossFade]\nInRatio=") + ratio + "\nOutRatio=" + ratio + "\n");
+    ReadCrossfadePresets(ini);
+    EXPECT_GE(CrossfadePresets()[0].inRatio, 0.0f);
+    EXPECT_LE(CrossfadePresets()[0].inRatio, 1.0f);
+    EXPECT_GE(CrossfadePresets()[0].outRatio, 0.0f);
+    EXPECT_LE(CrossfadePresets()[0].outRatio, 1.0f);
+    GetProjectSettings().autoCrossfade = true;
+    ProjektInfo* p = Vip(1);
+    PlayListEntry* o = Put(p, 0, 10 * kSecond, 20 * kSecond, 20 * kSecond);
+    CrossfadeObjectIn(p, o, 4 * kSecond, 0);
+    ASSERT_EQ(o->ple_FadeIn, 4 * kSecond);
+    PlayListEntry* right = SplitObjectAt(p, GetTrack(p, 0), o, 9 * kSecond, 0, 0);
+    ASSERT_NE(right, nullptr);
+    EXPECT_GE(o->ple_FadeIn, 0);
+    EXPECT_LE(o->ple_FadeIn, o->ple_EndZeit - o->ple_StartZeit);
+    EXPECT_GE(o->ple_SourceOffset, 0);
+    GetProjectSettings().autoCrossfade = false;
+  }
+  ReadCrossfadePresets(platform::IniFile{});
 }
 
 }  // namespace
