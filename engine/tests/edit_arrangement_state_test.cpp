@@ -29,6 +29,7 @@
 #include "engine/playback/edit_mode.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
+#include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
 #include "engine/services/edit_markers.h"
 #include "engine/services/project_engine.h"
@@ -556,6 +557,49 @@ TEST_F(ArrangementStateTest, ADamagedFadeRatioLeavesCutsWithFadesThatFit) {
     GetProjectSettings().autoCrossfade = false;
   }
   ReadCrossfadePresets(platform::IniFile{});
+}
+
+
+// Group numbers are unique over every open arrangement: a new group, the
+// right pieces of a split group and a pasted clip's groups all take
+// numbers no other arrangement uses, as group or as saved group.
+TEST_F(ArrangementStateTest, GroupNumbersAreUniqueOverEveryOpenArrangement) {
+  ProjektInfo* b = Song();  // groups: 7
+  ProjektInfo* a = Arrangement("a.VIP", 2, 44100, 30 * kSecond);
+  PlayListEntry* x = Put(a, 0, 0, kSecond);
+  x->ple_Group = 1;
+  x->ple_SavedGroup = 2;
+  Put(a, 1, 0, kSecond)->ple_Group = 3;
+  auto used = [](ProjektInfo* p) {
+    std::vector<int> out;
+    for (int t = 0; t < p->pi_Mode; ++t) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, t)->si_Objects); o; o = ListNextAs(o)) {
+        out.push_back(o->ple_Group);
+      }
+    }
+    return out;
+  };
+  DeselectObjectsAllTracks(b, INT64_MIN / 4, INT64_MAX / 4, 0);
+  PlayListEntry* first = ListFirstAs<PlayListEntry>(&GetTrack(b, 0)->si_Objects);
+  first->ple_Flags |= kObjFlagSelected;
+  ASSERT_EQ(GroupSelectedObjects(b), 1);
+  EXPECT_EQ(first->ple_Group, 4);
+  // The group 7 object on the first track is split: its right piece and
+  // the untouched member behind the cut form a new group.
+  ASSERT_EQ(SplitObjectsCommand(b, 12 * kSecond, 12 * kSecond, 1, 0), 1);
+  for (int g : used(b)) {
+    EXPECT_TRUE(g != 1 && g != 2 && g != 3) << g;
+  }
+  // The clip's group (none yet) and a clip carrying group 1 pasted into b.
+  ProjektInfo* clip = GetClipProjekt(kProjektVirtual);
+  ASSERT_NE(clip, nullptr);
+  ListFirstAs<PlayListEntry>(&GetTrack(clip, 0)->si_Objects)->ple_Group = 1;
+  Range(b, 25 * kSecond, 25 * kSecond, 0, 0);
+  ASSERT_EQ(PasteClipIntoVip(b, 0, 0), 1);
+  for (int g : used(b)) {
+    EXPECT_TRUE(g != 1 && g != 2 && g != 3) << g;
+  }
+  EXPECT_EQ(used(a), (std::vector<int>{1, 3}));
 }
 
 }  // namespace
