@@ -17,6 +17,7 @@
 #include "engine/services/view_edits.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "shell/services/wave_undo.h"
 
 namespace rx {
 
@@ -246,8 +247,20 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
     if (o->ple_PI != nullptr && std::find(waves.begin(), waves.end(), o->ple_PI) == waves.end())
       waves.push_back(o->ple_PI);
   });
+  std::vector<ProjektInfo*> halved;  // the sources whose halving took a step
   for (ProjektInfo* w : waves) {
-    if (HalveSampleCount(w, true) != EditOutcome::kDone) continue;
+    const int32_t stepsBefore = w->pi_WaveUndoCount;
+    const EditOutcome o = HalveSampleCount(w, true);
+    if (o == EditOutcome::kNothing) continue;
+    if (o != EditOutcome::kDone) {
+      // A source that did not halve (it was put back and told) would leave
+      // its objects at twice the arrangement's new rate: the sources halved
+      // before it go back with their steps, the objects with the frame.
+      for (auto it = halved.rbegin(); it != halved.rend(); ++it) UndoRangeStep(*it);
+      step.Fail(nullptr);
+      return 0;
+    }
+    if (w->pi_WaveUndoCount > stepsBefore) halved.push_back(w);
     objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
       if (o->ple_PI != w) return;
       o->ple_SourceOffset /= 2;

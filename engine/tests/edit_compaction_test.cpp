@@ -221,5 +221,31 @@ TEST_F(Compaction, AFullDiskHalfWayLeavesAllAsItWas) {
   }
 }
 
+// A source that cannot be halved (its disk is full) leaves the
+// arrangement as it was: its rate, length and objects, and no step.
+TEST_F(Compaction, AnArrangementWhoseSourceCannotBeHalvedStaysAsItWas) {
+  ProjektInfo* wave = RampIn("hf", 200000);
+  ProjektInfo* arr = Arrangement("hfa", 1, 44100, 400000);
+  Place(arr, 0, wave, 1000, 2000, 3000)->ple_Hotspot = 500;
+  ASSERT_TRUE(RecordArrangementStep(arr, {0, "Start"}));
+  const auto objects = Objects(arr);
+  const auto values = Values(wave);
+  const int steps = arr->pi_UndoCount;
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  EditOutcome o = EditOutcome::kDone;
+  {
+    platform::ScopedWriteFault fault(0);
+    o = HalveSampleCount(arr);
+  }
+  EXPECT_NE(o, EditOutcome::kDone);
+  EXPECT_EQ(wave->pi_Length, 200000);
+  EXPECT_EQ(Values(wave), values);
+  EXPECT_EQ(arr->pi_Rate, 44100);
+  EXPECT_EQ(arr->pi_Length, 400000);
+  EXPECT_EQ(Objects(arr), objects);
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, 500);
+  EXPECT_EQ(arr->pi_UndoCount, steps);
+}
+
 }  // namespace
 }  // namespace rx
