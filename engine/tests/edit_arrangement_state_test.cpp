@@ -25,6 +25,7 @@
 #include "engine/edit/arr_tracks.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
+#include "engine/edit/length_limits.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/edit_mode.h"
 #include "engine/playback/object_positions.h"
@@ -600,6 +601,22 @@ TEST_F(ArrangementStateTest, GroupNumbersAreUniqueOverEveryOpenArrangement) {
     EXPECT_TRUE(g != 1 && g != 2 && g != 3) << g;
   }
   EXPECT_EQ(used(a), (std::vector<int>{1, 3}));
+}
+
+
+// Silence too long for an arrangement is refused however long it is: a
+// length near the end of the 64-bit range does not wrap past the limit.
+TEST_F(ArrangementStateTest, SilenceBeyondTheLengthLimitIsRefusedAtAnySize) {
+  for (const int64_t length : {kMaxVirtualLength, INT64_MAX - 5, INT64_MAX}) {
+    SCOPED_TRACE(length);
+    ProjektInfo* p = Song();
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    const auto before = State(p);
+    const int steps = p->pi_UndoCount;
+    EXPECT_EQ(InsertSilence(p, 5 * kSecond, length), 0);
+    EXPECT_EQ(Differences(State(p), before), "");
+    EXPECT_EQ(p->pi_UndoCount, steps);
+  }
 }
 
 }  // namespace
