@@ -307,6 +307,17 @@ TEST_F(ArrangementStateTest, EveryEditUndoesRedoesAndUndoesAgainToTheSameBytes) 
       {"delete range with ripple", [](ProjektInfo* p) {
          return DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0);
        }, true},
+      {"ripple delete keeping locked objects in place", [](ProjektInfo* p) {
+         return DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0);
+       }, true, [s](ProjektInfo* p) {
+         GetArrangementEditSettings().ripple |= 0x80;
+         Range(p, 4 * s, 5 * s, 0, 1);
+       }},
+      {"ripple paste keeping locked objects in place", [](ProjektInfo* p) { return PasteClipIntoVip(p, 0, kVipRipple); },
+       true, [s](ProjektInfo* p) {
+         GetArrangementEditSettings().ripple |= 0x80;
+         Range(p, 4 * s, 4 * s, 0, 1);
+       }},
       {"delete a track", [](ProjektInfo* p) { return DeleteVipRange(p, 1, kVipRipple | kVipStepErase, 0); }, false,
        [](ProjektInfo* p) { Range(p, 0, 0, 1, 1); }, false},
       {"cut range", [](ProjektInfo* p) { return CutVipRange(p, 0, kVipStepErase); }},
@@ -319,6 +330,7 @@ TEST_F(ArrangementStateTest, EveryEditUndoesRedoesAndUndoesAgainToTheSameBytes) 
     SCOPED_TRACE(c.name);
     ProjektInfo* p = Song();
     GetProjectSettings().autoCrossfade = c.crossfades;
+    GetArrangementEditSettings() = ArrangementEditSettings{};
     if (c.prepare) c.prepare(p);
     ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
     const auto before = State(p);
@@ -340,6 +352,7 @@ TEST_F(ArrangementStateTest, EveryEditUndoesRedoesAndUndoesAgainToTheSameBytes) 
     SCOPED_TRACE(std::string(c.name) + " failing");
     ProjektInfo* p = Song();
     GetProjectSettings().autoCrossfade = c.crossfades;
+    GetArrangementEditSettings() = ArrangementEditSettings{};
     if (c.prepare) c.prepare(p);
     ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
     const auto before = State(p);
