@@ -10,6 +10,7 @@
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/relink.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
@@ -278,8 +279,14 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
       ScaleLoopToSourceSamples(o);
       SyncSourceInSamples(o);
       SyncSourceOutSamples(o);
+      UpdateFadeInAnchor(o);
+      UpdateFadeOutAnchor(o);
       o->ple_Changed = 1;
     });
+  }
+  // The effective ends and fade lengths follow the halved positions.
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+    UpdateTrackObjectFades(arrangement, t);
   }
   const int64_t length = arrangement->pi_Length;
   arrangement->pi_Length /= 2;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/project/undo.h"
@@ -173,6 +174,12 @@ TEST_F(Compaction, AHalvedArrangementsStepUndoesItsObjects) {
   ProjektInfo* arr = Arrangement("hua", 1, 44100, 20000);
   PlayListEntry* o = Place(arr, 0, wave, 4000, 2000, 3000);
   o->ple_Hotspot = 800;
+  o->ple_FadeIn = 100;
+  o->ple_FadeInOffset = 0.5;
+  o->ple_FadeOut = 60;
+  o->ple_FadeOutOffset = 0.5;
+  UpdateObjectDerivedPositions(o, 0x30, 0);
+  UpdateTrackObjectFades(arr, GetTrack(arr, 0));
   ASSERT_TRUE(RecordArrangementStep(arr, {0, "Start"}));
   const auto before = Objects(arr);
   const int32_t hotspot = o->ple_Hotspot;
@@ -181,6 +188,11 @@ TEST_F(Compaction, AHalvedArrangementsStepUndoesItsObjects) {
   o = ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects);
   EXPECT_EQ(o->ple_StartZeit, 2000);
   EXPECT_EQ(o->ple_Hotspot, 400);
+  // What derives from the halved values follows them.
+  EXPECT_EQ(o->ple_FadeInAnchor, 1000 + 25);
+  EXPECT_EQ(o->ple_FadeOutAnchor, 2500 - 15);
+  EXPECT_EQ(o->ple_FadeInLen, 50);
+  EXPECT_EQ(o->ple_FadeOutLen, 30);
   UndoProjektStep(arr, 0);
   EXPECT_EQ(Objects(arr), before);
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, hotspot);
