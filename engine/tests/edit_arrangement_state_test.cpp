@@ -632,5 +632,93 @@ TEST_F(ArrangementStateTest, SilenceBeyondTheLengthLimitIsRefusedAtAnySize) {
   }
 }
 
+
+// Mixed sequences of edits over changing selections and ranges: after
+// every edit, undo and redo reach the same bytes as before and after it.
+TEST_F(ArrangementStateTest, MixedSequencesOfEditsUndoAndRedoToTheSameBytes) {
+  GetArrangementEditHooks().chooseColour = [](ProjektInfo*, uint32_t, uint32_t* c) {
+    *c = 0x445566;
+    return true;
+  };
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    ProjektInfo* p = Song();
+    unsigned r = seed * 2654435761u;
+    auto rnd = [&](unsigned n) {
+      r = r * 1103515245u + 12345u;
+      return (r >> 8) % n;
+    };
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    for (int step = 0; step < 25; ++step) {
+      GetProjectSettings().autoCrossfade = rnd(2) == 0;
+      // A selection and a range of their own (no step).
+      for (int t = 0; t < p->pi_Mode; ++t) {
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, t)->si_Objects); o; o = ListNextAs(o)) {
+          if (rnd(3) == 0) o->ple_Flags ^= kObjFlagSelected;
+        }
+      }
+      const int64_t a = rnd(30) * kSecond / 2, b = a + rnd(8) * kSecond / 2;
+      const int ft = static_cast<int>(rnd(static_cast<unsigned>(p->pi_Mode)));
+      Range(p, a, b, ft, std::min(p->pi_Mode - 1, ft + static_cast<int>(rnd(2))));
+      const auto before = State(p);
+      const unsigned cmd = rnd(22);
+      int res = 0;
+      std::string name = std::to_string(cmd);
+      switch (cmd) {
+        case 0: res = DeleteSelectedObjects(p, objop::kDeleteSelected); break;
+        case 1: res = DuplicateSelectedObjects(p, 1, 1); break;
+        case 2: res = DuplicateSelectedObjects(p, 0, 1); break;
+        case 3: res = SplitObjectsCommand(p, a, a, 1, 0); break;
+        case 4: res = SplitObjectsCommand(p, a, b, 1, 1); break;
+        case 5: res = JoinSplitObjects(p, 0); break;
+        case 6: res = LockSelectedObjects(p, rnd(2) == 0); break;
+        case 7: res = TrimObjects(p); break;
+        case 8: res = GroupSelectedObjects(p); break;
+        case 9: res = UngroupSelectedObjects(p); break;
+        case 10: res = PasteClipIntoVip(p, 0, kVipRipple); break;
+        case 11: res = PasteClipIntoVip(p, 0, 0); break;
+        case 12: res = InsertClipAtPosition(p, nullptr, -1, 0); break;
+        case 13: res = DeleteVipRange(p, 0, kVipStepErase, 0); break;
+        case 14: res = DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0); break;
+        case 15: res = CutVipRange(p, 0, kVipStepErase); break;
+        case 16: res = CopyObjectsToClip(p, 1); break;
+        case 17: res = InsertSilence(p, a, kSecond); break;
+        case 18: res = ExtractRange(p); break;
+        case 19: res = InsertClip(p, 1, 1, 1); break;
+        case 20: res = SetHotspot(p, 0); break;
+        case 21: res = InvertObjectSelection(p); break;
+      }
+      if (res != 1) continue;
+      const auto after = State(p);
+      UndoProjektStep(p, 0);
+      const std::string d1 = Differences(State(p), before);
+      RedoProjektStep(p);
+      const std::string d2 = Differences(State(p), after);
+      EXPECT_EQ(d1, "") << "seed " << seed << " step " << step << " cmd " << name << " undo";
+      EXPECT_EQ(d2, "") << "seed " << seed << " step " << step << " cmd " << name << " redo";
+      if (!d1.empty() || !d2.empty()) break;
+    }
+    GetProjectSettings().autoCrossfade = false;
+  }
+}
+
+
+// An object whose effective end moves because its neighbour went is
+// copied into the step: the redo brings back the end it had after the edit.
+TEST_F(ArrangementStateTest, AnEffectiveEndMovedByANeighbourComesBackWithTheRedo) {
+  Fresh();
+  ProjektInfo* p = Vip(2);
+  PlayListEntry* a = Put(p, 0, 0, 10 * kSecond);
+  PlayListEntry* b = Put(p, 0, 5 * kSecond, 15 * kSecond, 30 * kSecond);
+  UpdateTrackObjectFades(p, GetTrack(p, 0));
+  ASSERT_EQ(a->ple_EffEndZeit, 5 * kSecond);
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  b->ple_Flags |= kObjFlagSelected;
+  ASSERT_EQ(DeleteSelectedObjects(p, objop::kDeleteSelected), 1);
+  ASSERT_EQ(a->ple_EffEndZeit, 10 * kSecond);
+  UndoProjektStep(p, 0);
+  RedoProjektStep(p);
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects)->ple_EffEndZeit, 10 * kSecond);
+}
+
 }  // namespace
 }  // namespace rx
