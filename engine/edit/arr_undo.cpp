@@ -97,6 +97,14 @@ bool RefreshStandingSnapshot(ProjektInfo* p) {
   return true;
 }
 
+bool InUndoList(const ProjektInfo* p, const ProjektInfo* snapshot) {
+  if (snapshot == nullptr || p->pi_UndoList.first == nullptr) return false;
+  for (const ProjektInfo* s = ListFirstAs<ProjektInfo>(&p->pi_UndoList); s; s = ListNextAs(s)) {
+    if (s == snapshot) return true;
+  }
+  return false;
+}
+
 void NameStep(ProjektInfo* snapshot, ArrStepText text) {
   const char* tab = std::strchr(snapshot->pi_UndoName, '\t');
   const std::string clock = tab != nullptr ? std::string(tab) : std::string();
@@ -168,12 +176,14 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
       p->pi_UndoPosition = 0;
     }
   } else {
-    const int32_t countBefore = p->pi_UndoCount - p->pi_UndoPosition;
+    const ProjektInfo* standing = GetUndoSnapshotAt(p, p->pi_UndoPosition);
     s = CreateUndoProjekt(p, text.id, flags & ~kUndoForce, mergeKey, key2);
-    if (s == nullptr && p->pi_UndoCount < countBefore) {
+    if (s == nullptr && !InUndoList(p, standing)) {
       // A merge dropped the step before this one and the new one could not
       // be made: the newest snapshot is no longer the state before, so the
-      // change stays and only its step is lost.
+      // change stays and only its step is lost. (The depth limit dropping
+      // the oldest step leaves the state before in place: the command goes
+      // back as any failed one.)
       project_ = nullptr;
       rollbacks_.clear();
       for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {

@@ -720,5 +720,30 @@ TEST_F(ArrangementStateTest, AnEffectiveEndMovedByANeighbourComesBackWithTheRedo
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects)->ple_EffEndZeit, 10 * kSecond);
 }
 
+
+// At the depth limit the step of an edit cannot be made when the pool runs
+// out: the edit goes back like any failed one instead of staying without a
+// step while it reports failure.
+TEST_F(ArrangementStateTest, AnEditWhoseStepFailsAtTheDepthLimitGoesBack) {
+  ProjektInfo* p = Song();
+  const int32_t depth = GetProjectSettings().undoDepth;
+  GetProjectSettings().undoDepth = 3;
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  ASSERT_EQ(InvertObjectSelection(p), 1);
+  ASSERT_EQ(InvertObjectSelection(p), 1);
+  ASSERT_EQ(p->pi_UndoCount, 3);
+  const auto before = State(p);
+  int result = 0;
+  {
+    ExpectInternalFailure expect;
+    LimitObjectPool(0);
+    result = LockSelectedObjects(p, true);
+    LimitObjectPool(-1);
+  }
+  GetProjectSettings().undoDepth = depth;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Differences(State(p), before), "");
+}
+
 }  // namespace
 }  // namespace rx
