@@ -111,6 +111,16 @@ std::vector<std::string> State(const ProjektInfo* p) {
                   t->si_Flags & ~(kSiLeftTrack | kSiRightTrack), t->si_TrackFlags,
                   t->si_MixFlags, t->si_ObjectCount);
     out.push_back(head);
+    // The track's curves.
+    for (int lane = 0; lane < 4; ++lane) {
+      const RubberBand& r = t->si_Envelopes[lane];
+      if (r.points.first == nullptr || r.count == 0) continue;
+      std::string curve = "curve " + std::to_string(lane) + ":";
+      for (const RubberListEntry* pt = ListFirstAs<RubberListEntry>(&r.points); pt; pt = ListNextAs(pt)) {
+        curve += " " + std::to_string(pt->position) + "=" + std::to_string(pt->value);
+      }
+      out.push_back(curve);
+    }
     for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
       const PlayListEntry* o = ResolveEntry(e);
       out.push_back(o != nullptr ? ObjectBytes(o) : std::string("dangling reference"));
@@ -255,6 +265,15 @@ class ArrangementStateTest : public projecttest::ProjectTest {
     UpdateObjectDerivedPositions(b, 0x33, 0x20000);
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) UpdateTrackObjectFades(p, t);
     EXPECT_TRUE(UpdateTrackPairing(p));
+    // A volume curve over the first track.
+    RubberBand& lane = GetTrack(p, 0)->si_Envelopes[0];
+    for (int i = 0; i < 6; ++i) {
+      RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
+      EXPECT_NE(point, nullptr);
+      point->position = i * 4 * kSecond;
+      point->value = 0.25f * static_cast<float>(i % 3);
+      ListAddTail(&lane.points, &point->node, &lane.count, -1);
+    }
     Range(p, 10 * kSecond, 12 * kSecond, 0, 1);
     return p;
   }
@@ -743,6 +762,43 @@ TEST_F(ArrangementStateTest, AnEditWhoseStepFailsAtTheDepthLimitGoesBack) {
   GetProjectSettings().undoDepth = depth;
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Differences(State(p), before), "");
+}
+
+
+// A copied track whose curve cannot be copied whole (the pool runs out)
+// is not made: the arrangement stays as it was, with no step.
+TEST_F(ArrangementStateTest, ACopiedTrackWhoseCurveCannotBeCopiedIsNotMade) {
+  Fresh();
+  ProjektInfo* p = Arrangement("one.VIP", 1, 44100, 30 * kSecond);
+  GetTrack(p, 0)->si_Flags |= kSiStereo;
+  Put(p, 0, kSecond, 3 * kSecond);
+  RubberBand& lane = GetTrack(p, 0)->si_Envelopes[0];
+  for (int i = 0; i < 8; ++i) {
+    RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
+    ASSERT_NE(point, nullptr);
+    point->position = i * kSecond;
+    point->value = 0.5f;
+    ListAddTail(&lane.points, &point->node, &lane.count, -1);
+  }
+  Range(p, 0, 0, 0, 0);
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  const auto before = State(p);
+  const int steps = p->pi_UndoCount;
+  // Four points to be had, then none.
+  std::vector<RubberListEntry*> held;
+  while (ActivePools()->rl.freeCount > 4) held.push_back(CreateRubberListEntry(__FILE__, __LINE__));
+  SampleInfo* made = nullptr;
+  {
+    ExpectInternalFailure expect;
+    SetPoolGrowthRefused(true);
+    made = AddTracks(p, kAddTracksCopy | kAddTracksUndo, 1);
+    SetPoolGrowthRefused(false);
+  }
+  for (RubberListEntry* e : held) FreeRubberListEntry(e);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(p->pi_Mode, 1);
+  EXPECT_EQ(Differences(State(p), before), "");
+  EXPECT_EQ(p->pi_UndoCount, steps);
 }
 
 }  // namespace
