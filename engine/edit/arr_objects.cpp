@@ -225,6 +225,10 @@ PlayListEntry* SplitObjectAt(ProjektInfo* project, SampleInfo* track, PlayListEn
     }
   }
   if (left != nullptr) left->ple_EffEndZeit = left->ple_EndZeit;
+  // A start that moved (a head trimmed in place, a fade-in laid before the
+  // cut) may have passed an object that starts between the old start and
+  // the cut: the track stays sorted.
+  if (right != nullptr) ResortObjectInTrack(track, right);
   return right;
 }
 

@@ -801,5 +801,21 @@ TEST_F(ArrangementStateTest, ACopiedTrackWhoseCurveCannotBeCopiedIsNotMade) {
   EXPECT_EQ(p->pi_UndoCount, steps);
 }
 
+
+// A head trimmed in place past the start of the next object moves behind
+// it: the track stays sorted by start.
+TEST_F(ArrangementStateTest, AHeadTrimmedPastTheNextObjectKeepsTheTrackSorted) {
+  ProjektInfo* p = Vip(2);
+  PlayListEntry* o = Put(p, 0, 0, 10 * kSecond);
+  Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
+  ASSERT_EQ(SplitObjectAt(p, GetTrack(p, 0), o, 5 * kSecond, 0, kSplitTrimHeadOnly), o);
+  EXPECT_EQ(o->ple_StartZeit, 5 * kSecond);
+  int64_t last = INT64_MIN;
+  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
+    EXPECT_LE(last, e->ple_StartZeit);
+    last = e->ple_StartZeit;
+  }
+}
+
 }  // namespace
 }  // namespace rx
