@@ -524,6 +524,8 @@ int TrimObjects(ProjektInfo* project) {
     return 0;
   }
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    // A trimmed start may have passed objects that start before the range.
+    SortTrackObjects(0, t);
     UpdateTrackObjectFades(project, t);
   }
   return Finish(step, project, false, kStepTrimObjects, 15);

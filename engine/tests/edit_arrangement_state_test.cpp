@@ -817,5 +817,20 @@ TEST_F(ArrangementStateTest, AHeadTrimmedPastTheNextObjectKeepsTheTrackSorted) {
   }
 }
 
+
+// Trimmed objects keep their tracks sorted by start.
+TEST_F(ArrangementStateTest, TrimmedObjectsKeepTheTrackSorted) {
+  ProjektInfo* p = Vip(2);
+  Put(p, 0, 0, 10 * kSecond)->ple_Flags |= kObjFlagSelected;
+  Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
+  Range(p, 5 * kSecond, 8 * kSecond, 0, 0);
+  ASSERT_EQ(TrimObjects(p), 1);
+  int64_t last = INT64_MIN;
+  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
+    EXPECT_LE(last, e->ple_StartZeit);
+    last = e->ple_StartZeit;
+  }
+}
+
 }  // namespace
 }  // namespace rx
