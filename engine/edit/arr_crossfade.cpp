@@ -154,6 +154,9 @@ void CrossfadeTrackAt(ProjektInfo* project, SampleInfo* track, int64_t position,
     const int64_t distance = p->ple_StartZeit - qStart;
     if (q != nullptr && (m + 1) / 2 > distance) m = std::min(m, 2 * distance - 1);
     CrossfadeObjectIn(project, p, std::max<int64_t>(0, m), inPreset);
+    // Its start moved back before the cut, maybe past an object that
+    // starts there: the track stays sorted.
+    ResortObjectInTrack(track, p);
   }
   UpdateTrackObjectFades(project, track);
 }

@@ -659,7 +659,7 @@ TEST_F(ArrangementStateTest, MixedSequencesOfEditsUndoAndRedoToTheSameBytes) {
     *c = 0x445566;
     return true;
   };
-  for (unsigned seed = 1; seed <= 100; ++seed) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
     ProjektInfo* p = Song();
     unsigned r = seed * 2654435761u;
     auto rnd = [&](unsigned n) {
@@ -705,6 +705,14 @@ TEST_F(ArrangementStateTest, MixedSequencesOfEditsUndoAndRedoToTheSameBytes) {
         case 19: res = InsertClip(p, 1, 1, 1); break;
         case 20: res = SetHotspot(p, 0); break;
         case 21: res = InvertObjectSelection(p); break;
+      }
+      // Every track stays sorted by start.
+      for (int t = 0; t < p->pi_Mode; ++t) {
+        int64_t last = INT64_MIN;
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, t)->si_Objects); o; o = ListNextAs(o)) {
+          EXPECT_LE(last, o->ple_StartZeit) << "seed " << seed << " step " << step << " cmd " << name;
+          last = o->ple_StartZeit;
+        }
       }
       if (res != 1) continue;
       const auto after = State(p);
@@ -825,6 +833,24 @@ TEST_F(ArrangementStateTest, TrimmedObjectsKeepTheTrackSorted) {
   Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
   Range(p, 5 * kSecond, 8 * kSecond, 0, 0);
   ASSERT_EQ(TrimObjects(p), 1);
+  int64_t last = INT64_MIN;
+  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
+    EXPECT_LE(last, e->ple_StartZeit);
+    last = e->ple_StartZeit;
+  }
+}
+
+
+// A fade-in laid before a cut moves the object's start back, past an
+// object that starts just before the cut: the track stays sorted.
+TEST_F(ArrangementStateTest, ACrossfadeThatMovesAStartBackKeepsTheTrackSorted) {
+  GetProjectSettings().autoCrossfade = true;
+  ProjektInfo* p = Vip(2);
+  Put(p, 0, 0, 10 * kSecond);
+  Put(p, 0, 10 * kSecond - 100, 12 * kSecond, 40 * kSecond);
+  PlayListEntry* cut = Put(p, 0, 10 * kSecond, 20 * kSecond, 20 * kSecond);
+  CrossfadeTrackAt(p, GetTrack(p, 0), 10 * kSecond, 0);
+  ASSERT_LT(cut->ple_StartZeit, 10 * kSecond - 100);
   int64_t last = INT64_MIN;
   for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
     EXPECT_LE(last, e->ple_StartZeit);
