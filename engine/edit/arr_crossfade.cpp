@@ -91,7 +91,9 @@ void CrossfadeObjectIn(ProjektInfo* /*project*/, PlayListEntry* o, int64_t lengt
   o->ple_SourceOffset -= h;
   o->ple_StartZeit -= h;
   if (o->ple_SourceFrom >= 0) o->ple_SourceFrom = std::max<int64_t>(0, o->ple_SourceFrom - h);
-  o->ple_FadeIn = static_cast<int32_t>(n);
+  // An odd length moves the start by its lower half: on an object exactly
+  // that half long the fade would pass its end by one.
+  o->ple_FadeIn = static_cast<int32_t>(std::min<int64_t>(n, o->ple_EndZeit - o->ple_StartZeit));
   const int64_t room = o->ple_EndZeit - o->ple_StartZeit - o->ple_FadeIn;
   o->ple_FadeOut = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(o->ple_FadeOut, room)));
   o->ple_FadeInOffset = cp->inRatio;

@@ -858,5 +858,43 @@ TEST_F(ArrangementStateTest, ACrossfadeThatMovesAStartBackKeepsTheTrackSorted) {
   }
 }
 
+
+// An odd crossfade length on an object exactly half its length long: the
+// fade-in laid fits the object it makes.
+TEST_F(ArrangementStateTest, AnOddCrossfadeOnAShortObjectFitsIt) {
+  GetProjectSettings().autoCrossfade = true;
+  ProjektInfo* p = Vip(2);
+  PlayListEntry* o = Put(p, 0, 10 * kSecond, 10 * kSecond + 771, 20 * kSecond);
+  CrossfadeObjectIn(p, o, 1543, 0);
+  EXPECT_EQ(o->ple_StartZeit, 10 * kSecond - 771);
+  EXPECT_LE(o->ple_FadeIn, o->ple_EndZeit - o->ple_StartZeit);
+  EXPECT_LE(int64_t{o->ple_FadeIn} + o->ple_FadeOut, o->ple_EndZeit - o->ple_StartZeit);
+  PlayListEntry* q = Put(p, 1, 10 * kSecond, 10 * kSecond + 771, 20 * kSecond);
+  CrossfadeObjectOut(p, q, 1543, 0);
+  EXPECT_LE(int64_t{q->ple_FadeIn} + q->ple_FadeOut, q->ple_EndZeit - q->ple_StartZeit);
+}
+
+
+// A copy cut to a span keeps its hotspot on the same sound: a cut head
+// moves it back, and one that falls outside the copy is none.
+TEST_F(ArrangementStateTest, ACopyCutToASpanKeepsItsHotspotOnTheSameSound) {
+  ProjektInfo* p = Vip(2);
+  PlayListEntry* o = Put(p, 0, 0, 10 * kSecond);
+  o->ple_Hotspot = static_cast<int32_t>(5 * kSecond);
+  struct Case {
+    int64_t from, to;
+    int32_t hotspot;
+  };
+  for (const Case c : {Case{2 * kSecond, 8 * kSecond, static_cast<int32_t>(3 * kSecond)},
+                       Case{6 * kSecond, 8 * kSecond, 0}, Case{0, 4 * kSecond, 0},
+                       Case{0, 10 * kSecond, static_cast<int32_t>(5 * kSecond)}}) {
+    SCOPED_TRACE(c.from);
+    PlayListEntry* copy = CopyObjectIntoTrack(p, GetTrack(p, 0), GetTrack(p, 1), o, nullptr, c.from, c.to, kCopyPaste);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->ple_Hotspot, c.hotspot);
+    DeleteVipObject(p, GetTrack(p, 1), copy);
+  }
+}
+
 }  // namespace
 }  // namespace rx
