@@ -429,9 +429,14 @@ int JoinSplitObjects(ProjektInfo* project, int queryOnly) {
       r->ple_EndZeit = s->ple_EndZeit;
       r->ple_EffEndZeit = s->ple_EffEndZeit;
       r->ple_FadeOutLen = s->ple_FadeOutLen;
+      // Pieces that overlapped give a joined object shorter than their
+      // sum: its fades are held to it as every cut holds them.
+      const int64_t length = r->ple_EndZeit - r->ple_StartZeit;
+      r->ple_FadeIn = static_cast<int32_t>(std::min<int64_t>(r->ple_FadeIn, length));
+      r->ple_FadeOut = static_cast<int32_t>(std::min<int64_t>(r->ple_FadeOut, length - r->ple_FadeIn));
       r->ple_Flags |= kObjFlagSelected;
       r->ple_Changed = 1;
-      UpdateObjectDerivedPositions(r, 0x22, 0x20000);
+      UpdateObjectDerivedPositions(r, 0x33, 0x20000);
       DeleteVipObject(project, t, s);
       joined = true;
       s = next;
@@ -439,6 +444,9 @@ int JoinSplitObjects(ProjektInfo* project, int queryOnly) {
   }
   if (queryOnly) return 0;
   if (!joined) return 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    UpdateTrackObjectFades(project, t);
+  }
   return Finish(step, project, false, kStepUndoObjectSplit, 15);
 }
 

@@ -896,5 +896,22 @@ TEST_F(ArrangementStateTest, ACopyCutToASpanKeepsItsHotspotOnTheSameSound) {
   }
 }
 
+
+// Two overlapping pieces joined again keep fades that fit the joined
+// object.
+TEST_F(ArrangementStateTest, JoinedPiecesKeepFadesThatFit) {
+  ProjektInfo* p = Vip(2);
+  PlayListEntry* r = Put(p, 0, 0, 1000, 5000);
+  PlayListEntry* s = Put(p, 0, 500, 1500, 5500);
+  r->ple_FadeIn = 900;
+  s->ple_FadeOut = 900;
+  r->ple_Flags |= kObjFlagSelected;
+  s->ple_Flags |= kObjFlagSelected;
+  ASSERT_EQ(JoinSplitObjects(p, 0), 1);
+  ASSERT_EQ(GetTrack(p, 0)->si_ObjectCount, 1);
+  EXPECT_EQ(r->ple_EndZeit, 1500);
+  EXPECT_LE(int64_t{r->ple_FadeIn} + r->ple_FadeOut, r->ple_EndZeit - r->ple_StartZeit);
+}
+
 }  // namespace
 }  // namespace rx
