@@ -706,12 +706,22 @@ TEST_F(ArrangementStateTest, MixedSequencesOfEditsUndoAndRedoToTheSameBytes) {
         case 20: res = SetHotspot(p, 0); break;
         case 21: res = InvertObjectSelection(p); break;
       }
-      // Every track stays sorted by start.
+      // Every track stays sorted by start, and every object plays a
+      // stretch of its source with fades and a hotspot that fit it.
       for (int t = 0; t < p->pi_Mode; ++t) {
         int64_t last = INT64_MIN;
         for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, t)->si_Objects); o; o = ListNextAs(o)) {
-          EXPECT_LE(last, o->ple_StartZeit) << "seed " << seed << " step " << step << " cmd " << name;
+          const std::string at = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " cmd " + name;
+          EXPECT_LE(last, o->ple_StartZeit) << at;
           last = o->ple_StartZeit;
+          const int64_t length = o->ple_EndZeit - o->ple_StartZeit;
+          EXPECT_GT(length, 0) << at;
+          EXPECT_GE(o->ple_SourceOffset, 0) << at;
+          EXPECT_EQ(o->ple_SourceEnd - o->ple_SourceOffset, length) << at;
+          EXPECT_LE(o->ple_SourceEnd, wave_->pi_Length) << at;
+          EXPECT_TRUE(o->ple_FadeIn >= 0 && o->ple_FadeOut >= 0 && int64_t{o->ple_FadeIn} + o->ple_FadeOut <= length)
+              << at;
+          EXPECT_TRUE(o->ple_Hotspot >= 0 && o->ple_Hotspot < length) << at;
         }
       }
       if (res != 1) continue;
