@@ -106,9 +106,8 @@ std::vector<std::string> State(const ProjektInfo* p) {
   out.push_back(head);
   int index = 0;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++index) {
-    // The pairing bits follow the track count, not the step.
-    std::snprintf(head, sizeof head, "track %d flags %x/%x/%x objects %d", index,
-                  t->si_Flags & ~(kSiLeftTrack | kSiRightTrack), t->si_TrackFlags,
+    std::snprintf(head, sizeof head, "track %d number %d flags %x/%x/%x objects %d", index, t->si_TrackNumber,
+                  t->si_Flags, t->si_TrackFlags,
                   t->si_MixFlags, t->si_ObjectCount);
     out.push_back(head);
     // The track's curves.
@@ -921,6 +920,31 @@ TEST_F(ArrangementStateTest, JoinedPiecesKeepFadesThatFit) {
   ASSERT_EQ(GetTrack(p, 0)->si_ObjectCount, 1);
   EXPECT_EQ(r->ple_EndZeit, 1500);
   EXPECT_LE(int64_t{r->ple_FadeIn} + r->ple_FadeOut, r->ple_EndZeit - r->ple_StartZeit);
+}
+
+
+// Tracks come back from an undo and a redo with the numbers and the
+// stereo-pair bits they had, also when the step took tracks away.
+TEST_F(ArrangementStateTest, TracksComeBackWithTheirNumbersAndPairBits) {
+  auto tracks = [](const ProjektInfo* p) {
+    std::vector<std::string> out;
+    for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+      out.push_back(std::to_string(t->si_TrackNumber) + "/" +
+                    std::to_string(t->si_Flags & (kSiLeftTrack | kSiRightTrack)) + " " + t->si_TrackName);
+    }
+    return out;
+  };
+  ProjektInfo* p = Song();
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  const auto before = tracks(p);
+  Range(p, 10 * kSecond, 10 * kSecond, 0, 0);
+  ASSERT_EQ(PasteClipIntoVip(p, 1, kVipRipple), 1);
+  const auto after = tracks(p);
+  ASSERT_NE(after, before);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(tracks(p), before);
+  RedoProjektStep(p);
+  EXPECT_EQ(tracks(p), after);
 }
 
 }  // namespace
