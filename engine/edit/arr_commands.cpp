@@ -392,6 +392,9 @@ int JoinSplitObjects(ProjektInfo* project, int queryOnly) {
     }
     most = std::max(most, n);
   }
+  // With nothing to join no frame is begun: beginning one would take a
+  // changed selection into the history and drop its redo part.
+  if (!queryOnly && JoinSplitObjects(project, 1) == 0) return 0;
   ArrangementEditStep step;
   if (!queryOnly && !step.Begin(project)) return 0;
   bool joined = false;
@@ -461,6 +464,13 @@ int MuteSelectedObjects(ProjektInfo* project, int mode) {
   });
   const int state = muted == 0 ? 0 : (muted == selected ? 1 : 2);
   if (mode != 0 && mode != 1) return state;
+  bool any = false;
+  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    if (!Selected(o)) return;
+    const uint32_t bits = o->ple_Flags & kObjFlagMuted;
+    if (mode == 1 ? bits != kObjFlagMuted : bits != 0) any = true;
+  });
+  if (!any) return state;  // nothing to change: no frame, the history stays
   ArrangementEditStep step;
   if (!step.Begin(project)) return state;
   bool changed = false;
@@ -518,6 +528,11 @@ int TrimObjects(ProjektInfo* project) {
     return 0;
   }
   if (!IsArrangement(project)) return 0;
+  bool any = false;
+  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    any = any || (Selected(o) && o->ple_StartZeit <= r.ri_Left && o->ple_EndZeit >= r.ri_Right);
+  });
+  if (!any) return 0;  // nothing to trim: no frame, the history stays
   ArrangementEditStep step;
   if (!step.Begin(project)) return 0;
   bool trimmed = false;

@@ -947,5 +947,40 @@ TEST_F(ArrangementStateTest, TracksComeBackWithTheirNumbersAndPairBits) {
   EXPECT_EQ(tracks(p), after);
 }
 
+
+// A command that finds nothing to do leaves the redo part of the history
+// alone, also after the selection changed since the undo.
+TEST_F(ArrangementStateTest, ACommandWithNothingToDoKeepsTheRedoPart) {
+  struct Case {
+    const char* name;
+    std::function<int(ProjektInfo*)> run;
+  };
+  const std::vector<Case> cases = {
+      {"join", [](ProjektInfo* p) { return JoinSplitObjects(p, 0); }},
+      {"trim", [](ProjektInfo* p) {
+         Range(p, 29 * kSecond, 29 * kSecond + 10, 0, 1);
+         return TrimObjects(p);
+       }},
+      {"mute", [](ProjektInfo* p) {
+         DeselectObjectsAllTracks(p, INT64_MIN / 4, INT64_MAX / 4, 0);
+         MuteSelectedObjects(p, 1);
+         return 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Song();
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    ASSERT_EQ(LockSelectedObjects(p, true), 1);
+    const auto locked = State(p);
+    UndoProjektStep(p, 0);
+    ListFirstAs<PlayListEntry>(&GetTrack(p, 1)->si_Objects)->ple_Flags ^= kObjFlagSelected;
+    EXPECT_EQ(c.run(p), 0);
+    ASSERT_EQ(p->pi_UndoPosition, 1);
+    RedoProjektStep(p);
+    EXPECT_EQ(Differences(State(p), locked), "");
+  }
+}
+
 }  // namespace
 }  // namespace rx
