@@ -678,7 +678,7 @@ TEST_F(ArrangementStateTest, MixedSequencesOfEditsUndoAndRedoToTheSameBytes) {
       const int ft = static_cast<int>(rnd(static_cast<unsigned>(p->pi_Mode)));
       Range(p, a, b, ft, std::min(p->pi_Mode - 1, ft + static_cast<int>(rnd(2))));
       const auto before = State(p);
-      const unsigned cmd = rnd(22);
+      const unsigned cmd = rnd(27);
       int res = 0;
       std::string name = std::to_string(cmd);
       switch (cmd) {
@@ -704,6 +704,18 @@ TEST_F(ArrangementStateTest, MixedSequencesOfEditsUndoAndRedoToTheSameBytes) {
         case 19: res = InsertClip(p, 1, 1, 1); break;
         case 20: res = SetHotspot(p, 0); break;
         case 21: res = InvertObjectSelection(p); break;
+        case 22: res = DeleteVipRange(p, 1, kVipRipple | kVipStepErase, 0); break;
+        case 23: res = PasteClipIntoVip(p, 1, kVipRipple); break;
+        case 24:
+          // The clip changes (no step); later pastes bring it in.
+          if (CopyVipRangeToClip(p, 0, nullptr, 0) == 1) continue;
+          break;
+        case 25: res = ChooseObjectColour(p, rnd(2) == 0); break;
+        case 26:
+          if (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects)) {
+            res = ToggleObjectGroup(p, o, static_cast<int>(rnd(2)));
+          }
+          break;
       }
       // Every track stays sorted by start, and every object plays a
       // stretch of its source with fades and a hotspot that fit it.
