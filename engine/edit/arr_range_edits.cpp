@@ -157,6 +157,9 @@ int ExtractArrangementRange(ProjektInfo* p) {
       step.Fail(kEditFailedText);
       return 0;
     }
+    // What reached before the project start (a fade-in laid at 0) lay
+    // before the range too: it goes, cut at 0 above.
+    DeleteObjectsInRange(p, t, INT64_MIN / 4, 0, 0, 0);
   }
   p->pi_Length = right - left;
   AdjustViewsForEdit(p, old, left, right, kViewEditKept, 1.0, 1, 1);

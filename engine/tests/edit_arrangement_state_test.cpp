@@ -994,5 +994,20 @@ TEST_F(ArrangementStateTest, ACommandWithNothingToDoKeepsTheRedoPart) {
   }
 }
 
+
+// Extracting a range keeps only what lies in it: a piece that reaches
+// before the project start (a fade-in laid at 0) goes with the rest before
+// the range.
+TEST_F(ArrangementStateTest, ExtractKeepsNothingFromBeforeTheProjectStart) {
+  ProjektInfo* p = Vip(2);
+  Put(p, 0, -500, 10 * kSecond, 20 * kSecond);
+  Range(p, 2 * kSecond, 5 * kSecond, 0, 1);
+  ASSERT_EQ(ExtractRange(p), 1);
+  ASSERT_EQ(GetTrack(p, 0)->si_ObjectCount, 1);
+  const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects);
+  EXPECT_EQ(o->ple_StartZeit, 0);
+  EXPECT_EQ(o->ple_EndZeit, 3 * kSecond);
+}
+
 }  // namespace
 }  // namespace rx
