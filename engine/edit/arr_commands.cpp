@@ -299,6 +299,13 @@ int LockSelectedObjects(ProjektInfo* project, bool lock) {
 
 int DuplicateSelectedObjects(ProjektInfo* project, int behind, int undo) {
   if (!IsArrangement(project)) return 0;
+  // Nothing selected (duplicates of duplicates are not copied again):
+  // nothing to copy, no step.
+  bool any = false;
+  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    any = any || (Selected(o) && !(o->ple_State & kObjStateDuplicate));
+  });
+  if (!any) return 0;
   int64_t delta = 0;
   int64_t end = 0;
   if (behind) {

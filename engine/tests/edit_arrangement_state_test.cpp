@@ -978,6 +978,10 @@ TEST_F(ArrangementStateTest, ACommandWithNothingToDoKeepsTheRedoPart) {
          MuteSelectedObjects(p, 1);
          return 0;
        }},
+      {"duplicate", [](ProjektInfo* p) {
+         DeselectObjectsAllTracks(p, INT64_MIN / 4, INT64_MAX / 4, 0);
+         return DuplicateSelectedObjects(p, 0, 1);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
