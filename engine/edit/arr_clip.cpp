@@ -408,8 +408,12 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
       return 0;
     }
     RenumberSplitGroups(p, -1);
-    CrossfadeRangeTracksAt(p, left, preset);
-    if (!ripple) CrossfadeRangeTracksAt(p, right, preset);
+    // The cuts are crossfaded on the tracks the span covered (all of them
+    // when the flags widened it).
+    for (int32_t i = first; i <= last; ++i) {
+      CrossfadeTrackAt(p, GetTrack(p, i), left, preset);
+      if (!ripple) CrossfadeTrackAt(p, GetTrack(p, i), right, preset);
+    }
     if (ripple) {
       p->pi_RangeInfo.ri_Right = p->pi_RangeInfo.ri_Left = left;
       if (allTracks || (p->pi_Flags & kPiWaveView)) {
@@ -532,8 +536,6 @@ int InsertClipAtPosition(ProjektInfo* p, ProjektInfo* clip, int64_t position, in
     return 0;
   }
   const int64_t length = end - position;
-  MakeGroupNumbersUnique(clip);
-  DeselectAll(p);
   if (warn) {
     int32_t firstUsed = 0;
     for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c && c->si_ObjectCount == 0;
@@ -547,8 +549,12 @@ int InsertClipAtPosition(ProjektInfo* p, ProjektInfo* clip, int64_t position, in
       ShowMessageText(text, 0);
     }
   }
+  // The frame starts before the selection goes, so that an undo brings the
+  // selection back with the objects.
   ArrangementEditStep step;
   if (!step.Begin(p)) return 0;
+  MakeGroupNumbersUnique(clip);
+  DeselectAll(p);
   const bool moveOn = (GetEditMode(p) & 2) != 0 || (p->pi_Flags & kPiWaveView) != 0;
   int32_t i = 0;
   for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c; c = ListNextAs(c), ++i) {

@@ -58,6 +58,8 @@ PlayListEntry* CopyObjectIntoTrack(ProjektInfo* project, const SampleInfo* /*sou
     const int64_t missing = -c->ple_StartZeit;
     ShiftObjectSourceOffset(c, missing);
     if (c->ple_SourceFrom >= 0) c->ple_SourceFrom += missing;
+    // The hotspot stays on its sound, as with a split.
+    if (c->ple_Hotspot > 0) c->ple_Hotspot = static_cast<int32_t>(std::max<int64_t>(0, c->ple_Hotspot - missing));
     cutHead = true;
   }
   if (from >= 0 && to != kTrackEnd && c->ple_EndZeit > to - from) {
@@ -75,6 +77,8 @@ PlayListEntry* CopyObjectIntoTrack(ProjektInfo* project, const SampleInfo* /*sou
     c->ple_FadeIn = static_cast<int32_t>(std::min<int64_t>(c->ple_FadeIn, length));
     c->ple_FadeOut = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(c->ple_FadeOut, length - c->ple_FadeIn)));
     c->ple_EffEndZeit = std::min(c->ple_EffEndZeit, c->ple_EndZeit);
+    // A hotspot the cut left outside the copy is none.
+    if (c->ple_Hotspot < 0 || c->ple_Hotspot >= length) c->ple_Hotspot = 0;
     UpdateObjectDerivedPositions(c, 0x33, 0x20000);
   }
   if (!(mask & kCopyNoResort)) ResortObjectInTrack(targetTrack, c);

@@ -116,7 +116,9 @@ int InsertArrangementSilence(ProjektInfo* p, int64_t position, int64_t length) {
   if (!IsArrangement(p) || length <= 0) return 0;
   position = std::clamp<int64_t>(position, 0, p->pi_Length);
   const int64_t old = p->pi_Length;
-  if (old + length > kMaxVirtualLength) {
+  // Compared without the sum, which a length near the end of the 64-bit
+  // range would wrap past the limit.
+  if (length > kMaxVirtualLength - old) {
     ShowMessageText(ResString(183, kTooLongText).c_str(), 0);
     return 0;
   }
@@ -185,6 +187,9 @@ int ExtractArrangementRange(ProjektInfo* p) {
       step.Fail(kEditFailedText);
       return 0;
     }
+    // What reached before the project start (a fade-in laid at 0) lay
+    // before the range too: it goes, cut at 0 above.
+    DeleteObjectsInRange(p, t, INT64_MIN / 4, 0, 0, 0);
   }
   p->pi_Length = right - left;
   AdjustViewsForEdit(p, old, left, right, kViewEditKept, 1.0, 1, 1);

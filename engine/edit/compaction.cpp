@@ -5,6 +5,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/object_walk.h"
 #include "engine/edit/project_size.h"
@@ -21,6 +22,7 @@
 #include "engine/storage/systembase.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
+#include "shell/services/wave_undo.h"
 
 namespace rx {
 
@@ -180,6 +182,10 @@ int CompactWaveProject(ProjektInfo* project) {
       to += s.end - s.start;
     }
   }
+  // The moved material reaches the disk before any track is shortened: a
+  // disk that fills up now still finds every frame of the file in place,
+  // and the roll-back has nothing to grow back.
+  if (run.GoOn() && !WriteProjektPages(project)) run.Note(KernelResult::kFailed);
   // The views follow the first track that lost material, once for the
   // whole project.
   const std::vector<UsedSpan>* viewSpans = nullptr;
@@ -322,13 +328,29 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
   const int go = hooks.confirmHalving ? hooks.confirmHalving()
                                       : TwoReqTexts(kHalveArrangementText, "OK", "Cancel", nullptr, 0);
   if (go != 1) return 0;
+  // The frame keeps the objects as they are before any of them halves, so
+  // that the step's undo brings them back.
+  ArrangementEditStep step;
+  if (!step.Begin(arrangement)) return 0;
   std::vector<ProjektInfo*> waves;
   objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
     if (o->ple_PI != nullptr && std::find(waves.begin(), waves.end(), o->ple_PI) == waves.end())
       waves.push_back(o->ple_PI);
   });
+  std::vector<ProjektInfo*> halved;  // the sources whose halving took a step
   for (ProjektInfo* w : waves) {
-    if (HalveSampleCount(w, true) != EditOutcome::kDone) continue;
+    const int32_t stepsBefore = w->pi_WaveUndoCount;
+    const EditOutcome o = HalveSampleCount(w, true);
+    if (o == EditOutcome::kNothing) continue;
+    if (o != EditOutcome::kDone) {
+      // A source that did not halve (it was put back and told) would leave
+      // its objects at twice the arrangement's new rate: the sources halved
+      // before it go back with their steps, the objects with the frame.
+      for (auto it = halved.rbegin(); it != halved.rend(); ++it) UndoRangeStep(*it);
+      step.Fail(nullptr);
+      return 0;
+    }
+    if (w->pi_WaveUndoCount > stepsBefore) halved.push_back(w);
     objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
       if (o->ple_PI != w) return;
       o->ple_SourceOffset /= 2;
@@ -340,16 +362,21 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
       o->ple_EffEndZeit /= 2;
       o->ple_FadeIn /= 2;
       o->ple_FadeOut /= 2;
+      o->ple_Hotspot /= 2;
       o->ple_LoopStart /= 2;
       o->ple_LoopEnd /= 2;
       ScaleLoopToSourceSamples(o);
       SyncSourceInSamples(o);
       SyncSourceOutSamples(o);
+      UpdateFadeInAnchor(o);
+      UpdateFadeOutAnchor(o);
       o->ple_Changed = 1;
     });
   }
-  ArrangementEditStep step;
-  if (!step.Begin(arrangement)) return 0;
+  // The effective ends and fade lengths follow the halved positions.
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+    UpdateTrackObjectFades(arrangement, t);
+  }
   const int64_t length = arrangement->pi_Length;
   arrangement->pi_Length /= 2;
   arrangement->pi_Rate /= 2;

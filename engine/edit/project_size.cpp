@@ -90,9 +90,13 @@ void CopyMarkerSpan(const ListHeader* list, ListHeader* to, int32_t* count, int6
 // aborted or failed (the new project closed, its files deleted).
 ProjektInfo* CopyIntoNewProject(ProjektInfo* source, const std::string& target, int64_t from, int64_t frames) {
   NewProjectRequest r = HardDiskCopyRequest(source, target, frames);
+  const std::string file = JoinPath(r.folder, r.name);
+  const bool existed = FileExists(file);
   ProjektInfo* copy = SendNewProjectCommand(&r);
   GlobalNewProjektResult = nullptr;
   if (copy == nullptr) {
+    // A project that could not be made may have left its file begun.
+    if (!existed && FileExists(file)) MyDeleteFile(file, false, false);
     ShowCannotOpenProjektMessage();
     return nullptr;
   }

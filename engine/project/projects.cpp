@@ -63,6 +63,9 @@ struct MergeMemory {
   int64_t time = 0;
   int32_t key2 = 0;
   int32_t textId = 0;
+  // The project whose step the key belongs to: a step merges only with
+  // its own project's newest step.
+  const ProjektInfo* project = nullptr;
 };
 MergeMemory gMerge;
 
@@ -642,13 +645,15 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     const bool sameText = textId != 0 && textId == gMerge.textId;
     if (!(inWindow && sameKey2 && sameText)) key = -key;
   }
-  if (key > 0 && key == (gMerge.key < 0 ? -gMerge.key : gMerge.key) && project->pi_UndoCount > 0) {
+  if (key > 0 && key == (gMerge.key < 0 ? -gMerge.key : gMerge.key) && gMerge.project == project &&
+      project->pi_UndoCount > 0) {
     DeleteUndoProjekt(ListFirstAs<ProjektInfo>(&project->pi_UndoList), project, 0);
   }
   gMerge.key = key;
   gMerge.time = now;
   gMerge.key2 = key2;
   gMerge.textId = textId;
+  gMerge.project = project;
 
   const int32_t depth = GetProjectSettings().undoDepth;
   if (depth > 0 && project->pi_UndoCount >= depth) {
