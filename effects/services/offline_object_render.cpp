@@ -95,6 +95,9 @@ void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
     std::vector<uint8_t> buffer(static_cast<size_t>(frames) * FrameBytes(format));
     const bool mono = d->si_Channels != 2;
     const bool floatDest = d->si_Width == 4;
+    // The chains deliver full scale 1.0 (float) or 32768 (16-bit); an 8-bit
+    // destination's values run to 128.
+    const bool eightBit = d->si_Width == 1;
     int64_t done = 0;
     int64_t position = r.sourceStart;
     while (done < r.values && ProcessRunFlag.load() != 0) {
@@ -104,7 +107,7 @@ void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
       const int64_t values = std::min<int64_t>(got / (format == 7 ? 4 : 2), r.values - done);
       if (format == 7) {
         const auto* f = reinterpret_cast<const float*>(buffer.data());
-        const float scale = floatDest ? 1.0f : 32768.0f;
+        const float scale = floatDest ? 1.0f : eightBit ? 128.0f : 32768.0f;
         if (mono) {
           for (int64_t i = 0; i + 1 < values; i += 2) WriteVPointerSampleDithered(vp, (f[i] + f[i + 1]) * 0.5f * scale);
         } else {
@@ -112,7 +115,7 @@ void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
         }
       } else {
         const auto* h = reinterpret_cast<const int16_t*>(buffer.data());
-        const float scale = floatDest ? 1.0f / 32768.0f : 1.0f;
+        const float scale = floatDest ? 1.0f / 32768.0f : eightBit ? 1.0f / 256.0f : 1.0f;
         for (int64_t i = 0; i < values; i += mono ? 2 : 1) WriteVPointerSample(vp, h[i] * scale);
       }
       done += values;

@@ -145,6 +145,23 @@ TEST_F(FxEngineTest, AOneChannelRunOnADiskProjectKeepsTheOtherChannelTheCacheHol
   }
 }
 
+// A chain renders on the engine's scale; 8-bit material gets its result
+// back on its own scale, not clipped to the ends of it.
+TEST_F(FxEngineTest, AChainOnEightBitMaterialWritesOnTheEightBitScale) {
+  for (bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    ProjektInfo* p = Wave("eight", 2000, 44100, 8, kSiRam | (stereo ? kSiStereo : kSiMono), 1);
+    SampleInfo* s = GetProjektSample(p, 0);
+    std::vector<double> v(static_cast<size_t>(s->si_Size));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(i % 200) - 100;
+    WriteValues(s, v);
+    ASSERT_EQ(Chain200(p, p, 0, 2000, 0, 0, 0), 1);
+    const std::vector<double> after = ReadValues(s);
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(after[i], std::min(-v[i], 127.0)) << i;
+    DeleteProjekt(p);
+  }
+}
+
 TEST_F(FxEngineTest, SixteenBitIntoFloatScalesTheUntouchedChannel) {
   ProjektInfo* s = Make("src16", 2000, true, 16);
   ProjektInfo* d = Wave("dstf", 2000, 44100, 32, kSiRam | kSiStereo, 2);
