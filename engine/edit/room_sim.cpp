@@ -129,10 +129,6 @@ ProjektInfo* NewWaveLike(const ProjektInfo* source, const std::string& path, int
   return CreateProjekt(&r);
 }
 
-}  // namespace
-
-namespace {
-
 // The impulse project of the pass, by the installed pairing or the names.
 ProjektInfo* PairFor(ProjektInfo* impulse, int pass, CAudioEffect** chain) {
   CAudioEffect* c = chain != nullptr ? *chain : nullptr;
@@ -302,8 +298,8 @@ bool ApplySurroundRoomSim(ProjektInfo* project, SurroundRoomSettings* settings, 
     for (int pass = bothPasses ? 0 : 1; pass < 2; ++pass)
       if ((impulse = PairFor(impulse, pass, chain)) == nullptr) return false;
     if (project->pi_Flags & kPiWaveView) {
-      // The wave view's file becomes stereo under an "_FX" name of its own.
-      // A name of its own: neither an open project nor a file has it.
+      // The wave view's file becomes stereo under an "_FX" name no open
+      // project and no file has yet.
       ProjektInfo* taken = nullptr;
       const std::string path = FindFxFileFor(o->ple_PI, project, 255, [](ProjektInfo*) { return false; }, &taken);
       if (path.empty()) {
