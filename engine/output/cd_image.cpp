@@ -135,9 +135,11 @@ int PrepareCdImage(ProjektInfo* project, int withDump) {
   im.start = GetCdStartPosition(project);
   SetCursorPosition(project, im.start, 8, 0);
   SetPlaybackProject(project);
-  FlushProjektSamplePages(project);
-  im.firstCall = true;
   SetAbortRequest(0);
+  // Edits still in cached pages must be on disk, where the render reads
+  // them; a disk that refuses them gives no CD (and no dump file).
+  if (!FlushPagesBeforeRender(project)) return 0;
+  im.firstCall = true;
   // The writer takes the 16-bit stereo that playback sends to the device.
   if (!GetBounceSource().Prepare(project, 1, im.start, false)) return 0;
   im.project = project;

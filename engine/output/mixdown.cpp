@@ -29,6 +29,7 @@
 #include "engine/mixing/mix_job.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/import_diskspace.h"
@@ -49,19 +50,14 @@ namespace rx {
 
 namespace {
 
-std::mutex& FactoryMutex() {
-  static std::mutex m;
-  return m;
-}
-AudioExporterFactory& Factory() {
-  static AudioExporterFactory f;
-  return f;
-}
 MultichannelBounce& Multichannel() {
   static MultichannelBounce w;
   return w;
 }
 std::atomic<bool> g_bounceRunning{false};
+
+constexpr const char* kFormatUnusableText =
+    "This Audio Format cannot be used. Please install the correct Runtime Modules for this codec.";
 
 int64_t TailFrames(int rate) {
   return static_cast<int64_t>(GetMixdownSettings().milliSecondsAfterObject) * rate / 1000;
@@ -121,6 +117,15 @@ struct BounceUnitScope {
   }
 };
 
+// An opened exporter's file goes again unless the bounce completed it.
+struct ExporterFileScope {
+  AudioExporter* exporter;
+  std::string path;
+  ~ExporterFileScope() {
+    if (exporter != nullptr) exporter->Discard(path);
+  }
+};
+
 struct RunningFlag {
   RunningFlag() { g_bounceRunning.store(true); }
   ~RunningFlag() { g_bounceRunning.store(false); }
@@ -134,7 +139,7 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
                         uint32_t options, bool multichannel, bool* keepExisting) {
   MixdownSettings& ms = GetMixdownSettings();
   ProjectSettings& ps = GetProjectSettings();
-  std::string ext = AudioKindExtension(exporter != nullptr ? kind : kAudioKindWave);
+  std::string ext = GetExportFileExtension(exporter != nullptr ? kind : kAudioKindWave);
   std::string filter = "WAV-files (*.wav)|*.wav|All files (*.*)|*.*||";
   std::string name = ProjectBaseName(project) + ext;
   if ((options & kBounceMultichannel) != 0) {
@@ -146,7 +151,8 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
     name = ProjectBaseName(project) + ext;
     filter = "*.vob|*.vob||";
   } else if (exporter != nullptr) {
-    filter = "*" + ext + "|*" + ext + "||";
+    const int id = GetExportFilterStringId(kind);
+    filter = id != GetExportFilterStringId(kAudioKindWave) ? ResString(id) : "*" + ext + "|*" + ext + "||";
   }
   for (;;) {
     // The export folder is made when it is missing; one that cannot be
@@ -439,28 +445,6 @@ void ReadMixdownSettings(const std::string& programIni) {
   s.noDiskCachePrep = ini.GetInt("Setup", "NoZezozOzozoForBouncing", 0) != 0;
 }
 
-void SetAudioExporterFactory(AudioExporterFactory factory) {
-  std::lock_guard lock(FactoryMutex());
-  Factory() = std::move(factory);
-}
-
-std::unique_ptr<AudioExporter> CreateAudioExporter(int kind) {
-  std::lock_guard lock(FactoryMutex());
-  return Factory() ? Factory()(kind) : nullptr;
-}
-
-std::string AudioKindExtension(int kind) {
-  switch (kind) {
-    case kAudioKindWindowsMedia: return ".wma";
-    case kAudioKindDvdVideo: return ".vob";
-    case 1: return ".mp3";
-    case 3: return ".ogg";
-    case 4: return ".aif";
-    case 5: return ".flac";
-    default: return ".wav";
-  }
-}
-
 void SetMultichannelBounce(MultichannelBounce writer) { Multichannel() = std::move(writer); }
 
 void PlaceMultichannelResults(ProjektInfo* source, const std::vector<ProjektInfo*>& results, int64_t at,
@@ -590,6 +574,21 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   ProjektInfo* const target = targetProject;
   if (target != nullptr && target->pi_Kind != kProjektWave) return out;
   MixdownSettings& ms = GetMixdownSettings();
+  const bool multichannel = channelMode == 4 || (options & kBounceMultichannel) != 0;
+
+  // A file of another kind goes through that kind's exporter; without a
+  // codec for the kind nothing can be written.
+  std::unique_ptr<AudioExporter> ownExporter;
+  if (exporter == nullptr && kind != kAudioKindWave && target == nullptr && !multichannel) {
+    ownExporter = CreateAudioExporter(kind);
+    if (!ownExporter) {
+      ShowMessageText(kFormatUnusableText, 0x10);
+      SetAbortRequest(1);
+      return out;
+    }
+    ownExporter->SetTagsFrom(project);
+    exporter = ownExporter.get();
+  }
 
   // 1. Preparation.
   if (EngineSampleFormat() == kEngine16) {
@@ -669,8 +668,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   // 5. File name.
   std::string path = fileName != nullptr ? fileName : "";
   if (target != nullptr) path = GetProjektFileName(target);
-  if (exporter != nullptr && !path.empty()) path = WithExtension(path, AudioKindExtension(kind));
-  const bool multichannel = channelMode == 4 || (options & kBounceMultichannel) != 0;
+  if (exporter != nullptr && !path.empty()) path = WithExtension(path, GetExportFileExtension(kind));
   // A given name that an open project (the source itself, too) reads from
   // would be renamed over under it: the name is asked for instead.
   if (target == nullptr && !multichannel && !path.empty() && IsNameUsedByOpenProject(path)) path.clear();
@@ -707,6 +705,9 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   const bool load = target == nullptr && (exporter == nullptr || kind == kAudioKindWave) &&
                     (format.isFloat || format.bits <= 16);
   if (!keepExisting) {
+    // Edits still in cached pages must be on disk, where the render reads
+    // them; a disk that refuses them ends the bounce before any file is made.
+    if (!FlushPagesBeforeRender(project)) return out;
     // 9. Exporter opening.
     if (exporter != nullptr) {
       ExportStreamFormat f;
@@ -716,13 +717,15 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       f.rate = r.targetRate;
       f.blockAlign = channels * ((f.bits + 7) / 8);
       f.bytesPerSecond = f.blockAlign * f.rate;
-      if (exporter->Open(path, f) < 0) {
-        ShowMessageText("This Audio Format cannot be used. Please install the correct Runtime Modules for this codec.",
-                        0x10);
+      if (ExporterBeginFile(exporter, path, f, kind) < 0) {
+        ShowMessageText(kFormatUnusableText, 0x10);
         SetAbortRequest(1);
         return out;
       }
     }
+    // 16. Nothing of a bounce that does not end well stays, not even what
+    // an exporter wrote so far.
+    ExporterFileScope exporterFile{exporter, path};
     MixdownWriter writer;
     const int64_t targetAt = target == nullptr                         ? 0
                              : (options & kBounceAtTargetEnd) != 0 ? target->pi_Length
@@ -739,7 +742,6 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     BounceUnitScope unitScope;
     AudioOutUnit* unit = nullptr;
     WaveBlockReader wave;
-    FlushProjektSamplePages(project);
     if (arrangement) {
       if (!PrepareBounceUnits(project, 0)) {
         AppendCrashLog("BouncingIntern - PlayUnits not open", 0);
@@ -860,16 +862,11 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     // 13. Finish.
     if (progress) EndProgress();
     if (aborted) {
-      // 16. Nothing of an aborted bounce stays, not even what an exporter
-      // wrote so far.
       writer.Discard();
-      if (exporter != nullptr) (void)platform::DeleteFile(path);
       return out;
     }
-    if (!writer.Commit()) {
-      if (exporter != nullptr) (void)platform::DeleteFile(path);
-      return out;
-    }
+    if (!writer.Commit()) return out;
+    exporterFile.exporter = nullptr;
     if ((options & kBounceKeepRange) != 0) range.Keep();
     out.made = true;
     if (target != nullptr) out.result = target;

@@ -14,51 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/output/audio_exporter.h"
+
 namespace rx {
 
 struct ProjektInfo;
-
-// ---- result kinds and exporters ------------------------------------------------------------
-inline constexpr int kAudioKindWave = 0;
-inline constexpr int kAudioKindWindowsMedia = 2;
-inline constexpr int kAudioKindDvdVideo = 8;  // the DVD video stream file
-
-// The stream an exporter is opened with (tag 1 PCM, 3 IEEE float).
-struct ExportStreamFormat {
-  int formatTag = 1;
-  int channels = 2;
-  int rate = 44100;
-  int bits = 16;
-  int blockAlign = 4;
-  int bytesPerSecond = 176400;
-};
-
-// A writer of another file format: the mixdown opens it, hands it every
-// block and finishes it.
-class AudioExporter {
- public:
-  virtual ~AudioExporter() = default;
-  // Below 0: the format cannot be written.
-  virtual int Open(const std::string& path, const ExportStreamFormat& format) = 0;
-  // 0 on failure.
-  virtual int Write(const void* data, int bytes) = 0;
-  // Completes the file; 0 on failure.
-  virtual int Finish() = 0;
-  // The e-mail export's set-up: 0 when the exporter refuses it.
-  virtual int Configure(int enable, int quality) {
-    (void)enable;
-    (void)quality;
-    return 1;
-  }
-  virtual void SetTagsFrom(const ProjektInfo* project) { (void)project; }
-};
-// The formats are installed by the file-format layer; a kind without a
-// factory has no exporter (null).
-using AudioExporterFactory = std::function<std::unique_ptr<AudioExporter>(int kind)>;
-void SetAudioExporterFactory(AudioExporterFactory factory);
-[[nodiscard]] std::unique_ptr<AudioExporter> CreateAudioExporter(int kind);
-// ".wav", ".wma", ".vob", ...
-[[nodiscard]] std::string AudioKindExtension(int kind);
 
 // ---- options and settings ------------------------------------------------------------------
 inline constexpr uint32_t kBounce8Bit = 0x1;

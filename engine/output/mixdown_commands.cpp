@@ -185,7 +185,7 @@ ProjektInfo* RunBounceDialogMixdown(ProjektInfo* project, int whole, int keepSte
       askWaveName = 1;
       if ((options & kBounce24Bit) != 0) float32 = 1;
     } else {
-      const std::string automatic = folder + ProjectBaseName(project) + AudioKindExtension(kind);
+      const std::string automatic = folder + ProjectBaseName(project) + GetExportFileExtension(kind);
       if (!platform::FileExists(automatic)) name = automatic;
     }
     rangeMode = 0;

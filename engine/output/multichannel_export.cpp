@@ -608,9 +608,14 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
     Playback().bounceState.fetch_or((req.options & kBounceStateBit8) != 0 ? kBounceSurroundPair
                                                                                 : kBounceFrontPair);
   }
+  // Edits still in cached pages must be on disk, where the render reads
+  // them; a disk that refuses them ends the export before any file is made.
+  if (!FlushPagesBeforeRender(req.project)) {
+    src.Finish();
+    return result;
+  }
   Writer w(req, settings, l);
   bool made = w.Prepare(&result);
-  if (made) FlushProjektSamplePages(req.project);
   if (made && req.project->pi_Kind == kProjektVirtual && (req.project->pi_Flags & kPiWaveView) == 0 &&
       !GetMixdownSettings().noDiskCachePrep) {
     PrepareDiskCache(req.project, req.start, false, true);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
@@ -13,10 +14,12 @@
 #include "engine/mixing/block_drivers.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_follow.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -223,6 +226,14 @@ int FlushProjektSamplePages(ProjektInfo* project) {
     }
   }
   return ok;
+}
+
+bool FlushPagesBeforeRender(ProjektInfo* project) {
+  if (FlushProjektSamplePages(project) == 1) return true;
+  constexpr int kTextWriteError = 250;
+  ShowMessageText(ResString(kTextWriteError, "Error occurred while writing data!").c_str(), 0x10);
+  SetAbortRequest(1);
+  return false;
 }
 
 int UpdateUnitPlayRange(AudioOutUnit* unit, uint8_t* jumped) {

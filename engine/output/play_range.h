@@ -62,6 +62,11 @@ int UpdateUnitPlayRange(AudioOutUnit* unit, uint8_t* jumped);
 // their pages; arrangements those of every object's source on disk.
 // 1 when everything reached the disk.
 int FlushProjektSamplePages(ProjektInfo* project);
+// The same before an offline render into a file (mixdown, exports, CD
+// image): a disk that refuses the pages is told to the user ("Error
+// occurred while writing data!") and sets the abort request. False then,
+// and the render must not begin.
+[[nodiscard]] bool FlushPagesBeforeRender(ProjektInfo* project);
 
 // ---- cursor (user-interface thread) ------------------------------------------------
 // Sets the cursor (and an empty range) at a 64-bit position; pushes a real

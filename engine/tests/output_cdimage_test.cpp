@@ -9,12 +9,14 @@
 #include "engine/output/play_range.h"
 #include "engine/services/cd_markers.h"
 #include "engine/import/sampledata.h"
+#include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/tests/output_fake_source.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 #include "platform/cdrom/cd_drive.h"
 #include "platform/testing/test_env.h"
 
@@ -262,6 +264,32 @@ TEST_F(CdImageTest, CompareWaitsForTheTrayAndRefusesAMissingDrive) {
   cd::SetCdAccess(&none);
   EXPECT_EQ(TestAndCompareCd(project_, nullptr, "IMAGE", "Writer", nullptr), 0);
   EXPECT_EQ(Messages().back(), "Your CD Drive is not supported !");
+}
+
+// Edits in cached pages that the disk refuses: the user is told, the
+// writer gets no image and no dump file is made.
+TEST_F(CdImageTest, AFlushTheDiskRefusesGivesNoImage) {
+  ProjektInfo* disk = Wave("edited", kFrames, 44100, 16, kSiDisk | kSiWaveFile | kSiMono, 1);
+  ASSERT_NE(disk, nullptr);
+  VPointer* w = CreateVPointer(ListFirstAs<SampleInfo>(&disk->pi_Samples), 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 1000; ++i) WriteVPointerSample(w, 100.0f);
+  FreeVPointer(w, __FILE__, __LINE__);
+  FakeSource source(1000, Ramp);
+  {
+    platform::ScopedWriteFault full(0);
+    EXPECT_EQ(PrepareCdImage(disk, 1), 0);
+    EXPECT_GT(platform::WriteFaultsHit(), 0);
+  }
+  EXPECT_EQ(source.renders_, 0);
+  EXPECT_EQ(Playback().abortRequest.load(), 1);
+  EXPECT_EQ(Messages().back(), "Error occurred while writing data!");
+  EXPECT_EQ(CdImageDumpName(), "");
+  std::vector<uint8_t> b(16, 0xEE);
+  EXPECT_EQ(ReadCdImage(b.data(), 16), 0);
+  // With the disk back the image is made.
+  Playback().abortRequest = 0;
+  EXPECT_EQ(PrepareCdImage(disk, 0), 1);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/samplefile.h"
+#include "engine/storage/cursor.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/esc_bridge.h"
 #include "engine/tests/project_test_util.h"
@@ -1186,6 +1187,74 @@ TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
       EXPECT_EQ(bytes, "old");
     }
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Edits held in cached pages that the disk refuses before the render: the
+// user is told, nothing is rendered or written, and no caller sees success.
+TEST_F(MixdownCommandTest, AFlushTheDiskRefusesEndsTheBounceBeforeAnyFile) {
+  ProjektInfo* disk = Wave("disksource", 20000, 44100, 16, kSiDisk | kSiWaveFile | kSiMono, 1);
+  ASSERT_NE(disk, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&disk->pi_Samples);
+  ProjektInfo* a = Arrangement("mix.vip", 1, 44100, 30000);
+  ASSERT_NE(a, nullptr);
+  GetMasterMixState(a, 0, 0);
+  AddObject(a, disk, 0, 20000);
+  struct Case {
+    const char* what;
+    ProjektInfo* source;
+    bool exporter;
+  };
+  const Case cases[] = {
+      {"an arrangement into a wave file", a, false},
+      {"a wave project into a wave file", disk, false},
+      {"an arrangement through an exporter", a, true},
+  };
+  const std::string name = Path("flush.wav");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    ASSERT_EQ(platform::WriteFileAtomically(name, "old"), platform::FileResult::kOk);
+    // An edit held in the page cache.
+    VPointer* w = CreateVPointer(s, 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 20000; ++i) WriteVPointerSample(w, 8192.0f);
+    FreeVPointer(w, __FILE__, __LINE__);
+    bridge_->bridge.ClearQuestions();
+    StubExporter::Seen seen;
+    StubExporter exporter;
+    exporter.seen = &seen;
+    const int projects = SysBase->sb_ProjektCount;
+    BounceOutcome made;
+    {
+      platform::ScopedWriteFault full(0);
+      made = BounceWithOutcome(c.source, 1, 1, 0, 0, 0, name.c_str(), 1, c.exporter ? &exporter : nullptr,
+                               c.exporter ? kAudioKindWindowsMedia : kAudioKindWave, nullptr, 0, 0, 0, -1);
+      EXPECT_GT(platform::WriteFaultsHit(), 0);
+    }
+    EXPECT_FALSE(made.made);
+    EXPECT_EQ(made.result, nullptr);
+    EXPECT_EQ(Playback().abortRequest.load(), 1);
+    EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+    EXPECT_EQ(exporter.file, nullptr);  // never opened
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), "Error occurred while writing data!");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder_)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"flush.wav"});
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(name, bytes));
+    EXPECT_EQ(bytes, "old");
+    Playback().abortRequest = 0;
+  }
+  // With the disk back the same bounce goes through.
+  ASSERT_NE(Bounce(a, name, 1), nullptr);
 }
 
 }  // namespace

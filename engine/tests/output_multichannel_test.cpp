@@ -12,6 +12,7 @@
 #include "engine/output/multichannel_export.h"
 #include "engine/output/multichannel_wave.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/tests/esc_bridge.h"
@@ -19,6 +20,7 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
+#include "platform/base/writefault.h"
 #include "platform/testing/test_env.h"
 
 namespace rx {
@@ -418,6 +420,41 @@ TEST_F(Multichannel, RefusedOverwriteAndMissingUnitsMakeNothing) {
   EXPECT_EQ(ReadAll(dir_ + "/base_LFE.wav"), "keep");
   EXPECT_NE(Messages().back().find("The project\n" + dir_ + "/base_LFE.wav\nalready exists!\nOverwrite?"),
             std::string::npos);
+}
+
+// Edits in cached pages that the disk refuses before the render: the user
+// is told and no channel file is begun.
+TEST_F(Multichannel, AFlushTheDiskRefusesMakesNoFile) {
+  ProjektInfo* disk = Wave("edited", 5000, 48000, 16, kSiDisk | kSiWaveFile | kSiMono, 1);
+  ASSERT_NE(disk, nullptr);
+  VPointer* w = CreateVPointer(ListFirstAs<SampleInfo>(&disk->pi_Samples), 0, kCursorWrite, 2, __FILE__, __LINE__, 0);
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 5000; ++i) WriteVPointerSample(w, 100.0f);
+  FreeVPointer(w, __FILE__, __LINE__);
+  request_.project = disk;
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single);
+    request_.options = single ? kMcOptionSingleFile : 0;
+    FakeSource source(1000, Surround);
+    MultichannelResult r;
+    {
+      platform::ScopedWriteFault full(0);
+      r = BounceMultichannel(request_, settings_);
+      EXPECT_GT(platform::WriteFaultsHit(), 0);
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_EQ(source.renders_, 0);
+    EXPECT_TRUE(source.finished_);
+    EXPECT_EQ(Playback().abortRequest.load(), 1);
+    EXPECT_EQ(Messages().back(), "Error occurred while writing data!");
+    EXPECT_TRUE(platform::FindFiles(dir_, "*").empty());
+    Playback().abortRequest = 0;
+  }
+  // With the disk back the export goes through.
+  FakeSource source(1000, Surround);
+  request_.options = 0;
+  EXPECT_TRUE(BounceMultichannel(request_, settings_).ok);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/storage/systembase.h"
+#include "io/export/audio_exporters.h"
 #include "io/services/project_io.h"
 #include "platform/dsp/shared_fft.h"
 #include "shell/services/periph_cmsync.h"
@@ -55,8 +56,10 @@ bool StartEngine(const std::string& programIni) {
   ReadWaveEditSettings(programIni);
   // The same range edits on an arrangement move its objects.
   InstallArrangementRangeEdits();
-  // The mixdown's multichannel and DVD-Audio output.
+  // The mixdown's multichannel and DVD-Audio output, and the compressed
+  // formats of exports and recordings.
   InstallMultichannelBounce();
+  InstallAudioExporters();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);

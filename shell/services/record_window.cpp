@@ -618,7 +618,7 @@ void Rec::ShowRecordFileName() {
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
   const int f = GetRecordWindowGlobals().recordFormat;
-  name += MemoryMode == 1 ? ".rap" : f == kRecordFormatWave ? ".wav" : AudioKindExtension(f);
+  name += MemoryMode == 1 ? ".rap" : f == kRecordFormatWave ? ".wav" : GetExportFileExtension(f);
   std::string path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
   SetText(232, path + name);
