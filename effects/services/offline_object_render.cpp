@@ -73,13 +73,15 @@ int RenderObjectChainBlock(PlayListEntry* object, int64_t position, int inFormat
   return bytes;
 }
 
-void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
+bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
   if (r.destination == nullptr || r.object == nullptr || r.object->ple_SI == nullptr || r.object->ple_PI == nullptr)
-    return;
+    return true;
   SampleInfo* d = r.destination;
   VPointer* vp = CreateVPointerAuto(d, r.start, kCursorWrite, "AudioFXMainVel", __LINE__, 0);
   PlayListEntry* o = r.object;
-  if (vp != nullptr && o->ple_Effects != nullptr && o->ple_EffectCount > 0 && r.values > 0) {
+  const bool chains = o->ple_Effects != nullptr && o->ple_EffectCount > 0 && r.values > 0;
+  bool whole = !chains;
+  if (vp != nullptr && chains) {
     StartEffectProgress(0, r.values, 0, 0);
     TAFXStreamInfo* info = nullptr;
     PrepareOfflineStreamInfo(&info, r.rate, o);
@@ -122,6 +124,9 @@ void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
       position += values / 2;
       SetProgress(done, true);
     }
+    // A chain that delivered nothing more before the end failed; a stop
+    // is the user's.
+    whole = done >= r.values || ProcessRunFlag.load() == 0;
     EndProgress();
     for (int32_t i = 0; i < o->ple_EffectCount; ++i) {
       CAudioEffect* c = o->ple_Effects[i];
@@ -132,16 +137,17 @@ void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
     delete info;
   }
   if (vp != nullptr) FreeVPointer(vp, "AudioFXMainVel", __LINE__);
+  return whole;
 }
 
-void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* object, int whole, int64_t start,
+bool RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* object, int whole, int64_t start,
                                   double ratio) {
-  if (destination == nullptr || object == nullptr) return;
+  if (destination == nullptr || object == nullptr) return true;
   int64_t sourceStart = 0, frames = 0;
   if (whole) {
     start = 0;
     frames = destination->pi_Length;
-    if (frames <= 0) return;
+    if (frames <= 0) return true;
   } else {
     sourceStart = object->ple_SourceOffset;
     if (start < 0) start = object->ple_SourceOffset;
@@ -156,6 +162,7 @@ void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* objec
   if (frames > 0 && object->ple_PI != nullptr)
     for (SampleInfo* s = ListFirstAs<SampleInfo>(&object->ple_PI->pi_Samples); s; s = ListNextAs(s))
       WriteAllPagesForSI(nullptr, s, 0);
+  bool rendered = true;
   if (frames > 0) {
     for (SampleInfo* d = ListFirstAs<SampleInfo>(&destination->pi_Samples); d; d = ListNextAs(d)) {
       const int ch = d->si_Channels == 2 ? 2 : 1;
@@ -166,7 +173,7 @@ void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* objec
       r.rate = destination->pi_Rate;
       r.object = object;
       r.sourceStart = sourceStart;
-      RenderObjectEffectsToSample(r);
+      rendered = RenderObjectEffectsToSample(r) && rendered;
     }
   }
   destination->pi_ChangeCount += 1;
@@ -174,6 +181,7 @@ void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* objec
   RedrawVipsUsingProjekt(destination, 0);
   for (SampleInfo* d = ListFirstAs<SampleInfo>(&destination->pi_Samples); d; d = ListNextAs(d))
     WriteAllPagesForSI(nullptr, d, 0);
+  return rendered;
 }
 
 int RenderRangeThroughChain(ProjektInfo* destination, ProjektInfo* source, CAudioEffect* chain, int64_t start,
@@ -193,11 +201,11 @@ int RenderRangeThroughChain(ProjektInfo* destination, ProjektInfo* source, CAudi
   CAudioEffect* chains[1] = {chain};
   o->ple_Effects = chains;
   o->ple_EffectCount = 1;
-  RenderObjectEffectsToProject(destination, o, 0, write, ratio);
+  const bool rendered = RenderObjectEffectsToProject(destination, o, 0, write, ratio);
   o->ple_Effects = nullptr;
   o->ple_EffectCount = 0;
   FreePlayListEntry(o, 0);
-  return 1;
+  return rendered ? 1 : 0;
 }
 
 }  // namespace rx::effects

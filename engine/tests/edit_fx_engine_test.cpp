@@ -145,6 +145,22 @@ TEST_F(FxEngineTest, AOneChannelRunOnADiskProjectKeepsTheOtherChannelTheCacheHol
   }
 }
 
+// A chain that cannot start renders nothing: the run fails instead of
+// reporting the untouched (or, in a new file, silent) result as done.
+TEST_F(FxEngineTest, AChainThatCannotStartFailsTheRun) {
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  auto* gain = new GainEffect(-1.0f);
+  gain->startResult = -1;
+  ASSERT_GE(chain->AppendEffect(gain), 0);
+  CAudioEffect* holder = chain;
+  ProjektInfo* p = Make("unstarted", 5000, true);
+  double factor = 1.0;
+  EXPECT_EQ(ProcessFxRange(p, p, nullptr, nullptr, kFxChain, 76, 0, 5000, 0, 0, 0, &factor, 1, 0, &holder, 0), 0);
+  DeleteProjekt(p);
+  chain->Release();
+}
+
 // A chain renders on the engine's scale; 8-bit material gets its result
 // back on its own scale, not clipped to the ends of it.
 TEST_F(FxEngineTest, AChainOnEightBitMaterialWritesOnTheEightBitScale) {
