@@ -206,6 +206,35 @@ TEST_F(RoomSimTest, AWaveViewsMonoFileBecomesStereoBesideAnFxFileOfAnotherRun) {
   EXPECT_EQ(edittest::TrackObjects(view, 0).at(0)->ple_SI->si_Channels, 2);
 }
 
+// A pass failing after a wave view's mono file was made stereo puts the
+// view's object back on its file, and the stereo file goes.
+TEST_F(RoomSimTest, AFailedPassPutsAWaveViewBackOnItsMonoFile) {
+  FxProcessor simulator = SetFxProcessor(kFxRoomSim, [](const FxRunArgs&) { return 0; });
+  NewProjectRequest r;
+  r.length = 1000;
+  r.bits = 16;
+  r.flags = kSiDisk | kSiWaveFile | kSiMono;
+  r.channels = 1;
+  r.name = "solo.wav";
+  r.folder = folder_;
+  ProjektInfo* wave = CreateProjekt(&r);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  edittest::TrackObjects(view, 0).at(0)->ple_Flags |= kObjectSelected;
+  EXPECT_FALSE(ApplySurroundRoomSim(view, &settings_, 0, 0, 1000, nullptr));
+  SetFxProcessor(kFxRoomSim, simulator);
+  const auto objects = edittest::TrackObjects(view, 0);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->ple_PI, wave);
+  EXPECT_EQ(objects[0]->ple_SourceOffset, 0);
+  EXPECT_EQ(view->pi_Mode, 1);
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
+    EXPECT_EQ(std::string(p->pi_Name).find("_FX"), std::string::npos) << p->pi_Name;
+  for (const auto& e : std::filesystem::directory_iterator(folder_))
+    EXPECT_EQ(e.path().filename().string().find("_FX"), std::string::npos) << e.path();
+}
+
 TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
   CloseProjekt(rear_, 0);  // the front file alone
   ProjektInfo* src = Ram("solo.rap", 1000, 0);
