@@ -31,7 +31,6 @@
 #include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
-#include "engine/services/edit_peaklevel.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/strings.h"
@@ -389,7 +388,6 @@ ProjektInfo* MakeFxProject(const ProjektInfo* source, const std::string& path, i
   GlobalNewProjektResult = nullptr;
   return p;
 }
-
 
 // Lengthens `target` by the result and processes into its end.
 int AppendInto(ProjektInfo* target, ProjektInfo* source, PlayListEntry* o, const FxJob& job, Placed& placed,

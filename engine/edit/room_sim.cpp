@@ -129,10 +129,6 @@ ProjektInfo* NewWaveLike(const ProjektInfo* source, const std::string& path, int
   return CreateProjekt(&r);
 }
 
-}  // namespace
-
-namespace {
-
 // The impulse project of the pass, by the installed pairing or the names.
 ProjektInfo* PairFor(ProjektInfo* impulse, int pass, CAudioEffect** chain) {
   CAudioEffect* c = chain != nullptr ? *chain : nullptr;
@@ -179,8 +175,13 @@ ProjektInfo* PairSurroundImpulses(ProjektInfo* impulse, int pass, CAudioEffect*)
   return nullptr;
 }
 
-int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* settings, int bothPasses,
-                                 CAudioEffect** chain) {
+namespace {
+
+// The simulation of the first selected object. `prepare` (when given) runs
+// first inside the arrangement's step, so that a failure takes back what it
+// did to the object too.
+int SimulateOnObject(ProjektInfo* vip, SurroundRoomSettings* settings, int bothPasses, CAudioEffect** chain,
+                     const std::function<bool(PlayListEntry*)>& prepare) {
   if (vip == nullptr || vip->pi_Kind != kProjektVirtual || settings == nullptr) return 0;
   int t = 0;
   PlayListEntry* o = FirstSelected(vip, &t);
@@ -198,6 +199,7 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
     ProcessRunFlag.store(1);
     return 0;
   };
+  if (prepare && !prepare(o)) return fail();
 
   // The material goes into an "_FX" file of its own unless it is one.
   ProjektInfo* src = o->ple_PI;
@@ -290,6 +292,13 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
   return 1;
 }
 
+}  // namespace
+
+int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* settings, int bothPasses,
+                                 CAudioEffect** chain) {
+  return SimulateOnObject(vip, settings, bothPasses, chain, nullptr);
+}
+
 bool ApplySurroundRoomSim(ProjektInfo* project, SurroundRoomSettings* settings, int bothPasses, int64_t start,
                           int64_t end, CAudioEffect** chain) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return false;
@@ -302,20 +311,29 @@ bool ApplySurroundRoomSim(ProjektInfo* project, SurroundRoomSettings* settings, 
     for (int pass = bothPasses ? 0 : 1; pass < 2; ++pass)
       if ((impulse = PairFor(impulse, pass, chain)) == nullptr) return false;
     if (project->pi_Flags & kPiWaveView) {
-      // The wave view's file becomes stereo under an "_FX" name of its own.
-      // A name of its own: neither an open project nor a file has it.
+      // The wave view's file becomes stereo under an "_FX" name no open
+      // project and no file has yet.
       ProjektInfo* taken = nullptr;
       const std::string path = FindFxFileFor(o->ple_PI, project, 255, [](ProjektInfo*) { return false; }, &taken);
       if (path.empty()) {
         ShowCannotOpenProjektMessage();
         return false;
       }
+      // The object plays the stereo file inside the simulation's step: a
+      // failure puts it back on its file, and the stereo file goes.
       ProjektInfo* stereo = nullptr;
-      if (!ConvertMonoToStereoProjekt(o->ple_PI, start, end, 0, &stereo, path.c_str())) return false;
-      RepointObject(o, stereo, ToSamples(o, o->ple_SourceOffset) - start);
-    } else if (!ConvertMonoToStereoProjekt(project, 0, 0, 0, nullptr, nullptr)) {
-      return false;
+      const int done = SimulateOnObject(project, settings, bothPasses, chain, [&](PlayListEntry* object) {
+        if (!ConvertMonoToStereoProjekt(object->ple_PI, start, end, 0, &stereo, path.c_str())) return false;
+        RepointObject(object, stereo, ToSamples(object, object->ple_SourceOffset) - start);
+        return true;
+      });
+      if (done != 1 && stereo != nullptr && FindVipUsingWave(stereo) == nullptr) {
+        MarkProjektFilesTemporary(stereo);
+        CloseProjekt(stereo, 1);
+      }
+      return done == 1;
     }
+    if (!ConvertMonoToStereoProjekt(project, 0, 0, 0, nullptr, nullptr)) return false;
   }
   return ApplySurroundRoomSimToObject(project, settings, bothPasses, chain) == 1;
 }

@@ -162,20 +162,8 @@ TEST_F(ChannelOpsTest, MonoBecomesStereoWithBothChannelsEqual) {
 // The stereo result of a conversion or a join never takes the name of a
 // file already in its folder: the counter goes on past it.
 TEST_F(ChannelOpsTest, ResultsNeverTakeTheNameOfAFileOnTheDisk) {
-  const std::string folder = "/tmp/rx-chanfiles-" + std::to_string(::getpid()) + "/";
-  std::filesystem::create_directories(folder);
-  auto disk = [&](const char* name) {
-    NewProjectRequest r;
-    r.length = 100;
-    r.bits = 16;
-    r.flags = kSiDisk | kSiWaveFile | kSiMono;
-    r.channels = 1;
-    r.name = name;
-    r.folder = folder;
-    ProjektInfo* p = CreateProjekt(&r);
-    EXPECT_NE(p, nullptr);
-    return p;
-  };
+  const std::string folder = Folder();
+  auto disk = [&](const char* name) { return Wave(name, 100, 44100, 16, kSiDisk | kSiWaveFile | kSiMono); };
   for (const char* kept : {"take_Stereo.wav", "duo.wav"}) {
     std::ofstream(folder + kept, std::ios::binary) << "another session";
   }
@@ -189,8 +177,6 @@ TEST_F(ChannelOpsTest, ResultsNeverTakeTheNameOfAFileOnTheDisk) {
     std::ifstream in(folder + kept, std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "another session") << kept;
   }
-  CloseAllProjekte(0);
-  std::filesystem::remove_all(folder);
 }
 
 // A page of a new file that cannot be written: no half-made project stays
@@ -227,8 +213,6 @@ TEST_F(ChannelOpsTest, ASplitFailingHalfWayLeavesNothingBehind) {
     }
   }
   EXPECT_EQ(ReadValues(GetProjektSample(s, 0)), v);
-  CloseAllProjekte(0);
-  std::filesystem::remove_all(folder);
 }
 
 // An object chain member with the enhancer's width and side parameters.

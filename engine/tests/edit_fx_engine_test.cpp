@@ -145,6 +145,39 @@ TEST_F(FxEngineTest, AOneChannelRunOnADiskProjectKeepsTheOtherChannelTheCacheHol
   }
 }
 
+// A chain that cannot start renders nothing: the run fails instead of
+// reporting the untouched (or, in a new file, silent) result as done.
+TEST_F(FxEngineTest, AChainThatCannotStartFailsTheRun) {
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  auto* gain = new GainEffect(-1.0f);
+  gain->startResult = -1;
+  ASSERT_GE(chain->AppendEffect(gain), 0);
+  CAudioEffect* holder = chain;
+  ProjektInfo* p = Make("unstarted", 5000, true);
+  double factor = 1.0;
+  EXPECT_EQ(ProcessFxRange(p, p, nullptr, nullptr, kFxChain, 76, 0, 5000, 0, 0, 0, &factor, 1, 0, &holder, 0), 0);
+  DeleteProjekt(p);
+  chain->Release();
+}
+
+// A chain renders on the engine's scale; 8-bit material gets its result
+// back on its own scale, not clipped to the ends of it.
+TEST_F(FxEngineTest, AChainOnEightBitMaterialWritesOnTheEightBitScale) {
+  for (bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    ProjektInfo* p = Wave("eight", 2000, 44100, 8, kSiRam | (stereo ? kSiStereo : kSiMono), 1);
+    SampleInfo* s = GetProjektSample(p, 0);
+    std::vector<double> v(static_cast<size_t>(s->si_Size));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(i % 200) - 100;
+    WriteValues(s, v);
+    ASSERT_EQ(Chain200(p, p, 0, 2000, 0, 0, 0), 1);
+    const std::vector<double> after = ReadValues(s);
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(after[i], std::min(-v[i], 127.0)) << i;
+    DeleteProjekt(p);
+  }
+}
+
 TEST_F(FxEngineTest, SixteenBitIntoFloatScalesTheUntouchedChannel) {
   ProjektInfo* s = Make("src16", 2000, true, 16);
   ProjektInfo* d = Wave("dstf", 2000, 44100, 32, kSiRam | kSiStereo, 2);

@@ -69,6 +69,14 @@ class RoomSimTest : public edittest::EditTest {
     edittest::WriteValues(GetProjektSample(p, 0), v);
     return p;
   }
+  // A 1000-frame mono wave file in the fixture's folder.
+  ProjektInfo* DiskMono(const char* name) { return Wave(name, 1000, 44100, 16, kSiDisk | kSiWaveFile | kSiMono); }
+  // The wave view of `wave` with its one object selected.
+  static ProjektInfo* SelectedView(ProjektInfo* wave) {
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    if (view != nullptr) edittest::TrackObjects(view, 0).at(0)->ple_Flags |= kObjectSelected;
+    return view;
+  }
   std::string folder_;
   FxProcessor old_;
   std::vector<std::string> impulses_;
@@ -163,16 +171,9 @@ TEST_F(RoomSimTest, AMissingPartnerLeavesAMonoObjectUnconverted) {
 // A file of the FX name left by another run (which other arrangements
 // may play) is never made anew: the copy goes to the next numbered name.
 TEST_F(RoomSimTest, AnFxFileOfAnotherRunBesideTheSourceIsKept) {
-  const std::string kept = folder_ + "voice_FX.wav";
+  const std::string kept = Folder() + "voice_FX.wav";
   { std::ofstream(kept, std::ios::binary) << "another run's audio"; }
-  NewProjectRequest r;
-  r.length = 1000;
-  r.bits = 16;
-  r.flags = kSiDisk | kSiWaveFile | kSiMono;
-  r.channels = 1;
-  r.name = "voice.wav";
-  r.folder = folder_;
-  ProjektInfo* src = CreateProjekt(&r);
+  ProjektInfo* src = DiskMono("voice.wav");
   ASSERT_NE(src, nullptr);
   PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 0, 100, 200);
   ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 0, nullptr), 1);
@@ -185,25 +186,37 @@ TEST_F(RoomSimTest, AnFxFileOfAnotherRunBesideTheSourceIsKept) {
 // The mono file of a wave view becomes stereo under an FX name of its own,
 // never over a file of that name.
 TEST_F(RoomSimTest, AWaveViewsMonoFileBecomesStereoBesideAnFxFileOfAnotherRun) {
-  const std::string kept = folder_ + "view_FX.wav";
+  const std::string kept = Folder() + "view_FX.wav";
   { std::ofstream(kept, std::ios::binary) << "another run's audio"; }
-  NewProjectRequest r;
-  r.length = 1000;
-  r.bits = 16;
-  r.flags = kSiDisk | kSiWaveFile | kSiMono;
-  r.channels = 1;
-  r.name = "view.wav";
-  r.folder = folder_;
-  ProjektInfo* wave = CreateProjekt(&r);
+  ProjektInfo* wave = DiskMono("view.wav");
   ASSERT_NE(wave, nullptr);
-  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ProjektInfo* view = SelectedView(wave);
   ASSERT_NE(view, nullptr);
-  PlayListEntry* o = edittest::TrackObjects(view, 0).at(0);
-  o->ple_Flags |= kObjectSelected;
   ASSERT_TRUE(ApplySurroundRoomSim(view, &settings_, 0, 0, 1000, nullptr));
   std::ifstream in(kept, std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "another run's audio");
   EXPECT_EQ(edittest::TrackObjects(view, 0).at(0)->ple_SI->si_Channels, 2);
+}
+
+// A pass failing after a wave view's mono file was made stereo puts the
+// view's object back on its file, and the stereo file goes.
+TEST_F(RoomSimTest, AFailedPassPutsAWaveViewBackOnItsMonoFile) {
+  FxProcessor simulator = SetFxProcessor(kFxRoomSim, [](const FxRunArgs&) { return 0; });
+  ProjektInfo* wave = DiskMono("solo.wav");
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = SelectedView(wave);
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(ApplySurroundRoomSim(view, &settings_, 0, 0, 1000, nullptr));
+  SetFxProcessor(kFxRoomSim, simulator);
+  const auto objects = edittest::TrackObjects(view, 0);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->ple_PI, wave);
+  EXPECT_EQ(objects[0]->ple_SourceOffset, 0);
+  EXPECT_EQ(view->pi_Mode, 1);
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
+    EXPECT_EQ(std::string(p->pi_Name).find("_FX"), std::string::npos) << p->pi_Name;
+  for (const auto& e : std::filesystem::directory_iterator(Folder()))
+    EXPECT_EQ(e.path().filename().string().find("_FX"), std::string::npos) << e.path();
 }
 
 TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
