@@ -445,7 +445,7 @@ int GetObjectStretchState(rx::ProjektInfo* project, float* smallest, float* larg
         // A switched-off effect still holds the factor the object will play at.
         float factor = 1.0f;
         CAudioEffect* effect = nullptr;
-        GetObjectTempoPitchFactors(o, &factor, nullptr, kTempoOptAnyState, &effect);
+        if (CAudioEffect* chain = ObjectChain(o)) GetChainTempoPitchFactors(chain, &factor, nullptr, kTempoOptAnyState, &effect);
         if (effect == nullptr) continue;
         if (state == 0) low = high = factor;
         low = std::min(low, factor);

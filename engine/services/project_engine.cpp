@@ -448,9 +448,9 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
 constexpr size_t kPrintA = offsetof(PlayListEntry, ple_Name);
 constexpr size_t kPrintAEnd = offsetof(PlayListEntry, ple_FilterGraph);
 constexpr size_t kPrintB = offsetof(PlayListEntry, ple_Hotspot);
-constexpr size_t kPrintBEnd = kPrintB + 8;
+constexpr size_t kPrintBEnd = (offsetof(PlayListEntry, ple_HarmonizerOffset) + sizeof(float) + 7) / 8 * 8;
 static_assert(kPrintA % 8 == 0 && kPrintAEnd % 8 == 0 && kPrintB % 8 == 0);
-static_assert(offsetof(PlayListEntry, ple_SavedGroup) + sizeof(uint16_t) <= kPrintBEnd);
+static_assert(kPrintBEnd <= sizeof(PlayListEntry));
 #define RX_IN_SPANS(f)                                                                                    \
   static_assert(offsetof(PlayListEntry, f) == offsetof(PlayListEntry, ple_Id) ||                          \
                     (offsetof(PlayListEntry, f) >= kPrintA && offsetof(PlayListEntry, f) < kPrintAEnd) || \
@@ -466,7 +466,9 @@ inline uint64_t Mum(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
 }
 
-constexpr size_t kPrintWords = (kPrintAEnd - kPrintA) / 8 + 2;  // the spans and the id
+constexpr size_t kPrintAWords = (kPrintAEnd - kPrintA) / 8;
+constexpr size_t kPrintBWords = (kPrintBEnd - kPrintB) / 8;
+constexpr size_t kPrintWords = kPrintAWords + kPrintBWords + 1;  // the spans and the id
 constexpr size_t kPrintPairs = (kPrintWords + 1) / 2;
 
 // One key per word (splitmix64), fixed at compile time.
@@ -487,10 +489,10 @@ constexpr std::array<uint64_t, 2 * kPrintPairs> kPrintKeys = [] {
 inline uint64_t PrintWord(const PlayListEntry* o, size_t i) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(o);
   uint64_t v = 0;
-  if (i < kPrintWords - 2) {
+  if (i < kPrintAWords) {
     std::memcpy(&v, bytes + kPrintA + 8 * i, 8);
-  } else if (i == kPrintWords - 2) {
-    std::memcpy(&v, bytes + kPrintB, 8);
+  } else if (i < kPrintAWords + kPrintBWords) {
+    std::memcpy(&v, bytes + kPrintB + 8 * (i - kPrintAWords), 8);
   } else if (i == kPrintWords - 1) {
     std::memcpy(&v, &o->ple_Id, sizeof o->ple_Id);
   }

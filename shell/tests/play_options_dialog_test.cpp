@@ -226,7 +226,7 @@ TEST_F(PlayOptionsDialogTest, ArrangementVarispeedIsRefusedWhileObjectsAreTimest
       o->ple_EndZeit = o->ple_StartZeit + 100;
       CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
       auto* tempo = new CTempoPitchEff(nullptr);
-      tempo->tempoFactor = c.tempos[i];
+      tempo->SetParameterValueById(0, c.tempos[i]);
       ASSERT_EQ(chain->AppendEffect(tempo), 0);
       chains[i] = chain;
       o->ple_Effects = &chains[i];
