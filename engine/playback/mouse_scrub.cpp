@@ -290,7 +290,7 @@ int StartMouseScrub(ProjektInfo* project, int type) {
       if (!playing) {
         s.active = 0;
         SetCursorTo(project, s.target);
-        s.active = 1;
+        s.active.store(1, std::memory_order_release);
         SetSpeed(mode == 3 && mouseScrub ? Jog() : 0.0);
         StartPlayForScrub(project, mode);
       }

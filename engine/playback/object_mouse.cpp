@@ -8,6 +8,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_commands.h"
@@ -112,6 +113,13 @@ void SelectGroup(ProjektInfo* project, uint16_t group, bool on) {
     else o->ple_Flags &= ~kObjectSelected;
   });
 }
+
+// The output refill mixes the playing arrangement under PlayBufferLock
+// and walks the object lists and curves while it does; a gesture that
+// changes them holds the same lock, as undo does, so the mix never sees a
+// list half relinked. Never held across a question to the user or a
+// playback stop. Held() false: the lock gave up, the edit must not run.
+using MixEditLock = PlayBufferLock;
 
 // The pane mapping of a track at a pane index (null without one).
 const ViewMapping* PaneOf(const ProjektInfo* project, int track, int pane) {
@@ -846,6 +854,8 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   if ((mode & kMouseModeDelete) != 0) {
     for (int lane = 0; lane < 2; ++lane) {
       if (RubberListEntry* point = PointUnder(t, lane, mapping, x, y)) {
+        MixEditLock lock(1);
+        if (!lock.Held()) return 0;
         RemoveTrackEnvelopePoint(t, lane, point);
         Redraw(project);
         CreateUndoProjekt(project, kUndoTextNewVolumeHandles, 0, 0, 0);
@@ -865,6 +875,8 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   }
   if (hit == nullptr) return 0;
   if ((mode & kMouseModeDelete) != 0) {
+    MixEditLock lock(1);
+    if (!lock.Held()) return 0;
     DeleteVipObject(project, t, hit);
     Redraw(project);
     CreateUndoProjekt(project, 0, 0, 0, 0);
@@ -931,6 +943,11 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
     default:
       break;
   }
+  MixEditLock lock(1);
+  if (!lock.Held()) {
+    s.active = 0;
+    return 0;
+  }
   // Selection: a plain press on an unselected object starts a new one; a
   // press with the copy modifier leaves it to the copy-drag or the release.
   if (!copy) {
@@ -968,6 +985,8 @@ int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
   if (t == nullptr) return 0;
   const int lane = CurveLane(MouseMode(project));
   const int64_t position = PixelToPosition(mapping, x);
+  MixEditLock lock(1);
+  if (!lock.Held()) return 0;
   RubberListEntry* point = PointUnder(t, lane, mapping, x, y);
   bool inserted = false;
   if (point == nullptr) {
@@ -1073,6 +1092,8 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
   if (s.pressed == nullptr && !s.envelopeDrag) return;
   const uint32_t button = RightKeyScheme() ? kMouseRightButton : kMouseLeftButton;
   if ((keyFlags & button) == 0) return;
+  MixEditLock lock(1);
+  if (!lock.Held()) return;
   if (s.envelopeDrag) {
     if (project == s.project) EnvelopeDragStep(project, x, y, keyFlags);
     return;
@@ -1183,6 +1204,7 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
   }
   if (s.envelopeDrag) {
     if (s.moved) {
+      MixEditLock lock(1);
       Redraw(s.project);
       CreateUndoProjekt(s.project, kUndoTextEditCurves, 0, 0, 0);
     }
@@ -1191,6 +1213,9 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
     return;
   }
   if (s.formatMismatch) ShowMessageId(kMessageDropFormats, 0);
+  // Taken after the message box; the release finishes the drag either way
+  // (it keeps the lock order, so the guard waits rather than give up).
+  MixEditLock lock(1);
   // Released over a window that did not take the objects while they are
   // still in their own project: the drop is refused, and the source goes
   // back to what the press found, without the copies of a copy-drag.
@@ -1311,6 +1336,8 @@ int CutModeClick(ProjektInfo* project, int32_t x, int32_t y) {
   SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
   if (t == nullptr) return 0;
   const int64_t position = PixelToPosition(mapping, x);
+  MixEditLock lock(1);
+  if (!lock.Held()) return 0;
   // The clicked object is cut with the selection; the top-most drawn wins.
   for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
     if (o->ple_Kind != kEntryObject || position <= o->ple_StartZeit || position >= o->ple_EndZeit) continue;
@@ -1340,7 +1367,8 @@ int ObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
       if (hooks.editEnvelopePoint) hooks.editEnvelopePoint(project, t, lane, point);
       return 1;
     }
-    if (AddTrackEnvelopePoint(t, lane, position, CurveValueAtY(mapping, y)) == nullptr) return 0;
+    MixEditLock lock(1);
+    if (!lock.Held() || AddTrackEnvelopePoint(t, lane, position, CurveValueAtY(mapping, y)) == nullptr) return 0;
     Redraw(project);
     CreateUndoProjekt(project, kUndoTextNewVolumeHandles, 0, 0, 0);
     return 1;
