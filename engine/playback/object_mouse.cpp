@@ -269,13 +269,26 @@ struct SourceRestorePoint {
   ProjektInfo* project = nullptr;
   std::vector<std::vector<SavedObject>> tracks;
   std::vector<int32_t> counts;
+  // With curves linked to objects the press puts break points into the
+  // track curves: the points of the four curves of each track, in order.
+  bool curves = false;
+  std::vector<std::vector<RubberListEntry>> points;  // track x 4 + lane
 };
 SourceRestorePoint g_restore;
 
-void TakeRestorePoint(ProjektInfo* project) {
+void TakeRestorePoint(ProjektInfo* project, bool curves) {
   g_restore = SourceRestorePoint{};
   g_restore.project = project;
+  g_restore.curves = curves;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (int lane = 0; curves && lane < 4; ++lane) {
+      auto& points = g_restore.points.emplace_back();
+      const RubberBand& band = t->si_Envelopes[lane];
+      if (band.points.first == nullptr) continue;
+      for (const auto* p = ListFirstAs<RubberListEntry>(&band.points); p != nullptr; p = ListNextAs(p)) {
+        points.push_back(*p);
+      }
+    }
     auto& saved = g_restore.tracks.emplace_back();
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
       SavedObject entry{o, {}};
@@ -316,10 +329,27 @@ int GoBackToRestorePoint(ProjektInfo* project) {
     SampleInfo* t = tracks[i];
     for (const SavedObject& e : g_restore.tracks[i]) {
       ListAddTail(&t->si_Objects, AsNode(e.object), nullptr, -1);
+      // The extension stays the object's own: the press may have made it
+      // (to carry curves), and its carried pieces are freed by the caller.
+      ObjectExtension* ext = e.object->ple_Ext;
       std::memcpy(reinterpret_cast<char*>(e.object) + sizeof(ListNode),
                   reinterpret_cast<const char*>(&e.bytes) + sizeof(ListNode), sizeof(PlayListEntry) - sizeof(ListNode));
+      e.object->ple_Ext = ext;
     }
     t->si_ObjectCount = g_restore.counts[i];
+    for (int lane = 0; g_restore.curves && lane < 4; ++lane) {
+      RubberBand& band = t->si_Envelopes[lane];
+      while (band.points.first != nullptr && !ListIsEmpty(&band.points)) {
+        RemoveTrackEnvelopePoint(t, lane, ListFirstAs<RubberListEntry>(&band.points));
+      }
+      for (const RubberListEntry& saved : g_restore.points[i * 4 + static_cast<std::size_t>(lane)]) {
+        if (RubberListEntry* p = AddTrackEnvelopePoint(t, lane, saved.position, saved.value)) {
+          p->pointFlags = saved.pointFlags;
+          p->clickMark = saved.clickMark;
+          p->relative = saved.relative;
+        }
+      }
+    }
   }
   g_restore = SourceRestorePoint{};
   return 1;
@@ -889,7 +919,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   const int base = zone & ~kZoneOverlap;
   const bool copy = IsCopyModifier(keyFlags) != 0;
   // A move may end in another window that refuses the drop.
-  if (base == kZoneBody) TakeRestorePoint(project);
+  if (base == kZoneBody) TakeRestorePoint(project, (GetObjectEditMode(project) & kEditModeCurves) != 0);
   switch (base) {
     case kZoneBody: {
       const int32_t fadeOutX = PositionToPixel(mapping, hit->ple_EndZeit - hit->ple_FadeOut);

@@ -12,6 +12,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_crossfade.h"
 #include "engine/playback/object_limits.h"
@@ -1167,6 +1168,33 @@ TEST_F(ObjectMouse, AMouseEditWaitsForTheMixToFinishItsBlock) {
     EXPECT_TRUE(first == last) << c.what << ": the lists changed under the mix";
     EXPECT_FALSE(StateOf(a) == start) << c.what << ": the edit did nothing";
     ObjectRelease(a, 0, 0, 0);
+  }
+}
+
+
+// With curves linked to objects the press gives each moved object its piece
+// of the curves; a drop the other window refuses leaves the source as the
+// press found it and frees those pieces, none left behind.
+TEST_F(ObjectMouse, ARefusedDropWithLinkedCurvesFreesWhatThePressCarried) {
+  GetObjectEditSettings().objectMode = kEditModeNormal | kEditModeCurves;
+  ProjektInfo* source = Lanes("refuse-curves", 3);
+  for (int track : {0, 2}) {
+    (void)AddTrackEnvelopePoint(GetTrack(source, track), 0, 0, 1000.0f);
+    (void)AddTrackEnvelopePoint(GetTrack(source, track), 0, 100000, -1000.0f);
+    Put(source, track, 10000, 20000)->ple_Flags |= kObjectSelected;
+  }
+  ProjektInfo* small = Lanes("refuse-curves-small", 2);
+  const ArrangementState before = StateOf(source);
+  const int64_t work = MemTypeTotal(mem::kWorkBuffer);
+  ObjectPress(source, 200, Y(0), kMouseLeftButton);
+  ObjectDragStep(source, 260, Y(0), kMouseLeftButton);
+  ObjectDragStep(small, 280, Y(0), kMouseLeftButton);  // track 2 has nowhere to go
+  ObjectRelease(small, 280, Y(0), 0);
+  EXPECT_TRUE(StateOf(source) == before);
+  EXPECT_EQ(MemTypeTotal(mem::kWorkBuffer), work);  // the carried pieces
+  for (int track : {0, 2}) {
+    const PlayListEntry* o = First(source, track);
+    EXPECT_TRUE(o->ple_Ext == nullptr || o->ple_Ext->oe_Envelopes == nullptr) << track;
   }
 }
 
