@@ -1198,5 +1198,30 @@ TEST_F(ObjectMouse, ARefusedDropWithLinkedCurvesFreesWhatThePressCarried) {
   }
 }
 
+
+// The zoom history keeps the newest sixteen sections a pane left, newest
+// first, and goes with its project.
+TEST_F(ObjectMouse, TheZoomHistoryKeepsSixteenSectionsAndGoesWithItsProject) {
+  ProjektInfo* a = Lanes("zoom-deep", 1);
+  const ViewMapping& v = GetTrack(a, 0)->si_Views[0];
+  std::vector<std::pair<int64_t, int64_t>> left;
+  for (int i = 0; i < 20; ++i) {
+    left.emplace_back(v.vm_First, v.vm_Last);
+    ZoomModeClick(a, 0, Y(0), kMouseLeftButton, 1);  // always at the start: [0, last / 2]
+  }
+  EXPECT_EQ(ZoomHistoryDepth(a, 0), kZoomHistoryDepth);
+  EXPECT_EQ(ZoomHistoryDepth(a, 1), 0);  // another pane has its own
+  for (int i = 19; i >= 20 - kZoomHistoryDepth; --i) {
+    int64_t first = -1, last = -1;
+    ASSERT_EQ(PopZoomHistory(a, 0, &first, &last), 1) << i;
+    EXPECT_EQ(std::make_pair(first, last), left[static_cast<std::size_t>(i)]) << i;
+  }
+  EXPECT_EQ(PopZoomHistory(a, 0, nullptr, nullptr), 0);
+  ZoomModeClick(a, 0, Y(0), kMouseLeftButton, 1);
+  ASSERT_EQ(ZoomHistoryDepth(a, 0), 1);
+  ASSERT_EQ(DeleteProjekt(a), 1);
+  EXPECT_EQ(ZoomHistoryDepth(a, 0), 0);  // a project made at the same place starts without one
+}
+
 }  // namespace
 }  // namespace rx
