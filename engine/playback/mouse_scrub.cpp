@@ -186,7 +186,7 @@ void PublishScrubView(ProjektInfo* project) { PublishView(project, nullptr, null
 
 MouseScrubState* GetMouseScrubState(int force) { return g_state.active || force ? &g_state : nullptr; }
 
-void SetScrubActive(int value) { g_state.active = value; }
+void SetScrubActive(int value) { g_state.active.store(value, std::memory_order_release); }
 
 int IsScrubActive(int flags) {
   const int active = g_state.active.load(std::memory_order_acquire);
