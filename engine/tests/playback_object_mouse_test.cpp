@@ -973,6 +973,7 @@ struct Snap {
   int64_t start, end, eff, in, out;
   int32_t fi, fo;
   uint32_t id;
+  uint32_t gain;
   bool operator==(const Snap&) const = default;
 };
 
@@ -982,7 +983,7 @@ std::vector<Snap> SnapOf(ProjektInfo* a) {
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
       v.push_back({i, o->ple_StartZeit, o->ple_EndZeit, o->ple_EffEndZeit, o->ple_SourceOffset, o->ple_SourceEnd,
-                   o->ple_FadeIn, o->ple_FadeOut, static_cast<uint32_t>(o->ple_Id)});
+                   o->ple_FadeIn, o->ple_FadeOut, static_cast<uint32_t>(o->ple_Id), o->ple_Gain});
     }
   }
   return v;
@@ -1081,6 +1082,15 @@ TEST_F(ObjectMouse, UndoRedoUndoAfterEachMouseEditGivesBackObjectsAndCurves) {
       {"copy with curves", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 660, Y(0), kMouseControl)},
       {"move to another track", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 200, Y(1))},
       {"fade in", 2, kEditModeNormal, drag(100, 4, 150, 4)},
+      {"volume", 2, kEditModeNormal,
+       [this, pointY](ProjektInfo* a) {
+         // The handle: the middle of a selected object, on its volume line.
+         First(a, 0)->ple_Flags |= kObjectSelected;
+         First(a, 1)->ple_Flags |= kObjectSelected;
+         Drag(a, 200, pointY, {{200, 20}});
+         const ProjektInfo* step = ListFirstAs<ProjektInfo>(&a->pi_UndoList);
+         EXPECT_EQ(std::string(step->pi_UndoName).rfind("Object volume change", 0), 0u);
+       }},
   };
   int n = 0;
   for (const Case& c : cases) {
