@@ -1082,6 +1082,13 @@ TEST_F(ObjectMouse, UndoRedoUndoAfterEachMouseEditGivesBackObjectsAndCurves) {
       {"copy with curves", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 660, Y(0), kMouseControl)},
       {"move to another track", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 200, Y(1))},
       {"fade in", 2, kEditModeNormal, drag(100, 4, 150, 4)},
+      {"point of a linked pair", kMouseModeVolumeCurve, kEditModeNormal,
+       [this](ProjektInfo* a) {
+         GetTrack(a, 0)->si_Flags |= kSiLeftTrack;
+         GetTrack(a, 1)->si_Flags |= kSiRightTrack;
+         Drag(a, 600, Y(1), {{640, Y(1) + 20}});
+         ASSERT_EQ(CurvePoints(GetTrack(a, 0), 0).size(), 4u);  // the pair's other track has it too
+       }},
       {"volume", 2, kEditModeNormal,
        [this, pointY](ProjektInfo* a) {
          // The handle: the middle of a selected object, on its volume line.
