@@ -186,7 +186,7 @@ void PublishScrubView(ProjektInfo* project) { PublishView(project, nullptr, null
 
 MouseScrubState* GetMouseScrubState(int force) { return g_state.active || force ? &g_state : nullptr; }
 
-void SetScrubActive(int value) { g_state.active = value; }
+void SetScrubActive(int value) { g_state.active.store(value, std::memory_order_release); }
 
 int IsScrubActive(int flags) {
   const int active = g_state.active.load(std::memory_order_acquire);
@@ -290,7 +290,7 @@ int StartMouseScrub(ProjektInfo* project, int type) {
       if (!playing) {
         s.active = 0;
         SetCursorTo(project, s.target);
-        s.active = 1;
+        s.active.store(1, std::memory_order_release);
         SetSpeed(mode == 3 && mouseScrub ? Jog() : 0.0);
         StartPlayForScrub(project, mode);
       }

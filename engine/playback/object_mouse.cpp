@@ -8,6 +8,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_commands.h"
@@ -112,6 +113,13 @@ void SelectGroup(ProjektInfo* project, uint16_t group, bool on) {
     else o->ple_Flags &= ~kObjectSelected;
   });
 }
+
+// The output refill mixes the playing arrangement under PlayBufferLock
+// and walks the object lists and curves while it does; a gesture that
+// changes them holds the same lock, as undo does, so the mix never sees a
+// list half relinked. Never held across a question to the user or a
+// playback stop. Held() false: the lock gave up, the edit must not run.
+using MixEditLock = PlayBufferLock;
 
 // The pane mapping of a track at a pane index (null without one).
 const ViewMapping* PaneOf(const ProjektInfo* project, int track, int pane) {
@@ -261,13 +269,26 @@ struct SourceRestorePoint {
   ProjektInfo* project = nullptr;
   std::vector<std::vector<SavedObject>> tracks;
   std::vector<int32_t> counts;
+  // With curves linked to objects the press puts break points into the
+  // track curves: the points of the four curves of each track, in order.
+  bool curves = false;
+  std::vector<std::vector<RubberListEntry>> points;  // track x 4 + lane
 };
 SourceRestorePoint g_restore;
 
-void TakeRestorePoint(ProjektInfo* project) {
+void TakeRestorePoint(ProjektInfo* project, bool curves) {
   g_restore = SourceRestorePoint{};
   g_restore.project = project;
+  g_restore.curves = curves;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (int lane = 0; curves && lane < 4; ++lane) {
+      auto& points = g_restore.points.emplace_back();
+      const RubberBand& band = t->si_Envelopes[lane];
+      if (band.points.first == nullptr) continue;
+      for (const auto* p = ListFirstAs<RubberListEntry>(&band.points); p != nullptr; p = ListNextAs(p)) {
+        points.push_back(*p);
+      }
+    }
     auto& saved = g_restore.tracks.emplace_back();
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
       SavedObject entry{o, {}};
@@ -308,10 +329,27 @@ int GoBackToRestorePoint(ProjektInfo* project) {
     SampleInfo* t = tracks[i];
     for (const SavedObject& e : g_restore.tracks[i]) {
       ListAddTail(&t->si_Objects, AsNode(e.object), nullptr, -1);
+      // The extension stays the object's own: the press may have made it
+      // (to carry curves), and its carried pieces are freed by the caller.
+      ObjectExtension* ext = e.object->ple_Ext;
       std::memcpy(reinterpret_cast<char*>(e.object) + sizeof(ListNode),
                   reinterpret_cast<const char*>(&e.bytes) + sizeof(ListNode), sizeof(PlayListEntry) - sizeof(ListNode));
+      e.object->ple_Ext = ext;
     }
     t->si_ObjectCount = g_restore.counts[i];
+    for (int lane = 0; g_restore.curves && lane < 4; ++lane) {
+      RubberBand& band = t->si_Envelopes[lane];
+      while (band.points.first != nullptr && !ListIsEmpty(&band.points)) {
+        RemoveTrackEnvelopePoint(t, lane, ListFirstAs<RubberListEntry>(&band.points));
+      }
+      for (const RubberListEntry& saved : g_restore.points[i * 4 + static_cast<std::size_t>(lane)]) {
+        if (RubberListEntry* p = AddTrackEnvelopePoint(t, lane, saved.position, saved.value)) {
+          p->pointFlags = saved.pointFlags;
+          p->clickMark = saved.clickMark;
+          p->relative = saved.relative;
+        }
+      }
+    }
   }
   g_restore = SourceRestorePoint{};
   return 1;
@@ -846,6 +884,8 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   if ((mode & kMouseModeDelete) != 0) {
     for (int lane = 0; lane < 2; ++lane) {
       if (RubberListEntry* point = PointUnder(t, lane, mapping, x, y)) {
+        MixEditLock lock(1);
+        if (!lock.Held()) return 0;
         RemoveTrackEnvelopePoint(t, lane, point);
         Redraw(project);
         CreateUndoProjekt(project, kUndoTextNewVolumeHandles, 0, 0, 0);
@@ -865,6 +905,8 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   }
   if (hit == nullptr) return 0;
   if ((mode & kMouseModeDelete) != 0) {
+    MixEditLock lock(1);
+    if (!lock.Held()) return 0;
     DeleteVipObject(project, t, hit);
     Redraw(project);
     CreateUndoProjekt(project, 0, 0, 0, 0);
@@ -877,7 +919,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   const int base = zone & ~kZoneOverlap;
   const bool copy = IsCopyModifier(keyFlags) != 0;
   // A move may end in another window that refuses the drop.
-  if (base == kZoneBody) TakeRestorePoint(project);
+  if (base == kZoneBody) TakeRestorePoint(project, (GetObjectEditMode(project) & kEditModeCurves) != 0);
   switch (base) {
     case kZoneBody: {
       const int32_t fadeOutX = PositionToPixel(mapping, hit->ple_EndZeit - hit->ple_FadeOut);
@@ -931,6 +973,11 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
     default:
       break;
   }
+  MixEditLock lock(1);
+  if (!lock.Held()) {
+    s.active = 0;
+    return 0;
+  }
   // Selection: a plain press on an unselected object starts a new one; a
   // press with the copy modifier leaves it to the copy-drag or the release.
   if (!copy) {
@@ -968,6 +1015,8 @@ int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
   if (t == nullptr) return 0;
   const int lane = CurveLane(MouseMode(project));
   const int64_t position = PixelToPosition(mapping, x);
+  MixEditLock lock(1);
+  if (!lock.Held()) return 0;
   RubberListEntry* point = PointUnder(t, lane, mapping, x, y);
   bool inserted = false;
   if (point == nullptr) {
@@ -1073,6 +1122,8 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
   if (s.pressed == nullptr && !s.envelopeDrag) return;
   const uint32_t button = RightKeyScheme() ? kMouseRightButton : kMouseLeftButton;
   if ((keyFlags & button) == 0) return;
+  MixEditLock lock(1);
+  if (!lock.Held()) return;
   if (s.envelopeDrag) {
     if (project == s.project) EnvelopeDragStep(project, x, y, keyFlags);
     return;
@@ -1183,6 +1234,7 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
   }
   if (s.envelopeDrag) {
     if (s.moved) {
+      MixEditLock lock(1);
       Redraw(s.project);
       CreateUndoProjekt(s.project, kUndoTextEditCurves, 0, 0, 0);
     }
@@ -1191,6 +1243,9 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
     return;
   }
   if (s.formatMismatch) ShowMessageId(kMessageDropFormats, 0);
+  // Taken after the message box; the release finishes the drag either way
+  // (it keeps the lock order, so the guard waits rather than give up).
+  MixEditLock lock(1);
   // Released over a window that did not take the objects while they are
   // still in their own project: the drop is refused, and the source goes
   // back to what the press found, without the copies of a copy-drag.
@@ -1311,6 +1366,8 @@ int CutModeClick(ProjektInfo* project, int32_t x, int32_t y) {
   SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
   if (t == nullptr) return 0;
   const int64_t position = PixelToPosition(mapping, x);
+  MixEditLock lock(1);
+  if (!lock.Held()) return 0;
   // The clicked object is cut with the selection; the top-most drawn wins.
   for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
     if (o->ple_Kind != kEntryObject || position <= o->ple_StartZeit || position >= o->ple_EndZeit) continue;
@@ -1340,7 +1397,8 @@ int ObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
       if (hooks.editEnvelopePoint) hooks.editEnvelopePoint(project, t, lane, point);
       return 1;
     }
-    if (AddTrackEnvelopePoint(t, lane, position, CurveValueAtY(mapping, y)) == nullptr) return 0;
+    MixEditLock lock(1);
+    if (!lock.Held() || AddTrackEnvelopePoint(t, lane, position, CurveValueAtY(mapping, y)) == nullptr) return 0;
     Redraw(project);
     CreateUndoProjekt(project, kUndoTextNewVolumeHandles, 0, 0, 0);
     return 1;

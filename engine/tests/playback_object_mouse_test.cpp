@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_crossfade.h"
 #include "engine/playback/object_limits.h"
@@ -968,6 +973,7 @@ struct Snap {
   int64_t start, end, eff, in, out;
   int32_t fi, fo;
   uint32_t id;
+  uint32_t gain;
   bool operator==(const Snap&) const = default;
 };
 
@@ -977,7 +983,7 @@ std::vector<Snap> SnapOf(ProjektInfo* a) {
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
       v.push_back({i, o->ple_StartZeit, o->ple_EndZeit, o->ple_EffEndZeit, o->ple_SourceOffset, o->ple_SourceEnd,
-                   o->ple_FadeIn, o->ple_FadeOut, static_cast<uint32_t>(o->ple_Id)});
+                   o->ple_FadeIn, o->ple_FadeOut, static_cast<uint32_t>(o->ple_Id), o->ple_Gain});
     }
   }
   return v;
@@ -1017,6 +1023,221 @@ TEST_F(ObjectMouse, UndoAfterEachDragRestoresTheObjectListsAndRedoRepeatsIt) {
     RedoProjektStep(a);
     EXPECT_TRUE(SnapOf(a) == after) << c.what << " redo";
   }
+}
+
+
+// The arrangement and its curves as undo must give them back.
+struct ArrangementState {
+  std::vector<Snap> objects;
+  std::vector<std::vector<std::pair<int64_t, float>>> curves;  // track by track, four lanes each
+  bool operator==(const ArrangementState&) const = default;
+};
+
+ArrangementState StateOf(ProjektInfo* a) {
+  ArrangementState s{SnapOf(a), {}};
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (int lane = 0; lane < 4; ++lane) s.curves.push_back(CurvePoints(t, lane));
+  }
+  return s;
+}
+
+// Every mouse edit of objects and curves is one step: undo gives back the
+// objects and the curves as they were, redo the edited ones, and a second
+// undo the first state again.
+TEST_F(ObjectMouse, UndoRedoUndoAfterEachMouseEditGivesBackObjectsAndCurves) {
+  int mode = 2;
+  GetObjectMouseHooks().mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  struct Case {
+    const char* what;
+    int mouseMode, editMode;
+    std::function<void(ProjektInfo*)> edit;
+  };
+  auto drag = [this](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t keys = 0) {
+    return [=, this](ProjektInfo* a) { Drag(a, x0, y0, {{x1, y1}}, keys); };
+  };
+  // The volume curve's point at 50000 (pixel 500) sits at value 0.
+  ViewMapping lane{};
+  lane.vm_Width = 1000;
+  lane.vm_Height = kLaneHeight - 1;
+  lane.vm_ValueTop = 32767.0f;
+  lane.vm_ValueBottom = -32768.0f;
+  lane.vm_Last = 1000 * kFramesPerPixel;
+  const int32_t pointY = ValueToPixelY(&lane, 0.0f);
+  const Case cases[] = {
+      {"curve insert", kMouseModeVolumeCurve, kEditModeNormal, drag(700, 20, 700, 20)},
+      {"curve point drag", kMouseModeVolumeCurve, kEditModeNormal, drag(500, pointY, 560, pointY + 20)},
+      {"first point drag", kMouseModeVolumeCurve, kEditModeNormal, drag(0, pointY, 30, pointY - 20)},
+      {"pan insert in a range", kMouseModePanCurve, kEditModeNormal,
+       [this](ProjektInfo* a) {
+         a->pi_RangeInfo.ri_Left = 20000;
+         a->pi_RangeInfo.ri_Right = 60000;
+         Drag(a, 400, 20, {{420, 30}});
+       }},
+      {"curve point delete", kMouseModeDelete, kEditModeNormal, drag(500, pointY, 500, pointY)},
+      {"object delete", kMouseModeDelete, kEditModeNormal, drag(200, Y(1), 200, Y(1))},
+      {"cut click", 2, kEditModeNormal, [](ProjektInfo* a) { (void)CutModeClick(a, 250, Y(0)); }},
+      {"double click insert", kMouseModeVolumeCurve, kEditModeNormal,
+       [](ProjektInfo* a) { (void)ObjectDoubleClick(a, 800, 40, 0); }},
+      {"move with curves", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 330, Y(0))},
+      {"copy with curves", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 660, Y(0), kMouseControl)},
+      {"move to another track", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 200, Y(1))},
+      {"fade in", 2, kEditModeNormal, drag(100, 4, 150, 4)},
+      {"point of a linked pair", kMouseModeVolumeCurve, kEditModeNormal,
+       [this](ProjektInfo* a) {
+         GetTrack(a, 0)->si_Flags |= kSiLeftTrack;
+         GetTrack(a, 1)->si_Flags |= kSiRightTrack;
+         Drag(a, 600, Y(1), {{640, Y(1) + 20}});
+         ASSERT_EQ(CurvePoints(GetTrack(a, 0), 0).size(), 4u);  // the pair's other track has it too
+       }},
+      {"volume", 2, kEditModeNormal,
+       [this, pointY](ProjektInfo* a) {
+         // The handle: the middle of a selected object, on its volume line.
+         First(a, 0)->ple_Flags |= kObjectSelected;
+         First(a, 1)->ple_Flags |= kObjectSelected;
+         Drag(a, 200, pointY, {{200, 20}});
+         const ProjektInfo* step = ListFirstAs<ProjektInfo>(&a->pi_UndoList);
+         EXPECT_EQ(std::string(step->pi_UndoName).rfind("Object volume change", 0), 0u);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    mode = c.mouseMode;
+    GetObjectEditSettings().objectMode = c.editMode;
+    ProjektInfo* a = Lanes(("undo-curves-" + std::to_string(n++)).c_str(), 2);
+    SampleInfo* t = GetTrack(a, 0);
+    (void)AddTrackEnvelopePoint(t, 0, 0, 1000.0f);
+    (void)AddTrackEnvelopePoint(t, 0, 50000, 0.0f);
+    (void)AddTrackEnvelopePoint(t, 0, 90000, -2000.0f);
+    (void)AddTrackEnvelopePoint(t, 1, 15000, 500.0f);
+    Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+    Put(a, 1, 10000, 20000);
+    CreateUndoProjekt(a, 0, kUndoForce, 0, 0);
+    const ArrangementState before = StateOf(a);
+    const int steps = a->pi_UndoCount;
+    c.edit(a);
+    const ArrangementState after = StateOf(a);
+    ASSERT_EQ(a->pi_UndoCount, steps + 1) << c.what;
+    ASSERT_FALSE(after == before) << c.what;
+    UndoProjektStep(a, 1);
+    EXPECT_TRUE(StateOf(a) == before) << c.what << " undo";
+    RedoProjektStep(a);
+    EXPECT_TRUE(StateOf(a) == after) << c.what << " redo";
+    UndoProjektStep(a, 1);
+    EXPECT_TRUE(StateOf(a) == before) << c.what << " undo again";
+  }
+}
+
+// The output refill mixes under PlayBufferLock and walks the object lists
+// and curves meanwhile: a mouse edit waits until the mix is through, so
+// what the mix walked stays as it was for the whole of its block.
+TEST_F(ObjectMouse, AMouseEditWaitsForTheMixToFinishItsBlock) {
+  int mode = 2;
+  GetObjectMouseHooks().mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  ProjektInfo* small = Lanes("mix-lock-small", 1);
+  struct Case {
+    const char* what;
+    int mouseMode;
+    std::function<void(ProjektInfo*)> press;  // before the mix takes its block
+    std::function<void(ProjektInfo*)> edit;   // while the mix holds it
+  };
+  const Case cases[] = {
+      {"drag step", 2, [](ProjektInfo* a) { ObjectPress(a, 200, Y(0), kMouseLeftButton); },
+       [](ProjektInfo* a) { ObjectDragStep(a, 200, Y(1), kMouseLeftButton); }},
+      {"release of a refused drop", 2,
+       [this, small](ProjektInfo* a) {
+         // Both tracks selected: in the one-track window track 1 has nowhere to go.
+         First(a, 0)->ple_Flags |= kObjectSelected;
+         Put(a, 1, 10000, 20000)->ple_Flags |= kObjectSelected;
+         ObjectPress(a, 200, Y(0), kMouseLeftButton);
+         ObjectDragStep(a, 260, Y(0), kMouseLeftButton);
+         ObjectDragStep(small, 280, Y(0), kMouseLeftButton);
+       },
+       [small](ProjektInfo* a) {
+         (void)a;
+         ObjectRelease(small, 200, Y(0), 0);
+       }},
+      {"cut click", 2, [](ProjektInfo*) {}, [](ProjektInfo* a) { (void)CutModeClick(a, 250, Y(0)); }},
+      {"curve press", kMouseModeVolumeCurve, [](ProjektInfo*) {},
+       [](ProjektInfo* a) { ObjectPress(a, 700, 20, kMouseLeftButton); }},
+      {"object delete", kMouseModeDelete, [](ProjektInfo*) {},
+       [](ProjektInfo* a) { ObjectPress(a, 200, Y(0), kMouseLeftButton); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    mode = c.mouseMode;
+    ProjektInfo* a = Lanes(("mix-lock-" + std::to_string(n++)).c_str(), 2);
+    Put(a, 0, 10000, 20000);
+    Put(a, 0, 40000, 20000);
+    c.press(a);
+    const ArrangementState start = StateOf(a);
+    std::atomic<int> holding{0};
+    ArrangementState first, last;
+    std::thread mix([&] {
+      PlayBufferLock lock(1);
+      first = StateOf(a);
+      holding.store(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      last = StateOf(a);
+    });
+    while (holding.load() == 0) std::this_thread::yield();
+    c.edit(a);
+    mix.join();
+    EXPECT_TRUE(first == last) << c.what << ": the lists changed under the mix";
+    EXPECT_FALSE(StateOf(a) == start) << c.what << ": the edit did nothing";
+    ObjectRelease(a, 0, 0, 0);
+  }
+}
+
+
+// With curves linked to objects the press gives each moved object its piece
+// of the curves; a drop the other window refuses leaves the source as the
+// press found it and frees those pieces, none left behind.
+TEST_F(ObjectMouse, ARefusedDropWithLinkedCurvesFreesWhatThePressCarried) {
+  GetObjectEditSettings().objectMode = kEditModeNormal | kEditModeCurves;
+  ProjektInfo* source = Lanes("refuse-curves", 3);
+  for (int track : {0, 2}) {
+    (void)AddTrackEnvelopePoint(GetTrack(source, track), 0, 0, 1000.0f);
+    (void)AddTrackEnvelopePoint(GetTrack(source, track), 0, 100000, -1000.0f);
+    Put(source, track, 10000, 20000)->ple_Flags |= kObjectSelected;
+  }
+  ProjektInfo* small = Lanes("refuse-curves-small", 2);
+  const ArrangementState before = StateOf(source);
+  const int64_t work = MemTypeTotal(mem::kWorkBuffer);
+  ObjectPress(source, 200, Y(0), kMouseLeftButton);
+  ObjectDragStep(source, 260, Y(0), kMouseLeftButton);
+  ObjectDragStep(small, 280, Y(0), kMouseLeftButton);  // track 2 has nowhere to go
+  ObjectRelease(small, 280, Y(0), 0);
+  EXPECT_TRUE(StateOf(source) == before);
+  EXPECT_EQ(MemTypeTotal(mem::kWorkBuffer), work);  // the carried pieces
+  for (int track : {0, 2}) {
+    const PlayListEntry* o = First(source, track);
+    EXPECT_TRUE(o->ple_Ext == nullptr || o->ple_Ext->oe_Envelopes == nullptr) << track;
+  }
+}
+
+
+// The zoom history keeps the newest sixteen sections a pane left, newest
+// first, and goes with its project.
+TEST_F(ObjectMouse, TheZoomHistoryKeepsSixteenSectionsAndGoesWithItsProject) {
+  ProjektInfo* a = Lanes("zoom-deep", 1);
+  const ViewMapping& v = GetTrack(a, 0)->si_Views[0];
+  std::vector<std::pair<int64_t, int64_t>> left;
+  for (int i = 0; i < 20; ++i) {
+    left.emplace_back(v.vm_First, v.vm_Last);
+    ZoomModeClick(a, 0, Y(0), kMouseLeftButton, 1);  // always at the start: [0, last / 2]
+  }
+  EXPECT_EQ(ZoomHistoryDepth(a, 0), kZoomHistoryDepth);
+  EXPECT_EQ(ZoomHistoryDepth(a, 1), 0);  // another pane has its own
+  for (int i = 19; i >= 20 - kZoomHistoryDepth; --i) {
+    int64_t first = -1, last = -1;
+    ASSERT_EQ(PopZoomHistory(a, 0, &first, &last), 1) << i;
+    EXPECT_EQ(std::make_pair(first, last), left[static_cast<std::size_t>(i)]) << i;
+  }
+  EXPECT_EQ(PopZoomHistory(a, 0, nullptr, nullptr), 0);
+  ZoomModeClick(a, 0, Y(0), kMouseLeftButton, 1);
+  ASSERT_EQ(ZoomHistoryDepth(a, 0), 1);
+  ASSERT_EQ(DeleteProjekt(a), 1);
+  EXPECT_EQ(ZoomHistoryDepth(a, 0), 0);  // a project made at the same place starts without one
 }
 
 }  // namespace
