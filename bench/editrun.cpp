@@ -6,11 +6,13 @@
 // pages written, with the file cache cold (the files' cached pages dropped)
 // and warm.
 // Then the same cut, insert and fade as object edits of an arrangement whose
-// one object plays that file, against the warm sox figures, and a snapshot
-// of 5000 unchanged objects against one of 5000 changed ones.
+// one object plays that file, against the warm sox figures, and the undo
+// snapshot of 5000 unchanged objects against one of 5000 changed ones: the
+// snapshot after the change alone, and the command's whole undo frame (with
+// the check of the standing snapshot before the change); at least 5 runs.
 // RX_BENCH_MINUTES sets the length (default 60), RX_BENCH_RUNS the repeats
-// (default 3), RX_BENCH_ONLY=snapshots runs the snapshots alone. Everything written goes to a folder under /tmp that is
-// removed at the end.
+// (default 3), RX_BENCH_ONLY=snapshots runs the snapshots alone. Everything
+// written goes to a folder under /tmp that is removed at the end.
 #include <fcntl.h>
 #include <unistd.h>
 
