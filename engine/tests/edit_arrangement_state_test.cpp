@@ -540,8 +540,14 @@ TEST_F(ArrangementStateTest, ARangeWithoutTracksActsOnTheCurrentTrack) {
   ASSERT_NE(right, nullptr);
   EXPECT_GT(left->ple_FadeOut, 0);
   EXPECT_GT(right->ple_FadeIn, 0);
+  // The per-range crossfade itself stands on the current track too.
+  PlayListEntry* a = Put(p, 1, 25 * kSecond, 26 * kSecond, 30 * kSecond);
+  PlayListEntry* b = Put(p, 1, 26 * kSecond, 27 * kSecond, 40 * kSecond);
+  Range(p, 26 * kSecond, 26 * kSecond, -1, -1);
+  CrossfadeRangeTracksAt(p, 26 * kSecond, 0);
+  EXPECT_GT(a->ple_FadeOut, 0);
+  EXPECT_GT(b->ple_FadeIn, 0);
 }
-
 
 // A delete widened to all tracks crossfades its cuts on all of them.
 TEST_F(ArrangementStateTest, ADeleteWidenedToAllTracksCrossfadesOnAll) {
