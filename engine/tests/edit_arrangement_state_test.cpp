@@ -26,6 +26,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/length_limits.h"
+#include "engine/edit/relink.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/edit_mode.h"
 #include "engine/playback/object_positions.h"
@@ -1017,6 +1018,32 @@ TEST_F(ArrangementStateTest, ExtractKeepsNothingFromBeforeTheProjectStart) {
   const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects);
   EXPECT_EQ(o->ple_StartZeit, 0);
   EXPECT_EQ(o->ple_EndZeit, 3 * kSecond);
+}
+
+
+// Objects moved onto another wave come back with undo, go again with redo,
+// to the same bytes, and every user of each wave's track is accounted for.
+TEST_F(ArrangementStateTest, ObjectsMovedToAnotherWaveUndoAndRedoToTheSameBytes) {
+  ProjektInfo* p = Song();
+  ProjektInfo* other = Wave("other.rap", 60 * kSecond);
+  SampleInfo* from = GetProjektSample(wave_, 0);
+  SampleInfo* to = GetProjektSample(other, 0);
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  const auto before = State(p);
+  const int32_t fromUsers = from->si_Users, toUsers = to->si_Users;
+  ASSERT_GT(MoveObjectsBetweenWaves(wave_, other, 100, 0, 1, p), 0);
+  const auto after = State(p);
+  EXPECT_NE(after, before);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(Differences(State(p), before), "") << "undo";
+  RedoProjektStep(p);
+  EXPECT_EQ(Differences(State(p), after), "") << "redo";
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(Differences(State(p), before), "") << "undo again";
+  // The live objects play the first wave again; the steps' copies of the
+  // moved ones still hold the other one.
+  EXPECT_EQ(from->si_Users, fromUsers);
+  EXPECT_GE(to->si_Users, toUsers);
 }
 
 }  // namespace
