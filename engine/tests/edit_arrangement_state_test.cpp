@@ -838,54 +838,51 @@ TEST_F(ArrangementStateTest, ACopiedTrackWhoseCurveCannotBeCopiedIsNotMade) {
 }
 
 
-// A head trimmed in place past the start of the next object moves behind
-// it: the track stays sorted by start.
-TEST_F(ArrangementStateTest, AHeadTrimmedPastTheNextObjectKeepsTheTrackSorted) {
-  ProjektInfo* p = Vip(2);
-  PlayListEntry* o = Put(p, 0, 0, 10 * kSecond);
-  Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
-  ASSERT_EQ(SplitObjectAt(p, GetTrack(p, 0), o, 5 * kSecond, 0, kSplitTrimHeadOnly), o);
-  EXPECT_EQ(o->ple_StartZeit, 5 * kSecond);
-  int64_t last = INT64_MIN;
-  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
-    EXPECT_LE(last, e->ple_StartZeit);
-    last = e->ple_StartZeit;
+// Edits that move an object's start keep its track sorted by start: a head
+// trimmed in place past the next object, objects trimmed to the range, a
+// fade-in laid before a cut past an object that starts just before it.
+TEST_F(ArrangementStateTest, EditsThatMoveAStartKeepTheTrackSorted) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjektInfo*)> run;
+  };
+  const std::vector<Case> cases = {
+      {"head trimmed",
+       [this](ProjektInfo* p) {
+         PlayListEntry* o = Put(p, 0, 0, 10 * kSecond);
+         Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
+         ASSERT_EQ(SplitObjectAt(p, GetTrack(p, 0), o, 5 * kSecond, 0, kSplitTrimHeadOnly), o);
+         EXPECT_EQ(o->ple_StartZeit, 5 * kSecond);
+       }},
+      {"trimmed to the range",
+       [this](ProjektInfo* p) {
+         Put(p, 0, 0, 10 * kSecond)->ple_Flags |= kObjFlagSelected;
+         Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
+         Range(p, 5 * kSecond, 8 * kSecond, 0, 0);
+         ASSERT_EQ(TrimObjects(p), 1);
+       }},
+      {"crossfade",
+       [this](ProjektInfo* p) {
+         GetProjectSettings().autoCrossfade = true;
+         Put(p, 0, 0, 10 * kSecond);
+         Put(p, 0, 10 * kSecond - 100, 12 * kSecond, 40 * kSecond);
+         PlayListEntry* cut = Put(p, 0, 10 * kSecond, 20 * kSecond, 20 * kSecond);
+         CrossfadeTrackAt(p, GetTrack(p, 0), 10 * kSecond, 0);
+         GetProjectSettings().autoCrossfade = false;
+         ASSERT_LT(cut->ple_StartZeit, 10 * kSecond - 100);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Vip(2);
+    c.run(p);
+    int64_t last = INT64_MIN;
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
+      EXPECT_LE(last, e->ple_StartZeit);
+      last = e->ple_StartZeit;
+    }
   }
 }
-
-
-// Trimmed objects keep their tracks sorted by start.
-TEST_F(ArrangementStateTest, TrimmedObjectsKeepTheTrackSorted) {
-  ProjektInfo* p = Vip(2);
-  Put(p, 0, 0, 10 * kSecond)->ple_Flags |= kObjFlagSelected;
-  Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
-  Range(p, 5 * kSecond, 8 * kSecond, 0, 0);
-  ASSERT_EQ(TrimObjects(p), 1);
-  int64_t last = INT64_MIN;
-  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
-    EXPECT_LE(last, e->ple_StartZeit);
-    last = e->ple_StartZeit;
-  }
-}
-
-
-// A fade-in laid before a cut moves the object's start back, past an
-// object that starts just before the cut: the track stays sorted.
-TEST_F(ArrangementStateTest, ACrossfadeThatMovesAStartBackKeepsTheTrackSorted) {
-  GetProjectSettings().autoCrossfade = true;
-  ProjektInfo* p = Vip(2);
-  Put(p, 0, 0, 10 * kSecond);
-  Put(p, 0, 10 * kSecond - 100, 12 * kSecond, 40 * kSecond);
-  PlayListEntry* cut = Put(p, 0, 10 * kSecond, 20 * kSecond, 20 * kSecond);
-  CrossfadeTrackAt(p, GetTrack(p, 0), 10 * kSecond, 0);
-  ASSERT_LT(cut->ple_StartZeit, 10 * kSecond - 100);
-  int64_t last = INT64_MIN;
-  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
-    EXPECT_LE(last, e->ple_StartZeit);
-    last = e->ple_StartZeit;
-  }
-}
-
 
 // An odd crossfade length on an object exactly half its length long: the
 // fade-in laid fits the object it makes.
