@@ -381,6 +381,18 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
   if ((flags & kVipPresetOne) && preset == 0) preset = 1;
   int64_t left = p->pi_RangeInfo.ri_Left, right = p->pi_RangeInfo.ri_Right;
   Sorted(&left, &right);
+  // A range past everything the arrangement holds (a damaged one may span
+  // the whole 64-bit time line) is held to it: its length then fits the
+  // moves and the length change below.
+  int64_t earliest = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+    if (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects)) {
+      earliest = std::min(earliest, o->ple_StartZeit);
+    }
+  }
+  const int64_t latest = std::max(p->pi_Length, ArrangementObjectsEnd(p));
+  left = std::clamp(left, earliest, latest);
+  right = std::clamp(right, earliest, latest);
   if (!wholeTracks && right <= left) return 0;
   KeepLockedSettingGuard keepLocked;
   bool ripple = Ripples(p, flags);

@@ -1043,5 +1043,19 @@ TEST_F(ArrangementStateTest, ObjectsMovedToAnotherWaveUndoAndRedoToTheSameBytes)
   EXPECT_GE(to->si_Users, toUsers);
 }
 
+
+// A damaged range that spans the whole 64-bit time line deletes what lies
+// in the project and leaves a well-formed arrangement.
+TEST_F(ArrangementStateTest, ARangeOverTheWholeTimeLineDeletesWithoutOverflow) {
+  for (const uint32_t ripple : {0u, kVipRipple}) {
+    SCOPED_TRACE(ripple);
+    ProjektInfo* p = Song();
+    Range(p, INT64_MIN + 5, INT64_MAX, 0, 1);
+    ASSERT_EQ(DeleteVipRange(p, 0, ripple | kVipStepErase | kVipNoLockQuestion, 0), 1);
+    EXPECT_EQ(GetTrack(p, 0)->si_ObjectCount + GetTrack(p, 1)->si_ObjectCount, 0);
+    EXPECT_GE(p->pi_Length, 0);
+  }
+}
+
 }  // namespace
 }  // namespace rx
