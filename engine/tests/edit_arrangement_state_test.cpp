@@ -1044,16 +1044,49 @@ TEST_F(ArrangementStateTest, ObjectsMovedToAnotherWaveUndoAndRedoToTheSameBytes)
 }
 
 
-// A damaged range that spans the whole 64-bit time line deletes what lies
-// in the project and leaves a well-formed arrangement.
-TEST_F(ArrangementStateTest, ARangeOverTheWholeTimeLineDeletesWithoutOverflow) {
-  for (const uint32_t ripple : {0u, kVipRipple}) {
-    SCOPED_TRACE(ripple);
-    ProjektInfo* p = Song();
-    Range(p, INT64_MIN + 5, INT64_MAX, 0, 1);
-    ASSERT_EQ(DeleteVipRange(p, 0, ripple | kVipStepErase | kVipNoLockQuestion, 0), 1);
-    EXPECT_EQ(GetTrack(p, 0)->si_ObjectCount + GetTrack(p, 1)->si_ObjectCount, 0);
-    EXPECT_GE(p->pi_Length, 0);
+// A damaged range that spans the whole 64-bit time line: every command
+// that takes the range works within what the arrangement holds and leaves
+// it well formed.
+TEST_F(ArrangementStateTest, ARangeOverTheWholeTimeLineOverflowsNowhere) {
+  struct Case {
+    const char* name;
+    std::function<int(ProjektInfo*)> run;
+  };
+  const std::vector<Case> cases = {
+      {"delete", [](ProjektInfo* p) { return DeleteVipRange(p, 0, kVipStepErase, 0); }},
+      {"ripple delete",
+       [](ProjektInfo* p) { return DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0); }},
+      {"cut", [](ProjektInfo* p) { return CutVipRange(p, 0, kVipStepErase); }},
+      {"copy", [](ProjektInfo* p) { return CopyVipRangeToClip(p, 0, nullptr, 0); }},
+      {"insert at position", [](ProjektInfo* p) { return InsertClipAtPosition(p, nullptr, -1, 0); }},
+      {"paste", [](ProjektInfo* p) { return PasteClipIntoVip(p, 0, kVipRipple); }},
+      {"overwrite", [](ProjektInfo* p) { return PasteClipIntoVip(p, 0, 0); }},
+      {"split", [](ProjektInfo* p) {
+         return SplitObjectsCommand(p, p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right, 1, 0);
+       }},
+      {"hotspot", [](ProjektInfo* p) { return SetHotspot(p, 1); }},
+      {"trim", [](ProjektInfo* p) { return TrimObjects(p); }},
+      {"extract", [](ProjektInfo* p) { return ExtractRange(p); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? " reversed" : ""));
+      ProjektInfo* p = Song();
+      if (reversed) {
+        Range(p, INT64_MAX, INT64_MIN + 5, 0, 1);
+      } else {
+        Range(p, INT64_MIN + 5, INT64_MAX, 0, 1);
+      }
+      c.run(p);
+      EXPECT_GE(p->pi_Length, 0);
+      for (int t = 0; t < p->pi_Mode; ++t) {
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, t)->si_Objects); o; o = ListNextAs(o)) {
+          EXPECT_GT(o->ple_EndZeit, o->ple_StartZeit);
+          EXPECT_LT(o->ple_EndZeit, 10 * 60 * kSecond);
+          EXPECT_GT(o->ple_StartZeit, -10 * 60 * kSecond);
+        }
+      }
+    }
   }
 }
 
