@@ -535,17 +535,20 @@ int TrimObjects(ProjektInfo* project) {
     return 0;
   }
   if (!IsArrangement(project)) return 0;
+  // A range marked from right to left trims the same.
+  const int64_t left = std::min(r.ri_Left, r.ri_Right);
+  const int64_t right = std::max(r.ri_Left, r.ri_Right);
   bool any = false;
   ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
-    any = any || (Selected(o) && o->ple_StartZeit <= r.ri_Left && o->ple_EndZeit >= r.ri_Right);
+    any = any || (Selected(o) && o->ple_StartZeit <= left && o->ple_EndZeit >= right);
   });
   if (!any) return 0;  // nothing to trim: no frame, the history stays
   ArrangementEditStep step;
   if (!step.Begin(project)) return 0;
   bool trimmed = false;
   ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
-    if (Selected(o) && o->ple_StartZeit <= r.ri_Left && o->ple_EndZeit >= r.ri_Right) {
-      TrimToRange(o, r.ri_Left, r.ri_Right);
+    if (Selected(o) && o->ple_StartZeit <= left && o->ple_EndZeit >= right) {
+      TrimToRange(o, left, right);
       trimmed = true;
     }
   });

@@ -26,6 +26,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/length_limits.h"
+#include "engine/edit/relink.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/edit_mode.h"
 #include "engine/playback/object_positions.h"
@@ -540,8 +541,14 @@ TEST_F(ArrangementStateTest, ARangeWithoutTracksActsOnTheCurrentTrack) {
   ASSERT_NE(right, nullptr);
   EXPECT_GT(left->ple_FadeOut, 0);
   EXPECT_GT(right->ple_FadeIn, 0);
+  // The per-range crossfade itself stands on the current track too.
+  PlayListEntry* a = Put(p, 1, 25 * kSecond, 26 * kSecond, 30 * kSecond);
+  PlayListEntry* b = Put(p, 1, 26 * kSecond, 27 * kSecond, 40 * kSecond);
+  Range(p, 26 * kSecond, 26 * kSecond, -1, -1);
+  CrossfadeRangeTracksAt(p, 26 * kSecond, 0);
+  EXPECT_GT(a->ple_FadeOut, 0);
+  EXPECT_GT(b->ple_FadeIn, 0);
 }
-
 
 // A delete widened to all tracks crossfades its cuts on all of them.
 TEST_F(ArrangementStateTest, ADeleteWidenedToAllTracksCrossfadesOnAll) {
@@ -831,54 +838,51 @@ TEST_F(ArrangementStateTest, ACopiedTrackWhoseCurveCannotBeCopiedIsNotMade) {
 }
 
 
-// A head trimmed in place past the start of the next object moves behind
-// it: the track stays sorted by start.
-TEST_F(ArrangementStateTest, AHeadTrimmedPastTheNextObjectKeepsTheTrackSorted) {
-  ProjektInfo* p = Vip(2);
-  PlayListEntry* o = Put(p, 0, 0, 10 * kSecond);
-  Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
-  ASSERT_EQ(SplitObjectAt(p, GetTrack(p, 0), o, 5 * kSecond, 0, kSplitTrimHeadOnly), o);
-  EXPECT_EQ(o->ple_StartZeit, 5 * kSecond);
-  int64_t last = INT64_MIN;
-  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
-    EXPECT_LE(last, e->ple_StartZeit);
-    last = e->ple_StartZeit;
+// Edits that move an object's start keep its track sorted by start: a head
+// trimmed in place past the next object, objects trimmed to the range, a
+// fade-in laid before a cut past an object that starts just before it.
+TEST_F(ArrangementStateTest, EditsThatMoveAStartKeepTheTrackSorted) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjektInfo*)> run;
+  };
+  const std::vector<Case> cases = {
+      {"head trimmed",
+       [this](ProjektInfo* p) {
+         PlayListEntry* o = Put(p, 0, 0, 10 * kSecond);
+         Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
+         ASSERT_EQ(SplitObjectAt(p, GetTrack(p, 0), o, 5 * kSecond, 0, kSplitTrimHeadOnly), o);
+         EXPECT_EQ(o->ple_StartZeit, 5 * kSecond);
+       }},
+      {"trimmed to the range",
+       [this](ProjektInfo* p) {
+         Put(p, 0, 0, 10 * kSecond)->ple_Flags |= kObjFlagSelected;
+         Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
+         Range(p, 5 * kSecond, 8 * kSecond, 0, 0);
+         ASSERT_EQ(TrimObjects(p), 1);
+       }},
+      {"crossfade",
+       [this](ProjektInfo* p) {
+         GetProjectSettings().autoCrossfade = true;
+         Put(p, 0, 0, 10 * kSecond);
+         Put(p, 0, 10 * kSecond - 100, 12 * kSecond, 40 * kSecond);
+         PlayListEntry* cut = Put(p, 0, 10 * kSecond, 20 * kSecond, 20 * kSecond);
+         CrossfadeTrackAt(p, GetTrack(p, 0), 10 * kSecond, 0);
+         GetProjectSettings().autoCrossfade = false;
+         ASSERT_LT(cut->ple_StartZeit, 10 * kSecond - 100);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Vip(2);
+    c.run(p);
+    int64_t last = INT64_MIN;
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
+      EXPECT_LE(last, e->ple_StartZeit);
+      last = e->ple_StartZeit;
+    }
   }
 }
-
-
-// Trimmed objects keep their tracks sorted by start.
-TEST_F(ArrangementStateTest, TrimmedObjectsKeepTheTrackSorted) {
-  ProjektInfo* p = Vip(2);
-  Put(p, 0, 0, 10 * kSecond)->ple_Flags |= kObjFlagSelected;
-  Put(p, 0, 2 * kSecond, 4 * kSecond, 30 * kSecond);
-  Range(p, 5 * kSecond, 8 * kSecond, 0, 0);
-  ASSERT_EQ(TrimObjects(p), 1);
-  int64_t last = INT64_MIN;
-  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
-    EXPECT_LE(last, e->ple_StartZeit);
-    last = e->ple_StartZeit;
-  }
-}
-
-
-// A fade-in laid before a cut moves the object's start back, past an
-// object that starts just before the cut: the track stays sorted.
-TEST_F(ArrangementStateTest, ACrossfadeThatMovesAStartBackKeepsTheTrackSorted) {
-  GetProjectSettings().autoCrossfade = true;
-  ProjektInfo* p = Vip(2);
-  Put(p, 0, 0, 10 * kSecond);
-  Put(p, 0, 10 * kSecond - 100, 12 * kSecond, 40 * kSecond);
-  PlayListEntry* cut = Put(p, 0, 10 * kSecond, 20 * kSecond, 20 * kSecond);
-  CrossfadeTrackAt(p, GetTrack(p, 0), 10 * kSecond, 0);
-  ASSERT_LT(cut->ple_StartZeit, 10 * kSecond - 100);
-  int64_t last = INT64_MIN;
-  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects); e; e = ListNextAs(e)) {
-    EXPECT_LE(last, e->ple_StartZeit);
-    last = e->ple_StartZeit;
-  }
-}
-
 
 // An odd crossfade length on an object exactly half its length long: the
 // fade-in laid fits the object it makes.
@@ -1011,6 +1015,79 @@ TEST_F(ArrangementStateTest, ExtractKeepsNothingFromBeforeTheProjectStart) {
   const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, 0)->si_Objects);
   EXPECT_EQ(o->ple_StartZeit, 0);
   EXPECT_EQ(o->ple_EndZeit, 3 * kSecond);
+}
+
+
+// Objects moved onto another wave come back with undo, go again with redo,
+// to the same bytes, and every user of each wave's track is accounted for.
+TEST_F(ArrangementStateTest, ObjectsMovedToAnotherWaveUndoAndRedoToTheSameBytes) {
+  ProjektInfo* p = Song();
+  ProjektInfo* other = Wave("other.rap", 60 * kSecond);
+  SampleInfo* from = GetProjektSample(wave_, 0);
+  SampleInfo* to = GetProjektSample(other, 0);
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  const auto before = State(p);
+  const int32_t fromUsers = from->si_Users, toUsers = to->si_Users;
+  ASSERT_GT(MoveObjectsBetweenWaves(wave_, other, 100, 0, 1, p), 0);
+  const auto after = State(p);
+  EXPECT_NE(after, before);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(Differences(State(p), before), "") << "undo";
+  RedoProjektStep(p);
+  EXPECT_EQ(Differences(State(p), after), "") << "redo";
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(Differences(State(p), before), "") << "undo again";
+  // The live objects play the first wave again; the steps' copies of the
+  // moved ones still hold the other one.
+  EXPECT_EQ(from->si_Users, fromUsers);
+  EXPECT_GE(to->si_Users, toUsers);
+}
+
+
+// A damaged range that spans the whole 64-bit time line: every command
+// that takes the range works within what the arrangement holds and leaves
+// it well formed.
+TEST_F(ArrangementStateTest, ARangeOverTheWholeTimeLineOverflowsNowhere) {
+  struct Case {
+    const char* name;
+    std::function<int(ProjektInfo*)> run;
+  };
+  const std::vector<Case> cases = {
+      {"delete", [](ProjektInfo* p) { return DeleteVipRange(p, 0, kVipStepErase, 0); }},
+      {"ripple delete",
+       [](ProjektInfo* p) { return DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0); }},
+      {"cut", [](ProjektInfo* p) { return CutVipRange(p, 0, kVipStepErase); }},
+      {"copy", [](ProjektInfo* p) { return CopyVipRangeToClip(p, 0, nullptr, 0); }},
+      {"insert at position", [](ProjektInfo* p) { return InsertClipAtPosition(p, nullptr, -1, 0); }},
+      {"paste", [](ProjektInfo* p) { return PasteClipIntoVip(p, 0, kVipRipple); }},
+      {"overwrite", [](ProjektInfo* p) { return PasteClipIntoVip(p, 0, 0); }},
+      {"split", [](ProjektInfo* p) {
+         return SplitObjectsCommand(p, p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right, 1, 0);
+       }},
+      {"hotspot", [](ProjektInfo* p) { return SetHotspot(p, 1); }},
+      {"trim", [](ProjektInfo* p) { return TrimObjects(p); }},
+      {"extract", [](ProjektInfo* p) { return ExtractRange(p); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? " reversed" : ""));
+      ProjektInfo* p = Song();
+      if (reversed) {
+        Range(p, INT64_MAX, INT64_MIN + 5, 0, 1);
+      } else {
+        Range(p, INT64_MIN + 5, INT64_MAX, 0, 1);
+      }
+      c.run(p);
+      EXPECT_GE(p->pi_Length, 0);
+      for (int t = 0; t < p->pi_Mode; ++t) {
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, t)->si_Objects); o; o = ListNextAs(o)) {
+          EXPECT_GT(o->ple_EndZeit, o->ple_StartZeit);
+          EXPECT_LT(o->ple_EndZeit, 10 * 60 * kSecond);
+          EXPECT_GT(o->ple_StartZeit, -10 * 60 * kSecond);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
