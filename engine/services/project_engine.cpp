@@ -403,7 +403,8 @@ namespace {
   F(ple_Flags) F(ple_Flags1) F(ple_Flags2) F(ple_FadeIn) F(ple_FadeOut) F(ple_Gain) F(ple_FadeShape[0])      \
   F(ple_FadeShape[1]) F(ple_Tag) F(ple_Crossfade) F(ple_Crossfade2) F(ple_Stretch) F(ple_Pan) F(ple_Width)   \
   F(ple_Group) F(ple_FadeInOffset) F(ple_FadeOutOffset) F(ple_OrigSourceStart) F(ple_OrigSourceEnd)          \
-  F(ple_Hotspot) F(ple_SavedGroup) F(ple_Formant) F(ple_AutomationSmoothing) F(ple_TempoPitchFlags)         \
+  F(ple_LoopStart) F(ple_LoopEnd) F(ple_LoopStartSamples) F(ple_LoopEndSamples) F(ple_Hotspot) F(ple_SavedGroup)  \
+  F(ple_Formant) F(ple_AutomationSmoothing) F(ple_TempoPitchFlags)         \
   F(ple_HarmonizerVoices) F(ple_HarmonizerOffset)
 
 // A field as its bits (floating-point fields compare by their bits, as
@@ -447,7 +448,7 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
 // owners write (filter graph, state, owned records).
 constexpr size_t kPrintA = offsetof(PlayListEntry, ple_Name);
 constexpr size_t kPrintAEnd = offsetof(PlayListEntry, ple_FilterGraph);
-constexpr size_t kPrintB = offsetof(PlayListEntry, ple_Hotspot);
+constexpr size_t kPrintB = offsetof(PlayListEntry, ple_LoopStart);
 constexpr size_t kPrintBEnd = (offsetof(PlayListEntry, ple_HarmonizerOffset) + sizeof(float) + 7) / 8 * 8;
 static_assert(kPrintA % 8 == 0 && kPrintAEnd % 8 == 0 && kPrintB % 8 == 0);
 static_assert(kPrintBEnd <= sizeof(PlayListEntry));

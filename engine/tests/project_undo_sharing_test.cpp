@@ -200,6 +200,11 @@ TEST_F(UndoSharing, AChangeThatDoesNotMarkItsObjectIsStillSeen) {
       {"name", [](PlayListEntry* o) { SetObjectName(o, "renamed"); }},
       {"long name", [](PlayListEntry* o) { SetObjectName(o, "a name too long for the object's own buffer"); }},
       {"stretch", [](PlayListEntry* o) { o->ple_Stretch = 1.5f; }},
+      {"loop", [](PlayListEntry* o) { o->ple_LoopEnd += 10; }},
+      {"loop in samples", [](PlayListEntry* o) { o->ple_LoopStartSamples = 9; }},
+      {"formant", [](PlayListEntry* o) { o->ple_Formant = 0.5f; }},
+      {"tempo switches", [](PlayListEntry* o) { o->ple_TempoPitchFlags ^= 0x10; }},
+      {"harmonizer offset", [](PlayListEntry* o) { o->ple_HarmonizerOffset = 12.0f; }},
       {"extension", [](PlayListEntry* o) { GetObjectExtension(o, 1)->oe_SavedGroup = 4; }},
   };
   for (const Case& c : cases) {
