@@ -23,17 +23,6 @@ class LockScope {
   int reason_;
 };
 
-class MemberLockScope {
- public:
-  explicit MemberLockScope(CAudioEffect* e) : e_(e) { e_->LockMembers(); }
-  ~MemberLockScope() { e_->UnlockMembers(); }
-  MemberLockScope(const MemberLockScope&) = delete;
-  MemberLockScope& operator=(const MemberLockScope&) = delete;
-
- private:
-  CAudioEffect* e_;
-};
-
 bool IsPlainChain(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_CHAIN; }
 bool IsCompound(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_COMPOUND; }
 bool IsFacade(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_FACADE; }
@@ -931,8 +920,11 @@ CAudioEffect* CAudioEffChain::Duplicate(uint32_t flags) {
   if ((flags & 0x20) && HasEditCopy()) flags |= 0x4;
   if (!(flags & 0x4)) return CAudioEffect::Duplicate(flags);
   TAFXStreamInfo info = GetStreamInfo();
-  CAudioEffChain* copy = IsCompound(this) ? dynamic_cast<CAudioEffChain*>(CreateAudioEffect(GetEffectId(), &info, 0))
-                                          : new (std::nothrow) CAudioEffChain(GetSwitchFlags(), capability_, &info);
+  // A compound, or a chain of an id of its own (the tempo/pitch container),
+  // is made again by the factory so that the copy keeps its kind.
+  const bool ownKind = IsCompound(this) || GetEffectId() != 1;
+  CAudioEffChain* copy = ownKind ? dynamic_cast<CAudioEffChain*>(CreateAudioEffect(GetEffectId(), &info, 0)) : nullptr;
+  if (!copy && !IsCompound(this)) copy = new (std::nothrow) CAudioEffChain(GetSwitchFlags(), capability_, &info);
   if (!copy) return nullptr;
   copy->CopySettingsFrom(this);
   MemberLockScope members(this);

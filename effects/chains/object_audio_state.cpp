@@ -59,7 +59,7 @@ int32_t GetStretchModeAlgorithm(const rx::PlayListEntry* object) {
 
 bool TakeStretchModeFromChain(rx::PlayListEntry* object) {
   if (!object) return false;
-  const int32_t code = GetObjectStretchAlgorithm(object);
+  const int32_t code = GetObjectStretchAlgorithm(object, kTempoOptNoFlagDefault);
   if (code == 0) return true;
   uint32_t& w = object->ple_Flags2;
   w &= ~kStretchModeBits;
@@ -69,7 +69,8 @@ bool TakeStretchModeFromChain(rx::PlayListEntry* object) {
   } else {
     w |= StretchAlgorithmModeBit(code);
     if (code == 128) {
-      const bool variant = !GetObjectTempoPitchFlag(object, 4) || GetObjectTempoPitchFlag(object, 16);
+      const bool variant = !GetObjectTempoPitchFlag(object, kTempoFlagAutomation, 0) ||
+                           GetObjectTempoPitchFlag(object, kTempoFlagHqGrains, 0);
       if (variant)
         w |= kStretchResampleVariant;
       else
@@ -87,25 +88,25 @@ void UpdateObjectStretchAlgorithm(rx::PlayListEntry* object, rx::ProjektInfo*) {
   const uint32_t w = object->ple_Flags2;
   const bool resample = (w & kStretchResample) != 0;
   if (object->ple_Stretch < (resample ? 0.1f : 0.25f)) object->ple_Stretch = 1.0f;
-  SetObjectTempoFactor(object, object->ple_Stretch);
-  if (!rx::IsPlaybackRunning()) SetObjectStretchAlgorithm(object, 0, false);
-  const bool P = std::fabs(GetObjectPitchFactor(object)) >= 1e-6f;
-  const bool T = std::fabs(GetObjectTempoFactor(object) - 1.0f) >= 1e-6f;
-  const float formant = GetObjectFormantFactor(object);
+  SetObjectTempoFactor(object, object->ple_Stretch, kTempoOptCreate);
+  if (!rx::IsPlaybackRunning()) SetObjectStretchAlgorithm(object, 0, 0);
+  const bool P = std::fabs(GetObjectPitchFactor(object, 0)) >= 1e-6f;
+  const bool T = std::fabs(GetObjectTempoFactor(object, 0) - 1.0f) >= 1e-6f;
+  const float formant = GetObjectFormantFactor(object, 0);
   const bool F = formant < -0.001f || formant > 0.001f;
-  const bool A = GetObjectTempoPitchFlag(object, 4);
+  const bool A = GetObjectTempoPitchFlag(object, kTempoFlagAutomation, 0);
   if (resample) {
     if (!T && !A) return;
     if (!(w & kStretchResampleVariant) && !A) {
-      SetObjectStretchAlgorithm(object, 1, true);
+      SetObjectStretchAlgorithm(object, 1, kTempoOptCreate);
     } else {
-      SetObjectStretchAlgorithm(object, 128, true);
-      SetObjectTempoPitchFlag(object, 16, (w & kStretchResampleVariant) && A);
+      SetObjectStretchAlgorithm(object, 128, kTempoOptCreate);
+      SetObjectTempoPitchFlag(object, kTempoFlagHqGrains, (w & kStretchResampleVariant) && A, kTempoOptCreate);
     }
     return;
   }
   if (w & 0x10000) {
-    if (P || T || F || A) SetObjectStretchAlgorithm(object, 16, true);
+    if (P || T || F || A) SetObjectStretchAlgorithm(object, 16, kTempoOptCreate);
     return;
   }
   if (!(T || P || A)) return;
@@ -118,7 +119,7 @@ void UpdateObjectStretchAlgorithm(rx::PlayListEntry* object, rx::ProjektInfo*) {
     code = 512;
   else if (w & 0x10000000)
     code = 2048;
-  SetObjectStretchAlgorithm(object, code, true);
+  SetObjectStretchAlgorithm(object, code, kTempoOptCreate);
 }
 
 namespace {
@@ -174,14 +175,14 @@ bool ShiftSelectedObjectsPitch(rx::ProjektInfo* project, float step) {
   rx::PlayListEntry* first = nullptr;
   ForEachObject(project, [&](rx::SampleInfo* track, rx::PlayListEntry* object) {
     if (!(object->ple_Flags & 0x1) || (object->ple_Flags2 & kStretchResample)) return;
-    const float before = GetObjectPitchFactor(object);
-    SetObjectPitchFactor(object, before + step);
+    const float before = GetObjectPitchFactor(object, 0);
+    SetObjectPitchFactor(object, before + step, kTempoOptCreate);
     UpdateObjectStretchAlgorithm(object, project);
     // The view keeps a track's redraw state in its extension record.
     rx::GetSampleExtension(track, 1);
-    // An object without a tempo/pitch effect keeps its pitch; it counts as
-    // unchanged so that nothing is redrawn for it.
-    if (!first && GetObjectPitchFactor(object) != before) first = object;
+    // An object that cannot take a tempo/pitch effect keeps its pitch; it
+    // counts as unchanged so that nothing is redrawn for it.
+    if (!first && GetObjectPitchFactor(object, 0) != before) first = object;
   });
   if (!first) return false;
   if (project->pi_Window && HintShower()) HintShower()(project, first);

@@ -589,6 +589,19 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   uint32_t engineMode_ = 0;
 };
 
+// Holds an effect's member lock for a scope (a plain effect's is its own
+// lock).
+class MemberLockScope {
+ public:
+  explicit MemberLockScope(CAudioEffect* e) : e_(e) { e_->LockMembers(); }
+  ~MemberLockScope() { e_->UnlockMembers(); }
+  MemberLockScope(const MemberLockScope&) = delete;
+  MemberLockScope& operator=(const MemberLockScope&) = delete;
+
+ private:
+  CAudioEffect* e_;
+};
+
 // Built-in English names, id groups and effect groups.
 const char* GetAudioEffectName(AudioEffectId id);
 bool EffectIdMatchesGroup(AudioEffectId actual, AudioEffectId wanted);

@@ -11,6 +11,7 @@ class CTempoPitchResampleEffContainer : public CAudioEffChain {
  public:
   explicit CTempoPitchResampleEffContainer(const TAFXStreamInfo* stream = nullptr);
   const char* GetEffectName() override { return "Tempo-Pitch/Resample effect"; }
+  AudioEffectId GetEffectId(int = 0) override { return 150; }
   int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
   int SetProperty(int key, int32_t value) override;
   int DefineParameters() override;

@@ -15,6 +15,8 @@ namespace rx::tempo {
 namespace {
 
 constexpr int kScratchMemType = 24;
+// The effect's "automation smoothing time" (seconds).
+constexpr int32_t kSmoothingTime = 19;
 
 struct RingReader {
   TempoPitchEngine* engine;
@@ -130,7 +132,9 @@ bool CreateTempoPitchEngine(TAFXFillContext* context, const TempoPitchJob& job, 
   e->sampleRate = job.sampleRate > 0 ? job.sampleRate : 44100;
   e->code = job.code;
   e->markers.reset(new (std::nothrow) RingMarkerSink{});
-  if (!e->markers || !MakeRing(e, ringLength, multiplier)) {
+  // Ratios ahead of the readers at the fastest tempo, and spare ones.
+  const int32_t automationRing = (2 * e->sampleRate + 80000) * 4 + 1000;
+  if (!e->markers || !e->automation.Configure(automationRing) || !MakeRing(e, ringLength, multiplier)) {
     delete e;
     return false;
   }
@@ -159,12 +163,20 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   const int32_t frames = bytes / frameBytes;
   if (frames <= 0) return 0;
   const float tempo = ClampTempoFactor(job.code, job.tempo);
-  const float pitch = ClampPitch(job.pitch);
+  float pitch = ClampPitch(job.pitch);
 
   TempoPitchEngine* e = GetTempoPitchEngine(context);
   if (!e || e->kind16 != job.kind16) {
     if (!CreateTempoPitchEngine(context, job, ChooseRingBufferLength(job.code, false), 1)) return 0;
     e = GetTempoPitchEngine(context);
+  }
+  if ((job.switches & kJobAutomation) && effect && job.code != 4 && job.code != 16) {
+    // The block plays at the mean pitch of its stretch of the lane.
+    const float smoothing = PitchSmoothingCoefficient(e->sampleRate, effect->GetParameterValueById(kSmoothingTime));
+    const PitchBlockResult lane =
+        e->automation.AnalyseRing(EffectPitchLane(effect), e->produced, frames, 0, 1.0, smoothing);
+    pitch = static_cast<float>(std::clamp(lane.semitones, -24.0, 24.0));
+    if (job.code == 8 && std::fabs(pitch) < 0.05f) pitch = 0.0f;
   }
   const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != 16 || job.formant == 0.0f);
   e->idleBlocks = neutral ? e->idleBlocks + 1 : 0;

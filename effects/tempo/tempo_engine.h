@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "effects/tempo/engine_ring.h"
+#include "effects/tempo/pitch_automation.h"
 #include "effects/tempo/stretch_core.h"
 #include "effects/tempo/tempo_setup.h"
 
@@ -41,6 +42,9 @@ struct TempoPitchEngine {
   double readRatio = 1.0;
   float speedRatio = 1.0f;
   GrainLengths grains;
+  // The pitch lane's read ratios while "flag automation" is on; its ring is
+  // made with the engine.
+  PitchAutomation automation;
   int32_t idleBlocks = 0;
   bool active = false;
   // Float scratch of one block, grown only when a longer block comes.

@@ -37,13 +37,6 @@ class CTempoPitchEff : public CAudioEffect {
   // What this effect's engine delays its output by, in frames.
   int32_t CurrentLatency() const { return latency_.load(std::memory_order_relaxed); }
 
-  // What the object tempo/pitch interface keeps in the effect.
-  float tempoFactor = 1.0f;
-  float pitchFactor = 0.0f;
-  float formantFactor = 0.0f;
-  int32_t algorithmCode = 0;
-  uint32_t tempoPitchFlags = 0;  // 1 tempo change, 2 pitch change, 4 automation, 16 high-quality grain
-
  private:
   bool ratioCheck_ = false;
   int32_t blockCount_ = 0;

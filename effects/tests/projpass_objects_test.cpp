@@ -10,6 +10,9 @@
 #include "effects/services/object_fx.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/object_tempo.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/resample/resample_effect.h"
+#include "effects/tempo/tempo_container.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/memory.h"
@@ -36,6 +39,8 @@ class ObjectPasses : public rx::projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
+    RegisterResampleEffects();
+    RegisterTempoPitchEffects();
     wave_ = Wave("source.rap", 500);
     ASSERT_NE(wave_, nullptr);
     rx::SetActiveProject(wave_);
@@ -76,12 +81,16 @@ class ObjectPasses : public rx::projecttest::ProjectTest {
     o->ple_Effects = slots;
     o->ple_EffectCount = 1;
   }
-  // An object with a tempo/pitch effect in its chain.
-  CTempoPitchEff* TempoObject(PlayListEntry* o) {
-    auto* t = new CTempoPitchEff(nullptr);
-    Chain(o, {t});
-    return t;
+  // An object whose chain holds the tempo/pitch/resample container.
+  void TempoObject(PlayListEntry* o) {
+    CAudioEffect* container = CreateAudioEffect(150);
+    ASSERT_NE(container, nullptr);
+    Chain(o, {container});
   }
+  static int32_t Algorithm(PlayListEntry* o) { return GetObjectStretchAlgorithm(o, kTempoOptNoFlagDefault); }
+  static float Pitch(PlayListEntry* o) { return GetObjectPitchFactor(o, 0); }
+
+  FactoryBindingsGuard bindings_;
 
   ProjektInfo* wave_ = nullptr;
   ProjektInfo* vip_ = nullptr;
@@ -96,31 +105,29 @@ TEST_F(ObjectPasses, PlaybackStartGivesEveryObjectTheAlgorithmOfItsMode) {
   // algorithm and the resample modes theirs once the tempo differs.
   const Case cases[] = {{0x0, 8}, {0x10, 4}, {0x10000, 16}, {0x20000, 32}, {0x200000, 512}, {0x10000000, 2048},
                         {0x20, 1}, {0x20 | 0x80, 128}};
-  std::vector<CTempoPitchEff*> effects;
   std::vector<PlayListEntry*> objects;
   int64_t at = 0;
   for (const Case& c : cases) {
     PlayListEntry* o = Object(at, static_cast<int>(objects.size() % 2));
     at += 1000;
-    CTempoPitchEff* t = TempoObject(o);
+    TempoObject(o);
     o->ple_Flags2 = c.mode;
     o->ple_Stretch = (c.mode & 0x20) ? 1.5f : 1.0f;
-    t->pitchFactor = 0.5f;
-    t->algorithmCode = 99;  // a stale code from an earlier run
-    effects.push_back(t);
+    SetObjectPitchFactor(o, 0.5f, kTempoOptCreate | kTempoOptKeepLength);
+    SetObjectStretchAlgorithm(o, 32, 0);  // a stale code from an earlier run
     objects.push_back(o);
   }
   // An object without pitch or tempo change keeps no algorithm.
   PlayListEntry* plain = Object(at, 0);
-  CTempoPitchEff* plainEffect = TempoObject(plain);
+  TempoObject(plain);
   plain->ple_Flags2 = 0x10;
-  plainEffect->algorithmCode = 99;
+  SetObjectStretchAlgorithm(plain, 32, 0);
   // An object whose effects are being applied destructively is left alone.
   PlayListEntry* applying = Object(at + 1000, 1);
-  CTempoPitchEff* applyingEffect = TempoObject(applying);
+  TempoObject(applying);
   applying->ple_State |= 0x4000000;
-  applyingEffect->pitchFactor = 0.5f;
-  applyingEffect->algorithmCode = 99;
+  SetObjectPitchFactor(applying, 0.5f, kTempoOptCreate | kTempoOptKeepLength);
+  SetObjectStretchAlgorithm(applying, 32, 0);
 
   TAFXFillContext& context = rx::GetPlaybackGlobals().fillContext;
   context.flags |= 0x1;
@@ -128,14 +135,14 @@ TEST_F(ObjectPasses, PlaybackStartGivesEveryObjectTheAlgorithmOfItsMode) {
   UpdateProjectStretchAlgorithms(vip_);
 
   for (size_t i = 0; i < objects.size(); ++i) {
-    EXPECT_EQ(effects[i]->algorithmCode, cases[i].code) << std::hex << cases[i].mode;
+    EXPECT_EQ(Algorithm(objects[i]), cases[i].code) << std::hex << cases[i].mode;
     // Taking the mode back from the chain gives the same algorithm.
     uint32_t before = objects[i]->ple_Flags2;
     EXPECT_TRUE(TakeStretchModeFromChain(objects[i]));
     EXPECT_EQ(GetStretchModeAlgorithm(objects[i]), cases[i].code) << std::hex << before;
   }
-  EXPECT_EQ(plainEffect->algorithmCode, 0);
-  EXPECT_EQ(applyingEffect->algorithmCode, 99);
+  EXPECT_EQ(Algorithm(plain), 0);
+  EXPECT_EQ(Algorithm(applying), 32);
   EXPECT_EQ(context.flags & 0x1, 0u);
   ASSERT_NE(context.tempoEngine, nullptr);
   EXPECT_EQ(context.tempoEngine->bufferSamples, GetPlayBufferSize());
@@ -143,17 +150,17 @@ TEST_F(ObjectPasses, PlaybackStartGivesEveryObjectTheAlgorithmOfItsMode) {
 
 TEST_F(ObjectPasses, ObjectsWithoutRamOrDiskSourceAreNotUpdated) {
   PlayListEntry* o = Object(0, 0);
-  CTempoPitchEff* t = TempoObject(o);
+  TempoObject(o);
   o->ple_Flags2 = 0x10;
-  t->pitchFactor = 0.5f;
+  SetObjectPitchFactor(o, 0.5f, kTempoOptCreate | kTempoOptKeepLength);
   ASSERT_NE(o->ple_SI, nullptr);
   const uint32_t flags = o->ple_SI->si_Flags;
   o->ple_SI->si_Flags &= ~(rx::kSiRam | rx::kSiDisk);
   UpdateProjectStretchAlgorithms(vip_);
   o->ple_SI->si_Flags = flags;
-  EXPECT_EQ(t->algorithmCode, 0);
+  EXPECT_EQ(Algorithm(o), 0);
   UpdateProjectStretchAlgorithms(vip_);
-  EXPECT_EQ(t->algorithmCode, 4);
+  EXPECT_EQ(Algorithm(o), 4);
 }
 
 TEST_F(ObjectPasses, PlaybackEndReleasesOnlyChainsWithoutEffects) {
@@ -255,17 +262,17 @@ TEST_F(ObjectPasses, PitchNudgeChangesOnlySelectedObjectsOutsideResampleMode) {
       {0x1, 0x20, 0.0f, 0},      // resample mode keeps its pitch
       {0x1, 0xA0, 0.0f, 0},
   };
-  std::vector<CTempoPitchEff*> effects;
+  std::vector<PlayListEntry*> objects;
   int64_t at = 0;
   int track = 0;
   for (const Case& c : cases) {
     PlayListEntry* o = Object(at, track);
     at += 1000;
     track ^= 1;
-    CTempoPitchEff* t = TempoObject(o);
+    TempoObject(o);
     o->ple_Flags = c.select;
     o->ple_Flags2 = c.mode;
-    effects.push_back(t);
+    objects.push_back(o);
   }
   int redraws = 0;
   rx::SetProjectTracksRedrawer([&](ProjektInfo* p, int, int) {
@@ -277,9 +284,9 @@ TEST_F(ObjectPasses, PitchNudgeChangesOnlySelectedObjectsOutsideResampleMode) {
 
   // Without a window no hint is shown.
   EXPECT_TRUE(ShiftSelectedObjectsPitch(vip_, 0.01f));
-  for (size_t i = 0; i < effects.size(); ++i) {
-    EXPECT_FLOAT_EQ(effects[i]->pitchFactor, cases[i].pitch) << i;
-    EXPECT_EQ(effects[i]->algorithmCode, cases[i].code) << i;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    EXPECT_FLOAT_EQ(Pitch(objects[i]), cases[i].pitch) << i;
+    EXPECT_EQ(Algorithm(objects[i]), cases[i].code) << i;
   }
   EXPECT_EQ(redraws, 1);
   EXPECT_TRUE(hinted.empty());
@@ -293,9 +300,9 @@ TEST_F(ObjectPasses, PitchNudgeChangesOnlySelectedObjectsOutsideResampleMode) {
   EXPECT_TRUE(ShiftSelectedObjectsPitch(vip_, -0.01f));
   EXPECT_TRUE(ShiftSelectedObjectsPitch(vip_, -0.01f));
   vip_->pi_Window = nullptr;
-  EXPECT_NEAR(effects[0]->pitchFactor, -0.01f, 1e-6f);
-  EXPECT_EQ(effects[0]->algorithmCode, 8);
-  EXPECT_FLOAT_EQ(effects[2]->pitchFactor, 0.0f);
+  EXPECT_NEAR(Pitch(objects[0]), -0.01f, 1e-6f);
+  EXPECT_EQ(Algorithm(objects[0]), 8);
+  EXPECT_FLOAT_EQ(Pitch(objects[2]), 0.0f);
   EXPECT_EQ(redraws, 3);
   ASSERT_EQ(hinted.size(), 2u);
   EXPECT_EQ(hinted[0], rx::ListFirstAs<PlayListEntry>(&rx::ListFirstAs<SampleInfo>(&vip_->pi_Samples)->si_Objects));
@@ -306,12 +313,22 @@ TEST_F(ObjectPasses, PitchNudgeWithNothingToChangeDrawsNothing) {
   rx::SetProjectTracksRedrawer([&](ProjektInfo*, int, int) { ++redraws; });
   // No objects at all.
   EXPECT_FALSE(ShiftSelectedObjectsPitch(vip_, 0.01f));
-  // A selected object without a tempo/pitch effect cannot take a pitch.
+  // A selected object whose source is neither in memory nor on disk has
+  // no audio to shift.
   PlayListEntry* o = Object(0, 0);
   o->ple_Flags = 0x1;
   o->ple_Flags2 = 0;
+  ASSERT_NE(o->ple_SI, nullptr);
+  const uint32_t flags = o->ple_SI->si_Flags;
+  o->ple_SI->si_Flags &= ~(rx::kSiRam | rx::kSiDisk);
   EXPECT_FALSE(ShiftSelectedObjectsPitch(vip_, 0.01f));
   EXPECT_EQ(redraws, 0);
+  // An audio object without a tempo/pitch effect gets one with the pitch.
+  o->ple_SI->si_Flags = flags;
+  EXPECT_TRUE(ShiftSelectedObjectsPitch(vip_, 0.01f));
+  EXPECT_EQ(redraws, 1);
+  EXPECT_FLOAT_EQ(Pitch(o), 0.01f);
+  EXPECT_EQ(Algorithm(o), 8);
 }
 
 }  // namespace

@@ -316,3 +316,55 @@ TEST_F(TempoEffectPlay, TempoRangeChangesRemakeTheEngineStream) {
   EXPECT_EQ(effect_->FreeEngine(), 0);
   EXPECT_EQ(GetTempoPitchEngine(effect_->GetFillContext()), nullptr);
 }
+
+namespace {
+
+// A tempo/pitch effect whose pitch lane holds one value everywhere.
+class LaneTempoEffect : public CTempoPitchEff {
+ public:
+  float GetAutomatedValue(TAFXAutomationQuery* query) override {
+    if (query->laneId != 4) return CTempoPitchEff::GetAutomatedValue(query);
+    ++reads;
+    return lane;
+  }
+  float lane = 12.0f;
+  int64_t reads = 0;
+};
+
+}  // namespace
+
+TEST_F(TempoEffectPlay, AutomationPlaysThePitchOfTheLane) {
+  struct Case {
+    float parameter;  // algorithm
+    float lane;
+    double frequency;
+  };
+  // Code 8 follows the lane; code 4 keeps the pitch parameter.
+  for (const Case& c : {Case{1.0f, 12.0f, 880.0}, Case{1.0f, -5.0f, 440.0 * std::exp2(-5.0 / 12.0)},
+                        Case{1.0f, 0.02f, 440.0}, Case{2.0f, 12.0f, 440.0}}) {
+    source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+    source_.next = 0;
+    auto* lane = new LaneTempoEffect();
+    lane->lane = c.lane;
+    effect_.reset(lane);
+    source_.isFloat = true;
+    effect_->SetProperty(4, 7);
+    effect_->SetProperty(5, 7);
+    const TAFXStreamInfo s = TestStream(0x10);
+    ASSERT_EQ(effect_->GlobalPlayStart(&s), 0);
+    const TAFXSourceDesc d = source_.Desc();
+    ASSERT_EQ(effect_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
+    ASSERT_EQ(effect_->LocalPlayStart(0), 0);
+    effect_->SetOn(true);
+    started_ = true;
+    effect_->SetParameterValueById(kTempoPitchModeParameter, c.parameter);
+    effect_->SetParameterValueById(kAutomationParameter, 1.0f);
+    const std::vector<float> out = Play<float>(32 * 1024, 1024);
+    EXPECT_NEAR(Cents(MeasureFrequency(out, 8 * 1024, 30 * 1024, 44100), c.frequency), 0.0, 5.0)
+        << c.parameter << " " << c.lane;
+    EXPECT_EQ(lane->reads > 0, c.parameter == 1.0f);
+    effect_->LocalPlayStop();
+    effect_->GlobalPlayStop();
+    started_ = false;
+  }
+}

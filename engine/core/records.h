@@ -213,6 +213,15 @@ struct PlayListEntry {
   // While the source is missing: 1 + the place of its file name in the
   // program's missing-files list (0 with a source).
   int32_t ple_MissingIndex;
+  // The tempo/pitch settings an audio object keeps beside its stretch
+  // factor: mirrors of its tempo/pitch effect's parameters, read while the
+  // chain has no such effect and copied into a new one (formant, smoothing
+  // time, switch bits 1/2/4/8/16, harmonizer voices and time offset).
+  float ple_Formant;
+  float ple_AutomationSmoothing;
+  uint32_t ple_TempoPitchFlags;
+  int32_t ple_HarmonizerVoices;
+  float ple_HarmonizerOffset;
 };
 
 // An object's place in an undo snapshot when it has not changed (UPL pool).
@@ -327,6 +336,10 @@ struct SampleInfo {
   SampleFileInfo* si_Extension;   // file part of a disk sample
   ListHeader si_Objects;          // objects of a track, sorted by start
   int32_t si_ObjectCount;
+  // A track of an undo snapshot whose objects are those of an older
+  // snapshot's track shares that track's list (its own stays empty); null
+  // when it holds its own.
+  SampleInfo* si_SharedObjects;
   RubberBand si_Envelopes[4];
   ListHeader si_EnvelopeList;     // the four envelopes in order
   int32_t si_EnvelopeCount;
@@ -450,6 +463,9 @@ struct ProjektInfo {
   int32_t pi_SampleLoopBytes;
   uint8_t pi_LoopInfo[176];
   uint32_t pi_Chrp[3];
+  // Beats the analysis of the material found (0 not analysed); three or
+  // more make the stretch of its objects follow the beats.
+  int32_t pi_BeatCount;
 };
 
 // pi_Flags

@@ -370,6 +370,10 @@ bool IsLoopInfoValueValidTempo(const uint8_t* loopInfo, int index) {
   return IsValidTempo(GetLoopInfoValue(loopInfo, index));
 }
 
+int GetLoopInfoMaterialKind(const uint8_t* loopInfo) {
+  return loopInfo == nullptr ? 0 : loopInfo[kLoopInfoMaterialKindOffset];
+}
+
 bool ScaleProjektTempo(ProjektInfo* project, double factor) {
   if (project == nullptr || std::fabs(factor) < 1e-6) return false;
   if (IsValidTempo(project->pi_Tempo)) project->pi_Tempo *= factor;

@@ -44,6 +44,10 @@ bool SetLoopInfoTempo(uint8_t* loopInfo, double tempo, bool keepValid);
 // 2 <= tempo <= 240.
 bool IsValidTempo(double tempo);
 bool IsLoopInfoValueValidTempo(const uint8_t* loopInfo, int index);
+// The kind of material the record describes (1 to 7; 0 unknown): the byte
+// at 124, which the stretch of objects over the material is chosen by.
+inline constexpr int kLoopInfoMaterialKindOffset = 124;
+int GetLoopInfoMaterialKind(const uint8_t* loopInfo);
 // After an edit changed the length of the material by `factor`: a valid
 // project tempo and a valid tempo in the loop record follow it. Always false.
 bool ScaleProjektTempo(ProjektInfo* project, double factor);

@@ -16,6 +16,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/playback/track_meters.h"
+#include "engine/project/projects.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_records.h"
 #include "engine/services/mix_state.h"
@@ -379,7 +380,10 @@ CAudioEffect* GetOrCreateObjectEffect(PlayListEntry* object, int effectId, bool 
   int32_t count = 0;
   CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
   if ((chains == nullptr || count == 0 || chains[0] == nullptr) && create) {
-    if (!effects::InitObjectAudioFX(object->ple_PI, object, nullptr, 0)) return nullptr;
+    // The chain takes the stream of the arrangement that holds the object.
+    ProjektInfo* arrangement = FindProjectOfObject(object);
+    if (!effects::InitObjectAudioFX(arrangement != nullptr ? arrangement : object->ple_PI, object, nullptr, 0))
+      return nullptr;
     chains = effects::GetObjectAudioFXChains(object, &count);
   }
   if (outChains) *outChains = chains;

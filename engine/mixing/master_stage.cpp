@@ -49,17 +49,6 @@ class EffectLock {
   bool held_ = false;
 };
 
-class MemberLock {
- public:
-  explicit MemberLock(CAudioEffect* e) : e_(e) { e_->LockMembers(); }
-  ~MemberLock() { e_->UnlockMembers(); }
-  MemberLock(const MemberLock&) = delete;
-  MemberLock& operator=(const MemberLock&) = delete;
-
- private:
-  CAudioEffect* e_;
-};
-
 // An offline stream description of the unit's buffers at the project rate.
 TAFXStreamInfo OfflineStream(const AudioOutUnit* unit, const ProjektInfo* project) {
   TAFXStreamInfo info;
@@ -151,7 +140,7 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
   if (stage) {
     EffectLock effectLock(stage);
     {
-      MemberLock members(stage);
+      MemberLockScope members(stage);
       if (CAudioEffect* resample = stage->FindEffect(kResampleContainer, 0)) {
         if (!resample->IsOn() && !SpeedIsOne(job->speed)) resample->SetOn(true, 0, false);
         resample->SetParameterValueById(0, static_cast<float>(std::fabs(job->speed)), true, false);

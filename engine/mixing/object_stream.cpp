@@ -96,7 +96,7 @@ void PlaceTagMarkers(TAFXFillContext* c, const PlayListEntry* object) {
 float ObjectTempoFactor(PlayListEntry* object) {
   if (object == nullptr) return 1.0f;
   if ((object->ple_State & kObjectSpeedIsTempo) != 0) return object->ple_Stretch;
-  return GetObjectTempoFactor(object);
+  return GetObjectTempoFactor(object, kTempoOptGroup);
 }
 
 int ObjectFillCallback(TAFXFillContext* context) {

@@ -116,6 +116,19 @@ int SkipLockedObject(const PlayListEntry* object) {
   return 1;
 }
 
+int IsTrackMoveLocked(const SampleInfo* track) {
+  return track != nullptr && (track->si_MixFlags & kTrackLocked) != 0 && (SettingsFlags() & kFlagsMoveLocks) != 0
+             ? 1
+             : 0;
+}
+
+int SkipLockedObjectOnTrack(const PlayListEntry* object, const SampleInfo* track) {
+  if (SkipLockedObject(object)) return 1;
+  if (!IsTrackMoveLocked(track) || IsAltKeyDown()) return 0;
+  ++g_skippedLocked;
+  return 1;
+}
+
 int SkippedLockedCount() { return g_skippedLocked; }
 void ResetSkippedLockedCount() { g_skippedLocked = 0; }
 
@@ -191,7 +204,7 @@ int CanEditFadeIn(const PlayListEntry* o, const PlayListEntry* other, int code) 
 
 int CanEditFadeOut(PlayListEntry* o, const PlayListEntry* other, int code, uint32_t options) {
   if (o == nullptr || !Selected(o) || FadeLocked(o)) return 0;
-  if ((options & 1) != 0 && (o->ple_Flags2 & kObjectResampleMode) != 0 && GetObjectTempoPitchFlag(o, 4)) return 0;
+  if ((options & 1) != 0 && (o->ple_Flags2 & kObjectResampleMode) != 0 && GetObjectTempoPitchFlag(o, kTempoFlagAutomation, 0)) return 0;
   if (code == kOpMouse || code == kOpMouseSeveral || code == kOpFadeOthers) {
     return other == nullptr || SameFadeOut(o, other, code) ? 1 : 0;
   }

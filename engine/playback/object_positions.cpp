@@ -190,20 +190,11 @@ void SetSpeedDragFactors(double dragFactor, double referenceFactor) {
   g_referenceFactor.store(referenceFactor);
 }
 
-void ApplyObjectSpeedFactor(PlayListEntry* o, int64_t value, uint32_t flags) {
-  if (o == nullptr) return;
-  if ((flags & 1) == 0) {
-    o->ple_EndZeit += value;
-    o->ple_SourceEnd += value;
-    o->ple_FadeOutAnchor += value;
-    UpdateObjectDerivedPositions(o, 2, 0x20000);
-    return;
-  }
-  const double base = Speed(o);
-  const double reference = g_referenceFactor.load();
-  const double speed = g_dragFactor.load() * base / (reference != 0.0 ? reference : 1.0);
-  if (speed <= 0.0) return;
-  const bool keepSpeed = (flags & 2) != 0 && o->ple_SI != nullptr && (o->ple_SI->si_Flags & 0x8000) != 0;
+namespace {
+
+// The object plays its source window at `speed`: its loop, source offsets
+// and end follow; with keepSpeed the stored speed stays.
+void ApplyObjectSpeed(PlayListEntry* o, double speed, bool keepSpeed) {
   if (!keepSpeed) o->ple_Stretch = static_cast<float>(speed);
   o->ple_LoopStart = Trunc(o->ple_LoopStartSamples / speed);
   o->ple_LoopEnd = Trunc(o->ple_LoopEndSamples / speed);
@@ -223,6 +214,30 @@ void ApplyObjectSpeedFactor(PlayListEntry* o, int64_t value, uint32_t flags) {
   o->ple_SourceEnd = remap(o->ple_SourceOutSamples);
   o->ple_EndZeit = o->ple_StartZeit + (o->ple_SourceEnd - o->ple_SourceOffset);
   UpdateObjectDerivedPositions(o, 0x30, 0x20000);
+}
+
+}  // namespace
+
+void ApplyObjectSpeedFactor(PlayListEntry* o, int64_t value, uint32_t flags) {
+  if (o == nullptr) return;
+  if ((flags & 1) == 0) {
+    o->ple_EndZeit += value;
+    o->ple_SourceEnd += value;
+    o->ple_FadeOutAnchor += value;
+    UpdateObjectDerivedPositions(o, 2, 0x20000);
+    return;
+  }
+  const double base = Speed(o);
+  const double reference = g_referenceFactor.load();
+  const double speed = g_dragFactor.load() * base / (reference != 0.0 ? reference : 1.0);
+  if (speed <= 0.0) return;
+  const bool keepSpeed = (flags & 2) != 0 && o->ple_SI != nullptr && (o->ple_SI->si_Flags & 0x8000) != 0;
+  ApplyObjectSpeed(o, speed, keepSpeed);
+}
+
+void SetObjectStretchFactor(ProjektInfo* /*arrangement*/, PlayListEntry* o, double factor, uint32_t /*flags*/) {
+  if (o == nullptr || !(factor > 0.0) || !std::isfinite(factor)) return;
+  ApplyObjectSpeed(o, factor, false);
 }
 
 // ---- fades ---------------------------------------------------------------------------------

@@ -64,6 +64,11 @@ void TrimObjectTailKeepEnd(PlayListEntry* object, int64_t delta);
 // speed drag factors to the object's speed (bit 1: keep the speed of a
 // source that carries sample flag bit 15).
 void ApplyObjectSpeedFactor(PlayListEntry* object, int64_t value, uint32_t flags);
+// The object's stretch factor set to `factor` (source samples per project
+// sample) with the length that follows from it; the start stays. Flags: 1
+// always, 16 when the arrangement's length follows its first track (the
+// caller sets that length). Nothing for a factor that is not above 0.
+void SetObjectStretchFactor(ProjektInfo* arrangement, PlayListEntry* object, double factor, uint32_t flags);
 // The two program-wide factors of a speed drag (1.0 when none runs).
 void SetSpeedDragFactors(double dragFactor, double referenceFactor);
 

@@ -14,6 +14,7 @@
 #include "engine/project/tempprojects.h"
 #include "effects/chains/object_audio_state.h"
 #include "effects/services/project_beats.h"
+#include "effects/tempo/object_tempo.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
@@ -198,7 +199,9 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
     }
     o->ple_Flags2 |= 0x100000;
     const bool sameRate = source->pi_Rate == arrangement->pi_Rate;
-    if (!sameRate && !(interactive && (set.flags7 & kFlags7Unstretched)) && !IsMidi(source)) {
+    if (sameRate || (interactive && (set.flags7 & kFlags7Unstretched))) {
+      MarkObjectSourceKind(o);
+    } else if (!IsMidi(source)) {
       const float f = static_cast<float>(source->pi_Rate) / static_cast<float>(arrangement->pi_Rate);
       o->ple_Stretch = f;
       o->ple_EndZeit = position + static_cast<int64_t>((src.end - src.start) / f);

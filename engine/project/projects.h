@@ -84,6 +84,8 @@ int IsTrackOfProjekt(const ProjektInfo* project, const SampleInfo* sample);
 int IsWaveTrackSample(const SampleInfo* sample);
 int IsMarkerInProjekt(const ProjektInfo* project, const MarkerListEntry* marker);
 int IsObjectInArrangement(const ProjektInfo* arrangement, const PlayListEntry* object);
+// The open arrangement whose tracks hold the object, or null.
+ProjektInfo* FindProjectOfObject(const PlayListEntry* object);
 int IsViewMappingOfProjekt(const ProjektInfo* project, const ViewMapping* mapping);
 // Unit pointers of the device callbacks; these read no lists.
 int IsOutputUnitPointer(const void* pointer);

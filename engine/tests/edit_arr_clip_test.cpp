@@ -441,6 +441,12 @@ TEST_F(ArrClipTest, EveryCommandUndoesRedoesAndFailsBackToTheStateBefore) {
       {"overwrite paste", [](ProjektInfo* p) { return PasteClipIntoVip(p, 0, 0); }},
       {"paste as tracks", [](ProjektInfo* p) { return PasteClipIntoVip(p, 1, kVipRipple); }},
       {"insert at position", [](ProjektInfo* p) { return InsertClipAtPosition(p, nullptr, -1, 0); }},
+      {"paste objects at a length", [s](ProjektInfo* p) {
+         RangeInfo target{};
+         target.ri_Left = target.ri_Right = 20 * s;
+         target.ri_StartChannel = target.ri_EndChannel = 1;
+         return PasteClipObjectsAt(p, p, target, RangeInfo{}, s, 2 * s, 0, 0, 1, "new");
+       }},
       {"delete range with ripple", [s](ProjektInfo* p) {
          p->pi_RangeInfo.ri_Right = 12 * s;
          return DeleteVipRange(p, 0, kVipRipple | kVipStepErase, 0);

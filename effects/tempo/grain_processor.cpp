@@ -1,0 +1,251 @@
+#include "effects/tempo/grain_processor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace rx::tempo {
+
+namespace {
+
+// Fades at a slot's start and end when the grain is the last block's.
+constexpr int32_t kEdgeFade = 200;
+constexpr int32_t kLongTransitionLimit = 200;
+constexpr int32_t kShortTransitionLimit = 100;
+
+bool Unity(double f) { return f == 1.0 || f == 0.0; }
+
+int16_t Saturate16(double v) {
+  if (v > 32767.0) return 32767;
+  if (v < -32768.0) return -32768;
+  return static_cast<int16_t>(v);
+}
+
+template <class Sample, class Store>
+int32_t ResampleStereo(int32_t frames, const Sample* source, Sample* destination, double ratio, Store store) {
+  if (frames <= 0) return 0;
+  if (Unity(ratio) || !(ratio > 0.0)) {
+    std::copy(source, source + 2 * static_cast<int64_t>(frames), destination);
+    return frames;
+  }
+  // The output clock s runs by `ratio` source frames per output frame; an
+  // output frame between frames i - 1 and i mixes them by its distance.
+  const int32_t outFrames = ResampledGrainFrames(frames, ratio);
+  double prevL = static_cast<double>(source[0]), prevR = static_cast<double>(source[1]);
+  double s = 0.0;
+  int32_t o = 0;
+  for (int32_t i = 0; i < frames && o < outFrames; ++i) {
+    const double l = static_cast<double>(source[2 * i]), r = static_cast<double>(source[2 * i + 1]);
+    while (s <= i && o < outFrames) {
+      const double back = i - s;
+      destination[2 * o] = store(l * (1.0 - back) + prevL * back);
+      destination[2 * o + 1] = store(r * (1.0 - back) + prevR * back);
+      ++o;
+      s = o * ratio;
+    }
+    prevL = l;
+    prevR = r;
+  }
+  return o;
+}
+
+template <class Sample, class Store>
+void FadeStereo(int32_t frames, Sample* buffer, int32_t fadeIn, int32_t fadeOut, Store store) {
+  if (frames <= 0) return;
+  fadeIn = std::min(fadeIn, frames);
+  fadeOut = std::min(fadeOut, frames);
+  for (int32_t v = 0; v < fadeIn; ++v) {
+    const double g = static_cast<double>(v) / fadeIn;
+    buffer[2 * v] = store(buffer[2 * v] * g);
+    buffer[2 * v + 1] = store(buffer[2 * v + 1] * g);
+  }
+  if (fadeOut <= 0) return;
+  for (int32_t v = std::max(0, frames - fadeOut); v < frames; ++v) {
+    const double g = static_cast<double>(frames - v) / fadeOut;
+    buffer[2 * v] = store(buffer[2 * v] * g);
+    buffer[2 * v + 1] = store(buffer[2 * v + 1] * g);
+  }
+}
+
+}  // namespace
+
+int32_t ResampledGrainFrames(int32_t frames, double ratio) {
+  if (frames <= 0) return 0;
+  if (Unity(ratio) || !(ratio > 0.0)) return frames;
+  return static_cast<int32_t>(std::trunc((frames - 1) / ratio)) + 1;
+}
+
+int32_t ResampleGrainFloat(int32_t frames, const float* source, float* destination, double ratio) {
+  return ResampleStereo(frames, source, destination, ratio, [](double v) { return static_cast<float>(v); });
+}
+
+int32_t ResampleGrain16(int32_t frames, const int16_t* source, int16_t* destination, double ratio) {
+  return ResampleStereo(frames, source, destination, ratio, [](double v) { return Saturate16(v); });
+}
+
+void FadeGrainFloat(int32_t frames, float* buffer, int32_t fadeIn, int32_t fadeOut) {
+  FadeStereo(frames, buffer, fadeIn, fadeOut, [](double v) { return static_cast<float>(v); });
+}
+
+void FadeGrain16(int32_t frames, int16_t* buffer, int32_t fadeIn, int32_t fadeOut) {
+  FadeStereo(frames, buffer, fadeIn, fadeOut, [](double v) { return Saturate16(v); });
+}
+
+bool GrainProcessor::Configure(int32_t slots) {
+  Clear();
+  try {
+    grains_.resize(static_cast<size_t>(std::max(slots, 1)));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void GrainProcessor::Release(Grain& g) {
+  if (!g.inUse) return;
+  g.inUse = false;
+  g.data = nullptr;
+  g.readCursor = 0;
+  --live_;
+}
+
+void GrainProcessor::Clear() {
+  for (Grain& g : grains_) Release(g);
+  live_ = 0;
+}
+
+int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription& description, GrainSlotState* slot,
+                             const GrainSource& source) {
+  if (request.length < 0) return kGrainNoMemory;
+  if (request.sourceEnd < request.sourceStart || request.slotLength < request.sourceStart) return kGrainAdded;
+  auto free = std::find_if(grains_.begin(), grains_.end(), [](const Grain& g) { return !g.inUse; });
+  // The table holds the code's worst overlap; a full one is a fault the
+  // caller hears of rather than a silent gap in the output.
+  if (free == grains_.end()) return kGrainTableFull;
+  Grain& g = *free;
+  if (slot) ++slot->grainCount;
+
+  int64_t sourceStart = request.sourceStart;
+  int64_t outputStart = request.outputStart;
+  int32_t length = request.length;
+  int32_t fadeIn = request.noFade ? 0 : request.fadeIn;
+  int32_t fadeOut = request.noFade ? 0 : request.fadeOut;
+  const int32_t leading = slot ? slot->leadingTransition : 0;
+  const int32_t trailing = slot ? slot->trailingTransition : 0;
+  int32_t k = 0;
+  if (request.longFade && leading > kLongTransitionLimit) {
+    k = leading / 2 - leading / 4;
+    sourceStart += k;
+    outputStart += k;
+    length -= k;
+    fadeIn = request.fadeIn / 2;
+  }
+  if (request.shortFade && !request.noFade && trailing > kShortTransitionLimit) {
+    const int32_t m = trailing / 2 - trailing / 4;
+    length -= m;
+    fadeOut = request.fadeOut / 2;
+  }
+  if (!request.unitFactor && request.lastBlock && slot) {
+    if (slot->endFlag && sourceStart + length < slot->slotEnd - kEdgeFade) fadeOut = kEdgeFade;
+    if (slot->startFlag && sourceStart > 0) {
+      fadeIn = kEdgeFade;
+      sourceStart -= kEdgeFade;
+      outputStart -= kEdgeFade;
+      length += kEdgeFade;
+    }
+  }
+  if (length < 0) length = 0;
+  fadeIn = std::clamp(fadeIn, 0, length);
+  fadeOut = std::clamp(fadeOut, 0, length);
+
+  try {
+    if (g.samples.size() < 2 * static_cast<size_t>(length)) g.samples.resize(2 * static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    return kGrainNoMemory;
+  }
+  if (!request.noRead && length > 0) {
+    const int32_t got = source.read ? source.read(source.user, g.samples.data(), sourceStart, length) : 0;
+    std::fill(g.samples.begin() + 2 * std::max(got, 0), g.samples.begin() + 2 * length, 0.0f);
+  } else {
+    std::fill(g.samples.begin(), g.samples.begin() + 2 * length, 0.0f);
+  }
+  if (fadeIn > 0 || fadeOut > 0) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
+
+  g.data = g.samples.data();
+  const double pitch = request.unitFactor ? 1.0 : description.pitchFactor;
+  if (!Unity(pitch)) {
+    const int32_t frames = ResampledGrainFrames(length, pitch);
+    try {
+      if (g.resampled.size() < 2 * static_cast<size_t>(frames)) g.resampled.resize(2 * static_cast<size_t>(frames));
+    } catch (const std::bad_alloc&) {
+      return kGrainNoMemory;
+    }
+    length = ResampleGrainFloat(length, g.samples.data(), g.resampled.data(), pitch);
+    g.data = g.resampled.data();
+  }
+  g.inUse = true;
+  ++live_;
+  g.sourceStart = sourceStart;
+  g.outputStart = outputStart;
+  g.length = length;
+  g.outputEnd = outputStart + length;
+  g.last = request.sourceStart + request.length >= request.slotLength;
+  g.timeFactor = request.unitFactor ? 1.0 : description.timeFactor;
+  g.pitchFactor = pitch;
+  g.fadeIn = fadeIn;
+  g.fadeOut = fadeOut;
+  g.readCursor = 0;
+  return kGrainAdded;
+}
+
+void GrainProcessor::WriteOutputFloat(float* output, int64_t blockStart, int64_t blockEnd, float gain) {
+  const int64_t frames = blockEnd - blockStart;
+  if (!output || frames <= 0) return;
+  std::fill(output, output + 2 * frames, 0.0f);
+  for (Grain& g : grains_) {
+    if (!g.inUse) continue;
+    if (g.outputEnd <= blockStart) {
+      Release(g);
+      continue;
+    }
+    if (g.outputStart >= blockEnd) continue;
+    const int64_t from = std::max(blockStart, g.outputStart + g.readCursor);
+    const int64_t to = std::min(blockEnd, g.outputEnd);
+    for (int64_t p = from; p < to; ++p) {
+      const int64_t src = 2 * (p - g.outputStart), dst = 2 * (p - blockStart);
+      output[dst] += gain == 1.0f ? g.data[src] : gain * g.data[src];
+      output[dst + 1] += gain == 1.0f ? g.data[src + 1] : gain * g.data[src + 1];
+    }
+    g.readCursor = static_cast<int32_t>(std::max<int64_t>(g.readCursor, to - g.outputStart));
+    if (g.readCursor >= g.length) Release(g);
+  }
+}
+
+void GrainProcessor::WriteOutput16(int16_t* output, int64_t blockStart, int64_t blockEnd, int streamMode, float gain) {
+  const int64_t frames = blockEnd - blockStart;
+  if (!output || frames <= 0) return;
+  std::fill(output, output + 2 * frames, static_cast<int16_t>(0));
+  for (Grain& g : grains_) {
+    if (!g.inUse) continue;
+    if (g.outputEnd <= blockStart) {
+      Release(g);
+      continue;
+    }
+    if (g.outputStart >= blockEnd) continue;
+    const int64_t from = std::max(blockStart, g.outputStart + g.readCursor);
+    const int64_t to = std::min(blockEnd, g.outputEnd);
+    for (int64_t p = from; p < to; ++p) {
+      const int64_t src = 2 * (p - g.outputStart), dst = 2 * (p - blockStart);
+      for (int c = 0; c < 2; ++c) {
+        if (streamMode == 1)
+          output[dst + c] = Saturate16(static_cast<double>(gain) * g.data[src + c] + output[dst + c]);
+        else
+          output[dst + c] = static_cast<int16_t>(output[dst + c] + static_cast<int32_t>(g.data[src + c]));
+      }
+    }
+    g.readCursor = static_cast<int32_t>(std::max<int64_t>(g.readCursor, to - g.outputStart));
+    if (g.readCursor >= g.length) Release(g);
+  }
+}
+
+}  // namespace rx::tempo

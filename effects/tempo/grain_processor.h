@@ -1,0 +1,115 @@
+#pragma once
+// The overlap-add core of the grain-based stretch modes: each grain gets a
+// source range, an output position, fades and a pitch factor; its samples
+// are read, faded and resampled when it is added and stay in the grain
+// table until the output writer has summed them into the output stream.
+// Samples are interleaved stereo. Runs inside the engine's block, on the
+// thread of the block operation; the table is fixed, a grain's buffer grows
+// only when a longer grain than before comes.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rx::tempo {
+
+// Where grains read their samples: `read` writes n stereo frames from
+// source position pos and answers the frames written (short near the end).
+struct GrainSource {
+  void* user = nullptr;
+  int32_t (*read)(void* user, float* destination, int64_t pos, int32_t n) = nullptr;
+};
+
+// The factors of the current block that a grain takes.
+struct GrainDescription {
+  double timeFactor = 1.0;
+  double pitchFactor = 1.0;  // resample ratio of the grain's samples
+};
+
+// What a grain needs of its process slot.
+struct GrainSlotState {
+  int32_t leadingTransition = 0;
+  int32_t trailingTransition = 0;
+  bool startFlag = false;  // the segment starts the slot
+  bool endFlag = false;    // the segment ends the slot
+  int64_t slotEnd = 0;
+  int32_t grainCount = 0;
+};
+
+struct GrainRequest {
+  int64_t sourceStart = 0;
+  int64_t outputStart = 0;
+  int32_t length = 0;
+  int64_t sourceEnd = 0;   // the end of the source the slot may read
+  int64_t slotLength = 0;  // the slot's length: a grain reaching it is the last one
+  bool noRead = false;
+  bool longFade = false;
+  bool shortFade = false;
+  bool unitFactor = false;
+  bool noFade = false;
+  bool lastBlock = false;
+  int32_t fadeIn = 0;
+  int32_t fadeOut = 0;
+};
+
+struct Grain {
+  int64_t outputStart = 0;
+  int64_t sourceStart = 0;
+  int32_t length = 0;  // frames after resampling
+  int64_t outputEnd = 0;
+  bool last = false;
+  double timeFactor = 1.0;
+  double pitchFactor = 1.0;
+  int32_t fadeIn = 0;
+  int32_t fadeOut = 0;
+  int32_t readCursor = 0;  // frames already written out
+  bool inUse = false;
+  std::vector<float> samples;    // stereo frames as read
+  std::vector<float> resampled;  // stereo frames after the pitch factor
+  const float* data = nullptr;   // the buffer the writer reads
+};
+
+// AddGrain results.
+inline constexpr int kGrainAdded = 1;  // added, or nothing was to be done
+inline constexpr int kGrainNoMemory = 0;
+inline constexpr int kGrainTableFull = -1;
+
+class GrainProcessor {
+ public:
+  // Table of `slots` records: the grain-slot count of the code (100, 250,
+  // 500 or 800), which covers the code's worst overlap. False without memory.
+  bool Configure(int32_t slots);
+  int AddGrain(const GrainRequest& request, const GrainDescription& description, GrainSlotState* slot,
+               const GrainSource& source);
+  // Sums the live grains into output frames [blockStart, blockEnd) of the
+  // output stream; the block is cleared first. Grains written to their end,
+  // or ended before the block, are released.
+  void WriteOutputFloat(float* output, int64_t blockStart, int64_t blockEnd, float gain);
+  // Stream mode 1: gain x grain + output, saturated; mode 0: grain values
+  // added without gain or saturation (into a wider sum the caller limits).
+  void WriteOutput16(int16_t* output, int64_t blockStart, int64_t blockEnd, int streamMode, float gain);
+  void Clear();
+
+  int32_t live() const { return live_; }
+  int32_t size() const { return static_cast<int32_t>(grains_.size()); }
+  const Grain& grain(int32_t i) const { return grains_[static_cast<size_t>(i)]; }
+
+ private:
+  void Release(Grain& g);
+  std::vector<Grain> grains_;
+  int32_t live_ = 0;
+};
+
+// Linear interpolation of `frames` stereo frames by `ratio` (source frames
+// per output frame, so 0.5 gives about twice the frames). Answers the
+// frames written: trunc((frames - 1) / ratio) + 1; 0 for no frames and a
+// plain copy for a ratio of 0 or 1. destination holds that many frames.
+int32_t ResampleGrainFloat(int32_t frames, const float* source, float* destination, double ratio);
+int32_t ResampleGrain16(int32_t frames, const int16_t* source, int16_t* destination, double ratio);
+// The frames ResampleGrain writes for a count and ratio.
+int32_t ResampledGrainFrames(int32_t frames, double ratio);
+// Linear fades of stereo frames: frame v of the fade-in scaled v / fadeIn,
+// frame v from max(0, frames - fadeOut) scaled (frames - v) / fadeOut.
+void FadeGrainFloat(int32_t frames, float* buffer, int32_t fadeIn, int32_t fadeOut);
+void FadeGrain16(int32_t frames, int16_t* buffer, int32_t fadeIn, int32_t fadeOut);
+
+}  // namespace rx::tempo

@@ -1,0 +1,111 @@
+// Pitch automation: the lane read into read ratios and block read lengths.
+#include "effects/tempo/pitch_automation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace rx::tempo;
+
+struct ConstantLane {
+  float semitones = 0.0f;
+  int64_t from = 0;  // no value before
+  static bool Read(void* user, int64_t position, float* value) {
+    auto* self = static_cast<ConstantLane*>(user);
+    if (position < self->from) return false;
+    *value = self->semitones;
+    return true;
+  }
+  PitchLane lane() { return PitchLane{this, Read}; }
+};
+
+TEST(PitchAutomation, ConstantLanesInRingAndBlockMode) {
+  struct Case {
+    float lane;
+    float ringRatio;   // written into the ring
+    double readScale;  // read length / n
+    double semitones;
+  };
+  const Case cases[] = {
+      {12, 0.5f, 2.0, 12.0}, {30, 0.25f, 4.0, 24.0}, {0, 1.0f, 1.0, 0.0}, {-12, 2.0f, 0.5, -12.0},
+  };
+  constexpr int32_t n = 1000;
+  for (const Case& c : cases) {
+    ConstantLane lane{c.lane};
+    PitchAutomation ring;
+    ASSERT_TRUE(ring.Configure(4 * n));
+    const PitchBlockResult r = ring.AnalyseRing(lane.lane(), 0, n, 0, 1.0, 0.0f);
+    EXPECT_FLOAT_EQ(ring.RatioAt(0), c.ringRatio) << c.lane;
+    EXPECT_FLOAT_EQ(ring.RatioAt(n - 1), c.ringRatio) << c.lane;
+    EXPECT_EQ(r.readLength, static_cast<int32_t>(std::lround(c.readScale * n))) << c.lane;
+    EXPECT_NEAR(r.ratio, c.readScale, 1e-6) << c.lane;
+    EXPECT_NEAR(r.semitones, c.semitones, 1e-4) << c.lane;
+    EXPECT_NEAR(ring.MeanReadRatio(n, ring.written()), c.readScale, 1e-6) << c.lane;
+
+    // Block mode holds the speed within 0.25..4.
+    PitchAutomation block;
+    ASSERT_TRUE(block.Configure(8 * n));
+    const PitchBlockResult b = block.AnalyseBlock(lane.lane(), 0, n, 0.0f);
+    EXPECT_EQ(b.readLength, static_cast<int32_t>(std::lround(c.readScale * n))) << c.lane;
+    EXPECT_NEAR(b.semitones, c.semitones, 1e-4) << c.lane;
+  }
+}
+
+TEST(PitchAutomation, ExactlyNeutralBlocksReportNoPitch) {
+  ConstantLane lane{0.0f};
+  PitchAutomation a;
+  ASSERT_TRUE(a.Configure(100));
+  const PitchBlockResult r = a.AnalyseRing(lane.lane(), 0, 64, 0, 1.0, 0.0f);
+  EXPECT_EQ(r.readLength, 64);
+  EXPECT_EQ(r.ratio, 1.0);
+  EXPECT_EQ(r.semitones, 0.0);
+  // Without a ring the block reads one sample more and writes nothing.
+  PitchAutomation none;
+  EXPECT_EQ(none.AnalyseRing(lane.lane(), 0, 64, 0, 1.0, 0.0f).readLength, 65);
+  EXPECT_EQ(none.AnalyseBlock(lane.lane(), 0, 64, 0.0f).readLength, 65);
+  EXPECT_EQ(none.MeanReadRatio(10, 10), 1.0);
+}
+
+TEST(PitchAutomation, SmoothingFollowsTheLaneAtItsCoefficient) {
+  EXPECT_EQ(PitchSmoothingCoefficient(44100, 0.0f), 0.0f);
+  EXPECT_EQ(PitchSmoothingCoefficient(0, 1.0f), 0.0f);
+  EXPECT_NEAR(PitchSmoothingCoefficient(44100, 1.0f), 2.2 / 44100 / std::log(2.0), 1e-9);
+  EXPECT_EQ(PitchSmoothingCoefficient(1, 0.001f), 1.0f);  // limited to 1
+
+  ConstantLane lane{10.0f, 2};
+  float state = 0.0f;
+  bool none = false;
+  struct Step {
+    int64_t position;
+    float coefficient, value;
+    bool noValue;
+  };
+  const Step steps[] = {{0, 0.0f, 0.0f, true},  {2, 0.0f, 10.0f, false}, {2, 0.5f, 5.0f, false},
+                        {3, 0.5f, 7.5f, false}, {0, 0.5f, 3.75f, true},  {4, 0.5f, 6.875f, false}};
+  for (const Step& s : steps) {
+    EXPECT_FLOAT_EQ(ReadPitchLane(lane.lane(), s.position, &state, s.coefficient, &none), s.value) << s.position;
+    EXPECT_EQ(none, s.noValue);
+  }
+}
+
+TEST(PitchAutomation, AFixedRatioReadsTheLaneFasterWithinAnOctave) {
+  ConstantLane lane{20.0f};
+  PitchAutomation a;
+  ASSERT_TRUE(a.Configure(1000));
+  const PitchBlockResult r = a.AnalyseRing(lane.lane(), 0, 100, 0, 2.0, 0.0f);
+  EXPECT_FLOAT_EQ(a.RatioAt(50), 0.5f);  // +20 held at +12
+  EXPECT_EQ(r.readLength, 200);
+  // Write only, then read only.
+  PitchAutomation b;
+  ASSERT_TRUE(b.Configure(1000));
+  EXPECT_EQ(b.AnalyseRing(lane.lane(), 0, 100, 1, 1.0, 0.0f).readLength, 0);
+  EXPECT_EQ(b.written(), 100);
+  EXPECT_EQ(b.consumed(), 0);
+  const PitchBlockResult read = b.AnalyseRing(lane.lane(), 100, 100, 2, 1.0, 0.0f);
+  EXPECT_EQ(b.written(), 100);
+  EXPECT_NEAR(read.semitones, 20.0, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The process slots of the stretch modes and the beat-grid filter.
+#include "effects/tempo/process_slots.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace rx::tempo;
+
+ProcessSlotStart Segment(int64_t from, int64_t to) {
+  ProcessSlotStart s;
+  s.segmentStart = from;
+  s.firstPosition = from;
+  s.segmentEnd = to;
+  s.limit = to;
+  s.grainLength = 900;
+  return s;
+}
+
+TEST(ProcessSlots, TwentySlotsThenNoFreeOne) {
+  ProcessSlots slots;
+  slots.Clear();
+  for (int i = 0; i < kProcessSlotCount; ++i) {
+    const int index = slots.Alloc();
+    ASSERT_EQ(index, i);
+    ASSERT_TRUE(slots.Start(index, Segment(1000 * i, 1000 * i + 800)));
+    EXPECT_EQ(slots.slot(index).sequence, i + 1);
+    EXPECT_EQ(slots.slot(index).readPosition, 1000 * i);
+    EXPECT_TRUE(slots.slot(index).firstGrain);
+  }
+  EXPECT_EQ(slots.lastSlotTaken(), 1);
+  // The segment that finds no slot is not processed.
+  EXPECT_EQ(slots.Alloc(), kNoFreeSlot);
+  EXPECT_FALSE(slots.Start(3, Segment(0, 10)));   // in use
+  EXPECT_FALSE(slots.Start(20, Segment(0, 10)));  // out of range
+  EXPECT_FALSE(slots.Start(-1, Segment(0, 10)));
+
+  // Finished: read to the end, or done; a slot of another kind stays.
+  slots.slot(2).readPosition = slots.slot(2).segmentEnd;
+  slots.slot(5).done = true;
+  slots.slot(7).kind = 0;
+  slots.slot(7).readPosition = slots.slot(7).segmentEnd;
+  slots.Finish();
+  EXPECT_EQ(slots.slot(2).inUse, 0);
+  EXPECT_EQ(slots.slot(5).inUse, 0);
+  EXPECT_EQ(slots.slot(7).inUse, 1);
+  EXPECT_EQ(slots.Alloc(), 2);
+  EXPECT_TRUE(slots.AnyDone());
+  slots.Reset(true);
+  EXPECT_FALSE(slots.AnyDone());
+  slots.Reset(false);
+  EXPECT_TRUE(slots.slot(0).restart);
+}
+
+TEST(ProcessSlots, WriteAndPendingExtremes) {
+  ProcessSlots slots;
+  slots.Clear();
+  ASSERT_TRUE(slots.Start(0, Segment(0, 5000)));
+  ASSERT_TRUE(slots.Start(1, Segment(1000, 20000)));
+  slots.slot(0).writePosition = 7000;
+  slots.slot(1).writePosition = 3000;
+  slots.slot(1).readPosition = 4000;
+  EXPECT_EQ(slots.MaxWrite(), 7000);
+  EXPECT_EQ(slots.MaxPending(), 16000);
+  slots.slot(1).done = true;  // done slots have nothing pending
+  EXPECT_EQ(slots.MaxPending(), 5000);
+}
+
+TEST(ProcessSlots, EndsFromTheMarkerAndTheFinalSegment) {
+  ProcessSlots slots;
+  ProcessSlot tmpl;
+  tmpl.segmentEnd = kUnsetPosition;
+  tmpl.segmentStart = 40;
+  slots.Init(tmpl);
+  EXPECT_EQ(slots.slot(19).firstPosition, kUnsetPosition);
+  EXPECT_EQ(slots.slot(19).firstOutput, 40);
+  EXPECT_EQ(slots.slot(19).index, 19);
+  slots.slot(4).done = true;
+  slots.SetEndFromMarker(3001, 2.0);
+  EXPECT_EQ(slots.slot(4).segmentEnd, 3001);
+  EXPECT_EQ(slots.slot(4).outputEnd, 1501);  // 1500.5 away from zero
+  EXPECT_EQ(slots.slot(5).segmentEnd, kUnsetPosition);
+  EXPECT_EQ(slots.multiProcessEnd(), 6002);
+  slots.SetEndFromMarker(100, 2.0);  // the multi-process end is kept
+  EXPECT_EQ(slots.multiProcessEnd(), 6002);
+
+  struct Case {
+    int64_t end, snap, output;
+  };
+  for (const Case& c :
+       {Case{1001, 1500, 1500}, Case{1001, 2000, 1502}, Case{1000, 1497, 1500}, Case{1000, 1498, 1498}}) {
+    slots.slot(9).endOfRun = true;
+    slots.SetOutputEnd(c.end, 9000, 1.5, c.snap);
+    EXPECT_EQ(slots.slot(9).segmentEnd, c.end);
+    EXPECT_EQ(slots.slot(9).limit, 9000);
+    EXPECT_EQ(slots.slot(9).outputEnd, c.output) << c.end << " " << c.snap;
+    EXPECT_EQ(slots.slot(8).limit, 0);  // not in the end-of-run state
+  }
+}
+
+TEST(BeatGrid, OnsetsNearTheGridOfTheStreamRate) {
+  struct Case {
+    int32_t rate;
+    int64_t position;
+    double strength, weight;
+    bool kept;
+  };
+  // 120 BPM: a beat is 22050 samples at 44.1 kHz, 24000 at 48 kHz.
+  const Case cases[] = {
+      {44100, 22500, 1, 1, true},      // 450 from the beat
+      {44100, 25000, 1, 1, false},     // between the marks
+      {44100, 25000, 2000, 1, true},   // strong
+      {44100, 25000, 1, 11, true},     // frequent
+      {44100, 33800, 1, 1, true},      // 725 after the half beat
+      {44100, 34000, 1, 1, false},     // 925 after it
+      {44100, 29800, 1, 1, true},      // 473 from a third
+      {48000, 24800, 1, 1, true},      // 800 from the beat
+      {48000, 22500, 1, 1, false},     // the 44.1 kHz beat is no beat here
+  };
+  for (const Case& c : cases) {
+    BeatGridRing ring;
+    const DetectedOnset onsets[] = {{100, 1, 1}, {c.position, c.strength, c.weight}};
+    const int taken = FilterBeatGrid(&ring, onsets, 2, 0, 120.0, c.rate, 1 << 30);
+    EXPECT_EQ(taken, c.kept ? 2 : 1) << c.rate << " " << c.position;
+    EXPECT_EQ(ring.positions[1], c.kept ? c.position : 0) << c.position;
+  }
+}
+
+TEST(BeatGrid, CloseFollowersReplaceOnlyWhenAsStrong) {
+  BeatGridRing ring;
+  const DetectedOnset first[] = {{22050, 100, 8}};
+  ASSERT_EQ(FilterBeatGrid(&ring, first, 1, 0, 120.0, 44100, 1 << 30), 1);
+  // 22500 is 450 after the last: weaker (strength x 1.3 below 100) is skipped.
+  const DetectedOnset weak[] = {{22500, 70, 8}};
+  EXPECT_EQ(FilterBeatGrid(&ring, weak, 1, 22050, 120.0, 44100, 1 << 30), 0);
+  EXPECT_EQ(ring.positions[0], 22050);
+  const DetectedOnset strong[] = {{22500, 80, 2}};
+  EXPECT_EQ(FilterBeatGrid(&ring, strong, 1, 22050, 120.0, 44100, 1 << 30), 0);
+  EXPECT_EQ(ring.positions[0], 22500);  // replaced, not added
+  EXPECT_EQ(ring.next, 1);
+  // Onsets already filtered, and beats past the limit, are left out.
+  const DetectedOnset old[] = {{10, 5000, 50}, {44100, 1, 1}};
+  EXPECT_EQ(FilterBeatGrid(&ring, old, 2, 22500, 120.0, 44100, 30000), 0);
+  // The ring wraps after 100 entries.
+  for (int i = 0; i < 120; ++i) {
+    const DetectedOnset o[] = {{22050 * (5 + static_cast<int64_t>(i)), 1, 1}};
+    FilterBeatGrid(&ring, o, 1, 0, 120.0, 44100, 1LL << 40);
+  }
+  EXPECT_EQ(ring.next, (1 + 120) % BeatGridRing::kLength);
+}
+
+}  // namespace
