@@ -9,6 +9,8 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/play_follow.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/project/objects.h"
 #include "engine/services/project_engine.h"
 #include "shell/services/project_shell.h"
@@ -134,6 +136,12 @@ void ArrangementApplauseProject::Refresh() {
 
 int64_t ArrangementApplauseProject::Cursor() const {
   return project_ != nullptr ? rx::GetCursorPosition(project_) : 0;
+}
+
+int64_t ArrangementApplauseProject::PairSearchPosition() const {
+  if (project_ != nullptr && rx::Playback().playing.load() != 0 && rx::Playback().playProject.load() == project_)
+    return rx::GetShownPlayPosition().position;
+  return Cursor() + 1;
 }
 
 void ArrangementApplauseProject::SetCursor(int64_t position) {

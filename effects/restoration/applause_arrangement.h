@@ -33,6 +33,7 @@ class ArrangementApplauseProject : public ProjectApplauseMarkers {
   void KeepSnapshot() override;
   void Refresh() override;
   int64_t Cursor() const override;
+  int64_t PairSearchPosition() const override;
   void SetCursor(int64_t position) override;
 
  private:

@@ -37,8 +37,11 @@ class ApplauseProject {
   // The command ended with OK: what it changed becomes its undo step.
   virtual void KeepSnapshot() {}
   virtual void Refresh() {}
-  // The cursor (the play position while playing).
+  // The cursor.
   virtual int64_t Cursor() const { return 0; }
+  // Where "Remove markers" looks back from: the play position while the
+  // project plays, else just behind the cursor.
+  virtual int64_t PairSearchPosition() const { return Cursor() + 1; }
   virtual void SetCursor(int64_t) {}
   // Starts or stops the playback of the project.
   virtual void TogglePlay() {}

@@ -154,7 +154,10 @@ bool AnalyseObjectsCommand(ProjektInfo* mixerProject, int scope, int mode, bool 
   bool analysed = false;
   for (PlayListEntry* o : todo) {
     analysed = AutoSetObjectCleaning(mixerProject, o, minutes, kStartSeconds, master) || analysed;
-    if (stop && stop()) break;
+    // Esc ends the loop between objects, only while the program is in front.
+    if (stop ? stop() : rx::CheckEscapeKey()) break;
   }
+  // The press that stopped the loop must not reach the next command.
+  rx::WaitForEscapeRelease();
   return analysed;
 }

@@ -25,7 +25,8 @@ bool AutoSetObjectCleaning(rx::ProjektInfo* arrangement, rx::PlayListEntry* obje
 // The analyse commands. scope 0 every object in track order, 1 the first
 // selected object (in master mode the first object when none is), 2 every
 // selected one; mode 1 forces master mode, as does a rack without an object
-// page. `stop` (may be null) is asked between objects (the Esc key).
+// page. `stop` is asked between objects (null: the Esc key while the
+// program is in front); the command returns once Esc is released.
 // Whether an object was analysed.
 bool AnalyseObjectsCommand(rx::ProjektInfo* mixerProject, int scope, int mode, bool rackHasObjectPage,
                            const std::function<bool()>& stop = nullptr);

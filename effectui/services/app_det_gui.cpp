@@ -123,7 +123,7 @@ void CAppDetGui::OnCommandId(int id) {
       SetMode(kCut);
       break;
     case kRemoveMarker:
-      if (project_ && detector_ && RemoveApplauseMarkers(project_, false, project_->Cursor() + 1))
+      if (project_ && detector_ && RemoveApplauseMarkers(project_, false, project_->PairSearchPosition()))
         detector_->SetMarkersEdited(true);
       break;
     case kRemoveAll:

@@ -18,7 +18,10 @@
 #include "engine/import/sampledata.h"
 #include "engine/playback/object_positions.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/output/play_range.h"
 #include "engine/playback/edit_mode.h"
+#include "engine/playback/play_follow.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
@@ -228,6 +231,20 @@ TEST_F(ApplauseArrangement, KeptMarkersAreOneStepThatUndoRemoves) {
   EXPECT_EQ(FirstDifference(Bytes(), before), "");
   (void)RedoProjektStep(vip_);
   EXPECT_EQ(FirstDifference(Bytes(), after), "");
+}
+
+TEST_F(ApplauseArrangement, APairIsLookedForFromThePlayPositionWhilePlaying) {
+  ArrangementApplauseProject project(vip_);
+  ASSERT_EQ(SetCursorPosition(vip_, 30 * kSecond, 0, 0), 1);
+  EXPECT_EQ(project.PairSearchPosition(), 30 * kSecond + 1);
+  Playback().playProject = vip_;
+  Playback().playing = 1;
+  GetShownPlayPosition().position = 12 * kSecond;
+  EXPECT_EQ(project.PairSearchPosition(), 12 * kSecond);
+  Playback().playing = 0;
+  Playback().playProject = nullptr;
+  GetShownPlayPosition() = ShownPlayPosition{};
+  EXPECT_EQ(project.PairSearchPosition(), 30 * kSecond + 1);
 }
 
 }  // namespace
