@@ -18,6 +18,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/edit/wave_chunks.h"
+#include "engine/mixing/object_render.h"
 #include "engine/project/objects.h"
 #include "engine/tests/project_test_util.h"
 #include "test_effects.h"
@@ -514,6 +515,21 @@ TEST_F(ArrangedObjectTempo, LengthFollowsTheTempo) {
   EXPECT_TRUE(SetObjectTempoFactor(object_, 4.0f, kTempoOptCreate | kTempoOptKeepLength));
   EXPECT_EQ(object_->ple_EndZeit - object_->ple_StartZeit, length);
   EXPECT_FLOAT_EQ(GetObjectTempoFactor(object_, 0), 4.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArrangedObjectTempo, PlayStartGivesANewEffectTheSourcesAlgorithm) {
+  ASSERT_TRUE(SetObjectTempoFactor(object_, 1.5f, kTempoOptCreate));
+  CAudioEffect* tp = Container()->FindEffect(148, 0x40);
+  ASSERT_NE(tp, nullptr);
+  tp->SetParameterValueById(kTempoPitchModeParameter, 0.0f);
+  rx::PrepareObjectChainsForPlay(vip_, object_);
+  EXPECT_FLOAT_EQ(tp->GetParameterValueById(kTempoPitchModeParameter), 1.0f);
+  EXPECT_FLOAT_EQ(tp->GetParameterValueById(kAutoPatchedParameter), 0.0f);
+  rx::StopObjectChainsPlay(object_);
 }
 
 }  // namespace
