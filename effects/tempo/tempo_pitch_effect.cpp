@@ -109,6 +109,18 @@ int CTempoPitchEff::GetLatency(void* query) {
   return latency;
 }
 
+void CTempoPitchEff::BeforeFill() {
+  constexpr int32_t kObjectSource = 4;
+  EnableSourceAutomation(4, 0, kObjectSource, GetParameterValueById(kAutomationParameter) > 0.5f);
+  const float voices = GetParameterValueById(kHarmonizerVoicesParameter);
+  for (int32_t v = 0; v < 3; ++v) EnableSourceAutomation(14 + v, 0, kObjectSource, voices > static_cast<float>(v));
+}
+
+int CTempoPitchEff::BeforeReadRiff() {
+  CAudioEffect::SetParameterValueById(kPdaVersionParameter, 0.0f, false, true);
+  return 0;
+}
+
 int CTempoPitchEff::OnParametersChanged(int32_t id) {
   if (id == kAutomationParameter) ApplyParameterChanges(GetParameterValueById(kAutomationParameter) > 0.5f ? 1 : 2);
   return 1;

@@ -27,6 +27,12 @@ class CTempoPitchEff : public CAudioEffect {
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   int OpenDialog(TAFXDialogContext*) override { return 4; }
   int OnParametersChanged(int32_t id) override;
+  // Before each fill: the object source keeps the pitch lane (4) while
+  // automation is on and the lanes of the harmonizer voices (14..16) that
+  // play.
+  void BeforeFill() override;
+  // Stored settings without a pitch-detector version are of the first one.
+  int BeforeReadRiff() override;
   // The engine code of the "algorithm" parameter, stored in the context's
   // job; -2 (nothing stored) for a value without a code.
   virtual int32_t GetAlgorithmCode(TAFXFillContext* job);

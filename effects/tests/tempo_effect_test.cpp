@@ -368,3 +368,14 @@ TEST_F(TempoEffectPlay, AutomationPlaysThePitchOfTheLane) {
     started_ = false;
   }
 }
+
+TEST(TempoPitchEffect, StoredSettingsWithoutADetectorVersionAreOfTheFirst) {
+  CTempoPitchEff effect;
+  EXPECT_FLOAT_EQ(effect.GetParameterValueById(kPdaVersionParameter), 1.0f);
+  EXPECT_EQ(effect.BeforeReadRiff(), 0);
+  EXPECT_FLOAT_EQ(effect.GetParameterValueById(kPdaVersionParameter), 0.0f);
+  // Without a source there is no lane to ask for.
+  effect.SetParameterValueById(kAutomationParameter, 1.0f);
+  effect.SetParameterValueById(kHarmonizerVoicesParameter, 2.0f);
+  effect.BeforeFill();
+}
