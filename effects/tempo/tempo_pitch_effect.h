@@ -46,6 +46,11 @@ class CTempoPitchEff : public CAudioEffect {
  private:
   bool ratioCheck_ = false;
   int32_t blockCount_ = 0;
+  // The job values of the last block, kept while the owning chain restarts.
+  float heldTempo_ = 1.0f;
+  float heldPitch_ = 0.0f;
+  float heldFormant_ = 0.0f;
+  uint32_t heldSwitches_ = 0;
   std::atomic<int32_t> latency_{0};
 };
 

@@ -9,6 +9,7 @@
 #include "dsp_alloc_probe.h"
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
+#include "effects/chains/effect_chain.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/pools.h"
@@ -378,4 +379,37 @@ TEST(TempoPitchEffect, StoredSettingsWithoutADetectorVersionAreOfTheFirst) {
   effect.SetParameterValueById(kAutomationParameter, 1.0f);
   effect.SetParameterValueById(kHarmonizerVoicesParameter, 2.0f);
   effect.BeforeFill();
+}
+
+TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
+  const uint32_t flags = GetDspSettingsFlags();
+  SetDspSettingsFlags(flags | 0x800);
+  source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  auto* effect = new CTempoPitchEff();
+  ASSERT_EQ(chain->AppendEffect(effect), 0);
+  chain->SetProperty(4, 7);
+  chain->SetProperty(5, 7);
+  const TAFXStreamInfo s = TestStream(0x10);
+  ASSERT_EQ(chain->GlobalPlayStart(&s), 0);
+  TAFXSourceDesc d = source_.Desc();
+  d.kind = 4;  // an object's chain
+  ASSERT_EQ(chain->SetFillSource(&d, 0, &SignalSource::Fill), 0);
+  ASSERT_EQ(chain->LocalPlayStart(0), 0);
+  chain->SetOn(true);
+  effect->SetOn(true);
+  effect->SetParameterValueById(kTempoPitchModeParameter, 1.0f);  // code 8
+  effect->SetParameterValueById(kTempoFactorParameter, 1.05f);
+  std::vector<float> block(2 * 1024);
+  for (int k = 0; k < 2; ++k)
+    ASSERT_EQ(chain->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 8, nullptr, nullptr), 0);
+  EXPECT_FALSE(chain->HasFlag(0x10000));
+  // An octave up: the ratio leaves 0.8..1.2 and the check turns.
+  effect->SetParameterValueById(kPitchFactorParameter, 12.0f);
+  ASSERT_EQ(chain->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 8, nullptr, nullptr), 0);
+  EXPECT_TRUE(chain->HasFlag(0x10000));
+  chain->LocalPlayStop();
+  chain->GlobalPlayStop();
+  chain->Release();
+  SetDspSettingsFlags(flags);
 }
