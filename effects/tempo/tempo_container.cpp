@@ -55,6 +55,11 @@ int CTempoPitchResampleEffContainer::OnParametersChanged(int32_t id) {
   return 1;
 }
 
+int CTempoPitchResampleEffContainer::CommitParameterChanges(uint32_t, uint32_t flags) {
+  if (flags & 1) ApplySelection();
+  return 0;
+}
+
 int CTempoPitchResampleEffContainer::RemoveIdleEffects(uint32_t) {
   std::vector<CAudioEffect*> idle;
   int count = 0;

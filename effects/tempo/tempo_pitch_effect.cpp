@@ -118,6 +118,13 @@ void CTempoPitchEff::BeforeFill() {
   for (int32_t v = 0; v < 3; ++v) EnableSourceAutomation(14 + v, 0, kObjectSource, voices > static_cast<float>(v));
 }
 
+int CTempoPitchEff::CommitParameterChanges(uint32_t, uint32_t flags) {
+  if (flags & 1) {
+    if (CAudioEffect* owner = FindEffectBySourceKind(4)) owner->RequestAutomationRestart();
+  }
+  return 0;
+}
+
 int CTempoPitchEff::BeforeReadRiff() {
   CAudioEffect::SetParameterValueById(kPdaVersionParameter, 0.0f, false, true);
   return 0;

@@ -27,6 +27,9 @@ class CTempoPitchEff : public CAudioEffect {
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   int OpenDialog(TAFXDialogContext*) override { return 4; }
   int OnParametersChanged(int32_t id) override;
+  // Flag bit 1: the object source refreshes its fill (its automation lanes
+  // changed).
+  int CommitParameterChanges(uint32_t bits, uint32_t flags) override;
   // Before each fill: the object source keeps the pitch lane (4) while
   // automation is on and the lanes of the harmonizer voices (14..16) that
   // play.

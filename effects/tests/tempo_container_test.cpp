@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "effects/framework/effect_factory.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -97,4 +99,26 @@ TEST(TempoContainer, AContainerWithNothingToDoEmptiesAndLeavesTheChain) {
     container->Release();
     chain->Release();
   }
+}
+
+TEST(TempoContainer, TheAccessorsSwitchHandsTheTempoOverToo) {
+  FactoryBindingsGuard bindings;
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  CAudioEffect* made = CreateAudioEffect(150);
+  ASSERT_NE(made, nullptr);
+  TempoPitchResampleAccess access;
+  access.SetContainer(made);
+  CAudioEffect* tempo = access.GetMemberEffect(0);
+  tempo->SetParameterValueById(0, 1.5f);
+  tempo->SetOn(true);
+  access.SelectResample();
+  CAudioEffect* resample = access.GetMemberEffect(1);
+  EXPECT_EQ(access.GetActiveEffect(), resample);
+  EXPECT_FLOAT_EQ(resample->GetParameterValueById(kResampleFactorId), 1.5f);
+  EXPECT_NEAR(resample->GetParameterValueById(kResamplePitchId), 12.0 * std::log2(1.5), 1e-4);
+  EXPECT_FALSE(tempo->IsOn());
+  EXPECT_TRUE(access.SelectTempoPitch());
+  EXPECT_FLOAT_EQ(tempo->GetParameterValueById(0), 1.5f);
+  made->Release();
 }
