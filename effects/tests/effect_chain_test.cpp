@@ -7,6 +7,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/chains/object_audio_state.h"
+#include "effects/services/chain_edit_copies.h"
 #include "effects/tempo/object_tempo.h"
 #include "engine/core/records.h"
 #include "effects/declick/declick_chain.h"
@@ -402,6 +403,23 @@ TEST_F(ObjectStretch, AlgorithmFollowsTheSettingsAndTheMode) {
   SetObjectStretchAlgorithm(&object_, 256, 0);
   EXPECT_TRUE(TakeStretchModeFromChain(&object_));
   EXPECT_EQ(object_.ple_Flags2, 0x20u);
+}
+
+TEST_F(ObjectStretch, AlgorithmUpdatesKeepTheirOwnEditCopyOnly) {
+  object_.ple_Flags2 = 0x10;
+  object_.ple_Stretch = 1.5f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 4);
+  EXPECT_FALSE(slot_->HasEditCopy());  // kept, the backup let go
+  // A copy an editor holds stays the editor's to end.
+  CAudioEffect* editing = rx::effects::BeginChainEditCopy(&slot_);
+  ASSERT_NE(editing, nullptr);
+  object_.ple_Stretch = 2.0f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(slot_, editing);
+  EXPECT_TRUE(slot_->HasEditCopy());
+  EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_, 0), 2.0f);
+  EXPECT_TRUE(rx::effects::AcceptChainEditCopy(slot_));
 }
 
 TEST(StretchTable, CodesBitsAndOptions) {
