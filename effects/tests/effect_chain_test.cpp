@@ -7,14 +7,11 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/chains/object_audio_state.h"
-#include "effects/services/chain_edit_copies.h"
 #include "effects/tempo/object_tempo.h"
 #include "engine/core/records.h"
 #include "effects/declick/declick_chain.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/effect_memory.h"
-#include "effects/resample/resample_effect.h"
-#include "effects/tempo/tempo_container.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "test_effects.h"
 
@@ -334,93 +331,6 @@ TEST_F(ChainFixture, MembersRemovedWhilePlayingAreReleasedSafely) {
 }  // namespace
 
 namespace {
-
-// An audio object whose first chain holds the tempo/pitch/resample
-// container.
-class ObjectStretch : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterResampleEffects();
-    RegisterTempoPitchEffects();
-    sample_.si_Flags = rx::kSiRam;
-    object_.ple_SI = &sample_;
-    chain_ = CreateAudioEffectChain(nullptr);
-    CAudioEffect* container = CreateAudioEffect(150);
-    ASSERT_NE(container, nullptr);
-    ASSERT_EQ(chain_->AppendEffect(container), 0);
-    slot_ = chain_;
-    object_.ple_Effects = &slot_;
-    object_.ple_EffectCount = 1;
-    object_.ple_Stretch = 1.0f;
-  }
-  // The setters edit a copy that took the chain's place in the slot.
-  void TearDown() override { slot_->Release(); }
-  int32_t Algorithm() { return GetObjectStretchAlgorithm(&object_, kTempoOptNoFlagDefault); }
-
-  FactoryBindingsGuard bindings_;
-  rx::SampleInfo sample_{};
-  rx::PlayListEntry object_{};
-  CAudioEffChain* chain_ = nullptr;
-  CAudioEffect* slot_ = nullptr;
-};
-
-TEST_F(ObjectStretch, TooSmallTempoFactorsAreReset) {
-  struct Case {
-    uint32_t mode;
-    float stored, expected;
-  };
-  for (const Case& c : {Case{0x10, 0.2f, 1.0f}, Case{0x20, 0.2f, 0.2f}, Case{0x10, 0.05f, 1.0f}, Case{0x20, 0.05f, 1.0f}}) {
-    object_.ple_Flags2 = c.mode;
-    object_.ple_Stretch = c.stored;
-    UpdateObjectStretchAlgorithm(&object_, nullptr);
-    EXPECT_FLOAT_EQ(object_.ple_Stretch, c.expected) << c.mode << " " << c.stored;
-    EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_, 0), c.expected);
-  }
-}
-
-TEST_F(ObjectStretch, AlgorithmFollowsTheSettingsAndTheMode) {
-  SetObjectStretchAlgorithm(&object_, 32, 0);  // a stale code from an earlier run
-  object_.ple_Flags2 = 0x200000;
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 0);  // nothing to do while not playing
-  SetObjectPitchFactor(&object_, 0.5f, kTempoOptCreate);
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 512);
-  object_.ple_Flags2 = 0x20;  // resample, tempo 1.0, no automation: only the reset
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 0);
-  object_.ple_Stretch = 1.5f;
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 1);
-  object_.ple_Flags2 = 0x20 | 0x80;
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 128);
-  // Taken back into the mode bits.
-  object_.ple_Flags2 = 0x10;
-  SetObjectStretchAlgorithm(&object_, 16, 0);
-  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
-  EXPECT_EQ(object_.ple_Flags2, 0x10000u);
-  SetObjectStretchAlgorithm(&object_, 256, 0);
-  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
-  EXPECT_EQ(object_.ple_Flags2, 0x20u);
-}
-
-TEST_F(ObjectStretch, AlgorithmUpdatesKeepTheirOwnEditCopyOnly) {
-  object_.ple_Flags2 = 0x10;
-  object_.ple_Stretch = 1.5f;
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 4);
-  EXPECT_FALSE(slot_->HasEditCopy());  // kept, the backup let go
-  // A copy an editor holds stays the editor's to end.
-  CAudioEffect* editing = rx::effects::BeginChainEditCopy(&slot_);
-  ASSERT_NE(editing, nullptr);
-  object_.ple_Stretch = 2.0f;
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(slot_, editing);
-  EXPECT_TRUE(slot_->HasEditCopy());
-  EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_, 0), 2.0f);
-  EXPECT_TRUE(rx::effects::AcceptChainEditCopy(slot_));
-}
 
 TEST(StretchTable, CodesBitsAndOptions) {
   EXPECT_EQ(GetStretchModeAlgorithmOfWord(0), 8);

@@ -9,6 +9,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/chains/object_audio_state.h"
+#include "effects/services/chain_edit_copies.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/services/project_chains.h"
@@ -60,6 +61,7 @@ class ObjectTempo : public ::testing::Test {
   }
   CAudioEffect* TempoPitch() { return Container() ? Container()->FindEffect(148, 0x40) : nullptr; }
   CAudioEffect* Resampler() { return Container() ? Container()->FindEffect(149, 0x40) : nullptr; }
+  int32_t Algorithm() { return GetObjectStretchAlgorithm(&object_, kTempoOptNoFlagDefault); }
 
   FactoryBindingsGuard bindings_;
   rx::SampleInfo sample_{};
@@ -67,6 +69,65 @@ class ObjectTempo : public ::testing::Test {
   CAudioEffChain* chain_ = nullptr;
   CAudioEffect* slot_ = nullptr;
 };
+
+// The algorithm the object's settings and stretch mode call for.
+TEST_F(ObjectTempo, TooSmallTempoFactorsAreReset) {
+  struct Case {
+    uint32_t mode;
+    float stored, expected;
+  };
+  for (const Case& c : {Case{0x10, 0.2f, 1.0f}, Case{0x20, 0.2f, 0.2f}, Case{0x10, 0.05f, 1.0f}, Case{0x20, 0.05f, 1.0f}}) {
+    object_.ple_Flags2 = c.mode;
+    object_.ple_Stretch = c.stored;
+    UpdateObjectStretchAlgorithm(&object_, nullptr);
+    EXPECT_FLOAT_EQ(object_.ple_Stretch, c.expected) << c.mode << " " << c.stored;
+    EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_, 0), c.expected);
+  }
+}
+
+TEST_F(ObjectTempo, AlgorithmFollowsTheSettingsAndTheMode) {
+  SetObjectStretchAlgorithm(&object_, 32, 0);  // a stale code from an earlier run
+  object_.ple_Flags2 = 0x200000;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 0);  // nothing to do while not playing
+  SetObjectPitchFactor(&object_, 0.5f, kTempoOptCreate);
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 512);
+  object_.ple_Flags2 = 0x20;  // resample, tempo 1.0, no automation: only the reset
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 0);
+  object_.ple_Stretch = 1.5f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 1);
+  object_.ple_Flags2 = 0x20 | 0x80;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 128);
+  // Taken back into the mode bits.
+  object_.ple_Flags2 = 0x10;
+  SetObjectStretchAlgorithm(&object_, 16, 0);
+  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_EQ(object_.ple_Flags2, 0x10000u);
+  SetObjectStretchAlgorithm(&object_, 256, 0);
+  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_EQ(object_.ple_Flags2, 0x20u);
+}
+
+TEST_F(ObjectTempo, AlgorithmUpdatesKeepTheirOwnEditCopyOnly) {
+  object_.ple_Flags2 = 0x10;
+  object_.ple_Stretch = 1.5f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 4);
+  EXPECT_FALSE(slot_->HasEditCopy());  // kept, the backup let go
+  // A copy an editor holds stays the editor's to end.
+  CAudioEffect* editing = rx::effects::BeginChainEditCopy(&slot_);
+  ASSERT_NE(editing, nullptr);
+  object_.ple_Stretch = 2.0f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(slot_, editing);
+  EXPECT_TRUE(slot_->HasEditCopy());
+  EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_, 0), 2.0f);
+  EXPECT_TRUE(rx::effects::AcceptChainEditCopy(slot_));
+}
 
 TEST(ObjectTempoCodes, CodesParametersAndSwitchBits) {
   struct Code {

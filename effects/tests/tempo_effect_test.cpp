@@ -206,8 +206,9 @@ class TempoEffectPlay : public ::testing::Test {
     rx::SetActivePools(nullptr);
     rx::ReleaseRecordPools(pools_.get());
   }
-  void Start(int format) {
-    effect_ = std::make_unique<CTempoPitchEff>();
+  // Plays `effect` (a new plain one when null; the fixture takes it over).
+  void Start(int format, CTempoPitchEff* effect = nullptr) {
+    effect_.reset(effect ? effect : new CTempoPitchEff());
     source_.isFloat = (format & 1) != 0;
     effect_->SetProperty(4, format);
     effect_->SetProperty(5, format);
@@ -347,17 +348,7 @@ TEST_F(TempoEffectPlay, AutomationPlaysThePitchOfTheLane) {
     source_.next = 0;
     auto* lane = new LaneTempoEffect();
     lane->lane = c.lane;
-    effect_.reset(lane);
-    source_.isFloat = true;
-    effect_->SetProperty(4, 7);
-    effect_->SetProperty(5, 7);
-    const TAFXStreamInfo s = TestStream(0x10);
-    ASSERT_EQ(effect_->GlobalPlayStart(&s), 0);
-    const TAFXSourceDesc d = source_.Desc();
-    ASSERT_EQ(effect_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
-    ASSERT_EQ(effect_->LocalPlayStart(0), 0);
-    effect_->SetOn(true);
-    started_ = true;
+    Start(7, lane);
     effect_->SetParameterValueById(kTempoPitchModeParameter, c.parameter);
     effect_->SetParameterValueById(kAutomationParameter, 1.0f);
     const std::vector<float> out = Play<float>(32 * 1024, 1024);
