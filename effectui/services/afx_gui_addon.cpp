@@ -107,7 +107,9 @@ void CAFXGUIAddon::HoldEditReference(CAudioEffect* effect) {
 }
 
 int CAFXGUIAddon::ReleaseEditReference() {
-  if (editReference_ && editReference_->GetRefCount() == 1) editReference_->Release();
+  // The add-on's own reference goes in every case; when it was the last
+  // one the effect goes with it.
+  if (editReference_) editReference_->Release();
   editReference_ = nullptr;
   editWords_[0] = editWords_[1] = 0;
   return 0;
