@@ -6,11 +6,13 @@
 // pages written, with the file cache cold (the files' cached pages dropped)
 // and warm.
 // Then the same cut, insert and fade as object edits of an arrangement whose
-// one object plays that file, against the warm sox figures, and a snapshot
-// of 5000 unchanged objects against one of 5000 changed ones.
+// one object plays that file, against the warm sox figures, and the undo
+// snapshot of 5000 unchanged objects against one of 5000 changed ones: the
+// snapshot after the change alone, and the command's whole undo frame (with
+// the check of the standing snapshot before the change); at least 5 runs.
 // RX_BENCH_MINUTES sets the length (default 60), RX_BENCH_RUNS the repeats
-// (default 3). Everything written goes to a folder under /tmp that is
-// removed at the end.
+// (default 3), RX_BENCH_ONLY=snapshots runs the snapshots alone. Everything
+// written goes to a folder under /tmp that is removed at the end.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -136,8 +138,22 @@ rx::PlayListEntry* ObjectAt(rx::SampleInfo* track, int64_t position) {
 }
 
 struct ArrangementFigures {
-  Figures cut, insert, fade, unchanged, changed;
+  Figures cut, insert, fade;
+  // The snapshot after the change alone, and the command's whole undo
+  // frame (the check of the standing snapshot before the change too).
+  Figures unchanged, changed, unchangedFrame, changedFrame;
 };
+
+// A one-track arrangement of `frames` at the bench rate.
+rx::ProjektInfo* NewArrangement(int64_t frames, const char* name) {
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektVirtual;
+  r.length = frames;
+  r.rate = kRate;
+  r.channels = 1;
+  r.name = name;
+  return rx::CreateProjekt(&r);
+}
 
 // The wave edits as object edits, each in the arrangement's undo frame:
 // the middle minute cut out (two splits, a delete, the rest moved up), put
@@ -145,13 +161,7 @@ struct ArrangementFigures {
 // 30 s fade-in laid over the first object.
 bool RunArrangementEdits(rx::ProjektInfo* wave, int64_t frames, int64_t cutFrom, int64_t cutTo, int64_t insertAt,
                          int runs, ArrangementFigures* f) {
-  rx::NewProjectRequest r;
-  r.kind = rx::kProjektVirtual;
-  r.length = frames;
-  r.rate = kRate;
-  r.channels = 1;
-  r.name = "bench arrangement";
-  rx::ProjektInfo* arr = rx::CreateProjekt(&r);
+  rx::ProjektInfo* arr = NewArrangement(frames, "bench arrangement");
   if (arr == nullptr) return false;
   rx::SampleInfo* track = rx::GetTrack(arr, 0);
   bool ok = true;
@@ -197,27 +207,43 @@ bool RunArrangementEdits(rx::ProjektInfo* wave, int64_t frames, int64_t cutFrom,
       ok = step.Commit({0, "Fade"}) && ok;
     }));
   }
-  // Snapshots of 5000 objects: none changed (references only) against
-  // every one changed (each copied).
-  rx::FreeTrackObjects(track);
+  rx::CloseProjekt(arr, 0);
+  return ok;
+}
+
+// Snapshots of 5000 objects: none changed (references only) against every
+// one changed (each copied).
+bool RunSnapshots(rx::ProjektInfo* wave, int64_t frames, int runs, ArrangementFigures* f) {
+  rx::ProjektInfo* arr = NewArrangement(frames, "bench snapshots");
+  if (arr == nullptr) return false;
+  rx::SampleInfo* track = rx::GetTrack(arr, 0);
+  bool ok = true;
   for (int i = 0; i < 5000 && ok; ++i) ok = PlaceObject(track, wave, i * 100, 0, 100) != nullptr;
+  // Each command's undo frame: the check of the standing snapshot, the
+  // change (not timed) and the snapshot after it.
+  const auto frame = [&](Figures* snapshot, Figures* whole, const std::function<void()>& change) {
+    rx::ArrangementEditStep step;
+    const double before = Seconds([&] { ok = step.Begin(arr) && ok; });
+    change();
+    const double after = Seconds([&] { ok = step.Commit({0, "Snapshot"}) && ok; });
+    snapshot->times.push_back(after);
+    whole->times.push_back(before + after);
+  };
   for (int run = 0; run < runs && ok; ++run) {
+    // Each run starts from one snapshot, so that no figure pays for the
+    // oldest step dropped at the undo depth.
+    rx::DeleteAllUndoSnapshots(arr);
     {
       rx::ArrangementEditStep first;
       ok = first.Begin(arr) && first.Commit({0, "Base"}) && ok;
     }
-    f->unchanged.times.push_back(Seconds([&] {
-      rx::ArrangementEditStep step;
-      ok = step.Begin(arr) && step.Commit({0, "Unchanged"}) && ok;
-    }));
-    for (auto* o = rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects); o; o = rx::ListNextAs(o)) {
-      o->ple_Gain ^= 1;
-      o->ple_Changed = 1;
-    }
-    f->changed.times.push_back(Seconds([&] {
-      rx::ArrangementEditStep step;
-      ok = step.Begin(arr) && step.Commit({0, "Changed"}) && ok;
-    }));
+    frame(&f->unchanged, &f->unchangedFrame, [] {});
+    frame(&f->changed, &f->changedFrame, [&] {
+      for (auto* o = rx::ListFirstAs<rx::PlayListEntry>(&track->si_Objects); o; o = rx::ListNextAs(o)) {
+        o->ple_Gain ^= 1;
+        o->ple_Changed = 1;
+      }
+    });
   }
   rx::CloseProjekt(arr, 0);
   return ok;
@@ -289,9 +315,12 @@ int main() {
     return run.Finish() == rx::EditOutcome::kDone;
   };
 
+  const char* only = std::getenv("RX_BENCH_ONLY");
+  const bool snapshotsOnly = only != nullptr && std::string(only) == "snapshots";
   bool ok = true;
   Figures warmSoxCut, warmSoxInsert, warmSoxFade;
   for (const bool cold : {true, false}) {
+    if (snapshotsOnly) break;
     Figures cut, insert, fade, norm, soxCut, soxInsert, soxFade, soxNorm;
     for (int run = 0; run < runs && ok; ++run) {
       if (cold) DropFileCache(dir);
@@ -357,10 +386,19 @@ int main() {
                   af.insert.Median() / warmSoxInsert.Median());
       std::printf("arrangement fade 30 s : ours min %.6f s median %.6f s | sox median %.2f s | ratio %.6f\n",
                   af.fade.Min(), af.fade.Median(), warmSoxFade.Median(), af.fade.Median() / warmSoxFade.Median());
+    }
+  }
+  if (ok) {
+    ok = RunSnapshots(p, frames, std::max(runs, 5), &af);
+    if (ok) {
       std::printf("snapshot of 5000 objects: unchanged min %.6f s median %.6f s | changed min %.6f s median %.6f s"
                   " | ratio %.3f\n",
                   af.unchanged.Min(), af.unchanged.Median(), af.changed.Min(), af.changed.Median(),
                   af.unchanged.Median() / af.changed.Median());
+      std::printf("undo frame, 5000 objects: unchanged min %.6f s median %.6f s | changed min %.6f s median %.6f s"
+                  " | ratio %.3f\n",
+                  af.unchangedFrame.Min(), af.unchangedFrame.Median(), af.changedFrame.Min(),
+                  af.changedFrame.Median(), af.unchangedFrame.Median() / af.changedFrame.Median());
     }
   }
   if (!ok) std::fprintf(stderr, "an edit or a sox run failed\n");

@@ -1,17 +1,20 @@
 // mixrun: times the arrangement mix against sox and ffmpeg.
 //
-//   mixrun [--seconds S] [--runs N] [--tracks A,B,...]
+//   mixrun [--seconds S] [--runs N] [--tracks A,B,...] [--peers 0]
 //
 // For each track count (default 8, 32, 128) an arrangement of stereo tracks
 // is mixed through the playback path on a unit without a device: objects of
 // 5 s crossfading over 0.5 s, every track with its EQ and dynamics on, the
 // float engine, dithered 16-bit device data, 1024-frame buffers. Prints per
-// run the x-real-time (audio seconds of one output over wall seconds), the
-// 99th percentile of the buffer times, and the heap allocations per buffer;
+// run the x-real-time (audio seconds of one output over wall seconds, and
+// over the mixing thread's processor seconds, which a busy machine disturbs
+// less), the 99th percentile of the buffer times, and the heap allocations
+// per buffer;
 // then the same inputs mixed by `sox -m` and `ffmpeg -filter_complex amix`
 // (each reading the sources from WAV files in a temporary folder, which is
 // deleted), min and median of each, and the ratios of the medians.
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,8 +140,14 @@ rx::ProjektInfo* MakeArrangement(int tracks, int64_t frames, rx::ProjektInfo* co
 }
 
 struct OurRun {
-  double xrt = 0, p99 = 0, allocsPerBlock = 0;
+  double xrt = 0, cpuXrt = 0, p99 = 0, allocsPerBlock = 0;
 };
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 OurRun MixOnce(rx::ProjektInfo* a, int64_t frames) {
   rx::AudioOutUnit u;
@@ -157,6 +166,7 @@ OurRun MixOnce(rx::ProjektInfo* a, int64_t frames) {
   const int blocks = static_cast<int>(frames / kBlock);
   times.reserve(static_cast<size_t>(blocks));
   DspAllocProbe probe;
+  const double cpuStart = ThreadCpuSeconds();
   const auto start = Clock::now();
   for (int b = 0; b < blocks; ++b) {
     const auto t0 = Clock::now();
@@ -164,11 +174,13 @@ OurRun MixOnce(rx::ProjektInfo* a, int64_t frames) {
     times.push_back(Seconds(t0, Clock::now()));
   }
   const double wall = Seconds(start, Clock::now());
+  const double cpu = ThreadCpuSeconds() - cpuStart;
   r.allocsPerBlock = static_cast<double>(probe.Allocations()) / blocks;
   rx::ReleaseUnitMix(&u);
   std::sort(times.begin(), times.end());
   r.p99 = times[static_cast<size_t>(0.99 * (times.size() - 1))];
   r.xrt = static_cast<double>(blocks) * kBlock / kRate / wall;
+  r.cpuXrt = static_cast<double>(blocks) * kBlock / kRate / cpu;
   return r;
 }
 
@@ -178,9 +190,11 @@ int main(int argc, char** argv) {
   double seconds = 20.0;
   int runs = 3;
   std::vector<int> counts = {8, 32, 128};
+  bool peers = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
     else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    else if (std::strcmp(argv[i], "--peers") == 0) peers = std::atoi(argv[i + 1]) != 0;
     else if (std::strcmp(argv[i], "--tracks") == 0) {
       counts.clear();
       for (const char* p = argv[i + 1]; *p != 0;) {
@@ -209,10 +223,11 @@ int main(int argc, char** argv) {
   for (const int n : counts) {
     rx::ProjektInfo* a = MakeArrangement(n, frames, sources);
     if (a == nullptr) return 1;
-    std::vector<double> xrt, p99, allocs;
+    std::vector<double> xrt, cpuXrt, p99, allocs;
     for (int r = 0; r < runs; ++r) {
       const OurRun o = MixOnce(a, frames);
       xrt.push_back(o.xrt);
+      cpuXrt.push_back(o.cpuXrt);
       p99.push_back(o.p99 * 1e3);
       allocs.push_back(o.allocsPerBlock);
     }
@@ -223,7 +238,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = std::string(folder) + "/out.wav";
     std::vector<double> sox, ff;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < runs && peers; ++r) {
       const double s = TimeCommand("sox -m" + inputs + " " + out + " 2>/dev/null");
       const double f = TimeCommand("ffmpeg -v error -nostdin -y" + ffInputs + " -filter_complex amix=inputs=" +
                                    std::to_string(n) + " -f wav " + out);
@@ -231,8 +246,10 @@ int main(int argc, char** argv) {
       if (f > 0) ff.push_back(seconds / f);
     }
     const double ours = Median(xrt);
-    std::printf("%3d tracks  ours %7.1fx rt (min %.1f)  p99 %.3f ms (budget %.1f ms)  allocs/buffer %.2f\n", n, ours,
-                *std::min_element(xrt.begin(), xrt.end()), Median(p99), 1e3 * kBlock / kRate, Median(allocs));
+    std::printf("%3d tracks  ours %7.1fx rt (min %.1f; processor time %.1fx, min %.1f)  p99 %.3f ms (budget %.1f ms)"
+                "  allocs/buffer %.2f\n",
+                n, ours, *std::min_element(xrt.begin(), xrt.end()), Median(cpuXrt),
+                *std::min_element(cpuXrt.begin(), cpuXrt.end()), Median(p99), 1e3 * kBlock / kRate, Median(allocs));
     if (!sox.empty()) {
       std::printf("            sox -m %6.1fx rt (min %.1f)  ratio ours/sox %.2f\n", Median(sox),
                   *std::min_element(sox.begin(), sox.end()), ours / Median(sox));

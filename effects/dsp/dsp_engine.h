@@ -9,6 +9,8 @@
 // the audio thread and only read what those made.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "effects/dsp/brilliance.h"
 #include "effects/dsp/delay_lines.h"
@@ -151,6 +153,52 @@ struct BlockPipelineState {
 };
 uint32_t EngineGroupsOfKind(int32_t kind);
 
+namespace rx {
+struct ProjektInfo;
+struct SampleInfo;
+}  // namespace rx
+
+// What the restoration dialogs hand the engine when their settings apply.
+struct DialogFFTSettings {
+  int32_t fftLength = 2048;
+  int32_t frameMode = 3;
+  int16_t morphKind = 1;
+  int16_t channelSelector = 1;
+  int16_t displayScales[2] = {1, 1};
+  int32_t morphSubMode = 1;
+  float morphSetting = 0.0f;
+};
+struct DialogSpectralStage {
+  int32_t displayLength = 2048;
+  int16_t analysisSwitch = 1;
+  int16_t graphRelease = 0;
+};
+
+// One pass of an offline run: the samples (a stereo sample alone, or the
+// two samples of a pair of mono tracks) over frames [start, end).
+struct OfflinePass {
+  rx::SampleInfo* first = nullptr;
+  rx::SampleInfo* second = nullptr;
+  int64_t start = 0;
+  int64_t end = 0;
+  int32_t samplesPerFrame = 1;
+  int32_t channel = 0;  // the range analysis: 0 first, 1 second channel
+};
+// Streams a pass through the engine's stored processing mode: what the
+// dialogs install (they own the block stream); without one, a pass runs
+// ProcessStoredMode once. True when the pass completed.
+class CDSPEngine;
+using OfflinePassRunner = std::function<bool(CDSPEngine& engine, const OfflinePass& pass)>;
+
+// What the last offline run applied.
+struct OfflineRunRecord {
+  int32_t fftLength = 0;
+  int32_t morphSubMode = 0;
+  int32_t frameMode = 0;
+  int32_t morphKind = 0;
+  float morphSetting = 0.0f;
+};
+
 class CDSPEngine {
  public:
   // Every interface passes channel count 1, mono 0 and FFT length 2048.
@@ -178,7 +226,6 @@ class CDSPEngine {
   bool SetEngineMode(int32_t quality);
   int SetupFFTMode(int32_t frameMode, int32_t variant);
   bool StageSettingsChanged() const;
-  void BackupStageSettings();
 
   // ---- buffer families (user-interface thread, processing stopped) ----
   void Reconfigure();
@@ -444,6 +491,33 @@ class CDSPEngine {
   void ScaleNoiseProfile(bool refreshDisplay);
   void SetPlaybackRunningHook(bool (*running)());
 
+  // ---- the dialogs' offline analysis and runs (user-interface thread) ----
+  // Copies the dialog-facing stage settings into their backup.
+  void SaveStageSettings();
+  void CopyDialogSettings(const DialogFFTSettings& settings, const DialogSpectralStage& stage);
+  // Renews the curve of the morph kind over display length / 2 bins: kind
+  // 1 the analysis spectrum becomes the working curve and the filter curve
+  // 1.0; kinds 2 and 3 their curve becomes the working copy and the gain
+  // 1.0. Nothing for a missing buffer or another kind.
+  void ResetCurve();
+  float* MorphCurve(int32_t morphKind, int32_t which);  // which: 0 curve, 1 working, 2 gain
+  // Runs kind 1, 2 or 3 as the stored processing mode over the project's
+  // marked range (the output stage's switch at 1) or over [first, last]
+  // (else, with the noise-print selector 0 and both mode words 2). Passes
+  // run only while the analysis switch allows: a stereo sample once, two
+  // mono tracks (of one project, or one of each) once together, one mono
+  // track once. True when every pass completed.
+  bool RunOfflineRange(rx::ProjektInfo* project, rx::ProjektInfo* second, int64_t first, int64_t last, int32_t kind);
+  // The stored processing mode over the part of the marked range (the
+  // selected object of an arrangement) that the morph kind analyses, at
+  // most `limitSeconds` long (0: all), channel by channel as the selector
+  // says; a pass runs only while the ones before it answered true.
+  bool AnalyseProjectRange(rx::ProjektInfo* project, rx::ProjektInfo* second, float limitSeconds);
+  void SetOfflinePassRunner(OfflinePassRunner runner) { offlinePass_ = std::move(runner); }
+  const OfflineRunRecord& LastOfflineRun() const { return lastRun_; }
+  int32_t StoredProcessingMode() const { return control_ != nullptr ? control_->words[0] : 0; }
+  FFTStageSettings* StageSettings() { return fftSettings_; }
+
   // ---- state ----
   int32_t Kind() const { return kind_; }
   uint32_t Groups() const { return groups_; }
@@ -520,6 +594,9 @@ class CDSPEngine {
   int32_t planar_ = 0;
   int32_t blockLength_ = 0;
   EngineEffectLink* served_ = nullptr;
+  OfflinePassRunner offlinePass_;
+  OfflineRunRecord lastRun_;
+  bool RunOfflinePass(const OfflinePass& pass);
 
   EngineControlWords* control_ = nullptr;
   float* spectrumRange_ = nullptr;  // "SpektrMin", "SpektrMax"

@@ -97,6 +97,7 @@ void CDSPEngine::FreeStageBuffers() {
     FreeAll(spectral_->further);
     FreeAll(spectral_->brilliance);
     spectral_->block.Free();
+    for (auto& kind : spectral_->morphCurves) FreeAll(kind);
     spectral_->made = 0;
     spectral_->scratchBytes = 0;
   }

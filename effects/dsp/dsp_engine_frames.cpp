@@ -18,7 +18,7 @@ bool CDSPEngine::StageSettingsChanged() const {
   return std::memcmp(fftSettings_, fftSettingsBackup_, sizeof(FFTStageSettings)) != 0;
 }
 
-void CDSPEngine::BackupStageSettings() {
+void CDSPEngine::SaveStageSettings() {
   if (fftSettings_ != nullptr && fftSettingsBackup_ != nullptr) *fftSettingsBackup_ = *fftSettings_;
 }
 

@@ -15,7 +15,13 @@ struct EngineControlWords {
 struct FFTStageSettings {
   int32_t fftLength;
   int32_t frameMode;
-  int16_t selectors[4];
+  // 1 fixed curve, 2 and 3 morphing curves: also which part of a marked
+  // range the dialogs analyse and which curve a reset renews.
+  int16_t morphKind;
+  int16_t channelSelector;  // 1 first channel, 2 second, 3 both
+  int16_t displayScales[2];
+  int32_t morphSubMode;
+  float morphSetting;  // the setting that goes with the sub-mode
 };
 
 struct ChannelFFTBuffers {
@@ -100,6 +106,15 @@ struct SpectralWorkSet {
   uint8_t lengthChange;
   float overlapNumber;
   int32_t scratchBytes;  // the dialog's second basic spectrum
+  int32_t displayLength;   // the dialogs' spectrum: twice the bins shown
+  int16_t analysisSwitch;  // 1: the dialogs may run the engine offline
+  int16_t graphRelease;    // 1: the graph objects go after a range analysis
+  int32_t passMark;        // 1 during the first-channel pass of selector 3
+  // Per morph kind (index kind - 1): the analysed curve, the working copy a
+  // dialog edits and its gain curve, display length / 2 values each. Morph
+  // kind 1 takes the analysis spectrum (buffer 13) and the filter curve
+  // (buffer 10) in place of the first and the last.
+  EngineBuffer morphCurves[3][3];
 };
 
 struct OutputStage {
@@ -109,6 +124,9 @@ struct OutputStage {
   uint8_t keep;    // keep the per-channel buffers over a stop
   uint8_t inUse;
   int32_t stageSwitch;
+  int32_t inputFormat;  // 1: the samples of an offline run are 32-bit float
+  int32_t printSelector;
+  int64_t runPosition;
   int32_t modeWords[2];
   int32_t counters[4];
   float gain;

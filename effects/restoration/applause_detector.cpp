@@ -5,11 +5,13 @@
 #include <memory>
 #include <numeric>
 
+#include "engine/storage/progress.h"
 #include "platform/dsp/real_fft.h"
 
 namespace {
 
 constexpr float kUnscored = -1.0f;
+constexpr int kAnalysingTextId = 312;  // "Analysing"
 constexpr int kBlock = 4096;
 constexpr int kScoreBins = 150;
 constexpr uint32_t kNoColours = 0xFFFFFFFFu;
@@ -326,6 +328,16 @@ bool ApplauseDetector::AnalyseApplause(const std::function<bool()>& running) {
   const int64_t m = static_cast<int64_t>(sc_.size());
   bool scored = false;
   std::vector<float> block(kBlock), piece;
+  if (candidates.Count() == 0) return false;
+  // The progress counts the units around every candidate; it is drawn
+  // again about every half percent of them.
+  double units = 0.0;
+  for (size_t c = 0; c < candidates.Count(); ++c)
+    units += static_cast<double>(candidates.ends[c] - candidates.starts[c] + 200) / d_;
+  const int64_t steps = std::max<int64_t>(1, static_cast<int64_t>(units));
+  const int64_t redrawEvery = std::max<int64_t>(1, static_cast<int64_t>(std::floor(steps * 0.005 + 0.5)));
+  int64_t done = 0;
+  rx::StartProgress(0, steps, kAnalysingTextId, 0, 0, 0);
   for (size_t c = 0; c < candidates.Count(); ++c) {
     if (running && !running()) break;
     const int64_t u = candidates.starts[c] - 100;
@@ -350,6 +362,7 @@ bool ApplauseDetector::AnalyseApplause(const std::function<bool()>& running) {
       if (p < m && (p + 1 >= m || std::fabs(sc_[p + 1] - kUnscored) < 1e-6f)) {
         sc_[p] = BlockScore(block.data());
         scored = true;
+        if (++done % redrawEvery == 0) rx::SetProgress(std::min(done, steps), true);
       }
       ++p;
       const int shift = static_cast<int>(std::min<int64_t>(S, kBlock));
@@ -357,6 +370,7 @@ bool ApplauseDetector::AnalyseApplause(const std::function<bool()>& running) {
       filled = kBlock - shift;
     }
   }
+  rx::EndProgress();
   MedianFilter(&sc_, 21, kUnscored);
   scoresReady_ = scored;
   return scored;

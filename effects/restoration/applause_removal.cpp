@@ -146,25 +146,23 @@ bool CutApplause(ApplauseProject* project) {
   if (!ReadApplauseMarkers(*project, &pairs)) return true;
   const int64_t rate = project->SampleRate() > 0 ? project->SampleRate() : 44100;
   size_t count = pairs.Count();
-  bool ok = true;
   const size_t last = count - 1;
+  // A cut that fails stops the run: the later cuts would work on an
+  // arrangement the caller is about to put back.
   if (pairs.ends[last] > project->LastObjectEnd() - 20 * rate) {
     // A final applause stays, at most shortened to its first 10 seconds.
     --count;
-    if (pairs.ends[last] - pairs.starts[last] > 10 * rate) {
-      ok = project->CutRange(pairs.starts[last] + 10 * rate, pairs.ends[last], 6, 10000) && ok;
-    }
+    if (pairs.ends[last] - pairs.starts[last] > 10 * rate &&
+        !project->CutRange(pairs.starts[last] + 10 * rate, pairs.ends[last], 6, 10000))
+      return false;
   }
   for (size_t i = count; i-- > 0;) {
-    if (!project->CutRange(pairs.starts[i], pairs.ends[i], 6, 0)) {
-      ok = false;
-      continue;
-    }
-    ok = project->JoinObjectsAtCut(pairs.starts[i], 6) && ok;
+    if (!project->CutRange(pairs.starts[i], pairs.ends[i], 6, 0)) return false;
+    if (!project->JoinObjectsAtCut(pairs.starts[i], 6)) return false;
   }
   DeleteAllApplauseMarkers(project);
   project->Refresh();
-  return ok;
+  return true;
 }
 
 bool RemoveApplauseCommand(ApplauseProject* project, ApplauseDetector* detector,
@@ -202,5 +200,6 @@ bool RemoveApplauseCommand(ApplauseProject* project, ApplauseDetector* detector,
     project->Refresh();
     return false;
   }
+  project->KeepSnapshot();
   return true;
 }

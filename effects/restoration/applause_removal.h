@@ -34,6 +34,8 @@ class ApplauseProject {
   virtual bool TakeSnapshot() = 0;
   virtual void RestoreSnapshot() = 0;
   virtual void DropSnapshot() = 0;
+  // The command ended with OK: what it changed becomes its undo step.
+  virtual void KeepSnapshot() {}
   virtual void Refresh() {}
   // The cursor (the play position while playing).
   virtual int64_t Cursor() const { return 0; }
@@ -83,7 +85,8 @@ int64_t NextApplauseMarker(const ApplauseProject& project, int64_t cursor);
 // at or before it is an "A0" followed by an "A1"). Whether one went.
 bool RemoveApplauseMarkers(ApplauseProject* project, bool all, int64_t position);
 // Cuts the marked passages out (a final applause is at most shortened to
-// 10 s) and deletes the markers. False when a cut failed.
+// 10 s) and deletes the markers. False when a cut failed: the cuts after it
+// are not tried and the markers stay, for the caller to put the project back.
 bool CutApplause(ApplauseProject* project);
 
 // The detector of the running command (null otherwise).

@@ -4,7 +4,19 @@
 #include <vector>
 
 #include "effects/declick/declick_chain.h"
+#include "effects/framework/fill_context.h"
+#include "effects/restoration/sample_value_readers.h"
+#include "effects/services/offline_object_render.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/import_diskspace.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/projectpaths.h"
 #include "platform/declick/dscr.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/runtime.h"
 
 namespace {
 
@@ -59,6 +71,89 @@ ResidualBlockSource MakeDeclickResidualSource(std::function<bool(int64_t, int32_
     for (int64_t f = 0; f < n; ++f)
       for (int c = 0; c < channels; ++c)
         residual[c][f] = (stereo[static_cast<size_t>(f * 2 + c)] - out[static_cast<size_t>(f * 2 + c)]) * kScale;
+    return true;
+  };
+}
+
+namespace {
+
+// The material of the block as 16-bit scaled values, interleaved.
+bool ReadFrames(rx::SampleInfo* sample, int channels, int64_t frame, int32_t frames, float* out) {
+  return ReadSampleValues16(sample, frame * channels, frames * channels, 1, out);
+}
+
+// Quiet mode for the making of a project nobody sees: no questions.
+class QuietRun {
+ public:
+  QuietRun() : was_(rx::IsQuietMode()) { rx::SetRuntimeFlag(rx::kRuntimeQuiet, true); }
+  ~QuietRun() { rx::SetRuntimeFlag(rx::kRuntimeQuiet, was_); }
+  QuietRun(const QuietRun&) = delete;
+  QuietRun& operator=(const QuietRun&) = delete;
+
+ private:
+  bool was_;
+};
+
+}  // namespace
+
+AnalyzeProject::AnalyzeProject(rx::ProjektInfo* source, rx::SampleInfo* sample) {
+  if (source == nullptr || sample == nullptr) return;
+  const bool stereo = sample->si_Channels == 2;
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektWave;
+  r.length = kCleaningBlockFrames;
+  r.bits = sample->si_Bits;
+  r.rate = source->pi_Rate;
+  r.flags = rx::kSiDisk | rx::kSiWaveFile | (stereo ? rx::kSiStereo : rx::kSiMono);
+  r.channels = stereo ? 2 : 1;
+  r.tempo = source->pi_Tempo;
+  r.ticksPerQuarter = source->pi_TicksPerQuarter;
+  r.folder = rx::GetTempFolder();
+  if (!r.folder.empty() && r.folder.back() != '/') r.folder += '/';
+  r.name = "Analyze";
+  r.show = 0;
+  {
+    QuietRun quiet;
+    project_ = rx::SendNewProjectCommand(&r);
+    rx::GlobalNewProjekt = nullptr;
+    rx::GlobalNewProjektResult = nullptr;
+  }
+  if (project_ == nullptr) return;
+  rx::MarkProjektFilesTemporary(project_);
+  if (rx::CheckDiskSpaceForProjekt(r.folder, rx::RequestDiskBytes(nullptr, r), 0) != rx::kSpaceGoOn) {
+    rx::CloseProjektAndFiles(project_);
+    project_ = nullptr;
+  }
+}
+
+AnalyzeProject::~AnalyzeProject() {
+  if (project_ != nullptr) rx::CloseProjektAndFiles(project_);
+}
+
+ResidualBlockSource MakeRenderedResidualSource(rx::ProjektInfo* source, rx::SampleInfo* sample, int channels,
+                                               rx::ProjektInfo* analyze, CAudioEffect* chain) {
+  return [=](int64_t start, int32_t n, float* const* residual) {
+    if (source == nullptr || sample == nullptr || analyze == nullptr || chain == nullptr || channels < 1 ||
+        channels > 2 || n <= 0 || n > kCleaningBlockFrames)
+      return false;
+    rx::SampleInfo* result = rx::ListFirstAs<rx::SampleInfo>(&analyze->pi_Samples);
+    if (result == nullptr) return false;
+    analyze->pi_RangeInfo.ri_Left = 0;
+    analyze->pi_RangeInfo.ri_Right = n;
+    // The library takes float blocks only: the block renders in float
+    // whatever the program's processing format. A render the user stopped
+    // holds only part of the block.
+    const bool wasFloat = ProgramProcessesInFloat();
+    SetProgramProcessesInFloat(true);
+    const int rendered = rx::effects::RenderRangeThroughChain(analyze, source, chain, start, start + n, 0, 1.0);
+    SetProgramProcessesInFloat(wasFloat);
+    if (!rendered || rx::ProcessRunFlag.load() == 0) return false;
+    std::vector<float> before(static_cast<size_t>(n) * channels), after(static_cast<size_t>(n) * channels);
+    if (!ReadFrames(sample, channels, start, n, before.data()) || !ReadFrames(result, channels, 0, n, after.data()))
+      return false;
+    for (int32_t f = 0; f < n; ++f)
+      for (int c = 0; c < channels; ++c)
+        residual[c][f] = before[static_cast<size_t>(f * channels + c)] - after[static_cast<size_t>(f * channels + c)];
     return true;
   };
 }

@@ -4,6 +4,37 @@
 #include <cmath>
 
 #include "effects/restoration/restoration_texts.h"
+#include "effects/restoration/sample_value_readers.h"
+#include "engine/core/records.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_preview.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/project/tempprojects.h"
+#include "shell/services/project_shell.h"
+
+NoiseSearchObject NoiseSearchObjectOf(rx::PlayListEntry* object) {
+  NoiseSearchObject o;
+  if (object == nullptr || object->ple_SI == nullptr || object->ple_PI == nullptr) return o;
+  o.arrangementStart = object->ple_StartZeit;
+  o.arrangementEnd = object->ple_EndZeit;
+  o.sampleStart = static_cast<int32_t>(object->ple_SourceOffset);
+  o.sampleEnd = static_cast<int32_t>(std::max<int64_t>(object->ple_SourceOffset, object->ple_SourceEnd - 1));
+  o.rate = object->ple_PI->pi_Rate > 0 ? object->ple_PI->pi_Rate : 44100;
+  o.channels = std::clamp<int>(object->ple_SI->si_Channels, 1, 2);
+  o.read = SampleFrameReader(object->ple_SI, o.channels);
+  o.source = object->ple_PI;
+  return o;
+}
+
+namespace {
+
+void QuickSave(rx::ProjektInfo* project) {
+  if (const auto& save = rx::GetShellHooks().quickSaveHdProjekt) save(project);
+}
+
+}  // namespace
+
+NoiseSampleFinder::~NoiseSampleFinder() { ClosePreview(); }
 
 bool NoiseSampleFinder::Setup(const NoiseSearchObject* object, int32_t windowMs, int32_t resolution,
                               int64_t startPosition, int32_t maxSeconds, bool searchNow) {
@@ -15,16 +46,22 @@ bool NoiseSampleFinder::Setup(const NoiseSearchObject* object, int32_t windowMs,
   resolution_ = resolution;
   startPosition_ = startPosition;
   maxSeconds_ = maxSeconds;
-  if (!searchNow) {
-    UpdateDisplay();
-    return true;
+  UpdateDisplay();
+  if (object->source != nullptr) {
+    preview_ = rx::CreateNoiseWizardProjekt(object->source, windowFrames_);
+    if (preview_ == nullptr) return false;
+    preview_->pi_RangeInfo.ri_Left = 0;
+    preview_->pi_RangeInfo.ri_Right = std::max<int64_t>(0, windowFrames_ - 1);
+    QuickSave(preview_);
   }
+  if (!searchNow) return true;
   const bool found = Search();
   UpdateDisplay();
   return found;
 }
 
 void NoiseSampleFinder::UpdateDisplay() {
+  (void)CopyCurrentToPreview();
   if (display == nullptr) return;
   const NoisePrintCandidate* c = Current();
   if (c == nullptr || object_ == nullptr || object_->sampleEnd <= object_->sampleStart) {
@@ -38,11 +75,45 @@ void NoiseSampleFinder::UpdateDisplay() {
   display->SetValue(from, from + windowFrames_ / span * 100.0);
 }
 
+bool NoiseSampleFinder::CopyCurrentToPreview() {
+  const NoisePrintCandidate* c = Current();
+  if (preview_ == nullptr || c == nullptr || object_ == nullptr || object_->source == nullptr) return false;
+  if (current_ == previewIndex_) return true;
+  if (!rx::CopySampleRangeAllChannels(object_->source, preview_, c->start, c->end - c->start + 1, 0, 0))
+    return false;
+  QuickSave(preview_);
+  previewIndex_ = current_;
+  return true;
+}
+
+bool NoiseSampleFinder::PreviewCurrent() {
+  // The transport that still plays after the stop keeps playing.
+  if (rx::StopForEffectPreview()) return true;
+  if (!CopyCurrentToPreview()) return false;
+  return rx::StartEffectPreviewPlay(preview_) != 0;
+}
+
+bool NoiseSampleFinder::Moved(bool play) {
+  UpdateDisplay();
+  if (play) (void)PreviewCurrent();
+  return true;
+}
+
+void NoiseSampleFinder::ClosePreview() {
+  if (preview_ == nullptr) return;
+  if (rx::Playback().playProject.load() == preview_) (void)rx::StopForEffectPreview();
+  rx::CloseTempProjekt(preview_);
+  preview_ = nullptr;
+  previewIndex_ = -1;
+}
+
 void NoiseSampleFinder::Reset() {
   candidates_.clear();
   current_ = -1;
   level_ = startLevel_;
   passes_.clear();
+  if (display != nullptr) display->Reset();
+  ClosePreview();
 }
 
 void NoiseSampleFinder::SetSearchRange(int64_t startPosition, int32_t maxSeconds) {
@@ -168,11 +239,10 @@ bool NoiseSampleFinder::Search() {
   return !candidates_.empty();
 }
 
-bool NoiseSampleFinder::Next() {
+bool NoiseSampleFinder::Next(bool play) {
   if (current_ + 1 < GetCandidateCount()) {
     ++current_;
-    UpdateDisplay();
-    return true;
+    return Moved(play);
   }
   const int32_t step = std::max(1, resolution_);
   std::vector<NoisePrintCandidate> found;
@@ -190,6 +260,7 @@ bool NoiseSampleFinder::Next() {
     }
     if (n == 0) {
       if (nothingMore) nothingMore();
+      UpdateDisplay();
       return false;
     }
     // Only windows apart from every candidate already offered.
@@ -202,29 +273,29 @@ bool NoiseSampleFinder::Next() {
     }
     if (candidates_.size() > before) {
       ++current_;
-      UpdateDisplay();
-      return true;
+      return Moved(play);
     }
-    if (level_ >= 0 || !Running()) return false;
+    if (level_ >= 0 || !Running()) {
+      UpdateDisplay();
+      return false;
+    }
   }
 }
 
-void NoiseSampleFinder::First() {
+void NoiseSampleFinder::First(bool play) {
   if (candidates_.empty()) return;
   current_ = 0;
-  UpdateDisplay();
+  (void)Moved(play);
 }
 
-bool NoiseSampleFinder::Previous() {
+bool NoiseSampleFinder::Previous(bool play) {
   if (current_ <= 0) return false;
   --current_;
-  UpdateDisplay();
-  return true;
+  return Moved(play);
 }
 
-bool NoiseSampleFinder::Last() {
+bool NoiseSampleFinder::Last(bool play) {
   if (candidates_.empty()) return false;
   current_ = GetCandidateCount() - 1;
-  UpdateDisplay();
-  return true;
+  return Moved(play);
 }

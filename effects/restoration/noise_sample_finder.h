@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace rx {
+struct ProjektInfo;
+struct PlayListEntry;
+}  // namespace rx
+
 struct NoisePrintCandidate {
   int32_t start = 0;  // frames in the object's sample
   int32_t end = 0;    // inclusive
@@ -26,7 +31,14 @@ struct NoiseSearchObject {
   // Reads `frames` interleaved frames from `frame` on, 16-bit scaled;
   // false when it cannot.
   std::function<bool(int64_t frame, int32_t frames, float* out)> read;
+  // The object's source wave project, which the candidates are copied from
+  // for listening (not owned; null: the finder offers no listening).
+  rx::ProjektInfo* source = nullptr;
 };
+
+// What the finder reads of an object of an arrangement; the object and its
+// source must outlive the finder's use of it.
+NoiseSearchObject NoiseSearchObjectOf(rx::PlayListEntry* object);
 
 // What the finder needs of the wizard's status control.
 class NoiseSearchDisplay {
@@ -42,11 +54,17 @@ class NoiseSearchDisplay {
 class NoiseSampleFinder {
  public:
   explicit NoiseSampleFinder(int32_t startLevel) : startLevel_(startLevel), level_(startLevel) {}
+  ~NoiseSampleFinder();
+  NoiseSampleFinder(const NoiseSampleFinder&) = delete;
+  NoiseSampleFinder& operator=(const NoiseSampleFinder&) = delete;
 
-  // Binds the object; false without one (or without a reader). With
+  // Binds the object; false without one (or without a reader), or when the
+  // object has a source and the listening project cannot be made. With
   // `searchNow` answers Search().
   bool Setup(const NoiseSearchObject* object, int32_t windowMs, int32_t resolution, int64_t startPosition,
              int32_t maxSeconds, bool searchNow);
+  // Drops the candidates and closes the listening project (a play of it
+  // stops first).
   void Reset();
   void SetSearchRange(int64_t startPosition, int32_t maxSeconds);
 
@@ -56,10 +74,21 @@ class NoiseSampleFinder {
   // One scan at `level` dB into `out`; answers its count.
   int FindCandidates(int32_t level, std::vector<NoisePrintCandidate>* out);
   // Move through the list; Next searches on at looser levels at its end.
-  bool Next();
-  void First();
-  bool Previous();
-  bool Last();
+  // With `play` a move is followed by PreviewCurrent.
+  bool Next(bool play = false);
+  void First(bool play = false);
+  bool Previous(bool play = false);
+  bool Last(bool play = false);
+
+  // The current candidate into the listening project (once per candidate);
+  // false without that project or candidates, or when the copy failed.
+  bool CopyCurrentToPreview();
+  // Stops what plays and plays the current candidate. True when it plays,
+  // and when the transport could not be stopped (then nothing starts).
+  bool PreviewCurrent();
+  // The listening project (null before Setup, after Reset, or without a
+  // source).
+  rx::ProjektInfo* PreviewProject() const { return preview_; }
 
   int GetCandidateCount() const { return static_cast<int>(candidates_.size()); }
   int CurrentIndex() const { return current_; }
@@ -89,6 +118,10 @@ class NoiseSampleFinder {
   int current_ = -1;
   const NoiseSearchObject* object_ = nullptr;
   std::vector<int32_t> passes_;
+  rx::ProjektInfo* preview_ = nullptr;
+  int previewIndex_ = -1;
+  void ClosePreview();
+  bool Moved(bool play);
   bool Running() const { return !running || running(); }
   int32_t Rounded(int32_t level) const;
 };

@@ -14,6 +14,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/project/objects.h"
+#include "engine/storage/progress.h"
 
 namespace {
 
@@ -43,15 +44,15 @@ std::vector<CAudioEffect*> TargetChains(ProjektInfo* arrangement, PlayListEntry*
   return out;
 }
 
-// The declick amount of the cached offline chain (the declicker set as the
-// measurement wants it); 0 when the chain cannot be had.
-float OfflineDeclickAmount(int rate) {
+// The cached offline chain with its declicker set as the measurement wants
+// it; null when the chain cannot be had.
+CAudioEffect* OfflineDeclickChain(int rate) {
   CAudioEffect* chain = rx::effects::GetCachedEffectChain(kCleaningDeclickChainKey, true, rate, 1, &kDeclickId);
   CAudioEffect* declicker = chain ? chain->FindEffect(kDeclickId, 0) : nullptr;
-  if (!declicker) return 0.0f;
+  if (!declicker) return nullptr;
   declicker->SetOn(true);
   declicker->SetParameterValueById(0, kDeclickAmount);
-  return declicker->GetParameterValueById(0);
+  return chain;
 }
 
 }  // namespace
@@ -77,13 +78,19 @@ bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, floa
   m.start = start;
   m.end = end;
   m.rate = rate;
+  // The declicked material of each block goes through "Analyze", which
+  // lives as long as the measurement.
+  std::unique_ptr<AnalyzeProject> analyze;
   if (measureClicks) {
-    const float amount = OfflineDeclickAmount(rate);
-    if (amount <= 0.0f) {
+    CAudioEffect* chain = OfflineDeclickChain(rate);
+    if (chain != nullptr) analyze = std::make_unique<AnalyzeProject>(object->ple_PI, sample);
+    if (chain == nullptr || analyze->Project() == nullptr) {
+      analyze.reset();
       rx::effects::ReleaseCachedEffectChain(kCleaningDeclickChainKey);
       return false;
     }
-    m.clicks = MakeDeclickResidualSource(SampleFrameReader(sample, channels), channels, sampleEnd, amount);
+    m.clicks = MakeRenderedResidualSource(object->ple_PI, sample, channels, analyze->Project(), chain);
+    rx::ProcessRunFlag.store(1);
   }
   m.noise = [&](NoiseAnalysisResult* result) {
     NoiseProfileAnalysis analysis(result);
@@ -117,6 +124,7 @@ bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, floa
   };
   const std::vector<CAudioEffect*> chains = TargetChains(arrangement, object, masterMode);
   const bool ok = !chains.empty() && AutoSetCleaningParameters(m, chains);
+  analyze.reset();
   rx::effects::ReleaseCachedEffectChain(kCleaningDeclickChainKey);
   if (display) display(kNoFigure, kNoFigure, kNoFigure, kNoFigure, 1.0f);
   return ok;

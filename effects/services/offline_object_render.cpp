@@ -73,13 +73,15 @@ int RenderObjectChainBlock(PlayListEntry* object, int64_t position, int inFormat
   return bytes;
 }
 
-void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
+bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
   if (r.destination == nullptr || r.object == nullptr || r.object->ple_SI == nullptr || r.object->ple_PI == nullptr)
-    return;
+    return true;
   SampleInfo* d = r.destination;
   VPointer* vp = CreateVPointerAuto(d, r.start, kCursorWrite, "AudioFXMainVel", __LINE__, 0);
   PlayListEntry* o = r.object;
-  if (vp != nullptr && o->ple_Effects != nullptr && o->ple_EffectCount > 0 && r.values > 0) {
+  const bool chains = o->ple_Effects != nullptr && o->ple_EffectCount > 0 && r.values > 0;
+  bool whole = !chains;
+  if (vp != nullptr && chains) {
     StartEffectProgress(0, r.values, 0, 0);
     TAFXStreamInfo* info = nullptr;
     PrepareOfflineStreamInfo(&info, r.rate, o);
@@ -95,6 +97,9 @@ void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
     std::vector<uint8_t> buffer(static_cast<size_t>(frames) * FrameBytes(format));
     const bool mono = d->si_Channels != 2;
     const bool floatDest = d->si_Width == 4;
+    // The chains deliver full scale 1.0 (float) or 32768 (16-bit); an 8-bit
+    // destination's values run to 128.
+    const bool eightBit = d->si_Width == 1;
     int64_t done = 0;
     int64_t position = r.sourceStart;
     while (done < r.values && ProcessRunFlag.load() != 0) {
@@ -104,7 +109,7 @@ void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
       const int64_t values = std::min<int64_t>(got / (format == 7 ? 4 : 2), r.values - done);
       if (format == 7) {
         const auto* f = reinterpret_cast<const float*>(buffer.data());
-        const float scale = floatDest ? 1.0f : 32768.0f;
+        const float scale = floatDest ? 1.0f : eightBit ? 128.0f : 32768.0f;
         if (mono) {
           for (int64_t i = 0; i + 1 < values; i += 2) WriteVPointerSampleDithered(vp, (f[i] + f[i + 1]) * 0.5f * scale);
         } else {
@@ -112,13 +117,16 @@ void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
         }
       } else {
         const auto* h = reinterpret_cast<const int16_t*>(buffer.data());
-        const float scale = floatDest ? 1.0f / 32768.0f : 1.0f;
+        const float scale = floatDest ? 1.0f / 32768.0f : eightBit ? 1.0f / 256.0f : 1.0f;
         for (int64_t i = 0; i < values; i += mono ? 2 : 1) WriteVPointerSample(vp, h[i] * scale);
       }
       done += values;
       position += values / 2;
       SetProgress(done, true);
     }
+    // A chain that delivered nothing more before the end failed; a stop
+    // is the user's.
+    whole = done >= r.values || ProcessRunFlag.load() == 0;
     EndProgress();
     for (int32_t i = 0; i < o->ple_EffectCount; ++i) {
       CAudioEffect* c = o->ple_Effects[i];
@@ -129,16 +137,17 @@ void RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
     delete info;
   }
   if (vp != nullptr) FreeVPointer(vp, "AudioFXMainVel", __LINE__);
+  return whole;
 }
 
-void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* object, int whole, int64_t start,
+bool RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* object, int whole, int64_t start,
                                   double ratio) {
-  if (destination == nullptr || object == nullptr) return;
+  if (destination == nullptr || object == nullptr) return true;
   int64_t sourceStart = 0, frames = 0;
   if (whole) {
     start = 0;
     frames = destination->pi_Length;
-    if (frames <= 0) return;
+    if (frames <= 0) return true;
   } else {
     sourceStart = object->ple_SourceOffset;
     if (start < 0) start = object->ple_SourceOffset;
@@ -153,6 +162,7 @@ void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* objec
   if (frames > 0 && object->ple_PI != nullptr)
     for (SampleInfo* s = ListFirstAs<SampleInfo>(&object->ple_PI->pi_Samples); s; s = ListNextAs(s))
       WriteAllPagesForSI(nullptr, s, 0);
+  bool rendered = true;
   if (frames > 0) {
     for (SampleInfo* d = ListFirstAs<SampleInfo>(&destination->pi_Samples); d; d = ListNextAs(d)) {
       const int ch = d->si_Channels == 2 ? 2 : 1;
@@ -163,7 +173,7 @@ void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* objec
       r.rate = destination->pi_Rate;
       r.object = object;
       r.sourceStart = sourceStart;
-      RenderObjectEffectsToSample(r);
+      rendered = RenderObjectEffectsToSample(r) && rendered;
     }
   }
   destination->pi_ChangeCount += 1;
@@ -171,6 +181,7 @@ void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* objec
   RedrawVipsUsingProjekt(destination, 0);
   for (SampleInfo* d = ListFirstAs<SampleInfo>(&destination->pi_Samples); d; d = ListNextAs(d))
     WriteAllPagesForSI(nullptr, d, 0);
+  return rendered;
 }
 
 int RenderRangeThroughChain(ProjektInfo* destination, ProjektInfo* source, CAudioEffect* chain, int64_t start,
@@ -190,11 +201,11 @@ int RenderRangeThroughChain(ProjektInfo* destination, ProjektInfo* source, CAudi
   CAudioEffect* chains[1] = {chain};
   o->ple_Effects = chains;
   o->ple_EffectCount = 1;
-  RenderObjectEffectsToProject(destination, o, 0, write, ratio);
+  const bool rendered = RenderObjectEffectsToProject(destination, o, 0, write, ratio);
   o->ple_Effects = nullptr;
   o->ple_EffectCount = 0;
   FreePlayListEntry(o, 0);
-  return 1;
+  return rendered ? 1 : 0;
 }
 
 }  // namespace rx::effects

@@ -31,17 +31,21 @@ struct ObjectRenderRequest {
   int64_t sourceStart = 0;  // frames of the object's source
   int64_t values = 0;       // stereo values to produce (mono: twice the frames)
 };
-void RenderObjectEffectsToSample(const ObjectRenderRequest& request);
+// True when every value was written, or the user stopped the run; false
+// when the destination could not be written or a chain failed half way.
+bool RenderObjectEffectsToSample(const ObjectRenderRequest& request);
 // whole: from 0 over the destination's length. Otherwise from `start` (a
 // negative start: the object's source offset) over the object's source
-// length (x ratio when it is not 1), cut at the destination's end.
-void RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* object, int whole, int64_t start,
+// length (x ratio when it is not 1), cut at the destination's end. False
+// when one of the destination's samples was not rendered whole.
+bool RenderObjectEffectsToProject(ProjektInfo* destination, PlayListEntry* object, int whole, int64_t start,
                                   double ratio);
 
 // Frames [start, end) of `source` through `chain` as the only chain of a
 // temporary object (stretch 1.0), written into `destination` at `write`;
 // ratio scales the length for a resampling chain. 1 done (ProcessRunFlag
-// 0 when stopped), 0 when the object could not be made.
+// 0 when stopped), 0 when the object could not be made or the chain failed
+// before the result was whole.
 [[nodiscard]] int RenderRangeThroughChain(ProjektInfo* destination, ProjektInfo* source, CAudioEffect* chain,
                                           int64_t start, int64_t end, int64_t write, double ratio);
 

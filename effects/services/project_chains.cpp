@@ -224,6 +224,45 @@ CAudioEffect** GetMasterAudioFXChains(ProjektInfo* project, int32_t* count) {
   return holder;
 }
 
+// --- Visits ---
+
+namespace {
+
+void VisitChains(CAudioEffect* const* chains, int32_t count, std::vector<CAudioEffect*>& modules) {
+  for (int32_t i = 0; chains != nullptr && i < count; ++i) {
+    CAudioEffect* e = chains[i];
+    if (e == nullptr) continue;
+    if (CAudioEffChain* chain = AsChain(e)) {
+      const int n = chain->GetMemberCount();
+      for (int m = 0; m < n; ++m) {
+        if (CAudioEffect* member = chain->MemberAt(m)) modules.push_back(member);
+      }
+    } else {
+      modules.push_back(e);
+    }
+  }
+}
+
+}  // namespace
+
+void VisitArrangementEffects(ProjektInfo* project, std::vector<CAudioEffect*>& modules) {
+  int32_t n = 0;
+  CAudioEffect** master = GetMasterAudioFXChains(project, &n);
+  VisitChains(master, n, modules);
+}
+
+void VisitTrackEffects(SampleInfo* track, std::vector<CAudioEffect*>& modules) {
+  int32_t n = 0;
+  CAudioEffect** chains = GetTrackAudioFXChains(track, &n);
+  VisitChains(chains, n, modules);
+}
+
+void VisitObjectEffects(PlayListEntry* object, std::vector<CAudioEffect*>& modules) {
+  int32_t n = 0;
+  CAudioEffect** chains = GetObjectAudioFXChains(object, &n);
+  VisitChains(chains, n, modules);
+}
+
 // --- Track chains ---
 
 bool InitTrackAudioFX(ProjektInfo* project, SampleInfo* track, const int32_t* ids, int count) {

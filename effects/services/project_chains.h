@@ -5,6 +5,7 @@
 // A chain is always reached through a holder: a cell that owns one
 // reference to it.
 #include <cstdint>
+#include <vector>
 
 #include "effects/framework/audio_effect.h"
 
@@ -96,6 +97,14 @@ CAudioEffect** GetObjectAudioFXChains(PlayListEntry* object, int32_t* count);
 CAudioEffect* GetObjectChainAt(PlayListEntry* object, int index);
 PlayListEntry* FindObjectWithEffect(CAudioEffect* effect, ProjektInfo* project, uint32_t flags, char* name,
                                     int nameSize);
+
+// --- Visits (the disk size estimate). ---
+// The effect modules of the arrangement's master chain, of a track's chains
+// and of an object's chains, appended to `modules`: a chain's members, an
+// effect that is no chain itself; empty holders are passed over.
+void VisitArrangementEffects(ProjektInfo* project, std::vector<CAudioEffect*>& modules);
+void VisitTrackEffects(SampleInfo* track, std::vector<CAudioEffect*>& modules);
+void VisitObjectEffects(PlayListEntry* object, std::vector<CAudioEffect*>& modules);
 
 // --- Sample formats (AFXSampleFormat). ---
 // 7 when the engine runs in float, else 6.

@@ -6,7 +6,8 @@
 
 namespace rx {
 
-::CAudioEffect** CopyEffectChainArray(::CAudioEffect* const* chains, int32_t count, bool* ok) {
+::CAudioEffect** CopyEffectChainArray(::CAudioEffect* const* chains, int32_t count, bool* ok,
+                                      uint32_t duplicateFlags) {
   if (ok != nullptr) *ok = true;
   if (chains == nullptr || count <= 0) return nullptr;
   auto** copy = static_cast<::CAudioEffect**>(MyGlobalAllocMemPtr(
@@ -22,7 +23,7 @@ namespace rx {
     // A snapshot must keep the chain as it was, so a full copy comes first;
     // a chain that cannot be copied (not opened) is shared by reference,
     // which keeps both holders valid until each lets go of it.
-    ::CAudioEffect* dup = chain->Duplicate(0x4);
+    ::CAudioEffect* dup = (duplicateFlags & 0x4) != 0 ? chain->Duplicate(0x4) : nullptr;
     copy[i] = dup != nullptr ? dup : chain->Duplicate(0);
     if (copy[i] == nullptr) {
       // A holder with one chain missing would play without that effect:

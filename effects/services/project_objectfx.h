@@ -10,11 +10,11 @@ namespace rx {
 struct PlayListEntry;
 
 // A new chain array (memory type 27) holding a copy of every chain of
-// `chains`: a full duplicate where the chain can be duplicated, else one
-// more reference to the same chain. Null for no chains or when memory runs
-// out (then *ok is false when given).
+// `chains`: with duplicateFlags 0x4 a full duplicate where the chain can be
+// duplicated, else (and with 0) one more reference to the same chain. Null
+// for no chains or when memory runs out (then *ok is false when given).
 ::CAudioEffect** CopyEffectChainArray(::CAudioEffect* const* chains, int32_t count,
-                                      bool* ok = nullptr);
+                                      bool* ok = nullptr, uint32_t duplicateFlags = 0x4);
 // Releases every chain of the array (one reference each) and frees it;
 // the pointer and the count are cleared.
 void ReleaseEffectChainArray(::CAudioEffect**& chains, int32_t& count);

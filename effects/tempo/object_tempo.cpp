@@ -1,5 +1,6 @@
 #include "effects/tempo/object_tempo.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/chains/effect_chain.h"
@@ -432,6 +433,30 @@ bool GetObjectTempoPitchFactors(rx::PlayListEntry* object, float* tempo, float* 
   if (tempo) *tempo = t;
   if (pitch) *pitch = p;
   return result;
+}
+
+int GetObjectStretchState(rx::ProjektInfo* project, float* smallest, float* largest) {
+  float low = 1.0f, high = 1.0f;
+  int state = 0;
+  if (project != nullptr) {
+    for (auto* t = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples); t; t = rx::ListNextAs(t)) {
+      for (auto* o = rx::ListFirstAs<rx::PlayListEntry>(&t->si_Objects); o; o = rx::ListNextAs(o)) {
+        if (o->ple_Kind != rx::kEntryObject) continue;
+        // A switched-off effect still holds the factor the object will play at.
+        float factor = 1.0f;
+        CAudioEffect* effect = nullptr;
+        if (CAudioEffect* chain = ObjectChain(o)) GetChainTempoPitchFactors(chain, &factor, nullptr, kTempoOptAnyState, &effect);
+        if (effect == nullptr) continue;
+        if (state == 0) low = high = factor;
+        low = std::min(low, factor);
+        high = std::max(high, factor);
+        state = std::max(state, std::fabs(factor - 1.0f) > 0.001f ? 2 : 1);
+      }
+    }
+  }
+  if (smallest != nullptr) *smallest = low;
+  if (largest != nullptr) *largest = high;
+  return state;
 }
 
 float GetObjectTempoFactor(rx::PlayListEntry* object, uint32_t options) {

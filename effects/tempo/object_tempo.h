@@ -14,6 +14,7 @@
 
 namespace rx {
 struct PlayListEntry;
+struct ProjektInfo;
 }
 class CAudioEffect;
 
@@ -113,6 +114,12 @@ bool GetObjectTempoPitchFactors(rx::PlayListEntry* object, float* tempo, float* 
 // The chain's code; when that is 0 the code of the object's mode bits (0
 // with kTempoOptNoFlagDefault); 0 for an object that is not audio.
 [[nodiscard]] int32_t GetObjectStretchAlgorithm(rx::PlayListEntry* object, uint32_t options);
+
+// Over the objects of an arrangement that play through a tempo/pitch
+// effect: 0 there is none, 1 every tempo factor lies within 0.001 of 1.0,
+// 2 one lies further away. The smallest and largest factor when asked (1.0
+// without such objects).
+int GetObjectStretchState(rx::ProjektInfo* project, float* smallest, float* largest);
 
 // Setters: true when anything changed (chain or stored fields).
 bool SetObjectTempoPitch(rx::PlayListEntry* object, float tempo, float pitch, uint32_t options);

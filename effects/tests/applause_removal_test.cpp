@@ -156,6 +156,18 @@ TEST(ApplauseRemoval, CutsFromTheLastPairAndSparesAFinalApplause) {
   }
 }
 
+TEST(ApplauseRemoval, AFailedCutStopsTheRunAndKeepsTheMarkersForTheRollBack) {
+  const int64_t s = 44100;
+  FakeProject p;
+  p.markers = {{"A0", 10 * s}, {"A1", 20 * s}, {"A0", 100 * s}, {"A1", 110 * s}};
+  p.failCuts = true;
+  EXPECT_FALSE(CutApplause(&p));
+  ASSERT_EQ(p.cuts.size(), 1u);  // the last pair, and nothing after it
+  EXPECT_EQ(std::get<0>(p.cuts[0]), 100 * s);
+  EXPECT_TRUE(p.joins.empty());
+  EXPECT_EQ(p.markers.size(), 4u);
+}
+
 TEST(ApplauseRemoval, CommandRestoresOrDropsItsSnapshot) {
   const struct {
     const char* what;

@@ -128,7 +128,7 @@ TEST(DspFrames, SetupBuildsWindowsOfEveryKind) {
   CDSPEngine e(2, 1, 0, 2048);
   EXPECT_FALSE(e.SetEngineMode(0));  // already frame mode 3
   EXPECT_TRUE(e.SetEngineMode(3));
-  e.BackupStageSettings();
+  e.SaveStageSettings();
   EXPECT_FALSE(e.StageSettingsChanged());
   e.SetEngineMode(4);
   EXPECT_TRUE(e.StageSettingsChanged());

@@ -8,6 +8,7 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/chains/object_audio_state.h"
 #include "effects/tempo/object_tempo.h"
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "effects/declick/declick_chain.h"
 #include "effects/framework/effect_factory.h"

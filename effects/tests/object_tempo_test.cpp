@@ -129,6 +129,37 @@ TEST_F(ObjectTempo, AlgorithmUpdatesKeepTheirOwnEditCopyOnly) {
   EXPECT_TRUE(rx::effects::AcceptChainEditCopy(slot_));
 }
 
+TEST_F(ObjectTempo, AnArrangementReportsWhetherAnyObjectPlaysStretched) {
+  // One track: the stretched object and a plain one without effects.
+  rx::ProjektInfo project{};
+  rx::SampleInfo track{};
+  rx::ListInit(&project.pi_Samples, nullptr);
+  rx::ListInit(&track.si_Objects, &track.si_ObjectCount);
+  rx::ListAddTail(&project.pi_Samples, &track.node, nullptr, -1);
+  rx::PlayListEntry plain{};
+  plain.ple_Kind = object_.ple_Kind = rx::kEntryObject;
+  plain.ple_Stretch = 3.0f;  // a speed, not a tempo effect: not counted
+  rx::ListAddTail(&track.si_Objects, rx::AsNode(&plain), &track.si_ObjectCount, -1);
+  rx::ListAddTail(&track.si_Objects, rx::AsNode(&object_), &track.si_ObjectCount, -1);
+  struct Case {
+    float tempo;
+    int state;
+  };
+  for (const Case& c : {Case{1.5f, 2}, Case{0.75f, 2}, Case{1.0009f, 1}, Case{1.0f, 1}}) {
+    SetObjectTempoFactor(&object_, c.tempo, kTempoOptCreate | kTempoOptForce);
+    float low = 0.0f, high = 0.0f;
+    EXPECT_EQ(GetObjectStretchState(&project, &low, &high), c.state) << c.tempo;
+    EXPECT_EQ(low, c.tempo);
+    EXPECT_EQ(high, c.tempo);
+  }
+  object_.ple_EffectCount = 0;
+  float low = 0.0f, high = 0.0f;
+  EXPECT_EQ(GetObjectStretchState(&project, &low, &high), 0);
+  EXPECT_EQ(low, 1.0f);
+  EXPECT_EQ(high, 1.0f);
+  EXPECT_EQ(GetObjectStretchState(nullptr, nullptr, nullptr), 0);
+}
+
 TEST(ObjectTempoCodes, CodesParametersAndSwitchBits) {
   struct Code {
     int32_t code;

@@ -99,6 +99,32 @@ TEST_F(ProjectChains, DefaultMembersAndSettings) {
   EXPECT_FALSE(TrackHasAudioFX(track));
 }
 
+TEST_F(ProjectChains, VisitsReachEveryMemberOfTheMasterTrackAndObjectChains) {
+  rx::ProjektInfo* vip = Arrangement("visit.VIP", 1);
+  ASSERT_NE(vip, nullptr);
+  rx::SampleInfo* track = rx::ListFirstAs<rx::SampleInfo>(&vip->pi_Samples);
+  std::vector<CAudioEffect*> modules;
+  // Nothing yet: no master, no track chain, an object without chains.
+  rx::PlayListEntry object{};
+  VisitArrangementEffects(vip, modules);
+  VisitTrackEffects(track, modules);
+  VisitObjectEffects(&object, modules);
+  EXPECT_TRUE(modules.empty());
+  ASSERT_NE(GetMasterFxChain(vip, true), nullptr);
+  ASSERT_TRUE(EnsureMasterAudioFXChain(vip));
+  ASSERT_TRUE(InitTrackAudioFX(vip, track, nullptr, -1));
+  ASSERT_TRUE(InitObjectAudioFX(vip, &object, nullptr, -1));
+  VisitArrangementEffects(vip, modules);
+  EXPECT_EQ(modules.size(), std::size(kMasterChainIds));
+  VisitTrackEffects(track, modules);
+  EXPECT_EQ(modules.size(), std::size(kMasterChainIds) + std::size(kTrackChainIds));
+  EXPECT_EQ(modules.back(), track->si_MixSettings.fxChains[0]->FindEffect(46, 0));
+  VisitObjectEffects(&object, modules);
+  EXPECT_EQ(modules.size(), std::size(kMasterChainIds) + std::size(kTrackChainIds) + std::size(kObjectChainIds));
+  FreeChainList(object.ple_Effects, object.ple_EffectCount);
+  DeleteTrackAudioFX(track);
+}
+
 TEST_F(ProjectChains, RepairAppendsExactlyTheMissingMasterEffects) {
   std::vector<int32_t> lacking;
   for (int32_t id : kMasterChainIds)

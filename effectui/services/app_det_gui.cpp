@@ -103,8 +103,9 @@ bool CAppDetGui::ClickedInside(int id, LPARAM lParam) const {
 void CAppDetGui::OnCommandId(int id) {
   switch (id) {
     case IDOK:
-      if (mode_ == kCut && project_) CutApplause(project_);
-      EndDialog(IDOK);
+      // A cut that failed half way is put back whole by the command, as
+      // after Cancel.
+      EndDialog(mode_ == kCut && project_ && !CutApplause(project_) ? IDCANCEL : IDOK);
       break;
     case IDCANCEL:
       EndDialog(IDCANCEL);

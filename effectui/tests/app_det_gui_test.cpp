@@ -34,7 +34,8 @@ struct MarkerProject : ApplauseProject {
   }
   int SampleRate() const override { return 44100; }
   int64_t LastObjectEnd() const override { return 44100LL * 3600; }
-  bool CutRange(int64_t, int64_t, int, int) override { return ++cuts, true; }
+  bool failCut = false;
+  bool CutRange(int64_t, int64_t, int, int) override { return ++cuts, !failCut; }
   bool JoinObjectsAtCut(int64_t, int) override { return true; }
   bool DeleteObjectAt(int64_t) override { return true; }
   bool TakeSnapshot() override { return true; }
@@ -102,6 +103,13 @@ TEST_F(AppDetGuiTest, CancelRestoresTheSnapshot) {
   EXPECT_FALSE(Run({CAppDetGui::kMarkerOnly, IDCANCEL}));
   EXPECT_EQ(project.restored, 1);
   EXPECT_EQ(project.cuts, 0);
+}
+
+TEST_F(AppDetGuiTest, ACutThatFailsEndsTheDialogAsCancelSoTheSnapshotComesBack) {
+  project.failCut = true;
+  EXPECT_FALSE(Run({CAppDetGui::kCutObjects, IDOK}));
+  EXPECT_EQ(project.cuts, 1);
+  EXPECT_EQ(project.restored, 1);
 }
 
 TEST_F(AppDetGuiTest, OkKeepsTheMarkersOrCutsThePassages) {

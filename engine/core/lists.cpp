@@ -106,6 +106,22 @@ void ListInsert(ListHeader* header, ListNode* node, ListNode* predecessor, int32
   CounterAdd(counter, 1);
 }
 
+void ListMoveAll(ListHeader* from, int32_t* fromCounter, ListHeader* to, int32_t* toCounter,
+                 int lockIndex) {
+  OptionalListLock lock(lockIndex);
+  ListNode* f = from->first;
+  if (f->succ == nullptr) return;
+  ListNode* l = from->last;
+  ListNode* old = to->last;
+  old->succ = f;
+  f->pred = old;
+  l->succ = TailSentinel(to);
+  to->last = l;
+  const int32_t moved = fromCounter != nullptr ? CounterRead(fromCounter) : 0;
+  ListInit(from, fromCounter);
+  CounterAdd(toCounter, moved);
+}
+
 void ListRemove(ListNode* node, int32_t* counter, int lockIndex) {
   if (node == nullptr) return;
   OptionalListLock lock(lockIndex);

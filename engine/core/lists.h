@@ -41,6 +41,10 @@ void ListAddTail(ListHeader* header, ListNode* node, int32_t* counter, int lockI
 void ListInsert(ListHeader* header, ListNode* node, ListNode* predecessor, int32_t* counter,
                 int lockIndex);
 void ListRemove(ListNode* node, int32_t* counter, int lockIndex);
+// Moves every node of `from` to the tail of `to` in one step; `from` is
+// left empty.
+void ListMoveAll(ListHeader* from, int32_t* fromCounter, ListHeader* to, int32_t* toCounter,
+                 int lockIndex);
 ListNode* ListRemHead(ListHeader* header, int32_t* counter);
 ListNode* ListRemHeadLocked(ListHeader* header, int32_t* counter, int lockIndex);
 ListNode* ListRemTailLocked(ListHeader* header, int32_t* counter, int lockIndex);

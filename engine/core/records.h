@@ -336,6 +336,10 @@ struct SampleInfo {
   SampleFileInfo* si_Extension;   // file part of a disk sample
   ListHeader si_Objects;          // objects of a track, sorted by start
   int32_t si_ObjectCount;
+  // A track of an undo snapshot whose objects are those of an older
+  // snapshot's track shares that track's list (its own stays empty); null
+  // when it holds its own.
+  SampleInfo* si_SharedObjects;
   RubberBand si_Envelopes[4];
   ListHeader si_EnvelopeList;     // the four envelopes in order
   int32_t si_EnvelopeCount;

@@ -159,6 +159,22 @@ void Sorted(int64_t* a, int64_t* b) {
   if (*b < *a) std::swap(*a, *b);
 }
 
+// A range past everything the arrangement holds (a damaged one may span
+// the whole 64-bit time line) is held to it: from the earliest object
+// start (0 at the latest) to the later of the length and the last object
+// end. Its length then fits every move and size below.
+void HoldToExtent(const ProjektInfo* p, int64_t* left, int64_t* right) {
+  int64_t earliest = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+    if (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects)) {
+      earliest = std::min(earliest, o->ple_StartZeit);
+    }
+  }
+  const int64_t latest = std::max(p->pi_Length, ArrangementObjectsEnd(p));
+  *left = std::clamp(*left, earliest, latest);
+  *right = std::clamp(*right, earliest, latest);
+}
+
 // Deletes [left, right) on tracks first..last: split at both borders,
 // delete, and with a ripple mark what lies behind and move it back on every
 // track that has marks. The touched bits are cleared first.
@@ -277,6 +293,7 @@ int CopyVipRangeToClip(ProjektInfo* p, int wholeTracks, ProjektInfo** out, int m
   int64_t left = wholeTracks ? 0 : p->pi_RangeInfo.ri_Left;
   int64_t right = wholeTracks ? p->pi_Length : p->pi_RangeInfo.ri_Right;
   Sorted(&left, &right);
+  HoldToExtent(p, &left, &right);
   if (IsClipProjekt(p)) return Refuse(21244, kCopyClipToClipText);
   if (right <= left) return 0;
   int32_t first = 0, last = 0;
@@ -294,6 +311,7 @@ int CopyRangeToClip(ProjektInfo* p, const RangeInfo& range, int whole) {
   if (IsClipProjekt(p)) return Refuse(21244, kCopyClipToClipText);
   int64_t left = whole ? 0 : range.ri_Left, right = whole ? p->pi_Length : range.ri_Right;
   Sorted(&left, &right);
+  HoldToExtent(p, &left, &right);
   if (right <= left || p->pi_Mode <= 0) return 0;
   const int32_t first = std::clamp(range.ri_StartChannel, 0, p->pi_Mode - 1);
   const int32_t last = std::clamp(std::max(range.ri_EndChannel, first), first, p->pi_Mode - 1);
@@ -381,6 +399,7 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
   if ((flags & kVipPresetOne) && preset == 0) preset = 1;
   int64_t left = p->pi_RangeInfo.ri_Left, right = p->pi_RangeInfo.ri_Right;
   Sorted(&left, &right);
+  HoldToExtent(p, &left, &right);
   if (!wholeTracks && right <= left) return 0;
   KeepLockedSettingGuard keepLocked;
   bool ripple = Ripples(p, flags);
@@ -389,7 +408,8 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
     return 0;
   }
   ArrangementEditStep step;
-  if (!step.Begin(p)) return 0;
+  const bool ownStep = !(flags & kVipCallerStep);
+  if (ownStep && !step.Begin(p)) return 0;
   const bool allTracks = first == 0 && last >= p->pi_Mode - 1;
   if (wholeTracks) {
     if (!RemoveTracks(p, first, last)) {
@@ -407,8 +427,12 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
       return 0;
     }
     RenumberSplitGroups(p, -1);
-    CrossfadeRangeTracksAt(p, left, preset);
-    if (!ripple) CrossfadeRangeTracksAt(p, right, preset);
+    // The cuts are crossfaded on the tracks the span covered (all of them
+    // when the flags widened it).
+    for (int32_t i = first; i <= last; ++i) {
+      CrossfadeTrackAt(p, GetTrack(p, i), left, preset);
+      if (!ripple) CrossfadeTrackAt(p, GetTrack(p, i), right, preset);
+    }
     if (ripple) {
       p->pi_RangeInfo.ri_Right = p->pi_RangeInfo.ri_Left = left;
       if (allTracks || (p->pi_Flags & kPiWaveView)) {
@@ -422,7 +446,7 @@ int DeleteVipRange(ProjektInfo* p, int wholeTracks, uint32_t flags, int preset) 
   }
   p->pi_ChangeCount += 1;
   if (wholeTracks) SelectProjectMixState(p);
-  if (flags & kVipStepErase) {
+  if (ownStep && (flags & kVipStepErase)) {
     if (!step.Commit(kStepErase)) return 0;
   } else {
     step.Discard();
@@ -525,14 +549,14 @@ int InsertClipAtPosition(ProjektInfo* p, ProjektInfo* clip, int64_t position, in
     return 0;
   }
   if (position < 0) position = p->pi_RangeInfo.ri_Left;
+  // Inside the project (a damaged range may lie anywhere on the time line).
+  position = std::clamp<int64_t>(position, 0, p->pi_Length);
   const int64_t end = std::min(position + clip->pi_Length, p->pi_Length);
   if (clip->pi_Length <= 0 || end <= position) {
     ShowClipEmptyMessage();
     return 0;
   }
   const int64_t length = end - position;
-  MakeGroupNumbersUnique(clip);
-  DeselectAll(p);
   if (warn) {
     int32_t firstUsed = 0;
     for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c && c->si_ObjectCount == 0;
@@ -546,8 +570,12 @@ int InsertClipAtPosition(ProjektInfo* p, ProjektInfo* clip, int64_t position, in
       ShowMessageText(text, 0);
     }
   }
+  // The frame starts before the selection goes, so that an undo brings the
+  // selection back with the objects.
   ArrangementEditStep step;
   if (!step.Begin(p)) return 0;
+  MakeGroupNumbersUnique(clip);
+  DeselectAll(p);
   const bool moveOn = (GetEditMode(p) & 2) != 0 || (p->pi_Flags & kPiWaveView) != 0;
   int32_t i = 0;
   for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c; c = ListNextAs(c), ++i) {
@@ -621,8 +649,8 @@ int PasteClipObjectsAt(ProjektInfo* target, ProjektInfo* source, const RangeInfo
   target->pi_RangeInfo.ri_Right = at + clip->pi_Length;
   target->pi_Length = std::max(target->pi_Length, ArrangementObjectsEnd(target));
   target->pi_ChangeCount += 1;
-  step.Discard();
-  return 1;
+  // A paste as the clip commands' pastes: one step "Insert".
+  return step.Commit(kStepInsert) ? 1 : 0;
 }
 
 int RunArrangementClipCommand(ProjektInfo* p, int id) {

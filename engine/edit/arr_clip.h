@@ -57,6 +57,11 @@ inline constexpr uint32_t kVipAllTracks = 0x80;
 inline constexpr uint32_t kVipNoRepaint = 0x200;
 inline constexpr uint32_t kVipNoLockQuestion = 0x1000;
 inline constexpr uint32_t kVipSkipLockedTracks = 0x4000;
+// DeleteVipRange only: the caller's ArrangementEditStep holds the change (a
+// command of several deletions that is undone as one). No frame, no step
+// and no message of its own; a failure leaves the arrangement half changed
+// for the caller's Fail to put back.
+inline constexpr uint32_t kVipCallerStep = 0x8000;
 // Track state bit that keeps range edits off a track.
 inline constexpr uint32_t kTrackStateLocked = 0x40;
 

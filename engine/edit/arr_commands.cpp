@@ -10,6 +10,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
@@ -226,6 +227,9 @@ void SelectObjectsInRange(ProjektInfo* project, int all) {
   if (!IsArrangement(project)) return;
   DeselectObjectsAllTracks(project, kNever, kAll, 0);
   const RangeInfo& r = project->pi_RangeInfo;
+  // A range without a track span stands on the current track.
+  int32_t first = 0, last = 0;
+  RangeTrackSpan(project, &first, &last);
   ForEachObject(project, [&](SampleInfo*, int track, PlayListEntry* o) {
     const int64_t end = std::min(o->ple_EndZeit, o->ple_EffEndZeit);
     bool take = false;
@@ -234,8 +238,7 @@ void SelectObjectsInRange(ProjektInfo* project, int all) {
     } else if (r.ri_Left == r.ri_Right) {
       take = o->ple_StartZeit <= r.ri_Left && r.ri_Left < end;
     } else {
-      take = track >= r.ri_StartChannel && track <= r.ri_EndChannel && o->ple_StartZeit <= r.ri_Right &&
-             end > r.ri_Left;
+      take = track >= first && track <= last && o->ple_StartZeit <= r.ri_Right && end > r.ri_Left;
     }
     if (take) o->ple_Flags |= kObjFlagSelected;
   });
@@ -296,6 +299,13 @@ int LockSelectedObjects(ProjektInfo* project, bool lock) {
 
 int DuplicateSelectedObjects(ProjektInfo* project, int behind, int undo) {
   if (!IsArrangement(project)) return 0;
+  // Nothing selected (duplicates of duplicates are not copied again):
+  // nothing to copy, no step.
+  bool any = false;
+  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    any = any || (Selected(o) && !(o->ple_State & kObjStateDuplicate));
+  });
+  if (!any) return 0;
   int64_t delta = 0;
   int64_t end = 0;
   if (behind) {
@@ -389,6 +399,9 @@ int JoinSplitObjects(ProjektInfo* project, int queryOnly) {
     }
     most = std::max(most, n);
   }
+  // With nothing to join no frame is begun: beginning one would take a
+  // changed selection into the history and drop its redo part.
+  if (!queryOnly && JoinSplitObjects(project, 1) == 0) return 0;
   ArrangementEditStep step;
   if (!queryOnly && !step.Begin(project)) return 0;
   bool joined = false;
@@ -426,9 +439,14 @@ int JoinSplitObjects(ProjektInfo* project, int queryOnly) {
       r->ple_EndZeit = s->ple_EndZeit;
       r->ple_EffEndZeit = s->ple_EffEndZeit;
       r->ple_FadeOutLen = s->ple_FadeOutLen;
+      // Pieces that overlapped give a joined object shorter than their
+      // sum: its fades are held to it as every cut holds them.
+      const int64_t length = r->ple_EndZeit - r->ple_StartZeit;
+      r->ple_FadeIn = static_cast<int32_t>(std::min<int64_t>(r->ple_FadeIn, length));
+      r->ple_FadeOut = static_cast<int32_t>(std::min<int64_t>(r->ple_FadeOut, length - r->ple_FadeIn));
       r->ple_Flags |= kObjFlagSelected;
       r->ple_Changed = 1;
-      UpdateObjectDerivedPositions(r, 0x22, 0x20000);
+      UpdateObjectDerivedPositions(r, 0x33, 0x20000);
       DeleteVipObject(project, t, s);
       joined = true;
       s = next;
@@ -436,6 +454,9 @@ int JoinSplitObjects(ProjektInfo* project, int queryOnly) {
   }
   if (queryOnly) return 0;
   if (!joined) return 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    UpdateTrackObjectFades(project, t);
+  }
   return Finish(step, project, false, kStepUndoObjectSplit, 15);
 }
 
@@ -450,6 +471,13 @@ int MuteSelectedObjects(ProjektInfo* project, int mode) {
   });
   const int state = muted == 0 ? 0 : (muted == selected ? 1 : 2);
   if (mode != 0 && mode != 1) return state;
+  bool any = false;
+  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    if (!Selected(o)) return;
+    const uint32_t bits = o->ple_Flags & kObjFlagMuted;
+    if (mode == 1 ? bits != kObjFlagMuted : bits != 0) any = true;
+  });
+  if (!any) return state;  // nothing to change: no frame, the history stays
   ArrangementEditStep step;
   if (!step.Begin(project)) return state;
   bool changed = false;
@@ -507,12 +535,20 @@ int TrimObjects(ProjektInfo* project) {
     return 0;
   }
   if (!IsArrangement(project)) return 0;
+  // A range marked from right to left trims the same.
+  const int64_t left = std::min(r.ri_Left, r.ri_Right);
+  const int64_t right = std::max(r.ri_Left, r.ri_Right);
+  bool any = false;
+  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    any = any || (Selected(o) && o->ple_StartZeit <= left && o->ple_EndZeit >= right);
+  });
+  if (!any) return 0;  // nothing to trim: no frame, the history stays
   ArrangementEditStep step;
   if (!step.Begin(project)) return 0;
   bool trimmed = false;
   ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
-    if (Selected(o) && o->ple_StartZeit <= r.ri_Left && o->ple_EndZeit >= r.ri_Right) {
-      TrimToRange(o, r.ri_Left, r.ri_Right);
+    if (Selected(o) && o->ple_StartZeit <= left && o->ple_EndZeit >= right) {
+      TrimToRange(o, left, right);
       trimmed = true;
     }
   });
@@ -521,6 +557,8 @@ int TrimObjects(ProjektInfo* project) {
     return 0;
   }
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    // A trimmed start may have passed objects that start before the range.
+    SortTrackObjects(0, t);
     UpdateTrackObjectFades(project, t);
   }
   return Finish(step, project, false, kStepTrimObjects, 15);

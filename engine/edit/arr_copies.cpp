@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "effects/tempo/object_tempo.h"
 #include "engine/core/lists.h"
@@ -10,6 +11,7 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/project_engine.h"
+#include "io/services/plugin_chain.h"
 
 namespace rx {
 
@@ -56,6 +58,8 @@ PlayListEntry* CopyObjectIntoTrack(ProjektInfo* project, const SampleInfo* /*sou
     const int64_t missing = -c->ple_StartZeit;
     ShiftObjectSourceOffset(c, missing);
     if (c->ple_SourceFrom >= 0) c->ple_SourceFrom += missing;
+    // The hotspot stays on its sound, as with a split.
+    if (c->ple_Hotspot > 0) c->ple_Hotspot = static_cast<int32_t>(std::max<int64_t>(0, c->ple_Hotspot - missing));
     cutHead = true;
   }
   if (from >= 0 && to != kTrackEnd && c->ple_EndZeit > to - from) {
@@ -73,6 +77,8 @@ PlayListEntry* CopyObjectIntoTrack(ProjektInfo* project, const SampleInfo* /*sou
     c->ple_FadeIn = static_cast<int32_t>(std::min<int64_t>(c->ple_FadeIn, length));
     c->ple_FadeOut = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(c->ple_FadeOut, length - c->ple_FadeIn)));
     c->ple_EffEndZeit = std::min(c->ple_EffEndZeit, c->ple_EndZeit);
+    // A hotspot the cut left outside the copy is none.
+    if (c->ple_Hotspot < 0 || c->ple_Hotspot >= length) c->ple_Hotspot = 0;
     UpdateObjectDerivedPositions(c, 0x33, 0x20000);
   }
   if (!(mask & kCopyNoResort)) ResortObjectInTrack(targetTrack, c);
@@ -226,7 +232,12 @@ void* FindObjectById(const SampleInfo* track, const PlayListEntry* object, const
 int CopyTrackForUndo(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* snapshotTrack,
                      const SampleInfo* previousSnapshotTrack, int64_t from, int64_t to, uint32_t mask) {
   if (previousSnapshotTrack == nullptr) {
-    return CopyTrackObjectsInRange(project, sourceTrack, snapshotTrack, from, to, mask);
+    if (!CopyTrackObjectsInRange(project, sourceTrack, snapshotTrack, from, to, mask)) return 0;
+    // What the snapshot holds is no longer a change since the last one.
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&sourceTrack->si_Objects); e; e = ListNextAs(e)) {
+      if (e->ple_Kind == kEntryObject && e->ple_EndZeit > from && e->ple_StartZeit < to) e->ple_Changed = 0;
+    }
+    return 1;
   }
   if (sourceTrack == nullptr || snapshotTrack == nullptr) return 0;
   const void* hint = nullptr;
@@ -249,6 +260,18 @@ int CopyTrackForUndo(ProjektInfo* project, const SampleInfo* sourceTrack, Sample
     }
   }
   return 1;
+}
+
+int PluginChainHasClassId(const void* chain) {
+  // {2C48C160-A323-4209-A87A-1DB4D463F226} as a class id is stored: the
+  // first three groups little-endian, the last eight bytes as written.
+  static constexpr uint8_t kClassId[16] = {0x60, 0xC1, 0x48, 0x2C, 0x23, 0xA3, 0x09, 0x42,
+                                           0xA8, 0x7A, 0x1D, 0xB4, 0xD4, 0x63, 0xF2, 0x26};
+  PlugInChainEntry entry{};
+  for (int i = 0; GetPlugInChainEntry(chain, i, &entry) == 0; ++i) {
+    if (std::memcmp(entry.classId, kClassId, sizeof kClassId) == 0) return 1;
+  }
+  return 0;
 }
 
 }  // namespace rx

@@ -67,6 +67,10 @@ int MoveTrackObjectsInRange(ProjektInfo* project, SampleInfo* sourceTrack, Sampl
 // previous snapshot become references to its copies. 0 on failure.
 int CopyTrackForUndo(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* snapshotTrack,
                      const SampleInfo* previousSnapshotTrack, int64_t from, int64_t to, uint32_t mask);
+// 1 when an entry of an object's plug-in chain (its ple_PluginSlots)
+// carries the class id {2C48C160-A323-4209-A87A-1DB4D463F226}, else 0; the
+// plug-in chain writer asks it.
+[[nodiscard]] int PluginChainHasClassId(const void* chain);
 // A reference to `object` linked behind `after` (null: appended); null
 // when the pool had no entry.
 UndoPlayListEntry* MakeUndoReference(SampleInfo* snapshotTrack, PlayListEntry* object, void* after);

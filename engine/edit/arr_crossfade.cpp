@@ -6,6 +6,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/playback/object_positions.h"
 #include "shell/services/crossfade_presets.h"
 #include "shell/services/project_shell.h"
@@ -90,7 +91,9 @@ void CrossfadeObjectIn(ProjektInfo* /*project*/, PlayListEntry* o, int64_t lengt
   o->ple_SourceOffset -= h;
   o->ple_StartZeit -= h;
   if (o->ple_SourceFrom >= 0) o->ple_SourceFrom = std::max<int64_t>(0, o->ple_SourceFrom - h);
-  o->ple_FadeIn = static_cast<int32_t>(n);
+  // An odd length moves the start by its lower half: on an object exactly
+  // that half long the fade would pass its end by one.
+  o->ple_FadeIn = static_cast<int32_t>(std::min<int64_t>(n, o->ple_EndZeit - o->ple_StartZeit));
   const int64_t room = o->ple_EndZeit - o->ple_StartZeit - o->ple_FadeIn;
   o->ple_FadeOut = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(o->ple_FadeOut, room)));
   o->ple_FadeInOffset = cp->inRatio;
@@ -148,18 +151,70 @@ void CrossfadeTrackAt(ProjektInfo* project, SampleInfo* track, int64_t position,
   }
   if (p != nullptr) {
     int64_t m = CrossfadeMsToSamples(GetCrossfadePreset(inPreset)->time, rate);
-    if (q != nullptr) m = std::min(m, 2 * (p->ple_StartZeit - qStart) - 1);
+    // The same limit as min(m, 2 x distance - 1), without doubling a
+    // distance that cannot limit anything.
+    const int64_t distance = p->ple_StartZeit - qStart;
+    if (q != nullptr && (m + 1) / 2 > distance) m = std::min(m, 2 * distance - 1);
     CrossfadeObjectIn(project, p, std::max<int64_t>(0, m), inPreset);
+    // Its start moved back before the cut, maybe past an object that
+    // starts there: the track stays sorted.
+    ResortObjectInTrack(track, p);
   }
   UpdateTrackObjectFades(project, track);
 }
 
 void CrossfadeRangeTracksAt(ProjektInfo* project, int64_t position, int preset) {
   if (project == nullptr) return;
-  const RangeInfo& r = project->pi_RangeInfo;
+  // A range without a track span stands on the current track.
+  int32_t first = 0, last = 0;
+  RangeTrackSpan(project, &first, &last);
   int index = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
-    if (index >= r.ri_StartChannel && index <= r.ri_EndChannel) CrossfadeTrackAt(project, t, position, preset);
+    if (index >= first && index <= last) CrossfadeTrackAt(project, t, position, preset);
+  }
+}
+
+namespace {
+
+// An unselected object before `o` on its track that `o` starts inside.
+bool OverlapsUnselectedBefore(const PlayListEntry* o) {
+  for (const PlayListEntry* p = ListPrevAs(o); p != nullptr; p = ListPrevAs(p)) {
+    if (p->ple_Kind != kEntryObject || (p->ple_Flags & kObjFlagSelected) != 0) continue;
+    if (p->ple_EndZeit > o->ple_StartZeit) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int MarkOverlapCrossfades(ProjektInfo* project) {
+  if (project == nullptr || !GetProjectSettings().autoCrossfade) return 0;
+  int marked = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject || (o->ple_Flags & kObjFlagSelected) == 0) continue;
+      if (!OverlapsUnselectedBefore(o)) continue;
+      o->ple_Flags |= kObjFlagAutoCrossfade;
+      o->ple_Changed = 1;
+      ++marked;
+    }
+  }
+  return marked;
+}
+
+void RefreshAutoCrossfades(ProjektInfo* project) {
+  if (project == nullptr) return;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_Kind != kEntryObject || (o->ple_Flags & (kObjFlagSelected | kObjFlagAutoCrossfade)) !=
+                                             (kObjFlagSelected | kObjFlagAutoCrossfade)) {
+        continue;
+      }
+      if (OverlapsUnselectedBefore(o)) {
+        UpdateTrackObjectFades(project, t);
+        break;
+      }
+    }
   }
 }
 

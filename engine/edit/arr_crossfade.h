@@ -29,4 +29,13 @@ void CrossfadeTrackAt(ProjektInfo* project, SampleInfo* track, int64_t position,
 // CrossfadeTrackAt on every track of the project's range.
 void CrossfadeRangeTracksAt(ProjektInfo* project, int64_t position, int preset);
 
+// After a mouse edit: every selected object that now overlaps an
+// unselected object before it on its track gets the automatic-crossfade
+// flag, while the automatic crossfades are on. The number flagged.
+int MarkOverlapCrossfades(ProjektInfo* project);
+// The effective fades of the tracks where a selected object with the
+// automatic-crossfade flag overlaps an unselected one before it, derived
+// again from the overlaps (after its start or fade-in was dragged).
+void RefreshAutoCrossfades(ProjektInfo* project);
+
 }  // namespace rx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
@@ -224,6 +225,10 @@ PlayListEntry* SplitObjectAt(ProjektInfo* project, SampleInfo* track, PlayListEn
     }
   }
   if (left != nullptr) left->ple_EffEndZeit = left->ple_EndZeit;
+  // A start that moved (a head trimmed in place, a fade-in laid before the
+  // cut) may have passed an object that starts between the old start and
+  // the cut: the track stays sorted.
+  if (right != nullptr) ResortObjectInTrack(track, right);
   return right;
 }
 
@@ -567,6 +572,18 @@ int DeselectObjectsAllTracks(ProjektInfo* project, int64_t from, int64_t to, int
 
 void UpdateTrackObjectFades(ProjektInfo* /*project*/, SampleInfo* track) {
   if (track == nullptr) return;
+  // An object whose derived values move counts as changed: an undo
+  // snapshot that shared its earlier copy would bring the old ones back.
+  struct Derived {
+    PlayListEntry* object;
+    int64_t effEnd;
+    int32_t fadeIn, fadeOut;
+  };
+  std::vector<Derived> before;
+  before.reserve(static_cast<size_t>(std::max(track->si_ObjectCount, 0)));
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = NextObject(o)) {
+    if (o->ple_Kind == kEntryObject) before.push_back({o, o->ple_EffEndZeit, o->ple_FadeInLen, o->ple_FadeOutLen});
+  }
   PlayListEntry* prev = nullptr;
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = NextObject(o)) {
     if (o->ple_Kind != kEntryObject) continue;
@@ -587,6 +604,12 @@ void UpdateTrackObjectFades(ProjektInfo* /*project*/, SampleInfo* track) {
       }
     }
     prev = o;
+  }
+  for (const Derived& d : before) {
+    const PlayListEntry* o = d.object;
+    if (o->ple_EffEndZeit != d.effEnd || o->ple_FadeInLen != d.fadeIn || o->ple_FadeOutLen != d.fadeOut) {
+      d.object->ple_Changed = 1;
+    }
   }
 }
 

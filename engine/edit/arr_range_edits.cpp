@@ -8,10 +8,12 @@
 #include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/edit/arr_crossfade.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/clip_paste.h"
+#include "engine/edit/copy_samples.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/marker_list.h"
 #include "engine/edit/wave_edits.h"
@@ -114,7 +116,9 @@ int InsertArrangementSilence(ProjektInfo* p, int64_t position, int64_t length) {
   if (!IsArrangement(p) || length <= 0) return 0;
   position = std::clamp<int64_t>(position, 0, p->pi_Length);
   const int64_t old = p->pi_Length;
-  if (old + length > kMaxVirtualLength) {
+  // Compared without the sum, which a length near the end of the 64-bit
+  // range would wrap past the limit.
+  if (length > kMaxVirtualLength - old) {
     ShowMessageText(ResString(183, kTooLongText).c_str(), 0);
     return 0;
   }
@@ -141,6 +145,34 @@ int InsertArrangementSilence(ProjektInfo* p, int64_t position, int64_t length) {
   return step.Commit(kStepInsert) ? 1 : 0;
 }
 
+int SilenceArrangementRange(ProjektInfo* p, int channelMode) {
+  if (!IsArrangement(p)) return 0;
+  // Only a single-file project has material of its own to silence: it is
+  // rendered into a wave of its own and zeroed there, so the file the
+  // project shows keeps its samples.
+  if (!(p->pi_Flags & kPiWaveView)) return 0;
+  ArrangementEditStep step;
+  if (!step.Begin(p)) return 0;
+  periphery::RenderedRange r;
+  if (!periphery::RenderRangeToNewWave(p, periphery::kRenderWriteProtected, &r, -1, -1) || r.source == nullptr ||
+      r.end <= r.start) {
+    step.Fail(nullptr);
+    return 0;
+  }
+  int index = 0;
+  const int count = r.source->pi_Mode > 0 ? r.source->pi_Mode : 1;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&r.source->pi_Samples); t; t = ListNextAs(t), ++index) {
+    const int64_t c = t->si_Channels == 2 ? 2 : 1;
+    if (ZeroSamples(t, r.start * c, (r.end - r.start) * c, index, count, channelMode) == 0) {
+      step.Fail(kEditFailedText);
+      return 0;
+    }
+  }
+  p->pi_ChangeCount += 1;
+  RedrawArrangement(p);
+  return step.Commit(kStepErase) ? 1 : 0;
+}
+
 int ExtractArrangementRange(ProjektInfo* p) {
   if (!IsArrangement(p)) return 0;
   int64_t left = 0, right = 0;
@@ -155,6 +187,9 @@ int ExtractArrangementRange(ProjektInfo* p) {
       step.Fail(kEditFailedText);
       return 0;
     }
+    // What reached before the project start (a fade-in laid at 0) lay
+    // before the range too: it goes, cut at 0 above.
+    DeleteObjectsInRange(p, t, INT64_MIN / 4, 0, 0, 0);
   }
   p->pi_Length = right - left;
   AdjustViewsForEdit(p, old, left, right, kViewEditKept, 1.0, 1, 1);
@@ -289,6 +324,7 @@ void InstallArrangementRangeEdits() {
   ArrangementRangeEdits& a = GetArrangementRangeEdits();
   a.deleteRange = &DeleteArrangementRange;
   a.insertSilence = &InsertArrangementSilence;
+  a.silenceRange = &SilenceArrangementRange;
   a.extractRange = &ExtractArrangementRange;
   a.cutRangeToClip = &CutArrangementRangeToClip;
   a.copyRangeToClip = &CopyArrangementRangeToClip;

@@ -156,7 +156,7 @@ SampleInfo* AddTracks(ProjektInfo* p, uint32_t flags, int count) {
   if ((flags & kAddTracksCopy) && !append && !top) {
     for (size_t i = 0; i < made.size() && i < sources.size(); ++i) {
       if (!CopyTrackObjectsInRange(p, sources[i], made[i], 0, p->pi_Length, 0x200005) ||
-          CopyTrackEnvelopes(sources[i], made[i]) < 0) {
+          !CopyTrackEnvelopes(sources[i], made[i])) {
         InitProjektMixer(p);
         step.Fail("The objects of the tracks could not be copied. The arrangement was left as it was.");
         return nullptr;

@@ -8,6 +8,7 @@
 #include "engine/core/failure.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
+#include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "shell/services/project_shell.h"
@@ -37,17 +38,40 @@ ProjektInfo* MakeSnapshot(ProjektInfo* p, int textId, uint32_t flags, int32_t ke
   return s;
 }
 
-// True when the project's objects are those of the snapshot: nothing
-// changed since it was taken (selections and mutes take no step of their
-// own, so they may have).
+// Markers are set and moved without a step of their own; a snapshot
+// applied again puts its own markers back.
+bool SameMarkers(const ListHeader* a, int32_t countA, const ListHeader* b, int32_t countB) {
+  if (countA != countB) return false;
+  if (countA == 0) return true;
+  const MarkerListEntry* y = ListFirstAs<MarkerListEntry>(b);
+  for (const MarkerListEntry* x = ListFirstAs<MarkerListEntry>(a); x != nullptr; x = ListNextAs(x), y = ListNextAs(y)) {
+    if (y == nullptr || x->ml_Kind != y->ml_Kind || x->ml_Position != y->ml_Position || x->ml_End != y->ml_End ||
+        x->ml_TypeBits != y->ml_TypeBits || x->ml_Flags != y->ml_Flags ||
+        std::strcmp(x->ml_Name != nullptr ? x->ml_Name : "", y->ml_Name != nullptr ? y->ml_Name : "") != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// True when the project's objects and markers are those of the snapshot:
+// nothing changed since it was taken (selections, mutes and markers take
+// no step of their own, so they may have).
 bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
   if (p->pi_Length != s->pi_Length || p->pi_Mode != s->pi_Mode) return false;
+  for (int i = 0; i < 2; ++i) {
+    if (!SameMarkers(&p->pi_Markers[i], p->pi_MarkerCount[i], &s->pi_Markers[i], s->pi_MarkerCount[i])) return false;
+  }
+  if (!SameMarkers(&p->pi_Ranges, p->pi_RangeCount, &s->pi_Ranges, s->pi_RangeCount)) return false;
+  // Known without reading the objects when none was touched since.
+  if (ObjectsUnchangedSince(p, s)) return true;
   const SampleInfo* st = ListFirstAs<SampleInfo>(&s->pi_Samples);
   for (const SampleInfo* pt = ListFirstAs<SampleInfo>(&p->pi_Samples); pt && st;
        pt = ListNextAs(pt), st = ListNextAs(st)) {
-    if (pt->si_ObjectCount != st->si_ObjectCount) return false;
+    const SampleInfo* holder = ObjectListHolder(st);
+    if (pt->si_ObjectCount != holder->si_ObjectCount) return false;
     const PlayListEntry* a = ListFirstAs<PlayListEntry>(&pt->si_Objects);
-    const PlayListEntry* b = ListFirstAs<PlayListEntry>(&st->si_Objects);
+    const PlayListEntry* b = ListFirstAs<PlayListEntry>(&holder->si_Objects);
     for (; a != nullptr && b != nullptr; a = ListNextAs(a), b = ListNextAs(b)) {
       if (a->ple_Changed) return false;
       const PlayListEntry* r = ResolveEntry(b);
@@ -55,6 +79,26 @@ bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
     }
   }
   return true;
+}
+
+bool SameMarker(const MarkerListEntry* a, const MarkerListEntry* b) {
+  const char* na = a->ml_Name != nullptr ? a->ml_Name : "";
+  const char* nb = b->ml_Name != nullptr ? b->ml_Name : "";
+  return a->ml_Kind == b->ml_Kind && a->ml_Position == b->ml_Position && a->ml_End == b->ml_End &&
+         a->ml_TypeBits == b->ml_TypeBits && a->ml_StartChannel == b->ml_StartChannel &&
+         a->ml_EndChannel == b->ml_EndChannel && a->ml_Flags == b->ml_Flags && std::strcmp(na, nb) == 0;
+}
+
+bool SameMarkerList(const ListHeader& x, const ListHeader& y) {
+  const MarkerListEntry* a = ListFirstAs<MarkerListEntry>(&x);
+  const MarkerListEntry* b = ListFirstAs<MarkerListEntry>(&y);
+  for (; a != nullptr && b != nullptr; a = ListNextAs(a), b = ListNextAs(b))
+    if (!SameMarker(a, b)) return false;
+  return a == nullptr && b == nullptr;
+}
+
+bool MarkersMatchSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
+  return SameMarkerList(p->pi_Markers[0], s->pi_Markers[0]) && SameMarkerList(p->pi_Markers[1], s->pi_Markers[1]);
 }
 
 // Takes the current state as the snapshot the project stands at, in place
@@ -75,6 +119,14 @@ bool RefreshStandingSnapshot(ProjektInfo* p) {
   s->pi_UndoKeep = keep;
   SetSnapshotWaveStepLink(s, link);
   return true;
+}
+
+bool InUndoList(const ProjektInfo* p, const ProjektInfo* snapshot) {
+  if (snapshot == nullptr || p->pi_UndoList.first == nullptr) return false;
+  for (const ProjektInfo* s = ListFirstAs<ProjektInfo>(&p->pi_UndoList); s; s = ListNextAs(s)) {
+    if (s == snapshot) return true;
+  }
+  return false;
 }
 
 void NameStep(ProjektInfo* snapshot, ArrStepText text) {
@@ -116,6 +168,16 @@ bool ArrangementEditStep::Begin(ProjektInfo* arrangement) {
   return true;
 }
 
+bool ArrangementEditStep::BeginWithMarkers(ProjektInfo* arrangement) {
+  if (!Begin(arrangement)) return false;
+  const ProjektInfo* standing = GetUndoSnapshotAt(arrangement, arrangement->pi_UndoPosition);
+  if (standing != nullptr && !MarkersMatchSnapshot(arrangement, standing) && !RefreshStandingSnapshot(arrangement)) {
+    Discard();
+    return false;
+  }
+  return true;
+}
+
 void ArrangementEditStep::OnRollBack(std::function<void()> undo) {
   if (project_ != nullptr && undo) rollbacks_.push_back(std::move(undo));
 }
@@ -148,12 +210,14 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
       p->pi_UndoPosition = 0;
     }
   } else {
-    const int32_t countBefore = p->pi_UndoCount - p->pi_UndoPosition;
+    const ProjektInfo* standing = GetUndoSnapshotAt(p, p->pi_UndoPosition);
     s = CreateUndoProjekt(p, text.id, flags & ~kUndoForce, mergeKey, key2);
-    if (s == nullptr && p->pi_UndoCount < countBefore) {
+    if (s == nullptr && !InUndoList(p, standing)) {
       // A merge dropped the step before this one and the new one could not
       // be made: the newest snapshot is no longer the state before, so the
-      // change stays and only its step is lost.
+      // change stays and only its step is lost. (The depth limit dropping
+      // the oldest step leaves the state before in place: the command goes
+      // back as any failed one.)
       project_ = nullptr;
       rollbacks_.clear();
       for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {

@@ -63,11 +63,17 @@ std::string FolderOf(int kind, const ProjektInfo* p) {
   return f;
 }
 
-// A name "<base><ext>" no open project has: "<base><n><ext>" with a counter
-// from 1 while one has it.
+// A name "<base><ext>" that neither an open project nor a file in the
+// folder has: "<base><n><ext>" with a counter from 1 while one has it (a
+// file of another session is never made anew).
 std::string FreeName(const std::string& folder, const std::string& base, const std::string& ext) {
   std::string name = base + ext;
-  MakeUniqueOpenName(folder, name, 1);
+  std::error_code ignored;
+  for (int n = 1; FindProjekt(name.c_str(), 1, 0, folder.c_str()) != nullptr ||
+                  std::filesystem::exists(folder + name, ignored);
+       ++n) {
+    name = base + std::to_string(n) + ext;
+  }
   return name;
 }
 
@@ -469,7 +475,7 @@ int JoinMonosToStereo(ProjektInfo* left, ProjektInfo* right, int64_t leftStart, 
   SampleInfo* ls = FirstTrack(left);
   SampleInfo* rs = FirstTrack(right);
   if (ls->si_Bits != rs->si_Bits) {
-    ShowMessageText(ResString(kBitsDifferTextId, kBitsDifferText).c_str(), kMessageError);
+    ShowMessageText(ResString(kJoinBitsDifferTextId, kJoinBitsDifferText).c_str(), kMessageError);
     return 0;
   }
   if (Channels(ls) != 1 || Channels(rs) != 1) return 0;

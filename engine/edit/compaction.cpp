@@ -5,17 +5,24 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/copy_samples.h"
 #include "engine/edit/object_walk.h"
+#include "engine/edit/project_size.h"
+#include "engine/edit/range_backup.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/relink.h"
-#include "engine/edit/copy_samples.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
-#include "engine/storage/progress.h"
+#include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
+#include "shell/services/wave_undo.h"
 
 namespace rx {
 
@@ -175,6 +182,10 @@ int CompactWaveProject(ProjektInfo* project) {
       to += s.end - s.start;
     }
   }
+  // The moved material reaches the disk before any track is shortened: a
+  // disk that fills up now still finds every frame of the file in place,
+  // and the roll-back has nothing to grow back.
+  if (run.GoOn() && !WriteProjektPages(project)) run.Note(KernelResult::kFailed);
   // The views follow the first track that lost material, once for the
   // whole project.
   const std::vector<UsedSpan>* viewSpans = nullptr;
@@ -206,6 +217,91 @@ int CompactWaveProject(ProjektInfo* project) {
   return o == EditOutcome::kDone ? 1 : 0;
 }
 
+int CompactIntoNewProject(ProjektInfo* project, const std::string& path) {
+  if (project == nullptr || project->pi_Kind != kProjektWave || path.empty() ||
+      (project->pi_FileFlags & (kSpecialProject | kSiReader))) {
+    return 0;
+  }
+  const int64_t length = project->pi_Length;
+  const std::vector<SampleInfo*> tracks = Tracks(project);
+  const auto spans = CollectUsedSpans(project, UnusedSampleMargin());
+  int64_t kept = 0;
+  for (const auto& s : spans) kept = std::max(kept, KeptTotal(s, length));
+
+  NewProjectRequest r = HardDiskCopyRequest(project, path, length);
+  ProjektInfo* copy = SendNewProjectCommand(&r);
+  GlobalNewProjektResult = nullptr;
+  if (copy == nullptr) {
+    ShowCannotOpenProjektMessage();
+    return 0;
+  }
+  for (int i = 0; i < 2; ++i) {
+    CopyMarkersInRange(&project->pi_Markers[i], &copy->pi_Markers[i], &copy->pi_MarkerCount[i], 0, length);
+  }
+  CopyMarkersInRange(&project->pi_Ranges, &copy->pi_Ranges, &copy->pi_RangeCount, 0, length);
+  copy->pi_RangeInfo = project->pi_RangeInfo;
+
+  ProcessRunFlag.store(1);
+  bool ok = true;
+  const std::vector<SampleInfo*> targets = Tracks(copy);
+  for (size_t i = 0; ok && i < tracks.size() && i < targets.size(); ++i) {
+    const int c = Channels(tracks[i]);
+    const std::vector<UsedSpan> whole{{0, length}};
+    const std::vector<UsedSpan>& keep = spans[i].empty() ? whole : spans[i];
+    int64_t to = 0;
+    for (const UsedSpan& s : keep) {
+      ok = CopySamples(tracks[i], targets[i], s.start * c, to * c, (s.end - s.start) * c, kCuttingTextId, 1) == 1 &&
+           ProcessRunFlag.load() != 0;
+      if (!ok) break;
+      to += s.end - s.start;
+    }
+  }
+  if (ok) {
+    for (SampleInfo* t : targets) SetSampleSize(t, (kept + 2) * Channels(t), 0, 0);
+    // The gaps leave the copy's views, markers and ranges, from the back so
+    // that each removal's positions still hold.
+    for (const auto& s : spans) {
+      if (s.empty()) continue;
+      int64_t gapEnd = length;
+      for (auto it = s.rbegin(); it != s.rend(); ++it) {
+        if (it->end < gapEnd) AdjustViewsForEdit(copy, length, it->end, gapEnd, kViewEditRemoved, 0, 1, 1);
+        gapEnd = it->start;
+      }
+      if (gapEnd > 0) AdjustViewsForEdit(copy, length, 0, gapEnd, kViewEditRemoved, 0, 1, 1);
+      break;
+    }
+    copy->pi_Length = kept;
+    ok = WriteProjektPages(copy);
+  }
+  if (!ok) {
+    MarkProjektFilesTemporary(copy);
+    CloseProjekt(copy, 1);
+    ProcessRunFlag.store(1);
+    return 0;
+  }
+  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(copy);
+
+  // Finished: the objects follow, offsets first, each arrangement in one
+  // step; one that cannot be kept leaves them all where they were.
+  objectwalk::ArrangementSteps steps;
+  if (objectwalk::BeginStepsForWave(steps, project)) {
+    std::vector<ProjektInfo*> changed = MoveOffsets(project, tracks, spans);
+    std::vector<ProjektInfo*> users;
+    ForEachArrangementObject(false, [&](ProjektInfo* v, PlayListEntry* o, bool live) {
+      if (live && o->ple_PI == project && std::find(users.begin(), users.end(), v) == users.end()) users.push_back(v);
+    });
+    MoveObjectsBetweenWaves(project, copy, 0, 0, 0, nullptr);
+    for (ProjektInfo* v : users) {
+      if (std::find(changed.begin(), changed.end(), v) == changed.end()) changed.push_back(v);
+    }
+    steps.Commit({kNewProjectTextId, kNewProjectText}, changed);
+  }
+  CopyAscFile(project, path);
+  // Closed unless objects play it now.
+  CloseProjekt(copy, 0);
+  return 1;
+}
+
 int RemoveUnusedSamples() {
   if (SysBase == nullptr) return 0;
   int64_t margin = UnusedSampleMargin();
@@ -232,13 +328,29 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
   const int go = hooks.confirmHalving ? hooks.confirmHalving()
                                       : TwoReqTexts(kHalveArrangementText, "OK", "Cancel", nullptr, 0);
   if (go != 1) return 0;
+  // The frame keeps the objects as they are before any of them halves, so
+  // that the step's undo brings them back.
+  ArrangementEditStep step;
+  if (!step.Begin(arrangement)) return 0;
   std::vector<ProjektInfo*> waves;
   objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
     if (o->ple_PI != nullptr && std::find(waves.begin(), waves.end(), o->ple_PI) == waves.end())
       waves.push_back(o->ple_PI);
   });
+  std::vector<ProjektInfo*> halved;  // the sources whose halving took a step
   for (ProjektInfo* w : waves) {
-    if (HalveSampleCount(w, true) != EditOutcome::kDone) continue;
+    const int32_t stepsBefore = w->pi_WaveUndoCount;
+    const EditOutcome o = HalveSampleCount(w, true);
+    if (o == EditOutcome::kNothing) continue;
+    if (o != EditOutcome::kDone) {
+      // A source that did not halve (it was put back and told) would leave
+      // its objects at twice the arrangement's new rate: the sources halved
+      // before it go back with their steps, the objects with the frame.
+      for (auto it = halved.rbegin(); it != halved.rend(); ++it) UndoRangeStep(*it);
+      step.Fail(nullptr);
+      return 0;
+    }
+    if (w->pi_WaveUndoCount > stepsBefore) halved.push_back(w);
     objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
       if (o->ple_PI != w) return;
       o->ple_SourceOffset /= 2;
@@ -250,16 +362,21 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
       o->ple_EffEndZeit /= 2;
       o->ple_FadeIn /= 2;
       o->ple_FadeOut /= 2;
+      o->ple_Hotspot /= 2;
       o->ple_LoopStart /= 2;
       o->ple_LoopEnd /= 2;
       ScaleLoopToSourceSamples(o);
       SyncSourceInSamples(o);
       SyncSourceOutSamples(o);
+      UpdateFadeInAnchor(o);
+      UpdateFadeOutAnchor(o);
       o->ple_Changed = 1;
     });
   }
-  ArrangementEditStep step;
-  if (!step.Begin(arrangement)) return 0;
+  // The effective ends and fade lengths follow the halved positions.
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+    UpdateTrackObjectFades(arrangement, t);
+  }
   const int64_t length = arrangement->pi_Length;
   arrangement->pi_Length /= 2;
   arrangement->pi_Rate /= 2;

@@ -6,6 +6,7 @@
 // sources. User-interface thread.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/records.h"
@@ -55,6 +56,15 @@ int RemoveUnusedSamples();
 // failure puts samples, length and offsets back. 1 done (or nothing to do),
 // 0 stopped or refused.
 int CompactWaveProject(ProjektInfo* project);
+// Writes what the arrangements play of the wave project (the spans a
+// compaction keeps) into a new hard-disk project at `path`, with the
+// markers, ranges and range borders (the removed gaps taken out), and moves
+// the objects that played the project onto the new one, offsets following
+// (one undo step "New project" per arrangement). The source stays as it
+// was. 1 done; 0 refused (special or decoded project), the new project could
+// not be opened, or the copy was aborted or failed (its files deleted,
+// nothing moved).
+int CompactIntoNewProject(ProjektInfo* project, const std::string& path);
 // The frames a compaction would remove (0 when the used material exceeds
 // the length).
 [[nodiscard]] int64_t UnusedSampleCount(const ProjektInfo* project);

@@ -18,11 +18,14 @@
 #include "engine/core/pools.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/channel_ops.h"
 #include "engine/edit/copy_samples.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/length_limits.h"
+#include "engine/edit/normalise.h"
 #include "engine/edit/range_commands.h"
+#include "engine/edit/room_sim.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/wave_edits_undo.h"
 #include "engine/periphery/waveview.h"
@@ -50,10 +53,6 @@ std::function<double(int)>& StoredFactor() {
 FxChainDialog& ChainDialog() {
   static FxChainDialog d;
   return d;
-}
-std::function<int64_t(const char*)>& FreeBytesProbe() {
-  static std::function<int64_t(const char*)> p;
-  return p;
 }
 
 constexpr uint32_t kPi2ExternalProgram = 0x8000;
@@ -117,8 +116,6 @@ bool HasFxSuffix(const std::string& t) {
          std::isdigit(static_cast<unsigned char>(t[t.size() - 2])) && std::isdigit(static_cast<unsigned char>(t[t.size() - 1]));
 }
 
-int64_t FreeBytes(const char* folder) { return FreeBytesProbe() ? FreeBytesProbe()(folder) : -1; }
-
 // The bytes an FX result of `frames` needs, with the overview's share.
 int64_t NeededBytes(const ProjektInfo* p, int64_t frames) {
   int64_t bytes = 0;
@@ -127,7 +124,7 @@ int64_t NeededBytes(const ProjektInfo* p, int64_t frames) {
 }
 
 bool HasRoom(const ProjektInfo* p, int64_t frames) {
-  const int64_t free = FreeBytes(p->pi_Folder);
+  const int64_t free = FreeDiskBytes(p->pi_Folder);
   return free < 0 || free >= NeededBytes(p, frames) + 102400;
 }
 
@@ -160,7 +157,46 @@ struct FxJob {
   void* settings = nullptr;
   double factor = 1.0;
   CAudioEffect** chain = nullptr;
+  // Kind 28: the peak the stored target is measured against, for every
+  // piece alike (unless each part is normalised on its own): a wave
+  // project's in its native scale, objects' relative to full scale.
+  double peak = 0.0;
+  // Kind 30: the surround room simulation takes the whole job.
+  bool surround = false;
+  bool bothPasses = false;
 };
+
+// The peak of the job as the normaliser reads it for `processed`: native
+// values of that project's width, so that a float FX file made from a
+// 16-bit source gets the same gain.
+double NativePeakFor(const ProjektInfo* processed, double relative) {
+  const std::vector<SampleInfo*> tracks = Tracks(processed);
+  return tracks.empty() ? 0.0 : relative * std::max<int32_t>(tracks[0]->si_MaxValue, 1);
+}
+
+// Normalising silence (or material whose overview is still being built)
+// would change nothing: refused before any step is taken.
+int RefuseZeroPeak() {
+  waveedit::Message(kOnlyZerosTextId, kOnlyZerosText);
+  return 0;
+}
+
+// The swap needs two channels; a mono project is refused before its undo
+// step, so that nothing is marked.
+bool SwapRefused(const FxJob& job, const ProjektInfo* p) {
+  if (job.kind != kFxSwapChannels || CanSwapChannels(p)) return false;
+  waveedit::Message(0, kSwapMonoText);
+  return true;
+}
+
+// The written pages of an edit that is still open reach the disk; when
+// they cannot, the edit is taken back and the user told which way it went.
+bool WrittenOrTakenBack(ProjektInfo* p, RangeEditStep& step) {
+  if (waveedit::WritePages(p)) return true;
+  waveedit::TakeBack back;
+  waveedit::Message(0, step.RollBack() != 0 ? kWriteFailedText : kRestoreFailedText);
+  return false;
+}
 
 // ---- wave projects ---------------------------------------------------------------------
 
@@ -191,8 +227,9 @@ int ApplyToWaveInPlace(ProjektInfo* wave, const FxJob& job, int64_t start, int64
     step.RollBack();
     return 0;
   }
+  if (takeUndo && !WrittenOrTakenBack(wave, step)) return 0;
   step.Keep();
-  if (!waveedit::WritePages(wave)) waveedit::Message(0, kWriteFailedText);
+  if (!takeUndo && !waveedit::WritePages(wave)) waveedit::Message(0, kHeaderNotWrittenText);
   return 1;
 }
 
@@ -238,10 +275,10 @@ int ApplyToWaveGrowing(ProjektInfo* wave, const FxJob& job, int64_t start, int64
     step.RollBack();
     return 0;
   }
+  if (!WrittenOrTakenBack(wave, step)) return 0;
   step.Keep();
   wave->pi_RangeInfo.ri_Left = start;
   wave->pi_RangeInfo.ri_Right = start + p;
-  if (!waveedit::WritePages(wave)) waveedit::Message(0, kWriteFailedText);
   return 1;
 }
 
@@ -250,9 +287,16 @@ int ApplyToWave(ProjektInfo* wave, const FxJob& job) {
   const bool empty = wave->pi_RangeInfo.ri_Left == wave->pi_RangeInfo.ri_Right;
   MarkedRangeOrAll(wave, &start, &end);
   if (end <= start) return 0;
+  if (SwapRefused(job, wave)) return 0;
+  FxJob run = job;
+  if (job.kind == kFxNormalise) {
+    run.peak = MeasureProjektPeak(wave, start, end, ChannelMode(wave));
+    if (run.peak <= 0.0) return RefuseZeroPeak();
+    run.settings = &run.peak;
+  }
   const int r = UsesNewFileForKind(wave, job.kind == kFxChain ? job.effectId : job.kind)
-                    ? ApplyToWaveGrowing(wave, job, start, end)
-                    : ApplyToWaveInPlace(wave, job, start, end);
+                    ? ApplyToWaveGrowing(wave, run, start, end)
+                    : ApplyToWaveInPlace(wave, run, start, end);
   if (r && empty && job.kind != kFxChain) {
     wave->pi_RangeInfo.ri_Left = 0;
     wave->pi_RangeInfo.ri_Right = wave->pi_Length;
@@ -345,11 +389,12 @@ ProjektInfo* MakeFxProject(const ProjektInfo* source, const std::string& path, i
   return p;
 }
 
-bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
 // Lengthens `target` by the result and processes into its end.
 int AppendInto(ProjektInfo* target, ProjektInfo* source, PlayListEntry* o, const FxJob& job, Placed& placed,
                Made& made) {
+  // The normaliser's peak in the target's scale.
+  double peak = NativePeakFor(target, job.peak);
+  void* settings = job.kind == kFxNormalise ? &peak : job.settings;
   const int64_t oldLength = target->pi_Length;
   const int64_t n = placed.end - placed.start;
   const int64_t p = Scaled(n, job.factor);
@@ -368,10 +413,10 @@ int AppendInto(ProjektInfo* target, ProjektInfo* source, PlayListEntry* o, const
                            (Tracks(target)[0]->si_Bits != Tracks(source)[0]->si_Bits && job.kind != kFxChain))) {
     r = CopySampleRangeAllChannels(source, target, placed.start, n, oldLength, kFxCopyProjectTextId) &&
         ProcessRunFlag.load() != 0 &&
-        ProcessFxRange(target, target, job.settings, o, job.kind, job.effectId, oldLength, oldLength + n, oldLength,
+        ProcessFxRange(target, target, settings, o, job.kind, job.effectId, oldLength, oldLength + n, oldLength,
                        0, 0, &factor, 3, 0, job.chain, 0);
   } else {
-    r = ProcessFxRange(target, source, job.settings, o, job.kind, job.effectId, placed.start, placed.end, oldLength,
+    r = ProcessFxRange(target, source, settings, o, job.kind, job.effectId, placed.start, placed.end, oldLength,
                        1, 0, &factor, 3, 0, job.chain, 0);
   }
   if (!r || ProcessRunFlag.load() == 0) return 0;
@@ -407,7 +452,9 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
       return 0;
     made.step = std::move(step);
     double factor = 1.0;
-    const int r = ProcessFxRange(source, source, job.settings, o, job.kind, job.effectId, placed.start, placed.end,
+    double peak = NativePeakFor(source, job.peak);
+    void* settings = job.kind == kFxNormalise ? &peak : job.settings;
+    const int r = ProcessFxRange(source, source, settings, o, job.kind, job.effectId, placed.start, placed.end,
                                  placed.start, 0, 0, &factor, 4, 0, job.chain, 0);
     if (!r || ProcessRunFlag.load() == 0) return 0;
     placed.inPlace = true;
@@ -427,38 +474,36 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
   // A new file (or the open FX project of that name, continued).
   // "Flags5" 0x400000: FX files are made in 32-bit float.
   const int bits = (GetTransportSettings().flags5 & 0x400000) ? 32 : Tracks(source)[0]->si_Bits;
-  std::string path;
-  for (int number = 0; number <= 999; ++number) {
-    MakeFxFileName(source, path, number, true, arrangement, keyKind);
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (ProjektInfo* open = FindProjekt(name.c_str(), 1, 0, folder.c_str())) {
-      // The FX file of that name (the object's own one included) takes the
-      // result at its end.
-      if (SameFormat(source, open, bits) && IsWritable(open) && HasRoom(open, p))
-        return AppendInto(open, source, o, job, placed, made);
-      continue;
-    }
-    if (!FileExists(path)) break;  // a file of ours from another run is never overwritten
-    path.clear();
+  ProjektInfo* open = nullptr;
+  const std::string path = FindFxFileFor(
+      source, arrangement, keyKind,
+      [&](ProjektInfo* q) { return SameFormat(source, q, bits) && IsWritable(q) && HasRoom(q, p); }, &open);
+  // The FX file of that name (the object's own one included) takes the
+  // result at its end.
+  if (open != nullptr) return AppendInto(open, source, o, job, placed, made);
+  if (path.empty()) {
+    ShowCannotOpenProjektMessage();
+    return 0;
   }
-  if (path.empty()) return 0;
   ProjektInfo* file = MakeFxProject(source, path, p, bits);
   if (file == nullptr) {
+    // A creation that failed half way may have left the file it began.
+    ::unlink(path.c_str());
     ShowCannotOpenProjektMessage();
     return 0;
   }
   made.project = file;
   made.path = path;
   double factor = job.factor;
+  double peak = NativePeakFor(file, job.peak);
+  void* settings = job.kind == kFxNormalise ? &peak : job.settings;
   int r;
   if (IsCopyIntoNewFileKind(job.kind) || (bits != Tracks(source)[0]->si_Bits && job.kind != kFxChain)) {
     r = CopySampleRangeAllChannels(source, file, placed.start, n, 0, kFxCopyProjectTextId) &&
         ProcessRunFlag.load() != 0 &&
-        ProcessFxRange(file, file, job.settings, o, job.kind, job.effectId, 0, n, 0, 0, 0, &factor, 2, 0, job.chain, 0);
+        ProcessFxRange(file, file, settings, o, job.kind, job.effectId, 0, n, 0, 0, 0, &factor, 2, 0, job.chain, 0);
   } else {
-    r = ProcessFxRange(file, source, job.settings, o, job.kind, job.effectId, placed.start, placed.end, 0, 1, 0,
+    r = ProcessFxRange(file, source, settings, o, job.kind, job.effectId, placed.start, placed.end, 0, 1, 0,
                        &factor, 2, 0, job.chain, 0);
   }
   if (!r || ProcessRunFlag.load() == 0) return 0;
@@ -563,6 +608,15 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
   for (PlayListEntry* o : todo)
     if (o->ple_PI->pi_Flags2 & kPi2ExternalProgram)
       return refuse(Refuse(kFxExternalProgramTextId, kFxExternalProgramText));
+  for (PlayListEntry* o : todo)
+    if (SwapRefused(job, o->ple_PI)) return refuse(0);
+  FxJob run = job;
+  if (job.kind == kFxNormalise) {
+    // One peak over all objects (both channels, as their audio is processed),
+    // relative to full scale.
+    for (PlayListEntry* o : todo) run.peak = std::max(run.peak, MeasureObjectPeak(arrangement, o, 0, 0));
+    if (run.peak <= 0.0) return refuse(RefuseZeroPeak());
+  }
   if (frame == nullptr && !arrStep.Begin(arrangement)) return 0;
   std::vector<Placed> placed;
   std::vector<Made> made;
@@ -570,12 +624,19 @@ int ApplyToObjects(ProjektInfo* arrangement, PlayListEntry* given, const FxJob& 
     if (job.kind == kFxEditableCopy && !IsDecoded(o->ple_PI)) continue;
     Placed p;
     made.emplace_back();
-    if (!ProcessObject(arrangement, o, job, p, made.back())) {
+    if (!ProcessObject(arrangement, o, run, p, made.back())) {
       PutBack(made);
       return refuse(0);
     }
     placed.push_back(p);
   }
+  // Every written page reaches the disk before anything is kept.
+  for (const Placed& p : placed)
+    if (!waveedit::WritePages(p.target)) {
+      PutBack(made);
+      waveedit::Message(0, kWriteFailedText);
+      return refuse(0);
+    }
   // Every object's audio is made: the steps stay and the objects follow.
   for (Made& m : made)
     if (m.step) m.step->Keep();
@@ -625,6 +686,8 @@ bool RunDialog(ProjektInfo* project, int useLast, FxJob& job, int* takenOver) {
   job.settings = a.settings;
   if (a.kind != 0) job.kind = a.kind;
   job.factor = a.factor;
+  job.surround = job.kind == kFxRoomSim && a.surround && a.settings != nullptr;
+  job.bothPasses = a.bothPasses;
   return true;
 }
 
@@ -638,7 +701,6 @@ FxDialogStep SetFxDialogStep(int kind, FxDialogStep step) {
 
 void SetFxStoredSpeedFactor(std::function<double(int)> factor) { StoredFactor() = std::move(factor); }
 void SetFxChainDialog(FxChainDialog dialog) { ChainDialog() = std::move(dialog); }
-void SetFxFreeBytesProbe(std::function<int64_t(const char*)> probe) { FreeBytesProbe() = std::move(probe); }
 
 int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, int effectId, int keepTempo,
                            PlayListEntry* object) {
@@ -677,6 +739,17 @@ int ApplyEffectDestructive(ProjektInfo* project, int kind, int useLastSettings, 
   if (!RunDialog(project, useLastSettings, job, &takenOver)) return takenOver >= 0 ? takenOver : 0;
   if (!HasFxProcessor(job.kind)) return Refuse(0, kFxNotAvailableText);
   job.factor = SpeedFactor(job.kind, job.effectId, job.factor);
+  if (job.surround) {
+    // The surround room simulation makes its objects, tracks and steps
+    // itself over the marked range.
+    int64_t start = 0, end = 0;
+    MarkedRangeOrAll(project, &start, &end);
+    const bool done = ApplySurroundRoomSim(project, static_cast<SurroundRoomSettings*>(job.settings),
+                                           job.bothPasses ? 1 : 0, start, end, job.chain);
+    ProcessRunFlag.store(1);
+    if (done) FlushAllProjektPages();
+    return done ? 1 : 0;
+  }
 
   const int r = project->pi_Kind == kProjektWave            ? ApplyToWave(project, job)
                 : IsWaveView(project) && object == nullptr ? ApplyToWaveView(project, job)

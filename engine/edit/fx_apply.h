@@ -42,9 +42,15 @@ struct FxDialogAnswer {
   void* settings = nullptr;
   int kind = 0;
   double factor = 1.0;
-  // The dialog did the whole job itself (the surround room simulation):
-  // its result is the apply's, nothing else runs. -1 otherwise.
+  // The dialog did the whole job itself: its result is the apply's,
+  // nothing else runs. -1 otherwise.
   int takenOver = -1;
+  // Kind 30: the simulator asks for the surround room simulation (surround
+  // mode with a front/rear impulse pair). `settings` is then the
+  // SurroundRoomSettings of the pair, and the simulation does the whole job
+  // over the marked range; `bothPasses` renders the front object too.
+  bool surround = false;
+  bool bothPasses = false;
 };
 // Installed by the effect dialogs. A kind without one takes the stored
 // settings, as the use-last-settings flag does.
@@ -58,9 +64,5 @@ void SetFxStoredSpeedFactor(std::function<double(int kind)> factor);
 // settings are taken.
 using FxChainDialog = std::function<bool(ProjektInfo* project, CAudioEffect* chain, int effectId)>;
 void SetFxChainDialog(FxChainDialog dialog);
-
-// The free bytes of a folder's file system for the disk check (-1 unknown);
-// tests fix it.
-void SetFxFreeBytesProbe(std::function<int64_t(const char* folder)> probe);
 
 }  // namespace rx

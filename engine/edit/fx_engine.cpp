@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "effects/dsp/declip_offline.h"
@@ -17,6 +18,7 @@
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/playback/transport.h"
 #include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
@@ -382,6 +384,11 @@ int ProcessFxRange(const FxRunArgs& in) {
   ProjektInfo* s = a.source;
   ProjektInfo* d = a.destination;
   const int64_t n = a.end - a.start;
+  if (const auto record = GetEffectSlotHooks().recordUsageEvent) {
+    char name[64];
+    GetFxKindName(a.kind == kFxChain ? a.effectId : a.kind, name, sizeof name);
+    record(("Destructive FX " + std::string(name) + ".fct").c_str());
+  }
   StopPlayback(17);
   RunScope scope(s, n > kFxProgressWindowFrames);
 
@@ -415,6 +422,10 @@ int ProcessFxRange(const FxRunArgs& in) {
       a.kind != kFxDistortion) {
     for (SampleInfo* t : Tracks(s)) {
       if (Channels(t) != 2) continue;
+      // A disk track's written pages take the protected channel back from
+      // its file, so the file must first hold what the cache holds (an
+      // earlier edit may not have reached it yet).
+      if ((t->si_Flags & kSiDisk) && WriteAllPagesForSI(nullptr, t, 0) != 1) return 0;
       t->si_SkipChannels = (t->si_SkipChannels & ~0x3000u) | (channelMode == kFxOnlyRight ? kSkipLeft : kSkipRight);
       restrict = true;
     }

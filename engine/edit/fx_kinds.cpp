@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "effects/framework/audio_effect.h"
 #include "engine/core/lists.h"
@@ -13,6 +14,7 @@
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/marker_list.h"
 #include "engine/playback/object_positions.h"
+#include "engine/project/tempprojects.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/folders.h"
@@ -196,6 +198,32 @@ void SetFxClock(std::time_t (*clock)()) {
 std::time_t FxNow() { return g_clock != nullptr ? g_clock() : std::time(nullptr); }
 
 void InstallFxFileNames() { SetEffectShortNameLookup(LongName); }
+
+std::string FindFxFileFor(const ProjektInfo* source, const ProjektInfo* arrangement, int kind,
+                          const std::function<bool(ProjektInfo*)>& fits, ProjektInfo** open) {
+  *open = nullptr;
+  std::string path;
+  for (int number = 0; number <= 999; ++number) {
+    std::string candidate;
+    MakeFxFileName(source, candidate, number, true, arrangement, kind);
+    // A name no number changes (dated, or the next free number) is tried once.
+    if (number > 0 && candidate == path) break;
+    path = candidate;
+    const size_t slash = candidate.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : candidate.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? candidate : candidate.substr(slash + 1);
+    if (ProjektInfo* p = FindProjekt(name.c_str(), 1, 0, folder.c_str())) {
+      if (fits(p)) {
+        *open = p;
+        return candidate;
+      }
+      continue;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::exists(candidate, ignored)) return candidate;
+  }
+  return std::string();
+}
 
 std::string FxRegionLabel(int kind) {
   const std::time_t now = FxNow();

@@ -89,6 +89,16 @@ void SetFxClock(std::time_t (*clock)());
 // Dated FX file names carry the kind's long name.
 void InstallFxFileNames();
 
+// The FX file an object's processed material goes to, from the FX names of
+// `source` (in its folder, else the arrangement's) for `kind`: an open wave
+// project of the name that `fits` is continued (*open set, the name
+// returned); one that does not is left alone and the next numbered name
+// tried. Otherwise the first name that neither an open project nor a file
+// on the disk has (*open null): a file of another run is never made anew.
+// "" when every name is taken.
+[[nodiscard]] std::string FindFxFileFor(const ProjektInfo* source, const ProjektInfo* arrangement, int kind,
+                                        const std::function<bool(ProjektInfo* open)>& fits, ProjektInfo** open);
+
 // A named range [start, end] added to the project's ranges with `flags` in
 // its flag word (0x200: made by an effect); null without memory.
 MarkerListEntry* NewFxRange(ProjektInfo* project, int64_t start, int64_t end, const char* name, uint32_t flags);

@@ -200,6 +200,24 @@ int StartPreviewProjektPlay() {
   return PlayPreview(preview, nullptr, true);
 }
 
+bool StopForEffectPreview() {
+  int& state = PreviewPlayState();
+  if (TransportRuns() || state == 1) {
+    StopPlayback(17);
+    state = 0;
+  } else if (state == 2) {
+    state = 0;
+  }
+  return TransportRuns();
+}
+
+int StartEffectPreviewPlay(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektWave) return 0;
+  project->pi_RangeInfo.ri_Left = 0;
+  project->pi_RangeInfo.ri_Right = project->pi_Length;
+  return PlayPreview(project, nullptr, true);
+}
+
 int StopPreviewIfPlaying(ProjektInfo* project, int code) {
   if (project == nullptr) return 0;
   if (project->pi_Kind != kProjektWave) {

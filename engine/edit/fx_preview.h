@@ -39,4 +39,13 @@ void SetPreviewRangeFromObject(ProjektInfo* source, PlayListEntry* object, Proje
 int StopPreviewIfPlaying(ProjektInfo* project, int code);
 int StartPreviewPlay(ProjektInfo* project, void* window, int code, int channels);
 
+// Before a dialog plays a project of its own through the preview: a play
+// that runs, or a preview about to start, is stopped (code 17); a stop
+// already asked for is forgotten. True when the transport still plays after
+// that: the dialog then starts nothing.
+[[nodiscard]] bool StopForEffectPreview();
+// Plays the whole project once through the preview (no loop, no range of
+// the user's). 1 when it plays.
+int StartEffectPreviewPlay(ProjektInfo* project);
+
 }  // namespace rx

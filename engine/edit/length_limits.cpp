@@ -17,9 +17,6 @@ namespace {
 
 std::function<int64_t(const std::string&)> g_freeProbe;
 
-int64_t FreeBytes(const std::string& folder) {
-  return g_freeProbe ? g_freeProbe(folder) : GetDiskFreeBytes(folder);
-}
 
 int Channels(const SampleInfo* s) { return s->si_Channels > 0 ? s->si_Channels : 1; }
 
@@ -33,7 +30,7 @@ bool RoomForGrowth(ProjektInfo* p, int64_t bytes) {
   const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
   if (first == nullptr || (first->si_Flags & 0x8008) || !(first->si_Flags & kSiDisk)) return true;
   const std::string folder = p->pi_Folder;
-  const int64_t free = FreeBytes(folder);
+  const int64_t free = FreeDiskBytes(folder);
   if (free >= 0 && bytes + 1000 <= free) return true;
   char text[1024];
   if (free >= 0) {
@@ -54,6 +51,10 @@ bool RoomForGrowth(ProjektInfo* p, int64_t bytes) {
 }
 
 }  // namespace
+
+int64_t FreeDiskBytes(const std::string& folder) {
+  return g_freeProbe ? g_freeProbe(folder) : GetDiskFreeBytes(folder);
+}
 
 void SetFreeBytesProbe(std::function<int64_t(const std::string&)> probe) { g_freeProbe = std::move(probe); }
 

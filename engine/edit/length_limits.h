@@ -33,6 +33,9 @@ void ClampPositionsToProjektLength(ProjektInfo* project);
 // overview included).
 [[nodiscard]] int64_t GrowthBytes(const ProjektInfo* project, int64_t frames);
 
+// The free bytes of a folder's file system, -1 when unknown (the probe's
+// answer while a test has set one).
+[[nodiscard]] int64_t FreeDiskBytes(const std::string& folder);
 // For tests: the free bytes of a folder's file system (-1 unknown).
 void SetFreeBytesProbe(std::function<int64_t(const std::string& folder)> probe);
 

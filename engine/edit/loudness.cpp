@@ -14,6 +14,7 @@
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/normalise.h"
 #include "engine/edit/range_walk.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/playback/transport.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
@@ -150,6 +151,7 @@ void SplitTakesAtTitles(ProjektInfo* vip) {
 int AdaptLoudness(ProjektInfo* vip) {
   if (vip == nullptr || vip->pi_Kind != kProjektVirtual) return 0;
   StopPlayback(17);
+  if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("RMS Normalization.fct");
   LoudnessSettings& settings = GetLoudnessSettings();
   if (!settings.noSplitQuestion && AnyLongObject(vip)) {
     int dontAsk = 0;

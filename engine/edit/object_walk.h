@@ -9,6 +9,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/project/undo_sharing.h"
 #include "engine/storage/systembase.h"
 
 namespace rx::objectwalk {
@@ -19,7 +20,8 @@ void ForEachObjectOf(ProjektInfo* arrangement, bool withSnapshots, F&& f) {
   std::unordered_set<const PlayListEntry*> seen;
   const auto walk = [&](ProjektInfo* p, bool live) {
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
-      for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+      // A snapshot's track may share an older one's list.
+      for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&ObjectListHolder(t)->si_Objects); e; e = ListNextAs(e)) {
         PlayListEntry* o = e->ple_Kind == kEntryUndoObject ? reinterpret_cast<UndoPlayListEntry*>(e)->ple_Object
                            : e->ple_Kind == kEntryObject   ? e
                                                            : nullptr;

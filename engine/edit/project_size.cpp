@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <strings.h>
 
+#include "effects/services/project_chains.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/edit/compaction.h"
@@ -71,23 +72,6 @@ bool AskOtherTarget(std::string* target, const char* filter) {
   return true;
 }
 
-// The request of a hard-disk copy of `source` at `target` with `length`
-// frames.
-NewProjectRequest CopyRequest(const ProjektInfo* source, const std::string& target, int64_t length) {
-  const SampleInfo* first = ListFirstAs<SampleInfo>(&source->pi_Samples);
-  NewProjectRequest r;
-  r.kind = kProjektWave;
-  r.length = length;
-  r.rate = source->pi_Rate;
-  r.bits = first != nullptr ? first->si_Bits : 16;
-  r.flags = (source->pi_FileFlags & ~(kSiOpenExisting | kSiRam | kSiReader | kSiKeepTimeStamp)) | kSiDisk;
-  r.channels = TrackCount(source);
-  SplitPathFolderAndFile(target, &r.folder, &r.name);
-  if (!r.folder.empty() && r.folder.back() != '/') r.folder += '/';
-  r.show = 0;
-  return r;
-}
-
 // Takes the markers of `list` in [from, from + frames] into the copy,
 // placed from 0 on.
 void CopyMarkerSpan(const ListHeader* list, ListHeader* to, int32_t* count, int64_t from, int64_t frames) {
@@ -105,10 +89,14 @@ void CopyMarkerSpan(const ListHeader* list, ListHeader* to, int32_t* count, int6
 // could not be opened ("cannot open new project!") or the copy was
 // aborted or failed (the new project closed, its files deleted).
 ProjektInfo* CopyIntoNewProject(ProjektInfo* source, const std::string& target, int64_t from, int64_t frames) {
-  NewProjectRequest r = CopyRequest(source, target, frames);
+  NewProjectRequest r = HardDiskCopyRequest(source, target, frames);
+  const std::string file = JoinPath(r.folder, r.name);
+  const bool existed = FileExists(file);
   ProjektInfo* copy = SendNewProjectCommand(&r);
   GlobalNewProjektResult = nullptr;
   if (copy == nullptr) {
+    // A project that could not be made may have left its file begun.
+    if (!existed && FileExists(file)) MyDeleteFile(file, false, false);
     ShowCannotOpenProjektMessage();
     return nullptr;
   }
@@ -138,10 +126,38 @@ ProjektInfo* CopyIntoNewProject(ProjektInfo* source, const std::string& target, 
 
 }  // namespace
 
-int64_t ProjectDiskSize(const ProjektInfo* project, int subtractUnused, int64_t* unusedBytes) {
+NewProjectRequest HardDiskCopyRequest(const ProjektInfo* source, const std::string& target, int64_t length) {
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&source->pi_Samples);
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = length;
+  r.rate = source->pi_Rate;
+  r.bits = first != nullptr ? first->si_Bits : 16;
+  r.flags = (source->pi_FileFlags & ~(kSiOpenExisting | kSiRam | kSiReader | kSiKeepTimeStamp)) | kSiDisk;
+  r.channels = TrackCount(source);
+  SplitPathFolderAndFile(target, &r.folder, &r.name);
+  if (!r.folder.empty() && r.folder.back() != '/') r.folder += '/';
+  r.show = 0;
+  return r;
+}
+
+int64_t ProjectDiskSize(const ProjektInfo* project, int subtractUnused, int64_t* unusedBytes,
+                        std::vector<::CAudioEffect*>* effectList) {
   if (unusedBytes != nullptr) *unusedBytes = 0;
   if (project == nullptr) return 0;
   if (project->pi_Kind == kProjektVirtual) {
+    if (effectList != nullptr) {
+      auto* arrangement = const_cast<ProjektInfo*>(project);
+      std::vector<::CAudioEffect*> modules;
+      effects::VisitArrangementEffects(arrangement, modules);
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+        effects::VisitTrackEffects(t, modules);
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+          if (o->ple_Kind == kEntryObject) effects::VisitObjectEffects(o, modules);
+        }
+      }
+      effectList->clear();
+    }
     int64_t sum = 0;
     if (SysBase != nullptr) {
       for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
@@ -223,7 +239,7 @@ ProjektInfo* SaveRangeAsNewProject(ProjektInfo* project, const std::string& path
   }
   std::string target = path;
   for (;;) {
-    const NewProjectRequest r = CopyRequest(project, target, right - left);
+    const NewProjectRequest r = HardDiskCopyRequest(project, target, right - left);
     const int room = CheckDiskSpaceForProjekt(project, r, 1.0, 1);
     if (room == kSpaceCancel) return nullptr;
     if (room == kSpaceGoOn) break;

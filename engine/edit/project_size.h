@@ -3,8 +3,12 @@
 // new hard-disk project. User-interface thread.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/records.h"
+#include "engine/project/projects.h"
+
+class CAudioEffect;
 
 namespace rx {
 
@@ -21,9 +25,16 @@ inline constexpr const char* kSaveRangeFilter = "WAV-files (*.wav)|*.wav|All fil
 // project its sample bytes (doubled for interleaved stereo), 1/128 more for
 // the overview of a hard-disk project, 148 per marker, 64 per range entry,
 // 9984 for the header and 40 per track of wave headers. A reader-served
-// project counts its file; a special one 0.
-[[nodiscard]] int64_t ProjectDiskSize(const ProjektInfo* project, int subtractUnused, int64_t* unusedBytes);
+// project counts its file; a special one 0. With `effectList` the effect
+// modules of an arrangement, its tracks and its objects are visited; the
+// list comes back empty: the caller keeps nothing of the visit.
+[[nodiscard]] int64_t ProjectDiskSize(const ProjektInfo* project, int subtractUnused, int64_t* unusedBytes,
+                                      std::vector<::CAudioEffect*>* effectList = nullptr);
 
+// The request of a hard-disk copy of the wave project `source` at
+// `target` with `length` frames: its tracks, rate, bits and type flags.
+[[nodiscard]] NewProjectRequest HardDiskCopyRequest(const ProjektInfo* source, const std::string& target,
+                                                    int64_t length);
 // Copies the project's ".ASC" companion file beside `newPath` (same name,
 // ".ASC"). 1 copied, 0 when there was none or it could not be copied.
 int CopyAscFile(const ProjektInfo* project, const std::string& newPath);

@@ -19,6 +19,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
@@ -128,6 +129,13 @@ ProjektInfo* NewWaveLike(const ProjektInfo* source, const std::string& path, int
   return CreateProjekt(&r);
 }
 
+// The impulse project of the pass, by the installed pairing or the names.
+ProjektInfo* PairFor(ProjektInfo* impulse, int pass, CAudioEffect** chain) {
+  CAudioEffect* c = chain != nullptr ? *chain : nullptr;
+  return GetSurroundRoomHooks().pairImpulses ? GetSurroundRoomHooks().pairImpulses(impulse, pass, c)
+                                             : PairSurroundImpulses(impulse, pass, c);
+}
+
 }  // namespace
 
 SurroundRoomHooks& GetSurroundRoomHooks() {
@@ -167,8 +175,13 @@ ProjektInfo* PairSurroundImpulses(ProjektInfo* impulse, int pass, CAudioEffect*)
   return nullptr;
 }
 
-int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* settings, int bothPasses,
-                                 CAudioEffect** chain) {
+namespace {
+
+// The simulation of the first selected object. `prepare` (when given) runs
+// first inside the arrangement's step, so that a failure takes back what it
+// did to the object too.
+int SimulateOnObject(ProjektInfo* vip, SurroundRoomSettings* settings, int bothPasses, CAudioEffect** chain,
+                     const std::function<bool(PlayListEntry*)>& prepare) {
   if (vip == nullptr || vip->pi_Kind != kProjektVirtual || settings == nullptr) return 0;
   int t = 0;
   PlayListEntry* o = FirstSelected(vip, &t);
@@ -186,16 +199,29 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
     ProcessRunFlag.store(1);
     return 0;
   };
+  if (prepare && !prepare(o)) return fail();
 
   // The material goes into an "_FX" file of its own unless it is one.
   ProjektInfo* src = o->ple_PI;
   if (!IsOwnFxSource(src)) {
     int64_t a = 0, b = 0;
     SourceRange(o, &a, &b);
-    std::string path;
-    MakeFxFileName(src, path, 0, true, vip, kFxRoomSim);
-    const std::filesystem::path full(path);
-    ProjektInfo* fx = OpenWaveByTitle(full.parent_path().string() + "/", Title(full.filename().string()));
+    // An open FX project of the name continues when it has the source's
+    // shape and may be written; a file of that name is never made anew.
+    ProjektInfo* fx = nullptr;
+    const std::string path = FindFxFileFor(
+        src, vip, kFxRoomSim,
+        [src](ProjektInfo* q) {
+          const SampleInfo *a = FirstTrack(src), *b = FirstTrack(q);
+          return b != nullptr && !(q->pi_Flags & kPiNoWrite) && q->pi_Rate == src->pi_Rate &&
+                 b->si_Bits == a->si_Bits && b->si_Channels == a->si_Channels &&
+                 edit_detail::TrackCount(q) == edit_detail::TrackCount(src);
+        },
+        &fx);
+    if (path.empty()) {
+      ShowCannotOpenProjektMessage();
+      return fail();
+    }
     int64_t write = 0;
     if (fx != nullptr) {
       write = fx->pi_Length;
@@ -231,8 +257,7 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
   step.OnRollBack([src, before] { (void)SetProjektLength(src, before); });
   ProjektInfo* impulse = settings->impulse;
   for (int pass = bothPasses ? 0 : 1; pass < 2; ++pass) {
-    impulse = GetSurroundRoomHooks().pairImpulses ? GetSurroundRoomHooks().pairImpulses(impulse, pass, chain ? *chain : nullptr)
-                                                  : PairSurroundImpulses(impulse, pass, chain ? *chain : nullptr);
+    impulse = PairFor(impulse, pass, chain);
     if (impulse == nullptr) return fail();
     settings->impulse = impulse;
     PlayListEntry* target = pass == 0 ? o : rear;
@@ -267,22 +292,48 @@ int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* setting
   return 1;
 }
 
+}  // namespace
+
+int ApplySurroundRoomSimToObject(ProjektInfo* vip, SurroundRoomSettings* settings, int bothPasses,
+                                 CAudioEffect** chain) {
+  return SimulateOnObject(vip, settings, bothPasses, chain, nullptr);
+}
+
 bool ApplySurroundRoomSim(ProjektInfo* project, SurroundRoomSettings* settings, int bothPasses, int64_t start,
                           int64_t end, CAudioEffect** chain) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return false;
   int t = 0;
   PlayListEntry* o = FirstSelected(project, &t);
   if (o != nullptr && FirstTrack(o->ple_PI)->si_Channels != 2 && edit_detail::TrackCount(o->ple_PI) == 1) {
+    // An incomplete impulse pair ends the job before the material is made
+    // stereo, so that a refusal leaves the object as it was.
+    ProjektInfo* impulse = settings != nullptr ? settings->impulse : nullptr;
+    for (int pass = bothPasses ? 0 : 1; pass < 2; ++pass)
+      if ((impulse = PairFor(impulse, pass, chain)) == nullptr) return false;
     if (project->pi_Flags & kPiWaveView) {
-      // The wave view's file becomes stereo under an "_FX" name of its own.
-      std::string path;
-      MakeFxFileName(o->ple_PI, path, 0, true, project, 255);
+      // The wave view's file becomes stereo under an "_FX" name no open
+      // project and no file has yet.
+      ProjektInfo* taken = nullptr;
+      const std::string path = FindFxFileFor(o->ple_PI, project, 255, [](ProjektInfo*) { return false; }, &taken);
+      if (path.empty()) {
+        ShowCannotOpenProjektMessage();
+        return false;
+      }
+      // The object plays the stereo file inside the simulation's step: a
+      // failure puts it back on its file, and the stereo file goes.
       ProjektInfo* stereo = nullptr;
-      if (!ConvertMonoToStereoProjekt(o->ple_PI, start, end, 0, &stereo, path.c_str())) return false;
-      RepointObject(o, stereo, ToSamples(o, o->ple_SourceOffset) - start);
-    } else if (!ConvertMonoToStereoProjekt(project, 0, 0, 0, nullptr, nullptr)) {
-      return false;
+      const int done = SimulateOnObject(project, settings, bothPasses, chain, [&](PlayListEntry* object) {
+        if (!ConvertMonoToStereoProjekt(object->ple_PI, start, end, 0, &stereo, path.c_str())) return false;
+        RepointObject(object, stereo, ToSamples(object, object->ple_SourceOffset) - start);
+        return true;
+      });
+      if (done != 1 && stereo != nullptr && FindVipUsingWave(stereo) == nullptr) {
+        MarkProjektFilesTemporary(stereo);
+        CloseProjekt(stereo, 1);
+      }
+      return done == 1;
     }
+    if (!ConvertMonoToStereoProjekt(project, 0, 0, 0, nullptr, nullptr)) return false;
   }
   return ApplySurroundRoomSimToObject(project, settings, bothPasses, chain) == 1;
 }

@@ -13,6 +13,7 @@
 #include "engine/mixing/master_stage.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/output_conversion.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/output/play_range.h"
@@ -135,6 +136,7 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
   ReleaseMasterStageEffect(unit);
   if (LeaveMasterSection(static_cast<MasterMixState*>(unit->mixMaster)) && IsValidVip(unit->project)) {
     StopProjectMixChains(unit->project);
+    FreeRetiredOutputRoutings(unit->project);
   }
   unit->mixMaster = nullptr;
   unit->mixFrames = 0;
@@ -341,8 +343,10 @@ int MixMasterStage(AudioOutUnit* unit, MixJob* job, float* buffer, float* second
 void ClearTrackOutputMeters(MixJob* job, ProjektInfo* project, int outputIndex) {
   if (project == nullptr || outputIndex < 0 || outputIndex >= 10) return;
   const bool recording = MixEnv().recordingActive.load() != 0;
-  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
-    if (!TrackPlaysOnOutput(project, t, job->outputId)) continue;
+  const UnitTracks onThisUnit(job, nullptr);
+  int32_t i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    if (!onThisUnit.Plays(project, t, i)) continue;
     if (recording && (t->si_MixFlags & (kTrackArmed | 0x10000000u)) != 0) continue;
     TrackMixExtension* e = t->si_MixSettings.extension;
     if (e == nullptr) continue;
@@ -477,6 +481,7 @@ int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
   job.speed = GetUnitSpeed(unit);
   job.outputType = unit->outputSubformat;
   job.outputId = unit->deviceSlot;
+  job.routing = CurrentOutputRouting(unit);
   const int64_t oldLength = project->pi_Length;
   if (outputIndex >= 0 && outputIndex < 10 && master != nullptr) {
     master->masterPeaks[outputIndex] = 0;

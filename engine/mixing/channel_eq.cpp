@@ -1,5 +1,6 @@
 #include "engine/mixing/channel_eq.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -155,12 +156,36 @@ using Pair = float __attribute__((vector_size(16)));
 using PairBits = int32_t __attribute__((vector_size(16)));
 
 inline Pair Splat(float v) { return Pair{v, v, v, v}; }
-// The history values of both channels: index i for the left, i + 2 for the right.
-inline Pair Lanes(const float* w, int i) { return Pair{w[i], w[i + 2], 0.0f, 0.0f}; }
-inline void Store(float* w, int i, Pair v) {
-  w[i] = v[0];
-  w[i + 2] = v[1];
+// A band's history values of both channels: index i for the left, i + 2
+// for the right, in lanes 0 and 1; lanes 2 and 3 hold those of a second
+// band b run beside it, or 0.
+inline Pair Lanes(const float* a, const float* b, int i) {
+  return b != nullptr ? Pair{a[i], a[i + 2], b[i], b[i + 2]} : Pair{a[i], a[i + 2], 0.0f, 0.0f};
 }
+// A coefficient of band a in lanes 0 and 1 and of band b (or a again) in
+// lanes 2 and 3.
+inline Pair Lanes2(float a, float b) { return Pair{a, a, b, b}; }
+inline Pair Coef(const float* a, const float* b, int k) { return Lanes2(a[k], b != nullptr ? b[k] : a[k]); }
+inline void Store(float* a, float* b, int i, Pair v) {
+  a[i] = v[0];
+  a[i + 2] = v[1];
+  if (b != nullptr) {
+    b[i] = v[2];
+    b[i + 2] = v[3];
+  }
+}
+// Two values (a frame) as they lie in the block, and the halves of a Pair.
+using Half = float __attribute__((vector_size(8)));
+inline Half LoadHalf(const float* at) {
+  Half h;
+  std::memcpy(&h, at, sizeof h);
+  return h;
+}
+inline void StoreHalf(float* at, Half h) { std::memcpy(at, &h, sizeof h); }
+inline Half Low(Pair v) { return __builtin_shufflevector(v, v, 0, 1); }
+inline Half High(Pair v) { return __builtin_shufflevector(v, v, 2, 3); }
+inline Pair Join(Half low, Half high) { return __builtin_shufflevector(low, high, 0, 1, 2, 3); }
+
 inline PairBits Bits(Pair v) {
   PairBits b;
   std::memcpy(&b, &v, sizeof b);
@@ -175,18 +200,29 @@ inline Pair Abs(Pair v) { return FromBits(Bits(v) & 0x7FFFFFFF); }
 inline Pair Flush(Pair v) { return Abs(v) < Splat(kFlushBelow) ? Splat(0.0f) : v; }
 inline Pair Keep(Pair v) { return Abs(v) > Splat(kKeepAbove) ? v : Splat(0.0f); }
 
+// The steps run one band (lanes 0 and 1) or two bands of one kind side by
+// side (the second in lanes 2 and 3); wb is the second band's words or null.
 struct ShelfStep {
   Pair r, t, a, u1, y1;
-  ShelfStep(const float* w, bool high) : a(Splat(w[1])), u1(Lanes(w, 6)), y1(Lanes(w, 10)) {
+  static void Coefficients(const float* w, bool high, float* r, float* t) {
     const float k = w[2], a0 = w[1];
     if (high) {
-      r = Splat(k * (1.0f - a0) / 2.0f + 1.0f);
-      t = Splat(a0 + k * (a0 - 1.0f) / 2.0f);
+      *r = k * (1.0f - a0) / 2.0f + 1.0f;
+      *t = a0 + k * (a0 - 1.0f) / 2.0f;
     } else {
       const float o = (1.0f + a0) * k / 2.0f;
-      r = Splat(1.0f + o);
-      t = Splat(a0 + o);
+      *r = 1.0f + o;
+      *t = a0 + o;
     }
+  }
+  ShelfStep(const float* wa, bool highA, const float* wb = nullptr, bool highB = false)
+      : a(Coef(wa, wb, 1)), u1(Lanes(wa, wb, 6)), y1(Lanes(wa, wb, 10)) {
+    float ra, ta, rb, tb;
+    Coefficients(wa, highA, &ra, &ta);
+    if (wb != nullptr) Coefficients(wb, highB, &rb, &tb);
+    else rb = ra, tb = ta;
+    r = Lanes2(ra, rb);
+    t = Lanes2(ta, tb);
   }
   Pair Run(Pair g, Pair x) {
     u1 = Flush(u1);
@@ -197,9 +233,9 @@ struct ShelfStep {
     y1 = Keep(y);
     return y;
   }
-  void Save(float* w) const {
-    Store(w, 6, u1);
-    Store(w, 10, y1);
+  void Save(float* wa, float* wb) const {
+    Store(wa, wb, 6, u1);
+    Store(wa, wb, 10, y1);
   }
 };
 
@@ -207,9 +243,9 @@ struct PeakStep {
   Pair t, u, v4, w5, e1, e2, a1, a2;
   // The older values of the history are the newer ones of the sample
   // before, flushed already: only the stored ones need it here.
-  explicit PeakStep(const float* w)
-      : t(Splat(w[2])), u(Splat(w[3])), v4(Splat(w[4])), w5(Splat(w[5])), e1(Lanes(w, 6)), e2(Flush(Lanes(w, 7))),
-        a1(Lanes(w, 10)), a2(Flush(Lanes(w, 11))) {}
+  explicit PeakStep(const float* wa, const float* wb = nullptr)
+      : t(Coef(wa, wb, 2)), u(Coef(wa, wb, 3)), v4(Coef(wa, wb, 4)), w5(Coef(wa, wb, 5)), e1(Lanes(wa, wb, 6)),
+        e2(Flush(Lanes(wa, wb, 7))), a1(Lanes(wa, wb, 10)), a2(Flush(Lanes(wa, wb, 11))) {}
   Pair Run(Pair g, Pair x) {
     e1 = Flush(e1);
     a1 = Flush(a1);
@@ -222,19 +258,19 @@ struct PeakStep {
     a1 = Keep(ap);
     return y;
   }
-  void Save(float* w) const {
-    Store(w, 6, e1);
-    Store(w, 7, e2);
-    Store(w, 10, a1);
-    Store(w, 11, a2);
+  void Save(float* wa, float* wb) const {
+    Store(wa, wb, 6, e1);
+    Store(wa, wb, 7, e2);
+    Store(wa, wb, 10, a1);
+    Store(wa, wb, 11, a2);
   }
 };
 
 struct BiquadStep {
   Pair c1, c2, c4, c5, s1, s2;
-  explicit BiquadStep(const float* w)
-      : c1(Splat(w[1])), c2(Splat(w[2])), c4(Splat(w[4])), c5(Splat(w[5])), s1(Lanes(w, 6)),
-        s2(Flush(Lanes(w, 7))) {}
+  explicit BiquadStep(const float* wa, const float* wb = nullptr)
+      : c1(Coef(wa, wb, 1)), c2(Coef(wa, wb, 2)), c4(Coef(wa, wb, 4)), c5(Coef(wa, wb, 5)), s1(Lanes(wa, wb, 6)),
+        s2(Flush(Lanes(wa, wb, 7))) {}
   Pair Run(Pair g, Pair x) {
     s1 = Flush(s1);
     const Pair sn = x - c4 * s1 - c5 * s2;
@@ -243,56 +279,178 @@ struct BiquadStep {
     s1 = Keep(sn);
     return y;
   }
-  void Save(float* w) const {
-    Store(w, 6, s1);
-    Store(w, 7, s2);
+  void Save(float* wa, float* wb) const {
+    Store(wa, wb, 6, s1);
+    Store(wa, wb, 7, s2);
   }
 };
 
-// The cleaner's rule (see CleanFloatBlock) on both lanes: NaN, infinity and
+// The cleaner's rule (see CleanFloatBlock) on every lane: NaN, infinity and
 // tiny values become 0 (a zero keeps its sign); -1 in *silent's lane when
 // the value counts as silent.
 inline Pair CleanPair(Pair v, PairBits* silent) {
-  PairBits bits = Bits(v);
+  const PairBits bits = Bits(v);
   const PairBits magnitude = bits & 0x7FFFFFFF;
-  const PairBits bad = (magnitude >= 0x7F800000) | ((bits & 0x78000000) < 0x28000000);
-  *silent = bad;
-  bits &= ~(bad & (magnitude != 0));
-  return FromBits(bits);
+  // The exponent test on the magnitude: its lower 27 bits cannot move it
+  // across 0x28000000. Written as greater-than tests, which the processor
+  // has.
+  const PairBits huge = magnitude > 0x7F7FFFFF;
+  const PairBits tiny = PairBits{0x28000000, 0x28000000, 0x28000000, 0x28000000} > magnitude;
+  *silent = huge | tiny;
+  return FromBits(bits & ~(huge | (tiny & (magnitude > 0))));
 }
 
-// frames > 0: the steps flush their older history once, before the first
-// sample, and the loop must store it back flushed.
+inline Pair Frame(const float* block, int32_t i, bool clean) {
+  Pair x = Join(LoadHalf(block + 2 * i), Half{0.0f, 0.0f});
+  if (clean) {
+    PairBits ignored;
+    x = CleanPair(x, &ignored);
+  }
+  return x;
+}
+
+// Whole-block silence of a band's channels, from its cleaner's counts
+// (lanes `first` and first + 1): the history of a silent channel is cleared.
+void ResetSilentChannels(FilterSectionState* s, PairBits count, int first, int32_t frames) {
+  const int flags = (count[first] == frames ? 1 : 0) | (count[first + 1] == frames ? 2 : 0);
+  if (flags) ResetFilterStates(s, 1, flags);
+}
+
+// One band over the block with its cleaner (and, with clean, the input's
+// cleaner before it). frames > 0: the steps flush their older history
+// once, before the first sample, and the loop must store it back flushed.
 template <class Step>
-void StereoBandFloat(FilterSectionState* s, float* block, int32_t frames, Step step) {
+void StereoBandFloat(FilterSectionState* s, float* block, int32_t frames, Step step, bool clean) {
   const Pair g = Splat(s->w[0]);
   PairBits count = {0, 0, 0, 0};
   for (int32_t i = 0; i < frames; ++i) {
     PairBits silent;
-    const Pair y = CleanPair(step.Run(g, Pair{block[2 * i], block[2 * i + 1], 0.0f, 0.0f}), &silent);
+    const Pair y = CleanPair(step.Run(g, Frame(block, i, clean)), &silent);
     count -= silent;
-    block[2 * i] = y[0];
-    block[2 * i + 1] = y[1];
+    StoreHalf(block + 2 * i, Low(y));
   }
-  step.Save(s->w);
-  const int flags = (count[0] == frames ? 1 : 0) | (count[1] == frames ? 2 : 0);
-  if (flags) ResetFilterStates(s, 1, flags);
+  step.Save(s->w, nullptr);
+  ResetSilentChannels(s, count, 0, frames);
 }
 
-// A stereo band with its cleaner; false when the band is skipped.
-bool RunStereoBandFloat(FilterSectionState* s, const EqBand& band, float* block, int32_t frames) {
-  const int32_t type = band.type & 0xFF;
-  const float* w = s->w;
-  if (type == dsp::EQ_LOW_PASS || type == dsp::EQ_HIGH_PASS) {
-    StereoBandFloat(s, block, frames, BiquadStep(w));
-    return true;
+// Two bands of one kind in one pass, the second kLag frames behind the
+// first: lanes 0 and 1 take frame i through band a, which leaves its output
+// in the block, while lanes 2 and 3 take band a's output of frame i - kLag
+// through band b; both recurrences share the vector, and the lag keeps
+// band b's input off the loop's critical path. Each lane meets exactly the
+// operations of the band by band passes. The first frames of a and the
+// last of b run alone. make(wa, wb) builds a step (wb null: band a alone).
+constexpr int32_t kLag = 8;
+
+template <class Make>
+void StereoBandPairFloat(FilterSectionState* sa, FilterSectionState* sb, float* block, int32_t frames, bool clean,
+                         Make make) {
+  const int32_t lead = std::min(frames, kLag);
+  // Values each cleaner counted silent: band a in lanes 0 and 1 of countA,
+  // band b in lanes 0 and 1 of countB.
+  PairBits countA = {0, 0, 0, 0}, countB = {0, 0, 0, 0}, quiet;
+  auto alone = [&](FilterSectionState* s, int32_t from, int32_t to, bool cleanInput, PairBits* count) {
+    auto step = make(s->w, nullptr);
+    const Pair g = Splat(s->w[0]);
+    for (int32_t i = from; i < to; ++i) {
+      const Pair y = CleanPair(step.Run(g, Frame(block, i, cleanInput)), &quiet);
+      *count -= quiet;
+      StoreHalf(block + 2 * i, Low(y));
+    }
+    step.Save(s->w, nullptr);
+  };
+  alone(sa, 0, lead, clean, &countA);
+  if (frames > lead) {
+    auto both = make(sa->w, sb->w);
+    const Pair g = Lanes2(sa->w[0], sb->w[0]);
+    PairBits count = {0, 0, 0, 0};
+    for (int32_t i = lead; i < frames; ++i) {
+      float* behind = block + 2 * (i - lead);
+      const Pair y = CleanPair(both.Run(g, Join(Low(Frame(block, i, clean)), LoadHalf(behind))), &quiet);
+      count -= quiet;
+      StoreHalf(block + 2 * i, Low(y));
+      StoreHalf(behind, High(y));
+    }
+    both.Save(sa->w, sb->w);
+    countA += PairBits{count[0], count[1], 0, 0};
+    countB += PairBits{count[2], count[3], 0, 0};
   }
-  if (band.gain == 0.0f) return false;
-  if (type == dsp::EQ_LOW_SHELF || type == dsp::EQ_HIGH_SHELF)
-    StereoBandFloat(s, block, frames, ShelfStep(w, type == dsp::EQ_HIGH_SHELF));
-  else
-    StereoBandFloat(s, block, frames, PeakStep(w));
-  return true;
+  alone(sb, frames - lead, frames, false, &countB);
+  ResetSilentChannels(sa, countA, 0, frames);
+  ResetSilentChannels(sb, countB, 0, frames);
+}
+
+enum class StepKind { kSkip, kBiquad, kLowShelf, kHighShelf, kPeak };
+
+StepKind StepKindOf(const EqBand& band) {
+  const int32_t type = band.type & 0xFF;
+  if (type == dsp::EQ_LOW_PASS || type == dsp::EQ_HIGH_PASS) return StepKind::kBiquad;
+  if (band.gain == 0.0f) return StepKind::kSkip;
+  if (type == dsp::EQ_LOW_SHELF) return StepKind::kLowShelf;
+  if (type == dsp::EQ_HIGH_SHELF) return StepKind::kHighShelf;
+  return StepKind::kPeak;
+}
+
+bool IsShelf(StepKind k) { return k == StepKind::kLowShelf || k == StepKind::kHighShelf; }
+// Two bands whose steps share one vector.
+bool SameStep(StepKind a, StepKind b) { return a == b || (IsShelf(a) && IsShelf(b)); }
+
+void RunStereoBand(FilterSectionState* s, StepKind kind, float* block, int32_t frames, bool clean) {
+  switch (kind) {
+    case StepKind::kBiquad: StereoBandFloat(s, block, frames, BiquadStep(s->w), clean); break;
+    case StepKind::kLowShelf:
+    case StepKind::kHighShelf:
+      StereoBandFloat(s, block, frames, ShelfStep(s->w, kind == StepKind::kHighShelf), clean);
+      break;
+    case StepKind::kPeak: StereoBandFloat(s, block, frames, PeakStep(s->w), clean); break;
+    case StepKind::kSkip: break;
+  }
+}
+
+void RunStereoBandPair(FilterSectionState* sa, StepKind ka, FilterSectionState* sb, StepKind kb, float* block,
+                       int32_t frames, bool clean) {
+  switch (ka) {
+    case StepKind::kBiquad:
+      StereoBandPairFloat(sa, sb, block, frames, clean, [](const float* a, const float* b) { return BiquadStep(a, b); });
+      break;
+    case StepKind::kLowShelf:
+    case StepKind::kHighShelf: {
+      const bool highA = ka == StepKind::kHighShelf, highB = kb == StepKind::kHighShelf;
+      // A step made for band b alone (no second band) is band b's.
+      StereoBandPairFloat(sa, sb, block, frames, clean, [sb, highA, highB](const float* a, const float* b) {
+        return ShelfStep(a, a == sb->w ? highB : highA, b, highB);
+      });
+      break;
+    }
+    case StepKind::kPeak:
+      StereoBandPairFloat(sa, sb, block, frames, clean, [](const float* a, const float* b) { return PeakStep(a, b); });
+      break;
+    case StepKind::kSkip: break;
+  }
+}
+
+// The stereo bands that run, in order, two of one kind to a pass; the
+// first pass cleans the input (which is cleaned alone when no band runs).
+void RunStereoBandsFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
+                         bool clean) {
+  int pending = -1;
+  for (int b = 0; b <= n; ++b) {
+    const StepKind kind = b < n ? StepKindOf(bands[b]) : StepKind::kSkip;
+    if (b < n && kind == StepKind::kSkip) continue;
+    if (pending >= 0) {
+      const StepKind pendingKind = StepKindOf(bands[pending]);
+      if (b < n && SameStep(pendingKind, kind)) {
+        RunStereoBandPair(&sections[pending], pendingKind, &sections[b], kind, block, frames, clean);
+        clean = false;
+        pending = -1;
+        continue;
+      }
+      RunStereoBand(&sections[pending], pendingKind, block, frames, clean);
+      clean = false;
+    }
+    pending = b < n ? b : -1;
+  }
+  if (clean) CleanFloatBlock(block, 2 * frames, 1);
 }
 
 bool HistoryHoldsDefaultNaN(const FilterSectionState& s) {
@@ -367,19 +525,26 @@ void BiquadSection(FilterSectionState* s, int16_t* block, int32_t frames, int ch
   if (s && block) ForChannels(frames, channels, step, [&](Channel c) { Biquad(s, block, frames, c); });
 }
 
-void ProcessChannelEqFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
-                           int channels, float outputGainDb, int step) {
-  if (!sections || !bands || !block || frames <= 0) return;
+namespace {
+// The bank on a float block; cleanInput cleans the block's values first
+// (nothing to do for a block the cleaner has just passed). True when the
+// block leaves cleaned (no output gain was applied after the bands).
+bool RunChannelEqFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
+                       int channels, float outputGainDb, int step, bool cleanInput) {
   const int stride = channels == 2 ? 2 : (step == 2 ? 2 : 1);
-  CleanFloatBlock(block, channels == 2 ? 2 * frames : frames, channels == 2 ? 1 : stride);
+  // A history that caught the processor's default NaN would keep the band
+  // silent for good.
   for (int b = 0; b < n; ++b) {
-    // A history that caught the processor's default NaN would keep the band
-    // silent for good.
     if (HistoryHoldsDefaultNaN(sections[b])) ResetFilterStates(&sections[b], 1, 3);
-    if (channels == 2)
-      RunStereoBandFloat(&sections[b], bands[b], block, frames);
-    else if (RunBand(&sections[b], bands[b], block, frames, channels, step))
-      CleanAfterSection(&sections[b], block, frames, channels, step);
+  }
+  if (channels == 2) {
+    RunStereoBandsFloat(sections, bands, n, block, frames, cleanInput);
+  } else {
+    if (cleanInput) CleanFloatBlock(block, frames, stride);
+    for (int b = 0; b < n; ++b) {
+      if (RunBand(&sections[b], bands[b], block, frames, channels, step))
+        CleanAfterSection(&sections[b], block, frames, channels, step);
+    }
   }
   if (std::fabs(outputGainDb) > 0.0001f) {
     const float factor = static_cast<float>(OutputGainFactor(outputGainDb)) / 65535.0f;
@@ -387,7 +552,21 @@ void ProcessChannelEqFloat(FilterSectionState* sections, const EqBand* bands, in
       ApplyGainFloat(block, 2 * frames, factor, 1);
     else
       ApplyGainFloat(block, frames, factor, stride);
+    return false;
   }
+  return true;
+}
+}  // namespace
+
+void ProcessChannelEqFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
+                           int channels, float outputGainDb, int step) {
+  if (!sections || !bands || !block || frames <= 0) return;
+  RunChannelEqFloat(sections, bands, n, block, frames, channels, outputGainDb, step, true);
+}
+
+bool ProcessCleanTrackEqFloat(ChannelEq* eq, float* block, int32_t frames, int channels, int step) {
+  if (!eq || !block || frames <= 0) return false;
+  return RunChannelEqFloat(eq->sections, eq->bands, 4, block, frames, channels, eq->outputGain, step, false);
 }
 
 void ProcessChannelEq16(FilterSectionState* sections, const EqBand* bands, int n, int16_t* block, int32_t frames,

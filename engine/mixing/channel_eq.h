@@ -20,6 +20,10 @@ void ProcessChannelEq16(FilterSectionState* sections, const EqBand* bands, int n
 // A track's or an object's EQ record (four bands and its output gain).
 void ProcessTrackEqFloat(ChannelEq* eq, float* block, int32_t frames, int channels, int step);
 void ProcessTrackEq16(ChannelEq* eq, int16_t* block, int32_t frames, int channels, int step);
+// ProcessTrackEqFloat for a block every value of which the float cleaner
+// has just passed (it is not cleaned again). True when the block leaves
+// clean as well: no output gain scaled it after the bands.
+[[nodiscard]] bool ProcessCleanTrackEqFloat(ChannelEq* eq, float* block, int32_t frames, int channels, int step);
 // The master EQ on an interleaved stereo block.
 void ProcessMasterEqFloat(ChannelEq* eq, float* block, int32_t frames);
 void ProcessMasterEq16(ChannelEq* eq, int16_t* block, int32_t frames);

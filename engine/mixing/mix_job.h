@@ -11,6 +11,7 @@
 
 namespace rx {
 
+struct OutputRouting;
 struct ProjektInfo;
 struct SampleInfo;
 
@@ -24,6 +25,9 @@ struct MixJob {
   double speed = 1.0;         // negative plays backwards
   int32_t outputType = 0;     // 0 16-bit, 4 packed 24-bit, 5 32-bit, 16 float
   int32_t outputId = 0;       // the unit's output pair
+  // The routing this buffer mixes by, taken once when the job is built
+  // (null: the unit's master state is asked).
+  const OutputRouting* routing = nullptr;
 };
 
 // Program-wide words of the mix. The user-interface thread writes them,

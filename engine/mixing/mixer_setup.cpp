@@ -9,6 +9,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/effproc_playglobals.h"
@@ -201,6 +202,7 @@ void AssignDevices(ProjektInfo* project, const MixerSetupData& data) {
       AssignOutput(t, entry, mode, h);
     }
   }
+  PublishOutputRouting(project);
 }
 
 // One key of a line: the per-track keys go to the selected entry.

@@ -21,6 +21,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
+#include "io/services/streamed_source.h"
 
 namespace rx {
 
@@ -64,24 +65,44 @@ void CurveFade(float* at, int64_t count, double start, double end, double length
 
 // ---- source samples --------------------------------------------------------------------------
 
+namespace {
+// One value of a source sample of `width` bytes.
+inline float SourceValue(int width, const uint8_t* src, int64_t i, bool unsignedBytes) {
+  float v;
+  if (width == 1) {
+    v = unsignedBytes ? (static_cast<float>(src[i]) - 128.0f) / 128.0f
+                      : static_cast<float>(static_cast<int8_t>(src[i])) / 128.0f;
+  } else if (width == 2) {
+    int16_t x;
+    std::memcpy(&x, src + 2 * i, 2);
+    v = static_cast<float>(x) / 32768.0f;
+  } else {
+    std::memcpy(&v, src + 4 * i, 4);
+  }
+  return v;
+}
+
+// A source apart from the buffer, forwards with the width fixed, so that
+// the loop vectorises.
+template <int kWidth>
+void ConvertApart(float* buffer, const uint8_t* src, int64_t count, bool unsignedBytes) {
+  for (int64_t i = 0; i < count; ++i) buffer[i] = SourceValue(kWidth, src, i, unsignedBytes);
+}
+}  // namespace
+
 void ConvertSourceSamples(int width, float* buffer, const void* source, int64_t count, bool unsignedBytes) {
   const auto* src = static_cast<const uint8_t*>(source);
+  const auto* out = reinterpret_cast<const uint8_t*>(buffer);
+  if (count > 0 && (src + count * width <= out || out + count * 4 <= src)) {
+    switch (width) {
+      case 1: ConvertApart<1>(buffer, src, count, unsignedBytes); return;
+      case 2: ConvertApart<2>(buffer, src, count, unsignedBytes); return;
+      default: ConvertApart<4>(buffer, src, count, unsignedBytes); return;
+    }
+  }
   // From the end backwards, so that a source lying inside the buffer (read
   // in place) is never overwritten before it is converted.
-  for (int64_t i = count - 1; i >= 0; --i) {
-    float v;
-    if (width == 1) {
-      v = unsignedBytes ? (static_cast<float>(src[i]) - 128.0f) / 128.0f
-                        : static_cast<float>(static_cast<int8_t>(src[i])) / 128.0f;
-    } else if (width == 2) {
-      int16_t x;
-      std::memcpy(&x, src + 2 * i, 2);
-      v = static_cast<float>(x) / 32768.0f;
-    } else {
-      std::memcpy(&v, src + 4 * i, 4);
-    }
-    buffer[i] = v;
-  }
+  for (int64_t i = count - 1; i >= 0; --i) buffer[i] = SourceValue(width, src, i, unsignedBytes);
 }
 
 int ReadObjectSamples(AudioOutUnit* /*unit*/, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
@@ -384,6 +405,11 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
   }
   const int64_t P = position, B = position + frames;
   const int64_t S = object->ple_StartZeit, E = object->ple_EndZeit;
+  // A source decoded while it plays gets the block's stretch ready first.
+  ProjektInfo* source = object->ple_PI;
+  if (source != nullptr && (source->pi_FileFlags & kSiReader) != 0 && B > S && P < object->ple_EffEndZeit) {
+    PrepareStreamedSource(source, object, P, B);
+  }
   const int64_t Fi = std::max<int64_t>(0, object->ple_FadeInLen), Fo = std::max<int64_t>(0, object->ple_FadeOutLen);
   int64_t R = E;
   const PlayListEntry* next = ListNextAs(object);
@@ -528,13 +554,19 @@ int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float
   if (project == nullptr) return 0;
   ListAccess objects(1, 0);
   const uint32_t groups = project->pi_Flags;
+  const bool group1 = (groups & 0x60000) != 0, group2 = (groups & 0x180000) != 0;
+  const bool dragPreview = MixEnv().dragPreview.load() != 0 && MixEnv().edgeDragActive.load() != 0;
+  // The objects lie in the order of their starts: once one starts after the
+  // block, none after it sounds in the block, unless an object is heard
+  // alone, from a start of its own.
+  const bool stopAfterBlock = !group1 && !group2 && !dragPreview;
+  const int64_t blockEnd = position + frames;
   int32_t seen = 0;
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
        o != nullptr && seen < track->si_ObjectCount; o = ListNextAs(o), ++seen) {
     if (o->ple_Kind != kEntryObject || o->ple_PI == nullptr) continue;
-    const bool preview = MixEnv().dragPreview.load() != 0 && (o->ple_Flags & kObjectSelected) != 0 &&
-                         MixEnv().edgeDragActive.load() != 0;
-    const bool group1 = (groups & 0x60000) != 0, group2 = (groups & 0x180000) != 0;
+    if (stopAfterBlock && o->ple_StartZeit > blockEnd) break;
+    const bool preview = dragPreview && (o->ple_Flags & kObjectSelected) != 0;
     if (group1 && (o->ple_State & kObjPreviewGroup1) == 0) continue;
     if (group2 && (o->ple_State & kObjPreviewGroup2) == 0) continue;
     if (IsObjectMuted(o, track)) continue;

@@ -13,6 +13,7 @@
 #include "engine/core/memory.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/object_render.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
@@ -20,6 +21,8 @@
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
+#include "io/services/mixer_services.h"
+#include "io/services/plugin_release.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -108,12 +111,13 @@ void MixBuffer(float* dst, const float* src, int offset, int frames, int /*ignor
 
 int IsTrackOff(const SampleInfo* track) { return track != nullptr && (track->si_MixFlags & kTrackOff) != 0; }
 
-int TrackPlaysOnOutput(const ProjektInfo* /*project*/, const SampleInfo* track, int32_t outputId) {
+int TrackPlaysOnOutput(const ProjektInfo* project, const SampleInfo* track, int32_t outputId) {
   if (track == nullptr) return 0;
   // One unit serving every project mixes every track; otherwise a track
-  // plays on the unit of its output pair (a submix route plays there too).
+  // plays on the unit of the pair it ends on, so that a submix bus is fed
+  // by the unit that mixes it.
   if (Playback().outputUnitMode.load() == 0) return 1;
-  return (track->si_TrackFlags & kBusToSubmix) != 0 || track->si_OutputNumber == outputId;
+  return TrackFinalOutputPair(project, track) == outputId ? 1 : 0;
 }
 
 int IsTrackMuted(const ProjektInfo* /*project*/, const SampleInfo* track, int mode) {
@@ -428,6 +432,7 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     if ((t->si_TrackFlags & kBusClosed) != 0) ++closedBuses;
   }
   MixBlockEnd.store(position + frames);
+  const UnitTracks onThisUnit(job, unit);
 
   const int64_t last = project->pi_LastJumpPosition;
   const bool jump = last <= 0 || position <= last || position >= last + 44100;
@@ -443,7 +448,7 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     ResetClipCounts();
     TrackMixExtension* ext = t->si_MixSettings.extension;
     TrackBusInput* in = BusInputOf(t);
-    if (!TrackPlaysOnOutput(project, t, job->outputId)) continue;
+    if (!onThisUnit.Plays(project, t, i)) continue;
     bool audible = (t->si_PlayState & kPlayMutedNow) == 0 || (t->si_PlayState & kPlayForced) != 0;
     bool noOutput = (t->si_MixFlags & kTrackNoOutput) != 0 || (t->si_PlayState & kPlayNoOutput) != 0;
     if (mutePriority && (t->si_MixFlags & kTrackSolo) != 0 && !audible) {
@@ -577,8 +582,19 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
   }
   // The target's own echo buffers go before the copy takes its settings.
   FreeEchoBuffers(&to.echo, &to.reverb);
-  CopyTrackMixState(src, dst);
+  CopyTrackMixState(src, dst, (flags & kCopyMixFlagsWhole) != 0 ? 0u : 0x4u);
   ResetTrackRealtimeState(project, &to, (flags & kCopyMixSetUp) != 0);
+  if ((flags & kCopyMixPluginSlots) != 0) {
+    // The target's own slots go; the source's are copied, never shared.
+    ReleaseTrackPluginSlots(&to, 0x1000);
+    if (to.dxChain != nullptr) RemovePluginFromSlotTable(to.dxChain, -1, 14);
+    to.pluginPre = DuplicateTrackPluginSlot(from.pluginPre);
+    to.pluginPost = DuplicateTrackPluginSlot(from.pluginPost);
+    to.dxChain = DuplicatePluginSlotTable(from.dxChain);
+  }
+  // A copy that cannot be made leaves the target without sends, never with
+  // the source's.
+  if ((flags & kCopyMixAuxSends) != 0) (void)CopyAuxSends(&from, &to);
   if ((flags & kCopyMixRouting) == 0) return;
   const bool inputChanged = dst->si_InputDevice != src->si_InputDevice;
   dst->si_OutputNumber = src->si_OutputNumber;
@@ -592,6 +608,7 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
     // Armed for an input it no longer listens to.
     dst->si_MixFlags &= ~kTrackArmed;
   }
+  PublishOutputRouting(project);
 }
 
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
@@ -625,6 +642,7 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     // switched on while play runs, and the block must not allocate then.
     EnsureBusInputCore(in, framesPerBuffer * 8);
   }
+  PublishOutputRouting(project);
 }
 
 void StopProjectMixChains(ProjektInfo* project) {

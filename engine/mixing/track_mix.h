@@ -112,17 +112,21 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
                     int64_t position, int32_t frames, int32_t offset, int outputIndex);
 
 // CopyTrackMixSettings flags.
+inline constexpr uint32_t kCopyMixPluginSlots = 0x20000;    // the two plug-in slots and the slot table too
+inline constexpr uint32_t kCopyMixAuxSends = 0x80000;       // the aux sends too
 inline constexpr uint32_t kCopyMixSetUp = 0x40000;          // rebuild echo buffers and the distortion curve
 inline constexpr uint32_t kCopyMixLevelsOnly = 0x800000;    // exactly this: volume, gain and pan only
 inline constexpr uint32_t kCopyMixRouting = 0x400000;       // output, input device and input mode
-inline constexpr uint32_t kCopyMixFlagsWhole = 0x1000;      // with routing: the whole track flag word
+inline constexpr uint32_t kCopyMixFlagsWhole = 0x1000;      // with routing: the whole track flag word; and the
+                                                            // effect chains are shared, not duplicated
 inline constexpr uint32_t kCopyMixFlagsMasked = 0x2000;     // with routing: all but kCopyMixKeptFlags
 inline constexpr uint32_t kCopyMixKeepArmed = 0x1000000;    // a changed input device keeps the arming
 inline constexpr uint32_t kCopyMixKeptFlags = 0x3D70;
 
 // Copies src's mix settings over dst's (user-interface thread, not while
 // dst plays). The copy owns its echo buffers, distortion curve and effect
-// chains; dst keeps its bus input, aux sends and plug-in slots.
+// chains (or holds references to src's); dst keeps its bus input, and its
+// aux sends and plug-in slots unless the flags copy those.
 void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInfo* src, uint32_t flags);
 // Drops what a copied TrackMixSettings must not share and, with setUp,
 // builds its own echo buffers and distortion curve at the project rate.

@@ -56,6 +56,10 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
   const int samples = frames * channels;
   const bool floatEngine = ProgramProcessesInFloat();
   if (!cleaned) CleanBlock(block, samples);
+  // Whether every value has passed the cleaner since the block last
+  // changed: the EQ then leaves its input as it is, and the last pass
+  // below is not needed.
+  bool clean = !cleaned;
   // The order holds at most 20 ids; one without its ending 0 stops there.
   for (int k = 0; k < kSlotOrderSize && tms.slotOrder[k] != 0; ++k) {
     switch (tms.slotOrder[k]) {
@@ -74,6 +78,8 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
       }
       case kFxSlotPan:
         if (channels != 2) break;
+        // A centred pan without a curve leaves the block as it is.
+        if (tms.pan != 0 || (track->si_MixFlags & kTrackPanCurveOn) != 0) clean = false;
         if (floatEngine && context != nullptr) TrackPanSlot(context);
         else TrackBalanceSlot(block, frames, tms.pan);
         break;
@@ -84,7 +90,10 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
         }
         break;
       case kFxSlotEq:
-        if ((tms.flags & 0x400000) == 0 && !bypass) ProcessTrackEqFloat(&tms.eq, block, frames, channels, channels);
+        if ((tms.flags & 0x400000) == 0 && !bypass) {
+          if (clean) clean = ProcessCleanTrackEqFloat(&tms.eq, block, frames, channels, channels);
+          else ProcessTrackEqFloat(&tms.eq, block, frames, channels, channels);
+        }
         break;
       case kFxSlotDynamics:
         if (!bypass && (tms.dynamics.ownerFlags & 0x400) != 0 && DynamicsAudible(&tms.dynamics, 0)) {
@@ -110,7 +119,7 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
         break;
     }
   }
-  if (!cleaned) CleanBlock(block, samples);
+  if (!cleaned && !clean) CleanBlock(block, samples);
 }
 
 }  // namespace rx

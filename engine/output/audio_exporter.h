@@ -81,6 +81,10 @@ class AudioExporter {
   virtual void SetTagsFrom(const ProjektInfo* project) { (void)project; }
 };
 
+// Told when a kind has no exporter here or its exporter refuses the stream.
+inline constexpr const char* kExportFormatUnusableText =
+    "This Audio Format cannot be used. Please install the correct Runtime Modules for this codec.";
+
 // The formats are installed by the file-format layer; a kind without a
 // factory has no exporter (null).
 using AudioExporterFactory = std::function<std::unique_ptr<AudioExporter>(int kind)>;

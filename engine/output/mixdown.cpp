@@ -56,9 +56,6 @@ MultichannelBounce& Multichannel() {
 }
 std::atomic<bool> g_bounceRunning{false};
 
-constexpr const char* kFormatUnusableText =
-    "This Audio Format cannot be used. Please install the correct Runtime Modules for this codec.";
-
 int64_t TailFrames(int rate) {
   return static_cast<int64_t>(GetMixdownSettings().milliSecondsAfterObject) * rate / 1000;
 }
@@ -582,7 +579,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   if (exporter == nullptr && kind != kAudioKindWave && target == nullptr && !multichannel) {
     ownExporter = CreateAudioExporter(kind);
     if (!ownExporter) {
-      ShowMessageText(kFormatUnusableText, 0x10);
+      ShowMessageText(kExportFormatUnusableText, 0x10);
       SetAbortRequest(1);
       return out;
     }
@@ -718,7 +715,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       f.blockAlign = channels * ((f.bits + 7) / 8);
       f.bytesPerSecond = f.blockAlign * f.rate;
       if (ExporterBeginFile(exporter, path, f, kind) < 0) {
-        ShowMessageText(kFormatUnusableText, 0x10);
+        ShowMessageText(kExportFormatUnusableText, 0x10);
         SetAbortRequest(1);
         return out;
       }

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/import/loader.h"
 #include "engine/mixing/output_conversion.h"
+#include "engine/output/audio_exporter.h"
 #include "engine/output/bounce_source.h"
 #include "engine/output/mixdown_kernels.h"
 #include "engine/output/multichannel_wave.h"
@@ -57,6 +59,10 @@ struct OutFile {
   std::string name;
   std::vector<int> channels;
   WaveFileWriter writer;
+  // Files of another kind than wave: the exporter that writes this one
+  // (owned here, or the caller's), else null.
+  std::unique_ptr<AudioExporter> ownExporter;
+  AudioExporter* exporter = nullptr;
   int peak = 0;
 };
 
@@ -66,6 +72,7 @@ struct Layout {
   int bits = 16;
   bool isFloat = false;
   bool single = false;
+  bool encoded = false;  // the files go through exporters of the request's kind
   int firstLogical = 0;  // logical channel of rendered channel 0
 };
 
@@ -203,11 +210,12 @@ class Writer {
       rateOut_.resize(static_cast<std::size_t>(l_.pairs));
     }
     const std::string base = BaseName(req_.target);
-    const std::string ext = Extension(req_.target);
+    // A file of another kind is named as that kind's files are.
+    const std::string ext = l_.encoded ? GetExportFileExtension(req_.kind) : Extension(req_.target);
     const int channels = 2 * l_.pairs;
     if (l_.single) {
       auto f = std::make_unique<OutFile>();
-      f->name = req_.target;
+      f->name = base + ext;
       for (int k = 0; k < channels; ++k) f->channels.push_back(Logical(MapEntry(k)));
       files_.push_back(std::move(f));
     } else {
@@ -235,6 +243,7 @@ class Writer {
       }
     }
     if (!OverwriteAllowed(files_, set_)) return false;
+    if (l_.encoded) return OpenExporters(result);
     for (auto& f : files_) {
       WaveFileFormat fmt;
       fmt.channels = static_cast<int>(f->channels.size());
@@ -252,6 +261,42 @@ class Writer {
           platform::DeleteFile(begun->name);
         }
         result->files.clear();
+        return false;
+      }
+      result->files.push_back(f->name);
+    }
+    return true;
+  }
+
+  // Every file through an exporter of the kind, opened for PCM 16-bit or
+  // IEEE float with the file's channels; the caller's exporter writes the
+  // one stream of all channels. A kind without an exporter, or one that
+  // refuses the stream, makes no file at all.
+  bool OpenExporters(MultichannelResult* result) {
+    for (auto& f : files_) {
+      if (l_.single && req_.exporter != nullptr) {
+        f->exporter = req_.exporter;
+      } else {
+        f->ownExporter = CreateAudioExporter(req_.kind);
+        if (f->ownExporter != nullptr) f->ownExporter->SetTagsFrom(req_.project);
+        f->exporter = f->ownExporter.get();
+      }
+      ExportStreamFormat fmt;
+      fmt.formatTag = l_.isFloat ? 3 : 1;
+      fmt.channels = static_cast<int>(f->channels.size());
+      fmt.rate = req_.targetRate;
+      fmt.bits = l_.bits;
+      fmt.blockAlign = fmt.channels * l_.bits / 8;
+      fmt.bytesPerSecond = fmt.blockAlign * fmt.rate;
+      if (ExporterBeginFile(f->exporter, f->name, fmt, req_.kind) < 0) {
+        f->exporter = nullptr;
+        for (auto& begun : files_) {
+          if (begun->exporter != nullptr) begun->exporter->Discard(begun->name);
+          begun->exporter = nullptr;
+        }
+        result->files.clear();
+        ShowMessageText(kExportFormatUnusableText, 0x10);
+        SetAbortRequest(1);
         return false;
       }
       result->files.push_back(f->name);
@@ -331,6 +376,9 @@ class Writer {
     bool ok = true;
     for (auto& f : files_) {
       if (f->writer.IsOpen()) ok = f->writer.Close() && ok;
+      // What an aborted render wrote stays, whole, as the wave files do.
+      if (f->exporter != nullptr) ok = f->exporter->Finish() != 0 && ok;
+      f->exporter = nullptr;
     }
     return ok;
   }
@@ -413,7 +461,9 @@ class Writer {
           std::memcpy(out_.data() + (static_cast<std::size_t>(i) * ch + k) * b, from, b);
         }
       }
-      if (!f->writer.Append(out_.data(), out_.size())) return false;
+      const bool written = f->exporter != nullptr ? f->exporter->Write(out_.data(), static_cast<int>(out_.size())) != 0
+                                                  : f->writer.Append(out_.data(), out_.size());
+      if (!written) return false;
     }
     return true;
   }
@@ -593,8 +643,17 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
                                                                    : 16;
   l.isFloat = l.bits == 32 && req.float32;
   l.single = (req.options & kMcOptionSingleFile) != 0;
-  l.firstLogical = req.stereoVariant ? ((req.options & kBounceStateBit8) != 0 ? 4 : 2) : 0;
   const bool dvd = (req.options & kBounceMultichannel) != 0;
+  // Another kind than wave is written by its exporters, which take 16-bit
+  // PCM or float; the kind-9 stream of the caller's exporter holds all
+  // channels, as the single file does.
+  l.encoded = !dvd && req.kind != kAudioKindWave;
+  if (l.encoded) {
+    l.bits = req.float32 ? 32 : 16;
+    l.isFloat = req.float32;
+    if (req.kind == kAudioKindMp3Surround && req.exporter != nullptr) l.single = true;
+  }
+  l.firstLogical = req.stereoVariant ? ((req.options & kBounceStateBit8) != 0 ? 4 : 2) : 0;
   SetAbortRequest(0);
   if (!FindRoom(&req, l)) return result;
 
@@ -664,7 +723,7 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
 }
 
 void InstallMultichannelBounce() {
-  SetMultichannelBounce([](ProjektInfo* project, const BounceRange& range, int rate, int kind, AudioExporter*,
+  SetMultichannelBounce([](ProjektInfo* project, const BounceRange& range, int rate, int kind, AudioExporter* exporter,
                            uint32_t options, int float32, const std::string& fileName) -> ProjektInfo* {
     MultichannelRequest req;
     req.project = project;
@@ -676,6 +735,7 @@ void InstallMultichannelBounce() {
     req.options = options;
     req.float32 = float32 != 0;
     req.kind = kind;
+    req.exporter = exporter;
     if ((options & kBounceMultichannel) != 0) req.aobName = fileName;
     MultichannelSettings settings = CurrentMultichannelSettings();
     settings.flags = GetMixdownSettings().flags;
@@ -683,7 +743,8 @@ void InstallMultichannelBounce() {
     GetProjectSettings().flags2 = settings.flags2;
     if (!r.ok) return nullptr;
     // Only what a wave project can hold is opened; wider files stay files.
-    const bool loadable = (options & (kBounce24Bit | kBounce32Bit)) == 0 || float32 != 0;
+    const bool loadable =
+        kind == kAudioKindWave && ((options & (kBounce24Bit | kBounce32Bit)) == 0 || float32 != 0);
     std::vector<ProjektInfo*> results;
     for (const std::string& file : r.files) {
       if (!loadable || (options & kMcOptionSingleFile) != 0) break;

@@ -41,7 +41,8 @@ struct MultichannelRequest {
   bool float32 = false;
   bool sixChannels = true;     // six mono files, else three stereo files
   bool stereoVariant = false;  // one pair into two mono files
-  int kind = 0;
+  int kind = 0;                      // another kind than wave goes through exporters of the kind
+  AudioExporter* exporter = nullptr;  // the caller's: kind 9 writes all channels into its one stream
   std::vector<int> channelMap;  // file channel k takes rendered channel map[k]; empty: speaker order
   std::string aobName;          // the DVD-Audio stream file (option 0x1000000)
 };

@@ -40,6 +40,19 @@ MouseScrubState g_state;
 ScrubWords g_words;
 ProjektInfo* g_project = nullptr;  // the project the running scrub took its effects from
 
+// What the follower needs of the window, published by the user-interface
+// thread (PublishScrubView).
+struct ScrubView {
+  const ProjektInfo* project;
+  ViewMapping pane;
+  int32_t hasPane;
+  int32_t mouseInside;
+  int32_t mouseX, mouseY;
+  int32_t workAreaWidth;
+  double jog;
+};
+SeqSnapshot<ScrubView> g_view;
+
 // The jog speed of the Play options.
 double Jog() { return GetPlayOptionsState().scrubJog; }
 
@@ -52,7 +65,7 @@ const ScrubHooks& Hooks() { return GetScrubHooks(); }
 const ViewMapping* ScrubPane(const ProjektInfo* project) {
   if (project == nullptr) return nullptr;
   const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
-  const int pane = std::clamp(g_words.paneIndex, 0, 2);
+  const int pane = std::clamp(g_words.paneIndex.load(), 0, 2);
   if (first == nullptr || first->si_Views[pane].vm_Width <= 0) return nullptr;
   return &first->si_Views[pane];
 }
@@ -96,6 +109,28 @@ void StartPlayForScrub(ProjektInfo* project, int mode) {
   }
   const uint32_t flags = (mode == 0 || mode == 1 || mode == 4) ? 1 : 0x4000;
   if (PreLoadPlay(project, 1.0, flags)) StartPreLoadedPlay(project, 0);
+}
+
+void PublishView(ProjektInfo* project, const int* mouseX, const int* mouseY) {
+  ScrubView view{};
+  view.project = project;
+  if (const ViewMapping* pane = ScrubPane(project)) {
+    view.pane = *pane;
+    view.hasPane = 1;
+  }
+  int x = 0, y = 0;
+  if (mouseX != nullptr && mouseY != nullptr) {
+    x = *mouseX;
+    y = *mouseY;
+    view.mouseInside = 1;
+  } else {
+    view.mouseInside = project != nullptr && MousePoint(project, &x, &y) ? 1 : 0;
+  }
+  view.mouseX = x;
+  view.mouseY = y;
+  view.workAreaWidth = Hooks().workAreaWidth ? Hooks().workAreaWidth() : 1920;
+  view.jog = Jog();
+  g_view.Publish(view);
 }
 
 void SetCursorTo(ProjektInfo* project, int64_t position) {
@@ -147,26 +182,30 @@ void ReadScrubSettings(MouseScrubState* s) {
   s->resampleAlgorithm = readInt("ResampleAlgorithm", -1);
 }
 
+void PublishScrubView(ProjektInfo* project) { PublishView(project, nullptr, nullptr); }
+
 MouseScrubState* GetMouseScrubState(int force) { return g_state.active || force ? &g_state : nullptr; }
 
-void SetScrubActive(int value) { g_state.active = value; }
+void SetScrubActive(int value) { g_state.active.store(value, std::memory_order_release); }
 
 int IsScrubActive(int flags) {
-  if (flags & 1) return g_state.active && !g_state.hold ? 1 : 0;
-  if (flags & 2) return g_state.active || g_words.secondActivity ? 1 : 0;
-  return g_state.active ? 1 : 0;
+  const int active = g_state.active.load(std::memory_order_acquire);
+  if (flags & 1) return active && !g_state.hold ? 1 : 0;
+  if (flags & 2) return active || g_words.secondActivity ? 1 : 0;
+  return active ? 1 : 0;
 }
 
 bool ScrubCursorState(double* speed, bool* holding) {
   if (speed != nullptr) *speed = GetPlaySpeed();
   if (holding != nullptr) *holding = g_state.hold != 0;
-  return g_state.active != 0;
+  return g_state.active.load(std::memory_order_acquire) != 0;
 }
 
 void ResetMouseScrub() {
   g_state = MouseScrubState{};
   g_words = ScrubWords{};
   g_project = nullptr;
+  g_view.Clear();
   MixEnv().scrubTrack.store(-1);
 }
 
@@ -203,8 +242,6 @@ int StartMouseScrub(ProjektInfo* project, int type) {
     }
     SwitchEffects(project, true);
     g_project = project;
-    s.active = 1;
-    if (Hooks().redrawWindow) Hooks().redrawWindow(project);
   }
   // Re-arm.
   TransportSettings& settings = GetTransportSettings();
@@ -224,6 +261,12 @@ int StartMouseScrub(ProjektInfo* project, int type) {
   if (type == 5) mode = 7;
   else if (s.keyScrub) mode = 3;
   s.mode = mode;
+  // The follower may run from here on: everything it reads is set.
+  PublishView(project, nullptr, nullptr);
+  if (!rearm) {
+    s.active.store(1, std::memory_order_release);
+    if (Hooks().redrawWindow) Hooks().redrawWindow(project);
+  }
   const bool mouseScrub = type == 1;
   const bool stepScrub = type >= 3;
   const ViewMapping* pane = ScrubPane(project);
@@ -247,7 +290,7 @@ int StartMouseScrub(ProjektInfo* project, int type) {
       if (!playing) {
         s.active = 0;
         SetCursorTo(project, s.target);
-        s.active = 1;
+        s.active.store(1, std::memory_order_release);
         SetSpeed(mode == 3 && mouseScrub ? Jog() : 0.0);
         StartPlayForScrub(project, mode);
       }
@@ -303,6 +346,7 @@ int ScrubMouseMove(ProjektInfo* project, int x, int y) {
   const int prev = w.lastX;
   w.lastX = x;
   if (s.targetSet != 0 && s.reserved == 0) s.targetSet = 0;
+  PublishView(project, &x, &y);
   if (s.targetSet != 0) return 1;
   const ViewMapping* pane = ScrubPane(project);
   if (pane == nullptr) return 0;
@@ -347,10 +391,11 @@ int ScrubMouseMove(ProjektInfo* project, int x, int y) {
 void ScrubFollowBuffer(AudioOutUnit* unit, int bufferReturned, uint32_t) {
   MouseScrubState& s = g_state;
   ScrubWords& w = g_words;
-  if (!s.active || unit == nullptr) return;
+  if (!s.active.load(std::memory_order_acquire) || unit == nullptr) return;
   const uint32_t now = Now();
   if (s.type >= 3) {
-    if (bufferReturned && (s.mode == 6 || s.mode == 7) && s.lastStepTime + s.controllerTimeoutMs < now) {
+    const int mode = s.mode;
+    if (bufferReturned && (mode == 6 || mode == 7) && s.lastStepTime + s.controllerTimeoutMs < now) {
       const double speed = GetPlaySpeed();
       if (std::fabs(speed) > 0.001) {
         // The controller stopped moving.
@@ -362,10 +407,11 @@ void ScrubFollowBuffer(AudioOutUnit* unit, int bufferReturned, uint32_t) {
     return;
   }
   unit->endState.store(0);
-  ProjektInfo* project = unit->project;
-  const ViewMapping* pane = ScrubPane(project);
-  int mx = 0, my = 0;
-  if (pane == nullptr || !MousePoint(project, &mx, &my)) return;
+  // The window as the user-interface thread last published it.
+  ScrubView view;
+  if (!g_view.Read(&view) || view.project != unit->project || !view.hasPane || !view.mouseInside) return;
+  const ViewMapping* pane = &view.pane;
+  const int mx = view.mouseX;
   const int64_t audible = GetUnitAudiblePosition(unit);
   const int px = PositionToPixel(pane, audible);
   if (!s.keyScrub && bufferReturned) {
@@ -401,17 +447,18 @@ void ScrubFollowBuffer(AudioOutUnit* unit, int bufferReturned, uint32_t) {
       }
       case 3: {
         if (s.targetSet != 0) break;
-        const double slow = std::min(Jog(), 1.0), fast = std::max(Jog(), 1.0);
+        const double slow = std::min(view.jog, 1.0), fast = std::max(view.jog, 1.0);
         double framesPerPixel = static_cast<double>(pane->vm_Last - pane->vm_First) / std::max(1, pane->vm_Width);
         if (framesPerPixel < 2) framesPerPixel = 1;
         if (s.mode == 6) framesPerPixel = 100;
-        const int work = Hooks().workAreaWidth ? Hooks().workAreaWidth() : 1920;
+        const int work = view.workAreaWidth;
         const double near = std::fabs(h) > slow ? work / 128.0 : work / 32.0 + 30000.0 / framesPerPixel;
         const int distance = mx - px;
         if (distance >= 0) speed = distance <= near ? slow : fast;
         else speed = -distance <= near ? -slow : -fast;
         // The cursor passed the mouse since the last buffer: slowly back.
-        const bool passed = s.lastUnitPixel != 0 && ((s.lastUnitPixel < mx) != (px < mx));
+        const int lastPixel = s.lastUnitPixel;
+        const bool passed = lastPixel != 0 && ((lastPixel < mx) != (px < mx));
         if (passed) {
           w.crossed = 1;
           speed = px < mx ? slow : -slow;
@@ -543,13 +590,16 @@ void ScrubStep(ProjektInfo* project, int delta, int kind) {
   s.pauseTime = 0;
 }
 
-void ScrubIdleTick(ProjektInfo*) {
+void ScrubIdleTick(ProjektInfo* project) {
   MouseScrubState& s = g_state;
   ScrubWords& w = g_words;
   if (!s.active) {
     w.idleTicks = 0;
     return;
   }
+  // The mouse may rest while the view scrolls under it. The scrub's own
+  // project: the tick may come for whichever project is active.
+  if (ProjektInfo* scrubbed = g_project != nullptr ? g_project : project) PublishView(scrubbed, nullptr, nullptr);
   if (w.idleTicks <= 0) return;
   const ScrubOptions& o = GetScrubOptions();
   int limit = s.type == 5 ? 2 : s.type == 4 ? o.wheelSmoothSteps2 : o.controllerSmoothSteps2;

@@ -10,10 +10,16 @@
 //
 // The user-interface thread starts, steps and stops a scrub;
 // ScrubFollowBuffer runs on the thread that handles returned output buffers.
-// Both write the speed through SetPlaySpeed; the state words are plain.
+// Both write the speed through SetPlaySpeed. The words both threads touch
+// are SharedWord atomics; what the follower needs of the window (the pane
+// mapping, the mouse, the jog speed) the user-interface thread publishes as
+// one snapshot, so the follower calls no window hook, takes no lock and
+// allocates nothing.
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "engine/core/shared_words.h"
 
 namespace rx {
 
@@ -23,15 +29,16 @@ struct ViewMapping;
 
 inline constexpr int kScrubHistory = 40;
 
+// Fields written on one thread and read on the other are SharedWord.
 struct MouseScrubState {
-  int active = 0;
-  int mode = 0;
-  int type = 0;  // 0 mouse and key scrubs, else 3, 4 or 5
+  SharedWord<int> active = 0;  // stored with release once the words below are set
+  SharedWord<int> mode = 0;
+  SharedWord<int> type = 0;  // 0 mouse and key scrubs, else 3, 4 or 5
   int reserved = 0;
-  int keyScrub = 0;
-  int64_t targetSet = 0;  // a pending jump: the follower leaves the speed alone
-  int scrubTrack = -1;    // the track heard alone, -1 all
-  int controllerTimeoutMs = 70;
+  SharedWord<int> keyScrub = 0;
+  SharedWord<int64_t> targetSet = 0;  // a pending jump: the follower leaves the speed alone
+  int scrubTrack = -1;                // the track heard alone, -1 all
+  SharedWord<int> controllerTimeoutMs = 70;
   int controllerRestartMs = 200;
   int smoothSteps = 10;
   double speedThresholdUp = 2.0;
@@ -40,16 +47,16 @@ struct MouseScrubState {
   int resampleAlgorithm = -1;
   double savedSpeed = 1.0;
   int savedLoopBit = 0;
-  int hold = 0;
+  SharedWord<int> hold = 0;
   int savedCursorX = -1, savedCursorY = -1;
-  int64_t target = 0;
+  SharedWord<int64_t> target = 0;
   int64_t rangeStart = -1;
-  int lastUnitPixel = 0;
+  SharedWord<int> lastUnitPixel = 0;
   uint32_t savedFlags2 = 0;
   int lastStepValue = 0;
-  uint32_t lastStepTime = 0;
-  uint32_t pauseTime = 0;
-  double lastSpeed = 0.0;
+  SharedWord<uint32_t> lastStepTime = 0;
+  SharedWord<uint32_t> pauseTime = 0;
+  SharedWord<double> lastSpeed = 0.0;
   struct Step {
     int interval = 0;
     int delta = 0;
@@ -61,13 +68,13 @@ struct MouseScrubState {
 // The words beside the record that the view, the mix and the main frame
 // read or write.
 struct ScrubWords {
-  int wholeProject = 0;  // the view: the scrub covers the whole project
-  int crossed = 0;       // the play cursor passed the mouse
-  int fadedOut = 0;
-  int paneIndex = 0;
-  int secondActivity = 0;
+  SharedWord<int> wholeProject = 0;  // the view: the scrub covers the whole project
+  SharedWord<int> crossed = 0;       // the play cursor passed the mouse
+  SharedWord<int> fadedOut = 0;
+  SharedWord<int> paneIndex = 0;
+  SharedWord<int> secondActivity = 0;
   uint32_t lastMoveTime = 0;
-  int noChange = 0;
+  SharedWord<int> noChange = 0;  // written by the follower only
   int idleTicks = 0;
   int holdOffSteps = 0;
   int lastX = 0;
@@ -129,6 +136,11 @@ void SetScrubActive(int value);
 bool ScrubCursorState(double* speed, bool* holding);
 
 // ---- user-interface thread ------------------------------------------------------------------
+// Publishes for the follower the pane the scrub steers in, the mouse over
+// the project's window and the jog speed. The scrub's own entry points do
+// it (start, mouse moves, the idle tick); the view calls it after a scroll
+// or zoom while a scrub runs.
+void PublishScrubView(ProjektInfo* project);
 // Nonzero when the range was restored.
 int StartMouseScrub(ProjektInfo* project, int type);
 void StopMouseScrub(ProjektInfo* project);

@@ -116,6 +116,19 @@ int SkipLockedObject(const PlayListEntry* object) {
   return 1;
 }
 
+int IsTrackMoveLocked(const SampleInfo* track) {
+  return track != nullptr && (track->si_MixFlags & kTrackLocked) != 0 && (SettingsFlags() & kFlagsMoveLocks) != 0
+             ? 1
+             : 0;
+}
+
+int SkipLockedObjectOnTrack(const PlayListEntry* object, const SampleInfo* track) {
+  if (SkipLockedObject(object)) return 1;
+  if (!IsTrackMoveLocked(track) || IsAltKeyDown()) return 0;
+  ++g_skippedLocked;
+  return 1;
+}
+
 int SkippedLockedCount() { return g_skippedLocked; }
 void ResetSkippedLockedCount() { g_skippedLocked = 0; }
 

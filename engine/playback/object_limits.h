@@ -21,6 +21,9 @@ inline constexpr uint32_t kCutLeftObject = 0x1;
 inline constexpr uint32_t kCutRightObject = 0x2;
 inline constexpr uint32_t kCutRightEdgeFixed = 0x40;
 inline constexpr uint32_t kCutMarkBits = kCutLeftObject | kCutRightObject | kCutRightEdgeFixed;
+// SampleInfo::si_MixFlags: the track is locked; with the lock option on its
+// objects stay where they are.
+inline constexpr uint32_t kTrackLocked = 0x40;
 // ple_Flags2: speed changes pitch (the resample mode).
 inline constexpr uint32_t kObjectResampleMode = 0x20;
 
@@ -69,6 +72,11 @@ void SetEditModeOverrideKey(int key);
 [[nodiscard]] int IsObjectLockedForCommands(const PlayListEntry* object);
 // 1 (and counted) when the object is move-locked and Alt is up.
 [[nodiscard]] int SkipLockedObject(const PlayListEntry* object);
+// 1 when the track is locked and the lock option (Flags bit 15) is on.
+[[nodiscard]] int IsTrackMoveLocked(const SampleInfo* track);
+// SkipLockedObject, and 1 (counted) as well for any object of a
+// move-locked track while Alt is up.
+[[nodiscard]] int SkipLockedObjectOnTrack(const PlayListEntry* object, const SampleInfo* track);
 [[nodiscard]] int SkippedLockedCount();
 void ResetSkippedLockedCount();
 // The pair marks of a cut (0 without an extension).

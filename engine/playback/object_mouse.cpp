@@ -1,15 +1,23 @@
 #include "engine/playback/object_mouse.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/memory.h"
+#include "engine/core/pools.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_crossfade.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/object_duplicate.h"
+#include "engine/mixing/mix_curves.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_limits.h"
 #include "engine/playback/object_positions.h"
@@ -18,8 +26,12 @@
 #include "engine/project/projects.h"
 #include "engine/project/view_snap.h"
 #include "engine/project/viewmap.h"
+#include "engine/project/zoom_history.h"
+#include "engine/services/effproc_envelope.h"
+#include "engine/services/mix_records.h"
 #include "engine/services/object_mix.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/progress.h"
 
 namespace rx {
@@ -102,10 +114,100 @@ void SelectGroup(ProjektInfo* project, uint16_t group, bool on) {
   });
 }
 
+// The output refill mixes the playing arrangement under PlayBufferLock
+// and walks the object lists and curves while it does; a gesture that
+// changes them holds the same lock, as undo does, so the mix never sees a
+// list half relinked. Never held across a question to the user or a
+// playback stop. Held() false: the lock gave up, the edit must not run.
+using MixEditLock = PlayBufferLock;
+
 // The pane mapping of a track at a pane index (null without one).
 const ViewMapping* PaneOf(const ProjektInfo* project, int track, int pane) {
   const SampleInfo* t = GetTrack(project, track);
   return t != nullptr ? &t->si_Views[pane] : nullptr;
+}
+
+// A press that starts a drag in its own window.
+void BeginDrag(ProjektInfo* project, int track, int pane, int64_t position) {
+  ObjectDragState& s = GetObjectDragState();
+  s.active = 1;
+  s.project = s.sourceProject = s.holder = project;
+  s.pressedTrack = track;
+  s.pane = pane;
+  s.pressPosition = position;
+}
+
+// ---- the track curves of the curve modes ----
+
+constexpr int32_t kPointRadius = 4;     // pixels around an envelope point that hit it
+constexpr int32_t kPointDeadZone = 3;   // the point follows once the mouse is further away
+constexpr int32_t kSnapToNeighbour = 3; // with Alt, pixels within which a neighbour's value is taken
+constexpr int64_t kRangeEndNear = 100;  // a point this close to a range end serves as its anchor
+constexpr float kCurveTop = 32767.0f, kCurveBottom = -32768.0f;
+
+// Mouse mode 64 edits the pan curve (1), every other the volume curve (0).
+int CurveLane(int mode) { return (mode & kMouseModePanCurve) != 0 ? 1 : 0; }
+
+float CurveValueAtY(const ViewMapping* pane, int32_t y) {
+  return std::clamp(PixelYToValue(pane, y), kCurveBottom, kCurveTop);
+}
+
+// The curve's value at a position; where it has no points, the track's
+// fixed volume or pan.
+float TrackCurveValue(SampleInfo* t, int lane, int64_t position) {
+  const double fixed = lane == 1 ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+  return static_cast<float>(GetEnvelopeValue(&t->si_Envelopes[lane], position, 0, fixed, nullptr));
+}
+
+RubberListEntry* PointUnder(SampleInfo* t, int lane, const ViewMapping* pane, int32_t x, int32_t y) {
+  RubberListEntry* p = FindTrackEnvelopePoint(t, lane, PixelToPosition(pane, x), PixelsToLength(pane, kPointRadius));
+  if (p == nullptr || std::abs(ValueToPixelY(pane, p->value) - y) > kPointRadius) return nullptr;
+  return p;
+}
+
+// The other track of a linked left/right pair: the next track of a left
+// one, the previous of a right one.
+SampleInfo* LinkedPartner(SampleInfo* t) {
+  if ((t->si_Flags & kSiLeftTrack) != 0) {
+    SampleInfo* next = ListNextAs(t);
+    return next != nullptr && (next->si_Flags & kSiRightTrack) != 0 ? next : nullptr;
+  }
+  if ((t->si_Flags & kSiRightTrack) != 0) {
+    SampleInfo* prev = ListPrevAs(t);
+    return prev != nullptr && (prev->si_Flags & kSiLeftTrack) != 0 ? prev : nullptr;
+  }
+  return nullptr;
+}
+
+void ClearEnvelopeSelection(ProjektInfo* project) {
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (RubberBand& band : t->si_Envelopes) band.marked = nullptr;
+  }
+}
+
+// ---- curves that move with their objects ----
+
+// A curve value at a position that lies inside the curve's points.
+bool CurveValueInside(RubberBand* band, int64_t position, float* value) {
+  if (band->points.first == nullptr || ListIsEmpty(&band->points)) return false;
+  uint32_t flags = 0;
+  const double v = GetEnvelopeValue(band, position, 0, 0.0, &flags);
+  if ((flags & kEnvelopeOutside) != 0) return false;
+  *value = static_cast<float>(v);
+  return true;
+}
+
+// The points of a carried curve segment (relative to the object's start).
+RubberListEntry* AddCarriedPoint(RubberBand* band, int64_t position, const RubberListEntry* from) {
+  RubberListEntry* p = CreateRubberListEntry(__FILE__, __LINE__);
+  if (p == nullptr) return nullptr;
+  p->position = position;
+  p->value = from->value;
+  p->pointFlags = from->pointFlags;
+  p->clickMark = from->clickMark;
+  p->relative = from->relative;
+  ListAddTail(&band->points, &p->node, &band->count, -1);
+  return p;
 }
 
 // The undo text of the finished drag.
@@ -155,6 +257,104 @@ PlayListEntry* AskSplitBeforeEffects(ProjektInfo* project, PlayListEntry* o) {
   return part != nullptr ? part : o;
 }
 
+// The source as the press found it, so that a drop the target refuses can
+// give it back whole: a copy-drag's copies go again, moved objects return
+// to their tracks, places and flags. Objects are copied bytewise; a drag
+// inside its own project changes only their plain fields and list links.
+struct SavedObject {
+  PlayListEntry* object;
+  PlayListEntry bytes;
+};
+struct SourceRestorePoint {
+  ProjektInfo* project = nullptr;
+  std::vector<std::vector<SavedObject>> tracks;
+  std::vector<int32_t> counts;
+  // With curves linked to objects the press puts break points into the
+  // track curves: the points of the four curves of each track, in order.
+  bool curves = false;
+  std::vector<std::vector<RubberListEntry>> points;  // track x 4 + lane
+};
+SourceRestorePoint g_restore;
+
+void TakeRestorePoint(ProjektInfo* project, bool curves) {
+  g_restore = SourceRestorePoint{};
+  g_restore.project = project;
+  g_restore.curves = curves;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (int lane = 0; curves && lane < 4; ++lane) {
+      auto& points = g_restore.points.emplace_back();
+      const RubberBand& band = t->si_Envelopes[lane];
+      if (band.points.first == nullptr) continue;
+      for (const auto* p = ListFirstAs<RubberListEntry>(&band.points); p != nullptr; p = ListNextAs(p)) {
+        points.push_back(*p);
+      }
+    }
+    auto& saved = g_restore.tracks.emplace_back();
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      SavedObject entry{o, {}};
+      std::memcpy(static_cast<void*>(&entry.bytes), o, sizeof(PlayListEntry));
+      saved.push_back(entry);
+    }
+    g_restore.counts.push_back(t->si_ObjectCount);
+  }
+}
+
+// 0 when the project is not the one saved or its tracks changed since.
+int GoBackToRestorePoint(ProjektInfo* project) {
+  if (project == nullptr || g_restore.project != project) return 0;
+  std::vector<SampleInfo*> tracks;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    tracks.push_back(t);
+  }
+  if (tracks.size() != g_restore.tracks.size()) {
+    InternalFailure("GoBackToRestorePoint: tracks changed during the drag", __FILE__, __LINE__, 0);
+    return 0;
+  }
+  std::vector<const PlayListEntry*> known;
+  for (const auto& saved : g_restore.tracks) {
+    for (const SavedObject& e : saved) known.push_back(e.object);
+  }
+  std::sort(known.begin(), known.end());
+  // What the drag made (the copies) goes; the rest is linked again in the
+  // saved order and gets its saved fields back.
+  for (SampleInfo* t : tracks) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr;) {
+      PlayListEntry* next = ListNextAs(o);
+      if (!std::binary_search(known.begin(), known.end(), o)) DeleteVipObject(project, t, o);
+      o = next;
+    }
+    ListInit(&t->si_Objects, nullptr);
+  }
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    SampleInfo* t = tracks[i];
+    for (const SavedObject& e : g_restore.tracks[i]) {
+      ListAddTail(&t->si_Objects, AsNode(e.object), nullptr, -1);
+      // The extension stays the object's own: the press may have made it
+      // (to carry curves), and its carried pieces are freed by the caller.
+      ObjectExtension* ext = e.object->ple_Ext;
+      std::memcpy(reinterpret_cast<char*>(e.object) + sizeof(ListNode),
+                  reinterpret_cast<const char*>(&e.bytes) + sizeof(ListNode), sizeof(PlayListEntry) - sizeof(ListNode));
+      e.object->ple_Ext = ext;
+    }
+    t->si_ObjectCount = g_restore.counts[i];
+    for (int lane = 0; g_restore.curves && lane < 4; ++lane) {
+      RubberBand& band = t->si_Envelopes[lane];
+      while (band.points.first != nullptr && !ListIsEmpty(&band.points)) {
+        RemoveTrackEnvelopePoint(t, lane, ListFirstAs<RubberListEntry>(&band.points));
+      }
+      for (const RubberListEntry& saved : g_restore.points[i * 4 + static_cast<std::size_t>(lane)]) {
+        if (RubberListEntry* p = AddTrackEnvelopePoint(t, lane, saved.position, saved.value)) {
+          p->pointFlags = saved.pointFlags;
+          p->clickMark = saved.clickMark;
+          p->relative = saved.relative;
+        }
+      }
+    }
+  }
+  g_restore = SourceRestorePoint{};
+  return 1;
+}
+
 }  // namespace
 
 ObjectDragState& GetObjectDragState() {
@@ -162,7 +362,10 @@ ObjectDragState& GetObjectDragState() {
   return state;
 }
 
-void ResetDragState() { GetObjectDragState() = ObjectDragState{}; }
+void ResetDragState() {
+  GetObjectDragState() = ObjectDragState{};
+  g_restore = SourceRestorePoint{};
+}
 
 ObjectMouseHooks& GetObjectMouseHooks() {
   static ObjectMouseHooks hooks;
@@ -264,6 +467,108 @@ void ExtendObjectSelection(ProjektInfo* project, PlayListEntry* clicked, int tra
   });
 }
 
+void AddEnvelopeBreakPoints(SampleInfo* track, int64_t start, int64_t end) {
+  if (track == nullptr) return;
+  for (int lane = 0; lane < 4; ++lane) {
+    RubberBand* band = &track->si_Envelopes[lane];
+    for (const int64_t at : {start, end}) {
+      float value = 0.0f;
+      if (!CurveValueInside(band, at, &value) || FindTrackEnvelopePoint(track, lane, at, 0) != nullptr) continue;
+      (void)AddTrackEnvelopePoint(track, lane, at, value);
+    }
+  }
+}
+
+void FreeObjectEnvelopes(ProjektInfo* project) {
+  if (project == nullptr) return;
+  ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) { ReleaseObjectExtensionEnvelopes(o); });
+}
+
+void CarryEnvelopeWithObjects(ProjektInfo* project) {
+  if (project == nullptr) return;
+  FreeObjectEnvelopes(project);
+  ForEachObject(project, [](SampleInfo* t, int, PlayListEntry* o) {
+    if ((o->ple_Flags & (kObjectSelected | kObjectFollowMark)) == 0) return;
+    const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+    AddEnvelopeBreakPoints(t, start, end);
+    bool any = false;
+    for (const RubberBand& band : t->si_Envelopes) any = any || (band.points.first != nullptr && band.count > 0);
+    if (!any) return;
+    ObjectExtension* ext = GetObjectExtension(o, 1);
+    if (ext == nullptr) return;
+    auto* block = static_cast<RubberBand*>(
+        MyGlobalAllocMemPtr(static_cast<int64_t>(sizeof(RubberBand)) * 4, mem::kWorkBuffer));
+    if (block == nullptr) return;
+    ext->oe_Envelopes = block;
+    for (int lane = 0; lane < 4; ++lane) {
+      ListInit(&block[lane].points, &block[lane].count);
+      const RubberBand& band = t->si_Envelopes[lane];
+      if (band.points.first == nullptr) continue;
+      for (const auto* p = ListFirstAs<RubberListEntry>(&band.points); p != nullptr; p = ListNextAs(p)) {
+        if (p->position >= start && p->position <= end) (void)AddCarriedPoint(&block[lane], p->position - start, p);
+      }
+    }
+  });
+}
+
+void WriteBackObjectEnvelopes(ProjektInfo* project) {
+  if (project == nullptr) return;
+  ForEachObject(project, [project](SampleInfo* t, int, PlayListEntry* o) {
+    if (o->ple_Ext == nullptr || o->ple_Ext->oe_Envelopes == nullptr) return;
+    RubberBand* carried = o->ple_Ext->oe_Envelopes;
+    const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+    for (int lane = 0; lane < 4; ++lane) {
+      if (carried[lane].points.first == nullptr || ListIsEmpty(&carried[lane].points)) continue;
+      RubberBand* band = &t->si_Envelopes[lane];
+      // The curve around the new place keeps its values up to the segment.
+      float before = 0.0f, after = 0.0f;
+      const bool hasBefore = start > 0 && CurveValueInside(band, start - 1, &before);
+      const bool hasAfter = CurveValueInside(band, end + 1, &after);
+      if (band->points.first != nullptr) {
+        for (RubberListEntry* p = ListFirstAs<RubberListEntry>(&band->points); p != nullptr;) {
+          RubberListEntry* next = ListNextAs(p);
+          if (p->position >= start && p->position <= end) RemoveTrackEnvelopePoint(t, lane, p);
+          p = next;
+        }
+      }
+      if (hasBefore && FindTrackEnvelopePoint(t, lane, start - 1, 0) == nullptr) {
+        (void)AddTrackEnvelopePoint(t, lane, start - 1, before);
+      }
+      if (hasAfter && FindTrackEnvelopePoint(t, lane, end + 1, 0) == nullptr) {
+        (void)AddTrackEnvelopePoint(t, lane, end + 1, after);
+      }
+      for (const auto* p = ListFirstAs<RubberListEntry>(&carried[lane].points); p != nullptr; p = ListNextAs(p)) {
+        if (RubberListEntry* q = AddTrackEnvelopePoint(t, lane, start + p->position, p->value)) {
+          q->pointFlags = p->pointFlags;
+        }
+      }
+      if (lane < 2) ShowTrackCurveLane(project, t, lane);
+    }
+    ReleaseObjectExtensionEnvelopes(o);
+  });
+}
+
+void ShowTrackCurveLane(ProjektInfo* project, SampleInfo* track, int lane) {
+  if (track == nullptr || lane < 0 || lane > 1) return;
+  track->si_MixFlags |= lane == 0 ? kTrackVolumeCurveOn : kTrackPanCurveOn;
+  Redraw(project);
+}
+
+int64_t FindGroupStart(ProjektInfo* project, const PlayListEntry* object, int* track) {
+  if (track != nullptr) *track = -1;
+  if (object == nullptr) return 0;
+  if (project == nullptr) return object->ple_StartZeit;
+  int64_t start = INT64_MAX;
+  ForEachObject(project, [&](SampleInfo*, int index, PlayListEntry* o) {
+    const bool member = o == object || (object->ple_Group != 0 && o->ple_Group == object->ple_Group);
+    if (!member || o->ple_StartZeit >= start) return;
+    start = o->ple_StartZeit;
+    if (track != nullptr) *track = index;
+  });
+  // An object outside the project's tracks has its own start.
+  return start == INT64_MAX ? object->ple_StartZeit : start;
+}
+
 void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* pressed, uint32_t) {
   if (project == nullptr || pressed == nullptr) return;
   ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) {
@@ -271,10 +576,11 @@ void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* pressed, uint32_t
     if (!Selected(o)) o->ple_Flags &= ~0x2u;
   });
   const int mode = GetObjectEditMode(project);
-  const int64_t from = pressed->ple_StartZeit;
+  // A grouped object moves with its group: the group's start counts.
+  const int64_t from = FindGroupStart(project, pressed, nullptr);
   if ((mode & kEditModeAllTracks) != 0) {
     // The ripple point: the earliest unselected start at or after the
-    // pressed object's, over all tracks.
+    // pressed object's (its group's), over all tracks.
     int64_t ripple = -1;
     ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
       if (!Selected(o) && o->ple_StartZeit >= from && (ripple < 0 || o->ple_StartZeit < ripple)) {
@@ -305,9 +611,12 @@ void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* pressed, uint32_t
   }
 }
 
-void FinishLinkedMove(ProjektInfo* project, PlayListEntry*, int64_t, int) {
+void FinishLinkedMove(ProjektInfo* project, PlayListEntry*, int64_t, int cancel) {
   if (project == nullptr) return;
   ForEachObject(project, [](SampleInfo*, int, PlayListEntry* o) { o->ple_Flags &= ~kObjectFollowMark; });
+  // Curves carried along land at the objects' new places.
+  if (cancel) FreeObjectEnvelopes(project);
+  else WriteBackObjectEnvelopes(project);
 }
 
 void SetDragCursor(ProjektInfo* project, const PlayListEntry*) {
@@ -384,9 +693,9 @@ int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, i
   if (target == nullptr) target = project;
   const ObjectDragState& s = GetObjectDragState();
   // The limit first: one locked object holds the whole selection.
-  ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+  ForEachObject(project, [&](SampleInfo* t, int, PlayListEntry* o) {
     if (!CanMoveObject(nullptr, o, nullptr, code)) return;
-    if (SkipLockedObject(o)) {
+    if (SkipLockedObjectOnTrack(o, t)) {
       delta = 0;
       trackOffset = 0;
       return;
@@ -511,6 +820,8 @@ int64_t EditObjectEdgesStep(ProjektInfo* project, PlayListEntry* pressed, int64_
     }
     if (changed) SortTrackObjects(0, t);
   }
+  // A moved start or fade-in changes what overlaps the object before it.
+  if (s.leftEdge || s.fadeIn) RefreshAutoCrossfades(project);
   return delta;
 }
 
@@ -566,9 +877,22 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
     return 0;
   }
   const int mode = MouseMode(project);
-  if ((mode & (kMouseModeVolumeCurve | kMouseModePanCurve)) != 0) return 0;  // the envelope editing's
+  if ((mode & (kMouseModeVolumeCurve | kMouseModePanCurve)) != 0) return EnvelopePointPress(project, x, y, keyFlags);
   const int64_t position = PixelToPosition(mapping, x);
   SampleInfo* t = GetTrack(project, track);
+  // The delete mode takes a curve point under the mouse before an object.
+  if ((mode & kMouseModeDelete) != 0) {
+    for (int lane = 0; lane < 2; ++lane) {
+      if (RubberListEntry* point = PointUnder(t, lane, mapping, x, y)) {
+        MixEditLock lock(1);
+        if (!lock.Held()) return 0;
+        RemoveTrackEnvelopePoint(t, lane, point);
+        Redraw(project);
+        CreateUndoProjekt(project, kUndoTextNewVolumeHandles, 0, 0, 0);
+        return 1;
+      }
+    }
+  }
   PlayListEntry* hit = nullptr;
   int zone = kZoneNone;
   for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
@@ -581,20 +905,21 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   }
   if (hit == nullptr) return 0;
   if ((mode & kMouseModeDelete) != 0) {
+    MixEditLock lock(1);
+    if (!lock.Held()) return 0;
     DeleteVipObject(project, t, hit);
     Redraw(project);
     CreateUndoProjekt(project, 0, 0, 0, 0);
     return 1;
   }
-  s.active = 1;
-  s.project = s.sourceProject = s.holder = project;
+  BeginDrag(project, track, pane, position);
   s.pressed = hit;
-  s.pressedTrack = track;
-  s.pane = pane;
-  s.pressPosition = position;
+  s.pressedOriginal = hit;
   const int alt = AltDown() ? 0x100 : 0;
   const int base = zone & ~kZoneOverlap;
   const bool copy = IsCopyModifier(keyFlags) != 0;
+  // A move may end in another window that refuses the drop.
+  if (base == kZoneBody) TakeRestorePoint(project, (GetObjectEditMode(project) & kEditModeCurves) != 0);
   switch (base) {
     case kZoneBody: {
       const int32_t fadeOutX = PositionToPixel(mapping, hit->ple_EndZeit - hit->ple_FadeOut);
@@ -627,7 +952,10 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
       s.fadeOutRatioDrag = 1;
       break;
     case kZoneVolume:
-      if ((hit->ple_Flags & kObjectLocked) != 0 && (GetTransportSettings().flags & kFlagsVolumeLocks) != 0 && !alt) {
+      // Refused on a locked track (or for a locked object) while the volume
+      // lock is on.
+      if (((hit->ple_Flags & kObjectLocked) != 0 || (t->si_MixFlags & kTrackLocked) != 0) &&
+          (GetTransportSettings().flags & kFlagsVolumeLocks) != 0 && !alt) {
         s.active = 0;
         return 0;
       }
@@ -645,11 +973,17 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
     default:
       break;
   }
+  MixEditLock lock(1);
+  if (!lock.Held()) {
+    s.active = 0;
+    return 0;
+  }
   // Selection: a plain press on an unselected object starts a new one; a
   // press with the copy modifier leaves it to the copy-drag or the release.
   if (!copy) {
     if (!Selected(hit)) {
       DeselectAll(project);
+      ClearEnvelopeSelection(project);
       s.selectionChanged = 1;
     }
     hit->ple_Flags |= kObjectSelected;
@@ -659,6 +993,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   s.reference0 = s.reference = ReferenceOf(s, hit);
   if (s.rightEdge && (mode & kMouseModeResample) != 0) SetSpeedDragReference(project, hit);
   if (s.moveState || s.rightEdge) PrepareLinkedObjects(project, hit, 0);
+  if (s.moveState && (GetObjectEditMode(project) & kEditModeCurves) != 0) CarryEnvelopeWithObjects(project);
   MarkSelectedTrackRange(project, 0);
   SetDragCursor(project, hit);
   // A stopped transport moves the cursor to a pressed object it lies outside.
@@ -671,11 +1006,129 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   return 1;
 }
 
+int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
+  if (project == nullptr) return 0;
+  ObjectDragState& s = GetObjectDragState();
+  int pane = 0, track = -1;
+  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
+  if (t == nullptr) return 0;
+  const int lane = CurveLane(MouseMode(project));
+  const int64_t position = PixelToPosition(mapping, x);
+  MixEditLock lock(1);
+  if (!lock.Held()) return 0;
+  RubberListEntry* point = PointUnder(t, lane, mapping, x, y);
+  bool inserted = false;
+  if (point == nullptr) {
+    // Inside the marked range its ends hold the curve outside it.
+    const RangeInfo& r = project->pi_RangeInfo;
+    if (r.ri_Left < r.ri_Right && position >= r.ri_Left && position <= r.ri_Right) {
+      for (const int64_t end : {r.ri_Left, r.ri_Right}) {
+        if (FindTrackEnvelopePoint(t, lane, end, kRangeEndNear) == nullptr) {
+          (void)AddTrackEnvelopePoint(t, lane, end, TrackCurveValue(t, lane, end));
+        }
+      }
+    }
+    point = AddTrackEnvelopePoint(t, lane, position, CurveValueAtY(mapping, y));
+    if (point == nullptr) return 0;
+    inserted = true;
+  }
+  // A linked pair's other curve takes the same point.
+  SampleInfo* partnerTrack = LinkedPartner(t);
+  RubberListEntry* partner = nullptr;
+  if (partnerTrack != nullptr) {
+    partner = FindTrackEnvelopePoint(partnerTrack, lane, point->position, 0);
+    if (partner == nullptr && inserted) {
+      partner = AddTrackEnvelopePoint(partnerTrack, lane, point->position, point->value);
+    }
+  }
+  ClearEnvelopeSelection(project);
+  t->si_Envelopes[lane].marked = point;
+  BeginDrag(project, track, pane, position);
+  s.envelopePartnerTrack = partner != nullptr ? partnerTrack : nullptr;
+  s.envelopePartner = partner;
+  s.pressX = x;
+  s.pressY = y;
+  s.envelopeDrag = 1;
+  s.envelopeTrack = t;
+  s.envelopeLane = lane;
+  s.envelopePoint = point;
+  s.envelopePressPosition = point->position;
+  s.envelopePressValue = point->value;
+  s.envelopeLastX = PositionToPixel(mapping, point->position);
+  s.envelopeLastY = ValueToPixelY(mapping, point->value);
+  s.moved = inserted ? 1 : 0;
+  Redraw(project);
+  return 1;
+}
+
+namespace {
+
+// The point follows the mouse once the mouse is more than 3 pixels from
+// where the point was last put; with Shift it keeps its offset from the
+// press (the reference stays), with Alt it takes a neighbour's value
+// within 3 pixels. It never passes its neighbours.
+void EnvelopeDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  ObjectDragState& s = GetObjectDragState();
+  const ViewMapping* pane = PaneOf(project, s.pressedTrack, s.pane);
+  RubberListEntry* point = s.envelopePoint;
+  if (pane == nullptr || point == nullptr) return;
+  const bool relative = (keyFlags & kMouseShift) != 0;
+  int32_t tx = x, ty = y;
+  if (relative) {
+    tx = PositionToPixel(pane, s.envelopePressPosition) + (x - s.pressX);
+    ty = ValueToPixelY(pane, s.envelopePressValue) + (y - s.pressY);
+  }
+  if (std::abs(tx - s.envelopeLastX) <= kPointDeadZone && std::abs(ty - s.envelopeLastY) <= kPointDeadZone) return;
+  int64_t position = std::max<int64_t>(0, PixelToPosition(pane, tx));
+  float value = CurveValueAtY(pane, ty);
+  const RubberListEntry* prev = ListPrevAs(point);
+  const RubberListEntry* next = ListNextAs(point);
+  if (prev != nullptr) position = std::max(position, prev->position + 1);
+  if (next != nullptr) position = std::min(position, next->position - 1);
+  if (AltDown()) {
+    for (const RubberListEntry* n : {prev, next}) {
+      if (n != nullptr && std::abs(ValueToPixelY(pane, n->value) - ValueToPixelY(pane, value)) <= kSnapToNeighbour) {
+        value = n->value;
+        break;
+      }
+    }
+  }
+  point->position = position;
+  point->value = value;
+  s.envelopeTrack->si_Envelopes[s.envelopeLane].cursor = nullptr;  // the cached segment moved
+  if (RubberListEntry* partner = s.envelopePartner) {
+    // Within its own neighbours, which may lie elsewhere.
+    int64_t at = position;
+    if (const RubberListEntry* p = ListPrevAs(partner)) at = std::max(at, p->position + 1);
+    if (const RubberListEntry* n = ListNextAs(partner)) at = std::min(at, n->position - 1);
+    partner->position = at;
+    partner->value = value;
+    s.envelopePartnerTrack->si_Envelopes[s.envelopeLane].cursor = nullptr;
+  }
+  if (!relative) {
+    s.envelopeLastX = tx;
+    s.envelopeLastY = ty;
+  }
+  s.moved = 1;
+  Redraw(project);
+}
+
+}  // namespace
+
 void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   ObjectDragState& s = GetObjectDragState();
-  if (!s.active || project == nullptr || project->pi_Kind != kProjektVirtual || s.pressed == nullptr) return;
+  if (!s.active || project == nullptr || project->pi_Kind != kProjektVirtual) return;
+  if (s.pressed == nullptr && !s.envelopeDrag) return;
   const uint32_t button = RightKeyScheme() ? kMouseRightButton : kMouseLeftButton;
   if ((keyFlags & button) == 0) return;
+  MixEditLock lock(1);
+  if (!lock.Held()) return;
+  if (s.envelopeDrag) {
+    if (project == s.project) EnvelopeDragStep(project, x, y, keyFlags);
+    return;
+  }
+  s.lastStepProject = project;
   // In another window the pressed track may not exist: any of its lanes
   // maps time alike.
   const ViewMapping* mapping = PaneOf(project, std::max(0, s.pressedTrack), s.pane);
@@ -695,7 +1148,10 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
       const int high = TrackCount(project) - 1 - s.lastTrack + s.trackOffset;
       if (low <= high) offset = std::clamp(offset, low, high);
     }
-    if (IsObjectMoveLocked(s.pressed) && !alt) offset = s.trackOffset;
+    // A locked object or track keeps its track (the time may still be
+    // held by the move's own lock test).
+    const SampleInfo* pressedTrack = GetTrack(s.holder, s.pressedTrack + s.trackOffset);
+    if ((IsObjectMoveLocked(s.pressed) || IsTrackMoveLocked(pressedTrack)) && !alt) offset = s.trackOffset;
     if (!CheckDropFormats(s.holder, project, offset - s.trackOffset)) return;
   }
 
@@ -708,6 +1164,7 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
     if (DuplicateSelectedObjects(s.holder, 0, 0) > 0) {
       if (PlayListEntry* copy = ListNextAs(s.pressed); copy != nullptr && Selected(copy)) s.pressed = copy;
       PrepareLinkedObjects(s.holder, s.pressed, 0);
+      if ((GetObjectEditMode(s.holder) & kEditModeCurves) != 0) CarryEnvelopeWithObjects(s.holder);
     }
     MarkSelectedTrackRange(s.holder, 0);
     s.copyPending = 1;
@@ -750,9 +1207,9 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
     const int64_t before = std::max<int64_t>(1, ObjectGain(s.pressed));
     const double scale = static_cast<double>(gain) / before;
     const bool locks = (GetTransportSettings().flags & kFlagsVolumeLocks) != 0;
-    ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) {
+    ForEachObject(project, [&](SampleInfo* t, int, PlayListEntry* o) {
       if (!Selected(o) || o == s.pressed) return;
-      if (locks && (o->ple_Flags & kObjectLocked) != 0 && !alt) return;
+      if (locks && ((o->ple_Flags & kObjectLocked) != 0 || (t->si_MixFlags & kTrackLocked) != 0) && !alt) return;
       o->ple_Gain = static_cast<uint32_t>(std::clamp<double>(o->ple_Gain * scale, 0.0, 0x20000));
       o->ple_Changed = 1;
     });
@@ -775,9 +1232,40 @@ void ObjectRelease(ProjektInfo* project, int32_t, int32_t, uint32_t keyFlags) {
     s.active = 0;
     return;
   }
+  if (s.envelopeDrag) {
+    if (s.moved) {
+      MixEditLock lock(1);
+      Redraw(s.project);
+      CreateUndoProjekt(s.project, kUndoTextEditCurves, 0, 0, 0);
+    }
+    ViewCursor(project, -1);
+    s.active = 0;
+    return;
+  }
   if (s.formatMismatch) ShowMessageId(kMessageDropFormats, 0);
-  if (s.moveState || s.contentSlide) FinishLinkedMove(s.holder, s.pressed, s.reference - s.reference0, 0);
+  // Taken after the message box; the release finishes the drag either way
+  // (it keeps the lock order, so the guard waits rather than give up).
+  MixEditLock lock(1);
+  // Released over a window that did not take the objects while they are
+  // still in their own project: the drop is refused, and the source goes
+  // back to what the press found, without the copies of a copy-drag.
+  ProjektInfo* dropWindow = s.lastStepProject != nullptr ? s.lastStepProject : project;
+  if (s.moveState && s.holder == s.sourceProject && (dropWindow != s.holder || project != s.holder) &&
+      GoBackToRestorePoint(s.sourceProject)) {
+    FreeObjectEnvelopes(s.sourceProject);  // curves carried along stay where they were
+    Redraw(s.sourceProject);
+    NotifyObjectChanged(s.sourceProject, s.pressedOriginal, 15);
+    ViewCursor(project, -1);
+    g_restore = SourceRestorePoint{};
+    s.active = 0;
+    return;
+  }
+  g_restore = SourceRestorePoint{};
+  if (s.moveState || s.contentSlide) {
+    FinishLinkedMove(s.holder, s.pressed, s.reference - s.reference0, s.moved ? 0 : 1);
+  }
   if (s.moved) {
+    MarkOverlapCrossfades(project);
     int64_t lastEnd = 0;
     ForEachObject(project, [&](SampleInfo*, int, PlayListEntry* o) { lastEnd = std::max(lastEnd, o->ple_EndZeit); });
     if (lastEnd > project->pi_Length) (void)SetProjektLengthAndRedraw(project, lastEnd + lastEnd / 4, 0);
@@ -850,6 +1338,8 @@ void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags
   const int64_t p = PixelToPosition(mapping, x);
   int64_t start = mapping->vm_First, end = mapping->vm_Last;
   if (in) {
+    // The view can step back out to what it showed.
+    PushZoomHistory(project, pane, start, end);
     start += (p - start) / 2;
     end -= (end - p) / 2;
   } else {
@@ -867,6 +1357,69 @@ void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags
     t->si_Views[pane].vm_Last = end;
   }
   Redraw(project);
+}
+
+int CutModeClick(ProjektInfo* project, int32_t x, int32_t y) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  int pane = 0, track = -1;
+  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
+  if (t == nullptr) return 0;
+  const int64_t position = PixelToPosition(mapping, x);
+  MixEditLock lock(1);
+  if (!lock.Held()) return 0;
+  // The clicked object is cut with the selection; the top-most drawn wins.
+  for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
+    if (o->ple_Kind != kEntryObject || position <= o->ple_StartZeit || position >= o->ple_EndZeit) continue;
+    if (!Selected(o)) {
+      o->ple_Flags |= kObjectSelected;
+      SelectGroup(project, o->ple_Group, true);
+    }
+    break;
+  }
+  const int cut = SplitObjectsCommand(project, position, position, 1, 0);
+  Redraw(project);
+  return cut;
+}
+
+int ObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  const auto& hooks = GetObjectMouseHooks();
+  if (project == nullptr || (hooks.modalKind && hooks.modalKind() != 0)) return 0;
+  int pane = 0, track = -1;
+  const ViewMapping* mapping = GetPaneAtPoint(project, x, y, &pane, &track);
+  SampleInfo* t = mapping != nullptr ? GetTrack(project, track) : nullptr;
+  if (t == nullptr) return 0;
+  const int mode = MouseMode(project);
+  const int64_t position = PixelToPosition(mapping, x);
+  if ((mode & (kMouseModeVolumeCurve | kMouseModePanCurve)) != 0) {
+    const int lane = CurveLane(mode);
+    if (RubberListEntry* point = PointUnder(t, lane, mapping, x, y)) {
+      if (hooks.editEnvelopePoint) hooks.editEnvelopePoint(project, t, lane, point);
+      return 1;
+    }
+    MixEditLock lock(1);
+    if (!lock.Held() || AddTrackEnvelopePoint(t, lane, position, CurveValueAtY(mapping, y)) == nullptr) return 0;
+    Redraw(project);
+    CreateUndoProjekt(project, kUndoTextNewVolumeHandles, 0, 0, 0);
+    return 1;
+  }
+  for (PlayListEntry* o = ListLastAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListPrevAs(o)) {
+    if (o->ple_Kind != kEntryObject || HitTestObject(project, t, mapping, pane, o, x, y, position) == kZoneNone) {
+      continue;
+    }
+    // Only a plain file opens as a wave project of its own: compressed
+    // and reader sources have no sample file to show.
+    constexpr uint32_t kNotPlain = kSiMpegSource | kSiVorbisSource | kSiAiffSource | kSiReader | kSiMp3Source;
+    const bool plainFile =
+        o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSiDisk) != 0 && (o->ple_SI->si_Flags & kNotPlain) == 0;
+    if ((keyFlags & kMouseShift) != 0 && mode != kMouseModeScrub && plainFile) {
+      if (hooks.openObjectSource) hooks.openObjectSource(project, o);
+    } else if (hooks.openObjectEditor) {
+      hooks.openObjectEditor(project, o);
+    }
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace rx

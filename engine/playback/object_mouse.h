@@ -24,6 +24,7 @@ inline constexpr uint32_t kMouseControl = 0x8;
 
 // Mouse modes of the view that change what a press does.
 inline constexpr int kMouseModeVolumeCurve = 32;
+inline constexpr int kMouseModeScrub = 128;
 inline constexpr int kMouseModePanCurve = 64;
 inline constexpr int kMouseModeResample = 0x2000;
 inline constexpr int kMouseModeDelete = 0x4000;
@@ -62,6 +63,8 @@ inline constexpr int kUndoTextFadeIn = 569;
 inline constexpr int kUndoTextFadeOut = 570;
 inline constexpr int kUndoTextFadeRatio = 1126;
 inline constexpr int kUndoTextContentSlide = 1127;
+inline constexpr int kUndoTextNewVolumeHandles = 515;
+inline constexpr int kUndoTextEditCurves = 572;
 inline constexpr int kMessageDropFormats = 21423;
 inline constexpr int kMessageSplitForEffects = 2138;
 inline constexpr int kCaptionSplit = 1169;
@@ -98,6 +101,22 @@ struct ObjectDragState {
   int trackOffset = 0;                  // tracks the selection has been moved by
   int formatMismatch = 0;
   int lockedReported = 0;
+  // The window of the last drag step: a drop refused there (beyond its
+  // last track) leaves the objects in the source.
+  ProjektInfo* lastStepProject = nullptr;
+  PlayListEntry* pressedOriginal = nullptr;  // the pressed object before any copy
+  // The envelope drag of the curve modes: the point, its track curve (0
+  // volume, 1 pan) and where it was last put on the screen.
+  int envelopeDrag = 0;
+  SampleInfo* envelopeTrack = nullptr;
+  int envelopeLane = 0;
+  RubberListEntry* envelopePoint = nullptr;
+  int64_t envelopePressPosition = 0;
+  float envelopePressValue = 0.0f;
+  int32_t envelopeLastX = 0, envelopeLastY = 0;
+  // The same point on the other track of a linked left/right pair.
+  SampleInfo* envelopePartnerTrack = nullptr;
+  RubberListEntry* envelopePartner = nullptr;
   double speedDragFactor = 1.0, speedReferenceFactor = 1.0;
   int64_t speedReferenceLength = 0;
 };
@@ -117,19 +136,41 @@ struct ObjectMouseHooks {
   // Splits a long take into parts (the editing operations); the part to
   // go on with, null to keep the take.
   std::function<PlayListEntry*(ProjektInfo*, PlayListEntry*)> splitTake;
+  // A double click: the object editor, the object's source opened as a
+  // wave project, the value of a curve point to edit.
+  std::function<void(ProjektInfo*, PlayListEntry*)> openObjectEditor;
+  std::function<void(ProjektInfo*, PlayListEntry*)> openObjectSource;
+  std::function<void(ProjektInfo*, SampleInfo*, int lane, RubberListEntry*)> editEnvelopePoint;
 };
 ObjectMouseHooks& GetObjectMouseHooks();
 
 // ---- gestures ------------------------------------------------------------------------
 // 1 when the press started a drag or acted on an object.
 int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
+// The curve modes (and single-track views): selects the point of the
+// volume (mouse mode 32) or pan (64) curve under the mouse, or inserts one
+// there, and starts its drag. Inside the marked range the range's ends get
+// points first (unless one lies within 100 samples), so that the curve
+// outside the range stays as it was. 1 when a drag started.
+int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 // One step while the button is held (also from auto-scroll).
 void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 void ObjectRelease(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 // Zoom by a click: zoomIn with the left button (Alt turns it into a zoom
 // out); Shift zooms the tracks shown (an arrangement) or the value range (a
-// wave project), else the time around the clicked position.
+// wave project), else the time around the clicked position; a zoom in
+// keeps the section it leaves in the pane's zoom history.
 void ZoomModeClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, int zoomIn);
+// A double click: on a point of the curve modes its value is edited, on a
+// curve where there is none a point is inserted (one undo step); on an
+// object the object editor opens, with Shift (not in the scrub mode) the
+// object's source as a wave project when it is a plain file on disk. 1
+// when it acted.
+int ObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
+// The cut mouse mode of an arrangement: the clicked object joins the
+// selection and the selected objects are cut at the clicked position, one
+// undo step. 1 when something was cut.
+int CutModeClick(ProjektInfo* project, int32_t x, int32_t y);
 
 // ---- parts of the gestures -------------------------------------------------------------
 [[nodiscard]] int HitTestObject(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* pane,
@@ -147,6 +188,24 @@ int64_t EditObjectEdgesStep(ProjektInfo* project, PlayListEntry* pressed, int64_
 // mark); FinishLinkedMove clears the marks.
 void PrepareLinkedObjects(ProjektInfo* project, PlayListEntry* object, uint32_t options);
 void FinishLinkedMove(ProjektInfo* project, PlayListEntry* object, int64_t delta, int cancel);
+// Curves that move with their objects (edit mode 64). Break points: the
+// four curves of the track get points at start and end (where a curve has
+// points around them) so that the segment between can move alone. Carry:
+// each selected or follow-marked object takes a copy of the curve points
+// over its span into its own four envelope blocks (positions from its
+// start). Write back: at the object's place now, the track's points over
+// its span give way to the carried ones (the curve just outside keeps its
+// values) and the blocks are freed; FreeObjectEnvelopes frees them
+// unwritten. ShowTrackCurveLane switches a track's volume (0) or pan (1)
+// curve on.
+void AddEnvelopeBreakPoints(SampleInfo* track, int64_t start, int64_t end);
+void CarryEnvelopeWithObjects(ProjektInfo* project);
+void WriteBackObjectEnvelopes(ProjektInfo* project);
+void FreeObjectEnvelopes(ProjektInfo* project);
+void ShowTrackCurveLane(ProjektInfo* project, SampleInfo* track, int lane);
+// The earliest start among the objects of the object's group (its own
+// start without a group), and the track index that holds it.
+int64_t FindGroupStart(ProjektInfo* project, const PlayListEntry* object, int* track);
 void SetDragCursor(ProjektInfo* project, const PlayListEntry* object);
 void MarkSelectedTrackRange(ProjektInfo* project, int draw);
 // 1 when every selected object's sample fits the track it lands on

@@ -6,7 +6,9 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
@@ -68,9 +70,14 @@ int IsOutputPairUsed(const ProjektInfo* project, int pair, int byUnit) {
   if (project == nullptr) return 1;
   if (GetProjectOutputCount(project) <= 1) return pair == 0 ? 1 : 0;
   if (byUnit) return pair >= 0 && pair < kOutputUnitCount && OutputUnits()[pair].state.load() != kUnitClosed ? 1 : 0;
-  // Track routing belongs to the mixer; until it answers, every pair the
-  // project declares counts as used.
-  return pair >= 0 && pair < GetProjectOutputCount(project) ? 1 : 0;
+  // A bus track carries what its submix tracks send it, so the tracks that
+  // reach the output themselves are the ones that count.
+  int32_t n = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && n < project->pi_Mode;
+       t = ListNextAs(t), ++n) {
+    if ((t->si_TrackFlags & kBusToSubmix) == 0 && t->si_OutputNumber == pair && !IsTrackOff(t)) return 1;
+  }
+  return 0;
 }
 
 int GetAudioOutUnitCount() { return SysBase != nullptr ? SysBase->sb_WaveOutDevices : 0; }

@@ -396,11 +396,17 @@ void MixStereoFloat(const float* source, float* destination, int count, int pan,
     for (int i = c; i < count; i += 2) destination[i] *= f;
     return;
   }
+  // One loop for each case, so that neither tests it per sample.
+  if (replace) {
+    for (int i = 0; i + 1 < count; i += 2) {
+      destination[i] = source[i] * left;
+      destination[i + 1] = source[i + 1] * right;
+    }
+    return;
+  }
   for (int i = 0; i + 1 < count; i += 2) {
-    const float l = source[i] * left;
-    const float r = source[i + 1] * right;
-    destination[i] = replace ? l : destination[i] + l;
-    destination[i + 1] = replace ? r : destination[i + 1] + r;
+    destination[i] += source[i] * left;
+    destination[i + 1] += source[i + 1] * right;
   }
 }
 

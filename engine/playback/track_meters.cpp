@@ -6,6 +6,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/storage/systembase.h"
 
@@ -297,6 +298,7 @@ int UpdateTrackRoutingRefs(ProjektInfo* project, int a, int b, uint32_t flags) {
       }
     }
   });
+  if (!checkOnly) PublishOutputRouting(project);
   return cancelled ? 0 : 1;
 }
 

@@ -23,6 +23,8 @@
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
+#include "engine/project/undo_sharing.h"
+#include "engine/project/zoom_history.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/import_diskspace.h"
 #include "engine/services/mix_state.h"
@@ -61,6 +63,9 @@ struct MergeMemory {
   int64_t time = 0;
   int32_t key2 = 0;
   int32_t textId = 0;
+  // The project whose step the key belongs to: a step merges only with
+  // its own project's newest step.
+  const ProjektInfo* project = nullptr;
 };
 MergeMemory gMerge;
 
@@ -471,6 +476,7 @@ int DeleteProjekt(ProjektInfo* project) {
   }
   ProjektInfo* p = project;
   ForgetProjektInViews(p);
+  ForgetZoomHistory(p);
   if (GetPlayingProjekt() == p) SetPlayingProjekt(nullptr);
   if (GetActiveProject() == p) SetActiveProject(nullptr);
   if (SysBase != nullptr && SysBase->sb_CurrentProjekt == p) SysBase->sb_CurrentProjekt = nullptr;
@@ -507,6 +513,7 @@ int DeleteProjekt(ProjektInfo* project) {
   }
   FreeProjektMarkers(p);
   DeleteAllUndoSnapshots(p);
+  ForgetObjectsOf(p);
   const bool listedWave = wave && p->node.succ != nullptr && IsValidPhysicalPI(p);
   const bool listedVip = !wave && IsValidVip(p);
   if (listedWave) ListRemove(&p->node, &SysBase->sb_ProjektCount, kListIndexLists);
@@ -568,6 +575,8 @@ void DeleteUndoProjekt(ProjektInfo* snapshot, ProjektInfo* project, int listInde
     RX_INTERNAL_FAILURE("No ProjektInfo in DeleteUndoProjekt");
     return;
   }
+  HandOverSharedObjectLists(snapshot);
+  ForgetObjectsOf(snapshot);
   FreeSnapshotTracks(snapshot);
   FreeProjektMarkers(snapshot);
   if (project != nullptr) ListRemove(&snapshot->node, &project->pi_UndoCount, listIndex);
@@ -636,13 +645,15 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     const bool sameText = textId != 0 && textId == gMerge.textId;
     if (!(inWindow && sameKey2 && sameText)) key = -key;
   }
-  if (key > 0 && key == (gMerge.key < 0 ? -gMerge.key : gMerge.key) && project->pi_UndoCount > 0) {
+  if (key > 0 && key == (gMerge.key < 0 ? -gMerge.key : gMerge.key) && gMerge.project == project &&
+      project->pi_UndoCount > 0) {
     DeleteUndoProjekt(ListFirstAs<ProjektInfo>(&project->pi_UndoList), project, 0);
   }
   gMerge.key = key;
   gMerge.time = now;
   gMerge.key2 = key2;
   gMerge.textId = textId;
+  gMerge.project = project;
 
   const int32_t depth = GetProjectSettings().undoDepth;
   if (depth > 0 && project->pi_UndoCount >= depth) {
@@ -709,15 +720,20 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
 
   SampleInfo* olderTrack = older != nullptr ? ListFirstAs<SampleInfo>(&older->pi_Samples) : nullptr;
   SampleInfo* st = ListFirstAs<SampleInfo>(&s->pi_Samples);
+  int index = 0;
   for (SampleInfo* pt = ListFirstAs<SampleInfo>(&project->pi_Samples); pt && st;
-       pt = ListNextAs(pt), st = ListNextAs(st)) {
+       pt = ListNextAs(pt), st = ListNextAs(st), ++index) {
     st->si_Created = pt->si_Created;
     st->si_CreatedWords[0] = pt->si_CreatedWords[0];
     st->si_CreatedWords[1] = pt->si_CreatedWords[1];
-    // Objects unchanged since the older snapshot are shared with it; the
-    // others are true clones (same id) in the track's order.
-    if (!CopyTrackForUndo(project, pt, st, olderTrack, kTrackStart, kTrackEnd,
-                          kCopyKeepId | kCopyNoResort | 0x10000)) {
+    // A track that holds the very objects it held at the older snapshot,
+    // none changed since, shares that snapshot's list whole. Otherwise the
+    // unchanged objects are shared one by one and the others are true
+    // clones (same id) in the track's order.
+    if (olderTrack != nullptr && TrackUnchangedSince(project, older, index, pt)) {
+      st->si_SharedObjects = ObjectListHolder(olderTrack);
+    } else if (!CopyTrackForUndo(project, pt, st, ObjectListHolder(olderTrack), kTrackStart, kTrackEnd,
+                                 kCopyKeepId | kCopyNoResort | 0x10000)) {
       DeleteUndoProjekt(s, project, 0);
       return nullptr;
     }
@@ -737,6 +753,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     CopyTrackSettings(pt, st);
   }
   project->pi_UndoPosition = 0;
+  RememberObjectsOf(project, s, true);
   return s;
 }
 

@@ -255,21 +255,39 @@ std::string NoisePrintSampleFolder() {
   return WithSlash(platform::SettingsFolder()) + "fx-preset/NoisePrintSamples/";
 }
 
-ProjektInfo* CreateNoisePrintProjekt(ProjektInfo* source, int64_t length, int which) {
-  if (source == nullptr) return nullptr;
-  if (!CloseNamed(GetNoisePrintProjekt(which))) return nullptr;
+namespace {
+
+// A temporary project shaped like the source in a folder below the
+// noise-print samples, made when missing (told when it cannot be).
+ProjektInfo* CreateInSampleFolder(ProjektInfo* source, int64_t length, const std::string& folder,
+                                  const char* waveName) {
   std::error_code ec;
-  std::filesystem::create_directories(NoisePrintSampleFolder(), ec);
-  if (!std::filesystem::is_directory(NoisePrintSampleFolder(), ec)) {
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) {
     ShowMessageText("Couldn't create necessary directory.", 0x30);
     return nullptr;
   }
   NewProjectRequest r;
   FillFromSource(r, source, length);
-  if (source->pi_Kind == kProjektWave) r.name = GetTempSampleName(which);
+  if (source->pi_Kind == kProjektWave) r.name = waveName;
   r.flags = FirstFlags(source);
-  r.folder = NoisePrintSampleFolder();
+  r.folder = folder;
   return MakeTemporary(r, source);
+}
+
+}  // namespace
+
+ProjektInfo* CreateNoisePrintProjekt(ProjektInfo* source, int64_t length, int which) {
+  if (source == nullptr) return nullptr;
+  if (!CloseNamed(GetNoisePrintProjekt(which))) return nullptr;
+  return CreateInSampleFolder(source, length, NoisePrintSampleFolder(), GetTempSampleName(which));
+}
+
+ProjektInfo* CreateNoiseWizardProjekt(ProjektInfo* source, int64_t length) {
+  if (source == nullptr) return nullptr;
+  const std::string folder = NoisePrintSampleFolder() + "Wizard/";
+  if (!CloseNamed(FindProjekt("WizardNoiseSample", 1, 0, folder.c_str()))) return nullptr;
+  return CreateInSampleFolder(source, length, folder, "WizardNoiseSample");
 }
 
 int CloseTempProjekt(ProjektInfo* project) {

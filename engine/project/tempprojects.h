@@ -24,6 +24,11 @@ const char* GetTempSampleName(int which);
 ProjektInfo* GetNoisePrintProjekt(int which);
 ProjektInfo* CreateNoisePrintProjekt(ProjektInfo* source, int64_t length, int which);
 std::string NoisePrintSampleFolder();
+// The noise-print wizard's listening copy: a temporary wave project shaped
+// like the source, "WizardNoiseSample" (for a wave source) in the folder
+// "Wizard/" of the noise-print samples (made when missing). Null when the
+// folder or the project cannot be made.
+ProjektInfo* CreateNoiseWizardProjekt(ProjektInfo* source, int64_t length);
 int CloseTempProjekt(ProjektInfo* project);
 int IsProjektUsedByVip(const ProjektInfo* vip, const ProjektInfo* wave);
 // The open wave projects an arrangement plays from, in the order of the

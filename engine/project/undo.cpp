@@ -8,6 +8,7 @@
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/project/projects.h"
+#include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -197,7 +198,7 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     t->si_CreatedWords[1] = st->si_CreatedWords[1];
     // True clones, in the snapshot's order: the objects come back exactly
     // as the snapshot holds them.
-    CopyTrackObjectsInRange(project, st, t, kTrackStart, kTrackEnd,
+    CopyTrackObjectsInRange(project, ObjectListHolder(st), t, kTrackStart, kTrackEnd,
                             kCopyKeepId | kCopyNoResort | 0x10000);
     CopyTrackMixState(st, t);
   }
@@ -207,6 +208,13 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     CopyTrackEnvelopes(st, t);
     CopyTrackSettings(st, t);
   }
+
+  // The objects are the snapshot's now: the next snapshot may share its
+  // lists.
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) o->ple_Changed = 0;
+  }
+  RememberObjectsOf(project, snap, false);
 
   const ProjektInfo* linkSource = towardsNewer ? ListNextAs(snap) : snap;
   if (linkSource != nullptr) ApplyWaveStepLink(GetSnapshotWaveStepLink(linkSource), towardsNewer);

@@ -41,6 +41,7 @@ bool SameProject(const Entry& e, const ProjektInfo* p) {
 
 MasterMixState::~MasterMixState() {
   if (masterChain != nullptr) masterChain->Release();
+  delete routing.load();
 }
 
 MixDynamics DefaultMixDynamics() {

@@ -6,7 +6,9 @@
 // their stored chunks are kept as they were read so that a save writes them
 // back unchanged.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,20 @@ struct MixerSnapshot {
   int32_t word = 0;
   std::string data;
   bool operator==(const MixerSnapshot&) const = default;
+};
+
+// Which tracks each output unit mixes, as one record that never changes
+// once published: bit i of pair p's mask is set when track i (list order)
+// ends up on output pair p, directly or through its submix buses.
+struct OutputRouting {
+  int32_t trackCount = 0;
+  int32_t pairs = 0;             // masks held: pairs 0 .. pairs - 1
+  int32_t words = 0;             // 64-bit words of one pair's mask
+  std::vector<uint64_t> masks;   // pairs x words
+  // Null for a pair no track plays on.
+  const uint64_t* Mask(int32_t pair) const {
+    return pair >= 0 && pair < pairs ? masks.data() + static_cast<size_t>(pair) * words : nullptr;
+  }
 };
 
 struct MasterMixState {
@@ -90,6 +106,12 @@ struct MasterMixState {
   // The name of the mixer set-up preset applied last (at most 99
   // characters), which the mixer shows.
   std::string mixerSetupName;
+  // The output routing the units mix by (PublishOutputRouting): swapped
+  // whole by the user-interface thread and read by the mixing thread
+  // without a lock. A replaced record may still be read by a buffer being
+  // mixed, so it waits in retiredRoutings until no unit plays the project.
+  std::atomic<const OutputRouting*> routing{nullptr};
+  std::vector<std::unique_ptr<const OutputRouting>> retiredRoutings;
 };
 
 // The master mix state of a virtual project, made on first use when `create`

@@ -1,7 +1,9 @@
 #include "engine/services/project_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "engine/services/object_mix.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "io/services/mixer_services.h"
 #include "io/services/surround_setup.h"
 #include "shell/services/runtime.h"
 
@@ -37,7 +40,7 @@ void SetDefaultTrackMixSettings(SampleInfo* track) {
   m.flags = 0x40;
 }
 
-void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
+void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFlags) {
   if (from == nullptr || to == nullptr || from == to) return;
   const TrackMixSettings& a = from->si_MixSettings;
   TrackMixSettings& b = to->si_MixSettings;
@@ -67,7 +70,7 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to) {
   // The target's chains are its own: let go of them before taking copies,
   // so a snapshot and its project never free each other's chains.
   ReleaseEffectChainArray(b.fxChains, b.fxChainCount);
-  b.fxChains = CopyEffectChainArray(a.fxChains, a.fxChainCount);
+  b.fxChains = CopyEffectChainArray(a.fxChains, a.fxChainCount, nullptr, chainFlags);
   if (b.fxChains != nullptr) b.fxChainCount = a.fxChainCount;
 }
 
@@ -77,6 +80,7 @@ void ResetTrackMixState(SampleInfo* track, uint32_t options) {
   ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
   if ((options & 0x10000000) != 0) {
     FreeTrackBusInput(&m);
+    FreeAuxSends(&m);
     FreeEchoBuffers(&m.echo, &m.reverb);
     FreeTrackMixExtension(track);
   }
@@ -389,23 +393,43 @@ PlayListEntry* CopyObject(const PlayListEntry* from) {
   return o;
 }
 
+namespace {
+
+// The plain fields an object's copy must hold equal, in one list so that
+// the comparison and the fingerprint read exactly the same ones.
+#define RX_OBJECT_PLAIN_FIELDS(F)                                                                            \
+  F(ple_Id) F(ple_SI) F(ple_PI) F(ple_SourceOffset) F(ple_SourceEnd) F(ple_StartZeit) F(ple_EndZeit)        \
+  F(ple_SourceFrom) F(ple_SourceTo) F(ple_RangeLow) F(ple_RangeHigh) F(ple_Colour1) F(ple_Colour)            \
+  F(ple_Flags) F(ple_Flags1) F(ple_Flags2) F(ple_FadeIn) F(ple_FadeOut) F(ple_Gain) F(ple_FadeShape[0])      \
+  F(ple_FadeShape[1]) F(ple_Tag) F(ple_Crossfade) F(ple_Crossfade2) F(ple_Stretch) F(ple_Pan) F(ple_Width)   \
+  F(ple_Group) F(ple_FadeInOffset) F(ple_FadeOutOffset) F(ple_OrigSourceStart) F(ple_OrigSourceEnd)          \
+  F(ple_LoopStart) F(ple_LoopEnd) F(ple_LoopStartSamples) F(ple_LoopEndSamples) F(ple_Hotspot) F(ple_SavedGroup)  \
+  F(ple_Formant) F(ple_AutomationSmoothing) F(ple_TempoPitchFlags)         \
+  F(ple_HarmonizerVoices) F(ple_HarmonizerOffset)
+
+// A field as its bits (floating-point fields compare by their bits, as
+// SameBits says).
+template <typename T>
+uint64_t FieldBits(const T& v) {
+  uint64_t bits = 0;
+  static_assert(sizeof(T) <= sizeof bits);
+  std::memcpy(&bits, &v, sizeof v);
+  return bits;
+}
+
+uint64_t Fold(uint64_t h, uint64_t v) {
+  v *= 0x9E3779B97F4A7C15ull;
+  h ^= v ^ (v >> 29);
+  h = (h << 27) | (h >> 37);
+  return h * 0xFF51AFD7ED558CCDull + 0x165667B19E3779F9ull;
+}
+
+}  // namespace
+
 bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
   if (a == nullptr || b == nullptr) return a == b;
-#define RX_SAME(f) (a->f == b->f)
-  const bool same =
-      RX_SAME(ple_Id) && RX_SAME(ple_SI) && RX_SAME(ple_PI) && RX_SAME(ple_SourceOffset) &&
-      RX_SAME(ple_SourceEnd) && RX_SAME(ple_StartZeit) && RX_SAME(ple_EndZeit) &&
-      RX_SAME(ple_SourceFrom) && RX_SAME(ple_SourceTo) && RX_SAME(ple_RangeLow) &&
-      RX_SAME(ple_RangeHigh) && RX_SAME(ple_Colour1) && RX_SAME(ple_Colour) &&
-      RX_SAME(ple_Flags) && RX_SAME(ple_Flags1) && RX_SAME(ple_Flags2) && RX_SAME(ple_FadeIn) &&
-      RX_SAME(ple_FadeOut) && RX_SAME(ple_Gain) && RX_SAME(ple_FadeShape[0]) &&
-      RX_SAME(ple_FadeShape[1]) && RX_SAME(ple_Tag) && SameBits(a->ple_Crossfade, b->ple_Crossfade) &&
-      SameBits(a->ple_Crossfade2, b->ple_Crossfade2) && SameBits(a->ple_Stretch, b->ple_Stretch) &&
-      RX_SAME(ple_Pan) && SameBits(a->ple_Width, b->ple_Width) && RX_SAME(ple_Group) && SameBits(a->ple_FadeInOffset, b->ple_FadeInOffset) &&
-      SameBits(a->ple_FadeOutOffset, b->ple_FadeOutOffset) && RX_SAME(ple_OrigSourceStart) && RX_SAME(ple_OrigSourceEnd) &&
-      RX_SAME(ple_Hotspot) && RX_SAME(ple_SavedGroup) && SameBits(a->ple_Formant, b->ple_Formant) &&
-      SameBits(a->ple_AutomationSmoothing, b->ple_AutomationSmoothing) && RX_SAME(ple_TempoPitchFlags) &&
-      RX_SAME(ple_HarmonizerVoices) && SameBits(a->ple_HarmonizerOffset, b->ple_HarmonizerOffset);
+#define RX_SAME(f) &&FieldBits(a->f) == FieldBits(b->f)
+  const bool same = true RX_OBJECT_PLAIN_FIELDS(RX_SAME);
 #undef RX_SAME
   if (!same) return false;
   const char* na = a->ple_Name != nullptr ? a->ple_Name : "";
@@ -417,6 +441,102 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
          SameRecord<ObjectFadeRecord>(a->ple_Fade, b->ple_Fade) &&
          SameRecord<SurroundSetup>(a->ple_Surround, b->ple_Surround) && SameChains(a, b);
 }
+
+// The fingerprint reads the object's bytes in two spans that hold every
+// plain field the comparison reads (checked below), leaving out the links,
+// the changed mark, the reference count and what the audio thread and the
+// owners write (filter graph, state, owned records).
+constexpr size_t kPrintA = offsetof(PlayListEntry, ple_Name);
+constexpr size_t kPrintAEnd = offsetof(PlayListEntry, ple_FilterGraph);
+constexpr size_t kPrintB = offsetof(PlayListEntry, ple_LoopStart);
+constexpr size_t kPrintBEnd = (offsetof(PlayListEntry, ple_HarmonizerOffset) + sizeof(float) + 7) / 8 * 8;
+static_assert(kPrintA % 8 == 0 && kPrintAEnd % 8 == 0 && kPrintB % 8 == 0);
+static_assert(kPrintBEnd <= sizeof(PlayListEntry));
+#define RX_IN_SPANS(f)                                                                                    \
+  static_assert(offsetof(PlayListEntry, f) == offsetof(PlayListEntry, ple_Id) ||                          \
+                    (offsetof(PlayListEntry, f) >= kPrintA && offsetof(PlayListEntry, f) < kPrintAEnd) || \
+                    (offsetof(PlayListEntry, f) >= kPrintB && offsetof(PlayListEntry, f) < kPrintBEnd),   \
+                "a compared field outside the fingerprint's spans");
+RX_OBJECT_PLAIN_FIELDS(RX_IN_SPANS)
+#undef RX_IN_SPANS
+
+// Two words multiplied to 128 bits, the halves folded: one multiply for
+// sixteen bytes.
+inline uint64_t Mum(uint64_t a, uint64_t b) {
+  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+constexpr size_t kPrintAWords = (kPrintAEnd - kPrintA) / 8;
+constexpr size_t kPrintBWords = (kPrintBEnd - kPrintB) / 8;
+constexpr size_t kPrintWords = kPrintAWords + kPrintBWords + 1;  // the spans and the id
+constexpr size_t kPrintPairs = (kPrintWords + 1) / 2;
+
+// One key per word (splitmix64), fixed at compile time.
+constexpr std::array<uint64_t, 2 * kPrintPairs> kPrintKeys = [] {
+  std::array<uint64_t, 2 * kPrintPairs> keys{};
+  uint64_t x = 0x243F6A8885A308D3ull;
+  for (uint64_t& key : keys) {
+    x += 0x9E3779B97F4A7C15ull;
+    uint64_t z = x;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    key = z ^ (z >> 31);
+  }
+  return keys;
+}();
+
+// The spans' words in order: the first span, the second, the id.
+inline uint64_t PrintWord(const PlayListEntry* o, size_t i) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(o);
+  uint64_t v = 0;
+  if (i < kPrintAWords) {
+    std::memcpy(&v, bytes + kPrintA + 8 * i, 8);
+  } else if (i < kPrintAWords + kPrintBWords) {
+    std::memcpy(&v, bytes + kPrintB + 8 * (i - kPrintAWords), 8);
+  } else if (i == kPrintWords - 1) {
+    std::memcpy(&v, &o->ple_Id, sizeof o->ple_Id);
+  }
+  return v;
+}
+
+uint64_t MultipliedPrint(const PlayListEntry* o) {
+  // Each pair with its own keys, the products summed: they do not wait on
+  // each other.
+  uint64_t h = 0;
+#pragma GCC unroll 32
+  for (size_t i = 0; i < kPrintPairs; ++i) {
+    h += Mum(PrintWord(o, 2 * i) ^ kPrintKeys[2 * i], PrintWord(o, 2 * i + 1) ^ kPrintKeys[2 * i + 1]);
+  }
+  return h;
+}
+
+#if defined(__x86_64__)
+// Three CRC-32C runs over every third word: a few bits changed anywhere in
+// a run always change it, and the runs do not wait on each other.
+__attribute__((target("sse4.2"))) uint64_t CrcPrint(const PlayListEntry* o) {
+  uint64_t c[3] = {0x243F6A88u, 0x85A308D3u, 0x13198A2Eu};
+#pragma GCC unroll 40
+  for (size_t i = 0; i < kPrintWords; ++i) c[i % 3] = __builtin_ia32_crc32di(c[i % 3], PrintWord(o, i));
+  return ((c[0] << 32) | c[1]) ^ (c[2] * 0x9E3779B97F4A7C15ull);
+}
+#endif
+
+uint64_t ObjectFingerprint(const PlayListEntry* o) {
+#if defined(__x86_64__)
+  static const bool crc = __builtin_cpu_supports("sse4.2") != 0;
+  uint64_t h = crc ? CrcPrint(o) : MultipliedPrint(o);
+#else
+  uint64_t h = MultipliedPrint(o);
+#endif
+  // A name in its own block is not in the spans.
+  if (o->ple_Name != nullptr && o->ple_Name != o->ple_NameBuf) {
+    for (const char* c = o->ple_Name; *c != 0; ++c) h = Fold(h, static_cast<unsigned char>(*c));
+  }
+  return h;
+}
+
+#undef RX_OBJECT_PLAIN_FIELDS
 
 const PlayListEntry* ResolveEntry(const void* entry) {
   const auto* e = static_cast<const PlayListEntry*>(entry);

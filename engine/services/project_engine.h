@@ -17,11 +17,13 @@ namespace rx {
 // unity volume and gain.
 void SetDefaultTrackMixSettings(SampleInfo* track);
 // Copies the plain mix settings and gives `to` copies of the effect chains
-// of `from` (its own chains are released first); plug-in slots, aux sends
-// and the extension stay with their track.
-void CopyTrackMixState(const SampleInfo* from, SampleInfo* to);
+// of `from` (its own chains are released first): full duplicates with
+// chainFlags 0x4, more references to the same chains with 0. Plug-in
+// slots, aux sends and the extension stay with their track.
+void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFlags = 0x4);
 // Releases the track's effect chains and resets what the real-time mix
-// keeps of it; called before a track is deleted or refilled.
+// keeps of it; called before a track is deleted or refilled. With
+// 0x10000000 its bus input, echo buffers, aux sends and extension go too.
 void ResetTrackMixState(SampleInfo* track, uint32_t options);
 // The project the transport plays or preloaded (null when none); the
 // transport's play project (engine/playback/play_project.h).
@@ -83,6 +85,10 @@ PlayListEntry* CopyObject(const PlayListEntry* from);
 // records.
 bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b);
 inline int ObjectsDiffer(const PlayListEntry* a, const PlayListEntry* b) { return ObjectsEqual(a, b) ? 0 : 1; }
+// A value of one object that changes whenever a plain field or the name
+// ObjectsEqual compares changes (the owned records are left out). Only the
+// same object's earlier value compares with it: a copy's differs.
+uint64_t ObjectFingerprint(const PlayListEntry* object);
 // Resolves an undo placeholder to the object it stands for.
 const PlayListEntry* ResolveEntry(const void* entry);
 // Appends copies (CopyObjectIntoTrack, mask | 0x800) of the objects (or the

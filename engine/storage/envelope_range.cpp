@@ -100,4 +100,37 @@ void RemoveTrackEnvelopeSpan(SampleInfo* track, int64_t start, int64_t end, int 
   }
 }
 
+RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t position, float value) {
+  if (track == nullptr || envelope < 0 || envelope > 3) return nullptr;
+  RubberBand* band = &track->si_Envelopes[envelope];
+  if (band->points.first == nullptr) ListInit(&band->points, &band->count);
+  band->cursor = nullptr;
+  return AddPoint(band, position, value);
+}
+
+RubberListEntry* FindTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t position, int64_t tolerance) {
+  if (track == nullptr || envelope < 0 || envelope > 3) return nullptr;
+  RubberBand* band = &track->si_Envelopes[envelope];
+  if (band->points.first == nullptr) return nullptr;
+  RubberListEntry* best = nullptr;
+  int64_t bestDistance = tolerance;
+  for (auto* p = ListFirstAs<RubberListEntry>(&band->points); p != nullptr; p = ListNextAs(p)) {
+    const int64_t distance = p->position > position ? p->position - position : position - p->position;
+    if (distance <= bestDistance) {
+      best = p;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+void RemoveTrackEnvelopePoint(SampleInfo* track, int envelope, RubberListEntry* point) {
+  if (track == nullptr || envelope < 0 || envelope > 3 || point == nullptr) return;
+  RubberBand* band = &track->si_Envelopes[envelope];
+  ListRemove(&point->node, &band->count, kListIndexLists);
+  FreeRubberListEntry(point);
+  band->cursor = nullptr;
+  if (band->marked == point) band->marked = nullptr;
+}
+
 }  // namespace rx

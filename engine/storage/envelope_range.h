@@ -6,6 +6,7 @@
 namespace rx {
 
 struct ProjektInfo;
+struct RubberListEntry;
 struct SampleInfo;
 
 // Removes the points of envelope `envelope` (0..3) of `track` in
@@ -22,6 +23,15 @@ int SetEnvelopeRange(ProjektInfo* project, SampleInfo* track, int64_t start, int
 // has. Clips carry the curves of their range this way. Returns 1, or 0 for
 // bad arguments or when a point cannot be had (the points copied stay).
 int CopyTrackEnvelopeSpan(const SampleInfo* from, SampleInfo* to, int64_t start, int64_t end, int64_t shift);
+// Single points of envelope `envelope` (0..3) of a track, as the curve
+// modes of the arrangement edit them. Add: a new point in position order
+// (null when the pool has none). Find: the point nearest to `position`
+// within `tolerance` samples (null none). Remove: takes the point out and
+// frees it.
+RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t position, float value);
+RubberListEntry* FindTrackEnvelopePoint(SampleInfo* track, int envelope, int64_t position, int64_t tolerance);
+void RemoveTrackEnvelopePoint(SampleInfo* track, int envelope, RubberListEntry* point);
+
 // The object edits that delete material on some tracks only: the points of
 // the four envelopes in [start, end) go, with closeGap those behind move
 // back.

@@ -64,6 +64,42 @@ TEST_F(Lists, InsertAfterAndAtHead) {
   EXPECT_EQ(count, 3);
 }
 
+TEST_F(Lists, MovingAllNodesAppendsThemAndEmptiesTheSource) {
+  struct Case {
+    std::vector<int> from, to, expected;
+  };
+  for (const Case& c : {Case{{1, 2, 3}, {}, {1, 2, 3}}, Case{{4}, {1, 2}, {1, 2, 4}}, Case{{}, {5}, {5}}}) {
+    ListHeader other;
+    int32_t otherCount = -3;
+    ListInit(&other, &otherCount);
+    ListInit(&header, &count);
+    std::vector<Item> items;
+    items.reserve(c.from.size() + c.to.size());
+    for (int v : c.to) {
+      items.push_back({{}, v});
+      ListAddTail(&header, &items.back().node, &count, -1);
+    }
+    for (int v : c.from) {
+      items.push_back({{}, v});
+      ListAddTail(&other, &items.back().node, &otherCount, -1);
+    }
+    ListMoveAll(&other, &otherCount, &header, &count, 0);
+    EXPECT_EQ(Values(), c.expected);
+    EXPECT_EQ(count, static_cast<int32_t>(c.expected.size()));
+    EXPECT_EQ(otherCount, 0);
+    EXPECT_EQ(ListFirst(&other), nullptr);
+    // Both ends are linked to the new header: walking back works too.
+    std::vector<int> back;
+    for (Item* i = ListLastAs<Item>(&header); i != nullptr; i = ListPrevAs(i)) back.insert(back.begin(), i->value);
+    EXPECT_EQ(back, c.expected);
+    // The emptied header takes nodes again.
+    Item extra{{}, 9};
+    ListAddTail(&other, &extra.node, &otherCount, -1);
+    EXPECT_EQ(ListFirst(&other), &extra.node);
+    EXPECT_EQ(ListNext(&extra.node), nullptr);
+  }
+}
+
 TEST_F(Lists, RemovingTheOnlyNodeEmptiesTheList) {
   Item a{{}, 1};
   ListAddTail(&header, &a.node, &count, 0);

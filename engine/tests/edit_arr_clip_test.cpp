@@ -36,20 +36,7 @@ int64_t gNow = 5000000;
 int64_t FakeClock() { return gNow; }
 
 // The objects of every track as "track:start-end@source".
-std::vector<std::string> Dump(const ProjektInfo* p) {
-  std::vector<std::string> out;
-  int track = 0;
-  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++track) {
-    for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
-      const PlayListEntry* o = ResolveEntry(e);
-      char line[160];
-      std::snprintf(line, sizeof line, "%d:%lld-%lld@%lld", track, static_cast<long long>(o->ple_StartZeit),
-                    static_cast<long long>(o->ple_EndZeit), static_cast<long long>(o->ple_SourceOffset));
-      out.push_back(line);
-    }
-  }
-  return out;
-}
+std::vector<std::string> Dump(const ProjektInfo* p) { return projecttest::ObjectSpans(p); }
 
 std::string S(int track, int64_t start, int64_t end, int64_t source) {
   char line[160];
@@ -454,6 +441,12 @@ TEST_F(ArrClipTest, EveryCommandUndoesRedoesAndFailsBackToTheStateBefore) {
       {"overwrite paste", [](ProjektInfo* p) { return PasteClipIntoVip(p, 0, 0); }},
       {"paste as tracks", [](ProjektInfo* p) { return PasteClipIntoVip(p, 1, kVipRipple); }},
       {"insert at position", [](ProjektInfo* p) { return InsertClipAtPosition(p, nullptr, -1, 0); }},
+      {"paste objects at a length", [s](ProjektInfo* p) {
+         RangeInfo target{};
+         target.ri_Left = target.ri_Right = 20 * s;
+         target.ri_StartChannel = target.ri_EndChannel = 1;
+         return PasteClipObjectsAt(p, p, target, RangeInfo{}, s, 2 * s, 0, 0, 1, "new");
+       }},
       {"delete range with ripple", [s](ProjektInfo* p) {
          p->pi_RangeInfo.ri_Right = 12 * s;
          return DeleteVipRange(p, 0, kVipRipple | kVipStepErase, 0);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/undo.h"
+#include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/plugin_chain.h"
 #include "platform/testing/expect_failure.h"
 #include "platform/base/profile.h"
 #include "shell/services/crossfade_presets.h"
@@ -404,21 +407,71 @@ TEST_F(ArrangementObjectsTest, ACopyWhoseChainCannotBeCopiedFails) {
   EXPECT_EQ(Count(Track(1)), 0);
 }
 
+// A plug-in chain as a test host describes it: its entries' class ids.
+int ReadTestChain(const void* chain, int index, PlugInChainEntry* out) {
+  const auto* entries = static_cast<const std::vector<PlugInChainEntry>*>(chain);
+  if (index >= static_cast<int>(entries->size())) return kPlugInChainNoEntry;
+  *out = (*entries)[static_cast<size_t>(index)];
+  return 0;
+}
+
+TEST(PluginChainClassId, OnlyTheNamedClassIdInAnyEntryCounts) {
+  // {2C48C160-A323-4209-A87A-1DB4D463F226} as stored.
+  const PlugInChainEntry named{{0x60, 0xC1, 0x48, 0x2C, 0x23, 0xA3, 0x09, 0x42, 0xA8, 0x7A, 0x1D, 0xB4, 0xD4, 0x63,
+                                0xF2, 0x26}};
+  PlugInChainEntry lastByte = named;
+  lastByte.classId[15] ^= 1;
+  // The same id written in the text's byte order is another id.
+  const PlugInChainEntry textOrder{{0x2C, 0x48, 0xC1, 0x60, 0xA3, 0x23, 0x42, 0x09, 0xA8, 0x7A, 0x1D, 0xB4, 0xD4,
+                                    0x63, 0xF2, 0x26}};
+  const PlugInChainEntry other{};
+  struct Case {
+    const char* what;
+    std::vector<PlugInChainEntry> entries;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, 0},
+      {"first", {named}, 1},
+      {"third", {other, lastByte, named}, 1},
+      {"last byte differs", {other, lastByte}, 0},
+      {"text order", {textOrder}, 0},
+  };
+  // Without a host every chain is empty.
+  SetPlugInChainEntryReader(nullptr);
+  const std::vector<PlugInChainEntry> withNamed{named};
+  EXPECT_EQ(PluginChainHasClassId(&withNamed), 0);
+  SetPlugInChainEntryReader(&ReadTestChain);
+  for (const Case& c : cases) EXPECT_EQ(PluginChainHasClassId(&c.entries), c.expected) << c.what;
+  EXPECT_EQ(PluginChainHasClassId(nullptr), 0);
+  SetPlugInChainEntryReader(nullptr);
+}
+
 TEST_F(ArrangementObjectsTest, ASnapshotOfAnUnchangedArrangementHoldsOnlyReferences) {
   for (int i = 0; i < 5; ++i) Obj(i % 2, i * 1000, i * 1000 + 500);
-  ASSERT_NE(CreateUndoProjekt(vip_, 0, 0, 0, 0), nullptr);
+  ProjektInfo* first = CreateUndoProjekt(vip_, 0, 0, 0, 0);
+  ASSERT_NE(first, nullptr);
+  std::set<const PlayListEntry*> older;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&first->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) older.insert(ResolveEntry(e));
+  }
   ProjektInfo* s = CreateUndoProjekt(vip_, 0, 0, 0, 0);
   ASSERT_NE(s, nullptr);
+  // No copy of its own: every object it stands for is one of the older
+  // snapshot's, reached through a reference or the older track's shared list.
   int entries = 0;
-  int references = 0;
+  int copies = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&s->pi_Samples); t; t = ListNextAs(t)) {
     for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+      if (e->ple_Kind != kEntryUndoObject) ++copies;
+    }
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&ObjectListHolder(t)->si_Objects); e; e = ListNextAs(e)) {
       ++entries;
-      if (e->ple_Kind == kEntryUndoObject) ++references;
+      EXPECT_EQ(older.count(ResolveEntry(e)), 1u);
     }
   }
   EXPECT_EQ(entries, 5);
-  EXPECT_EQ(references, 5);
+  EXPECT_EQ(copies, 0);
 }
 
 // ---- commands -----------------------------------------------------------------------

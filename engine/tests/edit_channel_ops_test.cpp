@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -133,7 +135,7 @@ TEST_F(ChannelOpsTest, JoinRunsOverTheLongerSourceAndClosesOnlyUnmodifiedSources
 
   ProjektInfo* eight = Mono("e", 100, 1, rate, 8);
   EXPECT_EQ(JoinMonosToStereo(right, eight, 0, 0, 0, 1, 0, 1, &out), 0);
-  EXPECT_EQ(Messages().back(), kBitsDifferText);
+  EXPECT_EQ(Messages().back(), kJoinBitsDifferText);
 }
 
 TEST_F(ChannelOpsTest, MonoBecomesStereoWithBothChannelsEqual) {
@@ -155,6 +157,26 @@ TEST_F(ChannelOpsTest, MonoBecomesStereoWithBothChannelsEqual) {
   ASSERT_EQ(ConvertMonoToStereoProjekt(m, 0, 400, 0, &again, nullptr), 1);
   EXPECT_EQ(std::string(again->pi_Name), "voice_Stereo1.rap");
   EXPECT_EQ(ConvertMonoToStereoProjekt(s, 0, 10, 0, &again, nullptr), 0);  // already stereo
+}
+
+// The stereo result of a conversion or a join never takes the name of a
+// file already in its folder: the counter goes on past it.
+TEST_F(ChannelOpsTest, ResultsNeverTakeTheNameOfAFileOnTheDisk) {
+  const std::string folder = Folder();
+  auto disk = [&](const char* name) { return Wave(name, 100, 44100, 16, kSiDisk | kSiWaveFile | kSiMono); };
+  for (const char* kept : {"take_Stereo.wav", "duo.wav"}) {
+    std::ofstream(folder + kept, std::ios::binary) << "another session";
+  }
+  ProjektInfo* converted = nullptr;
+  ASSERT_EQ(ConvertMonoToStereoProjekt(disk("take.wav"), 0, 100, 0, &converted, nullptr), 1);
+  EXPECT_EQ(std::string(converted->pi_Name).rfind("take_Stereo1.", 0), 0u) << converted->pi_Name;
+  ProjektInfo* joined = nullptr;
+  ASSERT_EQ(JoinMonosToStereo(disk("duo_Left.wav"), disk("duo_Right.wav"), 0, 0, 0, 0, 0, 0, &joined), 1);
+  EXPECT_EQ(std::string(joined->pi_Name).rfind("duo1.", 0), 0u) << joined->pi_Name;
+  for (const char* kept : {"take_Stereo.wav", "duo.wav"}) {
+    std::ifstream in(folder + kept, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "another session") << kept;
+  }
 }
 
 // A page of a new file that cannot be written: no half-made project stays
@@ -191,8 +213,6 @@ TEST_F(ChannelOpsTest, ASplitFailingHalfWayLeavesNothingBehind) {
     }
   }
   EXPECT_EQ(ReadValues(GetProjektSample(s, 0)), v);
-  CloseAllProjekte(0);
-  std::filesystem::remove_all(folder);
 }
 
 // An object chain member with the enhancer's width and side parameters.

@@ -3,14 +3,19 @@
 // halving of an arrangement with its sources.
 #include "engine/edit/compaction.h"
 
+#include <functional>
 #include <string>
 #include <unistd.h>
 
+#include "engine/core/pools.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/project/undo.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_arrangement_test_util.h"
 #include "engine/tests/esc_bridge.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -23,6 +28,19 @@ class Compaction : public arrtest::ArrangementTest {
     UnusedSampleMargin() = 0;
     GetCompactionHooks() = CompactionHooks{};
     ArrangementTest::TearDown();
+  }
+  // Runs `run` with Escape pressed once while it copies (its questions
+  // answered with the first button).
+  static int WithEscape(const std::function<int()>& run) {
+    progresstest::EscBridge esc;
+    esc.SetUiThreadToCurrent();
+    platform::UserBridge* old = platform::SetUserBridge(&esc);
+    esc.QueueRequesterAnswer(1);
+    esc.QueueRequesterAnswer(1);
+    esc.presses = 1;
+    const int result = run();
+    platform::SetUserBridge(old);
+    return result;
   }
   // The source value an object plays at its first frame.
   static int16_t FirstValue(const PlayListEntry* o) {
@@ -107,14 +125,7 @@ TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
     const auto values = Values(wave);
     const auto objects = Objects(arr);
     if (abort) {
-      progresstest::EscBridge esc;
-      esc.SetUiThreadToCurrent();
-      platform::UserBridge* old = platform::SetUserBridge(&esc);
-      esc.QueueRequesterAnswer(1);
-      esc.QueueRequesterAnswer(1);
-      esc.presses = 1;
-      EXPECT_EQ(CompactWaveProject(wave), 0);
-      platform::SetUserBridge(old);
+      EXPECT_EQ(WithEscape([&] { return CompactWaveProject(wave); }), 0);
       EXPECT_EQ(wave->pi_Length, 400000);
       EXPECT_EQ(Values(wave), values);  // read back through the file
       EXPECT_EQ(Objects(arr), objects);
@@ -141,6 +152,69 @@ TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
   }
 }
 
+TEST_F(Compaction, IntoANewProjectTheObjectsFollowAndTheSourceStays) {
+  const int64_t m = 100;
+  UnusedSampleMargin() = m;
+  enum class Way { kFinished, kAborted, kRefused };
+  for (const Way way : {Way::kFinished, Way::kAborted, Way::kRefused}) {
+    const std::string id = std::to_string(static_cast<int>(way));
+    SCOPED_TRACE(id);
+    ProjektInfo* wave = RampIn(("n" + id).c_str(), 10 * kSecond);
+    ASSERT_NE(wave, nullptr);
+    MarkerListEntry* marker = CreateMarkerListEntry();
+    ASSERT_NE(marker, nullptr);
+    marker->ml_Position = marker->ml_End = 4 * kSecond;
+    ListAddTail(&wave->pi_Markers[0], &marker->node, &wave->pi_MarkerCount[0], -1);
+    ProjektInfo* arr = Arrangement(("na" + id).c_str(), 2, 44100, 20 * kSecond);
+    PlayListEntry* a = Place(arr, 0, wave, 0, kSecond, 2 * kSecond);
+    PlayListEntry* b = Place(arr, 1, wave, kSecond, 2 * kSecond, 3 * kSecond);
+    const int16_t va = FirstValue(a), vb = FirstValue(b);
+    const auto values = Values(wave);
+    const auto objects = Objects(arr);
+    const int steps = arr->pi_UndoCount;
+    const int32_t open = SysBase->sb_ProjektCount;
+    const std::string path = folder_ + "compact" + id + ".wav";
+    if (way == Way::kRefused) {
+      wave->pi_FileFlags |= 0x8;  // a special project
+      EXPECT_EQ(CompactIntoNewProject(wave, path), 0);
+      wave->pi_FileFlags &= ~0x8u;
+    } else if (way == Way::kAborted) {
+      EXPECT_EQ(WithEscape([&] { return CompactIntoNewProject(wave, path); }), 0);
+    } else {
+      ASSERT_EQ(CompactIntoNewProject(wave, path), 1);
+    }
+    // The source keeps every frame either way.
+    EXPECT_EQ(wave->pi_Length, 10 * kSecond);
+    EXPECT_EQ(Values(wave), values);
+    if (way != Way::kFinished) {
+      EXPECT_EQ(Objects(arr), objects);
+      EXPECT_EQ(arr->pi_UndoCount, steps);
+      EXPECT_EQ(SysBase->sb_ProjektCount, open);  // no copy left open
+      CloseProjekt(arr, 0);
+      continue;
+    }
+    ProjektInfo* copy = a->ple_PI;
+    ASSERT_NE(copy, wave);
+    EXPECT_EQ(b->ple_PI, copy);
+    EXPECT_EQ(copy->pi_Length, 4 * kSecond + 2 * m);
+    EXPECT_EQ(a->ple_SourceOffset, m);
+    EXPECT_EQ(b->ple_SourceOffset, kSecond + m);
+    EXPECT_EQ(FirstValue(a), va);
+    EXPECT_EQ(FirstValue(b), vb);
+    // The marker keeps its place in the material.
+    ASSERT_EQ(copy->pi_MarkerCount[0], 1);
+    EXPECT_EQ(ListFirstAs<MarkerListEntry>(&copy->pi_Markers[0])->ml_Position, 3 * kSecond + m);
+    // One step: undo plays the source again where it played it.
+    EXPECT_EQ(arr->pi_UndoCount, std::max(steps, 1) + 1);
+    const auto after = Objects(arr);
+    UndoProjektStep(arr, 1);
+    EXPECT_EQ(Objects(arr), objects);
+    RedoProjektStep(arr);
+    EXPECT_EQ(Objects(arr), after);
+    CloseProjekt(arr, 0);
+  }
+}
+
 TEST_F(Compaction, AnArrangementHalvesWithItsSources) {
   ProjektInfo* wave = RampIn("h", 10000);
   ProjektInfo* arr = Arrangement("ha", 1, 44100, 20000);
@@ -162,6 +236,98 @@ TEST_F(Compaction, AnArrangementHalvesWithItsSources) {
   EXPECT_EQ(o->ple_FadeIn, 50);
   // A wave project alone is still refused while an arrangement plays it.
   EXPECT_EQ(HalveSampleCount(wave), EditOutcome::kRefused);
+}
+
+// The hotspot halves with the rest of the object, and undoing the
+// arrangement's step puts its objects back where they were.
+TEST_F(Compaction, AHalvedArrangementsStepUndoesItsObjects) {
+  ProjektInfo* wave = RampIn("hu", 10000);
+  ProjektInfo* arr = Arrangement("hua", 1, 44100, 20000);
+  PlayListEntry* o = Place(arr, 0, wave, 4000, 2000, 3000);
+  o->ple_Hotspot = 800;
+  o->ple_FadeIn = 100;
+  o->ple_FadeInOffset = 0.5;
+  o->ple_FadeOut = 60;
+  o->ple_FadeOutOffset = 0.5;
+  UpdateObjectDerivedPositions(o, 0x30, 0);
+  UpdateTrackObjectFades(arr, GetTrack(arr, 0));
+  ASSERT_TRUE(RecordArrangementStep(arr, {0, "Start"}));
+  const auto before = Objects(arr);
+  const int32_t hotspot = o->ple_Hotspot;
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  ASSERT_EQ(HalveSampleCount(arr), EditOutcome::kDone);
+  o = ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects);
+  EXPECT_EQ(o->ple_StartZeit, 2000);
+  EXPECT_EQ(o->ple_Hotspot, 400);
+  // What derives from the halved values follows them.
+  EXPECT_EQ(o->ple_FadeInAnchor, 1000 + 25);
+  EXPECT_EQ(o->ple_FadeOutAnchor, 2500 - 15);
+  EXPECT_EQ(o->ple_FadeInLen, 50);
+  EXPECT_EQ(o->ple_FadeOutLen, 30);
+  UndoProjektStep(arr, 0);
+  EXPECT_EQ(Objects(arr), before);
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, hotspot);
+}
+
+// A disk that fills up at any write of the compaction leaves the wave's
+// samples and length, the objects' offsets and both undo lists as before.
+TEST_F(Compaction, AFullDiskHalfWayLeavesAllAsItWas) {
+  for (const int passing : {0, 1, 3, 7}) {
+    SCOPED_TRACE(passing);
+    const std::string name = "wf" + std::to_string(passing);
+    ProjektInfo* wave = RampIn(name.c_str(), 400000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* arr = Arrangement(("a" + name).c_str(), 1, 44100, 400000);
+    Place(arr, 0, wave, 0, 100000, 50000);
+    Place(arr, 0, wave, 60000, 300000, 50000);
+    ASSERT_TRUE(RecordArrangementStep(arr, {0, "Start"}));
+    const auto values = Values(wave);
+    const auto objects = Objects(arr);
+    const int steps = arr->pi_UndoCount;
+    const size_t told = Messages().size();
+    int result = 0;
+    {
+      platform::ScopedWriteFault fault(passing);
+      result = CompactWaveProject(wave);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_GT(Messages().size(), told);
+    EXPECT_EQ(wave->pi_Length, 400000);
+    const auto now = Values(wave);
+    size_t first = 0;
+    while (first < now.size() && first < values.size() && now[first] == values[first]) ++first;
+    EXPECT_EQ(first, values.size()) << "first changed value " << first << " of " << now.size();
+    EXPECT_EQ(Objects(arr), objects);
+    EXPECT_EQ(arr->pi_UndoCount, steps);
+    EXPECT_EQ(wave->pi_WaveUndoCount, 0);
+    CloseProjekt(arr, 0);
+  }
+}
+
+// A source that cannot be halved (its disk is full) leaves the
+// arrangement as it was: its rate, length and objects, and no step.
+TEST_F(Compaction, AnArrangementWhoseSourceCannotBeHalvedStaysAsItWas) {
+  ProjektInfo* wave = RampIn("hf", 200000);
+  ProjektInfo* arr = Arrangement("hfa", 1, 44100, 400000);
+  Place(arr, 0, wave, 1000, 2000, 3000)->ple_Hotspot = 500;
+  ASSERT_TRUE(RecordArrangementStep(arr, {0, "Start"}));
+  const auto objects = Objects(arr);
+  const auto values = Values(wave);
+  const int steps = arr->pi_UndoCount;
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  EditOutcome o = EditOutcome::kDone;
+  {
+    platform::ScopedWriteFault fault(0);
+    o = HalveSampleCount(arr);
+  }
+  EXPECT_NE(o, EditOutcome::kDone);
+  EXPECT_EQ(wave->pi_Length, 200000);
+  EXPECT_EQ(Values(wave), values);
+  EXPECT_EQ(arr->pi_Rate, 44100);
+  EXPECT_EQ(arr->pi_Length, 400000);
+  EXPECT_EQ(Objects(arr), objects);
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, 500);
+  EXPECT_EQ(arr->pi_UndoCount, steps);
 }
 
 }  // namespace

@@ -16,18 +16,25 @@
 #include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/edit/channel_ops.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/length_limits.h"
+#include "engine/edit/normalise.h"
+#include "engine/edit/wave_edits.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/import/sampledata.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
+#include "engine/project/overview.h"
 #include "engine/project/undo.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
+#include "platform/base/writefault.h"
 #include "shell/services/wave_undo.h"
 
 namespace rx {
@@ -85,6 +92,7 @@ class FxApplyTest : public edittest::EditTest {
     std::vector<double> v(static_cast<size_t>(s->si_Size));
     for (size_t i = 0; i < v.size(); ++i) v[i] = bits == 8 ? static_cast<double>(i % 100) : static_cast<double>(i % 1999) * 11 - 9000;
     WriteValues(s, v);
+    BuildAllPeaks(p, 0, frames, nullptr);  // as opening leaves it: the normaliser measures on it
     return p;
   }
 
@@ -114,6 +122,22 @@ class FxApplyTest : public edittest::EditTest {
 
   // The arrangement's state before the first edit, as loading leaves it.
   static void BaseSnapshot(ProjektInfo* arr) { ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr); }
+
+  // What an apply works on: an arrangement (with its first snapshot) whose
+  // one object plays [in, in + frames) of `src`, or `src` with that range
+  // marked.
+  ProjektInfo* TargetOf(ProjektInfo* src, bool object, int64_t in, int64_t frames, PlayListEntry** o) {
+    *o = nullptr;
+    if (!object) {
+      src->pi_RangeInfo.ri_Left = in;
+      src->pi_RangeInfo.ri_Right = in + frames;
+      return src;
+    }
+    ProjektInfo* arr = Arr();
+    *o = AddObject(arr, src, 0, frames, in);
+    BaseSnapshot(arr);
+    return arr;
+  }
 
   std::vector<std::string> FxFiles() {
     std::vector<std::string> out;
@@ -387,12 +411,13 @@ TEST_F(FxApplyTest, AFailureOrCancelHalfWayLeavesEverythingAsItWasWithoutAStep) 
       {"append failed", false, true, true},   {"append cancelled", true, true, true},
   };
   // Every kind that runs here: in the source (DC offset), into a new file
-  // (copy, reverse) and through a chain.
-  for (int kind : {kFxDcOffset, kFxCopyToOwnFile, kFxReverse, kFxChain}) {
+  // (copy, reverse, swap, normalise) and through a chain.
+  for (int kind : {kFxDcOffset, kFxCopyToOwnFile, kFxReverse, kFxChain, kFxSwapChannels, kFxNormalise}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << " kind " << kind);
       FxProcessor old = SetFxProcessor(kind, HalfWay{c.stop});
-      ProjektInfo* src = DiskWave(c.fxSource ? "take_FX.wav" : "take.wav", 6000);
+      // The swap needs two channels.
+      ProjektInfo* src = DiskWave(c.fxSource ? "take_FX.wav" : "take.wav", 6000, 16, kind == kFxSwapChannels);
       const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
       ProjektInfo* target = src;
       PlayListEntry* o = nullptr;
@@ -508,6 +533,277 @@ TEST_F(FxApplyTest, AWaveViewsRangeIsSplitOutAndPlaysItsResultFromTheFilesEnd) {
   EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 0, 6000), before);
   EXPECT_EQ(objects[0]->ple_SourceEnd, 1000);
   EXPECT_EQ(objects[2]->ple_SourceOffset, 2500);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A disk that fills up while an apply writes: either the apply ends with 0
+// and everything is as it was (no step, no file, the object where it was),
+// or it ends with 1 and its step brings the bytes back; never a result
+// kept after the user was told it was taken back.
+TEST_F(FxApplyTest, AFullDiskHalfWayEitherTakesTheApplyBackOrKeepsItWhole) {
+  struct Case {
+    const char* name;
+    bool object;
+    bool fxSource;
+  };
+  const Case cases[] = {{"wave range", false, false}, {"object into a new file", true, false},
+                        {"object appended to its FX file", true, true}};
+  for (const Case& c : cases) {
+    for (int passing : {0, 1, 2, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", writes before the fault " << passing);
+      ProjektInfo* src = DiskWave(c.fxSource ? "full_FX.wav" : "full.wav", 200000, 16, true);
+      ASSERT_TRUE(WriteAllPagesForProjekt(src));
+      const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
+      PlayListEntry* o = nullptr;
+      ProjektInfo* target = TargetOf(src, c.object, 1000, 150000, &o);
+      const int arrSteps = target->pi_UndoCount;
+      const size_t asked = Messages().size();
+      int r;
+      {
+        platform::ScopedWriteFault full(passing);
+        r = ApplyEffectDestructive(target, kFxReverse, 0, 0, 0, o);
+      }
+      const std::vector<std::string> told = Messages();
+      const bool toldTakenBack = std::find(told.begin() + asked, told.end(), kWriteFailedText) != told.end();
+      if (r == 0) {
+        EXPECT_EQ(src->pi_Length, 200000);
+        EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+        EXPECT_EQ(src->pi_WaveUndoCount, 0);
+        EXPECT_EQ(target->pi_UndoCount, arrSteps);
+        EXPECT_EQ(FxFiles().size(), c.fxSource ? 1u : 0u);
+        if (o != nullptr) {
+          EXPECT_EQ(o->ple_PI, src);
+          EXPECT_EQ(o->ple_SourceOffset, 1000);
+        }
+      } else {
+        EXPECT_FALSE(toldTakenBack);
+        if (!c.object) {
+          EXPECT_EQ(UndoRangeStep(src), 1);
+          EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+        }
+      }
+      CloseAllProjekte(0);
+      for (const std::string& f : FxFiles()) fs::remove(f);
+    }
+  }
+}
+
+// Normalising material without a peak (silence, or an overview still being
+// built) would change nothing: the apply says so and takes no step.
+TEST_F(FxApplyTest, NormalisingWithoutAPeakIsRefusedBeforeAnyStep) {
+  struct Case {
+    const char* name;
+    bool object;
+    bool building;  // non-silent material whose overview is being built
+  };
+  for (const Case c : {Case{"silent wave", false, false}, Case{"wave with its overview building", false, true},
+                       Case{"silent object", true, false}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* src = DiskWave("quiet.wav", 5000);
+    if (!c.building) WriteValues(GetProjektSample(src, 0), std::vector<double>(5000, 0.0));
+    BuildAllPeaks(src, 0, 5000, nullptr);
+    if (c.building) src->pi_Flags |= kPiOverviewInvalid;
+    const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
+    PlayListEntry* o = nullptr;
+    ProjektInfo* target = TargetOf(src, c.object, 1000, 2000, &o);
+    const int arrSteps = target->pi_UndoCount;
+    const size_t asked = Messages().size();
+    EXPECT_EQ(ApplyEffectDestructive(target, kFxNormalise, 1, 0, 0, o), 0);
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), kOnlyZerosText);
+    EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+    EXPECT_EQ(src->pi_WaveUndoCount, 0);
+    EXPECT_EQ(target->pi_UndoCount, arrSteps);
+    EXPECT_TRUE(FxFiles().empty());
+    if (o != nullptr) {
+      EXPECT_EQ(o->ple_PI, src);
+    }
+    CloseAllProjekte(0);
+  }
+}
+
+// The peak measured for the stored target is the one every piece is
+// normalised against: two objects keep their balance, and the peak of a
+// wave range is found the same way whether the range is marked or the
+// whole project.
+TEST_F(FxApplyTest, NormalisedObjectsShareOneGainFromTheLoudestOfThem) {
+  const NormaliseSettings stored = GetNormaliseSettings();
+  GetNormaliseSettings().eachPartSeparately = false;
+  GetNormaliseSettings().targetPercent = 100.0 * 8000 * 2 / 32767;  // gain exactly 2 for the peak 8000
+  auto source = [&](const char* name, double peak) {
+    ProjektInfo* p = DiskWave(name, 4000);
+    std::vector<double> v(4000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = (i % 2 ? -1 : 1) * std::fmod(i * 37.0, peak);
+    v[1500] = peak;
+    WriteValues(GetProjektSample(p, 0), v);
+    BuildAllPeaks(p, 0, 4000, nullptr);
+    return p;
+  };
+  ProjektInfo* quiet = source("quiet.wav", 4000);
+  ProjektInfo* loud = source("loud.wav", 8000);
+  const std::vector<double> q = ReadValues(GetProjektSample(quiet, 0)), l = ReadValues(GetProjektSample(loud, 0));
+  ProjektInfo* arr = Arr();
+  PlayListEntry* a = AddObject(arr, quiet, 0, 3000, 1000);
+  PlayListEntry* b = AddObject(arr, loud, 10000, 13000, 1000);
+  ASSERT_EQ(ApplyEffectDestructive(arr, kFxNormalise, 1, 0, 0, nullptr), 1);
+  GetNormaliseSettings() = stored;
+  ASSERT_NE(a->ple_PI, quiet);
+  ASSERT_NE(b->ple_PI, loud);
+  const std::vector<double> va = ObjectValues(a), vb = ObjectValues(b);
+  ASSERT_EQ(va.size(), 3000u);
+  ASSERT_EQ(vb.size(), 3000u);
+  for (size_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(va[i], 2 * q[1000 + i]) << i;
+    ASSERT_EQ(vb[i], 2 * l[1000 + i]) << i;
+  }
+}
+
+// A mono project has no channels to swap: refused before its undo step is
+// taken, so that even a full disk (which the step would need) only brings
+// the mono message.
+TEST_F(FxApplyTest, SwappingMonoMaterialIsRefusedBeforeItsStep) {
+  for (bool object : {false, true}) {
+    SCOPED_TRACE(object ? "object" : "wave");
+    ProjektInfo* src = DiskWave("mono.wav", 3000);
+    const std::vector<double> before = ReadValues(GetProjektSample(src, 0));
+    if (object) GetFxOptionWords().undoFunctionFlags = 0;  // the swap would work inside the source
+    PlayListEntry* o = nullptr;
+    ProjektInfo* target = TargetOf(src, object, 500, 1000, &o);
+    const int arrSteps = target->pi_UndoCount;
+    const size_t asked = Messages().size();
+    {
+      platform::ScopedWriteFault full(0);
+      EXPECT_EQ(ApplyEffectDestructive(target, kFxSwapChannels, 0, 0, 0, o), 0);
+    }
+    ASSERT_EQ(Messages().size(), asked + 1);
+    EXPECT_EQ(Messages().back(), kSwapMonoText);
+    EXPECT_EQ(ReadValues(GetProjektSample(src, 0)), before);
+    EXPECT_EQ(src->pi_WaveUndoCount, 0);
+    EXPECT_EQ(target->pi_UndoCount, arrSteps);
+    CloseAllProjekte(0);
+    GetFxOptionWords() = FxOptionWords{};
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Undo, redo and undo again after every kind that runs on a wave range, at
+// the ends and over one frame: the values each time as they were.
+TEST_F(FxApplyTest, EveryKindUndoesRedoesAndUndoesAgainToTheSameValues) {
+  struct Range {
+    int64_t left, right;
+  };
+  for (bool stereo : {false, true}) {
+    for (int kind : {kFxDcOffset, kFxSwapChannels, kFxReverse, kFxNormalise, kFxChain}) {
+      if (kind == kFxSwapChannels && !stereo) continue;
+      for (const Range r : {Range{0, 1}, Range{4999, 5000}, Range{0, 5000}, Range{1234, 3999}}) {
+        SCOPED_TRACE(testing::Message() << (stereo ? "stereo" : "mono") << " kind " << kind << " " << r.left << ".."
+                                        << r.right);
+        ProjektInfo* p = DiskWave("round.wav", 5000, 16, stereo);
+        if (kind == kFxDcOffset) {
+          std::vector<double> v = ReadValues(GetProjektSample(p, 0));
+          for (double& x : v) x = std::fmod(x, 300.0) + 2000.0;
+          WriteValues(GetProjektSample(p, 0), v);
+          BuildAllPeaks(p, 0, 5000, nullptr);
+        }
+        p->pi_RangeInfo.ri_Left = r.left;
+        p->pi_RangeInfo.ri_Right = r.right;
+        const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+        ASSERT_EQ(ApplyEffectDestructive(p, kind, 0, kind == kFxChain ? kEqId : 0, 0, nullptr), 1);
+        const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+        if (r.right - r.left > 1 || kind == kFxChain || kind == kFxSwapChannels) {
+          EXPECT_NE(after, before);
+        }
+        ASSERT_EQ(p->pi_WaveUndoCount, 1);
+        EXPECT_EQ(UndoRangeStep(p), 1);
+        EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+        EXPECT_EQ(RedoRangeStep(p), 1);
+        EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), after);
+        EXPECT_EQ(UndoRangeStep(p), 1);
+        EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+        EXPECT_EQ(p->pi_Length, 5000);
+        CloseAllProjekte(0);
+        fs::remove(dir_ + "round.wav");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An open FX project of the name the next result would get, that cannot
+// take it (written-protected, or of another format), is never made anew
+// over its file.
+TEST_F(FxApplyTest, AnOpenFxProjectThatCannotTakeTheResultIsNeverMadeAnew) {
+  struct Case {
+    const char* name;
+    bool dated;
+  };
+  SetFxClock(FixedClock);
+  for (const Case c : {Case{"dated", true}, Case{"plain", false}}) {
+    SCOPED_TRACE(c.name);
+    GetFxFileNameSettings().dated = c.dated;
+    ProjektInfo* src = DiskWave("keep.wav", 8000);
+    ProjektInfo* arr = Arr();
+    PlayListEntry* first = AddObject(arr, src, 0, 2000, 0);
+    ASSERT_EQ(ApplyEffectDestructive(arr, kFxReverse, 0, 0, 0, first), 1);
+    ProjektInfo* fx = first->ple_PI;
+    ASSERT_NE(fx, src);
+    const std::string path = std::string(fx->pi_Folder) + fx->pi_Name;
+    const std::vector<double> kept = ReadValues(GetProjektSample(fx, 0));
+    fx->pi_Flags |= kPiNoWrite;
+    PlayListEntry* second = AddObject(arr, src, 5000, 6000, 3000);
+    ApplyEffectDestructive(arr, kFxReverse, 0, 0, 0, second);
+    EXPECT_NE(second->ple_PI, fx);
+    EXPECT_EQ(first->ple_PI, fx);
+    EXPECT_EQ(fx->pi_Length, 2000);
+    EXPECT_EQ(ReadValues(GetProjektSample(fx, 0)), kept);
+    int open = 0;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
+      if (std::string(p->pi_Folder) + p->pi_Name == path) ++open;
+    EXPECT_EQ(open, 1);
+    CloseAllProjekte(0);
+    for (const std::string& f : FxFiles()) fs::remove(f);
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The result is appended to an "_FX" source only while its drive has room
+// for it (and 102400 bytes more); otherwise a new file is made.
+TEST_F(FxApplyTest, AnFxSourceWithoutRoomForTheResultGetsANewFile) {
+  for (int64_t free : {int64_t{-1}, int64_t{10000000}, int64_t{50000}}) {
+    SCOPED_TRACE(free);
+    SetFreeBytesProbe([free](const std::string&) { return free; });
+    ProjektInfo* src = DiskWave("room_FX.wav", 6000);
+    ProjektInfo* arr = Arr();
+    PlayListEntry* o = AddObject(arr, src, 0, 3000, 1000);
+    const int r = ApplyEffectDestructive(arr, kFxReverse, 0, 0, 0, o);
+    SetFreeBytesProbe(nullptr);
+    ASSERT_EQ(r, 1);
+    const bool appended = free != 50000;
+    EXPECT_EQ(o->ple_PI == src, appended);
+    EXPECT_EQ(src->pi_Length, appended ? 9000 : 6000);
+    CloseAllProjekte(0);
+    for (const std::string& f : FxFiles()) fs::remove(f);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
+#include "engine/storage/pagecache.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 
@@ -118,6 +120,61 @@ TEST_F(FxEngineTest, ANegatingChainRespectsTheChannelModeInPlaceAndIntoAnotherPr
     EXPECT_EQ(GetProjektSample(s, 0)->si_SkipChannels & 0x3000u, 0u);
     if (c.other) DeleteProjekt(d);
     DeleteProjekt(s);
+  }
+}
+
+// A disk track's protected channel is taken back from its file as pages
+// are written: values an earlier edit left only in the cache must survive
+// a one-channel run of every in-place kind, inside the range and out.
+TEST_F(FxEngineTest, AOneChannelRunOnADiskProjectKeepsTheOtherChannelTheCacheHolds) {
+  for (int kind : {kFxReverse, kFxDcOffset}) {
+    for (int mode : {kFxOnlyRight, kFxOnlyLeft}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << mode);
+      ProjektInfo* p = Make("cached", 20000, true, 16, true);  // its values not yet in the file
+      const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+      double factor = 1.0;
+      ASSERT_EQ(ProcessFxRange(p, p, nullptr, nullptr, kind, 0, 1000, 15000, 1000, 0, 0, &factor, 1, mode, nullptr, 0),
+                1);
+      ASSERT_EQ(WriteAllPagesForProjekt(p), 1);
+      const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+      const int kept = mode == kFxOnlyRight ? 0 : 1;
+      EXPECT_EQ(Channel(after, kept), Channel(before, kept));
+      EXPECT_NE(Channel(after, 1 - kept), Channel(before, 1 - kept));
+      DeleteProjekt(p);
+    }
+  }
+}
+
+// A chain that cannot start renders nothing: the run fails instead of
+// reporting the untouched (or, in a new file, silent) result as done.
+TEST_F(FxEngineTest, AChainThatCannotStartFailsTheRun) {
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  auto* gain = new GainEffect(-1.0f);
+  gain->startResult = -1;
+  ASSERT_GE(chain->AppendEffect(gain), 0);
+  CAudioEffect* holder = chain;
+  ProjektInfo* p = Make("unstarted", 5000, true);
+  double factor = 1.0;
+  EXPECT_EQ(ProcessFxRange(p, p, nullptr, nullptr, kFxChain, 76, 0, 5000, 0, 0, 0, &factor, 1, 0, &holder, 0), 0);
+  DeleteProjekt(p);
+  chain->Release();
+}
+
+// A chain renders on the engine's scale; 8-bit material gets its result
+// back on its own scale, not clipped to the ends of it.
+TEST_F(FxEngineTest, AChainOnEightBitMaterialWritesOnTheEightBitScale) {
+  for (bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    ProjektInfo* p = Wave("eight", 2000, 44100, 8, kSiRam | (stereo ? kSiStereo : kSiMono), 1);
+    SampleInfo* s = GetProjektSample(p, 0);
+    std::vector<double> v(static_cast<size_t>(s->si_Size));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>(i % 200) - 100;
+    WriteValues(s, v);
+    ASSERT_EQ(Chain200(p, p, 0, 2000, 0, 0, 0), 1);
+    const std::vector<double> after = ReadValues(s);
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(after[i], std::min(-v[i], 127.0)) << i;
+    DeleteProjekt(p);
   }
 }
 
@@ -222,6 +279,24 @@ TEST_F(FxEngineTest, RestrictionBitsAreClearedOnEveryWayOut) {
     DeleteProjekt(p);
   }
   ProcessRunFlag.store(1);
+}
+
+// Every run is counted by the kind's long name (the rack effect's for a
+// chain), named or not.
+TEST_F(FxEngineTest, EveryRunRecordsItsUsageEventByTheKindsLongName) {
+  static std::vector<std::string>* events = nullptr;
+  std::vector<std::string> seen;
+  events = &seen;
+  GetEffectSlotHooks().recordUsageEvent = [](const char* name) { events->push_back(name); };
+  ProjektInfo* p = Make("usage", 1000, false);
+  double factor = 1.0;
+  EXPECT_EQ(ProcessFxRange(p, p, nullptr, nullptr, kFxReverse, 0, 0, 100, 0, 0, 0, &factor, 1, 0, nullptr, 0), 1);
+  EXPECT_EQ(Chain200(p, p, 0, 100, 0, 0, 0, 35), 1);
+  EXPECT_EQ(Chain200(p, p, 0, 100, 0, 0, 0, 78), 1);
+  GetEffectSlotHooks().recordUsageEvent = nullptr;
+  events = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{"Destructive FX Backwards.fct", "Destructive FX Dehisser.fct",
+                                            "Destructive FX Effect.fct"}));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/edit_range_test_util.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
 
@@ -35,29 +36,12 @@ class FxPreviewTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    audio::NullDeviceOptions o;
-    o.pacing = audio::WavePacing::kManual;
-    o.clock = clock_;
-    audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeNullInput(o)}});
-    SysBase->sb_WaveOutDevices = 1;
-    GetTransportSettings() = TransportSettings{};
-    GetTransportSettings().flags2 = 0x200;
-    ResetPlaySpeedControl();
-    Playback().playing = 0;
-    Playback().ftil = 0;
+    transport_.SetUp();
     GetPreviewSettings() = PreviewSettings{};
-    PreviewPlayState() = 0;
-    ProcessRunFlag.store(1);
   }
   void TearDown() override {
-    StopPlayback(0x3);
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    StopPlaybackThread();
-    audio::SetWaveDevices({});
-    GetTransportSettings() = TransportSettings{};
+    transport_.TearDown();
     GetPreviewSettings() = PreviewSettings{};
-    PreviewPlayState() = 0;
     ProjectTest::TearDown();
   }
 
@@ -71,7 +55,7 @@ class FxPreviewTest : public projecttest::ProjectTest {
     return p;
   }
 
-  std::shared_ptr<audio::ManualWaveClock> clock_ = std::make_shared<audio::ManualWaveClock>();
+  playtest::NullTransport transport_;
 };
 
 TEST_F(FxPreviewTest, ALongRangePlaysOnlyRateTimesSecondsFrames) {

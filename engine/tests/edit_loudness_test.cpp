@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "effects/framework/audio_effect.h"
@@ -11,6 +12,7 @@
 #include "effects/tests/test_effects.h"
 #include "engine/edit/loudness.h"
 #include "engine/edit/normalise.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
@@ -123,6 +125,18 @@ TEST_F(LoudnessTest, TheMasterLimiterIsSwitchedOnOnlyWhenAGainRose) {
   int preset = -1;
   dynamics->FindMatchingPreset(&preset);
   EXPECT_EQ(preset, 0);
+}
+
+TEST_F(LoudnessTest, TheRunIsCountedAsAUsageEvent) {
+  static int counted = 0;
+  counted = 0;
+  GetEffectSlotHooks().recordUsageEvent = [](const char* name) {
+    if (std::string(name) == "RMS Normalization.fct") ++counted;
+  };
+  edittest::PlaceObject(vip_, Source("any", 60000, 2000), 0, 0, 0, 60000, false);
+  EXPECT_EQ(AdaptLoudness(vip_), 1);
+  GetEffectSlotHooks().recordUsageEvent = nullptr;
+  EXPECT_EQ(counted, 1);
 }
 
 TEST_F(LoudnessTest, RmsIsOnTheSixteenBitScaleWithTheGainAndStereoAsItsMean) {

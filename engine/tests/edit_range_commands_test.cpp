@@ -12,6 +12,7 @@
 
 #include "engine/edit/dc_offset.h"
 #include "engine/edit/filter_kernels.h"
+#include "engine/edit/arr_range_edits.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/range_settings.h"
@@ -541,6 +542,46 @@ TEST_F(RangeDiskTest, AWaveViewHasItsRangeProcessedInTheWave) {
   }
   EXPECT_EQ(InvertPhaseRange(view, 3), EditOutcome::kDone);
   EXPECT_EQ(ReadValues(GetProjektSample(wave, 0), 2000, 2), (V{-1000, 0}));
+}
+
+TEST_F(RangeDiskTest, AWaveViewHasItsRangeSilencedInTheWaveWithTheStepErase) {
+  InstallArrangementRangeEdits();
+  struct Case {
+    int channelMode;
+    int64_t left, right;  // empty: the whole project
+  };
+  for (const Case c : {Case{1, 1000, 2000}, Case{0, 1000, 2000}, Case{2, 0, 0}}) {
+    SCOPED_TRACE(c.channelMode);
+    ProjektInfo* wave = DiskWave("silence" + std::to_string(c.channelMode) + ".wav", V(2 * 4000, 1000));
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    Marked(view, c.left, c.right);
+    const int undo = view->pi_UndoCount;
+    std::vector<int64_t> undoCalls;
+    SetWaveRangeUndoHandler([&](const WaveRangeUndoRequest& r) -> ProjektInfo* {
+      undoCalls.push_back(r.start);
+      return nullptr;
+    });
+    ASSERT_EQ(SilenceRange(view, c.channelMode), 1);
+    EXPECT_TRUE(undoCalls.empty());
+    EXPECT_EQ(view->pi_UndoCount, undo + 1);
+    EXPECT_EQ(std::string(GetUndoSnapshotAt(view, 0)->pi_UndoName).rfind("Erase\t", 0), 0u);
+    const V out = ReadValues(GetProjektSample(wave, 0));
+    const int64_t from = c.right > c.left ? c.left : 0, to = c.right > c.left ? c.right : 4000;
+    for (int64_t i : {0, 1, 1999, 2000, 2001, 3999, 4000, 7999}) {
+      const int64_t frame = i / 2;
+      const bool inside = frame >= from && frame < to;
+      const bool zeroed = inside && (c.channelMode == 0 || (c.channelMode == 1) == (i % 2 == 1));
+      EXPECT_EQ(out[static_cast<size_t>(i)], zeroed ? 0 : 1000) << i;
+    }
+  }
+  // An arrangement that is no single-file project has no material of its
+  // own to silence.
+  ProjektInfo* plain = Arrangement("plain.VIP", 1, 44100, 1000);
+  ASSERT_NE(plain, nullptr);
+  Marked(plain, 0, 100);
+  EXPECT_EQ(SilenceRange(plain, 0), 0);
 }
 
 TEST_F(RangeDiskTest, AWaveViewChangesTheGainsOfItsObjectsForAmplitude) {

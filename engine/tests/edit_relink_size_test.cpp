@@ -1,5 +1,6 @@
 // Project sizes and the disk-space check, and relinking objects to other
 // wave projects and files.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/services/import_diskspace.h"
 #include "engine/tests/edit_arrangement_test_util.h"
 #include "engine/tests/import_test_util.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -52,6 +54,10 @@ TEST_F(ProjectSize, WaveProjectsAndTheirArrangements) {
   ProjektInfo* arr = Arrangement("sa", 1, 44100, thirtySeconds);
   Place(arr, 0, wave, 0, 44100, 44100);  // one second from 1 s on
   EXPECT_EQ(ProjectDiskSize(arr, 0, nullptr), 5343327 + kArrangementDiskBytes);
+  // The effect modules are visited; the caller keeps nothing of them.
+  std::vector<::CAudioEffect*> effects(2, nullptr);
+  EXPECT_EQ(ProjectDiskSize(arr, 0, nullptr, &effects), 5343327 + kArrangementDiskBytes);
+  EXPECT_TRUE(effects.empty());
   // Without the unused material (no margin): 29 s of stereo 16-bit frames.
   int64_t unused = 0;
   EXPECT_EQ(ProjectDiskSize(arr, 1, &unused), 5343327 + kArrangementDiskBytes - 29 * 44100 * 4);
@@ -117,6 +123,49 @@ TEST_F(ProjectSize, CopiesOfAWaveProjectAndOfItsRange) {
   EXPECT_EQ(ListFirstAs<MarkerListEntry>(&part->pi_Markers[0])->ml_Position, 1000);
   wave->pi_RangeInfo.ri_Right = 2000;
   EXPECT_EQ(SaveRangeAsNewProject(wave, folder_ + "none.wav", 0), nullptr);  // nothing marked
+}
+
+// A disk that fills up half way through a saved copy leaves no copy and no
+// file of it behind, and the objects with the source they played.
+TEST_F(ProjectSize, AFullDiskHalfWayLeavesNoCopyBehind) {
+  for (const int passing : {0, 1, 2, 4, 9}) {
+    for (const bool range : {false, true}) {
+      SCOPED_TRACE(std::to_string(passing) + (range ? " range" : " whole"));
+      const std::string name = "fd" + std::to_string(passing) + (range ? "r" : "w");
+      ProjektInfo* wave = RampIn(name.c_str(), 300000);
+      ASSERT_NE(wave, nullptr);
+      ProjektInfo* arr = Arrangement(("a" + name).c_str(), 1);
+      Place(arr, 0, wave, 0, 500, 1000);
+      wave->pi_RangeInfo.ri_Left = 1000;
+      wave->pi_RangeInfo.ri_Right = 250000;
+      const auto values = Values(wave);
+      const auto objects = Objects(arr);
+      std::vector<std::string> before;
+      for (const auto& e : fs::directory_iterator(folder_)) before.push_back(e.path().filename().string());
+      std::sort(before.begin(), before.end());
+      ProjektInfo* copy = nullptr;
+      bool hit = false;
+      {
+        platform::ScopedWriteFault fault(passing);
+        copy = range ? SaveRangeAsNewProject(wave, folder_ + name + "-copy.wav", 0)
+                     : SaveProjectAsHD(wave, folder_ + name + "-copy.wav", 0, 0, 0, 1);
+        hit = platform::WriteFaultsHit() > 0;
+      }
+      if (!hit) {
+        // Every write went through before the fault: the copy is made.
+        EXPECT_NE(copy, nullptr);
+        continue;
+      }
+      EXPECT_EQ(copy, nullptr);
+      std::vector<std::string> after;
+      for (const auto& e : fs::directory_iterator(folder_)) after.push_back(e.path().filename().string());
+      std::sort(after.begin(), after.end());
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(Values(wave), values);
+      EXPECT_EQ(Objects(arr), objects);
+      CloseProjekt(arr, 0);
+    }
+  }
 }
 
 class Relink : public arrtest::ArrangementTest {};

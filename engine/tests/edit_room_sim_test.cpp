@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/room_sim.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/tempprojects.h"
@@ -64,6 +68,14 @@ class RoomSimTest : public edittest::EditTest {
     for (size_t i = 0; i < v.size(); ++i) v[i] = first + static_cast<double>(i);
     edittest::WriteValues(GetProjektSample(p, 0), v);
     return p;
+  }
+  // A 1000-frame mono wave file in the fixture's folder.
+  ProjektInfo* DiskMono(const char* name) { return Wave(name, 1000, 44100, 16, kSiDisk | kSiWaveFile | kSiMono); }
+  // The wave view of `wave` with its one object selected.
+  static ProjektInfo* SelectedView(ProjektInfo* wave) {
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    if (view != nullptr) edittest::TrackObjects(view, 0).at(0)->ple_Flags |= kObjectSelected;
+    return view;
   }
   std::string folder_;
   FxProcessor old_;
@@ -138,6 +150,75 @@ TEST_F(RoomSimTest, AMonoSourceBecomesStereoFirst) {
   EXPECT_EQ(mono->pi_Length, 500);
 }
 
+// A mono object would be made stereo first; with the rear file missing the
+// job ends before that, and the object still plays its mono source.
+TEST_F(RoomSimTest, AMissingPartnerLeavesAMonoObjectUnconverted) {
+  CloseProjekt(rear_, 0);
+  ProjektInfo* mono = Ram("mono.rap", 500, 10);
+  PlayListEntry* o = edittest::PlaceObject(vip_, mono, 0, 0, 100, 200);
+  const int undo = vip_->pi_UndoCount;
+  EXPECT_FALSE(ApplySurroundRoomSim(vip_, &settings_, 0, 0, 0, nullptr));
+  EXPECT_EQ(Messages().back(), kNoRearSurroundFileText);
+  const auto now = edittest::TrackObjects(vip_, 0);
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0], o);
+  EXPECT_EQ(o->ple_PI, mono);
+  EXPECT_EQ(vip_->pi_UndoCount, undo);
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
+    EXPECT_EQ(std::string(p->pi_Name).find("Stereo"), std::string::npos) << p->pi_Name;
+}
+
+// A file of the FX name left by another run (which other arrangements
+// may play) is never made anew: the copy goes to the next numbered name.
+TEST_F(RoomSimTest, AnFxFileOfAnotherRunBesideTheSourceIsKept) {
+  const std::string kept = Folder() + "voice_FX.wav";
+  { std::ofstream(kept, std::ios::binary) << "another run's audio"; }
+  ProjektInfo* src = DiskMono("voice.wav");
+  ASSERT_NE(src, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(vip_, src, 0, 0, 100, 200);
+  ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 0, nullptr), 1);
+  EXPECT_NE(o->ple_PI, src);
+  EXPECT_STRNE(o->ple_PI->pi_Name, "voice_FX.wav");
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "another run's audio");
+}
+
+// The mono file of a wave view becomes stereo under an FX name of its own,
+// never over a file of that name.
+TEST_F(RoomSimTest, AWaveViewsMonoFileBecomesStereoBesideAnFxFileOfAnotherRun) {
+  const std::string kept = Folder() + "view_FX.wav";
+  { std::ofstream(kept, std::ios::binary) << "another run's audio"; }
+  ProjektInfo* wave = DiskMono("view.wav");
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = SelectedView(wave);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(ApplySurroundRoomSim(view, &settings_, 0, 0, 1000, nullptr));
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "another run's audio");
+  EXPECT_EQ(edittest::TrackObjects(view, 0).at(0)->ple_SI->si_Channels, 2);
+}
+
+// A pass failing after a wave view's mono file was made stereo puts the
+// view's object back on its file, and the stereo file goes.
+TEST_F(RoomSimTest, AFailedPassPutsAWaveViewBackOnItsMonoFile) {
+  FxProcessor simulator = SetFxProcessor(kFxRoomSim, [](const FxRunArgs&) { return 0; });
+  ProjektInfo* wave = DiskMono("solo.wav");
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = SelectedView(wave);
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(ApplySurroundRoomSim(view, &settings_, 0, 0, 1000, nullptr));
+  SetFxProcessor(kFxRoomSim, simulator);
+  const auto objects = edittest::TrackObjects(view, 0);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->ple_PI, wave);
+  EXPECT_EQ(objects[0]->ple_SourceOffset, 0);
+  EXPECT_EQ(view->pi_Mode, 1);
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
+    EXPECT_EQ(std::string(p->pi_Name).find("_FX"), std::string::npos) << p->pi_Name;
+  for (const auto& e : std::filesystem::directory_iterator(Folder()))
+    EXPECT_EQ(e.path().filename().string().find("_FX"), std::string::npos) << e.path();
+}
+
 TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
   CloseProjekt(rear_, 0);  // the front file alone
   ProjektInfo* src = Ram("solo.rap", 1000, 0);
@@ -162,6 +243,37 @@ TEST_F(RoomSimTest, AMissingPartnerTakesBackTheCopyTheObjectAndTheTrack) {
   ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 0, nullptr), 0);
   EXPECT_EQ(Messages().back(), kNoSurroundFilesText);
   EXPECT_EQ(vip_->pi_Mode, 1);
+}
+
+// The acoustics simulator's answer asks for the surround room simulation:
+// the apply hands the whole job over, which makes the rear object on the
+// next track instead of processing the object alone.
+TEST_F(RoomSimTest, TheSimulatorsSurroundAnswerHandsTheApplyToTheSurroundSimulation) {
+  ProjektInfo* src = Ram("take_FX.rap", 1000, 100);
+  edittest::PlaceObject(vip_, src, 0, 5000, 200, 300);
+  FxDialogStep old = SetFxDialogStep(kFxRoomSim, [this](ProjektInfo*, int, int) {
+    FxDialogAnswer a;
+    a.ok = true;
+    a.settings = &settings_;
+    a.surround = true;
+    a.bothPasses = false;
+    return a;
+  });
+  const int r = ApplyEffectDestructive(vip_, kFxRoomSim, 0, 0, 0, nullptr);
+  SetFxDialogStep(kFxRoomSim, old);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(impulses_, (std::vector<std::string>{"HallREARSURROUND.rap"}));
+  ASSERT_EQ(vip_->pi_Mode, 2);
+  // The mono take became stereo first; the rear object plays the rear pass
+  // appended to the front object's source.
+  const auto front = edittest::TrackObjects(vip_, 0), rear = edittest::TrackObjects(vip_, 1);
+  ASSERT_EQ(front.size(), 1u);
+  ASSERT_EQ(rear.size(), 1u);
+  EXPECT_EQ(front[0]->ple_SI->si_Channels, 2);
+  EXPECT_EQ(rear[0]->ple_PI, front[0]->ple_PI);
+  EXPECT_EQ(rear[0]->ple_SourceOffset, front[0]->ple_SourceEnd);
+  EXPECT_EQ(rear[0]->ple_StartZeit, 5000);
+  EXPECT_EQ(src->pi_Length, 1000);
 }
 
 }  // namespace

@@ -60,64 +60,88 @@ Eq OneBand(float gain, int32_t type, float frequency) {
 // cleaner, its history included, over blocks that carry NaN, infinity,
 // denormals and a channel that falls silent.
 TEST(MixEqKernels, StereoFloatPassMatchesTheSectionsOneChannelAtATime) {
-  Eq fast{};
-  fast.bands[0] = {4.0f, 120.0f, 0.7f, dsp::EQ_LOW_SHELF};
-  fast.bands[1] = {3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK};
-  fast.bands[2] = {0.0f, 5000.0f, 1.0f, dsp::EQ_PEAK};  // skipped
-  fast.bands[3] = {-5.0f, 8000.0f, 0.7f, dsp::EQ_HIGH_SHELF};
-  dsp::DesignEQBands(fast.bands, fast.sections, 4, 44100);
-  Eq pass = OneBand(0.0f, dsp::EQ_HIGH_PASS, 40.0f);
-  Eq slow = fast, slowPass = pass;
-
-  auto reference = [](Eq& eq, int n, float* block, int32_t frames) {
-    CleanFloatBlock(block, frames, 2);
-    CleanFloatBlock(block + 1, frames, 2);
-    for (int b = 0; b < n; ++b) {
-      FilterSectionState* s = &eq.sections[b];
-      const int32_t type = eq.bands[b].type & 0xFF;
-      if (type == dsp::EQ_LOW_PASS || type == dsp::EQ_HIGH_PASS)
-        BiquadSection(s, block, frames, 2, 2);
-      else if (eq.bands[b].gain == 0.0f)
-        continue;
-      else if (type == dsp::EQ_LOW_SHELF)
-        LowShelfSection(s, block, frames, 2, 2);
-      else if (type == dsp::EQ_HIGH_SHELF)
-        HighShelfSection(s, block, frames, 2, 2);
-      else
-        PeakSection(s, block, frames, 2, 2);
-      const int silent = (CleanFloatBlock(block, frames, 2) == frames ? 1 : 0) |
-                         (CleanFloatBlock(block + 1, frames, 2) == frames ? 2 : 0);
-      if (silent) ResetFilterStates(s, 1, silent);
-    }
+  // Band sets: kinds apart, and neighbours of one kind that share a pass
+  // (two peaks, a low and a high shelf, a low and a high pass, three peaks);
+  // blocks shorter than, as long as and longer than the lag between them.
+  const EqBand sets[][4] = {
+      {{4.0f, 120.0f, 0.7f, dsp::EQ_LOW_SHELF},
+       {3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK},
+       {0.0f, 5000.0f, 1.0f, dsp::EQ_PEAK},  // skipped
+       {-5.0f, 8000.0f, 0.7f, dsp::EQ_HIGH_SHELF}},
+      {{3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK},
+       {-4.0f, 3000.0f, 2.0f, dsp::EQ_PEAK},
+       {5.0f, 90.0f, 0.7f, dsp::EQ_LOW_SHELF},
+       {-3.0f, 9000.0f, 0.7f, dsp::EQ_HIGH_SHELF}},
+      {{0.0f, 12000.0f, 0.7f, dsp::EQ_LOW_PASS},
+       {0.0f, 0.0f, 1.0f, dsp::EQ_PEAK},  // skipped between them
+       {0.0f, 60.0f, 0.7f, dsp::EQ_HIGH_PASS},
+       {6.0f, 2000.0f, 1.0f, dsp::EQ_PEAK}},
+      {{2.0f, 300.0f, 1.0f, dsp::EQ_PEAK},
+       {-2.0f, 1200.0f, 1.0f, dsp::EQ_PEAK},
+       {4.0f, 6000.0f, 1.0f, dsp::EQ_PEAK},
+       {0.0f, 100.0f, 1.0f, dsp::EQ_HIGH_SHELF}},
   };
-  auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-  };
+  for (const auto& set : sets) {
+    for (const int32_t frames : {333, 8, 5}) {
+      SCOPED_TRACE(testing::Message() << "set " << (&set - sets) << ", " << frames << " frames");
+      Eq fast{};
+      std::copy(std::begin(set), std::end(set), fast.bands);
+      dsp::DesignEQBands(fast.bands, fast.sections, 4, 44100);
+      Eq pass = OneBand(0.0f, dsp::EQ_HIGH_PASS, 40.0f);
+      Eq slow = fast, slowPass = pass;
 
-  const int32_t frames = 333;
-  for (int block = 0; block < 4; ++block) {
-    SCOPED_TRACE(block);
-    std::vector<float> x = Tone<float>(frames, 0.7);
-    if (block == 1) {
-      x[10] = std::nanf("");
-      x[31] = -std::numeric_limits<float>::infinity();
-      x[52] = 1e-40f;
-      x[77] = -0.0f;
+      auto reference = [](Eq& eq, int n, float* block, int32_t frames) {
+        CleanFloatBlock(block, frames, 2);
+        CleanFloatBlock(block + 1, frames, 2);
+        for (int b = 0; b < n; ++b) {
+          FilterSectionState* s = &eq.sections[b];
+          const int32_t type = eq.bands[b].type & 0xFF;
+          if (type == dsp::EQ_LOW_PASS || type == dsp::EQ_HIGH_PASS)
+            BiquadSection(s, block, frames, 2, 2);
+          else if (eq.bands[b].gain == 0.0f)
+            continue;
+          else if (type == dsp::EQ_LOW_SHELF)
+            LowShelfSection(s, block, frames, 2, 2);
+          else if (type == dsp::EQ_HIGH_SHELF)
+            HighShelfSection(s, block, frames, 2, 2);
+          else
+            PeakSection(s, block, frames, 2, 2);
+          const int silent = (CleanFloatBlock(block, frames, 2) == frames ? 1 : 0) |
+                             (CleanFloatBlock(block + 1, frames, 2) == frames ? 2 : 0);
+          if (silent) ResetFilterStates(s, 1, silent);
+        }
+      };
+      auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+      };
+
+      for (int block = 0; block < 4; ++block) {
+        SCOPED_TRACE(block);
+        std::vector<float> x = Tone<float>(frames, 0.7);
+        if (block == 1) {
+          // Spread over short blocks too (frames of both channels).
+          auto at = [&x](size_t k) -> float& { return x[k % x.size()]; };
+          at(10) = std::nanf("");
+          at(31) = -std::numeric_limits<float>::infinity();
+          at(52) = 1e-40f;
+          at(77) = -0.0f;
+        }
+        if (block >= 2)
+          for (int32_t i = 0; i < frames; ++i) x[2 * i + 1] = block == 2 ? 1e-39f : 0.0f;
+        std::vector<float> a = x, b = x;
+        ProcessChannelEqFloat(fast.sections, fast.bands, 4, a.data(), frames, 2, 1.5f, 2);
+        reference(slow, 4, b.data(), frames);
+        ApplyGainFloat(b.data(), 2 * frames, static_cast<float>(static_cast<int32_t>(std::pow(10.0, 1.5 * 0.05) * 65535.1)) / 65535.0f, 1);
+        EXPECT_TRUE(same(a, b));
+        EXPECT_EQ(std::memcmp(fast.sections, slow.sections, sizeof fast.sections), 0);
+
+        std::vector<float> c = x, d = x;
+        ProcessChannelEqFloat(pass.sections, pass.bands, 1, c.data(), frames, 2, 0.0f, 2);
+        reference(slowPass, 1, d.data(), frames);
+        EXPECT_TRUE(same(c, d));
+        EXPECT_EQ(std::memcmp(pass.sections, slowPass.sections, sizeof pass.sections), 0);
+      }
     }
-    if (block >= 2)
-      for (int32_t i = 0; i < frames; ++i) x[2 * i + 1] = block == 2 ? 1e-39f : 0.0f;
-    std::vector<float> a = x, b = x;
-    ProcessChannelEqFloat(fast.sections, fast.bands, 4, a.data(), frames, 2, 1.5f, 2);
-    reference(slow, 4, b.data(), frames);
-    ApplyGainFloat(b.data(), 2 * frames, static_cast<float>(static_cast<int32_t>(std::pow(10.0, 1.5 * 0.05) * 65535.1)) / 65535.0f, 1);
-    EXPECT_TRUE(same(a, b));
-    EXPECT_EQ(std::memcmp(fast.sections, slow.sections, sizeof fast.sections), 0);
-
-    std::vector<float> c = x, d = x;
-    ProcessChannelEqFloat(pass.sections, pass.bands, 1, c.data(), frames, 2, 0.0f, 2);
-    reference(slowPass, 1, d.data(), frames);
-    EXPECT_TRUE(same(c, d));
-    EXPECT_EQ(std::memcmp(pass.sections, slowPass.sections, sizeof pass.sections), 0);
   }
 }
 

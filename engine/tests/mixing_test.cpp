@@ -3,31 +3,47 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
-#include "effects/simple/mix_echo_buffers.h"
 #include "effects/framework/fill_context.h"
+#include "effects/services/project_objectfx.h"
+#include "effects/simple/mix_echo_buffers.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
+#include "effectui/compute/dynamics_state.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/mixing/channel_eq.h"
+#include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/master_stage.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
+#include "engine/mixing/output_conversion.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
-#include "engine/services/eq_kernels.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/sample_kernels.h"
+#include "engine/services/eq_kernels.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/mixer_services.h"
+#include "io/services/storage_reader.h"
+#include "platform/dsp/eq_design.h"
 
 namespace rx {
 namespace {
@@ -282,6 +298,73 @@ TEST_F(MixProjectTest, CopyTrackMixSettingsByFlags) {
   CloseProjekt(a, 0);
 }
 
+// What a settings copy takes beside the settings by its flags: its own copy
+// of the aux sends (0x80000), the plug-in slots (0x20000: the target's go,
+// and without a plug-in host the source's cannot be copied, so none are
+// shared), and the effect chains shared with the source instead of
+// duplicated (0x1000). Without a flag the target keeps its own.
+TEST_F(MixProjectTest, CopyTrackMixSettingsTakesSendsSlotsAndChains) {
+  ProjektInfo* a = Arr(2);
+  TrackMixSettings& from = Track(a, 0)->si_MixSettings;
+  TrackMixSettings& to = Track(a, 1)->si_MixSettings;
+  const float level = 0.5f;
+  int32_t levelWord;
+  std::memcpy(&levelWord, &level, sizeof levelWord);
+  int32_t sends[2 + 3] = {1, 0, 1, 0x2, levelWord};
+  TrackMixSettings made{};
+  made.auxSends = sends;
+  ASSERT_EQ(CopyAuxSends(&made, &from), 1);
+  ASSERT_NE(from.auxSends, static_cast<void*>(sends));
+  int sourceSlots[3] = {}, ownSlots[3] = {};
+  from.pluginPre = &sourceSlots[0];
+  from.pluginPost = &sourceSlots[1];
+  from.dxChain = &sourceSlots[2];
+
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+  CAudioEffect* one = chain;
+  from.fxChains = CopyEffectChainArray(&one, 1, nullptr, 0);
+  from.fxChainCount = 1;
+  chain->Release();  // the source's array holds it now
+
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool sends, slots, shared;
+  };
+  const Case cases[] = {
+      {"settings alone", 0, false, false, false},
+      {"aux sends", kCopyMixAuxSends, true, false, false},
+      {"plug-in slots", kCopyMixPluginSlots, false, true, false},
+      {"chains shared", kCopyMixFlagsWhole, false, false, true},
+      {"everything", kCopyMixAuxSends | kCopyMixPluginSlots | kCopyMixFlagsWhole, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    to.pluginPre = &ownSlots[0];
+    to.pluginPost = &ownSlots[1];
+    to.dxChain = &ownSlots[2];
+    CopyTrackMixSettings(a, Track(a, 1), Track(a, 0), c.flags);
+    if (c.sends) {
+      ASSERT_NE(to.auxSends, nullptr);
+      EXPECT_NE(to.auxSends, from.auxSends);
+      EXPECT_EQ(std::memcmp(to.auxSends, sends, sizeof sends), 0);
+    } else {
+      EXPECT_EQ(to.auxSends, nullptr);
+    }
+    EXPECT_EQ(to.pluginPre, c.slots ? nullptr : &ownSlots[0]);
+    EXPECT_EQ(to.pluginPost, c.slots ? nullptr : &ownSlots[1]);
+    EXPECT_EQ(to.dxChain, c.slots ? nullptr : &ownSlots[2]);
+    ASSERT_EQ(to.fxChainCount, 1);
+    EXPECT_EQ(to.fxChains[0] == from.fxChains[0], c.shared);
+    FreeAuxSends(&to);
+  }
+  to.pluginPre = to.pluginPost = to.dxChain = nullptr;
+  from.pluginPre = from.pluginPost = from.dxChain = nullptr;
+  CloseProjekt(a, 0);
+}
+
 // ---- objects -----------------------------------------------------------------------------------
 
 TEST_F(MixProjectTest, LinearCrossfadeKeepsTheLevelAndACutWithoutIt) {
@@ -351,6 +434,49 @@ TEST_F(MixProjectTest, LoopWrapsAndMixShiftLowers) {
   a->pi_MixShift = 2;
   out = MixRange(a, 150, 1);
   EXPECT_NEAR(20.0 * std::log10(out[0] / (150.0f / 32768.0f)), -12.0, 0.1);
+}
+
+// A source decoded while it plays: before each block that reads the
+// object, its reader is told which source frames the block reads.
+TEST_F(MixProjectTest, AStreamedSourceIsPreparedForTheBlock) {
+  struct Reader : SampleDataReader {
+    std::vector<std::pair<int64_t, int64_t>> asked;
+    int64_t ReadFrames(int64_t, void*, int64_t) override { return 0; }
+    int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
+    bool IsReadOnly() const override { return true; }
+    int Kind() const override { return 1; }
+    void Prepare(int64_t first, int64_t frames) override { asked.emplace_back(first, frames); }
+  } reader;
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  AddObject(Track(a, 0), src, 1000, 3000, 500);
+  // The source's data stays in memory; only its reader and kind are a
+  // streamed file's.
+  auto file = std::make_unique<SampleFileInfo>();
+  file->sfi_Reader = &reader;
+  SampleInfo* sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
+  sample->si_Extension = file.get();
+  src->pi_FileFlags |= kSiReader;
+  struct Case {
+    int64_t position;
+    std::vector<std::pair<int64_t, int64_t>> asked;
+  };
+  const Case cases[] = {
+      {0, {}},              // before the object
+      {900, {{500, 156}}},  // from the object's start
+      {2000, {{1500, 256}}},
+      {2900, {{2400, 100}}},  // up to the source's end
+      {3500, {}},             // after it
+  };
+  for (const Case& c : cases) {
+    reader.asked.clear();
+    const std::vector<float> out = MixRange(a, c.position, 256);
+    EXPECT_EQ(reader.asked, c.asked) << c.position;
+  }
+  sample->si_Extension = nullptr;
+  src->pi_FileFlags &= ~kSiReader;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
 }
 
 TEST_F(MixProjectTest, AFailedReadLeavesSilence) {
@@ -604,6 +730,81 @@ TEST_F(MixProjectTest, SubmixRoutingReachesOnlyLaterTracks) {
   }
 }
 
+// Two units, one per output pair: track 0 on pair 0, track 1 on pair 1,
+// track 2 fed into the submix bus 3 on pair 1. Each unit mixes only the
+// tracks that end on its pair, also after the routing changes while the
+// units stay prepared, and when a track was added without a new routing.
+TEST_F(MixProjectTest, EachOutputUnitMixesOnlyItsTracks) {
+  ProjektInfo* sources[] = {Constant(8192), Constant(4096), Constant(2048), Constant(1024)};
+  ProjektInfo* a = Arr(4);
+  for (int i = 0; i < 3; ++i) AddObject(Track(a, i), sources[i], 0, 1000);
+  Track(a, 0)->si_OutputNumber = 0;
+  Track(a, 1)->si_OutputNumber = 1;
+  Track(a, 2)->si_TrackFlags = kBusToSubmix;
+  Track(a, 2)->si_OutputNumber = 3;
+  Track(a, 3)->si_TrackFlags = kBusSubmix;
+  Track(a, 3)->si_OutputNumber = 1;
+  Playback().outputUnitMode = 1;
+  AudioOutUnit& first = Unit(a, 256);
+  first.deviceSlot = 0;
+  AudioOutUnit second;
+  std::vector<float> secondTargets[2];
+  second.project = a;
+  second.framesPerBuffer = 256;
+  second.bufferCount = 2;
+  second.outputSubformat = kOutputFloat;
+  second.deviceId = -1;
+  second.deviceSlot = 1;
+  second.playRangeEnd = a->pi_Length;
+  for (int i = 0; i < 2; ++i) {
+    secondTargets[i].assign(512, 0.0f);
+    second.renderTargets[i] = reinterpret_cast<uint8_t*>(secondTargets[i].data());
+  }
+  ASSERT_EQ(PrepareUnitMix(&second), 1);
+  auto mixBoth = [&] {
+    EXPECT_EQ(MixMultitrackBuffer(&first, -1, 1), 1);
+    EXPECT_EQ(MixMultitrackBuffer(&second, -1, 1), 1);
+    return std::pair<float, float>{first.mixBuffer[2 * 100], second.mixBuffer[2 * 100 + 1]};
+  };
+  EXPECT_EQ(TrackFinalOutputPair(a, Track(a, 2)), 1);
+  auto [zero, one] = mixBoth();
+  EXPECT_NEAR(zero, 0.25f, 1e-5);
+  EXPECT_NEAR(one, 0.125f + 0.0625f, 1e-5);
+
+  Track(a, 1)->si_OutputNumber = 0;
+  PublishOutputRouting(a);
+  std::tie(zero, one) = mixBoth();
+  EXPECT_NEAR(zero, 0.375f, 1e-5);
+  EXPECT_NEAR(one, 0.0625f, 1e-5);
+
+  // A new track on pair 1 before the routing is published again.
+  SampleInfo* added = CreateTrackLike(a, Track(a, 3));
+  ASSERT_NE(added, nullptr);
+  added->si_TrackFlags = 0;
+  added->si_OutputNumber = 1;
+  AddObject(added, sources[3], 0, 1000);
+  std::tie(zero, one) = mixBoth();
+  EXPECT_NEAR(zero, 0.375f, 1e-5);
+  EXPECT_NEAR(one, 0.0625f + 0.03125f, 1e-5);
+
+  // Which pairs the transport opens units for: bus 3 and the new track
+  // keep pair 1 in use; the submix track does not count for pair 3.
+  SetProjectOutputCount(a, 4);
+  EXPECT_EQ(IsOutputPairUsed(a, 0, 0), 1);
+  EXPECT_EQ(IsOutputPairUsed(a, 1, 0), 1);
+  EXPECT_EQ(IsOutputPairUsed(a, 3, 0), 0);
+  Track(a, 0)->si_MixFlags |= kTrackOff;
+  Track(a, 1)->si_MixFlags |= kTrackOff;
+  EXPECT_EQ(IsOutputPairUsed(a, 0, 0), 0);
+  SetProjectOutputCount(a, 1);
+
+  ReleaseUnitMix(&second);
+  ReleaseUnitMix(&unit_);
+  Playback().outputUnitMode = 0;
+  CloseProjekt(a, 0);
+  for (ProjektInfo* s : sources) CloseProjekt(s, 0);
+}
+
 bool PunchAt(const ProjektInfo*, const SampleInfo*, int64_t* in, int64_t* out) {
   *in = 1000;
   *out = 2000;
@@ -686,6 +887,60 @@ TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
     ReleaseUnitMix(&unit_);
     const std::vector<float> out = MixRange(a, 0, 8192);
     EXPECT_NEAR(out[2 * 8191], on ? 0.5f : 0.25f, 0.03f) << (on ? "EQ on" : "EQ off");
+  }
+}
+
+// The track's slots clean the block where a slot may have left NaN,
+// infinity or denormals; passes that would find nothing to clean are left
+// out. The result is exactly that of cleaning after every slot: the
+// dynamics, the EQ (with and without its output gain), a pan.
+TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
+  struct Case {
+    int32_t pan;
+    float outputGain;
+  };
+  for (const Case c : {Case{0, 0.0f}, Case{30000, 0.0f}, Case{0, 2.0f}}) {
+    SCOPED_TRACE(testing::Message() << "pan " << c.pan << ", output gain " << c.outputGain);
+    ProjektInfo* a = Arr(1);
+    SampleInfo* t = Track(a, 0);
+    Unit(a, 64);  // the playing master section
+    TrackMixSettings& m = t->si_MixSettings;
+    m.flags &= ~0x400000u;  // EQ on
+    m.eq.bands[1].gain = 4.0f;
+    m.eq.bands[3].gain = -3.0f;
+    m.eq.outputGain = c.outputGain;
+    dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, 44100);
+    m.dynamics.Ratio = 2.0f;
+    m.dynamics.Threshold = -18.0f;
+    m.dynamics.ownerFlags |= 0x400;
+    SetupDynamicsState(&m.dynamics, 2, 44100, 0);
+    m.pan = c.pan;
+    ChannelEq eq = m.eq;
+    DynamicsSettings dynamics = m.dynamics;
+    for (int block = 0; block < 3; ++block) {
+      // A tone on the right; on the left a level just above the cleaner's
+      // threshold, which the pan takes below it.
+      std::vector<float> x(2 * 300);
+      for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = (i & 1) != 0 ? 0.6f * std::sin(0.01f * static_cast<float>(i) * (block + 1)) : 5e-14f;
+      }
+      x[7] = std::nanf("");
+      x[100] = std::numeric_limits<float>::infinity();
+      x[201] = 1e-40f;
+      x[302] = -0.0f;
+      std::vector<float> ours = x, reference = x;
+      ProcessTrackFxFloat(a, t, 0, 2, ours.data(), 300, nullptr, 0);
+      float* r = reference.data();
+      CleanFloatBlock(r, 600, 1);
+      ProcessDynamicsFloat(&dynamics, r, 300);
+      CleanFloatBlock(r, 600, 1);
+      ProcessTrackEqFloat(&eq, r, 300, 2, 2);
+      if (c.pan != 0) MixStereoFloat(r, r, 600, c.pan, false);
+      CleanFloatBlock(r, 600, 1);
+      EXPECT_EQ(std::memcmp(ours.data(), r, sizeof(float) * ours.size()), 0) << block;
+    }
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
   }
 }
 

@@ -1,6 +1,8 @@
 // The automatic cleaning of arrangement objects over their own material.
 #include "effects/restoration/object_cleaning.h"
 
+#include "effects/restoration/declick_residual.h"
+
 #include <cmath>
 #include <memory>
 
@@ -9,7 +11,9 @@
 #include "effects/services/project_chains.h"
 #include "engine/core/lists.h"
 #include "engine/project/objects.h"
+#include "engine/project/tempprojects.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 
 namespace rx {
@@ -80,8 +84,10 @@ TEST_F(ObjectCleaning, ClicksInTheObjectSwitchItsDeclickerOn) {
       EXPECT_NEAR(declicker->GetParameterValueById(0), c.amount, 1e-6);
       EXPECT_TRUE(AutoCleanFlags() & autoclean::kDeclickerOn);
     }
-    // The offline chain is given up after the measurement.
+    // The offline chain and the project the blocks were rendered into are
+    // given up after the measurement.
     EXPECT_EQ(effects::GetCachedEffectChain(kCleaningDeclickChainKey, false, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(FindProjekt("Analyze", 1, 0, nullptr), nullptr);
     CloseAllProjekte(0);
   }
 }
@@ -106,6 +112,49 @@ TEST_F(ObjectCleaning, ScopesAndModesChooseTheObjectsAndChains) {
   int asked = 0;
   EXPECT_TRUE(AnalyseObjectsCommand(arr_, 0, 0, true, [&] { return ++asked > 0; }));
   EXPECT_EQ(asked, 1);
+}
+
+// The declicked block comes back through "Analyze" in step with the
+// material: the residual is the clicks alone, and a render the user
+// stopped fails the block.
+TEST_F(ObjectCleaning, TheResidualOfARenderedBlockHoldsTheClicksOnly) {
+  PlayListEntry* o = Place(30);
+  ASSERT_NE(o, nullptr);
+  const int32_t id = 212;
+  CAudioEffect* chain = effects::GetCachedEffectChain(kCleaningDeclickChainKey, true, 44100, 1, &id);
+  ASSERT_NE(chain, nullptr);
+  CAudioEffect* declicker = chain->FindEffect(212, 0);
+  ASSERT_NE(declicker, nullptr);
+  declicker->SetOn(true);
+  declicker->SetParameterValueById(0, 0.3f);
+  {
+    AnalyzeProject analyze(o->ple_PI, o->ple_SI);
+    ASSERT_NE(analyze.Project(), nullptr);
+    EXPECT_STREQ(analyze.Project()->pi_Name, "Analyze");
+    EXPECT_EQ(analyze.Project()->pi_Length, kCleaningBlockFrames);
+    const ResidualBlockSource source = MakeRenderedResidualSource(o->ple_PI, o->ple_SI, 1, analyze.Project(), chain);
+    std::vector<float> residual(kCleaningBlockFrames);
+    float* channels[1] = {residual.data()};
+    ProcessRunFlag.store(1);
+    ASSERT_TRUE(source(0, kCleaningBlockFrames, channels));
+    // Clicks every kFrames / 31 frames, 12 samples wide: only there (with
+    // the repair's smear) does the residual pass 3. The block's last values
+    // miss the look-ahead behind them; the count skips 100 at either end.
+    const int64_t every = kFrames / 31;
+    int64_t outside = 0, inside = 0;
+    for (int64_t i = 100; i < kCleaningBlockFrames - 100; ++i) {
+      if (std::fabs(residual[static_cast<size_t>(i)]) <= 3.0f) continue;
+      const int64_t d = i % every;
+      (i >= every - 64 && (d < 64 || d >= every - 64)) ? ++inside : ++outside;
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GE(inside, 12 * 20);  // 20 clicks in the block
+    ProcessRunFlag.store(0);
+    EXPECT_FALSE(source(0, 1000, channels));
+    ProcessRunFlag.store(1);
+  }
+  EXPECT_EQ(FindProjekt("Analyze", 1, 0, nullptr), nullptr);
+  effects::ReleaseCachedEffectChain(kCleaningDeclickChainKey);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/mixing/track_mix.h"
+#include "engine/output/audio_exporter.h"
 #include "engine/output/multichannel_export.h"
 #include "engine/output/multichannel_wave.h"
 #include "engine/playback/playback_globals.h"
@@ -458,4 +459,129 @@ TEST_F(Multichannel, AFlushTheDiskRefusesMakesNoFile) {
 }
 
 }  // namespace
+// An exporter standing in for a codec: it keeps the streams it was opened
+// for and writes the bytes it gets, as they come, under the name.
+class RawExporter : public AudioExporter {
+ public:
+  explicit RawExporter(std::vector<ExportStreamFormat>* opened, int maxChannels = 8)
+      : opened_(opened), maxChannels_(maxChannels) {}
+  ~RawExporter() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  int Open(const std::string& path, const ExportStreamFormat& format) override {
+    if (format.channels > maxChannels_) return -1;
+    opened_->push_back(format);
+    file_ = std::fopen(path.c_str(), "wb");
+    return file_ != nullptr ? 0 : -1;
+  }
+  int Write(const void* data, int bytes) override {
+    return std::fwrite(data, 1, static_cast<std::size_t>(bytes), file_) == static_cast<std::size_t>(bytes);
+  }
+  int Finish() override {
+    const int ok = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok;
+  }
+
+ private:
+  std::vector<ExportStreamFormat>* opened_;
+  int maxChannels_;
+  std::FILE* file_ = nullptr;
+};
+
+// Another kind than wave goes through exporters of that kind, one per
+// channel file and named with the kind's extension, or through the
+// caller's exporter as one stream of all channels (kind 9); a kind without
+// an exporter, or one refusing the stream, makes no file at all.
+TEST_F(Multichannel, OtherKindsGoThroughTheirExporters) {
+  struct Case {
+    const char* what;
+    int kind;
+    bool callers;     // the caller hands in its own exporter
+    int maxChannels;  // what the factory's exporters take; 0: the factory has none
+    std::vector<std::string> files;
+    int channels;                  // of each stream
+    std::vector<int> order;        // rendered channel of each stream channel
+  };
+  const Case cases[] = {
+      {"MP3: six mono files", kAudioKindMp3, false, 2,
+       {"/base_C.mp3", "/base_LFE.mp3", "/base_FL.mp3", "/base_FR.mp3", "/base_SL.mp3", "/base_SR.mp3"}, 1, {}},
+      {"MP3 surround: the caller's one stream, surround before front", kAudioKindMp3Surround, true, 0,
+       {"/base.mp3"}, 6, {0, 1, 4, 5, 2, 3}},
+      {"Windows Media: no exporter", kAudioKindWindowsMedia, false, 0, {}, 0, {}},
+      {"MP3 refusing the stream", kAudioKindMp3, false, -1, {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ExportStreamFormat> opened;
+    SetAudioExporterFactory([&](int kind) -> std::unique_ptr<AudioExporter> {
+      if (kind != c.kind || c.maxChannels == 0) return nullptr;
+      return std::make_unique<RawExporter>(&opened, c.maxChannels);
+    });
+    RawExporter callers(&opened);
+    FakeSource source(1000, Surround);
+    request_.kind = c.kind;
+    request_.exporter = c.callers ? &callers : nullptr;
+    bridge_->bridge.ClearQuestions();
+    const MultichannelResult r = BounceMultichannel(request_, settings_);
+    SetAudioExporterFactory(nullptr);
+    std::vector<std::string> expected;
+    for (const std::string& f : c.files) expected.push_back(dir_ + f);
+    EXPECT_EQ(r.files, expected);
+    EXPECT_EQ(r.ok, !c.files.empty());
+    if (c.files.empty()) {
+      EXPECT_TRUE(platform::FindFiles(dir_, "*").empty());
+      ASSERT_FALSE(Messages().empty());
+      EXPECT_EQ(Messages().back(), kExportFormatUnusableText);
+      EXPECT_EQ(Playback().abortRequest.load(), 1);
+      Playback().abortRequest = 0;
+      continue;
+    }
+    ASSERT_EQ(opened.size(), c.files.size());
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      EXPECT_EQ(opened[i].formatTag, 1);
+      EXPECT_EQ(opened[i].bits, 16);
+      EXPECT_EQ(opened[i].rate, 48000);
+      EXPECT_EQ(opened[i].channels, c.channels);
+      // The stream's bytes: 16-bit samples, frame after frame.
+      const std::string bytes = ReadAll(expected[i]);
+      ASSERT_EQ(bytes.size(), 2u * static_cast<std::size_t>(c.channels) * 2500) << expected[i];
+      for (std::size_t f : {std::size_t{0}, std::size_t{999}, std::size_t{2499}}) {
+        for (int k = 0; k < c.channels; ++k) {
+          const int rendered = c.channels == 1 ? static_cast<int>(i) : c.order[static_cast<std::size_t>(k)];
+          EXPECT_EQ(Sample16(bytes, f * static_cast<std::size_t>(c.channels) + static_cast<std::size_t>(k)),
+                    static_cast<int16_t>(Surround(rendered / 2, static_cast<int64_t>(f), rendered % 2)))
+              << expected[i] << " frame " << f << " channel " << k;
+        }
+      }
+      std::remove(expected[i].c_str());
+    }
+  }
+}
+
+// Through the mixdown: channel mode 4 to MP3 gives the kind's files, which
+// are not opened as wave projects.
+TEST_F(Multichannel, TheMixdownHandsItsKindToThisWriter) {
+  InstallMultichannelBounce();
+  std::vector<ExportStreamFormat> opened;
+  SetAudioExporterFactory([&](int kind) -> std::unique_ptr<AudioExporter> {
+    return kind == kAudioKindMp3 ? std::make_unique<RawExporter>(&opened) : nullptr;
+  });
+  FakeSource source(1000, Surround);
+  project_->pi_Length = 2500;
+  const int projects = SysBase->sb_ProjektCount;
+  const std::string target = dir_ + "/mixdown.wav";
+  ProjektInfo* result =
+      BouncingIntern(project_, 1, 1, 0, 0, 0, target.c_str(), 0, nullptr, kAudioKindMp3, nullptr, 4, 0, 0, -1);
+  SetMultichannelBounce(nullptr);
+  SetAudioExporterFactory(nullptr);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(SysBase->sb_ProjektCount, projects);
+  EXPECT_EQ(opened.size(), 6u);
+  for (const char* suffix : {"_C", "_LFE", "_FL", "_FR", "_SL", "_SR"}) {
+    EXPECT_EQ(ReadAll(dir_ + "/mixdown" + suffix + ".mp3").size(), 2u * 2500) << suffix;
+    EXPECT_FALSE(platform::FileExists(dir_ + "/mixdown" + suffix + ".wav")) << suffix;
+  }
+}
+
 }  // namespace rx

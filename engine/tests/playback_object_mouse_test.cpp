@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_crossfade.h"
 #include "engine/playback/object_limits.h"
 #include "engine/playback/object_mouse.h"
 #include "engine/playback/object_positions.h"
@@ -17,7 +23,11 @@
 #include "engine/project/undo.h"
 #include "engine/project/objects.h"
 #include "engine/project/view_snap.h"
+#include "engine/project/viewmap.h"
+#include "engine/project/zoom_history.h"
+#include "engine/services/effproc_envelope.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 
@@ -406,6 +416,395 @@ TEST_F(ObjectMouse, DraggedIntoAnotherWindowTheSelectionLandsOnlyWhereTracksExis
   EXPECT_EQ(Objects(source, 0) + Objects(source, 2), 0);
 }
 
+// Every entry of every track, in list order, as bytes.
+std::vector<std::vector<std::string>> ObjectBytes(ProjektInfo* a) {
+  std::vector<std::vector<std::string>> tracks;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    auto& entries = tracks.emplace_back();
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      entries.emplace_back(reinterpret_cast<const char*>(o), sizeof(PlayListEntry));
+    }
+    entries.push_back("count " + std::to_string(t->si_ObjectCount));
+  }
+  return tracks;
+}
+
+TEST_F(ObjectMouse, ARefusedDropLeavesTheSourceAsThePressFoundIt) {
+  struct Case {
+    const char* name;
+    uint32_t keys;
+    bool moveInSourceFirst;   // the drag moved (and copied) inside the source first
+    bool releaseInSource;     // the source window holds the mouse capture
+  };
+  const Case cases[] = {
+      {"copy straight into the window", kMouseControl, false, false},
+      {"copy moved in the source first", kMouseControl, true, false},
+      {"copy released over the source's capture", kMouseControl, true, true},
+      {"move moved in the source first", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* source = Lanes("refuse-from", 3);
+    PlayListEntry* top = Put(source, 0, 10000, 20000);
+    Put(source, 0, 60000, 20000);  // unselected, behind it
+    PlayListEntry* bottom = Put(source, 2, 10000, 20000);
+    top->ple_Flags |= kObjectSelected;
+    bottom->ple_Flags |= kObjectSelected;
+    ProjektInfo* small = Lanes("refuse-small", 2);
+    const auto before = ObjectBytes(source);
+
+    ObjectPress(source, 200, Y(0), kMouseLeftButton | c.keys);
+    if (c.moveInSourceFirst) {
+      ObjectDragStep(source, 260, Y(0), kMouseLeftButton | c.keys);
+      ASSERT_NE(ObjectBytes(source), before) << c.name;  // it did change on the way
+    }
+    ObjectDragStep(small, 280, Y(0), kMouseLeftButton | c.keys);  // track 2 has nowhere to go
+    ObjectRelease(c.releaseInSource ? source : small, 280, Y(0), c.keys);
+
+    EXPECT_EQ(ObjectBytes(source), before) << c.name;
+    // No move was recorded (a copy leaves at most the state before the first edit).
+    const ProjektInfo* step = ListFirstAs<ProjektInfo>(&source->pi_UndoList);
+    EXPECT_TRUE(step == nullptr || std::string(step->pi_UndoName).rfind("Moving objects", 0) != 0) << c.name;
+    EXPECT_EQ(Objects(small, 0) + Objects(small, 1), 0) << c.name;
+    // The next drag in the source works on what is there.
+    Drag(source, 200, Y(0), {{210, Y(0)}});
+    EXPECT_EQ(top->ple_StartZeit, 11000) << c.name;
+    EXPECT_EQ(bottom->ple_StartZeit, 11000) << c.name;
+    EXPECT_EQ(Objects(source, 0), 2) << c.name;
+  }
+}
+
+TEST_F(ObjectMouse, ALockedTrackHoldsItsObjectsWhileTheLockOptionIsOn) {
+  struct Case {
+    const char* name;
+    bool option, alt;
+    int64_t start;  // after a drag of 50 pixels right and one track down
+    int track;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {"locked track, option on", true, false, 10000, 0, 1},
+      {"Alt lifts the lock", true, true, 15000, 1, 0},
+      {"option off", false, false, 15000, 1, 0},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* a = Lanes("track-lock", 2);
+    PlayListEntry* o = Put(a, 0, 10000, 20000);
+    GetTrack(a, 0)->si_MixFlags |= kTrackLocked;
+    if (c.option) GetTransportSettings().flags |= kFlagsMoveLocks;
+    else GetTransportSettings().flags &= ~kFlagsMoveLocks;
+    bridge_->bridge.SetKeyDown(kVkMenu, c.alt);
+    status_.clear();
+    Drag(a, 200, Y(0), {{250, Y(1)}});
+    EXPECT_EQ(o->ple_StartZeit, c.start) << c.name;
+    EXPECT_EQ(First(a, c.track), o) << c.name;
+    EXPECT_EQ(status_.size(), c.reports) << c.name;
+  }
+  bridge_->bridge.SetKeyDown(kVkMenu, false);
+  // The volume handle of an object on a locked track is refused while the
+  // volume lock is on.
+  ProjektInfo* a = Lanes("track-lock-volume", 1);
+  PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300, handle at 200
+  o->ple_Flags |= kObjectSelected;
+  o->ple_Gain = 0xFFFF;
+  GetTrack(a, 0)->si_MixFlags |= kTrackLocked;
+  GetTransportSettings().flags |= kFlagsVolumeLocks;
+  const int32_t handleY = ValueToPixelY(&GetTrack(a, 0)->si_Views[0], (0xFFFF - 0x10000) / 2.0f);
+  EXPECT_EQ(ObjectPress(a, 200, handleY, kMouseLeftButton), 0);
+  GetTransportSettings().flags &= ~kFlagsVolumeLocks;
+  EXPECT_EQ(ObjectPress(a, 200, handleY, kMouseLeftButton), 1);
+  EXPECT_EQ(GetObjectDragState().volumeDrag, 1);
+  ObjectRelease(a, 200, handleY, 0);
+}
+
+TEST_F(ObjectMouse, AnObjectDroppedIntoItsPredecessorIsMarkedForACrossfade) {
+  struct Case {
+    bool option;
+    int32_t toX;  // where the later object's start is dragged to
+    bool marked;
+  };
+  // The first object spans pixels 100 .. 300; the second starts at 400.
+  // Landing deeper than two pixels would push the first one behind it.
+  const Case cases[] = {{true, 299, true}, {true, 300, false}, {false, 299, false}};
+  for (const Case& c : cases) {
+    ProjektInfo* a = Lanes("overlap", 1);
+    PlayListEntry* before = Put(a, 0, 10000, 20000);
+    PlayListEntry* later = Put(a, 0, 40000, 20000);
+    GetProjectSettings().autoCrossfade = c.option;
+    Drag(a, 500, Y(0), {{500 - (400 - c.toX), Y(0)}});
+    EXPECT_EQ(later->ple_StartZeit, c.toX * kFramesPerPixel);
+    EXPECT_EQ((later->ple_Flags & kObjectAutoCrossfade) != 0, c.marked) << c.option << " " << c.toX;
+    EXPECT_FALSE(before->ple_Flags & kObjectAutoCrossfade);
+  }
+  GetProjectSettings().autoCrossfade = false;
+}
+
+TEST_F(ObjectMouse, DraggingTheStartOfACrossfadedObjectDerivesItsCrossfadeAgain) {
+  for (const bool flagged : {true, false}) {
+    ProjektInfo* a = Lanes("refresh", 1);
+    PlayListEntry* before = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+    PlayListEntry* later = Put(a, 0, 29000, 20000);   // pixels 290 .. 490
+    later->ple_SourceOffset = 5000;
+    later->ple_SourceEnd = 25000;
+    later->ple_Flags |= kObjectSelected | (flagged ? kObjectAutoCrossfade : 0u);
+    Drag(a, 291, Y(0), {{281, Y(0)}});  // the left edge, 1000 frames earlier
+    ASSERT_EQ(later->ple_StartZeit, 28000) << flagged;
+    // The overlap of 2000 frames is the crossfade on both sides.
+    EXPECT_EQ(later->ple_FadeInLen, flagged ? 2000 : 0) << flagged;
+    EXPECT_EQ(before->ple_FadeOutLen, flagged ? 2000 : 0) << flagged;
+  }
+}
+
+TEST_F(ObjectMouse, ACutClickCutsTheClickedObjectWithTheSelection) {
+  ProjektInfo* a = Lanes("cut", 2);
+  PlayListEntry* clicked = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+  PlayListEntry* selected = Put(a, 1, 0, 50000);
+  PlayListEntry* other = Put(a, 1, 60000, 20000);
+  selected->ple_Flags |= kObjectSelected;
+  const int steps = a->pi_UndoCount;
+  EXPECT_EQ(CutModeClick(a, 250, Y(0)), 1);
+  ASSERT_EQ(Objects(a, 0), 2);
+  EXPECT_EQ(clicked->ple_EndZeit, 25000);
+  EXPECT_EQ(ListNextAs(clicked)->ple_StartZeit, 25000);
+  ASSERT_EQ(Objects(a, 1), 3);  // the selected one is cut at the same place
+  EXPECT_EQ(selected->ple_EndZeit, 25000);
+  EXPECT_EQ(other->ple_StartZeit, 60000);
+  EXPECT_GT(a->pi_UndoCount, steps);
+  // Outside every lane nothing happens.
+  EXPECT_EQ(CutModeClick(a, 250, 5000), 0);
+}
+
+// The points of a track curve as (position, value).
+std::vector<std::pair<int64_t, float>> CurvePoints(SampleInfo* t, int lane) {
+  std::vector<std::pair<int64_t, float>> points;
+  RubberBand& band = t->si_Envelopes[lane];
+  if (band.points.first == nullptr) return points;
+  for (auto* p = ListFirstAs<RubberListEntry>(&band.points); p != nullptr; p = ListNextAs(p)) {
+    points.emplace_back(p->position, p->value);
+  }
+  return points;
+}
+
+TEST_F(ObjectMouse, TheCurveModesInsertAndDragTrackCurvePoints) {
+  int mode = kMouseModeVolumeCurve;
+  GetObjectMouseHooks().mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  ProjektInfo* a = Lanes("curves", 1);
+  SampleInfo* t = GetTrack(a, 0);
+  // One curve value a pixel, so that pixels and values map back exactly.
+  t->si_Views[0].vm_ValueTop = 50.0f;
+  t->si_Views[0].vm_ValueBottom = -49.0f;
+  const ViewMapping* pane = &t->si_Views[0];
+  auto value = [pane](int32_t y) { return PixelYToValue(pane, y); };
+  ASSERT_EQ(ValueToPixelY(pane, value(20)), 20);
+  auto lastStep = [a]() {
+    const ProjektInfo* s = ListFirstAs<ProjektInfo>(&a->pi_UndoList);
+    const std::string name = s != nullptr ? s->pi_UndoName : "";
+    return name.substr(0, name.find('\t'));
+  };
+
+  // A press on the empty curve inserts a point; a release takes the step.
+  ASSERT_EQ(ObjectPress(a, 400, 20, kMouseLeftButton), 1);
+  ObjectRelease(a, 400, 20, 0);
+  ASSERT_EQ(CurvePoints(t, 0).size(), 1u);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 40000);
+  EXPECT_EQ(CurvePoints(t, 0)[0].second, value(20));
+  EXPECT_EQ(lastStep(), "Edit automation curves");
+
+  struct Step {
+    int32_t x, y;
+    uint32_t keys;
+    int64_t position;  // where the point is after the step
+    int32_t valueY;
+  };
+  // A press on the point picks it up; it stays within 3 pixels, then
+  // follows; Shift moves it by the mouse's way from the press.
+  const Step steps[] = {
+      {403, 23, 0, 40000, 20},
+      {410, 30, 0, 41000, 30},
+      {421, 41, kMouseShift, 42000, 40},  // the press was 1 pixel off the point each way
+  };
+  ObjectPress(a, 401, 21, kMouseLeftButton);
+  for (const Step& c : steps) {
+    ObjectDragStep(a, c.x, c.y, kMouseLeftButton | c.keys);
+    ASSERT_EQ(CurvePoints(t, 0).size(), 1u) << c.x;
+    EXPECT_EQ(CurvePoints(t, 0)[0].first, c.position) << c.x;
+    EXPECT_EQ(CurvePoints(t, 0)[0].second, value(c.valueY)) << c.x;
+  }
+  ObjectRelease(a, 421, 41, 0);
+
+  // Neighbours hold it; with Alt it takes a neighbour's value close by.
+  (void)AddTrackEnvelopePoint(t, 0, 50000, value(60));
+  ObjectPress(a, 420, 40, kMouseLeftButton);
+  ObjectDragStep(a, 700, 62, kMouseLeftButton);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 49999);
+  EXPECT_EQ(CurvePoints(t, 0)[0].second, value(62));
+  bridge_->bridge.SetKeyDown(kVkMenu, true);
+  ObjectDragStep(a, 450, 58, kMouseLeftButton);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 45000);
+  EXPECT_EQ(CurvePoints(t, 0)[0].second, value(60));
+  bridge_->bridge.SetKeyDown(kVkMenu, false);
+  ObjectRelease(a, 450, 58, 0);
+
+  // The delete mode takes the point under the mouse.
+  mode = kMouseModeDelete;
+  ASSERT_EQ(ObjectPress(a, 500, ValueToPixelY(pane, value(60)), kMouseLeftButton), 1);
+  ASSERT_EQ(CurvePoints(t, 0).size(), 1u);
+  EXPECT_EQ(CurvePoints(t, 0)[0].first, 45000);
+  EXPECT_EQ(lastStep(), "New volume handles");
+
+  // The pan curve; inside the marked range its ends are anchored first,
+  // unless a point lies within 100 samples of one.
+  mode = kMouseModePanCurve;
+  (void)AddTrackEnvelopePoint(t, 1, 20050, 10.0f);
+  a->pi_RangeInfo.ri_Left = 20000;
+  a->pi_RangeInfo.ri_Right = 60000;
+  ObjectPress(a, 400, 80, kMouseLeftButton);
+  ObjectRelease(a, 400, 80, 0);
+  const auto pan = CurvePoints(t, 1);
+  ASSERT_EQ(pan.size(), 3u);
+  EXPECT_EQ(pan[0].first, 20050);
+  EXPECT_EQ(pan[1].first, 40000);
+  EXPECT_EQ(pan[1].second, value(80));
+  EXPECT_EQ(pan[2].first, 60000);
+  EXPECT_EQ(pan[2].second, 0.0f);  // behind its last point the curve gives the track's own pan
+  EXPECT_EQ(CurvePoints(t, 0).size(), 1u);
+}
+
+TEST_F(ObjectMouse, LinkingAllTracksRipplesFromTheStartOfThePressedObjectsGroup) {
+  GetObjectEditSettings().objectMode = kEditModeAllTracks;
+  struct Case {
+    uint16_t group;
+    bool between;  // the object starting between the group's start and the pressed one follows
+  };
+  for (const Case& c : {Case{0, false}, Case{7, true}}) {
+    ProjektInfo* a = Lanes("group-ripple", 3);
+    PlayListEntry* pressed = Put(a, 0, 30000, 10000);  // pixels 300 .. 400
+    PlayListEntry* member = Put(a, 1, 10000, 5000);
+    PlayListEntry* between = Put(a, 2, 20000, 5000);
+    PlayListEntry* behind = Put(a, 2, 50000, 5000);
+    pressed->ple_Group = member->ple_Group = c.group;
+    int track = -2;
+    EXPECT_EQ(FindGroupStart(a, pressed, &track), c.group != 0 ? 10000 : 30000);
+    EXPECT_EQ(track, c.group != 0 ? 1 : 0);
+    Drag(a, 350, Y(0), {{360, Y(0)}});
+    EXPECT_EQ(pressed->ple_StartZeit, 31000) << c.group;
+    EXPECT_EQ(member->ple_StartZeit, c.group != 0 ? 11000 : 10000) << c.group;  // selected with its group
+    EXPECT_EQ(between->ple_StartZeit, c.between ? 21000 : 20000) << c.group;
+    EXPECT_EQ(behind->ple_StartZeit, 51000) << c.group;
+  }
+}
+
+TEST_F(ObjectMouse, LinkedCurvesMoveWithTheirObjects) {
+  struct Case {
+    int mode;
+    bool carried;
+  };
+  for (const Case& c : {Case{kEditModeNormal, false}, Case{kEditModeNormal | kEditModeCurves, true}}) {
+    GetObjectEditSettings().objectMode = c.mode;
+    ProjektInfo* a = Lanes("curves-along", 1);
+    SampleInfo* t = GetTrack(a, 0);
+    // A volume ramp of one step per 1000 frames.
+    (void)AddTrackEnvelopePoint(t, 0, 0, 0.0f);
+    (void)AddTrackEnvelopePoint(t, 0, 100000, 100.0f);
+    PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+    Drag(a, 200, Y(0), {{300, Y(0)}});
+    ASSERT_EQ(o->ple_StartZeit, 20000);
+    auto at = [t](int64_t position) { return GetEnvelopeValue(&t->si_Envelopes[0], position, 0, -1.0, nullptr); };
+    struct Probe {
+      int64_t position;
+      double moved, kept;  // the curve there with the segment carried along, or left
+    };
+    const Probe probes[] = {{5000, 5, 5}, {20000, 10, 20}, {30000, 20, 30}, {40000, 30, 40}, {60000, 60, 60}};
+    for (const Probe& p : probes) {
+      EXPECT_NEAR(at(p.position), c.carried ? p.moved : p.kept, 0.01) << c.mode << " at " << p.position;
+    }
+    EXPECT_EQ((t->si_MixFlags & 0x4000u) != 0, c.carried);  // the volume curve shows
+    EXPECT_TRUE(o->ple_Ext == nullptr || o->ple_Ext->oe_Envelopes == nullptr);
+    // A copy-drag takes a copy of the segment to the copy's place.
+    Drag(a, 300, Y(0), {{500, Y(0)}}, kMouseControl);
+    ASSERT_EQ(Objects(a, 0), 2);
+    EXPECT_EQ(ListNextAs(o)->ple_StartZeit, 40000);
+    EXPECT_NEAR(at(30000), c.carried ? 20 : 30, 0.01);  // under the original: as it was
+    EXPECT_NEAR(at(50000), c.carried ? 20 : 50, 0.01);
+    for (PlayListEntry* e = o; e != nullptr; e = ListNextAs(e)) {
+      EXPECT_TRUE(e->ple_Ext == nullptr || e->ple_Ext->oe_Envelopes == nullptr);
+    }
+  }
+}
+
+TEST_F(ObjectMouse, ACurvePointOfALinkedPairMovesOnBothTracks) {
+  GetObjectMouseHooks().mouseMode = [](const ProjektInfo*) { return kMouseModeVolumeCurve; };
+  ProjektInfo* a = Lanes("pair", 3);
+  SampleInfo* left = GetTrack(a, 0);
+  SampleInfo* right = GetTrack(a, 1);
+  SampleInfo* alone = GetTrack(a, 2);
+  left->si_Flags |= kSiLeftTrack;
+  right->si_Flags |= kSiRightTrack;
+  auto value = [left](int32_t y) { return PixelYToValue(&left->si_Views[0], y); };
+  // Pressed on the right track: the left one gets the point as well.
+  ObjectPress(a, 400, Y(1), kMouseLeftButton);
+  ObjectDragStep(a, 450, Y(1) + 20, kMouseLeftButton);
+  ObjectRelease(a, 450, Y(1) + 20, 0);
+  for (SampleInfo* t : {left, right}) {
+    ASSERT_EQ(CurvePoints(t, 0).size(), 1u);
+    EXPECT_EQ(CurvePoints(t, 0)[0].first, 45000);
+    EXPECT_EQ(CurvePoints(t, 0)[0].second, value(50));  // Y(1) + 20 is 50 into its lane
+  }
+  // A track outside a pair keeps its points to itself.
+  ObjectPress(a, 400, Y(2), kMouseLeftButton);
+  ObjectRelease(a, 400, Y(2), 0);
+  EXPECT_EQ(CurvePoints(alone, 0).size(), 1u);
+  EXPECT_EQ(CurvePoints(right, 0).size(), 1u);
+}
+
+TEST_F(ObjectMouse, ADoubleClickOpensTheObjectItsSourceOrACurvePoint) {
+  int mode = 2;  // the object mode
+  std::vector<std::string> opened;
+  auto& hooks = GetObjectMouseHooks();
+  hooks.mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  hooks.openObjectEditor = [&opened](ProjektInfo*, PlayListEntry*) { opened.push_back("editor"); };
+  hooks.openObjectSource = [&opened](ProjektInfo*, PlayListEntry*) { opened.push_back("source"); };
+  hooks.editEnvelopePoint = [&opened](ProjektInfo*, SampleInfo*, int lane, RubberListEntry*) {
+    opened.push_back("point " + std::to_string(lane));
+  };
+  ProjektInfo* a = Lanes("double", 1);
+  PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+  struct Case {
+    int mode;
+    uint32_t sourceFlags, keys;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {2, kSiDisk, 0, "editor"},
+      {2, kSiDisk, kMouseShift, "source"},
+      {2, kSiRam, kMouseShift, "editor"},                   // no file to show
+      {2, kSiDisk | kSiMp3Source, kMouseShift, "editor"},  // compressed
+      {kMouseModeScrub, kSiDisk, kMouseShift, "editor"},
+  };
+  SampleInfo* source = o->ple_SI;
+  const uint32_t sourceFlags = source->si_Flags;
+  for (const Case& c : cases) {
+    mode = c.mode;
+    source->si_Flags = c.sourceFlags;
+    opened.clear();
+    EXPECT_EQ(ObjectDoubleClick(a, 200, Y(0), kMouseLeftButton | c.keys), 1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], c.opened) << c.mode << " " << c.sourceFlags << " " << c.keys;
+  }
+  source->si_Flags = sourceFlags;
+  opened.clear();
+  EXPECT_EQ(ObjectDoubleClick(a, 500, Y(0), kMouseLeftButton), 0);  // beside the object
+  // The pan curve: a point goes in where there is none, then opens.
+  mode = kMouseModePanCurve;
+  EXPECT_EQ(ObjectDoubleClick(a, 500, 50, kMouseLeftButton), 1);
+  ASSERT_EQ(CurvePoints(GetTrack(a, 0), 1).size(), 1u);
+  EXPECT_EQ(CurvePoints(GetTrack(a, 0), 1)[0].first, 50000);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(ObjectDoubleClick(a, 501, 51, kMouseLeftButton), 1);
+  EXPECT_EQ(CurvePoints(GetTrack(a, 0), 1).size(), 1u);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "point 1");
+}
+
 TEST_F(ObjectMouse, EachDragEndsWithTheUndoStepNamedAfterIt) {
   ProjektInfo* a = Lanes("undo", 1);
   PlayListEntry* o = Put(a, 0, 10000, 20000);  // pixels 100 .. 300
@@ -482,10 +881,18 @@ TEST_F(ObjectMouse, ZoomClicksHalveAndDoubleAroundTheClick) {
   ZoomModeClick(a, 400, Y(0), kMouseLeftButton, 1);  // at 40000 of [0, 100000]
   EXPECT_EQ(v.vm_First, 20000);
   EXPECT_EQ(v.vm_Last, 70000);
+  // The section left behind is kept for stepping back out.
+  int64_t first = -1, last = -1;
+  ASSERT_EQ(ZoomHistoryDepth(a, 0), 1);
   EXPECT_EQ(GetTrack(a, 1)->si_Views[0].vm_First, 20000);
   ZoomModeClick(a, 500, Y(0), kMouseRightButton, 0);  // at 45000: back out
   EXPECT_EQ(v.vm_First, 0);  // -5000 kept at the start
   EXPECT_EQ(v.vm_Last, 95000);
+  EXPECT_EQ(ZoomHistoryDepth(a, 0), 1);  // zooming out keeps nothing
+  ASSERT_EQ(PopZoomHistory(a, 0, &first, &last), 1);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 100000);
+  EXPECT_EQ(PopZoomHistory(a, 0, &first, &last), 0);
   bridge_->bridge.SetKeyDown(kVkMenu, true);  // Alt turns a zoom in into a zoom out
   ZoomModeClick(a, 500, Y(0), kMouseLeftButton, 1);
   EXPECT_EQ(v.vm_Last, 142500);
@@ -566,6 +973,7 @@ struct Snap {
   int64_t start, end, eff, in, out;
   int32_t fi, fo;
   uint32_t id;
+  uint32_t gain;
   bool operator==(const Snap&) const = default;
 };
 
@@ -575,7 +983,7 @@ std::vector<Snap> SnapOf(ProjektInfo* a) {
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
       v.push_back({i, o->ple_StartZeit, o->ple_EndZeit, o->ple_EffEndZeit, o->ple_SourceOffset, o->ple_SourceEnd,
-                   o->ple_FadeIn, o->ple_FadeOut, static_cast<uint32_t>(o->ple_Id)});
+                   o->ple_FadeIn, o->ple_FadeOut, static_cast<uint32_t>(o->ple_Id), o->ple_Gain});
     }
   }
   return v;
@@ -615,6 +1023,221 @@ TEST_F(ObjectMouse, UndoAfterEachDragRestoresTheObjectListsAndRedoRepeatsIt) {
     RedoProjektStep(a);
     EXPECT_TRUE(SnapOf(a) == after) << c.what << " redo";
   }
+}
+
+
+// The arrangement and its curves as undo must give them back.
+struct ArrangementState {
+  std::vector<Snap> objects;
+  std::vector<std::vector<std::pair<int64_t, float>>> curves;  // track by track, four lanes each
+  bool operator==(const ArrangementState&) const = default;
+};
+
+ArrangementState StateOf(ProjektInfo* a) {
+  ArrangementState s{SnapOf(a), {}};
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (int lane = 0; lane < 4; ++lane) s.curves.push_back(CurvePoints(t, lane));
+  }
+  return s;
+}
+
+// Every mouse edit of objects and curves is one step: undo gives back the
+// objects and the curves as they were, redo the edited ones, and a second
+// undo the first state again.
+TEST_F(ObjectMouse, UndoRedoUndoAfterEachMouseEditGivesBackObjectsAndCurves) {
+  int mode = 2;
+  GetObjectMouseHooks().mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  struct Case {
+    const char* what;
+    int mouseMode, editMode;
+    std::function<void(ProjektInfo*)> edit;
+  };
+  auto drag = [this](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t keys = 0) {
+    return [=, this](ProjektInfo* a) { Drag(a, x0, y0, {{x1, y1}}, keys); };
+  };
+  // The volume curve's point at 50000 (pixel 500) sits at value 0.
+  ViewMapping lane{};
+  lane.vm_Width = 1000;
+  lane.vm_Height = kLaneHeight - 1;
+  lane.vm_ValueTop = 32767.0f;
+  lane.vm_ValueBottom = -32768.0f;
+  lane.vm_Last = 1000 * kFramesPerPixel;
+  const int32_t pointY = ValueToPixelY(&lane, 0.0f);
+  const Case cases[] = {
+      {"curve insert", kMouseModeVolumeCurve, kEditModeNormal, drag(700, 20, 700, 20)},
+      {"curve point drag", kMouseModeVolumeCurve, kEditModeNormal, drag(500, pointY, 560, pointY + 20)},
+      {"first point drag", kMouseModeVolumeCurve, kEditModeNormal, drag(0, pointY, 30, pointY - 20)},
+      {"pan insert in a range", kMouseModePanCurve, kEditModeNormal,
+       [this](ProjektInfo* a) {
+         a->pi_RangeInfo.ri_Left = 20000;
+         a->pi_RangeInfo.ri_Right = 60000;
+         Drag(a, 400, 20, {{420, 30}});
+       }},
+      {"curve point delete", kMouseModeDelete, kEditModeNormal, drag(500, pointY, 500, pointY)},
+      {"object delete", kMouseModeDelete, kEditModeNormal, drag(200, Y(1), 200, Y(1))},
+      {"cut click", 2, kEditModeNormal, [](ProjektInfo* a) { (void)CutModeClick(a, 250, Y(0)); }},
+      {"double click insert", kMouseModeVolumeCurve, kEditModeNormal,
+       [](ProjektInfo* a) { (void)ObjectDoubleClick(a, 800, 40, 0); }},
+      {"move with curves", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 330, Y(0))},
+      {"copy with curves", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 660, Y(0), kMouseControl)},
+      {"move to another track", 2, kEditModeNormal | kEditModeCurves, drag(200, Y(0), 200, Y(1))},
+      {"fade in", 2, kEditModeNormal, drag(100, 4, 150, 4)},
+      {"point of a linked pair", kMouseModeVolumeCurve, kEditModeNormal,
+       [this](ProjektInfo* a) {
+         GetTrack(a, 0)->si_Flags |= kSiLeftTrack;
+         GetTrack(a, 1)->si_Flags |= kSiRightTrack;
+         Drag(a, 600, Y(1), {{640, Y(1) + 20}});
+         ASSERT_EQ(CurvePoints(GetTrack(a, 0), 0).size(), 4u);  // the pair's other track has it too
+       }},
+      {"volume", 2, kEditModeNormal,
+       [this, pointY](ProjektInfo* a) {
+         // The handle: the middle of a selected object, on its volume line.
+         First(a, 0)->ple_Flags |= kObjectSelected;
+         First(a, 1)->ple_Flags |= kObjectSelected;
+         Drag(a, 200, pointY, {{200, 20}});
+         const ProjektInfo* step = ListFirstAs<ProjektInfo>(&a->pi_UndoList);
+         EXPECT_EQ(std::string(step->pi_UndoName).rfind("Object volume change", 0), 0u);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    mode = c.mouseMode;
+    GetObjectEditSettings().objectMode = c.editMode;
+    ProjektInfo* a = Lanes(("undo-curves-" + std::to_string(n++)).c_str(), 2);
+    SampleInfo* t = GetTrack(a, 0);
+    (void)AddTrackEnvelopePoint(t, 0, 0, 1000.0f);
+    (void)AddTrackEnvelopePoint(t, 0, 50000, 0.0f);
+    (void)AddTrackEnvelopePoint(t, 0, 90000, -2000.0f);
+    (void)AddTrackEnvelopePoint(t, 1, 15000, 500.0f);
+    Put(a, 0, 10000, 20000);  // pixels 100 .. 300
+    Put(a, 1, 10000, 20000);
+    CreateUndoProjekt(a, 0, kUndoForce, 0, 0);
+    const ArrangementState before = StateOf(a);
+    const int steps = a->pi_UndoCount;
+    c.edit(a);
+    const ArrangementState after = StateOf(a);
+    ASSERT_EQ(a->pi_UndoCount, steps + 1) << c.what;
+    ASSERT_FALSE(after == before) << c.what;
+    UndoProjektStep(a, 1);
+    EXPECT_TRUE(StateOf(a) == before) << c.what << " undo";
+    RedoProjektStep(a);
+    EXPECT_TRUE(StateOf(a) == after) << c.what << " redo";
+    UndoProjektStep(a, 1);
+    EXPECT_TRUE(StateOf(a) == before) << c.what << " undo again";
+  }
+}
+
+// The output refill mixes under PlayBufferLock and walks the object lists
+// and curves meanwhile: a mouse edit waits until the mix is through, so
+// what the mix walked stays as it was for the whole of its block.
+TEST_F(ObjectMouse, AMouseEditWaitsForTheMixToFinishItsBlock) {
+  int mode = 2;
+  GetObjectMouseHooks().mouseMode = [&mode](const ProjektInfo*) { return mode; };
+  ProjektInfo* small = Lanes("mix-lock-small", 1);
+  struct Case {
+    const char* what;
+    int mouseMode;
+    std::function<void(ProjektInfo*)> press;  // before the mix takes its block
+    std::function<void(ProjektInfo*)> edit;   // while the mix holds it
+  };
+  const Case cases[] = {
+      {"drag step", 2, [](ProjektInfo* a) { ObjectPress(a, 200, Y(0), kMouseLeftButton); },
+       [](ProjektInfo* a) { ObjectDragStep(a, 200, Y(1), kMouseLeftButton); }},
+      {"release of a refused drop", 2,
+       [this, small](ProjektInfo* a) {
+         // Both tracks selected: in the one-track window track 1 has nowhere to go.
+         First(a, 0)->ple_Flags |= kObjectSelected;
+         Put(a, 1, 10000, 20000)->ple_Flags |= kObjectSelected;
+         ObjectPress(a, 200, Y(0), kMouseLeftButton);
+         ObjectDragStep(a, 260, Y(0), kMouseLeftButton);
+         ObjectDragStep(small, 280, Y(0), kMouseLeftButton);
+       },
+       [small](ProjektInfo* a) {
+         (void)a;
+         ObjectRelease(small, 200, Y(0), 0);
+       }},
+      {"cut click", 2, [](ProjektInfo*) {}, [](ProjektInfo* a) { (void)CutModeClick(a, 250, Y(0)); }},
+      {"curve press", kMouseModeVolumeCurve, [](ProjektInfo*) {},
+       [](ProjektInfo* a) { ObjectPress(a, 700, 20, kMouseLeftButton); }},
+      {"object delete", kMouseModeDelete, [](ProjektInfo*) {},
+       [](ProjektInfo* a) { ObjectPress(a, 200, Y(0), kMouseLeftButton); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    mode = c.mouseMode;
+    ProjektInfo* a = Lanes(("mix-lock-" + std::to_string(n++)).c_str(), 2);
+    Put(a, 0, 10000, 20000);
+    Put(a, 0, 40000, 20000);
+    c.press(a);
+    const ArrangementState start = StateOf(a);
+    std::atomic<int> holding{0};
+    ArrangementState first, last;
+    std::thread mix([&] {
+      PlayBufferLock lock(1);
+      first = StateOf(a);
+      holding.store(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      last = StateOf(a);
+    });
+    while (holding.load() == 0) std::this_thread::yield();
+    c.edit(a);
+    mix.join();
+    EXPECT_TRUE(first == last) << c.what << ": the lists changed under the mix";
+    EXPECT_FALSE(StateOf(a) == start) << c.what << ": the edit did nothing";
+    ObjectRelease(a, 0, 0, 0);
+  }
+}
+
+
+// With curves linked to objects the press gives each moved object its piece
+// of the curves; a drop the other window refuses leaves the source as the
+// press found it and frees those pieces, none left behind.
+TEST_F(ObjectMouse, ARefusedDropWithLinkedCurvesFreesWhatThePressCarried) {
+  GetObjectEditSettings().objectMode = kEditModeNormal | kEditModeCurves;
+  ProjektInfo* source = Lanes("refuse-curves", 3);
+  for (int track : {0, 2}) {
+    (void)AddTrackEnvelopePoint(GetTrack(source, track), 0, 0, 1000.0f);
+    (void)AddTrackEnvelopePoint(GetTrack(source, track), 0, 100000, -1000.0f);
+    Put(source, track, 10000, 20000)->ple_Flags |= kObjectSelected;
+  }
+  ProjektInfo* small = Lanes("refuse-curves-small", 2);
+  const ArrangementState before = StateOf(source);
+  const int64_t work = MemTypeTotal(mem::kWorkBuffer);
+  ObjectPress(source, 200, Y(0), kMouseLeftButton);
+  ObjectDragStep(source, 260, Y(0), kMouseLeftButton);
+  ObjectDragStep(small, 280, Y(0), kMouseLeftButton);  // track 2 has nowhere to go
+  ObjectRelease(small, 280, Y(0), 0);
+  EXPECT_TRUE(StateOf(source) == before);
+  EXPECT_EQ(MemTypeTotal(mem::kWorkBuffer), work);  // the carried pieces
+  for (int track : {0, 2}) {
+    const PlayListEntry* o = First(source, track);
+    EXPECT_TRUE(o->ple_Ext == nullptr || o->ple_Ext->oe_Envelopes == nullptr) << track;
+  }
+}
+
+
+// The zoom history keeps the newest sixteen sections a pane left, newest
+// first, and goes with its project.
+TEST_F(ObjectMouse, TheZoomHistoryKeepsSixteenSectionsAndGoesWithItsProject) {
+  ProjektInfo* a = Lanes("zoom-deep", 1);
+  const ViewMapping& v = GetTrack(a, 0)->si_Views[0];
+  std::vector<std::pair<int64_t, int64_t>> left;
+  for (int i = 0; i < 20; ++i) {
+    left.emplace_back(v.vm_First, v.vm_Last);
+    ZoomModeClick(a, 0, Y(0), kMouseLeftButton, 1);  // always at the start: [0, last / 2]
+  }
+  EXPECT_EQ(ZoomHistoryDepth(a, 0), kZoomHistoryDepth);
+  EXPECT_EQ(ZoomHistoryDepth(a, 1), 0);  // another pane has its own
+  for (int i = 19; i >= 20 - kZoomHistoryDepth; --i) {
+    int64_t first = -1, last = -1;
+    ASSERT_EQ(PopZoomHistory(a, 0, &first, &last), 1) << i;
+    EXPECT_EQ(std::make_pair(first, last), left[static_cast<std::size_t>(i)]) << i;
+  }
+  EXPECT_EQ(PopZoomHistory(a, 0, nullptr, nullptr), 0);
+  ZoomModeClick(a, 0, Y(0), kMouseLeftButton, 1);
+  ASSERT_EQ(ZoomHistoryDepth(a, 0), 1);
+  ASSERT_EQ(DeleteProjekt(a), 1);
+  EXPECT_EQ(ZoomHistoryDepth(a, 0), 0);  // a project made at the same place starts without one
 }
 
 }  // namespace

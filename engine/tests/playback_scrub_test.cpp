@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "effects/tests/dsp_alloc_probe.h"
 #include "engine/core/lists.h"
 #include "effects/framework/audio_effect.h"
 #include "engine/core/records.h"
@@ -111,6 +114,7 @@ TEST_F(Scrub, AbsoluteJumpsToAMouseFarAhead) {
   };
   for (const Case& c : cases) {
     mouseX_ = c.mouseX;
+    PublishScrubView(&project_);  // what the window side does as the mouse moves
     unit.renderPosition = 11024;
     SetPlaySpeed(0.0);
     ScrubFollowBuffer(&unit, 1, 0);
@@ -123,10 +127,85 @@ TEST_F(Scrub, AbsoluteJumpsToAMouseFarAhead) {
   EXPECT_NEAR(GetPlaySpeed(), 0.512 * 1000.0 / 1024.0, 1e-9);
   // 8 buffers ahead exactly is still steered.
   mouseX_ = 100 + 81;  // 18100: 8100 ahead, below 8192
+  PublishScrubView(&project_);
   SetPlaySpeed(0.0);
   ScrubFollowBuffer(&unit, 1, 0);
   EXPECT_EQ(unit.renderPosition, 11024);
   EXPECT_EQ(GetPlaySpeed(), 2.0);  // clamped
+}
+
+TEST_F(Scrub, TheFollowerNeitherAllocatesNorCallsTheWindow) {
+  AudioOutUnit unit;
+  unit.project = &project_;
+  unit.framesPerBuffer = 1024;
+  unit.audiblePosition = 10000;
+  unit.playPosition.store(10000);
+  mouseX_ = 400;
+  PublishScrubView(&project_);
+  // From here on the window is not asked: a follower that called the hook
+  // would see the mouse leave.
+  int asked = 0;
+  GetScrubHooks().mouseInWindow = [&asked](ProjektInfo*, int*, int*) {
+    ++asked;
+    return false;
+  };
+  GetScrubHooks().workAreaWidth = [&asked]() { return ++asked; };
+  struct Case {
+    int type, mode;
+  };
+  const Case cases[] = {{0, 0}, {0, 2}, {0, 3}, {0, 4}, {5, 7}, {3, 6}};
+  for (const Case& c : cases) {
+    Running(c.type, c.mode);
+    SetPlaySpeed(0.3);
+    g_now += 500;  // long past the controller timeout
+    DspAllocProbe probe;
+    for (int i = 0; i < 8; ++i) ScrubFollowBuffer(&unit, 1, 0);
+    EXPECT_EQ(probe.Allocations(), 0u) << c.type << "/" << c.mode;
+    if (c.type == 0) {
+      EXPECT_NE(GetPlaySpeed(), 0.3) << c.mode;  // it did steer
+    }
+  }
+  EXPECT_EQ(asked, 0);
+}
+
+// The user-interface thread zooms and moves the mouse, and starts and stops
+// the scrub, while the buffer thread follows. Each published view puts the
+// mouse on frame 10000, so a follower that mixed two views would aim
+// elsewhere.
+TEST_F(Scrub, TheFollowerSeesWholeViewsWhileTheWindowChangesThem) {
+  Running(0, 2);
+  constexpr int kRounds = 20000;
+  constexpr int64_t kFrames = 1024;
+  std::atomic<bool> done{false};
+  std::atomic<int> followed{0}, wrong{0};
+  std::thread follower([&]() {
+    AudioOutUnit unit;
+    unit.project = &project_;
+    unit.framesPerBuffer = static_cast<int32_t>(kFrames);
+    unit.audiblePosition = 500000;  // far behind the mouse's frame: a jump
+    while (!done.load()) {
+      unit.renderPosition = 0;
+      ScrubFollowBuffer(&unit, 1, 0);
+      if (unit.renderPosition == 10000 + kFrames) ++followed;
+      else if (unit.renderPosition != 0) ++wrong;
+    }
+  });
+  MouseScrubState* s = GetMouseScrubState(1);
+  for (int i = 0; i < kRounds; ++i) {
+    const bool shifted = (i & 1) != 0;
+    track_.si_Views[0].vm_First = shifted ? 5000 : 0;
+    track_.si_Views[0].vm_Last = shifted ? 105000 : 100000;
+    mouseX_ = shifted ? 50 : 100;
+    PublishScrubView(&project_);
+    if (i % 97 == 0) s->active.store(i % 194 == 0 ? 0 : 1, std::memory_order_release);
+    if (i % 500 == 0) std::this_thread::yield();
+  }
+  s->active.store(1, std::memory_order_release);
+  while (followed.load() == 0) std::this_thread::yield();
+  done.store(true);
+  follower.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(followed.load(), 0);
 }
 
 TEST_F(Scrub, AnOppositeWheelStepOnlyClearsTheDirection) {

@@ -175,13 +175,32 @@ TEST_F(Transport, AnArrangementWithTwoOutputsPlaysThroughAUnitPerOutput) {
   o.clock = clock_;
   audio::SetWaveDevices({{audio::MakeNullOutput(o), audio::MakeNullOutput(o)}, {audio::MakeNullInput(o)}});
   SysBase->sb_WaveOutDevices = 2;
-  ProjektInfo* a = Arrangement("two", 1, 44100, 200000);
+  ProjektInfo* a = Arrangement("two", 2, 44100, 200000);
+  // A unit is opened for a pair that a track plays on.
+  ListLastAs<SampleInfo>(&a->pi_Samples)->si_OutputNumber = 1;
   SetProjectOutputCount(a, 2);
+  // Track 0 sounds the wave from its start, track 1 from 1000 frames in.
+  ProjektInfo* wave = Project();
+  int64_t in = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t), in += 1000) {
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = wave;
+    o->ple_SI = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_SourceOffset = in;
+    o->ple_EndZeit = o->ple_EffEndZeit = 100000;
+    o->ple_SourceEnd = in + 100000;
+    ListAddTail(&t->si_Objects, &o->node, &t->si_ObjectCount, -1);
+  }
   ASSERT_EQ(StartPlaybackThread(), 1);
   ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
   EXPECT_EQ(Playback().outputUnitMode.load(), 1);
   const AudioOutUnit& u0 = OutputUnits()[0];
   const AudioOutUnit& u1 = OutputUnits()[1];
+  // Each unit's output holds its own track alone.
+  EXPECT_NEAR(Sample(u0, 1, 0, 0), Value(4096), 1);  // dither moves at most one step
+  EXPECT_NEAR(Sample(u1, 1, 0, 0), Value(4096 + 1000), 1);
+  EXPECT_NEAR(Sample(u1, 1, 0, 1), Value(4096 + 1000), 1);
   EXPECT_EQ(u0.state.load(), kUnitPreloaded);
   EXPECT_EQ(u1.state.load(), kUnitPreloaded);
   EXPECT_EQ(u0.lead, 1);

@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/core/lists.h"
 #include "engine/core/memory.h"
 #include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/core_test_util.h"
@@ -18,6 +22,22 @@
 #include "shell/services/project_shell.h"
 
 namespace rx::projecttest {
+
+// The objects of every track as "track:start-end@source", in track order.
+inline std::vector<std::string> ObjectSpans(const ProjektInfo* p) {
+  std::vector<std::string> out;
+  int track = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++track) {
+    for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+      const PlayListEntry* o = ResolveEntry(e);
+      char line[160];
+      std::snprintf(line, sizeof line, "%d:%lld-%lld@%lld", track, static_cast<long long>(o->ple_StartZeit),
+                    static_cast<long long>(o->ple_EndZeit), static_cast<long long>(o->ple_SourceOffset));
+      out.push_back(line);
+    }
+  }
+  return out;
+}
 
 class ProjectTest : public ::testing::Test {
  public:

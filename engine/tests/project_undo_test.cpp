@@ -17,6 +17,7 @@
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
+#include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 
@@ -125,9 +126,18 @@ TEST_F(UndoTest, UndoThenRedoReturnsIdenticalObjectListsAndSharesUnchangedObject
   // The unchanged object of the second track is new; nothing is shared yet.
   ASSERT_EQ(vip_->pi_UndoCount, 2);
   CreateUndoProjekt(vip_, 3, 0, 0, 0);
-  // The third snapshot shares both objects of the second.
+  // The third snapshot shares both objects of the second: the very same
+  // objects, no copies.
   const SampleInfo* t0 = ListFirstAs<SampleInfo>(&GetUndoSnapshotAt(vip_, 0)->pi_Samples);
-  EXPECT_EQ(ListFirstAs<PlayListEntry>(&t0->si_Objects)->ple_Kind, kEntryUndoObject);
+  const SampleInfo* s0 = ListFirstAs<SampleInfo>(&GetUndoSnapshotAt(vip_, 1)->pi_Samples);
+  const ListNode* e0 = ListFirst(&ObjectListHolder(t0)->si_Objects);
+  const ListNode* f0 = ListFirst(&ObjectListHolder(s0)->si_Objects);
+  ASSERT_NE(e0, nullptr);
+  ASSERT_NE(f0, nullptr);
+  EXPECT_EQ(ResolveEntry(e0), ResolveEntry(f0));
+  for (const ListNode* n = ListFirst(&t0->si_Objects); n; n = ListNext(n)) {
+    EXPECT_EQ(reinterpret_cast<const PlayListEntry*>(n)->ple_Kind, kEntryUndoObject);
+  }
 
   EXPECT_EQ(UndoProjektStep(vip_, 0), 0);
   EXPECT_EQ(UndoProjektStep(vip_, 0), 0);

@@ -74,6 +74,13 @@ int EncodedFileExport::Write(const void* data, int bytes) {
   const auto* in = static_cast<const uint8_t*>(data);
   if (format_.formatTag == 3) {
     std::memcpy(out, in, static_cast<std::size_t>(samples) * 4);
+    // Full scale is where a decoded file ends anyway, and LAME stops the
+    // whole program on a value that is not finite: the encoders get
+    // [-1, 1], and silence for NaN.
+    for (int i = 0; i < samples; ++i) {
+      const float v = out[i];
+      out[i] = v >= 1.0f ? 1.0f : v <= -1.0f ? -1.0f : v == v ? v : 0.0f;
+    }
   } else {
     switch (format_.bits) {
       case 8: Int8ToFloat(out, in, samples, 1); break;  // 8-bit wave data is unsigned

@@ -3,7 +3,8 @@
 // under a work name beside its target, through the program's write seam,
 // and renamed over the target only when the encoder finished it whole; the
 // blocks the mixdown hands in (PCM of 8 to 32 bits or float, interleaved)
-// reach the encoder as interleaved floats of full scale 1.0. Rates outside
+// reach the encoder as interleaved floats of full scale 1.0 (float blocks
+// clipped to it, NaN as silence). Rates outside
 // 8000..192000 Hz are refused, as is any sample format but those.
 //
 // One thread at a time (the mixdown's or the record start's).

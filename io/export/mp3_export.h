@@ -4,6 +4,7 @@
 // has tags, then an "Info" frame that tells players the encoder's delay and
 // padding and the exact length, and ends with the 128-byte ID3v1 tag.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "io/export/encoded_export.h"
@@ -30,10 +31,14 @@ class CMP3Export final : public EncodedFileExport {
   bool Encode(const float* interleaved, int frames) override;
   bool WriteEnd() override;
   void EndStream() override;
+  // One tag text (UTF-8) into ID3v1 and ID3v2 `frame`, through LAME's
+  // 8-bit setter for that field.
+  void SetTag(const std::string& text, const char* frame, void (*set8Bit)(lame_global_struct*, const char*));
 
   lame_global_struct* lame_ = nullptr;
   int bitRate_ = kDefaultBitRate;
   int64_t infoFrameAt_ = 0;  // where the "Info" frame is filled in at the end
+  int64_t encodedFrames_ = 0;
   std::vector<uint8_t> out_;
 };
 

@@ -5,6 +5,7 @@
 namespace rx {
 
 struct SampleExtension;
+struct TrackMixSettings;
 
 // One entry of a track's mixer control table (kept in the sample extension).
 struct MixerControlEntry {
@@ -17,5 +18,12 @@ struct MixerControlEntry {
 // Frees the array of mixer control entries that the sample extension may
 // hold and clears its pointer and count.
 void FreeSampleExtMixData(SampleExtension* extension);
+
+// A track's aux-send array: a count and a reserved word, then count entries
+// of three words (memory type 18). FreeAuxSends frees it; CopyAuxSends
+// gives `to` its own copy of `from`'s after freeing its own (0 when memory
+// runs out; `to` then has none).
+void FreeAuxSends(TrackMixSettings* tms);
+int CopyAuxSends(const TrackMixSettings* from, TrackMixSettings* to);
 
 }  // namespace rx

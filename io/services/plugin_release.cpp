@@ -1,5 +1,7 @@
 #include "io/services/plugin_release.h"
 
+#include "engine/services/mix_records.h"
+
 namespace rx {
 
 // No plug-in host exists yet, so no slot table or filter graph can hold
@@ -7,5 +9,15 @@ namespace rx {
 void RemovePluginFromSlotTable(void* /*slotTable*/, int /*slot*/, uint32_t /*options*/) {}
 
 void DestroyFilterGraph(void* /*filterGraph*/, int /*mode*/) {}
+
+void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t /*flags*/) {
+  if (tms == nullptr) return;
+  tms->pluginPre = nullptr;
+  tms->pluginPost = nullptr;
+}
+
+void* DuplicateTrackPluginSlot(const void* /*slot*/) { return nullptr; }
+
+void* DuplicatePluginSlotTable(const void* /*slotTable*/) { return nullptr; }
 
 }  // namespace rx

@@ -1,8 +1,11 @@
 #pragma once
-// Plug-in hosting as far as the project model frees objects.
+// Plug-in hosting as far as the project model frees objects and copies a
+// track's mix settings.
 #include <cstdint>
 
 namespace rx {
+
+struct TrackMixSettings;
 
 // Takes out and releases every plug-in of a slot table (slot -1: all slots).
 // Options: 14, or 0x4000E when an object is freed with flag 0x1000.
@@ -10,5 +13,13 @@ void RemovePluginFromSlotTable(void* slotTable, int slot, uint32_t options);
 // Tears down an object's plug-in filter graph (mode 2 with flag 0x1000,
 // else 1).
 void DestroyFilterGraph(void* filterGraph, int mode);
+
+// A track's two plug-in slot objects: ReleaseTrackPluginSlots closes them
+// (with 0x1000 releases them) and clears them in the settings. The
+// duplicates are new slot objects or tables with copies of the plug-ins;
+// null when there is nothing to copy or the copy cannot be made.
+void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t flags);
+void* DuplicateTrackPluginSlot(const void* slot);
+void* DuplicatePluginSlotTable(const void* slotTable);
 
 }  // namespace rx

@@ -16,6 +16,10 @@ class SampleDataReader {
   virtual int64_t WriteFrames(int64_t framePosition, const void* buffer, int64_t frames) = 0;
   // True when the data cannot be written in place.
   virtual bool IsReadOnly() const = 0;
+  // Makes the frames [firstFrame, firstFrame + frames) ready before a mix
+  // block reads them (a decoder decodes ahead); a reader that serves every
+  // read at once has nothing to do.
+  virtual void Prepare(int64_t /*firstFrame*/, int64_t /*frames*/) {}
   // Finishes pending writes.
   virtual void Finish() {}
   // Resizes to a frame count; 0 on success.

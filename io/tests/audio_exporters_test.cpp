@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,50 @@ TEST_F(AudioExportersTest, ABounceGivesAFileOtherDecodersRead) {
   }
 }
 
+// A float mix that went wild (an effect's NaN or infinity, far above full
+// scale) is written clipped to full scale, not handed to an encoder that
+// stops the program on it.
+TEST_F(AudioExportersTest, FloatsBeyondFullScaleAreClipped) {
+  if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe") || !HaveProgram("sox")) {
+    GTEST_SKIP() << "ffmpeg and sox decode the files (tools/deps.sh installs them)";
+  }
+  const float wild[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(), 4.0f};
+  for (const int kind : {kAudioKindMp3, kAudioKindOggVorbis}) {
+    for (const float v : wild) {
+      SCOPED_TRACE(std::to_string(kind) + ": " + std::to_string(v));
+      auto e = CreateAudioExporter(kind);
+      ASSERT_NE(e, nullptr);
+      ExportStreamFormat f;
+      f.formatTag = 3;
+      f.bits = 32;
+      f.blockAlign = 8;
+      f.bytesPerSecond = 8 * f.rate;
+      const std::string file = Path(kind == kAudioKindMp3 ? "wild.mp3" : "wild.ogg");
+      ASSERT_EQ(ExporterBeginFile(e.get(), file, f, kind), 0);
+      // A half-scale tone with a run of wild values in its middle.
+      std::vector<float> block(2 * 44100);
+      for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<float>(0.5 * std::sin(2.0 * kPi * kTone * static_cast<double>(i / 2) / 44100.0));
+      }
+      std::fill(block.begin() + 40000, block.begin() + 40200, v);
+      EXPECT_EQ(e->Write(block.data(), static_cast<int>(block.size() * 4)), 1);
+      ASSERT_EQ(e->Finish(), 1);
+      const Decoded d = Decode(file, kind, Path("wild.raw"));
+      ASSERT_EQ(d.Frames(), 44100);
+      float peak = 0.0f;
+      for (const float s : d.samples) {
+        ASSERT_FALSE(std::isnan(s));
+        peak = std::max(peak, std::fabs(s));
+      }
+      // Full scale and the codec's overshoot, not the 4.0 handed in.
+      EXPECT_LT(peak, 1.5f);
+      fs::remove(file);
+      fs::remove(Path("wild.raw"));
+    }
+  }
+}
+
 // The fixed fields of an Ogg Vorbis file: the identification header alone
 // on the first page, the tags in the comment header, and the last page
 // ending the stream at the exact frame count.
@@ -332,6 +377,125 @@ TEST_F(AudioExportersTest, Mp3FramesAndTagsHoldTheirFixedFields) {
     EXPECT_EQ(b.substr(frame + c.infoAt, 4), "Info");
     fs::remove(made.path);
     CloseProjekt(w, 1);
+  }
+}
+
+// Tag texts are UTF-8 in the program. ID3v1 gets them in Windows-1252,
+// cut to its 30-byte fields; ID3v2 in UTF-16 when they go beyond ASCII,
+// so that other programs read them as they were typed.
+TEST_F(AudioExportersTest, Mp3TagsKeepTextsBeyondAscii) {
+  ExportTags tags;
+  tags.title = "Caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5";  // "Café € 日"
+  tags.artist = std::string(40, 'A');
+  tags.album = std::string(29, 'B') + "\xC3\xA9" "CC";  // "é" on the last byte of the field
+  tags.comment = "M\xC3\xBCller";
+  auto exporter = std::make_unique<CMP3Export>();
+  exporter->SetTags(tags);
+  ExportStreamFormat f;
+  ASSERT_EQ(ExporterBeginFile(exporter.get(), Path("tags.mp3"), f, kAudioKindMp3), 0);
+  std::vector<int16_t> silence(2 * 4410, 0);
+  ASSERT_EQ(exporter->Write(silence.data(), static_cast<int>(silence.size() * 2)), 1);
+  ASSERT_EQ(exporter->Finish(), 1);
+  std::string b;
+  ASSERT_TRUE(platform::ReadWholeFile(Path("tags.mp3"), b));
+  ASSERT_GT(b.size(), 128u);
+
+  // ID3v1: title, artist, album, year (empty), comment, all 8-bit.
+  const std::string v1 = b.substr(b.size() - 128);
+  EXPECT_EQ(v1.substr(0, 3), "TAG");
+  EXPECT_EQ(v1.substr(3, 30), std::string("Caf\xE9 \x80 ?").append(22, '\0'));
+  EXPECT_EQ(v1.substr(33, 30), std::string(30, 'A'));
+  EXPECT_EQ(v1.substr(63, 30), std::string(29, 'B') + "\xE9");
+  EXPECT_EQ(v1.substr(97, 6), std::string("M\xFCller"));
+
+  // ID3v2.3: one title frame, in UTF-16 with its byte order mark; an ASCII
+  // text stays 8-bit; the comment in UTF-16 with an empty description.
+  const std::string tag = b.substr(0, 10 + (static_cast<std::size_t>(b[8]) << 7 | static_cast<std::size_t>(b[9])));
+  EXPECT_EQ(tag.find("TIT2"), tag.rfind("TIT2"));
+  const std::string title("TIT2\0\0\0\x13\0\0\x01\xFF\xFE" "C\0a\0f\0\xE9\0 \0\xAC\x20 \0\xE5\x65", 29);
+  EXPECT_NE(tag.find(title), std::string::npos);
+  EXPECT_NE(tag.find(std::string("TPE1\0\0\0\x29\0\0\0", 11) + std::string(40, 'A')), std::string::npos);
+  const std::string album = std::string("TALB\0\0\0\x43\0\0\x01\xFF\xFE", 13);
+  EXPECT_NE(tag.find(album), std::string::npos);
+  const std::string comment("COMM\0\0\0\x16\0\0\x01" "eng\xFF\xFE\0\0\xFF\xFE" "M\0\xFC\0l\0l\0e\0r\0", 32);
+  EXPECT_NE(tag.find(comment), std::string::npos);
+  EXPECT_EQ(tag.find("COMM"), tag.rfind("COMM"));
+
+  if (HaveProgram("ffprobe")) {
+    const std::string read = rx::Run("ffprobe -v error -show_entries format_tags=title,album,comment -of "
+                                 "default=nw=1 '" + Path("tags.mp3") + "'");
+    EXPECT_NE(read.find("title=Caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("album=" + std::string(29, 'B') + "\xC3\xA9" "CC\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("comment=M\xC3\xBCller\n"), std::string::npos) << read;
+  }
+}
+
+// A range of no frames or one gives a file the decoders open, of no more
+// than one frame.
+TEST_F(AudioExportersTest, EmptyAndOneFrameFilesOpen) {
+  if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe") || !HaveProgram("sox")) {
+    GTEST_SKIP() << "ffmpeg and sox decode the files (tools/deps.sh installs them)";
+  }
+  for (const int kind : {kAudioKindMp3, kAudioKindOggVorbis}) {
+    for (const int frames : {0, 1}) {
+      SCOPED_TRACE(std::to_string(kind) + ": " + std::to_string(frames));
+      auto e = CreateAudioExporter(kind);
+      ASSERT_NE(e, nullptr);
+      ExportStreamFormat f;
+      const std::string file = Path(kind == kAudioKindMp3 ? "short.mp3" : "short.ogg");
+      ASSERT_EQ(ExporterBeginFile(e.get(), file, f, kind), 0);
+      const int16_t frame[2] = {1000, -1000};
+      if (frames > 0) {
+        EXPECT_EQ(e->Write(frame, 4), 1);
+      }
+      ASSERT_EQ(e->Finish(), 1);
+      const Decoded d = Decode(file, kind, Path("short.raw"));
+      EXPECT_EQ(d.rate, 44100);
+      EXPECT_EQ(d.channels, 2);
+      EXPECT_LE(d.Frames(), 1);
+      fs::remove(file);
+      fs::remove(Path("short.raw"));
+    }
+  }
+}
+
+// A rate the MP3 format lacks is raised to one it has (12345 Hz to 16000
+// Hz, 9000 Hz to 11025 Hz), which makes more bytes than the frames handed
+// in: a long block at the highest bit rate is still written whole.
+TEST_F(AudioExportersTest, Mp3TakesLongBlocksAtRatesItRaises) {
+  struct Case {
+    int rate, written;  // Hz: handed in, in the file
+    int channels;
+  };
+  for (const Case c : {Case{12345, 16000, 1}, Case{12345, 16000, 2}, Case{9000, 11025, 2}, Case{44100, 44100, 2}}) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels));
+    auto e = CreateAudioExporter(kAudioKindMp3);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->Configure(1, 320), 1);
+    ExportStreamFormat f;
+    f.formatTag = 3;
+    f.bits = 32;
+    f.channels = c.channels;
+    f.rate = c.rate;
+    f.blockAlign = 4 * c.channels;
+    f.bytesPerSecond = f.blockAlign * c.rate;
+    ASSERT_EQ(ExporterBeginFile(e.get(), Path("long.mp3"), f, kAudioKindMp3), 0);
+    constexpr int kFrames = 65536;
+    std::vector<float> block(static_cast<std::size_t>(kFrames * c.channels));
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const auto frame = static_cast<double>(i / static_cast<std::size_t>(c.channels));
+      block[i] = static_cast<float>(0.9 * std::sin(2.0 * kPi * kTone * frame / c.rate));
+    }
+    EXPECT_EQ(e->Write(block.data(), static_cast<int>(block.size() * 4)), 1);
+    ASSERT_EQ(e->Finish(), 1);
+    if (HaveProgram("ffmpeg") && HaveProgram("ffprobe")) {
+      const Decoded d = Decode(Path("long.mp3"), kAudioKindMp3, Path("long.raw"));
+      EXPECT_EQ(d.rate, c.written);
+      EXPECT_EQ(d.channels, c.channels);
+      EXPECT_NEAR(static_cast<double>(d.Frames()), static_cast<double>(kFrames) * c.written / c.rate, 2.0);
+      fs::remove(Path("long.raw"));
+    }
+    fs::remove(Path("long.mp3"));
   }
 }
 

@@ -383,6 +383,19 @@ int WaveOutGetCaps(int device, WaveCaps* caps) {
   return kWaveNoError;
 }
 
+int WaveOutGetVolume(int device, uint32_t* volume) {
+  const WaveDeviceList list = Devices();
+  if (volume == nullptr) return kWaveInvalidParam;
+  if (device < 0 || device >= static_cast<int>(list.outputs.size())) return kWaveBadDeviceId;
+  return list.outputs[device]->GetVolume(volume);
+}
+
+int WaveOutSetVolume(int device, uint32_t volume) {
+  const WaveDeviceList list = Devices();
+  if (device < 0 || device >= static_cast<int>(list.outputs.size())) return kWaveBadDeviceId;
+  return list.outputs[device]->SetVolume(volume);
+}
+
 int WaveOutOpen(WaveOut** handle, int device, const WaveFormat& format, WaveOutProc proc, void* instance,
                 unsigned flags) {
   if (handle != nullptr) *handle = nullptr;

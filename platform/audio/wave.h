@@ -20,6 +20,7 @@ inline constexpr int kWaveError = 1;
 inline constexpr int kWaveBadDeviceId = 2;
 inline constexpr int kWaveInvalidHandle = 5;
 inline constexpr int kWaveNoMemory = 7;
+inline constexpr int kWaveNotSupported = 8;
 inline constexpr int kWaveInvalidParam = 11;
 inline constexpr int kWaveBadFormat = 32;
 inline constexpr int kWaveStillPlaying = 33;
@@ -127,6 +128,10 @@ struct WaveCaps {
 [[nodiscard]] int WaveOutReset(WaveOut* handle);
 // Frames (or bytes, see WaveTime) played since open or the last reset.
 [[nodiscard]] int WaveOutGetPosition(WaveOut* handle, WaveTime* time);
+// The device's own output volume: left in the low word, right in the high
+// word, 0xFFFF full. kWaveNotSupported for a device without one.
+[[nodiscard]] int WaveOutGetVolume(int device, uint32_t* volume);
+[[nodiscard]] int WaveOutSetVolume(int device, uint32_t volume);
 
 // ---- input -----------------------------------------------------------------------
 [[nodiscard]] int WaveInDeviceCount();

@@ -63,6 +63,9 @@ class WaveOutDevice {
   virtual int CheckFormat(const WaveFormat& format) = 0;
   // Starts serving `port` (which outlives the endpoint).
   virtual int Open(const WaveFormat& format, WaveOutPort* port, std::unique_ptr<WaveEndpoint>* endpoint) = 0;
+  // The device's own volume (WaveOutGetVolume); none unless a device has one.
+  virtual int GetVolume(uint32_t* /*volume*/) { return kWaveNotSupported; }
+  virtual int SetVolume(uint32_t /*volume*/) { return kWaveNotSupported; }
 };
 
 class WaveInDevice {

@@ -1,6 +1,7 @@
 // The null and file devices: a paced endpoint that moves sample bytes
 // between the handle's headers and nothing, silence, or a WAV file.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -239,10 +240,21 @@ class NullOutput final : public WaveOutDevice {
     *endpoint = std::make_unique<NullOutEndpoint>(format, options_, port, file);
     return kWaveNoError;
   }
+  // A volume word to set and read back, as a card's mixer keeps one; it
+  // does not scale what the device takes.
+  int GetVolume(uint32_t* volume) override {
+    *volume = volume_.load();
+    return kWaveNoError;
+  }
+  int SetVolume(uint32_t volume) override {
+    volume_.store(volume);
+    return kWaveNoError;
+  }
 
  private:
   NullDeviceOptions options_;
   std::string path_;
+  std::atomic<uint32_t> volume_{0xFFFFFFFFu};
 };
 
 class NullInput final : public WaveInDevice {

@@ -14,6 +14,9 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // Converts UTF-8 to Windows-1252. Characters without a Windows-1252 form
 // (and bytes that are not UTF-8) become '?' and make *lossless false.
 std::string Utf8ToCp1252(std::string_view text, bool* lossless = nullptr);
+// UTF-16 for the formats that store wide text; characters above U+FFFF
+// become surrogate pairs, bytes that are not UTF-8 U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
 // True when every character of the UTF-8 text has a Windows-1252 form.
 bool FitsCp1252(std::string_view text);
 // Text read from an 8-bit file: UTF-8 (a byte order mark is dropped) when

@@ -51,8 +51,10 @@ void ReadRecord(const platform::IniFile& ini, const std::string& section, Crossf
   p.inFlags = static_cast<uint32_t>(ini.GetInt(section, "CrossFadeInFlags", static_cast<int>(p.inFlags)));
   p.outFlags = static_cast<uint32_t>(ini.GetInt(section, "CrossFadeOutFlags", static_cast<int>(p.outFlags)));
   p.flags = static_cast<uint32_t>(ini.GetInt(section, "CrossFadeFlags", static_cast<int>(p.flags)));
-  p.inRatio = ReadFloat(ini, section, "InRatio", p.inRatio);
-  p.outRatio = ReadFloat(ini, section, "OutRatio", p.outRatio);
+  // A ratio places a fade from inside its border (0) to outside it (1);
+  // beyond that the fade arithmetic of cuts and drags has no meaning.
+  p.inRatio = std::clamp(ReadFloat(ini, section, "InRatio", p.inRatio), 0.0f, 1.0f);
+  p.outRatio = std::clamp(ReadFloat(ini, section, "OutRatio", p.outRatio), 0.0f, 1.0f);
   ReadName(ini, section, "CrossFadeInCurveFile", p.inCurve);
   ReadName(ini, section, "CrossFadeOutCurveFile", p.outCurve);
   p.trackNumber = ini.GetInt(section, "TrackNumber", p.trackNumber);

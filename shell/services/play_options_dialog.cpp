@@ -1,12 +1,16 @@
 #include "shell/services/play_options_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "effects/tempo/object_tempo.h"
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/playback/play_options.h"
 #include "engine/storage/systembase.h"
 #include "engine/playback/play_project.h"
@@ -36,10 +40,15 @@ constexpr int kHalf = 4227, kQuarter = 4228, kUnity = 4229, kRateCombo = 4075;
 constexpr int kActive = 166, kArrangementVarispeed = 169;
 constexpr int kFollow = 163, kSoft = 164, kPage = 165, kAnyZoom = 167, kCursorToStop = 168;
 constexpr int kTwoSpeed = 299, kShuttleCmd = 300, kAbsoluteCmd = 306, kScrubCombo = 4055, kJog = 598;
-constexpr int kLoopTime = 1000, kVolume = 3925, kCardMixer = 39135, kWdm = 4755;
+constexpr int kLoopTime = 1000, kVolume = 3925, kVolumeLabel = 3926, kCardMixer = 39135, kWdm = 4755;
+constexpr int kMessageStretching = 1187;  // "Timestretching active!"
+constexpr int kCapsVolume = 218, kCapsBalance = 219;
 
 constexpr uint32_t kFlagsFollow = 0x1, kFlagsPage = 0x2, kFlagsVarispeed = 0x400000;
 constexpr uint32_t kFlags3AnyZoom = 0x8000, kFlags5CursorToStop = 0x1;
+constexpr uint32_t kFlags4NoDeviceVolume = 0x20000;
+constexpr UINT_PTR kVolumeTimer = 1;
+constexpr UINT kVolumeTimerMs = 400;
 
 constexpr const char* kRates[] = {"11025", "22050", "32000", "44100", "48000"};
 constexpr int32_t kRateValues[] = {11025, 22050, 32000, 44100, 48000};
@@ -86,7 +95,8 @@ void RegisterTemplates() {
   Edit(t, kJog, 150, 164, 40);
   Static(t, 1998, "Loop time\n(Seconds):", 196, 160, 50, 16);
   Edit(t, kLoopTime, 248, 164, 42);
-  Trackbar(t, kVolume, 8, 182, 150, 14, false);
+  Static(t, kVolumeLabel, "Vol.", 8, 184, 18);
+  Trackbar(t, kVolume, 28, 182, 130, 14, false);
   Push(t, kCardMixer, "Open Card Mixer", 162, 182, 70);
   Check(t, kWdm, "WDM", 236, 184, 40);
   OkCancel(t, 202);
@@ -95,8 +105,8 @@ void RegisterTemplates() {
   DialogTemplate caps = dlgt::Frame("Playback capabilities", 260, 200);
   AddDeviceCapsControls(caps, 84);
   Check(caps, 214, "Hardware pitching  (chase lock synch)", 8, 32, 200);
-  Check(caps, 218, "Windows Mixer volume", 8, 44, 200);
-  Check(caps, 219, "Windows Mixer balance", 8, 56, 200);
+  Check(caps, kCapsVolume, "Windows Mixer volume", 8, 44, 200);
+  Check(caps, kCapsBalance, "Windows Mixer balance", 8, 56, 200);
   Check(caps, 216, "Returns sample-accurate position info", 8, 68, 200);
   AddWdmChoice(caps, 172);
   Push(caps, kCardMixer, "Open Windows &Mixer", 8, 184, 80);
@@ -171,7 +181,11 @@ BOOL Play::OnInitDialog() {
   SetText(d, kLoopTime, "%.3f", s.loopTimeMs / 1000.0);
   SetText(d, kTempo, "%f", tempo_);
   ::SendDlgItemMessage(d, kScroll, SBM_SETRANGE, 0, kSpeedScrollMax);
-  ::SendDlgItemMessage(d, kVolume, TBM_SETRANGE, TRUE, MAKELPARAM(0, 0xFFFF));
+  // 0xFFFF does not fit the 16-bit halves of TBM_SETRANGE.
+  ::SendDlgItemMessage(d, kVolume, TBM_SETRANGEMIN, FALSE, 0);
+  ::SendDlgItemMessage(d, kVolume, TBM_SETRANGEMAX, TRUE, 0xFFFF);
+  ShowDeviceVolume();
+  SetTimer(kVolumeTimer, kVolumeTimerMs, nullptr);
   ::CheckDlgButton(d, kActive, Varispeed() ? BST_CHECKED : BST_UNCHECKED);
   ShowFollowState();
   UpdateSpeedDisplay(false, false);
@@ -218,6 +232,19 @@ void Play::UpdateSpeedDisplay(bool apply, bool keepScroll) {
     ::SetDlgItemText(d, kSemitones, text);
   }
   if (apply) SetPlaySpeed(Varispeed() ? factor_ : 1.0);
+}
+
+void Play::OnVolumeMoved() {
+  if ((GetTransportSettings().flags4 & kFlags4NoDeviceVolume) != 0) return;
+  const int position = static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kVolume, TBM_GETPOS, 0, 0));
+  const uint32_t level = 0xFFFFu - static_cast<uint32_t>(std::clamp(position, 0, 0xFFFF));
+  (void)audio::WaveOutSetVolume(device_, level | (level << 16));
+}
+
+void Play::ShowDeviceVolume() {
+  uint32_t volume = 0;
+  if (audio::WaveOutGetVolume(device_, &volume) != audio::kWaveNoError) return;
+  ::SendDlgItemMessage(GetSafeHwnd(), kVolume, TBM_SETPOS, TRUE, 0xFFFF - static_cast<LPARAM>(volume & 0xFFFF));
 }
 
 void Play::OnRateCombo() {
@@ -282,6 +309,7 @@ void Play::OnDeviceChosen() {
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
       if (t->si_OutputNumber > last) t->si_OutputNumber = sel;
     }
+    PublishOutputRouting(p);
   }
 }
 
@@ -376,6 +404,15 @@ BOOL Play::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kArrangementVarispeed:
       if (checked(kArrangementVarispeed)) {
+        // Objects stretched by their tempo effect already play at their
+        // own speed; a varispeed on top would be a second stretch.
+        ProjektInfo* active = GetActiveProject();
+        if (active != nullptr && active->pi_Kind == kProjektVirtual &&
+            GetObjectStretchState(active, nullptr, nullptr) == 2) {
+          ShowMessageId(kMessageStretching, 0);
+          ::CheckDlgButton(d, kArrangementVarispeed, BST_UNCHECKED);
+          return TRUE;
+        }
         ::CheckDlgButton(d, kActive, BST_UNCHECKED);
         t.flags |= kFlagsVarispeed;
         SetPlaySpeed(factor_);
@@ -418,6 +455,14 @@ BOOL Play::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Play::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_HSCROLL && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(GetSafeHwnd(), kVolume)) {
+    OnVolumeMoved();
+    return 0;
+  }
+  if (msg == WM_TIMER && wParam == kVolumeTimer) {
+    ShowDeviceVolume();
+    return 0;
+  }
   if (msg == WM_HSCROLL && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(GetSafeHwnd(), kScroll)) {
     int pos = static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kScroll, SBM_GETPOS, 0, 0));
     const int code = LOWORD(wParam);
@@ -517,6 +562,12 @@ class CWaveOutCaps : public CBeautyDialog {
       audio::WaveOut* handle = nullptr;
       return audio::WaveOutOpen(&handle, device_, format, nullptr, nullptr, audio::kWaveFormatQuery) == 0;
     });
+    // A device with a volume word of its own has the volume and, with
+    // its two halves, the balance.
+    uint32_t volume = 0;
+    const bool ownVolume = audio::WaveOutGetVolume(device_, &volume) == audio::kWaveNoError;
+    ::CheckDlgButton(d, kCapsVolume, ownVolume ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(d, kCapsBalance, ownVolume ? BST_CHECKED : BST_UNCHECKED);
     ShowWdmChoice(d);
     return TRUE;
   }

@@ -48,6 +48,10 @@ class Play : public CBeautyDialog {
   void OnBufferChosen();
   void ShowFollowState();
   void SavePosition();
+  // The device volume: the slider's position sets it (the slider's top is
+  // full volume) and follows it every 400 ms.
+  void OnVolumeMoved();
+  void ShowDeviceVolume();
   [[nodiscard]] bool Varispeed() const;
 
   ProjektInfo* project_ = nullptr;

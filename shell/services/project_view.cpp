@@ -64,6 +64,10 @@ void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   if (from == nullptr || to == nullptr || from == to) return;
   std::memcpy(to->si_TrackName, from->si_TrackName, sizeof to->si_TrackName);
   to->si_TrackFlags = from->si_TrackFlags;
+  // An undo that takes tracks away or makes new ones keeps what the
+  // remaining ones are called and how they pair.
+  to->si_TrackNumber = from->si_TrackNumber;
+  to->si_Flags = (to->si_Flags & ~(kSiLeftTrack | kSiRightTrack)) | (from->si_Flags & (kSiLeftTrack | kSiRightTrack));
 }
 
 void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*notify*/) {

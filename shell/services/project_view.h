@@ -13,7 +13,8 @@ int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount,
                        int64_t end);
 // Replaces the four envelopes of `to` by copies of those of `from`.
 int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
-// The track settings that travel with undo: name and track flags.
+// The track settings that travel with undo: name, number, track flags and
+// stereo-pair bits.
 void CopyTrackSettings(const SampleInfo* from, SampleInfo* to);
 // Replaces the project's marked range and has its window repaint it.
 void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify);

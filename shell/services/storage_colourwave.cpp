@@ -54,13 +54,16 @@ uint32_t ColourOfStretch(const float* values, int32_t count, int32_t rate) {
     eMid += (lp2 - lp1) * (lp2 - lp1);
     eTop += (x - lp2) * (x - lp2);
   }
-  const double total = eLow + eMid + eTop;
-  if (total <= 0.0) return 0;
-  // Loudness in dB over 60 dB of range sets the brightness.
-  const double rms = std::sqrt(total / count) / 32768.0;
-  const double bright = std::clamp((20.0 * std::log10(std::max(rms, 1e-9)) + 60.0) / 60.0, 0.0, 1.0);
+  if (eLow + eMid + eTop <= 0.0) return 0;
+  // Each band's loudness, in dB over 60 dB of range, sets its channel on
+  // its own: loud broadband material (applause, crowd noise) is bright in
+  // all three, a tone only in its band. A share of one loudness would keep
+  // the three channels on a sphere that never reaches the light greys of
+  // the applause detector's colour model.
   auto channel = [&](double e) {
-    return static_cast<uint32_t>(std::lround(255.0 * bright * std::sqrt(e / total)));
+    const double rms = std::sqrt(e / count) / 32768.0;
+    const double level = std::clamp((20.0 * std::log10(std::max(rms, 1e-9)) + 60.0) / 60.0, 0.0, 1.0);
+    return static_cast<uint32_t>(std::lround(255.0 * level));
   };
   return channel(eLow) | (channel(eMid) << 8) | (channel(eTop) << 16);
 }

@@ -13,7 +13,8 @@ struct ProjektInfo;
 // The colour-coded waveform of one sample: one colour (0x00BBGGRR) per
 // `framesPerColour` frames, the last for what remains. Red stands for the
 // low band (below about 300 Hz), green for the middle, blue for the top
-// (above about 3 kHz); brightness follows the loudness of the stretch.
+// (above about 3 kHz); each channel's brightness follows the loudness of
+// its band (60 dB of range below full scale).
 struct SampleColourData {
   int32_t framesPerColour = 0;
   std::vector<uint32_t> colours;

@@ -6,21 +6,28 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "effects/chains/effect_chain.h"
+#include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/lists.h"
+#include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/playback/play_options.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/transport.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/project_io.h"
+#include "platform/audio/wave.h"
 #include "platform/audio/wave_device.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/play_options_dialog.h"
@@ -142,6 +149,116 @@ TEST_F(PlayOptionsDialogTest, ADeviceChoiceTakesOverTracksOfDevicesThatAreGone) 
   EXPECT_EQ(second->si_OutputNumber, 0);
   TogglePlayDialog();
   audio::SetWaveDevices({});
+}
+
+TEST_F(PlayOptionsDialogTest, TheVolumeSliderSetsAndFollowsTheDeviceVolume) {
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, {}});
+  GetTransportSettings().outputDevice = 0;
+  ASSERT_EQ(audio::WaveOutSetVolume(0, 0x40004000u), audio::kWaveNoError);
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  HWND slider = GetDlgItem(h, 3925);
+  EXPECT_EQ(SendMessage(slider, TBM_GETRANGEMAX, 0, 0), 0xFFFF);
+  EXPECT_EQ(SendMessage(slider, TBM_GETPOS, 0, 0), 0xBFFF);  // the top is full volume
+  struct Case {
+    uint32_t flags4;
+    int position;
+    uint32_t volume;  // of the device afterwards
+  };
+  const Case cases[] = {{0, 0x1000, 0xEFFFEFFFu}, {0, 0, 0xFFFFFFFFu}, {0x20000, 0x8000, 0xFFFFFFFFu}};
+  for (const Case& c : cases) {
+    GetTransportSettings().flags4 = c.flags4;
+    SendMessage(slider, TBM_SETPOS, TRUE, c.position);
+    SendMessage(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(slider));
+    uint32_t volume = 0;
+    ASSERT_EQ(audio::WaveOutGetVolume(0, &volume), audio::kWaveNoError);
+    EXPECT_EQ(volume, c.volume) << c.flags4 << " " << c.position;
+  }
+  // Changed elsewhere: the slider follows at the next timer tick.
+  ASSERT_EQ(audio::WaveOutSetVolume(0, 0x00FF00FFu), audio::kWaveNoError);
+  SendMessage(h, WM_TIMER, 1, 0);
+  EXPECT_EQ(SendMessage(slider, TBM_GETPOS, 0, 0), 0xFF00);
+  TogglePlayDialog();
+  audio::SetWaveDevices({});
+}
+
+TEST_F(PlayOptionsDialogTest, TheCapabilitiesShowWhetherADeviceHasAVolumeOfItsOwn) {
+  // A device wrapped for faults keeps no volume word.
+  audio::SetWaveDevices({{audio::MakeNullOutput(), audio::WithFaults(audio::MakeNullOutput(),
+                                                                     std::make_shared<audio::WaveFaults>())},
+                         {}});
+  for (const int device : {0, 1}) {
+    UINT volume = 99, balance = 99;
+    ui::win::SetModalLoopHook([&](HWND d) {
+      volume = IsDlgButtonChecked(d, 218);
+      balance = IsDlgButtonChecked(d, 219);
+      SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    ShowWaveOutCaps(device);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(volume, device == 0 ? static_cast<UINT>(BST_CHECKED) : static_cast<UINT>(BST_UNCHECKED)) << device;
+    EXPECT_EQ(balance, volume);
+  }
+  audio::SetWaveDevices({});
+}
+
+TEST_F(PlayOptionsDialogTest, ArrangementVarispeedIsRefusedWhileObjectsAreTimestretched) {
+  struct Case {
+    const char* name;
+    std::vector<float> tempos;  // one object with a tempo effect each
+    bool refused;
+  };
+  const Case cases[] = {
+      {"no stretched object", {}, false},
+      {"all within 0.001 of unity", {1.0f, 1.0009f}, false},
+      {"one stretched", {1.0f, 1.5f}, true},
+  };
+  SampleInfo* track = ListFirstAs<SampleInfo>(&project_->pi_Samples);
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetDlgItemString(h, 3926), "Vol.");  // the device volume's label
+  for (const Case& c : cases) {
+    std::vector<PlayListEntry*> objects;
+    std::vector<CAudioEffect*> chains(c.tempos.size());
+    for (std::size_t i = 0; i < c.tempos.size(); ++i) {
+      PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+      o->ple_StartZeit = static_cast<int64_t>(i) * 100;
+      o->ple_EndZeit = o->ple_StartZeit + 100;
+      CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+      auto* tempo = new CTempoPitchEff(nullptr);
+      tempo->SetParameterValueById(0, c.tempos[i]);
+      ASSERT_EQ(chain->AppendEffect(tempo), 0);
+      chains[i] = chain;
+      o->ple_Effects = &chains[i];
+      o->ple_EffectCount = 1;
+      ListAddTail(&track->si_Objects, AsNode(o), &track->si_ObjectCount, -1);
+      objects.push_back(o);
+    }
+    bridge_->bridge.ClearQuestions();
+    GetTransportSettings().flags = 0;
+    SetPlaySpeed(1.0);
+    Typed(h, 4227, "", BN_CLICKED);  // factor 0.5
+    CheckDlgButton(h, 169, BST_CHECKED);
+    Typed(h, 169, "", BN_CLICKED);
+    if (c.refused) {
+      ASSERT_EQ(Messages().size(), 1u) << c.name;
+      EXPECT_EQ(Messages()[0], "Timestretching active!");
+      EXPECT_EQ(IsDlgButtonChecked(h, 169), BST_UNCHECKED) << c.name;
+      EXPECT_EQ(GetTransportSettings().flags & 0x400000u, 0u) << c.name;
+      EXPECT_EQ(GetPlaySpeed(), 1.0) << c.name;
+    } else {
+      EXPECT_TRUE(Messages().empty()) << c.name;
+      EXPECT_NE(GetTransportSettings().flags & 0x400000u, 0u) << c.name;
+      EXPECT_EQ(GetPlaySpeed(), 0.5) << c.name;
+    }
+    for (PlayListEntry* o : objects) {
+      ListRemove(AsNode(o), &track->si_ObjectCount, -1);
+      o->ple_Effects = nullptr;
+      o->ple_EffectCount = 0;
+      FreePlayListEntry(o, 0);
+    }
+    for (CAudioEffect* chain : chains) chain->Release();
+  }
 }
 
 }  // namespace

@@ -361,5 +361,23 @@ TEST(WaveDevices, TheDefaultListEndsWithTheNullDevices) {
   EXPECT_EQ(WaveOutGetCaps(outs, &caps), kWaveBadDeviceId);
 }
 
+TEST(WaveDevices, TheOutputVolumeIsTheDevicesOwn) {
+  auto faults = std::make_shared<WaveFaults>();
+  SetWaveDevices({{MakeNullOutput(), WithFaults(MakeNullOutput(), faults)}, {}});
+  uint32_t volume = 0;
+  ASSERT_EQ(WaveOutGetVolume(0, &volume), kWaveNoError);
+  EXPECT_EQ(volume, 0xFFFFFFFFu);  // full at first
+  ASSERT_EQ(WaveOutSetVolume(0, 0x12345678u), kWaveNoError);
+  ASSERT_EQ(WaveOutGetVolume(0, &volume), kWaveNoError);
+  EXPECT_EQ(volume, 0x12345678u);
+  // A device without a volume of its own says so; bad calls are refused.
+  EXPECT_EQ(WaveOutSetVolume(1, 0), kWaveNotSupported);
+  EXPECT_EQ(WaveOutGetVolume(1, &volume), kWaveNotSupported);
+  EXPECT_EQ(WaveOutGetVolume(2, &volume), kWaveBadDeviceId);
+  EXPECT_EQ(WaveOutSetVolume(-1, 0), kWaveBadDeviceId);
+  EXPECT_EQ(WaveOutGetVolume(0, nullptr), kWaveInvalidParam);
+  SetWaveDevices({});
+}
+
 }  // namespace
 }  // namespace rx::audio

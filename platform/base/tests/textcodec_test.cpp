@@ -25,6 +25,20 @@ TEST(TextCodec, KnownCharacters) {
   EXPECT_TRUE(FitsCp1252("\xE2\x82\xAC \xC3\xA4"));
 }
 
+TEST(TextCodec, Utf16OfEveryPlane) {
+  struct Case {
+    const char* utf8;
+    std::u16string utf16;
+  };
+  const Case cases[] = {
+      {"Caf\xC3\xA9 \xE2\x82\xAC", u"Caf\u00E9 \u20AC"},
+      {"\xF0\x9D\x84\x9E", std::u16string{char16_t(0xD834), char16_t(0xDD1E)}},  // G clef, a surrogate pair
+      {"a\xC3z", u"a\uFFFDz"},                                                     // cut sequence
+      {"", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+}
+
 TEST(TextCodec, DecodeText8PrefersValidUtf8) {
   EXPECT_EQ(DecodeText8("\xEF\xBB\xBF" "caf\xC3\xA9"), "caf\xC3\xA9");
   EXPECT_EQ(DecodeText8("caf\xC3\xA9"), "caf\xC3\xA9");

@@ -1,0 +1,32 @@
+#include "io/services/streamed_source.h"
+
+#include <algorithm>
+
+#include "engine/core/records.h"
+#include "engine/playback/object_positions.h"
+#include "engine/storage/samplefile.h"
+#include "io/services/storage_reader.h"
+
+namespace rx {
+
+void PrepareStreamedSource(ProjektInfo* source, const PlayListEntry* object, int64_t from, int64_t to) {
+  if (source == nullptr || object == nullptr || to <= from) return;
+  const SampleInfo* sample = object->ple_SI;
+  const SampleFileInfo* file = sample != nullptr ? sample->si_Extension : nullptr;
+  if (file == nullptr || file->sfi_Reader == nullptr) return;
+  // The object's source frame of a project position, as the object's read
+  // finds it.
+  int64_t first = std::max(from, object->ple_StartZeit) + object->ple_SourceOffset - object->ple_StartZeit;
+  int64_t frames = to - std::max(from, object->ple_StartZeit);
+  const int64_t loopLength = object->ple_LoopEnd - object->ple_LoopStart;
+  if ((object->ple_Flags & kObjectLoop) != 0 && loopLength > 0 && first >= object->ple_LoopStart) {
+    first = object->ple_LoopStart + (first - object->ple_LoopStart) % loopLength;
+    frames = std::min(frames, loopLength);
+  } else {
+    frames = std::min(frames, object->ple_SourceEnd - first);
+  }
+  if (first < 0 || frames <= 0) return;
+  file->sfi_Reader->Prepare(first, frames);
+}
+
+}  // namespace rx
