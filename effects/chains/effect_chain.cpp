@@ -35,23 +35,6 @@ bool Matches(CAudioEffect* m, AudioEffectId id, uint32_t flags) {
   return m->GetEffectId() == id;
 }
 
-// Holds one reference on an effect for a scope.
-class PinnedEffect {
- public:
-  explicit PinnedEffect(CAudioEffect* e) : e_(e) {
-    if (e_) e_->AddReference();
-  }
-  ~PinnedEffect() {
-    if (e_) e_->Release();
-  }
-  PinnedEffect(const PinnedEffect&) = delete;
-  PinnedEffect& operator=(const PinnedEffect&) = delete;
-  CAudioEffect* get() const { return e_; }
-
- private:
-  CAudioEffect* e_;
-};
-
 }  // namespace
 
 CAudioEffChain::CAudioEffChain(uint32_t switchWord, uint32_t capabilities, const TAFXStreamInfo* stream)
@@ -304,7 +287,7 @@ int CAudioEffChain::StartMember(CAudioEffect* effect, int place) {
 int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, bool after, int* insertMode) {
   if (!effect) return afx::kNoMemory;
   if (IsFacade(reference) && reference->GetCompoundChain()) reference = reference->GetCompoundChain();
-  PinnedEffect pinnedReference(reference);
+  const EffectRef pinnedReference = EffectRef::Pin(reference);
   LockScope lock(this, 33);
   StopAllEngines();
   if (IsCompound(this) || IsFacade(effect) || IsPlainChain(effect)) {
@@ -504,7 +487,7 @@ int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
   if (IsFacade(a) && a->GetCompoundChain()) a = a->GetCompoundChain();
   if (IsFacade(b) && b->GetCompoundChain()) b = b->GetCompoundChain();
   if (!a || !b) return afx::kNoMemory;
-  PinnedEffect pa(a), pb(b);
+  const EffectRef pa = EffectRef::Pin(a), pb = EffectRef::Pin(b);
   LockScope lock(this, 38);
   CAudioEffect* first = nullptr;
   CAudioEffect* second = nullptr;
@@ -519,7 +502,7 @@ int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
   }
   if (!first || !second) return afx::kNoMemory;
   // Two references keep both alive while each holds the other's place.
-  PinnedEffect pf(first), ps(second);
+  const EffectRef pf = EffectRef::Pin(first), ps = EffectRef::Pin(second);
   first->AddReference();
   second->AddReference();
   const int i1 = IndexOf(first), i2 = IndexOf(second);

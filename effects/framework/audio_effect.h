@@ -602,6 +602,28 @@ class MemberLockScope {
   CAudioEffect* e_;
 };
 
+// Holds one reference of an effect for a scope: one the caller got (a
+// counted GetWorkingEffect), or with Pin a new one.
+class EffectRef {
+ public:
+  explicit EffectRef(CAudioEffect* adopted = nullptr) : e_(adopted) {}
+  static EffectRef Pin(CAudioEffect* e) {
+    if (e) e->AddReference();
+    return EffectRef(e);
+  }
+  ~EffectRef() {
+    if (e_) e_->Release();
+  }
+  EffectRef(EffectRef&& other) noexcept : e_(other.e_) { other.e_ = nullptr; }
+  EffectRef(const EffectRef&) = delete;
+  EffectRef& operator=(const EffectRef&) = delete;
+  EffectRef& operator=(EffectRef&&) = delete;
+  CAudioEffect* get() const { return e_; }
+
+ private:
+  CAudioEffect* e_;
+};
+
 // Built-in English names, id groups and effect groups.
 const char* GetAudioEffectName(AudioEffectId id);
 bool EffectIdMatchesGroup(AudioEffectId actual, AudioEffectId wanted);

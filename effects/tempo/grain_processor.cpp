@@ -198,10 +198,11 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   return kGrainAdded;
 }
 
-void GrainProcessor::WriteOutputFloat(float* output, int64_t blockStart, int64_t blockEnd, float gain) {
+template <class Sample, class Add>
+void GrainProcessor::WriteOutput(Sample* output, int64_t blockStart, int64_t blockEnd, Add add) {
   const int64_t frames = blockEnd - blockStart;
   if (!output || frames <= 0) return;
-  std::fill(output, output + 2 * frames, 0.0f);
+  std::fill(output, output + 2 * frames, static_cast<Sample>(0));
   for (Grain& g : grains_) {
     if (!g.inUse) continue;
     if (g.outputEnd <= blockStart) {
@@ -213,38 +214,27 @@ void GrainProcessor::WriteOutputFloat(float* output, int64_t blockStart, int64_t
     const int64_t to = std::min(blockEnd, g.outputEnd);
     for (int64_t p = from; p < to; ++p) {
       const int64_t src = 2 * (p - g.outputStart), dst = 2 * (p - blockStart);
-      output[dst] += gain == 1.0f ? g.data[src] : gain * g.data[src];
-      output[dst + 1] += gain == 1.0f ? g.data[src + 1] : gain * g.data[src + 1];
+      output[dst] = add(output[dst], g.data[src]);
+      output[dst + 1] = add(output[dst + 1], g.data[src + 1]);
     }
     g.readCursor = static_cast<int32_t>(std::max<int64_t>(g.readCursor, to - g.outputStart));
     if (g.readCursor >= g.length) Release(g);
   }
 }
 
+void GrainProcessor::WriteOutputFloat(float* output, int64_t blockStart, int64_t blockEnd, float gain) {
+  WriteOutput(output, blockStart, blockEnd,
+              [gain](float sum, float v) { return sum + (gain == 1.0f ? v : gain * v); });
+}
+
 void GrainProcessor::WriteOutput16(int16_t* output, int64_t blockStart, int64_t blockEnd, int streamMode, float gain) {
-  const int64_t frames = blockEnd - blockStart;
-  if (!output || frames <= 0) return;
-  std::fill(output, output + 2 * frames, static_cast<int16_t>(0));
-  for (Grain& g : grains_) {
-    if (!g.inUse) continue;
-    if (g.outputEnd <= blockStart) {
-      Release(g);
-      continue;
-    }
-    if (g.outputStart >= blockEnd) continue;
-    const int64_t from = std::max(blockStart, g.outputStart + g.readCursor);
-    const int64_t to = std::min(blockEnd, g.outputEnd);
-    for (int64_t p = from; p < to; ++p) {
-      const int64_t src = 2 * (p - g.outputStart), dst = 2 * (p - blockStart);
-      for (int c = 0; c < 2; ++c) {
-        if (streamMode == 1)
-          output[dst + c] = Saturate16(static_cast<double>(gain) * g.data[src + c] + output[dst + c]);
-        else
-          output[dst + c] = static_cast<int16_t>(output[dst + c] + static_cast<int32_t>(g.data[src + c]));
-      }
-    }
-    g.readCursor = static_cast<int32_t>(std::max<int64_t>(g.readCursor, to - g.outputStart));
-    if (g.readCursor >= g.length) Release(g);
+  if (streamMode == 1) {
+    WriteOutput(output, blockStart, blockEnd,
+                [gain](int16_t sum, float v) { return Saturate16(static_cast<double>(gain) * v + sum); });
+  } else {
+    // Summed as they come: the caller limits a wider sum.
+    WriteOutput(output, blockStart, blockEnd,
+                [](int16_t sum, float v) { return static_cast<int16_t>(sum + static_cast<int32_t>(v)); });
   }
 }
 

@@ -95,6 +95,8 @@ class GrainProcessor {
 
  private:
   void Release(Grain& g);
+  template <class Sample, class Add>
+  void WriteOutput(Sample* output, int64_t blockStart, int64_t blockEnd, Add add);
   std::vector<Grain> grains_;
   int32_t live_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/tempo/pitch_automation.h"
 
 namespace rx::tempo {
 
@@ -13,23 +14,8 @@ constexpr int32_t kHarmonizerOffsetParameter = 1012;
 constexpr int32_t kSmoothingTimeParameter = 19;
 constexpr int32_t kMainLane = 4;
 constexpr int32_t kFirstHarmonizerLane = 14;
-constexpr uint32_t kLaneHasNoValue = 0x20 | 0x40;
 constexpr int32_t kMaxPeriod = 3000;
 constexpr int32_t kMaxTransition = 30000;
-
-bool ReadVoiceLane(CAudioEffect* effect, int32_t lane, int64_t position, float* value) {
-  if (!effect) return false;
-  TAFXAutomationQuery q;
-  q.position = position;
-  q.laneId = lane;
-  q.sourceKind = 4;
-  q.minimum = -64.0f;
-  q.maximum = 64.0f;
-  const float v = effect->GetAutomatedValue(&q);
-  if (q.flags & kLaneHasNoValue) return false;
-  *value = v;
-  return true;
-}
 
 }  // namespace
 
@@ -71,7 +57,7 @@ double VoicePitchRatio(int mode, VoiceState* voice, int64_t position, int64_t pr
   const int32_t lane = voice->voice <= 0 ? kMainLane : kFirstHarmonizerLane + voice->voice - 1;
   float value = 0.0f;
   double pitch = (1.0 - s) * voice->pitch;
-  if (ReadVoiceLane(effect, lane, position, &value)) pitch += s * value;
+  if (ReadEffectPitchLane(effect, lane, position, &value)) pitch += s * value;
   // Beyond two octaves the voice is folded back by octaves.
   while (pitch > 24.0) pitch -= 12.0;
   while (pitch < -24.0) pitch += 12.0;

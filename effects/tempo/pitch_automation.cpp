@@ -14,12 +14,19 @@ constexpr int32_t kPitchLaneId = 4;
 constexpr uint32_t kLaneHasNoValue = 0x20 | 0x40;
 constexpr int32_t kObjectSourceKind = 4;
 
-bool ReadEffectLane(void* user, int64_t position, float* semitones) {
-  auto* effect = static_cast<CAudioEffect*>(user);
-  if (!effect) return false;
+bool ReadMainLane(void* user, int64_t position, float* semitones) {
+  return ReadEffectPitchLane(static_cast<CAudioEffect*>(user), kPitchLaneId, position, semitones);
+}
+
+double Semitones(double ratio) { return ratio > 0.0 ? 12.0 * std::log2(ratio) : 0.0; }
+
+}  // namespace
+
+bool ReadEffectPitchLane(CAudioEffect* effect, int32_t laneId, int64_t position, float* semitones) {
+  if (!effect || !semitones) return false;
   TAFXAutomationQuery q;
   q.position = position;
-  q.laneId = kPitchLaneId;
+  q.laneId = laneId;
   q.sourceKind = kObjectSourceKind;
   q.minimum = -64.0f;
   q.maximum = 64.0f;
@@ -29,11 +36,7 @@ bool ReadEffectLane(void* user, int64_t position, float* semitones) {
   return true;
 }
 
-double Semitones(double ratio) { return ratio > 0.0 ? 12.0 * std::log2(ratio) : 0.0; }
-
-}  // namespace
-
-PitchLane EffectPitchLane(CAudioEffect* effect) { return PitchLane{effect, ReadEffectLane}; }
+PitchLane EffectPitchLane(CAudioEffect* effect) { return PitchLane{effect, ReadMainLane}; }
 
 float PitchSmoothingCoefficient(int32_t sampleRate, float smoothingTime) {
   if (sampleRate <= 0 || !(smoothingTime > 0.0f)) return 0.0f;

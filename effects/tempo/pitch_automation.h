@@ -18,7 +18,10 @@ struct PitchLane {
   void* user = nullptr;
   bool (*read)(void* user, int64_t position, float* semitones) = nullptr;
 };
-// Lane 4 of the effect's object source ("pitch factor", -64..64).
+// The automated pitch of a lane of the effect's object source (4 the pitch
+// factor, 14..16 the harmonizer voices; -64..64); false where it has none.
+bool ReadEffectPitchLane(CAudioEffect* effect, int32_t laneId, int64_t position, float* semitones);
+// Lane 4 of the effect's object source.
 PitchLane EffectPitchLane(CAudioEffect* effect);
 
 // The smoothing coefficient of a smoothing time (seconds, the effect's

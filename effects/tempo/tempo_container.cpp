@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "effects/framework/effect_factory.h"
 
@@ -52,6 +53,29 @@ int CTempoPitchResampleEffContainer::SetProperty(int key, int32_t value) {
 int CTempoPitchResampleEffContainer::OnParametersChanged(int32_t id) {
   if (id == kEffectSelectionParameter) ApplySelection();
   return 1;
+}
+
+int CTempoPitchResampleEffContainer::CommitParameterChanges(uint32_t, uint32_t flags) {
+  if (flags & 1) ApplySelection();
+  return 0;
+}
+
+int CTempoPitchResampleEffContainer::RemoveIdleEffects(uint32_t) {
+  std::vector<CAudioEffect*> idle;
+  int count = 0;
+  {
+    MemberLockScope members(this);
+    count = GetMemberCount();
+    for (int i = 0; i < count; ++i) {
+      CAudioEffect* m = MemberAt(i);
+      if (!m) continue;
+      if (m->GetEffectClass() == AFX_CLASS_CHAIN) return -1;
+      if (!m->IsOn() || !m->HasAudibleSetting(0)) idle.push_back(m);
+    }
+  }
+  if (static_cast<int>(idle.size()) != count) return count;
+  for (CAudioEffect* m : idle) RemoveEffect(m, true);
+  return GetMemberCount();
 }
 
 void CTempoPitchResampleEffContainer::ApplySelection() {

@@ -18,6 +18,13 @@ class CTempoPitchResampleEffContainer : public CAudioEffChain {
   // No dialog exists for the container yet: opening fails.
   int OpenDialog(TAFXDialogContext*) override { return 3; }
   int OnParametersChanged(int32_t id) override;
+  // Flag bit 1: the selection is applied.
+  int CommitParameterChanges(uint32_t bits, uint32_t flags) override;
+  // When neither member works (each switched off, or on without an audible
+  // setting) both go and 0 is answered; else the member count, -1 when a
+  // member is itself a chain. The object chain then drops an empty
+  // container.
+  int RemoveIdleEffects(uint32_t flags) override;
   // Switches the selected member on and the other off, handing the tempo
   // over (the resampler takes it as a factor and as semitones).
   void ApplySelection();

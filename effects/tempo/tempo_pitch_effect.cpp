@@ -14,6 +14,8 @@ std::atomic<uint32_t> g_dspFlags{0};
 
 // 12 log2(10): a pitch ratio of 0.1 to 10.
 constexpr float kPitchLimit = 39.863136f;
+// The chain state flag that makes the mix restart a chain.
+constexpr uint32_t kChainRestartFlag = 0x10000;
 
 }  // namespace
 
@@ -109,6 +111,25 @@ int CTempoPitchEff::GetLatency(void* query) {
   return latency;
 }
 
+void CTempoPitchEff::BeforeFill() {
+  constexpr int32_t kObjectSource = 4;
+  EnableSourceAutomation(4, 0, kObjectSource, GetParameterValueById(kAutomationParameter) > 0.5f);
+  const float voices = GetParameterValueById(kHarmonizerVoicesParameter);
+  for (int32_t v = 0; v < 3; ++v) EnableSourceAutomation(14 + v, 0, kObjectSource, voices > static_cast<float>(v));
+}
+
+int CTempoPitchEff::CommitParameterChanges(uint32_t, uint32_t flags) {
+  if (flags & 1) {
+    if (CAudioEffect* owner = FindEffectBySourceKind(4)) owner->RequestAutomationRestart();
+  }
+  return 0;
+}
+
+int CTempoPitchEff::BeforeReadRiff() {
+  CAudioEffect::SetParameterValueById(kPdaVersionParameter, 0.0f, false, true);
+  return 0;
+}
+
 int CTempoPitchEff::OnParametersChanged(int32_t id) {
   if (id == kAutomationParameter) ApplyParameterChanges(GetParameterValueById(kAutomationParameter) > 0.5f ? 1 : 2);
   return 1;
@@ -134,9 +155,23 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   float tempo = GetParameterValueById(kTempoFactorParameter);
   float pitch = GetParameterValueById(kPitchFactorParameter);
   const bool automation = GetParameterValueById(kAutomationParameter) > 0.5f;
+  bool holdBack = false;
   if (GetFillSourceDesc() && (code == 8 || code == 32)) {
     const bool check = RatioCheck(tempo, pitch, automation);
-    if (check != ratioCheck_ && blockCount_ == 0) ratioCheck_ = check;
+    if (check != ratioCheck_) {
+      if (blockCount_ > 0) {
+        // A running job does not change its kind of stretch: the chain that
+        // owns the source restarts and this block keeps the last values.
+        CAudioEffect* owner = FindEffectBySourceKind(4);
+        if (!owner) owner = FindEffectBySourceKind(0);
+        if (owner) {
+          owner->SetFlags(kChainRestartFlag);
+          holdBack = true;
+        }
+      } else {
+        ratioCheck_ = check;
+      }
+    }
     if (ratioCheck_) code = 2048;
     ratioCheck_ = check;
   }
@@ -152,9 +187,20 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
     if (GetParameterValueById(kSliceResamplingParameter) > 0.5f) switches |= rx::tempo::kJobSliceResampling;
     if (GetParameterValueById(kHqGrainParameter) > 0.5f) switches |= rx::tempo::kJobHqGrains;
   }
-  if (auto* record = static_cast<TAFXTempoRecord*>(tempoRecord)) {
-    record->ratio = tempo;
-    record->flag = automation ? 1 : 0;
+  if (holdBack) {
+    tempo = heldTempo_;
+    pitch = heldPitch_;
+    job.formant = heldFormant_;
+    switches = heldSwitches_;
+  } else {
+    heldTempo_ = tempo;
+    heldPitch_ = pitch;
+    heldFormant_ = job.formant;
+    heldSwitches_ = switches;
+    if (auto* record = static_cast<TAFXTempoRecord*>(tempoRecord)) {
+      record->ratio = tempo;
+      record->flag = automation ? 1 : 0;
+    }
   }
   job.code = code;
   job.tempo = tempo;

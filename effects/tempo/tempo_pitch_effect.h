@@ -27,6 +27,15 @@ class CTempoPitchEff : public CAudioEffect {
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   int OpenDialog(TAFXDialogContext*) override { return 4; }
   int OnParametersChanged(int32_t id) override;
+  // Flag bit 1: the object source refreshes its fill (its automation lanes
+  // changed).
+  int CommitParameterChanges(uint32_t bits, uint32_t flags) override;
+  // Before each fill: the object source keeps the pitch lane (4) while
+  // automation is on and the lanes of the harmonizer voices (14..16) that
+  // play.
+  void BeforeFill() override;
+  // Stored settings without a pitch-detector version are of the first one.
+  int BeforeReadRiff() override;
   // The engine code of the "algorithm" parameter, stored in the context's
   // job; -2 (nothing stored) for a value without a code.
   virtual int32_t GetAlgorithmCode(TAFXFillContext* job);
@@ -40,6 +49,11 @@ class CTempoPitchEff : public CAudioEffect {
  private:
   bool ratioCheck_ = false;
   int32_t blockCount_ = 0;
+  // The job values of the last block, kept while the owning chain restarts.
+  float heldTempo_ = 1.0f;
+  float heldPitch_ = 0.0f;
+  float heldFormant_ = 0.0f;
+  uint32_t heldSwitches_ = 0;
   std::atomic<int32_t> latency_{0};
 };
 

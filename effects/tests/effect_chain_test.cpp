@@ -13,8 +13,6 @@
 #include "effects/declick/declick_chain.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/effect_memory.h"
-#include "effects/resample/resample_effect.h"
-#include "effects/tempo/tempo_container.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "test_effects.h"
 
@@ -334,107 +332,6 @@ TEST_F(ChainFixture, MembersRemovedWhilePlayingAreReleasedSafely) {
 }  // namespace
 
 namespace {
-
-// An audio object whose first chain holds the tempo/pitch/resample
-// container.
-class ObjectStretch : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterResampleEffects();
-    RegisterTempoPitchEffects();
-    sample_.si_Flags = rx::kSiRam;
-    object_.ple_SI = &sample_;
-    chain_ = CreateAudioEffectChain(nullptr);
-    CAudioEffect* container = CreateAudioEffect(150);
-    ASSERT_NE(container, nullptr);
-    ASSERT_EQ(chain_->AppendEffect(container), 0);
-    slot_ = chain_;
-    object_.ple_Effects = &slot_;
-    object_.ple_EffectCount = 1;
-    object_.ple_Stretch = 1.0f;
-  }
-  // The setters edit a copy that took the chain's place in the slot.
-  void TearDown() override { slot_->Release(); }
-  int32_t Algorithm() { return GetObjectStretchAlgorithm(&object_, kTempoOptNoFlagDefault); }
-
-  FactoryBindingsGuard bindings_;
-  rx::SampleInfo sample_{};
-  rx::PlayListEntry object_{};
-  CAudioEffChain* chain_ = nullptr;
-  CAudioEffect* slot_ = nullptr;
-};
-
-TEST_F(ObjectStretch, TooSmallTempoFactorsAreReset) {
-  struct Case {
-    uint32_t mode;
-    float stored, expected;
-  };
-  for (const Case& c : {Case{0x10, 0.2f, 1.0f}, Case{0x20, 0.2f, 0.2f}, Case{0x10, 0.05f, 1.0f}, Case{0x20, 0.05f, 1.0f}}) {
-    object_.ple_Flags2 = c.mode;
-    object_.ple_Stretch = c.stored;
-    UpdateObjectStretchAlgorithm(&object_, nullptr);
-    EXPECT_FLOAT_EQ(object_.ple_Stretch, c.expected) << c.mode << " " << c.stored;
-    EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_, 0), c.expected);
-  }
-}
-
-TEST_F(ObjectStretch, AlgorithmFollowsTheSettingsAndTheMode) {
-  SetObjectStretchAlgorithm(&object_, 32, 0);  // a stale code from an earlier run
-  object_.ple_Flags2 = 0x200000;
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 0);  // nothing to do while not playing
-  SetObjectPitchFactor(&object_, 0.5f, kTempoOptCreate);
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 512);
-  object_.ple_Flags2 = 0x20;  // resample, tempo 1.0, no automation: only the reset
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 0);
-  object_.ple_Stretch = 1.5f;
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 1);
-  object_.ple_Flags2 = 0x20 | 0x80;
-  UpdateObjectStretchAlgorithm(&object_, nullptr);
-  EXPECT_EQ(Algorithm(), 128);
-  // Taken back into the mode bits.
-  object_.ple_Flags2 = 0x10;
-  SetObjectStretchAlgorithm(&object_, 16, 0);
-  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
-  EXPECT_EQ(object_.ple_Flags2, 0x10000u);
-  SetObjectStretchAlgorithm(&object_, 256, 0);
-  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
-  EXPECT_EQ(object_.ple_Flags2, 0x20u);
-}
-
-TEST_F(ObjectStretch, AnArrangementReportsWhetherAnyObjectPlaysStretched) {
-  // One track: the stretched object and a plain one without effects.
-  rx::ProjektInfo project{};
-  rx::SampleInfo track{};
-  rx::ListInit(&project.pi_Samples, nullptr);
-  rx::ListInit(&track.si_Objects, &track.si_ObjectCount);
-  rx::ListAddTail(&project.pi_Samples, &track.node, nullptr, -1);
-  rx::PlayListEntry plain{};
-  plain.ple_Kind = object_.ple_Kind = rx::kEntryObject;
-  plain.ple_Stretch = 3.0f;  // a speed, not a tempo effect: not counted
-  rx::ListAddTail(&track.si_Objects, rx::AsNode(&plain), &track.si_ObjectCount, -1);
-  rx::ListAddTail(&track.si_Objects, rx::AsNode(&object_), &track.si_ObjectCount, -1);
-  struct Case {
-    float tempo;
-    int state;
-  };
-  for (const Case& c : {Case{1.5f, 2}, Case{0.75f, 2}, Case{1.0009f, 1}, Case{1.0f, 1}}) {
-    SetObjectTempoFactor(&object_, c.tempo, kTempoOptCreate | kTempoOptForce);
-    float low = 0.0f, high = 0.0f;
-    EXPECT_EQ(GetObjectStretchState(&project, &low, &high), c.state) << c.tempo;
-    EXPECT_EQ(low, c.tempo);
-    EXPECT_EQ(high, c.tempo);
-  }
-  object_.ple_EffectCount = 0;
-  float low = 0.0f, high = 0.0f;
-  EXPECT_EQ(GetObjectStretchState(&project, &low, &high), 0);
-  EXPECT_EQ(low, 1.0f);
-  EXPECT_EQ(high, 1.0f);
-  EXPECT_EQ(GetObjectStretchState(nullptr, nullptr, nullptr), 0);
-}
 
 TEST(StretchTable, CodesBitsAndOptions) {
   EXPECT_EQ(GetStretchModeAlgorithmOfWord(0), 8);

@@ -9,6 +9,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/chains/object_audio_state.h"
+#include "effects/services/chain_edit_copies.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/services/project_chains.h"
@@ -18,6 +19,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/edit/wave_chunks.h"
+#include "engine/mixing/object_render.h"
 #include "engine/project/objects.h"
 #include "engine/tests/project_test_util.h"
 #include "test_effects.h"
@@ -59,6 +61,7 @@ class ObjectTempo : public ::testing::Test {
   }
   CAudioEffect* TempoPitch() { return Container() ? Container()->FindEffect(148, 0x40) : nullptr; }
   CAudioEffect* Resampler() { return Container() ? Container()->FindEffect(149, 0x40) : nullptr; }
+  int32_t Algorithm() { return GetObjectStretchAlgorithm(&object_, kTempoOptNoFlagDefault); }
 
   FactoryBindingsGuard bindings_;
   rx::SampleInfo sample_{};
@@ -66,6 +69,96 @@ class ObjectTempo : public ::testing::Test {
   CAudioEffChain* chain_ = nullptr;
   CAudioEffect* slot_ = nullptr;
 };
+
+// The algorithm the object's settings and stretch mode call for.
+TEST_F(ObjectTempo, TooSmallTempoFactorsAreReset) {
+  struct Case {
+    uint32_t mode;
+    float stored, expected;
+  };
+  for (const Case& c : {Case{0x10, 0.2f, 1.0f}, Case{0x20, 0.2f, 0.2f}, Case{0x10, 0.05f, 1.0f}, Case{0x20, 0.05f, 1.0f}}) {
+    object_.ple_Flags2 = c.mode;
+    object_.ple_Stretch = c.stored;
+    UpdateObjectStretchAlgorithm(&object_, nullptr);
+    EXPECT_FLOAT_EQ(object_.ple_Stretch, c.expected) << c.mode << " " << c.stored;
+    EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_, 0), c.expected);
+  }
+}
+
+TEST_F(ObjectTempo, AlgorithmFollowsTheSettingsAndTheMode) {
+  SetObjectStretchAlgorithm(&object_, 32, 0);  // a stale code from an earlier run
+  object_.ple_Flags2 = 0x200000;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 0);  // nothing to do while not playing
+  SetObjectPitchFactor(&object_, 0.5f, kTempoOptCreate);
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 512);
+  object_.ple_Flags2 = 0x20;  // resample, tempo 1.0, no automation: only the reset
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 0);
+  object_.ple_Stretch = 1.5f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 1);
+  object_.ple_Flags2 = 0x20 | 0x80;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 128);
+  // Taken back into the mode bits.
+  object_.ple_Flags2 = 0x10;
+  SetObjectStretchAlgorithm(&object_, 16, 0);
+  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_EQ(object_.ple_Flags2, 0x10000u);
+  SetObjectStretchAlgorithm(&object_, 256, 0);
+  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_EQ(object_.ple_Flags2, 0x20u);
+}
+
+TEST_F(ObjectTempo, AlgorithmUpdatesKeepTheirOwnEditCopyOnly) {
+  object_.ple_Flags2 = 0x10;
+  object_.ple_Stretch = 1.5f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(Algorithm(), 4);
+  EXPECT_FALSE(slot_->HasEditCopy());  // kept, the backup let go
+  // A copy an editor holds stays the editor's to end.
+  CAudioEffect* editing = rx::effects::BeginChainEditCopy(&slot_);
+  ASSERT_NE(editing, nullptr);
+  object_.ple_Stretch = 2.0f;
+  UpdateObjectStretchAlgorithm(&object_, nullptr);
+  EXPECT_EQ(slot_, editing);
+  EXPECT_TRUE(slot_->HasEditCopy());
+  EXPECT_FLOAT_EQ(GetObjectTempoFactor(&object_, 0), 2.0f);
+  EXPECT_TRUE(rx::effects::AcceptChainEditCopy(slot_));
+}
+
+TEST_F(ObjectTempo, AnArrangementReportsWhetherAnyObjectPlaysStretched) {
+  // One track: the stretched object and a plain one without effects.
+  rx::ProjektInfo project{};
+  rx::SampleInfo track{};
+  rx::ListInit(&project.pi_Samples, nullptr);
+  rx::ListInit(&track.si_Objects, &track.si_ObjectCount);
+  rx::ListAddTail(&project.pi_Samples, &track.node, nullptr, -1);
+  rx::PlayListEntry plain{};
+  plain.ple_Kind = object_.ple_Kind = rx::kEntryObject;
+  plain.ple_Stretch = 3.0f;  // a speed, not a tempo effect: not counted
+  rx::ListAddTail(&track.si_Objects, rx::AsNode(&plain), &track.si_ObjectCount, -1);
+  rx::ListAddTail(&track.si_Objects, rx::AsNode(&object_), &track.si_ObjectCount, -1);
+  struct Case {
+    float tempo;
+    int state;
+  };
+  for (const Case& c : {Case{1.5f, 2}, Case{0.75f, 2}, Case{1.0009f, 1}, Case{1.0f, 1}}) {
+    SetObjectTempoFactor(&object_, c.tempo, kTempoOptCreate | kTempoOptForce);
+    float low = 0.0f, high = 0.0f;
+    EXPECT_EQ(GetObjectStretchState(&project, &low, &high), c.state) << c.tempo;
+    EXPECT_EQ(low, c.tempo);
+    EXPECT_EQ(high, c.tempo);
+  }
+  object_.ple_EffectCount = 0;
+  float low = 0.0f, high = 0.0f;
+  EXPECT_EQ(GetObjectStretchState(&project, &low, &high), 0);
+  EXPECT_EQ(low, 1.0f);
+  EXPECT_EQ(high, 1.0f);
+  EXPECT_EQ(GetObjectStretchState(nullptr, nullptr, nullptr), 0);
+}
 
 TEST(ObjectTempoCodes, CodesParametersAndSwitchBits) {
   struct Code {
@@ -514,6 +607,21 @@ TEST_F(ArrangedObjectTempo, LengthFollowsTheTempo) {
   EXPECT_TRUE(SetObjectTempoFactor(object_, 4.0f, kTempoOptCreate | kTempoOptKeepLength));
   EXPECT_EQ(object_->ple_EndZeit - object_->ple_StartZeit, length);
   EXPECT_FLOAT_EQ(GetObjectTempoFactor(object_, 0), 4.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArrangedObjectTempo, PlayStartGivesANewEffectTheSourcesAlgorithm) {
+  ASSERT_TRUE(SetObjectTempoFactor(object_, 1.5f, kTempoOptCreate));
+  CAudioEffect* tp = Container()->FindEffect(148, 0x40);
+  ASSERT_NE(tp, nullptr);
+  tp->SetParameterValueById(kTempoPitchModeParameter, 0.0f);
+  rx::PrepareObjectChainsForPlay(vip_, object_);
+  EXPECT_FLOAT_EQ(tp->GetParameterValueById(kTempoPitchModeParameter), 1.0f);
+  EXPECT_FLOAT_EQ(tp->GetParameterValueById(kAutoPatchedParameter), 0.0f);
+  rx::StopObjectChainsPlay(object_);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dsp_alloc_probe.h"
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
+#include "effects/chains/effect_chain.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/pools.h"
@@ -205,8 +206,9 @@ class TempoEffectPlay : public ::testing::Test {
     rx::SetActivePools(nullptr);
     rx::ReleaseRecordPools(pools_.get());
   }
-  void Start(int format) {
-    effect_ = std::make_unique<CTempoPitchEff>();
+  // Plays `effect` (a new plain one when null; the fixture takes it over).
+  void Start(int format, CTempoPitchEff* effect = nullptr) {
+    effect_.reset(effect ? effect : new CTempoPitchEff());
     source_.isFloat = (format & 1) != 0;
     effect_->SetProperty(4, format);
     effect_->SetProperty(5, format);
@@ -346,17 +348,7 @@ TEST_F(TempoEffectPlay, AutomationPlaysThePitchOfTheLane) {
     source_.next = 0;
     auto* lane = new LaneTempoEffect();
     lane->lane = c.lane;
-    effect_.reset(lane);
-    source_.isFloat = true;
-    effect_->SetProperty(4, 7);
-    effect_->SetProperty(5, 7);
-    const TAFXStreamInfo s = TestStream(0x10);
-    ASSERT_EQ(effect_->GlobalPlayStart(&s), 0);
-    const TAFXSourceDesc d = source_.Desc();
-    ASSERT_EQ(effect_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
-    ASSERT_EQ(effect_->LocalPlayStart(0), 0);
-    effect_->SetOn(true);
-    started_ = true;
+    Start(7, lane);
     effect_->SetParameterValueById(kTempoPitchModeParameter, c.parameter);
     effect_->SetParameterValueById(kAutomationParameter, 1.0f);
     const std::vector<float> out = Play<float>(32 * 1024, 1024);
@@ -367,4 +359,48 @@ TEST_F(TempoEffectPlay, AutomationPlaysThePitchOfTheLane) {
     effect_->GlobalPlayStop();
     started_ = false;
   }
+}
+
+TEST(TempoPitchEffect, StoredSettingsWithoutADetectorVersionAreOfTheFirst) {
+  CTempoPitchEff effect;
+  EXPECT_FLOAT_EQ(effect.GetParameterValueById(kPdaVersionParameter), 1.0f);
+  EXPECT_EQ(effect.BeforeReadRiff(), 0);
+  EXPECT_FLOAT_EQ(effect.GetParameterValueById(kPdaVersionParameter), 0.0f);
+  // Without a source there is no lane to ask for.
+  effect.SetParameterValueById(kAutomationParameter, 1.0f);
+  effect.SetParameterValueById(kHarmonizerVoicesParameter, 2.0f);
+  effect.BeforeFill();
+}
+
+TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
+  const uint32_t flags = GetDspSettingsFlags();
+  SetDspSettingsFlags(flags | 0x800);
+  source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  auto* effect = new CTempoPitchEff();
+  ASSERT_EQ(chain->AppendEffect(effect), 0);
+  chain->SetProperty(4, 7);
+  chain->SetProperty(5, 7);
+  const TAFXStreamInfo s = TestStream(0x10);
+  ASSERT_EQ(chain->GlobalPlayStart(&s), 0);
+  TAFXSourceDesc d = source_.Desc();
+  d.kind = 4;  // an object's chain
+  ASSERT_EQ(chain->SetFillSource(&d, 0, &SignalSource::Fill), 0);
+  ASSERT_EQ(chain->LocalPlayStart(0), 0);
+  chain->SetOn(true);
+  effect->SetOn(true);
+  effect->SetParameterValueById(kTempoPitchModeParameter, 1.0f);  // code 8
+  effect->SetParameterValueById(kTempoFactorParameter, 1.05f);
+  std::vector<float> block(2 * 1024);
+  for (int k = 0; k < 2; ++k)
+    ASSERT_EQ(chain->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 8, nullptr, nullptr), 0);
+  EXPECT_FALSE(chain->HasFlag(0x10000));
+  // An octave up: the ratio leaves 0.8..1.2 and the check turns.
+  effect->SetParameterValueById(kPitchFactorParameter, 12.0f);
+  ASSERT_EQ(chain->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 8, nullptr, nullptr), 0);
+  EXPECT_TRUE(chain->HasFlag(0x10000));
+  chain->LocalPlayStop();
+  chain->GlobalPlayStop();
+  chain->Release();
+  SetDspSettingsFlags(flags);
 }

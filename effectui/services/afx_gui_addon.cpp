@@ -16,21 +16,8 @@ namespace {
 // The framework keeps an effect off while this state flag is set.
 constexpr uint32_t kHeldOff = 0x400000;
 
-// The working effect with a reference of its own, released at the end of
-// the scope.
-class WorkingEffect {
- public:
-  explicit WorkingEffect(CAudioEffect* effect) : e_(effect ? effect->GetWorkingEffect(true) : nullptr) {}
-  ~WorkingEffect() {
-    if (e_) e_->Release();
-  }
-  WorkingEffect(const WorkingEffect&) = delete;
-  WorkingEffect& operator=(const WorkingEffect&) = delete;
-  CAudioEffect* get() const { return e_; }
-
- private:
-  CAudioEffect* e_;
-};
+// The working effect with a reference of its own for a scope.
+EffectRef Working(CAudioEffect* effect) { return EffectRef(effect ? effect->GetWorkingEffect(true) : nullptr); }
 
 // Subclasses the dialog's item for a static the layout names.
 bool SetupFromLayout(rx::CQV_Static* control, CWnd* dialog, rx::CQV_BeautyDialogDesigner* layout, const char* name,
@@ -78,7 +65,7 @@ int CAFXGUIAddon::SetContext(const TAFXDialogContext* context) {
 bool CAFXGUIAddon::IsEffectOn() const { return !effect_ || effect_->IsOn(); }
 
 bool CAFXGUIAddon::IsEditedEffectPlaying() const {
-  WorkingEffect working(effect_);
+  const EffectRef working = Working(effect_);
   return working.get() && working.get()->HasFlag(EFFECT_LOCAL_PLAYING);
 }
 
@@ -120,7 +107,9 @@ void CAFXGUIAddon::HoldEditReference(CAudioEffect* effect) {
 }
 
 int CAFXGUIAddon::ReleaseEditReference() {
-  if (editReference_ && editReference_->GetRefCount() == 1) editReference_->Release();
+  // The add-on's own reference goes in every case; when it was the last
+  // one the effect goes with it.
+  if (editReference_) editReference_->Release();
   editReference_ = nullptr;
   editWords_[0] = editWords_[1] = 0;
   return 0;
@@ -144,7 +133,7 @@ int CAFXGUIAddon::ShowLatency(CWnd* dialog, rx::CQV_BeautyDialogDesigner* layout
   }
   int32_t latency = kUnknownLatency;
   {
-    WorkingEffect working(effect_);
+    const EffectRef working = Working(effect_);
     if (CAudioEffect* w = working.get()) {
       latency = w->GetReportedLatency(true);
       if (latency == kUnknownLatency && !w->HasFlag(EFFECT_LOCAL_PLAYING)) {
@@ -169,7 +158,7 @@ int CAFXGUIAddon::FormatLatency(int32_t latency, char* text, int size) {
   char formatted[48] = "???";
   int result = 0;
   if (latency == kUnknownLatency) {
-    WorkingEffect working(effect_);
+    const EffectRef working = Working(effect_);
     if (working.get())
       latency = working.get()->GetReportedLatency(true);
     else

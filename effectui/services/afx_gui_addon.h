@@ -52,7 +52,7 @@ class CAFXGUIAddon {
   int RefreshOwnerViews();
   // Holds one more reference of the effect while the dialog needs it.
   void HoldEditReference(CAudioEffect* effect);
-  // Lets the edit reference go when it is the effect's last one. 0.
+  // Lets the edit reference go (the effect too when it was the last). 0.
   int ReleaseEditReference();
   // 0, or -2: no dialog, no layout, no control 4663 in the dialog, no
   // context that has a latency, or the statics shown already.

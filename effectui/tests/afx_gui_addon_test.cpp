@@ -14,9 +14,9 @@
 namespace {
 
 // An effect that owns itself: one reference, released by the test.
-struct EffectRef {
+struct OwnedEffect {
   CAudioEffect* e = new CAudioEffect();
-  ~EffectRef() { e->Release(); }
+  ~OwnedEffect() { e->Release(); }
 };
 
 TEST(AfxGuiAddon, LatencyTexts) {
@@ -38,7 +38,7 @@ TEST(AfxGuiAddon, LatencyTexts) {
     EXPECT_STREQ(text, c.text) << c.latency << " " << c.size;
   }
   // With a working effect an unknown latency is asked of it.
-  EffectRef effect;
+  OwnedEffect effect;
   ASSERT_EQ(addon.SetEffect(effect.e), 0);
   char text[32] = {};
   EXPECT_EQ(addon.FormatLatency(CAFXGUIAddon::kUnknownLatency, text, sizeof text), 0);
@@ -52,7 +52,7 @@ TEST(AfxGuiAddon, TheFirstEffectStaysAndEditsSwitchItOn) {
   EXPECT_TRUE(addon.IsEffectOn());  // nothing to switch
   EXPECT_FALSE(addon.IsEditedEffectPlaying());
   EXPECT_EQ(addon.SetEffect(nullptr), -2);
-  EffectRef first, second;
+  OwnedEffect first, second;
   EXPECT_EQ(addon.SetEffect(first.e), 0);
   EXPECT_EQ(addon.SetEffect(second.e), -2);
   EXPECT_EQ(addon.effect(), first.e);
@@ -74,11 +74,12 @@ TEST(AfxGuiAddon, TheFirstEffectStaysAndEditsSwitchItOn) {
     EXPECT_EQ(addon.SwitchOnForEdit(true), 0);
     EXPECT_EQ(addon.IsEffectOn(), c.on) << c.bypassed << c.heldOff;
   }
-  // An edit reference goes with its effect's last reference only.
+  // The edit reference is the add-on's own.
   addon.HoldEditReference(second.e);
   EXPECT_EQ(second.e->GetRefCount(), 2);
   EXPECT_EQ(addon.ReleaseEditReference(), 0);
-  EXPECT_EQ(second.e->GetRefCount(), 2);
+  EXPECT_EQ(second.e->GetRefCount(), 1);
+  EXPECT_EQ(addon.ReleaseEditReference(), 0);  // nothing held
 }
 
 class AfxGuiAddonWindows : public rx::ui::testing::WindowTest {
@@ -101,7 +102,7 @@ class AfxGuiAddonWindows : public rx::ui::testing::WindowTest {
   bool Visible(int id) { return dialog_.GetDlgItem(id) && dialog_.GetDlgItem(id)->IsWindowVisible(); }
 
   CWnd dialog_, latency_, label_;
-  EffectRef effect_;
+  OwnedEffect effect_;
   CAFXGUIAddon addon_;
   rx::CQV_BeautyDialogDesigner layout_;
 };

@@ -7,6 +7,7 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/fill_context.h"
 #include "effects/services/project_chains.h"
+#include "effects/tempo/object_tempo.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -487,6 +488,9 @@ void PrepareObjectChainsForPlay(ProjektInfo* project, PlayListEntry* object) {
   PlayLock lock(1);
   for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount; ++i) {
     if (dynamic_cast<CAudioEffChain*>(object->ple_Effects[i]) != nullptr) {
+      // A tempo/pitch effect that has no algorithm yet takes the one of the
+      // object's source material.
+      if (i == 0) SetChainStretchAlgorithm(&object->ple_Effects[0], object, object->ple_Effects[0]);
       StartObjectChainGlobally(project, object, object->ple_Effects[i]);
     }
   }
