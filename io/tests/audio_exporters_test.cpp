@@ -60,7 +60,7 @@ std::vector<float> ReadFloats(const std::string& path) {
   std::string bytes;
   EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
   std::vector<float> v(bytes.size() / 4);
-  std::memcpy(v.data(), bytes.data(), v.size() * 4);
+  if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 4);
   return v;
 }
 
