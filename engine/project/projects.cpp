@@ -645,9 +645,12 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     const bool sameText = textId != 0 && textId == gMerge.textId;
     if (!(inWindow && sameKey2 && sameText)) key = -key;
   }
+  // The step this one merges with goes once the new one is made: until
+  // then it is the state before, which a failure goes back to.
+  ProjektInfo* merged = nullptr;
   if (key > 0 && key == (gMerge.key < 0 ? -gMerge.key : gMerge.key) && gMerge.project == project &&
       project->pi_UndoCount > 0) {
-    DeleteUndoProjekt(ListFirstAs<ProjektInfo>(&project->pi_UndoList), project, 0);
+    merged = ListFirstAs<ProjektInfo>(&project->pi_UndoList);
   }
   gMerge.key = key;
   gMerge.time = now;
@@ -656,12 +659,12 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   gMerge.project = project;
 
   const int32_t depth = GetProjectSettings().undoDepth;
-  if (depth > 0 && project->pi_UndoCount >= depth) {
+  if (depth > 0 && project->pi_UndoCount - (merged != nullptr ? 1 : 0) >= depth) {
     ProjektInfo* oldest = ListLastAs<ProjektInfo>(&project->pi_UndoList);
     if (oldest != nullptr && oldest->pi_UndoKeep) {
       oldest = project->pi_UndoCount >= 2 ? ListPrevAs(oldest) : nullptr;
     }
-    if (oldest != nullptr) DeleteUndoProjekt(oldest, project, 0);
+    if (oldest != nullptr && oldest != merged) DeleteUndoProjekt(oldest, project, 0);
   }
 
   auto* s = AllocRecord<ProjektInfo>(mem::kProjekt);
@@ -754,6 +757,8 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   }
   project->pi_UndoPosition = 0;
   RememberObjectsOf(project, s, true);
+  // Lists the new snapshot shares with the merged one are handed to it.
+  if (merged != nullptr) DeleteUndoProjekt(merged, project, 0);
   return s;
 }
 
