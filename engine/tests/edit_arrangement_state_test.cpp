@@ -1153,8 +1153,14 @@ TEST_F(ArrangementStateTest, RandomHistoriesComeBackToTheBytesOfEverySnapshot) {
           // The pool may last the edit out: the holder then gets the
           // failure it waits for from here.
           ExpectInternalFailure expect;
-          LimitObjectPool(limit);
+          // Three: no pool may grow (references and markers too).
+          if (limit == 3) {
+            SetPoolGrowthRefused(true);
+          } else {
+            LimitObjectPool(limit);
+          }
           res = run();
+          SetPoolGrowthRefused(false);
           LimitObjectPool(-1);
           if (expect.Count() == 0) RX_INTERNAL_FAILURE("the pool lasted");
         } else {
