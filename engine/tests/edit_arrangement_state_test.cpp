@@ -1092,6 +1092,32 @@ TEST_F(ArrangementStateTest, ARangeOverTheWholeTimeLineOverflowsNowhere) {
   }
 }
 
+// A quickly repeated duplicate merges with the step of the one before. When
+// its own step runs out of memory, the arrangement goes back to the state
+// before it, with the history as it was, wherever the pool gives out.
+TEST_F(ArrangementStateTest, AMergingStepThatRunsOutOfMemoryGoesBack) {
+  for (int limit = 0; limit <= 10; ++limit) {
+    SCOPED_TRACE(limit);
+    ProjektInfo* p = Song();
+    ClearUndoMergeKey();
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
+    const int steps = p->pi_UndoCount;
+    const auto before = State(p);
+    int result = 0;
+    {
+      ExpectInternalFailure expect;
+      LimitObjectPool(limit);
+      result = DuplicateSelectedObjects(p, 0, 1);
+      LimitObjectPool(-1);
+      if (expect.Count() == 0) RX_INTERNAL_FAILURE("the pool lasted");
+    }
+    if (result == 1) continue;
+    EXPECT_EQ(Differences(State(p), before), "");
+    EXPECT_EQ(p->pi_UndoCount, steps);
+  }
+}
+
 // Long random runs over the undo history: edits made by commands and in
 // place, steps, undo and redo several steps deep, snapshots dropped at the
 // depth limit, all of them dropped, and edits whose objects or step run out
