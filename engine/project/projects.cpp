@@ -658,15 +658,6 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   gMerge.textId = textId;
   gMerge.project = project;
 
-  const int32_t depth = GetProjectSettings().undoDepth;
-  if (depth > 0 && project->pi_UndoCount - (merged != nullptr ? 1 : 0) >= depth) {
-    ProjektInfo* oldest = ListLastAs<ProjektInfo>(&project->pi_UndoList);
-    if (oldest != nullptr && oldest->pi_UndoKeep) {
-      oldest = project->pi_UndoCount >= 2 ? ListPrevAs(oldest) : nullptr;
-    }
-    if (oldest != nullptr && oldest != merged) DeleteUndoProjekt(oldest, project, 0);
-  }
-
   auto* s = AllocRecord<ProjektInfo>(mem::kProjekt);
   if (s == nullptr) return nullptr;
   InitProjektLists(s);
@@ -759,6 +750,14 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   RememberObjectsOf(project, s, true);
   // Lists the new snapshot shares with the merged one are handed to it.
   if (merged != nullptr) DeleteUndoProjekt(merged, project, 0);
+  // The depth limit drops the oldest step (or the one after a kept one)
+  // once the new one is made, so that a failure keeps the whole history.
+  const int32_t depth = GetProjectSettings().undoDepth;
+  if (depth > 0 && project->pi_UndoCount > depth) {
+    ProjektInfo* oldest = ListLastAs<ProjektInfo>(&project->pi_UndoList);
+    if (oldest != nullptr && oldest->pi_UndoKeep) oldest = ListPrevAs(oldest);
+    if (oldest != nullptr && oldest != s) DeleteUndoProjekt(oldest, project, 0);
+  }
   return s;
 }
 

@@ -782,24 +782,29 @@ TEST_F(ArrangementStateTest, AnEffectiveEndMovedByANeighbourComesBackWithTheRedo
 // out: the edit goes back like any failed one instead of staying without a
 // step while it reports failure.
 TEST_F(ArrangementStateTest, AnEditWhoseStepFailsAtTheDepthLimitGoesBack) {
-  ProjektInfo* p = Song();
   const int32_t depth = GetProjectSettings().undoDepth;
-  GetProjectSettings().undoDepth = 3;
-  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
-  ASSERT_EQ(InvertObjectSelection(p), 1);
-  ASSERT_EQ(InvertObjectSelection(p), 1);
-  ASSERT_EQ(p->pi_UndoCount, 3);
-  const auto before = State(p);
-  int result = 0;
-  {
-    ExpectInternalFailure expect;
-    LimitObjectPool(0);
-    result = LockSelectedObjects(p, true);
-    LimitObjectPool(-1);
+  // With a depth of one the step the limit drops is the state before.
+  for (const int32_t limit : {3, 1}) {
+    SCOPED_TRACE(limit);
+    ProjektInfo* p = Song();
+    GetProjectSettings().undoDepth = limit;
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    ASSERT_EQ(InvertObjectSelection(p), 1);
+    ASSERT_EQ(InvertObjectSelection(p), 1);
+    ASSERT_EQ(p->pi_UndoCount, limit);
+    const auto before = State(p);
+    int result = 0;
+    {
+      ExpectInternalFailure expect;
+      LimitObjectPool(0);
+      result = LockSelectedObjects(p, true);
+      LimitObjectPool(-1);
+    }
+    GetProjectSettings().undoDepth = depth;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Differences(State(p), before), "");
+    EXPECT_EQ(p->pi_UndoCount, limit);
   }
-  GetProjectSettings().undoDepth = depth;
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(Differences(State(p), before), "");
 }
 
 
@@ -1136,7 +1141,7 @@ TEST_F(ArrangementStateTest, RandomHistoriesComeBackToTheBytesOfEverySnapshot) {
       r = r * 1103515245u + 12345u;
       return (r >> 8) % n;
     };
-    GetProjectSettings().undoDepth = 2 + static_cast<int32_t>(rnd(5));
+    GetProjectSettings().undoDepth = 1 + static_cast<int32_t>(rnd(6));
     // Each snapshot is known by a tag in its window pointer (a snapshot
     // has no window): a new one may take a freed one's memory.
     std::map<uintptr_t, std::vector<std::string>> expected;
