@@ -213,11 +213,10 @@ bool ArrangementEditStep::Commit(ArrStepText text, int32_t mergeKey, uint32_t fl
     const ProjektInfo* standing = GetUndoSnapshotAt(p, p->pi_UndoPosition);
     s = CreateUndoProjekt(p, text.id, flags & ~kUndoForce, mergeKey, key2);
     if (s == nullptr && !InUndoList(p, standing)) {
-      // A merge dropped the step before this one and the new one could not
-      // be made: the newest snapshot is no longer the state before, so the
-      // change stays and only its step is lost. (The depth limit dropping
-      // the oldest step leaves the state before in place: the command goes
-      // back as any failed one.)
+      // The state before is no longer in the history, so the change stays
+      // and only its step is lost. (Merges and the depth limit drop steps
+      // only once the new one is made: a failed step leaves the state
+      // before in place and the command goes back as any failed one.)
       project_ = nullptr;
       rollbacks_.clear();
       for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {

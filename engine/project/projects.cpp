@@ -645,24 +645,18 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     const bool sameText = textId != 0 && textId == gMerge.textId;
     if (!(inWindow && sameKey2 && sameText)) key = -key;
   }
+  // The step this one merges with goes once the new one is made: until
+  // then it is the state before, which a failure goes back to.
+  ProjektInfo* merged = nullptr;
   if (key > 0 && key == (gMerge.key < 0 ? -gMerge.key : gMerge.key) && gMerge.project == project &&
       project->pi_UndoCount > 0) {
-    DeleteUndoProjekt(ListFirstAs<ProjektInfo>(&project->pi_UndoList), project, 0);
+    merged = ListFirstAs<ProjektInfo>(&project->pi_UndoList);
   }
   gMerge.key = key;
   gMerge.time = now;
   gMerge.key2 = key2;
   gMerge.textId = textId;
   gMerge.project = project;
-
-  const int32_t depth = GetProjectSettings().undoDepth;
-  if (depth > 0 && project->pi_UndoCount >= depth) {
-    ProjektInfo* oldest = ListLastAs<ProjektInfo>(&project->pi_UndoList);
-    if (oldest != nullptr && oldest->pi_UndoKeep) {
-      oldest = project->pi_UndoCount >= 2 ? ListPrevAs(oldest) : nullptr;
-    }
-    if (oldest != nullptr) DeleteUndoProjekt(oldest, project, 0);
-  }
 
   auto* s = AllocRecord<ProjektInfo>(mem::kProjekt);
   if (s == nullptr) return nullptr;
@@ -754,6 +748,16 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   }
   project->pi_UndoPosition = 0;
   RememberObjectsOf(project, s, true);
+  // Lists the new snapshot shares with the merged one are handed to it.
+  if (merged != nullptr) DeleteUndoProjekt(merged, project, 0);
+  // The depth limit drops the oldest step (or the one after a kept one)
+  // once the new one is made, so that a failure keeps the whole history.
+  const int32_t depth = GetProjectSettings().undoDepth;
+  if (depth > 0 && project->pi_UndoCount > depth) {
+    ProjektInfo* oldest = ListLastAs<ProjektInfo>(&project->pi_UndoList);
+    if (oldest != nullptr && oldest->pi_UndoKeep) oldest = ListPrevAs(oldest);
+    if (oldest != nullptr && oldest != s) DeleteUndoProjekt(oldest, project, 0);
+  }
   return s;
 }
 

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "engine/core/failure.h"
 #include "engine/core/pools.h"
 #include "engine/import/sampledata.h"
 #include "engine/edit/arr_clip.h"
@@ -780,24 +782,29 @@ TEST_F(ArrangementStateTest, AnEffectiveEndMovedByANeighbourComesBackWithTheRedo
 // out: the edit goes back like any failed one instead of staying without a
 // step while it reports failure.
 TEST_F(ArrangementStateTest, AnEditWhoseStepFailsAtTheDepthLimitGoesBack) {
-  ProjektInfo* p = Song();
   const int32_t depth = GetProjectSettings().undoDepth;
-  GetProjectSettings().undoDepth = 3;
-  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
-  ASSERT_EQ(InvertObjectSelection(p), 1);
-  ASSERT_EQ(InvertObjectSelection(p), 1);
-  ASSERT_EQ(p->pi_UndoCount, 3);
-  const auto before = State(p);
-  int result = 0;
-  {
-    ExpectInternalFailure expect;
-    LimitObjectPool(0);
-    result = LockSelectedObjects(p, true);
-    LimitObjectPool(-1);
+  // With a depth of one the step the limit drops is the state before.
+  for (const int32_t limit : {3, 1}) {
+    SCOPED_TRACE(limit);
+    ProjektInfo* p = Song();
+    GetProjectSettings().undoDepth = limit;
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    ASSERT_EQ(InvertObjectSelection(p), 1);
+    ASSERT_EQ(InvertObjectSelection(p), 1);
+    ASSERT_EQ(p->pi_UndoCount, limit);
+    const auto before = State(p);
+    int result = 0;
+    {
+      ExpectInternalFailure expect;
+      LimitObjectPool(0);
+      result = LockSelectedObjects(p, true);
+      LimitObjectPool(-1);
+    }
+    GetProjectSettings().undoDepth = depth;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Differences(State(p), before), "");
+    EXPECT_EQ(p->pi_UndoCount, limit);
   }
-  GetProjectSettings().undoDepth = depth;
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(Differences(State(p), before), "");
 }
 
 
@@ -1088,6 +1095,193 @@ TEST_F(ArrangementStateTest, ARangeOverTheWholeTimeLineOverflowsNowhere) {
       }
     }
   }
+}
+
+// A quickly repeated duplicate merges with the step of the one before. When
+// its own step runs out of memory, the arrangement goes back to the state
+// before it, with the history as it was, wherever the pool gives out.
+TEST_F(ArrangementStateTest, AMergingStepThatRunsOutOfMemoryGoesBack) {
+  for (int limit = 0; limit <= 10; ++limit) {
+    SCOPED_TRACE(limit);
+    ProjektInfo* p = Song();
+    ClearUndoMergeKey();
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
+    const int steps = p->pi_UndoCount;
+    const auto before = State(p);
+    int result = 0;
+    {
+      ExpectInternalFailure expect;
+      LimitObjectPool(limit);
+      result = DuplicateSelectedObjects(p, 0, 1);
+      LimitObjectPool(-1);
+      if (expect.Count() == 0) RX_INTERNAL_FAILURE("the pool lasted");
+    }
+    if (result == 1) continue;
+    EXPECT_EQ(Differences(State(p), before), "");
+    EXPECT_EQ(p->pi_UndoCount, steps);
+  }
+}
+
+// Long random runs over the undo history: edits made by commands and in
+// place, steps, undo and redo several steps deep, snapshots dropped at the
+// depth limit, all of them dropped, and edits whose objects or step run out
+// of memory. Every snapshot brings back the bytes the arrangement had when
+// it was taken, however the snapshots share their lists.
+TEST_F(ArrangementStateTest, RandomHistoriesComeBackToTheBytesOfEverySnapshot) {
+  GetArrangementEditHooks().chooseColour = [](ProjektInfo*, uint32_t, uint32_t* c) {
+    *c = 0x445566;
+    return true;
+  };
+  const int32_t depth = GetProjectSettings().undoDepth;
+  for (unsigned seed = 1; seed <= 120; ++seed) {
+    ProjektInfo* p = Song();
+    unsigned r = seed * 2246822519u;
+    auto rnd = [&](unsigned n) {
+      r = r * 1103515245u + 12345u;
+      return (r >> 8) % n;
+    };
+    GetProjectSettings().undoDepth = 1 + static_cast<int32_t>(rnd(6));
+    // Each snapshot is known by a tag in its window pointer (a snapshot
+    // has no window): a new one may take a freed one's memory.
+    std::map<uintptr_t, std::vector<std::string>> expected;
+    uintptr_t tags = 0;
+    const auto tag = [](const ProjektInfo* s) { return reinterpret_cast<uintptr_t>(s->pi_Window); };
+    const auto tagNew = [&](const std::vector<std::string>& head, const std::vector<std::string>& rest) {
+      int index = 0;
+      for (ProjektInfo* s = GetUndoSnapshotAt(p, 0); s; s = ListNextAs(s), ++index) {
+        if (s->pi_Window != nullptr) continue;
+        s->pi_Window = reinterpret_cast<void*>(++tags);
+        expected[tags] = index == 0 ? head : rest;
+      }
+    };
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    tagNew(State(p), {});
+    const auto object = [&](int track, unsigned pick) -> PlayListEntry* {
+      SampleInfo* t = GetTrack(p, track);
+      if (t == nullptr || t->si_ObjectCount == 0) return nullptr;
+      PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects);
+      for (unsigned i = pick % static_cast<unsigned>(t->si_ObjectCount); i > 0 && o != nullptr; --i) o = ListNextAs(o);
+      return o;
+    };
+    for (int step = 0; step < 40; ++step) {
+      const std::string at = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+      for (int t = 0; t < p->pi_Mode; ++t) {
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(p, t)->si_Objects); o; o = ListNextAs(o)) {
+          if (rnd(4) == 0) o->ple_Flags ^= kObjFlagSelected;
+        }
+      }
+      const int64_t a = rnd(30) * kSecond / 2, b = a + rnd(8) * kSecond / 2;
+      const int ft = static_cast<int>(rnd(static_cast<unsigned>(p->pi_Mode)));
+      Range(p, a, b, ft, std::min(p->pi_Mode - 1, ft + static_cast<int>(rnd(2))));
+      const auto before = State(p);
+      const unsigned what = rnd(16);
+      const std::string name = at + " op " + std::to_string(what);
+      int res = -1;  // -1: no command
+      const int limit = rnd(3) == 0 ? static_cast<int>(rnd(4)) : -1;
+      const auto command = [&](const std::function<int()>& run) {
+        if (limit >= 0) {
+          // The pool may last the edit out: the holder then gets the
+          // failure it waits for from here.
+          ExpectInternalFailure expect;
+          // Three: no pool may grow (references and markers too).
+          if (limit == 3) {
+            SetPoolGrowthRefused(true);
+          } else {
+            LimitObjectPool(limit);
+          }
+          res = run();
+          SetPoolGrowthRefused(false);
+          LimitObjectPool(-1);
+          if (expect.Count() == 0) RX_INTERNAL_FAILURE("the pool lasted");
+        } else {
+          res = run();
+        }
+      };
+      switch (what) {
+        case 0: command([&] { return DeleteSelectedObjects(p, objop::kDeleteSelected); }); break;
+        case 1: command([&] { return DuplicateSelectedObjects(p, 1, 1); }); break;
+        case 2: command([&] { return SplitObjectsCommand(p, a, a, 1, 0); }); break;
+        case 3: command([&] { return PasteClipIntoVip(p, 0, kVipRipple); }); break;
+        case 4: command([&] { return DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0); }); break;
+        case 5: command([&] { return InsertSilence(p, a, kSecond); }); break;
+        case 6: command([&] { return LockSelectedObjects(p, rnd(2) == 0); }); break;
+        case 7: {
+          // An edit in place, its step taken after it.
+          PlayListEntry* o = object(static_cast<int>(rnd(static_cast<unsigned>(p->pi_Mode))), rnd(7));
+          if (o == nullptr) break;
+          switch (rnd(7)) {
+            case 0: o->ple_Gain = 0x1000 + rnd(0x8000); break;
+            case 1: SetObjectName(o, rnd(2) == 0 ? "short" : "a name far too long for the inline buffer of the record"); break;
+            case 2: o->ple_LoopStart = rnd(1000), o->ple_LoopEnd = 1000 + rnd(1000), o->ple_LoopStartSamples = 7; break;
+            case 3: o->ple_Formant = static_cast<float>(rnd(100)) / 10.0f, o->ple_TempoPitchFlags ^= 4; break;
+            case 4: o->ple_HarmonizerVoices = static_cast<int32_t>(rnd(5)), o->ple_HarmonizerOffset = 0.5f; break;
+            case 5: o->ple_Pan = static_cast<int32_t>(rnd(60000)) - 30000; break;
+            case 6: o->ple_Hotspot = 0; break;
+          }
+          // Without a step the change stays, as the standing state.
+          res = RecordArrangementStep(p, {0, "In place"}) ? 1 : 0;
+          break;
+        }
+        case 8:
+        case 9:
+        case 10: {
+          const int n = 1 + static_cast<int>(rnd(3));
+          for (int i = 0; i < n && p->pi_UndoPosition + 1 < p->pi_UndoCount; ++i) {
+            UndoProjektStep(p, 0);
+            const ProjektInfo* s = GetUndoSnapshotAt(p, p->pi_UndoPosition);
+            ASSERT_NE(s, nullptr) << name;
+            ASSERT_TRUE(expected.count(tag(s))) << name;
+            EXPECT_EQ(Differences(State(p), expected[tag(s)]), "") << name << " undo " << i;
+          }
+          continue;
+        }
+        case 11:
+        case 12: {
+          while (p->pi_UndoPosition > 0 && rnd(2) == 0) {
+            RedoProjektStep(p);
+            const ProjektInfo* s = GetUndoSnapshotAt(p, p->pi_UndoPosition);
+            ASSERT_TRUE(expected.count(tag(s))) << name;
+            EXPECT_EQ(Differences(State(p), expected[tag(s)]), "") << name << " redo";
+          }
+          continue;
+        }
+        case 13:
+          if (p->pi_UndoPosition == 0) DeleteOldUndoSnapshots(p, 0, 0);
+          continue;
+        case 14:
+          DeleteAllUndoSnapshots(p);
+          continue;
+        case 15: command([&] { return CutVipRange(p, 0, kVipStepErase); }); break;
+      }
+      if (res == -1) continue;
+      // A failed edit leaves the arrangement as it was, with no step.
+      if (res != 1 && what != 7) {
+        EXPECT_EQ(Differences(State(p), before), "") << name << " failed";
+      }
+      if (res == 1) {
+        ASSERT_EQ(p->pi_UndoPosition, 0) << name;
+      }
+      // The snapshots the edit took: its own, and the state before it.
+      tagNew(res == 1 ? State(p) : before, before);
+    }
+    // Back through whatever is left and forward again.
+    while (p->pi_UndoPosition + 1 < p->pi_UndoCount) {
+      UndoProjektStep(p, 0);
+      const ProjektInfo* s = GetUndoSnapshotAt(p, p->pi_UndoPosition);
+      ASSERT_TRUE(expected.count(tag(s)));
+      EXPECT_EQ(Differences(State(p), expected[tag(s)]), "") << "seed " << seed << " final undo";
+    }
+    while (p->pi_UndoPosition > 0) {
+      RedoProjektStep(p);
+      EXPECT_EQ(Differences(State(p), expected[tag(GetUndoSnapshotAt(p, p->pi_UndoPosition))]), "")
+          << "seed " << seed << " final redo";
+    }
+    for (ProjektInfo* s = GetUndoSnapshotAt(p, 0); s; s = ListNextAs(s)) s->pi_Window = nullptr;
+    EXPECT_EQ(CloseProjekt(p, 0), 1);
+    GetProjectSettings().autoCrossfade = false;
+  }
+  GetProjectSettings().undoDepth = depth;
 }
 
 }  // namespace
