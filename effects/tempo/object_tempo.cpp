@@ -507,6 +507,13 @@ int32_t GetObjectStretchAlgorithm(rx::PlayListEntry* object, uint32_t options) {
 
 bool SetObjectTempoPitch(rx::PlayListEntry* object, float tempo, float pitch, uint32_t options) {
   if (!object) return false;
+  // A factor that is no speed (0, negative, not a number, endless) would
+  // reach the stored factor and the object's length, or be clamped by the
+  // effect into a length nobody asked for: it leaves the tempo alone.
+  if (!(options & kTempoOptKeepTempo) && !(std::isfinite(tempo) && tempo > 0.0f)) {
+    if (options & kTempoOptKeepPitch) return false;
+    options |= kTempoOptKeepTempo;
+  }
   const uint32_t readOptions = options & (kTempoOptAnyState | kTempoOptGroup | kTempoOptContainer | kTempoOptInverse);
   const bool tempoSet = !(options & kTempoOptKeepTempo);
   const bool pitchSet = !(options & kTempoOptKeepPitch);

@@ -625,3 +625,24 @@ TEST_F(ArrangedObjectTempo, PlayStartGivesANewEffectTheSourcesAlgorithm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Factors that are no speed at all never reach the stored factor nor the
+// object's length, with or without a time-stretch effect to clamp them.
+TEST_F(ArrangedObjectTempo, FactorsThatAreNoSpeedAreNotStored) {
+  const int64_t length = object_->ple_EndZeit - object_->ple_StartZeit;
+  ASSERT_GT(length, 0);
+  const float bad[] = {0.0f, -2.0f, std::nanf(""), INFINITY, -INFINITY};
+  for (uint32_t options : {0u, static_cast<uint32_t>(kTempoOptCreate)}) {
+    for (float tempo : bad) {
+      SetObjectTempoFactor(object_, tempo, options);
+      EXPECT_FLOAT_EQ(object_->ple_Stretch, 1.0f) << tempo << " " << options;
+      const float read = GetObjectTempoFactor(object_, 0);
+      EXPECT_TRUE(std::isfinite(read) && read > 0.0f) << tempo << " " << options;
+      EXPECT_EQ(object_->ple_EndZeit - object_->ple_StartZeit, length) << tempo << " " << options;
+    }
+  }
+}
+
+}  // namespace
