@@ -82,36 +82,13 @@ bool TakeStretchModeFromChain(rx::PlayListEntry* object) {
   return true;
 }
 
-namespace {
-
-// The settings below edit the object's chain on an edit copy; a copy they
-// began is kept when they are done, one an editor holds stays the editor's.
-class OwnEditCopy {
- public:
-  explicit OwnEditCopy(rx::PlayListEntry* object) : object_(object), editing_(Chain() && Chain()->HasEditCopy()) {}
-  ~OwnEditCopy() {
-    CAudioEffect* chain = Chain();
-    if (!editing_ && chain && chain->HasEditCopy()) rx::effects::AcceptChainEditCopy(chain);
-  }
-  OwnEditCopy(const OwnEditCopy&) = delete;
-  OwnEditCopy& operator=(const OwnEditCopy&) = delete;
-
- private:
-  CAudioEffect* Chain() const {
-    return object_->ple_Effects && object_->ple_EffectCount > 0 ? object_->ple_Effects[0] : nullptr;
-  }
-  rx::PlayListEntry* object_;
-  bool editing_;
-};
-
-}  // namespace
 
 void UpdateObjectStretchAlgorithm(rx::PlayListEntry* object, rx::ProjektInfo*) {
   if (!object || (object->ple_State & 0x4000000)) return;
   // The playback thread reads the object's effect while it mixes.
   rx::PlayLock lock;
   if (!lock.Held()) return;
-  OwnEditCopy copy(object);
+  rx::effects::ObjectEditCopyScope copy(object);
   const uint32_t w = object->ple_Flags2;
   const bool resample = (w & kStretchResample) != 0;
   if (object->ple_Stretch < (resample ? 0.1f : 0.25f)) object->ple_Stretch = 1.0f;
@@ -204,7 +181,7 @@ bool ShiftSelectedObjectsPitch(rx::ProjektInfo* project, float step) {
     if (!(object->ple_Flags & 0x1) || (object->ple_Flags2 & kStretchResample)) return;
     const float before = GetObjectPitchFactor(object, 0);
     {
-      OwnEditCopy copy(object);
+      rx::effects::ObjectEditCopyScope copy(object);
       SetObjectPitchFactor(object, before + step, kTempoOptCreate);
     }
     UpdateObjectStretchAlgorithm(object, project);

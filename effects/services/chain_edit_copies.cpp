@@ -2,6 +2,7 @@
 
 #include "effects/framework/audio_effect.h"
 #include "engine/core/locks.h"
+#include "engine/core/records.h"
 
 namespace rx::effects {
 
@@ -57,6 +58,18 @@ bool BeginChainEditCopies(CAudioEffect** chains, int32_t count, bool clearChange
 
 void EndChainEditCopies(CAudioEffect** chains, int32_t count, bool acceptAll, int mode, bool clearChanged) {
   for (int32_t i = 0; chains && i < count; ++i) EndOneChainEditCopy(&chains[i], acceptAll, mode, clearChanged);
+}
+
+ObjectEditCopyScope::ObjectEditCopyScope(PlayListEntry* object)
+    : object_(object), editing_(Chain() && Chain()->HasEditCopy()) {}
+
+ObjectEditCopyScope::~ObjectEditCopyScope() {
+  CAudioEffect* chain = Chain();
+  if (!editing_ && chain && chain->HasEditCopy()) AcceptChainEditCopy(chain);
+}
+
+CAudioEffect* ObjectEditCopyScope::Chain() const {
+  return object_ && object_->ple_Effects && object_->ple_EffectCount > 0 ? object_->ple_Effects[0] : nullptr;
 }
 
 }  // namespace rx::effects

@@ -8,6 +8,10 @@
 
 class CAudioEffect;
 
+namespace rx {
+struct PlayListEntry;
+}
+
 namespace rx::effects {
 
 // The live copy now in the holder, or null (holder unchanged).
@@ -31,5 +35,22 @@ void EndChainEditCopies(CAudioEffect** chains, int32_t count, bool acceptAll, in
 // The same for one holder; BeginOneChainEditCopy is false for an empty one.
 bool BeginOneChainEditCopy(CAudioEffect** holder, bool clearChanged);
 void EndOneChainEditCopy(CAudioEffect** holder, bool accept, int mode, bool clearChanged);
+
+// Settings written on an object's chain 0 outside any editor: a copy begun
+// while the scope lives is kept when it ends (a copy left behind would let a
+// later editor's cancel bring back the chain from before); a copy an editor
+// already holds stays the editor's.
+class ObjectEditCopyScope {
+ public:
+  explicit ObjectEditCopyScope(PlayListEntry* object);
+  ~ObjectEditCopyScope();
+  ObjectEditCopyScope(const ObjectEditCopyScope&) = delete;
+  ObjectEditCopyScope& operator=(const ObjectEditCopyScope&) = delete;
+
+ private:
+  CAudioEffect* Chain() const;
+  PlayListEntry* object_;
+  bool editing_;
+};
 
 }  // namespace rx::effects

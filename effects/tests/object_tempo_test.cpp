@@ -18,6 +18,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_copies.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/mixing/object_render.h"
 #include "engine/project/objects.h"
@@ -643,6 +644,31 @@ TEST_F(ArrangedObjectTempo, FactorsThatAreNoSpeedAreNotStored) {
       EXPECT_EQ(object_->ple_EndZeit - object_->ple_StartZeit, length) << tempo << " " << options;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A paste that turns a followed speed into pitch sets it outside any
+// editor: the copy it plays from is the object's own, with no backup left
+// for a later editor's cancel to bring back.
+TEST_F(ArrangedObjectTempo, PastedPitchIsKeptWithoutAnEditCopy) {
+  object_->ple_Flags2 |= 0x20;  // pitch follows the speed
+  object_->ple_Stretch = 1.2f;
+  rx::ProjektInfo* target = Arrangement("paste.VIP", 1);
+  ASSERT_NE(target, nullptr);
+  ASSERT_EQ(rx::PasteTrackObjects(target, rx::GetTrack(vip_, 0), rx::GetTrack(target, 0), 0, 0, 1000000, 0,
+                                  nullptr, 1.5, 0, 0),
+            1);
+  PlayListEntry* pasted = rx::ListFirstAs<PlayListEntry>(&rx::GetTrack(target, 0)->si_Objects);
+  ASSERT_NE(pasted, nullptr);
+  int32_t count = 0;
+  CAudioEffect** chains = rx::effects::GetObjectAudioFXChains(pasted, &count);
+  ASSERT_GT(count, 0);
+  ASSERT_NE(chains[0], nullptr);
+  EXPECT_FALSE(chains[0]->HasEditCopy());
+  EXPECT_NEAR(GetObjectPitchFactor(pasted, 0), 12.0 * std::log2(1.2), 1e-4);
 }
 
 }  // namespace

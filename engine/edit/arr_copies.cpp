@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/services/chain_edit_copies.h"
 #include "effects/tempo/object_tempo.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -139,6 +140,7 @@ int PasteTrackObjects(ProjektInfo* project, const SampleInfo* sourceTrack, Sampl
     if (factor != 1.0 && (c->ple_Flags2 & kPitchFollowsSpeed) && c->ple_Stretch != o->ple_Stretch) {
       c->ple_Flags2 &= ~kPitchFollowsSpeed;
       if (o->ple_Stretch > 0.0f) {
+        rx::effects::ObjectEditCopyScope copy(c);
         SetObjectPitchFactor(c, static_cast<float>(12.0 * std::log2(static_cast<double>(o->ple_Stretch))),
                              kTempoOptCreate);
       }
