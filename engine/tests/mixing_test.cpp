@@ -43,6 +43,7 @@
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
 #include "io/services/storage_reader.h"
+#include "io/services/streamed_source.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -709,6 +710,54 @@ TEST_F(MixProjectTest, WhichTracksAreHeard) {
     CloseProjekt(loud, 0);
     CloseProjekt(soft, 0);
   }
+}
+
+// A looped object on a streamed source: the reader is asked for the frames
+// the block really reads, up to the loop end and again from the loop start
+// where the block wraps, never past the loop end, also far into the object.
+TEST_F(MixProjectTest, AStreamedLoopIsPreparedAsItWraps) {
+  struct Reader : SampleDataReader {
+    std::vector<std::pair<int64_t, int64_t>> asked;
+    int64_t ReadFrames(int64_t, void*, int64_t) override { return 0; }
+    int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
+    bool IsReadOnly() const override { return true; }
+    int Kind() const override { return 1; }
+    void Prepare(int64_t first, int64_t frames) override { asked.emplace_back(first, frames); }
+  } reader;
+  ProjektInfo* src = Constant(8192, 200);
+  auto file = std::make_unique<SampleFileInfo>();
+  file->sfi_Reader = &reader;
+  SampleInfo* sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
+  sample->si_Extension = file.get();
+  src->pi_FileFlags |= kSiReader;
+  const int64_t far = int64_t{1} << 50;
+  PlayListEntry object{};
+  object.ple_SI = sample;
+  object.ple_StartZeit = 0;
+  object.ple_SourceOffset = 0;
+  object.ple_SourceEnd = far;
+  object.ple_Flags = kObjectLoop;
+  object.ple_LoopStart = 100;
+  object.ple_LoopEnd = 200;  // the source's end
+  struct Case {
+    int64_t from, to;
+    std::vector<std::pair<int64_t, int64_t>> asked;
+  };
+  const Case cases[] = {
+      {50, 306, {{50, 150}}},              // into the loop: the wraps lie within what is asked
+      {190, 446, {{190, 10}, {100, 90}}},  // wraps at the loop end
+      {120, 140, {{120, 20}}},
+      {300, 556, {{100, 100}}},            // starts on the loop start: the whole loop
+      {far - 10, far + 246, {{114, 86}, {100, 14}}},
+  };
+  for (const Case& c : cases) {
+    reader.asked.clear();
+    PrepareStreamedSource(src, &object, c.from, c.to);
+    EXPECT_EQ(reader.asked, c.asked) << c.from;
+  }
+  sample->si_Extension = nullptr;
+  src->pi_FileFlags &= ~kSiReader;
+  CloseProjekt(src, 0);
 }
 
 TEST_F(MixProjectTest, SubmixRoutingReachesOnlyLaterTracks) {
