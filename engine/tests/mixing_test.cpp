@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -852,6 +854,93 @@ TEST_F(MixProjectTest, EachOutputUnitMixesOnlyItsTracks) {
   Playback().outputUnitMode = 0;
   CloseProjekt(a, 0);
   for (ProjektInfo* s : sources) CloseProjekt(s, 0);
+}
+
+// More tracks than one mask word holds, bus chains that go back, point
+// past the last track or at a track that is no bus, and a mixing thread
+// that keeps reading the published routing while it is replaced.
+TEST_F(MixProjectTest, OutputRoutingOfManyTracksAndBrokenChains) {
+  ProjektInfo* a = Arr(625);
+  ASSERT_EQ(a->pi_Mode, 625);
+  for (int i = 0; i < 625; ++i) Track(a, i)->si_OutputNumber = i % 3;
+  struct Chain {
+    int track, target;
+    uint32_t targetFlags;
+    int32_t pair;
+  };
+  const Chain chains[] = {
+      {600, 624, kBusSubmix, 0},       // 624 % 3
+      {10, 10, kBusSubmix, -1},        // onto itself
+      {20, 5, kBusSubmix, -1},         // back to an earlier bus
+      {30, 625, kBusSubmix, -1},       // past the last track
+      {40, 41, 0, -1},                 // not a bus
+      {100, 200, kBusSubmix | kBusToSubmix, -1},  // the bus goes on to 150: back
+  };
+  for (const Chain& c : chains) {
+    Track(a, c.track)->si_TrackFlags = kBusToSubmix;
+    Track(a, c.track)->si_OutputNumber = c.target;
+    if (c.target < 625) Track(a, c.target)->si_TrackFlags |= c.targetFlags;
+  }
+  Track(a, 200)->si_OutputNumber = 150;
+  Track(a, 150)->si_TrackFlags = kBusSubmix;
+  for (const Chain& c : chains) EXPECT_EQ(TrackFinalOutputPair(a, Track(a, c.track)), c.pair) << c.track;
+
+  Playback().outputUnitMode = 1;
+  AudioOutUnit& u = Unit(a, 64);
+  PublishOutputRouting(a);
+  const OutputRouting* r = CurrentOutputRouting(&u);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->trackCount, 625);
+  EXPECT_EQ(r->words, 10);
+  auto on = [r](int pair, int i) { return ((r->Mask(pair)[i / 64] >> (i % 64)) & 1u) != 0; };
+  for (int i = 0; i < 625; ++i) {
+    int expected = i % 3;
+    for (const Chain& c : chains) {
+      if (c.track == i) expected = c.pair;
+    }
+    if (i == 200) expected = -1;
+    for (int pair = 0; pair < 3; ++pair) ASSERT_EQ(on(pair, i), pair == expected) << i << " " << pair;
+  }
+
+  // Republished while a mixing thread reads: the records it may still hold
+  // stay whole until the unit lets the project go.
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> reads{0};
+  std::thread mixer([&] {
+    while (!stop.load()) {
+      const OutputRouting* now = CurrentOutputRouting(&u);
+      int bits = 0;
+      for (int pair = 0; pair < now->pairs; ++pair) {
+        for (int w = 0; w < now->words; ++w) bits += __builtin_popcountll(now->Mask(pair)[w]);
+      }
+      if (bits != 625 - 6) stop = true;
+      reads.fetch_add(1);
+    }
+  });
+  for (int k = 0; k < 2000 && !stop.load(); ++k) PublishOutputRouting(a);
+  while (reads.load() < 100 && !stop.load()) std::this_thread::yield();
+  const bool broken = stop.exchange(true);
+  mixer.join();
+  EXPECT_FALSE(broken);
+  EXPECT_FALSE(GetMasterMixState(a, 0, 0)->retiredRoutings.empty());
+  ReleaseUnitMix(&unit_);
+  EXPECT_TRUE(GetMasterMixState(a, 0, 0)->retiredRoutings.empty());
+
+  // A track added after publishing plays on its own pair.
+  SampleInfo* added = CreateTrackLike(a, Track(a, 0));
+  ASSERT_NE(added, nullptr);
+  added->si_TrackFlags = 0;
+  added->si_OutputNumber = 1;
+  MixJob job;
+  job.project = a;
+  job.outputId = 1;
+  job.routing = GetMasterMixState(a, 0, 0)->routing.load();  // made for 625 tracks
+  ASSERT_NE(job.routing, nullptr);
+  EXPECT_TRUE(UnitTracks(&job, &u).Plays(a, added, 625));
+  job.outputId = 0;
+  EXPECT_FALSE(UnitTracks(&job, &u).Plays(a, added, 625));
+  Playback().outputUnitMode = 0;
+  CloseProjekt(a, 0);
 }
 
 bool PunchAt(const ProjektInfo*, const SampleInfo*, int64_t* in, int64_t* out) {
