@@ -28,7 +28,9 @@
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/mixing/track_slots.h"
+#include "engine/project/undo.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -939,6 +941,35 @@ TEST_F(MixProjectTest, OutputRoutingOfManyTracksAndBrokenChains) {
   EXPECT_TRUE(UnitTracks(&job, &u).Plays(a, added, 625));
   job.outputId = 0;
   EXPECT_FALSE(UnitTracks(&job, &u).Plays(a, added, 625));
+  Playback().outputUnitMode = 0;
+  CloseProjekt(a, 0);
+}
+
+// An undo that gives a track back its submix route while the units play:
+// the units mix by the restored routing, not by the one of the undone step.
+TEST_F(MixProjectTest, UndoRepublishesTheOutputRouting) {
+  GetProjectSettings().undoVirtual = true;
+  ProjektInfo* a = Arr(3);
+  Track(a, 0)->si_OutputNumber = 0;
+  Track(a, 1)->si_TrackFlags = kBusToSubmix;
+  Track(a, 1)->si_OutputNumber = 2;
+  Track(a, 2)->si_TrackFlags = kBusSubmix;
+  Track(a, 2)->si_OutputNumber = 1;
+  ASSERT_TRUE(RecordArrangementStep(a, {0, "Start"}));
+  Track(a, 1)->si_TrackFlags = 0;  // now straight out on pair 2
+  ASSERT_TRUE(RecordArrangementStep(a, {0, "Route"}));
+  Playback().outputUnitMode = 1;
+  AudioOutUnit& u = Unit(a, 64);
+  MixJob job;
+  job.project = a;
+  job.outputId = 2;
+  EXPECT_TRUE(UnitTracks(&job, &u).Plays(a, Track(a, 1), 1));
+  UndoProjektStep(a, 0);
+  ASSERT_EQ(Track(a, 1)->si_TrackFlags & kBusToSubmix, kBusToSubmix);
+  EXPECT_FALSE(UnitTracks(&job, &u).Plays(a, Track(a, 1), 1));
+  job.outputId = 1;
+  EXPECT_TRUE(UnitTracks(&job, &u).Plays(a, Track(a, 1), 1));
+  ReleaseUnitMix(&unit_);
   Playback().outputUnitMode = 0;
   CloseProjekt(a, 0);
 }
