@@ -190,9 +190,9 @@ TEST(Locks, OrderIsPlayPlayBufferDspPageThenLists) {
 #ifdef NDEBUG
 // Thread A holds PageAccess and asks for PlayLock (against the order) while
 // B holds PlayLock and asks for PageAccess. Whichever side gives up backs
-// off; the other finishes, then the first tries again. Both end well within
-// a second, and no thread ever works on data without its lock. Debug builds
-// stop at A's request instead (the order is asserted).
+// off; the other finishes, then the first tries again. Both end, and no
+// thread ever works on data without its lock. Debug builds stop at A's
+// request instead (the order is asserted).
 TEST(Locks, ACycleOfTwoThreadsEndsByGivingUp) {
   ExpectInternalFailure expect;  // each give-up is reported
   coretest::ClearCrashLog();
@@ -243,7 +243,9 @@ TEST(Locks, ACycleOfTwoThreadsEndsByGivingUp) {
   std::thread b(run, false);
   a.join();
   b.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  // A bound for a hang, not a speed: a machine busy with other builds can
+  // keep the polling threads off the processor for long stretches.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_FALSE(overlap.load());
   EXPECT_GE(giveUps.load(), 1);
   const DeadLockCounters after = GetDeadLockCounters();
