@@ -7,6 +7,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
@@ -208,6 +209,9 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     CopyTrackEnvelopes(st, t);
     CopyTrackSettings(st, t);
   }
+  // The track flags came back with their submix routes: units that play
+  // on must mix by them.
+  PublishOutputRouting(project);
 
   // The objects are the snapshot's now: the next snapshot may share its
   // lists.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -26,7 +28,9 @@
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/mixing/track_slots.h"
+#include "engine/project/undo.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -43,6 +47,7 @@
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
 #include "io/services/storage_reader.h"
+#include "io/services/streamed_source.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -711,6 +716,54 @@ TEST_F(MixProjectTest, WhichTracksAreHeard) {
   }
 }
 
+// A looped object on a streamed source: the reader is asked for the frames
+// the block really reads, up to the loop end and again from the loop start
+// where the block wraps, never past the loop end, also far into the object.
+TEST_F(MixProjectTest, AStreamedLoopIsPreparedAsItWraps) {
+  struct Reader : SampleDataReader {
+    std::vector<std::pair<int64_t, int64_t>> asked;
+    int64_t ReadFrames(int64_t, void*, int64_t) override { return 0; }
+    int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
+    bool IsReadOnly() const override { return true; }
+    int Kind() const override { return 1; }
+    void Prepare(int64_t first, int64_t frames) override { asked.emplace_back(first, frames); }
+  } reader;
+  ProjektInfo* src = Constant(8192, 200);
+  auto file = std::make_unique<SampleFileInfo>();
+  file->sfi_Reader = &reader;
+  SampleInfo* sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
+  sample->si_Extension = file.get();
+  src->pi_FileFlags |= kSiReader;
+  const int64_t far = int64_t{1} << 50;
+  PlayListEntry object{};
+  object.ple_SI = sample;
+  object.ple_StartZeit = 0;
+  object.ple_SourceOffset = 0;
+  object.ple_SourceEnd = far;
+  object.ple_Flags = kObjectLoop;
+  object.ple_LoopStart = 100;
+  object.ple_LoopEnd = 200;  // the source's end
+  struct Case {
+    int64_t from, to;
+    std::vector<std::pair<int64_t, int64_t>> asked;
+  };
+  const Case cases[] = {
+      {50, 306, {{50, 150}}},              // into the loop: the wraps lie within what is asked
+      {190, 446, {{190, 10}, {100, 90}}},  // wraps at the loop end
+      {120, 140, {{120, 20}}},
+      {300, 556, {{100, 100}}},            // starts on the loop start: the whole loop
+      {far - 10, far + 246, {{114, 86}, {100, 14}}},
+  };
+  for (const Case& c : cases) {
+    reader.asked.clear();
+    PrepareStreamedSource(src, &object, c.from, c.to);
+    EXPECT_EQ(reader.asked, c.asked) << c.from;
+  }
+  sample->si_Extension = nullptr;
+  src->pi_FileFlags &= ~kSiReader;
+  CloseProjekt(src, 0);
+}
+
 TEST_F(MixProjectTest, SubmixRoutingReachesOnlyLaterTracks) {
   for (const bool busFirst : {false, true}) {
     ProjektInfo* src = Constant(8192);
@@ -803,6 +856,122 @@ TEST_F(MixProjectTest, EachOutputUnitMixesOnlyItsTracks) {
   Playback().outputUnitMode = 0;
   CloseProjekt(a, 0);
   for (ProjektInfo* s : sources) CloseProjekt(s, 0);
+}
+
+// More tracks than one mask word holds, bus chains that go back, point
+// past the last track or at a track that is no bus, and a mixing thread
+// that keeps reading the published routing while it is replaced.
+TEST_F(MixProjectTest, OutputRoutingOfManyTracksAndBrokenChains) {
+  ProjektInfo* a = Arr(625);
+  ASSERT_EQ(a->pi_Mode, 625);
+  for (int i = 0; i < 625; ++i) Track(a, i)->si_OutputNumber = i % 3;
+  struct Chain {
+    int track, target;
+    uint32_t targetFlags;
+    int32_t pair;
+  };
+  const Chain chains[] = {
+      {600, 624, kBusSubmix, 0},       // 624 % 3
+      {10, 10, kBusSubmix, -1},        // onto itself
+      {20, 5, kBusSubmix, -1},         // back to an earlier bus
+      {30, 625, kBusSubmix, -1},       // past the last track
+      {40, 41, 0, -1},                 // not a bus
+      {100, 200, kBusSubmix | kBusToSubmix, -1},  // the bus goes on to 150: back
+  };
+  for (const Chain& c : chains) {
+    Track(a, c.track)->si_TrackFlags = kBusToSubmix;
+    Track(a, c.track)->si_OutputNumber = c.target;
+    if (c.target < 625) Track(a, c.target)->si_TrackFlags |= c.targetFlags;
+  }
+  Track(a, 200)->si_OutputNumber = 150;
+  Track(a, 150)->si_TrackFlags = kBusSubmix;
+  for (const Chain& c : chains) EXPECT_EQ(TrackFinalOutputPair(a, Track(a, c.track)), c.pair) << c.track;
+
+  Playback().outputUnitMode = 1;
+  AudioOutUnit& u = Unit(a, 64);
+  PublishOutputRouting(a);
+  const OutputRouting* r = CurrentOutputRouting(&u);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->trackCount, 625);
+  EXPECT_EQ(r->words, 10);
+  auto on = [r](int pair, int i) { return ((r->Mask(pair)[i / 64] >> (i % 64)) & 1u) != 0; };
+  for (int i = 0; i < 625; ++i) {
+    int expected = i % 3;
+    for (const Chain& c : chains) {
+      if (c.track == i) expected = c.pair;
+    }
+    if (i == 200) expected = -1;
+    for (int pair = 0; pair < 3; ++pair) ASSERT_EQ(on(pair, i), pair == expected) << i << " " << pair;
+  }
+
+  // Republished while a mixing thread reads: the records it may still hold
+  // stay whole until the unit lets the project go.
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> reads{0};
+  std::thread mixer([&] {
+    while (!stop.load()) {
+      const OutputRouting* now = CurrentOutputRouting(&u);
+      int bits = 0;
+      for (int pair = 0; pair < now->pairs; ++pair) {
+        for (int w = 0; w < now->words; ++w) bits += __builtin_popcountll(now->Mask(pair)[w]);
+      }
+      if (bits != 625 - 6) stop = true;
+      reads.fetch_add(1);
+    }
+  });
+  for (int k = 0; k < 2000 && !stop.load(); ++k) PublishOutputRouting(a);
+  while (reads.load() < 100 && !stop.load()) std::this_thread::yield();
+  const bool broken = stop.exchange(true);
+  mixer.join();
+  EXPECT_FALSE(broken);
+  EXPECT_FALSE(GetMasterMixState(a, 0, 0)->retiredRoutings.empty());
+  ReleaseUnitMix(&unit_);
+  EXPECT_TRUE(GetMasterMixState(a, 0, 0)->retiredRoutings.empty());
+
+  // A track added after publishing plays on its own pair.
+  SampleInfo* added = CreateTrackLike(a, Track(a, 0));
+  ASSERT_NE(added, nullptr);
+  added->si_TrackFlags = 0;
+  added->si_OutputNumber = 1;
+  MixJob job;
+  job.project = a;
+  job.outputId = 1;
+  job.routing = GetMasterMixState(a, 0, 0)->routing.load();  // made for 625 tracks
+  ASSERT_NE(job.routing, nullptr);
+  EXPECT_TRUE(UnitTracks(&job, &u).Plays(a, added, 625));
+  job.outputId = 0;
+  EXPECT_FALSE(UnitTracks(&job, &u).Plays(a, added, 625));
+  Playback().outputUnitMode = 0;
+  CloseProjekt(a, 0);
+}
+
+// An undo that gives a track back its submix route while the units play:
+// the units mix by the restored routing, not by the one of the undone step.
+TEST_F(MixProjectTest, UndoRepublishesTheOutputRouting) {
+  GetProjectSettings().undoVirtual = true;
+  ProjektInfo* a = Arr(3);
+  Track(a, 0)->si_OutputNumber = 0;
+  Track(a, 1)->si_TrackFlags = kBusToSubmix;
+  Track(a, 1)->si_OutputNumber = 2;
+  Track(a, 2)->si_TrackFlags = kBusSubmix;
+  Track(a, 2)->si_OutputNumber = 1;
+  ASSERT_TRUE(RecordArrangementStep(a, {0, "Start"}));
+  Track(a, 1)->si_TrackFlags = 0;  // now straight out on pair 2
+  ASSERT_TRUE(RecordArrangementStep(a, {0, "Route"}));
+  Playback().outputUnitMode = 1;
+  AudioOutUnit& u = Unit(a, 64);
+  MixJob job;
+  job.project = a;
+  job.outputId = 2;
+  EXPECT_TRUE(UnitTracks(&job, &u).Plays(a, Track(a, 1), 1));
+  UndoProjektStep(a, 0);
+  ASSERT_EQ(Track(a, 1)->si_TrackFlags & kBusToSubmix, kBusToSubmix);
+  EXPECT_FALSE(UnitTracks(&job, &u).Plays(a, Track(a, 1), 1));
+  job.outputId = 1;
+  EXPECT_TRUE(UnitTracks(&job, &u).Plays(a, Track(a, 1), 1));
+  ReleaseUnitMix(&unit_);
+  Playback().outputUnitMode = 0;
+  CloseProjekt(a, 0);
 }
 
 bool PunchAt(const ProjektInfo*, const SampleInfo*, int64_t* in, int64_t* out) {

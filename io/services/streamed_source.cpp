@@ -18,13 +18,22 @@ void PrepareStreamedSource(ProjektInfo* source, const PlayListEntry* object, int
   // finds it.
   int64_t first = std::max(from, object->ple_StartZeit) + object->ple_SourceOffset - object->ple_StartZeit;
   int64_t frames = to - std::max(from, object->ple_StartZeit);
-  const int64_t loopLength = object->ple_LoopEnd - object->ple_LoopStart;
-  if ((object->ple_Flags & kObjectLoop) != 0 && loopLength > 0 && first >= object->ple_LoopStart) {
-    first = object->ple_LoopStart + (first - object->ple_LoopStart) % loopLength;
-    frames = std::min(frames, loopLength);
-  } else {
-    frames = std::min(frames, object->ple_SourceEnd - first);
+  const int64_t loopStart = object->ple_LoopStart;
+  const int64_t loopEnd = object->ple_LoopEnd;
+  if ((object->ple_Flags & kObjectLoop) != 0 && loopEnd > loopStart) {
+    // The read runs up to the loop end and goes on from the loop start, so
+    // a block that wraps needs two stretches; one from before the loop
+    // start already covers the whole loop.
+    const bool inLoop = first >= loopStart;
+    if (inLoop) first = loopStart + (first - loopStart) % (loopEnd - loopStart);
+    if (first < 0) return;
+    const int64_t head = std::min(frames, loopEnd - first);
+    if (head > 0) file->sfi_Reader->Prepare(first, head);
+    const int64_t wrapped = inLoop ? std::min(frames - head, first - loopStart) : 0;
+    if (wrapped > 0) file->sfi_Reader->Prepare(loopStart, wrapped);
+    return;
   }
+  frames = std::min(frames, object->ple_SourceEnd - first);
   if (first < 0 || frames <= 0) return;
   file->sfi_Reader->Prepare(first, frames);
 }
