@@ -17,6 +17,7 @@
 #include "engine/edit/wave_chunks.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/playback/object_positions.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/project/projects.h"
 
 namespace {
@@ -698,6 +699,28 @@ bool ApplyObjectTempoPitchState(rx::PlayListEntry* object, int direction, uint32
   SetObjectHarmonizerOffset(object, object->ple_HarmonizerOffset, o);
   SetObjectTempoFactor(object, object->ple_Stretch, o);
   return true;
+}
+
+void InstallObjectTempoRecordHooks() {
+  auto& hooks = rx::projectfile::GetObjectTempoRecordHooks();
+  hooks.read = [](rx::PlayListEntry* o, float* tempo, float* pitch, int32_t* code, float* formant) {
+    // A switched-off effect keeps its settings for the next session too.
+    GetObjectTempoPitchFactors(o, tempo, pitch, kTempoOptAnyState | kTempoOptGroup, nullptr);
+    *code = GetObjectStretchAlgorithm(o, kTempoOptAnyState);
+    *formant = GetObjectFormantFactor(o, kTempoOptAnyState);
+  };
+  hooks.apply = [](rx::PlayListEntry* o, float tempo, float pitch, int32_t code, float formant, uint32_t) {
+    if (!std::isfinite(pitch)) pitch = 0.0f;
+    // A factor of 0 or 1 is no tempo change; the change is then active
+    // only for a pitch.
+    const bool noTempo = std::fabs(tempo) < 1e-6f || std::fabs(tempo - 1.0f) < 1e-6f;
+    const bool active = !noTempo || std::fabs(pitch) >= 1e-6f;
+    uint32_t options = code == 1 ? 520u : code == 8 ? 528u : 544u;
+    if (active) options |= kTempoOptCreate;
+    SetObjectTempoPitch(o, tempo, pitch, options);
+    if (code > 0) SetObjectStretchAlgorithm(o, code, options);
+    if (std::isfinite(formant)) SetObjectFormantFactor(o, formant, active ? kTempoOptCreate : 0u);
+  };
 }
 
 void MarkObjectSourceKind(rx::PlayListEntry* object) {

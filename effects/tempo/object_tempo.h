@@ -139,3 +139,7 @@ bool ApplyObjectTempoPitchState(rx::PlayListEntry* object, int direction, uint32
 // Sets the object's algorithm mode bit from its source's material kind,
 // unless a mode bit is set already. Called when an object is inserted.
 void MarkObjectSourceKind(rx::PlayListEntry* object);
+
+// Lets the project file write and restore an object's tempo, pitch,
+// stretch algorithm and formant through these settings.
+void InstallObjectTempoRecordHooks();

@@ -2,6 +2,7 @@
 // effects answer, what the setters write into them and into the object's
 // own fields, and the choices made from the source material.
 #include "effects/tempo/object_tempo.h"
+#include "engine/projectfile/project_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -631,6 +632,44 @@ namespace {
 
 // Factors that are no speed at all never reach the stored factor nor the
 // object's length, with or without a time-stretch effect to clamp them.
+// What the project file writes of an object's settings comes back as the
+// same settings on the object it loads.
+TEST_F(ArrangedObjectTempo, TheProjectFileCarriesPitchAlgorithmAndFormant) {
+  InstallObjectTempoRecordHooks();
+  struct Reset {
+    ~Reset() { rx::projectfile::GetObjectTempoRecordHooks() = rx::projectfile::ObjectTempoRecordHooks{}; }
+  } reset;
+  const auto& hooks = rx::projectfile::GetObjectTempoRecordHooks();
+  ASSERT_TRUE(hooks.read && hooks.apply);
+  ASSERT_TRUE(SetObjectPitchFactor(object_, 3.0f, kTempoOptCreate));
+  SetObjectStretchAlgorithm(object_, 8, kTempoOptCreate);
+  SetObjectFormantFactor(object_, 2.0f, kTempoOptCreate);
+  float tempo = 0, pitch = 0, formant = 0;
+  int32_t code = 0;
+  hooks.read(object_, &tempo, &pitch, &code, &formant);
+  EXPECT_FLOAT_EQ(tempo, 1.0f);
+  EXPECT_FLOAT_EQ(pitch, 3.0f);
+  EXPECT_EQ(code, 8);
+  EXPECT_FLOAT_EQ(formant, 2.0f);
+
+  PlayListEntry* loaded = rx::InsertNewObject(vip_, 5000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+  ASSERT_NE(loaded, nullptr);
+  hooks.apply(loaded, tempo, pitch, code, formant, 0x100000);
+  EXPECT_FLOAT_EQ(GetObjectPitchFactor(loaded, 0), 3.0f);
+  EXPECT_EQ(GetObjectStretchAlgorithm(loaded, 0), 8);
+  EXPECT_FLOAT_EQ(GetObjectFormantFactor(loaded, 0), 2.0f);
+
+  // A record without a change leaves a plain object plain.
+  PlayListEntry* plain = rx::InsertNewObject(vip_, 10000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+  ASSERT_NE(plain, nullptr);
+  hooks.apply(plain, 1.0f, 0.0f, 0, 0.0f, 0);
+  int32_t count = 0;
+  rx::effects::GetObjectAudioFXChains(plain, &count);
+  EXPECT_EQ(count, 0);
+  EXPECT_FLOAT_EQ(GetObjectPitchFactor(plain, 0), 0.0f);
+  EXPECT_FLOAT_EQ(plain->ple_Stretch, 1.0f);
+}
+
 TEST_F(ArrangedObjectTempo, FactorsThatAreNoSpeedAreNotStored) {
   const int64_t length = object_->ple_EndZeit - object_->ple_StartZeit;
   ASSERT_GT(length, 0);

@@ -47,6 +47,11 @@
 
 namespace rx::projectfile {
 
+ObjectTempoRecordHooks& GetObjectTempoRecordHooks() {
+  static ObjectTempoRecordHooks hooks;
+  return hooks;
+}
+
 namespace {
 
 // What a project keeps of its file beyond its records: the stored records
@@ -326,16 +331,36 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
   r.SetF32(192, static_cast<float>(o->ple_Crossfade));
   r.SetF32(196, static_cast<float>(1.0 - o->ple_Crossfade2));
   r.SetF32(ObjectChunk::kTempo, o->ple_Stretch);
+  if (const auto& read = GetObjectTempoRecordHooks().read) {
+    float tempo = o->ple_Stretch, pitch = 0.0f, formant = 0.0f;
+    int32_t code = 0;
+    read(const_cast<PlayListEntry*>(o), &tempo, &pitch, &code, &formant);
+    // A disk source plays at the object's own factor, a memory source at
+    // the factor of its tempo settings; an object whose source is missing
+    // keeps the factor it was loaded with.
+    if (o->ple_SI && !(o->ple_SI->si_Flags & kSiDisk) && std::isfinite(tempo) && tempo > 0.0f) {
+      r.SetF32(ObjectChunk::kTempo, tempo);
+    }
+    r.SetF32(ObjectChunk::kPitch, pitch);
+    r.SetI32(ObjectChunk::kAlgorithm, code);
+    r.SetI32(ObjectChunk::kAlgorithmEnd, 0xFFFF);
+    r.SetF32(ObjectChunk::kFormant, formant);
+  }
   r.SetText(ObjectChunk::kName, 30, o->ple_Name ? o->ple_Name : "");
   r.SetText(204, 128, o->ple_Name ? o->ple_Name : "");
 }
 
-// Places a loaded object on its track, in start order.
-void InsertObject(SampleInfo* track, PlayListEntry* o) {
+// Places a loaded object on its track, in start order, then gives it the
+// tempo settings its record holds.
+void InsertObject(SampleInfo* track, PlayListEntry* o, const ObjectChunk& r) {
   PlayListEntry* after = ListLastAs<PlayListEntry>(&track->si_Objects);
   while (after != nullptr && after->ple_StartZeit > o->ple_StartZeit) after = ListPrevAs(after);
   if (o->ple_SI) LockSample(o->ple_SI);
   ListInsert(&track->si_Objects, &o->node, after ? &after->node : nullptr, &track->si_ObjectCount, kListIndexLists);
+  if (const auto& apply = GetObjectTempoRecordHooks().apply) {
+    apply(o, o->ple_Stretch, r.F32(ObjectChunk::kPitch), r.I32(ObjectChunk::kAlgorithm), r.F32(ObjectChunk::kFormant),
+          r.U32(ObjectChunk::kFlags2));
+  }
 }
 
 int64_t SourceLength(const PlayListEntry* o) {
@@ -717,7 +742,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
         if (answer == 2) opt |= kLoadAll;
       }
       FitObjectToSource(o, so.objc);
-      InsertObject(live[i], o);
+      InsertObject(live[i], o, so.objc);
       carry->objects[o->ple_Id] = so;
       if (source == nullptr) {
         if (const MissingFileEntry* e = missing.FindByNumber(number)) carry->missingNumbers[o->ple_Id] = e->fileNumber;
@@ -916,7 +941,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         placed.SetI64(ObjectChunk::kStart, o->ple_StartZeit);
         placed.SetI64(ObjectChunk::kEnd, o->ple_EndZeit);
         FitObjectToSource(o, placed);
-        InsertObject(track, o);
+        InsertObject(track, o, placed);
         // Its EQ, dynamics, effect chain, lanes and surround set-up go with
         // it into the arrangement's next save.
         carry->objects[o->ple_Id] = so;

@@ -15,11 +15,25 @@
 #include "engine/projectfile/referenced_files.h"
 
 namespace rx {
+struct PlayListEntry;
 struct ProjektInfo;
 struct SampleInfo;
 }
 
 namespace rx::projectfile {
+
+// An object's tempo, pitch, stretch algorithm and formant as its record in
+// the project file holds them (offsets 336, 348, 352, 364). The settings
+// live with the effects, above the engine, which install these; without
+// them the record keeps what it was loaded with and only the stored tempo
+// factor is written.
+struct ObjectTempoRecordHooks {
+  std::function<void(PlayListEntry*, float* tempo, float* pitch, int32_t* code, float* formant)> read;
+  // Called once the object lies on its track; flags2 is the record's second
+  // flag word (tempo change 0x40, pitch change 0x100000).
+  std::function<void(PlayListEntry*, float tempo, float pitch, int32_t code, float formant, uint32_t flags2)> apply;
+};
+ObjectTempoRecordHooks& GetObjectTempoRecordHooks();
 
 // Load option bits (the in/out option word of the reader).
 constexpr uint32_t kLoadMerge = 0x1;

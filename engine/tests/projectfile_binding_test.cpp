@@ -188,6 +188,63 @@ TEST_F(BindingTest, ArrangementRoundTripsAndSecondSaveWritesSameBytes) {
                                 << firstDiff;
 }
 
+TEST_F(BindingTest, ObjectTempoSettingsAreWrittenAndGivenBackOnLoad) {
+  // The settings layer reads them at the save and applies them once the
+  // object lies on its track; the record holds them at fixed offsets.
+  struct Applied {
+    int calls = 0;
+    float tempo = 0, pitch = 0, formant = 0;
+    int32_t code = 0;
+    uint32_t flags2 = 0;
+  } applied;
+  auto& hooks = GetObjectTempoRecordHooks();
+  hooks.read = [](PlayListEntry* o, float* tempo, float* pitch, int32_t* code, float* formant) {
+    *tempo = o->ple_Stretch;
+    *pitch = 3.5f;
+    *code = 8;
+    *formant = -2.25f;
+  };
+  hooks.apply = [&applied](PlayListEntry*, float tempo, float pitch, int32_t code, float formant, uint32_t flags2) {
+    applied = {applied.calls + 1, tempo, pitch, formant, code, flags2};
+  };
+  struct Reset {
+    ~Reset() { GetObjectTempoRecordHooks() = ObjectTempoRecordHooks{}; }
+  } reset;
+  ProjektInfo* a = MakeArrangement();
+  ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects)->ple_Flags2 |= 0x100000;
+  const std::string path = TmpPath("tempo.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  const std::string bytes = Slurp(path);
+  const size_t at = bytes.find("objc");
+  ASSERT_NE(at, std::string::npos);
+  const size_t rec = at + 8;
+  ASSERT_LE(rec + 368, bytes.size());
+  auto f32 = [&](size_t off) {
+    float v;
+    std::memcpy(&v, bytes.data() + rec + off, 4);
+    return v;
+  };
+  auto i32 = [&](size_t off) {
+    int32_t v;
+    std::memcpy(&v, bytes.data() + rec + off, 4);
+    return v;
+  };
+  EXPECT_EQ(f32(348), 3.5f);
+  EXPECT_EQ(i32(352), 8);
+  EXPECT_EQ(i32(356), 0xFFFF);
+  EXPECT_EQ(f32(364), -2.25f);
+
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(applied.calls, 1);
+  EXPECT_EQ(applied.tempo, 1.0f);
+  EXPECT_EQ(applied.pitch, 3.5f);
+  EXPECT_EQ(applied.code, 8);
+  EXPECT_EQ(applied.formant, -2.25f);
+  EXPECT_TRUE(applied.flags2 & 0x100000);
+}
+
 TEST_F(BindingTest, LoadRecordsOneUndoStepUnlessAskedNot) {
   ProjektInfo* a = MakeArrangement();
   const std::string path = TmpPath("undo.VIP");

@@ -1,5 +1,6 @@
 #include "shell/services/program_hooks.h"
 
+#include "effects/tempo/object_tempo.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/dynamics/declip_material.h"
 #include "effects/dynamics/dynamics_effects.h"
@@ -60,6 +61,7 @@ bool StartEngine(const std::string& programIni) {
   // formats of exports and recordings.
   InstallMultichannelBounce();
   InstallAudioExporters();
+  InstallObjectTempoRecordHooks();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
