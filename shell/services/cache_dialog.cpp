@@ -113,18 +113,6 @@ void SetNumber(HWND d, int id, long value) {
   ::SetDlgItemText(d, id, text);
 }
 
-// The preset names (file names without the extension) of the preset folder.
-std::vector<std::string> PresetNames(const char* extension) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  const std::filesystem::path folder(GetPresetFolder(""));
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.path().extension() == extension) names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 CCacheDialog::CCacheDialog(CWnd* parent) : CBeautyDialog(kCacheDialog, parent, BDF_PROGRAM_DEFAULT) {
@@ -234,12 +222,7 @@ void CCacheDialog::RefreshInfo() {
 }
 
 void CCacheDialog::FillPresets(int comboId, const char* extension) {
-  HWND d = GetSafeHwnd();
-  ::SendDlgItemMessage(d, comboId, CB_RESETCONTENT, 0, 0);
-  ::SendDlgItemMessage(d, comboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" "));
-  for (const std::string& name : PresetNames(extension)) {
-    ::SendDlgItemMessage(d, comboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  }
+  FillPresetCombo(GetSafeHwnd(), comboId, extension);
 }
 
 void CCacheDialog::LoadPreset(const std::string& path, bool dx) {

@@ -162,15 +162,7 @@ void CMixerSetup::TakeAll() {
 
 void CMixerSetup::FillPresets() {
   HWND d = GetSafeHwnd();
-  ::SendDlgItemMessage(d, kPresetCombo, CB_RESETCONTENT, 0, 0);
-  ::SendDlgItemMessage(d, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(" "));
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(GetPresetFolder(""), ec)) {
-    if (e.path().extension() == ".mis") names.push_back(e.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& n : names) ::SendDlgItemMessage(d, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
+  FillPresetCombo(d, kPresetCombo, ".mis");
   const int at = static_cast<int>(
       ::SendDlgItemMessage(d, kPresetCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                            reinterpret_cast<LPARAM>(presetName.c_str())));

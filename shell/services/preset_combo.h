@@ -1,12 +1,17 @@
 #pragma once
-// Deleting the preset chosen in a dialog's preset combo box, as the buffer
-// and mixer set-up dialogs do. User-interface thread.
+// Filling a dialog's preset combo box and deleting the preset chosen in it,
+// as the buffer and mixer set-up dialogs do. User-interface thread.
 #include <functional>
 #include <string>
 
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
+
+// Fills combo `comboId` with the blank entry " " and then, sorted, the names
+// (without the extension) of the preset folder's files that end in
+// `extension` (with its dot, e.g. ".mis"). The selection is left to the caller.
+void FillPresetCombo(HWND dialog, int comboId, const char* extension);
 
 // Asks question 21437 about the preset chosen in combo `comboId` (not the
 // blank entry " "), deletes its file (`pathOf` maps the entry's name to it),
