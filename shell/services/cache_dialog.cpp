@@ -107,12 +107,6 @@ void RegisterTemplate() {
   Register(kCacheDialog, std::move(t));
 }
 
-void SetNumber(HWND d, int id, long value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%ld", value);
-  ::SetDlgItemText(d, id, text);
-}
-
 }  // namespace
 
 CCacheDialog::CCacheDialog(CWnd* parent) : CBeautyDialog(kCacheDialog, parent, BDF_PROGRAM_DEFAULT) {
@@ -142,14 +136,14 @@ void CCacheDialog::DoDataExchange(CDataExchange* dx) {
 
 void CCacheDialog::ShowFields() {
   HWND d = GetSafeHwnd();
-  SetNumber(d, kAutomation, fields.automationSize);
-  SetNumber(d, kVst, fields.vstBuffer);
-  SetNumber(d, kDx, fields.directXBuffer);
-  SetNumber(d, kDx2, fields.directXBuffer2);
-  SetNumber(d, kTest, fields.testBuffer);
-  SetNumber(d, kStudio, fields.studioBuffer);
-  SetNumber(d, kNumber, fields.bufferNumber);
-  SetNumber(d, kRealTime, fields.realTimeBufferSize);
+  ::SetDlgItemInt(d, kAutomation, fields.automationSize, TRUE);
+  ::SetDlgItemInt(d, kVst, fields.vstBuffer, TRUE);
+  ::SetDlgItemInt(d, kDx, fields.directXBuffer, TRUE);
+  ::SetDlgItemInt(d, kDx2, fields.directXBuffer2, TRUE);
+  ::SetDlgItemInt(d, kTest, fields.testBuffer, TRUE);
+  ::SetDlgItemInt(d, kStudio, fields.studioBuffer, TRUE);
+  ::SetDlgItemInt(d, kNumber, fields.bufferNumber, TRUE);
+  ::SetDlgItemInt(d, kRealTime, fields.realTimeBufferSize, TRUE);
 }
 
 void CCacheDialog::TakeFields() {
@@ -208,9 +202,7 @@ void CCacheDialog::RefreshInfo() {
     const int streams = info.streams;
     const int64_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
     const int64_t caching = GetDiskCacheSettings().cachingTime;
-    char text[32];
-    std::snprintf(text, sizeof text, "%d", streams);
-    ::SetDlgItemText(d, 4351, text);
+    ::SetDlgItemInt(d, 4351, streams, TRUE);
     ::SetDlgItemText(d, 3817, FormatByteSize(rate * caching * streams * 8).c_str());
     ::SetDlgItemText(d, 3818, (FormatByteSize(rate * info.maxFrameBytes * streams) + "/s").c_str());
     ::SetDlgItemText(d, 3819, FormatByteSize(info.readSize * info.maxFrameBytes).c_str());

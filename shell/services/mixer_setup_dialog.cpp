@@ -92,11 +92,6 @@ constexpr const char* kDeviceModes[] = {"none", "default devices", "one device p
                                         "mono pairs", "", "mono pairs on the default output"};
 constexpr const char* kPlayRecordTexts[] = {"outputs", "inputs", "outputs and inputs"};
 
-void SetNumber(HWND d, int id, int value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%d", value);
-  ::SetDlgItemText(d, id, text);
-}
 int GetNumber(HWND d, int id, int fallback) {
   BOOL ok = FALSE;
   const int v = static_cast<int>(::GetDlgItemInt(d, id, &ok, TRUE));
@@ -125,13 +120,13 @@ void CMixerSetup::ShowAll() {
   ::CheckDlgButton(d, kKeepBusses, data.keepBusses ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(d, kKeepAuxes, data.keepAuxes ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(d, kKeepMasters, data.keepMasters ? BST_CHECKED : BST_UNCHECKED);
-  SetNumber(d, kTracks, data.tracks);
-  SetNumber(d, kBusses, data.submixBusses);
-  SetNumber(d, kAuxes, data.auxBusses);
-  SetNumber(d, kExtraBusses, data.extraBusses);
-  SetNumber(d, kExtraAuxes, data.extraAuxes);
-  SetNumber(d, kStartTrack, data.deviceStartTrack);
-  SetNumber(d, kDeviceTracks, data.deviceTracks);
+  ::SetDlgItemInt(d, kTracks, data.tracks, TRUE);
+  ::SetDlgItemInt(d, kBusses, data.submixBusses, TRUE);
+  ::SetDlgItemInt(d, kAuxes, data.auxBusses, TRUE);
+  ::SetDlgItemInt(d, kExtraBusses, data.extraBusses, TRUE);
+  ::SetDlgItemInt(d, kExtraAuxes, data.extraAuxes, TRUE);
+  ::SetDlgItemInt(d, kStartTrack, data.deviceStartTrack, TRUE);
+  ::SetDlgItemInt(d, kDeviceTracks, data.deviceTracks, TRUE);
   ::SendDlgItemMessage(d, kDeviceMode, CB_SETCURSEL, data.deviceMode, 0);
   ::SendDlgItemMessage(d, kPlayRecord, CB_SETCURSEL, data.devicePlayRecord, 0);
   ::CheckDlgButton(d, kMasterDynamicsOff, masterDynamicsOff ? BST_CHECKED : BST_UNCHECKED);
