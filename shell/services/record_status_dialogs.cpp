@@ -1,6 +1,6 @@
 #include "shell/services/record_status_dialogs.h"
 
-#include <unistd.h>
+#include <sys/sysinfo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,13 +77,6 @@ void RegisterTemplates() {
   Register(kWaveInCapsDialog, std::move(caps));
 }
 
-int64_t DefaultDiskFree(const std::string& folder) { return GetDiskFreeBytes(folder); }
-int64_t DefaultMemoryFree() {
-  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
-  const long size = ::sysconf(_SC_PAGE_SIZE);
-  return pages > 0 && size > 0 ? static_cast<int64_t>(pages) * size : 0;
-}
-
 }  // namespace
 
 int64_t& RecordLengthLimitMs() {
@@ -94,6 +87,19 @@ int64_t& RecordLengthLimitMs() {
 RecordSpaceProbe& GetRecordSpaceProbe() {
   static RecordSpaceProbe probe;
   return probe;
+}
+
+int64_t RecordDiskFreeBytes(const std::string& folder) {
+  const RecordSpaceProbe& probe = GetRecordSpaceProbe();
+  return probe.diskFreeBytes ? probe.diskFreeBytes(folder) : GetDiskFreeBytes(folder);
+}
+
+int64_t RecordMemoryFreeBytes() {
+  const RecordSpaceProbe& probe = GetRecordSpaceProbe();
+  if (probe.memoryFreeBytes) return probe.memoryFreeBytes();
+  struct sysinfo info {};
+  if (::sysinfo(&info) != 0) return 0;
+  return static_cast<int64_t>(info.freeram + info.freeswap) * info.mem_unit;
 }
 
 std::string RecordTimeText(int64_t frames, int32_t rate) {
@@ -140,10 +146,8 @@ void CRecordMulti::UpdateRecordStatus() {
   HWND d = GetSafeHwnd();
   const int32_t rate = Rate();
   ::SetDlgItemText(d, kElapsed, waitingForSync ? "Waiting for Sync" : RecordTimeText(recordedFrames, rate).c_str());
-  const RecordSpaceProbe& probe = GetRecordSpaceProbe();
   const std::string folder = RecordFolderFor(project);
-  const int64_t diskFree =
-      std::max<int64_t>((probe.diskFreeBytes ? probe.diskFreeBytes : &DefaultDiskFree)(folder) - kDiskReserve, 0);
+  const int64_t diskFree = std::max<int64_t>(RecordDiskFreeBytes(folder) - kDiskReserve, 0);
   int hd = 0, ram = 0;
   GetRecordByteRates(&hd, &ram);
   const bool limitOn = (RuntimeFlags.load() & kRuntimeRecordLimit) != 0;
@@ -158,7 +162,7 @@ void CRecordMulti::UpdateRecordStatus() {
       ::SetDlgItemText(d, kSpace, (std::string(1, drive) + ": " + RecordTimeText(fits, rate)).c_str());
     } else {
       ::SetDlgItemText(d, kSpaceLabel, GetDlgItemString(d, kRamLabel).c_str());
-      const int64_t memory = (probe.memoryFreeBytes ? probe.memoryFreeBytes : &DefaultMemoryFree)();
+      const int64_t memory = RecordMemoryFreeBytes();
       fits = std::max<int64_t>(memory / ram - 1048576, 0);
       ::SetDlgItemText(d, kSpace, RecordTimeText(fits, rate).c_str());
       frameBytes = ram;

@@ -29,6 +29,11 @@ struct RecordSpaceProbe {
   int64_t (*memoryFreeBytes)() = nullptr;
 };
 RecordSpaceProbe& GetRecordSpaceProbe();
+// Through the probe when a test set one, else the system: free bytes of the
+// folder's drive (-1 unknown) and free memory including swap, the room a
+// recording into memory may fill.
+[[nodiscard]] int64_t RecordDiskFreeBytes(const std::string& folder);
+[[nodiscard]] int64_t RecordMemoryFreeBytes();
 
 class CRecordMulti : public CBeautyDialog {
  public:

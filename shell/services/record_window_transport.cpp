@@ -1,7 +1,6 @@
 // The transport of the record window: Record, Stop, Pause and Monitor, the
 // status line with the checks that end a recording (disk full, the 2 GB
 // limit of a record file, the timed length), and markers while recording.
-#include <sys/sysinfo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +26,6 @@
 #include "shell/services/auto_mixer.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
-#include "shell/services/storage_diskspace.h"
 #include "shell/services/record_window.h"
 #include "shell/services/time_texts.h"
 
@@ -45,8 +43,6 @@ int TransferBuffer() { return ReadProgramIniInt("Factors", "RecordTransferBuffer
 
 bool Running() { return RecordState().recording.load() || GetRecordQuerySettings().waitingForSync; }
 
-// Free bytes of the record folder's drive; -1 unknown.
-int64_t FreeDiskBytes(const std::string& folder) { return GetDiskFreeBytes(folder.empty() ? "/" : folder); }
 
 }  // namespace
 
@@ -345,18 +341,13 @@ void Rec::UpdateRecordStatus() {
   const bool memory = MemoryMode == 1;
   if (memory) {
     SetText(544, Text(545));
-    const RecordSpaceProbe& probe = GetRecordSpaceProbe();
-    struct sysinfo info {};
-    const int64_t freeMemory = probe.memoryFreeBytes ? probe.memoryFreeBytes()
-                               : sysinfo(&info) == 0 ? static_cast<int64_t>(info.freeram + info.freeswap) * info.mem_unit
-                                                     : 0;
+    const int64_t freeMemory = RecordMemoryFreeBytes();
     freeFrames = freeMemory / 2 / (ram ? ram : 2);
   } else {
     SetText(544, Text(548));
     std::string folder = platform::GetProfileString(platform::kProgramIni, "Paths", "RecordDirectory", "");
     if (IsWaveProject()) folder = (Project->pi_Kind == kProjektWave ? Project : Project->pi_LinkedWaveProjekt)->pi_Folder;
-    const RecordSpaceProbe& probe = GetRecordSpaceProbe();
-    const int64_t bytes = probe.diskFreeBytes ? probe.diskFreeBytes(folder) : FreeDiskBytes(folder);
+    const int64_t bytes = RecordDiskFreeBytes(folder);
     freeFrames = bytes < 0 ? -1 : (bytes - 0x1000000) / (hd ? hd : 2);
     drive = folder.empty() ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])));
   }
