@@ -9,17 +9,20 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "engine/playback/object_limits.h"
+#include "engine/playback/object_positions.h"
 
 namespace rx {
 
-// Object flag word (ple_Flags).
-inline constexpr uint32_t kObjFlagSelected = 0x1;
+// Object flag word (ple_Flags). The bits the playback side already names
+// are taken from there, so one place says which bit is which.
+inline constexpr uint32_t kObjFlagSelected = kObjectSelected;
 inline constexpr uint32_t kObjFlagSelectionDrawn = 0x2;
-inline constexpr uint32_t kObjFlagLocked = 0x4;
+inline constexpr uint32_t kObjFlagLocked = kObjectLocked;
 inline constexpr uint32_t kObjFlagTouched = 0x10;      // made or reached by the current edit
-inline constexpr uint32_t kObjFlagLooped = 0x40;
+inline constexpr uint32_t kObjFlagLooped = kObjectLoop;
 inline constexpr uint32_t kObjFlagMuted = 0x80 | 0x200000;
-inline constexpr uint32_t kObjFlagAutoCrossfade = 0x100;
+inline constexpr uint32_t kObjFlagAutoCrossfade = kObjectAutoCrossfade;
 inline constexpr uint32_t kObjFlagRippleMark = 0x400000;
 inline constexpr uint32_t kObjFlagSecondCurveIn = 0x2000000;
 inline constexpr uint32_t kObjFlagSecondCurveOut = 0x4000000;
