@@ -32,19 +32,6 @@ std::vector<uint8_t> Header(const MixdownWriter::Format& f, uint64_t dataBytes) 
 
 int SampleBytes(const MixdownWriter::Format& f) { return (f.bits + 7) / 8; }
 
-// Through the write seam, so that a full disk is seen where it happens.
-bool WriteAllAt(int fd, const uint8_t* data, size_t size, off_t* at) {
-  while (size > 0) {
-    const ssize_t n = platform::PwriteFd(fd, data, size, *at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-    *at += n;
-  }
-  return true;
-}
-
 constexpr size_t kPendingBytes = 1 << 20;
 
 }  // namespace
@@ -183,13 +170,11 @@ bool MixdownWriter::Commit() {
   const uint64_t dataBytes = static_cast<uint64_t>(frames_) * static_cast<uint64_t>(format_.channels * SampleBytes(format_));
   if (ok) {
     const std::vector<uint8_t> h = Header(format_, dataBytes);
-    off_t at = 0;
-    ok = WriteAllAt(fd_, h.data(), h.size(), &at) && platform::SyncFd(fd_) == 0;
+    int64_t at = 0;
+    ok = platform::PwriteAll(fd_, h.data(), h.size(), &at);
   }
-  ok = ::close(fd_) == 0 && ok;
+  ok = platform::FinishWorkFile(fd_, work_, path_, ok);
   fd_ = -1;
-  if (ok) ok = platform::RenameFile(work_, path_, true) == platform::FileResult::kOk;
-  if (!ok) (void)platform::DeleteFile(work_);
   work_.clear();
   return ok;
 }
@@ -215,7 +200,7 @@ void MixdownWriter::Discard() {
 }
 
 bool MixdownWriter::FlushPending() {
-  const bool ok = WriteAllAt(fd_, pending_.data(), pending_.size(), &written_);
+  const bool ok = platform::PwriteAll(fd_, pending_.data(), pending_.size(), &written_);
   pending_.clear();
   return ok;
 }

@@ -69,7 +69,7 @@ class MixdownWriter {
   Format format_;
   int fd_ = -1;
   std::vector<uint8_t> pending_;  // written to fd_ in large pieces
-  off_t written_ = 0;  // bytes of fd_ already on disk
+  int64_t written_ = 0;  // bytes of fd_ already on disk
   [[nodiscard]] bool FlushPending();
   AudioExporter* exporter_ = nullptr;
   ProjektInfo* target_ = nullptr;

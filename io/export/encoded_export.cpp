@@ -105,12 +105,9 @@ int EncodedFileExport::Finish() {
   if (fd_ < 0) return 0;
   bool ok = !failed_ && WriteEnd() && !failed_;
   EndStream();
-  // The rename replaces an old file: only what the disk kept may take its place.
-  ok = ok && platform::SyncFd(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
+  ok = platform::FinishWorkFile(fd_, work_, path_, ok);
   fd_ = -1;
-  ok = ok && platform::RenameFile(work_, path_, true) == platform::FileResult::kOk;
-  if (ok) work_.clear();
+  work_.clear();
   Close();
   return ok ? 1 : 0;
 }
@@ -128,19 +125,8 @@ bool EncodedFileExport::Emit(const void* data, std::size_t size) {
 
 bool EncodedFileExport::EmitAt(int64_t offset, const void* data, std::size_t size) {
   if (failed_ || fd_ < 0) return false;
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = platform::PwriteFd(fd_, p, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
+  if (!platform::PwriteAll(fd_, data, size, &offset)) failed_ = true;
+  return !failed_;
 }
 
 }  // namespace rx

@@ -454,6 +454,32 @@ std::string CreateTemporarySibling(const std::string& target) {
   return tmp;
 }
 
+bool PwriteAll(int fd, const void* data, size_t size, int64_t* offset) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = PwriteFd(fd, p, size, static_cast<off_t>(*offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+    *offset += n;
+  }
+  return true;
+}
+
+bool FinishWorkFile(int fd, const std::string& work, const std::string& target, bool keep) {
+  // The rename replaces an old file: only what the disk kept may take its place.
+  bool ok = keep && SyncFd(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && RenameFile(work, target, true) == FileResult::kOk;
+  if (!ok) {
+    (void)DeleteFile(work);
+    return false;
+  }
+  SyncFolder(FolderOf(target));
+  return true;
+}
+
 int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds) {
   const std::string dir = folder.empty() ? std::string(".") : folder;
   DIR* d = ::opendir(dir.c_str());

@@ -94,6 +94,17 @@ FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 // that fills it itself and renames it over target. Empty on failure.
 std::string CreateTemporarySibling(const std::string& target);
 
+// Writes all of data at offset through the write seam (a full disk is seen
+// where it happens), moving offset past what was written. False on an error
+// or when the disk takes nothing more.
+bool PwriteAll(int fd, const void* data, size_t size, int64_t* offset);
+
+// Ends a work file made by CreateTemporarySibling and filled through fd:
+// with keep, flushes it to disk, closes it and renames it over target;
+// without keep, or when any of that fails, closes it and deletes it, so
+// that target keeps what it held. True when target now holds the work.
+bool FinishWorkFile(int fd, const std::string& work, const std::string& target, bool keep);
+
 // Removes the temporaries an interrupted WriteFileAtomically left in a folder
 // ("<name>.rxtmp-XXXXXX", nothing else) once they have not changed for
 // `minAgeSeconds`, so that a write in progress keeps its file. The number
