@@ -23,8 +23,6 @@
 namespace {
 
 constexpr float kTolerance = 1e-6f;
-constexpr int32_t kTempoPitchId = 148;
-constexpr int32_t kResamplerId = 149;
 // Searches that do not create members the chain's id list names.
 constexpr uint32_t kFindOnly = 0x40;
 // Search flag of active effects only.
