@@ -10,6 +10,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/object_stream.h"
+#include "engine/playback/dither.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/cursor.h"
@@ -19,8 +20,6 @@
 namespace rx::effects {
 
 namespace {
-
-int FrameBytes(int format) { return format == 7 ? 8 : 4; }  // stereo float / stereo 16-bit
 
 int Frames() { return std::max<int32_t>(GetPlayBufferSize(), 256); }
 
@@ -37,7 +36,7 @@ void PrepareOfflineStreamInfo(TAFXStreamInfo** holder, int rate, PlayListEntry* 
   s->flags = 0x410;
   s->contextKind = 4;
   s->format = static_cast<uint8_t>(GetEngineSampleFormat());
-  s->blockLength = Frames() * FrameBytes(s->format);
+  s->blockLength = Frames() * EngineFrameBytes();
   if (rate <= 0 && object != nullptr && object->ple_PI != nullptr) rate = object->ple_PI->pi_Rate;
   s->sampleRate = rate > 0 ? rate : 44100;
   s->option1 = s->option2 = 0;
@@ -94,7 +93,7 @@ bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
     }
     const int format = GetEngineSampleFormat();
     const int frames = Frames();
-    std::vector<uint8_t> buffer(static_cast<size_t>(frames) * FrameBytes(format));
+    std::vector<uint8_t> buffer(static_cast<size_t>(frames) * EngineFrameBytes());
     const bool mono = d->si_Channels != 2;
     const bool floatDest = d->si_Width == 4;
     // The chains deliver full scale 1.0 (float) or 32768 (16-bit); an 8-bit

@@ -5,13 +5,12 @@
 
 #include "effects/framework/audio_effect.h"
 #include "effects/tempo/pitch_automation.h"
+#include "effects/tempo/tempo_pitch_effect.h"
 
 namespace rx::tempo {
 
 namespace {
 
-constexpr int32_t kHarmonizerOffsetParameter = 1012;
-constexpr int32_t kSmoothingTimeParameter = 19;
 constexpr int32_t kMainLane = 4;
 constexpr int32_t kFirstHarmonizerLane = 14;
 constexpr int32_t kMaxPeriod = 3000;

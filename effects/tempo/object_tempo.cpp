@@ -23,11 +23,6 @@
 namespace {
 
 constexpr float kTolerance = 1e-6f;
-constexpr int32_t kTempoPitchId = 148;
-constexpr int32_t kResamplerId = 149;
-constexpr int32_t kSelectionParameter = 5;
-constexpr int32_t kSmoothingParameter = 19;
-constexpr int32_t kHarmonizerOffsetParameter = 1012;
 // Searches that do not create members the chain's id list names.
 constexpr uint32_t kFindOnly = 0x40;
 // Search flag of active effects only.
@@ -63,7 +58,7 @@ CAudioEffect* Member(CAudioEffect* container, int32_t id) {
 }
 
 bool ResamplerSelected(CAudioEffect* container) {
-  return container->GetParameterValueById(kSelectionParameter) > 0.5f;
+  return container->GetParameterValueById(kEffectSelectionParameter) > 0.5f;
 }
 
 void SwitchToAudibleState(CAudioEffect* e) {
@@ -77,11 +72,11 @@ void SwitchToAudibleState(CAudioEffect* e) {
 // selection changed.
 bool Select(CAudioEffect* chain, CAudioEffect* container, bool resampler) {
   const float want = resampler ? 1.0f : 0.0f;
-  if (!Differs(container->GetParameterValueById(kSelectionParameter), want)) return false;
-  container->SetParameterValueById(kSelectionParameter, want, false);
+  if (!Differs(container->GetParameterValueById(kEffectSelectionParameter), want)) return false;
+  container->SetParameterValueById(kEffectSelectionParameter, want, false);
   if (auto* c = dynamic_cast<CTempoPitchResampleEffContainer*>(container)) c->ApplySelection();
   chain->SetFlags(kChainTempoChanged);
-  if (!Differs(container->GetParameterValueById(kSelectionParameter), want)) {
+  if (!Differs(container->GetParameterValueById(kEffectSelectionParameter), want)) {
     CAudioEffect* other = Member(container, resampler ? kTempoPitchId : kResamplerId);
     if (other && other->IsOn()) other->SetOn(false);
   }
@@ -209,7 +204,7 @@ bool GetChainTempoPitchFactors(CAudioEffect* chain, float* tempo, float* pitch, 
         const bool found = (options & kTempoOptContainer) ? matches(m) : (matches(tp) || matches(rs));
         if (!found) continue;
         // Only the member the selection names works.
-        CAudioEffect* working = m->GetParameterValueById(kSelectionParameter) > kTolerance ? rs : tp;
+        CAudioEffect* working = m->GetParameterValueById(kEffectSelectionParameter) > kTolerance ? rs : tp;
         if (working) visit(working, true);
       } else if (((options & kTempoOptGroup) && EffectIdMatchesGroup(id, kStretchGroupId)) ||
                  ((options & kTempoOptInverse) && id == kInverseResamplerId)) {
@@ -274,7 +269,7 @@ int32_t GetChainStretchAlgorithm(CAudioEffect* chain) {
       const int32_t id = m->GetEffectId();
       if (id == kTempoContainerId) {
         MemberLockScope inner(m);
-        working = Member(m, m->GetParameterValueById(kSelectionParameter) > kTolerance ? kResamplerId : kTempoPitchId);
+        working = Member(m, m->GetParameterValueById(kEffectSelectionParameter) > kTolerance ? kResamplerId : kTempoPitchId);
       } else if (id == kTempoPitchId || id == kResamplerId || id == kInverseResamplerId) {
         working = m;
       }
@@ -318,7 +313,7 @@ bool SetChainTempoPitchParams(CAudioEffect** holder, int32_t code, float formant
   if (settings) {
     if (CAudioEffect* tp = Member(container, kTempoPitchId)) {
       if (formant > kKeepFormant) changed |= SetIfDiffers(tp, kFormantParameter, formant);
-      if (smoothing > kKeepSmoothing) changed |= SetIfDiffers(tp, kSmoothingParameter, smoothing);
+      if (smoothing > kKeepSmoothing) changed |= SetIfDiffers(tp, kSmoothingTimeParameter, smoothing);
       const int32_t parameter = TempoFlagParameter(static_cast<uint32_t>(bits));
       if (bits != 0 && parameter >= 0 && SetIfDiffers(tp, parameter, flagValue ? 1.0f : 0.0f)) {
         if (bits == static_cast<int32_t>(kTempoFlagAutomation)) chain->SetFlags(kChainTempoChanged);
@@ -343,8 +338,8 @@ float GetChainFormantFactor(CAudioEffect* chain, uint32_t options, CAudioEffect*
 float GetChainAutomationSmoothing(CAudioEffect* chain, uint32_t, CAudioEffect** effect) {
   CAudioEffect* tp = FindTempoPitch(chain, kActiveOnly);
   if (effect) *effect = tp;
-  if (!tp || tp->IsBypassed() || !HasParameter(tp, kSmoothingParameter)) return 0.0f;
-  return tp->GetParameterValueById(kSmoothingParameter);
+  if (!tp || tp->IsBypassed() || !HasParameter(tp, kSmoothingTimeParameter)) return 0.0f;
+  return tp->GetParameterValueById(kSmoothingTimeParameter);
 }
 
 bool GetChainTempoPitchFlag(CAudioEffect* chain, uint32_t bit, uint32_t, CAudioEffect** effect) {
@@ -602,7 +597,7 @@ bool SetObjectTempoPitchParams(rx::PlayListEntry* object, int32_t code, float fo
     }
   };
   if (formant > kKeepFormant) store(object->ple_Formant, chainValue(kFormantParameter, formant));
-  if (smoothing > kKeepSmoothing) store(object->ple_AutomationSmoothing, chainValue(kSmoothingParameter, smoothing));
+  if (smoothing > kKeepSmoothing) store(object->ple_AutomationSmoothing, chainValue(kSmoothingTimeParameter, smoothing));
   if (bits != 0) {
     const uint32_t flags = flagValue ? object->ple_TempoPitchFlags | static_cast<uint32_t>(bits)
                                      : object->ple_TempoPitchFlags & ~static_cast<uint32_t>(bits);

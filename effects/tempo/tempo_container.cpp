@@ -23,7 +23,7 @@ CTempoPitchResampleEffContainer::CTempoPitchResampleEffContainer(const TAFXStrea
     : CAudioEffChain(0, 0x3 | 0x100, stream) {
   SetEffectIdField(150);
   DefineParameters();
-  for (AudioEffectId id : {148, 149}) {
+  for (AudioEffectId id : {kTempoPitchId, kResamplerId}) {
     TAFXStreamInfo info = GetStreamInfo();
     if (CAudioEffect* member = CreateAudioEffect(id, &info, 0)) AppendEffect(member);
   }
@@ -32,10 +32,10 @@ CTempoPitchResampleEffContainer::CTempoPitchResampleEffContainer(const TAFXStrea
 
 int CTempoPitchResampleEffContainer::DefineParameters() {
   TAFXStreamInfo info = GetStreamInfo();
-  CAudioEffect* trial = CreateAudioEffect(148, &info, 0);
+  CAudioEffect* trial = CreateAudioEffect(kTempoPitchId, &info, 0);
   AddParameter(kEffectSelectionParameter, "effect selection", 0.0f, 1.0f, trial ? 0.0f : 1.0f, 0);
   if (trial) trial->Release();
-  const int32_t ids[] = {148, 149};
+  const int32_t ids[] = {kTempoPitchId, kResamplerId};
   SetIdList(ids, 2);
   return 0;
 }
@@ -80,8 +80,8 @@ int CTempoPitchResampleEffContainer::RemoveIdleEffects(uint32_t) {
 
 void CTempoPitchResampleEffContainer::ApplySelection() {
   const bool resample = GetParameterValueById(kEffectSelectionParameter) > kTolerance;
-  CAudioEffect* leaving = FindEffect(resample ? 148 : 149, 0);
-  CAudioEffect* coming = FindEffect(resample ? 149 : 148, 0);
+  CAudioEffect* leaving = FindEffect(resample ? kTempoPitchId : kResamplerId, 0);
+  CAudioEffect* coming = FindEffect(resample ? kResamplerId : kTempoPitchId, 0);
   float tempo = 1.0f;
   if (leaving) {
     SwitchOn(leaving, false);
@@ -108,8 +108,8 @@ void RegisterTempoPitchEffects() { RegisterAudioEffectConstructor(150, MakeConta
 CAudioEffect* TempoPitchResampleAccess::GetMemberEffect(int which) const {
   if (!container_) return nullptr;
   switch (which) {
-    case 0: return container_->FindEffect(148, 0);
-    case 1: return container_->FindEffect(149, 0);
+    case 0: return container_->FindEffect(kTempoPitchId, 0);
+    case 1: return container_->FindEffect(kResamplerId, 0);
     case -1: return GetActiveEffect();
     default: return nullptr;
   }
@@ -118,8 +118,8 @@ CAudioEffect* TempoPitchResampleAccess::GetMemberEffect(int which) const {
 CAudioEffect* TempoPitchResampleAccess::GetActiveEffect() const {
   if (!container_) return nullptr;
   const float v = container_->GetParameterValueById(kEffectSelectionParameter);
-  if (Near(v, 0.0f)) return container_->FindEffect(148, 0);
-  if (Near(v, 1.0f)) return container_->FindEffect(149, 0);
+  if (Near(v, 0.0f)) return container_->FindEffect(kTempoPitchId, 0);
+  if (Near(v, 1.0f)) return container_->FindEffect(kResamplerId, 0);
   return nullptr;
 }
 
@@ -129,8 +129,8 @@ void TempoPitchResampleAccess::SelectResample() {
     container_->SetParameterValueById(kEffectSelectionParameter, 1.0f, false);
     container_->CommitParameterChanges(0, 1);
   }
-  SwitchOn(container_->FindEffect(148, 0), false);
-  SwitchOn(container_->FindEffect(149, 0), true);
+  SwitchOn(container_->FindEffect(kTempoPitchId, 0), false);
+  SwitchOn(container_->FindEffect(kResamplerId, 0), true);
 }
 
 bool TempoPitchResampleAccess::SelectTempoPitch() {
@@ -139,8 +139,8 @@ bool TempoPitchResampleAccess::SelectTempoPitch() {
     container_->SetParameterValueById(kEffectSelectionParameter, 0.0f, false);
     container_->CommitParameterChanges(0, 1);
   }
-  SwitchOn(container_->FindEffect(149, 0), false);
-  SwitchOn(container_->FindEffect(148, 0), true);
+  SwitchOn(container_->FindEffect(kResamplerId, 0), false);
+  SwitchOn(container_->FindEffect(kTempoPitchId, 0), true);
   return container_->IsOn(1);
 }
 

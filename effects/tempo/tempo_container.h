@@ -31,6 +31,9 @@ class CTempoPitchResampleEffContainer : public CAudioEffChain {
 };
 
 constexpr int32_t kEffectSelectionParameter = 5;
+// The two members the container selects between.
+constexpr int32_t kTempoPitchId = 148;
+constexpr int32_t kResamplerId = 149;
 
 // Registers the container with the effect factory.
 void RegisterTempoPitchEffects();

@@ -9,14 +9,13 @@
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/fill_engine.h"
+#include "effects/tempo/tempo_pitch_effect.h"
 
 namespace rx::tempo {
 
 namespace {
 
 constexpr int kScratchMemType = 24;
-// The effect's "automation smoothing time" (seconds).
-constexpr int32_t kSmoothingTime = 19;
 
 struct RingReader {
   TempoPitchEngine* engine;
@@ -172,7 +171,7 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   }
   if ((job.switches & kJobAutomation) && effect && job.code != 4 && job.code != 16) {
     // The block plays at the mean pitch of its stretch of the lane.
-    const float smoothing = PitchSmoothingCoefficient(e->sampleRate, effect->GetParameterValueById(kSmoothingTime));
+    const float smoothing = PitchSmoothingCoefficient(e->sampleRate, effect->GetParameterValueById(kSmoothingTimeParameter));
     const PitchBlockResult lane =
         e->automation.AnalyseRing(EffectPitchLane(effect), e->produced, frames, 0, 1.0, smoothing);
     pitch = static_cast<float>(std::clamp(lane.semitones, -24.0, 24.0));

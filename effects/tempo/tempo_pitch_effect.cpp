@@ -37,12 +37,12 @@ CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2,
   AddParameter(kSmoothParameter, "smooth", 0.0f, 5.0f, 3.0f, 0);
   AddParameter(kAutomationParameter, "flag automation", 0.0f, 1.0f, 0.0f, 4);
   AddParameter(kSliceResamplingParameter, "flag slice resampling", 0.0f, 1.0f, 0.0f, 0);
-  AddParameter(19, "automation smoothing time", 0.0f, 3.0f, 0.0f, 0);
+  AddParameter(kSmoothingTimeParameter, "automation smoothing time", 0.0f, 3.0f, 0.0f, 0);
   AddParameter(20, "flag find beat markers", 0.0f, 1.0f, 0.0f, 1);
   AddParameter(21, "beat detection sensitivity", 0.0f, 100.0f, 50.0f, 1);
   AddParameter(kHqGrainParameter, "flag hq grain resampling", 0.0f, 1.0f, 0.0f, 0);
   AddParameter(kHarmonizerVoicesParameter, "number of harmonizer voices", 0.0f, 3.0f, 0.0f, 0);
-  AddParameter(1012, "harmonizer time offset", 0.0f, 1.0f, 0.0f, 0);
+  AddParameter(kHarmonizerOffsetParameter, "harmonizer time offset", 0.0f, 1.0f, 0.0f, 0);
   AddParameter(kPdaVersionParameter, "pda version", -1.0f, 2.0f, 1.0f, 0);
   AddParameter(kAutomaticAlgorithmParameter, "flag automatic algo", 0.0f, 1.0f, 0.0f, 1);
   CAudioEffect::Reset();

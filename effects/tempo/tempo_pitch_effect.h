@@ -10,6 +10,10 @@
 
 struct TAFXFillContext;
 
+// Parameters of the effect that the object settings and the engine read.
+inline constexpr int32_t kSmoothingTimeParameter = 19;     // "automation smoothing time"
+inline constexpr int32_t kHarmonizerOffsetParameter = 1012;  // "harmonizer time offset"
+
 class CTempoPitchEff : public CAudioEffect {
  public:
   explicit CTempoPitchEff(const TAFXStreamInfo* stream = nullptr);
