@@ -40,6 +40,12 @@ int32_t FollowToPair(int32_t index, int32_t count, At at) {
   return t != nullptr ? t->si_OutputNumber : -1;
 }
 
+// The pair the track at list index `index` ends on.
+int32_t PairAt(const ProjektInfo* project, int32_t index) {
+  return FollowToPair(index, project->pi_Mode,
+                      [project](int32_t i) -> const SampleInfo* { return GetTrackByIndex(project, i); });
+}
+
 std::vector<const SampleInfo*> TrackTable(const ProjektInfo* project) {
   std::vector<const SampleInfo*> tracks;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
@@ -61,8 +67,7 @@ int32_t TrackFinalOutputPair(const ProjektInfo* project, const SampleInfo* track
     ++index;
   }
   if (t == nullptr) return -1;
-  return FollowToPair(index, project->pi_Mode,
-                      [project](int32_t i) -> const SampleInfo* { return GetTrackByIndex(project, i); });
+  return PairAt(project, index);
 }
 
 void PublishOutputRouting(ProjektInfo* project) {
@@ -124,7 +129,10 @@ bool UnitTracks::Plays(const ProjektInfo* project, const SampleInfo* t, int32_t 
     case kMasked: return mask_ != nullptr && i >= 0 && ((mask_[i >> 6] >> (i & 63)) & 1u) != 0;
     case kAskTrack: break;
   }
-  return TrackPlaysOnOutput(project, t, outputId_) != 0;
+  // The caller walks the list and knows t's index: no second walk to find it.
+  if (t == nullptr) return false;
+  if (!FeedsSubmix(t)) return t->si_OutputNumber == outputId_;
+  return project != nullptr && PairAt(project, i) == outputId_;
 }
 
 }  // namespace rx
