@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/mixing/gain_kernels.h"
+#include "engine/mixing/lane_kernels.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/eq_kernels.h"
@@ -579,6 +580,122 @@ void ProcessChannelEq16(FilterSectionState* sections, const EqBand* bands, int n
       ScaleGain16(block, 2 * frames, static_cast<uint32_t>(factor));
     else
       ApplyGain16(block, frames, factor, step == 2 ? 2 : 1);
+  }
+}
+
+namespace {
+
+// The steps a track's four bands take, 2 bits a band (0: skipped): tracks
+// with one signature run their bands in the same lanes.
+uint32_t LaneSignature(const EqBand* bands) {
+  uint32_t signature = 0;
+  for (int b = 0; b < 4; ++b) {
+    uint32_t code = 0;
+    switch (StepKindOf(bands[b])) {
+      case StepKind::kSkip: code = 0; break;
+      case StepKind::kBiquad: code = 1; break;
+      case StepKind::kLowShelf:
+      case StepKind::kHighShelf: code = 2; break;
+      case StepKind::kPeak: code = 3; break;
+    }
+    signature |= code << (2 * b);
+  }
+  return signature;
+}
+
+lanes::BandStep LaneStep(uint32_t code) {
+  return code == 1 ? lanes::BandStep::kBiquad : code == 2 ? lanes::BandStep::kShelf : lanes::BandStep::kPeak;
+}
+
+// Up to kEqTracks tracks of one signature (n > 0); the lanes of missing
+// tracks repeat the last one.
+void RunEqLaneGroup(EqLaneTrack* const* group, int n, uint32_t signature, int32_t frames) {
+  constexpr int kTracks = lanes::kEqTracks;
+  int active[4], count = 0;
+  for (int b = 0; b < 4; ++b) {
+    if (((signature >> (2 * b)) & 3) != 0) active[count++] = b;
+  }
+  lanes::EqLanePass pass;
+  pass.frames = frames;
+  for (int t = 0; t < kTracks; ++t) {
+    EqLaneTrack* track = group[t < n ? t : n - 1];
+    pass.block[t] = track->block;
+    // Cleaning a value the cleaner passed leaves it as it is: one lane's
+    // need for it is every lane's.
+    pass.cleanInput = pass.cleanInput || track->cleanInput;
+  }
+  for (int first = 0; first < count; first += 2) {
+    pass.bandCount = std::min(2, count - first);
+    for (int k = 0; k < pass.bandCount; ++k) {
+      const int b = active[first + k];
+      lanes::EqLaneBand& band = pass.bands[k];
+      band.step = LaneStep((signature >> (2 * b)) & 3);
+      for (int t = 0; t < kTracks; ++t) {
+        ChannelEq* eq = group[t < n ? t : n - 1]->eq;
+        band.section[t] = &eq->sections[b];
+        band.high[t] = StepKindOf(eq->bands[b]) == StepKind::kHighShelf;
+      }
+    }
+    lanes::RunEqLanePass(&pass);
+    pass.cleanInput = false;
+    for (int k = 0; k < pass.bandCount; ++k) {
+      for (int t = 0; t < n; ++t) {
+        const int flags = (pass.silent[k][2 * t] == frames ? 1 : 0) | (pass.silent[k][2 * t + 1] == frames ? 2 : 0);
+        if (flags) ResetFilterStates(pass.bands[k].section[t], 1, flags);
+      }
+    }
+  }
+  for (int t = 0; t < n; ++t) {
+    EqLaneTrack* track = group[t];
+    track->leavesClean = std::fabs(track->eq->outputGain) <= 0.0001f;
+    if (!track->leavesClean) {
+      const float factor = static_cast<float>(OutputGainFactor(track->eq->outputGain)) / 65535.0f;
+      ApplyGainFloat(track->block, 2 * frames, factor, 1);
+    }
+  }
+}
+
+}  // namespace
+
+void ProcessTrackEqFloatLanes(EqLaneTrack* tracks, int count, int32_t frames) {
+  if (tracks == nullptr) return;
+  // Tracks are taken in chunks so that what is grouped fits on the stack.
+  constexpr int kChunk = 16;
+  for (int base = 0; base < count; base += kChunk) {
+    const int size = std::min(kChunk, count - base);
+    EqLaneTrack* chunk = tracks + base;
+    uint32_t signature[kChunk];
+    bool open[kChunk];
+    for (int i = 0; i < size; ++i) {
+      EqLaneTrack& t = chunk[i];
+      t.leavesClean = false;
+      open[i] = false;
+      if (t.eq == nullptr || t.block == nullptr || frames <= 0) continue;
+      signature[i] = LaneSignature(t.eq->bands);
+      if (signature[i] == 0) {
+        t.leavesClean = RunChannelEqFloat(t.eq->sections, t.eq->bands, 4, t.block, frames, 2, t.eq->outputGain, 2,
+                                          t.cleanInput);
+        continue;
+      }
+      // A history that caught the processor's default NaN would keep the
+      // band silent for good.
+      for (int b = 0; b < 4; ++b) {
+        if (HistoryHoldsDefaultNaN(t.eq->sections[b])) ResetFilterStates(&t.eq->sections[b], 1, 3);
+      }
+      open[i] = true;
+    }
+    for (int i = 0; i < size; ++i) {
+      if (!open[i]) continue;
+      EqLaneTrack* group[lanes::kEqTracks];
+      int n = 0;
+      for (int j = i; j < size && n < lanes::kEqTracks; ++j) {
+        if (open[j] && signature[j] == signature[i]) {
+          group[n++] = &chunk[j];
+          open[j] = false;
+        }
+      }
+      RunEqLaneGroup(group, n, signature[i], frames);
+    }
   }
 }
 

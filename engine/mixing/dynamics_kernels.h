@@ -18,6 +18,16 @@ void ProcessDynamics16Mono(DynamicsSettings* dyn, int16_t* block, int32_t frames
 // 2 x frames consecutive floats.
 void ProcessDynamicsFloat(DynamicsSettings* dyn, float* block, int32_t frames);
 
+// One track of a several-track dynamics call.
+struct DynamicsLaneTrack {
+  DynamicsSettings* dyn = nullptr;
+  float* block = nullptr;
+};
+// ProcessDynamicsFloat on count tracks' blocks (2 x frames floats each),
+// every track getting the bits of its own call; the tracks share the vector
+// lanes between the detector's window ends.
+void ProcessDynamicsFloatLanes(DynamicsLaneTrack* tracks, int count, int32_t frames);
+
 // Through the record's curve, when it has one and distortion is on: every
 // sample of a two-channel block, every second sample of a one-channel one.
 void ProcessDistortion16(DynamicsSettings* dyn, int16_t* block, int32_t frames, int channels);

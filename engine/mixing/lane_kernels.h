@@ -1,0 +1,67 @@
+#pragma once
+// The vector loops under the EQ and the dynamics of several tracks at once.
+// Each lane carries one channel (EQ) or one track (dynamics) through exactly
+// the operations, in the order, of the one-track kernels, so every track
+// gets the bits its own call would give it. A lane the caller has no track
+// for repeats another lane's track whole (pointer and state), which writes
+// the same values twice.
+//
+// Mixing thread: no allocation, no lock. The loops run with the widest
+// vectors the processor offers; nothing is contracted into fused
+// multiply-adds.
+#include <cstdint>
+
+#include "engine/mixing/kernel_records.h"
+
+namespace rx::lanes {
+
+inline constexpr int kEqTracks = 4;        // stereo tracks per EQ vector
+inline constexpr int kDynamicsTracks = 8;  // tracks per dynamics vector
+
+enum class BandStep : uint8_t { kBiquad, kShelf, kPeak };
+
+// One band of the tracks of an EQ pass: one kind of step for all, the
+// section of each track and, for shelves, whether it is the high one.
+struct EqLaneBand {
+  BandStep step = BandStep::kPeak;
+  FilterSectionState* section[kEqTracks] = {};
+  bool high[kEqTracks] = {};
+};
+
+// One pass over the tracks' interleaved stereo blocks: the input cleaned
+// first (cleanInput), then one or two bands in order, each followed by the
+// cleaner. The sections' histories are stored back; silent[b][lane] counts
+// the values band b's cleaner found silent in lane 2 t (left) and 2 t + 1
+// (right) of track t, for the caller's whole-block silence rule.
+struct EqLanePass {
+  float* block[kEqTracks] = {};
+  int32_t frames = 0;
+  bool cleanInput = false;
+  int bandCount = 0;
+  EqLaneBand bands[2];
+  int32_t silent[2][2 * kEqTracks] = {};
+};
+void RunEqLanePass(EqLanePass* pass);
+
+// Samples [first, first + count) of each track's block through the
+// dynamics' gain: per sample peak = max(peak, |x|), y = gain x (clamped to
+// [lo, hi] as std::clamp does; +-infinity for no clamp), gain += step. The
+// caller ends the detector's windows between segments.
+struct DynamicsLaneSegment {
+  float* block[kDynamicsTracks] = {};
+  int64_t first = 0;
+  int32_t count = 0;
+  float peak[kDynamicsTracks] = {};
+  float gain[kDynamicsTracks] = {};
+  float step[kDynamicsTracks] = {};
+  float lo[kDynamicsTracks] = {};
+  float hi[kDynamicsTracks] = {};
+};
+void RunDynamicsLaneSegment(DynamicsLaneSegment* segment);
+
+// The same loops built for processors with 256-bit vectors; called only
+// when the processor has them.
+void RunEqLanePassWide(EqLanePass* pass);
+void RunDynamicsLaneSegmentWide(DynamicsLaneSegment* segment);
+
+}  // namespace rx::lanes

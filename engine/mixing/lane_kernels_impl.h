@@ -1,0 +1,313 @@
+#pragma once
+// The lane loops of lane_kernels.h, included by their two builds only (the
+// default one and the one for 256-bit vectors). Everything here has
+// internal linkage, so that each build keeps its own machine code. The
+// vector types never cross a function boundary that is not inlined in the
+// same file, so the ABI note on 32-byte vectors does not concern us.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include <cstring>
+#include <type_traits>
+
+#include "engine/mixing/lane_kernels.h"
+
+namespace rx::lanes {
+namespace {
+
+using F = float __attribute__((vector_size(32)));
+using I = int32_t __attribute__((vector_size(32)));
+using F4 = float __attribute__((vector_size(16)));
+using Half = float __attribute__((vector_size(8)));
+
+constexpr float kFlushBelow = 4.656613e-10f;  // 2^-31, as the one-channel sections
+constexpr float kKeepAbove = 1e-30f;
+
+inline F Splat(float v) { return F{v, v, v, v, v, v, v, v}; }
+inline I Bits(F v) {
+  I b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+inline F FromBits(I b) {
+  F v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+inline F Abs(F v) { return FromBits(Bits(v) & 0x7FFFFFFF); }
+inline F Flush(F v) { return Abs(v) < Splat(kFlushBelow) ? Splat(0.0f) : v; }
+inline F Keep(F v) { return Abs(v) > Splat(kKeepAbove) ? v : Splat(0.0f); }
+
+// The cleaner's rule (see CleanFloatBlock): NaN, infinity and tiny values
+// become 0 (a zero keeps its sign); -1 in *silent's lane when the value
+// counts as silent. The exponent test on the magnitude: its lower 27 bits
+// cannot move it across 0x28000000.
+inline F Clean(F v, I* silent) {
+  const I bits = Bits(v);
+  const I magnitude = bits & 0x7FFFFFFF;
+  const I huge = magnitude > 0x7F7FFFFF;
+  // Written as greater-than tests, which the processor has.
+  const I tiny = I{0x28000000, 0x28000000, 0x28000000, 0x28000000, 0x28000000, 0x28000000, 0x28000000, 0x28000000} >
+                 magnitude;
+  *silent = huge | tiny;
+  return FromBits(bits & ~(huge | (tiny & (magnitude > 0))));
+}
+
+// ---- EQ: lane 2 t is track t's left channel, 2 t + 1 its right one --------------------------
+
+inline F Frame(float* const* block, int64_t i) {
+  Half h[kEqTracks];
+  for (int t = 0; t < kEqTracks; ++t) std::memcpy(&h[t], block[t] + 2 * i, sizeof(Half));
+  const F4 low = __builtin_shufflevector(h[0], h[1], 0, 1, 2, 3);
+  const F4 high = __builtin_shufflevector(h[2], h[3], 0, 1, 2, 3);
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+inline void StoreFrame(float* const* block, int64_t i, F v) {
+  const Half h[kEqTracks] = {__builtin_shufflevector(v, v, 0, 1), __builtin_shufflevector(v, v, 2, 3),
+                             __builtin_shufflevector(v, v, 4, 5), __builtin_shufflevector(v, v, 6, 7)};
+  for (int t = 0; t < kEqTracks; ++t) std::memcpy(block[t] + 2 * i, &h[t], sizeof(Half));
+}
+
+// A band's words across the lanes: coefficient k of each track, history
+// word i of each channel (i for the left, i + 2 for the right).
+struct BandWords {
+  FilterSectionState* const* s;
+  F Coef(int k) const {
+    F v;
+    for (int t = 0; t < kEqTracks; ++t) v[2 * t] = v[2 * t + 1] = s[t]->w[k];
+    return v;
+  }
+  F History(int i) const {
+    F v;
+    for (int t = 0; t < kEqTracks; ++t) {
+      v[2 * t] = s[t]->w[i];
+      v[2 * t + 1] = s[t]->w[i + 2];
+    }
+    return v;
+  }
+  void Store(int i, F v) const {
+    for (int t = 0; t < kEqTracks; ++t) {
+      s[t]->w[i] = v[2 * t];
+      s[t]->w[i + 2] = v[2 * t + 1];
+    }
+  }
+};
+
+// The steps: one sample of each lane through a section, as the
+// one-channel kernels compute it. The older history values are the newer
+// ones of the sample before, flushed already: only the stored ones need
+// the flush when a step is made.
+struct ShelfStep {
+  BandWords words;
+  F g, r, t, a, u1, y1;
+  explicit ShelfStep(const EqLaneBand& band)
+      : words{band.section}, g(words.Coef(0)), a(words.Coef(1)), u1(words.History(6)), y1(words.History(10)) {
+    for (int k = 0; k < kEqTracks; ++k) {
+      const float* w = band.section[k]->w;
+      const float a0 = w[1], kk = w[2];
+      float rk, tk;
+      if (band.high[k]) {
+        rk = kk * (1.0f - a0) / 2.0f + 1.0f;
+        tk = a0 + kk * (a0 - 1.0f) / 2.0f;
+      } else {
+        const float o = (1.0f + a0) * kk / 2.0f;
+        rk = 1.0f + o;
+        tk = a0 + o;
+      }
+      r[2 * k] = r[2 * k + 1] = rk;
+      t[2 * k] = t[2 * k + 1] = tk;
+    }
+  }
+  F Run(F x) {
+    u1 = Flush(u1);
+    y1 = Flush(y1);
+    const F u = g * x;
+    const F y = r * u + t * u1 - a * y1;
+    u1 = u;
+    y1 = Keep(y);
+    return y;
+  }
+  void Save() const {
+    words.Store(6, u1);
+    words.Store(10, y1);
+  }
+};
+
+struct PeakStep {
+  BandWords words;
+  F g, t, u, v4, w5, e1, e2, a1, a2;
+  explicit PeakStep(const EqLaneBand& band)
+      : words{band.section}, g(words.Coef(0)), t(words.Coef(2)), u(words.Coef(3)), v4(words.Coef(4)),
+        w5(words.Coef(5)), e1(words.History(6)), e2(Flush(words.History(7))), a1(words.History(10)),
+        a2(Flush(words.History(11))) {}
+  F Run(F x) {
+    e1 = Flush(e1);
+    a1 = Flush(a1);
+    const F e = g * x;
+    const F ap = t * e + u * e1 + e2 - u * a1 - t * a2;
+    const F y = v4 * (e + ap) + w5 * (e - ap);
+    e2 = e1;
+    e1 = e;
+    a2 = a1;
+    a1 = Keep(ap);
+    return y;
+  }
+  void Save() const {
+    words.Store(6, e1);
+    words.Store(7, e2);
+    words.Store(10, a1);
+    words.Store(11, a2);
+  }
+};
+
+struct BiquadStep {
+  BandWords words;
+  F g, c1, c2, c4, c5, s1, s2;
+  explicit BiquadStep(const EqLaneBand& band)
+      : words{band.section}, g(words.Coef(0)), c1(words.Coef(1)), c2(words.Coef(2)), c4(words.Coef(4)),
+        c5(words.Coef(5)), s1(words.History(6)), s2(Flush(words.History(7))) {}
+  F Run(F x) {
+    s1 = Flush(s1);
+    const F sn = x - c4 * s1 - c5 * s2;
+    const F y = g * sn + c1 * s1 + c2 * s2;
+    s2 = s1;
+    s1 = Keep(sn);
+    return y;
+  }
+  void Save() const {
+    words.Store(6, s1);
+    words.Store(7, s2);
+  }
+};
+
+struct NoStep {
+  F Run(F x) { return x; }
+  void Save() const {}
+};
+
+// frames > 0. Both bands' recurrences sit in one loop: the second takes
+// the first's output of the same frame, which is what running them one
+// after the other over the whole block gives, and the processor overlaps
+// the two chains.
+template <bool kCleanInput, class A, class B>
+void EqPassLoop(EqLanePass* p, A a, B b) {
+  I countA = {}, countB = {};
+  for (int64_t i = 0; i < p->frames; ++i) {
+    F x = Frame(p->block, i);
+    I silent;
+    if constexpr (kCleanInput) x = Clean(x, &silent);
+    x = Clean(a.Run(x), &silent);
+    countA -= silent;
+    if constexpr (!std::is_same_v<B, NoStep>) {
+      x = Clean(b.Run(x), &silent);
+      countB -= silent;
+    }
+    StoreFrame(p->block, i, x);
+  }
+  a.Save();
+  b.Save();
+  for (int l = 0; l < 2 * kEqTracks; ++l) {
+    p->silent[0][l] = countA[l];
+    p->silent[1][l] = countB[l];
+  }
+}
+
+template <class A, class B>
+void EqPassWith(EqLanePass* p, A a, B b) {
+  if (p->cleanInput) EqPassLoop<true>(p, a, b);
+  else EqPassLoop<false>(p, a, b);
+}
+
+template <class A>
+void EqPassSecond(EqLanePass* p, A a) {
+  if (p->bandCount < 2) return EqPassWith(p, a, NoStep{});
+  const EqLaneBand& b = p->bands[1];
+  switch (b.step) {
+    case BandStep::kBiquad: return EqPassWith(p, a, BiquadStep(b));
+    case BandStep::kShelf: return EqPassWith(p, a, ShelfStep(b));
+    case BandStep::kPeak: return EqPassWith(p, a, PeakStep(b));
+  }
+}
+
+void EqPass(EqLanePass* p) {
+  if (p->frames <= 0 || p->bandCount < 1) return;
+  const EqLaneBand& a = p->bands[0];
+  switch (a.step) {
+    case BandStep::kBiquad: return EqPassSecond(p, BiquadStep(a));
+    case BandStep::kShelf: return EqPassSecond(p, ShelfStep(a));
+    case BandStep::kPeak: return EqPassSecond(p, PeakStep(a));
+  }
+}
+
+// ---- dynamics: lane t is track t ------------------------------------------------------------
+
+inline F Load(const float* v) {
+  F f;
+  std::memcpy(&f, v, sizeof f);
+  return f;
+}
+inline void Store(float* v, F f) { std::memcpy(v, &f, sizeof f); }
+
+// Four rows become four columns (and back).
+inline void Transpose(F4* r) {
+  const F4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+  const F4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+  const F4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+  const F4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+struct GainRamp {
+  F peak, gain, step, lo, hi;
+  F Run(F x) {
+    const F ax = Abs(x);
+    peak = peak < ax ? ax : peak;  // std::max(peak, |x|)
+    F y = gain * x;
+    const F atLeast = y < lo ? lo : y;  // std::clamp: min(max(y, lo), hi)
+    y = hi < atLeast ? hi : atLeast;
+    gain += step;
+    return y;
+  }
+};
+
+void DynamicsSegment(DynamicsLaneSegment* s) {
+  static_assert(kDynamicsTracks == 8);
+  GainRamp ramp{Load(s->peak), Load(s->gain), Load(s->step), Load(s->lo), Load(s->hi)};
+  int64_t j = s->first;
+  const int64_t end = s->first + s->count;
+  // Four samples of each track at a time: two 4 x 4 transposes turn the
+  // tracks' rows into one vector per sample.
+  for (; j + 4 <= end; j += 4) {
+    F4 low[4], high[4];
+    for (int t = 0; t < 4; ++t) {
+      std::memcpy(&low[t], s->block[t] + j, sizeof(F4));
+      std::memcpy(&high[t], s->block[t + 4] + j, sizeof(F4));
+    }
+    Transpose(low);
+    Transpose(high);
+    for (int k = 0; k < 4; ++k) {
+      const F y = ramp.Run(__builtin_shufflevector(low[k], high[k], 0, 1, 2, 3, 4, 5, 6, 7));
+      low[k] = __builtin_shufflevector(y, y, 0, 1, 2, 3);
+      high[k] = __builtin_shufflevector(y, y, 4, 5, 6, 7);
+    }
+    Transpose(low);
+    Transpose(high);
+    for (int t = 0; t < 4; ++t) {
+      std::memcpy(s->block[t] + j, &low[t], sizeof(F4));
+      std::memcpy(s->block[t + 4] + j, &high[t], sizeof(F4));
+    }
+  }
+  for (; j < end; ++j) {
+    F x;
+    for (int t = 0; t < kDynamicsTracks; ++t) x[t] = s->block[t][j];
+    const F y = ramp.Run(x);
+    for (int t = 0; t < kDynamicsTracks; ++t) s->block[t][j] = y[t];
+  }
+  Store(s->peak, ramp.peak);
+  Store(s->gain, ramp.gain);
+}
+
+}  // namespace
+}  // namespace rx::lanes
