@@ -7,7 +7,7 @@ namespace rx::lanes {
 namespace {
 // The wide build is taken once the processor is known to run it.
 bool WideVectors() {
-  static const bool wide = __builtin_cpu_supports("avx") != 0;
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
   return wide;
 }
 }  // namespace

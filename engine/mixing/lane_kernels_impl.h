@@ -191,8 +191,11 @@ struct NoStep {
 template <bool kCleanInput, class A, class B>
 void EqPassLoop(EqLanePass* p, A a, B b) {
   I countA = {}, countB = {};
-  for (int64_t i = 0; i < p->frames; ++i) {
-    F x = Frame(p->block, i);
+  // In locals: the stores into the blocks could otherwise alias them.
+  float* const block[kEqTracks] = {p->block[0], p->block[1], p->block[2], p->block[3]};
+  const int64_t frames = p->frames;
+  for (int64_t i = 0; i < frames; ++i) {
+    F x = Frame(block, i);
     I silent;
     if constexpr (kCleanInput) x = Clean(x, &silent);
     x = Clean(a.Run(x), &silent);
@@ -201,7 +204,7 @@ void EqPassLoop(EqLanePass* p, A a, B b) {
       x = Clean(b.Run(x), &silent);
       countB -= silent;
     }
-    StoreFrame(p->block, i, x);
+    StoreFrame(block, i, x);
   }
   a.Save();
   b.Save();
@@ -275,6 +278,9 @@ struct GainRamp {
 void DynamicsSegment(DynamicsLaneSegment* s) {
   static_assert(kDynamicsTracks == 8);
   GainRamp ramp{Load(s->peak), Load(s->gain), Load(s->step), Load(s->lo), Load(s->hi)};
+  // In locals: the stores into the blocks could otherwise alias them.
+  float* block[kDynamicsTracks];
+  for (int t = 0; t < kDynamicsTracks; ++t) block[t] = s->block[t];
   int64_t j = s->first;
   const int64_t end = s->first + s->count;
   // Four samples of each track at a time: two 4 x 4 transposes turn the
@@ -282,8 +288,8 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
   for (; j + 4 <= end; j += 4) {
     F4 low[4], high[4];
     for (int t = 0; t < 4; ++t) {
-      std::memcpy(&low[t], s->block[t] + j, sizeof(F4));
-      std::memcpy(&high[t], s->block[t + 4] + j, sizeof(F4));
+      std::memcpy(&low[t], block[t] + j, sizeof(F4));
+      std::memcpy(&high[t], block[t + 4] + j, sizeof(F4));
     }
     Transpose(low);
     Transpose(high);
@@ -295,15 +301,15 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
     Transpose(low);
     Transpose(high);
     for (int t = 0; t < 4; ++t) {
-      std::memcpy(s->block[t] + j, &low[t], sizeof(F4));
-      std::memcpy(s->block[t + 4] + j, &high[t], sizeof(F4));
+      std::memcpy(block[t] + j, &low[t], sizeof(F4));
+      std::memcpy(block[t + 4] + j, &high[t], sizeof(F4));
     }
   }
   for (; j < end; ++j) {
     F x;
-    for (int t = 0; t < kDynamicsTracks; ++t) x[t] = s->block[t][j];
+    for (int t = 0; t < kDynamicsTracks; ++t) x[t] = block[t][j];
     const F y = ramp.Run(x);
-    for (int t = 0; t < kDynamicsTracks; ++t) s->block[t][j] = y[t];
+    for (int t = 0; t < kDynamicsTracks; ++t) block[t][j] = y[t];
   }
   Store(s->peak, ramp.peak);
   Store(s->gain, ramp.gain);

@@ -46,22 +46,33 @@ void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames) 
   }
 }
 
-void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
-                         int32_t frames, TrackFxBlock* context, int cleaned) {
+namespace {
+
+// Runs the slots from the cursor on; with lanes, stops on a stereo EQ or
+// dynamics slot that would run (the cursor stays on it).
+LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block, int32_t frames,
+                  TrackFxBlock* context, int cleaned, TrackSlotCursor* cursor, bool lanes) {
   const MasterMixState* master = GetPlayingMasterSection();
-  if (project == nullptr || track == nullptr || master == nullptr || frames <= 0 || block == nullptr) return;
+  if (project == nullptr || track == nullptr || master == nullptr || frames <= 0 || block == nullptr) {
+    return LaneSlot::kNone;
+  }
   TrackMixSettings& tms = track->si_MixSettings;
   const bool trackFxOff = (master->flags & kMasterTrackFxBypassed) != 0;
   const bool bypass = trackFxOff || (context != nullptr && context->bypass != 0);
   const int samples = frames * channels;
   const bool floatEngine = ProgramProcessesInFloat();
-  if (!cleaned) CleanBlock(block, samples);
+  const bool stereoLanes = lanes && channels == 2;
   // Whether every value has passed the cleaner since the block last
   // changed: the EQ then leaves its input as it is, and the last pass
   // below is not needed.
-  bool clean = !cleaned;
+  bool& clean = cursor->clean;
+  if (cursor->next < 0) {
+    if (!cleaned) CleanBlock(block, samples);
+    clean = !cleaned;
+    cursor->next = 0;
+  }
   // The order holds at most 20 ids; one without its ending 0 stops there.
-  for (int k = 0; k < kSlotOrderSize && tms.slotOrder[k] != 0; ++k) {
+  for (int& k = cursor->next; k < kSlotOrderSize && tms.slotOrder[k] != 0; ++k) {
     switch (tms.slotOrder[k]) {
       case kFxSlotVolume:
       case kFxSlotGain: {
@@ -91,12 +102,14 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
         break;
       case kFxSlotEq:
         if ((tms.flags & 0x400000) == 0 && !bypass) {
+          if (stereoLanes) return LaneSlot::kEq;
           if (clean) clean = ProcessCleanTrackEqFloat(&tms.eq, block, frames, channels, channels);
           else ProcessTrackEqFloat(&tms.eq, block, frames, channels, channels);
         }
         break;
       case kFxSlotDynamics:
         if (!bypass && (tms.dynamics.ownerFlags & 0x400) != 0 && DynamicsAudible(&tms.dynamics, 0)) {
+          if (stereoLanes) return LaneSlot::kDynamics;
           ProcessDynamicsFloat(&tms.dynamics, block, channels == 2 ? frames : frames / 2);
           if (!cleaned) CleanBlock(block, samples);
         }
@@ -120,6 +133,30 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
     }
   }
   if (!cleaned && !clean) CleanBlock(block, samples);
+  return LaneSlot::kNone;
+}
+
+}  // namespace
+
+void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
+                         int32_t frames, TrackFxBlock* context, int cleaned) {
+  TrackSlotCursor cursor;
+  (void)RunSlots(project, track, index, channels, block, frames, context, cleaned, &cursor, false);
+}
+
+LaneSlot RunTrackSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
+                       int32_t frames, TrackFxBlock* context, int cleaned, TrackSlotCursor* cursor) {
+  return RunSlots(project, track, index, channels, block, frames, context, cleaned, cursor, true);
+}
+
+void FinishLaneEq(TrackSlotCursor* cursor, bool leavesClean) {
+  cursor->clean = cursor->clean && leavesClean;
+  ++cursor->next;
+}
+
+void FinishLaneDynamics(TrackSlotCursor* cursor, float* block, int32_t frames, int cleaned) {
+  if (!cleaned) CleanBlock(block, 2 * frames);
+  ++cursor->next;
 }
 
 }  // namespace rx

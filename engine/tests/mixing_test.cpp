@@ -1113,6 +1113,93 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
   }
 }
 
+// Runs of stereo tracks have their EQ and dynamics side by side in vector
+// lanes; the mix must come out as one track at a time gives it, bit for
+// bit, with the tracks' states: EQ and dynamics settings that differ, the
+// dynamics before the EQ, either off, a muted track, a bypassed one, one
+// without objects, one that starts late, a submix bus between the runs,
+// pans, and blocks whose length is no multiple of the vector width.
+TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
+  constexpr int kTracks = 11;
+  constexpr int32_t kFrames = 700;
+  // Each run has its own sources: closing an arrangement closes them.
+  auto build = [&] {
+    ProjektInfo* a = Arr(kTracks);
+    for (int i = 0; i < kTracks; ++i) {
+      SampleInfo* t = Track(a, i);
+      ProjektInfo* source = Source(20000, [i](int64_t k) {
+        return 9000.0 * std::sin(0.003 * (i + 1) * static_cast<double>(k)) + 50.0 * ((k * 7919 + i) % 13);
+      });
+      if (i != 7) AddObject(t, source, i == 6 ? 2000 : 0, 20000);
+      TrackMixSettings& m = t->si_MixSettings;
+      if (i != 4) m.flags &= ~0x400000u;  // EQ on
+      m.eq.bands[0].gain = i % 3 == 0 ? 3.0f : 0.0f;
+      m.eq.bands[1].gain = 2.0f + 0.5f * static_cast<float>(i);
+      m.eq.bands[2].gain = i % 2 == 0 ? -4.0f : 0.0f;
+      m.eq.bands[3].gain = -2.0f;
+      m.eq.outputGain = i == 2 ? 1.5f : 0.0f;
+      if (i != 10) {
+        m.dynamics.Type = i % 3 == 1 ? 3 : 1;
+        m.dynamics.Ratio = 2.0f + static_cast<float>(i % 4);
+        m.dynamics.Threshold = -12.0f - static_cast<float>(i);
+        m.dynamics.ownerFlags |= 0x400;
+      }
+      if (i == 1) {
+        // The dynamics before the EQ.
+        uint8_t* eq = std::find(m.slotOrder, m.slotOrder + kSlotOrderSize, kFxSlotEq);
+        uint8_t* dyn = std::find(m.slotOrder, m.slotOrder + kSlotOrderSize, kFxSlotDynamics);
+        std::swap(*eq, *dyn);
+      }
+      m.pan = i % 4 == 3 ? 20000 : 0;
+    }
+    Track(a, 3)->si_MixFlags |= kTrackMute;
+    Track(a, 5)->si_PlayState |= kPlayFxBypass;
+    // In the run after the first, with its bus.
+    Track(a, 8)->si_TrackFlags = kBusToSubmix;
+    Track(a, 8)->si_OutputNumber = 9;
+    Track(a, 9)->si_TrackFlags = kBusSubmix;
+    return a;
+  };
+  std::vector<float> mixed[2];
+  std::vector<ChannelEq> eqs[2];
+  std::vector<DynamicsSettings> dynamics[2];
+  for (const bool lanes : {true, false}) {
+    SCOPED_TRACE(lanes ? "in lanes" : "one at a time");
+    ProjektInfo* a = build();
+    AudioOutUnit& u = Unit(a, kFrames);
+    float* laneBlocks = u.mixLaneBuffers;
+    ASSERT_NE(laneBlocks, nullptr);
+    if (!lanes) u.mixLaneBuffers = nullptr;
+    std::vector<float>& out = mixed[lanes ? 0 : 1];
+    std::vector<float> block(2 * kFrames), track(2 * kFrames), temp(2 * kFrames);
+    MixJob job;
+    job.project = a;
+    for (int64_t position = 0; position < 6 * kFrames; position += kFrames) {
+      std::fill(block.begin(), block.end(), 0.0f);
+      job.position = position;
+      ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, kFrames, 0, 0), 1);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    for (int i = 0; i < kTracks; ++i) {
+      eqs[lanes ? 0 : 1].push_back(Track(a, i)->si_MixSettings.eq);
+      dynamics[lanes ? 0 : 1].push_back(Track(a, i)->si_MixSettings.dynamics);
+    }
+    u.mixLaneBuffers = laneBlocks;
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+  }
+  ASSERT_EQ(mixed[0].size(), mixed[1].size());
+  EXPECT_EQ(std::memcmp(mixed[0].data(), mixed[1].data(), mixed[0].size() * sizeof(float)), 0);
+  float loudest = 0.0f;
+  for (const float v : mixed[0]) loudest = std::max(loudest, std::fabs(v));
+  EXPECT_GT(loudest, 0.1f);  // something was heard
+  for (int i = 0; i < kTracks; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::memcmp(&eqs[0][i], &eqs[1][i], sizeof(ChannelEq)), 0);
+    EXPECT_EQ(std::memcmp(&dynamics[0][i], &dynamics[1][i], sizeof(DynamicsSettings)), 0);
+  }
+}
+
 // ---- block drivers -----------------------------------------------------------------------------
 
 class BlockDrivers : public MixProjectTest {
