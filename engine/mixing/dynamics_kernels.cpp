@@ -161,19 +161,13 @@ void RunDistortion(DynamicsSettings* d, T* block, int32_t frames, int channels) 
 
 // Up to kDynamicsTracks tracks (g > 0) over n samples each: the samples
 // between window ends run in the vector lanes, the window ends per track as
-// RunDynamics has them. Lanes without a track repeat the last one.
+// RunDynamics has them.
 void RunDynamicsLanes(DynamicsLaneTrack* const* group, int g, int32_t n) {
   constexpr int kLanes = lanes::kDynamicsTracks;
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
   lanes::DynamicsLaneSegment seg;
+  seg.tracks = g;
   int32_t left[kLanes];  // samples up to each track's window end
-  auto copyToSpareLanes = [&] {
-    for (int t = g; t < kLanes; ++t) {
-      seg.peak[t] = seg.peak[g - 1];
-      seg.gain[t] = seg.gain[g - 1];
-      seg.step[t] = seg.step[g - 1];
-    }
-  };
   for (int t = 0; t < g; ++t) {
     DynamicsSettings* d = group[t]->dyn;
     if (!(d->currentGain >= 1e-20f)) d->currentGain = 0.0f;
@@ -186,12 +180,6 @@ void RunDynamicsLanes(DynamicsLaneTrack* const* group, int g, int32_t n) {
     seg.step[t] = d->runningWord;
     left[t] = d->holdCounter >= 1 ? d->holdCounter : 1;
   }
-  for (int t = g; t < kLanes; ++t) {
-    seg.block[t] = seg.block[g - 1];
-    seg.lo[t] = seg.lo[g - 1];
-    seg.hi[t] = seg.hi[g - 1];
-  }
-  copyToSpareLanes();
   double targetSum = 0.0;
   int windows = 0;
   for (int32_t i = 0; i < n;) {
@@ -215,7 +203,6 @@ void RunDynamicsLanes(DynamicsLaneTrack* const* group, int g, int32_t n) {
       seg.step[t] = d->runningWord;
       left[t] = d->holdCounter >= 1 ? d->holdCounter : 1;
     }
-    copyToSpareLanes();
   }
   for (int t = 0; t < g; ++t) {
     DynamicsSettings* d = group[t]->dyn;

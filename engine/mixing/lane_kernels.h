@@ -2,9 +2,9 @@
 // The vector loops under the EQ and the dynamics of several tracks at once.
 // Each lane carries one channel (EQ) or one track (dynamics) through exactly
 // the operations, in the order, of the one-track kernels, so every track
-// gets the bits its own call would give it. A lane the caller has no track
-// for repeats another lane's track whole (pointer and state), which writes
-// the same values twice.
+// gets the bits its own call would give it. An EQ lane the caller has no
+// track for repeats another lane's track whole (pointer and state): all
+// lanes are read before any is written, so it writes the same values twice.
 //
 // Mixing thread: no allocation, no lock. The loops run with the widest
 // vectors the processor offers; nothing is contracted into fused
@@ -43,11 +43,13 @@ struct EqLanePass {
 };
 void RunEqLanePass(EqLanePass* pass);
 
-// Samples [first, first + count) of each track's block through the
+// Samples [first, first + count) of the first `tracks` blocks through the
 // dynamics' gain: per sample peak = max(peak, |x|), y = gain x (clamped to
 // [lo, hi] as std::clamp does; +-infinity for no clamp), gain += step. The
-// caller ends the detector's windows between segments.
+// caller ends the detector's windows between segments. Lanes from `tracks`
+// on compute what they hold and touch no block.
 struct DynamicsLaneSegment {
+  int tracks = 0;
   float* block[kDynamicsTracks] = {};
   int64_t first = 0;
   int32_t count = 0;

@@ -36,6 +36,8 @@ inline F FromBits(I b) {
 inline F Abs(F v) { return FromBits(Bits(v) & 0x7FFFFFFF); }
 inline F Flush(F v) { return Abs(v) < Splat(kFlushBelow) ? Splat(0.0f) : v; }
 inline F Keep(F v) { return Abs(v) > Splat(kKeepAbove) ? v : Splat(0.0f); }
+// Flush(Keep(v)) in one test: NaN and everything below 2^-31 become +0.
+inline F KeptAndFlushed(F v) { return Abs(v) >= Splat(kFlushBelow) ? v : Splat(0.0f); }
 
 // The cleaner's rule (see CleanFloatBlock): NaN, infinity and tiny values
 // become 0 (a zero keeps its sign); -1 in *silent's lane when the value
@@ -95,12 +97,16 @@ struct BandWords {
 // The steps: one sample of each lane through a section, as the
 // one-channel kernels compute it. The older history values are the newer
 // ones of the sample before, flushed already: only the stored ones need
-// the flush when a step is made.
+// the flush when a step is made. An output history value is kept (Keep)
+// when it is stored and flushed before the next sample uses it: the steps
+// do both at once and keep the last raw value for the store, so at least
+// one sample must run before Save.
 struct ShelfStep {
   BandWords words;
-  F g, r, t, a, u1, y1;
+  F g, r, t, a, u1, y1, yLast;
   explicit ShelfStep(const EqLaneBand& band)
-      : words{band.section}, g(words.Coef(0)), a(words.Coef(1)), u1(words.History(6)), y1(words.History(10)) {
+      : words{band.section}, g(words.Coef(0)), a(words.Coef(1)), u1(words.History(6)),
+        y1(Flush(words.History(10))), yLast{} {
     for (int k = 0; k < kEqTracks; ++k) {
       const float* w = band.section[k]->w;
       const float a0 = w[1], kk = w[2];
@@ -119,62 +125,62 @@ struct ShelfStep {
   }
   F Run(F x) {
     u1 = Flush(u1);
-    y1 = Flush(y1);
     const F u = g * x;
     const F y = r * u + t * u1 - a * y1;
     u1 = u;
-    y1 = Keep(y);
+    y1 = KeptAndFlushed(y);
+    yLast = y;
     return y;
   }
   void Save() const {
     words.Store(6, u1);
-    words.Store(10, y1);
+    words.Store(10, Keep(yLast));
   }
 };
 
 struct PeakStep {
   BandWords words;
-  F g, t, u, v4, w5, e1, e2, a1, a2;
+  F g, t, u, v4, w5, e1, e2, a1, a2, apLast;
   explicit PeakStep(const EqLaneBand& band)
       : words{band.section}, g(words.Coef(0)), t(words.Coef(2)), u(words.Coef(3)), v4(words.Coef(4)),
-        w5(words.Coef(5)), e1(words.History(6)), e2(Flush(words.History(7))), a1(words.History(10)),
-        a2(Flush(words.History(11))) {}
+        w5(words.Coef(5)), e1(words.History(6)), e2(Flush(words.History(7))), a1(Flush(words.History(10))),
+        a2(Flush(words.History(11))), apLast{} {}
   F Run(F x) {
     e1 = Flush(e1);
-    a1 = Flush(a1);
     const F e = g * x;
     const F ap = t * e + u * e1 + e2 - u * a1 - t * a2;
     const F y = v4 * (e + ap) + w5 * (e - ap);
     e2 = e1;
     e1 = e;
     a2 = a1;
-    a1 = Keep(ap);
+    a1 = KeptAndFlushed(ap);
+    apLast = ap;
     return y;
   }
   void Save() const {
     words.Store(6, e1);
     words.Store(7, e2);
-    words.Store(10, a1);
+    words.Store(10, Keep(apLast));
     words.Store(11, a2);
   }
 };
 
 struct BiquadStep {
   BandWords words;
-  F g, c1, c2, c4, c5, s1, s2;
+  F g, c1, c2, c4, c5, s1, s2, snLast;
   explicit BiquadStep(const EqLaneBand& band)
       : words{band.section}, g(words.Coef(0)), c1(words.Coef(1)), c2(words.Coef(2)), c4(words.Coef(4)),
-        c5(words.Coef(5)), s1(words.History(6)), s2(Flush(words.History(7))) {}
+        c5(words.Coef(5)), s1(Flush(words.History(6))), s2(Flush(words.History(7))), snLast{} {}
   F Run(F x) {
-    s1 = Flush(s1);
     const F sn = x - c4 * s1 - c5 * s2;
     const F y = g * sn + c1 * s1 + c2 * s2;
     s2 = s1;
-    s1 = Keep(sn);
+    s1 = KeptAndFlushed(sn);
+    snLast = sn;
     return y;
   }
   void Save() const {
-    words.Store(6, s1);
+    words.Store(6, Keep(snLast));
     words.Store(7, s2);
   }
 };
@@ -250,69 +256,92 @@ inline F Load(const float* v) {
 }
 inline void Store(float* v, F f) { std::memcpy(v, &f, sizeof f); }
 
-// Four rows become four columns (and back).
-inline void Transpose(F4* r) {
-  const F4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
-  const F4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-  const F4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
-  const F4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
-  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-  r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-  r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+// Eight rows of eight become eight columns.
+inline void Transpose(F* r) {
+  F t[8], u[8];
+  for (int k = 0; k < 8; k += 4) {
+    t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    t[k + 2] = __builtin_shufflevector(r[k + 2], r[k + 3], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[k + 3] = __builtin_shufflevector(r[k + 2], r[k + 3], 2, 10, 3, 11, 6, 14, 7, 15);
+    u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  for (int k = 0; k < 4; ++k) {
+    r[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    r[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
 }
 
-struct GainRamp {
-  F peak, gain, step, lo, hi;
-  F Run(F x) {
+// One track's samples through its gains: y = gain x, then std::clamp's
+// min(max(y, lo), hi) (infinite bounds leave every value, NaN too); the
+// peak as std::max(peak, |x|) folds it, per lane.
+struct TrackRamp {
+  F lo, hi, peak;
+  F Run(F x, F gain) {
     const F ax = Abs(x);
-    peak = peak < ax ? ax : peak;  // std::max(peak, |x|)
-    F y = gain * x;
-    const F atLeast = y < lo ? lo : y;  // std::clamp: min(max(y, lo), hi)
-    y = hi < atLeast ? hi : atLeast;
-    gain += step;
-    return y;
+    peak = peak < ax ? ax : peak;
+    const F y = gain * x;
+    const F atLeast = y < lo ? lo : y;
+    return hi < atLeast ? hi : atLeast;
+  }
+  // The lanes' peaks in one: std::max's fold ignores NaN samples and keeps
+  // the first of equal values, and no |x| is -0, so the lanes may be
+  // folded in any order and give the serial fold's bits.
+  float Peak() const {
+    float p = peak[0];
+    for (int k = 1; k < 8; ++k) p = p < peak[k] ? peak[k] : p;
+    return p;
   }
 };
 
+// The gains of a segment depend on no sample: they are made eight samples
+// at a time with the tracks in the lanes (each lane adding its step once a
+// sample, as the one-track loop does), turned into one row per track, and
+// each track's row of samples is taken through its row of gains.
 void DynamicsSegment(DynamicsLaneSegment* s) {
   static_assert(kDynamicsTracks == 8);
-  GainRamp ramp{Load(s->peak), Load(s->gain), Load(s->step), Load(s->lo), Load(s->hi)};
   // In locals: the stores into the blocks could otherwise alias them.
   float* block[kDynamicsTracks];
-  for (int t = 0; t < kDynamicsTracks; ++t) block[t] = s->block[t];
+  TrackRamp track[kDynamicsTracks];
+  for (int t = 0; t < kDynamicsTracks; ++t) {
+    block[t] = s->block[t];
+    track[t] = TrackRamp{Splat(s->lo[t]), Splat(s->hi[t]), Splat(s->peak[t])};
+  }
+  F gain = Load(s->gain);
+  const F step = Load(s->step);
   int64_t j = s->first;
   const int64_t end = s->first + s->count;
-  // Four samples of each track at a time: two 4 x 4 transposes turn the
-  // tracks' rows into one vector per sample.
-  for (; j + 4 <= end; j += 4) {
-    F4 low[4], high[4];
-    for (int t = 0; t < 4; ++t) {
-      std::memcpy(&low[t], block[t] + j, sizeof(F4));
-      std::memcpy(&high[t], block[t + 4] + j, sizeof(F4));
+  const int tracks = s->tracks;
+  for (; j + 8 <= end; j += 8) {
+    F rows[8];
+    for (int k = 0; k < 8; ++k) {
+      rows[k] = gain;
+      gain += step;
     }
-    Transpose(low);
-    Transpose(high);
-    for (int k = 0; k < 4; ++k) {
-      const F y = ramp.Run(__builtin_shufflevector(low[k], high[k], 0, 1, 2, 3, 4, 5, 6, 7));
-      low[k] = __builtin_shufflevector(y, y, 0, 1, 2, 3);
-      high[k] = __builtin_shufflevector(y, y, 4, 5, 6, 7);
-    }
-    Transpose(low);
-    Transpose(high);
-    for (int t = 0; t < 4; ++t) {
-      std::memcpy(block[t] + j, &low[t], sizeof(F4));
-      std::memcpy(block[t + 4] + j, &high[t], sizeof(F4));
-    }
+    Transpose(rows);
+    for (int t = 0; t < tracks; ++t) Store(block[t] + j, track[t].Run(Load(block[t] + j), rows[t]));
   }
+  float peak[kDynamicsTracks];
+  for (int t = 0; t < kDynamicsTracks; ++t) peak[t] = track[t].Peak();
+  // The last few samples one at a time, each track in its lane.
   for (; j < end; ++j) {
-    F x;
-    for (int t = 0; t < kDynamicsTracks; ++t) x[t] = block[t][j];
-    const F y = ramp.Run(x);
-    for (int t = 0; t < kDynamicsTracks; ++t) block[t][j] = y[t];
+    F x = {};
+    for (int t = 0; t < tracks; ++t) x[t] = block[t][j];
+    const F ax = Abs(x);
+    F p = Load(peak);
+    p = p < ax ? ax : p;
+    Store(peak, p);
+    F y = gain * x;
+    const F atLeast = y < Load(s->lo) ? Load(s->lo) : y;
+    y = Load(s->hi) < atLeast ? Load(s->hi) : atLeast;
+    gain += step;
+    for (int t = 0; t < tracks; ++t) block[t][j] = y[t];
   }
-  Store(s->peak, ramp.peak);
-  Store(s->gain, ramp.gain);
+  Store(s->peak, Load(peak));
+  Store(s->gain, gain);
 }
 
 }  // namespace
