@@ -611,6 +611,7 @@ lanes::BandStep LaneStep(uint32_t code) {
 // tracks repeat the last one.
 void RunEqLaneGroup(EqLaneTrack* const* group, int n, uint32_t signature, int32_t frames) {
   constexpr int kTracks = lanes::kEqTracks;
+  constexpr int kBandsPerPass = 1;
   int active[4], count = 0;
   for (int b = 0; b < 4; ++b) {
     if (((signature >> (2 * b)) & 3) != 0) active[count++] = b;
@@ -624,8 +625,8 @@ void RunEqLaneGroup(EqLaneTrack* const* group, int n, uint32_t signature, int32_
     // need for it is every lane's.
     pass.cleanInput = pass.cleanInput || track->cleanInput;
   }
-  for (int first = 0; first < count; first += 2) {
-    pass.bandCount = std::min(2, count - first);
+  for (int first = 0; first < count; first += kBandsPerPass) {
+    pass.bandCount = std::min(kBandsPerPass, count - first);
     for (int k = 0; k < pass.bandCount; ++k) {
       const int b = active[first + k];
       lanes::EqLaneBand& band = pass.bands[k];
@@ -640,7 +641,7 @@ void RunEqLaneGroup(EqLaneTrack* const* group, int n, uint32_t signature, int32_
     pass.cleanInput = false;
     for (int k = 0; k < pass.bandCount; ++k) {
       for (int t = 0; t < n; ++t) {
-        const int flags = (pass.silent[k][2 * t] == frames ? 1 : 0) | (pass.silent[k][2 * t + 1] == frames ? 2 : 0);
+        const int flags = (pass.silent[k][2 * t] ? 1 : 0) | (pass.silent[k][2 * t + 1] ? 2 : 0);
         if (flags) ResetFilterStates(pass.bands[k].section[t], 1, flags);
       }
     }

@@ -30,16 +30,16 @@ struct EqLaneBand {
 
 // One pass over the tracks' interleaved stereo blocks: the input cleaned
 // first (cleanInput), then one or two bands in order, each followed by the
-// cleaner. The sections' histories are stored back; silent[b][lane] counts
-// the values band b's cleaner found silent in lane 2 t (left) and 2 t + 1
-// (right) of track t, for the caller's whole-block silence rule.
+// cleaner. The sections' histories are stored back; silent[b][lane] is
+// true when band b's cleaner found every value of lane 2 t (left) or
+// 2 t + 1 (right) of track t silent, for the caller's whole-block rule.
 struct EqLanePass {
   float* block[kEqTracks] = {};
   int32_t frames = 0;
   bool cleanInput = false;
   int bandCount = 0;
   EqLaneBand bands[2];
-  int32_t silent[2][2 * kEqTracks] = {};
+  bool silent[2][2 * kEqTracks] = {};
 };
 void RunEqLanePass(EqLanePass* pass);
 

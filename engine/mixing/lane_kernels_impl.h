@@ -39,34 +39,47 @@ inline F Keep(F v) { return Abs(v) > Splat(kKeepAbove) ? v : Splat(0.0f); }
 // Flush(Keep(v)) in one test: NaN and everything below 2^-31 become +0.
 inline F KeptAndFlushed(F v) { return Abs(v) >= Splat(kFlushBelow) ? v : Splat(0.0f); }
 
-// The cleaner's rule (see CleanFloatBlock): NaN, infinity and tiny values
-// become 0 (a zero keeps its sign); -1 in *silent's lane when the value
-// counts as silent. The exponent test on the magnitude: its lower 27 bits
-// cannot move it across 0x28000000.
-inline F Clean(F v, I* silent) {
-  const I bits = Bits(v);
-  const I magnitude = bits & 0x7FFFFFFF;
-  const I huge = magnitude > 0x7F7FFFFF;
-  // Written as greater-than tests, which the processor has.
-  const I tiny = I{0x28000000, 0x28000000, 0x28000000, 0x28000000, 0x28000000, 0x28000000, 0x28000000, 0x28000000} >
-                 magnitude;
-  *silent = huge | tiny;
-  return FromBits(bits & ~(huge | (tiny & (magnitude > 0))));
+// The cleaner's rule (see CleanFloatBlock): NaN, infinity and values
+// below 2^-47 become 0, a zero keeping its sign. *ok holds -1 in each lane
+// whose value the cleaner does not count as silent. Tested on the float
+// magnitudes: bits 0x28000000 are 2^-47 and bits above 0x7F7FFFFF are
+// infinity and NaN, for which every comparison is false.
+inline F Clean(F v, I* ok) {
+  const F magnitude = Abs(v);
+  const I fine = (magnitude >= Splat(0x1p-47f)) & (magnitude <= Splat(3.40282347e38f));
+  *ok = fine;
+  return FromBits(Bits(v) & (fine | (v == Splat(0.0f))));
 }
 
 // ---- EQ: lane 2 t is track t's left channel, 2 t + 1 its right one --------------------------
 
-inline F Frame(float* const* block, int64_t i) {
-  Half h[kEqTracks];
-  for (int t = 0; t < kEqTracks; ++t) std::memcpy(&h[t], block[t] + 2 * i, sizeof(Half));
-  const F4 low = __builtin_shufflevector(h[0], h[1], 0, 1, 2, 3);
-  const F4 high = __builtin_shufflevector(h[2], h[3], 0, 1, 2, 3);
+// The four tracks' blocks of a pass, each frame two floats.
+struct FrameBlocks {
+  float* b0;
+  float* b1;
+  float* b2;
+  float* b3;
+};
+inline Half LoadHalf(const float* at) {
+  Half h;
+  std::memcpy(&h, at, sizeof h);
+  return h;
+}
+inline void StoreHalf(float* at, Half h) { std::memcpy(at, &h, sizeof h); }
+inline F Frame(const FrameBlocks& b, int64_t i) {
+  const F4 low = __builtin_shufflevector(LoadHalf(b.b0 + 2 * i), LoadHalf(b.b1 + 2 * i), 0, 1, 2, 3);
+  const F4 high = __builtin_shufflevector(LoadHalf(b.b2 + 2 * i), LoadHalf(b.b3 + 2 * i), 0, 1, 2, 3);
   return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
-inline void StoreFrame(float* const* block, int64_t i, F v) {
-  const Half h[kEqTracks] = {__builtin_shufflevector(v, v, 0, 1), __builtin_shufflevector(v, v, 2, 3),
-                             __builtin_shufflevector(v, v, 4, 5), __builtin_shufflevector(v, v, 6, 7)};
-  for (int t = 0; t < kEqTracks; ++t) std::memcpy(block[t] + 2 * i, &h[t], sizeof(Half));
+// Every lane is read before any is written: a track in two lanes gets the
+// same values twice.
+inline void StoreFrame(const FrameBlocks& b, int64_t i, F v) {
+  const F4 low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+  const F4 high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  StoreHalf(b.b0 + 2 * i, __builtin_shufflevector(low, low, 0, 1));
+  StoreHalf(b.b1 + 2 * i, __builtin_shufflevector(low, low, 2, 3));
+  StoreHalf(b.b2 + 2 * i, __builtin_shufflevector(high, high, 0, 1));
+  StoreHalf(b.b3 + 2 * i, __builtin_shufflevector(high, high, 2, 3));
 }
 
 // A band's words across the lanes: coefficient k of each track, history
@@ -196,27 +209,28 @@ struct NoStep {
 // the two chains.
 template <bool kCleanInput, class A, class B>
 void EqPassLoop(EqLanePass* p, A a, B b) {
-  I countA = {}, countB = {};
+  // Whether any value of each lane was not silent after the band (-1).
+  I soundA = {}, soundB = {};
   // In locals: the stores into the blocks could otherwise alias them.
-  float* const block[kEqTracks] = {p->block[0], p->block[1], p->block[2], p->block[3]};
+  const FrameBlocks block{p->block[0], p->block[1], p->block[2], p->block[3]};
   const int64_t frames = p->frames;
   for (int64_t i = 0; i < frames; ++i) {
     F x = Frame(block, i);
-    I silent;
-    if constexpr (kCleanInput) x = Clean(x, &silent);
-    x = Clean(a.Run(x), &silent);
-    countA -= silent;
+    I ok;
+    if constexpr (kCleanInput) x = Clean(x, &ok);
+    x = Clean(a.Run(x), &ok);
+    soundA |= ok;
     if constexpr (!std::is_same_v<B, NoStep>) {
-      x = Clean(b.Run(x), &silent);
-      countB -= silent;
+      x = Clean(b.Run(x), &ok);
+      soundB |= ok;
     }
     StoreFrame(block, i, x);
   }
   a.Save();
   b.Save();
   for (int l = 0; l < 2 * kEqTracks; ++l) {
-    p->silent[0][l] = countA[l];
-    p->silent[1][l] = countB[l];
+    p->silent[0][l] = soundA[l] == 0;
+    p->silent[1][l] = soundB[l] == 0;
   }
 }
 
