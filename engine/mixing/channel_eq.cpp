@@ -607,16 +607,12 @@ lanes::BandStep LaneStep(uint32_t code) {
   return code == 1 ? lanes::BandStep::kBiquad : code == 2 ? lanes::BandStep::kShelf : lanes::BandStep::kPeak;
 }
 
-// Up to kEqTracks tracks of one signature (n > 0); the lanes of missing
-// tracks repeat the last one.
+// Up to kEqTracks tracks of one signature (n > 0), a band a pass; the
+// lanes of missing tracks repeat the last one.
 void RunEqLaneGroup(EqLaneTrack* const* group, int n, uint32_t signature, int32_t frames) {
   constexpr int kTracks = lanes::kEqTracks;
-  constexpr int kBandsPerPass = 1;
-  int active[4], count = 0;
-  for (int b = 0; b < 4; ++b) {
-    if (((signature >> (2 * b)) & 3) != 0) active[count++] = b;
-  }
   lanes::EqLanePass pass;
+  pass.tracks = n;
   pass.frames = frames;
   for (int t = 0; t < kTracks; ++t) {
     EqLaneTrack* track = group[t < n ? t : n - 1];
@@ -625,25 +621,20 @@ void RunEqLaneGroup(EqLaneTrack* const* group, int n, uint32_t signature, int32_
     // need for it is every lane's.
     pass.cleanInput = pass.cleanInput || track->cleanInput;
   }
-  for (int first = 0; first < count; first += kBandsPerPass) {
-    pass.bandCount = std::min(kBandsPerPass, count - first);
-    for (int k = 0; k < pass.bandCount; ++k) {
-      const int b = active[first + k];
-      lanes::EqLaneBand& band = pass.bands[k];
-      band.step = LaneStep((signature >> (2 * b)) & 3);
-      for (int t = 0; t < kTracks; ++t) {
-        ChannelEq* eq = group[t < n ? t : n - 1]->eq;
-        band.section[t] = &eq->sections[b];
-        band.high[t] = StepKindOf(eq->bands[b]) == StepKind::kHighShelf;
-      }
+  for (int b = 0; b < 4; ++b) {
+    const uint32_t code = (signature >> (2 * b)) & 3;
+    if (code == 0) continue;
+    pass.step = LaneStep(code);
+    for (int t = 0; t < kTracks; ++t) {
+      ChannelEq* eq = group[t < n ? t : n - 1]->eq;
+      pass.section[t] = &eq->sections[b];
+      pass.high[t] = StepKindOf(eq->bands[b]) == StepKind::kHighShelf;
     }
     lanes::RunEqLanePass(&pass);
     pass.cleanInput = false;
-    for (int k = 0; k < pass.bandCount; ++k) {
-      for (int t = 0; t < n; ++t) {
-        const int flags = (pass.silent[k][2 * t] ? 1 : 0) | (pass.silent[k][2 * t + 1] ? 2 : 0);
-        if (flags) ResetFilterStates(pass.bands[k].section[t], 1, flags);
-      }
+    for (int t = 0; t < n; ++t) {
+      const int flags = (pass.silent[2 * t] ? 1 : 0) | (pass.silent[2 * t + 1] ? 2 : 0);
+      if (flags) ResetFilterStates(pass.section[t], 1, flags);
     }
   }
   for (int t = 0; t < n; ++t) {

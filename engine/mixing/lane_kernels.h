@@ -15,31 +15,29 @@
 
 namespace rx::lanes {
 
-inline constexpr int kEqTracks = 4;        // stereo tracks per EQ vector
+inline constexpr int kEqVectorTracks = 4;  // stereo tracks per EQ vector
+inline constexpr int kEqTracks = 8;        // tracks per EQ pass: two vectors
 inline constexpr int kDynamicsTracks = 8;  // tracks per dynamics vector
 
 enum class BandStep : uint8_t { kBiquad, kShelf, kPeak };
 
-// One band of the tracks of an EQ pass: one kind of step for all, the
-// section of each track and, for shelves, whether it is the high one.
-struct EqLaneBand {
-  BandStep step = BandStep::kPeak;
-  FilterSectionState* section[kEqTracks] = {};
-  bool high[kEqTracks] = {};
-};
-
-// One pass over the tracks' interleaved stereo blocks: the input cleaned
-// first (cleanInput), then one or two bands in order, each followed by the
-// cleaner. The sections' histories are stored back; silent[b][lane] is
-// true when band b's cleaner found every value of lane 2 t (left) or
-// 2 t + 1 (right) of track t silent, for the caller's whole-block rule.
+// One band of an EQ pass over the tracks' interleaved stereo blocks: the
+// input cleaned first (cleanInput), then the band, then the cleaner. One
+// kind of step for all tracks; each track's section and, for shelves,
+// whether it is the high one. The sections' histories are stored back;
+// silent[lane] is true when the cleaner found every value of lane 2 t
+// (left) or 2 t + 1 (right) of track t silent, for the caller's
+// whole-block rule. With `tracks` at most kEqVectorTracks only the first
+// vector runs.
 struct EqLanePass {
+  int tracks = 0;
   float* block[kEqTracks] = {};
   int32_t frames = 0;
   bool cleanInput = false;
-  int bandCount = 0;
-  EqLaneBand bands[2];
-  bool silent[2][2 * kEqTracks] = {};
+  BandStep step = BandStep::kPeak;
+  FilterSectionState* section[kEqTracks] = {};
+  bool high[kEqTracks] = {};
+  bool silent[2 * kEqTracks] = {};
 };
 void RunEqLanePass(EqLanePass* pass);
 

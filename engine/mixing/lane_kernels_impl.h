@@ -85,22 +85,22 @@ inline void StoreFrame(const FrameBlocks& b, int64_t i, F v) {
 // A band's words across the lanes: coefficient k of each track, history
 // word i of each channel (i for the left, i + 2 for the right).
 struct BandWords {
-  FilterSectionState* const* s;
+  FilterSectionState* const* s;  // kEqVectorTracks sections
   F Coef(int k) const {
     F v;
-    for (int t = 0; t < kEqTracks; ++t) v[2 * t] = v[2 * t + 1] = s[t]->w[k];
+    for (int t = 0; t < kEqVectorTracks; ++t) v[2 * t] = v[2 * t + 1] = s[t]->w[k];
     return v;
   }
   F History(int i) const {
     F v;
-    for (int t = 0; t < kEqTracks; ++t) {
+    for (int t = 0; t < kEqVectorTracks; ++t) {
       v[2 * t] = s[t]->w[i];
       v[2 * t + 1] = s[t]->w[i + 2];
     }
     return v;
   }
   void Store(int i, F v) const {
-    for (int t = 0; t < kEqTracks; ++t) {
+    for (int t = 0; t < kEqVectorTracks; ++t) {
       s[t]->w[i] = v[2 * t];
       s[t]->w[i + 2] = v[2 * t + 1];
     }
@@ -117,14 +117,14 @@ struct BandWords {
 struct ShelfStep {
   BandWords words;
   F g, r, t, a, u1, y1, yLast;
-  explicit ShelfStep(const EqLaneBand& band)
-      : words{band.section}, g(words.Coef(0)), a(words.Coef(1)), u1(words.History(6)),
-        y1(Flush(words.History(10))), yLast{} {
-    for (int k = 0; k < kEqTracks; ++k) {
-      const float* w = band.section[k]->w;
+  ShelfStep(FilterSectionState* const* section, const bool* high)
+      : words{section}, g(words.Coef(0)), a(words.Coef(1)), u1(words.History(6)), y1(Flush(words.History(10))),
+        yLast{} {
+    for (int k = 0; k < kEqVectorTracks; ++k) {
+      const float* w = section[k]->w;
       const float a0 = w[1], kk = w[2];
       float rk, tk;
-      if (band.high[k]) {
+      if (high[k]) {
         rk = kk * (1.0f - a0) / 2.0f + 1.0f;
         tk = a0 + kk * (a0 - 1.0f) / 2.0f;
       } else {
@@ -154,8 +154,8 @@ struct ShelfStep {
 struct PeakStep {
   BandWords words;
   F g, t, u, v4, w5, e1, e2, a1, a2, apLast;
-  explicit PeakStep(const EqLaneBand& band)
-      : words{band.section}, g(words.Coef(0)), t(words.Coef(2)), u(words.Coef(3)), v4(words.Coef(4)),
+  PeakStep(FilterSectionState* const* section, const bool*)
+      : words{section}, g(words.Coef(0)), t(words.Coef(2)), u(words.Coef(3)), v4(words.Coef(4)),
         w5(words.Coef(5)), e1(words.History(6)), e2(Flush(words.History(7))), a1(Flush(words.History(10))),
         a2(Flush(words.History(11))), apLast{} {}
   F Run(F x) {
@@ -181,8 +181,8 @@ struct PeakStep {
 struct BiquadStep {
   BandWords words;
   F g, c1, c2, c4, c5, s1, s2, snLast;
-  explicit BiquadStep(const EqLaneBand& band)
-      : words{band.section}, g(words.Coef(0)), c1(words.Coef(1)), c2(words.Coef(2)), c4(words.Coef(4)),
+  BiquadStep(FilterSectionState* const* section, const bool*)
+      : words{section}, g(words.Coef(0)), c1(words.Coef(1)), c2(words.Coef(2)), c4(words.Coef(4)),
         c5(words.Coef(5)), s1(Flush(words.History(6))), s2(Flush(words.History(7))), snLast{} {}
   F Run(F x) {
     const F sn = x - c4 * s1 - c5 * s2;
@@ -198,66 +198,62 @@ struct BiquadStep {
   }
 };
 
-struct NoStep {
-  F Run(F x) { return x; }
-  void Save() const {}
-};
-
-// frames > 0. Both bands' recurrences sit in one loop: the second takes
-// the first's output of the same frame, which is what running them one
-// after the other over the whole block gives, and the processor overlaps
-// the two chains.
-template <bool kCleanInput, class A, class B>
-void EqPassLoop(EqLanePass* p, A a, B b) {
+// frames > 0. With kTwo the second vector's tracks run beside the first's:
+// two recurrences the processor overlaps.
+template <bool kCleanInput, bool kTwo, class Step>
+void EqPassLoop(EqLanePass* p) {
+  Step a(p->section, p->high);
+  Step b(p->section + kEqVectorTracks, p->high + kEqVectorTracks);
   // Whether any value of each lane was not silent after the band (-1).
   I soundA = {}, soundB = {};
   // In locals: the stores into the blocks could otherwise alias them.
-  const FrameBlocks block{p->block[0], p->block[1], p->block[2], p->block[3]};
+  const FrameBlocks blockA{p->block[0], p->block[1], p->block[2], p->block[3]};
+  const FrameBlocks blockB{p->block[4], p->block[5], p->block[6], p->block[7]};
   const int64_t frames = p->frames;
   for (int64_t i = 0; i < frames; ++i) {
-    F x = Frame(block, i);
+    F x = Frame(blockA, i);
+    F z;
+    if constexpr (kTwo) z = Frame(blockB, i);
     I ok;
-    if constexpr (kCleanInput) x = Clean(x, &ok);
+    if constexpr (kCleanInput) {
+      x = Clean(x, &ok);
+      if constexpr (kTwo) z = Clean(z, &ok);
+    }
     x = Clean(a.Run(x), &ok);
     soundA |= ok;
-    if constexpr (!std::is_same_v<B, NoStep>) {
-      x = Clean(b.Run(x), &ok);
+    if constexpr (kTwo) {
+      z = Clean(b.Run(z), &ok);
       soundB |= ok;
     }
-    StoreFrame(block, i, x);
+    StoreFrame(blockA, i, x);
+    if constexpr (kTwo) StoreFrame(blockB, i, z);
   }
   a.Save();
-  b.Save();
-  for (int l = 0; l < 2 * kEqTracks; ++l) {
-    p->silent[0][l] = soundA[l] == 0;
-    p->silent[1][l] = soundB[l] == 0;
+  if constexpr (kTwo) b.Save();
+  for (int l = 0; l < 2 * kEqVectorTracks; ++l) {
+    p->silent[l] = soundA[l] == 0;
+    p->silent[l + 2 * kEqVectorTracks] = soundB[l] == 0;
   }
 }
 
-template <class A, class B>
-void EqPassWith(EqLanePass* p, A a, B b) {
-  if (p->cleanInput) EqPassLoop<true>(p, a, b);
-  else EqPassLoop<false>(p, a, b);
-}
-
-template <class A>
-void EqPassSecond(EqLanePass* p, A a) {
-  if (p->bandCount < 2) return EqPassWith(p, a, NoStep{});
-  const EqLaneBand& b = p->bands[1];
-  switch (b.step) {
-    case BandStep::kBiquad: return EqPassWith(p, a, BiquadStep(b));
-    case BandStep::kShelf: return EqPassWith(p, a, ShelfStep(b));
-    case BandStep::kPeak: return EqPassWith(p, a, PeakStep(b));
+template <class Step>
+void EqPassWith(EqLanePass* p) {
+  const bool two = p->tracks > kEqVectorTracks;
+  if (p->cleanInput) {
+    if (two) EqPassLoop<true, true, Step>(p);
+    else EqPassLoop<true, false, Step>(p);
+  } else {
+    if (two) EqPassLoop<false, true, Step>(p);
+    else EqPassLoop<false, false, Step>(p);
   }
 }
 
 void EqPass(EqLanePass* p) {
-  if (p->frames <= 0 || p->bandCount < 1) return;
-  const EqLaneBand& a = p->bands[0];
-  switch (a.step) {
-    case BandStep::kBiquad: return EqPassSecond(p, BiquadStep(a));
-    case BandStep::kShelf: return EqPassSecond(p, ShelfStep(a));
-    case BandStep::kPeak: return EqPassSecond(p, PeakStep(a));
+  if (p->frames <= 0 || p->tracks < 1) return;
+  switch (p->step) {
+    case BandStep::kBiquad: return EqPassWith<BiquadStep>(p);
+    case BandStep::kShelf: return EqPassWith<ShelfStep>(p);
+    case BandStep::kPeak: return EqPassWith<PeakStep>(p);
   }
 }
 
