@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/mixing/lane_kernels.h"
+#include "engine/mixing/output_conversion.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/master_section.h"
 
@@ -59,6 +60,7 @@ void EndWindow(DynamicsSettings& d, float fullScale, double* targetSum, int* win
 
 template <class T>
 void ApplyMakeUpGain(const DynamicsSettings* d, T* block, int32_t n, int stride, uint32_t* clipped);
+bool HasMakeUpGain(const DynamicsSettings& d) { return std::fabs(d.Gain) > 0.0001f; }
 
 // The dynamics over n samples, stride apart. Clamps go to *clipped.
 template <class T>
@@ -123,7 +125,7 @@ template <class T>
 void ApplyMakeUpGain(const DynamicsSettings* d, T* block, int32_t n, int stride, uint32_t* clipped) {
   constexpr bool kFloat = sizeof(T) == sizeof(float);
   // At 0 dB the block stays as it is.
-  if (std::fabs(d->Gain) > 0.0001f) {
+  if (HasMakeUpGain(*d)) {
     const int64_t factor = static_cast<int64_t>(std::pow(10.0, d->Gain / 20.0) * 65535.1);
     for (int32_t i = 0; i < n; ++i) {
       T& v = block[static_cast<int64_t>(i) * stride];
@@ -178,6 +180,9 @@ void RunDynamicsLanes(DynamicsLaneTrack* const* group, int g, int32_t n) {
     seg.peak[t] = d->running[0];
     seg.gain[t] = d->currentGain;
     seg.step[t] = d->runningWord;
+    seg.cleanInput[t] = group[t]->cleanInput;
+    // The make-up gain comes after the samples' pass, and the cleaner after it.
+    seg.cleanOutput[t] = group[t]->cleanOutput && !HasMakeUpGain(*d);
     left[t] = d->holdCounter >= 1 ? d->holdCounter : 1;
   }
   double targetSum = 0.0;
@@ -210,6 +215,7 @@ void RunDynamicsLanes(DynamicsLaneTrack* const* group, int g, int32_t n) {
     d->currentGain = seg.gain[t];
     uint32_t clipped = 0;
     ApplyMakeUpGain(d, group[t]->block, n, 1, &clipped);
+    if (group[t]->cleanOutput && !seg.cleanOutput[t]) CleanFloatBlock(group[t]->block, n, 1);
   }
 }
 

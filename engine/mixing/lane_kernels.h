@@ -56,6 +56,10 @@ struct DynamicsLaneSegment {
   float step[kDynamicsTracks] = {};
   float lo[kDynamicsTracks] = {};
   float hi[kDynamicsTracks] = {};
+  // The cleaner's rule on a track's samples as they are read, and on what
+  // is written.
+  bool cleanInput[kDynamicsTracks] = {};
+  bool cleanOutput[kDynamicsTracks] = {};
 };
 void RunDynamicsLaneSegment(DynamicsLaneSegment* segment);
 

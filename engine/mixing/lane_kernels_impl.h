@@ -288,14 +288,28 @@ inline void Transpose(F* r) {
 // One track's samples through its gains: y = gain x, then std::clamp's
 // min(max(y, lo), hi) (infinite bounds leave every value, NaN too); the
 // peak as std::max(peak, |x|) folds it, per lane.
+inline F Ramp(F x, F gain, F lo, F hi, F* peak) {
+  const F ax = Abs(x);
+  *peak = *peak < ax ? ax : *peak;
+  const F y = gain * x;
+  const F atLeast = y < lo ? lo : y;
+  return hi < atLeast ? hi : atLeast;
+}
+
+// The cleaner's rule where the lane's mask is set.
+inline F CleanWhere(F v, I mask) {
+  I ignored;
+  return FromBits((Bits(Clean(v, &ignored)) & mask) | (Bits(v) & ~mask));
+}
+
 struct TrackRamp {
   F lo, hi, peak;
+  bool cleanInput, cleanOutput;
   F Run(F x, F gain) {
-    const F ax = Abs(x);
-    peak = peak < ax ? ax : peak;
-    const F y = gain * x;
-    const F atLeast = y < lo ? lo : y;
-    return hi < atLeast ? hi : atLeast;
+    I ignored;
+    if (cleanInput) x = Clean(x, &ignored);
+    const F y = Ramp(x, gain, lo, hi, &peak);
+    return cleanOutput ? Clean(y, &ignored) : y;
   }
   // The lanes' peaks in one: std::max's fold ignores NaN samples and keeps
   // the first of equal values, and no |x| is -0, so the lanes may be
@@ -318,7 +332,7 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
   TrackRamp track[kDynamicsTracks];
   for (int t = 0; t < kDynamicsTracks; ++t) {
     block[t] = s->block[t];
-    track[t] = TrackRamp{Splat(s->lo[t]), Splat(s->hi[t]), Splat(s->peak[t])};
+    track[t] = TrackRamp{Splat(s->lo[t]), Splat(s->hi[t]), Splat(s->peak[t]), s->cleanInput[t], s->cleanOutput[t]};
   }
   F gain = Load(s->gain);
   const F step = Load(s->step);
@@ -337,19 +351,21 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
   float peak[kDynamicsTracks];
   for (int t = 0; t < kDynamicsTracks; ++t) peak[t] = track[t].Peak();
   // The last few samples one at a time, each track in its lane.
+  I cleanInput = {}, cleanOutput = {};
+  for (int t = 0; t < kDynamicsTracks; ++t) {
+    cleanInput[t] = s->cleanInput[t] ? -1 : 0;
+    cleanOutput[t] = s->cleanOutput[t] ? -1 : 0;
+  }
+  const F lo = Load(s->lo), hi = Load(s->hi);
+  F p = Load(peak);
   for (; j < end; ++j) {
     F x = {};
     for (int t = 0; t < tracks; ++t) x[t] = block[t][j];
-    const F ax = Abs(x);
-    F p = Load(peak);
-    p = p < ax ? ax : p;
-    Store(peak, p);
-    F y = gain * x;
-    const F atLeast = y < Load(s->lo) ? Load(s->lo) : y;
-    y = Load(s->hi) < atLeast ? Load(s->hi) : atLeast;
+    const F y = CleanWhere(Ramp(CleanWhere(x, cleanInput), gain, lo, hi, &p), cleanOutput);
     gain += step;
     for (int t = 0; t < tracks; ++t) block[t][j] = y[t];
   }
+  Store(peak, p);
   Store(s->peak, Load(peak));
   Store(s->gain, gain);
 }

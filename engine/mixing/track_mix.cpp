@@ -610,11 +610,13 @@ void MixLaneRun(const BlockScope& b, TrackPass* run, int count) {
         if (at[k] == LaneSlot::kEq) {
           eq[eqCount].eq = &p.t->si_MixSettings.eq;
           eq[eqCount].block = SlotBlock(b, p);
-          eq[eqCount].cleanInput = !p.cursor.clean;
+          eq[eqCount].cleanInput = EqNeedsClean(p.cursor);
           ++eqCount;
         } else if (at[k] == LaneSlot::kDynamics) {
           dynamics[dynamicsCount].dyn = &p.t->si_MixSettings.dynamics;
           dynamics[dynamicsCount].block = SlotBlock(b, p);
+          dynamics[dynamicsCount].cleanInput = p.cursor.unclean;
+          dynamics[dynamicsCount].cleanOutput = true;  // the slots run uncleaned
           ++dynamicsCount;
         }
       }
@@ -626,7 +628,7 @@ void MixLaneRun(const BlockScope& b, TrackPass* run, int count) {
       for (int k = 0, e = 0; k < count; ++k) {
         TrackPass& p = run[k];
         if (at[k] == LaneSlot::kEq) FinishLaneEq(&p.cursor, eq[e++].leavesClean);
-        else if (at[k] == LaneSlot::kDynamics) FinishLaneDynamics(&p.cursor, SlotBlock(b, p), b.frames, 0);
+        else if (at[k] == LaneSlot::kDynamics) FinishLaneDynamics(&p.cursor);
         else continue;
         at[k] = resume(p);
       }

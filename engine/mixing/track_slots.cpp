@@ -67,10 +67,16 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
   // below is not needed.
   bool& clean = cursor->clean;
   if (cursor->next < 0) {
-    if (!cleaned) CleanBlock(block, samples);
+    // In lanes the first cleaning waits for the first slot that acts.
+    if (!cleaned && !lanes) CleanBlock(block, samples);
+    cursor->unclean = !cleaned && lanes;
     clean = !cleaned;
     cursor->next = 0;
   }
+  auto settle = [&] {
+    if (cursor->unclean) CleanBlock(block, samples);
+    cursor->unclean = false;
+  };
   // The order holds at most 20 ids; one without its ending 0 stops there.
   for (int& k = cursor->next; k < kSlotOrderSize && tms.slotOrder[k] != 0; ++k) {
     switch (tms.slotOrder[k]) {
@@ -82,6 +88,7 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
         const int32_t level = isGain ? tms.gain : tms.volume;
         const bool curve = !isGain && (track->si_MixFlags & kTrackVolumeCurveOn) != 0;
         if (level == 0x7fff && !curve) break;  // unity: the block is unchanged
+        settle();
         if (floatEngine && context != nullptr) TrackVolumeSlot(context, isGain ? 1 : 0);
         else TrackLevelSlot(block, samples, level);
         if (!cleaned) CleanBlock(block, samples);
@@ -89,6 +96,7 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
       }
       case kFxSlotPan:
         if (channels != 2) break;
+        settle();
         // A centred pan without a curve leaves the block as it is.
         if (tms.pan != 0 || (track->si_MixFlags & kTrackPanCurveOn) != 0) clean = false;
         if (floatEngine && context != nullptr) TrackPanSlot(context);
@@ -97,12 +105,14 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
       case kFxSlotAuxPre:
       case kFxSlotAuxPost:
         if (!trackFxOff && context != nullptr) {
+          settle();
           SendToAuxBuses(project, track, index, context, tms.slotOrder[k] == kFxSlotAuxPost ? 1 : 0);
         }
         break;
       case kFxSlotEq:
         if ((tms.flags & 0x400000) == 0 && !bypass) {
           if (stereoLanes) return LaneSlot::kEq;
+          settle();
           if (clean) clean = ProcessCleanTrackEqFloat(&tms.eq, block, frames, channels, channels);
           else ProcessTrackEqFloat(&tms.eq, block, frames, channels, channels);
         }
@@ -110,6 +120,7 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
       case kFxSlotDynamics:
         if (!bypass && (tms.dynamics.ownerFlags & 0x400) != 0 && DynamicsAudible(&tms.dynamics, 0)) {
           if (stereoLanes) return LaneSlot::kDynamics;
+          settle();
           ProcessDynamicsFloat(&tms.dynamics, block, channels == 2 ? frames : frames / 2);
           if (!cleaned) CleanBlock(block, samples);
         }
@@ -118,12 +129,14 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
         // The echo ring is laid out in the engine's format: the float mix
         // runs it only when that is float.
         if (floatEngine && !bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
+          settle();
           ProcessEchoFloat(&tms.echo, block, frames, channels, &tms.reverb, channels == 1 ? 1 : 0);
           if (!cleaned) CleanBlock(block, samples);
         }
         break;
       case kFxSlotDistortion:
         if (!bypass && (tms.dynamics.ownerFlags & 0x8) != 0 && DistortionActive(&tms.dynamics)) {
+          settle();
           ProcessDistortionFloat(&tms.dynamics, block, frames, channels);
           if (!cleaned) CleanBlock(block, samples);
         }
@@ -132,6 +145,7 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
         break;
     }
   }
+  settle();
   if (!cleaned && !clean) CleanBlock(block, samples);
   return LaneSlot::kNone;
 }
@@ -151,11 +165,12 @@ LaneSlot RunTrackSlots(ProjektInfo* project, SampleInfo* track, int32_t index, i
 
 void FinishLaneEq(TrackSlotCursor* cursor, bool leavesClean) {
   cursor->clean = cursor->clean && leavesClean;
+  cursor->unclean = false;
   ++cursor->next;
 }
 
-void FinishLaneDynamics(TrackSlotCursor* cursor, float* block, int32_t frames, int cleaned) {
-  if (!cleaned) CleanBlock(block, 2 * frames);
+void FinishLaneDynamics(TrackSlotCursor* cursor) {
+  cursor->unclean = false;
   ++cursor->next;
 }
 

@@ -372,7 +372,8 @@ TEST_F(MixDynamics, LimiterAtMinusSixClipsToHalfScale) {
 // more tracks than one vector holds, every type's target rule, the type-3
 // clamp, a gate, make-up gain, windows that end at different samples, a
 // gain that starts below 1e-20 or as NaN, and NaN, infinity and -0 in the
-// input; several blocks, so the detector's state carries on. (An infinity
+// input; the cleaner asked for before or after, or neither; several
+// blocks, so the detector's state carries on. (An infinity
 // makes the gain NaN; a NaN sample times a NaN gain gives either NaN, as
 // the compiler orders the operands, so NaN samples come before it. The mix
 // cleans every block before its slots.)
@@ -412,12 +413,14 @@ TEST_F(MixDynamics, TracksSharingLanesMatchTheirOwnCalls) {
       }
       if (last) a[t][600 + t] = std::numeric_limits<float>::infinity();
       b[t] = a[t];
-      tracks[t] = {&lanes[t], a[t].data()};
+      tracks[t] = {&lanes[t], a[t].data(), t % 3 == 1, t % 4 < 2};
     }
     ProcessDynamicsFloatLanes(tracks, kTracks, frames);
     for (int t = 0; t < kTracks; ++t) {
       SCOPED_TRACE(t);
+      if (tracks[t].cleanInput) CleanFloatBlock(b[t].data(), 2 * frames, 1);
       ProcessDynamicsFloat(&own[t], b[t].data(), frames);
+      if (tracks[t].cleanOutput) CleanFloatBlock(b[t].data(), 2 * frames, 1);
       EXPECT_EQ(std::memcmp(a[t].data(), b[t].data(), a[t].size() * sizeof(float)), 0);
       EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(DynamicsSettings)), 0);
     }

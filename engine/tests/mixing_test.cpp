@@ -1062,14 +1062,22 @@ TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
 // The track's slots clean the block where a slot may have left NaN,
 // infinity or denormals; passes that would find nothing to clean are left
 // out. The result is exactly that of cleaning after every slot: the
-// dynamics, the EQ (with and without its output gain), a pan.
+// dynamics, the EQ (with and without its output gain, before or after the
+// dynamics), a pan (also first), the dynamics' make-up gain. The same run
+// in pieces, with the lane kernels in between as the mix has them for a
+// run of tracks, gives the same bits and states.
 TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
   struct Case {
     int32_t pan;
     float outputGain;
+    bool eqFirst, panFirst;
+    float makeUp;
   };
-  for (const Case c : {Case{0, 0.0f}, Case{30000, 0.0f}, Case{0, 2.0f}}) {
-    SCOPED_TRACE(testing::Message() << "pan " << c.pan << ", output gain " << c.outputGain);
+  for (const Case c : {Case{0, 0.0f, false, false, 0.0f}, Case{30000, 0.0f, false, false, 0.0f},
+                       Case{0, 2.0f, false, false, 0.0f}, Case{0, 0.0f, true, false, 0.0f},
+                       Case{-20000, 0.0f, false, true, 0.0f}, Case{0, 0.0f, false, false, 3.0f}}) {
+    SCOPED_TRACE(testing::Message() << "pan " << c.pan << ", output gain " << c.outputGain << ", EQ first "
+                                    << c.eqFirst << ", pan first " << c.panFirst << ", make-up " << c.makeUp);
     ProjektInfo* a = Arr(1);
     SampleInfo* t = Track(a, 0);
     Unit(a, 64);  // the playing master section
@@ -1083,9 +1091,13 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
     m.dynamics.Threshold = -18.0f;
     m.dynamics.ownerFlags |= 0x400;
     SetupDynamicsState(&m.dynamics, 2, 44100, 0);
+    m.dynamics.Gain = c.makeUp;
     m.pan = c.pan;
-    ChannelEq eq = m.eq;
-    DynamicsSettings dynamics = m.dynamics;
+    auto slot = [&m](uint8_t id) { return std::find(m.slotOrder, m.slotOrder + kSlotOrderSize, id); };
+    if (c.eqFirst) std::swap(*slot(kFxSlotEq), *slot(kFxSlotDynamics));
+    if (c.panFirst) std::rotate(m.slotOrder, slot(kFxSlotPan), slot(kFxSlotPan) + 1);
+    ChannelEq eq = m.eq, pieceEq = m.eq;
+    DynamicsSettings dynamics = m.dynamics, pieceDynamics = m.dynamics;
     for (int block = 0; block < 3; ++block) {
       // A tone on the right; on the left a level just above the cleaner's
       // threshold, which the pan takes below it.
@@ -1097,16 +1109,49 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
       x[100] = std::numeric_limits<float>::infinity();
       x[201] = 1e-40f;
       x[302] = -0.0f;
-      std::vector<float> ours = x, reference = x;
+      std::vector<float> ours = x, reference = x, pieces = x;
       ProcessTrackFxFloat(a, t, 0, 2, ours.data(), 300, nullptr, 0);
+      const ChannelEq oursEq = m.eq;
+      const DynamicsSettings oursDynamics = m.dynamics;
+
       float* r = reference.data();
       CleanFloatBlock(r, 600, 1);
+      if (c.panFirst && c.pan != 0) {
+        MixStereoFloat(r, r, 600, c.pan, false);
+        CleanFloatBlock(r, 600, 1);
+      }
+      if (c.eqFirst) {
+        ProcessTrackEqFloat(&eq, r, 300, 2, 2);
+        CleanFloatBlock(r, 600, 1);
+      }
       ProcessDynamicsFloat(&dynamics, r, 300);
       CleanFloatBlock(r, 600, 1);
-      ProcessTrackEqFloat(&eq, r, 300, 2, 2);
-      if (c.pan != 0) MixStereoFloat(r, r, 600, c.pan, false);
+      if (!c.eqFirst) ProcessTrackEqFloat(&eq, r, 300, 2, 2);
+      if (!c.panFirst && c.pan != 0) MixStereoFloat(r, r, 600, c.pan, false);
       CleanFloatBlock(r, 600, 1);
       EXPECT_EQ(std::memcmp(ours.data(), r, sizeof(float) * ours.size()), 0) << block;
+
+      m.eq = pieceEq;
+      m.dynamics = pieceDynamics;
+      TrackSlotCursor cursor;
+      for (LaneSlot at; (at = RunTrackSlots(a, t, 0, 2, pieces.data(), 300, nullptr, 0, &cursor)) != LaneSlot::kNone;) {
+        if (at == LaneSlot::kEq) {
+          EqLaneTrack lane{&m.eq, pieces.data(), EqNeedsClean(cursor)};
+          ProcessTrackEqFloatLanes(&lane, 1, 300);
+          FinishLaneEq(&cursor, lane.leavesClean);
+        } else {
+          DynamicsLaneTrack lane{&m.dynamics, pieces.data(), cursor.unclean, true};
+          ProcessDynamicsFloatLanes(&lane, 1, 300);
+          FinishLaneDynamics(&cursor);
+        }
+      }
+      EXPECT_EQ(std::memcmp(ours.data(), pieces.data(), sizeof(float) * ours.size()), 0) << block;
+      EXPECT_EQ(std::memcmp(&oursEq, &m.eq, sizeof oursEq), 0) << block;
+      EXPECT_EQ(std::memcmp(&oursDynamics, &m.dynamics, sizeof oursDynamics), 0) << block;
+      pieceEq = m.eq;
+      pieceDynamics = m.dynamics;
+      m.eq = oursEq;
+      m.dynamics = oursDynamics;
     }
     ReleaseUnitMix(&unit_);
     CloseProjekt(a, 0);
@@ -1116,9 +1161,10 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
 // Runs of stereo tracks have their EQ and dynamics side by side in vector
 // lanes; the mix must come out as one track at a time gives it, bit for
 // bit, with the tracks' states: EQ and dynamics settings that differ, the
-// dynamics before the EQ, either off, a muted track, a bypassed one, one
-// without objects, one that starts late, a submix bus between the runs,
-// pans, and blocks whose length is no multiple of the vector width.
+// dynamics after the EQ, the pan before both, either off, a muted track, a
+// bypassed one, one without objects, one that starts late, a submix bus
+// between the runs, pans, and blocks whose length is no multiple of the
+// vector width.
 TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
   constexpr int kTracks = 11;
   constexpr int32_t kFrames = 700;
@@ -1151,6 +1197,12 @@ TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
         std::swap(*eq, *dyn);
       }
       m.pan = i % 4 == 3 ? 20000 : 0;
+      if (i == 6 || i == 10) {
+        // The pan first: it acts before any kernel.
+        uint8_t* pan = std::find(m.slotOrder, m.slotOrder + kSlotOrderSize, kFxSlotPan);
+        std::rotate(m.slotOrder, pan, pan + 1);
+        m.pan = -15000;
+      }
     }
     Track(a, 3)->si_MixFlags |= kTrackMute;
     Track(a, 5)->si_PlayState |= kPlayFxBypass;
