@@ -8,6 +8,9 @@
 
 #include <cstring>
 #include <type_traits>
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
 
 #include "engine/mixing/lane_kernels.h"
 
@@ -66,6 +69,27 @@ inline Half LoadHalf(const float* at) {
   return h;
 }
 inline void StoreHalf(float* at, Half h) { std::memcpy(at, &h, sizeof h); }
+#ifdef __AVX2__
+// Two halves of a frame loaded into and stored from one register each:
+// what the generic forms below do, in fewer instructions.
+inline F Frame(const FrameBlocks& b, int64_t i) {
+  const __m128 low = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b.b0 + 2 * i))),
+                                  reinterpret_cast<const __m64*>(b.b1 + 2 * i));
+  const __m128 high = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b.b2 + 2 * i))),
+                                   reinterpret_cast<const __m64*>(b.b3 + 2 * i));
+  return reinterpret_cast<F>(_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1));
+}
+// Every lane is read before any is written: a track in two lanes gets the
+// same values twice.
+inline void StoreFrame(const FrameBlocks& b, int64_t i, F v) {
+  const __m256 all = reinterpret_cast<__m256>(v);
+  const __m128 low = _mm256_castps256_ps128(all), high = _mm256_extractf128_ps(all, 1);
+  _mm_storel_pi(reinterpret_cast<__m64*>(b.b0 + 2 * i), low);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(b.b1 + 2 * i), low);
+  _mm_storel_pi(reinterpret_cast<__m64*>(b.b2 + 2 * i), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(b.b3 + 2 * i), high);
+}
+#else
 inline F Frame(const FrameBlocks& b, int64_t i) {
   const F4 low = __builtin_shufflevector(LoadHalf(b.b0 + 2 * i), LoadHalf(b.b1 + 2 * i), 0, 1, 2, 3);
   const F4 high = __builtin_shufflevector(LoadHalf(b.b2 + 2 * i), LoadHalf(b.b3 + 2 * i), 0, 1, 2, 3);
@@ -81,6 +105,7 @@ inline void StoreFrame(const FrameBlocks& b, int64_t i, F v) {
   StoreHalf(b.b2 + 2 * i, __builtin_shufflevector(high, high, 0, 1));
   StoreHalf(b.b3 + 2 * i, __builtin_shufflevector(high, high, 2, 3));
 }
+#endif
 
 // A band's words across the lanes: coefficient k of each track, history
 // word i of each channel (i for the left, i + 2 for the right).
@@ -108,18 +133,18 @@ struct BandWords {
 };
 
 // The steps: one sample of each lane through a section, as the
-// one-channel kernels compute it. The older history values are the newer
-// ones of the sample before, flushed already: only the stored ones need
-// the flush when a step is made. An output history value is kept (Keep)
-// when it is stored and flushed before the next sample uses it: the steps
-// do both at once and keep the last raw value for the store, so at least
-// one sample must run before Save.
+// one-channel kernels compute it. Those flush a history value below 2^-31
+// when the next sample uses it, and keep an output history value only
+// above 1e-30 when they store it: the steps flush each value as they make
+// it (both at once for the kept ones), and only the last sample
+// (Run<true>) keeps the raw values that Save stores. At least one sample
+// must run before Save.
 struct ShelfStep {
   BandWords words;
-  F g, r, t, a, u1, y1, yLast;
+  F g, r, t, a, u1, y1, uLast, yLast;
   ShelfStep(FilterSectionState* const* section, const bool* high)
-      : words{section}, g(words.Coef(0)), a(words.Coef(1)), u1(words.History(6)), y1(Flush(words.History(10))),
-        yLast{} {
+      : words{section}, g(words.Coef(0)), a(words.Coef(1)), u1(Flush(words.History(6))),
+        y1(Flush(words.History(10))), uLast{}, yLast{} {
     for (int k = 0; k < kEqVectorTracks; ++k) {
       const float* w = section[k]->w;
       const float a0 = w[1], kk = w[2];
@@ -136,42 +161,48 @@ struct ShelfStep {
       t[2 * k] = t[2 * k + 1] = tk;
     }
   }
+  template <bool kLast>
   F Run(F x) {
-    u1 = Flush(u1);
     const F u = g * x;
     const F y = r * u + t * u1 - a * y1;
-    u1 = u;
+    u1 = Flush(u);
     y1 = KeptAndFlushed(y);
-    yLast = y;
+    if constexpr (kLast) {
+      uLast = u;
+      yLast = y;
+    }
     return y;
   }
   void Save() const {
-    words.Store(6, u1);
+    words.Store(6, uLast);
     words.Store(10, Keep(yLast));
   }
 };
 
 struct PeakStep {
   BandWords words;
-  F g, t, u, v4, w5, e1, e2, a1, a2, apLast;
+  F g, t, u, v4, w5, e1, e2, a1, a2, eLast, apLast;
   PeakStep(FilterSectionState* const* section, const bool*)
       : words{section}, g(words.Coef(0)), t(words.Coef(2)), u(words.Coef(3)), v4(words.Coef(4)),
-        w5(words.Coef(5)), e1(words.History(6)), e2(Flush(words.History(7))), a1(Flush(words.History(10))),
-        a2(Flush(words.History(11))), apLast{} {}
+        w5(words.Coef(5)), e1(Flush(words.History(6))), e2(Flush(words.History(7))), a1(Flush(words.History(10))),
+        a2(Flush(words.History(11))), eLast{}, apLast{} {}
+  template <bool kLast>
   F Run(F x) {
-    e1 = Flush(e1);
     const F e = g * x;
     const F ap = t * e + u * e1 + e2 - u * a1 - t * a2;
     const F y = v4 * (e + ap) + w5 * (e - ap);
     e2 = e1;
-    e1 = e;
+    e1 = Flush(e);
     a2 = a1;
     a1 = KeptAndFlushed(ap);
-    apLast = ap;
+    if constexpr (kLast) {
+      eLast = e;
+      apLast = ap;
+    }
     return y;
   }
   void Save() const {
-    words.Store(6, e1);
+    words.Store(6, eLast);
     words.Store(7, e2);
     words.Store(10, Keep(apLast));
     words.Store(11, a2);
@@ -184,12 +215,13 @@ struct BiquadStep {
   BiquadStep(FilterSectionState* const* section, const bool*)
       : words{section}, g(words.Coef(0)), c1(words.Coef(1)), c2(words.Coef(2)), c4(words.Coef(4)),
         c5(words.Coef(5)), s1(Flush(words.History(6))), s2(Flush(words.History(7))), snLast{} {}
+  template <bool kLast>
   F Run(F x) {
     const F sn = x - c4 * s1 - c5 * s2;
     const F y = g * sn + c1 * s1 + c2 * s2;
     s2 = s1;
     s1 = KeptAndFlushed(sn);
-    snLast = sn;
+    if constexpr (kLast) snLast = sn;
     return y;
   }
   void Save() const {
@@ -198,8 +230,9 @@ struct BiquadStep {
   }
 };
 
-// frames > 0. With kTwo the second vector's tracks run beside the first's:
-// two recurrences the processor overlaps.
+// frames > 0: the last frame keeps what Save stores. With kTwo the second
+// vector's tracks run beside the first's: two recurrences the processor
+// overlaps.
 template <bool kCleanInput, bool kTwo, class Step>
 void EqPassLoop(EqLanePass* p) {
   Step a(p->section, p->high);
@@ -209,8 +242,8 @@ void EqPassLoop(EqLanePass* p) {
   // In locals: the stores into the blocks could otherwise alias them.
   const FrameBlocks blockA{p->block[0], p->block[1], p->block[2], p->block[3]};
   const FrameBlocks blockB{p->block[4], p->block[5], p->block[6], p->block[7]};
-  const int64_t frames = p->frames;
-  for (int64_t i = 0; i < frames; ++i) {
+  auto frame = [&](int64_t i, auto last) {
+    constexpr bool kLast = decltype(last)::value;
     F x = Frame(blockA, i);
     F z;
     if constexpr (kTwo) z = Frame(blockB, i);
@@ -219,15 +252,18 @@ void EqPassLoop(EqLanePass* p) {
       x = Clean(x, &ok);
       if constexpr (kTwo) z = Clean(z, &ok);
     }
-    x = Clean(a.Run(x), &ok);
+    x = Clean(a.template Run<kLast>(x), &ok);
     soundA |= ok;
     if constexpr (kTwo) {
-      z = Clean(b.Run(z), &ok);
+      z = Clean(b.template Run<kLast>(z), &ok);
       soundB |= ok;
     }
     StoreFrame(blockA, i, x);
     if constexpr (kTwo) StoreFrame(blockB, i, z);
-  }
+  };
+  const int64_t last = p->frames - 1;
+  for (int64_t i = 0; i < last; ++i) frame(i, std::false_type{});
+  frame(last, std::true_type{});
   a.Save();
   if constexpr (kTwo) b.Save();
   for (int l = 0; l < 2 * kEqVectorTracks; ++l) {
