@@ -7,6 +7,7 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #ifdef __AVX2__
 #include <immintrin.h>
@@ -324,10 +325,11 @@ inline void Transpose(F* r) {
 // One track's samples through its gains: y = gain x, then std::clamp's
 // min(max(y, lo), hi) (infinite bounds leave every value, NaN too); the
 // peak as std::max(peak, |x|) folds it, per lane.
-inline F Ramp(F x, F gain, F lo, F hi, F* peak) {
+inline F Ramp(F x, F gain, F lo, F hi, F* peak, bool clamp = true) {
   const F ax = Abs(x);
   *peak = *peak < ax ? ax : *peak;
   const F y = gain * x;
+  if (!clamp) return y;
   const F atLeast = y < lo ? lo : y;
   return hi < atLeast ? hi : atLeast;
 }
@@ -341,10 +343,12 @@ inline F CleanWhere(F v, I mask) {
 struct TrackRamp {
   F lo, hi, peak;
   bool cleanInput, cleanOutput;
+  // Infinite bounds leave every value as it is: no clamp to make.
+  bool clamp;
   F Run(F x, F gain) {
     I ignored;
     if (cleanInput) x = Clean(x, &ignored);
-    const F y = Ramp(x, gain, lo, hi, &peak);
+    const F y = Ramp(x, gain, lo, hi, &peak, clamp);
     return cleanOutput ? Clean(y, &ignored) : y;
   }
   // The lanes' peaks in one: std::max's fold ignores NaN samples and keeps
@@ -368,7 +372,10 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
   TrackRamp track[kDynamicsTracks];
   for (int t = 0; t < kDynamicsTracks; ++t) {
     block[t] = s->block[t];
-    track[t] = TrackRamp{Splat(s->lo[t]), Splat(s->hi[t]), Splat(s->peak[t]), s->cleanInput[t], s->cleanOutput[t]};
+    const bool clamp = s->lo[t] != -std::numeric_limits<float>::infinity() ||
+                       s->hi[t] != std::numeric_limits<float>::infinity();
+    track[t] = TrackRamp{Splat(s->lo[t]), Splat(s->hi[t]), Splat(s->peak[t]), s->cleanInput[t], s->cleanOutput[t],
+                         clamp};
   }
   F gain = Load(s->gain);
   const F step = Load(s->step);
