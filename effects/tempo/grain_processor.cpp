@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+
+#include "effects/tempo/grain_vocoder.h"
+#include "effects/tempo/tempo_setup.h"
+#include "effectui/compute/grain_helpers.h"
 
 namespace rx::tempo {
 
@@ -67,7 +72,109 @@ void FadeStereo(int32_t frames, Sample* buffer, int32_t fadeIn, int32_t fadeOut,
   }
 }
 
+// Splices spread evenly over the grain; each moves the output against the
+// input by its jump (repeating source for a longer grain, skipping it for a
+// shorter one) and joins the two by a linear cross-fade. A matching search
+// may move a splice by up to half its jump; the jumps are aimed so that the
+// length change adds up, and the last splice jumps at least what is left,
+// so the exact length is reached by cutting the tail rather than by an
+// unmatched splice.
+template <class Sample, class Store, class Lag>
+int32_t StretchStereo(int32_t frames, const Sample* source, Sample* destination, double ratio, int32_t step,
+                      int32_t search, Lag lag, Store store) {
+  if (frames <= 0) return 0;
+  const int32_t out = StretchedGrainFrames(frames, ratio);
+  if (out == frames) {
+    std::copy(source, source + 2 * static_cast<int64_t>(frames), destination);
+    return frames;
+  }
+  const bool longer = out > frames;
+  const int32_t total = std::abs(out - frames);
+  step = std::max(step, 1);
+  const int32_t splices = total / step + (total % step > 0 ? 1 : 0);
+  const int32_t spacing = frames / (splices + 1);
+  const int32_t fade = std::max(1, std::min(step, spacing / 2));
+  int32_t s = 0, o = 0, done = 0;
+  auto put = [&](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to && o < out; ++i, ++o) {
+      destination[2 * o] = source[2 * i];
+      destination[2 * o + 1] = source[2 * i + 1];
+    }
+  };
+  for (int32_t j = 1; j <= splices && o < out; ++j) {
+    const int32_t p = std::max(s, static_cast<int32_t>(static_cast<int64_t>(j) * spacing));
+    int32_t jump = static_cast<int32_t>((static_cast<int64_t>(total) * j + splices / 2) / splices) - done;
+    const int32_t reach = search <= 0 ? 0 : j < splices ? std::min(jump / 2, search) : search;
+    if (reach > 0) {
+      // The last splice is aimed beyond what is left by the search reach,
+      // so wherever the match lies the grain comes out long enough.
+      if (j == splices) jump += longer ? reach : -reach;
+      const int32_t candidate = longer ? p - jump : p + jump;
+      const int32_t moved = std::clamp(lag(p, candidate), -reach, reach);
+      jump += longer ? moved : -moved;
+    }
+    int32_t q = longer ? p - jump : p + jump;
+    // Keep both sides of the cross-fade inside the grain.
+    q = std::clamp(q, 0, std::max(0, frames - fade));
+    if (p + fade > frames) break;
+    put(s, p);
+    for (int32_t i = 0; i < fade && o < out; ++i, ++o) {
+      const double t = static_cast<double>(i + 1) / (fade + 1);
+      destination[2 * o] = store(source[2 * (p + i)] * (1.0 - t) + source[2 * (q + i)] * t);
+      destination[2 * o + 1] = store(source[2 * (p + i) + 1] * (1.0 - t) + source[2 * (q + i) + 1] * t);
+    }
+    done += longer ? p - q : q - p;
+    s = q + fade;
+  }
+  put(s, frames);
+  // A grain too short for its splices ends early; the rest stays silent.
+  for (; o < out; ++o) destination[2 * o] = destination[2 * o + 1] = static_cast<Sample>(0);
+  return out;
+}
+
 }  // namespace
+
+namespace {
+
+// How far a splice of a grain stretch may move to match: a quarter of the
+// splice FFT, at most the cross-fade; 0 (no search) without work space or
+// for grains no longer than the FFT.
+int32_t SpliceSearch(int32_t frames, int32_t fft, int32_t step, const float* work) {
+  if (!work || frames <= fft) return 0;
+  return std::max(0, std::min(fft / 4, step));
+}
+
+}  // namespace
+
+int32_t GrainSpliceFFTSize(int32_t sampleRate) { return ChooseAnalysisSizes(sampleRate, false).longFft / 2; }
+
+int32_t StretchedGrainFrames(int32_t frames, double ratio) {
+  if (frames <= 0) return 0;
+  if (Unity(ratio) || !(ratio > 0.0)) return frames;
+  return static_cast<int32_t>(std::min(std::trunc(frames * ratio), 1.0e9));
+}
+
+int32_t StretchGrainFloat(int32_t frames, const float* source, float* destination, int32_t sampleRate, double ratio,
+                          int32_t step, float* work) {
+  const int32_t fft = GrainSpliceFFTSize(sampleRate);
+  auto lag = [&](int32_t a, int32_t b) {
+    return FindBestGrainLag(source, nullptr, nullptr, nullptr, frames, false, a, fft / 2, b, fft / 2, fft, fft / 2,
+                            fft / 2, 0.0, nullptr, work);
+  };
+  return StretchStereo(frames, source, destination, ratio, step, SpliceSearch(frames, fft, step, work), lag,
+                       [](double v) { return static_cast<float>(v); });
+}
+
+int32_t StretchGrain16(int32_t frames, const int16_t* source, int16_t* destination, int32_t sampleRate, double ratio,
+                       int32_t step, float* work) {
+  const int32_t fft = GrainSpliceFFTSize(sampleRate);
+  auto lag = [&](int32_t a, int32_t b) {
+    return FindBestGrainLag(nullptr, source, nullptr, nullptr, frames, false, a, fft / 2, b, fft / 2, fft, fft / 2,
+                            fft / 2, 0.0, nullptr, work);
+  };
+  return StretchStereo(frames, source, destination, ratio, step, SpliceSearch(frames, fft, step, work), lag,
+                       [](double v) { return Saturate16(v); });
+}
 
 int32_t ResampledGrainFrames(int32_t frames, double ratio) {
   if (frames <= 0) return 0;
@@ -91,10 +198,12 @@ void FadeGrain16(int32_t frames, int16_t* buffer, int32_t fadeIn, int32_t fadeOu
   FadeStereo(frames, buffer, fadeIn, fadeOut, [](double v) { return Saturate16(v); });
 }
 
-bool GrainProcessor::Configure(int32_t slots) {
+bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate) {
   Clear();
+  sampleRate_ = sampleRate > 0 ? sampleRate : 44100;
   try {
     grains_.resize(static_cast<size_t>(std::max(slots, 1)));
+    spliceWork_.assign(static_cast<size_t>(GrainLagWorkFloats(GrainSpliceFFTSize(sampleRate_))), 0.0f);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -169,20 +278,39 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   } else {
     std::fill(g.samples.begin(), g.samples.begin() + 2 * length, 0.0f);
   }
+  const bool spectral = slot && slot->spectral && slot->vocoder && slot->vocoder->prepared();
+  if (spectral && !request.endFrame) slot->vocoder->ProcessFrame(g.samples.data(), length, slot->frameHop, slot->startFlag);
   if (fadeIn > 0 || fadeOut > 0) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
 
-  g.data = g.samples.data();
+  float* data = g.samples.data();
   const double pitch = request.unitFactor ? 1.0 : description.pitchFactor;
-  if (!Unity(pitch)) {
-    const int32_t frames = ResampledGrainFrames(length, pitch);
+  const double second = request.unitFactor ? 1.0 : description.secondFactor;
+  if (!Unity(pitch) || !Unity(second)) {
+    const int32_t pitched = ResampledGrainFrames(length, pitch);
+    const int32_t stretched = StretchedGrainFrames(pitched, second);
     try {
-      if (g.resampled.size() < 2 * static_cast<size_t>(frames)) g.resampled.resize(2 * static_cast<size_t>(frames));
+      const size_t need = 2 * static_cast<size_t>(std::max(pitched, stretched));
+      if (g.resampled.size() < need) g.resampled.resize(need);
+      if (!Unity(pitch) && !Unity(second) && g.samples.size() < need) g.samples.resize(need);
     } catch (const std::bad_alloc&) {
       return kGrainNoMemory;
     }
-    length = ResampleGrainFloat(length, g.samples.data(), g.resampled.data(), pitch);
-    g.data = g.resampled.data();
+    float* from = g.samples.data();
+    float* to = g.resampled.data();
+    if (!Unity(pitch)) {
+      length = ResampleGrainFloat(length, from, to, pitch);
+      std::swap(from, to);
+    }
+    if (!Unity(second)) {
+      const int32_t step = slot && slot->grainLength > 0 ? slot->grainLength : kDefaultGrainLength;
+      length = StretchGrainFloat(length, from, to, sampleRate_, second, step, spliceWork_.data());
+      std::swap(from, to);
+    }
+    data = from;
   }
+  // A run's last grain follows the frames before it; alone it keeps its level.
+  if (spectral && request.endFrame && !slot->startFlag) slot->vocoder->ShapeFinalGrain(data, length);
+  g.data = data;
   g.inUse = true;
   ++live_;
   g.sourceStart = sourceStart;
@@ -192,6 +320,8 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   g.last = request.sourceStart + request.length >= request.slotLength;
   g.timeFactor = request.unitFactor ? 1.0 : description.timeFactor;
   g.pitchFactor = pitch;
+  g.secondFactor = second;
+  g.spectral = spectral;
   g.fadeIn = fadeIn;
   g.fadeOut = fadeOut;
   g.readCursor = 0;

@@ -12,6 +12,8 @@
 
 namespace rx::tempo {
 
+class GrainVocoder;
+
 // Where grains read their samples: `read` writes n stereo frames from
 // source position pos and answers the frames written (short near the end).
 struct GrainSource {
@@ -22,7 +24,8 @@ struct GrainSource {
 // The factors of the current block that a grain takes.
 struct GrainDescription {
   double timeFactor = 1.0;
-  double pitchFactor = 1.0;  // resample ratio of the grain's samples
+  double pitchFactor = 1.0;   // resample ratio of the grain's samples
+  double secondFactor = 1.0;  // stretch of the grain at its pitch (splices)
 };
 
 // What a grain needs of its process slot.
@@ -33,6 +36,15 @@ struct GrainSlotState {
   bool endFlag = false;    // the segment ends the slot
   int64_t slotEnd = 0;
   int32_t grainCount = 0;
+  // The slot's grain length: the cross-fade of the second-factor stretch
+  // (the engine's default grain when 0).
+  int32_t grainLength = 0;
+  // Spectral slots pass their grains through the phase-vocoder pass; a
+  // grain is then one frame, read frameHop source frames after the one
+  // before it.
+  bool spectral = false;
+  GrainVocoder* vocoder = nullptr;
+  int32_t frameHop = 0;
 };
 
 struct GrainRequest {
@@ -47,6 +59,9 @@ struct GrainRequest {
   bool unitFactor = false;
   bool noFade = false;
   bool lastBlock = false;
+  // The last grain of a spectral run: shaped to follow the frames before
+  // it instead of being one more frame.
+  bool endFrame = false;
   int32_t fadeIn = 0;
   int32_t fadeOut = 0;
 };
@@ -59,12 +74,14 @@ struct Grain {
   bool last = false;
   double timeFactor = 1.0;
   double pitchFactor = 1.0;
+  double secondFactor = 1.0;
+  bool spectral = false;
   int32_t fadeIn = 0;
   int32_t fadeOut = 0;
   int32_t readCursor = 0;  // frames already written out
   bool inUse = false;
   std::vector<float> samples;    // stereo frames as read
-  std::vector<float> resampled;  // stereo frames after the pitch factor
+  std::vector<float> resampled;  // stereo frames after the pitch factor (and second factor)
   const float* data = nullptr;   // the buffer the writer reads
 };
 
@@ -73,11 +90,17 @@ inline constexpr int kGrainAdded = 1;  // added, or nothing was to be done
 inline constexpr int kGrainNoMemory = 0;
 inline constexpr int kGrainTableFull = -1;
 
+// The engine's default grain length: the cross-fade of a second-factor
+// stretch when the slot sets none.
+inline constexpr int32_t kDefaultGrainLength = 900;
+
 class GrainProcessor {
  public:
-  // Table of `slots` records: the grain-slot count of the code (100, 250,
-  // 500 or 800), which covers the code's worst overlap. False without memory.
-  bool Configure(int32_t slots);
+  // Not on the audio thread. Table of `slots` records: the grain-slot count
+  // of the code (100, 250, 500 or 800), which covers the code's worst
+  // overlap; the stream's rate (44100 when 0) sizes the splice search of
+  // the second-factor stretch. False without memory.
+  bool Configure(int32_t slots, int32_t sampleRate = 0);
   int AddGrain(const GrainRequest& request, const GrainDescription& description, GrainSlotState* slot,
                const GrainSource& source);
   // Sums the live grains into output frames [blockStart, blockEnd) of the
@@ -90,6 +113,7 @@ class GrainProcessor {
   void Clear();
 
   int32_t live() const { return live_; }
+  int32_t sampleRate() const { return sampleRate_; }
   int32_t size() const { return static_cast<int32_t>(grains_.size()); }
   const Grain& grain(int32_t i) const { return grains_[static_cast<size_t>(i)]; }
 
@@ -99,6 +123,8 @@ class GrainProcessor {
   void WriteOutput(Sample* output, int64_t blockStart, int64_t blockEnd, Add add);
   std::vector<Grain> grains_;
   int32_t live_ = 0;
+  int32_t sampleRate_ = 44100;
+  std::vector<float> spliceWork_;  // the splice search of the second factor
 };
 
 // Linear interpolation of `frames` stereo frames by `ratio` (source frames
@@ -109,6 +135,21 @@ int32_t ResampleGrainFloat(int32_t frames, const float* source, float* destinati
 int32_t ResampleGrain16(int32_t frames, const int16_t* source, int16_t* destination, double ratio);
 // The frames ResampleGrain writes for a count and ratio.
 int32_t ResampledGrainFrames(int32_t frames, double ratio);
+// The FFT size of the splice search of a grain stretch: 2048 at 44.1 and
+// 48 kHz, following the rate (4096 at 96 kHz) so it spans the same time.
+int32_t GrainSpliceFFTSize(int32_t sampleRate);
+// Stretches `frames` stereo frames to trunc(frames x ratio) at their pitch
+// by repeating (ratio above 1) or skipping (below 1) segments at evenly
+// spread splices, each joined by a linear cross-fade of `step` frames;
+// with `work` (GrainLagWorkFloats of the splice FFT size) grains longer
+// than that size splice where the waveforms match best. The last splice
+// takes what is left, so the length is exact. Answers the frames written;
+// destination holds max(frames, that) frames. Allocates nothing.
+int32_t StretchGrainFloat(int32_t frames, const float* source, float* destination, int32_t sampleRate, double ratio,
+                          int32_t step, float* work = nullptr);
+int32_t StretchGrain16(int32_t frames, const int16_t* source, int16_t* destination, int32_t sampleRate, double ratio,
+                       int32_t step, float* work = nullptr);
+int32_t StretchedGrainFrames(int32_t frames, double ratio);
 // Linear fades of stereo frames: frame v of the fade-in scaled v / fadeIn,
 // frame v from max(0, frames - fadeOut) scaled (frames - v) / fadeOut.
 void FadeGrainFloat(int32_t frames, float* buffer, int32_t fadeIn, int32_t fadeOut);

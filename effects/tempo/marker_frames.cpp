@@ -1,5 +1,6 @@
 #include "effects/tempo/marker_frames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -66,6 +67,101 @@ bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor) {
   for (float& v : f->synthesis) v = static_cast<float>(v * sum / 2.0);
   for (float& v : f->analysis) v = static_cast<float>(v * 2.0 / sum);
   return true;
+}
+
+}  // namespace rx::tempo
+
+namespace rx::tempo {
+
+bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate) {
+  if (!state) return false;
+  state->grains.spectral = true;
+  state->grains.vocoder = &state->vocoder;
+  return state->vocoder.Prepare(sampleRate);
+}
+
+int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
+                       int32_t quality, bool first, MarkerStretchState* state) {
+  if (!state || !(ratio > 0.0)) return kGrainNoMemory;
+  MarkerStretchState& m = *state;
+  m.grains.spectral = true;
+  m.grains.vocoder = &m.vocoder;
+  const bool restart = m.restart;
+  if (first || restart) {
+    m.readPosition = m.previousRead = m.anchorRead = m.firstPosition;
+    m.writePosition = m.anchorWrite = m.firstOutput;
+    m.factor = ratio;
+    m.done = false;
+    m.restart = false;
+    m.grains.startFlag = true;
+    m.vocoder.Restart();
+  } else if (ratio != m.factor) {
+    m.factor = ratio;
+    m.anchorRead = m.readPosition;
+    m.anchorWrite = m.writePosition;
+  }
+  if (BuildMarkerFrames(&m.frames, quality, m.factor) || first || restart) {
+    m.vocoder.SetFrames(m.frames.analysis.data(), m.frames.synthesis.data(), m.frames.grainLength,
+                        m.frames.outputHop);
+  }
+  if (m.frames.analysis.empty()) return kGrainNoMemory;
+  if (m.grains.grainLength <= 0) m.grains.grainLength = m.frames.frameLength;
+  const int64_t end = m.limit > 0 ? std::min(m.slotEnd, m.limit) : m.slotEnd;
+  m.grains.slotEnd = end;
+  const int32_t n = m.frames.grainLength;
+  int result = kGrainAdded;
+  while (m.writePosition < blockEnd && !m.done) {
+    const bool runsOut = m.factor >= 1.0 ? end < m.readPosition + n : end < m.readPosition + 2 * static_cast<int64_t>(n);
+    if (runsOut) {
+      // The rest of the source, stretched so the segment ends exactly
+      // where the factor puts it.
+      const int64_t target =
+          m.anchorWrite + RoundToInt(static_cast<double>(end - m.anchorRead) * m.factor, 0.5);
+      const int64_t rest = end - m.readPosition;
+      const int64_t out = target - m.writePosition;
+      if (rest > 0 && out > 0) {
+        GrainRequest r;
+        r.sourceStart = m.readPosition;
+        r.outputStart = m.writePosition;
+        r.length = static_cast<int32_t>(std::min<int64_t>(rest, 1 << 30));
+        r.sourceEnd = end;
+        r.slotLength = end;
+        r.endFrame = true;
+        r.fadeIn = 0;
+        r.fadeOut = m.grains.trailingTransition;
+        GrainDescription d;
+        d.timeFactor = m.factor;
+        // Half a frame over the exact quotient: the stretch truncates.
+        d.secondFactor = (static_cast<double>(out) + 0.5) / static_cast<double>(rest);
+        m.grains.endFlag = true;
+        result = grains.AddGrain(r, d, &m.grains, source);
+        m.grains.endFlag = false;
+      }
+      m.readPosition = end;
+      m.writePosition = std::max(m.writePosition, target);
+      m.done = true;
+      break;
+    }
+    GrainRequest r;
+    r.sourceStart = m.readPosition;
+    r.outputStart = m.writePosition;
+    r.length = n;
+    r.sourceEnd = end;
+    r.slotLength = end;
+    r.noFade = true;
+    r.unitFactor = restart;
+    GrainDescription d;
+    d.timeFactor = m.factor;
+    m.grains.frameHop = static_cast<int32_t>(m.readPosition - m.previousRead);
+    result = grains.AddGrain(r, d, &m.grains, source);
+    if (result != kGrainAdded) break;
+    m.grains.startFlag = false;
+    m.previousRead = m.readPosition;
+    m.writePosition += m.frames.outputHop;
+    m.readPosition = m.anchorRead + RoundToInt(static_cast<double>(m.writePosition - m.anchorWrite) / m.factor, 0.5);
+    if (m.finalState && m.readPosition >= end) m.done = true;
+  }
+  return result;
 }
 
 }  // namespace rx::tempo
