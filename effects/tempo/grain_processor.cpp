@@ -102,13 +102,17 @@ int32_t StretchStereo(int32_t frames, const Sample* source, Sample* destination,
     }
   };
   for (int32_t j = 1; j <= splices && o < out; ++j) {
-    const int32_t p = std::max(s, static_cast<int32_t>(static_cast<int64_t>(j) * spacing));
     int32_t jump = static_cast<int32_t>((static_cast<int64_t>(total) * j + splices / 2) / splices) - done;
     const int32_t reach = search <= 0 ? 0 : j < splices ? std::min(jump / 2, search) : search;
+    // The last splice is aimed beyond what is left by the search reach, so
+    // wherever the match lies the grain comes out long enough.
+    if (reach > 0 && j == splices) jump += longer ? reach : -reach;
+    // The splice sits where its spacing puts it, moved so that both sides
+    // of the cross-fade stay inside the grain wherever the match lies.
+    int32_t p = static_cast<int32_t>(static_cast<int64_t>(j) * spacing);
+    p = longer ? std::max(p, jump + reach) : std::min(p, frames - fade - jump - reach);
+    p = std::max(p, s);
     if (reach > 0) {
-      // The last splice is aimed beyond what is left by the search reach,
-      // so wherever the match lies the grain comes out long enough.
-      if (j == splices) jump += longer ? reach : -reach;
       const int32_t candidate = longer ? p - jump : p + jump;
       const int32_t moved = std::clamp(lag(p, candidate), -reach, reach);
       jump += longer ? moved : -moved;
@@ -136,17 +140,51 @@ int32_t StretchStereo(int32_t frames, const Sample* source, Sample* destination,
 
 namespace {
 
-// How far a splice of a grain stretch may move to match: a quarter of the
-// splice FFT, at most the cross-fade; 0 (no search) without work space or
-// for grains no longer than the FFT.
+// The splice FFT for a grain: the rate's size, halved (down to 256) until
+// the grain holds two of it, so the short last grains of the marker mode
+// splice where they match as well.
+int32_t SpliceFFT(int32_t frames, int32_t sampleRate) {
+  int32_t fft = GrainSpliceFFTSize(sampleRate);
+  while (fft > 256 && frames < 2 * fft) fft /= 2;
+  return fft;
+}
+
+// How far a splice may move to match: a quarter of the splice FFT, at most
+// the cross-fade; 0 (no search) without work space or for a grain shorter
+// than two FFTs.
 int32_t SpliceSearch(int32_t frames, int32_t fft, int32_t step, const float* work) {
-  if (!work || frames <= fft) return 0;
+  if (!work || frames < 2 * fft) return 0;
   return std::max(0, std::min(fft / 4, step));
+}
+
+// The lag at which the grain from b best continues the one from a, on
+// their mono mixes (zero past the grain's end). The work space ends with
+// room for the two mixes of one FFT.
+template <class Sample>
+int32_t SpliceLag(const Sample* source, int32_t frames, int32_t a, int32_t b, int32_t fft, int32_t sampleRate,
+                  float* work) {
+  const int32_t compare = fft / 2;
+  float* monoA = work + GrainLagWorkFloats(GrainSpliceFFTSize(sampleRate));
+  float* monoB = monoA + compare;
+  for (int32_t i = 0; i < compare; ++i) {
+    const int32_t pa = a + i, pb = b + i;
+    monoA[i] = pa >= 0 && pa < frames ? static_cast<float>(source[2 * pa]) + static_cast<float>(source[2 * pa + 1])
+                                      : 0.0f;
+    monoB[i] = pb >= 0 && pb < frames ? static_cast<float>(source[2 * pb]) + static_cast<float>(source[2 * pb + 1])
+                                      : 0.0f;
+  }
+  return FindBestGrainLag(nullptr, nullptr, monoA, monoB, frames, true, a, compare, b, compare, fft, fft / 2, compare,
+                          0.0, nullptr, work);
 }
 
 }  // namespace
 
 int32_t GrainSpliceFFTSize(int32_t sampleRate) { return ChooseAnalysisSizes(sampleRate, false).longFft / 2; }
+
+int32_t GrainStretchWorkFloats(int32_t sampleRate) {
+  const int32_t fft = GrainSpliceFFTSize(sampleRate);
+  return GrainLagWorkFloats(fft) + fft;
+}
 
 int32_t StretchedGrainFrames(int32_t frames, double ratio) {
   if (frames <= 0) return 0;
@@ -156,22 +194,16 @@ int32_t StretchedGrainFrames(int32_t frames, double ratio) {
 
 int32_t StretchGrainFloat(int32_t frames, const float* source, float* destination, int32_t sampleRate, double ratio,
                           int32_t step, float* work) {
-  const int32_t fft = GrainSpliceFFTSize(sampleRate);
-  auto lag = [&](int32_t a, int32_t b) {
-    return FindBestGrainLag(source, nullptr, nullptr, nullptr, frames, false, a, fft / 2, b, fft / 2, fft, fft / 2,
-                            fft / 2, 0.0, nullptr, work);
-  };
+  const int32_t fft = SpliceFFT(frames, sampleRate);
+  auto lag = [&](int32_t a, int32_t b) { return SpliceLag(source, frames, a, b, fft, sampleRate, work); };
   return StretchStereo(frames, source, destination, ratio, step, SpliceSearch(frames, fft, step, work), lag,
                        [](double v) { return static_cast<float>(v); });
 }
 
 int32_t StretchGrain16(int32_t frames, const int16_t* source, int16_t* destination, int32_t sampleRate, double ratio,
                        int32_t step, float* work) {
-  const int32_t fft = GrainSpliceFFTSize(sampleRate);
-  auto lag = [&](int32_t a, int32_t b) {
-    return FindBestGrainLag(nullptr, source, nullptr, nullptr, frames, false, a, fft / 2, b, fft / 2, fft, fft / 2,
-                            fft / 2, 0.0, nullptr, work);
-  };
+  const int32_t fft = SpliceFFT(frames, sampleRate);
+  auto lag = [&](int32_t a, int32_t b) { return SpliceLag(source, frames, a, b, fft, sampleRate, work); };
   return StretchStereo(frames, source, destination, ratio, step, SpliceSearch(frames, fft, step, work), lag,
                        [](double v) { return Saturate16(v); });
 }
@@ -203,7 +235,7 @@ bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate) {
   sampleRate_ = sampleRate > 0 ? sampleRate : 44100;
   try {
     grains_.resize(static_cast<size_t>(std::max(slots, 1)));
-    spliceWork_.assign(static_cast<size_t>(GrainLagWorkFloats(GrainSpliceFFTSize(sampleRate_))), 0.0f);
+    spliceWork_.assign(static_cast<size_t>(GrainStretchWorkFloats(sampleRate_)), 0.0f);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -325,6 +357,7 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   g.fadeIn = fadeIn;
   g.fadeOut = fadeOut;
   g.readCursor = 0;
+  lastAdded_ = static_cast<int32_t>(&g - grains_.data());
   return kGrainAdded;
 }
 

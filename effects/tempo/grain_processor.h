@@ -113,6 +113,8 @@ class GrainProcessor {
   void Clear();
 
   int32_t live() const { return live_; }
+  // The record AddGrain filled last (-1 before any).
+  int32_t lastAdded() const { return lastAdded_; }
   int32_t sampleRate() const { return sampleRate_; }
   int32_t size() const { return static_cast<int32_t>(grains_.size()); }
   const Grain& grain(int32_t i) const { return grains_[static_cast<size_t>(i)]; }
@@ -123,6 +125,7 @@ class GrainProcessor {
   void WriteOutput(Sample* output, int64_t blockStart, int64_t blockEnd, Add add);
   std::vector<Grain> grains_;
   int32_t live_ = 0;
+  int32_t lastAdded_ = -1;
   int32_t sampleRate_ = 44100;
   std::vector<float> spliceWork_;  // the splice search of the second factor
 };
@@ -138,11 +141,14 @@ int32_t ResampledGrainFrames(int32_t frames, double ratio);
 // The FFT size of the splice search of a grain stretch: 2048 at 44.1 and
 // 48 kHz, following the rate (4096 at 96 kHz) so it spans the same time.
 int32_t GrainSpliceFFTSize(int32_t sampleRate);
+// The work space (floats) StretchGrainFloat / StretchGrain16 search with.
+int32_t GrainStretchWorkFloats(int32_t sampleRate);
 // Stretches `frames` stereo frames to trunc(frames x ratio) at their pitch
 // by repeating (ratio above 1) or skipping (below 1) segments at evenly
 // spread splices, each joined by a linear cross-fade of `step` frames;
-// with `work` (GrainLagWorkFloats of the splice FFT size) grains longer
-// than that size splice where the waveforms match best. The last splice
+// with `work` (GrainStretchWorkFloats of the rate) grains of two splice
+// FFTs or more (halved down to 256 for shorter grains) splice where the
+// waveforms match best. The last splice
 // takes what is left, so the length is exact. Answers the frames written;
 // destination holds max(frames, that) frames. Allocates nothing.
 int32_t StretchGrainFloat(int32_t frames, const float* source, float* destination, int32_t sampleRate, double ratio,

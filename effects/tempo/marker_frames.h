@@ -12,6 +12,7 @@
 
 #include "effects/tempo/grain_processor.h"
 #include "effects/tempo/grain_vocoder.h"
+#include "effects/tempo/process_slots.h"
 
 namespace rx::tempo {
 
@@ -56,6 +57,9 @@ struct MarkerStretchState {
   bool finalState = false;  // the segment is the run's last
   bool done = false;
   bool restart = false;     // the next block starts the segment again
+  int32_t sequence = -1;    // the process slot it last ran for
+  int32_t lastFrame = -1;   // the grain record of the frame laid last
+  std::vector<float> align; // the source around the last grain, as it is matched
 };
 
 // Not on the audio thread: plans the transforms of the phase-vocoder pass
@@ -70,5 +74,13 @@ bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate);
 // once the source runs out. Answers the result of the last AddGrain.
 int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                        int32_t quality, bool first, MarkerStretchState* state);
+
+// A process slot's block in this mode (the high-quality sub-processes of
+// code 2048, whose frame quality is 2): the state follows the slot's
+// segment, starting over when the slot was started anew or restarted, and
+// hands back the read and write positions and the done flag so the slot
+// is freed once its segment is written. A free slot does nothing.
+int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
+                      int32_t quality, ProcessSlot* slot, MarkerStretchState* state);
 
 }  // namespace rx::tempo

@@ -215,7 +215,7 @@ TEST(GrainProcessor, SecondFactorStretchKeepsThePitchAndMakesTheExactLength) {
     EXPECT_EQ(GrainSpliceFFTSize(rc.rate), rc.fft) << rc.rate;
   }
   for (int32_t rate : {44100, 96000}) {
-    std::vector<float> work(static_cast<size_t>(GrainLagWorkFloats(GrainSpliceFFTSize(rate))));
+    std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(rate)));
     const int32_t step = 900 * rate / 44100;
     for (int32_t frames : {1500, 24000}) {
       const std::vector<float> in = StereoSine(440.0, rate, frames, 0.5f);
@@ -239,7 +239,7 @@ TEST(GrainProcessor, SecondFactorStretchKeepsThePitchAndMakesTheExactLength) {
   std::vector<int16_t> in16(2 * 24000), out16(2 * 30000 + 2);
   const std::vector<float> tone = StereoSine(440.0, 44100, 24000, 16000.0f);
   for (size_t i = 0; i < in16.size(); ++i) in16[i] = static_cast<int16_t>(tone[i]);
-  std::vector<float> work(static_cast<size_t>(GrainLagWorkFloats(2048)));
+  std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(44100)));
   ASSERT_EQ(StretchGrain16(24000, in16.data(), out16.data(), 44100, 1.25, 900, work.data()), 30000);
   std::vector<float> back(out16.begin(), out16.end());
   EXPECT_NEAR(ToneCents(ToneFrequency(back, 3000, 27000, 44100), 440.0), 0.0, 5.0);

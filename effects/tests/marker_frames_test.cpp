@@ -156,4 +156,57 @@ TEST(MarkerStretch, ASourceShorterThanAFrameIsOneGrainOfTheSegmentLength) {
   }
 }
 
+TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
+  const int32_t rate = 44100;
+  const std::vector<float> in = StereoSine(440.0, rate, 66150, 0.5f);
+  const double ratio = 1.25;
+  ProcessSlots slots;
+  slots.Clear();
+  const int64_t cut = 30000, end = 66150;
+  ProcessSlotStart a;
+  a.segmentStart = a.firstPosition = 0;
+  a.segmentEnd = cut;
+  a.firstOutput = 0;
+  a.grainLength = 3300;
+  ProcessSlotStart b = a;
+  b.segmentStart = b.firstPosition = cut;
+  b.segmentEnd = end;
+  b.firstOutput = RoundToInt(cut * ratio, 0.5);
+  ASSERT_TRUE(slots.Start(slots.Alloc(), a));
+  ASSERT_TRUE(slots.Start(slots.Alloc(), b));
+  GrainProcessor grains;
+  ASSERT_TRUE(grains.Configure(250, rate));
+  MarkerStretchState states[2];
+  for (MarkerStretchState& st : states) ASSERT_TRUE(PrepareMarkerStretch(&st, rate));
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  std::vector<float> out, chunk;
+  const int64_t block = 1024;
+  for (int64_t at = 0; at < 4 * rate; at += block) {
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, at + block, 2, &slots.slot(i), &states[i]), kGrainAdded);
+    }
+    chunk.assign(2 * block, 0.0f);
+    grains.WriteOutputFloat(chunk.data(), at, at + block, 1.0f);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    slots.Finish();
+    if (slots.slot(0).inUse == 0 && slots.slot(1).inUse == 0 && grains.live() == 0) break;
+  }
+  EXPECT_EQ(slots.slot(0).inUse, 0);
+  EXPECT_EQ(slots.slot(1).inUse, 0);
+  EXPECT_TRUE(slots.slot(0).spectral);
+  EXPECT_EQ(slots.slot(0).writePosition, b.firstOutput);
+  const int64_t want = b.firstOutput + RoundToInt((end - cut) * ratio, 0.5);
+  EXPECT_EQ(slots.slot(1).writePosition, want);
+  EXPECT_EQ(ToneRms(out, want, static_cast<int64_t>(out.size() / 2)), 0.0);
+  EXPECT_NEAR(ToneCents(ToneFrequency(out, 2000, want - 2000, rate), 440.0), 0.0, 5.0);
+  const double level = 0.5 / std::sqrt(2.0);
+  for (int64_t at = 0; at + 882 <= want; at += 882) {
+    EXPECT_NEAR(20.0 * std::log10(ToneRms(out, at, at + 882) / level), 0.0, 1.0) << at;
+  }
+  // A free slot is left alone.
+  EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, 1 << 20, 2, &slots.slot(5), &states[0]), kGrainAdded);
+  EXPECT_EQ(slots.slot(5).writePosition, 0);
+}
+
 }  // namespace
