@@ -253,6 +253,73 @@ void GrainProcessor::Release(Grain& g) {
 void GrainProcessor::Clear() {
   for (Grain& g : grains_) Release(g);
   live_ = 0;
+  ClearBlockWindow();
+  ClearCorrelationWindow(0);
+  ClearCorrelationWindow(1);
+}
+
+void GrainProcessor::ClearCorrelationWindow(int which) {
+  if (which != 0 && which != 1) return;
+  correlation_[which].filled = false;
+  correlation_[which].length = 0;
+}
+
+namespace {
+
+// Reads n stereo frames into the front of samples (zeros past what the
+// source gives), growing it when needed. False without memory.
+bool ReadWindowFrames(std::vector<float>& samples, int64_t start, int32_t n, const GrainSource& source) {
+  try {
+    if (samples.size() < 2 * static_cast<size_t>(n)) samples.resize(2 * static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int32_t got = source.read && n > 0 ? source.read(source.user, samples.data(), start, n) : 0;
+  std::fill(samples.begin() + 2 * std::clamp(got, 0, n), samples.begin() + 2 * n, 0.0f);
+  return true;
+}
+
+}  // namespace
+
+bool GrainProcessor::ReadBlockWindow(int64_t start, int32_t length, const GrainSource& source) {
+  GrainWindow& w = blockWindow_;
+  if (w.filled) return true;
+  length = std::max(length, 0);
+  if (!ReadWindowFrames(w.samples, start, length, source)) return false;
+  w.start = start;
+  w.length = length;
+  w.factor = 1.0;
+  w.filled = true;
+  return true;
+}
+
+bool GrainProcessor::ReadCorrelationWindow(int which, int64_t start, int32_t length, int32_t channels, double factor,
+                                           const GrainSource& source) {
+  if (which != 0 && which != 1) return false;
+  GrainWindow& w = correlation_[which];
+  if (w.filled) return true;
+  length = std::max(length, 0);
+  const int32_t count = ResampledGrainFrames(length, factor);
+  if (!ReadWindowFrames(windowWork_, start, length, source)) return false;
+  try {
+    if (w.samples.size() < 2 * static_cast<size_t>(std::max(count, length)))
+      w.samples.resize(2 * static_cast<size_t>(std::max(count, length)));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  float* frames = windowWork_.data();
+  for (int32_t i = 0; i < length; ++i) {
+    const float v = channels == 1 ? frames[2 * i] : 0.5f * (frames[2 * i] + frames[2 * i + 1]);
+    frames[2 * i] = frames[2 * i + 1] = v;
+  }
+  // Resampled as stereo frames of the mix, then kept as one value a frame.
+  const int32_t held = ResampleGrainFloat(length, frames, w.samples.data(), factor);
+  for (int32_t i = 0; i < held; ++i) w.samples[static_cast<size_t>(i)] = w.samples[2 * static_cast<size_t>(i)];
+  w.start = start;
+  w.length = held;
+  w.factor = factor;
+  w.filled = true;
+  return true;
 }
 
 int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription& description, GrainSlotState* slot,

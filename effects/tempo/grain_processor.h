@@ -85,6 +85,15 @@ struct Grain {
   const float* data = nullptr;   // the buffer the writer reads
 };
 
+// A read window of the splice search: source frames kept until released.
+struct GrainWindow {
+  int64_t start = 0;
+  int32_t length = 0;  // frames held: stereo in the block window, mono in the correlation windows
+  double factor = 1.0;
+  bool filled = false;
+  std::vector<float> samples;
+};
+
 // AddGrain results.
 inline constexpr int kGrainAdded = 1;  // added, or nothing was to be done
 inline constexpr int kGrainNoMemory = 0;
@@ -110,7 +119,23 @@ class GrainProcessor {
   // Stream mode 1: gain x grain + output, saturated; mode 0: grain values
   // added without gain or saturation (into a wider sum the caller limits).
   void WriteOutput16(int16_t* output, int64_t blockStart, int64_t blockEnd, int streamMode, float gain);
+  // Grains released and the three windows emptied (their storage kept).
   void Clear();
+
+  // The block window: `length` stereo frames from start. Nothing is read
+  // when it already holds data. False without memory.
+  bool ReadBlockWindow(int64_t start, int32_t length, const GrainSource& source);
+  // Correlation window 0 or 1: `length` frames from start, as the mono mix
+  // (l + r) / 2 unless channels is 1 (the left channel then), resampled by
+  // `factor` when that is not 1 (the window then holds the resampled
+  // count). Nothing is read when it already holds data. False without
+  // memory or for another index.
+  bool ReadCorrelationWindow(int which, int64_t start, int32_t length, int32_t channels, double factor,
+                             const GrainSource& source);
+  void ClearBlockWindow() { blockWindow_.filled = false; blockWindow_.length = 0; }
+  void ClearCorrelationWindow(int which);
+  const GrainWindow& blockWindow() const { return blockWindow_; }
+  const GrainWindow& correlationWindow(int which) const { return correlation_[which == 1 ? 1 : 0]; }
 
   int32_t live() const { return live_; }
   // The record AddGrain filled last (-1 before any).
@@ -128,6 +153,9 @@ class GrainProcessor {
   int32_t lastAdded_ = -1;
   int32_t sampleRate_ = 44100;
   std::vector<float> spliceWork_;  // the splice search of the second factor
+  GrainWindow blockWindow_;
+  GrainWindow correlation_[2];
+  std::vector<float> windowWork_;  // a correlation window before its resampling
 };
 
 // Linear interpolation of `frames` stereo frames by `ratio` (source frames

@@ -75,6 +75,13 @@ namespace rx::tempo {
 
 namespace {
 
+// A new factor maps the output from here on.
+void Reanchor(MarkerStretchState& m, double factor) {
+  m.factor = factor;
+  m.anchorRead = m.readPosition;
+  m.anchorWrite = m.writePosition;
+}
+
 // The longest frame and the widest shift the last grain is matched over.
 constexpr int32_t kLongestFrame = GrainVocoder::kMaxFrameLength;
 constexpr int32_t kWidestShift = 2048;
@@ -149,10 +156,8 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
     m.restart = false;
     m.grains.startFlag = true;
     m.vocoder.Restart();
-  } else if (ratio != m.factor) {
-    m.factor = ratio;
-    m.anchorRead = m.readPosition;
-    m.anchorWrite = m.writePosition;
+  } else if (ratio != m.factor && !m.automation.mean) {
+    Reanchor(m, ratio);
   }
   if (BuildMarkerFrames(&m.frames, quality, m.factor) || first || restart) {
     m.vocoder.SetFrames(m.frames.analysis.data(), m.frames.synthesis.data(), m.frames.grainLength,
@@ -196,6 +201,16 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
       m.writePosition = std::max(m.writePosition, target);
       m.done = true;
       break;
+    }
+    if (m.automation.mean) {
+      const double f = m.automation.mean(m.automation.user, m.readPosition, n) * ratio;
+      if (f > 0.0 && f != m.factor) {
+        Reanchor(m, f);
+        if (BuildMarkerFrames(&m.frames, quality, f)) {
+          m.vocoder.SetFrames(m.frames.analysis.data(), m.frames.synthesis.data(), m.frames.grainLength,
+                              m.frames.outputHop);
+        }
+      }
     }
     GrainRequest r;
     r.sourceStart = m.readPosition;

@@ -37,6 +37,13 @@ void MarkerFrameQuality(int32_t quality, int32_t* frameLength, int32_t* overlap)
 // set-up; memory failures leave empty windows.
 bool BuildMarkerFrames(MarkerFrames* frames, int32_t quality, double factor);
 
+// The pitch automation as the mode reads it: the mean ratio over a frame's
+// source frames. Unset without automation.
+struct FrameFactorSource {
+  void* user = nullptr;
+  double (*mean)(void* user, int64_t source, int32_t length) = nullptr;
+};
+
 // One marker-stretching slot.
 struct MarkerStretchState {
   MarkerFrames frames;
@@ -54,6 +61,9 @@ struct MarkerStretchState {
   int64_t slotEnd = int64_t{1} << 40;  // the end of the source, far while unknown
   int64_t limit = 0;                   // a nearer end when positive
   double factor = 1.0;
+  // With automation each frame's factor is the automation's mean ratio
+  // over the frame times the block's ratio.
+  FrameFactorSource automation;
   bool finalState = false;  // the segment is the run's last
   bool done = false;
   bool restart = false;     // the next block starts the segment again

@@ -365,4 +365,50 @@ TEST(GrainVocoder, TransformsFollowTheFrameAndRatesTheStream) {
   }
 }
 
+// Left p + 1 and right p + 3 at frame p: the mix is p + 2.
+int32_t OffsetRead(void*, float* destination, int64_t pos, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    destination[2 * i] = static_cast<float>(pos + i + 1);
+    destination[2 * i + 1] = static_cast<float>(pos + i + 3);
+  }
+  return n;
+}
+
+TEST(GrainProcessor, WindowsHoldTheirFirstReadUntilReleased) {
+  GrainProcessor p;
+  ASSERT_TRUE(p.Configure(2, 44100));
+  const GrainSource src{nullptr, OffsetRead};
+  ASSERT_TRUE(p.ReadBlockWindow(100, 50, src));
+  ASSERT_TRUE(p.ReadBlockWindow(900, 80, src));  // already holds data
+  EXPECT_EQ(p.blockWindow().start, 100);
+  EXPECT_EQ(p.blockWindow().length, 50);
+  EXPECT_FLOAT_EQ(p.blockWindow().samples[2 * 10 + 1], 113.0f);
+  p.ClearBlockWindow();
+  ASSERT_TRUE(p.ReadBlockWindow(900, 80, src));
+  EXPECT_EQ(p.blockWindow().start, 900);
+
+  struct Case {
+    int which, channels;
+    double factor;
+    int32_t held;
+    float at3;  // value 3 of the window read from 1000
+  };
+  for (const Case& c : {Case{0, 2, 1.0, 64, 1005.0f}, Case{1, 1, 1.0, 64, 1004.0f}, Case{0, 2, 0.5, 127, 1003.5f},
+                        Case{1, 2, 2.0, 32, 1008.0f}}) {
+    ASSERT_TRUE(p.ReadCorrelationWindow(c.which, 1000, 64, c.channels, c.factor, src));
+    const GrainWindow& w = p.correlationWindow(c.which);
+    EXPECT_EQ(w.length, c.held) << c.factor;
+    EXPECT_FLOAT_EQ(w.samples[3], c.at3) << c.which << " " << c.channels << " " << c.factor;
+    ASSERT_TRUE(p.ReadCorrelationWindow(c.which, 5000, 64, c.channels, 1.0, src));
+    EXPECT_EQ(p.correlationWindow(c.which).start, 1000);
+    p.ClearCorrelationWindow(c.which);
+  }
+  EXPECT_FALSE(p.ReadCorrelationWindow(2, 0, 8, 2, 1.0, src));
+  // Clearing the table empties every window.
+  ASSERT_TRUE(p.ReadCorrelationWindow(0, 10, 8, 2, 1.0, src));
+  p.Clear();
+  EXPECT_FALSE(p.blockWindow().filled);
+  EXPECT_FALSE(p.correlationWindow(0).filled);
+}
+
 }  // namespace

@@ -209,4 +209,35 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   EXPECT_EQ(slots.slot(5).writePosition, 0);
 }
 
+// Automation that speeds the second half of a one-second source by 1.5.
+double SecondHalfFaster(void*, int64_t source, int32_t) { return source >= 22050 ? 1.5 : 1.0; }
+
+TEST(MarkerStretch, AutomationSetsTheFactorFrameByFrame) {
+  const int32_t rate = 44100;
+  const std::vector<float> in = StereoSine(440.0, rate, rate, 0.5f);
+  GrainProcessor grains;
+  ASSERT_TRUE(grains.Configure(250, rate));
+  MarkerStretchState state;
+  ASSERT_TRUE(PrepareMarkerStretch(&state, rate));
+  state.slotEnd = rate;
+  state.automation.mean = SecondHalfFaster;
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  std::vector<float> out, chunk;
+  for (int64_t at = 0; at < 3 * rate; at += 1024) {
+    EXPECT_EQ(MarkerStretchBlock(grains, source, 1.0, at + 1024, 2, at == 0, &state), kGrainAdded);
+    chunk.assign(2 * 1024, 0.0f);
+    grains.WriteOutputFloat(chunk.data(), at, at + 1024, 1.0f);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    if (state.done && grains.live() == 0) break;
+  }
+  // The first half as it is, the second 1.5 times as long, the change
+  // coming at a frame.
+  const double want = 22050 + 1.5 * 22050;
+  EXPECT_NEAR(static_cast<double>(state.writePosition), want, 1.5 * state.frames.outputHop);
+  EXPECT_DOUBLE_EQ(state.factor, 1.5);
+  EXPECT_NEAR(ToneCents(ToneFrequency(out, 2000, 20000, rate), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(ToneCents(ToneFrequency(out, 26000, state.writePosition - 2000, rate), 440.0), 0.0, 5.0);
+}
+
 }  // namespace
