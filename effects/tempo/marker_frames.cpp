@@ -135,6 +135,10 @@ bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate) {
   state->grains.vocoder = &state->vocoder;
   try {
     state->align.assign(2 * static_cast<size_t>(kLongestFrame + 2 * kWidestShift), 0.0f);
+    // Room for the windows of any frame quality, so a change of quality
+    // while playing rebuilds them in place.
+    state->frames.analysis.reserve(kLongestFrame);
+    state->frames.synthesis.reserve(kLongestFrame);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "dsp_alloc_probe.h"
 #include "effectui/compute/grain_helpers.h"
 #include "stereo_tone.h"
 
@@ -238,6 +239,36 @@ TEST(MarkerStretch, AutomationSetsTheFactorFrameByFrame) {
   EXPECT_DOUBLE_EQ(state.factor, 1.5);
   EXPECT_NEAR(ToneCents(ToneFrequency(out, 2000, 20000, rate), 440.0), 0.0, 5.0);
   EXPECT_NEAR(ToneCents(ToneFrequency(out, 26000, state.writePosition - 2000, rate), 440.0), 0.0, 5.0);
+}
+
+TEST(MarkerStretch, PlayingBlocksAllocateNothingOnceTheGrainBuffersHaveGrown) {
+  const int32_t rate = 48000;
+  const std::vector<float> in = StereoSine(440.0, rate, 4 * rate, 0.5f);
+  GrainProcessor grains;
+  ASSERT_TRUE(grains.Configure(100, rate));
+  MarkerStretchState state;
+  ASSERT_TRUE(PrepareMarkerStretch(&state, rate));
+  state.slotEnd = kUnsetPosition;  // playing: no end in sight
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  std::vector<float> chunk(2 * 512);
+  auto block = [&](int64_t at, int32_t quality, double ratio) {
+    EXPECT_EQ(MarkerStretchBlock(grains, source, ratio, at + 512, quality, at == 0, &state), kGrainAdded);
+    grains.WriteOutputFloat(chunk.data(), at, at + 512, 1.0f);
+  };
+  // Once the records in use have their buffers, frames, the vocoder pass
+  // and a change of the ratio allocate nothing.
+  int64_t at = 0;
+  for (; at < 40 * 512; at += 512) block(at, 2, 1.25);
+  DspAllocProbe probe;
+  for (; at < 120 * 512; at += 512) block(at, 2, at < 80 * 512 ? 1.25 : 0.8);
+  EXPECT_EQ(probe.Allocations(), 0u);
+  // A new quality rebuilds its windows in the room kept for them.
+  const float* analysis = state.frames.analysis.data();
+  block(at, 5, 0.8);
+  EXPECT_EQ(state.frames.analysis.data(), analysis);
+  EXPECT_EQ(state.frames.grainLength, 8191);
+  EXPECT_FALSE(state.done);
 }
 
 }  // namespace
