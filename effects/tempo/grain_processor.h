@@ -1,11 +1,14 @@
 #pragma once
 // The overlap-add core of the grain-based stretch modes: each grain gets a
-// source range, an output position, fades and a pitch factor; its samples
-// are read, faded and resampled when it is added and stay in the grain
-// table until the output writer has summed them into the output stream.
-// Samples are interleaved stereo. Runs inside the engine's block, on the
-// thread of the block operation; the table is fixed, a grain's buffer grows
-// only when a longer grain than before comes.
+// source range, an output position, fades, a pitch factor and a second
+// (stretch) factor; its samples are read, passed through the slot's
+// phase-vocoder pass when the slot is spectral, faded, resampled and
+// stretched when it is added, and stay in the grain table until the output
+// writer has summed them into the output stream. Samples are interleaved
+// stereo. Configure runs before playing; the rest runs inside the engine's
+// block, on the thread of the block operation: the table is fixed, a
+// grain's buffers grow only when a longer grain than before comes, and
+// nothing else allocates.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
