@@ -214,6 +214,46 @@ int32_t ResampledGrainFrames(int32_t frames, double ratio) {
   return static_cast<int32_t>(std::trunc((frames - 1) / ratio)) + 1;
 }
 
+namespace {
+
+// Linear interpolation with an output clock that advances by the ratio of
+// the source frame it stands at; with no destination it only counts.
+int32_t ResampleVarying(int32_t frames, const float* source, float* destination, int32_t capacity,
+                        const GrainRatioReader& reader, int64_t start) {
+  if (frames <= 0 || !reader.ratio) return 0;
+  double prevL = source ? source[0] : 0.0, prevR = source ? source[1] : 0.0;
+  double s = 0.0;
+  int32_t o = 0;
+  for (int32_t i = 0; i < frames && o < capacity; ++i) {
+    const double l = source ? source[2 * i] : 0.0, r = source ? source[2 * i + 1] : 0.0;
+    const double step = std::max(reader.ratio(reader.user, start + i), 1e-3);
+    while (s <= i && o < capacity) {
+      if (destination) {
+        const double back = i - s;
+        destination[2 * o] = static_cast<float>(l * (1.0 - back) + prevL * back);
+        destination[2 * o + 1] = static_cast<float>(r * (1.0 - back) + prevR * back);
+      }
+      ++o;
+      s += step;
+    }
+    prevL = l;
+    prevR = r;
+  }
+  return o;
+}
+
+}  // namespace
+
+int32_t ResampleGrainVaryingFloat(int32_t frames, const float* source, float* destination, int32_t capacity,
+                                  const GrainRatioReader& reader, int64_t start) {
+  if (!source || !destination) return 0;
+  return ResampleVarying(frames, source, destination, capacity, reader, start);
+}
+
+int32_t VaryingResampledFrames(int32_t frames, const GrainRatioReader& reader, int64_t start) {
+  return ResampleVarying(frames, nullptr, nullptr, 1 << 30, reader, start);
+}
+
 int32_t ResampleGrainFloat(int32_t frames, const float* source, float* destination, double ratio) {
   return ResampleStereo(frames, source, destination, ratio, [](double v) { return static_cast<float>(v); });
 }
@@ -382,21 +422,28 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   if (fadeIn > 0 || fadeOut > 0) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
 
   float* data = g.samples.data();
+  const GrainRatioReader* reader =
+      !request.unitFactor && description.pitchReader && description.pitchReader->ratio ? description.pitchReader
+                                                                                        : nullptr;
   const double pitch = request.unitFactor ? 1.0 : description.pitchFactor;
   const double second = request.unitFactor ? 1.0 : description.secondFactor;
-  if (!Unity(pitch) || !Unity(second)) {
-    const int32_t pitched = ResampledGrainFrames(length, pitch);
+  if (reader || !Unity(pitch) || !Unity(second)) {
+    const int32_t pitched =
+        reader ? VaryingResampledFrames(length, *reader, sourceStart) : ResampledGrainFrames(length, pitch);
     const int32_t stretched = StretchedGrainFrames(pitched, second);
     try {
       const size_t need = 2 * static_cast<size_t>(std::max(pitched, stretched));
       if (g.resampled.size() < need) g.resampled.resize(need);
-      if (!Unity(pitch) && !Unity(second) && g.samples.size() < need) g.samples.resize(need);
+      if ((reader || !Unity(pitch)) && !Unity(second) && g.samples.size() < need) g.samples.resize(need);
     } catch (const std::bad_alloc&) {
       return kGrainNoMemory;
     }
     float* from = g.samples.data();
     float* to = g.resampled.data();
-    if (!Unity(pitch)) {
+    if (reader) {
+      length = ResampleGrainVaryingFloat(length, from, to, pitched, *reader, sourceStart);
+      std::swap(from, to);
+    } else if (!Unity(pitch)) {
       length = ResampleGrainFloat(length, from, to, pitch);
       std::swap(from, to);
     }

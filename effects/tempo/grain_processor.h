@@ -24,11 +24,22 @@ struct GrainSource {
   int32_t (*read)(void* user, float* destination, int64_t pos, int32_t n) = nullptr;
 };
 
+// A resample ratio that changes from frame to frame (the pitch
+// automation's ring): the ratio (source frames per output frame) at
+// source position `position`.
+struct GrainRatioReader {
+  void* user = nullptr;
+  double (*ratio)(void* user, int64_t position) = nullptr;
+};
+
 // The factors of the current block that a grain takes.
 struct GrainDescription {
   double timeFactor = 1.0;
   double pitchFactor = 1.0;   // resample ratio of the grain's samples
   double secondFactor = 1.0;  // stretch of the grain at its pitch (splices)
+  // With automation the grain is resampled frame by frame by the reader's
+  // ratios instead of the pitch factor (read from the grain's source start).
+  const GrainRatioReader* pitchReader = nullptr;
 };
 
 // What a grain needs of its process slot.
@@ -169,6 +180,13 @@ int32_t ResampleGrainFloat(int32_t frames, const float* source, float* destinati
 int32_t ResampleGrain16(int32_t frames, const int16_t* source, int16_t* destination, double ratio);
 // The frames ResampleGrain writes for a count and ratio.
 int32_t ResampledGrainFrames(int32_t frames, double ratio);
+// The same by a ratio per source frame (the reader's, from position
+// `start`; ratios below 1/1000 count as that): output frame o sits where
+// the ratios of the frames before it add up to. Writes at most `capacity`
+// frames; VaryingResampledFrames answers how many there are.
+int32_t ResampleGrainVaryingFloat(int32_t frames, const float* source, float* destination, int32_t capacity,
+                                  const GrainRatioReader& reader, int64_t start);
+int32_t VaryingResampledFrames(int32_t frames, const GrainRatioReader& reader, int64_t start);
 // The FFT size of the splice search of a grain stretch: 2048 at 44.1 and
 // 48 kHz, following the rate (4096 at 96 kHz) so it spans the same time.
 int32_t GrainSpliceFFTSize(int32_t sampleRate);

@@ -411,4 +411,31 @@ TEST(GrainProcessor, WindowsHoldTheirFirstReadUntilReleased) {
   EXPECT_FALSE(p.correlationWindow(0).filled);
 }
 
+// Source frames up to 1000 read at 0.5 (twice the frames), later ones at 2.
+double SlowThenFast(void*, int64_t position) { return position < 1000 ? 0.5 : 2.0; }
+
+TEST(GrainProcessor, AutomatedRatiosResampleFrameByFrame) {
+  const GrainRatioReader reader{nullptr, SlowThenFast};
+  // 100 frames from 950: the clock stands at 0, 0.5 .. 49 (99 frames) while
+  // slow, then at 49.5, 51.5 .. 97.5 (25).
+  EXPECT_EQ(VaryingResampledFrames(100, reader, 950), 124);
+  EXPECT_EQ(VaryingResampledFrames(100, reader, 0), 199);
+  GrainProcessor p;
+  ASSERT_TRUE(p.Configure(2, 44100));
+  const GrainSource ramp{nullptr, RampRead};
+  GrainDescription d;
+  d.pitchFactor = 4.0;  // the reader's ratios take its place
+  d.pitchReader = &reader;
+  ASSERT_EQ(p.AddGrain(Request(950, 0, 100), d, nullptr, ramp), kGrainAdded);
+  const Grain& g = p.grain(0);
+  EXPECT_EQ(g.length, 124);
+  EXPECT_EQ(g.outputEnd, 124);
+  EXPECT_FLOAT_EQ(g.data[2 * 10], 955.0f);
+  EXPECT_FLOAT_EQ(g.data[2 * 10 + 1], -955.0f);
+  EXPECT_FLOAT_EQ(g.data[2 * 110], 950.0f + 49.5f + 2.0f * 11.0f);
+  // Capacity limits what is written.
+  std::vector<float> in(200, 1.0f), out(2 * 10, 0.0f);
+  EXPECT_EQ(ResampleGrainVaryingFloat(100, in.data(), out.data(), 10, reader, 0), 10);
+}
+
 }  // namespace
