@@ -15,6 +15,25 @@
 
 namespace rx::lanes {
 
+// The float sections flush a history value below 2^-31 before they use
+// it and store an output history value only above 1e-30.
+inline constexpr float kFlushBelow = 4.656613e-10f;
+inline constexpr float kKeepAbove = 1e-30f;
+
+// A first-order shelf section's recursion factors from its words (a =
+// word 1, k = word 2): y = r u + t u1 - a y1.
+inline void ShelfFactors(const float* w, bool high, float* r, float* t) {
+  const float a = w[1], k = w[2];
+  if (high) {
+    *r = k * (1.0f - a) / 2.0f + 1.0f;
+    *t = a + k * (a - 1.0f) / 2.0f;
+  } else {
+    const float o = (1.0f + a) * k / 2.0f;
+    *r = 1.0f + o;
+    *t = a + o;
+  }
+}
+
 inline constexpr int kEqVectorTracks = 4;  // stereo tracks per EQ vector
 inline constexpr int kEqTracks = 8;        // tracks per EQ pass: two vectors
 inline constexpr int kDynamicsTracks = 8;  // tracks per dynamics vector

@@ -23,8 +23,6 @@ using I = int32_t __attribute__((vector_size(32)));
 using F4 = float __attribute__((vector_size(16)));
 using Half = float __attribute__((vector_size(8)));
 
-constexpr float kFlushBelow = 4.656613e-10f;  // 2^-31, as the one-channel sections
-constexpr float kKeepAbove = 1e-30f;
 
 inline F Splat(float v) { return F{v, v, v, v, v, v, v, v}; }
 inline I Bits(F v) {
@@ -147,17 +145,8 @@ struct ShelfStep {
       : words{section}, g(words.Coef(0)), a(words.Coef(1)), u1(Flush(words.History(6))),
         y1(Flush(words.History(10))), uLast{}, yLast{} {
     for (int k = 0; k < kEqVectorTracks; ++k) {
-      const float* w = section[k]->w;
-      const float a0 = w[1], kk = w[2];
       float rk, tk;
-      if (high[k]) {
-        rk = kk * (1.0f - a0) / 2.0f + 1.0f;
-        tk = a0 + kk * (a0 - 1.0f) / 2.0f;
-      } else {
-        const float o = (1.0f + a0) * kk / 2.0f;
-        rk = 1.0f + o;
-        tk = a0 + o;
-      }
+      ShelfFactors(section[k]->w, high[k], &rk, &tk);
       r[2 * k] = r[2 * k + 1] = rk;
       t[2 * k] = t[2 * k + 1] = tk;
     }
