@@ -12,6 +12,18 @@ bool WideVectors() {
 }
 }  // namespace
 
+void ShelfFactors(const float* w, bool high, float* r, float* t) {
+  const float a = w[1], k = w[2];
+  if (high) {
+    *r = k * (1.0f - a) / 2.0f + 1.0f;
+    *t = a + k * (a - 1.0f) / 2.0f;
+  } else {
+    const float o = (1.0f + a) * k / 2.0f;
+    *r = 1.0f + o;
+    *t = a + o;
+  }
+}
+
 void RunEqLanePass(EqLanePass* pass) {
   if (WideVectors()) RunEqLanePassWide(pass);
   else EqPass(pass);
