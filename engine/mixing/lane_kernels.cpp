@@ -1,16 +1,22 @@
 #include "engine/mixing/lane_kernels.h"
 
+#include <atomic>
+
 #include "engine/mixing/lane_kernels_impl.h"
 
 namespace rx::lanes {
 
 namespace {
-// The wide build is taken once the processor is known to run it.
+std::atomic<bool> g_wideAllowed{true};
+
+// The wide build is taken where the processor runs it.
 bool WideVectors() {
   static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide;
+  return wide && g_wideAllowed.load(std::memory_order_relaxed);
 }
 }  // namespace
+
+void AllowWideLaneLoops(bool allowed) { g_wideAllowed.store(allowed); }
 
 void ShelfFactors(const float* w, bool high, float* r, float* t) {
   const float a = w[1], k = w[2];

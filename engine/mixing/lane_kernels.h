@@ -74,6 +74,10 @@ struct DynamicsLaneSegment {
 };
 void RunDynamicsLaneSegment(DynamicsLaneSegment* segment);
 
+// Any thread: false makes the loops run their default build even where
+// the processor has the wide one (tests check that both give the same).
+void AllowWideLaneLoops(bool allowed);
+
 // The same loops built for processors with 256-bit vectors; called only
 // when the processor has them.
 void RunEqLanePassWide(EqLanePass* pass);
