@@ -61,9 +61,9 @@ Eq OneBand(float gain, int32_t type, float frequency) {
 // cleaner, its history included, over blocks that carry NaN, infinity,
 // denormals and a channel that falls silent.
 TEST(MixEqKernels, StereoFloatPassMatchesTheSectionsOneChannelAtATime) {
-  // Band sets: kinds apart, and neighbours of one kind that share a pass
-  // (two peaks, a low and a high shelf, a low and a high pass, three peaks);
-  // blocks shorter than, as long as and longer than the lag between them.
+  // Band sets: kinds apart, and neighbours of one kind (two peaks, a low
+  // and a high shelf, a low and a high pass, three peaks); short and long
+  // blocks.
   const EqBand sets[][4] = {
       {{4.0f, 120.0f, 0.7f, dsp::EQ_LOW_SHELF},
        {3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK},
