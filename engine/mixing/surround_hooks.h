@@ -30,6 +30,8 @@ struct SurroundPannerHooks {
   // ---- user-interface thread ----
   // Gives a track's (zeroed) set-up its defaults.
   void (*initTrackSetup)(TrackMixSettings* settings) = nullptr;
+  // The second track of a new arrangement starts at a place of its own.
+  void (*applyStartSetup)(TrackMixSettings* settings) = nullptr;
   // Play preparation of a track and its objects: the panners start afresh.
   void (*prepareTrack)(ProjektInfo* project, SampleInfo* track) = nullptr;
   // After a bounce: the track (list index) is routed through the panner afresh.

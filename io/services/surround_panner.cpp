@@ -172,6 +172,7 @@ void InstallSurroundPanner() {
   hooks.objectTransition = &ObjectSurroundTransition;
   hooks.objectFellSilent = &ClearObjectSurroundState;
   hooks.initTrackSetup = [](TrackMixSettings* settings) { InitSurroundSetup(GetTrackSurroundSetup(settings)); };
+  hooks.applyStartSetup = [](TrackMixSettings* settings) { ApplySurroundStartSetup(GetTrackSurroundSetup(settings)); };
   hooks.prepareTrack = &PrepareTrackSurround;
   hooks.setTrackSurround = &SetTrackSurround;
   SetSurroundPannerHooks(hooks);

@@ -33,6 +33,19 @@ void InitSurroundSetup(SurroundSetup* setup) {
   setup->state.updateInterval = kSurroundMinUpdateInterval;
 }
 
+void ApplySurroundStartSetup(SurroundSetup* setup) {
+  if (setup == nullptr) return;
+  for (SurroundPlacement* p : {&setup->placement, &setup->transition}) {
+    p->x = 500;
+    p->y = 533;
+  }
+  setup->placement.gain = 1.0f;
+  setup->placement.divergence = 77.0f;
+  setup->placement.lfeLevel = 48;
+  setup->placement.lfeMode = 0;
+  setup->placement.automation = 0;
+}
+
 void ResetSurroundPanner(SurroundSetup* setup) {
   if (setup == nullptr) return;
   SurroundPannerState& s = setup->state;

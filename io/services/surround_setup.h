@@ -83,6 +83,9 @@ void ResetSurroundPanner(SurroundSetup* setup);
 // What the set-up holds while it plays (the panner state) is let go; the
 // settings stay. The record owns no memory, so this is the panner reset.
 void FreeSurroundState(SurroundSetup* setup);
+// The start set-up of a new arrangement's second track: both placements at
+// 500 across and 533 deep, divergence 77 %, LFE 48 %.
+void ApplySurroundStartSetup(SurroundSetup* setup);
 // The set-up's first or second channel EQ, given its default bands the
 // first time it is asked for; null for a null set-up.
 [[nodiscard]] ChannelEq* GetSurroundEq(SurroundSetup* setup, int second);

@@ -142,29 +142,38 @@ class SurroundMix : public projecttest::ProjectTest {
 };
 
 // A new track's set-up carries the panner's defaults in the words the
-// project file keeps; the set-up's EQs are made when asked for; routing a
-// track through the panner keeps its place and starts the panner afresh.
+// project file keeps, the second track of a new arrangement its start
+// set-up; the set-up's EQs are made when asked for; routing a track through
+// the panner keeps its place and starts the panner afresh.
 TEST_F(SurroundMix, SetUpDefaultsEqAndRouting) {
-  ProjektInfo* a = Arr(2, 1000);
+  ProjektInfo* a = Arr(3, 1000);
+  const struct {
+    int track;
+    int32_t deep;
+    float divergence;
+    int32_t lfe;
+  } starts[] = {{0, 220, 68.0f, 40}, {1, 533, 77.0f, 48}, {2, 220, 68.0f, 40}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.track);
+    int32_t words[kSurroundSetupBytes / 4];
+    std::memcpy(words, GetTrackSurroundSetup(GetTrackByIndex(a, start.track)), sizeof words);
+    float gain = 0, divergence = 0;
+    std::memcpy(&gain, &words[22], 4);
+    std::memcpy(&divergence, &words[23], 4);
+    EXPECT_EQ(words[0], 0);  // the panner is off until the track is routed through it
+    EXPECT_EQ(words[2], 500);
+    EXPECT_EQ(words[7], start.deep);
+    EXPECT_EQ(words[260], 500);
+    EXPECT_EQ(words[265], start.deep);
+    EXPECT_EQ(gain, 1.0f);
+    EXPECT_EQ(divergence, start.divergence);
+    EXPECT_EQ(words[24], start.lfe);
+    EXPECT_EQ(words[25], 0);
+    EXPECT_EQ(words[27], 0);
+    EXPECT_EQ(words[32], 2000);  // the update interval
+  }
   SampleInfo* track = GetTrackByIndex(a, 1);
   SurroundSetup* s = GetTrackSurroundSetup(track);
-  ASSERT_NE(s, nullptr);
-  int32_t words[kSurroundSetupBytes / 4];
-  std::memcpy(words, s, sizeof words);
-  float gain = 0, divergence = 0;
-  std::memcpy(&gain, &words[22], 4);
-  std::memcpy(&divergence, &words[23], 4);
-  EXPECT_EQ(words[0], 0);  // the panner is off until the track is routed through it
-  EXPECT_EQ(words[2], 500);
-  EXPECT_EQ(words[7], 220);
-  EXPECT_EQ(words[260], 500);
-  EXPECT_EQ(words[265], 220);
-  EXPECT_EQ(gain, 1.0f);
-  EXPECT_EQ(divergence, 68.0f);
-  EXPECT_EQ(words[24], 40);
-  EXPECT_EQ(words[25], 0);
-  EXPECT_EQ(words[27], 0);
-  EXPECT_EQ(s->state.updateInterval, 2000);
 
   // The EQs: default bands on first request, each its own.
   ChannelEq* second = GetSurroundEq(s, 1);
@@ -196,6 +205,13 @@ TEST_F(SurroundMix, SetUpDefaultsEqAndRouting) {
   // Headless: the panner window does not open, and the track's pan slot
   // still answers.
   EXPECT_EQ(OpenTrackFxDialog(a, track, 75, 0, nullptr), 0);
+  // A track made before the panner was installed gets its defaults when
+  // play is prepared.
+  SurroundSetup* early = GetTrackSurroundSetup(GetTrackByIndex(a, 2));
+  std::memset(static_cast<void*>(early), 0, sizeof *early);
+  PrepareArrangementMix(a, 256);
+  EXPECT_EQ(early->placement.y, 220);
+  EXPECT_EQ(early->placement.gain, 1.0f);
 }
 
 // Where a one-object track is heard: a plain track follows its pan word,
