@@ -19,6 +19,7 @@
 #include "engine/project/objects.h"
 #include "engine/storage/cursor.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/framework/skin_data.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -45,8 +46,10 @@ class ApplauseCommand : public ui::testing::WindowTest {
     WindowTest::SetUp();
     projects_.SetUp();
     RegisterStandardControls();
+    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
   }
   void TearDown() override {
+    SetSkinFolder("");
     KeepColourWaveform() = false;
     projects_.TearDown();
     WindowTest::TearDown();
