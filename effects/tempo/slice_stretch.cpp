@@ -97,28 +97,41 @@ bool SliceScratch::Reserve(int32_t grain) {
 int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius) {
   if (!target || !candidates || length <= 0 || radius <= 0) return 0;
   double targetEnergy = 0.0;
-  for (int32_t i = 0; i < length; i += 2) targetEnergy += static_cast<double>(target[i]) * target[i];
+  for (int32_t i = 0; i < length; ++i) targetEnergy += static_cast<double>(target[i]) * target[i];
   if (targetEnergy <= 1e-12) return 0;
-  auto score = [&](int32_t k, int32_t step) {
+  // Full resolution: the correlation at lag k over every frame.
+  auto fine = [&](int32_t k) {
     double sum = 0.0, energy = 0.0;
     const float* c = candidates + k;
-    for (int32_t i = 0; i < length; i += step) {
+    for (int32_t i = 0; i < length; ++i) {
       sum += static_cast<double>(target[i]) * c[i];
       energy += static_cast<double>(c[i]) * c[i];
     }
     return sum / std::sqrt(energy + 1e-9);
   };
-  // Every second lag on every second frame, then the neighbours in full.
+  // Coarse: every second lag on sums of frame pairs (a gentle low-pass, so
+  // a lag between two tested ones still shows), then the neighbours in full.
+  auto coarse = [&](int32_t k) {
+    double sum = 0.0, energy = 0.0;
+    const float* c = candidates + k;
+    for (int32_t i = 0; i + 1 < length; i += 2) {
+      const double a = static_cast<double>(target[i]) + target[i + 1];
+      const double b = static_cast<double>(c[i]) + c[i + 1];
+      sum += a * b;
+      energy += b * b;
+    }
+    return sum / std::sqrt(energy + 1e-9);
+  };
   int32_t best = radius;
   double bestScore = -1e300;
   for (int32_t k = 0; k <= 2 * radius; k += 2) {
-    const double v = score(k, 2);
+    const double v = coarse(k);
     if (v > bestScore) bestScore = v, best = k;
   }
-  const int32_t coarse = best;
+  const int32_t around = best;
   bestScore = -1e300;
-  for (int32_t k = std::max(0, coarse - 2); k <= std::min(2 * radius, coarse + 2); ++k) {
-    const double v = score(k, 1);
+  for (int32_t k = std::max(0, around - 3); k <= std::min(2 * radius, around + 3); ++k) {
+    const double v = fine(k);
     if (v > bestScore) bestScore = v, best = k;
   }
   return best - radius;
