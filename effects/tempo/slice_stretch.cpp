@@ -44,7 +44,12 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
   const int32_t u = job.grainLength;
   double in = 0.0, out = 0.0;
   CycleLengths(job.ratio, u, &in, &out);
-  const int64_t nominal = static_cast<int64_t>(std::floor(s->cycleRead + 0.5));
+  // Inside a cycle the source runs on at the output's pace, so it drifts
+  // from where the ratio would read by (out - in) frames in all; starting
+  // half that early keeps the output within half a grain of its place.
+  // The first cycle of a slot starts exactly at its position.
+  const double centre = s->firstGrain || out > 1e9 ? 0.0 : (out - in) / 2.0;
+  const int64_t nominal = static_cast<int64_t>(std::floor(s->cycleRead - centre + 0.5));
   int32_t lag = 0;
   if (!s->firstGrain && job.scratch && u <= job.scratch->maxGrain) {
     // The previous piece fades out over [cycleWrite, cycleWrite + u) with
@@ -124,14 +129,17 @@ int32_t FindSplice(const float* target, const float* candidates, int32_t length,
   };
   int32_t best = radius;
   double bestScore = -1e300;
+  // Among similar matches the one nearer the nominal place wins: it keeps
+  // the output nearer where the ratio puts it.
+  auto near = [&](int32_t k, double v) { return v > 0.0 ? v * (1.0 - 0.3 * std::abs(k - radius) / radius) : v; };
   for (int32_t k = 0; k <= 2 * radius; k += 2) {
-    const double v = coarse(k);
+    const double v = near(k, coarse(k));
     if (v > bestScore) bestScore = v, best = k;
   }
   const int32_t around = best;
   bestScore = -1e300;
   for (int32_t k = std::max(0, around - 3); k <= std::min(2 * radius, around + 3); ++k) {
-    const double v = fine(k);
+    const double v = near(k, fine(k));
     if (v > bestScore) bestScore = v, best = k;
   }
   return best - radius;
