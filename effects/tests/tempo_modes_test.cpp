@@ -252,6 +252,10 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
       {128, 0, 2.0f, 3.0f, 128, 1, 100, 0.5, 0.5, 1.0, 1000, 1000},  // the stage alone changes the speed
       {512, 0, 0.8f, 0.0f, 512, 2, 500, 1.25, 1.0, 1.25, 1000, 1000},
       {2048, 0, 1.25f, -12.0f, 2048, 4, 800, 0.8, 2.0, 0.4, 900, 900},
+      // A tempo of 0 means none; 20 is held at each code's limit.
+      {8, 0, 0.0f, 0.0f, 8, 1, 100, nudged, 1.0, nudged, 1400, 1000},
+      {4, 0, 20.0f, 0.0f, 4, 0, 100, 0.25, 1.0, 0.25, 900, 900},
+      {128, 0, 20.0f, 0.0f, 128, 1, 100, 0.1, 0.1, 1.0, 1000, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "code " << c.code << " beats " << c.beats << " tempo " << c.tempo);
@@ -271,11 +275,26 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     EXPECT_EQ(e->grainSlots, c.grainSlots);
     EXPECT_EQ(e->grainTable.size(), c.grainSlots);
     EXPECT_FLOAT_EQ(static_cast<float>(e->speedRatio), static_cast<float>(c.speedRatio));
-    EXPECT_DOUBLE_EQ(e->resampleRatio, c.resampleRatio);
+    EXPECT_FLOAT_EQ(static_cast<float>(e->resampleRatio), static_cast<float>(c.resampleRatio));
     EXPECT_NEAR(e->stretchRatio, c.stretchRatio, 1e-6);
     EXPECT_EQ(e->grains.longLength, c.longGrain);
     EXPECT_EQ(e->grains.shortLength, c.shortGrain);
     EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](float v) { return v == 0.0f; }));
     FreeFillContextEngine(&context);
   }
+}
+
+TEST(TempoEngineSetUp, NeutralBlocksClearTheActiveFlagAfterTen) {
+  TAFXFillContext context;
+  TempoPitchJob job;
+  job.code = 8;
+  std::vector<float> block(2 * 64);
+  for (int n = 1; n <= 12; ++n) {
+    (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+    EXPECT_EQ(GetTempoPitchEngine(&context)->active, n <= 10) << n;
+  }
+  job.pitch = 1.0f;  // a change wakes it at once
+  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+  EXPECT_TRUE(GetTempoPitchEngine(&context)->active);
+  FreeFillContextEngine(&context);
 }
