@@ -66,6 +66,10 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
   s->cycleRatio = job.ratio;
   s->cycleEnd = RoundToInt(s->cycleOutput + out, 0.5);
   if (s->outputEnd != kUnsetPosition) s->cycleEnd = std::min(s->cycleEnd, s->outputEnd);
+  // Pieces cross-fade over a grain, or over the whole cycle when it is
+  // shorter (shrinking below half): never more than two pieces overlap, so
+  // their fades add up to one.
+  s->trailingTransition = static_cast<int32_t>(std::clamp(std::floor(out), 1.0, static_cast<double>(u)));
   s->longSplice = static_cast<int32_t>(std::min(in, 1e9));
   s->shortSplice = static_cast<int32_t>(std::min(out, 1e9));
   s->cycleOpen = true;
@@ -148,7 +152,6 @@ int32_t FindSplice(const float* target, const float* candidates, int32_t length,
 int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, bool first) {
   if (!s || !job.grains || job.grainLength <= 0 || !(job.ratio > 0.0)) return kGrainNoMemory;
   const int32_t u = job.grainLength;
-  s->trailingTransition = u;
   if (first || s->restart) {
     s->restart = false;
     s->firstGrain = true;
@@ -160,6 +163,7 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
     s->offset = s->firstPosition - s->firstOutput;
     s->readPosition = s->firstPosition;
     s->writePosition = s->firstOutput;
+    s->incomingFade = s->leadingTransition;
   }
   int result = kGrainAdded;
   for (int pieces = 0; pieces < kMaxPiecesPerBlock && s->pieceWrite < blockEnd && !s->done; ++pieces) {
@@ -186,15 +190,17 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
     GrainRequest r;
     r.outputStart = s->pieceWrite;
     r.sourceStart = s->pieceWrite + s->offset;
-    r.length = static_cast<int32_t>(step + u);
+    const int32_t fade = s->trailingTransition;
+    r.length = static_cast<int32_t>(step + fade);
     r.sourceEnd = r.sourceStart + r.length;
     r.slotLength = int64_t{1} << 62;
-    r.fadeIn = s->firstGrain ? s->leadingTransition : u;
-    r.fadeOut = u;
+    r.fadeIn = s->incomingFade;
+    r.fadeOut = fade;
     GrainSlotState fades;
     result = job.grains->AddGrain(r, GrainDescription{}, &fades, job.source);
     if (result != kGrainAdded) break;
     s->firstGrain = false;
+    s->incomingFade = fade;
     s->pieceWrite += step;
     s->writePosition = s->pieceWrite;
     // A segment's slot is free once its read position reaches the end, so

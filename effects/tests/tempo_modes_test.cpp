@@ -127,7 +127,9 @@ TEST(SliceStretch, PiecesCrossFadeAndKeepTheRatio) {
   struct Case {
     double ratio;
     int32_t grain;
-  } cases[] = {{1.25, 1400}, {0.8, 1200}, {1.0, 1000}, {1.00001, 1000}, {1.99, 900}, {0.61, 1000}};
+    int64_t end;  // output laid (the table holds 800 grains, none written out)
+  } cases[] = {{1.25, 1400, 200000}, {0.8, 1200, 200000}, {1.0, 1000, 200000}, {1.00001, 1000, 200000},
+               {1.99, 900, 200000},  {0.61, 1000, 200000}, {0.1, 900, 20000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ratio);
     GrainProcessor grains;
@@ -142,19 +144,22 @@ TEST(SliceStretch, PiecesCrossFadeAndKeepTheRatio) {
     job.grainLength = c.grain;
     ProcessSlot slot;
     slot.leadingTransition = 0;
-    const int64_t end = 200000;
+    const int64_t end = c.end;
     ASSERT_EQ(SliceStretchBlock(job, &slot, end, true), kGrainAdded);
     const std::vector<LaidGrain> laid = LiveGrains(grains);
     ASSERT_GT(laid.size(), 2u);
     EXPECT_EQ(laid[0].source, 0);
     EXPECT_EQ(laid[0].output, 0);
     EXPECT_EQ(laid[0].fadeIn, 0);
+    // Pieces cross-fade over a grain, or over a whole splice cycle where
+    // that is shorter.
+    const int32_t fade = c.ratio < 0.5 ? static_cast<int32_t>(c.grain / (1.0 - c.ratio) * c.ratio) : c.grain;
     for (size_t i = 1; i < laid.size(); ++i) {
-      // Each piece starts where the one before fades out, and the fades
-      // are one grain long; no piece outgrows the plain step.
-      EXPECT_EQ(laid[i].output, laid[i - 1].output + laid[i - 1].length - c.grain) << i;
-      EXPECT_EQ(laid[i].fadeIn, c.grain);
-      EXPECT_EQ(laid[i - 1].fadeOut, c.grain);
+      // Each piece starts where the one before fades out, with a fade-in as
+      // long; no piece outgrows the plain step.
+      EXPECT_EQ(laid[i].output, laid[i - 1].output + laid[i - 1].length - laid[i - 1].fadeOut) << i;
+      EXPECT_EQ(laid[i].fadeIn, laid[i - 1].fadeOut) << i;
+      EXPECT_NEAR(laid[i - 1].fadeOut, fade, 1) << i;
       EXPECT_LE(laid[i].length, 2 * (c.grain + kPlainPieceStep) + c.grain);
       // The splice moves a piece at most half a grain off the ratio's place.
       const double nominal = static_cast<double>(laid[i].output) / c.ratio;
@@ -297,4 +302,33 @@ TEST(TempoEngineSetUp, NeutralBlocksClearTheActiveFlagAfterTen) {
   (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
   EXPECT_TRUE(GetTempoPitchEngine(&context)->active);
   FreeFillContextEngine(&context);
+}
+
+TEST(TempoEngineEndToEnd, ExtremeFactorsKeepPitchAndLevel) {
+  // Two octaves against the fastest or slowest tempo: splice cycles far
+  // shorter or longer than a grain.
+  struct Case {
+    int32_t code;
+    float tempo, pitch;
+  } cases[] = {{8, 4.0f, -24.0f}, {8, 0.25f, 24.0f}, {2048, 4.0f, -24.0f}, {2048, 0.25f, 24.0f}, {8, 4.0f, 0.0f},
+               {8, 0.25f, 0.0f}};
+  const int32_t rate = 44100;
+  const int64_t frames = 4 * rate;
+  const std::vector<float> in = Tone(440.0, rate, frames, 0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " tempo " << c.tempo << " pitch " << c.pitch);
+    TempoPitchJob job;
+    job.code = c.code;
+    job.tempo = c.tempo;
+    job.pitch = c.pitch;
+    const int64_t length = std::min<int64_t>(StretchedLength(c.code, frames, c.tempo), 4 * rate);
+    std::vector<float> out(static_cast<size_t>(2 * length));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, out.data(), length));
+    const double wanted = 440.0 * std::exp2(c.pitch / 12.0);
+    EXPECT_NEAR(Cents(MedianFrequency(out, length / 10, length - length / 10, rate), wanted), 0.0, 5.0);
+    double sum = 0.0;
+    for (int64_t i = length / 10; i < length - length / 10; ++i) sum += static_cast<double>(out[2 * i]) * out[2 * i];
+    const double rms = std::sqrt(sum / static_cast<double>(length - 2 * (length / 10)));
+    EXPECT_NEAR(20.0 * std::log10(rms / (0.5 / std::sqrt(2.0))), 0.0, 1.5);
+  }
 }
