@@ -133,8 +133,12 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     settings.blockLength = frames;
     settings.grainBase = 1000;
     // The polyphase output stage where the quality asks for it (always for
-    // code 128, whose stage alone changes the speed).
-    settings.resamplerKind = job.quality == 24 || e->code128 ? kResamplerPolyphase : kResamplerLinear;
+    // code 128, whose stage alone changes the speed), the linear one while
+    // the pitch follows its lane: its ratio changes from block to block,
+    // and the polyphase stage would be designed anew each time.
+    const bool automation = (job.switches & kJobAutomation) != 0;
+    settings.resamplerKind =
+        !automation && (job.quality == 24 || e->code128) ? kResamplerPolyphase : kResamplerLinear;
     e->ring->clearFresh();
     e->configured = ConfigureTempoPitchEngine(e, settings) &&
                     (e->output || (e->output = new (std::nothrow) float[2 * kOutputPassFrames]()) != nullptr);

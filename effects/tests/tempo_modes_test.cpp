@@ -332,3 +332,23 @@ TEST(TempoEngineEndToEnd, ExtremeFactorsKeepPitchAndLevel) {
     EXPECT_NEAR(20.0 * std::log10(rms / (0.5 / std::sqrt(2.0))), 0.0, 1.5);
   }
 }
+
+TEST(TempoEngineSetUp, AResizeFollowsThePlayBufferAndStartsAfresh) {
+  TAFXFillContext context;
+  TempoPitchJob job;
+  job.code = 8;
+  job.tempo = 1.25f;
+  std::vector<float> block(2 * 64);
+  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+  TempoPitchEngine* e = GetTempoPitchEngine(&context);
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(e->ring->fresh());
+  const int32_t before = GetPlayBufferSize();
+  SetPlayBufferSize(2 * before);
+  EXPECT_TRUE(ResizeFillContextEngine(&context));
+  EXPECT_EQ(GetTempoPitchEngine(&context), e);
+  EXPECT_EQ(e->ring->capacity(), 70000 + 2 * before);
+  EXPECT_TRUE(e->ring->fresh());
+  SetPlayBufferSize(before);
+  FreeFillContextEngine(&context);
+}
