@@ -249,6 +249,10 @@ TEST_F(TempoEffectPlay, SixteenBitBlocksAllocateNothingOnceRunning) {
     const TempoPitchEngine* engine = GetTempoPitchEngine(effect_->GetFillContext());
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->activeResamplerKind, run.quality == 24.0f || algorithm == 7.0f ? 24 : 0);
+    // The drift control keeps the output stage's FIFO near its delay.
+    const int64_t held = (engine->fifo.written - engine->fifo.read) / 2;
+    EXPECT_GE(held, 0);
+    EXPECT_LT(held, 2 * engine->resamplerDelay + 64);
     std::vector<float> left(out.size());
     for (size_t i = 0; i < out.size(); ++i) left[i] = out[i];
     // Code 128 follows the tempo; the others keep the pitch asked for.

@@ -10,6 +10,7 @@
 #include "effectui/compute/grain_helpers.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/fill_engine.h"
+#include "effects/tempo/engine_run.h"
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/process_slots.h"
 #include "effects/tempo/slice_stretch.h"
@@ -351,4 +352,24 @@ TEST(TempoEngineSetUp, AResizeFollowsThePlayBufferAndStartsAfresh) {
   EXPECT_TRUE(e->ring->fresh());
   SetPlayBufferSize(before);
   FreeFillContextEngine(&context);
+}
+
+TEST(TempoEngineRun, TheOutputStageIsAskedForEnoughNeverLess) {
+  struct Case {
+    double ratio;
+    int32_t frames, drift, delay;
+    bool first;
+    int64_t held;  // frames the stage's FIFO holds already
+    int32_t expected;
+  } cases[] = {
+      {0.5, 1024, 5, 0, false, 10, 2053},     // frames / ratio + drift
+      {0.5, 1024, -2, 0, false, 0, 2053},     // a low drift would leave the FIFO short
+      {0.5, 1024, 5, 64, true, 0, 2181},      // the first block also covers the converter's delay
+      {2.0, 1024, 5, 0, false, 600, 517},
+      {2.0, 1024, -2, 0, false, 4000, 510},   // a full FIFO takes what the drift says
+      {1.0, 1024, 5, 0, false, 0, 1029},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StageInputLength(c.ratio, c.frames, c.drift, c.delay, c.first, c.held), c.expected)
+        << c.ratio << " " << c.drift << " " << c.held;
 }
