@@ -68,7 +68,12 @@ TEST(TempoEngineEndToEnd, EveryCodeKeepsLengthAndPitchInAnyBlocks) {
                                          static_cast<int32_t>(total), beats.data(), beatCount));
           ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, blocks.data(), total, 333, beats.data(),
                                          beatCount));
-          EXPECT_TRUE(whole == blocks) << "one block and blocks of 333 differ";
+          // The same grains whatever the blocks; where three or more overlap
+          // (the vocoder frames, the voices) the sum's order may move the
+          // last bit.
+          double most = 0.0;
+          for (size_t i = 0; i < whole.size(); ++i) most = std::max(most, std::fabs(double{whole[i]} - blocks[i]));
+          EXPECT_LE(most, 1e-6) << "one block and blocks of 333 differ";
           // The tone ends where the tempo puts its end; the standard code
           // lays its last 8000-frame segment whole, so a tenth of a second
           // either side.
@@ -307,11 +312,11 @@ TEST(TempoEngineSetUp, NeutralBlocksClearTheActiveFlagAfterTen) {
 
 TEST(TempoEngineEndToEnd, ExtremeFactorsKeepPitchAndLevel) {
   // Two octaves against the fastest or slowest tempo: splice cycles far
-  // shorter or longer than a grain.
+  // shorter or longer than a grain, alone and in multi-process segments.
   struct Case {
     int32_t code;
     float tempo, pitch;
-  } cases[] = {{8, 4.0f, -24.0f}, {8, 0.25f, 24.0f}, {2048, 4.0f, -24.0f}, {2048, 0.25f, 24.0f}, {8, 4.0f, 0.0f},
+  } cases[] = {{8, 4.0f, -24.0f}, {8, 0.25f, 24.0f}, {32, 4.0f, -24.0f}, {32, 0.25f, 24.0f}, {8, 4.0f, 0.0f},
                {8, 0.25f, 0.0f}};
   const int32_t rate = 44100;
   const int64_t frames = 4 * rate;
