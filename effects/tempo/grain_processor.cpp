@@ -284,6 +284,11 @@ bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate) {
 
 void GrainProcessor::Release(Grain& g) {
   if (!g.inUse) return;
+  if (g.older >= 0) grains_[static_cast<size_t>(g.older)].newer = g.newer;
+  else oldest_ = g.newer;
+  if (g.newer >= 0) grains_[static_cast<size_t>(g.newer)].older = g.older;
+  else newest_ = g.older;
+  g.older = g.newer = -1;
   g.inUse = false;
   g.data = nullptr;
   g.readCursor = 0;
@@ -293,6 +298,8 @@ void GrainProcessor::Release(Grain& g) {
 void GrainProcessor::Clear() {
   for (Grain& g : grains_) Release(g);
   live_ = 0;
+  lastAdded_ = -1;
+  oldest_ = newest_ = -1;
   ClearBlockWindow();
   ClearCorrelationWindow(0);
   ClearCorrelationWindow(1);
@@ -472,6 +479,14 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   g.fadeOut = fadeOut;
   g.readCursor = 0;
   lastAdded_ = static_cast<int32_t>(&g - grains_.data());
+  // Live grains are kept in the order they came, and the writer sums them
+  // in that order whichever records they took: one block or many then give
+  // the same output to the bit.
+  g.older = newest_;
+  g.newer = -1;
+  if (newest_ >= 0) grains_[static_cast<size_t>(newest_)].newer = lastAdded_;
+  newest_ = lastAdded_;
+  if (oldest_ < 0) oldest_ = lastAdded_;
   return kGrainAdded;
 }
 
@@ -480,8 +495,9 @@ void GrainProcessor::WriteOutput(Sample* output, int64_t blockStart, int64_t blo
   const int64_t frames = blockEnd - blockStart;
   if (!output || frames <= 0) return;
   std::fill(output, output + 2 * frames, static_cast<Sample>(0));
-  for (Grain& g : grains_) {
-    if (!g.inUse) continue;
+  for (int32_t next = oldest_; next >= 0;) {
+    Grain& g = grains_[static_cast<size_t>(next)];
+    next = g.newer;
     if (g.outputEnd <= blockStart) {
       Release(g);
       continue;

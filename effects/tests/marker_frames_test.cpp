@@ -134,14 +134,12 @@ TEST(MarkerStretch, ToneKeepsItsPitchLevelAndTheSegmentLength) {
       EXPECT_NEAR(20.0 * std::log10(ToneRms(many.out, at, at + c.rate / 50) / level), 0.0, 1.0)
           << c.rate << " " << c.ratio << " " << c.quality << " at " << at;
     }
-    // Long blocks or short ones give the same output (up to the order in
-    // which overlapping frames are summed).
-    const MarkerRun one = RunMarker(in, c.rate, c.ratio, c.quality, 20000);
+    // Long blocks or short ones give the same output, to the bit.
+    MarkerRun one = RunMarker(in, c.rate, c.ratio, c.quality, 20000);
     ASSERT_TRUE(one.allAdded);
     EXPECT_EQ(one.end, want);
-    for (int64_t i = 0; i < 2 * want; ++i) {
-      ASSERT_NEAR(one.out[static_cast<size_t>(i)], many.out[static_cast<size_t>(i)], 1e-6) << c.rate << " " << i;
-    }
+    one.out.resize(many.out.size());
+    EXPECT_TRUE(one.out == many.out) << c.rate << " " << c.ratio << " " << c.quality;
   }
 }
 
