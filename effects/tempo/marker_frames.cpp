@@ -147,7 +147,9 @@ bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate) {
 
 int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                        int32_t quality, bool first, MarkerStretchState* state) {
-  if (!state || !(ratio > 0.0)) return kGrainNoMemory;
+  if (!state) return kGrainNoMemory;
+  // No factor, no frames: the block stays as it is.
+  if (!(ratio > 0.0)) return kGrainAdded;
   MarkerStretchState& m = *state;
   m.grains.spectral = true;
   m.grains.vocoder = &m.vocoder;

@@ -145,6 +145,19 @@ TEST(MarkerStretch, ToneKeepsItsPitchLevelAndTheSegmentLength) {
 
 TEST(MarkerStretch, ASourceShorterThanAFrameIsOneGrainOfTheSegmentLength) {
   const std::vector<float> in = StereoSine(440.0, 44100, 1500, 0.5f);
+  {
+    // Without a factor nothing is laid.
+    GrainProcessor grains;
+    ASSERT_TRUE(grains.Configure(10, 44100));
+    MarkerStretchState state;
+    ASSERT_TRUE(PrepareMarkerStretch(&state, 44100));
+    VectorSource vs{&in};
+    EXPECT_EQ(MarkerStretchBlock(grains, GrainSource{&vs, VectorSource::Read}, 0.0, 4096, 2, true, &state),
+              kGrainAdded);
+    EXPECT_EQ(grains.live(), 0);
+    EXPECT_EQ(MarkerStretchBlock(grains, GrainSource{&vs, VectorSource::Read}, 1.0, 4096, 2, true, nullptr),
+              kGrainNoMemory);
+  }
   for (double ratio : {0.8, 1.25}) {
     const MarkerRun run = RunMarker(in, 44100, ratio, 2, 256);
     const int64_t want = RoundToInt(1500 * ratio, 0.5);
