@@ -69,9 +69,6 @@ bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor) {
   return true;
 }
 
-}  // namespace rx::tempo
-
-namespace rx::tempo {
 
 namespace {
 
@@ -241,9 +238,6 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
   return result;
 }
 
-}  // namespace rx::tempo
-
-namespace rx::tempo {
 
 int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                       int32_t quality, ProcessSlot* slot, MarkerStretchState* state) {
