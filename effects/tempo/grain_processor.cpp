@@ -425,7 +425,9 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
     std::fill(g.samples.begin(), g.samples.begin() + 2 * length, 0.0f);
   }
   const bool spectral = slot && slot->spectral && slot->vocoder && slot->vocoder->prepared();
-  if (spectral && !request.endFrame) slot->vocoder->ProcessFrame(g.samples.data(), length, slot->frameHop, slot->startFlag);
+  if (spectral && !request.endFrame) {
+    slot->vocoder->ProcessFrame(g.samples.data(), length, slot->frameHop, slot->startFlag);
+  }
   if (fadeIn > 0 || fadeOut > 0) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
 
   float* data = g.samples.data();

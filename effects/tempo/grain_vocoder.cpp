@@ -131,7 +131,9 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       // advance past pi once the input hop exceeds a quarter frame).
       int32_t count = 0;
       for (int32_t b = 1; b < bins; ++b) {
-        if (magnitude[b] > magnitude[b - 1] && magnitude[b] >= magnitude[b + 1]) peaks_[static_cast<size_t>(count++)] = b;
+        if (magnitude[b] > magnitude[b - 1] && magnitude[b] >= magnitude[b + 1]) {
+          peaks_[static_cast<size_t>(count++)] = b;
+        }
       }
       auto advance = [&](int32_t b) {
         const double centre = b * f1_;

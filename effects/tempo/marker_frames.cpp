@@ -173,7 +173,8 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
   const int32_t n = m.frames.grainLength;
   int result = kGrainAdded;
   while (m.writePosition < blockEnd && !m.done) {
-    const bool runsOut = m.factor >= 1.0 ? end < m.readPosition + n : end < m.readPosition + 2 * static_cast<int64_t>(n);
+    const int64_t needed = m.factor >= 1.0 ? n : 2 * static_cast<int64_t>(n);
+    const bool runsOut = end < m.readPosition + needed;
     if (runsOut) {
       // The rest of the source, stretched so the segment ends exactly
       // where the factor puts it.
@@ -237,7 +238,6 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
   }
   return result;
 }
-
 
 int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                       int32_t quality, ProcessSlot* slot, MarkerStretchState* state) {
