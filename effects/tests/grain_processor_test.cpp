@@ -10,15 +10,15 @@
 #include "effects/tempo/grain_vocoder.h"
 #include "effects/tempo/marker_frames.h"
 #include "effectui/compute/grain_helpers.h"
-#include "stereo_tone.h"
+#include "tone_measure.h"
 
 namespace {
 
 using namespace rx::tempo;
-using rx::testing::StereoSine;
-using rx::testing::ToneCents;
-using rx::testing::ToneFrequency;
-using rx::testing::ToneRms;
+using tone_test::Cents;
+using tone_test::CrossingFrequency;
+using tone_test::Rms;
+using tone_test::Tone;
 
 // A source whose frame p holds (p, -p).
 int32_t RampRead(void*, float* destination, int64_t pos, int32_t n) {
@@ -218,7 +218,7 @@ TEST(GrainProcessor, SecondFactorStretchKeepsThePitchAndMakesTheExactLength) {
     std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(rate)));
     const int32_t step = 900 * rate / 44100;
     for (int32_t frames : {1500, 24000}) {
-      const std::vector<float> in = StereoSine(440.0, rate, frames, 0.5f);
+      const std::vector<float> in = Tone(440.0, rate, frames, 0.5f);
       for (double ratio : {0.8, 1.25, 1.6, 1.0}) {
         const int32_t want = static_cast<int32_t>(std::trunc(frames * ratio));
         EXPECT_EQ(StretchedGrainFrames(frames, ratio), want);
@@ -228,21 +228,21 @@ TEST(GrainProcessor, SecondFactorStretchKeepsThePitchAndMakesTheExactLength) {
         EXPECT_FLOAT_EQ(out[2 * static_cast<size_t>(want)], 9.0f) << "written past its length";
         if (frames < 10000) continue;
         // Splices where the waveforms match keep pitch and level.
-        EXPECT_NEAR(ToneCents(ToneFrequency(out, want / 10, want - want / 10, rate), 440.0), 0.0, 5.0)
+        EXPECT_NEAR(Cents(CrossingFrequency(out, want / 10, want - want / 10, rate), 440.0), 0.0, 5.0)
             << rate << " " << ratio;
-        EXPECT_NEAR(ToneRms(out, want / 10, want - want / 10), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
-        EXPECT_NEAR(ToneRms(out, want / 10, want - want / 10, 1), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
+        EXPECT_NEAR(Rms(out, want / 10, want - want / 10), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
+        EXPECT_NEAR(Rms(out, want / 10, want - want / 10, 1), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
       }
     }
   }
   // The 16-bit form makes the same length and pitch.
   std::vector<int16_t> in16(2 * 24000), out16(2 * 30000 + 2);
-  const std::vector<float> tone = StereoSine(440.0, 44100, 24000, 16000.0f);
+  const std::vector<float> tone = Tone(440.0, 44100, 24000, 16000.0f);
   for (size_t i = 0; i < in16.size(); ++i) in16[i] = static_cast<int16_t>(tone[i]);
   std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(44100)));
   ASSERT_EQ(StretchGrain16(24000, in16.data(), out16.data(), 44100, 1.25, 900, work.data()), 30000);
   std::vector<float> back(out16.begin(), out16.end());
-  EXPECT_NEAR(ToneCents(ToneFrequency(back, 3000, 27000, 44100), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(back, 3000, 27000, 44100), 440.0), 0.0, 5.0);
 }
 
 TEST(GrainProcessor, PitchAndSecondFactorsSetTheGrainLength) {
@@ -287,7 +287,7 @@ VocoderRun RunVocoder(int32_t rate, double frequency, double factor, int32_t qua
   const int32_t n = f.grainLength, h = f.outputHop;
   const int32_t frames = 80;
   const int64_t inLength = static_cast<int64_t>(std::ceil(frames * h / factor)) + n + 2;
-  const std::vector<float> in = StereoSine(frequency, rate, inLength, 0.5f);
+  const std::vector<float> in = Tone(frequency, rate, inLength, 0.5f);
   VocoderRun run;
   run.out.assign(2 * static_cast<size_t>(frames * h + n), 0.0f);
   run.frameLength = n;
@@ -329,22 +329,22 @@ TEST(GrainVocoder, SteadyToneKeepsItsFrequencyAndLevelAtTheStreamRate) {
     const VocoderRun run = RunVocoder(c.rate, c.frequency, c.factor, c.quality, true);
     const int64_t from = run.frameLength, to = run.laid;
     ASSERT_GT(to, from + 4 * run.hop);
-    EXPECT_NEAR(ToneCents(ToneFrequency(run.out, from, to, c.rate), c.frequency), 0.0, 2.0)
+    EXPECT_NEAR(Cents(CrossingFrequency(run.out, from, to, c.rate), c.frequency), 0.0, 2.0)
         << c.rate << " " << c.frequency << " " << c.factor;
-    EXPECT_NEAR(ToneCents(ToneFrequency(run.out, from, to, c.rate, 1), c.frequency), 0.0, 2.0);
+    EXPECT_NEAR(Cents(CrossingFrequency(run.out, from, to, c.rate, 1), c.frequency), 0.0, 2.0);
     // The level holds frame by frame, not just on average: frames whose
     // phases did not continue each other would beat.
     for (int64_t at = from; at + run.hop <= to; at += run.hop) {
-      EXPECT_NEAR(20.0 * std::log10(ToneRms(run.out, at, at + run.hop) / level), 0.0, 0.5)
+      EXPECT_NEAR(20.0 * std::log10(Rms(run.out, at, at + run.hop) / level), 0.0, 0.5)
           << c.rate << " " << c.frequency << " " << c.factor << " at " << at;
     }
     // The start of the run keeps the level before later frames reach it.
-    EXPECT_NEAR(20.0 * std::log10(ToneRms(run.out, 0, run.frameLength) / level), 0.0, 0.5) << c.rate;
+    EXPECT_NEAR(20.0 * std::log10(Rms(run.out, 0, run.frameLength) / level), 0.0, 0.5) << c.rate;
   }
   // Without the pass the same frames beat (at 216.2 Hz the 102 frames by
   // which the hops differ are half a period): the test sees the difference.
   const VocoderRun plain = RunVocoder(44100, 216.2, 1.25, 2, false);
-  EXPECT_LT(20.0 * std::log10(ToneRms(plain.out, plain.frameLength, plain.laid) / level), -1.5);
+  EXPECT_LT(20.0 * std::log10(Rms(plain.out, plain.frameLength, plain.laid) / level), -1.5);
 }
 
 TEST(GrainVocoder, TransformsFollowTheFrameAndRatesTheStream) {

@@ -9,15 +9,15 @@
 
 #include "dsp_alloc_probe.h"
 #include "effectui/compute/grain_helpers.h"
-#include "stereo_tone.h"
+#include "tone_measure.h"
 
 namespace {
 
 using namespace rx::tempo;
-using rx::testing::StereoSine;
-using rx::testing::ToneCents;
-using rx::testing::ToneFrequency;
-using rx::testing::ToneRms;
+using tone_test::Cents;
+using tone_test::CrossingFrequency;
+using tone_test::Rms;
+using tone_test::Tone;
 
 TEST(MarkerFrames, QualitiesAndHops) {
   struct Case {
@@ -117,21 +117,21 @@ TEST(MarkerStretch, ToneKeepsItsPitchLevelAndTheSegmentLength) {
   for (const Case& c : {Case{44100, 1.25, 2}, Case{44100, 0.8, 2}, Case{96000, 1.25, 2}, Case{96000, 0.8, 4},
                         Case{48000, 1.6, 0}, Case{44100, 1.0, 5}}) {
     const int64_t frames = c.rate;  // one second
-    const std::vector<float> in = StereoSine(440.0, c.rate, frames, 0.5f);
+    const std::vector<float> in = Tone(440.0, c.rate, frames, 0.5f);
     const int64_t want = RoundToInt(static_cast<double>(frames) * c.ratio, 0.5);
     const MarkerRun many = RunMarker(in, c.rate, c.ratio, c.quality, 512);
     ASSERT_TRUE(many.allAdded);
     EXPECT_EQ(many.end, want) << c.rate << " " << c.ratio << " " << c.quality;
     ASSERT_GE(static_cast<int64_t>(many.out.size() / 2), want);
     // Sound up to the segment's end and silence after it.
-    EXPECT_GT(ToneRms(many.out, want - 200, want), 0.1) << c.rate << " " << c.ratio;
-    EXPECT_EQ(ToneRms(many.out, want, static_cast<int64_t>(many.out.size() / 2)), 0.0);
-    EXPECT_NEAR(ToneCents(ToneFrequency(many.out, want / 8, want - want / 8, c.rate), 440.0), 0.0, 5.0)
+    EXPECT_GT(Rms(many.out, want - 200, want), 0.1) << c.rate << " " << c.ratio;
+    EXPECT_EQ(Rms(many.out, want, static_cast<int64_t>(many.out.size() / 2)), 0.0);
+    EXPECT_NEAR(Cents(CrossingFrequency(many.out, want / 8, want - want / 8, c.rate), 440.0), 0.0, 5.0)
         << c.rate << " " << c.ratio << " " << c.quality;
     // The level holds from the first frame through the last, which takes
     // the rest of the source.
     for (int64_t at = 0; at + c.rate / 50 <= want; at += c.rate / 50) {
-      EXPECT_NEAR(20.0 * std::log10(ToneRms(many.out, at, at + c.rate / 50) / level), 0.0, 1.0)
+      EXPECT_NEAR(20.0 * std::log10(Rms(many.out, at, at + c.rate / 50) / level), 0.0, 1.0)
           << c.rate << " " << c.ratio << " " << c.quality << " at " << at;
     }
     // Long blocks or short ones give the same output, to the bit.
@@ -144,7 +144,7 @@ TEST(MarkerStretch, ToneKeepsItsPitchLevelAndTheSegmentLength) {
 }
 
 TEST(MarkerStretch, ASourceShorterThanAFrameIsOneGrainOfTheSegmentLength) {
-  const std::vector<float> in = StereoSine(440.0, 44100, 1500, 0.5f);
+  const std::vector<float> in = Tone(440.0, 44100, 1500, 0.5f);
   {
     // Without a factor nothing is laid.
     GrainProcessor grains;
@@ -164,13 +164,13 @@ TEST(MarkerStretch, ASourceShorterThanAFrameIsOneGrainOfTheSegmentLength) {
     EXPECT_EQ(run.end, want);
     // Nothing laid before it, so it starts at full level.
     EXPECT_GT(std::fabs(run.out[2 * 20]), 0.05f);
-    EXPECT_EQ(ToneRms(run.out, want, static_cast<int64_t>(run.out.size() / 2)), 0.0);
+    EXPECT_EQ(Rms(run.out, want, static_cast<int64_t>(run.out.size() / 2)), 0.0);
   }
 }
 
 TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   const int32_t rate = 44100;
-  const std::vector<float> in = StereoSine(440.0, rate, 66150, 0.5f);
+  const std::vector<float> in = Tone(440.0, rate, 66150, 0.5f);
   const double ratio = 1.25;
   ProcessSlots slots;
   slots.Clear();
@@ -210,11 +210,11 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   EXPECT_EQ(slots.slot(0).writePosition, b.firstOutput);
   const int64_t want = b.firstOutput + RoundToInt((end - cut) * ratio, 0.5);
   EXPECT_EQ(slots.slot(1).writePosition, want);
-  EXPECT_EQ(ToneRms(out, want, static_cast<int64_t>(out.size() / 2)), 0.0);
-  EXPECT_NEAR(ToneCents(ToneFrequency(out, 2000, want - 2000, rate), 440.0), 0.0, 5.0);
+  EXPECT_EQ(Rms(out, want, static_cast<int64_t>(out.size() / 2)), 0.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, want - 2000, rate), 440.0), 0.0, 5.0);
   const double level = 0.5 / std::sqrt(2.0);
   for (int64_t at = 0; at + 882 <= want; at += 882) {
-    EXPECT_NEAR(20.0 * std::log10(ToneRms(out, at, at + 882) / level), 0.0, 1.0) << at;
+    EXPECT_NEAR(20.0 * std::log10(Rms(out, at, at + 882) / level), 0.0, 1.0) << at;
   }
   // A free slot is left alone.
   EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, 1 << 20, 2, &slots.slot(5), &states[0]), kGrainAdded);
@@ -226,7 +226,7 @@ double SecondHalfFaster(void*, int64_t source, int32_t) { return source >= 22050
 
 TEST(MarkerStretch, AutomationSetsTheFactorFrameByFrame) {
   const int32_t rate = 44100;
-  const std::vector<float> in = StereoSine(440.0, rate, rate, 0.5f);
+  const std::vector<float> in = Tone(440.0, rate, rate, 0.5f);
   GrainProcessor grains;
   ASSERT_TRUE(grains.Configure(250, rate));
   MarkerStretchState state;
@@ -248,13 +248,13 @@ TEST(MarkerStretch, AutomationSetsTheFactorFrameByFrame) {
   const double want = 22050 + 1.5 * 22050;
   EXPECT_NEAR(static_cast<double>(state.writePosition), want, 1.5 * state.frames.outputHop);
   EXPECT_DOUBLE_EQ(state.factor, 1.5);
-  EXPECT_NEAR(ToneCents(ToneFrequency(out, 2000, 20000, rate), 440.0), 0.0, 5.0);
-  EXPECT_NEAR(ToneCents(ToneFrequency(out, 26000, state.writePosition - 2000, rate), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, 20000, rate), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(out, 26000, state.writePosition - 2000, rate), 440.0), 0.0, 5.0);
 }
 
 TEST(MarkerStretch, PlayingBlocksAllocateNothingOnceTheGrainBuffersHaveGrown) {
   const int32_t rate = 48000;
-  const std::vector<float> in = StereoSine(440.0, rate, 4 * rate, 0.5f);
+  const std::vector<float> in = Tone(440.0, rate, 4 * rate, 0.5f);
   GrainProcessor grains;
   ASSERT_TRUE(grains.Configure(100, rate));
   MarkerStretchState state;
