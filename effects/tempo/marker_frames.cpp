@@ -179,7 +179,9 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
       // The rest of the source, stretched so the segment ends exactly
       // where the factor puts it.
       const int64_t target =
-          m.anchorWrite + RoundToInt(static_cast<double>(end - m.anchorRead) * m.factor, 0.5);
+          m.outputEnd < kUnsetPosition
+              ? m.outputEnd
+              : m.anchorWrite + RoundToInt(static_cast<double>(end - m.anchorRead) * m.factor, 0.5);
       if (!m.grains.startFlag) m.readPosition = std::min(end, m.readPosition + MatchLastGrain(grains, source, m, end));
       const int64_t rest = end - m.readPosition;
       const int64_t out = target - m.writePosition;
@@ -249,15 +251,23 @@ int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double 
     state->firstPosition = slot->firstPosition;
     state->firstOutput = slot->firstOutput;
   }
-  state->slotEnd = slot->segmentEnd;
-  state->limit = slot->limit > 0 && slot->limit < kUnsetPosition ? slot->limit : 0;
+  // A default run that goes on has no end yet: its segment end only marks
+  // how far it has been decided, and its frames walk on until an output
+  // end is set.
+  const bool open = slot->outputEnd >= kUnsetPosition;
+  state->slotEnd = open ? kUnsetPosition : slot->segmentEnd;
+  state->limit = !open && slot->limit > 0 && slot->limit < kUnsetPosition ? slot->limit : 0;
+  state->outputEnd = open ? kUnsetPosition : slot->outputEnd;
   state->finalState = slot->endOfRun;
   state->grains.grainLength = slot->grainLength;
   state->grains.leadingTransition = slot->leadingTransition;
   state->grains.trailingTransition = slot->trailingTransition;
   slot->spectral = true;
   const int result = MarkerStretchBlock(grains, source, ratio, blockEnd, quality, first, state);
-  slot->readPosition = state->readPosition;
+  // An open run is not finished by its read position passing the decided
+  // end.
+  slot->readPosition =
+      open && !state->done ? std::min(state->readPosition, slot->segmentEnd - 1) : state->readPosition;
   slot->writePosition = state->writePosition;
   slot->firstGrain = false;
   slot->restart = false;

@@ -60,6 +60,9 @@ struct MarkerStretchState {
   int64_t anchorWrite = 0;
   int64_t slotEnd = int64_t{1} << 40;  // the end of the source, far while unknown
   int64_t limit = 0;                   // a nearer end when positive
+  // Where the segment's output ends when the caller has fixed it (a
+  // process slot's output end); unset, the factor puts it.
+  int64_t outputEnd = kUnsetPosition;
   double factor = 1.0;
   // With automation each frame's factor is the automation's mean ratio
   // over the frame times the block's ratio.
@@ -89,7 +92,9 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
 // code 2048, whose frame quality is 2): the state follows the slot's
 // segment, starting over when the slot was started anew or restarted, and
 // hands back the read and write positions and the done flag so the slot
-// is freed once its segment is written. A free slot does nothing.
+// is freed once its segment is written. The segment ends at the slot's
+// output end; while that is unset (a default run that goes on) the frames
+// walk on. A free slot does nothing.
 int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                       int32_t quality, ProcessSlot* slot, MarkerStretchState* state);
 

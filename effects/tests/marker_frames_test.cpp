@@ -184,6 +184,8 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   b.segmentStart = b.firstPosition = cut;
   b.segmentEnd = end;
   b.firstOutput = RoundToInt(cut * ratio, 0.5);
+  a.outputEnd = b.firstOutput;
+  b.outputEnd = b.firstOutput + RoundToInt((end - cut) * ratio, 0.5);
   ASSERT_TRUE(slots.Start(slots.Alloc(), a));
   ASSERT_TRUE(slots.Start(slots.Alloc(), b));
   GrainProcessor grains;
@@ -208,7 +210,7 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   EXPECT_EQ(slots.slot(1).inUse, 0);
   EXPECT_TRUE(slots.slot(0).spectral);
   EXPECT_EQ(slots.slot(0).writePosition, b.firstOutput);
-  const int64_t want = b.firstOutput + RoundToInt((end - cut) * ratio, 0.5);
+  const int64_t want = b.outputEnd;
   EXPECT_EQ(slots.slot(1).writePosition, want);
   EXPECT_EQ(Rms(out, want, static_cast<int64_t>(out.size() / 2)), 0.0);
   EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, want - 2000, rate), 440.0), 0.0, 5.0);
@@ -280,6 +282,52 @@ TEST(MarkerStretch, PlayingBlocksAllocateNothingOnceTheGrainBuffersHaveGrown) {
   EXPECT_EQ(state.frames.analysis.data(), analysis);
   EXPECT_EQ(state.frames.grainLength, 8191);
   EXPECT_FALSE(state.done);
+}
+
+TEST(MarkerStretch, AnOpenDefaultRunWalksOnUntilItsOutputEndIsSet) {
+  const int32_t rate = 44100;
+  const std::vector<float> in = Tone(440.0, rate, 3 * rate, 0.5f);
+  const double ratio = 0.8;
+  ProcessSlots slots;
+  slots.Clear();
+  ProcessSlotStart run;
+  run.segmentEnd = run.limit = 8000;  // decided so far
+  run.endOfRun = true;                // the output end stays unset
+  run.grainLength = 1000;
+  const int index = slots.Alloc();
+  ASSERT_TRUE(slots.Start(index, run));
+  GrainProcessor grains;
+  ASSERT_TRUE(grains.Configure(100, rate));
+  MarkerStretchState state;
+  ASSERT_TRUE(PrepareMarkerStretch(&state, rate));
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  std::vector<float> out, chunk;
+  const int64_t closeAt = 60000;  // output frame at which the run gets its end
+  const int64_t end = 90000, outputEnd = RoundToInt(end * ratio, 0.5);
+  for (int64_t at = 0; at < 4 * rate; at += 1000) {
+    ProcessSlot& slot = slots.slot(index);
+    if (slot.outputEnd == kUnsetPosition) {
+      // Each block decides another stretch of the run ahead of its output.
+      slot.segmentEnd = slot.limit = std::max<int64_t>(slot.segmentEnd, static_cast<int64_t>((at + 1000) / ratio));
+      if (at >= closeAt) {
+        slot.segmentEnd = slot.limit = end;
+        slot.outputEnd = outputEnd;
+        slot.endOfRun = false;
+      }
+    }
+    EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, at + 1000, 2, &slot, &state), kGrainAdded);
+    chunk.assign(2 * 1000, 0.0f);
+    grains.WriteOutputFloat(chunk.data(), at, at + 1000, 1.0f);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    slots.Finish();
+    if (at < closeAt) ASSERT_EQ(slots.slot(index).inUse, 1) << "freed while open at " << at;
+    if (slots.slot(index).inUse == 0 && grains.live() == 0) break;
+  }
+  EXPECT_EQ(slots.slot(index).inUse, 0);
+  EXPECT_EQ(state.writePosition, outputEnd);
+  EXPECT_EQ(Rms(out, outputEnd, static_cast<int64_t>(out.size() / 2)), 0.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, outputEnd - 2000, rate), 440.0), 0.0, 5.0);
 }
 
 }  // namespace
