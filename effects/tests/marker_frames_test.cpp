@@ -321,7 +321,9 @@ TEST(MarkerStretch, AnOpenDefaultRunWalksOnUntilItsOutputEndIsSet) {
     grains.WriteOutputFloat(chunk.data(), at, at + 1000, 1.0f);
     out.insert(out.end(), chunk.begin(), chunk.end());
     slots.Finish();
-    if (at < closeAt) ASSERT_EQ(slots.slot(index).inUse, 1) << "freed while open at " << at;
+    if (at < closeAt) {
+      ASSERT_EQ(slots.slot(index).inUse, 1) << "freed while open at " << at;
+    }
     if (slots.slot(index).inUse == 0 && grains.live() == 0) break;
   }
   EXPECT_EQ(slots.slot(index).inUse, 0);
