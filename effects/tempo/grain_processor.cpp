@@ -428,7 +428,10 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   if (spectral && !request.endFrame) {
     slot->vocoder->ProcessFrame(g.samples.data(), length, slot->frameHop, slot->startFlag);
   }
-  if (fadeIn > 0 || fadeOut > 0) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
+  // The last grain of a spectral run is faded where it sounds, after its
+  // stretch: its fades join it to what comes next.
+  const bool fadeLast = spectral && request.endFrame;
+  if (!fadeLast && (fadeIn > 0 || fadeOut > 0)) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
 
   float* data = g.samples.data();
   const GrainRatioReader* reader =
@@ -465,6 +468,11 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   }
   // A run's last grain follows the frames before it; alone it keeps its level.
   if (spectral && request.endFrame && !slot->startFlag) slot->vocoder->ShapeFinalGrain(data, length);
+  if (fadeLast && (fadeIn > 0 || fadeOut > 0)) {
+    fadeIn = std::min(fadeIn, length);
+    fadeOut = std::min(fadeOut, length);
+    FadeGrainFloat(length, data, fadeIn, fadeOut);
+  }
   g.data = data;
   g.inUse = true;
   ++live_;

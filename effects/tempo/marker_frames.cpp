@@ -79,6 +79,10 @@ void Reanchor(MarkerStretchState& m, double factor) {
   m.anchorWrite = m.writePosition;
 }
 
+// The cross-fade of neighbouring segments in process slots: short enough
+// to stay inside one period of most sound, long enough not to click.
+constexpr double kJoinSeconds = 0.0015;
+
 // The longest frame and the widest shift the last grain is matched over.
 constexpr int32_t kLongestFrame = GrainVocoder::kMaxFrameLength;
 constexpr int32_t kWidestShift = 2048;
@@ -186,19 +190,22 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
       const int64_t rest = end - m.readPosition;
       const int64_t out = target - m.writePosition;
       if (rest > 0 && out > 0) {
+        // Past the end by the join: the next segment fades in over it.
+        const int32_t join = std::max(m.joinFade, 0);
+        const int64_t beyond = join > 0 ? RoundToInt(join / m.factor, 0.5) : 0;
         GrainRequest r;
         r.sourceStart = m.readPosition;
         r.outputStart = m.writePosition;
-        r.length = static_cast<int32_t>(std::min<int64_t>(rest, 1 << 30));
-        r.sourceEnd = end;
-        r.slotLength = end;
+        r.length = static_cast<int32_t>(std::min<int64_t>(rest + beyond, 1 << 30));
+        r.sourceEnd = end + beyond;
+        r.slotLength = end + beyond;
         r.endFrame = true;
         r.fadeIn = 0;
-        r.fadeOut = m.grains.trailingTransition;
+        r.fadeOut = std::max(m.grains.trailingTransition, join);
         GrainDescription d;
         d.timeFactor = m.factor;
         // Half a frame over the exact quotient: the stretch truncates.
-        d.secondFactor = (static_cast<double>(out) + 0.5) / static_cast<double>(rest);
+        d.secondFactor = (static_cast<double>(out + join) + 0.5) / static_cast<double>(rest + beyond);
         m.grains.endFlag = true;
         result = grains.AddGrain(r, d, &m.grains, source);
         m.grains.endFlag = false;
@@ -225,6 +232,10 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
     r.sourceEnd = end;
     r.slotLength = end;
     r.noFade = true;
+    if (m.grains.startFlag && m.joinFade > 0 && m.firstOutput > 0) {
+      r.noFade = false;
+      r.fadeIn = m.joinFade;
+    }
     r.unitFactor = restart;
     GrainDescription d;
     d.timeFactor = m.factor;
@@ -262,6 +273,7 @@ int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double 
   state->grains.grainLength = slot->grainLength;
   state->grains.leadingTransition = slot->leadingTransition;
   state->grains.trailingTransition = slot->trailingTransition;
+  state->joinFade = static_cast<int32_t>(state->vocoder.sampleRate() * kJoinSeconds);
   slot->spectral = true;
   const int result = MarkerStretchBlock(grains, source, ratio, blockEnd, quality, first, state);
   // An open run is not finished by its read position passing the decided

@@ -64,6 +64,11 @@ struct MarkerStretchState {
   // process slot's output end); unset, the factor puts it.
   int64_t outputEnd = kUnsetPosition;
   double factor = 1.0;
+  // Frames over which a segment joins its neighbours: its first frame
+  // fades in (not at the stream's start) and its last grain runs on as
+  // far past its end, fading out, so the segments of a multi-process run
+  // cross-fade instead of meeting in a click. 0 for a single run.
+  int32_t joinFade = 0;
   // With automation each frame's factor is the automation's mean ratio
   // over the frame times the block's ratio.
   FrameFactorSource automation;

@@ -212,12 +212,20 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   EXPECT_EQ(slots.slot(0).writePosition, b.firstOutput);
   const int64_t want = b.outputEnd;
   EXPECT_EQ(slots.slot(1).writePosition, want);
-  EXPECT_EQ(Rms(out, want, static_cast<int64_t>(out.size() / 2)), 0.0);
+  // Each segment runs on by the join, fading out under the next one's start.
+  const int32_t join = states[1].joinFade;
+  EXPECT_EQ(join, 66);
+  EXPECT_EQ(Rms(out, want + join, static_cast<int64_t>(out.size() / 2)), 0.0);
   EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, want - 2000, rate), 440.0), 0.0, 5.0);
   const double level = 0.5 / std::sqrt(2.0);
   for (int64_t at = 0; at + 882 <= want; at += 882) {
     EXPECT_NEAR(20.0 * std::log10(Rms(out, at, at + 882) / level), 0.0, 1.0) << at;
   }
+  // No click where the segments meet: no step between frames much above
+  // the tone's own (0.5 x 2 pi x 440 / 44100 = 0.031).
+  double step = 0.0;
+  for (int64_t i = 1; i < want; ++i) step = std::max(step, static_cast<double>(std::fabs(out[2 * i] - out[2 * i - 2])));
+  EXPECT_LT(step, 0.04);
   // A free slot is left alone.
   EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, 1 << 20, 2, &slots.slot(5), &states[0]), kGrainAdded);
   EXPECT_EQ(slots.slot(5).writePosition, 0);
@@ -328,7 +336,7 @@ TEST(MarkerStretch, AnOpenDefaultRunWalksOnUntilItsOutputEndIsSet) {
   }
   EXPECT_EQ(slots.slot(index).inUse, 0);
   EXPECT_EQ(state.writePosition, outputEnd);
-  EXPECT_EQ(Rms(out, outputEnd, static_cast<int64_t>(out.size() / 2)), 0.0);
+  EXPECT_EQ(Rms(out, outputEnd + state.joinFade, static_cast<int64_t>(out.size() / 2)), 0.0);
   EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, outputEnd - 2000, rate), 440.0), 0.0, 5.0);
 }
 
