@@ -325,7 +325,7 @@ TEST(GrainVocoder, SteadyToneKeepsItsFrequencyAndLevelAtTheStreamRate) {
   };
   for (const Case& c : {Case{44100, 440.0, 1.25, 2}, Case{44100, 440.0, 0.8, 2}, Case{96000, 440.0, 1.25, 2},
                         Case{96000, 1000.0, 0.8, 2}, Case{48000, 3000.0, 1.6, 0}, Case{44100, 440.0, 1.0, 5},
-                        Case{44100, 216.2, 1.25, 2}}) {
+                        Case{44100, 216.2, 1.25, 2}, Case{96000, 110.0, 0.8, 5}}) {
     const VocoderRun run = RunVocoder(c.rate, c.frequency, c.factor, c.quality, true);
     const int64_t from = run.frameLength, to = run.laid;
     ASSERT_GT(to, from + 4 * run.hop);
