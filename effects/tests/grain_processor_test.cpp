@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "effects/tempo/grain_vocoder.h"
@@ -436,6 +437,28 @@ TEST(GrainProcessor, AutomatedRatiosResampleFrameByFrame) {
   // Capacity limits what is written.
   std::vector<float> in(200, 1.0f), out(2 * 10, 0.0f);
   EXPECT_EQ(ResampleGrainVaryingFloat(100, in.data(), out.data(), 10, reader, 0), 10);
+}
+
+TEST(GrainProcessor, StretchStaysInsideItsBuffersForAnyLengthRatioAndStep) {
+  // Splices placed near a grain's ends, jumps longer than the grain, steps
+  // of one frame: every case writes exactly its length and nothing past it
+  // (the sanitizers watch the reads).
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int32_t> frames(1, 9000), step(1, 4000);
+  std::uniform_real_distribution<double> ratio(0.05, 4.0);
+  std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(96000)));
+  for (int i = 0; i < 300; ++i) {
+    const int32_t n = frames(rng), c = step(rng);
+    const double r = ratio(rng);
+    const int32_t rate = i % 2 ? 44100 : 96000;
+    std::vector<float> in(2 * static_cast<size_t>(n));
+    for (size_t k = 0; k < in.size(); ++k) in[k] = static_cast<float>(std::sin(0.01 * static_cast<double>(k)));
+    const int32_t want = StretchedGrainFrames(n, r);
+    std::vector<float> out(2 * static_cast<size_t>(std::max(n, want)) + 2, 7.0f);
+    ASSERT_EQ(StretchGrainFloat(n, in.data(), out.data(), rate, r, c, work.data()), want) << n << " " << r << " " << c;
+    ASSERT_FLOAT_EQ(out[2 * static_cast<size_t>(want)], 7.0f) << n << " " << r << " " << c;
+    for (int32_t k = 0; k < 2 * want; ++k) ASSERT_LE(std::fabs(out[static_cast<size_t>(k)]), 1.0f) << n << " " << r;
+  }
 }
 
 }  // namespace
