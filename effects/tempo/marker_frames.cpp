@@ -177,7 +177,11 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
   const int32_t n = m.frames.grainLength;
   int result = kGrainAdded;
   while (m.writePosition < blockEnd && !m.done) {
-    const int64_t needed = m.factor >= 1.0 ? n : 2 * static_cast<int64_t>(n);
+    // A frame must find its source inside the segment and, when shrinking
+    // below half, also end before the segment's output does: the walk
+    // stops once less than n / factor is left.
+    const int64_t needed = m.factor >= 1.0 ? n : std::max<int64_t>(2 * static_cast<int64_t>(n),
+                                                                      static_cast<int64_t>(std::ceil(n / m.factor)));
     const bool runsOut = end < m.readPosition + needed;
     if (runsOut) {
       // The rest of the source, stretched so the segment ends exactly

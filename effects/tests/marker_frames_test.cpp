@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "dsp_alloc_probe.h"
@@ -338,6 +339,26 @@ TEST(MarkerStretch, AnOpenDefaultRunWalksOnUntilItsOutputEndIsSet) {
   EXPECT_EQ(state.writePosition, outputEnd);
   EXPECT_EQ(Rms(out, outputEnd + state.joinFade, static_cast<int64_t>(out.size() / 2)), 0.0);
   EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, outputEnd - 2000, rate), 440.0), 0.0, 5.0);
+}
+
+TEST(MarkerStretch, AnySourceLengthRatioQualityAndBlockEndsAtItsLength) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int32_t> length(1, 30000), quality(0, 6);
+  std::uniform_int_distribution<int64_t> block(64, 5000);
+  std::uniform_real_distribution<double> ratio(0.3, 3.0);
+  for (int i = 0; i < 40; ++i) {
+    const int32_t n = length(rng), q = quality(rng);
+    const double r = ratio(rng);
+    const int64_t b = block(rng);
+    const std::vector<float> in = Tone(1000.0, 48000, n, 0.5f);
+    const MarkerRun run = RunMarker(in, 48000, r, q, b);
+    ASSERT_TRUE(run.allAdded);
+    const int64_t want = RoundToInt(n * r, 0.5);
+    EXPECT_EQ(run.end, want) << n << " " << r << " " << q << " " << b;
+    ASSERT_GE(static_cast<int64_t>(run.out.size() / 2), want);
+    EXPECT_EQ(Rms(run.out, want, static_cast<int64_t>(run.out.size() / 2)), 0.0) << n << " " << r << " " << q;
+    EXPECT_LT(Rms(run.out, 0, want), 0.5) << n << " " << r << " " << q;
+  }
 }
 
 }  // namespace
