@@ -80,16 +80,22 @@ struct MarkerStretchState {
   std::vector<float> align; // the source around the last grain, as it is matched
 };
 
-// Not on the audio thread: plans the transforms of the phase-vocoder pass
-// at the stream's rate. False when that fails (frames are then laid as
-// read).
-bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate);
+// --- not on the audio thread: allocates ---
+
+// Plans the transforms of the phase-vocoder pass at the stream's rate and
+// keeps room for every frame quality's windows. False when that fails
+// (frames are then laid as read).
+[[nodiscard]] bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate);
+
+// --- the engine's block thread: allocates only grain buffers ---
 
 // Lays the frames whose output starts before blockEnd. ratio: output
-// samples per source sample (the slot's factor, taken on the first block
-// or a restart); quality: the frame quality 0..6. The segment's output
-// ends at firstOutput + RoundToInt((end - firstPosition) x ratio, 0.5)
-// once the source runs out. Answers the result of the last AddGrain.
+// samples per source sample; a new ratio takes over at the next frame
+// (with automation each frame's factor is the automation's mean times
+// it). quality: the frame quality 0..6. Once the source runs out the
+// segment's output ends at firstOutput + RoundToInt((end - firstPosition)
+// x ratio, 0.5), or at the output end the caller fixed. Answers the result
+// of the last AddGrain (kGrainAdded when there was nothing to do).
 int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                        int32_t quality, bool first, MarkerStretchState* state);
 
