@@ -99,11 +99,14 @@ PitchBlockResult PitchAutomation::AnalyseRing(const PitchLane& lane, int64_t sta
         pitch = held_;
       } else if (fixedRatio != 1.0 && fixedRatio > 0.0) {
         // The lane passes at the fixed rate: the positions it skips are
-        // averaged in pairs.
-        const int64_t to = static_cast<int64_t>(std::trunc(fixedRatio * static_cast<double>(counter_)));
+        // averaged in pairs. A block that does not follow the last one
+        // (the stream started again) reads from its own position on.
+        const int64_t to = static_cast<int64_t>(std::trunc(fixedRatio * static_cast<double>(start + i)));
+        const int64_t span = static_cast<int64_t>(std::ceil(fixedRatio)) + 1;
+        const int64_t from = lastLane_ <= to && lastLane_ >= to - span ? lastLane_ : to;
         bool first = true;
-        for (int64_t p = lastLane_; p <= to; ++p) {
-          const float v = ReadPitchLane(lane, start + p, nullptr, 0.0f, nullptr);
+        for (int64_t p = from; p <= to; ++p) {
+          const float v = ReadPitchLane(lane, p, nullptr, 0.0f, nullptr);
           pitch = first ? v : (p < to ? (pitch + v) / 2.0f : v);
           first = false;
         }

@@ -97,6 +97,21 @@ TEST(PitchAutomation, AFixedRatioReadsTheLaneFasterWithinAnOctave) {
   const PitchBlockResult r = a.AnalyseRing(lane.lane(), 0, 100, 0, 2.0, 0.0f);
   EXPECT_FLOAT_EQ(a.RatioAt(50), 0.5f);  // +20 held at +12
   EXPECT_EQ(r.readLength, 200);
+  // A lane that rises by a semitone every 100 positions, read at twice the
+  // rate over two blocks: sample i plays the lane at position 2i.
+  struct RampLane {
+    static bool Read(void*, int64_t position, float* value) {
+      *value = static_cast<float>(position) / 100.0f;
+      return true;
+    }
+  };
+  PitchAutomation ramp;
+  ASSERT_TRUE(ramp.Configure(1000));
+  const PitchLane rising{nullptr, &RampLane::Read};
+  ramp.AnalyseRing(rising, 0, 100, 1, 2.0, 0.0f);
+  ramp.AnalyseRing(rising, 100, 100, 1, 2.0, 0.0f);
+  for (int64_t i : {10, 99, 100, 150, 199})
+    EXPECT_FLOAT_EQ(ramp.RatioAt(i), static_cast<float>(1.0 / std::exp2(2.0 * i / 100.0 / 12.0))) << i;
   // Write only, then read only.
   PitchAutomation b;
   ASSERT_TRUE(b.Configure(1000));
