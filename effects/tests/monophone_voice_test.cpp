@@ -12,6 +12,7 @@
 #include "effects/framework/effect_memory.h"
 #include "effects/tempo/monophone_mode.h"
 #include "effects/tests/dsp_alloc_probe.h"
+#include "effects/tests/sung_tone.h"
 #include "effects/tempo/spectral_analysis.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 
@@ -190,23 +191,6 @@ TEST(MonophoneVoice, VoicingNeedsFourOfTheLastEight) {
 // The monophone mode end to end: the pitch analysis of a sung tone feeds
 // the voices, whose grains make the output block by block.
 namespace {
-
-constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
-
-// A sawtooth whose pitch swings by 30 cents at 5 Hz, as a singer's
-// vibrato; interleaved stereo.
-std::vector<float> SungTone(int32_t rate, double f0, double seconds) {
-  const int64_t frames = static_cast<int64_t>(seconds * rate);
-  std::vector<float> v(static_cast<size_t>(2 * frames));
-  double phase = 0.0;
-  for (int64_t i = 0; i < frames; ++i) {
-    const double f = f0 * std::exp2(30.0 / 1200.0 * std::sin(kTwoPi * 5.0 * static_cast<double>(i) / rate));
-    const float x = static_cast<float>(0.4 * (2.0 * (phase - std::floor(phase)) - 1.0));
-    v[static_cast<size_t>(2 * i)] = v[static_cast<size_t>(2 * i + 1)] = x;
-    phase += f / rate;
-  }
-  return v;
-}
 
 struct ArraySource {
   const std::vector<float>* stereo;
