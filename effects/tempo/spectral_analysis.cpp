@@ -73,6 +73,8 @@ void FreeBuffers(SpectralAnalysisBlock* b) {
 
 }  // namespace
 
+SpectralAnalysisBlock::~SpectralAnalysisBlock() { FreePitchAnalysis(this); }
+
 void SetBeatInputAnalysis(BeatInputAnalysis analysis) { g_beatAnalysis.store(analysis); }
 
 bool InitPitchAnalysis(SpectralAnalysisBlock* block, const PitchAnalysisSettings* settings) {
