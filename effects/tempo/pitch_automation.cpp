@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/resample/resample_buffer.h"
 
 namespace rx::tempo {
 
@@ -162,6 +163,18 @@ PitchBlockResult PitchAutomation::AnalyseBlock(const PitchLane& lane, int64_t st
   result.semitones = result.ratio == 1.0 ? 0.0 : Semitones(result.ratio);
   readSum_ += read;
   return result;
+}
+
+void PitchAutomation::OutputStageView(int64_t from, ::PitchAutomation* view) const {
+  if (!view) return;
+  *view = ::PitchAutomation{};
+  if (ring_.empty()) return;
+  const int64_t size = static_cast<int64_t>(ring_.size());
+  view->mode = 1;
+  view->direction = 0;
+  view->ring = ring_.data();
+  view->capacity = static_cast<int>(size);
+  view->readPosition = static_cast<int>(((from % size) + size) % size);
 }
 
 double PitchAutomation::MeanReadRatio(int32_t length, int64_t limit) const {
