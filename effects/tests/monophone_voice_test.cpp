@@ -209,6 +209,10 @@ struct ArraySource {
 
 struct Render {
   double tempo = 1.0;
+  // From this output position on the tempo is laterTempo (-1: never).
+  int64_t tempoChange = -1;
+  double laterTempo = 1.0;
+  int64_t outFrames = -1;  // -1: input / tempo and 0.1 s
   double pitch = 0.0;
   int32_t voiceCount = 1;
   int32_t onlyVoice = -1;  // a single voice through MonophoneBlock
@@ -232,7 +236,7 @@ std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, c
   }
   SpectralAnalysisBlock& analysis = r.analysis ? *r.analysis : ownAnalysis;
   const int64_t inFrames = static_cast<int64_t>(in.size() / 2);
-  const int64_t outFrames = static_cast<int64_t>(inFrames / r.tempo) + rate / 10;
+  const int64_t outFrames = r.outFrames >= 0 ? r.outFrames : static_cast<int64_t>(inFrames / r.tempo) + rate / 10;
   std::vector<float> out(static_cast<size_t>(2 * outFrames));
   ArraySource array{&in};
   const GrainSource source{&array, &ArraySource::Read};
@@ -262,7 +266,7 @@ std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, c
     job.blockStart = start;
     job.blockEnd = end;
     job.first = start == 0;
-    job.blockRatio = 1.0 / r.tempo;
+    job.blockRatio = 1.0 / (r.tempoChange >= 0 && start >= r.tempoChange ? r.laterTempo : r.tempo);
     job.fixedPitchRatio = std::exp2(-r.pitch / 12.0);
     job.voiceCount = r.voiceCount;
     job.effect = effect;
@@ -361,6 +365,31 @@ TEST(MonophoneVoice, ASungToneKeepsItsShiftedPitchAndItsStretchedLength) {
           if (std::fabs(out[static_cast<size_t>(2 * i)]) > 0.01f) last = i;
         EXPECT_NEAR(static_cast<double>(last), length, 0.01 * rate) << rate << " " << tempo << " " << pitch;
       }
+    }
+  }
+}
+
+TEST(MonophoneVoice, ANewTempoGoesOnFromWhereTheVoiceIs) {
+  // Half the tone at tempo 1, the rest at 0.5 (or 2): the rest takes twice
+  // (half) its time, and the pitch stays.
+  constexpr int32_t kRate = 44100;
+  const std::vector<float> in = SungTone(kRate, 220.0, 1.0);
+  const int64_t inFrames = static_cast<int64_t>(in.size() / 2);
+  for (double later : {0.5, 2.0}) {
+    Render r;
+    r.tempoChange = inFrames / 2;  // a block boundary
+    r.laterTempo = later;
+    r.blockFrames = 441;
+    const double length = inFrames / 2.0 + (inFrames / 2.0) / later;
+    r.outFrames = static_cast<int64_t>(length) + kRate / 10;
+    const std::vector<float> out = RenderMonophone(in, kRate, r, nullptr);
+    int64_t last = 0;
+    for (int64_t i = 0; i < static_cast<int64_t>(out.size() / 2); ++i)
+      if (std::fabs(out[static_cast<size_t>(2 * i)]) > 0.01f) last = i;
+    EXPECT_NEAR(static_cast<double>(last), length, 0.01 * kRate) << later;
+    for (double at : {0.25, 0.75}) {
+      const int64_t centre = static_cast<int64_t>(at * length);
+      EXPECT_NEAR(1200.0 * std::log2(FrameFrequency(out, centre, kRate, 220.0) / 220.0), 0.0, 35.0) << later;
     }
   }
 }
