@@ -157,6 +157,8 @@ void ResetPitchAnalysis(SpectralAnalysisBlock* block) {
   t.period = 0.0;
   t.consecutive = 0;
   t.frequency = 0.0;
+  t.harmonic = 1;
+  t.crossings = 0;
   t.bandWidth = 0.0;
   t.lastOutput = 0.0;
   t.markTime = 0.0;

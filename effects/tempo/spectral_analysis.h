@@ -83,6 +83,11 @@ struct PitchTracker {
   double period = 0.0;
   int32_t consecutive = 0;
   double frequency = 0.0;  // Hz, of the last voiced segment
+  // The band kept holds this harmonic of the fundamental (1: the
+  // fundamental itself; more where the fundamental is missing, as on a
+  // telephone line): only every harmonic-th crossing sets a mark.
+  int32_t harmonic = 1;
+  int32_t crossings = 0;
   double bandWidth = 0.0;  // relative width of the last band kept
   // Mark tracking.
   double lastOutput = 0.0;
