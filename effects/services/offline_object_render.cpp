@@ -117,7 +117,13 @@ bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
       } else {
         const auto* h = reinterpret_cast<const int16_t*>(buffer.data());
         const float scale = floatDest ? 1.0f / 32768.0f : eightBit ? 1.0f / 256.0f : 1.0f;
-        for (int64_t i = 0; i < values; i += mono ? 2 : 1) WriteVPointerSample(vp, h[i] * scale);
+        // A mono destination takes the mean of the pair as in float: the
+        // left value alone would drop whatever the right channel carries.
+        if (mono) {
+          for (int64_t i = 0; i + 1 < values; i += 2) WriteVPointerSample(vp, (h[i] + h[i + 1]) * 0.5f * scale);
+        } else {
+          for (int64_t i = 0; i < values; ++i) WriteVPointerSample(vp, h[i] * scale);
+        }
       }
       done += values;
       position += values / 2;
