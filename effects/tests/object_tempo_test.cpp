@@ -644,36 +644,58 @@ TEST_F(ArrangedObjectTempo, TheProjectFileCarriesPitchAlgorithmAndFormant) {
   ASSERT_TRUE(SetObjectPitchFactor(object_, 3.0f, kTempoOptCreate));
   SetObjectStretchAlgorithm(object_, 8, kTempoOptCreate);
   SetObjectFormantFactor(object_, 2.0f, kTempoOptCreate);
+  SetObjectTempoPitchFlag(object_, kTempoFlagFormantCorrection, true, kTempoOptCreate);
   float tempo = 0, pitch = 0, formant = 0;
   int32_t code = 0;
-  hooks.read(object_, &tempo, &pitch, &code, &formant);
+  // The change bits of the word follow the switches; the other bits stay.
+  uint32_t flags2 = kObjectTempoChangeOn | 0x8;
+  hooks.read(object_, &tempo, &pitch, &code, &formant, &flags2);
   EXPECT_FLOAT_EQ(tempo, 1.0f);
   EXPECT_FLOAT_EQ(pitch, 3.0f);
   EXPECT_EQ(code, 8);
   EXPECT_FLOAT_EQ(formant, 2.0f);
+  EXPECT_EQ(flags2, kObjectPitchChangeOn | 0x8);
 
-  PlayListEntry* loaded = rx::InsertNewObject(vip_, 5000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
-  ASSERT_NE(loaded, nullptr);
-  hooks.apply(loaded, tempo, pitch, code, formant, 0x100000);
-  EXPECT_FLOAT_EQ(GetObjectPitchFactor(loaded, 0), 3.0f);
-  EXPECT_EQ(GetObjectStretchAlgorithm(loaded, 0), 8);
-  EXPECT_FLOAT_EQ(GetObjectFormantFactor(loaded, 0), 2.0f);
+  // The change bits of a loaded record become the object's two switches.
+  struct Switches {
+    uint32_t flags2;
+    bool autoPatched, formantCorrection;
+  };
+  int64_t at = 5000;
+  for (const Switches& c : {Switches{kObjectPitchChangeOn, false, true}, Switches{kObjectTempoChangeOn, true, false},
+                            Switches{0, false, false}}) {
+    PlayListEntry* loaded = rx::InsertNewObject(vip_, at += 5000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+    ASSERT_NE(loaded, nullptr);
+    hooks.apply(loaded, tempo, pitch, code, formant, c.flags2);
+    EXPECT_FLOAT_EQ(GetObjectPitchFactor(loaded, 0), 3.0f);
+    EXPECT_EQ(GetObjectStretchAlgorithm(loaded, 0), 8);
+    EXPECT_FLOAT_EQ(GetObjectFormantFactor(loaded, 0), 2.0f);
+    EXPECT_EQ(GetObjectTempoPitchFlag(loaded, kTempoFlagAutoPatched, 0), c.autoPatched) << c.flags2;
+    EXPECT_EQ(GetObjectTempoPitchFlag(loaded, kTempoFlagFormantCorrection, 0), c.formantCorrection) << c.flags2;
+  }
 
   // A record without a change leaves a plain object plain.
-  PlayListEntry* plain = rx::InsertNewObject(vip_, 10000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
-  ASSERT_NE(plain, nullptr);
-  hooks.apply(plain, 1.0f, 0.0f, 0, 0.0f, 0);
-  int32_t count = 0;
-  rx::effects::GetObjectAudioFXChains(plain, &count);
-  EXPECT_EQ(count, 0);
-  EXPECT_FLOAT_EQ(GetObjectPitchFactor(plain, 0), 0.0f);
-  EXPECT_FLOAT_EQ(plain->ple_Stretch, 1.0f);
+  // A record without a change leaves a plain object plain, its switches
+  // kept with the object; so does a stored speed no member plays.
+  for (const float loadedTempo : {1.0f, 1e30f, 1e-30f}) {
+    PlayListEntry* plain = rx::InsertNewObject(vip_, at += 5000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+    ASSERT_NE(plain, nullptr);
+    plain->ple_Stretch = loadedTempo;  // as the reader left it
+    hooks.apply(plain, loadedTempo, 0.0f, 0, 0.0f, kObjectPitchChangeOn);
+    int32_t count = 0;
+    rx::effects::GetObjectAudioFXChains(plain, &count);
+    EXPECT_EQ(count, 0) << loadedTempo;
+    EXPECT_FLOAT_EQ(GetObjectPitchFactor(plain, 0), 0.0f);
+    EXPECT_FLOAT_EQ(plain->ple_Stretch, 1.0f) << loadedTempo;
+    EXPECT_TRUE(GetObjectTempoPitchFlag(plain, kTempoFlagFormantCorrection, 0));
+  }
 }
 
 TEST_F(ArrangedObjectTempo, FactorsThatAreNoSpeedAreNotStored) {
   const int64_t length = object_->ple_EndZeit - object_->ple_StartZeit;
   ASSERT_GT(length, 0);
-  const float bad[] = {0.0f, -2.0f, std::nanf(""), INFINITY, -INFINITY};
+  // 1e30 and 1e-30 are finite but no member plays them (0.00001..10).
+  const float bad[] = {0.0f, -2.0f, std::nanf(""), INFINITY, -INFINITY, 1e30f, 10.5f, 1e-30f};
   for (uint32_t options : {0u, static_cast<uint32_t>(kTempoOptCreate)}) {
     for (float tempo : bad) {
       SetObjectTempoFactor(object_, tempo, options);
