@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effects/framework/effect_factory.h"
+#include "effects/services/project_chains.h"
 
 namespace {
 
@@ -142,6 +143,44 @@ bool TempoPitchResampleAccess::SelectTempoPitch() {
   SwitchOn(container_->FindEffect(kResamplerId, 0), false);
   SwitchOn(container_->FindEffect(kTempoPitchId, 0), true);
   return container_->IsOn(1);
+}
+
+void TempoPitchResampleAccess::ResyncTempoPitchSelection() {
+  if (!container_ || !Near(container_->GetParameterValueById(kEffectSelectionParameter), 0.0f)) return;
+  CAudioEffect* tempoPitch = container_->FindEffect(kTempoPitchId, 0);
+  CAudioEffect* resample = container_->FindEffect(kResamplerId, 0);
+  if (resample && resample->IsOn()) {
+    // Applying the selection hands the resampler's factor over; the
+    // tempo/pitch member's own settings are what the user chose.
+    const float tempo = tempoPitch ? tempoPitch->GetParameterValueById(0) : 1.0f;
+    const float pitch = tempoPitch ? tempoPitch->GetParameterValueById(1) : 0.0f;
+    container_->OnParametersChanged(kEffectSelectionParameter);
+    if (tempoPitch) {
+      tempoPitch->SetParameterValueById(0, tempo, true);
+      tempoPitch->SetParameterValueById(1, pitch, true);
+    }
+  }
+  if (tempoPitch && !tempoPitch->IsOn() && tempoPitch->HasAudibleSetting(0))
+    container_->OnParametersChanged(kEffectSelectionParameter);
+}
+
+void TempoPitchResampleAccess::ResyncResampleSelection() {
+  if (!container_ || !Near(container_->GetParameterValueById(kEffectSelectionParameter), 1.0f)) return;
+  CAudioEffect* tempoPitch = container_->FindEffect(kTempoPitchId, 0);
+  CAudioEffect* resample = container_->FindEffect(kResamplerId, 0);
+  if (tempoPitch && tempoPitch->IsOn()) {
+    const float factor = resample ? resample->GetParameterValueById(0) : 1.0f;
+    container_->OnParametersChanged(kEffectSelectionParameter);
+    if (resample) resample->SetParameterValueById(0, factor, true);
+  }
+  if (resample && !resample->IsOn() && resample->HasAudibleSetting(0))
+    container_->OnParametersChanged(kEffectSelectionParameter);
+}
+
+rx::PlayListEntry* TempoPitchResampleAccess::FindObjectOfActiveEffect(rx::ProjektInfo* project) const {
+  CAudioEffect* active = GetActiveEffect();
+  // Members inside the container are searched for, never made.
+  return active ? rx::effects::FindObjectWithEffect(active, project, 0x100 | 0x40, nullptr, 0) : nullptr;
 }
 
 void TempoPitchResampleAccess::SetEffectParameter(int which, int32_t parameterId, float value, uint32_t flags) {

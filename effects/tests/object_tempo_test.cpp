@@ -592,6 +592,19 @@ TEST_F(ArrangedObjectTempo, ResampleCodeMakesTheContainer) {
   EXPECT_EQ(GetObjectStretchAlgorithm(object_, 0), 256);
 }
 
+TEST_F(ArrangedObjectTempo, TheActiveMemberLeadsToItsObject) {
+  ASSERT_TRUE(SetObjectTempoFactor(object_, 2.0f, kTempoOptCreate));
+  CAudioEffect* container = Container();
+  ASSERT_NE(container, nullptr);
+  TempoPitchResampleAccess access;
+  access.SetContainer(container);
+  EXPECT_EQ(access.FindObjectOfActiveEffect(vip_), object_);
+  // Neither member is active halfway between the two.
+  container->SetParameterValueById(kSelection, 0.5f, false);
+  EXPECT_EQ(access.FindObjectOfActiveEffect(vip_), nullptr);
+  EXPECT_EQ(TempoPitchResampleAccess().FindObjectOfActiveEffect(vip_), nullptr);
+}
+
 TEST_F(ArrangedObjectTempo, LengthFollowsTheTempo) {
   const int64_t length = object_->ple_EndZeit - object_->ple_StartZeit;
   ASSERT_GT(length, 0);

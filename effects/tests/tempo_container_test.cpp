@@ -122,3 +122,71 @@ TEST(TempoContainer, TheAccessorsSwitchHandsTheTempoOverToo) {
   EXPECT_FLOAT_EQ(tempo->GetParameterValueById(0), 1.5f);
   made->Release();
 }
+
+TEST(TempoContainer, ANewContainerIsOnAndFallsBackToTheResampler) {
+  FactoryBindingsGuard bindings;
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  struct Case {
+    bool tempoPitchMakeable;
+    float selection;  // parameter 5 of a new container
+  };
+  for (const Case c : {Case{true, 0.0f}, Case{false, 1.0f}}) {
+    if (!c.tempoPitchMakeable)
+      RegisterAudioEffectConstructor(148, [](AudioEffectId, const TAFXStreamInfo*) -> CAudioEffect* { return nullptr; });
+    CAudioEffect* made = CreateAudioEffect(150);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsOn()) << c.tempoPitchMakeable;
+    EXPECT_TRUE(made->HasCapability(0x100)) << c.tempoPitchMakeable;  // no bypass
+    EXPECT_FLOAT_EQ(made->GetParameterValueById(kEffectSelectionParameter), c.selection) << c.tempoPitchMakeable;
+    TempoPitchResampleAccess access;
+    access.SetContainer(made);
+    CAudioEffect* active = access.GetActiveEffect();
+    ASSERT_NE(active, nullptr) << c.tempoPitchMakeable;
+    EXPECT_EQ(active->GetEffectId(), c.tempoPitchMakeable ? 148 : 149);
+    made->Release();
+  }
+}
+
+TEST(TempoContainer, ResyncSwitchesTheSelectedMemberBackOnWithItsOwnSettings) {
+  FactoryBindingsGuard bindings;
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  for (const bool toTempoPitch : {true, false}) {
+    SCOPED_TRACE(toTempoPitch);
+    CAudioEffect* made = CreateAudioEffect(150);
+    ASSERT_NE(made, nullptr);
+    TempoPitchResampleAccess access;
+    access.SetContainer(made);
+    CAudioEffect* tempo = access.GetMemberEffect(0);
+    CAudioEffect* resample = access.GetMemberEffect(1);
+    // The selection says one member while the other plays.
+    tempo->SetOn(true);
+    made->SetParameterValueById(kEffectSelectionParameter, 1.0f);  // the tempo/pitch member steps aside
+    if (toTempoPitch) {
+      made->SetParameterValueById(kEffectSelectionParameter, 0.0f, false);
+      tempo->SetParameterValueById(0, 1.5f);
+      tempo->SetParameterValueById(1, 2.0f);
+      resample->SetParameterValueById(kResampleFactorId, 3.0f);
+      resample->SetOn(true);
+      access.ResyncTempoPitchSelection();
+      access.ResyncResampleSelection();  // not selected: nothing
+      EXPECT_TRUE(tempo->IsOn());
+      EXPECT_FALSE(resample->IsOn());
+      EXPECT_FLOAT_EQ(tempo->GetParameterValueById(0), 1.5f);
+      EXPECT_FLOAT_EQ(tempo->GetParameterValueById(1), 2.0f);
+    } else {
+      made->SetParameterValueById(kEffectSelectionParameter, 0.0f);
+      made->SetParameterValueById(kEffectSelectionParameter, 1.0f, false);
+      tempo->SetParameterValueById(0, 2.0f);
+      tempo->SetOn(true);
+      resample->SetParameterValueById(kResampleFactorId, 0.5f);
+      access.ResyncResampleSelection();
+      access.ResyncTempoPitchSelection();  // not selected: nothing
+      EXPECT_FALSE(tempo->IsOn());
+      EXPECT_TRUE(resample->IsOn());
+      EXPECT_FLOAT_EQ(resample->GetParameterValueById(kResampleFactorId), 0.5f);
+    }
+    made->Release();
+  }
+}
