@@ -145,37 +145,26 @@ bool TempoPitchResampleAccess::SelectTempoPitch() {
   return container_->IsOn(1);
 }
 
-void TempoPitchResampleAccess::ResyncTempoPitchSelection() {
-  if (!container_ || !Near(container_->GetParameterValueById(kEffectSelectionParameter), 0.0f)) return;
-  CAudioEffect* tempoPitch = container_->FindEffect(kTempoPitchId, 0);
-  CAudioEffect* resample = container_->FindEffect(kResamplerId, 0);
-  if (resample && resample->IsOn()) {
-    // Applying the selection hands the resampler's factor over; the
-    // tempo/pitch member's own settings are what the user chose.
-    const float tempo = tempoPitch ? tempoPitch->GetParameterValueById(0) : 1.0f;
-    const float pitch = tempoPitch ? tempoPitch->GetParameterValueById(1) : 0.0f;
+void TempoPitchResampleAccess::Resync(float selection, int32_t selectedId, int32_t otherId, int keptParameters) {
+  if (!container_ || !Near(container_->GetParameterValueById(kEffectSelectionParameter), selection)) return;
+  CAudioEffect* selected = container_->FindEffect(selectedId, 0);
+  CAudioEffect* other = container_->FindEffect(otherId, 0);
+  if (other && other->IsOn()) {
+    // Applying the selection hands the other member's factor over; the
+    // selected member's own settings (tempo, and pitch for the tempo/pitch
+    // member) are what the user chose.
+    float kept[2] = {1.0f, 0.0f};
+    for (int i = 0; selected && i < keptParameters; ++i) kept[i] = selected->GetParameterValueById(i);
     container_->OnParametersChanged(kEffectSelectionParameter);
-    if (tempoPitch) {
-      tempoPitch->SetParameterValueById(0, tempo, true);
-      tempoPitch->SetParameterValueById(1, pitch, true);
-    }
+    for (int i = 0; selected && i < keptParameters; ++i) selected->SetParameterValueById(i, kept[i], true);
   }
-  if (tempoPitch && !tempoPitch->IsOn() && tempoPitch->HasAudibleSetting(0))
+  if (selected && !selected->IsOn() && selected->HasAudibleSetting(0))
     container_->OnParametersChanged(kEffectSelectionParameter);
 }
 
-void TempoPitchResampleAccess::ResyncResampleSelection() {
-  if (!container_ || !Near(container_->GetParameterValueById(kEffectSelectionParameter), 1.0f)) return;
-  CAudioEffect* tempoPitch = container_->FindEffect(kTempoPitchId, 0);
-  CAudioEffect* resample = container_->FindEffect(kResamplerId, 0);
-  if (tempoPitch && tempoPitch->IsOn()) {
-    const float factor = resample ? resample->GetParameterValueById(0) : 1.0f;
-    container_->OnParametersChanged(kEffectSelectionParameter);
-    if (resample) resample->SetParameterValueById(0, factor, true);
-  }
-  if (resample && !resample->IsOn() && resample->HasAudibleSetting(0))
-    container_->OnParametersChanged(kEffectSelectionParameter);
-}
+void TempoPitchResampleAccess::ResyncTempoPitchSelection() { Resync(0.0f, kTempoPitchId, kResamplerId, 2); }
+
+void TempoPitchResampleAccess::ResyncResampleSelection() { Resync(1.0f, kResamplerId, kTempoPitchId, 1); }
 
 rx::PlayListEntry* TempoPitchResampleAccess::FindObjectOfActiveEffect(rx::ProjektInfo* project) const {
   CAudioEffect* active = GetActiveEffect();

@@ -69,5 +69,9 @@ class TempoPitchResampleAccess {
   float GetTempoFactor(int which) const;
 
  private:
+  // The resync of the member `selection` selects, keeping its first
+  // keptParameters parameters.
+  void Resync(float selection, int32_t selectedId, int32_t otherId, int keptParameters);
+
   CAudioEffect* container_ = nullptr;
 };
