@@ -120,6 +120,38 @@ TEST_F(OfflineRender, AChainThatFailsBeforeTheEndIsReportedAsAFailure) {
   }
 }
 
+// Every chain of the object works on the render, the later ones on what the
+// first delivers, whichever format the engine works in.
+TEST_F(OfflineRender, EveryChainOfTheObjectIsRendered) {
+  for (bool inFloat : {true, false}) {
+    SCOPED_TRACE(inFloat);
+    SetProgramProcessesInFloat(inFloat);
+    ProjektInfo* src = Filled("s", 3000, true, 1000, 3000);
+    ProjektInfo* dst = Filled("d", 3000, true, 7, 7);
+    CAudioEffChain* second = CreateAudioEffectChain(nullptr);
+    ASSERT_GE(second->AppendEffect(new GainEffect(0.5f)), 0);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = src;
+    o->ple_SI = GetProjektSample(src, 0);
+    o->ple_SourceEnd = 3000;
+    o->ple_EndZeit = 3000;
+    o->ple_Stretch = 1.0f;
+    o->ple_SourceOutSamples = 3000;
+    CAudioEffect* chains[2] = {chain_, second};
+    o->ple_Effects = chains;
+    o->ple_EffectCount = 2;
+    EXPECT_TRUE(effects::RenderObjectEffectsToProject(dst, o, 0, 0, 1.0));
+    const std::vector<double> v = ReadValues(GetProjektSample(dst, 0));
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_NEAR(v[i], i % 2 ? 1500 : 500, 1.0) << i << " of " << v.size();
+    o->ple_Effects = nullptr;
+    o->ple_EffectCount = 0;
+    FreePlayListEntry(o, 0);
+    second->Release();
+    DeleteProjekt(src);
+    DeleteProjekt(dst);
+  }
+}
+
 TEST_F(OfflineRender, TheWholeFlagOnAnEmptyDestinationRendersNothing) {
   ProjektInfo* src = Filled("s", 1000, false, 500, 500);
   ProjektInfo* dst = Wave("empty", 0);
