@@ -12,7 +12,9 @@
 #include "effects/chains/object_audio_state.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "effects/resample/resample_effect.h"
+#include "effects/services/offline_object_render.h"
 #include "effects/services/project_chains.h"
 #include "effects/tempo/tempo_container.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -23,6 +25,8 @@
 #include "engine/edit/wave_chunks.h"
 #include "engine/mixing/object_render.h"
 #include "engine/project/objects.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "test_effects.h"
 
@@ -567,6 +571,9 @@ class ArrangedObjectTempo : public rx::projecttest::ProjectTest {
     ASSERT_NE(object_, nullptr);
     object_->ple_Flags2 &= ~kStretchModeBits;
   }
+  // Renders a stretched 440 Hz object into a new wave project and checks
+  // its length and pitch.
+  void RenderStretchedTone();
   CAudioEffect* Container() {
     int32_t count = 0;
     CAudioEffect** chains = rx::effects::GetObjectAudioFXChains(object_, &count);
@@ -603,6 +610,61 @@ TEST_F(ArrangedObjectTempo, TheActiveMemberLeadsToItsObject) {
   container->SetParameterValueById(kSelection, 0.5f, false);
   EXPECT_EQ(access.FindObjectOfActiveEffect(vip_), nullptr);
   EXPECT_EQ(TempoPitchResampleAccess().FindObjectOfActiveEffect(vip_), nullptr);
+}
+
+// An object stretched by its tempo/pitch effect renders into a wave project
+// at the stretched length, at its own pitch, and nothing beyond.
+TEST_F(ArrangedObjectTempo, AStretchedObjectRendersAtItsLengthAndPitch) {
+  const bool wasFloat = ProgramProcessesInFloat();
+  for (const bool inFloat : {true, false}) {
+    SCOPED_TRACE(inFloat);
+    SetProgramProcessesInFloat(inFloat);
+    RenderStretchedTone();
+  }
+  SetProgramProcessesInFloat(wasFloat);
+}
+
+void ArrangedObjectTempo::RenderStretchedTone() {
+  constexpr int64_t kFrames = 44100;
+  rx::ProjektInfo* tone = Wave("tone.rap", kFrames, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
+  ASSERT_NE(tone, nullptr);
+  std::vector<double> values(2 * kFrames);
+  for (int64_t i = 0; i < kFrames; ++i)
+    values[2 * i] = values[2 * i + 1] = std::round(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0));
+  rx::edittest::WriteValues(rx::GetProjektSample(tone, 0), values);
+  rx::SetActiveProject(tone);
+  tone->pi_RangeInfo.ri_Left = 0;
+  tone->pi_RangeInfo.ri_Right = kFrames;
+  PlayListEntry* o = rx::InsertNewObject(vip_, 100000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->ple_PI, tone);
+  o->ple_Flags2 &= ~kStretchModeBits;  // not the resampler, which would follow the tempo with the pitch
+  ASSERT_TRUE(SetObjectTempoFactor(o, 0.8f, kTempoOptCreate));  // 1.25 times as long
+  ASSERT_EQ(GetObjectStretchAlgorithm(o, kTempoOptNoFlagDefault), 8);  // the tempo/pitch member
+  const int64_t stretched = static_cast<int64_t>(kFrames * 1.25);
+  rx::ProjektInfo* out = Wave("out.rap", stretched + 4000, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
+  ASSERT_NE(out, nullptr);
+  rx::ProcessRunFlag.store(1);
+  ASSERT_TRUE(rx::effects::RenderObjectEffectsToProject(out, o, 0, 0, 1.25));
+  const std::vector<double> v = rx::edittest::ReadValues(rx::GetProjektSample(out, 0));
+  // Rising zero crossings of the left channel over the middle half.
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (int64_t i = stretched / 4; i < 3 * stretched / 4; ++i) {
+    const double a = v[2 * i], b = v[2 * i + 2];
+    if (a < 0 && b >= 0) {
+      const double t = i + a / (a - b);
+      if (first < 0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  ASSERT_GT(crossings, 100);
+  EXPECT_NEAR(1200.0 * std::log2((crossings - 1) * 44100.0 / (last - first) / 440.0), 0.0, 5.0);
+  double tail = 0;
+  for (int64_t i = stretched - 4410; i < stretched; ++i) tail = std::max(tail, std::fabs(v[2 * i]));
+  EXPECT_GT(tail, 4000.0);  // the tone lasts to the stretched end
+  for (int64_t i = stretched; i < stretched + 4000; ++i) ASSERT_EQ(v[2 * i], 0.0) << i;
 }
 
 TEST_F(ArrangedObjectTempo, LengthFollowsTheTempo) {
