@@ -52,7 +52,14 @@ int CTempoPitchResampleEffContainer::SetProperty(int key, int32_t value) {
 }
 
 int CTempoPitchResampleEffContainer::OnParametersChanged(int32_t id) {
-  if (id == kEffectSelectionParameter) ApplySelection();
+  if (id != kEffectSelectionParameter) return 1;
+  // Not playing, the switch is applied at once; while the container plays
+  // it waits for the effect lock, so that no block runs half through it.
+  ApplyParameterChanges(1);
+  if (HasFlag(EFFECT_LOCAL_PLAYING)) {
+    EffectLockScope lock(this, 29);
+    FlushParameterChanges();
+  }
   return 1;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "effects/framework/effect_factory.h"
 #include "effects/resample/resample_effect.h"
@@ -189,4 +191,39 @@ TEST(TempoContainer, ResyncSwitchesTheSelectedMemberBackOnWithItsOwnSettings) {
     }
     made->Release();
   }
+}
+
+// While the container plays, the switch of members waits for the effect
+// lock that every block holds, so no block runs half through it.
+TEST(TempoContainer, ASwitchWhilePlayingWaitsForTheEffectLock) {
+  FactoryBindingsGuard bindings;
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  CAudioEffect* made = CreateAudioEffect(150);
+  ASSERT_NE(made, nullptr);
+  TempoPitchResampleAccess access;
+  access.SetContainer(made);
+  CAudioEffect* tempo = access.GetMemberEffect(0);
+  CAudioEffect* resample = access.GetMemberEffect(1);
+  tempo->SetParameterValueById(0, 2.0f);
+  tempo->SetOn(true);
+  TestSource source;
+  source.bytes.assign(1 << 16, 0);
+  const TAFXSourceDesc desc = source.Desc();
+  ASSERT_EQ(made->SetFillSource(&desc, 0, &TestSource::Fill), 0);
+  ASSERT_EQ(StartTestPlay(*made, 7, 0x10), 0);
+  ASSERT_TRUE(made->HasFlag(EFFECT_LOCAL_PLAYING));
+  made->Lock(1);  // a block in progress
+  std::thread user([&] { made->SetParameterValueById(kEffectSelectionParameter, 1.0f); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(tempo->IsOn());
+  EXPECT_FALSE(resample->IsOn());
+  made->Unlock(1);
+  user.join();
+  EXPECT_FALSE(tempo->IsOn());
+  EXPECT_TRUE(resample->IsOn());
+  EXPECT_FLOAT_EQ(resample->GetParameterValueById(kResampleFactorId), 2.0f);
+  made->LocalPlayStop();
+  made->GlobalPlayStop();
+  made->Release();
 }
