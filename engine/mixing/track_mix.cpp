@@ -16,10 +16,12 @@
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/output_routing.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/playback/track_meters.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
@@ -537,6 +539,10 @@ void MixTrackBack(const BlockScope& b, TrackPass& p) {
     TrackSilenceAfterFx(t, trackBuffer, offset, frames, p.silenceState, &p.skipFx);
   }
   LatchClipToMeters(t, ext, outputIndex);
+  // A surround track is placed by its panner (its pan slot stood aside).
+  if ((t->si_MixFlags & kTrackSurround) != 0 && IsTrackSurround(b.project, t) == 1) {
+    if (const auto pan = GetSurroundPannerHooks().panTrackBlock) pan(b.project, t, trackBuffer, b.position, frames, offset);
+  }
   const int channels = p.channels;
   if ((channels == 2 || (t->si_Flags & kSiRightTrack) != 0) && outputIndex >= 0 && outputIndex < 10 &&
       ext != nullptr) {
@@ -798,6 +804,8 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     }
     t->si_PlayState &= ~kPlaySilent;
     if (t->si_MixSettings.extension != nullptr) t->si_MixSettings.extension->silenceCount = 0;
+    // The surround panners of the track and its objects start afresh.
+    if (const auto prepare = GetSurroundPannerHooks().prepareTrack) prepare(project, t);
     TrackBusInput* in = BusInputOf(t);
     in->frameBytes = 8;
     in->fill = 0;

@@ -12,6 +12,7 @@
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/playback/track_meters.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 
@@ -95,7 +96,8 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
         break;
       }
       case kFxSlotPan:
-        if (channels != 2) break;
+        // A surround track is placed by its panner after the slots.
+        if (channels != 2 || IsTrackSurround(nullptr, track)) break;
         settle();
         // A centred pan without a curve leaves the block as it is.
         if (tms.pan != 0 || (track->si_MixFlags & kTrackPanCurveOn) != 0) clean = false;
