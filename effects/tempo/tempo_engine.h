@@ -70,6 +70,7 @@ struct TempoPitchJob {
   int32_t smooth = 3;      // the effect's "smooth": the frame quality of marker stretching
   int32_t detectorVersion = 1;  // the effect's "pda version" (monophone voice)
   int32_t harmonizer = 0;  // the effect's harmonizer setting (monophone voice)
+  bool longTransition = false;  // the effect's "flag long transition" (codes 32 and 2048)
 };
 
 // Sizes of the engine's fixed block buffers (frames).

@@ -249,6 +249,7 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     int32_t runCode, mode, grainSlots;
     double speedRatio, resampleRatio, stretchRatio;
     int32_t longGrain, shortGrain;  // at 44100 Hz
+    bool longTransition = false;
   };
   const float nudged = 1.00001f;  // tempo 1 at pitch 0 must not stand still
   const Case cases[] = {
@@ -259,10 +260,11 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
       {8, 0, 0.8f, 12.0f, 8, 1, 100, 1.25, 0.5, 2.5, 900, 900},
       {8, 0, 1.0f, 0.0f, 8, 1, 100, nudged, 1.0, nudged, 1400, 1000},
       {16, 0, 0.8f, 0.0f, 16, 3, 800, 1.25, 1.0, 1.25, 1000, 1000},
-      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 2200, 1200},
+      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 950, 950},  // short grains unless long transitions
+      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 2200, 1200, true},
       {128, 0, 2.0f, 3.0f, 128, 1, 100, 0.5, 0.5, 1.0, 1000, 1000},  // the stage alone changes the speed
       {512, 0, 0.8f, 0.0f, 512, 2, 500, 1.25, 1.0, 1.25, 1000, 1000},
-      {2048, 0, 1.25f, -12.0f, 2048, 4, 800, 0.8, 2.0, 0.4, 900, 900},
+      {2048, 0, 1.25f, -12.0f, 2048, 4, 800, 0.8, 2.0, 0.4, 950, 950},
       // A tempo of 0 means none; 20 is held at each code's limit.
       {8, 0, 0.0f, 0.0f, 8, 1, 100, nudged, 1.0, nudged, 1400, 1000},
       {4, 0, 20.0f, 0.0f, 4, 0, 100, 0.25, 1.0, 0.25, 900, 900},
@@ -276,6 +278,7 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     job.code = c.code;
     job.tempo = c.tempo;
     job.pitch = c.pitch;
+    job.longTransition = c.longTransition;
     std::vector<float> block(2 * 256);
     // Without an effect there is no input: the block fails, the set-up stands.
     EXPECT_EQ(ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 256 * 8), -1);
