@@ -1,9 +1,10 @@
 #pragma once
 // The tempo/pitch engine behind a tempo/pitch effect: it pulls the effect's
 // input through its ring, cuts it into grains by the stretch mode of its
-// algorithm code (standard, slicing, multi-process; marker stretching and
-// the monophone voice where built), sums the grains into a stretched
-// stream and reads that stream faster or slower in its output stage to
+// algorithm code (standard segments, slicing, marker stretching, the
+// monophone voice, multi-process segments), sums the grains into a
+// stretched stream and, except for the monophone voice, which shifts its
+// grains itself, reads that stream faster or slower in its output stage to
 // shift the pitch. One engine per fill context; made on the first block
 // and remade when the tempo or pitch range needs a longer stream. Runs on
 // the thread of the effect's block operation and has no lock of its own.
@@ -21,7 +22,7 @@
 #include "effects/tempo/process_slots.h"
 #include "effects/tempo/spectral_analysis.h"
 #include "effects/tempo/standard_stretch.h"
-#include "effects/tempo/stretch_core.h"
+#include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_setup.h"
 
 class CAudioEffect;

@@ -14,7 +14,7 @@
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/process_slots.h"
 #include "effects/tempo/slice_stretch.h"
-#include "effects/tempo/stretch_core.h"
+#include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_engine.h"
 #include "tone_measure.h"
 
