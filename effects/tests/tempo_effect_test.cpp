@@ -409,3 +409,37 @@ TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {
   EXPECT_GT(e->multi.cursor.position, 0);
   EXPECT_NEAR(Cents(MeasureFrequency(out, 4096, 16 * 4096, 44100), 440.0), 0.0, 5.0);
 }
+
+TEST_F(TempoEffectPlay, FactorsAndBlockSizesChangingWhilePlayingStaySound) {
+  // Every algorithm while tempo and pitch move each block and blocks of
+  // any size come: the output stays finite and within the tone's level.
+  struct Step {
+    float tempo, pitch;
+    int32_t frames;
+  };
+  const Step steps[] = {{0.8f, 0.0f, 1},      {1.3f, 5.0f, 9000}, {0.5f, -7.0f, 333}, {2.5f, 12.0f, 4096},
+                        {1.0f, 0.0f, 2},      {0.26f, -24.0f, 7}, {3.9f, 24.0f, 5000}, {1.01f, 0.3f, 1500},
+                        {0.99f, -0.3f, 16384}, {1.25f, 14.0f, 777}};
+  for (float algorithm : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 8.0f}) {
+    SCOPED_TRACE(algorithm);
+    source_.samples = Sine(440.0, 44100, 8 * 44100, 0.5f);
+    source_.next = 0;
+    Start(7);
+    effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
+    float peak = 0.0f;
+    for (int round = 0; round < 2; ++round)
+      for (const Step& s : steps) {
+        effect_->SetParameterValueById(kTempoFactorParameter, s.tempo);
+        effect_->SetParameterValueById(kPitchFactorParameter, s.pitch);
+        const std::vector<float> out = Play<float>(s.frames, s.frames);
+        for (float v : out) {
+          ASSERT_TRUE(std::isfinite(v));
+          peak = std::max(peak, std::fabs(v));
+        }
+      }
+    EXPECT_LT(peak, 1.5f);
+    effect_->LocalPlayStop();
+    effect_->GlobalPlayStop();
+    started_ = false;
+  }
+}
