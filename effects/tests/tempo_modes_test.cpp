@@ -248,8 +248,9 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     float tempo, pitch;
     int32_t runCode, mode, grainSlots;
     double speedRatio, resampleRatio, stretchRatio;
-    int32_t longGrain, shortGrain;  // at 44100 Hz
+    int32_t longGrain, shortGrain;
     bool longTransition = false;
+    int32_t rate = 44100;
   };
   const float nudged = 1.00001f;  // tempo 1 at pitch 0 must not stand still
   const Case cases[] = {
@@ -257,6 +258,8 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
       {2, 2, 1.25f, 0.0f, 2, 4, 800, 0.8, 1.0, 0.8, 2200, 1200},
       {4, 0, 0.8f, 0.0f, 4, 0, 100, 1.25, 1.0, 1.25, 1000, 1000},
       {8, 0, 1.0f / 1.3f, 0.0f, 8, 1, 100, 1.3, 1.0, 1.3, 3700, 1400},
+      {8, 0, 1.0f / 1.3f, 0.0f, 8, 1, 100, 1.3, 1.0, 1.3, 8054, 3047, false, 96000},  // grains follow the rate
+      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 1034, 1034, false, 48000},
       {8, 0, 0.8f, 12.0f, 8, 1, 100, 1.25, 0.5, 2.5, 900, 900},
       {8, 0, 1.0f, 0.0f, 8, 1, 100, nudged, 1.0, nudged, 1400, 1000},
       {16, 0, 0.8f, 0.0f, 16, 3, 800, 1.25, 1.0, 1.25, 1000, 1000},
@@ -271,7 +274,8 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
       {128, 0, 20.0f, 0.0f, 128, 1, 100, 0.1, 0.1, 1.0, 1000, 1000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "code " << c.code << " beats " << c.beats << " tempo " << c.tempo);
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " beats " << c.beats << " tempo " << c.tempo << " rate "
+                                    << c.rate);
     TAFXFillContext context;
     context.beatCount = c.beats;
     TempoPitchJob job;
@@ -279,6 +283,7 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     job.tempo = c.tempo;
     job.pitch = c.pitch;
     job.longTransition = c.longTransition;
+    job.sampleRate = c.rate;
     std::vector<float> block(2 * 256);
     // Without an effect there is no input: the block fails, the set-up stands.
     EXPECT_EQ(ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 256 * 8), -1);
