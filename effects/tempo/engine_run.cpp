@@ -202,6 +202,15 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
         e->slots.Start(kSliceSlot, start);
         e->slots.slot(kSliceSlot).leadingTransition = 0;
       }
+      // Beat markers (more than three) or the analysis' onsets keep clear
+      // of the splices; the neutral code 128 has none.
+      if (!e->code128) {
+        const bool byMarkers = e->markers && e->markers->beatCount > 3;
+        slice.positions = byMarkers ? e->markers->beats : e->positions.data();
+        slice.positionCount = byMarkers ? e->markers->beatCount : kPositionRingLength;
+        slice.lookAhead = &ReadAheadTo;
+        slice.user = e;
+      }
       result = SliceStretchBlock(slice, &e->slots.slot(kSliceSlot), blockEnd, first);
       break;
     }

@@ -386,3 +386,36 @@ TEST(TempoEngineRun, TheOutputStageIsAskedForEnoughNeverLess) {
     EXPECT_EQ(StageInputLength(c.ratio, c.frames, c.drift, c.delay, c.first, c.held), c.expected)
         << c.ratio << " " << c.drift << " " << c.held;
 }
+
+TEST(SliceStretch, OnsetsArePlayedOnceWholeAndInPlace) {
+  const std::vector<int64_t> onsets = {20000, 45000, 45900, 90000, 0};
+  for (double ratio : {1.25, 0.8, 1.6, 0.66}) {
+    SCOPED_TRACE(ratio);
+    GrainProcessor grains;
+    ASSERT_TRUE(grains.Configure(800));
+    SliceScratch scratch;
+    ASSERT_TRUE(scratch.Reserve(1400));
+    SliceJob job;
+    job.grains = &grains;
+    job.source = GrainSource{nullptr, PositionRead};
+    job.scratch = &scratch;
+    job.ratio = ratio;
+    job.grainLength = 1200;
+    job.positions = onsets.data();
+    job.positionCount = static_cast<int32_t>(onsets.size());
+    ProcessSlot slot;
+    ASSERT_EQ(SliceStretchBlock(job, &slot, 150000, true), kGrainAdded);
+    const std::vector<LaidGrain> laid = LiveGrains(grains);
+    for (int64_t p : {int64_t{20000}, int64_t{45000}, int64_t{90000}}) {
+      // Every piece that holds the onset puts it at one and the same place
+      // (a splice over it would double it or drop it), near where the
+      // ratio puts it.
+      std::vector<int64_t> places;
+      for (const LaidGrain& g : laid)
+        if (p >= g.source && p < g.source + g.length) places.push_back(g.output + (p - g.source));
+      ASSERT_FALSE(places.empty()) << p;
+      for (int64_t at : places) EXPECT_EQ(at, places[0]) << p;
+      EXPECT_NEAR(static_cast<double>(places[0]), p * ratio, job.grainLength) << p;
+    }
+  }
+}
