@@ -134,6 +134,8 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
   const bool analyse = e->mode == 3 || (e->mode == 1 && beats <= 3 && !e->code128) ||
                        ((e->mode == 0 || e->mode == 4) && (e->patchedMarkers || beats <= 1));
   e->analysisSelector = analyse && row ? row->analysis : kNoInputAnalysis;
+  // The monophone mode runs its pitch analysis itself.
+  if (e->analysisSelector == kPitchInputAnalysis) e->analysisSelector = kNoInputAnalysis;
 }
 
 // One block through a made engine: set-up on a fresh ring, the block run,

@@ -16,7 +16,7 @@
 #include "effects/tempo/engine_ring.h"
 #include "effects/tempo/grain_processor.h"
 #include "effects/tempo/marker_frames.h"
-#include "effects/tempo/monophone_voice.h"
+#include "effects/tempo/monophone_mode.h"
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/pitch_automation.h"
 #include "effects/tempo/process_slots.h"
@@ -131,11 +131,12 @@ struct TempoPitchEngine {
   // slot for the high-quality segments of the multi-process mode.
   std::array<MarkerStretchState, kProcessSlotCount> markerStates{};
   int32_t frameQuality = 2;
-  // The input analysis over every stretch the ring takes in: onsets into
-  // the position ring, or the monophone voice's pitch marks.
+  // The input analysis: the beat analysis over every stretch the ring
+  // takes in (onsets into the position ring); the monophone voice's pitch
+  // analysis, which that mode keeps ahead of its voices itself.
   SpectralAnalysisBlock analysis;
   int32_t analysisSelector = kNoInputAnalysis;
-  MonophoneVoices voices;
+  MonophoneModeState monophone;
   int32_t voiceCount = 1;
   bool automationOn = false;
 
