@@ -40,7 +40,10 @@ struct MonophoneModeState {
 
 // Makes the analysis cover the input the main voice reaches by the block
 // end, and the analysis's own delay beyond it (MonophoneModeBlock runs it
-// first; on the first block it starts the analysis again).
+// first; on the first block it starts the analysis again). The input is
+// read up to two analysis frames and 6000 frames ahead of the main voice;
+// a harmonizer voice reads its offset behind it: the engine's ring must
+// span both.
 void KeepAnalysisAhead(const MonophoneModeJob& job, MonophoneModeState* state);
 // Lays the grains of output [blockStart, blockEnd); *gain receives the gain
 // the output writer applies (1 / (0.6 x voices) with harmonizer voices).
