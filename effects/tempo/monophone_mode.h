@@ -47,7 +47,8 @@ struct MonophoneModeState {
 void KeepAnalysisAhead(const MonophoneModeJob& job, MonophoneModeState* state);
 // Lays the grains of output [blockStart, blockEnd); *gain receives the gain
 // the output writer applies (1 / (0.6 x voices) with harmonizer voices).
-// The result of the last AddGrain, 0 while there are no marks yet.
+// MonophoneVoicesBlock's result: kGrainAdded, 0 while there are no marks
+// yet, or a voice's failure (kGrainTableFull).
 int MonophoneModeBlock(const MonophoneModeJob& job, MonophoneModeState* state, float* gain);
 
 }  // namespace rx::tempo

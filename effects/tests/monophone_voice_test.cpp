@@ -148,6 +148,22 @@ TEST(MonophoneVoice, VoicedPeriodsTakeTheVoicePitch) {
   none.blockEnd = 1000;
   EXPECT_EQ(MonophoneBlock(grains, GrainSource{nullptr, OneRead}, none, &slot, &voice), 0);
   EXPECT_EQ(grains.live(), 0);
+  // A table too small for three voices: the block reports it.
+  std::vector<PitchMark> marks;
+  for (int i = 0; i <= 100; ++i) marks.push_back(PitchMark{100 * i, 0.0f, 1.0f});
+  MonophoneBlockArgs args;
+  args.marks = marks.data();
+  args.markCount = static_cast<int64_t>(marks.size());
+  args.blockEnd = 2000;
+  args.first = true;
+  MonophoneVoices voices;
+  float gain = 0.0f;
+  ASSERT_TRUE(grains.Configure(25));
+  EXPECT_EQ(MonophoneVoicesBlock(grains, GrainSource{nullptr, OneRead}, args, 3, &voices, &gain), kGrainTableFull);
+  EXPECT_FLOAT_EQ(gain, 1.0f / 1.8f);
+  ASSERT_TRUE(grains.Configure(200));
+  MonophoneVoices fresh;
+  EXPECT_EQ(MonophoneVoicesBlock(grains, GrainSource{nullptr, OneRead}, args, 3, &fresh, &gain), kGrainAdded);
 }
 
 }  // namespace
