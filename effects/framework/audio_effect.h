@@ -589,6 +589,19 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   uint32_t engineMode_ = 0;
 };
 
+// Holds the effect's lock for a scope; every path out releases it.
+class EffectLockScope {
+ public:
+  EffectLockScope(CAudioEffect* e, int reason) : effect_(e), reason_(reason) { effect_->Lock(reason); }
+  ~EffectLockScope() { effect_->Unlock(reason_); }
+  EffectLockScope(const EffectLockScope&) = delete;
+  EffectLockScope& operator=(const EffectLockScope&) = delete;
+
+ private:
+  CAudioEffect* effect_;
+  int reason_;
+};
+
 // Holds an effect's member lock for a scope (a plain effect's is its own
 // lock).
 class MemberLockScope {
