@@ -493,6 +493,12 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   }
   int32_t renderFrames = frames;
   int32_t leadingSilence = 0;
+  // The left half of a linked pair renders only its own side, and its slots
+  // see the whole block: the other side must not hold what the track mixed
+  // before it left there.
+  if (TrackChannels(t) == 1 && (t->si_Flags & kSiLeftTrack) != 0) {
+    ZeroFrames(p.buffer, frames, offset, 0);
+  }
   if (audible && !intoClosed &&
       (ClipTrackToPunch(b.job, t, b.position, &renderFrames, &leadingSilence) == 1 || p.hasBusInput ||
        (t->si_TrackFlags & kBusReplace) != 0)) {

@@ -24,6 +24,7 @@
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/master_stage.h"
+#include "engine/mixing/mix_curves.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/output_conversion.h"
@@ -45,6 +46,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samplefile.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
@@ -1262,7 +1264,8 @@ TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
 // Random arrangements mix the same with and without the lanes, bit for
 // bit: tracks whose slots come in any order, with EQ, dynamics, pan, levels
 // and aux sends that differ, muted and solo tracks, surround tracks, a
-// submix bus and an aux bus that several tracks of one run send to. The
+// submix bus and an aux bus that several tracks of one run send to, volume
+// and pan curves, a linked pair of mono halves, either engine format. The
 // sends of a run's tracks reach their bus in the tracks' order, whatever
 // slot each track's kernels stop it at.
 TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
@@ -1277,6 +1280,7 @@ TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
   SetSurroundPannerHooks(surround);
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
+    SetProgramProcessesInFloat(seed % 2 == 0);
     auto build = [&] {
       std::mt19937 rng(seed);
       auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
@@ -1326,6 +1330,25 @@ TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
           if (kind == 2) t->si_PlayState |= kPlayFxBypass;
           if (kind == 3 || kind == 4) t->si_MixFlags |= kTrackSurround;
         }
+        // Volume and pan curves across the blocks.
+        if (pick(4) == 0) {
+          AddTrackEnvelopePoint(t, 0, pick(400), static_cast<float>(pick(32768)));
+          AddTrackEnvelopePoint(t, 0, 900 + pick(800), static_cast<float>(pick(32768)));
+          t->si_MixFlags |= kTrackVolumeCurveOn;
+        }
+        if (pick(4) == 0) {
+          AddTrackEnvelopePoint(t, 1, pick(400), static_cast<float>(pick(32769) - 16384));
+          AddTrackEnvelopePoint(t, 1, 900 + pick(800), static_cast<float>(pick(32769) - 16384));
+          t->si_MixFlags |= kTrackPanCurveOn;
+        }
+      }
+      // A linked pair of mono halves, which goes alone, between the runs.
+      if (pick(2) == 0) {
+        const int left = 2 + pick(4);
+        Track(a, left)->si_Channels = 1;
+        Track(a, left)->si_Flags |= kSiLeftTrack;
+        Track(a, left + 1)->si_Channels = 1;
+        Track(a, left + 1)->si_Flags |= kSiRightTrack;
       }
       Track(a, submix)->si_TrackFlags = kBusSubmix;
       Track(a, auxBus)->si_TrackFlags = kBusAux;
@@ -1361,6 +1384,7 @@ TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
     EXPECT_EQ(first, mixed[0].size()) << "first difference at sample " << first;
   }
   SetSurroundPannerHooks(SurroundPannerHooks{});
+  SetProgramProcessesInFloat(false);
 }
 
 // ---- block drivers -----------------------------------------------------------------------------
