@@ -283,12 +283,14 @@ int SimulateOnObject(ProjektInfo* vip, SurroundRoomSettings* settings, int bothP
   if (!waveStep.Take(src, before, src->pi_Length, before, src->pi_Length, kUndoStepInsert, 0)) return fail();
   waveStep.Keep();
   ++vip->pi_ChangeCount;
-  step.Commit({kSpaceSimulatorTextId, "Space simulator"});
-  RedrawVipsUsingProjekt(src, 0);
+  // The rear track's place and routing belong to the step, so that a redo
+  // gives the track back as the simulation leaves it.
   if (GetSurroundRoomHooks().setTrackRearPlacement) GetSurroundRoomHooks().setTrackRearPlacement(vip, t + 1);
   if (!(vip->pi_Flags2 & kPi2NoSurroundRouting) && GetSurroundRoomHooks().setTrackSurround) {
     GetSurroundRoomHooks().setTrackSurround(vip, t + 1);
   }
+  step.Commit({kSpaceSimulatorTextId, "Space simulator"});
+  RedrawVipsUsingProjekt(src, 0);
   return 1;
 }
 

@@ -788,14 +788,11 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
   if ((flags & kCopyMixAuxSends) != 0) (void)CopyAuxSends(&from, &to);
   if ((flags & kCopyMixRouting) == 0) return;
   const bool inputChanged = dst->si_InputDevice != src->si_InputDevice;
-  dst->si_OutputNumber = src->si_OutputNumber;
-  dst->si_InputDevice = src->si_InputDevice;
-  dst->si_InputMode = src->si_InputMode;
-  if ((flags & kCopyMixFlagsWhole) != 0) {
-    dst->si_MixFlags = src->si_MixFlags;
-  } else if ((flags & kCopyMixFlagsMasked) != 0) {
-    dst->si_MixFlags = (src->si_MixFlags & ~kCopyMixKeptFlags) | (dst->si_MixFlags & kCopyMixKeptFlags);
-  } else if (inputChanged && (flags & kCopyMixKeepArmed) == 0) {
+  const uint32_t kept = (flags & kCopyMixFlagsWhole) != 0    ? 0u
+                        : (flags & kCopyMixFlagsMasked) != 0 ? kCopyMixKeptFlags
+                                                             : ~0u;
+  CopyTrackRouting(src, dst, kept);
+  if (kept == ~0u && inputChanged && (flags & kCopyMixKeepArmed) == 0) {
     // Armed for an input it no longer listens to.
     dst->si_MixFlags &= ~kTrackArmed;
   }

@@ -737,6 +737,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     }
     std::copy(std::begin(pt->si_Views), std::end(pt->si_Views), st->si_Views);
     CopyTrackMixState(pt, st);
+    CopyTrackRouting(pt, st, 0);
     if (olderTrack != nullptr) olderTrack = ListNextAs(olderTrack);
   }
   CopyMarkersInRange(&project->pi_Ranges, &s->pi_Ranges, &s->pi_RangeCount, 0, s->pi_Length);

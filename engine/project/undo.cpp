@@ -8,6 +8,7 @@
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/mixing/output_routing.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/services/project_engine.h"
@@ -202,6 +203,10 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     CopyTrackObjectsInRange(project, ObjectListHolder(st), t, kTrackStart, kTrackEnd,
                             kCopyKeepId | kCopyNoResort | 0x10000);
     CopyTrackMixState(st, t);
+    // The routing and the mix flags come back too (surround routing,
+    // curves, mute and solo), save the states the user sets while playing
+    // and recording (armed, off, listening...).
+    CopyTrackRouting(st, t, kCopyMixKeptFlags);
   }
   st = ListFirstAs<SampleInfo>(&snap->pi_Samples);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && st;

@@ -76,6 +76,14 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFla
   if (b.fxChains != nullptr) b.fxChainCount = a.fxChainCount;
 }
 
+void CopyTrackRouting(const SampleInfo* from, SampleInfo* to, uint32_t keptFlags) {
+  if (from == nullptr || to == nullptr || from == to) return;
+  to->si_OutputNumber = from->si_OutputNumber;
+  to->si_InputDevice = from->si_InputDevice;
+  to->si_InputMode = from->si_InputMode;
+  to->si_MixFlags = (from->si_MixFlags & ~keptFlags) | (to->si_MixFlags & keptFlags);
+}
+
 void ResetTrackMixState(SampleInfo* track, uint32_t options) {
   if (track == nullptr) return;
   TrackMixSettings& m = track->si_MixSettings;

@@ -21,6 +21,10 @@ void SetDefaultTrackMixSettings(SampleInfo* track);
 // chainFlags 0x4, more references to the same chains with 0. Plug-in
 // slots, aux sends and the extension stay with their track.
 void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFlags = 0x4);
+// Copies the track's routing (output, input device and input channel
+// words) and its mix flag word, the bits of `keptFlags` staying those of
+// `to`.
+void CopyTrackRouting(const SampleInfo* from, SampleInfo* to, uint32_t keptFlags);
 // Releases the track's effect chains and resets what the real-time mix
 // keeps of it; called before a track is deleted or refilled. With
 // 0x10000000 its bus input, echo buffers, aux sends and extension go too.

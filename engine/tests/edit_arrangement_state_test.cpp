@@ -418,6 +418,45 @@ TEST_F(ArrangementStateTest, DuplicatesInTwoArrangementsKeepEachOthersSteps) {
   }
 }
 
+// A step that routes a track (surround, a submix, its input) and turns its
+// curves and mute on is taken back by undo and given again by redo, with
+// the surround set-up; the states the user sets while playing (armed, off)
+// stay as they are.
+TEST_F(ArrangementStateTest, UndoAndRedoGiveBackTheTracksRoutingAndFlags) {
+  ProjektInfo* p = Vip(3);
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  SampleInfo* t = GetTrack(p, 1);
+  const uint32_t before = t->si_MixFlags;
+  const int32_t output = t->si_OutputNumber, input = t->si_InputDevice, mode = t->si_InputMode;
+  const uint8_t placeBefore = t->si_MixSettings.surround.bytes[8];
+  constexpr uint32_t kChanged = 0x10000 | 0x4000 | 0x40000 | 0x1;  // surround, curves, mute
+  ArrangementEditStep step;
+  ASSERT_TRUE(step.Begin(p));
+  t->si_MixFlags |= kChanged;
+  t->si_OutputNumber = 2;
+  t->si_InputDevice = 5;
+  t->si_InputMode = 3;
+  t->si_MixSettings.surround.bytes[8] = static_cast<uint8_t>(placeBefore + 77);
+  ASSERT_TRUE(step.Commit({0, "Route"}));
+  const uint32_t after = t->si_MixFlags;
+  t->si_MixFlags |= 0x100;  // armed while the step stood
+  UndoProjektStep(p, 1);
+  t = GetTrack(p, 1);
+  EXPECT_EQ(t->si_MixFlags, before | 0x100);
+  EXPECT_EQ(t->si_OutputNumber, output);
+  EXPECT_EQ(t->si_InputDevice, input);
+  EXPECT_EQ(t->si_InputMode, mode);
+  EXPECT_EQ(t->si_MixSettings.surround.bytes[8], placeBefore);
+  RedoProjektStep(p);
+  EXPECT_EQ(p->pi_UndoPosition, 0);
+  t = GetTrack(p, 1);
+  EXPECT_EQ(t->si_MixFlags, after | 0x100);
+  EXPECT_EQ(t->si_OutputNumber, 2);
+  EXPECT_EQ(t->si_InputDevice, 5);
+  EXPECT_EQ(t->si_InputMode, 3);
+  EXPECT_EQ(t->si_MixSettings.surround.bytes[8], static_cast<uint8_t>(placeBefore + 77));
+}
+
 // Steps that ask for the 20000 ms rule merge only inside the window.
 TEST_F(ArrangementStateTest, StepsMergeWithinTwentySecondsOnly) {
   for (const int64_t gap : {int64_t{1}, int64_t{19999}, int64_t{20000}, int64_t{60000}}) {

@@ -15,6 +15,7 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/room_sim.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
@@ -113,6 +114,37 @@ TEST_F(RoomSimTest, AnFxSourceGetsBothPassesAppendedInPlace) {
   EXPECT_EQ(back[0]->ple_SourceOffset, 200);
   EXPECT_EQ(UndoRangeStep(src), 1);
   EXPECT_EQ(src->pi_Length, 1000);
+}
+
+// The rear track's surround routing and place are part of the step: undo
+// takes them back with the track, redo gives the track back routed and
+// placed as the simulation left it.
+TEST_F(RoomSimTest, TheRearTracksSurroundRoutingIsUndoneAndRedoneWithTheStep) {
+  SurroundRoomHooks& hooks = GetSurroundRoomHooks();
+  const SurroundRoomHooks saved = hooks;
+  hooks.setTrackRearPlacement = [](ProjektInfo* a, int index) {
+    if (SampleInfo* t = GetTrack(a, index)) t->si_MixSettings.surround.bytes[8] = 0x5a;
+  };
+  hooks.setTrackSurround = [](ProjektInfo* a, int index) {
+    if (SampleInfo* t = GetTrack(a, index)) t->si_MixFlags |= kTrackSurround;
+  };
+  ProjektInfo* src = Ram("take_FX.rap", 1000, 100);
+  edittest::PlaceObject(vip_, src, 0, 5000, 200, 300);
+  ASSERT_EQ(ApplySurroundRoomSimToObject(vip_, &settings_, 1, nullptr), 1);
+  hooks = saved;
+  ASSERT_EQ(vip_->pi_Mode, 2);
+  auto routed = [this] {
+    const SampleInfo* rear = GetTrack(vip_, 1);
+    ASSERT_NE(rear, nullptr);
+    EXPECT_NE(rear->si_MixFlags & kTrackSurround, 0u);
+    EXPECT_EQ(rear->si_MixSettings.surround.bytes[8], 0x5a);
+  };
+  routed();
+  UndoProjektStep(vip_, 1);
+  EXPECT_EQ(vip_->pi_Mode, 1);
+  ASSERT_EQ(RedoProjektStep(vip_), 1);
+  ASSERT_EQ(vip_->pi_Mode, 2);
+  routed();
 }
 
 TEST_F(RoomSimTest, WithoutBothPassesOnlyTheRearObjectIsRenderedIntoANewFxFile) {
