@@ -11,18 +11,6 @@
 
 namespace {
 
-class LockScope {
- public:
-  LockScope(CAudioEffect* e, int reason) : e_(e), reason_(reason) { e_->Lock(reason); }
-  ~LockScope() { e_->Unlock(reason_); }
-  LockScope(const LockScope&) = delete;
-  LockScope& operator=(const LockScope&) = delete;
-
- private:
-  CAudioEffect* e_;
-  int reason_;
-};
-
 bool IsPlainChain(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_CHAIN; }
 bool IsCompound(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_COMPOUND; }
 bool IsFacade(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_FACADE; }
@@ -98,12 +86,12 @@ int CAudioEffChain::IndexOf(CAudioEffect* member) const {
 }
 
 CAudioEffect* CAudioEffChain::MemberAt(int position) {
-  LockScope lock(this, 30);
+  EffectLockScope lock(this, 30);
   return position >= 0 && position < static_cast<int>(members_.size()) ? members_[position] : nullptr;
 }
 
 int CAudioEffChain::GetMemberCount() {
-  LockScope lock(this, 31);
+  EffectLockScope lock(this, 31);
   return static_cast<int>(members_.size());
 }
 
@@ -212,7 +200,7 @@ CAudioEffect* CAudioEffChain::FindNextEffect(AudioEffectId id, uint32_t flags) {
 }
 
 int CAudioEffChain::SetIdList(const int32_t* ids, int count) {
-  LockScope lock(this, 32);
+  EffectLockScope lock(this, 32);
   idList_.clear();
   if (!ids || count <= 0) return afx::kBadDefinition;
   idList_.assign(ids, ids + count);
@@ -288,7 +276,7 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
   if (!effect) return afx::kNoMemory;
   if (IsFacade(reference) && reference->GetCompoundChain()) reference = reference->GetCompoundChain();
   const EffectRef pinnedReference = EffectRef::Pin(reference);
-  LockScope lock(this, 33);
+  EffectLockScope lock(this, 33);
   StopAllEngines();
   if (IsCompound(this) || IsFacade(effect) || IsPlainChain(effect)) {
     const int existing = IndexOf(effect);
@@ -372,7 +360,7 @@ int CAudioEffChain::InsertEffectById(AudioEffectId id, CAudioEffect* reference, 
 
 int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
   if (!member) return afx::kBadDefinition;
-  LockScope lock(this, 34);
+  EffectLockScope lock(this, 34);
   const int index = IndexOf(member);
   if (index < 0) return afx::kNoMember;
   StopAllEngines();
@@ -389,7 +377,7 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
 
 int CAudioEffChain::RemoveEffectsById(const int32_t* ids, int count, bool release) {
   if (!ids) return afx::kBadDefinition;
-  LockScope lock(this, 35);
+  EffectLockScope lock(this, 35);
   for (int i = 0; i < count; ++i) {
     CAudioEffect* m = FindEffect(ids[i], 0x40);
     if (!m) continue;
@@ -399,7 +387,7 @@ int CAudioEffChain::RemoveEffectsById(const int32_t* ids, int count, bool releas
 }
 
 int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
-  LockScope lock(this, 36);
+  EffectLockScope lock(this, 36);
   StopAllEngines();
   UnprepareAll();
   std::vector<CAudioEffect*> kept;
@@ -421,7 +409,7 @@ int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
 
 CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* replacement, bool releaseOld, bool) {
   if (!old || !replacement) return nullptr;
-  LockScope lock(this, 37);
+  EffectLockScope lock(this, 37);
   StopAllEngines();
   MemberLockScope members(this);
   int index = -1;
@@ -488,7 +476,7 @@ int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
   if (IsFacade(b) && b->GetCompoundChain()) b = b->GetCompoundChain();
   if (!a || !b) return afx::kNoMemory;
   const EffectRef pa = EffectRef::Pin(a), pb = EffectRef::Pin(b);
-  LockScope lock(this, 38);
+  EffectLockScope lock(this, 38);
   CAudioEffect* first = nullptr;
   CAudioEffect* second = nullptr;
   for (CAudioEffect* m : members_) {
@@ -521,7 +509,7 @@ int CAudioEffChain::SetEffectIds(const int32_t* ids, int count) {
   else
     list = idList_;
   if (list.empty()) return 0;
-  LockScope lock(this, 39);
+  EffectLockScope lock(this, 39);
   auto inList = [&list](AudioEffectId id, bool byGroup) {
     for (int32_t e : list)
       if (byGroup ? EffectIdMatchesGroup(id, e) : id == e) return true;
@@ -554,7 +542,7 @@ int CAudioEffChain::SetEffectIds(const int32_t* ids, int count) {
 }
 
 int CAudioEffChain::RemoveIdleEffects(uint32_t flags) {
-  LockScope lock(this, 40);
+  EffectLockScope lock(this, 40);
   std::vector<CAudioEffect*> removed;
   bool containerGone = false;
   auto idle = [](CAudioEffect* e) { return !e->IsOn() && e->TestWasReset(true) && !e->TestParamsChanged(true, 1); };
@@ -660,7 +648,7 @@ void CAudioEffChain::SetParameterValue(int index, float value, bool notify, bool
 
 const int32_t* CAudioEffChain::SaveParametersToBuffer(int32_t* length) {
   if (length) *length = 0;
-  LockScope lock(this, 59);
+  EffectLockScope lock(this, 59);
   std::vector<std::vector<int32_t>> forms;
   forms.reserve(members_.size());
   int64_t sum = 0;
@@ -741,7 +729,7 @@ int CAudioEffChain::SetSampleFormats(bool force, int inFormat, int outFormat) {
   if (outFormat && !GetOutputFormat()) outFormat_ = static_cast<uint8_t>(outFormat);
   if (!inFormat_ || !outFormat_) return afx::kWrongState;
   if (!procFormat_) procFormat_ = inFormat_;
-  LockScope lock(this, 41);
+  EffectLockScope lock(this, 41);
   const bool convert = WantsFillWiring(force);
   int f = inFormat_;
   const int n = static_cast<int>(members_.size());
@@ -786,14 +774,14 @@ uint32_t CAudioEffChain::SetOn(bool on, int self, bool remember) {
     CAudioEffect::SetOn(on, 0, remember);
     return 1;
   }
-  LockScope lock(this, 42);
+  EffectLockScope lock(this, 42);
   uint32_t all = 1;
   for (CAudioEffect* m : members_) all &= m->SetOn(on, 0, remember) ? 1u : 0u;
   return all;
 }
 
 bool CAudioEffChain::RestoreOnState() {
-  LockScope lock(this, 42);
+  EffectLockScope lock(this, 42);
   bool on = false;
   for (CAudioEffect* m : members_) on = m->RestoreOnState() || on;
   return on;
@@ -802,7 +790,7 @@ bool CAudioEffChain::RestoreOnState() {
 bool CAudioEffChain::IsOn(int deep) {
   if (GetSwitchFlags() & 0x2) return false;
   if (!deep) return true;
-  LockScope lock(this, 43);
+  EffectLockScope lock(this, 43);
   for (CAudioEffect* m : members_)
     if (m->IsOn(1)) return true;
   return false;
@@ -813,7 +801,7 @@ uint32_t CAudioEffChain::SetBypass(bool bypass, int self, bool remember) {
     CAudioEffect::SetBypass(bypass, 0, remember);
     return 1;
   }
-  LockScope lock(this, 44);
+  EffectLockScope lock(this, 44);
   uint32_t all = 1;
   for (CAudioEffect* m : members_) all &= m->SetBypass(bypass, 0, remember) ? 1u : 0u;
   return all;
@@ -822,7 +810,7 @@ uint32_t CAudioEffChain::SetBypass(bool bypass, int self, bool remember) {
 bool CAudioEffChain::IsBypassed(int deep) {
   if ((GetSwitchFlags() & 0x1) && !HasCapability(0x100)) return true;
   if (!deep) return false;
-  LockScope lock(this, 45);
+  EffectLockScope lock(this, 45);
   int asked = 0;
   for (CAudioEffect* m : members_) {
     if (IsCompound(this) && m->HasCapability(0x80)) continue;
@@ -835,7 +823,7 @@ bool CAudioEffChain::IsBypassed(int deep) {
 bool CAudioEffChain::TestParamsChanged(bool clear, int deep) {
   bool changed = CAudioEffect::TestParamsChanged(clear);
   if (deep) {
-    LockScope lock(this, 46);
+    EffectLockScope lock(this, 46);
     for (CAudioEffect* m : members_) changed = m->TestParamsChanged(clear, deep) || changed;
   }
   return changed;
@@ -843,7 +831,7 @@ bool CAudioEffChain::TestParamsChanged(bool clear, int deep) {
 
 bool CAudioEffChain::IsActive() {
   if (!CAudioEffect::IsActive()) return false;
-  LockScope lock(this, 47);
+  EffectLockScope lock(this, 47);
   for (CAudioEffect* m : members_) {
     if (m->IsActive()) return true;
     if (m->GetSampleFifo(false) && m->GetSampleFifo(false)->Unread() > 0) return true;
@@ -852,7 +840,7 @@ bool CAudioEffChain::IsActive() {
 }
 
 bool CAudioEffChain::HasAudibleSetting(int flag) {
-  LockScope lock(this, 48);
+  EffectLockScope lock(this, 48);
   for (CAudioEffect* m : members_) {
     if (IsCompound(this) && m->HasCapability(0x80)) continue;
     if (m->HasAudibleSetting(flag)) return true;
@@ -863,21 +851,21 @@ bool CAudioEffChain::HasAudibleSetting(int flag) {
 
 int CAudioEffChain::GetEffectGroup() {
   int sum = 0;
-  LockScope lock(this, 49);
+  EffectLockScope lock(this, 49);
   for (CAudioEffect* m : members_)
     if (m->IsOn(1)) sum += m->GetEffectGroup();
   return sum;
 }
 
 void CAudioEffChain::Reset() {
-  LockScope lock(this, 50);
+  EffectLockScope lock(this, 50);
   for (CAudioEffect* m : members_) m->Reset();
   SetFlags(EFFECT_PARAMS_CHANGED);
 }
 
 int CAudioEffChain::PrepareRelease(int flag) {
   int sum = 0;
-  LockScope lock(this, 51);
+  EffectLockScope lock(this, 51);
   for (CAudioEffect* m : members_) sum += m->PrepareRelease(flag);
   return sum;
 }
@@ -933,7 +921,7 @@ CAudioEffect* CAudioEffChain::Duplicate(uint32_t flags) {
 
 int CAudioEffChain::Release(bool force) {
   {
-    LockScope lock(this, 52);
+    EffectLockScope lock(this, 52);
     if ((!HasFlag(EFFECT_DETACHED) && GetRefCount() == 1) || force) RemoveAllEffects(false);
   }
   return CAudioEffect::Release(force);
@@ -943,7 +931,7 @@ int CAudioEffChain::Release(bool force) {
 // Play start and stop
 
 int CAudioEffChain::GlobalPlayStart(const TAFXStreamInfo* stream) {
-  LockScope lock(this, 53);
+  EffectLockScope lock(this, 53);
   MemberLockScope members(this);
   TAFXStreamInfo prepared;
   const TAFXStreamInfo* forMembers = nullptr;
@@ -970,7 +958,7 @@ int CAudioEffChain::GlobalPlayStart(const TAFXStreamInfo* stream) {
 }
 
 int CAudioEffChain::GlobalPlayStop() {
-  LockScope lock(this, 54);
+  EffectLockScope lock(this, 54);
   markerOwner_ = nullptr;
   int result = 0;
   for (CAudioEffect* m : members_) {
@@ -983,7 +971,7 @@ int CAudioEffChain::GlobalPlayStop() {
 }
 
 int CAudioEffChain::LocalPlayStart(uint32_t flags) {
-  LockScope lock(this, 55);
+  EffectLockScope lock(this, 55);
   SetSampleFormats(false, 0, 0);
   int result = CAudioEffect::LocalPlayStart(flags);
   if (result < 0) return result;
@@ -1013,7 +1001,7 @@ int CAudioEffChain::LocalPlayStart(uint32_t flags) {
 }
 
 int CAudioEffChain::LocalPlayStop() {
-  LockScope lock(this, 56);
+  EffectLockScope lock(this, 56);
   int result = 0;
   for (CAudioEffect* m : members_) {
     if (!m->HasFlag(EFFECT_LOCAL_PLAYING)) continue;
@@ -1028,7 +1016,7 @@ int CAudioEffChain::LocalPlayStop() {
 // Processing
 
 int CAudioEffChain::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {
-  LockScope lock(this, 57);
+  EffectLockScope lock(this, 57);
   for (CAudioEffect* m : members_)
     if (!(m->GetSwitchFlags() & 0x3)) m->ProcessAsynch(buffer, bytes, -1, nullptr, buffers, nullptr);
   return 0;
@@ -1152,7 +1140,7 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
     before->Release();
   } else {
     // The first member reads what the chain itself is fed with.
-    LockScope lock(this, 60);
+    EffectLockScope lock(this, 60);
     const int inFmt = GetInputFormat();
     const int want = request->inputFormat ? request->inputFormat : inFmt;
     const int32_t length = ConvertFormatLength(request->destinationLength, inFmt, want);
@@ -1206,7 +1194,7 @@ CAudioEffect* CCompoundEffChain::FindNextEffect(AudioEffectId id, uint32_t flags
 
 int CCompoundEffChain::SetProperty(int key, int32_t value) {
   if (key == 4 || key == 5) {
-    LockScope lock(this, 58);
+    EffectLockScope lock(this, 58);
     for (CAudioEffect* m : members_) m->SetProperty(key, value);
   }
   return CAudioEffect::SetProperty(key, value);

@@ -40,19 +40,6 @@ constexpr CommonParameter kCommonParameters[] = {
     {16648, "marker detect", 0, 1, 0},
 };
 
-// Holds the effect's lock for a scope; every path out releases it.
-class EffectLockScope {
- public:
-  EffectLockScope(CAudioEffect* e, int reason) : effect_(e), reason_(reason) { effect_->Lock(reason); }
-  ~EffectLockScope() { effect_->Unlock(reason_); }
-  EffectLockScope(const EffectLockScope&) = delete;
-  EffectLockScope& operator=(const EffectLockScope&) = delete;
-
- private:
-  CAudioEffect* effect_;
-  int reason_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -589,6 +589,20 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   uint32_t engineMode_ = 0;
 };
 
+// Holds the effect's own lock for a scope (waiting for it); every path out
+// releases it.
+class EffectLockScope {
+ public:
+  EffectLockScope(CAudioEffect* e, int reason) : e_(e), reason_(reason) { e_->Lock(reason); }
+  ~EffectLockScope() { e_->Unlock(reason_); }
+  EffectLockScope(const EffectLockScope&) = delete;
+  EffectLockScope& operator=(const EffectLockScope&) = delete;
+
+ private:
+  CAudioEffect* e_;
+  int reason_;
+};
+
 // Holds an effect's member lock for a scope (a plain effect's is its own
 // lock).
 class MemberLockScope {

@@ -18,18 +18,6 @@
 
 namespace {
 
-class EffectLockScope {
- public:
-  EffectLockScope(CAudioEffect* e, int reason) : effect_(e), reason_(reason) { effect_->Lock(reason); }
-  ~EffectLockScope() { effect_->Unlock(reason_); }
-  EffectLockScope(const EffectLockScope&) = delete;
-  EffectLockScope& operator=(const EffectLockScope&) = delete;
-
- private:
-  CAudioEffect* effect_;
-  int reason_;
-};
-
 bool ValidFormat(int32_t f) { return f >= 4 && f <= 7; }
 
 void ZeroBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {

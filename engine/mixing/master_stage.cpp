@@ -34,21 +34,6 @@ struct StageFillArgs {
   int forward;
 };
 
-// The effect's own lock around the whole stage.
-class EffectLock {
- public:
-  explicit EffectLock(CAudioEffect* e) : e_(e) { held_ = e_ && e_->Lock(1); }
-  ~EffectLock() {
-    if (held_) e_->Unlock(1);
-  }
-  EffectLock(const EffectLock&) = delete;
-  EffectLock& operator=(const EffectLock&) = delete;
-
- private:
-  CAudioEffect* e_;
-  bool held_ = false;
-};
-
 // An offline stream description of the unit's buffers at the project rate.
 TAFXStreamInfo OfflineStream(const AudioOutUnit* unit, const ProjektInfo* project) {
   TAFXStreamInfo info;
@@ -138,7 +123,7 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
   CAudioEffect* stage = ChooseStageEffect(unit, job);
   int result = 1;
   if (stage) {
-    EffectLock effectLock(stage);
+    EffectLockScope effectLock(stage, 1);
     {
       MemberLockScope members(stage);
       if (CAudioEffect* resample = stage->FindEffect(kResampleContainer, 0)) {

@@ -624,6 +624,7 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
       GetObjectExtension(o, 1);
       PrepareObjectChainsForPlay(project, o);
     }
+    PrepareTrackChainsForPlay(project, t);
     // The EQ and the dynamics start afresh at the project's rate.
     TrackMixSettings& m = t->si_MixSettings;
     dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);

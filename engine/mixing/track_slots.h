@@ -36,6 +36,11 @@ inline constexpr uint32_t kMasterMono = 0x10000000;
 void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
                          int32_t frames, TrackFxBlock* context, int cleaned);
 
+// User-interface thread, when play is prepared: starts the track's
+// FX-insert chains for the real-time mix (stereo float, one play buffer a
+// block), so that no block has to. Chains already playing stay as they are.
+void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track);
+
 void ClearChannel(float* block, int channel, int frames, int stride);
 // The master's mono output (flag 0x10000000): each frame becomes (L + R) / 2.
 void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames);

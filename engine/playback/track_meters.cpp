@@ -229,8 +229,14 @@ int NextSubmixBusNumber(const ProjektInfo* project, const SampleInfo* except) {
 int HasAuxSendTo(const SampleInfo* track, const SampleInfo* bus) {
   if (!track || !bus) return 0;
   int32_t* sends = AuxSends(track);
-  for (int32_t k = 0; sends && k < sends[0]; ++k)
-    if (AuxSend(sends, k)[0] == bus->si_TrackIndex) return 1;
+  if (!sends) return 0;
+  // A send names its bus by the bus's place in the track list, as the mix
+  // delivers it and as track edits renumber it; the stored track number
+  // can lag behind an insert or a move.
+  int32_t place = 0;
+  for (const SampleInfo* p = ListPrevAs(bus); p; p = ListPrevAs(p)) ++place;
+  for (int32_t k = 0; k < sends[0]; ++k)
+    if (AuxSend(sends, k)[0] == place) return 1;
   return 0;
 }
 

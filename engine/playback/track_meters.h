@@ -72,6 +72,8 @@ inline constexpr uint32_t kRouteMark = 0x400;
 [[nodiscard]] int CountSubmixBusesAfter(const ProjektInfo* project, int index);
 [[nodiscard]] int NextAuxBusNumber(const ProjektInfo* project, const SampleInfo* exceptTrack);
 [[nodiscard]] int NextSubmixBusNumber(const ProjektInfo* project, const SampleInfo* exceptTrack);
+// 1 when one of the track's aux sends targets busTrack's place in its track
+// list (the index the mix sends to).
 [[nodiscard]] int HasAuxSendTo(const SampleInfo* track, const SampleInfo* busTrack);
 // Clears the routing mark 0x400 in any case.
 int IsTrackSurround(const void* ignored, SampleInfo* track);

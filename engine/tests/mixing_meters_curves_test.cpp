@@ -109,7 +109,11 @@ TEST_F(ArrangementTracks, DeletingTracksRenumbersAndDropsRoutes) {
   EXPECT_EQ(IsBusTrack(&tracks_[5]), 1);
   EXPECT_EQ(NextSubmixBusNumber(&project_, nullptr), 2);
   EXPECT_EQ(CountSubmixBusesAfter(&project_, 4), 1);
-  EXPECT_EQ(HasAuxSendTo(&tracks_[1], &tracks_[3]), 1);
+  // Sends name their bus by its place in the list, as the mix delivers
+  // them: a stale stored number (track 3 says 4) does not count.
+  EXPECT_EQ(HasAuxSendTo(&tracks_[1], &tracks_[3]), 0);
+  EXPECT_EQ(HasAuxSendTo(&tracks_[1], &tracks_[4]), 1);
+  EXPECT_EQ(HasAuxSendTo(&tracks_[0], &tracks_[4]), 0);
   GetProgramDefaults().playDevice = 9;
   EXPECT_EQ(UpdateTrackRoutingRefs(&project_, 3, 4, 0x2), 1);
   EXPECT_EQ(toSix.si_OutputNumber, 4);

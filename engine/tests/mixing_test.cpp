@@ -1044,6 +1044,80 @@ TEST_F(MixProjectTest, SlotOrderOfTwentyIdsStopsAtTwenty) {
   SetProgramProcessesInFloat(false);
 }
 
+// The FX-insert slot runs the track's chains in place, member by member:
+// play start starts them; a member added while play runs starts in the
+// block; reverse play and the master's track-effects switch pass them over,
+// as does an order without the slot. The plug-in slots have no host to run:
+// switched on, with slot objects, they pass the block as it is.
+TEST_F(MixProjectTest, FxInsertChainsRunAndPluginSlotsPassTheBlock) {
+  ProjektInfo* src = Constant(8192);  // 0.25
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 20000);
+  TrackMixSettings& m = t->si_MixSettings;
+  const uint8_t defaultOrder[] = {72, 70, 4, 69, 2, 200, 39, 74, 71, 75, 38, 73, 0};
+  int pluginWord = 0;
+  enum Setup { kNoChain, kHalfGain, kHalfThenHalfAddedInPlay, kReverse, kTrackFxBypassed, kOrderWithoutInserts,
+               kPluginsOnly };
+  const struct {
+    Setup setup;
+    float level;
+  } cases[] = {{kNoChain, 0.25f},          {kHalfGain, 0.125f},          {kHalfThenHalfAddedInPlay, 0.0625f},
+               {kReverse, 0.25f},          {kTrackFxBypassed, 0.25f},    {kOrderWithoutInserts, 0.25f},
+               {kPluginsOnly, 0.25f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.setup));
+    ReleaseUnitMix(&unit_);
+    std::memcpy(m.slotOrder, defaultOrder, sizeof defaultOrder);
+    CAudioEffect* chains[1] = {};
+    CAudioEffChain* chain = nullptr;
+    if (c.setup != kNoChain && c.setup != kPluginsOnly) {
+      chain = CreateAudioEffectChain(nullptr);
+      ASSERT_NE(chain, nullptr);
+      ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+      chains[0] = chain;
+      m.fxChains = chains;
+      m.fxChainCount = 1;
+    }
+    if (c.setup == kOrderWithoutInserts) std::memmove(m.slotOrder + 5, m.slotOrder + 6, 8);
+    if (c.setup == kPluginsOnly) {
+      m.flags |= 0x800;
+      m.pluginPre = m.pluginPost = m.dxChain = &pluginWord;
+    }
+    AudioOutUnit& u = Unit(a, 256);
+    ASSERT_NE(u.mixMaster, nullptr);
+    auto* master = static_cast<MasterMixState*>(u.mixMaster);
+    if (chain != nullptr) EXPECT_TRUE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+    if (c.setup == kHalfThenHalfAddedInPlay) ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+    if (c.setup == kTrackFxBypassed) master->flags |= kMasterTrackFxBypassed;
+    std::vector<float> out(2 * 256), track(out.size()), temp(out.size());
+    MixJob job;
+    job.project = a;
+    job.position = 0;
+    job.speed = c.setup == kReverse ? -1.0 : 1.0;
+    ASSERT_EQ(MixProjectBlock(&u, &job, out.data(), track.data(), temp.data(), 0, 256, 0, 0), 1);
+    EXPECT_NEAR(out[2 * 100], c.level, 1e-6f);
+    EXPECT_NEAR(out[2 * 100 + 1], c.level, 1e-6f);
+    master->flags &= ~kMasterTrackFxBypassed;
+    if (chain != nullptr) {
+      // Unlocked and back in its state after the block.
+      EXPECT_EQ(chain->GetState(), static_cast<uint32_t>(EFFECT_OPENED));
+      std::thread other([chain] {
+        chain->Lock(1);
+        chain->Unlock(1);
+      });
+      other.join();
+    }
+    ReleaseUnitMix(&unit_);
+    if (chain != nullptr) EXPECT_FALSE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+    m.fxChains = nullptr;
+    m.fxChainCount = 0;
+    m.flags &= ~0x800u;
+    m.pluginPre = m.pluginPost = m.dxChain = nullptr;
+    if (chain != nullptr) chain->Release(true);
+  }
+}
+
 TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
   ProjektInfo* src = Constant(8192);  // 0.25, a constant: the low shelf's gain
   ProjektInfo* a = Arr(1);
@@ -1332,6 +1406,13 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   Track(a, 1)->si_TrackFlags = kBusToSubmix;
   Track(a, 1)->si_OutputNumber = 3;
   Track(a, 3)->si_TrackFlags = kBusSubmix;
+  // An FX-insert chain on a track: started at play start, it runs without
+  // allocating too.
+  CAudioEffect* inserts[1] = {CreateAudioEffectChain(nullptr)};
+  ASSERT_NE(inserts[0], nullptr);
+  ASSERT_GE(static_cast<CAudioEffChain*>(inserts[0])->AppendEffect(new GainEffect(0.9f)), 0);
+  Track(a, 2)->si_MixSettings.fxChains = inserts;
+  Track(a, 2)->si_MixSettings.fxChainCount = 1;
   for (const bool floatEngine : {false, true}) {
     SetProgramProcessesInFloat(floatEngine);
     for (const int frames : {64, 512, 1024}) {
@@ -1352,6 +1433,9 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
     }
   }
   SetProgramProcessesInFloat(false);
+  Track(a, 2)->si_MixSettings.fxChains = nullptr;
+  Track(a, 2)->si_MixSettings.fxChainCount = 0;
+  inserts[0]->Release(true);
 }
 
 }  // namespace
