@@ -10,6 +10,8 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/edit/length_limits.h"
+#include "engine/import/sampledata.h"
 #include "engine/mixing/master_stage.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/output_conversion.h"
@@ -19,10 +21,12 @@
 #include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/samplefile.h"
 
 namespace rx {
 
@@ -456,6 +460,32 @@ void FadeUnitOnStartStop(AudioOutUnit* unit) {
 
 // ---- one buffer ------------------------------------------------------------------------------
 
+namespace {
+
+// Appends the finished block to the first sample of the unit's output
+// record project and grows that project by it. The block goes in the
+// sample's own format, 16-bit values (dithered as the device output is) or
+// floats, so the recording reads back as what was heard whatever the engine
+// format. `scratch` holds frames stereo floats. 0 when the target cannot
+// take it: no interleaved stereo sample on disk of 2 or 4 bytes a value, a
+// failed write, or a length refused.
+int AppendRecordedOutput(ProjektInfo* target, const float* mix, float* scratch, int32_t frames) {
+  SampleInfo* s = GetProjektSample(target, 0);
+  if (s == nullptr || (s->si_Flags & kSiDisk) == 0 || s->si_Channels != 2) return 0;
+  const void* data = mix;
+  if (s->si_Width == 2) {
+    FloatTo16Dithered(reinterpret_cast<int16_t*>(scratch), mix, 2 * frames);
+    data = scratch;
+  } else if (s->si_Width != 4) {
+    return 0;
+  }
+  const int64_t bytes = 2 * static_cast<int64_t>(frames) * s->si_Width;
+  if (!WritePosition(s, data, bytes, s->si_Size * s->si_Width)) return 0;
+  return SetProjektLength(target, target->pi_Length + frames);
+}
+
+}  // namespace
+
 int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float* floatBuffer, float* trackBuffer,
                    float* floatTemp, int32_t frames, int outputIndex, int keepFloat) {
   ClearTrackOutputMeters(job, job->project, outputIndex);
@@ -464,6 +494,14 @@ int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float
   if (std::fabs(job->speed) >= 0.001) {
     result = RunMasterEffectStage(unit, job, floatBuffer, trackBuffer, floatTemp, unit->audiblePosition, frames, 0,
                                   outputIndex);
+  }
+  ProjektInfo* target = unit->outputRecordProject;
+  if (IsOutputRecorded(job->project, unit) && target != nullptr && IsValidPhysicalPI(target) &&
+      target->pi_Kind == kProjektWave && deviceBuffer != nullptr &&
+      !AppendRecordedOutput(target, floatBuffer, floatTemp, frames)) {
+    // A recording that lost a block would not be what was heard: play stops.
+    SetAbortRequest(1);
+    result = 0;
   }
   if (!keepFloat && deviceBuffer != nullptr) ConvertMixToDevice(floatBuffer, deviceBuffer, frames, unit->outputSubformat);
   return result;

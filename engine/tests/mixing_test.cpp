@@ -19,6 +19,7 @@
 #include "effects/tests/test_effects.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/pools.h"
+#include "engine/import/sampledata.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
@@ -1087,8 +1088,12 @@ TEST_F(MixProjectTest, FxInsertChainsRunAndPluginSlotsPassTheBlock) {
     AudioOutUnit& u = Unit(a, 256);
     ASSERT_NE(u.mixMaster, nullptr);
     auto* master = static_cast<MasterMixState*>(u.mixMaster);
-    if (chain != nullptr) EXPECT_TRUE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
-    if (c.setup == kHalfThenHalfAddedInPlay) ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+    if (chain != nullptr) {
+      EXPECT_TRUE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+    }
+    if (c.setup == kHalfThenHalfAddedInPlay) {
+      ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+    }
     if (c.setup == kTrackFxBypassed) master->flags |= kMasterTrackFxBypassed;
     std::vector<float> out(2 * 256), track(out.size()), temp(out.size());
     MixJob job;
@@ -1109,7 +1114,9 @@ TEST_F(MixProjectTest, FxInsertChainsRunAndPluginSlotsPassTheBlock) {
       other.join();
     }
     ReleaseUnitMix(&unit_);
-    if (chain != nullptr) EXPECT_FALSE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+    if (chain != nullptr) {
+      EXPECT_FALSE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+    }
     m.fxChains = nullptr;
     m.fxChainCount = 0;
     m.flags &= ~0x800u;
@@ -1388,6 +1395,80 @@ TEST_F(BlockDrivers, TheMasterStaysWhileAnotherUnitPlaysIt) {
   EXPECT_EQ(GetPlayingMasterSection(), master);
   ReleaseUnitMix(&first);
   EXPECT_EQ(GetPlayingMasterSection(), nullptr);
+}
+
+// The output recorded while it plays: every buffer is appended to the
+// first sample of the unit's record project, in that sample's format, and
+// the project grows by it. Without the master's record flag, without a
+// device, or into what is no open wave project nothing is written; a target
+// that cannot take the block stops play.
+TEST_F(BlockDrivers, OutputIsRecordedIntoTheTargetProject) {
+  ProjektInfo* src = Constant(8192);  // 0.25
+  ProjektInfo* a = Arr(1);
+  AddObject(Track(a, 0), src, 0, 20000);
+  enum Target { kDisk16, kDiskFloat, kRamWave, kNotOpen, kArrangement };
+  const struct {
+    bool flag;
+    int deviceId;
+    Target target;
+    int64_t length;  // the target grows by it in two buffers
+    bool stops;
+  } cases[] = {{true, 0, kDisk16, 512, false},     {true, 0, kDiskFloat, 512, false}, {false, 0, kDisk16, 0, false},
+               {true, -1, kDisk16, 0, false},      {true, 0, kNotOpen, 0, false},     {true, 0, kArrangement, 0, false},
+               {true, 0, kRamWave, 0, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    const std::string name = "out" + std::to_string(n++);
+    ProjektInfo notOpen{};
+    notOpen.pi_Kind = kProjektWave;
+    ProjektInfo* target = nullptr;
+    switch (c.target) {
+      case kDisk16: target = Wave(name.c_str(), 0, 44100, 16, kSiDisk | kSiStereo, 2); break;
+      case kDiskFloat: target = Wave(name.c_str(), 0, 44100, 32, kSiDisk | kSiStereo, 2); break;
+      case kRamWave: target = Wave(name.c_str(), 0, 44100, 16, kSiRam | kSiStereo, 2); break;
+      case kNotOpen: target = &notOpen; break;
+      case kArrangement: target = Arr(1); break;
+    }
+    ASSERT_NE(target, nullptr);
+    const int64_t before = target->pi_Length;
+    AudioOutUnit& u = Unit(a, 256);
+    u.deviceId = c.deviceId;
+    u.outputRecordProject = target;
+    auto* master = static_cast<MasterMixState*>(u.mixMaster);
+    ASSERT_NE(master, nullptr);
+    if (c.flag) master->flags |= 0x20000000u;
+    Playback().abortRequest = 0;
+    const int first = MixMultitrackBuffer(&u, 0, 0);
+    const int second = MixMultitrackBuffer(&u, 0, 0);
+    EXPECT_EQ(first == 0, c.stops);
+    EXPECT_EQ(second == 0, c.stops);
+    EXPECT_EQ(Playback().abortRequest.load() != 0, c.stops);
+    EXPECT_EQ(target->pi_Length - before, c.length);
+    if (c.length > 0) {
+      SampleInfo* s = GetProjektSample(target, 0);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->si_Size, 2 * c.length);
+      std::vector<uint8_t> bytes(static_cast<size_t>(2 * c.length * s->si_Width));
+      ASSERT_EQ(ReadSampleData(s, bytes.data(), 0, static_cast<int64_t>(bytes.size()), false),
+                static_cast<int64_t>(bytes.size()));
+      for (const int64_t i : {int64_t{0}, int64_t{1}, int64_t{511}, 2 * c.length - 1}) {
+        if (s->si_Width == 2) {
+          int16_t v;
+          std::memcpy(&v, bytes.data() + 2 * i, 2);
+          EXPECT_NEAR(v, 8192, 1) << i;
+        } else {
+          float v;
+          std::memcpy(&v, bytes.data() + 4 * i, 4);
+          EXPECT_FLOAT_EQ(v, 0.25f) << i;
+        }
+      }
+    }
+    master->flags &= ~0x20000000u;
+    u.outputRecordProject = nullptr;
+    ReleaseUnitMix(&unit_);
+  }
+  Playback().abortRequest = 0;
 }
 
 TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
