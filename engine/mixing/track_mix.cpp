@@ -333,7 +333,16 @@ void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t track
     if (t == nullptr || (t->si_TrackFlags & kBusAux) == 0 || (t->si_TrackFlags & kBusClosed) != 0) continue;
     BusSend send;
     send.gain = level;
-    AddToBusInput(BusInputOf(t), 0, static_cast<const float*>(block->buffer), block->offset, block->frames, 0x20000,
+    TrackBusInput* in = BusInputOf(t);
+    // A bus that another output unit mixes cannot wait for this track: the
+    // units run in whatever order their devices hand back buffers. Its sends
+    // are heard one block later, whichever unit runs first, so that a change
+    // of that order never lays two blocks on one.
+    int writeOffset = 0;
+    if (block->unitTracks != nullptr && !block->unitTracks->Plays(project, t, target)) {
+      writeOffset = in->mixedBlock == block->position ? 0 : block->frames;
+    }
+    AddToBusInput(in, writeOffset, static_cast<const float*>(block->buffer), block->offset, block->frames, 0x20000,
                   &send);
   }
 }
@@ -504,6 +513,7 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
       block.frames = frames;
       block.position = position;
       block.bypass = reverse ? 1 : 0;
+      block.unitTracks = &onThisUnit;
       {
         PlayLock lock(1);
         ProcessTrackFx(project, i, channels, t, &block);
@@ -551,6 +561,7 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
       }
     }
     ConsumeBusInput(in, frames);
+    in->mixedBlock = position;
   }
   return 1;
 }
@@ -639,9 +650,11 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     TrackBusInput* in = BusInputOf(t);
     in->frameBytes = 8;
     in->fill = 0;
-    // Every track gets room for one block: submix and aux routing can be
-    // switched on while play runs, and the block must not allocate then.
-    EnsureBusInputCore(in, framesPerBuffer * 8);
+    in->mixedBlock = -1;
+    // Every track gets room for two blocks: submix and aux routing can be
+    // switched on while play runs, and the block must not allocate then;
+    // a send from another output unit lies one block ahead.
+    EnsureBusInputCore(in, framesPerBuffer * 8 * 2);
   }
   PublishOutputRouting(project);
 }

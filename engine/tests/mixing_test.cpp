@@ -784,6 +784,121 @@ TEST_F(MixProjectTest, SubmixRoutingReachesOnlyLaterTracks) {
   }
 }
 
+// Gives the track the aux sends of `words` (header, then entries of target,
+// flags, level), owned as the mixer owns them.
+void GiveAuxSends(SampleInfo* t, std::vector<int32_t> words) {
+  static TrackMixSettings from;
+  from.auxSends = words.data();
+  ASSERT_EQ(CopyAuxSends(&from, &t->si_MixSettings), 1);
+  from.auxSends = nullptr;
+}
+int32_t Level(float level) {
+  int32_t w;
+  std::memcpy(&w, &level, sizeof w);
+  return w;
+}
+
+// A track sending to an aux bus: the bus sounds what the send gives it, pre
+// or post fader; sends that are off, too quiet, to an earlier track, to a
+// closed bus or a track that is no aux bus, or while the master bypasses the
+// track effects, give nothing.
+TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
+  enum Setup { kPlain, kBusFirst, kClosedBus, kNotAux, kMasterBypass };
+  const struct {
+    const char* what;
+    int32_t header;
+    int32_t flags;
+    float level;
+    Setup setup;
+    float out;  // the sender (at half volume) plus the bus
+  } cases[] = {{"pre fader", 0, 0, 1.0f, kPlain, 0.125f + 0.25f},
+               {"pre fader, half level", 0, 0, 0.5f, kPlain, 0.125f + 0.125f},
+               {"post fader", 0, 0x2, 1.0f, kPlain, 0.125f + 0.125f},
+               {"send off", 0, 0x1, 1.0f, kPlain, 0.125f},
+               {"all sends off", 0x1, 0, 1.0f, kPlain, 0.125f},
+               {"level below one step", 0, 0, 1.0f / 65536.0f, kPlain, 0.125f},
+               {"bus before the sender", 0, 0, 1.0f, kBusFirst, 0.125f},
+               {"closed bus", 0, 0, 1.0f, kClosedBus, 0.125f},
+               {"target no aux bus", 0, 0, 1.0f, kNotAux, 0.125f},
+               {"track effects bypassed", 0, 0, 1.0f, kMasterBypass, 0.125f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* src = Constant(8192);  // 0.25
+    ProjektInfo* a = Arr(2);
+    const bool busFirst = c.setup == kBusFirst;
+    SampleInfo* sender = Track(a, busFirst ? 1 : 0);
+    SampleInfo* bus = Track(a, busFirst ? 0 : 1);
+    AddObject(sender, src, 0, 1000);
+    sender->si_MixSettings.volume = 0x7fff / 2;
+    bus->si_TrackFlags = c.setup == kNotAux ? 0 : kBusAux | (c.setup == kClosedBus ? kBusClosed : 0);
+    GiveAuxSends(sender, {1, c.header, busFirst ? 0 : 1, c.flags, Level(c.level)});
+    Unit(a, 256);
+    auto* master = static_cast<MasterMixState*>(unit_.mixMaster);
+    ASSERT_NE(master, nullptr);
+    if (c.setup == kMasterBypass) master->flags |= kMasterTrackFxBypassed;
+    const std::vector<float> out = MixRange(a, 0, 256);
+    EXPECT_NEAR(out[2 * 10], c.out, 1e-4);
+    EXPECT_NEAR(out[2 * 10 + 1], c.out, 1e-4);
+    master->flags &= ~kMasterTrackFxBypassed;
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
+  }
+}
+
+// A send to an aux bus that another output unit mixes: the units run in
+// whatever order their devices hand back buffers, and the send is heard
+// exactly one block later in either order, never two blocks on one.
+TEST_F(MixProjectTest, AuxSendToAnotherUnitIsOneBlockLateInEitherOrder) {
+  ProjektInfo* src = Source(20000, [](int64_t i) { return i; });
+  ProjektInfo* a = Arr(2);
+  SampleInfo* sender = Track(a, 0);
+  SampleInfo* bus = Track(a, 1);
+  AddObject(sender, src, 0, 20000);
+  sender->si_OutputNumber = 1;
+  bus->si_OutputNumber = 0;
+  bus->si_TrackFlags = kBusAux;
+  GiveAuxSends(sender, {1, 0, 1, 0, Level(1.0f)});
+  Playback().outputUnitMode = 1;
+  AudioOutUnit& busUnit = Unit(a, 256);
+  busUnit.deviceSlot = 0;
+  AudioOutUnit senderUnit;
+  std::vector<float> senderTargets[2];
+  senderUnit.project = a;
+  senderUnit.framesPerBuffer = 256;
+  senderUnit.bufferCount = 2;
+  senderUnit.outputSubformat = kOutputFloat;
+  senderUnit.deviceId = -1;
+  senderUnit.deviceSlot = 1;
+  senderUnit.playRangeEnd = a->pi_Length;
+  for (auto& t : senderTargets) t.assign(512, 0.0f);
+  for (int i = 0; i < 2; ++i) senderUnit.renderTargets[i] = reinterpret_cast<uint8_t*>(senderTargets[i].data());
+  ASSERT_EQ(PrepareUnitMix(&senderUnit), 1);
+  // Which unit runs first in each block.
+  const bool busFirst[] = {true, true, false, false, true, false, true};
+  for (int k = 0; k < static_cast<int>(std::size(busFirst)); ++k) {
+    SCOPED_TRACE(testing::Message() << "block " << k << (busFirst[k] ? ", bus unit first" : ", sender unit first"));
+    if (busFirst[k]) {
+      ASSERT_EQ(MixMultitrackBuffer(&busUnit, -1, 1), 1);
+      ASSERT_EQ(MixMultitrackBuffer(&senderUnit, -1, 1), 1);
+    } else {
+      ASSERT_EQ(MixMultitrackBuffer(&senderUnit, -1, 1), 1);
+      ASSERT_EQ(MixMultitrackBuffer(&busUnit, -1, 1), 1);
+    }
+    // The sender sounds on its own pair at once.
+    EXPECT_NEAR(senderUnit.mixBuffer[2 * 10], static_cast<float>(256 * k + 10) / 32768.0f, 1e-6);
+    // The bus sounds the block before.
+    const float late = k == 0 ? 0.0f : static_cast<float>(256 * (k - 1) + 10) / 32768.0f;
+    EXPECT_NEAR(busUnit.mixBuffer[2 * 10], late, 1e-6);
+    EXPECT_NEAR(busUnit.mixBuffer[2 * 255 + 1], k == 0 ? 0.0f : static_cast<float>(256 * k - 1) / 32768.0f, 1e-6);
+  }
+  ReleaseUnitMix(&senderUnit);
+  ReleaseUnitMix(&unit_);
+  Playback().outputUnitMode = 0;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // Two units, one per output pair: track 0 on pair 0, track 1 on pair 1,
 // track 2 fed into the submix bus 3 on pair 1. Each unit mixes only the
 // tracks that end on its pair, also after the routing changes while the
