@@ -622,8 +622,22 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
   PublishOutputRouting(project);
 }
 
+void InstallMixDynamicsEnvironment() {
+  DynamicsEnvironment env = CurrentDynamicsEnvironment();
+  env.isPlaybackRunning = [] { return Playback().playing.load() != 0; };
+  env.playbackSampleRate = []() -> int32_t {
+    const ProjektInfo* p = Playback().playProject.load();
+    return p != nullptr ? p->pi_Rate : 0;
+  };
+  env.processesInFloat = [] { return true; };
+  SetDynamicsEnvironment(env);
+}
+
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
   if (project == nullptr) return;
+  // Before the set-up below: without these answers the dynamics would be
+  // set up on the 16-bit scale and never act on the float mix.
+  InstallMixDynamicsEnvironment();
   project->pi_LastJumpPosition = -1;
   const int32_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {

@@ -108,6 +108,7 @@ class MixProjectTest : public projecttest::ProjectTest {
   }
   void TearDown() override {
     ReleaseUnitMix(&unit_);
+    SetDynamicsEnvironment(DynamicsEnvironment());
     SetPunchRangeSource(nullptr);
     SetPlayedSegmentSink(nullptr);
     MixEnv().scrubTrack = -1;
@@ -1252,6 +1253,43 @@ TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
     ReleaseUnitMix(&unit_);
     const std::vector<float> out = MixRange(a, 0, 8192);
     EXPECT_NEAR(out[2 * 8191], on ? 0.5f : 0.25f, 0.03f) << (on ? "EQ on" : "EQ off");
+  }
+}
+
+// The track's dynamics act on the float mix at its full scale of 1.0, as
+// play start sets them up: a limiter at -6 dB holds 0.75 to 0.501, a gate at
+// -20 dB lets 0.75 pass and closes on 0.05. (The limiter needs a ratio
+// other than 1 to count as audible in the mix.)
+TEST_F(MixProjectTest, TrackDynamicsActAtTheFloatScale) {
+  const struct {
+    int type;
+    float threshold, ratio, gate;
+    int16_t level;
+    float out;
+  } cases[] = {{3, -6.0f, 2.0f, -100.0f, 24576, 0.501f},
+               {1, -10.0f, 1.0f, -20.0f, 24576, 0.75f},
+               {1, -10.0f, 1.0f, -20.0f, 1638, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", level " << c.level);
+    ProjektInfo* src = Constant(c.level);
+    ProjektInfo* a = Arr(1);
+    SampleInfo* t = Track(a, 0);
+    AddObject(t, src, 0, 20000);
+    DynamicsSettings& d = t->si_MixSettings.dynamics;
+    d.Type = c.type;
+    d.Threshold = c.threshold;
+    d.Ratio = c.ratio;
+    d.Gate = c.gate;
+    d.Attack = 1.0f;
+    d.Release = 10.0f;
+    d.ownerFlags |= 0x400;
+    std::vector<float> out;
+    for (int b = 0; b < 16; ++b) out = MixRange(a, 256 * b, 256);
+    EXPECT_NEAR(out[2 * 200], c.out, 0.002f);
+    EXPECT_NEAR(out[2 * 200 + 1], c.out, 0.002f);
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
   }
 }
 
