@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+
+#include "effects/tempo/grain_vocoder.h"
+#include "effects/tempo/tempo_setup.h"
+#include "effectui/compute/grain_helpers.h"
 
 namespace rx::tempo {
 
@@ -67,12 +72,186 @@ void FadeStereo(int32_t frames, Sample* buffer, int32_t fadeIn, int32_t fadeOut,
   }
 }
 
+// Splices spread evenly over the grain; each moves the output against the
+// input by its jump (repeating source for a longer grain, skipping it for a
+// shorter one) and joins the two by a linear cross-fade. A matching search
+// may move a splice by up to half its jump; the jumps are aimed so that the
+// length change adds up, and the last splice jumps at least what is left,
+// so the exact length is reached by cutting the tail rather than by an
+// unmatched splice.
+template <class Sample, class Store, class Lag>
+int32_t StretchStereo(int32_t frames, const Sample* source, Sample* destination, double ratio, int32_t step,
+                      int32_t search, Lag lag, Store store) {
+  if (frames <= 0) return 0;
+  const int32_t out = StretchedGrainFrames(frames, ratio);
+  if (out == frames) {
+    std::copy(source, source + 2 * static_cast<int64_t>(frames), destination);
+    return frames;
+  }
+  const bool longer = out > frames;
+  const int32_t total = std::abs(out - frames);
+  step = std::max(step, 1);
+  const int32_t splices = total / step + (total % step > 0 ? 1 : 0);
+  const int32_t spacing = frames / (splices + 1);
+  const int32_t fade = std::max(1, std::min(step, spacing / 2));
+  int32_t s = 0, o = 0, done = 0;
+  auto put = [&](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to && o < out; ++i, ++o) {
+      destination[2 * o] = source[2 * i];
+      destination[2 * o + 1] = source[2 * i + 1];
+    }
+  };
+  for (int32_t j = 1; j <= splices && o < out; ++j) {
+    int32_t jump = static_cast<int32_t>((static_cast<int64_t>(total) * j + splices / 2) / splices) - done;
+    const int32_t reach = search <= 0 ? 0 : j < splices ? std::min(jump / 2, search) : search;
+    // The last splice is aimed beyond what is left by the search reach, so
+    // wherever the match lies the grain comes out long enough.
+    if (reach > 0 && j == splices) jump += longer ? reach : -reach;
+    // The splice sits where its spacing puts it, moved so that both sides
+    // of the cross-fade stay inside the grain wherever the match lies.
+    int32_t p = static_cast<int32_t>(static_cast<int64_t>(j) * spacing);
+    p = longer ? std::max(p, jump + reach) : std::min(p, frames - fade - jump - reach);
+    p = std::max(p, s);
+    if (reach > 0) {
+      const int32_t candidate = longer ? p - jump : p + jump;
+      const int32_t moved = std::clamp(lag(p, candidate), -reach, reach);
+      jump += longer ? moved : -moved;
+    }
+    int32_t q = longer ? p - jump : p + jump;
+    // Keep both sides of the cross-fade inside the grain.
+    q = std::clamp(q, 0, std::max(0, frames - fade));
+    if (p + fade > frames) break;
+    put(s, p);
+    for (int32_t i = 0; i < fade && o < out; ++i, ++o) {
+      const double t = static_cast<double>(i + 1) / (fade + 1);
+      destination[2 * o] = store(source[2 * (p + i)] * (1.0 - t) + source[2 * (q + i)] * t);
+      destination[2 * o + 1] = store(source[2 * (p + i) + 1] * (1.0 - t) + source[2 * (q + i) + 1] * t);
+    }
+    done += longer ? p - q : q - p;
+    s = q + fade;
+  }
+  put(s, frames);
+  // A grain too short for its splices ends early; the rest stays silent.
+  for (; o < out; ++o) destination[2 * o] = destination[2 * o + 1] = static_cast<Sample>(0);
+  return out;
+}
+
 }  // namespace
+
+namespace {
+
+// The splice FFT for a grain: the rate's size, halved (down to 256) until
+// the grain holds two of it, so the short last grains of the marker mode
+// splice where they match as well.
+int32_t SpliceFFT(int32_t frames, int32_t sampleRate) {
+  int32_t fft = GrainSpliceFFTSize(sampleRate);
+  while (fft > 256 && frames < 2 * fft) fft /= 2;
+  return fft;
+}
+
+// How far a splice may move to match: a quarter of the splice FFT, at most
+// the cross-fade; 0 (no search) without work space or for a grain shorter
+// than two FFTs.
+int32_t SpliceSearch(int32_t frames, int32_t fft, int32_t step, const float* work) {
+  if (!work || frames < 2 * fft) return 0;
+  return std::max(0, std::min(fft / 4, step));
+}
+
+// The lag at which the grain from b best continues the one from a, on
+// their mono mixes (zero past the grain's end). The work space ends with
+// room for the two mixes of one FFT.
+template <class Sample>
+int32_t SpliceLag(const Sample* source, int32_t frames, int32_t a, int32_t b, int32_t fft, int32_t sampleRate,
+                  float* work) {
+  const int32_t compare = fft / 2;
+  float* monoA = work + GrainLagWorkFloats(GrainSpliceFFTSize(sampleRate));
+  float* monoB = monoA + compare;
+  for (int32_t i = 0; i < compare; ++i) {
+    const int32_t pa = a + i, pb = b + i;
+    monoA[i] = pa >= 0 && pa < frames ? static_cast<float>(source[2 * pa]) + static_cast<float>(source[2 * pa + 1])
+                                      : 0.0f;
+    monoB[i] = pb >= 0 && pb < frames ? static_cast<float>(source[2 * pb]) + static_cast<float>(source[2 * pb + 1])
+                                      : 0.0f;
+  }
+  return FindBestGrainLag(nullptr, nullptr, monoA, monoB, frames, true, a, compare, b, compare, fft, fft / 2, compare,
+                          0.0, nullptr, work);
+}
+
+}  // namespace
+
+int32_t GrainSpliceFFTSize(int32_t sampleRate) { return ChooseAnalysisSizes(sampleRate, false).longFft / 2; }
+
+int32_t GrainStretchWorkFloats(int32_t sampleRate) {
+  const int32_t fft = GrainSpliceFFTSize(sampleRate);
+  return GrainLagWorkFloats(fft) + fft;
+}
+
+int32_t StretchedGrainFrames(int32_t frames, double ratio) {
+  if (frames <= 0) return 0;
+  if (Unity(ratio) || !(ratio > 0.0)) return frames;
+  return static_cast<int32_t>(std::min(std::trunc(frames * ratio), 1.0e9));
+}
+
+int32_t StretchGrainFloat(int32_t frames, const float* source, float* destination, int32_t sampleRate, double ratio,
+                          int32_t step, float* work) {
+  const int32_t fft = SpliceFFT(frames, sampleRate);
+  auto lag = [&](int32_t a, int32_t b) { return SpliceLag(source, frames, a, b, fft, sampleRate, work); };
+  return StretchStereo(frames, source, destination, ratio, step, SpliceSearch(frames, fft, step, work), lag,
+                       [](double v) { return static_cast<float>(v); });
+}
+
+int32_t StretchGrain16(int32_t frames, const int16_t* source, int16_t* destination, int32_t sampleRate, double ratio,
+                       int32_t step, float* work) {
+  const int32_t fft = SpliceFFT(frames, sampleRate);
+  auto lag = [&](int32_t a, int32_t b) { return SpliceLag(source, frames, a, b, fft, sampleRate, work); };
+  return StretchStereo(frames, source, destination, ratio, step, SpliceSearch(frames, fft, step, work), lag,
+                       [](double v) { return Saturate16(v); });
+}
 
 int32_t ResampledGrainFrames(int32_t frames, double ratio) {
   if (frames <= 0) return 0;
   if (Unity(ratio) || !(ratio > 0.0)) return frames;
   return static_cast<int32_t>(std::trunc((frames - 1) / ratio)) + 1;
+}
+
+namespace {
+
+// Linear interpolation with an output clock that advances by the ratio of
+// the source frame it stands at; with no destination it only counts.
+int32_t ResampleVarying(int32_t frames, const float* source, float* destination, int32_t capacity,
+                        const GrainRatioReader& reader, int64_t start) {
+  if (frames <= 0 || !reader.ratio) return 0;
+  double prevL = source ? source[0] : 0.0, prevR = source ? source[1] : 0.0;
+  double s = 0.0;
+  int32_t o = 0;
+  for (int32_t i = 0; i < frames && o < capacity; ++i) {
+    const double l = source ? source[2 * i] : 0.0, r = source ? source[2 * i + 1] : 0.0;
+    const double step = std::max(reader.ratio(reader.user, start + i), 1e-3);
+    while (s <= i && o < capacity) {
+      if (destination) {
+        const double back = i - s;
+        destination[2 * o] = static_cast<float>(l * (1.0 - back) + prevL * back);
+        destination[2 * o + 1] = static_cast<float>(r * (1.0 - back) + prevR * back);
+      }
+      ++o;
+      s += step;
+    }
+    prevL = l;
+    prevR = r;
+  }
+  return o;
+}
+
+}  // namespace
+
+int32_t ResampleGrainVaryingFloat(int32_t frames, const float* source, float* destination, int32_t capacity,
+                                  const GrainRatioReader& reader, int64_t start) {
+  if (!source || !destination) return 0;
+  return ResampleVarying(frames, source, destination, capacity, reader, start);
+}
+
+int32_t VaryingResampledFrames(int32_t frames, const GrainRatioReader& reader, int64_t start) {
+  return ResampleVarying(frames, nullptr, nullptr, 1 << 30, reader, start);
 }
 
 int32_t ResampleGrainFloat(int32_t frames, const float* source, float* destination, double ratio) {
@@ -91,10 +270,12 @@ void FadeGrain16(int32_t frames, int16_t* buffer, int32_t fadeIn, int32_t fadeOu
   FadeStereo(frames, buffer, fadeIn, fadeOut, [](double v) { return Saturate16(v); });
 }
 
-bool GrainProcessor::Configure(int32_t slots) {
+bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate) {
   Clear();
+  sampleRate_ = sampleRate > 0 ? sampleRate : 44100;
   try {
     grains_.resize(static_cast<size_t>(std::max(slots, 1)));
+    spliceWork_.assign(static_cast<size_t>(GrainStretchWorkFloats(sampleRate_)), 0.0f);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -112,6 +293,73 @@ void GrainProcessor::Release(Grain& g) {
 void GrainProcessor::Clear() {
   for (Grain& g : grains_) Release(g);
   live_ = 0;
+  ClearBlockWindow();
+  ClearCorrelationWindow(0);
+  ClearCorrelationWindow(1);
+}
+
+void GrainProcessor::ClearCorrelationWindow(int which) {
+  if (which != 0 && which != 1) return;
+  correlation_[which].filled = false;
+  correlation_[which].length = 0;
+}
+
+namespace {
+
+// Reads n stereo frames into the front of samples (zeros past what the
+// source gives), growing it when needed. False without memory.
+bool ReadWindowFrames(std::vector<float>& samples, int64_t start, int32_t n, const GrainSource& source) {
+  try {
+    if (samples.size() < 2 * static_cast<size_t>(n)) samples.resize(2 * static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int32_t got = source.read && n > 0 ? source.read(source.user, samples.data(), start, n) : 0;
+  std::fill(samples.begin() + 2 * std::clamp(got, 0, n), samples.begin() + 2 * n, 0.0f);
+  return true;
+}
+
+}  // namespace
+
+bool GrainProcessor::ReadBlockWindow(int64_t start, int32_t length, const GrainSource& source) {
+  GrainWindow& w = blockWindow_;
+  if (w.filled) return true;
+  length = std::max(length, 0);
+  if (!ReadWindowFrames(w.samples, start, length, source)) return false;
+  w.start = start;
+  w.length = length;
+  w.factor = 1.0;
+  w.filled = true;
+  return true;
+}
+
+bool GrainProcessor::ReadCorrelationWindow(int which, int64_t start, int32_t length, int32_t channels, double factor,
+                                           const GrainSource& source) {
+  if (which != 0 && which != 1) return false;
+  GrainWindow& w = correlation_[which];
+  if (w.filled) return true;
+  length = std::max(length, 0);
+  const int32_t count = ResampledGrainFrames(length, factor);
+  if (!ReadWindowFrames(windowWork_, start, length, source)) return false;
+  try {
+    if (w.samples.size() < 2 * static_cast<size_t>(std::max(count, length)))
+      w.samples.resize(2 * static_cast<size_t>(std::max(count, length)));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  float* frames = windowWork_.data();
+  for (int32_t i = 0; i < length; ++i) {
+    const float v = channels == 1 ? frames[2 * i] : 0.5f * (frames[2 * i] + frames[2 * i + 1]);
+    frames[2 * i] = frames[2 * i + 1] = v;
+  }
+  // Resampled as stereo frames of the mix, then kept as one value a frame.
+  const int32_t held = ResampleGrainFloat(length, frames, w.samples.data(), factor);
+  for (int32_t i = 0; i < held; ++i) w.samples[static_cast<size_t>(i)] = w.samples[2 * static_cast<size_t>(i)];
+  w.start = start;
+  w.length = held;
+  w.factor = factor;
+  w.filled = true;
+  return true;
 }
 
 int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription& description, GrainSlotState* slot,
@@ -169,20 +417,46 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   } else {
     std::fill(g.samples.begin(), g.samples.begin() + 2 * length, 0.0f);
   }
+  const bool spectral = slot && slot->spectral && slot->vocoder && slot->vocoder->prepared();
+  if (spectral && !request.endFrame) slot->vocoder->ProcessFrame(g.samples.data(), length, slot->frameHop, slot->startFlag);
   if (fadeIn > 0 || fadeOut > 0) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
 
-  g.data = g.samples.data();
+  float* data = g.samples.data();
+  const GrainRatioReader* reader =
+      !request.unitFactor && description.pitchReader && description.pitchReader->ratio ? description.pitchReader
+                                                                                        : nullptr;
   const double pitch = request.unitFactor ? 1.0 : description.pitchFactor;
-  if (!Unity(pitch)) {
-    const int32_t frames = ResampledGrainFrames(length, pitch);
+  const double second = request.unitFactor ? 1.0 : description.secondFactor;
+  if (reader || !Unity(pitch) || !Unity(second)) {
+    const int32_t pitched =
+        reader ? VaryingResampledFrames(length, *reader, sourceStart) : ResampledGrainFrames(length, pitch);
+    const int32_t stretched = StretchedGrainFrames(pitched, second);
     try {
-      if (g.resampled.size() < 2 * static_cast<size_t>(frames)) g.resampled.resize(2 * static_cast<size_t>(frames));
+      const size_t need = 2 * static_cast<size_t>(std::max(pitched, stretched));
+      if (g.resampled.size() < need) g.resampled.resize(need);
+      if ((reader || !Unity(pitch)) && !Unity(second) && g.samples.size() < need) g.samples.resize(need);
     } catch (const std::bad_alloc&) {
       return kGrainNoMemory;
     }
-    length = ResampleGrainFloat(length, g.samples.data(), g.resampled.data(), pitch);
-    g.data = g.resampled.data();
+    float* from = g.samples.data();
+    float* to = g.resampled.data();
+    if (reader) {
+      length = ResampleGrainVaryingFloat(length, from, to, pitched, *reader, sourceStart);
+      std::swap(from, to);
+    } else if (!Unity(pitch)) {
+      length = ResampleGrainFloat(length, from, to, pitch);
+      std::swap(from, to);
+    }
+    if (!Unity(second)) {
+      const int32_t step = slot && slot->grainLength > 0 ? slot->grainLength : kDefaultGrainLength;
+      length = StretchGrainFloat(length, from, to, sampleRate_, second, step, spliceWork_.data());
+      std::swap(from, to);
+    }
+    data = from;
   }
+  // A run's last grain follows the frames before it; alone it keeps its level.
+  if (spectral && request.endFrame && !slot->startFlag) slot->vocoder->ShapeFinalGrain(data, length);
+  g.data = data;
   g.inUse = true;
   ++live_;
   g.sourceStart = sourceStart;
@@ -192,9 +466,12 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   g.last = request.sourceStart + request.length >= request.slotLength;
   g.timeFactor = request.unitFactor ? 1.0 : description.timeFactor;
   g.pitchFactor = pitch;
+  g.secondFactor = second;
+  g.spectral = spectral;
   g.fadeIn = fadeIn;
   g.fadeOut = fadeOut;
   g.readCursor = 0;
+  lastAdded_ = static_cast<int32_t>(&g - grains_.data());
   return kGrainAdded;
 }
 

@@ -1,16 +1,21 @@
 #pragma once
 // The overlap-add core of the grain-based stretch modes: each grain gets a
-// source range, an output position, fades and a pitch factor; its samples
-// are read, faded and resampled when it is added and stay in the grain
-// table until the output writer has summed them into the output stream.
-// Samples are interleaved stereo. Runs inside the engine's block, on the
-// thread of the block operation; the table is fixed, a grain's buffer grows
-// only when a longer grain than before comes.
+// source range, an output position, fades, a pitch factor and a second
+// (stretch) factor; its samples are read, passed through the slot's
+// phase-vocoder pass when the slot is spectral, faded, resampled and
+// stretched when it is added, and stay in the grain table until the output
+// writer has summed them into the output stream. Samples are interleaved
+// stereo. Configure runs before playing; the rest runs inside the engine's
+// block, on the thread of the block operation: the table is fixed, a
+// grain's buffers grow only when a longer grain than before comes, and
+// nothing else allocates.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace rx::tempo {
+
+class GrainVocoder;
 
 // Where grains read their samples: `read` writes n stereo frames from
 // source position pos and answers the frames written (short near the end).
@@ -19,10 +24,22 @@ struct GrainSource {
   int32_t (*read)(void* user, float* destination, int64_t pos, int32_t n) = nullptr;
 };
 
+// A resample ratio that changes from frame to frame (the pitch
+// automation's ring): the ratio (source frames per output frame) at
+// source position `position`.
+struct GrainRatioReader {
+  void* user = nullptr;
+  double (*ratio)(void* user, int64_t position) = nullptr;
+};
+
 // The factors of the current block that a grain takes.
 struct GrainDescription {
   double timeFactor = 1.0;
-  double pitchFactor = 1.0;  // resample ratio of the grain's samples
+  double pitchFactor = 1.0;   // resample ratio of the grain's samples
+  double secondFactor = 1.0;  // stretch of the grain at its pitch (splices)
+  // With automation the grain is resampled frame by frame by the reader's
+  // ratios instead of the pitch factor (read from the grain's source start).
+  const GrainRatioReader* pitchReader = nullptr;
 };
 
 // What a grain needs of its process slot.
@@ -33,6 +50,15 @@ struct GrainSlotState {
   bool endFlag = false;    // the segment ends the slot
   int64_t slotEnd = 0;
   int32_t grainCount = 0;
+  // The slot's grain length: the cross-fade of the second-factor stretch
+  // (the engine's default grain when 0).
+  int32_t grainLength = 0;
+  // Spectral slots pass their grains through the phase-vocoder pass; a
+  // grain is then one frame, read frameHop source frames after the one
+  // before it.
+  bool spectral = false;
+  GrainVocoder* vocoder = nullptr;
+  int32_t frameHop = 0;
 };
 
 struct GrainRequest {
@@ -47,6 +73,9 @@ struct GrainRequest {
   bool unitFactor = false;
   bool noFade = false;
   bool lastBlock = false;
+  // The last grain of a spectral run: shaped to follow the frames before
+  // it instead of being one more frame.
+  bool endFrame = false;
   int32_t fadeIn = 0;
   int32_t fadeOut = 0;
 };
@@ -59,13 +88,24 @@ struct Grain {
   bool last = false;
   double timeFactor = 1.0;
   double pitchFactor = 1.0;
+  double secondFactor = 1.0;
+  bool spectral = false;
   int32_t fadeIn = 0;
   int32_t fadeOut = 0;
   int32_t readCursor = 0;  // frames already written out
   bool inUse = false;
   std::vector<float> samples;    // stereo frames as read
-  std::vector<float> resampled;  // stereo frames after the pitch factor
+  std::vector<float> resampled;  // stereo frames after the pitch factor (and second factor)
   const float* data = nullptr;   // the buffer the writer reads
+};
+
+// A read window of the splice search: source frames kept until released.
+struct GrainWindow {
+  int64_t start = 0;
+  int32_t length = 0;  // frames held: stereo in the block window, mono in the correlation windows
+  double factor = 1.0;
+  bool filled = false;
+  std::vector<float> samples;
 };
 
 // AddGrain results.
@@ -73,11 +113,17 @@ inline constexpr int kGrainAdded = 1;  // added, or nothing was to be done
 inline constexpr int kGrainNoMemory = 0;
 inline constexpr int kGrainTableFull = -1;
 
+// The engine's default grain length: the cross-fade of a second-factor
+// stretch when the slot sets none.
+inline constexpr int32_t kDefaultGrainLength = 900;
+
 class GrainProcessor {
  public:
-  // Table of `slots` records: the grain-slot count of the code (100, 250,
-  // 500 or 800), which covers the code's worst overlap. False without memory.
-  bool Configure(int32_t slots);
+  // Not on the audio thread. Table of `slots` records: the grain-slot count
+  // of the code (100, 250, 500 or 800), which covers the code's worst
+  // overlap; the stream's rate (44100 when 0) sizes the splice search of
+  // the second-factor stretch. False without memory.
+  bool Configure(int32_t slots, int32_t sampleRate = 0);
   int AddGrain(const GrainRequest& request, const GrainDescription& description, GrainSlotState* slot,
                const GrainSource& source);
   // Sums the live grains into output frames [blockStart, blockEnd) of the
@@ -87,9 +133,28 @@ class GrainProcessor {
   // Stream mode 1: gain x grain + output, saturated; mode 0: grain values
   // added without gain or saturation (into a wider sum the caller limits).
   void WriteOutput16(int16_t* output, int64_t blockStart, int64_t blockEnd, int streamMode, float gain);
+  // Grains released and the three windows emptied (their storage kept).
   void Clear();
 
+  // The block window: `length` stereo frames from start. Nothing is read
+  // when it already holds data. False without memory.
+  bool ReadBlockWindow(int64_t start, int32_t length, const GrainSource& source);
+  // Correlation window 0 or 1: `length` frames from start, as the mono mix
+  // (l + r) / 2 unless channels is 1 (the left channel then), resampled by
+  // `factor` when that is not 1 (the window then holds the resampled
+  // count). Nothing is read when it already holds data. False without
+  // memory or for another index.
+  bool ReadCorrelationWindow(int which, int64_t start, int32_t length, int32_t channels, double factor,
+                             const GrainSource& source);
+  void ClearBlockWindow() { blockWindow_.filled = false; blockWindow_.length = 0; }
+  void ClearCorrelationWindow(int which);
+  const GrainWindow& blockWindow() const { return blockWindow_; }
+  const GrainWindow& correlationWindow(int which) const { return correlation_[which == 1 ? 1 : 0]; }
+
   int32_t live() const { return live_; }
+  // The record AddGrain filled last (-1 before any).
+  int32_t lastAdded() const { return lastAdded_; }
+  int32_t sampleRate() const { return sampleRate_; }
   int32_t size() const { return static_cast<int32_t>(grains_.size()); }
   const Grain& grain(int32_t i) const { return grains_[static_cast<size_t>(i)]; }
 
@@ -99,6 +164,12 @@ class GrainProcessor {
   void WriteOutput(Sample* output, int64_t blockStart, int64_t blockEnd, Add add);
   std::vector<Grain> grains_;
   int32_t live_ = 0;
+  int32_t lastAdded_ = -1;
+  int32_t sampleRate_ = 44100;
+  std::vector<float> spliceWork_;  // the splice search of the second factor
+  GrainWindow blockWindow_;
+  GrainWindow correlation_[2];
+  std::vector<float> windowWork_;  // a correlation window before its resampling
 };
 
 // Linear interpolation of `frames` stereo frames by `ratio` (source frames
@@ -109,6 +180,31 @@ int32_t ResampleGrainFloat(int32_t frames, const float* source, float* destinati
 int32_t ResampleGrain16(int32_t frames, const int16_t* source, int16_t* destination, double ratio);
 // The frames ResampleGrain writes for a count and ratio.
 int32_t ResampledGrainFrames(int32_t frames, double ratio);
+// The same by a ratio per source frame (the reader's, from position
+// `start`; ratios below 1/1000 count as that): output frame o sits where
+// the ratios of the frames before it add up to. Writes at most `capacity`
+// frames; VaryingResampledFrames answers how many there are.
+int32_t ResampleGrainVaryingFloat(int32_t frames, const float* source, float* destination, int32_t capacity,
+                                  const GrainRatioReader& reader, int64_t start);
+int32_t VaryingResampledFrames(int32_t frames, const GrainRatioReader& reader, int64_t start);
+// The FFT size of the splice search of a grain stretch: 2048 at 44.1 and
+// 48 kHz, following the rate (4096 at 96 kHz) so it spans the same time.
+int32_t GrainSpliceFFTSize(int32_t sampleRate);
+// The work space (floats) StretchGrainFloat / StretchGrain16 search with.
+int32_t GrainStretchWorkFloats(int32_t sampleRate);
+// Stretches `frames` stereo frames to trunc(frames x ratio) at their pitch
+// by repeating (ratio above 1) or skipping (below 1) segments at evenly
+// spread splices, each joined by a linear cross-fade of `step` frames;
+// with `work` (GrainStretchWorkFloats of the rate) grains of two splice
+// FFTs or more (halved down to 256 for shorter grains) splice where the
+// waveforms match best. The last splice
+// takes what is left, so the length is exact. Answers the frames written;
+// destination holds max(frames, that) frames. Allocates nothing.
+int32_t StretchGrainFloat(int32_t frames, const float* source, float* destination, int32_t sampleRate, double ratio,
+                          int32_t step, float* work = nullptr);
+int32_t StretchGrain16(int32_t frames, const int16_t* source, int16_t* destination, int32_t sampleRate, double ratio,
+                       int32_t step, float* work = nullptr);
+int32_t StretchedGrainFrames(int32_t frames, double ratio);
 // Linear fades of stereo frames: frame v of the fade-in scaled v / fadeIn,
 // frame v from max(0, frames - fadeOut) scaled (frames - v) / fadeOut.
 void FadeGrainFloat(int32_t frames, float* buffer, int32_t fadeIn, int32_t fadeOut);

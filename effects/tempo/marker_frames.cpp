@@ -1,5 +1,6 @@
 #include "effects/tempo/marker_frames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -66,6 +67,206 @@ bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor) {
   for (float& v : f->synthesis) v = static_cast<float>(v * sum / 2.0);
   for (float& v : f->analysis) v = static_cast<float>(v * 2.0 / sum);
   return true;
+}
+
+}  // namespace rx::tempo
+
+namespace rx::tempo {
+
+namespace {
+
+// A new factor maps the output from here on.
+void Reanchor(MarkerStretchState& m, double factor) {
+  m.factor = factor;
+  m.anchorRead = m.readPosition;
+  m.anchorWrite = m.writePosition;
+}
+
+// The longest frame and the widest shift the last grain is matched over.
+constexpr int32_t kLongestFrame = GrainVocoder::kMaxFrameLength;
+constexpr int32_t kWidestShift = 2048;
+
+// The source of the last grain is moved by up to one output hop so its
+// waveform continues the frames before it: those carry phases of their
+// own, and a grain read where the hops put it would meet them out of
+// phase in the cross-fade and dip. Answers the shift (source frames).
+int64_t MatchLastGrain(const GrainProcessor& grains, const GrainSource& source, MarkerStretchState& m, int64_t end) {
+  if (m.lastFrame < 0 || m.lastFrame >= grains.size() || !source.read) return 0;
+  const Grain& g = grains.grain(m.lastFrame);
+  const int32_t h = m.frames.outputHop;
+  if (!g.inUse || !g.data || g.outputStart != m.writePosition - h) return 0;
+  const int32_t span = std::min(g.length, m.frames.grainLength) - h;
+  const int32_t reach = std::min(h, kWidestShift);
+  // The grain keeps at least a quarter hop of source to stretch.
+  const int64_t latest = std::min<int64_t>(reach, end - m.readPosition - h / 4);
+  if (span <= 0 || static_cast<size_t>(2 * (span + 2 * reach)) > m.align.size()) return 0;
+  // The source from read - reach, mono.
+  float* x = m.align.data();
+  const int32_t count = span + 2 * reach;
+  const int32_t got = source.read(source.user, x, m.readPosition - reach, count);
+  for (int32_t i = 0; i < count; ++i) x[i] = i < got ? 0.5f * (x[2 * i] + x[2 * i + 1]) : 0.0f;
+  const float* tail = g.data + 2 * static_cast<int64_t>(h);
+  double best = 0.0;
+  int64_t shift = 0;
+  for (int32_t d = 0; d <= 2 * reach && d - reach <= latest; ++d) {
+    double dot = 0.0, energy = 0.0;
+    for (int32_t t = 0; t < span; ++t) {
+      const double v = x[d + t];
+      dot += v * 0.5 * (tail[2 * t] + tail[2 * t + 1]);
+      energy += v * v;
+    }
+    if (energy <= 0.0) continue;
+    // Of matches alike (the periods of a steady tone) the nearest wins: a
+    // far shift leaves the grain much more to stretch.
+    const double score = dot / std::sqrt(energy) * (1.0 - 0.25 * std::abs(d - reach) / reach);
+    if (score > best) {
+      best = score;
+      shift = d - reach;
+    }
+  }
+  return shift;
+}
+
+}  // namespace
+
+bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate) {
+  if (!state) return false;
+  state->grains.spectral = true;
+  state->grains.vocoder = &state->vocoder;
+  try {
+    state->align.assign(2 * static_cast<size_t>(kLongestFrame + 2 * kWidestShift), 0.0f);
+    // Room for the windows of any frame quality, so a change of quality
+    // while playing rebuilds them in place.
+    state->frames.analysis.reserve(kLongestFrame);
+    state->frames.synthesis.reserve(kLongestFrame);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return state->vocoder.Prepare(sampleRate);
+}
+
+int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
+                       int32_t quality, bool first, MarkerStretchState* state) {
+  if (!state || !(ratio > 0.0)) return kGrainNoMemory;
+  MarkerStretchState& m = *state;
+  m.grains.spectral = true;
+  m.grains.vocoder = &m.vocoder;
+  const bool restart = m.restart;
+  if (first || restart) {
+    m.readPosition = m.previousRead = m.anchorRead = m.firstPosition;
+    m.writePosition = m.anchorWrite = m.firstOutput;
+    m.factor = ratio;
+    m.done = false;
+    m.restart = false;
+    m.grains.startFlag = true;
+    m.vocoder.Restart();
+  } else if (ratio != m.factor && !m.automation.mean) {
+    Reanchor(m, ratio);
+  }
+  if (BuildMarkerFrames(&m.frames, quality, m.factor) || first || restart) {
+    m.vocoder.SetFrames(m.frames.analysis.data(), m.frames.synthesis.data(), m.frames.grainLength,
+                        m.frames.outputHop);
+  }
+  if (m.frames.analysis.empty()) return kGrainNoMemory;
+  if (m.grains.grainLength <= 0) m.grains.grainLength = m.frames.frameLength;
+  const int64_t end = m.limit > 0 ? std::min(m.slotEnd, m.limit) : m.slotEnd;
+  m.grains.slotEnd = end;
+  const int32_t n = m.frames.grainLength;
+  int result = kGrainAdded;
+  while (m.writePosition < blockEnd && !m.done) {
+    const bool runsOut = m.factor >= 1.0 ? end < m.readPosition + n : end < m.readPosition + 2 * static_cast<int64_t>(n);
+    if (runsOut) {
+      // The rest of the source, stretched so the segment ends exactly
+      // where the factor puts it.
+      const int64_t target =
+          m.anchorWrite + RoundToInt(static_cast<double>(end - m.anchorRead) * m.factor, 0.5);
+      if (!m.grains.startFlag) m.readPosition = std::min(end, m.readPosition + MatchLastGrain(grains, source, m, end));
+      const int64_t rest = end - m.readPosition;
+      const int64_t out = target - m.writePosition;
+      if (rest > 0 && out > 0) {
+        GrainRequest r;
+        r.sourceStart = m.readPosition;
+        r.outputStart = m.writePosition;
+        r.length = static_cast<int32_t>(std::min<int64_t>(rest, 1 << 30));
+        r.sourceEnd = end;
+        r.slotLength = end;
+        r.endFrame = true;
+        r.fadeIn = 0;
+        r.fadeOut = m.grains.trailingTransition;
+        GrainDescription d;
+        d.timeFactor = m.factor;
+        // Half a frame over the exact quotient: the stretch truncates.
+        d.secondFactor = (static_cast<double>(out) + 0.5) / static_cast<double>(rest);
+        m.grains.endFlag = true;
+        result = grains.AddGrain(r, d, &m.grains, source);
+        m.grains.endFlag = false;
+      }
+      m.readPosition = end;
+      m.writePosition = std::max(m.writePosition, target);
+      m.done = true;
+      break;
+    }
+    if (m.automation.mean) {
+      const double f = m.automation.mean(m.automation.user, m.readPosition, n) * ratio;
+      if (f > 0.0 && f != m.factor) {
+        Reanchor(m, f);
+        if (BuildMarkerFrames(&m.frames, quality, f)) {
+          m.vocoder.SetFrames(m.frames.analysis.data(), m.frames.synthesis.data(), m.frames.grainLength,
+                              m.frames.outputHop);
+        }
+      }
+    }
+    GrainRequest r;
+    r.sourceStart = m.readPosition;
+    r.outputStart = m.writePosition;
+    r.length = n;
+    r.sourceEnd = end;
+    r.slotLength = end;
+    r.noFade = true;
+    r.unitFactor = restart;
+    GrainDescription d;
+    d.timeFactor = m.factor;
+    m.grains.frameHop = static_cast<int32_t>(m.readPosition - m.previousRead);
+    result = grains.AddGrain(r, d, &m.grains, source);
+    if (result != kGrainAdded) break;
+    m.lastFrame = grains.lastAdded();
+    m.grains.startFlag = false;
+    m.previousRead = m.readPosition;
+    m.writePosition += m.frames.outputHop;
+    m.readPosition = m.anchorRead + RoundToInt(static_cast<double>(m.writePosition - m.anchorWrite) / m.factor, 0.5);
+    if (m.finalState && m.readPosition >= end) m.done = true;
+  }
+  return result;
+}
+
+}  // namespace rx::tempo
+
+namespace rx::tempo {
+
+int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
+                      int32_t quality, ProcessSlot* slot, MarkerStretchState* state) {
+  if (!slot || !state) return kGrainNoMemory;
+  if (slot->inUse == 0) return kGrainAdded;
+  const bool first = state->sequence != slot->sequence || slot->restart;
+  if (first) {
+    state->sequence = slot->sequence;
+    state->firstPosition = slot->firstPosition;
+    state->firstOutput = slot->firstOutput;
+  }
+  state->slotEnd = slot->segmentEnd;
+  state->limit = slot->limit > 0 && slot->limit < kUnsetPosition ? slot->limit : 0;
+  state->finalState = slot->endOfRun;
+  state->grains.grainLength = slot->grainLength;
+  state->grains.leadingTransition = slot->leadingTransition;
+  state->grains.trailingTransition = slot->trailingTransition;
+  slot->spectral = true;
+  const int result = MarkerStretchBlock(grains, source, ratio, blockEnd, quality, first, state);
+  slot->readPosition = state->readPosition;
+  slot->writePosition = state->writePosition;
+  slot->firstGrain = false;
+  slot->restart = false;
+  if (state->done) slot->done = true;
+  return result;
 }
 
 }  // namespace rx::tempo

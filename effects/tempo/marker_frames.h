@@ -1,11 +1,18 @@
 #pragma once
-// The frame set-up of the marker-stretching mode (code 512 and the
-// high-quality sub-processes of code 2048): frame length and overlap from
-// the frame quality, the input and output hops of a stretch factor, and the
-// analysis and synthesis windows the frames are shaped with. Built when the
-// quality or the factor changes; the frames of a block then reuse it.
+// The marker-stretching mode (code 512 and the high-quality sub-processes
+// of code 2048): the source is read in overlapping frames an input hop
+// apart and laid an output hop apart, every frame through the phase-vocoder
+// pass so the frames continue each other; the last frame of a segment
+// takes the rest of the source, stretched so the segment's output length
+// is exact. Also the frame set-up: frame length and overlap from the frame
+// quality, the hops of a stretch factor, and the analysis and synthesis
+// windows. The set-up is rebuilt when the quality or the factor changes.
 #include <cstdint>
 #include <vector>
+
+#include "effects/tempo/grain_processor.h"
+#include "effects/tempo/grain_vocoder.h"
+#include "effects/tempo/process_slots.h"
 
 namespace rx::tempo {
 
@@ -29,5 +36,61 @@ void MarkerFrameQuality(int32_t quality, int32_t* frameLength, int32_t* overlap)
 // never built); true when it was rebuilt. False stays for an unchanged
 // set-up; memory failures leave empty windows.
 bool BuildMarkerFrames(MarkerFrames* frames, int32_t quality, double factor);
+
+// The pitch automation as the mode reads it: the mean ratio over a frame's
+// source frames. Unset without automation.
+struct FrameFactorSource {
+  void* user = nullptr;
+  double (*mean)(void* user, int64_t source, int32_t length) = nullptr;
+};
+
+// One marker-stretching slot.
+struct MarkerStretchState {
+  MarkerFrames frames;
+  GrainVocoder vocoder;
+  GrainSlotState grains;  // spectral; its grain length is the splice cross-fade
+  int64_t firstPosition = 0;  // source position of the segment start
+  int64_t firstOutput = 0;    // its output position
+  int64_t readPosition = 0;
+  int64_t writePosition = 0;  // output position of the next frame
+  int64_t previousRead = 0;
+  // Where the current factor took over: output maps back onto the source
+  // from here, so hops rounded per frame never drift from the factor.
+  int64_t anchorRead = 0;
+  int64_t anchorWrite = 0;
+  int64_t slotEnd = int64_t{1} << 40;  // the end of the source, far while unknown
+  int64_t limit = 0;                   // a nearer end when positive
+  double factor = 1.0;
+  // With automation each frame's factor is the automation's mean ratio
+  // over the frame times the block's ratio.
+  FrameFactorSource automation;
+  bool finalState = false;  // the segment is the run's last
+  bool done = false;
+  bool restart = false;     // the next block starts the segment again
+  int32_t sequence = -1;    // the process slot it last ran for
+  int32_t lastFrame = -1;   // the grain record of the frame laid last
+  std::vector<float> align; // the source around the last grain, as it is matched
+};
+
+// Not on the audio thread: plans the transforms of the phase-vocoder pass
+// at the stream's rate. False when that fails (frames are then laid as
+// read).
+bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate);
+
+// Lays the frames whose output starts before blockEnd. ratio: output
+// samples per source sample (the slot's factor, taken on the first block
+// or a restart); quality: the frame quality 0..6. The segment's output
+// ends at firstOutput + RoundToInt((end - firstPosition) x ratio, 0.5)
+// once the source runs out. Answers the result of the last AddGrain.
+int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
+                       int32_t quality, bool first, MarkerStretchState* state);
+
+// A process slot's block in this mode (the high-quality sub-processes of
+// code 2048, whose frame quality is 2): the state follows the slot's
+// segment, starting over when the slot was started anew or restarted, and
+// hands back the read and write positions and the done flag so the slot
+// is freed once its segment is written. A free slot does nothing.
+int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
+                      int32_t quality, ProcessSlot* slot, MarkerStretchState* state);
 
 }  // namespace rx::tempo

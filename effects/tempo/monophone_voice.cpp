@@ -101,68 +101,111 @@ int DecideVoicing(VoicingState* state, const float* samples, int32_t count, doub
   return 1;
 }
 
+namespace {
+
+const PitchMark& MarkAt(const MonophoneBlockArgs& args, int64_t i) {
+  return args.marks[args.markCapacity > 0 ? i % args.markCapacity : i];
+}
+
+}  // namespace
+
 int MonophoneBlock(GrainProcessor& grains, const GrainSource& source, const MonophoneBlockArgs& args,
                    MonophoneSlot* slot, VoiceState* voice) {
   if (!slot || !voice) return 0;
   const double readRatio = 1.0 / (args.blockRatio == 0.0 ? 1.0 : args.blockRatio);
-  const double offset = HarmonizerOffset(voice->voice, args.effect) * args.sampleRate;
   if (args.first) {
+    slot->started = false;
     slot->origin = 0.0;
     voice->pitch = 0.0f;
   }
   slot->grains.leadingTransition = 25;
   slot->grains.trailingTransition = 600;
-  if (!args.marks || args.markCount < 3) return 0;
-  const PitchMark* m = args.marks;
-  const int32_t last = args.markCount - 1;
-  if (args.first || !slot->started || slot->cursor < 1) {
-    slot->cursor = 1;
-    slot->clock = std::max<double>(static_cast<double>(m[1].position), 0.0) + offset;
+  if (!args.marks || args.markCount <= 0) return 0;
+  const int64_t count = args.markCount;
+  const int64_t oldest = args.markCapacity > 0 ? std::max<int64_t>(0, count - args.markCapacity) : 0;
+  if (!slot->started) {
+    // A grain needs the mark after its own.
+    if (count - oldest < 2) return 0;
+    slot->cursor = oldest;
+    const double first = std::max<double>(static_cast<double>(MarkAt(args, oldest).position), 0.0);
     // The first grain comes from the first mark, however late the voice.
-    slot->origin = static_cast<double>(m[1].position) - slot->clock * readRatio;
+    slot->clock = first + HarmonizerOffset(voice->voice, args.effect) * args.sampleRate;
+    slot->origin = first - slot->clock * readRatio;
+    slot->readRatio = readRatio;
+    slot->lastPosition = static_cast<int64_t>(first);
     slot->started = true;
+    slot->firstGrain = true;
+  }
+  if (readRatio != slot->readRatio) {
+    // A new tempo goes on from where the voice is in the source.
+    slot->origin += slot->clock * (slot->readRatio - readRatio);
+    slot->readRatio = readRatio;
   }
   int result = kGrainAdded;
-  int64_t previousPosition = m[slot->cursor - 1].position;
-  while (slot->clock < static_cast<double>(args.blockEnd) && slot->cursor < last) {
+  for (;;) {
     const double sourcePosition = slot->clock * readRatio + slot->origin;
-    while (slot->cursor < last && static_cast<double>(m[slot->cursor + 1].position) <= sourcePosition) ++slot->cursor;
-    while (slot->cursor > 1 && sourcePosition < static_cast<double>(m[slot->cursor].position)) --slot->cursor;
-    if (slot->cursor >= last) break;
-    const int64_t prev = m[slot->cursor - 1].position;
-    const int64_t cur = m[slot->cursor].position;
-    const int64_t next = m[slot->cursor + 1].position;
+    slot->cursor = std::max(slot->cursor, oldest);
+    while (slot->cursor + 1 < count &&
+           static_cast<double>(MarkAt(args, slot->cursor + 1).position) <= sourcePosition)
+      ++slot->cursor;
+    while (slot->cursor > oldest && sourcePosition < static_cast<double>(MarkAt(args, slot->cursor).position))
+      --slot->cursor;
+    if (slot->cursor + 1 >= count) break;  // the next mark is not analysed yet
+    const PitchMark& mark = MarkAt(args, slot->cursor);
+    const int64_t cur = mark.position;
+    const int64_t next = MarkAt(args, slot->cursor + 1).position;
+    const int64_t prev = slot->cursor > oldest ? MarkAt(args, slot->cursor - 1).position : cur;
     const int32_t sourcePeriod = static_cast<int32_t>(std::clamp<int64_t>(next - cur, 1, kMaxPeriod));
-    const double r = VoicePitchRatio(args.mode, voice, cur, previousPosition, args.fixedPitchRatio, args.effect,
-                                     args.sampleRate);
-    previousPosition = cur;
+    // The voice's first grain starts at its mark: nothing came before it.
+    const int32_t leading =
+        slot->firstGrain || prev >= cur ? 0 : static_cast<int32_t>(std::clamp<int64_t>(cur - prev, 1, kMaxTransition));
+    const int32_t trailing = static_cast<int32_t>(std::clamp<int64_t>(next - cur, 1, kMaxTransition));
+    const int64_t outputStart = static_cast<int64_t>(std::floor(slot->clock)) - leading;
+    if (outputStart >= args.blockEnd) break;
+    const double r =
+        VoicePitchRatio(args.mode, voice, cur, slot->lastPosition, args.fixedPitchRatio, args.effect, args.sampleRate);
+    slot->lastPosition = cur;
     double period = sourcePeriod;
     if (r != 0.0 && r != 1.0) {
-      const double f = std::clamp(static_cast<double>(m[slot->cursor].voicing), 0.0, 1.0);
+      // Voiced stretches take the voice's pitch, unvoiced ones keep theirs.
+      const double f = std::clamp(static_cast<double>(mark.voicing), 0.0, 1.0);
       period = std::ceil(((r - 1.0) * f + 1.0) * sourcePeriod - 0.5);
     }
     period = std::clamp(period, 1.0, static_cast<double>(kMaxPeriod));
-    slot->clock += period;
-    const int64_t write =
-        std::max<int64_t>(static_cast<int64_t>(std::floor(slot->clock)) - sourcePeriod, args.blockStart);
-    const int32_t leading =
-        args.first ? 0 : static_cast<int32_t>(std::clamp<int64_t>(cur - prev, 1, kMaxTransition));
-    const int32_t trailing = static_cast<int32_t>(std::clamp<int64_t>(next - cur, 1, kMaxTransition));
-    // A grain of the two periods around the current mark, faded over each.
+    // Two periods around the mark, faded in over the first, out over the
+    // second: neighbours laid a period apart add up to the source level.
     GrainRequest request;
-    request.sourceStart = prev;
-    request.outputStart = write - (cur - prev);
-    request.length = static_cast<int32_t>(std::min<int64_t>(next - prev, 100000));
+    request.sourceStart = cur - leading;
+    request.outputStart = outputStart;
+    request.length = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(leading) + trailing, 100000));
     request.sourceEnd = next;
     request.slotLength = slot->slotEnd > 0 ? slot->slotEnd : next + 1;
     request.unitFactor = true;
-    request.fadeIn = leading > 0 ? leading : static_cast<int32_t>(cur - prev);
+    request.fadeIn = leading;
     request.fadeOut = trailing;
     slot->grains.leadingTransition = leading;
     slot->grains.trailingTransition = trailing;
     result = grains.AddGrain(request, GrainDescription{}, &slot->grains, source);
     if (result != kGrainAdded) break;
+    slot->clock += period;
+    slot->firstGrain = false;
     if (slot->finalState && slot->slotEnd > 0 && next >= slot->slotEnd) slot->done = true;
+  }
+  return result;
+}
+
+int MonophoneVoicesBlock(GrainProcessor& grains, const GrainSource& source, const MonophoneBlockArgs& args,
+                         int32_t voiceCount, MonophoneVoices* state, float* gain) {
+  voiceCount = std::clamp(voiceCount, 1, kMaxVoices);
+  if (gain) *gain = voiceCount > 1 ? HarmonizerGain(voiceCount) : 1.0f;
+  if (!state) return 0;
+  int result = 0;
+  for (int32_t v = 0; v < voiceCount; ++v) {
+    MonophoneBlockArgs voiceArgs = args;
+    // Harmonizer voices always follow their own lanes.
+    if (v > 0) voiceArgs.mode = 1;
+    state->voices[v].voice = v;
+    result = MonophoneBlock(grains, source, voiceArgs, &state->slots[v], &state->voices[v]);
   }
   return result;
 }

@@ -60,32 +60,60 @@ int DecideVoicing(VoicingState* state, const float* samples, int32_t count, doub
 
 // The synthesis state of a voice in its process slot.
 struct MonophoneSlot {
-  int32_t cursor = 0;   // the current mark
-  double clock = 0.0;   // output clock
-  double origin = 0.0;  // source position of clock 0
+  int64_t cursor = 0;          // the current mark (absolute mark number)
+  double clock = 0.0;          // output position of the next grain's centre
+  double origin = 0.0;         // source position of clock 0
+  double readRatio = 1.0;      // the source-per-output ratio origin was set for
+  int64_t lastPosition = 0;    // source position of the last grain (pitch smoothing)
   bool started = false;
+  bool firstGrain = false;     // the next grain opens the voice: no fade-in
   bool finalState = false;
   bool done = false;
   int64_t slotEnd = 0;
   GrainSlotState grains;
 };
 
+// The marks the analysis has written: mark i (counting from the first one
+// ever written) lies at marks[i % markCapacity]; a capacity of 0 means the
+// array holds all markCount marks in order. Only the last markCapacity
+// marks are still there.
 struct MonophoneBlockArgs {
   const PitchMark* marks = nullptr;
-  int32_t markCount = 0;
-  int64_t blockStart = 0;
+  int64_t markCount = 0;
+  int32_t markCapacity = 0;
+  int64_t blockStart = 0;  // output positions of the block
   int64_t blockEnd = 0;
   bool first = false;
-  double blockRatio = 1.0;  // output length / input length of the block
+  double blockRatio = 1.0;  // output length / input length (the stretch ratio)
   double fixedPitchRatio = 1.0;
   int mode = 0;
   CAudioEffect* effect = nullptr;
   int32_t sampleRate = 44100;
 };
 
-// Lays the voice's grains for output [blockStart, blockEnd); the result of
-// the last AddGrain, 0 without marks.
+// Lays the voice's grains whose output starts before blockEnd; a grain
+// that reaches past the block stays in the grain table for the next one,
+// so any split of the output into blocks gives the same grains. Stops where
+// the marks end (the rest follows when the analysis has written more). The
+// result of the last AddGrain, 0 without marks.
 int MonophoneBlock(GrainProcessor& grains, const GrainSource& source, const MonophoneBlockArgs& args,
                    MonophoneSlot* slot, VoiceState* voice);
+
+// The most voices the harmonizer plays: the main voice and three more.
+inline constexpr int32_t kMaxVoices = 4;
+
+// The voices of the monophone mode across blocks, each in its own slot.
+struct MonophoneVoices {
+  MonophoneSlot slots[kMaxVoices];
+  VoiceState voices[kMaxVoices];
+};
+
+// The monophone mode's block: the main voice (args.mode: 0 the fixed
+// pitch ratio, 1 the pitch lane) and harmonizer voices 1 .. voiceCount - 1
+// on their own lanes (voiceCount as HarmonizerVoiceCount gives it, within
+// 1..4). *gain receives the gain for the output writer: HarmonizerGain with
+// harmonizer voices, else 1. The result of the last voice's block.
+int MonophoneVoicesBlock(GrainProcessor& grains, const GrainSource& source, const MonophoneBlockArgs& args,
+                         int32_t voiceCount, MonophoneVoices* state, float* gain);
 
 }  // namespace rx::tempo

@@ -46,6 +46,18 @@ struct ProcessSlot {
   int32_t trailingTransition = 0;
   int32_t longSplice = 0;
   int32_t shortSplice = 0;
+  // The slicing walk: the current splice cycle starts at source cycleRead
+  // (kept exact, so rounding never drifts the tempo) and output cycleWrite;
+  // its pieces copy the source at a fixed offset (source - output), the
+  // next piece starts at output pieceWrite; the cycle ends at cycleEnd.
+  double cycleRead = 0.0;
+  double cycleOutput = 0.0;
+  double cycleRatio = 1.0;
+  int64_t cycleWrite = 0;
+  int64_t cycleEnd = 0;
+  int64_t pieceWrite = 0;
+  int64_t offset = 0;
+  bool cycleOpen = false;
 };
 
 // What StartProcessSlot copies into a slot.

@@ -6,94 +6,172 @@
 #include <new>
 
 #include "effects/framework/audio_effect.h"
-#include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
+#include "effects/tempo/engine_run.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/core/records.h"
 
 namespace rx::tempo {
 
 namespace {
 
-constexpr int kScratchMemType = 24;
+// Output frames converted per pass into the caller's block.
+constexpr int32_t kOutputPassFrames = 4096;
 
-struct RingReader {
-  TempoPitchEngine* engine;
-  bool failed = false;
-};
-
-// The ring's source: the effect's own input, frame after frame.
+// The ring's source in play: the effect's own input, frame after frame,
+// with the markers that came with it.
 int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t, bool kind16, const RingMarker** markers,
                         int32_t* markerCount) {
-  auto* engine = static_cast<TempoPitchEngine*>(user);
+  auto* e = static_cast<TempoPitchEngine*>(user);
   *markers = nullptr;
   *markerCount = 0;
   const int32_t bytes = frames * (kind16 ? 4 : 8);
-  const uint8_t* input = engine->effect ? engine->effect->GetInputBlock(bytes, false, nullptr) : nullptr;
-  if (!input) return 0;
+  const uint8_t* input = e->effect ? e->effect->GetInputBlock(bytes, false, nullptr) : nullptr;
+  if (!input) {
+    e->inputFailed = true;
+    return 0;
+  }
   std::memcpy(destination, input, static_cast<size_t>(bytes));
+  if (TAFXFillContext* c = e->context; c && c->markerListReady) {
+    int32_t n = 0;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&c->markers.list); m && n < static_cast<int32_t>(e->blockMarkers.size());
+         m = ListNextAs(m)) {
+      e->blockMarkers[static_cast<size_t>(n++)] = RingMarker{m->ml_Position, m->ml_Name};
+    }
+    *markers = e->blockMarkers.data();
+    *markerCount = n;
+  }
   return frames;
 }
 
-void ReadThroughRing(void* user, float* destination, int64_t pos, int32_t n) {
-  auto* reader = static_cast<RingReader*>(user);
-  TempoPitchEngine* e = reader->engine;
-  if (pos < 0) {
-    const int32_t silent = static_cast<int32_t>(std::min<int64_t>(n, -pos));
-    std::memset(destination, 0, static_cast<size_t>(silent) * 2 * sizeof(float));
-    destination += 2 * silent;
-    n -= silent;
-    pos = 0;
-    if (n <= 0) return;
-  }
-  const RingSource source{e, &ReadEffectInput};
-  if (e->ring->ReadRing(destination, nullptr, pos, n, source, e->markers.get(), false) < 0) reader->failed = true;
-}
-
-struct ArrayInput {
-  const float* samples;
-  int64_t frames;
+// The ring's source offline: an array, silence past its end, and the beat
+// markers that fall into each stretch read.
+struct OfflineInput {
+  const float* samples = nullptr;
+  int64_t frames = 0;
+  const int64_t* beats = nullptr;
+  int32_t beatCount = 0;
+  TempoPitchEngine* engine = nullptr;
 };
 
-void ReadArray(void* user, float* destination, int64_t pos, int32_t n) {
-  const auto* a = static_cast<const ArrayInput*>(user);
-  for (int32_t i = 0; i < n; ++i, ++pos) {
-    if (pos >= 0 && pos < a->frames) {
-      destination[2 * i] = a->samples[2 * pos];
-      destination[2 * i + 1] = a->samples[2 * pos + 1];
-    } else {
-      destination[2 * i] = destination[2 * i + 1] = 0.0f;
-    }
+int32_t ReadOfflineInput(void* user, void* destination, int32_t frames, int64_t pos, bool, const RingMarker** markers,
+                         int32_t* markerCount) {
+  auto* in = static_cast<OfflineInput*>(user);
+  auto* out = static_cast<float*>(destination);
+  for (int32_t i = 0; i < frames; ++i) {
+    const int64_t p = pos + i;
+    const bool inside = p >= 0 && p < in->frames;
+    out[2 * i] = inside ? in->samples[2 * p] : 0.0f;
+    out[2 * i + 1] = inside ? in->samples[2 * p + 1] : 0.0f;
   }
+  int32_t n = 0;
+  auto& held = in->engine->blockMarkers;
+  for (int32_t b = 0; b < in->beatCount && n < static_cast<int32_t>(held.size()); ++b) {
+    if (in->beats[b] >= pos && in->beats[b] < pos + frames) held[static_cast<size_t>(n++)] = RingMarker{in->beats[b] - pos, "Beat"};
+  }
+  *markers = held.data();
+  *markerCount = n;
+  return frames;
 }
 
-bool EnsureScratch(TempoPitchEngine* e, int32_t frames) {
-  if (e->scratchFrames >= frames) return true;
-  auto* grown = static_cast<float*>(AllocEffectMemory(static_cast<int64_t>(frames) * 8, kScratchMemType));
-  if (!grown) return false;
-  if (e->scratch) FreeEffectMemory(e->scratch, static_cast<int64_t>(e->scratchFrames) * 8, kScratchMemType);
-  e->scratch = grown;
-  e->scratchFrames = frames;
-  return true;
-}
-
-bool MakeRing(TempoPitchEngine* e, int32_t ringLength, int32_t multiplier) {
+TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32_t multiplier) {
+  auto* e = new (std::nothrow) TempoPitchEngine{};
+  if (!e) return nullptr;
+  e->kind16 = job.kind16;
+  e->sampleRate = job.sampleRate > 0 ? job.sampleRate : 44100;
+  e->code = job.code;
+  e->markers.reset(new (std::nothrow) RingMarkerSink{});
+  // Ratios ahead of the readers at the fastest tempo, and spare ones.
+  const int32_t automationRing = (2 * e->sampleRate + 80000) * 4 + 1000;
+  if (!e->markers || !e->automation.Configure(automationRing)) {
+    delete e;
+    return nullptr;
+  }
+  // The engine keeps every beat it was handed: the segments of the marker
+  // codes are cut between them.
+  e->markers->keepList = true;
   e->ring.reset(new (std::nothrow) EngineRingBuffer(e->kind16 ? 1 : 2, multiplier, ringLength, GetPlayBufferSize()));
   if (!e->ring || e->ring->capacity() <= 0 || !e->ring->StartRing(multiplier * GetPlayBufferSize())) {
-    e->ring.reset();
-    return false;
+    delete e;
+    return nullptr;
   }
   e->ringLength = ringLength;
-  e->configured = false;
-  e->readPosition = 0;
-  e->produced = 0;
-  return true;
+  return e;
+}
+
+// The code's mode and options for a fresh run.
+void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
+  e->runCode = EffectiveStretchCode(job.code, beats);
+  const StretchCodeInfo* row = FindStretchCode(e->runCode);
+  e->mode = row && row->mode >= 0 ? row->mode : 0;
+  e->grainSlots = row ? row->grainSlots : 100;
+  e->grainMode = 1;
+  e->code128 = e->runCode == 128;
+  e->hq = e->runCode == 2048;
+  e->shortGrains = false;
+  const bool patchedByMarkers = (job.switches & kJobAutoPatchedMarkers) && beats > 1;
+  e->patchedMarkers = (e->runCode == 4 || e->runCode == 32 || e->runCode == 2048) && !patchedByMarkers;
+  e->analysisConstant = e->runCode == 2 ? 15.0 : 5.0;
+}
+
+// One block through a made engine: set-up on a fresh ring, the block run,
+// the result in the caller's format.
+int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float tempo, float pitch, uint8_t* block,
+                       int32_t frames) {
+  e->inputFailed = false;
+  const float speed = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
+  StretchSettings settings = e->settings;
+  settings.pitch = pitch;
+  settings.speedRatio = speed;
+  if (e->ring->fresh()) {
+    ChooseMode(e, job, std::max(job.beatCount, e->markers->beatCount));
+    const StretchCodeInfo* row = FindStretchCode(e->runCode);
+    settings.modeWord = row ? row->modeWord : 1;
+    settings.algorithmCode = e->runCode;
+    settings.sampleRate = e->sampleRate;
+    settings.blockLength = frames;
+    settings.grainBase = 1000;
+    // The polyphase output stage where the quality asks for it (always for
+    // code 128, whose stage alone changes the speed).
+    settings.resamplerKind = job.quality == 24 || e->code128 ? kResamplerPolyphase : kResamplerLinear;
+    e->ring->clearFresh();
+    e->configured = ConfigureTempoPitchEngine(e, settings) &&
+                    (e->output || (e->output = new (std::nothrow) float[2 * kOutputPassFrames]()) != nullptr);
+    if (e->configured) e->outputFrames = kOutputPassFrames;
+  }
+  if (!e->configured) return 0;
+  ApplyStretchSettings(e, settings);
+  const int32_t frameBytes = job.kind16 ? 4 : 8;
+  for (int32_t done = 0; done < frames;) {
+    const int32_t n = std::min(e->outputFrames, frames - done);
+    RunTempoPitchEngine(e, e->output, n);
+    uint8_t* at = block + static_cast<int64_t>(done) * frameBytes;
+    if (job.kind16) {
+      auto* out = reinterpret_cast<int16_t*>(at);
+      for (int32_t i = 0; i < 2 * n; ++i)
+        out[i] = static_cast<int16_t>(std::clamp(std::lrint(e->output[i]), -32768L, 32767L));
+    } else {
+      std::memcpy(at, e->output, static_cast<size_t>(n) * 8);
+    }
+    done += n;
+  }
+  e->consumed += frames;
+  e->produced += frames;
+  if (e->inputFailed || e->markers->overflow) {
+    std::memset(block, 0, static_cast<size_t>(frames) * frameBytes);
+    return -1;
+  }
+  return 2 * frames;
 }
 
 }  // namespace
 
 TempoPitchEngine::~TempoPitchEngine() {
-  if (scratch) FreeEffectMemory(scratch, static_cast<int64_t>(scratchFrames) * 8, kScratchMemType);
+  ring.reset();  // the ring first, then the rest
+  delete[] stretched;
+  delete[] output;
+  PolyphaseFree(poly, polyBuffers);
 }
 
 void ChooseStageRatios(int32_t code, float tempo, float pitch, double* stretch, double* readRatio) {
@@ -109,11 +187,6 @@ void ChooseStageRatios(int32_t code, float tempo, float pitch, double* stretch, 
   *readRatio = 1.0 / resample;
 }
 
-int32_t ChooseStretchGrain(int32_t code, double stretch, int32_t sampleRate, bool shortGrains) {
-  const StretchCodeInfo* info = FindStretchCode(code);
-  return ChooseGrainLengths(info ? info->mode : 0, stretch, sampleRate, shortGrains).shortLength;
-}
-
 TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context) {
   return context && context->tempoEngine ? context->tempoEngine->engine : nullptr;
 }
@@ -124,19 +197,13 @@ bool CreateTempoPitchEngine(TAFXFillContext* context, const TempoPitchJob& job, 
     context->tempoEngine = new (std::nothrow) FillContextTempoEngine{};
     if (!context->tempoEngine) return false;
   }
+  // The range state outlives a remake: it says why the engine is remade.
+  EngineRangeState range;
+  if (TempoPitchEngine* old = GetTempoPitchEngine(context)) range = old->range;
   DestroyTempoPitchEngine(context);
-  auto* e = new (std::nothrow) TempoPitchEngine{};
+  TempoPitchEngine* e = MakeEngine(job, ringLength, multiplier);
   if (!e) return false;
-  e->kind16 = job.kind16;
-  e->sampleRate = job.sampleRate > 0 ? job.sampleRate : 44100;
-  e->code = job.code;
-  e->markers.reset(new (std::nothrow) RingMarkerSink{});
-  // Ratios ahead of the readers at the fastest tempo, and spare ones.
-  const int32_t automationRing = (2 * e->sampleRate + 80000) * 4 + 1000;
-  if (!e->markers || !e->automation.Configure(automationRing) || !MakeRing(e, ringLength, multiplier)) {
-    delete e;
-    return false;
-  }
+  e->range = range;
   context->tempoEngine->engine = e;
   context->hasTempoEngine = 1;
   return true;
@@ -144,9 +211,7 @@ bool CreateTempoPitchEngine(TAFXFillContext* context, const TempoPitchJob& job, 
 
 void DestroyTempoPitchEngine(TAFXFillContext* context) {
   if (!context || !context->tempoEngine || !context->tempoEngine->engine) return;
-  TempoPitchEngine* e = context->tempoEngine->engine;
-  e->ring.reset();  // the ring first, then the engine
-  delete e;
+  delete context->tempoEngine->engine;
   context->tempoEngine->engine = nullptr;
 }
 
@@ -154,10 +219,7 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
                                uint8_t* block, int32_t bytes) {
   if (!context || !block || bytes <= 0) return 0;
   TempoPitchJob job = request;
-  if (const TempoPitchEngine* made = GetTempoPitchEngine(context))
-    job.code = EffectiveStretchCode(job.code, made->markers ? made->markers->beatCount : 0);
-  else
-    job.code = EffectiveStretchCode(job.code, 0);
+  job.beatCount = std::max(job.beatCount, context->beatCount);
   const int32_t frameBytes = job.kind16 ? 4 : 8;
   const int32_t frames = bytes / frameBytes;
   if (frames <= 0) return 0;
@@ -165,9 +227,11 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   float pitch = ClampPitch(job.pitch);
 
   TempoPitchEngine* e = GetTempoPitchEngine(context);
-  if (!e || e->kind16 != job.kind16) {
-    if (!CreateTempoPitchEngine(context, job, ChooseRingBufferLength(job.code, false), 1)) return 0;
+  const int32_t ringLength = ChooseRingBufferLength(job.code, false);
+  if (!e || e->kind16 != job.kind16 || e->code != job.code) {
+    if (!CreateTempoPitchEngine(context, job, ringLength, 1)) return 0;
     e = GetTempoPitchEngine(context);
+    e->range = EngineRangeState{};
   }
   if ((job.switches & kJobAutomation) && effect && job.code != 4 && job.code != 16) {
     // The block plays at the mean pitch of its stretch of the lane.
@@ -181,68 +245,41 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   e->idleBlocks = neutral ? e->idleBlocks + 1 : 0;
   e->active = e->idleBlocks <= 10;
 
-  const int32_t ringLength = ChooseRingBufferLength(job.code, false);
-  if (ringLength != e->ringLength) {
-    if (!MakeRing(e, ringLength, e->range.bufferMultiplier)) return 0;
+  if (ringLength != e->ringLength || UpdateEngineRange(e->range, job.code, tempo, pitch)) {
+    if (!CreateTempoPitchEngine(context, job, ringLength, e->range.bufferMultiplier)) return 0;
+    e = GetTempoPitchEngine(context);
   }
-  if (UpdateEngineRange(e->range, job.code, tempo, pitch)) {
-    if (!MakeRing(e, e->ringLength, e->range.bufferMultiplier)) return 0;
-  }
-  e->code = job.code;
   e->effect = effect;
-  ChooseStageRatios(job.code, tempo, pitch, &e->stretchRatio, &e->readRatio);
-  e->speedRatio = NudgeSpeedRatio(1.0f / tempo, pitch);
-  e->core.SetRatios(e->stretchRatio, e->readRatio);
-  if (!e->configured) {
-    const bool shortGrains = false;
-    const int32_t grain = ChooseStretchGrain(job.code, e->stretchRatio, e->sampleRate, shortGrains);
-    e->grains = ChooseGrainLengths(FindStretchCode(job.code) ? FindStretchCode(job.code)->mode : 0, e->stretchRatio,
-                                   e->sampleRate, shortGrains);
-    if (e->core.grainLength() != (std::max(64, grain & ~3)) && !e->core.Configure(grain)) return 0;
-    e->core.Restart();
-    e->configured = true;
-  }
-  if (!EnsureScratch(e, frames)) return 0;
-
-  RingReader reader{e};
-  const StretchInput input{&reader, &ReadThroughRing};
-  e->core.Produce(e->scratch, frames, input);
-  e->produced += frames;
+  e->context = context;
+  e->input = RingSource{e, &ReadEffectInput};
+  const int32_t values = RunEngineBlock(e, job, tempo, pitch, block, frames);
   e->effect = nullptr;
-  if (reader.failed || e->markers->overflow) {
-    std::memset(block, 0, static_cast<size_t>(frames) * frameBytes);
-    return -1;
-  }
-  if (job.kind16) {
-    auto* out = reinterpret_cast<int16_t*>(block);
-    for (int32_t i = 0; i < 2 * frames; ++i)
-      out[i] = static_cast<int16_t>(std::clamp(std::lrint(e->scratch[i]), -32768L, 32767L));
-  } else {
-    std::memcpy(block, e->scratch, static_cast<size_t>(frames) * 8);
-  }
-  return 2 * frames;
+  return values;
 }
 
-bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& job, float* out,
-                        int64_t outFrames) {
-  if (!in || !out || frames < 0 || outFrames < 0) return false;
-  const int32_t code = EffectiveStretchCode(job.code, 0);
-  const float tempo = ClampTempoFactor(code, job.tempo);
+bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& request, float* out,
+                        int64_t outFrames, int32_t blockFrames, const int64_t* beats, int32_t beatCount) {
+  if (!in || !out || frames < 0 || outFrames < 0 || blockFrames <= 0) return false;
+  TempoPitchJob job = request;
+  job.kind16 = false;
+  job.sampleRate = sampleRate > 0 ? sampleRate : 44100;
+  job.beatCount = std::max(job.beatCount, beats ? beatCount : 0);
+  const float tempo = ClampTempoFactor(job.code, job.tempo);
   const float pitch = ClampPitch(job.pitch);
-  double stretch = 1.0, readRatio = 1.0;
-  ChooseStageRatios(code, tempo, pitch, &stretch, &readRatio);
-  StretchCore core;
-  if (!core.Configure(ChooseStretchGrain(code, stretch, sampleRate, false))) return false;
-  core.SetRatios(stretch, readRatio);
-  core.Restart();
-  ArrayInput array{in, frames};
-  const StretchInput input{&array, &ReadArray};
-  constexpr int64_t kChunk = 1 << 16;
-  for (int64_t done = 0; done < outFrames; done += kChunk) {
-    const int32_t n = static_cast<int32_t>(std::min(kChunk, outFrames - done));
-    if (!core.Produce(out + 2 * done, n, input)) return false;
+  EngineRangeState range;
+  UpdateEngineRange(range, job.code, tempo, pitch);
+  TempoPitchEngine* e = MakeEngine(job, ChooseRingBufferLength(job.code, false), range.bufferMultiplier);
+  if (!e) return false;
+  e->range = range;
+  OfflineInput input{in, frames, beats, beats ? beatCount : 0, e};
+  e->input = RingSource{&input, &ReadOfflineInput};
+  bool ok = true;
+  for (int64_t done = 0; ok && done < outFrames; done += blockFrames) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(blockFrames, outFrames - done));
+    ok = RunEngineBlock(e, job, tempo, pitch, reinterpret_cast<uint8_t*>(out + 2 * done), n) == 2 * n;
   }
-  return true;
+  delete e;
+  return ok;
 }
 
 }  // namespace rx::tempo

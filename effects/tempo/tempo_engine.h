@@ -1,14 +1,23 @@
 #pragma once
 // The tempo/pitch engine behind a tempo/pitch effect: it pulls the effect's
-// input through its ring, stretches it by the tempo factor and shifts it by
-// the pitch, one output block at a time. One engine per fill context; made
-// on the first block and remade when the tempo or pitch range needs a longer
-// stream. Runs on the thread of the effect's block operation.
+// input through its ring, cuts it into grains by the stretch mode of its
+// algorithm code (standard, slicing, multi-process; marker stretching and
+// the monophone voice where built), sums the grains into a stretched
+// stream and reads that stream faster or slower in its output stage to
+// shift the pitch. One engine per fill context; made on the first block
+// and remade when the tempo or pitch range needs a longer stream. Runs on
+// the thread of the effect's block operation and has no lock of its own.
+#include <array>
 #include <cstdint>
 #include <memory>
 
+#include "effects/resample/resample_buffer.h"
 #include "effects/tempo/engine_ring.h"
+#include "effects/tempo/grain_processor.h"
+#include "effects/tempo/multi_process.h"
 #include "effects/tempo/pitch_automation.h"
+#include "effects/tempo/process_slots.h"
+#include "effects/tempo/standard_stretch.h"
 #include "effects/tempo/stretch_core.h"
 #include "effects/tempo/tempo_setup.h"
 
@@ -26,33 +35,22 @@ enum : uint32_t {
   kJobHqGrains = 16,
 };
 
-struct TempoPitchEngine {
-  std::unique_ptr<EngineRingBuffer> ring;
-  std::unique_ptr<RingMarkerSink> markers;
-  StretchCore core;
-  EngineRangeState range;
-  int32_t ringLength = 0;  // at the last build
-  int32_t code = 0;
+// The settings an engine run is configured from (the resample dialog keeps
+// a program-wide record of the same shape for its offline runs).
+struct StretchSettings {
+  float pitch = 0.0f;   // semitones
+  int32_t modeWord = 1;  // 1..5
+  int32_t smoothing = 0;
+  double speedRatio = 1.0;  // new length / old length
+  double speedRatioCopy = 1.0;
+  int32_t processingMode = 1;
+  int32_t resamplerKind = 0;  // 0 linear, 24 polyphase
+  int32_t previewResamplerKind = 0;
+  int32_t grainBase = 1000;
+  int32_t algorithmCode = 0;
   int32_t sampleRate = 44100;
-  bool kind16 = false;
-  bool configured = false;
-  int64_t readPosition = 0;  // ring frames the effect input has delivered
-  int64_t produced = 0;
-  double stretchRatio = 1.0;
-  double readRatio = 1.0;
-  float speedRatio = 1.0f;
-  GrainLengths grains;
-  // The pitch lane's read ratios while "flag automation" is on; its ring is
-  // made with the engine.
-  PitchAutomation automation;
-  int32_t idleBlocks = 0;
-  bool active = false;
-  // Float scratch of one block, grown only when a longer block comes.
-  float* scratch = nullptr;
-  int32_t scratchFrames = 0;
-  CAudioEffect* effect = nullptr;  // the input of the current block
-
-  ~TempoPitchEngine();
+  int32_t blockLength = 44100;
+  int32_t detectorVersion = 1;
 };
 
 // The values the effect hands the engine for one block.
@@ -64,6 +62,98 @@ struct TempoPitchJob {
   uint32_t switches = 0;
   bool kind16 = false;
   int32_t sampleRate = 44100;
+  int32_t quality = 0;     // the effect's "quality": 24 polyphase output stage, 0 linear
+  int32_t beatCount = 0;   // beat markers the source announces
+};
+
+// Sizes of the engine's fixed block buffers (frames).
+inline constexpr int32_t kEngineBlockFrames = 8192;
+
+struct TempoPitchEngine {
+  std::unique_ptr<EngineRingBuffer> ring;
+  std::unique_ptr<RingMarkerSink> markers;
+  EngineRangeState range;
+  int32_t ringLength = 0;  // at the last build
+  int32_t code = 0;        // the code as the effect asked for it
+  int32_t runCode = 0;     // the code that runs (2 without beats runs as 8)
+  int32_t sampleRate = 44100;
+  bool kind16 = false;
+  bool configured = false;
+  bool firstBlock = true;
+  StretchSettings settings;
+
+  // Mode and its options, chosen by the code on a fresh run.
+  int32_t mode = 0;
+  int32_t grainMode = 1;
+  int32_t grainSlots = 100;
+  bool patchedMarkers = false;
+  bool hq = false;
+  bool shortGrains = false;
+  bool code128 = false;
+  double analysisConstant = 5.0;
+
+  // Ratios: the speed ratio of the whole engine, the read ratio of the
+  // output stage (output frames per stretched frame) and the stretch of
+  // the grain modes (stretched frames per source frame).
+  double speedRatio = 1.0;
+  double resampleRatio = 1.0;
+  double stretchRatio = 1.0;
+  GrainLengths grains;
+  int32_t defaultGrain = 900;
+
+  // The stretched stream: frames the modes have been asked for so far.
+  int64_t stretchedDone = 0;
+  int64_t consumed = 0;  // input frames the effect delivered (blocks)
+  int64_t produced = 0;  // output frames handed back
+  int32_t drift = 5;
+  int32_t resamplerDelay = 0;
+  int32_t activeResamplerKind = 0;
+  double previousResampleRatio = 0.0;
+
+  GrainProcessor grainTable;
+  ProcessSlots slots;
+  StandardStretchState standard;
+  MultiProcessState multi;
+  // Source positions that cut the segments (onsets of the input analysis;
+  // 0 ends them).
+  std::array<int64_t, kPositionRingLength> positions{};
+  // Splice windows of the slicing modes (mono) and their stereo reads.
+  SliceScratch slice;
+
+  // Output stage.
+  ResampleOutputFifo fifo;
+  LinearResampleState linear;
+  PolyphaseState poly;
+  PolyphaseBuffers polyBuffers;
+  ::PitchAutomation stageAutomation;
+  // The stretched stream of one block (float stereo).
+  float* stretched = nullptr;
+  int32_t stretchedFrames = 0;
+  // A block's output before it goes back to the caller's format.
+  float* output = nullptr;
+  int32_t outputFrames = 0;
+
+  // Modes whose own path is not built yet run the plain grain stretcher.
+  StretchCore fallback;
+  bool fallbackReady = false;
+
+  // The pitch lane's read ratios while "flag automation" is on; its ring is
+  // made with the engine.
+  PitchAutomation automation;
+  int32_t idleBlocks = 0;
+  bool active = false;
+
+  // Where the ring reads its frames: the effect's input, or an array for an
+  // offline run.
+  RingSource input;
+  CAudioEffect* effect = nullptr;       // the input of the current block
+  TAFXFillContext* context = nullptr;   // its fill context
+  const float* array = nullptr;         // offline input
+  int64_t arrayFrames = 0;
+  std::array<RingMarker, 64> blockMarkers{};
+  bool inputFailed = false;
+
+  ~TempoPitchEngine();
 };
 
 // Processes one block of interleaved stereo in place (bytes of 16-bit or
@@ -79,15 +169,16 @@ bool CreateTempoPitchEngine(TAFXFillContext* context, const TempoPitchJob& job, 
 void DestroyTempoPitchEngine(TAFXFillContext* context);
 TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context);
 
-// Stretches and shifts a whole interleaved stereo float signal as the
-// engine would play it (no beat markers: code 2 slices as code 8); out
-// receives StretchedLength frames.
+// Stretches and shifts a whole interleaved stereo float signal exactly as
+// the engine plays it, in blocks of blockFrames; out receives outFrames
+// frames (StretchedLength gives the code's length). Beat markers (stream
+// frames, ascending) drive the marker codes.
 bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& job,
-                        float* out, int64_t outFrames);
+                        float* out, int64_t outFrames, int32_t blockFrames = 4096,
+                        const int64_t* beats = nullptr, int32_t beatCount = 0);
 
-// The stretch ratio and read ratio of the engine's stages for a code.
+// The stretch ratio and read ratio the plain grain stretcher runs with
+// for a code (the modes not built yet).
 void ChooseStageRatios(int32_t code, float tempo, float pitch, double* stretch, double* readRatio);
-// The grain length the stretcher runs with for a code at a rate.
-int32_t ChooseStretchGrain(int32_t code, double stretch, int32_t sampleRate, bool shortGrains);
 
 }  // namespace rx::tempo

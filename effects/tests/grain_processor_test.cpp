@@ -4,11 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
+
+#include "effects/tempo/grain_vocoder.h"
+#include "effects/tempo/marker_frames.h"
+#include "effectui/compute/grain_helpers.h"
+#include "stereo_tone.h"
 
 namespace {
 
 using namespace rx::tempo;
+using rx::testing::StereoSine;
+using rx::testing::ToneCents;
+using rx::testing::ToneFrequency;
+using rx::testing::ToneRms;
 
 // A source whose frame p holds (p, -p).
 int32_t RampRead(void*, float* destination, int64_t pos, int32_t n) {
@@ -195,6 +205,237 @@ TEST(GrainProcessor, WritersSumOverlappingGrainsAndReleaseWrittenOnes) {
   p.WriteOutputFloat(out.data(), 500, 564, 1.0f);
   EXPECT_EQ(p.live(), 0);
   EXPECT_FLOAT_EQ(out[0], 0.0f);
+}
+
+TEST(GrainProcessor, SecondFactorStretchKeepsThePitchAndMakesTheExactLength) {
+  struct Case {
+    int32_t rate, fft;
+  };
+  for (const Case rc : {Case{44100, 2048}, Case{48000, 2048}, Case{96000, 4096}, Case{22050, 1024}}) {
+    EXPECT_EQ(GrainSpliceFFTSize(rc.rate), rc.fft) << rc.rate;
+  }
+  for (int32_t rate : {44100, 96000}) {
+    std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(rate)));
+    const int32_t step = 900 * rate / 44100;
+    for (int32_t frames : {1500, 24000}) {
+      const std::vector<float> in = StereoSine(440.0, rate, frames, 0.5f);
+      for (double ratio : {0.8, 1.25, 1.6, 1.0}) {
+        const int32_t want = static_cast<int32_t>(std::trunc(frames * ratio));
+        EXPECT_EQ(StretchedGrainFrames(frames, ratio), want);
+        std::vector<float> out(2 * static_cast<size_t>(std::max(frames, want)) + 2, 9.0f);
+        ASSERT_EQ(StretchGrainFloat(frames, in.data(), out.data(), rate, ratio, step, work.data()), want)
+            << rate << " " << frames << " " << ratio;
+        EXPECT_FLOAT_EQ(out[2 * static_cast<size_t>(want)], 9.0f) << "written past its length";
+        if (frames < 10000) continue;
+        // Splices where the waveforms match keep pitch and level.
+        EXPECT_NEAR(ToneCents(ToneFrequency(out, want / 10, want - want / 10, rate), 440.0), 0.0, 5.0)
+            << rate << " " << ratio;
+        EXPECT_NEAR(ToneRms(out, want / 10, want - want / 10), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
+        EXPECT_NEAR(ToneRms(out, want / 10, want - want / 10, 1), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
+      }
+    }
+  }
+  // The 16-bit form makes the same length and pitch.
+  std::vector<int16_t> in16(2 * 24000), out16(2 * 30000 + 2);
+  const std::vector<float> tone = StereoSine(440.0, 44100, 24000, 16000.0f);
+  for (size_t i = 0; i < in16.size(); ++i) in16[i] = static_cast<int16_t>(tone[i]);
+  std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(44100)));
+  ASSERT_EQ(StretchGrain16(24000, in16.data(), out16.data(), 44100, 1.25, 900, work.data()), 30000);
+  std::vector<float> back(out16.begin(), out16.end());
+  EXPECT_NEAR(ToneCents(ToneFrequency(back, 3000, 27000, 44100), 440.0), 0.0, 5.0);
+}
+
+TEST(GrainProcessor, PitchAndSecondFactorsSetTheGrainLength) {
+  GrainProcessor p;
+  ASSERT_TRUE(p.Configure(4, 44100));
+  const GrainSource one{nullptr, OneRead};
+  struct Case {
+    double pitch, second;
+    int32_t length, want;
+  };
+  for (const Case& c : {Case{1.0, 0.8, 1000, 800}, Case{0.5, 1.25, 100, 248}, Case{2.0, 1.5, 1001, 751},
+                        Case{1.0, 1.0, 300, 300}}) {
+    GrainDescription d;
+    d.pitchFactor = c.pitch;
+    d.secondFactor = c.second;
+    ASSERT_EQ(p.AddGrain(Request(0, 50, c.length), d, nullptr, one), kGrainAdded);
+    const Grain& g = p.grain(0);
+    EXPECT_EQ(g.length, c.want) << c.pitch << " " << c.second;
+    EXPECT_EQ(g.outputEnd, 50 + c.want);
+    // A steady source stays at unity through both (no 0.98 on a channel).
+    EXPECT_FLOAT_EQ(g.data[2 * (c.want / 2)], 1.0f);
+    EXPECT_FLOAT_EQ(g.data[2 * (c.want / 2) + 1], 1.0f);
+    p.Clear();
+  }
+}
+
+// Frames of a steady tone read `factor` times closer than they are laid:
+// through the pass they must join into the tone at its pitch and level.
+struct VocoderRun {
+  std::vector<float> out;
+  int32_t frameLength = 0;
+  int32_t hop = 0;
+  int64_t laid = 0;  // output frames the frames cover fully
+};
+
+VocoderRun RunVocoder(int32_t rate, double frequency, double factor, int32_t quality, bool withPass) {
+  MarkerFrames f;
+  EXPECT_TRUE(BuildMarkerFrames(&f, quality, factor));
+  GrainVocoder v;
+  EXPECT_TRUE(v.Prepare(rate));
+  v.SetFrames(f.analysis.data(), f.synthesis.data(), f.grainLength, f.outputHop);
+  const int32_t n = f.grainLength, h = f.outputHop;
+  const int32_t frames = 80;
+  const int64_t inLength = static_cast<int64_t>(std::ceil(frames * h / factor)) + n + 2;
+  const std::vector<float> in = StereoSine(frequency, rate, inLength, 0.5f);
+  VocoderRun run;
+  run.out.assign(2 * static_cast<size_t>(frames * h + n), 0.0f);
+  run.frameLength = n;
+  run.hop = h;
+  run.laid = static_cast<int64_t>(frames - 1) * h;
+  std::vector<float> grain(2 * static_cast<size_t>(n));
+  int64_t previous = 0;
+  for (int32_t m = 0; m < frames; ++m) {
+    const int64_t read = std::llround(m * h / factor);
+    std::copy(in.begin() + 2 * read, in.begin() + 2 * (read + n), grain.begin());
+    if (withPass) {
+      v.ProcessFrame(grain.data(), n, static_cast<int32_t>(read - previous), m == 0);
+    } else {
+      // Laid as read, windowed alike and scaled to add up to one.
+      double sum = 0.0;
+      for (int32_t j = 0; j < n; ++j) sum += f.analysis[j] * f.synthesis[j];
+      for (int32_t j = 0; j < n; ++j) {
+        const float w = static_cast<float>(f.analysis[j] * f.synthesis[j] * h / sum);
+        grain[2 * j] *= w;
+        grain[2 * j + 1] *= w;
+      }
+    }
+    previous = read;
+    for (int32_t j = 0; j < 2 * n; ++j) run.out[static_cast<size_t>(2 * m * h) + j] += grain[j];
+  }
+  return run;
+}
+
+TEST(GrainVocoder, SteadyToneKeepsItsFrequencyAndLevelAtTheStreamRate) {
+  const double level = 0.5 / std::sqrt(2.0);
+  struct Case {
+    int32_t rate;
+    double frequency, factor;
+    int32_t quality;
+  };
+  for (const Case& c : {Case{44100, 440.0, 1.25, 2}, Case{44100, 440.0, 0.8, 2}, Case{96000, 440.0, 1.25, 2},
+                        Case{96000, 1000.0, 0.8, 2}, Case{48000, 3000.0, 1.6, 0}, Case{44100, 440.0, 1.0, 5},
+                        Case{44100, 216.2, 1.25, 2}}) {
+    const VocoderRun run = RunVocoder(c.rate, c.frequency, c.factor, c.quality, true);
+    const int64_t from = run.frameLength, to = run.laid;
+    ASSERT_GT(to, from + 4 * run.hop);
+    EXPECT_NEAR(ToneCents(ToneFrequency(run.out, from, to, c.rate), c.frequency), 0.0, 2.0)
+        << c.rate << " " << c.frequency << " " << c.factor;
+    EXPECT_NEAR(ToneCents(ToneFrequency(run.out, from, to, c.rate, 1), c.frequency), 0.0, 2.0);
+    // The level holds frame by frame, not just on average: frames whose
+    // phases did not continue each other would beat.
+    for (int64_t at = from; at + run.hop <= to; at += run.hop) {
+      EXPECT_NEAR(20.0 * std::log10(ToneRms(run.out, at, at + run.hop) / level), 0.0, 0.5)
+          << c.rate << " " << c.frequency << " " << c.factor << " at " << at;
+    }
+    // The start of the run keeps the level before later frames reach it.
+    EXPECT_NEAR(20.0 * std::log10(ToneRms(run.out, 0, run.frameLength) / level), 0.0, 0.5) << c.rate;
+  }
+  // Without the pass the same frames beat (at 216.2 Hz the 102 frames by
+  // which the hops differ are half a period): the test sees the difference.
+  const VocoderRun plain = RunVocoder(44100, 216.2, 1.25, 2, false);
+  EXPECT_LT(20.0 * std::log10(ToneRms(plain.out, plain.frameLength, plain.laid) / level), -1.5);
+}
+
+TEST(GrainVocoder, TransformsFollowTheFrameAndRatesTheStream) {
+  struct Case {
+    int32_t rate, quality, fft;
+    double binSpacing;
+  };
+  for (const Case& c : {Case{44100, 0, 512, 44100.0 / 512}, Case{44100, 2, 2048, 44100.0 / 2048},
+                        Case{96000, 5, 8192, 96000.0 / 8192}, Case{48000, 4, 4096, 48000.0 / 4096}}) {
+    MarkerFrames f;
+    ASSERT_TRUE(BuildMarkerFrames(&f, c.quality, 1.0));
+    GrainVocoder v;
+    ASSERT_TRUE(v.Prepare(c.rate));
+    v.SetFrames(f.analysis.data(), f.synthesis.data(), f.grainLength, f.outputHop);
+    EXPECT_EQ(v.fftSize(), c.fft);
+    EXPECT_DOUBLE_EQ(v.binSpacing(), c.binSpacing);
+    EXPECT_DOUBLE_EQ(v.outputFrameRate(), static_cast<double>(c.rate) / f.outputHop);
+  }
+}
+
+// Left p + 1 and right p + 3 at frame p: the mix is p + 2.
+int32_t OffsetRead(void*, float* destination, int64_t pos, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    destination[2 * i] = static_cast<float>(pos + i + 1);
+    destination[2 * i + 1] = static_cast<float>(pos + i + 3);
+  }
+  return n;
+}
+
+TEST(GrainProcessor, WindowsHoldTheirFirstReadUntilReleased) {
+  GrainProcessor p;
+  ASSERT_TRUE(p.Configure(2, 44100));
+  const GrainSource src{nullptr, OffsetRead};
+  ASSERT_TRUE(p.ReadBlockWindow(100, 50, src));
+  ASSERT_TRUE(p.ReadBlockWindow(900, 80, src));  // already holds data
+  EXPECT_EQ(p.blockWindow().start, 100);
+  EXPECT_EQ(p.blockWindow().length, 50);
+  EXPECT_FLOAT_EQ(p.blockWindow().samples[2 * 10 + 1], 113.0f);
+  p.ClearBlockWindow();
+  ASSERT_TRUE(p.ReadBlockWindow(900, 80, src));
+  EXPECT_EQ(p.blockWindow().start, 900);
+
+  struct Case {
+    int which, channels;
+    double factor;
+    int32_t held;
+    float at3;  // value 3 of the window read from 1000
+  };
+  for (const Case& c : {Case{0, 2, 1.0, 64, 1005.0f}, Case{1, 1, 1.0, 64, 1004.0f}, Case{0, 2, 0.5, 127, 1003.5f},
+                        Case{1, 2, 2.0, 32, 1008.0f}}) {
+    ASSERT_TRUE(p.ReadCorrelationWindow(c.which, 1000, 64, c.channels, c.factor, src));
+    const GrainWindow& w = p.correlationWindow(c.which);
+    EXPECT_EQ(w.length, c.held) << c.factor;
+    EXPECT_FLOAT_EQ(w.samples[3], c.at3) << c.which << " " << c.channels << " " << c.factor;
+    ASSERT_TRUE(p.ReadCorrelationWindow(c.which, 5000, 64, c.channels, 1.0, src));
+    EXPECT_EQ(p.correlationWindow(c.which).start, 1000);
+    p.ClearCorrelationWindow(c.which);
+  }
+  EXPECT_FALSE(p.ReadCorrelationWindow(2, 0, 8, 2, 1.0, src));
+  // Clearing the table empties every window.
+  ASSERT_TRUE(p.ReadCorrelationWindow(0, 10, 8, 2, 1.0, src));
+  p.Clear();
+  EXPECT_FALSE(p.blockWindow().filled);
+  EXPECT_FALSE(p.correlationWindow(0).filled);
+}
+
+// Source frames up to 1000 read at 0.5 (twice the frames), later ones at 2.
+double SlowThenFast(void*, int64_t position) { return position < 1000 ? 0.5 : 2.0; }
+
+TEST(GrainProcessor, AutomatedRatiosResampleFrameByFrame) {
+  const GrainRatioReader reader{nullptr, SlowThenFast};
+  // 100 frames from 950: the clock stands at 0, 0.5 .. 49 (99 frames) while
+  // slow, then at 49.5, 51.5 .. 97.5 (25).
+  EXPECT_EQ(VaryingResampledFrames(100, reader, 950), 124);
+  EXPECT_EQ(VaryingResampledFrames(100, reader, 0), 199);
+  GrainProcessor p;
+  ASSERT_TRUE(p.Configure(2, 44100));
+  const GrainSource ramp{nullptr, RampRead};
+  GrainDescription d;
+  d.pitchFactor = 4.0;  // the reader's ratios take its place
+  d.pitchReader = &reader;
+  ASSERT_EQ(p.AddGrain(Request(950, 0, 100), d, nullptr, ramp), kGrainAdded);
+  const Grain& g = p.grain(0);
+  EXPECT_EQ(g.length, 124);
+  EXPECT_EQ(g.outputEnd, 124);
+  EXPECT_FLOAT_EQ(g.data[2 * 10], 955.0f);
+  EXPECT_FLOAT_EQ(g.data[2 * 10 + 1], -955.0f);
+  EXPECT_FLOAT_EQ(g.data[2 * 110], 950.0f + 49.5f + 2.0f * 11.0f);
+  // Capacity limits what is written.
+  std::vector<float> in(200, 1.0f), out(2 * 10, 0.0f);
+  EXPECT_EQ(ResampleGrainVaryingFloat(100, in.data(), out.data(), 10, reader, 0), 10);
 }
 
 }  // namespace

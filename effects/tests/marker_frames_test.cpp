@@ -5,10 +5,19 @@
 
 #include <cmath>
 #include <numeric>
+#include <vector>
+
+#include "dsp_alloc_probe.h"
+#include "effectui/compute/grain_helpers.h"
+#include "stereo_tone.h"
 
 namespace {
 
 using namespace rx::tempo;
+using rx::testing::StereoSine;
+using rx::testing::ToneCents;
+using rx::testing::ToneFrequency;
+using rx::testing::ToneRms;
 
 TEST(MarkerFrames, QualitiesAndHops) {
   struct Case {
@@ -50,6 +59,216 @@ TEST(MarkerFrames, WindowsAreSymmetricAndTheAnalysisSumsToTwo) {
   EXPECT_TRUE(BuildMarkerFrames(&f, 0, 2.0));
   EXPECT_EQ(f.inputHop, 42);
   EXPECT_FALSE(BuildMarkerFrames(&f, 0, 0.0));
+}
+
+struct VectorSource {
+  const std::vector<float>* samples;
+  static int32_t Read(void* user, float* destination, int64_t pos, int32_t n) {
+    const auto& v = *static_cast<VectorSource*>(user)->samples;
+    const int64_t frames = static_cast<int64_t>(v.size() / 2);
+    for (int32_t i = 0; i < n; ++i) {
+      const int64_t p = pos + i;
+      const bool inside = p >= 0 && p < frames;
+      destination[2 * i] = inside ? v[static_cast<size_t>(2 * p)] : 0.0f;
+      destination[2 * i + 1] = inside ? v[static_cast<size_t>(2 * p + 1)] : 0.0f;
+    }
+    return n;
+  }
+};
+
+struct MarkerRun {
+  std::vector<float> out;
+  int64_t end = 0;  // the write position once done
+  bool allAdded = true;
+};
+
+// The whole source through the mode in blocks of `block` output frames,
+// until the segment is done and every frame written.
+MarkerRun RunMarker(const std::vector<float>& in, int32_t rate, double ratio, int32_t quality, int64_t block) {
+  GrainProcessor grains;
+  EXPECT_TRUE(grains.Configure(800, rate));
+  MarkerStretchState state;
+  EXPECT_TRUE(PrepareMarkerStretch(&state, rate));
+  state.slotEnd = static_cast<int64_t>(in.size() / 2);
+  state.finalState = true;
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  MarkerRun run;
+  std::vector<float> chunk;
+  for (int64_t at = 0; at < 40 * rate; at += block) {
+    if (MarkerStretchBlock(grains, source, ratio, at + block, quality, at == 0, &state) != kGrainAdded)
+      run.allAdded = false;
+    chunk.assign(2 * static_cast<size_t>(block), 0.0f);
+    grains.WriteOutputFloat(chunk.data(), at, at + block, 1.0f);
+    run.out.insert(run.out.end(), chunk.begin(), chunk.end());
+    if (state.done && grains.live() == 0) break;
+  }
+  run.end = state.writePosition;
+  return run;
+}
+
+TEST(MarkerStretch, ToneKeepsItsPitchLevelAndTheSegmentLength) {
+  const double level = 0.5 / std::sqrt(2.0);
+  struct Case {
+    int32_t rate;
+    double ratio;
+    int32_t quality;
+  };
+  for (const Case& c : {Case{44100, 1.25, 2}, Case{44100, 0.8, 2}, Case{96000, 1.25, 2}, Case{96000, 0.8, 4},
+                        Case{48000, 1.6, 0}, Case{44100, 1.0, 5}}) {
+    const int64_t frames = c.rate;  // one second
+    const std::vector<float> in = StereoSine(440.0, c.rate, frames, 0.5f);
+    const int64_t want = RoundToInt(static_cast<double>(frames) * c.ratio, 0.5);
+    const MarkerRun many = RunMarker(in, c.rate, c.ratio, c.quality, 512);
+    ASSERT_TRUE(many.allAdded);
+    EXPECT_EQ(many.end, want) << c.rate << " " << c.ratio << " " << c.quality;
+    ASSERT_GE(static_cast<int64_t>(many.out.size() / 2), want);
+    // Sound up to the segment's end and silence after it.
+    EXPECT_GT(ToneRms(many.out, want - 200, want), 0.1) << c.rate << " " << c.ratio;
+    EXPECT_EQ(ToneRms(many.out, want, static_cast<int64_t>(many.out.size() / 2)), 0.0);
+    EXPECT_NEAR(ToneCents(ToneFrequency(many.out, want / 8, want - want / 8, c.rate), 440.0), 0.0, 5.0)
+        << c.rate << " " << c.ratio << " " << c.quality;
+    // The level holds from the first frame through the last, which takes
+    // the rest of the source.
+    for (int64_t at = 0; at + c.rate / 50 <= want; at += c.rate / 50) {
+      EXPECT_NEAR(20.0 * std::log10(ToneRms(many.out, at, at + c.rate / 50) / level), 0.0, 1.0)
+          << c.rate << " " << c.ratio << " " << c.quality << " at " << at;
+    }
+    // Long blocks or short ones give the same output (up to the order in
+    // which overlapping frames are summed).
+    const MarkerRun one = RunMarker(in, c.rate, c.ratio, c.quality, 20000);
+    ASSERT_TRUE(one.allAdded);
+    EXPECT_EQ(one.end, want);
+    for (int64_t i = 0; i < 2 * want; ++i) {
+      ASSERT_NEAR(one.out[static_cast<size_t>(i)], many.out[static_cast<size_t>(i)], 1e-6) << c.rate << " " << i;
+    }
+  }
+}
+
+TEST(MarkerStretch, ASourceShorterThanAFrameIsOneGrainOfTheSegmentLength) {
+  const std::vector<float> in = StereoSine(440.0, 44100, 1500, 0.5f);
+  for (double ratio : {0.8, 1.25}) {
+    const MarkerRun run = RunMarker(in, 44100, ratio, 2, 256);
+    const int64_t want = RoundToInt(1500 * ratio, 0.5);
+    EXPECT_EQ(run.end, want);
+    // Nothing laid before it, so it starts at full level.
+    EXPECT_GT(std::fabs(run.out[2 * 20]), 0.05f);
+    EXPECT_EQ(ToneRms(run.out, want, static_cast<int64_t>(run.out.size() / 2)), 0.0);
+  }
+}
+
+TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
+  const int32_t rate = 44100;
+  const std::vector<float> in = StereoSine(440.0, rate, 66150, 0.5f);
+  const double ratio = 1.25;
+  ProcessSlots slots;
+  slots.Clear();
+  const int64_t cut = 30000, end = 66150;
+  ProcessSlotStart a;
+  a.segmentStart = a.firstPosition = 0;
+  a.segmentEnd = cut;
+  a.firstOutput = 0;
+  a.grainLength = 3300;
+  ProcessSlotStart b = a;
+  b.segmentStart = b.firstPosition = cut;
+  b.segmentEnd = end;
+  b.firstOutput = RoundToInt(cut * ratio, 0.5);
+  ASSERT_TRUE(slots.Start(slots.Alloc(), a));
+  ASSERT_TRUE(slots.Start(slots.Alloc(), b));
+  GrainProcessor grains;
+  ASSERT_TRUE(grains.Configure(250, rate));
+  MarkerStretchState states[2];
+  for (MarkerStretchState& st : states) ASSERT_TRUE(PrepareMarkerStretch(&st, rate));
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  std::vector<float> out, chunk;
+  const int64_t block = 1024;
+  for (int64_t at = 0; at < 4 * rate; at += block) {
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, at + block, 2, &slots.slot(i), &states[i]), kGrainAdded);
+    }
+    chunk.assign(2 * block, 0.0f);
+    grains.WriteOutputFloat(chunk.data(), at, at + block, 1.0f);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    slots.Finish();
+    if (slots.slot(0).inUse == 0 && slots.slot(1).inUse == 0 && grains.live() == 0) break;
+  }
+  EXPECT_EQ(slots.slot(0).inUse, 0);
+  EXPECT_EQ(slots.slot(1).inUse, 0);
+  EXPECT_TRUE(slots.slot(0).spectral);
+  EXPECT_EQ(slots.slot(0).writePosition, b.firstOutput);
+  const int64_t want = b.firstOutput + RoundToInt((end - cut) * ratio, 0.5);
+  EXPECT_EQ(slots.slot(1).writePosition, want);
+  EXPECT_EQ(ToneRms(out, want, static_cast<int64_t>(out.size() / 2)), 0.0);
+  EXPECT_NEAR(ToneCents(ToneFrequency(out, 2000, want - 2000, rate), 440.0), 0.0, 5.0);
+  const double level = 0.5 / std::sqrt(2.0);
+  for (int64_t at = 0; at + 882 <= want; at += 882) {
+    EXPECT_NEAR(20.0 * std::log10(ToneRms(out, at, at + 882) / level), 0.0, 1.0) << at;
+  }
+  // A free slot is left alone.
+  EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, 1 << 20, 2, &slots.slot(5), &states[0]), kGrainAdded);
+  EXPECT_EQ(slots.slot(5).writePosition, 0);
+}
+
+// Automation that speeds the second half of a one-second source by 1.5.
+double SecondHalfFaster(void*, int64_t source, int32_t) { return source >= 22050 ? 1.5 : 1.0; }
+
+TEST(MarkerStretch, AutomationSetsTheFactorFrameByFrame) {
+  const int32_t rate = 44100;
+  const std::vector<float> in = StereoSine(440.0, rate, rate, 0.5f);
+  GrainProcessor grains;
+  ASSERT_TRUE(grains.Configure(250, rate));
+  MarkerStretchState state;
+  ASSERT_TRUE(PrepareMarkerStretch(&state, rate));
+  state.slotEnd = rate;
+  state.automation.mean = SecondHalfFaster;
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  std::vector<float> out, chunk;
+  for (int64_t at = 0; at < 3 * rate; at += 1024) {
+    EXPECT_EQ(MarkerStretchBlock(grains, source, 1.0, at + 1024, 2, at == 0, &state), kGrainAdded);
+    chunk.assign(2 * 1024, 0.0f);
+    grains.WriteOutputFloat(chunk.data(), at, at + 1024, 1.0f);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    if (state.done && grains.live() == 0) break;
+  }
+  // The first half as it is, the second 1.5 times as long, the change
+  // coming at a frame.
+  const double want = 22050 + 1.5 * 22050;
+  EXPECT_NEAR(static_cast<double>(state.writePosition), want, 1.5 * state.frames.outputHop);
+  EXPECT_DOUBLE_EQ(state.factor, 1.5);
+  EXPECT_NEAR(ToneCents(ToneFrequency(out, 2000, 20000, rate), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(ToneCents(ToneFrequency(out, 26000, state.writePosition - 2000, rate), 440.0), 0.0, 5.0);
+}
+
+TEST(MarkerStretch, PlayingBlocksAllocateNothingOnceTheGrainBuffersHaveGrown) {
+  const int32_t rate = 48000;
+  const std::vector<float> in = StereoSine(440.0, rate, 4 * rate, 0.5f);
+  GrainProcessor grains;
+  ASSERT_TRUE(grains.Configure(100, rate));
+  MarkerStretchState state;
+  ASSERT_TRUE(PrepareMarkerStretch(&state, rate));
+  state.slotEnd = kUnsetPosition;  // playing: no end in sight
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  std::vector<float> chunk(2 * 512);
+  auto block = [&](int64_t at, int32_t quality, double ratio) {
+    EXPECT_EQ(MarkerStretchBlock(grains, source, ratio, at + 512, quality, at == 0, &state), kGrainAdded);
+    grains.WriteOutputFloat(chunk.data(), at, at + 512, 1.0f);
+  };
+  // Once the records in use have their buffers, frames, the vocoder pass
+  // and a change of the ratio allocate nothing.
+  int64_t at = 0;
+  for (; at < 40 * 512; at += 512) block(at, 2, 1.25);
+  DspAllocProbe probe;
+  for (; at < 120 * 512; at += 512) block(at, 2, at < 80 * 512 ? 1.25 : 0.8);
+  EXPECT_EQ(probe.Allocations(), 0u);
+  // A new quality rebuilds its windows in the room kept for them.
+  const float* analysis = state.frames.analysis.data();
+  block(at, 5, 0.8);
+  EXPECT_EQ(state.frames.analysis.data(), analysis);
+  EXPECT_EQ(state.frames.grainLength, 8191);
+  EXPECT_FALSE(state.done);
 }
 
 }  // namespace

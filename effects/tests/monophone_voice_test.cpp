@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "effects/tempo/pitch_marks.h"
+#include "effects/tempo/spectral_analysis.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 
 namespace {
@@ -105,7 +107,8 @@ std::vector<int64_t> GrainStarts(float voicing, int mode, double fixedRatio, int
   EXPECT_EQ(MonophoneBlock(grains, GrainSource{nullptr, OneRead}, args, &slot, &voice), kGrainAdded);
   std::vector<int64_t> starts;
   for (int32_t i = 0; i < grains.size(); ++i)
-    if (grains.grain(i).inUse) starts.push_back(grains.grain(i).outputStart);
+    // The grains at the first mark open the voice without a fade-in.
+    if (grains.grain(i).inUse && grains.grain(i).fadeIn > 0) starts.push_back(grains.grain(i).outputStart);
   return starts;
 }
 
@@ -129,7 +132,7 @@ TEST(MonophoneVoice, VoicedPeriodsTakeTheVoicePitch) {
   for (const Case& c : cases) {
     const std::vector<int64_t> starts = GrainStarts(c.voicing, c.mode, c.fixedRatio, c.voice, &effect);
     ASSERT_GT(starts.size(), 3u) << c.voicing << " " << c.mode;
-    for (size_t i = 2; i < starts.size(); ++i)
+    for (size_t i = 1; i < starts.size(); ++i)
       EXPECT_EQ(starts[i] - starts[i - 1], c.spacing) << c.voicing << " " << c.mode << " " << i;
   }
   // Without marks nothing is laid.
@@ -177,6 +180,233 @@ TEST(MonophoneVoice, VoicingNeedsFourOfTheLastEight) {
   VoicingState jumping;
   for (int k = 0; k < 8; ++k) EXPECT_EQ(DecideVoicing(&jumping, quiet.data(), 400, k % 2 ? 100.0 : 300.0), 0) << k;
   EXPECT_EQ(DecideVoicing(&jumping, nullptr, 0, 0.0), 0);
+}
+
+}  // namespace
+
+// The monophone mode end to end: the pitch analysis of a sung tone feeds
+// the voices, whose grains make the output block by block.
+namespace {
+
+constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+
+// A sawtooth whose pitch swings by 30 cents at 5 Hz, as a singer's
+// vibrato; interleaved stereo.
+std::vector<float> SungTone(int32_t rate, double f0, double seconds) {
+  const int64_t frames = static_cast<int64_t>(seconds * rate);
+  std::vector<float> v(static_cast<size_t>(2 * frames));
+  double phase = 0.0;
+  for (int64_t i = 0; i < frames; ++i) {
+    const double f = f0 * std::exp2(30.0 / 1200.0 * std::sin(kTwoPi * 5.0 * static_cast<double>(i) / rate));
+    const float x = static_cast<float>(0.4 * (2.0 * (phase - std::floor(phase)) - 1.0));
+    v[static_cast<size_t>(2 * i)] = v[static_cast<size_t>(2 * i + 1)] = x;
+    phase += f / rate;
+  }
+  return v;
+}
+
+struct ArraySource {
+  const std::vector<float>* stereo;
+  static int32_t Read(void* user, float* destination, int64_t pos, int32_t n) {
+    const auto* self = static_cast<ArraySource*>(user);
+    const int64_t frames = static_cast<int64_t>(self->stereo->size() / 2);
+    for (int32_t i = 0; i < n; ++i) {
+      const int64_t p = pos + i;
+      const bool inside = p >= 0 && p < frames;
+      destination[2 * i] = inside ? (*self->stereo)[static_cast<size_t>(2 * p)] : 0.0f;
+      destination[2 * i + 1] = inside ? (*self->stereo)[static_cast<size_t>(2 * p + 1)] : 0.0f;
+    }
+    return n;
+  }
+};
+
+struct Render {
+  double tempo = 1.0;
+  double pitch = 0.0;
+  int32_t voiceCount = 1;
+  int32_t onlyVoice = -1;  // a single voice through MonophoneBlock
+  int32_t blockFrames = 1024;
+};
+
+// The output of the monophone mode for an input, with 0.1 s to spare after
+// input / tempo. The analysis keeps ahead of the voices as the engine's
+// ring keeps it.
+std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, const Render& r, LaneEffect* effect) {
+  SpectralAnalysisBlock analysis;
+  const PitchAnalysisSettings settings{0, rate, 0};
+  EXPECT_TRUE(InitPitchAnalysis(&analysis, &settings));
+  const int64_t inFrames = static_cast<int64_t>(in.size() / 2);
+  const int64_t outFrames = static_cast<int64_t>(inFrames / r.tempo) + rate / 10;
+  std::vector<float> out(static_cast<size_t>(2 * outFrames));
+  std::vector<float> chunk(2 * 4096);
+  ArraySource array{&in};
+  const GrainSource source{&array, &ArraySource::Read};
+  GrainProcessor grains;
+  EXPECT_TRUE(grains.Configure(800));
+  MonophoneVoices voices;
+  MonophoneSlot slot;
+  VoiceState single;
+  single.voice = r.onlyVoice;
+  int64_t analysed = 0;
+  for (int64_t start = 0; start < outFrames; start += r.blockFrames) {
+    const int64_t end = std::min<int64_t>(start + r.blockFrames, outFrames);
+    while (analysed < static_cast<int64_t>(end * r.tempo) + 20000) {
+      for (int32_t i = 0; i < 4096; ++i) {
+        const int64_t p = analysed + i;
+        chunk[static_cast<size_t>(2 * i)] = chunk[static_cast<size_t>(2 * i + 1)] =
+            p < inFrames ? in[static_cast<size_t>(2 * p)] : 0.0f;
+      }
+      AnalysePitchMarks(&analysis, chunk.data(), nullptr, 4096, false, analysed);
+      analysed += 4096;
+    }
+    MonophoneBlockArgs args;
+    PitchMarksForBlock(analysis, &args);
+    args.blockStart = start;
+    args.blockEnd = end;
+    args.first = start == 0;
+    args.blockRatio = 1.0 / r.tempo;
+    args.fixedPitchRatio = std::exp2(-r.pitch / 12.0);
+    args.effect = effect;
+    args.sampleRate = rate;
+    float gain = 1.0f;
+    if (r.onlyVoice >= 0) {
+      args.mode = 1;
+      EXPECT_EQ(MonophoneBlock(grains, source, args, &slot, &single), kGrainAdded);
+    } else {
+      EXPECT_EQ(MonophoneVoicesBlock(grains, source, args, r.voiceCount, &voices, &gain), kGrainAdded);
+    }
+    grains.WriteOutputFloat(out.data() + 2 * start, start, end, gain);
+  }
+  FreePitchAnalysis(&analysis);
+  return out;
+}
+
+// The fundamental near a frame centre, by autocorrelation of the left
+// channel within half an octave of the expected period.
+double FrameFrequency(const std::vector<float>& stereo, int64_t centre, int32_t rate, double expected) {
+  const int32_t length = rate / 25;
+  const int64_t from = centre - length / 2;
+  const int32_t lo = static_cast<int32_t>(rate / expected / 1.41), hi = static_cast<int32_t>(rate / expected * 1.41);
+  auto x = [&](int64_t i) { return static_cast<double>(stereo[static_cast<size_t>(2 * (from + i))]); };
+  std::vector<double> score(static_cast<size_t>(hi + 2), -2.0);
+  for (int32_t lag = lo - 1; lag <= hi + 1; ++lag) {
+    double sum = 0.0, a = 0.0, b = 0.0;
+    for (int32_t i = 0; i < length; ++i) {
+      sum += x(i) * x(i + lag);
+      a += x(i) * x(i);
+      b += x(i + lag) * x(i + lag);
+    }
+    score[static_cast<size_t>(lag)] = sum / std::sqrt(a * b + 1e-20);
+  }
+  int32_t best = lo;
+  for (int32_t lag = lo; lag <= hi; ++lag)
+    if (score[static_cast<size_t>(lag)] > score[static_cast<size_t>(best)]) best = lag;
+  EXPECT_GT(best, lo) << "period at the edge of the search";
+  EXPECT_LT(best, hi) << "period at the edge of the search";
+  const double l = score[static_cast<size_t>(best - 1)], m = score[static_cast<size_t>(best)],
+               n = score[static_cast<size_t>(best + 1)];
+  const double shift = (l - n) / (2.0 * (l - 2.0 * m + n));
+  return rate / (best + shift);
+}
+
+TEST(MonophoneVoice, ASungToneKeepsItsShiftedPitchAndItsStretchedLength) {
+  constexpr double kF0 = 220.0;
+  constexpr double kSeconds = 1.5;
+  for (int32_t rate : {44100, 96000}) {
+    const std::vector<float> in = SungTone(rate, kF0, kSeconds);
+    const int64_t inFrames = static_cast<int64_t>(in.size() / 2);
+    for (double tempo : {0.8, 1.25}) {
+      for (double pitch : {-5.0, 0.0, 5.0}) {
+        Render r;
+        r.tempo = tempo;
+        r.pitch = pitch;
+        r.blockFrames = rate / 50;
+        const std::vector<float> out = RenderMonophone(in, rate, r, nullptr);
+        const double length = inFrames / tempo;
+        // Pitch: output frames against the input at the same place of the
+        // tone, over several cycles of the vibrato.
+        double sum = 0.0;
+        int32_t frames = 0;
+        for (double at = 0.15; at <= 0.85; at += 0.02, ++frames) {
+          const int64_t centre = static_cast<int64_t>(at * length);
+          const double fOut = FrameFrequency(out, centre, rate, kF0 * std::exp2(pitch / 12.0));
+          const double fIn = FrameFrequency(in, static_cast<int64_t>(centre * tempo), rate, kF0);
+          const double cents = 1200.0 * std::log2(fOut / fIn) - 100.0 * pitch;
+          EXPECT_LT(std::fabs(cents), 30.0) << rate << " " << tempo << " " << pitch << " at " << at;
+          sum += cents;
+        }
+        EXPECT_LT(std::fabs(sum / frames), 5.0) << rate << " " << tempo << " " << pitch;
+        // Length: sound up to input / tempo without a gap, nothing after.
+        const int64_t window = rate / 100;
+        double level = 0.0;
+        for (int64_t i = 0; i < inFrames; ++i) level += static_cast<double>(in[static_cast<size_t>(2 * i)]) * in[static_cast<size_t>(2 * i)];
+        level = std::sqrt(level / inFrames);
+        for (int64_t w = static_cast<int64_t>(0.02 * length); w + window < static_cast<int64_t>(0.98 * length); w += window) {
+          double e = 0.0;
+          for (int64_t i = w; i < w + window; ++i) e += static_cast<double>(out[static_cast<size_t>(2 * i)]) * out[static_cast<size_t>(2 * i)];
+          ASSERT_GT(std::sqrt(e / window), 0.4 * level) << rate << " " << tempo << " " << pitch << " gap at " << w;
+        }
+        int64_t last = 0;
+        for (int64_t i = 0; i < static_cast<int64_t>(out.size() / 2); ++i)
+          if (std::fabs(out[static_cast<size_t>(2 * i)]) > 0.01f) last = i;
+        EXPECT_NEAR(static_cast<double>(last), length, 0.01 * rate) << rate << " " << tempo << " " << pitch;
+      }
+    }
+  }
+}
+
+TEST(Harmonizer, AVoiceOnItsLaneAndThreeVoicesAtTheirGain) {
+  constexpr int32_t kRate = 44100;
+  const std::vector<float> in = SungTone(kRate, 220.0, 1.0);
+  LaneEffect effect;
+  effect.SetParameterValueById(19, 0.0f);
+  effect.SetParameterValueById(1012, 0.0f);
+  // A harmonizer lane at +30 semitones plays +18 (folded by an octave).
+  effect.lanes = {{14, 30.0f}};
+  Render voice1;
+  voice1.onlyVoice = 1;
+  const std::vector<float> shifted = RenderMonophone(in, kRate, voice1, &effect);
+  double sum = 0.0;
+  int32_t frames = 0;
+  for (double at = 0.2; at <= 0.8; at += 0.05, ++frames) {
+    const int64_t centre = static_cast<int64_t>(at * kRate);
+    sum += 1200.0 * std::log2(FrameFrequency(shifted, centre, kRate, 220.0 * std::exp2(1.5)) /
+                              FrameFrequency(in, centre, kRate, 220.0));
+  }
+  EXPECT_NEAR(sum / frames, 1800.0, 5.0);
+
+  // Three voices at the main voice's pitch sum to three times it, scaled
+  // by 1 / 1.8.
+  effect.lanes = {{14, 0.0f}, {15, 0.0f}};
+  Render one, three;
+  three.voiceCount = HarmonizerVoiceCount(1);
+  ASSERT_EQ(three.voiceCount, 3);
+  const std::vector<float> a = RenderMonophone(in, kRate, one, &effect);
+  const std::vector<float> b = RenderMonophone(in, kRate, three, &effect);
+  ASSERT_EQ(a.size(), b.size());
+  double peak = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_NEAR(b[i], a[i] * 3.0f / 1.8f, 1e-5) << i;
+    peak = std::max(peak, std::fabs(static_cast<double>(a[i])));
+  }
+  EXPECT_GT(peak, 0.2);
+}
+
+TEST(MonophoneVoice, AnySplitIntoBlocksGivesTheSameOutput) {
+  constexpr int32_t kRate = 44100;
+  const std::vector<float> in = SungTone(kRate, 180.0, 0.6);
+  Render big;
+  big.tempo = 0.8;
+  big.pitch = 3.0;
+  big.blockFrames = 8192;
+  Render small = big;
+  small.blockFrames = 333;
+  const std::vector<float> a = RenderMonophone(in, kRate, big, nullptr);
+  const std::vector<float> b = RenderMonophone(in, kRate, small, nullptr);
+  ASSERT_EQ(a.size(), b.size());
+  // The same grains at the same places; only the order in which the
+  // writer sums overlapping grains may differ.
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6) << i;
 }
 
 }  // namespace

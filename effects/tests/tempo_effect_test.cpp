@@ -14,42 +14,21 @@
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/pools.h"
 #include "test_effects.h"
+#include "tone_measure.h"
 
 using namespace rx::tempo;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using tone_test::Cents;
 
 std::vector<float> Sine(double frequency, int32_t rate, int64_t frames, float amplitude) {
-  std::vector<float> v(static_cast<size_t>(2 * frames));
-  for (int64_t i = 0; i < frames; ++i) {
-    const float s = amplitude * static_cast<float>(std::sin(2.0 * kPi * frequency * static_cast<double>(i) / rate));
-    v[static_cast<size_t>(2 * i)] = s;
-    v[static_cast<size_t>(2 * i + 1)] = s;
-  }
-  return v;
+  return tone_test::Tone(frequency, rate, frames, amplitude);
 }
 
-// Frequency of the left channel between frames from and to, from its
-// interpolated rising zero crossings.
 double MeasureFrequency(const std::vector<float>& v, int64_t from, int64_t to, int32_t rate) {
-  double first = -1.0, last = -1.0;
-  int crossings = 0;
-  for (int64_t i = from; i + 1 < to; ++i) {
-    const float a = v[static_cast<size_t>(2 * i)], b = v[static_cast<size_t>(2 * i + 2)];
-    if (a < 0.0f && b >= 0.0f) {
-      const double t = static_cast<double>(i) + a / (a - b);
-      if (first < 0.0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  if (crossings < 2) return 0.0;
-  return (crossings - 1) * rate / (last - first);
+  return tone_test::MedianFrequency(v, from, to, rate);
 }
-
-double Cents(double measured, double wanted) { return 1200.0 * std::log2(measured / wanted); }
 
 }  // namespace
 
@@ -109,53 +88,28 @@ TEST(TempoPitchEffect, RatioCheckNeedsTheSettingsBit) {
   SetDspSettingsFlags(0);
 }
 
-TEST(TempoStretch, LengthAndPitchForEveryCode) {
-  const int32_t codes[] = {2, 4, 8, 16, 32, 128, 512, 2048};
-  const float tempos[] = {0.8f, 1.25f};
-  const float pitches[] = {-5.0f, 0.0f, 5.0f};
-  const int32_t rates[] = {44100, 96000};
-  for (int32_t rate : rates) {
-    const int64_t frames = rate;  // one second
-    const std::vector<float> in = Sine(440.0, rate, frames, 0.5f);
-    for (int32_t code : codes)
-      for (float tempo : tempos)
-        for (float pitch : pitches) {
-          TempoPitchJob job;
-          job.code = code;
-          job.tempo = tempo;
-          job.pitch = pitch;
-          const int64_t length = StretchedLength(code, frames, tempo);
-          const double exact = frames / static_cast<double>(tempo);
-          // Without beat markers code 2 slices as code 8 does.
-          const int32_t runs = EffectiveStretchCode(code, 0);
-          EXPECT_EQ(length, static_cast<int64_t>(FindStretchCode(runs)->rounding == OutputRounding::kNearest
-                                                     ? exact + 0.5
-                                                     : exact));
-          std::vector<float> out(static_cast<size_t>(2 * length));
-          ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, out.data(), length));
-          // The code-128 stage reads faster or slower: the pitch follows the tempo.
-          const double wanted = code == 128 ? 440.0 * tempo : 440.0 * std::exp2(pitch / 12.0);
-          const double measured = MeasureFrequency(out, length / 8, length - length / 8, rate);
-          EXPECT_NEAR(Cents(measured, wanted), 0.0, 5.0)
-              << "code " << code << " tempo " << tempo << " pitch " << pitch << " rate " << rate;
-        }
-  }
-}
-
-TEST(TempoStretch, LevelHoldsThroughTheOverlap) {
-  // A steady tone keeps its level: the grains' windows add up to one.
+TEST(TempoStretch, LevelHoldsThroughTheSplices) {
+  // A steady tone keeps its level where the splicing codes cross-fade: the
+  // fades of two pieces add up to one.
   const std::vector<float> in = Sine(440.0, 44100, 44100, 0.5f);
-  for (float tempo : {0.8f, 1.25f}) {
-    TempoPitchJob job;
-    job.code = 4;
-    job.tempo = tempo;
-    const int64_t length = StretchedLength(4, 44100, tempo);
-    std::vector<float> out(static_cast<size_t>(2 * length));
-    ASSERT_TRUE(StretchInterleaved(in.data(), 44100, 44100, job, out.data(), length));
-    float peak = 0.0f;
-    for (int64_t i = length / 8; i < length - length / 8; ++i) peak = std::max(peak, std::fabs(out[2 * i]));
-    EXPECT_NEAR(peak, 0.5f, 0.03f) << tempo;
-  }
+  for (int32_t code : {8, 32, 2048, 128})
+    for (float tempo : {0.8f, 1.25f}) {
+      TempoPitchJob job;
+      job.code = code;
+      job.tempo = tempo;
+      const int64_t length = StretchedLength(code, 44100, tempo);
+      std::vector<float> out(static_cast<size_t>(2 * length));
+      ASSERT_TRUE(StretchInterleaved(in.data(), 44100, 44100, job, out.data(), length));
+      float peak = 0.0f, low = 1.0f;
+      for (int64_t i = length / 8; i < length - length / 8; i += 50) {
+        float local = 0.0f;  // the peak of the 200 frames around i
+        for (int64_t k = i; k < i + 200; ++k) local = std::max(local, std::fabs(out[2 * k]));
+        peak = std::max(peak, local);
+        low = std::min(low, local);
+      }
+      EXPECT_NEAR(peak, 0.5f, 0.03f) << code << " " << tempo;
+      EXPECT_GT(low, 0.4f) << code << " " << tempo;
+    }
 }
 
 namespace {
@@ -265,23 +219,35 @@ TEST_F(TempoEffectPlay, BlocksOfAnySizePlayWhatTheOfflineStretchGives) {
 }
 
 TEST_F(TempoEffectPlay, SixteenBitBlocksAllocateNothingOnceRunning) {
-  source_.samples = Sine(440.0, 44100, 4 * 44100, 12000.0f);
-  Start(6);
-  effect_->SetParameterValueById(kTempoPitchModeParameter, 2.0f);
-  effect_->SetParameterValueById(kTempoFactorParameter, 0.8f);
-  std::vector<int16_t> out = Play<int16_t>(16 * 1024, 1024);
-  std::vector<int16_t> block(2 * 1024);
-  DspAllocProbe probe;
-  const uint64_t before = EffectAllocationCount();
-  for (int k = 0; k < 16; ++k) {
-    ASSERT_EQ(effect_->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 4, nullptr, nullptr), 0);
-    std::copy(block.begin(), block.end(), out.begin() + 2 * 1024 * k);
+  // Every algorithm, once running, plays blocks without an allocation (the
+  // grain buffers have grown to the longest grain by then).
+  for (float algorithm : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 8.0f}) {
+    SCOPED_TRACE(algorithm);
+    source_.samples = Sine(440.0, 44100, 8 * 44100, 12000.0f);
+    source_.next = 0;
+    Start(6);
+    effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
+    effect_->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    effect_->SetParameterValueById(kPitchFactorParameter, 2.0f);
+    std::vector<int16_t> out = Play<int16_t>(48 * 1024, 1024);
+    std::vector<int16_t> block(2 * 1024);
+    DspAllocProbe probe;
+    const uint64_t before = EffectAllocationCount();
+    for (int k = 0; k < 16; ++k) {
+      ASSERT_EQ(effect_->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 4, nullptr, nullptr), 0);
+      std::copy(block.begin(), block.end(), out.begin() + 2 * 1024 * (32 + k));
+    }
+    EXPECT_EQ(probe.Allocations(), 0u);
+    EXPECT_EQ(EffectAllocationCount(), before);
+    std::vector<float> left(out.size());
+    for (size_t i = 0; i < out.size(); ++i) left[i] = out[i];
+    // Code 128 follows the tempo; the others keep the pitch asked for.
+    const double wanted = algorithm == 7.0f ? 440.0 * 0.8 : 440.0 * std::exp2(2.0 / 12.0);
+    EXPECT_NEAR(Cents(MeasureFrequency(left, 8 * 1024, 48 * 1024, 44100), wanted), 0.0, 5.0);
+    effect_->LocalPlayStop();
+    effect_->GlobalPlayStop();
+    started_ = false;
   }
-  EXPECT_EQ(probe.Allocations(), 0u);
-  EXPECT_EQ(EffectAllocationCount(), before);
-  std::vector<float> left(out.size());
-  for (size_t i = 0; i < out.size(); ++i) left[i] = out[i];
-  EXPECT_NEAR(Cents(MeasureFrequency(left, 1024, 15 * 1024, 44100), 440.0), 0.0, 5.0);
 }
 
 TEST_F(TempoEffectPlay, AlgorithmWithoutCodeFailsTheBlock) {

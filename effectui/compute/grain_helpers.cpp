@@ -108,14 +108,16 @@ void LayGrainInt16(const int16_t* source, int32_t sourceFrames, int16_t* output,
 int32_t FindBestGrainLag(const float* floatSource, const int16_t* int16Source, const float* monoA,
                          const float* monoB, int32_t sourceFrames, bool direct, int32_t positionA, int32_t lengthOfB,
                          int32_t positionB, int32_t lengthOfA, int32_t fftSize, int32_t bins, int32_t compareLength,
-                         double stretch, double* similarity) {
-  if (positionA < 0 || positionB < 0 || fftSize < 4 || (fftSize & (fftSize - 1)) != 0) return 0;
+                         double stretch, double* similarity, float* work) {
+  if (work == nullptr || positionA < 0 || positionB < 0 || fftSize < 4 || (fftSize & (fftSize - 1)) != 0) return 0;
   compareLength = std::clamp(compareLength, 0, fftSize);
   bins = std::clamp(bins, 0, fftSize / 2);
   lengthOfA = std::clamp(lengthOfA, 0, compareLength);
   lengthOfB = std::clamp(lengthOfB, 0, compareLength);
   const size_t size = 2 * static_cast<size_t>(fftSize);
-  std::vector<float> a(size, 0.0f), b(size, 0.0f);
+  std::fill(work, work + 2 * size, 0.0f);
+  float* a = work;
+  float* b = work + size;
   const bool stereo = !direct && (floatSource != nullptr || int16Source != nullptr);
   if (stereo) {
     for (int32_t p : {positionA, positionB}) {
@@ -133,12 +135,15 @@ int32_t FindBestGrainLag(const float* floatSource, const int16_t* int16Source, c
     }
   } else {
     if (monoA == nullptr || monoB == nullptr) return 0;
-    std::copy(monoA, monoA + compareLength, a.begin());
-    std::copy(monoB, monoB + compareLength, b.begin());
+    std::copy(monoA, monoA + compareLength, a);
+    std::copy(monoB, monoB + compareLength, b);
   }
-  const std::vector<float> copyA(a.begin(), a.begin() + lengthOfA), copyB(b.begin(), b.begin() + lengthOfB);
+  float* copyA = work + 2 * size;
+  float* copyB = copyA + fftSize;
+  std::copy(a, a + lengthOfA, copyA);
+  std::copy(b, b + lengthOfB, copyB);
 
-  if (RealFFTForwardAlt(a.data(), fftSize) != 0 || RealFFTForwardAlt(b.data(), fftSize) != 0) return 0;
+  if (RealFFTForwardAlt(a, fftSize) != 0 || RealFFTForwardAlt(b, fftSize) != 0) return 0;
   for (int32_t k = 0; k <= fftSize / 2; ++k) {
     if (k > bins) {
       a[2 * k] = a[2 * k + 1] = 0.0f;
@@ -148,8 +153,8 @@ int32_t FindBestGrainLag(const float* floatSource, const int16_t* int16Source, c
     a[2 * k] = ar * br + ai * bi;
     a[2 * k + 1] = ai * br - ar * bi;
   }
-  if (RealFFTInverseAlt(a.data(), fftSize) != 0) return 0;
-  const float* c = a.data();
+  if (RealFFTInverseAlt(a, fftSize) != 0) return 0;
+  const float* c = a;
 
   const int32_t h = compareLength / 2;
   double best = c[0];
@@ -184,6 +189,16 @@ int32_t FindBestGrainLag(const float* floatSource, const int16_t* int16Source, c
     *similarity = 4.0 * e - 2.0;
   }
   return lag;
+}
+
+int32_t FindBestGrainLag(const float* floatSource, const int16_t* int16Source, const float* monoA,
+                         const float* monoB, int32_t sourceFrames, bool direct, int32_t positionA, int32_t lengthOfB,
+                         int32_t positionB, int32_t lengthOfA, int32_t fftSize, int32_t bins, int32_t compareLength,
+                         double stretch, double* similarity) {
+  if (fftSize < 4 || (fftSize & (fftSize - 1)) != 0) return 0;
+  std::vector<float> work(GrainLagWorkFloats(fftSize));
+  return FindBestGrainLag(floatSource, int16Source, monoA, monoB, sourceFrames, direct, positionA, lengthOfB,
+                          positionB, lengthOfA, fftSize, bins, compareLength, stretch, similarity, work.data());
 }
 
 void LocateBlockTransients(const float* samples, int32_t frames, int32_t from, int32_t to, bool skipAnalysis,

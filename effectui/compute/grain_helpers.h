@@ -3,7 +3,7 @@
 // vocoder, its rounding and pitch helpers, and the Hamming taper that
 // several spectral dialogs smooth with. Stereo data are interleaved, a
 // frame is one left/right pair. Any thread; FindBestGrainLag allocates its
-// work arrays, the others allocate nothing.
+// work arrays unless given them, the others allocate nothing.
 #include <cstdint>
 
 // Writes the 2n + 1 values centre - n .. centre + n of `taper`: 1.0 at the
@@ -42,6 +42,13 @@ int32_t FindBestGrainLag(const float* floatSource, const int16_t* int16Source, c
                          const float* monoB, int32_t sourceFrames, bool direct, int32_t positionA, int32_t lengthOfB,
                          int32_t positionB, int32_t lengthOfA, int32_t fftSize, int32_t bins, int32_t compareLength,
                          double stretch, double* similarity);
+// The same without allocation: work holds GrainLagWorkFloats(fftSize)
+// floats, so a block routine can keep them from its set-up.
+int32_t FindBestGrainLag(const float* floatSource, const int16_t* int16Source, const float* monoA,
+                         const float* monoB, int32_t sourceFrames, bool direct, int32_t positionA, int32_t lengthOfB,
+                         int32_t positionB, int32_t lengthOfA, int32_t fftSize, int32_t bins, int32_t compareLength,
+                         double stretch, double* similarity, float* work);
+inline int32_t GrainLagWorkFloats(int32_t fftSize) { return fftSize > 0 ? 6 * fftSize : 0; }
 
 // Finds the onset and a quiet position before it in an interleaved block:
 // a first pass over 2 x frames samples, a second over the 2 x (to - from)

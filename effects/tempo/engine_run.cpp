@@ -1,0 +1,277 @@
+#include "effects/tempo/engine_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace rx::tempo {
+
+namespace {
+
+// Output frames one pass of the block run makes at most: the stretched
+// stream of a pass is at most four times longer (two octaves up).
+constexpr int32_t kPassFrames = 2048;
+constexpr int32_t kStretchedCapacity = 4 * kPassFrames + 4096;
+constexpr int32_t kStageOutputCapacity = 4 * kStretchedCapacity + 64;
+constexpr int32_t kPolyphaseTaps = 64;
+
+// Grains read the ring; before the stream's start there is silence.
+int32_t ReadGrainFrames(void* user, float* destination, int64_t pos, int32_t n) {
+  auto* e = static_cast<TempoPitchEngine*>(user);
+  if (n <= 0) return 0;
+  int32_t silent = 0;
+  if (pos < 0) {
+    silent = static_cast<int32_t>(std::min<int64_t>(n, -pos));
+    std::memset(destination, 0, static_cast<size_t>(silent) * 2 * sizeof(float));
+    if (silent == n) return n;
+    destination += 2 * silent;
+    pos = 0;
+  }
+  if (!e->ring) return silent;
+  const int32_t got =
+      e->ring->ReadRing(destination, nullptr, pos, n - silent, e->input, e->markers.get(), false);
+  if (got < 0) {
+    e->inputFailed = true;
+    return silent;
+  }
+  return n;
+}
+
+// Makes the ring read its input up to a source frame, so the positions
+// (beat markers) up to there are known.
+void ReadAheadTo(void* user, int64_t frame) {
+  auto* e = static_cast<TempoPitchEngine*>(user);
+  if (!e->ring) return;
+  while (frame > e->ring->newestEnd()) {
+    const int64_t step = std::min<int64_t>(frame - e->ring->newestEnd(), e->ring->capacity() / 2);
+    if (step <= 0 ||
+        e->ring->ReadRing(nullptr, nullptr, e->ring->newestEnd() + step - 1, 1, e->input, e->markers.get(), false) < 0) {
+      e->inputFailed = true;
+      return;
+    }
+  }
+}
+
+void StretchInputRead(void* user, float* destination, int64_t pos, int32_t n) {
+  const int32_t got = ReadGrainFrames(user, destination, pos, n);
+  if (got < n) std::memset(destination + 2 * std::max(got, 0), 0, static_cast<size_t>(n - std::max(got, 0)) * 8);
+}
+
+bool EnsureBlockBuffer(float*& buffer, int32_t& frames, int32_t wanted) {
+  if (buffer && frames >= wanted) return true;
+  float* grown = new (std::nothrow) float[2 * static_cast<size_t>(wanted)]();
+  if (!grown) return false;
+  delete[] buffer;
+  buffer = grown;
+  frames = wanted;
+  return true;
+}
+
+// The output stage for the current ratio and kind: the polyphase converter
+// designed for the ratio, or the linear interpolator's output buffer.
+bool PrepareOutputStage(TempoPitchEngine* e) {
+  e->previousResampleRatio = e->resampleRatio;
+  e->activeResamplerKind = e->settings.resamplerKind == kResamplerPolyphase ? kResamplerPolyphase : kResamplerLinear;
+  e->resamplerDelay = 0;
+  ResetLinearResampleState(e->linear);
+  if (e->activeResamplerKind == kResamplerPolyphase && e->resampleRatio != 1.0) {
+    if (ChoosePolyphaseRates(kStretchedCapacity, e->resampleRatio, kPolyphaseTaps, e->poly, e->polyBuffers, false) >
+        0.0) {
+      e->resamplerDelay = e->poly.M > 0 ? static_cast<int32_t>(static_cast<double>(e->poly.L) / e->poly.M *
+                                                                 e->poly.tapsPerPhase * 0.5)
+                                        : 0;
+      return true;
+    }
+    // A ratio the converter cannot take plays through the linear one.
+    e->activeResamplerKind = kResamplerLinear;
+  }
+  if (!e->polyBuffers.floatOutput || e->polyBuffers.outputCapacity < kStageOutputCapacity) {
+    e->polyBuffers.floatOutput.reset(new (std::nothrow) float[2 * static_cast<size_t>(kStageOutputCapacity)]());
+    if (!e->polyBuffers.floatOutput) return false;
+    e->polyBuffers.outputCapacity = kStageOutputCapacity;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetStretchRatio(TempoPitchEngine* e, const StretchSettings& s, double ratio) {
+  if (!e) return;
+  e->speedRatio = ratio;
+  if (e->code128) {
+    // The output stage alone changes the speed; the pitch follows it.
+    e->stretchRatio = 1.0;
+    e->resampleRatio = ratio;
+  } else if (e->mode == 3) {
+    if (e->resampleRatio == 0.0) e->resampleRatio = 1.0;
+    e->stretchRatio = ratio;
+  } else {
+    // Every grain mode stretches by what the output stage does not: the
+    // stage reads the stretched stream at the pitch's rate.
+    e->stretchRatio = ratio / (e->resampleRatio > 0.0 ? e->resampleRatio : 1.0);
+  }
+  e->grains = ChooseGrainLengths(e->mode, e->stretchRatio, e->sampleRate, e->shortGrains, s.grainBase);
+}
+
+void ApplyStretchSettings(TempoPitchEngine* e, const StretchSettings& s) {
+  if (!e) return;
+  e->settings.pitch = s.pitch;
+  e->settings.speedRatio = s.speedRatio;
+  if (!e->code128) e->resampleRatio = s.pitch == 0.0f ? 1.0 : SemitonesToReadRatio(s.pitch);
+  SetStretchRatio(e, s, s.speedRatio);
+}
+
+bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
+  if (!e) return false;
+  e->settings = s;
+  if (e->settings.sampleRate <= 0) e->settings.sampleRate = 44100;
+  if (e->settings.blockLength < 1) e->settings.blockLength = 44100;
+  e->sampleRate = e->settings.sampleRate;
+  e->defaultGrain = 900;
+  e->drift = 5;
+  e->stretchedDone = 0;
+  e->firstBlock = true;
+  e->inputFailed = false;
+  ApplyStretchSettings(e, e->settings);
+  ProcessSlot cleared;
+  e->slots.Init(cleared);
+  e->standard = StandardStretchState{};
+  e->multi = MultiProcessState{};
+  e->positions.fill(0);
+  if (!e->grainTable.Configure(std::max(e->grainSlots, 100))) return false;
+  // Splice windows for the longest grain any ratio gives at this rate.
+  const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
+  if (!e->slice.Reserve(std::max(longest, 1000))) return false;
+  if (!EnsureBlockBuffer(e->stretched, e->stretchedFrames, kStretchedCapacity)) return false;
+  e->fifo.Allocate(4 * kStretchedCapacity, true, false);
+  if (!e->fifo.floatRing) return false;
+  e->fifo.Clear();
+  e->stageAutomation = ::PitchAutomation{};
+  if (!PrepareOutputStage(e)) return false;
+  e->fallbackReady = false;
+  if (e->mode == 2 || e->mode == 3) {
+    if (!e->fallback.Configure(e->grains.shortLength)) return false;
+    e->fallbackReady = true;
+  }
+  return true;
+}
+
+int32_t StageInputLength(double ratio, int32_t frames, int32_t drift, int32_t delay, bool first, int64_t fifoFrames) {
+  if (!(ratio > 0.0)) return frames;
+  const int32_t wanted = static_cast<int32_t>(frames / ratio + drift + (first ? 2 * delay : 0));
+  // The stage turns n frames into about n x ratio: ask for enough that the
+  // FIFO holds the block (and the converter's delay on the first one).
+  const double missing = static_cast<double>(frames) + (first ? delay : 0) - static_cast<double>(fifoFrames) + 2.0;
+  const int32_t least = missing > 0.0 ? static_cast<int32_t>(std::ceil(missing / ratio)) + 1 : 0;
+  return std::max({wanted, least, 0});
+}
+
+int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStart, int64_t blockEnd, bool first) {
+  const int32_t frames = static_cast<int32_t>(blockEnd - blockStart);
+  if (!e || !stretched || frames <= 0) return kGrainAdded;
+  const GrainSource source{e, &ReadGrainFrames};
+  int result = kGrainAdded;
+  SliceJob slice;
+  slice.grains = &e->grainTable;
+  slice.source = source;
+  slice.scratch = &e->slice;
+  slice.ratio = e->stretchRatio;
+  slice.grainLength = std::min(e->grains.shortLength, e->slice.maxGrain);
+  switch (e->mode) {
+    case 0:
+      e->standard.finalState = false;
+      result = StandardStretchBlock(e->grainTable, source, e->stretchRatio, blockEnd, e->positions.data(), first,
+                                    e->patchedMarkers, &e->standard);
+      break;
+    case 1: {
+      constexpr int kSliceSlot = 1;
+      if (first) {
+        ProcessSlotStart start;
+        start.kind = 0;
+        start.grainLength = slice.grainLength;
+        e->slots.slot(kSliceSlot).inUse = 0;
+        e->slots.Start(kSliceSlot, start);
+        e->slots.slot(kSliceSlot).leadingTransition = 0;
+      }
+      result = SliceStretchBlock(slice, &e->slots.slot(kSliceSlot), blockEnd, first);
+      break;
+    }
+    case 4: {
+      MultiProcessJob job;
+      job.slice = slice;
+      if (e->runCode == 2 && e->markers) {
+        job.positions = e->markers->beats;
+        job.count = e->markers->beatCount;
+      } else {
+        job.positions = e->positions.data();
+        job.count = static_cast<int32_t>(e->positions.size());
+      }
+      job.longGrain = std::min(e->grains.longLength, e->slice.maxGrain);
+      job.shortGrain = slice.grainLength;
+      job.lookAhead = &ReadAheadTo;
+      job.user = e;
+      result = MultiProcessBlock(job, e->slots, &e->multi, blockEnd, first);
+      break;
+    }
+    default:
+      // Marker stretching and the monophone voice: the plain grain
+      // stretcher until their own paths run here.
+      if (e->fallbackReady) {
+        if (first) e->fallback.Restart();
+        if (e->mode == 3) {
+          // No output stage after the voice: the stretcher reads at the pitch.
+          const double read = e->resampleRatio > 0.0 ? 1.0 / e->resampleRatio : 1.0;
+          e->fallback.SetRatios(e->stretchRatio * read, read);
+        } else {
+          e->fallback.SetRatios(e->stretchRatio, 1.0);
+        }
+        const StretchInput input{e, &StretchInputRead};
+        e->fallback.Produce(stretched, frames, input);
+      } else {
+        std::memset(stretched, 0, static_cast<size_t>(frames) * 8);
+      }
+      return kGrainAdded;
+  }
+  e->grainTable.WriteOutputFloat(stretched, blockStart, blockEnd, 1.0f);
+  e->slots.Finish();
+  e->slots.Reset(true);
+  return result;
+}
+
+int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) {
+  if (!e || !output || frames <= 0 || !e->stretched) return 0;
+  const bool stage = e->mode != 3;
+  for (int32_t done = 0; done < frames;) {
+    const int32_t pass = std::min(kPassFrames, frames - done);
+    float* out = output + 2 * static_cast<int64_t>(done);
+    const double ratio = e->resampleRatio;
+    if (stage && ratio != e->previousResampleRatio && !e->firstBlock &&
+        e->settings.resamplerKind == kResamplerPolyphase) {
+      // A new ratio for the converter: designed again (and the FIFO keeps
+      // what it holds).
+      PrepareOutputStage(e);
+    }
+    e->previousResampleRatio = ratio;
+    const int64_t fifoFrames = (e->fifo.written - e->fifo.read) / 2;
+    int32_t length = pass;
+    if (stage && ratio != 1.0)
+      length = StageInputLength(ratio, pass, e->drift, e->resamplerDelay, e->firstBlock, fifoFrames);
+    length = std::min(length, e->stretchedFrames);
+    const int64_t blockStart = e->stretchedDone;
+    DispatchStretchMode(e, e->stretched, blockStart, blockStart + length, e->firstBlock);
+    if (stage) {
+      ProcessResampleBuffer(e->stretched, out, nullptr, nullptr, length, pass, ratio, 2, e->activeResamplerKind,
+                            e->fifo, e->linear, e->poly, e->polyBuffers, &e->stageAutomation);
+      e->drift = UpdateDriftCorrection(e->drift, (e->fifo.written - e->fifo.read) / 2, e->resamplerDelay);
+    } else {
+      std::memcpy(out, e->stretched, static_cast<size_t>(pass) * 8);
+    }
+    e->stretchedDone = blockStart + length;
+    e->firstBlock = false;
+    done += pass;
+  }
+  return frames;
+}
+
+}  // namespace rx::tempo

@@ -1,0 +1,40 @@
+#pragma once
+// Configuration and block run of the tempo/pitch engine: the ratios of its
+// stages and the grain lengths they call for, the stretched stream a block
+// needs, the dispatch of each block to the stretch mode of the engine's
+// code, the output stage that shifts the pitch and the drift control that
+// keeps the stage's FIFO from running dry or filling up.
+#include <cstdint>
+
+#include "effects/tempo/tempo_engine.h"
+
+namespace rx::tempo {
+
+// --- not on the audio thread: these allocate ---
+
+// A fresh run: defaults, ratios, cleared streams, slots and grain table,
+// the buffers of the stages for the current ratios. False without memory.
+[[nodiscard]] bool ConfigureTempoPitchEngine(TempoPitchEngine* engine, const StretchSettings& settings);
+
+// --- the engine's thread, no allocation ---
+
+// The ratios of the stages and the grain lengths for a speed ratio (new
+// length / old length) in the engine's mode; see the grain-length table.
+void SetStretchRatio(TempoPitchEngine* engine, const StretchSettings& settings, double ratio);
+// A block's settings (pitch and speed ratio may change from block to block).
+void ApplyStretchSettings(TempoPitchEngine* engine, const StretchSettings& settings);
+// Writes `frames` stereo float frames of engine output. Answers the frames
+// written (the output stage's FIFO gives silence where it ran dry).
+int32_t RunTempoPitchEngine(TempoPitchEngine* engine, float* output, int32_t frames);
+// Lays the grains of stretched frames [blockStart, blockEnd) by the
+// engine's mode and sums them into `stretched`. The result of the mode
+// (kGrainAdded, kGrainNoMemory, kGrainTableFull or kNoFreeSlot).
+int DispatchStretchMode(TempoPitchEngine* engine, float* stretched, int64_t blockStart, int64_t blockEnd, bool first);
+
+// The input-length the output stage needs for `frames` output frames at
+// its ratio, with the drift correction and (first block) the converter
+// delay; never less than keeps the FIFO from running dry.
+int32_t StageInputLength(double resampleRatio, int32_t frames, int32_t drift, int32_t delay, bool first,
+                         int64_t fifoFrames);
+
+}  // namespace rx::tempo

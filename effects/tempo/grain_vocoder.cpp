@@ -1,0 +1,189 @@
+#include "effects/tempo/grain_vocoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace rx::tempo {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr int32_t kSmallestTransform = 512;
+constexpr int32_t kLargestTransform = 8192;
+
+// The phase brought into (-pi, pi].
+double Principal(double phase) {
+  phase = std::fmod(phase + kPi, kTwoPi);
+  if (phase < 0.0) phase += kTwoPi;
+  return phase - kPi;
+}
+
+int32_t TransformFor(int32_t length) {
+  int32_t n = kSmallestTransform;
+  while (n < length) n *= 2;
+  return n;
+}
+
+}  // namespace
+
+bool GrainVocoder::Prepare(int32_t sampleRate) {
+  Free();
+  sampleRate_ = sampleRate > 0 ? sampleRate : 44100;
+  for (int32_t n = kSmallestTransform; n <= kLargestTransform; n *= 2) {
+    if (!ffts_.Prepare(n)) {
+      Free();
+      return false;
+    }
+  }
+  try {
+    frame_.assign(kLargestTransform + 2, 0.0f);
+    input_.assign(kLargestTransform, 0.0f);
+    for (int c = 0; c < 2; ++c) {
+      lastPhase_[c].assign(kLargestTransform / 2 + 1, 0.0f);
+      phase_[c].assign(kLargestTransform / 2 + 1, 0.0f);
+    }
+    magnitude_.assign(kLargestTransform / 2 + 1, 0.0f);
+    readPhase_.assign(kLargestTransform / 2 + 1, 0.0f);
+    peaks_.assign(kLargestTransform / 2 + 1, 0);
+  } catch (const std::bad_alloc&) {
+    Free();
+    return false;
+  }
+  fresh_ = true;
+  return true;
+}
+
+void GrainVocoder::Free() {
+  ffts_.Free();
+  frame_ = {};
+  input_ = {};
+  magnitude_ = {};
+  readPhase_ = {};
+  peaks_ = {};
+  for (int c = 0; c < 2; ++c) {
+    lastPhase_[c] = {};
+    phase_[c] = {};
+  }
+  fftSize_ = 0;
+}
+
+void GrainVocoder::SetFrames(const float* analysis, const float* synthesis, int32_t length, int32_t outputHop) {
+  length = std::clamp(length, 0, kMaxFrameLength);
+  if (length != length_) fresh_ = true;
+  analysis_ = analysis;
+  synthesis_ = synthesis;
+  length_ = length;
+  outputHop_ = std::max(outputHop, 1);
+  fftSize_ = frame_.empty() ? 0 : TransformFor(length);
+  double sum = 0.0;
+  for (int32_t i = 0; analysis && synthesis && i < length; ++i) sum += static_cast<double>(analysis[i]) * synthesis[i];
+  // Frames laid H apart sum to (sum of the combined window) / H on average.
+  gain_ = sum > 0.0 ? outputHop_ / sum : 1.0;
+  f1_ = fftSize_ > 0 ? static_cast<double>(sampleRate_) / fftSize_ : 0.0;
+  f2_ = static_cast<double>(sampleRate_) / outputHop_;
+}
+
+double GrainVocoder::RisingLevel(int32_t i) const {
+  double level = 0.0;
+  for (int32_t j = i; j >= 0; j -= outputHop_) {
+    if (j < length_) level += static_cast<double>(analysis_[j]) * synthesis_[j];
+  }
+  return level * gain_;
+}
+
+void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, bool startEdge) {
+  if (!grain || fftSize_ <= 0 || !analysis_ || !synthesis_ || frames <= 0) return;
+  CRealFFT* fft = ffts_.Holder(FFTOrderOfSize(fftSize_));
+  if (!fft) return;
+  frames = std::min(frames, length_);
+  const double rate = sampleRate_;
+  const double hopIn = std::max(inputHop, 1);
+  const double hopOut = outputHop_;
+  const int32_t bins = fftSize_ / 2;
+  // The part of a run's first frame that the frames after it do not reach.
+  const int32_t uncovered = startEdge ? std::min(frames, length_ - outputHop_) : 0;
+  for (int c = 0; c < 2; ++c) {
+    float* frame = frame_.data();
+    for (int32_t j = 0; j < frames; ++j) {
+      input_[static_cast<size_t>(j)] = grain[2 * j + c];
+      frame[j] = grain[2 * j + c] * analysis_[j];
+    }
+    std::fill(frame + frames, frame + fftSize_ + 2, 0.0f);
+    if (fft->Forward(frame, fftSize_) != 0) return;
+    float* last = lastPhase_[c].data();
+    float* carried = phase_[c].data();
+    float* magnitude = magnitude_.data();
+    float* phase = readPhase_.data();
+    for (int32_t b = 0; b <= bins; ++b) {
+      const double re = frame[2 * b], im = frame[2 * b + 1];
+      magnitude[b] = static_cast<float>(std::sqrt(re * re + im * im));
+      phase[b] = static_cast<float>(std::atan2(im, re));
+    }
+    if (fresh_) {
+      for (int32_t b = 0; b <= bins; ++b) carried[b] = phase[b];
+    } else {
+      // Each spectral peak's true frequency comes from how far its phase
+      // moved over the input hop beyond the bin centre's own advance; the
+      // bins around a peak turn with it, so a partial keeps the shape of
+      // its window (bins far from the peak would measure their phase
+      // advance past pi once the input hop exceeds a quarter frame).
+      int32_t count = 0;
+      for (int32_t b = 1; b < bins; ++b) {
+        if (magnitude[b] > magnitude[b - 1] && magnitude[b] >= magnitude[b + 1]) peaks_[static_cast<size_t>(count++)] = b;
+      }
+      auto advance = [&](int32_t b) {
+        const double centre = b * f1_;
+        const double deviation = Principal(phase[b] - last[b] - kTwoPi * centre * hopIn / rate);
+        const double frequency = centre + deviation * rate / (kTwoPi * hopIn);
+        return carried[b] + kTwoPi * frequency * hopOut / rate;
+      };
+      if (count == 0) {
+        for (int32_t b = 0; b <= bins; ++b) frame[2 * b] = static_cast<float>(advance(b));
+      } else {
+        int32_t from = 0;
+        for (int32_t k = 0; k < count; ++k) {
+          const int32_t p = peaks_[static_cast<size_t>(k)];
+          // The region of a peak ends at the quietest bin before the next one.
+          int32_t to = bins;
+          if (k + 1 < count) {
+            to = p;
+            for (int32_t b = p + 1; b < peaks_[static_cast<size_t>(k + 1)]; ++b) {
+              if (magnitude[b] < magnitude[to]) to = b;
+            }
+          }
+          const double turned = advance(p) - phase[p];
+          for (int32_t b = from; b <= to; ++b) frame[2 * b] = static_cast<float>(turned + phase[b]);
+          from = to + 1;
+        }
+      }
+      // frame[2b] held the new phases while the magnitudes sat apart.
+      for (int32_t b = 0; b <= bins; ++b) carried[b] = static_cast<float>(Principal(frame[2 * b]));
+    }
+    for (int32_t b = 0; b <= bins; ++b) {
+      last[b] = phase[b];
+      frame[2 * b] = magnitude[b] * std::cos(carried[b]);
+      frame[2 * b + 1] = magnitude[b] * std::sin(carried[b]);
+    }
+    if (fft->Inverse(frame, fftSize_) != 0) return;
+    for (int32_t j = 0; j < frames; ++j) {
+      double v = frame[j] * static_cast<double>(synthesis_[j]) * gain_;
+      if (j < uncovered) v += input_[static_cast<size_t>(j)] * (1.0 - RisingLevel(j));
+      grain[2 * j + c] = static_cast<float>(v);
+    }
+  }
+  fresh_ = false;
+}
+
+void GrainVocoder::ShapeFinalGrain(float* grain, int32_t frames) const {
+  if (!grain || !analysis_ || !synthesis_ || length_ <= 0) return;
+  const int32_t rising = std::min(frames, length_ - outputHop_);
+  for (int32_t i = 0; i < rising; ++i) {
+    const float g = static_cast<float>(RisingLevel(i));
+    grain[2 * i] *= g;
+    grain[2 * i + 1] *= g;
+  }
+}
+
+}  // namespace rx::tempo

@@ -1,0 +1,82 @@
+#pragma once
+// The phase-vocoder pass of the grains of the marker-stretching mode. Its
+// frames are read a varying input hop apart but laid an output hop apart;
+// laid as read they would meet with mismatched phases and beat. The pass
+// measures each bin's true frequency from the phase advance since the
+// previous frame over the input hop and carries the phase on over the
+// output hop, so consecutive frames continue each other. Frequencies are
+// taken in Hz at the stream's rate, in both directions.
+//
+// Prepare plans every transform the frame qualities can ask for and sizes
+// the buffers, so the pass itself runs on the engine's block thread
+// without allocation.
+#include <cstdint>
+#include <vector>
+
+#include "effects/dsp/real_fft_holders.h"
+
+namespace rx::tempo {
+
+class GrainVocoder {
+ public:
+  // The largest frame (window) length the pass takes: the longest frame
+  // quality's 2 x 4096 - 1 values.
+  static constexpr int32_t kMaxFrameLength = 8191;
+
+  // Not on the audio thread: plans the transforms of 512 .. 8192 points and
+  // allocates the buffers. False when that fails (the pass then leaves the
+  // grains as read).
+  bool Prepare(int32_t sampleRate);
+  void Free();
+  [[nodiscard]] bool prepared() const { return !frame_.empty(); }
+
+  // The frame the next grains are shaped with: analysis and synthesis
+  // windows of `length` values (kept by the caller) and the output hop.
+  // A new length starts a new run of frames.
+  void SetFrames(const float* analysis, const float* synthesis, int32_t length, int32_t outputHop);
+  // The next frame begins a run: its phases are kept as read.
+  void Restart() { fresh_ = true; }
+
+  // One frame in place over `frames` interleaved stereo frames (at most the
+  // window length), read `inputHop` source frames after the previous one.
+  // startEdge: nothing was laid before this frame, so the part that later
+  // frames do not yet cover keeps the full level instead of rising.
+  void ProcessFrame(float* grain, int32_t frames, int32_t inputHop, bool startEdge);
+  // The last grain of a run, shaped at its output positions: its start
+  // rises as the next frame of the run would, so it complements the tails
+  // of the frames before it; the rest keeps the full level.
+  void ShapeFinalGrain(float* grain, int32_t frames) const;
+
+  // Bin spacing and frame rates (Hz) of the current frame at the stream's
+  // rate: f1 the analysis bin spacing, f2 the output frame rate.
+  [[nodiscard]] double binSpacing() const { return f1_; }
+  [[nodiscard]] double outputFrameRate() const { return f2_; }
+  [[nodiscard]] int32_t fftSize() const { return fftSize_; }
+  [[nodiscard]] int32_t sampleRate() const { return sampleRate_; }
+
+ private:
+  // The level the frames laid from the start of a run reach at offset i:
+  // the sum of the combined windows starting at 0, H, 2H, ...
+  double RisingLevel(int32_t i) const;
+
+  CRealFFTBank ffts_;
+  int32_t sampleRate_ = 44100;
+  const float* analysis_ = nullptr;
+  const float* synthesis_ = nullptr;
+  int32_t length_ = 0;
+  int32_t outputHop_ = 0;
+  int32_t fftSize_ = 0;
+  double gain_ = 1.0;  // makes the combined windows laid H apart sum to 1
+  double f1_ = 0.0;
+  double f2_ = 0.0;
+  bool fresh_ = true;
+  std::vector<float> frame_;
+  std::vector<float> lastPhase_[2];
+  std::vector<float> phase_[2];
+  std::vector<float> input_;  // the frame as read, for the start edge
+  std::vector<float> magnitude_;
+  std::vector<float> readPhase_;
+  std::vector<int32_t> peaks_;
+};
+
+}  // namespace rx::tempo

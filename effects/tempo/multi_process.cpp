@@ -1,0 +1,116 @@
+#include "effects/tempo/multi_process.h"
+
+#include <algorithm>
+
+#include "effectui/compute/grain_helpers.h"
+
+namespace rx::tempo {
+
+namespace {
+
+// Segments started per block at most, so a block always ends.
+constexpr int kMaxSegmentsPerBlock = 400;
+
+int64_t Stretched(int64_t length, double ratio) { return RoundToInt(static_cast<double>(length) * ratio, 0.5); }
+
+// The positions a segment starting at `start` may see: those up to the
+// horizon, so the cut does not depend on how far the input was read.
+int32_t VisiblePositions(const MultiProcessJob& job, int64_t start) {
+  int32_t n = 0;
+  while (n < job.count && job.positions[n] != 0 && job.positions[n] <= start + kPositionHorizon) ++n;
+  return n;
+}
+
+}  // namespace
+
+int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProcessState* st, int64_t blockEnd,
+                      bool first) {
+  if (!st) return kGrainNoMemory;
+  const double x = job.slice.ratio;
+  if (first) {
+    *st = MultiProcessState{};
+    slots.setMultiProcessEnd(kUnsetPosition);
+  }
+  int result = kGrainAdded;
+  for (int n = 0; n < kMaxSegmentsPerBlock && st->write < blockEnd; ++n) {
+    const int64_t from = st->cursor.position;
+    if (job.lookAhead) job.lookAhead(job.user, from + kPositionHorizon);
+    int64_t s = 0, e = 0;
+    const int type = NextSegment(job.positions, VisiblePositions(job, from), &st->cursor, kUnsetPosition,
+                                 kDefaultSegmentLength, &s, &e);
+    const int64_t g = e - s;
+    if (g < 1) break;
+    const int64_t outputEnd = st->write + Stretched(g, x);
+    if (type == kSegmentContinuesDefault || type == kSegmentDefaultOn) {
+      if (st->run >= 0) {
+        ProcessSlot& run = slots.slot(st->run);
+        run.segmentEnd = e;
+        run.limit = e;
+        // The run ends at a real position; while it goes on it has no end.
+        if (type == kSegmentContinuesDefault) {
+          run.outputEnd = outputEnd;
+          run.endOfRun = false;
+          st->run = -1;
+        }
+      }
+      st->write = outputEnd;
+      continue;
+    }
+    // A plain segment ends a default run that is still open.
+    if (st->run >= 0) {
+      ProcessSlot& run = slots.slot(st->run);
+      run.segmentEnd = run.limit = s;
+      run.outputEnd = st->write;
+      run.endOfRun = false;
+      st->run = -1;
+    }
+    const int index = slots.Alloc();
+    if (index == kNoFreeSlot) {
+      // Every slot busy: the segment is left out, the next one keeps its place.
+      ++st->skipped;
+      result = kNoFreeSlot;
+      st->write = outputEnd;
+      continue;
+    }
+    ProcessSlotStart start;
+    start.segmentStart = s;
+    start.segmentEnd = e;
+    start.limit = e;
+    start.firstPosition = s;
+    start.firstOutput = st->write;
+    start.kind = kSubProcessKind;
+    if (type == kSegmentNewDefault) {
+      start.endOfRun = true;
+      start.outputEnd = kUnsetPosition;
+      start.grainLength = job.shortGrain;
+      st->run = index;
+      slots.setMultiProcessEnd(st->write);
+    } else {
+      start.outputEnd = outputEnd;
+      int32_t grain = job.longGrain;
+      // A grain never longer than a shrunk segment, and room for one
+      // splice in a stretched one.
+      if (x < 1.0) grain = static_cast<int32_t>(std::min<int64_t>(grain, g));
+      if (x > 1.0 && g - grain < 1000) grain = static_cast<int32_t>(g - 1000 > 0 ? g - 1000 : (1000 - g) / 2);
+      start.grainLength = std::max(grain, 1);
+    }
+    slots.Start(index, start);
+    ProcessSlot& slot = slots.slot(index);
+    // The very start of the stream comes in at once; later segments cross
+    // into the one before.
+    slot.leadingTransition = st->write == 0 ? 0 : slot.grainLength;
+    st->write = outputEnd;
+  }
+  for (int i = 0; i < kProcessSlotCount; ++i) {
+    ProcessSlot& slot = slots.slot(i);
+    if (slot.inUse != 1 || slot.kind != kSubProcessKind || slot.done) continue;
+    SliceJob slice = job.slice;
+    slice.grainLength = slot.grainLength > 0 ? slot.grainLength : job.slice.grainLength;
+    const bool starting = slot.firstGrain && !slot.cycleOpen && slot.pieceWrite == 0 && slot.cycleWrite == 0;
+    const int r = SliceStretchBlock(slice, &slot, blockEnd, starting);
+    if (r != kGrainAdded) result = r;
+  }
+  return result;
+}
+
+}  // namespace rx::tempo

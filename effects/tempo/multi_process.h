@@ -1,0 +1,47 @@
+#pragma once
+// The multi-process stretch (codes 2, 32 and 2048): the source is cut at
+// its positions (beat markers or detected onsets) into segments, and each
+// segment is stretched on its own in a process slot, starting exactly at
+// its position, so every onset keeps its attack at its stretched place.
+// Without positions ahead one default run keeps going in 8000-frame steps
+// until a position ends it. Inside the engine's block; no allocation.
+#include <cstdint>
+
+#include "effects/tempo/process_slots.h"
+#include "effects/tempo/slice_stretch.h"
+#include "effects/tempo/standard_stretch.h"
+
+namespace rx::tempo {
+
+// How far ahead of a segment's start positions are looked for; the engine
+// has read its input that far, so the segments do not depend on how the
+// output is cut into blocks.
+inline constexpr int64_t kPositionHorizon = 30000;
+
+struct MultiProcessState {
+  SegmentCursor cursor;
+  int64_t write = 0;   // output position of the next segment
+  int32_t run = -1;    // the slot of the default run, -1 without one
+  int32_t skipped = 0;  // segments no slot was free for
+};
+
+struct MultiProcessJob {
+  SliceJob slice;
+  // Ascending source positions (0 ends them); count entries.
+  const int64_t* positions = nullptr;
+  int32_t count = 0;
+  int32_t longGrain = 0;
+  int32_t shortGrain = 0;
+  // Makes sure every position up to a source frame is known (the engine
+  // reads its input that far); may be null.
+  void (*lookAhead)(void* user, int64_t sourceFrame) = nullptr;
+  void* user = nullptr;
+};
+
+// Starts the segments whose output begins before blockEnd, then runs every
+// running segment slot up to blockEnd. The result of the last AddGrain, or
+// kNoFreeSlot when a segment found every slot busy (it is skipped).
+int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProcessState* state, int64_t blockEnd,
+                      bool first);
+
+}  // namespace rx::tempo

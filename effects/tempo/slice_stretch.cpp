@@ -1,0 +1,188 @@
+#include "effects/tempo/slice_stretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "effectui/compute/grain_helpers.h"
+
+namespace rx::tempo {
+
+namespace {
+
+// A cycle that never ends: the neutral ratio copies the source.
+constexpr double kEndlessCycle = 1e12;
+// Pieces per block at most, so a block always ends.
+constexpr int kMaxPiecesPerBlock = 2000;
+
+int32_t Radius(int32_t u) { return std::max(u / 2, 1); }
+
+// Source frames and output frames of one splice cycle at ratio x.
+void CycleLengths(double x, int32_t u, double* in, double* out) {
+  if (x > 1.0) {
+    *in = u / (x - 1.0);
+  } else if (x < 1.0) {
+    *in = u / (1.0 - x);
+  } else {
+    *in = kEndlessCycle;
+  }
+  *in = std::min(*in, kEndlessCycle);
+  *out = x == 1.0 ? *in : *in * x;
+}
+
+// Mono mix of n stereo frames read from the source at pos.
+void ReadMono(const SliceJob& job, int64_t pos, int32_t n, float* mono) {
+  float* stereo = job.scratch->stereo.data();
+  int32_t got = 0;
+  if (job.source.read) got = std::clamp(job.source.read(job.source.user, stereo, pos, n), 0, n);
+  for (int32_t i = 0; i < got; ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
+  std::fill(mono + got, mono + n, 0.0f);
+}
+
+// Opens the slot's next splice cycle at its current output position.
+void OpenCycle(const SliceJob& job, ProcessSlot* s) {
+  const int32_t u = job.grainLength;
+  double in = 0.0, out = 0.0;
+  CycleLengths(job.ratio, u, &in, &out);
+  const int64_t nominal = static_cast<int64_t>(std::floor(s->cycleRead + 0.5));
+  int32_t lag = 0;
+  if (!s->firstGrain && job.scratch && u <= job.scratch->maxGrain) {
+    // The previous piece fades out over [cycleWrite, cycleWrite + u) with
+    // the source at its offset; the new cycle starts where the source
+    // continues that best.
+    const int32_t r = Radius(u);
+    ReadMono(job, s->cycleWrite + s->offset, u, job.scratch->target.data());
+    ReadMono(job, nominal - r, u + 2 * r, job.scratch->candidates.data());
+    lag = FindSplice(job.scratch->target.data(), job.scratch->candidates.data(), u, r);
+  }
+  if (nominal + lag < 0) lag = static_cast<int32_t>(-nominal);
+  s->offset = nominal + lag - s->cycleWrite;
+  s->spliceOffset = lag;
+  s->cycleRatio = job.ratio;
+  s->cycleEnd = RoundToInt(s->cycleOutput + out, 0.5);
+  if (s->outputEnd != kUnsetPosition) s->cycleEnd = std::min(s->cycleEnd, s->outputEnd);
+  s->longSplice = static_cast<int32_t>(std::min(in, 1e9));
+  s->shortSplice = static_cast<int32_t>(std::min(out, 1e9));
+  s->cycleOpen = true;
+  // What the cycle moves on by, kept exact for the next one.
+  s->cycleRead += in;
+  s->cycleOutput += out;
+}
+
+// Ends an open cycle early at the current piece (the ratio changed): the
+// next cycle starts where the source of this one got to.
+void CloseCycleEarly(ProcessSlot* s) {
+  s->cycleRead = static_cast<double>(s->pieceWrite + s->offset);
+  s->cycleOutput = static_cast<double>(s->pieceWrite);
+  s->cycleEnd = s->pieceWrite;
+  s->cycleOpen = false;
+}
+
+}  // namespace
+
+bool SliceScratch::Reserve(int32_t grain) {
+  if (grain <= maxGrain) return true;
+  try {
+    target.assign(static_cast<size_t>(grain), 0.0f);
+    candidates.assign(static_cast<size_t>(2 * grain + 2), 0.0f);
+    stereo.assign(static_cast<size_t>(2 * (2 * grain + 2)), 0.0f);
+  } catch (const std::bad_alloc&) {
+    maxGrain = 0;
+    return false;
+  }
+  maxGrain = grain;
+  return true;
+}
+
+int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius) {
+  if (!target || !candidates || length <= 0 || radius <= 0) return 0;
+  double targetEnergy = 0.0;
+  for (int32_t i = 0; i < length; i += 2) targetEnergy += static_cast<double>(target[i]) * target[i];
+  if (targetEnergy <= 1e-12) return 0;
+  auto score = [&](int32_t k, int32_t step) {
+    double sum = 0.0, energy = 0.0;
+    const float* c = candidates + k;
+    for (int32_t i = 0; i < length; i += step) {
+      sum += static_cast<double>(target[i]) * c[i];
+      energy += static_cast<double>(c[i]) * c[i];
+    }
+    return sum / std::sqrt(energy + 1e-9);
+  };
+  // Every second lag on every second frame, then the neighbours in full.
+  int32_t best = radius;
+  double bestScore = -1e300;
+  for (int32_t k = 0; k <= 2 * radius; k += 2) {
+    const double v = score(k, 2);
+    if (v > bestScore) bestScore = v, best = k;
+  }
+  const int32_t coarse = best;
+  bestScore = -1e300;
+  for (int32_t k = std::max(0, coarse - 2); k <= std::min(2 * radius, coarse + 2); ++k) {
+    const double v = score(k, 1);
+    if (v > bestScore) bestScore = v, best = k;
+  }
+  return best - radius;
+}
+
+int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, bool first) {
+  if (!s || !job.grains || job.grainLength <= 0 || !(job.ratio > 0.0)) return kGrainNoMemory;
+  const int32_t u = job.grainLength;
+  s->trailingTransition = u;
+  if (first || s->restart) {
+    s->restart = false;
+    s->firstGrain = true;
+    s->cycleOpen = false;
+    s->done = false;
+    s->cycleRead = static_cast<double>(s->firstPosition);
+    s->cycleOutput = static_cast<double>(s->firstOutput);
+    s->cycleWrite = s->pieceWrite = s->firstOutput;
+    s->offset = s->firstPosition - s->firstOutput;
+    s->readPosition = s->firstPosition;
+    s->writePosition = s->firstOutput;
+  }
+  int result = kGrainAdded;
+  for (int pieces = 0; pieces < kMaxPiecesPerBlock && s->pieceWrite < blockEnd && !s->done; ++pieces) {
+    if (s->outputEnd != kUnsetPosition && s->pieceWrite >= s->outputEnd) {
+      s->done = true;
+      break;
+    }
+    if (s->cycleOpen && s->cycleRatio != job.ratio) CloseCycleEarly(s);
+    if (!s->cycleOpen || s->pieceWrite >= s->cycleEnd) {
+      s->cycleOpen = false;
+      s->cycleWrite = s->pieceWrite;
+      OpenCycle(job, s);
+      if (s->cycleEnd <= s->pieceWrite) {
+        // A cycle shorter than a frame: nothing to lay, the next one goes on.
+        s->cycleOpen = false;
+        continue;
+      }
+    }
+    // A plain piece while the cycle has room for it and half another, else
+    // the rest of the cycle.
+    const int64_t remaining = s->cycleEnd - s->pieceWrite;
+    const int64_t plainStep = u + kPlainPieceStep;
+    const int64_t step = remaining >= plainStep + plainStep / 2 ? plainStep : remaining;
+    GrainRequest r;
+    r.outputStart = s->pieceWrite;
+    r.sourceStart = s->pieceWrite + s->offset;
+    r.length = static_cast<int32_t>(step + u);
+    r.sourceEnd = r.sourceStart + r.length;
+    r.slotLength = int64_t{1} << 62;
+    r.fadeIn = s->firstGrain ? s->leadingTransition : u;
+    r.fadeOut = u;
+    GrainSlotState fades;
+    result = job.grains->AddGrain(r, GrainDescription{}, &fades, job.source);
+    if (result != kGrainAdded) break;
+    s->firstGrain = false;
+    s->pieceWrite += step;
+    s->writePosition = s->pieceWrite;
+    // A segment's slot is free once its read position reaches the end, so
+    // the splice jitter must not take it there before its last piece.
+    s->readPosition = s->pieceWrite + s->offset;
+    if (s->kind == kSubProcessKind) s->readPosition = std::min(s->readPosition, s->segmentEnd - 1);
+  }
+  if (s->outputEnd != kUnsetPosition && s->pieceWrite >= s->outputEnd) s->done = true;
+  return result;
+}
+
+}  // namespace rx::tempo

@@ -1,0 +1,55 @@
+#pragma once
+// The slicing stretch (codes 8 and 128, and the segments of the
+// multi-process mode): the source is copied in pieces that cross-fade over
+// one grain length u; every splice cycle repeats (stretching) or skips
+// (shrinking) u frames, and the piece that opens a cycle is moved, within
+// half a grain, to where its start best continues what the previous piece
+// fades out with (cross-correlation), so periodic material keeps its phase.
+// Inside the engine's block; the windows are the engine's, nothing is
+// allocated.
+#include <cstdint>
+#include <vector>
+
+#include "effects/tempo/grain_processor.h"
+#include "effects/tempo/process_slots.h"
+
+namespace rx::tempo {
+
+// Frames of the plain pieces beyond the cross-fades: long splice cycles are
+// laid as pieces of u + this much, so a grain stays short however near the
+// ratio lies to 1.
+inline constexpr int32_t kPlainPieceStep = 2500;
+
+// The splice windows: the tail a cycle must continue and the candidates
+// around the cycle's nominal start, mono, plus one stereo read.
+struct SliceScratch {
+  std::vector<float> target;
+  std::vector<float> candidates;
+  std::vector<float> stereo;
+  int32_t maxGrain = 0;
+  // Not on the audio thread: room for grains up to maxGrain frames.
+  bool Reserve(int32_t maxGrain);
+};
+
+struct SliceJob {
+  GrainProcessor* grains = nullptr;
+  GrainSource source;
+  SliceScratch* scratch = nullptr;
+  double ratio = 1.0;       // x: output frames per source frame of the block
+  int32_t grainLength = 0;  // u
+};
+
+// Lays the slot's pieces whose output starts before blockEnd. On the first
+// block (or a restart) the slot starts at its first position and output;
+// the slot's leading transition is the fade-in of its first piece. A slot
+// with an output end stops there (its last piece fades out over u past it)
+// and is then done. The result of the last AddGrain.
+int SliceStretchBlock(const SliceJob& job, ProcessSlot* slot, int64_t blockEnd, bool first);
+
+// The lag in -radius..radius at which candidates[radius + lag ..] (length
+// frames) best continue target (length frames): the highest correlation
+// normalised by the candidates' energy, searched on every second frame and
+// refined. 0 for silent targets.
+int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius);
+
+}  // namespace rx::tempo
