@@ -10,6 +10,7 @@
 
 #include "effects/services/project_objectfx.h"
 #include "effects/simple/mix_echo_buffers.h"
+#include "effectui/compute/dynamics_state.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -79,6 +80,13 @@ void ResetTrackMixState(SampleInfo* track, uint32_t options) {
   TrackMixSettings& m = track->si_MixSettings;
   ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
   if ((options & 0x10000000) != 0) {
+    // The distortion table goes back through the builder that made it.
+    if (m.dynamics.distortionTable != nullptr) {
+      const DynamicsEnvironment env = CurrentDynamicsEnvironment();
+      m.dynamics.distortionTable =
+          env.buildDistortionCurve != nullptr ? env.buildDistortionCurve(0, m.dynamics.DistDB, m.dynamics.distortionTable)
+                                              : nullptr;
+    }
     FreeTrackBusInput(&m);
     FreeAuxSends(&m);
     FreeEchoBuffers(&m.echo, &m.reverb);
