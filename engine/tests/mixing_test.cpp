@@ -1164,8 +1164,9 @@ TEST_F(MixProjectTest, SlotOrderOfTwentyIdsStopsAtTwenty) {
 // The FX-insert slot runs the track's chains in place, member by member:
 // play start starts them; a member added while play runs starts in the
 // block; reverse play and the master's track-effects switch pass them over,
-// as does an order without the slot. The plug-in slots have no host to run:
-// switched on, with slot objects, they pass the block as it is.
+// as does an order without the slot, and an empty order runs no slot at
+// all. The plug-in slots have no host to run: switched on, with slot
+// objects, they pass the block as it is.
 TEST_F(MixProjectTest, FxInsertChainsRunAndPluginSlotsPassTheBlock) {
   ProjektInfo* src = Constant(8192);  // 0.25
   ProjektInfo* a = Arr(1);
@@ -1175,13 +1176,13 @@ TEST_F(MixProjectTest, FxInsertChainsRunAndPluginSlotsPassTheBlock) {
   const uint8_t defaultOrder[] = {72, 70, 4, 69, 2, 200, 39, 74, 71, 75, 38, 73, 0};
   int pluginWord = 0;
   enum Setup { kNoChain, kHalfGain, kHalfThenHalfAddedInPlay, kReverse, kTrackFxBypassed, kOrderWithoutInserts,
-               kPluginsOnly };
+               kPluginsOnly, kEmptyOrder };
   const struct {
     Setup setup;
     float level;
   } cases[] = {{kNoChain, 0.25f},          {kHalfGain, 0.125f},          {kHalfThenHalfAddedInPlay, 0.0625f},
                {kReverse, 0.25f},          {kTrackFxBypassed, 0.25f},    {kOrderWithoutInserts, 0.25f},
-               {kPluginsOnly, 0.25f}};
+               {kPluginsOnly, 0.25f},      {kEmptyOrder, 0.25f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.setup));
     ReleaseUnitMix(&unit_);
@@ -1197,6 +1198,11 @@ TEST_F(MixProjectTest, FxInsertChainsRunAndPluginSlotsPassTheBlock) {
       m.fxChainCount = 1;
     }
     if (c.setup == kOrderWithoutInserts) std::memmove(m.slotOrder + 5, m.slotOrder + 6, 8);
+    // An empty order runs nothing: not the chain, not a lowered volume.
+    if (c.setup == kEmptyOrder) {
+      m.slotOrder[0] = 0;
+      m.volume = 0x7fff / 2;
+    }
     if (c.setup == kPluginsOnly) {
       m.flags |= 0x800;
       m.pluginPre = m.pluginPost = m.dxChain = &pluginWord;
@@ -1235,6 +1241,7 @@ TEST_F(MixProjectTest, FxInsertChainsRunAndPluginSlotsPassTheBlock) {
     }
     m.fxChains = nullptr;
     m.fxChainCount = 0;
+    m.volume = 0x7fff;
     m.flags &= ~0x800u;
     m.pluginPre = m.pluginPost = m.dxChain = nullptr;
     if (chain != nullptr) chain->Release(true);
