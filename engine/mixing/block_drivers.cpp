@@ -507,12 +507,29 @@ int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float
   return result;
 }
 
+namespace {
+
+// Among the open units of the project's output pairs, the one sounding the
+// earliest position (the later unit on a tie) is the one asked.
+bool ServesDiskCache(const AudioOutUnit* unit) {
+  const AudioOutUnit* earliest = nullptr;
+  for (int i = 0; i < GetAudioOutUnitCount() && i < kOutputUnitCount; ++i) {
+    if (!IsOutputPairUsed(unit->project, i, 1)) continue;
+    const AudioOutUnit* u = &OutputUnits()[i];
+    if (earliest == nullptr || GetUnitAudiblePosition(u) <= GetUnitAudiblePosition(earliest)) earliest = u;
+  }
+  return earliest == nullptr || earliest == unit;
+}
+
+}  // namespace
+
 int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
   ProjektInfo* project = unit != nullptr ? unit->project : nullptr;
   if (project == nullptr || unit->mixBuffer == nullptr) return 0;
   MasterMixState* master = MasterOf(unit);
   MixJob job;
   job.position = unit->renderPosition;
+  const int64_t blockStart = job.position;
   job.project = project;
   job.rangeLeft = project->pi_RangeInfo.ri_Left;
   job.rangeRight = project->pi_RangeInfo.ri_Right;
@@ -533,8 +550,16 @@ int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
                       outputIndex, keepFloat)) {
     return 0;
   }
-  // The disk cache reads ahead of the block just mixed.
-  ServiceDiskCache(project, job.position + frames);
+  // The disk cache reads ahead from the end of the block just mixed (where
+  // the job stands now, a block further on was one block too far). Several
+  // units on the project sound positions a little apart: only the one
+  // sounding the earliest serves it, from its block's start, so that the
+  // cache does not plan anew for every unit's buffer.
+  if (Playback().outputUnitMode.load() == 0) {
+    ServiceDiskCache(project, job.position);
+  } else if (ServesDiskCache(unit)) {
+    ServiceDiskCache(project, blockStart);
+  }
   ReportCacheStatistics();
   const int32_t state = unit->endState.load();
   if ((state == 0 || state == 4) && job.speed != 0.0) {

@@ -19,6 +19,8 @@
 #include "effects/tests/test_effects.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/pools.h"
+#include "engine/storage/systembase.h"
+#include "engine/diskcache/disk_cache.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/channel_eq.h"
@@ -896,6 +898,81 @@ TEST_F(MixProjectTest, AuxSendToAnotherUnitIsOneBlockLateInEitherOrder) {
   ReleaseUnitMix(&senderUnit);
   ReleaseUnitMix(&unit_);
   Playback().outputUnitMode = 0;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
+// With several units on an arrangement only the unit sounding the earliest
+// position serves the disk cache (the later unit on equal positions), from
+// its block's start; a single unit serves it from its block's end.
+TEST_F(MixProjectTest, TheEarliestUnitServesTheDiskCache) {
+  ProjektInfo* src = Wave("disk", 20000, 44100, 16, kSiDisk, 1);
+  ASSERT_NE(src, nullptr);
+  ProjektInfo* a = Arr(2);
+  for (int i = 0; i < 2; ++i) {
+    AddObject(Track(a, i), src, 0, 20000);
+    Track(a, i)->si_OutputNumber = i;
+  }
+  SetProjectOutputCount(a, 2);
+  const int32_t devices = SysBase->sb_WaveOutDevices;
+  SysBase->sb_WaveOutDevices = 2;
+  PrepareDiskCache(a, 0, false, true);
+  ASSERT_EQ(GetDiskCacheInfo().cachedProject, a);
+  SetPlaySpeed(1.0);  // a test before may have left play standing
+  Playback().outputUnitMode = 1;
+  std::vector<float> targets[2][2];
+  AudioOutUnit* units[2] = {&OutputUnits()[0], &OutputUnits()[1]};
+  for (int i = 0; i < 2; ++i) {
+    AudioOutUnit* u = units[i];
+    u->project = a;
+    u->framesPerBuffer = 256;
+    u->bufferCount = 2;
+    u->outputSubformat = kOutputFloat;
+    u->deviceId = -1;
+    u->deviceSlot = i;
+    u->channels = 2;
+    u->playModeCopy = 0;
+    u->playRangeStart = 0;
+    u->playRangeEnd = a->pi_Length;
+    u->endState = 0;
+    u->fadeWord = 0;
+    u->state = kUnitStarted;
+    for (int k = 0; k < 2; ++k) {
+      targets[i][k].assign(512, 0.0f);
+      u->renderTargets[k] = reinterpret_cast<uint8_t*>(targets[i][k].data());
+    }
+    ASSERT_EQ(PrepareUnitMix(u), 1);
+  }
+  auto place = [&](int i, int64_t position) {
+    units[i]->renderPosition = units[i]->audiblePosition = position;
+  };
+  const struct {
+    int64_t first, second;  // where the units stand
+    int mixed;              // the unit that mixes
+    int64_t served;         // the cache's position after it, -1 untouched
+  } cases[] = {{2048, 1024, 0, -1}, {2048, 1024, 1, 1024}, {3000, 3000, 0, -1}, {3000, 3000, 1, 3000},
+               {4096, 8192, 0, 4096}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "units at " << c.first << " and " << c.second << ", unit " << c.mixed);
+    place(0, c.first);
+    place(1, c.second);
+    ServiceDiskCache(a, 100);
+    ASSERT_EQ(MixMultitrackBuffer(units[c.mixed], -1, 1), 1);
+    EXPECT_EQ(GetDiskCacheInfo().currentPosition, c.served < 0 ? 100 : c.served);
+  }
+  Playback().outputUnitMode = 0;
+  place(0, 4096);
+  ASSERT_EQ(MixMultitrackBuffer(units[0], -1, 1), 1);
+  EXPECT_EQ(GetDiskCacheInfo().currentPosition, 4096 + 256);
+  StopDiskCache(a);
+  for (AudioOutUnit* u : units) {
+    ReleaseUnitMix(u);
+    u->state = kUnitClosed;
+    u->project = nullptr;
+    for (auto& t : u->renderTargets) t = nullptr;
+  }
+  SysBase->sb_WaveOutDevices = devices;
+  SetProjectOutputCount(a, 1);
   CloseProjekt(a, 0);
   CloseProjekt(src, 0);
 }
