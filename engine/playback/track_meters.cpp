@@ -8,6 +8,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/recording/record_state.h"
 #include "engine/storage/systembase.h"
 
 namespace rx {
@@ -178,6 +179,27 @@ void DecayTrackMeters(ProjektInfo* project, int32_t time) {
       PeakMeterUpdate(&m[1], -1, time);
     }
   });
+}
+
+int32_t UpdateInputMeters(ProjektInfo* project, int32_t time) {
+  if (!project || project->pi_Kind == kProjektWave) return time;
+  ForTracks(project, [&](SampleInfo* t) {
+    if ((t->si_MixFlags & (kTrackRecordArmed | kTrackRecordMuted)) == 0) return;
+    PeakMeter* m = TrackMeters(t, 0);
+    const int32_t* in = TrackInputLevels(t, 0);
+    if (!m || !in) return;
+    for (int j = 0; j < 2; ++j) {
+      int32_t level;
+      if (t->si_Channels >= 2) {
+        level = t->si_InputMode == kInputMonoMix ? std::max(in[0], in[1]) : in[j];
+      } else {
+        level = (t->si_Flags & kRightChannelTrack) ? in[1] : in[0];
+      }
+      PeakMeterUpdate(&m[j], level, time);
+      PeakMeterUpdate(&m[j + 2], level, time);
+    }
+  });
+  return time;
 }
 
 void ResetTrackMeters(ProjektInfo* project, int clearHold) {

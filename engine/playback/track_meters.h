@@ -54,6 +54,11 @@ void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t
 void DecayTrackMeters(ProjektInfo* project, int32_t time);
 // User-interface thread: meters 0 and 1 of every track back to 0.
 void ResetTrackMeters(ProjektInfo* project, int clearHold);
+// User-interface thread, after input monitoring stored new input levels:
+// every armed track of an arrangement shows them on meters 0 and 1 and on
+// the second pair 2 and 3 (a stereo track left and right, or the larger of
+// the two for a summed input; a mono track its own channel). Gives `time`.
+int32_t UpdateInputMeters(ProjektInfo* project, int32_t time);
 
 // The four meters of a track (0, 1 left and right, 2, 3 a second pair) and
 // its last input levels; null for a null track. Creates the track's mix

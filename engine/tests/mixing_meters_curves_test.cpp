@@ -128,6 +128,43 @@ TEST_F(ArrangementTracks, DeletingTracksRenumbersAndDropsRoutes) {
   GetProgramDefaults().playDevice = 0;
 }
 
+// The input levels that monitoring stored reach the meters of the armed
+// tracks only: a stereo input left and right, a summed one the larger on
+// both, a mono track its own side; the second pair shows the same.
+TEST_F(ArrangementTracks, InputLevelsReachTheArmedTracksMeters) {
+  const struct {
+    uint32_t mixFlags;
+    int channels;
+    uint32_t sampleFlags;
+    int inputMode;
+    int32_t left, right;  // what meters 0 and 1 (and 2 and 3) show
+  } cases[] = {{0x100, 2, 0, 4, 1000, 20000},         {0x100, 2, 0, 8, 20000, 20000},
+               {0x10000000, 1, 0x1000, 4, 20000, 20000}, {0x100, 1, 0, 4, 1000, 1000},
+               {0, 2, 0, 4, 0, 0}};
+  std::vector<TrackMixExtension> extensions(std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SampleInfo& t = tracks_[i];
+    t.si_MixFlags = cases[i].mixFlags;
+    t.si_Channels = cases[i].channels;
+    t.si_Flags = cases[i].sampleFlags;
+    t.si_InputMode = cases[i].inputMode;
+    t.si_MixSettings.extension = &extensions[i];
+    extensions[i].tme_InputLevels[0] = 1000;
+    extensions[i].tme_InputLevels[1] = 20000;
+  }
+  EXPECT_EQ(UpdateInputMeters(&project_, 500), 500);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(testing::Message() << "track " << i);
+    const PeakMeter* m = extensions[i].tme_Meters;
+    EXPECT_EQ(m[0].peak, cases[i].left);
+    EXPECT_EQ(m[1].peak, cases[i].right);
+    EXPECT_EQ(m[2].peak, cases[i].left);
+    EXPECT_EQ(m[3].peak, cases[i].right);
+    EXPECT_EQ(m[0].lastTime, cases[i].mixFlags != 0 ? 500 : 0);
+    tracks_[i].si_MixSettings.extension = nullptr;
+  }
+}
+
 TEST_F(ArrangementTracks, FixedVolumeAndGainWords) {
   const int saved = EngineSampleFormat();
   SetEngineSampleFormat(kEngineFloat);
