@@ -16,6 +16,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/overview_worker.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
@@ -160,7 +161,12 @@ UnitTable GetOutputUnitTable() { return {OutputUnits(), sizeof(AudioOutUnit)}; }
 UnitTable GetRecordUnitTable() { return gRecordUnits; }
 
 bool IsRecordingRunning() { return gRecording.load(); }
-void SetRecordingRunning(bool running) { gRecording.store(running); }
+void SetRecordingRunning(bool running) {
+  gRecording.store(running);
+  // The mix reads the state from its own words: an object being recorded
+  // into is silent, armed tracks keep their meters for the inputs.
+  MixEnv().recordingActive.store(running ? 1 : 0);
+}
 
 void ScheduleOverviewUpdate(ProjektInfo* project, SampleInfo* sample) {
   if (sample == nullptr || !(sample->si_Flags & kSiDisk)) return;

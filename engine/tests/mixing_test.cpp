@@ -902,6 +902,23 @@ TEST_F(MixProjectTest, AuxSendToAnotherUnitIsOneBlockLateInEitherOrder) {
   CloseProjekt(src, 0);
 }
 
+// An object being recorded into is silent while a recording runs, and
+// sounds again once it has ended.
+TEST_F(MixProjectTest, AnObjectRecordedIntoIsSilentWhileRecording) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 20000);
+  o->ple_State |= kObjRecordedInto;
+  for (const bool recording : {true, false}) {
+    SetRecordingRunning(recording);
+    const std::vector<float> out = MixRange(a, 0, 256);
+    EXPECT_NEAR(out[2 * 10], recording ? 0.0f : 0.25f, 1e-6) << (recording ? "recording" : "stopped");
+    ReleaseUnitMix(&unit_);
+  }
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // With several units on an arrangement only the unit sounding the earliest
 // position serves the disk cache (the later unit on equal positions), from
 // its block's start; a single unit serves it from its block's end.
