@@ -12,7 +12,9 @@
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/systembase.h"
 
 namespace rx {
 
@@ -55,7 +57,12 @@ bool SpeedIsOne(double speed) { return std::fabs(speed - 1.0) < 0.000001; }
 CAudioEffect* ChooseStageEffect(AudioOutUnit* unit, const MixJob* job) {
   auto* master = static_cast<MasterMixState*>(unit->mixMaster);
   auto* container = static_cast<CAudioEffect*>(unit->beatMarkerEffect);
-  if (master && master->masterChain) {
+  // With one unit per output pair the master chain is the default output's:
+  // a second unit running it too would feed it two streams in turns, and
+  // every effect in it would carry one pair's history into the other's.
+  const bool ownsMaster =
+      Playback().outputUnitMode.load() == 0 || unit->deviceSlot == GetProgramDefaults().playDevice;
+  if (master && master->masterChain && ownsMaster) {
     // Switching over starts the chain afresh.
     if (container && container->HasFlag(EFFECT_LOCAL_PLAYING)) {
       container->LocalPlayStop();

@@ -994,6 +994,44 @@ TEST_F(MixProjectTest, TheEarliestUnitServesTheDiskCache) {
   CloseProjekt(src, 0);
 }
 
+// The master chain runs on the default output: with one unit per output
+// pair the unit of the default pair hears it, another pair plays without it;
+// a single unit hears it whatever its pair.
+TEST_F(MixProjectTest, TheMasterChainIsTheDefaultOutputs) {
+  ProjektInfo* src = Constant(8192);  // 0.25
+  ProjektInfo* a = Arr(2);
+  for (int i = 0; i < 2; ++i) {
+    AddObject(Track(a, i), src, 0, 20000);
+    Track(a, i)->si_OutputNumber = i;
+  }
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+  master->masterChain = chain;  // the master holds the reference
+  const struct {
+    int unitMode, playDevice, pair;
+    float level;
+  } cases[] = {{1, 0, 0, 0.125f}, {1, 0, 1, 0.25f}, {1, 1, 1, 0.125f}, {0, 1, 0, 0.125f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit mode " << c.unitMode << ", default " << c.playDevice << ", pair " << c.pair);
+    Playback().outputUnitMode = c.unitMode;
+    GetProgramDefaults().playDevice = c.playDevice;
+    AudioOutUnit& u = Unit(a, 256);
+    u.deviceSlot = c.pair;
+    ASSERT_EQ(MixMultitrackBuffer(&u, -1, 1), 1);
+    // One track on the pair, or both mixed into the single unit.
+    const float heard = c.unitMode == 0 ? 2 * c.level : c.level;
+    EXPECT_NEAR(u.mixBuffer[2 * 100], heard, 1e-5);
+    ReleaseUnitMix(&unit_);
+  }
+  Playback().outputUnitMode = 0;
+  GetProgramDefaults().playDevice = 0;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // Two units, one per output pair: track 0 on pair 0, track 1 on pair 1,
 // track 2 fed into the submix bus 3 on pair 1. Each unit mixes only the
 // tracks that end on its pair, also after the routing changes while the
