@@ -362,7 +362,9 @@ void ClearTrackOutputMeters(MixJob* job, ProjektInfo* project, int outputIndex) 
 }
 
 int IsOutputRecorded(const ProjektInfo* /*project*/, const AudioOutUnit* unit) {
-  if (unit == nullptr || unit->deviceId == -1) return 0;
+  // The master's output is recorded, once: units of other output pairs
+  // would append their blocks to the same take in turns.
+  if (unit == nullptr || unit->deviceId == -1 || !UnitPlaysMasterOutput(unit)) return 0;
   const MasterMixState* m = MasterOf(unit);
   return m != nullptr && (m->flags & 0x20000000u) != 0 ? 1 : 0;
 }

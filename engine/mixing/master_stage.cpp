@@ -11,10 +11,9 @@
 #include "engine/core/records.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/mix_job.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/playback/output_units.h"
-#include "engine/playback/playback_globals.h"
 #include "engine/services/mix_state.h"
-#include "engine/storage/systembase.h"
 
 namespace rx {
 
@@ -60,9 +59,7 @@ CAudioEffect* ChooseStageEffect(AudioOutUnit* unit, const MixJob* job) {
   // With one unit per output pair the master chain is the default output's:
   // a second unit running it too would feed it two streams in turns, and
   // every effect in it would carry one pair's history into the other's.
-  const bool ownsMaster =
-      Playback().outputUnitMode.load() == 0 || unit->deviceSlot == GetProgramDefaults().playDevice;
-  if (master && master->masterChain && ownsMaster) {
+  if (master && master->masterChain && UnitPlaysMasterOutput(unit)) {
     // Switching over starts the chain afresh.
     if (container && container->HasFlag(EFFECT_LOCAL_PLAYING)) {
       container->LocalPlayStop();

@@ -1692,8 +1692,9 @@ TEST_F(BlockDrivers, TheMasterStaysWhileAnotherUnitPlaysIt) {
 // The output recorded while it plays: every buffer is appended to the
 // first sample of the unit's record project, in that sample's format, and
 // the project grows by it. Without the master's record flag, without a
-// device, or into what is no open wave project nothing is written; a target
-// that cannot take the block stops play.
+// device, or into what is no open wave project nothing is written, nor by a
+// unit of another output pair than the default; a target that cannot take
+// the block stops play.
 TEST_F(BlockDrivers, OutputIsRecordedIntoTheTargetProject) {
   ProjektInfo* src = Constant(8192);  // 0.25
   ProjektInfo* a = Arr(1);
@@ -1705,9 +1706,10 @@ TEST_F(BlockDrivers, OutputIsRecordedIntoTheTargetProject) {
     Target target;
     int64_t length;  // the target grows by it in two buffers
     bool stops;
+    int pair = -1;   // with one unit per output pair, the unit's (the default is 0)
   } cases[] = {{true, 0, kDisk16, 512, false},     {true, 0, kDiskFloat, 512, false}, {false, 0, kDisk16, 0, false},
                {true, -1, kDisk16, 0, false},      {true, 0, kNotOpen, 0, false},     {true, 0, kArrangement, 0, false},
-               {true, 0, kRamWave, 0, true}};
+               {true, 0, kRamWave, 0, true},       {true, 0, kDisk16, 512, false, 0}, {true, 0, kDisk16, 0, false, 1}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << n);
@@ -1727,6 +1729,9 @@ TEST_F(BlockDrivers, OutputIsRecordedIntoTheTargetProject) {
     AudioOutUnit& u = Unit(a, 256);
     u.deviceId = c.deviceId;
     u.outputRecordProject = target;
+    Playback().outputUnitMode = c.pair >= 0 ? 1 : 0;
+    u.deviceSlot = std::max(c.pair, 0);
+    Track(a, 0)->si_OutputNumber = u.deviceSlot;
     auto* master = static_cast<MasterMixState*>(u.mixMaster);
     ASSERT_NE(master, nullptr);
     if (c.flag) master->flags |= 0x20000000u;
@@ -1758,6 +1763,7 @@ TEST_F(BlockDrivers, OutputIsRecordedIntoTheTargetProject) {
     }
     master->flags &= ~0x20000000u;
     u.outputRecordProject = nullptr;
+    Playback().outputUnitMode = 0;
     ReleaseUnitMix(&unit_);
   }
   Playback().abortRequest = 0;
