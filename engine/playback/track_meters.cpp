@@ -6,8 +6,10 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/transport.h"
 #include "engine/recording/record_state.h"
 #include "engine/storage/systembase.h"
 
@@ -162,6 +164,12 @@ void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t
   // header layout on.
   PeakMeter* m = TrackMeters(t, 0);
   if (!m) return;
+  // While a recording runs an armed track's meters show its input (the
+  // monitoring feeds them), unless the settings ask for the playback level.
+  if (MixEnv().recordingActive.load() != 0 && (t->si_MixFlags & (kTrackRecordArmed | kTrackRecordMuted)) != 0 &&
+      (GetTransportSettings().flags & 0x8) == 0) {
+    return;
+  }
   if (t->si_Channels >= 2) {
     PeakMeterFeed(&m[0], left, time);
     PeakMeterFeed(&m[1], right, time);

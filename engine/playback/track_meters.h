@@ -48,7 +48,9 @@ void LayoutPeakMeter(PeakMeter* meter, int32_t left, int32_t top, int32_t width,
 [[nodiscard]] bool MeterSegmentLit(const PeakMeter* meter, int segment, bool running);
 
 // Any thread that finishes output buffers: feeds meters 0 and 1 of the
-// track at trackIndex (a mono track shows its one channel on both).
+// track at trackIndex (a mono track shows its one channel on both). While a
+// recording runs armed tracks are left to their inputs, unless bit 0x8 of
+// the settings word "Flags" asks for their playback level.
 void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time);
 // User-interface thread: decays meters 0 and 1 of every track.
 void DecayTrackMeters(ProjektInfo* project, int32_t time);

@@ -8,10 +8,12 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/mix_curves.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_fx_block.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/track_meters.h"
+#include "engine/playback/transport.h"
 #include "engine/storage/systembase.h"
 
 namespace rx {
@@ -163,6 +165,33 @@ TEST_F(ArrangementTracks, InputLevelsReachTheArmedTracksMeters) {
     EXPECT_EQ(m[0].lastTime, cases[i].mixFlags != 0 ? 500 : 0);
     tracks_[i].si_MixSettings.extension = nullptr;
   }
+}
+
+// Playback levels reach the track meters, except an armed track's while a
+// recording runs (its input shows there), unless "Flags" bit 0x8 asks.
+TEST_F(ArrangementTracks, PlaybackLevelsLeaveArmedTracksToTheirInputWhileRecording) {
+  const struct {
+    uint32_t mixFlags;
+    bool recording;
+    uint32_t flags;
+    int32_t shown;
+  } cases[] = {{0, true, 0, 9000},   {0x100, false, 0, 9000}, {0x100, true, 0, 0},
+               {0x10000000, true, 0, 0}, {0x100, true, 0x8, 9000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.mixFlags << (c.recording ? ", recording" : ""));
+    TrackMixExtension extension{};
+    SampleInfo& t = tracks_[0];
+    t.si_MixFlags = c.mixFlags;
+    t.si_MixSettings.extension = &extension;
+    MixEnv().recordingActive = c.recording ? 1 : 0;
+    GetTransportSettings().flags = c.flags;
+    FeedTrackMeters(&project_, 0, 9000, 9000, 100);
+    EXPECT_EQ(extension.tme_Meters[0].peak, c.shown);
+    EXPECT_EQ(extension.tme_Meters[1].peak, c.shown);
+    t.si_MixSettings.extension = nullptr;
+  }
+  MixEnv().recordingActive = 0;
+  GetTransportSettings().flags = TransportSettings().flags;
 }
 
 TEST_F(ArrangementTracks, FixedVolumeAndGainWords) {
