@@ -1,14 +1,19 @@
-// Tempo and pitch: the tempo/pitch engine's offline stretch against the
-// rubberband (R2 and R3) and soundstretch command-line tools, one run, on
-// the same WAV files (30 s of synthetic speech and 30 s of generated music,
-// stereo 16-bit, 44.1 kHz), file reading and writing included in every
-// time. Length x0.8 and x1.25, pitch -3 and +3 semitones.
+// Tempo and pitch: the tempo/pitch effect run offline (codes 4 and 2048,
+// and 16 for speech pitch shifts) against the rubberband (R2 and R3) and
+// soundstretch command-line tools on the same WAV files (30 s of espeak-ng
+// speech resampled to 44.1 kHz and 30 s of generated music, stereo 16-bit),
+// file reading and writing included in every time. Length x0.8 and x1.25,
+// pitch -3 and +3 semitones. Each method runs RX_BENCH_RUNS times (3);
+// min and median x-real-time are printed with the ratios to R2's speed and
+// soundstretch's distance.
 // Quality: log-spectral distance (STFT 2048 Hann, hop 512, up to 16 kHz,
 // floor -100 dB) to a reference with output frames mapped linearly onto
 // it: the input for stretches, the input read 2^(p/12) faster (libsamplerate
 // best sinc) for pitch shifts. Lower is better.
 // The peers are command-line programs (apt-get install rubberband-cli
-// soundstretch espeak-ng); a missing one is reported and skipped.
+// soundstretch espeak-ng libsamplerate0-dev); a missing one is reported and
+// skipped. Everything written goes into one temporary folder, removed at
+// the end.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,7 +30,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "effects/tempo/tempo_engine.h"
+#include "effects/framework/fill_context.h"
+#include "effects/tempo/tempo_pitch_effect.h"
+#include "effects/tempo/tempo_setup.h"
+#include "engine/core/pools.h"
 
 #if defined(RX_HAVE_SAMPLERATE)
 #include <samplerate.h>
@@ -145,7 +153,9 @@ bool MakeSpeech(const fs::path& dir, Audio* a) {
   const std::string text =
       "The quick brown fox jumps over the lazy dog. Restoring old records takes patience and a careful ear. "
       "Every tape has its own hiss, every disc its own crackle, and the music underneath deserves to be heard. "
-      "We measure twice and cut once, then listen again before the master is burnt to disc.";
+      "We measure twice and cut once, then listen again before the master is burnt to disc. "
+      "A slower voice reads the liner notes aloud, and the engineer checks every level by ear and by meter, "
+      "because numbers alone never tell the whole story of a recording.";
   const std::string cmd = "espeak-ng -s 150 -w '" + raw.string() + "' \"" + text + "\" >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return false;
   Audio mono;
@@ -227,7 +237,9 @@ std::vector<std::vector<float>> Spectra(const Audio& a) {
     }
     Fft(x);
     std::vector<float> db(static_cast<size_t>(bins));
-    for (int k = 0; k < bins; ++k) db[k] = std::max(-100.0f, 10.0f * std::log10(std::norm(x[k]) + 1e-30f));
+    // dB of full scale: a full-scale sine's bin reads 0 (Hann sums to n/2).
+    const float scale = 1.0f / (0.25f * n * n / 4.0f);
+    for (int k = 0; k < bins; ++k) db[k] = std::max(-100.0f, 10.0f * std::log10(std::norm(x[k]) * scale + 1e-30f));
     out.push_back(std::move(db));
   }
   return out;
@@ -258,19 +270,67 @@ double Seconds(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
+// Serves the input file's samples as the effect's input, silence behind
+// the end (the engine reads ahead of its output).
+struct FileSource {
+  const Audio* audio = nullptr;
+  int64_t next = 0;
+  FileSource* self = this;
+  static int Fill(TAFXFillContext* c) {
+    FileSource* s = *static_cast<FileSource**>(c->source->data);
+    auto* out = reinterpret_cast<float*>(c->destination);
+    const int64_t frames = c->destinationLength / 8;
+    const int64_t have = std::clamp<int64_t>(s->audio->frames() - s->next, 0, frames);
+    std::memcpy(out, s->audio->samples.data() + 2 * s->next, static_cast<size_t>(have) * 8);
+    std::fill(out + 2 * have, out + 2 * frames, 0.0f);
+    s->next += frames;
+    return 1;
+  }
+};
+
+// The tempo/pitch effect as an object chain plays it offline: float
+// stereo blocks pulled through its fill context, the file read and the
+// result written inside the time.
 Result RunOurs(const std::string& in, const std::string& out, int32_t code, double lengthFactor, double semitones) {
+  constexpr int32_t kBlockFrames = 4096;
   const auto t0 = std::chrono::steady_clock::now();
   Audio a;
   if (!ReadWav(in, &a) || a.channels != 2) return {};
-  rx::tempo::TempoPitchJob job;
-  job.code = code;
-  job.tempo = static_cast<float>(1.0 / lengthFactor);
-  job.pitch = static_cast<float>(semitones);
-  const int64_t length = rx::tempo::StretchedLength(code, a.frames(), job.tempo);
+  const rx::tempo::StretchCodeInfo* row = rx::tempo::FindStretchCode(code);
+  if (!row || row->parameter < 0) return {};
+  auto* effect = new CTempoPitchEff();
+  effect->SetParameterValueById(kTempoPitchModeParameter, static_cast<float>(row->parameter), false);
+  effect->SetParameterValueById(kTempoFactorParameter, static_cast<float>(1.0 / lengthFactor), false);
+  effect->SetParameterValueById(kPitchFactorParameter, static_cast<float>(semitones), false);
+  effect->SetProperty(1, a.rate);
+  effect->SetProperty(4, 7);
+  effect->SetProperty(5, 7);
+  TAFXStreamInfo stream;
+  stream.flags = 0x10;
+  stream.contextKind = 0;
+  stream.sampleRate = a.rate;
+  stream.blockLength = kBlockFrames * 8;
+  FileSource source;
+  source.audio = &a;
+  TAFXSourceDesc desc;
+  desc.kind = 0;
+  desc.data = &source.self;
+  desc.dataLength = sizeof source.self;
+  bool ok = effect->GlobalPlayStart(&stream) >= 0 && effect->SetFillSource(&desc, 0, &FileSource::Fill) >= 0 &&
+            effect->LocalPlayStart(0) >= 0;
+  effect->SetOn(true);
+  const int64_t length = static_cast<int64_t>(static_cast<double>(a.frames()) * lengthFactor + 0.5);
   Audio o;
+  o.rate = a.rate;
   o.samples.resize(static_cast<size_t>(2 * length));
-  if (!rx::tempo::StretchInterleaved(a.samples.data(), a.frames(), a.rate, job, o.samples.data(), length)) return {};
-  if (!WriteWav16(out, o)) return {};
+  for (int64_t done = 0; ok && done < length; done += kBlockFrames) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, length - done));
+    ok = effect->Process(reinterpret_cast<uint8_t*>(o.samples.data() + 2 * done), n * 8, nullptr, nullptr) >= 0;
+  }
+  effect->LocalPlayStop();
+  effect->GlobalPlayStop();
+  effect->Release();
+  if (!ok || !WriteWav16(out, o)) return {};
   return {Seconds(t0), 0.0};
 }
 
@@ -285,6 +345,12 @@ bool Have(const char* tool) { return std::system((std::string("command -v ") + t
 }  // namespace
 
 int main() {
+  // The engine's grain buffers come from the program's record pools.
+  rx::RecordPools pools;
+  rx::InitRecordPools(&pools);
+  rx::SetActivePools(&pools);
+  const char* runsText = std::getenv("RX_BENCH_RUNS");
+  const int runs = std::max(1, runsText ? std::atoi(runsText) : 3);
   const fs::path dir = fs::temp_directory_path() / ("tempo_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
 #if !defined(RX_HAVE_SAMPLERATE)
@@ -310,7 +376,13 @@ int main() {
     double length;
     double pitch;
   } cases[] = {{0.8, 0}, {1.25, 0}, {1.0, -3}, {1.0, 3}};
-  std::printf("%-7s %-12s %-16s %9s %9s %8s\n", "input", "change", "method", "x-real", "vs R2", "LSD dB");
+  std::printf("%d runs each; x-real = seconds of input per second of work (file I/O included), min and median;\n"
+              "vs R2 = R2's median time / this median time (above 1 is faster); LSD in dB (lower is closer);\n"
+              "vs ss = this LSD / soundstretch's (at most 1 is as close or closer)\n\n",
+              runs);
+  std::printf("%-7s %-11s %-15s %8s %8s %7s %7s %6s\n", "input", "change", "method", "x-real", "median", "vs R2",
+              "LSD dB", "vs ss");
+  int met = 0, missed = 0;
   for (const Material& m : materials) {
     const std::string in = (dir / (std::string(m.name) + ".wav")).string();
     WriteWav16(in, *m.audio);
@@ -319,10 +391,10 @@ int main() {
     const double duration = static_cast<double>(stored.frames()) / kRate;
     const auto plainRef = Spectra(stored);
     for (const Case& c : cases) {
-      Audio refAudio;
       const std::vector<std::vector<float>>* ref = &plainRef;
       std::vector<std::vector<float>> pitchRef;
       if (c.pitch != 0.0) {
+        Audio refAudio;
         refAudio.samples = Resample(stored.samples, 2, std::exp2(-c.pitch / 12.0));
         pitchRef = Spectra(refAudio);
         ref = &pitchRef;
@@ -335,53 +407,94 @@ int main() {
       struct Method {
         std::string name;
         std::function<Result(const std::string&)> run;
+        bool ours;
       };
       std::vector<Method> methods;
       std::vector<int32_t> codes = {4, 2048};
       if (m.speech && c.pitch != 0.0) codes.push_back(16);
       for (int32_t code : codes)
-        methods.push_back({"ours code " + std::to_string(code), [&, code](const std::string& out) {
-                             return RunOurs(in, out, code, c.length, c.pitch);
-                           }});
+        methods.push_back({"ours code " + std::to_string(code),
+                           [&, code](const std::string& out) { return RunOurs(in, out, code, c.length, c.pitch); },
+                           true});
       char args[96];
       std::snprintf(args, sizeof args, "-t %g -p %g", c.length, c.pitch);
       if (rubberband) {
-        methods.push_back({"rubberband R2", [&, a = std::string(args)](const std::string& out) {
+        methods.push_back({"rubberband R2",
+                           [&, a = std::string(args)](const std::string& out) {
                              return RunTool("rubberband " + a + " '" + in + "' '" + out + "'");
-                           }});
-        methods.push_back({"rubberband R3", [&, a = std::string(args)](const std::string& out) {
+                           },
+                           false});
+        methods.push_back({"rubberband R3",
+                           [&, a = std::string(args)](const std::string& out) {
                              return RunTool("rubberband -3 " + a + " '" + in + "' '" + out + "'");
-                           }});
+                           },
+                           false});
       }
       if (soundstretch) {
         char ss[96];
         std::snprintf(ss, sizeof ss, "-tempo=%+.3f -pitch=%+g", (1.0 / c.length - 1.0) * 100.0, c.pitch);
-        methods.push_back({"soundstretch", [&, a = std::string(ss)](const std::string& out) {
+        methods.push_back({"soundstretch",
+                           [&, a = std::string(ss)](const std::string& out) {
                              return RunTool("soundstretch '" + in + "' '" + out + "' " + a);
-                           }});
+                           },
+                           false});
       }
-      double r2 = -1.0;
-      std::vector<std::pair<std::string, Result>> results;
+      struct Row {
+        std::string name;
+        bool ours;
+        double best = -1.0, median = -1.0, distance = -1.0;
+      };
+      std::vector<Row> rows;
+      double r2 = -1.0, ss = -1.0;
       for (const Method& method : methods) {
+        Row row{method.name, method.ours};
+        std::vector<double> times;
         const std::string out = (dir / "out.wav").string();
-        Result r = method.run(out);
-        Audio produced;
-        if (r.seconds > 0 && ReadWav(out, &produced)) r.distance = SpectralDistance(*ref, produced);
+        for (int k = 0; k < runs; ++k) {
+          const Result r = method.run(out);
+          if (r.seconds <= 0) {
+            times.clear();
+            break;
+          }
+          times.push_back(r.seconds);
+          // The last run's output is measured; every run writes the same.
+          if (k + 1 == runs) {
+            Audio produced;
+            if (ReadWav(out, &produced)) row.distance = SpectralDistance(*ref, produced);
+          }
+          fs::remove(out);
+        }
         fs::remove(out);
-        if (method.name == "rubberband R2") r2 = r.seconds;
-        results.emplace_back(method.name, r);
+        if (!times.empty()) {
+          std::sort(times.begin(), times.end());
+          row.best = times.front();
+          row.median = times[times.size() / 2];
+        }
+        if (method.name == "rubberband R2") r2 = row.median;
+        if (method.name == "soundstretch") ss = row.distance;
+        rows.push_back(row);
       }
-      for (const auto& [name, r] : results) {
-        if (r.seconds <= 0) {
-          std::printf("%-7s %-12s %-16s %9s\n", m.name, change, name.c_str(), "failed");
+      for (const Row& r : rows) {
+        if (r.median <= 0) {
+          std::printf("%-7s %-11s %-15s %8s\n", m.name, change, r.name.c_str(), "failed");
           continue;
         }
-        std::printf("%-7s %-12s %-16s %9.1f %9.2f %8.2f\n", m.name, change, name.c_str(), duration / r.seconds,
-                    r2 > 0 ? r2 / r.seconds : 0.0, r.distance);
+        std::printf("%-7s %-11s %-15s %8.1f %8.1f %7.2f %7.2f %6.2f", m.name, change, r.name.c_str(),
+                    duration / r.best, duration / r.median, r2 > 0 ? r2 / r.median : 0.0, r.distance,
+                    ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0);
+        if (r.ours && r2 > 0 && ss > 0) {
+          const bool ok = r.median <= r2 && r.distance <= ss;
+          (ok ? met : missed) += 1;
+          std::printf("  %s", ok ? "target met" : "target missed");
+        }
+        std::printf("\n");
       }
     }
     fs::remove(in);
   }
   fs::remove_all(dir);
+  if (met + missed > 0) std::printf("\nours: target (R2's speed, soundstretch's distance) met in %d of %d\n", met, met + missed);
+  rx::SetActivePools(nullptr);
+  rx::ReleaseRecordPools(&pools);
   return 0;
 }

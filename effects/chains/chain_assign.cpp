@@ -11,22 +11,10 @@ bool IsPlain(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_CHA
 
 bool IsTempoFamily(int32_t family) { return family == 148 || family == 149; }
 
-class Locked {
- public:
-  Locked(CAudioEffect* e, int reason) : e_(e), reason_(reason) { e_->Lock(reason); }
-  ~Locked() { e_->Unlock(reason_); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  CAudioEffect* e_;
-  int reason_;
-};
-
 }  // namespace
 
 void CAudioEffChain::CollectLeaves(std::vector<Leaf>* out) {
-  Locked lock(this, 70);
+  EffectLockScope lock(this, 70);
   for (CAudioEffect* m : members_) {
     if (IsPlain(m)) {
       static_cast<CAudioEffChain*>(m)->CollectLeaves(out);
@@ -42,12 +30,12 @@ int CAudioEffChain::ReplaceMatchingFrom(CAudioEffect* other) {
   if (!IsPlain(other)) return afx::kNotSupported;
   auto* source = static_cast<CAudioEffChain*>(other);
   if (source == this) return 0;
-  Locked lock(this, 71);
+  EffectLockScope lock(this, 71);
   std::vector<CAudioEffect*> theirs;
   CAudioEffect* echo = nullptr;
   CAudioEffect* reverb = nullptr;
   {
-    Locked sourceLock(source, 72);
+    EffectLockScope sourceLock(source, 72);
     source->LockMembers();
     echo = source->FindEffect(40, 0x40);
     reverb = source->FindEffect(21, 0x40);
@@ -75,7 +63,7 @@ int CAudioEffChain::AssignFrom(CAudioEffect* source, uint32_t flags) {
 
   if (flags & 0x10) {
     {
-      Locked sourceLock(source, 73);
+      EffectLockScope sourceLock(source, 73);
       for (int i = 0; i < GetParameterCount(); ++i) {
         const int at = source->FindParameterIndex(ParameterIdAt(i));
         if (at >= 0) SetParameterValue(i, source->ParameterAt(at)->GetValue(), false, false);
@@ -92,7 +80,7 @@ int CAudioEffChain::AssignFrom(CAudioEffect* source, uint32_t flags) {
     return afx::kNoMemory;
   }
   auto* copy = static_cast<CAudioEffChain*>(duplicate);
-  Locked lock(this, 74);
+  EffectLockScope lock(this, 74);
 
   std::vector<Leaf> mine;
   CollectLeaves(&mine);
@@ -175,7 +163,7 @@ int CAudioEffChain::AssignFrom(CAudioEffect* source, uint32_t flags) {
   // 3. The copy's members become this chain's.
   std::vector<CAudioEffect*> taken;
   {
-    Locked copyLock(copy, 75);
+    EffectLockScope copyLock(copy, 75);
     for (CAudioEffect* m : copy->members_) {
       if (dropContainer && m->GetEffectId() == 150) continue;
       m->AddReference();

@@ -589,17 +589,16 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   uint32_t engineMode_ = 0;
 };
 
-// Holds the effect's own lock for a scope (waiting for it); every path out
-// releases it.
+// Holds the effect's lock for a scope; every path out releases it.
 class EffectLockScope {
  public:
-  EffectLockScope(CAudioEffect* e, int reason) : e_(e), reason_(reason) { e_->Lock(reason); }
-  ~EffectLockScope() { e_->Unlock(reason_); }
+  EffectLockScope(CAudioEffect* e, int reason) : effect_(e), reason_(reason) { effect_->Lock(reason); }
+  ~EffectLockScope() { effect_->Unlock(reason_); }
   EffectLockScope(const EffectLockScope&) = delete;
   EffectLockScope& operator=(const EffectLockScope&) = delete;
 
  private:
-  CAudioEffect* e_;
+  CAudioEffect* effect_;
   int reason_;
 };
 

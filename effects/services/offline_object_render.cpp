@@ -66,7 +66,12 @@ int RenderObjectChainBlock(PlayListEntry* object, int64_t position, int inFormat
   for (int32_t i = 1; i < object->ple_EffectCount; ++i) {
     CAudioEffect* c = object->ple_Effects[i];
     if (c == nullptr) continue;
-    if (!c->HasFlag(EFFECT_LOCAL_PLAYING)) c->LocalPlayStart(0);
+    // A further chain works on what chain 0 delivers, in its format.
+    if (!c->HasFlag(EFFECT_LOCAL_PLAYING)) {
+      c->SetProperty(4, outFormat);
+      c->SetProperty(5, outFormat);
+      c->LocalPlayStart(0);
+    }
     c->ProcessAsynch(buffer, bytes, -1, nullptr, nullptr, 0);
   }
   return bytes;
@@ -88,6 +93,7 @@ bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
       CAudioEffect* c = o->ple_Effects[i];
       if (c == nullptr) continue;
       c->SetProperty(1, info->sampleRate);
+      c->RemoveCapabilityFlags(0x400);
       if (!c->HasFlag(EFFECT_GLOBAL_PLAYING)) c->GlobalPlayStart(info);
       info->flags = 32 | (info->flags & 0x400);
     }
@@ -117,7 +123,13 @@ bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
       } else {
         const auto* h = reinterpret_cast<const int16_t*>(buffer.data());
         const float scale = floatDest ? 1.0f / 32768.0f : eightBit ? 1.0f / 256.0f : 1.0f;
-        for (int64_t i = 0; i < values; i += mono ? 2 : 1) WriteVPointerSample(vp, h[i] * scale);
+        // A mono destination takes the mean of the pair as in float: the
+        // left value alone would drop whatever the right channel carries.
+        if (mono) {
+          for (int64_t i = 0; i + 1 < values; i += 2) WriteVPointerSample(vp, (h[i] + h[i + 1]) * 0.5f * scale);
+        } else {
+          for (int64_t i = 0; i < values; ++i) WriteVPointerSample(vp, h[i] * scale);
+        }
       }
       done += values;
       position += values / 2;

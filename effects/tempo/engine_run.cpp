@@ -53,11 +53,6 @@ void ReadAheadTo(void* user, int64_t frame) {
   }
 }
 
-void StretchInputRead(void* user, float* destination, int64_t pos, int32_t n) {
-  const int32_t got = ReadGrainFrames(user, destination, pos, n);
-  if (got < n) std::memset(destination + 2 * std::max(got, 0), 0, static_cast<size_t>(n - std::max(got, 0)) * 8);
-}
-
 bool EnsureBlockBuffer(float*& buffer, int32_t& frames, int32_t wanted) {
   if (buffer && frames >= wanted) return true;
   float* grown = new (std::nothrow) float[2 * static_cast<size_t>(wanted)]();
@@ -149,11 +144,23 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   e->fifo.Clear();
   e->stageAutomation = ::PitchAutomation{};
   if (!PrepareOutputStage(e)) return false;
-  e->fallbackReady = false;
-  if (e->mode == 2 || e->mode == 3) {
-    if (!e->fallback.Configure(e->grains.shortLength)) return false;
-    e->fallbackReady = true;
+  // The modes' own states: marker stretching plans its transforms here,
+  // the monophone voice its pitch analysis.
+  if (e->mode == 2 || (e->mode == 4 && e->hq)) {
+    const int32_t count = e->mode == 2 ? 1 : kProcessSlotCount;
+    for (int32_t i = 0; i < count; ++i) {
+      MarkerStretchState& m = e->markerStates[static_cast<size_t>(i)];
+      if (!m.vocoder.prepared() && !PrepareMarkerStretch(&m, e->sampleRate)) return false;
+      m.sequence = -1;
+      m.done = false;
+    }
   }
+  if (e->analysisSelector == kPitchInputAnalysis) {
+    const PitchAnalysisSettings analysis{0, e->sampleRate, e->settings.detectorVersion};
+    if (!InitPitchAnalysis(&e->analysis, &analysis)) return false;
+    ResetPitchAnalysis(&e->analysis);
+  }
+  e->voices = MonophoneVoices{};
   return true;
 }
 
@@ -172,6 +179,7 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
   if (!e || !stretched || frames <= 0) return kGrainAdded;
   const GrainSource source{e, &ReadGrainFrames};
   int result = kGrainAdded;
+  float gain = 1.0f;
   SliceJob slice;
   slice.grains = &e->grainTable;
   slice.source = source;
@@ -211,29 +219,48 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
       job.shortGrain = slice.grainLength;
       job.lookAhead = &ReadAheadTo;
       job.user = e;
+      // The high-quality code stretches its segments by marker stretching.
+      if (e->hq) {
+        job.markerStates = e->markerStates.data();
+        job.frameQuality = 2;
+      }
       result = MultiProcessBlock(job, e->slots, &e->multi, blockEnd, first);
       break;
     }
-    default:
-      // Marker stretching and the monophone voice: the plain grain
-      // stretcher until their own paths run here.
-      if (e->fallbackReady) {
-        if (first) e->fallback.Restart();
-        if (e->mode == 3) {
-          // No output stage after the voice: the stretcher reads at the pitch.
-          const double read = e->resampleRatio > 0.0 ? 1.0 / e->resampleRatio : 1.0;
-          e->fallback.SetRatios(e->stretchRatio * read, read);
-        } else {
-          e->fallback.SetRatios(e->stretchRatio, 1.0);
-        }
-        const StretchInput input{e, &StretchInputRead};
-        e->fallback.Produce(stretched, frames, input);
-      } else {
-        std::memset(stretched, 0, static_cast<size_t>(frames) * 8);
+    case 2: {
+      MarkerStretchState& m = e->markerStates[0];
+      if (first) {
+        m.firstPosition = 0;
+        m.firstOutput = 0;
+        m.slotEnd = int64_t{1} << 40;
+        m.limit = 0;
       }
-      return kGrainAdded;
+      result = MarkerStretchBlock(e->grainTable, source, e->stretchRatio, blockEnd, e->frameQuality, first, &m);
+      break;
+    }
+    case 3: {
+      // The pitch marks must lie ahead of the voices: the ring reads (and
+      // so analyses) its input that far before they lay their grains.
+      const double speed = e->stretchRatio > 0.0 ? e->stretchRatio : 1.0;
+      ReadAheadTo(e, static_cast<int64_t>(std::ceil(static_cast<double>(blockEnd) / speed)) +
+                         3 * int64_t{e->analysis.longLength});
+      MonophoneBlockArgs args;
+      PitchMarksForBlock(e->analysis, &args);
+      args.blockStart = blockStart;
+      args.blockEnd = blockEnd;
+      args.first = first;
+      args.blockRatio = e->stretchRatio;
+      args.fixedPitchRatio = e->resampleRatio;
+      args.mode = e->automationOn ? 1 : 0;
+      args.effect = e->effect;
+      args.sampleRate = e->sampleRate;
+      result = MonophoneVoicesBlock(e->grainTable, source, args, e->voiceCount, &e->voices, &gain);
+      break;
+    }
+    default:
+      break;
   }
-  e->grainTable.WriteOutputFloat(stretched, blockStart, blockEnd, 1.0f);
+  e->grainTable.WriteOutputFloat(stretched, blockStart, blockEnd, gain);
   e->slots.Finish();
   e->slots.Reset(true);
   return result;

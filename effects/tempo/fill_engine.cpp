@@ -30,6 +30,11 @@ bool ResizeFillContextEngine(TAFXFillContext* context) {
   }
   FillContextTempoEngine* e = context->tempoEngine;
   const int32_t samples = GetPlayBufferSize();
+  // The engine's ring follows the play buffer too; a reset starts its run
+  // afresh on the next block.
+  if (rx::tempo::TempoPitchEngine* engine = e->engine; engine && engine->ring &&
+      !engine->ring->ResetRing(engine->range.bufferMultiplier * samples))
+    return false;
   if (e->buffer && e->bufferSamples == samples) return true;
   auto* buffer = static_cast<float*>(AllocEffectMemory(static_cast<int64_t>(samples) * 4, kStretchBufferMemType));
   if (!buffer) return false;

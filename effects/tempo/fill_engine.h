@@ -21,8 +21,9 @@ struct FillContextTempoEngine {
 // Frees the context's tempo engine (its buffer and the engine) and clears the
 // context's engine flag.
 void FreeFillContextEngine(TAFXFillContext* context);
-// Resizes the engine's buffer to the play-buffer length (creates the engine
-// when the context has none). False when memory ran out.
+// Resizes the engine's buffer and its tempo engine's ring to the
+// play-buffer length (creates the engine holder when the context has none);
+// the tempo engine then starts a fresh run. False when memory ran out.
 bool ResizeFillContextEngine(TAFXFillContext* context);
 
 // Reads the output of the tempo/pitch effect that a kind-5 fill source names

@@ -284,6 +284,11 @@ bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate) {
 
 void GrainProcessor::Release(Grain& g) {
   if (!g.inUse) return;
+  if (g.older >= 0) grains_[static_cast<size_t>(g.older)].newer = g.newer;
+  else oldest_ = g.newer;
+  if (g.newer >= 0) grains_[static_cast<size_t>(g.newer)].older = g.older;
+  else newest_ = g.older;
+  g.older = g.newer = -1;
   g.inUse = false;
   g.data = nullptr;
   g.readCursor = 0;
@@ -293,6 +298,8 @@ void GrainProcessor::Release(Grain& g) {
 void GrainProcessor::Clear() {
   for (Grain& g : grains_) Release(g);
   live_ = 0;
+  lastAdded_ = -1;
+  oldest_ = newest_ = -1;
   ClearBlockWindow();
   ClearCorrelationWindow(0);
   ClearCorrelationWindow(1);
@@ -418,8 +425,13 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
     std::fill(g.samples.begin(), g.samples.begin() + 2 * length, 0.0f);
   }
   const bool spectral = slot && slot->spectral && slot->vocoder && slot->vocoder->prepared();
-  if (spectral && !request.endFrame) slot->vocoder->ProcessFrame(g.samples.data(), length, slot->frameHop, slot->startFlag);
-  if (fadeIn > 0 || fadeOut > 0) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
+  if (spectral && !request.endFrame) {
+    slot->vocoder->ProcessFrame(g.samples.data(), length, slot->frameHop, slot->startFlag);
+  }
+  // The last grain of a spectral run is faded where it sounds, after its
+  // stretch: its fades join it to what comes next.
+  const bool fadeLast = spectral && request.endFrame;
+  if (!fadeLast && (fadeIn > 0 || fadeOut > 0)) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
 
   float* data = g.samples.data();
   const GrainRatioReader* reader =
@@ -456,6 +468,11 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   }
   // A run's last grain follows the frames before it; alone it keeps its level.
   if (spectral && request.endFrame && !slot->startFlag) slot->vocoder->ShapeFinalGrain(data, length);
+  if (fadeLast && (fadeIn > 0 || fadeOut > 0)) {
+    fadeIn = std::min(fadeIn, length);
+    fadeOut = std::min(fadeOut, length);
+    FadeGrainFloat(length, data, fadeIn, fadeOut);
+  }
   g.data = data;
   g.inUse = true;
   ++live_;
@@ -472,6 +489,14 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   g.fadeOut = fadeOut;
   g.readCursor = 0;
   lastAdded_ = static_cast<int32_t>(&g - grains_.data());
+  // Live grains are kept in the order they came, and the writer sums them
+  // in that order whichever records they took: one block or many then give
+  // the same output to the bit.
+  g.older = newest_;
+  g.newer = -1;
+  if (newest_ >= 0) grains_[static_cast<size_t>(newest_)].newer = lastAdded_;
+  newest_ = lastAdded_;
+  if (oldest_ < 0) oldest_ = lastAdded_;
   return kGrainAdded;
 }
 
@@ -480,8 +505,9 @@ void GrainProcessor::WriteOutput(Sample* output, int64_t blockStart, int64_t blo
   const int64_t frames = blockEnd - blockStart;
   if (!output || frames <= 0) return;
   std::fill(output, output + 2 * frames, static_cast<Sample>(0));
-  for (Grain& g : grains_) {
-    if (!g.inUse) continue;
+  for (int32_t next = oldest_; next >= 0;) {
+    Grain& g = grains_[static_cast<size_t>(next)];
+    next = g.newer;
     if (g.outputEnd <= blockStart) {
       Release(g);
       continue;

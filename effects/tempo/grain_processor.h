@@ -94,6 +94,8 @@ struct Grain {
   int32_t fadeOut = 0;
   int32_t readCursor = 0;  // frames already written out
   bool inUse = false;
+  int32_t older = -1;  // the live grains in the order they came
+  int32_t newer = -1;
   std::vector<float> samples;    // stereo frames as read
   std::vector<float> resampled;  // stereo frames after the pitch factor (and second factor)
   const float* data = nullptr;   // the buffer the writer reads
@@ -165,6 +167,8 @@ class GrainProcessor {
   std::vector<Grain> grains_;
   int32_t live_ = 0;
   int32_t lastAdded_ = -1;
+  int32_t oldest_ = -1;
+  int32_t newest_ = -1;
   int32_t sampleRate_ = 44100;
   std::vector<float> spliceWork_;  // the splice search of the second factor
   GrainWindow blockWindow_;

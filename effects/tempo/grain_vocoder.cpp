@@ -45,6 +45,7 @@ bool GrainVocoder::Prepare(int32_t sampleRate) {
       phase_[c].assign(kLargestTransform / 2 + 1, 0.0f);
     }
     magnitude_.assign(kLargestTransform / 2 + 1, 0.0f);
+    norm_.assign(kLargestTransform, 0.0f);
     readPhase_.assign(kLargestTransform / 2 + 1, 0.0f);
     peaks_.assign(kLargestTransform / 2 + 1, 0);
   } catch (const std::bad_alloc&) {
@@ -60,6 +61,7 @@ void GrainVocoder::Free() {
   frame_ = {};
   input_ = {};
   magnitude_ = {};
+  norm_ = {};
   readPhase_ = {};
   peaks_ = {};
   for (int c = 0; c < 2; ++c) {
@@ -77,20 +79,30 @@ void GrainVocoder::SetFrames(const float* analysis, const float* synthesis, int3
   length_ = length;
   outputHop_ = std::max(outputHop, 1);
   fftSize_ = frame_.empty() ? 0 : TransformFor(length);
-  double sum = 0.0;
-  for (int32_t i = 0; analysis && synthesis && i < length; ++i) sum += static_cast<double>(analysis[i]) * synthesis[i];
-  // Frames laid H apart sum to (sum of the combined window) / H on average.
-  gain_ = sum > 0.0 ? outputHop_ / sum : 1.0;
+  // The combined windows laid H apart add up to a level that repeats every
+  // H frames but is not flat; each position of a frame is scaled by the
+  // inverse of that level, so the frames add up to exactly one and a run's
+  // edges can be joined without a step.
+  const int32_t period = std::min(outputHop_, static_cast<int32_t>(norm_.size()));
+  for (int32_t p = 0; p < period; ++p) {
+    double level = 0.0;
+    for (int32_t j = p; analysis && synthesis && j < length; j += outputHop_) {
+      level += static_cast<double>(analysis[j]) * synthesis[j];
+    }
+    norm_[static_cast<size_t>(p)] = level > 1e-9 ? static_cast<float>(1.0 / level) : 0.0f;
+  }
   f1_ = fftSize_ > 0 ? static_cast<double>(sampleRate_) / fftSize_ : 0.0;
   f2_ = static_cast<double>(sampleRate_) / outputHop_;
 }
 
-double GrainVocoder::RisingLevel(int32_t i) const {
+double GrainVocoder::Combined(int32_t j) const {
+  return static_cast<double>(analysis_[j]) * synthesis_[j] * norm_[static_cast<size_t>(j % outputHop_)];
+}
+
+double GrainVocoder::TailLevel(int32_t i) const {
   double level = 0.0;
-  for (int32_t j = i; j >= 0; j -= outputHop_) {
-    if (j < length_) level += static_cast<double>(analysis_[j]) * synthesis_[j];
-  }
-  return level * gain_;
+  for (int32_t j = i + outputHop_; j < length_; j += outputHop_) level += Combined(j);
+  return level;
 }
 
 void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, bool startEdge) {
@@ -102,7 +114,8 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
   const double hopIn = std::max(inputHop, 1);
   const double hopOut = outputHop_;
   const int32_t bins = fftSize_ / 2;
-  // The part of a run's first frame that the frames after it do not reach.
+  // The part of a run's first frame that frames before it would still
+  // reach: it takes their share from the frame as read.
   const int32_t uncovered = startEdge ? std::min(frames, length_ - outputHop_) : 0;
   for (int c = 0; c < 2; ++c) {
     float* frame = frame_.data();
@@ -131,7 +144,9 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       // advance past pi once the input hop exceeds a quarter frame).
       int32_t count = 0;
       for (int32_t b = 1; b < bins; ++b) {
-        if (magnitude[b] > magnitude[b - 1] && magnitude[b] >= magnitude[b + 1]) peaks_[static_cast<size_t>(count++)] = b;
+        if (magnitude[b] > magnitude[b - 1] && magnitude[b] >= magnitude[b + 1]) {
+          peaks_[static_cast<size_t>(count++)] = b;
+        }
       }
       auto advance = [&](int32_t b) {
         const double centre = b * f1_;
@@ -168,8 +183,8 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
     }
     if (fft->Inverse(frame, fftSize_) != 0) return;
     for (int32_t j = 0; j < frames; ++j) {
-      double v = frame[j] * static_cast<double>(synthesis_[j]) * gain_;
-      if (j < uncovered) v += input_[static_cast<size_t>(j)] * (1.0 - RisingLevel(j));
+      double v = frame[j] * static_cast<double>(synthesis_[j]) * norm_[static_cast<size_t>(j % outputHop_)];
+      if (j < uncovered) v += input_[static_cast<size_t>(j)] * TailLevel(j);
       grain[2 * j + c] = static_cast<float>(v);
     }
   }
@@ -180,7 +195,7 @@ void GrainVocoder::ShapeFinalGrain(float* grain, int32_t frames) const {
   if (!grain || !analysis_ || !synthesis_ || length_ <= 0) return;
   const int32_t rising = std::min(frames, length_ - outputHop_);
   for (int32_t i = 0; i < rising; ++i) {
-    const float g = static_cast<float>(RisingLevel(i));
+    const float g = static_cast<float>(1.0 - TailLevel(i));
     grain[2 * i] *= g;
     grain[2 * i + 1] *= g;
   }

@@ -39,12 +39,13 @@ class GrainVocoder {
 
   // One frame in place over `frames` interleaved stereo frames (at most the
   // window length), read `inputHop` source frames after the previous one.
-  // startEdge: nothing was laid before this frame, so the part that later
-  // frames do not yet cover keeps the full level instead of rising.
+  // startEdge: nothing was laid before this frame, so where frames before
+  // it would still sound it adds their share of the frame as read, and the
+  // run starts at full level instead of rising.
   void ProcessFrame(float* grain, int32_t frames, int32_t inputHop, bool startEdge);
-  // The last grain of a run, shaped at its output positions: its start
-  // rises as the next frame of the run would, so it complements the tails
-  // of the frames before it; the rest keeps the full level.
+  // The last grain of a run, shaped at its output positions: its start is
+  // scaled by what the tails of the frames before it leave to full level,
+  // so the two add up to it; the rest keeps the full level.
   void ShapeFinalGrain(float* grain, int32_t frames) const;
 
   // Bin spacing and frame rates (Hz) of the current frame at the stream's
@@ -55,9 +56,12 @@ class GrainVocoder {
   [[nodiscard]] int32_t sampleRate() const { return sampleRate_; }
 
  private:
-  // The level the frames laid from the start of a run reach at offset i:
-  // the sum of the combined windows starting at 0, H, 2H, ...
-  double RisingLevel(int32_t i) const;
+  // The level that the frames laid before offset 0 (at -H, -2H, ...)
+  // still give at offset i of a frame: their combined windows' tails.
+  double TailLevel(int32_t i) const;
+  // Analysis x synthesis window at j, scaled so frames laid H apart add
+  // up to one.
+  double Combined(int32_t j) const;
 
   CRealFFTBank ffts_;
   int32_t sampleRate_ = 44100;
@@ -66,7 +70,7 @@ class GrainVocoder {
   int32_t length_ = 0;
   int32_t outputHop_ = 0;
   int32_t fftSize_ = 0;
-  double gain_ = 1.0;  // makes the combined windows laid H apart sum to 1
+  std::vector<float> norm_;  // per position modulo H: the combined windows laid H apart sum to 1
   double f1_ = 0.0;
   double f2_ = 0.0;
   bool fresh_ = true;

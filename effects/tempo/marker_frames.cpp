@@ -69,9 +69,6 @@ bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor) {
   return true;
 }
 
-}  // namespace rx::tempo
-
-namespace rx::tempo {
 
 namespace {
 
@@ -81,6 +78,10 @@ void Reanchor(MarkerStretchState& m, double factor) {
   m.anchorRead = m.readPosition;
   m.anchorWrite = m.writePosition;
 }
+
+// The cross-fade of neighbouring segments in process slots: short enough
+// to stay inside one period of most sound, long enough not to click.
+constexpr double kJoinSeconds = 0.0015;
 
 // The longest frame and the widest shift the last grain is matched over.
 constexpr int32_t kLongestFrame = GrainVocoder::kMaxFrameLength;
@@ -147,7 +148,9 @@ bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate) {
 
 int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                        int32_t quality, bool first, MarkerStretchState* state) {
-  if (!state || !(ratio > 0.0)) return kGrainNoMemory;
+  if (!state) return kGrainNoMemory;
+  // No factor, no frames: the block stays as it is.
+  if (!(ratio > 0.0)) return kGrainAdded;
   MarkerStretchState& m = *state;
   m.grains.spectral = true;
   m.grains.vocoder = &m.vocoder;
@@ -174,29 +177,39 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
   const int32_t n = m.frames.grainLength;
   int result = kGrainAdded;
   while (m.writePosition < blockEnd && !m.done) {
-    const bool runsOut = m.factor >= 1.0 ? end < m.readPosition + n : end < m.readPosition + 2 * static_cast<int64_t>(n);
+    // A frame must find its source inside the segment and, when shrinking
+    // below half, also end before the segment's output does: the walk
+    // stops once less than n / factor is left.
+    const int64_t needed = m.factor >= 1.0 ? n : std::max<int64_t>(2 * static_cast<int64_t>(n),
+                                                                      static_cast<int64_t>(std::ceil(n / m.factor)));
+    const bool runsOut = end < m.readPosition + needed;
     if (runsOut) {
       // The rest of the source, stretched so the segment ends exactly
       // where the factor puts it.
       const int64_t target =
-          m.anchorWrite + RoundToInt(static_cast<double>(end - m.anchorRead) * m.factor, 0.5);
+          m.outputEnd < kUnsetPosition
+              ? m.outputEnd
+              : m.anchorWrite + RoundToInt(static_cast<double>(end - m.anchorRead) * m.factor, 0.5);
       if (!m.grains.startFlag) m.readPosition = std::min(end, m.readPosition + MatchLastGrain(grains, source, m, end));
       const int64_t rest = end - m.readPosition;
       const int64_t out = target - m.writePosition;
       if (rest > 0 && out > 0) {
+        // Past the end by the join: the next segment fades in over it.
+        const int32_t join = std::max(m.joinFade, 0);
+        const int64_t beyond = join > 0 ? RoundToInt(join / m.factor, 0.5) : 0;
         GrainRequest r;
         r.sourceStart = m.readPosition;
         r.outputStart = m.writePosition;
-        r.length = static_cast<int32_t>(std::min<int64_t>(rest, 1 << 30));
-        r.sourceEnd = end;
-        r.slotLength = end;
+        r.length = static_cast<int32_t>(std::min<int64_t>(rest + beyond, 1 << 30));
+        r.sourceEnd = end + beyond;
+        r.slotLength = end + beyond;
         r.endFrame = true;
         r.fadeIn = 0;
-        r.fadeOut = m.grains.trailingTransition;
+        r.fadeOut = std::max(m.grains.trailingTransition, join);
         GrainDescription d;
         d.timeFactor = m.factor;
         // Half a frame over the exact quotient: the stretch truncates.
-        d.secondFactor = (static_cast<double>(out) + 0.5) / static_cast<double>(rest);
+        d.secondFactor = (static_cast<double>(out + join) + 0.5) / static_cast<double>(rest + beyond);
         m.grains.endFlag = true;
         result = grains.AddGrain(r, d, &m.grains, source);
         m.grains.endFlag = false;
@@ -223,6 +236,10 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
     r.sourceEnd = end;
     r.slotLength = end;
     r.noFade = true;
+    if (m.grains.startFlag && m.joinFade > 0 && m.firstOutput > 0) {
+      r.noFade = false;
+      r.fadeIn = m.joinFade;
+    }
     r.unitFactor = restart;
     GrainDescription d;
     d.timeFactor = m.factor;
@@ -239,10 +256,6 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
   return result;
 }
 
-}  // namespace rx::tempo
-
-namespace rx::tempo {
-
 int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                       int32_t quality, ProcessSlot* slot, MarkerStretchState* state) {
   if (!slot || !state) return kGrainNoMemory;
@@ -253,15 +266,24 @@ int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double 
     state->firstPosition = slot->firstPosition;
     state->firstOutput = slot->firstOutput;
   }
-  state->slotEnd = slot->segmentEnd;
-  state->limit = slot->limit > 0 && slot->limit < kUnsetPosition ? slot->limit : 0;
+  // A default run that goes on has no end yet: its segment end only marks
+  // how far it has been decided, and its frames walk on until an output
+  // end is set.
+  const bool open = slot->outputEnd >= kUnsetPosition;
+  state->slotEnd = open ? kUnsetPosition : slot->segmentEnd;
+  state->limit = !open && slot->limit > 0 && slot->limit < kUnsetPosition ? slot->limit : 0;
+  state->outputEnd = open ? kUnsetPosition : slot->outputEnd;
   state->finalState = slot->endOfRun;
   state->grains.grainLength = slot->grainLength;
   state->grains.leadingTransition = slot->leadingTransition;
   state->grains.trailingTransition = slot->trailingTransition;
+  state->joinFade = static_cast<int32_t>(state->vocoder.sampleRate() * kJoinSeconds);
   slot->spectral = true;
   const int result = MarkerStretchBlock(grains, source, ratio, blockEnd, quality, first, state);
-  slot->readPosition = state->readPosition;
+  // An open run is not finished by its read position passing the decided
+  // end.
+  slot->readPosition =
+      open && !state->done ? std::min(state->readPosition, slot->segmentEnd - 1) : state->readPosition;
   slot->writePosition = state->writePosition;
   slot->firstGrain = false;
   slot->restart = false;

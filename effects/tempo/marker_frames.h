@@ -60,7 +60,15 @@ struct MarkerStretchState {
   int64_t anchorWrite = 0;
   int64_t slotEnd = int64_t{1} << 40;  // the end of the source, far while unknown
   int64_t limit = 0;                   // a nearer end when positive
+  // Where the segment's output ends when the caller has fixed it (a
+  // process slot's output end); unset, the factor puts it.
+  int64_t outputEnd = kUnsetPosition;
   double factor = 1.0;
+  // Frames over which a segment joins its neighbours: its first frame
+  // fades in (not at the stream's start) and its last grain runs on as
+  // far past its end, fading out, so the segments of a multi-process run
+  // cross-fade instead of meeting in a click. 0 for a single run.
+  int32_t joinFade = 0;
   // With automation each frame's factor is the automation's mean ratio
   // over the frame times the block's ratio.
   FrameFactorSource automation;
@@ -72,16 +80,22 @@ struct MarkerStretchState {
   std::vector<float> align; // the source around the last grain, as it is matched
 };
 
-// Not on the audio thread: plans the transforms of the phase-vocoder pass
-// at the stream's rate. False when that fails (frames are then laid as
-// read).
-bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate);
+// --- not on the audio thread: allocates ---
+
+// Plans the transforms of the phase-vocoder pass at the stream's rate and
+// keeps room for every frame quality's windows. False when that fails
+// (frames are then laid as read).
+[[nodiscard]] bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate);
+
+// --- the engine's block thread: allocates only grain buffers ---
 
 // Lays the frames whose output starts before blockEnd. ratio: output
-// samples per source sample (the slot's factor, taken on the first block
-// or a restart); quality: the frame quality 0..6. The segment's output
-// ends at firstOutput + RoundToInt((end - firstPosition) x ratio, 0.5)
-// once the source runs out. Answers the result of the last AddGrain.
+// samples per source sample; a new ratio takes over at the next frame
+// (with automation each frame's factor is the automation's mean times
+// it). quality: the frame quality 0..6. Once the source runs out the
+// segment's output ends at firstOutput + RoundToInt((end - firstPosition)
+// x ratio, 0.5), or at the output end the caller fixed. Answers the result
+// of the last AddGrain (kGrainAdded when there was nothing to do).
 int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                        int32_t quality, bool first, MarkerStretchState* state);
 
@@ -89,7 +103,9 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
 // code 2048, whose frame quality is 2): the state follows the slot's
 // segment, starting over when the slot was started anew or restarted, and
 // hands back the read and write positions and the done flag so the slot
-// is freed once its segment is written. A free slot does nothing.
+// is freed once its segment is written. The segment ends at the slot's
+// output end; while that is unset (a default run that goes on) the frames
+// walk on. A free slot does nothing.
 int MarkerStretchSlot(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                       int32_t quality, ProcessSlot* slot, MarkerStretchState* state);
 

@@ -42,16 +42,13 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
     if (g < 1) break;
     const int64_t outputEnd = st->write + Stretched(g, x);
     if (type == kSegmentContinuesDefault || type == kSegmentDefaultOn) {
-      if (st->run >= 0) {
+      // The run ends at a real position; while it goes on it has no end.
+      if (st->run >= 0 && type == kSegmentContinuesDefault) {
         ProcessSlot& run = slots.slot(st->run);
-        run.segmentEnd = e;
-        run.limit = e;
-        // The run ends at a real position; while it goes on it has no end.
-        if (type == kSegmentContinuesDefault) {
-          run.outputEnd = outputEnd;
-          run.endOfRun = false;
-          st->run = -1;
-        }
+        run.segmentEnd = run.limit = e;
+        run.outputEnd = outputEnd;
+        run.endOfRun = false;
+        st->run = -1;
       }
       st->write = outputEnd;
       continue;
@@ -80,6 +77,8 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
     start.firstOutput = st->write;
     start.kind = kSubProcessKind;
     if (type == kSegmentNewDefault) {
+      // The run's end is open until a position ends it.
+      start.segmentEnd = start.limit = kUnsetPosition;
       start.endOfRun = true;
       start.outputEnd = kUnsetPosition;
       start.grainLength = job.shortGrain;
@@ -96,6 +95,7 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
     }
     slots.Start(index, start);
     ProcessSlot& slot = slots.slot(index);
+    slot.restart = true;  // its stretch starts at its first position
     // The very start of the stream comes in at once; later segments cross
     // into the one before.
     slot.leadingTransition = st->write == 0 ? 0 : slot.grainLength;
@@ -104,10 +104,15 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
   for (int i = 0; i < kProcessSlotCount; ++i) {
     ProcessSlot& slot = slots.slot(i);
     if (slot.inUse != 1 || slot.kind != kSubProcessKind || slot.done) continue;
-    SliceJob slice = job.slice;
-    slice.grainLength = slot.grainLength > 0 ? slot.grainLength : job.slice.grainLength;
-    const bool starting = slot.firstGrain && !slot.cycleOpen && slot.pieceWrite == 0 && slot.cycleWrite == 0;
-    const int r = SliceStretchBlock(slice, &slot, blockEnd, starting);
+    int r = kGrainAdded;
+    if (job.markerStates) {
+      r = MarkerStretchSlot(*job.slice.grains, job.slice.source, x, blockEnd, job.frameQuality, &slot,
+                            &job.markerStates[i]);
+    } else {
+      SliceJob slice = job.slice;
+      slice.grainLength = slot.grainLength > 0 ? slot.grainLength : job.slice.grainLength;
+      r = SliceStretchBlock(slice, &slot, blockEnd, false);
+    }
     if (r != kGrainAdded) result = r;
   }
   return result;

@@ -7,6 +7,7 @@
 // until a position ends it. Inside the engine's block; no allocation.
 #include <cstdint>
 
+#include "effects/tempo/marker_frames.h"
 #include "effects/tempo/process_slots.h"
 #include "effects/tempo/slice_stretch.h"
 #include "effects/tempo/standard_stretch.h"
@@ -36,6 +37,10 @@ struct MultiProcessJob {
   // reads its input that far); may be null.
   void (*lookAhead)(void* user, int64_t sourceFrame) = nullptr;
   void* user = nullptr;
+  // With these (one per process slot) the segments are stretched by marker
+  // stretching at this frame quality instead of slicing.
+  MarkerStretchState* markerStates = nullptr;
+  int32_t frameQuality = 2;
 };
 
 // Starts the segments whose output begins before blockEnd, then runs every

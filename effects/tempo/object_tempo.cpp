@@ -503,10 +503,11 @@ int32_t GetObjectStretchAlgorithm(rx::PlayListEntry* object, uint32_t options) {
 
 bool SetObjectTempoPitch(rx::PlayListEntry* object, float tempo, float pitch, uint32_t options) {
   if (!object) return false;
-  // A factor that is no speed (0, negative, not a number, endless) would
-  // reach the stored factor and the object's length, or be clamped by the
-  // effect into a length nobody asked for: it leaves the tempo alone.
-  if (!(options & kTempoOptKeepTempo) && !(std::isfinite(tempo) && tempo > 0.0f)) {
+  // A factor that is no speed (0, negative, not a number, endless, or
+  // beyond what any member plays) would reach the stored factor and the
+  // object's length, or be clamped by the effect into a length nobody asked
+  // for: it leaves the tempo alone.
+  if (!(options & kTempoOptKeepTempo) && !(tempo >= kMinimumObjectTempo && tempo <= kMaximumObjectTempo)) {
     if (options & kTempoOptKeepPitch) return false;
     options |= kTempoOptKeepTempo;
   }
@@ -698,14 +699,23 @@ bool ApplyObjectTempoPitchState(rx::PlayListEntry* object, int direction, uint32
 
 void InstallObjectTempoRecordHooks() {
   auto& hooks = rx::projectfile::GetObjectTempoRecordHooks();
-  hooks.read = [](rx::PlayListEntry* o, float* tempo, float* pitch, int32_t* code, float* formant) {
+  hooks.read = [](rx::PlayListEntry* o, float* tempo, float* pitch, int32_t* code, float* formant,
+                  uint32_t* flags2) {
     // A switched-off effect keeps its settings for the next session too.
     GetObjectTempoPitchFactors(o, tempo, pitch, kTempoOptAnyState | kTempoOptGroup, nullptr);
     *code = GetObjectStretchAlgorithm(o, kTempoOptAnyState);
     *formant = GetObjectFormantFactor(o, kTempoOptAnyState);
+    // The two change bits say what the switches are now, so that loading
+    // gives the object the switches it was saved with.
+    *flags2 &= ~(kObjectTempoChangeOn | kObjectPitchChangeOn);
+    if (GetObjectTempoPitchFlag(o, kTempoFlagAutoPatched, 0)) *flags2 |= kObjectTempoChangeOn;
+    if (GetObjectTempoPitchFlag(o, kTempoFlagFormantCorrection, 0)) *flags2 |= kObjectPitchChangeOn;
   };
-  hooks.apply = [](rx::PlayListEntry* o, float tempo, float pitch, int32_t code, float formant, uint32_t) {
+  hooks.apply = [](rx::PlayListEntry* o, float tempo, float pitch, int32_t code, float formant, uint32_t flags2) {
     if (!std::isfinite(pitch)) pitch = 0.0f;
+    // A stored factor no member plays is no speed: the object plays its
+    // source as it is.
+    if (!(tempo >= kMinimumObjectTempo && tempo <= kMaximumObjectTempo)) o->ple_Stretch = tempo = 1.0f;
     // A factor of 0 or 1 is no tempo change; the change is then active
     // only for a pitch.
     const bool noTempo = std::fabs(tempo) < 1e-6f || std::fabs(tempo - 1.0f) < 1e-6f;
@@ -715,6 +725,10 @@ void InstallObjectTempoRecordHooks() {
     SetObjectTempoPitch(o, tempo, pitch, options);
     if (code > 0) SetObjectStretchAlgorithm(o, code, options);
     if (std::isfinite(formant)) SetObjectFormantFactor(o, formant, active ? kTempoOptCreate : 0u);
+    SetObjectTempoPitchFlag(o, kTempoFlagAutoPatched, (flags2 & kObjectTempoChangeOn) != 0,
+                            active ? kTempoOptCreate : 0u);
+    SetObjectTempoPitchFlag(o, kTempoFlagFormantCorrection, (flags2 & kObjectPitchChangeOn) != 0,
+                            active ? kTempoOptCreate : 0u);
   };
 }
 

@@ -43,6 +43,16 @@ inline constexpr uint32_t kTempoFlagSliceResampling = 0x8;  // parameter 18
 inline constexpr uint32_t kTempoFlagHqGrains = 0x10;       // parameter 22
 // The parameter a single switch bit mirrors; -1 for any other value.
 int32_t TempoFlagParameter(uint32_t bit);
+// The object's second flag word carries the first two switches as its
+// tempo change (0x40) and pitch change (0x100000) bits in the project file.
+inline constexpr uint32_t kObjectTempoChangeOn = 0x40;
+inline constexpr uint32_t kObjectPitchChangeOn = 0x100000;
+
+// The speeds an object can play at: the widest range of the container's
+// members (the resampler's lowest, the highest of both). Beyond it the
+// object's length would be made from a speed no member plays.
+inline constexpr float kMinimumObjectTempo = 0.00001f;
+inline constexpr float kMaximumObjectTempo = 10.0f;
 
 // Effects of the object chain that stretch.
 inline constexpr int32_t kTempoContainerId = 150;

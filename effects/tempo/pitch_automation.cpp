@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/resample/resample_buffer.h"
 
 namespace rx::tempo {
 
@@ -99,11 +100,14 @@ PitchBlockResult PitchAutomation::AnalyseRing(const PitchLane& lane, int64_t sta
         pitch = held_;
       } else if (fixedRatio != 1.0 && fixedRatio > 0.0) {
         // The lane passes at the fixed rate: the positions it skips are
-        // averaged in pairs.
-        const int64_t to = static_cast<int64_t>(std::trunc(fixedRatio * static_cast<double>(counter_)));
+        // averaged in pairs. A block that does not follow the last one
+        // (the stream started again) reads from its own position on.
+        const int64_t to = static_cast<int64_t>(std::trunc(fixedRatio * static_cast<double>(start + i)));
+        const int64_t span = static_cast<int64_t>(std::ceil(fixedRatio)) + 1;
+        const int64_t from = lastLane_ <= to && lastLane_ >= to - span ? lastLane_ : to;
         bool first = true;
-        for (int64_t p = lastLane_; p <= to; ++p) {
-          const float v = ReadPitchLane(lane, start + p, nullptr, 0.0f, nullptr);
+        for (int64_t p = from; p <= to; ++p) {
+          const float v = ReadPitchLane(lane, p, nullptr, 0.0f, nullptr);
           pitch = first ? v : (p < to ? (pitch + v) / 2.0f : v);
           first = false;
         }
@@ -159,6 +163,18 @@ PitchBlockResult PitchAutomation::AnalyseBlock(const PitchLane& lane, int64_t st
   result.semitones = result.ratio == 1.0 ? 0.0 : Semitones(result.ratio);
   readSum_ += read;
   return result;
+}
+
+void PitchAutomation::OutputStageView(int64_t from, ::PitchAutomation* view) const {
+  if (!view) return;
+  *view = ::PitchAutomation{};
+  if (ring_.empty()) return;
+  const int64_t size = static_cast<int64_t>(ring_.size());
+  view->mode = 1;
+  view->direction = 0;
+  view->ring = ring_.data();
+  view->capacity = static_cast<int>(size);
+  view->readPosition = static_cast<int>(((from % size) + size) % size);
 }
 
 double PitchAutomation::MeanReadRatio(int32_t length, int64_t limit) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CAudioEffect;
+struct PitchAutomation;  // the output stage's view of the ratio ring
 
 namespace rx::tempo {
 
@@ -61,6 +62,11 @@ class PitchAutomation {
   // `length` ring values before the absolute ring position `limit`; 1 when
   // none are there.
   double MeanReadRatio(int32_t length, int64_t limit) const;
+
+  // The ring as the engine's output stage reads it in ring mode: one
+  // ratio per input frame from the absolute ring position `from` on (the
+  // stage wraps at the capacity as the ring does).
+  void OutputStageView(int64_t from, ::PitchAutomation* view) const;
 
   int64_t written() const { return written_; }
   int64_t consumed() const { return consumed_; }

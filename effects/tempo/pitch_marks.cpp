@@ -18,6 +18,47 @@ constexpr int32_t kChunk = 256;
 constexpr int32_t kLowestBin = 4;
 constexpr int32_t kMaxPeaks = 3;
 
+// The centre of a peak between bins, by a parabola through its three bins.
+double PeakCentre(const float* power, int32_t k) {
+  const double l = power[k - 1], m = power[k], r = power[k + 1];
+  const double d = l - 2.0 * m + r;
+  return d < 0.0 ? k + 0.5 * (l - r) / d : k;
+}
+
+// The fundamental (in bins, between them) of peaks that are harmonics of a
+// proposal well below the lowest of them, the two lowest neighbours, where
+// the spectrum holds nothing: a voice whose fundamental is missing, as on
+// a telephone line. 0 when there is none.
+double MissingFundamental(const float* power, const int32_t* peaks, int32_t n, const int32_t* proposals,
+                          int32_t count, double floor) {
+  if (n < 2) return 0.0;
+  double exact[kMaxPeaks];
+  for (int32_t i = 0; i < n; ++i) exact[i] = PeakCentre(power, peaks[i]);
+  double found = 0.0;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t g = proposals[k];
+    if (exact[0] / g < 1.5) continue;
+    // The proposal is whole bins; the fundamental that fits the peaks best
+    // lies between them.
+    double hh = 0.0, hp = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      const double h = std::round(exact[i] / g);
+      hh += h * h;
+      hp += h * exact[i];
+    }
+    const double fit = hp / hh;
+    if (fit <= found || exact[0] / fit < 1.5) continue;
+    // Neighbouring harmonics: a fundamental an octave or more lower would
+    // leave gaps between them.
+    bool fits = std::round(exact[1] / fit) - std::round(exact[0] / fit) == 1.0;
+    for (int32_t i = 0; i < n && fits; ++i) fits = std::fabs(exact[i] - std::round(exact[i] / fit) * fit) <= 0.5;
+    const int32_t at = static_cast<int32_t>(std::lround(fit));
+    for (int32_t b = std::max(1, at - 1); b <= at + 1 && fits; ++b) fits = power[b] <= floor;
+    if (fits) found = fit;
+  }
+  return found;
+}
+
 double WrapPhase(double a) {
   a = std::fmod(a + kPi, 2.0 * kPi);
   if (a < 0.0) a += 2.0 * kPi;
@@ -36,7 +77,8 @@ void FindMarks(SpectralAnalysisBlock* b, int64_t from, int64_t to) {
     const double y0 = t.lastOutput;
     t.lastOutput = y;
     if (t.countdown > 0) --t.countdown;
-    const bool crossing = y0 < 0.0 && y >= 0.0;
+    bool crossing = y0 < 0.0 && y >= 0.0;
+    if (crossing && t.harmonic > 1 && ++t.crossings % t.harmonic != 0) crossing = false;
     if (!crossing && !(t.marking && t.countdown <= 0)) continue;
     const double now = static_cast<double>(j) * dec - offset;
     if (!t.marking) {
@@ -109,7 +151,7 @@ void AnalyseSegments(SpectralAnalysisBlock* b) {
       const double s = EstimateSpectralPeriod(t.spectrum, t.havePrevious ? t.previous : nullptr, p, hop, t.power,
                                               t.segment, &t, b->options);
       if (s > 0.0) {
-        t.frequency = s * b->sampleRate / b->longLength;
+        t.frequency = s / t.harmonic * b->sampleRate / b->longLength;
         b->shortFft.Inverse(t.segment, p);
         for (int32_t i = 0; i < p; ++i) t.output[(a + i) & mask] += t.segment[i] * window[i] * norm;
       }
@@ -120,6 +162,7 @@ void AnalyseSegments(SpectralAnalysisBlock* b) {
       t.havePrevious = false;
       t.period = 0.0;
       t.consecutive = 0;
+      t.harmonic = 1;
     }
     FindMarks(b, a, a + hop);
     t.analysed += hop;
@@ -233,7 +276,9 @@ double EstimateSpectralPeriod(const float* spectrum, const float* previous, int3
   if (n == 0) return none();
 
   int32_t s = peaks[0];
+  int32_t harmonic = t.harmonic;
   const bool steady = last > 0.0 && t.consecutive < 10 && peaks[0] >= 0.9 * last && peaks[0] <= 1.1 * last;
+  if (!steady) harmonic = 1;
   if (n >= 2 && !steady) {
     // Every pair of peaks, each moved by up to two bins, proposes its
     // greatest common divisor; the proposal met most often that is itself
@@ -257,8 +302,16 @@ double EstimateSpectralPeriod(const float* spectrum, const float* previous, int3
           s = c;
         }
       }
+    const double missing = MissingFundamental(power, peaks, n, proposals, count, total * 0.002);
+    if (missing > 0.0) {
+      // The band stays on the lowest harmonic.
+      s = peaks[0];
+      harmonic = static_cast<int32_t>(std::lround(PeakCentre(power, peaks[0]) / missing));
+    }
   }
-  if (!steady) s = RefineHarmonicPeak(2, power, bins, s, 30.0, total * 0.002);
+  if (!steady && harmonic == 1) s = RefineHarmonicPeak(2, power, bins, s, 30.0, total * 0.002);
+  if (harmonic != t.harmonic) t.crossings = 0;
+  t.harmonic = harmonic;
 
   // A narrow band from below the fundamental to just above it: its inverse
   // is a near-sinusoid at the fundamental.

@@ -21,8 +21,10 @@ void AnalysePitchMarks(SpectralAnalysisBlock* block, const float* input, const i
 // (p + 2 values, CCS) of the segment and of the one a hop earlier (null
 // when there is none); `power` receives the p / 2 + 1 squared magnitudes;
 // `band` receives the spectrum reduced to a narrow band around the
-// fundamental. Answers the fundamental in bins, 0 when none was found. The
-// tracker keeps the estimate for the next segment.
+// fundamental. Answers the band's bin, 0 when no fundamental was found:
+// the fundamental's, or where it is missing that of its lowest harmonic
+// present (tracker->harmonic tells which). The tracker keeps the estimate
+// for the next segment.
 double EstimateSpectralPeriod(const float* spectrum, const float* previous, int32_t shortLength, int32_t hop,
                               float* power, float* band, PitchTracker* tracker, uint32_t options);
 

@@ -57,6 +57,7 @@ struct ProcessSlot {
   int64_t cycleEnd = 0;
   int64_t pieceWrite = 0;
   int64_t offset = 0;
+  int32_t incomingFade = 0;  // the overlap with the piece before
   bool cycleOpen = false;
 };
 

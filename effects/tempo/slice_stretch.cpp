@@ -44,7 +44,12 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
   const int32_t u = job.grainLength;
   double in = 0.0, out = 0.0;
   CycleLengths(job.ratio, u, &in, &out);
-  const int64_t nominal = static_cast<int64_t>(std::floor(s->cycleRead + 0.5));
+  // Inside a cycle the source runs on at the output's pace, so it drifts
+  // from where the ratio would read by (out - in) frames in all; starting
+  // half that early keeps the output within half a grain of its place.
+  // The first cycle of a slot starts exactly at its position.
+  const double centre = s->firstGrain || out > 1e9 ? 0.0 : (out - in) / 2.0;
+  const int64_t nominal = static_cast<int64_t>(std::floor(s->cycleRead - centre + 0.5));
   int32_t lag = 0;
   if (!s->firstGrain && job.scratch && u <= job.scratch->maxGrain) {
     // The previous piece fades out over [cycleWrite, cycleWrite + u) with
@@ -61,6 +66,10 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
   s->cycleRatio = job.ratio;
   s->cycleEnd = RoundToInt(s->cycleOutput + out, 0.5);
   if (s->outputEnd != kUnsetPosition) s->cycleEnd = std::min(s->cycleEnd, s->outputEnd);
+  // Pieces cross-fade over a grain, or over the whole cycle when it is
+  // shorter (shrinking below half): never more than two pieces overlap, so
+  // their fades add up to one.
+  s->trailingTransition = static_cast<int32_t>(std::clamp(std::floor(out), 1.0, static_cast<double>(u)));
   s->longSplice = static_cast<int32_t>(std::min(in, 1e9));
   s->shortSplice = static_cast<int32_t>(std::min(out, 1e9));
   s->cycleOpen = true;
@@ -97,28 +106,44 @@ bool SliceScratch::Reserve(int32_t grain) {
 int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius) {
   if (!target || !candidates || length <= 0 || radius <= 0) return 0;
   double targetEnergy = 0.0;
-  for (int32_t i = 0; i < length; i += 2) targetEnergy += static_cast<double>(target[i]) * target[i];
+  for (int32_t i = 0; i < length; ++i) targetEnergy += static_cast<double>(target[i]) * target[i];
   if (targetEnergy <= 1e-12) return 0;
-  auto score = [&](int32_t k, int32_t step) {
+  // Full resolution: the correlation at lag k over every frame.
+  auto fine = [&](int32_t k) {
     double sum = 0.0, energy = 0.0;
     const float* c = candidates + k;
-    for (int32_t i = 0; i < length; i += step) {
+    for (int32_t i = 0; i < length; ++i) {
       sum += static_cast<double>(target[i]) * c[i];
       energy += static_cast<double>(c[i]) * c[i];
     }
     return sum / std::sqrt(energy + 1e-9);
   };
-  // Every second lag on every second frame, then the neighbours in full.
+  // Coarse: every second lag on sums of frame pairs (a gentle low-pass, so
+  // a lag between two tested ones still shows), then the neighbours in full.
+  auto coarse = [&](int32_t k) {
+    double sum = 0.0, energy = 0.0;
+    const float* c = candidates + k;
+    for (int32_t i = 0; i + 1 < length; i += 2) {
+      const double a = static_cast<double>(target[i]) + target[i + 1];
+      const double b = static_cast<double>(c[i]) + c[i + 1];
+      sum += a * b;
+      energy += b * b;
+    }
+    return sum / std::sqrt(energy + 1e-9);
+  };
   int32_t best = radius;
   double bestScore = -1e300;
+  // Among similar matches the one nearer the nominal place wins: it keeps
+  // the output nearer where the ratio puts it.
+  auto near = [&](int32_t k, double v) { return v > 0.0 ? v * (1.0 - 0.3 * std::abs(k - radius) / radius) : v; };
   for (int32_t k = 0; k <= 2 * radius; k += 2) {
-    const double v = score(k, 2);
+    const double v = near(k, coarse(k));
     if (v > bestScore) bestScore = v, best = k;
   }
-  const int32_t coarse = best;
+  const int32_t around = best;
   bestScore = -1e300;
-  for (int32_t k = std::max(0, coarse - 2); k <= std::min(2 * radius, coarse + 2); ++k) {
-    const double v = score(k, 1);
+  for (int32_t k = std::max(0, around - 3); k <= std::min(2 * radius, around + 3); ++k) {
+    const double v = near(k, fine(k));
     if (v > bestScore) bestScore = v, best = k;
   }
   return best - radius;
@@ -127,7 +152,6 @@ int32_t FindSplice(const float* target, const float* candidates, int32_t length,
 int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, bool first) {
   if (!s || !job.grains || job.grainLength <= 0 || !(job.ratio > 0.0)) return kGrainNoMemory;
   const int32_t u = job.grainLength;
-  s->trailingTransition = u;
   if (first || s->restart) {
     s->restart = false;
     s->firstGrain = true;
@@ -139,6 +163,7 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
     s->offset = s->firstPosition - s->firstOutput;
     s->readPosition = s->firstPosition;
     s->writePosition = s->firstOutput;
+    s->incomingFade = s->leadingTransition;
   }
   int result = kGrainAdded;
   for (int pieces = 0; pieces < kMaxPiecesPerBlock && s->pieceWrite < blockEnd && !s->done; ++pieces) {
@@ -165,15 +190,17 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
     GrainRequest r;
     r.outputStart = s->pieceWrite;
     r.sourceStart = s->pieceWrite + s->offset;
-    r.length = static_cast<int32_t>(step + u);
+    const int32_t fade = s->trailingTransition;
+    r.length = static_cast<int32_t>(step + fade);
     r.sourceEnd = r.sourceStart + r.length;
     r.slotLength = int64_t{1} << 62;
-    r.fadeIn = s->firstGrain ? s->leadingTransition : u;
-    r.fadeOut = u;
+    r.fadeIn = s->incomingFade;
+    r.fadeOut = fade;
     GrainSlotState fades;
     result = job.grains->AddGrain(r, GrainDescription{}, &fades, job.source);
     if (result != kGrainAdded) break;
     s->firstGrain = false;
+    s->incomingFade = fade;
     s->pieceWrite += step;
     s->writePosition = s->pieceWrite;
     // A segment's slot is free once its read position reaches the end, so

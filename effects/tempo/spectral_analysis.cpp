@@ -73,6 +73,8 @@ void FreeBuffers(SpectralAnalysisBlock* b) {
 
 }  // namespace
 
+SpectralAnalysisBlock::~SpectralAnalysisBlock() { FreePitchAnalysis(this); }
+
 void SetBeatInputAnalysis(BeatInputAnalysis analysis) { g_beatAnalysis.store(analysis); }
 
 bool InitPitchAnalysis(SpectralAnalysisBlock* block, const PitchAnalysisSettings* settings) {
@@ -155,6 +157,8 @@ void ResetPitchAnalysis(SpectralAnalysisBlock* block) {
   t.period = 0.0;
   t.consecutive = 0;
   t.frequency = 0.0;
+  t.harmonic = 1;
+  t.crossings = 0;
   t.bandWidth = 0.0;
   t.lastOutput = 0.0;
   t.markTime = 0.0;

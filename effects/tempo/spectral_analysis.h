@@ -83,6 +83,11 @@ struct PitchTracker {
   double period = 0.0;
   int32_t consecutive = 0;
   double frequency = 0.0;  // Hz, of the last voiced segment
+  // The band kept holds this harmonic of the fundamental (1: the
+  // fundamental itself; more where the fundamental is missing, as on a
+  // telephone line): only every harmonic-th crossing sets a mark.
+  int32_t harmonic = 1;
+  int32_t crossings = 0;
   double bandWidth = 0.0;  // relative width of the last band kept
   // Mark tracking.
   double lastOutput = 0.0;
@@ -99,6 +104,11 @@ struct PitchTracker {
 };
 
 struct SpectralAnalysisBlock {
+  SpectralAnalysisBlock() = default;
+  ~SpectralAnalysisBlock();  // FreePitchAnalysis
+  SpectralAnalysisBlock(const SpectralAnalysisBlock&) = delete;
+  SpectralAnalysisBlock& operator=(const SpectralAnalysisBlock&) = delete;
+
   uint32_t options = 0;
   int32_t pdaVersion = 0;
   int32_t sampleRate = 44100;
@@ -138,7 +148,10 @@ using BeatInputAnalysis = void (*)(const float* input, const int16_t* input16, i
 void SetBeatInputAnalysis(BeatInputAnalysis analysis);
 
 // Runs the engine's input analysis over interleaved stereo frames (float
-// or 16-bit, one of them) that begin at stream position blockStart.
+// or 16-bit, one of them) that begin at stream position blockStart. The
+// engine's monophone mode keeps its pitch analysis itself
+// (MonophoneModeBlock); selector 2 serves callers that analyse their own
+// fill instead.
 void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
                       int32_t frames, int64_t blockStart, int64_t* positionRing, int32_t ringLength);
 

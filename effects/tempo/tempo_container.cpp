@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effects/framework/effect_factory.h"
+#include "effects/services/project_chains.h"
 
 namespace {
 
@@ -51,7 +52,14 @@ int CTempoPitchResampleEffContainer::SetProperty(int key, int32_t value) {
 }
 
 int CTempoPitchResampleEffContainer::OnParametersChanged(int32_t id) {
-  if (id == kEffectSelectionParameter) ApplySelection();
+  if (id != kEffectSelectionParameter) return 1;
+  // Not playing, the switch is applied at once; while the container plays
+  // it waits for the effect lock, so that no block runs half through it.
+  ApplyParameterChanges(1);
+  if (HasFlag(EFFECT_LOCAL_PLAYING)) {
+    EffectLockScope lock(this, 29);
+    FlushParameterChanges();
+  }
   return 1;
 }
 
@@ -142,6 +150,33 @@ bool TempoPitchResampleAccess::SelectTempoPitch() {
   SwitchOn(container_->FindEffect(kResamplerId, 0), false);
   SwitchOn(container_->FindEffect(kTempoPitchId, 0), true);
   return container_->IsOn(1);
+}
+
+void TempoPitchResampleAccess::Resync(float selection, int32_t selectedId, int32_t otherId, int keptParameters) {
+  if (!container_ || !Near(container_->GetParameterValueById(kEffectSelectionParameter), selection)) return;
+  CAudioEffect* selected = container_->FindEffect(selectedId, 0);
+  CAudioEffect* other = container_->FindEffect(otherId, 0);
+  if (other && other->IsOn()) {
+    // Applying the selection hands the other member's factor over; the
+    // selected member's own settings (tempo, and pitch for the tempo/pitch
+    // member) are what the user chose.
+    float kept[2] = {1.0f, 0.0f};
+    for (int i = 0; selected && i < keptParameters; ++i) kept[i] = selected->GetParameterValueById(i);
+    container_->OnParametersChanged(kEffectSelectionParameter);
+    for (int i = 0; selected && i < keptParameters; ++i) selected->SetParameterValueById(i, kept[i], true);
+  }
+  if (selected && !selected->IsOn() && selected->HasAudibleSetting(0))
+    container_->OnParametersChanged(kEffectSelectionParameter);
+}
+
+void TempoPitchResampleAccess::ResyncTempoPitchSelection() { Resync(0.0f, kTempoPitchId, kResamplerId, 2); }
+
+void TempoPitchResampleAccess::ResyncResampleSelection() { Resync(1.0f, kResamplerId, kTempoPitchId, 1); }
+
+rx::PlayListEntry* TempoPitchResampleAccess::FindObjectOfActiveEffect(rx::ProjektInfo* project) const {
+  CAudioEffect* active = GetActiveEffect();
+  // Members inside the container are searched for, never made.
+  return active ? rx::effects::FindObjectWithEffect(active, project, 0x100 | 0x40, nullptr, 0) : nullptr;
 }
 
 void TempoPitchResampleAccess::SetEffectParameter(int which, int32_t parameterId, float value, uint32_t flags) {

@@ -7,6 +7,11 @@
 
 #include "effects/chains/effect_chain.h"
 
+namespace rx {
+struct PlayListEntry;
+struct ProjektInfo;
+}  // namespace rx
+
 class CTempoPitchResampleEffContainer : public CAudioEffChain {
  public:
   explicit CTempoPitchResampleEffContainer(const TAFXStreamInfo* stream = nullptr);
@@ -49,6 +54,14 @@ class TempoPitchResampleAccess {
   CAudioEffect* GetActiveEffect() const;
   void SelectResample();
   bool SelectTempoPitch();
+  // While the tempo/pitch member is selected but the resampler still plays
+  // (or the member sits switched off with an audible setting), the
+  // selection is applied again; the member keeps its tempo and pitch.
+  void ResyncTempoPitchSelection();
+  // The same for a selected resampler, which keeps its factor.
+  void ResyncResampleSelection();
+  // The object of the project whose chain holds the active member.
+  rx::PlayListEntry* FindObjectOfActiveEffect(rx::ProjektInfo* project) const;
   void SetEffectParameter(int which, int32_t parameterId, float value, uint32_t flags);
   // x near 0 counts as 1; the members keep the inverse as parameter 0.
   void SetTempoFactor(int which, float x, uint32_t flags);
@@ -56,5 +69,9 @@ class TempoPitchResampleAccess {
   float GetTempoFactor(int which) const;
 
  private:
+  // The resync of the member `selection` selects, keeping its first
+  // keptParameters parameters.
+  void Resync(float selection, int32_t selectedId, int32_t otherId, int keptParameters);
+
   CAudioEffect* container_ = nullptr;
 };

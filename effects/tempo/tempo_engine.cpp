@@ -19,10 +19,18 @@ namespace {
 // Output frames converted per pass into the caller's block.
 constexpr int32_t kOutputPassFrames = 4096;
 
+// The input analysis of the code runs over every stretch the ring takes in.
+void AnalyseInput(TempoPitchEngine* e, const void* frames, int32_t n, int64_t sourcePos, bool kind16) {
+  if (e->analysisSelector == kNoInputAnalysis) return;
+  RunInputAnalysis(&e->analysis, e->analysisSelector, kind16 ? nullptr : static_cast<const float*>(frames),
+                   kind16 ? static_cast<const int16_t*>(frames) : nullptr, n, sourcePos, e->positions.data(),
+                   kPositionRingLength);
+}
+
 // The ring's source in play: the effect's own input, frame after frame,
 // with the markers that came with it.
-int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t, bool kind16, const RingMarker** markers,
-                        int32_t* markerCount) {
+int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t sourcePos, bool kind16,
+                        const RingMarker** markers, int32_t* markerCount) {
   auto* e = static_cast<TempoPitchEngine*>(user);
   *markers = nullptr;
   *markerCount = 0;
@@ -33,6 +41,7 @@ int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t, 
     return 0;
   }
   std::memcpy(destination, input, static_cast<size_t>(bytes));
+  AnalyseInput(e, destination, frames, sourcePos, kind16);
   if (TAFXFillContext* c = e->context; c && c->markerListReady) {
     int32_t n = 0;
     for (auto* m = ListFirstAs<MarkerListEntry>(&c->markers.list); m && n < static_cast<int32_t>(e->blockMarkers.size());
@@ -65,6 +74,7 @@ int32_t ReadOfflineInput(void* user, void* destination, int32_t frames, int64_t 
     out[2 * i] = inside ? in->samples[2 * p] : 0.0f;
     out[2 * i + 1] = inside ? in->samples[2 * p + 1] : 0.0f;
   }
+  AnalyseInput(in->engine, destination, frames, pos, false);
   int32_t n = 0;
   auto& held = in->engine->blockMarkers;
   for (int32_t b = 0; b < in->beatCount && n < static_cast<int32_t>(held.size()); ++b) {
@@ -113,6 +123,15 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
   const bool patchedByMarkers = (job.switches & kJobAutoPatchedMarkers) && beats > 1;
   e->patchedMarkers = (e->runCode == 4 || e->runCode == 32 || e->runCode == 2048) && !patchedByMarkers;
   e->analysisConstant = e->runCode == 2 ? 15.0 : 5.0;
+  e->automationOn = (job.switches & kJobAutomation) != 0;
+  e->frameQuality = e->hq ? 2 : std::clamp(job.smooth, 0, 6);
+  e->voiceCount = e->mode == 3 ? std::clamp(HarmonizerVoiceCount(job.harmonizer), 1, kMaxVoices) : 1;
+  // The input analysis runs where no beat markers drive the mode: the
+  // monophone voice always, slicing with at most three markers, the
+  // standard and multi-process modes with patched markers or at most one.
+  const bool analyse = e->mode == 3 || (e->mode == 1 && beats <= 3 && !e->code128) ||
+                       ((e->mode == 0 || e->mode == 4) && (e->patchedMarkers || beats <= 1));
+  e->analysisSelector = analyse && row ? row->analysis : kNoInputAnalysis;
 }
 
 // One block through a made engine: set-up on a fresh ring, the block run,
@@ -132,9 +151,15 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     settings.sampleRate = e->sampleRate;
     settings.blockLength = frames;
     settings.grainBase = 1000;
+    settings.detectorVersion = job.detectorVersion;
+    settings.smoothing = job.smooth;
     // The polyphase output stage where the quality asks for it (always for
-    // code 128, whose stage alone changes the speed).
-    settings.resamplerKind = job.quality == 24 || e->code128 ? kResamplerPolyphase : kResamplerLinear;
+    // code 128, whose stage alone changes the speed), the linear one while
+    // the pitch follows its lane: its ratio changes from block to block,
+    // and the polyphase stage would be designed anew each time.
+    const bool automation = (job.switches & kJobAutomation) != 0;
+    settings.resamplerKind =
+        !automation && (job.quality == 24 || e->code128) ? kResamplerPolyphase : kResamplerLinear;
     e->ring->clearFresh();
     e->configured = ConfigureTempoPitchEngine(e, settings) &&
                     (e->output || (e->output = new (std::nothrow) float[2 * kOutputPassFrames]()) != nullptr);
@@ -169,22 +194,10 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
 
 TempoPitchEngine::~TempoPitchEngine() {
   ring.reset();  // the ring first, then the rest
+  FreePitchAnalysis(&analysis);
   delete[] stretched;
   delete[] output;
   PolyphaseFree(poly, polyBuffers);
-}
-
-void ChooseStageRatios(int32_t code, float tempo, float pitch, double* stretch, double* readRatio) {
-  const float r = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
-  if (code == 128) {
-    // The output stage alone changes the speed: pitch follows the tempo.
-    *stretch = 1.0;
-    *readRatio = 1.0 / r;
-    return;
-  }
-  const double resample = SemitonesToReadRatio(pitch);
-  *stretch = r / resample;
-  *readRatio = 1.0 / resample;
 }
 
 TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context) {
@@ -220,6 +233,11 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   if (!context || !block || bytes <= 0) return 0;
   TempoPitchJob job = request;
   job.beatCount = std::max(job.beatCount, context->beatCount);
+  if (effect) {
+    job.smooth = static_cast<int32_t>(effect->GetParameterValueById(kSmoothParameter));
+    job.detectorVersion = static_cast<int32_t>(effect->GetParameterValueById(kPdaVersionParameter));
+    job.harmonizer = static_cast<int32_t>(effect->GetParameterValueById(kHarmonizerVoicesParameter));
+  }
   const int32_t frameBytes = job.kind16 ? 4 : 8;
   const int32_t frames = bytes / frameBytes;
   if (frames <= 0) return 0;

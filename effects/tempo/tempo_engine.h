@@ -14,9 +14,12 @@
 #include "effects/resample/resample_buffer.h"
 #include "effects/tempo/engine_ring.h"
 #include "effects/tempo/grain_processor.h"
+#include "effects/tempo/marker_frames.h"
+#include "effects/tempo/monophone_voice.h"
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/pitch_automation.h"
 #include "effects/tempo/process_slots.h"
+#include "effects/tempo/spectral_analysis.h"
 #include "effects/tempo/standard_stretch.h"
 #include "effects/tempo/stretch_core.h"
 #include "effects/tempo/tempo_setup.h"
@@ -64,6 +67,9 @@ struct TempoPitchJob {
   int32_t sampleRate = 44100;
   int32_t quality = 0;     // the effect's "quality": 24 polyphase output stage, 0 linear
   int32_t beatCount = 0;   // beat markers the source announces
+  int32_t smooth = 3;      // the effect's "smooth": the frame quality of marker stretching
+  int32_t detectorVersion = 1;  // the effect's "pda version" (monophone voice)
+  int32_t harmonizer = 0;  // the effect's harmonizer setting (monophone voice)
 };
 
 // Sizes of the engine's fixed block buffers (frames).
@@ -119,6 +125,17 @@ struct TempoPitchEngine {
   std::array<int64_t, kPositionRingLength> positions{};
   // Splice windows of the slicing modes (mono) and their stereo reads.
   SliceScratch slice;
+  // Marker stretching: slot 0's state for the mode itself, one per process
+  // slot for the high-quality segments of the multi-process mode.
+  std::array<MarkerStretchState, kProcessSlotCount> markerStates{};
+  int32_t frameQuality = 2;
+  // The input analysis over every stretch the ring takes in: onsets into
+  // the position ring, or the monophone voice's pitch marks.
+  SpectralAnalysisBlock analysis;
+  int32_t analysisSelector = kNoInputAnalysis;
+  MonophoneVoices voices;
+  int32_t voiceCount = 1;
+  bool automationOn = false;
 
   // Output stage.
   ResampleOutputFifo fifo;
@@ -132,10 +149,6 @@ struct TempoPitchEngine {
   // A block's output before it goes back to the caller's format.
   float* output = nullptr;
   int32_t outputFrames = 0;
-
-  // Modes whose own path is not built yet run the plain grain stretcher.
-  StretchCore fallback;
-  bool fallbackReady = false;
 
   // The pitch lane's read ratios while "flag automation" is on; its ring is
   // made with the engine.
@@ -176,9 +189,5 @@ TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context);
 bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& job,
                         float* out, int64_t outFrames, int32_t blockFrames = 4096,
                         const int64_t* beats = nullptr, int32_t beatCount = 0);
-
-// The stretch ratio and read ratio the plain grain stretcher runs with
-// for a code (the modes not built yet).
-void ChooseStageRatios(int32_t code, float tempo, float pitch, double* stretch, double* readRatio);
 
 }  // namespace rx::tempo

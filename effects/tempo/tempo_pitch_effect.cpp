@@ -203,6 +203,7 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
     }
   }
   job.code = code;
+  job.quality = static_cast<int32_t>(GetParameterValueById(kQualityParameter));
   job.tempo = tempo;
   job.pitch = pitch;
   job.switches = switches;

@@ -5,20 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "effects/tempo/grain_vocoder.h"
 #include "effects/tempo/marker_frames.h"
 #include "effectui/compute/grain_helpers.h"
-#include "stereo_tone.h"
+#include "tone_measure.h"
 
 namespace {
 
 using namespace rx::tempo;
-using rx::testing::StereoSine;
-using rx::testing::ToneCents;
-using rx::testing::ToneFrequency;
-using rx::testing::ToneRms;
+using tone_test::Cents;
+using tone_test::CrossingFrequency;
+using tone_test::Rms;
+using tone_test::Tone;
 
 // A source whose frame p holds (p, -p).
 int32_t RampRead(void*, float* destination, int64_t pos, int32_t n) {
@@ -218,7 +219,7 @@ TEST(GrainProcessor, SecondFactorStretchKeepsThePitchAndMakesTheExactLength) {
     std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(rate)));
     const int32_t step = 900 * rate / 44100;
     for (int32_t frames : {1500, 24000}) {
-      const std::vector<float> in = StereoSine(440.0, rate, frames, 0.5f);
+      const std::vector<float> in = Tone(440.0, rate, frames, 0.5f);
       for (double ratio : {0.8, 1.25, 1.6, 1.0}) {
         const int32_t want = static_cast<int32_t>(std::trunc(frames * ratio));
         EXPECT_EQ(StretchedGrainFrames(frames, ratio), want);
@@ -228,21 +229,21 @@ TEST(GrainProcessor, SecondFactorStretchKeepsThePitchAndMakesTheExactLength) {
         EXPECT_FLOAT_EQ(out[2 * static_cast<size_t>(want)], 9.0f) << "written past its length";
         if (frames < 10000) continue;
         // Splices where the waveforms match keep pitch and level.
-        EXPECT_NEAR(ToneCents(ToneFrequency(out, want / 10, want - want / 10, rate), 440.0), 0.0, 5.0)
+        EXPECT_NEAR(Cents(CrossingFrequency(out, want / 10, want - want / 10, rate), 440.0), 0.0, 5.0)
             << rate << " " << ratio;
-        EXPECT_NEAR(ToneRms(out, want / 10, want - want / 10), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
-        EXPECT_NEAR(ToneRms(out, want / 10, want - want / 10, 1), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
+        EXPECT_NEAR(Rms(out, want / 10, want - want / 10), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
+        EXPECT_NEAR(Rms(out, want / 10, want - want / 10, 1), 0.5 / std::sqrt(2.0), 0.02) << rate << " " << ratio;
       }
     }
   }
   // The 16-bit form makes the same length and pitch.
   std::vector<int16_t> in16(2 * 24000), out16(2 * 30000 + 2);
-  const std::vector<float> tone = StereoSine(440.0, 44100, 24000, 16000.0f);
+  const std::vector<float> tone = Tone(440.0, 44100, 24000, 16000.0f);
   for (size_t i = 0; i < in16.size(); ++i) in16[i] = static_cast<int16_t>(tone[i]);
   std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(44100)));
   ASSERT_EQ(StretchGrain16(24000, in16.data(), out16.data(), 44100, 1.25, 900, work.data()), 30000);
   std::vector<float> back(out16.begin(), out16.end());
-  EXPECT_NEAR(ToneCents(ToneFrequency(back, 3000, 27000, 44100), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(back, 3000, 27000, 44100), 440.0), 0.0, 5.0);
 }
 
 TEST(GrainProcessor, PitchAndSecondFactorsSetTheGrainLength) {
@@ -287,7 +288,7 @@ VocoderRun RunVocoder(int32_t rate, double frequency, double factor, int32_t qua
   const int32_t n = f.grainLength, h = f.outputHop;
   const int32_t frames = 80;
   const int64_t inLength = static_cast<int64_t>(std::ceil(frames * h / factor)) + n + 2;
-  const std::vector<float> in = StereoSine(frequency, rate, inLength, 0.5f);
+  const std::vector<float> in = Tone(frequency, rate, inLength, 0.5f);
   VocoderRun run;
   run.out.assign(2 * static_cast<size_t>(frames * h + n), 0.0f);
   run.frameLength = n;
@@ -325,26 +326,26 @@ TEST(GrainVocoder, SteadyToneKeepsItsFrequencyAndLevelAtTheStreamRate) {
   };
   for (const Case& c : {Case{44100, 440.0, 1.25, 2}, Case{44100, 440.0, 0.8, 2}, Case{96000, 440.0, 1.25, 2},
                         Case{96000, 1000.0, 0.8, 2}, Case{48000, 3000.0, 1.6, 0}, Case{44100, 440.0, 1.0, 5},
-                        Case{44100, 216.2, 1.25, 2}}) {
+                        Case{44100, 216.2, 1.25, 2}, Case{96000, 110.0, 0.8, 5}}) {
     const VocoderRun run = RunVocoder(c.rate, c.frequency, c.factor, c.quality, true);
     const int64_t from = run.frameLength, to = run.laid;
     ASSERT_GT(to, from + 4 * run.hop);
-    EXPECT_NEAR(ToneCents(ToneFrequency(run.out, from, to, c.rate), c.frequency), 0.0, 2.0)
+    EXPECT_NEAR(Cents(CrossingFrequency(run.out, from, to, c.rate), c.frequency), 0.0, 2.0)
         << c.rate << " " << c.frequency << " " << c.factor;
-    EXPECT_NEAR(ToneCents(ToneFrequency(run.out, from, to, c.rate, 1), c.frequency), 0.0, 2.0);
+    EXPECT_NEAR(Cents(CrossingFrequency(run.out, from, to, c.rate, 1), c.frequency), 0.0, 2.0);
     // The level holds frame by frame, not just on average: frames whose
     // phases did not continue each other would beat.
     for (int64_t at = from; at + run.hop <= to; at += run.hop) {
-      EXPECT_NEAR(20.0 * std::log10(ToneRms(run.out, at, at + run.hop) / level), 0.0, 0.5)
+      EXPECT_NEAR(20.0 * std::log10(Rms(run.out, at, at + run.hop) / level), 0.0, 0.5)
           << c.rate << " " << c.frequency << " " << c.factor << " at " << at;
     }
     // The start of the run keeps the level before later frames reach it.
-    EXPECT_NEAR(20.0 * std::log10(ToneRms(run.out, 0, run.frameLength) / level), 0.0, 0.5) << c.rate;
+    EXPECT_NEAR(20.0 * std::log10(Rms(run.out, 0, run.frameLength) / level), 0.0, 0.5) << c.rate;
   }
   // Without the pass the same frames beat (at 216.2 Hz the 102 frames by
   // which the hops differ are half a period): the test sees the difference.
   const VocoderRun plain = RunVocoder(44100, 216.2, 1.25, 2, false);
-  EXPECT_LT(20.0 * std::log10(ToneRms(plain.out, plain.frameLength, plain.laid) / level), -1.5);
+  EXPECT_LT(20.0 * std::log10(Rms(plain.out, plain.frameLength, plain.laid) / level), -1.5);
 }
 
 TEST(GrainVocoder, TransformsFollowTheFrameAndRatesTheStream) {
@@ -436,6 +437,28 @@ TEST(GrainProcessor, AutomatedRatiosResampleFrameByFrame) {
   // Capacity limits what is written.
   std::vector<float> in(200, 1.0f), out(2 * 10, 0.0f);
   EXPECT_EQ(ResampleGrainVaryingFloat(100, in.data(), out.data(), 10, reader, 0), 10);
+}
+
+TEST(GrainProcessor, StretchStaysInsideItsBuffersForAnyLengthRatioAndStep) {
+  // Splices placed near a grain's ends, jumps longer than the grain, steps
+  // of one frame: every case writes exactly its length and nothing past it
+  // (the sanitizers watch the reads).
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int32_t> frames(1, 9000), step(1, 4000);
+  std::uniform_real_distribution<double> ratio(0.05, 4.0);
+  std::vector<float> work(static_cast<size_t>(GrainStretchWorkFloats(96000)));
+  for (int i = 0; i < 300; ++i) {
+    const int32_t n = frames(rng), c = step(rng);
+    const double r = ratio(rng);
+    const int32_t rate = i % 2 ? 44100 : 96000;
+    std::vector<float> in(2 * static_cast<size_t>(n));
+    for (size_t k = 0; k < in.size(); ++k) in[k] = static_cast<float>(std::sin(0.01 * static_cast<double>(k)));
+    const int32_t want = StretchedGrainFrames(n, r);
+    std::vector<float> out(2 * static_cast<size_t>(std::max(n, want)) + 2, 7.0f);
+    ASSERT_EQ(StretchGrainFloat(n, in.data(), out.data(), rate, r, c, work.data()), want) << n << " " << r << " " << c;
+    ASSERT_FLOAT_EQ(out[2 * static_cast<size_t>(want)], 7.0f) << n << " " << r << " " << c;
+    for (int32_t k = 0; k < 2 * want; ++k) ASSERT_LE(std::fabs(out[static_cast<size_t>(k)]), 1.0f) << n << " " << r;
+  }
 }
 
 }  // namespace

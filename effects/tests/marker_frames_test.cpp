@@ -5,19 +5,20 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "dsp_alloc_probe.h"
 #include "effectui/compute/grain_helpers.h"
-#include "stereo_tone.h"
+#include "tone_measure.h"
 
 namespace {
 
 using namespace rx::tempo;
-using rx::testing::StereoSine;
-using rx::testing::ToneCents;
-using rx::testing::ToneFrequency;
-using rx::testing::ToneRms;
+using tone_test::Cents;
+using tone_test::CrossingFrequency;
+using tone_test::Rms;
+using tone_test::Tone;
 
 TEST(MarkerFrames, QualitiesAndHops) {
   struct Case {
@@ -117,49 +118,60 @@ TEST(MarkerStretch, ToneKeepsItsPitchLevelAndTheSegmentLength) {
   for (const Case& c : {Case{44100, 1.25, 2}, Case{44100, 0.8, 2}, Case{96000, 1.25, 2}, Case{96000, 0.8, 4},
                         Case{48000, 1.6, 0}, Case{44100, 1.0, 5}}) {
     const int64_t frames = c.rate;  // one second
-    const std::vector<float> in = StereoSine(440.0, c.rate, frames, 0.5f);
+    const std::vector<float> in = Tone(440.0, c.rate, frames, 0.5f);
     const int64_t want = RoundToInt(static_cast<double>(frames) * c.ratio, 0.5);
     const MarkerRun many = RunMarker(in, c.rate, c.ratio, c.quality, 512);
     ASSERT_TRUE(many.allAdded);
     EXPECT_EQ(many.end, want) << c.rate << " " << c.ratio << " " << c.quality;
     ASSERT_GE(static_cast<int64_t>(many.out.size() / 2), want);
     // Sound up to the segment's end and silence after it.
-    EXPECT_GT(ToneRms(many.out, want - 200, want), 0.1) << c.rate << " " << c.ratio;
-    EXPECT_EQ(ToneRms(many.out, want, static_cast<int64_t>(many.out.size() / 2)), 0.0);
-    EXPECT_NEAR(ToneCents(ToneFrequency(many.out, want / 8, want - want / 8, c.rate), 440.0), 0.0, 5.0)
+    EXPECT_GT(Rms(many.out, want - 200, want), 0.1) << c.rate << " " << c.ratio;
+    EXPECT_EQ(Rms(many.out, want, static_cast<int64_t>(many.out.size() / 2)), 0.0);
+    EXPECT_NEAR(Cents(CrossingFrequency(many.out, want / 8, want - want / 8, c.rate), 440.0), 0.0, 5.0)
         << c.rate << " " << c.ratio << " " << c.quality;
     // The level holds from the first frame through the last, which takes
     // the rest of the source.
     for (int64_t at = 0; at + c.rate / 50 <= want; at += c.rate / 50) {
-      EXPECT_NEAR(20.0 * std::log10(ToneRms(many.out, at, at + c.rate / 50) / level), 0.0, 1.0)
+      EXPECT_NEAR(20.0 * std::log10(Rms(many.out, at, at + c.rate / 50) / level), 0.0, 1.0)
           << c.rate << " " << c.ratio << " " << c.quality << " at " << at;
     }
-    // Long blocks or short ones give the same output (up to the order in
-    // which overlapping frames are summed).
-    const MarkerRun one = RunMarker(in, c.rate, c.ratio, c.quality, 20000);
+    // Long blocks or short ones give the same output, to the bit.
+    MarkerRun one = RunMarker(in, c.rate, c.ratio, c.quality, 20000);
     ASSERT_TRUE(one.allAdded);
     EXPECT_EQ(one.end, want);
-    for (int64_t i = 0; i < 2 * want; ++i) {
-      ASSERT_NEAR(one.out[static_cast<size_t>(i)], many.out[static_cast<size_t>(i)], 1e-6) << c.rate << " " << i;
-    }
+    one.out.resize(many.out.size());
+    EXPECT_TRUE(one.out == many.out) << c.rate << " " << c.ratio << " " << c.quality;
   }
 }
 
 TEST(MarkerStretch, ASourceShorterThanAFrameIsOneGrainOfTheSegmentLength) {
-  const std::vector<float> in = StereoSine(440.0, 44100, 1500, 0.5f);
+  const std::vector<float> in = Tone(440.0, 44100, 1500, 0.5f);
+  {
+    // Without a factor nothing is laid.
+    GrainProcessor grains;
+    ASSERT_TRUE(grains.Configure(10, 44100));
+    MarkerStretchState state;
+    ASSERT_TRUE(PrepareMarkerStretch(&state, 44100));
+    VectorSource vs{&in};
+    EXPECT_EQ(MarkerStretchBlock(grains, GrainSource{&vs, VectorSource::Read}, 0.0, 4096, 2, true, &state),
+              kGrainAdded);
+    EXPECT_EQ(grains.live(), 0);
+    EXPECT_EQ(MarkerStretchBlock(grains, GrainSource{&vs, VectorSource::Read}, 1.0, 4096, 2, true, nullptr),
+              kGrainNoMemory);
+  }
   for (double ratio : {0.8, 1.25}) {
     const MarkerRun run = RunMarker(in, 44100, ratio, 2, 256);
     const int64_t want = RoundToInt(1500 * ratio, 0.5);
     EXPECT_EQ(run.end, want);
     // Nothing laid before it, so it starts at full level.
     EXPECT_GT(std::fabs(run.out[2 * 20]), 0.05f);
-    EXPECT_EQ(ToneRms(run.out, want, static_cast<int64_t>(run.out.size() / 2)), 0.0);
+    EXPECT_EQ(Rms(run.out, want, static_cast<int64_t>(run.out.size() / 2)), 0.0);
   }
 }
 
 TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   const int32_t rate = 44100;
-  const std::vector<float> in = StereoSine(440.0, rate, 66150, 0.5f);
+  const std::vector<float> in = Tone(440.0, rate, 66150, 0.5f);
   const double ratio = 1.25;
   ProcessSlots slots;
   slots.Clear();
@@ -173,6 +185,8 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   b.segmentStart = b.firstPosition = cut;
   b.segmentEnd = end;
   b.firstOutput = RoundToInt(cut * ratio, 0.5);
+  a.outputEnd = b.firstOutput;
+  b.outputEnd = b.firstOutput + RoundToInt((end - cut) * ratio, 0.5);
   ASSERT_TRUE(slots.Start(slots.Alloc(), a));
   ASSERT_TRUE(slots.Start(slots.Alloc(), b));
   GrainProcessor grains;
@@ -197,14 +211,22 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   EXPECT_EQ(slots.slot(1).inUse, 0);
   EXPECT_TRUE(slots.slot(0).spectral);
   EXPECT_EQ(slots.slot(0).writePosition, b.firstOutput);
-  const int64_t want = b.firstOutput + RoundToInt((end - cut) * ratio, 0.5);
+  const int64_t want = b.outputEnd;
   EXPECT_EQ(slots.slot(1).writePosition, want);
-  EXPECT_EQ(ToneRms(out, want, static_cast<int64_t>(out.size() / 2)), 0.0);
-  EXPECT_NEAR(ToneCents(ToneFrequency(out, 2000, want - 2000, rate), 440.0), 0.0, 5.0);
+  // Each segment runs on by the join, fading out under the next one's start.
+  const int32_t join = states[1].joinFade;
+  EXPECT_EQ(join, 66);
+  EXPECT_EQ(Rms(out, want + join, static_cast<int64_t>(out.size() / 2)), 0.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, want - 2000, rate), 440.0), 0.0, 5.0);
   const double level = 0.5 / std::sqrt(2.0);
   for (int64_t at = 0; at + 882 <= want; at += 882) {
-    EXPECT_NEAR(20.0 * std::log10(ToneRms(out, at, at + 882) / level), 0.0, 1.0) << at;
+    EXPECT_NEAR(20.0 * std::log10(Rms(out, at, at + 882) / level), 0.0, 1.0) << at;
   }
+  // No click where the segments meet: no step between frames much above
+  // the tone's own (0.5 x 2 pi x 440 / 44100 = 0.031).
+  double step = 0.0;
+  for (int64_t i = 1; i < want; ++i) step = std::max(step, static_cast<double>(std::fabs(out[2 * i] - out[2 * i - 2])));
+  EXPECT_LT(step, 0.04);
   // A free slot is left alone.
   EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, 1 << 20, 2, &slots.slot(5), &states[0]), kGrainAdded);
   EXPECT_EQ(slots.slot(5).writePosition, 0);
@@ -215,7 +237,7 @@ double SecondHalfFaster(void*, int64_t source, int32_t) { return source >= 22050
 
 TEST(MarkerStretch, AutomationSetsTheFactorFrameByFrame) {
   const int32_t rate = 44100;
-  const std::vector<float> in = StereoSine(440.0, rate, rate, 0.5f);
+  const std::vector<float> in = Tone(440.0, rate, rate, 0.5f);
   GrainProcessor grains;
   ASSERT_TRUE(grains.Configure(250, rate));
   MarkerStretchState state;
@@ -237,13 +259,13 @@ TEST(MarkerStretch, AutomationSetsTheFactorFrameByFrame) {
   const double want = 22050 + 1.5 * 22050;
   EXPECT_NEAR(static_cast<double>(state.writePosition), want, 1.5 * state.frames.outputHop);
   EXPECT_DOUBLE_EQ(state.factor, 1.5);
-  EXPECT_NEAR(ToneCents(ToneFrequency(out, 2000, 20000, rate), 440.0), 0.0, 5.0);
-  EXPECT_NEAR(ToneCents(ToneFrequency(out, 26000, state.writePosition - 2000, rate), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, 20000, rate), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(out, 26000, state.writePosition - 2000, rate), 440.0), 0.0, 5.0);
 }
 
 TEST(MarkerStretch, PlayingBlocksAllocateNothingOnceTheGrainBuffersHaveGrown) {
   const int32_t rate = 48000;
-  const std::vector<float> in = StereoSine(440.0, rate, 4 * rate, 0.5f);
+  const std::vector<float> in = Tone(440.0, rate, 4 * rate, 0.5f);
   GrainProcessor grains;
   ASSERT_TRUE(grains.Configure(100, rate));
   MarkerStretchState state;
@@ -269,6 +291,74 @@ TEST(MarkerStretch, PlayingBlocksAllocateNothingOnceTheGrainBuffersHaveGrown) {
   EXPECT_EQ(state.frames.analysis.data(), analysis);
   EXPECT_EQ(state.frames.grainLength, 8191);
   EXPECT_FALSE(state.done);
+}
+
+TEST(MarkerStretch, AnOpenDefaultRunWalksOnUntilItsOutputEndIsSet) {
+  const int32_t rate = 44100;
+  const std::vector<float> in = Tone(440.0, rate, 3 * rate, 0.5f);
+  const double ratio = 0.8;
+  ProcessSlots slots;
+  slots.Clear();
+  ProcessSlotStart run;
+  run.segmentEnd = run.limit = 8000;  // decided so far
+  run.endOfRun = true;                // the output end stays unset
+  run.grainLength = 1000;
+  const int index = slots.Alloc();
+  ASSERT_TRUE(slots.Start(index, run));
+  GrainProcessor grains;
+  ASSERT_TRUE(grains.Configure(100, rate));
+  MarkerStretchState state;
+  ASSERT_TRUE(PrepareMarkerStretch(&state, rate));
+  VectorSource vs{&in};
+  const GrainSource source{&vs, VectorSource::Read};
+  std::vector<float> out, chunk;
+  const int64_t closeAt = 60000;  // output frame at which the run gets its end
+  const int64_t end = 90000, outputEnd = RoundToInt(end * ratio, 0.5);
+  for (int64_t at = 0; at < 4 * rate; at += 1000) {
+    ProcessSlot& slot = slots.slot(index);
+    if (slot.outputEnd == kUnsetPosition) {
+      // Each block decides another stretch of the run ahead of its output.
+      slot.segmentEnd = slot.limit = std::max<int64_t>(slot.segmentEnd, static_cast<int64_t>((at + 1000) / ratio));
+      if (at >= closeAt) {
+        slot.segmentEnd = slot.limit = end;
+        slot.outputEnd = outputEnd;
+        slot.endOfRun = false;
+      }
+    }
+    EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, at + 1000, 2, &slot, &state), kGrainAdded);
+    chunk.assign(2 * 1000, 0.0f);
+    grains.WriteOutputFloat(chunk.data(), at, at + 1000, 1.0f);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    slots.Finish();
+    if (at < closeAt) {
+      ASSERT_EQ(slots.slot(index).inUse, 1) << "freed while open at " << at;
+    }
+    if (slots.slot(index).inUse == 0 && grains.live() == 0) break;
+  }
+  EXPECT_EQ(slots.slot(index).inUse, 0);
+  EXPECT_EQ(state.writePosition, outputEnd);
+  EXPECT_EQ(Rms(out, outputEnd + state.joinFade, static_cast<int64_t>(out.size() / 2)), 0.0);
+  EXPECT_NEAR(Cents(CrossingFrequency(out, 2000, outputEnd - 2000, rate), 440.0), 0.0, 5.0);
+}
+
+TEST(MarkerStretch, AnySourceLengthRatioQualityAndBlockEndsAtItsLength) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int32_t> length(1, 30000), quality(0, 6);
+  std::uniform_int_distribution<int64_t> block(64, 5000);
+  std::uniform_real_distribution<double> ratio(0.3, 3.0);
+  for (int i = 0; i < 40; ++i) {
+    const int32_t n = length(rng), q = quality(rng);
+    const double r = ratio(rng);
+    const int64_t b = block(rng);
+    const std::vector<float> in = Tone(1000.0, 48000, n, 0.5f);
+    const MarkerRun run = RunMarker(in, 48000, r, q, b);
+    ASSERT_TRUE(run.allAdded);
+    const int64_t want = RoundToInt(n * r, 0.5);
+    EXPECT_EQ(run.end, want) << n << " " << r << " " << q << " " << b;
+    ASSERT_GE(static_cast<int64_t>(run.out.size() / 2), want);
+    EXPECT_EQ(Rms(run.out, want, static_cast<int64_t>(run.out.size() / 2)), 0.0) << n << " " << r << " " << q;
+    EXPECT_LT(Rms(run.out, 0, want), 0.5) << n << " " << r << " " << q;
+  }
 }
 
 }  // namespace

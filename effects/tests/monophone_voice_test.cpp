@@ -6,9 +6,13 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
-#include "effects/tempo/pitch_marks.h"
+#include "effects/framework/effect_memory.h"
+#include "effects/tempo/monophone_mode.h"
+#include "effects/tests/dsp_alloc_probe.h"
+#include "effects/tests/sung_tone.h"
 #include "effects/tempo/spectral_analysis.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 
@@ -188,23 +192,6 @@ TEST(MonophoneVoice, VoicingNeedsFourOfTheLastEight) {
 // the voices, whose grains make the output block by block.
 namespace {
 
-constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
-
-// A sawtooth whose pitch swings by 30 cents at 5 Hz, as a singer's
-// vibrato; interleaved stereo.
-std::vector<float> SungTone(int32_t rate, double f0, double seconds) {
-  const int64_t frames = static_cast<int64_t>(seconds * rate);
-  std::vector<float> v(static_cast<size_t>(2 * frames));
-  double phase = 0.0;
-  for (int64_t i = 0; i < frames; ++i) {
-    const double f = f0 * std::exp2(30.0 / 1200.0 * std::sin(kTwoPi * 5.0 * static_cast<double>(i) / rate));
-    const float x = static_cast<float>(0.4 * (2.0 * (phase - std::floor(phase)) - 1.0));
-    v[static_cast<size_t>(2 * i)] = v[static_cast<size_t>(2 * i + 1)] = x;
-    phase += f / rate;
-  }
-  return v;
-}
-
 struct ArraySource {
   const std::vector<float>* stereo;
   static int32_t Read(void* user, float* destination, int64_t pos, int32_t n) {
@@ -222,62 +209,89 @@ struct ArraySource {
 
 struct Render {
   double tempo = 1.0;
+  // From this output position on the tempo is laterTempo (-1: never).
+  int64_t tempoChange = -1;
+  double laterTempo = 1.0;
+  int64_t outFrames = -1;  // -1: input / tempo and 0.1 s
   double pitch = 0.0;
   int32_t voiceCount = 1;
   int32_t onlyVoice = -1;  // a single voice through MonophoneBlock
   int32_t blockFrames = 1024;
+  // Allocations of the blocks from this output position on, when given.
+  int64_t probeFrom = -1;
+  uint64_t* allocations = nullptr;
+  // A run that restarts: the table, analysis and mode of an earlier run.
+  GrainProcessor* grains = nullptr;
+  SpectralAnalysisBlock* analysis = nullptr;
+  MonophoneModeState* mode = nullptr;
 };
 
 // The output of the monophone mode for an input, with 0.1 s to spare after
-// input / tempo. The analysis keeps ahead of the voices as the engine's
-// ring keeps it.
+// input / tempo, in blocks as the engine's mode runs them.
 std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, const Render& r, LaneEffect* effect) {
-  SpectralAnalysisBlock analysis;
+  SpectralAnalysisBlock ownAnalysis;
   const PitchAnalysisSettings settings{0, rate, 0};
-  EXPECT_TRUE(InitPitchAnalysis(&analysis, &settings));
+  if (!r.analysis) {
+    EXPECT_TRUE(InitPitchAnalysis(&ownAnalysis, &settings));
+  }
+  SpectralAnalysisBlock& analysis = r.analysis ? *r.analysis : ownAnalysis;
   const int64_t inFrames = static_cast<int64_t>(in.size() / 2);
-  const int64_t outFrames = static_cast<int64_t>(inFrames / r.tempo) + rate / 10;
+  const int64_t outFrames = r.outFrames >= 0 ? r.outFrames : static_cast<int64_t>(inFrames / r.tempo) + rate / 10;
   std::vector<float> out(static_cast<size_t>(2 * outFrames));
-  std::vector<float> chunk(2 * 4096);
   ArraySource array{&in};
   const GrainSource source{&array, &ArraySource::Read};
-  GrainProcessor grains;
-  EXPECT_TRUE(grains.Configure(800));
-  MonophoneVoices voices;
+  GrainProcessor own;
+  if (!r.grains) {
+    EXPECT_TRUE(own.Configure(800));
+  }
+  GrainProcessor& grains = r.grains ? *r.grains : own;
+  grains.Clear();
+  MonophoneModeState ownMode;
+  MonophoneModeState& mode = r.mode ? *r.mode : ownMode;
   MonophoneSlot slot;
   VoiceState single;
   single.voice = r.onlyVoice;
-  int64_t analysed = 0;
+  std::unique_ptr<DspAllocProbe> probe;
+  uint64_t effectAllocations = 0;
   for (int64_t start = 0; start < outFrames; start += r.blockFrames) {
     const int64_t end = std::min<int64_t>(start + r.blockFrames, outFrames);
-    while (analysed < static_cast<int64_t>(end * r.tempo) + 20000) {
-      for (int32_t i = 0; i < 4096; ++i) {
-        const int64_t p = analysed + i;
-        chunk[static_cast<size_t>(2 * i)] = chunk[static_cast<size_t>(2 * i + 1)] =
-            p < inFrames ? in[static_cast<size_t>(2 * p)] : 0.0f;
-      }
-      AnalysePitchMarks(&analysis, chunk.data(), nullptr, 4096, false, analysed);
-      analysed += 4096;
+    if (r.allocations && !probe && r.probeFrom >= 0 && start >= r.probeFrom) {
+      probe = std::make_unique<DspAllocProbe>();
+      effectAllocations = EffectAllocationCount();
     }
-    MonophoneBlockArgs args;
-    PitchMarksForBlock(analysis, &args);
-    args.blockStart = start;
-    args.blockEnd = end;
-    args.first = start == 0;
-    args.blockRatio = 1.0 / r.tempo;
-    args.fixedPitchRatio = std::exp2(-r.pitch / 12.0);
-    args.effect = effect;
-    args.sampleRate = rate;
+    MonophoneModeJob job;
+    job.grains = &grains;
+    job.source = source;
+    job.analysis = &analysis;
+    job.blockStart = start;
+    job.blockEnd = end;
+    job.first = start == 0;
+    job.blockRatio = 1.0 / (r.tempoChange >= 0 && start >= r.tempoChange ? r.laterTempo : r.tempo);
+    job.fixedPitchRatio = std::exp2(-r.pitch / 12.0);
+    job.voiceCount = r.voiceCount;
+    job.effect = effect;
+    job.sampleRate = rate;
     float gain = 1.0f;
     if (r.onlyVoice >= 0) {
+      // The analysis as the mode keeps it, then one voice on its lane.
+      KeepAnalysisAhead(job, &mode);
+      MonophoneBlockArgs args;
+      PitchMarksForBlock(analysis, &args);
+      args.blockStart = start;
+      args.blockEnd = end;
+      args.first = start == 0;
+      args.blockRatio = job.blockRatio;
       args.mode = 1;
+      args.effect = effect;
+      args.sampleRate = rate;
       EXPECT_EQ(MonophoneBlock(grains, source, args, &slot, &single), kGrainAdded);
     } else {
-      EXPECT_EQ(MonophoneVoicesBlock(grains, source, args, r.voiceCount, &voices, &gain), kGrainAdded);
+      EXPECT_EQ(MonophoneModeBlock(job, &mode, &gain), kGrainAdded);
     }
     grains.WriteOutputFloat(out.data() + 2 * start, start, end, gain);
   }
-  FreePitchAnalysis(&analysis);
+  if (probe) *r.allocations = probe->Allocations() + (EffectAllocationCount() - effectAllocations);
+  FreePitchAnalysis(&ownAnalysis);
   return out;
 }
 
@@ -355,6 +369,31 @@ TEST(MonophoneVoice, ASungToneKeepsItsShiftedPitchAndItsStretchedLength) {
   }
 }
 
+TEST(MonophoneVoice, ANewTempoGoesOnFromWhereTheVoiceIs) {
+  // Half the tone at tempo 1, the rest at 0.5 (or 2): the rest takes twice
+  // (half) its time, and the pitch stays.
+  constexpr int32_t kRate = 44100;
+  const std::vector<float> in = SungTone(kRate, 220.0, 1.0);
+  const int64_t inFrames = static_cast<int64_t>(in.size() / 2);
+  for (double later : {0.5, 2.0}) {
+    Render r;
+    r.tempoChange = inFrames / 2;  // a block boundary
+    r.laterTempo = later;
+    r.blockFrames = 441;
+    const double length = inFrames / 2.0 + (inFrames / 2.0) / later;
+    r.outFrames = static_cast<int64_t>(length) + kRate / 10;
+    const std::vector<float> out = RenderMonophone(in, kRate, r, nullptr);
+    int64_t last = 0;
+    for (int64_t i = 0; i < static_cast<int64_t>(out.size() / 2); ++i)
+      if (std::fabs(out[static_cast<size_t>(2 * i)]) > 0.01f) last = i;
+    EXPECT_NEAR(static_cast<double>(last), length, 0.01 * kRate) << later;
+    for (double at : {0.25, 0.75}) {
+      const int64_t centre = static_cast<int64_t>(at * length);
+      EXPECT_NEAR(1200.0 * std::log2(FrameFrequency(out, centre, kRate, 220.0) / 220.0), 0.0, 35.0) << later;
+    }
+  }
+}
+
 TEST(Harmonizer, AVoiceOnItsLaneAndThreeVoicesAtTheirGain) {
   constexpr int32_t kRate = 44100;
   const std::vector<float> in = SungTone(kRate, 220.0, 1.0);
@@ -407,6 +446,52 @@ TEST(MonophoneVoice, AnySplitIntoBlocksGivesTheSameOutput) {
   // The same grains at the same places; only the order in which the
   // writer sums overlapping grains may differ.
   for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6) << i;
+}
+
+TEST(MonophoneVoice, RunningBlocksAllocateNothingAndARestartPlaysAsAFreshRun) {
+  // The grain buffers grow while longer grains come (the one allocation a
+  // running engine makes); once a run has grown them, the same run started
+  // again (analysis and three voices back at their start) allocates nothing
+  // from its first block on. Started again on other material, it plays as
+  // a fresh run.
+  constexpr int32_t kRate = 48000;
+  const std::vector<float> in = SungTone(kRate, 200.0, 1.2);
+  const std::vector<float> other = SungTone(kRate, 150.0, 1.0);
+  LaneEffect effect;
+  effect.lanes = {{14, 4.0f}, {15, 7.0f}};
+  for (int32_t blockFrames : {64, 441, 4096}) {
+    GrainProcessor grains;
+    ASSERT_TRUE(grains.Configure(800));
+    SpectralAnalysisBlock analysis;
+    const PitchAnalysisSettings settings{0, kRate, 0};
+    ASSERT_TRUE(InitPitchAnalysis(&analysis, &settings));
+    auto mode = std::make_unique<MonophoneModeState>();
+    Render r;
+    r.analysis = &analysis;
+    r.mode = mode.get();
+    r.tempo = 1.25;
+    r.pitch = -2.0;
+    r.voiceCount = 3;
+    r.blockFrames = blockFrames;
+    r.grains = &grains;
+    const std::vector<float> first = RenderMonophone(in, kRate, r, &effect);
+    uint64_t allocations = 99;
+    r.probeFrom = 0;
+    r.allocations = &allocations;
+    EXPECT_EQ(RenderMonophone(in, kRate, r, &effect), first) << blockFrames;
+    EXPECT_EQ(allocations, 0u) << blockFrames;
+
+    r.allocations = nullptr;
+    const std::vector<float> again = RenderMonophone(other, kRate, r, &effect);
+    Render fresh = r;
+    fresh.grains = nullptr;
+    fresh.analysis = nullptr;
+    fresh.mode = nullptr;
+    const std::vector<float> expected = RenderMonophone(other, kRate, fresh, &effect);
+    ASSERT_EQ(again.size(), expected.size());
+    for (size_t i = 0; i < again.size(); ++i) ASSERT_NEAR(again[i], expected[i], 1e-6) << blockFrames << " " << i;
+    FreePitchAnalysis(&analysis);
+  }
 }
 
 }  // namespace

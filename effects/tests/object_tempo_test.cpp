@@ -12,7 +12,9 @@
 #include "effects/chains/object_audio_state.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "effects/resample/resample_effect.h"
+#include "effects/services/offline_object_render.h"
 #include "effects/services/project_chains.h"
 #include "effects/tempo/tempo_container.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -23,6 +25,8 @@
 #include "engine/edit/wave_chunks.h"
 #include "engine/mixing/object_render.h"
 #include "engine/project/objects.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "test_effects.h"
 
@@ -567,6 +571,9 @@ class ArrangedObjectTempo : public rx::projecttest::ProjectTest {
     ASSERT_NE(object_, nullptr);
     object_->ple_Flags2 &= ~kStretchModeBits;
   }
+  // Renders a stretched 440 Hz object into a new wave project and checks
+  // its length and pitch.
+  void RenderStretchedTone();
   CAudioEffect* Container() {
     int32_t count = 0;
     CAudioEffect** chains = rx::effects::GetObjectAudioFXChains(object_, &count);
@@ -590,6 +597,74 @@ TEST_F(ArrangedObjectTempo, ResampleCodeMakesTheContainer) {
   EXPECT_FLOAT_EQ(container->GetParameterValueById(kSelection), 1.0f);
   EXPECT_FLOAT_EQ(container->FindEffect(149, 0x40)->GetParameterValueById(kResampleAlgorithmId), 1.0f);
   EXPECT_EQ(GetObjectStretchAlgorithm(object_, 0), 256);
+}
+
+TEST_F(ArrangedObjectTempo, TheActiveMemberLeadsToItsObject) {
+  ASSERT_TRUE(SetObjectTempoFactor(object_, 2.0f, kTempoOptCreate));
+  CAudioEffect* container = Container();
+  ASSERT_NE(container, nullptr);
+  TempoPitchResampleAccess access;
+  access.SetContainer(container);
+  EXPECT_EQ(access.FindObjectOfActiveEffect(vip_), object_);
+  // Neither member is active halfway between the two.
+  container->SetParameterValueById(kSelection, 0.5f, false);
+  EXPECT_EQ(access.FindObjectOfActiveEffect(vip_), nullptr);
+  EXPECT_EQ(TempoPitchResampleAccess().FindObjectOfActiveEffect(vip_), nullptr);
+}
+
+// An object stretched by its tempo/pitch effect renders into a wave project
+// at the stretched length, at its own pitch, and nothing beyond.
+TEST_F(ArrangedObjectTempo, AStretchedObjectRendersAtItsLengthAndPitch) {
+  const bool wasFloat = ProgramProcessesInFloat();
+  for (const bool inFloat : {true, false}) {
+    SCOPED_TRACE(inFloat);
+    SetProgramProcessesInFloat(inFloat);
+    RenderStretchedTone();
+  }
+  SetProgramProcessesInFloat(wasFloat);
+}
+
+void ArrangedObjectTempo::RenderStretchedTone() {
+  constexpr int64_t kFrames = 44100;
+  rx::ProjektInfo* tone = Wave("tone.rap", kFrames, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
+  ASSERT_NE(tone, nullptr);
+  std::vector<double> values(2 * kFrames);
+  for (int64_t i = 0; i < kFrames; ++i)
+    values[2 * i] = values[2 * i + 1] = std::round(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0));
+  rx::edittest::WriteValues(rx::GetProjektSample(tone, 0), values);
+  rx::SetActiveProject(tone);
+  tone->pi_RangeInfo.ri_Left = 0;
+  tone->pi_RangeInfo.ri_Right = kFrames;
+  PlayListEntry* o = rx::InsertNewObject(vip_, 100000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->ple_PI, tone);
+  o->ple_Flags2 &= ~kStretchModeBits;  // not the resampler, which would follow the tempo with the pitch
+  ASSERT_TRUE(SetObjectTempoFactor(o, 0.8f, kTempoOptCreate));  // 1.25 times as long
+  ASSERT_EQ(GetObjectStretchAlgorithm(o, kTempoOptNoFlagDefault), 8);  // the tempo/pitch member
+  const int64_t stretched = static_cast<int64_t>(kFrames * 1.25);
+  rx::ProjektInfo* out = Wave("out.rap", stretched + 4000, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
+  ASSERT_NE(out, nullptr);
+  rx::ProcessRunFlag.store(1);
+  ASSERT_TRUE(rx::effects::RenderObjectEffectsToProject(out, o, 0, 0, 1.25));
+  const std::vector<double> v = rx::edittest::ReadValues(rx::GetProjektSample(out, 0));
+  // Rising zero crossings of the left channel over the middle half.
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (int64_t i = stretched / 4; i < 3 * stretched / 4; ++i) {
+    const double a = v[2 * i], b = v[2 * i + 2];
+    if (a < 0 && b >= 0) {
+      const double t = i + a / (a - b);
+      if (first < 0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  ASSERT_GT(crossings, 100);
+  EXPECT_NEAR(1200.0 * std::log2((crossings - 1) * 44100.0 / (last - first) / 440.0), 0.0, 5.0);
+  double tail = 0;
+  for (int64_t i = stretched - 4410; i < stretched; ++i) tail = std::max(tail, std::fabs(v[2 * i]));
+  EXPECT_GT(tail, 4000.0);  // the tone lasts to the stretched end
+  for (int64_t i = stretched; i < stretched + 4000; ++i) ASSERT_EQ(v[2 * i], 0.0) << i;
 }
 
 TEST_F(ArrangedObjectTempo, LengthFollowsTheTempo) {
@@ -644,36 +719,58 @@ TEST_F(ArrangedObjectTempo, TheProjectFileCarriesPitchAlgorithmAndFormant) {
   ASSERT_TRUE(SetObjectPitchFactor(object_, 3.0f, kTempoOptCreate));
   SetObjectStretchAlgorithm(object_, 8, kTempoOptCreate);
   SetObjectFormantFactor(object_, 2.0f, kTempoOptCreate);
+  SetObjectTempoPitchFlag(object_, kTempoFlagFormantCorrection, true, kTempoOptCreate);
   float tempo = 0, pitch = 0, formant = 0;
   int32_t code = 0;
-  hooks.read(object_, &tempo, &pitch, &code, &formant);
+  // The change bits of the word follow the switches; the other bits stay.
+  uint32_t flags2 = kObjectTempoChangeOn | 0x8;
+  hooks.read(object_, &tempo, &pitch, &code, &formant, &flags2);
   EXPECT_FLOAT_EQ(tempo, 1.0f);
   EXPECT_FLOAT_EQ(pitch, 3.0f);
   EXPECT_EQ(code, 8);
   EXPECT_FLOAT_EQ(formant, 2.0f);
+  EXPECT_EQ(flags2, kObjectPitchChangeOn | 0x8);
 
-  PlayListEntry* loaded = rx::InsertNewObject(vip_, 5000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
-  ASSERT_NE(loaded, nullptr);
-  hooks.apply(loaded, tempo, pitch, code, formant, 0x100000);
-  EXPECT_FLOAT_EQ(GetObjectPitchFactor(loaded, 0), 3.0f);
-  EXPECT_EQ(GetObjectStretchAlgorithm(loaded, 0), 8);
-  EXPECT_FLOAT_EQ(GetObjectFormantFactor(loaded, 0), 2.0f);
+  // The change bits of a loaded record become the object's two switches.
+  struct Switches {
+    uint32_t flags2;
+    bool autoPatched, formantCorrection;
+  };
+  int64_t at = 5000;
+  for (const Switches& c : {Switches{kObjectPitchChangeOn, false, true}, Switches{kObjectTempoChangeOn, true, false},
+                            Switches{0, false, false}}) {
+    PlayListEntry* loaded = rx::InsertNewObject(vip_, at += 5000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+    ASSERT_NE(loaded, nullptr);
+    hooks.apply(loaded, tempo, pitch, code, formant, c.flags2);
+    EXPECT_FLOAT_EQ(GetObjectPitchFactor(loaded, 0), 3.0f);
+    EXPECT_EQ(GetObjectStretchAlgorithm(loaded, 0), 8);
+    EXPECT_FLOAT_EQ(GetObjectFormantFactor(loaded, 0), 2.0f);
+    EXPECT_EQ(GetObjectTempoPitchFlag(loaded, kTempoFlagAutoPatched, 0), c.autoPatched) << c.flags2;
+    EXPECT_EQ(GetObjectTempoPitchFlag(loaded, kTempoFlagFormantCorrection, 0), c.formantCorrection) << c.flags2;
+  }
 
   // A record without a change leaves a plain object plain.
-  PlayListEntry* plain = rx::InsertNewObject(vip_, 10000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
-  ASSERT_NE(plain, nullptr);
-  hooks.apply(plain, 1.0f, 0.0f, 0, 0.0f, 0);
-  int32_t count = 0;
-  rx::effects::GetObjectAudioFXChains(plain, &count);
-  EXPECT_EQ(count, 0);
-  EXPECT_FLOAT_EQ(GetObjectPitchFactor(plain, 0), 0.0f);
-  EXPECT_FLOAT_EQ(plain->ple_Stretch, 1.0f);
+  // A record without a change leaves a plain object plain, its switches
+  // kept with the object; so does a stored speed no member plays.
+  for (const float loadedTempo : {1.0f, 1e30f, 1e-30f}) {
+    PlayListEntry* plain = rx::InsertNewObject(vip_, at += 5000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+    ASSERT_NE(plain, nullptr);
+    plain->ple_Stretch = loadedTempo;  // as the reader left it
+    hooks.apply(plain, loadedTempo, 0.0f, 0, 0.0f, kObjectPitchChangeOn);
+    int32_t count = 0;
+    rx::effects::GetObjectAudioFXChains(plain, &count);
+    EXPECT_EQ(count, 0) << loadedTempo;
+    EXPECT_FLOAT_EQ(GetObjectPitchFactor(plain, 0), 0.0f);
+    EXPECT_FLOAT_EQ(plain->ple_Stretch, 1.0f) << loadedTempo;
+    EXPECT_TRUE(GetObjectTempoPitchFlag(plain, kTempoFlagFormantCorrection, 0));
+  }
 }
 
 TEST_F(ArrangedObjectTempo, FactorsThatAreNoSpeedAreNotStored) {
   const int64_t length = object_->ple_EndZeit - object_->ple_StartZeit;
   ASSERT_GT(length, 0);
-  const float bad[] = {0.0f, -2.0f, std::nanf(""), INFINITY, -INFINITY};
+  // 1e30 and 1e-30 are finite but no member plays them (0.00001..10).
+  const float bad[] = {0.0f, -2.0f, std::nanf(""), INFINITY, -INFINITY, 1e30f, 10.5f, 1e-30f};
   for (uint32_t options : {0u, static_cast<uint32_t>(kTempoOptCreate)}) {
     for (float tempo : bad) {
       SetObjectTempoFactor(object_, tempo, options);

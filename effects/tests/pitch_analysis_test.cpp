@@ -8,28 +8,13 @@
 
 #include "effects/tempo/pitch_marks.h"
 #include "effects/tempo/spectral_analysis.h"
+#include "effects/tests/sung_tone.h"
 
 namespace {
 
 using namespace rx::tempo;
 
 constexpr double kPi = 3.14159265358979323846;
-
-// A sawtooth whose pitch swings by `depthCents` at 5 Hz, as a singer's
-// vibrato; interleaved stereo, both channels alike.
-std::vector<float> SungTone(int32_t rate, double f0, double seconds, double depthCents, double amplitude = 0.4) {
-  const int64_t frames = static_cast<int64_t>(seconds * rate);
-  std::vector<float> v(static_cast<size_t>(2 * frames));
-  double phase = 0.0;
-  for (int64_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double f = f0 * std::exp2(depthCents / 1200.0 * std::sin(2.0 * kPi * 5.0 * t));
-    const float x = static_cast<float>(amplitude * (2.0 * (phase - std::floor(phase)) - 1.0));
-    v[static_cast<size_t>(2 * i)] = v[static_cast<size_t>(2 * i + 1)] = x;
-    phase += f / rate;
-  }
-  return v;
-}
 
 // Runs the pitch analysis over a signal in blocks, then a stretch of
 // silence so that the marks reach its end.
@@ -216,6 +201,45 @@ TEST(PitchMarks, OneMarkPerPeriodOfASungToneAtEveryRate) {
     EXPECT_GT(last.position, static_cast<int64_t>(seconds * c.rate)) << c.rate;
     EXPECT_EQ(last.voicing, 0.0f) << c.rate;
     FreePitchAnalysis(&block);
+  }
+}
+
+TEST(PitchMarks, FollowAVoiceGlidingOverAnOctaveAndAHalf) {
+  // Twelve harmonics in a little noise, gliding from 120 to 360 Hz, over a
+  // fundamental a sixth as strong as the second harmonic, or none at all
+  // (as on a telephone line): each mark lies one period of the moment
+  // after the last.
+  constexpr int32_t kRate = 44100;
+  constexpr double kSeconds = 2.0;
+  const int64_t frames = static_cast<int64_t>(kSeconds * kRate);
+  auto f0 = [](double t) { return 120.0 * std::exp2(t / kSeconds * std::log2(3.0)); };
+  for (double fundamental : {0.08, 0.0}) {
+    std::vector<float> voice(static_cast<size_t>(2 * frames));
+    double phase = 0.0;
+    uint32_t seed = 1;
+    for (int64_t i = 0; i < frames; ++i) {
+      double x = 0.0;
+      for (int h = 1; h <= 12; ++h) x += (h == 1 ? fundamental : 1.0 / h) * std::sin(2.0 * kPi * h * phase);
+      seed = seed * 1664525u + 1013904223u;
+      const double noise = (static_cast<double>(seed >> 8) / (1 << 24) - 0.5) * 0.02;
+      voice[static_cast<size_t>(2 * i)] = voice[static_cast<size_t>(2 * i + 1)] = static_cast<float>(0.2 * x + noise);
+      phase += f0(static_cast<double>(i) / kRate) / kRate;
+    }
+    SpectralAnalysisBlock block;
+    const PitchAnalysisSettings settings{0, kRate, 0};
+    ASSERT_TRUE(InitPitchAnalysis(&block, &settings));
+    Analyse(&block, voice, 2048);
+    int32_t checked = 0;
+    for (int64_t i = 1; i < block.markCount; ++i) {
+      const PitchMark& m = block.marks[i % kPitchMarkCapacity];
+      const double t = static_cast<double>(m.position) / kRate;
+      if (t < 0.1 || t > kSeconds - 0.1) continue;
+      const double period = kRate / f0(t);
+      const double spacing = static_cast<double>(m.position - block.marks[(i - 1) % kPitchMarkCapacity].position);
+      EXPECT_NEAR(spacing, period, 0.05 * period) << fundamental << " at " << t << " s";
+      ++checked;
+    }
+    EXPECT_GT(checked, 300) << fundamental;
   }
 }
 

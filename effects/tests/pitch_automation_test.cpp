@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include "effects/resample/resample_buffer.h"
 
 namespace {
 
 using namespace rx::tempo;
+// The engine's automation, not the output stage's view of it.
+using rx::tempo::PitchAutomation;
 
 struct ConstantLane {
   float semitones = 0.0f;
@@ -51,6 +56,38 @@ TEST(PitchAutomation, ConstantLanesInRingAndBlockMode) {
     EXPECT_EQ(b.readLength, static_cast<int32_t>(std::lround(c.readScale * n))) << c.lane;
     EXPECT_NEAR(b.semitones, c.semitones, 1e-4) << c.lane;
   }
+}
+
+TEST(PitchAutomation, TheOutputStageReadsTheRatiosFromTheRing) {
+  // A lane at +12 for the first 100 positions and 0 after: the output
+  // stage, reading one ratio per input frame, turns the first 100 frames
+  // into 200 and the next 100 into 100.
+  struct Step {
+    static bool Read(void*, int64_t position, float* value) {
+      *value = position < 100 ? 12.0f : 0.0f;
+      return true;
+    }
+  };
+  PitchAutomation a;
+  ASSERT_TRUE(a.Configure(150));  // wraps once over the 200 ratios written
+  a.AnalyseRing(PitchLane{nullptr, &Step::Read}, 0, 100, 1, 1.0, 0.0f);
+  ::PitchAutomation view;
+  a.OutputStageView(0, &view);
+  EXPECT_EQ(view.mode, 1);
+  EXPECT_EQ(view.capacity, 150);
+  std::vector<float> in(2 * 200, 0.25f), out(2 * 400);
+  LinearResampleState state;
+  ResetLinearResampleState(state);
+  // The interpolator holds back the last frame until the next input.
+  const int first = LinearResampleFloat(100, 200, in.data(), out.data(), 400, 2, 1.0, state, &view);
+  EXPECT_NEAR(first, 200, 1);
+  a.AnalyseRing(PitchLane{nullptr, &Step::Read}, 100, 100, 1, 1.0, 0.0f);
+  EXPECT_EQ(view.readPosition, 100);
+  EXPECT_NEAR(first + LinearResampleFloat(100, 100, in.data(), out.data(), 400, 2, 1.0, state, &view), 300, 1);
+  PitchAutomation none;
+  none.OutputStageView(0, &view);
+  EXPECT_EQ(view.mode, 0);
+  EXPECT_EQ(view.ring, nullptr);
 }
 
 TEST(PitchAutomation, ExactlyNeutralBlocksReportNoPitch) {
@@ -97,6 +134,21 @@ TEST(PitchAutomation, AFixedRatioReadsTheLaneFasterWithinAnOctave) {
   const PitchBlockResult r = a.AnalyseRing(lane.lane(), 0, 100, 0, 2.0, 0.0f);
   EXPECT_FLOAT_EQ(a.RatioAt(50), 0.5f);  // +20 held at +12
   EXPECT_EQ(r.readLength, 200);
+  // A lane that rises by a semitone every 100 positions, read at twice the
+  // rate over two blocks: sample i plays the lane at position 2i.
+  struct RampLane {
+    static bool Read(void*, int64_t position, float* value) {
+      *value = static_cast<float>(position) / 100.0f;
+      return true;
+    }
+  };
+  PitchAutomation ramp;
+  ASSERT_TRUE(ramp.Configure(1000));
+  const PitchLane rising{nullptr, &RampLane::Read};
+  ramp.AnalyseRing(rising, 0, 100, 1, 2.0, 0.0f);
+  ramp.AnalyseRing(rising, 100, 100, 1, 2.0, 0.0f);
+  for (int64_t i : {10, 99, 100, 150, 199})
+    EXPECT_FLOAT_EQ(ramp.RatioAt(i), static_cast<float>(1.0 / std::exp2(2.0 * i / 100.0 / 12.0))) << i;
   // Write only, then read only.
   PitchAutomation b;
   ASSERT_TRUE(b.Configure(1000));

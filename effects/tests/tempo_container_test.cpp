@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "effects/framework/effect_factory.h"
 #include "effects/resample/resample_effect.h"
@@ -121,4 +123,119 @@ TEST(TempoContainer, TheAccessorsSwitchHandsTheTempoOverToo) {
   EXPECT_TRUE(access.SelectTempoPitch());
   EXPECT_FLOAT_EQ(tempo->GetParameterValueById(0), 1.5f);
   made->Release();
+}
+
+namespace {
+
+// The container's factory bindings, and one new container with its two
+// members.
+class ContainerMembers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterResampleEffects();
+    RegisterTempoPitchEffects();
+  }
+  void TearDown() override {
+    if (made_) made_->Release();
+  }
+  void Make() {
+    made_ = CreateAudioEffect(150);
+    ASSERT_NE(made_, nullptr);
+    access_.SetContainer(made_);
+    tempo_ = access_.GetMemberEffect(0);
+    resample_ = access_.GetMemberEffect(1);
+    ASSERT_NE(tempo_, nullptr);
+    ASSERT_NE(resample_, nullptr);
+  }
+
+  FactoryBindingsGuard bindings_;
+  CAudioEffect* made_ = nullptr;
+  TempoPitchResampleAccess access_;
+  CAudioEffect* tempo_ = nullptr;
+  CAudioEffect* resample_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ContainerMembers, ANewContainerIsOnAndFallsBackToTheResampler) {
+  struct Case {
+    bool tempoPitchMakeable;
+    float selection;  // parameter 5 of a new container
+  };
+  for (const Case c : {Case{true, 0.0f}, Case{false, 1.0f}}) {
+    if (!c.tempoPitchMakeable)
+      RegisterAudioEffectConstructor(148, [](AudioEffectId, const TAFXStreamInfo*) -> CAudioEffect* { return nullptr; });
+    CAudioEffect* made = CreateAudioEffect(150);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsOn()) << c.tempoPitchMakeable;
+    EXPECT_TRUE(made->HasCapability(0x100)) << c.tempoPitchMakeable;  // no bypass
+    EXPECT_FLOAT_EQ(made->GetParameterValueById(kEffectSelectionParameter), c.selection) << c.tempoPitchMakeable;
+    TempoPitchResampleAccess access;
+    access.SetContainer(made);
+    CAudioEffect* active = access.GetActiveEffect();
+    ASSERT_NE(active, nullptr) << c.tempoPitchMakeable;
+    EXPECT_EQ(active->GetEffectId(), c.tempoPitchMakeable ? 148 : 149);
+    made->Release();
+  }
+}
+
+TEST_F(ContainerMembers, ResyncSwitchesTheSelectedMemberBackOnWithItsOwnSettings) {
+  for (const bool toTempoPitch : {true, false}) {
+    SCOPED_TRACE(toTempoPitch);
+    if (made_) made_->Release();
+    Make();
+    // The selection says one member while the other plays.
+    tempo_->SetOn(true);
+    made_->SetParameterValueById(kEffectSelectionParameter, 1.0f);  // the tempo/pitch member steps aside
+    if (toTempoPitch) {
+      made_->SetParameterValueById(kEffectSelectionParameter, 0.0f, false);
+      tempo_->SetParameterValueById(0, 1.5f);
+      tempo_->SetParameterValueById(1, 2.0f);
+      resample_->SetParameterValueById(kResampleFactorId, 3.0f);
+      resample_->SetOn(true);
+      access_.ResyncTempoPitchSelection();
+      access_.ResyncResampleSelection();  // not selected: nothing
+      EXPECT_TRUE(tempo_->IsOn());
+      EXPECT_FALSE(resample_->IsOn());
+      EXPECT_FLOAT_EQ(tempo_->GetParameterValueById(0), 1.5f);
+      EXPECT_FLOAT_EQ(tempo_->GetParameterValueById(1), 2.0f);
+    } else {
+      made_->SetParameterValueById(kEffectSelectionParameter, 0.0f);
+      made_->SetParameterValueById(kEffectSelectionParameter, 1.0f, false);
+      tempo_->SetParameterValueById(0, 2.0f);
+      tempo_->SetOn(true);
+      resample_->SetParameterValueById(kResampleFactorId, 0.5f);
+      access_.ResyncResampleSelection();
+      access_.ResyncTempoPitchSelection();  // not selected: nothing
+      EXPECT_FALSE(tempo_->IsOn());
+      EXPECT_TRUE(resample_->IsOn());
+      EXPECT_FLOAT_EQ(resample_->GetParameterValueById(kResampleFactorId), 0.5f);
+    }
+  }
+}
+
+// While the container plays, the switch of members waits for the effect
+// lock that every block holds, so no block runs half through it.
+TEST_F(ContainerMembers, ASwitchWhilePlayingWaitsForTheEffectLock) {
+  Make();
+  tempo_->SetParameterValueById(0, 2.0f);
+  tempo_->SetOn(true);
+  TestSource source;
+  source.bytes.assign(1 << 16, 0);
+  const TAFXSourceDesc desc = source.Desc();
+  ASSERT_EQ(made_->SetFillSource(&desc, 0, &TestSource::Fill), 0);
+  ASSERT_EQ(StartTestPlay(*made_, 7, 0x10), 0);
+  ASSERT_TRUE(made_->HasFlag(EFFECT_LOCAL_PLAYING));
+  made_->Lock(1);  // a block in progress
+  std::thread user([this] { made_->SetParameterValueById(kEffectSelectionParameter, 1.0f); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(tempo_->IsOn());
+  EXPECT_FALSE(resample_->IsOn());
+  made_->Unlock(1);
+  user.join();
+  EXPECT_FALSE(tempo_->IsOn());
+  EXPECT_TRUE(resample_->IsOn());
+  EXPECT_FLOAT_EQ(resample_->GetParameterValueById(kResampleFactorId), 2.0f);
+  made_->LocalPlayStop();
+  made_->GlobalPlayStop();
 }

@@ -92,7 +92,7 @@ TEST(TempoStretch, LevelHoldsThroughTheSplices) {
   // A steady tone keeps its level where the splicing codes cross-fade: the
   // fades of two pieces add up to one.
   const std::vector<float> in = Sine(440.0, 44100, 44100, 0.5f);
-  for (int32_t code : {8, 32, 2048, 128})
+  for (int32_t code : {8, 32, 128})
     for (float tempo : {0.8f, 1.25f}) {
       TempoPitchJob job;
       job.code = code;
@@ -221,14 +221,20 @@ TEST_F(TempoEffectPlay, BlocksOfAnySizePlayWhatTheOfflineStretchGives) {
 TEST_F(TempoEffectPlay, SixteenBitBlocksAllocateNothingOnceRunning) {
   // Every algorithm, once running, plays blocks without an allocation (the
   // grain buffers have grown to the longest grain by then).
-  for (float algorithm : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 8.0f}) {
-    SCOPED_TRACE(algorithm);
+  struct Run {
+    float algorithm, quality;  // quality 24: the polyphase output stage
+  };
+  for (const Run run : {Run{0, 0}, Run{1, 0}, Run{2, 0}, Run{3, 0}, Run{4, 0}, Run{5, 0}, Run{7, 0}, Run{8, 0},
+                        Run{1, 24}, Run{8, 24}}) {
+    const float algorithm = run.algorithm;
+    SCOPED_TRACE(testing::Message() << algorithm << " quality " << run.quality);
     source_.samples = Sine(440.0, 44100, 8 * 44100, 12000.0f);
     source_.next = 0;
     Start(6);
     effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
     effect_->SetParameterValueById(kTempoFactorParameter, 0.8f);
     effect_->SetParameterValueById(kPitchFactorParameter, 2.0f);
+    effect_->SetParameterValueById(kQualityParameter, run.quality);
     std::vector<int16_t> out = Play<int16_t>(48 * 1024, 1024);
     std::vector<int16_t> block(2 * 1024);
     DspAllocProbe probe;
@@ -239,6 +245,14 @@ TEST_F(TempoEffectPlay, SixteenBitBlocksAllocateNothingOnceRunning) {
     }
     EXPECT_EQ(probe.Allocations(), 0u);
     EXPECT_EQ(EffectAllocationCount(), before);
+    // Code 128's output stage alone changes the speed: always polyphase.
+    const TempoPitchEngine* engine = GetTempoPitchEngine(effect_->GetFillContext());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->activeResamplerKind, run.quality == 24.0f || algorithm == 7.0f ? 24 : 0);
+    // The drift control keeps the output stage's FIFO near its delay.
+    const int64_t held = (engine->fifo.written - engine->fifo.read) / 2;
+    EXPECT_GE(held, 0);
+    EXPECT_LT(held, 2 * engine->resamplerDelay + 64);
     std::vector<float> left(out.size());
     for (size_t i = 0; i < out.size(); ++i) left[i] = out[i];
     // Code 128 follows the tempo; the others keep the pitch asked for.

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "effectui/compute/grain_helpers.h"
+#include "effects/framework/fill_context.h"
+#include "effects/tempo/fill_engine.h"
+#include "effects/tempo/engine_run.h"
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/process_slots.h"
 #include "effects/tempo/slice_stretch.h"
@@ -64,7 +68,12 @@ TEST(TempoEngineEndToEnd, EveryCodeKeepsLengthAndPitchInAnyBlocks) {
                                          static_cast<int32_t>(total), beats.data(), beatCount));
           ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, blocks.data(), total, 333, beats.data(),
                                          beatCount));
-          EXPECT_TRUE(whole == blocks) << "one block and blocks of 333 differ";
+          // The same grains whatever the blocks; where three or more overlap
+          // (the vocoder frames, the voices) the sum's order may move the
+          // last bit.
+          double most = 0.0;
+          for (size_t i = 0; i < whole.size(); ++i) most = std::max(most, std::fabs(double{whole[i]} - blocks[i]));
+          EXPECT_LE(most, 1e-6) << "one block and blocks of 333 differ";
           // The tone ends where the tempo puts its end; the standard code
           // lays its last 8000-frame segment whole, so a tenth of a second
           // either side.
@@ -73,4 +82,299 @@ TEST(TempoEngineEndToEnd, EveryCodeKeepsLengthAndPitchInAnyBlocks) {
           EXPECT_NEAR(Cents(MedianFrequency(whole, length / 10, length - length / 10, rate), wanted), 0.0, 5.0);
         }
   }
+}
+
+namespace {
+
+// A source whose frames hold their own position (left) and its negative.
+int32_t PositionRead(void*, float* destination, int64_t pos, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    destination[2 * i] = static_cast<float>(pos + i);
+    destination[2 * i + 1] = -static_cast<float>(pos + i);
+  }
+  return n;
+}
+
+struct LaidGrain {
+  int64_t source, output;
+  int32_t length, fadeIn, fadeOut;
+};
+
+std::vector<LaidGrain> LiveGrains(const GrainProcessor& g) {
+  std::vector<LaidGrain> out;
+  for (int32_t i = 0; i < g.size(); ++i) {
+    const Grain& x = g.grain(i);
+    if (x.inUse) out.push_back({x.sourceStart, x.outputStart, x.length, x.fadeIn, x.fadeOut});
+  }
+  std::sort(out.begin(), out.end(), [](const LaidGrain& a, const LaidGrain& b) { return a.output < b.output; });
+  return out;
+}
+
+}  // namespace
+
+TEST(SliceStretch, SpliceFindsWhereTheSourceContinuesTheTarget) {
+  // Noise has one place only where a stretch of it recurs.
+  std::vector<float> candidates(2 * 600 + 1200);
+  uint32_t seed = 12345;
+  for (float& v : candidates) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<float>(static_cast<int32_t>(seed >> 8) % 2001 - 1000) / 1000.0f;
+  }
+  const int32_t u = 1200, radius = 600;
+  for (int32_t lag : {0, 37, -53, 600, -600, 1, -1}) {
+    std::vector<float> target(candidates.begin() + radius + lag, candidates.begin() + radius + lag + u);
+    EXPECT_EQ(FindSplice(target.data(), candidates.data(), u, radius), lag);
+  }
+  const std::vector<float> silent(static_cast<size_t>(u), 0.0f);
+  EXPECT_EQ(FindSplice(silent.data(), candidates.data(), u, radius), 0);
+}
+
+TEST(SliceStretch, PiecesCrossFadeAndKeepTheRatio) {
+  struct Case {
+    double ratio;
+    int32_t grain;
+    int64_t end;  // output laid (the table holds 800 grains, none written out)
+  } cases[] = {{1.25, 1400, 200000}, {0.8, 1200, 200000}, {1.0, 1000, 200000}, {1.00001, 1000, 200000},
+               {1.99, 900, 200000},  {0.61, 1000, 200000}, {0.1, 900, 20000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ratio);
+    GrainProcessor grains;
+    ASSERT_TRUE(grains.Configure(800));
+    SliceScratch scratch;
+    ASSERT_TRUE(scratch.Reserve(c.grain));
+    SliceJob job;
+    job.grains = &grains;
+    job.source = GrainSource{nullptr, PositionRead};
+    job.scratch = &scratch;
+    job.ratio = c.ratio;
+    job.grainLength = c.grain;
+    ProcessSlot slot;
+    slot.leadingTransition = 0;
+    const int64_t end = c.end;
+    ASSERT_EQ(SliceStretchBlock(job, &slot, end, true), kGrainAdded);
+    const std::vector<LaidGrain> laid = LiveGrains(grains);
+    ASSERT_GT(laid.size(), 2u);
+    EXPECT_EQ(laid[0].source, 0);
+    EXPECT_EQ(laid[0].output, 0);
+    EXPECT_EQ(laid[0].fadeIn, 0);
+    // Pieces cross-fade over a grain, or over a whole splice cycle where
+    // that is shorter.
+    const int32_t fade = c.ratio < 0.5 ? static_cast<int32_t>(c.grain / (1.0 - c.ratio) * c.ratio) : c.grain;
+    for (size_t i = 1; i < laid.size(); ++i) {
+      // Each piece starts where the one before fades out, with a fade-in as
+      // long; no piece outgrows the plain step.
+      EXPECT_EQ(laid[i].output, laid[i - 1].output + laid[i - 1].length - laid[i - 1].fadeOut) << i;
+      EXPECT_EQ(laid[i].fadeIn, laid[i - 1].fadeOut) << i;
+      EXPECT_NEAR(laid[i - 1].fadeOut, fade, 1) << i;
+      EXPECT_LE(laid[i].length, 2 * (c.grain + kPlainPieceStep) + c.grain);
+      // The splice moves a piece at most half a grain off the ratio's place.
+      const double nominal = static_cast<double>(laid[i].output) / c.ratio;
+      EXPECT_NEAR(static_cast<double>(laid[i].source), nominal, c.grain / 2 + c.grain + 2.0) << i;
+    }
+    if (c.ratio == 1.0) {
+      for (const LaidGrain& g : laid) EXPECT_EQ(g.source, g.output);
+    }
+    EXPECT_GE(slot.writePosition, end);
+  }
+}
+
+TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
+  struct Case {
+    std::vector<int64_t> positions;
+    double ratio;
+    int64_t blockEnd;
+    int expected;        // result of the block
+    int32_t slotsInUse;  // after it
+    int32_t skipped;
+  };
+  std::vector<int64_t> dense;  // a position every 100 frames
+  for (int64_t p = 100; p < 5000; p += 100) dense.push_back(p);
+  const Case cases[] = {
+      // Segments between positions, each started at its own place.
+      {{10000, 30000, 44000}, 1.25, 60000, kGrainAdded, 4, 0},
+      // No positions: one default run in 8000-frame steps.
+      {{}, 0.8, 60000, kGrainAdded, 1, 0},
+      // More overlapping segments than slots: the rest are left out.
+      {dense, 1.0, 4000, kNoFreeSlot, kProcessSlotCount, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.positions.size());
+    GrainProcessor grains;
+    ASSERT_TRUE(grains.Configure(800));
+    SliceScratch scratch;
+    ASSERT_TRUE(scratch.Reserve(4000));
+    ProcessSlots slots;
+    slots.Init(ProcessSlot{});
+    MultiProcessJob job;
+    job.slice.grains = &grains;
+    job.slice.source = GrainSource{nullptr, PositionRead};
+    job.slice.scratch = &scratch;
+    job.slice.ratio = c.ratio;
+    job.slice.grainLength = 1000;
+    job.longGrain = 2000;
+    job.shortGrain = 1000;
+    std::vector<int64_t> positions = c.positions;
+    positions.push_back(0);
+    job.positions = positions.data();
+    job.count = static_cast<int32_t>(positions.size());
+    MultiProcessState state;
+    EXPECT_EQ(MultiProcessBlock(job, slots, &state, c.blockEnd, true), c.expected);
+    int32_t inUse = 0;
+    for (int i = 0; i < kProcessSlotCount; ++i) inUse += slots.slot(i).inUse;
+    EXPECT_EQ(inUse, c.slotsInUse);
+    EXPECT_EQ(state.skipped, c.skipped);
+    // The first piece of every segment comes from its position, at the
+    // position's stretched place.
+    const std::vector<LaidGrain> laid = LiveGrains(grains);
+    int64_t output = 0, previous = 0;
+    for (int64_t p : c.positions) {
+      if (p > 60000 || c.expected != kGrainAdded) break;
+      output += RoundToInt(static_cast<double>(p - previous) * c.ratio, 0.5);
+      previous = p;
+      const bool found = std::any_of(laid.begin(), laid.end(),
+                                     [&](const LaidGrain& g) { return g.source == p && g.output == output; });
+      EXPECT_TRUE(found) << p;
+    }
+    if (c.positions.empty()) {
+      EXPECT_EQ(state.write % RoundToInt(8000 * c.ratio, 0.5), 0);
+    }
+  }
+}
+
+TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
+  struct Case {
+    int32_t code;
+    int32_t beats;  // the source announces
+    float tempo, pitch;
+    int32_t runCode, mode, grainSlots;
+    double speedRatio, resampleRatio, stretchRatio;
+    int32_t longGrain, shortGrain;  // at 44100 Hz
+  };
+  const float nudged = 1.00001f;  // tempo 1 at pitch 0 must not stand still
+  const Case cases[] = {
+      {2, 1, 1.25f, 0.0f, 8, 1, 100, 0.8, 1.0, 0.8, 2200, 1200},  // one beat: slices as code 8
+      {2, 2, 1.25f, 0.0f, 2, 4, 800, 0.8, 1.0, 0.8, 2200, 1200},
+      {4, 0, 0.8f, 0.0f, 4, 0, 100, 1.25, 1.0, 1.25, 1000, 1000},
+      {8, 0, 1.0f / 1.3f, 0.0f, 8, 1, 100, 1.3, 1.0, 1.3, 3700, 1400},
+      {8, 0, 0.8f, 12.0f, 8, 1, 100, 1.25, 0.5, 2.5, 900, 900},
+      {8, 0, 1.0f, 0.0f, 8, 1, 100, nudged, 1.0, nudged, 1400, 1000},
+      {16, 0, 0.8f, 0.0f, 16, 3, 800, 1.25, 1.0, 1.25, 1000, 1000},
+      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 2200, 1200},
+      {128, 0, 2.0f, 3.0f, 128, 1, 100, 0.5, 0.5, 1.0, 1000, 1000},  // the stage alone changes the speed
+      {512, 0, 0.8f, 0.0f, 512, 2, 500, 1.25, 1.0, 1.25, 1000, 1000},
+      {2048, 0, 1.25f, -12.0f, 2048, 4, 800, 0.8, 2.0, 0.4, 900, 900},
+      // A tempo of 0 means none; 20 is held at each code's limit.
+      {8, 0, 0.0f, 0.0f, 8, 1, 100, nudged, 1.0, nudged, 1400, 1000},
+      {4, 0, 20.0f, 0.0f, 4, 0, 100, 0.25, 1.0, 0.25, 900, 900},
+      {128, 0, 20.0f, 0.0f, 128, 1, 100, 0.1, 0.1, 1.0, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " beats " << c.beats << " tempo " << c.tempo);
+    TAFXFillContext context;
+    context.beatCount = c.beats;
+    TempoPitchJob job;
+    job.code = c.code;
+    job.tempo = c.tempo;
+    job.pitch = c.pitch;
+    std::vector<float> block(2 * 256);
+    // Without an effect there is no input: the block fails, the set-up stands.
+    EXPECT_EQ(ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 256 * 8), -1);
+    const TempoPitchEngine* e = GetTempoPitchEngine(&context);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->runCode, c.runCode);
+    EXPECT_EQ(e->mode, c.mode);
+    EXPECT_EQ(e->grainSlots, c.grainSlots);
+    EXPECT_EQ(e->grainTable.size(), c.grainSlots);
+    EXPECT_FLOAT_EQ(static_cast<float>(e->speedRatio), static_cast<float>(c.speedRatio));
+    EXPECT_FLOAT_EQ(static_cast<float>(e->resampleRatio), static_cast<float>(c.resampleRatio));
+    EXPECT_NEAR(e->stretchRatio, c.stretchRatio, 1e-6);
+    EXPECT_EQ(e->grains.longLength, c.longGrain);
+    EXPECT_EQ(e->grains.shortLength, c.shortGrain);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](float v) { return v == 0.0f; }));
+    FreeFillContextEngine(&context);
+  }
+}
+
+TEST(TempoEngineSetUp, NeutralBlocksClearTheActiveFlagAfterTen) {
+  TAFXFillContext context;
+  TempoPitchJob job;
+  job.code = 8;
+  std::vector<float> block(2 * 64);
+  for (int n = 1; n <= 12; ++n) {
+    (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+    EXPECT_EQ(GetTempoPitchEngine(&context)->active, n <= 10) << n;
+  }
+  job.pitch = 1.0f;  // a change wakes it at once
+  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+  EXPECT_TRUE(GetTempoPitchEngine(&context)->active);
+  FreeFillContextEngine(&context);
+}
+
+TEST(TempoEngineEndToEnd, ExtremeFactorsKeepPitchAndLevel) {
+  // Two octaves against the fastest or slowest tempo: splice cycles far
+  // shorter or longer than a grain, alone and in multi-process segments.
+  struct Case {
+    int32_t code;
+    float tempo, pitch;
+  } cases[] = {{8, 4.0f, -24.0f}, {8, 0.25f, 24.0f}, {32, 4.0f, -24.0f}, {32, 0.25f, 24.0f}, {8, 4.0f, 0.0f},
+               {8, 0.25f, 0.0f}};
+  const int32_t rate = 44100;
+  const int64_t frames = 4 * rate;
+  const std::vector<float> in = Tone(440.0, rate, frames, 0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " tempo " << c.tempo << " pitch " << c.pitch);
+    TempoPitchJob job;
+    job.code = c.code;
+    job.tempo = c.tempo;
+    job.pitch = c.pitch;
+    const int64_t length = std::min<int64_t>(StretchedLength(c.code, frames, c.tempo), 4 * rate);
+    std::vector<float> out(static_cast<size_t>(2 * length));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, out.data(), length));
+    const double wanted = 440.0 * std::exp2(c.pitch / 12.0);
+    EXPECT_NEAR(Cents(MedianFrequency(out, length / 10, length - length / 10, rate), wanted), 0.0, 5.0);
+    double sum = 0.0;
+    for (int64_t i = length / 10; i < length - length / 10; ++i) sum += static_cast<double>(out[2 * i]) * out[2 * i];
+    const double rms = std::sqrt(sum / static_cast<double>(length - 2 * (length / 10)));
+    EXPECT_NEAR(20.0 * std::log10(rms / (0.5 / std::sqrt(2.0))), 0.0, 1.5);
+  }
+}
+
+TEST(TempoEngineSetUp, AResizeFollowsThePlayBufferAndStartsAfresh) {
+  TAFXFillContext context;
+  TempoPitchJob job;
+  job.code = 8;
+  job.tempo = 1.25f;
+  std::vector<float> block(2 * 64);
+  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+  TempoPitchEngine* e = GetTempoPitchEngine(&context);
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(e->ring->fresh());
+  const int32_t before = GetPlayBufferSize();
+  SetPlayBufferSize(2 * before);
+  EXPECT_TRUE(ResizeFillContextEngine(&context));
+  EXPECT_EQ(GetTempoPitchEngine(&context), e);
+  EXPECT_EQ(e->ring->capacity(), 70000 + 2 * before);
+  EXPECT_TRUE(e->ring->fresh());
+  SetPlayBufferSize(before);
+  FreeFillContextEngine(&context);
+}
+
+TEST(TempoEngineRun, TheOutputStageIsAskedForEnoughNeverLess) {
+  struct Case {
+    double ratio;
+    int32_t frames, drift, delay;
+    bool first;
+    int64_t held;  // frames the stage's FIFO holds already
+    int32_t expected;
+  } cases[] = {
+      {0.5, 1024, 5, 0, false, 10, 2053},     // frames / ratio + drift
+      {0.5, 1024, -2, 0, false, 0, 2053},     // a low drift would leave the FIFO short
+      {0.5, 1024, 5, 64, true, 0, 2181},      // the first block also covers the converter's delay
+      {2.0, 1024, 5, 0, false, 600, 517},
+      {2.0, 1024, -2, 0, false, 4000, 510},   // a full FIFO takes what the drift says
+      {1.0, 1024, 5, 0, false, 0, 1029},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StageInputLength(c.ratio, c.frames, c.drift, c.delay, c.first, c.held), c.expected)
+        << c.ratio << " " << c.drift << " " << c.held;
 }

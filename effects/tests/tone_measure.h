@@ -52,4 +52,33 @@ inline double MedianFrequency(const std::vector<float>& v, int64_t from, int64_t
 
 inline double Cents(double measured, double wanted) { return 1200.0 * std::log2(measured / wanted); }
 
+// The pitch of channel `channel` over all of frames from .. to, from the
+// first and last interpolated rising zero crossings: exact for a tone that
+// runs through, and any splice that slips its phase shows.
+inline double CrossingFrequency(const std::vector<float>& v, int64_t from, int64_t to, int32_t rate, int channel = 0) {
+  double first = -1.0, last = -1.0;
+  int crossings = 0;
+  for (int64_t i = from; i + 1 < to; ++i) {
+    const float a = v[static_cast<size_t>(2 * i + channel)], b = v[static_cast<size_t>(2 * i + 2 + channel)];
+    if (a < 0.0f && b >= 0.0f) {
+      const double t = static_cast<double>(i) + a / (a - b);
+      if (first < 0.0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return 0.0;
+  return (crossings - 1) * rate / (last - first);
+}
+
+// RMS of channel `channel` over frames from .. to.
+inline double Rms(const std::vector<float>& v, int64_t from, int64_t to, int channel = 0) {
+  double sum = 0.0;
+  for (int64_t i = from; i < to; ++i) {
+    const double x = v[static_cast<size_t>(2 * i + channel)];
+    sum += x * x;
+  }
+  return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
 }  // namespace tone_test

@@ -40,7 +40,8 @@ dlg::DialogTemplate AppDetTemplate() {
       Item("Static", CAppDetGui::kLow, "Low", 250, 48, 30, 10, 0),
       Item("Button", CAppDetGui::kFrameAction, "Action", 8, 78, 284, 60, BS_GROUPBOX),
       Item("Button", CAppDetGui::kMarkerOnly, "", 14, 90, 12, 10, BS_AUTORADIOBUTTON | WS_TABSTOP),
-      Item("Static", CAppDetGui::kMarkerOnlyText, "Only set the applause marker in the arrangement", 28, 90, 250, 10, 0),
+      Item("Static", CAppDetGui::kMarkerOnlyText, "Only set the applause marker in the arrangement", 28, 90, 250, 10,
+           0),
       Item("Button", CAppDetGui::kCutObjects, "", 14, 104, 12, 10, BS_AUTORADIOBUTTON),
       Item("Static", CAppDetGui::kCutObjectText, "Remove applause between the markers and fade in the music tracks", 28,
            104, 250, 10, 0),
@@ -50,6 +51,7 @@ dlg::DialogTemplate AppDetTemplate() {
       Item("Button", CAppDetGui::kNextMarker, "Next marker >>", 8, 146, 90, 14, BS_PUSHBUTTON | WS_TABSTOP),
       Item("Button", CAppDetGui::kRemoveMarker, "Remove markers", 104, 146, 90, 14, BS_PUSHBUTTON | WS_TABSTOP),
       Item("Button", CAppDetGui::kRemoveAll, "Remove all markers", 200, 146, 92, 14, BS_PUSHBUTTON | WS_TABSTOP),
+      Item("Static", CAppDetGui::kButtonFrame, "", 8, 168, 284, 1, 0),
       Item("Button", IDOK, "OK", 160, 178, 60, 14, BS_PUSHBUTTON | WS_TABSTOP),
       Item("Button", IDCANCEL, "Cancel", 232, 178, 60, 14, BS_PUSHBUTTON | WS_TABSTOP),
   };
@@ -59,20 +61,63 @@ dlg::DialogTemplate AppDetTemplate() {
 }  // namespace
 
 CAppDetGui::CAppDetGui(ApplauseDetector* detector, ApplauseProject* project, CWnd* parent)
-    : detector_(detector), project_(project) {
-  Init(kTemplateId, parent, 0);
-  SetBeautyFlags(0x1C000, 0xFFFFFFFF, nullptr, nullptr);
+    : rx::CBeautyDialog(kTemplateId, parent, rx::BDF_PROGRAM_DEFAULT), detector_(detector), project_(project) {
   InitModalIndirect(AppDetTemplate(), parent);
 }
 
-INT_PTR CAppDetGui::DoModal() { return rx::CQV_BeautyDialog::DoModal(); }
+INT_PTR CAppDetGui::DoModal() { return rx::CBeautyDialog::DoModal(); }
+
+void CAppDetGui::RegisterControls() {
+  const auto button = [this](rx::CQV_UniButton* b, int id) {
+    // A plain button: the dialog sets its check state.
+    rx::QVButtonInitData init;
+    init.options = rx::QVB_OPT_SUBCLASS | rx::QVB_OPT_INIT;
+    return GetDlgItem(id) != nullptr && b->Setup(this, static_cast<UINT>(id), &init) ? static_cast<CWnd*>(b) : nullptr;
+  };
+  const auto text = [this](rx::CQV_Static* t, int id) {
+    rx::QVStaticInitData init;
+    init.options = rx::QVS_OPT_SUBCLASS;
+    return GetDlgItem(id) != nullptr && t->Setup(this, static_cast<UINT>(id), &init) ? static_cast<CWnd*>(t) : nullptr;
+  };
+  const struct {
+    const char* name;
+    int id;
+    CWnd* wnd;
+  } controls[] = {
+      {"IDOK", IDOK, nullptr},
+      {"IDCANCEL", IDCANCEL, nullptr},
+      {"IDC_APPDET_NEXT_MARKER", kNextMarker, nullptr},
+      {"IDC_APPDET_SENSITIVITY", kSensitivity, nullptr},
+      {"IDC_STATIC_1", kHigh, nullptr},
+      {"IDC_STATIC_2", kLow, nullptr},
+      {"IDC_S_FRAME_DLGBUTTONS", kButtonFrame, nullptr},
+      {"IDC_APPDET_DESCRIPTION", kDescription, nullptr},
+      {"IDC_APPDET_MARKER_ONLY", kMarkerOnly, button(&markerOnly_, kMarkerOnly)},
+      {"IDC_APPDET_CUT_OBJECTS", kCutObjects, button(&cutObjects_, kCutObjects)},
+      {"IDC_APPDET_REMOVE_MARKER", kRemoveMarker, nullptr},
+      {"IDC_APPDET_FRAME1", kFrameSensitivity, nullptr},
+      {"IDC_APPDET_FRAME2", kFrameAction, nullptr},
+      {"IDC_APPDET_MARKER_ONLY_TXT", kMarkerOnlyText, text(&markerOnlyText_, kMarkerOnlyText)},
+      {"IDC_APPDET_CUT_OBJECT_TXT", kCutObjectText, text(&cutObjectText_, kCutObjectText)},
+      {"IDC_APPDET_REMOVE_MARKER_ALL", kRemoveAll, nullptr},
+      {"IDC_APPDET_LET_COMPARISONICS_ON", kKeepColours, button(&keepColours_, kKeepColours)},
+      {"IDC_APPDET_LET_COMPARISONICS_ON_TXT", kKeepColoursText, text(&keepColoursText_, kKeepColoursText)},
+  };
+  for (const auto& c : controls) {
+    // The description only when the template has it.
+    if (c.id == kDescription && GetDlgItem(c.id) == nullptr) continue;
+    RegisterControl(c.name, c.id, c.wnd != nullptr ? c.wnd : GetDlgItem(c.id), nullptr);
+  }
+}
 
 void CAppDetGui::Check(int id, bool on) const {
   if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
 }
 
 BOOL CAppDetGui::OnInitDialog() {
-  const BOOL r = rx::CQV_BeautyDialog::OnInitDialog();
+  const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  RegisterControls();
+  if (!LoadDesignerLayout(kLayoutFile, TRUE, kLayoutFolder)) return FALSE;
   Check(kMarkerOnly, mode_ == kMarkersOnly);
   Check(kCutObjects, mode_ == kCut);
   Check(kKeepColours, KeepColourWaveform());
@@ -162,7 +207,7 @@ BOOL CAppDetGui::PreTranslateMessage(MSG* msg) {
     if (project_) project_->TogglePlay();
     return TRUE;
   }
-  return rx::CQV_BeautyDialog::PreTranslateMessage(msg);
+  return rx::CBeautyDialog::PreTranslateMessage(msg);
 }
 
 void CAppDetGui::PlaceUnderMainFrame() {
@@ -181,12 +226,15 @@ void CAppDetGui::PlaceUnderMainFrame() {
 LRESULT CAppDetGui::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SHOWWINDOW: {
-      const LRESULT r = rx::CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+      const LRESULT r = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
       if (wParam) PlaceUnderMainFrame();
       return r;
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
+      // The skinned buttons also report their press and click with codes
+      // of their own; the choice acts on BN_CLICKED alone.
+      if (HIWORD(wParam) != BN_CLICKED) break;
       if (id == IDOK || id == IDCANCEL || id == kNextMarker || id == kMarkerOnly || id == kCutObjects ||
           id == kRemoveMarker || id == kRemoveAll || id == kKeepColours) {
         OnCommandId(id);
@@ -213,5 +261,5 @@ LRESULT CAppDetGui::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return rx::CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+  return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
 }

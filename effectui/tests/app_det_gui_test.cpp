@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "guikit/framework/skin_data.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -62,9 +66,11 @@ class AppDetGuiTest : public rx::ui::testing::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     RegisterStandardControls();
+    rx::SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
     ASSERT_TRUE(detector.CollectColours());
   }
   void TearDown() override {
+    rx::SetSkinFolder("");
     KeepColourWaveform() = false;
     WindowTest::TearDown();
     rx::platform::SetUserBridge(previous);
@@ -103,6 +109,63 @@ TEST_F(AppDetGuiTest, CancelRestoresTheSnapshot) {
   EXPECT_FALSE(Run({CAppDetGui::kMarkerOnly, IDCANCEL}));
   EXPECT_EQ(project.restored, 1);
   EXPECT_EQ(project.cuts, 0);
+}
+
+TEST_F(AppDetGuiTest, WithoutItsLayoutTheDialogEndsAsCancel) {
+  rx::SetSkinFolder(::testing::TempDir() + "/no-skins-" + std::to_string(::getpid()));
+  CAppDetGui dialog(&detector, &project);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  auto detect = [&](ApplausePassages* out) { return detector.Detect(0.5f, out); };
+  EXPECT_FALSE(RemoveApplauseCommand(&project, &detector, detect, [&] {
+    CAppDetGui again(&detector, &project);
+    return again.DoModal() == IDOK;
+  }));
+  EXPECT_EQ(project.restored, 1);
+}
+
+// The layout takes over every control by its name; the choices are skinned
+// buttons and texts that keep their check state.
+TEST_F(AppDetGuiTest, TheLayoutBindsEveryControlAndTheChoicesAreSkinned) {
+  int bound = 0, records = 0;
+  bool skinned = false, checkedFollows = false;
+  CAppDetGui dialog(&detector, &project);
+  OnModalLoop([&](HWND dlg) {
+    records = static_cast<int>(dialog.LayoutControls().size());
+    for (const auto& r : dialog.LayoutControls()) bound += r.hwnd != nullptr;
+    skinned = dynamic_cast<rx::CQV_UniButton*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, CAppDetGui::kKeepColours))) !=
+                  nullptr &&
+              dynamic_cast<rx::CQV_Static*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, CAppDetGui::kCutObjectText))) !=
+                  nullptr;
+    SendMessage(dlg, WM_COMMAND, CAppDetGui::kMarkerOnly, 0);
+    checkedFollows = SendMessage(GetDlgItem(dlg, CAppDetGui::kMarkerOnly), BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                     SendMessage(GetDlgItem(dlg, CAppDetGui::kCutObjects), BM_GETCHECK, 0, 0) == BST_UNCHECKED;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(records, 18);
+  EXPECT_EQ(bound, 18);
+  EXPECT_TRUE(skinned);
+  EXPECT_TRUE(checkedFollows);
+  EXPECT_EQ(dialog.GetControlId("IDC_APPDET_LET_COMPARISONICS_ON_TXT"), CAppDetGui::kKeepColoursText);
+}
+
+// A real click on a skinned button reports press, click and BN_CLICKED:
+// the choice acts once.
+TEST_F(AppDetGuiTest, AClickOnTheKeepButtonTogglesOnce) {
+  for (int clicks : {1, 2}) {
+    SCOPED_TRACE(clicks);
+    KeepColourWaveform() = false;
+    CAppDetGui dialog(&detector, &project);
+    OnModalLoop([&](HWND dlg) {
+      auto* keep =
+          dynamic_cast<rx::CQV_UniButton*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, CAppDetGui::kKeepColours)));
+      ASSERT_NE(keep, nullptr);
+      for (int i = 0; i < clicks; ++i) keep->SimulateClick();
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(KeepColourWaveform(), clicks == 1);
+  }
 }
 
 TEST_F(AppDetGuiTest, ACutThatFailsEndsTheDialogAsCancelSoTheSnapshotComesBack) {

@@ -116,6 +116,11 @@ int PrepareUnitMix(AudioOutUnit* unit) {
       return 0;
     }
   }
+  unit->mixLaneBuffers = static_cast<float*>(MyGlobalAllocMemPtr(kMixLaneTracks * bytes, mem::kOutputMix));
+  if (unit->mixLaneBuffers == nullptr) {
+    ReleaseUnitMix(unit);
+    return 0;
+  }
   unit->mixFrames = frames;
   unit->mixedFrames = 0;
   if (!ReserveMeterEvents()) {
@@ -137,6 +142,8 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
     if (*b != nullptr) MyGlobalFreeMemPtr(*b, bytes, mem::kOutputMix);
     *b = nullptr;
   }
+  if (unit->mixLaneBuffers != nullptr) MyGlobalFreeMemPtr(unit->mixLaneBuffers, kMixLaneTracks * bytes, mem::kOutputMix);
+  unit->mixLaneBuffers = nullptr;
   ReleaseMasterStageEffect(unit);
   if (LeaveMasterSection(static_cast<MasterMixState*>(unit->mixMaster)) && IsValidVip(unit->project)) {
     StopProjectMixChains(unit->project);

@@ -24,6 +24,19 @@ void ProcessTrackEq16(ChannelEq* eq, int16_t* block, int32_t frames, int channel
 // has just passed (it is not cleaned again). True when the block leaves
 // clean as well: no output gain scaled it after the bands.
 [[nodiscard]] bool ProcessCleanTrackEqFloat(ChannelEq* eq, float* block, int32_t frames, int channels, int step);
+// One track of a several-track EQ call: its record and its interleaved
+// stereo block. cleanInput: as ProcessTrackEqFloat; false: as
+// ProcessCleanTrackEqFloat, whose answer comes back in leavesClean.
+struct EqLaneTrack {
+  ChannelEq* eq = nullptr;
+  float* block = nullptr;
+  bool cleanInput = true;
+  bool leavesClean = false;
+};
+// The stereo EQ of count tracks, frames frames each; every track gets the
+// bits its own call would give it. Tracks whose bands run alike share the
+// vector lanes.
+void ProcessTrackEqFloatLanes(EqLaneTrack* tracks, int count, int32_t frames);
 // The master EQ on an interleaved stereo block.
 void ProcessMasterEqFloat(ChannelEq* eq, float* block, int32_t frames);
 void ProcessMasterEq16(ChannelEq* eq, int16_t* block, int32_t frames);

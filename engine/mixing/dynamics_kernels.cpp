@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
+#include "engine/mixing/lane_kernels.h"
+#include "engine/mixing/output_conversion.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/master_section.h"
 
@@ -54,6 +57,10 @@ void EndWindow(DynamicsSettings& d, float fullScale, double* targetSum, int* win
   *targetSum += target;
   ++*windows;
 }
+
+template <class T>
+void ApplyMakeUpGain(const DynamicsSettings* d, T* block, int32_t n, int stride, uint32_t* clipped);
+bool HasMakeUpGain(const DynamicsSettings& d) { return std::fabs(d.Gain) > 0.0001f; }
 
 // The dynamics over n samples, stride apart. Clamps go to *clipped.
 template <class T>
@@ -111,8 +118,14 @@ void RunDynamics(DynamicsSettings* d, T* block, int32_t n, int stride, uint32_t*
       d->holdCounter -= m;
     }
   }
-  // The make-up gain; at 0 dB the block stays as it is.
-  if (std::fabs(d->Gain) > 0.0001f) {
+  ApplyMakeUpGain(d, block, n, stride, clipped);
+}
+
+template <class T>
+void ApplyMakeUpGain(const DynamicsSettings* d, T* block, int32_t n, int stride, uint32_t* clipped) {
+  constexpr bool kFloat = sizeof(T) == sizeof(float);
+  // At 0 dB the block stays as it is.
+  if (HasMakeUpGain(*d)) {
     const int64_t factor = static_cast<int64_t>(std::pow(10.0, d->Gain / 20.0) * 65535.1);
     for (int32_t i = 0; i < n; ++i) {
       T& v = block[static_cast<int64_t>(i) * stride];
@@ -148,7 +161,77 @@ void RunDistortion(DynamicsSettings* d, T* block, int32_t frames, int channels) 
   }
 }
 
+// Up to kDynamicsTracks tracks (g > 0) over n samples each: the samples
+// between window ends run in the vector lanes, the window ends per track as
+// RunDynamics has them.
+void RunDynamicsLanes(DynamicsLaneTrack* const* group, int g, int32_t n) {
+  constexpr int kLanes = lanes::kDynamicsTracks;
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  lanes::DynamicsLaneSegment seg;
+  seg.tracks = g;
+  int32_t left[kLanes];  // samples up to each track's window end
+  for (int t = 0; t < g; ++t) {
+    DynamicsSettings* d = group[t]->dyn;
+    if (!(d->currentGain >= 1e-20f)) d->currentGain = 0.0f;
+    seg.block[t] = group[t]->block;
+    // No clamp but for type 3: infinite bounds leave every value, NaN too.
+    seg.lo[t] = d->Type == 3 ? -d->kneeC : -kInfinity;
+    seg.hi[t] = d->Type == 3 ? d->kneeC : kInfinity;
+    seg.peak[t] = d->running[0];
+    seg.gain[t] = d->currentGain;
+    seg.step[t] = d->runningWord;
+    seg.cleanInput[t] = group[t]->cleanInput;
+    // The make-up gain comes after the samples' pass, and the cleaner after it.
+    seg.cleanOutput[t] = group[t]->cleanOutput && !HasMakeUpGain(*d);
+    left[t] = d->holdCounter >= 1 ? d->holdCounter : 1;
+  }
+  double targetSum = 0.0;
+  int windows = 0;
+  for (int32_t i = 0; i < n;) {
+    int32_t m = n - i;
+    for (int t = 0; t < g; ++t) m = std::min(m, left[t]);
+    seg.first = i;
+    seg.count = m;
+    lanes::RunDynamicsLaneSegment(&seg);
+    i += m;
+    for (int t = 0; t < g; ++t) {
+      DynamicsSettings* d = group[t]->dyn;
+      if (left[t] != m) {
+        d->holdCounter -= m;
+        left[t] -= m;
+        continue;
+      }
+      d->running[0] = seg.peak[t];
+      d->currentGain = seg.gain[t];
+      EndWindow(*d, 1.0f, &targetSum, &windows);
+      seg.peak[t] = d->running[0];
+      seg.step[t] = d->runningWord;
+      left[t] = d->holdCounter >= 1 ? d->holdCounter : 1;
+    }
+  }
+  for (int t = 0; t < g; ++t) {
+    DynamicsSettings* d = group[t]->dyn;
+    d->running[0] = seg.peak[t];
+    d->currentGain = seg.gain[t];
+    uint32_t clipped = 0;
+    ApplyMakeUpGain(d, group[t]->block, n, 1, &clipped);
+    if (group[t]->cleanOutput && !seg.cleanOutput[t]) CleanFloatBlock(group[t]->block, n, 1);
+  }
+}
+
 }  // namespace
+
+void ProcessDynamicsFloatLanes(DynamicsLaneTrack* tracks, int count, int32_t frames) {
+  if (tracks == nullptr || frames <= 0) return;
+  for (int i = 0; i < count;) {
+    DynamicsLaneTrack* group[lanes::kDynamicsTracks];
+    int g = 0;
+    for (; i < count && g < lanes::kDynamicsTracks; ++i) {
+      if (tracks[i].dyn != nullptr && tracks[i].block != nullptr) group[g++] = &tracks[i];
+    }
+    if (g > 0) RunDynamicsLanes(group, g, 2 * frames);
+  }
+}
 
 void ProcessDynamics16Stereo(DynamicsSettings* dyn, int16_t* block, int32_t frames) {
   if (!dyn || !block || frames <= 0) return;

@@ -183,6 +183,10 @@ void InvertSamples(int16_t* block, int32_t index, int32_t count) {
   if (block && count > 0) InvertPhase16(block + index, count);
 }
 
+void InvertSamples(float* block, int32_t index, int32_t count) {
+  if (block && count > 0) InvertFloat(block + index, count);
+}
+
 void InvertFloat(float* samples, int32_t count) {
   for (int32_t i = 0; samples && i < count; ++i) samples[i] = -samples[i];
 }

@@ -47,8 +47,9 @@ void DualPan16(int16_t* block, int32_t frames, double x, double y);
 void DualPanFloat(float* block, int32_t frames, double x, double y);
 void SwapChannels16(int16_t* block, int32_t frames);
 void SwapChannelsFloat(float* block, int32_t frames);
-// Negates count 16-bit samples from index.
+// Negates count consecutive samples from index (16-bit or float).
 void InvertSamples(int16_t* block, int32_t index, int32_t count);
+void InvertSamples(float* block, int32_t index, int32_t count);
 void InvertFloat(float* samples, int32_t count);
 // Negates the first sample of every frame (pass block + 1 for the right).
 void InvertFloatLeft(float* samples, int32_t frames);

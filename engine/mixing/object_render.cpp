@@ -13,6 +13,7 @@
 #include "engine/core/locks.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/playback/object_positions.h"
@@ -297,6 +298,8 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
     if (ext != nullptr) ext->oe_SilentFrames = 0;
   } else if (ext != nullptr && (ext->oe_SilentFrames += count) > 2000) {
     object->ple_State |= kObjRungOut;
+    // The next sound starts at the object's place, not gliding from where it fell silent.
+    if (const auto forget = GetSurroundPannerHooks().objectFellSilent) forget(object);
   }
   return 1;
 }
@@ -435,6 +438,13 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     int kind;
   } regions[4] = {{S, S + Fi, 1}, {S + Fi, E - Fo, 2}, {E - Fo, E, 3}, {E, E + tail, 4}};
   const uint32_t gain = object->ple_Gain;
+  // The fades' surround transitions: the object's source time of frame x.
+  const auto transition = GetSurroundPannerHooks().objectTransition;
+  const auto carry = [&](int64_t x, int64_t k, int64_t n, int region) {
+    if (transition == nullptr || object->ple_Surround == nullptr) return;
+    transition(object, objectBuffer + 2 * k, x - S + object->ple_SourceOffset, static_cast<int32_t>(n), 2, region,
+               nullptr, static_cast<int>(MixEnv().bounceBits.load()));
+  };
   for (const Region& r : regions) {
     if (r.kind == 4 && (tail <= 0 || shapedFadeOut)) continue;
     const int64_t x = std::max({r.from, P, S});
@@ -444,6 +454,7 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     const int64_t k = offset + x - P;
     switch (r.kind) {
       case 1: {
+        carry(x, k, n, 5);
         if ((object->ple_State & kObjFadeInPlain) == 0) {
           FadeIn(objectBuffer, 2 * k, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
         } else {
@@ -456,6 +467,7 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
         break;
       case 3:
         if (!shapedFadeOut) break;  // played as read
+        carry(x, k, n, 6);
         if ((object->ple_State & kObjFadeOutPlain) == 0) {
           FadeOut(objectBuffer, 2 * k, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
         } else {

@@ -11,13 +11,17 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/mixing/channel_eq.h"
+#include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/output_routing.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/playback/track_meters.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
@@ -419,14 +423,250 @@ int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, Sampl
 
 // ---- the block -------------------------------------------------------------------------------
 
+namespace {
+
+// What one block of the mix knows of every track.
+struct BlockScope {
+  AudioOutUnit* unit;
+  MixJob* job;
+  ProjektInfo* project;
+  float* mixBuffer;
+  float* floatTemp;
+  int64_t position;
+  int32_t frames;
+  int32_t offset;
+  int outputIndex;
+  bool reverse;
+  bool mutePriority;
+  int closedBuses;
+  int refresh;
+};
+
+// One track's part of the block, kept from its rendering to its share of
+// the mix.
+struct TrackPass {
+  SampleInfo* t = nullptr;
+  int32_t i = 0;
+  float* buffer = nullptr;
+  int filled = 0;
+  bool noOutput = false;
+  bool hasBusInput = false;
+  bool toSubmix = false;
+  int added = 0;
+  int silenceState = -1;
+  int skipFx = 0;
+  int channels = 2;
+  TrackFxBlock block;
+  TrackSlotCursor cursor;
+  // The clip counts of its slots while other tracks' slots run.
+  uint32_t clipLeft = 0, clipRight = 0;
+};
+
+enum class Front { kSkipped, kReady, kFailed };
+
+// Renders the track and prepares its slots' block.
+Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackPass& p) {
+  SampleInfo* t = p.t;
+  const int32_t i = p.i, frames = b.frames, offset = b.offset;
+  ResetClipCounts();
+  TrackMixExtension* ext = t->si_MixSettings.extension;
+  TrackBusInput* in = BusInputOf(t);
+  if (!onThisUnit.Plays(b.project, t, i)) return Front::kSkipped;
+  bool audible = (t->si_PlayState & kPlayMutedNow) == 0 || (t->si_PlayState & kPlayForced) != 0;
+  p.noOutput = (t->si_MixFlags & kTrackNoOutput) != 0 || (t->si_PlayState & kPlayNoOutput) != 0;
+  if (b.mutePriority && (t->si_MixFlags & kTrackSolo) != 0 && !audible) {
+    // Rendered and metered, not heard.
+    audible = true;
+    p.noOutput = true;
+  }
+  const uint32_t bus = t->si_TrackFlags;
+  p.hasBusInput =
+      (bus & (kBusSubmix | kBusAux | kBusInputSeen)) != 0 && in->read != nullptr && (bus & kBusClosed) == 0;
+  if (i == 0 && (MixEnv().bounceBits.load() & 0x8) != 0) {
+    if (in->fill == 0 && in->read != nullptr) {
+      t->si_TrackFlags |= kBusReplace;
+      ZeroFrames(in->read, frames, 0, 0);
+      in->fill = frames;
+    }
+    t->si_TrackFlags &= ~kBusSubtract;
+  } else {
+    t->si_TrackFlags &= ~kBusReplace;
+    if (i == 1 && (bus & kBusAux) != 0 && (MixEnv().bounceBits.load() & 0x8) != 0) t->si_TrackFlags |= kBusSubtract;
+    else t->si_TrackFlags &= ~kBusSubtract;
+  }
+  p.toSubmix = (bus & kBusToSubmix) != 0 && (t->si_PlayState & kPlayNotToSubmix) == 0;
+  bool intoClosed = false;
+  if (p.toSubmix && b.closedBuses > 0) {
+    const SampleInfo* target = GetTrackByIndex(b.project, t->si_OutputNumber);
+    intoClosed = target != nullptr && (target->si_TrackFlags & kBusClosed) != 0;
+  }
+  int32_t renderFrames = frames;
+  int32_t leadingSilence = 0;
+  if (audible && !intoClosed &&
+      (ClipTrackToPunch(b.job, t, b.position, &renderFrames, &leadingSilence) == 1 || p.hasBusInput ||
+       (t->si_TrackFlags & kBusReplace) != 0)) {
+    if (!RenderTrackObjects(b.unit, b.job, t, b.floatTemp, p.buffer, b.position, renderFrames, offset, b.refresh,
+                            &p.filled)) {
+      return Front::kFailed;
+    }
+    ZeroUnfilledFrames(p.buffer, offset, frames, &p.filled, leadingSilence);
+  }
+  if (p.hasBusInput) p.added = AddBusInputToTrack(t, p.buffer, offset, frames, &p.filled, in);
+  TrackSilenceBeforeFx(t, p.buffer, offset, frames, &p.filled, &p.silenceState, &p.skipFx);
+  LatchClipToMeters(t, ext, b.outputIndex);
+  p.channels = TrackChannels(t);
+  p.block = TrackFxBlock{};
+  p.block.project = b.project;
+  p.block.track = t;
+  p.block.buffer = p.buffer;
+  p.block.channels = p.channels;
+  p.block.offset = offset;
+  p.block.frames = frames;
+  p.block.position = b.position;
+  p.block.bypass = b.reverse ? 1 : 0;
+  p.block.unitTracks = &onThisUnit;
+  p.cursor = TrackSlotCursor{};
+  p.clipLeft = p.clipRight = 0;
+  return Front::kReady;
+}
+
+bool RunsSlots(const TrackPass& p) { return p.skipFx == 0 && (p.t->si_PlayState & kPlayFxBypass) == 0; }
+
+float* SlotBlock(const BlockScope& b, const TrackPass& p) { return p.buffer + 2 * static_cast<int64_t>(b.offset); }
+
+// After the slots: the bus replacement, the silence count, the meters and
+// the track's share of the mix or of its submix.
+void MixTrackBack(const BlockScope& b, TrackPass& p) {
+  SampleInfo* t = p.t;
+  const int32_t i = p.i, frames = b.frames, offset = b.offset, outputIndex = b.outputIndex;
+  TrackMixExtension* ext = t->si_MixSettings.extension;
+  TrackBusInput* in = BusInputOf(t);
+  float* trackBuffer = p.buffer;
+  if (!p.skipFx) {
+    if ((t->si_TrackFlags & (kBusReplace | kBusSubtract)) != 0) {
+      ApplyBusReplace(t, trackBuffer, offset, frames, in, p.added);
+    }
+    TrackSilenceAfterFx(t, trackBuffer, offset, frames, p.silenceState, &p.skipFx);
+  }
+  LatchClipToMeters(t, ext, outputIndex);
+  // A surround track is placed by its panner (its pan slot stood aside).
+  if ((t->si_MixFlags & kTrackSurround) != 0 && IsTrackSurround(b.project, t) == 1) {
+    if (const auto pan = GetSurroundPannerHooks().panTrackBlock) pan(b.project, t, trackBuffer, b.position, frames, offset);
+  }
+  const int channels = p.channels;
+  if ((channels == 2 || (t->si_Flags & kSiRightTrack) != 0) && outputIndex >= 0 && outputIndex < 10 &&
+      ext != nullptr) {
+    if (TrackWantsMeter(b.project, t) && p.filled > 0 && !p.skipFx) {
+      int32_t& l = ext->peakLeft[outputIndex];
+      int32_t& r = ext->peakRight[outputIndex];
+      if (ProgramProcessesInFloat()) {
+        PostBlockMeterEvents(b.unit, trackBuffer, offset, frames, &l, &r, i, -b.unit->mixedFrames, nullptr, 0);
+      } else {
+        MeasureStereoPeaksFloat(trackBuffer + 2 * static_cast<int64_t>(offset), frames, &l, &r);
+      }
+    }
+    if (ext->peakLeft[outputIndex] > 0 || ext->peakRight[outputIndex] > 0) ext->flags &= ~0x60000u;
+    ext->flags = (ext->flags & ~0x10000u) | ((t->si_MixFlags & kTrackNoOutput) != 0 ? 0x10000u : 0u);
+  }
+  if ((TrackHasOutput(b.project, t) || p.hasBusInput) && !p.skipFx && p.filled > 0 && !p.noOutput) {
+    bool pairDone = false;
+    if ((t->si_Flags & kSiRightTrack) != 0) {
+      const SampleInfo* partner = ListPrevAs(t);
+      if (partner != nullptr) {
+        const bool leftOn = (partner->si_MixSettings.flags & 0x40) != 0;
+        const bool rightOn = (t->si_MixSettings.flags & 0x40) != 0;
+        if (leftOn || rightOn) {
+          if (!leftOn) ClearChannel(trackBuffer + 2 * static_cast<int64_t>(offset), 0, frames, 2);
+          if (!rightOn) ClearChannel(trackBuffer + 2 * static_cast<int64_t>(offset), 1, frames, 2);
+          pairDone = true;
+        }
+      }
+    }
+    if (channels == 2 || pairDone) {
+      if (!p.toSubmix) {
+        MixBuffer(b.mixBuffer, trackBuffer, offset, frames, 0, 0, 1.0f);
+      } else if (t->si_OutputNumber > i) {
+        RouteToSubmix(b.project, t, t->si_OutputNumber, trackBuffer, offset, frames);
+      }
+    }
+  }
+  ConsumeBusInput(in, frames);
+  in->mixedBlock = b.position;
+}
+
+// A track whose block may share the lanes: stereo, no bus input or bus
+// replacement this block, and nothing another track of the run feeds.
+bool LaneTrack(const SampleInfo* t) {
+  if (TrackChannels(t) != 2 || (MixEnv().bounceBits.load() & 0x8) != 0) return false;
+  return (t->si_TrackFlags & (kBusSubmix | kBusAux | kBusInputSeen | kBusClosed | kBusReplace | kBusSubtract)) == 0;
+}
+
+// The slots of the run's tracks, with their EQ and dynamics side by side,
+// then each track's share in order. Each track's clip counts are its own
+// while its slots run.
+void MixLaneRun(const BlockScope& b, TrackPass* run, int count) {
+  auto resume = [&](TrackPass& p) {
+    ResetClipCounts();
+    AddClipCounts(p.clipLeft, p.clipRight);
+    const LaneSlot at = RunTrackSlots(b.project, p.t, p.i, p.channels, SlotBlock(b, p), b.frames, &p.block, 0,
+                                      &p.cursor);
+    p.clipLeft = ClipCountLeft();
+    p.clipRight = ClipCountRight();
+    return at;
+  };
+  {
+    PlayLock lock(1);
+    LaneSlot at[kMixLaneTracks];
+    for (int k = 0; k < count; ++k) at[k] = RunsSlots(run[k]) ? resume(run[k]) : LaneSlot::kNone;
+    for (;;) {
+      EqLaneTrack eq[kMixLaneTracks];
+      DynamicsLaneTrack dynamics[kMixLaneTracks];
+      int eqCount = 0, dynamicsCount = 0;
+      for (int k = 0; k < count; ++k) {
+        TrackPass& p = run[k];
+        if (at[k] == LaneSlot::kEq) {
+          eq[eqCount].eq = &p.t->si_MixSettings.eq;
+          eq[eqCount].block = SlotBlock(b, p);
+          eq[eqCount].cleanInput = EqNeedsClean(p.cursor);
+          ++eqCount;
+        } else if (at[k] == LaneSlot::kDynamics) {
+          dynamics[dynamicsCount].dyn = &p.t->si_MixSettings.dynamics;
+          dynamics[dynamicsCount].block = SlotBlock(b, p);
+          dynamics[dynamicsCount].cleanInput = p.cursor.unclean;
+          dynamics[dynamicsCount].cleanOutput = true;  // the slots run uncleaned
+          ++dynamicsCount;
+        }
+      }
+      if (eqCount == 0 && dynamicsCount == 0) break;
+      // Tracks are independent here: those on an EQ slot and those on a
+      // dynamics slot run their kernels one after the other.
+      ProcessTrackEqFloatLanes(eq, eqCount, b.frames);
+      ProcessDynamicsFloatLanes(dynamics, dynamicsCount, b.frames);
+      for (int k = 0, e = 0; k < count; ++k) {
+        TrackPass& p = run[k];
+        if (at[k] == LaneSlot::kEq) FinishLaneEq(&p.cursor, eq[e++].leavesClean);
+        else if (at[k] == LaneSlot::kDynamics) FinishLaneDynamics(&p.cursor);
+        else continue;
+        at[k] = resume(p);
+      }
+    }
+  }
+  for (int k = 0; k < count; ++k) {
+    ResetClipCounts();
+    AddClipCounts(run[k].clipLeft, run[k].clipRight);
+    MixTrackBack(b, run[k]);
+  }
+}
+
+}  // namespace
+
 int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* trackBuffer, float* floatTemp,
                     int64_t position, int32_t frames, int32_t offset, int outputIndex) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
   if (project == nullptr) return 0;
-  const bool reverse = job->speed < 0.0;
-  const bool mutePriority = (MixEnv().mixerOptions.load() & 0x2) != 0;
+  BlockScope b{unit,   job,    project,     mixBuffer, floatTemp, position, frames,
+               offset, outputIndex, job->speed < 0.0, (MixEnv().mixerOptions.load() & 0x2) != 0, 0, 0};
 
-  int closedBuses = 0;
   int32_t n = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && n < project->pi_Mode;
        t = ListNextAs(t), ++n) {
@@ -438,7 +678,7 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     if (in->read == nullptr) in->fill = 0;
     t->si_TrackFlags &= ~kBusInputSeen;
     if ((t->si_PlayState & kPlayMutedNow) != 0) in->fill = 0;
-    if ((t->si_TrackFlags & kBusClosed) != 0) ++closedBuses;
+    if ((t->si_TrackFlags & kBusClosed) != 0) ++b.closedBuses;
   }
   MixBlockEnd.store(position + frames);
   const UnitTracks onThisUnit(job, unit);
@@ -446,123 +686,52 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
   const int64_t last = project->pi_LastJumpPosition;
   const bool jump = last <= 0 || position <= last || position >= last + 44100;
   if (jump) project->pi_LastJumpPosition = position;
-  const int refresh = jump ? 2 : 0;
+  b.refresh = jump ? 2 : 0;
+
+  // Runs of lane tracks wait here, each in its own lane block, until the
+  // run is full or a track that must go alone comes.
+  float* laneBlocks = unit != nullptr && offset + frames <= unit->mixFrames ? unit->mixLaneBuffers : nullptr;
+  TrackPass run[kMixLaneTracks];
+  int waiting = 0;
+  auto flush = [&] {
+    if (waiting > 0) MixLaneRun(b, run, waiting);
+    waiting = 0;
+  };
 
   int32_t i = -1;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && i + 1 < project->pi_Mode;
        t = ListNextAs(t)) {
     ++i;
     if (IsTrackOff(t)) continue;
-    int filled = 0;
-    ResetClipCounts();
-    TrackMixExtension* ext = t->si_MixSettings.extension;
-    TrackBusInput* in = BusInputOf(t);
-    if (!onThisUnit.Plays(project, t, i)) continue;
-    bool audible = (t->si_PlayState & kPlayMutedNow) == 0 || (t->si_PlayState & kPlayForced) != 0;
-    bool noOutput = (t->si_MixFlags & kTrackNoOutput) != 0 || (t->si_PlayState & kPlayNoOutput) != 0;
-    if (mutePriority && (t->si_MixFlags & kTrackSolo) != 0 && !audible) {
-      // Rendered and metered, not heard.
-      audible = true;
-      noOutput = true;
-    }
-    const uint32_t bus = t->si_TrackFlags;
-    const bool hasBusInput = (bus & (kBusSubmix | kBusAux | kBusInputSeen)) != 0 && in->read != nullptr &&
-                             (bus & kBusClosed) == 0;
-    if (i == 0 && (MixEnv().bounceBits.load() & 0x8) != 0) {
-      if (in->fill == 0 && in->read != nullptr) {
-        t->si_TrackFlags |= kBusReplace;
-        ZeroFrames(in->read, frames, 0, 0);
-        in->fill = frames;
-      }
-      t->si_TrackFlags &= ~kBusSubtract;
-    } else {
-      t->si_TrackFlags &= ~kBusReplace;
-      if (i == 1 && (bus & kBusAux) != 0 && (MixEnv().bounceBits.load() & 0x8) != 0) t->si_TrackFlags |= kBusSubtract;
-      else t->si_TrackFlags &= ~kBusSubtract;
-    }
-    const bool toSubmix = (bus & kBusToSubmix) != 0 && (t->si_PlayState & kPlayNotToSubmix) == 0;
-    bool intoClosed = false;
-    if (toSubmix && closedBuses > 0) {
-      const SampleInfo* target = GetTrackByIndex(project, t->si_OutputNumber);
-      intoClosed = target != nullptr && (target->si_TrackFlags & kBusClosed) != 0;
-    }
-    int32_t renderFrames = frames;
-    int32_t leadingSilence = 0;
-    if (audible && !intoClosed &&
-        (ClipTrackToPunch(job, t, position, &renderFrames, &leadingSilence) == 1 || hasBusInput ||
-         (t->si_TrackFlags & kBusReplace) != 0)) {
-      if (!RenderTrackObjects(unit, job, t, floatTemp, trackBuffer, position, renderFrames, offset, refresh,
-                              &filled)) {
+    if (laneBlocks != nullptr && LaneTrack(t)) {
+      TrackPass& p = run[waiting];
+      p = TrackPass{};
+      p.t = t;
+      p.i = i;
+      p.buffer = laneBlocks + static_cast<int64_t>(waiting) * 2 * unit->mixFrames;
+      const Front front = RenderTrackFront(b, onThisUnit, p);
+      if (front == Front::kFailed) {
+        flush();
         return 0;
       }
-      ZeroUnfilledFrames(trackBuffer, offset, frames, &filled, leadingSilence);
+      if (front == Front::kReady && ++waiting == kMixLaneTracks) flush();
+      continue;
     }
-    int added = 0;
-    if (hasBusInput) added = AddBusInputToTrack(t, trackBuffer, offset, frames, &filled, in);
-    int silenceState = -1, skipFx = 0;
-    TrackSilenceBeforeFx(t, trackBuffer, offset, frames, &filled, &silenceState, &skipFx);
-    LatchClipToMeters(t, ext, outputIndex);
-    const int channels = TrackChannels(t);
-    if (!skipFx) {
-      TrackFxBlock block;
-      block.project = project;
-      block.track = t;
-      block.buffer = trackBuffer;
-      block.channels = channels;
-      block.offset = offset;
-      block.frames = frames;
-      block.position = position;
-      block.bypass = reverse ? 1 : 0;
-      block.unitTracks = &onThisUnit;
-      {
-        PlayLock lock(1);
-        ProcessTrackFx(project, i, channels, t, &block);
-      }
-      if ((t->si_TrackFlags & (kBusReplace | kBusSubtract)) != 0) {
-        ApplyBusReplace(t, trackBuffer, offset, frames, in, added);
-      }
-      TrackSilenceAfterFx(t, trackBuffer, offset, frames, silenceState, &skipFx);
+    flush();
+    TrackPass p;
+    p.t = t;
+    p.i = i;
+    p.buffer = trackBuffer;
+    const Front front = RenderTrackFront(b, onThisUnit, p);
+    if (front == Front::kFailed) return 0;
+    if (front == Front::kSkipped) continue;
+    if (!p.skipFx) {
+      PlayLock lock(1);
+      ProcessTrackFx(project, i, p.channels, t, &p.block);
     }
-    LatchClipToMeters(t, ext, outputIndex);
-    if ((channels == 2 || (t->si_Flags & kSiRightTrack) != 0) && outputIndex >= 0 && outputIndex < 10 &&
-        ext != nullptr) {
-      if (TrackWantsMeter(project, t) && filled > 0 && !skipFx) {
-        int32_t& l = ext->peakLeft[outputIndex];
-        int32_t& r = ext->peakRight[outputIndex];
-        if (ProgramProcessesInFloat()) {
-          PostBlockMeterEvents(unit, trackBuffer, offset, frames, &l, &r, i, -unit->mixedFrames, nullptr, 0);
-        } else {
-          MeasureStereoPeaksFloat(trackBuffer + 2 * static_cast<int64_t>(offset), frames, &l, &r);
-        }
-      }
-      if (ext->peakLeft[outputIndex] > 0 || ext->peakRight[outputIndex] > 0) ext->flags &= ~0x60000u;
-      ext->flags = (ext->flags & ~0x10000u) | ((t->si_MixFlags & kTrackNoOutput) != 0 ? 0x10000u : 0u);
-    }
-    if ((TrackHasOutput(project, t) || hasBusInput) && !skipFx && filled > 0 && !noOutput) {
-      bool pairDone = false;
-      if ((t->si_Flags & kSiRightTrack) != 0) {
-        const SampleInfo* partner = ListPrevAs(t);
-        if (partner != nullptr) {
-          const bool leftOn = (partner->si_MixSettings.flags & 0x40) != 0;
-          const bool rightOn = (t->si_MixSettings.flags & 0x40) != 0;
-          if (leftOn || rightOn) {
-            if (!leftOn) ClearChannel(trackBuffer + 2 * static_cast<int64_t>(offset), 0, frames, 2);
-            if (!rightOn) ClearChannel(trackBuffer + 2 * static_cast<int64_t>(offset), 1, frames, 2);
-            pairDone = true;
-          }
-        }
-      }
-      if (channels == 2 || pairDone) {
-        if (!toSubmix) {
-          MixBuffer(mixBuffer, trackBuffer, offset, frames, 0, 0, 1.0f);
-        } else if (t->si_OutputNumber > i) {
-          RouteToSubmix(project, t, t->si_OutputNumber, trackBuffer, offset, frames);
-        }
-      }
-    }
-    ConsumeBusInput(in, frames);
-    in->mixedBlock = position;
+    MixTrackBack(b, p);
   }
+  flush();
   return 1;
 }
 
@@ -661,6 +830,8 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     }
     t->si_PlayState &= ~kPlaySilent;
     if (t->si_MixSettings.extension != nullptr) t->si_MixSettings.extension->silenceCount = 0;
+    // The surround panners of the track and its objects start afresh.
+    if (const auto prepare = GetSurroundPannerHooks().prepareTrack) prepare(project, t);
     TrackBusInput* in = BusInputOf(t);
     in->frameBytes = 8;
     in->fill = 0;

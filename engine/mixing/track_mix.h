@@ -106,8 +106,16 @@ void LatchClipToMeters(SampleInfo* track, TrackMixExtension* extension, int outp
 // Runs the track's slots unless its play state bypasses them. 1.
 int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, SampleInfo* track, TrackFxBlock* block);
 
+// Stereo tracks whose EQ and dynamics run side by side in one block, at
+// most: the unit keeps a block for each (mixLaneBuffers).
+inline constexpr int kMixLaneTracks = 8;
+
 // Mixes [position, position + frames) into mixBuffer from frame `offset`.
 // trackBuffer and floatTemp hold at least offset + frames frames. 0 failure.
+// With the unit's lane blocks, runs of plain stereo tracks (no bus, no
+// bounce) are rendered into those first and have their EQ and dynamics run
+// side by side; every track's block, state and share of the mix come out
+// as one track at a time gives them.
 int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* trackBuffer, float* floatTemp,
                     int64_t position, int32_t frames, int32_t offset, int outputIndex);
 

@@ -15,6 +15,7 @@
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/playback/track_meters.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 
@@ -85,22 +86,39 @@ void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames) 
   }
 }
 
-void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
-                         int32_t frames, TrackFxBlock* context, int cleaned) {
+namespace {
+
+// Runs the slots from the cursor on; with lanes, stops on a stereo EQ or
+// dynamics slot that would run (the cursor stays on it).
+LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block, int32_t frames,
+                  TrackFxBlock* context, int cleaned, TrackSlotCursor* cursor, bool lanes) {
   const MasterMixState* master = GetPlayingMasterSection();
-  if (project == nullptr || track == nullptr || master == nullptr || frames <= 0 || block == nullptr) return;
+  if (project == nullptr || track == nullptr || master == nullptr || frames <= 0 || block == nullptr) {
+    return LaneSlot::kNone;
+  }
   TrackMixSettings& tms = track->si_MixSettings;
   const bool trackFxOff = (master->flags & kMasterTrackFxBypassed) != 0;
   const bool bypass = trackFxOff || (context != nullptr && context->bypass != 0);
   const int samples = frames * channels;
   const bool floatEngine = ProgramProcessesInFloat();
-  if (!cleaned) CleanBlock(block, samples);
+  const bool stereoLanes = lanes && channels == 2;
   // Whether every value has passed the cleaner since the block last
   // changed: the EQ then leaves its input as it is, and the last pass
   // below is not needed.
-  bool clean = !cleaned;
+  bool& clean = cursor->clean;
+  if (cursor->next < 0) {
+    // In lanes the first cleaning waits for the first slot that acts.
+    if (!cleaned && !lanes) CleanBlock(block, samples);
+    cursor->unclean = !cleaned && lanes;
+    clean = !cleaned;
+    cursor->next = 0;
+  }
+  auto settle = [&] {
+    if (cursor->unclean) CleanBlock(block, samples);
+    cursor->unclean = false;
+  };
   // The order holds at most 20 ids; one without its ending 0 stops there.
-  for (int k = 0; k < kSlotOrderSize && tms.slotOrder[k] != 0; ++k) {
+  for (int& k = cursor->next; k < kSlotOrderSize && tms.slotOrder[k] != 0; ++k) {
     switch (tms.slotOrder[k]) {
       case kFxSlotVolume:
       case kFxSlotGain: {
@@ -110,13 +128,16 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
         const int32_t level = isGain ? tms.gain : tms.volume;
         const bool curve = !isGain && (track->si_MixFlags & kTrackVolumeCurveOn) != 0;
         if (level == 0x7fff && !curve) break;  // unity: the block is unchanged
+        settle();
         if (floatEngine && context != nullptr) TrackVolumeSlot(context, isGain ? 1 : 0);
         else TrackLevelSlot(block, samples, level);
         if (!cleaned) CleanBlock(block, samples);
         break;
       }
       case kFxSlotPan:
-        if (channels != 2) break;
+        // A surround track is placed by its panner after the slots.
+        if (channels != 2 || IsTrackSurround(nullptr, track)) break;
+        settle();
         // A centred pan without a curve leaves the block as it is.
         if (tms.pan != 0 || (track->si_MixFlags & kTrackPanCurveOn) != 0) clean = false;
         if (floatEngine && context != nullptr) TrackPanSlot(context);
@@ -125,17 +146,22 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
       case kFxSlotAuxPre:
       case kFxSlotAuxPost:
         if (!trackFxOff && context != nullptr) {
+          settle();
           SendToAuxBuses(project, track, index, context, tms.slotOrder[k] == kFxSlotAuxPost ? 1 : 0);
         }
         break;
       case kFxSlotEq:
         if ((tms.flags & 0x400000) == 0 && !bypass) {
+          if (stereoLanes) return LaneSlot::kEq;
+          settle();
           if (clean) clean = ProcessCleanTrackEqFloat(&tms.eq, block, frames, channels, channels);
           else ProcessTrackEqFloat(&tms.eq, block, frames, channels, channels);
         }
         break;
       case kFxSlotDynamics:
         if (!bypass && (tms.dynamics.ownerFlags & 0x400) != 0 && DynamicsAudible(&tms.dynamics, 0)) {
+          if (stereoLanes) return LaneSlot::kDynamics;
+          settle();
           ProcessDynamicsFloat(&tms.dynamics, block, channels == 2 ? frames : frames / 2);
           if (!cleaned) CleanBlock(block, samples);
         }
@@ -144,12 +170,14 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
         // The echo ring is laid out in the engine's format: the float mix
         // runs it only when that is float.
         if (floatEngine && !bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
+          settle();
           ProcessEchoFloat(&tms.echo, block, frames, channels, &tms.reverb, channels == 1 ? 1 : 0);
           if (!cleaned) CleanBlock(block, samples);
         }
         break;
       case kFxSlotDistortion:
         if (!bypass && (tms.dynamics.ownerFlags & 0x8) != 0 && DistortionActive(&tms.dynamics)) {
+          settle();
           ProcessDistortionFloat(&tms.dynamics, block, frames, channels);
           if (!cleaned) CleanBlock(block, samples);
         }
@@ -161,15 +189,42 @@ void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index,
         // slot objects say, the block passes as it is.
         break;
       case kFxSlotInserts:
-        if (!bypass && RunTrackInserts(tms, block, frames, channels) && !cleaned) {
-          CleanBlock(block, samples);
+        if (!bypass && tms.fxChains != nullptr) {
+          settle();
+          if (RunTrackInserts(tms, block, frames, channels) && !cleaned) CleanBlock(block, samples);
         }
         break;
       default:
         break;
     }
   }
+  settle();
   if (!cleaned && !clean) CleanBlock(block, samples);
+  return LaneSlot::kNone;
+}
+
+}  // namespace
+
+void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
+                         int32_t frames, TrackFxBlock* context, int cleaned) {
+  TrackSlotCursor cursor;
+  (void)RunSlots(project, track, index, channels, block, frames, context, cleaned, &cursor, false);
+}
+
+LaneSlot RunTrackSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
+                       int32_t frames, TrackFxBlock* context, int cleaned, TrackSlotCursor* cursor) {
+  return RunSlots(project, track, index, channels, block, frames, context, cleaned, cursor, true);
+}
+
+void FinishLaneEq(TrackSlotCursor* cursor, bool leavesClean) {
+  cursor->clean = cursor->clean && leavesClean;
+  cursor->unclean = false;
+  ++cursor->next;
+}
+
+void FinishLaneDynamics(TrackSlotCursor* cursor) {
+  cursor->unclean = false;
+  ++cursor->next;
 }
 
 }  // namespace rx

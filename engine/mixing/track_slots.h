@@ -36,6 +36,31 @@ inline constexpr uint32_t kMasterMono = 0x10000000;
 void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
                          int32_t frames, TrackFxBlock* context, int cleaned);
 
+// The same run in pieces, for a mix that runs the EQ and the dynamics of
+// several stereo tracks side by side: RunTrackSlots stops on an EQ or
+// dynamics slot that would run on a stereo block and answers which; the
+// caller runs that kernel for its tracks (ProcessTrackEqFloatLanes with
+// cleanInput = EqNeedsClean(cursor); ProcessDynamicsFloatLanes with
+// cleanInput = cursor.unclean and cleanOutput = !cleaned), hands the result
+// to FinishLaneEq or FinishLaneDynamics and calls RunTrackSlots again,
+// until it answers kNone (the run is complete). The pieces together change
+// the block exactly as ProcessTrackFxFloat does. The arguments stay the
+// same for every piece of one run.
+enum class LaneSlot { kNone, kEq, kDynamics };
+struct TrackSlotCursor {
+  int next = -1;  // the slot of the order to run next; -1 before the run
+  bool clean = false;
+  // The first cleaning is still owed: the slot that acts first does it,
+  // a lane kernel on its way in.
+  bool unclean = false;
+};
+[[nodiscard]] inline bool EqNeedsClean(const TrackSlotCursor& c) { return !c.clean || c.unclean; }
+[[nodiscard]] LaneSlot RunTrackSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int channels,
+                                     float* block, int32_t frames, TrackFxBlock* context, int cleaned,
+                                     TrackSlotCursor* cursor);
+void FinishLaneEq(TrackSlotCursor* cursor, bool leavesClean);
+void FinishLaneDynamics(TrackSlotCursor* cursor);
+
 // User-interface thread, when play is prepared: starts the track's
 // FX-insert chains for the real-time mix (stereo float, one play buffer a
 // block), so that no block has to. Chains already playing stay as they are.

@@ -9,6 +9,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_writer.h"
@@ -204,6 +205,14 @@ ProjektInfo* RunBounceDialogMixdown(ProjektInfo* project, int whole, int keepSte
     const float unity = 1.0f;
     std::memcpy(&m->words[0], &unity, 4);
     std::memcpy(&m->words[1], &unity, 4);
+  }
+  // The surround tracks' panners start afresh after the bounce ran them.
+  if (const auto reset = GetSurroundPannerHooks().setTrackSurround) {
+    int index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && index < project->pi_Mode;
+         t = ListNextAs(t), ++index) {
+      if ((t->si_MixFlags & kTrackSurround) != 0) reset(project, index);
+    }
   }
   return result;
 }

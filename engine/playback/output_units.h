@@ -129,6 +129,10 @@ struct AudioOutUnit {
   float* mixBuffer = nullptr;
   float* mixTrackBuffer = nullptr;
   float* mixObjectBuffer = nullptr;
+  // Track blocks for the tracks whose EQ and dynamics run side by side
+  // (kMixLaneTracks blocks of framesPerBuffer stereo frames, one after the
+  // other); null: one track at a time.
+  float* mixLaneBuffers = nullptr;
   int32_t mixFrames = 0;
   void* mixMaster = nullptr;
   int64_t mixedFrames = 0;

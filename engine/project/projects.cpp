@@ -19,6 +19,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/overview.h"
@@ -414,6 +415,9 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     if (!wave) {
       SetDefaultTrackMixSettings(s);
       s->si_MixSettings.pan = GetTemplateTrackValue(r.templateIndex, n);
+      if (const auto start = GetSurroundPannerHooks().applyStartSetup; start != nullptr && n == 1) {
+        start(&s->si_MixSettings);
+      }
     }
     SetTrackName(p, s, n, 0, n + 1);
     if (!wave) continue;

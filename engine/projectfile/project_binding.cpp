@@ -334,7 +334,9 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
   if (const auto& read = GetObjectTempoRecordHooks().read) {
     float tempo = o->ple_Stretch, pitch = 0.0f, formant = 0.0f;
     int32_t code = 0;
-    read(const_cast<PlayListEntry*>(o), &tempo, &pitch, &code, &formant);
+    uint32_t flags2 = o->ple_Flags2;
+    read(const_cast<PlayListEntry*>(o), &tempo, &pitch, &code, &formant, &flags2);
+    r.SetU32(ObjectChunk::kFlags2, flags2);
     // A disk source plays at the object's own factor, a memory source at
     // the factor of its tempo settings; an object whose source is missing
     // keeps the factor it was loaded with.

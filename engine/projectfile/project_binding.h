@@ -28,7 +28,10 @@ namespace rx::projectfile {
 // them the record keeps what it was loaded with and only the stored tempo
 // factor is written.
 struct ObjectTempoRecordHooks {
-  std::function<void(PlayListEntry*, float* tempo, float* pitch, int32_t* code, float* formant)> read;
+  // flags2 comes in as the object's second flag word and goes out with its
+  // tempo and pitch change bits (0x40, 0x100000) as the settings hold them.
+  std::function<void(PlayListEntry*, float* tempo, float* pitch, int32_t* code, float* formant, uint32_t* flags2)>
+      read;
   // Called once the object lies on its track; flags2 is the record's second
   // flag word (tempo change 0x40, pitch change 0x100000).
   std::function<void(PlayListEntry*, float tempo, float pitch, int32_t code, float formant, uint32_t flags2)> apply;

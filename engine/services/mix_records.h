@@ -79,6 +79,14 @@ struct MixChannelSettings {
   MixEcho echo;
 };
 
+// The storage of a track's surround panner set-up. Its words are the
+// panner's (io/services/surround_setup.h), which gives them their defaults
+// through the surround hooks; the mix only keeps and copies them.
+inline constexpr int kSurroundSetupBytes = 1252;
+struct alignas(8) SurroundSetupStorage {
+  unsigned char bytes[kSurroundSetupBytes];
+};
+
 struct TrackMixSettings {
   uint32_t flags;            // 0x40 new arrangement track, 0x800 plug-in slots on, 0x400000 EQ off
   int32_t stripWords[2];     // words of the mixer strip
@@ -102,6 +110,7 @@ struct TrackMixSettings {
   ChannelEq eq;
   DynamicsSettings dynamics;
   EchoSettings echo;
+  SurroundSetupStorage surround;
   ReverbState reverb;
   // Not copied between tracks: the bus input is the track's own.
   TrackBusInput busInput;

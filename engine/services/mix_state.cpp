@@ -9,6 +9,7 @@
 #include "effects/framework/fill_context.h"
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
 
@@ -122,6 +123,8 @@ void InitTrackMixSettings(TrackMixSettings* tms) {
   tms->gain = 0x7fff;
   tms->stripWord1 = -0x20000;
   tms->lastWord = 0;
+  // The surround set-up's defaults are the panner's.
+  if (const auto init = GetSurroundPannerHooks().initTrackSetup) init(tms);
 }
 
 void FreeTrackBusInput(TrackMixSettings* tms) {

@@ -69,6 +69,8 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFla
   b.reverb = a.reverb;
   b.reverb.buffer = nullptr;
   b.reverb.bufferLength = 0;
+  // The set-up owns no memory; its panner state starts afresh at play.
+  b.surround = a.surround;
   // The target's chains are its own: let go of them before taking copies,
   // so a snapshot and its project never free each other's chains.
   ReleaseEffectChainArray(b.fxChains, b.fxChainCount);

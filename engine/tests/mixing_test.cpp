@@ -1435,14 +1435,22 @@ TEST_F(MixProjectTest, TrackDynamicsActAtTheFloatScale) {
 // The track's slots clean the block where a slot may have left NaN,
 // infinity or denormals; passes that would find nothing to clean are left
 // out. The result is exactly that of cleaning after every slot: the
-// dynamics, the EQ (with and without its output gain), a pan.
+// dynamics, the EQ (with and without its output gain, before or after the
+// dynamics), a pan (also first), the dynamics' make-up gain. The same run
+// in pieces, with the lane kernels in between as the mix has them for a
+// run of tracks, gives the same bits and states.
 TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
   struct Case {
     int32_t pan;
     float outputGain;
+    bool eqFirst, panFirst;
+    float makeUp;
   };
-  for (const Case c : {Case{0, 0.0f}, Case{30000, 0.0f}, Case{0, 2.0f}}) {
-    SCOPED_TRACE(testing::Message() << "pan " << c.pan << ", output gain " << c.outputGain);
+  for (const Case c : {Case{0, 0.0f, false, false, 0.0f}, Case{30000, 0.0f, false, false, 0.0f},
+                       Case{0, 2.0f, false, false, 0.0f}, Case{0, 0.0f, true, false, 0.0f},
+                       Case{-20000, 0.0f, false, true, 0.0f}, Case{0, 0.0f, false, false, 3.0f}}) {
+    SCOPED_TRACE(testing::Message() << "pan " << c.pan << ", output gain " << c.outputGain << ", EQ first "
+                                    << c.eqFirst << ", pan first " << c.panFirst << ", make-up " << c.makeUp);
     ProjektInfo* a = Arr(1);
     SampleInfo* t = Track(a, 0);
     Unit(a, 64);  // the playing master section
@@ -1456,9 +1464,13 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
     m.dynamics.Threshold = -18.0f;
     m.dynamics.ownerFlags |= 0x400;
     SetupDynamicsState(&m.dynamics, 2, 44100, 0);
+    m.dynamics.Gain = c.makeUp;
     m.pan = c.pan;
-    ChannelEq eq = m.eq;
-    DynamicsSettings dynamics = m.dynamics;
+    auto slot = [&m](uint8_t id) { return std::find(m.slotOrder, m.slotOrder + kSlotOrderSize, id); };
+    if (c.eqFirst) std::swap(*slot(kFxSlotEq), *slot(kFxSlotDynamics));
+    if (c.panFirst) std::rotate(m.slotOrder, slot(kFxSlotPan), slot(kFxSlotPan) + 1);
+    ChannelEq eq = m.eq, pieceEq = m.eq;
+    DynamicsSettings dynamics = m.dynamics, pieceDynamics = m.dynamics;
     for (int block = 0; block < 3; ++block) {
       // A tone on the right; on the left a level just above the cleaner's
       // threshold, which the pan takes below it.
@@ -1470,19 +1482,146 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
       x[100] = std::numeric_limits<float>::infinity();
       x[201] = 1e-40f;
       x[302] = -0.0f;
-      std::vector<float> ours = x, reference = x;
+      std::vector<float> ours = x, reference = x, pieces = x;
       ProcessTrackFxFloat(a, t, 0, 2, ours.data(), 300, nullptr, 0);
+      const ChannelEq oursEq = m.eq;
+      const DynamicsSettings oursDynamics = m.dynamics;
+
       float* r = reference.data();
       CleanFloatBlock(r, 600, 1);
+      if (c.panFirst && c.pan != 0) {
+        MixStereoFloat(r, r, 600, c.pan, false);
+        CleanFloatBlock(r, 600, 1);
+      }
+      if (c.eqFirst) {
+        ProcessTrackEqFloat(&eq, r, 300, 2, 2);
+        CleanFloatBlock(r, 600, 1);
+      }
       ProcessDynamicsFloat(&dynamics, r, 300);
       CleanFloatBlock(r, 600, 1);
-      ProcessTrackEqFloat(&eq, r, 300, 2, 2);
-      if (c.pan != 0) MixStereoFloat(r, r, 600, c.pan, false);
+      if (!c.eqFirst) ProcessTrackEqFloat(&eq, r, 300, 2, 2);
+      if (!c.panFirst && c.pan != 0) MixStereoFloat(r, r, 600, c.pan, false);
       CleanFloatBlock(r, 600, 1);
       EXPECT_EQ(std::memcmp(ours.data(), r, sizeof(float) * ours.size()), 0) << block;
+
+      m.eq = pieceEq;
+      m.dynamics = pieceDynamics;
+      TrackSlotCursor cursor;
+      for (LaneSlot at; (at = RunTrackSlots(a, t, 0, 2, pieces.data(), 300, nullptr, 0, &cursor)) != LaneSlot::kNone;) {
+        if (at == LaneSlot::kEq) {
+          EqLaneTrack lane{&m.eq, pieces.data(), EqNeedsClean(cursor)};
+          ProcessTrackEqFloatLanes(&lane, 1, 300);
+          FinishLaneEq(&cursor, lane.leavesClean);
+        } else {
+          DynamicsLaneTrack lane{&m.dynamics, pieces.data(), cursor.unclean, true};
+          ProcessDynamicsFloatLanes(&lane, 1, 300);
+          FinishLaneDynamics(&cursor);
+        }
+      }
+      EXPECT_EQ(std::memcmp(ours.data(), pieces.data(), sizeof(float) * ours.size()), 0) << block;
+      EXPECT_EQ(std::memcmp(&oursEq, &m.eq, sizeof oursEq), 0) << block;
+      EXPECT_EQ(std::memcmp(&oursDynamics, &m.dynamics, sizeof oursDynamics), 0) << block;
+      pieceEq = m.eq;
+      pieceDynamics = m.dynamics;
+      m.eq = oursEq;
+      m.dynamics = oursDynamics;
     }
     ReleaseUnitMix(&unit_);
     CloseProjekt(a, 0);
+  }
+}
+
+// Runs of stereo tracks have their EQ and dynamics side by side in vector
+// lanes; the mix must come out as one track at a time gives it, bit for
+// bit, with the tracks' states: EQ and dynamics settings that differ, the
+// dynamics after the EQ, the pan before both, either off, a muted track, a
+// bypassed one, one without objects, one that starts late, a submix bus
+// between the runs, pans, and blocks whose length is no multiple of the
+// vector width.
+TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
+  constexpr int kTracks = 11;
+  constexpr int32_t kFrames = 700;
+  // Each run has its own sources: closing an arrangement closes them.
+  auto build = [&] {
+    ProjektInfo* a = Arr(kTracks);
+    for (int i = 0; i < kTracks; ++i) {
+      SampleInfo* t = Track(a, i);
+      ProjektInfo* source = Source(20000, [i](int64_t k) {
+        return 9000.0 * std::sin(0.003 * (i + 1) * static_cast<double>(k)) + 50.0 * ((k * 7919 + i) % 13);
+      });
+      if (i != 7) AddObject(t, source, i == 6 ? 2000 : 0, 20000);
+      TrackMixSettings& m = t->si_MixSettings;
+      if (i != 4) m.flags &= ~0x400000u;  // EQ on
+      m.eq.bands[0].gain = i % 3 == 0 ? 3.0f : 0.0f;
+      m.eq.bands[1].gain = 2.0f + 0.5f * static_cast<float>(i);
+      m.eq.bands[2].gain = i % 2 == 0 ? -4.0f : 0.0f;
+      m.eq.bands[3].gain = -2.0f;
+      m.eq.outputGain = i == 2 ? 1.5f : 0.0f;
+      if (i != 10) {
+        m.dynamics.Type = i % 3 == 1 ? 3 : 1;
+        m.dynamics.Ratio = 2.0f + static_cast<float>(i % 4);
+        m.dynamics.Threshold = -12.0f - static_cast<float>(i);
+        m.dynamics.ownerFlags |= 0x400;
+      }
+      if (i == 1) {
+        // The dynamics before the EQ.
+        uint8_t* eq = std::find(m.slotOrder, m.slotOrder + kSlotOrderSize, kFxSlotEq);
+        uint8_t* dyn = std::find(m.slotOrder, m.slotOrder + kSlotOrderSize, kFxSlotDynamics);
+        std::swap(*eq, *dyn);
+      }
+      m.pan = i % 4 == 3 ? 20000 : 0;
+      if (i == 6 || i == 10) {
+        // The pan first: it acts before any kernel.
+        uint8_t* pan = std::find(m.slotOrder, m.slotOrder + kSlotOrderSize, kFxSlotPan);
+        std::rotate(m.slotOrder, pan, pan + 1);
+        m.pan = -15000;
+      }
+    }
+    Track(a, 3)->si_MixFlags |= kTrackMute;
+    Track(a, 5)->si_PlayState |= kPlayFxBypass;
+    // In the run after the first, with its bus.
+    Track(a, 8)->si_TrackFlags = kBusToSubmix;
+    Track(a, 8)->si_OutputNumber = 9;
+    Track(a, 9)->si_TrackFlags = kBusSubmix;
+    return a;
+  };
+  std::vector<float> mixed[2];
+  std::vector<ChannelEq> eqs[2];
+  std::vector<DynamicsSettings> dynamics[2];
+  for (const bool lanes : {true, false}) {
+    SCOPED_TRACE(lanes ? "in lanes" : "one at a time");
+    ProjektInfo* a = build();
+    AudioOutUnit& u = Unit(a, kFrames);
+    float* laneBlocks = u.mixLaneBuffers;
+    ASSERT_NE(laneBlocks, nullptr);
+    if (!lanes) u.mixLaneBuffers = nullptr;
+    std::vector<float>& out = mixed[lanes ? 0 : 1];
+    std::vector<float> block(2 * kFrames), track(2 * kFrames), temp(2 * kFrames);
+    MixJob job;
+    job.project = a;
+    for (int64_t position = 0; position < 6 * kFrames; position += kFrames) {
+      std::fill(block.begin(), block.end(), 0.0f);
+      job.position = position;
+      ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, kFrames, 0, 0), 1);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    for (int i = 0; i < kTracks; ++i) {
+      eqs[lanes ? 0 : 1].push_back(Track(a, i)->si_MixSettings.eq);
+      dynamics[lanes ? 0 : 1].push_back(Track(a, i)->si_MixSettings.dynamics);
+    }
+    u.mixLaneBuffers = laneBlocks;
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+  }
+  ASSERT_EQ(mixed[0].size(), mixed[1].size());
+  EXPECT_EQ(std::memcmp(mixed[0].data(), mixed[1].data(), mixed[0].size() * sizeof(float)), 0);
+  float loudest = 0.0f;
+  for (const float v : mixed[0]) loudest = std::max(loudest, std::fabs(v));
+  EXPECT_GT(loudest, 0.1f);  // something was heard
+  for (int i = 0; i < kTracks; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::memcmp(&eqs[0][i], &eqs[1][i], sizeof(ChannelEq)), 0);
+    EXPECT_EQ(std::memcmp(&dynamics[0][i], &dynamics[1][i], sizeof(DynamicsSettings)), 0);
   }
 }
 

@@ -47,7 +47,9 @@ class OfflineRender : public projecttest::ProjectTest {
   CAudioEffChain* chain_ = nullptr;
 };
 
-TEST_F(OfflineRender, AMonoDestinationGetsTheMeanInFloatAndTheLeftIn16Bit) {
+// Whether the engine works in float or in 16 bit, a mono destination
+// hears both channels.
+TEST_F(OfflineRender, AMonoDestinationGetsTheMeanOfBothChannels) {
   for (bool inFloat : {true, false}) {
     SCOPED_TRACE(inFloat);
     SetProgramProcessesInFloat(inFloat);
@@ -55,7 +57,7 @@ TEST_F(OfflineRender, AMonoDestinationGetsTheMeanInFloatAndTheLeftIn16Bit) {
     ProjektInfo* dst = Filled("d", 2000, false, 0, 0);
     ASSERT_EQ(effects::RenderRangeThroughChain(dst, src, chain_, 0, 2000, 0, 1.0), 1);
     const std::vector<double> v = ReadValues(GetProjektSample(dst, 0));
-    for (size_t i = 0; i < v.size(); ++i) ASSERT_NEAR(v[i], inFloat ? 2000 : 1000, 1.0) << i;
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_NEAR(v[i], 2000, 1.0) << i;
     DeleteProjekt(src);
     DeleteProjekt(dst);
   }
@@ -77,6 +79,74 @@ TEST_F(OfflineRender, TheLengthFollowsTheRatioAndStopsAtTheDestinationsEnd) {
       const double expect = i < std::min<int64_t>(1000, c.written) ? 500 : i < c.written ? 0 : 7;
       ASSERT_NEAR(v[i], expect, 1.0) << i;
     }
+    DeleteProjekt(src);
+    DeleteProjekt(dst);
+  }
+}
+
+namespace {
+
+// Passes its first blocks and then fails, as a chain that breaks down half
+// way through a render.
+class BreakingEffect : public GainEffect {
+ public:
+  explicit BreakingEffect(int goodBlocks) : goodBlocks_(goodBlocks) {}
+  int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* sets) override {
+    if (goodBlocks_-- <= 0) return afx::kWrongState;
+    return GainEffect::ProcessBlock(buffer, bytes, sets);
+  }
+
+ private:
+  int goodBlocks_;
+};
+
+}  // namespace
+
+TEST_F(OfflineRender, AChainThatFailsBeforeTheEndIsReportedAsAFailure) {
+  struct Case {
+    int startResult;  // of the chain's play start
+    int goodBlocks;   // blocks it delivers before failing
+  };
+  for (const Case c : {Case{afx::kNoMemory, 1000}, Case{0, 0}, Case{0, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.startResult << " " << c.goodBlocks);
+    auto* effect = new BreakingEffect(c.goodBlocks);
+    effect->startResult = c.startResult;
+    ProjektInfo* src = Filled("s", 40000, true, 500, 500);
+    ProjektInfo* dst = Filled("d", 40000, true, 7, 7);
+    EXPECT_EQ(effects::RenderRangeThroughChain(dst, src, effect, 0, 40000, 0, 1.0), 0);
+    effect->Release();
+    DeleteProjekt(src);
+    DeleteProjekt(dst);
+  }
+}
+
+// Every chain of the object works on the render, the later ones on what the
+// first delivers, whichever format the engine works in.
+TEST_F(OfflineRender, EveryChainOfTheObjectIsRendered) {
+  for (bool inFloat : {true, false}) {
+    SCOPED_TRACE(inFloat);
+    SetProgramProcessesInFloat(inFloat);
+    ProjektInfo* src = Filled("s", 3000, true, 1000, 3000);
+    ProjektInfo* dst = Filled("d", 3000, true, 7, 7);
+    CAudioEffChain* second = CreateAudioEffectChain(nullptr);
+    ASSERT_GE(second->AppendEffect(new GainEffect(0.5f)), 0);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = src;
+    o->ple_SI = GetProjektSample(src, 0);
+    o->ple_SourceEnd = 3000;
+    o->ple_EndZeit = 3000;
+    o->ple_Stretch = 1.0f;
+    o->ple_SourceOutSamples = 3000;
+    CAudioEffect* chains[2] = {chain_, second};
+    o->ple_Effects = chains;
+    o->ple_EffectCount = 2;
+    EXPECT_TRUE(effects::RenderObjectEffectsToProject(dst, o, 0, 0, 1.0));
+    const std::vector<double> v = ReadValues(GetProjektSample(dst, 0));
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_NEAR(v[i], i % 2 ? 1500 : 500, 1.0) << i << " of " << v.size();
+    o->ple_Effects = nullptr;
+    o->ple_EffectCount = 0;
+    FreePlayListEntry(o, 0);
+    second->Release();
     DeleteProjekt(src);
     DeleteProjekt(dst);
   }

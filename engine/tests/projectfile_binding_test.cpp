@@ -198,7 +198,7 @@ TEST_F(BindingTest, ObjectTempoSettingsAreWrittenAndGivenBackOnLoad) {
     uint32_t flags2 = 0;
   } applied;
   auto& hooks = GetObjectTempoRecordHooks();
-  hooks.read = [](PlayListEntry* o, float* tempo, float* pitch, int32_t* code, float* formant) {
+  hooks.read = [](PlayListEntry* o, float* tempo, float* pitch, int32_t* code, float* formant, uint32_t*) {
     *tempo = o->ple_Stretch;
     *pitch = 3.5f;
     *code = 8;

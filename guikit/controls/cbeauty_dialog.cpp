@@ -1,5 +1,9 @@
 #include "guikit/controls/cbeauty_dialog.h"
 
+#include <string>
+
+#include "guikit/framework/skin_data.h"
+
 namespace rx {
 
 CBeautyDialog::CBeautyDialog(UINT templateId, CWnd* parent, UINT beautyFlags)
@@ -9,6 +13,13 @@ CBeautyDialog::CBeautyDialog(UINT templateId, CWnd* parent, UINT beautyFlags)
 
 void CBeautyDialog::ModifyBeautyFlags(UINT value, UINT mask) {
   beautyFlags_ = mask != 0 ? (beautyFlags_ & ~mask) | (value & mask) : value;
+}
+
+BOOL CBeautyDialog::LoadDesignerLayout(const char* iniFile, BOOL endOnFail, const char* subFolder) {
+  const std::string folder = GetBitmapsFolder() + (subFolder != nullptr ? subFolder : "");
+  const BOOL loaded = LoadDialogLayout(folder, iniFile, this) ? TRUE : FALSE;
+  (void)CheckGraphics(loaded, endOnFail ? 2 : 0, "", "");
+  return loaded;
 }
 
 BOOL CBeautyDialog::OnInitDialog() { return CQV_BeautyDialog::OnInitDialog() ? TRUE : FALSE; }

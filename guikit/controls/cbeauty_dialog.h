@@ -30,6 +30,12 @@ class CBeautyDialog : public CQV_BeautyDialog {
   [[nodiscard]] UINT BeautyFlags() const { return beautyFlags_; }
   [[nodiscard]] UINT TemplateId() const { return templateId_; }
 
+  // Loads the dialog's layout file from `subFolder` (ending with a
+  // separator) of the skin folder, once the window exists and the dialog
+  // has registered its controls. On failure, with `endOnFail`, the dialog
+  // ends at once with IDCANCEL (no message). The designer's result.
+  BOOL LoadDesignerLayout(const char* iniFile, BOOL endOnFail, const char* subFolder);
+
  protected:
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -18,6 +18,7 @@
 #include "guikit/framework/layer.h"
 #include "guikit/framework/memdc_drawer.h"
 #include "guikit/framework/nine_patch.h"
+#include "guikit/framework/text_parsers.h"
 #include "platform/ui/dlg/cdialog.h"
 
 namespace rx {
@@ -86,15 +87,6 @@ enum : UINT { CreateOptSubstituteFont = 0x1, CreateOptRelayout = 0x2 };
 inline constexpr UINT WM_QVGUI_MOUSEWHEEL = 0x4E0;
 // Answered with the dialog's background brush (custom background only).
 inline constexpr UINT WM_QVBDLG_GETBKBRUSH = 0xBC19;
-
-// A polygon point: negative x or y count from the right or bottom edge by
-// fromRight or fromBottom.
-struct QVRegionPoint {
-  int x = 0;
-  int y = 0;
-  int fromRight = 0;
-  int fromBottom = 0;
-};
 
 // A child re-laid on resize. The first record of a dialog's list is the
 // client area the others were laid out for. Bits: 1 moves horizontally,

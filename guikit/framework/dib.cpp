@@ -308,6 +308,26 @@ bool CQV_DIB::CopySection(const CQV_DIB& source, const RECT& rect) {
   return true;
 }
 
+bool CQV_DIB::AppendBelow(const CQV_DIB& part) {
+  if (part.IsEmpty()) return false;
+  if (IsEmpty()) {
+    *this = part;
+    return !IsEmpty();
+  }
+  const int bits = BitCount();
+  if ((bits != 8 && bits != 24) || part.BitCount() != bits || part.Width() != Width()) return false;
+  CQV_DIB joined;
+  if (!joined.Create(Width(), Height() + part.Height(), bits, header_->bmiHeader.biClrUsed ? GetPaletteSize() : 0))
+    return false;
+  for (int i = 0; i < GetPaletteSize(); ++i) joined.ownHeader_->colours[i] = Palette()[i];
+  const size_t row = size_t(Width()) * size_t(bits / 8);
+  for (int y = 0; y < Height(); ++y) std::memcpy(joined.GetRow(y), GetRow(y), row);
+  for (int y = 0; y < part.Height(); ++y) std::memcpy(joined.GetRow(Height() + y), part.GetRow(y), row);
+  joined.fileName_ = fileName_;
+  *this = joined;
+  return true;
+}
+
 bool CQV_DIB::Section24(const RECT& rect, CQV_DIB* out) const {
   CQV_DIB section;
   if (!section.CopySection(*this, rect)) return false;

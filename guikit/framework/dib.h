@@ -112,6 +112,10 @@ class CQV_DIB : public CQVGUINoBcAllocer<11> {
   // always 24-bit, also at the source's own size.
   bool CopyResized(const CQV_DIB& source, int width, int height, UINT flags, int stretchMode);
   bool CopySectionScaled(const CQV_DIB& source, const RECT& from, const RECT& to, UINT flags, int stretchMode);
+  // Puts part below this picture (both 8 or 24 bits of one depth and width;
+  // the palette and name stay this picture's). An empty picture becomes a
+  // copy of part. False leaves this picture as it was.
+  bool AppendBelow(const CQV_DIB& part);
   // Copies this picture into target at (x mod width, y mod height), clipped;
   // 8-bit and 24-bit pictures convert to the target's depth.
   bool CopyTo(CQV_DIB* target, int x, int y) const;

@@ -76,11 +76,13 @@ void SetSkinFolder(const std::string& folder) {
   d.reader.reset();
 }
 
-std::string GetSkinDescriptionPath() {
+std::string GetBitmapsFolder() {
   std::string folder = SkinFolder();
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  return folder + "Surface.ini";
+  return folder;
 }
+
+std::string GetSkinDescriptionPath() { return GetBitmapsFolder() + "Surface.ini"; }
 
 int GetSkinValues(const char* section, const char* key, int values[4]) {
   if (!values) return 0;

@@ -22,6 +22,9 @@ int CropDIB(CQV_DIB* destination, const CQV_DIB& source, int left, int top, int 
 // folder beside the program unless set. Setting it drops the copy read so far.
 void SetSkinFolder(const std::string& folder);
 std::string GetSkinDescriptionPath();
+// The skin folder with a separator at its end (empty when the program's
+// folder is unknown): the folder the dialogs' layout sub-folders lie in.
+std::string GetBitmapsFolder();
 
 // Up to four comma-separated integers of the key (runs of commas count as
 // one; missing fields 0). 1 when the key exists with a value; else the values

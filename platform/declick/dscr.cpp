@@ -31,6 +31,11 @@ constexpr int kSegments = (kSpan - kRegionStart + kSegment - 1) / kSegment;
 constexpr int kJoinGap = 16;
 // Runs this close are repaired as one.
 constexpr int kMergeGap = 4;
+// The longest quiet stretch between a click's onset and its end.
+constexpr int kPairGap = kArOrder;
+// Runs whose residual peak comes within this factor of the loudest one's
+// are taken as certain clicks when the model is checked (see ProcessChannel).
+constexpr double kLoudRatio = 8.0;
 constexpr int kCrackleMaxLength = 12;
 constexpr int kMaxRunsPerBlock = 512;
 // Below about -114 dBFS a residual is rounding, not a click.
@@ -39,6 +44,7 @@ constexpr double kScaleFloor = 2e-6;
 struct Cluster {
   int firstF, lastF, firstB, lastB;
   bool strong;
+  double peak;  // the largest residual in it, in units of the scale
   int Start() const { return firstF >= 0 ? firstF : firstB; }
   int End() const { return lastB >= 0 ? lastB : lastF; }
 };
@@ -46,6 +52,7 @@ struct Cluster {
 struct RunSpan {
   int start;
   int length;
+  double peak;
 };
 
 struct Instance {
@@ -63,12 +70,17 @@ struct Instance {
   double scaleF[kSegments];
   double scaleB[kSegments];
   RunSpan runs[kMaxRunsPerBlock];
+  RunSpan loud[kMaxRunsPerBlock];
+  RunSpan found[kMaxRunsPerBlock];
   Cluster clusters[kMaxRunsPerBlock];
   dscr::InterpolationScratch interpolation;
 };
 
 Instance g_instances[kDscrInstances];
 double g_fitWindow[kSpan];
+// Before the instance has a whole span, its first block alone.
+static_assert(2 * kBlockFrames >= kSpan);
+double g_firstFitWindow[kBlockFrames];
 std::atomic<bool> g_open{false};
 std::atomic<int32_t> g_inits{0};
 std::atomic<int32_t> g_exits{0};
@@ -84,6 +96,11 @@ double SegmentScale(const double* e, int from, int to, double* work) {
   return std::max(work[n / 2] * 1.4826, kScaleFloor);
 }
 
+bool InBlock(int start) { return start >= kRegionStart && start < kRegionEnd; }
+
+constexpr int kScanStart = kRegionStart - kArOrder;
+constexpr int kScanEnd = kSpan - kArOrder;
+
 int SegmentOf(int n) { return n < kRegionStart ? 0 : std::min((n - kRegionStart) / kSegment, kSegments - 1); }
 
 // Thresholds in units of the residual's scale.
@@ -93,9 +110,9 @@ double CrackleFactor(int level) {
   return kFactors[level];
 }
 
-// Finds the runs of one channel from the residuals in Instance::forward and
-// ::backward (which it turns into |e| / scale); answers how many.
-int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
+// Turns the residuals in Instance::forward and ::backward into |e| / scale
+// over the scan.
+void Normalise(Instance& in) {
   double* zf = in.forward;
   double* zb = in.backward;
   for (int s = 0; s < kSegments; ++s) {
@@ -104,16 +121,40 @@ int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
     in.scaleF[s] = SegmentScale(zf, from, to, in.segment);
     in.scaleB[s] = SegmentScale(zb, from, to, in.segment);
   }
-  const int scanStart = kRegionStart - kArOrder;
-  const int scanEnd = kSpan - kArOrder;
-  for (int i = scanStart; i < scanEnd; ++i) {
+  for (int i = kScanStart; i < kScanEnd; ++i) {
     zf[i] = std::fabs(zf[i]) / in.scaleF[SegmentOf(i)];
     zb[i] = std::fabs(zb[i]) / in.scaleB[SegmentOf(i)];
   }
-  const bool clicks = amount > 0.0f;
-  const bool crackle = level > 0;
-  const double high = clicks ? ClickFactor(amount) : HUGE_VAL;
-  const double low = crackle ? std::min(high, CrackleFactor(level)) : high;
+}
+
+struct Thresholds {
+  double low;   // a flag
+  double high;  // a click (else a crackle run, when crackle is on)
+  bool clicks, crackle;
+};
+
+Thresholds ThresholdsFor(float amount, int level) {
+  Thresholds t;
+  t.clicks = amount > 0.0f;
+  t.crackle = level > 0;
+  t.high = t.clicks ? ClickFactor(amount) : HUGE_VAL;
+  t.low = t.crackle ? std::min(t.high, CrackleFactor(level)) : t.high;
+  return t;
+}
+
+// Finds the runs of one channel from the normalised residuals into
+// `runs`, in order; answers how many. Only runs that start in the block,
+// unless `wholeSpan`: then also those before and after it that can be
+// repaired.
+int FindRuns(Instance& in, const Thresholds& t, int64_t firstFrame, bool wholeSpan, RunSpan* runs) {
+  const double* zf = in.forward;
+  const double* zb = in.backward;
+  const bool clicks = t.clicks;
+  const bool crackle = t.crackle;
+  const double high = t.high;
+  const double low = t.low;
+  const int scanStart = kScanStart;
+  const int scanEnd = kScanEnd;
 
   // Forward excess marks a click's onset and smears after it; backward
   // excess marks its end and smears before it. A cluster of flags spans
@@ -125,7 +166,7 @@ int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
       ++n;
       continue;
     }
-    Cluster c{-1, -1, -1, -1, false};
+    Cluster c{-1, -1, -1, -1, false, 0.0};
     int last = n;
     for (int i = n; i < scanEnd && i - last <= kJoinGap; ++i) {
       if (zf[i] > low) {
@@ -137,6 +178,7 @@ int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
         c.lastB = last = i;
       }
       if (zf[i] > high || zb[i] > high) c.strong = true;
+      c.peak = std::max(c.peak, std::max(zf[i], zb[i]));
     }
     n = last + 1;
     clusters[found++] = c;
@@ -144,11 +186,30 @@ int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
 
   int count = 0;
   for (int k = 0; k < found; ++k) {
-    const Cluster& c = clusters[k];
+    Cluster c = clusters[k];
     // A one-sided cluster right after or before another is the smear of
     // that one's residual, not a click of its own.
     if (c.firstB < 0 && k > 0 && c.firstF - clusters[k - 1].End() <= kArOrder) continue;
     if (c.firstF < 0 && k + 1 < found && clusters[k + 1].Start() - c.lastB <= kArOrder) continue;
+    // A click with a smooth body leaves its onset to the forward residual
+    // and its end to the backward one, with too quiet a gap between to join
+    // them: an onset followed closely by a cluster that begins with an end
+    // is one click, when the onset has no end of its own or that cluster
+    // is an end alone (and not the smear of a click after it).
+    if (c.firstF >= 0 && k + 1 < found) {
+      const Cluster& next = clusters[k + 1];
+      const bool endsFirst = next.firstB >= 0 && (next.firstF < 0 || next.firstB <= next.firstF);
+      const bool openOnset = c.lastB < c.lastF;
+      const bool endAlone = next.firstF < 0 && !(k + 2 < found && clusters[k + 2].Start() - next.lastB <= kArOrder);
+      if (endsFirst && (openOnset || endAlone) && next.firstB - std::max(c.lastF, c.lastB) <= kPairGap) {
+        if (c.firstB < 0) c.firstB = next.firstB;
+        c.lastB = next.lastB;
+        c.lastF = std::max(c.lastF, next.lastF);
+        c.strong = c.strong || next.strong;
+        c.peak = std::max(c.peak, next.peak);
+        ++k;
+      }
+    }
     int start = c.Start();
     int end = c.End();
     if (end < start) std::swap(start, end);
@@ -156,7 +217,7 @@ int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
     --start;
     ++end;
     const int length = end - start + 1;
-    if (start < kRegionStart || start >= kRegionEnd) continue;
+    if (start < kArOrder || (!wholeSpan && !InBlock(start))) continue;
     // The model's left context must lie in audio the instance was given.
     if (firstFrame + start - kArOrder < 0) continue;
     if (length > kMaxRunLength || end + kArOrder >= kSpan) continue;
@@ -164,37 +225,93 @@ int FindRuns(Instance& in, float amount, int level, int64_t firstFrame) {
     const bool isCrackle = crackle && length <= kCrackleMaxLength;
     if (!isClick && !isCrackle) continue;
     if (count > 0) {
-      RunSpan& prev = in.runs[count - 1];
+      RunSpan& prev = runs[count - 1];
       if (start - (prev.start + prev.length) <= kMergeGap && end - prev.start + 1 <= kMaxRunLength) {
         prev.length = std::max(prev.length, end - prev.start + 1);
+        prev.peak = std::max(prev.peak, c.peak);
         continue;
       }
     }
-    in.runs[count++] = RunSpan{start, length};
+    runs[count++] = RunSpan{start, length, c.peak};
   }
   return count;
+}
+
+// Fits the model over the audio the instance was given: the silence
+// before its first frame is no part of the signal, and the step from it
+// into a loud start would pull the model off as a click does.
+bool FitModel(Instance& in, double* a) {
+  if (in.received >= kSpan) return dscr::FitArModel(in.x, kSpan, g_fitWindow, in.windowed, a);
+  return dscr::FitArModel(in.x + kSpan - kBlockFrames, kBlockFrames, g_firstFitWindow, in.windowed, a);
+}
+
+void Residuals(Instance& in, const double* a) {
+  dscr::ForwardResidual(in.x, kRegionStart - kArOrder, kSpan - kArOrder, a, in.forward);
+  dscr::BackwardResidual(in.x, kSpan, kRegionStart - kArOrder, kSpan - kArOrder, a, in.backward);
+}
+
+bool Overlaps(const RunSpan& r, const RunSpan* list, int count) {
+  for (int k = 0; k < count; ++k)
+    if (list[k].start < r.start + r.length && r.start < list[k].start + list[k].length) return true;
+  return false;
 }
 
 void ProcessChannel(Instance& in, int channel, float amount, int level) {
   float* h = in.history[channel];
   for (int i = 0; i < kSpan; ++i) in.x[i] = h[i];
   double a[kArOrder + 1];
-  if (!dscr::FitArModel(in.x, kSpan, g_fitWindow, in.windowed, a)) return;
+  if (!FitModel(in, a)) return;
   // FindRuns reads the residuals from the scan's start and the scale's
   // segments from the block's start, both up to the model's right context.
-  dscr::ForwardResidual(in.x, kRegionStart - kArOrder, kSpan - kArOrder, a, in.forward);
-  dscr::BackwardResidual(in.x, kSpan, kRegionStart - kArOrder, kSpan - kArOrder, a, in.backward);
+  Residuals(in, a);
+  Normalise(in);
   const int64_t firstFrame = in.received - kSpan;
-  const int runs = FindRuns(in, amount, level, firstFrame);
+  const Thresholds t = ThresholdsFor(amount, level);
+  const int found = FindRuns(in, t, firstFrame, true, in.found);
+  double loudest = 0.0;
+  for (int r = 0; r < found; ++r) loudest = std::max(loudest, in.found[r].peak);
+  int loud = 0, runs = 0;
+  for (int r = 0; r < found; ++r) {
+    if (in.found[r].peak * kLoudRatio >= loudest) in.loud[loud++] = in.found[r];
+    if (InBlock(in.found[r].start)) in.runs[runs++] = in.found[r];
+  }
   if (runs == 0) return;
+  const double* model = a;
+  double checked[kArOrder + 1];
+  if (loud < found) {
+    // A loud click anywhere in the span (the look-ahead too) pulls the model
+    // off the audio around it, so that very predictable audio such as a
+    // steady tone shows residual peaks above the threshold, which that model
+    // would then "repair" badly. With the loud runs repaired the model is
+    // fitted again; the quieter runs it no longer finds are dropped.
+    for (int r = 0; r < loud; ++r)
+      (void)dscr::InterpolateRun(in.x, kSpan, in.loud[r].start, in.loud[r].length, a, &in.interpolation);
+    if (FitModel(in, checked)) {
+      model = checked;
+      Residuals(in, model);
+      Normalise(in);
+      const int again = FindRuns(in, t, firstFrame, false, in.found);
+      int kept = 0;
+      for (int r = 0; r < runs; ++r)
+        if (Overlaps(in.runs[r], in.loud, loud) || Overlaps(in.runs[r], in.found, again)) in.runs[kept++] = in.runs[r];
+      runs = kept;
+    }
+    // The loud runs outside the block stay repaired as context; the rest
+    // of the span is the audio as given.
+    for (int i = 0; i < kSpan; ++i) in.x[i] = h[i];
+    for (int r = 0; r < loud; ++r)
+      if (!InBlock(in.loud[r].start))
+        (void)dscr::InterpolateRun(in.x, kSpan, in.loud[r].start, in.loud[r].length, model, &in.interpolation);
+    if (runs == 0) return;
+  }
   bool any = false;
   for (int r = 0; r < runs; ++r)
-    any |= dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, a, &in.interpolation);
+    any |= dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, model, &in.interpolation);
   if (!any) return;
   // The clicks pulled the first model off; fitted again on the repaired
   // audio it interpolates closer to the true signal.
   double refit[kArOrder + 1];
-  if (dscr::FitArModel(in.x, kSpan, g_fitWindow, in.windowed, refit)) {
+  if (FitModel(in, refit)) {
     for (int r = 0; r < runs; ++r)
       (void)dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, refit, &in.interpolation);
   }
@@ -219,6 +336,7 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
 
 int InitDscr() {
   dscr::MakeFitWindow(g_fitWindow, kSpan);
+  dscr::MakeFitWindow(g_firstFitWindow, kBlockFrames);
   for (Instance& i : g_instances) {
     std::memset(i.history, 0, sizeof i.history);
     i.received = 0;

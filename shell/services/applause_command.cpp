@@ -21,11 +21,14 @@ namespace rx {
 namespace {
 
 // The arrangement as the dialog plays it: the space bar goes to the
-// transport.
+// transport, and the colour display is the views' own switch.
 class ShellApplauseProject : public ArrangementApplauseProject {
  public:
   using ArrangementApplauseProject::ArrangementApplauseProject;
   void TogglePlay() override { MySpace(project_); }
+  bool ColourWaveformOn() const override { return IsColourWaveformOn(); }
+  // What the main frame's command 39829 does for this arrangement.
+  void ToggleColourWaveform() override { ToggleColourWaveformDisplay(project_); }
 };
 
 }  // namespace

@@ -13,7 +13,10 @@
 #include "engine/storage/progress.h"
 #include "platform/ui/win/winapi.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "io/services/project_io.h"
+#include "shell/services/applause_command.h"
 #include "shell/services/cm_sync_window.h"
+#include "shell/services/document_commands.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -66,6 +69,8 @@ ON_MESSAGE(kMsgBufferDone, OnPlaybackMessage)
 ON_MESSAGE(kMsgRecordedBuffer, OnRecordedBuffer)
 ON_COMMAND(kCmdStopPlay, OnStopPlay)
 ON_COMMAND(kCmdStopAndJump, OnStopAndJump)
+ON_COMMAND(kCmdColourWaveform, OnColourWaveform)
+ON_COMMAND(kCmdRemoveApplause, OnRemoveApplause)
 ON_WM_TIMER()
 ON_MESSAGE(kMsgStatusText, OnStatusText)
 ON_MESSAGE(kMsgMessageBoxRequest, OnMessageBoxOrErrors)
@@ -109,6 +114,11 @@ LRESULT CMainFrame::OnRecordedBuffer(WPARAM wParam, LPARAM lParam) {
 void CMainFrame::OnStopPlay() { HandlePlaybackMessage(kWmCommand, kCmdStopPlay, 0); }
 
 void CMainFrame::OnStopAndJump() { HandlePlaybackMessage(kWmCommand, kCmdStopAndJump, 0); }
+
+// The active project's document commands.
+void CMainFrame::OnColourWaveform() { (void)RunDocumentCommand(GetActiveProject(), kCmdColourWaveform); }
+
+void CMainFrame::OnRemoveApplause() { (void)RunDocumentCommand(GetActiveProject(), kCmdRemoveApplause); }
 
 }  // namespace rx
 

@@ -39,6 +39,8 @@ class CMainFrame : public CMDIFrameWnd {
   LRESULT OnRecordedBuffer(WPARAM wParam, LPARAM lParam);
   void OnStopPlay();
   void OnStopAndJump();
+  void OnColourWaveform();
+  void OnRemoveApplause();
   void OnTimer(UINT_PTR id);
   LRESULT OnStatusText(WPARAM wParam, LPARAM lParam);
   LRESULT OnMessageBoxOrErrors(WPARAM wParam, LPARAM lParam);

@@ -21,6 +21,7 @@
 #include "engine/storage/systembase.h"
 #include "io/export/audio_exporters.h"
 #include "io/services/project_io.h"
+#include "io/services/surround_panner.h"
 #include "platform/dsp/shared_fft.h"
 #include "shell/services/distortion_curve.h"
 #include "shell/services/periph_cmsync.h"
@@ -64,6 +65,8 @@ bool StartEngine(const std::string& programIni) {
   // formats of exports and recordings.
   InstallMultichannelBounce();
   InstallAudioExporters();
+  // The surround panner of tracks and objects, before any track is made.
+  InstallSurroundPanner();
   InstallObjectTempoRecordHooks();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {

@@ -4,13 +4,18 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "effects/restoration/applause_detector.h"
 #include "effects/restoration/sample_value_readers.h"
 #include "engine/core/lists.h"
 #include "engine/project/objects.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
+#include "shell/services/settings_flags.h"
 
 namespace rx {
 
@@ -26,7 +31,28 @@ int64_t FramesOf(const SampleInfo* s) { return s->si_Size / std::max<int32_t>(s-
 
 }  // namespace
 
-bool IsColourWaveformOn() { return false; }
+bool IsColourWaveformOn() {
+  const auto word = [](const char* key, uint32_t def) {
+    return static_cast<uint32_t>(ReadProgramIniInt("Special", key, static_cast<int>(def)));
+  };
+  return ((word(kObjectDisplayWord1, kObjectDisplayWord1Default) |
+           word(kObjectDisplayWord2, kObjectDisplayWord2Default)) &
+          kColourWaveformBit) != 0;
+}
+
+void ToggleColourWaveformDisplay(ProjektInfo* project) {
+  const bool on = IsColourWaveformOn();
+  // A progress display still on screen finishes before the views change.
+  PumpProgressMessages();
+  for (const auto& [key, def] : {std::pair{kObjectDisplayWord1, kObjectDisplayWord1Default},
+                                 std::pair{kObjectDisplayWord2, kObjectDisplayWord2Default}}) {
+    const uint32_t word = static_cast<uint32_t>(ReadProgramIniInt("Special", key, static_cast<int>(def)));
+    const uint32_t next = on ? word & ~kColourWaveformBit : word | kColourWaveformBit;
+    WriteProgramIniInt("Special", key, static_cast<int>(next));
+  }
+  if (project != nullptr) RedrawArrangement(project);
+  if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("Comparisonic switched.fct");
+}
 void StartSampleColourData(SampleInfo* /*sample*/) {}
 void FinishSampleColourData(SampleInfo* /*sample*/) {}
 void AccumulateColourWaveform(SampleInfo* /*sample*/, int64_t /*first*/, int64_t /*count*/,

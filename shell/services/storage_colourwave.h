@@ -1,7 +1,7 @@
 #pragma once
-// The colour-coded waveform data of the arrangement view as the sample
-// cursors feed it. The view does not keep colour data yet, so the
-// accumulator takes nothing and reports itself off.
+// The colour-coded waveform data of the arrangement view, made on request
+// for a wave project's samples, and the switch of its display. The sample
+// cursors do not feed it yet: the accumulator takes nothing.
 #include <cstdint>
 #include <vector>
 
@@ -42,9 +42,21 @@ namespace rx {
 // and a reader of their audio. Objects without a sample are left out.
 std::vector<ApplauseObject> ApplauseObjectsOfFirstTrack(ProjektInfo* arrangement);
 
-// True when the colour waveform display is on (settings "ObjectDef1" or
-// "ObjectDef2" bit 0x10000000) and the view keeps colour data.
+// The display words of the views (section "Special" of the program ini)
+// and their colour-waveform bit.
+inline constexpr char kObjectDisplayWord1[] = "ObjectDef1";
+inline constexpr char kObjectDisplayWord2[] = "ObjectDef2";
+inline constexpr uint32_t kObjectDisplayWord1Default = 0x20045451;
+inline constexpr uint32_t kObjectDisplayWord2Default = 0x20047451;
+inline constexpr uint32_t kColourWaveformBit = 0x10000000;
+
+// True when the colour waveform display is on: bit 0x10000000 of either
+// display word.
 bool IsColourWaveformOn();
+// Switches the colour waveform display over (on when it was off, else off)
+// in both display words and repaints the project's window (none: nothing
+// to repaint). The document command 39829.
+void ToggleColourWaveformDisplay(ProjektInfo* project);
 void StartSampleColourData(SampleInfo* sample);
 void FinishSampleColourData(SampleInfo* sample);
 // Values of a block (width 1, 2 or 4 bytes) for a sample range.

@@ -19,11 +19,14 @@
 #include "engine/project/objects.h"
 #include "engine/storage/cursor.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/framework/skin_data.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
 #include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/storage_colourwave.h"
 
 namespace rx {
 namespace {
@@ -43,8 +46,10 @@ class ApplauseCommand : public ui::testing::WindowTest {
     WindowTest::SetUp();
     projects_.SetUp();
     RegisterStandardControls();
+    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
   }
   void TearDown() override {
+    SetSkinFolder("");
     KeepColourWaveform() = false;
     projects_.TearDown();
     WindowTest::TearDown();
@@ -121,6 +126,32 @@ TEST_F(ApplauseCommand, OkKeepsTheFoundPairAsOneStepAndTheDialogRunsUnderItsKind
   EXPECT_NEAR(static_cast<double>(a0->ml_Position) / 44100.0, 25.0, 1.0);
   EXPECT_NEAR(static_cast<double>(a1->ml_Position) / 44100.0, 35.0, 1.0);
   EXPECT_EQ(arr->pi_UndoCount, steps + 1);
+}
+
+TEST_F(ApplauseCommand, TheColourDisplayIsOnForTheRunAndStaysOnlyWhenKeptOrAlreadyOn) {
+  // Off before, not kept: on during the dialog, off after it. Kept: stays
+  // on. On before: stays on either way.
+  const struct {
+    bool onBefore, keep, onAfter;
+  } cases[] = {{false, false, false}, {false, true, true}, {true, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "on before " << c.onBefore << ", keep " << c.keep);
+    WriteProgramIniInt("Special", "ObjectDef1", c.onBefore ? 0x30045451 : 0x20045451);
+    WriteProgramIniInt("Special", "ObjectDef2", c.onBefore ? 0x30047451 : 0x20047451);
+    KeepColourWaveform() = c.keep;
+    ProjektInfo* arr = Concert(10);
+    ASSERT_NE(arr, nullptr);
+    bool onInDialog = false;
+    OnModalLoop([&](HWND dlg) {
+      onInDialog = IsColourWaveformOn();
+      SendMessage(dlg, WM_COMMAND, CAppDetGui::kMarkerOnly, 0);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(RunApplauseRemovalCommand(arr));
+    EXPECT_TRUE(onInDialog);
+    EXPECT_EQ(IsColourWaveformOn(), c.onAfter);
+    EXPECT_EQ(ReadProgramIniInt("Special", "ObjectDef1", 0), c.onAfter ? 0x30045451 : 0x20045451);
+  }
 }
 
 TEST_F(ApplauseCommand, NothingToFindEndsWithoutADialogOrAStep) {

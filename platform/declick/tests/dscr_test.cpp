@@ -160,6 +160,48 @@ TEST(DscrRepair, ClicksInASineAreFoundAndRepaired) {
   }
 }
 
+// A steady tone with five harmonics as a 16-bit file holds it: the model
+// predicts it almost exactly, so any pull on the model shows.
+Stereo HarmonicTone(size_t n, double hz) {
+  Stereo s(n);
+  for (size_t i = 0; i < n; ++i) {
+    double v = 0.0;
+    for (int k = 1; k <= 5; ++k) v += 0.1 / k * std::sin(kTwoPi * hz * k * i / 44100.0 + k);
+    s.left[i] = static_cast<float>(std::round(v * 32768.0) / 32768.0);
+    s.right[i] = static_cast<float>(std::round(0.7 * v * 32768.0) / 32768.0);
+  }
+  return s;
+}
+
+TEST(DscrRepair, AClickInASteadyToneIsRepairedAloneAndWhole) {
+  // The tone starts at full level (a step out of the silence before it);
+  // clicks in the block, in its look-ahead, and one long click whose smooth
+  // body hides its middle from the residual.
+  const struct {
+    double hz;
+    int width;
+    size_t at;
+    float height;
+  } cases[] = {{650.0, 11, 6928, 0.66f},   {743.0, 18, 8950, 0.24f}, {779.0, 18, 12559, -0.70f},
+               {806.0, 4, 3302, 0.70f},    {665.0, 21, 3557, 0.34f}, {416.0, 22, 3602, -0.37f},
+               {377.0, 24, 10761, -0.72f}, {737.0, 20, 3576, 0.21f}, {1000.0, 0, 0, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz, width " << c.width << " at " << c.at);
+    const Stereo clean = HarmonicTone(kFrames * 10, c.hz);
+    Stereo dirty = clean;
+    for (int i = 0; i < c.width; ++i)
+      dirty.left[c.at + i] += c.height * static_cast<float>(std::exp(-2.0 * i / c.width));
+    std::vector<DscrRun> runs;
+    const Stereo out = Declick(dirty, 0.5f, 0, &runs);
+    EXPECT_LE(MaxError(out.left, clean.left), 0.01);
+    EXPECT_TRUE(SameBits(out.right, clean.right));
+    size_t onLeft = 0;
+    for (const DscrRun& r : runs) onLeft += r.channel == 0;
+    EXPECT_EQ(onLeft, runs.size());
+    EXPECT_LE(onLeft, c.width > 0 ? 4u : 0u);
+  }
+}
+
 TEST(DscrRepair, CrackleLevelsRepairShortRunsInMusic) {
   const Stereo clean = Music(kFrames * 8);
   Stereo dirty = clean;

@@ -1,0 +1,90 @@
+#pragma once
+// The vector loops under the EQ and the dynamics of several tracks at once.
+// Each lane carries one channel (EQ) or one track (dynamics) through exactly
+// the operations, in the order, of the one-track kernels, so every track
+// gets the bits its own call would give it. An EQ lane the caller has no
+// track for repeats another lane's track whole (pointer and state): all
+// lanes are read before any is written, so it writes the same values twice.
+//
+// Mixing thread: no allocation, no lock. The loops run with the widest
+// vectors the processor offers; nothing is contracted into fused
+// multiply-adds.
+#include <cstdint>
+
+#include "engine/mixing/kernel_records.h"
+
+namespace rx::lanes {
+
+// The float sections flush a history value below 2^-31 before they use
+// it and store an output history value only above 1e-30.
+inline constexpr float kFlushBelow = 4.656613e-10f;
+inline constexpr float kKeepAbove = 1e-30f;
+
+// A first-order shelf section's recursion factors from its words (a =
+// word 1, k = word 2): y = r u + t u1 - a y1.
+inline void ShelfFactors(const float* w, bool high, float* r, float* t) {
+  const float a = w[1], k = w[2];
+  if (high) {
+    *r = k * (1.0f - a) / 2.0f + 1.0f;
+    *t = a + k * (a - 1.0f) / 2.0f;
+  } else {
+    const float o = (1.0f + a) * k / 2.0f;
+    *r = 1.0f + o;
+    *t = a + o;
+  }
+}
+
+inline constexpr int kEqVectorTracks = 4;  // stereo tracks per EQ vector
+inline constexpr int kEqTracks = 8;        // tracks per EQ pass: two vectors
+inline constexpr int kDynamicsTracks = 8;  // tracks per dynamics vector
+
+enum class BandStep : uint8_t { kBiquad, kShelf, kPeak };
+
+// One band of an EQ pass over the tracks' interleaved stereo blocks: the
+// input cleaned first (cleanInput), then the band, then the cleaner. One
+// kind of step for all tracks; each track's section and, for shelves,
+// whether it is the high one. The sections' histories are stored back;
+// silent[lane] is true when the cleaner found every value of lane 2 t
+// (left) or 2 t + 1 (right) of track t silent, for the caller's
+// whole-block rule. With `tracks` at most kEqVectorTracks only the first
+// vector runs.
+struct EqLanePass {
+  int tracks = 0;
+  float* block[kEqTracks] = {};
+  int32_t frames = 0;
+  bool cleanInput = false;
+  BandStep step = BandStep::kPeak;
+  FilterSectionState* section[kEqTracks] = {};
+  bool high[kEqTracks] = {};
+  bool silent[2 * kEqTracks] = {};
+};
+void RunEqLanePass(EqLanePass* pass);
+
+// Samples [first, first + count) of the first `tracks` blocks through the
+// dynamics' gain: per sample peak = max(peak, |x|), y = gain x (clamped to
+// [lo, hi] as std::clamp does; +-infinity for no clamp), gain += step. The
+// caller ends the detector's windows between segments. Lanes from `tracks`
+// on compute what they hold and touch no block.
+struct DynamicsLaneSegment {
+  int tracks = 0;
+  float* block[kDynamicsTracks] = {};
+  int64_t first = 0;
+  int32_t count = 0;
+  float peak[kDynamicsTracks] = {};
+  float gain[kDynamicsTracks] = {};
+  float step[kDynamicsTracks] = {};
+  float lo[kDynamicsTracks] = {};
+  float hi[kDynamicsTracks] = {};
+  // The cleaner's rule on a track's samples as they are read, and on what
+  // is written.
+  bool cleanInput[kDynamicsTracks] = {};
+  bool cleanOutput[kDynamicsTracks] = {};
+};
+void RunDynamicsLaneSegment(DynamicsLaneSegment* segment);
+
+// The same loops built for processors with 256-bit vectors; called only
+// when the processor has them.
+void RunEqLanePassWide(EqLanePass* pass);
+void RunDynamicsLaneSegmentWide(DynamicsLaneSegment* segment);
+
+}  // namespace rx::lanes

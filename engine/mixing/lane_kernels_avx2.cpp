@@ -1,0 +1,11 @@
+// The lane loops built for 256-bit vectors (the build gives this file the
+// processor option; fused multiply-adds stay off, so the results are those
+// of the default build).
+#include "engine/mixing/lane_kernels_impl.h"
+
+namespace rx::lanes {
+
+void RunEqLanePassWide(EqLanePass* pass) { EqPass(pass); }
+void RunDynamicsLaneSegmentWide(DynamicsLaneSegment* segment) { DynamicsSegment(segment); }
+
+}  // namespace rx::lanes

@@ -1,0 +1,406 @@
+#pragma once
+// The lane loops of lane_kernels.h, included by their two builds only (the
+// default one and the one for 256-bit vectors). Everything here has
+// internal linkage, so that each build keeps its own machine code. The
+// vector types never cross a function boundary that is not inlined in the
+// same file, so the ABI note on 32-byte vectors does not concern us.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
+#include "engine/mixing/lane_kernels.h"
+
+namespace rx::lanes {
+namespace {
+
+using F = float __attribute__((vector_size(32)));
+using I = int32_t __attribute__((vector_size(32)));
+using F4 = float __attribute__((vector_size(16)));
+using Half = float __attribute__((vector_size(8)));
+
+
+inline F Splat(float v) { return F{v, v, v, v, v, v, v, v}; }
+inline I Bits(F v) {
+  I b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+inline F FromBits(I b) {
+  F v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+inline F Abs(F v) { return FromBits(Bits(v) & 0x7FFFFFFF); }
+inline F Flush(F v) { return Abs(v) < Splat(kFlushBelow) ? Splat(0.0f) : v; }
+inline F Keep(F v) { return Abs(v) > Splat(kKeepAbove) ? v : Splat(0.0f); }
+// Flush(Keep(v)) in one test: NaN and everything below 2^-31 become +0.
+inline F KeptAndFlushed(F v) { return Abs(v) >= Splat(kFlushBelow) ? v : Splat(0.0f); }
+
+// The cleaner's rule (see CleanFloatBlock): NaN, infinity and values
+// below 2^-47 become 0, a zero keeping its sign. *ok holds -1 in each lane
+// whose value the cleaner does not count as silent. Tested on the float
+// magnitudes: bits 0x28000000 are 2^-47 and bits above 0x7F7FFFFF are
+// infinity and NaN, for which every comparison is false.
+inline F Clean(F v, I* ok) {
+  const F magnitude = Abs(v);
+  const I fine = (magnitude >= Splat(0x1p-47f)) & (magnitude <= Splat(3.40282347e38f));
+  *ok = fine;
+  return FromBits(Bits(v) & (fine | (v == Splat(0.0f))));
+}
+
+// ---- EQ: lane 2 t is track t's left channel, 2 t + 1 its right one --------------------------
+
+// The four tracks' blocks of a pass, each frame two floats.
+struct FrameBlocks {
+  float* b0;
+  float* b1;
+  float* b2;
+  float* b3;
+};
+inline Half LoadHalf(const float* at) {
+  Half h;
+  std::memcpy(&h, at, sizeof h);
+  return h;
+}
+inline void StoreHalf(float* at, Half h) { std::memcpy(at, &h, sizeof h); }
+#ifdef __AVX2__
+// Two halves of a frame loaded into and stored from one register each:
+// what the generic forms below do, in fewer instructions.
+inline F Frame(const FrameBlocks& b, int64_t i) {
+  const __m128 low = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b.b0 + 2 * i))),
+                                  reinterpret_cast<const __m64*>(b.b1 + 2 * i));
+  const __m128 high = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b.b2 + 2 * i))),
+                                   reinterpret_cast<const __m64*>(b.b3 + 2 * i));
+  return reinterpret_cast<F>(_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1));
+}
+// Every lane is read before any is written: a track in two lanes gets the
+// same values twice.
+inline void StoreFrame(const FrameBlocks& b, int64_t i, F v) {
+  const __m256 all = reinterpret_cast<__m256>(v);
+  const __m128 low = _mm256_castps256_ps128(all), high = _mm256_extractf128_ps(all, 1);
+  _mm_storel_pi(reinterpret_cast<__m64*>(b.b0 + 2 * i), low);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(b.b1 + 2 * i), low);
+  _mm_storel_pi(reinterpret_cast<__m64*>(b.b2 + 2 * i), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(b.b3 + 2 * i), high);
+}
+#else
+inline F Frame(const FrameBlocks& b, int64_t i) {
+  const F4 low = __builtin_shufflevector(LoadHalf(b.b0 + 2 * i), LoadHalf(b.b1 + 2 * i), 0, 1, 2, 3);
+  const F4 high = __builtin_shufflevector(LoadHalf(b.b2 + 2 * i), LoadHalf(b.b3 + 2 * i), 0, 1, 2, 3);
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+// Every lane is read before any is written: a track in two lanes gets the
+// same values twice.
+inline void StoreFrame(const FrameBlocks& b, int64_t i, F v) {
+  const F4 low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+  const F4 high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  StoreHalf(b.b0 + 2 * i, __builtin_shufflevector(low, low, 0, 1));
+  StoreHalf(b.b1 + 2 * i, __builtin_shufflevector(low, low, 2, 3));
+  StoreHalf(b.b2 + 2 * i, __builtin_shufflevector(high, high, 0, 1));
+  StoreHalf(b.b3 + 2 * i, __builtin_shufflevector(high, high, 2, 3));
+}
+#endif
+
+// A band's words across the lanes: coefficient k of each track, history
+// word i of each channel (i for the left, i + 2 for the right).
+struct BandWords {
+  FilterSectionState* const* s;  // kEqVectorTracks sections
+  F Coef(int k) const {
+    F v;
+    for (int t = 0; t < kEqVectorTracks; ++t) v[2 * t] = v[2 * t + 1] = s[t]->w[k];
+    return v;
+  }
+  F History(int i) const {
+    F v;
+    for (int t = 0; t < kEqVectorTracks; ++t) {
+      v[2 * t] = s[t]->w[i];
+      v[2 * t + 1] = s[t]->w[i + 2];
+    }
+    return v;
+  }
+  void Store(int i, F v) const {
+    for (int t = 0; t < kEqVectorTracks; ++t) {
+      s[t]->w[i] = v[2 * t];
+      s[t]->w[i + 2] = v[2 * t + 1];
+    }
+  }
+};
+
+// The steps: one sample of each lane through a section, as the
+// one-channel kernels compute it. Those flush a history value below 2^-31
+// when the next sample uses it, and keep an output history value only
+// above 1e-30 when they store it: the steps flush each value as they make
+// it (both at once for the kept ones), and only the last sample
+// (Run<true>) keeps the raw values that Save stores. At least one sample
+// must run before Save.
+struct ShelfStep {
+  BandWords words;
+  F g, r, t, a, u1, y1, uLast, yLast;
+  ShelfStep(FilterSectionState* const* section, const bool* high)
+      : words{section}, g(words.Coef(0)), a(words.Coef(1)), u1(Flush(words.History(6))),
+        y1(Flush(words.History(10))), uLast{}, yLast{} {
+    for (int k = 0; k < kEqVectorTracks; ++k) {
+      float rk, tk;
+      ShelfFactors(section[k]->w, high[k], &rk, &tk);
+      r[2 * k] = r[2 * k + 1] = rk;
+      t[2 * k] = t[2 * k + 1] = tk;
+    }
+  }
+  template <bool kLast>
+  F Run(F x) {
+    const F u = g * x;
+    const F y = r * u + t * u1 - a * y1;
+    u1 = Flush(u);
+    y1 = KeptAndFlushed(y);
+    if constexpr (kLast) {
+      uLast = u;
+      yLast = y;
+    }
+    return y;
+  }
+  void Save() const {
+    words.Store(6, uLast);
+    words.Store(10, Keep(yLast));
+  }
+};
+
+struct PeakStep {
+  BandWords words;
+  F g, t, u, v4, w5, e1, e2, a1, a2, eLast, apLast;
+  PeakStep(FilterSectionState* const* section, const bool*)
+      : words{section}, g(words.Coef(0)), t(words.Coef(2)), u(words.Coef(3)), v4(words.Coef(4)),
+        w5(words.Coef(5)), e1(Flush(words.History(6))), e2(Flush(words.History(7))), a1(Flush(words.History(10))),
+        a2(Flush(words.History(11))), eLast{}, apLast{} {}
+  template <bool kLast>
+  F Run(F x) {
+    const F e = g * x;
+    const F ap = t * e + u * e1 + e2 - u * a1 - t * a2;
+    const F y = v4 * (e + ap) + w5 * (e - ap);
+    e2 = e1;
+    e1 = Flush(e);
+    a2 = a1;
+    a1 = KeptAndFlushed(ap);
+    if constexpr (kLast) {
+      eLast = e;
+      apLast = ap;
+    }
+    return y;
+  }
+  void Save() const {
+    words.Store(6, eLast);
+    words.Store(7, e2);
+    words.Store(10, Keep(apLast));
+    words.Store(11, a2);
+  }
+};
+
+struct BiquadStep {
+  BandWords words;
+  F g, c1, c2, c4, c5, s1, s2, snLast;
+  BiquadStep(FilterSectionState* const* section, const bool*)
+      : words{section}, g(words.Coef(0)), c1(words.Coef(1)), c2(words.Coef(2)), c4(words.Coef(4)),
+        c5(words.Coef(5)), s1(Flush(words.History(6))), s2(Flush(words.History(7))), snLast{} {}
+  template <bool kLast>
+  F Run(F x) {
+    const F sn = x - c4 * s1 - c5 * s2;
+    const F y = g * sn + c1 * s1 + c2 * s2;
+    s2 = s1;
+    s1 = KeptAndFlushed(sn);
+    if constexpr (kLast) snLast = sn;
+    return y;
+  }
+  void Save() const {
+    words.Store(6, Keep(snLast));
+    words.Store(7, s2);
+  }
+};
+
+// frames > 0: the last frame keeps what Save stores. With kTwo the second
+// vector's tracks run beside the first's: two recurrences the processor
+// overlaps.
+template <bool kCleanInput, bool kTwo, class Step>
+void EqPassLoop(EqLanePass* p) {
+  Step a(p->section, p->high);
+  Step b(p->section + kEqVectorTracks, p->high + kEqVectorTracks);
+  // Whether any value of each lane was not silent after the band (-1).
+  I soundA = {}, soundB = {};
+  // In locals: the stores into the blocks could otherwise alias them.
+  const FrameBlocks blockA{p->block[0], p->block[1], p->block[2], p->block[3]};
+  const FrameBlocks blockB{p->block[4], p->block[5], p->block[6], p->block[7]};
+  auto frame = [&](int64_t i, auto last) {
+    constexpr bool kLast = decltype(last)::value;
+    F x = Frame(blockA, i);
+    F z;
+    if constexpr (kTwo) z = Frame(blockB, i);
+    I ok;
+    if constexpr (kCleanInput) {
+      x = Clean(x, &ok);
+      if constexpr (kTwo) z = Clean(z, &ok);
+    }
+    x = Clean(a.template Run<kLast>(x), &ok);
+    soundA |= ok;
+    if constexpr (kTwo) {
+      z = Clean(b.template Run<kLast>(z), &ok);
+      soundB |= ok;
+    }
+    StoreFrame(blockA, i, x);
+    if constexpr (kTwo) StoreFrame(blockB, i, z);
+  };
+  const int64_t last = p->frames - 1;
+  for (int64_t i = 0; i < last; ++i) frame(i, std::false_type{});
+  frame(last, std::true_type{});
+  a.Save();
+  if constexpr (kTwo) b.Save();
+  for (int l = 0; l < 2 * kEqVectorTracks; ++l) {
+    p->silent[l] = soundA[l] == 0;
+    p->silent[l + 2 * kEqVectorTracks] = soundB[l] == 0;
+  }
+}
+
+template <class Step>
+void EqPassWith(EqLanePass* p) {
+  const bool two = p->tracks > kEqVectorTracks;
+  if (p->cleanInput) {
+    if (two) EqPassLoop<true, true, Step>(p);
+    else EqPassLoop<true, false, Step>(p);
+  } else {
+    if (two) EqPassLoop<false, true, Step>(p);
+    else EqPassLoop<false, false, Step>(p);
+  }
+}
+
+void EqPass(EqLanePass* p) {
+  if (p->frames <= 0 || p->tracks < 1) return;
+  switch (p->step) {
+    case BandStep::kBiquad: return EqPassWith<BiquadStep>(p);
+    case BandStep::kShelf: return EqPassWith<ShelfStep>(p);
+    case BandStep::kPeak: return EqPassWith<PeakStep>(p);
+  }
+}
+
+// ---- dynamics: lane t is track t ------------------------------------------------------------
+
+inline F Load(const float* v) {
+  F f;
+  std::memcpy(&f, v, sizeof f);
+  return f;
+}
+inline void Store(float* v, F f) { std::memcpy(v, &f, sizeof f); }
+
+// Eight rows of eight become eight columns.
+inline void Transpose(F* r) {
+  F t[8], u[8];
+  for (int k = 0; k < 8; k += 4) {
+    t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    t[k + 2] = __builtin_shufflevector(r[k + 2], r[k + 3], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[k + 3] = __builtin_shufflevector(r[k + 2], r[k + 3], 2, 10, 3, 11, 6, 14, 7, 15);
+    u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  for (int k = 0; k < 4; ++k) {
+    r[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    r[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// One track's samples through its gains: y = gain x, then std::clamp's
+// min(max(y, lo), hi) (infinite bounds leave every value, NaN too); the
+// peak as std::max(peak, |x|) folds it, per lane.
+inline F Ramp(F x, F gain, F lo, F hi, F* peak, bool clamp = true) {
+  const F ax = Abs(x);
+  *peak = *peak < ax ? ax : *peak;
+  const F y = gain * x;
+  if (!clamp) return y;
+  const F atLeast = y < lo ? lo : y;
+  return hi < atLeast ? hi : atLeast;
+}
+
+// The cleaner's rule where the lane's mask is set.
+inline F CleanWhere(F v, I mask) {
+  I ignored;
+  return FromBits((Bits(Clean(v, &ignored)) & mask) | (Bits(v) & ~mask));
+}
+
+struct TrackRamp {
+  F lo, hi, peak;
+  bool cleanInput, cleanOutput;
+  // Infinite bounds leave every value as it is: no clamp to make.
+  bool clamp;
+  F Run(F x, F gain) {
+    I ignored;
+    if (cleanInput) x = Clean(x, &ignored);
+    const F y = Ramp(x, gain, lo, hi, &peak, clamp);
+    return cleanOutput ? Clean(y, &ignored) : y;
+  }
+  // The lanes' peaks in one: std::max's fold ignores NaN samples and keeps
+  // the first of equal values, and no |x| is -0, so the lanes may be
+  // folded in any order and give the serial fold's bits.
+  float Peak() const {
+    float p = peak[0];
+    for (int k = 1; k < 8; ++k) p = p < peak[k] ? peak[k] : p;
+    return p;
+  }
+};
+
+// The gains of a segment depend on no sample: they are made eight samples
+// at a time with the tracks in the lanes (each lane adding its step once a
+// sample, as the one-track loop does), turned into one row per track, and
+// each track's row of samples is taken through its row of gains.
+void DynamicsSegment(DynamicsLaneSegment* s) {
+  static_assert(kDynamicsTracks == 8);
+  // In locals: the stores into the blocks could otherwise alias them.
+  float* block[kDynamicsTracks];
+  TrackRamp track[kDynamicsTracks];
+  for (int t = 0; t < kDynamicsTracks; ++t) {
+    block[t] = s->block[t];
+    const bool clamp = s->lo[t] != -std::numeric_limits<float>::infinity() ||
+                       s->hi[t] != std::numeric_limits<float>::infinity();
+    track[t] = TrackRamp{Splat(s->lo[t]), Splat(s->hi[t]), Splat(s->peak[t]), s->cleanInput[t], s->cleanOutput[t],
+                         clamp};
+  }
+  F gain = Load(s->gain);
+  const F step = Load(s->step);
+  int64_t j = s->first;
+  const int64_t end = s->first + s->count;
+  const int tracks = s->tracks;
+  for (; j + 8 <= end; j += 8) {
+    F rows[8];
+    for (int k = 0; k < 8; ++k) {
+      rows[k] = gain;
+      gain += step;
+    }
+    Transpose(rows);
+    for (int t = 0; t < tracks; ++t) Store(block[t] + j, track[t].Run(Load(block[t] + j), rows[t]));
+  }
+  float peak[kDynamicsTracks];
+  for (int t = 0; t < kDynamicsTracks; ++t) peak[t] = track[t].Peak();
+  // The last few samples one at a time, each track in its lane.
+  I cleanInput = {}, cleanOutput = {};
+  for (int t = 0; t < kDynamicsTracks; ++t) {
+    cleanInput[t] = s->cleanInput[t] ? -1 : 0;
+    cleanOutput[t] = s->cleanOutput[t] ? -1 : 0;
+  }
+  const F lo = Load(s->lo), hi = Load(s->hi);
+  F p = Load(peak);
+  for (; j < end; ++j) {
+    F x = {};
+    for (int t = 0; t < tracks; ++t) x[t] = block[t][j];
+    const F y = CleanWhere(Ramp(CleanWhere(x, cleanInput), gain, lo, hi, &p), cleanOutput);
+    gain += step;
+    for (int t = 0; t < tracks; ++t) block[t][j] = y[t];
+  }
+  Store(peak, p);
+  Store(s->peak, Load(peak));
+  Store(s->gain, gain);
+}
+
+}  // namespace
+}  // namespace rx::lanes

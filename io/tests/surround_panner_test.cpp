@@ -1,0 +1,410 @@
+// The surround panner in the arrangement mix: where a surround track's
+// block ends up (and that its pan word no longer counts), how an object's
+// fade carries it through the room, what silence clears, and that a mixed
+// block allocates nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/framework/fill_context.h"
+#include "effects/tests/dsp_alloc_probe.h"
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/edit/room_sim.h"
+#include "engine/mixing/block_drivers.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/mix_curves.h"
+#include "engine/mixing/object_render.h"
+#include "engine/mixing/surround_hooks.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/output_units.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/surround_panner.h"
+#include "io/services/surround_setup.h"
+
+// The allocation counter of the probe, once in this binary.
+#include "effects/tests/dsp_alloc_probe.cpp"  // NOLINT(bugprone-suspicious-include)
+
+namespace rx {
+namespace {
+
+constexpr float kLevel = 0.25f;  // the source's 8192 on the float scale
+
+class SurroundMix : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    InstallSurroundPanner();
+  }
+  void TearDown() override {
+    CloseAll();
+    SetSurroundPannerHooks(SurroundPannerHooks{});
+    GetEffectSlotHooks().openSurroundPanner = nullptr;
+    GetSurroundRoomHooks().setTrackSurround = nullptr;
+    ProjectTest::TearDown();
+  }
+
+  // The lanes leave their objects before the projects go.
+  void CloseAll() {
+    ReleaseUnitMix(&unit_);
+    for (auto& held : lanes_) ListRemove(&held->lane.node, nullptr, -1);
+    lanes_.clear();
+    CloseAllProjekte(0);
+  }
+
+  // One track of `tracks` holds one object over the whole arrangement,
+  // reading a mono source that holds 8192 throughout.
+  ProjektInfo* Arr(int tracks, int64_t length) {
+    source_ = Wave("source", length, 44100, 16, kSiRam, 1);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&source_->pi_Samples);
+    const int16_t v = 8192;
+    for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b != nullptr; b = ListNextAs(b)) {
+      for (int64_t i = 0; i < b->be_EndSample - b->be_FirstSample; ++i) std::memcpy(b->be_Memory + 2 * i, &v, 2);
+    }
+    ProjektInfo* a = Arrangement("surround", std::min(tracks, 2), 44100, length);
+    EXPECT_NE(a, nullptr);
+    while (a->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+    GetMasterMixState(a, 0, 0);
+    for (int i = 0; i < tracks; ++i) Object(GetTrackByIndex(a, i), 0, length);
+    return a;
+  }
+  PlayListEntry* Object(SampleInfo* track, int64_t start, int64_t end) {
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = source_;
+    o->ple_SI = ListFirstAs<SampleInfo>(&source_->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = start;
+    o->ple_EndZeit = o->ple_EffEndZeit = end;
+    o->ple_SourceEnd = end - start;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, track);
+    return o;
+  }
+  // A lane of the object going from `from` to `to` over the source frames
+  // [start, start + length).
+  RubberBand* Lane(PlayListEntry* o, int id, float from, float to, int64_t start, int64_t length, bool acts = true) {
+    lanes_.push_back(std::make_unique<HeldLane>());
+    HeldLane& held = *lanes_.back();
+    ListInit(&held.lane.points, nullptr);
+    held.lane.number = id;
+    held.lane.laneFlags = acts ? kLaneActs : 0;
+    const float values[2] = {from, to};
+    const int64_t at[2] = {start, start + length};
+    for (int i = 0; i < 2; ++i) {
+      held.points[i].position = at[i];
+      held.points[i].value = values[i];
+      ListAddTail(&held.lane.points, &held.points[i].node, &held.lane.count, -1);
+    }
+    if (o->ple_Envelopes.first == nullptr) ListInit(&o->ple_Envelopes, nullptr);
+    ListAddTail(&o->ple_Envelopes, &held.lane.node, nullptr, -1);
+    return &held.lane;
+  }
+
+  // The unit on the null device, prepared for play at `position`.
+  AudioOutUnit& Unit(ProjektInfo* a, int frames, int64_t position = 0) {
+    ReleaseUnitMix(&unit_);
+    unit_.project = a;
+    unit_.framesPerBuffer = frames;
+    unit_.bufferCount = 2;
+    unit_.outputSubformat = kOutputFloat;
+    unit_.deviceId = -1;
+    unit_.channels = 2;
+    unit_.renderPosition = unit_.audiblePosition = position;
+    unit_.playRangeStart = 0;
+    unit_.playRangeEnd = a->pi_Length;
+    device_.assign(2 * static_cast<size_t>(frames), 0.0f);
+    for (auto& target : unit_.renderTargets) target = reinterpret_cast<uint8_t*>(device_.data());
+    EXPECT_EQ(PrepareUnitMix(&unit_), 1);
+    return unit_;
+  }
+  // The next buffer of the unit, as float frames.
+  std::vector<float> Next(AudioOutUnit& u) {
+    EXPECT_EQ(MixMultitrackBuffer(&u, 0, 1), 1);
+    return {u.mixBuffer, u.mixBuffer + 2 * static_cast<size_t>(u.framesPerBuffer)};
+  }
+
+  struct HeldLane {
+    RubberBand lane{};
+    RubberListEntry points[2]{};
+  };
+  std::vector<std::unique_ptr<HeldLane>> lanes_;
+  ProjektInfo* source_ = nullptr;
+  AudioOutUnit unit_;
+  std::vector<float> device_;
+};
+
+// A new track's set-up carries the panner's defaults in the words the
+// project file keeps, the second track of a new arrangement its start
+// set-up; the set-up's EQs are made when asked for; routing a track through
+// the panner keeps its place and starts the panner afresh.
+TEST_F(SurroundMix, SetUpDefaultsEqAndRouting) {
+  ProjektInfo* a = Arr(3, 1000);
+  const struct {
+    int track;
+    int32_t deep;
+    float divergence;
+    int32_t lfe;
+  } starts[] = {{0, 220, 68.0f, 40}, {1, 533, 77.0f, 48}, {2, 220, 68.0f, 40}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.track);
+    int32_t words[kSurroundSetupBytes / 4];
+    std::memcpy(words, GetTrackSurroundSetup(GetTrackByIndex(a, start.track)), sizeof words);
+    float gain = 0, divergence = 0;
+    std::memcpy(&gain, &words[22], 4);
+    std::memcpy(&divergence, &words[23], 4);
+    EXPECT_EQ(words[0], 0);  // the panner is off until the track is routed through it
+    EXPECT_EQ(words[2], 500);
+    EXPECT_EQ(words[7], start.deep);
+    EXPECT_EQ(words[260], 500);
+    EXPECT_EQ(words[265], start.deep);
+    EXPECT_EQ(gain, 1.0f);
+    EXPECT_EQ(divergence, start.divergence);
+    EXPECT_EQ(words[24], start.lfe);
+    EXPECT_EQ(words[25], 0);
+    EXPECT_EQ(words[27], 0);
+    EXPECT_EQ(words[32], 2000);  // the update interval
+  }
+  SampleInfo* track = GetTrackByIndex(a, 1);
+  SurroundSetup* s = GetTrackSurroundSetup(track);
+
+  // The EQs: default bands on first request, each its own.
+  ChannelEq* second = GetSurroundEq(s, 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->bands[0].frequency, 100.0f);
+  EXPECT_EQ(second->bands[3].frequency, 5000.0f);
+  second->bands[0].gain = 6.0f;
+  EXPECT_EQ(GetSurroundEq(s, 1)->bands[0].gain, 6.0f);  // made once, then kept
+  EXPECT_NE(GetSurroundEq(s, 0), second);
+  EXPECT_EQ(GetSurroundEq(nullptr, 0), nullptr);
+
+  // A copy of the track's settings takes the set-up.
+  s->placement.x = 100;
+  CopyTrackMixState(track, GetTrackByIndex(a, 0), 0);
+  EXPECT_EQ(GetTrackSurroundSetup(GetTrackByIndex(a, 0))->placement.x, 100);
+
+  // Routing through the panner: flag and on word set, state cleared, place kept.
+  s->state.historyFill = 16;
+  s->state.sums[0] = 1600;
+  s->state.updateInterval = 9000;
+  GetSurroundPannerHooks().setTrackSurround(a, 1);
+  EXPECT_NE(track->si_MixFlags & kTrackSurround, 0u);
+  EXPECT_EQ(s->placement.on, 1);
+  EXPECT_EQ(s->state.historyFill, 0);
+  EXPECT_EQ(s->state.sums[0], 0);
+  EXPECT_EQ(s->state.updateInterval, 2000);
+  EXPECT_EQ(s->placement.x, 100);
+  SetTrackSurround(a, 7);  // no such track: nothing
+  // Headless: the panner window does not open, and the track's pan slot
+  // still answers.
+  EXPECT_EQ(OpenTrackFxDialog(a, track, 75, 0, nullptr), 0);
+  // A track made before the panner was installed gets its defaults when
+  // play is prepared.
+  SurroundSetup* early = GetTrackSurroundSetup(GetTrackByIndex(a, 2));
+  std::memset(static_cast<void*>(early), 0, sizeof *early);
+  PrepareArrangementMix(a, 256);
+  EXPECT_EQ(early->placement.y, 220);
+  EXPECT_EQ(early->placement.gain, 1.0f);
+}
+
+// Where a one-object track is heard: a plain track follows its pan word,
+// a surround track ignores it and is placed by its panner at constant power.
+TEST_F(SurroundMix, TrackKindsAndPans) {
+  const struct Case {
+    const char* what;
+    bool surround;
+    int32_t pan;
+    int32_t x, y;
+    float left, right;  // times the source level
+  } cases[] = {
+      {"plain, centre", false, 0, 500, 220, 1.0f, 1.0f},
+      {"plain, panned right", false, 16384, 500, 220, 0.5f, 1.0f},
+      {"surround ignores its pan", true, 16384, 500, 0, 0.70711f, 0.70711f},
+      {"surround, front left", true, 0, 0, 0, 1.0f, 0.0f},
+      {"surround, front right", true, -32768, 1000, 0, 0.0f, 1.0f},
+      {"surround, rear middle in antiphase", true, 0, 500, 1000, -0.70711f, 0.70711f},
+      {"surround, half way back on the left", true, 0, 250, 500, 0.38268f, 0.92388f},
+  };
+  for (const bool floatEngine : {false, true})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (floatEngine ? ", float engine" : ", 16-bit engine"));
+    SetProgramProcessesInFloat(floatEngine);
+    ProjektInfo* a = Arr(1, 4096);
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    t->si_MixSettings.pan = c.pan;
+    if (c.surround) t->si_MixFlags |= kTrackSurround;
+    SurroundSetup* s = GetTrackSurroundSetup(t);
+    s->placement.x = c.x;
+    s->placement.y = c.y;
+    AudioOutUnit& u = Unit(a, 256);
+    for (const int buffer : {0, 1}) {
+      const std::vector<float> out = Next(u);
+      for (const size_t f : {size_t{0}, size_t{255}}) {
+        EXPECT_NEAR(out[2 * f], c.left * kLevel, 1e-4f) << "buffer " << buffer << " frame " << f;
+        EXPECT_NEAR(out[2 * f + 1], c.right * kLevel, 1e-4f) << "buffer " << buffer << " frame " << f;
+      }
+    }
+    CloseAll();
+  }
+  SetProgramProcessesInFloat(false);
+}
+
+// A moved surround source glides to its new place within the history's
+// reach, keeping its power on the way; a place outside the room is taken
+// at its wall.
+TEST_F(SurroundMix, AMoveGlidesAtConstantPower) {
+  ProjektInfo* a = Arr(1, 20000);
+  SampleInfo* t = GetTrackByIndex(a, 0);
+  t->si_MixFlags |= kTrackSurround;
+  SurroundSetup* s = GetTrackSurroundSetup(t);
+  s->placement.x = 0;
+  s->placement.y = 100;
+  AudioOutUnit& u = Unit(a, 256);
+  Next(u);
+  // Play start reports the place to the panner's window at once.
+  EXPECT_EQ(s->state.shown[0], 0);
+  EXPECT_EQ(s->state.shown[1], 100);
+  s->placement.x = 2000;  // beyond the right wall
+  const std::vector<float> moving = Next(u);
+  EXPECT_GT(moving[2 * 255 + 1], moving[1]);     // on its way right
+  EXPECT_GT(moving[2 * 255], 0.5f * kLevel);     // not there yet
+  for (size_t f = 0; f < 256; ++f) {
+    EXPECT_NEAR(std::hypot(moving[2 * f], moving[2 * f + 1]), kLevel, 1e-4f) << f;
+  }
+  for (int b = 0; b < 3; ++b) Next(u);           // 16 steps of 64 frames
+  const std::vector<float> there = Next(u);
+  // At the right wall, a tenth of the way back: a little of it reaches the
+  // left channel in antiphase.
+  EXPECT_NEAR(there[0], -0.15643f * kLevel, 1e-5f);
+  EXPECT_NEAR(there[1], 0.98769f * kLevel, 1e-5f);
+  // The next report comes 2000 frames after the first.
+  for (int b = 0; b < 2; ++b) Next(u);
+  EXPECT_EQ(s->state.shown[0], 0);
+  Next(u);
+  EXPECT_EQ(s->state.shown[0], 1000);
+}
+
+// An object's fade carries it between its transition place and its own
+// place as its lane says; a lane that does not act, or an object without
+// a set-up, is left as the fade made it.
+TEST_F(SurroundMix, FadeTransitionCarriesTheObject) {
+  const struct Case {
+    const char* what;
+    bool setUp;
+    bool acts;
+    bool fadeOut;
+  } cases[] = {
+      {"fade-in lane", true, true, false},
+      {"fade-out lane", true, true, true},
+      {"a lane that does not act", true, false, false},
+      {"no set-up", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arr(1, 4096);
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    t->si_MixFlags |= kTrackShapedFadeOut;
+    PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects);
+    o->ple_FadeInLen = c.fadeOut ? 0 : 2048;
+    o->ple_FadeOutLen = c.fadeOut ? 2048 : 0;
+    if (c.setUp) {
+      SurroundSetup* s = GetObjectSurroundSetup(o, 1);
+      ASSERT_NE(s, nullptr);
+      s->placement.x = 1000;  // its own place: right
+      s->placement.y = 0;
+      s->transition.x = 0;    // carried in from (out to) the left
+      s->transition.y = 0;
+    }
+    // Fade-in: from the transition place to its own; fade-out: back again.
+    const int64_t from = c.fadeOut ? 2048 : 0;
+    const float away = -32768.0f, own = 32767.0f;
+    Lane(o, c.fadeOut ? 8 : 6, c.fadeOut ? own : away, c.fadeOut ? away : own, from, 2048, c.acts);
+    AudioOutUnit& u = Unit(a, 2048, from);
+    const std::vector<float> out = Next(u);
+    const bool carried = c.setUp && c.acts;
+    // Early in the fade the object is on its way in from the left (or still
+    // at its own place on the right, for the fade-out), late in it the
+    // other way round; without a transition both channels stay equal.
+    const size_t early = 300, late = 2000;
+    for (const size_t f : {early, late}) {
+      const float l = std::fabs(out[2 * f]), r = std::fabs(out[2 * f + 1]);
+      if (!carried) {
+        EXPECT_FLOAT_EQ(l, r) << f;
+        continue;
+      }
+      const bool left = (f == early) != c.fadeOut;
+      EXPECT_GT(left ? l : r, 2.0f * (left ? r : l)) << f;
+    }
+    CloseAll();
+  }
+}
+
+// An object that falls silent forgets the places its panner held: when it
+// sounds again it starts where it is, not gliding from where it stopped.
+TEST_F(SurroundMix, SilenceClearsTheObjectState) {
+  ProjektInfo* a = Arr(1, 8000);
+  SampleInfo* t = GetTrackByIndex(a, 0);
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects);
+  SurroundSetup* s = GetObjectSurroundSetup(o, 1);
+  ASSERT_NE(s, nullptr);
+  Lane(o, 6, 32767.0f, 32767.0f, 0, 8000);
+  std::vector<float> block(2 * 1024, 0.5f);
+  ASSERT_EQ(ObjectSurroundTransition(o, block.data(), 0, 1024, 2, 5, nullptr, 0), 1);
+  EXPECT_EQ(s->state.historyFill, 16);
+  EXPECT_EQ(s->state.sums[0], 16 * 500);
+  PrepareArrangementMix(a, 1024);  // makes the object's extension; the panner starts afresh
+  EXPECT_EQ(s->state.historyFill, 0);
+  ASSERT_EQ(ObjectSurroundTransition(o, block.data(), 0, 1024, 2, 5, nullptr, 0), 1);
+  ASSERT_NE(s->state.sums[1], 0);
+  // Silence: the source is silent from here on.
+  SampleInfo* src = ListFirstAs<SampleInfo>(&source_->pi_Samples);
+  for (BlockEntry* b = ListFirstAs<BlockEntry>(&src->si_BlockList); b != nullptr; b = ListNextAs(b)) {
+    std::memset(b->be_Memory, 0, static_cast<size_t>(b->be_Length));
+  }
+  MixJob job;
+  job.project = a;
+  std::vector<float> buffer(2 * 1024);
+  for (const int64_t at : {0, 1024, 2048}) {
+    ASSERT_EQ(ObjectFill(nullptr, &job, o, t, buffer.data(), 1024, at, 0, at, 1), 1);
+  }
+  EXPECT_NE(o->ple_State & kObjRungOut, 0u);
+  EXPECT_EQ(s->state.historyFill, 0);
+  EXPECT_EQ(s->state.sums[0], 0);
+  EXPECT_EQ(s->state.sums[1], 0);
+  for (const int32_t w : s->state.history) EXPECT_EQ(w, 0);
+  EXPECT_EQ(s->placement.x, 500);  // the settings stay
+}
+
+// The panner neither allocates nor frees in a mixed block, for surround
+// tracks and for objects carried by their fades, at several block sizes.
+TEST_F(SurroundMix, NoAllocationInABlock) {
+  ProjektInfo* a = Arr(3, 40000);
+  for (int i = 0; i < 3; ++i) {
+    SampleInfo* t = GetTrackByIndex(a, i);
+    t->si_MixFlags |= kTrackSurround | kTrackShapedFadeOut;
+    for (int64_t at = 1000; at < 40000; at += 3000) {
+      PlayListEntry* o = Object(t, at, at + 2500);
+      o->ple_FadeInLen = o->ple_FadeOutLen = 800;
+      o->ple_Flags |= kObjectAutoCrossfade;
+      ASSERT_NE(GetObjectSurroundSetup(o, 1), nullptr);
+      Lane(o, 6, -32768.0f, 32767.0f, 0, 800);
+    }
+  }
+  for (const int frames : {64, 500, 1024}) {
+    AudioOutUnit& u = Unit(a, frames);
+    MixMultitrackBuffer(&u, 0, 0);
+    DspAllocProbe probe;
+    for (int b = 0; b < 30; ++b) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+    EXPECT_EQ(probe.Allocations(), 0u) << frames;
+  }
+}
+
+}  // namespace
+}  // namespace rx
