@@ -1015,7 +1015,8 @@ TEST_F(MixProjectTest, TheMasterChainIsTheDefaultOutputs) {
     float level;
   } cases[] = {{1, 0, 0, 0.125f}, {1, 0, 1, 0.25f}, {1, 1, 1, 0.125f}, {0, 1, 0, 0.125f}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "unit mode " << c.unitMode << ", default " << c.playDevice << ", pair " << c.pair);
+    SCOPED_TRACE(testing::Message() << "unit mode " << c.unitMode << ", default " << c.playDevice << ", pair "
+                                    << c.pair);
     Playback().outputUnitMode = c.unitMode;
     GetProgramDefaults().playDevice = c.playDevice;
     AudioOutUnit& u = Unit(a, 256);
@@ -1315,68 +1316,71 @@ TEST_F(MixProjectTest, FxInsertChainsRunAndPluginSlotsPassTheBlock) {
   } cases[] = {{kNoChain, 0.25f},          {kHalfGain, 0.125f},          {kHalfThenHalfAddedInPlay, 0.0625f},
                {kReverse, 0.25f},          {kTrackFxBypassed, 0.25f},    {kOrderWithoutInserts, 0.25f},
                {kPluginsOnly, 0.25f},      {kEmptyOrder, 0.25f}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.setup));
-    ReleaseUnitMix(&unit_);
-    std::memcpy(m.slotOrder, defaultOrder, sizeof defaultOrder);
-    CAudioEffect* chains[1] = {};
-    CAudioEffChain* chain = nullptr;
-    if (c.setup != kNoChain && c.setup != kPluginsOnly) {
-      chain = CreateAudioEffectChain(nullptr);
-      ASSERT_NE(chain, nullptr);
-      ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
-      chains[0] = chain;
-      m.fxChains = chains;
-      m.fxChainCount = 1;
+  // Blocks of any size: the chains meet blocks of the unit's buffer.
+  for (const int32_t frames : {256, 4096}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "setup " << static_cast<int>(c.setup) << ", frames " << frames);
+      ReleaseUnitMix(&unit_);
+      std::memcpy(m.slotOrder, defaultOrder, sizeof defaultOrder);
+      CAudioEffect* chains[1] = {};
+      CAudioEffChain* chain = nullptr;
+      if (c.setup != kNoChain && c.setup != kPluginsOnly) {
+        chain = CreateAudioEffectChain(nullptr);
+        ASSERT_NE(chain, nullptr);
+        ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+        chains[0] = chain;
+        m.fxChains = chains;
+        m.fxChainCount = 1;
+      }
+      if (c.setup == kOrderWithoutInserts) std::memmove(m.slotOrder + 5, m.slotOrder + 6, 8);
+      // An empty order runs nothing: not the chain, not a lowered volume.
+      if (c.setup == kEmptyOrder) {
+        m.slotOrder[0] = 0;
+        m.volume = 0x7fff / 2;
+      }
+      if (c.setup == kPluginsOnly) {
+        m.flags |= 0x800;
+        m.pluginPre = m.pluginPost = m.dxChain = &pluginWord;
+      }
+      AudioOutUnit& u = Unit(a, frames);
+      ASSERT_NE(u.mixMaster, nullptr);
+      auto* master = static_cast<MasterMixState*>(u.mixMaster);
+      if (chain != nullptr) {
+        EXPECT_TRUE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+      }
+      if (c.setup == kHalfThenHalfAddedInPlay) {
+        ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+      }
+      if (c.setup == kTrackFxBypassed) master->flags |= kMasterTrackFxBypassed;
+      std::vector<float> out(2 * static_cast<size_t>(frames)), track(out.size()), temp(out.size());
+      MixJob job;
+      job.project = a;
+      job.position = 0;
+      job.speed = c.setup == kReverse ? -1.0 : 1.0;
+      ASSERT_EQ(MixProjectBlock(&u, &job, out.data(), track.data(), temp.data(), 0, frames, 0, 0), 1);
+      EXPECT_NEAR(out[2 * 100], c.level, 1e-6f);
+      EXPECT_NEAR(out[2 * (frames - 1) + 1], c.level, 1e-6f);
+      master->flags &= ~kMasterTrackFxBypassed;
+      if (chain != nullptr) {
+        // Unlocked and back in its state after the block.
+        EXPECT_EQ(chain->GetState(), static_cast<uint32_t>(EFFECT_OPENED));
+        std::thread other([chain] {
+          chain->Lock(1);
+          chain->Unlock(1);
+        });
+        other.join();
+      }
+      ReleaseUnitMix(&unit_);
+      if (chain != nullptr) {
+        EXPECT_FALSE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+      }
+      m.fxChains = nullptr;
+      m.fxChainCount = 0;
+      m.volume = 0x7fff;
+      m.flags &= ~0x800u;
+      m.pluginPre = m.pluginPost = m.dxChain = nullptr;
+      if (chain != nullptr) chain->Release(true);
     }
-    if (c.setup == kOrderWithoutInserts) std::memmove(m.slotOrder + 5, m.slotOrder + 6, 8);
-    // An empty order runs nothing: not the chain, not a lowered volume.
-    if (c.setup == kEmptyOrder) {
-      m.slotOrder[0] = 0;
-      m.volume = 0x7fff / 2;
-    }
-    if (c.setup == kPluginsOnly) {
-      m.flags |= 0x800;
-      m.pluginPre = m.pluginPost = m.dxChain = &pluginWord;
-    }
-    AudioOutUnit& u = Unit(a, 256);
-    ASSERT_NE(u.mixMaster, nullptr);
-    auto* master = static_cast<MasterMixState*>(u.mixMaster);
-    if (chain != nullptr) {
-      EXPECT_TRUE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
-    }
-    if (c.setup == kHalfThenHalfAddedInPlay) {
-      ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
-    }
-    if (c.setup == kTrackFxBypassed) master->flags |= kMasterTrackFxBypassed;
-    std::vector<float> out(2 * 256), track(out.size()), temp(out.size());
-    MixJob job;
-    job.project = a;
-    job.position = 0;
-    job.speed = c.setup == kReverse ? -1.0 : 1.0;
-    ASSERT_EQ(MixProjectBlock(&u, &job, out.data(), track.data(), temp.data(), 0, 256, 0, 0), 1);
-    EXPECT_NEAR(out[2 * 100], c.level, 1e-6f);
-    EXPECT_NEAR(out[2 * 100 + 1], c.level, 1e-6f);
-    master->flags &= ~kMasterTrackFxBypassed;
-    if (chain != nullptr) {
-      // Unlocked and back in its state after the block.
-      EXPECT_EQ(chain->GetState(), static_cast<uint32_t>(EFFECT_OPENED));
-      std::thread other([chain] {
-        chain->Lock(1);
-        chain->Unlock(1);
-      });
-      other.join();
-    }
-    ReleaseUnitMix(&unit_);
-    if (chain != nullptr) {
-      EXPECT_FALSE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
-    }
-    m.fxChains = nullptr;
-    m.fxChainCount = 0;
-    m.volume = 0x7fff;
-    m.flags &= ~0x800u;
-    m.pluginPre = m.pluginPost = m.dxChain = nullptr;
-    if (chain != nullptr) chain->Release(true);
   }
 }
 

@@ -13,7 +13,10 @@ namespace {
 
 constexpr int64_t kTableBytes = kDistortionCurveSize * 2 + 4;
 
-int32_t* Count(void* table) { return reinterpret_cast<int32_t*>(static_cast<uint8_t*>(table) + kDistortionCurveSize * 2); }
+// The reference count behind the values.
+int32_t* Count(void* table) {
+  return reinterpret_cast<int32_t*>(static_cast<uint8_t*>(table) + kDistortionCurveSize * 2);
+}
 
 int16_t Clipped(float v) { return static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f)); }
 
