@@ -134,7 +134,7 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
   e->positions.fill(0);
-  if (!e->grainTable.Configure(std::max(e->grainSlots, 100))) return false;
+  if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate)) return false;
   // Splice windows for the longest grain any ratio gives at this rate.
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
   if (!e->slice.Reserve(std::max(longest, 1000))) return false;
@@ -155,12 +155,13 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
       m.done = false;
     }
   }
-  if (e->analysisSelector == kPitchInputAnalysis) {
+  if (e->mode == 3) {
     const PitchAnalysisSettings analysis{0, e->sampleRate, e->settings.detectorVersion};
     if (!InitPitchAnalysis(&e->analysis, &analysis)) return false;
     ResetPitchAnalysis(&e->analysis);
   }
-  e->voices = MonophoneVoices{};
+  e->monophone.voices = MonophoneVoices{};
+  e->monophone.analysed = 0;
   return true;
 }
 
@@ -202,6 +203,15 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
         e->slots.Start(kSliceSlot, start);
         e->slots.slot(kSliceSlot).leadingTransition = 0;
       }
+      // Beat markers (more than three) or the analysis' onsets keep clear
+      // of the splices; the neutral code 128 has none.
+      if (!e->code128) {
+        const bool byMarkers = e->markers && e->markers->beatCount > 3;
+        slice.positions = byMarkers ? e->markers->beats : e->positions.data();
+        slice.positionCount = byMarkers ? e->markers->beatCount : kPositionRingLength;
+        slice.lookAhead = &ReadAheadTo;
+        slice.user = e;
+      }
       result = SliceStretchBlock(slice, &e->slots.slot(kSliceSlot), blockEnd, first);
       break;
     }
@@ -239,22 +249,23 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
       break;
     }
     case 3: {
-      // The pitch marks must lie ahead of the voices: the ring reads (and
-      // so analyses) its input that far before they lay their grains.
-      const double speed = e->stretchRatio > 0.0 ? e->stretchRatio : 1.0;
-      ReadAheadTo(e, static_cast<int64_t>(std::ceil(static_cast<double>(blockEnd) / speed)) +
-                         3 * int64_t{e->analysis.longLength});
-      MonophoneBlockArgs args;
-      PitchMarksForBlock(e->analysis, &args);
-      args.blockStart = blockStart;
-      args.blockEnd = blockEnd;
-      args.first = first;
-      args.blockRatio = e->stretchRatio;
-      args.fixedPitchRatio = e->resampleRatio;
-      args.mode = e->automationOn ? 1 : 0;
-      args.effect = e->effect;
-      args.sampleRate = e->sampleRate;
-      result = MonophoneVoicesBlock(e->grainTable, source, args, e->voiceCount, &e->voices, &gain);
+      // The voice keeps its pitch analysis ahead of itself, reading the
+      // input in steps of its own, so the marks do not depend on the blocks.
+      MonophoneModeJob job;
+      job.grains = &e->grainTable;
+      job.source = source;
+      job.sixteenBitUnits = e->kind16;
+      job.analysis = &e->analysis;
+      job.blockStart = blockStart;
+      job.blockEnd = blockEnd;
+      job.first = first;
+      job.blockRatio = e->stretchRatio;
+      job.fixedPitchRatio = e->resampleRatio;
+      job.mode = e->automationOn ? 1 : 0;
+      job.voiceCount = e->voiceCount;
+      job.effect = e->effect;
+      job.sampleRate = e->sampleRate;
+      result = MonophoneModeBlock(job, &e->monophone, &gain);
       break;
     }
     default:

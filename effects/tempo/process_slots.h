@@ -58,6 +58,12 @@ struct ProcessSlot {
   int64_t pieceWrite = 0;
   int64_t offset = 0;
   int32_t incomingFade = 0;  // the overlap with the piece before
+  // Where the current cycle began (exact), for placing an onset in it.
+  double cycleStartRead = 0.0;
+  double cycleStartOutput = 0.0;
+  int32_t positionIndex = 0;  // the next onset position not yet passed
+  int64_t lastOnset = -1;     // the onset the last cycle started at
+  bool onsetSplice = false;   // the next cycle starts so an onset lands in place
   bool cycleOpen = false;
 };
 

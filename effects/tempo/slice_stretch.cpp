@@ -49,9 +49,13 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
   // half that early keeps the output within half a grain of its place.
   // The first cycle of a slot starts exactly at its position.
   const double centre = s->firstGrain || out > 1e9 ? 0.0 : (out - in) / 2.0;
-  const int64_t nominal = static_cast<int64_t>(std::floor(s->cycleRead - centre + 0.5));
+  int64_t nominal = static_cast<int64_t>(std::floor(s->cycleRead - centre + 0.5));
   int32_t lag = 0;
-  if (!s->firstGrain && job.scratch && u <= job.scratch->maxGrain) {
+  if (s->onsetSplice) {
+    // The cycle starts at the onset's place: the onset masks the splice.
+    nominal = RoundToInt(s->cycleRead - (s->cycleOutput - static_cast<double>(s->cycleWrite)), 0.5);
+    s->onsetSplice = false;
+  } else if (!s->firstGrain && job.scratch && u <= job.scratch->maxGrain) {
     // The previous piece fades out over [cycleWrite, cycleWrite + u) with
     // the source at its offset; the new cycle starts where the source
     // continues that best.
@@ -73,6 +77,8 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
   s->longSplice = static_cast<int32_t>(std::min(in, 1e9));
   s->shortSplice = static_cast<int32_t>(std::min(out, 1e9));
   s->cycleOpen = true;
+  s->cycleStartRead = s->cycleRead;
+  s->cycleStartOutput = s->cycleOutput;
   // What the cycle moves on by, kept exact for the next one.
   s->cycleRead += in;
   s->cycleOutput += out;
@@ -164,6 +170,9 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
     s->readPosition = s->firstPosition;
     s->writePosition = s->firstOutput;
     s->incomingFade = s->leadingTransition;
+    s->positionIndex = 0;
+    s->lastOnset = -1;
+    s->onsetSplice = false;
   }
   int result = kGrainAdded;
   for (int pieces = 0; pieces < kMaxPiecesPerBlock && s->pieceWrite < blockEnd && !s->done; ++pieces) {
@@ -186,11 +195,31 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
     // the rest of the cycle.
     const int64_t remaining = s->cycleEnd - s->pieceWrite;
     const int64_t plainStep = u + kPlainPieceStep;
-    const int64_t step = remaining >= plainStep + plainStep / 2 ? plainStep : remaining;
+    int64_t step = remaining >= plainStep + plainStep / 2 ? plainStep : remaining;
     GrainRequest r;
     r.outputStart = s->pieceWrite;
     r.sourceStart = s->pieceWrite + s->offset;
     const int32_t fade = s->trailingTransition;
+    int64_t onset = 0;
+    if (job.positions && s->kind != kSubProcessKind) {
+      // An onset this piece would carry into its fade-out ends the piece
+      // before it; the next cycle plays it whole, at its place.
+      const int64_t from = r.sourceStart;
+      if (job.lookAhead) job.lookAhead(job.user, from + step + fade + kOnsetClearance);
+      while (s->positionIndex < job.positionCount && job.positions[s->positionIndex] != 0 &&
+             job.positions[s->positionIndex] <= from + fade + kOnsetClearance)
+        ++s->positionIndex;
+      if (s->positionIndex < job.positionCount && job.positions[s->positionIndex] != 0 &&
+          job.positions[s->positionIndex] < from + step + fade + kOnsetClearance) {
+        onset = job.positions[s->positionIndex++];
+        // An onset close behind the last one stays where the cycle takes
+        // it: a splice between them would double the first.
+        if (s->lastOnset >= 0 && onset - s->lastOnset < 4 * (fade + kOnsetClearance))
+          onset = 0;
+        else
+          step = onset - kOnsetClearance - fade - from;
+      }
+    }
     r.length = static_cast<int32_t>(step + fade);
     r.sourceEnd = r.sourceStart + r.length;
     r.slotLength = int64_t{1} << 62;
@@ -202,6 +231,17 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
     s->firstGrain = false;
     s->incomingFade = fade;
     s->pieceWrite += step;
+    if (onset > 0) {
+      // The next cycle starts here and runs on from the onset's place.
+      s->lastOnset = onset;
+      s->cycleRead = static_cast<double>(onset);
+      s->cycleOutput = s->cycleStartOutput + (static_cast<double>(onset) - s->cycleStartRead) * s->cycleRatio;
+      // Never into the cross-fade: the onset comes after the new piece's fade-in.
+      s->cycleOutput = std::max(s->cycleOutput, static_cast<double>(s->pieceWrite + fade + kOnsetClearance));
+      s->cycleEnd = s->pieceWrite;
+      s->cycleOpen = false;
+      s->onsetSplice = true;
+    }
     s->writePosition = s->pieceWrite;
     // A segment's slot is free once its read position reaches the end, so
     // the splice jitter must not take it there before its last piece.

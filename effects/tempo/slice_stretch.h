@@ -37,7 +37,19 @@ struct SliceJob {
   SliceScratch* scratch = nullptr;
   double ratio = 1.0;       // x: output frames per source frame of the block
   int32_t grainLength = 0;  // u
+  // Onsets (ascending source positions, 0 ends them) that a splice must not
+  // double or drop: a piece about to cross one ends 250 frames before it,
+  // and the next cycle starts so that the onset lands where the ratio puts
+  // it. Not for segment slots, whose segments start at their onsets.
+  const int64_t* positions = nullptr;
+  int32_t positionCount = 0;
+  // Makes sure the positions up to a source frame are known; may be null.
+  void (*lookAhead)(void* user, int64_t sourceFrame) = nullptr;
+  void* user = nullptr;
 };
+
+// Frames an onset keeps clear of a splice.
+inline constexpr int32_t kOnsetClearance = 250;
 
 // Lays the slot's pieces whose output starts before blockEnd. On the first
 // block (or a restart) the slot starts at its first position and output;

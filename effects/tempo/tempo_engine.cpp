@@ -119,7 +119,9 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
   e->grainMode = 1;
   e->code128 = e->runCode == 128;
   e->hq = e->runCode == 2048;
-  e->shortGrains = false;
+  // "flag long transition" off (its default) gives the smoothed codes
+  // short grains.
+  e->shortGrains = (e->runCode == 32 || e->runCode == 2048) && !job.longTransition;
   const bool patchedByMarkers = (job.switches & kJobAutoPatchedMarkers) && beats > 1;
   e->patchedMarkers = (e->runCode == 4 || e->runCode == 32 || e->runCode == 2048) && !patchedByMarkers;
   e->analysisConstant = e->runCode == 2 ? 15.0 : 5.0;
@@ -132,6 +134,8 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
   const bool analyse = e->mode == 3 || (e->mode == 1 && beats <= 3 && !e->code128) ||
                        ((e->mode == 0 || e->mode == 4) && (e->patchedMarkers || beats <= 1));
   e->analysisSelector = analyse && row ? row->analysis : kNoInputAnalysis;
+  // The monophone mode runs its pitch analysis itself.
+  if (e->analysisSelector == kPitchInputAnalysis) e->analysisSelector = kNoInputAnalysis;
 }
 
 // One block through a made engine: set-up on a fresh ring, the block run,
@@ -237,6 +241,7 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
     job.smooth = static_cast<int32_t>(effect->GetParameterValueById(kSmoothParameter));
     job.detectorVersion = static_cast<int32_t>(effect->GetParameterValueById(kPdaVersionParameter));
     job.harmonizer = static_cast<int32_t>(effect->GetParameterValueById(kHarmonizerVoicesParameter));
+    job.longTransition = effect->GetParameterValueById(kLongTransitionParameter) > 0.5f;
   }
   const int32_t frameBytes = job.kind16 ? 4 : 8;
   const int32_t frames = bytes / frameBytes;

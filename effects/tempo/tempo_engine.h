@@ -1,9 +1,10 @@
 #pragma once
 // The tempo/pitch engine behind a tempo/pitch effect: it pulls the effect's
 // input through its ring, cuts it into grains by the stretch mode of its
-// algorithm code (standard, slicing, multi-process; marker stretching and
-// the monophone voice where built), sums the grains into a stretched
-// stream and reads that stream faster or slower in its output stage to
+// algorithm code (standard segments, slicing, marker stretching, the
+// monophone voice, multi-process segments), sums the grains into a
+// stretched stream and, except for the monophone voice, which shifts its
+// grains itself, reads that stream faster or slower in its output stage to
 // shift the pitch. One engine per fill context; made on the first block
 // and remade when the tempo or pitch range needs a longer stream. Runs on
 // the thread of the effect's block operation and has no lock of its own.
@@ -15,13 +16,13 @@
 #include "effects/tempo/engine_ring.h"
 #include "effects/tempo/grain_processor.h"
 #include "effects/tempo/marker_frames.h"
-#include "effects/tempo/monophone_voice.h"
+#include "effects/tempo/monophone_mode.h"
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/pitch_automation.h"
 #include "effects/tempo/process_slots.h"
 #include "effects/tempo/spectral_analysis.h"
 #include "effects/tempo/standard_stretch.h"
-#include "effects/tempo/stretch_core.h"
+#include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_setup.h"
 
 class CAudioEffect;
@@ -70,6 +71,7 @@ struct TempoPitchJob {
   int32_t smooth = 3;      // the effect's "smooth": the frame quality of marker stretching
   int32_t detectorVersion = 1;  // the effect's "pda version" (monophone voice)
   int32_t harmonizer = 0;  // the effect's harmonizer setting (monophone voice)
+  bool longTransition = false;  // the effect's "flag long transition" (codes 32 and 2048)
 };
 
 // Sizes of the engine's fixed block buffers (frames).
@@ -129,11 +131,12 @@ struct TempoPitchEngine {
   // slot for the high-quality segments of the multi-process mode.
   std::array<MarkerStretchState, kProcessSlotCount> markerStates{};
   int32_t frameQuality = 2;
-  // The input analysis over every stretch the ring takes in: onsets into
-  // the position ring, or the monophone voice's pitch marks.
+  // The input analysis: the beat analysis over every stretch the ring
+  // takes in (onsets into the position ring); the monophone voice's pitch
+  // analysis, which that mode keeps ahead of its voices itself.
   SpectralAnalysisBlock analysis;
   int32_t analysisSelector = kNoInputAnalysis;
-  MonophoneVoices voices;
+  MonophoneModeState monophone;
   int32_t voiceCount = 1;
   bool automationOn = false;
 

@@ -9,6 +9,7 @@
 #include "dsp_alloc_probe.h"
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
+#include "effects/beats/fill_markers.h"
 #include "effects/chains/effect_chain.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -119,9 +120,12 @@ struct SignalSource {
   std::vector<float> samples;
   int64_t next = 0;
   bool isFloat = true;
+  std::vector<int64_t> beats;  // "Beat" markers that come with the frames
   static int Fill(TAFXFillContext* c) {
     auto* self = *static_cast<SignalSource**>(c->source->data);
     const int frames = c->destinationLength / (self->isFloat ? 8 : 4);
+    for (int64_t b : self->beats)
+      if (b >= self->next && b < self->next + frames) AddMarkerToList(&c->markers, b - self->next, "Beat", kMarkerKeepSecond);
     for (int i = 0; i < frames; ++i, ++self->next) {
       const bool inside = self->next < static_cast<int64_t>(self->samples.size() / 2);
       for (int ch = 0; ch < 2; ++ch) {
@@ -383,4 +387,59 @@ TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
   chain->GlobalPlayStop();
   chain->Release();
   SetDspSettingsFlags(flags);
+}
+
+TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {
+  source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+  for (int64_t b = 11025; b < 4 * 44100; b += 11025) source_.beats.push_back(b);
+  Start(7);
+  effect_->GetFillContext()->beatCount = static_cast<int32_t>(source_.beats.size());
+  effect_->SetParameterValueById(kTempoPitchModeParameter, 0.0f);  // code 2: follows the markers
+  effect_->SetParameterValueById(kTempoFactorParameter, 0.8f);
+  const std::vector<float> out = Play<float>(16 * 4096, 4096);
+  const TempoPitchEngine* e = GetTempoPitchEngine(effect_->GetFillContext());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->runCode, 2);
+  EXPECT_EQ(e->mode, 4);
+  // Each marker reached the engine once, at its place in the stream.
+  ASSERT_GE(e->markers->beatCount, 4);
+  for (int32_t i = 0; i < e->markers->beatCount; ++i) EXPECT_EQ(e->markers->beats[i], 11025 * (i + 1)) << i;
+  // The segments run from marker to marker: the walk stands on one.
+  EXPECT_EQ(e->multi.cursor.position % 11025, 0);
+  EXPECT_GT(e->multi.cursor.position, 0);
+  EXPECT_NEAR(Cents(MeasureFrequency(out, 4096, 16 * 4096, 44100), 440.0), 0.0, 5.0);
+}
+
+TEST_F(TempoEffectPlay, FactorsAndBlockSizesChangingWhilePlayingStaySound) {
+  // Every algorithm while tempo and pitch move each block and blocks of
+  // any size come: the output stays finite and within the tone's level.
+  struct Step {
+    float tempo, pitch;
+    int32_t frames;
+  };
+  const Step steps[] = {{0.8f, 0.0f, 1},      {1.3f, 5.0f, 9000}, {0.5f, -7.0f, 333}, {2.5f, 12.0f, 4096},
+                        {1.0f, 0.0f, 2},      {0.26f, -24.0f, 7}, {3.9f, 24.0f, 5000}, {1.01f, 0.3f, 1500},
+                        {0.99f, -0.3f, 16384}, {1.25f, 14.0f, 777}};
+  for (float algorithm : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 8.0f}) {
+    SCOPED_TRACE(algorithm);
+    source_.samples = Sine(440.0, 44100, 8 * 44100, 0.5f);
+    source_.next = 0;
+    Start(7);
+    effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
+    float peak = 0.0f;
+    for (int round = 0; round < 2; ++round)
+      for (const Step& s : steps) {
+        effect_->SetParameterValueById(kTempoFactorParameter, s.tempo);
+        effect_->SetParameterValueById(kPitchFactorParameter, s.pitch);
+        const std::vector<float> out = Play<float>(s.frames, s.frames);
+        for (float v : out) {
+          ASSERT_TRUE(std::isfinite(v));
+          peak = std::max(peak, std::fabs(v));
+        }
+      }
+    EXPECT_LT(peak, 1.5f);
+    effect_->LocalPlayStop();
+    effect_->GlobalPlayStop();
+    started_ = false;
+  }
 }

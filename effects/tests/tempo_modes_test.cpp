@@ -14,7 +14,7 @@
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/process_slots.h"
 #include "effects/tempo/slice_stretch.h"
-#include "effects/tempo/stretch_core.h"
+#include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_engine.h"
 #include "tone_measure.h"
 
@@ -248,7 +248,9 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     float tempo, pitch;
     int32_t runCode, mode, grainSlots;
     double speedRatio, resampleRatio, stretchRatio;
-    int32_t longGrain, shortGrain;  // at 44100 Hz
+    int32_t longGrain, shortGrain;
+    bool longTransition = false;
+    int32_t rate = 44100;
   };
   const float nudged = 1.00001f;  // tempo 1 at pitch 0 must not stand still
   const Case cases[] = {
@@ -256,26 +258,32 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
       {2, 2, 1.25f, 0.0f, 2, 4, 800, 0.8, 1.0, 0.8, 2200, 1200},
       {4, 0, 0.8f, 0.0f, 4, 0, 100, 1.25, 1.0, 1.25, 1000, 1000},
       {8, 0, 1.0f / 1.3f, 0.0f, 8, 1, 100, 1.3, 1.0, 1.3, 3700, 1400},
+      {8, 0, 1.0f / 1.3f, 0.0f, 8, 1, 100, 1.3, 1.0, 1.3, 8054, 3047, false, 96000},  // grains follow the rate
+      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 1034, 1034, false, 48000},
       {8, 0, 0.8f, 12.0f, 8, 1, 100, 1.25, 0.5, 2.5, 900, 900},
       {8, 0, 1.0f, 0.0f, 8, 1, 100, nudged, 1.0, nudged, 1400, 1000},
       {16, 0, 0.8f, 0.0f, 16, 3, 800, 1.25, 1.0, 1.25, 1000, 1000},
-      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 2200, 1200},
+      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 950, 950},  // short grains unless long transitions
+      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 2200, 1200, true},
       {128, 0, 2.0f, 3.0f, 128, 1, 100, 0.5, 0.5, 1.0, 1000, 1000},  // the stage alone changes the speed
       {512, 0, 0.8f, 0.0f, 512, 2, 500, 1.25, 1.0, 1.25, 1000, 1000},
-      {2048, 0, 1.25f, -12.0f, 2048, 4, 800, 0.8, 2.0, 0.4, 900, 900},
+      {2048, 0, 1.25f, -12.0f, 2048, 4, 800, 0.8, 2.0, 0.4, 950, 950},
       // A tempo of 0 means none; 20 is held at each code's limit.
       {8, 0, 0.0f, 0.0f, 8, 1, 100, nudged, 1.0, nudged, 1400, 1000},
       {4, 0, 20.0f, 0.0f, 4, 0, 100, 0.25, 1.0, 0.25, 900, 900},
       {128, 0, 20.0f, 0.0f, 128, 1, 100, 0.1, 0.1, 1.0, 1000, 1000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "code " << c.code << " beats " << c.beats << " tempo " << c.tempo);
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " beats " << c.beats << " tempo " << c.tempo << " rate "
+                                    << c.rate);
     TAFXFillContext context;
     context.beatCount = c.beats;
     TempoPitchJob job;
     job.code = c.code;
     job.tempo = c.tempo;
     job.pitch = c.pitch;
+    job.longTransition = c.longTransition;
+    job.sampleRate = c.rate;
     std::vector<float> block(2 * 256);
     // Without an effect there is no input: the block fails, the set-up stands.
     EXPECT_EQ(ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 256 * 8), -1);
@@ -377,4 +385,37 @@ TEST(TempoEngineRun, TheOutputStageIsAskedForEnoughNeverLess) {
   for (const Case& c : cases)
     EXPECT_EQ(StageInputLength(c.ratio, c.frames, c.drift, c.delay, c.first, c.held), c.expected)
         << c.ratio << " " << c.drift << " " << c.held;
+}
+
+TEST(SliceStretch, OnsetsArePlayedOnceWholeAndInPlace) {
+  const std::vector<int64_t> onsets = {20000, 45000, 45900, 90000, 0};
+  for (double ratio : {1.25, 0.8, 1.6, 0.66}) {
+    SCOPED_TRACE(ratio);
+    GrainProcessor grains;
+    ASSERT_TRUE(grains.Configure(800));
+    SliceScratch scratch;
+    ASSERT_TRUE(scratch.Reserve(1400));
+    SliceJob job;
+    job.grains = &grains;
+    job.source = GrainSource{nullptr, PositionRead};
+    job.scratch = &scratch;
+    job.ratio = ratio;
+    job.grainLength = 1200;
+    job.positions = onsets.data();
+    job.positionCount = static_cast<int32_t>(onsets.size());
+    ProcessSlot slot;
+    ASSERT_EQ(SliceStretchBlock(job, &slot, 150000, true), kGrainAdded);
+    const std::vector<LaidGrain> laid = LiveGrains(grains);
+    for (int64_t p : {int64_t{20000}, int64_t{45000}, int64_t{90000}}) {
+      // Every piece that holds the onset puts it at one and the same place
+      // (a splice over it would double it or drop it), near where the
+      // ratio puts it.
+      std::vector<int64_t> places;
+      for (const LaidGrain& g : laid)
+        if (p >= g.source && p < g.source + g.length) places.push_back(g.output + (p - g.source));
+      ASSERT_FALSE(places.empty()) << p;
+      for (int64_t at : places) EXPECT_EQ(at, places[0]) << p;
+      EXPECT_NEAR(static_cast<double>(places[0]), p * ratio, job.grainLength) << p;
+    }
+  }
 }

@@ -1,4 +1,4 @@
-#include "effects/tempo/stretch_core.h"
+#include "effects/tempo/stretched_length.h"
 
 #include <cmath>
 
