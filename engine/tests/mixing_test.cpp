@@ -1655,6 +1655,13 @@ TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
     for (int32_t f = 0; f < frames; ++f) b[2 * f + 1] = 0.7f * b[2 * f] - 0.3f * b[2 * f + 1];
   };
   SetSurroundPannerHooks(surround);
+  // The hooks and the engine format go back however the test ends.
+  struct Restore {
+    ~Restore() {
+      SetSurroundPannerHooks(SurroundPannerHooks{});
+      SetProgramProcessesInFloat(false);
+    }
+  } restore;
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     SetProgramProcessesInFloat(seed % 2 == 0);
@@ -1760,8 +1767,6 @@ TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
     while (first < mixed[0].size() && std::memcmp(&mixed[0][first], &mixed[1][first], sizeof(float)) == 0) ++first;
     EXPECT_EQ(first, mixed[0].size()) << "first difference at sample " << first;
   }
-  SetSurroundPannerHooks(SurroundPannerHooks{});
-  SetProgramProcessesInFloat(false);
 }
 
 // ---- block drivers -----------------------------------------------------------------------------
