@@ -136,7 +136,7 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
   e->positions.fill(0);
-  if (!e->grainTable.Configure(std::max(e->grainSlots, 100))) return false;
+  if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate)) return false;
   // Splice windows for the longest grain any ratio gives at this rate.
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
   if (!e->slice.Reserve(std::max(longest, 1000))) return false;

@@ -96,8 +96,12 @@ int64_t MatchLastGrain(const GrainProcessor& grains, const GrainSource& source, 
   const Grain& g = grains.grain(m.lastFrame);
   const int32_t h = m.frames.outputHop;
   if (!g.inUse || !g.data || g.outputStart != m.writePosition - h) return 0;
-  const int32_t span = std::min(g.length, m.frames.grainLength) - h;
-  const int32_t reach = std::min(h, kWidestShift);
+  // The search runs inside one block: it compares at most 50 ms over
+  // shifts of half the period of 43 Hz either way, coarsely (every second
+  // shift on every fourth frame) and then finely around the best.
+  const int32_t rate = m.vocoder.sampleRate();
+  const int32_t span = std::min({g.length, m.frames.grainLength, h + rate / 20}) - h;
+  const int32_t reach = std::min({h, kWidestShift, rate / 86});
   // The grain keeps at least a quarter hop of source to stretch.
   const int64_t latest = std::min<int64_t>(reach, end - m.readPosition - h / 4);
   if (span <= 0 || static_cast<size_t>(2 * (span + 2 * reach)) > m.align.size()) return 0;
@@ -107,25 +111,32 @@ int64_t MatchLastGrain(const GrainProcessor& grains, const GrainSource& source, 
   const int32_t got = source.read(source.user, x, m.readPosition - reach, count);
   for (int32_t i = 0; i < count; ++i) x[i] = i < got ? 0.5f * (x[2 * i] + x[2 * i + 1]) : 0.0f;
   const float* tail = g.data + 2 * static_cast<int64_t>(h);
-  double best = 0.0;
-  int64_t shift = 0;
-  for (int32_t d = 0; d <= 2 * reach && d - reach <= latest; ++d) {
+  auto score = [&](int32_t d, int32_t stride) {
     double dot = 0.0, energy = 0.0;
-    for (int32_t t = 0; t < span; ++t) {
+    for (int32_t t = 0; t < span; t += stride) {
       const double v = x[d + t];
       dot += v * 0.5 * (tail[2 * t] + tail[2 * t + 1]);
       energy += v * v;
     }
-    if (energy <= 0.0) continue;
     // Of matches alike (the periods of a steady tone) the nearest wins: a
     // far shift leaves the grain much more to stretch.
-    const double score = dot / std::sqrt(energy) * (1.0 - 0.25 * std::abs(d - reach) / reach);
-    if (score > best) {
-      best = score;
-      shift = d - reach;
-    }
+    return energy > 0.0 ? dot / std::sqrt(energy) * (1.0 - 0.25 * std::abs(d - reach) / reach) : 0.0;
+  };
+  const int32_t last = static_cast<int32_t>(std::min<int64_t>(2 * reach, reach + latest));
+  double best = 0.0;
+  int32_t at = -1;
+  for (int32_t d = 0; d <= last; d += 2) {
+    const double s = score(d, 4);
+    if (s > best) best = s, at = d;
   }
-  return shift;
+  if (at < 0) return 0;
+  best = 0.0;
+  int32_t fine = at;
+  for (int32_t d = std::max(0, at - 2); d <= std::min(last, at + 2); ++d) {
+    const double s = score(d, 1);
+    if (s > best) best = s, fine = d;
+  }
+  return fine - reach;
 }
 
 }  // namespace

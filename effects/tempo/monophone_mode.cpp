@@ -23,14 +23,16 @@ void KeepAnalysisAhead(const MonophoneModeJob& job, MonophoneModeState* state) {
     state->analysed = 0;
   }
   // Where the main voice will be in the source at the block end, and the
-  // analysis's own delay (half a frame, a segment and a hop) beyond it.
+  // analysis's own delay beyond it: a frame and a half (the frame that
+  // takes a sample in, and an analysis segment of a frame's length at the
+  // analysis rate) and a hop, rounded up to two frames.
   const double readRatio = 1.0 / (job.blockRatio == 0.0 ? 1.0 : job.blockRatio);
   const MonophoneSlot& main = state->voices.slots[0];
   double sourceEnd = static_cast<double>(job.blockEnd) * readRatio;
   if (main.started && !job.first)
     sourceEnd = main.clock * main.readRatio + main.origin +
                 (static_cast<double>(job.blockEnd) - main.clock) * readRatio;
-  const int64_t target = static_cast<int64_t>(std::ceil(std::max(sourceEnd, 0.0))) + 3LL * analysis->longLength +
+  const int64_t target = static_cast<int64_t>(std::ceil(std::max(sourceEnd, 0.0))) + 2LL * analysis->longLength +
                          kGrainReach;
   const float scale = job.sixteenBitUnits ? 1.0f / 32768.0f : 1.0f;
   while (analysis->ready && state->analysed < target) {

@@ -40,11 +40,15 @@ struct MonophoneModeState {
 
 // Makes the analysis cover the input the main voice reaches by the block
 // end, and the analysis's own delay beyond it (MonophoneModeBlock runs it
-// first; on the first block it starts the analysis again).
+// first; on the first block it starts the analysis again). The input is
+// read up to two analysis frames and 6000 frames ahead of the main voice;
+// a harmonizer voice reads its offset behind it: the engine's ring must
+// span both.
 void KeepAnalysisAhead(const MonophoneModeJob& job, MonophoneModeState* state);
 // Lays the grains of output [blockStart, blockEnd); *gain receives the gain
 // the output writer applies (1 / (0.6 x voices) with harmonizer voices).
-// The result of the last AddGrain, 0 while there are no marks yet.
+// MonophoneVoicesBlock's result: kGrainAdded, 0 while there are no marks
+// yet, or a voice's failure (kGrainTableFull).
 int MonophoneModeBlock(const MonophoneModeJob& job, MonophoneModeState* state, float* gain);
 
 }  // namespace rx::tempo

@@ -199,13 +199,14 @@ int MonophoneVoicesBlock(GrainProcessor& grains, const GrainSource& source, cons
   voiceCount = std::clamp(voiceCount, 1, kMaxVoices);
   if (gain) *gain = voiceCount > 1 ? HarmonizerGain(voiceCount) : 1.0f;
   if (!state) return 0;
-  int result = 0;
+  int result = kGrainAdded;
   for (int32_t v = 0; v < voiceCount; ++v) {
     MonophoneBlockArgs voiceArgs = args;
     // Harmonizer voices always follow their own lanes.
     if (v > 0) voiceArgs.mode = 1;
     state->voices[v].voice = v;
-    result = MonophoneBlock(grains, source, voiceArgs, &state->slots[v], &state->voices[v]);
+    // A voice that failed is heard of, whichever voice it was.
+    result = std::min(result, MonophoneBlock(grains, source, voiceArgs, &state->slots[v], &state->voices[v]));
   }
   return result;
 }

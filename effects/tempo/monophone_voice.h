@@ -112,7 +112,9 @@ struct MonophoneVoices {
 // pitch ratio, 1 the pitch lane) and harmonizer voices 1 .. voiceCount - 1
 // on their own lanes (voiceCount as HarmonizerVoiceCount gives it, within
 // 1..4). *gain receives the gain for the output writer: HarmonizerGain with
-// harmonizer voices, else 1. The result of the last voice's block.
+// harmonizer voices, else 1. kGrainAdded when every voice laid its
+// grains, else the lowest result of a voice (0 also while there are no
+// marks).
 int MonophoneVoicesBlock(GrainProcessor& grains, const GrainSource& source, const MonophoneBlockArgs& args,
                          int32_t voiceCount, MonophoneVoices* state, float* gain);
 

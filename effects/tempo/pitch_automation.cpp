@@ -165,6 +165,13 @@ PitchBlockResult PitchAutomation::AnalyseBlock(const PitchLane& lane, int64_t st
   return result;
 }
 
+GrainRatioReader PitchAutomation::GrainRatios() const {
+  return GrainRatioReader{const_cast<PitchAutomation*>(this), [](void* user, int64_t position) {
+                            const float v = static_cast<const PitchAutomation*>(user)->RatioAt(position);
+                            return v > 0.0f ? 1.0 / v : 1.0;
+                          }};
+}
+
 void PitchAutomation::OutputStageView(int64_t from, ::PitchAutomation* view) const {
   if (!view) return;
   *view = ::PitchAutomation{};

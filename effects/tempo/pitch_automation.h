@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/tempo/grain_processor.h"
+
 class CAudioEffect;
 struct PitchAutomation;  // the output stage's view of the ratio ring
 
@@ -67,6 +69,11 @@ class PitchAutomation {
   // ratio per input frame from the absolute ring position `from` on (the
   // stage wraps at the capacity as the ring does).
   void OutputStageView(int64_t from, ::PitchAutomation* view) const;
+
+  // The ring as grains read it: at ring position p the resample ratio
+  // (source frames per output frame) 1 / RatioAt(p), 2 for a lane at +12.
+  // Valid while this automation lives.
+  GrainRatioReader GrainRatios() const;
 
   int64_t written() const { return written_; }
   int64_t consumed() const { return consumed_; }

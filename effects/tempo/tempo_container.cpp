@@ -43,10 +43,9 @@ int CTempoPitchResampleEffContainer::DefineParameters() {
 
 int CTempoPitchResampleEffContainer::SetProperty(int key, int32_t value) {
   if (key == 4 || key == 5) {
-    LockMembers();
+    MemberLockScope members(this);
     for (int i = 0; i < GetMemberCount(); ++i)
       if (CAudioEffect* m = MemberAt(i)) m->SetProperty(key, value);
-    UnlockMembers();
   }
   return CAudioEffChain::SetProperty(key, value);
 }

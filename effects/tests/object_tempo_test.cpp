@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "effects/chains/effect_chain.h"
 #include "effects/chains/object_audio_state.h"
@@ -764,6 +768,34 @@ TEST_F(ArrangedObjectTempo, TheProjectFileCarriesPitchAlgorithmAndFormant) {
     EXPECT_FLOAT_EQ(plain->ple_Stretch, 1.0f) << loadedTempo;
     EXPECT_TRUE(GetObjectTempoPitchFlag(plain, kTempoFlagFormantCorrection, 0));
   }
+}
+
+// Through a real project file: the change bits written are the switches
+// as they stand, not the bits the object was created with.
+TEST_F(ArrangedObjectTempo, TheFirstTwoSwitchesSurviveASaveAndALoad) {
+  InstallObjectTempoRecordHooks();
+  struct Reset {
+    ~Reset() { rx::projectfile::GetObjectTempoRecordHooks() = rx::projectfile::ObjectTempoRecordHooks{}; }
+  } reset;
+  ASSERT_TRUE(SetObjectPitchFactor(object_, 3.0f, kTempoOptCreate));
+  object_->ple_Flags2 = (object_->ple_Flags2 | kObjectPitchChangeOn) & ~kObjectTempoChangeOn;
+  SetObjectTempoPitchFlag(object_, kTempoFlagAutoPatched, true, kTempoOptCreate);
+  SetObjectTempoPitchFlag(object_, kTempoFlagFormantCorrection, false, kTempoOptCreate);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rx-objtempo-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "switches.VIP").string();
+  ASSERT_EQ(rx::projectfile::WriteProjektFile(vip_, path, false, 0, nullptr), 1);
+  uint32_t options = 0;
+  rx::ProjektInfo* loaded = rx::projectfile::ReadProjektFile(path, false, nullptr, 0, -1, &options);
+  ASSERT_NE(loaded, nullptr);
+  PlayListEntry* o = rx::ListFirstAs<PlayListEntry>(&rx::GetTrack(loaded, 0)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  EXPECT_FLOAT_EQ(GetObjectPitchFactor(o, 0), 3.0f);
+  EXPECT_TRUE(GetObjectTempoPitchFlag(o, kTempoFlagAutoPatched, 0));
+  EXPECT_FALSE(GetObjectTempoPitchFlag(o, kTempoFlagFormantCorrection, 0));
+  rx::projectfile::ReleaseProjektFileState(loaded);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ArrangedObjectTempo, FactorsThatAreNoSpeedAreNotStored) {

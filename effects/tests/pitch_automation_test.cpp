@@ -48,6 +48,9 @@ TEST(PitchAutomation, ConstantLanesInRingAndBlockMode) {
     EXPECT_NEAR(r.ratio, c.readScale, 1e-6) << c.lane;
     EXPECT_NEAR(r.semitones, c.semitones, 1e-4) << c.lane;
     EXPECT_NEAR(ring.MeanReadRatio(n, ring.written()), c.readScale, 1e-6) << c.lane;
+    // Grains read the ring as resample ratios.
+    const GrainRatioReader reader = ring.GrainRatios();
+    EXPECT_NEAR(reader.ratio(reader.user, n / 2), 1.0 / c.ringRatio, 1e-6) << c.lane;
 
     // Block mode holds the speed within 0.25..4.
     PitchAutomation block;

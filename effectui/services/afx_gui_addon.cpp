@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "effects/framework/rack_support.h"
 #include "effects/services/project_chains.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/project/projects.h"
@@ -164,12 +165,8 @@ int CAFXGUIAddon::FormatLatency(int32_t latency, char* text, int size) {
     else
       result = -2;
   }
-  if (result == 0) {
-    if (latency < 0)
-      std::snprintf(formatted, sizeof formatted, "-----");
-    else
-      std::snprintf(formatted, sizeof formatted, "%d smpl", latency);
-  }
+  // A latency the working effect still does not know shows as none.
+  if (result == 0) FormatLatencyText(latency < 0 ? -1 : latency, formatted, sizeof formatted);
   if (text && size > 0) {
     std::snprintf(text, static_cast<size_t>(size), " %s", formatted);
   } else if (latency_.GetSafeHwnd()) {

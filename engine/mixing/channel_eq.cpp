@@ -6,6 +6,7 @@
 
 #include "engine/mixing/gain_kernels.h"
 #include "engine/mixing/lane_kernels.h"
+#include "engine/mixing/lane_vectors.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/eq_kernels.h"
@@ -157,11 +158,10 @@ StepKind StepKindOf(const EqBand& band) {
 struct LaneBands {
   FilterSectionState* sections;
   const EqBand* bands;
-  int n;  // at most kLaneBands
+  int n;  // at most 16
   float* block;
   bool cleanInput;
 };
-constexpr int kLaneBands = 16;
 
 // The steps a track's bands take, 2 bits a band (0: skipped): tracks with
 // one signature run their bands in the same lanes.
@@ -220,19 +220,274 @@ void RunEqLaneGroup(const LaneBands* const* group, int count, uint32_t signature
   }
 }
 
-// The bands of one stereo track; the input is cleaned alone when no band
-// runs.
-void RunStereoBandsFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
-                         bool cleanInput) {
-  for (int first = 0; first < n; first += kLaneBands) {
-    LaneBands track{sections + first, bands + first, std::min(kLaneBands, n - first), block, cleanInput};
-    const uint32_t signature = LaneSignature(track.bands, track.n);
-    if (signature == 0) continue;
-    const LaneBands* group[1] = {&track};
-    RunEqLaneGroup(group, 1, signature, frames);
-    cleanInput = false;
+// The float sections of one stereo band, with exactly the operations of the
+// strided loops above: lane 0 is the left channel, lane 1 the right one, so
+// that both recurrences run in one register, and the cleaner that follows
+// every section is folded into the same pass.
+using Pair = lanes::F4;
+using PairBits = lanes::I4;
+using lanes::Abs;
+using lanes::Bits;
+using lanes::Flush;
+using lanes::FromBits;
+using lanes::Half;
+using lanes::Keep;
+using lanes::LoadHalf;
+using lanes::StoreHalf;
+
+inline Pair Splat(float v) { return lanes::SplatTo<Pair>(v); }
+// A band's history values of both channels: index i for the left, i + 2
+// for the right, in lanes 0 and 1; lanes 2 and 3 hold those of a second
+// band b run beside it, or 0.
+inline Pair Lanes(const float* a, const float* b, int i) {
+  return b != nullptr ? Pair{a[i], a[i + 2], b[i], b[i + 2]} : Pair{a[i], a[i + 2], 0.0f, 0.0f};
+}
+// A coefficient of band a in lanes 0 and 1 and of band b (or a again) in
+// lanes 2 and 3.
+inline Pair Lanes2(float a, float b) { return Pair{a, a, b, b}; }
+inline Pair Coef(const float* a, const float* b, int k) { return Lanes2(a[k], b != nullptr ? b[k] : a[k]); }
+inline void Store(float* a, float* b, int i, Pair v) {
+  a[i] = v[0];
+  a[i + 2] = v[1];
+  if (b != nullptr) {
+    b[i] = v[2];
+    b[i + 2] = v[3];
   }
-  if (cleanInput) CleanFloatBlock(block, 2 * frames, 1);
+}
+// Two values (a frame) as they lie in the block, and the halves of a Pair.
+inline Half Low(Pair v) { return __builtin_shufflevector(v, v, 0, 1); }
+inline Half High(Pair v) { return __builtin_shufflevector(v, v, 2, 3); }
+inline Pair Join(Half low, Half high) { return __builtin_shufflevector(low, high, 0, 1, 2, 3); }
+
+// The steps run one band (lanes 0 and 1) or two bands of one kind side by
+// side (the second in lanes 2 and 3); wb is the second band's words or null.
+struct ShelfStep {
+  Pair r, t, a, u1, y1;
+  ShelfStep(const float* wa, bool highA, const float* wb = nullptr, bool highB = false)
+      : a(Coef(wa, wb, 1)), u1(Lanes(wa, wb, 6)), y1(Lanes(wa, wb, 10)) {
+    float ra, ta, rb, tb;
+    lanes::ShelfFactors(wa, highA, &ra, &ta);
+    if (wb != nullptr) lanes::ShelfFactors(wb, highB, &rb, &tb);
+    else rb = ra, tb = ta;
+    r = Lanes2(ra, rb);
+    t = Lanes2(ta, tb);
+  }
+  Pair Run(Pair g, Pair x) {
+    u1 = Flush(u1);
+    y1 = Flush(y1);
+    const Pair u = g * x;
+    const Pair y = r * u + t * u1 - a * y1;
+    u1 = u;
+    y1 = Keep(y);
+    return y;
+  }
+  void Save(float* wa, float* wb) const {
+    Store(wa, wb, 6, u1);
+    Store(wa, wb, 10, y1);
+  }
+};
+
+struct PeakStep {
+  Pair t, u, v4, w5, e1, e2, a1, a2;
+  // The older values of the history are the newer ones of the sample
+  // before, flushed already: only the stored ones need it here.
+  explicit PeakStep(const float* wa, const float* wb = nullptr)
+      : t(Coef(wa, wb, 2)), u(Coef(wa, wb, 3)), v4(Coef(wa, wb, 4)), w5(Coef(wa, wb, 5)), e1(Lanes(wa, wb, 6)),
+        e2(Flush(Lanes(wa, wb, 7))), a1(Lanes(wa, wb, 10)), a2(Flush(Lanes(wa, wb, 11))) {}
+  Pair Run(Pair g, Pair x) {
+    e1 = Flush(e1);
+    a1 = Flush(a1);
+    const Pair e = g * x;
+    const Pair ap = t * e + u * e1 + e2 - u * a1 - t * a2;
+    const Pair y = v4 * (e + ap) + w5 * (e - ap);
+    e2 = e1;
+    e1 = e;
+    a2 = a1;
+    a1 = Keep(ap);
+    return y;
+  }
+  void Save(float* wa, float* wb) const {
+    Store(wa, wb, 6, e1);
+    Store(wa, wb, 7, e2);
+    Store(wa, wb, 10, a1);
+    Store(wa, wb, 11, a2);
+  }
+};
+
+struct BiquadStep {
+  Pair c1, c2, c4, c5, s1, s2;
+  explicit BiquadStep(const float* wa, const float* wb = nullptr)
+      : c1(Coef(wa, wb, 1)), c2(Coef(wa, wb, 2)), c4(Coef(wa, wb, 4)), c5(Coef(wa, wb, 5)), s1(Lanes(wa, wb, 6)),
+        s2(Flush(Lanes(wa, wb, 7))) {}
+  Pair Run(Pair g, Pair x) {
+    s1 = Flush(s1);
+    const Pair sn = x - c4 * s1 - c5 * s2;
+    const Pair y = g * sn + c1 * s1 + c2 * s2;
+    s2 = s1;
+    s1 = Keep(sn);
+    return y;
+  }
+  void Save(float* wa, float* wb) const {
+    Store(wa, wb, 6, s1);
+    Store(wa, wb, 7, s2);
+  }
+};
+
+// The cleaner's rule (see CleanFloatBlock) on every lane: NaN, infinity and
+// tiny values become 0 (a zero keeps its sign); -1 in *silent's lane when
+// the value counts as silent.
+inline Pair CleanPair(Pair v, PairBits* silent) {
+  const PairBits bits = Bits(v);
+  const PairBits magnitude = bits & 0x7FFFFFFF;
+  // The exponent test on the magnitude: its lower 27 bits cannot move it
+  // across 0x28000000. Written as greater-than tests, which the processor
+  // has.
+  const PairBits huge = magnitude > 0x7F7FFFFF;
+  const PairBits tiny = PairBits{0x28000000, 0x28000000, 0x28000000, 0x28000000} > magnitude;
+  *silent = huge | tiny;
+  return FromBits(bits & ~(huge | (tiny & (magnitude > 0))));
+}
+
+inline Pair Frame(const float* block, int32_t i, bool clean) {
+  Pair x = Join(LoadHalf(block + 2 * i), Half{0.0f, 0.0f});
+  if (clean) {
+    PairBits ignored;
+    x = CleanPair(x, &ignored);
+  }
+  return x;
+}
+
+// Whole-block silence of a band's channels, from its cleaner's counts
+// (lanes `first` and first + 1): the history of a silent channel is cleared.
+void ResetSilentChannels(FilterSectionState* s, PairBits count, int first, int32_t frames) {
+  const int flags = (count[first] == frames ? 1 : 0) | (count[first + 1] == frames ? 2 : 0);
+  if (flags) ResetFilterStates(s, 1, flags);
+}
+
+// One band over the block with its cleaner (and, with clean, the input's
+// cleaner before it). frames > 0: the steps flush their older history
+// once, before the first sample, and the loop must store it back flushed.
+template <class Step>
+void StereoBandFloat(FilterSectionState* s, float* block, int32_t frames, Step step, bool clean) {
+  const Pair g = Splat(s->w[0]);
+  PairBits count = {0, 0, 0, 0};
+  for (int32_t i = 0; i < frames; ++i) {
+    PairBits silent;
+    const Pair y = CleanPair(step.Run(g, Frame(block, i, clean)), &silent);
+    count -= silent;
+    StoreHalf(block + 2 * i, Low(y));
+  }
+  step.Save(s->w, nullptr);
+  ResetSilentChannels(s, count, 0, frames);
+}
+
+// Two bands of one kind in one pass, the second kLag frames behind the
+// first: lanes 0 and 1 take frame i through band a, which leaves its output
+// in the block, while lanes 2 and 3 take band a's output of frame i - kLag
+// through band b; both recurrences share the vector, and the lag keeps
+// band b's input off the loop's critical path. Each lane meets exactly the
+// operations of the band by band passes. The first frames of a and the
+// last of b run alone. make(wa, wb) builds a step (wb null: band a alone).
+constexpr int32_t kLag = 8;
+
+template <class Make>
+void StereoBandPairFloat(FilterSectionState* sa, FilterSectionState* sb, float* block, int32_t frames, bool clean,
+                         Make make) {
+  const int32_t lead = std::min(frames, kLag);
+  // Values each cleaner counted silent: band a in lanes 0 and 1 of countA,
+  // band b in lanes 0 and 1 of countB.
+  PairBits countA = {0, 0, 0, 0}, countB = {0, 0, 0, 0}, quiet;
+  auto alone = [&](FilterSectionState* s, int32_t from, int32_t to, bool cleanInput, PairBits* count) {
+    auto step = make(s->w, nullptr);
+    const Pair g = Splat(s->w[0]);
+    for (int32_t i = from; i < to; ++i) {
+      const Pair y = CleanPair(step.Run(g, Frame(block, i, cleanInput)), &quiet);
+      *count -= quiet;
+      StoreHalf(block + 2 * i, Low(y));
+    }
+    step.Save(s->w, nullptr);
+  };
+  alone(sa, 0, lead, clean, &countA);
+  if (frames > lead) {
+    auto both = make(sa->w, sb->w);
+    const Pair g = Lanes2(sa->w[0], sb->w[0]);
+    PairBits count = {0, 0, 0, 0};
+    for (int32_t i = lead; i < frames; ++i) {
+      float* behind = block + 2 * (i - lead);
+      const Pair y = CleanPair(both.Run(g, Join(Low(Frame(block, i, clean)), LoadHalf(behind))), &quiet);
+      count -= quiet;
+      StoreHalf(block + 2 * i, Low(y));
+      StoreHalf(behind, High(y));
+    }
+    both.Save(sa->w, sb->w);
+    countA += PairBits{count[0], count[1], 0, 0};
+    countB += PairBits{count[2], count[3], 0, 0};
+  }
+  alone(sb, frames - lead, frames, false, &countB);
+  ResetSilentChannels(sa, countA, 0, frames);
+  ResetSilentChannels(sb, countB, 0, frames);
+}
+
+bool IsShelf(StepKind k) { return k == StepKind::kLowShelf || k == StepKind::kHighShelf; }
+// Two bands whose steps share one vector.
+bool SameStep(StepKind a, StepKind b) { return a == b || (IsShelf(a) && IsShelf(b)); }
+
+void RunStereoBand(FilterSectionState* s, StepKind kind, float* block, int32_t frames, bool clean) {
+  switch (kind) {
+    case StepKind::kBiquad: StereoBandFloat(s, block, frames, BiquadStep(s->w), clean); break;
+    case StepKind::kLowShelf:
+    case StepKind::kHighShelf:
+      StereoBandFloat(s, block, frames, ShelfStep(s->w, kind == StepKind::kHighShelf), clean);
+      break;
+    case StepKind::kPeak: StereoBandFloat(s, block, frames, PeakStep(s->w), clean); break;
+    case StepKind::kSkip: break;
+  }
+}
+
+void RunStereoBandPair(FilterSectionState* sa, StepKind ka, FilterSectionState* sb, StepKind kb, float* block,
+                       int32_t frames, bool clean) {
+  switch (ka) {
+    case StepKind::kBiquad:
+      StereoBandPairFloat(sa, sb, block, frames, clean, [](const float* a, const float* b) { return BiquadStep(a, b); });
+      break;
+    case StepKind::kLowShelf:
+    case StepKind::kHighShelf: {
+      const bool highA = ka == StepKind::kHighShelf, highB = kb == StepKind::kHighShelf;
+      // A step made for band b alone (no second band) is band b's.
+      StereoBandPairFloat(sa, sb, block, frames, clean, [sb, highA, highB](const float* a, const float* b) {
+        return ShelfStep(a, a == sb->w ? highB : highA, b, highB);
+      });
+      break;
+    }
+    case StepKind::kPeak:
+      StereoBandPairFloat(sa, sb, block, frames, clean, [](const float* a, const float* b) { return PeakStep(a, b); });
+      break;
+    case StepKind::kSkip: break;
+  }
+}
+
+// The stereo bands that run, in order, two of one kind to a pass; the
+// first pass cleans the input (which is cleaned alone when no band runs).
+void RunStereoBandsFloat(FilterSectionState* sections, const EqBand* bands, int n, float* block, int32_t frames,
+                         bool clean) {
+  int pending = -1;
+  for (int b = 0; b <= n; ++b) {
+    const StepKind kind = b < n ? StepKindOf(bands[b]) : StepKind::kSkip;
+    if (b < n && kind == StepKind::kSkip) continue;
+    if (pending >= 0) {
+      const StepKind pendingKind = StepKindOf(bands[pending]);
+      if (b < n && SameStep(pendingKind, kind)) {
+        RunStereoBandPair(&sections[pending], pendingKind, &sections[b], kind, block, frames, clean);
+        clean = false;
+        pending = -1;
+        continue;
+      }
+      RunStereoBand(&sections[pending], pendingKind, block, frames, clean);
+      clean = false;
+    }
+    pending = b < n ? b : -1;
+  }
+  if (clean) CleanFloatBlock(block, 2 * frames, 1);
 }
 
 bool HistoryHoldsDefaultNaN(const FilterSectionState& s) {

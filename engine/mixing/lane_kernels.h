@@ -21,18 +21,10 @@ inline constexpr float kFlushBelow = 4.656613e-10f;
 inline constexpr float kKeepAbove = 1e-30f;
 
 // A first-order shelf section's recursion factors from its words (a =
-// word 1, k = word 2): y = r u + t u1 - a y1.
-inline void ShelfFactors(const float* w, bool high, float* r, float* t) {
-  const float a = w[1], k = w[2];
-  if (high) {
-    *r = k * (1.0f - a) / 2.0f + 1.0f;
-    *t = a + k * (a - 1.0f) / 2.0f;
-  } else {
-    const float o = (1.0f + a) * k / 2.0f;
-    *r = 1.0f + o;
-    *t = a + o;
-  }
-}
+// word 1, k = word 2): y = r u + t u1 - a y1. Defined out of line in the
+// default build, never in the wide one: no function with a body in this
+// header, so the wide build's machine code is never shared out.
+void ShelfFactors(const float* w, bool high, float* r, float* t);
 
 inline constexpr int kEqVectorTracks = 4;  // stereo tracks per EQ vector
 inline constexpr int kEqTracks = 8;        // tracks per EQ pass: two vectors
@@ -81,6 +73,10 @@ struct DynamicsLaneSegment {
   bool cleanOutput[kDynamicsTracks] = {};
 };
 void RunDynamicsLaneSegment(DynamicsLaneSegment* segment);
+
+// Any thread: false makes the loops run their default build even where
+// the processor has the wide one (tests check that both give the same).
+void AllowWideLaneLoops(bool allowed);
 
 // The same loops built for processors with 256-bit vectors; called only
 // when the processor has them.

@@ -1,11 +1,7 @@
 #pragma once
 // The lane loops of lane_kernels.h, included by their two builds only (the
 // default one and the one for 256-bit vectors). Everything here has
-// internal linkage, so that each build keeps its own machine code. The
-// vector types never cross a function boundary that is not inlined in the
-// same file, so the ABI note on 32-byte vectors does not concern us.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
+// internal linkage, so that each build keeps its own machine code.
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -14,32 +10,10 @@
 #endif
 
 #include "engine/mixing/lane_kernels.h"
+#include "engine/mixing/lane_vectors.h"
 
 namespace rx::lanes {
 namespace {
-
-using F = float __attribute__((vector_size(32)));
-using I = int32_t __attribute__((vector_size(32)));
-using F4 = float __attribute__((vector_size(16)));
-using Half = float __attribute__((vector_size(8)));
-
-
-inline F Splat(float v) { return F{v, v, v, v, v, v, v, v}; }
-inline I Bits(F v) {
-  I b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-inline F FromBits(I b) {
-  F v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
-inline F Abs(F v) { return FromBits(Bits(v) & 0x7FFFFFFF); }
-inline F Flush(F v) { return Abs(v) < Splat(kFlushBelow) ? Splat(0.0f) : v; }
-inline F Keep(F v) { return Abs(v) > Splat(kKeepAbove) ? v : Splat(0.0f); }
-// Flush(Keep(v)) in one test: NaN and everything below 2^-31 become +0.
-inline F KeptAndFlushed(F v) { return Abs(v) >= Splat(kFlushBelow) ? v : Splat(0.0f); }
 
 // The cleaner's rule (see CleanFloatBlock): NaN, infinity and values
 // below 2^-47 become 0, a zero keeping its sign. *ok holds -1 in each lane
@@ -48,9 +22,9 @@ inline F KeptAndFlushed(F v) { return Abs(v) >= Splat(kFlushBelow) ? v : Splat(0
 // infinity and NaN, for which every comparison is false.
 inline F Clean(F v, I* ok) {
   const F magnitude = Abs(v);
-  const I fine = (magnitude >= Splat(0x1p-47f)) & (magnitude <= Splat(3.40282347e38f));
+  const I fine = (magnitude >= SplatTo<F>(0x1p-47f)) & (magnitude <= SplatTo<F>(3.40282347e38f));
   *ok = fine;
-  return FromBits(Bits(v) & (fine | (v == Splat(0.0f))));
+  return FromBits(Bits(v) & (fine | (v == SplatTo<F>(0.0f))));
 }
 
 // ---- EQ: lane 2 t is track t's left channel, 2 t + 1 its right one --------------------------
@@ -62,12 +36,6 @@ struct FrameBlocks {
   float* b2;
   float* b3;
 };
-inline Half LoadHalf(const float* at) {
-  Half h;
-  std::memcpy(&h, at, sizeof h);
-  return h;
-}
-inline void StoreHalf(float* at, Half h) { std::memcpy(at, &h, sizeof h); }
 #ifdef __AVX2__
 // Two halves of a frame loaded into and stored from one register each:
 // what the generic forms below do, in fewer instructions.
@@ -363,7 +331,7 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
     block[t] = s->block[t];
     const bool clamp = s->lo[t] != -std::numeric_limits<float>::infinity() ||
                        s->hi[t] != std::numeric_limits<float>::infinity();
-    track[t] = TrackRamp{Splat(s->lo[t]), Splat(s->hi[t]), Splat(s->peak[t]), s->cleanInput[t], s->cleanOutput[t],
+    track[t] = TrackRamp{SplatTo<F>(s->lo[t]), SplatTo<F>(s->hi[t]), SplatTo<F>(s->peak[t]), s->cleanInput[t], s->cleanOutput[t],
                          clamp};
   }
   F gain = Load(s->gain);

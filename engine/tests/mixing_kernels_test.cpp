@@ -21,6 +21,7 @@
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/echo_kernels.h"
 #include "engine/mixing/gain_kernels.h"
+#include "engine/mixing/lane_kernels.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/playback/sample_kernels.h"
 #include "platform/dsp/eq_design.h"
@@ -60,9 +61,9 @@ Eq OneBand(float gain, int32_t type, float frequency) {
 // cleaner, its history included, over blocks that carry NaN, infinity,
 // denormals and a channel that falls silent.
 TEST(MixEqKernels, StereoFloatPassMatchesTheSectionsOneChannelAtATime) {
-  // Band sets: kinds apart, and neighbours of one kind that share a pass
-  // (two peaks, a low and a high shelf, a low and a high pass, three peaks);
-  // blocks shorter than, as long as and longer than the lag between them.
+  // Band sets: kinds apart, and neighbours of one kind (two peaks, a low
+  // and a high shelf, a low and a high pass, three peaks); short and long
+  // blocks.
   const EqBand sets[][4] = {
       {{4.0f, 120.0f, 0.7f, dsp::EQ_LOW_SHELF},
        {3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK},
@@ -149,84 +150,90 @@ TEST(MixEqKernels, StereoFloatPassMatchesTheSectionsOneChannelAtATime) {
 // band sets alike and apart (a low and a high shelf on one band share a
 // signature), more tracks than one vector holds, cleaned and raw inputs,
 // output gain or none, a history holding the default NaN, and blocks that
-// carry NaN, infinity, denormals, -0 and a channel that falls silent.
+// carry NaN, infinity, denormals, -0 and a channel that falls silent; with
+// the widest vectors the processor has and with the default build.
 TEST(MixEqKernels, TracksSharingLanesMatchTheirOwnCalls) {
-  const EqBand sets[][4] = {
-      {{0.0f, 100.0f, 0.7f, dsp::EQ_LOW_SHELF},
-       {3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK},
-       {0.0f, 5000.0f, 1.0f, dsp::EQ_HIGH_SHELF},
-       {-2.0f, 8000.0f, 1.0f, dsp::EQ_PEAK}},
-      {{4.0f, 120.0f, 0.7f, dsp::EQ_LOW_SHELF},
-       {3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK},
-       {-6.0f, 4000.0f, 2.0f, dsp::EQ_PEAK},
-       {-5.0f, 8000.0f, 0.7f, dsp::EQ_HIGH_SHELF}},
-      {{-3.0f, 300.0f, 0.7f, dsp::EQ_HIGH_SHELF},  // same steps as the set above
-       {1.0f, 700.0f, 3.0f, dsp::EQ_PEAK},
-       {2.0f, 2500.0f, 0.5f, dsp::EQ_PEAK},
-       {5.0f, 9000.0f, 0.7f, dsp::EQ_LOW_SHELF}},
-      {{0.0f, 12000.0f, 0.7f, dsp::EQ_LOW_PASS},
-       {0.0f, 0.0f, 1.0f, dsp::EQ_PEAK},
-       {0.0f, 60.0f, 0.7f, dsp::EQ_HIGH_PASS},
-       {6.0f, 2000.0f, 1.0f, dsp::EQ_PEAK}},
-      {{0.0f, 100.0f, 0.7f, dsp::EQ_LOW_SHELF},  // nothing runs
-       {0.0f, 1000.0f, 1.0f, dsp::EQ_PEAK},
-       {0.0f, 5000.0f, 1.0f, dsp::EQ_HIGH_SHELF},
-       {0.0f, 8000.0f, 1.0f, dsp::EQ_PEAK}},
-  };
-  constexpr int kTracks = 11;
-  for (const int32_t frames : {333, 5}) {
-    SCOPED_TRACE(testing::Message() << frames << " frames");
-    ChannelEq lanes[kTracks], own[kTracks];
-    for (int t = 0; t < kTracks; ++t) {
-      ChannelEq& eq = lanes[t];
-      eq = ChannelEq{};
-      // Set 0 on most tracks, so that one signature fills several vectors.
-      const auto& set = sets[t % 3 == 0 ? t / 3 % 5 : 0];
-      std::copy(std::begin(set), std::end(set), eq.bands);
-      eq.bands[1].gain += 0.5f * static_cast<float>(t);
-      dsp::DesignEQBands(eq.bands, eq.sections, 4, 44100);
-      eq.outputGain = t % 4 == 1 ? -3.0f : 0.0f;
-      if (t == 5) {
-        const uint32_t nan = 0xFFC00000u;
-        std::memcpy(&eq.sections[1].w[11], &nan, sizeof nan);
-      }
-      own[t] = eq;
-    }
-    for (int block = 0; block < 4; ++block) {
-      SCOPED_TRACE(block);
-      std::vector<float> a[kTracks], b[kTracks];
-      EqLaneTrack tracks[kTracks];
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "widest vectors" : "default build");
+    lanes::AllowWideLaneLoops(wide);
+    const EqBand sets[][4] = {
+        {{0.0f, 100.0f, 0.7f, dsp::EQ_LOW_SHELF},
+         {3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK},
+         {0.0f, 5000.0f, 1.0f, dsp::EQ_HIGH_SHELF},
+         {-2.0f, 8000.0f, 1.0f, dsp::EQ_PEAK}},
+        {{4.0f, 120.0f, 0.7f, dsp::EQ_LOW_SHELF},
+         {3.0f, 1000.0f, 1.2f, dsp::EQ_PEAK},
+         {-6.0f, 4000.0f, 2.0f, dsp::EQ_PEAK},
+         {-5.0f, 8000.0f, 0.7f, dsp::EQ_HIGH_SHELF}},
+        {{-3.0f, 300.0f, 0.7f, dsp::EQ_HIGH_SHELF},  // same steps as the set above
+         {1.0f, 700.0f, 3.0f, dsp::EQ_PEAK},
+         {2.0f, 2500.0f, 0.5f, dsp::EQ_PEAK},
+         {5.0f, 9000.0f, 0.7f, dsp::EQ_LOW_SHELF}},
+        {{0.0f, 12000.0f, 0.7f, dsp::EQ_LOW_PASS},
+         {0.0f, 0.0f, 1.0f, dsp::EQ_PEAK},
+         {0.0f, 60.0f, 0.7f, dsp::EQ_HIGH_PASS},
+         {6.0f, 2000.0f, 1.0f, dsp::EQ_PEAK}},
+        {{0.0f, 100.0f, 0.7f, dsp::EQ_LOW_SHELF},  // nothing runs
+         {0.0f, 1000.0f, 1.0f, dsp::EQ_PEAK},
+         {0.0f, 5000.0f, 1.0f, dsp::EQ_HIGH_SHELF},
+         {0.0f, 8000.0f, 1.0f, dsp::EQ_PEAK}},
+    };
+    constexpr int kTracks = 11;
+    for (const int32_t frames : {333, 5}) {
+      SCOPED_TRACE(testing::Message() << frames << " frames");
+      ChannelEq lanes[kTracks], own[kTracks];
       for (int t = 0; t < kTracks; ++t) {
-        std::vector<float> x = Tone<float>(frames, 0.2 + 0.07 * t);
-        auto at = [&x](size_t k) -> float& { return x[k % x.size()]; };
-        if (block == 1) {
-          at(10 + t) = std::nanf("");
-          at(31 + 2 * t) = -std::numeric_limits<float>::infinity();
-          at(52 + t) = 1e-40f;
-          at(77) = -0.0f;
+        ChannelEq& eq = lanes[t];
+        eq = ChannelEq{};
+        // Set 0 on most tracks, so that one signature fills several vectors.
+        const auto& set = sets[t % 3 == 0 ? t / 3 % 5 : 0];
+        std::copy(std::begin(set), std::end(set), eq.bands);
+        eq.bands[1].gain += 0.5f * static_cast<float>(t);
+        dsp::DesignEQBands(eq.bands, eq.sections, 4, 44100);
+        eq.outputGain = t % 4 == 1 ? -3.0f : 0.0f;
+        if (t == 5) {
+          const uint32_t nan = 0xFFC00000u;
+          std::memcpy(&eq.sections[1].w[11], &nan, sizeof nan);
         }
-        if (block >= 2 && t % 2 == 0)
-          for (int32_t i = 0; i < frames; ++i) x[2 * i + 1] = block == 2 ? 1e-39f : -0.0f;
-        const bool cleanInput = t % 3 != 2;
-        if (!cleanInput) CleanFloatBlock(x.data(), 2 * frames, 1);
-        a[t] = b[t] = x;
-        tracks[t].eq = &lanes[t];
-        tracks[t].block = a[t].data();
-        tracks[t].cleanInput = cleanInput;
+        own[t] = eq;
       }
-      ProcessTrackEqFloatLanes(tracks, kTracks, frames);
-      for (int t = 0; t < kTracks; ++t) {
-        SCOPED_TRACE(t);
-        if (tracks[t].cleanInput) {
-          ProcessTrackEqFloat(&own[t], b[t].data(), frames, 2, 2);
-        } else {
-          EXPECT_EQ(tracks[t].leavesClean, ProcessCleanTrackEqFloat(&own[t], b[t].data(), frames, 2, 2));
+      for (int block = 0; block < 4; ++block) {
+        SCOPED_TRACE(block);
+        std::vector<float> a[kTracks], b[kTracks];
+        EqLaneTrack tracks[kTracks];
+        for (int t = 0; t < kTracks; ++t) {
+          std::vector<float> x = Tone<float>(frames, 0.2 + 0.07 * t);
+          auto at = [&x](size_t k) -> float& { return x[k % x.size()]; };
+          if (block == 1) {
+            at(10 + t) = std::nanf("");
+            at(31 + 2 * t) = -std::numeric_limits<float>::infinity();
+            at(52 + t) = 1e-40f;
+            at(77) = -0.0f;
+          }
+          if (block >= 2 && t % 2 == 0)
+            for (int32_t i = 0; i < frames; ++i) x[2 * i + 1] = block == 2 ? 1e-39f : -0.0f;
+          const bool cleanInput = t % 3 != 2;
+          if (!cleanInput) CleanFloatBlock(x.data(), 2 * frames, 1);
+          a[t] = b[t] = x;
+          tracks[t].eq = &lanes[t];
+          tracks[t].block = a[t].data();
+          tracks[t].cleanInput = cleanInput;
         }
-        EXPECT_EQ(std::memcmp(a[t].data(), b[t].data(), a[t].size() * sizeof(float)), 0);
-        EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(ChannelEq)), 0);
+        ProcessTrackEqFloatLanes(tracks, kTracks, frames);
+        for (int t = 0; t < kTracks; ++t) {
+          SCOPED_TRACE(t);
+          if (tracks[t].cleanInput) {
+            ProcessTrackEqFloat(&own[t], b[t].data(), frames, 2, 2);
+          } else {
+            EXPECT_EQ(tracks[t].leavesClean, ProcessCleanTrackEqFloat(&own[t], b[t].data(), frames, 2, 2));
+          }
+          EXPECT_EQ(std::memcmp(a[t].data(), b[t].data(), a[t].size() * sizeof(float)), 0);
+          EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(ChannelEq)), 0);
+        }
       }
     }
   }
+  lanes::AllowWideLaneLoops(true);
 }
 
 TEST(MixEqKernels, FlatPeakingBandIsSkippedButFilterBandsRunAtZeroGain) {
@@ -376,55 +383,61 @@ TEST_F(MixDynamics, LimiterAtMinusSixClipsToHalfScale) {
 // blocks, so the detector's state carries on. (An infinity
 // makes the gain NaN; a NaN sample times a NaN gain gives either NaN, as
 // the compiler orders the operands, so NaN samples come before it. The mix
-// cleans every block before its slots.)
+// cleans every block before its slots.) With the widest vectors the
+// processor has and with the default build.
 TEST_F(MixDynamics, TracksSharingLanesMatchTheirOwnCalls) {
-  struct Case {
-    int type;
-    float threshold, ratio, gate, gain;
-  } cases[] = {{1, -18.0f, 2.0f, -100.0f, 0.0f}, {3, -6.0f, 1.0f, -100.0f, 0.0f}, {1, -10.0f, 1.0f, -40.0f, 2.0f},
-               {5, -12.0f, 1.0f, -100.0f, 0.0f}, {7, -20.0f, 3.0f, -100.0f, -1.5f}, {2, -24.0f, 0.5f, -60.0f, 0.0f},
-               {3, -3.0f, 1.0f, -100.0f, 3.0f},  {1, -30.0f, 8.0f, -100.0f, 0.0f}, {4, -15.0f, 2.0f, -100.0f, 0.0f},
-               {6, -9.0f, 1.5f, -100.0f, 0.0f},  {1, -18.0f, 2.0f, -100.0f, 0.0f}};
-  constexpr int kTracks = sizeof cases / sizeof cases[0];
-  DynamicsSettings lanes[kTracks], own[kTracks];
-  for (int t = 0; t < kTracks; ++t) {
-    const Case& c = cases[t];
-    lanes[t] = Make(c.type, c.threshold, c.ratio, c.gate, true);
-    lanes[t].Gain = c.gain;
-    lanes[t].holdCounter = 1 + 37 * t;  // windows end apart
-    if (t == 4) lanes[t].currentGain = 1e-25f;
-    if (t == 9) lanes[t].currentGain = std::nanf("");
-    own[t] = lanes[t];
-  }
-  const int32_t blocks[] = {1024, 3, 777, 1024};
-  for (const int32_t frames : blocks) {
-    SCOPED_TRACE(frames);
-    const bool last = &frames == &blocks[3];
-    std::vector<float> a[kTracks], b[kTracks];
-    DynamicsLaneTrack tracks[kTracks];
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "widest vectors" : "default build");
+    lanes::AllowWideLaneLoops(wide);
+    struct Case {
+      int type;
+      float threshold, ratio, gate, gain;
+    } cases[] = {{1, -18.0f, 2.0f, -100.0f, 0.0f}, {3, -6.0f, 1.0f, -100.0f, 0.0f}, {1, -10.0f, 1.0f, -40.0f, 2.0f},
+                 {5, -12.0f, 1.0f, -100.0f, 0.0f}, {7, -20.0f, 3.0f, -100.0f, -1.5f}, {2, -24.0f, 0.5f, -60.0f, 0.0f},
+                 {3, -3.0f, 1.0f, -100.0f, 3.0f},  {1, -30.0f, 8.0f, -100.0f, 0.0f}, {4, -15.0f, 2.0f, -100.0f, 0.0f},
+                 {6, -9.0f, 1.5f, -100.0f, 0.0f},  {1, -18.0f, 2.0f, -100.0f, 0.0f}};
+    constexpr int kTracks = sizeof cases / sizeof cases[0];
+    DynamicsSettings lanes[kTracks], own[kTracks];
     for (int t = 0; t < kTracks; ++t) {
-      a[t] = Tone<float>(frames, 0.1 + 0.08 * t);
-      if (frames == 777) {
-        a[t][5 + t] = std::nanf("");
-        a[t][200] = -0.0f;
-        // Near the end, where the window's peak is still open when the
-        // block ends.
-        a[t][2 * frames - 2 - t % 3] = std::nanf("");
+      const Case& c = cases[t];
+      lanes[t] = Make(c.type, c.threshold, c.ratio, c.gate, true);
+      lanes[t].Gain = c.gain;
+      lanes[t].holdCounter = 1 + 37 * t;  // windows end apart
+      if (t == 4) lanes[t].currentGain = 1e-25f;
+      if (t == 9) lanes[t].currentGain = std::nanf("");
+      own[t] = lanes[t];
+    }
+    const int32_t blocks[] = {1024, 3, 777, 1024};
+    for (const int32_t frames : blocks) {
+      SCOPED_TRACE(frames);
+      const bool last = &frames == &blocks[3];
+      std::vector<float> a[kTracks], b[kTracks];
+      DynamicsLaneTrack tracks[kTracks];
+      for (int t = 0; t < kTracks; ++t) {
+        a[t] = Tone<float>(frames, 0.1 + 0.08 * t);
+        if (frames == 777) {
+          a[t][5 + t] = std::nanf("");
+          a[t][200] = -0.0f;
+          // Near the end, where the window's peak is still open when the
+          // block ends.
+          a[t][2 * frames - 2 - t % 3] = std::nanf("");
+        }
+        if (last) a[t][600 + t] = std::numeric_limits<float>::infinity();
+        b[t] = a[t];
+        tracks[t] = {&lanes[t], a[t].data(), t % 3 == 1, t % 4 < 2};
       }
-      if (last) a[t][600 + t] = std::numeric_limits<float>::infinity();
-      b[t] = a[t];
-      tracks[t] = {&lanes[t], a[t].data(), t % 3 == 1, t % 4 < 2};
-    }
-    ProcessDynamicsFloatLanes(tracks, kTracks, frames);
-    for (int t = 0; t < kTracks; ++t) {
-      SCOPED_TRACE(t);
-      if (tracks[t].cleanInput) CleanFloatBlock(b[t].data(), 2 * frames, 1);
-      ProcessDynamicsFloat(&own[t], b[t].data(), frames);
-      if (tracks[t].cleanOutput) CleanFloatBlock(b[t].data(), 2 * frames, 1);
-      EXPECT_EQ(std::memcmp(a[t].data(), b[t].data(), a[t].size() * sizeof(float)), 0);
-      EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(DynamicsSettings)), 0);
+      ProcessDynamicsFloatLanes(tracks, kTracks, frames);
+      for (int t = 0; t < kTracks; ++t) {
+        SCOPED_TRACE(t);
+        if (tracks[t].cleanInput) CleanFloatBlock(b[t].data(), 2 * frames, 1);
+        ProcessDynamicsFloat(&own[t], b[t].data(), frames);
+        if (tracks[t].cleanOutput) CleanFloatBlock(b[t].data(), 2 * frames, 1);
+        EXPECT_EQ(std::memcmp(a[t].data(), b[t].data(), a[t].size() * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(DynamicsSettings)), 0);
+      }
     }
   }
+  lanes::AllowWideLaneLoops(true);
 }
 
 // The kernel runs up to each window end with its detector in locals. The

@@ -1164,7 +1164,7 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
 // dynamics after the EQ, the pan before both, either off, a muted track, a
 // bypassed one, one without objects, one that starts late, a submix bus
 // between the runs, pans, and blocks whose length is no multiple of the
-// vector width.
+// vector width, some starting further into the buffers.
 TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
   constexpr int kTracks = 11;
   constexpr int32_t kFrames = 700;
@@ -1226,11 +1226,16 @@ TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
     std::vector<float> block(2 * kFrames), track(2 * kFrames), temp(2 * kFrames);
     MixJob job;
     job.project = a;
-    for (int64_t position = 0; position < 6 * kFrames; position += kFrames) {
+    // Every second block starts further into the buffers, as a loop's
+    // wrap has it.
+    int64_t position = 0;
+    for (int k = 0; k < 6; ++k) {
+      const int32_t offset = k % 2 == 1 ? 37 : 0, frames = kFrames - offset;
       std::fill(block.begin(), block.end(), 0.0f);
       job.position = position;
-      ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, kFrames, 0, 0), 1);
+      ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, frames, offset, 0), 1);
       out.insert(out.end(), block.begin(), block.end());
+      position += frames;
     }
     for (int i = 0; i < kTracks; ++i) {
       eqs[lanes ? 0 : 1].push_back(Track(a, i)->si_MixSettings.eq);

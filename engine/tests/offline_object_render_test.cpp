@@ -152,6 +152,22 @@ TEST_F(OfflineRender, EveryChainOfTheObjectIsRendered) {
   }
 }
 
+// A render the user stops is no failure: what was written stays, and the
+// chains are stopped as after a whole render.
+TEST_F(OfflineRender, AStoppedRenderKeepsItsDestinationAndStopsItsChains) {
+  ProjektInfo* src = Filled("s", 3000, false, 500, 500);
+  ProjektInfo* dst = Filled("d", 3000, false, 7, 7);
+  ProcessRunFlag.store(0);
+  EXPECT_EQ(effects::RenderRangeThroughChain(dst, src, chain_, 0, 3000, 0, 1.0), 1);
+  ProcessRunFlag.store(1);
+  const std::vector<double> v = ReadValues(GetProjektSample(dst, 0));
+  for (size_t i = 0; i < v.size(); ++i) ASSERT_NEAR(v[i], 7, 1.0) << i;
+  EXPECT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
+  EXPECT_FALSE(chain_->HasFlag(EFFECT_GLOBAL_PLAYING));
+  DeleteProjekt(src);
+  DeleteProjekt(dst);
+}
+
 TEST_F(OfflineRender, TheWholeFlagOnAnEmptyDestinationRendersNothing) {
   ProjektInfo* src = Filled("s", 1000, false, 500, 500);
   ProjektInfo* dst = Wave("empty", 0);

@@ -47,6 +47,35 @@ CQV_DIB Grid(int w = 3, int h = 3) {
   return dib;
 }
 
+// Strips grow by pictures put below them: rows and palette stay, and a
+// picture of another width or depth is refused without a change.
+TEST(Dib, AppendBelowKeepsRowsAndPalette) {
+  CQV_DIB paletted;
+  const std::string core = CoreBmp();
+  ASSERT_TRUE(paletted.LoadBmpData(core.data(), core.size()));
+  CQV_DIB strip;
+  ASSERT_TRUE(strip.AppendBelow(paletted));  // an empty strip becomes a copy
+  ASSERT_TRUE(strip.AppendBelow(paletted));
+  EXPECT_EQ(strip.Width(), 2);
+  EXPECT_EQ(strip.Height(), 2);
+  EXPECT_EQ(strip.BitCount(), 8);
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(strip.GetPixel(0, y), paletted.GetPixel(0, 0)) << y;
+    EXPECT_EQ(strip.GetPixel(1, y), paletted.GetPixel(1, 0)) << y;
+  }
+  EXPECT_NE(strip.GetPixel(0, 0), strip.GetPixel(1, 0));  // the palette, not grey
+
+  CQV_DIB grid = Grid();
+  ASSERT_TRUE(grid.AppendBelow(Grid(3, 2)));
+  EXPECT_EQ(grid.Height(), 5);
+  EXPECT_EQ(grid.GetPixel(2, 2), RGB(20, 20, 99));
+  EXPECT_EQ(grid.GetPixel(2, 4), RGB(20, 10, 99));
+  for (const CQV_DIB& wrong : {Grid(2, 2), paletted, CQV_DIB()}) {
+    EXPECT_FALSE(grid.AppendBelow(wrong));
+    EXPECT_EQ(grid.Height(), 5);
+  }
+}
+
 TEST(Dib, LoadsCheckedBmpFiles) {
   CQV_DIB dib;
   const std::string core = CoreBmp();

@@ -59,6 +59,10 @@ struct Instance {
   // Per channel, the last kSpan input frames: behind, block, look-ahead.
   float history[kChannels][kSpan] = {};
   int64_t received = 0;  // frames given to the instance since InitDscr
+  // Frames of audio since InitDscr or the last flush (a silent block with
+  // zero settings, given before the instance changes hands): the history
+  // before them is no part of the signal now playing.
+  int64_t given = 0;
   DscrRun memory[kDscrRunMemory] = {};
   int64_t repaired = 0;
   // Scratch of one channel's analysis.
@@ -146,7 +150,7 @@ Thresholds ThresholdsFor(float amount, int level) {
 // `runs`, in order; answers how many. Only runs that start in the block,
 // unless `wholeSpan`: then also those before and after it that can be
 // repaired.
-int FindRuns(Instance& in, const Thresholds& t, int64_t firstFrame, bool wholeSpan, RunSpan* runs) {
+int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
   const double* zf = in.forward;
   const double* zb = in.backward;
   const bool clicks = t.clicks;
@@ -218,8 +222,8 @@ int FindRuns(Instance& in, const Thresholds& t, int64_t firstFrame, bool wholeSp
     ++end;
     const int length = end - start + 1;
     if (start < kArOrder || (!wholeSpan && !InBlock(start))) continue;
-    // The model's left context must lie in audio the instance was given.
-    if (firstFrame + start - kArOrder < 0) continue;
+    // The model's left context must lie in the audio now playing.
+    if (start - kArOrder < kSpan - std::min<int64_t>(in.given, kSpan)) continue;
     if (length > kMaxRunLength || end + kArOrder >= kSpan) continue;
     const bool isClick = clicks && c.strong;
     const bool isCrackle = crackle && length <= kCrackleMaxLength;
@@ -237,11 +241,11 @@ int FindRuns(Instance& in, const Thresholds& t, int64_t firstFrame, bool wholeSp
   return count;
 }
 
-// Fits the model over the audio the instance was given: the silence
-// before its first frame is no part of the signal, and the step from it
-// into a loud start would pull the model off as a click does.
+// Fits the model over the audio now playing: the silence before its first
+// frame is no part of the signal, and the step from it into a loud start
+// would pull the model off as a click does.
 bool FitModel(Instance& in, double* a) {
-  if (in.received >= kSpan) return dscr::FitArModel(in.x, kSpan, g_fitWindow, in.windowed, a);
+  if (in.given >= kSpan) return dscr::FitArModel(in.x, kSpan, g_fitWindow, in.windowed, a);
   return dscr::FitArModel(in.x + kSpan - kBlockFrames, kBlockFrames, g_firstFitWindow, in.windowed, a);
 }
 
@@ -267,7 +271,7 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
   Normalise(in);
   const int64_t firstFrame = in.received - kSpan;
   const Thresholds t = ThresholdsFor(amount, level);
-  const int found = FindRuns(in, t, firstFrame, true, in.found);
+  const int found = FindRuns(in, t, true, in.found);
   double loudest = 0.0;
   for (int r = 0; r < found; ++r) loudest = std::max(loudest, in.found[r].peak);
   int loud = 0, runs = 0;
@@ -290,7 +294,7 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
       model = checked;
       Residuals(in, model);
       Normalise(in);
-      const int again = FindRuns(in, t, firstFrame, false, in.found);
+      const int again = FindRuns(in, t, false, in.found);
       int kept = 0;
       for (int r = 0; r < runs; ++r)
         if (Overlaps(in.runs[r], in.loud, loud) || Overlaps(in.runs[r], in.found, again)) in.runs[kept++] = in.runs[r];
@@ -340,6 +344,7 @@ int InitDscr() {
   for (Instance& i : g_instances) {
     std::memset(i.history, 0, sizeof i.history);
     i.received = 0;
+    i.given = 0;
     i.repaired = 0;
   }
   g_open.store(true);
@@ -358,6 +363,9 @@ int DoDscr(float* block, float amount, int level, int instance) {
     for (int i = 0; i < kBlockFrames; ++i) tail[i] = block[i * kChannels + c];
   }
   in.received += kBlockFrames;
+  bool silent = amount == 0.0f && level == 0;
+  for (int i = 0; silent && i < kBlockFrames * kChannels; ++i) silent = block[i] == 0.0f;
+  in.given = silent ? 0 : in.given + kBlockFrames;
   if (amount > 0.0f || level > 0)
     for (int c = 0; c < kChannels; ++c) ProcessChannel(in, c, amount, level);
   for (int c = 0; c < kChannels; ++c) {

@@ -29,6 +29,7 @@
 #include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/wave_undo.h"
+#include "shell/services/storage_colourwave.h"
 
 namespace rx {
 
@@ -43,6 +44,8 @@ bool StartEngine(const std::string& programIni) {
   ReadCacheMemorySettings(programIni);
   // The noise table is filled from these when the system base is set up.
   ReadDitherSettings(programIni);
+  // Before any sample cursor asks whether to feed the colour waveform.
+  ReadColourWaveformSetting();
   if (!InitSystemBase()) return false;
   // Planned here, before any engine or dialog transforms, so that no audio
   // or worker thread ever waits for the FFT planner.

@@ -1,6 +1,7 @@
 #include "shell/services/storage_colourwave.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -31,13 +32,24 @@ int64_t FramesOf(const SampleInfo* s) { return s->si_Size / std::max<int32_t>(s-
 
 }  // namespace
 
-bool IsColourWaveformOn() {
+namespace {
+// The sample cursors ask on every block they write: a word in memory, not
+// the settings file. -1 until the words were read.
+std::atomic<int> g_colourWaveformOn{-1};
+}  // namespace
+
+void ReadColourWaveformSetting() {
   const auto word = [](const char* key, uint32_t def) {
     return static_cast<uint32_t>(ReadProgramIniInt("Special", key, static_cast<int>(def)));
   };
-  return ((word(kObjectDisplayWord1, kObjectDisplayWord1Default) |
-           word(kObjectDisplayWord2, kObjectDisplayWord2Default)) &
-          kColourWaveformBit) != 0;
+  const uint32_t words =
+      word(kObjectDisplayWord1, kObjectDisplayWord1Default) | word(kObjectDisplayWord2, kObjectDisplayWord2Default);
+  g_colourWaveformOn.store((words & kColourWaveformBit) != 0 ? 1 : 0, std::memory_order_relaxed);
+}
+
+bool IsColourWaveformOn() {
+  if (g_colourWaveformOn.load(std::memory_order_relaxed) < 0) ReadColourWaveformSetting();
+  return g_colourWaveformOn.load(std::memory_order_relaxed) == 1;
 }
 
 void ToggleColourWaveformDisplay(ProjektInfo* project) {
@@ -50,9 +62,11 @@ void ToggleColourWaveformDisplay(ProjektInfo* project) {
     const uint32_t next = on ? word & ~kColourWaveformBit : word | kColourWaveformBit;
     WriteProgramIniInt("Special", key, static_cast<int>(next));
   }
+  g_colourWaveformOn.store(on ? 0 : 1, std::memory_order_relaxed);
   if (project != nullptr) RedrawArrangement(project);
   if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("Comparisonic switched.fct");
 }
+
 void StartSampleColourData(SampleInfo* /*sample*/) {}
 void FinishSampleColourData(SampleInfo* /*sample*/) {}
 void AccumulateColourWaveform(SampleInfo* /*sample*/, int64_t /*first*/, int64_t /*count*/,

@@ -50,12 +50,17 @@ inline constexpr uint32_t kObjectDisplayWord1Default = 0x20045451;
 inline constexpr uint32_t kObjectDisplayWord2Default = 0x20047451;
 inline constexpr uint32_t kColourWaveformBit = 0x10000000;
 
-// True when the colour waveform display is on: bit 0x10000000 of either
-// display word.
+// Reads the display words into the program-wide switch: at program start
+// and whenever the settings file was changed behind the program's back.
+// Not on the audio thread: it reads the disk.
+void ReadColourWaveformSetting();
+// Any thread, without waiting: whether the colour waveform display is on
+// (bit 0x10000000 of either display word as last read or switched; the
+// first call reads them when nothing did before).
 bool IsColourWaveformOn();
-// Switches the colour waveform display over (on when it was off, else off)
-// in both display words and repaints the project's window (none: nothing
-// to repaint). The document command 39829.
+// User-interface thread: switches the colour waveform display over (on when
+// it was off, else off) in both display words and repaints the project's
+// window (none: nothing to repaint). The document command 39829.
 void ToggleColourWaveformDisplay(ProjektInfo* project);
 void StartSampleColourData(SampleInfo* sample);
 void FinishSampleColourData(SampleInfo* sample);

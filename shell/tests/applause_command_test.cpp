@@ -138,6 +138,7 @@ TEST_F(ApplauseCommand, TheColourDisplayIsOnForTheRunAndStaysOnlyWhenKeptOrAlrea
     SCOPED_TRACE(testing::Message() << "on before " << c.onBefore << ", keep " << c.keep);
     WriteProgramIniInt("Special", "ObjectDef1", c.onBefore ? 0x30045451 : 0x20045451);
     WriteProgramIniInt("Special", "ObjectDef2", c.onBefore ? 0x30047451 : 0x20047451);
+    ReadColourWaveformSetting();
     KeepColourWaveform() = c.keep;
     ProjektInfo* arr = Concert(10);
     ASSERT_NE(arr, nullptr);

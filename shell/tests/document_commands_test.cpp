@@ -19,6 +19,7 @@ class DocumentCommands : public projecttest::ProjectTest {
     ProjectTest::SetUp();
     WriteProgramIniInt("Special", "ObjectDef1", 0x20045451);
     WriteProgramIniInt("Special", "ObjectDef2", 0x20047451);
+    ReadColourWaveformSetting();
   }
   static uint32_t Word(const char* key) { return static_cast<uint32_t>(ReadProgramIniInt("Special", key, 0)); }
   static DocumentCommandState State(ProjektInfo* p, int id) {
@@ -44,6 +45,8 @@ TEST_F(DocumentCommands, TheColourDisplaySwitchSetsAndClearsOneBitInBothWords) {
   EXPECT_EQ(Word("ObjectDef2"), 0x20047451u);
   // On in one word counts as on; switching off clears both.
   WriteProgramIniInt("Special", "ObjectDef2", 0x30047451);
+  EXPECT_FALSE(IsColourWaveformOn());  // the words are read at start, not on every question
+  ReadColourWaveformSetting();
   EXPECT_TRUE(IsColourWaveformOn());
   ASSERT_TRUE(RunDocumentCommand(arr, kCmdColourWaveform));
   EXPECT_EQ(Word("ObjectDef1"), 0x20045451u);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/core/lists.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
@@ -32,8 +33,12 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
+#include "io/services/project_io.h"
+#include "shell/services/applause_command.h"
+#include "shell/services/document_commands.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/runtime.h"
+#include "shell/services/storage_colourwave.h"
 
 namespace rx {
 namespace {
@@ -134,6 +139,23 @@ TEST_F(MainFrameTest, ADialogUnitRefillsThroughTheFrameUntilTheStopCommand) {
   frame_->PostMessage(WM_COMMAND, kCmdStopPlay, 0);
   ASSERT_TRUE(PumpUntil([] { return Playback().playing.load() == 0; }));
   SetUnitFillRoutine(3, nullptr);
+}
+
+// The document commands reach the active project through the frame: the
+// colour display switches with 39829, and Remove applause on a wave
+// project (no arrangement) does nothing.
+TEST_F(MainFrameTest, TheFrameRoutesTheDocumentCommands) {
+  ReadColourWaveformSetting();
+  const bool before = IsColourWaveformOn();
+  frame_->SendMessage(WM_COMMAND, kCmdColourWaveform, 0);
+  EXPECT_EQ(IsColourWaveformOn(), !before);
+  frame_->SendMessage(WM_COMMAND, kCmdColourWaveform, 0);
+  EXPECT_EQ(IsColourWaveformOn(), before);
+  ProjektInfo* p = Wave("not an arrangement", 1000, 44100, 16, kSiRam, 1);
+  SetActiveProject(p);
+  frame_->SendMessage(WM_COMMAND, kCmdRemoveApplause, 0);
+  SetActiveProject(nullptr);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]), nullptr);
 }
 
 // The heartbeat runs whether or not a project is open: with nothing open,

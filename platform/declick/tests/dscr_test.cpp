@@ -234,6 +234,36 @@ TEST(DscrRepair, CrackleLevelsRepairShortRunsInMusic) {
   }
 }
 
+// Feeds whole blocks of the signal to an open instance; the output as it
+// leaves (delay included).
+std::vector<float> Feed(const Stereo& in, float amount, int level, int instance) {
+  std::vector<float> out, block(kFrames * 2);
+  for (size_t base = 0; base + kFrames <= in.size(); base += kFrames) {
+    for (int i = 0; i < kFrames; ++i) {
+      block[2 * i] = in.left[base + i];
+      block[2 * i + 1] = in.right[base + i];
+    }
+    EXPECT_EQ(DoDscr(block.data(), amount, level, instance), 0);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  return out;
+}
+
+TEST(DscrProtocol, AFlushedInstanceServesItsNextOwnerAsAFreshOne) {
+  // The next owner's audio starts at full level: the flush's silence before
+  // it is no more part of its signal than the silence before a first block.
+  const Stereo tone = HarmonicTone(kFrames * 6, 650.0);
+  ASSERT_EQ(InitDscr(), 0);
+  const std::vector<float> fresh = Feed(tone, 0.5f, 0, 1);
+  (void)Feed(Music(kFrames * 4), 0.5f, 2, 0);
+  std::vector<float> silence(kFrames * 2, 0.0f);
+  ASSERT_EQ(DoDscr(silence.data(), 0.0f, 0, 0), 0);
+  const std::vector<float> reused = Feed(tone, 0.5f, 0, 0);
+  ExitDscr();
+  ASSERT_EQ(fresh.size(), reused.size());
+  EXPECT_EQ(std::memcmp(fresh.data(), reused.data(), fresh.size() * sizeof(float)), 0);
+}
+
 TEST(DscrProtocol, RefusesBadCallsAndLeavesTheBlock) {
   std::vector<float> block(kFrames * 2, 0.25f);
   EXPECT_EQ(DoDscr(block.data(), 0.0f, 0, 0), -1);  // closed
