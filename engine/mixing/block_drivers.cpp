@@ -10,6 +10,8 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
+#include "engine/edit/length_limits.h"
+#include "engine/import/sampledata.h"
 #include "engine/mixing/master_stage.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/output_conversion.h"
@@ -19,10 +21,12 @@
 #include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/samplefile.h"
 
 namespace rx {
 
@@ -365,7 +369,9 @@ void ClearTrackOutputMeters(MixJob* job, ProjektInfo* project, int outputIndex) 
 }
 
 int IsOutputRecorded(const ProjektInfo* /*project*/, const AudioOutUnit* unit) {
-  if (unit == nullptr || unit->deviceId == -1) return 0;
+  // The master's output is recorded, once: units of other output pairs
+  // would append their blocks to the same take in turns.
+  if (unit == nullptr || unit->deviceId == -1 || !UnitPlaysMasterOutput(unit)) return 0;
   const MasterMixState* m = MasterOf(unit);
   return m != nullptr && (m->flags & 0x20000000u) != 0 ? 1 : 0;
 }
@@ -463,6 +469,32 @@ void FadeUnitOnStartStop(AudioOutUnit* unit) {
 
 // ---- one buffer ------------------------------------------------------------------------------
 
+namespace {
+
+// Appends the finished block to the first sample of the unit's output
+// record project and grows that project by it. The block goes in the
+// sample's own format, 16-bit values (dithered as the device output is) or
+// floats, so the recording reads back as what was heard whatever the engine
+// format. `scratch` holds frames stereo floats. 0 when the target cannot
+// take it: no interleaved stereo sample on disk of 2 or 4 bytes a value, a
+// failed write, or a length refused.
+int AppendRecordedOutput(ProjektInfo* target, const float* mix, float* scratch, int32_t frames) {
+  SampleInfo* s = GetProjektSample(target, 0);
+  if (s == nullptr || (s->si_Flags & kSiDisk) == 0 || s->si_Channels != 2) return 0;
+  const void* data = mix;
+  if (s->si_Width == 2) {
+    FloatTo16Dithered(reinterpret_cast<int16_t*>(scratch), mix, 2 * frames);
+    data = scratch;
+  } else if (s->si_Width != 4) {
+    return 0;
+  }
+  const int64_t bytes = 2 * static_cast<int64_t>(frames) * s->si_Width;
+  if (!WritePosition(s, data, bytes, s->si_Size * s->si_Width)) return 0;
+  return SetProjektLength(target, target->pi_Length + frames);
+}
+
+}  // namespace
+
 int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float* floatBuffer, float* trackBuffer,
                    float* floatTemp, int32_t frames, int outputIndex, int keepFloat) {
   ClearTrackOutputMeters(job, job->project, outputIndex);
@@ -472,9 +504,33 @@ int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float
     result = RunMasterEffectStage(unit, job, floatBuffer, trackBuffer, floatTemp, unit->audiblePosition, frames, 0,
                                   outputIndex);
   }
+  ProjektInfo* target = unit->outputRecordProject;
+  if (IsOutputRecorded(job->project, unit) && target != nullptr && IsValidPhysicalPI(target) &&
+      target->pi_Kind == kProjektWave && deviceBuffer != nullptr &&
+      !AppendRecordedOutput(target, floatBuffer, floatTemp, frames)) {
+    // A recording that lost a block would not be what was heard: play stops.
+    SetAbortRequest(1);
+    result = 0;
+  }
   if (!keepFloat && deviceBuffer != nullptr) ConvertMixToDevice(floatBuffer, deviceBuffer, frames, unit->outputSubformat);
   return result;
 }
+
+namespace {
+
+// Among the open units of the project's output pairs, the one sounding the
+// earliest position (the later unit on a tie) is the one asked.
+bool ServesDiskCache(const AudioOutUnit* unit) {
+  const AudioOutUnit* earliest = nullptr;
+  for (int i = 0; i < GetAudioOutUnitCount() && i < kOutputUnitCount; ++i) {
+    if (!IsOutputPairUsed(unit->project, i, 1)) continue;
+    const AudioOutUnit* u = &OutputUnits()[i];
+    if (earliest == nullptr || GetUnitAudiblePosition(u) <= GetUnitAudiblePosition(earliest)) earliest = u;
+  }
+  return earliest == nullptr || earliest == unit;
+}
+
+}  // namespace
 
 int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
   ProjektInfo* project = unit != nullptr ? unit->project : nullptr;
@@ -482,6 +538,7 @@ int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
   MasterMixState* master = MasterOf(unit);
   MixJob job;
   job.position = unit->renderPosition;
+  const int64_t blockStart = job.position;
   job.project = project;
   job.rangeLeft = project->pi_RangeInfo.ri_Left;
   job.rangeRight = project->pi_RangeInfo.ri_Right;
@@ -502,8 +559,16 @@ int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
                       outputIndex, keepFloat)) {
     return 0;
   }
-  // The disk cache reads ahead of the block just mixed.
-  ServiceDiskCache(project, job.position + frames);
+  // The disk cache reads ahead from the end of the block just mixed (where
+  // the job stands now, a block further on was one block too far). Several
+  // units on the project sound positions a little apart: only the one
+  // sounding the earliest serves it, from its block's start, so that the
+  // cache does not plan anew for every unit's buffer.
+  if (Playback().outputUnitMode.load() == 0) {
+    ServiceDiskCache(project, job.position);
+  } else if (ServesDiskCache(unit)) {
+    ServiceDiskCache(project, blockStart);
+  }
   ReportCacheStatistics();
   const int32_t state = unit->endState.load();
   if ((state == 0 || state == 4) && job.speed != 0.0) {

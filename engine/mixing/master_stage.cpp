@@ -11,6 +11,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/mix_job.h"
+#include "engine/mixing/output_routing.h"
 #include "engine/playback/output_units.h"
 #include "engine/services/mix_state.h"
 
@@ -34,21 +35,6 @@ struct StageFillArgs {
   int forward;
 };
 
-// The effect's own lock around the whole stage.
-class EffectLock {
- public:
-  explicit EffectLock(CAudioEffect* e) : e_(e) { held_ = e_ && e_->Lock(1); }
-  ~EffectLock() {
-    if (held_) e_->Unlock(1);
-  }
-  EffectLock(const EffectLock&) = delete;
-  EffectLock& operator=(const EffectLock&) = delete;
-
- private:
-  CAudioEffect* e_;
-  bool held_ = false;
-};
-
 // An offline stream description of the unit's buffers at the project rate.
 TAFXStreamInfo OfflineStream(const AudioOutUnit* unit, const ProjektInfo* project) {
   TAFXStreamInfo info;
@@ -70,7 +56,10 @@ bool SpeedIsOne(double speed) { return std::fabs(speed - 1.0) < 0.000001; }
 CAudioEffect* ChooseStageEffect(AudioOutUnit* unit, const MixJob* job) {
   auto* master = static_cast<MasterMixState*>(unit->mixMaster);
   auto* container = static_cast<CAudioEffect*>(unit->beatMarkerEffect);
-  if (master && master->masterChain) {
+  // With one unit per output pair the master chain is the default output's:
+  // a second unit running it too would feed it two streams in turns, and
+  // every effect in it would carry one pair's history into the other's.
+  if (master && master->masterChain && UnitPlaysMasterOutput(unit)) {
     // Switching over starts the chain afresh.
     if (container && container->HasFlag(EFFECT_LOCAL_PLAYING)) {
       container->LocalPlayStop();
@@ -138,7 +127,7 @@ int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void*
   CAudioEffect* stage = ChooseStageEffect(unit, job);
   int result = 1;
   if (stage) {
-    EffectLock effectLock(stage);
+    EffectLockScope effectLock(stage, 1);
     {
       MemberLockScope members(stage);
       if (CAudioEffect* resample = stage->FindEffect(kResampleContainer, 0)) {

@@ -11,6 +11,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/systembase.h"
 
 namespace rx {
 
@@ -103,6 +104,11 @@ void FreeRetiredOutputRoutings(ProjektInfo* project) {
   if (master == nullptr) return;
   std::lock_guard<std::mutex> lock(RetireLock());
   if (GetPlayingMasterSection() != master) master->retiredRoutings.clear();
+}
+
+bool UnitPlaysMasterOutput(const AudioOutUnit* unit) {
+  return unit != nullptr &&
+         (Playback().outputUnitMode.load() == 0 || unit->deviceSlot == GetProgramDefaults().playDevice);
 }
 
 const OutputRouting* CurrentOutputRouting(const AudioOutUnit* unit) {

@@ -31,6 +31,11 @@ void PublishOutputRouting(ProjektInfo* project);
 // records replaced while it played.
 void FreeRetiredOutputRoutings(ProjektInfo* project);
 
+// Any thread: whether the unit plays the master's output, where the master
+// chain runs and the output is recorded: the one unit of a project, or with
+// one unit per output pair the unit of the default pair.
+[[nodiscard]] bool UnitPlaysMasterOutput(const AudioOutUnit* unit);
+
 // Mixing thread: the routing the unit mixes by now (null before any was
 // published).
 [[nodiscard]] const OutputRouting* CurrentOutputRouting(const AudioOutUnit* unit);

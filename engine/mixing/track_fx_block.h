@@ -7,6 +7,7 @@ namespace rx {
 struct ProjektInfo;
 struct SampleInfo;
 struct RubberBand;
+class UnitTracks;
 
 struct TrackFxBlock {
   ProjektInfo* project = nullptr;
@@ -23,6 +24,9 @@ struct TrackFxBlock {
   // 1 in reverse play: the slots that change the sound are skipped.
   int32_t bypass = 0;
   float gain = 1.0f;
+  // The tracks the mixing unit mixes (null: every track); an aux bus outside
+  // them is another unit's.
+  const UnitTracks* unitTracks = nullptr;
 };
 
 }  // namespace rx

@@ -337,7 +337,16 @@ void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t track
     if (t == nullptr || (t->si_TrackFlags & kBusAux) == 0 || (t->si_TrackFlags & kBusClosed) != 0) continue;
     BusSend send;
     send.gain = level;
-    AddToBusInput(BusInputOf(t), 0, static_cast<const float*>(block->buffer), block->offset, block->frames, 0x20000,
+    TrackBusInput* in = BusInputOf(t);
+    // A bus that another output unit mixes cannot wait for this track: the
+    // units run in whatever order their devices hand back buffers. Its sends
+    // are heard one block later, whichever unit runs first, so that a change
+    // of that order never lays two blocks on one.
+    int writeOffset = 0;
+    if (block->unitTracks != nullptr && !block->unitTracks->Plays(project, t, target)) {
+      writeOffset = in->mixedBlock == block->position ? 0 : block->frames;
+    }
+    AddToBusInput(in, writeOffset, static_cast<const float*>(block->buffer), block->offset, block->frames, 0x20000,
                   &send);
   }
 }
@@ -515,6 +524,7 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   p.block.frames = frames;
   p.block.position = b.position;
   p.block.bypass = b.reverse ? 1 : 0;
+  p.block.unitTracks = &onThisUnit;
   p.cursor = TrackSlotCursor{};
   p.clipLeft = p.clipRight = 0;
   return Front::kReady;
@@ -581,6 +591,7 @@ void MixTrackBack(const BlockScope& b, TrackPass& p) {
     }
   }
   ConsumeBusInput(in, frames);
+  in->mixedBlock = b.position;
 }
 
 // A track whose block may share the lanes: stereo, no bus input or bus
@@ -780,8 +791,22 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
   PublishOutputRouting(project);
 }
 
+void InstallMixDynamicsEnvironment() {
+  DynamicsEnvironment env = CurrentDynamicsEnvironment();
+  env.isPlaybackRunning = [] { return Playback().playing.load() != 0; };
+  env.playbackSampleRate = []() -> int32_t {
+    const ProjektInfo* p = Playback().playProject.load();
+    return p != nullptr ? p->pi_Rate : 0;
+  };
+  env.processesInFloat = [] { return true; };
+  SetDynamicsEnvironment(env);
+}
+
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
   if (project == nullptr) return;
+  // Before the set-up below: without these answers the dynamics would be
+  // set up on the 16-bit scale and never act on the float mix.
+  InstallMixDynamicsEnvironment();
   project->pi_LastJumpPosition = -1;
   const int32_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
@@ -793,6 +818,7 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
       GetObjectExtension(o, 1);
       PrepareObjectChainsForPlay(project, o);
     }
+    PrepareTrackChainsForPlay(project, t);
     // The EQ and the dynamics start afresh at the project's rate.
     TrackMixSettings& m = t->si_MixSettings;
     dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
@@ -809,9 +835,11 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     TrackBusInput* in = BusInputOf(t);
     in->frameBytes = 8;
     in->fill = 0;
-    // Every track gets room for one block: submix and aux routing can be
-    // switched on while play runs, and the block must not allocate then.
-    EnsureBusInputCore(in, framesPerBuffer * 8);
+    in->mixedBlock = -1;
+    // Every track gets room for two blocks: submix and aux routing can be
+    // switched on while play runs, and the block must not allocate then;
+    // a send from another output unit lies one block ahead.
+    EnsureBusInputCore(in, framesPerBuffer * 8 * 2);
   }
   PublishOutputRouting(project);
 }

@@ -144,6 +144,12 @@ void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool s
 // extensions of every track and starts the objects' chains, so that no
 // block allocates.
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer);
+// User-interface thread, at program start and when play is prepared: the
+// answers the dynamics set-up asks of the program (whether play runs, the
+// played project's rate, the sample scale). The mix is float in either
+// engine format, so its dynamics work at full scale 1.0. A distortion-curve
+// builder installed by a higher layer stays.
+void InstallMixDynamicsEnvironment();
 // User-interface thread, when the last unit playing the project lets it
 // go: the master, track and object chains stop locally and globally.
 void StopProjectMixChains(ProjektInfo* project);

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
+#include "engine/core/locks.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/echo_kernels.h"
@@ -32,7 +35,43 @@ void TrackLevelSlot(float* block, int samples, int32_t level) {
 // Balance: the channel away from the pan side is attenuated.
 void TrackBalanceSlot(float* block, int frames, int32_t pan) { MixStereoFloat(block, block, 2 * frames, pan, false); }
 
+// The FX-insert chains of the track, each run in place on the block. Play
+// start starts the chains globally; only those run. A chain meets the
+// real-time stream itself and feeds its members, so a member added while
+// play runs joins at the next block. The chain stays locked while it runs,
+// so that an editor waits for the block instead of changing it under it.
+// True when a chain processed the block.
+bool RunTrackInserts(TrackMixSettings& tms, float* block, int32_t frames, int channels) {
+  if (tms.fxChains == nullptr) return false;
+  bool ran = false;
+  const int32_t bytes = frames * channels * static_cast<int32_t>(sizeof(float));
+  for (int32_t c = 0; c < tms.fxChainCount; ++c) {
+    CAudioEffect* chain = tms.fxChains[c];
+    if (chain == nullptr || !chain->HasFlag(EFFECT_GLOBAL_PLAYING)) continue;
+    EffectLockScope lock(chain, 1);
+    // A chain that cannot start or run leaves the block as it came.
+    if (chain->ProcessAsynch(reinterpret_cast<uint8_t*>(block), bytes, -1, nullptr, nullptr, nullptr) >= 0) ran = true;
+  }
+  return ran;
+}
+
 }  // namespace
+
+void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track) {
+  if (track == nullptr) return;
+  TrackMixSettings& tms = track->si_MixSettings;
+  if (tms.fxChains == nullptr) return;
+  TAFXStreamInfo info;
+  InitEffectStreamInfoRealtime(&info, project);
+  PlayLock lock(1);
+  for (int32_t c = 0; c < tms.fxChainCount; ++c) {
+    CAudioEffect* chain = tms.fxChains[c];
+    if (chain == nullptr || chain->HasFlag(EFFECT_GLOBAL_PLAYING)) continue;
+    chain->SetProperty(4, info.format);
+    chain->SetProperty(5, info.format);
+    (void)chain->GlobalPlayStart(&info);
+  }
+}
 
 void ClearChannel(float* block, int channel, int frames, int stride) {
   if (block == nullptr) return;
@@ -141,6 +180,18 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
           settle();
           ProcessDistortionFloat(&tms.dynamics, block, frames, channels);
           if (!cleaned) CleanBlock(block, samples);
+        }
+        break;
+      case kFxSlotPluginPre:
+      case kFxSlotPluginPost:
+        // The plug-in slots belong to a plug-in host, which this program
+        // does not have: whatever the track's plug-in switch (0x800) and
+        // slot objects say, the block passes as it is.
+        break;
+      case kFxSlotInserts:
+        if (!bypass && tms.fxChains != nullptr) {
+          settle();
+          if (RunTrackInserts(tms, block, frames, channels) && !cleaned) CleanBlock(block, samples);
         }
         break;
       default:

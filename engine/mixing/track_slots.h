@@ -61,6 +61,11 @@ struct TrackSlotCursor {
 void FinishLaneEq(TrackSlotCursor* cursor, bool leavesClean);
 void FinishLaneDynamics(TrackSlotCursor* cursor);
 
+// User-interface thread, when play is prepared: starts the track's
+// FX-insert chains for the real-time mix (stereo float, one play buffer a
+// block), so that no block has to. Chains already playing stay as they are.
+void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track);
+
 void ClearChannel(float* block, int channel, int frames, int stride);
 // The master's mono output (flag 0x10000000): each frame becomes (L + R) / 2.
 void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames);

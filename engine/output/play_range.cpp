@@ -47,7 +47,7 @@ SampleInfo* TrackOf(const ProjektInfo* project, int index) {
 
 int TrackChannels(const SampleInfo* s) { return s != nullptr && s->si_Channels >= 2 ? 2 : 1; }
 
-int UnitTracks(const AudioOutUnit* unit) {
+int UnitTrackCount(const AudioOutUnit* unit) {
   return std::clamp(unit->endTrack - unit->firstTrack, 0, static_cast<int>(std::size(unit->trackBuffers)));
 }
 
@@ -369,7 +369,7 @@ int ReadTrackSamples(AudioOutUnit* unit, int64_t count, SampleInfo* sample, uint
 
 int ReadUnitTracks(AudioOutUnit* unit, int frames, int /*bufferNumber*/) {
   if (frames <= 0) return 1;
-  for (int k = 0; k < UnitTracks(unit); ++k) {
+  for (int k = 0; k < UnitTrackCount(unit); ++k) {
     SampleInfo* s = TrackOf(unit->project, unit->firstTrack + k);
     const int ch = TrackChannels(s);
     if (!ReadTrackSamples(unit, static_cast<int64_t>(frames) * ch, s, unit->trackBuffers[k],
@@ -390,7 +390,7 @@ int TrackFrameBytes(const AudioOutUnit* unit, int k) {
 
 void FillUnitSilence(AudioOutUnit* unit, int frames) {
   if (frames <= 0) return;
-  for (int k = 0; k < UnitTracks(unit); ++k) {
+  for (int k = 0; k < UnitTrackCount(unit); ++k) {
     const int fb = TrackFrameBytes(unit, k);
     std::memset(unit->trackBuffers[k] + static_cast<std::size_t>(unit->writeFrame) * fb, 0,
                 static_cast<std::size_t>(frames) * fb);
@@ -399,7 +399,7 @@ void FillUnitSilence(AudioOutUnit* unit, int frames) {
 }
 
 void CopyUnitFrames(AudioOutUnit* unit, int frames, int from, int to) {
-  for (int k = 0; k < UnitTracks(unit); ++k) {
+  for (int k = 0; k < UnitTrackCount(unit); ++k) {
     const int fb = TrackFrameBytes(unit, k);
     uint8_t* b = unit->trackBuffers[k];
     // Byte by byte from the lowest up, so that a source overlapping the
@@ -409,7 +409,7 @@ void CopyUnitFrames(AudioOutUnit* unit, int frames, int from, int to) {
 }
 
 void CopyUnitFramesDown(AudioOutUnit* unit, int frames, int from, int to) {
-  for (int k = 0; k < UnitTracks(unit); ++k) {
+  for (int k = 0; k < UnitTrackCount(unit); ++k) {
     const int fb = TrackFrameBytes(unit, k);
     uint8_t* b = unit->trackBuffers[k];
     for (int64_t i = static_cast<int64_t>(frames) * fb - 1; i >= 0; --i) b[to * fb + i] = b[from * fb + i];
@@ -534,7 +534,7 @@ void MuteUneditedChannel(const ProjektInfo* project, AudioOutUnit* unit, uint8_t
   if (!muteRight && !muteLeft) return;
   const int width = OutputSampleBytes(unit->outputSubformat);
   const int frames = unit->framesPerBuffer;
-  if (block == nullptr && UnitTracks(unit) == 2 && TrackChannels(TrackOf(project, unit->firstTrack)) == 1) {
+  if (block == nullptr && UnitTrackCount(unit) == 2 && TrackChannels(TrackOf(project, unit->firstTrack)) == 1) {
     // Two mono channel samples: the muted channel is a buffer of its own;
     // zeroing every other sample of the first one would cut the kept channel.
     std::memset(unit->trackBuffers[muteRight ? 1 : 0], 0, static_cast<std::size_t>(frames) * width);
@@ -625,7 +625,7 @@ int RenderUnitBuffer(AudioOutUnit* unit, int compose, int /*bufferNumber*/, int 
   MuteUneditedChannel(p, unit, nullptr);
 
   if (compose) {
-    const int tracks = UnitTracks(unit);
+    const int tracks = UnitTrackCount(unit);
     const int width = OutputSampleBytes(unit->outputSubformat);
     SampleInfo* first = TrackOf(p, unit->firstTrack);
     if (tracks == 2 && TrackChannels(first) == 1) {

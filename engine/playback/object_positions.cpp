@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "engine/core/lists.h"
@@ -454,6 +455,72 @@ PlayListEntry* LocateObjectInProject(const ProjektInfo* project, const PlayListE
         if (trackIndex != nullptr) *trackIndex = i;
         return o;
       }
+    }
+  }
+  return nullptr;
+}
+
+PlayListEntry* FindFirstSelectedObjectOnTrack(int /*ignored*/, const SampleInfo* track) {
+  return FindFirstObjectStartingFrom(track, INT64_MIN, 1);
+}
+
+PlayListEntry* FindLastSelectedObjectOnTrack(int /*ignored*/, const SampleInfo* track) {
+  return FindLastObjectEndingBy(track, INT64_MAX, 1);
+}
+
+namespace {
+
+// Over every track's first (or last) selected object, the one `better`
+// prefers to the best so far; the earlier track keeps a tie.
+template <class Better>
+PlayListEntry* BestSelected(const ProjektInfo* project, bool last, Better better) {
+  if (project == nullptr) return nullptr;
+  PlayListEntry* best = nullptr;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    PlayListEntry* o = last ? FindLastSelectedObjectOnTrack(0, t) : FindFirstSelectedObjectOnTrack(0, t);
+    if (o != nullptr && (best == nullptr || better(o, best))) best = o;
+  }
+  return best;
+}
+
+}  // namespace
+
+PlayListEntry* FindSelectedObject(const ProjektInfo* project) {
+  return BestSelected(project, false, [](const PlayListEntry*, const PlayListEntry*) { return false; });
+}
+
+PlayListEntry* FindEarliestSelectedObject(const ProjektInfo* project) {
+  return BestSelected(project, false,
+                      [](const PlayListEntry* o, const PlayListEntry* b) { return o->ple_StartZeit < b->ple_StartZeit; });
+}
+
+PlayListEntry* FindLatestEndingSelectedObject(const ProjektInfo* project) {
+  return BestSelected(project, true,
+                      [](const PlayListEntry* o, const PlayListEntry* b) { return o->ple_EndZeit > b->ple_EndZeit; });
+}
+
+PlayListEntry* FindLastSelectedObject(const ProjektInfo* project, int latest) {
+  if (latest == 0) {
+    return BestSelected(project, true, [](const PlayListEntry*, const PlayListEntry*) { return false; });
+  }
+  return BestSelected(project, true,
+                      [](const PlayListEntry* o, const PlayListEntry* b) { return o->ple_StartZeit > b->ple_StartZeit; });
+}
+
+PlayListEntry* FindNextObject(const ProjektInfo* project, const PlayListEntry* after, int selectedOnly, int* found) {
+  bool met = after == nullptr;
+  if (found != nullptr) *found = met ? 1 : 0;
+  if (project == nullptr) return nullptr;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      if (!met) {
+        if (o == after) {
+          met = true;
+          if (found != nullptr) *found = 1;
+        }
+        continue;
+      }
+      if (Passes(o, selectedOnly ? 1 : 0)) return o;
     }
   }
   return nullptr;

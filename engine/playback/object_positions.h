@@ -92,6 +92,24 @@ void SortTrackObjects(int ignored, SampleInfo* track);
 [[nodiscard]] PlayListEntry* FindLastObjectEndingBy(const SampleInfo* track, int64_t position, int filter);
 [[nodiscard]] PlayListEntry* LocateObjectInProject(const ProjektInfo* project, const PlayListEntry* object,
                                                    int32_t* trackIndex);
+// Selected objects. Ties between tracks go to the earlier track.
+[[nodiscard]] PlayListEntry* FindFirstSelectedObjectOnTrack(int ignored, const SampleInfo* track);
+[[nodiscard]] PlayListEntry* FindLastSelectedObjectOnTrack(int ignored, const SampleInfo* track);
+// The first selected object of the first track that has one.
+[[nodiscard]] PlayListEntry* FindSelectedObject(const ProjektInfo* project);
+// Among the tracks' first selected objects, the one that starts first.
+[[nodiscard]] PlayListEntry* FindEarliestSelectedObject(const ProjektInfo* project);
+// Among the tracks' last selected objects, the one that ends last.
+[[nodiscard]] PlayListEntry* FindLatestEndingSelectedObject(const ProjektInfo* project);
+// latest 0: the last selected object of the first track that has one;
+// latest 1: among the tracks' last selected objects, the one that starts last.
+[[nodiscard]] PlayListEntry* FindLastSelectedObject(const ProjektInfo* project, int latest);
+// Walking every object of every track in order: the first one (selected,
+// with selectedOnly) after `after`, or the first of all with a null
+// `after`; null when none follows. *found tells whether `after` was met
+// (always with a null `after`).
+[[nodiscard]] PlayListEntry* FindNextObject(const ProjektInfo* project, const PlayListEntry* after, int selectedOnly,
+                                            int* found);
 [[nodiscard]] int IsFlagClear(int ignored, int64_t value);
 
 }  // namespace rx

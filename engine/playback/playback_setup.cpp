@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
@@ -17,6 +18,8 @@ int InitPlayback() {
   SysBase->sb_WaveOutDevices = std::min(audio::WaveOutDeviceCount(), kOutputUnitCount);
   SysBase->sb_WaveInDevices = std::min(audio::WaveInDeviceCount(), kRecordUnitCount);
   for (int i = 0; i < kOutputUnitCount; ++i) OutputUnits()[i].unitIndex = i;
+  // Dialogs set up dynamics before any play: they get the mix's answers.
+  InstallMixDynamicsEnvironment();
   InitRecordFillState();
   return StartPlaybackThread();
 }

@@ -6,8 +6,11 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/transport.h"
+#include "engine/recording/record_state.h"
 #include "engine/storage/systembase.h"
 
 namespace rx {
@@ -161,6 +164,12 @@ void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t
   // header layout on.
   PeakMeter* m = TrackMeters(t, 0);
   if (!m) return;
+  // While a recording runs an armed track's meters show its input (the
+  // monitoring feeds them), unless the settings ask for the playback level.
+  if (MixEnv().recordingActive.load() != 0 && (t->si_MixFlags & (kTrackRecordArmed | kTrackRecordMuted)) != 0 &&
+      (GetTransportSettings().flags & 0x8) == 0) {
+    return;
+  }
   if (t->si_Channels >= 2) {
     PeakMeterFeed(&m[0], left, time);
     PeakMeterFeed(&m[1], right, time);
@@ -178,6 +187,27 @@ void DecayTrackMeters(ProjektInfo* project, int32_t time) {
       PeakMeterUpdate(&m[1], -1, time);
     }
   });
+}
+
+int32_t UpdateInputMeters(ProjektInfo* project, int32_t time) {
+  if (!project || project->pi_Kind == kProjektWave) return time;
+  ForTracks(project, [&](SampleInfo* t) {
+    if ((t->si_MixFlags & (kTrackRecordArmed | kTrackRecordMuted)) == 0) return;
+    PeakMeter* m = TrackMeters(t, 0);
+    const int32_t* in = TrackInputLevels(t, 0);
+    if (!m || !in) return;
+    for (int j = 0; j < 2; ++j) {
+      int32_t level;
+      if (t->si_Channels >= 2) {
+        level = t->si_InputMode == kInputMonoMix ? std::max(in[0], in[1]) : in[j];
+      } else {
+        level = (t->si_Flags & kRightChannelTrack) ? in[1] : in[0];
+      }
+      PeakMeterUpdate(&m[j], level, time);
+      PeakMeterUpdate(&m[j + 2], level, time);
+    }
+  });
+  return time;
 }
 
 void ResetTrackMeters(ProjektInfo* project, int clearHold) {
@@ -229,8 +259,14 @@ int NextSubmixBusNumber(const ProjektInfo* project, const SampleInfo* except) {
 int HasAuxSendTo(const SampleInfo* track, const SampleInfo* bus) {
   if (!track || !bus) return 0;
   int32_t* sends = AuxSends(track);
-  for (int32_t k = 0; sends && k < sends[0]; ++k)
-    if (AuxSend(sends, k)[0] == bus->si_TrackIndex) return 1;
+  if (!sends) return 0;
+  // A send names its bus by the bus's place in the track list, as the mix
+  // delivers it and as track edits renumber it; the stored track number
+  // can lag behind an insert or a move.
+  int32_t place = 0;
+  for (const SampleInfo* p = ListPrevAs(bus); p; p = ListPrevAs(p)) ++place;
+  for (int32_t k = 0; k < sends[0]; ++k)
+    if (AuxSend(sends, k)[0] == place) return 1;
   return 0;
 }
 

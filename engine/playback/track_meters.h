@@ -48,12 +48,19 @@ void LayoutPeakMeter(PeakMeter* meter, int32_t left, int32_t top, int32_t width,
 [[nodiscard]] bool MeterSegmentLit(const PeakMeter* meter, int segment, bool running);
 
 // Any thread that finishes output buffers: feeds meters 0 and 1 of the
-// track at trackIndex (a mono track shows its one channel on both).
+// track at trackIndex (a mono track shows its one channel on both). While a
+// recording runs armed tracks are left to their inputs, unless bit 0x8 of
+// the settings word "Flags" asks for their playback level.
 void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time);
 // User-interface thread: decays meters 0 and 1 of every track.
 void DecayTrackMeters(ProjektInfo* project, int32_t time);
 // User-interface thread: meters 0 and 1 of every track back to 0.
 void ResetTrackMeters(ProjektInfo* project, int clearHold);
+// User-interface thread, after input monitoring stored new input levels:
+// every armed track of an arrangement shows them on meters 0 and 1 and on
+// the second pair 2 and 3 (a stereo track left and right, or the larger of
+// the two for a summed input; a mono track its own channel). Gives `time`.
+int32_t UpdateInputMeters(ProjektInfo* project, int32_t time);
 
 // The four meters of a track (0, 1 left and right, 2, 3 a second pair) and
 // its last input levels; null for a null track. Creates the track's mix
@@ -72,6 +79,8 @@ inline constexpr uint32_t kRouteMark = 0x400;
 [[nodiscard]] int CountSubmixBusesAfter(const ProjektInfo* project, int index);
 [[nodiscard]] int NextAuxBusNumber(const ProjektInfo* project, const SampleInfo* exceptTrack);
 [[nodiscard]] int NextSubmixBusNumber(const ProjektInfo* project, const SampleInfo* exceptTrack);
+// 1 when one of the track's aux sends targets busTrack's place in its track
+// list (the index the mix sends to).
 [[nodiscard]] int HasAuxSendTo(const SampleInfo* track, const SampleInfo* busTrack);
 // Clears the routing mark 0x400 in any case.
 int IsTrackSurround(const void* ignored, SampleInfo* track);

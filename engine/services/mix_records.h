@@ -50,6 +50,10 @@ struct TrackBusInput {
   uint32_t flags;              // 0x2 ring
   float* read;                 // the first accumulated frame
   int32_t frameBytes;          // 8 float engine, 4 16-bit engine
+  // The project position of the last block whose turn the bus track had
+  // (-1 before the first): a send mixed by another output unit is placed by
+  // it.
+  int64_t mixedBlock;
 };
 
 // The effect slot ids of a track's slot order.

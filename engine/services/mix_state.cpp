@@ -211,4 +211,17 @@ void InitEffectStreamInfoObject(TAFXStreamInfo* info, const ProjektInfo* project
   info->option2 = Playback().playing.load() != 0 ? 1 : 0;
 }
 
+void InitEffectStreamInfoRealtime(TAFXStreamInfo* info, const ProjektInfo* project) {
+  if (info == nullptr) return;
+  info->reserved = 0;
+  info->flags = 128;
+  info->contextKind = 3;
+  info->blockLength = GetPlayBufferSize() * EngineFrameBytes();
+  info->lookAheadLength = -1;
+  StoreRate(info, project);
+  info->fifoBlockCount = 1;
+  // The mix hands its track chains stereo float in either engine.
+  info->format = 7;
+}
+
 }  // namespace rx

@@ -133,6 +133,9 @@ void ReleaseProjektMixState(ProjektInfo* project);
 // play buffer and the engine format; a rate of 0 or less is not stored.
 void InitEffectStreamInfoOffline(TAFXStreamInfo* info, const ProjektInfo* project);
 void InitEffectStreamInfoObject(TAFXStreamInfo* info, const ProjektInfo* project);
+// The description of a track's chains in the real-time mix: real time
+// (flags 128, context 3), no look-ahead, one block of the play buffer.
+void InitEffectStreamInfoRealtime(TAFXStreamInfo* info, const ProjektInfo* project);
 
 // Default records.
 MixDynamics DefaultMixDynamics();

@@ -10,11 +10,13 @@
 
 #include "effects/services/project_objectfx.h"
 #include "effects/simple/mix_echo_buffers.h"
+#include "effectui/compute/dynamics_state.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/overview_worker.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
@@ -81,6 +83,13 @@ void ResetTrackMixState(SampleInfo* track, uint32_t options) {
   TrackMixSettings& m = track->si_MixSettings;
   ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
   if ((options & 0x10000000) != 0) {
+    // The distortion table goes back through the builder that made it.
+    if (m.dynamics.distortionTable != nullptr) {
+      const DynamicsEnvironment env = CurrentDynamicsEnvironment();
+      m.dynamics.distortionTable =
+          env.buildDistortionCurve != nullptr ? env.buildDistortionCurve(0, m.dynamics.DistDB, m.dynamics.distortionTable)
+                                              : nullptr;
+    }
     FreeTrackBusInput(&m);
     FreeAuxSends(&m);
     FreeEchoBuffers(&m.echo, &m.reverb);
@@ -154,7 +163,12 @@ UnitTable GetOutputUnitTable() { return {OutputUnits(), sizeof(AudioOutUnit)}; }
 UnitTable GetRecordUnitTable() { return gRecordUnits; }
 
 bool IsRecordingRunning() { return gRecording.load(); }
-void SetRecordingRunning(bool running) { gRecording.store(running); }
+void SetRecordingRunning(bool running) {
+  gRecording.store(running);
+  // The mix reads the state from its own words: an object being recorded
+  // into is silent, armed tracks keep their meters for the inputs.
+  MixEnv().recordingActive.store(running ? 1 : 0);
+}
 
 void ScheduleOverviewUpdate(ProjektInfo* project, SampleInfo* sample) {
   if (sample == nullptr || !(sample->si_Flags & kSiDisk)) return;

@@ -8,10 +8,12 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/mix_curves.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_fx_block.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/track_meters.h"
+#include "engine/playback/transport.h"
 #include "engine/storage/systembase.h"
 
 namespace rx {
@@ -109,7 +111,11 @@ TEST_F(ArrangementTracks, DeletingTracksRenumbersAndDropsRoutes) {
   EXPECT_EQ(IsBusTrack(&tracks_[5]), 1);
   EXPECT_EQ(NextSubmixBusNumber(&project_, nullptr), 2);
   EXPECT_EQ(CountSubmixBusesAfter(&project_, 4), 1);
-  EXPECT_EQ(HasAuxSendTo(&tracks_[1], &tracks_[3]), 1);
+  // Sends name their bus by its place in the list, as the mix delivers
+  // them: a stale stored number (track 3 says 4) does not count.
+  EXPECT_EQ(HasAuxSendTo(&tracks_[1], &tracks_[3]), 0);
+  EXPECT_EQ(HasAuxSendTo(&tracks_[1], &tracks_[4]), 1);
+  EXPECT_EQ(HasAuxSendTo(&tracks_[0], &tracks_[4]), 0);
   GetProgramDefaults().playDevice = 9;
   EXPECT_EQ(UpdateTrackRoutingRefs(&project_, 3, 4, 0x2), 1);
   EXPECT_EQ(toSix.si_OutputNumber, 4);
@@ -122,6 +128,70 @@ TEST_F(ArrangementTracks, DeletingTracksRenumbersAndDropsRoutes) {
   EXPECT_EQ(UpdateTrackRoutingRefs(&project_, 4, 5, 0x1), 1);
   EXPECT_EQ(toSix.si_OutputNumber, 6);
   GetProgramDefaults().playDevice = 0;
+}
+
+// The input levels that monitoring stored reach the meters of the armed
+// tracks only: a stereo input left and right, a summed one the larger on
+// both, a mono track its own side; the second pair shows the same.
+TEST_F(ArrangementTracks, InputLevelsReachTheArmedTracksMeters) {
+  const struct {
+    uint32_t mixFlags;
+    int channels;
+    uint32_t sampleFlags;
+    int inputMode;
+    int32_t left, right;  // what meters 0 and 1 (and 2 and 3) show
+  } cases[] = {{0x100, 2, 0, 4, 1000, 20000},         {0x100, 2, 0, 8, 20000, 20000},
+               {0x10000000, 1, 0x1000, 4, 20000, 20000}, {0x100, 1, 0, 4, 1000, 1000},
+               {0, 2, 0, 4, 0, 0}};
+  std::vector<TrackMixExtension> extensions(std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SampleInfo& t = tracks_[i];
+    t.si_MixFlags = cases[i].mixFlags;
+    t.si_Channels = cases[i].channels;
+    t.si_Flags = cases[i].sampleFlags;
+    t.si_InputMode = cases[i].inputMode;
+    t.si_MixSettings.extension = &extensions[i];
+    extensions[i].tme_InputLevels[0] = 1000;
+    extensions[i].tme_InputLevels[1] = 20000;
+  }
+  EXPECT_EQ(UpdateInputMeters(&project_, 500), 500);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(testing::Message() << "track " << i);
+    const PeakMeter* m = extensions[i].tme_Meters;
+    EXPECT_EQ(m[0].peak, cases[i].left);
+    EXPECT_EQ(m[1].peak, cases[i].right);
+    EXPECT_EQ(m[2].peak, cases[i].left);
+    EXPECT_EQ(m[3].peak, cases[i].right);
+    EXPECT_EQ(m[0].lastTime, cases[i].mixFlags != 0 ? 500 : 0);
+    tracks_[i].si_MixSettings.extension = nullptr;
+  }
+}
+
+// Playback levels reach the track meters, except an armed track's while a
+// recording runs (its input shows there), unless "Flags" bit 0x8 asks.
+TEST_F(ArrangementTracks, PlaybackLevelsLeaveArmedTracksToTheirInputWhileRecording) {
+  const struct {
+    uint32_t mixFlags;
+    bool recording;
+    uint32_t flags;
+    int32_t shown;
+  } cases[] = {{0, true, 0, 9000},   {0x100, false, 0, 9000}, {0x100, true, 0, 0},
+               {0x10000000, true, 0, 0}, {0x100, true, 0x8, 9000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.mixFlags << (c.recording ? ", recording" : ""));
+    TrackMixExtension extension{};
+    SampleInfo& t = tracks_[0];
+    t.si_MixFlags = c.mixFlags;
+    t.si_MixSettings.extension = &extension;
+    MixEnv().recordingActive = c.recording ? 1 : 0;
+    GetTransportSettings().flags = c.flags;
+    FeedTrackMeters(&project_, 0, 9000, 9000, 100);
+    EXPECT_EQ(extension.tme_Meters[0].peak, c.shown);
+    EXPECT_EQ(extension.tme_Meters[1].peak, c.shown);
+    t.si_MixSettings.extension = nullptr;
+  }
+  MixEnv().recordingActive = 0;
+  GetTransportSettings().flags = TransportSettings().flags;
 }
 
 TEST_F(ArrangementTracks, FixedVolumeAndGainWords) {

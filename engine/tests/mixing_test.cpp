@@ -19,6 +19,9 @@
 #include "effects/tests/test_effects.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/pools.h"
+#include "engine/storage/systembase.h"
+#include "engine/diskcache/disk_cache.h"
+#include "engine/import/sampledata.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
@@ -107,6 +110,7 @@ class MixProjectTest : public projecttest::ProjectTest {
   }
   void TearDown() override {
     ReleaseUnitMix(&unit_);
+    SetDynamicsEnvironment(DynamicsEnvironment());
     SetPunchRangeSource(nullptr);
     SetPlayedSegmentSink(nullptr);
     MixEnv().scrubTrack = -1;
@@ -783,6 +787,252 @@ TEST_F(MixProjectTest, SubmixRoutingReachesOnlyLaterTracks) {
   }
 }
 
+// Gives the track the aux sends of `words` (header, then entries of target,
+// flags, level), owned as the mixer owns them.
+void GiveAuxSends(SampleInfo* t, std::vector<int32_t> words) {
+  static TrackMixSettings from;
+  from.auxSends = words.data();
+  ASSERT_EQ(CopyAuxSends(&from, &t->si_MixSettings), 1);
+  from.auxSends = nullptr;
+}
+int32_t Level(float level) {
+  int32_t w;
+  std::memcpy(&w, &level, sizeof w);
+  return w;
+}
+
+// A track sending to an aux bus: the bus sounds what the send gives it, pre
+// or post fader; sends that are off, too quiet, to an earlier track, to a
+// closed bus or a track that is no aux bus, or while the master bypasses the
+// track effects, give nothing.
+TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
+  enum Setup { kPlain, kBusFirst, kClosedBus, kNotAux, kMasterBypass };
+  const struct {
+    const char* what;
+    int32_t header;
+    int32_t flags;
+    float level;
+    Setup setup;
+    float out;  // the sender (at half volume) plus the bus
+  } cases[] = {{"pre fader", 0, 0, 1.0f, kPlain, 0.125f + 0.25f},
+               {"pre fader, half level", 0, 0, 0.5f, kPlain, 0.125f + 0.125f},
+               {"post fader", 0, 0x2, 1.0f, kPlain, 0.125f + 0.125f},
+               {"send off", 0, 0x1, 1.0f, kPlain, 0.125f},
+               {"all sends off", 0x1, 0, 1.0f, kPlain, 0.125f},
+               {"level below one step", 0, 0, 1.0f / 65536.0f, kPlain, 0.125f},
+               {"bus before the sender", 0, 0, 1.0f, kBusFirst, 0.125f},
+               {"closed bus", 0, 0, 1.0f, kClosedBus, 0.125f},
+               {"target no aux bus", 0, 0, 1.0f, kNotAux, 0.125f},
+               {"track effects bypassed", 0, 0, 1.0f, kMasterBypass, 0.125f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* src = Constant(8192);  // 0.25
+    ProjektInfo* a = Arr(2);
+    const bool busFirst = c.setup == kBusFirst;
+    SampleInfo* sender = Track(a, busFirst ? 1 : 0);
+    SampleInfo* bus = Track(a, busFirst ? 0 : 1);
+    AddObject(sender, src, 0, 1000);
+    sender->si_MixSettings.volume = 0x7fff / 2;
+    bus->si_TrackFlags = c.setup == kNotAux ? 0 : kBusAux | (c.setup == kClosedBus ? kBusClosed : 0);
+    GiveAuxSends(sender, {1, c.header, busFirst ? 0 : 1, c.flags, Level(c.level)});
+    Unit(a, 256);
+    auto* master = static_cast<MasterMixState*>(unit_.mixMaster);
+    ASSERT_NE(master, nullptr);
+    if (c.setup == kMasterBypass) master->flags |= kMasterTrackFxBypassed;
+    const std::vector<float> out = MixRange(a, 0, 256);
+    EXPECT_NEAR(out[2 * 10], c.out, 1e-4);
+    EXPECT_NEAR(out[2 * 10 + 1], c.out, 1e-4);
+    master->flags &= ~kMasterTrackFxBypassed;
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
+  }
+}
+
+// A send to an aux bus that another output unit mixes: the units run in
+// whatever order their devices hand back buffers, and the send is heard
+// exactly one block later in either order, never two blocks on one.
+TEST_F(MixProjectTest, AuxSendToAnotherUnitIsOneBlockLateInEitherOrder) {
+  ProjektInfo* src = Source(20000, [](int64_t i) { return i; });
+  ProjektInfo* a = Arr(2);
+  SampleInfo* sender = Track(a, 0);
+  SampleInfo* bus = Track(a, 1);
+  AddObject(sender, src, 0, 20000);
+  sender->si_OutputNumber = 1;
+  bus->si_OutputNumber = 0;
+  bus->si_TrackFlags = kBusAux;
+  GiveAuxSends(sender, {1, 0, 1, 0, Level(1.0f)});
+  Playback().outputUnitMode = 1;
+  AudioOutUnit& busUnit = Unit(a, 256);
+  busUnit.deviceSlot = 0;
+  AudioOutUnit senderUnit;
+  std::vector<float> senderTargets[2];
+  senderUnit.project = a;
+  senderUnit.framesPerBuffer = 256;
+  senderUnit.bufferCount = 2;
+  senderUnit.outputSubformat = kOutputFloat;
+  senderUnit.deviceId = -1;
+  senderUnit.deviceSlot = 1;
+  senderUnit.playRangeEnd = a->pi_Length;
+  for (auto& t : senderTargets) t.assign(512, 0.0f);
+  for (int i = 0; i < 2; ++i) senderUnit.renderTargets[i] = reinterpret_cast<uint8_t*>(senderTargets[i].data());
+  ASSERT_EQ(PrepareUnitMix(&senderUnit), 1);
+  // Which unit runs first in each block.
+  const bool busFirst[] = {true, true, false, false, true, false, true};
+  for (int k = 0; k < static_cast<int>(std::size(busFirst)); ++k) {
+    SCOPED_TRACE(testing::Message() << "block " << k << (busFirst[k] ? ", bus unit first" : ", sender unit first"));
+    if (busFirst[k]) {
+      ASSERT_EQ(MixMultitrackBuffer(&busUnit, -1, 1), 1);
+      ASSERT_EQ(MixMultitrackBuffer(&senderUnit, -1, 1), 1);
+    } else {
+      ASSERT_EQ(MixMultitrackBuffer(&senderUnit, -1, 1), 1);
+      ASSERT_EQ(MixMultitrackBuffer(&busUnit, -1, 1), 1);
+    }
+    // The sender sounds on its own pair at once.
+    EXPECT_NEAR(senderUnit.mixBuffer[2 * 10], static_cast<float>(256 * k + 10) / 32768.0f, 1e-6);
+    // The bus sounds the block before.
+    const float late = k == 0 ? 0.0f : static_cast<float>(256 * (k - 1) + 10) / 32768.0f;
+    EXPECT_NEAR(busUnit.mixBuffer[2 * 10], late, 1e-6);
+    EXPECT_NEAR(busUnit.mixBuffer[2 * 255 + 1], k == 0 ? 0.0f : static_cast<float>(256 * k - 1) / 32768.0f, 1e-6);
+  }
+  ReleaseUnitMix(&senderUnit);
+  ReleaseUnitMix(&unit_);
+  Playback().outputUnitMode = 0;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
+// An object being recorded into is silent while a recording runs, and
+// sounds again once it has ended.
+TEST_F(MixProjectTest, AnObjectRecordedIntoIsSilentWhileRecording) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, 20000);
+  o->ple_State |= kObjRecordedInto;
+  for (const bool recording : {true, false}) {
+    SetRecordingRunning(recording);
+    const std::vector<float> out = MixRange(a, 0, 256);
+    EXPECT_NEAR(out[2 * 10], recording ? 0.0f : 0.25f, 1e-6) << (recording ? "recording" : "stopped");
+    ReleaseUnitMix(&unit_);
+  }
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
+// With several units on an arrangement only the unit sounding the earliest
+// position serves the disk cache (the later unit on equal positions), from
+// its block's start; a single unit serves it from its block's end.
+TEST_F(MixProjectTest, TheEarliestUnitServesTheDiskCache) {
+  ProjektInfo* src = Wave("disk", 20000, 44100, 16, kSiDisk, 1);
+  ASSERT_NE(src, nullptr);
+  ProjektInfo* a = Arr(2);
+  for (int i = 0; i < 2; ++i) {
+    AddObject(Track(a, i), src, 0, 20000);
+    Track(a, i)->si_OutputNumber = i;
+  }
+  SetProjectOutputCount(a, 2);
+  const int32_t devices = SysBase->sb_WaveOutDevices;
+  SysBase->sb_WaveOutDevices = 2;
+  PrepareDiskCache(a, 0, false, true);
+  ASSERT_EQ(GetDiskCacheInfo().cachedProject, a);
+  SetPlaySpeed(1.0);  // a test before may have left play standing
+  Playback().outputUnitMode = 1;
+  std::vector<float> targets[2][2];
+  AudioOutUnit* units[2] = {&OutputUnits()[0], &OutputUnits()[1]};
+  for (int i = 0; i < 2; ++i) {
+    AudioOutUnit* u = units[i];
+    u->project = a;
+    u->framesPerBuffer = 256;
+    u->bufferCount = 2;
+    u->outputSubformat = kOutputFloat;
+    u->deviceId = -1;
+    u->deviceSlot = i;
+    u->channels = 2;
+    u->playModeCopy = 0;
+    u->playRangeStart = 0;
+    u->playRangeEnd = a->pi_Length;
+    u->endState = 0;
+    u->fadeWord = 0;
+    u->state = kUnitStarted;
+    for (int k = 0; k < 2; ++k) {
+      targets[i][k].assign(512, 0.0f);
+      u->renderTargets[k] = reinterpret_cast<uint8_t*>(targets[i][k].data());
+    }
+    ASSERT_EQ(PrepareUnitMix(u), 1);
+  }
+  auto place = [&](int i, int64_t position) {
+    units[i]->renderPosition = units[i]->audiblePosition = position;
+  };
+  const struct {
+    int64_t first, second;  // where the units stand
+    int mixed;              // the unit that mixes
+    int64_t served;         // the cache's position after it, -1 untouched
+  } cases[] = {{2048, 1024, 0, -1}, {2048, 1024, 1, 1024}, {3000, 3000, 0, -1}, {3000, 3000, 1, 3000},
+               {4096, 8192, 0, 4096}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "units at " << c.first << " and " << c.second << ", unit " << c.mixed);
+    place(0, c.first);
+    place(1, c.second);
+    ServiceDiskCache(a, 100);
+    ASSERT_EQ(MixMultitrackBuffer(units[c.mixed], -1, 1), 1);
+    EXPECT_EQ(GetDiskCacheInfo().currentPosition, c.served < 0 ? 100 : c.served);
+  }
+  Playback().outputUnitMode = 0;
+  place(0, 4096);
+  ASSERT_EQ(MixMultitrackBuffer(units[0], -1, 1), 1);
+  EXPECT_EQ(GetDiskCacheInfo().currentPosition, 4096 + 256);
+  StopDiskCache(a);
+  for (AudioOutUnit* u : units) {
+    ReleaseUnitMix(u);
+    u->state = kUnitClosed;
+    u->project = nullptr;
+    for (auto& t : u->renderTargets) t = nullptr;
+  }
+  SysBase->sb_WaveOutDevices = devices;
+  SetProjectOutputCount(a, 1);
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
+// The master chain runs on the default output: with one unit per output
+// pair the unit of the default pair hears it, another pair plays without it;
+// a single unit hears it whatever its pair.
+TEST_F(MixProjectTest, TheMasterChainIsTheDefaultOutputs) {
+  ProjektInfo* src = Constant(8192);  // 0.25
+  ProjektInfo* a = Arr(2);
+  for (int i = 0; i < 2; ++i) {
+    AddObject(Track(a, i), src, 0, 20000);
+    Track(a, i)->si_OutputNumber = i;
+  }
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+  master->masterChain = chain;  // the master holds the reference
+  const struct {
+    int unitMode, playDevice, pair;
+    float level;
+  } cases[] = {{1, 0, 0, 0.125f}, {1, 0, 1, 0.25f}, {1, 1, 1, 0.125f}, {0, 1, 0, 0.125f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit mode " << c.unitMode << ", default " << c.playDevice << ", pair "
+                                    << c.pair);
+    Playback().outputUnitMode = c.unitMode;
+    GetProgramDefaults().playDevice = c.playDevice;
+    AudioOutUnit& u = Unit(a, 256);
+    u.deviceSlot = c.pair;
+    ASSERT_EQ(MixMultitrackBuffer(&u, -1, 1), 1);
+    // One track on the pair, or both mixed into the single unit.
+    const float heard = c.unitMode == 0 ? 2 * c.level : c.level;
+    EXPECT_NEAR(u.mixBuffer[2 * 100], heard, 1e-5);
+    ReleaseUnitMix(&unit_);
+  }
+  Playback().outputUnitMode = 0;
+  GetProgramDefaults().playDevice = 0;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // Two units, one per output pair: track 0 on pair 0, track 1 on pair 1,
 // track 2 fed into the submix bus 3 on pair 1. Each unit mixes only the
 // tracks that end on its pair, also after the routing changes while the
@@ -1044,6 +1294,96 @@ TEST_F(MixProjectTest, SlotOrderOfTwentyIdsStopsAtTwenty) {
   SetProgramProcessesInFloat(false);
 }
 
+// The FX-insert slot runs the track's chains in place, member by member:
+// play start starts them; a member added while play runs starts in the
+// block; reverse play and the master's track-effects switch pass them over,
+// as does an order without the slot, and an empty order runs no slot at
+// all. The plug-in slots have no host to run: switched on, with slot
+// objects, they pass the block as it is.
+TEST_F(MixProjectTest, FxInsertChainsRunAndPluginSlotsPassTheBlock) {
+  ProjektInfo* src = Constant(8192);  // 0.25
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 20000);
+  TrackMixSettings& m = t->si_MixSettings;
+  const uint8_t defaultOrder[] = {72, 70, 4, 69, 2, 200, 39, 74, 71, 75, 38, 73, 0};
+  int pluginWord = 0;
+  enum Setup { kNoChain, kHalfGain, kHalfThenHalfAddedInPlay, kReverse, kTrackFxBypassed, kOrderWithoutInserts,
+               kPluginsOnly, kEmptyOrder };
+  const struct {
+    Setup setup;
+    float level;
+  } cases[] = {{kNoChain, 0.25f},          {kHalfGain, 0.125f},          {kHalfThenHalfAddedInPlay, 0.0625f},
+               {kReverse, 0.25f},          {kTrackFxBypassed, 0.25f},    {kOrderWithoutInserts, 0.25f},
+               {kPluginsOnly, 0.25f},      {kEmptyOrder, 0.25f}};
+  // Blocks of any size: the chains meet blocks of the unit's buffer.
+  for (const int32_t frames : {256, 4096}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "setup " << static_cast<int>(c.setup) << ", frames " << frames);
+      ReleaseUnitMix(&unit_);
+      std::memcpy(m.slotOrder, defaultOrder, sizeof defaultOrder);
+      CAudioEffect* chains[1] = {};
+      CAudioEffChain* chain = nullptr;
+      if (c.setup != kNoChain && c.setup != kPluginsOnly) {
+        chain = CreateAudioEffectChain(nullptr);
+        ASSERT_NE(chain, nullptr);
+        ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+        chains[0] = chain;
+        m.fxChains = chains;
+        m.fxChainCount = 1;
+      }
+      if (c.setup == kOrderWithoutInserts) std::memmove(m.slotOrder + 5, m.slotOrder + 6, 8);
+      // An empty order runs nothing: not the chain, not a lowered volume.
+      if (c.setup == kEmptyOrder) {
+        m.slotOrder[0] = 0;
+        m.volume = 0x7fff / 2;
+      }
+      if (c.setup == kPluginsOnly) {
+        m.flags |= 0x800;
+        m.pluginPre = m.pluginPost = m.dxChain = &pluginWord;
+      }
+      AudioOutUnit& u = Unit(a, frames);
+      ASSERT_NE(u.mixMaster, nullptr);
+      auto* master = static_cast<MasterMixState*>(u.mixMaster);
+      if (chain != nullptr) {
+        EXPECT_TRUE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+      }
+      if (c.setup == kHalfThenHalfAddedInPlay) {
+        ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+      }
+      if (c.setup == kTrackFxBypassed) master->flags |= kMasterTrackFxBypassed;
+      std::vector<float> out(2 * static_cast<size_t>(frames)), track(out.size()), temp(out.size());
+      MixJob job;
+      job.project = a;
+      job.position = 0;
+      job.speed = c.setup == kReverse ? -1.0 : 1.0;
+      ASSERT_EQ(MixProjectBlock(&u, &job, out.data(), track.data(), temp.data(), 0, frames, 0, 0), 1);
+      EXPECT_NEAR(out[2 * 100], c.level, 1e-6f);
+      EXPECT_NEAR(out[2 * (frames - 1) + 1], c.level, 1e-6f);
+      master->flags &= ~kMasterTrackFxBypassed;
+      if (chain != nullptr) {
+        // Unlocked and back in its state after the block.
+        EXPECT_EQ(chain->GetState(), static_cast<uint32_t>(EFFECT_OPENED));
+        std::thread other([chain] {
+          chain->Lock(1);
+          chain->Unlock(1);
+        });
+        other.join();
+      }
+      ReleaseUnitMix(&unit_);
+      if (chain != nullptr) {
+        EXPECT_FALSE(chain->HasFlag(EFFECT_GLOBAL_PLAYING));
+      }
+      m.fxChains = nullptr;
+      m.fxChainCount = 0;
+      m.volume = 0x7fff;
+      m.flags &= ~0x800u;
+      m.pluginPre = m.pluginPost = m.dxChain = nullptr;
+      if (chain != nullptr) chain->Release(true);
+    }
+  }
+}
+
 TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
   ProjektInfo* src = Constant(8192);  // 0.25, a constant: the low shelf's gain
   ProjektInfo* a = Arr(1);
@@ -1056,6 +1396,43 @@ TEST_F(MixProjectTest, TrackEqIsDesignedAtPlayStartAndRuns) {
     ReleaseUnitMix(&unit_);
     const std::vector<float> out = MixRange(a, 0, 8192);
     EXPECT_NEAR(out[2 * 8191], on ? 0.5f : 0.25f, 0.03f) << (on ? "EQ on" : "EQ off");
+  }
+}
+
+// The track's dynamics act on the float mix at its full scale of 1.0, as
+// play start sets them up: a limiter at -6 dB holds 0.75 to 0.501, a gate at
+// -20 dB lets 0.75 pass and closes on 0.05. (The limiter needs a ratio
+// other than 1 to count as audible in the mix.)
+TEST_F(MixProjectTest, TrackDynamicsActAtTheFloatScale) {
+  const struct {
+    int type;
+    float threshold, ratio, gate;
+    int16_t level;
+    float out;
+  } cases[] = {{3, -6.0f, 2.0f, -100.0f, 24576, 0.501f},
+               {1, -10.0f, 1.0f, -20.0f, 24576, 0.75f},
+               {1, -10.0f, 1.0f, -20.0f, 1638, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", level " << c.level);
+    ProjektInfo* src = Constant(c.level);
+    ProjektInfo* a = Arr(1);
+    SampleInfo* t = Track(a, 0);
+    AddObject(t, src, 0, 20000);
+    DynamicsSettings& d = t->si_MixSettings.dynamics;
+    d.Type = c.type;
+    d.Threshold = c.threshold;
+    d.Ratio = c.ratio;
+    d.Gate = c.gate;
+    d.Attack = 1.0f;
+    d.Release = 10.0f;
+    d.ownerFlags |= 0x400;
+    std::vector<float> out;
+    for (int b = 0; b < 16; ++b) out = MixRange(a, 256 * b, 256);
+    EXPECT_NEAR(out[2 * 200], c.out, 0.002f);
+    EXPECT_NEAR(out[2 * 200 + 1], c.out, 0.002f);
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
   }
 }
 
@@ -1460,6 +1837,86 @@ TEST_F(BlockDrivers, TheMasterStaysWhileAnotherUnitPlaysIt) {
   EXPECT_EQ(GetPlayingMasterSection(), nullptr);
 }
 
+// The output recorded while it plays: every buffer is appended to the
+// first sample of the unit's record project, in that sample's format, and
+// the project grows by it. Without the master's record flag, without a
+// device, or into what is no open wave project nothing is written, nor by a
+// unit of another output pair than the default; a target that cannot take
+// the block stops play.
+TEST_F(BlockDrivers, OutputIsRecordedIntoTheTargetProject) {
+  ProjektInfo* src = Constant(8192);  // 0.25
+  ProjektInfo* a = Arr(1);
+  AddObject(Track(a, 0), src, 0, 20000);
+  enum Target { kDisk16, kDiskFloat, kRamWave, kNotOpen, kArrangement };
+  const struct {
+    bool flag;
+    int deviceId;
+    Target target;
+    int64_t length;  // the target grows by it in two buffers
+    bool stops;
+    int pair = -1;   // with one unit per output pair, the unit's (the default is 0)
+  } cases[] = {{true, 0, kDisk16, 512, false},     {true, 0, kDiskFloat, 512, false}, {false, 0, kDisk16, 0, false},
+               {true, -1, kDisk16, 0, false},      {true, 0, kNotOpen, 0, false},     {true, 0, kArrangement, 0, false},
+               {true, 0, kRamWave, 0, true},       {true, 0, kDisk16, 512, false, 0}, {true, 0, kDisk16, 0, false, 1}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    const std::string name = "out" + std::to_string(n++);
+    ProjektInfo notOpen{};
+    notOpen.pi_Kind = kProjektWave;
+    ProjektInfo* target = nullptr;
+    switch (c.target) {
+      case kDisk16: target = Wave(name.c_str(), 0, 44100, 16, kSiDisk | kSiStereo, 2); break;
+      case kDiskFloat: target = Wave(name.c_str(), 0, 44100, 32, kSiDisk | kSiStereo, 2); break;
+      case kRamWave: target = Wave(name.c_str(), 0, 44100, 16, kSiRam | kSiStereo, 2); break;
+      case kNotOpen: target = &notOpen; break;
+      case kArrangement: target = Arr(1); break;
+    }
+    ASSERT_NE(target, nullptr);
+    const int64_t before = target->pi_Length;
+    AudioOutUnit& u = Unit(a, 256);
+    u.deviceId = c.deviceId;
+    u.outputRecordProject = target;
+    Playback().outputUnitMode = c.pair >= 0 ? 1 : 0;
+    u.deviceSlot = std::max(c.pair, 0);
+    Track(a, 0)->si_OutputNumber = u.deviceSlot;
+    auto* master = static_cast<MasterMixState*>(u.mixMaster);
+    ASSERT_NE(master, nullptr);
+    if (c.flag) master->flags |= 0x20000000u;
+    Playback().abortRequest = 0;
+    const int first = MixMultitrackBuffer(&u, 0, 0);
+    const int second = MixMultitrackBuffer(&u, 0, 0);
+    EXPECT_EQ(first == 0, c.stops);
+    EXPECT_EQ(second == 0, c.stops);
+    EXPECT_EQ(Playback().abortRequest.load() != 0, c.stops);
+    EXPECT_EQ(target->pi_Length - before, c.length);
+    if (c.length > 0) {
+      SampleInfo* s = GetProjektSample(target, 0);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->si_Size, 2 * c.length);
+      std::vector<uint8_t> bytes(static_cast<size_t>(2 * c.length * s->si_Width));
+      ASSERT_EQ(ReadSampleData(s, bytes.data(), 0, static_cast<int64_t>(bytes.size()), false),
+                static_cast<int64_t>(bytes.size()));
+      for (const int64_t i : {int64_t{0}, int64_t{1}, int64_t{511}, 2 * c.length - 1}) {
+        if (s->si_Width == 2) {
+          int16_t v;
+          std::memcpy(&v, bytes.data() + 2 * i, 2);
+          EXPECT_NEAR(v, 8192, 1) << i;
+        } else {
+          float v;
+          std::memcpy(&v, bytes.data() + 4 * i, 4);
+          EXPECT_FLOAT_EQ(v, 0.25f) << i;
+        }
+      }
+    }
+    master->flags &= ~0x20000000u;
+    u.outputRecordProject = nullptr;
+    Playback().outputUnitMode = 0;
+    ReleaseUnitMix(&unit_);
+  }
+  Playback().abortRequest = 0;
+}
+
 TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   ProjektInfo* src = Constant(8192, 50000);
   ProjektInfo* a = Arr(4, 40000);
@@ -1476,6 +1933,13 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   Track(a, 1)->si_TrackFlags = kBusToSubmix;
   Track(a, 1)->si_OutputNumber = 3;
   Track(a, 3)->si_TrackFlags = kBusSubmix;
+  // An FX-insert chain on a track: started at play start, it runs without
+  // allocating too.
+  CAudioEffect* inserts[1] = {CreateAudioEffectChain(nullptr)};
+  ASSERT_NE(inserts[0], nullptr);
+  ASSERT_GE(static_cast<CAudioEffChain*>(inserts[0])->AppendEffect(new GainEffect(0.9f)), 0);
+  Track(a, 2)->si_MixSettings.fxChains = inserts;
+  Track(a, 2)->si_MixSettings.fxChainCount = 1;
   for (const bool floatEngine : {false, true}) {
     SetProgramProcessesInFloat(floatEngine);
     for (const int frames : {64, 512, 1024}) {
@@ -1496,6 +1960,9 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
     }
   }
   SetProgramProcessesInFloat(false);
+  Track(a, 2)->si_MixSettings.fxChains = nullptr;
+  Track(a, 2)->si_MixSettings.fxChainCount = 0;
+  inserts[0]->Release(true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
+#include "engine/core/records.h"
 #include "engine/playback/object_positions.h"
 
 namespace rx {
@@ -157,6 +158,67 @@ TEST(ObjectPositions, TrackListsStaySortedAndLookupsFindTheLaterObject) {
   EXPECT_EQ(FindFirstObjectStartingFrom(&track, 100, 2), &c);
   EXPECT_EQ(FindFirstObjectStartingFrom(&track, 100, 1), &a);
   while (ListRemHead(&track.si_Objects, &track.si_ObjectCount) != nullptr) {
+  }
+}
+
+// Three tracks: 0 holds a [100, 500) selected, b [300, 800), c [600, 900)
+// selected; 1 holds d [50, 400), e [200, 1000) selected; 2 holds f [50, 300)
+// selected and g [700, 1000) selected.
+TEST(ObjectPositions, SelectedObjectsAndTheNextOneAcrossTracks) {
+  ProjektInfo project{};
+  ListInit(&project.pi_Samples, &project.pi_Mode);
+  SampleInfo tracks[3]{};
+  PlayListEntry objects[7]{};
+  const struct {
+    int track;
+    int64_t start, end;
+    bool selected;
+  } layout[] = {{0, 100, 500, true},  {0, 300, 800, false}, {0, 600, 900, true}, {1, 50, 400, false},
+                {1, 200, 1000, true}, {2, 50, 300, true},   {2, 700, 1000, true}};
+  for (SampleInfo& t : tracks) {
+    ListInit(&t.si_Objects, &t.si_ObjectCount);
+    ListAddTail(&project.pi_Samples, &t.node, &project.pi_Mode, -1);
+  }
+  for (int i = 0; i < 7; ++i) {
+    objects[i].ple_StartZeit = layout[i].start;
+    objects[i].ple_EndZeit = objects[i].ple_EffEndZeit = layout[i].end;
+    objects[i].ple_Flags = layout[i].selected ? kObjectSelected : 0;
+    InsertObjectSorted(&objects[i], &tracks[layout[i].track]);
+  }
+  PlayListEntry *a = &objects[0], *b = &objects[1], *c = &objects[2], *d = &objects[3], *e = &objects[4],
+                *f = &objects[5], *g = &objects[6];
+  EXPECT_EQ(FindFirstSelectedObjectOnTrack(0, &tracks[0]), a);
+  EXPECT_EQ(FindLastSelectedObjectOnTrack(0, &tracks[0]), c);
+  EXPECT_EQ(FindFirstSelectedObjectOnTrack(0, &tracks[1]), e);
+  EXPECT_EQ(FindSelectedObject(&project), a);
+  EXPECT_EQ(FindEarliestSelectedObject(&project), f);
+  EXPECT_EQ(FindLatestEndingSelectedObject(&project), e);  // g ends as late, on a later track
+  EXPECT_EQ(FindLastSelectedObject(&project, 0), c);
+  EXPECT_EQ(FindLastSelectedObject(&project, 1), g);
+  f->ple_StartZeit = 100;  // as early as a, on a later track
+  EXPECT_EQ(FindEarliestSelectedObject(&project), a);
+
+  PlayListEntry stranger{};
+  const struct {
+    const PlayListEntry* after;
+    int selectedOnly;
+    const PlayListEntry* next;
+    int found;
+  } walks[] = {{nullptr, 0, a, 1}, {a, 0, b, 1}, {a, 1, c, 1}, {c, 0, d, 1},          {c, 1, e, 1},
+               {d, 0, e, 1},       {e, 0, f, 1}, {g, 0, nullptr, 1}, {&stranger, 0, nullptr, 0}};
+  for (const auto& w : walks) {
+    int found = -1;
+    EXPECT_EQ(FindNextObject(&project, w.after, w.selectedOnly, &found), w.next);
+    EXPECT_EQ(found, w.found);
+  }
+  for (PlayListEntry& o : objects) o.ple_Flags = 0;
+  EXPECT_EQ(FindSelectedObject(&project), nullptr);
+  EXPECT_EQ(FindLastSelectedObject(&project, 1), nullptr);
+  EXPECT_EQ(FindEarliestSelectedObject(nullptr), nullptr);
+  EXPECT_EQ(FindNextObject(&project, nullptr, 1, nullptr), nullptr);
+  for (SampleInfo& t : tracks) {
+    while (ListRemHead(&t.si_Objects, &t.si_ObjectCount) != nullptr) {
+    }
   }
 }
 

@@ -23,6 +23,7 @@
 #include "io/services/project_io.h"
 #include "io/services/surround_panner.h"
 #include "platform/dsp/shared_fft.h"
+#include "shell/services/distortion_curve.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/projfile_document.h"
@@ -52,6 +53,8 @@ bool StartEngine(const std::string& programIni) {
   InitSharedFFTSpecs();
   // Before any chain is made or read, so that every stored effect finds its class.
   RegisterSimpleEffects();
+  // The built-in distortion's transfer tables, made by the dynamics set-up.
+  InstallDistortionCurveBuilder();
   InstallGraphDrawing();
   InstallProjectFileSave();
   InstallCmSyncShellHook();
