@@ -516,6 +516,12 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   }
   int32_t renderFrames = frames;
   int32_t leadingSilence = 0;
+  // The left half of a linked pair renders only its own side, and its slots
+  // see the whole block: the other side must not hold what the track mixed
+  // before it left there.
+  if (TrackChannels(t) == 1 && (t->si_Flags & kSiLeftTrack) != 0) {
+    ZeroFrames(p.buffer, frames, offset, 0);
+  }
   if (audible && !intoClosed &&
       (ClipTrackToPunch(b.job, t, b.position, &renderFrames, &leadingSilence) == 1 || p.hasBusInput ||
        (t->si_TrackFlags & kBusReplace) != 0)) {
@@ -615,6 +621,12 @@ bool LaneTrack(const SampleInfo* t) {
   return (t->si_TrackFlags & (kBusSubmix | kBusAux | kBusInputSeen | kBusClosed | kBusReplace | kBusSubtract)) == 0;
 }
 
+// Whether the track's slots may add to an aux bus's input.
+bool SendsToAuxBuses(const SampleInfo* t) {
+  const auto* words = static_cast<const int32_t*>(t->si_MixSettings.auxSends);
+  return words != nullptr && words[0] > 0 && (words[1] & 0x1) == 0;
+}
+
 // The slots of the run's tracks, with their EQ and dynamics side by side,
 // then each track's share in order. Each track's clip counts are its own
 // while its slots run.
@@ -707,9 +719,15 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
   float* laneBlocks = unit != nullptr && offset + frames <= unit->mixFrames ? unit->mixLaneBuffers : nullptr;
   TrackPass run[kMixLaneTracks];
   int waiting = 0;
+  // A run's sends reach their buses from the slots, its submix routes after
+  // them: a bus must still take what the run feeds it in track order, since
+  // float sums in another order differ in their last bits. So a track that
+  // sends joins no run holding a track that already feeds a bus.
+  bool runFeedsBus = false;
   auto flush = [&] {
     if (waiting > 0) MixLaneRun(b, run, waiting);
     waiting = 0;
+    runFeedsBus = false;
   };
 
   int32_t i = -1;
@@ -718,6 +736,8 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     ++i;
     if (IsTrackOff(t)) continue;
     if (laneBlocks != nullptr && LaneTrack(t)) {
+      const bool sends = SendsToAuxBuses(t);
+      if (sends && runFeedsBus) flush();
       TrackPass& p = run[waiting];
       p = TrackPass{};
       p.t = t;
@@ -728,7 +748,9 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
         flush();
         return 0;
       }
-      if (front == Front::kReady && ++waiting == kMixLaneTracks) flush();
+      if (front != Front::kReady) continue;
+      runFeedsBus = runFeedsBus || sends || p.toSubmix;
+      if (++waiting == kMixLaneTracks) flush();
       continue;
     }
     flush();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -31,10 +32,12 @@
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/master_stage.h"
+#include "engine/mixing/mix_curves.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/output_routing.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/track_slots.h"
@@ -52,6 +55,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samplefile.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
@@ -1716,6 +1720,132 @@ TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
     EXPECT_EQ(std::memcmp(&eqs[0][i], &eqs[1][i], sizeof(ChannelEq)), 0);
     EXPECT_EQ(std::memcmp(&dynamics[0][i], &dynamics[1][i], sizeof(DynamicsSettings)), 0);
   }
+}
+
+// Random arrangements mix the same with and without the lanes, bit for
+// bit: tracks whose slots come in any order, with EQ, dynamics, pan, levels
+// and aux sends that differ, muted and solo tracks, surround tracks, a
+// submix bus and an aux bus that several tracks of one run send to, volume
+// and pan curves, a linked pair of mono halves, either engine format. The
+// sends of a run's tracks reach their bus in the tracks' order, whatever
+// slot each track's kernels stop it at.
+TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
+  constexpr int kTracks = 12;
+  constexpr int32_t kFrames = 500;
+  // The panner's track hook: a block that does not commute with the mix.
+  SurroundPannerHooks surround;
+  surround.panTrackBlock = [](ProjektInfo*, SampleInfo*, float* buffer, int64_t, int32_t frames, int32_t offset) {
+    float* b = buffer + 2 * static_cast<int64_t>(offset);
+    for (int32_t f = 0; f < frames; ++f) b[2 * f + 1] = 0.7f * b[2 * f] - 0.3f * b[2 * f + 1];
+  };
+  SetSurroundPannerHooks(surround);
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    SetProgramProcessesInFloat(seed % 2 == 0);
+    auto build = [&] {
+      std::mt19937 rng(seed);
+      auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+      ProjektInfo* a = Arr(kTracks);
+      const int auxBus = kTracks - 1, submix = kTracks - 2;
+      for (int i = 0; i < kTracks; ++i) {
+        SampleInfo* t = Track(a, i);
+        const double step = 0.002 + 0.0007 * pick(9);
+        ProjektInfo* source = Source(20000, [step, i](int64_t k) {
+          return 11000.0 * std::sin(step * static_cast<double>(k)) + 37.0 * ((k * 7919 + i) % 17);
+        });
+        if (pick(8) != 0) AddObject(t, source, pick(3) * 300, 20000);
+        TrackMixSettings& m = t->si_MixSettings;
+        if (pick(4) != 0) m.flags &= ~0x400000u;  // EQ on
+        for (int k = 0; k < 4; ++k) m.eq.bands[k].gain = static_cast<float>(pick(13) - 6);
+        dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, 44100);
+        if (pick(3) != 0) {
+          m.dynamics.Type = pick(2) == 0 ? 3 : 1;
+          m.dynamics.Ratio = 1.5f + static_cast<float>(pick(5));
+          m.dynamics.Threshold = -6.0f - static_cast<float>(pick(20));
+          m.dynamics.ownerFlags |= 0x400;
+        }
+        m.pan = pick(3) == 0 ? pick(60001) - 30000 : 0;
+        m.volume = pick(3) == 0 ? 8000 + pick(24000) : 0x7fff;
+        int n = 0;
+        while (n < kSlotOrderSize && m.slotOrder[n] != 0) ++n;
+        std::shuffle(m.slotOrder, m.slotOrder + n, rng);
+        if (i < submix) {
+          // Two sends to the aux bus, one before and one after the fader.
+          const float pre = 0.25f + 0.125f * pick(4), post = 0.3f + 0.1f * pick(3);
+          int32_t preWord, postWord;
+          std::memcpy(&preWord, &pre, sizeof preWord);
+          std::memcpy(&postWord, &post, sizeof postWord);
+          int32_t sends[2 + 6] = {2, 0, auxBus, 0, preWord, auxBus, 0x2, postWord};
+          TrackMixSettings made{};
+          made.auxSends = sends;
+          if (pick(4) != 0) {
+            EXPECT_EQ(CopyAuxSends(&made, &m), 1);
+          }
+          if (pick(5) == 0) {
+            t->si_TrackFlags = kBusToSubmix;
+            t->si_OutputNumber = submix;
+          }
+          const int kind = pick(10);
+          if (kind == 0) t->si_MixFlags |= kTrackMute;
+          if (kind == 1) t->si_MixFlags |= kTrackSolo;
+          if (kind == 2) t->si_PlayState |= kPlayFxBypass;
+          if (kind == 3 || kind == 4) t->si_MixFlags |= kTrackSurround;
+        }
+        // Volume and pan curves across the blocks.
+        if (pick(4) == 0) {
+          AddTrackEnvelopePoint(t, 0, pick(400), static_cast<float>(pick(32768)));
+          AddTrackEnvelopePoint(t, 0, 900 + pick(800), static_cast<float>(pick(32768)));
+          t->si_MixFlags |= kTrackVolumeCurveOn;
+        }
+        if (pick(4) == 0) {
+          AddTrackEnvelopePoint(t, 1, pick(400), static_cast<float>(pick(32769) - 16384));
+          AddTrackEnvelopePoint(t, 1, 900 + pick(800), static_cast<float>(pick(32769) - 16384));
+          t->si_MixFlags |= kTrackPanCurveOn;
+        }
+      }
+      // A linked pair of mono halves, which goes alone, between the runs.
+      if (pick(2) == 0) {
+        const int left = 2 + pick(4);
+        Track(a, left)->si_Channels = 1;
+        Track(a, left)->si_Flags |= kSiLeftTrack;
+        Track(a, left + 1)->si_Channels = 1;
+        Track(a, left + 1)->si_Flags |= kSiRightTrack;
+      }
+      Track(a, submix)->si_TrackFlags = kBusSubmix;
+      Track(a, auxBus)->si_TrackFlags = kBusAux;
+      return a;
+    };
+    std::vector<float> mixed[2];
+    for (const bool lanes : {true, false}) {
+      SCOPED_TRACE(lanes ? "in lanes" : "one at a time");
+      ProjektInfo* a = build();
+      AudioOutUnit& u = Unit(a, kFrames);
+      float* laneBlocks = u.mixLaneBuffers;
+      ASSERT_NE(laneBlocks, nullptr);
+      if (!lanes) u.mixLaneBuffers = nullptr;
+      std::vector<float> block(2 * kFrames), track(2 * kFrames), temp(2 * kFrames);
+      MixJob job;
+      job.project = a;
+      int64_t position = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int32_t offset = k % 2 == 1 ? 13 : 0, frames = kFrames - offset;
+        std::fill(block.begin(), block.end(), 0.0f);
+        job.position = position;
+        ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, frames, offset, 0), 1);
+        mixed[lanes ? 0 : 1].insert(mixed[lanes ? 0 : 1].end(), block.begin(), block.end());
+        position += frames;
+      }
+      u.mixLaneBuffers = laneBlocks;
+      ReleaseUnitMix(&unit_);
+      CloseProjekt(a, 0);
+    }
+    ASSERT_EQ(mixed[0].size(), mixed[1].size());
+    size_t first = 0;
+    while (first < mixed[0].size() && std::memcmp(&mixed[0][first], &mixed[1][first], sizeof(float)) == 0) ++first;
+    EXPECT_EQ(first, mixed[0].size()) << "first difference at sample " << first;
+  }
+  SetSurroundPannerHooks(SurroundPannerHooks{});
+  SetProgramProcessesInFloat(false);
 }
 
 // ---- block drivers -----------------------------------------------------------------------------
