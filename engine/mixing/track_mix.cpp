@@ -18,15 +18,19 @@
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_slots.h"
+#include "engine/output/mixdown.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/playback/track_meters.h"
+#include "engine/recording/punch_markers.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "io/services/mixer_services.h"
 #include "io/services/plugin_release.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -54,6 +58,16 @@ int BusFrames(const TrackBusInput* in) { return in->frameBytes > 0 ? in->capacit
 
 bool Monitoring() { return (MixEnv().settingsFlags.load() & 0x8) != 0; }
 }  // namespace
+
+void PublishMixSettings() {
+  MixEnvironment& env = MixEnv();
+  env.settingsFlags.store(
+      static_cast<uint32_t>(platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags", 0)));
+  // One tail setting for the live mix and the bounce, with the bounce's default.
+  const int tail = platform::GetProfileInt(platform::kProgramIni, "Factors", "MilliSecondsAfterObject",
+                                           MixdownSettings{}.milliSecondsAfterObject);
+  env.effectTailMs.store(std::max(0, tail));
+}
 
 void SetPunchRangeSource(PunchRangeSource source) { g_punchSource.store(source); }
 
@@ -157,7 +171,7 @@ int ClipTrackToPunch(const MixJob* /*job*/, const SampleInfo* track, int64_t pos
   if ((settings & 0x4) != 0) {
     int64_t punchIn = -1, punchOut = -1;
     if (!GetPunchRange(nullptr, track, &punchIn, &punchOut)) return 1;
-    const uint32_t state = MixEnv().punchState.load();
+    const uint32_t state = PunchState().load();
     if (state == 0 || (state & 0x1) != 0 || punchIn < 0) return 1;
     if (position < punchIn) {
       if (position + *frames > punchIn) *frames = static_cast<int32_t>(punchIn - position);
@@ -502,6 +516,12 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   }
   int32_t renderFrames = frames;
   int32_t leadingSilence = 0;
+  // The left half of a linked pair renders only its own side, and its slots
+  // see the whole block: the other side must not hold what the track mixed
+  // before it left there.
+  if (TrackChannels(t) == 1 && (t->si_Flags & kSiLeftTrack) != 0) {
+    ZeroFrames(p.buffer, frames, offset, 0);
+  }
   if (audible && !intoClosed &&
       (ClipTrackToPunch(b.job, t, b.position, &renderFrames, &leadingSilence) == 1 || p.hasBusInput ||
        (t->si_TrackFlags & kBusReplace) != 0)) {
@@ -601,6 +621,12 @@ bool LaneTrack(const SampleInfo* t) {
   return (t->si_TrackFlags & (kBusSubmix | kBusAux | kBusInputSeen | kBusClosed | kBusReplace | kBusSubtract)) == 0;
 }
 
+// Whether the track's slots may add to an aux bus's input.
+bool SendsToAuxBuses(const SampleInfo* t) {
+  const auto* words = static_cast<const int32_t*>(t->si_MixSettings.auxSends);
+  return words != nullptr && words[0] > 0 && (words[1] & 0x1) == 0;
+}
+
 // The slots of the run's tracks, with their EQ and dynamics side by side,
 // then each track's share in order. Each track's clip counts are its own
 // while its slots run.
@@ -693,9 +719,15 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
   float* laneBlocks = unit != nullptr && offset + frames <= unit->mixFrames ? unit->mixLaneBuffers : nullptr;
   TrackPass run[kMixLaneTracks];
   int waiting = 0;
+  // A run's sends reach their buses from the slots, its submix routes after
+  // them: a bus must still take what the run feeds it in track order, since
+  // float sums in another order differ in their last bits. So a track that
+  // sends joins no run holding a track that already feeds a bus.
+  bool runFeedsBus = false;
   auto flush = [&] {
     if (waiting > 0) MixLaneRun(b, run, waiting);
     waiting = 0;
+    runFeedsBus = false;
   };
 
   int32_t i = -1;
@@ -704,6 +736,8 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     ++i;
     if (IsTrackOff(t)) continue;
     if (laneBlocks != nullptr && LaneTrack(t)) {
+      const bool sends = SendsToAuxBuses(t);
+      if (sends && runFeedsBus) flush();
       TrackPass& p = run[waiting];
       p = TrackPass{};
       p.t = t;
@@ -714,7 +748,9 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
         flush();
         return 0;
       }
-      if (front == Front::kReady && ++waiting == kMixLaneTracks) flush();
+      if (front != Front::kReady) continue;
+      runFeedsBus = runFeedsBus || sends || p.toSubmix;
+      if (++waiting == kMixLaneTracks) flush();
       continue;
     }
     flush();

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -26,14 +32,17 @@
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/master_stage.h"
+#include "engine/mixing/mix_curves.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/output_routing.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/project/undo.h"
+#include "engine/recording/punch_markers.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -46,11 +55,15 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samplefile.h"
+#include "engine/storage/envelope_range.h"
 #include "engine/storage/samples.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
 #include "io/services/storage_reader.h"
 #include "io/services/streamed_source.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -103,7 +116,8 @@ class MixProjectTest : public projecttest::ProjectTest {
     MixEnv().mixerOptions = 0;
     MixEnv().settingsFlags = 0;
     MixEnv().scrubTrack = -1;
-    MixEnv().punchState = 0;
+    PunchState() = 0;
+    MixEnv().effectTailMs = 0;
     MixEnv().recordingActive = 0;
     SetPunchRangeSource(nullptr);
     SetPlayedSegmentSink(nullptr);
@@ -1237,7 +1251,7 @@ TEST_F(MixProjectTest, PunchRangeIsSilent) {
   AddObject(t, src, 0, 5000);
   t->si_MixFlags |= kTrackArmed;
   MixEnv().settingsFlags = 0x4;
-  MixEnv().punchState = 2;
+  PunchState() = 2;
   SetPunchRangeSource(PunchAt);
   struct Case {
     int64_t position;
@@ -1251,7 +1265,81 @@ TEST_F(MixProjectTest, PunchRangeIsSilent) {
       ASSERT_EQ(out[2 * i], silent ? 0.0f : 0.25f) << c.position << " frame " << i;
     }
   }
-  MixEnv().punchState = 0;
+  PunchState() = 0;
+}
+
+// The program settings the mix reads come from the program ini when a play
+// is prepared, and the punch state from the recording's own word.
+TEST_F(MixProjectTest, PlayPreparationTakesTheMixSettingsFromTheirSources) {
+  const std::string home = "/tmp/rx-mixsettings-" + std::to_string(::getpid());
+  std::filesystem::create_directories(home);
+  const char* before = std::getenv("RESTORIX_HOME");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("RESTORIX_HOME", home.c_str(), 1);
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  SampleInfo* armed = Track(a, 0);
+  AddObject(armed, src, 0, 5000);
+  armed->si_MixFlags |= kTrackArmed;
+  SetPunchRangeSource(PunchAt);
+  // An object whose echo rings past its end, on an arrangement of its own.
+  ProjektInfo* b = Arr(1);
+  SampleInfo* t = Track(b, 0);
+  PlayListEntry* ringing = AddObject(t, src, 0, 1000);
+  ringing->ple_Flags1 = kObjectEffectsOff;
+  ringing->ple_State = 8 | kObjEchoActive;
+  struct Case {
+    const char* name;
+    const char* factors;  // lines of section "Factors"
+    uint32_t punchState;
+    int32_t recording;
+    bool armedHeard;  // the armed track inside the punch range
+    bool rings;       // the object renders after its end
+  };
+  const Case cases[] = {
+      {"no settings: the bounce's tail", "", 2, 0, true, true},
+      {"tail switched off", "MilliSecondsAfterObject=0\n", 2, 0, true, false},
+      {"punch-in mode while punching in", "Flags=4\nMilliSecondsAfterObject=0\n", 2, 0, false, false},
+      {"punch-in mode, a pass without recording", "Flags=4\n", 3, 0, true, true},
+      {"punch-in mode, no punch state", "Flags=4\n", 0, 0, true, true},
+      {"play while recording mutes armed tracks", "Flags=512\n", 0, 1, false, true},
+      {"play while recording, nothing recorded", "Flags=512\n", 0, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream ini(home + "/" + platform::kProgramIni, std::ios::trunc);
+      ini << "[Factors]\n" << c.factors;
+    }
+    platform::ClearProfileCache();
+    // Stale words from before must not survive the preparation.
+    MixEnv().settingsFlags = 0xffffffffu;
+    MixEnv().effectTailMs = -1;
+    PunchState() = c.punchState;
+    MixEnv().recordingActive = c.recording;
+    EXPECT_EQ(PreLoadPlay(a, 1.0, 1), 1) << c.name;
+    StopPlayback(0x3);
+    const std::vector<float> out = MixRange(a, 1200, 256);
+    EXPECT_EQ(out[0], c.armedHeard ? 0.25f : 0.0f) << c.name;
+    std::vector<float> objectBuffer(2 * 256), trackBuffer(2 * 256);
+    MixJob job;
+    job.project = b;
+    int filled = 0;
+    ASSERT_EQ(RenderObject(nullptr, &job, ringing, t, objectBuffer.data(), trackBuffer.data(), 256, 0, 1000, 0, &filled),
+              1);
+    EXPECT_EQ(filled, c.rings ? 256 : 0) << c.name;
+  }
+  PunchState() = 0;
+  MixEnv().recordingActive = 0;
+  transport.TearDown();
+  CloseProjekt(a, 0);
+  CloseProjekt(b, 0);
+  CloseProjekt(src, 0);
+  if (before != nullptr) ::setenv("RESTORIX_HOME", saved.c_str(), 1);
+  else ::unsetenv("RESTORIX_HOME");
+  platform::ClearProfileCache();
+  std::filesystem::remove_all(home);
 }
 
 TEST_F(MixProjectTest, EffectsStopAfterTheirTailHasBeenSilent) {
@@ -1632,6 +1720,132 @@ TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
     EXPECT_EQ(std::memcmp(&eqs[0][i], &eqs[1][i], sizeof(ChannelEq)), 0);
     EXPECT_EQ(std::memcmp(&dynamics[0][i], &dynamics[1][i], sizeof(DynamicsSettings)), 0);
   }
+}
+
+// Random arrangements mix the same with and without the lanes, bit for
+// bit: tracks whose slots come in any order, with EQ, dynamics, pan, levels
+// and aux sends that differ, muted and solo tracks, surround tracks, a
+// submix bus and an aux bus that several tracks of one run send to, volume
+// and pan curves, a linked pair of mono halves, either engine format. The
+// sends of a run's tracks reach their bus in the tracks' order, whatever
+// slot each track's kernels stop it at.
+TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
+  constexpr int kTracks = 12;
+  constexpr int32_t kFrames = 500;
+  // The panner's track hook: a block that does not commute with the mix.
+  SurroundPannerHooks surround;
+  surround.panTrackBlock = [](ProjektInfo*, SampleInfo*, float* buffer, int64_t, int32_t frames, int32_t offset) {
+    float* b = buffer + 2 * static_cast<int64_t>(offset);
+    for (int32_t f = 0; f < frames; ++f) b[2 * f + 1] = 0.7f * b[2 * f] - 0.3f * b[2 * f + 1];
+  };
+  SetSurroundPannerHooks(surround);
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    SetProgramProcessesInFloat(seed % 2 == 0);
+    auto build = [&] {
+      std::mt19937 rng(seed);
+      auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+      ProjektInfo* a = Arr(kTracks);
+      const int auxBus = kTracks - 1, submix = kTracks - 2;
+      for (int i = 0; i < kTracks; ++i) {
+        SampleInfo* t = Track(a, i);
+        const double step = 0.002 + 0.0007 * pick(9);
+        ProjektInfo* source = Source(20000, [step, i](int64_t k) {
+          return 11000.0 * std::sin(step * static_cast<double>(k)) + 37.0 * ((k * 7919 + i) % 17);
+        });
+        if (pick(8) != 0) AddObject(t, source, pick(3) * 300, 20000);
+        TrackMixSettings& m = t->si_MixSettings;
+        if (pick(4) != 0) m.flags &= ~0x400000u;  // EQ on
+        for (int k = 0; k < 4; ++k) m.eq.bands[k].gain = static_cast<float>(pick(13) - 6);
+        dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, 44100);
+        if (pick(3) != 0) {
+          m.dynamics.Type = pick(2) == 0 ? 3 : 1;
+          m.dynamics.Ratio = 1.5f + static_cast<float>(pick(5));
+          m.dynamics.Threshold = -6.0f - static_cast<float>(pick(20));
+          m.dynamics.ownerFlags |= 0x400;
+        }
+        m.pan = pick(3) == 0 ? pick(60001) - 30000 : 0;
+        m.volume = pick(3) == 0 ? 8000 + pick(24000) : 0x7fff;
+        int n = 0;
+        while (n < kSlotOrderSize && m.slotOrder[n] != 0) ++n;
+        std::shuffle(m.slotOrder, m.slotOrder + n, rng);
+        if (i < submix) {
+          // Two sends to the aux bus, one before and one after the fader.
+          const float pre = 0.25f + 0.125f * pick(4), post = 0.3f + 0.1f * pick(3);
+          int32_t preWord, postWord;
+          std::memcpy(&preWord, &pre, sizeof preWord);
+          std::memcpy(&postWord, &post, sizeof postWord);
+          int32_t sends[2 + 6] = {2, 0, auxBus, 0, preWord, auxBus, 0x2, postWord};
+          TrackMixSettings made{};
+          made.auxSends = sends;
+          if (pick(4) != 0) {
+            EXPECT_EQ(CopyAuxSends(&made, &m), 1);
+          }
+          if (pick(5) == 0) {
+            t->si_TrackFlags = kBusToSubmix;
+            t->si_OutputNumber = submix;
+          }
+          const int kind = pick(10);
+          if (kind == 0) t->si_MixFlags |= kTrackMute;
+          if (kind == 1) t->si_MixFlags |= kTrackSolo;
+          if (kind == 2) t->si_PlayState |= kPlayFxBypass;
+          if (kind == 3 || kind == 4) t->si_MixFlags |= kTrackSurround;
+        }
+        // Volume and pan curves across the blocks.
+        if (pick(4) == 0) {
+          AddTrackEnvelopePoint(t, 0, pick(400), static_cast<float>(pick(32768)));
+          AddTrackEnvelopePoint(t, 0, 900 + pick(800), static_cast<float>(pick(32768)));
+          t->si_MixFlags |= kTrackVolumeCurveOn;
+        }
+        if (pick(4) == 0) {
+          AddTrackEnvelopePoint(t, 1, pick(400), static_cast<float>(pick(32769) - 16384));
+          AddTrackEnvelopePoint(t, 1, 900 + pick(800), static_cast<float>(pick(32769) - 16384));
+          t->si_MixFlags |= kTrackPanCurveOn;
+        }
+      }
+      // A linked pair of mono halves, which goes alone, between the runs.
+      if (pick(2) == 0) {
+        const int left = 2 + pick(4);
+        Track(a, left)->si_Channels = 1;
+        Track(a, left)->si_Flags |= kSiLeftTrack;
+        Track(a, left + 1)->si_Channels = 1;
+        Track(a, left + 1)->si_Flags |= kSiRightTrack;
+      }
+      Track(a, submix)->si_TrackFlags = kBusSubmix;
+      Track(a, auxBus)->si_TrackFlags = kBusAux;
+      return a;
+    };
+    std::vector<float> mixed[2];
+    for (const bool lanes : {true, false}) {
+      SCOPED_TRACE(lanes ? "in lanes" : "one at a time");
+      ProjektInfo* a = build();
+      AudioOutUnit& u = Unit(a, kFrames);
+      float* laneBlocks = u.mixLaneBuffers;
+      ASSERT_NE(laneBlocks, nullptr);
+      if (!lanes) u.mixLaneBuffers = nullptr;
+      std::vector<float> block(2 * kFrames), track(2 * kFrames), temp(2 * kFrames);
+      MixJob job;
+      job.project = a;
+      int64_t position = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int32_t offset = k % 2 == 1 ? 13 : 0, frames = kFrames - offset;
+        std::fill(block.begin(), block.end(), 0.0f);
+        job.position = position;
+        ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, frames, offset, 0), 1);
+        mixed[lanes ? 0 : 1].insert(mixed[lanes ? 0 : 1].end(), block.begin(), block.end());
+        position += frames;
+      }
+      u.mixLaneBuffers = laneBlocks;
+      ReleaseUnitMix(&unit_);
+      CloseProjekt(a, 0);
+    }
+    ASSERT_EQ(mixed[0].size(), mixed[1].size());
+    size_t first = 0;
+    while (first < mixed[0].size() && std::memcmp(&mixed[0][first], &mixed[1][first], sizeof(float)) == 0) ++first;
+    EXPECT_EQ(first, mixed[0].size()) << "first difference at sample " << first;
+  }
+  SetSurroundPannerHooks(SurroundPannerHooks{});
+  SetProgramProcessesInFloat(false);
 }
 
 // ---- block drivers -----------------------------------------------------------------------------
