@@ -15,6 +15,8 @@ constexpr int32_t kPassFrames = 2048;
 constexpr int32_t kStretchedCapacity = 4 * kPassFrames + 4096;
 constexpr int32_t kStageOutputCapacity = 4 * kStretchedCapacity + 64;
 constexpr int32_t kPolyphaseTaps = 64;
+// The stretched frames the modes lay their grains for at a time.
+constexpr int64_t kLayStep = 256;
 
 // Grains read the ring; before the stream's start there is silence.
 int32_t ReadGrainFrames(void* user, float* destination, int64_t pos, int32_t n) {
@@ -175,12 +177,13 @@ int32_t StageInputLength(double ratio, int32_t frames, int32_t drift, int32_t de
   return std::max({wanted, least, 0});
 }
 
-int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStart, int64_t blockEnd, bool first) {
-  const int32_t frames = static_cast<int32_t>(blockEnd - blockStart);
-  if (!e || !stretched || frames <= 0) return kGrainAdded;
+namespace {
+
+// Lays the grains of the stretched frames [blockStart, blockEnd) by the
+// engine's mode; *gain receives the gain the writer applies.
+int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, bool first, float* gain) {
   const GrainSource source{e, &ReadGrainFrames};
   int result = kGrainAdded;
-  float gain = 1.0f;
   SliceJob slice;
   slice.grains = &e->grainTable;
   slice.source = source;
@@ -265,15 +268,43 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
       job.voiceCount = e->voiceCount;
       job.effect = e->effect;
       job.sampleRate = e->sampleRate;
-      result = MonophoneModeBlock(job, &e->monophone, &gain);
+      result = MonophoneModeBlock(job, &e->monophone, gain);
       break;
     }
     default:
       break;
   }
-  e->grainTable.WriteOutputFloat(stretched, blockStart, blockEnd, gain);
   e->slots.Finish();
   e->slots.Reset(true);
+  return result;
+}
+
+}  // namespace
+
+int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStart, int64_t blockEnd, bool first) {
+  if (!e || !stretched || blockEnd <= blockStart) return kGrainAdded;
+  if (first) {
+    e->laidUpTo = blockStart;
+    e->writeGain = 1.0f;
+  }
+  // Grains are laid in steps of fixed length at fixed places of the
+  // stretched stream, each just before its first frame is written: the
+  // modes then meet the same boundaries and the grain table the same free
+  // records whatever blocks the caller asks for, so the output is the
+  // same to the last bit.
+  int result = kGrainAdded;
+  for (int64_t pos = blockStart; pos < blockEnd;) {
+    const int64_t stepEnd = (pos / kLayStep + 1) * kLayStep;
+    while (e->laidUpTo < stepEnd) {
+      const int64_t from = e->laidUpTo;
+      const int64_t to = (from / kLayStep + 1) * kLayStep;
+      result = LayModeGrains(e, from, to, first && from == blockStart, &e->writeGain);
+      e->laidUpTo = to;
+    }
+    const int64_t writeEnd = std::min(blockEnd, stepEnd);
+    e->grainTable.WriteOutputFloat(stretched + 2 * (pos - blockStart), pos, writeEnd, e->writeGain);
+    pos = writeEnd;
+  }
   return result;
 }
 

@@ -149,9 +149,9 @@ void SetBeatInputAnalysis(BeatInputAnalysis analysis);
 
 // Runs the engine's input analysis over interleaved stereo frames (float
 // or 16-bit, one of them) that begin at stream position blockStart. The
-// engine runs it over every stretch its ring takes in; the pitch marks
-// must lie ahead of the voices by the analysis's delay (about two
-// analysis frames) and two periods.
+// engine runs it over every stretch its ring takes in; its monophone mode
+// keeps the pitch analysis ahead of the voices itself (MonophoneModeBlock),
+// so selector 2 serves callers that analyse their own fill.
 void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
                       int32_t frames, int64_t blockStart, int64_t* positionRing, int32_t ringLength);
 

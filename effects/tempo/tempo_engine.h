@@ -109,8 +109,11 @@ struct TempoPitchEngine {
   GrainLengths grains;
   int32_t defaultGrain = 900;
 
-  // The stretched stream: frames the modes have been asked for so far.
+  // The stretched stream: frames the modes have been asked for so far,
+  // and how far their grains are laid (and with which output gain).
   int64_t stretchedDone = 0;
+  int64_t laidUpTo = 0;
+  float writeGain = 1.0f;
   int64_t consumed = 0;  // input frames the effect delivered (blocks)
   int64_t produced = 0;  // output frames handed back
   int32_t drift = 5;

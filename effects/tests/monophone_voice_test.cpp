@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "effects/framework/effect_memory.h"
-#include "effects/tempo/pitch_marks.h"
-#include "effects/tempo/spectral_analysis.h"
-#include "effects/tempo/tempo_pitch_effect.h"
+#include "effects/tempo/monophone_mode.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/sung_tone.h"
+#include "effects/tempo/spectral_analysis.h"
+#include "effects/tempo/tempo_pitch_effect.h"
 
 namespace {
 
@@ -236,10 +236,10 @@ struct Render {
   // Allocations of the blocks from this output position on, when given.
   int64_t probeFrom = -1;
   uint64_t* allocations = nullptr;
-  // A run that restarts: the table, analysis and voices of an earlier run.
+  // A run that restarts: the table, analysis and mode of an earlier run.
   GrainProcessor* grains = nullptr;
   SpectralAnalysisBlock* analysis = nullptr;
-  MonophoneVoices* voices = nullptr;
+  MonophoneModeState* mode = nullptr;
 };
 
 // The output of the monophone mode for an input, with 0.1 s to spare after
@@ -262,16 +262,11 @@ std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, c
   }
   GrainProcessor& grains = r.grains ? *r.grains : own;
   grains.Clear();
-  MonophoneVoices ownVoices;
-  MonophoneVoices& voices = r.voices ? *r.voices : ownVoices;
+  MonophoneModeState ownMode;
+  MonophoneModeState& mode = r.mode ? *r.mode : ownMode;
   MonophoneSlot slot;
   VoiceState single;
   single.voice = r.onlyVoice;
-  constexpr int32_t kChunk = 1024;
-  std::vector<float> chunk(2 * kChunk);
-  int64_t analysed = 0;
-  // The source ahead of the output, as fast as either tempo reads it.
-  const double fastest = std::max(r.tempo, r.tempoChange >= 0 ? r.laterTempo : r.tempo);
   std::unique_ptr<DspAllocProbe> probe;
   uint64_t effectAllocations = 0;
   for (int64_t start = 0; start < outFrames; start += r.blockFrames) {
@@ -280,29 +275,34 @@ std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, c
       probe = std::make_unique<DspAllocProbe>();
       effectAllocations = EffectAllocationCount();
     }
-    // The analysis runs over the input as the engine's ring takes it in,
-    // three analysis frames ahead of the voices (as the engine reads).
-    if (start == 0) ResetPitchAnalysis(&analysis);
-    while (analysed < static_cast<int64_t>(std::ceil(end * fastest)) + 3 * analysis.longLength) {
-      array.Read(&array, chunk.data(), analysed, kChunk);
-      AnalysePitchMarks(&analysis, chunk.data(), nullptr, kChunk, false, analysed);
-      analysed += kChunk;
-    }
-    MonophoneBlockArgs args;
-    PitchMarksForBlock(analysis, &args);
-    args.blockStart = start;
-    args.blockEnd = end;
-    args.first = start == 0;
-    args.blockRatio = 1.0 / (r.tempoChange >= 0 && start >= r.tempoChange ? r.laterTempo : r.tempo);
-    args.fixedPitchRatio = std::exp2(-r.pitch / 12.0);
-    args.effect = effect;
-    args.sampleRate = rate;
+    MonophoneModeJob job;
+    job.grains = &grains;
+    job.source = source;
+    job.analysis = &analysis;
+    job.blockStart = start;
+    job.blockEnd = end;
+    job.first = start == 0;
+    job.blockRatio = 1.0 / (r.tempoChange >= 0 && start >= r.tempoChange ? r.laterTempo : r.tempo);
+    job.fixedPitchRatio = std::exp2(-r.pitch / 12.0);
+    job.voiceCount = r.voiceCount;
+    job.effect = effect;
+    job.sampleRate = rate;
     float gain = 1.0f;
     if (r.onlyVoice >= 0) {
+      // The analysis as the mode keeps it, then one voice on its lane.
+      KeepAnalysisAhead(job, &mode);
+      MonophoneBlockArgs args;
+      PitchMarksForBlock(analysis, &args);
+      args.blockStart = start;
+      args.blockEnd = end;
+      args.first = start == 0;
+      args.blockRatio = job.blockRatio;
       args.mode = 1;
+      args.effect = effect;
+      args.sampleRate = rate;
       EXPECT_EQ(MonophoneBlock(grains, source, args, &slot, &single), kGrainAdded);
     } else {
-      EXPECT_EQ(MonophoneVoicesBlock(grains, source, args, r.voiceCount, &voices, &gain), kGrainAdded);
+      EXPECT_EQ(MonophoneModeBlock(job, &mode, &gain), kGrainAdded);
     }
     grains.WriteOutputFloat(out.data() + 2 * start, start, end, gain);
   }
@@ -481,10 +481,10 @@ TEST(MonophoneVoice, RunningBlocksAllocateNothingAndARestartPlaysAsAFreshRun) {
     SpectralAnalysisBlock analysis;
     const PitchAnalysisSettings settings{0, kRate, 0};
     ASSERT_TRUE(InitPitchAnalysis(&analysis, &settings));
-    auto voices = std::make_unique<MonophoneVoices>();
+    auto mode = std::make_unique<MonophoneModeState>();
     Render r;
     r.analysis = &analysis;
-    r.voices = voices.get();
+    r.mode = mode.get();
     r.tempo = 1.25;
     r.pitch = -2.0;
     r.voiceCount = 3;
@@ -502,7 +502,7 @@ TEST(MonophoneVoice, RunningBlocksAllocateNothingAndARestartPlaysAsAFreshRun) {
     Render fresh = r;
     fresh.grains = nullptr;
     fresh.analysis = nullptr;
-    fresh.voices = nullptr;
+    fresh.mode = nullptr;
     const std::vector<float> expected = RenderMonophone(other, kRate, fresh, &effect);
     ASSERT_EQ(again.size(), expected.size());
     for (size_t i = 0; i < again.size(); ++i) ASSERT_NEAR(again[i], expected[i], 1e-6) << blockFrames << " " << i;

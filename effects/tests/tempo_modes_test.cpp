@@ -68,12 +68,7 @@ TEST(TempoEngineEndToEnd, EveryCodeKeepsLengthAndPitchInAnyBlocks) {
                                          static_cast<int32_t>(total), beats.data(), beatCount));
           ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, blocks.data(), total, 333, beats.data(),
                                          beatCount));
-          // The same grains whatever the blocks; where three or more overlap
-          // (the vocoder frames, the voices) the sum's order may move the
-          // last bit.
-          double most = 0.0;
-          for (size_t i = 0; i < whole.size(); ++i) most = std::max(most, std::fabs(double{whole[i]} - blocks[i]));
-          EXPECT_LE(most, 1e-6) << "one block and blocks of 333 differ";
+          EXPECT_TRUE(whole == blocks) << "one block and blocks of 333 differ";
           // The tone ends where the tempo puts its end; the standard code
           // lays its last 8000-frame segment whole, so a tenth of a second
           // either side.

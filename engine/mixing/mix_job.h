@@ -31,18 +31,19 @@ struct MixJob {
 };
 
 // Program-wide words of the mix. The user-interface thread writes them,
-// the mixing thread reads them; each is read whole.
+// the mixing thread reads them; each is read whole. The punch state is the
+// recording's own word (PunchState), read live because the record units
+// change it from block to block.
 struct MixEnvironment {
   // Mixer option word: 0x2 mute priority (a muted solo track stays silent).
   std::atomic<uint32_t> mixerOptions{0};
-  // First settings flag word: 0x4 punch recording, 0x8 record-armed tracks
-  // play their input, 0x200 record-armed tracks are silent while recording.
+  // First settings flag word ("Flags"): 0x4 punch-in mode, 0x8 live input
+  // (record-armed tracks play their input), 0x200 play while recording
+  // (record-armed tracks are then silent while the recording runs).
   std::atomic<uint32_t> settingsFlags{0};
   // The track the mouse scrub plays alone, -1 none.
   std::atomic<int32_t> scrubTrack{-1};
   std::atomic<int32_t> recordingActive{0};
-  // The punch state word (0 none; bit 0x1 ends the punch handling).
-  std::atomic<uint32_t> punchState{0};
   // The effect tail in ms after an object whose effects ring (0 none).
   std::atomic<int32_t> effectTailMs{0};
   // The bounce state bits the bus inputs of the first tracks follow.
@@ -53,6 +54,12 @@ struct MixEnvironment {
   std::atomic<int32_t> edgeDragActive{0};
 };
 MixEnvironment& MixEnv();
+
+// User-interface thread, when a play is prepared: takes the program settings
+// the mix reads into MixEnv — the "Flags" word and "MilliSecondsAfterObject"
+// (section "Factors" of the program ini, as the record window and the
+// settings dialogs leave them) — so that no block reads a settings file.
+void PublishMixSettings();
 
 // The punch range of the project's recording record unit; false when no
 // record unit of the project records. The recording side installs it.

@@ -18,15 +18,19 @@
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_slots.h"
+#include "engine/output/mixdown.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/playback/track_meters.h"
+#include "engine/recording/punch_markers.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "io/services/mixer_services.h"
 #include "io/services/plugin_release.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -54,6 +58,16 @@ int BusFrames(const TrackBusInput* in) { return in->frameBytes > 0 ? in->capacit
 
 bool Monitoring() { return (MixEnv().settingsFlags.load() & 0x8) != 0; }
 }  // namespace
+
+void PublishMixSettings() {
+  MixEnvironment& env = MixEnv();
+  env.settingsFlags.store(
+      static_cast<uint32_t>(platform::GetProfileInt(platform::kProgramIni, "Factors", "Flags", 0)));
+  // One tail setting for the live mix and the bounce, with the bounce's default.
+  const int tail = platform::GetProfileInt(platform::kProgramIni, "Factors", "MilliSecondsAfterObject",
+                                           MixdownSettings{}.milliSecondsAfterObject);
+  env.effectTailMs.store(std::max(0, tail));
+}
 
 void SetPunchRangeSource(PunchRangeSource source) { g_punchSource.store(source); }
 
@@ -157,7 +171,7 @@ int ClipTrackToPunch(const MixJob* /*job*/, const SampleInfo* track, int64_t pos
   if ((settings & 0x4) != 0) {
     int64_t punchIn = -1, punchOut = -1;
     if (!GetPunchRange(nullptr, track, &punchIn, &punchOut)) return 1;
-    const uint32_t state = MixEnv().punchState.load();
+    const uint32_t state = PunchState().load();
     if (state == 0 || (state & 0x1) != 0 || punchIn < 0) return 1;
     if (position < punchIn) {
       if (position + *frames > punchIn) *frames = static_cast<int32_t>(punchIn - position);

@@ -18,6 +18,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/mouse_scrub.h"
@@ -594,6 +595,8 @@ int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   ClearPositionRecords();
   if (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual) return 0;
   if (project->pi_Kind == kProjektVirtual) {
+    // The record window and the settings may have changed since the last play.
+    PublishMixSettings();
     const int64_t start = (flags & 0x8000) != 0 ? project->pi_RangeInfo.ri_Left : ArrangementPlayStart(project);
     FlushProjektSamplePages(project);
     PrepareDiskCache(project, start, (flags & 0x10000) != 0, false);

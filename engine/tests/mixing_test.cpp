@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -37,6 +42,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/project/undo.h"
+#include "engine/recording/punch_markers.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -51,10 +57,13 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/samples.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
 #include "io/services/storage_reader.h"
 #include "io/services/streamed_source.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -107,7 +116,8 @@ class MixProjectTest : public projecttest::ProjectTest {
     MixEnv().mixerOptions = 0;
     MixEnv().settingsFlags = 0;
     MixEnv().scrubTrack = -1;
-    MixEnv().punchState = 0;
+    PunchState() = 0;
+    MixEnv().effectTailMs = 0;
     MixEnv().recordingActive = 0;
     SetPunchRangeSource(nullptr);
     SetPlayedSegmentSink(nullptr);
@@ -1241,7 +1251,7 @@ TEST_F(MixProjectTest, PunchRangeIsSilent) {
   AddObject(t, src, 0, 5000);
   t->si_MixFlags |= kTrackArmed;
   MixEnv().settingsFlags = 0x4;
-  MixEnv().punchState = 2;
+  PunchState() = 2;
   SetPunchRangeSource(PunchAt);
   struct Case {
     int64_t position;
@@ -1255,7 +1265,81 @@ TEST_F(MixProjectTest, PunchRangeIsSilent) {
       ASSERT_EQ(out[2 * i], silent ? 0.0f : 0.25f) << c.position << " frame " << i;
     }
   }
-  MixEnv().punchState = 0;
+  PunchState() = 0;
+}
+
+// The program settings the mix reads come from the program ini when a play
+// is prepared, and the punch state from the recording's own word.
+TEST_F(MixProjectTest, PlayPreparationTakesTheMixSettingsFromTheirSources) {
+  const std::string home = "/tmp/rx-mixsettings-" + std::to_string(::getpid());
+  std::filesystem::create_directories(home);
+  const char* before = std::getenv("RESTORIX_HOME");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("RESTORIX_HOME", home.c_str(), 1);
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  SampleInfo* armed = Track(a, 0);
+  AddObject(armed, src, 0, 5000);
+  armed->si_MixFlags |= kTrackArmed;
+  SetPunchRangeSource(PunchAt);
+  // An object whose echo rings past its end, on an arrangement of its own.
+  ProjektInfo* b = Arr(1);
+  SampleInfo* t = Track(b, 0);
+  PlayListEntry* ringing = AddObject(t, src, 0, 1000);
+  ringing->ple_Flags1 = kObjectEffectsOff;
+  ringing->ple_State = 8 | kObjEchoActive;
+  struct Case {
+    const char* name;
+    const char* factors;  // lines of section "Factors"
+    uint32_t punchState;
+    int32_t recording;
+    bool armedHeard;  // the armed track inside the punch range
+    bool rings;       // the object renders after its end
+  };
+  const Case cases[] = {
+      {"no settings: the bounce's tail", "", 2, 0, true, true},
+      {"tail switched off", "MilliSecondsAfterObject=0\n", 2, 0, true, false},
+      {"punch-in mode while punching in", "Flags=4\nMilliSecondsAfterObject=0\n", 2, 0, false, false},
+      {"punch-in mode, a pass without recording", "Flags=4\n", 3, 0, true, true},
+      {"punch-in mode, no punch state", "Flags=4\n", 0, 0, true, true},
+      {"play while recording mutes armed tracks", "Flags=512\n", 0, 1, false, true},
+      {"play while recording, nothing recorded", "Flags=512\n", 0, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream ini(home + "/" + platform::kProgramIni, std::ios::trunc);
+      ini << "[Factors]\n" << c.factors;
+    }
+    platform::ClearProfileCache();
+    // Stale words from before must not survive the preparation.
+    MixEnv().settingsFlags = 0xffffffffu;
+    MixEnv().effectTailMs = -1;
+    PunchState() = c.punchState;
+    MixEnv().recordingActive = c.recording;
+    EXPECT_EQ(PreLoadPlay(a, 1.0, 1), 1) << c.name;
+    StopPlayback(0x3);
+    const std::vector<float> out = MixRange(a, 1200, 256);
+    EXPECT_EQ(out[0], c.armedHeard ? 0.25f : 0.0f) << c.name;
+    std::vector<float> objectBuffer(2 * 256), trackBuffer(2 * 256);
+    MixJob job;
+    job.project = b;
+    int filled = 0;
+    ASSERT_EQ(RenderObject(nullptr, &job, ringing, t, objectBuffer.data(), trackBuffer.data(), 256, 0, 1000, 0, &filled),
+              1);
+    EXPECT_EQ(filled, c.rings ? 256 : 0) << c.name;
+  }
+  PunchState() = 0;
+  MixEnv().recordingActive = 0;
+  transport.TearDown();
+  CloseProjekt(a, 0);
+  CloseProjekt(b, 0);
+  CloseProjekt(src, 0);
+  if (before != nullptr) ::setenv("RESTORIX_HOME", saved.c_str(), 1);
+  else ::unsetenv("RESTORIX_HOME");
+  platform::ClearProfileCache();
+  std::filesystem::remove_all(home);
 }
 
 TEST_F(MixProjectTest, EffectsStopAfterTheirTailHasBeenSilent) {

@@ -78,7 +78,14 @@ bool IsAlignmentBlock(const std::string& name) {
   return std::strtol(rest.c_str(), nullptr, 10) != 0;
 }
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+// A rectangle the window may take: not empty, and inside the 16-bit range
+// window coordinates travel in (the halves of a size or move message). A
+// damaged file's rectangle beyond it is left alone like an empty one; its
+// width would not even fit an int.
+bool Placeable(const RECT& r) {
+  const auto fits = [](LONG v) { return v >= -32768 && v <= 32767; };
+  return fits(r.left) && fits(r.top) && fits(r.right) && fits(r.bottom) && r.right > r.left && r.bottom > r.top;
+}
 
 DWORD Flags(const std::string& text) {
   static const CQVStringAndIntTable names;
@@ -124,7 +131,7 @@ void CQV_BeautyDialogDesigner::PlaceControl(DesignerControlRecord& record, CWnd*
   if (wnd == nullptr || wnd->GetSafeHwnd() == nullptr) return;
   record.wnd = wnd;
   record.hwnd = wnd->GetSafeHwnd();
-  if (!Empty(record.position))
+  if (Placeable(record.position))
     wnd->MoveWindow(record.position.left, record.position.top, record.position.right - record.position.left,
                     record.position.bottom - record.position.top, TRUE);
   if (record.hasText) wnd->SetWindowText(record.text.c_str());
@@ -160,7 +167,7 @@ bool CQV_BeautyDialogDesigner::LoadDialogLayout(const std::string& folder, const
   }
   for (DesignerControlRecord& r : controls_) PlaceControl(r, dialog);
   if (!layoutText_.empty()) dialog->SetWindowText(layoutText_.c_str());
-  if (!Empty(layoutPosition_))
+  if (Placeable(layoutPosition_))
     dialog->SetWindowPos(nullptr, 0, 0, layoutPosition_.right - layoutPosition_.left,
                          layoutPosition_.bottom - layoutPosition_.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;

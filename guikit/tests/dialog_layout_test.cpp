@@ -136,5 +136,42 @@ TEST_F(DialogLayoutTest, AFailedLoadEndsTheDialogOnlyWhenAsked) {
   EXPECT_FALSE(::IsWindow(dialog_.GetSafeHwnd()) && ::IsWindowVisible(dialog_.GetSafeHwnd()));
 }
 
+TEST_F(DialogLayoutTest, RectanglesBeyondWindowCoordinatesAreLeftAlone) {
+  // A damaged file's rectangles: their width overflows an int, or they
+  // lie beyond the 16-bit range window sizes travel in. Neither the dialog
+  // nor the control takes them; a rectangle at the range's edge still goes.
+  const RECT dialogBefore = [&] {
+    RECT w;
+    dialog_.GetWindowRect(&w);
+    return w;
+  }();
+  const RECT textBefore = ChildRect(300);
+  const char* damaged[] = {"-2147483648 0 2147483647 10", "0 0 2147483647 2147483647", "0 0 100000 100000",
+                           "0 -40000 10 10", "0 0 32768 20"};
+  for (const char* p : damaged) {
+    SCOPED_TRACE(p);
+    folder_.Write("bitmaps/qvgui.4.0/Huge.ini", std::string("[dialog]\r\nposition = ") + p +
+                                                    "\r\n[IDC_TEXT]\r\ncreate = subclass\r\ntype = CQV_Static\r\n"
+                                                    "template = T\r\nposition = " +
+                                                    p + "\r\n");
+    ASSERT_TRUE(dialog_.LoadDesignerLayout("Huge.ini", FALSE, "qvgui.4.0/"));
+    RECT w;
+    dialog_.GetWindowRect(&w);
+    EXPECT_EQ(w.right - w.left, dialogBefore.right - dialogBefore.left);
+    EXPECT_EQ(w.bottom - w.top, dialogBefore.bottom - dialogBefore.top);
+    const RECT t = ChildRect(300);
+    EXPECT_EQ(t.left, textBefore.left);
+    EXPECT_EQ(t.right, textBefore.right);
+    EXPECT_EQ(t.bottom, textBefore.bottom);
+  }
+  folder_.Write("bitmaps/qvgui.4.0/Edge.ini",
+                "[IDC_TEXT]\r\ncreate = subclass\r\ntype = CQV_Static\r\ntemplate = T\r\n"
+                "position = -32768 0 32767 20\r\n");
+  ASSERT_TRUE(dialog_.LoadDesignerLayout("Edge.ini", FALSE, "qvgui.4.0/"));
+  const RECT edge = ChildRect(300);
+  EXPECT_EQ(edge.left, -32768);
+  EXPECT_EQ(edge.right, 32767);
+}
+
 }  // namespace
 }  // namespace rx

@@ -29,8 +29,10 @@ constexpr int kSegments = (kSpan - kRegionStart + kSegment - 1) / kSegment;
 // Flags closer than this belong to one click: a click's residual dips
 // between its edges when its shape is smooth.
 constexpr int kJoinGap = 16;
-// Runs this close are repaired as one.
-constexpr int kMergeGap = 4;
+// Runs this close are repaired as one: a long click's body can leave a
+// quiet stretch between two runs, and kept as audio it would pin the
+// interpolation of both to the click's level.
+constexpr int kMergeGap = 16;
 // The longest quiet stretch between a click's onset and its end.
 constexpr int kPairGap = kArOrder;
 // Runs whose residual peak comes within this factor of the loudest one's
@@ -38,6 +40,7 @@ constexpr int kPairGap = kArOrder;
 constexpr double kLoudRatio = 8.0;
 constexpr int kCrackleMaxLength = 12;
 constexpr int kMaxRunsPerBlock = 512;
+constexpr int kRefits = 2;
 // Below about -114 dBFS a residual is rounding, not a click.
 constexpr double kScaleFloor = 2e-6;
 
@@ -313,9 +316,11 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
     any |= dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, model, &in.interpolation);
   if (!any) return;
   // The clicks pulled the first model off; fitted again on the repaired
-  // audio it interpolates closer to the true signal.
+  // audio it interpolates closer to the true signal. One refit still
+  // carries part of a loud long click's pull (a few per cent of full scale
+  // in a steady tone); the second brings it to the rounding of the audio.
   double refit[kArOrder + 1];
-  if (FitModel(in, refit)) {
+  for (int pass = 0; pass < kRefits && FitModel(in, refit); ++pass) {
     for (int r = 0; r < runs; ++r)
       (void)dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, refit, &in.interpolation);
   }

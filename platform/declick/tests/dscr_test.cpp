@@ -282,3 +282,34 @@ TEST(DscrProtocol, RefusesBadCallsAndLeavesTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DscrRepair, LongClicksInSixteenBitTonesAreRepairedToTheTone) {
+  // Loud clicks with a smooth body of up to 24 samples in steady tones as a
+  // 16-bit file holds them, at places where a model fitted once over the
+  // repaired click was still pulled off, or the click's body split it in
+  // two runs repaired apart (its middle kept as if it were audio).
+  const struct {
+    double hz;
+    int width;
+    size_t at;
+    float height;
+  } cases[] = {{650.0, 24, 1193, 0.6f},  {650.0, 24, 1205, 0.6f},  {650.0, 24, 2629, 0.6f},
+               {650.0, 24, 4111, 0.6f},  {650.0, 24, 4123, 0.6f},  {377.0, 24, 2275, -0.9f},
+               {1003.0, 24, 2110, -0.9f}, {650.0, 24, 1815, 0.6f}, {650.0, 24, 3568, 0.6f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz, width " << c.width << " at " << c.at);
+    const Stereo clean = HarmonicTone(kFrames * 4, c.hz);
+    Stereo dirty = clean;
+    for (int i = 0; i < c.width; ++i) {
+      const float v = dirty.left[c.at + i] + c.height * static_cast<float>(std::exp(-2.0 * i / c.width));
+      dirty.left[c.at + i] = std::round(v * 32768.0f) / 32768.0f;
+    }
+    const Stereo out = Declick(dirty, 0.5f, 0);
+    EXPECT_LE(MaxError(out.left, clean.left), 0.01);
+    EXPECT_TRUE(SameBits(out.right, clean.right));
+  }
+}
+
+}  // namespace
