@@ -67,6 +67,15 @@ int StandardStretchBlock(GrainProcessor& grains, const GrainSource& source, doub
   state->grains.leadingTransition = kLeadingTransition;
   state->grains.trailingTransition = kTrailingTransition;
   const int64_t piece = patched ? 25000 : 15000;
+  // Each grain is stretched by the block's ratio, so that it fills the
+  // room the write position moves on by: laid at its source length, a
+  // stretch would leave silence between segments and a squeeze would pile
+  // them on top of each other.
+  GrainDescription description;
+  description.secondFactor = ratio;
+  auto at = [ratio](int64_t sourceOffset) {
+    return static_cast<int64_t>(RoundToInt(static_cast<double>(sourceOffset) * ratio, 0.5));
+  };
   int result = kGrainAdded;
   if (first) {
     state->readPosition = state->firstPosition;
@@ -88,25 +97,25 @@ int StandardStretchBlock(GrainProcessor& grains, const GrainSource& source, doub
       state->cursor.position = e;
       result = grains.AddGrain(Piece(s, static_cast<int64_t>(state->writePosition), length, 0,
                                      kTrailingTransition, state->slotEnd),
-                               GrainDescription{}, &state->grains, source);
+                               description, &state->grains, source);
       first = false;
     } else if (length <= piece) {
       result = grains.AddGrain(Piece(s, static_cast<int64_t>(state->writePosition), length, kLeadingTransition,
                                      kTrailingTransition, state->slotEnd),
-                               GrainDescription{}, &state->grains, source);
+                               description, &state->grains, source);
     } else {
       // Whole pieces overlap their neighbours by a fade; the rest follows.
       const int64_t pieces = length / piece;
       const int64_t out = static_cast<int64_t>(state->writePosition);
       for (int64_t i = 0; i < pieces && result == kGrainAdded; ++i) {
-        result = grains.AddGrain(Piece(s + i * piece, out + i * piece, piece + (i == 0 ? kPieceFade : 2 * kPieceFade),
+        result = grains.AddGrain(Piece(s + i * piece, out + at(i * piece), piece + (i == 0 ? kPieceFade : 2 * kPieceFade),
                                        i == 0 ? kLeadingTransition : kPieceFade, kPieceFade, state->slotEnd),
-                                 GrainDescription{}, &state->grains, source);
+                                 description, &state->grains, source);
       }
       if (result == kGrainAdded && length % piece > 0) {
-        result = grains.AddGrain(Piece(s + pieces * piece, out + pieces * piece, length % piece, kPieceFade,
+        result = grains.AddGrain(Piece(s + pieces * piece, out + at(pieces * piece), length % piece, kPieceFade,
                                        kTrailingTransition, state->slotEnd),
-                                 GrainDescription{}, &state->grains, source);
+                                 description, &state->grains, source);
       }
     }
     if (result != kGrainAdded) break;

@@ -51,18 +51,20 @@ TEST(StandardStretch, SegmentsWithAndWithoutPositions) {
     std::vector<Laid> laid;
   };
   const Case cases[] = {
-      // No positions: 8000-sample segments at their stretched places.
-      {{}, 1.5, 30000, {{0, 0, 8000, 0, 600}, {8000, 12000, 8000, 25, 600}, {16000, 24000, 8000, 25, 600}}},
+      // No positions: 8000-sample segments, each stretched to fill its
+      // place up to the next (laid unstretched they left 4000 silent).
+      {{}, 1.5, 30000, {{0, 0, 12000, 0, 600}, {8000, 12000, 12000, 25, 600}, {16000, 24000, 12000, 25, 600}}},
       // Onsets cut the segments; after the last, default ones again.
       {{5000, 12000}, 1.0, 13000, {{0, 0, 5000, 0, 600}, {5000, 5000, 7000, 25, 600}, {12000, 12000, 8000, 25, 600}}},
-      // A long segment goes in overlapping pieces of 15000.
+      // A long segment goes in overlapping pieces of 15000 source frames,
+      // each squeezed and laid at its squeezed place.
       {{1000, 41000},
        0.5,
        1000,
-       {{0, 0, 1000, 0, 600},
-        {1000, 500, 15900, 25, 900},
-        {16000, 15500, 16800, 900, 900},
-        {31000, 30500, 10000, 900, 600}}},
+       {{0, 0, 500, 0, 600},
+        {1000, 500, 7950, 25, 900},
+        {16000, 8000, 8400, 900, 900},
+        {31000, 15500, 5000, 900, 600}}},
       // The first grain stops at 35000.
       {{50000}, 1.0, 36000, {{0, 0, 35000, 0, 600}, {35000, 35000, 15000, 25, 600}}},
   };

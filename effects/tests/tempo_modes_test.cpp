@@ -33,6 +33,17 @@ int64_t SoundEnd(const std::vector<float>& v, float level) {
   return 0;
 }
 
+// The longest run of frames quieter than `level` between from and to: a
+// steady tone stretched must not fall silent between its grains.
+int64_t LongestQuietRun(const std::vector<float>& v, int64_t from, int64_t to, float level) {
+  int64_t longest = 0, run = 0;
+  for (int64_t i = from; i < to; ++i) {
+    run = std::fabs(v[static_cast<size_t>(2 * i)]) < level ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
 }  // namespace
 
 TEST(TempoEngineEndToEnd, EveryCodeKeepsLengthAndPitchInAnyBlocks) {
@@ -75,6 +86,9 @@ TEST(TempoEngineEndToEnd, EveryCodeKeepsLengthAndPitchInAnyBlocks) {
           EXPECT_NEAR(static_cast<double>(SoundEnd(whole, 0.05f)), static_cast<double>(length), 0.1 * rate);
           const double wanted = code == 128 ? 440.0 * tempo : 440.0 * std::exp2(pitch / 12.0);
           EXPECT_NEAR(Cents(MedianFrequency(whole, length / 10, length - length / 10, rate), wanted), 0.0, 5.0);
+          // A 440 Hz tone crosses zero every 1.1 ms; a quiet run of 5 ms is
+          // a hole in the sound.
+          EXPECT_LT(LongestQuietRun(whole, length / 10, length - length / 10, 0.01f), rate / 200);
         }
   }
 }
