@@ -45,6 +45,13 @@ LayoutDialog* Dialog() {
     d->RegisterControl("IDC_GO", kButton, nullptr, nullptr);
     d->RegisterControl("IDC_TEXT", kText, nullptr, nullptr);
     rx::SetSkinFolder(rx::fuzz::InputFolder());
+    // One dialog serves every input; it goes before the application does,
+    // so the leak check at exit sees only what an input left behind.
+    std::atexit([] {
+      LayoutDialog* last = Dialog();
+      last->DestroyWindow();
+      delete last;
+    });
     return d;
   }();
   return dialog;
