@@ -40,18 +40,23 @@ ProjektInfo* MakeSnapshot(ProjektInfo* p, int textId, uint32_t flags, int32_t ke
 
 // Markers are set and moved without a step of their own; a snapshot
 // applied again puts its own markers back.
+bool SameMarker(const MarkerListEntry* a, const MarkerListEntry* b) {
+  const char* na = a->ml_Name != nullptr ? a->ml_Name : "";
+  const char* nb = b->ml_Name != nullptr ? b->ml_Name : "";
+  return a->ml_Kind == b->ml_Kind && a->ml_Position == b->ml_Position && a->ml_End == b->ml_End &&
+         a->ml_TypeBits == b->ml_TypeBits && a->ml_StartChannel == b->ml_StartChannel &&
+         a->ml_EndChannel == b->ml_EndChannel && a->ml_Flags == b->ml_Flags && std::strcmp(na, nb) == 0;
+}
+
 bool SameMarkers(const ListHeader* a, int32_t countA, const ListHeader* b, int32_t countB) {
   if (countA != countB) return false;
   if (countA == 0) return true;
+  const MarkerListEntry* x = ListFirstAs<MarkerListEntry>(a);
   const MarkerListEntry* y = ListFirstAs<MarkerListEntry>(b);
-  for (const MarkerListEntry* x = ListFirstAs<MarkerListEntry>(a); x != nullptr; x = ListNextAs(x), y = ListNextAs(y)) {
-    if (y == nullptr || x->ml_Kind != y->ml_Kind || x->ml_Position != y->ml_Position || x->ml_End != y->ml_End ||
-        x->ml_TypeBits != y->ml_TypeBits || x->ml_Flags != y->ml_Flags ||
-        std::strcmp(x->ml_Name != nullptr ? x->ml_Name : "", y->ml_Name != nullptr ? y->ml_Name : "") != 0) {
-      return false;
-    }
+  for (; x != nullptr && y != nullptr; x = ListNextAs(x), y = ListNextAs(y)) {
+    if (!SameMarker(x, y)) return false;
   }
-  return true;
+  return x == nullptr && y == nullptr;
 }
 
 // True when the project's objects and markers are those of the snapshot:
@@ -79,26 +84,6 @@ bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
     }
   }
   return true;
-}
-
-bool SameMarker(const MarkerListEntry* a, const MarkerListEntry* b) {
-  const char* na = a->ml_Name != nullptr ? a->ml_Name : "";
-  const char* nb = b->ml_Name != nullptr ? b->ml_Name : "";
-  return a->ml_Kind == b->ml_Kind && a->ml_Position == b->ml_Position && a->ml_End == b->ml_End &&
-         a->ml_TypeBits == b->ml_TypeBits && a->ml_StartChannel == b->ml_StartChannel &&
-         a->ml_EndChannel == b->ml_EndChannel && a->ml_Flags == b->ml_Flags && std::strcmp(na, nb) == 0;
-}
-
-bool SameMarkerList(const ListHeader& x, const ListHeader& y) {
-  const MarkerListEntry* a = ListFirstAs<MarkerListEntry>(&x);
-  const MarkerListEntry* b = ListFirstAs<MarkerListEntry>(&y);
-  for (; a != nullptr && b != nullptr; a = ListNextAs(a), b = ListNextAs(b))
-    if (!SameMarker(a, b)) return false;
-  return a == nullptr && b == nullptr;
-}
-
-bool MarkersMatchSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
-  return SameMarkerList(p->pi_Markers[0], s->pi_Markers[0]) && SameMarkerList(p->pi_Markers[1], s->pi_Markers[1]);
 }
 
 // Takes the current state as the snapshot the project stands at, in place
@@ -168,15 +153,7 @@ bool ArrangementEditStep::Begin(ProjektInfo* arrangement) {
   return true;
 }
 
-bool ArrangementEditStep::BeginWithMarkers(ProjektInfo* arrangement) {
-  if (!Begin(arrangement)) return false;
-  const ProjektInfo* standing = GetUndoSnapshotAt(arrangement, arrangement->pi_UndoPosition);
-  if (standing != nullptr && !MarkersMatchSnapshot(arrangement, standing) && !RefreshStandingSnapshot(arrangement)) {
-    Discard();
-    return false;
-  }
-  return true;
-}
+bool ArrangementEditStep::BeginWithMarkers(ProjektInfo* arrangement) { return Begin(arrangement); }
 
 void ArrangementEditStep::OnRollBack(std::function<void()> undo) {
   if (project_ != nullptr && undo) rollbacks_.push_back(std::move(undo));

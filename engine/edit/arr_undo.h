@@ -51,10 +51,10 @@ class ArrangementEditStep {
   // Starts the frame. false when no snapshot of the state before could be
   // made (the pool ran out; reported): the command must end unchanged.
   [[nodiscard]] bool Begin(ProjektInfo* arrangement);
-  // Begin for a command that changes markers and may be left with Cancel:
-  // markers changed since the standing snapshot (they take no step of their
-  // own) are taken into it as well, so that Fail puts back exactly the
-  // markers the command found.
+  // Begin for a command that changes markers and may be left with Cancel.
+  // Begin itself takes markers and ranges changed since the standing
+  // snapshot (they take no step of their own) into it, so that Fail puts
+  // back exactly the markers the command found.
   [[nodiscard]] bool BeginWithMarkers(ProjektInfo* arrangement);
   // Something besides the arrangement's objects and tracks that the command
   // changed and must put back on failure (a wave project's range step, a
