@@ -7,6 +7,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/services/project_engine.h"
 
 namespace rx {
@@ -77,12 +78,6 @@ bool Read(const SampleInfo* track, TrackObjects* out) {
   return true;
 }
 
-const SampleInfo* TrackAt(const ProjektInfo* p, int index) {
-  const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
-  for (int i = 0; t != nullptr && i < index; ++i) t = ListNextAs(t);
-  return t;
-}
-
 // The check under test: the track's objects equal the snapshot track's,
 // field by field.
 bool FieldsEqual(const SampleInfo* track, const SampleInfo* snapshotTrack) {
@@ -97,7 +92,7 @@ bool FieldsEqual(const SampleInfo* track, const SampleInfo* snapshotTrack) {
 
 bool Checked(bool unchanged, const SampleInfo* track, const ProjektInfo* snapshot, int index) {
   if (!unchanged || !gChecks) return unchanged;
-  const SampleInfo* st = TrackAt(snapshot, index);
+  const SampleInfo* st = GetTrackByIndex(snapshot, index);
   if (st != nullptr && FieldsEqual(track, st)) return true;
   RX_INTERNAL_FAILURE("An object of an arrangement differs from its snapshot though its fingerprint does not");
   return false;
