@@ -107,6 +107,22 @@ std::vector<ProjektInfo*> MoveOffsets(const ProjektInfo* wave, const std::vector
   return changed;
 }
 
+// Takes the gaps around the first track's kept spans that lost material
+// out of `p`'s views, markers and ranges, once for the whole project: from
+// the back, so that each removal's positions still hold.
+void RemoveGapsFromViews(ProjektInfo* p, int64_t length, const std::vector<std::vector<UsedSpan>>& spans) {
+  for (const auto& s : spans) {
+    if (s.empty()) continue;
+    int64_t gapEnd = length;
+    for (auto it = s.rbegin(); it != s.rend(); ++it) {
+      if (it->end < gapEnd) AdjustViewsForEdit(p, length, it->end, gapEnd, kViewEditRemoved, 0, 1, 1);
+      gapEnd = it->start;
+    }
+    if (gapEnd > 0) AdjustViewsForEdit(p, length, 0, gapEnd, kViewEditRemoved, 0, 1, 1);
+    return;
+  }
+}
+
 }  // namespace
 
 int64_t& UnusedSampleMargin() {
@@ -186,15 +202,6 @@ int CompactWaveProject(ProjektInfo* project) {
   // disk that fills up now still finds every frame of the file in place,
   // and the roll-back has nothing to grow back.
   if (run.GoOn() && !WriteProjektPages(project)) run.Note(KernelResult::kFailed);
-  // The views follow the first track that lost material, once for the
-  // whole project.
-  const std::vector<UsedSpan>* viewSpans = nullptr;
-  for (const auto& s : spans) {
-    if (!s.empty()) {
-      viewSpans = &s;
-      break;
-    }
-  }
   std::vector<ProjektInfo*> moved;
   const EditOutcome o = run.Finish(
       [&] {
@@ -202,15 +209,7 @@ int CompactWaveProject(ProjektInfo* project) {
         project->pi_Length = kept;
       },
       [&] {
-        if (viewSpans != nullptr) {
-          // From the back, so that each removal's positions still hold.
-          int64_t gapEnd = length;
-          for (auto it = viewSpans->rbegin(); it != viewSpans->rend(); ++it) {
-            if (it->end < gapEnd) AdjustViewsForEdit(project, length, it->end, gapEnd, kViewEditRemoved, 0, 1, 1);
-            gapEnd = it->start;
-          }
-          if (gapEnd > 0) AdjustViewsForEdit(project, length, 0, gapEnd, kViewEditRemoved, 0, 1, 1);
-        }
+        RemoveGapsFromViews(project, length, spans);
         moved = MoveOffsets(project, tracks, spans);
       });
   steps.Commit({kNewProjectTextId, kNewProjectText}, moved);
@@ -258,18 +257,7 @@ int CompactIntoNewProject(ProjektInfo* project, const std::string& path) {
   }
   if (ok) {
     for (SampleInfo* t : targets) SetSampleSize(t, (kept + 2) * Channels(t), 0, 0);
-    // The gaps leave the copy's views, markers and ranges, from the back so
-    // that each removal's positions still hold.
-    for (const auto& s : spans) {
-      if (s.empty()) continue;
-      int64_t gapEnd = length;
-      for (auto it = s.rbegin(); it != s.rend(); ++it) {
-        if (it->end < gapEnd) AdjustViewsForEdit(copy, length, it->end, gapEnd, kViewEditRemoved, 0, 1, 1);
-        gapEnd = it->start;
-      }
-      if (gapEnd > 0) AdjustViewsForEdit(copy, length, 0, gapEnd, kViewEditRemoved, 0, 1, 1);
-      break;
-    }
+    RemoveGapsFromViews(copy, length, spans);
     copy->pi_Length = kept;
     ok = WriteProjektPages(copy);
   }
