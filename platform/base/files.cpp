@@ -459,6 +459,7 @@ bool PwriteAll(int fd, const void* data, size_t size, int64_t* offset) {
   while (size > 0) {
     const ssize_t n = PwriteFd(fd, p, size, static_cast<off_t>(*offset));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // the disk takes nothing more
     if (n <= 0) return false;
     p += n;
     size -= static_cast<size_t>(n);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/base/files.h"
 #include "platform/base/writefault.h"
 
 namespace rx::platform {
@@ -27,23 +28,6 @@ uint32_t GetLe32(const unsigned char* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool PWriteAll(int fd, const unsigned char* data, int64_t count, int64_t offset) {
-  while (count > 0) {
-    const ssize_t n = PwriteFd(fd, data, static_cast<size_t>(count), static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += n;
-    count -= n;
-    offset += n;
-  }
-  return true;
-}
 }  // namespace
 
 std::string FourCCToString(uint32_t fourcc) {
@@ -119,8 +103,10 @@ RiffError RiffFile::Close() {
 
 RiffError RiffFile::FlushBuffer() {
   if (dirtyLo_ < 0) return RiffError::kOk;
-  const int64_t at = bufStart_ + dirtyLo_;
-  if (!PWriteAll(fd_, buf_.data() + dirtyLo_, dirtyHi_ - dirtyLo_, at)) return Fail(RiffError::kCannotWrite, errno);
+  int64_t at = bufStart_ + dirtyLo_;
+  if (!PwriteAll(fd_, buf_.data() + dirtyLo_, static_cast<size_t>(dirtyHi_ - dirtyLo_), &at)) {
+    return Fail(RiffError::kCannotWrite, errno);
+  }
   fileSize_ = std::max(fileSize_, bufStart_ + dirtyHi_);
   dirtyLo_ = dirtyHi_ = -1;
   return RiffError::kOk;
@@ -178,7 +164,7 @@ int64_t RiffFile::Write(const void* buffer, int64_t count) {
   const auto* in = static_cast<const unsigned char*>(buffer);
   if (count >= kBufferSize) {
     if (FlushBuffer() != RiffError::kOk) return -1;
-    if (!PWriteAll(fd_, in, count, pos_)) {
+    if (int64_t at = pos_; !PwriteAll(fd_, in, static_cast<size_t>(count), &at)) {
       Fail(RiffError::kCannotWrite, errno);
       return -1;
     }
