@@ -88,6 +88,17 @@ std::unique_ptr<AudioExporter> CreateAudioExporter(int kind) {
   return Factory() ? Factory()(kind) : nullptr;
 }
 
+ExportStreamFormat MakeExportStreamFormat(int channels, int rate, int bits, bool isFloat) {
+  ExportStreamFormat f;
+  f.formatTag = isFloat ? 3 : 1;
+  f.channels = channels;
+  f.rate = rate;
+  f.bits = bits;
+  f.blockAlign = channels * ((bits + 7) / 8);
+  f.bytesPerSecond = f.blockAlign * rate;
+  return f;
+}
+
 int ExporterBeginFile(AudioExporter* exporter, const std::string& path, const ExportStreamFormat& format, int kind) {
   (void)kind;
   if (exporter == nullptr || path.empty()) return -1;

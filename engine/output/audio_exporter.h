@@ -46,6 +46,9 @@ struct ExportStreamFormat {
   int blockAlign = 4;
   int bytesPerSecond = 176400;
 };
+// The stream of `channels` interleaved channels of `bits` bits (IEEE float
+// or PCM) at `rate`, its block and byte rate worked out from those.
+[[nodiscard]] ExportStreamFormat MakeExportStreamFormat(int channels, int rate, int bits, bool isFloat);
 
 // What a file's tags say (the first CD track of a project).
 struct ExportTags {

@@ -707,13 +707,7 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
     if (!FlushPagesBeforeRender(project)) return out;
     // 9. Exporter opening.
     if (exporter != nullptr) {
-      ExportStreamFormat f;
-      f.formatTag = format.isFloat ? 3 : 1;
-      f.bits = format.bits;
-      f.channels = channels;
-      f.rate = r.targetRate;
-      f.blockAlign = channels * ((f.bits + 7) / 8);
-      f.bytesPerSecond = f.blockAlign * f.rate;
+      const ExportStreamFormat f = MakeExportStreamFormat(channels, r.targetRate, format.bits, format.isFloat);
       if (ExporterBeginFile(exporter, path, f, kind) < 0) {
         ShowMessageText(kExportFormatUnusableText, 0x10);
         SetAbortRequest(1);

@@ -281,13 +281,8 @@ class Writer {
         if (f->ownExporter != nullptr) f->ownExporter->SetTagsFrom(req_.project);
         f->exporter = f->ownExporter.get();
       }
-      ExportStreamFormat fmt;
-      fmt.formatTag = l_.isFloat ? 3 : 1;
-      fmt.channels = static_cast<int>(f->channels.size());
-      fmt.rate = req_.targetRate;
-      fmt.bits = l_.bits;
-      fmt.blockAlign = fmt.channels * l_.bits / 8;
-      fmt.bytesPerSecond = fmt.blockAlign * fmt.rate;
+      const ExportStreamFormat fmt =
+          MakeExportStreamFormat(static_cast<int>(f->channels.size()), req_.targetRate, l_.bits, l_.isFloat);
       if (ExporterBeginFile(f->exporter, f->name, fmt, req_.kind) < 0) {
         f->exporter = nullptr;
         for (auto& begun : files_) {

@@ -9,7 +9,6 @@
 #include "engine/edit/room_sim.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mix_curves.h"
-#include "engine/mixing/object_placement.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/effproc_envelope.h"
@@ -77,19 +76,12 @@ void PanSurroundFrames(float* block, int32_t frames, float x, float y, float gai
   // The mean of the two channels, times the gain.
   const float half = 0.5f * gain;
   const float toLeft = f * gl, rearLeft = r * gr, toRight = f * gr + r * gl;
-  float rear[kSurroundStep];
-  for (int32_t done = 0; done < frames; done += kSurroundStep) {
-    const int32_t n = std::min(kSurroundStep, frames - done);
-    float* at = block + 2 * static_cast<int64_t>(done);
-    for (int32_t i = 0; i < n; ++i) {
-      const float m = half * (at[2 * i] + at[2 * i + 1]);
-      rear[i] = m * rearLeft;
-      at[2 * i] = m * toLeft;
-      at[2 * i + 1] = m * toRight;
-    }
+  for (int64_t i = 0; i < frames; ++i) {
+    float* at = block + 2 * i;
+    const float m = half * (at[0] + at[1]);
     // The rear share reaches the left channel in antiphase.
-    InvertSamples(rear, 0, n);
-    for (int32_t i = 0; i < n; ++i) at[2 * i] += rear[i];
+    at[0] = m * toLeft - m * rearLeft;
+    at[1] = m * toRight;
   }
 }
 
