@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/playback/transport.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 
@@ -18,6 +19,12 @@ uint32_t GetSettingsFlags(int n) {
 
 void SetSettingsFlags(int n, uint32_t value) {
   platform::WriteProfileInt(platform::kProgramIni, "Factors", Key(n), static_cast<int>(value));
+  // The transport's copy read at start is what playback and the meters ask;
+  // a word changed here must reach it too, or the two disagree until restart.
+  TransportSettings& t = GetTransportSettings();
+  uint32_t* const words[] = {&t.flags, &t.flags2, &t.flags3, &t.flags4, &t.flags5, &t.flags6};
+  const int index = n <= 1 ? 0 : n - 1;
+  if (index < 6) *words[index] = value;
 }
 
 int ReadProgramIniInt(const char* section, const char* key, int def) {

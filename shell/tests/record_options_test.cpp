@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/playback/transport.h"
 #include "engine/recording/record_units.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/profile.h"
@@ -175,6 +176,33 @@ TEST_F(RecordOptionsTest, ExtendedOptionsStoreEveryBoxInverted) {
   EXPECT_EQ(GetSettingsFlags(5) & 0x80000000u, 0u);
   EXPECT_EQ(GetSettingsFlags(8) & 0x8000, 0u);
   EXPECT_EQ(GetSettingsFlags(5) & 0x20000, 0u) << "4123 shown checked for its clear bit and left so";
+}
+
+// A flag word set by a dialog reaches the transport's copy at once, which
+// playback and the meters read: the ini alone left them on the start-up
+// value until the program started again.
+TEST_F(RecordOptionsTest, AFlagWordSetHereReachesTheTransportsCopy) {
+  struct Case {
+    int word;
+    uint32_t TransportSettings::*field;
+  };
+  const Case cases[] = {{1, &TransportSettings::flags},  {2, &TransportSettings::flags2},
+                        {3, &TransportSettings::flags3}, {4, &TransportSettings::flags4},
+                        {5, &TransportSettings::flags5}, {6, &TransportSettings::flags6}};
+  TransportSettings& t = GetTransportSettings();
+  const TransportSettings before = t;
+  for (const Case& c : cases) {
+    t.*c.field = 0x1;
+    SetSettingsFlagBits(c.word, 0x8, true);
+    EXPECT_EQ(t.*c.field, 0x8u) << c.word << ": the ini's word, not the old copy's bits";
+    SetSettingsFlagBits(c.word, 0x8, false);
+    EXPECT_EQ(t.*c.field, 0u) << c.word;
+  }
+  const TransportSettings kept = t;
+  SetSettingsFlags(7, 0xFFFFFFFFu);  // no transport copy of the seventh word
+  EXPECT_EQ(t.flags6, kept.flags6);
+  EXPECT_EQ(t.flags, kept.flags);
+  t = before;
 }
 
 // "Recording finished": kept without asking when told so; Cancel asks
