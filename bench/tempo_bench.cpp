@@ -30,6 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "effects/tempo/tempo_setup.h"
@@ -335,9 +336,9 @@ Result RunOurs(const std::string& in, const std::string& out, int32_t code, doub
 }
 
 Result RunTool(const std::string& cmd) {
-  const auto t0 = std::chrono::steady_clock::now();
-  if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) return {};
-  return {Seconds(t0), 0.0};
+  const double seconds = bench::TimeCommand(cmd + " >/dev/null 2>&1");
+  if (seconds < 0) return {};
+  return {seconds, 0.0};
 }
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
@@ -466,9 +467,8 @@ int main() {
         }
         fs::remove(out);
         if (!times.empty()) {
-          std::sort(times.begin(), times.end());
-          row.best = times.front();
-          row.median = times[times.size() / 2];
+          row.best = bench::Min(times);
+          row.median = bench::Median(times);
         }
         if (method.name == "rubberband R2") r2 = row.median;
         if (method.name == "soundstretch") ss = row.distance;

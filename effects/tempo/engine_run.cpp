@@ -125,7 +125,6 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   if (e->settings.sampleRate <= 0) e->settings.sampleRate = 44100;
   if (e->settings.blockLength < 1) e->settings.blockLength = 44100;
   e->sampleRate = e->settings.sampleRate;
-  e->defaultGrain = 900;
   e->drift = 5;
   e->stretchedDone = 0;
   e->firstBlock = true;

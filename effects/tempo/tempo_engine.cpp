@@ -116,7 +116,6 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
   const StretchCodeInfo* row = FindStretchCode(e->runCode);
   e->mode = row && row->mode >= 0 ? row->mode : 0;
   e->grainSlots = row ? row->grainSlots : 100;
-  e->grainMode = 1;
   e->code128 = e->runCode == 128;
   e->hq = e->runCode == 2048;
   // "flag long transition" off (its default) gives the smoothed codes

@@ -74,9 +74,6 @@ struct TempoPitchJob {
   bool longTransition = false;  // the effect's "flag long transition" (codes 32 and 2048)
 };
 
-// Sizes of the engine's fixed block buffers (frames).
-inline constexpr int32_t kEngineBlockFrames = 8192;
-
 struct TempoPitchEngine {
   std::unique_ptr<EngineRingBuffer> ring;
   std::unique_ptr<RingMarkerSink> markers;
@@ -92,7 +89,6 @@ struct TempoPitchEngine {
 
   // Mode and its options, chosen by the code on a fresh run.
   int32_t mode = 0;
-  int32_t grainMode = 1;
   int32_t grainSlots = 100;
   bool patchedMarkers = false;
   bool hq = false;
@@ -107,7 +103,6 @@ struct TempoPitchEngine {
   double resampleRatio = 1.0;
   double stretchRatio = 1.0;
   GrainLengths grains;
-  int32_t defaultGrain = 900;
 
   // The stretched stream: frames the modes have been asked for so far,
   // and how far their grains are laid (and with which output gain).
@@ -167,8 +162,6 @@ struct TempoPitchEngine {
   RingSource input;
   CAudioEffect* effect = nullptr;       // the input of the current block
   TAFXFillContext* context = nullptr;   // its fill context
-  const float* array = nullptr;         // offline input
-  int64_t arrayFrames = 0;
   std::array<RingMarker, 64> blockMarkers{};
   bool inputFailed = false;
 

@@ -22,14 +22,8 @@ using namespace rx::tempo;
 namespace {
 
 using tone_test::Cents;
-
-std::vector<float> Sine(double frequency, int32_t rate, int64_t frames, float amplitude) {
-  return tone_test::Tone(frequency, rate, frames, amplitude);
-}
-
-double MeasureFrequency(const std::vector<float>& v, int64_t from, int64_t to, int32_t rate) {
-  return tone_test::MedianFrequency(v, from, to, rate);
-}
+using tone_test::MedianFrequency;
+using tone_test::Tone;
 
 }  // namespace
 
@@ -92,7 +86,7 @@ TEST(TempoPitchEffect, RatioCheckNeedsTheSettingsBit) {
 TEST(TempoStretch, LevelHoldsThroughTheSplices) {
   // A steady tone keeps its level where the splicing codes cross-fade: the
   // fades of two pieces add up to one.
-  const std::vector<float> in = Sine(440.0, 44100, 44100, 0.5f);
+  const std::vector<float> in = Tone(440.0, 44100, 44100, 0.5f);
   for (int32_t code : {8, 32, 128})
     for (float tempo : {0.8f, 1.25f}) {
       TempoPitchJob job;
@@ -199,7 +193,7 @@ class TempoEffectPlay : public ::testing::Test {
 }  // namespace
 
 TEST_F(TempoEffectPlay, BlocksOfAnySizePlayWhatTheOfflineStretchGives) {
-  source_.samples = Sine(440.0, 44100, 44100, 0.5f);
+  source_.samples = Tone(440.0, 44100, 44100, 0.5f);
   const int64_t frames = 30000;
   TempoPitchJob job;
   job.code = 8;
@@ -232,7 +226,7 @@ TEST_F(TempoEffectPlay, SixteenBitBlocksAllocateNothingOnceRunning) {
                         Run{1, 24}, Run{8, 24}}) {
     const float algorithm = run.algorithm;
     SCOPED_TRACE(testing::Message() << algorithm << " quality " << run.quality);
-    source_.samples = Sine(440.0, 44100, 8 * 44100, 12000.0f);
+    source_.samples = Tone(440.0, 44100, 8 * 44100, 12000.0f);
     source_.next = 0;
     Start(6);
     effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
@@ -261,7 +255,7 @@ TEST_F(TempoEffectPlay, SixteenBitBlocksAllocateNothingOnceRunning) {
     for (size_t i = 0; i < out.size(); ++i) left[i] = out[i];
     // Code 128 follows the tempo; the others keep the pitch asked for.
     const double wanted = algorithm == 7.0f ? 440.0 * 0.8 : 440.0 * std::exp2(2.0 / 12.0);
-    EXPECT_NEAR(Cents(MeasureFrequency(left, 8 * 1024, 48 * 1024, 44100), wanted), 0.0, 5.0);
+    EXPECT_NEAR(Cents(MedianFrequency(left, 8 * 1024, 48 * 1024, 44100), wanted), 0.0, 5.0);
     effect_->LocalPlayStop();
     effect_->GlobalPlayStop();
     started_ = false;
@@ -269,7 +263,7 @@ TEST_F(TempoEffectPlay, SixteenBitBlocksAllocateNothingOnceRunning) {
 }
 
 TEST_F(TempoEffectPlay, AlgorithmWithoutCodeFailsTheBlock) {
-  source_.samples = Sine(440.0, 44100, 44100, 0.5f);
+  source_.samples = Tone(440.0, 44100, 44100, 0.5f);
   Start(7);
   effect_->SetParameterValueById(kTempoPitchModeParameter, 6.0f);
   effect_->SetParameterValueById(kTempoFactorParameter, 1.25f);
@@ -277,7 +271,7 @@ TEST_F(TempoEffectPlay, AlgorithmWithoutCodeFailsTheBlock) {
 }
 
 TEST_F(TempoEffectPlay, TempoRangeChangesRemakeTheEngineStream) {
-  source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+  source_.samples = Tone(440.0, 44100, 4 * 44100, 0.5f);
   Start(7);
   effect_->SetParameterValueById(kTempoPitchModeParameter, 7.0f);  // code 128
   const struct {
@@ -328,7 +322,7 @@ TEST_F(TempoEffectPlay, AutomationPlaysThePitchOfTheLane) {
   // Code 8 follows the lane; code 4 keeps the pitch parameter.
   for (const Case& c : {Case{1.0f, 12.0f, 880.0}, Case{1.0f, -5.0f, 440.0 * std::exp2(-5.0 / 12.0)},
                         Case{1.0f, 0.02f, 440.0}, Case{2.0f, 12.0f, 440.0}}) {
-    source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+    source_.samples = Tone(440.0, 44100, 4 * 44100, 0.5f);
     source_.next = 0;
     auto* lane = new LaneTempoEffect();
     lane->lane = c.lane;
@@ -336,7 +330,7 @@ TEST_F(TempoEffectPlay, AutomationPlaysThePitchOfTheLane) {
     effect_->SetParameterValueById(kTempoPitchModeParameter, c.parameter);
     effect_->SetParameterValueById(kAutomationParameter, 1.0f);
     const std::vector<float> out = Play<float>(32 * 1024, 1024);
-    EXPECT_NEAR(Cents(MeasureFrequency(out, 8 * 1024, 30 * 1024, 44100), c.frequency), 0.0, 5.0)
+    EXPECT_NEAR(Cents(MedianFrequency(out, 8 * 1024, 30 * 1024, 44100), c.frequency), 0.0, 5.0)
         << c.parameter << " " << c.lane;
     EXPECT_EQ(lane->reads > 0, c.parameter == 1.0f);
     effect_->LocalPlayStop();
@@ -359,7 +353,7 @@ TEST(TempoPitchEffect, StoredSettingsWithoutADetectorVersionAreOfTheFirst) {
 TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
   const uint32_t flags = GetDspSettingsFlags();
   SetDspSettingsFlags(flags | 0x800);
-  source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+  source_.samples = Tone(440.0, 44100, 4 * 44100, 0.5f);
   CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
   auto* effect = new CTempoPitchEff();
   ASSERT_EQ(chain->AppendEffect(effect), 0);
@@ -390,7 +384,7 @@ TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
 }
 
 TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {
-  source_.samples = Sine(440.0, 44100, 4 * 44100, 0.5f);
+  source_.samples = Tone(440.0, 44100, 4 * 44100, 0.5f);
   for (int64_t b = 11025; b < 4 * 44100; b += 11025) source_.beats.push_back(b);
   Start(7);
   effect_->GetFillContext()->beatCount = static_cast<int32_t>(source_.beats.size());
@@ -407,7 +401,7 @@ TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {
   // The segments run from marker to marker: the walk stands on one.
   EXPECT_EQ(e->multi.cursor.position % 11025, 0);
   EXPECT_GT(e->multi.cursor.position, 0);
-  EXPECT_NEAR(Cents(MeasureFrequency(out, 4096, 16 * 4096, 44100), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(Cents(MedianFrequency(out, 4096, 16 * 4096, 44100), 440.0), 0.0, 5.0);
 }
 
 TEST_F(TempoEffectPlay, FactorsAndBlockSizesChangingWhilePlayingStaySound) {
@@ -422,7 +416,7 @@ TEST_F(TempoEffectPlay, FactorsAndBlockSizesChangingWhilePlayingStaySound) {
                         {0.99f, -0.3f, 16384}, {1.25f, 14.0f, 777}};
   for (float algorithm : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 8.0f}) {
     SCOPED_TRACE(algorithm);
-    source_.samples = Sine(440.0, 44100, 8 * 44100, 0.5f);
+    source_.samples = Tone(440.0, 44100, 8 * 44100, 0.5f);
     source_.next = 0;
     Start(7);
     effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
