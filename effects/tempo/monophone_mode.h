@@ -9,7 +9,7 @@
 
 #include "effects/tempo/grain_processor.h"
 #include "effects/tempo/monophone_voice.h"
-#include "effects/tempo/spectral_analysis.h"
+#include "effects/tempo/tempo_analysis.h"
 
 class CAudioEffect;
 

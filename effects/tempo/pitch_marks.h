@@ -7,7 +7,7 @@
 // input analysis; nothing is allocated.
 #include <cstdint>
 
-#include "effects/tempo/spectral_analysis.h"
+#include "effects/tempo/tempo_analysis.h"
 
 namespace rx::tempo {
 

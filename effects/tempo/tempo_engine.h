@@ -20,7 +20,7 @@
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/pitch_automation.h"
 #include "effects/tempo/process_slots.h"
-#include "effects/tempo/spectral_analysis.h"
+#include "effects/tempo/tempo_analysis.h"
 #include "effects/tempo/standard_stretch.h"
 #include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_setup.h"

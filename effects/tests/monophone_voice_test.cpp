@@ -13,7 +13,7 @@
 #include "effects/tempo/monophone_mode.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/sung_tone.h"
-#include "effects/tempo/spectral_analysis.h"
+#include "effects/tempo/tempo_analysis.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 
 namespace {

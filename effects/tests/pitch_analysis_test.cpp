@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "effects/tempo/pitch_marks.h"
-#include "effects/tempo/spectral_analysis.h"
+#include "effects/tempo/tempo_analysis.h"
 #include "effects/tests/sung_tone.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "effects/tempo/spectral_analysis.h"
+#include "effects/tempo/tempo_analysis.h"
 
 #include <algorithm>
 #include <atomic>
