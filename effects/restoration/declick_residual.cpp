@@ -77,11 +77,6 @@ ResidualBlockSource MakeDeclickResidualSource(std::function<bool(int64_t, int32_
 
 namespace {
 
-// The material of the block as 16-bit scaled values, interleaved.
-bool ReadFrames(rx::SampleInfo* sample, int channels, int64_t frame, int32_t frames, float* out) {
-  return ReadSampleValues16(sample, frame * channels, frames * channels, 1, out);
-}
-
 // Quiet mode for the making of a project nobody sees: no questions.
 class QuietRun {
  public:
@@ -132,6 +127,8 @@ AnalyzeProject::~AnalyzeProject() {
 
 ResidualBlockSource MakeRenderedResidualSource(rx::ProjektInfo* source, rx::SampleInfo* sample, int channels,
                                                rx::ProjektInfo* analyze, CAudioEffect* chain) {
+  // The material of each block as 16-bit scaled values, interleaved.
+  const auto readSource = SampleFrameReader(sample, channels);
   return [=](int64_t start, int32_t n, float* const* residual) {
     if (source == nullptr || sample == nullptr || analyze == nullptr || chain == nullptr || channels < 1 ||
         channels > 2 || n <= 0 || n > kCleaningBlockFrames)
@@ -149,7 +146,7 @@ ResidualBlockSource MakeRenderedResidualSource(rx::ProjektInfo* source, rx::Samp
     SetProgramProcessesInFloat(wasFloat);
     if (!rendered || rx::ProcessRunFlag.load() == 0) return false;
     std::vector<float> before(static_cast<size_t>(n) * channels), after(static_cast<size_t>(n) * channels);
-    if (!ReadFrames(sample, channels, start, n, before.data()) || !ReadFrames(result, channels, 0, n, after.data()))
+    if (!readSource(start, n, before.data()) || !SampleFrameReader(result, channels)(0, n, after.data()))
       return false;
     for (int32_t f = 0; f < n; ++f)
       for (int c = 0; c < channels; ++c)
