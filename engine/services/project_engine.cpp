@@ -34,14 +34,6 @@ namespace rx {
 
 // ---- playback and mix ------------------------------------------------------------
 
-void SetDefaultTrackMixSettings(SampleInfo* track) {
-  if (track == nullptr) return;
-  TrackMixSettings& m = track->si_MixSettings;
-  InitTrackMixSettings(&m);
-  // Every track of a new arrangement has its EQ switched in (flat).
-  m.flags = 0x40;
-}
-
 void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFlags) {
   if (from == nullptr || to == nullptr || from == to) return;
   const TrackMixSettings& a = from->si_MixSettings;
@@ -84,25 +76,6 @@ void CopyTrackRouting(const SampleInfo* from, SampleInfo* to, uint32_t keptFlags
   to->si_InputDevice = from->si_InputDevice;
   to->si_InputMode = from->si_InputMode;
   to->si_MixFlags = (from->si_MixFlags & ~keptFlags) | (to->si_MixFlags & keptFlags);
-}
-
-void ResetTrackMixState(SampleInfo* track, uint32_t options) {
-  if (track == nullptr) return;
-  TrackMixSettings& m = track->si_MixSettings;
-  ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
-  if ((options & 0x10000000) != 0) {
-    // The distortion table goes back through the builder that made it.
-    if (m.dynamics.distortionTable != nullptr) {
-      const DynamicsEnvironment env = CurrentDynamicsEnvironment();
-      m.dynamics.distortionTable =
-          env.buildDistortionCurve != nullptr ? env.buildDistortionCurve(0, m.dynamics.DistDB, m.dynamics.distortionTable)
-                                              : nullptr;
-    }
-    FreeTrackBusInput(&m);
-    FreeAuxSends(&m);
-    FreeEchoBuffers(&m.echo, &m.reverb);
-    FreeTrackMixExtension(track);
-  }
 }
 
 namespace {
@@ -367,8 +340,8 @@ int CopyObjectProperties(ProjektInfo* /*project*/, PlayListEntry* target, const 
     target->ple_PluginSlots = nullptr;
     target->ple_Effects = nullptr;
     target->ple_EffectCount = 0;
-    target->ple_EqRecord = nullptr;
-    target->ple_DynRecord = nullptr;
+    target->objectEq = nullptr;
+    target->objectDynamics = nullptr;
     target->ple_Video = nullptr;
     target->ple_Surround = nullptr;
     target->ple_Ext = nullptr;
@@ -611,7 +584,7 @@ SampleInfo* NewTrackSample(ProjektInfo* project, const SampleInfo* model, int32_
   if (t == nullptr) return nullptr;
   t->si_Level = 0;
   t->si_Rate = project->pi_Rate;
-  SetDefaultTrackMixSettings(t);
+  SetDefaultTrackMixSettings(&t->si_MixSettings);
   if (model != nullptr) std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
   return t;
 }
