@@ -14,6 +14,7 @@
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/meter_events.h"
+#include "engine/mixing/mix_chains.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/surround_hooks.h"
@@ -847,24 +848,12 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     int32_t seen = 0;
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
          o = ListNextAs(o), ++seen) {
-      if (o->ple_Kind != kEntryObject) continue;
-      GetObjectExtension(o, 1);
-      PrepareObjectChainsForPlay(project, o);
+      if (o->ple_Kind == kEntryObject) GetObjectExtension(o, 1);
     }
-    PrepareTrackChainsForPlay(project, t);
-    // The EQ and the dynamics start afresh at the project's rate.
+    // The EQ and the dynamics follow the project's rate.
     TrackMixSettings& m = t->si_MixSettings;
     dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
-    ResetFilterStates(m.eq.sections, 4, 3);
     SetupDynamicsState(&m.dynamics, 2, rate, 0);
-    ResetDynamicsState(&m.dynamics);
-    if ((m.echo.flags & kEchoOn) != 0) {
-      SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f, 0);
-    }
-    t->si_PlayState &= ~kPlaySilent;
-    if (t->si_MixSettings.extension != nullptr) t->si_MixSettings.extension->silenceCount = 0;
-    // The surround panners of the track and its objects start afresh.
-    if (const auto prepare = GetSurroundPannerHooks().prepareTrack) prepare(project, t);
     TrackBusInput* in = BusInputOf(t);
     in->frameBytes = 8;
     in->fill = 0;
@@ -874,28 +863,20 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     // a send from another output unit lies one block ahead.
     EnsureBusInputCore(in, framesPerBuffer * 8 * 2);
   }
+  ResetProjectMixForPlay(project, 0);
   PublishOutputRouting(project);
 }
 
 void StopProjectMixChains(ProjektInfo* project) {
   if (project == nullptr) return;
-  auto stop = [](CAudioEffect* chain) {
-    if (chain == nullptr) return;
-    if (chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->LocalPlayStop();
-    if (chain->HasFlag(EFFECT_GLOBAL_PLAYING)) chain->GlobalPlayStop();
-  };
   {
     PlayLock lock(1);
     int32_t n = 0;
     CAudioEffect** master = effects::GetMasterAudioFXChains(project, &n);
-    for (int32_t i = 0; master != nullptr && i < n; ++i) stop(master[i]);
+    for (int32_t i = 0; master != nullptr && i < n; ++i) (void)StopChainPlay(master[i], 0);
   }
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
-    {
-      PlayLock lock(1);
-      const TrackMixSettings& m = t->si_MixSettings;
-      for (int32_t i = 0; m.fxChains != nullptr && i < m.fxChainCount; ++i) stop(m.fxChains[i]);
-    }
+    (void)StopTrackChainsPlay(project, t, 0);
     int32_t seen = 0;
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
          o = ListNextAs(o), ++seen) {

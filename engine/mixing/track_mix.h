@@ -141,8 +141,9 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
 void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool setUp);
 
 // User-interface thread, before play: makes the bus inputs and the mix
-// extensions of every track and starts the objects' chains, so that no
-// block allocates.
+// extensions of every track, designs the EQs and dynamics for the rate and
+// resets the mix for play (ResetProjectMixForPlay: states afresh, chains
+// started), so that no block allocates.
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer);
 // User-interface thread, at program start and when play is prepared: the
 // answers the dynamics set-up asks of the program (whether play runs, the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "effects/chains/effect_chain.h"
+#include "engine/mixing/mix_chains.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/locks.h"
@@ -64,13 +65,7 @@ void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track) {
   TAFXStreamInfo info;
   InitEffectStreamInfoRealtime(&info, project);
   PlayLock lock(1);
-  for (int32_t c = 0; c < tms.fxChainCount; ++c) {
-    CAudioEffect* chain = tms.fxChains[c];
-    if (chain == nullptr || chain->HasFlag(EFFECT_GLOBAL_PLAYING)) continue;
-    chain->SetProperty(4, info.format);
-    chain->SetProperty(5, info.format);
-    (void)chain->GlobalPlayStart(&info);
-  }
+  for (int32_t c = 0; c < tms.fxChainCount; ++c) PrepareChainForStream(tms.fxChains[c], &info);
 }
 
 void ClearChannel(float* block, int channel, int frames, int stride) {

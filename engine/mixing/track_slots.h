@@ -62,8 +62,8 @@ void FinishLaneEq(TrackSlotCursor* cursor, bool leavesClean);
 void FinishLaneDynamics(TrackSlotCursor* cursor);
 
 // User-interface thread, when play is prepared: starts the track's
-// FX-insert chains for the real-time mix (stereo float, one play buffer a
-// block), so that no block has to. Chains already playing stay as they are.
+// FX-insert chains globally and locally for the real-time mix (stereo
+// float, one play buffer a block), so that no block has to.
 void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track);
 
 void ClearChannel(float* block, int channel, int frames, int stride);

@@ -24,6 +24,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/import/exporter.h"
+#include "engine/mixing/mix_chains.h"
 #include "engine/import/viewmemory.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
@@ -806,6 +807,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   }
   carry->doc.masterMix.clear();
   ReinitProjectRealtimeStates(p, 0);
+  ResetProjectMixForPlay(p, kMixResetStatesOnly);
 
   LimitBuses(p, interactive);
   if (options) *options = opt;

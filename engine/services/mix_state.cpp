@@ -344,7 +344,7 @@ int PasteTrackMixFromClipboard(ProjektInfo* project, SampleInfo* track) {
   ReleaseTrackPluginSlots(&track->si_MixSettings, 0x1000);
   if (track->si_MixSettings.dxChain != nullptr) RemovePluginFromSlotTable(track->si_MixSettings.dxChain, -1, 14);
   track->si_MixSettings.dxChain = nullptr;
-  CopyTrackMixSettings(project, track, &c.track, 0x4260000 & ~0x80000u);
+  CopyTrackMixSettings(project, track, &c.track, 0x4260000);
   track->si_MixSettings.auxSends = ownSends;
   if (project != nullptr) {
     UpdateMixerAll(project);

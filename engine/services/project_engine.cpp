@@ -307,7 +307,7 @@ void CopyLanes(const PlayListEntry* from, PlayListEntry* to, uint32_t mask) {
 
 }  // namespace
 
-int CopyObjectProperties(ProjektInfo* /*project*/, PlayListEntry* target, const PlayListEntry* source,
+int CopyObjectProperties(ProjektInfo* project, PlayListEntry* target, const PlayListEntry* source,
                          uint32_t mask) {
   if (target == nullptr || source == nullptr || target == source) return 0;
   if (!(mask & 0x8000)) {
@@ -359,6 +359,17 @@ int CopyObjectProperties(ProjektInfo* /*project*/, PlayListEntry* target, const 
   }
   if (source->ple_Surround != nullptr) {
     if (SurroundSetup* s = GetObjectSurroundSetup(target, 1)) *s = *source->ple_Surround;
+  }
+  // The EQ and dynamics are the copy's own; a dynamics copy shares the
+  // distortion curve by reference.
+  if (source->objectEq == nullptr) {
+    FreeObjectEq(target);
+  } else if (ChannelEq* eq = GetOrCreateObjectEq(target)) {
+    *eq = *source->objectEq;
+  }
+  if (target->objectDynamics != source->objectDynamics) {
+    FreeObjectDynamics(target);
+    if (source->objectDynamics != nullptr) (void)GetOrCreateObjectDynamics(target, 2, source->objectDynamics, project);
   }
   // The copy owns its chains, so freeing either object (a snapshot dropped,
   // an undo applied) never touches the other's. A chain that cannot be
@@ -436,7 +447,8 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
   // lanes, fades or chains changed since would bring back the old ones.
   return SameLanes(a, b) && SameExtension(a->ple_Ext, b->ple_Ext) &&
          SameRecord<ObjectFadeRecord>(a->ple_Fade, b->ple_Fade) &&
-         SameRecord<SurroundSetup>(a->ple_Surround, b->ple_Surround) && SameChains(a, b);
+         SameRecord<SurroundSetup>(a->ple_Surround, b->ple_Surround) && SameChains(a, b) &&
+         ObjectEqDiffers(a, b) == 0 && ObjectDynamicsDiffers(a->objectDynamics, b->objectDynamics) == 0;
 }
 
 // The fingerprint reads the object's bytes in two spans that hold every
