@@ -428,10 +428,26 @@ void LatchClipToMeters(SampleInfo* /*track*/, TrackMixExtension* e, int outputIn
 }
 
 int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, SampleInfo* track, TrackFxBlock* block) {
-  if (track == nullptr || (track->si_PlayState & kPlayFxBypass) != 0) return 1;
-  ProcessTrackFxFloat(project, track, trackIndex, channels,
-                      static_cast<float*>(block->buffer) + 2 * static_cast<int64_t>(block->offset),
-                      block->frames, block, 0);
+  if (track == nullptr || block == nullptr || (track->si_PlayState & kPlayFxBypass) != 0) return 1;
+  float* stereo = static_cast<float*>(block->buffer) + 2 * static_cast<int64_t>(block->offset);
+  if (channels != 1) {
+    ProcessTrackFxFloat(project, track, trackIndex, channels, stereo, block->frames, block, 0);
+    return 1;
+  }
+  // A half of a linked pair: its slots hear its own side alone, as the
+  // samples of a one-channel track, and their result goes back to that side.
+  // The partner's side stays as the partner left it.
+  if (block->sideScratch == nullptr || block->frames <= 0) return 1;
+  const int side = (track->si_Flags & kSiLeftTrack) != 0 ? 0 : 1;
+  float* mono = block->sideScratch;
+  for (int32_t k = 0; k < block->frames; ++k) mono[k] = stereo[2 * k + side];
+  TrackFxBlock own = *block;
+  own.buffer = mono;
+  own.offset = 0;
+  own.channels = 1;
+  own.side = side;
+  ProcessTrackFxFloat(project, track, trackIndex, 1, mono, block->frames, &own, 0);
+  for (int32_t k = 0; k < block->frames; ++k) stereo[2 * k + side] = mono[k];
   return 1;
 }
 
@@ -761,6 +777,8 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     const Front front = RenderTrackFront(b, onThisUnit, p);
     if (front == Front::kFailed) return 0;
     if (front == Front::kSkipped) continue;
+    // The objects are rendered: their scratch serves the slots of a pair's half.
+    p.block.sideScratch = floatTemp;
     if (!p.skipFx) {
       PlayLock lock(1);
       ProcessTrackFx(project, i, p.channels, t, &p.block);
@@ -856,7 +874,9 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     TrackMixSettings& m = t->si_MixSettings;
     dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
     ResetFilterStates(m.eq.sections, 4, 3);
-    SetupDynamicsState(&m.dynamics, 2, rate, 0);
+    // A half of a linked pair runs its dynamics over one channel: its
+    // windows and times count one sample a frame.
+    SetupDynamicsState(&m.dynamics, TrackChannels(t), rate, 0);
     ResetDynamicsState(&m.dynamics);
     if ((m.echo.flags & kEchoOn) != 0) {
       SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f, 0);

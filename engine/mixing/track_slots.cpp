@@ -55,6 +55,48 @@ bool RunTrackInserts(TrackMixSettings& tms, float* block, int32_t frames, int ch
   return ran;
 }
 
+
+// A one-channel block spread in place to stereo frames (it has room for
+// 2 x frames floats): the samples on `side` (0 left, 1 right), the other
+// channel silent; side -1 puts them on both.
+void SpreadOneChannel(float* block, int32_t frames, int side) {
+  for (int32_t k = frames - 1; k >= 0; --k) {
+    const float v = block[k];
+    block[2 * k] = side == 1 ? 0.0f : v;
+    block[2 * k + 1] = side == 0 ? 0.0f : v;
+  }
+}
+
+// The channel `side` of stereo frames back into a one-channel block.
+void TakeOneChannel(float* block, int32_t frames, int side) {
+  for (int32_t k = 0; k < frames; ++k) block[k] = block[2 * k + side];
+}
+
+// The inserts of a one-channel block of a linked pair's half: the chains
+// play stereo, so they get the samples on both channels and the left one
+// comes back. Without the room to spread it the block passes as it is.
+bool RunTrackInsertsOneChannel(TrackMixSettings& tms, float* block, int32_t frames, const TrackFxBlock* context) {
+  if (context == nullptr || context->side < 0 || tms.fxChains == nullptr) return false;
+  SpreadOneChannel(block, frames, -1);
+  const bool ran = RunTrackInserts(tms, block, frames, 2);
+  TakeOneChannel(block, frames, 0);
+  return ran;
+}
+
+// The aux sends of a one-channel block of a pair's half: the bus hears the
+// samples on the half's own side.
+void SendOneChannelToAuxBuses(ProjektInfo* project, SampleInfo* track, int32_t index, float* block,
+                              int32_t frames, const TrackFxBlock* context, int postFader) {
+  if (context->side < 0) return;
+  SpreadOneChannel(block, frames, context->side);
+  TrackFxBlock stereo = *context;
+  stereo.buffer = block;
+  stereo.offset = 0;
+  stereo.channels = 2;
+  SendToAuxBuses(project, track, index, &stereo, postFader);
+  TakeOneChannel(block, frames, context->side);
+}
+
 }  // namespace
 
 void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track) {
@@ -147,7 +189,9 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
       case kFxSlotAuxPost:
         if (!trackFxOff && context != nullptr) {
           settle();
-          SendToAuxBuses(project, track, index, context, tms.slotOrder[k] == kFxSlotAuxPost ? 1 : 0);
+          const int post = tms.slotOrder[k] == kFxSlotAuxPost ? 1 : 0;
+          if (channels == 1) SendOneChannelToAuxBuses(project, track, index, block, frames, context, post);
+          else SendToAuxBuses(project, track, index, context, post);
         }
         break;
       case kFxSlotEq:
@@ -162,7 +206,7 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
         if (!bypass && (tms.dynamics.ownerFlags & 0x400) != 0 && DynamicsAudible(&tms.dynamics, 0)) {
           if (stereoLanes) return LaneSlot::kDynamics;
           settle();
-          ProcessDynamicsFloat(&tms.dynamics, block, channels == 2 ? frames : frames / 2);
+          ProcessDynamicsFloat(&tms.dynamics, block, frames, channels);
           if (!cleaned) CleanBlock(block, samples);
         }
         break;
@@ -178,7 +222,7 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
       case kFxSlotDistortion:
         if (!bypass && (tms.dynamics.ownerFlags & 0x8) != 0 && DistortionActive(&tms.dynamics)) {
           settle();
-          ProcessDistortionFloat(&tms.dynamics, block, frames, channels);
+          ProcessDistortionFloat(&tms.dynamics, block, frames, channels, 1);
           if (!cleaned) CleanBlock(block, samples);
         }
         break;
@@ -191,7 +235,9 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
       case kFxSlotInserts:
         if (!bypass && tms.fxChains != nullptr) {
           settle();
-          if (RunTrackInserts(tms, block, frames, channels) && !cleaned) CleanBlock(block, samples);
+          const bool ran = channels == 1 ? RunTrackInsertsOneChannel(tms, block, frames, context)
+                                         : RunTrackInserts(tms, block, frames, channels);
+          if (ran && !cleaned) CleanBlock(block, samples);
         }
         break;
       default:

@@ -1630,6 +1630,104 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
 // bypassed one, one without objects, one that starts late, a submix bus
 // between the runs, pans, and blocks whose length is no multiple of the
 // vector width, some starting further into the buffers.
+// The halves of a linked pair share one stereo track buffer, each on its own
+// side: a half's slots hear its side alone, exactly as a one-channel track
+// fed that side does, and the partner's side passes untouched. EQ (with its
+// output gain), echo, dynamics and volume, on either half; the echo and the
+// dynamics carry their state from block to block.
+TEST_F(MixProjectTest, ALinkedHalfRunsItsSlotsOnItsOwnSide) {
+  enum Slot { kEq, kEcho, kDynamics, kVolume };
+  const struct {
+    Slot slot;
+    int side;
+  } cases[] = {{kEq, 0}, {kEq, 1}, {kEcho, 0}, {kEcho, 1}, {kDynamics, 0}, {kDynamics, 1}, {kVolume, 1}};
+  constexpr int32_t kFrames = 256;
+  auto sound = [](int side) {
+    return [side](int64_t k) {
+      return (side == 0 ? 12000.0 : 7000.0) * std::sin((side == 0 ? 0.013 : 0.041) * static_cast<double>(k)) +
+             40.0 * static_cast<double>((k * 7919) % 11);
+    };
+  };
+  auto configure = [](TrackMixSettings& m, Slot slot) {
+    switch (slot) {
+      case kEq:
+        m.flags &= ~0x400000u;
+        m.eq.bands[0].gain = 6.0f;
+        m.eq.bands[1].gain = -5.0f;
+        m.eq.outputGain = 1.5f;
+        break;
+      case kEcho:
+        m.echo.flags |= kEchoOn;
+        m.echo.mode = 1;
+        m.echo.delayMs = 3.0f;
+        m.echo.feedback = 20000;
+        break;
+      case kDynamics:
+        m.dynamics.Type = 1;
+        m.dynamics.Ratio = 4.0f;
+        m.dynamics.Threshold = -20.0f;
+        m.dynamics.Attack = 1.0f;
+        m.dynamics.Release = 5.0f;
+        m.dynamics.ownerFlags |= 0x400;
+        break;
+      case kVolume:
+        m.volume = 0x3000;
+        break;
+    }
+  };
+  SetProgramProcessesInFloat(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slot kind " << c.slot << " on side " << c.side);
+    ProjektInfo* sources[2] = {Source(20000, sound(0)), Source(20000, sound(1))};
+    ProjektInfo* a = Arr(2);
+    for (int h = 0; h < 2; ++h) {
+      SampleInfo* t = Track(a, h);
+      t->si_Channels = 1;
+      t->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
+      AddObject(t, sources[h], 0, 20000);
+    }
+    configure(Track(a, c.side)->si_MixSettings, c.slot);
+    // The one-channel track of the comparison, prepared for play as the pair is.
+    ProjektInfo* r = Arr(1);
+    SampleInfo* mono = Track(r, 0);
+    mono->si_Channels = 1;
+    mono->si_Flags |= kSiLeftTrack;
+    configure(mono->si_MixSettings, c.slot);
+    PrepareArrangementMix(r, kFrames);
+    Unit(a, kFrames);
+
+    const auto input = [&](int side, int64_t k) {
+      return static_cast<float>(static_cast<int16_t>(sound(side)(k))) / 32768.0f;
+    };
+    int changed = 0;
+    for (int b = 0; b < 6; ++b) {
+      const int64_t position = static_cast<int64_t>(b) * kFrames;
+      const std::vector<float> out = MixRange(a, position, kFrames);
+      std::vector<float> reference(kFrames);
+      for (int32_t k = 0; k < kFrames; ++k) reference[k] = input(c.side, position + k);
+      TrackFxBlock block;
+      block.project = r;
+      block.track = mono;
+      block.buffer = reference.data();
+      block.channels = 1;
+      block.frames = kFrames;
+      block.position = position;
+      ProcessTrackFxFloat(r, mono, 0, 1, reference.data(), kFrames, &block, 0);
+      for (int32_t k = 0; k < kFrames; ++k) {
+        ASSERT_EQ(out[2 * k + c.side], reference[k]) << "block " << b << ", frame " << k;
+        ASSERT_EQ(out[2 * k + 1 - c.side], input(1 - c.side, position + k)) << "block " << b << ", frame " << k;
+        if (reference[k] != input(c.side, position + k)) ++changed;
+      }
+    }
+    // The slot acted: the comparison is not between two unchanged blocks.
+    EXPECT_GT(changed, 3 * kFrames);
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(r, 0);
+    CloseProjekt(a, 0);
+  }
+  SetProgramProcessesInFloat(false);
+}
+
 TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
   constexpr int kTracks = 11;
   constexpr int32_t kFrames = 700;
