@@ -28,6 +28,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "io/services/mixer_services.h"
+#include "io/services/plugin_block.h"
 #include "io/services/plugin_release.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -80,6 +81,19 @@ int TrackChannels(const SampleInfo* track) {
   // Only the halves of a linked pair are one-channel tracks.
   if (track != nullptr && track->si_Channels == 1 && (track->si_Flags & (kSiLeftTrack | kSiRightTrack)) != 0) return 1;
   return 2;
+}
+
+SampleInfo* GetLinkedTrack(const SampleInfo* track) {
+  if (track == nullptr) return nullptr;
+  if ((track->si_Flags & kSiLeftTrack) != 0) {
+    SampleInfo* next = ListNextAs(track);
+    return next != nullptr && (next->si_Flags & kSiRightTrack) != 0 ? next : nullptr;
+  }
+  if ((track->si_Flags & kSiRightTrack) != 0) {
+    SampleInfo* prev = ListPrevAs(track);
+    return prev != nullptr && (prev->si_Flags & kSiLeftTrack) != 0 ? prev : nullptr;
+  }
+  return nullptr;
 }
 
 SampleInfo* GetTrackByIndex(const ProjektInfo* project, int32_t index) {
@@ -198,7 +212,7 @@ int TrackHasOutput(const ProjektInfo* /*project*/, const SampleInfo* track) {
   if (Monitoring() && (track->si_MixFlags & kTrackArmed) != 0) return 1;
   if (TrackChannels(track) == 2) return 1;
   if ((track->si_Flags & kSiRightTrack) == 0) return 0;
-  const SampleInfo* partner = ListPrevAs(track);
+  const SampleInfo* partner = GetLinkedTrack(track);
   if (!MutedByOwnFlags(track) && track->si_ObjectCount > 0) return 1;
   return partner != nullptr && !MutedByOwnFlags(partner) && partner->si_ObjectCount > 0 ? 1 : 0;
 }
@@ -607,7 +621,7 @@ void MixTrackBack(const BlockScope& b, TrackPass& p) {
   if ((TrackHasOutput(b.project, t) || p.hasBusInput) && !p.skipFx && p.filled > 0 && !p.noOutput) {
     bool pairDone = false;
     if ((t->si_Flags & kSiRightTrack) != 0) {
-      const SampleInfo* partner = ListPrevAs(t);
+      const SampleInfo* partner = GetLinkedTrack(t);
       if (partner != nullptr) {
         const bool leftOn = (partner->si_MixSettings.flags & 0x40) != 0;
         const bool rightOn = (t->si_MixSettings.flags & 0x40) != 0;
@@ -723,6 +737,7 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     if ((t->si_TrackFlags & kBusClosed) != 0) ++b.closedBuses;
   }
   MixBlockEnd.store(position + frames);
+  (void)SetPluginBlockPosition(position, frames, -1);
   const UnitTracks onThisUnit(job, unit);
 
   const int64_t last = project->pi_LastJumpPosition;

@@ -54,6 +54,10 @@ inline constexpr uint32_t kMixNegate = 0x40;
 inline constexpr int32_t kTrackSilenceFrames = 1000;
 
 [[nodiscard]] int TrackChannels(const SampleInfo* track);
+// The other track of a linked left/right pair: the next track of a left one
+// (0x800), the previous of a right one (0x1000), when it carries the
+// opposite mark; else null.
+[[nodiscard]] SampleInfo* GetLinkedTrack(const SampleInfo* track);
 [[nodiscard]] SampleInfo* GetTrackByIndex(const ProjektInfo* project, int32_t index);
 
 // 1 when every sample of the stereo frames is below 2^-31 (0 for other
