@@ -131,6 +131,15 @@ void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames) 
   }
 }
 
+void MasterMonoSum16(const MasterMixState* master, int16_t* block, int frames) {
+  if (master == nullptr || block == nullptr || (master->flags & kMasterMono) == 0) return;
+  for (int i = 0; i < frames; ++i) {
+    // The sum of two 16-bit values halved always fits.
+    const auto m = static_cast<int16_t>((block[2 * i] + block[2 * i + 1]) / 2);
+    block[2 * i] = block[2 * i + 1] = m;
+  }
+}
+
 namespace {
 
 // The track's volume (71) or gain (72) word on a 16-bit block without the

@@ -76,7 +76,9 @@ void FinishLaneDynamics(TrackSlotCursor* cursor);
 void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track);
 
 void ClearChannel(float* block, int channel, int frames, int stride);
-// The master's mono output (flag 0x10000000): each frame becomes (L + R) / 2.
+// The master's mono output (flag 0x10000000): each frame becomes (L + R) / 2
+// (16-bit: the sum halved toward 0).
 void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames);
+void MasterMonoSum16(const MasterMixState* master, int16_t* block, int frames);
 
 }  // namespace rx
