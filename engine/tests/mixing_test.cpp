@@ -1637,11 +1637,14 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
 // output gain), echo, dynamics and volume, on either half; the echo and the
 // dynamics carry their state from block to block.
 TEST_F(MixProjectTest, ALinkedHalfRunsItsSlotsOnItsOwnSide) {
-  enum Slot { kEq, kEcho, kDynamics, kVolume };
+  enum Slot { kEq, kEcho, kDynamics, kVolume, kInserts };
   const struct {
     Slot slot;
     int side;
-  } cases[] = {{kEq, 0}, {kEq, 1}, {kEcho, 0}, {kEcho, 1}, {kDynamics, 0}, {kDynamics, 1}, {kVolume, 1}};
+  } cases[] = {{kEq, 0},       {kEq, 1},       {kEcho, 0},   {kEcho, 1},
+               {kDynamics, 0}, {kDynamics, 1}, {kVolume, 1}, {kInserts, 1}};
+  std::vector<CAudioEffect*> chains;  // one for each track that has inserts
+  CAudioEffect* holders[2][1] = {};
   constexpr int32_t kFrames = 256;
   auto sound = [](int side) {
     return [side](int64_t k) {
@@ -1649,8 +1652,19 @@ TEST_F(MixProjectTest, ALinkedHalfRunsItsSlotsOnItsOwnSide) {
              40.0 * static_cast<double>((k * 7919) % 11);
     };
   };
-  auto configure = [](TrackMixSettings& m, Slot slot) {
+  auto configure = [&](TrackMixSettings& m, Slot slot) {
     switch (slot) {
+      case kInserts: {
+        CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+        ASSERT_NE(chain, nullptr);
+        ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+        chains.push_back(chain);
+        CAudioEffect** holder = holders[chains.size() - 1];
+        holder[0] = chain;
+        m.fxChains = holder;
+        m.fxChainCount = 1;
+        break;
+      }
       case kEq:
         m.flags &= ~0x400000u;
         m.eq.bands[0].gain = 6.0f;
@@ -1704,7 +1718,8 @@ TEST_F(MixProjectTest, ALinkedHalfRunsItsSlotsOnItsOwnSide) {
     for (int b = 0; b < 6; ++b) {
       const int64_t position = static_cast<int64_t>(b) * kFrames;
       const std::vector<float> out = MixRange(a, position, kFrames);
-      std::vector<float> reference(kFrames);
+      // With room for the slots that spread a one-channel block to stereo.
+      std::vector<float> reference(2 * kFrames);
       for (int32_t k = 0; k < kFrames; ++k) reference[k] = input(c.side, position + k);
       TrackFxBlock block;
       block.project = r;
@@ -1713,6 +1728,7 @@ TEST_F(MixProjectTest, ALinkedHalfRunsItsSlotsOnItsOwnSide) {
       block.channels = 1;
       block.frames = kFrames;
       block.position = position;
+      block.side = 0;
       ProcessTrackFxFloat(r, mono, 0, 1, reference.data(), kFrames, &block, 0);
       for (int32_t k = 0; k < kFrames; ++k) {
         ASSERT_EQ(out[2 * k + c.side], reference[k]) << "block " << b << ", frame " << k;
@@ -1723,8 +1739,14 @@ TEST_F(MixProjectTest, ALinkedHalfRunsItsSlotsOnItsOwnSide) {
     // The slot acted: the comparison is not between two unchanged blocks.
     EXPECT_GT(changed, 3 * kFrames);
     ReleaseUnitMix(&unit_);
+    Track(a, c.side)->si_MixSettings.fxChains = nullptr;
+    Track(a, c.side)->si_MixSettings.fxChainCount = 0;
+    mono->si_MixSettings.fxChains = nullptr;
+    mono->si_MixSettings.fxChainCount = 0;
     CloseProjekt(r, 0);
     CloseProjekt(a, 0);
+    for (CAudioEffect* chain : chains) chain->Release(true);
+    chains.clear();
   }
   SetProgramProcessesInFloat(false);
 }
@@ -2470,8 +2492,8 @@ TEST_F(BlockDrivers, OutputIsRecordedIntoTheTargetProject) {
 
 TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   ProjektInfo* src = Constant(8192, 50000);
-  ProjektInfo* a = Arr(4, 40000);
-  for (int i = 0; i < 4; ++i) {
+  ProjektInfo* a = Arr(6, 40000);
+  for (int i = 0; i < 6; ++i) {
     SampleInfo* t = Track(a, i);
     t->si_MixFlags |= kTrackShapedFadeOut;
     for (int64_t s = 0; s < 40000; s += 3000) {
@@ -2491,6 +2513,18 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   ASSERT_GE(static_cast<CAudioEffChain*>(inserts[0])->AppendEffect(new GainEffect(0.9f)), 0);
   Track(a, 2)->si_MixSettings.fxChains = inserts;
   Track(a, 2)->si_MixSettings.fxChainCount = 1;
+  // A linked pair whose halves run their slots on their own sides: an EQ on
+  // one, an insert chain on the other.
+  CAudioEffect* halfInserts[1] = {CreateAudioEffectChain(nullptr)};
+  ASSERT_NE(halfInserts[0], nullptr);
+  ASSERT_GE(static_cast<CAudioEffChain*>(halfInserts[0])->AppendEffect(new GainEffect(0.9f)), 0);
+  for (int h = 4; h < 6; ++h) Track(a, h)->si_Channels = 1;
+  Track(a, 4)->si_Flags |= kSiLeftTrack;
+  Track(a, 5)->si_Flags |= kSiRightTrack;
+  Track(a, 4)->si_MixSettings.flags &= ~0x400000u;
+  Track(a, 4)->si_MixSettings.eq.bands[1].gain = 4.0f;
+  Track(a, 5)->si_MixSettings.fxChains = halfInserts;
+  Track(a, 5)->si_MixSettings.fxChainCount = 1;
   for (const bool floatEngine : {false, true}) {
     SetProgramProcessesInFloat(floatEngine);
     for (const int frames : {64, 512, 1024}) {
@@ -2514,6 +2548,9 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   Track(a, 2)->si_MixSettings.fxChains = nullptr;
   Track(a, 2)->si_MixSettings.fxChainCount = 0;
   inserts[0]->Release(true);
+  Track(a, 5)->si_MixSettings.fxChains = nullptr;
+  Track(a, 5)->si_MixSettings.fxChainCount = 0;
+  halfInserts[0]->Release(true);
 }
 
 }  // namespace
