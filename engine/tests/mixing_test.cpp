@@ -864,6 +864,33 @@ TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
   }
 }
 
+// An aux send from a half of a linked pair reaches the bus on that half's
+// side only; the pair itself is heard on its two sides as before.
+TEST_F(MixProjectTest, AuxSendOfALinkedHalfKeepsItsSide) {
+  for (const int side : {0, 1}) {
+    SCOPED_TRACE(side == 0 ? "left half sends" : "right half sends");
+    ProjektInfo* left = Constant(8192);   // 0.25
+    ProjektInfo* right = Constant(4096);  // 0.125
+    ProjektInfo* a = Arr(3);
+    for (int h = 0; h < 2; ++h) {
+      Track(a, h)->si_Channels = 1;
+      Track(a, h)->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
+      AddObject(Track(a, h), h == 0 ? left : right, 0, 1000);
+    }
+    Track(a, 2)->si_TrackFlags = kBusAux;
+    GiveAuxSends(Track(a, side), {1, 0, 2, 0, Level(0.5f)});
+    Unit(a, 256);
+    const std::vector<float> out = MixRange(a, 0, 256);
+    // The pair, plus half the sending side through the bus.
+    EXPECT_NEAR(out[2 * 10], 0.25f + (side == 0 ? 0.125f : 0.0f), 1e-6);
+    EXPECT_NEAR(out[2 * 10 + 1], 0.125f + (side == 1 ? 0.0625f : 0.0f), 1e-6);
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(left, 0);
+    CloseProjekt(right, 0);
+  }
+}
+
 // A send to an aux bus that another output unit mixes: the units run in
 // whatever order their devices hand back buffers, and the send is heard
 // exactly one block later in either order, never two blocks on one.
