@@ -391,23 +391,25 @@ namespace {
 // replaces, one below it adds (overlaps and crossfades).
 void MixRegionIn(const SampleInfo* track, float* objectBuffer, float* trackBuffer, int64_t k, int64_t n,
                  int64_t before, int* filled, bool replaceFirst) {
-  float* dst = trackBuffer + 2 * (k - before);  // frame `offset`
+  // Frame `offset`; a half of a linked pair clears only its own side.
+  float* dst = trackBuffer + 2 * (k - before);
+  const int side = TrackSide(track);
   if (*filled < before) {
-    std::memset(dst + 2 * static_cast<int64_t>(*filled), 0, sizeof(float) * 2 * (before - *filled));
+    ZeroFramesOfSide(dst, static_cast<int>(before - *filled), *filled, side);
     *filled = static_cast<int>(before);
   }
   bool replace = *filled == before || replaceFirst;
   if (*filled > before && *filled < before + n) {
-    std::memset(dst + 2 * static_cast<int64_t>(*filled), 0, sizeof(float) * 2 * (before + n - *filled));
+    ZeroFramesOfSide(dst, static_cast<int>(before + n - *filled), *filled, side);
   }
   *filled = std::max<int>(*filled, static_cast<int>(before + n));
-  if (TrackChannels(track) == 1) {
+  if (side >= 0) {
     // A one-channel track of a linked pair writes only its own side: its
     // samples (the left channel of the region) are gathered to the region's
     // start, where nothing reads them again, and mixed in hard to the side.
     float* region = objectBuffer + 2 * k;
     for (int64_t i = 0; i < n; ++i) region[i] = region[2 * i];
-    const int pan = (track->si_Flags & kSiLeftTrack) != 0 ? -0x8000 : 0x7FFF;
+    const int pan = side == 0 ? -0x8000 : 0x7FFF;
     MixInMono(objectBuffer, 2 * k, trackBuffer, 2 * k, static_cast<int>(2 * n), pan, 0, replace);
     return;
   }

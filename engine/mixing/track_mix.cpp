@@ -96,6 +96,11 @@ SampleInfo* GetLinkedTrack(const SampleInfo* track) {
   return nullptr;
 }
 
+int TrackSide(const SampleInfo* track) {
+  if (TrackChannels(track) != 1) return -1;
+  return (track->si_Flags & kSiLeftTrack) != 0 ? 0 : 1;
+}
+
 SampleInfo* GetTrackByIndex(const ProjektInfo* project, int32_t index) {
   if (project == nullptr || index < 0) return nullptr;
   int32_t i = 0;
@@ -120,6 +125,15 @@ void ZeroFrames(float* buffer, int frames, int offset, uint32_t flags) {
   if (buffer == nullptr || frames <= 0) return;
   const int per = (flags & 0x200) != 0 ? 1 : 2;
   std::memset(buffer + static_cast<int64_t>(per) * offset, 0, sizeof(float) * per * frames);
+}
+
+void ZeroFramesOfSide(float* buffer, int frames, int offset, int side) {
+  if (side < 0) {
+    ZeroFrames(buffer, frames, offset, 0);
+    return;
+  }
+  if (buffer == nullptr || frames <= 0) return;
+  ClearChannel(buffer + 2 * static_cast<int64_t>(offset), side, frames, 2);
 }
 
 void MixBuffer(float* dst, const float* src, int offset, int frames, int /*ignored*/, uint32_t flags, float gain) {
@@ -381,12 +395,12 @@ void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t track
 
 // ---- per track -------------------------------------------------------------------------------
 
-void ZeroUnfilledFrames(float* buffer, int offset, int frames, int* filled, int leadingSilence) {
+void ZeroUnfilledFrames(float* buffer, int offset, int frames, int* filled, int leadingSilence, int side) {
   if (*filled > 0 && *filled < frames) {
-    ZeroFrames(buffer, frames - *filled, offset + *filled, 0);
+    ZeroFramesOfSide(buffer, frames - *filled, offset + *filled, side);
     *filled = frames;
   }
-  if (leadingSilence > 0 && *filled > 0) ZeroFrames(buffer, std::min(leadingSilence, frames), offset, 0);
+  if (leadingSilence > 0 && *filled > 0) ZeroFramesOfSide(buffer, std::min(leadingSilence, frames), offset, side);
 }
 
 void TrackSilenceBeforeFx(SampleInfo* track, float* buffer, int offset, int frames, int* filled, int* silenceState,
@@ -406,7 +420,7 @@ void TrackSilenceBeforeFx(SampleInfo* track, float* buffer, int offset, int fram
     return;
   }
   if (*filled == 0) {
-    ZeroFrames(buffer, frames, offset, 0);
+    ZeroFramesOfSide(buffer, frames, offset, TrackSide(track));
     *filled = frames;
   }
   if (e != nullptr && e->silenceCount > 0) {
@@ -452,7 +466,7 @@ int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, Sampl
   // samples of a one-channel track, and their result goes back to that side.
   // The partner's side stays as the partner left it.
   if (block->sideScratch == nullptr || block->frames <= 0) return 1;
-  const int side = (track->si_Flags & kSiLeftTrack) != 0 ? 0 : 1;
+  const int side = TrackSide(track);
   float* mono = block->sideScratch;
   for (int32_t k = 0; k < block->frames; ++k) mono[k] = stereo[2 * k + side];
   TrackFxBlock own = *block;
@@ -559,7 +573,7 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
                             &p.filled)) {
       return Front::kFailed;
     }
-    ZeroUnfilledFrames(p.buffer, offset, frames, &p.filled, leadingSilence);
+    ZeroUnfilledFrames(p.buffer, offset, frames, &p.filled, leadingSilence, TrackSide(t));
   }
   if (p.hasBusInput) p.added = AddBusInputToTrack(t, p.buffer, offset, frames, &p.filled, in);
   TrackSilenceBeforeFx(t, p.buffer, offset, frames, &p.filled, &p.silenceState, &p.skipFx);

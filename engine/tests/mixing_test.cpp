@@ -864,6 +864,72 @@ TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
   }
 }
 
+// A half of a linked pair clears only its own side: the gaps around its
+// objects, the rest of a block its objects leave, a block without objects.
+TEST_F(MixProjectTest, ALinkedHalfNeverClearsItsPartnersSide) {
+  const struct {
+    int64_t start, end;  // of the right half's object; equal: none
+  } cases[] = {{100, 150}, {0, 150}, {100, 20000}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "right object " << c.start << ".." << c.end);
+    ProjektInfo* left = Constant(8192);   // 0.25
+    ProjektInfo* right = Constant(4096);  // 0.125
+    ProjektInfo* a = Arr(2);
+    for (int h = 0; h < 2; ++h) {
+      Track(a, h)->si_Channels = 1;
+      Track(a, h)->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
+    }
+    AddObject(Track(a, 0), left, 0, 20000);
+    if (c.end > c.start) AddObject(Track(a, 1), right, c.start, c.end);
+    const std::vector<float> out = MixRange(a, 0, 256);
+    for (int k = 0; k < 256; ++k) {
+      ASSERT_EQ(out[2 * k], 0.25f) << k;
+      ASSERT_EQ(out[2 * k + 1], k >= c.start && k < c.end ? 0.125f : 0.0f) << k;
+    }
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(left, 0);
+    CloseProjekt(right, 0);
+  }
+}
+
+// The delay of a linked half's echo is the set time, as on a stereo track:
+// the delayed signal alone (mode 3) first sounds on the same frame.
+TEST_F(MixProjectTest, ALinkedHalfEchoesAfterTheSetTime) {
+  SetProgramProcessesInFloat(true);
+  int firstSound[2] = {-1, -1};
+  for (const bool pair : {false, true}) {
+    SCOPED_TRACE(pair ? "linked half" : "stereo track");
+    ProjektInfo* src = Constant(8192);
+    ProjektInfo* a = Arr(2);
+    if (pair) {
+      for (int h = 0; h < 2; ++h) {
+        Track(a, h)->si_Channels = 1;
+        Track(a, h)->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
+      }
+    }
+    SampleInfo* t = Track(a, 0);
+    AddObject(t, src, 0, 20000);
+    EchoSettings& e = t->si_MixSettings.echo;
+    e.flags |= kEchoOn;
+    e.mode = 3;
+    e.delayMs = 2.0f;  // 88 frames
+    e.feedback = 32767;
+    Unit(a, 256);
+    const std::vector<float> out = MixRange(a, 0, 256);
+    for (int k = 0; k < 256 && firstSound[pair] < 0; ++k) {
+      if (out[2 * k] != 0.0f) firstSound[pair] = k;
+    }
+    EXPECT_EQ(out[2 * 255], 0.25f);
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
+  }
+  EXPECT_EQ(firstSound[0], 87);
+  EXPECT_EQ(firstSound[1], firstSound[0]);
+  SetProgramProcessesInFloat(false);
+}
+
 // An aux send from a half of a linked pair reaches the bus on that half's
 // side only; the pair itself is heard on its two sides as before.
 TEST_F(MixProjectTest, AuxSendOfALinkedHalfKeepsItsSide) {
