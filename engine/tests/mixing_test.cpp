@@ -177,6 +177,13 @@ class MixProjectTest : public projecttest::ProjectTest {
     return a;
   }
   SampleInfo* Track(ProjektInfo* a, int i) { return GetTrackByIndex(a, i); }
+  // Tracks left and left + 1 become the one-channel halves of a linked pair.
+  void LinkPair(ProjektInfo* a, int left) {
+    for (int h = 0; h < 2; ++h) {
+      Track(a, left + h)->si_Channels = 1;
+      Track(a, left + h)->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
+    }
+  }
 
   // Gives the object one chain (held in `holder`) of a single 0.5 gain.
   static CAudioEffChain* AttachHalfGainChain(PlayListEntry* o, CAudioEffect** holder) {
@@ -875,10 +882,7 @@ TEST_F(MixProjectTest, ALinkedHalfNeverClearsItsPartnersSide) {
     ProjektInfo* left = Constant(8192);   // 0.25
     ProjektInfo* right = Constant(4096);  // 0.125
     ProjektInfo* a = Arr(2);
-    for (int h = 0; h < 2; ++h) {
-      Track(a, h)->si_Channels = 1;
-      Track(a, h)->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
-    }
+    LinkPair(a, 0);
     AddObject(Track(a, 0), left, 0, 20000);
     if (c.end > c.start) AddObject(Track(a, 1), right, c.start, c.end);
     const std::vector<float> out = MixRange(a, 0, 256);
@@ -902,12 +906,7 @@ TEST_F(MixProjectTest, ALinkedHalfEchoesAfterTheSetTime) {
     SCOPED_TRACE(pair ? "linked half" : "stereo track");
     ProjektInfo* src = Constant(8192);
     ProjektInfo* a = Arr(2);
-    if (pair) {
-      for (int h = 0; h < 2; ++h) {
-        Track(a, h)->si_Channels = 1;
-        Track(a, h)->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
-      }
-    }
+    if (pair) LinkPair(a, 0);
     SampleInfo* t = Track(a, 0);
     AddObject(t, src, 0, 20000);
     EchoSettings& e = t->si_MixSettings.echo;
@@ -938,11 +937,8 @@ TEST_F(MixProjectTest, AuxSendOfALinkedHalfKeepsItsSide) {
     ProjektInfo* left = Constant(8192);   // 0.25
     ProjektInfo* right = Constant(4096);  // 0.125
     ProjektInfo* a = Arr(3);
-    for (int h = 0; h < 2; ++h) {
-      Track(a, h)->si_Channels = 1;
-      Track(a, h)->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
-      AddObject(Track(a, h), h == 0 ? left : right, 0, 1000);
-    }
+    LinkPair(a, 0);
+    for (int h = 0; h < 2; ++h) AddObject(Track(a, h), h == 0 ? left : right, 0, 1000);
     Track(a, 2)->si_TrackFlags = kBusAux;
     GiveAuxSends(Track(a, side), {1, 0, 2, 0, Level(0.5f)});
     Unit(a, 256);
@@ -1788,12 +1784,8 @@ TEST_F(MixProjectTest, ALinkedHalfRunsItsSlotsOnItsOwnSide) {
     SCOPED_TRACE(testing::Message() << "slot kind " << c.slot << " on side " << c.side);
     ProjektInfo* sources[2] = {Source(20000, sound(0)), Source(20000, sound(1))};
     ProjektInfo* a = Arr(2);
-    for (int h = 0; h < 2; ++h) {
-      SampleInfo* t = Track(a, h);
-      t->si_Channels = 1;
-      t->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
-      AddObject(t, sources[h], 0, 20000);
-    }
+    LinkPair(a, 0);
+    for (int h = 0; h < 2; ++h) AddObject(Track(a, h), sources[h], 0, 20000);
     configure(Track(a, c.side)->si_MixSettings, c.slot);
     // The one-channel track of the comparison, prepared for play as the pair is.
     ProjektInfo* r = Arr(1);
@@ -2611,9 +2603,7 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   CAudioEffect* halfInserts[1] = {CreateAudioEffectChain(nullptr)};
   ASSERT_NE(halfInserts[0], nullptr);
   ASSERT_GE(static_cast<CAudioEffChain*>(halfInserts[0])->AppendEffect(new GainEffect(0.9f)), 0);
-  for (int h = 4; h < 6; ++h) Track(a, h)->si_Channels = 1;
-  Track(a, 4)->si_Flags |= kSiLeftTrack;
-  Track(a, 5)->si_Flags |= kSiRightTrack;
+  LinkPair(a, 4);
   Track(a, 4)->si_MixSettings.flags &= ~0x400000u;
   Track(a, 4)->si_MixSettings.eq.bands[1].gain = 4.0f;
   Track(a, 5)->si_MixSettings.fxChains = halfInserts;
