@@ -560,10 +560,10 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   }
   int32_t renderFrames = frames;
   int32_t leadingSilence = 0;
-  // The left half of a linked pair renders only its own side, and its slots
-  // see the whole block: the other side must not hold what the track mixed
-  // before it left there.
-  if (TrackChannels(t) == 1 && (t->si_Flags & kSiLeftTrack) != 0) {
+  // The halves of a linked pair each render and clear only their own side;
+  // the left one starts the shared block empty, so that the right side holds
+  // nothing of the track mixed before the pair.
+  if (TrackSide(t) == 0) {
     ZeroFrames(p.buffer, frames, offset, 0);
   }
   if (audible && !intoClosed &&

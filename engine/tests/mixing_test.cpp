@@ -872,23 +872,26 @@ TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
 }
 
 // A half of a linked pair clears only its own side: the gaps around its
-// objects, the rest of a block its objects leave, a block without objects.
+// objects, the rest of a block its objects leave, a block without objects
+// or a muted half.
 TEST_F(MixProjectTest, ALinkedHalfNeverClearsItsPartnersSide) {
   const struct {
     int64_t start, end;  // of the right half's object; equal: none
-  } cases[] = {{100, 150}, {0, 150}, {100, 20000}, {0, 0}};
+    bool muted;          // the right half
+  } cases[] = {{100, 150, false}, {0, 150, false}, {100, 20000, false}, {0, 0, false}, {0, 20000, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "right object " << c.start << ".." << c.end);
+    SCOPED_TRACE(testing::Message() << "right object " << c.start << ".." << c.end << (c.muted ? ", muted" : ""));
     ProjektInfo* left = Constant(8192);   // 0.25
     ProjektInfo* right = Constant(4096);  // 0.125
     ProjektInfo* a = Arr(2);
     LinkPair(a, 0);
     AddObject(Track(a, 0), left, 0, 20000);
     if (c.end > c.start) AddObject(Track(a, 1), right, c.start, c.end);
+    if (c.muted) Track(a, 1)->si_MixFlags |= kTrackMute;
     const std::vector<float> out = MixRange(a, 0, 256);
     for (int k = 0; k < 256; ++k) {
       ASSERT_EQ(out[2 * k], 0.25f) << k;
-      ASSERT_EQ(out[2 * k + 1], k >= c.start && k < c.end ? 0.125f : 0.0f) << k;
+      ASSERT_EQ(out[2 * k + 1], !c.muted && k >= c.start && k < c.end ? 0.125f : 0.0f) << k;
     }
     ReleaseUnitMix(&unit_);
     CloseProjekt(a, 0);
