@@ -465,8 +465,8 @@ int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, Sampl
   // A half of a linked pair: its slots hear its own side alone, as the
   // samples of a one-channel track, and their result goes back to that side.
   // The partner's side stays as the partner left it.
-  if (block->sideScratch == nullptr || block->frames <= 0) return 1;
   const int side = TrackSide(track);
+  if (block->sideScratch == nullptr || block->frames <= 0 || side < 0) return 1;
   float* mono = block->sideScratch;
   for (int32_t k = 0; k < block->frames; ++k) mono[k] = stereo[2 * k + side];
   TrackFxBlock own = *block;

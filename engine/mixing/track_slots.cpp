@@ -56,7 +56,6 @@ bool RunTrackInserts(TrackMixSettings& tms, float* block, int32_t frames, int ch
   return ran;
 }
 
-
 // A one-channel block spread in place to stereo frames (it has room for
 // 2 x frames floats): the samples on `side` (0 left, 1 right), the other
 // channel silent; side -1 puts them on both.
