@@ -2,6 +2,7 @@
 // The lane loops of lane_kernels.h, included by their two builds only (the
 // default one and the one for 256-bit vectors). Everything here has
 // internal linkage, so that each build keeps its own machine code.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -373,15 +374,8 @@ inline F CleanWhere(F v, I mask) {
 
 struct TrackRamp {
   F lo, hi, peak;
-  bool cleanInput, cleanOutput;
-  // Infinite bounds leave every value as it is: no clamp to make.
-  bool clamp;
-  F Run(F x, F gain) {
-    I ignored;
-    if (cleanInput) x = Clean(x, &ignored);
-    const F y = Ramp(x, gain, lo, hi, &peak, clamp);
-    return cleanOutput ? Clean(y, &ignored) : y;
-  }
+  // A track's samples [0, n) (n a multiple of 8) through their gains.
+  void (*run)(TrackRamp* r, float* x, const float* gain, int64_t n);
   // The lanes' peaks in one: std::max's fold ignores NaN samples and keeps
   // the first of equal values, and no |x| is -0, so the lanes may be
   // folded in any order and give the serial fold's bits.
@@ -392,12 +386,42 @@ struct TrackRamp {
   }
 };
 
+// The loop of one kind of track, its choices made once: whether its input
+// and output take the cleaner's rule, and whether it has bounds (infinite
+// bounds leave every value as it is: no clamp to make).
+template <bool kCleanInput, bool kCleanOutput, bool kClamp>
+void RampRun(TrackRamp* r, float* x, const float* gain, int64_t n) {
+  F peak = r->peak;
+  const F lo = r->lo, hi = r->hi;
+  for (int64_t k = 0; k < n; k += 8) {
+    I ignored;
+    F v = Load(x + k);
+    if constexpr (kCleanInput) v = Clean(v, &ignored);
+    F y = Ramp(v, Load(gain + k), lo, hi, &peak, kClamp);
+    if constexpr (kCleanOutput) y = Clean(y, &ignored);
+    Store(x + k, y);
+  }
+  r->peak = peak;
+}
+
+using RampLoop = void (*)(TrackRamp*, float*, const float*, int64_t);
+inline RampLoop RampLoopFor(bool cleanInput, bool cleanOutput, bool clamp) {
+  static constexpr RampLoop kLoops[8] = {
+      RampRun<false, false, false>, RampRun<false, false, true>, RampRun<false, true, false>,
+      RampRun<false, true, true>,   RampRun<true, false, false>, RampRun<true, false, true>,
+      RampRun<true, true, false>,   RampRun<true, true, true>,
+  };
+  return kLoops[(cleanInput ? 4 : 0) | (cleanOutput ? 2 : 0) | (clamp ? 1 : 0)];
+}
+
 // The gains of a segment depend on no sample: they are made eight samples
 // at a time with the tracks in the lanes (each lane adding its step once a
-// sample, as the one-track loop does), turned into one row per track, and
-// each track's row of samples is taken through its row of gains.
+// sample, as the one-track loop does), turned into one row per track and
+// kept for a chunk of samples; then each track's samples of the chunk are
+// taken through its row of gains in a loop of its own kind.
 void DynamicsSegment(DynamicsLaneSegment* s) {
   static_assert(kDynamicsTracks == 8);
+  constexpr int64_t kChunk = 128;  // samples a track's loop takes at once
   // In locals: the stores into the blocks could otherwise alias them.
   float* block[kDynamicsTracks];
   TrackRamp track[kDynamicsTracks];
@@ -405,22 +429,28 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
     block[t] = s->block[t];
     const bool clamp = s->lo[t] != -std::numeric_limits<float>::infinity() ||
                        s->hi[t] != std::numeric_limits<float>::infinity();
-    track[t] = TrackRamp{SplatTo<F>(s->lo[t]), SplatTo<F>(s->hi[t]), SplatTo<F>(s->peak[t]), s->cleanInput[t], s->cleanOutput[t],
-                         clamp};
+    track[t] = TrackRamp{SplatTo<F>(s->lo[t]), SplatTo<F>(s->hi[t]), SplatTo<F>(s->peak[t]),
+                         RampLoopFor(s->cleanInput[t], s->cleanOutput[t], clamp)};
   }
   F gain = Load(s->gain);
   const F step = Load(s->step);
   int64_t j = s->first;
   const int64_t end = s->first + s->count;
   const int tracks = s->tracks;
-  for (; j + 8 <= end; j += 8) {
-    F rows[8];
-    for (int k = 0; k < 8; ++k) {
-      rows[k] = gain;
-      gain += step;
+  alignas(32) float gains[kDynamicsTracks][kChunk];
+  while (j + 8 <= end) {
+    const int64_t n = std::min(kChunk, (end - j) & ~int64_t{7});
+    for (int64_t v = 0; v < n; v += 8) {
+      F rows[8];
+      for (int k = 0; k < 8; ++k) {
+        rows[k] = gain;
+        gain += step;
+      }
+      Transpose(rows);
+      for (int t = 0; t < 8; ++t) Store(gains[t] + v, rows[t]);
     }
-    Transpose(rows);
-    for (int t = 0; t < tracks; ++t) Store(block[t] + j, track[t].Run(Load(block[t] + j), rows[t]));
+    for (int t = 0; t < tracks; ++t) track[t].run(&track[t], block[t] + j, gains[t], n);
+    j += n;
   }
   float peak[kDynamicsTracks];
   for (int t = 0; t < kDynamicsTracks; ++t) peak[t] = track[t].Peak();

@@ -343,13 +343,14 @@ class MixDynamics : public ::testing::Test {
  protected:
   void TearDown() override { SetDynamicsEnvironment(DynamicsEnvironment()); }
 
-  static DynamicsSettings Make(int type, float threshold, float ratio, float gate, bool isFloat) {
+  static DynamicsSettings Make(int type, float threshold, float ratio, float gate, bool isFloat, float attack = 1.0f,
+                               float release = 10.0f) {
     DynamicsEnvironment env;
     env.processesInFloat = isFloat ? +[] { return true; } : +[] { return false; };
     SetDynamicsEnvironment(env);
     DynamicsSettings d{};
-    d.Attack = 1.0f;
-    d.Release = 10.0f;
+    d.Attack = attack;
+    d.Release = release;
     d.Threshold = threshold;
     d.Ratio = ratio;
     d.Gate = gate;
@@ -378,9 +379,9 @@ TEST_F(MixDynamics, LimiterAtMinusSixClipsToHalfScale) {
 
 // Tracks that share vector lanes must each get the bits of their own call:
 // more tracks than one vector holds, every type's target rule, the type-3
-// clamp, a gate, make-up gain, windows that end at different samples, a
-// gain that starts below 1e-20 or as NaN, and NaN, infinity and -0 in the
-// input; the cleaner asked for before or after, or neither; several
+// clamp, a gate, make-up gain, windows that end at different samples or
+// seldom, a gain that starts below 1e-20 or as NaN, and NaN, infinity and
+// -0 in the input; the cleaner asked for before or after, or neither; several
 // blocks, so the detector's state carries on. (An infinity
 // makes the gain NaN; a NaN sample times a NaN gain gives either NaN, as
 // the compiler orders the operands, so NaN samples come before it. The mix
@@ -401,7 +402,11 @@ TEST_F(MixDynamics, TracksSharingLanesMatchTheirOwnCalls) {
     DynamicsSettings lanes[kTracks], own[kTracks];
     for (int t = 0; t < kTracks; ++t) {
       const Case& c = cases[t];
-      lanes[t] = Make(c.type, c.threshold, c.ratio, c.gate, true);
+      // The last vector's windows as long as a new track's: samples run
+      // in long stretches between window ends.
+      const bool longWindows = t >= 8;
+      lanes[t] = Make(c.type, c.threshold, c.ratio, c.gate, true, longWindows ? 50.0f : 1.0f,
+                      longWindows ? 150.0f : 10.0f);
       lanes[t].Gain = c.gain;
       lanes[t].holdCounter = 1 + 37 * t;  // windows end apart
       if (t == 4) lanes[t].currentGain = 1e-25f;
