@@ -338,6 +338,7 @@ inline void Store(float* v, F f) { std::memcpy(v, &f, sizeof f); }
 // Eight rows of eight become eight columns.
 inline void Transpose(F* r) {
   F t[8], u[8];
+#pragma GCC unroll 2
   for (int k = 0; k < 8; k += 4) {
     t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
     t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
@@ -348,6 +349,7 @@ inline void Transpose(F* r) {
     u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
     u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
   }
+#pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
     r[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
     r[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
@@ -442,11 +444,13 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
     const int64_t n = std::min(kChunk, (end - j) & ~int64_t{7});
     for (int64_t v = 0; v < n; v += 8) {
       F rows[8];
+#pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) {
         rows[k] = gain;
         gain += step;
       }
       Transpose(rows);
+#pragma GCC unroll 8
       for (int t = 0; t < 8; ++t) Store(gains[t] + v, rows[t]);
     }
     for (int t = 0; t < tracks; ++t) track[t].run(&track[t], block[t] + j, gains[t], n);
