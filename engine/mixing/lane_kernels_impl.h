@@ -75,34 +75,31 @@ inline void StoreFrame(const FrameBlocks& b, int64_t i, F v) {
 }
 #endif
 
-// Four frames of the four tracks at once: one load (store) of each
-// track's four frames, and the 4 x 4 transpose of their 64-bit frames
-// between rows of one track and rows of one frame (its own inverse).
-inline void TransposeFrames(F* r) {
-  const F a = __builtin_shufflevector(r[0], r[1], 0, 1, 8, 9, 4, 5, 12, 13);
-  const F b = __builtin_shufflevector(r[0], r[1], 2, 3, 10, 11, 6, 7, 14, 15);
-  const F c = __builtin_shufflevector(r[2], r[3], 0, 1, 8, 9, 4, 5, 12, 13);
-  const F d = __builtin_shufflevector(r[2], r[3], 2, 3, 10, 11, 6, 7, 14, 15);
-  r[0] = __builtin_shufflevector(a, c, 0, 1, 2, 3, 8, 9, 10, 11);
-  r[1] = __builtin_shufflevector(b, d, 0, 1, 2, 3, 8, 9, 10, 11);
-  r[2] = __builtin_shufflevector(a, c, 4, 5, 6, 7, 12, 13, 14, 15);
-  r[3] = __builtin_shufflevector(b, d, 4, 5, 6, 7, 12, 13, 14, 15);
+// Two frames of the four tracks at once: tracks 0 and 2 loaded into one
+// register, 1 and 3 into another, and turned into one register a frame
+// (and back, where every lane is read before any is written: a track in
+// two lanes gets the same values twice). Fewer memory operations than a
+// frame at a time, and few enough registers for two vectors' histories.
+inline void LoadFrames2(const FrameBlocks& b, int64_t i, F* r) {
+  F4 q0, q1, q2, q3;
+  std::memcpy(&q0, b.b0 + 2 * i, sizeof q0);
+  std::memcpy(&q1, b.b1 + 2 * i, sizeof q1);
+  std::memcpy(&q2, b.b2 + 2 * i, sizeof q2);
+  std::memcpy(&q3, b.b3 + 2 * i, sizeof q3);
+  const F p = __builtin_shufflevector(q0, q2, 0, 1, 2, 3, 4, 5, 6, 7);
+  const F q = __builtin_shufflevector(q1, q3, 0, 1, 2, 3, 4, 5, 6, 7);
+  r[0] = __builtin_shufflevector(p, q, 0, 1, 8, 9, 4, 5, 12, 13);
+  r[1] = __builtin_shufflevector(p, q, 2, 3, 10, 11, 6, 7, 14, 15);
 }
-inline void LoadFrames(const FrameBlocks& b, int64_t i, F* r) {
-  std::memcpy(&r[0], b.b0 + 2 * i, sizeof(F));
-  std::memcpy(&r[1], b.b1 + 2 * i, sizeof(F));
-  std::memcpy(&r[2], b.b2 + 2 * i, sizeof(F));
-  std::memcpy(&r[3], b.b3 + 2 * i, sizeof(F));
-  TransposeFrames(r);
-}
-// Every lane is read before any is written: a track in two lanes gets the
-// same values twice.
-inline void StoreFrames(const FrameBlocks& b, int64_t i, F* r) {
-  TransposeFrames(r);
-  std::memcpy(b.b0 + 2 * i, &r[0], sizeof(F));
-  std::memcpy(b.b1 + 2 * i, &r[1], sizeof(F));
-  std::memcpy(b.b2 + 2 * i, &r[2], sizeof(F));
-  std::memcpy(b.b3 + 2 * i, &r[3], sizeof(F));
+inline void StoreFrames2(const FrameBlocks& b, int64_t i, const F* r) {
+  const F p = __builtin_shufflevector(r[0], r[1], 0, 1, 8, 9, 4, 5, 12, 13);
+  const F q = __builtin_shufflevector(r[0], r[1], 2, 3, 10, 11, 6, 7, 14, 15);
+  const F4 q0 = __builtin_shufflevector(p, p, 0, 1, 2, 3), q2 = __builtin_shufflevector(p, p, 4, 5, 6, 7);
+  const F4 q1 = __builtin_shufflevector(q, q, 0, 1, 2, 3), q3 = __builtin_shufflevector(q, q, 4, 5, 6, 7);
+  std::memcpy(b.b0 + 2 * i, &q0, sizeof q0);
+  std::memcpy(b.b1 + 2 * i, &q1, sizeof q1);
+  std::memcpy(b.b2 + 2 * i, &q2, sizeof q2);
+  std::memcpy(b.b3 + 2 * i, &q3, sizeof q3);
 }
 
 // A band's words across the lanes: coefficient k of each track, history
@@ -268,15 +265,15 @@ void EqPassLoop(EqLanePass* p) {
     StoreFrame(blockA, i, x);
     if constexpr (kTwo) StoreFrame(blockB, i, z);
   };
-  // Four frames a time but for the last one.
-  auto frames4 = [&](int64_t i) {
+  // Two frames a time but for the last one.
+  auto frames2 = [&](int64_t i) {
     const F* c = coefs;
     asm("" : "+r"(c));
-    F x[4], z[4];
-    LoadFrames(blockA, i, x);
-    if constexpr (kTwo) LoadFrames(blockB, i, z);
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
+    F x[2], z[2];
+    LoadFrames2(blockA, i, x);
+    if constexpr (kTwo) LoadFrames2(blockB, i, z);
+#pragma GCC unroll 2
+    for (int j = 0; j < 2; ++j) {
       I ok;
       if constexpr (kCleanInput) {
         x[j] = Clean(x[j], &ok);
@@ -289,12 +286,12 @@ void EqPassLoop(EqLanePass* p) {
         soundB |= ok;
       }
     }
-    StoreFrames(blockA, i, x);
-    if constexpr (kTwo) StoreFrames(blockB, i, z);
+    StoreFrames2(blockA, i, x);
+    if constexpr (kTwo) StoreFrames2(blockB, i, z);
   };
   const int64_t last = p->frames - 1;
   int64_t i = 0;
-  for (; i + 4 <= last; i += 4) frames4(i);
+  for (; i + 2 <= last; i += 2) frames2(i);
   for (; i < last; ++i) frame(i, std::false_type{});
   frame(last, std::true_type{});
   a.Save();

@@ -179,8 +179,8 @@ TEST(MixEqKernels, TracksSharingLanesMatchTheirOwnCalls) {
          {0.0f, 8000.0f, 1.0f, dsp::EQ_PEAK}},
     };
     constexpr int kTracks = 11;
-    // 7 frames: four at a time, two alone, then the last.
-    for (const int32_t frames : {333, 5, 7}) {
+    // 6 frames: two at a time, one alone, then the last.
+    for (const int32_t frames : {333, 5, 6}) {
       SCOPED_TRACE(testing::Message() << frames << " frames");
       ChannelEq lanes[kTracks], own[kTracks];
       for (int t = 0; t < kTracks; ++t) {
