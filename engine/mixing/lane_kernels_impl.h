@@ -12,6 +12,7 @@
 
 #include "engine/mixing/lane_kernels.h"
 #include "engine/mixing/lane_vectors.h"
+#include "engine/mixing/output_conversion.h"
 
 namespace rx::lanes {
 namespace {
@@ -21,9 +22,12 @@ namespace {
 // whose value the cleaner does not count as silent. Tested on the float
 // magnitudes: bits 0x28000000 are 2^-47 and bits above 0x7F7FFFFF are
 // infinity and NaN, for which every comparison is false.
-inline F Clean(F v, I* ok) {
+inline I Fine(F v) {
   const F magnitude = Abs(v);
-  const I fine = (magnitude >= SplatTo<F>(0x1p-47f)) & (magnitude <= SplatTo<F>(3.40282347e38f));
+  return (magnitude >= SplatTo<F>(0x1p-47f)) & (magnitude <= SplatTo<F>(3.40282347e38f));
+}
+inline F Clean(F v, I* ok) {
+  const I fine = Fine(v);
   *ok = fine;
   return FromBits(Bits(v) & (fine | (v == SplatTo<F>(0.0f))));
 }
@@ -241,6 +245,11 @@ void EqPassLoop(EqLanePass* p) {
   Step b(p->section + kEqVectorTracks, p->high + kEqVectorTracks, coefs + kStepCoefs);
   // Whether any value of each lane was not silent after the band (-1).
   I soundA = {}, soundB = {};
+  // Whether every value of a lane that the loop of two frames stored was
+  // one the cleaner passes as it is (-1). That loop stores the band's
+  // values as they come and leaves the cleaner's rule, which changes no
+  // recursion, to a pass over the rare lanes that need it.
+  I fineA = ~I{}, fineB = ~I{};
   // In locals: the stores into the blocks could otherwise alias them.
   const FrameBlocks blockA{p->block[0], p->block[1], p->block[2], p->block[3]};
   const FrameBlocks blockB{p->block[4], p->block[5], p->block[6], p->block[7]};
@@ -279,11 +288,15 @@ void EqPassLoop(EqLanePass* p) {
         x[j] = Clean(x[j], &ok);
         if constexpr (kTwo) z[j] = Clean(z[j], &ok);
       }
-      x[j] = Clean(a.template Run<false>(x[j], c), &ok);
+      x[j] = a.template Run<false>(x[j], c);
+      ok = Fine(x[j]);
       soundA |= ok;
+      fineA &= ok;
       if constexpr (kTwo) {
-        z[j] = Clean(b.template Run<false>(z[j], c + kStepCoefs), &ok);
+        z[j] = b.template Run<false>(z[j], c + kStepCoefs);
+        ok = Fine(z[j]);
         soundB |= ok;
+        fineB &= ok;
       }
     }
     StoreFrames2(blockA, i, x);
@@ -296,6 +309,11 @@ void EqPassLoop(EqLanePass* p) {
   frame(last, std::true_type{});
   a.Save();
   if constexpr (kTwo) b.Save();
+  for (int l = 0; l < 2 * kEqVectorTracks; ++l) {
+    // A track in two lanes is cleaned twice, which changes nothing.
+    if (fineA[l] == 0) (void)CleanFloatBlock(p->block[l / 2] + l % 2, p->frames, 2);
+    if (kTwo && fineB[l] == 0) (void)CleanFloatBlock(p->block[kEqVectorTracks + l / 2] + l % 2, p->frames, 2);
+  }
   for (int l = 0; l < 2 * kEqVectorTracks; ++l) {
     p->silent[l] = soundA[l] == 0;
     p->silent[l + 2 * kEqVectorTracks] = soundB[l] == 0;

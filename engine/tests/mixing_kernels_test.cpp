@@ -150,8 +150,9 @@ TEST(MixEqKernels, StereoFloatPassMatchesTheSectionsOneChannelAtATime) {
 // band sets alike and apart (a low and a high shelf on one band share a
 // signature), more tracks than one vector holds, cleaned and raw inputs,
 // output gain or none, a history holding the default NaN, and blocks that
-// carry NaN, infinity, denormals, -0 and a channel that falls silent; with
-// the widest vectors the processor has and with the default build.
+// carry NaN, infinity, denormals, -0, a value the bands take past the
+// largest float and a channel that falls silent; with the widest vectors
+// the processor has and with the default build.
 TEST(MixEqKernels, TracksSharingLanesMatchTheirOwnCalls) {
   for (const bool wide : {true, false}) {
     SCOPED_TRACE(wide ? "widest vectors" : "default build");
@@ -210,6 +211,8 @@ TEST(MixEqKernels, TracksSharingLanesMatchTheirOwnCalls) {
             at(31 + 2 * t) = -std::numeric_limits<float>::infinity();
             at(52 + t) = 1e-40f;
             at(77) = -0.0f;
+            // Finite, but the bands lift it past the largest float.
+            at(90 + 3 * t) = 3e38f;
           }
           if (block >= 2 && t % 2 == 0)
             for (int32_t i = 0; i < frames; ++i) x[2 * i + 1] = block == 2 ? 1e-39f : -0.0f;
