@@ -135,7 +135,10 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
   e->positions.fill(0);
-  if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate)) return false;
+  const int32_t room = e->grains.longLength + 400;  // the mode's grains with their edge fades
+  if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate, room,
+                               e->mode == 0 ? StretchedGrainFrames(room, std::max(e->stretchRatio, 1.0)) : 0))
+    return false;
   // Splice windows for the longest grain any ratio gives at this rate.
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
   if (!e->slice.Reserve(std::max(longest, 1000))) return false;
@@ -301,7 +304,7 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
       e->laidUpTo = to;
     }
     const int64_t writeEnd = std::min(blockEnd, stepEnd);
-    e->grainTable.WriteOutputFloat(stretched + 2 * (pos - blockStart), pos, writeEnd, e->writeGain);
+    e->grainTable.WriteGrainsOutputFloat(stretched + 2 * (pos - blockStart), pos, writeEnd, e->writeGain);
     pos = writeEnd;
   }
   return result;
