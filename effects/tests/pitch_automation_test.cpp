@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/resample/resample_buffer.h"
+#include "effects/tempo/tempo_pitch_effect.h"
 
 namespace {
 
@@ -190,6 +191,77 @@ TEST(PitchAutomation, AFixedRatioReadsTheLaneFasterWithinAnOctave) {
   const PitchBlockResult read = b.AnalyseRing(lane.lane(), 0, 100, 2, 1.0, 0.0f);
   EXPECT_EQ(b.written(), 100);
   EXPECT_NEAR(read.semitones, 20.0, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// A tempo/pitch effect whose pitch lane holds +12 everywhere.
+class OctaveLaneEffect : public CTempoPitchEff {
+ public:
+  float GetAutomatedValue(TAFXAutomationQuery* query) override { return query->laneId == 4 ? 12.0f : 0.0f; }
+};
+
+TEST(PitchAutomation, TheEngineAnalysisReadsTheEffectsLaneInTheAutomationsMode) {
+  struct Case {
+    int mode;
+    float smoothingTime;
+    int32_t readLength;  // for 1000 output frames
+  };
+  // Ring mode and block mode alike read twice the frames an octave up; a
+  // smoothing time of one second keeps the pitch near 0 over 1000 frames.
+  for (const Case& c : {Case{1, 0.0f, 2000}, Case{0, 0.0f, 2000}, Case{1, 1.0f, 1000}}) {
+    OctaveLaneEffect effect;
+    effect.SetParameterValueById(kSmoothingTimeParameter, c.smoothingTime, false);
+    PitchAutomation a;
+    ASSERT_TRUE(a.Configure(10000, 100));
+    a.mode = c.mode;
+    const PitchBlockResult r = AnalysePitchAutomation(&effect, &a, 0, 1000, 44100, 0, 1.0);
+    EXPECT_NEAR(r.readLength, c.readLength, c.smoothingTime > 0.0f ? 30 : 0) << c.mode << " " << c.smoothingTime;
+    // Ring mode writes ahead of the block; block mode as far as it read.
+    EXPECT_EQ(a.written(), c.mode == 1 ? 1100 : r.readLength) << c.mode;
+  }
+  PitchAutomation a;
+  ASSERT_TRUE(a.Configure(100));
+  EXPECT_EQ(AnalysePitchAutomation(nullptr, &a, 0, 64, 44100, 0, 1.0).readLength, 64);
+  EXPECT_TRUE(FollowsPitchLane(8, true));
+  EXPECT_FALSE(FollowsPitchLane(8, false));
+  EXPECT_FALSE(FollowsPitchLane(4, true));
+  EXPECT_FALSE(FollowsPitchLane(16, true));
+}
+
+TEST(PitchAutomation, TheReaderMapsModePositionsOntoTheRing) {
+  // Ratios: +12 (0.5) for ring positions below 200, 0 after.
+  struct Step {
+    static bool Read(void*, int64_t position, float* value) {
+      *value = position < 200 ? 12.0f : 0.0f;
+      return true;
+    }
+  };
+  PitchAutomation a;
+  ASSERT_TRUE(a.Configure(1000));
+  a.AnalyseRing(PitchLane{nullptr, &Step::Read}, 0, 400, 1, 1.0, 0.0f);
+  AutomationReader reader;
+  EXPECT_EQ(AutomationReadLength(reader, 10, 0, 400), 1.0);  // not primed: its value
+  struct Case {
+    int64_t start;
+    double ratio;
+    int32_t count;
+    int64_t position, limit;
+    double mean;
+  };
+  const Case cases[] = {
+      {0, 1.0, 100, 0, 400, 2.0},     // all at +12
+      {0, 1.0, 100, 150, 400, 1.5},   // half and half
+      {100, 2.0, 50, 50, 400, 1.0},   // positions 200..299
+      {0, 1.0, 100, 150, 175, 2.0},   // cut at the limit
+      {0, 1.0, 100, 500, 1000, 0.75}, // nothing written there: the value
+  };
+  for (const Case& c : cases) {
+    PrimeAutomationReader(&a, nullptr, c.start, &reader, 0.75, c.ratio);
+    EXPECT_DOUBLE_EQ(AutomationReadLength(reader, c.count, c.position, c.limit), c.mean) << c.start << " " << c.position;
+  }
 }
 
 }  // namespace
