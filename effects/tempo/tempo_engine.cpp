@@ -198,6 +198,7 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
 TempoPitchEngine::~TempoPitchEngine() {
   ring.reset();  // the ring first, then the rest
   FreePitchAnalysis(&analysis);
+  FreeEngineFFTs(&grainTable);
   delete[] stretched;
   delete[] output;
   PolyphaseFree(poly, polyBuffers);
