@@ -367,7 +367,7 @@ bool SetChainStretchAlgorithm(CAudioEffect** /*holder*/, rx::PlayListEntry* obje
     tp->SetParameterValueById(kAutoPatchedParameter, 0.0f, true, true);
     return true;
   }
-  const bool beats = rx::HasBeatMarkersInRange(source, 0, -1) != 0;
+  const bool beats = rx::HasBeatMarkersInRange(source, 3, rx::kBeatMarkerList, 0, 0) != 0;
   const bool many = source->pi_BeatCount >= 3;
   const int kind = rx::GetLoopInfoMaterialKind(source->pi_LoopInfo);
   float algorithm = 1.0f;

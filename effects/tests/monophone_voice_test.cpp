@@ -95,7 +95,7 @@ std::vector<int64_t> GrainStarts(float voicing, int mode, double fixedRatio, int
   std::vector<PitchMark> marks;
   for (int i = 0; i <= 100; ++i) marks.push_back(PitchMark{100 * i, 0.0f, voicing});
   GrainProcessor grains;
-  EXPECT_TRUE(grains.Configure(800));
+  EXPECT_TRUE(grains.Configure(800, 44100));
   MonophoneSlot slot;
   VoiceState voice;
   voice.voice = voiceNumber;
@@ -141,7 +141,7 @@ TEST(MonophoneVoice, VoicedPeriodsTakeTheVoicePitch) {
   }
   // Without marks nothing is laid.
   GrainProcessor grains;
-  ASSERT_TRUE(grains.Configure(8));
+  ASSERT_TRUE(grains.Configure(8, 44100));
   MonophoneSlot slot;
   VoiceState voice;
   MonophoneBlockArgs none;
@@ -158,10 +158,10 @@ TEST(MonophoneVoice, VoicedPeriodsTakeTheVoicePitch) {
   args.first = true;
   MonophoneVoices voices;
   float gain = 0.0f;
-  ASSERT_TRUE(grains.Configure(25));
+  ASSERT_TRUE(grains.Configure(25, 44100));
   EXPECT_EQ(MonophoneVoicesBlock(grains, GrainSource{nullptr, OneRead}, args, 3, &voices, &gain), kGrainTableFull);
   EXPECT_FLOAT_EQ(gain, 1.0f / 1.8f);
-  ASSERT_TRUE(grains.Configure(200));
+  ASSERT_TRUE(grains.Configure(200, 44100));
   MonophoneVoices fresh;
   EXPECT_EQ(MonophoneVoicesBlock(grains, GrainSource{nullptr, OneRead}, args, 3, &fresh, &gain), kGrainAdded);
 }
@@ -258,10 +258,10 @@ std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, c
   const GrainSource source{&array, &ArraySource::Read};
   GrainProcessor own;
   if (!r.grains) {
-    EXPECT_TRUE(own.Configure(800));
+    EXPECT_TRUE(own.Configure(800, 44100));
   }
   GrainProcessor& grains = r.grains ? *r.grains : own;
-  grains.Clear();
+  grains.ClearGrainTable();
   MonophoneModeState ownMode;
   MonophoneModeState& mode = r.mode ? *r.mode : ownMode;
   MonophoneSlot slot;
@@ -304,7 +304,7 @@ std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, c
     } else {
       EXPECT_EQ(MonophoneModeBlock(job, &mode, &gain), kGrainAdded);
     }
-    grains.WriteOutputFloat(out.data() + 2 * start, start, end, gain);
+    grains.WriteGrainsOutputFloat(out.data() + 2 * start, start, end, gain);
   }
   if (probe) *r.allocations = probe->Allocations() + (EffectAllocationCount() - effectAllocations);
   FreePitchAnalysis(&ownAnalysis);
@@ -477,7 +477,7 @@ TEST(MonophoneVoice, RunningBlocksAllocateNothingAndARestartPlaysAsAFreshRun) {
   effect.lanes = {{14, 4.0f}, {15, 7.0f}};
   for (int32_t blockFrames : {64, 441, 4096}) {
     GrainProcessor grains;
-    ASSERT_TRUE(grains.Configure(800));
+    ASSERT_TRUE(grains.Configure(800, 44100));
     SpectralAnalysisBlock analysis;
     const PitchAnalysisSettings settings{0, kRate, 0};
     ASSERT_TRUE(InitPitchAnalysis(&analysis, &settings));
