@@ -23,16 +23,19 @@ class CTempoPitchResampleEffContainer : public CAudioEffChain {
   // No dialog exists for the container yet: opening fails.
   int OpenDialog(TAFXDialogContext*) override { return 3; }
   int OnParametersChanged(int32_t id) override;
-  // Flag bit 1: the selection is applied.
-  int CommitParameterChanges(uint32_t bits, uint32_t flags) override;
+  // The framework's pending-change and rebuild steps end in the container's
+  // own two operations below.
+  int CommitParameterChanges(uint32_t bits, uint32_t flags) override { return ApplyPendingChanges(bits, flags); }
+  int RemoveIdleEffects(uint32_t flags) override { return RebuildChain(flags); }
+  // Option bit 1 applies the effect selection: the selected member is
+  // switched on and the other off, handing the tempo over (the resampler
+  // takes it as a factor and as semitones). Returns 0.
+  int ApplyPendingChanges(uint32_t ignored, uint32_t option);
   // When neither member works (each switched off, or on without an audible
   // setting) both go and 0 is answered; else the member count, -1 when a
   // member is itself a chain. The object chain then drops an empty
   // container.
-  int RemoveIdleEffects(uint32_t flags) override;
-  // Switches the selected member on and the other off, handing the tempo
-  // over (the resampler takes it as a factor and as semitones).
-  void ApplySelection();
+  int RebuildChain(uint32_t ignored);
 };
 
 constexpr int32_t kEffectSelectionParameter = 5;
