@@ -4,8 +4,10 @@
 #include <new>
 #include <vector>
 
+#include "effectui/services/effdlg_registry.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/services/project_chains.h"
+#include "engine/playback/object_editor.h"
 
 namespace {
 
@@ -31,7 +33,20 @@ CTempoPitchResampleEffContainer::CTempoPitchResampleEffContainer(const TAFXStrea
   ApplyPendingChanges(0, 1);
 }
 
+void CTempoPitchResampleEffContainer::MakeDialogLink() {
+  if (dialogLink_) return;
+  dialogLink_.reset(new (std::nothrow) TempoPitchDialogLink);
+  if (dialogLink_) dialogLink_->container = this;
+}
+
+int CTempoPitchResampleEffContainer::OpenDialog(EffectDialogContext* context) {
+  MakeDialogLink();
+  if (!dialogLink_) return 3;
+  return OpenRegisteredEffectDialog(this, context) < 0 ? 3 : 2;
+}
+
 int CTempoPitchResampleEffContainer::DefineParameters() {
+  MakeDialogLink();
   TAFXStreamInfo info = GetStreamInfo();
   CAudioEffect* trial = CreateAudioEffect(kTempoPitchId, &info, 0);
   AddParameter(kEffectSelectionParameter, "effect selection", 0.0f, 1.0f, trial ? 0.0f : 1.0f, 0);
@@ -94,7 +109,7 @@ int CTempoPitchResampleEffContainer::ApplyPendingChanges(uint32_t, uint32_t opti
   if (!coming || !coming->HasCapability(kLeftMember)) return 0;
   coming->SetParameterValueById(0, tempo);
   if (resample && coming->FindParameterIndex(1) >= 0 && tempo > 0.0f)
-    coming->SetParameterValueById(1, static_cast<float>(12.0 * std::log2(tempo)));
+    coming->SetParameterValueById(1, static_cast<float>(rx::PitchRatioToSemitones(tempo)));
   SwitchOn(coming, coming->HasAudibleSetting(0));
   coming->SetBypass(false);
   coming->RemoveCapabilityFlags(kLeftMember);

@@ -4,6 +4,7 @@
 // over so the speed does not jump. The accessor finds, switches and sets
 // the members for the dialogs and the object settings.
 #include <cstdint>
+#include <memory>
 
 #include "effects/chains/effect_chain.h"
 
@@ -11,6 +12,14 @@ namespace rx {
 struct PlayListEntry;
 struct ProjektInfo;
 }  // namespace rx
+
+class CTempoPitchResampleEffContainer;
+
+// What the container's time-stretch/pitch-shift/resample dialog holds on
+// to: the container it edits.
+struct TempoPitchDialogLink {
+  CTempoPitchResampleEffContainer* container = nullptr;
+};
 
 class CTempoPitchResampleEffContainer : public CAudioEffChain {
  public:
@@ -20,8 +29,10 @@ class CTempoPitchResampleEffContainer : public CAudioEffChain {
   int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
   int SetProperty(int key, int32_t value) override;
   int DefineParameters() override;
-  // No dialog exists for the container yet: opening fails.
-  int OpenDialog(TAFXDialogContext*) override { return 3; }
+  // The dialog the user interface registers for id 150, through the
+  // container's link: 2, or 3 when no dialog could be opened (none is
+  // registered where there is no window).
+  int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;
   // The framework's pending-change and rebuild steps end in the container's
   // own two operations below.
@@ -36,6 +47,14 @@ class CTempoPitchResampleEffContainer : public CAudioEffChain {
   // member is itself a chain. The object chain then drops an empty
   // container.
   int RebuildChain(uint32_t ignored);
+
+  // The link the dialog works through, made on first need; null before.
+  [[nodiscard]] TempoPitchDialogLink* DialogLink() const { return dialogLink_.get(); }
+
+ private:
+  void MakeDialogLink();
+
+  std::unique_ptr<TempoPitchDialogLink> dialogLink_;
 };
 
 constexpr int32_t kEffectSelectionParameter = 5;

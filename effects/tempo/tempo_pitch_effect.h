@@ -29,7 +29,7 @@ class CTempoPitchEff : public CAudioEffect {
   int CreateEngineInterface() override { return 0; }
   int GetLatency(void* query) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
-  int OpenDialog(TAFXDialogContext*) override { return 4; }
+  int OpenDialog(EffectDialogContext*) override { return 4; }
   int OnParametersChanged(int32_t id) override;
   // The framework's pending-change step and its hook before each fill end in
   // the effect's own two operations below.
