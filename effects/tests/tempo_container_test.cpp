@@ -275,3 +275,21 @@ TEST_F(ContainerMembers, TheDialogOpensThroughTheContainersLink) {
   // The tempo/pitch member has no dialog of its own.
   EXPECT_EQ(tempo_->OpenDialog(nullptr), 4);
 }
+
+// The selection applies only when the pending change asks for it (option
+// bit 1); a value set without notification waits until then.
+TEST_F(ContainerMembers, ASelectionWaitsForItsPendingChange) {
+  Make();
+  auto* container = dynamic_cast<CTempoPitchResampleEffContainer*>(made_);
+  ASSERT_NE(container, nullptr);
+  tempo_->SetParameterValueById(0, 2.0f);
+  tempo_->SetOn(true);
+  made_->SetParameterValueById(kEffectSelectionParameter, 1.0f, false);
+  EXPECT_EQ(container->ApplyPendingChanges(0, 0), 0);
+  EXPECT_TRUE(tempo_->IsOn());
+  EXPECT_FALSE(resample_->IsOn());
+  EXPECT_EQ(container->ApplyPendingChanges(0, 1), 0);
+  EXPECT_FALSE(tempo_->IsOn());
+  EXPECT_TRUE(resample_->IsOn());
+  EXPECT_FLOAT_EQ(resample_->GetParameterValueById(kResamplePitchId), 12.0f);
+}
