@@ -45,7 +45,7 @@ int CVelFXWrapper::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferS
   return 0;
 }
 
-int CVelFXWrapper::OpenDialog(TAFXDialogContext* context) {
+int CVelFXWrapper::OpenDialog(EffectDialogContext* context) {
   return rx::OpenMasterSectionEditor(kind_.slot, context ? context->project : nullptr);
 }
 

@@ -442,6 +442,33 @@ TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
   SetDspSettingsFlags(flags);
 }
 
+// A pending change with option bit 1 (the automation lanes changed) makes
+// the object source refill; without the bit nothing happens.
+TEST_F(TempoEffectPlay, PendingAutomationChangesRefreshTheObjectSource) {
+  source_.samples = Tone(440.0, 44100, 44100, 0.5f);
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  auto* effect = new CTempoPitchEff();
+  ASSERT_EQ(chain->AppendEffect(effect), 0);
+  chain->SetProperty(4, 7);
+  chain->SetProperty(5, 7);
+  const TAFXStreamInfo s = TestStream(0x10);
+  ASSERT_EQ(chain->GlobalPlayStart(&s), 0);
+  TAFXSourceDesc d = source_.Desc();
+  d.kind = 4;  // an object's chain
+  ASSERT_EQ(chain->SetFillSource(&d, 0, &SignalSource::Fill), 0);
+  ASSERT_EQ(chain->LocalPlayStart(0), 0);
+  TAFXFillContext* context = chain->GetFillContext();
+  ASSERT_NE(context, nullptr);
+  context->restartRequest = 0;
+  EXPECT_EQ(effect->ApplyPendingChanges(0, 0), 0);
+  EXPECT_EQ(context->restartRequest, 0);
+  EXPECT_EQ(effect->ApplyPendingChanges(0, 1), 0);
+  EXPECT_EQ(context->restartRequest, 1);
+  chain->LocalPlayStop();
+  chain->GlobalPlayStop();
+  chain->Release();
+}
+
 TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {
   source_.samples = Tone(440.0, 44100, 4 * 44100, 0.5f);
   for (int64_t b = 11025; b < 4 * 44100; b += 11025) source_.beats.push_back(b);

@@ -690,9 +690,9 @@ void EnsureFxInsertsSlot(SampleInfo* track) {
 
 // ---- dialogs and racks ------------------------------------------------------------------
 
-int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCopy, TAFXDialogContext* context) {
+int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCopy, EffectDialogContext* context) {
   if (effect == nullptr) return 0;
-  TAFXDialogContext local;
+  EffectDialogContext local;
   if (context == nullptr) context = &local;
   CAudioEffect* edited = effect;
   CAudioEffect** holder = chainSlot;
@@ -758,7 +758,7 @@ int OpenEffectInRack(CAudioEffect** chainSlot, int effectId, bool modal) {
   const bool copies = effects::BeginOneChainEditCopy(chainSlot, true);
   int result = 0;
   if (ownDialog) {
-    TAFXDialogContext context;
+    EffectDialogContext context;
     context.chainSlot = chainSlot;
     CAudioEffect* edited = FindFamilyMember(*chainSlot, effectId);
     result = edited != nullptr ? edited->OpenEffectDialog(&context) : 0;
@@ -908,7 +908,7 @@ int OpenTrackFxDialog(ProjektInfo* project, SampleInfo* track, int slot, uint32_
       CAudioEffect** chains = nullptr;
       CAudioEffect* effect = id ? GetTrackChainEffect(project, track, id, true, &chains) : nullptr;
       if (effect == nullptr) return 0;
-      TAFXDialogContext context;
+      EffectDialogContext context;
       context.kind = 3;
       context.number = TrackIndexOf(project, track);
       context.slotIndex = -1;
@@ -948,7 +948,7 @@ int OpenMasterFxDialog(ProjektInfo* project, int slot, int trackIndex, uint32_t 
       CAudioEffect** holder = nullptr;
       CAudioEffect* effect = GetMasterChainEffect(project, id, true, trackIndex, &holder);
       if (effect == nullptr) return 0;
-      TAFXDialogContext context;
+      EffectDialogContext context;
       context.kind = 4;
       if (flags & 0x4) context.options[5] = 1;
       OpenEffectDialog(effect, holder, false, &context);
