@@ -129,12 +129,8 @@ void ReadFrames(const GrainSource& source, float* destination, int64_t pos, int3
   std::fill(destination + 2 * got, destination + 2 * n, 0.0f);
 }
 
-// A ramp value x bowed by the exponent e (0.5..1), the two ends of the
-// search without a power function.
-double Bow(double x, double e) { return e == 1.0 ? x : e == 0.5 ? std::sqrt(x) : std::pow(x, e); }
-
-// The most a cross-fade is raised: 1 / sqrt(1 - k / 4) in its middle.
-constexpr double kMostRaise = 3.5;
+// The most a cross-fade is raised: sqrt(1 + r) in its middle.
+constexpr double kMostRaise = 3.0;
 
 // Shapes a grain of leading + trailing frames around its mark: a fade-in
 // over the side the last grain fades out over, and a linear fade-out. The
@@ -144,11 +140,12 @@ constexpr double kMostRaise = 3.5;
 // source that does not, and two linear ramps then lose power in the
 // middle: up to half for uncorrelated sources, more for opposed ones. The
 // cross-fade is made to keep the two sources' power faded alike: its ramps
-// bow from linear towards ramps of power ((1 - t)^g and t^g, g down to
-// 0.5), which keeps uncorrelated sources wherever their energy lies; for
-// opposed sources, which that cannot hold, the linear ramps are raised by
-// 1 / sqrt(1 - k t (1 - t)) instead, which keeps a steady tone's waveform
-// smooth, and where even that falls short both are taken. The last grain
+// bow from linear towards ramps of power (sqrt(1 - t) and sqrt(t)) by a
+// share m, which keeps uncorrelated sources wherever their energy lies;
+// for opposed sources, which that cannot hold, the linear ramps are raised
+// by sqrt(1 + r 4 t (1 - t)) instead, which keeps a steady tone's waveform
+// smooth, and where even that falls short both are taken. The power is
+// quadratic in m and linear in r, so both come in one pass. The last grain
 // is already laid, so the new head carries the change of its ramp too.
 // fading: the source under the last grain's fade-out, or null to lay a
 // plain linear rise (sides of several periods, or the voice's first grain).
@@ -156,58 +153,52 @@ constexpr double kMostRaise = 3.5;
 void ShapeVoiceGrain(float* grain, const float* fading, int32_t leading, int32_t trailing, double headScale,
                      double tailScale) {
   auto course = [leading](int32_t v) { return static_cast<double>(v) / leading; };
-  double g = 1.0, k = 0.0;
+  double m = 0.0, raise = 0.0;
   if (fading && leading > 1) {
-    double target = 0.0;
+    // Linear and power mixes, their products and their powers under the
+    // raise's shape, and the target.
+    double ll = 0.0, ss = 0.0, ls = 0.0, llw = 0.0, ssw = 0.0, target = 0.0;
     for (int32_t v = 0; v < leading; ++v) {
-      const double t = course(v);
+      const double t = course(v), rt = std::sqrt(t), rf = std::sqrt(1.0 - t), w = 4.0 * t * (1.0 - t);
       for (int ch = 0; ch < 2; ++ch) {
         const double a = fading[2 * v + ch], b = grain[2 * v + ch];
+        const double l = (1.0 - t) * a + t * b, p = rf * a + rt * b;
+        ll += l * l;
+        ss += p * p;
+        ls += l * p;
+        llw += l * l * w;
+        ssw += p * p * w;
         target += (1.0 - t) * a * a + t * b * b;
       }
     }
-    auto power = [&](double e, double kk) {
-      double sum = 0.0;
-      for (int32_t v = 0; v < leading; ++v) {
-        const double t = course(v);
-        const double fall = Bow(1.0 - t, e), rise = Bow(t, e);
-        double frame = 0.0;
-        for (int ch = 0; ch < 2; ++ch) {
-          const double y = fall * fading[2 * v + ch] + rise * grain[2 * v + ch];
-          frame += y * y;
+    if (target > 0.0 && ll < target) {
+      if (ss >= target) {
+        // (1 - m)^2 ll + 2 m (1 - m) ls + m^2 ss = target, the root in 0..1.
+        const double qa = ll - 2.0 * ls + ss, qb = 2.0 * (ls - ll), qc = ll - target;
+        if (std::fabs(qa) < 1e-12 * target) {
+          m = qb != 0.0 ? -qc / qb : 1.0;
+        } else {
+          const double d = std::max(0.0, qb * qb - 4.0 * qa * qc);
+          const double r1 = (-qb + std::sqrt(d)) / (2.0 * qa), r2 = (-qb - std::sqrt(d)) / (2.0 * qa);
+          m = r1 >= 0.0 && r1 <= 1.0 ? r1 : r2;
         }
-        sum += frame / (1.0 - kk * t * (1.0 - t));
-      }
-      return sum;
-    };
-    // Bisection of a parameter over which the power falls (g) or rises (k).
-    auto solve = [&](double lo, double hi, bool falling, auto&& at) {
-      for (int n = 0; n < 10; ++n) {
-        const double mid = 0.5 * (lo + hi);
-        ((at(mid) > target) == falling ? lo : hi) = mid;
-      }
-      return 0.5 * (lo + hi);
-    };
-    if (target > 0.0 && power(1.0, 0.0) < target) {
-      if (power(0.5, 0.0) > target) {
-        g = solve(0.5, 1.0, true, [&](double e) { return power(e, 0.0); });
-      } else if (power(1.0, kMostRaise) >= target) {
-        k = solve(0.0, kMostRaise, false, [&](double kk) { return power(1.0, kk); });
+        m = std::clamp(m, 0.0, 1.0);
+      } else if (llw > 0.0 && (target - ll) / llw <= kMostRaise) {
+        raise = (target - ll) / llw;
       } else {
         // Opposed where their energy lies: both ways at once.
-        g = 0.5;
-        k = power(0.5, kMostRaise) <= target ? kMostRaise
-                                             : solve(0.0, kMostRaise, false, [&](double kk) { return power(0.5, kk); });
+        m = 1.0;
+        raise = ssw > 0.0 ? std::min((target - ss) / ssw, kMostRaise) : 0.0;
       }
     }
   }
   for (int32_t v = 0; v < leading; ++v) {
     const double t = course(v);
     double fall = 1.0 - t, rise = t;
-    if (g != 1.0 || k != 0.0) {
-      const double raise = 1.0 / std::sqrt(1.0 - k * t * (1.0 - t));
-      fall = raise * Bow(1.0 - t, g);
-      rise = raise * Bow(t, g);
+    if (m != 0.0 || raise != 0.0) {
+      const double up = std::sqrt(1.0 + raise * 4.0 * t * (1.0 - t));
+      fall = up * ((1.0 - m) * (1.0 - t) + m * std::sqrt(1.0 - t));
+      rise = up * ((1.0 - m) * t + m * std::sqrt(t));
     }
     for (int ch = 0; ch < 2; ++ch) {
       float& x = grain[2 * v + ch];
