@@ -87,7 +87,7 @@ TEST(TempoStretch, LevelHoldsThroughTheSplices) {
   // A steady tone keeps its level where the splicing codes cross-fade: the
   // fades of two pieces add up to one.
   const std::vector<float> in = Tone(440.0, 44100, 44100, 0.5f);
-  for (int32_t code : {8, 32, 128})
+  for (int32_t code : {4, 8, 32, 128, 2048})
     for (float tempo : {0.8f, 1.25f}) {
       TempoPitchJob job;
       job.code = code;
