@@ -380,6 +380,7 @@ TEST_F(ObjectRecordsTest, EqMadeOnDemandAndReleasedOnlyWhenFlat) {
       {"flat", [](PlayListEntry*, ChannelEq*) {}, false},
       {"output gain 0.5 dB", [](PlayListEntry*, ChannelEq* e) { e->outputGain = 0.5f; }, true},
       {"output gain within 0.0001", [](PlayListEntry*, ChannelEq* e) { e->outputGain = 0.00005f; }, false},
+      {"output gain just beyond 0.0001", [](PlayListEntry*, ChannelEq* e) { e->outputGain = -0.0002f; }, true},
       {"EQ switched on", [](PlayListEntry* o, ChannelEq*) { o->ple_Flags1 |= 0x400; }, true},
       {"a band heard", [](PlayListEntry*, ChannelEq* e) { e->bands[3].gain = -3.0f; }, true},
       {"a flat band moved", [](PlayListEntry*, ChannelEq* e) { e->bands[1].frequency = 2000.0f; }, true},
