@@ -249,11 +249,13 @@ struct Stretch {
   // cleaned twice, which changes nothing.
   bool Sound(int l, float* at, int32_t frames) const {
     const uint32_t largest = static_cast<uint32_t>(top[l]);
-    const bool beyond = largest > 0x7F7FFFFFu;
-    if (!beyond && low[l] >= 0x27FFFFFFu) return largest >= 0x28000000u;
+    if (!Changes(l)) return largest >= 0x28000000u;
     const int silentValues = CleanFloatBlock(at, frames, 2);
-    return beyond ? silentValues < frames : largest >= 0x28000000u;
+    return largest > 0x7F7FFFFFu ? silentValues < frames : largest >= 0x28000000u;
   }
+  // Whether lane l held a value the cleaner changes: beyond the largest
+  // finite one, or nonzero below 2^-47.
+  bool Changes(int l) const { return static_cast<uint32_t>(top[l]) > 0x7F7FFFFFu || low[l] < 0x27FFFFFFu; }
 };
 
 // frames > 0: the last frame keeps what Save stores. With kTwo the second
@@ -426,20 +428,28 @@ struct TrackRamp {
 
 // The loop of one kind of track, its choices made once: whether its input
 // and output take the cleaner's rule, and whether it has bounds (infinite
-// bounds leave every value as it is: no clamp to make).
+// bounds leave every value as it is: no clamp to make). What is written
+// goes out as it comes; the cleaner's rule, which nothing here reads back,
+// follows over the samples only where one needs it.
 template <bool kCleanInput, bool kCleanOutput, bool kClamp>
 void RampRun(TrackRamp* r, float* x, const float* gain, int64_t n) {
   F peak = r->peak;
   const F lo = r->lo, hi = r->hi;
+  Stretch out;
   for (int64_t k = 0; k < n; k += 8) {
     I ignored;
     F v = Load(x + k);
     if constexpr (kCleanInput) v = Clean(v, &ignored);
-    F y = Ramp(v, Load(gain + k), lo, hi, &peak, kClamp);
-    if constexpr (kCleanOutput) y = Clean(y, &ignored);
+    const F y = Ramp(v, Load(gain + k), lo, hi, &peak, kClamp);
+    if constexpr (kCleanOutput) out.Take(y);
     Store(x + k, y);
   }
   r->peak = peak;
+  if constexpr (kCleanOutput) {
+    bool changes = false;
+    for (int l = 0; l < 8; ++l) changes = changes || out.Changes(l);
+    if (changes) (void)CleanFloatBlock(x, static_cast<int32_t>(n), 1);
+  }
 }
 
 using RampLoop = void (*)(TrackRamp*, float*, const float*, int64_t);
