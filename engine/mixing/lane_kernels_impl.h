@@ -244,8 +244,8 @@ struct Stretch {
     low = low < d ? low : d;
   }
   // Whether lane l held a value the cleaner passes as sound; the lane's
-  // channel (every step-th value of `frames` from `at`) is cleaned first
-  // where it held one the cleaner changes. A track in two lanes is
+  // channel (every other value, `frames` of them from `at`) is cleaned
+  // first where it held one the cleaner changes. A track in two lanes is
   // cleaned twice, which changes nothing.
   bool Sound(int l, float* at, int32_t frames) const {
     const uint32_t largest = static_cast<uint32_t>(top[l]);
