@@ -231,6 +231,33 @@ struct BiquadStep {
   }
 };
 
+// What the loop of two frames keeps of the values it stores (see
+// EqPassLoop).
+struct Stretch {
+  using U = uint32_t __attribute__((vector_size(32)));
+  I top = {};
+  U low = ~U{};
+  [[gnu::always_inline]] void Take(F v) {
+    const I m = Bits(v) & 0x7FFFFFFF;
+    top = top > m ? top : m;
+    const U d = BitCast<U>(m) - 1u;
+    low = low < d ? low : d;
+  }
+  // Whether lane l held a value the cleaner passes as sound; the lane's
+  // channel (every other value, `frames` of them from `at`) is cleaned
+  // first where it held one the cleaner changes. A track in two lanes is
+  // cleaned twice, which changes nothing.
+  bool Sound(int l, float* at, int32_t frames) const {
+    const uint32_t largest = static_cast<uint32_t>(top[l]);
+    if (!Changes(l)) return largest >= 0x28000000u;
+    const int silentValues = CleanFloatBlock(at, frames, 2);
+    return largest > 0x7F7FFFFFu ? silentValues < frames : largest >= 0x28000000u;
+  }
+  // Whether lane l held a value the cleaner changes: beyond the largest
+  // finite one, or nonzero below 2^-47.
+  bool Changes(int l) const { return static_cast<uint32_t>(top[l]) > 0x7F7FFFFFu || low[l] < 0x27FFFFFFu; }
+};
+
 // frames > 0: the last frame keeps what Save stores. With kTwo the second
 // vector's tracks run beside the first's: two recurrences the processor
 // overlaps. Two vectors' histories, coefficients and the rules' constants
@@ -245,11 +272,13 @@ void EqPassLoop(EqLanePass* p) {
   Step b(p->section + kEqVectorTracks, p->high + kEqVectorTracks, coefs + kStepCoefs);
   // Whether any value of each lane was not silent after the band (-1).
   I soundA = {}, soundB = {};
-  // Whether every value of a lane that the loop of two frames stored was
-  // one the cleaner passes as it is (-1). That loop stores the band's
-  // values as they come and leaves the cleaner's rule, which changes no
-  // recursion, to a pass over the rare lanes that need it.
-  I fineA = ~I{}, fineB = ~I{};
+  // The loop of two frames stores the band's values as they come and
+  // leaves the cleaner's rule, which changes no recursion, to a pass over
+  // the rare lanes that need it. It keeps per lane the largest magnitude's
+  // bits and the smallest of the magnitude bits less 1 (a zero wrapping to
+  // the top): values above the largest finite one or nonzero below 2^-47
+  // show, and whether a value the cleaner passes as sound came.
+  Stretch stretchA, stretchB;
   // In locals: the stores into the blocks could otherwise alias them.
   const FrameBlocks blockA{p->block[0], p->block[1], p->block[2], p->block[3]};
   const FrameBlocks blockB{p->block[4], p->block[5], p->block[6], p->block[7]};
@@ -289,14 +318,10 @@ void EqPassLoop(EqLanePass* p) {
         if constexpr (kTwo) z[j] = Clean(z[j], &ok);
       }
       x[j] = a.template Run<false>(x[j], c);
-      ok = Fine(x[j]);
-      soundA |= ok;
-      fineA &= ok;
+      stretchA.Take(x[j]);
       if constexpr (kTwo) {
         z[j] = b.template Run<false>(z[j], c + kStepCoefs);
-        ok = Fine(z[j]);
-        soundB |= ok;
-        fineB &= ok;
+        stretchB.Take(z[j]);
       }
     }
     StoreFrames2(blockA, i, x);
@@ -310,13 +335,11 @@ void EqPassLoop(EqLanePass* p) {
   a.Save();
   if constexpr (kTwo) b.Save();
   for (int l = 0; l < 2 * kEqVectorTracks; ++l) {
-    // A track in two lanes is cleaned twice, which changes nothing.
-    if (fineA[l] == 0) (void)CleanFloatBlock(p->block[l / 2] + l % 2, p->frames, 2);
-    if (kTwo && fineB[l] == 0) (void)CleanFloatBlock(p->block[kEqVectorTracks + l / 2] + l % 2, p->frames, 2);
-  }
-  for (int l = 0; l < 2 * kEqVectorTracks; ++l) {
-    p->silent[l] = soundA[l] == 0;
-    p->silent[l + 2 * kEqVectorTracks] = soundB[l] == 0;
+    // Sound cleans as well: asked of every lane.
+    const bool soundInA = stretchA.Sound(l, p->block[l / 2] + l % 2, p->frames);
+    const bool soundInB = kTwo && stretchB.Sound(l, p->block[kEqVectorTracks + l / 2] + l % 2, p->frames);
+    p->silent[l] = soundA[l] == 0 && !soundInA;
+    p->silent[l + 2 * kEqVectorTracks] = soundB[l] == 0 && !soundInB;
   }
 }
 
@@ -405,20 +428,28 @@ struct TrackRamp {
 
 // The loop of one kind of track, its choices made once: whether its input
 // and output take the cleaner's rule, and whether it has bounds (infinite
-// bounds leave every value as it is: no clamp to make).
+// bounds leave every value as it is: no clamp to make). What is written
+// goes out as it comes; the cleaner's rule, which nothing here reads back,
+// follows over the samples only where one needs it.
 template <bool kCleanInput, bool kCleanOutput, bool kClamp>
 void RampRun(TrackRamp* r, float* x, const float* gain, int64_t n) {
   F peak = r->peak;
   const F lo = r->lo, hi = r->hi;
+  Stretch out;
   for (int64_t k = 0; k < n; k += 8) {
     I ignored;
     F v = Load(x + k);
     if constexpr (kCleanInput) v = Clean(v, &ignored);
-    F y = Ramp(v, Load(gain + k), lo, hi, &peak, kClamp);
-    if constexpr (kCleanOutput) y = Clean(y, &ignored);
+    const F y = Ramp(v, Load(gain + k), lo, hi, &peak, kClamp);
+    if constexpr (kCleanOutput) out.Take(y);
     Store(x + k, y);
   }
   r->peak = peak;
+  if constexpr (kCleanOutput) {
+    bool changes = false;
+    for (int l = 0; l < 8; ++l) changes = changes || out.Changes(l);
+    if (changes) (void)CleanFloatBlock(x, static_cast<int32_t>(n), 1);
+  }
 }
 
 using RampLoop = void (*)(TrackRamp*, float*, const float*, int64_t);

@@ -13,6 +13,7 @@
 #include "engine/core/memory.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
+#include "engine/mixing/master_stage.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/mixing/object_render.h"
@@ -923,6 +924,11 @@ void StopProjectMixChains(ProjektInfo* project) {
     int32_t n = 0;
     CAudioEffect** master = effects::GetMasterAudioFXChains(project, &n);
     for (int32_t i = 0; master != nullptr && i < n; ++i) (void)StopChainPlay(master[i], 0);
+    // The next play switches the speed change on again when it needs it.
+    if (master != nullptr && n > 0 && master[0] != nullptr) {
+      MemberLockScope members(master[0]);
+      if (CAudioEffect* resample = master[0]->FindEffect(kResampleContainer, 0)) resample->SetOn(false, 0, false);
+    }
   }
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
     (void)StopTrackChainsPlay(project, t, 0);

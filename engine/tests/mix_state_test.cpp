@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "effectui/compute/dynamics_state.h"
+#include "effects/chains/effect_chain.h"
+#include "effects/services/project_chains.h"
 #include "effects/simple/mix_echo_buffers.h"
+#include "effects/tests/test_effects.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
+#include "engine/mixing/master_stage.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
@@ -376,6 +380,7 @@ TEST_F(ObjectRecordsTest, EqMadeOnDemandAndReleasedOnlyWhenFlat) {
       {"flat", [](PlayListEntry*, ChannelEq*) {}, false},
       {"output gain 0.5 dB", [](PlayListEntry*, ChannelEq* e) { e->outputGain = 0.5f; }, true},
       {"output gain within 0.0001", [](PlayListEntry*, ChannelEq* e) { e->outputGain = 0.00005f; }, false},
+      {"output gain just beyond 0.0001", [](PlayListEntry*, ChannelEq* e) { e->outputGain = -0.0002f; }, true},
       {"EQ switched on", [](PlayListEntry* o, ChannelEq*) { o->ple_Flags1 |= 0x400; }, true},
       {"a band heard", [](PlayListEntry*, ChannelEq* e) { e->bands[3].gain = -3.0f; }, true},
       {"a flat band moved", [](PlayListEntry*, ChannelEq* e) { e->bands[1].frequency = 2000.0f; }, true},
@@ -549,6 +554,167 @@ TEST_F(ObjectRecordsTest, CopiedObjectOwnsItsEqAndDynamics) {
   FreePlayListEntry(copy, 0);
   EXPECT_EQ(DistortionCurveReferences(dyn->distortionTable), 1);
   EXPECT_EQ(o_[0]->objectEq->bands[2].gain, 3.0f);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// ---- chains as play starts and stops -----------------------------------------------------
+
+class MixChainsTest : public MixStateTest {
+ protected:
+  void TearDown() override {
+    for (CAudioEffect* c : chains_) c->Release();
+    chains_.clear();
+    MixStateTest::TearDown();
+  }
+  CAudioEffChain* Chain() {
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    EXPECT_NE(chain, nullptr);
+    EXPECT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+    chains_.push_back(chain);
+    return chain;
+  }
+  static bool Global(CAudioEffect* e) { return e->HasFlag(EFFECT_GLOBAL_PLAYING); }
+  static bool Local(CAudioEffect* e) { return e->HasFlag(EFFECT_LOCAL_PLAYING); }
+  static int32_t Format(CAudioEffect* e, int key) {
+    int32_t v = -1;
+    e->GetProperty(key, &v);
+    return v;
+  }
+  std::vector<CAudioEffect*> chains_;
+};
+
+TEST_F(MixChainsTest, PrepareStartsAChainForItsStreamAndRestartsItForAnother) {
+  ProjektInfo* a = Arrangement("chains", 1);
+  ASSERT_NE(a, nullptr);
+  CAudioEffChain* chain = Chain();
+  CAudioEffect* member = chain->MemberAt(0);
+  TAFXStreamInfo info;
+  InitEffectStreamInfoRealtime(&info, a);
+  PrepareChainForStream(chain, &info);
+  EXPECT_TRUE(Global(chain));
+  EXPECT_TRUE(Local(chain));
+  EXPECT_TRUE(Global(member));
+  EXPECT_TRUE(Local(member));
+  EXPECT_EQ(Format(chain, 4), 7);
+  EXPECT_EQ(Format(chain, 5), 7);
+  EXPECT_EQ(chain->GetStreamInfo().blockLength, info.blockLength);
+
+  struct Case {
+    const char* name;
+    uint8_t preview;
+    int32_t blockDelta;
+    bool restarted;
+  };
+  const Case cases[] = {
+      {"a preview of the same stream", 1, 0, false},
+      {"a play", 0, 0, true},
+      {"a preview of other blocks", 1, 64, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A mark the stored description holds only while the chain played on.
+    TAFXStreamInfo kept = chain->GetStreamInfo();
+    kept.reserved = 77;
+    chain->SetStreamInfo(kept);
+    TAFXStreamInfo next = info;
+    next.option1 = c.preview;
+    next.blockLength = info.blockLength + c.blockDelta;
+    next.playbackThreadMark = 5;
+    PrepareChainForStream(chain, &next);
+    EXPECT_TRUE(Global(chain));
+    EXPECT_TRUE(Local(chain));
+    EXPECT_EQ(chain->GetStreamInfo().reserved == 77, !c.restarted);
+    EXPECT_EQ(chain->GetStreamInfo().blockLength, next.blockLength);
+    EXPECT_EQ(chain->GetStreamInfo().playbackThreadMark, 5);
+  }
+  // Only chains are prepared: a plain effect is left as it is.
+  GainEffect plain(1.0f);
+  PrepareChainForStream(&plain, &info);
+  EXPECT_FALSE(Global(&plain));
+  PrepareChainForStream(nullptr, &info);
+  PrepareChainForStream(chain, nullptr);
+}
+
+TEST_F(MixChainsTest, StopReportsWhetherAnythingPlayed) {
+  ProjektInfo* a = Arrangement("stop", 1);
+  ASSERT_NE(a, nullptr);
+  CAudioEffChain* chain = Chain();
+  TAFXStreamInfo info;
+  InitEffectStreamInfoRealtime(&info, a);
+  StartChainLocalPlay(chain, &info);
+  EXPECT_TRUE(Global(chain));
+  EXPECT_TRUE(Local(chain));
+  EXPECT_TRUE(StopChainPlay(chain, 1));
+  EXPECT_FALSE(Global(chain));
+  EXPECT_FALSE(Local(chain));
+  EXPECT_FALSE(Global(chain->MemberAt(0)));
+  EXPECT_EQ(Format(chain, 5), 0);
+  EXPECT_FALSE(StopChainPlay(chain, 1)) << "nothing left to stop";
+  EXPECT_FALSE(StopChainPlay(nullptr, 0));
+}
+
+// Play start prepares the chains of the master, the tracks and the objects
+// unless only the states are reset; the track chains stop again at the end.
+TEST_F(MixChainsTest, ResetForPlayStartsTrackChainsUnlessStatesOnly) {
+  ProjektInfo* a = Arrangement("reset", 2);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* t = GetTrackByIndex(a, 0);
+  CAudioEffect* holder[2] = {Chain(), Chain()};
+  TrackMixSettings& m = t->si_MixSettings;
+  m.fxChains = holder;
+  m.fxChainCount = 2;
+  m.echo.flags = kEchoOn;
+  m.dynamics.currentGain = 0.25f;
+  t->si_PlayState |= kPlaySilent;
+
+  ResetProjectMixForPlay(a, kMixResetStatesOnly);
+  EXPECT_FALSE(Global(holder[0]));
+  EXPECT_EQ(m.dynamics.currentGain, 1.0f) << "the detector starts afresh";
+  EXPECT_EQ(t->si_PlayState & kPlaySilent, 0u);
+  ASSERT_NE(m.echo.buffer, nullptr) << "an echo that is on has its buffers";
+
+  ResetProjectMixForPlay(a, 0);
+  for (CAudioEffect* c : holder) {
+    EXPECT_TRUE(Global(c));
+    EXPECT_TRUE(Local(c));
+  }
+  EXPECT_EQ(StopTrackChainsPlay(a, t, 0), 1);
+  EXPECT_FALSE(Global(holder[1]));
+  EXPECT_EQ(StopTrackChainsPlay(a, t, 0), 0);
+  StartTrackChainsLocalPlay(a, t, nullptr);
+  EXPECT_TRUE(Local(holder[0]));
+  EXPECT_TRUE(Local(holder[1]));
+  StopProjectMixChains(a);
+  EXPECT_FALSE(Global(holder[0]));
+  m.fxChains = nullptr;
+  m.fxChainCount = 0;
+}
+
+// A play at another speed switched the master's resampler on; once play
+// stops it is off again, and the master chain starts with the next play.
+TEST_F(MixChainsTest, MasterChainStartsForPlayAndItsResamplerStopsWithIt) {
+  ProjektInfo* a = Arrangement("master", 1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(effects::EnsureMasterAudioFXChain(a));
+  int32_t n = 0;
+  CAudioEffect** master = effects::GetMasterAudioFXChains(a, &n);
+  ASSERT_TRUE(master != nullptr && n == 1 && master[0] != nullptr);
+  auto* resample = new CountingEffect();
+  resample->SetId(kResampleContainer);
+  ASSERT_GE(static_cast<CAudioEffChain*>(master[0])->AppendEffect(resample), 0);
+  ASSERT_EQ(master[0]->FindEffect(kResampleContainer, 0), resample);
+  ResetProjectMixForPlay(a, 0);
+  EXPECT_TRUE(Global(master[0]));
+  EXPECT_EQ(Format(master[0], 4), 7);
+  resample->SetOn(true, 0, false);
+  StopProjectMixChains(a);
+  EXPECT_FALSE(Global(master[0]));
+  EXPECT_FALSE(resample->IsOn());
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ namespace rx {
 
 struct PlayListEntry;
 struct TrackMixSettings;
+// A plug-in host's slot table (of the master, a track's chain after its
+// pre slot, an object): opaque to everything but the host.
+struct PluginSlotTable;
 
 // Takes out and releases every plug-in of a slot table (slot -1: all slots).
 // Options: 14, or 0x4000E when an object is freed with flag 0x1000.
