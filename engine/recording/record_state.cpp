@@ -37,6 +37,15 @@ RecordUnit* GetRecordUnitForProjekt(ProjektInfo* project) {
   return nullptr;
 }
 
+bool GetRecordUnitPunchRange(const ProjektInfo* project, const SampleInfo* /*track*/, int64_t* punchIn,
+                             int64_t* punchOut) {
+  const RecordUnit* unit = GetRecordUnitForProjekt(const_cast<ProjektInfo*>(project));
+  if (unit == nullptr || RecordState().recording.load() == 0) return false;
+  *punchIn = unit->punchInPosition;
+  *punchOut = unit->punchOutPosition >= 0 ? unit->punchOutPosition : unit->recordEnd;
+  return true;
+}
+
 bool IsInputMonitoringOn(ProjektInfo* project) {
   PunchState().fetch_and(~0x80u);
   const RecordQuerySettings& s = GetRecordQuerySettings();

@@ -37,6 +37,12 @@ struct RecordQuerySettings {
 RecordQuerySettings& GetRecordQuerySettings();
 
 RecordUnit* GetRecordUnitForProjekt(ProjektInfo* project);
+// The punch range the mix keeps an armed track silent in, from the record
+// unit of the project while a recording runs: the punch-in (-1 none) and
+// the punch-out marker, or the record end without one. False when no unit
+// of the project records. Playback thread: reads only words set at start.
+bool GetRecordUnitPunchRange(const ProjektInfo* project, const SampleInfo* track, int64_t* punchIn,
+                             int64_t* punchOut);
 bool IsInputMonitoringOn(ProjektInfo* project);
 bool IsRecordMonitorActive();
 uint32_t GetPunchStateBits();

@@ -10,6 +10,7 @@
 #include "engine/core/records.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/loader.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/periphery/folders.h"
@@ -134,6 +135,8 @@ void BeginUnitTakes(ProjektInfo* arrangement) {
       if (unit->punchInPosition >= 0) {
         take.punchIn = std::max<int64_t>(0, unit->punchInPosition - cursor);
         if (out != nullptr && out->ml_Position > unit->punchInPosition) take.punchOut = out->ml_Position - cursor;
+        // Without a punch-out the take ends where the range ended at the start.
+        if (unit->recordEnd >= 0) take.rangeEnd = std::max<int64_t>(0, unit->recordEnd - cursor);
       } else if (GetRecordQuerySettings().punchRecording) {
         take.punchIn = kPunchInNever;
       }
@@ -329,6 +332,8 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
   unit->recordStart = 0;
   unit->recordOrigin = 0;
   unit->punchInPosition = -1;
+  unit->punchOutPosition = -1;
+  unit->recordEnd = -1;
   const RecordQuerySettings& q = GetRecordQuerySettings();
   const RecordTransportSettings& ts = GetRecordTransportSettings();
   const bool highResolution = q.bits24 || q.bits32;
@@ -396,15 +401,25 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
   unit->flags.fetch_or(kRecordUnitPrepared);
   if (ts.takesBecomeObjects && IsVirtual(project)) {
     unit->arrangement = project;
-    unit->recordStart = unit->recordOrigin = project->pi_RangeInfo.ri_Left;
-    if (q.punchRecording) {
-      if (const MarkerListEntry* in = FindMarkerByType(project, kMarkerPunchIn)) {
-        unit->recordStart = std::max<int64_t>(in->ml_Position, project->pi_RangeInfo.ri_Left);
-        unit->punchInPosition = unit->recordStart;
-      }
-    }
+    CaptureRecordRange(unit, project, q.punchRecording);
   }
   return 1;
+}
+
+void CaptureRecordRange(RecordUnit* unit, const ProjektInfo* project, bool punchRecording) {
+  const RangeInfo& r = project->pi_RangeInfo;
+  unit->recordStart = unit->recordOrigin = r.ri_Left;
+  unit->punchInPosition = -1;
+  unit->punchOutPosition = -1;
+  unit->recordEnd = r.ri_Right > r.ri_Left ? r.ri_Right : project->pi_Length;
+  if (!punchRecording) return;
+  ProjektInfo* p = const_cast<ProjektInfo*>(project);
+  if (const MarkerListEntry* in = FindMarkerByType(p, kMarkerPunchIn)) {
+    // A punch-in before the range start counts from the range start.
+    unit->recordStart = std::max<int64_t>(in->ml_Position, r.ri_Left);
+    unit->punchInPosition = unit->recordStart;
+  }
+  if (const MarkerListEntry* out = FindMarkerByType(p, kMarkerPunchOut)) unit->punchOutPosition = out->ml_Position;
 }
 
 bool PrepareTrackRecordTargets(ProjektInfo* project) {
@@ -569,6 +584,9 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
   InstallRecordTakeHandler();
   BeginUnitTakes(project);
   SetRecordPositionProbe(&RecordPositionProbe);
+  // The mix keeps armed tracks silent inside the punch range while this runs.
+  SetPunchRangeSource(&GetRecordUnitPunchRange);
+  if (q.punchRecording) PunchState().store(ts.syncInput && !ts.ignoreSync ? 4u : 2u);
 
   if (playAlong) {
     rs.recording = 1;

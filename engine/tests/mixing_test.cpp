@@ -40,9 +40,13 @@
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/marker_list.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/project/undo.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
+#include "engine/recording/record_units.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -1266,6 +1270,69 @@ TEST_F(MixProjectTest, PunchRangeIsSilent) {
     }
   }
   PunchState() = 0;
+}
+
+// The punch range comes from the recording itself: the markers and the
+// range as they were when the recording started, read through the project's
+// record unit. An armed track is silent in exactly [in, out) and heard on
+// both sides; without a punch-out marker the range end (or the project end)
+// closes the range; without a recording nothing is silenced.
+TEST_F(MixProjectTest, PunchRangeFromTheRecordingUnit) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1, 3000);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 3000);
+  t->si_MixFlags |= kTrackArmed;
+  constexpr int kDevice = 3;
+  t->si_InputDevice = kDevice;
+  RecordUnit* unit = &RecordUnits()[kDevice];
+  const int32_t firstUnitBefore = unit->firstUnit;
+  unit->firstUnit = 1;
+  MixEnv().settingsFlags = 0x4;
+  SetPunchRangeSource(&GetRecordUnitPunchRange);
+  struct Case {
+    const char* what;
+    int64_t punchIn, punchOut;  // marker positions, -1 none
+    int64_t rangeLeft, rangeRight;
+    int32_t recording;
+    int64_t silentFrom, silentTo;  // frames of [0, 3000) that stay silent
+  };
+  const Case cases[] = {
+      {"both markers", 1000, 2000, 0, 0, 1, 1000, 2000},
+      {"punch-out from the range end", 1000, -1, 200, 1500, 1, 1000, 1500},
+      {"punch-out from the project end", 1000, -1, 0, 0, 1, 1000, 3000},
+      {"punch-in before the range start", 100, 2000, 700, 2500, 1, 700, 2000},
+      {"no punch-in", -1, 2000, 0, 0, 1, 0, 0},
+      {"not recording", 1000, 2000, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&a->pi_Markers[0])) DeleteMarker(a, m, 0);
+    if (c.punchIn >= 0) NewCursorEntry(a, c.punchIn, "PI", 0)->ml_TypeBits |= kMarkerPunchIn;
+    if (c.punchOut >= 0) NewCursorEntry(a, c.punchOut, "PO", 0)->ml_TypeBits |= kMarkerPunchOut;
+    a->pi_RangeInfo.ri_Left = c.rangeLeft;
+    a->pi_RangeInfo.ri_Right = c.rangeRight;
+    CaptureRecordRange(unit, a, true);
+    // Markers moved after the start do not move the range.
+    if (MarkerListEntry* m = FindMarkerByType(a, kMarkerPunchIn)) m->ml_Position = 0;
+    RecordState().recording = c.recording;
+    PunchState() = 2;
+    for (int64_t block = 0; block < 3000; block += 256) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(256, 3000 - block));
+      const std::vector<float> out = MixRange(a, block, n);
+      for (int32_t i = 0; i < n; ++i) {
+        const int64_t pos = block + i;
+        const bool silent = pos >= c.silentFrom && pos < c.silentTo;
+        ASSERT_EQ(out[2 * i], silent ? 0.0f : 0.25f) << "frame " << pos;
+      }
+    }
+  }
+  RecordState().recording = 0;
+  PunchState() = 0;
+  unit->firstUnit = firstUnitBefore;
+  unit->arrangement = nullptr;
+  unit->recordStart = unit->recordOrigin = 0;
+  unit->punchInPosition = unit->punchOutPosition = unit->recordEnd = -1;
 }
 
 // The program settings the mix reads come from the program ini when a play
