@@ -213,9 +213,7 @@ int TrackWantsMeter(const ProjektInfo* /*project*/, const SampleInfo* track) {
 int EnsureBusInputCore(TrackBusInput* in, int reserveBytes) {
   if (in == nullptr) return 0;
   if (reserveBytes > 0 && in->capacity < reserveBytes) {
-    if (in->memory != nullptr) MyGlobalFreeMemPtr(in->memory, in->capacity, mem::kOutputMix);
-    in->memory = nullptr;
-    in->read = nullptr;
+    FreeTrackMixBuffer(in);
     in->capacity = reserveBytes + 1000;
     in->fill = 0;
   }

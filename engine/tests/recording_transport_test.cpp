@@ -223,7 +223,9 @@ TEST_F(RecordTransport, StartPlayRecordsTheInputBesideThePlaybackAndStopPlacesTh
       GetRecordQuerySettings().punchRecording = true;
       GetPunchSettings().punchRecording = true;
       ASSERT_NE(SetPunchMarker(a, 1, c.punchIn), nullptr);
-      if (c.punchOut >= 0) ASSERT_NE(SetPunchMarker(a, 2, c.punchOut), nullptr);
+      if (c.punchOut >= 0) {
+        ASSERT_NE(SetPunchMarker(a, 2, c.punchOut), nullptr);
+      }
     }
     a->pi_RangeInfo.ri_Left = 0;
     a->pi_RangeInfo.ri_Right = c.rangeRight;

@@ -70,6 +70,9 @@ struct ShellHooks {
   std::function<void(const char* path)> notifyPeersEditClosed;
 };
 ShellHooks& GetShellHooks();
+// Rewrites a changed hard-disk wave project's header through the installed
+// shell handler; 0 without one or for no project.
+int QuickSaveHDProjekt(ProjektInfo* project);
 
 int WaveUndoStep(ProjektInfo* project);
 int WaveRedoStep(ProjektInfo* project);
