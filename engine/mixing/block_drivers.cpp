@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "effects/framework/fill_context.h"
+#include "effectui/compute/playback_visualisation.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -24,6 +25,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
+#include "engine/recording/record_state.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
@@ -504,9 +506,12 @@ int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float
     result = RunMasterEffectStage(unit, job, floatBuffer, trackBuffer, floatTemp, unit->audiblePosition, frames, 0,
                                   outputIndex);
   }
+  // The master feeds the playback visualisation, not a mixdown.
+  if (Playback().bounceState.load() == 0 && GetVisualisationSource(job->project) == -1) {
+    FeedVisualisation(unit, floatBuffer, frames, -1, 0, 0, 0, -1, nullptr);
+  }
   ProjektInfo* target = unit->outputRecordProject;
-  if (IsOutputRecorded(job->project, unit) && target != nullptr && IsValidPhysicalPI(target) &&
-      target->pi_Kind == kProjektWave && deviceBuffer != nullptr &&
+  if (IsOutputRecorded(job->project, unit) && IsOpenProjekt(target, kOpenWaveProjekt) && deviceBuffer != nullptr &&
       !AppendRecordedOutput(target, floatBuffer, floatTemp, frames)) {
     // A recording that lost a block would not be what was heard: play stops.
     SetAbortRequest(1);

@@ -75,15 +75,6 @@ bool IsLastTrackOnUnit(const SampleInfo* track) {
   return true;
 }
 
-bool IsOpenProject(const ProjektInfo* p, int kind) {
-  if (p == nullptr || SysBase == nullptr) return false;
-  ListHeader* list = kind == kProjektVirtual ? &SysBase->sb_PLProjekts : &SysBase->sb_Projekts;
-  for (ProjektInfo* q = ListFirstAs<ProjektInfo>(list); q; q = ListNextAs(q)) {
-    if (q == p) return q->pi_Kind == kind;
-  }
-  return false;
-}
-
 ProjektInfo* OpenProjectNamed(const std::string& name) {
   if (SysBase == nullptr) return nullptr;
   for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
@@ -277,9 +268,9 @@ void ResetRecordUnitTargets(RecordUnit* keep) {
 void ValidateRecordUnitTargets() {
   for (RecordUnit* u = RecordUnits(); u != RecordUnits() + kRecordUnitCount; ++u) {
     for (RecordTarget& t : u->targets) {
-      if (t.project != nullptr && !IsOpenProject(t.project, kProjektWave)) t.project = nullptr;
+      if (t.project != nullptr && !IsOpenProjekt(t.project, kOpenWaveProjekt)) t.project = nullptr;
     }
-    if (u->arrangement != nullptr && !IsOpenProject(u->arrangement, kProjektVirtual)) u->arrangement = nullptr;
+    if (u->arrangement != nullptr && !IsOpenProjekt(u->arrangement, kOpenArrangement)) u->arrangement = nullptr;
   }
 }
 
@@ -344,7 +335,7 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
     RecordTarget& slot = unit->targets[s];
     if (!slot.used) continue;
     int nameMode = 1;
-    if (slot.project != nullptr && !IsOpenProject(slot.project, kProjektWave)) slot.project = nullptr;
+    if (slot.project != nullptr && !IsOpenProjekt(slot.project, kOpenWaveProjekt)) slot.project = nullptr;
     if (slot.project != nullptr && (slot.project->pi_Flags2 & kPi2RecordTarget)) {
       slot.project = nullptr;
       nameMode = 2;
@@ -443,7 +434,7 @@ bool PrepareTrackRecordTargets(ProjektInfo* project) {
     }
     SetProjektFileExtension(name, (unit->modeFlags & 0x2) ? 0x2 : 0x1);
     std::snprintf(slot.name, sizeof slot.name, "%s", name.c_str());
-    if (slot.project != nullptr && !IsOpenProject(slot.project, kProjektWave)) slot.project = nullptr;
+    if (slot.project != nullptr && !IsOpenProjekt(slot.project, kOpenWaveProjekt)) slot.project = nullptr;
     slot.project = FindPhysicalProjectForThisMultiTrack(project, i, unit->modeFlags, stereo, true);
     if (IsLastTrackOnUnit(t) && !PrepareRecordTargets(unit, project, i)) return false;
   }
@@ -713,7 +704,7 @@ int StopRecording(ProjektInfo* project, bool reopenMonitoring) {
   FlushRecordWriteBehind();
   SetRecordPositionProbe(nullptr);
   q.recordProject = nullptr;
-  if (IsOpenProject(project, kProjektVirtual) && (finished & 3) == 1) {
+  if (IsOpenProjekt(project, kOpenArrangement) && (finished & 3) == 1) {
     CreateUndoProjekt(project, kTextRecording, 0, 0, 0);
   }
   if (reopenMonitoring && AutoMonitoring()) OpenInputMonitoring(project, project->pi_Rate);

@@ -24,6 +24,7 @@
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
 #include "effectui/compute/dynamics_state.h"
+#include "effectui/compute/playback_visualisation.h"
 #include "engine/core/pools.h"
 #include "engine/storage/systembase.h"
 #include "engine/diskcache/disk_cache.h"
@@ -1049,6 +1050,51 @@ TEST_F(MixProjectTest, TheMasterChainIsTheDefaultOutputs) {
   GetProgramDefaults().playDevice = 0;
   CloseProjekt(a, 0);
   CloseProjekt(src, 0);
+}
+
+// The finished master block of every buffer goes to an open playback
+// visualisation that shows the master; not during a mixdown, not when it
+// shows a track, and not at all without a window.
+TEST_F(MixProjectTest, TheMasterBlockFeedsTheVisualisation) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  AddObject(Track(a, 0), src, 0, 5000);
+  int taken = 0;
+  float seen = 0.0f;
+  const struct {
+    const char* what;
+    bool open;
+    int32_t bounce, source;
+    int taken;
+  } cases[] = {{"master shown", true, 0, -1, 1},
+               {"no window", false, 0, -1, 0},
+               {"mixdown", true, 1, -1, 0},
+               {"a track shown", true, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    taken = 0;
+    seen = 0.0f;
+    if (c.open) {
+      OpenVisualisationSink([&](const AudioOutUnit*, const float* samples, int32_t frames, int32_t source) {
+        ++taken;
+        EXPECT_EQ(frames, 256);
+        EXPECT_EQ(source, -1);
+        seen = samples[2 * 100];
+      });
+    }
+    Playback().bounceState = c.bounce;
+    SetVisualisationSource(c.source);
+    AudioOutUnit& u = Unit(a, 256);
+    ASSERT_EQ(MixMultitrackBuffer(&u, -1, 1), 1);
+    EXPECT_EQ(taken, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(seen, 0.25f);
+    }
+    ReleaseUnitMix(&unit_);
+    CloseVisualisationSink();
+  }
+  Playback().bounceState = 0;
+  SetVisualisationSource(-1);
 }
 
 // Two units, one per output pair: track 0 on pair 0, track 1 on pair 1,
