@@ -1052,6 +1052,64 @@ TEST_F(MixProjectTest, TheMasterChainIsTheDefaultOutputs) {
   CloseProjekt(src, 0);
 }
 
+// When play turns round on a bare cursor, the cursor moves to where it
+// turned; a marked range stays.
+TEST_F(MixProjectTest, TurningRoundMovesABareCursor) {
+  ProjektInfo* a = Arr(1, 1000);
+  const struct {
+    int64_t left, right, wantLeft, wantRight;
+  } cases[] = {{0, 0, 600, 600}, {100, 800, 100, 800}};
+  for (const auto& c : cases) {
+    a->pi_PlayMode &= ~kPlayBackwards;
+    a->pi_RangeInfo.ri_Left = c.left;
+    a->pi_RangeInfo.ri_Right = c.right;
+    AudioOutUnit& u = Unit(a, 64);
+    MixJob job;
+    job.project = a;
+    job.position = 600;
+    job.rangeLeft = c.left;
+    job.rangeRight = c.right;
+    job.speed = -1.0;
+    ComputeMixWindow(&u, &job);
+    EXPECT_NE(a->pi_PlayMode & kPlayBackwards, 0u);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Right, c.wantRight);
+    ReleaseUnitMix(&unit_);
+  }
+}
+
+// A unit that records while it plays reaches the arrangement's end: with
+// the record monitor on, the arrangement grows by 60 seconds and play goes
+// on; without it the play stops at the end.
+TEST_F(MixProjectTest, RecordingPastTheEndGrowsTheArrangement) {
+  ProjektInfo* src = Constant(8192);
+  const struct {
+    const char* what;
+    int32_t playing;
+    int64_t length;
+    int32_t endState;
+  } cases[] = {{"monitor on", 1, 1000 + 44100 * 60, 0}, {"monitor off", 0, 1000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arr(1, 1000);
+    AddObject(Track(a, 0), src, 0, 1000);
+    a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
+    Playback().playing = c.playing;
+    RecordState().recording = 1;
+    GetRecordQuerySettings().playWhileRecording = true;
+    MixEnv().recordingActive = 1;
+    AudioOutUnit& u = Unit(a, 256, 900, 0x400000);
+    ASSERT_EQ(MixMultitrackBuffer(&u, -1, 1), 1);
+    EXPECT_EQ(a->pi_Length, c.length);
+    EXPECT_EQ(u.endState.load(), c.endState);
+    ReleaseUnitMix(&unit_);
+  }
+  Playback().playing = 0;
+  RecordState().recording = 0;
+  GetRecordQuerySettings().playWhileRecording = false;
+  MixEnv().recordingActive = 0;
+}
+
 // The finished master block of every buffer goes to an open playback
 // visualisation that shows the master; not during a mixdown, not when it
 // shows a track, and not at all without a window.

@@ -16,6 +16,7 @@
 #include "engine/recording/punch_markers.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 namespace {
@@ -128,6 +129,20 @@ TEST_F(ObjectSelection, JumpToMarkerSetsTheCursor) {
   EXPECT_EQ(a->pi_RangeInfo.ri_EndChannel, -1);
   EXPECT_EQ(a->pi_CurrentMarker, m);
   EXPECT_EQ(SysBase->sb_CurrentProjekt, a);
+}
+
+// Range bounds stay inside the project; an end of -1 is the cursor.
+TEST_F(ObjectSelection, RangeBoundsStayInsideTheProject) {
+  ProjektInfo* a = Arrangement("arr", 2, 44100, 1000);
+  ASSERT_NE(a, nullptr);
+  const struct {
+    int64_t start, end, left, right;
+  } cases[] = {{100, 300, 100, 300}, {300, 100, 100, 300}, {400, -1, 400, 400}, {-5, 5000, 0, 1000}, {2000, -1, 1000, 1000}};
+  for (const auto& c : cases) {
+    SetRangeBounds(a, c.start, c.end);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, c.left) << c.start << ".." << c.end;
+    EXPECT_EQ(a->pi_RangeInfo.ri_Right, c.right) << c.start << ".." << c.end;
+  }
 }
 
 // Tracks are sorted all, or only those the mouse edit spans, which are

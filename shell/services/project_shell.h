@@ -53,6 +53,8 @@ struct ShellHooks {
   std::function<void(ProjektInfo*, int show)> showWindow;
   // The project's marked range changed: its window repaints it.
   std::function<void(ProjektInfo*)> repaintRange;
+  // The project's window repaints (mode 1 after a bounce, 2 before one).
+  std::function<void(ProjektInfo*, int mode)> refreshWindow;
   // Destructive history of wave projects.
   std::function<int(ProjektInfo*)> waveCanUndo;
   std::function<int(ProjektInfo*)> waveCanRedo;
