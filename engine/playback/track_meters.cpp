@@ -10,6 +10,7 @@
 #include "engine/mixing/mix_job.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/dither.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_meters.h"
@@ -150,9 +151,13 @@ void DrawPeakMeter(PeakMeter* m, ProjektInfo* project) {
   if (dc != nullptr && hooks.releaseDc) hooks.releaseDc(project, dc);
 }
 
-void LayoutPeakMeter(PeakMeter* m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t flags,
-                     bool reversed, bool floatEngine) {
+void LayoutPeakMeter(ProjektInfo* project, PeakMeter* m, int32_t left, int32_t top, int32_t width, int32_t height,
+                     uint32_t flags) {
   if (!m) return;
+  const uint32_t view = project != nullptr ? ProjectViewOptions(project) : kViewMeters;
+  if ((view & kViewMeters) == 0) return;
+  const bool reversed = (view & kViewMetersReversed) != 0;
+  const bool floatEngine = EngineSampleFormat() == kEngineFloat;
   const int32_t w = width / kMeterSegments + 1;
   for (int i = 0; i < kMeterSegments; ++i) {
     PeakMeterSegment& s = m->segments[reversed ? kMeterSegments - 1 - i : i];

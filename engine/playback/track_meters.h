@@ -43,11 +43,12 @@ void ResetPeakMeter(PeakMeter* meter, ProjektInfo* project, int clearHold);
 // Raises the hold to the greatest threshold that `level` (on the meter's own
 // threshold scale) reaches above the present hold.
 void RaisePeakMeterHold(PeakMeter* meter, int32_t level);
-// The segment layout (48 segments; reversed when the window's view option
-// 0x80 is set). reversed and floatEngine stand for the window and program
-// words the layout reads.
-void LayoutPeakMeter(PeakMeter* meter, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t flags,
-                     bool reversed, bool floatEngine);
+// The segment layout (48 segments), where the project's window shows
+// meters (always for no project): reversed when its view runs meters right
+// to left, the colour of segment 46 by the engine's sample format. The
+// meter's flags become `flags`; peak and hold stay.
+void LayoutPeakMeter(ProjektInfo* project, PeakMeter* meter, int32_t left, int32_t top, int32_t width, int32_t height,
+                     uint32_t flags);
 // Whether segment i would be drawn lit now (the hold segment always; the
 // others up to the peak while playing or recording).
 [[nodiscard]] bool MeterSegmentLit(const PeakMeter* meter, int segment, bool running);

@@ -28,8 +28,10 @@ namespace {
 TEST(TrackMeters, ThresholdsOnOneScaleWithTheLevels) {
   const std::pair<int, int32_t> want[] = {{0, 0}, {1, 10}, {20, 1646}, {30, 10386}, {40, 41350}, {46, 65422}, {47, 65534}};
   for (auto [segment, threshold] : want) EXPECT_EQ(MeterSegmentThreshold(segment), threshold) << segment;
+  const int formatBefore = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
   PeakMeter m{};
-  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, false, true);
+  LayoutPeakMeter(nullptr, &m, 0, 0, 480, 10, kMeterShown);
   EXPECT_EQ(m.segments[1].right - m.segments[1].left, 10);
   EXPECT_EQ(m.segments[46].litColour, 200u | 100u << 16);
   // A full-scale level reaches the top segment; the clip flag comes at 32767.
@@ -43,14 +45,28 @@ TEST(TrackMeters, ThresholdsOnOneScaleWithTheLevels) {
   EXPECT_EQ(m.holdThreshold, 65534);
   EXPECT_TRUE(MeterSegmentLit(&m, 47, false));
   EXPECT_FALSE(MeterSegmentLit(&m, 46, false));  // stopped: only the hold segment
-  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, true, false);
+  // A window whose view runs meters right to left stores them reversed;
+  // the 16-bit engine's top segment is red.
+  ProjektInfo window{};
+  window.pi_ViewOptionSet = 5;
+  const uint32_t viewBefore = ViewOptionWords()[5];
+  ViewOptionWords()[5] = kViewMeters | kViewMetersReversed;
+  SetEngineSampleFormat(kEngine16);
+  LayoutPeakMeter(&window, &m, 0, 0, 480, 10, kMeterShown);
   EXPECT_EQ(m.segments[0].threshold, 65534);  // reversed
   EXPECT_EQ(m.segments[1].litColour, 255u);
+  // Without meters in the view nothing is laid out.
+  ViewOptionWords()[5] = kViewTrackHeaders;
+  LayoutPeakMeter(&window, &m, 100, 0, 480, 10, 0);
+  EXPECT_EQ(m.left, 0);
+  EXPECT_EQ(m.flags, kMeterShown);
+  ViewOptionWords()[5] = viewBefore;
+  SetEngineSampleFormat(formatBefore);
 }
 
 TEST(TrackMeters, PeakHoldsThenFallsByEPer333Ms) {
   PeakMeter m{};
-  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, false, true);
+  LayoutPeakMeter(nullptr, &m, 0, 0, 480, 10, kMeterShown);
   PeakMeterFeed(&m, 20000, 1000);
   PeakMeterUpdate(&m, 0, 1050);
   EXPECT_EQ(m.peak, 20000);
@@ -232,7 +248,7 @@ TEST_F(ArrangementTracks, DrawnSegmentsLightByHoldAndByPeakWhileRunning) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     PeakMeter m{};
-    LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, false, true);
+    LayoutPeakMeter(nullptr, &m, 0, 0, 480, 10, kMeterShown);
     PeakMeterFeed(&m, 20675, 100);
     ASSERT_EQ(m.holdThreshold, MeterSegmentThreshold(kHold));
     m.peak = 15000;
@@ -256,7 +272,7 @@ TEST_F(ArrangementTracks, DrawnSegmentsLightByHoldAndByPeakWhileRunning) {
   // Nothing is drawn without a window, with the meters off in the view, or
   // for a hidden meter; the external drawer paints its own meters.
   PeakMeter m{};
-  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, false, true);
+  LayoutPeakMeter(nullptr, &m, 0, 0, 480, 10, kMeterShown);
   dcs = 0;
   project_.pi_Window = nullptr;
   DrawPeakMeter(&m, &project_);
