@@ -410,6 +410,13 @@ TEST(GrainVocoder, TransformsFollowTheFrameAndRatesTheStream) {
     EXPECT_DOUBLE_EQ(v.binSpacing(), c.binSpacing);
     EXPECT_DOUBLE_EQ(v.outputFrameRate(), static_cast<double>(c.rate) / f.outputHop);
   }
+  // Without the stream's rate nothing is prepared, so no grain is measured
+  // at a rate it does not have.
+  GrainVocoder none;
+  EXPECT_FALSE(none.Prepare(0));
+  EXPECT_FALSE(none.prepared());
+  MarkerStretchState state;
+  EXPECT_FALSE(PrepareMarkerStretch(&state, 0));
 }
 
 // Left p + 1 and right p + 3 at frame p: the mix is p + 2.
