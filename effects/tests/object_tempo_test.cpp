@@ -115,10 +115,10 @@ TEST_F(ObjectTempo, AlgorithmFollowsTheSettingsAndTheMode) {
   // Taken back into the mode bits.
   object_.ple_Flags2 = 0x10;
   SetObjectStretchAlgorithm(&object_, 16, 0);
-  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_TRUE(StoreObjectStretchAlgorithmFlags(&object_));
   EXPECT_EQ(object_.ple_Flags2, 0x10000u);
   SetObjectStretchAlgorithm(&object_, 256, 0);
-  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_TRUE(StoreObjectStretchAlgorithmFlags(&object_));
   EXPECT_EQ(object_.ple_Flags2, 0x20u);
 }
 

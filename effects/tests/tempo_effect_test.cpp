@@ -87,7 +87,7 @@ TEST(TempoStretch, LevelHoldsThroughTheSplices) {
   // A steady tone keeps its level where the splicing codes cross-fade: the
   // fades of two pieces add up to one.
   const std::vector<float> in = Tone(440.0, 44100, 44100, 0.5f);
-  for (int32_t code : {8, 32, 128})
+  for (int32_t code : {4, 8, 32, 128, 2048})
     for (float tempo : {0.8f, 1.25f}) {
       TempoPitchJob job;
       job.code = code;
@@ -466,6 +466,33 @@ TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
   chain->GlobalPlayStop();
   chain->Release();
   SetDspSettingsFlags(flags);
+}
+
+// A pending change with option bit 1 (the automation lanes changed) makes
+// the object source refill; without the bit nothing happens.
+TEST_F(TempoEffectPlay, PendingAutomationChangesRefreshTheObjectSource) {
+  source_.samples = Tone(440.0, 44100, 44100, 0.5f);
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  auto* effect = new CTempoPitchEff();
+  ASSERT_EQ(chain->AppendEffect(effect), 0);
+  chain->SetProperty(4, 7);
+  chain->SetProperty(5, 7);
+  const TAFXStreamInfo s = TestStream(0x10);
+  ASSERT_EQ(chain->GlobalPlayStart(&s), 0);
+  TAFXSourceDesc d = source_.Desc();
+  d.kind = 4;  // an object's chain
+  ASSERT_EQ(chain->SetFillSource(&d, 0, &SignalSource::Fill), 0);
+  ASSERT_EQ(chain->LocalPlayStart(0), 0);
+  TAFXFillContext* context = chain->GetFillContext();
+  ASSERT_NE(context, nullptr);
+  context->restartRequest = 0;
+  EXPECT_EQ(effect->ApplyPendingChanges(0, 0), 0);
+  EXPECT_EQ(context->restartRequest, 0);
+  EXPECT_EQ(effect->ApplyPendingChanges(0, 1), 0);
+  EXPECT_EQ(context->restartRequest, 1);
+  chain->LocalPlayStop();
+  chain->GlobalPlayStop();
+  chain->Release();
 }
 
 TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {
