@@ -135,7 +135,10 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
   e->positions.fill(0);
-  if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate)) return false;
+  const int32_t room = e->grains.longLength + 400;  // the mode's grains with their edge fades
+  if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate, room,
+                               e->mode == 0 ? StretchedGrainFrames(room, std::max(e->stretchRatio, 1.0)) : 0))
+    return false;
   // Splice windows for the longest grain any ratio gives at this rate.
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
   if (!e->slice.Reserve(std::max(longest, 1000))) return false;
@@ -143,7 +146,7 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   e->fifo.Allocate(4 * kStretchedCapacity, true, false);
   if (!e->fifo.floatRing) return false;
   e->fifo.Clear();
-  e->stageAutomation = ::PitchAutomation{};
+  e->automation.StartStage(e->automation.mode == 1, e->produced);  // its FIFO starts empty
   if (!PrepareOutputStage(e)) return false;
   // The modes' own states: marker stretching plans its transforms here,
   // the monophone voice its pitch analysis.
@@ -301,7 +304,7 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
       e->laidUpTo = to;
     }
     const int64_t writeEnd = std::min(blockEnd, stepEnd);
-    e->grainTable.WriteOutputFloat(stretched + 2 * (pos - blockStart), pos, writeEnd, e->writeGain);
+    e->grainTable.WriteGrainsOutputFloat(stretched + 2 * (pos - blockStart), pos, writeEnd, e->writeGain);
     pos = writeEnd;
   }
   return result;
@@ -323,14 +326,14 @@ int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) 
     e->previousResampleRatio = ratio;
     const int64_t fifoFrames = (e->fifo.written - e->fifo.read) / 2;
     int32_t length = pass;
-    if (stage && ratio != 1.0)
+    if (stage && (ratio != 1.0 || e->automation.mode == 1))
       length = StageInputLength(ratio, pass, e->drift, e->resamplerDelay, e->firstBlock, fifoFrames);
     length = std::min(length, e->stretchedFrames);
     const int64_t blockStart = e->stretchedDone;
     DispatchStretchMode(e, e->stretched, blockStart, blockStart + length, e->firstBlock);
     if (stage) {
       ProcessResampleBuffer(e->stretched, out, nullptr, nullptr, length, pass, ratio, 2, e->activeResamplerKind,
-                            e->fifo, e->linear, e->poly, e->polyBuffers, &e->stageAutomation);
+                            e->fifo, e->linear, e->poly, e->polyBuffers, &e->automation);
       e->drift = UpdateDriftCorrection(e->drift, (e->fifo.written - e->fifo.read) / 2, e->resamplerDelay);
     } else {
       std::memcpy(out, e->stretched, static_cast<size_t>(pass) * 8);

@@ -148,7 +148,7 @@ TEST(SliceStretch, PiecesCrossFadeAndKeepTheRatio) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ratio);
     GrainProcessor grains;
-    ASSERT_TRUE(grains.Configure(800));
+    ASSERT_TRUE(grains.Configure(800, 44100));
     SliceScratch scratch;
     ASSERT_TRUE(scratch.Reserve(c.grain));
     SliceJob job;
@@ -209,7 +209,7 @@ TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.positions.size());
     GrainProcessor grains;
-    ASSERT_TRUE(grains.Configure(800));
+    ASSERT_TRUE(grains.Configure(800, 44100));
     SliceScratch scratch;
     ASSERT_TRUE(scratch.Reserve(4000));
     ProcessSlots slots;
@@ -402,7 +402,7 @@ TEST(SliceStretch, OnsetsArePlayedOnceWholeAndInPlace) {
   for (double ratio : {1.25, 0.8, 1.6, 0.66}) {
     SCOPED_TRACE(ratio);
     GrainProcessor grains;
-    ASSERT_TRUE(grains.Configure(800));
+    ASSERT_TRUE(grains.Configure(800, 44100));
     SliceScratch scratch;
     ASSERT_TRUE(scratch.Reserve(1400));
     SliceJob job;
