@@ -900,6 +900,29 @@ TEST_F(MixProjectTest, ALinkedHalfNeverClearsItsPartnersSide) {
   }
 }
 
+// A right half whose left partner does not start the shared block (switched
+// off) must not carry what an earlier pair left on the left side of it: the
+// pair before it sounds once, the off half not at all.
+TEST_F(MixProjectTest, ARightHalfWithoutItsPartnerHearsNothingOnTheLeft) {
+  for (const bool leftOff : {false, true}) {
+    SCOPED_TRACE(leftOff ? "second pair's left half off" : "both halves on");
+    ProjektInfo* sources[] = {Constant(8192), Constant(4096), Constant(16384), Constant(2048)};
+    ProjektInfo* a = Arr(4);
+    LinkPair(a, 0);
+    LinkPair(a, 2);
+    for (int i = 0; i < 4; ++i) AddObject(Track(a, i), sources[i], 0, 20000);
+    if (leftOff) Track(a, 2)->si_MixFlags |= kTrackOff;
+    const std::vector<float> out = MixRange(a, 0, 256);
+    for (int k = 0; k < 256; ++k) {
+      ASSERT_EQ(out[2 * k], leftOff ? 0.25f : 0.75f) << k;
+      ASSERT_EQ(out[2 * k + 1], 0.125f + 0.0625f) << k;
+    }
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    for (ProjektInfo* s : sources) CloseProjekt(s, 0);
+  }
+}
+
 // The delay of a linked half's echo is the set time, as on a stereo track:
 // the delayed signal alone (mode 3) first sounds on the same frame.
 TEST_F(MixProjectTest, ALinkedHalfEchoesAfterTheSetTime) {
