@@ -518,6 +518,8 @@ struct TrackPass {
   TrackSlotCursor cursor;
   // The clip counts of its slots while other tracks' slots run.
   uint32_t clipLeft = 0, clipRight = 0;
+  // A right half: its left partner rendered this block into the buffer.
+  bool partnerStarted = false;
 };
 
 enum class Front { kSkipped, kReady, kFailed };
@@ -563,8 +565,12 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   // The halves of a linked pair each render and clear only their own side;
   // the left one starts the shared block empty, so that the right side holds
   // nothing of the track mixed before the pair.
+  // A right half whose partner is off or plays on another unit finds in the
+  // left side what the track before it left there: it clears that side.
   if (TrackSide(t) == 0) {
     ZeroFrames(p.buffer, frames, offset, 0);
+  } else if (TrackSide(t) == 1 && !p.partnerStarted) {
+    ZeroFramesOfSide(p.buffer, frames, offset, 0);
   }
   if (audible && !intoClosed &&
       (ClipTrackToPunch(b.job, t, b.position, &renderFrames, &leadingSilence) == 1 || p.hasBusInput ||
@@ -775,6 +781,8 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     runFeedsBus = false;
   };
 
+  // The left half that started the shared block last (its partner mixes it).
+  const SampleInfo* startedPair = nullptr;
   int32_t i = -1;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && i + 1 < project->pi_Mode;
        t = ListNextAs(t)) {
@@ -803,9 +811,12 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     p.t = t;
     p.i = i;
     p.buffer = trackBuffer;
+    p.partnerStarted = startedPair != nullptr && startedPair == GetLinkedTrack(t);
+    startedPair = nullptr;
     const Front front = RenderTrackFront(b, onThisUnit, p);
     if (front == Front::kFailed) return 0;
     if (front == Front::kSkipped) continue;
+    if (TrackSide(t) == 0) startedPair = t;
     // The objects are rendered: their scratch serves the slots of a pair's half.
     p.block.sideScratch = floatTemp;
     if (!p.skipFx) {

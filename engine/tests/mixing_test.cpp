@@ -905,6 +905,37 @@ TEST_F(MixProjectTest, ALinkedHalfNeverClearsItsPartnersSide) {
   }
 }
 
+// A right half whose left partner does not start the shared block (switched
+// off, or routed to another output unit) must not carry what an earlier pair
+// left on the left side of it: the pair before it sounds once, the missing
+// half not at all.
+TEST_F(MixProjectTest, ARightHalfWithoutItsPartnerHearsNothingOnTheLeft) {
+  enum Partner { kOn, kOff, kOtherUnit };
+  for (const Partner partner : {kOn, kOtherUnit, kOff}) {
+    SCOPED_TRACE(partner == kOn ? "both halves on" : partner == kOff ? "left half off" : "left half on another unit");
+    ProjektInfo* sources[] = {Constant(8192), Constant(4096), Constant(16384), Constant(2048)};
+    ProjektInfo* a = Arr(4);
+    LinkPair(a, 0);
+    LinkPair(a, 2);
+    for (int i = 0; i < 4; ++i) AddObject(Track(a, i), sources[i], 0, 20000);
+    if (partner == kOff) Track(a, 2)->si_MixFlags |= kTrackOff;
+    if (partner == kOtherUnit) {
+      Track(a, 2)->si_OutputNumber = 1;
+      Playback().outputUnitMode = 1;
+    }
+    const std::vector<float> out = MixRange(a, 0, 256);
+    Playback().outputUnitMode = 0;
+    const bool leftOff = partner != kOn;
+    for (int k = 0; k < 256; ++k) {
+      ASSERT_EQ(out[2 * k], leftOff ? 0.25f : 0.75f) << k;
+      ASSERT_EQ(out[2 * k + 1], 0.125f + 0.0625f) << k;
+    }
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    for (ProjektInfo* s : sources) CloseProjekt(s, 0);
+  }
+}
+
 // The delay of a linked half's echo is the set time, as on a stereo track:
 // the delayed signal alone (mode 3) first sounds on the same frame.
 TEST_F(MixProjectTest, ALinkedHalfEchoesAfterTheSetTime) {
