@@ -17,6 +17,8 @@ constexpr int32_t kStageOutputCapacity = 4 * kStretchedCapacity + 64;
 constexpr int32_t kPolyphaseTaps = 64;
 // The stretched frames the modes lay their grains for at a time.
 constexpr int64_t kLayStep = 256;
+// Output frames converted per pass into the caller's block.
+constexpr int32_t kOutputPassFrames = 4096;
 
 // Grains read the ring; before the stream's start there is silence.
 int32_t ReadGrainFrames(void* user, float* destination, int64_t pos, int32_t n) {
@@ -119,34 +121,93 @@ void ApplyStretchSettings(TempoPitchEngine* e, const StretchSettings& s) {
   SetStretchRatio(e, s, s.speedRatio);
 }
 
-bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
-  if (!e) return false;
+void InitTempoPitchEngine(TempoPitchEngine* e, int32_t multiplier, int32_t playBufferLength) {
+  if (!e) return;
+  ResetGrainProcessorState(e);
+  ClearEngineCounters(e);
+  e->streamLength = std::max(multiplier, 1) * std::max(playBufferLength, 0) * 2;
+}
+
+void ResetGrainProcessorState(TempoPitchEngine* e) {
+  if (!e) return;
+  e->grainTable.Clear();
+  e->laidUpTo = 0;
+  e->writeGain = 1.0f;
+}
+
+void ClearEngineCounters(TempoPitchEngine* e) {
+  if (!e) return;
+  e->stretchedDone = 0;
+  e->consumed = 0;
+  e->produced = 0;
+  e->blockCounter = 0;
+  e->settings.sampleRate = 44100;
+  e->analysisConstant = 5.0;
+  e->slots.SetMultiProcessEnd(kUnsetPosition);
+  e->dataEndOutput = kUnsetPosition;
+}
+
+void SetEngineDefaults(TempoPitchEngine* e, const StretchSettings& s) {
+  if (!e) return;
   e->settings = s;
+  e->settings.grainBase = 1000;
+  // The grain mode of the mode word: slicing 1, standard 0, marker
+  // stretching 2; it decides whether the engine runs in its final state.
+  e->grainMode = s.modeWord == 3 ? 0 : s.modeWord == 2 ? 2 : 1;
+  e->previousResampleRatio = e->resampleRatio;
+  e->analysisConstant = 5.0;
+  ProcessSlot cleared;
+  e->slots.InitProcessSlots(cleared);
+}
+
+bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
+  if (!e) return false;
   if (e->settings.sampleRate <= 0) e->settings.sampleRate = 44100;
   if (e->settings.blockLength < 1) e->settings.blockLength = 44100;
   e->sampleRate = e->settings.sampleRate;
-  e->drift = 5;
-  e->stretchedDone = 0;
+  SetStretchRatio(e, e->settings, s.speedRatio);
+  e->blockCounter = 0;
   e->firstBlock = true;
   e->inputFailed = false;
-  ApplyStretchSettings(e, e->settings);
-  ProcessSlot cleared;
-  e->slots.Init(cleared);
+  if (!ResetEngineState(e)) return false;
+  e->positions.fill(0);
+  SetStretchRatio(e, e->settings, s.speedRatio);
+  e->slots.SetMultiProcessEnd(kUnsetPosition);
+  e->dataEndOutput = kUnsetPosition;
+  e->analysisConstant = 5.0;
+  // The monophone voice's pitch analysis (its input analysis).
+  if (e->mode == 3) {
+    const PitchAnalysisSettings analysis{0, e->sampleRate, e->settings.detectorVersion};
+    if (!InitPitchAnalysis(&e->analysis, &analysis)) return false;
+    ResetPitchAnalysis(&e->analysis);
+  }
+  return true;
+}
+
+bool ResetEngineState(TempoPitchEngine* e) {
+  if (!e) return false;
+  e->slots.ResetProcessSlots(true);
+  e->drift = 5;
+  e->stretchedDone = 0;
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
-  e->positions.fill(0);
+  e->monophone.voices = MonophoneVoices{};
+  e->monophone.analysed = 0;
+  return AllocEngineBuffers(e);
+}
+
+bool AllocEngineBuffers(TempoPitchEngine* e) {
+  if (!e) return false;
   if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate)) return false;
   // Splice windows for the longest grain any ratio gives at this rate.
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
   if (!e->slice.Reserve(std::max(longest, 1000))) return false;
   if (!EnsureBlockBuffer(e->stretched, e->stretchedFrames, kStretchedCapacity)) return false;
-  e->fifo.Allocate(4 * kStretchedCapacity, true, false);
+  if (!EnsureBlockBuffer(e->output, e->outputFrames, kOutputPassFrames)) return false;
+  if (!e->fifo.floatRing) e->fifo.Allocate(4 * kStretchedCapacity, true, false);
   if (!e->fifo.floatRing) return false;
-  e->fifo.Clear();
-  e->stageAutomation = ::PitchAutomation{};
-  if (!PrepareOutputStage(e)) return false;
-  // The modes' own states: marker stretching plans its transforms here,
-  // the monophone voice its pitch analysis.
+  // Marker stretching plans its transforms here, for slot 0 or for every
+  // segment slot of the high-quality multi-process code.
   if (e->mode == 2 || (e->mode == 4 && e->hq)) {
     const int32_t count = e->mode == 2 ? 1 : kProcessSlotCount;
     for (int32_t i = 0; i < count; ++i) {
@@ -156,14 +217,44 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
       m.done = false;
     }
   }
-  if (e->mode == 3) {
-    const PitchAnalysisSettings analysis{0, e->sampleRate, e->settings.detectorVersion};
-    if (!InitPitchAnalysis(&e->analysis, &analysis)) return false;
-    ResetPitchAnalysis(&e->analysis);
-  }
-  e->monophone.voices = MonophoneVoices{};
-  e->monophone.analysed = 0;
   return true;
+}
+
+void FreeEngineBuffers(TempoPitchEngine* e) {
+  if (!e) return;
+  e->grainTable.Clear();
+  FreePitchAnalysis(&e->analysis);
+  delete[] e->stretched;
+  e->stretched = nullptr;
+  e->stretchedFrames = 0;
+  delete[] e->output;
+  e->output = nullptr;
+  e->outputFrames = 0;
+  e->fifo.floatRing.reset();
+  e->fifo.shortRing.reset();
+  e->fifo.size = 0;
+  PolyphaseFree(e->poly, e->polyBuffers);
+  e->slice = SliceScratch{};
+  for (MarkerStretchState& m : e->markerStates) m.vocoder.Free();
+}
+
+void ResetStreamPointers(TempoPitchEngine* e) {
+  if (!e) return;
+  e->stretchedDone = 0;
+  e->laidUpTo = 0;
+  e->fifo.Clear();
+  ResetLinearResampleState(e->linear);
+  e->stageAutomation = ::PitchAutomation{};
+}
+
+bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
+  if (!e) return false;
+  SetEngineDefaults(e, s);
+  SetStretchRatio(e, e->settings, s.speedRatio);
+  if (!ResetEngineStreams(e, s)) return false;
+  ApplyStretchSettings(e, e->settings);
+  ResetStreamPointers(e);
+  return PrepareOutputStage(e);
 }
 
 int32_t StageInputLength(double ratio, int32_t frames, int32_t drift, int32_t delay, bool first, int64_t fifoFrames) {
@@ -202,7 +293,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
         start.kind = 0;
         start.grainLength = slice.grainLength;
         e->slots.slot(kSliceSlot).inUse = 0;
-        e->slots.Start(kSliceSlot, start);
+        e->slots.StartProcessSlot(kSliceSlot, start);
         e->slots.slot(kSliceSlot).leadingTransition = 0;
       }
       // Beat markers (more than three) or the analysis' onsets keep clear
@@ -273,8 +364,8 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
     default:
       break;
   }
-  e->slots.Finish();
-  e->slots.Reset(true);
+  e->slots.FinishProcessSlots();
+  e->slots.ResetProcessSlots(true);
   return result;
 }
 

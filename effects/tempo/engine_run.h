@@ -12,11 +12,37 @@ namespace rx::tempo {
 
 // --- not on the audio thread: these allocate ---
 
-// A fresh run: defaults, ratios, cleared streams, slots and grain table,
-// the buffers of the stages for the current ratios. False without memory.
+// The engine's constructor part: cleared grain processor and counters, the
+// stream length of multiplier x play buffer x 2 values.
+void InitTempoPitchEngine(TempoPitchEngine* engine, int32_t multiplier, int32_t playBufferLength);
+// Drops every grain and the grain processor's positions.
+void ResetGrainProcessorState(TempoPitchEngine* engine);
+// Run counters cleared, sample rate 44100, pending positions unset.
+void ClearEngineCounters(TempoPitchEngine* engine);
+// The settings taken over with the grain base 1000, the grain mode of the
+// mode word and the process slots from a cleared template.
+void SetEngineDefaults(TempoPitchEngine* engine, const StretchSettings& settings);
+// A fresh stream: rate, ratios, block counter 0, ResetEngineState, the
+// position list cleared, the monophone voice's pitch analysis prepared.
+[[nodiscard]] bool ResetEngineStreams(TempoPitchEngine* engine, const StretchSettings& settings);
+// The modes' states and the drift cleared, then AllocEngineBuffers.
+[[nodiscard]] bool ResetEngineState(TempoPitchEngine* engine);
+// Allocates what is missing of the stream buffers, the grain table, the
+// splice windows, the output FIFO and the modes' phase-vocoder state.
+[[nodiscard]] bool AllocEngineBuffers(TempoPitchEngine* engine);
+// Leaves the engine without buffers; the next ResetEngineState allocates
+// them again.
+void FreeEngineBuffers(TempoPitchEngine* engine);
+
+// A fresh run: SetEngineDefaults, SetStretchRatio, ResetEngineStreams,
+// ApplyStretchSettings, then the output stage for the ratio. False without
+// memory.
 [[nodiscard]] bool ConfigureTempoPitchEngine(TempoPitchEngine* engine, const StretchSettings& settings);
 
 // --- the engine's thread, no allocation ---
+
+// The stream positions back at the start, the output stage's cursors reset.
+void ResetStreamPointers(TempoPitchEngine* engine);
 
 // The ratios of the stages and the grain lengths for a speed ratio (new
 // length / old length) in the engine's mode; see the grain-length table.

@@ -14,7 +14,7 @@ int64_t NearestPosition(double x) { return RoundToInt(x, 0.5); }
 
 }  // namespace
 
-void ProcessSlots::Init(const ProcessSlot& slotTemplate) {
+void ProcessSlots::InitProcessSlots(const ProcessSlot& slotTemplate) {
   for (int i = 0; i < kProcessSlotCount; ++i) {
     ProcessSlot& s = slots_[static_cast<size_t>(i)];
     s = slotTemplate;
@@ -27,7 +27,7 @@ void ProcessSlots::Init(const ProcessSlot& slotTemplate) {
   lastSlotTaken_ = 0;
 }
 
-void ProcessSlots::Clear() {
+void ProcessSlots::ClearProcessSlots() {
   for (int i = 0; i < kProcessSlotCount; ++i) {
     slots_[static_cast<size_t>(i)] = ProcessSlot{};
     slots_[static_cast<size_t>(i)].index = i;
@@ -37,7 +37,7 @@ void ProcessSlots::Clear() {
   lastSlotTaken_ = 0;
 }
 
-int ProcessSlots::Alloc() {
+int ProcessSlots::AllocProcessSlot() {
   for (int i = 0; i < kProcessSlotCount; ++i) {
     if (slots_[static_cast<size_t>(i)].inUse != 0) continue;
     if (i == kProcessSlotCount - 1) ++lastSlotTaken_;
@@ -46,7 +46,7 @@ int ProcessSlots::Alloc() {
   return kNoFreeSlot;
 }
 
-bool ProcessSlots::Start(int index, const ProcessSlotStart& start) {
+bool ProcessSlots::StartProcessSlot(int index, const ProcessSlotStart& start) {
   if (index < 0 || index >= kProcessSlotCount) return false;
   ProcessSlot& s = slots_[static_cast<size_t>(index)];
   if (s.inUse != 0) return false;
@@ -70,13 +70,13 @@ bool ProcessSlots::Start(int index, const ProcessSlotStart& start) {
   return true;
 }
 
-void ProcessSlots::Finish() {
+void ProcessSlots::FinishProcessSlots() {
   for (ProcessSlot& s : slots_) {
     if (s.inUse == 1 && s.kind == kSubProcessKind && (s.readPosition >= s.segmentEnd || s.done)) s.inUse = 0;
   }
 }
 
-void ProcessSlots::Reset(bool doneOnly) {
+void ProcessSlots::ResetProcessSlots(bool doneOnly) {
   for (ProcessSlot& s : slots_) {
     if (doneOnly) {
       s.done = false;
@@ -87,17 +87,17 @@ void ProcessSlots::Reset(bool doneOnly) {
   }
 }
 
-bool ProcessSlots::AnyDone() const {
+bool ProcessSlots::AnySlotDone() const {
   return std::any_of(slots_.begin(), slots_.end(), [](const ProcessSlot& s) { return s.done; });
 }
 
-int64_t ProcessSlots::MaxWrite() const {
+int64_t ProcessSlots::ProcessSlotsMaxWrite() const {
   int64_t most = 0;
   for (const ProcessSlot& s : slots_) most = std::max(most, s.writePosition);
   return most;
 }
 
-int64_t ProcessSlots::MaxPending() const {
+int64_t ProcessSlots::ProcessSlotsMaxPending() const {
   int64_t most = 0;
   for (const ProcessSlot& s : slots_) {
     if (s.inUse != 1 || s.done) continue;
@@ -107,7 +107,7 @@ int64_t ProcessSlots::MaxPending() const {
   return most;
 }
 
-void ProcessSlots::SetOutputEnd(int64_t end, int64_t limit, double ratio, int64_t snap) {
+void ProcessSlots::SetSlotsOutputEnd(int64_t end, int64_t limit, double ratio, int64_t snap) {
   for (ProcessSlot& s : slots_) {
     if (!s.endOfRun) continue;
     s.segmentEnd = end;
@@ -118,7 +118,7 @@ void ProcessSlots::SetOutputEnd(int64_t end, int64_t limit, double ratio, int64_
   }
 }
 
-void ProcessSlots::SetEndFromMarker(int64_t position, double ratio) {
+void ProcessSlots::SetSlotsEndFromMarker(int64_t position, double ratio) {
   if (!(ratio > 0.0)) return;
   for (ProcessSlot& s : slots_) {
     if (s.segmentEnd != kUnsetPosition || !s.done) continue;

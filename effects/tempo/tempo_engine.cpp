@@ -16,9 +16,6 @@ namespace rx::tempo {
 
 namespace {
 
-// Output frames converted per pass into the caller's block.
-constexpr int32_t kOutputPassFrames = 4096;
-
 // The input analysis of the code runs over every stretch the ring takes in.
 void AnalyseInput(TempoPitchEngine* e, const void* frames, int32_t n, int64_t sourcePos, bool kind16) {
   if (e->analysisSelector == kNoInputAnalysis) return;
@@ -107,6 +104,7 @@ TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32
     return nullptr;
   }
   e->ringLength = ringLength;
+  InitTempoPitchEngine(e, multiplier, GetPlayBufferSize());
   return e;
 }
 
@@ -142,6 +140,7 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
 int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float tempo, float pitch, uint8_t* block,
                        int32_t frames) {
   e->inputFailed = false;
+  e->flags = job.switches;
   const float speed = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
   StretchSettings settings = e->settings;
   settings.pitch = pitch;
@@ -164,9 +163,10 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     settings.resamplerKind =
         !automation && (job.quality == 24 || e->code128) ? kResamplerPolyphase : kResamplerLinear;
     e->ring->clearFresh();
-    e->configured = ConfigureTempoPitchEngine(e, settings) &&
-                    (e->output || (e->output = new (std::nothrow) float[2 * kOutputPassFrames]()) != nullptr);
-    if (e->configured) e->outputFrames = kOutputPassFrames;
+    e->configured = ConfigureTempoPitchEngine(e, settings);
+    // Any grain mode but slicing runs in the final state: a slot done at
+    // the data end starts the stream over.
+    e->processingState = e->grainMode == 1 ? 1 : 2;
   }
   if (!e->configured) return 0;
   ApplyStretchSettings(e, settings);
@@ -197,10 +197,7 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
 
 TempoPitchEngine::~TempoPitchEngine() {
   ring.reset();  // the ring first, then the rest
-  FreePitchAnalysis(&analysis);
-  delete[] stretched;
-  delete[] output;
-  PolyphaseFree(poly, polyBuffers);
+  FreeEngineBuffers(this);
 }
 
 TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context) {

@@ -213,7 +213,7 @@ TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
     SliceScratch scratch;
     ASSERT_TRUE(scratch.Reserve(4000));
     ProcessSlots slots;
-    slots.Init(ProcessSlot{});
+    slots.InitProcessSlots(ProcessSlot{});
     MultiProcessJob job;
     job.slice.grains = &grains;
     job.slice.source = GrainSource{nullptr, PositionRead};
@@ -368,7 +368,7 @@ TEST(TempoEngineSetUp, AResizeFollowsThePlayBufferAndStartsAfresh) {
   EXPECT_FALSE(e->ring->fresh());
   const int32_t before = GetPlayBufferSize();
   SetPlayBufferSize(2 * before);
-  EXPECT_TRUE(ResizeFillContextEngine(&context));
+  EXPECT_TRUE(ResizeEngineRingBuffer(&context));
   EXPECT_EQ(GetTempoPitchEngine(&context), e);
   EXPECT_EQ(e->ring->capacity(), 70000 + 2 * before);
   EXPECT_TRUE(e->ring->fresh());

@@ -199,11 +199,11 @@ TEST(EngineRing, ReadsFillWrapAndRefuse) {
   EXPECT_TRUE(ring.fresh());
   std::vector<float> out(2 * 1000);
   // A fill of the capacity is refused.
-  EXPECT_FALSE(ring.FillRing(1000, src.source(), nullptr, 0));
+  EXPECT_FALSE(ring.FillRingFloat(1000, src.source(), nullptr, 0));
   EXPECT_EQ(src.reads, 0);
   // A fill that reaches the end of the storage wraps with an empty rest.
-  EXPECT_TRUE(ring.FillRing(600, src.source(), nullptr, 0));
-  EXPECT_TRUE(ring.FillRing(400, src.source(), nullptr, 600));
+  EXPECT_TRUE(ring.FillRingFloat(600, src.source(), nullptr, 0));
+  EXPECT_TRUE(ring.FillRingFloat(400, src.source(), nullptr, 600));
   EXPECT_TRUE(ring.wrapped());
   EXPECT_EQ(ring.writeIndex(), 0);
   EXPECT_EQ(ring.oldestFrame(), 0);
@@ -229,7 +229,7 @@ TEST(EngineRing, ResetWithALongerPlayBufferGrowsTheStorage) {
   ASSERT_EQ(ring.capacity(), 200);
   ASSERT_TRUE(ring.ResetRing(5000));
   EXPECT_EQ(ring.capacity(), 5100);
-  EXPECT_TRUE(ring.FillRing(5000, src.source(), nullptr, 0));
+  EXPECT_TRUE(ring.FillRing16(5000, src.source(), nullptr, 0));
   std::vector<int16_t> out(2 * 10);
   EXPECT_EQ(ring.ReadRing(nullptr, out.data(), 4990, 10, src.source(), nullptr, true), 10);
   EXPECT_EQ(out[0], 4990);
@@ -243,19 +243,19 @@ TEST(EngineRing, MarkerPickup) {
   EngineRingBuffer ring(2, 0, 1000, 0);
   auto sink = std::make_unique<RingMarkerSink>();
   sink->keepList = true;
-  ASSERT_TRUE(ring.FillRing(100, src.source(), sink.get(), 0));
+  ASSERT_TRUE(ring.FillRingFloat(100, src.source(), sink.get(), 0));
   ASSERT_EQ(sink->beatCount, 2);
   EXPECT_EQ(sink->beats[0], 10);
   EXPECT_EQ(sink->beats[1], 20);
   ASSERT_EQ(sink->barCount, 1);
   EXPECT_EQ(sink->bars[0], 40);
   // The same stretch read again hands nothing on twice.
-  ASSERT_TRUE(ring.FillRing(100, src.source(), sink.get(), 0));
+  ASSERT_TRUE(ring.FillRingFloat(100, src.source(), sink.get(), 0));
   EXPECT_EQ(sink->beatCount, 2);
   // A "Data end" counts as one more beat.
   src.markerPositions = {150};
   src.markerNames = {"Data end"};
-  ASSERT_TRUE(ring.FillRing(100, src.source(), sink.get(), 100));
+  ASSERT_TRUE(ring.FillRingFloat(100, src.source(), sink.get(), 100));
   EXPECT_EQ(sink->beatCount, 3);
   EXPECT_EQ(ring.dataEnd(), 150);
 }
@@ -269,7 +269,7 @@ TEST(EngineRing, FullBeatArrayStopsInsteadOfWrapping) {
   sink->beats[0] = 77;
   src.markerPositions = {10, 20};
   src.markerNames = {"Beat", "Beat"};
-  ASSERT_TRUE(ring.FillRing(100, src.source(), sink.get(), 0));
+  ASSERT_TRUE(ring.FillRingFloat(100, src.source(), sink.get(), 0));
   EXPECT_EQ(sink->beatCount, RingMarkerSink::kLimit);
   EXPECT_TRUE(sink->overflow);
   EXPECT_EQ(sink->beats[0], 77);
