@@ -32,10 +32,7 @@ int32_t ReadGrainFrames(void* user, float* destination, int64_t pos, int32_t n) 
     destination += 2 * silent;
     pos = 0;
   }
-  if (!e->ring) return silent;
-  const int32_t got =
-      e->ring->ReadRing(destination, nullptr, pos, n - silent, e->input, e->markers.get(), false);
-  if (got < 0) {
+  if (ReadRingFloat(destination, pos, n - silent, e) < 0) {
     e->inputFailed = true;
     return silent;
   }
@@ -49,8 +46,9 @@ void ReadAheadTo(void* user, int64_t frame) {
   if (!e->ring) return;
   while (frame > e->ring->newestEnd()) {
     const int64_t step = std::min<int64_t>(frame - e->ring->newestEnd(), e->ring->capacity() / 2);
-    if (step <= 0 ||
-        e->ring->ReadRing(nullptr, nullptr, e->ring->newestEnd() + step - 1, 1, e->input, e->markers.get(), false) < 0) {
+    // Read in the ring's own kind: only the fill matters here.
+    const int64_t last = e->ring->newestEnd() + step - 1;
+    if (step <= 0 || (e->ring->kind() == 1 ? ReadRing16(nullptr, last, 1, e) : ReadRingFloat(nullptr, last, 1, e)) < 0) {
       e->inputFailed = true;
       return;
     }
@@ -94,6 +92,16 @@ bool PrepareOutputStage(TempoPitchEngine* e) {
 }
 
 }  // namespace
+
+int32_t ReadRingFloat(float* out, int64_t pos, int32_t n, TempoPitchEngine* e) {
+  if (!e || !e->ring) return -1;
+  return e->ring->ReadRing(out, nullptr, pos, n, e->input, e->markers.get(), false);
+}
+
+int32_t ReadRing16(int16_t* out, int64_t pos, int32_t n, TempoPitchEngine* e) {
+  if (!e || !e->ring) return -1;
+  return e->ring->ReadRing(nullptr, out, pos, n, e->input, e->markers.get(), false);
+}
 
 void SetStretchRatio(TempoPitchEngine* e, const StretchSettings& s, double ratio) {
   if (!e) return;

@@ -114,14 +114,15 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
   const StretchCodeInfo* row = FindStretchCode(e->runCode);
   e->mode = row && row->mode >= 0 ? row->mode : 0;
   e->grainSlots = row ? row->grainSlots : 100;
-  e->code128 = e->runCode == 128;
-  e->hq = e->runCode == 2048;
+  e->code128 = e->runCode == kStretchMarkersSmoothed;
+  e->hq = e->runCode == kStretchStandardHq;
   // "flag long transition" off (its default) gives the smoothed codes
   // short grains.
-  e->shortGrains = (e->runCode == 32 || e->runCode == 2048) && !job.longTransition;
+  const bool smoothed = e->runCode == kStretchSmoothed || e->runCode == kStretchStandardHq;
+  e->shortGrains = smoothed && !job.longTransition;
   const bool patchedByMarkers = (job.switches & kJobAutoPatchedMarkers) && beats > 1;
-  e->patchedMarkers = (e->runCode == 4 || e->runCode == 32 || e->runCode == 2048) && !patchedByMarkers;
-  e->analysisConstant = e->runCode == 2 ? 15.0 : 5.0;
+  e->patchedMarkers = (e->runCode == kStretchStandard || smoothed) && !patchedByMarkers;
+  e->analysisConstant = e->runCode == kStretchFollowMarkers ? 15.0 : 5.0;
   e->automationOn = (job.switches & kJobAutomation) != 0;
   e->frameQuality = e->hq ? 2 : std::clamp(job.smooth, 0, 6);
   e->voiceCount = e->mode == 3 ? std::clamp(HarmonizerVoiceCount(job.harmonizer), 1, kMaxVoices) : 1;
@@ -252,15 +253,15 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
     e = GetTempoPitchEngine(context);
     e->range = EngineRangeState{};
   }
-  if ((job.switches & kJobAutomation) && effect && job.code != 4 && job.code != 16) {
+  if ((job.switches & kJobAutomation) && effect && job.code != kStretchStandard && job.code != kStretchMonophone) {
     // The block plays at the mean pitch of its stretch of the lane.
     const float smoothing = PitchSmoothingCoefficient(e->sampleRate, effect->GetParameterValueById(kSmoothingTimeParameter));
     const PitchBlockResult lane =
         e->automation.AnalyseRing(EffectPitchLane(effect), e->produced, frames, 0, 1.0, smoothing);
     pitch = static_cast<float>(std::clamp(lane.semitones, -24.0, 24.0));
-    if (job.code == 8 && std::fabs(pitch) < 0.05f) pitch = 0.0f;
+    if (job.code == kStretchSlicing && std::fabs(pitch) < 0.05f) pitch = 0.0f;
   }
-  const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != 16 || job.formant == 0.0f);
+  const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != kStretchMonophone || job.formant == 0.0f);
   e->idleBlocks = neutral ? e->idleBlocks + 1 : 0;
   e->active = e->idleBlocks <= 10;
 

@@ -30,6 +30,21 @@ struct TAFXFillContext;
 
 namespace rx::tempo {
 
+// The algorithm codes the engine runs (the effect's "algorithm" parameter
+// maps to them; 1 and 256 are the resample effect's and not run here).
+enum StretchAlgorithmCode : int32_t {
+  kStretchResample = 1,
+  kStretchFollowMarkers = 2,     // multi-process on the beat markers (two or more)
+  kStretchStandard = 4,
+  kStretchSlicing = 8,
+  kStretchMonophone = 16,
+  kStretchSmoothed = 32,
+  kStretchMarkersSmoothed = 128,  // the output stage alone changes the speed
+  kStretchResampleSecond = 256,
+  kStretchMarkers = 512,
+  kStretchStandardHq = 2048,
+};
+
 // Switch bits of the engine job.
 enum : uint32_t {
   kJobAutoPatchedMarkers = 1,
