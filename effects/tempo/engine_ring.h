@@ -82,6 +82,7 @@ class EngineRingBuffer {
   bool fresh() const { return fresh_; }
   void clearFresh() { fresh_ = false; }
   int32_t capacity() const { return capacity_; }
+  int32_t baseSize() const { return baseSize_; }
   int64_t oldestFrame() const { return oldestFrame_; }
   int64_t newestEnd() const { return newestEnd_; }
   int32_t writeIndex() const { return writeIndex_; }

@@ -152,7 +152,7 @@ void ClearEngineCounters(TempoPitchEngine* e) {
   e->settings.sampleRate = 44100;
   e->analysisConstant = 5.0;
   e->slots.SetMultiProcessEnd(kUnsetPosition);
-  e->dataEndOutput = kUnsetPosition;
+  e->dataEndSource = -1;
 }
 
 void SetEngineDefaults(TempoPitchEngine* e, const StretchSettings& s) {
@@ -181,7 +181,7 @@ bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
   e->positions.fill(0);
   SetStretchRatio(e, e->settings, s.speedRatio);
   e->slots.SetMultiProcessEnd(kUnsetPosition);
-  e->dataEndOutput = kUnsetPosition;
+  e->dataEndSource = -1;
   e->analysisConstant = 5.0;
   // The monophone voice's pitch analysis (its input analysis).
   if (e->mode == 3) {
@@ -277,6 +277,58 @@ int32_t StageInputLength(double ratio, int32_t frames, int32_t drift, int32_t de
 
 namespace {
 
+// The "Data end" the ring found ends the running mode's source, in the
+// final state only: there a slot done at the end starts the stream over,
+// elsewhere the input may go on past the marker and must still play.
+void TakeDataEnd(TempoPitchEngine* e) {
+  if (e->processingState != kFinalProcessingState || !e->ring) return;
+  const int64_t end = e->ring->dataEnd();
+  if (end < 0 || end == e->dataEndSource) return;
+  e->dataEndSource = end;
+  e->standard.slotEnd = end;
+  e->markerStates[0].slotEnd = end;
+  e->slots.SetSlotsEndFromMarker(end, e->stretchRatio);
+}
+
+// Where the running mode's slot finished at the data end; -1 while none is
+// done.
+int64_t DoneSlotOutput(const TempoPitchEngine* e) {
+  switch (e->mode) {
+    case 0:
+      return e->standard.done ? static_cast<int64_t>(e->standard.writePosition) : -1;
+    case 2:
+      return e->markerStates[0].done ? e->markerStates[0].writePosition : -1;
+    default:
+      return -1;
+  }
+}
+
+// The stream starts over: the source from the template's first position
+// again (the ring refills from there, as the input does when its data
+// ends), its output from where the last one ended. The grains already laid
+// play out: their positions stay valid, so the loop has no gap.
+void RestartStream(TempoPitchEngine* e, int64_t output) {
+  const ProcessSlot& first = e->slots.slot(0);
+  const int64_t source = first.firstPosition == kUnsetPosition ? 0 : first.firstPosition;
+  e->slots.ResetProcessSlots(false);
+  e->standard.firstPosition = source;
+  e->standard.firstOutput = output;
+  e->standard.restart = true;
+  MarkerStretchState& m = e->markerStates[0];
+  m.firstPosition = source;
+  m.firstOutput = output;
+  m.restart = true;
+  if (e->ring) {
+    (void)e->ring->ResetRing(e->ring->capacity() - e->ring->baseSize());
+    e->ring->clearFresh();
+  }
+  if (e->markers) {
+    e->markers->beatCount = e->markers->beatBase;
+    e->markers->barCount = 0;
+  }
+  ++e->restarts;
+}
+
 // Lays the grains of the stretched frames [blockStart, blockEnd) by the
 // engine's mode; *gain receives the gain the writer applies.
 int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, bool first, float* gain) {
@@ -290,7 +342,11 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
   slice.grainLength = std::min(e->grains.shortLength, e->slice.maxGrain);
   switch (e->mode) {
     case 0:
-      e->standard.finalState = false;
+      e->standard.finalState = e->processingState == kFinalProcessingState;
+      // The data end must be known before a segment is cut across it.
+      if (e->standard.finalState && e->ring)
+        ReadAheadTo(e, e->standard.readPosition + e->ring->capacity() / 3);
+      TakeDataEnd(e);
       result = StandardStretchBlock(e->grainTable, source, e->stretchRatio, blockEnd, e->positions.data(), first,
                                     e->patchedMarkers, &e->standard);
       break;
@@ -304,6 +360,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
         e->slots.StartProcessSlot(kSliceSlot, start);
         e->slots.slot(kSliceSlot).leadingTransition = 0;
       }
+      slice.ratio = AutomatedSliceRatio(e->stretchRatio, e->automationOn);
       // Beat markers (more than three) or the analysis' onsets keep clear
       // of the splices; the neutral code 128 has none.
       if (!e->code128) {
@@ -346,6 +403,8 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
         m.slotEnd = int64_t{1} << 40;
         m.limit = 0;
       }
+      m.finalState = e->processingState == kFinalProcessingState;
+      TakeDataEnd(e);
       result = MarkerStretchBlock(e->grainTable, source, e->stretchRatio, blockEnd, e->frameQuality, first, &m);
       break;
     }
@@ -373,6 +432,10 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
       break;
   }
   e->slots.FinishProcessSlots();
+  if (e->processingState == kFinalProcessingState) {
+    TakeDataEnd(e);
+    if (const int64_t output = DoneSlotOutput(e); output >= 0) RestartStream(e, output);
+  }
   e->slots.ResetProcessSlots(true);
   return result;
 }

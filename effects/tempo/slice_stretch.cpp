@@ -185,6 +185,10 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
   return result;
 }
 
+double AutomatedSliceRatio(double ratio, bool automation) {
+  return automation && ratio > 0.95 && ratio < 1.05 ? 1.0 : ratio;
+}
+
 bool SegmentEndFit(ProcessSlot* s, bool opening) {
   if (!s || s->outputEnd == kUnsetPosition) return false;
   if (opening) s->cycleEnd = std::min(s->cycleEnd, s->outputEnd);

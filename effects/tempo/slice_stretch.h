@@ -58,6 +58,11 @@ inline constexpr int32_t kOnsetClearance = 250;
 // and is then done. The result of the last AddGrain.
 int SliceStretchBlock(const SliceJob& job, ProcessSlot* slot, int64_t blockEnd, bool first);
 
+// The block ratio the slicing walk runs at: while the pitch follows its
+// lane, a ratio inside (0.95, 1.05) is taken as exactly 1.0, so the small
+// changes of a lane play as plain resampling instead of splicing.
+double AutomatedSliceRatio(double ratio, bool automation);
+
 // Results of the slicing steps.
 inline constexpr int kSliceStepFailed = 0;  // a grain could not be added
 inline constexpr int kSliceStepLaid = 1;

@@ -58,6 +58,7 @@ struct OfflineInput {
   int64_t frames = 0;
   const int64_t* beats = nullptr;
   int32_t beatCount = 0;
+  int64_t dataEnd = -1;
   TempoPitchEngine* engine = nullptr;
 };
 
@@ -77,6 +78,8 @@ int32_t ReadOfflineInput(void* user, void* destination, int32_t frames, int64_t 
   for (int32_t b = 0; b < in->beatCount && n < static_cast<int32_t>(held.size()); ++b) {
     if (in->beats[b] >= pos && in->beats[b] < pos + frames) held[static_cast<size_t>(n++)] = RingMarker{in->beats[b] - pos, "Beat"};
   }
+  if (in->dataEnd >= pos && in->dataEnd < pos + frames && n < static_cast<int32_t>(held.size()))
+    held[static_cast<size_t>(n++)] = RingMarker{in->dataEnd - pos, "Data end"};
   *markers = held.data();
   *markerCount = n;
   return frames;
@@ -167,7 +170,7 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     e->configured = ConfigureTempoPitchEngine(e, settings);
     // Any grain mode but slicing runs in the final state: a slot done at
     // the data end starts the stream over.
-    e->processingState = e->grainMode == 1 ? 1 : 2;
+    e->processingState = e->grainMode == 1 ? 1 : kFinalProcessingState;
   }
   if (!e->configured) return 0;
   ApplyStretchSettings(e, settings);
@@ -278,7 +281,8 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
 }
 
 bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& request, float* out,
-                        int64_t outFrames, int32_t blockFrames, const int64_t* beats, int32_t beatCount) {
+                        int64_t outFrames, int32_t blockFrames, const int64_t* beats, int32_t beatCount,
+                        int64_t dataEnd) {
   if (!in || !out || frames < 0 || outFrames < 0 || blockFrames <= 0) return false;
   TempoPitchJob job = request;
   job.kind16 = false;
@@ -291,7 +295,7 @@ bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, con
   TempoPitchEngine* e = MakeEngine(job, ChooseRingBufferLength(job.code, false), range.bufferMultiplier);
   if (!e) return false;
   e->range = range;
-  OfflineInput input{in, frames, beats, beats ? beatCount : 0, e};
+  OfflineInput input{in, frames, beats, beats ? beatCount : 0, dataEnd, e};
   e->input = RingSource{&input, &ReadOfflineInput};
   bool ok = true;
   for (int64_t done = 0; ok && done < outFrames; done += blockFrames) {

@@ -45,6 +45,9 @@ enum StretchAlgorithmCode : int32_t {
   kStretchStandardHq = 2048,
 };
 
+// The processing state of an engine whose grain mode is not slicing.
+inline constexpr int32_t kFinalProcessingState = 2;
+
 // Switch bits of the engine job.
 enum : uint32_t {
   kJobAutoPatchedMarkers = 1,
@@ -112,8 +115,9 @@ struct TempoPitchEngine {
   // which a slot done at the data end restarts the whole stream.
   int32_t grainMode = 1;
   int32_t processingState = 1;
-  // Stretched position of the "Data end" the ring found (unset while none).
-  int64_t dataEndOutput = kUnsetPosition;
+  // Source position of the "Data end" the slots end at (-1: none), and the
+  // times the stream started over there.
+  int64_t dataEndSource = -1;
   int32_t restarts = 0;
 
   // Mode and its options, chosen by the code on a fresh run.
@@ -213,9 +217,10 @@ TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context);
 // Stretches and shifts a whole interleaved stereo float signal exactly as
 // the engine plays it, in blocks of blockFrames; out receives outFrames
 // frames (StretchedLength gives the code's length). Beat markers (stream
-// frames, ascending) drive the marker codes.
+// frames, ascending) drive the marker codes; a "Data end" marker comes
+// with the input at dataEnd when that is not negative.
 bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& job,
                         float* out, int64_t outFrames, int32_t blockFrames = 4096,
-                        const int64_t* beats = nullptr, int32_t beatCount = 0);
+                        const int64_t* beats = nullptr, int32_t beatCount = 0, int64_t dataEnd = -1);
 
 }  // namespace rx::tempo

@@ -187,6 +187,19 @@ TEST(SliceStretch, PiecesCrossFadeAndKeepTheRatio) {
   }
 }
 
+TEST(SliceStretch, ALaneNearUnityPlaysUnspliced) {
+  struct Case {
+    double ratio;
+    bool automation;
+    double runs;
+  };
+  const Case cases[] = {
+      {1.02, true, 1.0},   {0.951, true, 1.0},  {1.049, true, 1.0}, {0.95, true, 0.95},
+      {1.05, true, 1.05},  {1.3, true, 1.3},    {1.02, false, 1.02},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AutomatedSliceRatio(c.ratio, c.automation), c.runs) << c.ratio;
+}
+
 TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
   struct Case {
     std::vector<int64_t> positions;
@@ -425,6 +438,51 @@ TEST(SliceStretch, OnsetsArePlayedOnceWholeAndInPlace) {
       ASSERT_FALSE(places.empty()) << p;
       for (int64_t at : places) EXPECT_EQ(at, places[0]) << p;
       EXPECT_NEAR(static_cast<double>(places[0]), p * ratio, job.grainLength) << p;
+    }
+  }
+}
+
+TEST(TempoEngineRun, AtTheDataEndTheFinalStateStartsTheStreamOver) {
+  // Half a second of 440 Hz, then half a second of 660 Hz, and the data
+  // ends. The codes whose grain mode is not slicing run in the final state:
+  // they play the source again from its start; the others fall silent.
+  struct Case {
+    int32_t code;
+    float tempo;
+    bool loops;
+  };
+  const Case cases[] = {
+      {4, 0.8f, true}, {4, 1.25f, true}, {512, 0.8f, true}, {512, 1.25f, true},
+      {8, 0.8f, false}, {2048, 1.25f, false},
+  };
+  const int32_t rate = 44100;
+  const int64_t half = rate / 2;
+  std::vector<float> in = Tone(440.0, rate, half, 0.5f);
+  const std::vector<float> second = Tone(660.0, rate, half, 0.5f);
+  in.insert(in.end(), second.begin(), second.end());
+  const int64_t frames = 2 * half;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " tempo " << c.tempo);
+    TempoPitchJob job;
+    job.code = c.code;
+    job.tempo = c.tempo;
+    const int64_t length = StretchedLength(c.code, frames, c.tempo);
+    const int64_t total = 2 * length + rate / 2;
+    std::vector<float> out(static_cast<size_t>(2 * total)), blocks(static_cast<size_t>(2 * total));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, out.data(), total, static_cast<int32_t>(total),
+                                   nullptr, 0, frames));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, blocks.data(), total, 500, nullptr, 0, frames));
+    EXPECT_TRUE(out == blocks) << "one block and blocks of 500 differ";
+    // The first pass as without the marker.
+    EXPECT_NEAR(Cents(MedianFrequency(out, length / 10, length * 4 / 10, rate), 440.0), 0.0, 5.0);
+    EXPECT_NEAR(Cents(MedianFrequency(out, length * 6 / 10, length * 9 / 10, rate), 660.0), 0.0, 5.0);
+    if (c.loops) {
+      // The second pass: 440 Hz again, then 660, without holes.
+      EXPECT_NEAR(Cents(MedianFrequency(out, length * 12 / 10, length * 14 / 10, rate), 440.0), 0.0, 10.0);
+      EXPECT_NEAR(Cents(MedianFrequency(out, length * 16 / 10, length * 19 / 10, rate), 660.0), 0.0, 10.0);
+      EXPECT_LT(LongestQuietRun(out, length * 11 / 10, length * 19 / 10, 0.01f), rate / 200);
+    } else {
+      EXPECT_NEAR(static_cast<double>(SoundEnd(out, 0.05f)), static_cast<double>(length), 0.1 * rate);
     }
   }
 }
