@@ -79,6 +79,9 @@ class EngineRingBuffer {
   int32_t kind() const { return kind_; }
   // Frames the storage holds (the capacity it was last allocated for).
   int32_t allocatedFrames() const { return allocatedFrames_; }
+  // The storage of the ring's kind (null for the other kind).
+  int16_t* storage16() const { return storage16_; }
+  float* storageFloat() const { return storageFloat_; }
   bool fresh() const { return fresh_; }
   void clearFresh() { fresh_ = false; }
   int32_t capacity() const { return capacity_; }

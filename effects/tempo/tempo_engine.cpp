@@ -120,9 +120,9 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
   e->code128 = e->runCode == kStretchMarkersSmoothed;
   e->hq = e->runCode == kStretchStandardHq;
   // "flag long transition" off (its default) gives the smoothed codes
-  // short grains.
+  // short grains, unless the source object asks for long transitions.
   const bool smoothed = e->runCode == kStretchSmoothed || e->runCode == kStretchStandardHq;
-  e->shortGrains = smoothed && !job.longTransition;
+  e->shortGrains = smoothed && !job.longTransition && !(job.jobFlags & kJobFlagLongTransition);
   const bool patchedByMarkers = (job.switches & kJobAutoPatchedMarkers) && beats > 1;
   e->patchedMarkers = (e->runCode == kStretchStandard || smoothed) && !patchedByMarkers;
   e->analysisConstant = e->runCode == kStretchFollowMarkers ? 15.0 : 5.0;

@@ -75,6 +75,15 @@ struct StretchSettings {
   int32_t detectorVersion = 1;
 };
 
+// Flag bits of the job word the effect keeps with the engine: a block was
+// processed; play started with a valid code; the source object asks for
+// long transitions (its long-transition hint).
+enum : uint32_t {
+  kJobFlagBlockDone = 1,
+  kJobFlagPlayStarted = 4,
+  kJobFlagLongTransition = 8,
+};
+
 // The values the effect hands the engine for one block.
 struct TempoPitchJob {
   int32_t code = 0;
@@ -90,6 +99,7 @@ struct TempoPitchJob {
   int32_t detectorVersion = 1;  // the effect's "pda version" (monophone voice)
   int32_t harmonizer = 0;  // the effect's harmonizer setting (monophone voice)
   bool longTransition = false;  // the effect's "flag long transition" (codes 32 and 2048)
+  uint32_t jobFlags = 0;        // kJobFlag...
 };
 
 struct TempoPitchEngine {

@@ -273,6 +273,7 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     int32_t longGrain, shortGrain;
     bool longTransition = false;
     int32_t rate = 44100;
+    uint32_t jobFlags = 0;
   };
   const float nudged = 1.00001f;  // tempo 1 at pitch 0 must not stand still
   const Case cases[] = {
@@ -287,6 +288,10 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
       {16, 0, 0.8f, 0.0f, 16, 3, 800, 1.25, 1.0, 1.25, 1000, 1000},
       {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 950, 950},  // short grains unless long transitions
       {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 2200, 1200, true},
+      // The source object's long-transition hint does what the flag does.
+      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 2200, 1200, false, 44100, kJobFlagLongTransition},
+      {2048, 0, 1.25f, 0.0f, 2048, 4, 800, 0.8, 1.0, 0.8, 2200, 1200, false, 44100, kJobFlagLongTransition},
+      {2048, 0, 1.25f, 0.0f, 2048, 4, 800, 0.8, 1.0, 0.8, 950, 950, false, 44100, kJobFlagPlayStarted},
       {128, 0, 2.0f, 3.0f, 128, 1, 100, 0.5, 0.5, 1.0, 1000, 1000},  // the stage alone changes the speed
       {512, 0, 0.8f, 0.0f, 512, 2, 500, 1.25, 1.0, 1.25, 1000, 1000},
       {2048, 0, 1.25f, -12.0f, 2048, 4, 800, 0.8, 2.0, 0.4, 950, 950},
@@ -306,6 +311,7 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     job.pitch = c.pitch;
     job.longTransition = c.longTransition;
     job.sampleRate = c.rate;
+    job.jobFlags = c.jobFlags;
     std::vector<float> block(2 * 256);
     // Without an effect there is no input: the block fails, the set-up stands.
     EXPECT_EQ(ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 256 * 8), -1);
