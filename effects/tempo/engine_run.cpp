@@ -290,17 +290,20 @@ void TakeDataEnd(TempoPitchEngine* e) {
   e->slots.SetSlotsEndFromMarker(end, e->stretchRatio);
 }
 
-// Where the running mode's slot finished at the data end; -1 while none is
-// done.
-int64_t DoneSlotOutput(const TempoPitchEngine* e) {
-  switch (e->mode) {
-    case 0:
-      return e->standard.done ? static_cast<int64_t>(e->standard.writePosition) : -1;
-    case 2:
-      return e->markerStates[0].done ? e->markerStates[0].writePosition : -1;
-    default:
-      return -1;
+// Where the running mode's slot (slot 0 of the standard and the marker
+// stretching modes) finished at the data end; -1 while none is done.
+int64_t DoneSlotOutput(TempoPitchEngine* e) {
+  ProcessSlot& slot = e->slots.slot(0);
+  if (e->mode == 0) {
+    slot.done = e->standard.done;
+    slot.writePosition = static_cast<int64_t>(e->standard.writePosition);
+  } else if (e->mode == 2) {
+    slot.done = e->markerStates[0].done;
+    slot.writePosition = e->markerStates[0].writePosition;
+  } else {
+    return -1;
   }
+  return e->slots.AnySlotDone() ? slot.writePosition : -1;
 }
 
 // The stream starts over: the source from the template's first position

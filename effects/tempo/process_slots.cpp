@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effectui/compute/grain_helpers.h"
+#include "engine/core/diagnostic_trace.h"
 
 namespace rx::tempo {
 
@@ -40,16 +41,25 @@ void ProcessSlots::ClearProcessSlots() {
 int ProcessSlots::AllocProcessSlot() {
   for (int i = 0; i < kProcessSlotCount; ++i) {
     if (slots_[static_cast<size_t>(i)].inUse != 0) continue;
-    if (i == kProcessSlotCount - 1) ++lastSlotTaken_;
+    if (i == kProcessSlotCount - 1) {
+      ++lastSlotTaken_;
+      rx::EmptyHandler0(11, 0, 0, "19 Prozesse reichen nicht");
+    }
     return i;
   }
   return kNoFreeSlot;
 }
 
 bool ProcessSlots::StartProcessSlot(int index, const ProcessSlotStart& start) {
-  if (index < 0 || index >= kProcessSlotCount) return false;
+  if (index < 0 || index >= kProcessSlotCount) {
+    rx::EmptyHandler0(11, 0, 0, "Prozessindex zu gross");
+    return false;
+  }
   ProcessSlot& s = slots_[static_cast<size_t>(index)];
-  if (s.inUse != 0) return false;
+  if (s.inUse != 0) {
+    rx::EmptyHandler0(11, 0, 0, "Prozess schon belegt");
+    return false;
+  }
   s = ProcessSlot{};
   s.segmentStart = start.segmentStart;
   s.segmentEnd = start.segmentEnd;

@@ -10,6 +10,7 @@
 #include "effects/tempo/engine_run.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/core/diagnostic_trace.h"
 #include "engine/core/records.h"
 
 namespace rx::tempo {
@@ -163,6 +164,8 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     // code 128, whose stage alone changes the speed), the linear one while
     // the pitch follows its lane: its ratio changes from block to block,
     // and the polyphase stage would be designed anew each time.
+    if (job.quality < 0 || job.quality > kResamplerPolyphase)
+      rx::EmptyHandler0(11, 0, 0, "Parameter ResamQuality ungültig");
     const bool automation = (job.switches & kJobAutomation) != 0;
     settings.resamplerKind =
         !automation && (job.quality == 24 || e->code128) ? kResamplerPolyphase : kResamplerLinear;

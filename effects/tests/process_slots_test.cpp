@@ -1,5 +1,6 @@
 // The process slots of the stretch modes and the beat-grid filter.
 #include "effects/tempo/process_slots.h"
+#include "engine/core/diagnostic_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TEST(ProcessSlots, TwentySlotsThenNoFreeOne) {
     EXPECT_TRUE(slots.slot(index).firstGrain);
   }
   EXPECT_EQ(slots.lastSlotTaken(), 1);
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "19 Prozesse reichen nicht");
   // The segment that finds no slot is not processed.
   EXPECT_EQ(slots.AllocProcessSlot(), kNoFreeSlot);
   EXPECT_FALSE(slots.StartProcessSlot(3, Segment(0, 10)));   // in use
