@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effectui/compute/grain_helpers.h"
+#include "engine/core/diagnostic_trace.h"
 
 namespace rx::tempo {
 
@@ -110,7 +111,10 @@ bool SliceScratch::Reserve(int32_t grain) {
 }
 
 int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius) {
-  if (!target || !candidates || length <= 0 || radius <= 0) return 0;
+  if (!target || !candidates || length <= 0 || radius <= 0) {
+    rx::EmptyHandler0(11, 0, 0, "Problem Korrelation");
+    return 0;
+  }
   double targetEnergy = 0.0;
   for (int32_t i = 0; i < length; ++i) targetEnergy += static_cast<double>(target[i]) * target[i];
   if (targetEnergy <= 1e-12) return 0;

@@ -269,6 +269,7 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   }
   const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != kStretchMonophone || job.formant == 0.0f);
   e->idleBlocks = neutral ? e->idleBlocks + 1 : 0;
+  if (neutral && !e->active) rx::EmptyHandler0(11, 0, 0, "Pitchfaktor falsch");
   e->active = e->idleBlocks <= 10;
 
   if (ringLength != e->ringLength || UpdateEngineRange(e->range, job.code, tempo, pitch)) {

@@ -16,6 +16,7 @@
 #include "effects/tempo/slice_stretch.h"
 #include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_engine.h"
+#include "engine/core/diagnostic_trace.h"
 #include "tone_measure.h"
 
 using namespace rx::tempo;
@@ -136,6 +137,10 @@ TEST(SliceStretch, SpliceFindsWhereTheSourceContinuesTheTarget) {
   }
   const std::vector<float> silent(static_cast<size_t>(u), 0.0f);
   EXPECT_EQ(FindSplice(silent.data(), candidates.data(), u, radius), 0);
+  // Without windows there is no lag to find.
+  rx::ClearDiagnosticTrace();
+  EXPECT_EQ(FindSplice(nullptr, candidates.data(), u, radius), 0);
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "Problem Korrelation");
 }
 
 TEST(SliceStretch, PiecesCrossFadeAndKeepTheRatio) {
@@ -340,6 +345,7 @@ TEST(TempoEngineSetUp, NeutralBlocksClearTheActiveFlagAfterTen) {
     (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
     EXPECT_EQ(GetTempoPitchEngine(&context)->active, n <= 10) << n;
   }
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "Pitchfaktor falsch");
   job.pitch = 1.0f;  // a change wakes it at once
   (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
   EXPECT_TRUE(GetTempoPitchEngine(&context)->active);

@@ -232,6 +232,21 @@ TEST(EngineRing, ReadsFillWrapAndRefuse) {
   EXPECT_STREQ(rx::LastDiagnosticTrace(), "Man will mehr lesen als im Ringbuffer vorhanden ist");
 }
 
+namespace {
+
+// The wrap of a ring of 100 frames (200 values) from its storage start.
+template <typename T>
+void ExpectCursorsWrap(T* start, const EngineRingBuffer& ring, T* (EngineRingBuffer::*forward)(T*) const,
+                       T* (EngineRingBuffer::*back)(T*) const) {
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ((ring.*forward)(start + 200), start);
+  EXPECT_EQ((ring.*forward)(start + 198), start + 198);
+  EXPECT_EQ((ring.*back)(start), start + 200);
+  EXPECT_EQ((ring.*back)(start + 2), start + 2);
+}
+
+}  // namespace
+
 TEST(EngineRing, CursorsWrapAtTheRingsEnds) {
   for (int32_t kind : {1, 2}) {
     SCOPED_TRACE(kind);
@@ -239,21 +254,11 @@ TEST(EngineRing, CursorsWrapAtTheRingsEnds) {
     EngineRingBuffer ring(kind, 0, 100, 0);
     // A cursor one frame past the last goes to the start, one before the
     // start to the end; a cursor inside stays.
-    if (kind == 1) {
-      int16_t* start = ring.storage16();
-      ASSERT_NE(start, nullptr);
-      EXPECT_EQ(ring.WrapForward16(start + 200), start);
-      EXPECT_EQ(ring.WrapForward16(start + 198), start + 198);
-      EXPECT_EQ(ring.WrapBack16(start), start + 200);
-      EXPECT_EQ(ring.WrapBack16(start + 2), start + 2);
-    } else {
-      float* start = ring.storageFloat();
-      ASSERT_NE(start, nullptr);
-      EXPECT_EQ(ring.WrapForwardFloat(start + 200), start);
-      EXPECT_EQ(ring.WrapForwardFloat(start + 198), start + 198);
-      EXPECT_EQ(ring.WrapBackFloat(start), start + 200);
-      EXPECT_EQ(ring.WrapBackFloat(start + 2), start + 2);
-    }
+    if (kind == 1)
+      ExpectCursorsWrap(ring.storage16(), ring, &EngineRingBuffer::WrapForward16, &EngineRingBuffer::WrapBack16);
+    else
+      ExpectCursorsWrap(ring.storageFloat(), ring, &EngineRingBuffer::WrapForwardFloat,
+                        &EngineRingBuffer::WrapBackFloat);
     // A read across the end of the storage continues at its start.
     auto fill = [&](int32_t n, int64_t at) {
       return kind == 1 ? ring.FillRing16(n, src.source(), nullptr, at) : ring.FillRingFloat(n, src.source(), nullptr, at);
