@@ -173,8 +173,8 @@ int32_t EngineRingBuffer::ReadRing(float* outFloat, int16_t* out16, int64_t pos,
   int64_t index = pos + readBase_ - oldestFrame_;
   if (index >= capacity_) index -= capacity_;
   const bool kind16 = kind_ == 1;
-  const int16_t* at16 = kind16 ? storage16_ + 2 * index : nullptr;
-  const float* atFloat = kind16 ? nullptr : storageFloat_ + 2 * index;
+  int16_t* at16 = kind16 ? storage16_ + 2 * index : nullptr;
+  float* atFloat = kind16 ? nullptr : storageFloat_ + 2 * index;
   for (int64_t i = 0; i < n; ++i) {
     float l = 0.0f, r = 0.0f;
     int16_t l16 = 0, r16 = 0;
@@ -184,13 +184,13 @@ int32_t EngineRingBuffer::ReadRing(float* outFloat, int16_t* out16, int64_t pos,
         r16 = at16[1];
         l = l16;
         r = r16;
-        at16 = WrapForward16(const_cast<int16_t*>(at16) + 2);
+        at16 = WrapForward16(at16 + 2);
       } else {
         l = atFloat[0];
         r = atFloat[1];
         l16 = static_cast<int16_t>(std::clamp(l, -32768.0f, 32767.0f));
         r16 = static_cast<int16_t>(std::clamp(r, -32768.0f, 32767.0f));
-        atFloat = WrapForwardFloat(const_cast<float*>(atFloat) + 2);
+        atFloat = WrapForwardFloat(atFloat + 2);
       }
     }
     if (outFloat) outFloat[2 * i] = l, outFloat[2 * i + 1] = r;
