@@ -5,7 +5,7 @@
 // file reading and writing included in every time. Length x0.8 and x1.25,
 // pitch -3 and +3 semitones. Each method runs RX_BENCH_RUNS times (3);
 // min and median x-real-time are printed with the ratios to R2's speed and
-// soundstretch's distance.
+// soundstretch's distance, and each output's level against its reference.
 // Quality: log-spectral distance (STFT 2048 Hann, hop 512, up to 16 kHz,
 // floor -100 dB) to a reference with output frames mapped linearly onto
 // it: the input for stretches, the input read 2^(p/12) faster (libsamplerate
@@ -262,6 +262,13 @@ double SpectralDistance(const std::vector<std::vector<float>>& ref, const Audio&
   return total / o.size();
 }
 
+// RMS level of all samples, dB of full scale.
+double LevelDb(const Audio& a) {
+  double sum = 0.0;
+  for (float v : a.samples) sum += static_cast<double>(v) * v;
+  return a.samples.empty() ? -100.0 : 10.0 * std::log10(sum / static_cast<double>(a.samples.size()) + 1e-30);
+}
+
 struct Result {
   double seconds = -1.0;
   double distance = -1.0;
@@ -379,10 +386,11 @@ int main() {
   } cases[] = {{0.8, 0}, {1.25, 0}, {1.0, -3}, {1.0, 3}};
   std::printf("%d runs each; x-real = seconds of input per second of work (file I/O included), min and median;\n"
               "vs R2 = R2's median time / this median time (above 1 is faster); LSD in dB (lower is closer);\n"
-              "vs ss = this LSD / soundstretch's (at most 1 is as close or closer)\n\n",
+              "vs ss = this LSD / soundstretch's (at most 1 is as close or closer);\n"
+              "level = output RMS against the reference's, dB\n\n",
               runs);
-  std::printf("%-7s %-11s %-15s %8s %8s %7s %7s %6s\n", "input", "change", "method", "x-real", "median", "vs R2",
-              "LSD dB", "vs ss");
+  std::printf("%-7s %-11s %-15s %8s %8s %7s %7s %6s %6s\n", "input", "change", "method", "x-real", "median", "vs R2",
+              "LSD dB", "vs ss", "level");
   int met = 0, missed = 0;
   for (const Material& m : materials) {
     const std::string in = (dir / (std::string(m.name) + ".wav")).string();
@@ -391,13 +399,16 @@ int main() {
     ReadWav(in, &stored);
     const double duration = static_cast<double>(stored.frames()) / kRate;
     const auto plainRef = Spectra(stored);
+    const double plainLevel = LevelDb(stored);
     for (const Case& c : cases) {
       const std::vector<std::vector<float>>* ref = &plainRef;
       std::vector<std::vector<float>> pitchRef;
+      double refLevel = plainLevel;
       if (c.pitch != 0.0) {
         Audio refAudio;
         refAudio.samples = Resample(stored.samples, 2, std::exp2(-c.pitch / 12.0));
         pitchRef = Spectra(refAudio);
+        refLevel = LevelDb(refAudio);
         ref = &pitchRef;
       }
       char change[32];
@@ -443,7 +454,7 @@ int main() {
       struct Row {
         std::string name;
         bool ours;
-        double best = -1.0, median = -1.0, distance = -1.0;
+        double best = -1.0, median = -1.0, distance = -1.0, level = 0.0;
       };
       std::vector<Row> rows;
       double r2 = -1.0, ss = -1.0;
@@ -461,7 +472,10 @@ int main() {
           // The last run's output is measured; every run writes the same.
           if (k + 1 == runs) {
             Audio produced;
-            if (ReadWav(out, &produced)) row.distance = SpectralDistance(*ref, produced);
+            if (ReadWav(out, &produced)) {
+              row.distance = SpectralDistance(*ref, produced);
+              row.level = LevelDb(produced) - refLevel;
+            }
           }
           fs::remove(out);
         }
@@ -479,9 +493,9 @@ int main() {
           std::printf("%-7s %-11s %-15s %8s\n", m.name, change, r.name.c_str(), "failed");
           continue;
         }
-        std::printf("%-7s %-11s %-15s %8.1f %8.1f %7.2f %7.2f %6.2f", m.name, change, r.name.c_str(),
+        std::printf("%-7s %-11s %-15s %8.1f %8.1f %7.2f %7.2f %6.2f %+6.2f", m.name, change, r.name.c_str(),
                     duration / r.best, duration / r.median, r2 > 0 ? r2 / r.median : 0.0, r.distance,
-                    ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0);
+                    ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0, r.level);
         if (r.ours && r2 > 0 && ss > 0) {
           const bool ok = r.median <= r2 && r.distance <= ss;
           (ok ? met : missed) += 1;

@@ -40,6 +40,8 @@ bool GrainVocoder::Prepare(int32_t sampleRate) {
   try {
     frame_.assign(kLargestTransform + 2, 0.0f);
     input_.assign(kLargestTransform, 0.0f);
+    slope_.assign(kMaxFrameLength, 0.0f);
+    sloped_.assign(kLargestTransform + 2, 0.0f);
     for (int c = 0; c < 2; ++c) {
       lastPhase_[c].assign(kLargestTransform / 2 + 1, 0.0f);
       phase_[c].assign(kLargestTransform / 2 + 1, 0.0f);
@@ -60,6 +62,8 @@ void GrainVocoder::Free() {
   ffts_.Free();
   frame_ = {};
   input_ = {};
+  slope_ = {};
+  sloped_ = {};
   magnitude_ = {};
   norm_ = {};
   readPhase_ = {};
@@ -91,6 +95,11 @@ void GrainVocoder::SetFrames(const float* analysis, const float* synthesis, int3
     }
     norm_[static_cast<size_t>(p)] = level > 1e-9 ? static_cast<float>(1.0 / level) : 0.0f;
   }
+  for (int32_t j = 0; analysis && j < length && j < static_cast<int32_t>(slope_.size()); ++j) {
+    const double before = j > 0 ? analysis[j - 1] : 0.0;
+    const double after = j + 1 < length ? analysis[j + 1] : 0.0;
+    slope_[static_cast<size_t>(j)] = static_cast<float>(0.5 * (after - before));
+  }
   f1_ = fftSize_ > 0 ? static_cast<double>(sampleRate_) / fftSize_ : 0.0;
   f2_ = static_cast<double>(sampleRate_) / outputHop_;
 }
@@ -117,14 +126,24 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
   // The part of a run's first frame that frames before it would still
   // reach: it takes their share from the frame as read.
   const int32_t uncovered = startEdge ? std::min(frames, length_ - outputHop_) : 0;
+  // Over an input hop beyond half the transform the phase advance of a peak
+  // no longer tells its frequency apart from others rate / hop away (a
+  // strong shrink reads frames far apart): the frame's own estimate picks.
+  const bool resolve = !fresh_ && 2.0 * hopIn > fftSize_ && !sloped_.empty();
   for (int c = 0; c < 2; ++c) {
     float* frame = frame_.data();
+    float* sloped = sloped_.data();
     for (int32_t j = 0; j < frames; ++j) {
       input_[static_cast<size_t>(j)] = grain[2 * j + c];
       frame[j] = grain[2 * j + c] * analysis_[j];
+      if (resolve) sloped[j] = grain[2 * j + c] * slope_[static_cast<size_t>(j)];
     }
     std::fill(frame + frames, frame + fftSize_ + 2, 0.0f);
     if (fft->Forward(frame, fftSize_) != 0) return;
+    if (resolve) {
+      std::fill(sloped + frames, sloped + fftSize_ + 2, 0.0f);
+      if (fft->Forward(sloped, fftSize_) != 0) return;
+    }
     float* last = lastPhase_[c].data();
     float* carried = phase_[c].data();
     float* magnitude = magnitude_.data();
@@ -151,7 +170,16 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       auto advance = [&](int32_t b) {
         const double centre = b * f1_;
         const double deviation = Principal(phase[b] - last[b] - kTwoPi * centre * hopIn / rate);
-        const double frequency = centre + deviation * rate / (kTwoPi * hopIn);
+        double frequency = centre + deviation * rate / (kTwoPi * hopIn);
+        if (resolve && magnitude[b] > 0.0f) {
+          // The window's slope turns a tone d radians a sample off the bin
+          // centre into -i sin(d) times its spectrum there.
+          const double cs = std::cos(phase[b]), sn = std::sin(phase[b]);
+          const double turn = (sloped[2 * b + 1] * cs - sloped[2 * b] * sn) / magnitude[b];
+          const double estimate = centre - std::asin(std::clamp(turn, -1.0, 1.0)) * rate / kTwoPi;
+          const double alias = rate / hopIn;
+          frequency += alias * std::round((estimate - frequency) / alias);
+        }
         return carried[b] + kTwoPi * frequency * hopOut / rate;
       };
       if (count == 0) {

@@ -78,6 +78,12 @@ class GrainVocoder {
   std::vector<float> lastPhase_[2];
   std::vector<float> phase_[2];
   std::vector<float> input_;  // the frame as read, for the start edge
+  // The analysis window's slope (central differences) and the frame's
+  // spectrum through it: they give each peak's frequency within the frame,
+  // which picks the right one of the frequencies a phase advance over an
+  // input hop longer than half the transform leaves open.
+  std::vector<float> slope_;
+  std::vector<float> sloped_;
   std::vector<float> magnitude_;
   std::vector<float> readPhase_;
   std::vector<int32_t> peaks_;

@@ -144,6 +144,28 @@ TEST(MarkerStretch, ToneKeepsItsPitchLevelAndTheSegmentLength) {
   }
 }
 
+TEST(MarkerStretch, StrongShrinksKeepThePitch) {
+  // Frames read further apart than half their transform: the phase advance
+  // alone fits several frequencies, a bin's width apart in its aliases.
+  struct Case {
+    int32_t rate;
+    double ratio;
+    int32_t quality;
+    double frequency;
+  };
+  for (const Case& c : {Case{44100, 1.0 / 16, 2, 440.0}, Case{44100, 0.125, 2, 440.0}, Case{44100, 0.2, 2, 440.0},
+                        Case{96000, 1.0 / 16, 2, 440.0}, Case{48000, 0.125, 4, 1234.5}, Case{44100, 0.3, 0, 440.0}}) {
+    const std::vector<float> in = Tone(c.frequency, c.rate, static_cast<int64_t>(0.5 * c.rate / c.ratio), 0.5f);
+    const MarkerRun run = RunMarker(in, c.rate, c.ratio, c.quality, 512);
+    ASSERT_TRUE(run.allAdded);
+    const int64_t want = run.end;
+    EXPECT_NEAR(Cents(CrossingFrequency(run.out, want / 8, want - want / 8, c.rate), c.frequency), 0.0, 5.0)
+        << c.rate << " " << c.ratio << " " << c.quality;
+    EXPECT_NEAR(20.0 * std::log10(Rms(run.out, want / 8, want - want / 8) / (0.5 / std::sqrt(2.0))), 0.0, 1.0)
+        << c.rate << " " << c.ratio << " " << c.quality;
+  }
+}
+
 TEST(MarkerStretch, ASourceShorterThanAFrameIsOneGrainOfTheSegmentLength) {
   const std::vector<float> in = Tone(440.0, 44100, 1500, 0.5f);
   {

@@ -359,7 +359,8 @@ TEST(TempoEngineEndToEnd, ExtremeFactorsKeepPitchAndLevel) {
     int32_t code;
     float tempo, pitch;
   } cases[] = {{8, 4.0f, -24.0f}, {8, 0.25f, 24.0f}, {32, 4.0f, -24.0f}, {32, 0.25f, 24.0f}, {8, 4.0f, 0.0f},
-               {8, 0.25f, 0.0f}};
+               {8, 0.25f, 0.0f}, {2048, 4.0f, -24.0f}, {2048, 4.0f, 24.0f}, {2048, 0.25f, -24.0f},
+               {2048, 0.25f, 24.0f}};
   const int32_t rate = 44100;
   const int64_t frames = 4 * rate;
   const std::vector<float> in = Tone(440.0, rate, frames, 0.5f);

@@ -105,24 +105,28 @@ struct BandWords {
 // above 1e-30 when they store it: the steps flush each value as they make
 // it (both at once for the kept ones), and only the last sample
 // (Run<true>) keeps the raw values that Save stores. At least one sample
-// must run before Save.
+// must run before Save. A step's coefficients lie in the caller's array
+// (kStepCoefs vectors), read through the pointer Run is given.
+inline constexpr int kStepCoefs = 5;
+
 struct ShelfStep {
   BandWords words;
-  F g, r, t, a, u1, y1, uLast, yLast;
-  ShelfStep(FilterSectionState* const* section, const bool* high)
-      : words{section}, g(words.Coef(0)), a(words.Coef(1)), u1(Flush(words.History(6))),
-        y1(Flush(words.History(10))), uLast{}, yLast{} {
+  F u1, y1, uLast, yLast;
+  ShelfStep(FilterSectionState* const* section, const bool* high, F* c)
+      : words{section}, u1(Flush(words.History(6))), y1(Flush(words.History(10))), uLast{}, yLast{} {
+    c[0] = words.Coef(0);  // g
+    c[3] = words.Coef(1);  // a
     for (int k = 0; k < kEqVectorTracks; ++k) {
       float rk, tk;
       ShelfFactors(section[k]->w, high[k], &rk, &tk);
-      r[2 * k] = r[2 * k + 1] = rk;
-      t[2 * k] = t[2 * k + 1] = tk;
+      c[1][2 * k] = c[1][2 * k + 1] = rk;
+      c[2][2 * k] = c[2][2 * k + 1] = tk;
     }
   }
   template <bool kLast>
-  F Run(F x) {
-    const F u = g * x;
-    const F y = r * u + t * u1 - a * y1;
+  F Run(F x, const F* c) {
+    const F u = c[0] * x;
+    const F y = c[1] * u + c[2] * u1 - c[3] * y1;
     u1 = Flush(u);
     y1 = KeptAndFlushed(y);
     if constexpr (kLast) {
@@ -139,16 +143,18 @@ struct ShelfStep {
 
 struct PeakStep {
   BandWords words;
-  F g, t, u, v4, w5, e1, e2, a1, a2, eLast, apLast;
-  PeakStep(FilterSectionState* const* section, const bool*)
-      : words{section}, g(words.Coef(0)), t(words.Coef(2)), u(words.Coef(3)), v4(words.Coef(4)),
-        w5(words.Coef(5)), e1(Flush(words.History(6))), e2(Flush(words.History(7))), a1(Flush(words.History(10))),
-        a2(Flush(words.History(11))), eLast{}, apLast{} {}
+  F e1, e2, a1, a2, eLast, apLast;
+  PeakStep(FilterSectionState* const* section, const bool*, F* c)
+      : words{section}, e1(Flush(words.History(6))), e2(Flush(words.History(7))), a1(Flush(words.History(10))),
+        a2(Flush(words.History(11))), eLast{}, apLast{} {
+    c[0] = words.Coef(0);  // g
+    for (int k = 2; k <= 5; ++k) c[k - 1] = words.Coef(k);  // t, u, v, w
+  }
   template <bool kLast>
-  F Run(F x) {
-    const F e = g * x;
-    const F ap = t * e + u * e1 + e2 - u * a1 - t * a2;
-    const F y = v4 * (e + ap) + w5 * (e - ap);
+  F Run(F x, const F* c) {
+    const F e = c[0] * x;
+    const F ap = c[1] * e + c[2] * e1 + e2 - c[2] * a1 - c[1] * a2;
+    const F y = c[3] * (e + ap) + c[4] * (e - ap);
     e2 = e1;
     e1 = Flush(e);
     a2 = a1;
@@ -169,14 +175,19 @@ struct PeakStep {
 
 struct BiquadStep {
   BandWords words;
-  F g, c1, c2, c4, c5, s1, s2, snLast;
-  BiquadStep(FilterSectionState* const* section, const bool*)
-      : words{section}, g(words.Coef(0)), c1(words.Coef(1)), c2(words.Coef(2)), c4(words.Coef(4)),
-        c5(words.Coef(5)), s1(Flush(words.History(6))), s2(Flush(words.History(7))), snLast{} {}
+  F s1, s2, snLast;
+  BiquadStep(FilterSectionState* const* section, const bool*, F* c)
+      : words{section}, s1(Flush(words.History(6))), s2(Flush(words.History(7))), snLast{} {
+    c[0] = words.Coef(0);  // g
+    c[1] = words.Coef(1);
+    c[2] = words.Coef(2);
+    c[3] = words.Coef(4);
+    c[4] = words.Coef(5);
+  }
   template <bool kLast>
-  F Run(F x) {
-    const F sn = x - c4 * s1 - c5 * s2;
-    const F y = g * sn + c1 * s1 + c2 * s2;
+  F Run(F x, const F* c) {
+    const F sn = x - c[3] * s1 - c[4] * s2;
+    const F y = c[0] * sn + c[1] * s1 + c[2] * s2;
     s2 = s1;
     s1 = KeptAndFlushed(sn);
     if constexpr (kLast) snLast = sn;
@@ -190,11 +201,16 @@ struct BiquadStep {
 
 // frames > 0: the last frame keeps what Save stores. With kTwo the second
 // vector's tracks run beside the first's: two recurrences the processor
-// overlaps.
+// overlaps. Two vectors' histories, coefficients and the rules' constants
+// are more than the sixteen registers hold: the coefficients are read from
+// memory every frame (the pointer is hidden from the optimiser, which
+// would keep them in registers and move the histories to memory instead,
+// adding a store and a reload to each recursion).
 template <bool kCleanInput, bool kTwo, class Step>
 void EqPassLoop(EqLanePass* p) {
-  Step a(p->section, p->high);
-  Step b(p->section + kEqVectorTracks, p->high + kEqVectorTracks);
+  F coefs[2 * kStepCoefs];
+  Step a(p->section, p->high, coefs);
+  Step b(p->section + kEqVectorTracks, p->high + kEqVectorTracks, coefs + kStepCoefs);
   // Whether any value of each lane was not silent after the band (-1).
   I soundA = {}, soundB = {};
   // In locals: the stores into the blocks could otherwise alias them.
@@ -202,6 +218,8 @@ void EqPassLoop(EqLanePass* p) {
   const FrameBlocks blockB{p->block[4], p->block[5], p->block[6], p->block[7]};
   auto frame = [&](int64_t i, auto last) {
     constexpr bool kLast = decltype(last)::value;
+    const F* c = coefs;
+    asm("" : "+r"(c));
     F x = Frame(blockA, i);
     F z;
     if constexpr (kTwo) z = Frame(blockB, i);
@@ -210,10 +228,10 @@ void EqPassLoop(EqLanePass* p) {
       x = Clean(x, &ok);
       if constexpr (kTwo) z = Clean(z, &ok);
     }
-    x = Clean(a.template Run<kLast>(x), &ok);
+    x = Clean(a.template Run<kLast>(x, c), &ok);
     soundA |= ok;
     if constexpr (kTwo) {
-      z = Clean(b.template Run<kLast>(z), &ok);
+      z = Clean(b.template Run<kLast>(z, c + kStepCoefs), &ok);
       soundB |= ok;
     }
     StoreFrame(blockA, i, x);
