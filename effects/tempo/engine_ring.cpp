@@ -20,9 +20,7 @@ int64_t StorageBytes(bool kind16, int32_t frames) {
 
 bool NameIs(const char* name, const char* wanted) { return name && strcasecmp(name, wanted) == 0; }
 
-// The ring's inconsistencies go to the diagnostic trace at this level.
-constexpr int32_t kTraceLevel = 11;
-void Trace(const char* text) { rx::EmptyHandler0(kTraceLevel, 0, 0, text); }
+void Trace(const char* text) { rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, text); }
 
 }  // namespace
 

@@ -59,8 +59,11 @@ void ApplyStretchSettings(TempoPitchEngine* engine, const StretchSettings& setti
 // written (the output stage's FIFO gives silence where it ran dry).
 int32_t RunTempoPitchEngine(TempoPitchEngine* engine, float* output, int32_t frames);
 // Lays the grains of stretched frames [blockStart, blockEnd) by the
-// engine's mode and sums them into `stretched`. The result of the mode
-// (kGrainAdded, kGrainNoMemory, kGrainTableFull or kNoFreeSlot).
+// engine's mode and sums them into `stretched`. In the final state a
+// "Data end" from the ring ends the mode's slot there, and once the slot
+// is done the source starts over from its first position, its output
+// going on where the slot ended. The result of the mode (kGrainAdded,
+// kGrainNoMemory, kGrainTableFull or kNoFreeSlot).
 int DispatchStretchMode(TempoPitchEngine* engine, float* stretched, int64_t blockStart, int64_t blockEnd, bool first);
 
 // The input-length the output stage needs for `frames` output frames at

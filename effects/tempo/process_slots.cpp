@@ -43,7 +43,7 @@ int ProcessSlots::AllocProcessSlot() {
     if (slots_[static_cast<size_t>(i)].inUse != 0) continue;
     if (i == kProcessSlotCount - 1) {
       ++lastSlotTaken_;
-      rx::EmptyHandler0(11, 0, 0, "19 Prozesse reichen nicht");
+      rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "19 Prozesse reichen nicht");
     }
     return i;
   }
@@ -52,12 +52,12 @@ int ProcessSlots::AllocProcessSlot() {
 
 bool ProcessSlots::StartProcessSlot(int index, const ProcessSlotStart& start) {
   if (index < 0 || index >= kProcessSlotCount) {
-    rx::EmptyHandler0(11, 0, 0, "Prozessindex zu gross");
+    rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Prozessindex zu gross");
     return false;
   }
   ProcessSlot& s = slots_[static_cast<size_t>(index)];
   if (s.inUse != 0) {
-    rx::EmptyHandler0(11, 0, 0, "Prozess schon belegt");
+    rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Prozess schon belegt");
     return false;
   }
   s = ProcessSlot{};

@@ -112,7 +112,7 @@ bool SliceScratch::Reserve(int32_t grain) {
 
 int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius) {
   if (!target || !candidates || length <= 0 || radius <= 0) {
-    rx::EmptyHandler0(11, 0, 0, "Problem Korrelation");
+    rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Problem Korrelation");
     return 0;
   }
   double targetEnergy = 0.0;

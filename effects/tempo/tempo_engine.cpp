@@ -165,7 +165,7 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     // the pitch follows its lane: its ratio changes from block to block,
     // and the polyphase stage would be designed anew each time.
     if (job.quality < 0 || job.quality > kResamplerPolyphase)
-      rx::EmptyHandler0(11, 0, 0, "Parameter ResamQuality ungültig");
+      rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Parameter ResamQuality ungültig");
     const bool automation = (job.switches & kJobAutomation) != 0;
     settings.resamplerKind =
         !automation && (job.quality == 24 || e->code128) ? kResamplerPolyphase : kResamplerLinear;
@@ -269,7 +269,7 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   }
   const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != kStretchMonophone || job.formant == 0.0f);
   e->idleBlocks = neutral ? e->idleBlocks + 1 : 0;
-  if (neutral && !e->active) rx::EmptyHandler0(11, 0, 0, "Pitchfaktor falsch");
+  if (neutral && !e->active) rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Pitchfaktor falsch");
   e->active = e->idleBlocks <= 10;
 
   if (ringLength != e->ringLength || UpdateEngineRange(e->range, job.code, tempo, pitch)) {

@@ -8,6 +8,9 @@
 
 namespace rx {
 
+// The level the stretch engine reports its inconsistencies at.
+inline constexpr int32_t kEngineTraceLevel = 11;
+
 void EmptyHandler0(int32_t level, int32_t code, int32_t subcode, const char* text);
 
 // The text of the calling thread's last trace (null before the first one),
