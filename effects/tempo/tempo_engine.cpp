@@ -151,6 +151,12 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
   settings.pitch = pitch;
   settings.speedRatio = speed;
   if (e->ring->fresh()) {
+    // A fresh run (a new play, a reset) takes its markers anew as the ring
+    // hands them on: the last run's would stand before them, out of order,
+    // and a full list would fail every block.
+    e->markers->beatCount = e->markers->beatBase;
+    e->markers->barCount = 0;
+    e->markers->overflow = false;
     ChooseMode(e, job, std::max(job.beatCount, e->markers->beatCount));
     const StretchCodeInfo* row = FindStretchCode(e->runCode);
     settings.modeWord = row ? row->modeWord : 1;

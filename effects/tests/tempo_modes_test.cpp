@@ -402,6 +402,30 @@ TEST(TempoEngineSetUp, AResizeFollowsThePlayBufferAndStartsAfresh) {
   FreeFillContextEngine(&context);
 }
 
+TEST(TempoEngineSetUp, AFreshRunForgetsTheMarkersOfTheLast) {
+  TAFXFillContext context;
+  TempoPitchJob job;
+  job.code = 2;
+  job.tempo = 0.8f;
+  std::vector<float> block(2 * 64);
+  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+  TempoPitchEngine* e = GetTempoPitchEngine(&context);
+  ASSERT_NE(e, nullptr);
+  // The last play handed on beats up to the full list.
+  for (int32_t i = 0; i < RingMarkerSink::kLimit; ++i) e->markers->beats[i] = 11025 * (i + 1);
+  e->markers->beatCount = RingMarkerSink::kLimit;
+  e->markers->barCount = 3;
+  e->markers->overflow = true;
+  EXPECT_TRUE(ResizeEngineRingBuffer(&context));
+  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+  ASSERT_EQ(GetTempoPitchEngine(&context), e);
+  EXPECT_FALSE(e->ring->fresh());
+  EXPECT_EQ(e->markers->beatCount, 0);
+  EXPECT_EQ(e->markers->barCount, 0);
+  EXPECT_FALSE(e->markers->overflow);
+  FreeFillContextEngine(&context);
+}
+
 TEST(TempoEngineRun, TheOutputStageIsAskedForEnoughNeverLess) {
   struct Case {
     double ratio;
