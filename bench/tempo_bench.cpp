@@ -6,6 +6,8 @@
 // pitch -3 and +3 semitones. Each method runs RX_BENCH_RUNS times (3);
 // min and median x-real-time are printed with the ratios to R2's speed and
 // soundstretch's distance, and each output's level against its reference.
+// Pitch shifts also run code 2048 with "quality" 24, whose output stage is
+// the polyphase converter rather than linear interpolation.
 // Quality: log-spectral distance (STFT 2048 Hann, hop 512, up to 16 kHz,
 // floor -100 dB) to a reference with output frames mapped linearly onto
 // it: the input for stretches, the input read 2^(p/12) faster (libsamplerate
@@ -299,7 +301,8 @@ struct FileSource {
 // The tempo/pitch effect as an object chain plays it offline: float
 // stereo blocks pulled through its fill context, the file read and the
 // result written inside the time.
-Result RunOurs(const std::string& in, const std::string& out, int32_t code, double lengthFactor, double semitones) {
+Result RunOurs(const std::string& in, const std::string& out, int32_t code, double lengthFactor, double semitones,
+               float quality = 0.0f) {
   constexpr int32_t kBlockFrames = 4096;
   const auto t0 = std::chrono::steady_clock::now();
   Audio a;
@@ -310,6 +313,7 @@ Result RunOurs(const std::string& in, const std::string& out, int32_t code, doub
   effect->SetParameterValueById(kTempoPitchModeParameter, static_cast<float>(row->parameter), false);
   effect->SetParameterValueById(kTempoFactorParameter, static_cast<float>(1.0 / lengthFactor), false);
   effect->SetParameterValueById(kPitchFactorParameter, static_cast<float>(semitones), false);
+  effect->SetParameterValueById(kQualityParameter, quality, false);
   effect->SetProperty(1, a.rate);
   effect->SetProperty(4, 7);
   effect->SetProperty(5, 7);
@@ -427,6 +431,12 @@ int main() {
       for (int32_t code : codes)
         methods.push_back({"ours code " + std::to_string(code),
                            [&, code](const std::string& out) { return RunOurs(in, out, code, c.length, c.pitch); },
+                           true});
+      // The pitch goes through the output stage: its "quality" 24 runs the
+      // polyphase converter instead of linear interpolation.
+      if (c.pitch != 0.0)
+        methods.push_back({"ours 2048 q24",
+                           [&](const std::string& out) { return RunOurs(in, out, 2048, c.length, c.pitch, 24.0f); },
                            true});
       char args[96];
       std::snprintf(args, sizeof args, "-t %g -p %g", c.length, c.pitch);

@@ -26,7 +26,7 @@ rx::MarkerListEntry* AddMarkerToList(rx::CountedList* holder, int64_t position, 
   return marker;
 }
 
-bool FindFillEndMarkers(const TAFXFillContext* context, int64_t* dataEnd, int64_t* loopEnd, int64_t* target) {
+bool FindDataEndMarker(const TAFXFillContext* context, int64_t* dataEnd, int64_t* loopEnd, int64_t* target) {
   if (dataEnd) *dataEnd = -1;
   if (loopEnd) *loopEnd = -1;
   if (target) *target = -1;
@@ -58,12 +58,10 @@ bool IsBeatName(const char* name) { return name != nullptr && strcasecmp(name, "
 
 }  // namespace
 
-int CountBeatMarkers(const rx::ProjektInfo* project, int kind, int64_t from, int64_t to) {
+int CountBeatMarkersInRange(const rx::ProjektInfo* project, int kind, int64_t from, int64_t to) {
   if (!project) return 0;
-  if (from >= to) {
-    from = 0;
-    to = project->pi_Length;
-  }
+  if (to < 0) to = from;
+  else if (to <= from) to = project->pi_Length;
   const rx::ListHeader* list = &project->pi_Markers[kind == 1 ? 1 : 0];
   int n = 0;
   for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(list); m; m = rx::ListNextAs(m)) {

@@ -28,7 +28,7 @@ rx::MarkerListEntry* AddMarkerToList(rx::CountedList* holder, int64_t position, 
 // Looks for the markers "Data end" (position and target, -1 when it has
 // none) and "Loop end" (position) in the context's marker list; each output
 // may be null and is -1 when not found. True when a wanted one was found.
-bool FindFillEndMarkers(const TAFXFillContext* context, int64_t* dataEnd, int64_t* loopEnd, int64_t* target);
+bool FindDataEndMarker(const TAFXFillContext* context, int64_t* dataEnd, int64_t* loopEnd, int64_t* target);
 
 // Hands the end position and the factor to the context's tempo engine when
 // the position is 0 or more and the factor is not within 1e-6 of 0.
@@ -37,10 +37,11 @@ void SetTempoEngineEnd(TAFXFillContext* context, int64_t position, float factor)
 // The type bit a marker named "Beat" carries once it has been seen.
 inline constexpr uint32_t kMarkerTypeBeat = 0x40000;
 
-// The "Beat" markers of the project's marker list (kinds 0 and 2) or of its
-// grid list (kind 1) that lie in [from, to]; from >= to counts the whole
-// project. 0 without a project.
-int CountBeatMarkers(const rx::ProjektInfo* project, int kind, int64_t from, int64_t to);
+// The "Beat" markers (the name in any case) of the project's marker list
+// (kinds 0 and 2) or of its grid list (kind 1) that lie in [from, to]. A `to`
+// not above `from` counts up to the project's end, a negative one only at
+// `from` itself; 0, 0 counts the whole project. 0 without a project.
+int CountBeatMarkersInRange(const rx::ProjektInfo* project, int kind, int64_t from, int64_t to);
 
 // A marker in the context's list at `position` (start and end), named `name`
 // ("Beat" when null or empty). end -1 keeps a point marker, 0 or more sets

@@ -55,11 +55,11 @@ int32_t GetStretchModeAlgorithmOfWord(uint32_t w) {
   return 8;
 }
 
-int32_t GetStretchModeAlgorithm(const rx::PlayListEntry* object) {
+int32_t GetObjectStretchAlgorithmFromFlags(const rx::PlayListEntry* object) {
   return object ? GetStretchModeAlgorithmOfWord(object->ple_Flags2) : 0;
 }
 
-bool TakeStretchModeFromChain(rx::PlayListEntry* object) {
+bool StoreObjectStretchAlgorithmFlags(rx::PlayListEntry* object) {
   if (!object) return false;
   const int32_t code = GetObjectStretchAlgorithm(object, kTempoOptNoFlagDefault);
   if (code == 0) return true;

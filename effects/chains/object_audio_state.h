@@ -27,9 +27,9 @@ bool GetStretchAlgorithmOption(int32_t code, int32_t* group, int32_t* option, in
 int FindStretchAlgorithmByOption(int32_t group, int32_t option, int32_t variant, int32_t* code);
 uint32_t StretchAlgorithmModeBit(int32_t code);
 int32_t GetStretchModeAlgorithmOfWord(uint32_t flags2);
-int32_t GetStretchModeAlgorithm(const rx::PlayListEntry* object);
+int32_t GetObjectStretchAlgorithmFromFlags(const rx::PlayListEntry* object);
 // Takes the mode bits over from the algorithm the object's effect uses.
-bool TakeStretchModeFromChain(rx::PlayListEntry* object);
+bool StoreObjectStretchAlgorithmFlags(rx::PlayListEntry* object);
 // Chooses and sets the algorithm that the object's settings need.
 void UpdateObjectStretchAlgorithm(rx::PlayListEntry* object, rx::ProjektInfo* project);
 

@@ -257,7 +257,7 @@ int CVelDynamics::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBuf
   return Process(buffer, bytes);
 }
 
-int CVelDynamics::OpenDialog(TAFXDialogContext*) {
+int CVelDynamics::OpenDialog(EffectDialogContext*) {
   if (CreateEngineInterface() < 0) return -2;
   return 2;  // the dynamics interface has no dialog of its own: 2 is reported as 2
 }
@@ -377,7 +377,7 @@ int CAEDeclipper::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBuf
   return Process(buffer, bytes);
 }
 
-int CAEDeclipper::OpenDialog(TAFXDialogContext*) {
+int CAEDeclipper::OpenDialog(EffectDialogContext*) {
   if (CreateEngineInterface() < 0) return -2;
   return 3;  // "Sorry, there is no user interface available for this effect."
 }

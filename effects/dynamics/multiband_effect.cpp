@@ -327,7 +327,7 @@ int CMultibandDynAdv::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWor
   return Process(buffer, bytes);
 }
 
-int CMultibandDynAdv::OpenDialog(TAFXDialogContext*) {
+int CMultibandDynAdv::OpenDialog(EffectDialogContext*) {
   const int r = CreateEngineInterface();
   if (r < 0) return r;
   return 3;  // the interface has no dialog of its own: its 2 is reported as 3

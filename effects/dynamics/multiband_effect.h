@@ -36,7 +36,7 @@ class CMultibandDynAdv : public CEngineEffect<CAECMultibandDynInterface> {
   int GetLatency(void* query) override;
   int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
-  int OpenDialog(TAFXDialogContext* context) override;
+  int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;
   // The bypass switch is one of the values the blocks read from a cache.
   uint32_t SetSwitchFlags(uint32_t word, bool notify) override;

@@ -112,7 +112,7 @@ int CBrillianceEnhancer::DoProcess(uint8_t* buffer, int32_t bytes, void*, Effect
   return ProcessInPlace(buffer, bytes);
 }
 
-int CBrillianceEnhancer::OpenDialog(TAFXDialogContext* context) {
+int CBrillianceEnhancer::OpenDialog(EffectDialogContext* context) {
   if (CreateEngineInterface() < 0) return -2;
   // The dialog is a rack module of the user interface.
   return CAudioEffect::OpenDialog(context) == 1 ? 2 : 3;

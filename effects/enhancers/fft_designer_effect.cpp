@@ -144,7 +144,7 @@ int CSpectrInt::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBuffe
   return ProcessInPlace(buffer, bytes);
 }
 
-int CSpectrInt::OpenDialog(TAFXDialogContext*) {
+int CSpectrInt::OpenDialog(EffectDialogContext*) {
   if (EnsureInterface() < 0) return -2;
   view_ = {};
   const int result = RunSpectralDesigner(nullptr);

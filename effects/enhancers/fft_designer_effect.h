@@ -53,7 +53,7 @@ class CSpectrInt : public CAudioEffect {
   int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   // 2 after OK with a record in use, else 3; -2 without an engine link.
-  int OpenDialog(TAFXDialogContext* context) override;
+  int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;
 
   CAECSpectrIntInterface* Interface() { return interface_; }

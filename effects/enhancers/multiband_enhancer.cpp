@@ -160,7 +160,7 @@ int CMultibandEnhancer::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectW
   return ProcessBlock(buffer, bytes, buffers);
 }
 
-int CMultibandEnhancer::OpenDialog(TAFXDialogContext* context) {
+int CMultibandEnhancer::OpenDialog(EffectDialogContext* context) {
   if (CreateEngineInterface() < 0) return -2;
   const int r = interface_->OpenDialog(context != nullptr ? 1 : 0);
   return r == -1 ? 1 : r == 1 ? 2 : 3;

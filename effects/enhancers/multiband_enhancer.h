@@ -36,7 +36,7 @@ class CMultibandEnhancer : public CEngineEffect<CAECMultibandEnhancerInterface> 
   int GetLatency(void* query) override;
   int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
-  int OpenDialog(TAFXDialogContext* context) override;
+  int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
 

@@ -180,7 +180,7 @@ struct AudioEffectPreset {
 
 // What an effect's dialog is opened with: where the effect sits (a track or
 // the master section) and the chain slot that holds it.
-struct TAFXDialogContext {
+struct EffectDialogContext {
   int32_t kind = -1;    // 3 track, 4 master, -1 none
   int32_t number = -1;  // the track number, -1 none
   int32_t reserved1 = 0;
@@ -297,7 +297,7 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   virtual int Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers);
   virtual int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers);
   // The base opens the dialog registered for the effect id (-1 without one).
-  virtual int OpenDialog(TAFXDialogContext* context);
+  virtual int OpenDialog(EffectDialogContext* context);
   virtual int BeforeOpenDialog() { return -1; }
   virtual int AfterOpenDialog() { return -1; }
   // 79 .. 100: presets
@@ -517,7 +517,7 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   // context's chain and its engine interface, then OpenDialog and
   // AfterOpenDialog. A dialog result of 1 or 2 marks the effect as edited
   // (switch bit 0x400). The result is OpenDialog's.
-  int OpenEffectDialog(TAFXDialogContext* context);
+  int OpenEffectDialog(EffectDialogContext* context);
 
   // Facade support: the compound chain a facade stands for (null otherwise).
   virtual CAudioEffect* GetCompoundChain() { return nullptr; }

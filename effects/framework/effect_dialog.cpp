@@ -7,9 +7,9 @@ namespace {
 constexpr AudioEffectId kEngineDialogEffectId = 241;
 }  // namespace
 
-int CAudioEffect::OpenDialog(TAFXDialogContext* context) { return OpenRegisteredEffectDialog(this, context); }
+int CAudioEffect::OpenDialog(EffectDialogContext* context) { return OpenRegisteredEffectDialog(this, context); }
 
-int CAudioEffect::OpenEffectDialog(TAFXDialogContext* context) {
+int CAudioEffect::OpenEffectDialog(EffectDialogContext* context) {
   AddCapabilityFlags(0x4);
   const int before = BeforeOpenDialog();
   if (before != -1 && before != 0) return afx::kNoMemory;

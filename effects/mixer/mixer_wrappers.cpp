@@ -41,11 +41,11 @@ const CVelFXWrapper::Kind* FindMixerWrapperKind(AudioEffectId id) {
 int CVelFXWrapper::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
   int32_t kind = 1;
   GetProperty(3, &kind);
-  rx::ProcessMasterSectionSlot(kind_.slot, kind, block, bytes, 0);
+  rx::ProcessMasterFxSlot(kind_.slot, block, bytes, kind);
   return 0;
 }
 
-int CVelFXWrapper::OpenDialog(TAFXDialogContext* context) {
+int CVelFXWrapper::OpenDialog(EffectDialogContext* context) {
   return rx::OpenMasterSectionEditor(kind_.slot, context ? context->project : nullptr);
 }
 

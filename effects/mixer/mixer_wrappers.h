@@ -35,7 +35,7 @@ class CVelFXWrapper : public CVelWrapper {
   int ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) override;
   // The master section's editor of the slot for the context's arrangement:
   // 2, or -2 without an open arrangement.
-  int OpenDialog(TAFXDialogContext* context) override;
+  int OpenDialog(EffectDialogContext* context) override;
 
  private:
   Kind kind_;

@@ -112,7 +112,7 @@ ProjektInfo* GetResampledSample(ProjektInfo* project, int wantedRate, bool close
     }
   }
   if (!copy) {
-    copy = CreateResampledSampleCopy(project, wantedRate);
+    copy = ResampleWaveProject(project, wantedRate);
     if (!copy) return nullptr;
     Mark(copy, temporary);
     if (copy->pi_Rate != wantedRate) {

@@ -6,6 +6,8 @@
 #include <new>
 #include <type_traits>
 
+#include "effects/tempo/pitch_automation.h"
+
 namespace {
 
 // The engine's diagnostic hook: it never reaches the user.
@@ -27,12 +29,7 @@ constexpr ExactPair kExactPairs[] = {
 constexpr double kExactPairTolerance = 0.0005;
 
 // The ratio for the next output (direction 1) or input (direction 0) frame.
-inline double NextRingRatio(PitchAutomation& a) {
-  if (!a.ring || a.capacity <= 0) return 1.0;
-  const double v = a.ring[a.readPosition];
-  if (++a.readPosition >= a.capacity) a.readPosition = 0;
-  return v;
-}
+inline double NextRingRatio(PitchAutomation& a) { return a.NextStageRatio(); }
 
 template <typename T, typename Store>
 int LinearResample(int inputFrames, int requestedFrames, const T* in, T* out, int maxOut, int channels, double ratio,
@@ -60,8 +57,8 @@ int LinearResample(int inputFrames, int requestedFrames, const T* in, T* out, in
     s.inPos += 1.0;
   }
   if (ring) {
-    automation->outputMinusRequested += produced - requestedFrames;
-    if (std::is_same_v<T, float>) automation->requested += requestedFrames;
+    automation->stage.outputMinusRequested += produced - requestedFrames;
+    if (std::is_same_v<T, float>) automation->stage.requested += requestedFrames;
   }
   return produced;
 }
@@ -139,7 +136,7 @@ int ProcessResampleBuffer(const float* floatIn, float* floatOut, const int16_t* 
       d = 0;
       // Both forms read the same stream: the 16-bit one from the same start.
       const LinearResampleState start = linear;
-      const PitchAutomation automationStart = automation ? *automation : PitchAutomation{};
+      const PitchAutomation::StageCursor stageStart = automation ? automation->stage : PitchAutomation::StageCursor{};
       if (buffers.floatOutput && floatIn) {
         frames = LinearResampleFloat(inputFrames, requestedFrames, floatIn, buffers.floatOutput.get(),
                                      buffers.outputCapacity, ch, ratio, linear, automation);
@@ -148,7 +145,7 @@ int ProcessResampleBuffer(const float* floatIn, float* floatOut, const int16_t* 
       if (buffers.shortOutput && shortIn) {
         if (producedFloat) {
           linear = start;
-          if (automation) *automation = automationStart;
+          if (automation) automation->stage = stageStart;
         }
         frames = LinearResample16(inputFrames, requestedFrames, shortIn, buffers.shortOutput.get(),
                                   buffers.outputCapacity, ch, ratio, linear, automation);

@@ -22,16 +22,12 @@ struct LinearResampleState {
 void ResetLinearResampleState(LinearResampleState& state);
 void ClearLinearResampleState(LinearResampleState& state);
 
-// The engine's pitch automation as this stage reads it (ring mode 1).
-struct PitchAutomation {
-  int mode = 0;       // 1: ratios come from the ring
-  int direction = 0;  // 0: one value per input frame (its reciprocal is the ratio); 1: per output frame
-  const float* ring = nullptr;
-  int readPosition = 0;
-  int capacity = 0;
-  int64_t outputMinusRequested = 0;
-  int64_t requested = 0;
-};
+// The engine's pitch automation: in its ring mode the stage takes one ratio
+// per output frame from it (PitchAutomation::NextStageRatio).
+namespace rx::tempo {
+class PitchAutomation;
+}
+using PitchAutomation = rx::tempo::PitchAutomation;
 
 // Float and 16-bit rings of 2 x size values (stereo pairs).
 struct ResampleOutputFifo {

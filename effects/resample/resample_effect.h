@@ -34,7 +34,7 @@ class CResampleEff : public CAudioEffect {
   int CreateEngineInterface() override { return 0; }
   void OnReset() override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
-  int OpenDialog(TAFXDialogContext*) override { return 4; }
+  int OpenDialog(EffectDialogContext*) override { return 4; }
   int OnParametersChanged(int32_t id) override;
   // The changes accumulated by ApplyParameterChanges: factor and pitch kept
   // in step, the read state restarted when the algorithm or engine changed.

@@ -310,7 +310,7 @@ std::string ResampledCopyName(const ProjektInfo* project, int targetRate) {
   return base + suffix + ext;
 }
 
-ProjektInfo* CreateResampledSampleCopy(ProjektInfo* project, int targetRate) {
+ProjektInfo* ResampleWaveProject(ProjektInfo* project, int targetRate) {
   if (!project || targetRate <= 0) return nullptr;
   ProjektInfo* made = ConvertSampleRateToNewProjekt(project, ResampledCopyName(project, targetRate), project->pi_Folder,
                                                     0, project->pi_Length, targetRate, 3, 0, 0);

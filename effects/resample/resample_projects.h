@@ -49,6 +49,8 @@ rx::ProjektInfo* PolyphaseResampleToNewProjekt(rx::ProjektInfo* project, double 
 rx::ProjektInfo* ResampleToNewProjekt(rx::ProjektInfo* project, double ratio, const std::string& name,
                                       const std::string& folder, int mode, int taps, int requestFlag);
 
-// "<name>#<kHz>kHz<ext>" next to the source, converted at quality 3.
+// "<name>#<kHz>kHz<ext>" next to the source; ResampleWaveProject converts
+// the whole project into a new wave project of that name at quality 3 (null
+// on failure).
 std::string ResampledCopyName(const rx::ProjektInfo* project, int targetRate);
-rx::ProjektInfo* CreateResampledSampleCopy(rx::ProjektInfo* project, int targetRate);
+rx::ProjektInfo* ResampleWaveProject(rx::ProjektInfo* project, int targetRate);

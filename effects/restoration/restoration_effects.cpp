@@ -311,7 +311,7 @@ int CVirtualDenoiser::GetEngineObject(int code, void** argument) {
   }
 }
 
-int CVirtualDenoiser::OpenDialog(TAFXDialogContext* context) {
+int CVirtualDenoiser::OpenDialog(EffectDialogContext* context) {
   CCompoundDenoisDehiss* o = Owner();
   return o != nullptr ? o->RunDenoiserDialog(context) : -2;
 }
@@ -561,7 +561,7 @@ int CVirtualDehisser::GetEngineObject(int code, void** out) {
   return 0;
 }
 
-int CVirtualDehisser::OpenDialog(TAFXDialogContext* context) {
+int CVirtualDehisser::OpenDialog(EffectDialogContext* context) {
   CCompoundDenoisDehiss* o = Owner();
   return o != nullptr ? o->RunDehisserDialog(context) : -2;
 }
@@ -684,7 +684,7 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
   }
 }
 
-int CVirtualFFT_Filter::OpenDialog(TAFXDialogContext* context) {
+int CVirtualFFT_Filter::OpenDialog(EffectDialogContext* context) {
   CCompoundDenoisDehiss* o = Owner();
   return o != nullptr ? o->RunFFTFilterDialog(context) : -2;
 }
@@ -1145,18 +1145,18 @@ int CCompoundDenoisDehiss::OnDehisserDialogClosed() {
   return 0;
 }
 
-int CCompoundDenoisDehiss::RunDenoiserDialog(TAFXDialogContext* context) {
+int CCompoundDenoisDehiss::RunDenoiserDialog(EffectDialogContext* context) {
   if (interface_ == nullptr) return -2;
   return interface_->RunDenoiserDialog(context) == 2 ? 3 : 2;
 }
 
-int CCompoundDenoisDehiss::RunDehisserDialog(TAFXDialogContext* context) {
+int CCompoundDenoisDehiss::RunDehisserDialog(EffectDialogContext* context) {
   CVirtualDehisser* h = Dehisser();
   if (h == nullptr || interface_ == nullptr) return -2;
   return interface_->RunDehisserDialog(context, h) == 2 ? 3 : 2;
 }
 
-int CCompoundDenoisDehiss::RunFFTFilterDialog(TAFXDialogContext* context) {
+int CCompoundDenoisDehiss::RunFFTFilterDialog(EffectDialogContext* context) {
   CVirtualFFT_Filter* f = Filter();
   if (f == nullptr) return -2;
   EnsureEngineInterface();

@@ -48,7 +48,7 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   void OnReset() override;
   // Command entry, codes 1..10; others -10.
   int GetEngineObject(int code, void** argument) override;
-  int OpenDialog(TAFXDialogContext* context) override;
+  int OpenDialog(EffectDialogContext* context) override;
   int BeforeOpenDialog() override;
   int AfterOpenDialog() override;
   int OnParametersChanged(int32_t id) override;
@@ -112,7 +112,7 @@ class CVirtualDehisser : public CVirtualAudioEffect {
   bool IsActive() override { return IsOn() && !IsBypassed(); }
   void OnReset() override;
   int GetEngineObject(int code, void** argument) override;
-  int OpenDialog(TAFXDialogContext* context) override;
+  int OpenDialog(EffectDialogContext* context) override;
   int BeforeOpenDialog() override;
   int AfterOpenDialog() override;
   int OnParametersChanged(int32_t id) override;
@@ -133,7 +133,7 @@ class CVirtualFFT_Filter : public CVirtualAudioEffect {
   // Codes 1..11; others -1. Codes 6, 8, 9 and 10 need the spectrum learning
   // and the filter preset files, which this build does not have: -2.
   int GetEngineObject(int code, void** argument) override;
-  int OpenDialog(TAFXDialogContext* context) override;
+  int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;
   bool AnalysisHeld() const { return analysisHeld_; }
 
@@ -162,7 +162,7 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   int CreateEngineInterface() override;
   int GetLatency(void* query) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
-  int OpenDialog(TAFXDialogContext*) override { return -2; }
+  int OpenDialog(EffectDialogContext*) override { return -2; }
   int OnParametersChanged(int32_t id) override;
   int UpdateEngine(uint32_t maskA, uint32_t maskB, uint32_t* control) override;
   const int32_t* SaveParametersToBuffer(int32_t* length) override;
@@ -188,9 +188,9 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   int OnDehisserDialogOpening();
   int OnDenoiserDialogClosed();
   int OnDehisserDialogClosed();
-  int RunDenoiserDialog(TAFXDialogContext* context);
-  int RunDehisserDialog(TAFXDialogContext* context);
-  int RunFFTFilterDialog(TAFXDialogContext* context);
+  int RunDenoiserDialog(EffectDialogContext* context);
+  int RunDehisserDialog(EffectDialogContext* context);
+  int RunFFTFilterDialog(EffectDialogContext* context);
 
  private:
   CAudioEffect* Member(AudioEffectId id);

@@ -16,6 +16,7 @@
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
+#include "io/services/plugin_release.h"
 
 namespace rx::effects {
 
@@ -74,6 +75,7 @@ int RenderObjectChainBlock(PlayListEntry* object, int64_t position, int inFormat
     }
     c->ProcessAsynch(buffer, bytes, -1, nullptr, nullptr, 0);
   }
+  if (object->ple_FilterGraph != nullptr) ProcessObjectFilterGraph(object, buffer, bytes, object->ple_FilterGraph);
   return bytes;
 }
 
@@ -138,6 +140,11 @@ bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
     // A chain that delivered nothing more before the end failed; a stop
     // is the user's.
     whole = done >= r.values || ProcessRunFlag.load() == 0;
+    // The render ends the object's plug-in graph; playing builds it again.
+    if (o->ple_FilterGraph != nullptr) {
+      DestroyFilterGraph(o->ple_FilterGraph, 0);
+      o->ple_FilterGraph = nullptr;
+    }
     EndProgress();
     for (int32_t i = 0; i < o->ple_EffectCount; ++i) {
       CAudioEffect* c = o->ple_Effects[i];

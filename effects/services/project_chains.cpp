@@ -416,20 +416,24 @@ PlayListEntry* FindObjectWithEffect(CAudioEffect* effect, ProjektInfo* project, 
 
 int GetEngineSampleFormat() { return ProgramProcessesInFloat() ? AFX_STEREO_FLOAT : AFX_STEREO_16; }
 
+int IsObjectFlag20(const PlayListEntry* object) { return object != nullptr && (object->ple_Flags & 0x20) != 0 ? 1 : 0; }
+
+int ApplyConverterPreset(PlayListEntry* object) {
+  if (!object || !object->ple_Effects || object->ple_EffectCount <= 0 || !object->ple_Effects[0]) return 0;
+  MemberLockScope members(object->ple_Effects[0]);
+  CAudioEffect* converter = object->ple_Effects[0]->FindEffect(15, 0);
+  if (!converter || !converter->IsOn()) return 0;
+  converter->ApplyPreset(1);
+  return 1;
+}
+
 int GetObjectSampleFormats(PlayListEntry* object, int* input, int* output) {
   if (!object) return -2;
   int in = AFX_STEREO_16, out = AFX_STEREO_16;
   if (ProgramProcessesInFloat()) {
     out = in = AFX_STEREO_FLOAT;
-    const bool sixteenBitSource = object->ple_SI && object->ple_SI->si_Bits != 32 && !(object->ple_Flags & 0x20);
-    if (sixteenBitSource && object->ple_Effects && object->ple_EffectCount > 0 && object->ple_Effects[0]) {
-      CAudioEffect* chain = object->ple_Effects[0];
-      chain->LockMembers();
-      CAudioEffect* converter = chain->FindEffect(15, 0);
-      const bool converts = converter && converter->IsOn();
-      chain->UnlockMembers();
-      if (converts) in = AFX_STEREO_16;
-    }
+    const bool sixteenBitSource = object->ple_SI && object->ple_SI->si_Bits != 32 && !IsObjectFlag20(object);
+    if (sixteenBitSource && ApplyConverterPreset(object) == 1) in = AFX_STEREO_16;
   }
   if (input) *input = in;
   if (output) *output = out;

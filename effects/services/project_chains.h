@@ -113,6 +113,11 @@ int GetEngineSampleFormat();
 // float mode output 7, and input 7 unless the object's 16-bit source feeds a
 // switched-on short/float converter in chain 0. 0, -2 without an object.
 int GetObjectSampleFormats(PlayListEntry* object, int* input, int* output);
+// Its two helpers: bit 0x20 of the object's flag word (1 or 0); and, for
+// the object's first chain, preset 1 applied to its switched-on sample
+// converter (effect 15): 1 when it was, 0 without one.
+[[nodiscard]] int IsObjectFlag20(const PlayListEntry* object);
+int ApplyConverterPreset(PlayListEntry* object);
 // Gives an object's chain its formats (unless it plays locally and the
 // given effect plays too); -4 when the effect still lacks a format, else 0.
 int SyncObjectChainFormats(PlayListEntry* object, CAudioEffect** holder, CAudioEffect* effect);

@@ -138,7 +138,7 @@ void InitTempoPitchEngine(TempoPitchEngine* e, int32_t multiplier, int32_t playB
 
 void ResetGrainProcessorState(TempoPitchEngine* e) {
   if (!e) return;
-  e->grainTable.Clear();
+  e->grainTable.ResetGrainRecords();
   e->laidUpTo = 0;
   e->writeGain = 1.0f;
 }
@@ -206,7 +206,10 @@ bool ResetEngineState(TempoPitchEngine* e) {
 
 bool AllocEngineBuffers(TempoPitchEngine* e) {
   if (!e) return false;
-  if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate)) return false;
+  const int32_t room = e->grains.longLength + 400;  // the mode's grains with their edge fades
+  if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate, room,
+                               e->mode == 0 ? StretchedGrainFrames(room, std::max(e->stretchRatio, 1.0)) : 0))
+    return false;
   // Splice windows for the longest grain any ratio gives at this rate.
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
   if (!e->slice.Reserve(std::max(longest, 1000))) return false;
@@ -230,7 +233,7 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
 
 void FreeEngineBuffers(TempoPitchEngine* e) {
   if (!e) return;
-  e->grainTable.Clear();
+  e->grainTable.ClearGrainTable();
   FreePitchAnalysis(&e->analysis);
   delete[] e->stretched;
   e->stretched = nullptr;
@@ -252,7 +255,7 @@ void ResetStreamPointers(TempoPitchEngine* e) {
   e->laidUpTo = 0;
   e->fifo.Clear();
   ResetLinearResampleState(e->linear);
-  e->stageAutomation = ::PitchAutomation{};
+  e->automation.StartStage(e->automation.mode == 1, e->produced);  // its FIFO starts empty
 }
 
 bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
@@ -466,7 +469,7 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
       e->laidUpTo = to;
     }
     const int64_t writeEnd = std::min(blockEnd, stepEnd);
-    e->grainTable.WriteOutputFloat(stretched + 2 * (pos - blockStart), pos, writeEnd, e->writeGain);
+    e->grainTable.WriteGrainsOutputFloat(stretched + 2 * (pos - blockStart), pos, writeEnd, e->writeGain);
     pos = writeEnd;
   }
   return result;
@@ -488,14 +491,14 @@ int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) 
     e->previousResampleRatio = ratio;
     const int64_t fifoFrames = (e->fifo.written - e->fifo.read) / 2;
     int32_t length = pass;
-    if (stage && ratio != 1.0)
+    if (stage && (ratio != 1.0 || e->automation.mode == 1))
       length = StageInputLength(ratio, pass, e->drift, e->resamplerDelay, e->firstBlock, fifoFrames);
     length = std::min(length, e->stretchedFrames);
     const int64_t blockStart = e->stretchedDone;
     DispatchStretchMode(e, e->stretched, blockStart, blockStart + length, e->firstBlock);
     if (stage) {
       ProcessResampleBuffer(e->stretched, out, nullptr, nullptr, length, pass, ratio, 2, e->activeResamplerKind,
-                            e->fifo, e->linear, e->poly, e->polyBuffers, &e->stageAutomation);
+                            e->fifo, e->linear, e->poly, e->polyBuffers, &e->automation);
       e->drift = UpdateDriftCorrection(e->drift, (e->fifo.written - e->fifo.read) / 2, e->resamplerDelay);
     } else {
       std::memcpy(out, e->stretched, static_cast<size_t>(pass) * 8);

@@ -8,6 +8,7 @@
 #include "effects/tempo/grain_vocoder.h"
 #include "effects/tempo/tempo_setup.h"
 #include "effectui/compute/grain_helpers.h"
+#include "platform/dsp/shared_fft.h"
 
 namespace rx::tempo {
 
@@ -270,19 +271,45 @@ void FadeGrain16(int32_t frames, int16_t* buffer, int32_t fadeIn, int32_t fadeOu
   FadeStereo(frames, buffer, fadeIn, fadeOut, [](double v) { return Saturate16(v); });
 }
 
-bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate) {
-  Clear();
-  sampleRate_ = sampleRate > 0 ? sampleRate : 44100;
+bool InitEngineFFTs(GrainProcessor* grains, int32_t sampleRate) {
+  if (!grains || sampleRate <= 0) return false;
+  // The splice search transforms through the program's shared FFTs: made
+  // here, not on the first grain that searches.
+  if (InitSharedFFTSpecs() != 0) return false;
+  grains->sampleRate_ = sampleRate;
   try {
-    grains_.resize(static_cast<size_t>(std::max(slots, 1)));
-    spliceWork_.assign(static_cast<size_t>(GrainStretchWorkFloats(sampleRate_)), 0.0f);
+    grains->spliceWork_.assign(static_cast<size_t>(GrainStretchWorkFloats(sampleRate)), 0.0f);
   } catch (const std::bad_alloc&) {
+    grains->spliceWork_.clear();
     return false;
   }
   return true;
 }
 
-void GrainProcessor::Release(Grain& g) {
+void FreeEngineFFTs(GrainProcessor* grains) {
+  if (!grains) return;
+  std::vector<float>().swap(grains->spliceWork_);
+}
+
+bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate, int32_t longestGrain, int32_t longestResampled) {
+  ClearGrainTable();
+  if (sampleRate <= 0) return false;
+  try {
+    grains_.resize(static_cast<size_t>(std::max(slots, 1)));
+    const size_t samples = 2 * static_cast<size_t>(std::max(longestGrain, 0));
+    const size_t resampled = 2 * static_cast<size_t>(std::max(longestResampled, 0));
+    for (Grain& g : grains_) {
+      if (g.samples.size() < samples) g.samples.resize(samples);
+      if (g.resampled.size() < resampled) g.resampled.resize(resampled);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  ResetGrainRecords();
+  return InitEngineFFTs(this, sampleRate);
+}
+
+void GrainProcessor::ClearGrainWindow(Grain& g) {
   if (!g.inUse) return;
   if (g.older >= 0) grains_[static_cast<size_t>(g.older)].newer = g.newer;
   else oldest_ = g.newer;
@@ -295,20 +322,47 @@ void GrainProcessor::Release(Grain& g) {
   --live_;
 }
 
-void GrainProcessor::Clear() {
-  for (Grain& g : grains_) Release(g);
+void GrainProcessor::ClearGrainTable() {
+  for (Grain& g : grains_) ClearGrainWindow(g);
   live_ = 0;
   lastAdded_ = -1;
   oldest_ = newest_ = -1;
-  ClearBlockWindow();
-  ClearCorrelationWindow(0);
-  ClearCorrelationWindow(1);
+  ClearGrainWindow(GrainWindowId::kBlock);
+  ClearGrainWindow(GrainWindowId::kCorrelation1);
+  ClearGrainWindow(GrainWindowId::kCorrelation2);
 }
 
-void GrainProcessor::ClearCorrelationWindow(int which) {
-  if (which != 0 && which != 1) return;
-  correlation_[which].filled = false;
-  correlation_[which].length = 0;
+void GrainProcessor::ResetGrainRecords() {
+  ClearGrainTable();
+  for (Grain& g : grains_) {
+    g.outputStart = g.sourceStart = g.outputEnd = 0;
+    g.length = g.fadeIn = g.fadeOut = g.readCursor = 0;
+    g.last = g.spectral = false;
+    g.timeFactor = g.pitchFactor = g.secondFactor = 1.0;
+  }
+  for (GrainWindowId w : {GrainWindowId::kBlock, GrainWindowId::kCorrelation1, GrainWindowId::kCorrelation2}) {
+    GrainWindow& window = WindowRef(w);
+    window.start = 0;
+    window.factor = 1.0;
+  }
+}
+
+GrainWindow& GrainProcessor::WindowRef(GrainWindowId which) {
+  switch (which) {
+    case GrainWindowId::kCorrelation1: return correlation_[0];
+    case GrainWindowId::kCorrelation2: return correlation_[1];
+    default: return blockWindow_;
+  }
+}
+
+const GrainWindow& GrainProcessor::window(GrainWindowId which) const {
+  return const_cast<GrainProcessor*>(this)->WindowRef(which);
+}
+
+void GrainProcessor::ClearGrainWindow(GrainWindowId which) {
+  GrainWindow& w = WindowRef(which);
+  w.filled = false;
+  w.length = 0;
 }
 
 namespace {
@@ -340,10 +394,18 @@ bool GrainProcessor::ReadBlockWindow(int64_t start, int32_t length, const GrainS
   return true;
 }
 
-bool GrainProcessor::ReadCorrelationWindow(int which, int64_t start, int32_t length, int32_t channels, double factor,
-                                           const GrainSource& source) {
-  if (which != 0 && which != 1) return false;
-  GrainWindow& w = correlation_[which];
+bool GrainProcessor::ReadCorrelationWindow1(int64_t start, int32_t length, int32_t channels, double factor,
+                                            const GrainSource& source) {
+  return ReadCorrelationWindow(correlation_[0], start, length, channels, factor, source);
+}
+
+bool GrainProcessor::ReadCorrelationWindow2(int64_t start, int32_t length, int32_t channels, double factor,
+                                            const GrainSource& source) {
+  return ReadCorrelationWindow(correlation_[1], start, length, channels, factor, source);
+}
+
+bool GrainProcessor::ReadCorrelationWindow(GrainWindow& w, int64_t start, int32_t length, int32_t channels,
+                                           double factor, const GrainSource& source) {
   if (w.filled) return true;
   length = std::max(length, 0);
   const int32_t count = ResampledGrainFrames(length, factor);
@@ -461,7 +523,8 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
     }
     if (!Unity(second)) {
       const int32_t step = slot && slot->grainLength > 0 ? slot->grainLength : kDefaultGrainLength;
-      length = StretchGrainFloat(length, from, to, sampleRate_, second, step, spliceWork_.data());
+      length = StretchGrainFloat(length, from, to, sampleRate_, second, step,
+                                 spliceWork_.empty() ? nullptr : spliceWork_.data());
       std::swap(from, to);
     }
     data = from;
@@ -509,7 +572,7 @@ void GrainProcessor::WriteOutput(Sample* output, int64_t blockStart, int64_t blo
     Grain& g = grains_[static_cast<size_t>(next)];
     next = g.newer;
     if (g.outputEnd <= blockStart) {
-      Release(g);
+      ClearGrainWindow(g);
       continue;
     }
     if (g.outputStart >= blockEnd) continue;
@@ -521,16 +584,16 @@ void GrainProcessor::WriteOutput(Sample* output, int64_t blockStart, int64_t blo
       output[dst + 1] = add(output[dst + 1], g.data[src + 1]);
     }
     g.readCursor = static_cast<int32_t>(std::max<int64_t>(g.readCursor, to - g.outputStart));
-    if (g.readCursor >= g.length) Release(g);
+    if (g.readCursor >= g.length) ClearGrainWindow(g);
   }
 }
 
-void GrainProcessor::WriteOutputFloat(float* output, int64_t blockStart, int64_t blockEnd, float gain) {
+void GrainProcessor::WriteGrainsOutputFloat(float* output, int64_t blockStart, int64_t blockEnd, float gain) {
   WriteOutput(output, blockStart, blockEnd,
               [gain](float sum, float v) { return sum + (gain == 1.0f ? v : gain * v); });
 }
 
-void GrainProcessor::WriteOutput16(int16_t* output, int64_t blockStart, int64_t blockEnd, int streamMode, float gain) {
+void GrainProcessor::WriteGrainsOutput16(int16_t* output, int64_t blockStart, int64_t blockEnd, int streamMode, float gain) {
   if (streamMode == 1) {
     WriteOutput(output, blockStart, blockEnd,
                 [gain](int16_t sum, float v) { return Saturate16(static_cast<double>(gain) * v + sum); });

@@ -119,39 +119,53 @@ inline constexpr int kGrainTableFull = -1;
 // stretch when the slot sets none.
 inline constexpr int32_t kDefaultGrainLength = 900;
 
+// The read windows: the block window and the two correlation windows.
+enum class GrainWindowId { kBlock, kCorrelation1, kCorrelation2 };
+
 class GrainProcessor {
  public:
   // Not on the audio thread. Table of `slots` records: the grain-slot count
   // of the code (100, 250, 500 or 800), which covers the code's worst
-  // overlap; the stream's rate (44100 when 0) sizes the splice search of
-  // the second-factor stretch. False without memory.
-  bool Configure(int32_t slots, int32_t sampleRate = 0);
+  // overlap. The stream's rate sizes the splice search of the second-factor
+  // stretch (InitEngineFFTs); a rate of 0 or below is refused. Every record
+  // gets room for a grain of `longestGrain` frames (resampled or stretched
+  // up to `longestResampled`), so grains up to those lengths take no memory
+  // while playing. False without memory.
+  bool Configure(int32_t slots, int32_t sampleRate, int32_t longestGrain = 0, int32_t longestResampled = 0);
+
+  // The rest runs inside the engine's block.
   int AddGrain(const GrainRequest& request, const GrainDescription& description, GrainSlotState* slot,
                const GrainSource& source);
   // Sums the live grains into output frames [blockStart, blockEnd) of the
   // output stream; the block is cleared first. Grains written to their end,
   // or ended before the block, are released.
-  void WriteOutputFloat(float* output, int64_t blockStart, int64_t blockEnd, float gain);
+  void WriteGrainsOutputFloat(float* output, int64_t blockStart, int64_t blockEnd, float gain);
   // Stream mode 1: gain x grain + output, saturated; mode 0: grain values
   // added without gain or saturation (into a wider sum the caller limits).
-  void WriteOutput16(int16_t* output, int64_t blockStart, int64_t blockEnd, int streamMode, float gain);
-  // Grains released and the three windows emptied (their storage kept).
-  void Clear();
+  void WriteGrainsOutput16(int16_t* output, int64_t blockStart, int64_t blockEnd, int streamMode, float gain);
+  // Every grain released and the three windows emptied. Their storage is
+  // kept: the table is cleared on the audio thread when a run restarts.
+  void ClearGrainTable();
+  // ClearGrainTable, and every record back to its neutral state: factors
+  // 1.0, positions, lengths, fades and flags 0. The table keeps the size
+  // Configure gave it.
+  void ResetGrainRecords();
 
   // The block window: `length` stereo frames from start. Nothing is read
   // when it already holds data. False without memory.
   bool ReadBlockWindow(int64_t start, int32_t length, const GrainSource& source);
-  // Correlation window 0 or 1: `length` frames from start, as the mono mix
+  // The correlation windows: `length` frames from start, as the mono mix
   // (l + r) / 2 unless channels is 1 (the left channel then), resampled by
   // `factor` when that is not 1 (the window then holds the resampled
-  // count). Nothing is read when it already holds data. False without
-  // memory or for another index.
-  bool ReadCorrelationWindow(int which, int64_t start, int32_t length, int32_t channels, double factor,
-                             const GrainSource& source);
-  void ClearBlockWindow() { blockWindow_.filled = false; blockWindow_.length = 0; }
-  void ClearCorrelationWindow(int which);
-  const GrainWindow& blockWindow() const { return blockWindow_; }
-  const GrainWindow& correlationWindow(int which) const { return correlation_[which == 1 ? 1 : 0]; }
+  // count). Nothing is read when the window already holds data. False
+  // without memory.
+  bool ReadCorrelationWindow1(int64_t start, int32_t length, int32_t channels, double factor,
+                              const GrainSource& source);
+  bool ReadCorrelationWindow2(int64_t start, int32_t length, int32_t channels, double factor,
+                              const GrainSource& source);
+  // Empties a window (its storage kept) so the next read fills it again.
+  void ClearGrainWindow(GrainWindowId which);
+  const GrainWindow& window(GrainWindowId which) const;
 
   int32_t live() const { return live_; }
   // The record AddGrain filled last (-1 before any).
@@ -161,7 +175,13 @@ class GrainProcessor {
   const Grain& grain(int32_t i) const { return grains_[static_cast<size_t>(i)]; }
 
  private:
-  void Release(Grain& g);
+  friend bool InitEngineFFTs(GrainProcessor* grains, int32_t sampleRate);
+  friend void FreeEngineFFTs(GrainProcessor* grains);
+  // Releases a live grain: the live count falls by one.
+  void ClearGrainWindow(Grain& g);
+  bool ReadCorrelationWindow(GrainWindow& w, int64_t start, int32_t length, int32_t channels, double factor,
+                             const GrainSource& source);
+  GrainWindow& WindowRef(GrainWindowId which);
   template <class Sample, class Add>
   void WriteOutput(Sample* output, int64_t blockStart, int64_t blockEnd, Add add);
   std::vector<Grain> grains_;
@@ -169,12 +189,20 @@ class GrainProcessor {
   int32_t lastAdded_ = -1;
   int32_t oldest_ = -1;
   int32_t newest_ = -1;
-  int32_t sampleRate_ = 44100;
+  int32_t sampleRate_ = 0;
   std::vector<float> spliceWork_;  // the splice search of the second factor
   GrainWindow blockWindow_;
   GrainWindow correlation_[2];
   std::vector<float> windowWork_;  // a correlation window before its resampling
 };
+
+// Not on the audio thread. The splice search of the second-factor stretch
+// for a rate: the shared transforms it runs on, made if they are not yet,
+// and its work space (FFT size GrainSpliceFFTSize, comparing half of it).
+// False without memory or for a rate of 0 or below.
+[[nodiscard]] bool InitEngineFFTs(GrainProcessor* grains, int32_t sampleRate);
+// Releases that work space; the stretch then splices without a search.
+void FreeEngineFFTs(GrainProcessor* grains);
 
 // Linear interpolation of `frames` stereo frames by `ratio` (source frames
 // per output frame, so 0.5 gives about twice the frames). Answers the

@@ -13,8 +13,7 @@ namespace {
 
 constexpr int32_t kMainLane = 4;
 constexpr int32_t kFirstHarmonizerLane = 14;
-constexpr int32_t kMaxPeriod = 3000;
-constexpr int32_t kMaxTransition = 30000;
+constexpr int32_t kMaxPeriod = kMaxVoicePeriod;
 
 }  // namespace
 
@@ -107,6 +106,114 @@ const PitchMark& MarkAt(const MonophoneBlockArgs& args, int64_t i) {
   return args.marks[args.markCapacity > 0 ? i % args.markCapacity : i];
 }
 
+// A grain composed in the voice's buffer, served to AddGrain as its source.
+struct ComposedGrain {
+  const float* samples;
+  int64_t start;
+  int32_t frames;
+  static int32_t Read(void* user, float* destination, int64_t pos, int32_t n) {
+    const auto* g = static_cast<const ComposedGrain*>(user);
+    for (int32_t i = 0; i < n; ++i) {
+      const int64_t at = pos + i - g->start;
+      const bool inside = at >= 0 && at < g->frames;
+      destination[2 * i] = inside ? g->samples[2 * at] : 0.0f;
+      destination[2 * i + 1] = inside ? g->samples[2 * at + 1] : 0.0f;
+    }
+    return n;
+  }
+};
+
+// n stereo frames of the source from pos, zeros where it gives none.
+void ReadFrames(const GrainSource& source, float* destination, int64_t pos, int32_t n) {
+  const int32_t got = n > 0 && source.read ? std::clamp(source.read(source.user, destination, pos, n), 0, n) : 0;
+  std::fill(destination + 2 * got, destination + 2 * n, 0.0f);
+}
+
+// The most a cross-fade is raised: sqrt(1 + r) in its middle.
+constexpr double kMostRaise = 3.0;
+
+// Shapes a grain of leading + trailing frames around its mark: a fade-in
+// over the side the last grain fades out over, and a linear fade-out. The
+// last grain's ramp falls linearly (1 - t over the cross-fade's course t);
+// a linear rise t sums with it to one, right while the new grain's source
+// continues the last one's (no shift of pitch). A new pitch lays it over
+// source that does not, and two linear ramps then lose power in the
+// middle: up to half for uncorrelated sources, more for opposed ones. The
+// cross-fade is made to keep the two sources' power faded alike: its ramps
+// bow from linear towards ramps of power (sqrt(1 - t) and sqrt(t)) by a
+// share m, which keeps uncorrelated sources wherever their energy lies;
+// for opposed sources, which that cannot hold, the linear ramps are raised
+// by sqrt(1 + r 4 t (1 - t)) instead, which keeps a steady tone's waveform
+// smooth, and where even that falls short both are taken. The power is
+// quadratic in m and linear in r, so both come in one pass. The last grain
+// is already laid, so the new head carries the change of its ramp too.
+// fading: the source under the last grain's fade-out, or null to lay a
+// plain linear rise (sides of several periods, or the voice's first grain).
+// headScale and tailScale scale the rise and the fall.
+void ShapeVoiceGrain(float* grain, const float* fading, int32_t leading, int32_t trailing, double headScale,
+                     double tailScale) {
+  auto course = [leading](int32_t v) { return static_cast<double>(v) / leading; };
+  double m = 0.0, raise = 0.0;
+  if (fading && leading > 1) {
+    // Linear and power mixes, their products and their powers under the
+    // raise's shape, and the target.
+    double ll = 0.0, ss = 0.0, ls = 0.0, llw = 0.0, ssw = 0.0, target = 0.0;
+    for (int32_t v = 0; v < leading; ++v) {
+      const double t = course(v), rt = std::sqrt(t), rf = std::sqrt(1.0 - t), w = 4.0 * t * (1.0 - t);
+      for (int ch = 0; ch < 2; ++ch) {
+        const double a = fading[2 * v + ch], b = grain[2 * v + ch];
+        const double l = (1.0 - t) * a + t * b, p = rf * a + rt * b;
+        ll += l * l;
+        ss += p * p;
+        ls += l * p;
+        llw += l * l * w;
+        ssw += p * p * w;
+        target += (1.0 - t) * a * a + t * b * b;
+      }
+    }
+    if (target > 0.0 && ll < target) {
+      if (ss >= target) {
+        // (1 - m)^2 ll + 2 m (1 - m) ls + m^2 ss = target, the root in 0..1.
+        const double qa = ll - 2.0 * ls + ss, qb = 2.0 * (ls - ll), qc = ll - target;
+        if (std::fabs(qa) < 1e-12 * target) {
+          m = qb != 0.0 ? -qc / qb : 1.0;
+        } else {
+          const double d = std::max(0.0, qb * qb - 4.0 * qa * qc);
+          const double r1 = (-qb + std::sqrt(d)) / (2.0 * qa), r2 = (-qb - std::sqrt(d)) / (2.0 * qa);
+          m = r1 >= 0.0 && r1 <= 1.0 ? r1 : r2;
+        }
+        m = std::clamp(m, 0.0, 1.0);
+      } else if (llw > 0.0 && (target - ll) / llw <= kMostRaise) {
+        raise = (target - ll) / llw;
+      } else {
+        // Opposed where their energy lies: both ways at once.
+        m = 1.0;
+        raise = ssw > 0.0 ? std::min((target - ss) / ssw, kMostRaise) : 0.0;
+      }
+    }
+  }
+  for (int32_t v = 0; v < leading; ++v) {
+    const double t = course(v);
+    double fall = 1.0 - t, rise = t;
+    if (m != 0.0 || raise != 0.0) {
+      const double up = std::sqrt(1.0 + raise * 4.0 * t * (1.0 - t));
+      fall = up * ((1.0 - m) * (1.0 - t) + m * std::sqrt(1.0 - t));
+      rise = up * ((1.0 - m) * t + m * std::sqrt(t));
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+      float& x = grain[2 * v + ch];
+      const double before = fading ? fading[2 * v + ch] : 0.0;
+      x = static_cast<float>(headScale * (rise * x + (fall - (1.0 - t)) * before));
+    }
+  }
+  float* tail = grain + 2 * static_cast<int64_t>(leading);
+  for (int32_t j = 0; j < trailing; ++j) {
+    const float f = static_cast<float>(tailScale * (trailing - j) / trailing);
+    tail[2 * j] *= f;
+    tail[2 * j + 1] *= f;
+  }
+}
+
 }  // namespace
 
 int MonophoneBlock(GrainProcessor& grains, const GrainSource& source, const MonophoneBlockArgs& args,
@@ -154,12 +261,11 @@ int MonophoneBlock(GrainProcessor& grains, const GrainSource& source, const Mono
     const PitchMark& mark = MarkAt(args, slot->cursor);
     const int64_t cur = mark.position;
     const int64_t next = MarkAt(args, slot->cursor + 1).position;
-    const int64_t prev = slot->cursor > oldest ? MarkAt(args, slot->cursor - 1).position : cur;
     const int32_t sourcePeriod = static_cast<int32_t>(std::clamp<int64_t>(next - cur, 1, kMaxPeriod));
-    // The voice's first grain starts at its mark: nothing came before it.
-    const int32_t leading =
-        slot->firstGrain || prev >= cur ? 0 : static_cast<int32_t>(std::clamp<int64_t>(cur - prev, 1, kMaxTransition));
-    const int32_t trailing = static_cast<int32_t>(std::clamp<int64_t>(next - cur, 1, kMaxTransition));
+    // The grain fades in over the side the grain before it fades out over,
+    // so their ramps meet; the voice's first grain starts at its mark:
+    // nothing came before it.
+    const int32_t leading = slot->firstGrain ? 0 : std::clamp(slot->lastSide, 1, kMaxPeriod);
     const int64_t outputStart = static_cast<int64_t>(std::floor(slot->clock)) - leading;
     if (outputStart >= args.blockEnd) break;
     const double r =
@@ -172,22 +278,38 @@ int MonophoneBlock(GrainProcessor& grains, const GrainSource& source, const Mono
       period = std::ceil(((r - 1.0) * f + 1.0) * sourcePeriod - 0.5);
     }
     period = std::clamp(period, 1.0, static_cast<double>(kMaxPeriod));
-    // Two periods around the mark, faded in over the first, out over the
-    // second: neighbours laid a period apart add up to the source level.
+    // Each side of the grain spans the whole output periods nearest the
+    // source period (one at least): ramps of N periods laid a period apart
+    // sum to N, so they are scaled by 1 / N and the windows sum to one at
+    // any new pitch, and a grain still holds about two source periods.
+    const int32_t spacing = static_cast<int32_t>(period);
+    const int32_t periods = std::max(1, static_cast<int32_t>(std::lround(sourcePeriod / period)));
+    const int32_t trailing = std::min(periods * spacing, kMaxPeriod);
+    const int32_t length = leading + trailing;
+    ReadFrames(source, slot->grain, cur - leading, length);
+    // One period a side: the two ramps are the only ones there, and their
+    // cross-fade is raised to the sources' power.
+    const bool pair = leading > 0 && slot->lastPeriods == 1 && periods == 1;
+    if (pair) ReadFrames(source, slot->fading, slot->lastMark, leading);
+    ShapeVoiceGrain(slot->grain, pair ? slot->fading : nullptr, leading, trailing, 1.0 / slot->lastPeriods,
+                    1.0 / periods);
+    ComposedGrain composed{slot->grain, cur - leading, length};
     GrainRequest request;
     request.sourceStart = cur - leading;
     request.outputStart = outputStart;
-    request.length = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(leading) + trailing, 100000));
-    request.sourceEnd = next;
+    request.length = length;
+    request.sourceEnd = cur + trailing;
     request.slotLength = slot->slotEnd > 0 ? slot->slotEnd : next + 1;
     request.unitFactor = true;
-    request.fadeIn = leading;
-    request.fadeOut = trailing;
+    request.noFade = true;
     slot->grains.leadingTransition = leading;
     slot->grains.trailingTransition = trailing;
-    result = grains.AddGrain(request, GrainDescription{}, &slot->grains, source);
+    result = grains.AddGrain(request, GrainDescription{}, &slot->grains, GrainSource{&composed, &ComposedGrain::Read});
     if (result != kGrainAdded) break;
     slot->clock += period;
+    slot->lastSide = trailing;
+    slot->lastPeriods = periods;
+    slot->lastMark = cur;
     slot->firstGrain = false;
     if (slot->finalState && slot->slotEnd > 0 && next >= slot->slotEnd) slot->done = true;
   }

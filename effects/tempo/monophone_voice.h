@@ -1,8 +1,10 @@
 #pragma once
 // The pitch-synchronous synthesis of the monophone voice (code 16): grains
-// of two pitch periods, cut at the pitch marks of the input, are laid at
-// the new period of each voice; voiced stretches take the voice's pitch,
-// unvoiced ones keep their period. Up to three harmonizer voices follow
+// of about two pitch periods, centred on the pitch marks of the input, are
+// laid at the new period of each voice; voiced stretches take the voice's
+// pitch, unvoiced ones keep their period. The grains' windows sum to one
+// at the new period and their cross-fades keep the source's power, so a
+// voice comes out at its level whatever its pitch. Up to three harmonizer voices follow
 // their own pitch lanes, later by their time offset. Inside the engine's
 // block; nothing is allocated.
 #include <cstdint>
@@ -58,6 +60,9 @@ struct VoicingState {
 // (0: none). Voiced (1) when more than 3 of the last 8 decisions were.
 int DecideVoicing(VoicingState* state, const float* samples, int32_t count, double referencePitch);
 
+// The longest output period of a grain's side (frames).
+inline constexpr int32_t kMaxVoicePeriod = 3000;
+
 // The synthesis state of a voice in its process slot.
 struct MonophoneSlot {
   int64_t cursor = 0;          // the current mark (absolute mark number)
@@ -67,10 +72,17 @@ struct MonophoneSlot {
   int64_t lastPosition = 0;    // source position of the last grain (pitch smoothing)
   bool started = false;
   bool firstGrain = false;     // the next grain opens the voice: no fade-in
+  int32_t lastSide = 0;        // frames the last grain fades out over
+  int32_t lastPeriods = 1;     // output periods in that side
+  int64_t lastMark = 0;        // source position of the last grain's centre
   bool finalState = false;
   bool done = false;
   int64_t slotEnd = 0;
   GrainSlotState grains;
+  // The grain being shaped (stereo, both sides of its mark) and the source
+  // the last grain fades out over: the voice composes its grains here.
+  float grain[2 * 2 * kMaxVoicePeriod] = {};
+  float fading[2 * kMaxVoicePeriod] = {};
 };
 
 // The marks the analysis has written: mark i (counting from the first one

@@ -74,7 +74,7 @@ bool Select(CAudioEffect* chain, CAudioEffect* container, bool resampler) {
   const float want = resampler ? 1.0f : 0.0f;
   if (!Differs(container->GetParameterValueById(kEffectSelectionParameter), want)) return false;
   container->SetParameterValueById(kEffectSelectionParameter, want, false);
-  if (auto* c = dynamic_cast<CTempoPitchResampleEffContainer*>(container)) c->ApplySelection();
+  if (auto* c = dynamic_cast<CTempoPitchResampleEffContainer*>(container)) c->ApplyPendingChanges(0, 1);
   chain->SetFlags(kChainTempoChanged);
   if (!Differs(container->GetParameterValueById(kEffectSelectionParameter), want)) {
     CAudioEffect* other = Member(container, resampler ? kTempoPitchId : kResamplerId);
@@ -367,7 +367,7 @@ bool SetChainStretchAlgorithm(CAudioEffect** /*holder*/, rx::PlayListEntry* obje
     tp->SetParameterValueById(kAutoPatchedParameter, 0.0f, true, true);
     return true;
   }
-  const bool beats = rx::HasBeatMarkersInRange(source, 0, -1) != 0;
+  const bool beats = rx::HasBeatMarkersInRange(source, 3, rx::kBeatMarkerList, 0, 0) != 0;
   const bool many = source->pi_BeatCount >= 3;
   const int kind = rx::GetLoopInfoMaterialKind(source->pi_LoopInfo);
   float algorithm = 1.0f;
@@ -498,7 +498,7 @@ bool GetObjectTempoPitchFlag(rx::PlayListEntry* object, uint32_t bit, uint32_t o
 int32_t GetObjectStretchAlgorithm(rx::PlayListEntry* object, uint32_t options) {
   if (!rx::effects::IsAudioObject(object)) return 0;
   if (const int32_t code = GetChainStretchAlgorithm(ObjectChain(object))) return code;
-  return (options & kTempoOptNoFlagDefault) ? 0 : GetStretchModeAlgorithm(object);
+  return (options & kTempoOptNoFlagDefault) ? 0 : GetObjectStretchAlgorithmFromFlags(object);
 }
 
 bool SetObjectTempoPitch(rx::PlayListEntry* object, float tempo, float pitch, uint32_t options) {
@@ -559,7 +559,7 @@ bool SetObjectTempoPitch(rx::PlayListEntry* object, float tempo, float pitch, ui
     }
   }
   if (options & (kTempoOptSelectResampler | kTempoOptSelectTempoPitch | kTempoOptSelectTempoPitch2))
-    TakeStretchModeFromChain(object);
+    StoreObjectStretchAlgorithmFlags(object);
   return result;
 }
 
@@ -668,7 +668,7 @@ bool ApplyObjectTempoPitchState(rx::PlayListEntry* object, int direction, uint32
   rx::PlayLock lock;
   if (direction == 1) {
     const uint32_t o = (options | kTempoOptContainer) & ~(kTempoOptGroup | kTempoOptAnyState);
-    TakeStretchModeFromChain(object);
+    StoreObjectStretchAlgorithmFlags(object);
     object->ple_Formant = GetObjectFormantFactor(object, o);
     object->ple_AutomationSmoothing = GetObjectAutomationSmoothing(object, o);
     for (uint32_t bit : {kTempoFlagAutoPatched, kTempoFlagFormantCorrection, kTempoFlagAutomation,
@@ -685,7 +685,7 @@ bool ApplyObjectTempoPitchState(rx::PlayListEntry* object, int direction, uint32
   }
   uint32_t o = (options & ~kTempoOptGroup) | kTempoOptContainer | kTempoOptAnyState | kTempoOptKeepLength;
   if (options & kTempoOptCreate) o |= kTempoOptForce;
-  SetObjectStretchAlgorithm(object, GetStretchModeAlgorithm(object), o);
+  SetObjectStretchAlgorithm(object, GetObjectStretchAlgorithmFromFlags(object), o);
   SetObjectFormantFactor(object, object->ple_Formant, o);
   SetObjectAutomationSmoothing(object, object->ple_AutomationSmoothing, o);
   for (uint32_t bit : {kTempoFlagAutoPatched, kTempoFlagFormantCorrection, kTempoFlagAutomation,

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "effects/framework/audio_effect.h"
-#include "effects/resample/resample_buffer.h"
+#include "effects/tempo/tempo_pitch_effect.h"
 
 namespace rx::tempo {
 
@@ -55,22 +55,31 @@ float ReadPitchLane(const PitchLane& lane, int64_t position, float* state, float
   return smoothed;
 }
 
-bool PitchAutomation::Configure(int32_t capacity) {
+bool PitchAutomation::Configure(int32_t capacity, int32_t lead) {
   try {
     ring_.assign(static_cast<size_t>(std::max(capacity, 1)), 1.0f);
   } catch (const std::bad_alloc&) {
     ring_.clear();
     return false;
   }
+  lead_ = std::max(lead, 0);
   Reset();
   return true;
 }
 
 void PitchAutomation::Reset() {
   std::fill(ring_.begin(), ring_.end(), 1.0f);
-  written_ = consumed_ = counter_ = lastLane_ = readSum_ = 0;
+  written_ = lastStart_ = counter_ = lastLane_ = readSum_ = 0;
   state_ = held_ = 0.0f;
   heldPosition_ = -1;
+  stage = StageCursor{};
+}
+
+void PitchAutomation::StartStage(bool ringMode, int64_t position) {
+  mode = ringMode ? 1 : 0;
+  direction = 1;
+  stage = StageCursor{};
+  stage.position = position;
 }
 
 void PitchAutomation::Write(float ratio) {
@@ -85,16 +94,24 @@ float PitchAutomation::RatioAt(int64_t position) const {
 }
 
 PitchBlockResult PitchAutomation::AnalyseRing(const PitchLane& lane, int64_t start, int32_t n, int kind,
-                                              double fixedRatio, float coefficient, bool direction) {
+                                              double fixedRatio, float coefficient, bool speeds) {
   PitchBlockResult result;
   if (n <= 0) return result;
   if (ring_.empty()) {
     result.readLength = n + 1;
     return result;
   }
+  start = std::max<int64_t>(start, 0);
   if (start == 0) state_ = 0.0f;
   if (kind != 2) {
-    for (int32_t i = 0; i < n; ++i) {
+    // A stream that went back, or jumped past what is written, is written
+    // anew from the block on; otherwise the ratios written ahead stay.
+    if (start < lastStart_ || start > written_) {
+      written_ = start;
+      counter_ = start;
+    }
+    for (const int64_t until = start + n + lead_; written_ < until;) {
+      const int64_t p = written_;
       float pitch = 0.0f;
       if (heldPosition_ > counter_) {
         pitch = held_;
@@ -102,19 +119,19 @@ PitchBlockResult PitchAutomation::AnalyseRing(const PitchLane& lane, int64_t sta
         // The lane passes at the fixed rate: the positions it skips are
         // averaged in pairs. A block that does not follow the last one
         // (the stream started again) reads from its own position on.
-        const int64_t to = static_cast<int64_t>(std::trunc(fixedRatio * static_cast<double>(start + i)));
+        const int64_t to = static_cast<int64_t>(std::trunc(fixedRatio * static_cast<double>(p)));
         const int64_t span = static_cast<int64_t>(std::ceil(fixedRatio)) + 1;
         const int64_t from = lastLane_ <= to && lastLane_ >= to - span ? lastLane_ : to;
         bool first = true;
-        for (int64_t p = from; p <= to; ++p) {
-          const float v = ReadPitchLane(lane, p, nullptr, 0.0f, nullptr);
-          pitch = first ? v : (p < to ? (pitch + v) / 2.0f : v);
+        for (int64_t q = from; q <= to; ++q) {
+          const float v = ReadPitchLane(lane, q, nullptr, 0.0f, nullptr);
+          pitch = first ? v : (q < to ? (pitch + v) / 2.0f : v);
           first = false;
         }
         lastLane_ = to + 1;
         pitch = std::clamp(pitch, -12.0f, 12.0f);
       } else {
-        pitch = ReadPitchLane(lane, start + i, &state_, coefficient, nullptr);
+        pitch = ReadPitchLane(lane, p, &state_, coefficient, nullptr);
       }
       pitch = std::clamp(pitch, -24.0f, 24.0f);
       held_ = pitch;
@@ -122,20 +139,20 @@ PitchBlockResult PitchAutomation::AnalyseRing(const PitchLane& lane, int64_t sta
       ++counter_;
     }
   }
+  lastStart_ = start;
   if (kind == 1) return result;
-  // The next n ratios say how far the output reads into the input.
+  // The block's ratios say how far its output reads into the input.
   double sum = 0.0;
   for (int32_t i = 0; i < n; ++i) {
-    const double v = RatioAt(consumed_ + i);
-    sum += direction ? v : (v != 0.0 ? 1.0 / v : 1.0);
+    const double v = RatioAt(start + i);
+    sum += speeds ? v : (v != 0.0 ? 1.0 / v : 1.0);
   }
-  consumed_ += n;
   const double length = sum;
   result.readLength = static_cast<int32_t>(std::trunc(length + 0.5));
   if (result.readLength == n) {
     result.ratio = 1.0;
   } else {
-    result.ratio = direction ? (length > 0.0 ? n / length : 1.0) : length / n;
+    result.ratio = speeds ? (length > 0.0 ? n / length : 1.0) : length / n;
   }
   result.semitones = result.ratio == 1.0 ? 0.0 : Semitones(result.ratio);
   readSum_ += result.readLength;
@@ -172,18 +189,6 @@ GrainRatioReader PitchAutomation::GrainRatios() const {
                           }};
 }
 
-void PitchAutomation::OutputStageView(int64_t from, ::PitchAutomation* view) const {
-  if (!view) return;
-  *view = ::PitchAutomation{};
-  if (ring_.empty()) return;
-  const int64_t size = static_cast<int64_t>(ring_.size());
-  view->mode = 1;
-  view->direction = 0;
-  view->ring = ring_.data();
-  view->capacity = static_cast<int>(size);
-  view->readPosition = static_cast<int>(((from % size) + size) % size);
-}
-
 double PitchAutomation::MeanReadRatio(int32_t length, int64_t limit) const {
   limit = std::min(limit, written_);
   const int64_t from = std::max<int64_t>({limit - length, written_ - static_cast<int64_t>(ring_.size()), 0});
@@ -194,6 +199,40 @@ double PitchAutomation::MeanReadRatio(int32_t length, int64_t limit) const {
     sum += v != 0.0 ? 1.0 / v : 1.0;
   }
   return sum / static_cast<double>(limit - from);
+}
+
+bool FollowsPitchLane(int32_t code, bool automation) { return automation && code != 4 && code != 16; }
+
+PitchBlockResult AnalysePitchAutomation(CAudioEffect* effect, PitchAutomation* automation, int64_t start, int32_t n,
+                                        int32_t sampleRate, int kind, double fixedRatio) {
+  PitchBlockResult none;
+  none.readLength = n;
+  if (!effect || !automation) return none;
+  // A position before the stream's start reads from its start on.
+  start = std::max<int64_t>(start, 0);
+  const float coefficient = PitchSmoothingCoefficient(sampleRate, effect->GetParameterValueById(kSmoothingTimeParameter));
+  const PitchLane lane = EffectPitchLane(effect);
+  if (automation->mode == 1) return automation->AnalyseRing(lane, start, n, kind, fixedRatio, coefficient);
+  return automation->AnalyseBlock(lane, start, n, coefficient);
+}
+
+void PrimeAutomationReader(const PitchAutomation* automation, CAudioEffect* effect, int64_t start,
+                           AutomationReader* reader, double value, double ratio) {
+  if (!reader) return;
+  reader->automation = automation;
+  reader->effect = effect;
+  reader->start = start;
+  reader->value = value;
+  reader->ratio = ratio;
+}
+
+double AutomationReadLength(const AutomationReader& reader, int32_t count, int64_t position, int64_t limit) {
+  if (!reader.automation || count <= 0) return reader.value;
+  const int64_t from = reader.start + static_cast<int64_t>(std::trunc(static_cast<double>(position) * reader.ratio));
+  const int32_t length = std::max(1, static_cast<int32_t>(std::trunc(count * reader.ratio)));
+  const int64_t end = std::min(from + length, limit);
+  if (end <= from || from >= reader.automation->written()) return reader.value;
+  return reader.automation->MeanReadRatio(static_cast<int32_t>(end - from), end);
 }
 
 }  // namespace rx::tempo

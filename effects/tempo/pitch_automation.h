@@ -1,8 +1,8 @@
 #pragma once
 // Pitch automation of the tempo/pitch engine: with "flag automation" on,
 // the pitch follows the effect's pitch lane sample by sample. The lane is
-// read and smoothed into a ring of per-sample read ratios that the grain
-// resamplers consume, and each block learns how many input samples its
+// read and smoothed into a ring of per-sample read ratios that the output
+// stage consumes, and each block learns how many input samples its
 // output needs and at what mean pitch. On the engine's thread; the ring is
 // made by Configure, so a block allocates nothing.
 #include <cstdint>
@@ -11,10 +11,8 @@
 #include "effects/tempo/grain_processor.h"
 
 class CAudioEffect;
-struct PitchAutomation;  // the output stage's view of the ratio ring
 
 namespace rx::tempo {
-
 // Reads the automated pitch (semitones) at a position; false where the
 // lane has no value.
 struct PitchLane {
@@ -41,22 +39,32 @@ struct PitchBlockResult {
   double semitones = 0.0;  // 12 log2(ratio)
 };
 
+// The engine's pitch automation: a ring of read ratios, one per output
+// frame (ring position p is output frame p of the stream), written ahead of
+// the blocks from the lane. The block analysis reads the mean over a block
+// (how much input it needs); the output stage (ProcessResampleBuffer) reads
+// it frame by frame in ring mode, so the pitch moves inside a block as the
+// lane does. On the engine's thread.
 class PitchAutomation {
  public:
-  // capacity: the ring length (ratios kept ahead of the readers). False
-  // without memory.
-  bool Configure(int32_t capacity);
+  // Not on the audio thread. capacity: the ratios kept (older positions
+  // read as 1); lead: how far past a block the ratios are written, so the
+  // output stage, which runs ahead of the block by what its FIFO holds,
+  // finds them. False without memory.
+  bool Configure(int32_t capacity, int32_t lead = 0);
   // A fresh start: counters, smoothing state and ring back to neutral.
   void Reset();
 
-  // Ring mode: writes n read ratios 1 / 2^(pitch / 12) (pitch within
-  // -24..24) from the lane at start .. start + n (start 0, the stream's
-  // start, clears the smoothing), then the mean over the next n
-  // ring values gives the read length. kind 1 writes only, 2 reads only.
+  // Ring mode: makes sure read ratios 1 / 2^(pitch / 12) (pitch within
+  // -24..24) are written for the positions up to start + n (+ the lead),
+  // from the lane at those positions (start 0, the stream's start, clears
+  // the smoothing; a start before the last one or past what is written
+  // starts the writing there), then the mean over the ratios of [start,
+  // start + n) gives the read length. kind 1 writes only, 2 reads only.
   // A fixed ratio other than 1 reads the lane at that rate, averaged
-  // pairwise and within -12..12. direction: the ratios count as speeds.
+  // pairwise and within -12..12. speeds: the ring values count as speeds.
   PitchBlockResult AnalyseRing(const PitchLane& lane, int64_t start, int32_t n, int kind, double fixedRatio,
-                               float coefficient, bool direction = false);
+                               float coefficient, bool speeds = false);
   // Block mode: lane samples are read from `start`, each at the speed
   // 2^(pitch / 12) within 0.25..4, until they fill n output samples.
   PitchBlockResult AnalyseBlock(const PitchLane& lane, int64_t start, int32_t n, float coefficient);
@@ -65,10 +73,27 @@ class PitchAutomation {
   // none are there.
   double MeanReadRatio(int32_t length, int64_t limit) const;
 
-  // The ring as the engine's output stage reads it in ring mode: one
-  // ratio per input frame from the absolute ring position `from` on (the
-  // stage wraps at the capacity as the ring does).
-  void OutputStageView(int64_t from, ::PitchAutomation* view) const;
+  // The output stage's reading. Ring mode (1): one ratio per output frame
+  // (direction 1), used as the stage's ratio; 0: the stage keeps its fixed
+  // ratio.
+  int mode = 0;
+  int direction = 1;
+  struct StageCursor {
+    int64_t position = 0;  // ring position of the stage's next output frame
+    int64_t outputMinusRequested = 0;
+    int64_t requested = 0;
+  };
+  StageCursor stage;
+  // On a fresh output stage: ring mode or not, and the output frame the
+  // stage makes next (its FIFO is empty).
+  void StartStage(bool ringMode, int64_t position);
+  // Turns ring mode on or off while playing (StartStage when it changes);
+  // position: the output frame the stage makes next.
+  void FollowInStage(bool ringMode, int64_t position) {
+    if (ringMode != (mode == 1)) StartStage(ringMode, position);
+  }
+  // The ratio of the stage's next output frame (1 where none is written).
+  double NextStageRatio() { return RatioAt(stage.position++); }
 
   // The ring as grains read it: at ring position p the resample ratio
   // (source frames per output frame) 1 / RatioAt(p), 2 for a lane at +12.
@@ -76,16 +101,17 @@ class PitchAutomation {
   GrainRatioReader GrainRatios() const;
 
   int64_t written() const { return written_; }
-  int64_t consumed() const { return consumed_; }
   float RatioAt(int64_t position) const;
   int64_t counter() const { return counter_; }
+  int64_t readSum() const { return readSum_; }
 
  private:
   void Write(float ratio);
 
   std::vector<float> ring_;
-  int64_t written_ = 0;   // ratios written (absolute)
-  int64_t consumed_ = 0;  // ratios the read step took (absolute)
+  int32_t lead_ = 0;
+  int64_t written_ = 0;   // ring positions written: [0, written_)
+  int64_t lastStart_ = 0;
   int64_t counter_ = 0;   // lane samples read
   int64_t lastLane_ = 0;
   float state_ = 0.0f;
@@ -93,5 +119,38 @@ class PitchAutomation {
   int64_t heldPosition_ = -1;
   int64_t readSum_ = 0;
 };
+
+// How far past each block the engine writes its ratios: more than its
+// output stage holds beyond a block.
+inline constexpr int32_t kStageAutomationLead = 8192;
+
+// True when the engine's pitch follows lane 4 for a code: with automation
+// on, every code but 4 (which keeps the pitch parameter) and 16 (whose
+// voices read their lanes themselves).
+bool FollowsPitchLane(int32_t code, bool automation);
+
+// The block analysis of the engine: the effect's lane 4 with its smoothing
+// time (parameter 19) at the stream's rate, in the automation's mode (ring
+// mode 1, else block mode), for the n output frames from `start`. kind 1
+// writes ratios only, 2 reads only.
+PitchBlockResult AnalysePitchAutomation(CAudioEffect* effect, PitchAutomation* automation, int64_t start, int32_t n,
+                                        int32_t sampleRate, int kind, double fixedRatio);
+
+// The stretch modes' view of the automation: the mean ratio over a step of
+// their own positions, which the reader's ratio maps onto ring positions
+// from its start.
+struct AutomationReader {
+  const PitchAutomation* automation = nullptr;
+  CAudioEffect* effect = nullptr;
+  int64_t start = 0;
+  double value = 1.0;  // the ratio while the ring has nothing there
+  double ratio = 1.0;  // ring positions per mode position
+};
+void PrimeAutomationReader(const PitchAutomation* automation, CAudioEffect* effect, int64_t start,
+                           AutomationReader* reader, double value, double ratio);
+// The mean read ratio of `count` mode positions from `position`: the ring
+// values of [start + position x ratio, + count x ratio), at most up to
+// `limit` (a ring position); the reader's value when none are there.
+double AutomationReadLength(const AutomationReader& reader, int32_t count, int64_t position, int64_t limit);
 
 }  // namespace rx::tempo

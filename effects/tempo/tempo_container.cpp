@@ -4,8 +4,10 @@
 #include <new>
 #include <vector>
 
+#include "effectui/services/effdlg_registry.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/services/project_chains.h"
+#include "engine/playback/object_editor.h"
 
 namespace {
 
@@ -28,10 +30,23 @@ CTempoPitchResampleEffContainer::CTempoPitchResampleEffContainer(const TAFXStrea
     TAFXStreamInfo info = GetStreamInfo();
     if (CAudioEffect* member = CreateAudioEffect(id, &info, 0)) AppendEffect(member);
   }
-  ApplySelection();
+  ApplyPendingChanges(0, 1);
+}
+
+void CTempoPitchResampleEffContainer::MakeDialogLink() {
+  if (dialogLink_) return;
+  dialogLink_.reset(new (std::nothrow) TempoPitchDialogLink);
+  if (dialogLink_) dialogLink_->container = this;
+}
+
+int CTempoPitchResampleEffContainer::OpenDialog(EffectDialogContext* context) {
+  MakeDialogLink();
+  if (!dialogLink_) return 3;
+  return OpenRegisteredEffectDialog(this, context) < 0 ? 3 : 2;
 }
 
 int CTempoPitchResampleEffContainer::DefineParameters() {
+  MakeDialogLink();
   TAFXStreamInfo info = GetStreamInfo();
   CAudioEffect* trial = CreateAudioEffect(kTempoPitchId, &info, 0);
   AddParameter(kEffectSelectionParameter, "effect selection", 0.0f, 1.0f, trial ? 0.0f : 1.0f, 0);
@@ -62,12 +77,7 @@ int CTempoPitchResampleEffContainer::OnParametersChanged(int32_t id) {
   return 1;
 }
 
-int CTempoPitchResampleEffContainer::CommitParameterChanges(uint32_t, uint32_t flags) {
-  if (flags & 1) ApplySelection();
-  return 0;
-}
-
-int CTempoPitchResampleEffContainer::RemoveIdleEffects(uint32_t) {
+int CTempoPitchResampleEffContainer::RebuildChain(uint32_t) {
   std::vector<CAudioEffect*> idle;
   int count = 0;
   {
@@ -85,7 +95,8 @@ int CTempoPitchResampleEffContainer::RemoveIdleEffects(uint32_t) {
   return GetMemberCount();
 }
 
-void CTempoPitchResampleEffContainer::ApplySelection() {
+int CTempoPitchResampleEffContainer::ApplyPendingChanges(uint32_t, uint32_t option) {
+  if (!(option & 1)) return 0;
   const bool resample = GetParameterValueById(kEffectSelectionParameter) > kTolerance;
   CAudioEffect* leaving = FindEffect(resample ? kTempoPitchId : kResamplerId, 0);
   CAudioEffect* coming = FindEffect(resample ? kResamplerId : kTempoPitchId, 0);
@@ -95,13 +106,14 @@ void CTempoPitchResampleEffContainer::ApplySelection() {
     tempo = leaving->GetParameterValueById(0);
     leaving->AddCapabilityFlags(kLeftMember);
   }
-  if (!coming || !coming->HasCapability(kLeftMember)) return;
+  if (!coming || !coming->HasCapability(kLeftMember)) return 0;
   coming->SetParameterValueById(0, tempo);
   if (resample && coming->FindParameterIndex(1) >= 0 && tempo > 0.0f)
-    coming->SetParameterValueById(1, static_cast<float>(12.0 * std::log2(tempo)));
+    coming->SetParameterValueById(1, static_cast<float>(rx::PitchRatioToSemitones(tempo)));
   SwitchOn(coming, coming->HasAudibleSetting(0));
   coming->SetBypass(false);
   coming->RemoveCapabilityFlags(kLeftMember);
+  return 0;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // over so the speed does not jump. The accessor finds, switches and sets
 // the members for the dialogs and the object settings.
 #include <cstdint>
+#include <memory>
 
 #include "effects/chains/effect_chain.h"
 
@@ -11,6 +12,14 @@ namespace rx {
 struct PlayListEntry;
 struct ProjektInfo;
 }  // namespace rx
+
+class CTempoPitchResampleEffContainer;
+
+// What the container's time-stretch/pitch-shift/resample dialog holds on
+// to: the container it edits.
+struct TempoPitchDialogLink {
+  CTempoPitchResampleEffContainer* container = nullptr;
+};
 
 class CTempoPitchResampleEffContainer : public CAudioEffChain {
  public:
@@ -20,19 +29,32 @@ class CTempoPitchResampleEffContainer : public CAudioEffChain {
   int GetObjectSize() override { return static_cast<int>(sizeof(*this)); }
   int SetProperty(int key, int32_t value) override;
   int DefineParameters() override;
-  // No dialog exists for the container yet: opening fails.
-  int OpenDialog(TAFXDialogContext*) override { return 3; }
+  // The dialog the user interface registers for id 150, through the
+  // container's link: 2, or 3 when no dialog could be opened (none is
+  // registered where there is no window).
+  int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;
-  // Flag bit 1: the selection is applied.
-  int CommitParameterChanges(uint32_t bits, uint32_t flags) override;
+  // The framework's pending-change and rebuild steps end in the container's
+  // own two operations below.
+  int CommitParameterChanges(uint32_t bits, uint32_t flags) override { return ApplyPendingChanges(bits, flags); }
+  int RemoveIdleEffects(uint32_t flags) override { return RebuildChain(flags); }
+  // Option bit 1 applies the effect selection: the selected member is
+  // switched on and the other off, handing the tempo over (the resampler
+  // takes it as a factor and as semitones). Returns 0.
+  int ApplyPendingChanges(uint32_t ignored, uint32_t option);
   // When neither member works (each switched off, or on without an audible
   // setting) both go and 0 is answered; else the member count, -1 when a
   // member is itself a chain. The object chain then drops an empty
   // container.
-  int RemoveIdleEffects(uint32_t flags) override;
-  // Switches the selected member on and the other off, handing the tempo
-  // over (the resampler takes it as a factor and as semitones).
-  void ApplySelection();
+  int RebuildChain(uint32_t ignored);
+
+  // The link the dialog works through, made on first need; null before.
+  [[nodiscard]] TempoPitchDialogLink* DialogLink() const { return dialogLink_.get(); }
+
+ private:
+  void MakeDialogLink();
+
+  std::unique_ptr<TempoPitchDialogLink> dialogLink_;
 };
 
 constexpr int32_t kEffectSelectionParameter = 5;

@@ -95,7 +95,7 @@ TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32
   e->markers.reset(new (std::nothrow) RingMarkerSink{});
   // Ratios ahead of the readers at the fastest tempo, and spare ones.
   const int32_t automationRing = (2 * e->sampleRate + 80000) * 4 + 1000;
-  if (!e->markers || !e->automation.Configure(automationRing)) {
+  if (!e->markers || !e->automation.Configure(automationRing, kStageAutomationLead)) {
     delete e;
     return nullptr;
   }
@@ -211,6 +211,7 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
 TempoPitchEngine::~TempoPitchEngine() {
   ring.reset();  // the ring first, then the rest
   FreeEngineBuffers(this);
+  FreeEngineFFTs(&grainTable);
 }
 
 TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context) {
@@ -224,12 +225,15 @@ bool CreateTempoPitchEngine(TAFXFillContext* context, const TempoPitchJob& job, 
     if (!context->tempoEngine) return false;
   }
   // The range state outlives a remake: it says why the engine is remade.
+  // The stream position too: the pitch lane goes on where it was.
   EngineRangeState range;
-  if (TempoPitchEngine* old = GetTempoPitchEngine(context)) range = old->range;
+  int64_t produced = 0;
+  if (TempoPitchEngine* old = GetTempoPitchEngine(context)) range = old->range, produced = old->produced;
   DestroyTempoPitchEngine(context);
   TempoPitchEngine* e = MakeEngine(job, ringLength, multiplier);
   if (!e) return false;
   e->range = range;
+  e->produced = produced;
   context->tempoEngine->engine = e;
   context->hasTempoEngine = 1;
   return true;
@@ -265,11 +269,13 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
     e = GetTempoPitchEngine(context);
     e->range = EngineRangeState{};
   }
-  if ((job.switches & kJobAutomation) && effect && job.code != kStretchStandard && job.code != kStretchMonophone) {
-    // The block plays at the mean pitch of its stretch of the lane.
-    const float smoothing = PitchSmoothingCoefficient(e->sampleRate, effect->GetParameterValueById(kSmoothingTimeParameter));
+  const bool followLane = effect && FollowsPitchLane(job.code, (job.switches & kJobAutomation) != 0);
+  e->automation.FollowInStage(followLane, e->produced + (e->fifo.written - e->fifo.read) / 2);
+  if (followLane) {
+    // The block is stretched for the mean pitch of its stretch of the lane;
+    // the output stage follows the lane frame by frame.
     const PitchBlockResult lane =
-        e->automation.AnalyseRing(EffectPitchLane(effect), e->produced, frames, 0, 1.0, smoothing);
+        AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 0, 1.0);
     pitch = static_cast<float>(std::clamp(lane.semitones, -24.0, 24.0));
     if (job.code == kStretchSlicing && std::fabs(pitch) < 0.05f) pitch = 0.0f;
   }
@@ -281,6 +287,9 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   if (ringLength != e->ringLength || UpdateEngineRange(e->range, job.code, tempo, pitch)) {
     if (!CreateTempoPitchEngine(context, job, ringLength, e->range.bufferMultiplier)) return 0;
     e = GetTempoPitchEngine(context);
+    // The new engine's ring takes the block's ratios.
+    e->automation.FollowInStage(followLane, e->produced);
+    if (followLane) (void)AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 1, 1.0);
   }
   e->effect = effect;
   e->context = context;

@@ -186,7 +186,6 @@ struct TempoPitchEngine {
   LinearResampleState linear;
   PolyphaseState poly;
   PolyphaseBuffers polyBuffers;
-  ::PitchAutomation stageAutomation;
   // The stretched stream of one block (float stereo).
   float* stretched = nullptr;
   int32_t stretchedFrames = 0;
@@ -194,8 +193,8 @@ struct TempoPitchEngine {
   float* output = nullptr;
   int32_t outputFrames = 0;
 
-  // The pitch lane's read ratios while "flag automation" is on; its ring is
-  // made with the engine.
+  // The pitch lane's read ratios while "flag automation" is on, which the
+  // output stage reads frame by frame; its ring is made with the engine.
   PitchAutomation automation;
   int32_t idleBlocks = 0;
   bool active = false;

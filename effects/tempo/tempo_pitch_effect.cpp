@@ -111,15 +111,15 @@ int CTempoPitchEff::GetLatency(void* query) {
   return latency;
 }
 
-void CTempoPitchEff::BeforeFill() {
+void CTempoPitchEff::OnBeforeFill() {
   constexpr int32_t kObjectSource = 4;
   EnableSourceAutomation(4, 0, kObjectSource, GetParameterValueById(kAutomationParameter) > 0.5f);
   const float voices = GetParameterValueById(kHarmonizerVoicesParameter);
   for (int32_t v = 0; v < 3; ++v) EnableSourceAutomation(14 + v, 0, kObjectSource, voices > static_cast<float>(v));
 }
 
-int CTempoPitchEff::CommitParameterChanges(uint32_t, uint32_t flags) {
-  if (flags & 1) {
+int CTempoPitchEff::ApplyPendingChanges(uint32_t, uint32_t option) {
+  if (option & 1) {
     if (CAudioEffect* owner = FindEffectBySourceKind(4)) owner->RequestAutomationRestart();
   }
   return 0;

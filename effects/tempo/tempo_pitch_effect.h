@@ -29,15 +29,19 @@ class CTempoPitchEff : public CAudioEffect {
   int CreateEngineInterface() override { return 0; }
   int GetLatency(void* query) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
-  int OpenDialog(TAFXDialogContext*) override { return 4; }
+  int OpenDialog(EffectDialogContext*) override { return 4; }
   int OnParametersChanged(int32_t id) override;
-  // Flag bit 1: the object source refreshes its fill (its automation lanes
-  // changed).
-  int CommitParameterChanges(uint32_t bits, uint32_t flags) override;
-  // Before each fill: the object source keeps the pitch lane (4) while
-  // automation is on and the lanes of the harmonizer voices (14..16) that
-  // play.
-  void BeforeFill() override;
+  // The framework's pending-change step and its hook before each fill end in
+  // the effect's own two operations below.
+  int CommitParameterChanges(uint32_t bits, uint32_t flags) override { return ApplyPendingChanges(bits, flags); }
+  void BeforeFill() override { OnBeforeFill(); }
+  // Option bit 1: the object source refreshes its fill (its automation lanes
+  // changed). Returns 0.
+  int ApplyPendingChanges(uint32_t ignored, uint32_t option);
+  // Before each fill while the effect is on: the object source keeps the
+  // pitch lane (4) while automation is on and the lanes of the harmonizer
+  // voices (14..16) that play.
+  void OnBeforeFill();
   // Stored settings without a pitch-detector version are of the first one.
   int BeforeReadRiff() override;
   // The engine code of the "algorithm" parameter, stored in the context's

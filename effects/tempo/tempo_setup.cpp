@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/playback/object_editor.h"
+
 namespace rx::tempo {
 
 namespace {
@@ -199,7 +201,7 @@ void FrequencyToNoteName(char* text, int32_t size, double frequency, double refe
   text[0] = '\0';
   if (!(frequency > 0.0) || !(reference > 0.0)) return;
   static const char* const kNames[12] = {" A", "A#", " B", " C", "C#", " D", "D#", " E", " F", "F#", " G", "G#"};
-  const double d = 12.0 * std::log2(frequency / reference);
+  const double d = PitchRatioToSemitones(frequency / reference);
   const double n = std::floor(d + 0.5);
   const int32_t index = static_cast<int32_t>(std::fmod(std::fmod(n, 12.0) + 12.0, 12.0));
   const int32_t octave = static_cast<int32_t>(std::floor((d + 0.5) / 12.0)) + (index <= 2 ? 3 : 4);

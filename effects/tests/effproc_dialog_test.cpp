@@ -29,13 +29,13 @@ class DialogEffect : public CountingEffect {
 
 struct Opened {
   CAudioEffect* effect = nullptr;
-  TAFXDialogContext* context = nullptr;
+  EffectDialogContext* context = nullptr;
   int calls = 0;
   int answer = 2;
 };
 Opened g_opened;
 
-int RecordingOpener(CAudioEffect* effect, TAFXDialogContext* context) {
+int RecordingOpener(CAudioEffect* effect, EffectDialogContext* context) {
   g_opened.effect = effect;
   g_opened.context = context;
   ++g_opened.calls;
@@ -65,7 +65,7 @@ TEST_F(EffectDialog, WithoutADialogTheEffectSaysNotSupported) {
 
 TEST_F(EffectDialog, RegisteredOpenerGetsTheEffectAndItsContext) {
   EXPECT_EQ(RegisterEffectDialog(kDialogId, RecordingOpener), nullptr);
-  TAFXDialogContext context;
+  EffectDialogContext context;
   context.kind = 3;
   context.number = 2;
   struct Case {
@@ -105,7 +105,7 @@ TEST_F(EffectDialog, StoppedEffectTakesTheStreamOfItsChain) {
   TAFXStreamInfo playback = TestStream(0x80, 4096);
   CountingEffect chain(0, 0x3, &playback);
   CAudioEffect* slot = &chain;
-  TAFXDialogContext context;
+  EffectDialogContext context;
   context.chainSlot = &slot;
   ASSERT_NE(effect_.GetStreamInfo().contextKind, 3);
   EXPECT_EQ(effect_.OpenEffectDialog(&context), 2);

@@ -9,9 +9,11 @@
 #include "effects/framework/fill_context.h"
 #include "effects/framework/marker_kinds.h"
 #include "effects/framework/sample_fifo.h"
+#include "effects/services/project_beats.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "test_effects.h"
@@ -181,7 +183,7 @@ TEST_F(TempoSource, ReadsTheEffectsInputAndTellsTheEngineWhereTheDataEnds) {
   EXPECT_EQ(out, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
   TAFXFillContext* own = effect_.GetFillContext();
   int64_t dataEnd = -1, loopEnd = -1, target = -1;
-  EXPECT_TRUE(FindFillEndMarkers(own, &dataEnd, &loopEnd, &target));
+  EXPECT_TRUE(FindDataEndMarker(own, &dataEnd, &loopEnd, &target));
   EXPECT_EQ(dataEnd, 3);
   EXPECT_EQ(loopEnd, -1);
 
@@ -211,6 +213,53 @@ TEST_F(TempoSource, ReadsTheEffectsInputAndTellsTheEngineWhereTheDataEnds) {
   ResetFillContext(&plain);
   context.source = nullptr;
   ResetFillContext(&context);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProjectBeatMarkers, CountedByNameInTheirListWithTheRangeRule) {
+  // Marker list: beats at 0, 100, 200 and 300 (names in any case) and a
+  // non-beat at 150; the grid list: one beat at 250. Project length 1000.
+  rx::ProjektInfo project{};
+  rx::ListInit(&project.pi_Markers[0], &project.pi_MarkerCount[0]);
+  rx::ListInit(&project.pi_Markers[1], &project.pi_MarkerCount[1]);
+  project.pi_Length = 1000;
+  char beat[] = "Beat", lower[] = "beat", chorus[] = "Chorus";
+  rx::MarkerListEntry entries[6]{};
+  const struct {
+    int list;
+    int64_t position;
+    char* name;
+  } layout[] = {{0, 0, beat}, {0, 100, lower}, {0, 150, chorus}, {0, 200, beat}, {0, 300, beat}, {1, 250, beat}};
+  for (int i = 0; i < 6; ++i) {
+    entries[i].ml_Position = layout[i].position;
+    entries[i].ml_Name = layout[i].name;
+    rx::ListAddTail(&project.pi_Markers[layout[i].list], &entries[i].node, &project.pi_MarkerCount[layout[i].list],
+                    rx::kListIndexLists);
+  }
+  struct Case {
+    int list;
+    int64_t start, end;
+    int count;
+  };
+  const Case cases[] = {
+      {rx::kBeatMarkerList, 0, 0, 4},      // 0, 0: the whole project
+      {0, 0, 0, 4},                        // list 0 is the marker list too
+      {rx::kBeatGridList, 0, 0, 1},        // the grid list apart
+      {rx::kBeatMarkerList, 100, 200, 2},  // both ends count
+      {rx::kBeatMarkerList, 150, 150, 2},  // an end not above the start: to the project end
+      {rx::kBeatMarkerList, 100, -1, 1},   // a negative end: the start alone
+      {rx::kBeatMarkerList, 301, 999, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountBeatMarkersInRange(&project, c.list, c.start, c.end), c.count) << c.start << ".." << c.end;
+    for (int want : {c.count, c.count + 1})
+      EXPECT_EQ(rx::HasBeatMarkersInRange(&project, want, c.list, c.start, c.end), want <= c.count ? 1 : 0)
+          << c.start << ".." << c.end << " for " << want;
+  }
+  EXPECT_EQ(rx::HasBeatMarkersInRange(nullptr, 0, rx::kBeatMarkerList, 0, 0), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "effects/tempo/grain_vocoder.h"
 #include "effects/tempo/marker_frames.h"
 #include "effectui/compute/grain_helpers.h"
+#include "dsp_alloc_probe.h"
 #include "tone_measure.h"
 
 namespace {
@@ -48,7 +49,7 @@ GrainRequest Request(int64_t source, int64_t output, int32_t length) {
 
 TEST(GrainProcessor, FadesAreCutToTheGrainAndShapedLinearly) {
   GrainProcessor p;
-  ASSERT_TRUE(p.Configure(4));
+  ASSERT_TRUE(p.Configure(4, 44100));
   const GrainSource one{nullptr, OneRead};
   struct Case {
     int32_t length, fadeIn, fadeOut, wantIn, wantOut;
@@ -61,7 +62,7 @@ TEST(GrainProcessor, FadesAreCutToTheGrainAndShapedLinearly) {
     const Grain& g = p.grain(0);
     EXPECT_EQ(g.fadeIn, c.wantIn) << c.length;
     EXPECT_EQ(g.fadeOut, c.wantOut) << c.length;
-    p.Clear();
+    p.ClearGrainTable();
   }
   // Frame v of a 10-frame fade-in is v / 10; the fade-out ends at 1 / 20.
   GrainRequest r = Request(0, 0, 100);
@@ -75,7 +76,7 @@ TEST(GrainProcessor, FadesAreCutToTheGrainAndShapedLinearly) {
   EXPECT_FLOAT_EQ(g.data[2 * 80], 1.0f);
   EXPECT_FLOAT_EQ(g.data[2 * 99 + 1], 1.0f / 20.0f);
   // With the no-fade flag nothing is faded.
-  p.Clear();
+  p.ClearGrainTable();
   r.noFade = true;
   ASSERT_EQ(p.AddGrain(r, {}, nullptr, one), kGrainAdded);
   EXPECT_EQ(p.grain(0).fadeIn, 0);
@@ -113,7 +114,7 @@ TEST(GrainProcessor, ResamplingByTheRatioAtUnityGain) {
 
 TEST(GrainProcessor, PitchFactorResamplesTheGrainAndUnityLeavesIt) {
   GrainProcessor p;
-  ASSERT_TRUE(p.Configure(2));
+  ASSERT_TRUE(p.Configure(2, 44100));
   const GrainSource ramp{nullptr, RampRead};
   GrainDescription d;
   d.pitchFactor = 1.0;
@@ -127,7 +128,7 @@ TEST(GrainProcessor, PitchFactorResamplesTheGrainAndUnityLeavesIt) {
   EXPECT_EQ(p.grain(1).outputEnd, 199);
   EXPECT_FLOAT_EQ(p.grain(1).data[2 * 3], 11.5f);
   // The unit-factor flag keeps the grain as read.
-  p.Clear();
+  p.ClearGrainTable();
   GrainRequest r = Request(10, 0, 50);
   r.unitFactor = true;
   ASSERT_EQ(p.AddGrain(r, d, nullptr, ramp), kGrainAdded);
@@ -136,7 +137,7 @@ TEST(GrainProcessor, PitchFactorResamplesTheGrainAndUnityLeavesIt) {
 
 TEST(GrainProcessor, AFullTableIsReportedAndDropsNothingSilently) {
   GrainProcessor p;
-  ASSERT_TRUE(p.Configure(3));
+  ASSERT_TRUE(p.Configure(3, 44100));
   const GrainSource one{nullptr, OneRead};
   GrainSlotState slot;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(p.AddGrain(Request(0, 100 * i, 100), {}, &slot, one), kGrainAdded);
@@ -151,9 +152,54 @@ TEST(GrainProcessor, AFullTableIsReportedAndDropsNothingSilently) {
   EXPECT_EQ(p.live(), 3);
 }
 
+TEST(GrainProcessor, PreparationSetsTheRateAndRoomAndResetMakesRecordsNeutral) {
+  GrainProcessor p;
+  // The stream's rate is required: no silent 44.1 kHz.
+  EXPECT_FALSE(p.Configure(4, 0));
+  EXPECT_FALSE(InitEngineFFTs(&p, -1));
+  struct Case {
+    int32_t rate, fft;
+  };
+  for (const Case& c : {Case{44100, 2048}, Case{48000, 2048}, Case{96000, 4096}, Case{22050, 1024}}) {
+    ASSERT_TRUE(p.Configure(4, c.rate)) << c.rate;
+    EXPECT_EQ(p.sampleRate(), c.rate);
+    EXPECT_EQ(GrainSpliceFFTSize(c.rate), c.fft) << c.rate;
+  }
+  // Grains up to the lengths given at preparation take no memory while
+  // playing, stretched by their second factor included.
+  ASSERT_TRUE(p.Configure(4, 44100, 3000, 6000));
+  const GrainSource one{nullptr, OneRead};
+  GrainDescription twice;
+  twice.secondFactor = 2.0;
+  {
+    DspAllocProbe probe;
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(p.AddGrain(Request(0, 100 * i, 3000), i % 2 ? twice : GrainDescription{}, nullptr, one), kGrainAdded);
+    EXPECT_EQ(probe.Allocations(), 0u);
+  }
+  EXPECT_EQ(p.grain(1).length, 6000);
+  EXPECT_EQ(p.grain(1).secondFactor, 2.0);
+  p.ResetGrainRecords();
+  EXPECT_EQ(p.live(), 0);
+  EXPECT_EQ(p.size(), 4);
+  for (int32_t i = 0; i < p.size(); ++i) {
+    const Grain& g = p.grain(i);
+    EXPECT_FALSE(g.inUse);
+    EXPECT_EQ(g.length, 0);
+    EXPECT_EQ(g.outputStart, 0);
+    EXPECT_EQ(g.timeFactor, 1.0);
+    EXPECT_EQ(g.pitchFactor, 1.0);
+    EXPECT_EQ(g.secondFactor, 1.0);
+  }
+  // Without the splice search the second factor still gives the exact length.
+  FreeEngineFFTs(&p);
+  ASSERT_EQ(p.AddGrain(Request(0, 0, 4999), twice, nullptr, one), kGrainAdded);
+  EXPECT_EQ(p.grain(p.lastAdded()).length, 9998);
+}
+
 TEST(GrainProcessor, TransitionsMoveAndShortenTheGrain) {
   GrainProcessor p;
-  ASSERT_TRUE(p.Configure(4));
+  ASSERT_TRUE(p.Configure(4, 44100));
   const GrainSource ramp{nullptr, RampRead};
   GrainSlotState slot;
   slot.leadingTransition = 400;   // K = 200 - 100
@@ -183,27 +229,27 @@ TEST(GrainProcessor, TransitionsMoveAndShortenTheGrain) {
 
 TEST(GrainProcessor, WritersSumOverlappingGrainsAndReleaseWrittenOnes) {
   GrainProcessor p;
-  ASSERT_TRUE(p.Configure(4));
+  ASSERT_TRUE(p.Configure(4, 44100));
   const GrainSource one{nullptr, OneRead};
   ASSERT_EQ(p.AddGrain(Request(0, 0, 100), {}, nullptr, one), kGrainAdded);
   ASSERT_EQ(p.AddGrain(Request(0, 50, 100), {}, nullptr, one), kGrainAdded);
   std::vector<float> out(2 * 64, 7.0f);
-  p.WriteOutputFloat(out.data(), 0, 64, 1.0f);
+  p.WriteGrainsOutputFloat(out.data(), 0, 64, 1.0f);
   EXPECT_FLOAT_EQ(out[2 * 10], 1.0f);
   EXPECT_FLOAT_EQ(out[2 * 60 + 1], 2.0f);
   EXPECT_EQ(p.live(), 2);
-  p.WriteOutputFloat(out.data(), 64, 128, 0.5f);
+  p.WriteGrainsOutputFloat(out.data(), 64, 128, 0.5f);
   EXPECT_FLOAT_EQ(out[2 * 0], 1.0f);   // frame 64: both grains at half gain
   EXPECT_FLOAT_EQ(out[2 * 40], 0.5f);  // frame 104: only the second
   EXPECT_EQ(p.live(), 1);              // the first was written to its end
   std::vector<int16_t> out16(2 * 64, 5);
-  p.WriteOutput16(out16.data(), 128, 192, 1, 1.0f);
+  p.WriteGrainsOutput16(out16.data(), 128, 192, 1, 1.0f);
   EXPECT_EQ(out16[2 * 0], 1);
   EXPECT_EQ(out16[2 * 30], 0);  // past the second grain
   EXPECT_EQ(p.live(), 0);
   // A grain that ended before the block goes without being written.
   ASSERT_EQ(p.AddGrain(Request(0, 0, 10), {}, nullptr, one), kGrainAdded);
-  p.WriteOutputFloat(out.data(), 500, 564, 1.0f);
+  p.WriteGrainsOutputFloat(out.data(), 500, 564, 1.0f);
   EXPECT_EQ(p.live(), 0);
   EXPECT_FLOAT_EQ(out[0], 0.0f);
 }
@@ -266,7 +312,7 @@ TEST(GrainProcessor, PitchAndSecondFactorsSetTheGrainLength) {
     // A steady source stays at unity through both (no 0.98 on a channel).
     EXPECT_FLOAT_EQ(g.data[2 * (c.want / 2)], 1.0f);
     EXPECT_FLOAT_EQ(g.data[2 * (c.want / 2) + 1], 1.0f);
-    p.Clear();
+    p.ClearGrainTable();
   }
 }
 
@@ -381,12 +427,12 @@ TEST(GrainProcessor, WindowsHoldTheirFirstReadUntilReleased) {
   const GrainSource src{nullptr, OffsetRead};
   ASSERT_TRUE(p.ReadBlockWindow(100, 50, src));
   ASSERT_TRUE(p.ReadBlockWindow(900, 80, src));  // already holds data
-  EXPECT_EQ(p.blockWindow().start, 100);
-  EXPECT_EQ(p.blockWindow().length, 50);
-  EXPECT_FLOAT_EQ(p.blockWindow().samples[2 * 10 + 1], 113.0f);
-  p.ClearBlockWindow();
+  EXPECT_EQ(p.window(GrainWindowId::kBlock).start, 100);
+  EXPECT_EQ(p.window(GrainWindowId::kBlock).length, 50);
+  EXPECT_FLOAT_EQ(p.window(GrainWindowId::kBlock).samples[2 * 10 + 1], 113.0f);
+  p.ClearGrainWindow(GrainWindowId::kBlock);
   ASSERT_TRUE(p.ReadBlockWindow(900, 80, src));
-  EXPECT_EQ(p.blockWindow().start, 900);
+  EXPECT_EQ(p.window(GrainWindowId::kBlock).start, 900);
 
   struct Case {
     int which, channels;
@@ -394,22 +440,29 @@ TEST(GrainProcessor, WindowsHoldTheirFirstReadUntilReleased) {
     int32_t held;
     float at3;  // value 3 of the window read from 1000
   };
-  for (const Case& c : {Case{0, 2, 1.0, 64, 1005.0f}, Case{1, 1, 1.0, 64, 1004.0f}, Case{0, 2, 0.5, 127, 1003.5f},
-                        Case{1, 2, 2.0, 32, 1008.0f}}) {
-    ASSERT_TRUE(p.ReadCorrelationWindow(c.which, 1000, 64, c.channels, c.factor, src));
-    const GrainWindow& w = p.correlationWindow(c.which);
+  auto read = [&](int which, int64_t start, int32_t channels, double factor) {
+    return which == 1 ? p.ReadCorrelationWindow1(start, 64, channels, factor, src)
+                      : p.ReadCorrelationWindow2(start, 64, channels, factor, src);
+  };
+  for (const Case& c : {Case{1, 2, 1.0, 64, 1005.0f}, Case{2, 1, 1.0, 64, 1004.0f}, Case{1, 2, 0.5, 127, 1003.5f},
+                        Case{2, 2, 2.0, 32, 1008.0f}}) {
+    const GrainWindowId id = c.which == 1 ? GrainWindowId::kCorrelation1 : GrainWindowId::kCorrelation2;
+    ASSERT_TRUE(read(c.which, 1000, c.channels, c.factor));
+    const GrainWindow& w = p.window(id);
     EXPECT_EQ(w.length, c.held) << c.factor;
     EXPECT_FLOAT_EQ(w.samples[3], c.at3) << c.which << " " << c.channels << " " << c.factor;
-    ASSERT_TRUE(p.ReadCorrelationWindow(c.which, 5000, 64, c.channels, 1.0, src));
-    EXPECT_EQ(p.correlationWindow(c.which).start, 1000);
-    p.ClearCorrelationWindow(c.which);
+    ASSERT_TRUE(read(c.which, 5000, c.channels, 1.0));
+    EXPECT_EQ(p.window(id).start, 1000);
+    // The other window stays as it was.
+    EXPECT_FALSE(p.window(c.which == 1 ? GrainWindowId::kCorrelation2 : GrainWindowId::kCorrelation1).filled);
+    p.ClearGrainWindow(id);
   }
-  EXPECT_FALSE(p.ReadCorrelationWindow(2, 0, 8, 2, 1.0, src));
   // Clearing the table empties every window.
-  ASSERT_TRUE(p.ReadCorrelationWindow(0, 10, 8, 2, 1.0, src));
-  p.Clear();
-  EXPECT_FALSE(p.blockWindow().filled);
-  EXPECT_FALSE(p.correlationWindow(0).filled);
+  ASSERT_TRUE(p.ReadCorrelationWindow1(10, 8, 2, 1.0, src));
+  ASSERT_TRUE(p.ReadCorrelationWindow2(10, 8, 2, 1.0, src));
+  p.ClearGrainTable();
+  for (GrainWindowId id : {GrainWindowId::kBlock, GrainWindowId::kCorrelation1, GrainWindowId::kCorrelation2})
+    EXPECT_FALSE(p.window(id).filled);
 }
 
 // Source frames up to 1000 read at 0.5 (twice the frames), later ones at 2.

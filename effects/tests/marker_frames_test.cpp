@@ -100,7 +100,7 @@ MarkerRun RunMarker(const std::vector<float>& in, int32_t rate, double ratio, in
     if (MarkerStretchBlock(grains, source, ratio, at + block, quality, at == 0, &state) != kGrainAdded)
       run.allAdded = false;
     chunk.assign(2 * static_cast<size_t>(block), 0.0f);
-    grains.WriteOutputFloat(chunk.data(), at, at + block, 1.0f);
+    grains.WriteGrainsOutputFloat(chunk.data(), at, at + block, 1.0f);
     run.out.insert(run.out.end(), chunk.begin(), chunk.end());
     if (state.done && grains.live() == 0) break;
   }
@@ -224,7 +224,7 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
       EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, at + block, 2, &slots.slot(i), &states[i]), kGrainAdded);
     }
     chunk.assign(2 * block, 0.0f);
-    grains.WriteOutputFloat(chunk.data(), at, at + block, 1.0f);
+    grains.WriteGrainsOutputFloat(chunk.data(), at, at + block, 1.0f);
     out.insert(out.end(), chunk.begin(), chunk.end());
     slots.FinishProcessSlots();
     if (slots.slot(0).inUse == 0 && slots.slot(1).inUse == 0 && grains.live() == 0) break;
@@ -272,7 +272,7 @@ TEST(MarkerStretch, AutomationSetsTheFactorFrameByFrame) {
   for (int64_t at = 0; at < 3 * rate; at += 1024) {
     EXPECT_EQ(MarkerStretchBlock(grains, source, 1.0, at + 1024, 2, at == 0, &state), kGrainAdded);
     chunk.assign(2 * 1024, 0.0f);
-    grains.WriteOutputFloat(chunk.data(), at, at + 1024, 1.0f);
+    grains.WriteGrainsOutputFloat(chunk.data(), at, at + 1024, 1.0f);
     out.insert(out.end(), chunk.begin(), chunk.end());
     if (state.done && grains.live() == 0) break;
   }
@@ -298,7 +298,7 @@ TEST(MarkerStretch, PlayingBlocksAllocateNothingOnceTheGrainBuffersHaveGrown) {
   std::vector<float> chunk(2 * 512);
   auto block = [&](int64_t at, int32_t quality, double ratio) {
     EXPECT_EQ(MarkerStretchBlock(grains, source, ratio, at + 512, quality, at == 0, &state), kGrainAdded);
-    grains.WriteOutputFloat(chunk.data(), at, at + 512, 1.0f);
+    grains.WriteGrainsOutputFloat(chunk.data(), at, at + 512, 1.0f);
   };
   // Once the records in use have their buffers, frames, the vocoder pass
   // and a change of the ratio allocate nothing.
@@ -349,7 +349,7 @@ TEST(MarkerStretch, AnOpenDefaultRunWalksOnUntilItsOutputEndIsSet) {
     }
     EXPECT_EQ(MarkerStretchSlot(grains, source, ratio, at + 1000, 2, &slot, &state), kGrainAdded);
     chunk.assign(2 * 1000, 0.0f);
-    grains.WriteOutputFloat(chunk.data(), at, at + 1000, 1.0f);
+    grains.WriteGrainsOutputFloat(chunk.data(), at, at + 1000, 1.0f);
     out.insert(out.end(), chunk.begin(), chunk.end());
     slots.FinishProcessSlots();
     if (at < closeAt) {

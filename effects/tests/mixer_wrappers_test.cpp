@@ -45,7 +45,7 @@ TEST_F(Wrappers, NamesSlotsAndSwitches) {
   EXPECT_TRUE(volume->IsOn());
   EXPECT_FALSE(volume->IsBypassed());
   // Without an open arrangement there is no editor to open.
-  TAFXDialogContext context;
+  EffectDialogContext context;
   EXPECT_EQ(volume->OpenDialog(&context), -2);
   volume->Release();
 }

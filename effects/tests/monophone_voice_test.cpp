@@ -95,7 +95,7 @@ std::vector<int64_t> GrainStarts(float voicing, int mode, double fixedRatio, int
   std::vector<PitchMark> marks;
   for (int i = 0; i <= 100; ++i) marks.push_back(PitchMark{100 * i, 0.0f, voicing});
   GrainProcessor grains;
-  EXPECT_TRUE(grains.Configure(800));
+  EXPECT_TRUE(grains.Configure(800, 44100));
   MonophoneSlot slot;
   VoiceState voice;
   voice.voice = voiceNumber;
@@ -109,10 +109,12 @@ std::vector<int64_t> GrainStarts(float voicing, int mode, double fixedRatio, int
   args.fixedPitchRatio = fixedRatio;
   args.effect = effect;
   EXPECT_EQ(MonophoneBlock(grains, GrainSource{nullptr, OneRead}, args, &slot, &voice), kGrainAdded);
+  // Grains take the records in the order they are laid. The first opens
+  // the voice without a fade-in, so it starts at its mark and the others
+  // their fade-in before theirs.
   std::vector<int64_t> starts;
-  for (int32_t i = 0; i < grains.size(); ++i)
-    // The grains at the first mark open the voice without a fade-in.
-    if (grains.grain(i).inUse && grains.grain(i).fadeIn > 0) starts.push_back(grains.grain(i).outputStart);
+  for (int32_t i = 1; i < grains.size(); ++i)
+    if (grains.grain(i).inUse) starts.push_back(grains.grain(i).outputStart);
   return starts;
 }
 
@@ -141,7 +143,7 @@ TEST(MonophoneVoice, VoicedPeriodsTakeTheVoicePitch) {
   }
   // Without marks nothing is laid.
   GrainProcessor grains;
-  ASSERT_TRUE(grains.Configure(8));
+  ASSERT_TRUE(grains.Configure(8, 44100));
   MonophoneSlot slot;
   VoiceState voice;
   MonophoneBlockArgs none;
@@ -158,10 +160,10 @@ TEST(MonophoneVoice, VoicedPeriodsTakeTheVoicePitch) {
   args.first = true;
   MonophoneVoices voices;
   float gain = 0.0f;
-  ASSERT_TRUE(grains.Configure(25));
+  ASSERT_TRUE(grains.Configure(25, 44100));
   EXPECT_EQ(MonophoneVoicesBlock(grains, GrainSource{nullptr, OneRead}, args, 3, &voices, &gain), kGrainTableFull);
   EXPECT_FLOAT_EQ(gain, 1.0f / 1.8f);
-  ASSERT_TRUE(grains.Configure(200));
+  ASSERT_TRUE(grains.Configure(200, 44100));
   MonophoneVoices fresh;
   EXPECT_EQ(MonophoneVoicesBlock(grains, GrainSource{nullptr, OneRead}, args, 3, &fresh, &gain), kGrainAdded);
 }
@@ -258,10 +260,10 @@ std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, c
   const GrainSource source{&array, &ArraySource::Read};
   GrainProcessor own;
   if (!r.grains) {
-    EXPECT_TRUE(own.Configure(800));
+    EXPECT_TRUE(own.Configure(800, 44100));
   }
   GrainProcessor& grains = r.grains ? *r.grains : own;
-  grains.Clear();
+  grains.ClearGrainTable();
   MonophoneModeState ownMode;
   MonophoneModeState& mode = r.mode ? *r.mode : ownMode;
   MonophoneSlot slot;
@@ -304,7 +306,7 @@ std::vector<float> RenderMonophone(const std::vector<float>& in, int32_t rate, c
     } else {
       EXPECT_EQ(MonophoneModeBlock(job, &mode, &gain), kGrainAdded);
     }
-    grains.WriteOutputFloat(out.data() + 2 * start, start, end, gain);
+    grains.WriteGrainsOutputFloat(out.data() + 2 * start, start, end, gain);
   }
   if (probe) *r.allocations = probe->Allocations() + (EffectAllocationCount() - effectAllocations);
   FreePitchAnalysis(&ownAnalysis);
@@ -382,6 +384,40 @@ TEST(MonophoneVoice, ASungToneKeepsItsShiftedPitchAndItsStretchedLength) {
         EXPECT_NEAR(static_cast<double>(last), length, 0.01 * rate) << rate << " " << tempo << " " << pitch;
       }
     }
+  }
+}
+
+TEST(MonophoneVoice, ASteadyVoiceKeepsItsLevelAtAnyTempoAndPitch) {
+  // Grains laid at a new period cross-fade over source that does not
+  // continue itself: the voice must come out at the input's level.
+  constexpr int32_t kRate = 44100;
+  std::vector<float> sine(2 * 2 * kRate);
+  for (size_t i = 0; i < sine.size() / 2; ++i)
+    sine[2 * i] = sine[2 * i + 1] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * i / kRate));
+  const std::vector<float> voice = SungTone(kRate, 220.0, 2.0, 0.0);
+  auto rms = [](const std::vector<float>& v, int64_t from, int64_t to) {
+    double sum = 0.0;
+    for (int64_t i = from; i < to; ++i) {
+      const double x = v[static_cast<size_t>(2 * i)];
+      sum += x * x;
+    }
+    return std::sqrt(sum / static_cast<double>(to - from));
+  };
+  struct Case {
+    const std::vector<float>* in;
+    double tempo, pitch;
+  };
+  const Case cases[] = {{&voice, 0.8, -5.0}, {&voice, 1.25, -3.0}, {&voice, 1.0, 0.0}, {&voice, 0.8, 3.0},
+                        {&voice, 1.25, 3.0}, {&voice, 1.0, 5.0},   {&sine, 1.25, -5.0}, {&sine, 0.8, 3.0},
+                        {&sine, 1.0, 5.0}};
+  for (const Case& c : cases) {
+    Render r;
+    r.tempo = c.tempo;
+    r.pitch = c.pitch;
+    const std::vector<float> out = RenderMonophone(*c.in, kRate, r, nullptr);
+    const int64_t n = static_cast<int64_t>(c.in->size() / 2), length = static_cast<int64_t>(n / c.tempo);
+    const double db = 20.0 * std::log10(rms(out, length / 5, length - length / 5) / rms(*c.in, n / 5, n - n / 5));
+    EXPECT_NEAR(db, 0.0, 0.5) << (c.in == &sine ? "sine" : "voice") << " tempo " << c.tempo << " pitch " << c.pitch;
   }
 }
 
@@ -477,7 +513,7 @@ TEST(MonophoneVoice, RunningBlocksAllocateNothingAndARestartPlaysAsAFreshRun) {
   effect.lanes = {{14, 4.0f}, {15, 7.0f}};
   for (int32_t blockFrames : {64, 441, 4096}) {
     GrainProcessor grains;
-    ASSERT_TRUE(grains.Configure(800));
+    ASSERT_TRUE(grains.Configure(800, 44100));
     SpectralAnalysisBlock analysis;
     const PitchAnalysisSettings settings{0, kRate, 0};
     ASSERT_TRUE(InitPitchAnalysis(&analysis, &settings));

@@ -115,10 +115,10 @@ TEST_F(ObjectTempo, AlgorithmFollowsTheSettingsAndTheMode) {
   // Taken back into the mode bits.
   object_.ple_Flags2 = 0x10;
   SetObjectStretchAlgorithm(&object_, 16, 0);
-  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_TRUE(StoreObjectStretchAlgorithmFlags(&object_));
   EXPECT_EQ(object_.ple_Flags2, 0x10000u);
   SetObjectStretchAlgorithm(&object_, 256, 0);
-  EXPECT_TRUE(TakeStretchModeFromChain(&object_));
+  EXPECT_TRUE(StoreObjectStretchAlgorithmFlags(&object_));
   EXPECT_EQ(object_.ple_Flags2, 0x20u);
 }
 
@@ -502,12 +502,21 @@ TEST(ObjectTempoMaterial, AlgorithmOfANewEffectFollowsTheSource) {
   };
   for (const Case& c : cases) {
     rx::ProjektInfo source{};
+    // Beat markers are the marker list's entries named "Beat"; a grid-list
+    // entry there does not count.
+    rx::ListInit(&source.pi_Markers[0], &source.pi_MarkerCount[0]);
     rx::ListInit(&source.pi_Markers[1], &source.pi_MarkerCount[1]);
-    rx::MarkerListEntry beats[4]{};
+    source.pi_Length = 10000;
+    char beatName[] = "beat";
+    rx::MarkerListEntry beats[4]{}, grid{};
     for (int i = 0; i < c.beats; ++i) {
       beats[i].ml_Position = 1000 * i;
-      rx::ListAddTail(&source.pi_Markers[1], &beats[i].node, &source.pi_MarkerCount[1], rx::kListIndexLists);
+      beats[i].ml_Name = beatName;
+      rx::ListAddTail(&source.pi_Markers[0], &beats[i].node, &source.pi_MarkerCount[0], rx::kListIndexLists);
     }
+    grid.ml_Position = 500;
+    grid.ml_Name = beatName;
+    rx::ListAddTail(&source.pi_Markers[1], &grid.node, &source.pi_MarkerCount[1], rx::kListIndexLists);
     source.pi_LoopInfo[rx::kLoopInfoMaterialKindOffset] = static_cast<uint8_t>(c.kind);
     source.pi_BeatCount = c.count;
     rx::PlayListEntry object{};

@@ -153,24 +153,32 @@ TEST_F(ProjectChains, ObjectFormatsFollowTheEngineAndTheConverter) {
     bool floatEngine;
     bool converterOn;  // a chain holding the converter, else an empty one
     int bits;
+    uint32_t flags;
     int in, out;
   } cases[] = {
-      {false, true, 16, 6, 6},
-      {true, false, 16, 7, 7},
-      {true, true, 16, 6, 7},  // the converter widens the 16-bit source itself
-      {true, true, 32, 7, 7},
+      {false, true, 16, 0, 6, 6},
+      {true, false, 16, 0, 7, 7},
+      {true, true, 16, 0, 6, 7},  // the converter widens the 16-bit source itself
+      {true, true, 32, 0, 7, 7},
+      {true, true, 16, 0x20, 7, 7},  // flag 0x20: not read as a 16-bit source
   };
   const bool wasFloat = ProgramProcessesInFloat();
   for (const Case& c : cases) {
     SetProgramProcessesInFloat(c.floatEngine);
     source.si_Bits = c.bits;
+    object.ple_Flags = c.flags;
     const int32_t ids[1] = {15};
     ASSERT_TRUE(InitObjectAudioFX(vip, &object, ids, c.converterOn ? 1 : 0));
+    EXPECT_EQ(IsObjectFlag20(&object), c.flags != 0 ? 1 : 0);
+    EXPECT_EQ(ApplyConverterPreset(&object), c.converterOn ? 1 : 0);
     int in = 0, out = 0;
     EXPECT_EQ(GetObjectSampleFormats(&object, &in, &out), 0);
-    EXPECT_EQ(in, c.in) << c.floatEngine << c.converterOn << c.bits;
+    EXPECT_EQ(in, c.in) << c.floatEngine << c.converterOn << c.bits << " " << c.flags;
     EXPECT_EQ(out, c.out);
   }
+  object.ple_Flags = 0;
+  EXPECT_EQ(IsObjectFlag20(nullptr), 0);
+  EXPECT_EQ(ApplyConverterPreset(nullptr), 0);
   SetProgramProcessesInFloat(wasFloat);
   EXPECT_EQ(GetObjectSampleFormats(nullptr, nullptr, nullptr), -2);
   EXPECT_EQ(GetObjectChainAt(&object, 7), object.ple_Effects[0]);

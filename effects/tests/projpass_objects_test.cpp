@@ -138,8 +138,8 @@ TEST_F(ObjectPasses, PlaybackStartGivesEveryObjectTheAlgorithmOfItsMode) {
     EXPECT_EQ(Algorithm(objects[i]), cases[i].code) << std::hex << cases[i].mode;
     // Taking the mode back from the chain gives the same algorithm.
     uint32_t before = objects[i]->ple_Flags2;
-    EXPECT_TRUE(TakeStretchModeFromChain(objects[i]));
-    EXPECT_EQ(GetStretchModeAlgorithm(objects[i]), cases[i].code) << std::hex << before;
+    EXPECT_TRUE(StoreObjectStretchAlgorithmFlags(objects[i]));
+    EXPECT_EQ(GetObjectStretchAlgorithmFromFlags(objects[i]), cases[i].code) << std::hex << before;
   }
   EXPECT_EQ(Algorithm(plain), 0);
   EXPECT_EQ(Algorithm(applying), 32);

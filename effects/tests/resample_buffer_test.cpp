@@ -1,4 +1,5 @@
 #include "effects/resample/resample_buffer.h"
+#include "effects/tempo/pitch_automation.h"
 
 #include <gtest/gtest.h>
 
@@ -157,21 +158,25 @@ TEST(ResampleBufferTest, LinearKeepsUnityGainInEveryLayout) {
 }
 
 TEST(ResampleBufferTest, RingAutomationDrivesTheRatio) {
-  // Direction 1: one ratio per output frame; 0.5 takes every other input.
-  const float ratios[] = {0.5f};
+  // One ratio per output frame; 0.5 (a lane at +12) takes every other input.
+  struct Octave {
+    static bool Read(void*, int64_t, float* value) {
+      *value = 12.0f;
+      return true;
+    }
+  };
   PitchAutomation a;
-  a.mode = 1;
-  a.direction = 1;
-  a.ring = ratios;
-  a.capacity = 1;
+  ASSERT_TRUE(a.Configure(64));
+  a.AnalyseRing(rx::tempo::PitchLane{nullptr, &Octave::Read}, 0, 64, 1, 1.0, 0.0f);
+  a.StartStage(true, 0);
   LinearResampleState st;
   std::vector<float> in(2 * 100), out(2 * 100);
   for (int i = 0; i < 100; ++i) in[2 * i] = in[2 * i + 1] = static_cast<float>(i);
   const int n = LinearResampleFloat(100, 40, in.data(), out.data(), 100, 2, 1.0, st, &a);
   EXPECT_EQ(n, 50);
   EXPECT_FLOAT_EQ(out[2 * 10], 20.0f);
-  EXPECT_EQ(a.outputMinusRequested, 10);
-  EXPECT_EQ(a.requested, 40);
+  EXPECT_EQ(a.stage.outputMinusRequested, 10);
+  EXPECT_EQ(a.stage.requested, 40);
 }
 
 TEST(ResampleBufferTest, BlockPathDoesNotAllocate) {

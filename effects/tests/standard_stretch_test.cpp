@@ -28,7 +28,7 @@ std::vector<Laid> Lay(std::vector<int64_t> positions, double ratio, int64_t bloc
                       bool finalState = false) {
   positions.resize(kPositionRingLength, 0);
   GrainProcessor grains;
-  EXPECT_TRUE(grains.Configure(100));
+  EXPECT_TRUE(grains.Configure(100, 44100));
   StandardStretchState state;
   state.slotEnd = slotEnd;
   state.finalState = finalState;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "effectui/services/effdlg_registry.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -238,4 +239,57 @@ TEST_F(ContainerMembers, ASwitchWhilePlayingWaitsForTheEffectLock) {
   EXPECT_FLOAT_EQ(resample_->GetParameterValueById(kResampleFactorId), 2.0f);
   made_->LocalPlayStop();
   made_->GlobalPlayStop();
+}
+
+namespace {
+CAudioEffect* g_openedFor = nullptr;
+int g_openAnswer = 0;
+int TestTempoPitchDialog(CAudioEffect* effect, EffectDialogContext*) {
+  g_openedFor = effect;
+  return g_openAnswer;
+}
+}  // namespace
+
+// The container's dialog opens through its link; where no dialog is
+// registered (or it cannot open) the container answers 3.
+TEST_F(ContainerMembers, TheDialogOpensThroughTheContainersLink) {
+  Make();
+  auto* container = dynamic_cast<CTempoPitchResampleEffContainer*>(made_);
+  ASSERT_NE(container, nullptr);
+  ASSERT_NE(container->DialogLink(), nullptr);
+  EXPECT_EQ(container->DialogLink()->container, container);
+  const EffectDialogOpener before = RegisterEffectDialog(150, nullptr);
+  EXPECT_EQ(container->OpenDialog(nullptr), 3);
+  RegisterEffectDialog(150, TestTempoPitchDialog);
+  struct Case {
+    int answer, result;
+  };
+  // Opened, however the user ended it: 2; not opened: 3.
+  for (const Case c : {Case{1, 2}, Case{2, 2}, Case{3, 2}, Case{-1, 3}, Case{-2, 3}}) {
+    g_openedFor = nullptr;
+    g_openAnswer = c.answer;
+    EXPECT_EQ(container->OpenDialog(nullptr), c.result) << c.answer;
+    EXPECT_EQ(g_openedFor, container);
+  }
+  RegisterEffectDialog(150, before);
+  // The tempo/pitch member has no dialog of its own.
+  EXPECT_EQ(tempo_->OpenDialog(nullptr), 4);
+}
+
+// The selection applies only when the pending change asks for it (option
+// bit 1); a value set without notification waits until then.
+TEST_F(ContainerMembers, ASelectionWaitsForItsPendingChange) {
+  Make();
+  auto* container = dynamic_cast<CTempoPitchResampleEffContainer*>(made_);
+  ASSERT_NE(container, nullptr);
+  tempo_->SetParameterValueById(0, 2.0f);
+  tempo_->SetOn(true);
+  made_->SetParameterValueById(kEffectSelectionParameter, 1.0f, false);
+  EXPECT_EQ(container->ApplyPendingChanges(0, 0), 0);
+  EXPECT_TRUE(tempo_->IsOn());
+  EXPECT_FALSE(resample_->IsOn());
+  EXPECT_EQ(container->ApplyPendingChanges(0, 1), 0);
+  EXPECT_FALSE(tempo_->IsOn());
+  EXPECT_TRUE(resample_->IsOn());
+  EXPECT_FLOAT_EQ(resample_->GetParameterValueById(kResamplePitchId), 12.0f);
 }

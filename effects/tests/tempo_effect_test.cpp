@@ -87,7 +87,7 @@ TEST(TempoStretch, LevelHoldsThroughTheSplices) {
   // A steady tone keeps its level where the splicing codes cross-fade: the
   // fades of two pieces add up to one.
   const std::vector<float> in = Tone(440.0, 44100, 44100, 0.5f);
-  for (int32_t code : {8, 32, 128})
+  for (int32_t code : {4, 8, 32, 128, 2048})
     for (float tempo : {0.8f, 1.25f}) {
       TempoPitchJob job;
       job.code = code;
@@ -339,6 +339,65 @@ TEST_F(TempoEffectPlay, AutomationPlaysThePitchOfTheLane) {
   }
 }
 
+namespace {
+
+// A pitch lane given by a function of the position.
+constexpr int64_t kRampFrames = 4 * 16384;
+class FunctionLaneEffect : public CTempoPitchEff {
+ public:
+  explicit FunctionLaneEffect(double (*lane)(int64_t)) : lane_(lane) {}
+  float GetAutomatedValue(TAFXAutomationQuery* query) override {
+    if (query->laneId != 4) return CTempoPitchEff::GetAutomatedValue(query);
+    return static_cast<float>(lane_(query->position));
+  }
+
+ private:
+  double (*lane_)(int64_t);
+};
+// From 0 to +12 semitones over kRampFrames.
+double Ramp(int64_t p) { return 12.0 * std::clamp<double>(static_cast<double>(p), 0.0, kRampFrames) / kRampFrames; }
+// 0, then beyond the octave from frame 16384 on: the engine is remade
+// for the wider range while playing.
+double StepBeyondOctave(int64_t p) { return p < 16384 ? 0.0 : 14.0; }
+
+}  // namespace
+
+TEST_F(TempoEffectPlay, AutomationMovesThePitchFrameByFrameInsideABlock) {
+  // Blocks of a quarter of the ramp: a pitch held per block would stay put
+  // inside one, three semitones off at its end. Measured in windows of 2048
+  // frames the tone follows the lane wherever they lie.
+  for (int32_t block : {16384, 1000}) {
+    SCOPED_TRACE(block);
+    source_.samples = Tone(440.0, 44100, 3 * 44100, 0.5f);
+    source_.next = 0;
+    Start(7, new FunctionLaneEffect(&Ramp));
+    effect_->SetParameterValueById(kTempoPitchModeParameter, 1.0f);  // code 8
+    effect_->SetParameterValueById(kAutomationParameter, 1.0f);
+    const std::vector<float> out = Play<float>(kRampFrames, block);
+    for (int64_t from = 16384; from + 2048 <= kRampFrames; from += 4096) {
+      const double lane = 12.0 * (from + 1024) / kRampFrames;
+      EXPECT_NEAR(Cents(MedianFrequency(out, from, from + 2048, 44100), 440.0 * std::exp2(lane / 12.0)), 0.0, 20.0)
+          << "at " << from;
+    }
+    effect_->LocalPlayStop();
+    effect_->GlobalPlayStop();
+    started_ = false;
+  }
+}
+
+TEST_F(TempoEffectPlay, AutomationGoesOnWhereItWasWhenTheEngineIsRemade) {
+  source_.samples = Tone(440.0, 44100, 3 * 44100, 0.5f);
+  Start(7, new FunctionLaneEffect(&StepBeyondOctave));
+  effect_->SetParameterValueById(kTempoPitchModeParameter, 1.0f);  // code 8
+  effect_->SetParameterValueById(kAutomationParameter, 1.0f);
+  const std::vector<float> out = Play<float>(kRampFrames, 4096);
+  EXPECT_NEAR(Cents(MedianFrequency(out, 4096, 14336, 44100), 440.0), 0.0, 10.0);
+  EXPECT_NEAR(Cents(MedianFrequency(out, 32768, kRampFrames, 44100), 440.0 * std::exp2(14.0 / 12.0)), 0.0, 10.0);
+  const TempoPitchEngine* e = GetTempoPitchEngine(effect_->GetFillContext());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->range.octaveMultiplier, 2);  // remade for the wider range
+}
+
 TEST(TempoPitchEffect, StoredSettingsWithoutADetectorVersionAreOfTheFirst) {
   CTempoPitchEff effect;
   EXPECT_FLOAT_EQ(effect.GetParameterValueById(kPdaVersionParameter), 1.0f);
@@ -381,6 +440,33 @@ TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
   chain->GlobalPlayStop();
   chain->Release();
   SetDspSettingsFlags(flags);
+}
+
+// A pending change with option bit 1 (the automation lanes changed) makes
+// the object source refill; without the bit nothing happens.
+TEST_F(TempoEffectPlay, PendingAutomationChangesRefreshTheObjectSource) {
+  source_.samples = Tone(440.0, 44100, 44100, 0.5f);
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  auto* effect = new CTempoPitchEff();
+  ASSERT_EQ(chain->AppendEffect(effect), 0);
+  chain->SetProperty(4, 7);
+  chain->SetProperty(5, 7);
+  const TAFXStreamInfo s = TestStream(0x10);
+  ASSERT_EQ(chain->GlobalPlayStart(&s), 0);
+  TAFXSourceDesc d = source_.Desc();
+  d.kind = 4;  // an object's chain
+  ASSERT_EQ(chain->SetFillSource(&d, 0, &SignalSource::Fill), 0);
+  ASSERT_EQ(chain->LocalPlayStart(0), 0);
+  TAFXFillContext* context = chain->GetFillContext();
+  ASSERT_NE(context, nullptr);
+  context->restartRequest = 0;
+  EXPECT_EQ(effect->ApplyPendingChanges(0, 0), 0);
+  EXPECT_EQ(context->restartRequest, 0);
+  EXPECT_EQ(effect->ApplyPendingChanges(0, 1), 0);
+  EXPECT_EQ(context->restartRequest, 1);
+  chain->LocalPlayStop();
+  chain->GlobalPlayStop();
+  chain->Release();
 }
 
 TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {

@@ -153,7 +153,7 @@ TEST(SliceStretch, PiecesCrossFadeAndKeepTheRatio) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ratio);
     GrainProcessor grains;
-    ASSERT_TRUE(grains.Configure(800));
+    ASSERT_TRUE(grains.Configure(800, 44100));
     SliceScratch scratch;
     ASSERT_TRUE(scratch.Reserve(c.grain));
     SliceJob job;
@@ -227,7 +227,7 @@ TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.positions.size());
     GrainProcessor grains;
-    ASSERT_TRUE(grains.Configure(800));
+    ASSERT_TRUE(grains.Configure(800, 44100));
     SliceScratch scratch;
     ASSERT_TRUE(scratch.Reserve(4000));
     ProcessSlots slots;
@@ -451,7 +451,7 @@ TEST(SliceStretch, OnsetsArePlayedOnceWholeAndInPlace) {
   for (double ratio : {1.25, 0.8, 1.6, 0.66}) {
     SCOPED_TRACE(ratio);
     GrainProcessor grains;
-    ASSERT_TRUE(grains.Configure(800));
+    ASSERT_TRUE(grains.Configure(800, 44100));
     SliceScratch scratch;
     ASSERT_TRUE(scratch.Reserve(1400));
     SliceJob job;

@@ -44,6 +44,8 @@ struct DynamicsEnvironment {
   int32_t (*playbackSampleRate)() = nullptr;  // 0 when there is no project
   bool (*processesInFloat)() = nullptr;
   void* (*buildDistortionCurve)(int32_t distortion, int32_t distDb, void* table) = nullptr;
+  // One more holder of a table the builder made.
+  void (*addDistortionCurveRef)(void* table) = nullptr;
 };
 void SetDynamicsEnvironment(const DynamicsEnvironment& environment);
 DynamicsEnvironment CurrentDynamicsEnvironment();

@@ -7,6 +7,7 @@
 #include "effects/framework/rack_support.h"
 #include "effects/services/project_chains.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/playback/object_editor.h"
 #include "engine/project/projects.h"
 #include "guikit/framework/designer.h"
 #include "io/services/project_io.h"
@@ -57,7 +58,7 @@ int CAFXGUIAddon::SetEffect(CAudioEffect* effect) {
   return effect == effect_ ? 0 : -2;
 }
 
-int CAFXGUIAddon::SetContext(const TAFXDialogContext* context) {
+int CAFXGUIAddon::SetContext(const EffectDialogContext* context) {
   if (!context) return -2;
   context_ = *context;
   return 0;
@@ -85,7 +86,7 @@ int CAFXGUIAddon::RefreshOwnerViews() {
   switch (context_.kind) {
     case 2:
       rx::RedrawArrangement(project);
-      if (hooks.refreshObjectEditor) hooks.refreshObjectEditor();
+      rx::RefreshObjectEditor(nullptr);
       break;
     case 3:
       if (context_.number >= 0 && hooks.updateTrackFxIndicator) hooks.updateTrackFxIndicator(project, context_.number);

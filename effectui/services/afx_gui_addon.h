@@ -16,9 +16,9 @@ class CQV_BeautyDialogDesigner;
 }
 
 // The views the add-on refreshes that live above it; the shell installs
-// them. Empty ones are skipped.
+// them. Empty ones are skipped. (The object editor installs its own refresh,
+// RefreshObjectEditor.)
 struct AfxGuiAddonHooks {
-  std::function<void()> refreshObjectEditor;
   std::function<void(rx::ProjektInfo*, int32_t track)> updateTrackFxIndicator;
 };
 AfxGuiAddonHooks& GetAfxGuiAddonHooks();
@@ -41,7 +41,7 @@ class CAFXGUIAddon {
   // The first effect given stays: 0 for it, -2 for null or another one.
   int SetEffect(CAudioEffect* effect);
   // -2 for null, else 0.
-  int SetContext(const TAFXDialogContext* context);
+  int SetContext(const EffectDialogContext* context);
   // True without an effect.
   [[nodiscard]] bool IsEffectOn() const;
   [[nodiscard]] bool IsEditedEffectPlaying() const;
@@ -68,13 +68,13 @@ class CAFXGUIAddon {
   int PreTranslateHook(const void* message, bool* handled);
 
   CAudioEffect* effect() const { return effect_; }
-  const TAFXDialogContext& context() const { return context_; }
+  const EffectDialogContext& context() const { return context_; }
   rx::CQV_Static& latencyStatic() { return latency_; }
   rx::CQV_Static& latencyLabel() { return label_; }
 
  private:
   CAudioEffect* effect_ = nullptr;
-  TAFXDialogContext context_;
+  EffectDialogContext context_;
   CAudioEffect* editReference_ = nullptr;
   int32_t editWords_[2] = {0, 0};
   rx::CQV_Static latency_;

@@ -36,7 +36,7 @@ EffectDialogOpener FindEffectDialog(AudioEffectId id) {
   return it == r.openers.end() ? nullptr : it->second;
 }
 
-int OpenRegisteredEffectDialog(CAudioEffect* effect, TAFXDialogContext* context) {
+int OpenRegisteredEffectDialog(CAudioEffect* effect, EffectDialogContext* context) {
   if (!effect) return afx::kNotSupported;
   // Looked up under the lock, called outside it: a dialog runs its own loop
   // and may register further dialogs.

@@ -7,7 +7,7 @@
 // Opens the dialog of `effect` and answers as CAudioEffect::OpenDialog does:
 // 1 or 2 when the dialog ended so that the effect counts as edited, 3 when it
 // was cancelled, a negative result when it could not be opened.
-using EffectDialogOpener = int (*)(CAudioEffect* effect, TAFXDialogContext* context);
+using EffectDialogOpener = int (*)(CAudioEffect* effect, EffectDialogContext* context);
 
 // Sets the opener of an effect id (null removes it); returns the one it
 // replaced.
@@ -15,4 +15,4 @@ EffectDialogOpener RegisterEffectDialog(AudioEffectId id, EffectDialogOpener ope
 EffectDialogOpener FindEffectDialog(AudioEffectId id);
 // The registered opener's answer, or -1 (no dialog) when the effect's id has
 // none or there is no effect.
-int OpenRegisteredEffectDialog(CAudioEffect* effect, TAFXDialogContext* context);
+int OpenRegisteredEffectDialog(CAudioEffect* effect, EffectDialogContext* context);

@@ -4,9 +4,8 @@
 
 namespace rx {
 
-RECT* LoadRackSkinPart(RECT* out, const char* section, const char* key, const CQV_DIB& firstState,
-                       const CQV_DIB& secondState, CQV_DIB* firstStrip, CQV_DIB* secondStrip, CQV_DIB* part,
-                       POINT* offset) {
+RECT* LoadRackSkinPart(RECT* out, const char* section, const char* key, const CDIB& firstState,
+                       const CDIB& secondState, CDIB* firstStrip, CDIB* secondStrip, CDIB* part, POINT* offset) {
   RECT result{};
   RECT r{};
   const bool haveStrips = firstStrip && secondStrip && !firstStrip->IsEmpty() && !secondStrip->IsEmpty();
@@ -16,14 +15,14 @@ RECT* LoadRackSkinPart(RECT* out, const char* section, const char* key, const CQ
       r.left = 0;
       r.right = firstStrip->Width();
     }
-    CQV_DIB first, second;
+    CDIB first, second;
     if (CropDIB(&first, firstState, r.left, r.top, r.right, r.bottom) &&
         CropDIB(&second, secondState, r.left, r.top, r.right, r.bottom)) {
       const int top = haveStrips ? firstStrip->Height() : 0;
       bool appended = false;
       if (haveStrips) {
         // Both strips grow or neither does, so their parts stay in step.
-        CQV_DIB grownFirst(*firstStrip), grownSecond(*secondStrip);
+        CDIB grownFirst(*firstStrip), grownSecond(*secondStrip);
         appended = grownFirst.AppendBelow(first) && grownSecond.AppendBelow(second);
         if (appended) {
           *firstStrip = grownFirst;

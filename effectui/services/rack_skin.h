@@ -18,8 +18,7 @@ namespace rx {
 // strip: left 0, its top, right = its width, bottom = top + its height;
 // all zeros, with nothing changed, when the key is missing or the
 // rectangle does not lie inside the state pictures.
-RECT* LoadRackSkinPart(RECT* out, const char* section, const char* key, const CQV_DIB& firstState,
-                       const CQV_DIB& secondState, CQV_DIB* firstStrip, CQV_DIB* secondStrip, CQV_DIB* part,
-                       POINT* offset);
+RECT* LoadRackSkinPart(RECT* out, const char* section, const char* key, const CDIB& firstState,
+                       const CDIB& secondState, CDIB* firstStrip, CDIB* secondStrip, CDIB* part, POINT* offset);
 
 }  // namespace rx

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/playback/object_editor.h"
+#include "engine/tests/project_test_util.h"
 #include "guikit/framework/designer.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/cwnd.h"
@@ -94,7 +97,7 @@ class AfxGuiAddonWindows : public rx::ui::testing::WindowTest {
     // Plain dialog items, as a dialog template makes them: no object owns them.
     latency_.Detach();
     label_.Detach();
-    TAFXDialogContext context;
+    EffectDialogContext context;
     context.kind = 2;
     ASSERT_EQ(addon_.SetContext(&context), 0);
     ASSERT_EQ(addon_.SetEffect(effect_.e), 0);
@@ -141,6 +144,58 @@ TEST_F(AfxGuiAddonWindows, LatencyHiddenWhereItCannotBeShown) {
   layout_.RegisterControl(CAFXGUIAddon::kLatencyName, CAFXGUIAddon::kLatencyId, nullptr, &dialog_);
   EXPECT_EQ(other.ShowLatency(&dialog_, &layout_), -2);
   EXPECT_FALSE(Visible(CAFXGUIAddon::kLatencyId));
+}
+
+}  // namespace
+
+namespace {
+
+// The views of the owner an edited effect lives in, by context kind.
+class AfxGuiAddonOwnerViews : public rx::projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    rx::SetObjectEditorRefresher([this](void*) { ++editorRefreshes_; });
+    GetAfxGuiAddonHooks().updateTrackFxIndicator = [this](rx::ProjektInfo*, int32_t track) {
+      indicatorTracks_.push_back(track);
+    };
+  }
+  void TearDown() override {
+    rx::SetObjectEditorRefresher({});
+    GetAfxGuiAddonHooks().updateTrackFxIndicator = nullptr;
+    ProjectTest::TearDown();
+  }
+  int editorRefreshes_ = 0;
+  std::vector<int32_t> indicatorTracks_;
+};
+
+TEST_F(AfxGuiAddonOwnerViews, AnObjectEditRefreshesTheObjectEditor) {
+  rx::ProjektInfo* song = Arrangement("views.VIP", 2);
+  ASSERT_NE(song, nullptr);
+  rx::ProjektInfo notOpen{};
+  struct Case {
+    rx::ProjektInfo* project;
+    int32_t kind, number;
+    int editor;
+    std::vector<int32_t> indicators;
+  };
+  const Case cases[] = {
+      {song, 2, -1, 1, {}},       {song, 3, 1, 0, {1}}, {song, 3, -1, 0, {}}, {song, 4, -1, 0, {}},
+      {song, 5, -1, 0, {}},       {&notOpen, 2, -1, 0, {}}, {nullptr, 2, -1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    editorRefreshes_ = 0;
+    indicatorTracks_.clear();
+    CAFXGUIAddon addon;
+    EffectDialogContext context;
+    context.kind = c.kind;
+    context.number = c.number;
+    context.project = c.project;
+    ASSERT_EQ(addon.SetContext(&context), 0);
+    EXPECT_EQ(addon.RefreshOwnerViews(), 0);
+    EXPECT_EQ(editorRefreshes_, c.editor) << c.kind << " " << c.number;
+    EXPECT_EQ(indicatorTracks_, c.indicators) << c.kind << " " << c.number;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "effects/services/object_fx.h"
 #include "effectui/services/automation_lanes.h"
 #include "effectui/services/rack_page.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/object_mix.h"
 #include "io/services/plugin_release.h"
 #include "io/services/surround_setup.h"
@@ -272,6 +273,8 @@ void ClearPlayListEntry(PlayListEntry* object, uint32_t flags) {
   if ((flags & kClearKeepFields) == 0) {
     FreeObjectEnvelopes(object);
     FreeObjectExtension(object);
+    FreeObjectEq(object);
+    FreeObjectDynamics(object);
   }
   FreeSurroundSetup(object);
   if ((flags & kClearKeepFields) == 0) {

@@ -192,8 +192,8 @@ struct PlayListEntry {
   void* ple_PluginSlots;          // VST plug-in slot table
   ::CAudioEffect** ple_Effects;   // effect-chain array (each chain one reference)
   int32_t ple_EffectCount;
-  void* ple_EqRecord;
-  void* ple_DynRecord;
+  ChannelEq* objectEq;             // the object's EQ (memory type 1), made on demand
+  DynamicsSettings* objectDynamics;  // the object's dynamics (memory type 1), made on demand
   struct VideoLink* ple_Video;    // video link (virtual destructor)
   SurroundSetup* ple_Surround;
   struct ObjectExtension* ple_Ext;

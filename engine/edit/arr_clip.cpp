@@ -21,6 +21,7 @@
 #include "engine/playback/track_meters.h"
 #include "engine/project/objects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
@@ -209,7 +210,7 @@ bool RemoveTracks(ProjektInfo* p, int32_t first, int32_t last) {
     if (t == nullptr) continue;
     PlayBufferLock lock;
     FreeTrackObjects(t);
-    ResetTrackMixState(t, 0x2000);
+    FreeTrackMixResources(t, 0x2000);
     t->si_Flags3 |= 0x10;
     DeleteOneSample(p, t, i, 0);
   }

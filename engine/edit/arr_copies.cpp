@@ -10,6 +10,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/playback/object_editor.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/project_engine.h"
 #include "io/services/plugin_chain.h"
@@ -141,7 +142,7 @@ int PasteTrackObjects(ProjektInfo* project, const SampleInfo* sourceTrack, Sampl
       c->ple_Flags2 &= ~kPitchFollowsSpeed;
       if (o->ple_Stretch > 0.0f) {
         rx::effects::ObjectEditCopyScope copy(c);
-        SetObjectPitchFactor(c, static_cast<float>(12.0 * std::log2(static_cast<double>(o->ple_Stretch))),
+        SetObjectPitchFactor(c, static_cast<float>(PitchRatioToSemitones(o->ple_Stretch)),
                              kTempoOptCreate);
       }
     }

@@ -141,11 +141,11 @@ void ApplyMakeUpGain(const DynamicsSettings* d, T* block, int32_t n, int stride,
 }
 
 template <class T>
-void RunDistortion(DynamicsSettings* d, T* block, int32_t frames, int channels) {
+void RunDistortion(DynamicsSettings* d, T* block, int32_t frames, int channels, int step) {
   const auto* curve = static_cast<const int16_t*>(d->distortionTable);
   if (!curve || d->Distortion == 0 || !block || frames <= 0) return;
   const int32_t n = channels == 2 ? 2 * frames : frames;
-  const int stride = channels == 2 ? 1 : 2;
+  const int stride = channels == 2 ? 1 : (step == 1 ? 1 : 2);
   for (int32_t i = 0; i < n; ++i) {
     T& v = block[static_cast<int64_t>(i) * stride];
     if constexpr (sizeof(T) == sizeof(float)) {
@@ -240,25 +240,25 @@ void ProcessDynamics16Stereo(DynamicsSettings* dyn, int16_t* block, int32_t fram
   if (clipped) MixClipCount += clipped;
 }
 
-void ProcessDynamics16Mono(DynamicsSettings* dyn, int16_t* block, int32_t frames) {
+void ProcessDynamics16Mono(DynamicsSettings* dyn, int16_t* block, int32_t frames, int step) {
   if (!dyn || !block || frames <= 0) return;
   uint32_t clipped = 0;
-  RunDynamics(dyn, block, frames, 2, &clipped);
+  RunDynamics(dyn, block, frames, step == 1 ? 1 : 2, &clipped);
   AddClipCounts(clipped, 0);
 }
 
-void ProcessDynamicsFloat(DynamicsSettings* dyn, float* block, int32_t frames) {
+void ProcessDynamicsFloat(DynamicsSettings* dyn, float* block, int32_t frames, int channels) {
   if (!dyn || !block || frames <= 0) return;
   uint32_t clipped = 0;
-  RunDynamics(dyn, block, 2 * frames, 1, &clipped);
+  RunDynamics(dyn, block, channels == 1 ? frames : 2 * frames, 1, &clipped);
 }
 
-void ProcessDistortion16(DynamicsSettings* dyn, int16_t* block, int32_t frames, int channels) {
-  if (dyn) RunDistortion(dyn, block, frames, channels);
+void ProcessDistortion16(DynamicsSettings* dyn, int16_t* block, int32_t frames, int channels, int step) {
+  if (dyn) RunDistortion(dyn, block, frames, channels, step);
 }
 
-void ProcessDistortionFloat(DynamicsSettings* dyn, float* block, int32_t frames, int channels) {
-  if (dyn) RunDistortion(dyn, block, frames, channels);
+void ProcessDistortionFloat(DynamicsSettings* dyn, float* block, int32_t frames, int channels, int step) {
+  if (dyn) RunDistortion(dyn, block, frames, channels, step);
 }
 
 int DistortionActive(const DynamicsSettings* dyn) {

@@ -13,10 +13,12 @@ namespace rx {
 
 // Both channels of an interleaved stereo block; clamps in the general counter.
 void ProcessDynamics16Stereo(DynamicsSettings* dyn, int16_t* block, int32_t frames);
-// One channel, every second sample; clamps in the left counter.
-void ProcessDynamics16Mono(DynamicsSettings* dyn, int16_t* block, int32_t frames);
-// 2 x frames consecutive floats.
-void ProcessDynamicsFloat(DynamicsSettings* dyn, float* block, int32_t frames);
+// One channel, frames samples step apart (2: one side of a stereo block, 1:
+// a one-channel block); clamps in the left counter.
+void ProcessDynamics16Mono(DynamicsSettings* dyn, int16_t* block, int32_t frames, int step = 2);
+// 2 x frames consecutive floats; with one channel, frames consecutive floats
+// (a one-channel track's block).
+void ProcessDynamicsFloat(DynamicsSettings* dyn, float* block, int32_t frames, int channels = 2);
 
 // One track of a several-track dynamics call. cleanInput: the block is
 // first cleaned (CleanFloatBlock); cleanOutput: it is cleaned after (on the way out
@@ -34,9 +36,10 @@ struct DynamicsLaneTrack {
 void ProcessDynamicsFloatLanes(DynamicsLaneTrack* tracks, int count, int32_t frames);
 
 // Through the record's curve, when it has one and distortion is on: every
-// sample of a two-channel block, every second sample of a one-channel one.
-void ProcessDistortion16(DynamicsSettings* dyn, int16_t* block, int32_t frames, int channels);
-void ProcessDistortionFloat(DynamicsSettings* dyn, float* block, int32_t frames, int channels);
+// sample of a two-channel block; of a one-channel block frames samples step
+// apart (2: one side of a stereo block, 1: a one-channel block).
+void ProcessDistortion16(DynamicsSettings* dyn, int16_t* block, int32_t frames, int channels, int step = 2);
+void ProcessDistortionFloat(DynamicsSettings* dyn, float* block, int32_t frames, int channels, int step = 2);
 
 // 1 when the distortion changes the sound (or its analyser wants the
 // block); 0 for a null record.

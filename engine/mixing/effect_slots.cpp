@@ -15,6 +15,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/object_placement.h"
+#include "engine/mixing/track_slots.h"
 #include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
 #include "engine/services/master_section.h"
@@ -27,7 +28,6 @@ namespace {
 
 // Flag words of the slots' settings.
 constexpr uint32_t kTmsEqOff = 0x400000;
-constexpr uint32_t kTmsPluginsOn = 0x800;
 constexpr uint32_t kDynOn = 0x400;
 constexpr uint32_t kDynSettings = 0x40;
 constexpr uint32_t kDistOn = 0x8;
@@ -558,7 +558,7 @@ int SwitchTrackFx(ProjektInfo* project, SampleInfo* track, int slot, int op, voi
     case 70: {
       const bool configured =
           NeedsConfigured(op) && (tms->pluginPre != nullptr || tms->pluginPost != nullptr || tms->dxChain != nullptr);
-      state = SwitchBit(&tms->flags, kTmsPluginsOn, false, op, configured, true, &changed);
+      state = SwitchBit(&tms->flags, kTrackPluginsOn, false, op, configured, true, &changed);
       break;
     }
     case 4:
@@ -618,7 +618,7 @@ int SwitchMasterFx(ProjektInfo* project, int slot, int op, int trackIndex) {
     case 70: {
       if (master == nullptr) return -1;
       const bool configured = NeedsConfigured(op) && !master->pluginChunks.empty();
-      state = SwitchBit(&master->flags, kTmsPluginsOn, false, op, configured, true, &changed);
+      state = SwitchBit(&master->flags, kTrackPluginsOn, false, op, configured, true, &changed);
       break;
     }
     case 69:
@@ -690,9 +690,9 @@ void EnsureFxInsertsSlot(SampleInfo* track) {
 
 // ---- dialogs and racks ------------------------------------------------------------------
 
-int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCopy, TAFXDialogContext* context) {
+int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCopy, EffectDialogContext* context) {
   if (effect == nullptr) return 0;
-  TAFXDialogContext local;
+  EffectDialogContext local;
   if (context == nullptr) context = &local;
   CAudioEffect* edited = effect;
   CAudioEffect** holder = chainSlot;
@@ -758,7 +758,7 @@ int OpenEffectInRack(CAudioEffect** chainSlot, int effectId, bool modal) {
   const bool copies = effects::BeginOneChainEditCopy(chainSlot, true);
   int result = 0;
   if (ownDialog) {
-    TAFXDialogContext context;
+    EffectDialogContext context;
     context.chainSlot = chainSlot;
     CAudioEffect* edited = FindFamilyMember(*chainSlot, effectId);
     result = edited != nullptr ? edited->OpenEffectDialog(&context) : 0;
@@ -908,7 +908,7 @@ int OpenTrackFxDialog(ProjektInfo* project, SampleInfo* track, int slot, uint32_
       CAudioEffect** chains = nullptr;
       CAudioEffect* effect = id ? GetTrackChainEffect(project, track, id, true, &chains) : nullptr;
       if (effect == nullptr) return 0;
-      TAFXDialogContext context;
+      EffectDialogContext context;
       context.kind = 3;
       context.number = TrackIndexOf(project, track);
       context.slotIndex = -1;
@@ -948,7 +948,7 @@ int OpenMasterFxDialog(ProjektInfo* project, int slot, int trackIndex, uint32_t 
       CAudioEffect** holder = nullptr;
       CAudioEffect* effect = GetMasterChainEffect(project, id, true, trackIndex, &holder);
       if (effect == nullptr) return 0;
-      TAFXDialogContext context;
+      EffectDialogContext context;
       context.kind = 4;
       if (flags & 0x4) context.options[5] = 1;
       OpenEffectDialog(effect, holder, false, &context);

@@ -122,7 +122,7 @@ struct EffectSlotHooks {
 EffectSlotHooks& GetEffectSlotHooks();
 
 // 1 when the dialog ended with OK (see the copy rules in the source).
-int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCopy, TAFXDialogContext* context);
+int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCopy, EffectDialogContext* context);
 // Opens the rack page of one effect of a chain (the denoisers and
 // dehissers open their own dialog): 1 when it ended with OK; 0 without
 // the effect or a rack.

@@ -2,6 +2,7 @@
 // The lane loops of lane_kernels.h, included by their two builds only (the
 // default one and the one for 256-bit vectors). Everything here has
 // internal linkage, so that each build keeps its own machine code.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -11,6 +12,7 @@
 
 #include "engine/mixing/lane_kernels.h"
 #include "engine/mixing/lane_vectors.h"
+#include "engine/mixing/output_conversion.h"
 
 namespace rx::lanes {
 namespace {
@@ -20,9 +22,12 @@ namespace {
 // whose value the cleaner does not count as silent. Tested on the float
 // magnitudes: bits 0x28000000 are 2^-47 and bits above 0x7F7FFFFF are
 // infinity and NaN, for which every comparison is false.
-inline F Clean(F v, I* ok) {
+inline I Fine(F v) {
   const F magnitude = Abs(v);
-  const I fine = (magnitude >= SplatTo<F>(0x1p-47f)) & (magnitude <= SplatTo<F>(3.40282347e38f));
+  return (magnitude >= SplatTo<F>(0x1p-47f)) & (magnitude <= SplatTo<F>(3.40282347e38f));
+}
+inline F Clean(F v, I* ok) {
+  const I fine = Fine(v);
   *ok = fine;
   return FromBits(Bits(v) & (fine | (v == SplatTo<F>(0.0f))));
 }
@@ -73,6 +78,33 @@ inline void StoreFrame(const FrameBlocks& b, int64_t i, F v) {
   StoreHalf(b.b3 + 2 * i, __builtin_shufflevector(high, high, 2, 3));
 }
 #endif
+
+// Two frames of the four tracks at once: tracks 0 and 2 loaded into one
+// register, 1 and 3 into another, and turned into one register a frame
+// (and back, where every lane is read before any is written: a track in
+// two lanes gets the same values twice). Fewer memory operations than a
+// frame at a time, and few enough registers for two vectors' histories.
+inline void LoadFrames2(const FrameBlocks& b, int64_t i, F* r) {
+  F4 q0, q1, q2, q3;
+  std::memcpy(&q0, b.b0 + 2 * i, sizeof q0);
+  std::memcpy(&q1, b.b1 + 2 * i, sizeof q1);
+  std::memcpy(&q2, b.b2 + 2 * i, sizeof q2);
+  std::memcpy(&q3, b.b3 + 2 * i, sizeof q3);
+  const F p = __builtin_shufflevector(q0, q2, 0, 1, 2, 3, 4, 5, 6, 7);
+  const F q = __builtin_shufflevector(q1, q3, 0, 1, 2, 3, 4, 5, 6, 7);
+  r[0] = __builtin_shufflevector(p, q, 0, 1, 8, 9, 4, 5, 12, 13);
+  r[1] = __builtin_shufflevector(p, q, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+inline void StoreFrames2(const FrameBlocks& b, int64_t i, const F* r) {
+  const F p = __builtin_shufflevector(r[0], r[1], 0, 1, 8, 9, 4, 5, 12, 13);
+  const F q = __builtin_shufflevector(r[0], r[1], 2, 3, 10, 11, 6, 7, 14, 15);
+  const F4 q0 = __builtin_shufflevector(p, p, 0, 1, 2, 3), q2 = __builtin_shufflevector(p, p, 4, 5, 6, 7);
+  const F4 q1 = __builtin_shufflevector(q, q, 0, 1, 2, 3), q3 = __builtin_shufflevector(q, q, 4, 5, 6, 7);
+  std::memcpy(b.b0 + 2 * i, &q0, sizeof q0);
+  std::memcpy(b.b1 + 2 * i, &q1, sizeof q1);
+  std::memcpy(b.b2 + 2 * i, &q2, sizeof q2);
+  std::memcpy(b.b3 + 2 * i, &q3, sizeof q3);
+}
 
 // A band's words across the lanes: coefficient k of each track, history
 // word i of each channel (i for the left, i + 2 for the right).
@@ -199,6 +231,33 @@ struct BiquadStep {
   }
 };
 
+// What the loop of two frames keeps of the values it stores (see
+// EqPassLoop).
+struct Stretch {
+  using U = uint32_t __attribute__((vector_size(32)));
+  I top = {};
+  U low = ~U{};
+  [[gnu::always_inline]] void Take(F v) {
+    const I m = Bits(v) & 0x7FFFFFFF;
+    top = top > m ? top : m;
+    const U d = BitCast<U>(m) - 1u;
+    low = low < d ? low : d;
+  }
+  // Whether lane l held a value the cleaner passes as sound; the lane's
+  // channel (every other value, `frames` of them from `at`) is cleaned
+  // first where it held one the cleaner changes. A track in two lanes is
+  // cleaned twice, which changes nothing.
+  bool Sound(int l, float* at, int32_t frames) const {
+    const uint32_t largest = static_cast<uint32_t>(top[l]);
+    if (!Changes(l)) return largest >= 0x28000000u;
+    const int silentValues = CleanFloatBlock(at, frames, 2);
+    return largest > 0x7F7FFFFFu ? silentValues < frames : largest >= 0x28000000u;
+  }
+  // Whether lane l held a value the cleaner changes: beyond the largest
+  // finite one, or nonzero below 2^-47.
+  bool Changes(int l) const { return static_cast<uint32_t>(top[l]) > 0x7F7FFFFFu || low[l] < 0x27FFFFFFu; }
+};
+
 // frames > 0: the last frame keeps what Save stores. With kTwo the second
 // vector's tracks run beside the first's: two recurrences the processor
 // overlaps. Two vectors' histories, coefficients and the rules' constants
@@ -213,6 +272,13 @@ void EqPassLoop(EqLanePass* p) {
   Step b(p->section + kEqVectorTracks, p->high + kEqVectorTracks, coefs + kStepCoefs);
   // Whether any value of each lane was not silent after the band (-1).
   I soundA = {}, soundB = {};
+  // The loop of two frames stores the band's values as they come and
+  // leaves the cleaner's rule, which changes no recursion, to a pass over
+  // the rare lanes that need it. It keeps per lane the largest magnitude's
+  // bits and the smallest of the magnitude bits less 1 (a zero wrapping to
+  // the top): values above the largest finite one or nonzero below 2^-47
+  // show, and whether a value the cleaner passes as sound came.
+  Stretch stretchA, stretchB;
   // In locals: the stores into the blocks could otherwise alias them.
   const FrameBlocks blockA{p->block[0], p->block[1], p->block[2], p->block[3]};
   const FrameBlocks blockB{p->block[4], p->block[5], p->block[6], p->block[7]};
@@ -237,14 +303,43 @@ void EqPassLoop(EqLanePass* p) {
     StoreFrame(blockA, i, x);
     if constexpr (kTwo) StoreFrame(blockB, i, z);
   };
+  // Two frames a time but for the last one.
+  auto frames2 = [&](int64_t i) {
+    const F* c = coefs;
+    asm("" : "+r"(c));
+    F x[2], z[2];
+    LoadFrames2(blockA, i, x);
+    if constexpr (kTwo) LoadFrames2(blockB, i, z);
+#pragma GCC unroll 2
+    for (int j = 0; j < 2; ++j) {
+      I ok;
+      if constexpr (kCleanInput) {
+        x[j] = Clean(x[j], &ok);
+        if constexpr (kTwo) z[j] = Clean(z[j], &ok);
+      }
+      x[j] = a.template Run<false>(x[j], c);
+      stretchA.Take(x[j]);
+      if constexpr (kTwo) {
+        z[j] = b.template Run<false>(z[j], c + kStepCoefs);
+        stretchB.Take(z[j]);
+      }
+    }
+    StoreFrames2(blockA, i, x);
+    if constexpr (kTwo) StoreFrames2(blockB, i, z);
+  };
   const int64_t last = p->frames - 1;
-  for (int64_t i = 0; i < last; ++i) frame(i, std::false_type{});
+  int64_t i = 0;
+  for (; i + 2 <= last; i += 2) frames2(i);
+  for (; i < last; ++i) frame(i, std::false_type{});
   frame(last, std::true_type{});
   a.Save();
   if constexpr (kTwo) b.Save();
   for (int l = 0; l < 2 * kEqVectorTracks; ++l) {
-    p->silent[l] = soundA[l] == 0;
-    p->silent[l + 2 * kEqVectorTracks] = soundB[l] == 0;
+    // Sound cleans as well: asked of every lane.
+    const bool soundInA = stretchA.Sound(l, p->block[l / 2] + l % 2, p->frames);
+    const bool soundInB = kTwo && stretchB.Sound(l, p->block[kEqVectorTracks + l / 2] + l % 2, p->frames);
+    p->silent[l] = soundA[l] == 0 && !soundInA;
+    p->silent[l + 2 * kEqVectorTracks] = soundB[l] == 0 && !soundInB;
   }
 }
 
@@ -281,6 +376,7 @@ inline void Store(float* v, F f) { std::memcpy(v, &f, sizeof f); }
 // Eight rows of eight become eight columns.
 inline void Transpose(F* r) {
   F t[8], u[8];
+#pragma GCC unroll 2
   for (int k = 0; k < 8; k += 4) {
     t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
     t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
@@ -291,6 +387,7 @@ inline void Transpose(F* r) {
     u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
     u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
   }
+#pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
     r[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
     r[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
@@ -317,15 +414,8 @@ inline F CleanWhere(F v, I mask) {
 
 struct TrackRamp {
   F lo, hi, peak;
-  bool cleanInput, cleanOutput;
-  // Infinite bounds leave every value as it is: no clamp to make.
-  bool clamp;
-  F Run(F x, F gain) {
-    I ignored;
-    if (cleanInput) x = Clean(x, &ignored);
-    const F y = Ramp(x, gain, lo, hi, &peak, clamp);
-    return cleanOutput ? Clean(y, &ignored) : y;
-  }
+  // A track's samples [0, n) (n a multiple of 8) through their gains.
+  void (*run)(TrackRamp* r, float* x, const float* gain, int64_t n);
   // The lanes' peaks in one: std::max's fold ignores NaN samples and keeps
   // the first of equal values, and no |x| is -0, so the lanes may be
   // folded in any order and give the serial fold's bits.
@@ -336,12 +426,50 @@ struct TrackRamp {
   }
 };
 
+// The loop of one kind of track, its choices made once: whether its input
+// and output take the cleaner's rule, and whether it has bounds (infinite
+// bounds leave every value as it is: no clamp to make). What is written
+// goes out as it comes; the cleaner's rule, which nothing here reads back,
+// follows over the samples only where one needs it.
+template <bool kCleanInput, bool kCleanOutput, bool kClamp>
+void RampRun(TrackRamp* r, float* x, const float* gain, int64_t n) {
+  F peak = r->peak;
+  const F lo = r->lo, hi = r->hi;
+  Stretch out;
+  for (int64_t k = 0; k < n; k += 8) {
+    I ignored;
+    F v = Load(x + k);
+    if constexpr (kCleanInput) v = Clean(v, &ignored);
+    const F y = Ramp(v, Load(gain + k), lo, hi, &peak, kClamp);
+    if constexpr (kCleanOutput) out.Take(y);
+    Store(x + k, y);
+  }
+  r->peak = peak;
+  if constexpr (kCleanOutput) {
+    bool changes = false;
+    for (int l = 0; l < 8; ++l) changes = changes || out.Changes(l);
+    if (changes) (void)CleanFloatBlock(x, static_cast<int32_t>(n), 1);
+  }
+}
+
+using RampLoop = void (*)(TrackRamp*, float*, const float*, int64_t);
+inline RampLoop RampLoopFor(bool cleanInput, bool cleanOutput, bool clamp) {
+  static constexpr RampLoop kLoops[8] = {
+      RampRun<false, false, false>, RampRun<false, false, true>, RampRun<false, true, false>,
+      RampRun<false, true, true>,   RampRun<true, false, false>, RampRun<true, false, true>,
+      RampRun<true, true, false>,   RampRun<true, true, true>,
+  };
+  return kLoops[(cleanInput ? 4 : 0) | (cleanOutput ? 2 : 0) | (clamp ? 1 : 0)];
+}
+
 // The gains of a segment depend on no sample: they are made eight samples
 // at a time with the tracks in the lanes (each lane adding its step once a
-// sample, as the one-track loop does), turned into one row per track, and
-// each track's row of samples is taken through its row of gains.
+// sample, as the one-track loop does), turned into one row per track and
+// kept for a chunk of samples; then each track's samples of the chunk are
+// taken through its row of gains in a loop of its own kind.
 void DynamicsSegment(DynamicsLaneSegment* s) {
   static_assert(kDynamicsTracks == 8);
+  constexpr int64_t kChunk = 128;  // samples a track's loop takes at once
   // In locals: the stores into the blocks could otherwise alias them.
   float* block[kDynamicsTracks];
   TrackRamp track[kDynamicsTracks];
@@ -349,22 +477,30 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
     block[t] = s->block[t];
     const bool clamp = s->lo[t] != -std::numeric_limits<float>::infinity() ||
                        s->hi[t] != std::numeric_limits<float>::infinity();
-    track[t] = TrackRamp{SplatTo<F>(s->lo[t]), SplatTo<F>(s->hi[t]), SplatTo<F>(s->peak[t]), s->cleanInput[t], s->cleanOutput[t],
-                         clamp};
+    track[t] = TrackRamp{SplatTo<F>(s->lo[t]), SplatTo<F>(s->hi[t]), SplatTo<F>(s->peak[t]),
+                         RampLoopFor(s->cleanInput[t], s->cleanOutput[t], clamp)};
   }
   F gain = Load(s->gain);
   const F step = Load(s->step);
   int64_t j = s->first;
   const int64_t end = s->first + s->count;
   const int tracks = s->tracks;
-  for (; j + 8 <= end; j += 8) {
-    F rows[8];
-    for (int k = 0; k < 8; ++k) {
-      rows[k] = gain;
-      gain += step;
+  alignas(32) float gains[kDynamicsTracks][kChunk];
+  while (j + 8 <= end) {
+    const int64_t n = std::min(kChunk, (end - j) & ~int64_t{7});
+    for (int64_t v = 0; v < n; v += 8) {
+      F rows[8];
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        rows[k] = gain;
+        gain += step;
+      }
+      Transpose(rows);
+#pragma GCC unroll 8
+      for (int t = 0; t < 8; ++t) Store(gains[t] + v, rows[t]);
     }
-    Transpose(rows);
-    for (int t = 0; t < tracks; ++t) Store(block[t] + j, track[t].Run(Load(block[t] + j), rows[t]));
+    for (int t = 0; t < tracks; ++t) track[t].run(&track[t], block[t] + j, gains[t], n);
+    j += n;
   }
   float peak[kDynamicsTracks];
   for (int t = 0; t < kDynamicsTracks; ++t) peak[t] = track[t].Peak();

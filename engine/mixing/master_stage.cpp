@@ -19,8 +19,6 @@ namespace rx {
 
 namespace {
 
-// The tempo/pitch/resample container; parameter 0 is its resample factor.
-constexpr AudioEffectId kResampleContainer = 149;
 // The mix hands every stage stereo float frames.
 constexpr int kStereoFloat = 7;
 constexpr int32_t kFloatFrameBytes = 8;

@@ -16,6 +16,10 @@ namespace rx {
 struct AudioOutUnit;
 struct MixJob;
 
+// The tempo/pitch/resample container (an effect id); parameter 0 is its
+// resample factor. The stage switches it on for a play speed other than 1.
+inline constexpr int32_t kResampleContainer = 149;
+
 // Produces frames frames into mixBuffer from frame offset on, then runs the
 // master meters and peaks. 1 success, 0 failure.
 int RunMasterEffectStage(AudioOutUnit* unit, MixJob* job, void* mixBuffer, void* trackBuffer, float* floatTemp,

@@ -9,6 +9,7 @@
 #include "engine/mixing/gain_kernels.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/playback/sample_kernels.h"
+#include "io/services/plugin_block.h"
 
 namespace rx {
 
@@ -18,7 +19,6 @@ const uint8_t kObjectSecondOrder[] = {'K', 0x04, 'E', 0x02, 'F', 'G', 'I', kOrde
 namespace {
 
 std::atomic<bool (*)(PlayListEntry*, void*, int32_t, bool)> g_runDirectX{nullptr};
-std::atomic<void (*)(PlayListEntry*, void*, int32_t, uint32_t)> g_runPluginTable{nullptr};
 std::atomic<void* (*)(int32_t)> g_scratch{nullptr};
 
 // An order string is read until its end byte, 0, or this many bytes.
@@ -56,9 +56,10 @@ void RunObjectPlugins(PlayListEntry* object, T* block, int32_t frames, int chann
       if constexpr (kFloat) CleanFloatBlock(block, 2 * frames, 1);
     }
   }
-  if (auto runTable = g_runPluginTable.load(); runTable && object->ple_PluginSlots) {
-    const uint32_t flags = kFloat ? (channels == 1 ? 4096u : 0u) : (channels == 1 ? 0x1020u : 0x20u);
-    runTable(object, block, frames, flags);
+  if (object->ple_PluginSlots != nullptr) {
+    uint32_t flags = channels == 1 ? kPluginTableOneChannel : 0u;
+    if (!kFloat) flags |= kPluginTable16Bit;
+    (void)ProcessPluginSlotTable(object->ple_PluginSlots, block, frames, flags);
   }
 }
 
@@ -197,7 +198,6 @@ void InvertFloatLeft(float* samples, int32_t frames) {
 
 void SetObjectPluginHost(const ObjectPluginHost& host) {
   g_runDirectX.store(host.runDirectX);
-  g_runPluginTable.store(host.runPluginTable);
   g_scratch.store(host.scratch);
 }
 

@@ -54,14 +54,13 @@ void InvertFloat(float* samples, int32_t count);
 // Negates the first sample of every frame (pass block + 1 for the right).
 void InvertFloatLeft(float* samples, int32_t frames);
 
-// The object plug-in host (DirectX slot and plug-in slot table) is installed
-// by the layer that has one; without it the 'F' step does nothing.
+// The object's DirectX slot is run by the layer that has one (its plug-in
+// slot table goes through ProcessPluginSlotTable); without it the 'F' step
+// leaves the block as it is.
 struct ObjectPluginHost {
   // Runs the object's first DirectX slot on a stereo block; false when the
   // object has none.
   bool (*runDirectX)(PlayListEntry* object, void* stereoBlock, int32_t bytes, bool isFloat) = nullptr;
-  // Runs the object's plug-in slot table with the given flags.
-  void (*runPluginTable)(PlayListEntry* object, void* block, int32_t frames, uint32_t flags) = nullptr;
   // Scratch of at least `bytes` for a one-channel object's stereo copy.
   void* (*scratch)(int32_t bytes) = nullptr;
 };

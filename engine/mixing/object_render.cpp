@@ -359,6 +359,29 @@ int IsObjectMuted(const PlayListEntry* object, const SampleInfo* track) {
   return (object->ple_State & (kObjMuted | kObjMuted2)) != 0 ? 1 : 0;
 }
 
+void MixInMono(const float* source, int64_t sourceOffset, float* destination, int64_t destinationOffset, int count,
+               int pan, int /*shift*/, bool replace) {
+  if (source == nullptr || destination == nullptr || count <= 0) return;
+  const float* from = source + sourceOffset;
+  float* to = destination + destinationOffset;
+  if (!replace) {
+    MixMonoFloat(from, to, count, pan);
+    return;
+  }
+  // The kernel adds: a replacing mix-in first clears what it will write.
+  for (int i = 0; i + 1 < count; i += 2) {
+    if (pan != 0x7FFF) to[i] = 0.0f;
+    if (pan != -0x8000) to[i + 1] = 0.0f;
+  }
+  MixMonoFloat(from, to, count, pan);
+}
+
+void MixInStereo(const float* source, int64_t sourceOffset, float* destination, int64_t destinationOffset, int count,
+                 int pan, int /*shift*/, bool replace) {
+  if (source == nullptr || destination == nullptr || count <= 0) return;
+  MixStereoFloat(source + sourceOffset, destination + destinationOffset, count, pan, replace);
+}
+
 // ---- objects of a track ----------------------------------------------------------------------
 
 namespace {
@@ -366,27 +389,31 @@ namespace {
 // Mixes n frames of the object buffer at frame k into the track buffer,
 // keeping `filled`: a gap before the region is zeroed, a region at filled
 // replaces, one below it adds (overlaps and crossfades).
-void MixRegionIn(const SampleInfo* track, const float* objectBuffer, float* trackBuffer, int64_t k, int64_t n,
+void MixRegionIn(const SampleInfo* track, float* objectBuffer, float* trackBuffer, int64_t k, int64_t n,
                  int64_t before, int* filled, bool replaceFirst) {
-  float* dst = trackBuffer + 2 * (k - before);  // frame `offset`
+  // Frame `offset`; a half of a linked pair clears only its own side.
+  float* dst = trackBuffer + 2 * (k - before);
+  const int side = TrackSide(track);
   if (*filled < before) {
-    std::memset(dst + 2 * static_cast<int64_t>(*filled), 0, sizeof(float) * 2 * (before - *filled));
+    ZeroFramesOfSide(dst, static_cast<int>(before - *filled), *filled, side);
     *filled = static_cast<int>(before);
   }
   bool replace = *filled == before || replaceFirst;
   if (*filled > before && *filled < before + n) {
-    std::memset(dst + 2 * static_cast<int64_t>(*filled), 0, sizeof(float) * 2 * (before + n - *filled));
+    ZeroFramesOfSide(dst, static_cast<int>(before + n - *filled), *filled, side);
   }
   *filled = std::max<int>(*filled, static_cast<int>(before + n));
-  const float* src = objectBuffer + 2 * k;
-  float* to = trackBuffer + 2 * k;
-  if (TrackChannels(track) == 1) {
-    // A one-channel track of a linked pair writes only its own side.
-    const int side = (track->si_Flags & kSiLeftTrack) != 0 ? 0 : 1;
-    for (int64_t i = 0; i < n; ++i) to[2 * i + side] = replace ? src[2 * i] : to[2 * i + side] + src[2 * i];
+  if (side >= 0) {
+    // A one-channel track of a linked pair writes only its own side: its
+    // samples (the left channel of the region) are gathered to the region's
+    // start, where nothing reads them again, and mixed in hard to the side.
+    float* region = objectBuffer + 2 * k;
+    for (int64_t i = 0; i < n; ++i) region[i] = region[2 * i];
+    const int pan = side == 0 ? -0x8000 : 0x7FFF;
+    MixInMono(objectBuffer, 2 * k, trackBuffer, 2 * k, static_cast<int>(2 * n), pan, 0, replace);
     return;
   }
-  MixStereoFloat(src, to, static_cast<int>(2 * n), 0, replace);
+  MixInStereo(objectBuffer, 2 * k, trackBuffer, 2 * k, static_cast<int>(2 * n), 0, 0, replace);
 }
 
 }  // namespace

@@ -72,6 +72,18 @@ void FadeOut(float* buffer, int64_t bufferOffset, const PlayListEntry* object, c
 void ApplyObjectGain(float* buffer, int64_t bufferOffset, int64_t count, uint32_t gain);
 [[nodiscard]] int IsObjectMuted(const PlayListEntry* object, const SampleInfo* track);
 void MonoToStereoFloat(float* buffer, int64_t frames, int64_t offset);
+// Mix count samples of a stereo destination (from destinationOffset) from a
+// one-channel source (count / 2 consecutive samples from sourceOffset) or a
+// stereo source (count samples), offsets in samples, at pan (-0x8000 hard
+// left: only the left channel is written; 0x7FFF hard right: only the
+// right). replace overwrites the channels written instead of adding. The
+// mix's frames are float in either engine, where the object renderer has
+// applied the mix shift already: shift is not applied again. Nothing for
+// count <= 0.
+void MixInMono(const float* source, int64_t sourceOffset, float* destination, int64_t destinationOffset, int count,
+               int pan, int shift, bool replace);
+void MixInStereo(const float* source, int64_t sourceOffset, float* destination, int64_t destinationOffset, int count,
+                 int pan, int shift, bool replace);
 void MonoToStereo16(int16_t* buffer, int64_t frames);
 
 }  // namespace rx

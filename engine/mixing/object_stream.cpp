@@ -124,7 +124,7 @@ void FillFromObject(TAFXFillContext* c) {
   FreeFillMarkers(c);
 
   if ((c->flags & 0x2) == 0) {
-    c->beatCount = CountBeatMarkers(object->ple_PI, 0, 0, 0);
+    c->beatCount = CountBeatMarkersInRange(object->ple_PI, 0, 0, 0);
     const float g = ObjectTempoFactor(object);
     const auto start = static_cast<int64_t>(std::trunc(static_cast<double>(c->streamPosition) * g));
     c->readPosition = c->readStart = c->endTestPosition = start;

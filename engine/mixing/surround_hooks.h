@@ -34,6 +34,9 @@ struct SurroundPannerHooks {
   void (*applyStartSetup)(TrackMixSettings* settings) = nullptr;
   // Play preparation of a track and its objects: the panners start afresh.
   void (*prepareTrack)(ProjektInfo* project, SampleInfo* track) = nullptr;
+  // The surround EQ of a surround track designed for the project rate, its
+  // history cleared.
+  void (*resetTrackEq)(ProjektInfo* project, SampleInfo* track) = nullptr;
   // After a bounce: the track (list index) is routed through the panner afresh.
   void (*setTrackSurround)(ProjektInfo* project, int trackIndex) = nullptr;
 };

@@ -27,6 +27,13 @@ struct TrackFxBlock {
   // The tracks the mixing unit mixes (null: every track); an aux bus outside
   // them is another unit's.
   const UnitTracks* unitTracks = nullptr;
+  // A half of a linked pair shares the stereo track buffer with its partner,
+  // each on its own side. Its slots run on a one-channel copy of that side
+  // in sideScratch (room for 2 x frames floats, made with the unit's mix
+  // buffers), where the slots that need a stereo block spread it.
+  // side: 0 left, 1 right; -1 for a stereo track.
+  float* sideScratch = nullptr;
+  int32_t side = -1;
 };
 
 }  // namespace rx

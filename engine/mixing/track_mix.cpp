@@ -13,7 +13,9 @@
 #include "engine/core/memory.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
+#include "engine/mixing/master_stage.h"
 #include "engine/mixing/meter_events.h"
+#include "engine/mixing/mix_chains.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/surround_hooks.h"
@@ -28,6 +30,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "io/services/mixer_services.h"
+#include "io/services/plugin_block.h"
 #include "io/services/plugin_release.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -82,6 +85,24 @@ int TrackChannels(const SampleInfo* track) {
   return 2;
 }
 
+SampleInfo* GetLinkedTrack(const SampleInfo* track) {
+  if (track == nullptr) return nullptr;
+  if ((track->si_Flags & kSiLeftTrack) != 0) {
+    SampleInfo* next = ListNextAs(track);
+    return next != nullptr && (next->si_Flags & kSiRightTrack) != 0 ? next : nullptr;
+  }
+  if ((track->si_Flags & kSiRightTrack) != 0) {
+    SampleInfo* prev = ListPrevAs(track);
+    return prev != nullptr && (prev->si_Flags & kSiLeftTrack) != 0 ? prev : nullptr;
+  }
+  return nullptr;
+}
+
+int TrackSide(const SampleInfo* track) {
+  if (TrackChannels(track) != 1) return -1;
+  return (track->si_Flags & kSiLeftTrack) != 0 ? 0 : 1;
+}
+
 SampleInfo* GetTrackByIndex(const ProjektInfo* project, int32_t index) {
   if (project == nullptr || index < 0) return nullptr;
   int32_t i = 0;
@@ -106,6 +127,15 @@ void ZeroFrames(float* buffer, int frames, int offset, uint32_t flags) {
   if (buffer == nullptr || frames <= 0) return;
   const int per = (flags & 0x200) != 0 ? 1 : 2;
   std::memset(buffer + static_cast<int64_t>(per) * offset, 0, sizeof(float) * per * frames);
+}
+
+void ZeroFramesOfSide(float* buffer, int frames, int offset, int side) {
+  if (side < 0) {
+    ZeroFrames(buffer, frames, offset, 0);
+    return;
+  }
+  if (buffer == nullptr || frames <= 0) return;
+  ClearChannel(buffer + 2 * static_cast<int64_t>(offset), side, frames, 2);
 }
 
 void MixBuffer(float* dst, const float* src, int offset, int frames, int /*ignored*/, uint32_t flags, float gain) {
@@ -198,7 +228,7 @@ int TrackHasOutput(const ProjektInfo* /*project*/, const SampleInfo* track) {
   if (Monitoring() && (track->si_MixFlags & kTrackArmed) != 0) return 1;
   if (TrackChannels(track) == 2) return 1;
   if ((track->si_Flags & kSiRightTrack) == 0) return 0;
-  const SampleInfo* partner = ListPrevAs(track);
+  const SampleInfo* partner = GetLinkedTrack(track);
   if (!MutedByOwnFlags(track) && track->si_ObjectCount > 0) return 1;
   return partner != nullptr && !MutedByOwnFlags(partner) && partner->si_ObjectCount > 0 ? 1 : 0;
 }
@@ -367,12 +397,12 @@ void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t track
 
 // ---- per track -------------------------------------------------------------------------------
 
-void ZeroUnfilledFrames(float* buffer, int offset, int frames, int* filled, int leadingSilence) {
+void ZeroUnfilledFrames(float* buffer, int offset, int frames, int* filled, int leadingSilence, int side) {
   if (*filled > 0 && *filled < frames) {
-    ZeroFrames(buffer, frames - *filled, offset + *filled, 0);
+    ZeroFramesOfSide(buffer, frames - *filled, offset + *filled, side);
     *filled = frames;
   }
-  if (leadingSilence > 0 && *filled > 0) ZeroFrames(buffer, std::min(leadingSilence, frames), offset, 0);
+  if (leadingSilence > 0 && *filled > 0) ZeroFramesOfSide(buffer, std::min(leadingSilence, frames), offset, side);
 }
 
 void TrackSilenceBeforeFx(SampleInfo* track, float* buffer, int offset, int frames, int* filled, int* silenceState,
@@ -392,7 +422,7 @@ void TrackSilenceBeforeFx(SampleInfo* track, float* buffer, int offset, int fram
     return;
   }
   if (*filled == 0) {
-    ZeroFrames(buffer, frames, offset, 0);
+    ZeroFramesOfSide(buffer, frames, offset, TrackSide(track));
     *filled = frames;
   }
   if (e != nullptr && e->silenceCount > 0) {
@@ -428,10 +458,26 @@ void LatchClipToMeters(SampleInfo* /*track*/, TrackMixExtension* e, int outputIn
 }
 
 int ProcessTrackFx(ProjektInfo* project, int32_t trackIndex, int channels, SampleInfo* track, TrackFxBlock* block) {
-  if (track == nullptr || (track->si_PlayState & kPlayFxBypass) != 0) return 1;
-  ProcessTrackFxFloat(project, track, trackIndex, channels,
-                      static_cast<float*>(block->buffer) + 2 * static_cast<int64_t>(block->offset),
-                      block->frames, block, 0);
+  if (track == nullptr || block == nullptr || (track->si_PlayState & kPlayFxBypass) != 0) return 1;
+  float* stereo = static_cast<float*>(block->buffer) + 2 * static_cast<int64_t>(block->offset);
+  if (channels != 1) {
+    ProcessTrackFxFloat(project, track, trackIndex, channels, stereo, block->frames, block, 0);
+    return 1;
+  }
+  // A half of a linked pair: its slots hear its own side alone, as the
+  // samples of a one-channel track, and their result goes back to that side.
+  // The partner's side stays as the partner left it.
+  const int side = TrackSide(track);
+  if (block->sideScratch == nullptr || block->frames <= 0 || side < 0) return 1;
+  float* mono = block->sideScratch;
+  for (int32_t k = 0; k < block->frames; ++k) mono[k] = stereo[2 * k + side];
+  TrackFxBlock own = *block;
+  own.buffer = mono;
+  own.offset = 0;
+  own.channels = 1;
+  own.side = side;
+  ProcessTrackFxFloat(project, track, trackIndex, 1, mono, block->frames, &own, 0);
+  for (int32_t k = 0; k < block->frames; ++k) stereo[2 * k + side] = mono[k];
   return 1;
 }
 
@@ -516,10 +562,10 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   }
   int32_t renderFrames = frames;
   int32_t leadingSilence = 0;
-  // The left half of a linked pair renders only its own side, and its slots
-  // see the whole block: the other side must not hold what the track mixed
-  // before it left there.
-  if (TrackChannels(t) == 1 && (t->si_Flags & kSiLeftTrack) != 0) {
+  // The halves of a linked pair each render and clear only their own side;
+  // the left one starts the shared block empty, so that the right side holds
+  // nothing of the track mixed before the pair.
+  if (TrackSide(t) == 0) {
     ZeroFrames(p.buffer, frames, offset, 0);
   }
   if (audible && !intoClosed &&
@@ -529,7 +575,7 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
                             &p.filled)) {
       return Front::kFailed;
     }
-    ZeroUnfilledFrames(p.buffer, offset, frames, &p.filled, leadingSilence);
+    ZeroUnfilledFrames(p.buffer, offset, frames, &p.filled, leadingSilence, TrackSide(t));
   }
   if (p.hasBusInput) p.added = AddBusInputToTrack(t, p.buffer, offset, frames, &p.filled, in);
   TrackSilenceBeforeFx(t, p.buffer, offset, frames, &p.filled, &p.silenceState, &p.skipFx);
@@ -591,7 +637,7 @@ void MixTrackBack(const BlockScope& b, TrackPass& p) {
   if ((TrackHasOutput(b.project, t) || p.hasBusInput) && !p.skipFx && p.filled > 0 && !p.noOutput) {
     bool pairDone = false;
     if ((t->si_Flags & kSiRightTrack) != 0) {
-      const SampleInfo* partner = ListPrevAs(t);
+      const SampleInfo* partner = GetLinkedTrack(t);
       if (partner != nullptr) {
         const bool leftOn = (partner->si_MixSettings.flags & 0x40) != 0;
         const bool rightOn = (t->si_MixSettings.flags & 0x40) != 0;
@@ -707,6 +753,7 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     if ((t->si_TrackFlags & kBusClosed) != 0) ++b.closedBuses;
   }
   MixBlockEnd.store(position + frames);
+  (void)SetPluginBlockPosition(position, frames, -1);
   const UnitTracks onThisUnit(job, unit);
 
   const int64_t last = project->pi_LastJumpPosition;
@@ -761,6 +808,8 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     const Front front = RenderTrackFront(b, onThisUnit, p);
     if (front == Front::kFailed) return 0;
     if (front == Front::kSkipped) continue;
+    // The objects are rendered: their scratch serves the slots of a pair's half.
+    p.block.sideScratch = floatTemp;
     if (!p.skipFx) {
       PlayLock lock(1);
       ProcessTrackFx(project, i, p.channels, t, &p.block);
@@ -847,24 +896,14 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     int32_t seen = 0;
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
          o = ListNextAs(o), ++seen) {
-      if (o->ple_Kind != kEntryObject) continue;
-      GetObjectExtension(o, 1);
-      PrepareObjectChainsForPlay(project, o);
+      if (o->ple_Kind == kEntryObject) GetObjectExtension(o, 1);
     }
-    PrepareTrackChainsForPlay(project, t);
-    // The EQ and the dynamics start afresh at the project's rate.
+    // The EQ and the dynamics follow the project's rate.
     TrackMixSettings& m = t->si_MixSettings;
     dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
-    ResetFilterStates(m.eq.sections, 4, 3);
-    SetupDynamicsState(&m.dynamics, 2, rate, 0);
-    ResetDynamicsState(&m.dynamics);
-    if ((m.echo.flags & kEchoOn) != 0) {
-      SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f, 0);
-    }
-    t->si_PlayState &= ~kPlaySilent;
-    if (t->si_MixSettings.extension != nullptr) t->si_MixSettings.extension->silenceCount = 0;
-    // The surround panners of the track and its objects start afresh.
-    if (const auto prepare = GetSurroundPannerHooks().prepareTrack) prepare(project, t);
+    // A half of a linked pair runs its dynamics over one channel: its
+    // windows and times count one sample a frame.
+    SetupDynamicsState(&m.dynamics, TrackChannels(t), rate, 0);
     TrackBusInput* in = BusInputOf(t);
     in->frameBytes = 8;
     in->fill = 0;
@@ -874,28 +913,25 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     // a send from another output unit lies one block ahead.
     EnsureBusInputCore(in, framesPerBuffer * 8 * 2);
   }
+  ResetProjectMixForPlay(project, 0);
   PublishOutputRouting(project);
 }
 
 void StopProjectMixChains(ProjektInfo* project) {
   if (project == nullptr) return;
-  auto stop = [](CAudioEffect* chain) {
-    if (chain == nullptr) return;
-    if (chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->LocalPlayStop();
-    if (chain->HasFlag(EFFECT_GLOBAL_PLAYING)) chain->GlobalPlayStop();
-  };
   {
     PlayLock lock(1);
     int32_t n = 0;
     CAudioEffect** master = effects::GetMasterAudioFXChains(project, &n);
-    for (int32_t i = 0; master != nullptr && i < n; ++i) stop(master[i]);
+    for (int32_t i = 0; master != nullptr && i < n; ++i) (void)StopChainPlay(master[i], 0);
+    // The next play switches the speed change on again when it needs it.
+    if (master != nullptr && n > 0 && master[0] != nullptr) {
+      MemberLockScope members(master[0]);
+      if (CAudioEffect* resample = master[0]->FindEffect(kResampleContainer, 0)) resample->SetOn(false, 0, false);
+    }
   }
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
-    {
-      PlayLock lock(1);
-      const TrackMixSettings& m = t->si_MixSettings;
-      for (int32_t i = 0; m.fxChains != nullptr && i < m.fxChainCount; ++i) stop(m.fxChains[i]);
-    }
+    (void)StopTrackChainsPlay(project, t, 0);
     int32_t seen = 0;
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
          o = ListNextAs(o), ++seen) {

@@ -54,6 +54,16 @@ inline constexpr uint32_t kMixNegate = 0x40;
 inline constexpr int32_t kTrackSilenceFrames = 1000;
 
 [[nodiscard]] int TrackChannels(const SampleInfo* track);
+// The other track of a linked left/right pair: the next track of a left one
+// (0x800), the previous of a right one (0x1000), when it carries the
+// opposite mark; else null.
+[[nodiscard]] SampleInfo* GetLinkedTrack(const SampleInfo* track);
+// The side of the shared stereo track buffer that a half of a linked pair
+// writes (0 left, 1 right); -1 for a stereo track, which writes both.
+[[nodiscard]] int TrackSide(const SampleInfo* track);
+// Zeroes frames stereo frames from offset: both channels with side -1, else
+// only that side, so that a half never clears its partner's samples.
+void ZeroFramesOfSide(float* buffer, int frames, int offset, int side);
 [[nodiscard]] SampleInfo* GetTrackByIndex(const ProjektInfo* project, int32_t index);
 
 // 1 when every sample of the stereo frames is below 2^-31 (0 for other
@@ -96,7 +106,8 @@ int RouteToSubmix(const ProjektInfo* project, SampleInfo* track, int32_t targetI
 void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t trackIndex, const TrackFxBlock* block,
                     int postFader);
 
-void ZeroUnfilledFrames(float* buffer, int offset, int frames, int* filled, int leadingSilence);
+// side: as ZeroFramesOfSide.
+void ZeroUnfilledFrames(float* buffer, int offset, int frames, int* filled, int leadingSilence, int side = -1);
 void TrackSilenceBeforeFx(SampleInfo* track, float* buffer, int offset, int frames, int* filled,
                           int* silenceState, int* skipFx);
 void TrackSilenceAfterFx(SampleInfo* track, const float* buffer, int offset, int frames, int silenceState,
@@ -141,8 +152,9 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
 void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool setUp);
 
 // User-interface thread, before play: makes the bus inputs and the mix
-// extensions of every track and starts the objects' chains, so that no
-// block allocates.
+// extensions of every track, designs the EQs and dynamics for the rate and
+// resets the mix for play (ResetProjectMixForPlay: states afresh, chains
+// started), so that no block allocates.
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer);
 // User-interface thread, at program start and when play is prepared: the
 // answers the dynamics set-up asks of the program (whether play runs, the

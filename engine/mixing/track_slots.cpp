@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "effects/chains/effect_chain.h"
+#include "engine/mixing/mix_chains.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/locks.h"
@@ -18,6 +19,7 @@
 #include "engine/playback/track_meters.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
+#include "io/services/plugin_block.h"
 
 namespace rx {
 
@@ -55,6 +57,49 @@ bool RunTrackInserts(TrackMixSettings& tms, float* block, int32_t frames, int ch
   return ran;
 }
 
+// A one-channel block spread in place to stereo frames (it has room for
+// 2 x frames floats): the samples on `side` (0 left, 1 right), the other
+// channel silent; side -1 puts them on both.
+template <class T>
+void SpreadOneChannel(T* block, int32_t frames, int side) {
+  for (int32_t k = frames - 1; k >= 0; --k) {
+    const T v = block[k];
+    block[2 * k] = side == 1 ? T(0) : v;
+    block[2 * k + 1] = side == 0 ? T(0) : v;
+  }
+}
+
+// The channel `side` of stereo frames back into a one-channel block.
+template <class T>
+void TakeOneChannel(T* block, int32_t frames, int side) {
+  for (int32_t k = 0; k < frames; ++k) block[k] = block[2 * k + side];
+}
+
+// The inserts of a one-channel block of a linked pair's half: the chains
+// play stereo, so they get the samples on both channels and the left one
+// comes back. Without the room to spread it the block passes as it is.
+bool RunTrackInsertsOneChannel(TrackMixSettings& tms, float* block, int32_t frames, const TrackFxBlock* context) {
+  if (context == nullptr || context->side < 0 || tms.fxChains == nullptr) return false;
+  SpreadOneChannel(block, frames, -1);
+  const bool ran = RunTrackInserts(tms, block, frames, 2);
+  TakeOneChannel(block, frames, 0);
+  return ran;
+}
+
+// The aux sends of a one-channel block of a pair's half: the bus hears the
+// samples on the half's own side.
+void SendOneChannelToAuxBuses(ProjektInfo* project, SampleInfo* track, int32_t index, float* block,
+                              int32_t frames, const TrackFxBlock* context, int postFader) {
+  if (context->side < 0) return;
+  SpreadOneChannel(block, frames, context->side);
+  TrackFxBlock stereo = *context;
+  stereo.buffer = block;
+  stereo.offset = 0;
+  stereo.channels = 2;
+  SendToAuxBuses(project, track, index, &stereo, postFader);
+  TakeOneChannel(block, frames, context->side);
+}
+
 }  // namespace
 
 void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track) {
@@ -64,13 +109,7 @@ void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track) {
   TAFXStreamInfo info;
   InitEffectStreamInfoRealtime(&info, project);
   PlayLock lock(1);
-  for (int32_t c = 0; c < tms.fxChainCount; ++c) {
-    CAudioEffect* chain = tms.fxChains[c];
-    if (chain == nullptr || chain->HasFlag(EFFECT_GLOBAL_PLAYING)) continue;
-    chain->SetProperty(4, info.format);
-    chain->SetProperty(5, info.format);
-    (void)chain->GlobalPlayStart(&info);
-  }
+  for (int32_t c = 0; c < tms.fxChainCount; ++c) PrepareChainForStream(tms.fxChains[c], &info);
 }
 
 void ClearChannel(float* block, int channel, int frames, int stride) {
@@ -86,12 +125,66 @@ void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames) 
   }
 }
 
+void MasterMonoSum16(const MasterMixState* master, int16_t* block, int frames) {
+  if (master == nullptr || block == nullptr || (master->flags & kMasterMono) == 0) return;
+  for (int i = 0; i < frames; ++i) {
+    // The sum of two 16-bit values halved always fits.
+    const auto m = static_cast<int16_t>((block[2 * i] + block[2 * i + 1]) / 2);
+    block[2 * i] = block[2 * i + 1] = m;
+  }
+}
+
 namespace {
 
-// Runs the slots from the cursor on; with lanes, stops on a stereo EQ or
-// dynamics slot that would run (the cursor stays on it).
-LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block, int32_t frames,
+// The track's volume (71) or gain (72) word on a 16-bit block without the
+// mix's curve slot: 0x7fff is unity.
+void TrackLevelSlot16(int16_t* block, int samples, int32_t level) {
+  if (level == 0x7fff) return;
+  ApplyGain16(block, samples, static_cast<int32_t>((static_cast<int64_t>(level) << 16) / 32767), 1);
+}
+
+// The plug-in slot object of slot 70 or 38 on the block: a stereo block as it
+// is, a one-channel block of a pair's half spread to both channels in its
+// room and its left channel taken back. True when the host changed it.
+template <class T>
+bool RunPluginSlotObject(void* slot, T* block, int32_t frames, int channels, const TrackFxBlock* context) {
+  if (slot == nullptr) return false;
+  const int32_t stereoBytes = frames * 2 * static_cast<int32_t>(sizeof(T));
+  if (channels == 2) return ProcessPluginSlot(block, stereoBytes, slot);
+  if (context == nullptr || context->side < 0) return false;
+  SpreadOneChannel(block, frames, -1);
+  const bool changed = ProcessPluginSlot(block, stereoBytes, slot);
+  TakeOneChannel(block, frames, 0);
+  return changed;
+}
+
+// The delay/reverb slot. Its delay ring counts interleaved stereo samples:
+// a one-channel block of a pair's half with room runs the delay modes on
+// both channels of a spread copy, so that its echo comes after the set
+// time, and takes the left channel back. The reverb (mode 4) steps its lines
+// once a frame either way and runs on the block as it is.
+template <class T>
+void RunTrackEcho(TrackMixSettings& tms, T* block, int32_t frames, int channels, const TrackFxBlock* context) {
+  auto run = [&](int n) {
+    if constexpr (sizeof(T) == sizeof(float)) ProcessEchoFloat(&tms.echo, block, frames, n, &tms.reverb, n == 1 ? 1 : 0);
+    else ProcessEcho16(&tms.echo, block, frames, n, &tms.reverb, n == 1 ? 1 : 0);
+  };
+  if (channels == 1 && tms.echo.mode != 4 && context != nullptr && context->side >= 0) {
+    SpreadOneChannel(block, frames, -1);
+    run(2);
+    TakeOneChannel(block, frames, 0);
+    return;
+  }
+  run(channels);
+}
+
+// Runs the slots from the cursor on; with lanes (float only), stops on a
+// stereo EQ or dynamics slot that would run (the cursor stays on it). A
+// one-channel block is frames consecutive samples.
+template <class T>
+LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, T* block, int32_t frames,
                   TrackFxBlock* context, int cleaned, TrackSlotCursor* cursor, bool lanes) {
+  constexpr bool kFloat = sizeof(T) == sizeof(float);
   const MasterMixState* master = GetPlayingMasterSection();
   if (project == nullptr || track == nullptr || master == nullptr || frames <= 0 || block == nullptr) {
     return LaneSlot::kNone;
@@ -101,21 +194,30 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
   const bool bypass = trackFxOff || (context != nullptr && context->bypass != 0);
   const int samples = frames * channels;
   const bool floatEngine = ProgramProcessesInFloat();
-  const bool stereoLanes = lanes && channels == 2;
+  // The curve slots and the echo ring work in the engine's format: a block
+  // in the other format takes the fixed words and passes the echo.
+  const bool engineFormat = floatEngine == kFloat;
+  const bool stereoLanes = kFloat && lanes && channels == 2;
+  auto cleanBlock = [&] {
+    if constexpr (kFloat) CleanBlock(block, samples);
+  };
   // Whether every value has passed the cleaner since the block last
   // changed: the EQ then leaves its input as it is, and the last pass
-  // below is not needed.
+  // below is not needed. A 16-bit block has nothing to clean.
   bool& clean = cursor->clean;
   if (cursor->next < 0) {
     // In lanes the first cleaning waits for the first slot that acts.
-    if (!cleaned && !lanes) CleanBlock(block, samples);
+    if (!cleaned && !lanes) cleanBlock();
     cursor->unclean = !cleaned && lanes;
     clean = !cleaned;
     cursor->next = 0;
   }
   auto settle = [&] {
-    if (cursor->unclean) CleanBlock(block, samples);
+    if (cursor->unclean) cleanBlock();
     cursor->unclean = false;
+  };
+  auto changed = [&] {
+    if (!cleaned) cleanBlock();
   };
   // The order holds at most 20 ids; one without its ending 0 stops there.
   for (int& k = cursor->next; k < kSlotOrderSize && tms.slotOrder[k] != 0; ++k) {
@@ -123,15 +225,20 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
       case kFxSlotVolume:
       case kFxSlotGain: {
         const bool isGain = tms.slotOrder[k] == kFxSlotGain;
-        // The curve slots work in the engine's format; the mix is float in
-        // either, so the 16-bit engine takes the fixed words here.
         const int32_t level = isGain ? tms.gain : tms.volume;
         const bool curve = !isGain && (track->si_MixFlags & kTrackVolumeCurveOn) != 0;
         if (level == 0x7fff && !curve) break;  // unity: the block is unchanged
         settle();
-        if (floatEngine && context != nullptr) TrackVolumeSlot(context, isGain ? 1 : 0);
-        else TrackLevelSlot(block, samples, level);
-        if (!cleaned) CleanBlock(block, samples);
+        // The mix is float in either engine, so the 16-bit engine's float
+        // block takes the fixed words here.
+        if (engineFormat && context != nullptr) {
+          TrackVolumeSlot(context, isGain ? 1 : 0);
+        } else if constexpr (kFloat) {
+          TrackLevelSlot(block, samples, level);
+        } else {
+          TrackLevelSlot16(block, samples, level);
+        }
+        changed();
         break;
       }
       case kFxSlotPan:
@@ -140,58 +247,96 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
         settle();
         // A centred pan without a curve leaves the block as it is.
         if (tms.pan != 0 || (track->si_MixFlags & kTrackPanCurveOn) != 0) clean = false;
-        if (floatEngine && context != nullptr) TrackPanSlot(context);
-        else TrackBalanceSlot(block, frames, tms.pan);
+        if (engineFormat && context != nullptr) {
+          TrackPanSlot(context);
+        } else if constexpr (kFloat) {
+          TrackBalanceSlot(block, frames, tms.pan);
+        } else {
+          if (tms.pan != 0) MixStereo16(block, block, 2 * frames, tms.pan, 0, true);
+        }
         break;
       case kFxSlotAuxPre:
       case kFxSlotAuxPost:
-        if (!trackFxOff && context != nullptr) {
-          settle();
-          SendToAuxBuses(project, track, index, context, tms.slotOrder[k] == kFxSlotAuxPost ? 1 : 0);
+        // The bus inputs hold float frames: a 16-bit block feeds none.
+        if constexpr (kFloat) {
+          if (!trackFxOff && context != nullptr) {
+            settle();
+            const int post = tms.slotOrder[k] == kFxSlotAuxPost ? 1 : 0;
+            if (channels == 1) SendOneChannelToAuxBuses(project, track, index, block, frames, context, post);
+            else SendToAuxBuses(project, track, index, context, post);
+          }
         }
         break;
       case kFxSlotEq:
         if ((tms.flags & 0x400000) == 0 && !bypass) {
           if (stereoLanes) return LaneSlot::kEq;
           settle();
-          if (clean) clean = ProcessCleanTrackEqFloat(&tms.eq, block, frames, channels, channels);
-          else ProcessTrackEqFloat(&tms.eq, block, frames, channels, channels);
+          if constexpr (kFloat) {
+            if (clean) clean = ProcessCleanTrackEqFloat(&tms.eq, block, frames, channels, channels);
+            else ProcessTrackEqFloat(&tms.eq, block, frames, channels, channels);
+          } else {
+            ProcessTrackEq16(&tms.eq, block, frames, channels, channels);
+          }
         }
         break;
       case kFxSlotDynamics:
         if (!bypass && (tms.dynamics.ownerFlags & 0x400) != 0 && DynamicsAudible(&tms.dynamics, 0)) {
           if (stereoLanes) return LaneSlot::kDynamics;
           settle();
-          ProcessDynamicsFloat(&tms.dynamics, block, channels == 2 ? frames : frames / 2);
-          if (!cleaned) CleanBlock(block, samples);
+          if constexpr (kFloat) {
+            ProcessDynamicsFloat(&tms.dynamics, block, frames, channels);
+          } else if (channels == 1) {
+            ProcessDynamics16Mono(&tms.dynamics, block, frames, 1);
+          } else {
+            ProcessDynamics16Stereo(&tms.dynamics, block, frames);
+            // The stereo kernel counts in the general counter; the meters
+            // read the left one.
+            AddClipCounts(MixClipCount.exchange(0), 0);
+          }
+          changed();
         }
         break;
       case kFxSlotDelay:
-        // The echo ring is laid out in the engine's format: the float mix
-        // runs it only when that is float.
-        if (floatEngine && !bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
+        // The echo ring is laid out in the engine's format.
+        if (engineFormat && !bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
           settle();
-          ProcessEchoFloat(&tms.echo, block, frames, channels, &tms.reverb, channels == 1 ? 1 : 0);
-          if (!cleaned) CleanBlock(block, samples);
+          RunTrackEcho(tms, block, frames, channels, context);
+          changed();
         }
         break;
       case kFxSlotDistortion:
         if (!bypass && (tms.dynamics.ownerFlags & 0x8) != 0 && DistortionActive(&tms.dynamics)) {
           settle();
-          ProcessDistortionFloat(&tms.dynamics, block, frames, channels);
-          if (!cleaned) CleanBlock(block, samples);
+          if constexpr (kFloat) ProcessDistortionFloat(&tms.dynamics, block, frames, channels, 1);
+          else ProcessDistortion16(&tms.dynamics, block, frames, channels, 1);
+          changed();
         }
         break;
       case kFxSlotPluginPre:
       case kFxSlotPluginPost:
-        // The plug-in slots belong to a plug-in host, which this program
-        // does not have: whatever the track's plug-in switch (0x800) and
-        // slot objects say, the block passes as it is.
+        // The plug-in host runs the slot object, then the slot table (its
+        // pre-fader group at 70, the rest at 38); without a host both pass
+        // the block.
+        if ((tms.flags & kTrackPluginsOn) != 0 && !bypass) {
+          const bool pre = tms.slotOrder[k] == kFxSlotPluginPre;
+          if ((pre ? tms.pluginPre : tms.pluginPost) == nullptr && tms.dxChain == nullptr) break;
+          settle();
+          bool ran = RunPluginSlotObject(pre ? tms.pluginPre : tms.pluginPost, block, frames, channels, context);
+          uint32_t flags = (pre ? kPluginTablePreFader : 0u) | (channels == 1 ? kPluginTableOneChannel : 0u);
+          if constexpr (!kFloat) flags |= kPluginTable16Bit;
+          if (tms.dxChain != nullptr && ProcessPluginSlotTable(tms.dxChain, block, frames, flags)) ran = true;
+          if (ran) changed();
+        }
         break;
       case kFxSlotInserts:
-        if (!bypass && tms.fxChains != nullptr) {
-          settle();
-          if (RunTrackInserts(tms, block, frames, channels) && !cleaned) CleanBlock(block, samples);
+        // The insert chains play float (started so at play start).
+        if constexpr (kFloat) {
+          if (!bypass && tms.fxChains != nullptr) {
+            settle();
+            const bool ran = channels == 1 ? RunTrackInsertsOneChannel(tms, block, frames, context)
+                                           : RunTrackInserts(tms, block, frames, channels);
+            if (ran) changed();
+          }
         }
         break;
       default:
@@ -199,16 +344,56 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
     }
   }
   settle();
-  if (!cleaned && !clean) CleanBlock(block, samples);
+  if (!cleaned && !clean) cleanBlock();
   return LaneSlot::kNone;
 }
+
+// The clip counters around a whole run: a stereo track starts with all
+// three at 0; a one-channel track counts into the left counter, and one on
+// the right side moves its count to the right counter afterwards, the left
+// counter getting back what it held.
+class TrackClipScope {
+ public:
+  TrackClipScope(int32_t index, int channels, const TrackFxBlock* context) {
+    if (channels != 1) {
+      ResetClipCounts();
+      MixClipCount.store(0);
+      return;
+    }
+    right_ = context != nullptr && context->side >= 0 ? context->side == 1 : (index & 1) != 0;
+    keptLeft_ = ClipCountLeft();
+    const uint32_t r = ClipCountRight();
+    ResetClipCounts();
+    AddClipCounts(0, r);
+  }
+  ~TrackClipScope() {
+    if (!right_) return;
+    const uint32_t counted = ClipCountLeft(), r = ClipCountRight();
+    ResetClipCounts();
+    AddClipCounts(keptLeft_, r + counted);
+  }
+  TrackClipScope(const TrackClipScope&) = delete;
+  TrackClipScope& operator=(const TrackClipScope&) = delete;
+
+ private:
+  bool right_ = false;
+  uint32_t keptLeft_ = 0;
+};
 
 }  // namespace
 
 void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
                          int32_t frames, TrackFxBlock* context, int cleaned) {
+  TrackClipScope clips(index, channels, context);
   TrackSlotCursor cursor;
   (void)RunSlots(project, track, index, channels, block, frames, context, cleaned, &cursor, false);
+}
+
+void ProcessTrackFx16(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, int16_t* block,
+                      int32_t frames, TrackFxBlock* context) {
+  TrackClipScope clips(index, channels, context);
+  TrackSlotCursor cursor;
+  (void)RunSlots(project, track, index, channels, block, frames, context, 1, &cursor, false);
 }
 
 LaneSlot RunTrackSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,

@@ -28,6 +28,8 @@ inline constexpr uint8_t kFxSlotInserts = 200;
 // Master flags the slots read.
 inline constexpr uint32_t kMasterTrackFxBypassed = 0x20;
 inline constexpr uint32_t kMasterMono = 0x10000000;
+// The plug-in slots' switch in a track's or the master's flags.
+inline constexpr uint32_t kTrackPluginsOn = 0x800;
 
 // Runs the slots of a track's order on `block` (frames stereo or mono
 // frames from the track's offset). Unless `cleaned`, non-finite and
@@ -35,6 +37,13 @@ inline constexpr uint32_t kMasterMono = 0x10000000;
 // changed the block. Nothing without a master state or frames.
 void ProcessTrackFxFloat(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, float* block,
                          int32_t frames, TrackFxBlock* context, int cleaned);
+
+// The same run on a 16-bit block: the 16-bit kernels, clamps counted in
+// the clip counters (a one-channel track on the right side ends with its
+// count in the right counter). The aux sends and the insert chains, which
+// this mix runs on float frames, pass such a block.
+void ProcessTrackFx16(ProjektInfo* project, SampleInfo* track, int32_t index, int channels, int16_t* block,
+                      int32_t frames, TrackFxBlock* context);
 
 // The same run in pieces, for a mix that runs the EQ and the dynamics of
 // several stereo tracks side by side: RunTrackSlots stops on an EQ or
@@ -62,12 +71,14 @@ void FinishLaneEq(TrackSlotCursor* cursor, bool leavesClean);
 void FinishLaneDynamics(TrackSlotCursor* cursor);
 
 // User-interface thread, when play is prepared: starts the track's
-// FX-insert chains for the real-time mix (stereo float, one play buffer a
-// block), so that no block has to. Chains already playing stay as they are.
+// FX-insert chains globally and locally for the real-time mix (stereo
+// float, one play buffer a block), so that no block has to.
 void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track);
 
 void ClearChannel(float* block, int channel, int frames, int stride);
-// The master's mono output (flag 0x10000000): each frame becomes (L + R) / 2.
+// The master's mono output (flag 0x10000000): each frame becomes (L + R) / 2
+// (16-bit: the sum halved toward 0).
 void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames);
+void MasterMonoSum16(const MasterMixState* master, int16_t* block, int frames);
 
 }  // namespace rx

@@ -18,6 +18,7 @@
 #include "engine/edit/length_limits.h"
 #include "engine/edit/object_duplicate.h"
 #include "engine/mixing/mix_curves.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_limits.h"
 #include "engine/playback/object_positions.h"
@@ -163,20 +164,6 @@ RubberListEntry* PointUnder(SampleInfo* t, int lane, const ViewMapping* pane, in
   RubberListEntry* p = FindTrackEnvelopePoint(t, lane, PixelToPosition(pane, x), PixelsToLength(pane, kPointRadius));
   if (p == nullptr || std::abs(ValueToPixelY(pane, p->value) - y) > kPointRadius) return nullptr;
   return p;
-}
-
-// The other track of a linked left/right pair: the next track of a left
-// one, the previous of a right one.
-SampleInfo* LinkedPartner(SampleInfo* t) {
-  if ((t->si_Flags & kSiLeftTrack) != 0) {
-    SampleInfo* next = ListNextAs(t);
-    return next != nullptr && (next->si_Flags & kSiRightTrack) != 0 ? next : nullptr;
-  }
-  if ((t->si_Flags & kSiRightTrack) != 0) {
-    SampleInfo* prev = ListPrevAs(t);
-    return prev != nullptr && (prev->si_Flags & kSiLeftTrack) != 0 ? prev : nullptr;
-  }
-  return nullptr;
 }
 
 void ClearEnvelopeSelection(ProjektInfo* project) {
@@ -1034,7 +1021,7 @@ int EnvelopePointPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
     inserted = true;
   }
   // A linked pair's other curve takes the same point.
-  SampleInfo* partnerTrack = LinkedPartner(t);
+  SampleInfo* partnerTrack = GetLinkedTrack(t);
   RubberListEntry* partner = nullptr;
   if (partnerTrack != nullptr) {
     partner = FindTrackEnvelopePoint(partnerTrack, lane, point->position, 0);

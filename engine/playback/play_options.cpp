@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/records.h"
+#include "engine/playback/object_editor.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
@@ -49,7 +50,7 @@ int TypedSemitones(double typed) {
 
 int16_t SemitonesOfFactor(double factor) {
   if (factor == 0.0) return 0;
-  return static_cast<int16_t>(12.0 * std::log2(std::fabs(factor)));
+  return static_cast<int16_t>(PitchRatioToSemitones(std::fabs(factor)));
 }
 
 int32_t ShownRate(int32_t projectRate, double factor) {

@@ -192,7 +192,7 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
     }
     ApplyDefaultFadeIn(o);
     ApplyDefaultFadeOut(o);
-    if (HasBeatMarkersInRange(source, 0, -1)) {
+    if (HasBeatMarkersInRange(source, 3, kBeatMarkerList, 0, 0)) {
       o->ple_Flags2 |= 0x40;
     } else {
       o->ple_Flags2 &= ~0x40u;

@@ -207,7 +207,7 @@ ProjektInfo* FindOpenWaveProjekt(const NewProjectRequest& r) {
 void FreeSnapshotTracks(ProjektInfo* snapshot) {
   while (auto* t = reinterpret_cast<SampleInfo*>(ListFirst(&snapshot->pi_Samples))) {
     FreeTrackObjects(t);
-    ResetTrackMixState(t, 0x10001000);
+    FreeTrackMixResources(t, 0x10001000);
     DeleteOneSample(snapshot, t, 0, kClearPluginOption);
   }
 }
@@ -412,13 +412,7 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     ListAddTail(&p->pi_Samples, &s->node, &p->pi_Mode, kListIndexLists);
     s->si_Rate = p->pi_Rate;
     s->si_TrackNumber = n + 1;
-    if (!wave) {
-      SetDefaultTrackMixSettings(s);
-      s->si_MixSettings.pan = GetTemplateTrackValue(r.templateIndex, n);
-      if (const auto start = GetSurroundPannerHooks().applyStartSetup; start != nullptr && n == 1) {
-        start(&s->si_MixSettings);
-      }
-    }
+    if (!wave) SetDefaultTrackMixSettings(&s->si_MixSettings);
     SetTrackName(p, s, n, 0, n + 1);
     if (!wave) continue;
     if (s->si_Flags & 0x10) p->pi_Flags |= kPiReadOnlyData;
@@ -461,6 +455,11 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     }
   } else {
     p->pi_Length = requestedLength;
+    ApplyProjectMixDefaults(p);
+    int32_t n = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++n) {
+      t->si_MixSettings.pan = GetTemplateTrackValue(r.templateIndex, n);
+    }
   }
   p->pi_DiscNumber = 1;
   InitProjektMixer(p);
@@ -509,10 +508,10 @@ int DeleteProjekt(ProjektInfo* project) {
   }
 
   projectfile::ReleaseProjektFileState(p);
-  if (!wave) ReleaseProjektMixState(p);
+  if (!wave) FreeProjectMixState(p);
   while (auto* s = ListFirstAs<SampleInfo>(&p->pi_Samples)) {
     FreeTrackObjects(s);
-    ResetTrackMixState(s, 0x10040000);
+    if (wave) FreeTrackMixResources(s, 0x10040000);
     DeleteOneSample(p, s, 0, 0);
   }
   FreeProjektMarkers(p);

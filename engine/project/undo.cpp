@@ -11,6 +11,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo_sharing.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
@@ -164,7 +165,7 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
     FreeTrackEnvelopes(t);
     FreeTrackObjects(t);
-    ResetTrackMixState(t, 0x2000);
+    FreeTrackMixResources(t, 0x2000);
   }
 
   const int difference = project->pi_Mode - snap->pi_Mode;

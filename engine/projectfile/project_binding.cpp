@@ -15,6 +15,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/services/project_chains.h"
 #include "effects/services/projfile_effects.h"
+#include "effects/simple/mix_echo_buffers.h"
 #include "effects/stored/stored_chains.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
@@ -23,6 +24,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/import/exporter.h"
+#include "engine/mixing/mix_chains.h"
 #include "engine/import/viewmemory.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
@@ -197,6 +199,28 @@ void ApplyTrack(SampleInfo* t, const StoredTrack& st) {
   t->si_TrackFlags = (t->si_TrackFlags & ~0x6u) | (bus & 0x6u);
   t->si_CreatedWords[0] = r.I32(TrackInfoChunk::kIdentity);
   t->si_CreatedWords[1] = r.I32(TrackInfoChunk::kIdentity + 4);
+  // The delay/reverb settings of the track's "teco" record. Its buffer
+  // words are the writer's addresses and are never taken: the buffers are
+  // made afresh once the project is read (ReinitProjectRealtimeStates).
+  for (const std::string& whole : st.chunks) {
+    RiffReader rr(whole);
+    RiffChunk c;
+    if (!rr.Next(&c) || c.IsList() || !c.Is("teco")) continue;
+    MixEcho e{};
+    ReadEcho(c.data, &e);
+    EchoSettings& echo = t->si_MixSettings.echo;
+    // A merge into a live track: its buffers were sized for the old delay.
+    FreeEchoBuffers(&echo, &t->si_MixSettings.reverb);
+    float delay;
+    std::memcpy(&delay, &e.w[7], sizeof delay);
+    echo.delayMs = std::isfinite(delay) && delay > 0.0f ? delay : static_cast<float>(e.w[0]);
+    echo.delaySamples = e.w[1];
+    echo.feedback = e.w[2];
+    echo.mode = e.w[3];
+    echo.wet = e.w[8];
+    echo.dry = e.w[9];
+    echo.flags = static_cast<uint32_t>(e.w[10]);
+  }
 }
 
 bool IsEnvelopeChunk(const std::string& whole) {
@@ -769,7 +793,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   carry->doc.markers[1].clear();
 
   // The master mix: a new state for this project, filled from the file.
-  ReleaseProjektMixState(p);
+  FreeProjectMixState(p);
   if (MasterMixState* ms = GetMasterMixState(p, true)) {
     if (d.hasInfo) {
       ms->flags = d.info.U32(ProjectInfoChunk::kMasterMixFlags);
@@ -782,6 +806,8 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
     carry->doc.masterChain.clear();
   }
   carry->doc.masterMix.clear();
+  ReinitProjectRealtimeStates(p, 0);
+  ResetProjectMixForPlay(p, kMixResetStatesOnly);
 
   LimitBuses(p, interactive);
   if (options) *options = opt;

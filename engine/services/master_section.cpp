@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/records.h"
+#include "engine/playback/sample_kernels.h"
 #include "engine/services/mix_state.h"
 
 namespace rx {
@@ -43,6 +44,8 @@ void ApplyVolume16(MasterMixState* ms, int16_t* v, int32_t frames) {
     }
     ms->overloads[c] += clipped;
     MixClipCount += clipped;
+    // The master meters show a clip of the channel.
+    AddClipCounts(c == 0 ? clipped : 0, c == 1 ? clipped : 0);
   }
 }
 
@@ -52,22 +55,23 @@ void SetPlayingMasterSection(MasterMixState* state) { g_playing = state; }
 MasterMixState* GetPlayingMasterSection() { return g_playing.load(); }
 void SetMasterSectionSuspended(bool suspended) { g_suspended = suspended; }
 
-int ProcessMasterSectionSlot(int slot, int sampleKind, uint8_t* block, int32_t bytes, int) {
+int ProcessMasterFxSlot(int slotId, uint8_t* block, int32_t bytes, int sampleKind) {
   MasterMixState* ms = g_playing.load();
   if (!ms || !block || bytes <= 0 || g_suspended.load()) return 0;
   const bool isFloat = sampleKind == 2;
   const int32_t frames = bytes / (isFloat ? 8 : 4);
-  switch (slot) {
+  switch (slotId) {
     case kSlotVolume:
       if (isFloat)
         ApplyVolumeFloat(ms, reinterpret_cast<float*>(block), frames);
       else
         ApplyVolume16(ms, reinterpret_cast<int16_t*>(block), frames);
       break;
-    // The equaliser, distortion and plug-in slots belong to the mix's own
-    // processing, which runs them on the master bus; until it does, the
-    // wrappers of those slots leave the block as it is. The remaining slots
-    // have no master-section effect.
+    // The master state keeps its equaliser and distortion only as stored
+    // records (no designed sections or curve to run), and this program has
+    // no plug-in host: those wrappers leave the block as it is. The
+    // remaining slots have no master-section effect (the master dynamics is
+    // an effect of the master chain).
     default: break;
   }
   return 0;

@@ -37,12 +37,14 @@ MasterMixState* GetPlayingMasterSection();
 void SetMasterSectionSuspended(bool suspended);
 
 // Audio thread: runs the master section's built-in effect of a slot on a
-// stereo block (sample kind 2 float, else 16-bit). Without a playing master
-// section, while suspended, or for a slot without a built-in effect the
-// block is unchanged. The volume of slot 71 applies even while the section's
-// effects are off; its 16-bit overloads are counted per channel and in
-// MixClipCount. Always 0.
-int ProcessMasterSectionSlot(int slot, int sampleKind, uint8_t* block, int32_t bytes, int reserved);
+// stereo block of `bytes` (sample kind 2 float, else 16-bit; whole frames).
+// Without a playing master section, while suspended, or for a slot without
+// a built-in effect the block is unchanged. The volume of slot 71 applies
+// even while the section's effects are off: each channel by its own factor,
+// a channel whose factor is 1.0 (16-bit: exactly; float: within 0.00001)
+// left as it is; its 16-bit overloads are counted per channel, in the left or right
+// clip counter and in MixClipCount. Always 0.
+int ProcessMasterFxSlot(int slotId, uint8_t* block, int32_t bytes, int sampleKind);
 
 // User-interface thread: opens the master section's editor of a slot for an
 // arrangement; -2 without an open arrangement (or without an editor, in a

@@ -1,5 +1,7 @@
 #include "engine/services/mix_state.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -7,11 +9,21 @@
 
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
+#include "effects/services/project_objectfx.h"
+#include "effects/simple/mix_echo_buffers.h"
+#include "engine/core/lists.h"
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
+#include "engine/services/eq_kernels.h"
+#include "engine/storage/systembase.h"
+#include "engine/mixing/output_routing.h"
+#include "engine/mixing/track_mix.h"
+#include "io/services/mixer_services.h"
+#include "io/services/plugin_release.h"
+#include "io/services/project_io.h"
 
 namespace rx {
 
@@ -43,11 +55,6 @@ bool SameProject(const Entry& e, const ProjektInfo* p) {
 MasterMixState::~MasterMixState() {
   if (masterChain != nullptr) masterChain->Release();
   delete routing.load();
-}
-
-MixDynamics DefaultMixDynamics() {
-  MixDynamics d{};
-  return d;
 }
 
 MixEcho DefaultMixEcho() {
@@ -170,9 +177,339 @@ MasterMixState* MasterMixStateOf(ProjektInfo* project, bool create) {
   return s;
 }
 
-void ReleaseProjektMixState(ProjektInfo* project) {
-  std::lock_guard<std::mutex> g(RegistryLock());
-  Registry().erase(project);
+MasterMixState* GetOutputMixState(ProjektInfo* project, int32_t outputId) {
+  if (project == nullptr) return nullptr;
+  if (Playback().outputUnitMode.load() != 0 && outputId != GetProgramDefaults().playDevice) return nullptr;
+  return MasterMixStateOf(project, false);
+}
+
+namespace {
+
+// The three parameter words of the reverb a new track starts with.
+void SetDefaultReverbParams(TrackMixSettings* tms) {
+  tms->reverb.roomSize = 20.0f;
+  tms->reverb.decayMs = 1500.0f;
+  tms->reverb.damping = 0.75f;
+  tms->reverbParams[0] = 20.0;
+  tms->reverbParams[1] = 1500.0;
+  tms->reverbParams[2] = 0.75;
+}
+
+}  // namespace
+
+void InitMasterMixState(MasterMixState* state) {
+  if (state == nullptr) return;
+  state->flags = 0x400000;
+  state->words[0] = state->words[1] = 0;
+  EqBand bands[4];
+  InitEqBands(bands, 4);
+  static_assert(sizeof bands[0] == sizeof state->eq[0]);
+  std::memcpy(state->eq, bands, sizeof state->eq);
+  for (auto& b : state->param) b = MixParamBand{};
+  // The stored dynamics record is the settings' first 26 words.
+  DynamicsSettings d = StandardDynamicsDefault();
+  d.Gain = 0.0f;
+  state->dynamics = MixDynamics{};
+  static_assert(sizeof state->dynamics.params <= sizeof d);
+  std::memcpy(state->dynamics.params, &d, sizeof state->dynamics.params);
+  state->volumeFactor[0] = state->volumeFactor[1] = 1.0f;
+  state->overloads[0] = state->overloads[1] = 0;
+  state->sectionEffectsOff = false;
+  state->suggestedPrePlugin = 0;
+  state->suggestedPostPlugin = 0;
+  std::fill(std::begin(state->masterPeaks), std::end(state->masterPeaks), 0);
+}
+
+void SetDefaultTrackMixSettings(TrackMixSettings* tms) {
+  if (tms == nullptr) return;
+  InitTrackMixSettings(tms);
+  // Every track of a new arrangement has its EQ switched in (flat).
+  tms->flags = 0x40;
+  SetDefaultReverbParams(tms);
+  tms->auxSends = nullptr;
+}
+
+void ApplyProjectMixDefaults(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return;
+  int32_t index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+    SetDefaultTrackMixSettings(&t->si_MixSettings);
+    if (index != 1) continue;
+    if (const auto start = GetSurroundPannerHooks().applyStartSetup) start(&t->si_MixSettings);
+  }
+  MasterMixState* master = GetMasterMixState(project, 0, 0);
+  if (master == nullptr) return;
+  InitMasterMixState(master);
+  master->suggestedPrePlugin = 13;
+  master->suggestedPostPlugin = 3;
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (first != nullptr && first->si_Channels == 2) master->flags |= 0x1;
+}
+
+void FreeTrackMixResources(SampleInfo* track, uint32_t flags) {
+  if (track == nullptr) return;
+  TrackMixSettings& m = track->si_MixSettings;
+  ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
+  // Echo buffers and the curve are the track's alone: a copy over these
+  // settings (undo, paste) clears the pointers without freeing them.
+  FreeEchoBuffers(&m.echo, &m.reverb);
+  ReleaseDynamicsCurve(&m.dynamics);
+  if ((flags & 0x10000000) != 0) {
+    // The aux sends and plug-in slots stay with a track that stays: the
+    // copies over it (undo) do not carry them.
+    ReleaseTrackPluginSlots(&m, flags & 0x1000);
+    if (m.dxChain != nullptr) RemovePluginFromSlotTable(m.dxChain, -1, 14);
+    m.dxChain = nullptr;
+    FreeAuxSends(&m);
+    FreeTrackBusInput(&m);
+    FreeTrackMixExtension(track);
+  }
+}
+
+void FreeProjectMixState(ProjektInfo* project) {
+  if (project == nullptr) return;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    FreeTrackMixResources(t, 0x10040000);
+  }
+  std::unique_ptr<MasterMixState> gone;
+  {
+    std::lock_guard<std::mutex> g(RegistryLock());
+    auto it = Registry().find(project);
+    if (it == Registry().end()) return;
+    gone = std::move(it->second.state);
+    Registry().erase(it);
+  }
+  if (gone->dxChain != nullptr) RemovePluginFromSlotTable(gone->dxChain, -1, 14);
+  gone->dxChain = nullptr;
+}
+
+void ResetTrackSurroundEq(ProjektInfo* project, SampleInfo* track) {
+  if (track == nullptr) return;
+  if (const auto reset = GetSurroundPannerHooks().resetTrackEq) reset(project, track);
+}
+
+void ReinitProjectRealtimeStates(ProjektInfo* project, int freeFirst) {
+  if (project == nullptr) return;
+  const int32_t rate = project->pi_Rate > 0 ? project->pi_Rate : 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    TrackMixSettings& m = t->si_MixSettings;
+    if (freeFirst != 0) FreeTrackMixResources(t, 0);
+    // What follows never frees: the words may hold another program's
+    // addresses.
+    m.echo.buffer = nullptr;
+    m.echo.bufferBytes = 0;
+    m.reverb.buffer = nullptr;
+    m.reverb.bufferLength = 0;
+    if ((m.echo.flags & kEchoOn) != 0) {
+      (void)SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f, 0);
+    }
+    m.dynamics.distortionTable = nullptr;
+    SetupDynamicsState(&m.dynamics, 2, rate, 0);
+    if ((t->si_MixFlags & 0x10000) != 0) ResetTrackSurroundEq(project, t);
+  }
+  if (MasterMixState* master = MasterMixStateOf(project, false)) master->dxChain = nullptr;
+}
+
+// ---- the track mix clipboard ---------------------------------------------------------------
+
+namespace {
+
+struct MixClipboard {
+  SampleInfo track{};
+  bool full = false;
+  MixClipboard() { InitTrackMixSettings(&track.si_MixSettings); }
+};
+
+MixClipboard& Clipboard() {
+  static MixClipboard c;
+  return c;
+}
+
+}  // namespace
+
+void CopyTrackMixToClipboard(ProjektInfo* project, SampleInfo* track) {
+  if (track == nullptr) return;
+  MixClipboard& c = Clipboard();
+  if (c.full) FreeTrackMixResources(&c.track, 0x10001000);
+  CopyTrackMixSettings(project, &c.track, track, 0x4020000);
+  c.full = true;
+}
+
+int PasteTrackMixFromClipboard(ProjektInfo* project, SampleInfo* track) {
+  MixClipboard& c = Clipboard();
+  if (!c.full) return 0;
+  if (track == nullptr) return 1;
+  void* ownSends = track->si_MixSettings.auxSends;
+  FreeTrackMixResources(track, 0x1000);
+  ReleaseTrackPluginSlots(&track->si_MixSettings, 0x1000);
+  if (track->si_MixSettings.dxChain != nullptr) RemovePluginFromSlotTable(track->si_MixSettings.dxChain, -1, 14);
+  track->si_MixSettings.dxChain = nullptr;
+  CopyTrackMixSettings(project, track, &c.track, 0x4260000);
+  track->si_MixSettings.auxSends = ownSends;
+  if (project != nullptr) {
+    UpdateMixerAll(project);
+    PublishOutputRouting(project);
+  }
+  return 2;
+}
+
+void FreeMixClipboards() {
+  MixClipboard& c = Clipboard();
+  FreeTrackMixResources(&c.track, 0x10001000);
+  InitTrackMixSettings(&c.track.si_MixSettings);
+  c.full = false;
+}
+
+void ResetTrackMix(ProjektInfo* project, SampleInfo* track) {
+  if (track == nullptr) return;
+  TrackMixSettings& m = track->si_MixSettings;
+  ReleaseDynamicsCurve(&m.dynamics);
+  m.dynamics = StandardDynamicsDefault();
+  InitChannelEq(&m.eq);
+  m.eq.outputGain = 0.0f;
+  FreeEchoBuffers(&m.echo, &m.reverb);
+  m.echo = DefaultEchoSettings();
+  m.reverb = ReverbState{};
+  SetDefaultReverbParams(&m);
+  ReleaseTrackPluginSlots(&m, 0x1000);
+  if (m.dxChain != nullptr) RemovePluginFromSlotTable(m.dxChain, -1, 14);
+  m.dxChain = nullptr;
+  ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
+  m.flags = (m.flags & ~0x800u) | 0x400000u;
+  if (project != nullptr) UpdateMixerAll(project);
+}
+
+// ---- object EQ and dynamics ------------------------------------------------------------------
+
+namespace {
+
+// Objects flag their EQ switch in the switch word.
+constexpr uint32_t kObjectEqOn = 0x400;
+
+ChannelEq& SharedDefaultEq() {
+  static ChannelEq eq;
+  return eq;
+}
+
+bool SameBand(const EqBand& a, const EqBand& b) {
+  return a.gain == b.gain && a.frequency == b.frequency && a.quality == b.quality && a.type == b.type;
+}
+
+}  // namespace
+
+ChannelEq* GetOrCreateObjectEq(PlayListEntry* object) {
+  if (object == nullptr) return nullptr;
+  if (object->objectEq == nullptr) {
+    auto* eq = static_cast<ChannelEq*>(MyGlobalAllocMemPtr(sizeof(ChannelEq), mem::kPoolMemory));
+    if (eq == nullptr) return nullptr;
+    InitChannelEq(eq);
+    object->objectEq = eq;
+  }
+  return object->objectEq;
+}
+
+const ChannelEq* GetObjectEqOrDefault(const PlayListEntry* object) {
+  if (object != nullptr && object->objectEq != nullptr) return object->objectEq;
+  InitChannelEq(&SharedDefaultEq());
+  return &SharedDefaultEq();
+}
+
+void FreeObjectEq(PlayListEntry* object) {
+  if (object == nullptr || object->objectEq == nullptr) return;
+  MyGlobalFreeMemPtr(object->objectEq, sizeof(ChannelEq), mem::kPoolMemory);
+  object->objectEq = nullptr;
+}
+
+void ReleaseObjectEqIfFlat(PlayListEntry* object) {
+  if (object == nullptr || object->objectEq == nullptr) return;
+  const ChannelEq& eq = *object->objectEq;
+  if ((object->ple_Flags1 & kObjectEqOn) != 0) return;
+  uint32_t analyser;
+  std::memcpy(&analyser, &eq.sections[0].w[14], sizeof analyser);
+  if ((analyser & 0x1) != 0) return;
+  if (EqBandsActive(eq.bands, 4) || std::fabs(eq.outputGain) > 0.0001f) return;
+  EqBand defaults[4];
+  InitEqBands(defaults, 4);
+  for (int i = 0; i < 4; ++i) {
+    if (!SameBand(eq.bands[i], defaults[i])) return;
+  }
+  FreeObjectEq(object);
+}
+
+int ObjectEqDiffers(const PlayListEntry* a, const PlayListEntry* b) {
+  const ChannelEq* x = a != nullptr ? a->objectEq : nullptr;
+  const ChannelEq* y = b != nullptr ? b->objectEq : nullptr;
+  if (x == nullptr && y == nullptr) return 0;
+  if (x == nullptr || y == nullptr) return 1;
+  for (int i = 0; i < 4; ++i) {
+    if (!SameBand(x->bands[i], y->bands[i])) return 1;
+  }
+  return 0;
+}
+
+DynamicsSettings* GetOrCreateObjectDynamics(PlayListEntry* object, int mode, const DynamicsSettings* source,
+                                            const ProjektInfo* project) {
+  if (object != nullptr && object->objectDynamics != nullptr) return object->objectDynamics;
+  if (mode == -1) {
+    static DynamicsSettings shared = StandardDynamicsDefault();
+    return &shared;
+  }
+  if (object == nullptr || (mode != 1 && mode != 2)) return nullptr;
+  auto* d = static_cast<DynamicsSettings*>(MyGlobalAllocMemPtr(sizeof(DynamicsSettings), mem::kPoolMemory));
+  if (d == nullptr) return nullptr;
+  *d = source != nullptr ? *source : StandardDynamicsDefault();
+  if (mode == 2) {
+    AddDynamicsCurveRef(d);
+  } else {
+    d->distortionTable = nullptr;
+    SetupDynamicsState(d, 2, project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 0, 0);
+  }
+  object->objectDynamics = d;
+  return d;
+}
+
+int ObjectDynamicsDiffers(const DynamicsSettings* a, const DynamicsSettings* b) {
+  if (a == nullptr && b == nullptr) return 0;
+  if (a == nullptr || b == nullptr) return 1;
+  // The settings: attack to type, and the make-up gain; the rest is computed.
+  if (std::memcmp(a, b, 8 * sizeof(int32_t)) != 0) return 1;
+  return std::memcmp(&a->Gain, &b->Gain, sizeof a->Gain) != 0 ? 1 : 0;
+}
+
+void ReleaseObjectDynamicsIfDefault(PlayListEntry* object) {
+  if (object == nullptr || object->objectDynamics == nullptr) return;
+  DynamicsSettings* d = object->objectDynamics;
+  if ((d->ownerFlags & (0x4 | 0x8)) == 0) ReleaseDynamicsCurve(d);
+  if ((d->ownerFlags & (0x8 | 0x400)) != 0) return;
+  const DynamicsSettings standard = StandardDynamicsDefault();
+  if (ObjectDynamicsDiffers(d, &standard) != 0) return;
+  FreeObjectDynamics(object);
+}
+
+void FreeObjectDynamics(PlayListEntry* object) {
+  if (object == nullptr || object->objectDynamics == nullptr) return;
+  ReleaseDynamicsCurve(object->objectDynamics);
+  MyGlobalFreeMemPtr(object->objectDynamics, sizeof(DynamicsSettings), mem::kPoolMemory);
+  object->objectDynamics = nullptr;
+}
+
+void ReleaseDynamicsCurve(DynamicsSettings* dyn) {
+  if (dyn == nullptr || dyn->distortionTable == nullptr) return;
+  const DynamicsEnvironment env = CurrentDynamicsEnvironment();
+  // A builder asked for amount 0 drops the reference it is handed.
+  if (env.buildDistortionCurve != nullptr) (void)env.buildDistortionCurve(0, dyn->DistDB, dyn->distortionTable);
+  dyn->distortionTable = nullptr;
+}
+
+void AddDynamicsCurveRef(DynamicsSettings* dyn) {
+  if (dyn == nullptr || dyn->distortionTable == nullptr) return;
+  const DynamicsEnvironment env = CurrentDynamicsEnvironment();
+  if (env.addDistortionCurveRef != nullptr) {
+    env.addDistortionCurveRef(dyn->distortionTable);
+  } else {
+    // Without the table's owner nobody counts: the copy holds none.
+    dyn->distortionTable = nullptr;
+  }
 }
 
 

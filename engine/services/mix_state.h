@@ -20,7 +20,10 @@ class CAudioEffect;
 
 namespace rx {
 
+struct PlayListEntry;
+struct PluginSlotTable;
 struct ProjektInfo;
+struct SampleInfo;
 
 inline constexpr int kMixControlEntries = 300;
 inline constexpr int kMixBusRecords = 9;
@@ -103,6 +106,12 @@ struct MasterMixState {
   // The master peaks of the ten output pairs (10 left, then 10 right;
   // 33000 = clip), written by the master stage, cleared per buffer.
   int32_t masterPeaks[20] = {};
+  // Entries (1-19) of the built-in plug-in table whose names the effect
+  // rack shows for the master's empty pre and post plug-in slots; 0 none.
+  int32_t suggestedPrePlugin = 0;
+  int32_t suggestedPostPlugin = 0;
+  // The master's plug-in slot table (null when it has none).
+  PluginSlotTable* dxChain = nullptr;
   // The name of the mixer set-up preset applied last (at most 99
   // characters), which the mixer shows.
   std::string mixerSetupName;
@@ -114,6 +123,7 @@ struct MasterMixState {
   std::vector<std::unique_ptr<const OutputRouting>> retiredRoutings;
 };
 
+// ---- user-interface thread ------------------------------------------------------
 // The master mix state of a virtual project, made on first use when `create`
 // is set; null for wave projects and undo snapshots without one.
 MasterMixState* GetMasterMixState(ProjektInfo* project, bool create);
@@ -122,10 +132,96 @@ MasterMixState* GetMasterMixState(ProjektInfo* project, bool create);
 // made on first use.
 MasterMixState* GetMasterMixState(ProjektInfo* project, int trackIndex, int force);
 MasterMixState* MasterMixStateOf(ProjektInfo* project, bool create);
+// The project's state (never made here) when outputId is the output the
+// master plays on: any output while one unit serves every project, else
+// the default play device only. Null otherwise. Takes the registry lock:
+// not on the mixing thread, which keeps its unit's snapshot.
+[[nodiscard]] MasterMixState* GetOutputMixState(ProjektInfo* project, int32_t outputId);
+// The defaults of a new arrangement's master: flags 0x400000 (EQ off),
+// unity volume, the default EQ bands, the standard dynamics default (its
+// output gain zeroed). Keeps what the record holds of the program (the
+// published routing, the master chain).
+void InitMasterMixState(MasterMixState* state);
+// A new track's settings: the defaults with flags 0x40 (EQ switched in,
+// flat), the reverb's start parameters and no aux sends.
+void SetDefaultTrackMixSettings(TrackMixSettings* tms);
+// A new arrangement's mix: every track the default settings with flags
+// 0x40 (the second track the surround start set-up), the master its
+// defaults with the suggested plug-ins 13 (pre) and 3 (post) and flag 0x1
+// when the first track has two channels.
+void ApplyProjectMixDefaults(ProjektInfo* project);
 // Frees the bus input a track's settings hold.
 void FreeTrackBusInput(TrackMixSettings* tms);
-// Releases the project's master mix record. Called when a project goes away.
-void ReleaseProjektMixState(ProjektInfo* project);
+// Frees what a track's mix settings own and clears the pointers, so a
+// second call does nothing: the effect chains, the echo and reverb
+// buffers, the distortion curve reference, the plug-in slots (released for
+// good with 0x1000, else closed) and the aux sends. With 0x10000000 also
+// the bus input and the track's mix extension.
+void FreeTrackMixResources(SampleInfo* track, uint32_t flags);
+// Called when a project goes away (and before its file's master is read):
+// frees every track's mix resources and the master record with its
+// plug-in slot table and chain.
+void FreeProjectMixState(ProjektInfo* project);
+// After a project was read from its file: the tracks' run-time words
+// (buffers, curves, designed EQs) come from the file's writer and mean
+// nothing here. Each track (its resources freed first when freeFirst)
+// gets its pointers cleared, its echo buffers made when the echo is on,
+// its distortion curve rebuilt at the project rate and, with surround,
+// its surround EQ designed afresh; the master drops its plug-in slots.
+void ReinitProjectRealtimeStates(ProjektInfo* project, int freeFirst);
+// The surround EQ of a surround track is designed again when the project
+// rate changed, and its history cleared.
+void ResetTrackSurroundEq(ProjektInfo* project, SampleInfo* track);
+
+// The track mix clipboard. Copy takes the track's settings (its plug-in
+// slots duplicated, its chains copied), dropping what the clipboard held.
+// Paste answers 0 with an empty clipboard and 1 for a null track; else the
+// target's resources go and it takes the clipboard's settings, keeping its
+// own aux sends; 2.
+void CopyTrackMixToClipboard(ProjektInfo* project, SampleInfo* track);
+int PasteTrackMixFromClipboard(ProjektInfo* project, SampleInfo* track);
+// At shut-down: what the clipboard holds.
+void FreeMixClipboards();
+// The mixer's reset of a track: dynamics and distortion back to the
+// standard default and off, the EQ bands to their defaults with output
+// gain 0 and the EQ off, the echo and reverb freed and at their defaults,
+// plug-in slots and chains released and the slots off.
+void ResetTrackMix(ProjektInfo* project, SampleInfo* track);
+
+// ---- object EQ and dynamics ---------------------------------------------------------
+// Made on demand by the editors and released when back at their defaults.
+// The object's EQ, made (default bands) on first use; null for a null object
+// or when memory ran out.
+[[nodiscard]] ChannelEq* GetOrCreateObjectEq(PlayListEntry* object);
+// The object's EQ, or the shared default (re-initialised on every call)
+// for readers that must not make one.
+[[nodiscard]] const ChannelEq* GetObjectEqOrDefault(const PlayListEntry* object);
+void FreeObjectEq(PlayListEntry* object);
+// Frees the EQ when it is flat: object EQ switch (0x400) off, analyser
+// off, no band heard, output gain within 0.0001 of 0 and every band the
+// default one.
+void ReleaseObjectEqIfFlat(PlayListEntry* object);
+// 0 when neither has an EQ, 1 when one has, else 1 when a band differs.
+[[nodiscard]] int ObjectEqDiffers(const PlayListEntry* a, const PlayListEntry* b);
+// The object's dynamics when it has one. Otherwise mode 1 makes one from
+// source (the standard default when null) with a curve of its own built
+// at the project rate; mode 2 makes a copy of source sharing its curve;
+// mode -1 answers the shared default (never stored); others null.
+[[nodiscard]] DynamicsSettings* GetOrCreateObjectDynamics(PlayListEntry* object, int mode,
+                                                         const DynamicsSettings* source,
+                                                         const ProjektInfo* project);
+// 1 when exactly one is null or the settings (the first eight words and the
+// output gain) differ.
+[[nodiscard]] int ObjectDynamicsDiffers(const DynamicsSettings* a, const DynamicsSettings* b);
+// Drops the curve of a distortion that is off and has no settings, then
+// frees the record unless it is on or equals the standard default.
+void ReleaseObjectDynamicsIfDefault(PlayListEntry* object);
+// Frees the object's dynamics record (its curve reference too).
+void FreeObjectDynamics(PlayListEntry* object);
+// The distortion curve is shared by reference: Release drops this
+// record's reference (the last frees the table) and clears the pointer.
+void ReleaseDynamicsCurve(DynamicsSettings* dyn);
+void AddDynamicsCurveRef(DynamicsSettings* dyn);
 
 // Stream descriptions that the mix gives effects before play: the offline
 // one (the master stage's container, renders) and that of an object's chain
@@ -138,7 +234,6 @@ void InitEffectStreamInfoObject(TAFXStreamInfo* info, const ProjektInfo* project
 void InitEffectStreamInfoRealtime(TAFXStreamInfo* info, const ProjektInfo* project);
 
 // Default records.
-MixDynamics DefaultMixDynamics();
 MixEcho DefaultMixEcho();
 
 }  // namespace rx

@@ -34,14 +34,6 @@ namespace rx {
 
 // ---- playback and mix ------------------------------------------------------------
 
-void SetDefaultTrackMixSettings(SampleInfo* track) {
-  if (track == nullptr) return;
-  TrackMixSettings& m = track->si_MixSettings;
-  InitTrackMixSettings(&m);
-  // Every track of a new arrangement has its EQ switched in (flat).
-  m.flags = 0x40;
-}
-
 void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFlags) {
   if (from == nullptr || to == nullptr || from == to) return;
   const TrackMixSettings& a = from->si_MixSettings;
@@ -84,25 +76,6 @@ void CopyTrackRouting(const SampleInfo* from, SampleInfo* to, uint32_t keptFlags
   to->si_InputDevice = from->si_InputDevice;
   to->si_InputMode = from->si_InputMode;
   to->si_MixFlags = (from->si_MixFlags & ~keptFlags) | (to->si_MixFlags & keptFlags);
-}
-
-void ResetTrackMixState(SampleInfo* track, uint32_t options) {
-  if (track == nullptr) return;
-  TrackMixSettings& m = track->si_MixSettings;
-  ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
-  if ((options & 0x10000000) != 0) {
-    // The distortion table goes back through the builder that made it.
-    if (m.dynamics.distortionTable != nullptr) {
-      const DynamicsEnvironment env = CurrentDynamicsEnvironment();
-      m.dynamics.distortionTable =
-          env.buildDistortionCurve != nullptr ? env.buildDistortionCurve(0, m.dynamics.DistDB, m.dynamics.distortionTable)
-                                              : nullptr;
-    }
-    FreeTrackBusInput(&m);
-    FreeAuxSends(&m);
-    FreeEchoBuffers(&m.echo, &m.reverb);
-    FreeTrackMixExtension(track);
-  }
 }
 
 namespace {
@@ -334,7 +307,7 @@ void CopyLanes(const PlayListEntry* from, PlayListEntry* to, uint32_t mask) {
 
 }  // namespace
 
-int CopyObjectProperties(ProjektInfo* /*project*/, PlayListEntry* target, const PlayListEntry* source,
+int CopyObjectProperties(ProjektInfo* project, PlayListEntry* target, const PlayListEntry* source,
                          uint32_t mask) {
   if (target == nullptr || source == nullptr || target == source) return 0;
   if (!(mask & 0x8000)) {
@@ -367,8 +340,8 @@ int CopyObjectProperties(ProjektInfo* /*project*/, PlayListEntry* target, const 
     target->ple_PluginSlots = nullptr;
     target->ple_Effects = nullptr;
     target->ple_EffectCount = 0;
-    target->ple_EqRecord = nullptr;
-    target->ple_DynRecord = nullptr;
+    target->objectEq = nullptr;
+    target->objectDynamics = nullptr;
     target->ple_Video = nullptr;
     target->ple_Surround = nullptr;
     target->ple_Ext = nullptr;
@@ -386,6 +359,17 @@ int CopyObjectProperties(ProjektInfo* /*project*/, PlayListEntry* target, const 
   }
   if (source->ple_Surround != nullptr) {
     if (SurroundSetup* s = GetObjectSurroundSetup(target, 1)) *s = *source->ple_Surround;
+  }
+  // The EQ and dynamics are the copy's own; a dynamics copy shares the
+  // distortion curve by reference.
+  if (source->objectEq == nullptr) {
+    FreeObjectEq(target);
+  } else if (ChannelEq* eq = GetOrCreateObjectEq(target)) {
+    *eq = *source->objectEq;
+  }
+  if (target->objectDynamics != source->objectDynamics) {
+    FreeObjectDynamics(target);
+    if (source->objectDynamics != nullptr) (void)GetOrCreateObjectDynamics(target, 2, source->objectDynamics, project);
   }
   // The copy owns its chains, so freeing either object (a snapshot dropped,
   // an undo applied) never touches the other's. A chain that cannot be
@@ -463,7 +447,8 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
   // lanes, fades or chains changed since would bring back the old ones.
   return SameLanes(a, b) && SameExtension(a->ple_Ext, b->ple_Ext) &&
          SameRecord<ObjectFadeRecord>(a->ple_Fade, b->ple_Fade) &&
-         SameRecord<SurroundSetup>(a->ple_Surround, b->ple_Surround) && SameChains(a, b);
+         SameRecord<SurroundSetup>(a->ple_Surround, b->ple_Surround) && SameChains(a, b) &&
+         ObjectEqDiffers(a, b) == 0 && ObjectDynamicsDiffers(a->objectDynamics, b->objectDynamics) == 0;
 }
 
 // The fingerprint reads the object's bytes in two spans that hold every
@@ -611,7 +596,7 @@ SampleInfo* NewTrackSample(ProjektInfo* project, const SampleInfo* model, int32_
   if (t == nullptr) return nullptr;
   t->si_Level = 0;
   t->si_Rate = project->pi_Rate;
-  SetDefaultTrackMixSettings(t);
+  SetDefaultTrackMixSettings(&t->si_MixSettings);
   if (model != nullptr) std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
   return t;
 }

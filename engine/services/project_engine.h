@@ -13,9 +13,6 @@
 namespace rx {
 
 // ---- playback and mix ------------------------------------------------------------
-// The mix defaults of a new track: flags 64, reverb 20.0 / 1500.0 / 0.75,
-// unity volume and gain.
-void SetDefaultTrackMixSettings(SampleInfo* track);
 // Copies the plain mix settings and gives `to` copies of the effect chains
 // of `from` (its own chains are released first): full duplicates with
 // chainFlags 0x4, more references to the same chains with 0. Plug-in
@@ -25,10 +22,6 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFla
 // words) and its mix flag word, the bits of `keptFlags` staying those of
 // `to`.
 void CopyTrackRouting(const SampleInfo* from, SampleInfo* to, uint32_t keptFlags);
-// Releases the track's effect chains and resets what the real-time mix
-// keeps of it; called before a track is deleted or refilled. With
-// 0x10000000 its bus input, echo buffers, aux sends and extension go too.
-void ResetTrackMixState(SampleInfo* track, uint32_t options);
 // The project the transport plays or preloaded (null when none); the
 // transport's play project (engine/playback/play_project.h).
 ProjektInfo* GetPlayingProjekt();

@@ -80,8 +80,8 @@ std::string ObjectBytes(const PlayListEntry* o) {
   std::memset(static_cast<void*>(&c.ple_Envelopes), 0, sizeof c.ple_Envelopes);
   c.ple_PluginSlots = nullptr;
   c.ple_Effects = nullptr;
-  c.ple_EqRecord = nullptr;
-  c.ple_DynRecord = nullptr;
+  c.objectEq = nullptr;
+  c.objectDynamics = nullptr;
   c.ple_Video = nullptr;
   c.ple_Surround = nullptr;
   c.ple_Ext = nullptr;

@@ -199,7 +199,7 @@ class PlainEffect : public CAudioEffect {
 };
 int g_dialogAnswer = 2;
 int g_dialogCalls = 0;
-int AnsweringDialog(CAudioEffect*, TAFXDialogContext*) {
+int AnsweringDialog(CAudioEffect*, EffectDialogContext*) {
   ++g_dialogCalls;
   return g_dialogAnswer;
 }
@@ -225,7 +225,7 @@ TEST_F(EffectSlotsTest, ASwitchedOffEffectLeftWithOkStaysOn) {
     effect.SetOn(c.on);
     effect.SetBypass(c.bypassed);
     g_dialogAnswer = c.answer;
-    TAFXDialogContext context;
+    EffectDialogContext context;
     EXPECT_EQ(OpenEffectDialog(&effect, nullptr, false, &context), c.result);
     EXPECT_TRUE(effect.IsOn());
     EXPECT_FALSE(effect.IsBypassed());

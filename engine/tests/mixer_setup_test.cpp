@@ -355,7 +355,9 @@ TEST_F(ApplyMixerSetupTest, RefusesWhatIsNoMixer) {
   MixerSetupData d;
   d.deviceMode = 1;
   ProjektInfo* wave = Wave("w", 100);
-  ProjektInfo* bare = Arrangement("bare", 2);  // no mixer state yet
+  // A new arrangement has its master state from the start; this one lost it.
+  ProjektInfo* bare = Arrangement("bare", 2);
+  FreeProjectMixState(bare);
   ProjektInfo* view = Mixer(2);
   view->pi_Flags |= kPiWaveView;
   EXPECT_EQ(ApplyMixerSetup(nullptr, &d), 0);

@@ -150,8 +150,9 @@ TEST(MixEqKernels, StereoFloatPassMatchesTheSectionsOneChannelAtATime) {
 // band sets alike and apart (a low and a high shelf on one band share a
 // signature), more tracks than one vector holds, cleaned and raw inputs,
 // output gain or none, a history holding the default NaN, and blocks that
-// carry NaN, infinity, denormals, -0 and a channel that falls silent; with
-// the widest vectors the processor has and with the default build.
+// carry NaN, infinity, denormals, -0, a value the bands take past the
+// largest float and a channel that falls silent; with the widest vectors
+// the processor has and with the default build.
 TEST(MixEqKernels, TracksSharingLanesMatchTheirOwnCalls) {
   for (const bool wide : {true, false}) {
     SCOPED_TRACE(wide ? "widest vectors" : "default build");
@@ -179,7 +180,8 @@ TEST(MixEqKernels, TracksSharingLanesMatchTheirOwnCalls) {
          {0.0f, 8000.0f, 1.0f, dsp::EQ_PEAK}},
     };
     constexpr int kTracks = 11;
-    for (const int32_t frames : {333, 5}) {
+    // 6 frames: two at a time, one alone, then the last.
+    for (const int32_t frames : {333, 5, 6}) {
       SCOPED_TRACE(testing::Message() << frames << " frames");
       ChannelEq lanes[kTracks], own[kTracks];
       for (int t = 0; t < kTracks; ++t) {
@@ -209,6 +211,8 @@ TEST(MixEqKernels, TracksSharingLanesMatchTheirOwnCalls) {
             at(31 + 2 * t) = -std::numeric_limits<float>::infinity();
             at(52 + t) = 1e-40f;
             at(77) = -0.0f;
+            // Finite, but the bands lift it past the largest float.
+            at(90 + 3 * t) = 3e38f;
           }
           if (block >= 2 && t % 2 == 0)
             for (int32_t i = 0; i < frames; ++i) x[2 * i + 1] = block == 2 ? 1e-39f : -0.0f;
@@ -342,13 +346,14 @@ class MixDynamics : public ::testing::Test {
  protected:
   void TearDown() override { SetDynamicsEnvironment(DynamicsEnvironment()); }
 
-  static DynamicsSettings Make(int type, float threshold, float ratio, float gate, bool isFloat) {
+  static DynamicsSettings Make(int type, float threshold, float ratio, float gate, bool isFloat, float attack = 1.0f,
+                               float release = 10.0f) {
     DynamicsEnvironment env;
     env.processesInFloat = isFloat ? +[] { return true; } : +[] { return false; };
     SetDynamicsEnvironment(env);
     DynamicsSettings d{};
-    d.Attack = 1.0f;
-    d.Release = 10.0f;
+    d.Attack = attack;
+    d.Release = release;
     d.Threshold = threshold;
     d.Ratio = ratio;
     d.Gate = gate;
@@ -377,9 +382,9 @@ TEST_F(MixDynamics, LimiterAtMinusSixClipsToHalfScale) {
 
 // Tracks that share vector lanes must each get the bits of their own call:
 // more tracks than one vector holds, every type's target rule, the type-3
-// clamp, a gate, make-up gain, windows that end at different samples, a
-// gain that starts below 1e-20 or as NaN, and NaN, infinity and -0 in the
-// input; the cleaner asked for before or after, or neither; several
+// clamp, a gate, make-up gain, windows that end at different samples or
+// seldom, a gain that starts below 1e-20 or as NaN, and NaN, infinity and
+// -0 in the input; the cleaner asked for before or after, or neither; several
 // blocks, so the detector's state carries on. (An infinity
 // makes the gain NaN; a NaN sample times a NaN gain gives either NaN, as
 // the compiler orders the operands, so NaN samples come before it. The mix
@@ -400,7 +405,11 @@ TEST_F(MixDynamics, TracksSharingLanesMatchTheirOwnCalls) {
     DynamicsSettings lanes[kTracks], own[kTracks];
     for (int t = 0; t < kTracks; ++t) {
       const Case& c = cases[t];
-      lanes[t] = Make(c.type, c.threshold, c.ratio, c.gate, true);
+      // The last vector's windows as long as a new track's: samples run
+      // in long stretches between window ends.
+      const bool longWindows = t >= 8;
+      lanes[t] = Make(c.type, c.threshold, c.ratio, c.gate, true, longWindows ? 50.0f : 1.0f,
+                      longWindows ? 150.0f : 10.0f);
       lanes[t].Gain = c.gain;
       lanes[t].holdCounter = 1 + 37 * t;  // windows end apart
       if (t == 4) lanes[t].currentGain = 1e-25f;

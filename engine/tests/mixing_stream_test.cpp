@@ -163,10 +163,10 @@ TEST_F(ObjectStream, CallbackAnswers) {
 }
 
 TEST_F(ObjectStream, BeatMarkersCountedAndCopied) {
-  EXPECT_EQ(CountBeatMarkers(source_, 0, 0, 0), 2);  // the whole project
-  EXPECT_EQ(CountBeatMarkers(source_, 2, 0, 5), 1);   // both ends count
-  EXPECT_EQ(CountBeatMarkers(source_, 1, 0, 0), 0);   // the grid list
-  EXPECT_EQ(CountBeatMarkers(nullptr, 0, 0, 0), 0);
+  EXPECT_EQ(CountBeatMarkersInRange(source_, 0, 0, 0), 2);  // the whole project
+  EXPECT_EQ(CountBeatMarkersInRange(source_, 2, 0, 5), 1);   // both ends count
+  EXPECT_EQ(CountBeatMarkersInRange(source_, 1, 0, 0), 0);   // the grid list
+  EXPECT_EQ(CountBeatMarkersInRange(nullptr, 0, 0, 0), 0);
   EXPECT_EQ(CopyProjectMarkers(&context_, source_, 5, 35, 100, 4), 1);  // 40 lies outside
   EXPECT_EQ(CopyProjectMarkers(&context_, source_, 0, 1000, 0, 1), 0);  // the grid list is empty
   auto* m = ListFirstAs<MarkerListEntry>(&context_.markers.list);

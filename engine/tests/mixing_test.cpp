@@ -60,6 +60,7 @@
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
+#include "io/services/plugin_block.h"
 #include "io/services/storage_reader.h"
 #include "io/services/streamed_source.h"
 #include "platform/base/folders.h"
@@ -176,6 +177,13 @@ class MixProjectTest : public projecttest::ProjectTest {
     return a;
   }
   SampleInfo* Track(ProjektInfo* a, int i) { return GetTrackByIndex(a, i); }
+  // Tracks left and left + 1 become the one-channel halves of a linked pair.
+  void LinkPair(ProjektInfo* a, int left) {
+    for (int h = 0; h < 2; ++h) {
+      Track(a, left + h)->si_Channels = 1;
+      Track(a, left + h)->si_Flags |= h == 0 ? kSiLeftTrack : kSiRightTrack;
+    }
+  }
 
   // Gives the object one chain (held in `holder`) of a single 0.5 gain.
   static CAudioEffChain* AttachHalfGainChain(PlayListEntry* o, CAudioEffect** holder) {
@@ -860,6 +868,91 @@ TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
     ReleaseUnitMix(&unit_);
     CloseProjekt(a, 0);
     CloseProjekt(src, 0);
+  }
+}
+
+// A half of a linked pair clears only its own side: the gaps around its
+// objects, the rest of a block its objects leave, a block without objects
+// or a muted half.
+TEST_F(MixProjectTest, ALinkedHalfNeverClearsItsPartnersSide) {
+  const struct {
+    int64_t start, end;  // of the right half's object; equal: none
+    bool muted;          // the right half
+  } cases[] = {{100, 150, false}, {0, 150, false}, {100, 20000, false}, {0, 0, false}, {0, 20000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "right object " << c.start << ".." << c.end << (c.muted ? ", muted" : ""));
+    ProjektInfo* left = Constant(8192);   // 0.25
+    ProjektInfo* right = Constant(4096);  // 0.125
+    ProjektInfo* a = Arr(2);
+    LinkPair(a, 0);
+    AddObject(Track(a, 0), left, 0, 20000);
+    if (c.end > c.start) AddObject(Track(a, 1), right, c.start, c.end);
+    if (c.muted) Track(a, 1)->si_MixFlags |= kTrackMute;
+    const std::vector<float> out = MixRange(a, 0, 256);
+    for (int k = 0; k < 256; ++k) {
+      ASSERT_EQ(out[2 * k], 0.25f) << k;
+      ASSERT_EQ(out[2 * k + 1], !c.muted && k >= c.start && k < c.end ? 0.125f : 0.0f) << k;
+    }
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(left, 0);
+    CloseProjekt(right, 0);
+  }
+}
+
+// The delay of a linked half's echo is the set time, as on a stereo track:
+// the delayed signal alone (mode 3) first sounds on the same frame.
+TEST_F(MixProjectTest, ALinkedHalfEchoesAfterTheSetTime) {
+  SetProgramProcessesInFloat(true);
+  int firstSound[2] = {-1, -1};
+  for (const bool pair : {false, true}) {
+    SCOPED_TRACE(pair ? "linked half" : "stereo track");
+    ProjektInfo* src = Constant(8192);
+    ProjektInfo* a = Arr(2);
+    if (pair) LinkPair(a, 0);
+    SampleInfo* t = Track(a, 0);
+    AddObject(t, src, 0, 20000);
+    EchoSettings& e = t->si_MixSettings.echo;
+    e.flags |= kEchoOn;
+    e.mode = 3;
+    e.delayMs = 2.0f;  // 88 frames
+    e.feedback = 32767;
+    Unit(a, 256);
+    const std::vector<float> out = MixRange(a, 0, 256);
+    for (int k = 0; k < 256 && firstSound[pair] < 0; ++k) {
+      if (out[2 * k] != 0.0f) firstSound[pair] = k;
+    }
+    EXPECT_EQ(out[2 * 255], 0.25f);
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
+  }
+  EXPECT_EQ(firstSound[0], 87);
+  EXPECT_EQ(firstSound[1], firstSound[0]);
+  SetProgramProcessesInFloat(false);
+}
+
+// An aux send from a half of a linked pair reaches the bus on that half's
+// side only; the pair itself is heard on its two sides as before.
+TEST_F(MixProjectTest, AuxSendOfALinkedHalfKeepsItsSide) {
+  for (const int side : {0, 1}) {
+    SCOPED_TRACE(side == 0 ? "left half sends" : "right half sends");
+    ProjektInfo* left = Constant(8192);   // 0.25
+    ProjektInfo* right = Constant(4096);  // 0.125
+    ProjektInfo* a = Arr(3);
+    LinkPair(a, 0);
+    for (int h = 0; h < 2; ++h) AddObject(Track(a, h), h == 0 ? left : right, 0, 1000);
+    Track(a, 2)->si_TrackFlags = kBusAux;
+    GiveAuxSends(Track(a, side), {1, 0, 2, 0, Level(0.5f)});
+    Unit(a, 256);
+    const std::vector<float> out = MixRange(a, 0, 256);
+    // The pair, plus half the sending side through the bus.
+    EXPECT_NEAR(out[2 * 10], 0.25f + (side == 0 ? 0.125f : 0.0f), 1e-6);
+    EXPECT_NEAR(out[2 * 10 + 1], 0.125f + (side == 1 ? 0.0625f : 0.0f), 1e-6);
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(left, 0);
+    CloseProjekt(right, 0);
   }
 }
 
@@ -1630,6 +1723,355 @@ TEST_F(MixProjectTest, TrackSlotsCleanAsOftenAsTheBlockNeeds) {
 // bypassed one, one without objects, one that starts late, a submix bus
 // between the runs, pans, and blocks whose length is no multiple of the
 // vector width, some starting further into the buffers.
+// The halves of a linked pair share one stereo track buffer, each on its own
+// side: a half's slots hear its side alone, exactly as a one-channel track
+// fed that side does, and the partner's side passes untouched. EQ (with its
+// output gain), echo, dynamics and volume, on either half; the echo and the
+// dynamics carry their state from block to block.
+TEST_F(MixProjectTest, ALinkedHalfRunsItsSlotsOnItsOwnSide) {
+  enum Slot { kEq, kEcho, kDynamics, kVolume, kInserts };
+  const struct {
+    Slot slot;
+    int side;
+  } cases[] = {{kEq, 0},       {kEq, 1},       {kEcho, 0},   {kEcho, 1},
+               {kDynamics, 0}, {kDynamics, 1}, {kVolume, 1}, {kInserts, 1}};
+  std::vector<CAudioEffect*> chains;  // one for each track that has inserts
+  CAudioEffect* holders[2][1] = {};
+  constexpr int32_t kFrames = 256;
+  auto sound = [](int side) {
+    return [side](int64_t k) {
+      return (side == 0 ? 12000.0 : 7000.0) * std::sin((side == 0 ? 0.013 : 0.041) * static_cast<double>(k)) +
+             40.0 * static_cast<double>((k * 7919) % 11);
+    };
+  };
+  auto configure = [&](TrackMixSettings& m, Slot slot) {
+    switch (slot) {
+      case kInserts: {
+        CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+        ASSERT_NE(chain, nullptr);
+        ASSERT_GE(chain->AppendEffect(new GainEffect(0.5f)), 0);
+        chains.push_back(chain);
+        CAudioEffect** holder = holders[chains.size() - 1];
+        holder[0] = chain;
+        m.fxChains = holder;
+        m.fxChainCount = 1;
+        break;
+      }
+      case kEq:
+        m.flags &= ~0x400000u;
+        m.eq.bands[0].gain = 6.0f;
+        m.eq.bands[1].gain = -5.0f;
+        m.eq.outputGain = 1.5f;
+        break;
+      case kEcho:
+        m.echo.flags |= kEchoOn;
+        m.echo.mode = 1;
+        m.echo.delayMs = 3.0f;
+        m.echo.feedback = 20000;
+        break;
+      case kDynamics:
+        m.dynamics.Type = 1;
+        m.dynamics.Ratio = 4.0f;
+        m.dynamics.Threshold = -20.0f;
+        m.dynamics.Attack = 1.0f;
+        m.dynamics.Release = 5.0f;
+        m.dynamics.ownerFlags |= 0x400;
+        break;
+      case kVolume:
+        m.volume = 0x3000;
+        break;
+    }
+  };
+  SetProgramProcessesInFloat(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slot kind " << c.slot << " on side " << c.side);
+    ProjektInfo* sources[2] = {Source(20000, sound(0)), Source(20000, sound(1))};
+    ProjektInfo* a = Arr(2);
+    LinkPair(a, 0);
+    for (int h = 0; h < 2; ++h) AddObject(Track(a, h), sources[h], 0, 20000);
+    configure(Track(a, c.side)->si_MixSettings, c.slot);
+    // The one-channel track of the comparison, prepared for play as the pair is.
+    ProjektInfo* r = Arr(1);
+    SampleInfo* mono = Track(r, 0);
+    mono->si_Channels = 1;
+    mono->si_Flags |= kSiLeftTrack;
+    configure(mono->si_MixSettings, c.slot);
+    PrepareArrangementMix(r, kFrames);
+    Unit(a, kFrames);
+
+    const auto input = [&](int side, int64_t k) {
+      return static_cast<float>(static_cast<int16_t>(sound(side)(k))) / 32768.0f;
+    };
+    int changed = 0;
+    for (int b = 0; b < 6; ++b) {
+      const int64_t position = static_cast<int64_t>(b) * kFrames;
+      const std::vector<float> out = MixRange(a, position, kFrames);
+      // With room for the slots that spread a one-channel block to stereo.
+      std::vector<float> reference(2 * kFrames);
+      for (int32_t k = 0; k < kFrames; ++k) reference[k] = input(c.side, position + k);
+      TrackFxBlock block;
+      block.project = r;
+      block.track = mono;
+      block.buffer = reference.data();
+      block.channels = 1;
+      block.frames = kFrames;
+      block.position = position;
+      block.side = 0;
+      ProcessTrackFxFloat(r, mono, 0, 1, reference.data(), kFrames, &block, 0);
+      for (int32_t k = 0; k < kFrames; ++k) {
+        ASSERT_EQ(out[2 * k + c.side], reference[k]) << "block " << b << ", frame " << k;
+        ASSERT_EQ(out[2 * k + 1 - c.side], input(1 - c.side, position + k)) << "block " << b << ", frame " << k;
+        if (reference[k] != input(c.side, position + k)) ++changed;
+      }
+    }
+    // The slot acted: the comparison is not between two unchanged blocks.
+    EXPECT_GT(changed, 3 * kFrames);
+    ReleaseUnitMix(&unit_);
+    Track(a, c.side)->si_MixSettings.fxChains = nullptr;
+    Track(a, c.side)->si_MixSettings.fxChainCount = 0;
+    mono->si_MixSettings.fxChains = nullptr;
+    mono->si_MixSettings.fxChainCount = 0;
+    CloseProjekt(r, 0);
+    CloseProjekt(a, 0);
+    for (CAudioEffect* chain : chains) chain->Release(true);
+    chains.clear();
+  }
+  SetProgramProcessesInFloat(false);
+}
+
+// The slots on a 16-bit block: an empty order leaves it; the master's
+// track-effects switch lets only volume, gain and pan change it; a
+// one-channel track on the right side ends with its clips in the right
+// counter and the left counter as it was, one on the left counts in the
+// left counter.
+TEST_F(MixProjectTest, TrackSlotsOnA16BitBlock) {
+  ProjektInfo* a = Arr(2);
+  PrepareArrangementMix(a, 64);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  SetPlayingMasterSection(master);
+  enum Setup { kEmptyOrder, kTrackFxOff, kLimiterLeft, kLimiterRight };
+  const struct {
+    Setup setup;
+    int channels;
+    int32_t index;
+  } cases[] = {{kEmptyOrder, 2, 0}, {kTrackFxOff, 2, 0}, {kLimiterLeft, 1, 0}, {kLimiterRight, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "setup " << static_cast<int>(c.setup));
+    SampleInfo* t = Track(a, c.index);
+    TrackMixSettings& m = t->si_MixSettings;
+    const uint8_t order[] = {kFxSlotEq, kFxSlotDynamics, kFxSlotGain, 0};
+    std::memcpy(m.slotOrder, order, sizeof order);
+    if (c.setup == kEmptyOrder) m.slotOrder[0] = 0;
+    if (c.setup == kLimiterLeft || c.setup == kLimiterRight) m.slotOrder[0] = kFxSlotGain;  // only its clips count
+    m.flags &= ~0x400000u;  // EQ on
+    m.eq.bands[1].gain = 9.0f;
+    dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, 44100);
+    m.gain = c.setup == kTrackFxOff ? 0x3fff : 0x7fff;
+    DynamicsSettings& d = m.dynamics;
+    d.Type = 3;
+    d.Threshold = -6.0f;
+    d.Ratio = 2.0f;
+    d.ownerFlags |= c.setup == kLimiterLeft || c.setup == kLimiterRight ? 0x400 : 0;
+    SetupDynamicsState(&d, c.channels, 44100, 0);
+    ResetDynamicsState(&d);
+    master->flags = c.setup == kTrackFxOff ? kMasterTrackFxBypassed : 0u;
+
+    const int samples = 64 * c.channels;
+    std::vector<int16_t> block(static_cast<size_t>(samples));
+    for (int k = 0; k < samples; ++k) block[k] = static_cast<int16_t>(k % 2 == 0 ? 30000 : -30000);
+    const std::vector<int16_t> in = block;
+    ResetClipCounts();
+    AddClipCounts(5, 7);
+    MixClipCount = 0;
+    ProcessTrackFx16(a, t, c.index, c.channels, block.data(), 64, nullptr);
+    switch (c.setup) {
+      case kEmptyOrder:
+        EXPECT_EQ(block, in);
+        break;
+      case kTrackFxOff:
+        // The gain alone: 0x3fff of 0x7fff in 16.16.
+        for (int k = 0; k < samples; ++k) {
+          ASSERT_EQ(block[k], static_cast<int16_t>((in[k] * ((int64_t{0x3fff} << 16) / 32767)) >> 16)) << k;
+        }
+        break;
+      case kLimiterLeft:
+      case kLimiterRight:
+        // Every sample held to the limiter's 0.501 of full scale, each counted.
+        for (int k = 0; k < samples; ++k) ASSERT_LE(std::abs(block[k]), 16422) << k;  // 10^(-6/20) x 32767
+        EXPECT_EQ(ClipCountLeft(), c.setup == kLimiterLeft ? 64u : 5u);
+        EXPECT_EQ(ClipCountRight(), c.setup == kLimiterRight ? 7u + 64u : 7u);
+        break;
+    }
+  }
+  master->flags = 0;
+  ResetClipCounts();
+  SetPlayingMasterSection(nullptr);
+  CloseProjekt(a, 0);
+}
+
+// The master's mono output in both forms, and its volume slot: factors of
+// exactly 1.0 leave a 16-bit block untouched, another factor scales its own
+// channel and shows its clips on that channel's meter.
+TEST_F(MixProjectTest, MasterMonoSumAndVolumeSlot) {
+  MasterMixState master;
+  for (const bool mono : {false, true}) {
+    master.flags = mono ? kMasterMono : 0u;
+    int16_t b16[] = {1000, -3001, 32767, 32767, -32768, -32768};
+    float bf[] = {0.5f, -0.25f, 1.0f, 1.0f};
+    MasterMonoSum16(&master, b16, 3);
+    MasterMonoSumFloat(&master, bf, 2);
+    const std::vector<int16_t> want16 =
+        mono ? std::vector<int16_t>{-1000, -1000, 32767, 32767, -32768, -32768}
+             : std::vector<int16_t>{1000, -3001, 32767, 32767, -32768, -32768};
+    EXPECT_EQ(std::vector<int16_t>(b16, b16 + 6), want16) << mono;
+    EXPECT_EQ(bf[0], mono ? 0.125f : 0.5f);
+    EXPECT_EQ(bf[1], mono ? 0.125f : -0.25f);
+  }
+  SetPlayingMasterSection(&master);
+  const struct {
+    float left, right;
+    std::vector<int16_t> out;
+    uint32_t clipLeft, clipRight;
+  } cases[] = {{1.0f, 1.0f, {1000, -2000, 32767, -32768}, 0, 0},
+               {0.5f, 1.0f, {500, -2000, 16383, -32768}, 0, 0},
+               {1.0f, 2.0f, {1000, -4000, 32767, -32768}, 0, 1}};
+  for (const auto& c : cases) {
+    master.volumeFactor[0] = c.left;
+    master.volumeFactor[1] = c.right;
+    std::vector<int16_t> block = {1000, -2000, 32767, -32768};
+    ResetClipCounts();
+    EXPECT_EQ(ProcessMasterFxSlot(kSlotVolume, reinterpret_cast<uint8_t*>(block.data()), 8, 1), 0);
+    EXPECT_EQ(block, c.out) << c.left << " " << c.right;
+    EXPECT_EQ(ClipCountLeft(), c.clipLeft);
+    EXPECT_EQ(ClipCountRight(), c.clipRight);
+  }
+  ResetClipCounts();
+  SetPlayingMasterSection(nullptr);
+}
+
+// The plug-in host sees every block's position, the previous block's end
+// beside it, and the slot objects and slot tables of a track and an object
+// with the flags of their block: the track's table at 70 (its pre-fader
+// group) and at 38, one-channel and 16-bit blocks marked. Without a host
+// everything passes.
+TEST_F(MixProjectTest, PluginHostSeesBlocksSlotsAndTables) {
+  struct Call {
+    void* what;
+    int32_t size;
+    uint32_t flags;
+  };
+  static std::vector<Call> calls;
+  calls.clear();
+  PluginBlockHost host;
+  host.processSlot = [](void* slot, void*, int32_t bytes) {
+    calls.push_back({slot, bytes, 0});
+    return false;
+  };
+  host.processSlotTable = [](void* table, void*, int32_t frames, uint32_t flags) {
+    calls.push_back({table, frames, flags});
+    return false;
+  };
+  EXPECT_EQ(SetPluginBlockPosition(1000, 256, -1), 1);
+  EXPECT_EQ(SetPluginBlockPosition(1256, 128, -1), 1);
+  PluginBlockPosition at = GetPluginBlockPosition();
+  EXPECT_EQ(at.position, 1256);
+  EXPECT_EQ(at.frames, 128);
+  EXPECT_EQ(at.previousEnd, 1256);
+  EXPECT_EQ(SetPluginBlockPosition(5, 6, 77), 1);  // only the previous end
+  at = GetPluginBlockPosition();
+  EXPECT_EQ(at.position, 1256);
+  EXPECT_EQ(at.previousEnd, 77);
+
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 20000);
+  TrackMixSettings& m = t->si_MixSettings;
+  int pre = 0, post = 0, table = 0;
+  m.pluginPre = &pre;
+  m.pluginPost = &post;
+  m.dxChain = &table;
+  m.flags |= kTrackPluginsOn;
+  for (const bool installed : {false, true}) {
+    SetPluginBlockHost(installed ? host : PluginBlockHost{});
+    calls.clear();
+    ReleaseUnitMix(&unit_);
+    const std::vector<float> out = MixRange(a, 512, 64);
+    EXPECT_EQ(GetPluginBlockPosition().position, 512);
+    EXPECT_EQ(out[0], 0.25f);
+    if (!installed) {
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].what, &pre);
+    EXPECT_EQ(calls[0].size, 64 * 8);
+    EXPECT_EQ(calls[1].what, &table);
+    EXPECT_EQ(calls[1].flags, kPluginTablePreFader);
+    EXPECT_EQ(calls[2].what, &post);
+    EXPECT_EQ(calls[3].what, &table);
+    EXPECT_EQ(calls[3].flags, 0u);
+  }
+  // A 16-bit one-channel block: the table is told both.
+  calls.clear();
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  SetPlayingMasterSection(master);
+  const uint8_t order[] = {kFxSlotPluginPost, 0};
+  std::memcpy(m.slotOrder, order, sizeof order);
+  int16_t block[8] = {};
+  ProcessTrackFx16(a, t, 0, 1, block, 8, nullptr);
+  ASSERT_EQ(calls.size(), 1u);  // no room to spread the block for the slot object
+  EXPECT_EQ(calls[0].flags, kPluginTable16Bit | kPluginTableOneChannel);
+  SetPlayingMasterSection(nullptr);
+  SetPluginBlockHost(PluginBlockHost{});
+  m.pluginPre = m.pluginPost = m.dxChain = nullptr;
+  ReleaseUnitMix(&unit_);
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
+TEST(MixIn, MonoToItsSideAndStereo) {
+  const float mono[] = {0.5f, -0.25f};
+  const float stereo[] = {0.5f, 0.25f, -0.5f, 1.0f};
+  const struct {
+    bool stereoSource;
+    int pan;
+    bool replace;
+    std::vector<float> out;
+  } cases[] = {{false, -0x8000, true, {0.5f, 9.0f, -0.25f, 9.0f}},
+               {false, 0x7FFF, true, {9.0f, 0.5f, 9.0f, -0.25f}},
+               {false, 0x7FFF, false, {9.0f, 9.5f, 9.0f, 8.75f}},
+               {false, 0, false, {9.5f, 9.5f, 8.75f, 8.75f}},
+               {true, 0, true, {0.5f, 0.25f, -0.5f, 1.0f}},
+               {true, 0, false, {9.5f, 9.25f, 8.5f, 10.0f}},
+               {true, 16384, true, {0.25f, 0.25f, -0.25f, 1.0f}}};
+  for (const auto& c : cases) {
+    std::vector<float> to(6, 9.0f);
+    if (c.stereoSource) MixInStereo(stereo, 0, to.data(), 2, 4, c.pan, 2, c.replace);
+    else MixInMono(mono, 0, to.data(), 2, 4, c.pan, 2, c.replace);
+    EXPECT_EQ(std::vector<float>(to.begin() + 2, to.end()), c.out)
+        << c.stereoSource << " " << c.pan << " " << c.replace;
+    EXPECT_EQ(to[0], 9.0f);
+    EXPECT_EQ(to[1], 9.0f);
+    MixInMono(mono, 0, to.data(), 0, 0, 0, 0, true);  // nothing for no samples
+    EXPECT_EQ(to[0], 9.0f);
+  }
+}
+
+// The partner of a linked half: the next track of a left one, the previous
+// of a right one, when it carries the opposite mark.
+TEST_F(MixProjectTest, LinkedTrackOfAPair) {
+  ProjektInfo* a = Arr(4);
+  const uint32_t marks[] = {kSiLeftTrack, kSiRightTrack, kSiRightTrack, 0};
+  for (int i = 0; i < 4; ++i) Track(a, i)->si_Flags |= marks[i];
+  EXPECT_EQ(GetLinkedTrack(Track(a, 0)), Track(a, 1));
+  EXPECT_EQ(GetLinkedTrack(Track(a, 1)), Track(a, 0));
+  EXPECT_EQ(GetLinkedTrack(Track(a, 2)), nullptr);  // its previous track is a right one
+  EXPECT_EQ(GetLinkedTrack(Track(a, 3)), nullptr);
+  EXPECT_EQ(GetLinkedTrack(nullptr), nullptr);
+  CloseProjekt(a, 0);
+}
+
 TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
   constexpr int kTracks = 11;
   constexpr int32_t kFrames = 700;
@@ -2138,8 +2580,8 @@ TEST_F(BlockDrivers, OutputIsRecordedIntoTheTargetProject) {
 
 TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   ProjektInfo* src = Constant(8192, 50000);
-  ProjektInfo* a = Arr(4, 40000);
-  for (int i = 0; i < 4; ++i) {
+  ProjektInfo* a = Arr(6, 40000);
+  for (int i = 0; i < 6; ++i) {
     SampleInfo* t = Track(a, i);
     t->si_MixFlags |= kTrackShapedFadeOut;
     for (int64_t s = 0; s < 40000; s += 3000) {
@@ -2159,6 +2601,16 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   ASSERT_GE(static_cast<CAudioEffChain*>(inserts[0])->AppendEffect(new GainEffect(0.9f)), 0);
   Track(a, 2)->si_MixSettings.fxChains = inserts;
   Track(a, 2)->si_MixSettings.fxChainCount = 1;
+  // A linked pair whose halves run their slots on their own sides: an EQ on
+  // one, an insert chain on the other.
+  CAudioEffect* halfInserts[1] = {CreateAudioEffectChain(nullptr)};
+  ASSERT_NE(halfInserts[0], nullptr);
+  ASSERT_GE(static_cast<CAudioEffChain*>(halfInserts[0])->AppendEffect(new GainEffect(0.9f)), 0);
+  LinkPair(a, 4);
+  Track(a, 4)->si_MixSettings.flags &= ~0x400000u;
+  Track(a, 4)->si_MixSettings.eq.bands[1].gain = 4.0f;
+  Track(a, 5)->si_MixSettings.fxChains = halfInserts;
+  Track(a, 5)->si_MixSettings.fxChainCount = 1;
   for (const bool floatEngine : {false, true}) {
     SetProgramProcessesInFloat(floatEngine);
     for (const int frames : {64, 512, 1024}) {
@@ -2182,6 +2634,9 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   Track(a, 2)->si_MixSettings.fxChains = nullptr;
   Track(a, 2)->si_MixSettings.fxChainCount = 0;
   inserts[0]->Release(true);
+  Track(a, 5)->si_MixSettings.fxChains = nullptr;
+  Track(a, 5)->si_MixSettings.fxChainCount = 0;
+  halfInserts[0]->Release(true);
 }
 
 }  // namespace

@@ -140,7 +140,11 @@ TEST_F(OfflineRender, EveryChainOfTheObjectIsRendered) {
     CAudioEffect* chains[2] = {chain_, second};
     o->ple_Effects = chains;
     o->ple_EffectCount = 2;
+    // The object's plug-in graph passes the blocks and ends with the render.
+    int graph = 0;
+    o->ple_FilterGraph = &graph;
     EXPECT_TRUE(effects::RenderObjectEffectsToProject(dst, o, 0, 0, 1.0));
+    EXPECT_EQ(o->ple_FilterGraph, nullptr);
     const std::vector<double> v = ReadValues(GetProjektSample(dst, 0));
     for (size_t i = 0; i < v.size(); ++i) ASSERT_NEAR(v[i], i % 2 ? 1500 : 500, 1.0) << i << " of " << v.size();
     o->ple_Effects = nullptr;

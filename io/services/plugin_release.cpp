@@ -10,6 +10,11 @@ void RemovePluginFromSlotTable(void* /*slotTable*/, int /*slot*/, uint32_t /*opt
 
 void DestroyFilterGraph(void* /*filterGraph*/, int /*mode*/) {}
 
+int ProcessObjectFilterGraph(PlayListEntry* object, uint8_t* block, int32_t bytes, void* filterGraph) {
+  if (object == nullptr || block == nullptr || filterGraph == nullptr || bytes < 0) return -1;
+  return bytes;
+}
+
 void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t /*flags*/) {
   if (tms == nullptr) return;
   tms->pluginPre = nullptr;

@@ -1,11 +1,16 @@
 #pragma once
 // Plug-in hosting as far as the project model frees objects and copies a
-// track's mix settings.
+// track's mix settings, and an offline render passes an object's blocks
+// through its plug-in graph.
 #include <cstdint>
 
 namespace rx {
 
+struct PlayListEntry;
 struct TrackMixSettings;
+// A plug-in host's slot table (of the master, a track's chain after its
+// pre slot, an object): opaque to everything but the host.
+struct PluginSlotTable;
 
 // Takes out and releases every plug-in of a slot table (slot -1: all slots).
 // Options: 14, or 0x4000E when an object is freed with flag 0x1000.
@@ -13,6 +18,10 @@ void RemovePluginFromSlotTable(void* slotTable, int slot, uint32_t options);
 // Tears down an object's plug-in filter graph (mode 2 with flag 0x1000,
 // else 1).
 void DestroyFilterGraph(void* filterGraph, int mode);
+// Passes a block of `bytes` through the object's plug-in filter graph, in
+// place; the bytes the graph gives back (the block passes unchanged while no
+// plug-in host exists), -1 without object, block or graph.
+int ProcessObjectFilterGraph(PlayListEntry* object, uint8_t* block, int32_t bytes, void* filterGraph);
 
 // A track's two plug-in slot objects: ReleaseTrackPluginSlots closes them
 // (with 0x1000 releases them) and clears them in the settings. The

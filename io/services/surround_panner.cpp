@@ -139,11 +139,12 @@ void ClearObjectSurroundState(PlayListEntry* object) {
   std::fill(std::begin(s.history), std::end(s.history), 0);
 }
 
-void PrepareTrackSurround(ProjektInfo* project, SampleInfo* track) {
+// The set-up's EQs that were made, designed for the project rate (the
+// design does not depend on anything else, so designing at an unchanged
+// rate gives the same coefficients), their history cleared.
+void ResetSurroundTrackEq(ProjektInfo* project, SampleInfo* track) {
   SurroundSetup* setup = GetTrackSurroundSetup(track);
   if (setup == nullptr) return;
-  if (NeverInitialised(*setup)) InitSurroundSetup(setup);
-  ResetSurroundPanner(setup);
   const int rate = project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
   for (int which = 0; which < 2; ++which) {
     if ((setup->placement.flags & (which == 0 ? kSurroundFirstEqMade : kSurroundSecondEqMade)) == 0) continue;
@@ -151,6 +152,14 @@ void PrepareTrackSurround(ProjektInfo* project, SampleInfo* track) {
     dsp::DesignEQBands(eq.bands, eq.sections, 4, rate);
     ResetFilterStates(eq.sections, 4, 3);
   }
+}
+
+void PrepareTrackSurround(ProjektInfo* project, SampleInfo* track) {
+  SurroundSetup* setup = GetTrackSurroundSetup(track);
+  if (setup == nullptr) return;
+  if (NeverInitialised(*setup)) InitSurroundSetup(setup);
+  ResetSurroundPanner(setup);
+  ResetSurroundTrackEq(project, track);
   int32_t seen = 0;
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o != nullptr && seen < track->si_ObjectCount;
        o = ListNextAs(o), ++seen) {
@@ -166,6 +175,7 @@ void InstallSurroundPanner() {
   hooks.initTrackSetup = [](TrackMixSettings* settings) { InitSurroundSetup(GetTrackSurroundSetup(settings)); };
   hooks.applyStartSetup = [](TrackMixSettings* settings) { ApplySurroundStartSetup(GetTrackSurroundSetup(settings)); };
   hooks.prepareTrack = &PrepareTrackSurround;
+  hooks.resetTrackEq = &ResetSurroundTrackEq;
   hooks.setTrackSurround = &SetTrackSurround;
   SetSurroundPannerHooks(hooks);
   GetEffectSlotHooks().openSurroundPanner = &OpenSurroundPanner;

@@ -47,9 +47,11 @@ int ObjectSurroundTransition(PlayListEntry* object, float* buffer, int64_t sourc
 void ClearObjectSurroundState(PlayListEntry* object);
 
 // ---- user-interface thread ------------------------------------------------------------------
+// The made surround EQs of a track designed for the project rate, their
+// history cleared.
+void ResetSurroundTrackEq(ProjektInfo* project, SampleInfo* track);
 // Play preparation of a track and its objects: every panner starts afresh
-// (update interval at its minimum), a made surround EQ is designed for the
-// project's rate with cleared filter states.
+// (update interval at its minimum) and the surround EQ is reset as above.
 void PrepareTrackSurround(ProjektInfo* project, SampleInfo* track);
 // At start: installs the panner into the mix, the effect-slot dialogs and
 // the room simulation.

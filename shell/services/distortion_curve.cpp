@@ -60,6 +60,10 @@ void* BuildDistortionCurve(int32_t amount, int32_t levelDb, void* table) {
   return table;
 }
 
+void AddDistortionCurveRef(void* table) {
+  if (table != nullptr) ++*Count(table);
+}
+
 void ReleaseDistortionCurve(void* table) {
   if (table == nullptr) return;
   if (--*Count(table) <= 0) MyGlobalFreeMemPtr(table, kTableBytes, mem::kDistortion);
@@ -72,6 +76,7 @@ int32_t DistortionCurveReferences(const void* table) {
 void InstallDistortionCurveBuilder() {
   DynamicsEnvironment env = CurrentDynamicsEnvironment();
   env.buildDistortionCurve = &BuildDistortionCurve;
+  env.addDistortionCurveRef = &AddDistortionCurveRef;
   SetDynamicsEnvironment(env);
 }
 

@@ -17,6 +17,8 @@ inline constexpr int32_t kDistortionCurveSize = 32768;
 // dB. Amount 0 releases the table and answers null; null too when a new
 // table cannot be made.
 [[nodiscard]] void* BuildDistortionCurve(int32_t amount, int32_t levelDb, void* table);
+// One more reference. Null does nothing.
+void AddDistortionCurveRef(void* table);
 // Drops one reference; the last frees the table. Null does nothing.
 void ReleaseDistortionCurve(void* table);
 // The references a table holds (0 for null).

@@ -17,6 +17,7 @@
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/storage/systembase.h"
 #include "io/export/audio_exporters.h"
@@ -101,6 +102,8 @@ void StopEngine(const std::string& programIni) {
   WriteWaveUndoSettings(programIni);
   WriteWaveEditSettings(programIni);
   WriteDitherSettings(programIni);
+  // The clipboard's chains and buffers go before the memory they came from.
+  FreeMixClipboards();
   FreeSystemBase();
   RemoveWaveRangeUndo();
 }

@@ -3,6 +3,7 @@
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
 #include "shell/services/distortion_curve.h"
@@ -68,7 +69,7 @@ TEST_F(DistortionCurve, TheDynamicsSetUpBuildsAndTheTrackReleases) {
   SetupDynamicsState(&d, 2, 44100, 0);
   ASSERT_NE(d.distortionTable, nullptr);
   EXPECT_EQ(static_cast<const int16_t*>(d.distortionTable)[100], 316);
-  ResetTrackMixState(&track, 0x10000000);
+  FreeTrackMixResources(&track, 0x10000000);
   EXPECT_EQ(d.distortionTable, nullptr);
   EXPECT_EQ(MemTypeTotal(mem::kDistortion), before);
 }

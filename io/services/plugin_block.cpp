@@ -1,0 +1,54 @@
+#include "io/services/plugin_block.h"
+
+#include <atomic>
+
+namespace rx {
+
+namespace {
+
+std::atomic<bool (*)(void*, void*, int32_t)> g_processSlot{nullptr};
+std::atomic<bool (*)(void*, void*, int32_t, uint32_t)> g_processSlotTable{nullptr};
+
+// Written and read on the mixing thread; atomics only so that a host on
+// another thread never reads a torn word.
+std::atomic<int64_t> g_position{0};
+std::atomic<int32_t> g_frames{0};
+std::atomic<int64_t> g_previousEnd{0};
+
+}  // namespace
+
+void SetPluginBlockHost(const PluginBlockHost& host) {
+  g_processSlot.store(host.processSlot);
+  g_processSlotTable.store(host.processSlotTable);
+}
+
+int SetPluginBlockPosition(int64_t position, int32_t frames, int64_t previousEnd) {
+  if (previousEnd >= 0) {
+    g_previousEnd.store(previousEnd);
+    return 1;
+  }
+  g_previousEnd.store(g_position.load() + g_frames.load());
+  g_position.store(position);
+  g_frames.store(frames);
+  return 1;
+}
+
+PluginBlockPosition GetPluginBlockPosition() {
+  PluginBlockPosition p;
+  p.position = g_position.load();
+  p.frames = g_frames.load();
+  p.previousEnd = g_previousEnd.load();
+  return p;
+}
+
+bool ProcessPluginSlot(void* block, int32_t bytes, void* slot) {
+  auto run = g_processSlot.load();
+  return run != nullptr && slot != nullptr && block != nullptr && bytes > 0 && run(slot, block, bytes);
+}
+
+bool ProcessPluginSlotTable(void* table, void* block, int32_t frames, uint32_t flags) {
+  auto run = g_processSlotTable.load();
+  return run != nullptr && table != nullptr && block != nullptr && frames > 0 && run(table, block, frames, flags);
+}
+
+}  // namespace rx

@@ -1,0 +1,47 @@
+#pragma once
+// Plug-in hosting as far as the real-time mix hands it blocks: the project
+// block being mixed, the pre and post plug-in slots of a track or the
+// master, and the plug-in slot tables of tracks, the master and objects.
+//
+// This program carries no plug-in host. A host installs its processors at
+// start; until then every slot and slot table passes its block unchanged,
+// so the mix runs them all through these calls and needs no second path.
+#include <cstdint>
+
+namespace rx {
+
+// ProcessPluginSlotTable flags.
+inline constexpr uint32_t kPluginTable16Bit = 0x20;          // 16-bit stereo samples, else float
+inline constexpr uint32_t kPluginTableOneChannel = 0x1000;   // a one-channel block
+inline constexpr uint32_t kPluginTablePreFader = 0x10000;    // the table's pre-fader group only
+
+// User-interface thread, at start: the host's processors (null entries:
+// blocks pass unchanged). Each answers whether it changed the block.
+struct PluginBlockHost {
+  bool (*processSlot)(void* slot, void* stereoBlock, int32_t bytes) = nullptr;
+  bool (*processSlotTable)(void* table, void* block, int32_t frames, uint32_t flags) = nullptr;
+};
+void SetPluginBlockHost(const PluginBlockHost& host);
+
+// ---- mixing thread: no allocation, no lock -----------------------------------------------
+
+// The project block [position, position + frames) being mixed; the end of
+// the block before it is kept beside it. A non-negative previousEnd only
+// stores that value. Always 1.
+int SetPluginBlockPosition(int64_t position, int32_t frames, int64_t previousEnd);
+struct PluginBlockPosition {
+  int64_t position = 0;
+  int32_t frames = 0;
+  int64_t previousEnd = 0;
+};
+// What the host reads while it processes a block (mixing thread).
+[[nodiscard]] PluginBlockPosition GetPluginBlockPosition();
+
+// A pre or post plug-in slot object on a stereo block of `bytes`; true when
+// the host changed the block (never without a host or a slot).
+bool ProcessPluginSlot(void* block, int32_t bytes, void* slot);
+// The plug-ins of a slot table in slot order on frames frames; true when the
+// host changed the block (never without a host or a table).
+bool ProcessPluginSlotTable(void* table, void* block, int32_t frames, uint32_t flags);
+
+}  // namespace rx
