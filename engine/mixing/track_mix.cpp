@@ -190,7 +190,7 @@ int IsTrackMuted(const ProjektInfo* /*project*/, const SampleInfo* track, int mo
   return priority();
 }
 
-int ClipTrackToPunch(const MixJob* /*job*/, const SampleInfo* track, int64_t position, int32_t* frames,
+int ClipTrackToPunch(const MixJob* job, const SampleInfo* track, int64_t position, int32_t* frames,
                      int32_t* leadingSilence) {
   if (track == nullptr) return 0;
   const bool armed = (track->si_MixFlags & kTrackArmed) != 0;
@@ -200,7 +200,7 @@ int ClipTrackToPunch(const MixJob* /*job*/, const SampleInfo* track, int64_t pos
   if (!armed) return 1;
   if ((settings & 0x4) != 0) {
     int64_t punchIn = -1, punchOut = -1;
-    if (!GetPunchRange(nullptr, track, &punchIn, &punchOut)) return 1;
+    if (!GetPunchRange(job != nullptr ? job->project : nullptr, track, &punchIn, &punchOut)) return 1;
     const uint32_t state = PunchState().load();
     if (state == 0 || (state & 0x1) != 0 || punchIn < 0) return 1;
     if (position < punchIn) {
@@ -243,9 +243,7 @@ int TrackWantsMeter(const ProjektInfo* /*project*/, const SampleInfo* track) {
 int EnsureBusInputCore(TrackBusInput* in, int reserveBytes) {
   if (in == nullptr) return 0;
   if (reserveBytes > 0 && in->capacity < reserveBytes) {
-    if (in->memory != nullptr) MyGlobalFreeMemPtr(in->memory, in->capacity, mem::kOutputMix);
-    in->memory = nullptr;
-    in->read = nullptr;
+    FreeTrackMixBuffer(in);
     in->capacity = reserveBytes + 1000;
     in->fill = 0;
   }
