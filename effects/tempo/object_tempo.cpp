@@ -29,8 +29,6 @@ constexpr uint32_t kFindOnly = 0x40;
 constexpr uint32_t kActiveOnly = 0x20;
 // Samples with either flag cannot follow tempo automation.
 constexpr uint32_t kNoAutomationSampleFlags = 0x8 | 0x8000;
-// The object's long-transition hint.
-constexpr uint32_t kObjectLongTransition = 0x2000000;
 
 bool Differs(float a, float b) { return std::fabs(a - b) >= kTolerance; }
 
@@ -381,7 +379,7 @@ bool SetChainStretchAlgorithm(CAudioEffect** /*holder*/, rx::PlayListEntry* obje
     algorithm = 1.0f;
   } else {
     algorithm = 3.0f;
-    if (object->ple_Flags2 & kObjectLongTransition)
+    if (object->ple_Flags2 & kObjectLongTransitionHint)
       tp->SetParameterValueById(kLongTransitionParameter, 1.0f, true, true);
   }
   tp->SetParameterValueById(kTempoPitchModeParameter, algorithm, true, true);

@@ -19,6 +19,8 @@ struct ProjektInfo;
 class CAudioEffect;
 
 // Option bits of the getters and setters.
+// The object's long-transition hint (second flag word).
+inline constexpr uint32_t kObjectLongTransitionHint = 0x2000000;
 inline constexpr uint32_t kTempoOptCreate = 0x1;          // create the effect; switch on exactly when audible
 inline constexpr uint32_t kTempoOptKeepTempo = 0x2;       // leave the tempo factor unchanged
 inline constexpr uint32_t kTempoOptKeepPitch = 0x4;       // leave the pitch factor unchanged

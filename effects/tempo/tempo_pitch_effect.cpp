@@ -6,7 +6,10 @@
 #include "effects/framework/sample_fifo.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_engine.h"
+#include "effects/tempo/object_tempo.h"
 #include "effects/tempo/tempo_setup.h"
+#include "engine/core/records.h"
+#include "engine/mixing/object_stream.h"
 
 namespace {
 
@@ -186,6 +189,17 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
     if (automation) switches |= rx::tempo::kJobAutomation;
     if (GetParameterValueById(kSliceResamplingParameter) > 0.5f) switches |= rx::tempo::kJobSliceResampling;
     if (GetParameterValueById(kHqGrainParameter) > 0.5f) switches |= rx::tempo::kJobHqGrains;
+    // The object's own long-transition hint counts as the effect's flag.
+    // A member of a chain reads through its owner, which holds the source.
+    const CAudioEffect* owner = FindEffectBySourceKind(rx::kObjectStreamSourceKind);
+    const TAFXSourceDesc* source = nullptr;
+    if (owner) source = owner->GetFillContext() && owner->GetFillContext()->source ? owner->GetFillContext()->source
+                                                                                    : owner->GetFillSourceDesc();
+    if (source && source->kind == rx::kObjectStreamSourceKind && source->data &&
+        source->dataLength >= static_cast<int32_t>(sizeof(rx::ObjectStreamSource))) {
+      const rx::PlayListEntry* object = static_cast<const rx::ObjectStreamSource*>(source->data)->object;
+      if (object && (object->ple_Flags2 & kObjectLongTransitionHint)) job.jobFlags |= rx::tempo::kJobFlagLongTransition;
+    }
   }
   if (holdBack) {
     tempo = heldTempo_;

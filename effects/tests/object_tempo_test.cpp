@@ -680,6 +680,47 @@ void ArrangedObjectTempo::RenderStretchedTone() {
   for (int64_t i = stretched; i < stretched + 4000; ++i) ASSERT_EQ(v[2 * i], 0.0) << i;
 }
 
+// The object's long-transition hint gives a smoothed code long grains even
+// while the effect's own flag is off.
+TEST_F(ArrangedObjectTempo, TheObjectsLongTransitionHintReachesTheEngine) {
+  constexpr int64_t kFrames = 22050;
+  rx::ProjektInfo* tone = Wave("hint.rap", kFrames, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
+  ASSERT_NE(tone, nullptr);
+  std::vector<double> values(2 * kFrames);
+  for (int64_t i = 0; i < kFrames; ++i)
+    values[2 * i] = values[2 * i + 1] = std::round(8000.0 * std::sin(2.0 * M_PI * (220.0 + i / 50.0) * i / 44100.0));
+  rx::edittest::WriteValues(rx::GetProjektSample(tone, 0), values);
+  rx::SetActiveProject(tone);
+  tone->pi_RangeInfo.ri_Left = 0;
+  tone->pi_RangeInfo.ri_Right = kFrames;
+  auto render = [&](bool hint) {
+    PlayListEntry* o = rx::InsertNewObject(vip_, 100000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+    EXPECT_NE(o, nullptr);
+    if (o == nullptr) return std::vector<double>{};
+    o->ple_Flags2 &= ~(kStretchModeBits | kObjectLongTransitionHint);
+    EXPECT_TRUE(SetObjectTempoFactor(o, 0.8f, kTempoOptCreate));
+    EXPECT_TRUE(SetObjectStretchAlgorithm(o, 32, kTempoOptCreate));
+    EXPECT_EQ(GetObjectStretchAlgorithm(o, kTempoOptNoFlagDefault), 32);
+    int32_t count = 0;
+    CAudioEffect** chains = rx::effects::GetObjectAudioFXChains(o, &count);
+    CAudioEffect* member = count > 0 ? chains[0]->FindEffect(148, 0x40) : nullptr;
+    EXPECT_NE(member, nullptr);
+    if (member != nullptr) member->SetParameterValueById(kLongTransitionParameter, 0.0f, true, true);
+    if (hint) o->ple_Flags2 |= kObjectLongTransitionHint;
+    rx::ProjektInfo* out = Wave(hint ? "hint-on.rap" : "hint-off.rap", kFrames * 2, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
+    EXPECT_NE(out, nullptr);
+    if (out == nullptr) return std::vector<double>{};
+    rx::ProcessRunFlag.store(1);
+    EXPECT_TRUE(rx::effects::RenderObjectEffectsToProject(out, o, 0, 0, 1.25));
+    return rx::edittest::ReadValues(rx::GetProjektSample(out, 0));
+  };
+  const std::vector<double> plain = render(false);
+  const std::vector<double> hinted = render(true);
+  ASSERT_EQ(plain.size(), hinted.size());
+  ASSERT_FALSE(plain.empty());
+  EXPECT_NE(plain, hinted);
+}
+
 TEST_F(ArrangedObjectTempo, LengthFollowsTheTempo) {
   const int64_t length = object_->ple_EndZeit - object_->ple_StartZeit;
   ASSERT_GT(length, 0);
