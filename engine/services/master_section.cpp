@@ -65,6 +65,8 @@ bool SectionEffectsRun(const MasterMixState* ms) {
 
 void RunEq(MasterMixState* ms, uint8_t* block, int32_t frames, bool isFloat) {
   if (!SectionEffectsRun(ms) || (ms->flags & kMasterEqOff) != 0) return;
+  // Flat bands leave the block as it came (the float form would clean it).
+  if (!EqBandsActive(ms->runEq.bands, 4)) return;
   if (isFloat)
     ProcessMasterEqFloat(&ms->runEq, reinterpret_cast<float*>(block), frames);
   else

@@ -48,7 +48,7 @@ void PrepareMasterSection(MasterMixState* state, int32_t sampleRate);
 // stereo block of `bytes` (sample kind 2 float, else 16-bit; whole frames).
 // Without a playing master section, while suspended, or for a slot without
 // a built-in effect the block is unchanged. The EQ (slot 2) runs unless the
-// master EQ is switched off (flag 0x400000); the distortion (slot 69) when
+// master EQ is switched off (flag 0x400000) or no band is heard; the distortion (slot 69) when
 // the master dynamics record has its distortion switched on (0x8) and the
 // prepared amount is not 0. Neither runs while the track effects are
 // bypassed (master flag 0x20) or the section's effects are off. The volume
