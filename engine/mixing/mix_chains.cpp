@@ -14,6 +14,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/services/eq_kernels.h"
+#include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 
 namespace rx {
@@ -135,6 +136,9 @@ void ResetProjectMixForPlay(ProjektInfo* project, uint32_t flags) {
     // The panners start afresh and the surround EQ is designed for the rate.
     if (const auto prepare = GetSurroundPannerHooks().prepareTrack) prepare(project, t);
   }
+  // The master EQ is designed for the project's rate and starts without the
+  // last play's history; its distortion curve follows the stored record.
+  PrepareMasterSection(MasterMixStateOf(project, false), project->pi_Rate);
   if ((flags & kMixResetStatesOnly) != 0) return;
   PrepareMasterChainStreams(project);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {

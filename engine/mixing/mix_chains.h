@@ -39,7 +39,9 @@ void StartTrackChainsLocalPlay(ProjektInfo* project, SampleInfo* track, PlayList
 
 // Before play (and after an arrangement is read): every track's run-time
 // state starts afresh (silence count, echo buffers, dynamics detector, EQ
-// and surround EQ history, surround panners); unless flags has 0x2000 the
+// and surround EQ history, surround panners), and the master section's EQ
+// and distortion are made from its records at the project rate
+// (PrepareMasterSection); unless flags has 0x2000 the
 // master, track and object chains are prepared for play as well.
 void ResetProjectMixForPlay(ProjektInfo* project, uint32_t flags);
 inline constexpr uint32_t kMixResetStatesOnly = 0x2000;

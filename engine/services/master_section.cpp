@@ -3,9 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "effectui/compute/dynamics_state.h"
 #include "engine/core/records.h"
+#include "engine/mixing/channel_eq.h"
+#include "engine/mixing/dynamics_kernels.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
+#include "platform/dsp/eq_design.h"
 
 namespace rx {
 
@@ -49,7 +54,61 @@ void ApplyVolume16(MasterMixState* ms, int16_t* v, int32_t frames) {
   }
 }
 
+// The stored records' flag bits the section reads while it plays.
+constexpr uint32_t kMasterEqOff = 0x400000;
+constexpr uint32_t kMasterTrackFxOff = 0x20;
+constexpr uint32_t kMasterDistortionOn = 0x8;
+
+bool SectionEffectsRun(const MasterMixState* ms) {
+  return !ms->sectionEffectsOff && (ms->flags & kMasterTrackFxOff) == 0;
+}
+
+void RunEq(MasterMixState* ms, uint8_t* block, int32_t frames, bool isFloat) {
+  if (!SectionEffectsRun(ms) || (ms->flags & kMasterEqOff) != 0) return;
+  // Flat bands leave the block as it came (the float form would clean it).
+  if (!EqBandsActive(ms->runEq.bands, 4)) return;
+  if (isFloat)
+    ProcessMasterEqFloat(&ms->runEq, reinterpret_cast<float*>(block), frames);
+  else
+    ProcessMasterEq16(&ms->runEq, reinterpret_cast<int16_t*>(block), frames);
+}
+
+void RunDistortion(MasterMixState* ms, uint8_t* block, int32_t frames, bool isFloat) {
+  if (!SectionEffectsRun(ms) || (ms->dynamics.flags & kMasterDistortionOn) == 0) return;
+  if (!DistortionActive(&ms->runDistortion)) return;
+  if (isFloat)
+    ProcessDistortionFloat(&ms->runDistortion, reinterpret_cast<float*>(block), frames, 2);
+  else
+    ProcessDistortion16(&ms->runDistortion, reinterpret_cast<int16_t*>(block), frames, 2);
+}
+
 }  // namespace
+
+void PrepareMasterSection(MasterMixState* state, int32_t sampleRate) {
+  if (state == nullptr) return;
+  const int32_t rate = sampleRate > 0 ? sampleRate : 44100;
+  ChannelEq& eq = state->runEq;
+  static_assert(sizeof eq.bands == sizeof state->eq);
+  std::memcpy(eq.bands, state->eq, sizeof eq.bands);
+  // The stored type word keeps other bits above its low byte.
+  for (EqBand& b : eq.bands) b.type &= 0xFF;
+  // The master EQ record has no output gain of its own.
+  eq.outputGain = 0.0f;
+  dsp::DesignEQBands(eq.bands, eq.sections, 4, rate);
+  ResetFilterStates(eq.sections, 4, 3);
+
+  // The stored dynamics record is the settings' first words; the curve of
+  // the last preparation is rebuilt in place, or dropped for amount 0.
+  DynamicsSettings& d = state->runDistortion;
+  DynamicsSettings settings{};
+  static_assert(sizeof state->dynamics.params <= sizeof settings);
+  std::memcpy(&settings, state->dynamics.params, sizeof state->dynamics.params);
+  if (settings.Distortion == 0) ReleaseDynamicsCurve(&d);
+  settings.distortionTable = d.distortionTable;
+  settings.ownerFlags = static_cast<int32_t>(state->dynamics.flags);
+  d = settings;
+  SetupDynamicsState(&d, 2, rate, 0);
+}
 
 void SetPlayingMasterSection(MasterMixState* state) { g_playing = state; }
 MasterMixState* GetPlayingMasterSection() { return g_playing.load(); }
@@ -67,11 +126,11 @@ int ProcessMasterFxSlot(int slotId, uint8_t* block, int32_t bytes, int sampleKin
       else
         ApplyVolume16(ms, reinterpret_cast<int16_t*>(block), frames);
       break;
-    // The master state keeps its equaliser and distortion only as stored
-    // records (no designed sections or curve to run), and this program has
-    // no plug-in host: those wrappers leave the block as it is. The
-    // remaining slots have no master-section effect (the master dynamics is
-    // an effect of the master chain).
+    case kSlotEqualizer: RunEq(ms, block, frames, isFloat); break;
+    case kSlotDistortion: RunDistortion(ms, block, frames, isFloat); break;
+    // This program has no plug-in host: those wrappers leave the block as
+    // it is. The remaining slots have no master-section effect (the master
+    // dynamics is an effect of the master chain).
     default: break;
   }
   return 0;

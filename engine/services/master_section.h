@@ -36,14 +36,26 @@ void SetPlayingMasterSection(MasterMixState* state);
 MasterMixState* GetPlayingMasterSection();
 void SetMasterSectionSuspended(bool suspended);
 
+// Not on the audio thread, before play (no block of the section runs): the
+// section's EQ and distortion are made from the stored master records at
+// sampleRate (44100 when 0 or less): the four bands designed, their filter
+// history cleared, and the distortion's settings taken with their curve
+// built (an amount of 0 drops the curve). Edits of the stored records are
+// heard from the next preparation on; the on/off switches at once.
+void PrepareMasterSection(MasterMixState* state, int32_t sampleRate);
+
 // Audio thread: runs the master section's built-in effect of a slot on a
 // stereo block of `bytes` (sample kind 2 float, else 16-bit; whole frames).
 // Without a playing master section, while suspended, or for a slot without
-// a built-in effect the block is unchanged. The volume of slot 71 applies
-// even while the section's effects are off: each channel by its own factor,
-// a channel whose factor is 1.0 (16-bit: exactly; float: within 0.00001)
-// left as it is; its 16-bit overloads are counted per channel, in the left or right
-// clip counter and in MixClipCount. Always 0.
+// a built-in effect the block is unchanged. The EQ (slot 2) runs unless the
+// master EQ is switched off (flag 0x400000) or no band is heard; the distortion (slot 69) when
+// the master dynamics record has its distortion switched on (0x8) and the
+// prepared amount is not 0. Neither runs while the track effects are
+// bypassed (master flag 0x20) or the section's effects are off. The volume
+// of slot 71 applies even while the section's effects are off: each channel
+// by its own factor, a channel whose factor is 1.0 (16-bit: exactly; float:
+// within 0.00001) left as it is; its 16-bit overloads are counted per
+// channel, in the left or right clip counter and in MixClipCount. Always 0.
 int ProcessMasterFxSlot(int slotId, uint8_t* block, int32_t bytes, int sampleKind);
 
 // User-interface thread: opens the master section's editor of a slot for an

@@ -19,6 +19,7 @@
 #include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
 #include "engine/services/eq_kernels.h"
+#include "engine/services/master_section.h"
 #include "engine/storage/systembase.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
@@ -55,6 +56,7 @@ bool SameProject(const Entry& e, const ProjektInfo* p) {
 
 MasterMixState::~MasterMixState() {
   if (masterChain != nullptr) masterChain->Release();
+  ReleaseDynamicsCurve(&runDistortion);
   delete routing.load();
 }
 
@@ -307,7 +309,11 @@ void ReinitProjectRealtimeStates(ProjektInfo* project, int freeFirst) {
     SetupDynamicsState(&m.dynamics, 2, rate, 0);
     if ((t->si_MixFlags & 0x10000) != 0) ResetTrackSurroundEq(project, t);
   }
-  if (MasterMixState* master = MasterMixStateOf(project, false)) master->dxChain = nullptr;
+  if (MasterMixState* master = MasterMixStateOf(project, false)) {
+    master->dxChain = nullptr;
+    // The master distortion's curve follows the records just read.
+    PrepareMasterSection(master, rate);
+  }
 }
 
 // ---- the track mix clipboard ---------------------------------------------------------------

@@ -103,6 +103,14 @@ struct MasterMixState {
   float volumeFactor[2] = {1.0f, 1.0f};
   uint32_t overloads[2] = {0, 0};
   bool sectionEffectsOff = false;
+  // The master EQ and distortion as the mix runs them. The stored records
+  // above hold only settings; these are made from them when play is
+  // prepared (PrepareMasterSection), so a block only reads and filters:
+  // the bands designed at the project rate with their filter history, and
+  // the distortion settings with the curve they were built into (one
+  // reference held).
+  ChannelEq runEq{};
+  DynamicsSettings runDistortion{};
   // The master peaks of the ten output pairs (10 left, then 10 right;
   // 33000 = clip), written by the master stage, cleared per buffer.
   int32_t masterPeaks[20] = {};
@@ -167,7 +175,8 @@ void FreeProjectMixState(ProjektInfo* project);
 // nothing here. Each track (its resources freed first when freeFirst)
 // gets its pointers cleared, its echo buffers made when the echo is on,
 // its distortion curve rebuilt at the project rate and, with surround,
-// its surround EQ designed afresh; the master drops its plug-in slots.
+// its surround EQ designed afresh; the master drops its plug-in slots and
+// its section's distortion curve is built from the record read.
 void ReinitProjectRealtimeStates(ProjektInfo* project, int freeFirst);
 // The surround EQ of a surround track is designed again when the project
 // rate changed, and its history cleared.

@@ -19,6 +19,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/fill_context.h"
+#include "effects/mixer/mixer_wrappers.h"
 #include "effects/services/project_objectfx.h"
 #include "effects/simple/mix_echo_buffers.h"
 #include "effects/tests/dsp_alloc_probe.h"
@@ -33,6 +34,7 @@
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/master_stage.h"
+#include "engine/mixing/mix_chains.h"
 #include "engine/mixing/mix_curves.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
@@ -63,6 +65,7 @@
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/null_transport_util.h"
+#include "shell/services/distortion_curve.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
 #include "io/services/plugin_block.h"
@@ -2151,6 +2154,172 @@ TEST_F(MixProjectTest, MasterMonoSumAndVolumeSlot) {
   SetPlayingMasterSection(nullptr);
 }
 
+// A stored master EQ band's gain, as the project file keeps it (a float in
+// the first word).
+void SetMasterBandGain(MasterMixState* master, int band, float gainDb) {
+  std::memcpy(&master->eq[band].w[0], &gainDb, sizeof gainDb);
+}
+
+// The master plays through a chain of its section's EQ and distortion
+// wrappers, the EQ on with the 1 kHz peak at eqDb and the distortion at
+// amount (level -20 dB) with its switches (0x8 on). The master holds the
+// chain's reference.
+void PlayMasterSection(MasterMixState* master, float eqDb, int32_t amount, uint32_t switches) {
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  master->masterChain = chain;
+  for (const AudioEffectId id : {302, 303}) {
+    ASSERT_GE(chain->AppendEffect(new CVelFXWrapper(*FindMixerWrapperKind(id), nullptr)), 0);
+  }
+  master->flags &= ~0x400000u;
+  SetMasterBandGain(master, 1, eqDb);
+  master->dynamics.params[5] = amount;  // Distortion
+  master->dynamics.params[6] = -20;     // DistDB
+  master->dynamics.flags = switches;
+}
+
+// A two-channel tone of amplitude 0.25 at freq (both channels alike).
+std::vector<float> StereoTone(double freq, int32_t rate, int32_t frames) {
+  std::vector<float> v(2 * static_cast<size_t>(frames));
+  for (int32_t i = 0; i < frames; ++i) {
+    v[2 * i] = v[2 * i + 1] = static_cast<float>(0.25 * std::sin(2.0 * M_PI * freq * i / rate));
+  }
+  return v;
+}
+
+// The level of the block's second half (past the filters' settling) in dB
+// relative to the tone of amplitude 0.25.
+double SecondHalfLevelDb(const std::vector<float>& v) {
+  double sum = 0.0;
+  const size_t half = v.size() / 2;
+  for (size_t i = half; i < v.size(); ++i) sum += static_cast<double>(v[i]) * v[i];
+  const double rms = std::sqrt(sum / static_cast<double>(v.size() - half));
+  return 20.0 * std::log10(rms / (0.25 / std::sqrt(2.0)));
+}
+
+// Runs the master section's slot over the block in pieces of 512 frames,
+// as the master chain hands them on; the 16-bit form at full scale 32768.
+std::vector<float> RunMasterSlot(int slot, std::vector<float> block, bool floatEngine) {
+  const auto frames = static_cast<int32_t>(block.size() / 2);
+  std::vector<int16_t> b16(block.size());
+  for (size_t i = 0; i < block.size(); ++i) b16[i] = static_cast<int16_t>(std::lrint(block[i] * 32768.0f));
+  for (int32_t f = 0; f < frames; f += 512) {
+    const int32_t n = std::min(512, frames - f);
+    if (floatEngine) {
+      EXPECT_EQ(ProcessMasterFxSlot(slot, reinterpret_cast<uint8_t*>(block.data() + 2 * f), n * 8, 2), 0);
+    } else {
+      EXPECT_EQ(ProcessMasterFxSlot(slot, reinterpret_cast<uint8_t*>(b16.data() + 2 * f), n * 4, 1), 0);
+    }
+  }
+  if (!floatEngine) {
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<float>(b16[i]) / 32768.0f;
+  }
+  return block;
+}
+
+// The master EQ as the mix runs it: designed from the stored bands at the
+// project's rate when play is prepared, with its history cleared then (a
+// second play gives the same bits). +12 dB at 1 kHz lifts a 1 kHz tone by
+// 12 dB and leaves 100 Hz; flat bands, the EQ switched off and the track
+// effects bypassed leave the block bit for bit. Both engine forms.
+TEST_F(MixProjectTest, MasterEqSlotFollowsTheStoredBandsAtTheProjectRate) {
+  ProjektInfo* a = Arr(1);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  constexpr float kUnchanged = 1000.0f;
+  const struct {
+    float gainDb;
+    uint32_t flags;
+    int32_t rate;
+    double freq;
+    float wantDb;  // kUnchanged: bit for bit
+  } cases[] = {
+      {12.0f, 0, 44100, 1000.0, 12.0f},    {12.0f, 0, 44100, 100.0, 0.0f},
+      {12.0f, 0, 22050, 1000.0, 12.0f},    {12.0f, 0, 96000, 1000.0, 12.0f},
+      {-12.0f, 0, 44100, 1000.0, -12.0f},  {0.0f, 0, 44100, 1000.0, kUnchanged},
+      {12.0f, 0x400000, 44100, 1000.0, kUnchanged}, {12.0f, kMasterTrackFxBypassed, 44100, 1000.0, kUnchanged},
+  };
+  SetPlayingMasterSection(master);
+  for (const bool floatEngine : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.gainDb << " dB, flags " << c.flags << ", rate " << c.rate << ", "
+                                      << c.freq << " Hz, " << (floatEngine ? "float" : "16-bit"));
+      InitMasterMixState(master);
+      master->flags = c.flags;
+      SetMasterBandGain(master, 1, c.gainDb);  // the 1 kHz peak
+      const float quality = 2.0f;
+      std::memcpy(&master->eq[1].w[2], &quality, sizeof quality);
+      a->pi_Rate = c.rate;
+      const std::vector<float> in = StereoTone(c.freq, c.rate, 8192);
+      std::vector<float> runs[2];
+      for (auto& run : runs) {
+        ResetProjectMixForPlay(a, kMixResetStatesOnly);
+        run = RunMasterSlot(kSlotEqualizer, in, floatEngine);
+      }
+      EXPECT_EQ(runs[1], runs[0]) << "the second play starts from the same history";
+      if (c.wantDb == kUnchanged) {
+        EXPECT_EQ(runs[0], RunMasterSlot(kSlotVolume, in, floatEngine));
+      } else {
+        EXPECT_NEAR(SecondHalfLevelDb(runs[0]), c.wantDb, 0.5);
+      }
+    }
+  }
+  SetPlayingMasterSection(nullptr);
+  a->pi_Rate = 44100;
+  CloseProjekt(a, 0);
+}
+
+// The master distortion runs the stored record's curve, built when play is
+// prepared: amount 60 multiplies small values by 10^0.6 up to its knee and
+// bends larger ones below full scale; its switch off, amount 0 (the curve
+// then dropped) and the track-effects bypass leave the block.
+TEST_F(MixProjectTest, MasterDistortionSlotRunsTheStoredCurve) {
+  InstallDistortionCurveBuilder();
+  ProjektInfo* a = Arr(1);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  const std::vector<float> in = {0.01f, -0.01f, 0.02f, 0.0f, 0.25f, -0.25f};
+  const struct {
+    int32_t amount;
+    uint32_t switches;  // the master dynamics record's flags
+    uint32_t flags;
+    bool changes;
+  } cases[] = {{60, 0x8, 0, true}, {60, 0, 0, false}, {60, 0x8, kMasterTrackFxBypassed, false}, {0, 0x8, 0, false}};
+  SetPlayingMasterSection(master);
+  for (const auto& c : cases) {
+    for (const bool floatEngine : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "amount " << c.amount << ", switches " << c.switches << ", flags "
+                                      << c.flags << ", " << (floatEngine ? "float" : "16-bit"));
+      InitMasterMixState(master);
+      master->flags = c.flags;
+      master->dynamics.params[5] = c.amount;  // Distortion
+      master->dynamics.params[6] = -20;       // DistDB
+      master->dynamics.flags = c.switches;
+      ResetProjectMixForPlay(a, kMixResetStatesOnly);
+      EXPECT_EQ(master->runDistortion.distortionTable != nullptr, c.amount != 0);
+      const std::vector<float> out = RunMasterSlot(kSlotDistortion, in, floatEngine);
+      const std::vector<float> same = RunMasterSlot(kSlotVolume, in, floatEngine);
+      if (!c.changes) {
+        EXPECT_EQ(out, same);
+        continue;
+      }
+      // Below the knee (32768 x 0.1 / 10^0.6 = 823 steps) a step k becomes
+      // k x 10^0.6, truncated; the float form reads steps of 1 / 32767.
+      const float scale = floatEngine ? 32767.0f : 32768.0f;
+      for (int i = 0; i < 4; ++i) {
+        const double k = std::lrint(std::fabs(same[i]) * scale);
+        const double want = std::copysign(std::floor(k * 3.9810717), same[i]) / scale;
+        EXPECT_NEAR(out[i], want, 1.01 / scale) << i;
+      }
+      // 8192 steps lie past it: 3276.8 + 0.4 x 7369 + 19620 x (sqrt(7369 / 31945 + 0.01) - 0.1).
+      EXPECT_NEAR(out[4], 13887.0f / 32767, 3.0f / 32768);
+      EXPECT_NEAR(out[5], -13887.0f / 32767, 3.0f / 32768);
+    }
+  }
+  SetPlayingMasterSection(nullptr);
+  CloseProjekt(a, 0);
+}
+
 // The plug-in host sees every block's position, the previous block's end
 // beside it, and the slot objects and slot tables of a track and an object
 // with the flags of their block: the track's table at 70 (its pre-fader
@@ -2813,6 +2982,9 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   Track(a, 4)->si_MixSettings.eq.bands[1].gain = 4.0f;
   Track(a, 5)->si_MixSettings.fxChains = halfInserts;
   Track(a, 5)->si_MixSettings.fxChainCount = 1;
+  // The master section's EQ and distortion, heard through the master chain.
+  InstallDistortionCurveBuilder();
+  PlayMasterSection(GetMasterMixState(a, 0, 0), 6.0f, 40, 0x8);
   for (const bool floatEngine : {false, true}) {
     SetProgramProcessesInFloat(floatEngine);
     for (const int frames : {64, 512, 1024}) {
@@ -2839,6 +3011,7 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   Track(a, 5)->si_MixSettings.fxChains = nullptr;
   Track(a, 5)->si_MixSettings.fxChainCount = 0;
   halfInserts[0]->Release(true);
+  CloseProjekt(a, 0);  // its master's curve goes while the builder is installed
 }
 
 }  // namespace
