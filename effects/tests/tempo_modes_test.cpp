@@ -452,3 +452,30 @@ TEST(TempoEngineEndToEnd, TheVarispeedCodeReadsUpToTenTimesFasterWithoutGaps) {
     EXPECT_NEAR(Cents(MedianFrequency(big, length / 10, length - length / 10, rate), 110.0 * tempo), 0.0, 5.0);
   }
 }
+
+TEST(TempoEngineRun, MoreBeatsThanTheEngineKeepsFailTheBlock) {
+  // A beat every 100 frames fills the engine's beat list before the input
+  // ends; the blocks after that are refused with silence rather than
+  // stretched by a list that stopped short.
+  const int32_t rate = 44100;
+  const int64_t frames = 100 * (RingMarkerSink::kLimit + 1000);
+  const std::vector<float> in = Tone(440.0, rate, frames, 0.5f);
+  std::vector<int64_t> beats;
+  for (int64_t b = 1; b < frames; b += 100) beats.push_back(b);
+  std::vector<int64_t> few(beats.begin(), beats.begin() + 100);
+  struct Case {
+    const std::vector<int64_t>* beats;
+    bool ok;
+  } cases[] = {{&few, true}, {&beats, false}};
+  for (const Case& c : cases) {
+    TempoPitchJob job;
+    job.code = 2;
+    job.tempo = 0.8f;
+    const int64_t length = StretchedLength(2, frames, 0.8f, static_cast<int32_t>(c.beats->size()));
+    std::vector<float> out(static_cast<size_t>(2 * length));
+    EXPECT_EQ(StretchInterleaved(in.data(), frames, rate, job, out.data(), length, 4096, c.beats->data(),
+                                 static_cast<int32_t>(c.beats->size())),
+              c.ok)
+        << c.beats->size();
+  }
+}
