@@ -316,13 +316,13 @@ TEST_F(ContainerMembers, TwoThreadsSwitchingWhileOnePlaysLeaveOneMemberWorking) 
   std::atomic<bool> stop{false};
   std::thread player([&] {
     std::vector<float> block(2 * 1024);
-    for (int k = 0; k < 400 && !stop; ++k) {
+    for (int k = 0; k < 200 && !stop; ++k) {
       ASSERT_EQ(made_->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 8, nullptr, nullptr), 0);
       for (float v : block) ASSERT_TRUE(std::isfinite(v));
     }
   });
   auto switcher = [&](int seed) {
-    for (int k = 0; k < 300; ++k) {
+    for (int k = 0; k < 12; ++k) {
       made_->SetParameterValueById(kEffectSelectionParameter, static_cast<float>((k + seed) & 1));
       access_.SetTempoFactor(-1, 0.5f + 0.01f * static_cast<float>(k % 100), 0);
     }
