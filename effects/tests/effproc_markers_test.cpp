@@ -176,7 +176,7 @@ TEST_F(TempoSource, ReadsTheEffectsInputAndTellsTheEngineWhereTheDataEnds) {
   std::vector<int16_t> out(8, -1);
   context.destination = reinterpret_cast<uint8_t*>(out.data());
   context.destinationLength = 16;
-  ASSERT_TRUE(ResizeFillContextEngine(&context));
+  ASSERT_TRUE(ResizeEngineRingBuffer(&context));
 
   // Markers reach the effect's own context when its block leaves the FIFO.
   EXPECT_EQ(ReadTempoPitchSource(&context, 100, 0.5f), 0);
@@ -191,7 +191,7 @@ TEST_F(TempoSource, ReadsTheEffectsInputAndTellsTheEngineWhereTheDataEnds) {
   // the offset, or the marker's own target, reaches the engine.
   TAFXFillContext plain{};
   InitFillContext(&plain, false);
-  ASSERT_TRUE(ResizeFillContextEngine(&plain));
+  ASSERT_TRUE(ResizeEngineRingBuffer(&plain));
   AddMarkerToList(&plain.markers, 5, "Data end", kMarkerKeepSecond);
   EXPECT_EQ(ReadTempoPitchSource(&plain, -1, 0.5f), 0);
   EXPECT_EQ(plain.tempoEngine->endPosition, -1);  // no offset: not asked
