@@ -479,7 +479,7 @@ int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) 
   if (!e || !output || frames <= 0 || !e->stretched) return 0;
   const bool stage = e->mode != 3;
   for (int32_t done = 0; done < frames;) {
-    const int32_t pass = std::min(kPassFrames, frames - done);
+    int32_t pass = std::min(kPassFrames, frames - done);
     float* out = output + 2 * static_cast<int64_t>(done);
     const double ratio = e->resampleRatio;
     if (stage && ratio != e->previousResampleRatio && !e->firstBlock &&
@@ -491,8 +491,16 @@ int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) 
     e->previousResampleRatio = ratio;
     const int64_t fifoFrames = (e->fifo.written - e->fifo.read) / 2;
     int32_t length = pass;
-    if (stage && (ratio != 1.0 || e->automation.mode == 1))
+    if (stage && (ratio != 1.0 || e->automation.mode == 1)) {
       length = StageInputLength(ratio, pass, e->drift, e->resamplerDelay, e->firstBlock, fifoFrames);
+      // A fast read (the varispeed code up to ten times) can ask for more
+      // stretched frames than the block buffer holds; cut short, the stage
+      // would run dry and leave a gap. A shorter pass keeps it fed.
+      while (length > e->stretchedFrames && pass > 1) {
+        pass = std::max(1, static_cast<int32_t>(pass * (static_cast<double>(e->stretchedFrames) / length)));
+        length = StageInputLength(ratio, pass, e->drift, e->resamplerDelay, e->firstBlock, fifoFrames);
+      }
+    }
     length = std::min(length, e->stretchedFrames);
     const int64_t blockStart = e->stretchedDone;
     DispatchStretchMode(e, e->stretched, blockStart, blockStart + length, e->firstBlock);

@@ -890,3 +890,40 @@ TEST_F(ArrangedObjectTempo, PastedPitchIsKeptWithoutAnEditCopy) {
 }
 
 }  // namespace
+
+namespace {
+// Values of a damaged record (not a number, far out of range, unknown
+// codes) leave the object with finite settings that a save writes again.
+TEST_F(ArrangedObjectTempo, DamagedRecordValuesGiveFiniteSettings) {
+  InstallObjectTempoRecordHooks();
+  struct Reset {
+    ~Reset() { rx::projectfile::GetObjectTempoRecordHooks() = rx::projectfile::ObjectTempoRecordHooks{}; }
+  } reset;
+  const auto& hooks = rx::projectfile::GetObjectTempoRecordHooks();
+  const float tempos[] = {1.0f, 2.0f, 0.00001f, 10.0f, std::nanf("")};
+  const float pitches[] = {1e30f, -1e30f, std::nanf(""), 48.0f, -0.0f, 3.5f};
+  const int32_t codes[] = {-5, 0, 1, 3, 6, 7, 256, 0x7fffffff, static_cast<int32_t>(0x80000000), 65535};
+  const float formants[] = {std::nanf(""), 1e30f, -1e30f, INFINITY, 0.0f};
+  int64_t at = 5000;
+  for (float t : tempos)
+    for (float p : pitches)
+      for (int32_t c : codes)
+        for (float f : formants) {
+          PlayListEntry* o = rx::InsertNewObject(vip_, at += 5000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+          ASSERT_NE(o, nullptr);
+          o->ple_Stretch = t;
+          hooks.apply(o, t, p, c, f, 0xffffffffu);
+          const float gp = GetObjectPitchFactor(o, 0);
+          const float gt = GetObjectTempoFactor(o, 0);
+          const float gf = GetObjectFormantFactor(o, 0);
+          EXPECT_TRUE(std::isfinite(gp)) << t << " " << p << " " << c << " " << f << " -> " << gp;
+          EXPECT_TRUE(std::isfinite(gt) && gt > 0.0f) << t << " " << p << " " << c << " " << f << " -> " << gt;
+          EXPECT_TRUE(std::isfinite(gf)) << t << " " << p << " " << c << " " << f << " -> " << gf;
+          float rt = 0, rp = 0, rf = 0;
+          int32_t rc = 0;
+          uint32_t fl = 0;
+          hooks.read(o, &rt, &rp, &rc, &rf, &fl);
+          EXPECT_TRUE(std::isfinite(rp) && std::isfinite(rf)) << t << " " << p << " " << c << " " << f << " -> " << rp << " " << rf;
+        }
+}
+}  // namespace

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "effectui/services/effdlg_registry.h"
 #include "effects/framework/effect_factory.h"
@@ -292,4 +295,44 @@ TEST_F(ContainerMembers, ASelectionWaitsForItsPendingChange) {
   EXPECT_FALSE(tempo_->IsOn());
   EXPECT_TRUE(resample_->IsOn());
   EXPECT_FLOAT_EQ(resample_->GetParameterValueById(kResamplePitchId), 12.0f);
+}
+
+// Two user threads switch the members and move the tempo while the
+// playback thread runs blocks: every block runs whole on one member.
+TEST_F(ContainerMembers, TwoThreadsSwitchingWhileOnePlaysLeaveOneMemberWorking) {
+  Make();
+  tempo_->SetParameterValueById(0, 1.3f);
+  tempo_->SetParameterValueById(1, 2.0f);
+  tempo_->SetOn(true);
+  TestSource source;
+  source.bytes.assign(1 << 16, 0);
+  for (size_t i = 0; i < source.bytes.size() / 4; ++i) {
+    const float v = 0.5f * std::sin(0.06f * static_cast<float>(i / 2));
+    std::memcpy(&source.bytes[4 * i], &v, 4);
+  }
+  const TAFXSourceDesc desc = source.Desc();
+  ASSERT_EQ(made_->SetFillSource(&desc, 0, &TestSource::Fill), 0);
+  ASSERT_EQ(StartTestPlay(*made_, 7, 0x10), 0);
+  std::atomic<bool> stop{false};
+  std::thread player([&] {
+    std::vector<float> block(2 * 1024);
+    for (int k = 0; k < 200 && !stop; ++k) {
+      ASSERT_EQ(made_->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 8, nullptr, nullptr), 0);
+      for (float v : block) ASSERT_TRUE(std::isfinite(v));
+    }
+  });
+  auto switcher = [&](int seed) {
+    for (int k = 0; k < 12; ++k) {
+      made_->SetParameterValueById(kEffectSelectionParameter, static_cast<float>((k + seed) & 1));
+      access_.SetTempoFactor(-1, 0.5f + 0.01f * static_cast<float>(k % 100), 0);
+    }
+  };
+  std::thread a(switcher, 0), b(switcher, 1);
+  a.join();
+  b.join();
+  stop = true;
+  player.join();
+  EXPECT_NE(tempo_->IsOn(), resample_->IsOn());
+  made_->LocalPlayStop();
+  made_->GlobalPlayStop();
 }

@@ -549,3 +549,56 @@ TEST_F(TempoEffectPlay, FactorsAndBlockSizesChangingWhilePlayingStaySound) {
     started_ = false;
   }
 }
+
+// The stream's rate reaches the engine; at rates far from 44.1 kHz, in 16
+// bit and float, blocks of one or seven frames play what blocks of 4096 do.
+TEST_F(TempoEffectPlay, OddRatesAndTinyBlocksPlayAsLargeBlocks) {
+  for (int32_t rate : {8000, 11025, 192000})
+    for (int format : {6, 7})
+      for (float algorithm : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 8.0f}) {
+        SCOPED_TRACE(testing::Message() << rate << " fmt " << format << " alg " << algorithm);
+        std::vector<std::vector<float>> outs;
+        for (int32_t block : {4096, 7, 1}) {
+          if (block == 1 && rate > 11025) continue;
+          source_.samples = Tone(440.0, rate, rate, format == 6 ? 12000.0f : 0.5f);
+          source_.next = 0;
+          effect_.reset(new CTempoPitchEff());
+          source_.isFloat = (format & 1) != 0;
+          effect_->SetProperty(4, format);
+          effect_->SetProperty(5, format);
+          TAFXStreamInfo s = TestStream(0x10);
+          s.sampleRate = rate;
+          ASSERT_EQ(effect_->GlobalPlayStart(&s), 0);
+          effect_->SetProperty(1, rate);
+          const TAFXSourceDesc d = source_.Desc();
+          ASSERT_EQ(effect_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
+          ASSERT_EQ(effect_->LocalPlayStart(0), 0);
+          effect_->SetOn(true);
+          started_ = true;
+          effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
+          effect_->SetParameterValueById(kTempoFactorParameter, 0.7f);
+          effect_->SetParameterValueById(kPitchFactorParameter, 3.5f);
+          std::vector<float> out;
+          if (format == 6) {
+            auto o = Play<int16_t>(8192, block);
+            out.assign(o.begin(), o.end());
+          } else {
+            out = Play<float>(8192, block);
+          }
+          int32_t r = 0;
+          effect_->GetProperty(1, &r);
+          EXPECT_EQ(r, rate);
+          float peak = 0.0f;
+          for (float v : out) {
+            ASSERT_TRUE(std::isfinite(v));
+            peak = std::max(peak, std::fabs(v));
+          }
+          EXPECT_NEAR(peak, format == 6 ? 12000.0f : 0.5f, format == 6 ? 300.0f : 0.0125f);
+          outs.push_back(out);
+          effect_->LocalPlayStop();
+          effect_->GlobalPlayStop();
+          started_ = false;
+        }
+        for (size_t i = 1; i < outs.size(); ++i) EXPECT_TRUE(outs[i] == outs[0]) << "block variant " << i;
+      }
+}

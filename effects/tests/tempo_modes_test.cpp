@@ -479,6 +479,56 @@ TEST(SliceStretch, OnsetsArePlayedOnceWholeAndInPlace) {
   }
 }
 
+TEST(TempoEngineEndToEnd, TheVarispeedCodeReadsUpToTenTimesFasterWithoutGaps) {
+  // Code 128 changes the speed in its output stage alone; at its fastest a
+  // pass of output reads ten times its length of stretched frames, more
+  // than a block buffer holds. Blocks of any size give the same output,
+  // with the tone everywhere and at the pitch the speed gives.
+  const int32_t rate = 44100;
+  const int64_t frames = 12 * rate;
+  const std::vector<float> in = Tone(110.0, rate, frames, 0.5f);
+  for (float tempo : {6.5f, 8.0f, 10.0f}) {
+    SCOPED_TRACE(tempo);
+    TempoPitchJob job;
+    job.code = 128;
+    job.tempo = tempo;
+    const int64_t length = StretchedLength(128, frames, tempo);
+    std::vector<float> big(static_cast<size_t>(2 * length)), small(static_cast<size_t>(2 * length));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, big.data(), length, 4096));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, small.data(), length, 7));
+    EXPECT_TRUE(big == small) << "blocks of 4096 and of 7 differ";
+    EXPECT_LT(LongestQuietRun(big, length / 10, length - length / 10, 0.01f), rate / 200);
+    EXPECT_NEAR(Cents(MedianFrequency(big, length / 10, length - length / 10, rate), 110.0 * tempo), 0.0, 5.0);
+  }
+}
+
+TEST(TempoEngineRun, MoreBeatsThanTheEngineKeepsFailTheBlock) {
+  // A beat every 100 frames fills the engine's beat list before the input
+  // ends; the blocks after that are refused with silence rather than
+  // stretched by a list that stopped short.
+  const int32_t rate = 44100;
+  const int64_t frames = 100 * (RingMarkerSink::kLimit + 1000);
+  const std::vector<float> in = Tone(440.0, rate, frames, 0.5f);
+  std::vector<int64_t> beats;
+  for (int64_t b = 1; b < frames; b += 100) beats.push_back(b);
+  std::vector<int64_t> few(beats.begin(), beats.begin() + 100);
+  struct Case {
+    const std::vector<int64_t>* beats;
+    bool ok;
+  } cases[] = {{&few, true}, {&beats, false}};
+  for (const Case& c : cases) {
+    TempoPitchJob job;
+    job.code = 2;
+    job.tempo = 0.8f;
+    const int64_t length = StretchedLength(2, frames, 0.8f, static_cast<int32_t>(c.beats->size()));
+    std::vector<float> out(static_cast<size_t>(2 * length));
+    EXPECT_EQ(StretchInterleaved(in.data(), frames, rate, job, out.data(), length, 4096, c.beats->data(),
+                                 static_cast<int32_t>(c.beats->size())),
+              c.ok)
+        << c.beats->size();
+  }
+}
+
 TEST(TempoEngineRun, AtTheDataEndTheFinalStateStartsTheStreamOver) {
   // Half a second of 440 Hz, then half a second of 660 Hz, and the data
   // ends. The codes whose grain mode is not slicing run in the final state:
