@@ -278,7 +278,7 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
     e = GetTempoPitchEngine(context);
     // The new engine's ring takes the block's ratios.
     e->automation.FollowInStage(followLane, e->produced);
-    if (followLane) (void)AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 1, 1.0);
+    if (followLane) AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 1, 1.0);
   }
   e->effect = effect;
   e->context = context;

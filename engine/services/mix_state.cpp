@@ -16,6 +16,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/master_section.h"
@@ -138,9 +139,8 @@ void InitTrackMixSettings(TrackMixSettings* tms) {
 
 void FreeTrackBusInput(TrackMixSettings* tms) {
   if (tms == nullptr) return;
-  TrackBusInput& b = tms->busInput;
-  if (b.memory != nullptr) MyGlobalFreeMemPtr(b.memory, b.capacity, mem::kOutputMix);
-  b = TrackBusInput{};
+  FreeTrackMixBuffer(&tms->busInput);
+  tms->busInput = TrackBusInput{};
 }
 
 // ---- the master state -----------------------------------------------------------------
