@@ -166,6 +166,22 @@ TEST_F(TrackMixFileTest, SavedTrackListHoldsTheMixChunksInOrder) {
   EXPECT_EQ(r.doc.tracks[0].trci.I32(TrackInfoChunk::kAuxSends), 1) << "the record gives the send count";
 }
 
+TEST_F(TrackMixFileTest, TrackEffectFileBringsItsEqAndDynamicsToAnotherTrack) {
+  ProjektInfo* a = Keep(Arrangement("from", 2));
+  ASSERT_NE(a, nullptr);
+  TrackMixSettings& m = GetTrack(a, 0)->si_MixSettings;
+  m.eq.bands[1].gain = 4.5f;
+  m.dynamics.Ratio = 8.0f;
+  const std::string path = Folder() + "one.TRK";
+  ASSERT_TRUE(WriteMixerSetupFile(a, path, false, GetTrack(a, 0)));
+  ProjektInfo* other = Keep(Arrangement("to", 2));
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(ReadMixerSetupFile(other, path, GetTrack(other, 1)));
+  EXPECT_EQ(GetTrack(other, 1)->si_MixSettings.eq.bands[1].gain, 4.5f);
+  EXPECT_EQ(GetTrack(other, 1)->si_MixSettings.dynamics.Ratio, 8.0f);
+  EXPECT_EQ(GetTrack(other, 0)->si_MixSettings.eq.bands[1].gain, 0.0f) << "the other track keeps its own";
+}
+
 // Chunks written by hand from the file layout, read into the live fields.
 TEST(TrackMixChunks, HandWrittenChunksReachTheirFields) {
   TrackMixSettings m{};
