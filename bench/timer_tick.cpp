@@ -93,8 +93,7 @@ rx::ProjektInfo* MakeArrangement() {
     t->si_Channels = 2;
     rx::PeakMeter* meters = rx::TrackMeters(t, 1);
     for (int m = 0; m < 2 && meters != nullptr; ++m) {
-      rx::LayoutPeakMeter(&meters[m], 4, i * kLaneHeight + 20 + m * 10, kMeterWidth - 8, 8, rx::kMeterShown, false,
-                          true);
+      rx::LayoutPeakMeter(a, &meters[m], 4, i * kLaneHeight + 20 + m * 10, kMeterWidth - 8, 8, rx::kMeterShown);
     }
   }
   return a;

@@ -136,7 +136,7 @@ int CountClickMarkers(MarkerListEntry* first, int count, const TAFXAutomationQue
 // ---------------------------------------------------------------------------
 // Fill routines
 
-bool InitFillAutomation(TAFXFillContext* context, double startOffset, double speedRatio, double thirdValue) {
+bool StartFillAutomation(TAFXFillContext* context, double startOffset, double speedRatio, double thirdValue) {
   if (!context) return false;
   PrepareFillAutomationLists(context);
   context->startOffset = startOffset;
@@ -147,7 +147,7 @@ bool InitFillAutomation(TAFXFillContext* context, double startOffset, double spe
   return true;
 }
 
-void RestartFillAutomation(TAFXFillContext* context, double startOffset) {
+void SetFillAutomationPosition(TAFXFillContext* context, double startOffset) {
   if (!context || !context->restartRequest) return;
   PrepareFillAutomationLists(context);
   context->startOffset = startOffset;
@@ -155,16 +155,18 @@ void RestartFillAutomation(TAFXFillContext* context, double startOffset) {
   EmptyClickMarkers(context);
 }
 
-bool SetFillAutomationWindow(TAFXFillContext* context, rx::PlayListEntry* object, int64_t start, int32_t length) {
+bool SetFillWindow(TAFXFillContext* context, rx::PlayListEntry* object, int64_t start, int32_t length) {
   if (!context) return false;
   context->windowStart = static_cast<double>(start);
   context->windowEnd = static_cast<double>(start + length);
-  context->objectSourceStart = object ? static_cast<double>(object->ple_SourceFrom) : -1.0;
-  context->objectSourceEnd = object ? static_cast<double>(object->ple_SourceTo) : -1.0;
+  // The window counts source samples (the chain reads the source), so do
+  // the object's bounds.
+  context->objectSourceStart = object ? static_cast<double>(object->ple_SourceInSamples) : -1.0;
+  context->objectSourceEnd = object ? static_cast<double>(object->ple_SourceOutSamples) : -1.0;
   return true;
 }
 
-int CopyObjectAutomation(TAFXFillContext* context, rx::PlayListEntry* object, int64_t start, int32_t length) {
+int FeedObjectAutomation(TAFXFillContext* context, rx::PlayListEntry* object, int64_t start, int32_t length) {
   if (!context || !object || !context->automationListsReady) return 0;
   const int64_t end = start + length;
   const auto offset = static_cast<int64_t>(std::trunc(std::max(context->startOffset, 0.0)));

@@ -26,10 +26,10 @@ rx::RubberListEntry* AppendAutomationPoint(rx::RubberBand* lane, int64_t positio
 int CountClickMarkers(rx::MarkerListEntry* first, int count, const TAFXAutomationQuery* query);
 
 // Called by the fill routines of object and project sources.
-bool InitFillAutomation(TAFXFillContext* context, double startOffset, double speedRatio, double thirdValue);
-void RestartFillAutomation(TAFXFillContext* context, double startOffset);
-bool SetFillAutomationWindow(TAFXFillContext* context, rx::PlayListEntry* object, int64_t start, int32_t length);
-int CopyObjectAutomation(TAFXFillContext* context, rx::PlayListEntry* object, int64_t start, int32_t length);
+bool StartFillAutomation(TAFXFillContext* context, double startOffset, double speedRatio, double thirdValue);
+void SetFillAutomationPosition(TAFXFillContext* context, double startOffset);
+bool SetFillWindow(TAFXFillContext* context, rx::PlayListEntry* object, int64_t start, int32_t length);
+int FeedObjectAutomation(TAFXFillContext* context, rx::PlayListEntry* object, int64_t start, int32_t length);
 int CollectClickMarkers(TAFXFillContext* context, rx::ProjektInfo* project, int64_t start, int32_t length);
 
 // The name of a click marker, compared exactly.

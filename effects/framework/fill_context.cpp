@@ -138,6 +138,6 @@ int ReinitFillContext(TAFXFillContext* context) {
 
 int RefreshFillContextEngine(TAFXFillContext* context) {
   if (context && context->algorithmCode != 0 && context->algorithmCode != 1)
-    ResizeFillContextEngine(context);
+    ResizeEngineRingBuffer(context);
   return 1;
 }

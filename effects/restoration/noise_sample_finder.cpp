@@ -29,7 +29,7 @@ NoiseSearchObject NoiseSearchObjectOf(rx::PlayListEntry* object) {
 namespace {
 
 void QuickSave(rx::ProjektInfo* project) {
-  if (const auto& save = rx::GetShellHooks().quickSaveHdProjekt) save(project);
+  rx::QuickSaveHDProjekt(project);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "effects/framework/effect_memory.h"
+#include "engine/core/diagnostic_trace.h"
 
 namespace rx::tempo {
 
@@ -18,6 +19,8 @@ int64_t StorageBytes(bool kind16, int32_t frames) {
 }
 
 bool NameIs(const char* name, const char* wanted) { return name && strcasecmp(name, wanted) == 0; }
+
+void Trace(const char* text) { rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, text); }
 
 }  // namespace
 
@@ -93,8 +96,25 @@ void EngineRingBuffer::FillPart(int32_t frames, const RingSource& source, RingMa
   writeIndex_ += frames;
 }
 
-bool EngineRingBuffer::FillRing(int32_t n, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos) {
-  if (n <= 0 || n >= capacity_ || (!storage16_ && !storageFloat_)) return false;
+bool EngineRingBuffer::FillRing16(int32_t n, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos) {
+  return kind_ == 1 && Fill(n, source, sink, sourcePos, "RB Anforderung Länge kleiner Null");
+}
+
+bool EngineRingBuffer::FillRingFloat(int32_t n, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos) {
+  return kind_ != 1 && Fill(n, source, sink, sourcePos, "RB Anforderung < 0");
+}
+
+bool EngineRingBuffer::Fill(int32_t n, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos,
+                            const char* negativeText) {
+  if (n <= 0) {
+    Trace(negativeText);
+    return false;
+  }
+  if (n >= capacity_) {
+    Trace("RB Anforderung > RBSize");
+    return false;
+  }
+  if (!storage16_ && !storageFloat_) return false;
   if (writeIndex_ + n < capacity_) {
     FillPart(n, source, sink, sourcePos);
   } else {
@@ -130,33 +150,46 @@ int32_t EngineRingBuffer::ReadRing(float* outFloat, int16_t* out16, int64_t pos,
   if (pos + n > newestEnd_) {
     const int64_t missing = pos + n - newestEnd_;
     if (missing >= capacity_) {
+      Trace("Man will mehr lesen als im Ringbuffer vorhanden ist");
       silence();
       return -1;
     }
     // The missing frames continue the stream where the ring ends.
-    if (!noFill) FillRing(static_cast<int32_t>(missing), source, sink, newestEnd_);
+    if (!noFill) {
+      if (kind_ == 1)
+        FillRing16(static_cast<int32_t>(missing), source, sink, newestEnd_);
+      else
+        FillRingFloat(static_cast<int32_t>(missing), source, sink, newestEnd_);
+    }
+    if (pos + n > newestEnd_) Trace("Ringbuffermaterial zu wenig am Ende");
   }
-  if (pos < oldestFrame_) pos = oldestFrame_;
+  if (pos < oldestFrame_) {
+    Trace("Ringbuffermaterial zu wenig am Anfang");
+    pos = oldestFrame_;
+  }
   int64_t available = std::max<int64_t>(0, std::min<int64_t>(n, newestEnd_ - pos));
   int64_t index = pos + readBase_ - oldestFrame_;
   if (index >= capacity_) index -= capacity_;
   const bool kind16 = kind_ == 1;
+  int16_t* at16 = kind16 ? storage16_ + 2 * index : nullptr;
+  float* atFloat = kind16 ? nullptr : storageFloat_ + 2 * index;
   for (int64_t i = 0; i < n; ++i) {
     float l = 0.0f, r = 0.0f;
     int16_t l16 = 0, r16 = 0;
     if (i < available) {
       if (kind16) {
-        l16 = storage16_[2 * index];
-        r16 = storage16_[2 * index + 1];
+        l16 = at16[0];
+        r16 = at16[1];
         l = l16;
         r = r16;
+        at16 = WrapForward16(at16 + 2);
       } else {
-        l = storageFloat_[2 * index];
-        r = storageFloat_[2 * index + 1];
+        l = atFloat[0];
+        r = atFloat[1];
         l16 = static_cast<int16_t>(std::clamp(l, -32768.0f, 32767.0f));
         r16 = static_cast<int16_t>(std::clamp(r, -32768.0f, 32767.0f));
+        atFloat = WrapForwardFloat(atFloat + 2);
       }
-      if (++index >= capacity_) index = 0;
     }
     if (outFloat) outFloat[2 * i] = l, outFloat[2 * i + 1] = r;
     if (out16) out16[2 * i] = l16, out16[2 * i + 1] = r16;
@@ -164,8 +197,31 @@ int32_t EngineRingBuffer::ReadRing(float* outFloat, int16_t* out16, int64_t pos,
   return static_cast<int32_t>(available);
 }
 
+int16_t* EngineRingBuffer::WrapForward16(int16_t* p) const {
+  return p && storage16_ && p >= storage16_ + 2 * static_cast<int64_t>(capacity_) ? storage16_ : p;
+}
+
+float* EngineRingBuffer::WrapForwardFloat(float* p) const {
+  return p && storageFloat_ && p >= storageFloat_ + 2 * static_cast<int64_t>(capacity_) ? storageFloat_ : p;
+}
+
+int16_t* EngineRingBuffer::WrapBack16(int16_t* p) const {
+  if (!p || !storage16_) return p;
+  if (p < storage16_ + 1) p += 2 * static_cast<int64_t>(capacity_);
+  if (p < storage16_) Trace("Ringbuffer Zeiger vor dem Anfang");
+  return p;
+}
+
+float* EngineRingBuffer::WrapBackFloat(float* p) const {
+  if (!p || !storageFloat_) return p;
+  if (p < storageFloat_ + 1) p += 2 * static_cast<int64_t>(capacity_);
+  if (p < storageFloat_) Trace("Ringbuffer Zeiger vor dem Anfang");
+  return p;
+}
+
 void EngineRingBuffer::PickUpMarkers(const RingMarker* markers, int32_t count, RingMarkerSink* sink,
                                      int64_t streamPos, int32_t n) {
+  if (streamPos != expectedPickup_) Trace("Markersaugfunktion Startpos Diskontuninität");
   expectedPickup_ = streamPos + n;
   bool foundEnd = false;
   for (int32_t i = 0; i < count && markers; ++i) {
@@ -188,6 +244,7 @@ void EngineRingBuffer::PickUpMarkers(const RingMarker* markers, int32_t count, R
     if (NameIs(markers[i].name, "Beat")) {
       if (e <= lastBeat_) continue;
       if (sink->beatCount >= RingMarkerSink::kLimit) {
+        Trace("zu viele Marker ");
         sink->overflow = true;
         return;
       }

@@ -60,13 +60,32 @@ class EngineRingBuffer {
   // need more than the ring holds); the output is then silence.
   int32_t ReadRing(float* outFloat, int16_t* out16, int64_t pos, int32_t n, const RingSource& source,
                    RingMarkerSink* sink, bool noFill);
-  // Appends n frames read from the source at sourcePos. False when the
-  // request is not positive or not below the capacity.
-  bool FillRing(int32_t n, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos);
+  // Append n frames read from the source at sourcePos, each into the
+  // storage of its kind (a fill of the other kind is refused). False when
+  // the request is not positive or not below the capacity.
+  bool FillRing16(int32_t n, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos);
+  bool FillRingFloat(int32_t n, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos);
 
+  // A cursor into the storage one frame on / one frame back, wrapped at the
+  // ring's ends: forward at or beyond 2 x capacity values from the start
+  // goes back to the start; back before the start goes to start + capacity
+  // frames (the last frame then lies just before it).
+  int16_t* WrapForward16(int16_t* p) const;
+  float* WrapForwardFloat(float* p) const;
+  int16_t* WrapBack16(int16_t* p) const;
+  float* WrapBackFloat(float* p) const;
+
+  // 1 stores 16-bit frames, any other value floats.
+  int32_t kind() const { return kind_; }
+  // Frames the storage holds (the capacity it was last allocated for).
+  int32_t allocatedFrames() const { return allocatedFrames_; }
+  // The storage of the ring's kind (null for the other kind).
+  int16_t* storage16() const { return storage16_; }
+  float* storageFloat() const { return storageFloat_; }
   bool fresh() const { return fresh_; }
   void clearFresh() { fresh_ = false; }
   int32_t capacity() const { return capacity_; }
+  int32_t baseSize() const { return baseSize_; }
   int64_t oldestFrame() const { return oldestFrame_; }
   int64_t newestEnd() const { return newestEnd_; }
   int32_t writeIndex() const { return writeIndex_; }
@@ -75,6 +94,7 @@ class EngineRingBuffer {
 
  private:
   bool Allocate(int32_t frames);
+  bool Fill(int32_t n, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos, const char* negativeText);
   void FillPart(int32_t frames, const RingSource& source, RingMarkerSink* sink, int64_t sourcePos);
   void PickUpMarkers(const RingMarker* markers, int32_t count, RingMarkerSink* sink, int64_t streamPos,
                      int32_t n);

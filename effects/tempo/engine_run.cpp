@@ -17,6 +17,8 @@ constexpr int32_t kStageOutputCapacity = 4 * kStretchedCapacity + 64;
 constexpr int32_t kPolyphaseTaps = 64;
 // The stretched frames the modes lay their grains for at a time.
 constexpr int64_t kLayStep = 256;
+// Output frames converted per pass into the caller's block.
+constexpr int32_t kOutputPassFrames = 4096;
 
 // Grains read the ring; before the stream's start there is silence.
 int32_t ReadGrainFrames(void* user, float* destination, int64_t pos, int32_t n) {
@@ -30,10 +32,7 @@ int32_t ReadGrainFrames(void* user, float* destination, int64_t pos, int32_t n) 
     destination += 2 * silent;
     pos = 0;
   }
-  if (!e->ring) return silent;
-  const int32_t got =
-      e->ring->ReadRing(destination, nullptr, pos, n - silent, e->input, e->markers.get(), false);
-  if (got < 0) {
+  if (ReadRingFloat(destination, pos, n - silent, e) < 0) {
     e->inputFailed = true;
     return silent;
   }
@@ -47,8 +46,9 @@ void ReadAheadTo(void* user, int64_t frame) {
   if (!e->ring) return;
   while (frame > e->ring->newestEnd()) {
     const int64_t step = std::min<int64_t>(frame - e->ring->newestEnd(), e->ring->capacity() / 2);
-    if (step <= 0 ||
-        e->ring->ReadRing(nullptr, nullptr, e->ring->newestEnd() + step - 1, 1, e->input, e->markers.get(), false) < 0) {
+    // Read in the ring's own kind: only the fill matters here.
+    const int64_t last = e->ring->newestEnd() + step - 1;
+    if (step <= 0 || (e->ring->kind() == 1 ? ReadRing16(nullptr, last, 1, e) : ReadRingFloat(nullptr, last, 1, e)) < 0) {
       e->inputFailed = true;
       return;
     }
@@ -93,6 +93,16 @@ bool PrepareOutputStage(TempoPitchEngine* e) {
 
 }  // namespace
 
+int32_t ReadRingFloat(float* out, int64_t pos, int32_t n, TempoPitchEngine* e) {
+  if (!e || !e->ring) return -1;
+  return e->ring->ReadRing(out, nullptr, pos, n, e->input, e->markers.get(), false);
+}
+
+int32_t ReadRing16(int16_t* out, int64_t pos, int32_t n, TempoPitchEngine* e) {
+  if (!e || !e->ring) return -1;
+  return e->ring->ReadRing(nullptr, out, pos, n, e->input, e->markers.get(), false);
+}
+
 void SetStretchRatio(TempoPitchEngine* e, const StretchSettings& s, double ratio) {
   if (!e) return;
   e->speedRatio = ratio;
@@ -119,22 +129,83 @@ void ApplyStretchSettings(TempoPitchEngine* e, const StretchSettings& s) {
   SetStretchRatio(e, s, s.speedRatio);
 }
 
-bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
-  if (!e) return false;
+void InitTempoPitchEngine(TempoPitchEngine* e, int32_t multiplier, int32_t playBufferLength) {
+  if (!e) return;
+  ResetGrainProcessorState(e);
+  ClearEngineCounters(e);
+  e->streamLength = std::max(multiplier, 1) * std::max(playBufferLength, 0) * 2;
+}
+
+void ResetGrainProcessorState(TempoPitchEngine* e) {
+  if (!e) return;
+  e->grainTable.ResetGrainRecords();
+  e->laidUpTo = 0;
+  e->writeGain = 1.0f;
+}
+
+void ClearEngineCounters(TempoPitchEngine* e) {
+  if (!e) return;
+  e->stretchedDone = 0;
+  e->consumed = 0;
+  e->produced = 0;
+  e->blockCounter = 0;
+  e->settings.sampleRate = 44100;
+  e->analysisConstant = 5.0;
+  e->slots.SetMultiProcessEnd(kUnsetPosition);
+  e->dataEndSource = -1;
+}
+
+void SetEngineDefaults(TempoPitchEngine* e, const StretchSettings& s) {
+  if (!e) return;
   e->settings = s;
+  e->settings.grainBase = 1000;
+  // The grain mode of the mode word: slicing 1, standard 0, marker
+  // stretching 2; it decides whether the engine runs in its final state.
+  e->grainMode = s.modeWord == 3 ? 0 : s.modeWord == 2 ? 2 : 1;
+  e->previousResampleRatio = e->resampleRatio;
+  e->analysisConstant = 5.0;
+  ProcessSlot cleared;
+  e->slots.InitProcessSlots(cleared);
+}
+
+bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
+  if (!e) return false;
   if (e->settings.sampleRate <= 0) e->settings.sampleRate = 44100;
   if (e->settings.blockLength < 1) e->settings.blockLength = 44100;
   e->sampleRate = e->settings.sampleRate;
-  e->drift = 5;
-  e->stretchedDone = 0;
+  SetStretchRatio(e, e->settings, s.speedRatio);
+  e->blockCounter = 0;
   e->firstBlock = true;
   e->inputFailed = false;
-  ApplyStretchSettings(e, e->settings);
-  ProcessSlot cleared;
-  e->slots.Init(cleared);
+  if (!ResetEngineState(e)) return false;
+  e->positions.fill(0);
+  SetStretchRatio(e, e->settings, s.speedRatio);
+  e->slots.SetMultiProcessEnd(kUnsetPosition);
+  e->dataEndSource = -1;
+  e->analysisConstant = 5.0;
+  // The monophone voice's pitch analysis (its input analysis).
+  if (e->mode == 3) {
+    const PitchAnalysisSettings analysis{0, e->sampleRate, e->settings.detectorVersion};
+    if (!InitPitchAnalysis(&e->analysis, &analysis)) return false;
+    ResetPitchAnalysis(&e->analysis);
+  }
+  return true;
+}
+
+bool ResetEngineState(TempoPitchEngine* e) {
+  if (!e) return false;
+  e->slots.ResetProcessSlots(true);
+  e->drift = 5;
+  e->stretchedDone = 0;
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
-  e->positions.fill(0);
+  e->monophone.voices = MonophoneVoices{};
+  e->monophone.analysed = 0;
+  return AllocEngineBuffers(e);
+}
+
+bool AllocEngineBuffers(TempoPitchEngine* e) {
+  if (!e) return false;
   const int32_t room = e->grains.longLength + 400;  // the mode's grains with their edge fades
   if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate, room,
                                e->mode == 0 ? StretchedGrainFrames(room, std::max(e->stretchRatio, 1.0)) : 0))
@@ -143,13 +214,11 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
   if (!e->slice.Reserve(std::max(longest, 1000))) return false;
   if (!EnsureBlockBuffer(e->stretched, e->stretchedFrames, kStretchedCapacity)) return false;
-  e->fifo.Allocate(4 * kStretchedCapacity, true, false);
+  if (!EnsureBlockBuffer(e->output, e->outputFrames, kOutputPassFrames)) return false;
+  if (!e->fifo.floatRing) e->fifo.Allocate(4 * kStretchedCapacity, true, false);
   if (!e->fifo.floatRing) return false;
-  e->fifo.Clear();
-  e->automation.StartStage(e->automation.mode == 1, e->produced);  // its FIFO starts empty
-  if (!PrepareOutputStage(e)) return false;
-  // The modes' own states: marker stretching plans its transforms here,
-  // the monophone voice its pitch analysis.
+  // Marker stretching plans its transforms here, for slot 0 or for every
+  // segment slot of the high-quality multi-process code.
   if (e->mode == 2 || (e->mode == 4 && e->hq)) {
     const int32_t count = e->mode == 2 ? 1 : kProcessSlotCount;
     for (int32_t i = 0; i < count; ++i) {
@@ -159,14 +228,44 @@ bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
       m.done = false;
     }
   }
-  if (e->mode == 3) {
-    const PitchAnalysisSettings analysis{0, e->sampleRate, e->settings.detectorVersion};
-    if (!InitPitchAnalysis(&e->analysis, &analysis)) return false;
-    ResetPitchAnalysis(&e->analysis);
-  }
-  e->monophone.voices = MonophoneVoices{};
-  e->monophone.analysed = 0;
   return true;
+}
+
+void FreeEngineBuffers(TempoPitchEngine* e) {
+  if (!e) return;
+  e->grainTable.ClearGrainTable();
+  FreePitchAnalysis(&e->analysis);
+  delete[] e->stretched;
+  e->stretched = nullptr;
+  e->stretchedFrames = 0;
+  delete[] e->output;
+  e->output = nullptr;
+  e->outputFrames = 0;
+  e->fifo.floatRing.reset();
+  e->fifo.shortRing.reset();
+  e->fifo.size = 0;
+  PolyphaseFree(e->poly, e->polyBuffers);
+  e->slice = SliceScratch{};
+  for (MarkerStretchState& m : e->markerStates) m.vocoder.Free();
+}
+
+void ResetStreamPointers(TempoPitchEngine* e) {
+  if (!e) return;
+  e->stretchedDone = 0;
+  e->laidUpTo = 0;
+  e->fifo.Clear();
+  ResetLinearResampleState(e->linear);
+  e->automation.StartStage(e->automation.mode == 1, e->produced);  // its FIFO starts empty
+}
+
+bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
+  if (!e) return false;
+  SetEngineDefaults(e, s);
+  SetStretchRatio(e, e->settings, s.speedRatio);
+  if (!ResetEngineStreams(e, s)) return false;
+  ApplyStretchSettings(e, e->settings);
+  ResetStreamPointers(e);
+  return PrepareOutputStage(e);
 }
 
 int32_t StageInputLength(double ratio, int32_t frames, int32_t drift, int32_t delay, bool first, int64_t fifoFrames) {
@@ -181,6 +280,61 @@ int32_t StageInputLength(double ratio, int32_t frames, int32_t drift, int32_t de
 
 namespace {
 
+// The "Data end" the ring found ends the running mode's source, in the
+// final state only: there a slot done at the end starts the stream over,
+// elsewhere the input may go on past the marker and must still play.
+void TakeDataEnd(TempoPitchEngine* e) {
+  if (e->processingState != kFinalProcessingState || !e->ring) return;
+  const int64_t end = e->ring->dataEnd();
+  if (end < 0 || end == e->dataEndSource) return;
+  e->dataEndSource = end;
+  e->standard.slotEnd = end;
+  e->markerStates[0].slotEnd = end;
+  e->slots.SetSlotsEndFromMarker(end, e->stretchRatio);
+}
+
+// Where the running mode's slot (slot 0 of the standard and the marker
+// stretching modes) finished at the data end; -1 while none is done.
+int64_t DoneSlotOutput(TempoPitchEngine* e) {
+  ProcessSlot& slot = e->slots.slot(0);
+  if (e->mode == 0) {
+    slot.done = e->standard.done;
+    slot.writePosition = static_cast<int64_t>(e->standard.writePosition);
+  } else if (e->mode == 2) {
+    slot.done = e->markerStates[0].done;
+    slot.writePosition = e->markerStates[0].writePosition;
+  } else {
+    return -1;
+  }
+  return e->slots.AnySlotDone() ? slot.writePosition : -1;
+}
+
+// The stream starts over: the source from the template's first position
+// again (the ring refills from there, as the input does when its data
+// ends), its output from where the last one ended. The grains already laid
+// play out: their positions stay valid, so the loop has no gap.
+void RestartStream(TempoPitchEngine* e, int64_t output) {
+  const ProcessSlot& first = e->slots.slot(0);
+  const int64_t source = first.firstPosition == kUnsetPosition ? 0 : first.firstPosition;
+  e->slots.ResetProcessSlots(false);
+  e->standard.firstPosition = source;
+  e->standard.firstOutput = output;
+  e->standard.restart = true;
+  MarkerStretchState& m = e->markerStates[0];
+  m.firstPosition = source;
+  m.firstOutput = output;
+  m.restart = true;
+  if (e->ring) {
+    (void)e->ring->ResetRing(e->ring->capacity() - e->ring->baseSize());
+    e->ring->clearFresh();
+  }
+  if (e->markers) {
+    e->markers->beatCount = e->markers->beatBase;
+    e->markers->barCount = 0;
+  }
+  ++e->restarts;
+}
+
 // Lays the grains of the stretched frames [blockStart, blockEnd) by the
 // engine's mode; *gain receives the gain the writer applies.
 int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, bool first, float* gain) {
@@ -194,7 +348,11 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
   slice.grainLength = std::min(e->grains.shortLength, e->slice.maxGrain);
   switch (e->mode) {
     case 0:
-      e->standard.finalState = false;
+      e->standard.finalState = e->processingState == kFinalProcessingState;
+      // The data end must be known before a segment is cut across it.
+      if (e->standard.finalState && e->ring)
+        ReadAheadTo(e, e->standard.readPosition + e->ring->capacity() / 3);
+      TakeDataEnd(e);
       result = StandardStretchBlock(e->grainTable, source, e->stretchRatio, blockEnd, e->positions.data(), first,
                                     e->patchedMarkers, &e->standard);
       break;
@@ -205,9 +363,10 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
         start.kind = 0;
         start.grainLength = slice.grainLength;
         e->slots.slot(kSliceSlot).inUse = 0;
-        e->slots.Start(kSliceSlot, start);
+        e->slots.StartProcessSlot(kSliceSlot, start);
         e->slots.slot(kSliceSlot).leadingTransition = 0;
       }
+      slice.ratio = AutomatedSliceRatio(e->stretchRatio, e->automationOn);
       // Beat markers (more than three) or the analysis' onsets keep clear
       // of the splices; the neutral code 128 has none.
       if (!e->code128) {
@@ -250,6 +409,8 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
         m.slotEnd = int64_t{1} << 40;
         m.limit = 0;
       }
+      m.finalState = e->processingState == kFinalProcessingState;
+      TakeDataEnd(e);
       result = MarkerStretchBlock(e->grainTable, source, e->stretchRatio, blockEnd, e->frameQuality, first, &m);
       break;
     }
@@ -276,8 +437,12 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
     default:
       break;
   }
-  e->slots.Finish();
-  e->slots.Reset(true);
+  e->slots.FinishProcessSlots();
+  if (e->processingState == kFinalProcessingState) {
+    TakeDataEnd(e);
+    if (const int64_t output = DoneSlotOutput(e); output >= 0) RestartStream(e, output);
+  }
+  e->slots.ResetProcessSlots(true);
   return result;
 }
 

@@ -12,11 +12,43 @@ namespace rx::tempo {
 
 // --- not on the audio thread: these allocate ---
 
-// A fresh run: defaults, ratios, cleared streams, slots and grain table,
-// the buffers of the stages for the current ratios. False without memory.
+// The engine's constructor part: cleared grain processor and counters, the
+// stream length of multiplier x play buffer x 2 values.
+void InitTempoPitchEngine(TempoPitchEngine* engine, int32_t multiplier, int32_t playBufferLength);
+// Drops every grain and the grain processor's positions.
+void ResetGrainProcessorState(TempoPitchEngine* engine);
+// Run counters cleared, sample rate 44100, pending positions unset.
+void ClearEngineCounters(TempoPitchEngine* engine);
+// The settings taken over with the grain base 1000, the grain mode of the
+// mode word and the process slots from a cleared template.
+void SetEngineDefaults(TempoPitchEngine* engine, const StretchSettings& settings);
+// A fresh stream: rate, ratios, block counter 0, ResetEngineState, the
+// position list cleared, the monophone voice's pitch analysis prepared.
+[[nodiscard]] bool ResetEngineStreams(TempoPitchEngine* engine, const StretchSettings& settings);
+// The modes' states and the drift cleared, then AllocEngineBuffers.
+[[nodiscard]] bool ResetEngineState(TempoPitchEngine* engine);
+// Allocates what is missing of the stream buffers, the grain table, the
+// splice windows, the output FIFO and the modes' phase-vocoder state.
+[[nodiscard]] bool AllocEngineBuffers(TempoPitchEngine* engine);
+// Leaves the engine without buffers; the next ResetEngineState allocates
+// them again.
+void FreeEngineBuffers(TempoPitchEngine* engine);
+
+// A fresh run: SetEngineDefaults, SetStretchRatio, ResetEngineStreams,
+// ApplyStretchSettings, then the output stage for the ratio. False without
+// memory.
 [[nodiscard]] bool ConfigureTempoPitchEngine(TempoPitchEngine* engine, const StretchSettings& settings);
 
 // --- the engine's thread, no allocation ---
+
+// The stream positions back at the start, the output stage's cursors reset.
+void ResetStreamPointers(TempoPitchEngine* engine);
+// n frames from stream position pos through the engine's ring, filled from
+// its input as needed with the markers picked up (float or 16-bit pairs;
+// out may be null to fill only). The frames delivered, -1 when the ring
+// cannot serve the request (out is then silence).
+int32_t ReadRingFloat(float* out, int64_t pos, int32_t n, TempoPitchEngine* engine);
+int32_t ReadRing16(int16_t* out, int64_t pos, int32_t n, TempoPitchEngine* engine);
 
 // The ratios of the stages and the grain lengths for a speed ratio (new
 // length / old length) in the engine's mode; see the grain-length table.
@@ -27,8 +59,11 @@ void ApplyStretchSettings(TempoPitchEngine* engine, const StretchSettings& setti
 // written (the output stage's FIFO gives silence where it ran dry).
 int32_t RunTempoPitchEngine(TempoPitchEngine* engine, float* output, int32_t frames);
 // Lays the grains of stretched frames [blockStart, blockEnd) by the
-// engine's mode and sums them into `stretched`. The result of the mode
-// (kGrainAdded, kGrainNoMemory, kGrainTableFull or kNoFreeSlot).
+// engine's mode and sums them into `stretched`. In the final state a
+// "Data end" from the ring ends the mode's slot there, and once the slot
+// is done the source starts over from its first position, its output
+// going on where the slot ended. The result of the mode (kGrainAdded,
+// kGrainNoMemory, kGrainTableFull or kNoFreeSlot).
 int DispatchStretchMode(TempoPitchEngine* engine, float* stretched, int64_t blockStart, int64_t blockEnd, bool first);
 
 // The input-length the output stage needs for `frames` output frames at

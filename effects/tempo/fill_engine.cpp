@@ -21,7 +21,7 @@ void FreeFillContextEngine(TAFXFillContext* context) {
   context->hasTempoEngine = 0;
 }
 
-bool ResizeFillContextEngine(TAFXFillContext* context) {
+bool ResizeEngineRingBuffer(TAFXFillContext* context) {
   if (!context) return false;
   if (!context->tempoEngine) {
     context->tempoEngine = new (std::nothrow) FillContextTempoEngine{};

@@ -24,7 +24,7 @@ void FreeFillContextEngine(TAFXFillContext* context);
 // Resizes the engine's buffer and its tempo engine's ring to the
 // play-buffer length (creates the engine holder when the context has none);
 // the tempo engine then starts a fresh run. False when memory ran out.
-bool ResizeFillContextEngine(TAFXFillContext* context);
+bool ResizeEngineRingBuffer(TAFXFillContext* context);
 
 // Reads the output of the tempo/pitch effect that a kind-5 fill source names
 // into the context's buffer (what does not fit goes back into that effect's

@@ -298,7 +298,10 @@ bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate, int32_t longes
     grains_.resize(static_cast<size_t>(std::max(slots, 1)));
     const size_t samples = 2 * static_cast<size_t>(std::max(longestGrain, 0));
     const size_t resampled = 2 * static_cast<size_t>(std::max(longestResampled, 0));
-    for (Grain& g : grains_) {
+    // A new grain takes the first free record, so the first records carry
+    // the usual overlap; the rest are for peaks and get room when used.
+    for (size_t i = 0; i < std::min(grains_.size(), static_cast<size_t>(kPreparedGrainRecords)); ++i) {
+      Grain& g = grains_[i];
       if (g.samples.size() < samples) g.samples.resize(samples);
       if (g.resampled.size() < resampled) g.resampled.resize(resampled);
     }

@@ -115,6 +115,11 @@ inline constexpr int kGrainAdded = 1;  // added, or nothing was to be done
 inline constexpr int kGrainNoMemory = 0;
 inline constexpr int kGrainTableFull = -1;
 
+// Records given room for the mode's grains before playing: every code's
+// grains overlap far less (at most 19 records in the end-to-end table,
+// extreme factors included) than the table allows for.
+inline constexpr int32_t kPreparedGrainRecords = 32;
+
 // The engine's default grain length: the cross-fade of a second-factor
 // stretch when the slot sets none.
 inline constexpr int32_t kDefaultGrainLength = 900;
@@ -127,10 +132,11 @@ class GrainProcessor {
   // Not on the audio thread. Table of `slots` records: the grain-slot count
   // of the code (100, 250, 500 or 800), which covers the code's worst
   // overlap. The stream's rate sizes the splice search of the second-factor
-  // stretch (InitEngineFFTs); a rate of 0 or below is refused. Every record
-  // gets room for a grain of `longestGrain` frames (resampled or stretched
-  // up to `longestResampled`), so grains up to those lengths take no memory
-  // while playing. False without memory.
+  // stretch (InitEngineFFTs); a rate of 0 or below is refused. The first
+  // kPreparedGrainRecords records get room for a grain of `longestGrain`
+  // frames (resampled or stretched up to `longestResampled`), so while no
+  // more grains than that overlap, grains up to those lengths take no
+  // memory while playing. False without memory.
   bool Configure(int32_t slots, int32_t sampleRate, int32_t longestGrain = 0, int32_t longestResampled = 0);
 
   // The rest runs inside the engine's block.

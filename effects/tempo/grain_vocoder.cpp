@@ -30,7 +30,10 @@ int32_t TransformFor(int32_t length) {
 
 bool GrainVocoder::Prepare(int32_t sampleRate) {
   Free();
-  sampleRate_ = sampleRate > 0 ? sampleRate : 44100;
+  // Frequencies are measured at the stream's rate: without one nothing is
+  // prepared (never a silent 44.1 kHz).
+  if (sampleRate <= 0) return false;
+  sampleRate_ = sampleRate;
   for (int32_t n = kSmallestTransform; n <= kLargestTransform; n *= 2) {
     if (!ffts_.Prepare(n)) {
       Free();

@@ -24,8 +24,8 @@ class GrainVocoder {
   static constexpr int32_t kMaxFrameLength = 8191;
 
   // Not on the audio thread: plans the transforms of 512 .. 8192 points and
-  // allocates the buffers. False when that fails (the pass then leaves the
-  // grains as read).
+  // allocates the buffers for the stream's rate. False for a rate of 0 or
+  // below, or when that fails (the pass then leaves the grains as read).
   bool Prepare(int32_t sampleRate);
   void Free();
   [[nodiscard]] bool prepared() const { return !frame_.empty(); }

@@ -29,7 +29,7 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
   const double x = job.slice.ratio;
   if (first) {
     *st = MultiProcessState{};
-    slots.setMultiProcessEnd(kUnsetPosition);
+    slots.SetMultiProcessEnd(kUnsetPosition);
   }
   int result = kGrainAdded;
   for (int n = 0; n < kMaxSegmentsPerBlock && st->write < blockEnd; ++n) {
@@ -61,7 +61,7 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
       run.endOfRun = false;
       st->run = -1;
     }
-    const int index = slots.Alloc();
+    const int index = slots.AllocProcessSlot();
     if (index == kNoFreeSlot) {
       // Every slot busy: the segment is left out, the next one keeps its place.
       ++st->skipped;
@@ -83,7 +83,7 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
       start.outputEnd = kUnsetPosition;
       start.grainLength = job.shortGrain;
       st->run = index;
-      slots.setMultiProcessEnd(st->write);
+      slots.SetMultiProcessEnd(st->write);
     } else {
       start.outputEnd = outputEnd;
       int32_t grain = job.longGrain;
@@ -93,7 +93,7 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
       if (x > 1.0 && g - grain < 1000) grain = static_cast<int32_t>(g - 1000 > 0 ? g - 1000 : (1000 - g) / 2);
       start.grainLength = std::max(grain, 1);
     }
-    slots.Start(index, start);
+    slots.StartProcessSlot(index, start);
     ProcessSlot& slot = slots.slot(index);
     slot.restart = true;  // its stretch starts at its first position
     // The very start of the stream comes in at once; later segments cross

@@ -13,6 +13,7 @@
 class CAudioEffect;
 
 namespace rx::tempo {
+
 // Reads the automated pitch (semitones) at a position; false where the
 // lane has no value.
 struct PitchLane {

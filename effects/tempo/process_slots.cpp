@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effectui/compute/grain_helpers.h"
+#include "engine/core/diagnostic_trace.h"
 
 namespace rx::tempo {
 
@@ -14,7 +15,7 @@ int64_t NearestPosition(double x) { return RoundToInt(x, 0.5); }
 
 }  // namespace
 
-void ProcessSlots::Init(const ProcessSlot& slotTemplate) {
+void ProcessSlots::InitProcessSlots(const ProcessSlot& slotTemplate) {
   for (int i = 0; i < kProcessSlotCount; ++i) {
     ProcessSlot& s = slots_[static_cast<size_t>(i)];
     s = slotTemplate;
@@ -27,7 +28,7 @@ void ProcessSlots::Init(const ProcessSlot& slotTemplate) {
   lastSlotTaken_ = 0;
 }
 
-void ProcessSlots::Clear() {
+void ProcessSlots::ClearProcessSlots() {
   for (int i = 0; i < kProcessSlotCount; ++i) {
     slots_[static_cast<size_t>(i)] = ProcessSlot{};
     slots_[static_cast<size_t>(i)].index = i;
@@ -37,19 +38,28 @@ void ProcessSlots::Clear() {
   lastSlotTaken_ = 0;
 }
 
-int ProcessSlots::Alloc() {
+int ProcessSlots::AllocProcessSlot() {
   for (int i = 0; i < kProcessSlotCount; ++i) {
     if (slots_[static_cast<size_t>(i)].inUse != 0) continue;
-    if (i == kProcessSlotCount - 1) ++lastSlotTaken_;
+    if (i == kProcessSlotCount - 1) {
+      ++lastSlotTaken_;
+      rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "19 Prozesse reichen nicht");
+    }
     return i;
   }
   return kNoFreeSlot;
 }
 
-bool ProcessSlots::Start(int index, const ProcessSlotStart& start) {
-  if (index < 0 || index >= kProcessSlotCount) return false;
+bool ProcessSlots::StartProcessSlot(int index, const ProcessSlotStart& start) {
+  if (index < 0 || index >= kProcessSlotCount) {
+    rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Prozessindex zu gross");
+    return false;
+  }
   ProcessSlot& s = slots_[static_cast<size_t>(index)];
-  if (s.inUse != 0) return false;
+  if (s.inUse != 0) {
+    rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Prozess schon belegt");
+    return false;
+  }
   s = ProcessSlot{};
   s.segmentStart = start.segmentStart;
   s.segmentEnd = start.segmentEnd;
@@ -70,13 +80,13 @@ bool ProcessSlots::Start(int index, const ProcessSlotStart& start) {
   return true;
 }
 
-void ProcessSlots::Finish() {
+void ProcessSlots::FinishProcessSlots() {
   for (ProcessSlot& s : slots_) {
     if (s.inUse == 1 && s.kind == kSubProcessKind && (s.readPosition >= s.segmentEnd || s.done)) s.inUse = 0;
   }
 }
 
-void ProcessSlots::Reset(bool doneOnly) {
+void ProcessSlots::ResetProcessSlots(bool doneOnly) {
   for (ProcessSlot& s : slots_) {
     if (doneOnly) {
       s.done = false;
@@ -87,17 +97,17 @@ void ProcessSlots::Reset(bool doneOnly) {
   }
 }
 
-bool ProcessSlots::AnyDone() const {
+bool ProcessSlots::AnySlotDone() const {
   return std::any_of(slots_.begin(), slots_.end(), [](const ProcessSlot& s) { return s.done; });
 }
 
-int64_t ProcessSlots::MaxWrite() const {
+int64_t ProcessSlots::ProcessSlotsMaxWrite() const {
   int64_t most = 0;
   for (const ProcessSlot& s : slots_) most = std::max(most, s.writePosition);
   return most;
 }
 
-int64_t ProcessSlots::MaxPending() const {
+int64_t ProcessSlots::ProcessSlotsMaxPending() const {
   int64_t most = 0;
   for (const ProcessSlot& s : slots_) {
     if (s.inUse != 1 || s.done) continue;
@@ -107,7 +117,7 @@ int64_t ProcessSlots::MaxPending() const {
   return most;
 }
 
-void ProcessSlots::SetOutputEnd(int64_t end, int64_t limit, double ratio, int64_t snap) {
+void ProcessSlots::SetSlotsOutputEnd(int64_t end, int64_t limit, double ratio, int64_t snap) {
   for (ProcessSlot& s : slots_) {
     if (!s.endOfRun) continue;
     s.segmentEnd = end;
@@ -118,7 +128,7 @@ void ProcessSlots::SetOutputEnd(int64_t end, int64_t limit, double ratio, int64_
   }
 }
 
-void ProcessSlots::SetEndFromMarker(int64_t position, double ratio) {
+void ProcessSlots::SetSlotsEndFromMarker(int64_t position, double ratio) {
   if (!(ratio > 0.0)) return;
   for (ProcessSlot& s : slots_) {
     if (s.segmentEnd != kUnsetPosition || !s.done) continue;

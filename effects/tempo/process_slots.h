@@ -86,34 +86,34 @@ class ProcessSlots {
   // Every slot becomes the template (its segment end as first position,
   // its start as first output position); counter and multi-process end are
   // cleared.
-  void Init(const ProcessSlot& slotTemplate);
-  void Clear();
+  void InitProcessSlots(const ProcessSlot& slotTemplate);
+  void ClearProcessSlots();
   // The first free slot, kNoFreeSlot when every one is busy. Taking the last
   // one counts as a near miss (lastSlotTaken).
-  [[nodiscard]] int Alloc();
+  [[nodiscard]] int AllocProcessSlot();
   // False for an index out of range or a slot already in use.
-  bool Start(int index, const ProcessSlotStart& start);
+  bool StartProcessSlot(int index, const ProcessSlotStart& start);
   // A running sub-process whose read position reached its end, or that is
   // done, becomes free.
-  void Finish();
+  void FinishProcessSlots();
   // doneOnly: only the done flags are cleared; else the end-grain flags are
   // cleared and every slot restarts.
-  void Reset(bool doneOnly);
-  [[nodiscard]] bool AnyDone() const;
-  [[nodiscard]] int64_t MaxWrite() const;
+  void ResetProcessSlots(bool doneOnly);
+  [[nodiscard]] bool AnySlotDone() const;
+  [[nodiscard]] int64_t ProcessSlotsMaxWrite() const;
   // The longest stretch of source a running slot not done has still to read.
-  [[nodiscard]] int64_t MaxPending() const;
+  [[nodiscard]] int64_t ProcessSlotsMaxPending() const;
   // Slots in the end-of-run state take end, limit and the output end of
   // end x ratio, snapped to `snap` when within 2.
-  void SetOutputEnd(int64_t end, int64_t limit, double ratio, int64_t snap);
+  void SetSlotsOutputEnd(int64_t end, int64_t limit, double ratio, int64_t snap);
   // Done slots without an end take the marker and its output end
   // (position / ratio); an unset multi-process end becomes position x ratio.
-  void SetEndFromMarker(int64_t position, double ratio);
+  void SetSlotsEndFromMarker(int64_t position, double ratio);
 
   ProcessSlot& slot(int index) { return slots_[static_cast<size_t>(index)]; }
   const ProcessSlot& slot(int index) const { return slots_[static_cast<size_t>(index)]; }
-  int64_t multiProcessEnd() const { return multiProcessEnd_; }
-  void setMultiProcessEnd(int64_t end) { multiProcessEnd_ = end; }
+  [[nodiscard]] int64_t GetMultiProcessEnd() const { return multiProcessEnd_; }
+  void SetMultiProcessEnd(int64_t end) { multiProcessEnd_ = end; }
   int32_t lastSlotTaken() const { return lastSlotTaken_; }
 
  private:

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "effectui/compute/grain_helpers.h"
+#include "engine/core/diagnostic_trace.h"
 
 namespace rx::tempo {
 
@@ -69,7 +70,7 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
   s->spliceOffset = lag;
   s->cycleRatio = job.ratio;
   s->cycleEnd = RoundToInt(s->cycleOutput + out, 0.5);
-  if (s->outputEnd != kUnsetPosition) s->cycleEnd = std::min(s->cycleEnd, s->outputEnd);
+  (void)SegmentEndFit(s, true);
   // Pieces cross-fade over a grain, or over the whole cycle when it is
   // shorter (shrinking below half): never more than two pieces overlap, so
   // their fades add up to one.
@@ -110,7 +111,10 @@ bool SliceScratch::Reserve(int32_t grain) {
 }
 
 int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius) {
-  if (!target || !candidates || length <= 0 || radius <= 0) return 0;
+  if (!target || !candidates || length <= 0 || radius <= 0) {
+    rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Problem Korrelation");
+    return 0;
+  }
   double targetEnergy = 0.0;
   for (int32_t i = 0; i < length; ++i) targetEnergy += static_cast<double>(target[i]) * target[i];
   if (targetEnergy <= 1e-12) return 0;
@@ -157,7 +161,6 @@ int32_t FindSplice(const float* target, const float* candidates, int32_t length,
 
 int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, bool first) {
   if (!s || !job.grains || job.grainLength <= 0 || !(job.ratio > 0.0)) return kGrainNoMemory;
-  const int32_t u = job.grainLength;
   if (first || s->restart) {
     s->restart = false;
     s->firstGrain = true;
@@ -176,80 +179,105 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
   }
   int result = kGrainAdded;
   for (int pieces = 0; pieces < kMaxPiecesPerBlock && s->pieceWrite < blockEnd && !s->done; ++pieces) {
-    if (s->outputEnd != kUnsetPosition && s->pieceWrite >= s->outputEnd) {
-      s->done = true;
-      break;
-    }
+    if (SegmentEndFit(s, false)) break;
     if (s->cycleOpen && s->cycleRatio != job.ratio) CloseCycleEarly(s);
-    if (!s->cycleOpen || s->pieceWrite >= s->cycleEnd) {
-      s->cycleOpen = false;
-      s->cycleWrite = s->pieceWrite;
-      OpenCycle(job, s);
-      if (s->cycleEnd <= s->pieceWrite) {
-        // A cycle shorter than a frame: nothing to lay, the next one goes on.
-        s->cycleOpen = false;
-        continue;
-      }
-    }
-    // A plain piece while the cycle has room for it and half another, else
-    // the rest of the cycle.
-    const int64_t remaining = s->cycleEnd - s->pieceWrite;
-    const int64_t plainStep = u + kPlainPieceStep;
-    int64_t step = remaining >= plainStep + plainStep / 2 ? plainStep : remaining;
-    GrainRequest r;
-    r.outputStart = s->pieceWrite;
-    r.sourceStart = s->pieceWrite + s->offset;
-    const int32_t fade = s->trailingTransition;
-    int64_t onset = 0;
-    if (job.positions && s->kind != kSubProcessKind) {
-      // An onset this piece would carry into its fade-out ends the piece
-      // before it; the next cycle plays it whole, at its place.
-      const int64_t from = r.sourceStart;
-      if (job.lookAhead) job.lookAhead(job.user, from + step + fade + kOnsetClearance);
-      while (s->positionIndex < job.positionCount && job.positions[s->positionIndex] != 0 &&
-             job.positions[s->positionIndex] <= from + fade + kOnsetClearance)
-        ++s->positionIndex;
-      if (s->positionIndex < job.positionCount && job.positions[s->positionIndex] != 0 &&
-          job.positions[s->positionIndex] < from + step + fade + kOnsetClearance) {
-        onset = job.positions[s->positionIndex++];
-        // An onset close behind the last one stays where the cycle takes
-        // it: a splice between them would double the first.
-        if (s->lastOnset >= 0 && onset - s->lastOnset < 4 * (fade + kOnsetClearance))
-          onset = 0;
-        else
-          step = onset - kOnsetClearance - fade - from;
-      }
-    }
-    r.length = static_cast<int32_t>(step + fade);
-    r.sourceEnd = r.sourceStart + r.length;
-    r.slotLength = int64_t{1} << 62;
-    r.fadeIn = s->incomingFade;
-    r.fadeOut = fade;
-    GrainSlotState fades;
-    result = job.grains->AddGrain(r, GrainDescription{}, &fades, job.source);
-    if (result != kGrainAdded) break;
-    s->firstGrain = false;
-    s->incomingFade = fade;
-    s->pieceWrite += step;
-    if (onset > 0) {
-      // The next cycle starts here and runs on from the onset's place.
-      s->lastOnset = onset;
-      s->cycleRead = static_cast<double>(onset);
-      s->cycleOutput = s->cycleStartOutput + (static_cast<double>(onset) - s->cycleStartRead) * s->cycleRatio;
-      // Never into the cross-fade: the onset comes after the new piece's fade-in.
-      s->cycleOutput = std::max(s->cycleOutput, static_cast<double>(s->pieceWrite + fade + kOnsetClearance));
-      s->cycleEnd = s->pieceWrite;
-      s->cycleOpen = false;
-      s->onsetSplice = true;
-    }
-    s->writePosition = s->pieceWrite;
-    // A segment's slot is free once its read position reaches the end, so
-    // the splice jitter must not take it there before its last piece.
-    s->readPosition = s->pieceWrite + s->offset;
-    if (s->kind == kSubProcessKind) s->readPosition = std::min(s->readPosition, s->segmentEnd - 1);
+    const bool opens = !s->cycleOpen || s->pieceWrite >= s->cycleEnd;
+    const int step = opens ? SliceStep(job, s, &result) : SliceStepPlain(job, s, &result);
+    if (step != kSliceStepLaid) break;
   }
-  if (s->outputEnd != kUnsetPosition && s->pieceWrite >= s->outputEnd) s->done = true;
+  (void)SegmentEndFit(s, false);
   return result;
+}
+
+double AutomatedSliceRatio(double ratio, bool automation) {
+  return automation && ratio > 0.95 && ratio < 1.05 ? 1.0 : ratio;
+}
+
+bool SegmentEndFit(ProcessSlot* s, bool opening) {
+  if (!s || s->outputEnd == kUnsetPosition) return false;
+  if (opening) s->cycleEnd = std::min(s->cycleEnd, s->outputEnd);
+  if (s->pieceWrite >= s->outputEnd) s->done = true;
+  return s->done;
+}
+
+int64_t OnsetShift(const SliceJob& job, int64_t from, int64_t to, ProcessSlot* s, int64_t* onset) {
+  *onset = 0;
+  if (!job.positions || !s || s->kind == kSubProcessKind) return 0;
+  // The piece's fade-out and the clearance lie beyond its end.
+  const int64_t clearance = s->trailingTransition + kOnsetClearance;
+  from += clearance;
+  to += clearance;
+  if (job.lookAhead) job.lookAhead(job.user, to);
+  while (s->positionIndex < job.positionCount && job.positions[s->positionIndex] != 0 &&
+         job.positions[s->positionIndex] <= from)
+    ++s->positionIndex;
+  if (s->positionIndex >= job.positionCount || job.positions[s->positionIndex] == 0 ||
+      job.positions[s->positionIndex] >= to)
+    return 0;
+  const int64_t at = job.positions[s->positionIndex++];
+  // An onset close behind the last one stays where the cycle takes it: a
+  // splice between them would double the first.
+  if (s->lastOnset >= 0 && at - s->lastOnset < 4 * clearance) return 0;
+  *onset = at;
+  return to - at;
+}
+
+int SliceStep(const SliceJob& job, ProcessSlot* s, int* result) {
+  s->cycleOpen = false;
+  s->cycleWrite = s->pieceWrite;
+  OpenCycle(job, s);
+  if (s->done) return kSliceStepEnd;
+  if (s->cycleEnd <= s->pieceWrite) {
+    // A cycle shorter than a frame: nothing to lay, the next one goes on.
+    s->cycleOpen = false;
+    return kSliceStepLaid;
+  }
+  return SliceStepPlain(job, s, result);
+}
+
+int SliceStepPlain(const SliceJob& job, ProcessSlot* s, int* result) {
+  const int32_t u = job.grainLength;
+  // A plain piece while the cycle has room for it and half another, else
+  // the rest of the cycle.
+  const int64_t remaining = s->cycleEnd - s->pieceWrite;
+  const int64_t plainStep = u + kPlainPieceStep;
+  int64_t step = remaining >= plainStep + plainStep / 2 ? plainStep : remaining;
+  GrainRequest r;
+  r.outputStart = s->pieceWrite;
+  r.sourceStart = s->pieceWrite + s->offset;
+  const int32_t fade = s->trailingTransition;
+  // An onset this piece would carry into its fade-out ends the piece
+  // before it; the next cycle plays it whole, at its place.
+  int64_t onset = 0;
+  step -= OnsetShift(job, r.sourceStart, r.sourceStart + step, s, &onset);
+  r.length = static_cast<int32_t>(step + fade);
+  r.sourceEnd = r.sourceStart + r.length;
+  r.slotLength = int64_t{1} << 62;
+  r.fadeIn = s->incomingFade;
+  r.fadeOut = fade;
+  GrainSlotState fades;
+  *result = job.grains->AddGrain(r, GrainDescription{}, &fades, job.source);
+  if (*result != kGrainAdded) return kSliceStepFailed;
+  s->firstGrain = false;
+  s->incomingFade = fade;
+  s->pieceWrite += step;
+  if (onset > 0) {
+    // The next cycle starts here and runs on from the onset's place.
+    s->lastOnset = onset;
+    s->cycleRead = static_cast<double>(onset);
+    s->cycleOutput = s->cycleStartOutput + (static_cast<double>(onset) - s->cycleStartRead) * s->cycleRatio;
+    // Never into the cross-fade: the onset comes after the new piece's fade-in.
+    s->cycleOutput = std::max(s->cycleOutput, static_cast<double>(s->pieceWrite + fade + kOnsetClearance));
+    s->cycleEnd = s->pieceWrite;
+    s->cycleOpen = false;
+    s->onsetSplice = true;
+  }
+  s->writePosition = s->pieceWrite;
+  // A segment's slot is free once its read position reaches the end, so
+  // the splice jitter must not take it there before its last piece.
+  s->readPosition = s->pieceWrite + s->offset;
+  if (s->kind == kSubProcessKind) s->readPosition = std::min(s->readPosition, s->segmentEnd - 1);
+  return SegmentEndFit(s, false) ? kSliceStepEnd : kSliceStepLaid;
 }
 
 }  // namespace rx::tempo

@@ -77,9 +77,11 @@ int StandardStretchBlock(GrainProcessor& grains, const GrainSource& source, doub
     return static_cast<int64_t>(RoundToInt(static_cast<double>(sourceOffset) * ratio, 0.5));
   };
   int result = kGrainAdded;
+  if (state->restart) first = true;
   if (first) {
+    state->restart = false;
     state->readPosition = state->firstPosition;
-    state->writePosition = static_cast<double>(state->firstPosition) * ratio;
+    state->writePosition = static_cast<double>(state->firstOutput) + static_cast<double>(state->firstPosition) * ratio;
     state->cursor = SegmentCursor{};
     state->cursor.position = state->firstPosition;
     state->done = false;

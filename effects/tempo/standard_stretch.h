@@ -37,11 +37,13 @@ int NextSegment(const int64_t* ring, int32_t ringLength, SegmentCursor* cursor, 
 struct StandardStretchState {
   SegmentCursor cursor;
   int64_t firstPosition = 0;
+  int64_t firstOutput = 0;  // output position of the first position
   int64_t readPosition = 0;
   double writePosition = 0.0;  // output position
   int64_t slotEnd = 1LL << 40;
   bool finalState = false;
   bool done = false;
+  bool restart = false;  // the next block starts over like the first
   GrainSlotState grains;
 };
 

@@ -78,8 +78,9 @@ SpectralAnalysisBlock::~SpectralAnalysisBlock() { FreePitchAnalysis(this); }
 void SetBeatInputAnalysis(BeatInputAnalysis analysis) { g_beatAnalysis.store(analysis); }
 
 bool InitPitchAnalysis(SpectralAnalysisBlock* block, const PitchAnalysisSettings* settings) {
-  if (!block || !settings) return false;
-  const int32_t rate = settings->sampleRate > 0 ? settings->sampleRate : 44100;
+  // The sizes follow the stream's rate: without one nothing is set up.
+  if (!block || !settings || settings->sampleRate <= 0) return false;
+  const int32_t rate = settings->sampleRate;
   uint32_t options = settings->options;
   if (settings->pdaVersion > 0) options |= kAnalysisLevelGate;
   const bool fine = (options & kAnalysisOnsetRing) && (options & kAnalysisFine);

@@ -129,7 +129,7 @@ struct SpectralAnalysisBlock {
 };
 
 // Sets the block up for a sample rate (buffers already there stay). Without
-// settings nothing happens. False when memory or a transform is missing:
+// settings or a rate nothing happens (false). False when memory or a transform is missing:
 // the analyses then skip what needs it.
 bool InitPitchAnalysis(SpectralAnalysisBlock* block, const PitchAnalysisSettings* settings);
 // Frees every buffer and both transforms.

@@ -10,14 +10,12 @@
 #include "effects/tempo/engine_run.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/core/diagnostic_trace.h"
 #include "engine/core/records.h"
 
 namespace rx::tempo {
 
 namespace {
-
-// Output frames converted per pass into the caller's block.
-constexpr int32_t kOutputPassFrames = 4096;
 
 // The input analysis of the code runs over every stretch the ring takes in.
 void AnalyseInput(TempoPitchEngine* e, const void* frames, int32_t n, int64_t sourcePos, bool kind16) {
@@ -61,6 +59,7 @@ struct OfflineInput {
   int64_t frames = 0;
   const int64_t* beats = nullptr;
   int32_t beatCount = 0;
+  int64_t dataEnd = -1;
   TempoPitchEngine* engine = nullptr;
 };
 
@@ -80,6 +79,8 @@ int32_t ReadOfflineInput(void* user, void* destination, int32_t frames, int64_t 
   for (int32_t b = 0; b < in->beatCount && n < static_cast<int32_t>(held.size()); ++b) {
     if (in->beats[b] >= pos && in->beats[b] < pos + frames) held[static_cast<size_t>(n++)] = RingMarker{in->beats[b] - pos, "Beat"};
   }
+  if (in->dataEnd >= pos && in->dataEnd < pos + frames && n < static_cast<int32_t>(held.size()))
+    held[static_cast<size_t>(n++)] = RingMarker{in->dataEnd - pos, "Data end"};
   *markers = held.data();
   *markerCount = n;
   return frames;
@@ -107,6 +108,7 @@ TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32
     return nullptr;
   }
   e->ringLength = ringLength;
+  InitTempoPitchEngine(e, multiplier, GetPlayBufferSize());
   return e;
 }
 
@@ -116,14 +118,15 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
   const StretchCodeInfo* row = FindStretchCode(e->runCode);
   e->mode = row && row->mode >= 0 ? row->mode : 0;
   e->grainSlots = row ? row->grainSlots : 100;
-  e->code128 = e->runCode == 128;
-  e->hq = e->runCode == 2048;
+  e->code128 = e->runCode == kStretchMarkersSmoothed;
+  e->hq = e->runCode == kStretchStandardHq;
   // "flag long transition" off (its default) gives the smoothed codes
-  // short grains.
-  e->shortGrains = (e->runCode == 32 || e->runCode == 2048) && !job.longTransition;
+  // short grains, unless the source object asks for long transitions.
+  const bool smoothed = e->runCode == kStretchSmoothed || e->runCode == kStretchStandardHq;
+  e->shortGrains = smoothed && !job.longTransition && !(job.jobFlags & kJobFlagLongTransition);
   const bool patchedByMarkers = (job.switches & kJobAutoPatchedMarkers) && beats > 1;
-  e->patchedMarkers = (e->runCode == 4 || e->runCode == 32 || e->runCode == 2048) && !patchedByMarkers;
-  e->analysisConstant = e->runCode == 2 ? 15.0 : 5.0;
+  e->patchedMarkers = (e->runCode == kStretchStandard || smoothed) && !patchedByMarkers;
+  e->analysisConstant = e->runCode == kStretchFollowMarkers ? 15.0 : 5.0;
   e->automationOn = (job.switches & kJobAutomation) != 0;
   e->frameQuality = e->hq ? 2 : std::clamp(job.smooth, 0, 6);
   e->voiceCount = e->mode == 3 ? std::clamp(HarmonizerVoiceCount(job.harmonizer), 1, kMaxVoices) : 1;
@@ -142,11 +145,18 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
 int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float tempo, float pitch, uint8_t* block,
                        int32_t frames) {
   e->inputFailed = false;
+  e->flags = job.switches;
   const float speed = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
   StretchSettings settings = e->settings;
   settings.pitch = pitch;
   settings.speedRatio = speed;
   if (e->ring->fresh()) {
+    // A fresh run (a new play, a reset) takes its markers anew as the ring
+    // hands them on: the last run's would stand before them, out of order,
+    // and a full list would fail every block.
+    e->markers->beatCount = e->markers->beatBase;
+    e->markers->barCount = 0;
+    e->markers->overflow = false;
     ChooseMode(e, job, std::max(job.beatCount, e->markers->beatCount));
     const StretchCodeInfo* row = FindStretchCode(e->runCode);
     settings.modeWord = row ? row->modeWord : 1;
@@ -160,13 +170,16 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     // code 128, whose stage alone changes the speed), the linear one while
     // the pitch follows its lane: its ratio changes from block to block,
     // and the polyphase stage would be designed anew each time.
+    if (job.quality < 0 || job.quality > kResamplerPolyphase)
+      rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Parameter ResamQuality ungültig");
     const bool automation = (job.switches & kJobAutomation) != 0;
     settings.resamplerKind =
         !automation && (job.quality == 24 || e->code128) ? kResamplerPolyphase : kResamplerLinear;
     e->ring->clearFresh();
-    e->configured = ConfigureTempoPitchEngine(e, settings) &&
-                    (e->output || (e->output = new (std::nothrow) float[2 * kOutputPassFrames]()) != nullptr);
-    if (e->configured) e->outputFrames = kOutputPassFrames;
+    e->configured = ConfigureTempoPitchEngine(e, settings);
+    // Any grain mode but slicing runs in the final state: a slot done at
+    // the data end starts the stream over.
+    e->processingState = e->grainMode == 1 ? 1 : kFinalProcessingState;
   }
   if (!e->configured) return 0;
   ApplyStretchSettings(e, settings);
@@ -197,11 +210,8 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
 
 TempoPitchEngine::~TempoPitchEngine() {
   ring.reset();  // the ring first, then the rest
-  FreePitchAnalysis(&analysis);
+  FreeEngineBuffers(this);
   FreeEngineFFTs(&grainTable);
-  delete[] stretched;
-  delete[] output;
-  PolyphaseFree(poly, polyBuffers);
 }
 
 TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context) {
@@ -267,10 +277,11 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
     const PitchBlockResult lane =
         AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 0, 1.0);
     pitch = static_cast<float>(std::clamp(lane.semitones, -24.0, 24.0));
-    if (job.code == 8 && std::fabs(pitch) < 0.05f) pitch = 0.0f;
+    if (job.code == kStretchSlicing && std::fabs(pitch) < 0.05f) pitch = 0.0f;
   }
-  const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != 16 || job.formant == 0.0f);
+  const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != kStretchMonophone || job.formant == 0.0f);
   e->idleBlocks = neutral ? e->idleBlocks + 1 : 0;
+  if (neutral && !e->active) rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Pitchfaktor falsch");
   e->active = e->idleBlocks <= 10;
 
   if (ringLength != e->ringLength || UpdateEngineRange(e->range, job.code, tempo, pitch)) {
@@ -278,7 +289,7 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
     e = GetTempoPitchEngine(context);
     // The new engine's ring takes the block's ratios.
     e->automation.FollowInStage(followLane, e->produced);
-    if (followLane) (void)AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 1, 1.0);
+    if (followLane) AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 1, 1.0);
   }
   e->effect = effect;
   e->context = context;
@@ -289,7 +300,8 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
 }
 
 bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& request, float* out,
-                        int64_t outFrames, int32_t blockFrames, const int64_t* beats, int32_t beatCount) {
+                        int64_t outFrames, int32_t blockFrames, const int64_t* beats, int32_t beatCount,
+                        int64_t dataEnd) {
   if (!in || !out || frames < 0 || outFrames < 0 || blockFrames <= 0) return false;
   TempoPitchJob job = request;
   job.kind16 = false;
@@ -302,7 +314,7 @@ bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, con
   TempoPitchEngine* e = MakeEngine(job, ChooseRingBufferLength(job.code, false), range.bufferMultiplier);
   if (!e) return false;
   e->range = range;
-  OfflineInput input{in, frames, beats, beats ? beatCount : 0, e};
+  OfflineInput input{in, frames, beats, beats ? beatCount : 0, dataEnd, e};
   e->input = RingSource{&input, &ReadOfflineInput};
   bool ok = true;
   for (int64_t done = 0; ok && done < outFrames; done += blockFrames) {

@@ -30,6 +30,24 @@ struct TAFXFillContext;
 
 namespace rx::tempo {
 
+// The algorithm codes the engine runs (the effect's "algorithm" parameter
+// maps to them; 1 and 256 are the resample effect's and not run here).
+enum StretchAlgorithmCode : int32_t {
+  kStretchResample = 1,
+  kStretchFollowMarkers = 2,     // multi-process on the beat markers (two or more)
+  kStretchStandard = 4,
+  kStretchSlicing = 8,
+  kStretchMonophone = 16,
+  kStretchSmoothed = 32,
+  kStretchMarkersSmoothed = 128,  // the output stage alone changes the speed
+  kStretchResampleSecond = 256,
+  kStretchMarkers = 512,
+  kStretchStandardHq = 2048,
+};
+
+// The processing state of an engine whose grain mode is not slicing.
+inline constexpr int32_t kFinalProcessingState = 2;
+
 // Switch bits of the engine job.
 enum : uint32_t {
   kJobAutoPatchedMarkers = 1,
@@ -57,6 +75,15 @@ struct StretchSettings {
   int32_t detectorVersion = 1;
 };
 
+// Flag bits of the job word the effect keeps with the engine: a block was
+// processed; play started with a valid code; the source object asks for
+// long transitions (its long-transition hint).
+enum : uint32_t {
+  kJobFlagBlockDone = 1,
+  kJobFlagPlayStarted = 4,
+  kJobFlagLongTransition = 8,
+};
+
 // The values the effect hands the engine for one block.
 struct TempoPitchJob {
   int32_t code = 0;
@@ -72,6 +99,7 @@ struct TempoPitchJob {
   int32_t detectorVersion = 1;  // the effect's "pda version" (monophone voice)
   int32_t harmonizer = 0;  // the effect's harmonizer setting (monophone voice)
   bool longTransition = false;  // the effect's "flag long transition" (codes 32 and 2048)
+  uint32_t jobFlags = 0;        // kJobFlag...
 };
 
 struct TempoPitchEngine {
@@ -86,6 +114,21 @@ struct TempoPitchEngine {
   bool configured = false;
   bool firstBlock = true;
   StretchSettings settings;
+  // Values of the stream (multiplier x play buffer x 2) and the blocks run
+  // since the last configuration.
+  int32_t streamLength = 0;
+  int32_t blockCounter = 0;
+  // The job's switch bits of the current block (kJob...).
+  uint32_t flags = 0;
+  // Grain mode of the mode word (1 slicing, 0 standard, 2 marker
+  // stretching); any other than 1 runs the engine in its final state, in
+  // which a slot done at the data end restarts the whole stream.
+  int32_t grainMode = 1;
+  int32_t processingState = 1;
+  // Source position of the "Data end" the slots end at (-1: none), and the
+  // times the stream started over there.
+  int64_t dataEndSource = -1;
+  int32_t restarts = 0;
 
   // Mode and its options, chosen by the code on a fresh run.
   int32_t mode = 0;
@@ -183,9 +226,10 @@ TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context);
 // Stretches and shifts a whole interleaved stereo float signal exactly as
 // the engine plays it, in blocks of blockFrames; out receives outFrames
 // frames (StretchedLength gives the code's length). Beat markers (stream
-// frames, ascending) drive the marker codes.
+// frames, ascending) drive the marker codes; a "Data end" marker comes
+// with the input at dataEnd when that is not negative.
 bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& job,
                         float* out, int64_t outFrames, int32_t blockFrames = 4096,
-                        const int64_t* beats = nullptr, int32_t beatCount = 0);
+                        const int64_t* beats = nullptr, int32_t beatCount = 0, int64_t dataEnd = -1);
 
 }  // namespace rx::tempo

@@ -114,7 +114,9 @@ TEST_F(Automation, ObjectPointsAreCopiedOnceAroundTheWindow) {
   rx::ListAddTail(&object.ple_Envelopes, reinterpret_cast<rx::ListNode*>(&lane_), &object.ple_EnvelopeCount, -1);
   AddPoint(&lane_, 100, 1.0f);
   AddPoint(&lane_, 5000, 2.0f);
-  object.ple_SourceTo = 10000;
+  object.ple_SourceInSamples = 40;
+  object.ple_SourceOutSamples = 10000;
+  object.ple_SourceTo = 7777;  // the range as made is not the window's bound
 
   GainEffect e;
   TestSource source;
@@ -123,15 +125,18 @@ TEST_F(Automation, ObjectPointsAreCopiedOnceAroundTheWindow) {
   ASSERT_EQ(e.SetFillSource(&desc, 0, &TestSource::Fill), 0);
   TAFXFillContext* c = e.GetFillContext();
   EXPECT_EQ(e.EnableAutomation(4, 0, true), 4);
-  ASSERT_TRUE(InitFillAutomation(c, -5.0, 1.0, 0.0));  // a negative offset counts as 0
-  ASSERT_TRUE(SetFillAutomationWindow(c, &object, 1000, 500));
+  ASSERT_TRUE(StartFillAutomation(c, -5.0, 1.0, 0.0));  // a negative offset counts as 0
+  ASSERT_TRUE(SetFillWindow(c, &object, 1000, 500));
+  EXPECT_EQ(c->windowStart, 1000.0);
+  EXPECT_EQ(c->windowEnd, 1500.0);
+  EXPECT_EQ(c->objectSourceStart, 40.0);
   EXPECT_EQ(c->objectSourceEnd, 10000.0);
-  EXPECT_EQ(CopyObjectAutomation(c, &object, 1000, 500), 2);
+  EXPECT_EQ(FeedObjectAutomation(c, &object, 1000, 500), 2);
   auto* copy = rx::ListFirstAs<rx::RubberBand>(&c->lanes);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->count, 2);
   // Still between the two points: nothing new.
-  CopyObjectAutomation(c, &object, 1500, 500);
+  FeedObjectAutomation(c, &object, 1500, 500);
   EXPECT_EQ(copy->count, 2);
   EXPECT_EQ(rx::ListFirstAs<rx::RubberListEntry>(&copy->points)->position, 100);
 
@@ -139,8 +144,8 @@ TEST_F(Automation, ObjectPointsAreCopiedOnceAroundTheWindow) {
   EXPECT_EQ(e.EnableAutomation(4, 0, true), 4);  // keeps its points
   rx::FreeEnvelopePoints(copy);
   copy->marked = nullptr;
-  InitFillAutomation(c, 1000.7, 1.0, 0.0);
-  CopyObjectAutomation(c, &object, 1000, 500);
+  StartFillAutomation(c, 1000.7, 1.0, 0.0);
+  FeedObjectAutomation(c, &object, 1000, 500);
   EXPECT_EQ(rx::ListFirstAs<rx::RubberListEntry>(&copy->points)->position, -900);
   EXPECT_EQ(rx::ListLastAs<rx::RubberListEntry>(&copy->points)->position, 4000);
 
@@ -188,7 +193,7 @@ TEST_F(Automation, OnlyMarkersNamedExactlyCAreClickMarkers) {
   EXPECT_EQ(CollectClickMarkers(c, project.get(), kStart, kLength), 0);  // queries are off
   EXPECT_EQ(e.EnableAutomation(0, 1, true), 0);
   EXPECT_EQ(e.EnableAutomation(5, 1, true), 0);  // the first id stays
-  RestartFillAutomation(c, 0.0);
+  SetFillAutomationPosition(c, 0.0);
   EXPECT_EQ(CollectClickMarkers(c, project.get(), kStart, kLength), 2);
   EXPECT_EQ(CollectClickMarkers(c, project.get(), kStart, kLength), 0);  // not twice
   EXPECT_EQ(c->clickMarkerCount, 2);

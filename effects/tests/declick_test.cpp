@@ -305,7 +305,7 @@ TEST_F(Dscr, ClickMarkersInTheWindowRaiseTheAmount) {
     ASSERT_EQ(track->SetFillSource(&desc, 0, &TestSource::Fill), 0);
     ASSERT_EQ(StartTestPlay(*track, 7, 0x10), 0);
     chain->BeforeFill();
-    RestartFillAutomation(track->GetFillContext(), 0.0);
+    SetFillAutomationPosition(track->GetFillContext(), 0.0);
     CollectClickMarkers(track->GetFillContext(), project.get(), 0, kDscrBlockBytes / 8);
     std::vector<float> out(kBlockValues);
     ASSERT_EQ(track->Process(reinterpret_cast<uint8_t*>(out.data()), kDscrBlockBytes, nullptr, nullptr), 0);

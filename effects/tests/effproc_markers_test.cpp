@@ -176,7 +176,7 @@ TEST_F(TempoSource, ReadsTheEffectsInputAndTellsTheEngineWhereTheDataEnds) {
   std::vector<int16_t> out(8, -1);
   context.destination = reinterpret_cast<uint8_t*>(out.data());
   context.destinationLength = 16;
-  ASSERT_TRUE(ResizeFillContextEngine(&context));
+  ASSERT_TRUE(ResizeEngineRingBuffer(&context));
 
   // Markers reach the effect's own context when its block leaves the FIFO.
   EXPECT_EQ(ReadTempoPitchSource(&context, 100, 0.5f), 0);
@@ -191,7 +191,7 @@ TEST_F(TempoSource, ReadsTheEffectsInputAndTellsTheEngineWhereTheDataEnds) {
   // the offset, or the marker's own target, reaches the engine.
   TAFXFillContext plain{};
   InitFillContext(&plain, false);
-  ASSERT_TRUE(ResizeFillContextEngine(&plain));
+  ASSERT_TRUE(ResizeEngineRingBuffer(&plain));
   AddMarkerToList(&plain.markers, 5, "Data end", kMarkerKeepSecond);
   EXPECT_EQ(ReadTempoPitchSource(&plain, -1, 0.5f), 0);
   EXPECT_EQ(plain.tempoEngine->endPosition, -1);  // no offset: not asked
@@ -221,18 +221,19 @@ namespace {
 
 TEST(ProjectBeatMarkers, CountedByNameInTheirListWithTheRangeRule) {
   // Marker list: beats at 0, 100, 200 and 300 (names in any case) and a
-  // non-beat at 150; the grid list: one beat at 250. Project length 1000.
+  // "Beats" (not a beat) at 150; the grid list: one beat at 250. Project
+  // length 1000.
   rx::ProjektInfo project{};
   rx::ListInit(&project.pi_Markers[0], &project.pi_MarkerCount[0]);
   rx::ListInit(&project.pi_Markers[1], &project.pi_MarkerCount[1]);
   project.pi_Length = 1000;
-  char beat[] = "Beat", lower[] = "beat", chorus[] = "Chorus";
+  char beat[] = "Beat", lower[] = "beat", plural[] = "Beats";
   rx::MarkerListEntry entries[6]{};
   const struct {
     int list;
     int64_t position;
     char* name;
-  } layout[] = {{0, 0, beat}, {0, 100, lower}, {0, 150, chorus}, {0, 200, beat}, {0, 300, beat}, {1, 250, beat}};
+  } layout[] = {{0, 0, beat}, {0, 100, lower}, {0, 150, plural}, {0, 200, beat}, {0, 300, beat}, {1, 250, beat}};
   for (int i = 0; i < 6; ++i) {
     entries[i].ml_Position = layout[i].position;
     entries[i].ml_Name = layout[i].name;

@@ -61,7 +61,7 @@ TEST_P(FillContextReset, AlgorithmCodeAfterReset) {
   ctx.tempo = c.tempo;
   ctx.formant = c.formant;
   ctx.algorithmCode = c.code;
-  ResizeFillContextEngine(&ctx);
+  ResizeEngineRingBuffer(&ctx);
   EXPECT_TRUE(ctx.hasTempoEngine);
   ResetFillContext(&ctx);
   EXPECT_EQ(ctx.algorithmCode, c.expected);

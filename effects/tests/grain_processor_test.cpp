@@ -167,7 +167,7 @@ TEST(GrainProcessor, PreparationSetsTheRateAndRoomAndResetMakesRecordsNeutral) {
   }
   // Grains up to the lengths given at preparation take no memory while
   // playing, stretched by their second factor included.
-  ASSERT_TRUE(p.Configure(4, 44100, 3000, 6000));
+  ASSERT_TRUE(p.Configure(kPreparedGrainRecords + 1, 44100, 3000, 6000));
   const GrainSource one{nullptr, OneRead};
   GrainDescription twice;
   twice.secondFactor = 2.0;
@@ -181,7 +181,7 @@ TEST(GrainProcessor, PreparationSetsTheRateAndRoomAndResetMakesRecordsNeutral) {
   EXPECT_EQ(p.grain(1).secondFactor, 2.0);
   p.ResetGrainRecords();
   EXPECT_EQ(p.live(), 0);
-  EXPECT_EQ(p.size(), 4);
+  EXPECT_EQ(p.size(), kPreparedGrainRecords + 1);
   for (int32_t i = 0; i < p.size(); ++i) {
     const Grain& g = p.grain(i);
     EXPECT_FALSE(g.inUse);
@@ -410,6 +410,13 @@ TEST(GrainVocoder, TransformsFollowTheFrameAndRatesTheStream) {
     EXPECT_DOUBLE_EQ(v.binSpacing(), c.binSpacing);
     EXPECT_DOUBLE_EQ(v.outputFrameRate(), static_cast<double>(c.rate) / f.outputHop);
   }
+  // Without the stream's rate nothing is prepared, so no grain is measured
+  // at a rate it does not have.
+  GrainVocoder none;
+  EXPECT_FALSE(none.Prepare(0));
+  EXPECT_FALSE(none.prepared());
+  MarkerStretchState state;
+  EXPECT_FALSE(PrepareMarkerStretch(&state, 0));
 }
 
 // Left p + 1 and right p + 3 at frame p: the mix is p + 2.

@@ -196,7 +196,7 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   const std::vector<float> in = Tone(440.0, rate, 66150, 0.5f);
   const double ratio = 1.25;
   ProcessSlots slots;
-  slots.Clear();
+  slots.ClearProcessSlots();
   const int64_t cut = 30000, end = 66150;
   ProcessSlotStart a;
   a.segmentStart = a.firstPosition = 0;
@@ -209,8 +209,8 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
   b.firstOutput = RoundToInt(cut * ratio, 0.5);
   a.outputEnd = b.firstOutput;
   b.outputEnd = b.firstOutput + RoundToInt((end - cut) * ratio, 0.5);
-  ASSERT_TRUE(slots.Start(slots.Alloc(), a));
-  ASSERT_TRUE(slots.Start(slots.Alloc(), b));
+  ASSERT_TRUE(slots.StartProcessSlot(slots.AllocProcessSlot(), a));
+  ASSERT_TRUE(slots.StartProcessSlot(slots.AllocProcessSlot(), b));
   GrainProcessor grains;
   ASSERT_TRUE(grains.Configure(250, rate));
   MarkerStretchState states[2];
@@ -226,7 +226,7 @@ TEST(MarkerStretch, SubProcessSlotsWriteTheirSegmentsAndAreFreed) {
     chunk.assign(2 * block, 0.0f);
     grains.WriteGrainsOutputFloat(chunk.data(), at, at + block, 1.0f);
     out.insert(out.end(), chunk.begin(), chunk.end());
-    slots.Finish();
+    slots.FinishProcessSlots();
     if (slots.slot(0).inUse == 0 && slots.slot(1).inUse == 0 && grains.live() == 0) break;
   }
   EXPECT_EQ(slots.slot(0).inUse, 0);
@@ -320,13 +320,13 @@ TEST(MarkerStretch, AnOpenDefaultRunWalksOnUntilItsOutputEndIsSet) {
   const std::vector<float> in = Tone(440.0, rate, 3 * rate, 0.5f);
   const double ratio = 0.8;
   ProcessSlots slots;
-  slots.Clear();
+  slots.ClearProcessSlots();
   ProcessSlotStart run;
   run.segmentEnd = run.limit = 8000;  // decided so far
   run.endOfRun = true;                // the output end stays unset
   run.grainLength = 1000;
-  const int index = slots.Alloc();
-  ASSERT_TRUE(slots.Start(index, run));
+  const int index = slots.AllocProcessSlot();
+  ASSERT_TRUE(slots.StartProcessSlot(index, run));
   GrainProcessor grains;
   ASSERT_TRUE(grains.Configure(100, rate));
   MarkerStretchState state;
@@ -351,7 +351,7 @@ TEST(MarkerStretch, AnOpenDefaultRunWalksOnUntilItsOutputEndIsSet) {
     chunk.assign(2 * 1000, 0.0f);
     grains.WriteGrainsOutputFloat(chunk.data(), at, at + 1000, 1.0f);
     out.insert(out.end(), chunk.begin(), chunk.end());
-    slots.Finish();
+    slots.FinishProcessSlots();
     if (at < closeAt) {
       ASSERT_EQ(slots.slot(index).inUse, 1) << "freed while open at " << at;
     }

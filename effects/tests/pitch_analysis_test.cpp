@@ -58,6 +58,10 @@ TEST(SpectralAnalysis, SizesFollowTheRateAndAVersionSwitchesTheGateOn) {
     EXPECT_DOUBLE_EQ(block.thresholdDb, -90.0);
     FreePitchAnalysis(&block);
     EXPECT_EQ(block.marks, nullptr);
+    // Sizes come from the stream's rate: none, nothing set up.
+    const PitchAnalysisSettings noRate{0, 0, c.version};
+    EXPECT_FALSE(InitPitchAnalysis(&block, &noRate));
+    EXPECT_EQ(block.marks, nullptr);
     EXPECT_EQ(block.window, nullptr);
   }
   SpectralAnalysisBlock untouched;

@@ -1,5 +1,6 @@
 // The process slots of the stretch modes and the beat-grid filter.
 #include "effects/tempo/process_slots.h"
+#include "engine/core/diagnostic_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,51 +20,52 @@ ProcessSlotStart Segment(int64_t from, int64_t to) {
 
 TEST(ProcessSlots, TwentySlotsThenNoFreeOne) {
   ProcessSlots slots;
-  slots.Clear();
+  slots.ClearProcessSlots();
   for (int i = 0; i < kProcessSlotCount; ++i) {
-    const int index = slots.Alloc();
+    const int index = slots.AllocProcessSlot();
     ASSERT_EQ(index, i);
-    ASSERT_TRUE(slots.Start(index, Segment(1000 * i, 1000 * i + 800)));
+    ASSERT_TRUE(slots.StartProcessSlot(index, Segment(1000 * i, 1000 * i + 800)));
     EXPECT_EQ(slots.slot(index).sequence, i + 1);
     EXPECT_EQ(slots.slot(index).readPosition, 1000 * i);
     EXPECT_TRUE(slots.slot(index).firstGrain);
   }
   EXPECT_EQ(slots.lastSlotTaken(), 1);
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "19 Prozesse reichen nicht");
   // The segment that finds no slot is not processed.
-  EXPECT_EQ(slots.Alloc(), kNoFreeSlot);
-  EXPECT_FALSE(slots.Start(3, Segment(0, 10)));   // in use
-  EXPECT_FALSE(slots.Start(20, Segment(0, 10)));  // out of range
-  EXPECT_FALSE(slots.Start(-1, Segment(0, 10)));
+  EXPECT_EQ(slots.AllocProcessSlot(), kNoFreeSlot);
+  EXPECT_FALSE(slots.StartProcessSlot(3, Segment(0, 10)));   // in use
+  EXPECT_FALSE(slots.StartProcessSlot(20, Segment(0, 10)));  // out of range
+  EXPECT_FALSE(slots.StartProcessSlot(-1, Segment(0, 10)));
 
   // Finished: read to the end, or done; a slot of another kind stays.
   slots.slot(2).readPosition = slots.slot(2).segmentEnd;
   slots.slot(5).done = true;
   slots.slot(7).kind = 0;
   slots.slot(7).readPosition = slots.slot(7).segmentEnd;
-  slots.Finish();
+  slots.FinishProcessSlots();
   EXPECT_EQ(slots.slot(2).inUse, 0);
   EXPECT_EQ(slots.slot(5).inUse, 0);
   EXPECT_EQ(slots.slot(7).inUse, 1);
-  EXPECT_EQ(slots.Alloc(), 2);
-  EXPECT_TRUE(slots.AnyDone());
-  slots.Reset(true);
-  EXPECT_FALSE(slots.AnyDone());
-  slots.Reset(false);
+  EXPECT_EQ(slots.AllocProcessSlot(), 2);
+  EXPECT_TRUE(slots.AnySlotDone());
+  slots.ResetProcessSlots(true);
+  EXPECT_FALSE(slots.AnySlotDone());
+  slots.ResetProcessSlots(false);
   EXPECT_TRUE(slots.slot(0).restart);
 }
 
 TEST(ProcessSlots, WriteAndPendingExtremes) {
   ProcessSlots slots;
-  slots.Clear();
-  ASSERT_TRUE(slots.Start(0, Segment(0, 5000)));
-  ASSERT_TRUE(slots.Start(1, Segment(1000, 20000)));
+  slots.ClearProcessSlots();
+  ASSERT_TRUE(slots.StartProcessSlot(0, Segment(0, 5000)));
+  ASSERT_TRUE(slots.StartProcessSlot(1, Segment(1000, 20000)));
   slots.slot(0).writePosition = 7000;
   slots.slot(1).writePosition = 3000;
   slots.slot(1).readPosition = 4000;
-  EXPECT_EQ(slots.MaxWrite(), 7000);
-  EXPECT_EQ(slots.MaxPending(), 16000);
+  EXPECT_EQ(slots.ProcessSlotsMaxWrite(), 7000);
+  EXPECT_EQ(slots.ProcessSlotsMaxPending(), 16000);
   slots.slot(1).done = true;  // done slots have nothing pending
-  EXPECT_EQ(slots.MaxPending(), 5000);
+  EXPECT_EQ(slots.ProcessSlotsMaxPending(), 5000);
 }
 
 TEST(ProcessSlots, EndsFromTheMarkerAndTheFinalSegment) {
@@ -71,18 +73,18 @@ TEST(ProcessSlots, EndsFromTheMarkerAndTheFinalSegment) {
   ProcessSlot tmpl;
   tmpl.segmentEnd = kUnsetPosition;
   tmpl.segmentStart = 40;
-  slots.Init(tmpl);
+  slots.InitProcessSlots(tmpl);
   EXPECT_EQ(slots.slot(19).firstPosition, kUnsetPosition);
   EXPECT_EQ(slots.slot(19).firstOutput, 40);
   EXPECT_EQ(slots.slot(19).index, 19);
   slots.slot(4).done = true;
-  slots.SetEndFromMarker(3001, 2.0);
+  slots.SetSlotsEndFromMarker(3001, 2.0);
   EXPECT_EQ(slots.slot(4).segmentEnd, 3001);
   EXPECT_EQ(slots.slot(4).outputEnd, 1501);  // 1500.5 away from zero
   EXPECT_EQ(slots.slot(5).segmentEnd, kUnsetPosition);
-  EXPECT_EQ(slots.multiProcessEnd(), 6002);
-  slots.SetEndFromMarker(100, 2.0);  // the multi-process end is kept
-  EXPECT_EQ(slots.multiProcessEnd(), 6002);
+  EXPECT_EQ(slots.GetMultiProcessEnd(), 6002);
+  slots.SetSlotsEndFromMarker(100, 2.0);  // the multi-process end is kept
+  EXPECT_EQ(slots.GetMultiProcessEnd(), 6002);
 
   struct Case {
     int64_t end, snap, output;
@@ -90,7 +92,7 @@ TEST(ProcessSlots, EndsFromTheMarkerAndTheFinalSegment) {
   for (const Case& c :
        {Case{1001, 1500, 1500}, Case{1001, 2000, 1502}, Case{1000, 1497, 1500}, Case{1000, 1498, 1498}}) {
     slots.slot(9).endOfRun = true;
-    slots.SetOutputEnd(c.end, 9000, 1.5, c.snap);
+    slots.SetSlotsOutputEnd(c.end, 9000, 1.5, c.snap);
     EXPECT_EQ(slots.slot(9).segmentEnd, c.end);
     EXPECT_EQ(slots.slot(9).limit, 9000);
     EXPECT_EQ(slots.slot(9).outputEnd, c.output) << c.end << " " << c.snap;

@@ -191,7 +191,7 @@ TEST_F(ObjectPasses, PlaybackEndReleasesOnlyChainsWithoutEffects) {
   for (CAudioEffect* e : watched) start.push_back(e->GetRefCount());
 
   rx::GetPlaybackGlobals().fillContext.algorithmCode = 4;
-  ASSERT_TRUE(ResizeFillContextEngine(&rx::GetPlaybackGlobals().fillContext));
+  ASSERT_TRUE(ResizeEngineRingBuffer(&rx::GetPlaybackGlobals().fillContext));
   CleanProjectObjectEffects(vip_);
 
   EXPECT_EQ(empty->ple_Effects, nullptr);

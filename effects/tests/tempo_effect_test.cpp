@@ -398,6 +398,32 @@ TEST_F(TempoEffectPlay, AutomationGoesOnWhereItWasWhenTheEngineIsRemade) {
   EXPECT_EQ(e->range.octaveMultiplier, 2);  // remade for the wider range
 }
 
+TEST_F(TempoEffectPlay, AutomatedBlocksAllocateNothingOnceRunning) {
+  // The lane's ratios go into the ring made with the engine.
+  for (float algorithm : {1.0f, 3.0f, 8.0f}) {
+    SCOPED_TRACE(algorithm);
+    source_.samples = Tone(440.0, 44100, 4 * 44100, 12000.0f);
+    source_.next = 0;
+    Start(6, new FunctionLaneEffect(&Ramp));
+    effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
+    effect_->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    effect_->SetParameterValueById(kAutomationParameter, 1.0f);
+    effect_->SetParameterValueById(kSmoothingTimeParameter, 0.5f);
+    Play<int16_t>(32 * 1024, 1024);
+    std::vector<int16_t> block(2 * 1024);
+    DspAllocProbe probe;
+    for (int k = 0; k < 16; ++k)
+      ASSERT_EQ(effect_->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 4, nullptr, nullptr), 0);
+    EXPECT_EQ(probe.Allocations(), 0u);
+    const TempoPitchEngine* engine = GetTempoPitchEngine(effect_->GetFillContext());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->automation.mode, 1);
+    effect_->LocalPlayStop();
+    effect_->GlobalPlayStop();
+    started_ = false;
+  }
+}
+
 TEST(TempoPitchEffect, StoredSettingsWithoutADetectorVersionAreOfTheFirst) {
   CTempoPitchEff effect;
   EXPECT_FLOAT_EQ(effect.GetParameterValueById(kPdaVersionParameter), 1.0f);

@@ -16,6 +16,7 @@
 #include "effects/tempo/slice_stretch.h"
 #include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_engine.h"
+#include "engine/core/diagnostic_trace.h"
 #include "tone_measure.h"
 
 using namespace rx::tempo;
@@ -136,6 +137,10 @@ TEST(SliceStretch, SpliceFindsWhereTheSourceContinuesTheTarget) {
   }
   const std::vector<float> silent(static_cast<size_t>(u), 0.0f);
   EXPECT_EQ(FindSplice(silent.data(), candidates.data(), u, radius), 0);
+  // Without windows there is no lag to find.
+  rx::ClearDiagnosticTrace();
+  EXPECT_EQ(FindSplice(nullptr, candidates.data(), u, radius), 0);
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "Problem Korrelation");
 }
 
 TEST(SliceStretch, PiecesCrossFadeAndKeepTheRatio) {
@@ -187,6 +192,19 @@ TEST(SliceStretch, PiecesCrossFadeAndKeepTheRatio) {
   }
 }
 
+TEST(SliceStretch, ALaneNearUnityPlaysUnspliced) {
+  struct Case {
+    double ratio;
+    bool automation;
+    double runs;
+  };
+  const Case cases[] = {
+      {1.02, true, 1.0},   {0.951, true, 1.0},  {1.049, true, 1.0}, {0.95, true, 0.95},
+      {1.05, true, 1.05},  {1.3, true, 1.3},    {1.02, false, 1.02},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AutomatedSliceRatio(c.ratio, c.automation), c.runs) << c.ratio;
+}
+
 TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
   struct Case {
     std::vector<int64_t> positions;
@@ -213,7 +231,7 @@ TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
     SliceScratch scratch;
     ASSERT_TRUE(scratch.Reserve(4000));
     ProcessSlots slots;
-    slots.Init(ProcessSlot{});
+    slots.InitProcessSlots(ProcessSlot{});
     MultiProcessJob job;
     job.slice.grains = &grains;
     job.slice.source = GrainSource{nullptr, PositionRead};
@@ -260,6 +278,7 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     int32_t longGrain, shortGrain;
     bool longTransition = false;
     int32_t rate = 44100;
+    uint32_t jobFlags = 0;
   };
   const float nudged = 1.00001f;  // tempo 1 at pitch 0 must not stand still
   const Case cases[] = {
@@ -274,6 +293,10 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
       {16, 0, 0.8f, 0.0f, 16, 3, 800, 1.25, 1.0, 1.25, 1000, 1000},
       {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 950, 950},  // short grains unless long transitions
       {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 2200, 1200, true},
+      // The source object's long-transition hint does what the flag does.
+      {32, 0, 1.25f, 0.0f, 32, 4, 250, 0.8, 1.0, 0.8, 2200, 1200, false, 44100, kJobFlagLongTransition},
+      {2048, 0, 1.25f, 0.0f, 2048, 4, 800, 0.8, 1.0, 0.8, 2200, 1200, false, 44100, kJobFlagLongTransition},
+      {2048, 0, 1.25f, 0.0f, 2048, 4, 800, 0.8, 1.0, 0.8, 950, 950, false, 44100, kJobFlagPlayStarted},
       {128, 0, 2.0f, 3.0f, 128, 1, 100, 0.5, 0.5, 1.0, 1000, 1000},  // the stage alone changes the speed
       {512, 0, 0.8f, 0.0f, 512, 2, 500, 1.25, 1.0, 1.25, 1000, 1000},
       {2048, 0, 1.25f, -12.0f, 2048, 4, 800, 0.8, 2.0, 0.4, 950, 950},
@@ -293,6 +316,7 @@ TEST(TempoEngineSetUp, EachCodeRunsItsModeWithItsRatios) {
     job.pitch = c.pitch;
     job.longTransition = c.longTransition;
     job.sampleRate = c.rate;
+    job.jobFlags = c.jobFlags;
     std::vector<float> block(2 * 256);
     // Without an effect there is no input: the block fails, the set-up stands.
     EXPECT_EQ(ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 256 * 8), -1);
@@ -321,6 +345,7 @@ TEST(TempoEngineSetUp, NeutralBlocksClearTheActiveFlagAfterTen) {
     (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
     EXPECT_EQ(GetTempoPitchEngine(&context)->active, n <= 10) << n;
   }
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "Pitchfaktor falsch");
   job.pitch = 1.0f;  // a change wakes it at once
   (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
   EXPECT_TRUE(GetTempoPitchEngine(&context)->active);
@@ -369,11 +394,35 @@ TEST(TempoEngineSetUp, AResizeFollowsThePlayBufferAndStartsAfresh) {
   EXPECT_FALSE(e->ring->fresh());
   const int32_t before = GetPlayBufferSize();
   SetPlayBufferSize(2 * before);
-  EXPECT_TRUE(ResizeFillContextEngine(&context));
+  EXPECT_TRUE(ResizeEngineRingBuffer(&context));
   EXPECT_EQ(GetTempoPitchEngine(&context), e);
   EXPECT_EQ(e->ring->capacity(), 70000 + 2 * before);
   EXPECT_TRUE(e->ring->fresh());
   SetPlayBufferSize(before);
+  FreeFillContextEngine(&context);
+}
+
+TEST(TempoEngineSetUp, AFreshRunForgetsTheMarkersOfTheLast) {
+  TAFXFillContext context;
+  TempoPitchJob job;
+  job.code = 2;
+  job.tempo = 0.8f;
+  std::vector<float> block(2 * 64);
+  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+  TempoPitchEngine* e = GetTempoPitchEngine(&context);
+  ASSERT_NE(e, nullptr);
+  // The last play handed on beats up to the full list.
+  for (int32_t i = 0; i < RingMarkerSink::kLimit; ++i) e->markers->beats[i] = 11025 * (i + 1);
+  e->markers->beatCount = RingMarkerSink::kLimit;
+  e->markers->barCount = 3;
+  e->markers->overflow = true;
+  EXPECT_TRUE(ResizeEngineRingBuffer(&context));
+  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+  ASSERT_EQ(GetTempoPitchEngine(&context), e);
+  EXPECT_FALSE(e->ring->fresh());
+  EXPECT_EQ(e->markers->beatCount, 0);
+  EXPECT_EQ(e->markers->barCount, 0);
+  EXPECT_FALSE(e->markers->overflow);
   FreeFillContextEngine(&context);
 }
 
@@ -426,6 +475,51 @@ TEST(SliceStretch, OnsetsArePlayedOnceWholeAndInPlace) {
       ASSERT_FALSE(places.empty()) << p;
       for (int64_t at : places) EXPECT_EQ(at, places[0]) << p;
       EXPECT_NEAR(static_cast<double>(places[0]), p * ratio, job.grainLength) << p;
+    }
+  }
+}
+
+TEST(TempoEngineRun, AtTheDataEndTheFinalStateStartsTheStreamOver) {
+  // Half a second of 440 Hz, then half a second of 660 Hz, and the data
+  // ends. The codes whose grain mode is not slicing run in the final state:
+  // they play the source again from its start; the others fall silent.
+  struct Case {
+    int32_t code;
+    float tempo;
+    bool loops;
+  };
+  const Case cases[] = {
+      {4, 0.8f, true}, {4, 1.25f, true}, {512, 0.8f, true}, {512, 1.25f, true},
+      {8, 0.8f, false}, {2048, 1.25f, false},
+  };
+  const int32_t rate = 44100;
+  const int64_t half = rate / 2;
+  std::vector<float> in = Tone(440.0, rate, half, 0.5f);
+  const std::vector<float> second = Tone(660.0, rate, half, 0.5f);
+  in.insert(in.end(), second.begin(), second.end());
+  const int64_t frames = 2 * half;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " tempo " << c.tempo);
+    TempoPitchJob job;
+    job.code = c.code;
+    job.tempo = c.tempo;
+    const int64_t length = StretchedLength(c.code, frames, c.tempo);
+    const int64_t total = 2 * length + rate / 2;
+    std::vector<float> out(static_cast<size_t>(2 * total)), blocks(static_cast<size_t>(2 * total));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, out.data(), total, static_cast<int32_t>(total),
+                                   nullptr, 0, frames));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, rate, job, blocks.data(), total, 500, nullptr, 0, frames));
+    EXPECT_TRUE(out == blocks) << "one block and blocks of 500 differ";
+    // The first pass as without the marker.
+    EXPECT_NEAR(Cents(MedianFrequency(out, length / 10, length * 4 / 10, rate), 440.0), 0.0, 5.0);
+    EXPECT_NEAR(Cents(MedianFrequency(out, length * 6 / 10, length * 9 / 10, rate), 660.0), 0.0, 5.0);
+    if (c.loops) {
+      // The second pass: 440 Hz again, then 660, without holes.
+      EXPECT_NEAR(Cents(MedianFrequency(out, length * 12 / 10, length * 14 / 10, rate), 440.0), 0.0, 10.0);
+      EXPECT_NEAR(Cents(MedianFrequency(out, length * 16 / 10, length * 19 / 10, rate), 660.0), 0.0, 10.0);
+      EXPECT_LT(LongestQuietRun(out, length * 11 / 10, length * 19 / 10, 0.01f), rate / 200);
+    } else {
+      EXPECT_NEAR(static_cast<double>(SoundEnd(out, 0.05f)), static_cast<double>(length), 0.1 * rate);
     }
   }
 }

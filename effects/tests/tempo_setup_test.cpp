@@ -8,6 +8,7 @@
 
 #include "effects/tempo/engine_ring.h"
 #include "effects/tempo/tempo_setup.h"
+#include "engine/core/diagnostic_trace.h"
 
 using namespace rx::tempo;
 
@@ -198,12 +199,18 @@ TEST(EngineRing, ReadsFillWrapAndRefuse) {
   ASSERT_EQ(ring.capacity(), 1000);
   EXPECT_TRUE(ring.fresh());
   std::vector<float> out(2 * 1000);
-  // A fill of the capacity is refused.
-  EXPECT_FALSE(ring.FillRing(1000, src.source(), nullptr, 0));
+  // A fill of the capacity is refused, as is one of nothing or of the
+  // other kind.
+  rx::ClearDiagnosticTrace();
+  EXPECT_FALSE(ring.FillRingFloat(1000, src.source(), nullptr, 0));
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "RB Anforderung > RBSize");
+  EXPECT_FALSE(ring.FillRingFloat(0, src.source(), nullptr, 0));
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "RB Anforderung < 0");
+  EXPECT_FALSE(ring.FillRing16(10, src.source(), nullptr, 0));
   EXPECT_EQ(src.reads, 0);
   // A fill that reaches the end of the storage wraps with an empty rest.
-  EXPECT_TRUE(ring.FillRing(600, src.source(), nullptr, 0));
-  EXPECT_TRUE(ring.FillRing(400, src.source(), nullptr, 600));
+  EXPECT_TRUE(ring.FillRingFloat(600, src.source(), nullptr, 0));
+  EXPECT_TRUE(ring.FillRingFloat(400, src.source(), nullptr, 600));
   EXPECT_TRUE(ring.wrapped());
   EXPECT_EQ(ring.writeIndex(), 0);
   EXPECT_EQ(ring.oldestFrame(), 0);
@@ -214,6 +221,7 @@ TEST(EngineRing, ReadsFillWrapAndRefuse) {
   EXPECT_EQ(ring.oldestFrame(), 200);
   // A read starting 5 frames before the oldest starts at the oldest.
   EXPECT_EQ(ring.ReadRing(out.data(), nullptr, 195, 10, src.source(), nullptr, true), 10);
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "Ringbuffermaterial zu wenig am Anfang");
   EXPECT_FLOAT_EQ(out[0], 200.0f);
   EXPECT_FLOAT_EQ(out[18], 209.0f);
   // A read needing more than the ring holds is refused with silence, not
@@ -221,6 +229,46 @@ TEST(EngineRing, ReadsFillWrapAndRefuse) {
   std::vector<int16_t> out16(2 * 10, 7);
   EXPECT_EQ(ring.ReadRing(nullptr, out16.data(), 5000, 10, src.source(), nullptr, false), -1);
   for (int16_t v : out16) EXPECT_EQ(v, 0);
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "Man will mehr lesen als im Ringbuffer vorhanden ist");
+}
+
+namespace {
+
+// The wrap of a ring of 100 frames (200 values) from its storage start.
+template <typename T>
+void ExpectCursorsWrap(T* start, const EngineRingBuffer& ring, T* (EngineRingBuffer::*forward)(T*) const,
+                       T* (EngineRingBuffer::*back)(T*) const) {
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ((ring.*forward)(start + 200), start);
+  EXPECT_EQ((ring.*forward)(start + 198), start + 198);
+  EXPECT_EQ((ring.*back)(start), start + 200);
+  EXPECT_EQ((ring.*back)(start + 2), start + 2);
+}
+
+}  // namespace
+
+TEST(EngineRing, CursorsWrapAtTheRingsEnds) {
+  for (int32_t kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    CountingSource src;
+    EngineRingBuffer ring(kind, 0, 100, 0);
+    // A cursor one frame past the last goes to the start, one before the
+    // start to the end; a cursor inside stays.
+    if (kind == 1)
+      ExpectCursorsWrap(ring.storage16(), ring, &EngineRingBuffer::WrapForward16, &EngineRingBuffer::WrapBack16);
+    else
+      ExpectCursorsWrap(ring.storageFloat(), ring, &EngineRingBuffer::WrapForwardFloat,
+                        &EngineRingBuffer::WrapBackFloat);
+    // A read across the end of the storage continues at its start.
+    auto fill = [&](int32_t n, int64_t at) {
+      return kind == 1 ? ring.FillRing16(n, src.source(), nullptr, at) : ring.FillRingFloat(n, src.source(), nullptr, at);
+    };
+    ASSERT_TRUE(fill(90, 0));
+    ASSERT_TRUE(fill(30, 90));
+    std::vector<float> out(2 * 20);
+    ASSERT_EQ(ring.ReadRing(out.data(), nullptr, 95, 20, src.source(), nullptr, true), 20);
+    for (int i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(out[2 * i], 95.0f + i) << i;
+  }
 }
 
 TEST(EngineRing, ResetWithALongerPlayBufferGrowsTheStorage) {
@@ -229,7 +277,8 @@ TEST(EngineRing, ResetWithALongerPlayBufferGrowsTheStorage) {
   ASSERT_EQ(ring.capacity(), 200);
   ASSERT_TRUE(ring.ResetRing(5000));
   EXPECT_EQ(ring.capacity(), 5100);
-  EXPECT_TRUE(ring.FillRing(5000, src.source(), nullptr, 0));
+  EXPECT_GE(ring.allocatedFrames(), 5100);
+  EXPECT_TRUE(ring.FillRing16(5000, src.source(), nullptr, 0));
   std::vector<int16_t> out(2 * 10);
   EXPECT_EQ(ring.ReadRing(nullptr, out.data(), 4990, 10, src.source(), nullptr, true), 10);
   EXPECT_EQ(out[0], 4990);
@@ -243,19 +292,19 @@ TEST(EngineRing, MarkerPickup) {
   EngineRingBuffer ring(2, 0, 1000, 0);
   auto sink = std::make_unique<RingMarkerSink>();
   sink->keepList = true;
-  ASSERT_TRUE(ring.FillRing(100, src.source(), sink.get(), 0));
+  ASSERT_TRUE(ring.FillRingFloat(100, src.source(), sink.get(), 0));
   ASSERT_EQ(sink->beatCount, 2);
   EXPECT_EQ(sink->beats[0], 10);
   EXPECT_EQ(sink->beats[1], 20);
   ASSERT_EQ(sink->barCount, 1);
   EXPECT_EQ(sink->bars[0], 40);
   // The same stretch read again hands nothing on twice.
-  ASSERT_TRUE(ring.FillRing(100, src.source(), sink.get(), 0));
+  ASSERT_TRUE(ring.FillRingFloat(100, src.source(), sink.get(), 0));
   EXPECT_EQ(sink->beatCount, 2);
   // A "Data end" counts as one more beat.
   src.markerPositions = {150};
   src.markerNames = {"Data end"};
-  ASSERT_TRUE(ring.FillRing(100, src.source(), sink.get(), 100));
+  ASSERT_TRUE(ring.FillRingFloat(100, src.source(), sink.get(), 100));
   EXPECT_EQ(sink->beatCount, 3);
   EXPECT_EQ(ring.dataEnd(), 150);
 }
@@ -269,8 +318,9 @@ TEST(EngineRing, FullBeatArrayStopsInsteadOfWrapping) {
   sink->beats[0] = 77;
   src.markerPositions = {10, 20};
   src.markerNames = {"Beat", "Beat"};
-  ASSERT_TRUE(ring.FillRing(100, src.source(), sink.get(), 0));
+  ASSERT_TRUE(ring.FillRingFloat(100, src.source(), sink.get(), 0));
   EXPECT_EQ(sink->beatCount, RingMarkerSink::kLimit);
   EXPECT_TRUE(sink->overflow);
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "zu viele Marker ");
   EXPECT_EQ(sink->beats[0], 77);
 }

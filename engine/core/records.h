@@ -386,6 +386,7 @@ struct ProjektInfo {
   int32_t pi_MarkerCount[2];
   MarkerListEntry* pi_CurrentMarker;
   MarkerListEntry* pi_CurrentRangeEntry;
+  PlayListEntry* pi_CurrentSourceObject;  // the object whose source range was last marked here
   ListHeader pi_UndoList;         // snapshots, newest at the head
   int32_t pi_UndoCount;
   int32_t pi_UndoPosition;

@@ -29,6 +29,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/base/folders.h"
 #include "platform/base/writefault.h"
+#include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -641,6 +642,8 @@ void StopDiskCache(ProjektInfo* project) {
   CacheState& c = C();
   if (project == nullptr || project != c.cachedProject.load() || !c.active.load()) return;
   c.active.store(false);
+  // The window that shows the cache's state shows it stopped.
+  if (GetDiskCacheSettings().showState) RefreshProjectWindow(project, 0);
   if (!GetDiskCacheSettings().keepReadState) {
     std::lock_guard<std::mutex> g(c.lock);
     c.pending = 0;

@@ -556,9 +556,9 @@ int TrimObjects(ProjektInfo* project) {
     step.Discard();
     return 0;
   }
+  // A trimmed start may have passed objects that start before the range.
+  SortAllTrackObjects(project, 0);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
-    // A trimmed start may have passed objects that start before the range.
-    SortTrackObjects(0, t);
     UpdateTrackObjectFades(project, t);
   }
   return Finish(step, project, false, kStepTrimObjects, 15);

@@ -267,7 +267,7 @@ int CompactIntoNewProject(ProjektInfo* project, const std::string& path) {
     ProcessRunFlag.store(1);
     return 0;
   }
-  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(copy);
+  QuickSaveHDProjekt(copy);
 
   // Finished: the objects follow, offsets first, each arrangement in one
   // step; one that cannot be kept leaves them all where they were.

@@ -450,7 +450,7 @@ int ProcessFxRange(const FxRunArgs& in) {
   }
   // The source's header is saved quickly; change counters are the caller's,
   // which knows whether the run stays.
-  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(s);
+  QuickSaveHDProjekt(s);
   return result;
 }
 

@@ -203,14 +203,13 @@ int CopyAscFile(const ProjektInfo* project, const std::string& newPath) {
 ProjektInfo* SaveProjectAsHD(ProjektInfo* project, const std::string& path, int checkSpace, int ask, int,
                              int moveObjects) {
   if (project == nullptr || project->pi_Kind != kProjektWave || path.empty()) return nullptr;
-  const ShellHooks& shell = GetShellHooks();
   std::string target = path;
   std::string ownFile = GetProjektFileName(project);
   std::string hdp = target;
   SetExtensionHDP(hdp, true);
   SetExtensionHDP(ownFile, true);
   if (SamePath(hdp, ownFile)) {
-    if (shell.quickSaveHdProjekt) shell.quickSaveHdProjekt(project);
+    QuickSaveHDProjekt(project);
     return project;
   }
   for (; checkSpace;) {
@@ -223,7 +222,7 @@ ProjektInfo* SaveProjectAsHD(ProjektInfo* project, const std::string& path, int 
   ProjektInfo* copy = CopyIntoNewProject(project, target, 0, project->pi_Length);
   if (copy == nullptr) return nullptr;
   copy->pi_RangeInfo = project->pi_RangeInfo;
-  if (shell.quickSaveHdProjekt) shell.quickSaveHdProjekt(copy);
+  QuickSaveHDProjekt(copy);
   if (moveObjects) MoveObjectsBetweenWaves(project, copy, 0, ask, 1, nullptr);
   CopyAscFile(project, target);
   return copy;
@@ -248,7 +247,7 @@ ProjektInfo* SaveRangeAsNewProject(ProjektInfo* project, const std::string& path
   ProjektInfo* copy = CopyIntoNewProject(project, target, left, right - left);
   if (copy == nullptr) return nullptr;
   copy->pi_RangeInfo.ri_Left = copy->pi_RangeInfo.ri_Right = 0;
-  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(copy);
+  QuickSaveHDProjekt(copy);
   return copy;
 }
 

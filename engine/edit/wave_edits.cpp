@@ -134,7 +134,7 @@ void FinishWritten(ProjektInfo* project) {
 void Finish(ProjektInfo* project) {
   project->pi_ChangeCount += 1;
   RedrawVipsUsingProjekt(project, 0);
-  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(project);
+  QuickSaveHDProjekt(project);
 }
 
 }  // namespace waveedit
@@ -473,7 +473,7 @@ ProjektInfo* FillClip(ProjektInfo* p, int64_t left, int64_t right, int progressT
       m = next;
     }
   }
-  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(clip);
+  QuickSaveHDProjekt(clip);
   return clip;
 }
 

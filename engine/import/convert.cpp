@@ -257,7 +257,7 @@ ProjektInfo* ConvertProjektFormat(ProjektInfo* project, const BitConversion& c, 
   p->pi_ChangeCount = project->pi_ChangeCount + 1;
   if (!(p->pi_FileFlags & kSiRam)) {
     p->pi_ChangeCount = 0;
-    if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
+    QuickSaveHDProjekt(p);
   }
   project->pi_ChangeCount = 0;
   return p;

@@ -321,7 +321,7 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     }
     BuildAllPeaks(p, 0, p->pi_Length);
     p->pi_Flags &= ~kPiOverviewInvalid;
-    if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
+    QuickSaveHDProjekt(p);
   }
   if (cancelled) {
     result.status = -1;

@@ -339,7 +339,7 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
     p = ImportFileAsProjekt(window, &h, target, kImportWaveInPlace, path, info);
     if (p != nullptr) {
       ImportCustomWaveChunks(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
-      if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
+      QuickSaveHDProjekt(p);
     }
   } else if (type == kFtOldHdProject && kind == 2) {
     p = ImportFileAsProjekt(window, &h, target, kImportOldHd, path, info);
@@ -361,7 +361,7 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
       p = LoadWaveProjectFile(path, report);
     }
     if (p != nullptr) {
-      if (auto& save = GetShellHooks().quickSaveHdProjekt) save(p);
+      QuickSaveHDProjekt(p);
     }
   } else if (report) {
     // A WAVE file whose data cannot be read is refused by name: the check

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "effects/framework/fill_context.h"
+#include "effectui/compute/playback_visualisation.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -24,9 +25,11 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
+#include "engine/recording/record_state.h"
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 
@@ -36,6 +39,8 @@ constexpr uint32_t kModeWindowChanged = 0x40;
 constexpr uint32_t kModeSkipRange = 0x800;
 constexpr uint32_t kModeSkipped = 0x100;
 constexpr uint32_t kUnitMasterSilent = 0x2;
+constexpr uint32_t kModeRecording = 0x400000;
+constexpr int64_t kRecordGrowthSeconds = 60;
 
 void DefaultSink(AudioOutUnit* unit, int64_t start, int64_t length) {
   if (length > 0) RecordPlayPositionEvents(unit, start, static_cast<int>(length));
@@ -157,8 +162,14 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
 
 int ComputeMixWindow(AudioOutUnit* unit, MixJob* job) {
   ProjektInfo* p = job->project;
+  const uint32_t backwardsBefore = p->pi_PlayMode & kPlayBackwards;
   if (job->speed < 0.0) p->pi_PlayMode |= kPlayBackwards;
   else if (job->speed > 0.0) p->pi_PlayMode &= ~kPlayBackwards;
+  // A turn of direction on a bare cursor leaves the cursor where play turned.
+  if ((p->pi_PlayMode & kPlayBackwards) != backwardsBefore &&
+      p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
+    SetRangeBounds(p, job->position, -1);
+  }
   uint32_t mode = Mode(unit);
   if ((mode & kPlayIntoRange) == 0) mode &= ~kPlayBackwards;
   int64_t start = 0, end = 0;
@@ -200,13 +211,40 @@ void ReverseBlock(MixJob* /*job*/, float* buffer, int32_t offset, int32_t frames
 
 // ---- block drivers ---------------------------------------------------------------------------
 
+namespace {
+
+// The unit records into an arrangement that plays to its end: while a punch
+// recording of an open arrangement runs, only with its inputs monitored.
+bool RecordsPastTheEnd(const AudioOutUnit* unit, const MixJob* job) {
+  ProjektInfo* p = job->project;
+  if ((Mode(unit) & kModeRecording) == 0 || MixEnv().recordingActive.load() == 0) return false;
+  if (IsOpenProjekt(p, kOpenArrangement) && (p->pi_Flags & kPiWaveView) == 0 &&
+      (MixEnv().settingsFlags.load() & 0x4) != 0 && !IsInputMonitoringOn(p)) {
+    return false;
+  }
+  return job->windowEnd >= p->pi_Length;
+}
+
+}  // namespace
+
 int MixForwardBlock(AudioOutUnit* unit, MixJob* job, float* mix, float* track, float* temp, int32_t frames,
                     int32_t offset, int outputIndex) {
   ComputeMixWindow(unit, job);
   if (unit->endState.load() != 0) return 1;
   for (;;) {
-    const int64_t toEnd = job->windowEnd - job->position;
+    int64_t toEnd = job->windowEnd - job->position;
     const int64_t remaining = frames - offset;
+    const bool recordingPastEnd = RecordsPastTheEnd(unit, job);
+    if (recordingPastEnd && remaining >= toEnd && IsRecordMonitorActive()) {
+      // A recording that plays along reaches the end: the arrangement grows
+      // by a minute each time instead of stopping the take.
+      ProjektInfo* p = job->project;
+      if (SetProjektLengthAndRedraw(p, p->pi_Length + static_cast<int64_t>(p->pi_Rate) * kRecordGrowthSeconds, 0)) {
+        ComputeMixWindow(unit, job);
+        toEnd = job->windowEnd - job->position;
+        RefreshProjectWindow(p, 1);
+      }
+    }
     if (remaining < toEnd) {
       if (!Mix(unit, job, mix, track, temp, job->position, remaining, offset, outputIndex)) return 0;
       job->position += remaining;
@@ -230,7 +268,7 @@ int MixForwardBlock(AudioOutUnit* unit, MixJob* job, float* mix, float* track, f
       if (!ComputeMixWindow(unit, job)) return 0;
       continue;
     }
-    if ((Mode(unit) & kPlayStopMask) != 0) {
+    if ((Mode(unit) & kPlayStopMask) != 0 || RecordsPastTheEnd(unit, job)) {
       Playback().endOfRange.store(1);
       unit->endState.store(4);
       job->position = job->windowStart;
@@ -504,9 +542,12 @@ int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float
     result = RunMasterEffectStage(unit, job, floatBuffer, trackBuffer, floatTemp, unit->audiblePosition, frames, 0,
                                   outputIndex);
   }
+  // The master feeds the playback visualisation, not a mixdown.
+  if (Playback().bounceState.load() == 0 && GetVisualisationSource(job->project) == -1) {
+    FeedVisualisation(unit, floatBuffer, frames, -1, 0, 0, 0, -1, nullptr);
+  }
   ProjektInfo* target = unit->outputRecordProject;
-  if (IsOutputRecorded(job->project, unit) && target != nullptr && IsValidPhysicalPI(target) &&
-      target->pi_Kind == kProjektWave && deviceBuffer != nullptr &&
+  if (IsOutputRecorded(job->project, unit) && IsOpenProjekt(target, kOpenWaveProjekt) && deviceBuffer != nullptr &&
       !AppendRecordedOutput(target, floatBuffer, floatTemp, frames)) {
     // A recording that lost a block would not be what was heard: play stops.
     SetAbortRequest(1);

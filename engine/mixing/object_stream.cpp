@@ -130,7 +130,7 @@ void FillFromObject(TAFXFillContext* c) {
     c->readPosition = c->readStart = c->endTestPosition = start;
     c->flags |= 0x2;
     const double rate = std::fabs(g) >= 1e-6f ? 1.0 / g : 1.0;
-    InitFillAutomation(c, static_cast<double>(start), rate, static_cast<double>(c->automationValue));
+    StartFillAutomation(c, static_cast<double>(start), rate, static_cast<double>(c->automationValue));
     PlaceTagMarkers(c, object);
   }
 
@@ -149,10 +149,10 @@ void FillFromObject(TAFXFillContext* c) {
   }
   const int64_t delivered = n;
 
-  RestartFillAutomation(c, static_cast<double>(c->readPosition));
+  SetFillAutomationPosition(c, static_cast<double>(c->readPosition));
   const auto window = static_cast<int32_t>(std::min<int64_t>(n + c->lookAhead, INT32_MAX));
-  SetFillAutomationWindow(c, object, c->readPosition, window);
-  CopyObjectAutomation(c, object, c->readPosition, window);
+  SetFillWindow(c, object, c->readPosition, window);
+  FeedObjectAutomation(c, object, c->readPosition, window);
 
   const int64_t ls = object->ple_LoopStartSamples, le = object->ple_LoopEndSamples, L = le - ls;
   const bool loops = (object->ple_Flags & kObjectLoop) != 0 && le > ls;

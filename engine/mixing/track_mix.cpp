@@ -190,7 +190,7 @@ int IsTrackMuted(const ProjektInfo* /*project*/, const SampleInfo* track, int mo
   return priority();
 }
 
-int ClipTrackToPunch(const MixJob* /*job*/, const SampleInfo* track, int64_t position, int32_t* frames,
+int ClipTrackToPunch(const MixJob* job, const SampleInfo* track, int64_t position, int32_t* frames,
                      int32_t* leadingSilence) {
   if (track == nullptr) return 0;
   const bool armed = (track->si_MixFlags & kTrackArmed) != 0;
@@ -200,7 +200,7 @@ int ClipTrackToPunch(const MixJob* /*job*/, const SampleInfo* track, int64_t pos
   if (!armed) return 1;
   if ((settings & 0x4) != 0) {
     int64_t punchIn = -1, punchOut = -1;
-    if (!GetPunchRange(nullptr, track, &punchIn, &punchOut)) return 1;
+    if (!GetPunchRange(job != nullptr ? job->project : nullptr, track, &punchIn, &punchOut)) return 1;
     const uint32_t state = PunchState().load();
     if (state == 0 || (state & 0x1) != 0 || punchIn < 0) return 1;
     if (position < punchIn) {
@@ -243,9 +243,7 @@ int TrackWantsMeter(const ProjektInfo* /*project*/, const SampleInfo* track) {
 int EnsureBusInputCore(TrackBusInput* in, int reserveBytes) {
   if (in == nullptr) return 0;
   if (reserveBytes > 0 && in->capacity < reserveBytes) {
-    if (in->memory != nullptr) MyGlobalFreeMemPtr(in->memory, in->capacity, mem::kOutputMix);
-    in->memory = nullptr;
-    in->read = nullptr;
+    FreeTrackMixBuffer(in);
     in->capacity = reserveBytes + 1000;
     in->fill = 0;
   }
@@ -520,6 +518,8 @@ struct TrackPass {
   TrackSlotCursor cursor;
   // The clip counts of its slots while other tracks' slots run.
   uint32_t clipLeft = 0, clipRight = 0;
+  // A right half: its left partner rendered this block into the buffer.
+  bool partnerStarted = false;
 };
 
 enum class Front { kSkipped, kReady, kFailed };
@@ -565,8 +565,12 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   // The halves of a linked pair each render and clear only their own side;
   // the left one starts the shared block empty, so that the right side holds
   // nothing of the track mixed before the pair.
+  // A right half whose partner is off or plays on another unit finds in the
+  // left side what the track before it left there: it clears that side.
   if (TrackSide(t) == 0) {
     ZeroFrames(p.buffer, frames, offset, 0);
+  } else if (TrackSide(t) == 1 && !p.partnerStarted) {
+    ZeroFramesOfSide(p.buffer, frames, offset, 0);
   }
   if (audible && !intoClosed &&
       (ClipTrackToPunch(b.job, t, b.position, &renderFrames, &leadingSilence) == 1 || p.hasBusInput ||
@@ -777,6 +781,8 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     runFeedsBus = false;
   };
 
+  // The left half that started the shared block last (its partner mixes it).
+  const SampleInfo* startedPair = nullptr;
   int32_t i = -1;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && i + 1 < project->pi_Mode;
        t = ListNextAs(t)) {
@@ -805,9 +811,12 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     p.t = t;
     p.i = i;
     p.buffer = trackBuffer;
+    p.partnerStarted = startedPair != nullptr && startedPair == GetLinkedTrack(t);
+    startedPair = nullptr;
     const Front front = RenderTrackFront(b, onThisUnit, p);
     if (front == Front::kFailed) return 0;
     if (front == Front::kSkipped) continue;
+    if (TrackSide(t) == 0) startedPair = t;
     // The objects are rendered: their scratch serves the slots of a pair's half.
     p.block.sideScratch = floatTemp;
     if (!p.skipFx) {

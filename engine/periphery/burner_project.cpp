@@ -98,7 +98,7 @@ void AddWaveProjektFilesToBurnList(ProjektInfo* wave, BurnList* list) {
     return;
   }
   if (!(wave->pi_FileFlags & kSiDisk)) return;
-  if (auto& save = GetShellHooks().quickSaveHdProjekt) save(wave);
+  QuickSaveHDProjekt(wave);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&wave->pi_Samples); t; t = ListNextAs(t)) {
     const std::string file = SampleFile(t);
     if (!file.empty()) {

@@ -367,7 +367,7 @@ ProjektInfo* SplitStereoProjekt(ProjektInfo* wave) {
   ShowAllTracks(made);
   wave->pi_ChangeCount += 1;
   made->pi_ChangeCount = wave->pi_ChangeCount;
-  if (auto& save = GetShellHooks().quickSaveHdProjekt; save && IsDiskWave(made)) save(made);
+  if (IsDiskWave(made)) QuickSaveHDProjekt(made);
   return made;
 }
 

@@ -280,7 +280,7 @@ int ToggleWaveAndVipView(ProjektInfo* project, bool toView, ProjektInfo** out) {
       return 0;
     }
     if (project->pi_Mode > 1) return 0;
-    if (auto& save = GetShellHooks().quickSaveHdProjekt) save(project);
+    QuickSaveHDProjekt(project);
     ProjektInfo* view = FindVipForWaveProjekt(project);
     if (view == nullptr) view = BuildVipFromWaveProjekt(project, false);
     if (view == nullptr) return 0;
@@ -332,7 +332,7 @@ int ToggleWaveAndVipView(ProjektInfo* project, bool toView, ProjektInfo** out) {
   wave->pi_RangeInfo = range;
   ShowProjektWindow(wave, 1);
   ActivateProjektWindow(wave, 0);
-  if (auto& save = GetShellHooks().quickSaveHdProjekt) save(wave);
+  QuickSaveHDProjekt(wave);
   if (out != nullptr) *out = wave;
   return 1;
 }
@@ -433,7 +433,7 @@ void WriteBackViewMetadata(ProjektInfo* view) {
   ReplaceMarkers(view, wave);
   std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
   wave->pi_RangeInfo = view->pi_RangeInfo;
-  if (auto& save = GetShellHooks().quickSaveHdProjekt) save(wave);
+  QuickSaveHDProjekt(wave);
   // The WAVE file itself also carries the markers, so that other programs
   // see them. Only a RIFF "WAVE" file that still holds exactly the data the
   // project has open is touched (anything else is left alone); its audio
@@ -476,7 +476,7 @@ void WriteBackViewOnDelete(ProjektInfo* view) {
     std::memcpy(wave->pi_DiscText, view->pi_DiscText, sizeof wave->pi_DiscText);
   }
   wave->pi_Flags &= ~kPiNoWrite;
-  if (auto& save = GetShellHooks().quickSaveHdProjekt) save(wave);
+  QuickSaveHDProjekt(wave);
   DeleteAllUndoSnapshots(view);
   for (ProjektInfo* s : ClearFirstTrack(view)) {
     if (s == wave) continue;

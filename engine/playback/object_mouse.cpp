@@ -22,6 +22,7 @@
 #include "engine/output/play_range.h"
 #include "engine/playback/object_limits.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/object_selection.h"
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
@@ -734,6 +735,8 @@ int64_t MoveSelected(ProjektInfo* project, ProjektInfo* target, int64_t delta, i
     }
     o->ple_Changed = 1;
     InsertObjectSorted(o, track);
+    // The lanes it left and the lanes it reached show the change at once.
+    if (goes && trackOffset != 0 && into == project) RedrawTwoTracks(project, h.track, h.track + trackOffset);
     if (Selected(o) && (lead == nullptr || o == s.pressed)) {
       lead = o;
       leadTrack = track;

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "engine/core/lists.h"
+#include "engine/playback/object_mouse.h"
+#include "engine/playback/object_selection.h"
 #include "engine/project/objects.h"
 
 namespace rx {
@@ -527,5 +529,16 @@ PlayListEntry* FindNextObject(const ProjektInfo* project, const PlayListEntry* a
 }
 
 int IsFlagClear(int /*ignored*/, int64_t value) { return value == 0 ? 1 : 0; }
+
+void SortAllTrackObjects(ProjektInfo* project, int rangeOnly) {
+  if (project == nullptr) return;
+  const ObjectDragState& drag = GetObjectDragState();
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+    if (rangeOnly && (index < drag.firstTrack || index > drag.lastTrack)) continue;
+    SortTrackObjects(0, t);
+    if (rangeOnly) RedrawTwoTracks(project, index, -1);
+  }
+}
 
 }  // namespace rx

@@ -112,4 +112,8 @@ void SortTrackObjects(int ignored, SampleInfo* track);
                                             int* found);
 [[nodiscard]] int IsFlagClear(int ignored, int64_t value);
 
+// Sorts the objects of every track; with rangeOnly only those of the tracks
+// the running mouse edit spans, which are then redrawn.
+void SortAllTrackObjects(ProjektInfo* project, int rangeOnly);
+
 }  // namespace rx

@@ -306,7 +306,7 @@ void FollowPlayPosition(AudioOutUnit* unit) {
     }
   }
   if (lastShown > 0 && project != nullptr && GetPlayUnitOfProject(project) != nullptr) {
-    DecayTrackMeters(project, static_cast<int32_t>(now));
+    DecayTrackMeters(project, 0, static_cast<int32_t>(now));
   }
 }
 

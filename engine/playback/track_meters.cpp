@@ -4,14 +4,21 @@
 #include <cmath>
 
 #include "engine/core/failure.h"
+#include "engine/core/memory.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "engine/recording/record_meters.h"
 #include "engine/recording/record_state.h"
+#include "engine/recording/record_units.h"
 #include "engine/storage/systembase.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/view_options.h"
 
 namespace rx {
 
@@ -38,6 +45,18 @@ template <class Visit>
 void ForTracks(const ProjektInfo* project, Visit visit) {
   if (!project) return;
   for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) visit(t);
+}
+
+// An arrangement whose window shows track headers with their meters.
+bool ShowsHeaderMeters(const ProjektInfo* project) {
+  constexpr uint32_t kWanted = kViewTrackHeaders | kViewMeters;
+  return project != nullptr && project->pi_Kind != kProjektWave && (ProjectViewOptions(project) & kWanted) == kWanted;
+}
+
+// Playing, recording or ready to record: the segments below the peak light.
+bool MetersRunning() {
+  return Playback().playing.load() != 0 || RecordState().recording.load() != 0 ||
+         RecordState().levelMonitorOn.load() != 0;
 }
 
 }  // namespace
@@ -93,8 +112,9 @@ void PeakMeterUpdate(PeakMeter* m, int32_t level, int32_t time) {
   if (level >= 0) RaisePeakMeterHold(m, MeterScaleLevel(level));
 }
 
-void ResetPeakMeter(PeakMeter* m, ProjektInfo*, int clearHold) {
+void ResetPeakMeter(PeakMeter* m, ProjektInfo* project, int clearHold) {
   if (!m) return;
+  if (project != nullptr && (ProjectViewOptions(project) & kViewMeters) == 0) return;
   m->fallFactor = 0.95;
   if (clearHold) {
     m->holdThreshold = 0;
@@ -102,11 +122,42 @@ void ResetPeakMeter(PeakMeter* m, ProjektInfo*, int clearHold) {
   }
   m->peak = 0;
   m->reserved = 0;
+  if (m->flags & kMeterShown) DrawPeakMeter(m, project);
 }
 
-void LayoutPeakMeter(PeakMeter* m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t flags,
-                     bool reversed, bool floatEngine) {
+MeterPaintHooks& GetMeterPaintHooks() {
+  static MeterPaintHooks hooks;
+  return hooks;
+}
+
+void DrawPeakMeter(PeakMeter* m, ProjektInfo* project) {
+  if (!m || !project || project->pi_Window == nullptr || !(ProjectViewOptions(project) & kViewMeters) ||
+      !(m->flags & kMeterShown)) {
+    return;
+  }
+  const MeterPaintHooks& hooks = GetMeterPaintHooks();
+  if (m->externalDrawer != 0) {
+    if (hooks.externalDrawer) hooks.externalDrawer(project, m);
+    return;
+  }
+  HDC dc = hooks.acquireDc ? hooks.acquireDc(project) : nullptr;
+  const bool running = MetersRunning();
+  for (int i = 0; i < kMeterSegments; ++i) {
+    PeakMeterSegment& s = m->segments[i];
+    const bool lit = MeterSegmentLit(m, i, running);
+    DrawMeterSegment(dc, s.left, s.top, s.right, s.bottom, lit ? s.litColour : s.unlitColour);
+    s.state = (s.state & ~(kSegmentDrawnLit | kSegmentDrawnUnlit)) | (lit ? kSegmentDrawnLit : kSegmentDrawnUnlit);
+  }
+  if (dc != nullptr && hooks.releaseDc) hooks.releaseDc(project, dc);
+}
+
+void LayoutPeakMeter(ProjektInfo* project, PeakMeter* m, int32_t left, int32_t top, int32_t width, int32_t height,
+                     uint32_t flags) {
   if (!m) return;
+  const uint32_t view = project != nullptr ? ProjectViewOptions(project) : kViewMeters;
+  if ((view & kViewMeters) == 0) return;
+  const bool reversed = (view & kViewMetersReversed) != 0;
+  const bool floatEngine = EngineSampleFormat() == kEngineFloat;
   const int32_t w = width / kMeterSegments + 1;
   for (int i = 0; i < kMeterSegments; ++i) {
     PeakMeterSegment& s = m->segments[reversed ? kMeterSegments - 1 - i : i];
@@ -157,7 +208,7 @@ int32_t* TrackInputLevels(SampleInfo* track, int create) {
 }
 
 void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time) {
-  if (!project || project->pi_Kind == kProjektWave || trackIndex < 0) return;
+  if (!ShowsHeaderMeters(project) || trackIndex < 0) return;
   SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
   for (int i = 0; t && i < trackIndex; ++i) t = ListNextAs(t);
   // The playback thread never creates the record: it exists from the
@@ -180,11 +231,14 @@ void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t
   }
 }
 
-void DecayTrackMeters(ProjektInfo* project, int32_t time) {
+void DecayTrackMeters(ProjektInfo* project, int noDraw, int32_t time) {
+  if (!ShowsHeaderMeters(project)) return;
   ForTracks(project, [&](SampleInfo* t) {
     if (PeakMeter* m = TrackMeters(t, 0)) {
-      PeakMeterUpdate(&m[0], -1, time);
-      PeakMeterUpdate(&m[1], -1, time);
+      for (int j = 0; j < 2; ++j) {
+        PeakMeterUpdate(&m[j], -1, time);
+        if (!noDraw) DrawPeakMeter(&m[j], project);
+      }
     }
   });
 }
@@ -206,11 +260,16 @@ int32_t UpdateInputMeters(ProjektInfo* project, int32_t time) {
       PeakMeterUpdate(&m[j], level, time);
       PeakMeterUpdate(&m[j + 2], level, time);
     }
+    if (ShowsHeaderMeters(project)) {
+      DrawPeakMeter(&m[0], project);
+      DrawPeakMeter(&m[1], project);
+    }
   });
   return time;
 }
 
 void ResetTrackMeters(ProjektInfo* project, int clearHold) {
+  if (!ShowsHeaderMeters(project) || project->pi_Window == nullptr) return;
   ForTracks(project, [&](SampleInfo* t) {
     if (PeakMeter* m = TrackMeters(t, 0)) {
       ResetPeakMeter(&m[0], project, clearHold);
@@ -342,6 +401,27 @@ TrackMixSettings* GetTrackMixSettings(const void*, SampleInfo* track, const void
   return track && !other ? &track->si_MixSettings : nullptr;
 }
 
+void FreeTrackMixBuffer(TrackBusInput* b) {
+  if (b == nullptr) return;
+  if (b->memory != nullptr && b->capacity > 0) MyGlobalFreeMemPtr(b->memory, b->capacity, mem::kOutputMix);
+  b->memory = nullptr;
+  b->read = nullptr;
+  b->capacity = 0;
+  b->fill = 0;
+}
+
+void FreeTrackMixBuffers(ProjektInfo* project, int slot) {
+  if (project == nullptr || project->pi_Kind == kProjektWave || slot != 0) return;
+  ForTracks(project, [](SampleInfo* t) { FreeTrackMixBuffer(&t->si_MixSettings.busInput); });
+}
+
 int32_t GetProjectSampleRate(const ProjektInfo* project) { return project ? project->pi_Rate : 1; }
+
+int SetProjectSampleRate(ProjektInfo* project, int32_t rate) {
+  if (project == nullptr) return 0;
+  project->pi_Rate = rate;
+  ForTracks(project, [&](SampleInfo* t) { t->si_Rate = rate; });
+  return project->pi_Kind == kProjektWave ? QuickSaveHDProjekt(project) : 1;
+}
 
 }  // namespace rx

@@ -6,14 +6,17 @@
 // buses, output pair, surround) and the renumbering of routing references
 // when tracks are inserted, deleted or moved.
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/meter_records.h"
+#include "platform/ui/wintypes.h"
 
 namespace rx {
 
 struct ProjektInfo;
 struct SampleInfo;
 struct TrackMixSettings;
+struct TrackBusInput;
 
 inline constexpr int32_t kMeterClipLevel = 32767;
 
@@ -34,26 +37,47 @@ inline constexpr uint32_t kMeterMonitored = 0x40000;
 void PeakMeterFeed(PeakMeter* meter, int32_t level, int32_t time);
 // level -1 decays without feeding.
 void PeakMeterUpdate(PeakMeter* meter, int32_t level, int32_t time);
+// Only where the project's window shows meters (a meter outside a project
+// window, null project, always); a shown meter is drawn afresh.
 void ResetPeakMeter(PeakMeter* meter, ProjektInfo* project, int clearHold);
 // Raises the hold to the greatest threshold that `level` (on the meter's own
 // threshold scale) reaches above the present hold.
 void RaisePeakMeterHold(PeakMeter* meter, int32_t level);
-// The segment layout (48 segments; reversed when the window's view option
-// 0x80 is set). reversed and floatEngine stand for the window and program
-// words the layout reads.
-void LayoutPeakMeter(PeakMeter* meter, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t flags,
-                     bool reversed, bool floatEngine);
+// The segment layout (48 segments), where the project's window shows
+// meters (always for no project): reversed when its view runs meters right
+// to left, the colour of segment 46 by the engine's sample format. The
+// meter's flags become `flags`; peak and hold stay.
+void LayoutPeakMeter(ProjektInfo* project, PeakMeter* meter, int32_t left, int32_t top, int32_t width, int32_t height,
+                     uint32_t flags);
 // Whether segment i would be drawn lit now (the hold segment always; the
 // others up to the peak while playing or recording).
 [[nodiscard]] bool MeterSegmentLit(const PeakMeter* meter, int segment, bool running);
+
+// User-interface thread. The arrangement window lends a device context of
+// the project's window for a paint, and the mixer window paints the meters
+// it draws itself (a meter with an external drawer). Empty without those
+// windows: the meters then keep their drawn-state bits only.
+struct MeterPaintHooks {
+  std::function<HDC(ProjektInfo*)> acquireDc;
+  std::function<void(ProjektInfo*, HDC)> releaseDc;
+  std::function<void(ProjektInfo*, PeakMeter*)> externalDrawer;
+};
+MeterPaintHooks& GetMeterPaintHooks();
+// Paints a shown meter of a project window that shows meters: each segment
+// lit when its threshold is the hold threshold, or is reached by the peak
+// while the transport plays, a recording runs or the inputs are ready to
+// record; unlit otherwise. The segments' drawn-state bits follow.
+void DrawPeakMeter(PeakMeter* meter, ProjektInfo* project);
 
 // Any thread that finishes output buffers: feeds meters 0 and 1 of the
 // track at trackIndex (a mono track shows its one channel on both). While a
 // recording runs armed tracks are left to their inputs, unless bit 0x8 of
 // the settings word "Flags" asks for their playback level.
 void FeedTrackMeters(ProjektInfo* project, int trackIndex, int32_t left, int32_t right, int32_t time);
-// User-interface thread: decays meters 0 and 1 of every track.
-void DecayTrackMeters(ProjektInfo* project, int32_t time);
+// User-interface thread: decays meters 0 and 1 of every track of an
+// arrangement whose window shows headers and meters, and draws them unless
+// noDraw.
+void DecayTrackMeters(ProjektInfo* project, int noDraw, int32_t time);
 // User-interface thread: meters 0 and 1 of every track back to 0.
 void ResetTrackMeters(ProjektInfo* project, int clearHold);
 // User-interface thread, after input monitoring stored new input levels:
@@ -89,7 +113,19 @@ int IsTrackSurround(const void* ignored, SampleInfo* track);
 int UpdateTrackRoutingRefs(ProjektInfo* project, int a, int b, uint32_t flags);
 TrackMixSettings* GetTrackMixSettings(const void* ignored, SampleInfo* track, const void* other);
 
+// User-interface thread: frees the float block of a per-track mix buffer
+// and empties the record (block, size, count and cursor; its frame size
+// and its block position stay).
+void FreeTrackMixBuffer(TrackBusInput* buffer);
+// FreeTrackMixBuffer on buffer record `slot` of every track of an
+// arrangement; a track has one record here (slot 0).
+void FreeTrackMixBuffers(ProjektInfo* project, int slot);
+
 // The project's rate (1 for none).
 [[nodiscard]] int32_t GetProjectSampleRate(const ProjektInfo* project);
+// User-interface thread: the rate goes to the project and every track; a
+// wave project's header is then saved quickly (QuickSaveHDProjekt) and its
+// result returned. 1 for an arrangement, 0 for no project.
+int SetProjectSampleRate(ProjektInfo* project, int32_t rate);
 
 }  // namespace rx

@@ -347,7 +347,7 @@ int CheckGraphicFile(ProjektInfo* project, void* /*target*/, const std::string& 
   const bool rebuild = !(set.overviewAnswer & 0x10);
   if (!rebuild) return 1;
   ScheduleOverviewUpdate(project, first);
-  if (GetShellHooks().quickSaveHdProjekt) GetShellHooks().quickSaveHdProjekt(project);
+  QuickSaveHDProjekt(project);
   return 0;
 }
 

@@ -40,14 +40,16 @@ uint64_t Fold(uint64_t h, uint64_t v) {
 }
 uint64_t Fold(uint64_t h, const void* p) { return Fold(h, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
 
-// Lanes, the extension's envelopes, fades and surround settings are edited
-// in place by their owners: an object that has any is always compared.
+// Lanes, the extension's envelopes, fades, surround settings and the
+// object's EQ and dynamics are edited in place by their owners: an object
+// that has any is always compared.
 bool HasOwnedParts(const PlayListEntry* o) {
   // An empty lane list's first link points at the header's own tail word.
   const bool lanes = o->ple_Envelopes.first != nullptr &&
                      o->ple_Envelopes.first != reinterpret_cast<const ListNode*>(&o->ple_Envelopes.tail);
   return lanes || o->ple_EnvelopeCount != 0 || (o->ple_Ext != nullptr && o->ple_Ext->oe_Envelopes != nullptr) ||
-         o->ple_Fade != nullptr || o->ple_Surround != nullptr;
+         o->ple_Fade != nullptr || o->ple_Surround != nullptr || o->objectEq != nullptr ||
+         o->objectDynamics != nullptr;
 }
 
 // What the comparison reads of the other owned parts: the extension's mark

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/systembase.h"
 #include "shell/services/storage_diskspace.h"
 
 namespace rx {
@@ -35,6 +37,27 @@ RecordUnit* GetRecordUnitForProjekt(ProjektInfo* project) {
     if (RecordUnits()[d].firstUnit != 0) return &RecordUnits()[d];
   }
   return nullptr;
+}
+
+bool GetRecordUnitPunchRange(const ProjektInfo* project, const SampleInfo* /*track*/, int64_t* punchIn,
+                             int64_t* punchOut) {
+  const RecordUnit* unit = GetRecordUnitForProjekt(const_cast<ProjektInfo*>(project));
+  if (unit == nullptr || RecordState().recording.load() == 0) return false;
+  *punchIn = unit->punchInPosition;
+  *punchOut = unit->punchOutPosition >= 0 ? unit->punchOutPosition : unit->recordEnd;
+  return true;
+}
+
+bool IsOpenProjekt(const void* pointer, int which) {
+  if (pointer == nullptr || SysBase == nullptr) return false;
+  const auto in = [&](const ListHeader* list) {
+    for (const ProjektInfo* q = ListFirstAs<ProjektInfo>(list); q; q = ListNextAs(q)) {
+      if (q == pointer) return true;
+    }
+    return false;
+  };
+  return ((which & kOpenWaveProjekt) != 0 && in(&SysBase->sb_Projekts)) ||
+         ((which & kOpenArrangement) != 0 && in(&SysBase->sb_PLProjekts));
 }
 
 bool IsInputMonitoringOn(ProjektInfo* project) {

@@ -37,6 +37,12 @@ struct RecordQuerySettings {
 RecordQuerySettings& GetRecordQuerySettings();
 
 RecordUnit* GetRecordUnitForProjekt(ProjektInfo* project);
+// The punch range the mix keeps an armed track silent in, from the record
+// unit of the project while a recording runs: the punch-in (-1 none) and
+// the punch-out marker, or the record end without one. False when no unit
+// of the project records. Playback thread: reads only words set at start.
+bool GetRecordUnitPunchRange(const ProjektInfo* project, const SampleInfo* track, int64_t* punchIn,
+                             int64_t* punchOut);
 bool IsInputMonitoringOn(ProjektInfo* project);
 bool IsRecordMonitorActive();
 uint32_t GetPunchStateBits();
@@ -50,6 +56,11 @@ int CountArmedTracksOf(const ProjektInfo* project);
 int GetStereoRecordMode(const ProjektInfo* project, const SampleInfo* track);
 int GetProjektMemoryMode(const ProjektInfo* project);
 bool IsRightInputTrack(const SampleInfo* track);
+// Whether the pointer is an open wave project (which bit 1) or an open
+// arrangement (bit 2) of the SystemBase lists.
+inline constexpr int kOpenWaveProjekt = 1;
+inline constexpr int kOpenArrangement = 2;
+[[nodiscard]] bool IsOpenProjekt(const void* pointer, int which);
 int CountObjects(const ProjektInfo* project, const ProjektInfo* source, const SampleInfo* missing);
 void GetRecordFrameBytes(const ProjektInfo* project, int* hd, int* ram, int* frame);
 // Frames that fit on the drive of `folder`, less 0x100000; 0 when fewer.

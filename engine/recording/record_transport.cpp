@@ -10,6 +10,7 @@
 #include "engine/core/records.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/loader.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/periphery/folders.h"
@@ -74,15 +75,6 @@ bool IsLastTrackOnUnit(const SampleInfo* track) {
   return true;
 }
 
-bool IsOpenProject(const ProjektInfo* p, int kind) {
-  if (p == nullptr || SysBase == nullptr) return false;
-  ListHeader* list = kind == kProjektVirtual ? &SysBase->sb_PLProjekts : &SysBase->sb_Projekts;
-  for (ProjektInfo* q = ListFirstAs<ProjektInfo>(list); q; q = ListNextAs(q)) {
-    if (q == p) return q->pi_Kind == kind;
-  }
-  return false;
-}
-
 ProjektInfo* OpenProjectNamed(const std::string& name) {
   if (SysBase == nullptr) return nullptr;
   for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
@@ -134,6 +126,8 @@ void BeginUnitTakes(ProjektInfo* arrangement) {
       if (unit->punchInPosition >= 0) {
         take.punchIn = std::max<int64_t>(0, unit->punchInPosition - cursor);
         if (out != nullptr && out->ml_Position > unit->punchInPosition) take.punchOut = out->ml_Position - cursor;
+        // Without a punch-out the take ends where the range ended at the start.
+        if (unit->recordEnd >= 0) take.rangeEnd = std::max<int64_t>(0, unit->recordEnd - cursor);
       } else if (GetRecordQuerySettings().punchRecording) {
         take.punchIn = kPunchInNever;
       }
@@ -274,9 +268,9 @@ void ResetRecordUnitTargets(RecordUnit* keep) {
 void ValidateRecordUnitTargets() {
   for (RecordUnit* u = RecordUnits(); u != RecordUnits() + kRecordUnitCount; ++u) {
     for (RecordTarget& t : u->targets) {
-      if (t.project != nullptr && !IsOpenProject(t.project, kProjektWave)) t.project = nullptr;
+      if (t.project != nullptr && !IsOpenProjekt(t.project, kOpenWaveProjekt)) t.project = nullptr;
     }
-    if (u->arrangement != nullptr && !IsOpenProject(u->arrangement, kProjektVirtual)) u->arrangement = nullptr;
+    if (u->arrangement != nullptr && !IsOpenProjekt(u->arrangement, kOpenArrangement)) u->arrangement = nullptr;
   }
 }
 
@@ -329,6 +323,8 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
   unit->recordStart = 0;
   unit->recordOrigin = 0;
   unit->punchInPosition = -1;
+  unit->punchOutPosition = -1;
+  unit->recordEnd = -1;
   const RecordQuerySettings& q = GetRecordQuerySettings();
   const RecordTransportSettings& ts = GetRecordTransportSettings();
   const bool highResolution = q.bits24 || q.bits32;
@@ -339,7 +335,7 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
     RecordTarget& slot = unit->targets[s];
     if (!slot.used) continue;
     int nameMode = 1;
-    if (slot.project != nullptr && !IsOpenProject(slot.project, kProjektWave)) slot.project = nullptr;
+    if (slot.project != nullptr && !IsOpenProjekt(slot.project, kOpenWaveProjekt)) slot.project = nullptr;
     if (slot.project != nullptr && (slot.project->pi_Flags2 & kPi2RecordTarget)) {
       slot.project = nullptr;
       nameMode = 2;
@@ -396,15 +392,25 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
   unit->flags.fetch_or(kRecordUnitPrepared);
   if (ts.takesBecomeObjects && IsVirtual(project)) {
     unit->arrangement = project;
-    unit->recordStart = unit->recordOrigin = project->pi_RangeInfo.ri_Left;
-    if (q.punchRecording) {
-      if (const MarkerListEntry* in = FindMarkerByType(project, kMarkerPunchIn)) {
-        unit->recordStart = std::max<int64_t>(in->ml_Position, project->pi_RangeInfo.ri_Left);
-        unit->punchInPosition = unit->recordStart;
-      }
-    }
+    CaptureRecordRange(unit, project, q.punchRecording);
   }
   return 1;
+}
+
+void CaptureRecordRange(RecordUnit* unit, const ProjektInfo* project, bool punchRecording) {
+  const RangeInfo& r = project->pi_RangeInfo;
+  unit->recordStart = unit->recordOrigin = r.ri_Left;
+  unit->punchInPosition = -1;
+  unit->punchOutPosition = -1;
+  unit->recordEnd = r.ri_Right > r.ri_Left ? r.ri_Right : project->pi_Length;
+  if (!punchRecording) return;
+  ProjektInfo* p = const_cast<ProjektInfo*>(project);
+  if (const MarkerListEntry* in = FindMarkerByType(p, kMarkerPunchIn)) {
+    // A punch-in before the range start counts from the range start.
+    unit->recordStart = std::max<int64_t>(in->ml_Position, r.ri_Left);
+    unit->punchInPosition = unit->recordStart;
+  }
+  if (const MarkerListEntry* out = FindMarkerByType(p, kMarkerPunchOut)) unit->punchOutPosition = out->ml_Position;
 }
 
 bool PrepareTrackRecordTargets(ProjektInfo* project) {
@@ -428,7 +434,7 @@ bool PrepareTrackRecordTargets(ProjektInfo* project) {
     }
     SetProjektFileExtension(name, (unit->modeFlags & 0x2) ? 0x2 : 0x1);
     std::snprintf(slot.name, sizeof slot.name, "%s", name.c_str());
-    if (slot.project != nullptr && !IsOpenProject(slot.project, kProjektWave)) slot.project = nullptr;
+    if (slot.project != nullptr && !IsOpenProjekt(slot.project, kOpenWaveProjekt)) slot.project = nullptr;
     slot.project = FindPhysicalProjectForThisMultiTrack(project, i, unit->modeFlags, stereo, true);
     if (IsLastTrackOnUnit(t) && !PrepareRecordTargets(unit, project, i)) return false;
   }
@@ -569,6 +575,9 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
   InstallRecordTakeHandler();
   BeginUnitTakes(project);
   SetRecordPositionProbe(&RecordPositionProbe);
+  // The mix keeps armed tracks silent inside the punch range while this runs.
+  SetPunchRangeSource(&GetRecordUnitPunchRange);
+  if (q.punchRecording) PunchState().store(ts.syncInput && !ts.ignoreSync ? 4u : 2u);
 
   if (playAlong) {
     rs.recording = 1;
@@ -695,7 +704,7 @@ int StopRecording(ProjektInfo* project, bool reopenMonitoring) {
   FlushRecordWriteBehind();
   SetRecordPositionProbe(nullptr);
   q.recordProject = nullptr;
-  if (IsOpenProject(project, kProjektVirtual) && (finished & 3) == 1) {
+  if (IsOpenProjekt(project, kOpenArrangement) && (finished & 3) == 1) {
     CreateUndoProjekt(project, kTextRecording, 0, 0, 0);
   }
   if (reopenMonitoring && AutoMonitoring()) OpenInputMonitoring(project, project->pi_Rate);

@@ -101,6 +101,11 @@ bool CheckLiveInputStereo(ProjektInfo* project);
 // its write position, the unit's arrangement and record start. 0 after a
 // refusal the user was told about.
 int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex);
+// The positions a recording into an arrangement keeps from its start: the
+// record start (the cursor; with punchRecording the punch-in marker, not
+// before the range start), the punch-in and punch-out markers, and the
+// record end (the range end, the project end for an empty range).
+void CaptureRecordRange(RecordUnit* unit, const ProjektInfo* project, bool punchRecording);
 // The open wave project recorded into for a track, opening its file from
 // the record folder when asked. A file that exists but cannot be opened is
 // kept (never deleted) and null returned, so the caller takes a new name.

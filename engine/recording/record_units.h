@@ -101,6 +101,12 @@ struct RecordUnit {
   int64_t recordStart = 0;             // project position where the recording begins
   int64_t recordOrigin = 0;            // project position of record position 0 (the cursor)
   int64_t punchInPosition = -1;
+  // Taken when the recording starts, so that the mix reads plain words and
+  // never walks the marker list the user-interface thread changes meanwhile:
+  // the punch-out marker (-1 none) and the end of the range (the project end
+  // for an empty range), where a punch without punch-out marker ends.
+  int64_t punchOutPosition = -1;
+  int64_t recordEnd = -1;
   // Input peaks of the last block (record worker writes, the meters read;
   // each a single word, so a torn pair is harmless).
   std::atomic<int32_t> peakLeft{0};

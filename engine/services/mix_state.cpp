@@ -17,6 +17,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/storage/systembase.h"
@@ -192,9 +193,8 @@ void InitTrackMixSettings(TrackMixSettings* tms) {
 
 void FreeTrackBusInput(TrackMixSettings* tms) {
   if (tms == nullptr) return;
-  TrackBusInput& b = tms->busInput;
-  if (b.memory != nullptr) MyGlobalFreeMemPtr(b.memory, b.capacity, mem::kOutputMix);
-  b = TrackBusInput{};
+  FreeTrackMixBuffer(&tms->busInput);
+  tms->busInput = TrackBusInput{};
 }
 
 // ---- the master state -----------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/folders.h"
+#include "shell/services/project_shell.h"
 
 namespace rx {
 namespace {
@@ -165,7 +166,17 @@ TEST_F(DiskCacheTest, PreloadAtMostSixteenStreamsCoversTwiceTheOutputBuffering) 
   for (int64_t pos = 10000; pos < 10000 + 2 * 4 * 4096 - 4096; pos += 4096) {
     EXPECT_EQ(ReadFromDiskCache(a, GetTrack(a, 0), o->ple_SI, o, pos, 2 * 4096, out.data(), true), 1) << pos;
   }
+  // A window that shows the cache's state is repainted at the stop.
+  std::vector<int> refreshed;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int mode) {
+    EXPECT_EQ(p, a);
+    refreshed.push_back(mode);
+  };
+  GetDiskCacheSettings().showState = true;
   StopDiskCache(a);
+  GetDiskCacheSettings().showState = false;
+  GetShellHooks().refreshWindow = nullptr;
+  EXPECT_EQ(refreshed, std::vector<int>{0});
   EXPECT_FALSE(GetDiskCacheInfo().active);
   EXPECT_EQ(GetDiskCacheInfo().currentPosition, -1);
   // No preload when asked for none.

@@ -732,3 +732,143 @@ TEST(MixKernelsRealtime, NoKernelAllocates) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Bits alike, or both NaN (a NaN's payload follows the operand order the
+// compiler picks).
+bool SameSamples(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
+  }
+  return true;
+}
+
+// A value the cleaner changes, or one at its edges, put on one channel of
+// one frame only, in the middle of a block; and tracks whose one channel or
+// whole block falls silent part way.
+struct OneSideHazard {
+  int track;
+  int channel;  // 0 left, 1 right
+  int32_t frame;
+  float value;
+};
+
+TEST(MixEqKernels, HazardOnOneChannelMidBlockStaysOnItsChannel) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const OneSideHazard hazards[] = {
+      {0, 1, 100, std::nanf("")}, {1, 0, 101, kInf},     {2, 1, 3, -kInf},         {3, 0, 150, 1e-40f},
+      {4, 1, 151, 3e38f},         {5, 0, 200, -0.0f},    {6, 1, 202, 0x1p-47f},    {7, 0, 203, 0x1.fffffep-48f},
+      {8, 1, 2, std::nanf("")},   {9, 0, 331, 1e-39f},   {10, 1, 332, -1e-40f},
+  };
+  for (const bool wide : {true, false}) {
+    lanes::AllowWideLaneLoops(wide);
+    for (const int32_t frames : {333, 4, 3}) {
+      SCOPED_TRACE(testing::Message() << (wide ? "wide " : "default ") << frames << " frames");
+      constexpr int kTracks = 11;
+      ChannelEq lanes[kTracks], own[kTracks];
+      for (int t = 0; t < kTracks; ++t) {
+        ChannelEq& eq = lanes[t];
+        eq = ChannelEq{};
+        eq.bands[0] = {2.0f + 0.25f * t, 1000.0f, 1.2f, dsp::EQ_PEAK};
+        eq.bands[1] = {-3.0f, 150.0f, 0.7f, dsp::EQ_LOW_SHELF};
+        eq.bands[2] = {0.0f, 60.0f, 0.7f, dsp::EQ_HIGH_PASS};
+        eq.bands[3] = {4.0f, 7000.0f, 0.7f, dsp::EQ_HIGH_SHELF};
+        dsp::DesignEQBands(eq.bands, eq.sections, 4, 44100);
+        own[t] = eq;
+      }
+      for (int block = 0; block < 3; ++block) {
+        SCOPED_TRACE(block);
+        std::vector<float> a[kTracks], b[kTracks];
+        EqLaneTrack tracks[kTracks];
+        for (int t = 0; t < kTracks; ++t) {
+          std::vector<float> x = Tone<float>(frames, 0.3 + 0.05 * t);
+          if (block == 0) {
+            const OneSideHazard& h = hazards[t];
+            x[2 * (h.frame % frames) + h.channel] = h.value;
+          }
+          // From the middle on: track 1 silent on its right, track 2 on
+          // both sides, track 3 left on denormals.
+          for (int32_t i = frames / 2; i < frames && block >= 1; ++i) {
+            if (t == 1) x[2 * i + 1] = 0.0f;
+            if (t == 2) x[2 * i] = x[2 * i + 1] = 0.0f;
+            if (t == 3) x[2 * i] = 1e-42f;
+          }
+          const bool cleanInput = t % 4 != 3;
+          if (!cleanInput) CleanFloatBlock(x.data(), 2 * frames, 1);
+          a[t] = b[t] = x;
+          tracks[t].eq = &lanes[t];
+          tracks[t].block = a[t].data();
+          tracks[t].cleanInput = cleanInput;
+        }
+        ProcessTrackEqFloatLanes(tracks, kTracks, frames);
+        for (int t = 0; t < kTracks; ++t) {
+          SCOPED_TRACE(t);
+          if (tracks[t].cleanInput)
+            ProcessTrackEqFloat(&own[t], b[t].data(), frames, 2, 2);
+          else
+            EXPECT_EQ(tracks[t].leavesClean, ProcessCleanTrackEqFloat(&own[t], b[t].data(), frames, 2, 2));
+          EXPECT_TRUE(SameSamples(a[t], b[t]));
+          EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(ChannelEq)), 0);
+        }
+      }
+    }
+  }
+  lanes::AllowWideLaneLoops(true);
+}
+
+TEST_F(MixDynamics, HazardOnOneChannelMidBlockStaysOnItsChannel) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const OneSideHazard hazards[] = {
+      {0, 1, 100, std::nanf("")}, {1, 0, 101, kInf},   {2, 1, 3, -kInf},       {3, 0, 150, 1e-40f},
+      {4, 1, 151, 3e38f},         {5, 0, 200, -0.0f},  {6, 1, 202, 0x1p-47f},  {7, 0, 203, 0x1.fffffep-48f},
+      {8, 1, 2, std::nanf("")},   {9, 0, 700, 1e-39f}, {10, 1, 776, -1e-40f},
+  };
+  for (const bool wide : {true, false}) {
+    lanes::AllowWideLaneLoops(wide);
+    constexpr int kTracks = 11;
+    DynamicsSettings lanes[kTracks], own[kTracks];
+    for (int t = 0; t < kTracks; ++t) {
+      lanes[t] = Make(1 + t % 7, -12.0f, 2.0f, -100.0f, true);
+      lanes[t].holdCounter = 1 + 29 * t;
+      own[t] = lanes[t];
+    }
+    for (const int32_t frames : {777, 1024, 5}) {
+      SCOPED_TRACE(testing::Message() << (wide ? "wide " : "default ") << frames << " frames");
+      std::vector<float> a[kTracks], b[kTracks];
+      DynamicsLaneTrack tracks[kTracks];
+      for (int t = 0; t < kTracks; ++t) {
+        a[t] = Tone<float>(frames, 0.2 + 0.06 * t);
+        if (frames == 777) {
+          const OneSideHazard& h = hazards[t];
+          a[t][2 * h.frame + h.channel] = h.value;
+        }
+        if (frames == 1024) {
+          for (int32_t i = 300; i < frames; ++i) {
+            if (t == 1) a[t][2 * i + 1] = 0.0f;
+            if (t == 2) a[t][2 * i] = a[t][2 * i + 1] = 0.0f;
+            if (t == 3) a[t][2 * i] = 1e-42f;
+          }
+        }
+        b[t] = a[t];
+        tracks[t] = {&lanes[t], a[t].data(), t % 3 != 1, t % 4 < 3};
+      }
+      ProcessDynamicsFloatLanes(tracks, kTracks, frames);
+      for (int t = 0; t < kTracks; ++t) {
+        SCOPED_TRACE(t);
+        if (tracks[t].cleanInput) CleanFloatBlock(b[t].data(), 2 * frames, 1);
+        ProcessDynamicsFloat(&own[t], b[t].data(), frames);
+        if (tracks[t].cleanOutput) CleanFloatBlock(b[t].data(), 2 * frames, 1);
+        EXPECT_TRUE(SameSamples(a[t], b[t]));
+        EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(DynamicsSettings)), 0);
+      }
+    }
+  }
+  lanes::AllowWideLaneLoops(true);
+}
+
+}  // namespace
+}  // namespace rx

@@ -6,15 +6,21 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/core/memory.h"
 #include "engine/core/records.h"
 #include "engine/mixing/mix_curves.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_fx_block.h"
 #include "engine/playback/dither.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
+#include "engine/recording/record_meters.h"
+#include "engine/recording/record_units.h"
 #include "engine/storage/systembase.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/view_options.h"
 
 namespace rx {
 namespace {
@@ -22,8 +28,10 @@ namespace {
 TEST(TrackMeters, ThresholdsOnOneScaleWithTheLevels) {
   const std::pair<int, int32_t> want[] = {{0, 0}, {1, 10}, {20, 1646}, {30, 10386}, {40, 41350}, {46, 65422}, {47, 65534}};
   for (auto [segment, threshold] : want) EXPECT_EQ(MeterSegmentThreshold(segment), threshold) << segment;
+  const int formatBefore = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
   PeakMeter m{};
-  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, false, true);
+  LayoutPeakMeter(nullptr, &m, 0, 0, 480, 10, kMeterShown);
   EXPECT_EQ(m.segments[1].right - m.segments[1].left, 10);
   EXPECT_EQ(m.segments[46].litColour, 200u | 100u << 16);
   // A full-scale level reaches the top segment; the clip flag comes at 32767.
@@ -37,14 +45,28 @@ TEST(TrackMeters, ThresholdsOnOneScaleWithTheLevels) {
   EXPECT_EQ(m.holdThreshold, 65534);
   EXPECT_TRUE(MeterSegmentLit(&m, 47, false));
   EXPECT_FALSE(MeterSegmentLit(&m, 46, false));  // stopped: only the hold segment
-  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, true, false);
+  // A window whose view runs meters right to left stores them reversed;
+  // the 16-bit engine's top segment is red.
+  ProjektInfo window{};
+  window.pi_ViewOptionSet = 5;
+  const uint32_t viewBefore = ViewOptionWords()[5];
+  ViewOptionWords()[5] = kViewMeters | kViewMetersReversed;
+  SetEngineSampleFormat(kEngine16);
+  LayoutPeakMeter(&window, &m, 0, 0, 480, 10, kMeterShown);
   EXPECT_EQ(m.segments[0].threshold, 65534);  // reversed
   EXPECT_EQ(m.segments[1].litColour, 255u);
+  // Without meters in the view nothing is laid out.
+  ViewOptionWords()[5] = kViewTrackHeaders;
+  LayoutPeakMeter(&window, &m, 100, 0, 480, 10, 0);
+  EXPECT_EQ(m.left, 0);
+  EXPECT_EQ(m.flags, kMeterShown);
+  ViewOptionWords()[5] = viewBefore;
+  SetEngineSampleFormat(formatBefore);
 }
 
 TEST(TrackMeters, PeakHoldsThenFallsByEPer333Ms) {
   PeakMeter m{};
-  LayoutPeakMeter(&m, 0, 0, 480, 10, kMeterShown, false, true);
+  LayoutPeakMeter(nullptr, &m, 0, 0, 480, 10, kMeterShown);
   PeakMeterFeed(&m, 20000, 1000);
   PeakMeterUpdate(&m, 0, 1050);
   EXPECT_EQ(m.peak, 20000);
@@ -192,6 +214,141 @@ TEST_F(ArrangementTracks, PlaybackLevelsLeaveArmedTracksToTheirInputWhileRecordi
   }
   MixEnv().recordingActive = 0;
   GetTransportSettings().flags = TransportSettings().flags;
+}
+
+// The drawing of a track-header meter: a segment is lit when its threshold
+// is the hold threshold, or when the peak reaches it while the transport
+// plays, a recording runs or the inputs are ready; the segments' drawn-state
+// bits follow. No window, meters switched off in the view or a hidden meter
+// draw nothing; a meter with an external drawer goes to that drawer.
+TEST_F(ArrangementTracks, DrawnSegmentsLightByHoldAndByPeakWhileRunning) {
+  int window = 0;
+  project_.pi_Window = &window;
+  project_.pi_ViewOptionSet = 3;
+  const uint32_t viewBefore = ViewOptionWords()[3];
+  int dcs = 0, external = 0;
+  GetMeterPaintHooks().acquireDc = [&](ProjektInfo*) {
+    ++dcs;
+    return HDC{};
+  };
+  GetMeterPaintHooks().externalDrawer = [&](ProjektInfo*, PeakMeter*) { ++external; };
+  // The peak (on the meter scale 2 x 15000 = 30000) reaches segments 1..38;
+  // the hold is segment 40 (a level of 20675 once, fallen since).
+  const int kHold = 40, kTopByPeak = 38;
+  ASSERT_LE(MeterSegmentThreshold(kTopByPeak), 30000);
+  ASSERT_GT(MeterSegmentThreshold(kTopByPeak + 1), 30000);
+  const struct {
+    const char* what;
+    int playing, recording, ready;
+    bool peakLights;
+  } cases[] = {{"stopped", 0, 0, 0, false},
+               {"playing", 1, 0, 0, true},
+               {"recording", 0, 1, 0, true},
+               {"record-ready", 0, 0, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PeakMeter m{};
+    LayoutPeakMeter(nullptr, &m, 0, 0, 480, 10, kMeterShown);
+    PeakMeterFeed(&m, 20675, 100);
+    ASSERT_EQ(m.holdThreshold, MeterSegmentThreshold(kHold));
+    m.peak = 15000;
+    Playback().playing = c.playing;
+    RecordState().recording = c.recording;
+    RecordState().levelMonitorOn = c.ready;
+    dcs = 0;
+    DrawPeakMeter(&m, &project_);
+    EXPECT_EQ(dcs, 1);
+    for (int i = 0; i < 48; ++i) {
+      const bool lit = i == kHold || (c.peakLights && i >= 1 && i <= kTopByPeak) ||
+                       (c.peakLights && i == 0);  // segment 0's threshold is 0
+      EXPECT_EQ(m.segments[i].state & (kSegmentDrawnLit | kSegmentDrawnUnlit),
+                lit ? kSegmentDrawnLit : kSegmentDrawnUnlit)
+          << "segment " << i;
+    }
+  }
+  Playback().playing = 0;
+  RecordState().recording = 0;
+  RecordState().levelMonitorOn = 0;
+  // Nothing is drawn without a window, with the meters off in the view, or
+  // for a hidden meter; the external drawer paints its own meters.
+  PeakMeter m{};
+  LayoutPeakMeter(nullptr, &m, 0, 0, 480, 10, kMeterShown);
+  dcs = 0;
+  project_.pi_Window = nullptr;
+  DrawPeakMeter(&m, &project_);
+  project_.pi_Window = &window;
+  ViewOptionWords()[3] = kViewTrackHeaders;
+  DrawPeakMeter(&m, &project_);
+  ViewOptionWords()[3] = viewBefore;
+  m.flags = 0;
+  DrawPeakMeter(&m, &project_);
+  EXPECT_EQ(dcs, 0);
+  EXPECT_EQ(m.segments[0].state, 0u);
+  m.flags = kMeterShown;
+  m.externalDrawer = 1;
+  DrawPeakMeter(&m, &project_);
+  EXPECT_EQ(external, 1);
+  EXPECT_EQ(dcs, 0);
+  // A window whose view hides meters keeps its meters as they are on reset.
+  m.peak = 9000;
+  ViewOptionWords()[3] = kViewTrackHeaders;
+  ResetPeakMeter(&m, &project_, 1);
+  EXPECT_EQ(m.peak, 9000);
+  ViewOptionWords()[3] = viewBefore;
+  ResetPeakMeter(&m, &project_, 1);
+  EXPECT_EQ(m.peak, 0);
+  EXPECT_EQ(external, 2) << "a shown meter is drawn after its reset";
+  GetMeterPaintHooks() = MeterPaintHooks{};
+  project_.pi_Window = nullptr;
+  project_.pi_ViewOptionSet = 0;
+}
+
+// A per-track mix buffer is freed and emptied, keeping its frame size and
+// block position; the project form frees every track's, and only record 0
+// exists.
+TEST_F(ArrangementTracks, FreeingTrackMixBuffers) {
+  for (int i = 0; i < 2; ++i) {
+    TrackBusInput& b = tracks_[i].si_MixSettings.busInput;
+    b.capacity = 4096;
+    b.memory = static_cast<float*>(MyGlobalAllocMemPtr(b.capacity, mem::kOutputMix));
+    ASSERT_NE(b.memory, nullptr);
+    b.read = b.memory + 8;
+    b.fill = 100;
+    b.frameBytes = 8;
+    b.mixedBlock = 777;
+  }
+  FreeTrackMixBuffers(&project_, 1);
+  EXPECT_NE(tracks_[0].si_MixSettings.busInput.memory, nullptr) << "no record 1";
+  FreeTrackMixBuffer(&tracks_[1].si_MixSettings.busInput);
+  FreeTrackMixBuffers(&project_, 0);
+  for (int i = 0; i < 2; ++i) {
+    const TrackBusInput& b = tracks_[i].si_MixSettings.busInput;
+    EXPECT_EQ(b.memory, nullptr);
+    EXPECT_EQ(b.read, nullptr);
+    EXPECT_EQ(b.capacity, 0);
+    EXPECT_EQ(b.fill, 0);
+    EXPECT_EQ(b.frameBytes, 8);
+    EXPECT_EQ(b.mixedBlock, 777);
+  }
+  FreeTrackMixBuffer(nullptr);
+}
+
+// The rate reaches the project and each track; a wave project's header is
+// saved at once and the save's answer returned.
+TEST_F(ArrangementTracks, ProjectSampleRate) {
+  int saves = 0;
+  GetShellHooks().quickSaveHdProjekt = [&](ProjektInfo*) { return ++saves, 7; };
+  EXPECT_EQ(SetProjectSampleRate(&project_, 48000), 1);
+  EXPECT_EQ(GetProjectSampleRate(&project_), 48000);
+  for (const SampleInfo& t : tracks_) EXPECT_EQ(t.si_Rate, 48000);
+  EXPECT_EQ(saves, 0);
+  project_.pi_Kind = kProjektWave;
+  EXPECT_EQ(SetProjectSampleRate(&project_, 96000), 7);
+  EXPECT_EQ(saves, 1);
+  project_.pi_Kind = kProjektVirtual;
+  EXPECT_EQ(SetProjectSampleRate(nullptr, 96000), 0);
+  EXPECT_EQ(GetProjectSampleRate(nullptr), 1);
+  GetShellHooks().quickSaveHdProjekt = nullptr;
 }
 
 TEST_F(ArrangementTracks, FixedVolumeAndGainWords) {

@@ -24,6 +24,7 @@
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"
 #include "effectui/compute/dynamics_state.h"
+#include "effectui/compute/playback_visualisation.h"
 #include "engine/core/pools.h"
 #include "engine/storage/systembase.h"
 #include "engine/diskcache/disk_cache.h"
@@ -40,9 +41,13 @@
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/marker_list.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/project/undo.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
+#include "engine/recording/record_units.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -900,6 +905,37 @@ TEST_F(MixProjectTest, ALinkedHalfNeverClearsItsPartnersSide) {
   }
 }
 
+// A right half whose left partner does not start the shared block (switched
+// off, or routed to another output unit) must not carry what an earlier pair
+// left on the left side of it: the pair before it sounds once, the missing
+// half not at all.
+TEST_F(MixProjectTest, ARightHalfWithoutItsPartnerHearsNothingOnTheLeft) {
+  enum Partner { kOn, kOff, kOtherUnit };
+  for (const Partner partner : {kOn, kOtherUnit, kOff}) {
+    SCOPED_TRACE(partner == kOn ? "both halves on" : partner == kOff ? "left half off" : "left half on another unit");
+    ProjektInfo* sources[] = {Constant(8192), Constant(4096), Constant(16384), Constant(2048)};
+    ProjektInfo* a = Arr(4);
+    LinkPair(a, 0);
+    LinkPair(a, 2);
+    for (int i = 0; i < 4; ++i) AddObject(Track(a, i), sources[i], 0, 20000);
+    if (partner == kOff) Track(a, 2)->si_MixFlags |= kTrackOff;
+    if (partner == kOtherUnit) {
+      Track(a, 2)->si_OutputNumber = 1;
+      Playback().outputUnitMode = 1;
+    }
+    const std::vector<float> out = MixRange(a, 0, 256);
+    Playback().outputUnitMode = 0;
+    const bool leftOff = partner != kOn;
+    for (int k = 0; k < 256; ++k) {
+      ASSERT_EQ(out[2 * k], leftOff ? 0.25f : 0.75f) << k;
+      ASSERT_EQ(out[2 * k + 1], 0.125f + 0.0625f) << k;
+    }
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    for (ProjektInfo* s : sources) CloseProjekt(s, 0);
+  }
+}
+
 // The delay of a linked half's echo is the set time, as on a stereo track:
 // the delayed signal alone (mode 3) first sounds on the same frame.
 TEST_F(MixProjectTest, ALinkedHalfEchoesAfterTheSetTime) {
@@ -1140,6 +1176,109 @@ TEST_F(MixProjectTest, TheMasterChainIsTheDefaultOutputs) {
   CloseProjekt(src, 0);
 }
 
+// When play turns round on a bare cursor, the cursor moves to where it
+// turned; a marked range stays.
+TEST_F(MixProjectTest, TurningRoundMovesABareCursor) {
+  ProjektInfo* a = Arr(1, 1000);
+  const struct {
+    int64_t left, right, wantLeft, wantRight;
+  } cases[] = {{0, 0, 600, 600}, {100, 800, 100, 800}};
+  for (const auto& c : cases) {
+    a->pi_PlayMode &= ~kPlayBackwards;
+    a->pi_RangeInfo.ri_Left = c.left;
+    a->pi_RangeInfo.ri_Right = c.right;
+    AudioOutUnit& u = Unit(a, 64);
+    MixJob job;
+    job.project = a;
+    job.position = 600;
+    job.rangeLeft = c.left;
+    job.rangeRight = c.right;
+    job.speed = -1.0;
+    ComputeMixWindow(&u, &job);
+    EXPECT_NE(a->pi_PlayMode & kPlayBackwards, 0u);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Right, c.wantRight);
+    ReleaseUnitMix(&unit_);
+  }
+}
+
+// A unit that records while it plays reaches the arrangement's end: with
+// the record monitor on, the arrangement grows by 60 seconds and play goes
+// on; without it the play stops at the end.
+TEST_F(MixProjectTest, RecordingPastTheEndGrowsTheArrangement) {
+  ProjektInfo* src = Constant(8192);
+  const struct {
+    const char* what;
+    int32_t playing;
+    int64_t length;
+    int32_t endState;
+  } cases[] = {{"monitor on", 1, 1000 + 44100 * 60, 0}, {"monitor off", 0, 1000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arr(1, 1000);
+    AddObject(Track(a, 0), src, 0, 1000);
+    a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
+    Playback().playing = c.playing;
+    RecordState().recording = 1;
+    GetRecordQuerySettings().playWhileRecording = true;
+    MixEnv().recordingActive = 1;
+    AudioOutUnit& u = Unit(a, 256, 900, 0x400000);
+    ASSERT_EQ(MixMultitrackBuffer(&u, -1, 1), 1);
+    EXPECT_EQ(a->pi_Length, c.length);
+    EXPECT_EQ(u.endState.load(), c.endState);
+    ReleaseUnitMix(&unit_);
+  }
+  Playback().playing = 0;
+  RecordState().recording = 0;
+  GetRecordQuerySettings().playWhileRecording = false;
+  MixEnv().recordingActive = 0;
+}
+
+// The finished master block of every buffer goes to an open playback
+// visualisation that shows the master; not during a mixdown, not when it
+// shows a track, and not at all without a window.
+TEST_F(MixProjectTest, TheMasterBlockFeedsTheVisualisation) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1);
+  AddObject(Track(a, 0), src, 0, 5000);
+  int taken = 0;
+  float seen = 0.0f;
+  const struct {
+    const char* what;
+    bool open;
+    int32_t bounce, source;
+    int taken;
+  } cases[] = {{"master shown", true, 0, -1, 1},
+               {"no window", false, 0, -1, 0},
+               {"mixdown", true, 1, -1, 0},
+               {"a track shown", true, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    taken = 0;
+    seen = 0.0f;
+    if (c.open) {
+      OpenVisualisationSink([&](const AudioOutUnit*, const float* samples, int32_t frames, int32_t source) {
+        ++taken;
+        EXPECT_EQ(frames, 256);
+        EXPECT_EQ(source, -1);
+        seen = samples[2 * 100];
+      });
+    }
+    Playback().bounceState = c.bounce;
+    SetVisualisationSource(c.source);
+    AudioOutUnit& u = Unit(a, 256);
+    ASSERT_EQ(MixMultitrackBuffer(&u, -1, 1), 1);
+    EXPECT_EQ(taken, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(seen, 0.25f);
+    }
+    ReleaseUnitMix(&unit_);
+    CloseVisualisationSink();
+  }
+  Playback().bounceState = 0;
+  SetVisualisationSource(-1);
+}
+
 // Two units, one per output pair: track 0 on pair 0, track 1 on pair 1,
 // track 2 fed into the submix bus 3 on pair 1. Each unit mixes only the
 // tracks that end on its pair, also after the routing changes while the
@@ -1359,6 +1498,69 @@ TEST_F(MixProjectTest, PunchRangeIsSilent) {
     }
   }
   PunchState() = 0;
+}
+
+// The punch range comes from the recording itself: the markers and the
+// range as they were when the recording started, read through the project's
+// record unit. An armed track is silent in exactly [in, out) and heard on
+// both sides; without a punch-out marker the range end (or the project end)
+// closes the range; without a recording nothing is silenced.
+TEST_F(MixProjectTest, PunchRangeFromTheRecordingUnit) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1, 3000);
+  SampleInfo* t = Track(a, 0);
+  AddObject(t, src, 0, 3000);
+  t->si_MixFlags |= kTrackArmed;
+  constexpr int kDevice = 3;
+  t->si_InputDevice = kDevice;
+  RecordUnit* unit = &RecordUnits()[kDevice];
+  const int32_t firstUnitBefore = unit->firstUnit;
+  unit->firstUnit = 1;
+  MixEnv().settingsFlags = 0x4;
+  SetPunchRangeSource(&GetRecordUnitPunchRange);
+  struct Case {
+    const char* what;
+    int64_t punchIn, punchOut;  // marker positions, -1 none
+    int64_t rangeLeft, rangeRight;
+    int32_t recording;
+    int64_t silentFrom, silentTo;  // frames of [0, 3000) that stay silent
+  };
+  const Case cases[] = {
+      {"both markers", 1000, 2000, 0, 0, 1, 1000, 2000},
+      {"punch-out from the range end", 1000, -1, 200, 1500, 1, 1000, 1500},
+      {"punch-out from the project end", 1000, -1, 0, 0, 1, 1000, 3000},
+      {"punch-in before the range start", 100, 2000, 700, 2500, 1, 700, 2000},
+      {"no punch-in", -1, 2000, 0, 0, 1, 0, 0},
+      {"not recording", 1000, 2000, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&a->pi_Markers[0])) DeleteMarker(a, m, 0);
+    if (c.punchIn >= 0) NewCursorEntry(a, c.punchIn, "PI", 0)->ml_TypeBits |= kMarkerPunchIn;
+    if (c.punchOut >= 0) NewCursorEntry(a, c.punchOut, "PO", 0)->ml_TypeBits |= kMarkerPunchOut;
+    a->pi_RangeInfo.ri_Left = c.rangeLeft;
+    a->pi_RangeInfo.ri_Right = c.rangeRight;
+    CaptureRecordRange(unit, a, true);
+    // Markers moved after the start do not move the range.
+    if (MarkerListEntry* m = FindMarkerByType(a, kMarkerPunchIn)) m->ml_Position = 0;
+    RecordState().recording = c.recording;
+    PunchState() = 2;
+    for (int64_t block = 0; block < 3000; block += 256) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(256, 3000 - block));
+      const std::vector<float> out = MixRange(a, block, n);
+      for (int32_t i = 0; i < n; ++i) {
+        const int64_t pos = block + i;
+        const bool silent = pos >= c.silentFrom && pos < c.silentTo;
+        ASSERT_EQ(out[2 * i], silent ? 0.0f : 0.25f) << "frame " << pos;
+      }
+    }
+  }
+  RecordState().recording = 0;
+  PunchState() = 0;
+  unit->firstUnit = firstUnitBefore;
+  unit->arrangement = nullptr;
+  unit->recordStart = unit->recordOrigin = 0;
+  unit->punchInPosition = unit->punchOutPosition = unit->recordEnd = -1;
 }
 
 // The program settings the mix reads come from the program ini when a play

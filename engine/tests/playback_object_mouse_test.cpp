@@ -18,6 +18,7 @@
 #include "engine/playback/object_limits.h"
 #include "engine/playback/object_mouse.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/object_selection.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
@@ -350,6 +351,24 @@ TEST_F(ObjectMouse, AStereoObjectDoesNotLandOnAMonoTrack) {
   EXPECT_EQ(Objects(a, 2), 1);
   EXPECT_EQ(First(a, 2), o);
   EXPECT_TRUE(Messages().empty());
+}
+
+// An object moved to another track of its arrangement redraws the track it
+// left and the one it reached; a move along its own track redraws neither.
+TEST_F(ObjectMouse, AMoveBetweenTracksRedrawsBothTracks) {
+  ProjektInfo* p = Lanes("p", 3);
+  PlayListEntry* o = Put(p, 0, 10000, 20000);
+  o->ple_Flags |= kObjectSelected;
+  MarkSelectedTrackRange(p, 0);
+  std::vector<int> redrawn;
+  GetObjectDisplayHooks().redrawTrack = [&](ProjektInfo*, int t) { redrawn.push_back(t); };
+  EXPECT_EQ(MoveSelectedObjectsStep(p, p, 100, 0, kOpMouse), 100);
+  EXPECT_TRUE(redrawn.empty());
+  MarkSelectedTrackRange(p, 0);
+  MoveSelectedObjectsStep(p, p, 0, 2, kOpMouse);
+  EXPECT_EQ(First(p, 2), o);
+  EXPECT_EQ(redrawn, (std::vector<int>{0, 2}));
+  GetObjectDisplayHooks() = ObjectDisplayHooks{};
 }
 
 TEST_F(ObjectMouse, ADropBeyondTheLastTrackOfAnotherProjectIsRefused) {

@@ -16,6 +16,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/project/undo_sharing.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 
@@ -206,6 +207,10 @@ TEST_F(UndoSharing, AChangeThatDoesNotMarkItsObjectIsStillSeen) {
       {"tempo switches", [](PlayListEntry* o) { o->ple_TempoPitchFlags ^= 0x10; }},
       {"harmonizer offset", [](PlayListEntry* o) { o->ple_HarmonizerOffset = 12.0f; }},
       {"extension", [](PlayListEntry* o) { GetObjectExtension(o, 1)->oe_SavedGroup = 4; }},
+      // The object's EQ and dynamics are made and edited in place by the
+      // object's mixer.
+      {"object EQ", [](PlayListEntry* o) { GetOrCreateObjectEq(o)->bands[1].gain = 5.0f; }},
+      {"object dynamics", [](PlayListEntry* o) { GetOrCreateObjectDynamics(o, 1, nullptr, nullptr)->Threshold = -3.0f; }},
   };
   for (const Case& c : cases) {
     DeleteAllUndoSnapshots(vip_);

@@ -204,12 +204,14 @@ TEST_F(RecordTransport, StartPlayRecordsTheInputBesideThePlaybackAndStopPlacesTh
     std::vector<int> modes;
     int64_t punchIn, punchOut;  // -1 none
     int64_t first, end;         // frames of the input that must be in each file
+    int64_t rangeRight = 0;     // the marked range [0, rangeRight), 0 none
   };
   constexpr int kBlocks = 54;  // 221184 frames, about 5 s
   const Case cases[] = {
       {"one stereo track", {4}, -1, -1, 0, kBlocks * 4096},
       {"left and right share one unit", {1, 2}, -1, -1, 0, kBlocks * 4096},
       {"punch in 2 s, out 4 s", {4}, 88200, 176400, 88200, 176400},
+      {"punch in 2 s, out at the range end 3 s", {4}, 88200, -1, 88200, 132300, 132300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,8 +223,12 @@ TEST_F(RecordTransport, StartPlayRecordsTheInputBesideThePlaybackAndStopPlacesTh
       GetRecordQuerySettings().punchRecording = true;
       GetPunchSettings().punchRecording = true;
       ASSERT_NE(SetPunchMarker(a, 1, c.punchIn), nullptr);
-      ASSERT_NE(SetPunchMarker(a, 2, c.punchOut), nullptr);
+      if (c.punchOut >= 0) {
+        ASSERT_NE(SetPunchMarker(a, 2, c.punchOut), nullptr);
+      }
     }
+    a->pi_RangeInfo.ri_Left = 0;
+    a->pi_RangeInfo.ri_Right = c.rangeRight;
     const int undoBefore = a->pi_UndoCount;
     ASSERT_EQ(StartPlaybackThread(), 1);
     ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);

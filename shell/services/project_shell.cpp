@@ -14,6 +14,11 @@ ShellHooks& GetShellHooks() {
   return hooks;
 }
 
+int QuickSaveHDProjekt(ProjektInfo* project) {
+  const auto& save = GetShellHooks().quickSaveHdProjekt;
+  return project != nullptr && save ? save(project) : 0;
+}
+
 NewProjectRequest* GlobalNewProjekt = nullptr;
 ProjektInfo* GlobalNewProjektResult = nullptr;
 

@@ -53,6 +53,8 @@ struct ShellHooks {
   std::function<void(ProjektInfo*, int show)> showWindow;
   // The project's marked range changed: its window repaints it.
   std::function<void(ProjektInfo*)> repaintRange;
+  // The project's window repaints (mode 1 after a bounce, 2 before one).
+  std::function<void(ProjektInfo*, int mode)> refreshWindow;
   // Destructive history of wave projects.
   std::function<int(ProjektInfo*)> waveCanUndo;
   std::function<int(ProjektInfo*)> waveCanRedo;
@@ -70,6 +72,9 @@ struct ShellHooks {
   std::function<void(const char* path)> notifyPeersEditClosed;
 };
 ShellHooks& GetShellHooks();
+// Rewrites a changed hard-disk wave project's header through the installed
+// shell handler; 0 without one or for no project.
+int QuickSaveHDProjekt(ProjektInfo* project);
 
 int WaveUndoStep(ProjektInfo* project);
 int WaveRedoStep(ProjektInfo* project);

@@ -76,6 +76,22 @@ void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*not
   if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
 }
 
+void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end) {
+  if (project == nullptr) return;
+  const int64_t length = std::max<int64_t>(project->pi_Length, 0);
+  start = std::clamp<int64_t>(start, 0, length);
+  end = end < 0 ? start : std::clamp<int64_t>(end, 0, length);
+  RangeInfo r = project->pi_RangeInfo;
+  r.ri_Left = std::min(start, end);
+  r.ri_Right = std::max(start, end);
+  ApplyRangeSelection(project, r, 1);
+}
+
+void RefreshProjectWindow(ProjektInfo* project, int mode) {
+  if (project == nullptr) return;
+  if (auto& refresh = GetShellHooks().refreshWindow) refresh(project, mode);
+}
+
 bool CenterSectionOnPosition(ProjektInfo* project, int64_t position) {
   if (project == nullptr) return false;
   const int panes = std::clamp(project->pi_Displays, 1, 3);

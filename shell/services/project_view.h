@@ -18,6 +18,12 @@ int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
 void CopyTrackSettings(const SampleInfo* from, SampleInfo* to);
 // Replaces the project's marked range and has its window repaint it.
 void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify);
+// The marked range becomes [start, end] (end -1: the cursor at start), both
+// limited to the project's length.
+void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end);
+// Has the project's window repaint (mode 1 after a bounce, 2 before one);
+// nothing without a window handler.
+void RefreshProjectWindow(ProjektInfo* project, int mode);
 // Moves the visible section of every pane showing the project so that it is
 // centred on `position`, keeping its width; panes already showing the
 // position stay where they are. True when a pane moved.

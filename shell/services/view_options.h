@@ -1,0 +1,32 @@
+#pragma once
+// The option words of the project windows' view option sets: each window
+// shows its project by one set (the project's pi_ViewOptionSet), so windows
+// of one kind look alike and a change reaches all of them. Beside them the
+// paint of one meter segment. User-interface thread.
+#include <cstdint>
+
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+struct ProjektInfo;
+
+inline constexpr int kViewOptionSetCount = 8;
+inline constexpr uint32_t kViewTrackHeaders = 0x40;
+inline constexpr uint32_t kViewMetersReversed = 0x80;   // meters run right to left
+inline constexpr uint32_t kViewMeters = 0x200;          // the track headers show meters
+inline constexpr uint32_t kViewCurveDrag = 0x800;
+inline constexpr uint32_t kViewIndirectDrawing = 0x80000000u;
+
+// kViewOptionSetCount words; every set starts with track headers and their
+// meters shown.
+uint32_t* ViewOptionWords();
+// The words of the set a project is shown by; 0 for no project or a set
+// out of range.
+[[nodiscard]] uint32_t ProjectViewOptions(const ProjektInfo* project);
+
+// Fills [left, right) x [top, bottom) with a solid brush of the colour;
+// nothing without a device context.
+void DrawMeterSegment(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, COLORREF colour);
+
+}  // namespace rx
