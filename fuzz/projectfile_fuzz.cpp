@@ -9,6 +9,8 @@
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/project_file.h"
+#include "engine/projectfile/track_mix_chunks.h"
+#include "io/services/mixer_services.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -29,6 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DecodeMasterMixChunks(r.doc.masterMix, &mix, 0);
       (void)EncodeMasterMixChunks(mix, true);
       (void)OldMasterSettingsFrom(mix);
+      // Each track's mix chunks into live settings, and written back.
+      for (const StoredTrack& t : r.doc.tracks) {
+        rx::TrackMixSettings tms;
+        rx::InitTrackMixSettings(&tms);
+        ApplyTrackMixChunks(t.chunks, t.trci.I32(TrackInfoChunk::kAuxSends), &tms);
+        const float mixParams[3] = {20.0f, 1500.0f, 0.75f};
+        std::vector<std::string> chunks = t.chunks;
+        ReplaceTrackMixChunks(&chunks, TrackSurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
+        rx::FreeAuxSends(&tms);
+      }
     }
   }
   const ProjectReadResult whole = ReadPlayListProjectBytes(bytes);

@@ -32,6 +32,7 @@
 #include "engine/project/projects.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
+#include "engine/projectfile/track_mix_chunks.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/filenames.h"
@@ -199,28 +200,11 @@ void ApplyTrack(SampleInfo* t, const StoredTrack& st) {
   t->si_TrackFlags = (t->si_TrackFlags & ~0x6u) | (bus & 0x6u);
   t->si_CreatedWords[0] = r.I32(TrackInfoChunk::kIdentity);
   t->si_CreatedWords[1] = r.I32(TrackInfoChunk::kIdentity + 4);
-  // The delay/reverb settings of the track's "teco" record. Its buffer
-  // words are the writer's addresses and are never taken: the buffers are
-  // made afresh once the project is read (ReinitProjectRealtimeStates).
-  for (const std::string& whole : st.chunks) {
-    RiffReader rr(whole);
-    RiffChunk c;
-    if (!rr.Next(&c) || c.IsList() || !c.Is("teco")) continue;
-    MixEcho e{};
-    ReadEcho(c.data, &e);
-    EchoSettings& echo = t->si_MixSettings.echo;
-    // A merge into a live track: its buffers were sized for the old delay.
-    FreeEchoBuffers(&echo, &t->si_MixSettings.reverb);
-    float delay;
-    std::memcpy(&delay, &e.w[7], sizeof delay);
-    echo.delayMs = std::isfinite(delay) && delay > 0.0f ? delay : static_cast<float>(e.w[0]);
-    echo.delaySamples = e.w[1];
-    echo.feedback = e.w[2];
-    echo.mode = e.w[3];
-    echo.wet = e.w[8];
-    echo.dry = e.w[9];
-    echo.flags = static_cast<uint32_t>(e.w[10]);
-  }
+  // The mix chunks: EQ, parametric bands, dynamics, echo, aux sends and
+  // the surround set-up. The echo's buffer words are the writer's addresses
+  // and are never taken: the buffers are made afresh once the project is
+  // read (ReinitProjectRealtimeStates).
+  ApplyTrackMixChunks(st.chunks, r.I32(TrackInfoChunk::kAuxSends), &t->si_MixSettings);
 }
 
 bool IsEnvelopeChunk(const std::string& whole) {
@@ -303,6 +287,15 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   r.SetI32(TrackInfoChunk::kIdentity, t->si_CreatedWords[0]);
   r.SetI32(TrackInfoChunk::kIdentity + 4, t->si_CreatedWords[1]);
   if (r.I32(TrackInfoChunk::kMixWord) == TrackInfoChunk::kMixWordMissing) r.SetI32(TrackInfoChunk::kMixWord, 32767);
+  // The mix as the user left it replaces the copies the file brought.
+  const TrackMixSettings& tms = t->si_MixSettings;
+  r.SetI32(TrackInfoChunk::kAuxSends, TrackAuxSendCount(tms));
+  float mixParams[3];
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t bits = r.U32(TrackInfoChunk::kMixParams + 4 * i);
+    std::memcpy(&mixParams[i], &bits, sizeof bits);
+  }
+  ReplaceTrackMixChunks(&st->chunks, TrackSurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
 }
 
 PlayListEntry* MakeObject(const ObjectChunk& r, SampleInfo* source, ProjektInfo* wave) {
@@ -740,6 +733,10 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   MissingFileList& missing = GetMissingFileList();
   std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, true, &opt);
 
+  // The project's mix starts afresh before the tracks take theirs from the
+  // file: freeing it afterwards would drop the aux sends just read.
+  FreeProjectMixState(p);
+
   // Tracks and their objects.
   carry->doc = d;
   carry->doc.tracks.clear();
@@ -792,8 +789,8 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   carry->doc.markers[0].clear();
   carry->doc.markers[1].clear();
 
-  // The master mix: a new state for this project, filled from the file.
-  FreeProjectMixState(p);
+  // The master mix: a new state for this project (made afresh above),
+  // filled from the file.
   if (MasterMixState* ms = GetMasterMixState(p, true)) {
     if (d.hasInfo) {
       ms->flags = d.info.U32(ProjectInfoChunk::kMasterMixFlags);

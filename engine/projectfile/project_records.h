@@ -134,7 +134,7 @@ struct ViewMemoryChunk : FixedRecord<72> {
 
 struct TrackInfoChunk : FixedRecord<716> {
   enum : size_t { kMixFlags = 0, kVolume = 36, kFlags = 40, kName = 44, kEnvelope1 = 76, kInDevice = 84,
-                  kOutDevice = 88, kMixWord = 316, kBusFlags = 320, kAuxSends = 324, kMixName = 328,
+                  kOutDevice = 88, kMixParams = 120, kMixWord = 316, kBusFlags = 320, kAuxSends = 324, kMixName = 328,
                   kFileName = 358, kWriterVersion = 664, kIdentity = 680 };
   static constexpr int32_t kMixWordMissing = -65535;
   void SetDefaults();

@@ -71,6 +71,18 @@ struct MixDynamics {           // a dynamics, limiter or multiband band record
 struct MixEcho {               // the echo record
   int32_t w[11];               // word 0 the first value rounded, 7 the value as a float, 8 and 9 levels, 10 flags
 };
+// The stored records of the live kernel settings, word for word, and back.
+// A parametric band is the band's designed filter section; a dynamics
+// record holds the settings' first 26 words, word A is the owner word and
+// the flags the owner flags (only 0x44C kept).
+MixEqBand EqBandRecord(const EqBand& band);
+EqBand EqBandFromRecord(const MixEqBand& record);
+MixParamBand ParamBandRecord(const FilterSectionState& section);
+FilterSectionState ParamBandFromRecord(const MixParamBand& record);
+MixDynamics DynamicsRecord(const DynamicsSettings& dyn);
+// The run-time words past the record (distortion table, gain) stay.
+void ApplyDynamicsRecord(const MixDynamics& record, DynamicsSettings* dyn);
+
 // The mix record of one surround output channel.
 struct MixChannelSettings {
   MixEqBand eq[4];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -115,6 +116,61 @@ void ResetDynamicsState(DynamicsSettings* dyn) {
   dyn->ownerWord = -1;
 }
 
+namespace {
+int32_t Bits(float f) {
+  int32_t w;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+float FloatOf(int32_t w) {
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
+// The dynamics settings' words in record order: the eight parameters, the
+// computed words and the detector's running words up to its hold counter.
+constexpr int kDynamicsRecordWords = 26;
+static_assert(offsetof(DynamicsSettings, holdCounter) == (kDynamicsRecordWords - 1) * 4);
+static_assert(sizeof(MixDynamics::params) == kDynamicsRecordWords * 4);
+}  // namespace
+
+MixEqBand EqBandRecord(const EqBand& band) {
+  return MixEqBand{{Bits(band.gain), Bits(band.frequency), Bits(band.quality), band.type}};
+}
+
+EqBand EqBandFromRecord(const MixEqBand& record) {
+  return EqBand{FloatOf(record.w[0]), FloatOf(record.w[1]), FloatOf(record.w[2]), record.w[3]};
+}
+
+MixParamBand ParamBandRecord(const FilterSectionState& section) {
+  MixParamBand r{};
+  for (int i = 0; i < 15; ++i) r.w[i] = Bits(section.w[i]);
+  return r;
+}
+
+FilterSectionState ParamBandFromRecord(const MixParamBand& record) {
+  FilterSectionState s{};
+  for (int i = 0; i < 15; ++i) s.w[i] = FloatOf(record.w[i]);
+  return s;
+}
+
+MixDynamics DynamicsRecord(const DynamicsSettings& dyn) {
+  MixDynamics r{};
+  // Every word of the leading part is a 32-bit float or integer.
+  std::memcpy(r.params, &dyn, sizeof r.params);
+  r.wordA = dyn.ownerWord;
+  r.flags = static_cast<uint32_t>(dyn.ownerFlags) & 0x44Cu;
+  return r;
+}
+
+void ApplyDynamicsRecord(const MixDynamics& record, DynamicsSettings* dyn) {
+  if (dyn == nullptr) return;
+  std::memcpy(dyn, record.params, sizeof record.params);
+  dyn->ownerWord = record.wordA;
+  // The analyser feeds are the open dialogs', not the record's.
+  dyn->ownerFlags = static_cast<int32_t>((static_cast<uint32_t>(dyn->ownerFlags) & ~0x44Cu) | (record.flags & 0x44Cu));
+}
+
 void InitTrackMixSettings(TrackMixSettings* tms) {
   if (tms == nullptr) return;
   std::memset(tms, 0, sizeof *tms);
@@ -205,15 +261,11 @@ void InitMasterMixState(MasterMixState* state) {
   state->words[0] = state->words[1] = 0;
   EqBand bands[4];
   InitEqBands(bands, 4);
-  static_assert(sizeof bands[0] == sizeof state->eq[0]);
-  std::memcpy(state->eq, bands, sizeof state->eq);
+  for (int i = 0; i < 4; ++i) state->eq[i] = EqBandRecord(bands[i]);
   for (auto& b : state->param) b = MixParamBand{};
-  // The stored dynamics record is the settings' first 26 words.
   DynamicsSettings d = StandardDynamicsDefault();
-  d.Gain = 0.0f;
   state->dynamics = MixDynamics{};
-  static_assert(sizeof state->dynamics.params <= sizeof d);
-  std::memcpy(state->dynamics.params, &d, sizeof state->dynamics.params);
+  std::memcpy(state->dynamics.params, DynamicsRecord(d).params, sizeof state->dynamics.params);
   state->volumeFactor[0] = state->volumeFactor[1] = 1.0f;
   state->overloads[0] = state->overloads[1] = 0;
   state->sectionEffectsOff = false;
