@@ -10,6 +10,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/auto_mixer.h"
 #include "shell/services/record_window.h"
+#include "shell/services/view_options.h"
 
 namespace rx {
 namespace {
@@ -43,10 +44,7 @@ void DrawRecordMeter(PeakMeter* m, HDC dc) {
   for (int i = 0; i < kRecordMeterSegments; ++i) {
     PeakMeterSegment& s = m->segments[i];
     const bool lit = s.threshold == m->holdThreshold;
-    HBRUSH brush = CreateSolidBrush(lit ? s.litColour : s.unlitColour);
-    const RECT r{s.left, s.top, s.right, s.bottom};
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    DrawMeterSegment(dc, s.left, s.top, s.right, s.bottom, lit ? s.litColour : s.unlitColour);
     s.state = lit ? kSegmentDrawnLit : kSegmentDrawnUnlit;
   }
 }
