@@ -53,7 +53,8 @@ struct ShellHooks {
   std::function<void(ProjektInfo*, int show)> showWindow;
   // The project's marked range changed: its window repaints it.
   std::function<void(ProjektInfo*)> repaintRange;
-  // The project's window repaints (mode 1 after a bounce, 2 before one).
+  // The project's window repaints (mode 0 plain, 1 after a bounce or a
+  // grown recording, 2 before a bounce).
   std::function<void(ProjektInfo*, int mode)> refreshWindow;
   // Destructive history of wave projects.
   std::function<int(ProjektInfo*)> waveCanUndo;

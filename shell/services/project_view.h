@@ -21,8 +21,9 @@ void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notif
 // The marked range becomes [start, end] (end -1: the cursor at start), both
 // limited to the project's length.
 void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end);
-// Has the project's window repaint (mode 1 after a bounce, 2 before one);
-// nothing without a window handler.
+// Has the project's window repaint (mode 0 a plain repaint, 1 after a
+// bounce or a grown recording, 2 before a bounce); nothing without a
+// window handler.
 void RefreshProjectWindow(ProjektInfo* project, int mode);
 // Moves the visible section of every pane showing the project so that it is
 // centred on `position`, keeping its width; panes already showing the
