@@ -300,6 +300,18 @@ void ApplyProjectMixDefaults(ProjektInfo* project) {
   if (first != nullptr && first->si_Channels == 2) master->flags |= 0x1;
 }
 
+namespace {
+
+// A track's plug-ins: its two slot objects (released for good with 0x1000,
+// else closed) and its slot table.
+void ReleaseTrackPlugins(TrackMixSettings* m, uint32_t flags) {
+  ReleaseTrackPluginSlots(m, flags);
+  if (m->dxChain != nullptr) RemovePluginFromSlotTable(m->dxChain, -1, 14);
+  m->dxChain = nullptr;
+}
+
+}  // namespace
+
 void FreeTrackMixResources(SampleInfo* track, uint32_t flags) {
   if (track == nullptr) return;
   TrackMixSettings& m = track->si_MixSettings;
@@ -311,9 +323,7 @@ void FreeTrackMixResources(SampleInfo* track, uint32_t flags) {
   if ((flags & 0x10000000) != 0) {
     // The aux sends and plug-in slots stay with a track that stays: the
     // copies over it (undo) do not carry them.
-    ReleaseTrackPluginSlots(&m, flags & 0x1000);
-    if (m.dxChain != nullptr) RemovePluginFromSlotTable(m.dxChain, -1, 14);
-    m.dxChain = nullptr;
+    ReleaseTrackPlugins(&m, flags & 0x1000);
     FreeAuxSends(&m);
     FreeTrackBusInput(&m);
     FreeTrackMixExtension(track);
@@ -399,9 +409,7 @@ int PasteTrackMixFromClipboard(ProjektInfo* project, SampleInfo* track) {
   if (track == nullptr) return 1;
   void* ownSends = track->si_MixSettings.auxSends;
   FreeTrackMixResources(track, 0x1000);
-  ReleaseTrackPluginSlots(&track->si_MixSettings, 0x1000);
-  if (track->si_MixSettings.dxChain != nullptr) RemovePluginFromSlotTable(track->si_MixSettings.dxChain, -1, 14);
-  track->si_MixSettings.dxChain = nullptr;
+  ReleaseTrackPlugins(&track->si_MixSettings, 0x1000);
   CopyTrackMixSettings(project, track, &c.track, 0x4260000);
   track->si_MixSettings.auxSends = ownSends;
   if (project != nullptr) {
@@ -429,9 +437,7 @@ void ResetTrackMix(ProjektInfo* project, SampleInfo* track) {
   m.echo = DefaultEchoSettings();
   m.reverb = ReverbState{};
   SetDefaultReverbParams(&m);
-  ReleaseTrackPluginSlots(&m, 0x1000);
-  if (m.dxChain != nullptr) RemovePluginFromSlotTable(m.dxChain, -1, 14);
-  m.dxChain = nullptr;
+  ReleaseTrackPlugins(&m, 0x1000);
   ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
   m.flags = (m.flags & ~0x800u) | 0x400000u;
   if (project != nullptr) UpdateMixerAll(project);
