@@ -171,6 +171,20 @@ void ApplyDynamicsRecord(const MixDynamics& record, DynamicsSettings* dyn) {
   dyn->ownerFlags = static_cast<int32_t>((static_cast<uint32_t>(dyn->ownerFlags) & ~0x44Cu) | (record.flags & 0x44Cu));
 }
 
+namespace {
+
+// The three parameter words of the reverb a new track starts with.
+void SetDefaultReverbParams(TrackMixSettings* tms) {
+  tms->reverb.roomSize = 20.0f;
+  tms->reverb.decayMs = 1500.0f;
+  tms->reverb.damping = 0.75f;
+  tms->reverbParams[0] = 20.0;
+  tms->reverbParams[1] = 1500.0;
+  tms->reverbParams[2] = 0.75;
+}
+
+}  // namespace
+
 void InitTrackMixSettings(TrackMixSettings* tms) {
   if (tms == nullptr) return;
   std::memset(tms, 0, sizeof *tms);
@@ -178,12 +192,7 @@ void InitTrackMixSettings(TrackMixSettings* tms) {
   tms->flags = 0x400000;
   tms->dynamics = StandardDynamicsDefault();
   tms->echo = DefaultEchoSettings();
-  tms->reverb.roomSize = 20.0f;
-  tms->reverb.decayMs = 1500.0f;
-  tms->reverb.damping = 0.75f;
-  tms->reverbParams[0] = 20.0;
-  tms->reverbParams[1] = 1500.0;
-  tms->reverbParams[2] = 0.75;
+  SetDefaultReverbParams(tms);
   std::memcpy(tms->slotOrder, kDefaultSlotOrder, sizeof kDefaultSlotOrder);
   tms->volume = 0x7fff;
   tms->gain = 0x7fff;
@@ -241,20 +250,6 @@ MasterMixState* GetOutputMixState(ProjektInfo* project, int32_t outputId) {
   return MasterMixStateOf(project, false);
 }
 
-namespace {
-
-// The three parameter words of the reverb a new track starts with.
-void SetDefaultReverbParams(TrackMixSettings* tms) {
-  tms->reverb.roomSize = 20.0f;
-  tms->reverb.decayMs = 1500.0f;
-  tms->reverb.damping = 0.75f;
-  tms->reverbParams[0] = 20.0;
-  tms->reverbParams[1] = 1500.0;
-  tms->reverbParams[2] = 0.75;
-}
-
-}  // namespace
-
 void InitMasterMixState(MasterMixState* state) {
   if (state == nullptr) return;
   state->flags = 0x400000;
@@ -279,7 +274,6 @@ void SetDefaultTrackMixSettings(TrackMixSettings* tms) {
   InitTrackMixSettings(tms);
   // Every track of a new arrangement has its EQ switched in (flat).
   tms->flags = 0x40;
-  SetDefaultReverbParams(tms);
   tms->auxSends = nullptr;
 }
 
