@@ -150,7 +150,6 @@ void ClearEngineCounters(TempoPitchEngine* e) {
   e->produced = 0;
   e->blockCounter = 0;
   e->settings.sampleRate = 44100;
-  e->analysisConstant = 5.0;
   e->slots.SetMultiProcessEnd(kUnsetPosition);
   e->dataEndSource = -1;
 }
@@ -163,7 +162,6 @@ void SetEngineDefaults(TempoPitchEngine* e, const StretchSettings& s) {
   // stretching 2; it decides whether the engine runs in its final state.
   e->grainMode = s.modeWord == 3 ? 0 : s.modeWord == 2 ? 2 : 1;
   e->previousResampleRatio = e->resampleRatio;
-  e->analysisConstant = 5.0;
   ProcessSlot cleared;
   e->slots.InitProcessSlots(cleared);
 }
@@ -179,10 +177,8 @@ bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
   e->inputFailed = false;
   if (!ResetEngineState(e)) return false;
   e->positions.fill(0);
-  SetStretchRatio(e, e->settings, s.speedRatio);
   e->slots.SetMultiProcessEnd(kUnsetPosition);
   e->dataEndSource = -1;
-  e->analysisConstant = 5.0;
   // The monophone voice's pitch analysis (its input analysis).
   if (e->mode == 3) {
     const PitchAnalysisSettings analysis{0, e->sampleRate, e->settings.detectorVersion};
@@ -261,7 +257,6 @@ void ResetStreamPointers(TempoPitchEngine* e) {
 bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   if (!e) return false;
   SetEngineDefaults(e, s);
-  SetStretchRatio(e, e->settings, s.speedRatio);
   if (!ResetEngineStreams(e, s)) return false;
   ApplyStretchSettings(e, e->settings);
   ResetStreamPointers(e);

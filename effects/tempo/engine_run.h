@@ -34,9 +34,8 @@ void SetEngineDefaults(TempoPitchEngine* engine, const StretchSettings& settings
 // them again.
 void FreeEngineBuffers(TempoPitchEngine* engine);
 
-// A fresh run: SetEngineDefaults, SetStretchRatio, ResetEngineStreams,
-// ApplyStretchSettings, then the output stage for the ratio. False without
-// memory.
+// A fresh run: SetEngineDefaults, ResetEngineStreams, ApplyStretchSettings,
+// then the output stage for the ratio. False without memory.
 [[nodiscard]] bool ConfigureTempoPitchEngine(TempoPitchEngine* engine, const StretchSettings& settings);
 
 // --- the engine's thread, no allocation ---
