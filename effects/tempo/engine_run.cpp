@@ -129,11 +129,10 @@ void ApplyStretchSettings(TempoPitchEngine* e, const StretchSettings& s) {
   SetStretchRatio(e, s, s.speedRatio);
 }
 
-void InitTempoPitchEngine(TempoPitchEngine* e, int32_t multiplier, int32_t playBufferLength) {
+void InitTempoPitchEngine(TempoPitchEngine* e) {
   if (!e) return;
   ResetGrainProcessorState(e);
   ClearEngineCounters(e);
-  e->streamLength = std::max(multiplier, 1) * std::max(playBufferLength, 0) * 2;
 }
 
 void ResetGrainProcessorState(TempoPitchEngine* e) {
@@ -148,7 +147,6 @@ void ClearEngineCounters(TempoPitchEngine* e) {
   e->stretchedDone = 0;
   e->consumed = 0;
   e->produced = 0;
-  e->blockCounter = 0;
   e->settings.sampleRate = 44100;
   e->slots.SetMultiProcessEnd(kUnsetPosition);
   e->dataEndSource = -1;
@@ -172,7 +170,6 @@ bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
   if (e->settings.blockLength < 1) e->settings.blockLength = 44100;
   e->sampleRate = e->settings.sampleRate;
   SetStretchRatio(e, e->settings, s.speedRatio);
-  e->blockCounter = 0;
   e->firstBlock = true;
   e->inputFailed = false;
   if (!ResetEngineState(e)) return false;
@@ -327,7 +324,6 @@ void RestartStream(TempoPitchEngine* e, int64_t output) {
     e->markers->beatCount = e->markers->beatBase;
     e->markers->barCount = 0;
   }
-  ++e->restarts;
 }
 
 // Lays the grains of the stretched frames [blockStart, blockEnd) by the

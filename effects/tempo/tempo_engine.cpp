@@ -108,7 +108,7 @@ TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32
     return nullptr;
   }
   e->ringLength = ringLength;
-  InitTempoPitchEngine(e, multiplier, GetPlayBufferSize());
+  InitTempoPitchEngine(e);
   return e;
 }
 
@@ -145,7 +145,6 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
 int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float tempo, float pitch, uint8_t* block,
                        int32_t frames) {
   e->inputFailed = false;
-  e->flags = job.switches;
   const float speed = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
   StretchSettings settings = e->settings;
   settings.pitch = pitch;
