@@ -320,10 +320,7 @@ void RestartStream(TempoPitchEngine* e, int64_t output) {
     (void)e->ring->ResetRing(e->ring->capacity() - e->ring->baseSize());
     e->ring->clearFresh();
   }
-  if (e->markers) {
-    e->markers->beatCount = e->markers->beatBase;
-    e->markers->barCount = 0;
-  }
+  if (e->markers) e->markers->Rewind();
 }
 
 // Lays the grains of the stretched frames [blockStart, blockEnd) by the

@@ -153,8 +153,7 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     // A fresh run (a new play, a reset) takes its markers anew as the ring
     // hands them on: the last run's would stand before them, out of order,
     // and a full list would fail every block.
-    e->markers->beatCount = e->markers->beatBase;
-    e->markers->barCount = 0;
+    e->markers->Rewind();
     e->markers->overflow = false;
     ChooseMode(e, job, std::max(job.beatCount, e->markers->beatCount));
     const StretchCodeInfo* row = FindStretchCode(e->runCode);
