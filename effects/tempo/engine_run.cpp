@@ -46,9 +46,8 @@ void ReadAheadTo(void* user, int64_t frame) {
   if (!e->ring) return;
   while (frame > e->ring->newestEnd()) {
     const int64_t step = std::min<int64_t>(frame - e->ring->newestEnd(), e->ring->capacity() / 2);
-    // Read in the ring's own kind: only the fill matters here.
-    const int64_t last = e->ring->newestEnd() + step - 1;
-    if (step <= 0 || (e->ring->kind() == 1 ? ReadRing16(nullptr, last, 1, e) : ReadRingFloat(nullptr, last, 1, e)) < 0) {
+    // Only the fill matters here: nothing is copied out, whatever the kind.
+    if (step <= 0 || ReadRingFloat(nullptr, e->ring->newestEnd() + step - 1, 1, e) < 0) {
       e->inputFailed = true;
       return;
     }
