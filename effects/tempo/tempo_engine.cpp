@@ -275,6 +275,9 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
     const PitchBlockResult lane =
         AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 0, 1.0);
     pitch = static_cast<float>(std::clamp(lane.semitones, -24.0, 24.0));
+    // Only a lane value that is no number gets past the clamp.
+    if (!(pitch >= -24.0f && pitch <= 24.0f))
+      rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Auto Pitchfaktor falsch");
     if (job.code == kStretchSlicing && std::fabs(pitch) < 0.05f) pitch = 0.0f;
   }
   const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != kStretchMonophone || job.formant == 0.0f);
