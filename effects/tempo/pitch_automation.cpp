@@ -6,6 +6,7 @@
 
 #include "effects/framework/audio_effect.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/playback/object_editor.h"
 
 namespace rx::tempo {
 
@@ -18,8 +19,6 @@ constexpr int32_t kObjectSourceKind = 4;
 bool ReadMainLane(void* user, int64_t position, float* semitones) {
   return ReadEffectPitchLane(static_cast<CAudioEffect*>(user), kPitchLaneId, position, semitones);
 }
-
-double Semitones(double ratio) { return ratio > 0.0 ? 12.0 * std::log2(ratio) : 0.0; }
 
 }  // namespace
 
@@ -154,7 +153,7 @@ PitchBlockResult PitchAutomation::AnalyseRing(const PitchLane& lane, int64_t sta
   } else {
     result.ratio = speeds ? (length > 0.0 ? n / length : 1.0) : length / n;
   }
-  result.semitones = result.ratio == 1.0 ? 0.0 : Semitones(result.ratio);
+  result.semitones = result.ratio == 1.0 ? 0.0 : PitchRatioToSemitones(result.ratio);
   readSum_ += result.readLength;
   return result;
 }
@@ -177,7 +176,7 @@ PitchBlockResult PitchAutomation::AnalyseBlock(const PitchLane& lane, int64_t st
   }
   result.readLength = read;
   result.ratio = read == n ? 1.0 : static_cast<double>(read) / n;
-  result.semitones = result.ratio == 1.0 ? 0.0 : Semitones(result.ratio);
+  result.semitones = result.ratio == 1.0 ? 0.0 : PitchRatioToSemitones(result.ratio);
   readSum_ += read;
   return result;
 }
