@@ -76,7 +76,6 @@ void PitchAutomation::Reset() {
 
 void PitchAutomation::StartStage(bool ringMode, int64_t position) {
   mode = ringMode ? 1 : 0;
-  direction = 1;
   stage = StageCursor{};
   stage.position = position;
 }
