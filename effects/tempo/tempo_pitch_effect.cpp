@@ -190,13 +190,11 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
     if (GetParameterValueById(kSliceResamplingParameter) > 0.5f) switches |= rx::tempo::kJobSliceResampling;
     if (GetParameterValueById(kHqGrainParameter) > 0.5f) switches |= rx::tempo::kJobHqGrains;
     // The object's own long-transition hint counts as the effect's flag.
-    // A member of a chain reads through its owner, which holds the source.
+    // A member of a chain reads through its owner, whose source is the
+    // object's stream.
     const CAudioEffect* owner = FindEffectBySourceKind(rx::kObjectStreamSourceKind);
-    const TAFXSourceDesc* source = nullptr;
-    if (owner) source = owner->GetFillContext() && owner->GetFillContext()->source ? owner->GetFillContext()->source
-                                                                                    : owner->GetFillSourceDesc();
-    if (source && source->kind == rx::kObjectStreamSourceKind && source->data &&
-        source->dataLength >= static_cast<int32_t>(sizeof(rx::ObjectStreamSource))) {
+    const TAFXSourceDesc* source = owner ? owner->CurrentFillSource() : nullptr;
+    if (source && source->data && source->dataLength >= static_cast<int32_t>(sizeof(rx::ObjectStreamSource))) {
       const rx::PlayListEntry* object = static_cast<const rx::ObjectStreamSource*>(source->data)->object;
       if (object && (object->ple_Flags2 & kObjectLongTransitionHint)) job.jobFlags |= rx::tempo::kJobFlagLongTransition;
     }
