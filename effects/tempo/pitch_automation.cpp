@@ -6,6 +6,7 @@
 
 #include "effects/framework/audio_effect.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/mixing/object_stream.h"
 #include "engine/playback/object_editor.h"
 
 namespace rx::tempo {
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int32_t kPitchLaneId = 4;
 constexpr uint32_t kLaneHasNoValue = 0x20 | 0x40;
-constexpr int32_t kObjectSourceKind = 4;
 
 bool ReadMainLane(void* user, int64_t position, float* semitones) {
   return ReadEffectPitchLane(static_cast<CAudioEffect*>(user), kPitchLaneId, position, semitones);
@@ -27,7 +27,7 @@ bool ReadEffectPitchLane(CAudioEffect* effect, int32_t laneId, int64_t position,
   TAFXAutomationQuery q;
   q.position = position;
   q.laneId = laneId;
-  q.sourceKind = kObjectSourceKind;
+  q.sourceKind = kObjectStreamSourceKind;
   q.minimum = -64.0f;
   q.maximum = 64.0f;
   const float value = effect->GetAutomatedValue(&q);
