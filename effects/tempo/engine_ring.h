@@ -36,6 +36,13 @@ struct RingMarkerSink {
   // Set when more markers came than the arrays hold; the engine fails the
   // block instead of overwriting the oldest positions.
   bool overflow = false;
+
+  // The stream starts over: beats after the kept base and bars are taken
+  // anew as the ring hands them on.
+  void Rewind() {
+    beatCount = beatBase;
+    barCount = 0;
+  }
 };
 
 class EngineRingBuffer {

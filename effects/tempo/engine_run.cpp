@@ -46,9 +46,8 @@ void ReadAheadTo(void* user, int64_t frame) {
   if (!e->ring) return;
   while (frame > e->ring->newestEnd()) {
     const int64_t step = std::min<int64_t>(frame - e->ring->newestEnd(), e->ring->capacity() / 2);
-    // Read in the ring's own kind: only the fill matters here.
-    const int64_t last = e->ring->newestEnd() + step - 1;
-    if (step <= 0 || (e->ring->kind() == 1 ? ReadRing16(nullptr, last, 1, e) : ReadRingFloat(nullptr, last, 1, e)) < 0) {
+    // Only the fill matters here: nothing is copied out, whatever the kind.
+    if (step <= 0 || ReadRingFloat(nullptr, e->ring->newestEnd() + step - 1, 1, e) < 0) {
       e->inputFailed = true;
       return;
     }
@@ -129,11 +128,10 @@ void ApplyStretchSettings(TempoPitchEngine* e, const StretchSettings& s) {
   SetStretchRatio(e, s, s.speedRatio);
 }
 
-void InitTempoPitchEngine(TempoPitchEngine* e, int32_t multiplier, int32_t playBufferLength) {
+void InitTempoPitchEngine(TempoPitchEngine* e) {
   if (!e) return;
   ResetGrainProcessorState(e);
   ClearEngineCounters(e);
-  e->streamLength = std::max(multiplier, 1) * std::max(playBufferLength, 0) * 2;
 }
 
 void ResetGrainProcessorState(TempoPitchEngine* e) {
@@ -148,9 +146,7 @@ void ClearEngineCounters(TempoPitchEngine* e) {
   e->stretchedDone = 0;
   e->consumed = 0;
   e->produced = 0;
-  e->blockCounter = 0;
   e->settings.sampleRate = 44100;
-  e->analysisConstant = 5.0;
   e->slots.SetMultiProcessEnd(kUnsetPosition);
   e->dataEndSource = -1;
 }
@@ -163,7 +159,6 @@ void SetEngineDefaults(TempoPitchEngine* e, const StretchSettings& s) {
   // stretching 2; it decides whether the engine runs in its final state.
   e->grainMode = s.modeWord == 3 ? 0 : s.modeWord == 2 ? 2 : 1;
   e->previousResampleRatio = e->resampleRatio;
-  e->analysisConstant = 5.0;
   ProcessSlot cleared;
   e->slots.InitProcessSlots(cleared);
 }
@@ -174,15 +169,12 @@ bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
   if (e->settings.blockLength < 1) e->settings.blockLength = 44100;
   e->sampleRate = e->settings.sampleRate;
   SetStretchRatio(e, e->settings, s.speedRatio);
-  e->blockCounter = 0;
   e->firstBlock = true;
   e->inputFailed = false;
   if (!ResetEngineState(e)) return false;
   e->positions.fill(0);
-  SetStretchRatio(e, e->settings, s.speedRatio);
   e->slots.SetMultiProcessEnd(kUnsetPosition);
   e->dataEndSource = -1;
-  e->analysisConstant = 5.0;
   // The monophone voice's pitch analysis (its input analysis).
   if (e->mode == 3) {
     const PitchAnalysisSettings analysis{0, e->sampleRate, e->settings.detectorVersion};
@@ -261,7 +253,6 @@ void ResetStreamPointers(TempoPitchEngine* e) {
 bool ConfigureTempoPitchEngine(TempoPitchEngine* e, const StretchSettings& s) {
   if (!e) return false;
   SetEngineDefaults(e, s);
-  SetStretchRatio(e, e->settings, s.speedRatio);
   if (!ResetEngineStreams(e, s)) return false;
   ApplyStretchSettings(e, e->settings);
   ResetStreamPointers(e);
@@ -328,11 +319,7 @@ void RestartStream(TempoPitchEngine* e, int64_t output) {
     (void)e->ring->ResetRing(e->ring->capacity() - e->ring->baseSize());
     e->ring->clearFresh();
   }
-  if (e->markers) {
-    e->markers->beatCount = e->markers->beatBase;
-    e->markers->barCount = 0;
-  }
-  ++e->restarts;
+  if (e->markers) e->markers->Rewind();
 }
 
 // Lays the grains of the stretched frames [blockStart, blockEnd) by the

@@ -12,9 +12,8 @@ namespace rx::tempo {
 
 // --- not on the audio thread: these allocate ---
 
-// The engine's constructor part: cleared grain processor and counters, the
-// stream length of multiplier x play buffer x 2 values.
-void InitTempoPitchEngine(TempoPitchEngine* engine, int32_t multiplier, int32_t playBufferLength);
+// The engine's constructor part: cleared grain processor and counters.
+void InitTempoPitchEngine(TempoPitchEngine* engine);
 // Drops every grain and the grain processor's positions.
 void ResetGrainProcessorState(TempoPitchEngine* engine);
 // Run counters cleared, sample rate 44100, pending positions unset.
@@ -22,7 +21,7 @@ void ClearEngineCounters(TempoPitchEngine* engine);
 // The settings taken over with the grain base 1000, the grain mode of the
 // mode word and the process slots from a cleared template.
 void SetEngineDefaults(TempoPitchEngine* engine, const StretchSettings& settings);
-// A fresh stream: rate, ratios, block counter 0, ResetEngineState, the
+// A fresh stream: rate, ratios, ResetEngineState, the
 // position list cleared, the monophone voice's pitch analysis prepared.
 [[nodiscard]] bool ResetEngineStreams(TempoPitchEngine* engine, const StretchSettings& settings);
 // The modes' states and the drift cleared, then AllocEngineBuffers.
@@ -34,9 +33,8 @@ void SetEngineDefaults(TempoPitchEngine* engine, const StretchSettings& settings
 // them again.
 void FreeEngineBuffers(TempoPitchEngine* engine);
 
-// A fresh run: SetEngineDefaults, SetStretchRatio, ResetEngineStreams,
-// ApplyStretchSettings, then the output stage for the ratio. False without
-// memory.
+// A fresh run: SetEngineDefaults, ResetEngineStreams, ApplyStretchSettings,
+// then the output stage for the ratio. False without memory.
 [[nodiscard]] bool ConfigureTempoPitchEngine(TempoPitchEngine* engine, const StretchSettings& settings);
 
 // --- the engine's thread, no allocation ---

@@ -108,7 +108,7 @@ TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32
     return nullptr;
   }
   e->ringLength = ringLength;
-  InitTempoPitchEngine(e, multiplier, GetPlayBufferSize());
+  InitTempoPitchEngine(e);
   return e;
 }
 
@@ -145,7 +145,6 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
 int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float tempo, float pitch, uint8_t* block,
                        int32_t frames) {
   e->inputFailed = false;
-  e->flags = job.switches;
   const float speed = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
   StretchSettings settings = e->settings;
   settings.pitch = pitch;
@@ -154,8 +153,7 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     // A fresh run (a new play, a reset) takes its markers anew as the ring
     // hands them on: the last run's would stand before them, out of order,
     // and a full list would fail every block.
-    e->markers->beatCount = e->markers->beatBase;
-    e->markers->barCount = 0;
+    e->markers->Rewind();
     e->markers->overflow = false;
     ChooseMode(e, job, std::max(job.beatCount, e->markers->beatCount));
     const StretchCodeInfo* row = FindStretchCode(e->runCode);
@@ -277,6 +275,9 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
     const PitchBlockResult lane =
         AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 0, 1.0);
     pitch = static_cast<float>(std::clamp(lane.semitones, -24.0, 24.0));
+    // Only a lane value that is no number gets past the clamp.
+    if (!(pitch >= -24.0f && pitch <= 24.0f))
+      rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Auto Pitchfaktor falsch");
     if (job.code == kStretchSlicing && std::fabs(pitch) < 0.05f) pitch = 0.0f;
   }
   const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != kStretchMonophone || job.formant == 0.0f);

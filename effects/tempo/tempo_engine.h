@@ -114,21 +114,13 @@ struct TempoPitchEngine {
   bool configured = false;
   bool firstBlock = true;
   StretchSettings settings;
-  // Values of the stream (multiplier x play buffer x 2) and the blocks run
-  // since the last configuration.
-  int32_t streamLength = 0;
-  int32_t blockCounter = 0;
-  // The job's switch bits of the current block (kJob...).
-  uint32_t flags = 0;
   // Grain mode of the mode word (1 slicing, 0 standard, 2 marker
   // stretching); any other than 1 runs the engine in its final state, in
   // which a slot done at the data end restarts the whole stream.
   int32_t grainMode = 1;
   int32_t processingState = 1;
-  // Source position of the "Data end" the slots end at (-1: none), and the
-  // times the stream started over there.
+  // Source position of the "Data end" the slots end at (-1: none).
   int64_t dataEndSource = -1;
-  int32_t restarts = 0;
 
   // Mode and its options, chosen by the code on a fresh run.
   int32_t mode = 0;

@@ -291,10 +291,7 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   const TrackMixSettings& tms = t->si_MixSettings;
   r.SetI32(TrackInfoChunk::kAuxSends, TrackAuxSendCount(tms));
   float mixParams[3];
-  for (int i = 0; i < 3; ++i) {
-    const uint32_t bits = r.U32(TrackInfoChunk::kMixParams + 4 * i);
-    std::memcpy(&mixParams[i], &bits, sizeof bits);
-  }
+  for (int i = 0; i < 3; ++i) mixParams[i] = r.F32(TrackInfoChunk::kMixParams + 4 * i);
   ReplaceTrackMixChunks(&st->chunks, TrackSurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
 }
 

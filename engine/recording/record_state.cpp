@@ -4,10 +4,10 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/project_engine.h"
-#include "engine/storage/systembase.h"
 #include "shell/services/storage_diskspace.h"
 
 namespace rx {
@@ -49,15 +49,9 @@ bool GetRecordUnitPunchRange(const ProjektInfo* project, const SampleInfo* /*tra
 }
 
 bool IsOpenProjekt(const void* pointer, int which) {
-  if (pointer == nullptr || SysBase == nullptr) return false;
-  const auto in = [&](const ListHeader* list) {
-    for (const ProjektInfo* q = ListFirstAs<ProjektInfo>(list); q; q = ListNextAs(q)) {
-      if (q == pointer) return true;
-    }
-    return false;
-  };
-  return ((which & kOpenWaveProjekt) != 0 && in(&SysBase->sb_Projekts)) ||
-         ((which & kOpenArrangement) != 0 && in(&SysBase->sb_PLProjekts));
+  if (pointer == nullptr) return false;
+  return ((which & kOpenWaveProjekt) != 0 && IsValidPhysicalPI(pointer) != 0) ||
+         ((which & kOpenArrangement) != 0 && IsValidVip(pointer) != 0);
 }
 
 bool IsInputMonitoringOn(ProjektInfo* project) {

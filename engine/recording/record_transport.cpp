@@ -434,7 +434,6 @@ bool PrepareTrackRecordTargets(ProjektInfo* project) {
     }
     SetProjektFileExtension(name, (unit->modeFlags & 0x2) ? 0x2 : 0x1);
     std::snprintf(slot.name, sizeof slot.name, "%s", name.c_str());
-    if (slot.project != nullptr && !IsOpenProjekt(slot.project, kOpenWaveProjekt)) slot.project = nullptr;
     slot.project = FindPhysicalProjectForThisMultiTrack(project, i, unit->modeFlags, stereo, true);
     if (IsLastTrackOnUnit(t) && !PrepareRecordTargets(unit, project, i)) return false;
   }

@@ -171,6 +171,20 @@ void ApplyDynamicsRecord(const MixDynamics& record, DynamicsSettings* dyn) {
   dyn->ownerFlags = static_cast<int32_t>((static_cast<uint32_t>(dyn->ownerFlags) & ~0x44Cu) | (record.flags & 0x44Cu));
 }
 
+namespace {
+
+// The three parameter words of the reverb a new track starts with.
+void SetDefaultReverbParams(TrackMixSettings* tms) {
+  tms->reverb.roomSize = 20.0f;
+  tms->reverb.decayMs = 1500.0f;
+  tms->reverb.damping = 0.75f;
+  tms->reverbParams[0] = 20.0;
+  tms->reverbParams[1] = 1500.0;
+  tms->reverbParams[2] = 0.75;
+}
+
+}  // namespace
+
 void InitTrackMixSettings(TrackMixSettings* tms) {
   if (tms == nullptr) return;
   std::memset(tms, 0, sizeof *tms);
@@ -178,12 +192,7 @@ void InitTrackMixSettings(TrackMixSettings* tms) {
   tms->flags = 0x400000;
   tms->dynamics = StandardDynamicsDefault();
   tms->echo = DefaultEchoSettings();
-  tms->reverb.roomSize = 20.0f;
-  tms->reverb.decayMs = 1500.0f;
-  tms->reverb.damping = 0.75f;
-  tms->reverbParams[0] = 20.0;
-  tms->reverbParams[1] = 1500.0;
-  tms->reverbParams[2] = 0.75;
+  SetDefaultReverbParams(tms);
   std::memcpy(tms->slotOrder, kDefaultSlotOrder, sizeof kDefaultSlotOrder);
   tms->volume = 0x7fff;
   tms->gain = 0x7fff;
@@ -241,20 +250,6 @@ MasterMixState* GetOutputMixState(ProjektInfo* project, int32_t outputId) {
   return MasterMixStateOf(project, false);
 }
 
-namespace {
-
-// The three parameter words of the reverb a new track starts with.
-void SetDefaultReverbParams(TrackMixSettings* tms) {
-  tms->reverb.roomSize = 20.0f;
-  tms->reverb.decayMs = 1500.0f;
-  tms->reverb.damping = 0.75f;
-  tms->reverbParams[0] = 20.0;
-  tms->reverbParams[1] = 1500.0;
-  tms->reverbParams[2] = 0.75;
-}
-
-}  // namespace
-
 void InitMasterMixState(MasterMixState* state) {
   if (state == nullptr) return;
   state->flags = 0x400000;
@@ -279,7 +274,6 @@ void SetDefaultTrackMixSettings(TrackMixSettings* tms) {
   InitTrackMixSettings(tms);
   // Every track of a new arrangement has its EQ switched in (flat).
   tms->flags = 0x40;
-  SetDefaultReverbParams(tms);
   tms->auxSends = nullptr;
 }
 
@@ -300,6 +294,18 @@ void ApplyProjectMixDefaults(ProjektInfo* project) {
   if (first != nullptr && first->si_Channels == 2) master->flags |= 0x1;
 }
 
+namespace {
+
+// A track's plug-ins: its two slot objects (released for good with 0x1000,
+// else closed) and its slot table.
+void ReleaseTrackPlugins(TrackMixSettings* m, uint32_t flags) {
+  ReleaseTrackPluginSlots(m, flags);
+  if (m->dxChain != nullptr) RemovePluginFromSlotTable(m->dxChain, -1, 14);
+  m->dxChain = nullptr;
+}
+
+}  // namespace
+
 void FreeTrackMixResources(SampleInfo* track, uint32_t flags) {
   if (track == nullptr) return;
   TrackMixSettings& m = track->si_MixSettings;
@@ -311,9 +317,7 @@ void FreeTrackMixResources(SampleInfo* track, uint32_t flags) {
   if ((flags & 0x10000000) != 0) {
     // The aux sends and plug-in slots stay with a track that stays: the
     // copies over it (undo) do not carry them.
-    ReleaseTrackPluginSlots(&m, flags & 0x1000);
-    if (m.dxChain != nullptr) RemovePluginFromSlotTable(m.dxChain, -1, 14);
-    m.dxChain = nullptr;
+    ReleaseTrackPlugins(&m, flags & 0x1000);
     FreeAuxSends(&m);
     FreeTrackBusInput(&m);
     FreeTrackMixExtension(track);
@@ -399,9 +403,7 @@ int PasteTrackMixFromClipboard(ProjektInfo* project, SampleInfo* track) {
   if (track == nullptr) return 1;
   void* ownSends = track->si_MixSettings.auxSends;
   FreeTrackMixResources(track, 0x1000);
-  ReleaseTrackPluginSlots(&track->si_MixSettings, 0x1000);
-  if (track->si_MixSettings.dxChain != nullptr) RemovePluginFromSlotTable(track->si_MixSettings.dxChain, -1, 14);
-  track->si_MixSettings.dxChain = nullptr;
+  ReleaseTrackPlugins(&track->si_MixSettings, 0x1000);
   CopyTrackMixSettings(project, track, &c.track, 0x4260000);
   track->si_MixSettings.auxSends = ownSends;
   if (project != nullptr) {
@@ -429,9 +431,7 @@ void ResetTrackMix(ProjektInfo* project, SampleInfo* track) {
   m.echo = DefaultEchoSettings();
   m.reverb = ReverbState{};
   SetDefaultReverbParams(&m);
-  ReleaseTrackPluginSlots(&m, 0x1000);
-  if (m.dxChain != nullptr) RemovePluginFromSlotTable(m.dxChain, -1, 14);
-  m.dxChain = nullptr;
+  ReleaseTrackPlugins(&m, 0x1000);
   ReleaseEffectChainArray(m.fxChains, m.fxChainCount);
   m.flags = (m.flags & ~0x800u) | 0x400000u;
   if (project != nullptr) UpdateMixerAll(project);
