@@ -284,8 +284,12 @@ int CAudioEffect::EnableAutomation(int32_t laneId, int kind, bool on) {
   return result;
 }
 
+const TAFXSourceDesc* CAudioEffect::CurrentFillSource() const {
+  return (fillContext_ && fillContext_->source) ? fillContext_->source : fillSource_;
+}
+
 CAudioEffect* CAudioEffect::FindEffectBySourceKind(int sourceKind) {
-  const TAFXSourceDesc* source = (fillContext_ && fillContext_->source) ? fillContext_->source : fillSource_;
+  const TAFXSourceDesc* source = CurrentFillSource();
   if (!source) return nullptr;
   if (source->kind == 0 || source->kind == 3 || source->kind == 4)
     return (source->kind == sourceKind && GetEffectClass() == AFX_CLASS_CHAIN) ? this : nullptr;

@@ -498,6 +498,9 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   void TakeFifoMarkersIntoFill(const uint8_t* block);
   TAFXFillContext* GetFillContext() const { return fillContext_; }
   TAFXSourceDesc* GetFillSourceDesc() const { return fillSource_; }
+  // The source the effect fills from now: its fill context's, else the one
+  // set with SetFillSource (null without either).
+  const TAFXSourceDesc* CurrentFillSource() const;
   FillCallback GetFillCallback() const { return fillCallback_; }
   int64_t GetFillStart() const { return fillStart_; }
   int64_t GetProcessedBytes() const { return processedBytes_; }

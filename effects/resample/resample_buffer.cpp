@@ -28,9 +28,6 @@ constexpr ExactPair kExactPairs[] = {
 // 44.1 kHz) still finds its exact pair; the pairs lie far further apart.
 constexpr double kExactPairTolerance = 0.0005;
 
-// The ratio for the next output (direction 1) or input (direction 0) frame.
-inline double NextRingRatio(PitchAutomation& a) { return a.NextStageRatio(); }
-
 template <typename T, typename Store>
 int LinearResample(int inputFrames, int requestedFrames, const T* in, T* out, int maxOut, int channels, double ratio,
                    LinearResampleState& s, PitchAutomation* automation, Store store) {
@@ -40,16 +37,12 @@ int LinearResample(int inputFrames, int requestedFrames, const T* in, T* out, in
   const int ch = channels == 1 ? 1 : 2;
   int produced = 0;
   for (int i = 0; i < inputFrames; ++i) {
-    if (ring && automation->direction == 0) {
-      const double v = NextRingRatio(*automation);
-      ratio = v != 0.0 ? 1.0 / v : ratio;
-    }
     for (int c = 0; c < ch; ++c) s.current[c] = in[static_cast<int64_t>(i) * ch + c];
     while (s.inPos >= s.outPos && produced < maxOut) {
       const double frac = s.inPos - s.outPos;
       for (int c = 0; c < ch; ++c)
         out[static_cast<int64_t>(produced) * ch + c] = store((1.0 - frac) * s.current[c] + frac * s.previous[c]);
-      if (ring && automation->direction == 1) ratio = NextRingRatio(*automation);
+      if (ring) ratio = automation->NextStageRatio();
       s.outPos += ratio > 0.0 ? 1.0 / ratio : 1.0;
       ++produced;
     }

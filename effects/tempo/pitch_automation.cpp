@@ -6,6 +6,8 @@
 
 #include "effects/framework/audio_effect.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/mixing/object_stream.h"
+#include "engine/playback/object_editor.h"
 
 namespace rx::tempo {
 
@@ -13,13 +15,10 @@ namespace {
 
 constexpr int32_t kPitchLaneId = 4;
 constexpr uint32_t kLaneHasNoValue = 0x20 | 0x40;
-constexpr int32_t kObjectSourceKind = 4;
 
 bool ReadMainLane(void* user, int64_t position, float* semitones) {
   return ReadEffectPitchLane(static_cast<CAudioEffect*>(user), kPitchLaneId, position, semitones);
 }
-
-double Semitones(double ratio) { return ratio > 0.0 ? 12.0 * std::log2(ratio) : 0.0; }
 
 }  // namespace
 
@@ -28,7 +27,7 @@ bool ReadEffectPitchLane(CAudioEffect* effect, int32_t laneId, int64_t position,
   TAFXAutomationQuery q;
   q.position = position;
   q.laneId = laneId;
-  q.sourceKind = kObjectSourceKind;
+  q.sourceKind = kObjectStreamSourceKind;
   q.minimum = -64.0f;
   q.maximum = 64.0f;
   const float value = effect->GetAutomatedValue(&q);
@@ -77,7 +76,6 @@ void PitchAutomation::Reset() {
 
 void PitchAutomation::StartStage(bool ringMode, int64_t position) {
   mode = ringMode ? 1 : 0;
-  direction = 1;
   stage = StageCursor{};
   stage.position = position;
 }
@@ -154,7 +152,7 @@ PitchBlockResult PitchAutomation::AnalyseRing(const PitchLane& lane, int64_t sta
   } else {
     result.ratio = speeds ? (length > 0.0 ? n / length : 1.0) : length / n;
   }
-  result.semitones = result.ratio == 1.0 ? 0.0 : Semitones(result.ratio);
+  result.semitones = result.ratio == 1.0 ? 0.0 : PitchRatioToSemitones(result.ratio);
   readSum_ += result.readLength;
   return result;
 }
@@ -177,7 +175,7 @@ PitchBlockResult PitchAutomation::AnalyseBlock(const PitchLane& lane, int64_t st
   }
   result.readLength = read;
   result.ratio = read == n ? 1.0 : static_cast<double>(read) / n;
-  result.semitones = result.ratio == 1.0 ? 0.0 : Semitones(result.ratio);
+  result.semitones = result.ratio == 1.0 ? 0.0 : PitchRatioToSemitones(result.ratio);
   readSum_ += read;
   return result;
 }

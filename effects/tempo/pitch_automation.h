@@ -74,11 +74,9 @@ class PitchAutomation {
   // none are there.
   double MeanReadRatio(int32_t length, int64_t limit) const;
 
-  // The output stage's reading. Ring mode (1): one ratio per output frame
-  // (direction 1), used as the stage's ratio; 0: the stage keeps its fixed
-  // ratio.
+  // The output stage's reading. Ring mode (1): one ratio per output frame,
+  // used as the stage's ratio; 0: the stage keeps its fixed ratio.
   int mode = 0;
-  int direction = 1;
   struct StageCursor {
     int64_t position = 0;  // ring position of the stage's next output frame
     int64_t outputMinusRequested = 0;

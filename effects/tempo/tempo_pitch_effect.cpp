@@ -115,15 +115,15 @@ int CTempoPitchEff::GetLatency(void* query) {
 }
 
 void CTempoPitchEff::OnBeforeFill() {
-  constexpr int32_t kObjectSource = 4;
-  EnableSourceAutomation(4, 0, kObjectSource, GetParameterValueById(kAutomationParameter) > 0.5f);
+  EnableSourceAutomation(4, 0, rx::kObjectStreamSourceKind, GetParameterValueById(kAutomationParameter) > 0.5f);
   const float voices = GetParameterValueById(kHarmonizerVoicesParameter);
-  for (int32_t v = 0; v < 3; ++v) EnableSourceAutomation(14 + v, 0, kObjectSource, voices > static_cast<float>(v));
+  for (int32_t v = 0; v < 3; ++v)
+    EnableSourceAutomation(14 + v, 0, rx::kObjectStreamSourceKind, voices > static_cast<float>(v));
 }
 
 int CTempoPitchEff::ApplyPendingChanges(uint32_t, uint32_t option) {
   if (option & 1) {
-    if (CAudioEffect* owner = FindEffectBySourceKind(4)) owner->RequestAutomationRestart();
+    if (CAudioEffect* owner = FindEffectBySourceKind(rx::kObjectStreamSourceKind)) owner->RequestAutomationRestart();
   }
   return 0;
 }
@@ -165,7 +165,7 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       if (blockCount_ > 0) {
         // A running job does not change its kind of stretch: the chain that
         // owns the source restarts and this block keeps the last values.
-        CAudioEffect* owner = FindEffectBySourceKind(4);
+        CAudioEffect* owner = FindEffectBySourceKind(rx::kObjectStreamSourceKind);
         if (!owner) owner = FindEffectBySourceKind(0);
         if (owner) {
           owner->SetFlags(kChainRestartFlag);
@@ -190,13 +190,11 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
     if (GetParameterValueById(kSliceResamplingParameter) > 0.5f) switches |= rx::tempo::kJobSliceResampling;
     if (GetParameterValueById(kHqGrainParameter) > 0.5f) switches |= rx::tempo::kJobHqGrains;
     // The object's own long-transition hint counts as the effect's flag.
-    // A member of a chain reads through its owner, which holds the source.
+    // A member of a chain reads through its owner, whose source is the
+    // object's stream.
     const CAudioEffect* owner = FindEffectBySourceKind(rx::kObjectStreamSourceKind);
-    const TAFXSourceDesc* source = nullptr;
-    if (owner) source = owner->GetFillContext() && owner->GetFillContext()->source ? owner->GetFillContext()->source
-                                                                                    : owner->GetFillSourceDesc();
-    if (source && source->kind == rx::kObjectStreamSourceKind && source->data &&
-        source->dataLength >= static_cast<int32_t>(sizeof(rx::ObjectStreamSource))) {
+    const TAFXSourceDesc* source = owner ? owner->CurrentFillSource() : nullptr;
+    if (source && source->data && source->dataLength >= static_cast<int32_t>(sizeof(rx::ObjectStreamSource))) {
       const rx::PlayListEntry* object = static_cast<const rx::ObjectStreamSource*>(source->data)->object;
       if (object && (object->ple_Flags2 & kObjectLongTransitionHint)) job.jobFlags |= rx::tempo::kJobFlagLongTransition;
     }

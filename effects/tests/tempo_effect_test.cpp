@@ -150,6 +150,7 @@ class TempoEffectPlay : public ::testing::Test {
     rx::SetActivePools(pools_.get());
   }
   void TearDown() override {
+    StopObjectChain();
     if (started_) {
       effect_->LocalPlayStop();
       effect_->GlobalPlayStop();
@@ -172,6 +173,31 @@ class TempoEffectPlay : public ::testing::Test {
     effect_->SetOn(true);
     started_ = true;
   }
+  // Plays `effect` (the chain takes it over) as the member of an object's
+  // chain in float frames.
+  void StartObjectChain(CTempoPitchEff* effect) {
+    chain_ = CreateAudioEffectChain(nullptr);
+    ASSERT_EQ(chain_->AppendEffect(effect), 0);
+    chain_->SetProperty(4, 7);
+    chain_->SetProperty(5, 7);
+    const TAFXStreamInfo s = TestStream(0x10);
+    ASSERT_EQ(chain_->GlobalPlayStart(&s), 0);
+    TAFXSourceDesc d = source_.Desc();
+    d.kind = 4;  // an object's chain
+    ASSERT_EQ(chain_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
+    ASSERT_EQ(chain_->LocalPlayStart(0), 0);
+    chainStarted_ = true;
+  }
+  void StopObjectChain() {
+    if (!chain_) return;
+    if (chainStarted_) {
+      chain_->LocalPlayStop();
+      chain_->GlobalPlayStop();
+    }
+    chain_->Release();
+    chain_ = nullptr;
+    chainStarted_ = false;
+  }
   // Plays `frames` output frames in blocks of `block`.
   template <typename T>
   std::vector<T> Play(int64_t frames, int32_t block, int expect = 0) {
@@ -188,6 +214,8 @@ class TempoEffectPlay : public ::testing::Test {
   SignalSource source_;
   std::unique_ptr<CTempoPitchEff> effect_;
   bool started_ = false;
+  CAudioEffChain* chain_ = nullptr;
+  bool chainStarted_ = false;
 };
 
 }  // namespace
@@ -439,17 +467,9 @@ TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
   const uint32_t flags = GetDspSettingsFlags();
   SetDspSettingsFlags(flags | 0x800);
   source_.samples = Tone(440.0, 44100, 4 * 44100, 0.5f);
-  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
   auto* effect = new CTempoPitchEff();
-  ASSERT_EQ(chain->AppendEffect(effect), 0);
-  chain->SetProperty(4, 7);
-  chain->SetProperty(5, 7);
-  const TAFXStreamInfo s = TestStream(0x10);
-  ASSERT_EQ(chain->GlobalPlayStart(&s), 0);
-  TAFXSourceDesc d = source_.Desc();
-  d.kind = 4;  // an object's chain
-  ASSERT_EQ(chain->SetFillSource(&d, 0, &SignalSource::Fill), 0);
-  ASSERT_EQ(chain->LocalPlayStart(0), 0);
+  ASSERT_NO_FATAL_FAILURE(StartObjectChain(effect));
+  CAudioEffChain* chain = chain_;
   chain->SetOn(true);
   effect->SetOn(true);
   effect->SetParameterValueById(kTempoPitchModeParameter, 1.0f);  // code 8
@@ -462,9 +482,7 @@ TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
   effect->SetParameterValueById(kPitchFactorParameter, 12.0f);
   ASSERT_EQ(chain->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 8, nullptr, nullptr), 0);
   EXPECT_TRUE(chain->HasFlag(0x10000));
-  chain->LocalPlayStop();
-  chain->GlobalPlayStop();
-  chain->Release();
+  StopObjectChain();
   SetDspSettingsFlags(flags);
 }
 
@@ -472,17 +490,9 @@ TEST_F(TempoEffectPlay, ARatioCheckTurningWhilePlayingRestartsTheObjectChain) {
 // the object source refill; without the bit nothing happens.
 TEST_F(TempoEffectPlay, PendingAutomationChangesRefreshTheObjectSource) {
   source_.samples = Tone(440.0, 44100, 44100, 0.5f);
-  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
   auto* effect = new CTempoPitchEff();
-  ASSERT_EQ(chain->AppendEffect(effect), 0);
-  chain->SetProperty(4, 7);
-  chain->SetProperty(5, 7);
-  const TAFXStreamInfo s = TestStream(0x10);
-  ASSERT_EQ(chain->GlobalPlayStart(&s), 0);
-  TAFXSourceDesc d = source_.Desc();
-  d.kind = 4;  // an object's chain
-  ASSERT_EQ(chain->SetFillSource(&d, 0, &SignalSource::Fill), 0);
-  ASSERT_EQ(chain->LocalPlayStart(0), 0);
+  ASSERT_NO_FATAL_FAILURE(StartObjectChain(effect));
+  CAudioEffChain* chain = chain_;
   TAFXFillContext* context = chain->GetFillContext();
   ASSERT_NE(context, nullptr);
   context->restartRequest = 0;
@@ -490,9 +500,7 @@ TEST_F(TempoEffectPlay, PendingAutomationChangesRefreshTheObjectSource) {
   EXPECT_EQ(context->restartRequest, 0);
   EXPECT_EQ(effect->ApplyPendingChanges(0, 1), 0);
   EXPECT_EQ(context->restartRequest, 1);
-  chain->LocalPlayStop();
-  chain->GlobalPlayStop();
-  chain->Release();
+  StopObjectChain();
 }
 
 TEST_F(TempoEffectPlay, BeatMarkersThatComeWithTheInputCutTheSegments) {
