@@ -1,0 +1,112 @@
+// The monophone voice (code 16) through the whole engine, swept over
+// fractional pitches: where two grains join, the shifted voice must still
+// cross zero once a period and keep its level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effects/tempo/stretched_length.h"
+#include "effects/tempo/tempo_engine.h"
+#include "tone_measure.h"
+
+using namespace rx::tempo;
+
+namespace {
+
+using tone_test::MedianFrequency;
+using tone_test::Rms;
+using tone_test::Tone;
+
+// Crossing windows long enough for three periods of 82 Hz (110 Hz, -5).
+constexpr int64_t kCrossingWindow = 4096;
+
+// Rising zero crossings (left channel, frames from .. to) that come less
+// than `shortest` frames after the one before: a wave that wiggles back
+// across zero.
+int32_t EarlyCrossings(const std::vector<float>& v, int64_t from, int64_t to, double shortest) {
+  int32_t early = 0;
+  double last = -1.0;
+  for (int64_t i = from; i + 1 < to; ++i) {
+    const float a = v[static_cast<size_t>(2 * i)], b = v[static_cast<size_t>(2 * i + 2)];
+    if (a < 0.0f && b >= 0.0f) {
+      const double t = static_cast<double>(i) + a / (a - b);
+      if (last >= 0.0 && t - last < shortest) ++early;
+      last = t;
+    }
+  }
+  return early;
+}
+
+// A voice-like tone: harmonics falling 12 dB an octave, as a voice's
+// glottal source, so the fundamental sets the crossings (a sawtooth's
+// steep edge, cut by grains into two half edges, crosses twice a period).
+std::vector<float> VoiceTone(double frequency, int32_t rate, int64_t frames) {
+  std::vector<float> v(static_cast<size_t>(2 * frames));
+  for (int64_t i = 0; i < frames; ++i) {
+    double x = 0.0;
+    for (int32_t k = 1; k <= 12; ++k)
+      x += std::sin(2.0 * M_PI * k * frequency * static_cast<double>(i) / rate) / (k * k);
+    v[static_cast<size_t>(2 * i)] = v[static_cast<size_t>(2 * i + 1)] = static_cast<float>(0.4 * x);
+  }
+  return v;
+}
+
+// One tempo a case, so the three sweeps run side by side.
+class MonophoneSweep : public testing::TestWithParam<float> {};
+
+}  // namespace
+
+TEST_P(MonophoneSweep, ShiftedVoicesCrossZeroOncePerPeriodAtEveryPitch) {
+  // Grains join at the marks, where the voice crosses zero upwards; at a
+  // new period the source each join fades in or out is a fraction of a
+  // period off, and a cross-fade that leaves or reaches its end steeply
+  // bends the wave back across zero there (-3.2 to -3.5 semitones at
+  // 220 Hz read 9 to 14 semitones high by their crossings).
+  constexpr int32_t kRate = 44100;
+  constexpr int64_t kFrames = kRate * 3 / 4;
+  struct Input {
+    const char* name;
+    std::vector<float> samples;
+  };
+  const Input inputs[] = {{"sine 110", Tone(110.0, kRate, kFrames, 0.5f)},
+                          {"sine 220", Tone(220.0, kRate, kFrames, 0.5f)},
+                          {"sine 440", Tone(440.0, kRate, kFrames, 0.5f)},
+                          {"voice 150", VoiceTone(150.0, kRate, kFrames)}};
+  const float tempo = GetParam();
+  std::ostringstream failures;
+  int32_t failed = 0;
+  for (const Input& input : inputs) {
+    const double f0 = MedianFrequency(input.samples, 0, kFrames, kRate, kCrossingWindow);
+    ASSERT_GT(f0, 0.0) << input.name;
+    const double level = Rms(input.samples, kFrames / 5, kFrames - kFrames / 5);
+    for (int32_t tenths = -50; tenths <= 50; ++tenths) {
+      TempoPitchJob job;
+      job.code = 16;
+      job.tempo = tempo;
+      job.pitch = static_cast<float>(tenths / 10.0);
+      const int64_t length = StretchedLength(job.code, kFrames, tempo);
+      std::vector<float> out(static_cast<size_t>(2 * length));
+      ASSERT_TRUE(StretchInterleaved(input.samples.data(), kFrames, kRate, job, out.data(), length));
+      const double wanted = f0 * std::exp2(job.pitch / 12.0);
+      const int64_t from = length / 10, to = length - length / 10;
+      const double found = MedianFrequency(out, from, to, kRate, kCrossingWindow);
+      const double semitones = found > 0.0 ? 12.0 * std::log2(found / wanted) : 99.0;
+      const int32_t early = EarlyCrossings(out, from, to, 0.6 * kRate / wanted);
+      const double db = 20.0 * std::log10(Rms(out, length / 5, length - length / 5) / level);
+      if (std::fabs(semitones) > 1.0 || early > 0 || std::fabs(db) > 0.5) {
+        ++failed;
+        failures << "\n  " << input.name << " pitch " << job.pitch << ": crossings at " << found << " Hz ("
+                 << semitones << " semitones), " << early << " early, level " << db << " dB";
+      }
+    }
+  }
+  EXPECT_EQ(failed, 0) << failures.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempi, MonophoneSweep, testing::Values(1.0f, 0.8f, 1.25f),
+                         [](const testing::TestParamInfo<float>& info) {
+                           return "Tempo" + std::to_string(static_cast<int>(std::lround(info.param * 100)));
+                         });
