@@ -299,12 +299,16 @@ int MonophoneBlock(GrainProcessor& grains, const GrainSource& source, const Mono
       period = std::ceil(((r - 1.0) * f + 1.0) * sourcePeriod - 0.5);
     }
     period = std::clamp(period, 1.0, static_cast<double>(kMaxPeriod));
-    // Each side of the grain spans the whole output periods nearest the
+    // Each side of the grain spans the whole output periods that fit in the
     // source period (one at least): ramps of N periods laid a period apart
     // sum to N, so they are scaled by 1 / N and the windows sum to one at
-    // any new pitch, and a grain still holds about two source periods.
+    // any new pitch, and a grain holds at most about two source periods.
+    // A side longer than the source period (the nearest whole number of
+    // periods, from a fifth up) makes windows that tell the new harmonics
+    // apart: a partial of the voice between them, as its fundamental shifted
+    // up a fifth, then cancels across the grains (18 to 55 dB quieter).
     const int32_t spacing = static_cast<int32_t>(period);
-    const int32_t periods = std::max(1, static_cast<int32_t>(std::lround(sourcePeriod / period)));
+    const int32_t periods = std::max(1, static_cast<int32_t>(std::floor(sourcePeriod / period)));
     const int32_t trailing = std::min(periods * spacing, kMaxPeriod);
     const int32_t length = leading + trailing;
     ReadFrames(source, slot->grain, cur - leading, length);

@@ -54,6 +54,55 @@ std::vector<float> VoiceTone(double frequency, int32_t rate, int64_t frames) {
   return v;
 }
 
+constexpr int32_t kRate = 44100;
+constexpr int64_t kFrames = kRate * 3 / 4;
+
+// Three sines and a voice-like tone, with the pitch their crossings give
+// and their level.
+struct SweepInput {
+  const char* name;
+  std::vector<float> samples;
+  double frequency = 0.0;
+  double level = 0.0;
+};
+
+std::vector<SweepInput> SweepInputs() {
+  std::vector<SweepInput> inputs;
+  inputs.push_back({"sine 110", Tone(110.0, kRate, kFrames, 0.5f)});
+  inputs.push_back({"sine 220", Tone(220.0, kRate, kFrames, 0.5f)});
+  inputs.push_back({"sine 440", Tone(440.0, kRate, kFrames, 0.5f)});
+  inputs.push_back({"voice 150", VoiceTone(150.0, kRate, kFrames)});
+  for (SweepInput& input : inputs) {
+    input.frequency = MedianFrequency(input.samples, 0, kFrames, kRate, kCrossingWindow);
+    input.level = Rms(input.samples, kFrames / 5, kFrames - kFrames / 5);
+  }
+  return inputs;
+}
+
+// Shifts an input by `pitch` at `tempo`; an empty text when its crossings
+// come once a period (their median within a semitone of the shifted pitch,
+// none early) and its level stays within maxDb, else what was found.
+std::string SweepRow(const SweepInput& input, float tempo, float pitch, double maxDb) {
+  TempoPitchJob job;
+  job.code = 16;
+  job.tempo = tempo;
+  job.pitch = pitch;
+  const int64_t length = StretchedLength(job.code, kFrames, tempo);
+  std::vector<float> out(static_cast<size_t>(2 * length));
+  if (!StretchInterleaved(input.samples.data(), kFrames, kRate, job, out.data(), length)) return "no output";
+  const double wanted = input.frequency * std::exp2(pitch / 12.0);
+  const int64_t from = length / 10, to = length - length / 10;
+  const double found = MedianFrequency(out, from, to, kRate, kCrossingWindow);
+  const double semitones = found > 0.0 ? 12.0 * std::log2(found / wanted) : 99.0;
+  const int32_t early = EarlyCrossings(out, from, to, 0.6 * kRate / wanted);
+  const double db = 20.0 * std::log10(Rms(out, length / 5, length - length / 5) / input.level);
+  if (std::fabs(semitones) <= 1.0 && early == 0 && std::fabs(db) <= maxDb) return {};
+  std::ostringstream text;
+  text << "\n  " << input.name << " tempo " << tempo << " pitch " << pitch << ": crossings at " << found << " Hz ("
+       << semitones << " semitones), " << early << " early, level " << db << " dB";
+  return text.str();
+}
+
 // One tempo a case, so the three sweeps run side by side.
 class MonophoneSweep : public testing::TestWithParam<float> {};
 
@@ -65,48 +114,40 @@ TEST_P(MonophoneSweep, ShiftedVoicesCrossZeroOncePerPeriodAtEveryPitch) {
   // period off, and a cross-fade that leaves or reaches its end steeply
   // bends the wave back across zero there (-3.2 to -3.5 semitones at
   // 220 Hz read 9 to 14 semitones high by their crossings).
-  constexpr int32_t kRate = 44100;
-  constexpr int64_t kFrames = kRate * 3 / 4;
-  struct Input {
-    const char* name;
-    std::vector<float> samples;
-  };
-  const Input inputs[] = {{"sine 110", Tone(110.0, kRate, kFrames, 0.5f)},
-                          {"sine 220", Tone(220.0, kRate, kFrames, 0.5f)},
-                          {"sine 440", Tone(440.0, kRate, kFrames, 0.5f)},
-                          {"voice 150", VoiceTone(150.0, kRate, kFrames)}};
-  const float tempo = GetParam();
-  std::ostringstream failures;
+  std::string failures;
   int32_t failed = 0;
-  for (const Input& input : inputs) {
-    const double f0 = MedianFrequency(input.samples, 0, kFrames, kRate, kCrossingWindow);
-    ASSERT_GT(f0, 0.0) << input.name;
-    const double level = Rms(input.samples, kFrames / 5, kFrames - kFrames / 5);
+  for (const SweepInput& input : SweepInputs()) {
+    ASSERT_GT(input.frequency, 0.0) << input.name;
     for (int32_t tenths = -50; tenths <= 50; ++tenths) {
-      TempoPitchJob job;
-      job.code = 16;
-      job.tempo = tempo;
-      job.pitch = static_cast<float>(tenths / 10.0);
-      const int64_t length = StretchedLength(job.code, kFrames, tempo);
-      std::vector<float> out(static_cast<size_t>(2 * length));
-      ASSERT_TRUE(StretchInterleaved(input.samples.data(), kFrames, kRate, job, out.data(), length));
-      const double wanted = f0 * std::exp2(job.pitch / 12.0);
-      const int64_t from = length / 10, to = length - length / 10;
-      const double found = MedianFrequency(out, from, to, kRate, kCrossingWindow);
-      const double semitones = found > 0.0 ? 12.0 * std::log2(found / wanted) : 99.0;
-      const int32_t early = EarlyCrossings(out, from, to, 0.6 * kRate / wanted);
-      const double db = 20.0 * std::log10(Rms(out, length / 5, length - length / 5) / level);
-      if (std::fabs(semitones) > 1.0 || early > 0 || std::fabs(db) > 0.5) {
-        ++failed;
-        failures << "\n  " << input.name << " pitch " << job.pitch << ": crossings at " << found << " Hz ("
-                 << semitones << " semitones), " << early << " early, level " << db << " dB";
-      }
+      const std::string row = SweepRow(input, GetParam(), static_cast<float>(tenths / 10.0), 0.5);
+      failed += row.empty() ? 0 : 1;
+      failures += row;
     }
   }
-  EXPECT_EQ(failed, 0) << failures.str();
+  EXPECT_EQ(failed, 0) << failures;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempi, MonophoneSweep, testing::Values(1.0f, 0.8f, 1.25f),
                          [](const testing::TestParamInfo<float>& info) {
                            return "Tempo" + std::to_string(static_cast<int>(std::lround(info.param * 100)));
                          });
+
+TEST(MonophoneVoice, VoicesShiftedUpAFifthOrMoreKeepTheirPitchAndLevel) {
+  // From a fifth up, sides of the whole output periods nearest the source
+  // period outgrow it: the grains' windows then resolve the new harmonics,
+  // and a sine between them cancels across the grains (18 to 55 dB quiet
+  // at 220 Hz) while a voice's crossings come twice a period. Short of an
+  // octave, where a pure tone lies right between two harmonics of the new
+  // pitch, the voice keeps its pitch and nearly its level.
+  std::string failures;
+  int32_t failed = 0;
+  for (const SweepInput& input : SweepInputs()) {
+    ASSERT_GT(input.frequency, 0.0) << input.name;
+    for (int32_t halves = 12; halves <= 23; ++halves) {
+      const std::string row = SweepRow(input, 1.0f, static_cast<float>(halves / 2.0), 3.0);
+      failed += row.empty() ? 0 : 1;
+      failures += row;
+    }
+  }
+  EXPECT_EQ(failed, 0) << failures;
+}
