@@ -484,6 +484,7 @@ TEST_F(MixProjectTest, AStreamedSourceIsPreparedForTheBlock) {
     int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
     bool IsReadOnly() const override { return true; }
     int Kind() const override { return 1; }
+    int FrameBytes() const override { return 2; }
     void Prepare(int64_t first, int64_t frames) override { asked.emplace_back(first, frames); }
   } reader;
   ProjektInfo* src = Constant(8192);
@@ -760,6 +761,7 @@ TEST_F(MixProjectTest, AStreamedLoopIsPreparedAsItWraps) {
     int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
     bool IsReadOnly() const override { return true; }
     int Kind() const override { return 1; }
+    int FrameBytes() const override { return 2; }
     void Prepare(int64_t first, int64_t frames) override { asked.emplace_back(first, frames); }
   } reader;
   ProjektInfo* src = Constant(8192, 200);
