@@ -50,6 +50,7 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_units.h"
+#include "engine/output/multichannel_export.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -65,6 +66,7 @@
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/null_transport_util.h"
+#include "engine/tests/output_fake_source.h"
 #include "shell/services/distortion_curve.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
@@ -2125,8 +2127,8 @@ TEST_F(MixProjectTest, MasterMonoSumAndVolumeSlot) {
     master.flags = mono ? kMasterMono : 0u;
     int16_t b16[] = {1000, -3001, 32767, 32767, -32768, -32768};
     float bf[] = {0.5f, -0.25f, 1.0f, 1.0f};
-    MasterMonoSum16(&master, b16, 3);
-    MasterMonoSumFloat(&master, bf, 2);
+    MasterMonoSum16(nullptr, &master, b16, 3);
+    MasterMonoSumFloat(nullptr, &master, bf, 2);
     const std::vector<int16_t> want16 =
         mono ? std::vector<int16_t>{-1000, -1000, 32767, 32767, -32768, -32768}
              : std::vector<int16_t>{1000, -3001, 32767, 32767, -32768, -32768};
@@ -2154,6 +2156,82 @@ TEST_F(MixProjectTest, MasterMonoSumAndVolumeSlot) {
   }
   ResetClipCounts();
   SetPlayingMasterSection(nullptr);
+}
+
+// The master's mono sum while a multichannel export runs: only a project
+// flagged 0x4000000 is summed, so that the export's channels stay apart;
+// outside an export the master flag alone decides. The running mark is set
+// while the export renders and gone however the export ends.
+TEST_F(MixProjectTest, DuringAMultichannelExportOnlyFlaggedProjectsSumToMono) {
+  ProjektInfo* a = Arr(1);
+  const uint32_t flagsBefore = a->pi_Flags;
+  MasterMixState master;
+  struct Row {
+    bool exporting;
+    uint32_t masterFlags, projectFlags;
+    bool summed;
+  };
+  const Row rows[] = {
+      {false, 0u, 0u, false},         {false, kMasterMono, 0u, true},
+      {false, kMasterMono, kPiWaveView, true}, {false, 0u, kPiWaveView, false},
+      {true, 0u, 0u, false},          {true, kMasterMono, 0u, false},
+      {true, kMasterMono, kPiWaveView, true},  {true, 0u, kPiWaveView, false},
+  };
+  auto check = [&](const Row& r) {
+    SCOPED_TRACE(testing::Message() << (r.exporting ? "exporting" : "playing") << ", master " << r.masterFlags
+                                    << ", project " << r.projectFlags);
+    a->pi_Flags = (flagsBefore & ~kPiWaveView) | r.projectFlags;
+    master.flags = r.masterFlags;
+    float bf[] = {0.5f, -0.25f};
+    int16_t b16[] = {1000, -3001};
+    MasterMonoSumFloat(a, &master, bf, 1);
+    MasterMonoSum16(a, &master, b16, 1);
+    EXPECT_EQ(bf[0], r.summed ? 0.125f : 0.5f);
+    EXPECT_EQ(bf[1], r.summed ? 0.125f : -0.25f);
+    EXPECT_EQ(b16[0], r.summed ? -1000 : 1000);
+    EXPECT_EQ(b16[1], r.summed ? -1000 : -3001);
+  };
+  EXPECT_FALSE(IsMultichannelExportRunning());
+  for (const Row& r : rows) {
+    if (!r.exporting) check(r);
+  }
+  // The rows of a running export are checked from inside its render.
+  ProjektInfo* exported = Constant(0, 100);
+  int checkedInside = 0;
+  outputtest::FakeSource source(64, [&](int pair, int64_t frame, int side) {
+    if (pair == 0 && frame == 0 && side == 0) {
+      EXPECT_TRUE(IsMultichannelExportRunning());
+      for (const Row& r : rows) {
+        if (r.exporting) check(r);
+      }
+      ++checkedInside;
+    }
+    return 100.0f;
+  });
+  const struct {
+    const char* what;
+    bool refusePrepare;
+    int failAt;
+  } exits[] = {{"whole", false, -1}, {"refused source", true, -1}, {"failed render", false, 0}};
+  int exportIndex = 0;
+  for (const auto& e : exits) {
+    SCOPED_TRACE(e.what);
+    source.refusePrepare_ = e.refusePrepare;
+    source.failAt_ = e.failAt;
+    MultichannelRequest request;
+    request.project = exported;
+    request.target = Folder() + "mono" + std::to_string(exportIndex++) + ".wav";
+    request.length = 64;
+    request.targetRate = 44100;
+    MultichannelSettings settings;
+    (void)BounceMultichannel(request, settings);
+    EXPECT_FALSE(IsMultichannelExportRunning());
+  }
+  EXPECT_EQ(checkedInside, 1);
+  Playback().abortRequest = 0;
+  a->pi_Flags = flagsBefore;
+  CloseProjekt(exported, 0);
+  CloseProjekt(a, 0);
 }
 
 // A stored master EQ band's gain, as the project file keeps it (a float in
