@@ -238,6 +238,25 @@ class MixProjectTest : public projecttest::ProjectTest {
     return out;
   }
 
+  // Mixes `blocks` blocks of `frames` of the arrangement from its start and
+  // appends them to out; every second block starts wrapOffset frames into
+  // the buffers, as a loop's wrap has it.
+  void MixBlocksWithWrapOffset(AudioOutUnit* u, ProjektInfo* a, int blocks, int32_t frames, int32_t wrapOffset,
+                               std::vector<float>* out) {
+    std::vector<float> block(2 * static_cast<size_t>(frames)), track(block.size()), temp(block.size());
+    MixJob job;
+    job.project = a;
+    int64_t position = 0;
+    for (int k = 0; k < blocks; ++k) {
+      const int32_t offset = k % 2 == 1 ? wrapOffset : 0, n = frames - offset;
+      std::fill(block.begin(), block.end(), 0.0f);
+      job.position = position;
+      ASSERT_EQ(MixProjectBlock(u, &job, block.data(), track.data(), temp.data(), position, n, offset, 0), 1);
+      out->insert(out->end(), block.begin(), block.end());
+      position += n;
+    }
+  }
+
   AudioOutUnit unit_;
   std::vector<float> targets_[2];
 };
@@ -2580,21 +2599,7 @@ TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
     float* laneBlocks = u.mixLaneBuffers;
     ASSERT_NE(laneBlocks, nullptr);
     if (!lanes) u.mixLaneBuffers = nullptr;
-    std::vector<float>& out = mixed[lanes ? 0 : 1];
-    std::vector<float> block(2 * kFrames), track(2 * kFrames), temp(2 * kFrames);
-    MixJob job;
-    job.project = a;
-    // Every second block starts further into the buffers, as a loop's
-    // wrap has it.
-    int64_t position = 0;
-    for (int k = 0; k < 6; ++k) {
-      const int32_t offset = k % 2 == 1 ? 37 : 0, frames = kFrames - offset;
-      std::fill(block.begin(), block.end(), 0.0f);
-      job.position = position;
-      ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, frames, offset, 0), 1);
-      out.insert(out.end(), block.begin(), block.end());
-      position += frames;
-    }
+    ASSERT_NO_FATAL_FAILURE(MixBlocksWithWrapOffset(&u, a, 6, kFrames, 37, &mixed[lanes ? 0 : 1]));
     for (int i = 0; i < kTracks; ++i) {
       eqs[lanes ? 0 : 1].push_back(Track(a, i)->si_MixSettings.eq);
       dynamics[lanes ? 0 : 1].push_back(Track(a, i)->si_MixSettings.dynamics);
@@ -2723,18 +2728,7 @@ TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
       float* laneBlocks = u.mixLaneBuffers;
       ASSERT_NE(laneBlocks, nullptr);
       if (!lanes) u.mixLaneBuffers = nullptr;
-      std::vector<float> block(2 * kFrames), track(2 * kFrames), temp(2 * kFrames);
-      MixJob job;
-      job.project = a;
-      int64_t position = 0;
-      for (int k = 0; k < 4; ++k) {
-        const int32_t offset = k % 2 == 1 ? 13 : 0, frames = kFrames - offset;
-        std::fill(block.begin(), block.end(), 0.0f);
-        job.position = position;
-        ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, frames, offset, 0), 1);
-        mixed[lanes ? 0 : 1].insert(mixed[lanes ? 0 : 1].end(), block.begin(), block.end());
-        position += frames;
-      }
+      ASSERT_NO_FATAL_FAILURE(MixBlocksWithWrapOffset(&u, a, 4, kFrames, 13, &mixed[lanes ? 0 : 1]));
       u.mixLaneBuffers = laneBlocks;
       ReleaseUnitMix(&unit_);
       CloseProjekt(a, 0);
