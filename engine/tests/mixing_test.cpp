@@ -2419,6 +2419,88 @@ TEST_F(MixProjectTest, MasterDistortionSlotRunsTheStoredCurve) {
   CloseProjekt(a, 0);
 }
 
+// The master stage heard on the device: an arrangement played by the
+// transport onto a null device (16-bit output) through a master chain of
+// the section's EQ and distortion wrappers and a half gain. The gain takes
+// 6 dB off; the master EQ's +12 dB at 1 kHz lifts a 1 kHz tone by 12 dB and
+// leaves 100 Hz; the EQ switched off leaves the gain alone. The master's
+// mono flag makes a track panned to the left sound alike on both sides.
+TEST_F(MixProjectTest, TheMasterChainAndEqAreHeardOnTheDevice) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  auto tone = [this](double freq) {
+    return Source(20000, [freq](int64_t i) { return std::lrint(4096.0 * std::sin(2.0 * M_PI * freq * i / 44100.0)); });
+  };
+  ProjektInfo* high = tone(1000.0);
+  ProjektInfo* low = tone(100.0);
+  ProjektInfo* a = Arr(2, 20000);
+  AddObject(Track(a, 0), high, 0, 20000);
+  AddObject(Track(a, 1), low, 0, 20000);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  PlayMasterSection(master, 12.0f, 0, 0);
+  const float quality = 2.0f;  // narrow enough to leave 100 Hz
+  std::memcpy(&master->eq[1].w[2], &quality, sizeof quality);
+  ASSERT_GE(static_cast<CAudioEffChain*>(master->masterChain)->AppendEffect(new GainEffect(0.5f)), 0);
+  const uint32_t flags = master->flags;
+  constexpr double kSilent = -1000.0;
+  const struct {
+    const char* what;
+    int track;
+    bool eqOn, mono;
+    int32_t pan;
+    double leftDb, rightDb;  // against the source's level
+  } cases[] = {
+      {"1 kHz, EQ on", 0, true, false, 0, 12.0 - 6.02, 12.0 - 6.02},
+      {"100 Hz, EQ on", 1, true, false, 0, -6.02, -6.02},
+      {"1 kHz, EQ off", 0, false, false, 0, -6.02, -6.02},
+      {"panned left", 0, false, false, -32767, -6.02, kSilent},
+      {"panned left, mono master", 0, false, true, -32767, -12.04, -12.04},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int t = 0; t < 2; ++t) {
+      uint32_t& mix = Track(a, t)->si_MixFlags;
+      mix = t == c.track ? mix & ~kTrackMute : mix | kTrackMute;
+    }
+    Track(a, c.track)->si_MixSettings.pan = c.pan;
+    master->flags = (c.eqOn ? flags & ~0x400000u : flags | 0x400000u) | (c.mono ? kMasterMono : 0u);
+    ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+    const AudioOutUnit& u = OutputUnits()[0];
+    // The last three of the four buffers the preload fills, past the
+    // filters' settling.
+    double sum[2] = {0.0, 0.0};
+    int frames = 0, apart = 0;
+    for (int slot = 1; slot < 4; ++slot) {
+      for (int f = 0; f < u.framesPerBuffer; ++f, ++frames) {
+        int16_t v[2];
+        std::memcpy(v, u.data[slot] + 4 * f, 4);
+        for (int side = 0; side < 2; ++side) sum[side] += static_cast<double>(v[side]) * v[side];
+        // Dither moves each side by at most one step.
+        if (std::abs(v[0] - v[1]) > 2) ++apart;
+      }
+    }
+    const double ref = 4096.0 / std::sqrt(2.0);
+    const double want[2] = {c.leftDb, c.rightDb};
+    for (int side = 0; side < 2; ++side) {
+      const double db = 20.0 * std::log10(std::sqrt(sum[side] / frames) / ref);
+      if (want[side] == kSilent) {
+        EXPECT_LT(db, -60.0) << side;
+      } else {
+        EXPECT_NEAR(db, want[side], 0.5) << side;
+      }
+    }
+    if (c.leftDb == c.rightDb) {
+      EXPECT_EQ(apart, 0);
+    }
+    StopPlayback(0x3);
+  }
+  transport.TearDown();
+  CloseProjekt(a, 0);
+  CloseProjekt(low, 0);
+  CloseProjekt(high, 0);
+}
+
 // The plug-in host sees every block's position, the previous block's end
 // beside it, and the slot objects and slot tables of a track and an object
 // with the flags of their block: the track's table at 70 (its pre-fader
