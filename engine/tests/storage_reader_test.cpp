@@ -117,8 +117,8 @@ TEST_F(SampleReaderTest, OpensTheFileAndTheStorageReadsThroughIt) {
   ASSERT_TRUE(CreateEmptyWaveFile(plain, 16, 2, 44100));
   ProjektInfo* p = Wave("holder", 3, 44100, 16, kSiRam, 1);
   SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
-  SampleInfo* const kept = s;
-  SampleFileInfo* const keptFile = s->si_Extension;
+  // The project's own sample is lent out and given back as it was.
+  const SampleInfo lent = *s;
   SampleFileInfo fi{};
   s->si_Extension = &fi;
   for (const std::string& bad : {Folder() + "missing.wav", plain}) {
@@ -133,9 +133,6 @@ TEST_F(SampleReaderTest, OpensTheFileAndTheStorageReadsThroughIt) {
   EXPECT_EQ(fi.sfi_Reader->FrameBytes(), 8);
   EXPECT_EQ(GetProjectReader(p), fi.sfi_Reader);
   EXPECT_EQ(GetProjectReaderKind(p), 0);
-  const uint32_t flags = s->si_Flags;
-  const int32_t channels = s->si_Channels, width = s->si_Width, fileWidth = s->si_FileWidth;
-  const int64_t size = s->si_Size;
   EXPECT_FALSE(SampleIs24BitReader(s)) << "not a reader sample";
   s->si_Flags |= kSiReader;
   EXPECT_TRUE(SampleIs24BitReader(s));
@@ -150,13 +147,7 @@ TEST_F(SampleReaderTest, OpensTheFileAndTheStorageReadsThroughIt) {
   EXPECT_EQ(out, (std::vector<float>{0x1p-23f, 0.0f, -1.0f, 0x7FFFFFp-23f, 0.0f, 0.0f}));
   // The sample's reference is the last one.
   fi.sfi_Reader->Release();
-  fi.sfi_Reader = nullptr;
-  kept->si_Flags = flags;
-  kept->si_Channels = channels;
-  kept->si_Width = width;
-  kept->si_FileWidth = fileWidth;
-  kept->si_Size = size;
-  kept->si_Extension = keptFile;
+  *s = lent;
   CloseProjekt(p, 0);
 }
 
