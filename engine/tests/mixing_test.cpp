@@ -2253,6 +2253,38 @@ TEST_F(MixProjectTest, DuringAMultichannelExportOnlyFlaggedProjectsSumToMono) {
   CloseProjekt(a, 0);
 }
 
+// The same through the real render: a track panned to the left under a
+// mono master, exported as the stereo variant's two files, keeps its sides
+// apart.
+TEST_F(MixProjectTest, AMultichannelExportKeepsAMonoMastersSidesApart) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1, 20000);
+  AddObject(Track(a, 0), src, 0, 20000);
+  Track(a, 0)->si_MixSettings.pan = -32767;
+  GetMasterMixState(a, 0, 0)->flags |= kMasterMono;
+  MultichannelRequest request;
+  request.project = a;
+  request.target = Folder() + "apart.wav";
+  request.length = 10000;
+  request.targetRate = 44100;
+  request.stereoVariant = true;
+  MultichannelSettings settings;
+  const MultichannelResult r = BounceMultichannel(request, settings);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.files.size(), 2u);
+  int16_t side[2];
+  for (int i = 0; i < 2; ++i) {
+    std::ifstream in(r.files[static_cast<size_t>(i)], std::ios::binary);
+    in.seekg(44 + 2 * 5000);
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(&side[i]), 2));
+  }
+  EXPECT_NEAR(side[0], 8192, 2);
+  EXPECT_NEAR(side[1], 0, 2);
+  Playback().bounceState = 0;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // A stored master EQ band's gain, as the project file keeps it (a float in
 // the first word).
 void SetMasterBandGain(MasterMixState* master, int band, float gainDb) {
