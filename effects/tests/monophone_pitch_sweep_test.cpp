@@ -136,9 +136,10 @@ TEST(MonophoneVoice, VoicesShiftedUpAFifthOrMoreKeepTheirPitchAndLevel) {
   // From a fifth up, sides of the whole output periods nearest the source
   // period outgrow it: the grains' windows then resolve the new harmonics,
   // and a sine between them cancels across the grains (18 to 55 dB quiet
-  // at 220 Hz) while a voice's crossings come twice a period. Short of an
-  // octave, where a pure tone lies right between two harmonics of the new
-  // pitch, the voice keeps its pitch and nearly its level.
+  // at 220 Hz) while a voice's crossings come twice a period. +6 to +11.5
+  // semitones: at an octave a pure tone lies halfway to the new
+  // fundamental, where grains of two source periods cancel it whatever
+  // their sides.
   std::string failures;
   int32_t failed = 0;
   for (const SweepInput& input : SweepInputs()) {
