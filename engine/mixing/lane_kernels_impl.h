@@ -257,7 +257,8 @@ struct Stretch {
   // finite one, or nonzero below 2^-47.
   bool Changes(int l) const { return static_cast<uint32_t>(top[l]) > 0x7F7FFFFFu || low[l] < 0x27FFFFFFu; }
   // Takes the first `frames` frames of a stereo block into lanes `left`
-  // and left + 1, eight values at a time.
+  // and left + 1: eight values (four frames) at a time, whose even lanes
+  // are left values and odd ones right values, then folded.
   void TakeStereo(int left, const float* block, int64_t frames) {
     Stretch all;
     const int64_t n = 2 * frames;
@@ -306,10 +307,10 @@ void EqPassLoop(EqLanePass* p) {
   // The loop of two frames stores the band's values as they come and
   // leaves the cleaner's rule, which changes no recursion, to a pass over
   // the rare lanes that need it. A scan of what it stored keeps per lane
-  // the largest magnitude's
-  // bits and the smallest of the magnitude bits less 1 (a zero wrapping to
-  // the top): values above the largest finite one or nonzero below 2^-47
-  // show, and whether a value the cleaner passes as sound came.
+  // the largest magnitude's bits and the smallest of the magnitude bits
+  // less 1 (a zero wrapping to the top): values above the largest finite
+  // one or nonzero below 2^-47 show, and whether a value the cleaner
+  // passes as sound came.
   Stretch stretchA, stretchB;
   // In locals: the stores into the blocks could otherwise alias them.
   const FrameBlocks blockA{p->block[0], p->block[1], p->block[2], p->block[3]};
