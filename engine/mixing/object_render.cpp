@@ -468,7 +468,8 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     }
     // The second buffer holds the block's frames from frame `offset` on.
     if (second != nullptr) {
-      std::memcpy(second, objectBuffer + 2 * static_cast<int64_t>(offset), sizeof(float) * 2 * static_cast<size_t>(frames));
+      std::memcpy(second, objectBuffer + 2 * static_cast<int64_t>(offset),
+                  sizeof(float) * 2 * static_cast<size_t>(frames));
     }
   }
   const bool shapedFadeOut = Fo != 0 && (track->si_MixFlags & kTrackShapedFadeOut) != 0;

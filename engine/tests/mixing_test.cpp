@@ -2401,6 +2401,27 @@ TEST_F(MixProjectTest, PluginHostSeesBlocksSlotsAndTables) {
   CloseProjekt(src, 0);
 }
 
+// The plug-in host's scratch block grows only when play is prepared: in a
+// block a request beyond it answers null instead of allocating, and a
+// smaller reserve keeps the block there is.
+TEST(PluginScratch, GrowsOnlyWhenReserved) {
+  ASSERT_TRUE(ReserveScratchBuffer(4096));
+  void* kept = GetScratchBuffer(4096);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(ReserveScratchBuffer(100));
+  DspAllocProbe probe;
+  EXPECT_EQ(GetScratchBuffer(100), kept);
+  EXPECT_EQ(GetScratchBuffer(4096), kept);
+  EXPECT_EQ(GetScratchBuffer(0), nullptr);
+  const int64_t beyond = 1 << 20;
+  EXPECT_EQ(GetScratchBuffer(beyond), nullptr);
+  EXPECT_EQ(probe.Allocations(), 0u);
+  ASSERT_TRUE(ReserveScratchBuffer(beyond));
+  float* grown = static_cast<float*>(GetScratchBuffer(beyond));
+  ASSERT_NE(grown, nullptr);
+  grown[beyond / sizeof(float) - 1] = 1.0f;  // all of it is there
+}
+
 TEST(MixIn, MonoToItsSideAndStereo) {
   const float mono[] = {0.5f, -0.25f};
   const float stereo[] = {0.5f, 0.25f, -0.5f, 1.0f};
