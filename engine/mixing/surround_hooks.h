@@ -2,7 +2,8 @@
 // What the mix asks of the surround panner. The panner lives in the io
 // layer, above the engine; it installs these at start. Without it a
 // surround track plays unpanned, object transitions do nothing and a new
-// track's set-up stays zero.
+// track's set-up stays zero. Also what the object renderer asks of the
+// shell for the transitions: option 65 and the Shift key.
 #include <cstdint>
 
 namespace rx {
