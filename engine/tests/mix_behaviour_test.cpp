@@ -25,10 +25,15 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
+#include "engine/playback/transport.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "engine/core/memory.h"
+#include "engine/core/records.h"
 #include "engine/tests/project_test_util.h"
+#include "shell/services/view_options.h"
 
 namespace rx {
 namespace {
@@ -77,9 +82,13 @@ class MixBehaviour : public projecttest::ProjectTest {
   }
 
   ProjektInfo* Tracks(int count, int64_t length) {
-    ProjektInfo* a = Arrangement("probe", std::min(count, 2), 44100, length);
+    ProjektInfo* a = Arrangement("probe", 1, 44100, length);
     EXPECT_NE(a, nullptr);
-    while (a->pi_Mode < count) EXPECT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+    // Stereo tracks: an edit that pairs tracks again leaves them as they are.
+    SampleInfo* first = ListFirstAs<SampleInfo>(&a->pi_Samples);
+    first->si_Channels = 2;
+    first->si_Flags |= kSiStereo;
+    while (a->pi_Mode < count) EXPECT_NE(CreateTrackLike(a, first), nullptr);
     GetMasterMixState(a, 0, 0);
     return a;
   }
@@ -367,6 +376,147 @@ TEST_F(MixBehaviour, SlotOrderOfTwentyIdsIgnoresTheBytesAfterIt) {
   }
   SetProgramProcessesInFloat(false);
   std::memset(bytes + orderEnd, 0, after);
+}
+
+// ---- many tracks through chains of buses --------------------------------------------------------
+
+// 128 tracks: 120 sources, each routed into one of four submix buses, two
+// of which feed later buses, one a bus two steps on. Every buffer of the
+// master holds each source once; a bus routed back to an earlier bus loses
+// what it carries, as a route to an earlier track does.
+TEST_F(MixBehaviour, HundredTwentyEightTracksThroughChainedBuses) {
+  constexpr int kTracks = 128, kSources = 120;
+  ProjektInfo* src = Level(64, 4096);  // 1/512
+  ProjektInfo* a = Tracks(kTracks, 4096);
+  ASSERT_EQ(a->pi_Mode, kTracks);
+  for (int i = 0; i < kSources; ++i) {
+    SampleInfo* t = GetTrackByIndex(a, i);
+    Place(t, src, 0, 4096);
+    t->si_TrackFlags = kBusToSubmix;
+    t->si_OutputNumber = kSources + i % 4;
+  }
+  // 120 -> 124 -> 127, 121 -> 125, 122 -> 126, 123 -> 127; 125, 126 and 127
+  // go to the output.
+  const int32_t routes[8] = {124, 125, 126, 127, 127, -1, -1, -1};
+  for (int k = 0; k < 8; ++k) {
+    SampleInfo* bus = GetTrackByIndex(a, kSources + k);
+    bus->si_TrackFlags = kBusSubmix | (routes[k] >= 0 ? kBusToSubmix : 0u);
+    if (routes[k] >= 0) bus->si_OutputNumber = routes[k];
+  }
+  for (const int frames : {256, 1000}) {
+    SCOPED_TRACE(frames);
+    AudioOutUnit& u = Play(a, frames, 0);
+    for (int buffer = 0; buffer < 3; ++buffer) {
+      ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+      for (int i = 0; i < 2 * frames; ++i) ASSERT_NEAR(Device()[i], kSources / 512.0f, 1e-5) << buffer << " " << i;
+    }
+  }
+  // Bus 126 routed back to bus 121: the sources of 122 go nowhere.
+  GetTrackByIndex(a, 126)->si_TrackFlags |= kBusToSubmix;
+  GetTrackByIndex(a, 126)->si_OutputNumber = 121;
+  AudioOutUnit& u = Play(a, 256, 0);
+  for (int buffer = 0; buffer < 3; ++buffer) {
+    ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+    for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 90 / 512.0f, 1e-5) << buffer << " " << i;
+  }
+}
+
+// ---- deleting tracks under a submix ------------------------------------------------------------
+
+// Tracks deleted while the unit plays and submixes point past them or at
+// them: the routes follow their buses to their new places, and a track
+// whose bus was deleted sounds on the output; every buffer between the
+// edits holds both sources once.
+TEST_F(MixBehaviour, DeletingTracksUnderASubmixKeepsEverySourceOnce) {
+  ProjektInfo* quiet = Level(64, 4096);   // 1/512
+  ProjektInfo* louder = Level(128, 4096);  // 2/512
+  ProjektInfo* a = Tracks(6, 4096);
+  Place(GetTrackByIndex(a, 0), quiet, 0, 4096);
+  Place(GetTrackByIndex(a, 1), louder, 0, 4096);
+  GetTrackByIndex(a, 0)->si_TrackFlags = kBusToSubmix;
+  GetTrackByIndex(a, 0)->si_OutputNumber = 4;
+  GetTrackByIndex(a, 1)->si_TrackFlags = kBusToSubmix;
+  GetTrackByIndex(a, 1)->si_OutputNumber = 5;
+  GetTrackByIndex(a, 4)->si_TrackFlags = kBusSubmix;
+  GetTrackByIndex(a, 5)->si_TrackFlags = kBusSubmix;
+  AudioOutUnit& u = Play(a, 256, 0);
+  auto heard = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int buffer = 0; buffer < 2; ++buffer) {
+      ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+      for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 3 / 512.0f, 1e-6) << buffer << " " << i;
+    }
+  };
+  heard("before");
+  auto remove = [&](int first, int last) {
+    a->pi_RangeInfo.ri_StartChannel = first;
+    a->pi_RangeInfo.ri_EndChannel = last;
+    ASSERT_EQ(DeleteVipRange(a, 1, kVipStepErase, 0), 1);
+  };
+  remove(2, 3);  // two empty tracks before the buses
+  ASSERT_EQ(a->pi_Mode, 4);
+  EXPECT_EQ(GetTrackByIndex(a, 0)->si_OutputNumber, 2);
+  EXPECT_EQ(GetTrackByIndex(a, 1)->si_OutputNumber, 3);
+  heard("after the tracks before the buses went");
+  remove(2, 2);  // the quiet source's bus
+  ASSERT_EQ(a->pi_Mode, 3);
+  EXPECT_EQ(GetTrackByIndex(a, 0)->si_TrackFlags & kBusToSubmix, 0u);
+  EXPECT_EQ(GetTrackByIndex(a, 1)->si_OutputNumber, 2);
+  heard("after its bus went");
+}
+
+// ---- meter events past the queue's limit --------------------------------------------------------
+
+// 128 metered tracks post 16 events a track and buffer, far past the
+// queue's 15000: the queue keeps the newest 15000, in time order, without
+// growing its pool on the mixing thread. While the project's view hides the
+// track meters, its tracks post none.
+TEST_F(MixBehaviour, MeterQueuePastItsLimitKeepsTheNewest) {
+  constexpr int kTrackCount = 128;
+  ASSERT_EQ(MeterPieceFrames(1024), 102);
+  SetProgramProcessesInFloat(true);
+  ProjektInfo* src = Level(1000, 1 << 16);
+  ProjektInfo* a = Tracks(kTrackCount, 1 << 16);
+  for (int i = 0; i < kTrackCount; ++i) {
+    SampleInfo* t = GetTrackByIndex(a, i);
+    Place(t, src, 0, 1 << 16);
+    TrackMixExtension* e = GetTrackMixExtension(t, 1);
+    ASSERT_NE(e, nullptr);
+    e->meterHold = 1;
+    e->flags |= 0x2;
+  }
+  AudioOutUnit& u = Play(a, 1024, 0);
+  ClearPositionRecords();
+  const int64_t pool = MemTypeTotal(mem::kPeakPoolMemory);
+  // 1024 frames are 11 pieces (ten of 102 frames and the rest): 1419
+  // events a buffer with the master's.
+  for (int buffer = 0; buffer < 16; ++buffer) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+  EXPECT_EQ(MemTypeTotal(mem::kPeakPoolMemory), pool);
+  EXPECT_EQ(SysBase->sb_OutputEventCount, kMeterEventLimit);
+  std::vector<MeterEventFields> events;
+  for (auto* e = ListFirstAs<PeakPositionListEntry>(&SysBase->sb_OutputEvents); e; e = ListNextAs(e))
+    events.push_back(ReadMeterEvent(e));
+  ASSERT_EQ(static_cast<int>(events.size()), kMeterEventLimit);
+  // The last buffer's pieces of the last track, then the master's, are
+  // the newest.
+  EXPECT_EQ(events.back().track, -1);
+  EXPECT_EQ(events[events.size() - 12].track, kTrackCount - 1);
+  EXPECT_EQ(events[events.size() - 12].peakLeft, 1000);
+  for (size_t i = 1; i < events.size(); ++i) {
+    if (events[i].track == events[i - 1].track) ASSERT_GT(events[i].time, events[i - 1].time) << i;
+  }
+
+  ClearPositionRecords();
+  const uint32_t shown = ViewOptionWords()[a->pi_ViewOptionSet];
+  ViewOptionWords()[a->pi_ViewOptionSet] = shown & ~kViewMeters;
+  ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+  ViewOptionWords()[a->pi_ViewOptionSet] = shown;
+  int trackEvents = 0;
+  for (auto* e = ListFirstAs<PeakPositionListEntry>(&SysBase->sb_OutputEvents); e; e = ListNextAs(e))
+    trackEvents += ReadMeterEvent(e).track >= 0 ? 1 : 0;
+  EXPECT_EQ(trackEvents, 0);
+  ClearPositionRecords();
+  SetProgramProcessesInFloat(false);
 }
 
 }  // namespace
