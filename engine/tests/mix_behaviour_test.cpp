@@ -15,7 +15,9 @@
 
 #include "effects/framework/fill_context.h"
 #include "engine/edit/arr_clip.h"
+#include "effectui/compute/dynamics_state.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/mixing/output_conversion.h"
@@ -503,7 +505,9 @@ TEST_F(MixBehaviour, MeterQueuePastItsLimitKeepsTheNewest) {
   EXPECT_EQ(events[events.size() - 12].track, kTrackCount - 1);
   EXPECT_EQ(events[events.size() - 12].peakLeft, 1000);
   for (size_t i = 1; i < events.size(); ++i) {
-    if (events[i].track == events[i - 1].track) ASSERT_GT(events[i].time, events[i - 1].time) << i;
+    if (events[i].track == events[i - 1].track) {
+      ASSERT_GT(events[i].time, events[i - 1].time) << i;
+    }
   }
 
   ClearPositionRecords();
@@ -517,6 +521,57 @@ TEST_F(MixBehaviour, MeterQueuePastItsLimitKeepsTheNewest) {
   EXPECT_EQ(trackEvents, 0);
   ClearPositionRecords();
   SetProgramProcessesInFloat(false);
+}
+
+// ---- the gate in both engines --------------------------------------------------------------------
+
+// A tone 20 dB under the gate level is driven to silence in the 16-bit
+// engine as in the float one; a tone above it keeps its gain.
+TEST(MixGate, BelowItsLevelSilencesInBothEngines) {
+  struct Case {
+    bool isFloat;
+    double level;  // of full scale
+    bool silenced;
+  } cases[] = {{true, 0.001, true}, {false, 0.001, true}, {true, 0.1, false}, {false, 0.1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.isFloat ? "float " : "16-bit ") << c.level);
+    DynamicsEnvironment env;
+    env.processesInFloat = c.isFloat ? +[] { return true; } : +[] { return false; };
+    SetDynamicsEnvironment(env);
+    DynamicsSettings d{};
+    d.Attack = 1.0f;
+    d.Release = 10.0f;
+    d.Threshold = -10.0f;
+    d.Ratio = 1.0f;
+    d.Gate = -40.0f;
+    d.DistDB = -20;
+    d.Type = 1;
+    SetupDynamicsState(&d, 2, 44100, 0);
+    constexpr int kFrames = 8192;
+    std::vector<float> f(2 * kFrames);
+    std::vector<int16_t> s(2 * kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+      const double v = c.level * std::sin(2.0 * M_PI * 1000.0 * i / 44100.0);
+      f[2 * i] = f[2 * i + 1] = static_cast<float>(v);
+      s[2 * i] = s[2 * i + 1] = static_cast<int16_t>(std::lround(v * 32767.0));
+    }
+    double tail = 0.0;
+    if (c.isFloat) {
+      ProcessDynamicsFloat(&d, f.data(), kFrames);
+      for (int i = 8000; i < kFrames; ++i) tail = std::max(tail, std::fabs(static_cast<double>(f[2 * i])));
+    } else {
+      ProcessDynamics16Stereo(&d, s.data(), kFrames);
+      for (int i = 8000; i < kFrames; ++i) tail = std::max(tail, std::fabs(s[2 * i] / 32767.0));
+    }
+    if (c.silenced) {
+      EXPECT_LT(d.currentGain, 1e-3f);
+      EXPECT_LT(tail, 1e-5);
+    } else {
+      EXPECT_NEAR(d.currentGain, 1.0f, 1e-3f);
+      EXPECT_NEAR(tail, c.level, 0.01 * c.level + 1.0 / 32767.0);
+    }
+  }
+  SetDynamicsEnvironment(DynamicsEnvironment());
 }
 
 }  // namespace
