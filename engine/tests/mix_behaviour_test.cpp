@@ -17,6 +17,7 @@
 #include "engine/edit/arr_clip.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/project/undo.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/mix_job.h"
@@ -428,7 +429,8 @@ TEST_F(MixBehaviour, HundredTwentyEightTracksThroughChainedBuses) {
 // Tracks deleted while the unit plays and submixes point past them or at
 // them: the routes follow their buses to their new places, and a track
 // whose bus was deleted sounds on the output; every buffer between the
-// edits holds both sources once.
+// edits holds both sources once. A deleted track's bus input and meter
+// record go with it.
 TEST_F(MixBehaviour, DeletingTracksUnderASubmixKeepsEverySourceOnce) {
   ProjektInfo* quiet = Level(64, 4096);   // 1/512
   ProjektInfo* louder = Level(128, 4096);  // 2/512
@@ -455,7 +457,17 @@ TEST_F(MixBehaviour, DeletingTracksUnderASubmixKeepsEverySourceOnce) {
     a->pi_RangeInfo.ri_EndChannel = last;
     ASSERT_EQ(DeleteVipRange(a, 1, kVipStepErase, 0), 1);
   };
+  // What the mix gave the two tracks goes with them.
+  int64_t theirs = 0;
+  for (int k = 2; k <= 3; ++k) {
+    const TrackBusInput& in = GetTrackByIndex(a, k)->si_MixSettings.busInput;
+    ASSERT_NE(GetTrackByIndex(a, k)->si_MixSettings.extension, nullptr);
+    if (in.memory != nullptr) theirs += in.capacity;
+  }
+  ASSERT_GT(theirs, 0);
+  const int64_t mixMemory = MemTypeTotal(mem::kOutputMix);
   remove(2, 3);  // two empty tracks before the buses
+  EXPECT_EQ(MemTypeTotal(mem::kOutputMix), mixMemory - theirs);
   ASSERT_EQ(a->pi_Mode, 4);
   EXPECT_EQ(GetTrackByIndex(a, 0)->si_OutputNumber, 2);
   EXPECT_EQ(GetTrackByIndex(a, 1)->si_OutputNumber, 3);
@@ -465,6 +477,17 @@ TEST_F(MixBehaviour, DeletingTracksUnderASubmixKeepsEverySourceOnce) {
   EXPECT_EQ(GetTrackByIndex(a, 0)->si_TrackFlags & kBusToSubmix, 0u);
   EXPECT_EQ(GetTrackByIndex(a, 1)->si_OutputNumber, 2);
   heard("after its bus went");
+  // Undone, the bus comes back with its route; redone, it goes again.
+  ASSERT_EQ(UndoProjektStep(a, 0), 1);
+  ASSERT_EQ(a->pi_Mode, 4);
+  EXPECT_EQ(GetTrackByIndex(a, 0)->si_OutputNumber, 2);
+  AudioOutUnit& again = Play(a, 256, 0);
+  ASSERT_EQ(MixMultitrackBuffer(&again, -1, 0), 1);
+  for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 3 / 512.0f, 1e-6) << i;
+  ASSERT_EQ(RedoProjektStep(a), 1);
+  ASSERT_EQ(a->pi_Mode, 3);
+  ASSERT_EQ(MixMultitrackBuffer(&again, -1, 0), 1);
+  for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 3 / 512.0f, 1e-6) << i;
 }
 
 // ---- meter events past the queue's limit --------------------------------------------------------
