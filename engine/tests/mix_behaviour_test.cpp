@@ -484,8 +484,19 @@ TEST_F(MixBehaviour, DeletingTracksUnderASubmixKeepsEverySourceOnce) {
   AudioOutUnit& again = Play(a, 256, 0);
   ASSERT_EQ(MixMultitrackBuffer(&again, -1, 0), 1);
   for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 3 / 512.0f, 1e-6) << i;
+  // Whichever record the redo lets go, what the mix gave it goes too.
+  auto busMemory = [&] {
+    int64_t sum = 0;
+    for (int k = 0; k < a->pi_Mode; ++k) {
+      const TrackBusInput& in = GetTrackByIndex(a, k)->si_MixSettings.busInput;
+      if (in.memory != nullptr) sum += in.capacity;
+    }
+    return sum;
+  };
+  const int64_t besideTheTracks = MemTypeTotal(mem::kOutputMix) - busMemory();
   ASSERT_EQ(RedoProjektStep(a), 1);
   ASSERT_EQ(a->pi_Mode, 3);
+  EXPECT_EQ(MemTypeTotal(mem::kOutputMix) - busMemory(), besideTheTracks);
   ASSERT_EQ(MixMultitrackBuffer(&again, -1, 0), 1);
   for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 3 / 512.0f, 1e-6) << i;
 }
