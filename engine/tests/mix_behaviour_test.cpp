@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <memory>
 #include <vector>
 
 #include "effects/framework/fill_context.h"
+#include "engine/core/locks.h"
 #include "engine/edit/arr_clip.h"
 #include "effectui/compute/dynamics_state.h"
 #include "engine/mixing/block_drivers.h"
@@ -498,6 +501,71 @@ TEST_F(MixBehaviour, DeletingTracksUnderASubmixKeepsEverySourceOnce) {
   ASSERT_EQ(a->pi_Mode, 3);
   EXPECT_EQ(MemTypeTotal(mem::kOutputMix) - busMemory(), besideTheTracks);
   ASSERT_EQ(MixMultitrackBuffer(&again, -1, 0), 1);
+  for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 3 / 512.0f, 1e-6) << i;
+}
+
+// Tracks deleted, undone and redone on the user-interface thread while
+// another thread refills the unit's buffers under the refill lock, as the
+// device callbacks do: every buffer mixes, and once play starts again the
+// arrangement sounds as before.
+TEST_F(MixBehaviour, TracksDeletedWhileAnotherThreadMixes) {
+  ProjektInfo* quiet = Level(64, 1 << 16);
+  ProjektInfo* louder = Level(128, 1 << 16);
+  ProjektInfo* a = Tracks(8, 1 << 16);
+  Place(GetTrackByIndex(a, 0), quiet, 0, 1 << 16);
+  Place(GetTrackByIndex(a, 1), louder, 0, 1 << 16);
+  GetTrackByIndex(a, 0)->si_TrackFlags = kBusToSubmix;
+  GetTrackByIndex(a, 0)->si_OutputNumber = 6;
+  GetTrackByIndex(a, 6)->si_TrackFlags = kBusSubmix;
+  AudioOutUnit& u = Play(a, 256, 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> buffers{0}, failures{0};
+  std::thread mixer([&] {
+    while (!stop.load()) {
+      PlayBufferLock refill(1);
+      if (MixMultitrackBuffer(&u, -1, 0) != 1) failures.fetch_add(1);
+      buffers.fetch_add(1);
+    }
+  });
+  for (int round = 0; round < 20; ++round) {
+    a->pi_RangeInfo.ri_StartChannel = 2;
+    a->pi_RangeInfo.ri_EndChannel = 3;
+    ASSERT_EQ(DeleteVipRange(a, 1, kVipStepErase, 0), 1);
+    ASSERT_EQ(UndoProjektStep(a, 0), 1);
+    ASSERT_EQ(RedoProjektStep(a), 1);
+    ASSERT_EQ(UndoProjektStep(a, 0), 1);
+  }
+  stop = true;
+  mixer.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_GT(buffers.load(), 0);
+  ASSERT_EQ(a->pi_Mode, 8);
+  AudioOutUnit& restarted = Play(a, 256, 0);
+  ASSERT_EQ(MixMultitrackBuffer(&restarted, -1, 0), 1);
+  for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 3 / 512.0f, 1e-6) << i;
+}
+
+// A submix bus whose track record is made while the arrangement plays (an
+// undo gives back deleted tracks as new records) gets no bus input until
+// play starts again, since the mix never allocates: the source routed to
+// it is lost meanwhile. The records made on the user-interface thread need
+// their mix records (bus input, meter record) while a unit plays.
+TEST_F(MixBehaviour, DISABLED_ABusMadeWhilePlayingReceivesItsSubmixAtOnce) {
+  ProjektInfo* quiet = Level(64, 1 << 16);
+  ProjektInfo* louder = Level(128, 1 << 16);
+  ProjektInfo* a = Tracks(8, 1 << 16);
+  Place(GetTrackByIndex(a, 0), quiet, 0, 1 << 16);
+  Place(GetTrackByIndex(a, 1), louder, 0, 1 << 16);
+  GetTrackByIndex(a, 0)->si_TrackFlags = kBusToSubmix;
+  GetTrackByIndex(a, 0)->si_OutputNumber = 6;
+  GetTrackByIndex(a, 6)->si_TrackFlags = kBusSubmix;
+  AudioOutUnit& u = Play(a, 256, 0);
+  a->pi_RangeInfo.ri_StartChannel = 2;
+  a->pi_RangeInfo.ri_EndChannel = 3;
+  ASSERT_EQ(DeleteVipRange(a, 1, kVipStepErase, 0), 1);
+  ASSERT_EQ(UndoProjektStep(a, 0), 1);
+  ASSERT_EQ(GetTrackByIndex(a, 6)->si_TrackFlags & kBusSubmix, kBusSubmix);
+  ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
   for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 3 / 512.0f, 1e-6) << i;
 }
 
