@@ -527,12 +527,29 @@ TEST_F(MixBehaviour, TracksDeletedWhileAnotherThreadMixes) {
       buffers.fetch_add(1);
     }
   });
+  // Stops the mixing thread however the test ends.
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join() {
+      stop = true;
+      if (thread.joinable()) thread.join();
+    }
+  } join{stop, mixer};
+  // Each edit waits for a buffer mixed after the one before it.
+  auto mixedSince = [&](int before) {
+    while (buffers.load() <= before) std::this_thread::yield();
+  };
   for (int round = 0; round < 20; ++round) {
     a->pi_RangeInfo.ri_StartChannel = 2;
     a->pi_RangeInfo.ri_EndChannel = 3;
+    mixedSince(buffers.load());
     ASSERT_EQ(DeleteVipRange(a, 1, kVipStepErase, 0), 1);
+    mixedSince(buffers.load());
     ASSERT_EQ(UndoProjektStep(a, 0), 1);
+    mixedSince(buffers.load());
     ASSERT_EQ(RedoProjektStep(a), 1);
+    mixedSince(buffers.load());
     ASSERT_EQ(UndoProjektStep(a, 0), 1);
   }
   stop = true;
