@@ -35,6 +35,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/dsp/eq_design.h"
+#include "shell/services/view_options.h"
 
 namespace rx {
 
@@ -233,7 +234,10 @@ int TrackHasOutput(const ProjektInfo* /*project*/, const SampleInfo* track) {
   return partner != nullptr && !MutedByOwnFlags(partner) && partner->si_ObjectCount > 0 ? 1 : 0;
 }
 
-int TrackWantsMeter(const ProjektInfo* /*project*/, const SampleInfo* track) {
+int TrackWantsMeter(const ProjektInfo* project, const SampleInfo* track) {
+  // A view that hides the track meters reads no events: the mix measures
+  // nothing for them.
+  if ((ProjectViewOptions(project) & kViewMeters) == 0) return 0;
   const TrackMixExtension* e = track != nullptr ? track->si_MixSettings.extension : nullptr;
   return e != nullptr && e->meterHold > 0 && (e->flags & 0x2) != 0 ? 1 : 0;
 }
