@@ -1,0 +1,286 @@
+// The tempo/pitch effect from the outside: output lengths by the code's
+// rounding, the effect's own fill path at the factor limits and odd rates
+// in blocks of any size, and objects rendered offline through their chains
+// (mono sources, a stretch cut at the destination's end, a failing chain).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/chains/object_audio_state.h"
+#include "effects/framework/fill_context.h"
+#include "effects/services/offline_object_render.h"
+#include "effects/services/project_chains.h"
+#include "effects/tempo/object_tempo.h"
+#include "effects/tempo/stretched_length.h"
+#include "effects/tempo/tempo_container.h"
+#include "effects/tempo/tempo_engine.h"
+#include "effects/tempo/tempo_pitch_effect.h"
+#include "effects/resample/resample_effect.h"
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/project/objects.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/edit_range_test_util.h"
+#include "engine/tests/project_test_util.h"
+#include "test_effects.h"
+#include "tone_measure.h"
+
+using namespace rx::tempo;
+using rx::PlayListEntry;
+
+namespace {
+
+using tone_test::Cents;
+using tone_test::MedianFrequency;
+using tone_test::Tone;
+
+}  // namespace
+
+// 1000 frames at tempo 0.7 are 1428.57 frames long: the codes that round
+// to the nearest frame give 1429, the others 1428; at 0.6 (1666.67) the
+// same split, at 1.6 (625 exactly) all agree.
+TEST(TempoReview, StretchedLengthRoundsByTheCodesTable) {
+  struct Case {
+    int32_t code, beats;
+    int64_t at07, at06, at16;
+  } cases[] = {
+      {2, 4, 1428, 1666, 625},  {2, 1, 1429, 1667, 625},  // one beat: sliced as code 8
+      {4, 0, 1428, 1666, 625},  {8, 0, 1429, 1667, 625},   {16, 0, 1428, 1666, 625}, {32, 0, 1429, 1667, 625},
+      {128, 0, 1428, 1666, 625}, {512, 0, 1428, 1666, 625}, {2048, 0, 1429, 1667, 625},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StretchedLength(c.code, 1000, 0.7, c.beats), c.at07) << c.code << " " << c.beats;
+    EXPECT_EQ(StretchedLength(c.code, 1000, 0.6, c.beats), c.at06) << c.code << " " << c.beats;
+    EXPECT_EQ(StretchedLength(c.code, 1000, 1.6, c.beats), c.at16) << c.code << " " << c.beats;
+  }
+}
+
+namespace {
+
+// Plays `input` (stereo float frames at `rate`) through a fresh effect fed
+// by its own fill context and gives `frames` output frames asked for in
+// blocks of `block`.
+std::vector<float> PlayThroughEffect(const std::vector<float>& input, int32_t rate, float algorithm, float tempo,
+                                     float pitch, int64_t frames, int32_t block) {
+  TestSource source;
+  source.Set(input);
+  auto effect = std::make_unique<CTempoPitchEff>();
+  effect->SetProperty(4, 7);
+  effect->SetProperty(5, 7);
+  TAFXStreamInfo s = TestStream(0x10);
+  s.sampleRate = rate;
+  EXPECT_EQ(effect->GlobalPlayStart(&s), 0);
+  effect->SetProperty(1, rate);
+  const TAFXSourceDesc d = source.Desc();
+  EXPECT_EQ(effect->SetFillSource(&d, 0, &TestSource::Fill), 0);
+  EXPECT_EQ(effect->LocalPlayStart(0), 0);
+  effect->SetOn(true);
+  effect->SetParameterValueById(kTempoPitchModeParameter, algorithm);
+  effect->SetParameterValueById(kTempoFactorParameter, tempo);
+  effect->SetParameterValueById(kPitchFactorParameter, pitch);
+  std::vector<float> out(static_cast<size_t>(2 * frames));
+  for (int64_t done = 0; done < frames; done += block) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, frames - done));
+    EXPECT_EQ(effect->Process(reinterpret_cast<uint8_t*>(out.data() + 2 * done), n * 8, nullptr, nullptr), 0);
+  }
+  effect->LocalPlayStop();
+  effect->GlobalPlayStop();
+  return out;
+}
+
+class TempoReviewPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pools_ = std::make_unique<rx::RecordPools>();
+    rx::InitRecordPools(pools_.get());
+    rx::SetActivePools(pools_.get());
+  }
+  void TearDown() override {
+    rx::SetActivePools(nullptr);
+    rx::ReleaseRecordPools(pools_.get());
+  }
+  std::unique_ptr<rx::RecordPools> pools_;
+};
+
+}  // namespace
+
+// At the factor limits (and beyond them, clamped) and at pitches close to
+// two octaves, at rates far from 44.1 kHz: the effect's own fill path plays
+// finite sound at the tone's level, and blocks of 7 frames play what
+// blocks of 4096 do.
+TEST_F(TempoReviewPlay, FactorLimitsAtOddRatesPlayTheSameInAnyBlocks) {
+  struct Setting {
+    float tempo, pitch;
+  } settings[] = {{10.0f, 0.0f}, {0.1f, 0.0f}, {1.0f, 23.6f}, {1.3f, -23.6f}};
+  for (int32_t rate : {8000, 192000}) {
+    const std::vector<float> in = Tone(rate > 48000 ? 1760.0 : 220.0, rate, 2 * rate, 0.5f);
+    for (float algorithm : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 8.0f})
+      for (const Setting& s : settings) {
+        SCOPED_TRACE(testing::Message() << "rate " << rate << " algorithm " << algorithm << " tempo " << s.tempo
+                                        << " pitch " << s.pitch);
+        const std::vector<float> big = PlayThroughEffect(in, rate, algorithm, s.tempo, s.pitch, 6000, 4096);
+        const std::vector<float> small = PlayThroughEffect(in, rate, algorithm, s.tempo, s.pitch, 6000, 7);
+        float peak = 0.0f;
+        for (float v : big) {
+          ASSERT_TRUE(std::isfinite(v));
+          peak = std::max(peak, std::fabs(v));
+        }
+        EXPECT_LT(peak, 0.75f);
+        EXPECT_GT(peak, 0.2f);
+        EXPECT_TRUE(big == small) << "blocks of 4096 and of 7 differ";
+      }
+  }
+}
+
+namespace {
+
+constexpr int64_t kToneFrames = 44100;
+
+// Objects of an arrangement rendered offline through their chains.
+class TempoReviewRender : public rx::projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    RegisterResampleEffects();
+    RegisterTempoPitchEffects();
+    rx::ProcessRunFlag.store(1);
+    wasFloat_ = ProgramProcessesInFloat();
+    vip_ = Arrangement("song.VIP", 1);
+    ASSERT_NE(vip_, nullptr);
+  }
+  void TearDown() override {
+    SetProgramProcessesInFloat(wasFloat_);
+    ProjectTest::TearDown();
+  }
+  // A 440 Hz tone of 8000 in every channel, placed as an object whose
+  // tempo/pitch member plays it at `tempo`.
+  PlayListEntry* ToneObject(const char* name, int channels, float tempo) {
+    rx::ProjektInfo* tone =
+        Wave(name, kToneFrames, 44100, 16, rx::kSiRam | (channels == 2 ? rx::kSiStereo : 0u), channels);
+    EXPECT_NE(tone, nullptr);
+    if (tone == nullptr) return nullptr;
+    std::vector<double> values(static_cast<size_t>(channels * kToneFrames));
+    for (int64_t i = 0; i < kToneFrames; ++i)
+      for (int ch = 0; ch < channels; ++ch)
+        values[static_cast<size_t>(channels * i + ch)] = std::round(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0));
+    rx::edittest::WriteValues(rx::GetProjektSample(tone, 0), values);
+    rx::SetActiveProject(tone);
+    tone->pi_RangeInfo.ri_Left = 0;
+    tone->pi_RangeInfo.ri_Right = kToneFrames;
+    PlayListEntry* o = rx::InsertNewObject(vip_, at_ += 100000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
+    EXPECT_NE(o, nullptr);
+    if (o == nullptr) return nullptr;
+    EXPECT_EQ(o->ple_PI, tone);
+    o->ple_Flags2 &= ~kStretchModeBits;  // the tempo/pitch member, which keeps the pitch
+    EXPECT_TRUE(SetObjectTempoFactor(o, tempo, kTempoOptCreate));
+    return o;
+  }
+  // The left channel (or the only one) of a destination as floats.
+  static std::vector<float> Channel(rx::ProjektInfo* p, int channels) {
+    const std::vector<double> v = rx::edittest::ReadValues(rx::GetProjektSample(p, 0));
+    std::vector<float> out(2 * v.size() / static_cast<size_t>(channels));
+    for (size_t i = 0; i < out.size() / 2; ++i) out[2 * i] = out[2 * i + 1] = static_cast<float>(v[channels * i]);
+    return out;
+  }
+
+  rx::ProjektInfo* vip_ = nullptr;
+  int64_t at_ = 0;
+  bool wasFloat_ = false;
+};
+
+}  // namespace
+
+// A mono source plays in both channels of the chains: a mono destination
+// keeps its level and a stereo one gets it on both sides, stretched to the
+// object's length at the tone's pitch, in float and in 16-bit.
+TEST_F(TempoReviewRender, AMonoSourceRendersAtItsLevelLengthAndPitch) {
+  for (const bool inFloat : {true, false})
+    for (const int destinationChannels : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "float " << inFloat << " destination channels " << destinationChannels);
+      SetProgramProcessesInFloat(inFloat);
+      PlayListEntry* o = ToneObject("mono.rap", 1, 0.8f);  // 1.25 times as long
+      ASSERT_NE(o, nullptr);
+      const int64_t stretched = static_cast<int64_t>(kToneFrames * 1.25);
+      rx::ProjektInfo* out =
+          Wave("out.rap", stretched + 4000, 44100, 16,
+               rx::kSiRam | (destinationChannels == 2 ? rx::kSiStereo : 0u), destinationChannels);
+      ASSERT_NE(out, nullptr);
+      ASSERT_TRUE(rx::effects::RenderObjectEffectsToProject(out, o, 0, 0, 1.25));
+      const std::vector<double> v = rx::edittest::ReadValues(rx::GetProjektSample(out, 0));
+      ASSERT_EQ(static_cast<int64_t>(v.size()), destinationChannels * (stretched + 4000));
+      if (destinationChannels == 2) {
+        for (int64_t i = 0; i < stretched; ++i) ASSERT_EQ(v[2 * i], v[2 * i + 1]) << i;
+      }
+      const std::vector<float> left = Channel(out, destinationChannels);
+      double peak = 0.0;
+      for (int64_t i = stretched / 4; i < 3 * stretched / 4; ++i) peak = std::max(peak, std::fabs(double{left[2 * i]}));
+      EXPECT_NEAR(peak, 8000.0, 400.0);
+      EXPECT_NEAR(Cents(MedianFrequency(left, stretched / 10, stretched - stretched / 10, 44100), 440.0), 0.0, 5.0);
+      double tail = 0.0;
+      for (int64_t i = stretched - 4410; i < stretched; ++i) tail = std::max(tail, std::fabs(double{left[2 * i]}));
+      EXPECT_GT(tail, 4000.0);  // the tone lasts to the stretched end
+      for (int64_t i = stretched; i < stretched + 4000; ++i) ASSERT_EQ(left[2 * i], 0.0f) << i;
+    }
+}
+
+// Half the tempo makes twice the source; a destination shorter than that
+// is filled to its end and the render succeeds.
+TEST_F(TempoReviewRender, TwiceTheSourceIsCutAtTheDestinationsEnd) {
+  for (const int64_t destination : {kToneFrames, 2 * kToneFrames + 2000}) {
+    SCOPED_TRACE(destination);
+    PlayListEntry* o = ToneObject("half.rap", 2, 0.5f);
+    ASSERT_NE(o, nullptr);
+    rx::ProjektInfo* out = Wave("out.rap", destination, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(rx::effects::RenderObjectEffectsToProject(out, o, 0, 0, 2.0));
+    const std::vector<float> left = Channel(out, 2);
+    const int64_t sounding = std::min<int64_t>(destination, 2 * kToneFrames);
+    double tail = 0.0;
+    for (int64_t i = sounding - 4410; i < sounding; ++i) tail = std::max(tail, std::fabs(double{left[2 * i]}));
+    EXPECT_GT(tail, 4000.0);
+    for (int64_t i = 2 * kToneFrames; i < destination; ++i) ASSERT_EQ(left[2 * i], 0.0f) << i;
+    EXPECT_NEAR(Cents(MedianFrequency(left, sounding / 10, sounding - sounding / 10, 44100), 440.0), 0.0, 5.0);
+  }
+}
+
+namespace {
+
+// Fails every block, as a chain that breaks down.
+class FailingEffect : public GainEffect {
+ public:
+  int ProcessBlock(uint8_t*, int32_t, EffectWorkBufferSet*) override { return afx::kWrongState; }
+};
+
+}  // namespace
+
+// Every chain of an object works on the render: when a later chain cannot
+// start or fails its blocks, the render is no success.
+TEST_F(TempoReviewRender, AFailingLaterChainFailsTheRender) {
+  for (const int startResult : {0, static_cast<int>(afx::kNoMemory)}) {
+    SCOPED_TRACE(startResult);
+    PlayListEntry* o = ToneObject("chains.rap", 2, 0.8f);
+    ASSERT_NE(o, nullptr);
+    int32_t count = 0;
+    CAudioEffect** chains = rx::effects::GetObjectAudioFXChains(o, &count);
+    ASSERT_EQ(count, 1);
+    auto* second = new FailingEffect();
+    second->startResult = startResult;
+    CAudioEffect* both[2] = {chains[0], second};
+    CAudioEffect** kept = o->ple_Effects;
+    const int32_t keptCount = o->ple_EffectCount;
+    o->ple_Effects = both;
+    o->ple_EffectCount = 2;
+    rx::ProjektInfo* out = Wave("out.rap", kToneFrames * 2, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
+    ASSERT_NE(out, nullptr);
+    EXPECT_FALSE(rx::effects::RenderObjectEffectsToProject(out, o, 0, 0, 1.25));
+    EXPECT_FALSE(second->HasFlag(EFFECT_LOCAL_PLAYING));
+    EXPECT_FALSE(second->HasFlag(EFFECT_GLOBAL_PLAYING));
+    o->ple_Effects = kept;
+    o->ple_EffectCount = keptCount;
+    second->Release();
+  }
+}
