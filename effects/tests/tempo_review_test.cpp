@@ -284,3 +284,40 @@ TEST_F(TempoReviewRender, AFailingLaterChainFailsTheRender) {
     second->Release();
   }
 }
+
+// A grain the table has no room for leaves a hole in the output; the block
+// that laid it must not pass for a sound one, as a refused ring read or a
+// beat list that overflowed do not. Shrinking the table of a running
+// engine to one record makes every block after it lose grains.
+TEST_F(TempoReviewPlay, DISABLED_AGrainTheTableCannotHoldFailsTheBlock) {
+  const std::vector<float> in = Tone(440.0, 44100, 4 * 44100, 0.5f);
+  for (const float algorithm : {2.0f, 1.0f, 5.0f}) {  // codes 4, 8 and 512
+    SCOPED_TRACE(algorithm);
+    TestSource source;
+    source.Set(in);
+    auto effect = std::make_unique<CTempoPitchEff>();
+    effect->SetProperty(4, 7);
+    effect->SetProperty(5, 7);
+    const TAFXStreamInfo s = TestStream(0x10);
+    ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
+    const TAFXSourceDesc d = source.Desc();
+    ASSERT_EQ(effect->SetFillSource(&d, 0, &TestSource::Fill), 0);
+    ASSERT_EQ(effect->LocalPlayStart(0), 0);
+    effect->SetOn(true);
+    effect->SetParameterValueById(kTempoPitchModeParameter, algorithm);
+    effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    std::vector<float> block(2 * 4096);
+    for (int k = 0; k < 4; ++k)
+      ASSERT_EQ(effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr), 0);
+    TempoPitchEngine* e = GetTempoPitchEngine(effect->GetFillContext());
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->grainTable.Configure(1, 44100));
+    int failed = 0;
+    for (int k = 0; k < 8; ++k)
+      if (effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr) == afx::kWrongState)
+        ++failed;
+    EXPECT_GT(failed, 0);
+    effect->LocalPlayStop();
+    effect->GlobalPlayStop();
+  }
+}
