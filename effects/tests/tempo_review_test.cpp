@@ -321,3 +321,53 @@ TEST_F(TempoReviewPlay, DISABLED_AGrainTheTableCannotHoldFailsTheBlock) {
     effect->GlobalPlayStop();
   }
 }
+
+// Stored settings of the tempo/pitch effect and of its container that are
+// cut short or carry damaged words load into values inside each
+// parameter's range, never past the words there are.
+TEST(TempoReviewStored, ShortAndDamagedRecordsLoadInsideTheRanges) {
+  FactoryBindingsGuard bindings;
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  for (const AudioEffectId id : {AudioEffectId{148}, AudioEffectId{150}}) {
+    SCOPED_TRACE(id);
+    CAudioEffect* source = CreateAudioEffect(id);
+    ASSERT_NE(source, nullptr);
+    source->SetParameterValueById(0, 2.0f);
+    source->SetParameterValueById(1, -7.5f);
+    int32_t length = 0;
+    const int32_t* saved = source->SaveParametersToBuffer(&length);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_GE(length, 5);
+    const std::vector<int32_t> whole(saved, saved + length);
+    auto expectInRange = [&](CAudioEffect* e, const char* what, int32_t at) {
+      for (int i = 0; i < e->GetParameterCount(); ++i) {
+        float lo = 0, hi = 0;
+        float def = 0;
+        ASSERT_TRUE(e->GetParameterRange(i, &lo, &hi, &def)) << i;
+        const float v = e->GetParameterValue(i);
+        ASSERT_TRUE(std::isfinite(v)) << what << " " << at << " parameter " << i;
+        ASSERT_GE(v, std::min(lo, hi)) << what << " " << at << " parameter " << i;
+        ASSERT_LE(v, std::max(lo, hi)) << what << " " << at << " parameter " << i;
+      }
+    };
+    for (int32_t cut = 1; cut <= length; ++cut) {
+      CAudioEffect* e = CreateAudioEffect(id);
+      // Only the words there are: a copy of exactly that many.
+      std::vector<int32_t> words(whole.begin(), whole.begin() + cut);
+      (void)e->LoadParametersFromBuffer(words.data(), cut);
+      expectInRange(e, "cut", cut);
+      e->Release();
+    }
+    for (int32_t at = 0; at < length; ++at)
+      for (const int32_t damaged : {0, -1, 0x7fffffff, static_cast<int32_t>(0x80000000), 3}) {
+        CAudioEffect* e = CreateAudioEffect(id);
+        std::vector<int32_t> words = whole;
+        words[static_cast<size_t>(at)] = damaged;
+        (void)e->LoadParametersFromBuffer(words.data(), length);
+        expectInRange(e, "damaged", at);
+        e->Release();
+      }
+    source->Release();
+  }
+}
