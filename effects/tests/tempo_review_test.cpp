@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -369,5 +370,72 @@ TEST(TempoReviewStored, ShortAndDamagedRecordsLoadInsideTheRanges) {
         e->Release();
       }
     source->Release();
+  }
+}
+
+// A container that plays switches from its tempo/pitch member to the
+// resampler and back between blocks: each stretch plays at the pitch of the
+// member that makes it (the resampler's follows the speed), at the tone's
+// level, in float and in 16-bit.
+TEST_F(TempoReviewPlay, AContainerSwitchedWhilePlayingKeepsEachMembersPitch) {
+  FactoryBindingsGuard bindings;
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  for (const int format : {7, 6}) {
+    SCOPED_TRACE(format);
+    const float level = format == 7 ? 0.5f : 12000.0f;
+    const std::vector<float> tone = Tone(440.0, 44100, 12 * 44100, level);
+    TestSource source;
+    if (format == 7) {
+      source.Set(tone);
+    } else {
+      std::vector<int16_t> pcm(tone.size());
+      for (size_t i = 0; i < tone.size(); ++i) pcm[i] = static_cast<int16_t>(std::lrint(tone[i]));
+      source.Set(pcm);
+    }
+    CAudioEffect* container = CreateAudioEffect(150);
+    ASSERT_NE(container, nullptr);
+    TempoPitchResampleAccess access;
+    access.SetContainer(container);
+    access.SetTempoFactor(0, 1.25f, 1);
+    const TAFXSourceDesc d = source.Desc();
+    ASSERT_EQ(container->SetFillSource(&d, 0, &TestSource::Fill), 0);
+    ASSERT_EQ(StartTestPlay(*container, format, 0x10), 0);
+    constexpr int32_t kBlock = 1024, kBlocks = 48;
+    // Tempo/pitch, then the resampler, then tempo/pitch again. The
+    // accessor's factor 1.25 is the members' parameter 0.8: 1.25 times as
+    // long, which the resampler plays 0.8 times as high.
+    const double wanted[] = {440.0, 440.0 * 0.8, 440.0};
+    for (int part = 0; part < 3; ++part) {
+      SCOPED_TRACE(part);
+      if (part == 1) access.SelectResample();
+      if (part == 2) access.SelectTempoPitch();
+      std::vector<float> left(2 * kBlock * kBlocks);
+      std::vector<uint8_t> block(static_cast<size_t>(kBlock) * (format == 7 ? 8 : 4));
+      for (int k = 0; k < kBlocks; ++k) {
+        ASSERT_EQ(container->Process(block.data(), static_cast<int32_t>(block.size()), nullptr, nullptr), 0);
+        for (int32_t i = 0; i < kBlock; ++i) {
+          float v;
+          if (format == 7) {
+            std::memcpy(&v, block.data() + 8 * i, 4);
+          } else {
+            int16_t s;
+            std::memcpy(&s, block.data() + 4 * i, 2);
+            v = s;
+          }
+          ASSERT_TRUE(std::isfinite(v));
+          left[2 * (k * kBlock + i)] = v;
+        }
+      }
+      // The first blocks after a switch may carry the change over.
+      const int64_t from = 8 * kBlock, to = kBlocks * kBlock;
+      float peak = 0.0f;
+      for (int64_t i = from; i < to; ++i) peak = std::max(peak, std::fabs(left[2 * i]));
+      EXPECT_NEAR(peak, level, 0.1f * level);
+      EXPECT_NEAR(Cents(MedianFrequency(left, from, to, 44100), wanted[part]), 0.0, 5.0);
+    }
+    container->LocalPlayStop();
+    container->GlobalPlayStop();
+    container->Release();
   }
 }
