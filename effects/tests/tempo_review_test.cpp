@@ -15,6 +15,7 @@
 #include "effects/framework/fill_context.h"
 #include "effects/services/offline_object_render.h"
 #include "effects/services/project_chains.h"
+#include "effects/tempo/dspc4_stretch.h"
 #include "effects/tempo/object_tempo.h"
 #include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_container.h"
@@ -438,4 +439,42 @@ TEST_F(TempoReviewPlay, AContainerSwitchedWhilePlayingKeepsEachMembersPitch) {
     container->GlobalPlayStop();
     container->Release();
   }
+}
+
+// The block-wise stretch at the ends of what it is given: empty and tiny
+// sources, the dialog's extreme factors, rates far from 44.1 kHz and
+// qualities outside 1..5 read only the source there is and write each
+// output sample at most once, finite, inside the stretched length.
+TEST(TempoReviewDspc4, TinySourcesExtremeFactorsAndOddQualitiesStayInside) {
+  const auto before = rx::ProcessRunFlag.load();
+  rx::ProcessRunFlag.store(1);
+  struct Case {
+    int64_t length;
+    double ratio;
+    int32_t rate, quality;
+  } cases[] = {{0, 1.5, 44100, 3},     {1, 1.5, 44100, 3},     {5, 8.0, 44100, 1},    {100, 0.125, 44100, 5},
+               {20001, 8.0, 8000, 5},  {20001, 0.125, 192000, 1}, {3000, 1.5, 44100, 0}, {3000, 1.5, 44100, 6},
+               {3000, 1.0, 11025, 2},  {4097, 0.5, 22050, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " x " << c.ratio << " at " << c.rate << " quality " << c.quality);
+    const Dspc4Plan plan = PlanDspc4Stretch(c.length, c.ratio, c.rate, c.quality);
+    EXPECT_EQ(plan.outLength, static_cast<int64_t>(c.length * c.ratio + 0.5));
+    std::vector<int> hits(static_cast<size_t>(plan.outLength) + 1, 0);
+    bool inside = true;
+    ASSERT_TRUE(RunDspc4Stretch(
+        plan, c.length,
+        [&](int64_t i) {
+          if (i < 0 || i >= c.length) inside = false;
+          return static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+        },
+        [&](int64_t j, float v) {
+          ASSERT_GE(j, 0);
+          ASSERT_LT(j, plan.outLength);
+          ASSERT_TRUE(std::isfinite(v));
+          ++hits[static_cast<size_t>(j)];
+        }));
+    EXPECT_TRUE(inside) << "read outside the source";
+    for (int64_t j = 0; j < plan.outLength; ++j) ASSERT_LE(hits[static_cast<size_t>(j)], 1) << j;
+  }
+  rx::ProcessRunFlag.store(before);
 }
