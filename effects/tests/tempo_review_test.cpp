@@ -229,23 +229,31 @@ TEST_F(TempoReviewRender, AMonoSourceRendersAtItsLevelLengthAndPitch) {
     }
 }
 
-// Half the tempo makes twice the source; a destination shorter than that
-// is filled to its end and the render succeeds.
+// Half the tempo makes twice the source, written from the destination
+// start on; a destination that ends sooner is filled to its end and the
+// render succeeds. What lies before the start and after the stretch stays.
 TEST_F(TempoReviewRender, TwiceTheSourceIsCutAtTheDestinationsEnd) {
-  for (const int64_t destination : {kToneFrames, 2 * kToneFrames + 2000}) {
-    SCOPED_TRACE(destination);
+  struct Case {
+    int64_t destination, start;
+  };
+  for (const Case c : {Case{kToneFrames, 0}, Case{2 * kToneFrames + 2000, 0}, Case{kToneFrames + 5000, 5000},
+                       Case{2 * kToneFrames + 9000, 5000}}) {
+    SCOPED_TRACE(testing::Message() << c.destination << " from " << c.start);
     PlayListEntry* o = ToneObject("half.rap", 2, 0.5f);
     ASSERT_NE(o, nullptr);
-    rx::ProjektInfo* out = Wave("out.rap", destination, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
+    rx::ProjektInfo* out = Wave("out.rap", c.destination, 44100, 16, rx::kSiRam | rx::kSiStereo, 2);
     ASSERT_NE(out, nullptr);
-    ASSERT_TRUE(rx::effects::RenderObjectEffectsToProject(out, o, 0, 0, 2.0));
+    rx::edittest::WriteValues(rx::GetProjektSample(out, 0), std::vector<double>(2 * c.destination, 7.0));
+    ASSERT_TRUE(rx::effects::RenderObjectEffectsToProject(out, o, 0, c.start, 2.0));
     const std::vector<float> left = Channel(out, 2);
-    const int64_t sounding = std::min<int64_t>(destination, 2 * kToneFrames);
+    const int64_t end = std::min<int64_t>(c.destination, c.start + 2 * kToneFrames);
+    for (int64_t i = 0; i < c.start; ++i) ASSERT_EQ(left[2 * i], 7.0f) << i;
     double tail = 0.0;
-    for (int64_t i = sounding - 4410; i < sounding; ++i) tail = std::max(tail, std::fabs(double{left[2 * i]}));
+    for (int64_t i = end - 4410; i < end; ++i) tail = std::max(tail, std::fabs(double{left[2 * i]}));
     EXPECT_GT(tail, 4000.0);
-    for (int64_t i = 2 * kToneFrames; i < destination; ++i) ASSERT_EQ(left[2 * i], 0.0f) << i;
-    EXPECT_NEAR(Cents(MedianFrequency(left, sounding / 10, sounding - sounding / 10, 44100), 440.0), 0.0, 5.0);
+    for (int64_t i = end; i < c.destination; ++i) ASSERT_EQ(left[2 * i], 7.0f) << i;
+    const int64_t sounding = end - c.start;
+    EXPECT_NEAR(Cents(MedianFrequency(left, c.start + sounding / 10, end - sounding / 10, 44100), 440.0), 0.0, 5.0);
   }
 }
 
