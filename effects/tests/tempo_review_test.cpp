@@ -21,6 +21,7 @@
 #include "effects/tempo/tempo_container.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "effects/tempo/tempo_setup.h"
 #include "effects/resample/resample_effect.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
@@ -485,4 +486,19 @@ TEST(TempoReviewDspc4, TinySourcesExtremeFactorsAndOddQualitiesStayInside) {
     for (int64_t j = 0; j < plan.outLength; ++j) ASSERT_LE(hits[static_cast<size_t>(j)], 1) << j;
   }
   rx::ProcessRunFlag.store(before);
+}
+
+// A frequency no note can name (infinite, or so far above the reference
+// that its octave has no number) gives an empty text, as 0 Hz does,
+// instead of an index outside the twelve names.
+TEST(TempoReviewNotes, DISABLED_FrequenciesBeyondAnyOctaveNameNothing) {
+  for (const double frequency : {static_cast<double>(INFINITY), 1e300, 440.0 * 1e200}) {
+    char text[32] = "x";
+    int32_t cents = -99;
+    FrequencyToNoteName(text, sizeof text, frequency, 440.0, 1, &cents);
+    EXPECT_STREQ(text, "") << frequency;
+  }
+  char text[32] = "x";
+  FrequencyToNoteName(text, sizeof text, 440.0, INFINITY, 0, nullptr);
+  EXPECT_STREQ(text, "");
 }
