@@ -68,10 +68,11 @@ namespace {
 // by its own fill context and gives `frames` output frames asked for in
 // blocks of `block`.
 std::vector<float> PlayThroughEffect(const std::vector<float>& input, int32_t rate, float algorithm, float tempo,
-                                     float pitch, int64_t frames, int32_t block) {
+                                     float pitch, int64_t frames, int32_t block, CTempoPitchEff* made = nullptr,
+                                     bool automation = false) {
   TestSource source;
   source.Set(input);
-  auto effect = std::make_unique<CTempoPitchEff>();
+  std::unique_ptr<CTempoPitchEff> effect(made ? made : new CTempoPitchEff());
   effect->SetProperty(4, 7);
   effect->SetProperty(5, 7);
   TAFXStreamInfo s = TestStream(0x10);
@@ -85,6 +86,7 @@ std::vector<float> PlayThroughEffect(const std::vector<float>& input, int32_t ra
   effect->SetParameterValueById(kTempoPitchModeParameter, algorithm);
   effect->SetParameterValueById(kTempoFactorParameter, tempo);
   effect->SetParameterValueById(kPitchFactorParameter, pitch);
+  effect->SetParameterValueById(kAutomationParameter, automation ? 1.0f : 0.0f);
   std::vector<float> out(static_cast<size_t>(2 * frames));
   for (int64_t done = 0; done < frames; done += block) {
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, frames - done));
@@ -501,4 +503,43 @@ TEST(TempoReviewNotes, DISABLED_FrequenciesBeyondAnyOctaveNameNothing) {
   char text[32] = "x";
   FrequencyToNoteName(text, sizeof text, 440.0, INFINITY, 0, nullptr);
   EXPECT_STREQ(text, "");
+}
+
+namespace {
+
+// A tempo/pitch effect whose pitch lane gives `bad` from frame `from` on
+// and 5 semitones before.
+class BadLaneEffect : public CTempoPitchEff {
+ public:
+  BadLaneEffect(float bad, int64_t from) : bad_(bad), from_(from) {}
+  float GetAutomatedValue(TAFXAutomationQuery* query) override {
+    if (query->laneId != 4) return CTempoPitchEff::GetAutomatedValue(query);
+    return query->position >= from_ ? bad_ : 5.0f;
+  }
+
+ private:
+  float bad_;
+  int64_t from_;
+};
+
+}  // namespace
+
+// A pitch lane that yields no number, or an infinite one, from the start or
+// while playing: every algorithm that follows the lane plays on with finite
+// output no louder than the tone.
+TEST_F(TempoReviewPlay, APitchLaneWithoutANumberPlaysOnFinite) {
+  const std::vector<float> in = Tone(440.0, 44100, 4 * 44100, 0.5f);
+  for (const float bad : {std::nanf(""), static_cast<float>(INFINITY), -static_cast<float>(INFINITY)})
+    for (const int64_t from : {int64_t{0}, int64_t{20000}})
+      for (const float algorithm : {0.0f, 1.0f, 3.0f, 5.0f, 8.0f}) {
+        SCOPED_TRACE(testing::Message() << "lane " << bad << " from " << from << " algorithm " << algorithm);
+        const std::vector<float> out =
+            PlayThroughEffect(in, 44100, algorithm, 1.0f, 0.0f, 16 * 4096, 4096, new BadLaneEffect(bad, from), true);
+        float peak = 0.0f;
+        for (float v : out) {
+          ASSERT_TRUE(std::isfinite(v));
+          peak = std::max(peak, std::fabs(v));
+        }
+        EXPECT_LT(peak, 0.75f);
+      }
 }
