@@ -16,6 +16,7 @@
 #include "effects/services/offline_object_render.h"
 #include "effects/services/project_chains.h"
 #include "effects/tempo/dspc4_stretch.h"
+#include "effects/tempo/engine_ring.h"
 #include "effects/tempo/object_tempo.h"
 #include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_container.h"
@@ -542,4 +543,47 @@ TEST_F(TempoReviewPlay, APitchLaneWithoutANumberPlaysOnFinite) {
         }
         EXPECT_LT(peak, 0.75f);
       }
+}
+
+// A block whose grains ask the ring for more than it can hold plays
+// silence and fails, rather than passing off what the ring held before.
+// A ring of 64 frames put under a running engine makes every grain read
+// such a request.
+TEST_F(TempoReviewPlay, AGrainReadTheRingCannotServeFailsTheBlock) {
+  const std::vector<float> in = Tone(440.0, 44100, 4 * 44100, 0.5f);
+  for (const float algorithm : {2.0f, 1.0f, 5.0f}) {  // codes 4, 8 and 512
+    SCOPED_TRACE(algorithm);
+    TestSource source;
+    source.Set(in);
+    auto effect = std::make_unique<CTempoPitchEff>();
+    effect->SetProperty(4, 7);
+    effect->SetProperty(5, 7);
+    const TAFXStreamInfo s = TestStream(0x10);
+    ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
+    const TAFXSourceDesc d = source.Desc();
+    ASSERT_EQ(effect->SetFillSource(&d, 0, &TestSource::Fill), 0);
+    ASSERT_EQ(effect->LocalPlayStart(0), 0);
+    effect->SetOn(true);
+    effect->SetParameterValueById(kTempoPitchModeParameter, algorithm);
+    effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    std::vector<float> block(2 * 4096);
+    for (int k = 0; k < 4; ++k)
+      ASSERT_EQ(effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr), 0);
+    TempoPitchEngine* e = GetTempoPitchEngine(effect->GetFillContext());
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->ring, nullptr);
+    e->ring = std::make_unique<EngineRingBuffer>(2, 0, 64, 0);
+    e->ring->clearFresh();
+    int failed = 0;
+    for (int k = 0; k < 4; ++k) {
+      std::fill(block.begin(), block.end(), 0.25f);
+      if (effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr) == afx::kWrongState) {
+        ++failed;
+        for (float v : block) ASSERT_EQ(v, 0.0f);
+      }
+    }
+    EXPECT_GT(failed, 0);
+    effect->LocalPlayStop();
+    effect->GlobalPlayStop();
+  }
 }
