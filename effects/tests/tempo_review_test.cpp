@@ -587,3 +587,36 @@ TEST_F(TempoReviewPlay, AGrainReadTheRingCannotServeFailsTheBlock) {
     effect->GlobalPlayStop();
   }
 }
+
+// Blocks that end inside a frame (or hold less than one) never make the
+// engine touch bytes beyond them (the sanitizer build sees any): fewer
+// than four bytes are refused, the others processed within their length.
+TEST_F(TempoReviewPlay, BlocksEndingInsideAFrameStayInsideThem) {
+  const std::vector<float> in = Tone(440.0, 44100, 44100, 0.5f);
+  for (const int format : {7, 6})
+    for (const float algorithm : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f, 8.0f}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << " algorithm " << algorithm);
+      TestSource source;
+      source.Set(in);
+      auto effect = std::make_unique<CTempoPitchEff>();
+      effect->SetProperty(4, format);
+      effect->SetProperty(5, format);
+      const TAFXStreamInfo s = TestStream(0x10);
+      ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
+      const TAFXSourceDesc d = source.Desc();
+      ASSERT_EQ(effect->SetFillSource(&d, 0, &TestSource::Fill), 0);
+      ASSERT_EQ(effect->LocalPlayStart(0), 0);
+      effect->SetOn(true);
+      effect->SetParameterValueById(kTempoPitchModeParameter, algorithm);
+      effect->SetParameterValueById(kTempoFactorParameter, 1.3f);
+      effect->SetParameterValueById(kPitchFactorParameter, 2.5f);
+      for (const int32_t bytes : {2, 3, 6, 12, 20, 4098, 1, 4096, 8190}) {
+        // Exactly the bytes given, so a write past them is caught.
+        std::unique_ptr<uint8_t[]> block(new uint8_t[static_cast<size_t>(bytes)]());
+        const int r = effect->Process(block.get(), bytes, nullptr, nullptr);
+        EXPECT_EQ(r, bytes < 4 ? afx::kBadArgument : 0) << bytes;
+      }
+      effect->LocalPlayStop();
+      effect->GlobalPlayStop();
+    }
+}
