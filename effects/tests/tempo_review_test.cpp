@@ -164,19 +164,20 @@ class TempoReviewRender : public rx::projecttest::ProjectTest {
   }
   // A 440 Hz tone of 8000 in every channel, placed as an object whose
   // tempo/pitch member plays it at `tempo`.
-  PlayListEntry* ToneObject(const char* name, int channels, float tempo) {
+  PlayListEntry* ToneObject(const char* name, int channels, float tempo, int32_t rate = 44100,
+                            int64_t frames = kToneFrames) {
     rx::ProjektInfo* tone =
-        Wave(name, kToneFrames, 44100, 16, rx::kSiRam | (channels == 2 ? rx::kSiStereo : 0u), channels);
+        Wave(name, frames, rate, 16, rx::kSiRam | (channels == 2 ? rx::kSiStereo : 0u), channels);
     EXPECT_NE(tone, nullptr);
     if (tone == nullptr) return nullptr;
-    std::vector<double> values(static_cast<size_t>(channels * kToneFrames));
-    for (int64_t i = 0; i < kToneFrames; ++i)
+    std::vector<double> values(static_cast<size_t>(channels * frames));
+    for (int64_t i = 0; i < frames; ++i)
       for (int ch = 0; ch < channels; ++ch)
-        values[static_cast<size_t>(channels * i + ch)] = std::round(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0));
+        values[static_cast<size_t>(channels * i + ch)] = std::round(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate));
     rx::edittest::WriteValues(rx::GetProjektSample(tone, 0), values);
     rx::SetActiveProject(tone);
     tone->pi_RangeInfo.ri_Left = 0;
-    tone->pi_RangeInfo.ri_Right = kToneFrames;
+    tone->pi_RangeInfo.ri_Right = frames;
     PlayListEntry* o = rx::InsertNewObject(vip_, at_ += 100000, 0, 0, 0, 0, "", 0, nullptr, rx::kFadeDefaults, 0);
     EXPECT_NE(o, nullptr);
     if (o == nullptr) return nullptr;
@@ -231,6 +232,30 @@ TEST_F(TempoReviewRender, AMonoSourceRendersAtItsLevelLengthAndPitch) {
       EXPECT_GT(tail, 4000.0);  // the tone lasts to the stretched end
       for (int64_t i = stretched; i < stretched + 4000; ++i) ASSERT_EQ(left[2 * i], 0.0f) << i;
     }
+}
+
+// Sources at rates far from 44.1 kHz render at their own rate: the tone
+// keeps its pitch and level over the stretched length of a mono object.
+TEST_F(TempoReviewRender, OddRatesRenderAtTheirOwnRate) {
+  for (const int32_t rate : {8000, 11025, 192000}) {
+    SCOPED_TRACE(rate);
+    const int64_t frames = rate;  // one second
+    PlayListEntry* o = ToneObject("rate.rap", 1, 0.8f, rate, frames);
+    ASSERT_NE(o, nullptr);
+    const int64_t stretched = static_cast<int64_t>(frames * 1.25);
+    rx::ProjektInfo* out = Wave("out.rap", stretched + rate / 10, rate, 16, rx::kSiRam, 1);
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(rx::effects::RenderObjectEffectsToProject(out, o, 0, 0, 1.25));
+    const std::vector<float> left = Channel(out, 1);
+    double peak = 0.0;
+    for (int64_t i = stretched / 4; i < 3 * stretched / 4; ++i) peak = std::max(peak, std::fabs(double{left[2 * i]}));
+    EXPECT_NEAR(peak, 8000.0, 400.0);
+    EXPECT_NEAR(Cents(MedianFrequency(left, stretched / 10, stretched - stretched / 10, rate), 440.0), 0.0, 5.0);
+    double tail = 0.0;
+    for (int64_t i = stretched - rate / 10; i < stretched; ++i) tail = std::max(tail, std::fabs(double{left[2 * i]}));
+    EXPECT_GT(tail, 4000.0);
+    for (int64_t i = stretched; i < stretched + rate / 10; ++i) ASSERT_EQ(left[2 * i], 0.0f) << i;
+  }
 }
 
 // Half the tempo makes twice the source, written from the destination
