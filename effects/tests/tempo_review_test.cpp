@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/beats/fill_markers.h"
 #include "effects/chains/effect_chain.h"
 #include "effects/chains/object_audio_state.h"
 #include "effects/framework/fill_context.h"
@@ -644,4 +645,83 @@ TEST_F(TempoReviewPlay, BlocksEndingInsideAFrameStayInsideThem) {
       effect->LocalPlayStop();
       effect->GlobalPlayStop();
     }
+}
+
+namespace {
+
+// Serves stereo float frames with markers at fixed stream positions, handed
+// over with each stretch read in position order as a marker list is.
+struct MarkedSource {
+  std::vector<float> samples;
+  std::vector<std::pair<int64_t, const char*>> markers;  // sorted by position
+  int64_t next = 0;
+  static int Fill(TAFXFillContext* c) {
+    auto* self = *static_cast<MarkedSource**>(c->source->data);
+    const int frames = c->destinationLength / 8;
+    for (const auto& [at, name] : self->markers)
+      if (at >= self->next && at < self->next + frames) AddMarkerToList(&c->markers, at - self->next, name, kMarkerKeepSecond);
+    auto* out = reinterpret_cast<float*>(c->destination);
+    for (int i = 0; i < frames; ++i, ++self->next)
+      for (int ch = 0; ch < 2; ++ch)
+        out[2 * i + ch] = self->next < static_cast<int64_t>(self->samples.size() / 2)
+                              ? self->samples[static_cast<size_t>(2 * self->next + ch)]
+                              : 0.0f;
+    return 1;
+  }
+  TAFXSourceDesc Desc() {
+    self_ = this;
+    TAFXSourceDesc d;
+    d.data = &self_;
+    d.dataLength = sizeof self_;
+    return d;
+  }
+  MarkedSource* self_ = nullptr;
+};
+
+}  // namespace
+
+// Beat markers among many markers of other names (the declicker marks every
+// click) still reach the engine, each once at its place: a stretch read
+// with more markers than a handful must not lose the later ones.
+TEST_F(TempoReviewPlay, BeatsAmongManyOtherMarkersAllReachTheEngine) {
+  for (const int64_t spacing : {int64_t{0}, int64_t{3000}, int64_t{300}, int64_t{30}}) {
+  SCOPED_TRACE(spacing);
+  MarkedSource source;
+  source.samples = Tone(440.0, 44100, 4 * 44100, 0.5f);
+  std::vector<int64_t> beats;
+  for (int64_t b = 11025; b < 4 * 44100; b += 11025) beats.push_back(b);
+  const int64_t step = spacing > 0 ? spacing : 4 * 44100;
+  for (int64_t p = 0; p < 4 * 44100; p += step) {
+    for (int64_t b : beats)
+      if (b >= p && b < p + step) source.markers.emplace_back(b, "Beat");
+    if (spacing > 0) source.markers.emplace_back(p + 1, "Click");
+  }
+  auto effect = std::make_unique<CTempoPitchEff>();
+  effect->SetProperty(4, 7);
+  effect->SetProperty(5, 7);
+  const TAFXStreamInfo s = TestStream(0x10);
+  ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
+  const TAFXSourceDesc d = source.Desc();
+  ASSERT_EQ(effect->SetFillSource(&d, 0, &MarkedSource::Fill), 0);
+  ASSERT_EQ(effect->LocalPlayStart(0), 0);
+  effect->SetOn(true);
+  effect->GetFillContext()->beatCount = static_cast<int32_t>(beats.size());
+  effect->SetParameterValueById(kTempoPitchModeParameter, 0.0f);  // code 2: follows the markers
+  effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+  std::vector<float> block(2 * 4096);
+  for (int k = 0; k < 16; ++k)
+    ASSERT_EQ(effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr), 0);
+  const TempoPitchEngine* e = GetTempoPitchEngine(effect->GetFillContext());
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e->markers, nullptr);
+  // The ring has read well past the first five beats by now.
+  ASSERT_GT(source.next, 5 * 11025 + 1);
+  const int64_t read = source.next;
+  int32_t wanted = 0;
+  for (int64_t b : beats) wanted += b < read ? 1 : 0;
+  EXPECT_EQ(e->markers->beatCount, wanted);
+  for (int32_t i = 0; i < std::min(e->markers->beatCount, wanted); ++i) EXPECT_EQ(e->markers->beats[i], 11025 * (i + 1)) << i;
+  effect->LocalPlayStop();
+  effect->GlobalPlayStop();
+  }
 }
