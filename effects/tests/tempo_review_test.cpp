@@ -117,8 +117,8 @@ class TempoReviewPlay : public ::testing::Test {
 
 // At the factor limits (and beyond them, clamped) and at pitches close to
 // two octaves, at rates far from 44.1 kHz: the effect's own fill path plays
-// finite sound at the tone's level, and blocks of 7 frames play what
-// blocks of 4096 do.
+// finite sound at the tone's level, and blocks of 7 frames (and of one, at
+// 8 kHz) play what blocks of 4096 do.
 TEST_F(TempoReviewPlay, FactorLimitsAtOddRatesPlayTheSameInAnyBlocks) {
   struct Setting {
     float tempo, pitch;
@@ -139,6 +139,10 @@ TEST_F(TempoReviewPlay, FactorLimitsAtOddRatesPlayTheSameInAnyBlocks) {
         EXPECT_LT(peak, 0.75f);
         EXPECT_GT(peak, 0.2f);
         EXPECT_TRUE(big == small) << "blocks of 4096 and of 7 differ";
+        if (rate == 8000) {
+          const std::vector<float> single = PlayThroughEffect(in, rate, algorithm, s.tempo, s.pitch, 6000, 1);
+          EXPECT_TRUE(big == single) << "blocks of 4096 and of 1 differ";
+        }
       }
   }
 }
