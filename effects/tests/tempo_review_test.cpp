@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <cstring>
 #include <cmath>
 #include <memory>
@@ -28,6 +31,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/project/objects.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/project_test_util.h"
@@ -188,7 +192,8 @@ class TempoReviewRender : public rx::projecttest::ProjectTest {
     if (o == nullptr) return nullptr;
     EXPECT_EQ(o->ple_PI, tone);
     o->ple_Flags2 &= ~kStretchModeBits;  // the tempo/pitch member, which keeps the pitch
-    EXPECT_TRUE(SetObjectTempoFactor(o, tempo, kTempoOptCreate));
+    // A tempo of 1 changes nothing and says so.
+    EXPECT_EQ(SetObjectTempoFactor(o, tempo, kTempoOptCreate), tempo != 1.0f);
     return o;
   }
   // The left channel (or the only one) of a destination as floats.
@@ -728,4 +733,48 @@ TEST_F(TempoReviewPlay, BeatsAmongManyOtherMarkersAllReachTheEngine) {
   effect->LocalPlayStop();
   effect->GlobalPlayStop();
   }
+}
+
+// Tempo settings at the ends of their ranges go through a project file and
+// come back as they were set: the factors, the pitch, the algorithm and the
+// formant of each object.
+TEST_F(TempoReviewRender, SettingsAtTheirLimitsSurviveAProjectFile) {
+  InstallObjectTempoRecordHooks();
+  struct Reset {
+    ~Reset() { rx::projectfile::GetObjectTempoRecordHooks() = rx::projectfile::ObjectTempoRecordHooks{}; }
+  } reset;
+  struct Case {
+    float tempo, pitch, formant;
+    int32_t code;
+  } cases[] = {{2.0f, -23.5f, -12.0f, 2048}, {0.5f, 23.75f, 12.0f, 16}, {1.0f, 0.125f, 0.0f, 8},
+               {0.3f, -0.01f, 3.5f, 512}};
+  std::vector<PlayListEntry*> objects;
+  for (const Case& c : cases) {
+    PlayListEntry* o = ToneObject("limits.rap", 2, c.tempo, 44100, 4410);
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(SetObjectPitchFactor(o, c.pitch, kTempoOptCreate));
+    SetObjectStretchAlgorithm(o, c.code, kTempoOptCreate);
+    SetObjectFormantFactor(o, c.formant, kTempoOptCreate);
+    objects.push_back(o);
+  }
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rx-tempo-review-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "limits.VIP").string();
+  ASSERT_EQ(rx::projectfile::WriteProjektFile(vip_, path, false, 0, nullptr), 1);
+  uint32_t options = 0;
+  rx::ProjektInfo* loaded = rx::projectfile::ReadProjektFile(path, false, nullptr, 0, -1, &options);
+  ASSERT_NE(loaded, nullptr);
+  PlayListEntry* o = rx::ListFirstAs<PlayListEntry>(&rx::GetTrack(loaded, 0)->si_Objects);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_NE(o, nullptr);
+    EXPECT_FLOAT_EQ(GetObjectTempoFactor(o, 0), c.tempo);
+    EXPECT_FLOAT_EQ(GetObjectPitchFactor(o, 0), c.pitch);
+    EXPECT_EQ(GetObjectStretchAlgorithm(o, 0), c.code);
+    EXPECT_FLOAT_EQ(GetObjectFormantFactor(o, 0), c.formant);
+    o = rx::ListNextAs(o);
+  }
+  rx::projectfile::ReleaseProjektFileState(loaded);
+  std::filesystem::remove_all(dir);
 }
