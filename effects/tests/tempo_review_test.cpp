@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -777,4 +780,44 @@ TEST_F(TempoReviewRender, SettingsAtTheirLimitsSurviveAProjectFile) {
   }
   rx::projectfile::ReleaseProjektFileState(loaded);
   std::filesystem::remove_all(dir);
+}
+
+// The user moves tempo, pitch and algorithm from another thread while the
+// playback thread runs blocks: the engine is remade on the playing thread
+// as the ranges change, and every block comes back finite.
+TEST_F(TempoReviewPlay, SettingsMovedFromAnotherThreadWhilePlayingStaySound) {
+  TestSource source;
+  source.Set(Tone(440.0, 44100, 20 * 44100, 0.5f));
+  auto effect = std::make_unique<CTempoPitchEff>();
+  effect->SetProperty(4, 7);
+  effect->SetProperty(5, 7);
+  const TAFXStreamInfo s = TestStream(0x10);
+  ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
+  const TAFXSourceDesc d = source.Desc();
+  ASSERT_EQ(effect->SetFillSource(&d, 0, &TestSource::Fill), 0);
+  ASSERT_EQ(effect->LocalPlayStart(0), 0);
+  effect->SetOn(true);
+  effect->SetParameterValueById(kTempoFactorParameter, 1.25f);
+  std::atomic<bool> stop{false};
+  std::thread user([&] {
+    const float tempos[] = {0.3f, 1.0f, 3.0f, 8.0f, 0.8f};
+    const float pitches[] = {-14.0f, 0.0f, 14.0f, 3.5f};
+    const float algorithms[] = {0, 1, 2, 3, 4, 5, 7, 8};
+    for (int k = 0; !stop; ++k) {
+      effect->SetParameterValueById(kTempoFactorParameter, tempos[k % 5]);
+      effect->SetParameterValueById(kPitchFactorParameter, pitches[k % 4]);
+      if (k % 7 == 0) effect->SetParameterValueById(kTempoPitchModeParameter, algorithms[(k / 7) % 8]);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  });
+  std::vector<float> block(2 * 1024);
+  for (int k = 0; k < 300; ++k) {
+    const int r = effect->Process(reinterpret_cast<uint8_t*>(block.data()), 1024 * 8, nullptr, nullptr);
+    EXPECT_EQ(r, 0) << k;
+    for (float v : block) ASSERT_TRUE(std::isfinite(v));
+  }
+  stop = true;
+  user.join();
+  effect->LocalPlayStop();
+  effect->GlobalPlayStop();
 }
