@@ -1,5 +1,6 @@
 #include "effects/tempo/tempo_pitch_effect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/framework/fill_context.h"
@@ -97,7 +98,23 @@ int CTempoPitchEff::OnLocalPlayStart() {
     ratioCheck_ = false;
   blockCount_ = 0;
   latency_.store(0, std::memory_order_relaxed);
-  return code < 0 ? code : 0;
+  if (code < 0) return code;
+  // The engine is made here, as the stream is prepared and before play
+  // starts, with the settings the first block will use: building it on the
+  // playing thread would drop out for 170-200 ms. The first block runs the
+  // ratio check's choice as its code.
+  const int32_t blockCode = ratioCheck_ && GetFillSourceDesc() && (code == 8 || code == 32) ? 2048 : code;
+  rx::tempo::TempoPitchJob job;
+  if (MakeBlockJob(blockCode, &job)) {
+    const int32_t frameBytes = job.kind16 ? 4 : 8;
+    const int32_t blockBytes = GetStreamInfo().blockLength;
+    const int32_t frames = blockBytes >= frameBytes ? blockBytes / frameBytes : GetPlayBufferSize();
+    // The ring reads the effect's input in pieces of up to its capacity,
+    // and the first block fills it: the input FIFO gets that room now.
+    if (rx::tempo::PrepareTempoPitchEngine(context, this, job, frames))
+      EnsureFifo(1, rx::tempo::GetTempoPitchEngine(context)->ring->capacity() * frameBytes);
+  }
+  return 0;
 }
 
 int CTempoPitchEff::FreeEngine() {
@@ -138,6 +155,48 @@ int CTempoPitchEff::OnParametersChanged(int32_t id) {
   return 1;
 }
 
+bool CTempoPitchEff::MakeBlockJob(int32_t code, rx::tempo::TempoPitchJob* job) {
+  int32_t kind = 0;
+  job->kind16 = GetProperty(3, &kind) >= 0 && kind == 1;
+  // The stream's rate when the property has none; a stream without one is
+  // refused by the engine (traced), never played as 44.1 kHz.
+  int32_t rate = 0;
+  if (GetProperty(1, &rate) < 0 || rate <= 0) rate = GetStreamInfo().sampleRate;
+  job->sampleRate = std::max(rate, 0);
+  int32_t inFormat = 0;
+  if (GetProperty(4, &inFormat) < 0) return false;
+  float tempo = GetParameterValueById(kTempoFactorParameter);
+  float pitch = GetParameterValueById(kPitchFactorParameter);
+  uint32_t switches = 0;
+  if (IsBypassed()) {
+    tempo = 1.0f;
+    pitch = 0.0f;
+  } else {
+    job->formant = GetParameterValueById(kFormantParameter);
+    if (GetParameterValueById(kAutoPatchedParameter) > 0.5f) switches |= rx::tempo::kJobAutoPatchedMarkers;
+    if (GetParameterValueById(kFormantCorrectionParameter) > 0.5f) switches |= rx::tempo::kJobFormantCorrection;
+    if (GetParameterValueById(kAutomationParameter) > 0.5f) switches |= rx::tempo::kJobAutomation;
+    if (GetParameterValueById(kSliceResamplingParameter) > 0.5f) switches |= rx::tempo::kJobSliceResampling;
+    // Handed on with the others; no stretch mode reads it yet.
+    if (GetParameterValueById(kHqGrainParameter) > 0.5f) switches |= rx::tempo::kJobHqGrains;
+    // The object's own long-transition hint counts as the effect's flag.
+    // A member of a chain reads through its owner, whose source is the
+    // object's stream.
+    const CAudioEffect* owner = FindEffectBySourceKind(rx::kObjectStreamSourceKind);
+    const TAFXSourceDesc* source = owner ? owner->CurrentFillSource() : nullptr;
+    if (source && source->data && source->dataLength >= static_cast<int32_t>(sizeof(rx::ObjectStreamSource))) {
+      const rx::PlayListEntry* object = static_cast<const rx::ObjectStreamSource*>(source->data)->object;
+      if (object && (object->ple_Flags2 & kObjectLongTransitionHint)) job->jobFlags |= rx::tempo::kJobFlagLongTransition;
+    }
+  }
+  job->code = code;
+  job->quality = static_cast<int32_t>(GetParameterValueById(kQualityParameter));
+  job->tempo = tempo;
+  job->pitch = pitch;
+  job->switches = switches;
+  return true;
+}
+
 int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) {
   const int check = CheckProcessInput(buffer, bytes, buffers);
   if (check < 0) return check;
@@ -147,20 +206,11 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   if (GetProperty(2, &channels) < 0 || channels != 2) return afx::kNoMemory;
   int32_t code = GetAlgorithmCode(context);
   if (code < 0) return afx::kWrongState;
-  rx::tempo::TempoPitchJob job;
-  int32_t kind = 0;
-  job.kind16 = GetProperty(3, &kind) >= 0 && kind == 1;
-  int32_t rate = 44100;
-  if (GetProperty(1, &rate) < 0 || rate <= 0) rate = 44100;
-  job.sampleRate = rate;
-  int32_t inFormat = 0;
-  if (GetProperty(4, &inFormat) < 0) return afx::kWrongState;
-  float tempo = GetParameterValueById(kTempoFactorParameter);
-  float pitch = GetParameterValueById(kPitchFactorParameter);
   const bool automation = GetParameterValueById(kAutomationParameter) > 0.5f;
   bool holdBack = false;
   if (GetFillSourceDesc() && (code == 8 || code == 32)) {
-    const bool check = RatioCheck(tempo, pitch, automation);
+    const bool check = RatioCheck(GetParameterValueById(kTempoFactorParameter),
+                                  GetParameterValueById(kPitchFactorParameter), automation);
     if (check != ratioCheck_) {
       if (blockCount_ > 0) {
         // A running job does not change its kind of stretch: the chain that
@@ -178,49 +228,25 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
     if (ratioCheck_) code = 2048;
     ratioCheck_ = check;
   }
-  uint32_t switches = 0;
-  if (IsBypassed()) {
-    tempo = 1.0f;
-    pitch = 0.0f;
-  } else {
-    job.formant = GetParameterValueById(kFormantParameter);
-    if (GetParameterValueById(kAutoPatchedParameter) > 0.5f) switches |= rx::tempo::kJobAutoPatchedMarkers;
-    if (GetParameterValueById(kFormantCorrectionParameter) > 0.5f) switches |= rx::tempo::kJobFormantCorrection;
-    if (automation) switches |= rx::tempo::kJobAutomation;
-    if (GetParameterValueById(kSliceResamplingParameter) > 0.5f) switches |= rx::tempo::kJobSliceResampling;
-    if (GetParameterValueById(kHqGrainParameter) > 0.5f) switches |= rx::tempo::kJobHqGrains;
-    // The object's own long-transition hint counts as the effect's flag.
-    // A member of a chain reads through its owner, whose source is the
-    // object's stream.
-    const CAudioEffect* owner = FindEffectBySourceKind(rx::kObjectStreamSourceKind);
-    const TAFXSourceDesc* source = owner ? owner->CurrentFillSource() : nullptr;
-    if (source && source->data && source->dataLength >= static_cast<int32_t>(sizeof(rx::ObjectStreamSource))) {
-      const rx::PlayListEntry* object = static_cast<const rx::ObjectStreamSource*>(source->data)->object;
-      if (object && (object->ple_Flags2 & kObjectLongTransitionHint)) job.jobFlags |= rx::tempo::kJobFlagLongTransition;
-    }
-  }
+  rx::tempo::TempoPitchJob job;
+  if (!MakeBlockJob(code, &job)) return afx::kWrongState;
   if (holdBack) {
-    tempo = heldTempo_;
-    pitch = heldPitch_;
+    job.tempo = heldTempo_;
+    job.pitch = heldPitch_;
     job.formant = heldFormant_;
-    switches = heldSwitches_;
+    job.switches = heldSwitches_;
   } else {
-    heldTempo_ = tempo;
-    heldPitch_ = pitch;
+    heldTempo_ = job.tempo;
+    heldPitch_ = job.pitch;
     heldFormant_ = job.formant;
-    heldSwitches_ = switches;
+    heldSwitches_ = job.switches;
     if (auto* record = static_cast<TAFXTempoRecord*>(tempoRecord)) {
-      record->ratio = tempo;
+      record->ratio = job.tempo;
       record->flag = automation ? 1 : 0;
     }
   }
-  job.code = code;
-  job.quality = static_cast<int32_t>(GetParameterValueById(kQualityParameter));
-  job.tempo = tempo;
-  job.pitch = pitch;
-  job.switches = switches;
-  context->tempo = tempo;
-  context->pitch = pitch;
+  context->tempo = job.tempo;
+  context->pitch = job.pitch;
   context->formant = job.formant;
   const int32_t values = rx::tempo::ProcessTempoPitchBlock(context, this, job, buffer, bytes);
   ++blockCount_;

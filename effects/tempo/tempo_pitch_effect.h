@@ -9,6 +9,9 @@
 #include "effects/framework/audio_effect.h"
 
 struct TAFXFillContext;
+namespace rx::tempo {
+struct TempoPitchJob;
+}
 
 // Parameters of the effect that the object settings and the engine read.
 inline constexpr int32_t kSmoothingTimeParameter = 19;     // "automation smoothing time"
@@ -23,6 +26,7 @@ class CTempoPitchEff : public CAudioEffect {
   bool HasAudibleSetting(int option) override;
   void SetParameterValueById(int32_t id, float value, bool notify = true, bool clamp = true, int memberId = 0,
                              int occurrence = 0) override;
+  // Also makes the engine for the first block (see the source).
   int OnLocalPlayStart() override;
   int AllocateEngine() override { return afx::kCreated; }
   int FreeEngine() override;
@@ -55,6 +59,10 @@ class CTempoPitchEff : public CAudioEffect {
   int32_t CurrentLatency() const { return latency_.load(std::memory_order_relaxed); }
 
  private:
+  // The engine job of the current settings for `code` (factors neutral
+  // while bypassed). False when a property cannot be read.
+  bool MakeBlockJob(int32_t code, rx::tempo::TempoPitchJob* job);
+
   bool ratioCheck_ = false;
   int32_t blockCount_ = 0;
   // The job values of the last block, kept while the owning chain restarts.

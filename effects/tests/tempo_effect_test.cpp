@@ -11,8 +11,10 @@
 #include "effects/framework/fill_context.h"
 #include "effects/beats/fill_markers.h"
 #include "effects/chains/effect_chain.h"
+#include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/core/diagnostic_trace.h"
 #include "engine/core/pools.h"
 #include "test_effects.h"
 #include "tone_measure.h"
@@ -175,11 +177,12 @@ class TempoEffectPlay : public ::testing::Test {
   }
   // Plays `effect` (the chain takes it over) as the member of an object's
   // chain in float frames.
-  void StartObjectChain(CTempoPitchEff* effect) {
+  void StartObjectChain(CTempoPitchEff* effect, int format = 7) {
     chain_ = CreateAudioEffectChain(nullptr);
     ASSERT_EQ(chain_->AppendEffect(effect), 0);
-    chain_->SetProperty(4, 7);
-    chain_->SetProperty(5, 7);
+    source_.isFloat = (format & 1) != 0;
+    chain_->SetProperty(4, format);
+    chain_->SetProperty(5, format);
     const TAFXStreamInfo s = TestStream(0x10);
     ASSERT_EQ(chain_->GlobalPlayStart(&s), 0);
     TAFXSourceDesc d = source_.Desc();
@@ -609,4 +612,103 @@ TEST_F(TempoEffectPlay, OddRatesAndTinyBlocksPlayAsLargeBlocks) {
         }
         for (size_t i = 1; i < outs.size(); ++i) EXPECT_TRUE(outs[i] == outs[0]) << "block variant " << i;
       }
+}
+
+namespace {
+
+// The room of every grain record's buffers: what a block may grow.
+std::vector<size_t> GrainRoom(const TempoPitchEngine& e) {
+  std::vector<size_t> room;
+  for (int32_t i = 0; i < e.grainTable.size(); ++i) {
+    room.push_back(e.grainTable.grain(i).samples.capacity());
+    room.push_back(e.grainTable.grain(i).resampled.capacity());
+  }
+  return room;
+}
+
+}  // namespace
+
+TEST_F(TempoEffectPlay, APreparedChainsFirstBlockMakesNothingButGrainsAndPlaysAsUnprepared) {
+  // The engine is made as the chain starts for its stream; the first block
+  // finds it ready (each of its allocations is a grain buffer growing) and
+  // plays what an engine made by the block itself plays. Settings changed
+  // after the start set the run up again on the first block, to the same
+  // output.
+  struct Case {
+    float algorithm;  // code 4, 16, 128, 2048
+    int format;       // 6 16-bit, 7 float
+    float laterTempo;  // set after the start when not 0
+  } cases[] = {{2, 6, 0}, {2, 7, 0}, {4, 6, 0}, {4, 7, 0}, {7, 6, 0}, {7, 7, 0}, {8, 6, 0}, {8, 7, 0},
+               {2, 7, 1.25f}, {8, 6, 3.0f}};
+  constexpr int32_t kBlock = 1024;
+  constexpr int kBlocks = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " format " << c.format << " later "
+                                    << c.laterTempo);
+    const int frameBytes = c.format == 6 ? 4 : 8;
+    std::vector<std::vector<uint8_t>> outputs;
+    for (const bool prepared : {true, false}) {
+      source_.samples = Tone(440.0, 44100, 2 * 44100, c.format == 6 ? 12000.0f : 0.5f);
+      source_.next = 0;
+      auto* effect = new CTempoPitchEff();
+      effect->SetParameterValueById(kTempoPitchModeParameter, c.algorithm);
+      effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+      effect->SetParameterValueById(kPitchFactorParameter, 2.0f);
+      effect->SetOn(true);
+      ASSERT_NO_FATAL_FAILURE(StartObjectChain(effect, c.format));
+      chain_->SetOn(true);
+      TempoPitchEngine* engine = GetTempoPitchEngine(effect->GetFillContext());
+      ASSERT_NE(engine, nullptr);
+      EXPECT_TRUE(engine->preparedRun);
+      if (!prepared) {
+        EXPECT_EQ(effect->FreeEngine(), 0);  // the block makes it
+      }
+      if (c.laterTempo != 0.0f) effect->SetParameterValueById(kTempoFactorParameter, c.laterTempo);
+      std::vector<uint8_t> out(static_cast<size_t>(kBlocks) * kBlock * frameBytes);
+      for (int k = 0; k < kBlocks; ++k) {
+        uint8_t* block = out.data() + static_cast<size_t>(k) * kBlock * frameBytes;
+        const bool probeIt = k == 0 && prepared && c.laterTempo == 0.0f;
+        const std::vector<size_t> room = probeIt ? GrainRoom(*engine) : std::vector<size_t>{};
+        DspAllocProbe probe;
+        const uint64_t effectAllocations = EffectAllocationCount();
+        ASSERT_EQ(chain_->Process(block, kBlock * frameBytes, nullptr, nullptr), 0);
+        const uint64_t allocations = probe.Allocations();
+        if (!probeIt) continue;
+        ASSERT_EQ(GetTempoPitchEngine(effect->GetFillContext()), engine);  // not remade
+        const std::vector<size_t> after = GrainRoom(*engine);
+        ASSERT_EQ(after.size(), room.size());
+        uint64_t grown = 0;
+        for (size_t i = 0; i < room.size(); ++i) grown += after[i] != room[i] ? 1 : 0;
+        EXPECT_EQ(allocations, grown);
+        EXPECT_EQ(EffectAllocationCount(), effectAllocations);
+      }
+      outputs.push_back(std::move(out));
+      StopObjectChain();
+    }
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+    // Not silence: the comparison means something.
+    int64_t energy = 0;
+    for (size_t i = outputs[0].size() / 2; i < outputs[0].size(); ++i) energy += outputs[0][i] != 0 ? 1 : 0;
+    EXPECT_GT(energy, 1000);
+  }
+}
+
+TEST(TempoPitchEngineMaking, AStreamWithoutARateIsRefused) {
+  const std::vector<float> in = Tone(440.0, 44100, 4096, 0.5f);
+  std::vector<float> out(2 * 4096);
+  TempoPitchJob job;
+  job.code = 4;
+  job.tempo = 0.8f;
+  EXPECT_FALSE(StretchInterleaved(in.data(), 4096, 0, job, out.data(), 4096));
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "Samplerate fehlt");
+  TAFXFillContext context;
+  job.sampleRate = 0;
+  EXPECT_FALSE(CreateTempoPitchEngine(&context, job, 90000, 1));
+  EXPECT_EQ(GetTempoPitchEngine(&context), nullptr);
+  FreeFillContextEngine(&context);
+  job.sampleRate = 96000;
+  ASSERT_TRUE(CreateTempoPitchEngine(&context, job, 90000, 1));
+  EXPECT_EQ(GetTempoPitchEngine(&context)->sampleRate, 96000);
+  FreeFillContextEngine(&context);
 }
