@@ -16,6 +16,7 @@
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/diagnostic_trace.h"
 #include "engine/core/pools.h"
+#include "engine/mixing/mix_chains.h"
 #include "test_effects.h"
 #include "tone_measure.h"
 
@@ -711,4 +712,41 @@ TEST(TempoPitchEngineMaking, AStreamWithoutARateIsRefused) {
   ASSERT_TRUE(CreateTempoPitchEngine(&context, job, 90000, 1));
   EXPECT_EQ(GetTempoPitchEngine(&context)->sampleRate, 96000);
   FreeFillContextEngine(&context);
+}
+
+TEST(TempoPitchEngineMaking, AChainPreparedForAStreamHoldsItsMembersEngine) {
+  // The mix prepares a track's chains before play: an audible tempo/pitch
+  // member has its engine then, for the stream's rate and its own code; a
+  // neutral or switched-off one makes none.
+  struct Case {
+    float tempo;
+    bool on;
+    int32_t code;  // 0: no engine
+  } cases[] = {{0.8f, true, 2048}, {1.0f, true, 0}, {0.8f, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tempo << " on " << c.on);
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    auto* effect = new CTempoPitchEff();
+    effect->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+    effect->SetParameterValueById(kTempoFactorParameter, c.tempo);
+    ASSERT_EQ(chain->AppendEffect(effect), 0);
+    chain->SetOn(true);  // switches its members on
+    effect->SetOn(c.on);
+    TAFXStreamInfo info = TestStream(0x80, 1024 * 8);
+    info.sampleRate = 48000;
+    info.format = 7;
+    rx::PrepareChainForStream(chain, &info);
+    ASSERT_TRUE(effect->HasFlag(EFFECT_LOCAL_PLAYING));
+    const TempoPitchEngine* engine = GetTempoPitchEngine(effect->GetFillContext());
+    ASSERT_EQ(engine != nullptr, c.code != 0);
+    if (engine) {
+      EXPECT_EQ(engine->code, c.code);
+      EXPECT_EQ(engine->sampleRate, 48000);
+      EXPECT_FALSE(engine->kind16);
+      EXPECT_TRUE(engine->preparedRun);
+      EXPECT_EQ(engine->settings.blockLength, 1024);
+    }
+    EXPECT_TRUE(rx::StopChainPlay(chain, 0));
+    chain->Release();
+  }
 }
