@@ -299,6 +299,24 @@ bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect, con
   return e->configured;
 }
 
+bool AdoptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* spare, CAudioEffect* effect,
+                           const TempoPitchJob& request) {
+  if (!context || !spare || GetTempoPitchEngine(context)) return false;
+  TempoPitchEngine* e = GetTempoPitchEngine(spare);
+  if (!e || !e->preparedRun || !(e->preparedJob == CompleteJob(request, context, effect))) return false;
+  if (!context->tempoEngine) {
+    // The spare's holder (and the buffer it may hold) goes whole.
+    context->tempoEngine = spare->tempoEngine;
+    spare->tempoEngine = nullptr;
+  } else {
+    context->tempoEngine->engine = e;
+    spare->tempoEngine->engine = nullptr;
+  }
+  spare->hasTempoEngine = 0;
+  context->hasTempoEngine = 1;
+  return true;
+}
+
 int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
                                uint8_t* block, int32_t bytes) {
   if (!context || !block || bytes <= 0) return 0;

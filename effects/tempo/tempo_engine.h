@@ -221,6 +221,13 @@ struct TempoPitchEngine {
 bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
                              int32_t blockFrames);
 
+// Hands the engine prepared in `spare` (a context the effect keeps for it
+// while its fill context does not exist yet) to `context` when it was
+// prepared for this job and the context holds none; moves pointers only.
+// False (the spare keeps its engine) otherwise.
+bool AdoptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* spare, CAudioEffect* effect,
+                           const TempoPitchJob& request);
+
 // --- the block operation's thread ---
 
 // Processes one block of interleaved stereo in place (bytes of 16-bit or

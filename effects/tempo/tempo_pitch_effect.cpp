@@ -52,7 +52,7 @@ CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2,
   CAudioEffect::Reset();
 }
 
-CTempoPitchEff::~CTempoPitchEff() = default;
+CTempoPitchEff::~CTempoPitchEff() { FreeFillContextEngine(spare_.get()); }
 
 int32_t CTempoPitchEff::GetAlgorithmCode(TAFXFillContext* job) {
   const int32_t code = rx::tempo::AlgorithmParameterToCode(GetParameterValueById(kTempoPitchModeParameter));
@@ -99,22 +99,69 @@ int CTempoPitchEff::OnLocalPlayStart() {
   blockCount_ = 0;
   latency_.store(0, std::memory_order_relaxed);
   if (code < 0) return code;
-  // The engine is made here, as the stream is prepared and before play
-  // starts, with the settings the first block will use: building it on the
-  // playing thread would drop out for 170-200 ms. The first block runs the
-  // ratio check's choice as its code.
-  const int32_t blockCode = ratioCheck_ && GetFillSourceDesc() && (code == 8 || code == 32) ? 2048 : code;
+  // The engine is made before play starts, with the settings the first
+  // block will use: building it on the playing thread would drop out for
+  // 170-200 ms. An engine made at the global start (before the fill source
+  // existed) is taken over when it fits; otherwise it is made here, which
+  // is the preparing thread wherever the chain starts locally before play.
+  // A restart keeps the engine the context holds.
   rx::tempo::TempoPitchJob job;
-  if (MakeBlockJob(blockCode, &job)) {
-    const int32_t frameBytes = job.kind16 ? 4 : 8;
-    const int32_t blockBytes = GetStreamInfo().blockLength;
-    const int32_t frames = blockBytes >= frameBytes ? blockBytes / frameBytes : GetPlayBufferSize();
-    // The ring reads the effect's input in pieces of up to its capacity,
-    // and the first block fills it: the input FIFO gets that room now.
-    if (rx::tempo::PrepareTempoPitchEngine(context, this, job, frames))
-      EnsureFifo(1, rx::tempo::GetTempoPitchEngine(context)->ring->capacity() * frameBytes);
-  }
+  if (!rx::tempo::GetTempoPitchEngine(context) &&
+      MakeBlockJob(FirstBlockCode(code, GetFillSourceDesc() != nullptr), &job) &&
+      (rx::tempo::AdoptTempoPitchEngine(context, spare_.get(), this, job) ||
+       rx::tempo::PrepareTempoPitchEngine(context, this, job, StreamBlockFrames(job.kind16))))
+    ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
   return 0;
+}
+
+int CTempoPitchEff::OnGlobalPlayStart() {
+  // An object's chain gets its fill source, and starts locally, inside the
+  // mix's first block for the object: its engine is made now, on the
+  // preparing thread, and handed to the fill context at the local start.
+  // Before that start the processing format is not known yet: the mix
+  // plays float frames.
+  if (GetFillContext() || IsBypassed() || !HasAudibleSetting(0)) return 0;
+  const int32_t code = GetAlgorithmCode(nullptr);
+  if (code < 0) return 0;
+  if (!spare_) spare_.reset(new (std::nothrow) TAFXFillContext{});
+  if (!spare_) return 0;
+  FreeFillContextEngine(spare_.get());
+  rx::tempo::TempoPitchJob job;
+  if (!MakeBlockJob(FirstBlockCode(code, true), &job)) return 0;
+  int32_t format = 0;
+  if (GetProperty(11, &format) >= 0 && format == 0) job.kind16 = false;
+  if (rx::tempo::PrepareTempoPitchEngine(spare_.get(), this, job, StreamBlockFrames(job.kind16)))
+    ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(spare_.get()));
+  return 0;
+}
+
+const rx::tempo::TempoPitchEngine* CTempoPitchEff::SpareEngine() const {
+  return spare_ ? rx::tempo::GetTempoPitchEngine(spare_.get()) : nullptr;
+}
+
+int CTempoPitchEff::OnGlobalPlayStop() {
+  FreeFillContextEngine(spare_.get());
+  return 0;
+}
+
+int32_t CTempoPitchEff::FirstBlockCode(int32_t code, bool withSource) {
+  if (!withSource || (code != 8 && code != 32)) return code;
+  return RatioCheck(GetParameterValueById(kTempoFactorParameter), GetParameterValueById(kPitchFactorParameter),
+                    GetParameterValueById(kAutomationParameter) > 0.5f)
+             ? 2048
+             : code;
+}
+
+int32_t CTempoPitchEff::StreamBlockFrames(bool kind16) const {
+  const int32_t frameBytes = kind16 ? 4 : 8;
+  const int32_t blockBytes = GetStreamInfo().blockLength;
+  return blockBytes >= frameBytes ? blockBytes / frameBytes : GetPlayBufferSize();
+}
+
+void CTempoPitchEff::ReserveInput(bool kind16, const rx::tempo::TempoPitchEngine* engine) {
+  // The ring reads the effect's input in pieces of up to its capacity, and
+  // the first block fills it.
+  if (engine && engine->ring) EnsureFifo(1, engine->ring->capacity() * (kind16 ? 4 : 8));
 }
 
 int CTempoPitchEff::FreeEngine() {

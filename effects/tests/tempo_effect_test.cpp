@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -748,5 +749,67 @@ TEST(TempoPitchEngineMaking, AChainPreparedForAStreamHoldsItsMembersEngine) {
     }
     EXPECT_TRUE(rx::StopChainPlay(chain, 0));
     chain->Release();
+  }
+}
+
+TEST_F(TempoEffectPlay, AnObjectChainTakesTheEngineMadeAtItsGlobalStart) {
+  // An object's chain gets its source and starts locally inside the mix's
+  // first block for the object; its member's engine was made at the global
+  // start, before play, for float frames. The first block takes it over
+  // and plays what the offline stretch gives. A 16-bit object's chain
+  // makes its own.
+  struct Case {
+    float algorithm;  // code 4, 16, 128, 2048
+    int format;
+  } cases[] = {{2, 7}, {4, 7}, {7, 7}, {8, 7}, {2, 6}};
+  constexpr int32_t kFrames = 8192;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " format " << c.format);
+    source_.samples = Tone(440.0, 44100, 44100, c.format == 6 ? 12000.0f : 0.5f);
+    source_.next = 0;
+    source_.isFloat = c.format == 7;
+    chain_ = CreateAudioEffectChain(nullptr);
+    auto* effect = new CTempoPitchEff();
+    ASSERT_EQ(chain_->AppendEffect(effect), 0);
+    chain_->SetOn(true);
+    effect->SetParameterValueById(kTempoPitchModeParameter, c.algorithm);
+    effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    effect->SetParameterValueById(kPitchFactorParameter, 2.0f);
+    chain_->SetProperty(4, c.format);
+    chain_->SetProperty(5, c.format);
+    TAFXStreamInfo info = TestStream(0x10);
+    info.contextKind = 4;  // an object's stream
+    ASSERT_EQ(chain_->GlobalPlayStart(&info), 0);
+    chainStarted_ = true;
+    const TempoPitchEngine* spare = effect->SpareEngine();
+    ASSERT_NE(spare, nullptr);
+    EXPECT_FALSE(spare->kind16);
+    // The mix's first block for the object.
+    const int frameBytes = c.format == 6 ? 4 : 8;
+    std::vector<uint8_t> out(static_cast<size_t>(kFrames) * frameBytes);
+    TAFXSourceDesc desc = source_.Desc();
+    desc.kind = 4;
+    for (int32_t done = 0; done < kFrames; done += 1024)
+      ASSERT_GE(chain_->ProcessFromSource(out.data() + static_cast<size_t>(done) * frameBytes, 1024 * frameBytes,
+                                          &desc, done, c.format, c.format, &SignalSource::Fill),
+                0);
+    const TempoPitchEngine* playing = GetTempoPitchEngine(effect->GetFillContext());
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing == spare, c.format == 7);
+    EXPECT_EQ(effect->SpareEngine() == nullptr, c.format == 7);
+    if (c.format == 7) {
+      TempoPitchJob job;
+      job.code = playing->code;
+      job.tempo = 0.8f;
+      job.pitch = 2.0f;
+      std::vector<float> offline(2 * kFrames);
+      ASSERT_TRUE(StretchInterleaved(source_.samples.data(), 44100, 44100, job, offline.data(), kFrames));
+      EXPECT_EQ(std::memcmp(out.data(), offline.data(), out.size()), 0);
+    }
+    chain_->LocalPlayStop();
+    chain_->GlobalPlayStop();
+    chainStarted_ = false;
+    EXPECT_EQ(effect->SpareEngine(), nullptr);  // freed at the global stop
+    StopObjectChain();
   }
 }
