@@ -329,12 +329,15 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
 
   TempoPitchEngine* e = GetTempoPitchEngine(context);
   const int32_t ringLength = ChooseRingBufferLength(job.code, false);
-  // The engine is made before play (PrepareTempoPitchEngine). The block
-  // makes it itself only as the fallback: no engine was prepared (the
-  // effect was switched on or became audible while playing, its chain was
-  // started without a fill source, or preparation ran out of memory), or
-  // the code, the sample kind or the rate changed since; below, a tempo
-  // or pitch range or ring length that changed remakes it too.
+  // The effect's start makes the engine (PrepareTempoPitchEngine; an
+  // effect switched on or made audible while playing starts, and makes it,
+  // on the playing thread just before this block). The block makes it
+  // itself only as the fallback: the algorithm (code), the sample kind or
+  // the rate changed after the start, the engine was freed since, or its
+  // making failed then (no memory, no rate); below, a tempo or pitch that
+  // left its range (or a ring length that changed) remakes it too. Other
+  // settings changed since the start set up the run again on the first
+  // block (RunEngineBlock).
   if (!e || e->kind16 != job.kind16 || e->code != job.code || e->sampleRate != job.sampleRate) {
     if (!CreateTempoPitchEngine(context, job, ringLength, 1)) return 0;
     e = GetTempoPitchEngine(context);
