@@ -27,6 +27,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
+#include "io/services/storage_reader.h"
 #include "platform/base/folders.h"
 #include "platform/base/writefault.h"
 #include "shell/services/project_view.h"
@@ -433,7 +434,10 @@ bool IsObjectCacheable(const PlayListEntry* o) {
   const SampleInfo* s = o->ple_SI;
   if (s->si_Flags & (0x1 | 0x8 | 0x8000)) return false;
   if (o->ple_Stretch != 1.0f || (o->ple_Flags & 0x40)) return false;
-  if ((s->si_Flags & kSiReader) && (s->si_Extension == nullptr || s->si_Extension->sfi_ReaderKind == 0)) return false;
+  // The own reader's packed 24-bit file holds other frames than the sample's.
+  if ((s->si_Flags & kSiReader) &&
+      (s->si_Extension == nullptr || s->si_Extension->sfi_Reader == nullptr || SampleIs24BitReader(s)))
+    return false;
   return true;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/marker_list.h"
-#include "engine/storage/samplefile.h"
+#include "io/services/storage_reader.h"
 
 namespace rx {
 
@@ -436,8 +436,7 @@ int ReadWaveMetadataChunks(ProjektInfo* project, MmioHandle file) {
   }
   // Samples served by a decoder are not the file's blocks: block offsets
   // say nothing about their positions.
-  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
-  reader.pcm = first == nullptr || first->si_Extension == nullptr || first->si_Extension->sfi_Reader == nullptr;
+  reader.pcm = GetProjectReader(project) == nullptr;
 
   std::vector<uint8_t> body;
   for (const Chunk& c : chunks) {

@@ -366,7 +366,7 @@ int MixMasterStage(AudioOutUnit* unit, MixJob* job, float* buffer, float* second
   };
   if ((unit->flags & kUnitMasterSilent) != 0 && !silent()) unit->flags &= ~kUnitMasterSilent;
   if ((unit->flags & kUnitMasterSilent) == 0) {
-    MasterMonoSumFloat(master, buffer, frames);
+    MasterMonoSumFloat(job->project, master, buffer, frames);
     if (silent()) unit->flags |= kUnitMasterSilent;
   }
   if (outputIndex >= 0 && outputIndex < 10) {

@@ -15,6 +15,7 @@
 #include "engine/mixing/mix_curves.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/output/multichannel_export.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/playback/track_meters.h"
 #include "engine/services/master_section.h"
@@ -117,16 +118,25 @@ void ClearChannel(float* block, int channel, int frames, int stride) {
   for (int i = 0; i < frames; ++i) block[static_cast<int64_t>(i) * stride + channel] = 0.0f;
 }
 
-void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames) {
-  if (master == nullptr || block == nullptr || (master->flags & kMasterMono) == 0) return;
+namespace {
+
+bool MasterSumsToMono(const ProjektInfo* project, const MasterMixState* master) {
+  if (master == nullptr || (master->flags & kMasterMono) == 0) return false;
+  return !IsMultichannelExportRunning() || (project != nullptr && (project->pi_Flags & kPiWaveView) != 0);
+}
+
+}  // namespace
+
+void MasterMonoSumFloat(const ProjektInfo* project, const MasterMixState* master, float* block, int frames) {
+  if (block == nullptr || !MasterSumsToMono(project, master)) return;
   for (int i = 0; i < frames; ++i) {
     const float m = (block[2 * i] + block[2 * i + 1]) * 0.5f;
     block[2 * i] = block[2 * i + 1] = m;
   }
 }
 
-void MasterMonoSum16(const MasterMixState* master, int16_t* block, int frames) {
-  if (master == nullptr || block == nullptr || (master->flags & kMasterMono) == 0) return;
+void MasterMonoSum16(const ProjektInfo* project, const MasterMixState* master, int16_t* block, int frames) {
+  if (block == nullptr || !MasterSumsToMono(project, master)) return;
   for (int i = 0; i < frames; ++i) {
     // The sum of two 16-bit values halved always fits.
     const auto m = static_cast<int16_t>((block[2 * i] + block[2 * i + 1]) / 2);

@@ -76,9 +76,12 @@ void FinishLaneDynamics(TrackSlotCursor* cursor);
 void PrepareTrackChainsForPlay(ProjektInfo* project, SampleInfo* track);
 
 void ClearChannel(float* block, int channel, int frames, int stride);
-// The master's mono output (flag 0x10000000): each frame becomes (L + R) / 2
-// (16-bit: the sum halved toward 0).
-void MasterMonoSumFloat(const MasterMixState* master, float* block, int frames);
-void MasterMonoSum16(const MasterMixState* master, int16_t* block, int frames);
+// Mixing thread. The master's mono output (flag 0x10000000 of the unit's
+// master state): each frame becomes (L + R) / 2 (16-bit: the sum halved
+// toward 0). While a multichannel export runs, only a project with flag
+// 0x4000000 is summed: the export's channels must stay apart. The master
+// is the unit's own snapshot, as the project's state is found under a lock.
+void MasterMonoSumFloat(const ProjektInfo* project, const MasterMixState* master, float* block, int frames);
+void MasterMonoSum16(const ProjektInfo* project, const MasterMixState* master, int16_t* block, int frames);
 
 }  // namespace rx

@@ -1,6 +1,7 @@
 #include "engine/output/multichannel_export.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -624,9 +625,27 @@ bool FindRoom(MultichannelRequest* req, const Layout& l) {
   }
 }
 
+std::atomic<bool> g_exportRunning{false};
+
+// Marks the export as running for its scope; a nested run leaves the mark
+// as the outer one had it.
+class ExportRunningScope {
+ public:
+  ExportRunningScope() : was_(g_exportRunning.exchange(true)) {}
+  ~ExportRunningScope() { g_exportRunning.store(was_); }
+  ExportRunningScope(const ExportRunningScope&) = delete;
+  ExportRunningScope& operator=(const ExportRunningScope&) = delete;
+
+ private:
+  bool was_;
+};
+
 }  // namespace
 
+bool IsMultichannelExportRunning() { return g_exportRunning.load(std::memory_order_relaxed); }
+
 MultichannelResult BounceMultichannel(const MultichannelRequest& request, MultichannelSettings& settings) {
+  const ExportRunningScope running;
   MultichannelResult result;
   MultichannelRequest req = request;
   Layout l;

@@ -76,6 +76,10 @@ struct MultichannelResult {
 // file that could not be created, a refused overwrite, a name in use).
 MultichannelResult BounceMultichannel(const MultichannelRequest& request, MultichannelSettings& settings);
 
+// Any thread (the mixing thread's master stage reads it): true from the
+// start of BounceMultichannel until it returns, whichever way it returns.
+[[nodiscard]] bool IsMultichannelExportRunning();
+
 // Makes this writer the mixdown's multichannel and DVD-Audio output: the
 // written channel files (16-bit or float wave files) are opened as the
 // result projects, the first of them is the mixdown's result. Start-up.

@@ -437,8 +437,7 @@ int64_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int64
     }
     const int64_t unit = static_cast<int64_t>(sample->si_Channels > 0 ? sample->si_Channels : 1) *
                          sample->si_Width;
-    const int64_t frames = fi->sfi_Reader->ReadFrames(position / unit, dst, want / unit);
-    return frames * unit + (count - want);
+    return ReaderReadFrames(fi->sfi_Reader, dst, position / unit, want / unit * unit) + (count - want);
   }
   if (fi->sfi_Handle == nullptr) {
     fi->sfi_Handle = MyOpen(fi->sfi_Name, kMmioReadWrite, false);

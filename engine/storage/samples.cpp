@@ -416,23 +416,8 @@ int FileSampleInfo(ProjektInfo* project, SampleInfo* sample, int64_t sampleCount
       return 0;
     }
   } else if (request.reader != nullptr) {
-    if (request.reader->IsReadOnly()) sample->si_Flags2 |= 0x20000;
-    fi->sfi_Reader = request.reader;
-    fi->sfi_Reader->Retain();
-    fi->sfi_ReaderKind = request.readerKind;
-    uint32_t source = 0;
-    switch (request.readerKind) {
-      case 0: source = request.reader->HasExtendedHeader() ? kSiExtendedHeader : 0; break;
-      case 1: source = kSiMp3Source; break;
-      case 2:
-        source = GetPathExtension(fileName) == ".wav" ? 0 : kSiMpegSource;
-        break;
-      case 5: source = kSiAiffSource; break;
-      case 7: source = kSiVorbisSource; break;
-      default: break;
-    }
-    flags |= source;
-    if (project != nullptr) project->pi_FileFlags |= source;
+    OpenSampleReader(project, sample, fileName, request.reader, request.readerKind);
+    flags |= SampleReaderSourceFlags(sample);
   }
   if (project != nullptr) project->pi_Flags |= kPiOverviewInvalid;
   sample->si_Flags = flags & ~kSiOpenExisting;
@@ -498,10 +483,7 @@ int OpenSampleFile(ProjektInfo* project, SampleInfo* sample, int64_t sampleCount
       return 0;
     }
   } else if (request.reader != nullptr) {
-    if (request.reader->IsReadOnly()) sample->si_Flags2 |= 0x20000;
-    fi->sfi_Reader = request.reader;
-    fi->sfi_Reader->Retain();
-    fi->sfi_ReaderKind = request.readerKind;
+    OpenSampleReader(project, sample, fileName, request.reader, request.readerKind);
   }
   if (project != nullptr) project->pi_Flags |= kPiOverviewInvalid;
   sample->si_Flags = flags & ~kSiOpenExisting;

@@ -146,6 +146,57 @@ TEST(MixEqKernels, StereoFloatPassMatchesTheSectionsOneChannelAtATime) {
   }
 }
 
+// Bits alike, or both NaN (a NaN's payload follows the operand order the
+// compiler picks).
+bool SameSamples(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
+  }
+  return true;
+}
+
+// One track's input to the lane EQ: a block not clean is cleaned first, as
+// the mix does before it tells the kernels so.
+struct LaneInput {
+  std::vector<float> block;
+  bool cleanInput;
+};
+
+// Runs the tracks' EQ in lanes (lanes[t]) and each track with its own call
+// (own[t]) on the same input, then expects each track's block and filter
+// state to be the same: bit for bit, or with any NaN alike when
+// nanAnyPayload.
+void ExpectLanesMatchOwnCalls(ChannelEq* lanes, ChannelEq* own, std::vector<LaneInput> inputs, int32_t frames,
+                              bool nanAnyPayload) {
+  const size_t n = inputs.size();
+  std::vector<std::vector<float>> a(n), b(n);
+  std::vector<EqLaneTrack> tracks(n);
+  for (size_t t = 0; t < n; ++t) {
+    if (!inputs[t].cleanInput) CleanFloatBlock(inputs[t].block.data(), 2 * frames, 1);
+    a[t] = b[t] = inputs[t].block;
+    tracks[t].eq = &lanes[t];
+    tracks[t].block = a[t].data();
+    tracks[t].cleanInput = inputs[t].cleanInput;
+  }
+  ProcessTrackEqFloatLanes(tracks.data(), static_cast<int>(n), frames);
+  for (size_t t = 0; t < n; ++t) {
+    SCOPED_TRACE(t);
+    if (tracks[t].cleanInput) {
+      ProcessTrackEqFloat(&own[t], b[t].data(), frames, 2, 2);
+    } else {
+      EXPECT_EQ(tracks[t].leavesClean, ProcessCleanTrackEqFloat(&own[t], b[t].data(), frames, 2, 2));
+    }
+    if (nanAnyPayload) {
+      EXPECT_TRUE(SameSamples(a[t], b[t]));
+    } else {
+      EXPECT_EQ(std::memcmp(a[t].data(), b[t].data(), a[t].size() * sizeof(float)), 0);
+    }
+    EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(ChannelEq)), 0);
+  }
+}
+
 // Tracks that share vector lanes must each get the bits of their own call:
 // band sets alike and apart (a low and a high shelf on one band share a
 // signature), more tracks than one vector holds, cleaned and raw inputs,
@@ -201,8 +252,7 @@ TEST(MixEqKernels, TracksSharingLanesMatchTheirOwnCalls) {
       }
       for (int block = 0; block < 4; ++block) {
         SCOPED_TRACE(block);
-        std::vector<float> a[kTracks], b[kTracks];
-        EqLaneTrack tracks[kTracks];
+        std::vector<LaneInput> inputs;
         for (int t = 0; t < kTracks; ++t) {
           std::vector<float> x = Tone<float>(frames, 0.2 + 0.07 * t);
           auto at = [&x](size_t k) -> float& { return x[k % x.size()]; };
@@ -216,24 +266,9 @@ TEST(MixEqKernels, TracksSharingLanesMatchTheirOwnCalls) {
           }
           if (block >= 2 && t % 2 == 0)
             for (int32_t i = 0; i < frames; ++i) x[2 * i + 1] = block == 2 ? 1e-39f : -0.0f;
-          const bool cleanInput = t % 3 != 2;
-          if (!cleanInput) CleanFloatBlock(x.data(), 2 * frames, 1);
-          a[t] = b[t] = x;
-          tracks[t].eq = &lanes[t];
-          tracks[t].block = a[t].data();
-          tracks[t].cleanInput = cleanInput;
+          inputs.push_back({x, t % 3 != 2});
         }
-        ProcessTrackEqFloatLanes(tracks, kTracks, frames);
-        for (int t = 0; t < kTracks; ++t) {
-          SCOPED_TRACE(t);
-          if (tracks[t].cleanInput) {
-            ProcessTrackEqFloat(&own[t], b[t].data(), frames, 2, 2);
-          } else {
-            EXPECT_EQ(tracks[t].leavesClean, ProcessCleanTrackEqFloat(&own[t], b[t].data(), frames, 2, 2));
-          }
-          EXPECT_EQ(std::memcmp(a[t].data(), b[t].data(), a[t].size() * sizeof(float)), 0);
-          EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(ChannelEq)), 0);
-        }
+        ExpectLanesMatchOwnCalls(lanes, own, inputs, frames, false);
       }
     }
   }
@@ -736,17 +771,6 @@ TEST(MixKernelsRealtime, NoKernelAllocates) {
 namespace rx {
 namespace {
 
-// Bits alike, or both NaN (a NaN's payload follows the operand order the
-// compiler picks).
-bool SameSamples(const std::vector<float>& a, const std::vector<float>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
-    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
-  }
-  return true;
-}
-
 // A value the cleaner changes, or one at its edges, put on one channel of
 // one frame only, in the middle of a block; and tracks whose one channel or
 // whole block falls silent part way.
@@ -782,8 +806,7 @@ TEST(MixEqKernels, HazardOnOneChannelMidBlockStaysOnItsChannel) {
       }
       for (int block = 0; block < 3; ++block) {
         SCOPED_TRACE(block);
-        std::vector<float> a[kTracks], b[kTracks];
-        EqLaneTrack tracks[kTracks];
+        std::vector<LaneInput> inputs;
         for (int t = 0; t < kTracks; ++t) {
           std::vector<float> x = Tone<float>(frames, 0.3 + 0.05 * t);
           if (block == 0) {
@@ -797,23 +820,9 @@ TEST(MixEqKernels, HazardOnOneChannelMidBlockStaysOnItsChannel) {
             if (t == 2) x[2 * i] = x[2 * i + 1] = 0.0f;
             if (t == 3) x[2 * i] = 1e-42f;
           }
-          const bool cleanInput = t % 4 != 3;
-          if (!cleanInput) CleanFloatBlock(x.data(), 2 * frames, 1);
-          a[t] = b[t] = x;
-          tracks[t].eq = &lanes[t];
-          tracks[t].block = a[t].data();
-          tracks[t].cleanInput = cleanInput;
+          inputs.push_back({x, t % 4 != 3});
         }
-        ProcessTrackEqFloatLanes(tracks, kTracks, frames);
-        for (int t = 0; t < kTracks; ++t) {
-          SCOPED_TRACE(t);
-          if (tracks[t].cleanInput)
-            ProcessTrackEqFloat(&own[t], b[t].data(), frames, 2, 2);
-          else
-            EXPECT_EQ(tracks[t].leavesClean, ProcessCleanTrackEqFloat(&own[t], b[t].data(), frames, 2, 2));
-          EXPECT_TRUE(SameSamples(a[t], b[t]));
-          EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(ChannelEq)), 0);
-        }
+        ExpectLanesMatchOwnCalls(lanes, own, inputs, frames, true);
       }
     }
   }

@@ -50,6 +50,7 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_units.h"
+#include "engine/output/multichannel_export.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -65,6 +66,7 @@
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/null_transport_util.h"
+#include "engine/tests/output_fake_source.h"
 #include "shell/services/distortion_curve.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/mixer_services.h"
@@ -234,6 +236,25 @@ class MixProjectTest : public projecttest::ProjectTest {
     job.position = position;
     EXPECT_EQ(MixProjectBlock(&u, &job, out.data(), track.data(), temp.data(), position, frames, 0, 0), 1);
     return out;
+  }
+
+  // Mixes `blocks` blocks of `frames` of the arrangement from its start and
+  // appends them to out; every second block starts wrapOffset frames into
+  // the buffers, as a loop's wrap has it.
+  void MixBlocksWithWrapOffset(AudioOutUnit* u, ProjektInfo* a, int blocks, int32_t frames, int32_t wrapOffset,
+                               std::vector<float>* out) {
+    std::vector<float> block(2 * static_cast<size_t>(frames)), track(block.size()), temp(block.size());
+    MixJob job;
+    job.project = a;
+    int64_t position = 0;
+    for (int k = 0; k < blocks; ++k) {
+      const int32_t offset = k % 2 == 1 ? wrapOffset : 0, n = frames - offset;
+      std::fill(block.begin(), block.end(), 0.0f);
+      job.position = position;
+      ASSERT_EQ(MixProjectBlock(u, &job, block.data(), track.data(), temp.data(), position, n, offset, 0), 1);
+      out->insert(out->end(), block.begin(), block.end());
+      position += n;
+    }
   }
 
   AudioOutUnit unit_;
@@ -484,6 +505,7 @@ TEST_F(MixProjectTest, AStreamedSourceIsPreparedForTheBlock) {
     int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
     bool IsReadOnly() const override { return true; }
     int Kind() const override { return 1; }
+    int FrameBytes() const override { return 2; }
     void Prepare(int64_t first, int64_t frames) override { asked.emplace_back(first, frames); }
   } reader;
   ProjektInfo* src = Constant(8192);
@@ -760,6 +782,7 @@ TEST_F(MixProjectTest, AStreamedLoopIsPreparedAsItWraps) {
     int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
     bool IsReadOnly() const override { return true; }
     int Kind() const override { return 1; }
+    int FrameBytes() const override { return 2; }
     void Prepare(int64_t first, int64_t frames) override { asked.emplace_back(first, frames); }
   } reader;
   ProjektInfo* src = Constant(8192, 200);
@@ -2123,8 +2146,8 @@ TEST_F(MixProjectTest, MasterMonoSumAndVolumeSlot) {
     master.flags = mono ? kMasterMono : 0u;
     int16_t b16[] = {1000, -3001, 32767, 32767, -32768, -32768};
     float bf[] = {0.5f, -0.25f, 1.0f, 1.0f};
-    MasterMonoSum16(&master, b16, 3);
-    MasterMonoSumFloat(&master, bf, 2);
+    MasterMonoSum16(nullptr, &master, b16, 3);
+    MasterMonoSumFloat(nullptr, &master, bf, 2);
     const std::vector<int16_t> want16 =
         mono ? std::vector<int16_t>{-1000, -1000, 32767, 32767, -32768, -32768}
              : std::vector<int16_t>{1000, -3001, 32767, 32767, -32768, -32768};
@@ -2152,6 +2175,114 @@ TEST_F(MixProjectTest, MasterMonoSumAndVolumeSlot) {
   }
   ResetClipCounts();
   SetPlayingMasterSection(nullptr);
+}
+
+// The master's mono sum while a multichannel export runs: only a project
+// flagged 0x4000000 is summed, so that the export's channels stay apart;
+// outside an export the master flag alone decides. The running mark is set
+// while the export renders and gone however the export ends.
+TEST_F(MixProjectTest, DuringAMultichannelExportOnlyFlaggedProjectsSumToMono) {
+  ProjektInfo* a = Arr(1);
+  const uint32_t flagsBefore = a->pi_Flags;
+  MasterMixState master;
+  struct Row {
+    bool exporting;
+    uint32_t masterFlags, projectFlags;
+    bool summed;
+  };
+  const Row rows[] = {
+      {false, 0u, 0u, false},         {false, kMasterMono, 0u, true},
+      {false, kMasterMono, kPiWaveView, true}, {false, 0u, kPiWaveView, false},
+      {true, 0u, 0u, false},          {true, kMasterMono, 0u, false},
+      {true, kMasterMono, kPiWaveView, true},  {true, 0u, kPiWaveView, false},
+  };
+  auto check = [&](const Row& r) {
+    SCOPED_TRACE(testing::Message() << (r.exporting ? "exporting" : "playing") << ", master " << r.masterFlags
+                                    << ", project " << r.projectFlags);
+    a->pi_Flags = (flagsBefore & ~kPiWaveView) | r.projectFlags;
+    master.flags = r.masterFlags;
+    float bf[] = {0.5f, -0.25f};
+    int16_t b16[] = {1000, -3001};
+    MasterMonoSumFloat(a, &master, bf, 1);
+    MasterMonoSum16(a, &master, b16, 1);
+    EXPECT_EQ(bf[0], r.summed ? 0.125f : 0.5f);
+    EXPECT_EQ(bf[1], r.summed ? 0.125f : -0.25f);
+    EXPECT_EQ(b16[0], r.summed ? -1000 : 1000);
+    EXPECT_EQ(b16[1], r.summed ? -1000 : -3001);
+  };
+  EXPECT_FALSE(IsMultichannelExportRunning());
+  for (const Row& r : rows) {
+    if (!r.exporting) check(r);
+  }
+  // The rows of a running export are checked from inside its render.
+  ProjektInfo* exported = Constant(0, 100);
+  int checkedInside = 0;
+  outputtest::FakeSource source(64, [&](int pair, int64_t frame, int side) {
+    if (pair == 0 && frame == 0 && side == 0) {
+      EXPECT_TRUE(IsMultichannelExportRunning());
+      for (const Row& r : rows) {
+        if (r.exporting) check(r);
+      }
+      ++checkedInside;
+    }
+    return 100.0f;
+  });
+  const struct {
+    const char* what;
+    bool refusePrepare;
+    int failAt;
+  } exits[] = {{"whole", false, -1}, {"refused source", true, -1}, {"failed render", false, 0}};
+  int exportIndex = 0;
+  for (const auto& e : exits) {
+    SCOPED_TRACE(e.what);
+    source.refusePrepare_ = e.refusePrepare;
+    source.failAt_ = e.failAt;
+    MultichannelRequest request;
+    request.project = exported;
+    request.target = Folder() + "mono" + std::to_string(exportIndex++) + ".wav";
+    request.length = 64;
+    request.targetRate = 44100;
+    MultichannelSettings settings;
+    (void)BounceMultichannel(request, settings);
+    EXPECT_FALSE(IsMultichannelExportRunning());
+  }
+  EXPECT_EQ(checkedInside, 1);
+  Playback().abortRequest = 0;
+  a->pi_Flags = flagsBefore;
+  CloseProjekt(exported, 0);
+  CloseProjekt(a, 0);
+}
+
+// The same through the real render: a track panned to the left under a
+// mono master, exported as the stereo variant's two files, keeps its sides
+// apart.
+TEST_F(MixProjectTest, AMultichannelExportKeepsAMonoMastersSidesApart) {
+  ProjektInfo* src = Constant(8192);
+  ProjektInfo* a = Arr(1, 20000);
+  AddObject(Track(a, 0), src, 0, 20000);
+  Track(a, 0)->si_MixSettings.pan = -32767;
+  GetMasterMixState(a, 0, 0)->flags |= kMasterMono;
+  MultichannelRequest request;
+  request.project = a;
+  request.target = Folder() + "apart.wav";
+  request.length = 10000;
+  request.targetRate = 44100;
+  request.stereoVariant = true;
+  MultichannelSettings settings;
+  const MultichannelResult r = BounceMultichannel(request, settings);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.files.size(), 2u);
+  int16_t side[2];
+  for (int i = 0; i < 2; ++i) {
+    std::ifstream in(r.files[static_cast<size_t>(i)], std::ios::binary);
+    in.seekg(44 + 2 * 5000);
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(&side[i]), 2));
+  }
+  EXPECT_NEAR(side[0], 8192, 2);
+  EXPECT_NEAR(side[1], 0, 2);
+  Playback().bounceState = 0;
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
 }
 
 // A stored master EQ band's gain, as the project file keeps it (a float in
@@ -2318,6 +2449,88 @@ TEST_F(MixProjectTest, MasterDistortionSlotRunsTheStoredCurve) {
   }
   SetPlayingMasterSection(nullptr);
   CloseProjekt(a, 0);
+}
+
+// The master stage heard on the device: an arrangement played by the
+// transport onto a null device (16-bit output) through a master chain of
+// the section's EQ and distortion wrappers and a half gain. The gain takes
+// 6 dB off; the master EQ's +12 dB at 1 kHz lifts a 1 kHz tone by 12 dB and
+// leaves 100 Hz; the EQ switched off leaves the gain alone. The master's
+// mono flag makes a track panned to the left sound alike on both sides.
+TEST_F(MixProjectTest, TheMasterChainAndEqAreHeardOnTheDevice) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  auto tone = [this](double freq) {
+    return Source(20000, [freq](int64_t i) { return std::lrint(4096.0 * std::sin(2.0 * M_PI * freq * i / 44100.0)); });
+  };
+  ProjektInfo* high = tone(1000.0);
+  ProjektInfo* low = tone(100.0);
+  ProjektInfo* a = Arr(2, 20000);
+  AddObject(Track(a, 0), high, 0, 20000);
+  AddObject(Track(a, 1), low, 0, 20000);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  PlayMasterSection(master, 12.0f, 0, 0);
+  const float quality = 2.0f;  // narrow enough to leave 100 Hz
+  std::memcpy(&master->eq[1].w[2], &quality, sizeof quality);
+  ASSERT_GE(static_cast<CAudioEffChain*>(master->masterChain)->AppendEffect(new GainEffect(0.5f)), 0);
+  const uint32_t flags = master->flags;
+  constexpr double kSilent = -1000.0;
+  const struct {
+    const char* what;
+    int track;
+    bool eqOn, mono;
+    int32_t pan;
+    double leftDb, rightDb;  // against the source's level
+  } cases[] = {
+      {"1 kHz, EQ on", 0, true, false, 0, 12.0 - 6.02, 12.0 - 6.02},
+      {"100 Hz, EQ on", 1, true, false, 0, -6.02, -6.02},
+      {"1 kHz, EQ off", 0, false, false, 0, -6.02, -6.02},
+      {"panned left", 0, false, false, -32767, -6.02, kSilent},
+      {"panned left, mono master", 0, false, true, -32767, -12.04, -12.04},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int t = 0; t < 2; ++t) {
+      uint32_t& mix = Track(a, t)->si_MixFlags;
+      mix = t == c.track ? mix & ~kTrackMute : mix | kTrackMute;
+    }
+    Track(a, c.track)->si_MixSettings.pan = c.pan;
+    master->flags = (c.eqOn ? flags & ~0x400000u : flags | 0x400000u) | (c.mono ? kMasterMono : 0u);
+    ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+    const AudioOutUnit& u = OutputUnits()[0];
+    // The last three of the four buffers the preload fills, past the
+    // filters' settling.
+    double sum[2] = {0.0, 0.0};
+    int frames = 0, apart = 0;
+    for (int slot = 1; slot < 4; ++slot) {
+      for (int f = 0; f < u.framesPerBuffer; ++f, ++frames) {
+        int16_t v[2];
+        std::memcpy(v, u.data[slot] + 4 * f, 4);
+        for (int side = 0; side < 2; ++side) sum[side] += static_cast<double>(v[side]) * v[side];
+        // Dither moves each side by at most one step.
+        if (std::abs(v[0] - v[1]) > 2) ++apart;
+      }
+    }
+    const double ref = 4096.0 / std::sqrt(2.0);
+    const double want[2] = {c.leftDb, c.rightDb};
+    for (int side = 0; side < 2; ++side) {
+      const double db = 20.0 * std::log10(std::sqrt(sum[side] / frames) / ref);
+      if (want[side] == kSilent) {
+        EXPECT_LT(db, -60.0) << side;
+      } else {
+        EXPECT_NEAR(db, want[side], 0.5) << side;
+      }
+    }
+    if (c.leftDb == c.rightDb) {
+      EXPECT_EQ(apart, 0);
+    }
+    StopPlayback(0x3);
+  }
+  transport.TearDown();
+  CloseProjekt(a, 0);
+  CloseProjekt(low, 0);
+  CloseProjekt(high, 0);
 }
 
 // The plug-in host sees every block's position, the previous block's end
@@ -2500,21 +2713,7 @@ TEST_F(MixProjectTest, TracksSharingLanesMixAsOneTrackAtATime) {
     float* laneBlocks = u.mixLaneBuffers;
     ASSERT_NE(laneBlocks, nullptr);
     if (!lanes) u.mixLaneBuffers = nullptr;
-    std::vector<float>& out = mixed[lanes ? 0 : 1];
-    std::vector<float> block(2 * kFrames), track(2 * kFrames), temp(2 * kFrames);
-    MixJob job;
-    job.project = a;
-    // Every second block starts further into the buffers, as a loop's
-    // wrap has it.
-    int64_t position = 0;
-    for (int k = 0; k < 6; ++k) {
-      const int32_t offset = k % 2 == 1 ? 37 : 0, frames = kFrames - offset;
-      std::fill(block.begin(), block.end(), 0.0f);
-      job.position = position;
-      ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, frames, offset, 0), 1);
-      out.insert(out.end(), block.begin(), block.end());
-      position += frames;
-    }
+    ASSERT_NO_FATAL_FAILURE(MixBlocksWithWrapOffset(&u, a, 6, kFrames, 37, &mixed[lanes ? 0 : 1]));
     for (int i = 0; i < kTracks; ++i) {
       eqs[lanes ? 0 : 1].push_back(Track(a, i)->si_MixSettings.eq);
       dynamics[lanes ? 0 : 1].push_back(Track(a, i)->si_MixSettings.dynamics);
@@ -2643,18 +2842,7 @@ TEST_F(MixProjectTest, RandomArrangementsMixTheSameInLanes) {
       float* laneBlocks = u.mixLaneBuffers;
       ASSERT_NE(laneBlocks, nullptr);
       if (!lanes) u.mixLaneBuffers = nullptr;
-      std::vector<float> block(2 * kFrames), track(2 * kFrames), temp(2 * kFrames);
-      MixJob job;
-      job.project = a;
-      int64_t position = 0;
-      for (int k = 0; k < 4; ++k) {
-        const int32_t offset = k % 2 == 1 ? 13 : 0, frames = kFrames - offset;
-        std::fill(block.begin(), block.end(), 0.0f);
-        job.position = position;
-        ASSERT_EQ(MixProjectBlock(&u, &job, block.data(), track.data(), temp.data(), position, frames, offset, 0), 1);
-        mixed[lanes ? 0 : 1].insert(mixed[lanes ? 0 : 1].end(), block.begin(), block.end());
-        position += frames;
-      }
+      ASSERT_NO_FATAL_FAILURE(MixBlocksWithWrapOffset(&u, a, 4, kFrames, 13, &mixed[lanes ? 0 : 1]));
       u.mixLaneBuffers = laneBlocks;
       ReleaseUnitMix(&unit_);
       CloseProjekt(a, 0);

@@ -108,6 +108,7 @@ class Wave24Reader final : public SampleDataReader {
   }
   void AdjustDataOffset(int64_t* dataOffset) override { *dataOffset = dataOffset_; }
   int Kind() const override { return 0; }
+  int FrameBytes() const override { return channels_ * static_cast<int>(sizeof(float)); }
 
   void Retain() override { refs_.fetch_add(1); }
   void Release() override {

@@ -2,10 +2,15 @@
 // What the sample storage needs of a file reader/writer that supplies a
 // sample's data in place of a file of the program's own (MP3, Ogg Vorbis,
 // AIFF, MPEG, 24-bit WAVE sources). The readers themselves belong to the
-// file-format side; they derive from this.
+// file-format side; they derive from this. Below the class, the services
+// the rest of the program reaches a sample's reader through.
 #include <cstdint>
+#include <string>
 
 namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
 
 class SampleDataReader {
  public:
@@ -28,6 +33,9 @@ class SampleDataReader {
   virtual void AdjustDataOffset(int64_t* /*dataOffset*/) {}
   // The reader's kind (0 own WAVE reader, 1 MP3, 2 MPEG, 5 AIFF, 7 Ogg Vorbis).
   virtual int Kind() const = 0;
+  // Bytes of one frame as ReadFrames delivers it (channels x the sample's
+  // memory width).
+  virtual int FrameBytes() const = 0;
   // True when the file has an extended format header.
   virtual bool HasExtendedHeader() const { return false; }
   // A sample that takes the reader holds a reference until its file
@@ -36,5 +44,38 @@ class SampleDataReader {
   virtual void Retain() {}
   virtual void Release() {}
 };
+
+// ---- any thread (a reader serialises its own reads) ----------------------------------------
+
+// The one way a sample's data is read from its reader: `bytes` are cut to
+// whole frames, read from firstFrame on. The bytes read; 0 on failure (no
+// reader or buffer, a negative frame, less than one frame asked, a reader
+// that read nothing). A reader that stops early gives what it read.
+[[nodiscard]] int64_t ReaderReadFrames(SampleDataReader* reader, void* buffer, int64_t firstFrame,
+                                       int64_t bytes);
+
+// True when the sample's data comes through the program's own reader of
+// packed 24-bit PCM files (reader kind 0), whose file the disk cache cannot
+// read as the sample's frames.
+[[nodiscard]] bool SampleIs24BitReader(const SampleInfo* sample);
+// The reader of the project's first sample, or null.
+[[nodiscard]] SampleDataReader* GetProjectReader(const ProjektInfo* project);
+// The kind of the project's reader, -1 without one.
+[[nodiscard]] int GetProjectReaderKind(const ProjektInfo* project);
+// The sample flags that say what kind of source the sample's reader serves
+// (MP3, MPEG, AIFF, Ogg Vorbis, the extended header of the own WAVE
+// reader); 0 without a reader.
+[[nodiscard]] uint32_t SampleReaderSourceFlags(const SampleInfo* sample);
+
+// ---- user-interface thread: may open a file ------------------------------------------------
+
+// Makes `reader` (or, when null, a reader opened on `file`, kind 0) the
+// reader of the sample's file: stored in its file information with its
+// kind and a reference of the sample's own; a read-only reader makes the
+// sample read-only (si_Flags2 0x20000); the project, when given, gets the
+// source flags. A reader already there is released. 1 on success, 0 when
+// the sample has no file information or the file cannot be opened.
+int OpenSampleReader(ProjektInfo* project, SampleInfo* sample, const std::string& file,
+                     SampleDataReader* reader, int32_t kind);
 
 }  // namespace rx
