@@ -20,6 +20,9 @@ std::atomic<uint32_t> g_dspFlags{0};
 constexpr float kPitchLimit = 39.863136f;
 // The chain state flag that makes the mix restart a chain.
 constexpr uint32_t kChainRestartFlag = 0x10000;
+// Engines made at global starts that no fill context took yet, program-wide
+// (at most kMaxSpareTempoEngines).
+std::atomic<int32_t> g_spareEngines{0};
 
 }  // namespace
 
@@ -52,7 +55,7 @@ CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2,
   CAudioEffect::Reset();
 }
 
-CTempoPitchEff::~CTempoPitchEff() { FreeFillContextEngine(spare_.get()); }
+CTempoPitchEff::~CTempoPitchEff() { FreeSpare(); }
 
 int32_t CTempoPitchEff::GetAlgorithmCode(TAFXFillContext* job) {
   const int32_t code = rx::tempo::AlgorithmParameterToCode(GetParameterValueById(kTempoPitchModeParameter));
@@ -106,11 +109,14 @@ int CTempoPitchEff::OnLocalPlayStart() {
   // is the preparing thread wherever the chain starts locally before play.
   // A restart keeps the engine the context holds.
   rx::tempo::TempoPitchJob job;
-  if (!rx::tempo::GetTempoPitchEngine(context) &&
-      MakeBlockJob(FirstBlockCode(code, GetFillSourceDesc() != nullptr), &job) &&
-      (rx::tempo::AdoptTempoPitchEngine(context, spare_.get(), this, job) ||
-       rx::tempo::PrepareTempoPitchEngine(context, this, job, StreamBlockFrames(job.kind16))))
-    ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
+  if (rx::tempo::GetTempoPitchEngine(context) ||
+      !MakeBlockJob(FirstBlockCode(code, GetFillSourceDesc() != nullptr), &job))
+    return 0;
+  if (rx::tempo::AdoptTempoPitchEngine(context, spare_.get(), this, job))
+    g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+  else if (!rx::tempo::PrepareTempoPitchEngine(context, this, job, StreamBlockFrames(job.kind16)))
+    return 0;
+  ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
   return 0;
 }
 
@@ -123,16 +129,26 @@ int CTempoPitchEff::OnGlobalPlayStart() {
   if (GetFillContext() || IsBypassed() || !HasAudibleSetting(0)) return 0;
   const int32_t code = GetAlgorithmCode(nullptr);
   if (code < 0) return 0;
+  FreeSpare();
   if (!spare_) spare_.reset(new (std::nothrow) TAFXFillContext{});
-  if (!spare_) return 0;
-  FreeFillContextEngine(spare_.get());
   rx::tempo::TempoPitchJob job;
-  if (!MakeBlockJob(FirstBlockCode(code, true), &job)) return 0;
+  if (!spare_ || !MakeBlockJob(FirstBlockCode(code, true), &job)) return 0;
   int32_t format = 0;
   if (GetProperty(11, &format) >= 0 && format == 0) job.kind16 = false;
-  if (rx::tempo::PrepareTempoPitchEngine(spare_.get(), this, job, StreamBlockFrames(job.kind16)))
-    ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(spare_.get()));
+  if (g_spareEngines.fetch_add(1, std::memory_order_relaxed) >= kMaxSpareTempoEngines) {
+    g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+    return 0;
+  }
+  const bool made = rx::tempo::PrepareTempoPitchEngine(spare_.get(), this, job, StreamBlockFrames(job.kind16));
+  if (!rx::tempo::GetTempoPitchEngine(spare_.get())) g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+  if (made) ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(spare_.get()));
   return 0;
+}
+
+void CTempoPitchEff::FreeSpare() {
+  if (!spare_) return;
+  if (rx::tempo::GetTempoPitchEngine(spare_.get())) g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+  FreeFillContextEngine(spare_.get());
 }
 
 const rx::tempo::TempoPitchEngine* CTempoPitchEff::SpareEngine() const {
@@ -140,7 +156,7 @@ const rx::tempo::TempoPitchEngine* CTempoPitchEff::SpareEngine() const {
 }
 
 int CTempoPitchEff::OnGlobalPlayStop() {
-  FreeFillContextEngine(spare_.get());
+  FreeSpare();
   return 0;
 }
 

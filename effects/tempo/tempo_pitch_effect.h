@@ -15,6 +15,11 @@ struct TempoPitchJob;
 struct TempoPitchEngine;
 }
 
+// Every object's chain starts globally as play starts, and an engine made
+// then holds 1 to 11 MB until its object plays: only so many are made ahead
+// program-wide; the others are made as their objects start playing.
+inline constexpr int32_t kMaxSpareTempoEngines = 16;
+
 // Parameters of the effect that the object settings and the engine read.
 inline constexpr int32_t kSmoothingTimeParameter = 19;     // "automation smoothing time"
 inline constexpr int32_t kHarmonizerOffsetParameter = 1012;  // "harmonizer time offset"
@@ -76,6 +81,9 @@ class CTempoPitchEff : public CAudioEffect {
   int32_t StreamBlockFrames(bool kind16) const;
   // Room in the input FIFO for the engine's ring fill.
   void ReserveInput(bool kind16, const rx::tempo::TempoPitchEngine* engine);
+
+  // Frees the engine made at the global start that no fill context took.
+  void FreeSpare();
 
   // The engine made at the global start, until the fill context takes it.
   std::unique_ptr<TAFXFillContext> spare_;

@@ -813,3 +813,33 @@ TEST_F(TempoEffectPlay, AnObjectChainTakesTheEngineMadeAtItsGlobalStart) {
     StopObjectChain();
   }
 }
+
+TEST(TempoPitchEngineMaking, OnlySoManyObjectChainsMakeTheirEngineAhead) {
+  // Every object's chain starts globally at play start: engines are made
+  // ahead for the first few, and a stop gives its room to the next start.
+  std::vector<CAudioEffChain*> chains;
+  std::vector<CTempoPitchEff*> effects;
+  TAFXStreamInfo info = TestStream(0x10);
+  info.contextKind = 4;
+  for (int32_t i = 0; i <= kMaxSpareTempoEngines; ++i) {
+    chains.push_back(CreateAudioEffectChain(nullptr));
+    effects.push_back(new CTempoPitchEff());
+    ASSERT_EQ(chains.back()->AppendEffect(effects.back()), 0);
+    chains.back()->SetOn(true);
+    effects.back()->SetParameterValueById(kTempoPitchModeParameter, 7.0f);  // code 128, the smallest engine
+    effects.back()->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    chains.back()->SetProperty(4, 7);
+    chains.back()->SetProperty(5, 7);
+    ASSERT_EQ(chains.back()->GlobalPlayStart(&info), 0);
+    EXPECT_EQ(effects.back()->SpareEngine() != nullptr, i < kMaxSpareTempoEngines) << i;
+  }
+  chains.front()->GlobalPlayStop();
+  EXPECT_EQ(effects.front()->SpareEngine(), nullptr);
+  chains.back()->GlobalPlayStop();
+  ASSERT_EQ(chains.back()->GlobalPlayStart(&info), 0);
+  EXPECT_NE(effects.back()->SpareEngine(), nullptr);
+  for (CAudioEffChain* c : chains) {
+    c->GlobalPlayStop();
+    c->Release();
+  }
+}
