@@ -634,25 +634,27 @@ TEST_F(TempoEffectPlay, APreparedChainsFirstBlockMakesNothingButGrainsAndPlaysAs
   // The engine is made as the chain starts for its stream; the first block
   // finds it ready (each of its allocations is a grain buffer growing) and
   // plays what an engine made by the block itself plays. Settings changed
-  // after the start set the run up again on the first block, to the same
-  // output.
+  // after the start, and a pitch that follows its lane, set the run up
+  // again on the first block, to the same output.
   struct Case {
-    float algorithm;  // code 4, 16, 128, 2048
+    float algorithm;  // code 4, 16, 128, 2048 (8 with a lane)
     int format;       // 6 16-bit, 7 float
     float laterTempo;  // set after the start when not 0
+    bool lane = false;  // the pitch follows a ramp lane
   } cases[] = {{2, 6, 0}, {2, 7, 0}, {4, 6, 0}, {4, 7, 0}, {7, 6, 0}, {7, 7, 0}, {8, 6, 0}, {8, 7, 0},
-               {2, 7, 1.25f}, {8, 6, 3.0f}};
+               {2, 7, 1.25f}, {8, 6, 3.0f}, {1, 7, 0, true}, {8, 6, 0, true}};
   constexpr int32_t kBlock = 1024;
   constexpr int kBlocks = 12;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " format " << c.format << " later "
-                                    << c.laterTempo);
+                                    << c.laterTempo << " lane " << c.lane);
     const int frameBytes = c.format == 6 ? 4 : 8;
     std::vector<std::vector<uint8_t>> outputs;
     for (const bool prepared : {true, false}) {
       source_.samples = Tone(440.0, 44100, 2 * 44100, c.format == 6 ? 12000.0f : 0.5f);
       source_.next = 0;
-      auto* effect = new CTempoPitchEff();
+      auto* effect = c.lane ? new FunctionLaneEffect(&Ramp) : new CTempoPitchEff();
+      if (c.lane) effect->SetParameterValueById(kAutomationParameter, 1.0f);
       effect->SetParameterValueById(kTempoPitchModeParameter, c.algorithm);
       effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
       effect->SetParameterValueById(kPitchFactorParameter, 2.0f);
