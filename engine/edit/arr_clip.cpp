@@ -210,7 +210,9 @@ bool RemoveTracks(ProjektInfo* p, int32_t first, int32_t last) {
     if (t == nullptr) continue;
     PlayBufferLock lock;
     FreeTrackObjects(t);
-    FreeTrackMixResources(t, 0x2000);
+    // The track goes for good: its bus input, meter record and sends with
+    // it (an undo brings back its settings, never these).
+    FreeTrackMixResources(t, 0x10042000);
     t->si_Flags3 |= 0x10;
     DeleteOneSample(p, t, i, 0);
   }

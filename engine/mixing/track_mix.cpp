@@ -35,6 +35,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/dsp/eq_design.h"
+#include "shell/services/view_options.h"
 
 namespace rx {
 
@@ -233,7 +234,10 @@ int TrackHasOutput(const ProjektInfo* /*project*/, const SampleInfo* track) {
   return partner != nullptr && !MutedByOwnFlags(partner) && partner->si_ObjectCount > 0 ? 1 : 0;
 }
 
-int TrackWantsMeter(const ProjektInfo* /*project*/, const SampleInfo* track) {
+int TrackWantsMeter(const ProjektInfo* project, const SampleInfo* track) {
+  // A view that hides the track meters reads no events: the mix measures
+  // nothing for them.
+  if ((ProjectViewOptions(project) & kViewMeters) == 0) return 0;
   const TrackMixExtension* e = track != nullptr ? track->si_MixSettings.extension : nullptr;
   return e != nullptr && e->meterHold > 0 && (e->flags & 0x2) != 0 ? 1 : 0;
 }
@@ -348,6 +352,14 @@ void ApplyBusReplace(SampleInfo* track, float* buffer, int offset, int frames, T
     ZeroFrames(buffer, frames, offset, 0);
     MixBuffer(buffer, in->read, offset, std::min(frames, in->fill), 0, kMixSourceAtStart, 1.0f);
   }
+}
+
+float* BusReplaceBlock(SampleInfo* track, int frames) {
+  if (track == nullptr || (track->si_TrackFlags & kBusReplace) == 0 || frames <= 0) return nullptr;
+  TrackBusInput* in = BusInputOf(track);
+  // The block was zeroed and counted in before the track rendered.
+  if (in->read == nullptr || (in->flags & 0x2) != 0 || in->fill < frames) return nullptr;
+  return in->read;
 }
 
 int RouteToSubmix(const ProjektInfo* project, SampleInfo* /*track*/, int32_t targetIndex, float* buffer, int offset,
@@ -922,6 +934,9 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     // a send from another output unit lies one block ahead.
     EnsureBusInputCore(in, framesPerBuffer * 8 * 2);
   }
+  // The second pass of objects whose track is replaced by its bus input
+  // works in the plug-in host's scratch block: a block may not allocate it.
+  (void)ReserveScratchBuffer(static_cast<int64_t>(std::max(framesPerBuffer, 1)) * 2 * sizeof(float));
   ResetProjectMixForPlay(project, 0);
   PublishOutputRouting(project);
 }

@@ -174,6 +174,8 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     for (int i = 0; i < difference; ++i) {
       SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
       if (t == nullptr) break;
+      // The record goes for good: what the mix gave it goes with it.
+      FreeTrackMixResources(t, 0x10040000);
       t->si_Flags3 |= 0x10;
       DeleteOneSample(project, t, 0, 0);
     }
