@@ -325,10 +325,12 @@ void FadeIn(float* buffer, int64_t bufferOffset, const PlayListEntry* object, co
   CurveFade(at, count, 0.0, g, len, s, fadePosition, channels);
 }
 
-void FadeOut(float* buffer, int64_t bufferOffset, const PlayListEntry* object, const SampleInfo* /*track*/,
-             int64_t fadeLength, int64_t fadePosition, int64_t count, int channels) {
+namespace {
+
+// The fade-out's curve falling from gain g (65535 = unity) to 0.
+void FadeOutFrom(float* buffer, int64_t bufferOffset, const PlayListEntry* object, double g, int64_t fadeLength,
+                 int64_t fadePosition, int64_t count, int channels) {
   if (count < 1 || fadeLength <= 0) return;
-  const double g = object->ple_Gain;
   // A falling fade takes its shape mirrored.
   const int s = -ShapeOf(object->ple_FadeShape[1]);
   float* at = buffer + bufferOffset;
@@ -344,6 +346,13 @@ void FadeOut(float* buffer, int64_t bufferOffset, const PlayListEntry* object, c
     return;
   }
   CurveFade(at, count, g, 0.0, len, s, fadePosition, channels);
+}
+
+}  // namespace
+
+void FadeOut(float* buffer, int64_t bufferOffset, const PlayListEntry* object, const SampleInfo* /*track*/,
+             int64_t fadeLength, int64_t fadePosition, int64_t count, int channels) {
+  FadeOutFrom(buffer, bufferOffset, object, object->ple_Gain, fadeLength, fadePosition, count, channels);
 }
 
 void ApplyObjectGain(float* buffer, int64_t bufferOffset, int64_t count, uint32_t gain) {
@@ -476,7 +485,7 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
   struct Region {
     int64_t from, to;
     int kind;
-  } regions[4] = {{S, S + Fi, 1}, {S + Fi, E - Fo, 2}, {E - Fo, E, 3}, {E, E + tail, 4}};
+  } regions[4] = {{S, std::min(S + Fi, E), 1}, {S + Fi, E - Fo, 2}, {std::max(E - Fo, S + Fi), E, 3}, {E, E + tail, 4}};
   const uint32_t gain = object->ple_Gain;
   // The fades' surround transitions: the object's source time of frame x.
   // With a second pass the first gives the room's front pair, the second
@@ -503,6 +512,15 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
           FadeIn(buffer, 2 * at, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
         } else {
           ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
+        }
+        // Where the fade-out has begun before the fade-in ends, the frames
+        // sound once under both curves: the fade-out's own curve at unity
+        // on top, so the object's gain counts once. The fade-out region
+        // starts where this one ends.
+        const int64_t both = std::max(x, E - Fo);
+        if (shapedFadeOut && both < x + n && (object->ple_State & kObjFadeOutPlain) == 0) {
+          FadeOutFrom(buffer, 2 * (at + both - x), object, 65535.0, 2 * Fo, 2 * (both - (E - Fo)), 2 * (x + n - both),
+                      2);
         }
         break;
       }

@@ -296,10 +296,8 @@ struct FadeCase {
 class LongObjectFades : public MixBehaviour {
  protected:
   // Plays a 500-frame object at 0.5 from frame 100 with straight fades and
-  // checks each frame against them: at frame x of the object the level is
-  // at most 0.5 x / fadeIn and (shaped) at most 0.5 (500 - x) / fadeOut.
-  void Check(const FadeCase& c) {
-    SCOPED_TRACE(c.name);
+  // gives the left channel of the 1000 frames heard.
+  std::vector<float> Render(const FadeCase& c) {
     ProjektInfo* src = Level(16384, 1000);
     ProjektInfo* a = Tracks(1, 1000);
     SampleInfo* t = GetTrackByIndex(a, 0);
@@ -309,7 +307,20 @@ class LongObjectFades : public MixBehaviour {
     o->ple_FadeIn = o->ple_FadeInLen = c.fadeIn;
     o->ple_FadeOut = o->ple_FadeOutLen = c.fadeOut;
     AudioOutUnit& u = Play(a, 1000, 0);
-    ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+    std::vector<float> left;
+    if (MixMultitrackBuffer(&u, -1, 0) == 1) {
+      for (int i = 0; i < 1000; ++i) left.push_back(Device()[2 * i]);
+    }
+    ReleaseUnitMix(&u);
+    return left;
+  }
+
+  // Checks each frame against the fades: at frame x of the object the level
+  // is at most 0.5 x / fadeIn and (shaped) at most 0.5 (500 - x) / fadeOut.
+  void Check(const FadeCase& c) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> left = Render(c);
+    ASSERT_EQ(left.size(), 1000u);
     int first = -1, count = 0;
     for (int i = 0; i < 1000; ++i) {
       const double x = i - 100;
@@ -319,14 +330,13 @@ class LongObjectFades : public MixBehaviour {
         if (c.fadeIn > 0) bound = std::min(bound, 0.5 * x / c.fadeIn);
         if (c.fadeOut > 0 && c.shapedOut) bound = std::min(bound, 0.5 * (500 - x) / c.fadeOut);
       }
-      const float v = Device()[2 * i];
+      const float v = left[i];
       if (v < 0.0f || v > bound + 1e-4) {
         if (first < 0) first = i;
         ++count;
       }
     }
-    EXPECT_EQ(count, 0) << "first at " << first << ": " << (first >= 0 ? Device()[2 * first] : 0.0f);
-    ReleaseUnitMix(&u);
+    EXPECT_EQ(count, 0) << "first at " << first << ": " << (first >= 0 ? left[first] : 0.0f);
   }
 };
 
@@ -342,18 +352,34 @@ TEST_F(LongObjectFades, OneFadeLongerThanTheObjectIsCutShort) {
 }
 
 // A fade-in and a fade-out that together outlast the object share its
-// frames: each frame sounds once, under both fades. The renderer mixes the
-// frames where its fade-in and fade-out regions overlap twice (up to 4/3 of
-// the object's level, and the fade-out is not heard), with the track's
-// shaped fade-outs and without.
-TEST_F(LongObjectFades, DISABLED_FadesThatOverlapSoundEachFrameOnce) {
+// frames: each frame sounds once, under both fades, at the product of the
+// two straight lines (the object's gain once); without the track's shaped
+// fade-outs only the fade-in is heard. Mixing the shared frames twice
+// reaches up to 4/3 of the object's level and loses the fade-out.
+TEST_F(LongObjectFades, FadesThatOverlapSoundEachFrameOnce) {
   const FadeCase cases[] = {
       {"overlapping, shaped", 300, 300, true},
       {"overlapping, as read", 300, 300, false},
       {"both longer, shaped", 800, 800, true},
       {"both longer, as read", 800, 800, false},
+      {"fade-out longer, shaped", 100, 800, true},
   };
-  for (const FadeCase& c : cases) Check(c);
+  for (const FadeCase& c : cases) {
+    Check(c);
+    SCOPED_TRACE(c.name);
+    const std::vector<float> left = Render(c);
+    ASSERT_EQ(left.size(), 1000u);
+    int first = -1, count = 0;
+    for (int x = 0; x < 500; ++x) {
+      double want = 0.5 * std::min(1.0, static_cast<double>(x) / c.fadeIn);
+      if (c.shapedOut) want *= std::min(1.0, (500.0 - x) / c.fadeOut);
+      if (std::abs(left[100 + x] - want) > 1e-4) {
+        if (first < 0) first = x;
+        ++count;
+      }
+    }
+    EXPECT_EQ(count, 0) << "first at object frame " << first << ": " << (first >= 0 ? left[100 + first] : 0.0f);
+  }
 }
 
 // ---- slot order ---------------------------------------------------------------------------------
