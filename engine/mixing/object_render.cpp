@@ -11,6 +11,7 @@
 #include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/mix_curves.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
 #include "engine/mixing/surround_hooks.h"
@@ -19,6 +20,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/services/effproc_envelope.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -498,6 +500,14 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     return transition(object, buffer + 2 * at, x - S + object->ple_SourceOffset, static_cast<int32_t>(n), 2, region,
                       second != nullptr ? &passes : nullptr, mode) == 1;
   };
+  // A fade drawn as a curve (its volume lane acts) follows the curve. The
+  // curve kernels work in the engine's format and the object block is float
+  // in either engine, so the 16-bit engine keeps the straight fades.
+  const bool floatEngine = ProgramProcessesInFloat();
+  const auto DrawnFade = [&](int lane) {
+    const RubberBand* l = floatEngine ? FindAutomationLane(object, lane) : nullptr;
+    return l != nullptr && (l->laneFlags & kLaneActs) != 0;
+  };
   // Shapes n frames of a fade or body region from frame `at` of `buffer`;
   // true when the surround transition ran. With option 65 on, holding Shift
   // hears a transition without its fade (the object's gain only).
@@ -509,7 +519,12 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
         const bool plain = (object->ple_State & kObjFadeInPlain) != 0 ||
                            (ran && ShiftHeldWithOption(kOptionSaveSurroundTransitions));
         if (!plain) {
-          FadeIn(buffer, 2 * at, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
+          if (DrawnFade(0)) {
+            ApplyObjectFadeCurve(buffer, static_cast<int32_t>(2 * at), static_cast<int32_t>(n), x - S, Fi, Fi, track,
+                                 object, 0, 2);
+          } else {
+            FadeIn(buffer, 2 * at, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
+          }
         } else {
           ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
         }
@@ -533,7 +548,12 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
         const bool plain = (object->ple_State & kObjFadeOutPlain) != 0 ||
                            (ran && ShiftHeldWithOption(kOptionSaveSurroundTransitions));
         if (!plain) {
-          FadeOut(buffer, 2 * at, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
+          if (DrawnFade(1)) {
+            ApplyObjectFadeCurve(buffer, static_cast<int32_t>(2 * at), static_cast<int32_t>(n), x - (E - Fo), Fo, Fo,
+                                 track, object, 1, 2);
+          } else {
+            FadeOut(buffer, 2 * at, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
+          }
         } else {
           ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
         }

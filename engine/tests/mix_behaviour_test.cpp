@@ -23,6 +23,7 @@
 #include "engine/project/undo.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/meter_events.h"
+#include "engine/mixing/mix_curves.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
@@ -380,6 +381,59 @@ TEST_F(LongObjectFades, FadesThatOverlapSoundEachFrameOnce) {
     }
     EXPECT_EQ(count, 0) << "first at object frame " << first << ": " << (first >= 0 ? left[100 + first] : 0.0f);
   }
+}
+
+// Fades drawn as curves: while an object's fade-in (lane 0) or fade-out
+// (lane 1) volume lane acts, the fade follows its points instead of the
+// straight line; a lane that does not act leaves the straight fade. Each
+// fade is 200 frames with one point half way at silence, so the fade-in
+// stays silent for its first half and the fade-out falls to silence by its
+// middle.
+TEST_F(LongObjectFades, FadesDrawnAsCurvesFollowTheirLanes) {
+  struct LaneCase {
+    const char* name;
+    uint32_t flags;
+    float inQuarter, inThreeQuarters, outQuarter;  // object level at fade frames 50, 150 / fade-out frame 50
+  };
+  const LaneCase cases[] = {
+      {"lanes act", kLaneActs, 0.0f, 0.25f, 0.25f},
+      {"lanes drawn, not acting", 0, 0.125f, 0.375f, 0.375f},
+  };
+  const int saved = EngineSampleFormat();
+  SetEngineSampleFormat(kEngineFloat);
+  for (const LaneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* src = Level(16384, 1000);
+    ProjektInfo* a = Tracks(1, 1000);
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    t->si_MixFlags |= kTrackShapedFadeOut;
+    PlayListEntry* o = Place(t, src, 100, 600);
+    o->ple_FadeIn = o->ple_FadeInLen = 200;
+    o->ple_FadeOut = o->ple_FadeOutLen = 200;
+    RubberBand in{}, out{};
+    RubberListEntry inPoint{}, outPoint{};
+    in.number = 0;
+    out.number = 1;
+    in.laneFlags = out.laneFlags = c.flags;
+    ListInit(&in.points, nullptr);
+    ListInit(&out.points, nullptr);
+    inPoint.position = outPoint.position = 100;
+    inPoint.value = outPoint.value = -32768.0f;
+    ListAddTail(&in.points, &inPoint.node, &in.count, -1);
+    ListAddTail(&out.points, &outPoint.node, &out.count, -1);
+    ListInit(&o->ple_Envelopes, nullptr);
+    ListAddTail(&o->ple_Envelopes, &in.node, nullptr, -1);
+    ListAddTail(&o->ple_Envelopes, &out.node, nullptr, -1);
+    AudioOutUnit& u = Play(a, 1000, 0);
+    const int mixed = MixMultitrackBuffer(&u, -1, 0);
+    ReleaseUnitMix(&u);
+    ListInit(&o->ple_Envelopes, nullptr);  // the lanes live on this stack
+    ASSERT_EQ(mixed, 1);
+    EXPECT_NEAR(Device()[2 * (100 + 50)], c.inQuarter, 2e-3f);
+    EXPECT_NEAR(Device()[2 * (100 + 150)], c.inThreeQuarters, 2e-3f);
+    EXPECT_NEAR(Device()[2 * (100 + 350)], c.outQuarter, 2e-3f);
+  }
+  SetEngineSampleFormat(saved);
 }
 
 // ---- slot order ---------------------------------------------------------------------------------
