@@ -175,9 +175,9 @@ class GrainProcessor {
   const GrainWindow& window(GrainWindowId which) const;
 
   int32_t live() const { return live_; }
-  // Grains AddGrain could not lay since the table was made: the
-  // table was full, or a grain buffer could not grow. Each one is a hole in
-  // the output, so the engine fails a block during which the count moved.
+  // Grains AddGrain could not lay since the table was made: the table was
+  // full, or a grain buffer could not grow. Each one is a hole in the
+  // output, so the engine fails a block during which the count moved.
   int64_t droppedGrains() const { return dropped_; }
   // The record AddGrain filled last (-1 before any).
   int32_t lastAdded() const { return lastAdded_; }
