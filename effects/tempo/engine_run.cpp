@@ -452,7 +452,12 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
     while (e->laidUpTo < stepEnd) {
       const int64_t from = e->laidUpTo;
       const int64_t to = (from / kLayStep + 1) * kLayStep;
-      result = LayModeGrains(e, from, to, first && from == blockStart, &e->writeGain);
+      const int laid = LayModeGrains(e, from, to, first && from == blockStart, &e->writeGain);
+      // A grain one step could not lay is a hole however the later steps
+      // go: the first failure of a step stands, but a full table outranks
+      // it (the one result that always means a grain was dropped: 0 also
+      // says the voice has no pitch marks yet).
+      if (result == kGrainAdded || laid == kGrainTableFull) result = laid;
       e->laidUpTo = to;
     }
     const int64_t writeEnd = std::min(blockEnd, stepEnd);
@@ -465,6 +470,11 @@ int DispatchStretchMode(TempoPitchEngine* e, float* stretched, int64_t blockStar
 int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) {
   if (!e || !output || frames <= 0 || !e->stretched) return 0;
   const bool stage = e->mode != 3;
+  // Every grain the table refuses during the block counts, whichever pass
+  // and mode step met it and whatever the mode made of it (a grain buffer
+  // that could not grow shows in the count alone).
+  const int64_t dropped = e->grainTable.droppedGrains();
+  bool refused = false;
   for (int32_t done = 0; done < frames;) {
     int32_t pass = std::min(kPassFrames, frames - done);
     float* out = output + 2 * static_cast<int64_t>(done);
@@ -490,7 +500,8 @@ int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) 
     }
     length = std::min(length, e->stretchedFrames);
     const int64_t blockStart = e->stretchedDone;
-    DispatchStretchMode(e, e->stretched, blockStart, blockStart + length, e->firstBlock);
+    if (DispatchStretchMode(e, e->stretched, blockStart, blockStart + length, e->firstBlock) == kGrainTableFull)
+      refused = true;
     if (stage) {
       ProcessResampleBuffer(e->stretched, out, nullptr, nullptr, length, pass, ratio, 2, e->activeResamplerKind,
                             e->fifo, e->linear, e->poly, e->polyBuffers, &e->automation);
@@ -501,6 +512,12 @@ int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) 
     e->stretchedDone = blockStart + length;
     e->firstBlock = false;
     done += pass;
+  }
+  if (refused || e->grainTable.droppedGrains() != dropped) {
+    // A hole in the output: the block fails as one whose input could not
+    // be read does (the stream goes on from where it stands).
+    e->inputFailed = true;
+    return -1;
   }
   return frames;
 }

@@ -54,14 +54,19 @@ void SetStretchRatio(TempoPitchEngine* engine, const StretchSettings& settings, 
 // A block's settings (pitch and speed ratio may change from block to block).
 void ApplyStretchSettings(TempoPitchEngine* engine, const StretchSettings& settings);
 // Writes `frames` stereo float frames of engine output. Answers the frames
-// written (the output stage's FIFO gives silence where it ran dry).
+// written (the output stage's FIFO gives silence where it ran dry), or -1
+// when a grain of the block could not be laid (the grain table was full or
+// a grain buffer could not grow): the output has a hole, and the block is
+// marked failed (inputFailed) for the block operation to give silence.
 int32_t RunTempoPitchEngine(TempoPitchEngine* engine, float* output, int32_t frames);
 // Lays the grains of stretched frames [blockStart, blockEnd) by the
 // engine's mode and sums them into `stretched`. In the final state a
 // "Data end" from the ring ends the mode's slot there, and once the slot
 // is done the source starts over from its first position, its output
-// going on where the slot ended. The result of the mode (kGrainAdded,
-// kGrainNoMemory, kGrainTableFull or kNoFreeSlot).
+// going on where the slot ended. kGrainTableFull when the table refused a
+// grain in any of the block's mode steps, else the first other result of a
+// step that was not kGrainAdded (kGrainNoMemory, also the voice's "no
+// pitch marks yet", or kNoFreeSlot), else kGrainAdded.
 int DispatchStretchMode(TempoPitchEngine* engine, float* stretched, int64_t blockStart, int64_t blockEnd, bool first);
 
 // The input-length the output stage needs for `frames` output frames at

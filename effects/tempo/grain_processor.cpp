@@ -8,6 +8,7 @@
 #include "effects/tempo/grain_vocoder.h"
 #include "effects/tempo/tempo_setup.h"
 #include "effectui/compute/grain_helpers.h"
+#include "engine/core/diagnostic_trace.h"
 #include "platform/dsp/shared_fft.h"
 
 namespace rx::tempo {
@@ -20,6 +21,8 @@ constexpr int32_t kLongTransitionLimit = 200;
 constexpr int32_t kShortTransitionLimit = 100;
 
 bool Unity(double f) { return f == 1.0 || f == 0.0; }
+
+constexpr const char* kNoGrainMemory = "Grainlänge Alloc geht schief";
 
 int16_t Saturate16(double v) {
   if (v > 32767.0) return 32767;
@@ -434,6 +437,12 @@ bool GrainProcessor::ReadCorrelationWindow(GrainWindow& w, int64_t start, int32_
   return true;
 }
 
+int GrainProcessor::Dropped(int result, const char* text) {
+  ++dropped_;
+  rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, text);
+  return result;
+}
+
 int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription& description, GrainSlotState* slot,
                              const GrainSource& source) {
   if (request.length < 0) return kGrainNoMemory;
@@ -441,7 +450,7 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   auto free = std::find_if(grains_.begin(), grains_.end(), [](const Grain& g) { return !g.inUse; });
   // The table holds the code's worst overlap; a full one is a fault the
   // caller hears of rather than a silent gap in the output.
-  if (free == grains_.end()) return kGrainTableFull;
+  if (free == grains_.end()) return Dropped(kGrainTableFull, "Graintabelle voll");
   Grain& g = *free;
   if (slot) ++slot->grainCount;
 
@@ -481,7 +490,7 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   try {
     if (g.samples.size() < 2 * static_cast<size_t>(length)) g.samples.resize(2 * static_cast<size_t>(length));
   } catch (const std::bad_alloc&) {
-    return kGrainNoMemory;
+    return Dropped(kGrainNoMemory, kNoGrainMemory);
   }
   if (!request.noRead && length > 0) {
     const int32_t got = source.read ? source.read(source.user, g.samples.data(), sourceStart, length) : 0;
@@ -513,7 +522,7 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
       if (g.resampled.size() < need) g.resampled.resize(need);
       if ((reader || !Unity(pitch)) && !Unity(second) && g.samples.size() < need) g.samples.resize(need);
     } catch (const std::bad_alloc&) {
-      return kGrainNoMemory;
+      return Dropped(kGrainNoMemory, kNoGrainMemory);
     }
     float* from = g.samples.data();
     float* to = g.resampled.data();

@@ -110,7 +110,8 @@ struct GrainWindow {
   std::vector<float> samples;
 };
 
-// AddGrain results.
+// AddGrain results. A grain refused (no memory, a full table) is traced
+// and counted in droppedGrains.
 inline constexpr int kGrainAdded = 1;  // added, or nothing was to be done
 inline constexpr int kGrainNoMemory = 0;
 inline constexpr int kGrainTableFull = -1;
@@ -174,6 +175,10 @@ class GrainProcessor {
   const GrainWindow& window(GrainWindowId which) const;
 
   int32_t live() const { return live_; }
+  // Grains AddGrain could not lay since the table was made: the table was
+  // full, or a grain buffer could not grow. Each one is a hole in the
+  // output, so the engine fails a block during which the count moved.
+  int64_t droppedGrains() const { return dropped_; }
   // The record AddGrain filled last (-1 before any).
   int32_t lastAdded() const { return lastAdded_; }
   int32_t sampleRate() const { return sampleRate_; }
@@ -181,6 +186,8 @@ class GrainProcessor {
   const Grain& grain(int32_t i) const { return grains_[static_cast<size_t>(i)]; }
 
  private:
+  // Counts and traces a grain AddGrain refuses; answers `result`.
+  int Dropped(int result, const char* text);
   friend bool InitEngineFFTs(GrainProcessor* grains, int32_t sampleRate);
   friend void FreeEngineFFTs(GrainProcessor* grains);
   // Releases a live grain: the live count falls by one.
@@ -192,6 +199,7 @@ class GrainProcessor {
   void WriteOutput(Sample* output, int64_t blockStart, int64_t blockEnd, Add add);
   std::vector<Grain> grains_;
   int32_t live_ = 0;
+  int64_t dropped_ = 0;
   int32_t lastAdded_ = -1;
   int32_t oldest_ = -1;
   int32_t newest_ = -1;

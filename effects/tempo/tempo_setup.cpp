@@ -195,13 +195,24 @@ AnalysisSizes ChooseAnalysisSizes(int32_t sampleRate, bool fineOnsets) {
   return s;
 }
 
+namespace {
+
+constexpr double kNamedSemitones = 12.0 * 12.0;
+
+}  // namespace
+
 void FrequencyToNoteName(char* text, int32_t size, double frequency, double reference, uint32_t flags,
                          int32_t* cents) {
+  if (cents) *cents = 0;
   if (!text || size < 1) return;
   text[0] = '\0';
-  if (!(frequency > 0.0) || !(reference > 0.0)) return;
+  if (!(frequency > 0.0) || !(reference > 0.0) || !std::isfinite(frequency) || !std::isfinite(reference)) return;
   static const char* const kNames[12] = {" A", "A#", " B", " C", "C#", " D", "D#", " E", " F", "F#", " G", "G#"};
   const double d = PitchRatioToSemitones(frequency / reference);
+  // Notes are named within twelve octaves of the reference (0.11 Hz to
+  // 1.8 MHz against 440 Hz), far past hearing either way; beyond, an octave
+  // number means nothing (and a quotient that overflows has no note).
+  if (!(std::fabs(d) <= kNamedSemitones)) return;
   const double n = std::floor(d + 0.5);
   const int32_t index = static_cast<int32_t>(std::fmod(std::fmod(n, 12.0) + 12.0, 12.0));
   const int32_t octave = static_cast<int32_t>(std::floor((d + 0.5) / 12.0)) + (index <= 2 ? 3 : 4);

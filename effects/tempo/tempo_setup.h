@@ -84,7 +84,9 @@ AnalysisSizes ChooseAnalysisSizes(int32_t sampleRate, bool fineOnsets);
 
 // Note name of a frequency against the reference of A: " A3" for 440 Hz at
 // 440; natural notes carry a leading blank. With flag bit 1 a blank and the
-// cents are appended. Empty text for a frequency or reference not above 0.
+// cents are appended. Empty text and 0 cents for a frequency or reference
+// not above 0 or not a number, and for a frequency more than twelve octaves
+// from the reference (an infinite one included).
 void FrequencyToNoteName(char* text, int32_t size, double frequency, double reference, uint32_t flags,
                          int32_t* cents);
 

@@ -31,6 +31,7 @@
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "effects/tempo/tempo_setup.h"
 #include "effects/resample/resample_effect.h"
+#include "engine/core/diagnostic_trace.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/project/objects.h"
@@ -340,8 +341,9 @@ TEST_F(TempoReviewRender, AFailingLaterChainFailsTheRender) {
 // A grain the table has no room for leaves a hole in the output; the block
 // that laid it must not pass for a sound one, as a refused ring read or a
 // beat list that overflowed do not. Shrinking the table of a running
-// engine to one record makes every block after it lose grains.
-TEST_F(TempoReviewPlay, DISABLED_AGrainTheTableCannotHoldFailsTheBlock) {
+// engine to one record makes every block after it lose grains. (At the
+// codes' own sizes the end-to-end table never fills one: its blocks pass.)
+TEST_F(TempoReviewPlay, AGrainTheTableCannotHoldFailsTheBlock) {
   const std::vector<float> in = Tone(440.0, 44100, 4 * 44100, 0.5f);
   for (const float algorithm : {2.0f, 1.0f, 5.0f}) {  // codes 4, 8 and 512
     SCOPED_TRACE(algorithm);
@@ -364,11 +366,23 @@ TEST_F(TempoReviewPlay, DISABLED_AGrainTheTableCannotHoldFailsTheBlock) {
     TempoPitchEngine* e = GetTempoPitchEngine(effect->GetFillContext());
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->grainTable.Configure(1, 44100));
+    const int64_t droppedBefore = e->grainTable.droppedGrains();
     int failed = 0;
-    for (int k = 0; k < 8; ++k)
-      if (effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr) == afx::kWrongState)
-        ++failed;
+    for (int k = 0; k < 8; ++k) {
+      rx::ClearDiagnosticTrace();
+      const int64_t dropped = e->grainTable.droppedGrains();
+      const int r = effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr);
+      // Every block that lost a grain fails, whichever of its passes and
+      // mode steps lost it, and gives silence rather than the holed sound.
+      EXPECT_EQ(r == afx::kWrongState, e->grainTable.droppedGrains() != dropped) << k;
+      if (r != afx::kWrongState) continue;
+      ++failed;
+      const char* trace = rx::LastDiagnosticTrace();
+      EXPECT_STREQ(trace ? trace : "", "Graintabelle voll") << k;
+      EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](float v) { return v == 0.0f; })) << k;
+    }
     EXPECT_GT(failed, 0);
+    EXPECT_GT(e->grainTable.droppedGrains(), droppedBefore);
     effect->LocalPlayStop();
     effect->GlobalPlayStop();
   }
@@ -529,15 +543,30 @@ TEST(TempoReviewDspc4, TinySourcesExtremeFactorsAndOddQualitiesStayInside) {
   rx::ProcessRunFlag.store(before);
 }
 
-// A frequency no note can name (infinite, or so far above the reference
-// that its octave has no number) gives an empty text, as 0 Hz does,
-// instead of an index outside the twelve names.
-TEST(TempoReviewNotes, DISABLED_FrequenciesBeyondAnyOctaveNameNothing) {
-  for (const double frequency : {static_cast<double>(INFINITY), 1e300, 440.0 * 1e200}) {
+// A frequency no note can name (infinite, not a number, not above 0, or so
+// far from the reference that its octave has no number) gives an empty
+// text and 0 cents, as 0 Hz does, instead of an index outside the twelve
+// names. Twelve octaves either side of the reference are still named.
+TEST(TempoReviewNotes, FrequenciesBeyondAnyOctaveNameNothing) {
+  struct Case {
+    double frequency, reference;
+    const char* text;
+  } cases[] = {
+      {static_cast<double>(INFINITY), 440.0, ""},  {-static_cast<double>(INFINITY), 440.0, ""},
+      {std::nan(""), 440.0, ""},                   {-440.0, 440.0, ""},
+      {0.0, 440.0, ""},                            {1e300, 440.0, ""},
+      {440.0 * 1e200, 440.0, ""},                  {1e-300, 440.0, ""},
+      {440.0, static_cast<double>(INFINITY), ""},  {440.0, std::nan(""), ""},
+      {440.0, 1e-300, ""},                         {440.0 * 4096 * 1.05, 440.0, ""},
+      {440.0 / 4096 / 1.05, 440.0, ""},            {440.0 * 4096, 440.0, " A15 0"},
+      {440.0 / 4096, 440.0, " A-9 0"},
+  };
+  for (const Case& c : cases) {
     char text[32] = "x";
     int32_t cents = -99;
-    FrequencyToNoteName(text, sizeof text, frequency, 440.0, 1, &cents);
-    EXPECT_STREQ(text, "") << frequency;
+    FrequencyToNoteName(text, sizeof text, c.frequency, c.reference, 1, &cents);
+    EXPECT_STREQ(text, c.text) << c.frequency << " against " << c.reference;
+    EXPECT_EQ(cents, 0) << c.frequency << " against " << c.reference;
   }
   char text[32] = "x";
   FrequencyToNoteName(text, sizeof text, 440.0, INFINITY, 0, nullptr);
