@@ -1,6 +1,8 @@
 // Markers that an effect's fill context carries with its input.
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "effects/beats/fill_markers.h"
 #include "effects/framework/audio_effect.h"
@@ -28,19 +30,37 @@ int CAudioEffect::CopyFillMarkers(rx::CountedList* holder) {
 }
 
 namespace {
-// Markers per block that travel; more in one block are rare and dropped.
-constexpr int kMarkersPerBlock = 16;
+// Markers of one block: the usual few are kept on the stack. A dense list
+// (the declicker marks every click) takes a buffer of this thread that
+// grows to it, as passing markers is the one time a block may allocate;
+// dropping the rest would lose the beats and the data end among them.
+constexpr int kMarkersOnStack = 16;
+
+TAEMarker* MarkerRecords(int count, TAEMarker* onStack, int* capacity) {
+  *capacity = kMarkersOnStack;
+  if (count <= kMarkersOnStack) return onStack;
+  thread_local std::vector<TAEMarker> grown;
+  try {
+    if (grown.size() < static_cast<size_t>(count)) grown.resize(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return onStack;  // without memory the first ones still travel
+  }
+  *capacity = count;
+  return grown.data();
+}
 }  // namespace
 
 void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
   TAFXFillContext* c = fillContext_;
   if (!c || !fifo_ || !c->markerListReady || c->markers.count <= 0) return;
   const int frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));
-  TAEMarker records[kMarkersPerBlock];
+  TAEMarker onStack[kMarkersOnStack];
+  int capacity = 0;
+  TAEMarker* records = MarkerRecords(c->markers.count, onStack, &capacity);
   int n = 0;
-  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m && n < kMarkersPerBlock;
-       m = rx::ListNextAs(m)) {
+  for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&c->markers.list); m && n < capacity; m = rx::ListNextAs(m)) {
     TAEMarker& r = records[n++];
+    r = TAEMarker{};
     r.kind = ClassifyEffectMarker(m);
     r.offset = m->ml_Position * frame;
     r.samplePosition = static_cast<int32_t>(m->ml_Position);
@@ -54,8 +74,10 @@ void CAudioEffect::PutFillMarkersIntoFifo(uint8_t* block) {
 void CAudioEffect::TakeFifoMarkersIntoFill(const uint8_t* block) {
   TAFXFillContext* c = fillContext_;
   if (!c || !fifo_ || fifo_->MarkerCount() == 0) return;
-  TAEMarker records[kMarkersPerBlock];
-  const int n = std::min(fifo_->GetLastBlockMarkers(block, records, kMarkersPerBlock), kMarkersPerBlock);
+  TAEMarker onStack[kMarkersOnStack];
+  int capacity = 0;
+  TAEMarker* records = MarkerRecords(fifo_->MarkerCount(), onStack, &capacity);
+  const int n = std::min(fifo_->GetLastBlockMarkers(block, records, capacity), capacity);
   if (n <= 0) return;
   PrepareFillMarkerList(c);
   const int frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));

@@ -67,13 +67,15 @@ int RenderObjectChainBlock(PlayListEntry* object, int64_t position, int inFormat
   for (int32_t i = 1; i < object->ple_EffectCount; ++i) {
     CAudioEffect* c = object->ple_Effects[i];
     if (c == nullptr) continue;
-    // A further chain works on what chain 0 delivers, in its format.
+    // A further chain works on what chain 0 delivers, in its format. One
+    // that cannot start or fails a block leaves the block unprocessed: the
+    // render must not pass that off as done.
     if (!c->HasFlag(EFFECT_LOCAL_PLAYING)) {
       c->SetProperty(4, outFormat);
       c->SetProperty(5, outFormat);
-      c->LocalPlayStart(0);
+      if (c->LocalPlayStart(0) < 0) return -1;
     }
-    c->ProcessAsynch(buffer, bytes, -1, nullptr, nullptr, 0);
+    if (c->ProcessAsynch(buffer, bytes, -1, nullptr, nullptr, 0) < 0) return -1;
   }
   if (object->ple_FilterGraph != nullptr) ProcessObjectFilterGraph(object, buffer, bytes, object->ple_FilterGraph);
   return bytes;

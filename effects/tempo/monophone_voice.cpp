@@ -132,6 +132,20 @@ void ReadFrames(const GrainSource& source, float* destination, int64_t pos, int3
 // The most a cross-fade is raised: sqrt(1 + r) in its middle.
 constexpr double kMostRaise = 3.0;
 
+// cos and sin of a quarter turn over `steps` steps, stepped by rotation
+// rather than calling both per frame.
+struct QuarterTurn {
+  explicit QuarterTurn(int32_t steps)
+      : stepCos(std::cos(1.5707963267948966 / steps)), stepSin(std::sin(1.5707963267948966 / steps)) {}
+  void Next() {
+    const double c = cos * stepCos - sin * stepSin;
+    sin = sin * stepCos + cos * stepSin;
+    cos = c;
+  }
+  double stepCos, stepSin;
+  double cos = 1.0, sin = 0.0;
+};
+
 // Shapes a grain of leading + trailing frames around its mark: a fade-in
 // over the side the last grain fades out over, and a linear fade-out. The
 // last grain's ramp falls linearly (1 - t over the cross-fade's course t);
@@ -140,13 +154,18 @@ constexpr double kMostRaise = 3.0;
 // source that does not, and two linear ramps then lose power in the
 // middle: up to half for uncorrelated sources, more for opposed ones. The
 // cross-fade is made to keep the two sources' power faded alike: its ramps
-// bow from linear towards ramps of power (sqrt(1 - t) and sqrt(t)) by a
-// share m, which keeps uncorrelated sources wherever their energy lies;
-// for opposed sources, which that cannot hold, the linear ramps are raised
-// by sqrt(1 + r 4 t (1 - t)) instead, which keeps a steady tone's waveform
-// smooth, and where even that falls short both are taken. The power is
-// quadratic in m and linear in r, so both come in one pass. The last grain
-// is already laid, so the new head carries the change of its ramp too.
+// bow from linear towards ramps of power (cos and sin of a quarter turn
+// over t) by a share m, which keeps uncorrelated sources wherever their
+// energy lies; for opposed sources, which that cannot hold, the linear
+// ramps are raised by sqrt(1 + r 4 t (1 - t)) instead, which keeps a steady
+// tone's waveform smooth, and where even that falls short both are taken.
+// The power is quadratic in m and linear in r, so both come in one pass.
+// The last grain is already laid, so the new head carries the change of
+// its ramp too. The ramps of power must leave and reach their ends at a
+// finite slope: the ends lie at the marks, where the voice crosses zero
+// but the source faded in or out, a period off at the new pitch, does not;
+// square-root ramps, steep there, bent the wave back across zero once a
+// period, and its crossings read the voice up to an octave too high.
 // fading: the source under the last grain's fade-out, or null to lay a
 // plain linear rise (sides of several periods, or the voice's first grain).
 // headScale and tailScale scale the rise and the fall.
@@ -158,11 +177,12 @@ void ShapeVoiceGrain(float* grain, const float* fading, int32_t leading, int32_t
     // Linear and power mixes, their products and their powers under the
     // raise's shape, and the target.
     double ll = 0.0, ss = 0.0, ls = 0.0, llw = 0.0, ssw = 0.0, target = 0.0;
-    for (int32_t v = 0; v < leading; ++v) {
-      const double t = course(v), rt = std::sqrt(t), rf = std::sqrt(1.0 - t), w = 4.0 * t * (1.0 - t);
+    QuarterTurn power(leading);
+    for (int32_t v = 0; v < leading; ++v, power.Next()) {
+      const double t = course(v), w = 4.0 * t * (1.0 - t);
       for (int ch = 0; ch < 2; ++ch) {
         const double a = fading[2 * v + ch], b = grain[2 * v + ch];
-        const double l = (1.0 - t) * a + t * b, p = rf * a + rt * b;
+        const double l = (1.0 - t) * a + t * b, p = power.cos * a + power.sin * b;
         ll += l * l;
         ss += p * p;
         ls += l * p;
@@ -192,13 +212,14 @@ void ShapeVoiceGrain(float* grain, const float* fading, int32_t leading, int32_t
       }
     }
   }
-  for (int32_t v = 0; v < leading; ++v) {
+  QuarterTurn power(std::max(leading, 1));
+  for (int32_t v = 0; v < leading; ++v, power.Next()) {
     const double t = course(v);
     double fall = 1.0 - t, rise = t;
     if (m != 0.0 || raise != 0.0) {
       const double up = std::sqrt(1.0 + raise * 4.0 * t * (1.0 - t));
-      fall = up * ((1.0 - m) * (1.0 - t) + m * std::sqrt(1.0 - t));
-      rise = up * ((1.0 - m) * t + m * std::sqrt(t));
+      fall = up * ((1.0 - m) * (1.0 - t) + m * power.cos);
+      rise = up * ((1.0 - m) * t + m * power.sin);
     }
     for (int ch = 0; ch < 2; ++ch) {
       float& x = grain[2 * v + ch];
@@ -278,12 +299,16 @@ int MonophoneBlock(GrainProcessor& grains, const GrainSource& source, const Mono
       period = std::ceil(((r - 1.0) * f + 1.0) * sourcePeriod - 0.5);
     }
     period = std::clamp(period, 1.0, static_cast<double>(kMaxPeriod));
-    // Each side of the grain spans the whole output periods nearest the
+    // Each side of the grain spans the whole output periods that fit in the
     // source period (one at least): ramps of N periods laid a period apart
     // sum to N, so they are scaled by 1 / N and the windows sum to one at
-    // any new pitch, and a grain still holds about two source periods.
+    // any new pitch, and a grain holds at most about two source periods.
+    // A side longer than the source period (the nearest whole number of
+    // periods, from a fifth up) makes windows that tell the new harmonics
+    // apart: a partial of the voice between them, as its fundamental shifted
+    // up a fifth, then cancels across the grains (18 to 55 dB quieter).
     const int32_t spacing = static_cast<int32_t>(period);
-    const int32_t periods = std::max(1, static_cast<int32_t>(std::lround(sourcePeriod / period)));
+    const int32_t periods = std::max(1, static_cast<int32_t>(std::floor(sourcePeriod / period)));
     const int32_t trailing = std::min(periods * spacing, kMaxPeriod);
     const int32_t length = leading + trailing;
     ReadFrames(source, slot->grain, cur - leading, length);

@@ -87,10 +87,16 @@ int32_t ReadOfflineInput(void* user, void* destination, int32_t frames, int64_t 
 }
 
 TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32_t multiplier) {
+  // Grain lengths, transforms and the analysis all follow the stream's
+  // rate; a stream without one is refused rather than played as 44.1 kHz.
+  if (job.sampleRate <= 0) {
+    rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Samplerate fehlt");
+    return nullptr;
+  }
   auto* e = new (std::nothrow) TempoPitchEngine{};
   if (!e) return nullptr;
   e->kind16 = job.kind16;
-  e->sampleRate = job.sampleRate > 0 ? job.sampleRate : 44100;
+  e->sampleRate = job.sampleRate;
   e->code = job.code;
   e->markers.reset(new (std::nothrow) RingMarkerSink{});
   // Ratios ahead of the readers at the fastest tempo, and spare ones.
@@ -140,45 +146,61 @@ void ChooseMode(TempoPitchEngine* e, const TempoPitchJob& job, int32_t beats) {
   if (e->analysisSelector == kPitchInputAnalysis) e->analysisSelector = kNoInputAnalysis;
 }
 
+// A run's set-up: the code's mode for the beats known so far, the
+// settings of the run and the engine configured for them (this allocates
+// what the engine still lacks).
+void StartEngineRun(TempoPitchEngine* e, const TempoPitchJob& job, float tempo, float pitch, int32_t frames) {
+  // A fresh run (a new play, a reset) takes its markers anew as the ring
+  // hands them on: the last run's would stand before them, out of order,
+  // and a full list would fail every block.
+  e->markers->Rewind();
+  e->markers->overflow = false;
+  ChooseMode(e, job, std::max(job.beatCount, e->markers->beatCount));
+  StretchSettings settings = e->settings;
+  settings.pitch = pitch;
+  settings.speedRatio = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
+  const StretchCodeInfo* row = FindStretchCode(e->runCode);
+  settings.modeWord = row ? row->modeWord : 1;
+  settings.algorithmCode = e->runCode;
+  settings.sampleRate = e->sampleRate;
+  settings.blockLength = frames;
+  settings.grainBase = 1000;
+  settings.detectorVersion = job.detectorVersion;
+  settings.smoothing = job.smooth;
+  // The polyphase output stage where the quality asks for it (always for
+  // code 128, whose stage alone changes the speed), the linear one while
+  // the pitch follows its lane: its ratio changes from block to block,
+  // and the polyphase stage would be designed anew each time.
+  if (job.quality < 0 || job.quality > kResamplerPolyphase)
+    rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Parameter ResamQuality ungültig");
+  const bool automation = (job.switches & kJobAutomation) != 0;
+  settings.resamplerKind = !automation && (job.quality == 24 || e->code128) ? kResamplerPolyphase : kResamplerLinear;
+  e->ring->clearFresh();
+  e->configured = ConfigureTempoPitchEngine(e, settings);
+  // Any grain mode but slicing runs in the final state: a slot done at
+  // the data end starts the stream over.
+  e->processingState = e->grainMode == 1 ? 1 : kFinalProcessingState;
+}
+
 // One block through a made engine: set-up on a fresh ring, the block run,
 // the result in the caller's format.
 int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float tempo, float pitch, uint8_t* block,
                        int32_t frames) {
   e->inputFailed = false;
-  const float speed = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
+  // The first block after preparation finds its run set up, unless its
+  // settings differ from those prepared (the lane's pitch, parameters or
+  // the source object's hint changed since): then the run is set up again,
+  // on buffers the preparation made.
+  const bool preparedRun = e->preparedRun;
+  e->preparedRun = false;
+  const bool asPrepared = preparedRun && e->preparedJob == job && !(job.switches & kJobAutomation);
+  if (e->ring->fresh() || (preparedRun && !asPrepared))
+    StartEngineRun(e, job, tempo, pitch, frames);
+  else if (asPrepared)
+    e->settings.blockLength = frames;
   StretchSettings settings = e->settings;
   settings.pitch = pitch;
-  settings.speedRatio = speed;
-  if (e->ring->fresh()) {
-    // A fresh run (a new play, a reset) takes its markers anew as the ring
-    // hands them on: the last run's would stand before them, out of order,
-    // and a full list would fail every block.
-    e->markers->Rewind();
-    e->markers->overflow = false;
-    ChooseMode(e, job, std::max(job.beatCount, e->markers->beatCount));
-    const StretchCodeInfo* row = FindStretchCode(e->runCode);
-    settings.modeWord = row ? row->modeWord : 1;
-    settings.algorithmCode = e->runCode;
-    settings.sampleRate = e->sampleRate;
-    settings.blockLength = frames;
-    settings.grainBase = 1000;
-    settings.detectorVersion = job.detectorVersion;
-    settings.smoothing = job.smooth;
-    // The polyphase output stage where the quality asks for it (always for
-    // code 128, whose stage alone changes the speed), the linear one while
-    // the pitch follows its lane: its ratio changes from block to block,
-    // and the polyphase stage would be designed anew each time.
-    if (job.quality < 0 || job.quality > kResamplerPolyphase)
-      rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Parameter ResamQuality ungültig");
-    const bool automation = (job.switches & kJobAutomation) != 0;
-    settings.resamplerKind =
-        !automation && (job.quality == 24 || e->code128) ? kResamplerPolyphase : kResamplerLinear;
-    e->ring->clearFresh();
-    e->configured = ConfigureTempoPitchEngine(e, settings);
-    // Any grain mode but slicing runs in the final state: a slot done at
-    // the data end starts the stream over.
-    e->processingState = e->grainMode == 1 ? 1 : kFinalProcessingState;
-  }
+  settings.speedRatio = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
   if (!e->configured) return 0;
   ApplyStretchSettings(e, settings);
   const int32_t frameBytes = job.kind16 ? 4 : 8;
@@ -202,6 +224,20 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
     return -1;
   }
   return 2 * frames;
+}
+
+// The job of a block as the engine runs it: the beats the context knows
+// and the settings the engine reads from its effect.
+TempoPitchJob CompleteJob(const TempoPitchJob& request, const TAFXFillContext* context, CAudioEffect* effect) {
+  TempoPitchJob job = request;
+  job.beatCount = std::max(job.beatCount, context->beatCount);
+  if (effect) {
+    job.smooth = static_cast<int32_t>(effect->GetParameterValueById(kSmoothParameter));
+    job.detectorVersion = static_cast<int32_t>(effect->GetParameterValueById(kPdaVersionParameter));
+    job.harmonizer = static_cast<int32_t>(effect->GetParameterValueById(kHarmonizerVoicesParameter));
+    job.longTransition = effect->GetParameterValueById(kLongTransitionParameter) > 0.5f;
+  }
+  return job;
 }
 
 }  // namespace
@@ -243,17 +279,48 @@ void DestroyTempoPitchEngine(TAFXFillContext* context) {
   context->tempoEngine->engine = nullptr;
 }
 
+bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
+                             int32_t blockFrames) {
+  if (!context || blockFrames <= 0) return false;
+  if (GetTempoPitchEngine(context)) return true;
+  const TempoPitchJob job = CompleteJob(request, context, effect);
+  const float tempo = ClampTempoFactor(job.code, job.tempo);
+  const float pitch = ClampPitch(job.pitch);
+  // The stream the block path would remake the engine for at once.
+  EngineRangeState range;
+  UpdateEngineRange(range, job.code, tempo, pitch);
+  if (!CreateTempoPitchEngine(context, job, ChooseRingBufferLength(job.code, false), range.bufferMultiplier))
+    return false;
+  TempoPitchEngine* e = GetTempoPitchEngine(context);
+  e->range = range;
+  StartEngineRun(e, job, tempo, pitch, blockFrames);
+  e->preparedRun = e->configured;
+  e->preparedJob = job;
+  return e->configured;
+}
+
+bool AdoptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* spare, CAudioEffect* effect,
+                           const TempoPitchJob& request) {
+  if (!context || !spare || GetTempoPitchEngine(context)) return false;
+  TempoPitchEngine* e = GetTempoPitchEngine(spare);
+  if (!e || !e->preparedRun || !(e->preparedJob == CompleteJob(request, context, effect))) return false;
+  if (!context->tempoEngine) {
+    // The spare's holder (and the buffer it may hold) goes whole.
+    context->tempoEngine = spare->tempoEngine;
+    spare->tempoEngine = nullptr;
+  } else {
+    context->tempoEngine->engine = e;
+    spare->tempoEngine->engine = nullptr;
+  }
+  spare->hasTempoEngine = 0;
+  context->hasTempoEngine = 1;
+  return true;
+}
+
 int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
                                uint8_t* block, int32_t bytes) {
   if (!context || !block || bytes <= 0) return 0;
-  TempoPitchJob job = request;
-  job.beatCount = std::max(job.beatCount, context->beatCount);
-  if (effect) {
-    job.smooth = static_cast<int32_t>(effect->GetParameterValueById(kSmoothParameter));
-    job.detectorVersion = static_cast<int32_t>(effect->GetParameterValueById(kPdaVersionParameter));
-    job.harmonizer = static_cast<int32_t>(effect->GetParameterValueById(kHarmonizerVoicesParameter));
-    job.longTransition = effect->GetParameterValueById(kLongTransitionParameter) > 0.5f;
-  }
+  const TempoPitchJob job = CompleteJob(request, context, effect);
   const int32_t frameBytes = job.kind16 ? 4 : 8;
   const int32_t frames = bytes / frameBytes;
   if (frames <= 0) return 0;
@@ -262,7 +329,16 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
 
   TempoPitchEngine* e = GetTempoPitchEngine(context);
   const int32_t ringLength = ChooseRingBufferLength(job.code, false);
-  if (!e || e->kind16 != job.kind16 || e->code != job.code) {
+  // The effect's start makes the engine (PrepareTempoPitchEngine; an
+  // effect switched on or made audible while playing starts, and makes it,
+  // on the playing thread just before this block). The block makes it
+  // itself only as the fallback: the algorithm (code), the sample kind or
+  // the rate changed after the start, the engine was freed since, or its
+  // making failed then (no memory, no rate); below, a tempo or pitch that
+  // left its range (or a ring length that changed) remakes it too. Other
+  // settings changed since the start set up the run again on the first
+  // block (RunEngineBlock).
+  if (!e || e->kind16 != job.kind16 || e->code != job.code || e->sampleRate != job.sampleRate) {
     if (!CreateTempoPitchEngine(context, job, ringLength, 1)) return 0;
     e = GetTempoPitchEngine(context);
     e->range = EngineRangeState{};
@@ -306,7 +382,7 @@ bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, con
   if (!in || !out || frames < 0 || outFrames < 0 || blockFrames <= 0) return false;
   TempoPitchJob job = request;
   job.kind16 = false;
-  job.sampleRate = sampleRate > 0 ? sampleRate : 44100;
+  job.sampleRate = sampleRate;
   job.beatCount = std::max(job.beatCount, beats ? beatCount : 0);
   const float tempo = ClampTempoFactor(job.code, job.tempo);
   const float pitch = ClampPitch(job.pitch);

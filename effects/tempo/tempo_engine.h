@@ -5,9 +5,10 @@
 // monophone voice, multi-process segments), sums the grains into a
 // stretched stream and, except for the monophone voice, which shifts its
 // grains itself, reads that stream faster or slower in its output stage to
-// shift the pitch. One engine per fill context; made on the first block
-// and remade when the tempo or pitch range needs a longer stream. Runs on
-// the thread of the effect's block operation and has no lock of its own.
+// shift the pitch. One engine per fill context; made before play when the
+// effect starts for a stream, and remade when the tempo or pitch range
+// needs a longer stream. Runs on the thread of the effect's block
+// operation and has no lock of its own.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,8 @@ struct TempoPitchJob {
   int32_t harmonizer = 0;  // the effect's harmonizer setting (monophone voice)
   bool longTransition = false;  // the effect's "flag long transition" (codes 32 and 2048)
   uint32_t jobFlags = 0;        // kJobFlag...
+
+  bool operator==(const TempoPitchJob&) const = default;
 };
 
 struct TempoPitchEngine {
@@ -113,6 +116,11 @@ struct TempoPitchEngine {
   bool kind16 = false;
   bool configured = false;
   bool firstBlock = true;
+  // Set when the engine was made and its run configured before play, for
+  // preparedJob; the first block then runs as prepared, or configures the
+  // run again when its settings changed since.
+  bool preparedRun = false;
+  TempoPitchJob preparedJob;
   StretchSettings settings;
   // Grain mode of the mode word (1 slicing, 0 standard, 2 marker
   // stretching); any other than 1 runs the engine in its final state, in
@@ -202,6 +210,26 @@ struct TempoPitchEngine {
   ~TempoPitchEngine();
 };
 
+// --- before play, on the preparing thread: these allocate ---
+
+// Makes the context's engine for the first block of `request` (the effect's
+// settings as its block operation hands them on, blockFrames frames) and
+// configures that run, so that the first block makes nothing but grain
+// buffers (building an engine plans its transforms and takes 170-200 ms).
+// A context that already holds an engine keeps it. False when the engine
+// could not be made; the first block then tries again.
+bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
+                             int32_t blockFrames);
+
+// Hands the engine prepared in `spare` (a context the effect keeps for it
+// while its fill context does not exist yet) to `context` when it was
+// prepared for this job and the context holds none; moves pointers only.
+// False (the spare keeps its engine) otherwise.
+bool AdoptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* spare, CAudioEffect* effect,
+                           const TempoPitchJob& request);
+
+// --- the block operation's thread ---
+
 // Processes one block of interleaved stereo in place (bytes of 16-bit or
 // float frames). Returns the sample values of the block, 0 when there is no
 // context or the engine could not be made (the block passes unchanged), -1
@@ -209,7 +237,8 @@ struct TempoPitchEngine {
 int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& job,
                                uint8_t* block, int32_t bytes);
 // Makes the engine of a context (ring of ringLength + multiplier x play
-// buffer frames); false without memory.
+// buffer frames); false without memory or without a sample rate in the job
+// (traced).
 bool CreateTempoPitchEngine(TAFXFillContext* context, const TempoPitchJob& job, int32_t ringLength,
                             int32_t multiplier);
 void DestroyTempoPitchEngine(TAFXFillContext* context);
@@ -219,7 +248,8 @@ TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context);
 // the engine plays it, in blocks of blockFrames; out receives outFrames
 // frames (StretchedLength gives the code's length). Beat markers (stream
 // frames, ascending) drive the marker codes; a "Data end" marker comes
-// with the input at dataEnd when that is not negative.
+// with the input at dataEnd when that is not negative. False without a
+// sample rate.
 bool StretchInterleaved(const float* in, int64_t frames, int32_t sampleRate, const TempoPitchJob& job,
                         float* out, int64_t outFrames, int32_t blockFrames = 4096,
                         const int64_t* beats = nullptr, int32_t beatCount = 0, int64_t dataEnd = -1);

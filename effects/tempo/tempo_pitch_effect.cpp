@@ -1,5 +1,6 @@
 #include "effects/tempo/tempo_pitch_effect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/framework/fill_context.h"
@@ -19,6 +20,9 @@ std::atomic<uint32_t> g_dspFlags{0};
 constexpr float kPitchLimit = 39.863136f;
 // The chain state flag that makes the mix restart a chain.
 constexpr uint32_t kChainRestartFlag = 0x10000;
+// Engines made at global starts that no fill context took yet, program-wide
+// (at most kMaxSpareTempoEngines).
+std::atomic<int32_t> g_spareEngines{0};
 
 }  // namespace
 
@@ -51,7 +55,7 @@ CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2,
   CAudioEffect::Reset();
 }
 
-CTempoPitchEff::~CTempoPitchEff() = default;
+CTempoPitchEff::~CTempoPitchEff() { FreeSpare(); }
 
 int32_t CTempoPitchEff::GetAlgorithmCode(TAFXFillContext* job) {
   const int32_t code = rx::tempo::AlgorithmParameterToCode(GetParameterValueById(kTempoPitchModeParameter));
@@ -97,7 +101,83 @@ int CTempoPitchEff::OnLocalPlayStart() {
     ratioCheck_ = false;
   blockCount_ = 0;
   latency_.store(0, std::memory_order_relaxed);
-  return code < 0 ? code : 0;
+  if (code < 0) return code;
+  // The engine is made before play starts, with the settings the first
+  // block will use: building it on the playing thread would drop out for
+  // 170-200 ms. An engine made at the global start (before the fill source
+  // existed) is taken over when it fits; otherwise it is made here, which
+  // is the preparing thread wherever the chain starts locally before play.
+  // A restart keeps the engine the context holds.
+  rx::tempo::TempoPitchJob job;
+  if (rx::tempo::GetTempoPitchEngine(context) ||
+      !MakeBlockJob(FirstBlockCode(code, GetFillSourceDesc() != nullptr), &job))
+    return 0;
+  if (rx::tempo::AdoptTempoPitchEngine(context, spare_.get(), this, job))
+    g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+  else if (!rx::tempo::PrepareTempoPitchEngine(context, this, job, StreamBlockFrames(job.kind16)))
+    return 0;
+  ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
+  return 0;
+}
+
+int CTempoPitchEff::OnGlobalPlayStart() {
+  // An object's chain gets its fill source, and starts locally, inside the
+  // mix's first block for the object: its engine is made now, on the
+  // preparing thread, and handed to the fill context at the local start.
+  // Before that start the processing format is not known yet: the mix
+  // plays float frames.
+  if (GetFillContext() || IsBypassed() || !HasAudibleSetting(0)) return 0;
+  const int32_t code = GetAlgorithmCode(nullptr);
+  if (code < 0) return 0;
+  FreeSpare();
+  if (!spare_) spare_.reset(new (std::nothrow) TAFXFillContext{});
+  rx::tempo::TempoPitchJob job;
+  if (!spare_ || !MakeBlockJob(FirstBlockCode(code, true), &job)) return 0;
+  int32_t format = 0;
+  if (GetProperty(11, &format) >= 0 && format == 0) job.kind16 = false;
+  if (g_spareEngines.fetch_add(1, std::memory_order_relaxed) >= kMaxSpareTempoEngines) {
+    g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+    return 0;
+  }
+  const bool made = rx::tempo::PrepareTempoPitchEngine(spare_.get(), this, job, StreamBlockFrames(job.kind16));
+  if (!rx::tempo::GetTempoPitchEngine(spare_.get())) g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+  if (made) ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(spare_.get()));
+  return 0;
+}
+
+void CTempoPitchEff::FreeSpare() {
+  if (!spare_) return;
+  if (rx::tempo::GetTempoPitchEngine(spare_.get())) g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+  FreeFillContextEngine(spare_.get());
+}
+
+const rx::tempo::TempoPitchEngine* CTempoPitchEff::SpareEngine() const {
+  return spare_ ? rx::tempo::GetTempoPitchEngine(spare_.get()) : nullptr;
+}
+
+int CTempoPitchEff::OnGlobalPlayStop() {
+  FreeSpare();
+  return 0;
+}
+
+int32_t CTempoPitchEff::FirstBlockCode(int32_t code, bool withSource) {
+  if (!withSource || (code != 8 && code != 32)) return code;
+  return RatioCheck(GetParameterValueById(kTempoFactorParameter), GetParameterValueById(kPitchFactorParameter),
+                    GetParameterValueById(kAutomationParameter) > 0.5f)
+             ? 2048
+             : code;
+}
+
+int32_t CTempoPitchEff::StreamBlockFrames(bool kind16) const {
+  const int32_t frameBytes = kind16 ? 4 : 8;
+  const int32_t blockBytes = GetStreamInfo().blockLength;
+  return blockBytes >= frameBytes ? blockBytes / frameBytes : GetPlayBufferSize();
+}
+
+void CTempoPitchEff::ReserveInput(bool kind16, const rx::tempo::TempoPitchEngine* engine) {
+  // The ring reads the effect's input in pieces of up to its capacity, and
+  // the first block fills it.
+  if (engine && engine->ring) EnsureFifo(1, engine->ring->capacity() * (kind16 ? 4 : 8));
 }
 
 int CTempoPitchEff::FreeEngine() {
@@ -138,6 +218,48 @@ int CTempoPitchEff::OnParametersChanged(int32_t id) {
   return 1;
 }
 
+bool CTempoPitchEff::MakeBlockJob(int32_t code, rx::tempo::TempoPitchJob* job) {
+  int32_t kind = 0;
+  job->kind16 = GetProperty(3, &kind) >= 0 && kind == 1;
+  // The stream's rate when the property has none; a stream without one is
+  // refused by the engine (traced), never played as 44.1 kHz.
+  int32_t rate = 0;
+  if (GetProperty(1, &rate) < 0 || rate <= 0) rate = GetStreamInfo().sampleRate;
+  job->sampleRate = std::max(rate, 0);
+  int32_t inFormat = 0;
+  if (GetProperty(4, &inFormat) < 0) return false;
+  float tempo = GetParameterValueById(kTempoFactorParameter);
+  float pitch = GetParameterValueById(kPitchFactorParameter);
+  uint32_t switches = 0;
+  if (IsBypassed()) {
+    tempo = 1.0f;
+    pitch = 0.0f;
+  } else {
+    job->formant = GetParameterValueById(kFormantParameter);
+    if (GetParameterValueById(kAutoPatchedParameter) > 0.5f) switches |= rx::tempo::kJobAutoPatchedMarkers;
+    if (GetParameterValueById(kFormantCorrectionParameter) > 0.5f) switches |= rx::tempo::kJobFormantCorrection;
+    if (GetParameterValueById(kAutomationParameter) > 0.5f) switches |= rx::tempo::kJobAutomation;
+    if (GetParameterValueById(kSliceResamplingParameter) > 0.5f) switches |= rx::tempo::kJobSliceResampling;
+    // Handed on with the others; no stretch mode reads it yet.
+    if (GetParameterValueById(kHqGrainParameter) > 0.5f) switches |= rx::tempo::kJobHqGrains;
+    // The object's own long-transition hint counts as the effect's flag.
+    // A member of a chain reads through its owner, whose source is the
+    // object's stream.
+    const CAudioEffect* owner = FindEffectBySourceKind(rx::kObjectStreamSourceKind);
+    const TAFXSourceDesc* source = owner ? owner->CurrentFillSource() : nullptr;
+    if (source && source->data && source->dataLength >= static_cast<int32_t>(sizeof(rx::ObjectStreamSource))) {
+      const rx::PlayListEntry* object = static_cast<const rx::ObjectStreamSource*>(source->data)->object;
+      if (object && (object->ple_Flags2 & kObjectLongTransitionHint)) job->jobFlags |= rx::tempo::kJobFlagLongTransition;
+    }
+  }
+  job->code = code;
+  job->quality = static_cast<int32_t>(GetParameterValueById(kQualityParameter));
+  job->tempo = tempo;
+  job->pitch = pitch;
+  job->switches = switches;
+  return true;
+}
+
 int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) {
   const int check = CheckProcessInput(buffer, bytes, buffers);
   if (check < 0) return check;
@@ -147,20 +269,11 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   if (GetProperty(2, &channels) < 0 || channels != 2) return afx::kNoMemory;
   int32_t code = GetAlgorithmCode(context);
   if (code < 0) return afx::kWrongState;
-  rx::tempo::TempoPitchJob job;
-  int32_t kind = 0;
-  job.kind16 = GetProperty(3, &kind) >= 0 && kind == 1;
-  int32_t rate = 44100;
-  if (GetProperty(1, &rate) < 0 || rate <= 0) rate = 44100;
-  job.sampleRate = rate;
-  int32_t inFormat = 0;
-  if (GetProperty(4, &inFormat) < 0) return afx::kWrongState;
-  float tempo = GetParameterValueById(kTempoFactorParameter);
-  float pitch = GetParameterValueById(kPitchFactorParameter);
   const bool automation = GetParameterValueById(kAutomationParameter) > 0.5f;
   bool holdBack = false;
   if (GetFillSourceDesc() && (code == 8 || code == 32)) {
-    const bool check = RatioCheck(tempo, pitch, automation);
+    const bool check = RatioCheck(GetParameterValueById(kTempoFactorParameter),
+                                  GetParameterValueById(kPitchFactorParameter), automation);
     if (check != ratioCheck_) {
       if (blockCount_ > 0) {
         // A running job does not change its kind of stretch: the chain that
@@ -178,49 +291,25 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
     if (ratioCheck_) code = 2048;
     ratioCheck_ = check;
   }
-  uint32_t switches = 0;
-  if (IsBypassed()) {
-    tempo = 1.0f;
-    pitch = 0.0f;
-  } else {
-    job.formant = GetParameterValueById(kFormantParameter);
-    if (GetParameterValueById(kAutoPatchedParameter) > 0.5f) switches |= rx::tempo::kJobAutoPatchedMarkers;
-    if (GetParameterValueById(kFormantCorrectionParameter) > 0.5f) switches |= rx::tempo::kJobFormantCorrection;
-    if (automation) switches |= rx::tempo::kJobAutomation;
-    if (GetParameterValueById(kSliceResamplingParameter) > 0.5f) switches |= rx::tempo::kJobSliceResampling;
-    if (GetParameterValueById(kHqGrainParameter) > 0.5f) switches |= rx::tempo::kJobHqGrains;
-    // The object's own long-transition hint counts as the effect's flag.
-    // A member of a chain reads through its owner, whose source is the
-    // object's stream.
-    const CAudioEffect* owner = FindEffectBySourceKind(rx::kObjectStreamSourceKind);
-    const TAFXSourceDesc* source = owner ? owner->CurrentFillSource() : nullptr;
-    if (source && source->data && source->dataLength >= static_cast<int32_t>(sizeof(rx::ObjectStreamSource))) {
-      const rx::PlayListEntry* object = static_cast<const rx::ObjectStreamSource*>(source->data)->object;
-      if (object && (object->ple_Flags2 & kObjectLongTransitionHint)) job.jobFlags |= rx::tempo::kJobFlagLongTransition;
-    }
-  }
+  rx::tempo::TempoPitchJob job;
+  if (!MakeBlockJob(code, &job)) return afx::kWrongState;
   if (holdBack) {
-    tempo = heldTempo_;
-    pitch = heldPitch_;
+    job.tempo = heldTempo_;
+    job.pitch = heldPitch_;
     job.formant = heldFormant_;
-    switches = heldSwitches_;
+    job.switches = heldSwitches_;
   } else {
-    heldTempo_ = tempo;
-    heldPitch_ = pitch;
+    heldTempo_ = job.tempo;
+    heldPitch_ = job.pitch;
     heldFormant_ = job.formant;
-    heldSwitches_ = switches;
+    heldSwitches_ = job.switches;
     if (auto* record = static_cast<TAFXTempoRecord*>(tempoRecord)) {
-      record->ratio = tempo;
+      record->ratio = job.tempo;
       record->flag = automation ? 1 : 0;
     }
   }
-  job.code = code;
-  job.quality = static_cast<int32_t>(GetParameterValueById(kQualityParameter));
-  job.tempo = tempo;
-  job.pitch = pitch;
-  job.switches = switches;
-  context->tempo = tempo;
-  context->pitch = pitch;
+  context->tempo = job.tempo;
+  context->pitch = job.pitch;
   context->formant = job.formant;
   const int32_t values = rx::tempo::ProcessTempoPitchBlock(context, this, job, buffer, bytes);
   ++blockCount_;

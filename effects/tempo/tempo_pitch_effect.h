@@ -5,10 +5,20 @@
 // block operation runs on the playback thread or an offline worker.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "effects/framework/audio_effect.h"
 
 struct TAFXFillContext;
+namespace rx::tempo {
+struct TempoPitchJob;
+struct TempoPitchEngine;
+}
+
+// Every object's chain starts globally as play starts, and an engine made
+// then holds 1 to 11 MB until its object plays: only so many are made ahead
+// program-wide; the others are made as their objects start playing.
+inline constexpr int32_t kMaxSpareTempoEngines = 16;
 
 // Parameters of the effect that the object settings and the engine read.
 inline constexpr int32_t kSmoothingTimeParameter = 19;     // "automation smoothing time"
@@ -23,6 +33,10 @@ class CTempoPitchEff : public CAudioEffect {
   bool HasAudibleSetting(int option) override;
   void SetParameterValueById(int32_t id, float value, bool notify = true, bool clamp = true, int memberId = 0,
                              int occurrence = 0) override;
+  // Both make the engine for the first block before play (see the source);
+  // the global stop frees one its fill context did not take.
+  int OnGlobalPlayStart() override;
+  int OnGlobalPlayStop() override;
   int OnLocalPlayStart() override;
   int AllocateEngine() override { return afx::kCreated; }
   int FreeEngine() override;
@@ -51,10 +65,29 @@ class CTempoPitchEff : public CAudioEffect {
   // Whether a setting of high and low factors calls for the smoothed
   // high-quality stretch instead of slicing.
   static bool RatioCheck(float tempo, float pitch, bool automation);
+  // The engine made at the global start that no fill context took yet
+  // (null when none).
+  const rx::tempo::TempoPitchEngine* SpareEngine() const;
   // What this effect's engine delays its output by, in frames.
   int32_t CurrentLatency() const { return latency_.load(std::memory_order_relaxed); }
 
  private:
+  // The engine job of the current settings for `code` (factors neutral
+  // while bypassed). False when a property cannot be read.
+  bool MakeBlockJob(int32_t code, rx::tempo::TempoPitchJob* job);
+  // The code the first block runs: the ratio check's choice when the effect
+  // has a source.
+  int32_t FirstBlockCode(int32_t code, bool withSource);
+  int32_t StreamBlockFrames(bool kind16) const;
+  // Room in the input FIFO for the engine's ring fill.
+  void ReserveInput(bool kind16, const rx::tempo::TempoPitchEngine* engine);
+
+  // Frees the engine made at the global start that no fill context took.
+  void FreeSpare();
+
+  // The engine made at the global start, until the fill context takes it.
+  std::unique_ptr<TAFXFillContext> spare_;
+
   bool ratioCheck_ = false;
   int32_t blockCount_ = 0;
   // The job values of the last block, kept while the owning chain restarts.

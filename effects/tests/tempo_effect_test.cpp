@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,9 +12,12 @@
 #include "effects/framework/fill_context.h"
 #include "effects/beats/fill_markers.h"
 #include "effects/chains/effect_chain.h"
+#include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "engine/core/diagnostic_trace.h"
 #include "engine/core/pools.h"
+#include "engine/mixing/mix_chains.h"
 #include "test_effects.h"
 #include "tone_measure.h"
 
@@ -175,11 +179,12 @@ class TempoEffectPlay : public ::testing::Test {
   }
   // Plays `effect` (the chain takes it over) as the member of an object's
   // chain in float frames.
-  void StartObjectChain(CTempoPitchEff* effect) {
+  void StartObjectChain(CTempoPitchEff* effect, int format = 7) {
     chain_ = CreateAudioEffectChain(nullptr);
     ASSERT_EQ(chain_->AppendEffect(effect), 0);
-    chain_->SetProperty(4, 7);
-    chain_->SetProperty(5, 7);
+    source_.isFloat = (format & 1) != 0;
+    chain_->SetProperty(4, format);
+    chain_->SetProperty(5, format);
     const TAFXStreamInfo s = TestStream(0x10);
     ASSERT_EQ(chain_->GlobalPlayStart(&s), 0);
     TAFXSourceDesc d = source_.Desc();
@@ -609,4 +614,234 @@ TEST_F(TempoEffectPlay, OddRatesAndTinyBlocksPlayAsLargeBlocks) {
         }
         for (size_t i = 1; i < outs.size(); ++i) EXPECT_TRUE(outs[i] == outs[0]) << "block variant " << i;
       }
+}
+
+namespace {
+
+// The room of every grain record's buffers: what a block may grow.
+std::vector<size_t> GrainRoom(const TempoPitchEngine& e) {
+  std::vector<size_t> room;
+  for (int32_t i = 0; i < e.grainTable.size(); ++i) {
+    room.push_back(e.grainTable.grain(i).samples.capacity());
+    room.push_back(e.grainTable.grain(i).resampled.capacity());
+  }
+  return room;
+}
+
+}  // namespace
+
+TEST_F(TempoEffectPlay, APreparedChainsFirstBlockMakesNothingButGrainsAndPlaysAsUnprepared) {
+  // The engine is made as the chain starts for its stream; the first block
+  // finds it ready (each of its allocations is a grain buffer growing) and
+  // plays what an engine made by the block itself plays. Settings changed
+  // after the start, and a pitch that follows its lane, set the run up
+  // again on the first block, to the same output.
+  struct Case {
+    float algorithm;  // code 4, 16, 128, 2048 (8 with a lane)
+    int format;       // 6 16-bit, 7 float
+    float laterTempo;  // set after the start when not 0
+    bool lane = false;  // the pitch follows a ramp lane
+  } cases[] = {{2, 6, 0}, {2, 7, 0}, {4, 6, 0}, {4, 7, 0}, {7, 6, 0}, {7, 7, 0}, {8, 6, 0}, {8, 7, 0},
+               {2, 7, 1.25f}, {8, 6, 3.0f}, {1, 7, 0, true}, {8, 6, 0, true}};
+  constexpr int32_t kBlock = 1024;
+  constexpr int kBlocks = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " format " << c.format << " later "
+                                    << c.laterTempo << " lane " << c.lane);
+    const int frameBytes = c.format == 6 ? 4 : 8;
+    std::vector<std::vector<uint8_t>> outputs;
+    for (const bool prepared : {true, false}) {
+      source_.samples = Tone(440.0, 44100, 2 * 44100, c.format == 6 ? 12000.0f : 0.5f);
+      source_.next = 0;
+      auto* effect = c.lane ? new FunctionLaneEffect(&Ramp) : new CTempoPitchEff();
+      if (c.lane) effect->SetParameterValueById(kAutomationParameter, 1.0f);
+      effect->SetParameterValueById(kTempoPitchModeParameter, c.algorithm);
+      effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+      effect->SetParameterValueById(kPitchFactorParameter, 2.0f);
+      effect->SetOn(true);
+      ASSERT_NO_FATAL_FAILURE(StartObjectChain(effect, c.format));
+      chain_->SetOn(true);
+      TempoPitchEngine* engine = GetTempoPitchEngine(effect->GetFillContext());
+      ASSERT_NE(engine, nullptr);
+      EXPECT_TRUE(engine->preparedRun);
+      if (!prepared) {
+        EXPECT_EQ(effect->FreeEngine(), 0);  // the block makes it
+      }
+      if (c.laterTempo != 0.0f) effect->SetParameterValueById(kTempoFactorParameter, c.laterTempo);
+      std::vector<uint8_t> out(static_cast<size_t>(kBlocks) * kBlock * frameBytes);
+      for (int k = 0; k < kBlocks; ++k) {
+        uint8_t* block = out.data() + static_cast<size_t>(k) * kBlock * frameBytes;
+        const bool probeIt = k == 0 && prepared && c.laterTempo == 0.0f;
+        const std::vector<size_t> room = probeIt ? GrainRoom(*engine) : std::vector<size_t>{};
+        DspAllocProbe probe;
+        const uint64_t effectAllocations = EffectAllocationCount();
+        ASSERT_EQ(chain_->Process(block, kBlock * frameBytes, nullptr, nullptr), 0);
+        const uint64_t allocations = probe.Allocations();
+        if (!probeIt) continue;
+        ASSERT_EQ(GetTempoPitchEngine(effect->GetFillContext()), engine);  // not remade
+        const std::vector<size_t> after = GrainRoom(*engine);
+        ASSERT_EQ(after.size(), room.size());
+        uint64_t grown = 0;
+        for (size_t i = 0; i < room.size(); ++i) grown += after[i] != room[i] ? 1 : 0;
+        EXPECT_EQ(allocations, grown);
+        EXPECT_EQ(EffectAllocationCount(), effectAllocations);
+      }
+      outputs.push_back(std::move(out));
+      StopObjectChain();
+    }
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+    // Not silence: the comparison means something.
+    int64_t energy = 0;
+    for (size_t i = outputs[0].size() / 2; i < outputs[0].size(); ++i) energy += outputs[0][i] != 0 ? 1 : 0;
+    EXPECT_GT(energy, 1000);
+  }
+}
+
+TEST(TempoPitchEngineMaking, AStreamWithoutARateIsRefused) {
+  const std::vector<float> in = Tone(440.0, 44100, 4096, 0.5f);
+  std::vector<float> out(2 * 4096);
+  TempoPitchJob job;
+  job.code = 4;
+  job.tempo = 0.8f;
+  EXPECT_FALSE(StretchInterleaved(in.data(), 4096, 0, job, out.data(), 4096));
+  EXPECT_STREQ(rx::LastDiagnosticTrace(), "Samplerate fehlt");
+  TAFXFillContext context;
+  job.sampleRate = 0;
+  EXPECT_FALSE(CreateTempoPitchEngine(&context, job, 90000, 1));
+  EXPECT_EQ(GetTempoPitchEngine(&context), nullptr);
+  FreeFillContextEngine(&context);
+  job.sampleRate = 96000;
+  ASSERT_TRUE(CreateTempoPitchEngine(&context, job, 90000, 1));
+  EXPECT_EQ(GetTempoPitchEngine(&context)->sampleRate, 96000);
+  FreeFillContextEngine(&context);
+}
+
+TEST(TempoPitchEngineMaking, AChainPreparedForAStreamHoldsItsMembersEngine) {
+  // The mix prepares a track's chains before play: an audible tempo/pitch
+  // member has its engine then, for the stream's rate and its own code; a
+  // neutral or switched-off one makes none.
+  struct Case {
+    float tempo;
+    bool on;
+    int32_t code;  // 0: no engine
+  } cases[] = {{0.8f, true, 2048}, {1.0f, true, 0}, {0.8f, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tempo << " on " << c.on);
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    auto* effect = new CTempoPitchEff();
+    effect->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+    effect->SetParameterValueById(kTempoFactorParameter, c.tempo);
+    ASSERT_EQ(chain->AppendEffect(effect), 0);
+    chain->SetOn(true);  // switches its members on
+    effect->SetOn(c.on);
+    TAFXStreamInfo info = TestStream(0x80, 1024 * 8);
+    info.sampleRate = 48000;
+    info.format = 7;
+    rx::PrepareChainForStream(chain, &info);
+    ASSERT_TRUE(effect->HasFlag(EFFECT_LOCAL_PLAYING));
+    const TempoPitchEngine* engine = GetTempoPitchEngine(effect->GetFillContext());
+    ASSERT_EQ(engine != nullptr, c.code != 0);
+    if (engine) {
+      EXPECT_EQ(engine->code, c.code);
+      EXPECT_EQ(engine->sampleRate, 48000);
+      EXPECT_FALSE(engine->kind16);
+      EXPECT_TRUE(engine->preparedRun);
+      EXPECT_EQ(engine->settings.blockLength, 1024);
+    }
+    EXPECT_TRUE(rx::StopChainPlay(chain, 0));
+    chain->Release();
+  }
+}
+
+TEST_F(TempoEffectPlay, AnObjectChainTakesTheEngineMadeAtItsGlobalStart) {
+  // An object's chain gets its source and starts locally inside the mix's
+  // first block for the object; its member's engine was made at the global
+  // start, before play, for float frames. The first block takes it over
+  // and plays what the offline stretch gives. A 16-bit object's chain
+  // makes its own.
+  struct Case {
+    float algorithm;  // code 4, 16, 128, 2048
+    int format;
+  } cases[] = {{2, 7}, {4, 7}, {7, 7}, {8, 7}, {2, 6}};
+  constexpr int32_t kFrames = 8192;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " format " << c.format);
+    source_.samples = Tone(440.0, 44100, 44100, c.format == 6 ? 12000.0f : 0.5f);
+    source_.next = 0;
+    source_.isFloat = c.format == 7;
+    chain_ = CreateAudioEffectChain(nullptr);
+    auto* effect = new CTempoPitchEff();
+    ASSERT_EQ(chain_->AppendEffect(effect), 0);
+    chain_->SetOn(true);
+    effect->SetParameterValueById(kTempoPitchModeParameter, c.algorithm);
+    effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    effect->SetParameterValueById(kPitchFactorParameter, 2.0f);
+    chain_->SetProperty(4, c.format);
+    chain_->SetProperty(5, c.format);
+    TAFXStreamInfo info = TestStream(0x10);
+    info.contextKind = 4;  // an object's stream
+    ASSERT_EQ(chain_->GlobalPlayStart(&info), 0);
+    chainStarted_ = true;
+    const TempoPitchEngine* spare = effect->SpareEngine();
+    ASSERT_NE(spare, nullptr);
+    EXPECT_FALSE(spare->kind16);
+    // The mix's first block for the object.
+    const int frameBytes = c.format == 6 ? 4 : 8;
+    std::vector<uint8_t> out(static_cast<size_t>(kFrames) * frameBytes);
+    TAFXSourceDesc desc = source_.Desc();
+    desc.kind = 4;
+    for (int32_t done = 0; done < kFrames; done += 1024)
+      ASSERT_GE(chain_->ProcessFromSource(out.data() + static_cast<size_t>(done) * frameBytes, 1024 * frameBytes,
+                                          &desc, done, c.format, c.format, &SignalSource::Fill),
+                0);
+    const TempoPitchEngine* playing = GetTempoPitchEngine(effect->GetFillContext());
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing == spare, c.format == 7);
+    EXPECT_EQ(effect->SpareEngine() == nullptr, c.format == 7);
+    if (c.format == 7) {
+      TempoPitchJob job;
+      job.code = playing->code;
+      job.tempo = 0.8f;
+      job.pitch = 2.0f;
+      std::vector<float> offline(2 * kFrames);
+      ASSERT_TRUE(StretchInterleaved(source_.samples.data(), 44100, 44100, job, offline.data(), kFrames));
+      EXPECT_EQ(std::memcmp(out.data(), offline.data(), out.size()), 0);
+    }
+    chain_->LocalPlayStop();
+    chain_->GlobalPlayStop();
+    chainStarted_ = false;
+    EXPECT_EQ(effect->SpareEngine(), nullptr);  // freed at the global stop
+    StopObjectChain();
+  }
+}
+
+TEST(TempoPitchEngineMaking, OnlySoManyObjectChainsMakeTheirEngineAhead) {
+  // Every object's chain starts globally at play start: engines are made
+  // ahead for the first few, and a stop gives its room to the next start.
+  std::vector<CAudioEffChain*> chains;
+  std::vector<CTempoPitchEff*> effects;
+  TAFXStreamInfo info = TestStream(0x10);
+  info.contextKind = 4;
+  for (int32_t i = 0; i <= kMaxSpareTempoEngines; ++i) {
+    chains.push_back(CreateAudioEffectChain(nullptr));
+    effects.push_back(new CTempoPitchEff());
+    ASSERT_EQ(chains.back()->AppendEffect(effects.back()), 0);
+    chains.back()->SetOn(true);
+    effects.back()->SetParameterValueById(kTempoPitchModeParameter, 7.0f);  // code 128, the smallest engine
+    effects.back()->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    chains.back()->SetProperty(4, 7);
+    chains.back()->SetProperty(5, 7);
+    ASSERT_EQ(chains.back()->GlobalPlayStart(&info), 0);
+    EXPECT_EQ(effects.back()->SpareEngine() != nullptr, i < kMaxSpareTempoEngines) << i;
+  }
+  chains.front()->GlobalPlayStop();
+  EXPECT_EQ(effects.front()->SpareEngine(), nullptr);
+  chains.back()->GlobalPlayStop();
+  ASSERT_EQ(chains.back()->GlobalPlayStart(&info), 0);
+  EXPECT_NE(effects.back()->SpareEngine(), nullptr);
+  for (CAudioEffChain* c : chains) {
+    c->GlobalPlayStop();
+    c->Release();
+  }
 }

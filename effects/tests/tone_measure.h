@@ -20,10 +20,10 @@ inline std::vector<float> Tone(double frequency, int32_t rate, int64_t frames, f
 
 // The pitch of the left channel between frames from and to: the median of
 // the frequencies that the interpolated rising zero crossings give in
-// windows of 1024 frames that carry sound, so a splice or a gap moves a few
-// windows, not the answer. 0 without any such window.
-inline double MedianFrequency(const std::vector<float>& v, int64_t from, int64_t to, int32_t rate) {
-  constexpr int64_t kWindow = 1024;
+// windows of kWindow frames (1024 unless given) that carry sound, so a splice or
+// a gap moves a few windows, not the answer. 0 without any such window.
+inline double MedianFrequency(const std::vector<float>& v, int64_t from, int64_t to, int32_t rate,
+                              int64_t kWindow = 1024) {
   const float quiet = 0.0f;
   double loudest = 0.0;
   for (int64_t i = from; i < to; ++i) loudest = std::max(loudest, std::fabs(static_cast<double>(v[2 * i])));

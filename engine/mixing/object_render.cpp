@@ -22,6 +22,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
+#include "io/services/plugin_block.h"
 #include "io/services/streamed_source.h"
 
 namespace rx {
@@ -451,12 +452,24 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
   if (B < S || P > R) return 1;
   int64_t lead = P < S ? S - P : 0;
   const bool replaceFirst = (refresh & 0x1) != 0;
+  // A track whose signal is replaced by its bus input hears the object a
+  // second time there: regions 1-3 run again over a copy of the read.
+  float* busBlock = nullptr;
+  float* second = nullptr;
+  if (ProgramProcessesInFloat() && (busBlock = BusReplaceBlock(track, frames)) != nullptr) {
+    second = static_cast<float*>(GetScratchBuffer(static_cast<int64_t>(frames) * 2 * sizeof(float)));
+  }
   // The main read covers the object's span within the block.
   const int64_t readFrom = std::max(S, P), readTo = std::min(E, B);
   if (readTo > readFrom) {
     if (!ObjectFill(unit, job, object, track, objectBuffer, static_cast<int32_t>(readTo - readFrom), P + lead,
                     static_cast<int32_t>(offset + lead), P, 1)) {
       return 0;
+    }
+    // The second buffer holds the block's frames from frame `offset` on.
+    if (second != nullptr) {
+      std::memcpy(second, objectBuffer + 2 * static_cast<int64_t>(offset),
+                  sizeof(float) * 2 * static_cast<size_t>(frames));
     }
   }
   const bool shapedFadeOut = Fo != 0 && (track->si_MixFlags & kTrackShapedFadeOut) != 0;
@@ -466,12 +479,58 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
   } regions[4] = {{S, S + Fi, 1}, {S + Fi, E - Fo, 2}, {E - Fo, E, 3}, {E, E + tail, 4}};
   const uint32_t gain = object->ple_Gain;
   // The fades' surround transitions: the object's source time of frame x.
+  // With a second pass the first gives the room's front pair, the second
+  // its rear pair, both from the same place.
   const auto transition = GetSurroundPannerHooks().objectTransition;
-  const auto carry = [&](int64_t x, int64_t k, int64_t n, int region) {
-    if (transition == nullptr || object->ple_Surround == nullptr) return;
-    transition(object, objectBuffer + 2 * k, x - S + object->ple_SourceOffset, static_cast<int32_t>(n), 2, region,
-               nullptr, static_cast<int>(MixEnv().bounceBits.load()));
+  ObjectTransitionPasses passes;
+  const int firstMode = second != nullptr ? kTransitionFrontPair : static_cast<int>(MixEnv().bounceBits.load());
+  const auto carry = [&](float* buffer, int64_t at, int64_t x, int64_t n, int region, int mode) {
+    if (transition == nullptr || object->ple_Surround == nullptr) return false;
+    return transition(object, buffer + 2 * at, x - S + object->ple_SourceOffset, static_cast<int32_t>(n), 2, region,
+                      second != nullptr ? &passes : nullptr, mode) == 1;
   };
+  // Shapes n frames of a fade or body region from frame `at` of `buffer`;
+  // true when the surround transition ran. With option 65 on, holding Shift
+  // hears a transition without its fade (the object's gain only).
+  const auto shape = [&](float* buffer, int64_t at, int64_t x, int64_t n, int kind, int mode) {
+    bool ran = false;
+    switch (kind) {
+      case 1: {
+        ran = carry(buffer, at, x, n, 5, mode);
+        const bool plain = (object->ple_State & kObjFadeInPlain) != 0 ||
+                           (ran && ShiftHeldWithOption(kOptionSaveSurroundTransitions));
+        if (!plain) {
+          FadeIn(buffer, 2 * at, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
+        } else {
+          ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
+        }
+        break;
+      }
+      case 2:
+        ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
+        break;
+      case 3: {
+        if (!shapedFadeOut) break;  // played as read
+        ran = carry(buffer, at, x, n, 6, mode);
+        const bool plain = (object->ple_State & kObjFadeOutPlain) != 0 ||
+                           (ran && ShiftHeldWithOption(kOptionSaveSurroundTransitions));
+        if (!plain) {
+          FadeOut(buffer, 2 * at, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
+        } else {
+          ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return ran;
+  };
+  struct Span {
+    int64_t x, n;
+    int kind;
+  } spans[4];
+  int spanCount = 0;
   for (const Region& r : regions) {
     if (r.kind == 4 && (tail <= 0 || shapedFadeOut)) continue;
     const int64_t x = std::max({r.from, P, S});
@@ -479,40 +538,30 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     if (end <= x) continue;
     const int64_t n = end - x;
     const int64_t k = offset + x - P;
-    switch (r.kind) {
-      case 1: {
-        carry(x, k, n, 5);
-        if ((object->ple_State & kObjFadeInPlain) == 0) {
-          FadeIn(objectBuffer, 2 * k, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
-        } else {
-          ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
-        }
-        break;
+    if (r.kind == 4) {
+      if (!ObjectFill(unit, job, object, track, objectBuffer, static_cast<int32_t>(n), x, static_cast<int32_t>(k), P,
+                      0)) {
+        return 0;
       }
-      case 2:
-        ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
-        break;
-      case 3:
-        if (!shapedFadeOut) break;  // played as read
-        carry(x, k, n, 6);
-        if ((object->ple_State & kObjFadeOutPlain) == 0) {
-          FadeOut(objectBuffer, 2 * k, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
-        } else {
-          ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
-        }
-        break;
-      case 4:
-        if (!ObjectFill(unit, job, object, track, objectBuffer, static_cast<int32_t>(n), x,
-                        static_cast<int32_t>(k), P, 0)) {
-          return 0;
-        }
-        ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
-        break;
-      default:
-        break;
+      ApplyObjectGain(objectBuffer, 2 * k, 2 * n, gain);
+    } else {
+      shape(objectBuffer, k, x, n, r.kind, firstMode);
+      spans[spanCount++] = {x, n, r.kind};
     }
     lead += n;
     MixRegionIn(track, objectBuffer, trackBuffer, k, n, x - P, filled, replaceFirst);
+  }
+  // The second pass, into the bus input (frame 0 the block's first), never
+  // replacing. Only a surround track, or a transition that ran, carries the
+  // region there; otherwise it is silent.
+  const bool surroundTrack = (track->si_MixFlags & kTrackSurround) != 0;
+  for (int i = 0; second != nullptr && i < spanCount; ++i) {
+    const Span& r = spans[i];
+    const int64_t at = r.x - P;
+    if (!shape(second, at, r.x, r.n, r.kind, kTransitionRearPair) && !surroundTrack) {
+      std::memset(second + 2 * at, 0, sizeof(float) * 2 * static_cast<size_t>(r.n));
+    }
+    MixRegionIn(track, second, busBlock, at, r.n, at, filled, false);
   }
   // The next pass through the object starts its effects afresh.
   if (B >= R) StopObjectChainsLocal(object);

@@ -1,5 +1,7 @@
 #include "engine/mixing/surround_hooks.h"
 
+#include <atomic>
+
 namespace rx {
 
 namespace {
@@ -7,10 +9,23 @@ SurroundPannerHooks& Hooks() {
   static SurroundPannerHooks hooks;
   return hooks;
 }
+std::atomic<int (*)(int)> g_optionValue{nullptr};
+std::atomic<bool (*)()> g_shiftDown{nullptr};
 }  // namespace
 
 const SurroundPannerHooks& GetSurroundPannerHooks() { return Hooks(); }
 
 void SetSurroundPannerHooks(const SurroundPannerHooks& hooks) { Hooks() = hooks; }
+
+void SetShellStateHooks(const ShellStateHooks& hooks) {
+  g_optionValue.store(hooks.optionValue);
+  g_shiftDown.store(hooks.shiftDown);
+}
+
+bool ShiftHeldWithOption(int id) {
+  const auto option = g_optionValue.load();
+  const auto shift = g_shiftDown.load();
+  return option != nullptr && shift != nullptr && option(id) != 0 && shift();
+}
 
 }  // namespace rx

@@ -2,7 +2,8 @@
 // What the mix asks of the surround panner. The panner lives in the io
 // layer, above the engine; it installs these at start. Without it a
 // surround track plays unpanned, object transitions do nothing and a new
-// track's set-up stays zero.
+// track's set-up stays zero. Also what the object renderer asks of the
+// shell for the transitions: option 65 and the Shift key.
 #include <cstdint>
 
 namespace rx {
@@ -11,6 +12,23 @@ struct PlayListEntry;
 struct ProjektInfo;
 struct SampleInfo;
 struct TrackMixSettings;
+
+// The transition's mode word: the bounce state word, or these for the two
+// passes of a block whose track's signal is replaced by its bus input: the
+// first pass (the track buffer) takes the front pair of the room, the
+// second (the bus input) the rear pair. Other words give the stereo pair
+// of a matrix surround decoder.
+inline constexpr int kTransitionFrontPair = 4;
+inline constexpr int kTransitionRearPair = 8;
+
+// The context of an object's transitions over the two passes of one block,
+// kept by the object renderer on its stack: the panner keeps here where the
+// object stood before the first pass, so that the second pass places it
+// where the first did instead of gliding on.
+struct ObjectTransitionPasses {
+  int32_t phase = 0;  // 0 nothing kept, 1 kept by the first pass, 2 taken back by the second
+  int32_t words[48] = {};
+};
 
 struct SurroundPannerHooks {
   // ---- mixing thread: no allocation, no lock ----
@@ -21,7 +39,8 @@ struct SurroundPannerHooks {
   // Runs an object's surround transition lane (region 5 the fade-in, lane
   // 6; region 6 the fade-out, lane 8) through its panner over frames frames
   // of `buffer`; sourcePosition is the object's source time of the first
-  // frame. 1 when it ran.
+  // frame. 1 when it ran. context: null, or the block's
+  // ObjectTransitionPasses with mode kTransitionFrontPair/kTransitionRearPair.
   int (*objectTransition)(PlayListEntry* object, float* buffer, int64_t sourcePosition, int32_t frames,
                           int channels, int region, void* context, int mode) = nullptr;
   // The object has fallen silent: its panner forgets the places it held.
@@ -44,5 +63,21 @@ struct SurroundPannerHooks {
 // Installed once at start, before any play; read by every thread after.
 [[nodiscard]] const SurroundPannerHooks& GetSurroundPannerHooks();
 void SetSurroundPannerHooks(const SurroundPannerHooks& hooks);
+
+// The option that lets Shift hear an object's surround transitions without
+// its fades ("SaveSurroundTransitions").
+inline constexpr int kOptionSaveSurroundTransitions = 65;
+
+// What the object renderer asks of the shell: a value of its options table
+// and whether the Shift key is down. Both are read on the mixing thread and
+// must neither lock nor allocate. Installed at start; without them every
+// option reads 0 and Shift is up.
+struct ShellStateHooks {
+  int (*optionValue)(int id) = nullptr;
+  bool (*shiftDown)() = nullptr;
+};
+void SetShellStateHooks(const ShellStateHooks& hooks);
+// Mixing thread: the option is on and Shift is held.
+[[nodiscard]] bool ShiftHeldWithOption(int id);
 
 }  // namespace rx

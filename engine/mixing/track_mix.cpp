@@ -354,6 +354,14 @@ void ApplyBusReplace(SampleInfo* track, float* buffer, int offset, int frames, T
   }
 }
 
+float* BusReplaceBlock(SampleInfo* track, int frames) {
+  if (track == nullptr || (track->si_TrackFlags & kBusReplace) == 0 || frames <= 0) return nullptr;
+  TrackBusInput* in = BusInputOf(track);
+  // The block was zeroed and counted in before the track rendered.
+  if (in->read == nullptr || (in->flags & 0x2) != 0 || in->fill < frames) return nullptr;
+  return in->read;
+}
+
 int RouteToSubmix(const ProjektInfo* project, SampleInfo* /*track*/, int32_t targetIndex, float* buffer, int offset,
                   int frames) {
   SampleInfo* target = GetTrackByIndex(project, targetIndex);
@@ -926,6 +934,9 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     // a send from another output unit lies one block ahead.
     EnsureBusInputCore(in, framesPerBuffer * 8 * 2);
   }
+  // The second pass of objects whose track is replaced by its bus input
+  // works in the plug-in host's scratch block: a block may not allocate it.
+  (void)ReserveScratchBuffer(static_cast<int64_t>(std::max(framesPerBuffer, 1)) * 2 * sizeof(float));
   ResetProjectMixForPlay(project, 0);
   PublishOutputRouting(project);
 }

@@ -98,6 +98,10 @@ int AddToBusInput(TrackBusInput* input, int writeOffset, const float* src, int s
 void ConsumeBusInput(TrackBusInput* input, int frames);
 int AddBusInputToTrack(SampleInfo* track, float* buffer, int offset, int frames, int* filled, TrackBusInput* input);
 void ApplyBusReplace(SampleInfo* track, float* buffer, int offset, int frames, TrackBusInput* input, int added);
+// The block's frames of a track whose signal is replaced by its bus input
+// (bus state 0x1000): frame 0 is the block's first frame. Null unless the
+// input is plain (no ring) and holds at least frames frames.
+[[nodiscard]] float* BusReplaceBlock(SampleInfo* track, int frames);
 int RouteToSubmix(const ProjektInfo* project, SampleInfo* track, int32_t targetIndex, float* buffer, int offset,
                   int frames);
 // The aux-send array: a header of two words (count; flags, 0x1 all off)

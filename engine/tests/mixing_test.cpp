@@ -2614,6 +2614,27 @@ TEST_F(MixProjectTest, PluginHostSeesBlocksSlotsAndTables) {
   CloseProjekt(src, 0);
 }
 
+// The plug-in host's scratch block grows only when play is prepared: in a
+// block a request beyond it answers null instead of allocating, and a
+// smaller reserve keeps the block there is.
+TEST(PluginScratch, GrowsOnlyWhenReserved) {
+  ASSERT_TRUE(ReserveScratchBuffer(4096));
+  void* kept = GetScratchBuffer(4096);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(ReserveScratchBuffer(100));
+  DspAllocProbe probe;
+  EXPECT_EQ(GetScratchBuffer(100), kept);
+  EXPECT_EQ(GetScratchBuffer(4096), kept);
+  EXPECT_EQ(GetScratchBuffer(0), nullptr);
+  const int64_t beyond = 1 << 20;
+  EXPECT_EQ(GetScratchBuffer(beyond), nullptr);
+  EXPECT_EQ(probe.Allocations(), 0u);
+  ASSERT_TRUE(ReserveScratchBuffer(beyond));
+  float* grown = static_cast<float*>(GetScratchBuffer(beyond));
+  ASSERT_NE(grown, nullptr);
+  grown[beyond / sizeof(float) - 1] = 1.0f;  // all of it is there
+}
+
 TEST(MixIn, MonoToItsSideAndStereo) {
   const float mono[] = {0.5f, -0.25f};
   const float stereo[] = {0.5f, 0.25f, -0.5f, 1.0f};
@@ -3173,9 +3194,14 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   // The master section's EQ and distortion, heard through the master chain.
   InstallDistortionCurveBuilder();
   PlayMasterSection(GetMasterMixState(a, 0, 0), 6.0f, 40, 0x8);
+  // A bounce of the room's rear pair replaces the first track by its bus
+  // input, which its objects feed in a second pass.
+  for (const uint32_t bounce : {0u, 8u})
   for (const bool floatEngine : {false, true}) {
     SetProgramProcessesInFloat(floatEngine);
+    MixEnv().bounceBits = bounce;
     for (const int frames : {64, 512, 1024}) {
+      SCOPED_TRACE("bounce " + std::to_string(bounce));
       AudioOutUnit& u = Unit(a, frames);
       MixMultitrackBuffer(&u, 0, 0);  // the first buffer may touch what play start left cold
       // Every kind of engine memory, so a record made on the way counts too.
@@ -3189,9 +3215,11 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
       for (int b = 0; b < 20; ++b) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
       EXPECT_EQ(probe.Allocations(), 0u) << frames << (floatEngine ? " float" : " 16-bit");
       EXPECT_EQ(engineMemory(), before) << frames;
+      EXPECT_EQ((Track(a, 0)->si_TrackFlags & kBusReplace) != 0, bounce != 0);
       ReleaseUnitMix(&u);
     }
   }
+  MixEnv().bounceBits = 0;
   SetProgramProcessesInFloat(false);
   Track(a, 2)->si_MixSettings.fxChains = nullptr;
   Track(a, 2)->si_MixSettings.fxChainCount = 0;

@@ -1,6 +1,8 @@
 #include "io/services/plugin_block.h"
 
 #include <atomic>
+#include <memory>
+#include <new>
 
 namespace rx {
 
@@ -15,7 +17,31 @@ std::atomic<int64_t> g_position{0};
 std::atomic<int32_t> g_frames{0};
 std::atomic<int64_t> g_previousEnd{0};
 
+// The scratch block: grown on the user-interface thread while no block is
+// mixed, read by the mixing thread; the size is published after the block.
+std::unique_ptr<float[]> g_scratch;
+std::atomic<float*> g_scratchBlock{nullptr};
+std::atomic<int64_t> g_scratchBytes{0};
+
 }  // namespace
+
+bool ReserveScratchBuffer(int64_t bytes) {
+  if (bytes <= g_scratchBytes.load()) return true;
+  const auto floats = static_cast<size_t>((bytes + sizeof(float) - 1) / sizeof(float));
+  std::unique_ptr<float[]> grown(new (std::nothrow) float[floats]());
+  if (grown == nullptr) return false;
+  g_scratchBytes.store(0);
+  g_scratchBlock.store(grown.get());
+  g_scratchBytes.store(static_cast<int64_t>(floats * sizeof(float)));
+  g_scratch = std::move(grown);
+  return true;
+}
+
+void* GetScratchBuffer(int64_t bytes) {
+  // The size first: a size read is never newer than the block read after it.
+  const int64_t held = g_scratchBytes.load();
+  return bytes > 0 && bytes <= held ? g_scratchBlock.load() : nullptr;
+}
 
 void SetPluginBlockHost(const PluginBlockHost& host) {
   g_processSlot.store(host.processSlot);

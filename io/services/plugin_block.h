@@ -22,6 +22,10 @@ struct PluginBlockHost {
   bool (*processSlotTable)(void* table, void* block, int32_t frames, uint32_t flags) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
+// User-interface thread, while no block is mixed (play preparation): the
+// host's scratch block grows to at least `bytes` (it never shrinks). False
+// when the memory cannot be had; the block kept before stays.
+[[nodiscard]] bool ReserveScratchBuffer(int64_t bytes);
 
 // ---- mixing thread: no allocation, no lock -----------------------------------------------
 
@@ -36,6 +40,11 @@ struct PluginBlockPosition {
 };
 // What the host reads while it processes a block (mixing thread).
 [[nodiscard]] PluginBlockPosition GetPluginBlockPosition();
+
+// The host's scratch block when it holds at least `bytes`, else null: it
+// grows only while play is prepared, never in a block. One mixing thread
+// at a time uses it, for the length of one call of its own.
+[[nodiscard]] void* GetScratchBuffer(int64_t bytes);
 
 // A pre or post plug-in slot object on a stereo block of `bytes`; true when
 // the host changed the block (never without a host or a slot).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/core/lists.h"
@@ -85,6 +86,28 @@ void PanSurroundFrames(float* block, int32_t frames, float x, float y, float gai
   }
 }
 
+void PanSurroundPair(float* block, int32_t frames, float x, float y, float gain, int pair) {
+  if (pair != kTransitionFrontPair && pair != kTransitionRearPair) {
+    PanSurroundFrames(block, frames, x, y, gain);
+    return;
+  }
+  if (block == nullptr || frames <= 0) return;
+  constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
+  const float theta = std::clamp(x, 0.0f, 1000.0f) / 1000.0f * kQuarter;
+  const float phi = std::clamp(y, 0.0f, 1000.0f) / 1000.0f * kQuarter;
+  // The share of the pair: the front one towards the front, the rear one
+  // towards the rear; together they keep the source's power.
+  const float depth = pair == kTransitionFrontPair ? std::cos(phi) : std::sin(phi);
+  const float half = 0.5f * gain * depth;
+  const float toLeft = half * std::cos(theta), toRight = half * std::sin(theta);
+  for (int64_t i = 0; i < frames; ++i) {
+    float* at = block + 2 * i;
+    const float m = at[0] + at[1];
+    at[0] = m * toLeft;
+    at[1] = m * toRight;
+  }
+}
+
 void PanSurroundTrackBlock(ProjektInfo* /*project*/, SampleInfo* track, float* buffer, int64_t /*position*/,
                            int32_t frames, int32_t offset) {
   SurroundSetup* setup = GetTrackSurroundSetup(track);
@@ -101,11 +124,24 @@ void PanSurroundTrackBlock(ProjektInfo* /*project*/, SampleInfo* track, float* b
 }
 
 int ObjectSurroundTransition(PlayListEntry* object, float* buffer, int64_t sourcePosition, int32_t frames,
-                             int channels, int region, void* /*context*/, int /*mode*/) {
+                             int channels, int region, void* context, int mode) {
   if (object == nullptr || buffer == nullptr || frames <= 0 || channels != 2) return 0;
   SurroundSetup* setup = object->ple_Surround;
   RubberBand* lane = FindAutomationLane(object, region == 6 ? 8 : 6);
   if (setup == nullptr || lane == nullptr || (lane->laneFlags & kLaneActs) == 0) return 0;
+  // The pair a bounce renders; a second pass starts from where the object
+  // stood before the first, so both passes place it alike.
+  const int pair = (mode & kTransitionRearPair) != 0 ? kTransitionRearPair : mode & kTransitionFrontPair;
+  if (auto* passes = static_cast<ObjectTransitionPasses*>(context)) {
+    static_assert(sizeof(SurroundPannerState) <= sizeof passes->words);
+    if (mode == kTransitionFrontPair && passes->phase == 0) {
+      std::memcpy(passes->words, &setup->state, sizeof setup->state);
+      passes->phase = 1;
+    } else if (mode == kTransitionRearPair && passes->phase == 1) {
+      std::memcpy(&setup->state, passes->words, sizeof setup->state);
+      passes->phase = 2;
+    }
+  }
   // The lane's own value range when it has one, else the fades' range.
   double lo = -32768.0, hi = 32767.0;
   if (lane->valueMax > lane->valueMin) {
@@ -124,7 +160,7 @@ int ObjectSurroundTransition(PlayListEntry* object, float* buffer, int64_t sourc
     };
     TakePlace(&setup->state, between(away.x, own.x), between(away.y, own.y), &x, &y);
     const float gain = static_cast<float>(away.gain + share * (own.gain - away.gain));
-    PanSurroundFrames(buffer + 2 * static_cast<int64_t>(done), n, x, y, gain);
+    PanSurroundPair(buffer + 2 * static_cast<int64_t>(done), n, x, y, gain, pair);
   }
   ReportPlace(&setup->state, frames, x, y);
   return 1;

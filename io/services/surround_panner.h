@@ -30,6 +30,10 @@ struct SurroundSetup;
 // Pans `frames` interleaved stereo frames of `block` in place for the place
 // (x, y) with `gain` (the law above, without the history).
 void PanSurroundFrames(float* block, int32_t frames, float x, float y, float gain);
+// The same place for one pair of a bounce that renders the room's pairs
+// apart (kTransitionFrontPair: L = m f gl, R = m f gr; kTransitionRearPair:
+// L = m r gl, R = m r gr); any other pair word gives PanSurroundFrames.
+void PanSurroundPair(float* block, int32_t frames, float x, float y, float gain, int pair);
 // A surround track's block: frames stereo frames from frame `offset`,
 // through the track's set-up and its history.
 void PanSurroundTrackBlock(ProjektInfo* project, SampleInfo* track, float* buffer, int64_t position, int32_t frames,
@@ -39,8 +43,12 @@ void PanSurroundTrackBlock(ProjektInfo* project, SampleInfo* track, float* buffe
 // `buffer`. The lane, read at the object's source time from
 // sourcePosition on, gives the share of the object's own placement: its
 // top value keeps the source there, its bottom value puts it at the set-up's
-// transition placement. 1 when it ran; 0 without a set-up, without an
-// acting lane, or for other than two channels.
+// transition placement. mode: the bounce state word, whose 0x4 asks for the
+// room's front pair and 0x8 for its rear pair (PanSurroundPair), else the
+// stereo pair. context: null, or the block's ObjectTransitionPasses, with
+// which a rear-pair pass places the object where the front-pair pass did.
+// 1 when it ran; 0 without a set-up, without an acting lane, or for other
+// than two channels.
 int ObjectSurroundTransition(PlayListEntry* object, float* buffer, int64_t sourcePosition, int32_t frames,
                              int channels, int region, void* context, int mode);
 // The object fell silent: its panner's running sums and history are cleared.

@@ -382,6 +382,170 @@ TEST_F(SurroundMix, SilenceClearsTheObjectState) {
   EXPECT_EQ(s->placement.x, 500);  // the settings stay
 }
 
+// What the shell's hooks answer in the tests below.
+int g_option65 = 0;
+bool g_shift = false;
+
+// A track whose signal a bounce replaces by its bus input (bus state
+// 0x1000) hears its objects a second time in that input, in the float
+// engine only. The block starts at frame 100 of the buffers, so the second
+// pass must find the block's first frame at the bus input's start.
+TEST_F(SurroundMix, ASecondPassFeedsTheBusInputThatReplacesTheTrack) {
+  // The bus input after the block: untouched (zero), like the track's
+  // frames throughout, or only where the transition ran (the fade-in).
+  enum Bus { kUntouched, kLikeTrack, kFadeOnly };
+  const struct Case {
+    const char* what;
+    bool replaced;      // bus state 0x1000
+    bool floatEngine;
+    bool surroundTrack;
+    bool transition;    // the object's fade-in carries it through the room
+    bool option, shift;
+    Bus bus;
+    bool faded;         // the fade-in shapes the first pass
+  } cases[] = {
+      {"not replaced", false, true, true, false, false, false, kUntouched, true},
+      {"plain track: the second pass is silent", true, true, false, false, false, false, kUntouched, true},
+      {"surround track: carried", true, true, true, false, false, false, kLikeTrack, true},
+      {"a transition that ran: carried", true, true, false, true, false, false, kFadeOnly, true},
+      {"option 65 with Shift: gain, no fade", true, true, true, true, true, true, kLikeTrack, false},
+      {"option 65 without Shift", true, true, true, true, true, false, kLikeTrack, true},
+      {"Shift without option 65", true, true, true, true, false, true, kLikeTrack, true},
+      {"Shift and option 65 without a transition", true, true, true, false, true, true, kLikeTrack, true},
+      {"16-bit engine: no second buffer", true, false, true, true, false, false, kUntouched, true},
+  };
+  SetShellStateHooks({[](int id) { return id == 65 ? g_option65 : 0; }, [] { return g_shift; }});
+  constexpr int32_t kOffset = 100, kFrames = 1024, kFadeIn = 1000;
+  constexpr uint32_t kGain = 0x8000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetProgramProcessesInFloat(c.floatEngine);
+    g_option65 = c.option ? 1 : 0;
+    g_shift = c.shift;
+    ProjektInfo* a = Arr(1, 4096);
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    if (c.surroundTrack) t->si_MixFlags |= kTrackSurround;
+    PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects);
+    o->ple_FadeInLen = kFadeIn;
+    o->ple_Gain = kGain;
+    if (c.transition) {
+      // Middle of the room, half way back: each pair takes half the source.
+      SurroundSetup* s = GetObjectSurroundSetup(o, 1);
+      ASSERT_NE(s, nullptr);
+      s->placement.x = s->transition.x = 500;
+      s->placement.y = s->transition.y = 500;
+      Lane(o, 6, -32768.0f, 32767.0f, 0, kFadeIn);
+    }
+    AudioOutUnit& u = Unit(a, 2048);
+    TrackBusInput& in = t->si_MixSettings.busInput;
+    ASSERT_NE(in.read, nullptr);
+    // As the block's bus-input timing leaves it for a replaced track.
+    // A rear-pair bounce sets it; without a second buffer the transition
+    // follows the bounce word.
+    if (c.replaced) t->si_TrackFlags |= kBusReplace;
+    MixEnv().bounceBits = c.replaced ? 8 : 0;
+    ZeroFrames(in.read, kFrames, 0, 0);
+    in.fill = kFrames;
+    MixJob job;
+    job.project = a;
+    std::vector<float> objects(2 * 2048), track(2 * 2048);
+    int filled = 0;
+    ASSERT_EQ(RenderTrackObjects(&u, &job, t, objects.data(), track.data(), 0, kFrames, kOffset, 0, &filled), 1);
+    EXPECT_EQ(filled, kFrames);
+    const float level = kLevel * (c.transition ? 0.5f : 1.0f) * static_cast<float>(kGain) / 65535.0f;
+    const int f = 250;  // a quarter into the fade-in
+    EXPECT_NEAR(track[2 * (kOffset + f)], c.faded ? 0.25f * level : level, 1e-5f);
+    EXPECT_NEAR(track[2 * (kOffset + 600)], c.faded ? 0.6f * level : level, 1e-5f);
+    EXPECT_NEAR(track[2 * (kOffset + 1010)], kLevel * static_cast<float>(kGain) / 65535.0f, 1e-5f) << "body";
+    for (int i = 0; i < kFrames; ++i) {
+      for (int ch = 0; ch < 2; ++ch) {
+        const bool like = c.bus == kLikeTrack || (c.bus == kFadeOnly && i < kFadeIn);
+        const float want = like ? track[2 * (kOffset + i) + ch] : 0.0f;
+        ASSERT_NEAR(in.read[2 * i + ch], want, 1e-6f) << "frame " << i << " channel " << ch;
+      }
+    }
+    EXPECT_EQ(in.fill, kFrames);
+    CloseAll();
+  }
+  MixEnv().bounceBits = 0;
+  SetShellStateHooks({});
+  SetProgramProcessesInFloat(false);
+}
+
+// The two passes of a moving transition place the object alike: the rear
+// pair of the second pass starts from where the front pair's pass did, not
+// where it ended. Front and rear pair part a source by its depth.
+TEST_F(SurroundMix, BothPassesOfAMovingTransitionStartFromOnePlace) {
+  SetProgramProcessesInFloat(true);
+  ProjektInfo* a = Arr(1, 8192);
+  SampleInfo* t = GetTrackByIndex(a, 0);
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects);
+  o->ple_FadeInLen = 4096;
+  o->ple_State |= kObjFadeInPlain;  // the pans alone
+  SurroundSetup* s = GetObjectSurroundSetup(o, 1);
+  ASSERT_NE(s, nullptr);
+  s->transition.x = 0;     // carried in from the front left ...
+  s->transition.y = 0;
+  s->placement.x = 1000;   // ... to the rear right
+  s->placement.y = 1000;
+  Lane(o, 6, -32768.0f, 32767.0f, 0, 4096);
+  AudioOutUnit& u = Unit(a, 1024);
+  TrackBusInput& in = t->si_MixSettings.busInput;
+  t->si_TrackFlags |= kBusReplace;
+  MixJob job;
+  job.project = a;
+  std::vector<float> objects(2 * 1024), track(2 * 1024);
+  for (const int64_t at : {0, 1024, 2048}) {
+    SCOPED_TRACE(at);
+    ZeroFrames(in.read, 1024, 0, 0);
+    in.fill = 1024;
+    int filled = 0;
+    ASSERT_EQ(RenderTrackObjects(&u, &job, t, objects.data(), track.data(), at, 1024, 0, 0, &filled), 1);
+    // Each frame's power splits between the pairs: together they keep the
+    // source's power wherever it is, which holds only when both passes
+    // stand at one place.
+    for (int i = 0; i < 1024; i += 64) {
+      const double front = track[2 * i] * track[2 * i] + track[2 * i + 1] * track[2 * i + 1];
+      const double rear = in.read[2 * i] * in.read[2 * i] + in.read[2 * i + 1] * in.read[2 * i + 1];
+      ASSERT_NEAR(front + rear, kLevel * kLevel, 1e-6) << "frame " << i;
+    }
+  }
+  // Early the source is at the front left, late at the rear right.
+  EXPECT_GT(std::fabs(track[0]), 0.0f);
+  EXPECT_GT(std::fabs(in.read[2 * 1023 + 1]), std::fabs(track[2 * 1023 + 1]));
+  CloseAll();
+  SetProgramProcessesInFloat(false);
+}
+
+// A bounce that asks for the room's rear pair (bounce state 0x8) replaces
+// the first track by its bus input: a plain track is silent there, a
+// surround track is heard as it plays.
+TEST_F(SurroundMix, ARearPairBounceHearsTheFirstTrackThroughItsBusInput) {
+  SetProgramProcessesInFloat(true);
+  for (const bool surround : {false, true}) {
+    SCOPED_TRACE(surround ? "surround track" : "plain track");
+    std::vector<float> heard[2];
+    for (const uint32_t bounce : {0u, 8u}) {
+      ProjektInfo* a = Arr(1, 4096);
+      SampleInfo* t = GetTrackByIndex(a, 0);
+      if (surround) t->si_MixFlags |= kTrackSurround;
+      PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects);
+      o->ple_FadeInLen = 300;
+      MixEnv().bounceBits = bounce;
+      AudioOutUnit& u = Unit(a, 512);
+      heard[bounce != 0] = Next(u);
+      EXPECT_EQ((t->si_TrackFlags & kBusReplace) != 0, bounce != 0);
+      MixEnv().bounceBits = 0;
+      CloseAll();
+    }
+    ASSERT_GT(heard[0][2 * 400], 0.1f);
+    for (size_t i = 0; i < heard[0].size(); ++i) {
+      ASSERT_FLOAT_EQ(heard[1][i], surround ? heard[0][i] : 0.0f) << "sample " << i;
+    }
+  }
+  SetProgramProcessesInFloat(false);
+}
+
 // The panner neither allocates nor frees in a mixed block, for surround
 // tracks and for objects carried by their fades, at several block sizes.
 TEST_F(SurroundMix, NoAllocationInABlock) {
@@ -397,13 +561,23 @@ TEST_F(SurroundMix, NoAllocationInABlock) {
       Lane(o, 6, -32768.0f, 32767.0f, 0, 800);
     }
   }
+  // A rear-pair bounce runs the first track's objects twice, in the float
+  // engine through the plug-in host's scratch block.
+  for (const uint32_t bounce : {0u, 8u})
+  for (const bool floatEngine : {false, true})
   for (const int frames : {64, 500, 1024}) {
+    SCOPED_TRACE(std::to_string(frames) + (floatEngine ? " float" : " 16-bit") + " bounce " + std::to_string(bounce));
+    SetProgramProcessesInFloat(floatEngine);
+    MixEnv().bounceBits = bounce;
     AudioOutUnit& u = Unit(a, frames);
     MixMultitrackBuffer(&u, 0, 0);
     DspAllocProbe probe;
     for (int b = 0; b < 30; ++b) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
-    EXPECT_EQ(probe.Allocations(), 0u) << frames;
+    EXPECT_EQ(probe.Allocations(), 0u);
+    EXPECT_EQ((GetTrackByIndex(a, 0)->si_TrackFlags & kBusReplace) != 0, bounce != 0);
   }
+  MixEnv().bounceBits = 0;
+  SetProgramProcessesInFloat(false);
 }
 
 }  // namespace

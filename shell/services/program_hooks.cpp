@@ -11,6 +11,7 @@
 #include "engine/edit/arr_range_edits.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/import/hdpload.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/multichannel_export.h"
 #include "engine/playback/dither.h"
@@ -24,7 +25,10 @@
 #include "io/services/project_io.h"
 #include "io/services/surround_panner.h"
 #include "platform/dsp/shared_fft.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 #include "shell/services/distortion_curve.h"
+#include "shell/services/option_table.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/projfile_document.h"
@@ -37,6 +41,7 @@ namespace rx {
 
 bool StartEngine(const std::string& programIni) {
   ApplyProgramIni(programIni);
+  ReadOptionTable(programIni);
   // restorix always takes part in the sync messages with its sibling programs.
   SetRuntimeFlag(kRuntimeSyncMessages, true);
   ReadTransportSettings(programIni);
@@ -71,6 +76,8 @@ bool StartEngine(const std::string& programIni) {
   InstallAudioExporters();
   // The surround panner of tracks and objects, before any track is made.
   InstallSurroundPanner();
+  // The object renderer asks for option 65 and whether Shift is held.
+  SetShellStateHooks({&GetOptionValue, [] { return GetAsyncKeyState(VK_SHIFT) < 0; }});
   InstallObjectTempoRecordHooks();
   // An arrangement being loaded opens the wave projects it plays from.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
@@ -96,6 +103,8 @@ bool StartEngine(const std::string& programIni) {
 
 void StopEngine(const std::string& programIni) {
   ExitPlayback();
+  SetShellStateHooks({});
+  WriteOptionTable(programIni);
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
   WriteRecentFolders(programIni);

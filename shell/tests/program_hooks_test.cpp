@@ -1,5 +1,6 @@
 // The hooks the shell installs at start: the offline declipper's count on
-// the status line, and the meter bars the level routines draw.
+// the status line, the meter bars the level routines draw, and the options
+// table and Shift key the object renderer asks for.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,10 +14,15 @@
 
 #include "effects/dsp/declip_offline.h"
 #include "effectui/compute/level_meters.h"
+#include "engine/mixing/surround_hooks.h"
+#include "platform/base/profile.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/services/option_table.h"
 #include "shell/services/program_hooks.h"
 #include "shell/services/runtime.h"
 
@@ -80,3 +86,33 @@ TEST(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
 }
 
 }  // namespace
+
+// Option 65 comes from the program ini; with it on, the mix hears Shift
+// held through the hooks the start installs. At exit an option is written
+// back only when it changed, and the mix hears no Shift any more.
+TEST(ProgramHooks, OptionTableAndShiftReachTheMix) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = "/tmp/rx-options-" + std::to_string(getpid()) + ".ini";
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change ? "changed" : "unchanged");
+    std::ofstream(ini) << "[Setup]\nSaveSurroundTransitions=1\n";
+    ASSERT_TRUE(rx::StartEngine(ini));
+    EXPECT_EQ(rx::GetOptionValue(rx::kOptionSaveSurroundTransitions), 1);
+    EXPECT_EQ(rx::GetOptionValue(64), 0) << "not in the table";
+    EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
+    rx::ui::win::SetKeyDown(VK_SHIFT, true);
+    EXPECT_TRUE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
+    rx::SetOptionValue(rx::kOptionSaveSurroundTransitions, 0);
+    EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
+    rx::SetOptionValue(rx::kOptionSaveSurroundTransitions, change ? 2 : 1);
+    // The ini changed on disk meanwhile: only a changed option overwrites it.
+    rx::platform::WriteProfileInt(ini, "Setup", "SaveSurroundTransitions", 7);
+    rx::StopEngine(ini);
+    EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
+    rx::ui::win::SetKeyDown(VK_SHIFT, false);
+    EXPECT_EQ(rx::platform::GetProfileInt(ini, "Setup", "SaveSurroundTransitions", -1), change ? 2 : 7);
+  }
+  std::remove(ini.c_str());
+  unsetenv("RX_AUDIO");
+}
