@@ -65,27 +65,26 @@ class MixBehaviour : public projecttest::ProjectTest {
   ProjektInfo* Level(int16_t value, int64_t frames) {
     ProjektInfo* w = Wave("level", frames, 44100, 16, kSiRam, 1);
     EXPECT_NE(w, nullptr);
-    SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
-    for (int64_t i = 0; i < frames;) {
-      BlockEntry* b = FindBlockForSample(s, i);
-      EXPECT_NE(b, nullptr);
-      for (; i < b->be_EndSample && i < frames; ++i) std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &value, 2);
-    }
+    projecttest::FillMonoWave(w, frames, [value](int64_t) { return value; });
     return w;
   }
 
   static PlayListEntry* Place(SampleInfo* track, ProjektInfo* source, int64_t start, int64_t end) {
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    o->ple_PI = source;
-    o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
-    LockSample(o->ple_SI);
-    o->ple_StartZeit = start;
-    o->ple_EndZeit = o->ple_EffEndZeit = end;
-    o->ple_SourceOffset = 0;
-    o->ple_SourceEnd = end - start;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, track);
-    return o;
+    return projecttest::PlaceObject(track, source, start, end);
+  }
+
+  // Track 0 plays `quiet` (1/512) into the submix bus at track 6, track 1
+  // plays `louder` (2/512) straight out.
+  ProjektInfo* QuietThroughBusSix() {
+    ProjektInfo* quiet = Level(64, 1 << 16);
+    ProjektInfo* louder = Level(128, 1 << 16);
+    ProjektInfo* a = Tracks(8, 1 << 16);
+    Place(GetTrackByIndex(a, 0), quiet, 0, 1 << 16);
+    Place(GetTrackByIndex(a, 1), louder, 0, 1 << 16);
+    GetTrackByIndex(a, 0)->si_TrackFlags = kBusToSubmix;
+    GetTrackByIndex(a, 0)->si_OutputNumber = 6;
+    GetTrackByIndex(a, 6)->si_TrackFlags = kBusSubmix;
+    return a;
   }
 
   ProjektInfo* Tracks(int count, int64_t length) {
@@ -260,15 +259,7 @@ TEST_F(MixBehaviour, SpeedsOverAOneFrameAndAnEmptyLoop) {
 TEST_F(MixBehaviour, ObjectLoopsOfOneFrameAndOfNone) {
   ProjektInfo* ramp = Wave("ramp", 1000, 44100, 16, kSiRam, 1);
   ASSERT_NE(ramp, nullptr);
-  SampleInfo* s = ListFirstAs<SampleInfo>(&ramp->pi_Samples);
-  for (int64_t i = 0; i < 1000;) {
-    BlockEntry* b = FindBlockForSample(s, i);
-    ASSERT_NE(b, nullptr);
-    for (; i < b->be_EndSample && i < 1000; ++i) {
-      const auto v = static_cast<int16_t>(i);
-      std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
-    }
-  }
+  projecttest::FillMonoWave(ramp, 1000, [](int64_t i) { return i; });
   for (int64_t loopLength : {1, 0}) {
     SCOPED_TRACE(loopLength);
     ProjektInfo* a = Tracks(1, 1000);
@@ -589,14 +580,7 @@ TEST_F(MixBehaviour, DeletingTracksUnderASubmixKeepsEverySourceOnce) {
 // device callbacks do: every buffer mixes, and once play starts again the
 // arrangement sounds as before.
 TEST_F(MixBehaviour, TracksDeletedWhileAnotherThreadMixes) {
-  ProjektInfo* quiet = Level(64, 1 << 16);
-  ProjektInfo* louder = Level(128, 1 << 16);
-  ProjektInfo* a = Tracks(8, 1 << 16);
-  Place(GetTrackByIndex(a, 0), quiet, 0, 1 << 16);
-  Place(GetTrackByIndex(a, 1), louder, 0, 1 << 16);
-  GetTrackByIndex(a, 0)->si_TrackFlags = kBusToSubmix;
-  GetTrackByIndex(a, 0)->si_OutputNumber = 6;
-  GetTrackByIndex(a, 6)->si_TrackFlags = kBusSubmix;
+  ProjektInfo* a = QuietThroughBusSix();
   AudioOutUnit& u = Play(a, 256, 0);
   std::atomic<bool> stop{false};
   std::atomic<int> buffers{0}, failures{0};
@@ -648,14 +632,7 @@ TEST_F(MixBehaviour, TracksDeletedWhileAnotherThreadMixes) {
 // it is lost meanwhile. The records made on the user-interface thread need
 // their mix records (bus input, meter record) while a unit plays.
 TEST_F(MixBehaviour, DISABLED_ABusMadeWhilePlayingReceivesItsSubmixAtOnce) {
-  ProjektInfo* quiet = Level(64, 1 << 16);
-  ProjektInfo* louder = Level(128, 1 << 16);
-  ProjektInfo* a = Tracks(8, 1 << 16);
-  Place(GetTrackByIndex(a, 0), quiet, 0, 1 << 16);
-  Place(GetTrackByIndex(a, 1), louder, 0, 1 << 16);
-  GetTrackByIndex(a, 0)->si_TrackFlags = kBusToSubmix;
-  GetTrackByIndex(a, 0)->si_OutputNumber = 6;
-  GetTrackByIndex(a, 6)->si_TrackFlags = kBusSubmix;
+  ProjektInfo* a = QuietThroughBusSix();
   AudioOutUnit& u = Play(a, 256, 0);
   a->pi_RangeInfo.ri_StartChannel = 2;
   a->pi_RangeInfo.ri_EndChannel = 3;

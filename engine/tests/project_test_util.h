@@ -5,13 +5,17 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/lists.h"
 #include "engine/core/memory.h"
+#include "engine/core/pools.h"
+#include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
@@ -37,6 +41,36 @@ inline std::vector<std::string> ObjectSpans(const ProjektInfo* p) {
     }
   }
   return out;
+}
+
+// Writes value(i) into frame i of a one-channel 16-bit memory wave.
+template <class F>
+void FillMonoWave(ProjektInfo* wave, int64_t frames, F value) {
+  SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  for (int64_t i = 0; i < frames;) {
+    BlockEntry* b = FindBlockForSample(s, i);
+    ASSERT_NE(b, nullptr) << i;
+    for (; i < b->be_EndSample && i < frames; ++i) {
+      const auto v = static_cast<int16_t>(value(i));
+      std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+    }
+  }
+}
+
+// An object on `track` over [start, end) playing `source` from its first
+// frame; it holds the source's sample, as the editor's objects do.
+inline PlayListEntry* PlaceObject(SampleInfo* track, ProjektInfo* source, int64_t start, int64_t end) {
+  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  o->ple_PI = source;
+  o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
+  LockSample(o->ple_SI);
+  o->ple_StartZeit = start;
+  o->ple_EndZeit = o->ple_EffEndZeit = end;
+  o->ple_SourceOffset = 0;
+  o->ple_SourceEnd = end - start;
+  UpdateObjectDerivedPositions(o, 3, 0x20000);
+  InsertObjectSorted(o, track);
+  return o;
 }
 
 class ProjectTest : public ::testing::Test {
