@@ -11,6 +11,7 @@
 #include "engine/diskcache/disk_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/mixing/mix_curves.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
 #include "engine/mixing/surround_hooks.h"
@@ -19,6 +20,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/sample_kernels.h"
+#include "engine/services/effproc_envelope.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -387,6 +389,13 @@ void MixInStereo(const float* source, int64_t sourceOffset, float* destination, 
 
 namespace {
 
+// The object's fade-in (0) or fade-out (1) volume lane shapes its fade in
+// place of the fade's curve when the lane acts.
+bool LaneActs(PlayListEntry* object, int lane) {
+  const RubberBand* l = FindAutomationLane(object, lane);
+  return l != nullptr && (l->laneFlags & kLaneActs) != 0;
+}
+
 // Mixes n frames of the object buffer at frame k into the track buffer,
 // keeping `filled`: a gap before the region is zeroed, a region at filled
 // replaces, one below it adds (overlaps and crossfades).
@@ -499,7 +508,10 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
         ran = carry(buffer, at, x, n, 5, mode);
         const bool plain = (object->ple_State & kObjFadeInPlain) != 0 ||
                            (ran && ShiftHeldWithOption(kOptionSaveSurroundTransitions));
-        if (!plain) {
+        if (!plain && LaneActs(object, 0)) {
+          ApplyObjectFadeCurve(buffer, static_cast<int32_t>(2 * at), static_cast<int32_t>(n), x - S, x - S + n, Fi,
+                               track, object, 0, 2);
+        } else if (!plain) {
           FadeIn(buffer, 2 * at, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
         } else {
           ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
@@ -514,7 +526,10 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
         ran = carry(buffer, at, x, n, 6, mode);
         const bool plain = (object->ple_State & kObjFadeOutPlain) != 0 ||
                            (ran && ShiftHeldWithOption(kOptionSaveSurroundTransitions));
-        if (!plain) {
+        if (!plain && LaneActs(object, 1)) {
+          ApplyObjectFadeCurve(buffer, static_cast<int32_t>(2 * at), static_cast<int32_t>(n), x - (E - Fo),
+                               x - (E - Fo) + n, Fo, track, object, 1, 2);
+        } else if (!plain) {
           FadeOut(buffer, 2 * at, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
         } else {
           ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
