@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "effects/framework/fill_context.h"
+#include "effects/tests/dsp_alloc_probe.h"
 #include "engine/core/lists.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/mix_curves.h"
@@ -259,6 +260,44 @@ TEST_F(ObjectSecondPass, AnActingFadeLaneShapesTheFade) {
     }
     CloseAll();
   }
+}
+
+// At the largest device buffer a rear-pair bounce hears a surround track
+// through its bus input exactly as plain play hears the track: the second
+// pass finds its scratch block big enough and takes it without allocating.
+TEST_F(ObjectSecondPass, TheLargestBufferCarriesTheSecondPassWithoutAllocating) {
+  constexpr int32_t kFrames = 65536;
+  SetProgramProcessesInFloat(true);
+  std::vector<float> heard[2];
+  for (const uint32_t bounce : {0u, 8u}) {
+    SCOPED_TRACE(bounce);
+    ProjektInfo* a = Arr(3 * kFrames);
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    t->si_MixFlags |= kTrackSurround | kTrackShapedFadeOut;
+    const int64_t cuts[][2] = {{100, 70000}, {60000, 140000}, {150000, 3 * kFrames}};
+    for (const auto& cut : cuts) {
+      PlayListEntry* o = Object(t, cut[0], cut[1], cut[0] % 997);
+      o->ple_FadeIn = o->ple_FadeInLen = 9000;
+      o->ple_FadeOut = o->ple_FadeOutLen = 10000;
+      o->ple_Flags |= kObjectAutoCrossfade;
+    }
+    MixEnv().bounceBits = bounce;
+    AudioOutUnit& u = Unit(a, kFrames);
+    MixMultitrackBuffer(&u, 0, 1);  // the first buffer may touch what play start left cold
+    heard[bounce != 0].reserve(4 * static_cast<size_t>(kFrames));
+    DspAllocProbe probe;
+    for (int b = 1; b < 3; ++b) {
+      ASSERT_EQ(MixMultitrackBuffer(&u, 0, 1), 1);
+      heard[bounce != 0].insert(heard[bounce != 0].end(), u.mixBuffer, u.mixBuffer + 2 * kFrames);
+    }
+    EXPECT_EQ(probe.Allocations(), 0u);
+    EXPECT_EQ((t->si_TrackFlags & kBusReplace) != 0, bounce != 0);
+    MixEnv().bounceBits = 0;
+    CloseAll();
+  }
+  ASSERT_EQ(heard[0].size(), heard[1].size());
+  ASSERT_GT(*std::max_element(heard[0].begin(), heard[0].end()), 0.01f);
+  for (size_t i = 0; i < heard[0].size(); ++i) ASSERT_FLOAT_EQ(heard[1][i], heard[0][i]) << "sample " << i;
 }
 
 }  // namespace
