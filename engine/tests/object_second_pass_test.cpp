@@ -137,6 +137,7 @@ TEST_F(ObjectSecondPass, ASurroundTrackHearsTheSameFramesInItsBusInput) {
     bool shapedFadeOut;  // track flag 0x1000
     int64_t position;
     int32_t frames, offset;
+    uint32_t half = 0;  // kSiLeftTrack or kSiRightTrack: a one-channel half of a linked pair
   } cases[] = {
       {"one object, both fades in the block", {{100, 900, 300, 200, false}}, true, 0, 1024, 0},
       {"the block ends inside the fade-in", {{100, 900, 300, 200, false}}, true, 0, 250, 37},
@@ -150,6 +151,9 @@ TEST_F(ObjectSecondPass, ASurroundTrackHearsTheSameFramesInItsBusInput) {
       {"a gap between two objects", {{0, 300, 50, 50, false}, {500, 900, 50, 50, false}}, true, 0, 1024, 0},
       {"the block inside the gap's second object", {{0, 300, 50, 50, false}, {500, 900, 50, 50, false}}, true, 450,
        200, 64},
+      {"left half of a linked pair", {{0, 600, 100, 200, false}, {400, 1000, 200, 100, true}}, true, 0, 1024, 9,
+       kSiLeftTrack},
+      {"right half of a linked pair", {{100, 900, 300, 200, false}}, true, 250, 512, 0, kSiRightTrack},
   };
   SetProgramProcessesInFloat(true);
   for (const Case& c : cases) {
@@ -157,6 +161,10 @@ TEST_F(ObjectSecondPass, ASurroundTrackHearsTheSameFramesInItsBusInput) {
     ProjektInfo* a = Arr(4096);
     SampleInfo* t = GetTrackByIndex(a, 0);
     t->si_MixFlags |= kTrackSurround;
+    if (c.half != 0) {
+      t->si_Channels = 1;
+      t->si_Flags |= c.half;
+    }
     if (c.shapedFadeOut) t->si_MixFlags |= kTrackShapedFadeOut;
     else t->si_MixFlags &= ~kTrackShapedFadeOut;
     int64_t sourceIn = 0;
