@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/plugin_block.h"
+#include "io/services/surround_panner.h"
+#include "io/services/surround_setup.h"
 
 namespace rx {
 namespace {
@@ -306,6 +309,71 @@ TEST_F(ObjectSecondPass, TheLargestBufferCarriesTheSecondPassWithoutAllocating) 
   ASSERT_EQ(heard[0].size(), heard[1].size());
   ASSERT_GT(*std::max_element(heard[0].begin(), heard[0].end()), 0.01f);
   for (size_t i = 0; i < heard[0].size(); ++i) ASSERT_FLOAT_EQ(heard[1][i], heard[0][i]) << "sample " << i;
+}
+
+// With option 65 on, holding Shift hears a fade that carries its object
+// through the room as if the fade were not shaped (the object's gain
+// only), the fade-in and the fade-out alike; without Shift the fade shapes
+// it. Each render is held against the same object with the region marked
+// not shaped.
+TEST_F(ObjectSecondPass, ShiftWithOption65HearsATransitionUnshaped) {
+  static bool shift = false;
+  InstallSurroundPanner();
+  SetShellStateHooks({[](int id) { return id == kOptionSaveSurroundTransitions ? 1 : 0; }, [] { return shift; }});
+  SetProgramProcessesInFloat(true);
+  constexpr int64_t kS = 0, kE = 1000, kFade = 400;
+  const auto render = [&](int lane, uint32_t plainMark) {
+    ProjektInfo* a = Arr(2048);
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    t->si_MixFlags |= kTrackShapedFadeOut;
+    PlayListEntry* o = Object(t, kS, kE);
+    o->ple_FadeIn = o->ple_FadeInLen = kFade;
+    o->ple_FadeOut = o->ple_FadeOutLen = kFade;
+    o->ple_Gain = 0xA000;
+    o->ple_State |= plainMark;
+    SurroundSetup* setup = GetObjectSurroundSetup(o, 1);
+    EXPECT_NE(setup, nullptr);
+    setup->placement.x = setup->transition.x = 300;
+    setup->placement.y = setup->transition.y = 700;
+    const int64_t from = lane == 6 ? 0 : kE - kFade;
+    Lane(o, lane, {{from, -32768.0f}, {from + kFade, 32767.0f}}, true);
+    AudioOutUnit& u = Unit(a, 1024);
+    MixJob job;
+    job.project = a;
+    std::vector<float> objects(2 * 1024, 0.0f), track(2 * 1024, 0.0f);
+    int filled = 0;
+    EXPECT_EQ(RenderTrackObjects(&u, &job, t, objects.data(), track.data(), 0, 1024, 0, 0, &filled), 1);
+    CloseAll();
+    return track;
+  };
+  const struct Case {
+    const char* what;
+    int lane;
+    uint32_t plainMark;
+    int64_t from;  // the fade's first frame
+  } cases[] = {
+      {"fade-in", 6, kObjFadeInPlain, 0},
+      {"fade-out", 8, kObjFadeOutPlain, kE - kFade},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shift = false;
+    const std::vector<float> plain = render(c.lane, c.plainMark);
+    const std::vector<float> faded = render(c.lane, 0);
+    shift = true;
+    const std::vector<float> held = render(c.lane, 0);
+    shift = false;
+    for (int64_t f = c.from; f < c.from + kFade; ++f) {
+      ASSERT_FLOAT_EQ(held[2 * f], plain[2 * f]) << "frame " << f;
+      ASSERT_FLOAT_EQ(held[2 * f + 1], plain[2 * f + 1]) << "frame " << f;
+    }
+    // A quarter into the fade the shaped one is clearly lower.
+    const int64_t q = c.lane == 6 ? c.from + kFade / 4 : c.from + 3 * kFade / 4;
+    EXPECT_LT(std::abs(faded[2 * q]) + std::abs(faded[2 * q + 1]),
+              0.5f * (std::abs(plain[2 * q]) + std::abs(plain[2 * q + 1])));
+  }
+  SetShellStateHooks({});
+  SetSurroundPannerHooks(SurroundPannerHooks{});
 }
 
 }  // namespace
