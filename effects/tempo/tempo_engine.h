@@ -210,23 +210,25 @@ struct TempoPitchEngine {
   ~TempoPitchEngine();
 };
 
-// --- before play, on the preparing thread: these allocate ---
+// --- before play, on the preparing thread: this allocates ---
 
 // Makes the context's engine for the first block of `request` (the effect's
 // settings as its block operation hands them on, blockFrames frames) and
 // configures that run, so that the first block makes nothing but grain
-// buffers (building an engine plans its transforms and takes 170-200 ms).
+// buffers (planning the transforms alone takes up to a few hundred ms).
 // A context that already holds an engine keeps it. False when the engine
 // could not be made; the first block then tries again.
-bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
-                             int32_t blockFrames);
+[[nodiscard]] bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect,
+                                           const TempoPitchJob& request, int32_t blockFrames);
+
+// --- any thread: moves pointers only ---
 
 // Hands the engine prepared in `spare` (a context the effect keeps for it
 // while its fill context does not exist yet) to `context` when it was
-// prepared for this job and the context holds none; moves pointers only.
-// False (the spare keeps its engine) otherwise.
-bool AdoptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* spare, CAudioEffect* effect,
-                           const TempoPitchJob& request);
+// prepared for this job and the context holds none. False (the spare keeps
+// its engine) otherwise.
+[[nodiscard]] bool AdoptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* spare, CAudioEffect* effect,
+                                         const TempoPitchJob& request);
 
 // --- the block operation's thread ---
 

@@ -117,6 +117,8 @@ int CTempoPitchEff::OnLocalPlayStart() {
   else if (!rx::tempo::PrepareTempoPitchEngine(context, this, job, StreamBlockFrames(job.kind16)))
     return 0;
   ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
+  // The source's lane records the first fill asks for are made now too.
+  OnBeforeFill();
   return 0;
 }
 

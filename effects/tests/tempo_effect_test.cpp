@@ -675,8 +675,10 @@ TEST_F(TempoEffectPlay, APreparedChainsFirstBlockMakesNothingButGrainsAndPlaysAs
         const std::vector<size_t> room = probeIt ? GrainRoom(*engine) : std::vector<size_t>{};
         DspAllocProbe probe;
         const uint64_t effectAllocations = EffectAllocationCount();
+        const int64_t records = rx::MemTypeTotal(rx::mem::kEffectRecord);  // the source's lane records
         ASSERT_EQ(chain_->Process(block, kBlock * frameBytes, nullptr, nullptr), 0);
         const uint64_t allocations = probe.Allocations();
+        const int64_t recordsAfter = rx::MemTypeTotal(rx::mem::kEffectRecord);
         if (!probeIt) continue;
         ASSERT_EQ(GetTempoPitchEngine(effect->GetFillContext()), engine);  // not remade
         const std::vector<size_t> after = GrainRoom(*engine);
@@ -685,6 +687,7 @@ TEST_F(TempoEffectPlay, APreparedChainsFirstBlockMakesNothingButGrainsAndPlaysAs
         for (size_t i = 0; i < room.size(); ++i) grown += after[i] != room[i] ? 1 : 0;
         EXPECT_EQ(allocations, grown);
         EXPECT_EQ(EffectAllocationCount(), effectAllocations);
+        EXPECT_EQ(recordsAfter, records);
       }
       outputs.push_back(std::move(out));
       StopObjectChain();

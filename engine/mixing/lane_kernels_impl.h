@@ -256,6 +256,36 @@ struct Stretch {
   // Whether lane l held a value the cleaner changes: beyond the largest
   // finite one, or nonzero below 2^-47.
   bool Changes(int l) const { return static_cast<uint32_t>(top[l]) > 0x7F7FFFFFu || low[l] < 0x27FFFFFFu; }
+  // Takes the first `frames` frames of a stereo block into lanes `left`
+  // and left + 1: eight values (four frames) at a time, whose even lanes
+  // are left values and odd ones right values, then folded.
+  void TakeStereo(int left, const float* block, int64_t frames) {
+    Stretch all;
+    const int64_t n = 2 * frames;
+    int64_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+      F v;
+      std::memcpy(&v, block + k, sizeof v);
+      all.Take(v);
+    }
+    uint32_t t[2] = {static_cast<uint32_t>(top[left]), static_cast<uint32_t>(top[left + 1])};
+    uint32_t d[2] = {low[left], low[left + 1]};
+    for (int l = 0; l < 8; ++l) {
+      t[l % 2] = std::max(t[l % 2], static_cast<uint32_t>(all.top[l]));
+      d[l % 2] = std::min(d[l % 2], all.low[l]);
+    }
+    for (; k < n; ++k) {
+      uint32_t m;
+      std::memcpy(&m, block + k, sizeof m);
+      m &= 0x7FFFFFFFu;
+      t[k % 2] = std::max(t[k % 2], m);
+      d[k % 2] = std::min(d[k % 2], m - 1u);
+    }
+    for (int c = 0; c < 2; ++c) {
+      top[left + c] = static_cast<int32_t>(t[c]);
+      low[left + c] = d[c];
+    }
+  }
 };
 
 // frames > 0: the last frame keeps what Save stores. With kTwo the second
@@ -264,7 +294,9 @@ struct Stretch {
 // are more than the sixteen registers hold: the coefficients are read from
 // memory every frame (the pointer is hidden from the optimiser, which
 // would keep them in registers and move the histories to memory instead,
-// adding a store and a reload to each recursion).
+// adding a store and a reload to each recursion). For the same reason the
+// loop of two frames keeps no account of the values it stores: a pass
+// over the written blocks takes it afterwards, off the recursions' path.
 template <bool kCleanInput, bool kTwo, class Step>
 void EqPassLoop(EqLanePass* p) {
   F coefs[2 * kStepCoefs];
@@ -274,10 +306,11 @@ void EqPassLoop(EqLanePass* p) {
   I soundA = {}, soundB = {};
   // The loop of two frames stores the band's values as they come and
   // leaves the cleaner's rule, which changes no recursion, to a pass over
-  // the rare lanes that need it. It keeps per lane the largest magnitude's
-  // bits and the smallest of the magnitude bits less 1 (a zero wrapping to
-  // the top): values above the largest finite one or nonzero below 2^-47
-  // show, and whether a value the cleaner passes as sound came.
+  // the rare lanes that need it. A scan of what it stored keeps per lane
+  // the largest magnitude's bits and the smallest of the magnitude bits
+  // less 1 (a zero wrapping to the top): values above the largest finite
+  // one or nonzero below 2^-47 show, and whether a value the cleaner
+  // passes as sound came.
   Stretch stretchA, stretchB;
   // In locals: the stores into the blocks could otherwise alias them.
   const FrameBlocks blockA{p->block[0], p->block[1], p->block[2], p->block[3]};
@@ -318,11 +351,7 @@ void EqPassLoop(EqLanePass* p) {
         if constexpr (kTwo) z[j] = Clean(z[j], &ok);
       }
       x[j] = a.template Run<false>(x[j], c);
-      stretchA.Take(x[j]);
-      if constexpr (kTwo) {
-        z[j] = b.template Run<false>(z[j], c + kStepCoefs);
-        stretchB.Take(z[j]);
-      }
+      if constexpr (kTwo) z[j] = b.template Run<false>(z[j], c + kStepCoefs);
     }
     StoreFrames2(blockA, i, x);
     if constexpr (kTwo) StoreFrames2(blockB, i, z);
@@ -330,6 +359,10 @@ void EqPassLoop(EqLanePass* p) {
   const int64_t last = p->frames - 1;
   int64_t i = 0;
   for (; i + 2 <= last; i += 2) frames2(i);
+  for (int t = 0; t < kEqVectorTracks; ++t) {
+    stretchA.TakeStereo(2 * t, p->block[t], i);
+    if constexpr (kTwo) stretchB.TakeStereo(2 * t, p->block[kEqVectorTracks + t], i);
+  }
   for (; i < last; ++i) frame(i, std::false_type{});
   frame(last, std::true_type{});
   a.Save();

@@ -790,7 +790,8 @@ TEST(MixEqKernels, HazardOnOneChannelMidBlockStaysOnItsChannel) {
   };
   for (const bool wide : {true, false}) {
     lanes::AllowWideLaneLoops(wide);
-    for (const int32_t frames : {333, 4, 3}) {
+    // 11 frames: the pair loop's values end half way through a vector.
+    for (const int32_t frames : {333, 11, 4, 3}) {
       SCOPED_TRACE(testing::Message() << (wide ? "wide " : "default ") << frames << " frames");
       constexpr int kTracks = 11;
       ChannelEq lanes[kTracks], own[kTracks];
