@@ -131,6 +131,7 @@ struct ObjectSpec {
   int64_t start, end, fadeIn, fadeOut;
   bool autoCrossfade;
   int16_t fadeInShape = 0, fadeOutShape = 0;
+  bool laneIn = false;  // an acting fade-in lane, at full level half way in
 };
 
 TEST_F(ObjectSecondPass, ASurroundTrackHearsTheSameFramesInItsBusInput) {
@@ -157,6 +158,7 @@ TEST_F(ObjectSecondPass, ASurroundTrackHearsTheSameFramesInItsBusInput) {
       {"left half of a linked pair", {{0, 600, 100, 200, false}, {400, 1000, 200, 100, true}}, true, 0, 1024, 9,
        kSiLeftTrack},
       {"right half of a linked pair", {{100, 900, 300, 200, false}}, true, 250, 512, 0, kSiRightTrack},
+      {"an acting fade-in lane", {{100, 900, 300, 200, false, 0, 0, true}}, true, 200, 300, 20},
   };
   SetProgramProcessesInFloat(true);
   for (const Case& c : cases) {
@@ -180,6 +182,7 @@ TEST_F(ObjectSecondPass, ASurroundTrackHearsTheSameFramesInItsBusInput) {
       o->ple_FadeShape[1] = s.fadeOutShape;
       o->ple_Gain = 0xC000;
       if (s.autoCrossfade) o->ple_Flags |= kObjectAutoCrossfade;
+      if (s.laneIn) Lane(o, 0, {{s.fadeIn / 2, 32767.0f}}, true);
     }
     AudioOutUnit& u = Unit(a, 1024);
     TrackBusInput& in = t->si_MixSettings.busInput;
