@@ -432,6 +432,17 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
                  float* trackBuffer, int32_t frames, int32_t offset, int64_t position, int refresh, int* filled) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
   if (project == nullptr || object->ple_SI == nullptr) return 0;
+  // Whether the object's chains hold an echo or reverb that rings on: the
+  // chains are asked (which locks each) only when the mix re-examines them,
+  // and the answer is kept in the object's state for the blocks between.
+  if ((refresh & 0x2) != 0) {
+    bool rings = false;
+    for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount && !rings; ++i) {
+      rings = object->ple_Effects[i] != nullptr && effects::ChainHasActiveReverbOrEcho(object->ple_Effects[i]);
+    }
+    if (rings) object->ple_State |= kObjEchoActive;
+    else object->ple_State &= ~kObjEchoActive;
+  }
   const bool echo = (object->ple_State & kObjEchoActive) != 0;
   // 0x100 of the flag word is the automatic crossfade; the effects are
   // switched off in the switch word.

@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "effects/chains/effect_chain.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
+#include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/mix_curves.h"
@@ -377,6 +379,81 @@ TEST_F(ObjectSecondPass, ShiftWithOption65HearsATransitionUnshaped) {
   }
   SetShellStateHooks({});
   SetSurroundPannerHooks(SurroundPannerHooks{});
+}
+
+// A member that keeps ringing after its input ends, as an echo or reverb
+// does: it adds a constant to whatever it is fed.
+class Ringing : public GainEffect {
+ public:
+  explicit Ringing(AudioEffectId id) : GainEffect(1.0f) { SetEffectIdField(id); }
+  int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet*) override {
+    if ((GetProcessingFormat() & 1) == 0) return 0;
+    auto* f = reinterpret_cast<float*>(buffer);
+    for (int32_t i = 0; i < bytes / 4; ++i) f[i] += 0.125f;
+    return 0;
+  }
+};
+
+// An object whose effect chain holds an active echo or reverb rings on
+// after its end for the effect-tail time: the mix asks the chains when it
+// re-examines them (refresh 0x2) and keeps the answer for the blocks
+// between. Another effect, or an echo switched off, gives no tail.
+TEST_F(ObjectSecondPass, AnEchoInTheObjectChainRingsOnAfterItsEnd) {
+  const struct Case {
+    const char* what;
+    AudioEffectId id;
+    bool on;
+    bool rings;
+  } cases[] = {
+      {"an echo", 30, true, true},
+      {"a reverb", 45, true, true},
+      {"an echo switched off", 30, false, false},
+      {"an effect of another group", 81, true, false},
+  };
+  SetProgramProcessesInFloat(true);
+  MixEnv().effectTailMs = 100;  // 4410 frames
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arr(20000);
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    PlayListEntry* o = Object(t, 0, 1000);
+    o->ple_Gain = 0xFFFF;
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    auto* member = new Ringing(c.id);
+    ASSERT_GE(chain->AppendEffect(member), 0);
+    if (!c.on) member->SetOn(false);
+    CAudioEffect* chains[1] = {chain};
+    o->ple_Effects = chains;
+    o->ple_EffectCount = 1;
+    MixJob job;
+    job.project = a;
+    PrepareObjectChainsForPlay(a, o);
+    std::vector<float> objects(2 * 512), track(2 * 512);
+    // The play start re-examines the chains; the tail's blocks do not.
+    for (const int64_t p : {0, 512, 1024, 4096, 5120}) {
+      SCOPED_TRACE(p);
+      std::fill(track.begin(), track.end(), 0.0f);
+      int filled = 0;
+      ASSERT_EQ(RenderTrackObjects(nullptr, &job, t, objects.data(), track.data(), p, 512, 0, p == 0 ? 2 : 0, &filled),
+                1);
+      const int64_t end = c.rings ? 1000 + 4410 : 1000;
+      const int64_t heard = std::clamp<int64_t>(end - p, 0, 512);
+      EXPECT_EQ(filled, heard);
+      // The tail is the ringing member fed silence.
+      if (heard > 0 && p + heard > 1000) {
+        EXPECT_NEAR(track[2 * (heard - 1)], 0.125f, 1e-6f);
+      }
+    }
+    o->ple_Effects = nullptr;
+    o->ple_EffectCount = 0;
+    StopObjectChainsPlay(o);
+    chain->LocalPlayStop();
+    chain->GlobalPlayStop();
+    chain->Release(true);
+    CloseAll();
+  }
+  MixEnv().effectTailMs = 0;
 }
 
 }  // namespace
