@@ -21,13 +21,18 @@ constexpr int kPanLane = 1;
 
 bool FloatEngine() { return EngineSampleFormat() == kEngineFloat; }
 
+// count float samples times gain / 65535; nothing at 65535.
+void ConstantGainFloat(float* v, int32_t count, uint32_t gain) {
+  if (gain == 65535 || count <= 0) return;
+  const float g = static_cast<float>(gain) * (1.0f / 65535.0f);
+  for (int32_t i = 0; i < count; ++i) v[i] *= g;
+}
+
 // count samples times gain / 65535; nothing at 65535.
 void ApplyConstantGain(void* buffer, int32_t sampleOffset, int32_t count, uint32_t gain) {
   if (!buffer || count <= 0 || gain == 65535) return;
   if (FloatEngine()) {
-    float* v = static_cast<float*>(buffer) + sampleOffset;
-    const float g = static_cast<float>(gain) * (1.0f / 65535.0f);
-    for (int32_t i = 0; i < count; ++i) v[i] *= g;
+    ConstantGainFloat(static_cast<float*>(buffer) + sampleOffset, count, gain);
   } else {
     ScaleGain16(static_cast<int16_t*>(buffer) + sampleOffset, count, gain);
   }
@@ -97,13 +102,20 @@ int32_t FixedValue(const SampleInfo* track, int laneId) {
 }
 
 // Volume segments: constant stretches as a plain gain, the rest as ramps.
-auto VolumeRun(void* buffer, int32_t sampleOffset, int channels, uint32_t gain) {
+// floatBlock: the block holds floats whatever the engine format (the
+// object renderer's blocks), else the engine format decides.
+auto VolumeRun(void* buffer, int32_t sampleOffset, int channels, uint32_t gain, bool floatBlock = false) {
   return [=](const Segment& s, int64_t firstFrame) {
     const int32_t g0 = CurveValueToQ14(s.from), g1 = CurveValueToQ14(s.to);
     const int32_t at = sampleOffset + static_cast<int32_t>(firstFrame) * channels;
     const int32_t count = static_cast<int32_t>(s.end - s.start) * channels;
-    if (g0 == g1)
-      ApplyConstantGain(buffer, at, count, static_cast<uint32_t>(static_cast<uint64_t>(gain) * g0 / 16384));
+    const auto level = static_cast<uint32_t>(static_cast<uint64_t>(gain) * g0 / 16384);
+    if (floatBlock && g0 == g1)
+      ConstantGainFloat(static_cast<float*>(buffer) + at, count, level);
+    else if (floatBlock)
+      RampGainFloat(static_cast<float*>(buffer) + at, count, g0, g1, gain, channels);
+    else if (g0 == g1)
+      ApplyConstantGain(buffer, at, count, level);
     else
       RampGain(buffer, at, count, g0, g1, gain, channels);
   };
@@ -235,7 +247,8 @@ void ApplyObjectFadeCurve(void* buffer, int32_t sampleOffset, int32_t frames, in
   if (!track) channels = 2;
   const uint32_t gain = object->ple_Gain;
   const int64_t blockEnd = std::min(fadeEnd, fadeStart + frames);
-  auto run = VolumeRun(buffer, sampleOffset, channels, gain);
+  // The object renderer's blocks are float in either engine.
+  auto run = VolumeRun(buffer, sampleOffset, channels, gain, true);
   if (!fadeOut) {
     // From silence up through the points to full level at the fade's end.
     RubberBand view = *lane;

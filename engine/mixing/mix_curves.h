@@ -38,7 +38,8 @@ void ApplyPanCurve(ProjektInfo* project, SampleInfo* track, const void* src, int
                    int32_t dstOffset, int64_t blockStart, int64_t blockEnd, int laneId, int channels, int replace,
                    TrackFxBlock* block);
 // The object's fade-in (fadeOut 0, lane 0) or fade-out (lane 1) curve;
-// positions relative to the fade.
+// positions relative to the fade. The block holds floats in either engine
+// (the object renderer's blocks).
 void ApplyObjectFadeCurve(void* buffer, int32_t sampleOffset, int32_t frames, int64_t fadeStart, int64_t fadeEnd,
                           int64_t fadeLength, SampleInfo* track, PlayListEntry* object, int fadeOut, int channels);
 

@@ -398,6 +398,13 @@ void MixInStereo(const float* source, int64_t sourceOffset, float* destination, 
 
 namespace {
 
+// The object's fade-in (0) or fade-out (1) volume lane shapes its fade in
+// place of the fade's curve when the lane acts.
+bool LaneActs(PlayListEntry* object, int lane) {
+  const RubberBand* l = FindAutomationLane(object, lane);
+  return l != nullptr && (l->laneFlags & kLaneActs) != 0;
+}
+
 // Mixes n frames of the object buffer at frame k into the track buffer,
 // keeping `filled`: a gap before the region is zeroed, a region at filled
 // replaces, one below it adds (overlaps and crossfades).
@@ -434,6 +441,17 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
                  float* trackBuffer, int32_t frames, int32_t offset, int64_t position, int refresh, int* filled) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
   if (project == nullptr || object->ple_SI == nullptr) return 0;
+  // Whether the object's chains hold an echo or reverb that rings on: the
+  // chains are asked (which locks each) only when the mix re-examines them,
+  // and the answer is kept in the object's state for the blocks between.
+  if ((refresh & 0x2) != 0) {
+    bool rings = false;
+    for (int32_t i = 0; object->ple_Effects != nullptr && i < object->ple_EffectCount && !rings; ++i) {
+      rings = object->ple_Effects[i] != nullptr && effects::ChainHasActiveReverbOrEcho(object->ple_Effects[i]);
+    }
+    if (rings) object->ple_State |= kObjEchoActive;
+    else object->ple_State &= ~kObjEchoActive;
+  }
   const bool echo = (object->ple_State & kObjEchoActive) != 0;
   // 0x100 of the flag word is the automatic crossfade; the effects are
   // switched off in the switch word.
@@ -500,14 +518,6 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
     return transition(object, buffer + 2 * at, x - S + object->ple_SourceOffset, static_cast<int32_t>(n), 2, region,
                       second != nullptr ? &passes : nullptr, mode) == 1;
   };
-  // A fade drawn as a curve (its volume lane acts) follows the curve. The
-  // curve kernels work in the engine's format and the object block is float
-  // in either engine, so the 16-bit engine keeps the straight fades.
-  const bool floatEngine = ProgramProcessesInFloat();
-  const auto DrawnFade = [&](int lane) {
-    const RubberBand* l = floatEngine ? FindAutomationLane(object, lane) : nullptr;
-    return l != nullptr && (l->laneFlags & kLaneActs) != 0;
-  };
   // Shapes n frames of a fade or body region from frame `at` of `buffer`;
   // true when the surround transition ran. With option 65 on, holding Shift
   // hears a transition without its fade (the object's gain only).
@@ -518,13 +528,11 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
         ran = carry(buffer, at, x, n, 5, mode);
         const bool plain = (object->ple_State & kObjFadeInPlain) != 0 ||
                            (ran && ShiftHeldWithOption(kOptionSaveSurroundTransitions));
-        if (!plain) {
-          if (DrawnFade(0)) {
-            ApplyObjectFadeCurve(buffer, static_cast<int32_t>(2 * at), static_cast<int32_t>(n), x - S, Fi, Fi, track,
-                                 object, 0, 2);
-          } else {
-            FadeIn(buffer, 2 * at, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
-          }
+        if (!plain && LaneActs(object, 0)) {
+          ApplyObjectFadeCurve(buffer, static_cast<int32_t>(2 * at), static_cast<int32_t>(n), x - S, x - S + n, Fi,
+                               track, object, 0, 2);
+        } else if (!plain) {
+          FadeIn(buffer, 2 * at, object, track, 2 * Fi, 2 * (x - S), 2 * n, 2);
         } else {
           ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
         }
@@ -547,13 +555,11 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
         ran = carry(buffer, at, x, n, 6, mode);
         const bool plain = (object->ple_State & kObjFadeOutPlain) != 0 ||
                            (ran && ShiftHeldWithOption(kOptionSaveSurroundTransitions));
-        if (!plain) {
-          if (DrawnFade(1)) {
-            ApplyObjectFadeCurve(buffer, static_cast<int32_t>(2 * at), static_cast<int32_t>(n), x - (E - Fo), Fo, Fo,
-                                 track, object, 1, 2);
-          } else {
-            FadeOut(buffer, 2 * at, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
-          }
+        if (!plain && LaneActs(object, 1)) {
+          ApplyObjectFadeCurve(buffer, static_cast<int32_t>(2 * at), static_cast<int32_t>(n), x - (E - Fo),
+                               x - (E - Fo) + n, Fo, track, object, 1, 2);
+        } else if (!plain) {
+          FadeOut(buffer, 2 * at, object, track, 2 * Fo, 2 * (x - (E - Fo)), 2 * n, 2);
         } else {
           ApplyObjectGain(buffer, 2 * at, 2 * n, gain);
         }

@@ -12,16 +12,18 @@ namespace {
 constexpr std::array<OptionEntry, 1> kOptions = {{
     // Shows the surround panner's Draw button; with Shift held, an object's
     // surround transitions are heard without its fades.
-    {65, "Setup", "SaveSurroundTransitions", 0},
+    {65, "Setup", "SaveSurroundTransitions", 0, false},
 }};
 
 struct OptionValues {
   std::array<std::atomic<int32_t>, kOptions.size()> now;
-  std::array<int32_t, kOptions.size()> read;  // as read at start: what the exit compares with
+  // A saved row set during the run (even to the value it had): the exit
+  // writes it.
+  std::array<std::atomic<bool>, kOptions.size()> set;
   OptionValues() {
     for (size_t i = 0; i < kOptions.size(); ++i) {
       now[i].store(kOptions[i].defaultValue);
-      read[i] = kOptions[i].defaultValue;
+      set[i].store(false);
     }
   }
 };
@@ -47,24 +49,24 @@ int GetOptionValue(int id) {
 
 void SetOptionValue(int id, int value) {
   const int i = IndexOf(id);
-  if (i >= 0) Values().now[static_cast<size_t>(i)].store(value);
+  if (i < 0) return;
+  Values().now[static_cast<size_t>(i)].store(value);
+  if (kOptions[static_cast<size_t>(i)].saved) Values().set[static_cast<size_t>(i)].store(true);
 }
 
 void ReadOptionTable(const std::string& programIni) {
   OptionValues& v = Values();
   for (size_t i = 0; i < kOptions.size(); ++i) {
     const OptionEntry& o = kOptions[i];
-    v.read[i] = platform::GetProfileInt(programIni, o.section, o.key, o.defaultValue);
-    v.now[i].store(v.read[i]);
+    v.now[i].store(platform::GetProfileInt(programIni, o.section, o.key, o.defaultValue));
   }
 }
 
 void WriteOptionTable(const std::string& programIni) {
   OptionValues& v = Values();
   for (size_t i = 0; i < kOptions.size(); ++i) {
-    const int32_t now = v.now[i].load();
-    if (now == v.read[i]) continue;
-    if (platform::WriteProfileInt(programIni, kOptions[i].section, kOptions[i].key, now)) v.read[i] = now;
+    if (!kOptions[i].saved || !v.set[i].load()) continue;
+    (void)platform::WriteProfileInt(programIni, kOptions[i].section, kOptions[i].key, v.now[i].load());
   }
 }
 

@@ -2,7 +2,9 @@
 // The options table: named integer options of the program ini, each with
 // its section, key, numeric id and built-in default. Code anywhere asks for
 // an option by its id; some dialogs change it. The values are read at
-// start and written back at exit, only those that changed.
+// start; at exit only the rows kept in the ini (`saved`) that were set
+// during the run are written back. Other rows take a new value for the run
+// and leave the ini as it was.
 #include <cstdint>
 #include <string>
 
@@ -13,6 +15,7 @@ struct OptionEntry {
   const char* section;
   const char* key;
   int32_t defaultValue;
+  bool saved;  // written back at exit once set
 };
 
 // Any thread, the mixing thread included: each value is one atomic word.

@@ -88,8 +88,9 @@ TEST(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
 }  // namespace
 
 // Option 65 comes from the program ini; with it on, the mix hears Shift
-// held through the hooks the start installs. At exit an option is written
-// back only when it changed, and the mix hears no Shift any more.
+// held through the hooks the start installs. At exit option 65 is not
+// written back (the ini keeps it as the user wrote it), changed or not, and
+// the mix hears no Shift any more.
 TEST(ProgramHooks, OptionTableAndShiftReachTheMix) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
@@ -106,12 +107,12 @@ TEST(ProgramHooks, OptionTableAndShiftReachTheMix) {
     rx::SetOptionValue(rx::kOptionSaveSurroundTransitions, 0);
     EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
     rx::SetOptionValue(rx::kOptionSaveSurroundTransitions, change ? 2 : 1);
-    // The ini changed on disk meanwhile: only a changed option overwrites it.
+    // The ini changed on disk meanwhile: the exit leaves it so.
     rx::platform::WriteProfileInt(ini, "Setup", "SaveSurroundTransitions", 7);
     rx::StopEngine(ini);
     EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
     rx::ui::win::SetKeyDown(VK_SHIFT, false);
-    EXPECT_EQ(rx::platform::GetProfileInt(ini, "Setup", "SaveSurroundTransitions", -1), change ? 2 : 7);
+    EXPECT_EQ(rx::platform::GetProfileInt(ini, "Setup", "SaveSurroundTransitions", -1), 7);
   }
   std::remove(ini.c_str());
   unsetenv("RX_AUDIO");
