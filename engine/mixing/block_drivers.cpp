@@ -416,18 +416,6 @@ int IsOutputRecorded(const ProjektInfo* /*project*/, const AudioOutUnit* unit) {
 
 // ---- conversion and fades --------------------------------------------------------------------
 
-void ConvertMixToDevice(const float* mix, uint8_t* device, int32_t frames, int32_t outputType) {
-  // The mix is float in either engine format, so the float conversions
-  // (with dither) always apply.
-  const int32_t samples = 2 * frames;
-  switch (outputType) {
-    case kOutputFloat: CopyFloat(reinterpret_cast<float*>(device), mix, samples); break;
-    case kOutput24: FloatTo24BitDithered(device, mix, 0, 0, samples, 0); break;
-    case kOutput32: FloatTo32Dithered(reinterpret_cast<int32_t*>(device), mix, 0, 0, samples, 0); break;
-    default: FloatTo16Dithered(reinterpret_cast<int16_t*>(device), mix, samples); break;
-  }
-}
-
 namespace {
 
 // Scales frame i of a device buffer by g (0..1); both samples of a frame
@@ -553,7 +541,7 @@ int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float
     SetAbortRequest(1);
     result = 0;
   }
-  if (!keepFloat && deviceBuffer != nullptr) ConvertMixToDevice(floatBuffer, deviceBuffer, frames, unit->outputSubformat);
+  if (!keepFloat && deviceBuffer != nullptr) ConvertUnitOutput(unit, unit->outputSubformat, deviceBuffer, floatBuffer, frames);
   return result;
 }
 

@@ -51,8 +51,6 @@ void ClearTrackOutputMeters(MixJob* job, ProjektInfo* project, int outputIndex);
 [[nodiscard]] int IsOutputRecorded(const ProjektInfo* project, const AudioOutUnit* unit);
 void FadeUnitOnStartStop(AudioOutUnit* unit);
 void FadeUnitBuffer(AudioOutUnit* unit, uint8_t* buffer, int32_t frames);
-// The finished float mix in the unit's output subformat.
-void ConvertMixToDevice(const float* mix, uint8_t* device, int32_t frames, int32_t outputType);
 
 }  // namespace rx
 

@@ -28,8 +28,9 @@ void FloatTo24BitDithered(uint8_t* dst, const float* src, int32_t dstIndex, int3
 void FloatTo32Dithered(int32_t* dst, const float* src, int32_t dstIndex, int32_t srcIndex, int32_t samples,
                        int noDither);
 
-// Converts frames stereo frames of the mix to the unit's device format: the
-// 16-bit engine copies, the float engine converts by subformat.
+// Converts frames stereo frames of the finished mix to the unit's device
+// format by subformat (16-bit, packed 24-bit, 32-bit, float; dithered as set).
+// The mix is float in either engine format, so the float conversions apply.
 void ConvertUnitOutput(AudioOutUnit* unit, int outputSubformat, void* deviceBuffer, const void* mixBuffer,
                        int32_t frames);
 

@@ -236,10 +236,17 @@ TEST(MixOutput, UnitOutputBySubformat) {
   EXPECT_EQ(Read24(device + 3), -0x800000);
   ConvertUnitOutput(&unit, kOutputFloat, device, mix, 1);
   EXPECT_EQ(std::memcmp(device, mix, 8), 0);
+  // The 16-bit engine mixes in float as well: its output is converted, not
+  // copied as 16-bit words.
   SetEngineSampleFormat(kEngine16);
-  const int16_t mix16[] = {123, -456};
-  ConvertUnitOutput(&unit, kOutput32, device, mix16, 1);
-  EXPECT_EQ(std::memcmp(device, mix16, 4), 0);
+  int32_t wide[2] = {};
+  ConvertUnitOutput(&unit, kOutput32, wide, mix, 1);
+  EXPECT_EQ(wide[0], 0x7FFFFFFE);
+  EXPECT_EQ(wide[1], INT32_MIN);
+  int16_t narrow[2] = {};
+  ConvertUnitOutput(&unit, kOutput16, narrow, mix, 1);
+  EXPECT_EQ(narrow[0], 32767);
+  EXPECT_EQ(narrow[1], -32768);
   SetEngineSampleFormat(before);
   SetDitherSettings(DitherSettings{});
 }
