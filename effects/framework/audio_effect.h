@@ -84,16 +84,29 @@ enum : uint32_t {
   EFFECT_STARTING_ENGINE = 0x40000000,
 };
 
+// The playing thread writes the state of a block and the engine flags while
+// the user's thread marks moved parameters: every change is one atomic step,
+// so neither undoes the other's (a lost write once left the effect in its
+// block state, refusing every later block).
 class CAudioEffectState {
  public:
   void SetState(uint32_t state) {
-    word_ = (word_ & ~0xFFu) | (state > 10 ? EFFECT_STATE_UNKNOWN : state);
+    const uint32_t s = state > 10 ? EFFECT_STATE_UNKNOWN : state;
+    uint32_t w = word_.load(std::memory_order_relaxed);
+    while (!word_.compare_exchange_weak(w, (w & ~0xFFu) | s, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    }
   }
-  uint32_t GetState() const { return word_ & 0xFFu; }
-  uint32_t GetWord() const { return word_; }
-  uint32_t SetFlags(uint32_t flags) { return word_ |= (flags & ~0xFFu); }
-  uint32_t ClearFlags(uint32_t flags) { return word_ &= ~(flags & ~0xFFu); }
-  bool HasFlag(uint32_t flag) const { return (word_ & flag) != 0; }
+  uint32_t GetState() const { return word_.load(std::memory_order_acquire) & 0xFFu; }
+  uint32_t GetWord() const { return word_.load(std::memory_order_acquire); }
+  uint32_t SetFlags(uint32_t flags) {
+    const uint32_t f = flags & ~0xFFu;
+    return word_.fetch_or(f, std::memory_order_acq_rel) | f;
+  }
+  uint32_t ClearFlags(uint32_t flags) {
+    const uint32_t f = flags & ~0xFFu;
+    return word_.fetch_and(~f, std::memory_order_acq_rel) & ~f;
+  }
+  bool HasFlag(uint32_t flag) const { return (word_.load(std::memory_order_acquire) & flag) != 0; }
   static const char* GetStateName(uint32_t stateOrFlag);
   // True when the flag is set (or clear with testForClear). The trace sink
   // of failed tests does nothing here.
@@ -101,7 +114,7 @@ class CAudioEffectState {
   bool CheckState(uint32_t state, int traceLevel, bool negate, const char* text) const;
 
  private:
-  uint32_t word_ = EFFECT_STATE_UNKNOWN;
+  std::atomic<uint32_t> word_{EFFECT_STATE_UNKNOWN};
 };
 
 // Sample formats: bit 0 float, bit 1 stereo.
