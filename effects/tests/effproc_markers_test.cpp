@@ -86,7 +86,7 @@ TEST_F(TravellingMarkers, AddMarkerNamesAndKeepsTheSecondValue) {
 
 // An effect whose fill callback hands out a block of frames and puts markers
 // into the context the way the project sources do.
-struct MarkedSource {
+struct MarkedSource : SelfDescribedSource<MarkedSource> {
   std::vector<int16_t> values;
   size_t position = 0;
   std::vector<std::pair<int64_t, const char*>> markers;  // frame in the next block, name
@@ -100,14 +100,6 @@ struct MarkedSource {
     self->markers.clear();
     return 1;
   }
-  TAFXSourceDesc Desc() {
-    self_ = this;
-    TAFXSourceDesc d;
-    d.data = &self_;
-    d.dataLength = sizeof self_;
-    return d;
-  }
-  MarkedSource* self_ = nullptr;
 };
 
 TEST_F(TravellingMarkers, CopyFillMarkersReplacesTheHoldersList) {

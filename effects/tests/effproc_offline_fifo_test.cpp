@@ -40,7 +40,7 @@ class LookAheadEffect : public CAudioEffect {
 };
 
 // Mono 16-bit values 1, 2, 3 ... with markers put into the next block read.
-struct CountingSource {
+struct CountingSource : SelfDescribedSource<CountingSource> {
   int16_t next = 1;
   int reads = 0;
   std::vector<std::pair<int64_t, const char*>> markers;
@@ -56,14 +56,6 @@ struct CountingSource {
     if (self->everyFill) AddMarkerToList(&c->markers, self->reads, self->everyFill, kMarkerKeepSecond);
     return 1;
   }
-  TAFXSourceDesc Desc() {
-    self_ = this;
-    TAFXSourceDesc d;
-    d.data = &self_;
-    d.dataLength = sizeof self_;
-    return d;
-  }
-  CountingSource* self_ = nullptr;
 };
 
 class OfflineFifo : public ::testing::Test {

@@ -16,7 +16,7 @@ namespace {
 
 // Stereo frames numbered from 0: left = frame, right = -frame (float), or
 // left = frame, right = 1000 + frame (16-bit). Counts what was read.
-struct FrameSource {
+struct FrameSource : SelfDescribedSource<FrameSource> {
   int64_t next = 0;
   int64_t framesRead = 0;
   bool isFloat = true;
@@ -48,14 +48,6 @@ struct FrameSource {
     }
     return 1;
   }
-  TAFXSourceDesc Desc() {
-    self_ = this;
-    TAFXSourceDesc d;
-    d.data = &self_;
-    d.dataLength = sizeof self_;
-    return d;
-  }
-  FrameSource* self_ = nullptr;
 };
 
 class CountingResample : public CResampleEff {

@@ -114,7 +114,7 @@ TEST(TempoStretch, LevelHoldsThroughTheSplices) {
 namespace {
 
 // Serves a fixed interleaved signal (float or 16-bit) as the effect's input.
-struct SignalSource {
+struct SignalSource : SelfDescribedSource<SignalSource> {
   std::vector<float> samples;
   int64_t next = 0;
   bool isFloat = true;
@@ -136,14 +136,6 @@ struct SignalSource {
     }
     return 1;
   }
-  TAFXSourceDesc Desc() {
-    self_ = this;
-    TAFXSourceDesc d;
-    d.data = &self_;
-    d.dataLength = sizeof self_;
-    return d;
-  }
-  SignalSource* self_ = nullptr;
 };
 
 class TempoEffectPlay : public ::testing::Test {

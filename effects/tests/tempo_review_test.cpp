@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "effects/beats/fill_markers.h"
@@ -119,6 +120,35 @@ class TempoReviewPlay : public ::testing::Test {
     rx::ReleaseRecordPools(pools_.get());
   }
   std::unique_ptr<rx::RecordPools> pools_;
+
+  // Starts a tempo/pitch effect playing `source` (stereo frames of `format`:
+  // 7 float, 6 16-bit) at `tempo`, in `algorithm` unless none is given, and
+  // plays `blocks` float blocks of 4096 frames so that its engine is made.
+  // Null when the effect refuses to start or to play.
+  template <class Source>
+  static std::unique_ptr<CTempoPitchEff> StartPlaying(Source& source, std::optional<float> algorithm, float tempo,
+                                                      int format = 7, int blocks = 0) {
+    auto effect = std::make_unique<CTempoPitchEff>();
+    effect->SetProperty(4, format);
+    effect->SetProperty(5, format);
+    const TAFXStreamInfo s = TestStream(0x10);
+    if (!Started(effect->GlobalPlayStart(&s))) return nullptr;
+    const TAFXSourceDesc d = source.Desc();
+    if (!Started(effect->SetFillSource(&d, 0, &Source::Fill)) || !Started(effect->LocalPlayStart(0))) return nullptr;
+    effect->SetOn(true);
+    if (algorithm) effect->SetParameterValueById(kTempoPitchModeParameter, *algorithm);
+    effect->SetParameterValueById(kTempoFactorParameter, tempo);
+    std::vector<float> block(2 * 4096);
+    for (int k = 0; k < blocks; ++k)
+      if (!Started(effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr))) return nullptr;
+    return effect;
+  }
+
+ private:
+  static bool Started(int result) {
+    EXPECT_EQ(result, 0);
+    return result == 0;
+  }
 };
 
 }  // namespace
@@ -349,20 +379,9 @@ TEST_F(TempoReviewPlay, AGrainTheTableCannotHoldFailsTheBlock) {
     SCOPED_TRACE(algorithm);
     TestSource source;
     source.Set(in);
-    auto effect = std::make_unique<CTempoPitchEff>();
-    effect->SetProperty(4, 7);
-    effect->SetProperty(5, 7);
-    const TAFXStreamInfo s = TestStream(0x10);
-    ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
-    const TAFXSourceDesc d = source.Desc();
-    ASSERT_EQ(effect->SetFillSource(&d, 0, &TestSource::Fill), 0);
-    ASSERT_EQ(effect->LocalPlayStart(0), 0);
-    effect->SetOn(true);
-    effect->SetParameterValueById(kTempoPitchModeParameter, algorithm);
-    effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    const auto effect = StartPlaying(source, algorithm, 0.8f, 7, 4);
+    ASSERT_NE(effect, nullptr);
     std::vector<float> block(2 * 4096);
-    for (int k = 0; k < 4; ++k)
-      ASSERT_EQ(effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr), 0);
     TempoPitchEngine* e = GetTempoPitchEngine(effect->GetFillContext());
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->grainTable.Configure(1, 44100));
@@ -622,20 +641,9 @@ TEST_F(TempoReviewPlay, AGrainReadTheRingCannotServeFailsTheBlock) {
     SCOPED_TRACE(algorithm);
     TestSource source;
     source.Set(in);
-    auto effect = std::make_unique<CTempoPitchEff>();
-    effect->SetProperty(4, 7);
-    effect->SetProperty(5, 7);
-    const TAFXStreamInfo s = TestStream(0x10);
-    ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
-    const TAFXSourceDesc d = source.Desc();
-    ASSERT_EQ(effect->SetFillSource(&d, 0, &TestSource::Fill), 0);
-    ASSERT_EQ(effect->LocalPlayStart(0), 0);
-    effect->SetOn(true);
-    effect->SetParameterValueById(kTempoPitchModeParameter, algorithm);
-    effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    const auto effect = StartPlaying(source, algorithm, 0.8f, 7, 4);
+    ASSERT_NE(effect, nullptr);
     std::vector<float> block(2 * 4096);
-    for (int k = 0; k < 4; ++k)
-      ASSERT_EQ(effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr), 0);
     TempoPitchEngine* e = GetTempoPitchEngine(effect->GetFillContext());
     ASSERT_NE(e, nullptr);
     ASSERT_NE(e->ring, nullptr);
@@ -665,17 +673,8 @@ TEST_F(TempoReviewPlay, BlocksEndingInsideAFrameStayInsideThem) {
       SCOPED_TRACE(testing::Message() << "format " << format << " algorithm " << algorithm);
       TestSource source;
       source.Set(in);
-      auto effect = std::make_unique<CTempoPitchEff>();
-      effect->SetProperty(4, format);
-      effect->SetProperty(5, format);
-      const TAFXStreamInfo s = TestStream(0x10);
-      ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
-      const TAFXSourceDesc d = source.Desc();
-      ASSERT_EQ(effect->SetFillSource(&d, 0, &TestSource::Fill), 0);
-      ASSERT_EQ(effect->LocalPlayStart(0), 0);
-      effect->SetOn(true);
-      effect->SetParameterValueById(kTempoPitchModeParameter, algorithm);
-      effect->SetParameterValueById(kTempoFactorParameter, 1.3f);
+      const auto effect = StartPlaying(source, algorithm, 1.3f, format);
+      ASSERT_NE(effect, nullptr);
       effect->SetParameterValueById(kPitchFactorParameter, 2.5f);
       for (const int32_t bytes : {2, 3, 6, 12, 20, 4098, 1, 4096, 8190}) {
         // Exactly the bytes given, so a write past them is caught.
@@ -692,7 +691,7 @@ namespace {
 
 // Serves stereo float frames with markers at fixed stream positions, handed
 // over with each stretch read in position order as a marker list is.
-struct MarkedSource {
+struct MarkedSource : SelfDescribedSource<MarkedSource> {
   std::vector<float> samples;
   std::vector<std::pair<int64_t, const char*>> markers;  // sorted by position
   int64_t next = 0;
@@ -709,14 +708,6 @@ struct MarkedSource {
                               : 0.0f;
     return 1;
   }
-  TAFXSourceDesc Desc() {
-    self_ = this;
-    TAFXSourceDesc d;
-    d.data = &self_;
-    d.dataLength = sizeof self_;
-    return d;
-  }
-  MarkedSource* self_ = nullptr;
 };
 
 }  // namespace
@@ -737,18 +728,11 @@ TEST_F(TempoReviewPlay, BeatsAmongManyOtherMarkersAllReachTheEngine) {
       if (b >= p && b < p + step) source.markers.emplace_back(b, "Beat");
     if (spacing > 0) source.markers.emplace_back(p + 1, "Click");
   }
-  auto effect = std::make_unique<CTempoPitchEff>();
-  effect->SetProperty(4, 7);
-  effect->SetProperty(5, 7);
-  const TAFXStreamInfo s = TestStream(0x10);
-  ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
-  const TAFXSourceDesc d = source.Desc();
-  ASSERT_EQ(effect->SetFillSource(&d, 0, &MarkedSource::Fill), 0);
-  ASSERT_EQ(effect->LocalPlayStart(0), 0);
-  effect->SetOn(true);
+  // Algorithm code 2 follows the markers; the beat count is read as the
+  // blocks play.
+  const auto effect = StartPlaying(source, 0.0f, 0.8f);
+  ASSERT_NE(effect, nullptr);
   effect->GetFillContext()->beatCount = static_cast<int32_t>(beats.size());
-  effect->SetParameterValueById(kTempoPitchModeParameter, 0.0f);  // code 2: follows the markers
-  effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
   std::vector<float> block(2 * 4096);
   for (int k = 0; k < 16; ++k)
     ASSERT_EQ(effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr), 0);
@@ -817,16 +801,8 @@ TEST_F(TempoReviewRender, SettingsAtTheirLimitsSurviveAProjectFile) {
 TEST_F(TempoReviewPlay, SettingsMovedFromAnotherThreadWhilePlayingStaySound) {
   TestSource source;
   source.Set(Tone(440.0, 44100, 20 * 44100, 0.5f));
-  auto effect = std::make_unique<CTempoPitchEff>();
-  effect->SetProperty(4, 7);
-  effect->SetProperty(5, 7);
-  const TAFXStreamInfo s = TestStream(0x10);
-  ASSERT_EQ(effect->GlobalPlayStart(&s), 0);
-  const TAFXSourceDesc d = source.Desc();
-  ASSERT_EQ(effect->SetFillSource(&d, 0, &TestSource::Fill), 0);
-  ASSERT_EQ(effect->LocalPlayStart(0), 0);
-  effect->SetOn(true);
-  effect->SetParameterValueById(kTempoFactorParameter, 1.25f);
+  const auto effect = StartPlaying(source, std::nullopt, 1.25f);
+  ASSERT_NE(effect, nullptr);
   std::atomic<bool> stop{false};
   std::thread user([&] {
     const float tempos[] = {0.3f, 1.0f, 3.0f, 8.0f, 0.8f};

@@ -120,8 +120,24 @@ class GainEffect : public CAudioEffect {
   static inline int destroyed = 0;
 };
 
+// Gives a fill source (the CRTP `T`) a descriptor whose data is a pointer
+// to the source, which its Fill reads back as `*static_cast<T**>(data)`.
+template <class T>
+struct SelfDescribedSource {
+  TAFXSourceDesc Desc() {
+    self_ = static_cast<T*>(this);
+    TAFXSourceDesc d;
+    d.data = &self_;
+    d.dataLength = sizeof self_;
+    return d;
+  }
+
+ private:
+  T* self_ = nullptr;
+};
+
 // A fill source over a byte vector, read from its start on.
-struct TestSource {
+struct TestSource : SelfDescribedSource<TestSource> {
   std::vector<uint8_t> bytes;
   size_t position = 0;
   int reads = 0;
@@ -135,22 +151,10 @@ struct TestSource {
     self->position += n;
     return 1;
   }
-  // The descriptor copies the pointer to this source.
-  TAFXSourceDesc Desc() {
-    self_ = this;
-    TAFXSourceDesc d;
-    d.kind = 0;
-    d.data = &self_;
-    d.dataLength = sizeof self_;
-    return d;
-  }
   template <class T>
   void Set(const std::vector<T>& values) {
     bytes.resize(values.size() * sizeof(T));
     std::memcpy(bytes.data(), values.data(), bytes.size());
     position = 0;
   }
-
- private:
-  TestSource* self_ = nullptr;
 };
