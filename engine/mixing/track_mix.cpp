@@ -28,6 +28,7 @@
 #include "engine/recording/punch_markers.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/master_section.h"
 #include "engine/services/project_engine.h"
 #include "io/services/mixer_services.h"
 #include "io/services/plugin_block.h"
@@ -905,40 +906,64 @@ void InstallMixDynamicsEnvironment() {
   SetDynamicsEnvironment(env);
 }
 
+namespace {
+
+// What the mix reads of one track record and may not make in a block: the
+// meter record, the objects' records, the EQ and dynamics at the project's
+// rate and the bus input. For every record when play is prepared, and for
+// those made while a unit plays.
+void PrepareTrackMix(SampleInfo* t, int32_t rate, int32_t framesPerBuffer) {
+  GetTrackMixExtension(t, 1);
+  int32_t seen = 0;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
+       o = ListNextAs(o), ++seen) {
+    if (o->ple_Kind == kEntryObject) GetObjectExtension(o, 1);
+  }
+  // The EQ and the dynamics follow the project's rate.
+  TrackMixSettings& m = t->si_MixSettings;
+  dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
+  // A half of a linked pair runs its dynamics over one channel: its
+  // windows and times count one sample a frame.
+  SetupDynamicsState(&m.dynamics, TrackChannels(t), rate, 0);
+  TrackBusInput* in = BusInputOf(t);
+  in->frameBytes = 8;
+  in->fill = 0;
+  in->mixedBlock = -1;
+  // Every track gets room for two blocks: submix and aux routing can be
+  // switched on while play runs, and the block must not allocate then;
+  // a send from another output unit lies one block ahead.
+  EnsureBusInputCore(in, framesPerBuffer * 8 * 2);
+}
+
+int32_t MixRate(const ProjektInfo* project) { return project->pi_Rate > 0 ? project->pi_Rate : 44100; }
+
+}  // namespace
+
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
   if (project == nullptr) return;
   // Before the set-up below: without these answers the dynamics would be
   // set up on the 16-bit scale and never act on the float mix.
   InstallMixDynamicsEnvironment();
   project->pi_LastJumpPosition = -1;
-  const int32_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  if (MasterMixState* master = GetMasterMixState(project, false)) {
+    master->playFrames = std::max(master->playFrames, framesPerBuffer);
+  }
+  const int32_t rate = MixRate(project);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
-    GetTrackMixExtension(t, 1);
-    int32_t seen = 0;
-    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
-         o = ListNextAs(o), ++seen) {
-      if (o->ple_Kind == kEntryObject) GetObjectExtension(o, 1);
-    }
-    // The EQ and the dynamics follow the project's rate.
-    TrackMixSettings& m = t->si_MixSettings;
-    dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
-    // A half of a linked pair runs its dynamics over one channel: its
-    // windows and times count one sample a frame.
-    SetupDynamicsState(&m.dynamics, TrackChannels(t), rate, 0);
-    TrackBusInput* in = BusInputOf(t);
-    in->frameBytes = 8;
-    in->fill = 0;
-    in->mixedBlock = -1;
-    // Every track gets room for two blocks: submix and aux routing can be
-    // switched on while play runs, and the block must not allocate then;
-    // a send from another output unit lies one block ahead.
-    EnsureBusInputCore(in, framesPerBuffer * 8 * 2);
+    PrepareTrackMix(t, rate, framesPerBuffer);
   }
   // The second pass of objects whose track is replaced by its bus input
   // works in the plug-in host's scratch block: a block may not allocate it.
   (void)ReserveScratchBuffer(static_cast<int64_t>(std::max(framesPerBuffer, 1)) * 2 * sizeof(float));
   ResetProjectMixForPlay(project, 0);
   PublishOutputRouting(project);
+}
+
+void PrepareTrackMixWhilePlaying(ProjektInfo* project, SampleInfo* track) {
+  if (project == nullptr || track == nullptr) return;
+  MasterMixState* master = GetMasterMixState(project, false);
+  if (master == nullptr || master->playFrames <= 0 || GetPlayingMasterSection() != master) return;
+  PrepareTrackMix(track, MixRate(project), master->playFrames);
 }
 
 void StopProjectMixChains(ProjektInfo* project) {

@@ -7,7 +7,8 @@
 //
 // Mixing thread (the playback thread, the user-interface thread without
 // one, or a mixdown's thread). No allocation in a block: bus inputs are
-// made when play is prepared (PrepareArrangementMix).
+// made when play is prepared (PrepareArrangementMix), or for a track
+// made while play runs (PrepareTrackMixWhilePlaying).
 #include <cstdint>
 
 #include "engine/core/records.h"
@@ -160,6 +161,12 @@ void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool s
 // resets the mix for play (ResetProjectMixForPlay: states afresh, chains
 // started), so that no block allocates.
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer);
+// User-interface thread, under the refill lock (PlayBufferLock), for a
+// track record made or replaced while units play the project (an undo gives
+// back deleted tracks as new records): the same records at the size play
+// was prepared with, before a block can see the track. Nothing while no
+// unit plays: the next preparation makes them.
+void PrepareTrackMixWhilePlaying(ProjektInfo* project, SampleInfo* track);
 // User-interface thread, at program start and when play is prepared: the
 // answers the dynamics set-up asks of the program (whether play runs, the
 // played project's rate, the sample scale). The mix is float in either

@@ -217,6 +217,15 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     CopyTrackEnvelopes(st, t);
     CopyTrackSettings(st, t);
   }
+  // The records made above are mixed as soon as the lock is let go: while
+  // units play they get, with their settings and objects in place, what
+  // play preparation gave the records they replace (a bus without its
+  // input would lose what is routed to it).
+  if (difference < 0) {
+    SampleInfo* made = ListLastAs<SampleInfo>(&project->pi_Samples);
+    for (int i = 1; i < -difference && made != nullptr; ++i) made = ListPrevAs(made);
+    for (; made != nullptr; made = ListNextAs(made)) PrepareTrackMixWhilePlaying(project, made);
+  }
   // The track flags came back with their submix routes: units that play
   // on must mix by them.
   PublishOutputRouting(project);

@@ -128,6 +128,10 @@ struct MasterMixState {
   // without a lock. A replaced record may still be read by a buffer being
   // mixed, so it waits in retiredRoutings until no unit plays the project.
   std::atomic<const OutputRouting*> routing{nullptr};
+  // The largest block (frames) the units playing the project were prepared
+  // for: a track record made while they play gets its bus input at this
+  // size.
+  int32_t playFrames = 0;
   std::vector<std::unique_ptr<const OutputRouting>> retiredRoutings;
 };
 

@@ -627,19 +627,24 @@ TEST_F(MixBehaviour, TracksDeletedWhileAnotherThreadMixes) {
 }
 
 // A submix bus whose track record is made while the arrangement plays (an
-// undo gives back deleted tracks as new records) gets no bus input until
-// play starts again, since the mix never allocates: the source routed to
-// it is lost meanwhile. The records made on the user-interface thread need
-// their mix records (bus input, meter record) while a unit plays.
-TEST_F(MixBehaviour, DISABLED_ABusMadeWhilePlayingReceivesItsSubmixAtOnce) {
+// undo gives back deleted tracks as new records at the end of the list)
+// must receive its submix in the next block: the mix never allocates, so
+// the records made on the user-interface thread get their mix records (bus
+// input, meter record) there, at the size play was prepared with.
+TEST_F(MixBehaviour, ABusMadeWhilePlayingReceivesItsSubmixAtOnce) {
   ProjektInfo* a = QuietThroughBusSix();
   AudioOutUnit& u = Play(a, 256, 0);
   a->pi_RangeInfo.ri_StartChannel = 2;
   a->pi_RangeInfo.ri_EndChannel = 3;
   ASSERT_EQ(DeleteVipRange(a, 1, kVipStepErase, 0), 1);
   ASSERT_EQ(UndoProjektStep(a, 0), 1);
-  ASSERT_EQ(GetTrackByIndex(a, 6)->si_TrackFlags & kBusSubmix, kBusSubmix);
+  SampleInfo* bus = GetTrackByIndex(a, 6);
+  ASSERT_EQ(bus->si_TrackFlags & kBusSubmix, kBusSubmix);
+  EXPECT_NE(GetTrackMixExtension(bus, 0), nullptr);
+  // The mix block itself allocates nothing.
+  const int64_t mixMemory = MemTypeTotal(mem::kOutputMix);
   ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+  EXPECT_EQ(MemTypeTotal(mem::kOutputMix), mixMemory);
   for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], 3 / 512.0f, 1e-6) << i;
 }
 
