@@ -97,11 +97,6 @@ int32_t ReadRingFloat(float* out, int64_t pos, int32_t n, TempoPitchEngine* e) {
   return e->ring->ReadRing(out, nullptr, pos, n, e->input, e->markers.get(), false);
 }
 
-int32_t ReadRing16(int16_t* out, int64_t pos, int32_t n, TempoPitchEngine* e) {
-  if (!e || !e->ring) return -1;
-  return e->ring->ReadRing(nullptr, out, pos, n, e->input, e->markers.get(), false);
-}
-
 void SetStretchRatio(TempoPitchEngine* e, const StretchSettings& s, double ratio) {
   if (!e) return;
   e->speedRatio = ratio;

@@ -42,11 +42,10 @@ void FreeEngineBuffers(TempoPitchEngine* engine);
 // The stream positions back at the start, the output stage's cursors reset.
 void ResetStreamPointers(TempoPitchEngine* engine);
 // n frames from stream position pos through the engine's ring, filled from
-// its input as needed with the markers picked up (float or 16-bit pairs;
-// out may be null to fill only). The frames delivered, -1 when the ring
-// cannot serve the request (out is then silence).
+// its input as needed with the markers picked up (float pairs; out may be
+// null to fill only). The frames delivered, -1 when the ring cannot serve
+// the request (out is then silence).
 int32_t ReadRingFloat(float* out, int64_t pos, int32_t n, TempoPitchEngine* engine);
-int32_t ReadRing16(int16_t* out, int64_t pos, int32_t n, TempoPitchEngine* engine);
 
 // The ratios of the stages and the grain lengths for a speed ratio (new
 // length / old length) in the engine's mode; see the grain-length table.
