@@ -270,7 +270,7 @@ namespace {
 // final state only: there a slot done at the end starts the stream over,
 // elsewhere the input may go on past the marker and must still play.
 void TakeDataEnd(TempoPitchEngine* e) {
-  if (e->processingState != kFinalProcessingState || !e->ring) return;
+  if (!e->InFinalState() || !e->ring) return;
   const int64_t end = e->ring->dataEnd();
   if (end < 0 || end == e->dataEndSource) return;
   e->dataEndSource = end;
@@ -330,7 +330,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
   slice.grainLength = std::min(e->grains.shortLength, e->slice.maxGrain);
   switch (e->mode) {
     case 0:
-      e->standard.finalState = e->processingState == kFinalProcessingState;
+      e->standard.finalState = e->InFinalState();
       // The data end must be known before a segment is cut across it.
       if (e->standard.finalState && e->ring)
         ReadAheadTo(e, e->standard.readPosition + e->ring->capacity() / 3);
@@ -391,7 +391,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
         m.slotEnd = int64_t{1} << 40;
         m.limit = 0;
       }
-      m.finalState = e->processingState == kFinalProcessingState;
+      m.finalState = e->InFinalState();
       TakeDataEnd(e);
       result = MarkerStretchBlock(e->grainTable, source, e->stretchRatio, blockEnd, e->frameQuality, first, &m);
       break;
@@ -420,7 +420,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
       break;
   }
   e->slots.FinishProcessSlots();
-  if (e->processingState == kFinalProcessingState) {
+  if (e->InFinalState()) {
     TakeDataEnd(e);
     if (const int64_t output = DoneSlotOutput(e); output >= 0) RestartStream(e, output);
   }

@@ -177,9 +177,6 @@ void StartEngineRun(TempoPitchEngine* e, const TempoPitchJob& job, float tempo, 
   settings.resamplerKind = !automation && (job.quality == 24 || e->code128) ? kResamplerPolyphase : kResamplerLinear;
   e->ring->clearFresh();
   e->configured = ConfigureTempoPitchEngine(e, settings);
-  // Any grain mode but slicing runs in the final state: a slot done at
-  // the data end starts the stream over.
-  e->processingState = e->grainMode == 1 ? 1 : kFinalProcessingState;
 }
 
 // One block through a made engine: set-up on a fresh ring, the block run,

@@ -46,9 +46,6 @@ enum StretchAlgorithmCode : int32_t {
   kStretchStandardHq = 2048,
 };
 
-// The processing state of an engine whose grain mode is not slicing.
-inline constexpr int32_t kFinalProcessingState = 2;
-
 // Switch bits of the engine job.
 enum : uint32_t {
   kJobAutoPatchedMarkers = 1,
@@ -126,7 +123,7 @@ struct TempoPitchEngine {
   // stretching); any other than 1 runs the engine in its final state, in
   // which a slot done at the data end restarts the whole stream.
   int32_t grainMode = 1;
-  int32_t processingState = 1;
+  bool InFinalState() const { return grainMode != 1; }
   // Source position of the "Data end" the slots end at (-1: none).
   int64_t dataEndSource = -1;
 
