@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -20,11 +20,8 @@ namespace {
 constexpr size_t kSurroundFileWords = kTrackSurroundSize / 4;  // 159
 constexpr size_t kSurroundSetupWords = kSurroundSetupBytes / 4;
 
-int32_t Bits(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
+// The word of a float field as the file stores it.
+constexpr int32_t Bits(float f) { return std::bit_cast<int32_t>(f); }
 
 struct SurroundWord {
   uint16_t setupWord;
@@ -110,8 +107,7 @@ void ApplyEcho(std::string_view data, TrackMixSettings* tms) {
   EchoSettings& echo = tms->echo;
   // A merge into a live track: its buffers were sized for the old delay.
   FreeEchoBuffers(&echo, &tms->reverb);
-  float delay;
-  std::memcpy(&delay, &e.w[7], sizeof delay);
+  const auto delay = std::bit_cast<float>(e.w[7]);
   echo.delayMs = std::isfinite(delay) && delay > 0.0f ? delay : static_cast<float>(e.w[0]);
   echo.delaySamples = e.w[1];
   echo.feedback = e.w[2];
