@@ -61,12 +61,6 @@ int32_t WordOf(std::string_view data, size_t i) {
 int32_t SetupWord(const SurroundSetupStorage& s, size_t i) { return static_cast<int32_t>(GetU32(s.bytes + 4 * i)); }
 void SetSetupWord(SurroundSetupStorage* s, size_t i, int32_t w) { PutU32(s->bytes + 4 * i, static_cast<uint32_t>(w)); }
 
-std::string WholeChunk(const std::string& id, const std::string& data) {
-  RiffWriter w;
-  w.Chunk(id.c_str(), data.data(), data.size());
-  return w.Take();
-}
-
 std::string_view IdOf(const std::string& whole) {
   if (whole.size() < 8) return {};
   if (whole.compare(0, 4, "LIST") == 0) return whole.size() >= 12 ? std::string_view(whole).substr(8, 4) : "";
@@ -219,10 +213,11 @@ void ApplyTrackMixChunks(const std::vector<std::string>& chunks, int32_t auxSend
 std::vector<std::string> TrackMixChunks(const TrackMixSettings& tms, const float mixParams[3]) {
   std::vector<std::string> out;
   for (int b = 0; b < 4; ++b) {
-    out.push_back(WholeChunk("teq" + std::to_string(b + 1), EqBandBytes(EqBandRecord(tms.eq.bands[b]))));
+    out.push_back(WholeChunk(("teq" + std::to_string(b + 1)).c_str(), EqBandBytes(EqBandRecord(tms.eq.bands[b]))));
   }
   for (int b = 0; b < 4; ++b) {
-    out.push_back(WholeChunk("tpq" + std::to_string(2 * b + 1), ParamBandBytes(ParamBandRecord(tms.eq.sections[b]))));
+    const std::string id = "tpq" + std::to_string(2 * b + 1);
+    out.push_back(WholeChunk(id.c_str(), ParamBandBytes(ParamBandRecord(tms.eq.sections[b]))));
   }
   out.push_back(WholeChunk("tcmp", DynamicsBytes(DynamicsRecordAtRest(tms.dynamics))));
   out.push_back(WholeChunk("teco", EchoBytes(EchoRecord(tms.echo), mixParams[0], mixParams[1], mixParams[2])));
