@@ -6,6 +6,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/object_render.h"
 #include "engine/mixing/track_fx_block.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/sample_kernels.h"
@@ -21,18 +22,11 @@ constexpr int kPanLane = 1;
 
 bool FloatEngine() { return EngineSampleFormat() == kEngineFloat; }
 
-// count float samples times gain / 65535; nothing at 65535.
-void ConstantGainFloat(float* v, int32_t count, uint32_t gain) {
-  if (gain == 65535 || count <= 0) return;
-  const float g = static_cast<float>(gain) * (1.0f / 65535.0f);
-  for (int32_t i = 0; i < count; ++i) v[i] *= g;
-}
-
 // count samples times gain / 65535; nothing at 65535.
 void ApplyConstantGain(void* buffer, int32_t sampleOffset, int32_t count, uint32_t gain) {
   if (!buffer || count <= 0 || gain == 65535) return;
   if (FloatEngine()) {
-    ConstantGainFloat(static_cast<float*>(buffer) + sampleOffset, count, gain);
+    ApplyObjectGain(static_cast<float*>(buffer), sampleOffset, count, gain);
   } else {
     ScaleGain16(static_cast<int16_t*>(buffer) + sampleOffset, count, gain);
   }
@@ -111,7 +105,7 @@ auto VolumeRun(void* buffer, int32_t sampleOffset, int channels, uint32_t gain, 
     const int32_t count = static_cast<int32_t>(s.end - s.start) * channels;
     const auto level = static_cast<uint32_t>(static_cast<uint64_t>(gain) * g0 / 16384);
     if (floatBlock && g0 == g1)
-      ConstantGainFloat(static_cast<float*>(buffer) + at, count, level);
+      ApplyObjectGain(static_cast<float*>(buffer), at, count, level);
     else if (floatBlock)
       RampGainFloat(static_cast<float*>(buffer) + at, count, g0, g1, gain, channels);
     else if (g0 == g1)

@@ -25,12 +25,6 @@ std::string WordsBytes(const int32_t* w, size_t n) {
   return s;
 }
 
-std::string Chunk(const char* id, const std::string& data) {
-  RiffWriter w;
-  w.Chunk(id, data.data(), data.size());
-  return w.Take();
-}
-
 std::string Id(const char* prefix, char band, int channel) {
   std::string s(prefix);
   s.push_back(band);
@@ -266,31 +260,35 @@ void DecodeMasterMixChunks(const std::vector<std::string>& chunks, MasterMixStat
 
 std::vector<std::string> EncodeMasterMixChunks(const MasterMixState& s, bool withSnapshots) {
   std::vector<std::string> out;
-  for (int i = 0; i < 4; ++i) out.push_back(Chunk(("teq" + std::to_string(i + 1)).c_str(), EqBandBytes(s.eq[i])));
+  for (int i = 0; i < 4; ++i) out.push_back(WholeChunk(("teq" + std::to_string(i + 1)).c_str(), EqBandBytes(s.eq[i])));
   for (int i = 0; i < 4; ++i) {
-    out.push_back(Chunk(("tpq" + std::to_string(i + 1)).c_str(), ParamBandBytes(s.param[i])));
+    out.push_back(WholeChunk(("tpq" + std::to_string(i + 1)).c_str(), ParamBandBytes(s.param[i])));
   }
-  out.push_back(Chunk("comp", DynamicsBytes(s.dynamics)));
+  out.push_back(WholeChunk("comp", DynamicsBytes(s.dynamics)));
   for (const auto& c : s.pluginChunks) out.push_back(c);
-  out.push_back(Chunk("surr", s.surround.size() == kMasterSurroundSize ? s.surround : DefaultSurroundImage()));
+  out.push_back(WholeChunk("surr", s.surround.size() == kMasterSurroundSize ? s.surround : DefaultSurroundImage()));
   for (int ch = 0; ch < 6; ++ch) {
-    for (int b = 0; b < 4; ++b) out.push_back(Chunk(Id("se", kBands[b], ch).c_str(), EqBandBytes(s.channels[ch].eq[b])));
+    for (int b = 0; b < 4; ++b) {
+      out.push_back(WholeChunk(Id("se", kBands[b], ch).c_str(), EqBandBytes(s.channels[ch].eq[b])));
+    }
   }
   for (int ch = 0; ch < 6; ++ch) {
     for (int b = 0; b < 4; ++b) {
-      out.push_back(Chunk(Id("sp", kBands[b], ch).c_str(), ParamBandBytes(s.channels[ch].param[b])));
+      out.push_back(WholeChunk(Id("sp", kBands[b], ch).c_str(), ParamBandBytes(s.channels[ch].param[b])));
     }
   }
-  for (int ch = 0; ch < 6; ++ch) out.push_back(Chunk(Id("sc", 'm', ch).c_str(), DynamicsBytes(s.channels[ch].dynamics)));
   for (int ch = 0; ch < 6; ++ch) {
-    out.push_back(Chunk(Id("sd", 'm', ch).c_str(), EchoBytes(s.channels[ch].echo, 1500.0f, 20.0f, 0.75f)));
+    out.push_back(WholeChunk(Id("sc", 'm', ch).c_str(), DynamicsBytes(s.channels[ch].dynamics)));
+  }
+  for (int ch = 0; ch < 6; ++ch) {
+    out.push_back(WholeChunk(Id("sd", 'm', ch).c_str(), EchoBytes(s.channels[ch].echo, 1500.0f, 20.0f, 0.75f)));
   }
   for (const auto& c : s.surroundPluginChunks) out.push_back(c);
   if (!s.controlTable.empty()) {
     for (int n = 0; n < kMixControlEntries; ++n) {
       std::string e(reinterpret_cast<const char*>(s.controlTable[n].data()), 32);
       PutU32(reinterpret_cast<uint8_t*>(e.data()), static_cast<uint32_t>(n));
-      out.push_back(Chunk("nsml", e));
+      out.push_back(WholeChunk("nsml", e));
     }
   }
   if (s.hasBusRecords) {
@@ -298,7 +296,7 @@ std::vector<std::string> EncodeMasterMixChunks(const MasterMixState& s, bool wit
       std::string e(76, '\0');
       PutU32(reinterpret_cast<uint8_t*>(e.data()), static_cast<uint32_t>(n));
       std::memcpy(&e[4], s.busRecords[n].data(), 72);
-      out.push_back(Chunk("mix1", e));
+      out.push_back(WholeChunk("mix1", e));
     }
   }
   if (withSnapshots) {
@@ -314,7 +312,7 @@ std::vector<std::string> EncodeMasterMixChunks(const MasterMixState& s, bool wit
       PutU32(p + 44, static_cast<uint32_t>(snap.word));
       PutU32(p + 48, static_cast<uint32_t>(snap.data.size()));
       e += snap.data;
-      out.push_back(Chunk("mix0", e));
+      out.push_back(WholeChunk("mix0", e));
     }
   }
   return out;

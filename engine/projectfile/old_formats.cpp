@@ -57,18 +57,12 @@ std::string Txt(const std::vector<uint8_t>& r, size_t off, size_t n) {
   return std::string(p, strnlen(p, n));
 }
 
-std::string Chunk(const char* id, const void* data, size_t size) {
-  RiffWriter w;
-  w.Chunk(id, data, size);
-  return w.Take();
-}
-
 void AddEnvelope(StoredTrack& t, int number, const std::vector<std::vector<uint8_t>>& points) {
   uint8_t cntr[100] = {};
   PutU32(cntr, static_cast<uint32_t>(number));
   PutU32(cntr + 4, 0xFFFFFFFFu);
   PutU32(cntr + 96, 0xFFFF0000u);
-  t.chunks.push_back(Chunk("cntr", cntr, sizeof cntr));
+  t.chunks.push_back(WholeChunk("cntr", cntr, sizeof cntr));
   for (const auto& p : points) {
     uint8_t r[24] = {};
     const int32_t pos = W32(p, 0), value = W32(p, 4);
@@ -81,7 +75,7 @@ void AddEnvelope(StoredTrack& t, int number, const std::vector<std::vector<uint8
     uint32_t u;
     std::memcpy(&u, &f, 4);
     PutU32(r + 20, u);
-    t.chunks.push_back(Chunk("rubb", r, sizeof r));
+    t.chunks.push_back(WholeChunk("rubb", r, sizeof r));
   }
 }
 

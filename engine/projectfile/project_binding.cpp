@@ -1207,12 +1207,6 @@ uint32_t ImrkFiller() {
   return (r1 << 18) + r2 * 256 + r3;
 }
 
-std::string WholeChunk(const char* id, const void* data, size_t size) {
-  RiffWriter w;
-  w.Chunk(id, data, size);
-  return w.Ok() ? w.Take() : std::string();
-}
-
 // Every track's samples, one after the other, as the sample writer puts
 // them into a file (masked with the project's key when it has one).
 bool StoredSampleData(ProjektInfo* p, std::string* out, std::string* error) {

@@ -56,6 +56,12 @@ void RiffWriter::Chunk(const char* id, const void* data, size_t size) {
   End();
 }
 
+std::string WholeChunk(const char* id, const void* data, size_t size) {
+  RiffWriter w;
+  w.Chunk(id, data, size);
+  return w.Ok() ? w.Take() : std::string();
+}
+
 bool RiffReader::Next(RiffChunk* chunk) {
   if (rest_.size() < 8) {
     if (!rest_.empty() && rest_.find_first_not_of('\0') != std::string_view::npos) truncated_ = true;

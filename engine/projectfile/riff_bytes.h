@@ -50,6 +50,13 @@ struct RiffChunk {
   bool Is(const char* four) const { return listType.empty() && id == four; }
 };
 
+// A whole plain chunk (header, data and padding) as its own bytes; empty
+// when the chunk cannot be formed.
+[[nodiscard]] std::string WholeChunk(const char* id, const void* data, size_t size);
+[[nodiscard]] inline std::string WholeChunk(const char* id, std::string_view data) {
+  return WholeChunk(id, data.data(), data.size());
+}
+
 // Walks the chunks of a data block. A chunk whose size runs beyond the block
 // stops the walk and marks it truncated.
 class RiffReader {

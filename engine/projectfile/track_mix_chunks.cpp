@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -20,11 +20,8 @@ namespace {
 constexpr size_t kSurroundFileWords = kTrackSurroundSize / 4;  // 159
 constexpr size_t kSurroundSetupWords = kSurroundSetupBytes / 4;
 
-int32_t Bits(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
+// The word of a float field as the file stores it.
+constexpr int32_t Bits(float f) { return std::bit_cast<int32_t>(f); }
 
 struct SurroundWord {
   uint16_t setupWord;
@@ -63,12 +60,6 @@ int32_t WordOf(std::string_view data, size_t i) {
 
 int32_t SetupWord(const SurroundSetupStorage& s, size_t i) { return static_cast<int32_t>(GetU32(s.bytes + 4 * i)); }
 void SetSetupWord(SurroundSetupStorage* s, size_t i, int32_t w) { PutU32(s->bytes + 4 * i, static_cast<uint32_t>(w)); }
-
-std::string WholeChunk(const std::string& id, const std::string& data) {
-  RiffWriter w;
-  w.Chunk(id.c_str(), data.data(), data.size());
-  return w.Take();
-}
 
 std::string_view IdOf(const std::string& whole) {
   if (whole.size() < 8) return {};
@@ -110,8 +101,7 @@ void ApplyEcho(std::string_view data, TrackMixSettings* tms) {
   EchoSettings& echo = tms->echo;
   // A merge into a live track: its buffers were sized for the old delay.
   FreeEchoBuffers(&echo, &tms->reverb);
-  float delay;
-  std::memcpy(&delay, &e.w[7], sizeof delay);
+  const auto delay = std::bit_cast<float>(e.w[7]);
   echo.delayMs = std::isfinite(delay) && delay > 0.0f ? delay : static_cast<float>(e.w[0]);
   echo.delaySamples = e.w[1];
   echo.feedback = e.w[2];
@@ -223,10 +213,11 @@ void ApplyTrackMixChunks(const std::vector<std::string>& chunks, int32_t auxSend
 std::vector<std::string> TrackMixChunks(const TrackMixSettings& tms, const float mixParams[3]) {
   std::vector<std::string> out;
   for (int b = 0; b < 4; ++b) {
-    out.push_back(WholeChunk("teq" + std::to_string(b + 1), EqBandBytes(EqBandRecord(tms.eq.bands[b]))));
+    out.push_back(WholeChunk(("teq" + std::to_string(b + 1)).c_str(), EqBandBytes(EqBandRecord(tms.eq.bands[b]))));
   }
   for (int b = 0; b < 4; ++b) {
-    out.push_back(WholeChunk("tpq" + std::to_string(2 * b + 1), ParamBandBytes(ParamBandRecord(tms.eq.sections[b]))));
+    const std::string id = "tpq" + std::to_string(2 * b + 1);
+    out.push_back(WholeChunk(id.c_str(), ParamBandBytes(ParamBandRecord(tms.eq.sections[b]))));
   }
   out.push_back(WholeChunk("tcmp", DynamicsBytes(DynamicsRecordAtRest(tms.dynamics))));
   out.push_back(WholeChunk("teco", EchoBytes(EchoRecord(tms.echo), mixParams[0], mixParams[1], mixParams[2])));

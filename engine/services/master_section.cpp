@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "effectui/compute/dynamics_state.h"
 #include "engine/core/records.h"
@@ -88,10 +89,12 @@ void PrepareMasterSection(MasterMixState* state, int32_t sampleRate) {
   if (state == nullptr) return;
   const int32_t rate = sampleRate > 0 ? sampleRate : 44100;
   ChannelEq& eq = state->runEq;
-  static_assert(sizeof eq.bands == sizeof state->eq);
-  std::memcpy(eq.bands, state->eq, sizeof eq.bands);
-  // The stored type word keeps other bits above its low byte.
-  for (EqBand& b : eq.bands) b.type &= 0xFF;
+  static_assert(sizeof(ChannelEq::bands) == sizeof(MasterMixState::eq) && sizeof(EqBand) == sizeof(MixEqBand));
+  for (size_t i = 0; i < std::size(eq.bands); ++i) {
+    eq.bands[i] = EqBandFromRecord(state->eq[i]);
+    // The stored type word keeps other bits above its low byte.
+    eq.bands[i].type &= 0xFF;
+  }
   // The master EQ record has no output gain of its own.
   eq.outputGain = 0.0f;
   dsp::DesignEQBands(eq.bands, eq.sections, 4, rate);

@@ -1,6 +1,7 @@
 #include "engine/services/mix_state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -117,16 +118,6 @@ void ResetDynamicsState(DynamicsSettings* dyn) {
 }
 
 namespace {
-int32_t Bits(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
-float FloatOf(int32_t w) {
-  float f;
-  std::memcpy(&f, &w, sizeof f);
-  return f;
-}
 // The dynamics settings' words in record order: the eight parameters, the
 // computed words and the detector's running words up to its hold counter.
 constexpr int kDynamicsRecordWords = 26;
@@ -135,22 +126,24 @@ static_assert(sizeof(MixDynamics::params) == kDynamicsRecordWords * 4);
 }  // namespace
 
 MixEqBand EqBandRecord(const EqBand& band) {
-  return MixEqBand{{Bits(band.gain), Bits(band.frequency), Bits(band.quality), band.type}};
+  return MixEqBand{{std::bit_cast<int32_t>(band.gain), std::bit_cast<int32_t>(band.frequency),
+                    std::bit_cast<int32_t>(band.quality), band.type}};
 }
 
 EqBand EqBandFromRecord(const MixEqBand& record) {
-  return EqBand{FloatOf(record.w[0]), FloatOf(record.w[1]), FloatOf(record.w[2]), record.w[3]};
+  return EqBand{std::bit_cast<float>(record.w[0]), std::bit_cast<float>(record.w[1]), std::bit_cast<float>(record.w[2]),
+                record.w[3]};
 }
 
 MixParamBand ParamBandRecord(const FilterSectionState& section) {
   MixParamBand r{};
-  for (int i = 0; i < 15; ++i) r.w[i] = Bits(section.w[i]);
+  for (int i = 0; i < 15; ++i) r.w[i] = std::bit_cast<int32_t>(section.w[i]);
   return r;
 }
 
 FilterSectionState ParamBandFromRecord(const MixParamBand& record) {
   FilterSectionState s{};
-  for (int i = 0; i < 15; ++i) s.w[i] = FloatOf(record.w[i]);
+  for (int i = 0; i < 15; ++i) s.w[i] = std::bit_cast<float>(record.w[i]);
   return s;
 }
 

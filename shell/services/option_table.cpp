@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 
+#include "engine/mixing/surround_hooks.h"
 #include "platform/base/profile.h"
 
 namespace rx {
@@ -12,7 +13,7 @@ namespace {
 constexpr std::array<OptionEntry, 1> kOptions = {{
     // Shows the surround panner's Draw button; with Shift held, an object's
     // surround transitions are heard without its fades.
-    {65, "Setup", "SaveSurroundTransitions", 0, false},
+    {kOptionSaveSurroundTransitions, "Setup", "SaveSurroundTransitions", 0, false},
 }};
 
 struct OptionValues {
