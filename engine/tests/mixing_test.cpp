@@ -165,18 +165,7 @@ class MixProjectTest : public projecttest::ProjectTest {
   }
 
   PlayListEntry* AddObject(SampleInfo* track, ProjektInfo* source, int64_t start, int64_t end, int64_t in = 0) {
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    o->ple_PI = source;
-    o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
-    LockSample(o->ple_SI);  // the object holds its source, as the editor's objects do
-    o->ple_StartZeit = start;
-    o->ple_EndZeit = end;
-    o->ple_EffEndZeit = end;
-    o->ple_SourceOffset = in;
-    o->ple_SourceEnd = in + end - start;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, track);
-    return o;
+    return projecttest::PlaceObject(track, source, start, end, in);
   }
 
   ProjektInfo* Arr(int tracks, int64_t length = 20000) {

@@ -90,17 +90,7 @@ class ObjectSecondPass : public projecttest::ProjectTest {
     return a;
   }
   PlayListEntry* Object(SampleInfo* track, int64_t start, int64_t end, int64_t sourceIn = 0) {
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    o->ple_PI = source_;
-    o->ple_SI = ListFirstAs<SampleInfo>(&source_->pi_Samples);
-    LockSample(o->ple_SI);
-    o->ple_StartZeit = start;
-    o->ple_EndZeit = o->ple_EffEndZeit = end;
-    o->ple_SourceOffset = sourceIn;
-    o->ple_SourceEnd = sourceIn + end - start;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, track);
-    return o;
+    return projecttest::PlaceObject(track, source_, start, end, sourceIn);
   }
   AudioOutUnit& Unit(ProjektInfo* a, int frames) {
     ReleaseUnitMix(&unit_);

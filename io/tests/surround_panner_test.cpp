@@ -77,16 +77,7 @@ class SurroundMix : public projecttest::ProjectTest {
     return a;
   }
   PlayListEntry* Object(SampleInfo* track, int64_t start, int64_t end) {
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    o->ple_PI = source_;
-    o->ple_SI = ListFirstAs<SampleInfo>(&source_->pi_Samples);
-    LockSample(o->ple_SI);
-    o->ple_StartZeit = start;
-    o->ple_EndZeit = o->ple_EffEndZeit = end;
-    o->ple_SourceEnd = end - start;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, track);
-    return o;
+    return projecttest::PlaceObject(track, source_, start, end);
   }
   // A lane of the object going from `from` to `to` over the source frames
   // [start, start + length).
