@@ -53,13 +53,7 @@ class ObjectSecondPass : public projecttest::UnitMixTest {
   // 8 * (i % 1000 + 1): every frame tells where it was read from.
   ProjektInfo* Arr(int64_t length) {
     source_ = Wave("source", length, 44100, 16, kSiRam, 1);
-    SampleInfo* s = ListFirstAs<SampleInfo>(&source_->pi_Samples);
-    for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b != nullptr; b = ListNextAs(b)) {
-      for (int64_t i = 0; i < b->be_EndSample - b->be_FirstSample; ++i) {
-        const auto v = static_cast<int16_t>(8 * ((b->be_FirstSample + i) % 1000 + 1));
-        std::memcpy(b->be_Memory + 2 * i, &v, 2);
-      }
-    }
+    projecttest::FillMonoWave(source_, length, [](int64_t i) { return 8 * (i % 1000 + 1); });
     ProjektInfo* a = Arrangement("second", 1, 44100, length);
     EXPECT_NE(a, nullptr);
     GetMasterMixState(a, 0, 0);

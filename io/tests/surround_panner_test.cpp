@@ -57,11 +57,7 @@ class SurroundMix : public projecttest::UnitMixTest {
   // reading a mono source that holds 8192 throughout.
   ProjektInfo* Arr(int tracks, int64_t length) {
     source_ = Wave("source", length, 44100, 16, kSiRam, 1);
-    SampleInfo* s = ListFirstAs<SampleInfo>(&source_->pi_Samples);
-    const int16_t v = 8192;
-    for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b != nullptr; b = ListNextAs(b)) {
-      for (int64_t i = 0; i < b->be_EndSample - b->be_FirstSample; ++i) std::memcpy(b->be_Memory + 2 * i, &v, 2);
-    }
+    projecttest::FillMonoWave(source_, length, [](int64_t) { return 8192; });
     ProjektInfo* a = Arrangement("surround", std::min(tracks, 2), 44100, length);
     EXPECT_NE(a, nullptr);
     while (a->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
