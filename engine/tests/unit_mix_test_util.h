@@ -18,6 +18,19 @@
 
 namespace rx::projecttest {
 
+// Points the unit at the arrangement on the null device: two channels,
+// playing [0, length) from `position`. The caller picks the ring and the
+// device width.
+inline void AimUnitAt(AudioOutUnit& u, ProjektInfo* a, int frames, int64_t position) {
+  u.project = a;
+  u.framesPerBuffer = frames;
+  u.deviceId = -1;
+  u.channels = 2;
+  u.renderPosition = u.audiblePosition = position;
+  u.playRangeStart = 0;
+  u.playRangeEnd = a->pi_Length;
+}
+
 class UnitMixTest : public ProjectTest {
  protected:
   void TearDown() override {
@@ -55,15 +68,9 @@ class UnitMixTest : public ProjectTest {
   // at `position`.
   AudioOutUnit& Unit(ProjektInfo* a, int frames, int64_t position = 0) {
     ReleaseUnitMix(&unit_);
-    unit_.project = a;
-    unit_.framesPerBuffer = frames;
+    AimUnitAt(unit_, a, frames, position);
     unit_.bufferCount = 2;
     unit_.outputSubformat = kOutputFloat;
-    unit_.deviceId = -1;
-    unit_.channels = 2;
-    unit_.renderPosition = unit_.audiblePosition = position;
-    unit_.playRangeStart = 0;
-    unit_.playRangeEnd = a->pi_Length;
     device_.assign(2 * static_cast<size_t>(frames), 0.0f);
     for (auto& target : unit_.renderTargets) target = reinterpret_cast<uint8_t*>(device_.data());
     EXPECT_EQ(PrepareUnitMix(&unit_), 1);
