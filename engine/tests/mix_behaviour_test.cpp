@@ -40,6 +40,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/unit_mix_test_util.h"
 #include "shell/services/view_options.h"
 
 namespace rx {
@@ -104,16 +105,9 @@ class MixBehaviour : public projecttest::ProjectTest {
     if (unit_) ReleaseUnitMix(unit_.get());
     unit_ = std::make_unique<AudioOutUnit>();
     AudioOutUnit& u = *unit_;
-    u.project = a;
-    u.framesPerBuffer = frames;
+    projecttest::AimUnitAt(u, a, frames, position);
     u.bufferCount = 1;
     u.outputSubformat = subformat;
-    u.deviceId = -1;
-    u.channels = 2;
-    u.renderPosition = position;
-    u.audiblePosition = position;
-    u.playRangeStart = 0;
-    u.playRangeEnd = a->pi_Length;
     device_.assign(8 * static_cast<size_t>(frames), 0);
     u.renderTargets[0] = device_.data();
     EXPECT_EQ(PrepareUnitMix(&u), 1);

@@ -69,6 +69,7 @@
 #include "engine/tests/output_fake_source.h"
 #include "shell/services/distortion_curve.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/unit_mix_test_util.h"
 #include "io/services/mixer_services.h"
 #include "io/services/plugin_block.h"
 #include "io/services/storage_reader.h"
@@ -165,18 +166,7 @@ class MixProjectTest : public projecttest::ProjectTest {
   }
 
   PlayListEntry* AddObject(SampleInfo* track, ProjektInfo* source, int64_t start, int64_t end, int64_t in = 0) {
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    o->ple_PI = source;
-    o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
-    LockSample(o->ple_SI);  // the object holds its source, as the editor's objects do
-    o->ple_StartZeit = start;
-    o->ple_EndZeit = end;
-    o->ple_EffEndZeit = end;
-    o->ple_SourceOffset = in;
-    o->ple_SourceEnd = in + end - start;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, track);
-    return o;
+    return projecttest::PlaceObject(track, source, start, end, in);
   }
 
   ProjektInfo* Arr(int tracks, int64_t length = 20000) {
@@ -208,17 +198,10 @@ class MixProjectTest : public projecttest::ProjectTest {
   // Prepares the unit on the arrangement: float device data, no device.
   AudioOutUnit& Unit(ProjektInfo* a, int frames, int64_t position = 0, uint32_t mode = 0) {
     AudioOutUnit& u = unit_;
-    u.project = a;
-    u.framesPerBuffer = frames;
+    projecttest::AimUnitAt(u, a, frames, position);
     u.bufferCount = 2;
     u.outputSubformat = kOutputFloat;
-    u.deviceId = -1;
-    u.channels = 2;
-    u.renderPosition = position;
-    u.audiblePosition = position;
     u.playModeCopy = static_cast<int32_t>(mode);
-    u.playRangeStart = 0;
-    u.playRangeEnd = a->pi_Length;
     u.endState = 0;
     for (auto& t : targets_) t.assign(2 * static_cast<size_t>(frames), 0.0f);
     for (int i = 0; i < 2; ++i) u.renderTargets[i] = reinterpret_cast<uint8_t*>(targets_[i].data());

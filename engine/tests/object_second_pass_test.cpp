@@ -29,6 +29,7 @@
 #include "engine/playback/output_units.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/unit_mix_test_util.h"
 #include "io/services/plugin_block.h"
 #include "io/services/surround_panner.h"
 #include "io/services/surround_setup.h"
@@ -36,38 +37,13 @@
 namespace rx {
 namespace {
 
-class ObjectSecondPass : public projecttest::ProjectTest {
+class ObjectSecondPass : public projecttest::UnitMixTest {
  protected:
   void TearDown() override {
     CloseAll();
     MixEnv().bounceBits = 0;
     SetProgramProcessesInFloat(false);
-    ProjectTest::TearDown();
-  }
-
-  // The lanes leave their objects before the projects go.
-  void CloseAll() {
-    ReleaseUnitMix(&unit_);
-    for (auto& held : lanes_) ListRemove(&held->lane.node, nullptr, -1);
-    lanes_.clear();
-    CloseAllProjekte(0);
-  }
-
-  // A lane of the object through the points (position, value), acting or not.
-  void Lane(PlayListEntry* o, int id, std::vector<std::pair<int64_t, float>> points, bool acts) {
-    lanes_.push_back(std::make_unique<HeldLane>());
-    HeldLane& held = *lanes_.back();
-    ListInit(&held.lane.points, nullptr);
-    held.lane.number = id;
-    held.lane.laneFlags = acts ? kLaneActs : 0;
-    held.points.resize(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-      held.points[i].position = points[i].first;
-      held.points[i].value = points[i].second;
-      ListAddTail(&held.lane.points, &held.points[i].node, &held.lane.count, -1);
-    }
-    if (o->ple_Envelopes.first == nullptr) ListInit(&o->ple_Envelopes, nullptr);
-    ListAddTail(&o->ple_Envelopes, &held.lane.node, nullptr, -1);
+    UnitMixTest::TearDown();
   }
 
   // The float value of source frame i.
@@ -77,56 +53,16 @@ class ObjectSecondPass : public projecttest::ProjectTest {
   // 8 * (i % 1000 + 1): every frame tells where it was read from.
   ProjektInfo* Arr(int64_t length) {
     source_ = Wave("source", length, 44100, 16, kSiRam, 1);
-    SampleInfo* s = ListFirstAs<SampleInfo>(&source_->pi_Samples);
-    for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b != nullptr; b = ListNextAs(b)) {
-      for (int64_t i = 0; i < b->be_EndSample - b->be_FirstSample; ++i) {
-        const auto v = static_cast<int16_t>(8 * ((b->be_FirstSample + i) % 1000 + 1));
-        std::memcpy(b->be_Memory + 2 * i, &v, 2);
-      }
-    }
+    projecttest::FillMonoWave(source_, length, [](int64_t i) { return 8 * (i % 1000 + 1); });
     ProjektInfo* a = Arrangement("second", 1, 44100, length);
     EXPECT_NE(a, nullptr);
     GetMasterMixState(a, 0, 0);
     return a;
   }
   PlayListEntry* Object(SampleInfo* track, int64_t start, int64_t end, int64_t sourceIn = 0) {
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    o->ple_PI = source_;
-    o->ple_SI = ListFirstAs<SampleInfo>(&source_->pi_Samples);
-    LockSample(o->ple_SI);
-    o->ple_StartZeit = start;
-    o->ple_EndZeit = o->ple_EffEndZeit = end;
-    o->ple_SourceOffset = sourceIn;
-    o->ple_SourceEnd = sourceIn + end - start;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, track);
-    return o;
+    return projecttest::PlaceObject(track, source_, start, end, sourceIn);
   }
-  AudioOutUnit& Unit(ProjektInfo* a, int frames) {
-    ReleaseUnitMix(&unit_);
-    unit_.project = a;
-    unit_.framesPerBuffer = frames;
-    unit_.bufferCount = 2;
-    unit_.outputSubformat = kOutputFloat;
-    unit_.deviceId = -1;
-    unit_.channels = 2;
-    unit_.renderPosition = unit_.audiblePosition = 0;
-    unit_.playRangeStart = 0;
-    unit_.playRangeEnd = a->pi_Length;
-    device_.assign(2 * static_cast<size_t>(frames), 0.0f);
-    for (auto& target : unit_.renderTargets) target = reinterpret_cast<uint8_t*>(device_.data());
-    EXPECT_EQ(PrepareUnitMix(&unit_), 1);
-    return unit_;
-  }
-
-  struct HeldLane {
-    RubberBand lane{};
-    std::vector<RubberListEntry> points;
-  };
-  std::vector<std::unique_ptr<HeldLane>> lanes_;
   ProjektInfo* source_ = nullptr;
-  AudioOutUnit unit_;
-  std::vector<float> device_;
 };
 
 struct ObjectSpec {

@@ -107,18 +107,7 @@ class MixdownTest : public projecttest::ProjectTest {
   }
 
   PlayListEntry* AddObject(ProjektInfo* a, ProjektInfo* source, int64_t start, int64_t end) {
-    SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    o->ple_PI = source;
-    o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
-    LockSample(o->ple_SI);
-    o->ple_StartZeit = start;
-    o->ple_EndZeit = o->ple_EffEndZeit = end;
-    o->ple_SourceOffset = 0;
-    o->ple_SourceEnd = end - start;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, track);
-    return o;
+    return projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), source, start, end);
   }
 
   // An arrangement of `length` frames with one object of `value` on [0, objectEnd).
@@ -710,15 +699,7 @@ TEST_F(MixdownTest, SixChannelsRenderEachOutputPairOnItsOwnUnit) {
     SampleInfo* track = GetTrackByIndex(a, pair);
     track->si_OutputNumber = pair;
     const auto value = static_cast<int16_t>(1000 * (pair + 1));
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    o->ple_PI = Source(20000, [value](int64_t) { return value; });
-    o->ple_SI = ListFirstAs<SampleInfo>(&o->ple_PI->pi_Samples);
-    LockSample(o->ple_SI);
-    o->ple_StartZeit = 0;
-    o->ple_EndZeit = o->ple_EffEndZeit = 20000;
-    o->ple_SourceEnd = 20000;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, track);
+    ASSERT_NE(projecttest::PlaceObject(track, Source(20000, [value](int64_t) { return value; }), 0, 20000), nullptr);
   }
   const int32_t modeBefore = Playback().outputUnitMode.load();
   MultichannelRequest request;

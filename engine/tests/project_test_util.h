@@ -57,17 +57,19 @@ void FillMonoWave(ProjektInfo* wave, int64_t frames, F value) {
   }
 }
 
-// An object on `track` over [start, end) playing `source` from its first
-// frame; it holds the source's sample, as the editor's objects do.
-inline PlayListEntry* PlaceObject(SampleInfo* track, ProjektInfo* source, int64_t start, int64_t end) {
+// An object on `track` over [start, end) playing `source` from its frame
+// `sourceIn`; it holds the source's sample, as the editor's objects do.
+inline PlayListEntry* PlaceObject(SampleInfo* track, ProjektInfo* source, int64_t start, int64_t end,
+                                  int64_t sourceIn = 0) {
   PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  if (o == nullptr) return nullptr;
   o->ple_PI = source;
   o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
   LockSample(o->ple_SI);
   o->ple_StartZeit = start;
   o->ple_EndZeit = o->ple_EffEndZeit = end;
-  o->ple_SourceOffset = 0;
-  o->ple_SourceEnd = end - start;
+  o->ple_SourceOffset = sourceIn;
+  o->ple_SourceEnd = sourceIn + end - start;
   UpdateObjectDerivedPositions(o, 3, 0x20000);
   InsertObjectSorted(o, track);
   return o;

@@ -27,6 +27,7 @@
 #include "engine/playback/output_units.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/unit_mix_test_util.h"
 #include "io/services/surround_panner.h"
 #include "io/services/surround_setup.h"
 
@@ -38,10 +39,10 @@ namespace {
 
 constexpr float kLevel = 0.25f;  // the source's 8192 on the float scale
 
-class SurroundMix : public projecttest::ProjectTest {
+class SurroundMix : public projecttest::UnitMixTest {
  protected:
   void SetUp() override {
-    ProjectTest::SetUp();
+    UnitMixTest::SetUp();
     InstallSurroundPanner();
   }
   void TearDown() override {
@@ -49,26 +50,14 @@ class SurroundMix : public projecttest::ProjectTest {
     SetSurroundPannerHooks(SurroundPannerHooks{});
     GetEffectSlotHooks().openSurroundPanner = nullptr;
     GetSurroundRoomHooks().setTrackSurround = nullptr;
-    ProjectTest::TearDown();
-  }
-
-  // The lanes leave their objects before the projects go.
-  void CloseAll() {
-    ReleaseUnitMix(&unit_);
-    for (auto& held : lanes_) ListRemove(&held->lane.node, nullptr, -1);
-    lanes_.clear();
-    CloseAllProjekte(0);
+    UnitMixTest::TearDown();
   }
 
   // One track of `tracks` holds one object over the whole arrangement,
   // reading a mono source that holds 8192 throughout.
   ProjektInfo* Arr(int tracks, int64_t length) {
     source_ = Wave("source", length, 44100, 16, kSiRam, 1);
-    SampleInfo* s = ListFirstAs<SampleInfo>(&source_->pi_Samples);
-    const int16_t v = 8192;
-    for (BlockEntry* b = ListFirstAs<BlockEntry>(&s->si_BlockList); b != nullptr; b = ListNextAs(b)) {
-      for (int64_t i = 0; i < b->be_EndSample - b->be_FirstSample; ++i) std::memcpy(b->be_Memory + 2 * i, &v, 2);
-    }
+    projecttest::FillMonoWave(source_, length, [](int64_t) { return 8192; });
     ProjektInfo* a = Arrangement("surround", std::min(tracks, 2), 44100, length);
     EXPECT_NE(a, nullptr);
     while (a->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
@@ -77,53 +66,12 @@ class SurroundMix : public projecttest::ProjectTest {
     return a;
   }
   PlayListEntry* Object(SampleInfo* track, int64_t start, int64_t end) {
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    o->ple_PI = source_;
-    o->ple_SI = ListFirstAs<SampleInfo>(&source_->pi_Samples);
-    LockSample(o->ple_SI);
-    o->ple_StartZeit = start;
-    o->ple_EndZeit = o->ple_EffEndZeit = end;
-    o->ple_SourceEnd = end - start;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, track);
-    return o;
+    return projecttest::PlaceObject(track, source_, start, end);
   }
   // A lane of the object going from `from` to `to` over the source frames
   // [start, start + length).
   RubberBand* Lane(PlayListEntry* o, int id, float from, float to, int64_t start, int64_t length, bool acts = true) {
-    lanes_.push_back(std::make_unique<HeldLane>());
-    HeldLane& held = *lanes_.back();
-    ListInit(&held.lane.points, nullptr);
-    held.lane.number = id;
-    held.lane.laneFlags = acts ? kLaneActs : 0;
-    const float values[2] = {from, to};
-    const int64_t at[2] = {start, start + length};
-    for (int i = 0; i < 2; ++i) {
-      held.points[i].position = at[i];
-      held.points[i].value = values[i];
-      ListAddTail(&held.lane.points, &held.points[i].node, &held.lane.count, -1);
-    }
-    if (o->ple_Envelopes.first == nullptr) ListInit(&o->ple_Envelopes, nullptr);
-    ListAddTail(&o->ple_Envelopes, &held.lane.node, nullptr, -1);
-    return &held.lane;
-  }
-
-  // The unit on the null device, prepared for play at `position`.
-  AudioOutUnit& Unit(ProjektInfo* a, int frames, int64_t position = 0) {
-    ReleaseUnitMix(&unit_);
-    unit_.project = a;
-    unit_.framesPerBuffer = frames;
-    unit_.bufferCount = 2;
-    unit_.outputSubformat = kOutputFloat;
-    unit_.deviceId = -1;
-    unit_.channels = 2;
-    unit_.renderPosition = unit_.audiblePosition = position;
-    unit_.playRangeStart = 0;
-    unit_.playRangeEnd = a->pi_Length;
-    device_.assign(2 * static_cast<size_t>(frames), 0.0f);
-    for (auto& target : unit_.renderTargets) target = reinterpret_cast<uint8_t*>(device_.data());
-    EXPECT_EQ(PrepareUnitMix(&unit_), 1);
-    return unit_;
+    return UnitMixTest::Lane(o, id, {{start, from}, {start + length, to}}, acts);
   }
   // The next buffer of the unit, as float frames.
   std::vector<float> Next(AudioOutUnit& u) {
@@ -131,14 +79,7 @@ class SurroundMix : public projecttest::ProjectTest {
     return {u.mixBuffer, u.mixBuffer + 2 * static_cast<size_t>(u.framesPerBuffer)};
   }
 
-  struct HeldLane {
-    RubberBand lane{};
-    RubberListEntry points[2]{};
-  };
-  std::vector<std::unique_ptr<HeldLane>> lanes_;
   ProjektInfo* source_ = nullptr;
-  AudioOutUnit unit_;
-  std::vector<float> device_;
 };
 
 // A new track's set-up carries the panner's defaults in the words the

@@ -20,17 +20,7 @@ namespace {
 class DiscProject : public projecttest::ProjectTest {
  protected:
   void AddObject(ProjektInfo* a, ProjektInfo* source, int64_t start, int64_t end) {
-    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    ASSERT_NE(o, nullptr);
-    o->ple_PI = source;
-    o->ple_SI = ListFirstAs<SampleInfo>(&source->pi_Samples);
-    LockSample(o->ple_SI);
-    o->ple_StartZeit = start;
-    o->ple_EndZeit = o->ple_EffEndZeit = end;
-    o->ple_SourceOffset = 0;
-    o->ple_SourceEnd = end - start;
-    UpdateObjectDerivedPositions(o, 3, 0x20000);
-    InsertObjectSorted(o, ListFirstAs<SampleInfo>(&a->pi_Samples));
+    ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), source, start, end), nullptr);
   }
   // Every key of the file as "Section/Key=Value", in file order.
   static std::vector<std::string> Keys(const std::string& path) {
