@@ -110,16 +110,7 @@ std::vector<float> PlayThroughEffect(const std::vector<float>& input, int32_t ra
 
 class TempoReviewPlay : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pools_ = std::make_unique<rx::RecordPools>();
-    rx::InitRecordPools(pools_.get());
-    rx::SetActivePools(pools_.get());
-  }
-  void TearDown() override {
-    rx::SetActivePools(nullptr);
-    rx::ReleaseRecordPools(pools_.get());
-  }
-  std::unique_ptr<rx::RecordPools> pools_;
+  ActiveRecordPools pools_;
 
   // Starts a tempo/pitch effect playing `source` (stereo frames of `format`:
   // 7 float, 6 16-bit) at `tempo`, in `algorithm` unless none is given, and
