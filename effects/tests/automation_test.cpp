@@ -16,17 +16,13 @@ namespace {
 // Record pools for points and markers, as the system base provides them.
 class Automation : public ::testing::Test {
  protected:
+  ActiveRecordPools pools_;
   void SetUp() override {
-    pools_ = std::make_unique<rx::RecordPools>();
-    rx::InitRecordPools(pools_.get());
-    rx::SetActivePools(pools_.get());
     rx::ListInit(&lane_.points, &lane_.count);
     lane_.number = 4;
   }
   void TearDown() override {
     rx::FreeEnvelopePoints(&lane_);
-    rx::SetActivePools(nullptr);
-    rx::ReleaseRecordPools(pools_.get());
   }
   void AddPoint(rx::RubberBand* lane, int64_t position, float value) {
     rx::RubberListEntry* p = rx::CreateRubberListEntry(__FILE__, __LINE__);
@@ -37,7 +33,6 @@ class Automation : public ::testing::Test {
     rx::ListAddTail(&lane->points, reinterpret_cast<rx::ListNode*>(p), &lane->count, -1);
   }
 
-  std::unique_ptr<rx::RecordPools> pools_;
   rx::RubberBand lane_{};
 };
 

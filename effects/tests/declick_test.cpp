@@ -262,9 +262,7 @@ TEST_F(Dscr, OnlyTheCompoundChainAnswersAsTheChain) {
 // whose window (half a second either side) holds a click marker, and says
 // so through its marker meter.
 TEST_F(Dscr, ClickMarkersInTheWindowRaiseTheAmount) {
-  rx::RecordPools pools;
-  rx::InitRecordPools(&pools);
-  rx::SetActivePools(&pools);
+  const ActiveRecordPools pools;
   struct Case {
     const char* name;
     int64_t marker;  // frame of the one marker named "C"
@@ -316,8 +314,6 @@ TEST_F(Dscr, ClickMarkersInTheWindowRaiseTheAmount) {
     while (rx::ListNode* n = rx::ListRemHead(&project->pi_Markers[0], &project->pi_MarkerCount[0]))
       rx::FreeMarkerListEntry(reinterpret_cast<rx::MarkerListEntry*>(n));
   }
-  rx::SetActivePools(nullptr);
-  rx::ReleaseRecordPools(&pools);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ class StartLine {
 
 }  // namespace
 
-// Blocks played while another thread moves a parameter as fast as it can. Each block is played (never refused), and the effect is
-// back in its open state after the last one.
+// Blocks played while another thread moves a parameter as fast as it can.
+// Each block is played (never refused), and the effect is back in its open
+// state after the last one.
 TEST(EffectStateThreads, BlocksPlayWhileAnotherThreadMovesParameters) {
   CountingEffect e(0, 0x3);
   ASSERT_EQ(StartTestPlay(e), 0);

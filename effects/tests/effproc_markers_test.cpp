@@ -23,16 +23,12 @@ namespace {
 // Record pools for markers, as the system base provides them.
 class TravellingMarkers : public ::testing::Test {
  protected:
+  ActiveRecordPools pools_;
   void SetUp() override {
-    pools_ = std::make_unique<rx::RecordPools>();
-    rx::InitRecordPools(pools_.get());
-    rx::SetActivePools(pools_.get());
     rx::ListInit(&list_.list, &list_.count);
   }
   void TearDown() override {
     rx::FreePlayList(&list_.list, &list_.count, 0);
-    rx::SetActivePools(nullptr);
-    rx::ReleaseRecordPools(pools_.get());
   }
   std::vector<std::string> Names(const rx::CountedList& l) {
     std::vector<std::string> out;
@@ -40,7 +36,6 @@ class TravellingMarkers : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<rx::RecordPools> pools_;
   rx::CountedList list_{};
 };
 

@@ -60,11 +60,9 @@ struct CountingSource : SelfDescribedSource<CountingSource> {
 
 class OfflineFifo : public ::testing::Test {
  protected:
+  ActiveRecordPools pools_;
   static constexpr int32_t kBlock = 16;  // 8 mono 16-bit frames
   void SetUp() override {
-    pools_ = std::make_unique<rx::RecordPools>();
-    rx::InitRecordPools(pools_.get());
-    rx::SetActivePools(pools_.get());
     effect_.SetProperty(4, 4);
     effect_.SetProperty(5, 4);
     TAFXStreamInfo s = TestStream(0x10);
@@ -77,8 +75,6 @@ class OfflineFifo : public ::testing::Test {
   void TearDown() override {
     effect_.LocalPlayStop();
     effect_.GlobalPlayStop();
-    rx::SetActivePools(nullptr);
-    rx::ReleaseRecordPools(pools_.get());
   }
   std::vector<int16_t> Block() {
     std::vector<int16_t> out(kBlock / 2, 0);
@@ -91,7 +87,6 @@ class OfflineFifo : public ::testing::Test {
     return v;
   }
 
-  std::unique_ptr<rx::RecordPools> pools_;
   CountingSource source_;
   LookAheadEffect effect_;
 };

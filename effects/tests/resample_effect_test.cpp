@@ -61,10 +61,8 @@ class CountingResample : public CResampleEff {
 
 class ResampleEffectTest : public ::testing::Test {
  protected:
+  ActiveRecordPools pools_;
   void SetUp() override {
-    pools_ = std::make_unique<rx::RecordPools>();
-    rx::InitRecordPools(pools_.get());
-    rx::SetActivePools(pools_.get());
     ResetResampleLowCut();
   }
   void TearDown() override {
@@ -73,8 +71,6 @@ class ResampleEffectTest : public ::testing::Test {
       effect_.GlobalPlayStop();
     }
     ResetResampleLowCut();
-    rx::SetActivePools(nullptr);
-    rx::ReleaseRecordPools(pools_.get());
   }
   void Start(int format) {
     source_.isFloat = (format & 1) != 0;
@@ -99,7 +95,6 @@ class ResampleEffectTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<rx::RecordPools> pools_;
   FrameSource source_;
   CountingResample effect_;
   bool started_ = false;

@@ -140,11 +140,7 @@ struct SignalSource : SelfDescribedSource<SignalSource> {
 
 class TempoEffectPlay : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pools_ = std::make_unique<rx::RecordPools>();
-    rx::InitRecordPools(pools_.get());
-    rx::SetActivePools(pools_.get());
-  }
+  ActiveRecordPools pools_;
   void TearDown() override {
     StopObjectChain();
     if (started_) {
@@ -152,8 +148,6 @@ class TempoEffectPlay : public ::testing::Test {
       effect_->GlobalPlayStop();
     }
     effect_.reset();
-    rx::SetActivePools(nullptr);
-    rx::ReleaseRecordPools(pools_.get());
   }
   // Plays `effect` (a new plain one when null; the fixture takes it over).
   void Start(int format, CTempoPitchEff* effect = nullptr) {
@@ -207,7 +201,6 @@ class TempoEffectPlay : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<rx::RecordPools> pools_;
   SignalSource source_;
   std::unique_ptr<CTempoPitchEff> effect_;
   bool started_ = false;

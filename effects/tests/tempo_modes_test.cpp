@@ -27,6 +27,14 @@ using tone_test::Cents;
 using tone_test::MedianFrequency;
 using tone_test::Tone;
 
+// Plays one block of 64 frames through `context` with no effect to feed it
+// (which makes or keeps its engine) and returns the engine.
+TempoPitchEngine* PlayEmptyBlock(TAFXFillContext& context, const TempoPitchJob& job) {
+  std::vector<float> block(2 * 64);
+  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
+  return GetTempoPitchEngine(&context);
+}
+
 // The frame after the last one louder than `level`.
 int64_t SoundEnd(const std::vector<float>& v, float level) {
   for (int64_t i = static_cast<int64_t>(v.size() / 2) - 1; i >= 0; --i)
@@ -340,15 +348,10 @@ TEST(TempoEngineSetUp, NeutralBlocksClearTheActiveFlagAfterTen) {
   TAFXFillContext context;
   TempoPitchJob job;
   job.code = 8;
-  std::vector<float> block(2 * 64);
-  for (int n = 1; n <= 12; ++n) {
-    (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
-    EXPECT_EQ(GetTempoPitchEngine(&context)->active, n <= 10) << n;
-  }
+  for (int n = 1; n <= 12; ++n) EXPECT_EQ(PlayEmptyBlock(context, job)->active, n <= 10) << n;
   EXPECT_STREQ(rx::LastDiagnosticTrace(), "Pitchfaktor falsch");
   job.pitch = 1.0f;  // a change wakes it at once
-  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
-  EXPECT_TRUE(GetTempoPitchEngine(&context)->active);
+  EXPECT_TRUE(PlayEmptyBlock(context, job)->active);
   FreeFillContextEngine(&context);
 }
 
@@ -387,9 +390,7 @@ TEST(TempoEngineSetUp, AResizeFollowsThePlayBufferAndStartsAfresh) {
   TempoPitchJob job;
   job.code = 8;
   job.tempo = 1.25f;
-  std::vector<float> block(2 * 64);
-  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
-  TempoPitchEngine* e = GetTempoPitchEngine(&context);
+  TempoPitchEngine* e = PlayEmptyBlock(context, job);
   ASSERT_NE(e, nullptr);
   EXPECT_FALSE(e->ring->fresh());
   const int32_t before = GetPlayBufferSize();
@@ -407,9 +408,7 @@ TEST(TempoEngineSetUp, AFreshRunForgetsTheMarkersOfTheLast) {
   TempoPitchJob job;
   job.code = 2;
   job.tempo = 0.8f;
-  std::vector<float> block(2 * 64);
-  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
-  TempoPitchEngine* e = GetTempoPitchEngine(&context);
+  TempoPitchEngine* e = PlayEmptyBlock(context, job);
   ASSERT_NE(e, nullptr);
   // The last play handed on beats up to the full list.
   for (int32_t i = 0; i < RingMarkerSink::kLimit; ++i) e->markers->beats[i] = 11025 * (i + 1);
@@ -417,8 +416,7 @@ TEST(TempoEngineSetUp, AFreshRunForgetsTheMarkersOfTheLast) {
   e->markers->barCount = 3;
   e->markers->overflow = true;
   EXPECT_TRUE(ResizeEngineRingBuffer(&context));
-  (void)ProcessTempoPitchBlock(&context, nullptr, job, reinterpret_cast<uint8_t*>(block.data()), 64 * 8);
-  ASSERT_EQ(GetTempoPitchEngine(&context), e);
+  ASSERT_EQ(PlayEmptyBlock(context, job), e);
   EXPECT_FALSE(e->ring->fresh());
   EXPECT_EQ(e->markers->beatCount, 0);
   EXPECT_EQ(e->markers->barCount, 0);

@@ -110,16 +110,7 @@ std::vector<float> PlayThroughEffect(const std::vector<float>& input, int32_t ra
 
 class TempoReviewPlay : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pools_ = std::make_unique<rx::RecordPools>();
-    rx::InitRecordPools(pools_.get());
-    rx::SetActivePools(pools_.get());
-  }
-  void TearDown() override {
-    rx::SetActivePools(nullptr);
-    rx::ReleaseRecordPools(pools_.get());
-  }
-  std::unique_ptr<rx::RecordPools> pools_;
+  ActiveRecordPools pools_;
 
   // Starts a tempo/pitch effect playing `source` (stereo frames of `format`:
   // 7 float, 6 16-bit) at `tempo`, in `algorithm` unless none is given, and
@@ -142,6 +133,26 @@ class TempoReviewPlay : public ::testing::Test {
     for (int k = 0; k < blocks; ++k)
       if (!Started(effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr))) return nullptr;
     return effect;
+  }
+
+  // Runs `check` on an effect playing four seconds of a 440 Hz tone at tempo
+  // 0.8 with its engine made, once in each grain mode (codes 4, 8 and 512),
+  // and stops the effect after it.
+  template <class Check>
+  static void InEachGrainMode(Check check) {
+    const std::vector<float> in = Tone(440.0, 44100, 4 * 44100, 0.5f);
+    for (const float algorithm : {2.0f, 1.0f, 5.0f}) {
+      SCOPED_TRACE(algorithm);
+      TestSource source;
+      source.Set(in);
+      const auto effect = StartPlaying(source, algorithm, 0.8f, 7, 4);
+      ASSERT_NE(effect, nullptr);
+      TempoPitchEngine* e = GetTempoPitchEngine(effect->GetFillContext());
+      ASSERT_NE(e, nullptr);
+      check(*effect, e);
+      effect->LocalPlayStop();
+      effect->GlobalPlayStop();
+    }
   }
 
  private:
@@ -374,23 +385,15 @@ TEST_F(TempoReviewRender, AFailingLaterChainFailsTheRender) {
 // engine to one record makes every block after it lose grains. (At the
 // codes' own sizes the end-to-end table never fills one: its blocks pass.)
 TEST_F(TempoReviewPlay, AGrainTheTableCannotHoldFailsTheBlock) {
-  const std::vector<float> in = Tone(440.0, 44100, 4 * 44100, 0.5f);
-  for (const float algorithm : {2.0f, 1.0f, 5.0f}) {  // codes 4, 8 and 512
-    SCOPED_TRACE(algorithm);
-    TestSource source;
-    source.Set(in);
-    const auto effect = StartPlaying(source, algorithm, 0.8f, 7, 4);
-    ASSERT_NE(effect, nullptr);
+  InEachGrainMode([](CTempoPitchEff& effect, TempoPitchEngine* e) {
     std::vector<float> block(2 * 4096);
-    TempoPitchEngine* e = GetTempoPitchEngine(effect->GetFillContext());
-    ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->grainTable.Configure(1, 44100));
     const int64_t droppedBefore = e->grainTable.droppedGrains();
     int failed = 0;
     for (int k = 0; k < 8; ++k) {
       rx::ClearDiagnosticTrace();
       const int64_t dropped = e->grainTable.droppedGrains();
-      const int r = effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr);
+      const int r = effect.Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr);
       // Every block that lost a grain fails, whichever of its passes and
       // mode steps lost it, and gives silence rather than the holed sound.
       EXPECT_EQ(r == afx::kWrongState, e->grainTable.droppedGrains() != dropped) << k;
@@ -402,9 +405,7 @@ TEST_F(TempoReviewPlay, AGrainTheTableCannotHoldFailsTheBlock) {
     }
     EXPECT_GT(failed, 0);
     EXPECT_GT(e->grainTable.droppedGrains(), droppedBefore);
-    effect->LocalPlayStop();
-    effect->GlobalPlayStop();
-  }
+  });
 }
 
 // Stored settings of the tempo/pitch effect and of its container that are
@@ -636,31 +637,21 @@ TEST_F(TempoReviewPlay, APitchLaneWithoutANumberPlaysOnFinite) {
 // A ring of 64 frames put under a running engine makes every grain read
 // such a request.
 TEST_F(TempoReviewPlay, AGrainReadTheRingCannotServeFailsTheBlock) {
-  const std::vector<float> in = Tone(440.0, 44100, 4 * 44100, 0.5f);
-  for (const float algorithm : {2.0f, 1.0f, 5.0f}) {  // codes 4, 8 and 512
-    SCOPED_TRACE(algorithm);
-    TestSource source;
-    source.Set(in);
-    const auto effect = StartPlaying(source, algorithm, 0.8f, 7, 4);
-    ASSERT_NE(effect, nullptr);
+  InEachGrainMode([](CTempoPitchEff& effect, TempoPitchEngine* e) {
     std::vector<float> block(2 * 4096);
-    TempoPitchEngine* e = GetTempoPitchEngine(effect->GetFillContext());
-    ASSERT_NE(e, nullptr);
     ASSERT_NE(e->ring, nullptr);
     e->ring = std::make_unique<EngineRingBuffer>(2, 0, 64, 0);
     e->ring->clearFresh();
     int failed = 0;
     for (int k = 0; k < 4; ++k) {
       std::fill(block.begin(), block.end(), 0.25f);
-      if (effect->Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr) == afx::kWrongState) {
+      if (effect.Process(reinterpret_cast<uint8_t*>(block.data()), 4096 * 8, nullptr, nullptr) == afx::kWrongState) {
         ++failed;
         for (float v : block) ASSERT_EQ(v, 0.0f);
       }
     }
     EXPECT_GT(failed, 0);
-    effect->LocalPlayStop();
-    effect->GlobalPlayStop();
-  }
+  });
 }
 
 // Blocks that end inside a frame (or hold less than one) never make the

@@ -1,7 +1,29 @@
 #pragma once
 // Small effects for the tests of the framework.
+#include <memory>
+
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/effect_factory.h"
+#include "engine/core/pools.h"
+
+// Record pools, made and active for the guard's life and released after it.
+// As a fixture's first member it outlives every member holding their records.
+class ActiveRecordPools {
+ public:
+  ActiveRecordPools() : pools_(std::make_unique<rx::RecordPools>()) {
+    rx::InitRecordPools(pools_.get());
+    rx::SetActivePools(pools_.get());
+  }
+  ~ActiveRecordPools() {
+    rx::SetActivePools(nullptr);
+    rx::ReleaseRecordPools(pools_.get());
+  }
+  ActiveRecordPools(const ActiveRecordPools&) = delete;
+  ActiveRecordPools& operator=(const ActiveRecordPools&) = delete;
+
+ private:
+  std::unique_ptr<rx::RecordPools> pools_;
+};
 
 class CountingEffect : public CAudioEffect {
  public:
