@@ -293,14 +293,18 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   float* base = buffer + 2 * static_cast<int64_t>(bufferOffset);
   const int64_t start = object->ple_StartZeit;
   const int64_t loopLength = object->ple_LoopEnd - object->ple_LoopStart;
-  // What a read leaves out (the source's end, a failed read) stays silent.
-  std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
   CAudioEffChain* chain = SoundingChain(object);
+  const bool looped = (object->ple_Flags & kObjectLoop) != 0 && loopLength > 0;
+  // What a read leaves out (the source's end, a failed read) stays silent. A
+  // plain read from memory writes every value it covers or fails: only the
+  // rest is cleared, after it.
+  const bool fromMemory = chain == nullptr && read && !looped && (sample->si_Flags & kSiDisk) == 0;
+  if (!fromMemory) std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
   if (chain != nullptr) {
     ChainFill(unit, project, object, track, chain, base, count, sourcePosition + object->ple_SourceOffset - start);
   } else if (read) {
     int64_t t = sourcePosition + object->ple_SourceOffset - start;
-    if ((object->ple_Flags & kObjectLoop) != 0 && loopLength > 0) {
+    if (looped) {
       int64_t done = 0;
       while (done < count) {
         int64_t limit;
@@ -324,11 +328,16 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
       if (object->ple_SourceEnd < t + count) n = std::max<int64_t>(0, object->ple_SourceEnd - t);
       const int64_t available = sample->si_Size / channels - t;
       n = std::min(n, std::max<int64_t>(0, available));
-      if (t >= 0 && n > 0 &&
-          !ReadObjectSamples(unit, project, object, track, n * channels, sample, base, channels * t, 0,
-                             blockPosition)) {
-        std::memset(base, 0, sizeof(float) * channels * n);
+      int64_t covered = 0;
+      if (t >= 0 && n > 0) {
+        if (ReadObjectSamples(unit, project, object, track, n * channels, sample, base, channels * t, 0,
+                              blockPosition)) {
+          covered = channels * n;
+        } else {
+          std::memset(base, 0, sizeof(float) * channels * n);
+        }
       }
+      if (fromMemory) std::memset(base + covered, 0, sizeof(float) * (2 * static_cast<int64_t>(count) - covered));
     }
   }
   if (channels == 1 && chain == nullptr) MonoToStereoFloat(buffer, count, bufferOffset);

@@ -601,6 +601,35 @@ TEST_F(MixProjectTest, AFailedReadLeavesSilence) {
   for (float v : buffer) ASSERT_EQ(v, 0.0f);
 }
 
+// A source that ends inside the read: its values, then silence, whatever
+// the object buffer held before (another track's sound), for a mono and a
+// stereo source.
+TEST_F(MixProjectTest, WhatASourceLeavesOutOfAReadIsSilent) {
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    ProjektInfo* src = Wave("short", 100, 44100, 16, kSiRam | (channels == 2 ? kSiStereo : 0u), channels);
+    ASSERT_NE(src, nullptr);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&src->pi_Samples);
+    for (int64_t v = 0; v < 100 * channels;) {
+      BlockEntry* b = FindBlockForSample(s, v);
+      ASSERT_NE(b, nullptr);
+      for (; v < b->be_EndSample && v < 100 * channels; ++v) {
+        const int16_t x = 16384;
+        std::memcpy(b->be_Memory + 2 * (v - b->be_FirstSample), &x, 2);
+      }
+    }
+    ProjektInfo* a = Arr(1);
+    PlayListEntry* o = AddObject(Track(a, 0), src, 0, 1000);
+    std::vector<float> buffer(512, 7.0f);
+    MixJob job;
+    job.project = a;
+    ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 256, 0, 0, 0, 1), 1);
+    for (size_t i = 0; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], i < 200 ? 0.5f : 0.0f) << i;
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
+  }
+}
+
 TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
   ProjektInfo* src = Source(1000, [](int64_t i) { return 8 * i; });
   ProjektInfo* a = Arr(1);
