@@ -32,8 +32,11 @@ void ShelfFactors(const float* w, bool high, float* r, float* t) {
 }
 
 bool StraightGains(float gain, float step, int64_t count, float* delta) {
-  // gain = G u with G in [2^23, 2^24): u is its spacing.
-  if (!(gain >= 0x1p-125f && gain < 0x1p127f)) return false;
+  // gain = G u with G in [2^23, 2^24): u is its spacing. Gains from 2^-100
+  // on keep u, and every nonzero delta and product, far from the
+  // denormals. (The float environment is the default one: rounding to
+  // nearest, nothing flushed.)
+  if (!(gain >= 0x1p-100f && gain < 0x1p127f)) return false;
   int exponent = 0;
   (void)std::frexp(gain, &exponent);
   const float u = std::ldexp(1.0f, exponent - 24);
