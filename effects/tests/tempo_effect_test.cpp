@@ -12,6 +12,7 @@
 #include "effects/framework/fill_context.h"
 #include "effects/beats/fill_markers.h"
 #include "effects/chains/effect_chain.h"
+#include "effects/tempo/engine_run.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -702,6 +703,34 @@ TEST(TempoPitchEngineMaking, AStreamWithoutARateIsRefused) {
   job.sampleRate = 96000;
   ASSERT_TRUE(CreateTempoPitchEngine(&context, job, 90000, 1));
   EXPECT_EQ(GetTempoPitchEngine(&context)->sampleRate, 96000);
+  FreeFillContextEngine(&context);
+}
+
+// A made engine keeps the stream's rate in its settings, and a run set up
+// without a rate is refused: it never falls back on 44.1 kHz.
+TEST(TempoPitchEngineMaking, ARunWithoutARateIsRefusedAndTheEngineKeepsItsRate) {
+  TAFXFillContext context;
+  TempoPitchJob job;
+  job.code = 4;
+  job.tempo = 0.8f;
+  job.sampleRate = 22050;
+  ASSERT_TRUE(CreateTempoPitchEngine(&context, job, 90000, 1));
+  TempoPitchEngine* e = GetTempoPitchEngine(&context);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->settings.sampleRate, 22050);
+  StretchSettings settings = e->settings;
+  settings.speedRatio = 1.25;
+  for (const int32_t rate : {0, -1}) {
+    SCOPED_TRACE(rate);
+    settings.sampleRate = rate;
+    rx::ClearDiagnosticTrace();
+    EXPECT_FALSE(ConfigureTempoPitchEngine(e, settings));
+    EXPECT_STREQ(rx::LastDiagnosticTrace(), "Samplerate fehlt");
+    EXPECT_EQ(e->sampleRate, 22050);
+  }
+  settings.sampleRate = 22050;
+  EXPECT_TRUE(ConfigureTempoPitchEngine(e, settings));
+  EXPECT_EQ(e->sampleRate, 22050);
   FreeFillContextEngine(&context);
 }
 
