@@ -150,14 +150,17 @@ class TempoEffectPlay : public ::testing::Test {
     }
     effect_.reset();
   }
-  // Plays `effect` (a new plain one when null; the fixture takes it over).
-  void Start(int format, CTempoPitchEff* effect = nullptr) {
+  // Plays `effect` (a new plain one when null; the fixture takes it over),
+  // on a stream of `rate` when one is given.
+  void Start(int format, CTempoPitchEff* effect = nullptr, int32_t rate = 0) {
     effect_.reset(effect ? effect : new CTempoPitchEff());
     source_.isFloat = (format & 1) != 0;
     effect_->SetProperty(4, format);
     effect_->SetProperty(5, format);
-    const TAFXStreamInfo s = TestStream(0x10);
+    TAFXStreamInfo s = TestStream(0x10);
+    if (rate > 0) s.sampleRate = rate;
     ASSERT_EQ(effect_->GlobalPlayStart(&s), 0);
+    if (rate > 0) effect_->SetProperty(1, rate);
     const TAFXSourceDesc d = source_.Desc();
     ASSERT_EQ(effect_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
     ASSERT_EQ(effect_->LocalPlayStart(0), 0);
@@ -561,19 +564,7 @@ TEST_F(TempoEffectPlay, OddRatesAndTinyBlocksPlayAsLargeBlocks) {
           if (block == 1 && rate > 11025) continue;
           source_.samples = Tone(440.0, rate, rate, format == 6 ? 12000.0f : 0.5f);
           source_.next = 0;
-          effect_.reset(new CTempoPitchEff());
-          source_.isFloat = (format & 1) != 0;
-          effect_->SetProperty(4, format);
-          effect_->SetProperty(5, format);
-          TAFXStreamInfo s = TestStream(0x10);
-          s.sampleRate = rate;
-          ASSERT_EQ(effect_->GlobalPlayStart(&s), 0);
-          effect_->SetProperty(1, rate);
-          const TAFXSourceDesc d = source_.Desc();
-          ASSERT_EQ(effect_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
-          ASSERT_EQ(effect_->LocalPlayStart(0), 0);
-          effect_->SetOn(true);
-          started_ = true;
+          ASSERT_NO_FATAL_FAILURE(Start(format, nullptr, rate));
           effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
           effect_->SetParameterValueById(kTempoFactorParameter, 0.7f);
           effect_->SetParameterValueById(kPitchFactorParameter, 3.5f);
