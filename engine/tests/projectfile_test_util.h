@@ -1,6 +1,7 @@
 #pragma once
-// Comparing two saves of the same project: they differ only in the time of
-// saving that the project-info record carries.
+// Project file bytes in tests: the fixed chunks a writer is expected to
+// give, and two saves of the same project compared (they differ only in the
+// time of saving that the project-info record carries).
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -18,7 +19,8 @@ inline std::string ChunkWithWords(const char* id, uint32_t size,
   out.append(4, '\0');
   projectfile::PutU32(reinterpret_cast<uint8_t*>(out.data() + 4), size);
   out.append(size + (size & 1), '\0');
-  for (const auto& [offset, word] : words) projectfile::PutU32(reinterpret_cast<uint8_t*>(out.data() + 8 + offset), word);
+  for (const auto& [offset, word] : words)
+    projectfile::PutU32(reinterpret_cast<uint8_t*>(out.data() + 8 + offset), word);
   return out;
 }
 
