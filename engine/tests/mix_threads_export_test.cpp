@@ -142,5 +142,64 @@ TEST_F(MixThreads, AMixdownDuringPlayHearsWhatEachHearsAlone) {
   }
 }
 
+// A wave used by an arrangement that was closed sounds again in a new
+// arrangement: nothing the closed arrangement's objects left on the wave's
+// sample, its file or the disk cache keeps it quiet. The wave stays open as
+// one the user shows does (kept open here: no window exists in this test);
+// one with neither goes with the last arrangement that used it, so a later
+// object could never play it.
+TEST_F(MixThreads, AWaveSoundsAgainInANewArrangementAfterTheFirstCloses) {
+  constexpr int32_t kFrames = 512;
+  constexpr int kBlocks = 3;
+  const struct Case {
+    const char* what;
+    uint32_t flags;
+    bool diskCache;
+  } cases[] = {
+      {"a wave in memory", kSiRam, false},
+      {"a wave on disk", kSiDisk | kSiWaveFile | kSiMono, false},
+      {"a wave on disk through the disk cache", kSiDisk | kSiWaveFile | kSiMono, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* wave = Wave("used", 40000, 44100, 16, c.flags, 1);
+    ASSERT_NE(wave, nullptr);
+    std::vector<int16_t> values(40000);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int16_t>(i % 16000);
+    ASSERT_TRUE(WriteSampleValues(ListFirstAs<SampleInfo>(&wave->pi_Samples), 0, values.data(), 80000));
+    wave->pi_StateFlags |= kPiStateKeepOpen;
+    // An arrangement playing the wave from `sourceIn` on; its first blocks
+    // must be the wave's values from there, on both sides.
+    const auto playFrom = [&](const char* name, int64_t sourceIn) {
+      ProjektInfo* a = Arrangement(name, 1, 44100, 20000);
+      ASSERT_NE(a, nullptr);
+      ASSERT_NE(projecttest::PlaceObject(GetTrackByIndex(a, 0), wave, 0, 20000, sourceIn), nullptr);
+      if (c.diskCache) PrepareDiskCache(a, 0, false, true);
+      AudioOutUnit& u = Unit(a, kFrames);
+      for (int b = 0; b < kBlocks; ++b) {
+        if (c.diskCache) ServiceDiskCache(a, static_cast<int64_t>(b) * kFrames);
+        ASSERT_EQ(MixMultitrackBuffer(&u, -1, 1), 1);
+        for (int i = 0; i < kFrames; ++i) {
+          const float want = static_cast<float>((sourceIn + b * kFrames + i) % 16000) / 32768.0f;
+          ASSERT_EQ(u.mixBuffer[2 * i], want) << name << " block " << b << " frame " << i;
+          ASSERT_EQ(u.mixBuffer[2 * i + 1], want) << name << " block " << b << " frame " << i;
+        }
+      }
+      if (c.diskCache) StopDiskCache(a);
+      ReleaseUnitMix(&u);
+      EXPECT_EQ(CloseProjekt(a, 0), 1);
+    };
+    playFrom("first", 100);
+    ASSERT_TRUE(IsValidPhysicalPI(wave));
+    playFrom("second", 7000);
+    // Without the mark the wave goes with the arrangement that used it last.
+    wave->pi_StateFlags &= ~kPiStateKeepOpen;
+    ProjektInfo* last = Arrangement("last", 1, 44100, 20000);
+    ASSERT_NE(projecttest::PlaceObject(GetTrackByIndex(last, 0), wave, 0, 20000), nullptr);
+    EXPECT_EQ(CloseProjekt(last, 0), 1);
+    EXPECT_FALSE(IsValidPhysicalPI(wave));
+  }
+}
+
 }  // namespace
 }  // namespace rx
