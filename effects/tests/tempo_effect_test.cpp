@@ -936,7 +936,8 @@ TEST_F(TempoEffectPlay, ALoopedObjectsChainKeepsItsEngineAndPlaysEveryPassAsTheF
     chain_->SetProperty(5, c.format);
     ASSERT_EQ(chain_->GlobalPlayStart(&info), 0);
     chainStarted_ = true;
-    std::vector<std::vector<uint8_t>> passes(3);
+    // Made before the wraps, so the probes count only what the wrap makes.
+    std::vector<std::vector<uint8_t>> passes(3, std::vector<uint8_t>(static_cast<size_t>(kFrames) * (c.format == 6 ? 4 : 8)));
     ASSERT_NO_FATAL_FAILURE(playPass(c.format, &passes[0], nullptr, nullptr));
     for (size_t pass = 1; pass < passes.size(); ++pass) {
       const TempoPitchEngine* playing = GetTempoPitchEngine(effect->GetFillContext());
@@ -947,10 +948,10 @@ TEST_F(TempoEffectPlay, ALoopedObjectsChainKeepsItsEngineAndPlaysEveryPassAsTheF
       EXPECT_EQ(effect->SpareEngine(), playing);  // kept for the next pass
       ASSERT_NO_FATAL_FAILURE(playPass(c.format, &passes[pass], &wrap, &count));
       EXPECT_EQ(GetTempoPitchEngine(effect->GetFillContext()), playing);
-      // One allocation more than the plain chain: the tempo member's
-      // sample FIFO, which every effect's local stop frees, takes its
-      // storage again with the first block's ring fill.
-      EXPECT_EQ(count.news, plain.news + 1) << "pass " << pass + 1;
+      // Effect memory once more than for the plain chain: the tempo
+      // member's sample FIFO, which every effect's local stop frees, takes
+      // its storage again with the first block's ring fill.
+      EXPECT_EQ(count.news, plain.news) << "pass " << pass + 1;
       EXPECT_EQ(count.effectMemory, plain.effectMemory + 1) << "pass " << pass + 1;
       EXPECT_TRUE(passes[pass] == passes[0]) << "pass " << pass + 1;
     }
