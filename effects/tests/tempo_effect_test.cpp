@@ -951,14 +951,21 @@ TEST_F(TempoEffectPlay, ALoopedObjectsChainKeepsItsEngineAndPlaysEveryPassAsTheF
       // Effect memory once more than for the plain chain: the tempo
       // member's sample FIFO, which every effect's local stop frees, takes
       // its storage again with the first block's ring fill.
-      EXPECT_EQ(count.news, plain.news) << "pass " << pass + 1;
       EXPECT_EQ(count.effectMemory, plain.effectMemory + 1) << "pass " << pass + 1;
+      // (Under the sanitizer the probe also sees the typed allocators'
+      // blocks: that FIFO's, and the lane records of the source's fill.)
+      if (!kProbeSeesEveryMalloc) {
+        EXPECT_EQ(count.news, plain.news) << "pass " << pass + 1;
+      }
       EXPECT_TRUE(passes[pass] == passes[0]) << "pass " << pass + 1;
     }
     int64_t sounding = 0;
     for (size_t i = passes[0].size() / 2; i < passes[0].size(); ++i) sounding += passes[0][i] != 0 ? 1 : 0;
     EXPECT_GT(sounding, 1000);
+    // The global stop frees the engine the last pass's stop kept.
+    chain_->GlobalPlayStop();
+    chainStarted_ = false;
+    EXPECT_EQ(effect->SpareEngine(), nullptr);
     StopObjectChain();
-    EXPECT_EQ(effect->SpareEngine(), nullptr);  // freed at the global stop
   }
 }

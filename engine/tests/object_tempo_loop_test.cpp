@@ -121,8 +121,11 @@ TEST_F(ObjectTempoLoop, EveryPassSoundsAsTheFirstAndTheWrapMakesNoEngine) {
     // Effect memory once more than for the plain chain: the tempo member's
     // sample FIFO, freed by every effect's local stop, takes its storage
     // again. Nothing for the engine.
-    EXPECT_EQ(news, plainNews);
     EXPECT_EQ(memory, plainMemory + 1);
+    // (Under the sanitizer the probe also sees that FIFO's block.)
+    if (!kProbeSeesEveryMalloc) {
+      EXPECT_EQ(news, plainNews);
+    }
   }
   // The chain stretched: not the dry tone, and not silence.
   double energy = 0.0;
