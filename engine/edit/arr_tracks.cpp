@@ -302,14 +302,17 @@ bool RemoveTracks(ProjektInfo* p, int32_t first, int32_t last) {
   return true;
 }
 
-bool LinkNewTracks(ProjektInfo* p, const std::vector<SampleInfo*>& tracks, SampleInfo* before) {
+bool LinkNewTracks(ProjektInfo* p, std::vector<SampleInfo*> tracks, SampleInfo* before) {
   if (p == nullptr) return false;
   if (tracks.empty()) return true;
   const int32_t at = before != nullptr ? TrackIndexOf(p, before) : p->pi_Mode;
   const auto n = static_cast<int32_t>(tracks.size());
   for (SampleInfo* t : tracks) PrepareTrackMixWhilePlaying(p, t);
   PlayBufferLock refill(1);
-  if (!refill.Held()) return false;
+  if (!refill.Held()) {
+    DropTracks(p, tracks);
+    return false;
+  }
   for (SampleInfo* t : tracks) InsertTrackBefore(p, t, before);
   for (int32_t i = at; i < at + n; ++i) SetTrackName(p, GetTrack(p, i), i, 0, i + 1);
   RenumberTracks(p);

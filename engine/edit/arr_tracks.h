@@ -54,14 +54,14 @@ bool UpdateTrackPairing(ProjektInfo* project);
 // the user refused the dropped routes (or the refill lock could not be had):
 // nothing changed. The pairing is made again when its extra track could be
 // made; the caller's UpdateTrackPairing reports it otherwise.
-bool RemoveTracks(ProjektInfo* project, int32_t first, int32_t last);
+[[nodiscard]] bool RemoveTracks(ProjektInfo* project, int32_t first, int32_t last);
 // Links tracks made with NewTrackSample (not linked yet) in before `before`
 // (null: at the end), names them by their places and renumbers every track;
 // the routes into tracks behind them move along. Their mix records are made
 // first when units play the arrangement, so they sound in the next block.
-// False: the refill lock could not be had and nothing was linked.
-[[nodiscard]] bool LinkNewTracks(ProjektInfo* project, const std::vector<SampleInfo*>& tracks,
-                                 SampleInfo* before);
+// False: the refill lock could not be had; the tracks were freed and the
+// arrangement is as it was.
+[[nodiscard]] bool LinkNewTracks(ProjektInfo* project, std::vector<SampleInfo*> tracks, SampleInfo* before);
 // The track whose creation time and number both match, else null.
 SampleInfo* FindTrackByIds(const ProjektInfo* project, int64_t created, int32_t number);
 

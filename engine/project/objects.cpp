@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -20,7 +21,6 @@
 #include "engine/services/master_section.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
-#include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
 #include "shell/services/crossfade_presets.h"
@@ -311,10 +311,7 @@ PlayListEntry* InsertNewObjectAddTracks(ProjektInfo* arrangement, int64_t positi
       make(1);
     }
   }
-  if (!LinkNewTracks(arrangement, tracks, before)) {
-    for (SampleInfo* t : tracks) DeleteOneSample(arrangement, t, 0, 0);
-    return nullptr;
-  }
+  if (!LinkNewTracks(arrangement, std::move(tracks), before)) return nullptr;
   return InsertNewObject(arrangement, position, track, c, h, objectFlags, name, redraw, outTrack,
                          kFadeNoRatios, 1);
 }
