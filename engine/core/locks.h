@@ -19,10 +19,11 @@
 // Locks taken together are taken in one fixed order:
 //   PlayBufferLock, PlayLock, DSPLock, PageAccess, ListAccess 0 ... 7.
 // The refill holds PlayBufferLock for a whole buffer and the mix takes
-// PlayLock inside it around each effect stage; no path takes PlayBufferLock
-// while it holds PlayLock (effect-chain edits hold PlayLock alone, track-list
-// edits and undo hold PlayBufferLock), so the refill waits for a chain edit
-// rather than give up and run the chain unguarded.
+// PlayLock inside it, once for the buffer, before any effect's own lock, as
+// effect-chain edits take PlayLock before a chain's lock. No path takes
+// PlayBufferLock while it holds PlayLock (chain edits hold PlayLock alone;
+// track-list edits and undo take PlayBufferLock first), so the refill waits
+// for a chain edit instead of giving up and running the chain unguarded.
 // A thread may take a lock while it holds only locks earlier in the order
 // (or the lock itself again). Debug builds assert this. Release builds
 // survive a break of the order: the late request never blocks, it polls and

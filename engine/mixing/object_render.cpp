@@ -684,9 +684,6 @@ int RenderTrackObjects(AudioOutUnit* unit, MixJob* job, SampleInfo* track, float
                        int64_t position, int32_t frames, int32_t offset, int refresh, int* filled) {
   ProjektInfo* project = job != nullptr ? job->project : nullptr;
   if (project == nullptr) return 0;
-  // The objects' chains run under PlayLock, which comes before the list
-  // locks: taken inside the walk's list lock it could only poll and give up.
-  PlayLock chains(1);
   ListAccess objects(1, 0);
   const uint32_t groups = project->pi_Flags;
   const bool group1 = (groups & 0x60000) != 0, group2 = (groups & 0x180000) != 0;
