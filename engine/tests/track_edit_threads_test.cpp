@@ -9,15 +9,20 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/audio_effect.h"
 #include "engine/core/locks.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/objects.h"
 #include "engine/project/undo.h"
+#include "engine/services/mix_state.h"
 #include "engine/tests/bus_play_test_util.h"
 #include "io/services/project_io.h"
 
@@ -142,6 +147,43 @@ TEST_F(TrackEditThreads, TheRefillWaitsForAChainEditsPlayLock) {
   EXPECT_LE(during, 1);  // at most the buffer under way when the edit began
   EXPECT_EQ(GetDeadLockCounters().playLock, before.playLock);
   EXPECT_EQ(mixer->Failures(), 0);
+  EXPECT_EQ(wrong_.load(), 0);
+}
+
+// A master-chain edit takes PlayLock and then the chain's own lock, as an
+// edit copy of one of its members does, again and again while the refill
+// plays through that chain. The refill holds the chain's lock around its
+// stage and takes PlayLock inside it as well: unless it holds PlayLock
+// first, each side can end up waiting for the other's lock for ever.
+TEST_F(TrackEditThreads, AMasterChainEditAndTheRefillNeverWaitForEachOther) {
+  ProjektInfo* a = QuietThroughBusSix();
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  GetMasterMixState(a, 0, 0)->masterChain = chain;  // the master holds the reference
+  AudioOutUnit& u = Play(a, 256, 0);
+  auto mixer = MixFromStart(u, kBothLevels);
+  std::atomic<bool> done{false};
+  std::thread editor([&] {
+    for (int k = 0; k < 100; ++k) {
+      {
+        PlayLock edit(1);
+        MemberLockScope members(chain);
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!done.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  if (!done.load()) {
+    // Both threads wait for ever and hold what the rest of the run needs.
+    std::fprintf(stderr, "the chain edit and the refill wait for each other\n");
+    std::abort();
+  }
+  editor.join();
+  mixer->Stop();
+  EXPECT_EQ(mixer->Failures(), 0);
+  EXPECT_GT(mixer->Buffers(), 0);
   EXPECT_EQ(wrong_.load(), 0);
 }
 
