@@ -10,7 +10,9 @@ while [ "${1:-}" = "--target" ]; do targets+=(--target "$2"); shift 2; done
 # (CI) and other work trees reuse the same cached objects.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+# Room for the normal, sanitized and fuzz objects of a few revisions, no more:
+# the cache shares its disk with the build trees.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 else
