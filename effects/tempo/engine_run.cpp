@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/diagnostic_trace.h"
+
 namespace rx::tempo {
 
 namespace {
@@ -141,7 +143,8 @@ void ClearEngineCounters(TempoPitchEngine* e) {
   e->stretchedDone = 0;
   e->consumed = 0;
   e->produced = 0;
-  e->settings.sampleRate = 44100;
+  // The rate the engine was made for: a run never falls back on another.
+  e->settings.sampleRate = e->sampleRate;
   e->slots.SetMultiProcessEnd(kUnsetPosition);
   e->dataEndSource = -1;
 }
@@ -153,14 +156,21 @@ void SetEngineDefaults(TempoPitchEngine* e, const StretchSettings& s) {
   // The grain mode of the mode word: slicing 1, standard 0, marker
   // stretching 2; it decides whether the engine runs in its final state.
   e->grainMode = s.modeWord == 3 ? 0 : s.modeWord == 2 ? 2 : 1;
-  e->previousResampleRatio = e->resampleRatio;
   ProcessSlot cleared;
   e->slots.InitProcessSlots(cleared);
 }
 
+bool RequireSampleRate(int32_t rate) {
+  if (rate > 0) return true;
+  rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Samplerate fehlt");
+  return false;
+}
+
 bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
   if (!e) return false;
-  if (e->settings.sampleRate <= 0) e->settings.sampleRate = 44100;
+  // Grain lengths, transforms and the analysis all follow the rate: a run
+  // without one is refused, never played as 44.1 kHz.
+  if (!RequireSampleRate(e->settings.sampleRate)) return false;
   if (e->settings.blockLength < 1) e->settings.blockLength = 44100;
   e->sampleRate = e->settings.sampleRate;
   SetStretchRatio(e, e->settings, s.speedRatio);
@@ -168,7 +178,6 @@ bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
   e->inputFailed = false;
   if (!ResetEngineState(e)) return false;
   e->positions.fill(0);
-  e->slots.SetMultiProcessEnd(kUnsetPosition);
   e->dataEndSource = -1;
   // The monophone voice's pitch analysis (its input analysis).
   if (e->mode == 3) {
@@ -183,7 +192,6 @@ bool ResetEngineState(TempoPitchEngine* e) {
   if (!e) return false;
   e->slots.ResetProcessSlots(true);
   e->drift = 5;
-  e->stretchedDone = 0;
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
   e->monophone.voices = MonophoneVoices{};

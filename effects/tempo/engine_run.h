@@ -16,13 +16,18 @@ namespace rx::tempo {
 void InitTempoPitchEngine(TempoPitchEngine* engine);
 // Drops every grain and the grain processor's positions.
 void ResetGrainProcessorState(TempoPitchEngine* engine);
-// Run counters cleared, sample rate 44100, pending positions unset.
+// Run counters cleared, the settings' rate the engine's own, pending
+// positions unset.
 void ClearEngineCounters(TempoPitchEngine* engine);
 // The settings taken over with the grain base 1000, the grain mode of the
 // mode word and the process slots from a cleared template.
 void SetEngineDefaults(TempoPitchEngine* engine, const StretchSettings& settings);
+// False, traced "Samplerate fehlt", for a rate of 0 or less.
+[[nodiscard]] bool RequireSampleRate(int32_t rate);
 // A fresh stream: rate, ratios, ResetEngineState, the
 // position list cleared, the monophone voice's pitch analysis prepared.
+// False without memory or without a rate in the engine's settings (see
+// RequireSampleRate).
 [[nodiscard]] bool ResetEngineStreams(TempoPitchEngine* engine, const StretchSettings& settings);
 // The modes' states and the drift cleared, then AllocEngineBuffers.
 [[nodiscard]] bool ResetEngineState(TempoPitchEngine* engine);
@@ -34,7 +39,8 @@ void SetEngineDefaults(TempoPitchEngine* engine, const StretchSettings& settings
 void FreeEngineBuffers(TempoPitchEngine* engine);
 
 // A fresh run: SetEngineDefaults, ResetEngineStreams, ApplyStretchSettings,
-// then the output stage for the ratio. False without memory.
+// then the output stage for the ratio. False without memory or without a
+// rate in the settings.
 [[nodiscard]] bool ConfigureTempoPitchEngine(TempoPitchEngine* engine, const StretchSettings& settings);
 
 // --- the engine's thread, no allocation ---

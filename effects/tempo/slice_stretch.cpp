@@ -16,6 +16,23 @@ constexpr double kEndlessCycle = 1e12;
 // Pieces per block at most, so a block always ends.
 constexpr int kMaxPiecesPerBlock = 2000;
 
+// Frames an onset keeps clear of a splice.
+constexpr int32_t kOnsetClearance = 250;
+
+// Results of the slicing steps.
+constexpr int kSliceStepFailed = 0;  // a grain could not be added
+constexpr int kSliceStepLaid = 1;
+constexpr int kSliceStepEnd = 2;     // the slot reached its output end
+
+// A slot with an output end: the cycle being opened is cut there, and the
+// slot is done once its pieces reach it. True when done.
+bool SegmentEndFit(ProcessSlot* s, bool opening) {
+  if (!s || s->outputEnd == kUnsetPosition) return false;
+  if (opening) s->cycleEnd = std::min(s->cycleEnd, s->outputEnd);
+  if (s->pieceWrite >= s->outputEnd) s->done = true;
+  return s->done;
+}
+
 int32_t Radius(int32_t u) { return std::max(u / 2, 1); }
 
 // Source frames and output frames of one splice cycle at ratio x.
@@ -92,6 +109,97 @@ void CloseCycleEarly(ProcessSlot* s) {
   s->cycleOutput = static_cast<double>(s->pieceWrite);
   s->cycleEnd = s->pieceWrite;
   s->cycleOpen = false;
+}
+
+// The first onset of the job's positions that the piece [from, to) would
+// carry into its fade-out (or its clearance): *onset takes it (0: none, or
+// one close behind the last onset, which the cycle takes along) and the
+// answer is how far the piece's end moves back so it ends before it.
+// Segment slots start at their onsets and look for none.
+int64_t OnsetShift(const SliceJob& job, int64_t from, int64_t to, ProcessSlot* s, int64_t* onset) {
+  *onset = 0;
+  if (!job.positions || !s || s->kind == kSubProcessKind) return 0;
+  // The piece's fade-out and the clearance lie beyond its end.
+  const int64_t clearance = s->trailingTransition + kOnsetClearance;
+  from += clearance;
+  to += clearance;
+  if (job.lookAhead) job.lookAhead(job.user, to);
+  while (s->positionIndex < job.positionCount && job.positions[s->positionIndex] != 0 &&
+         job.positions[s->positionIndex] <= from)
+    ++s->positionIndex;
+  if (s->positionIndex >= job.positionCount || job.positions[s->positionIndex] == 0 ||
+      job.positions[s->positionIndex] >= to)
+    return 0;
+  const int64_t at = job.positions[s->positionIndex++];
+  // An onset close behind the last one stays where the cycle takes it: a
+  // splice between them would double the first.
+  if (s->lastOnset >= 0 && at - s->lastOnset < 4 * clearance) return 0;
+  *onset = at;
+  return to - at;
+}
+
+// The next piece of the open cycle without a splice search: u + 2500
+// frames while the cycle has room for that and half another, else the
+// rest of the cycle.
+int SliceStepPlain(const SliceJob& job, ProcessSlot* s, int* result) {
+  const int32_t u = job.grainLength;
+  // A plain piece while the cycle has room for it and half another, else
+  // the rest of the cycle.
+  const int64_t remaining = s->cycleEnd - s->pieceWrite;
+  const int64_t plainStep = u + kPlainPieceStep;
+  int64_t step = remaining >= plainStep + plainStep / 2 ? plainStep : remaining;
+  GrainRequest r;
+  r.outputStart = s->pieceWrite;
+  r.sourceStart = s->pieceWrite + s->offset;
+  const int32_t fade = s->trailingTransition;
+  // An onset this piece would carry into its fade-out ends the piece
+  // before it; the next cycle plays it whole, at its place.
+  int64_t onset = 0;
+  step -= OnsetShift(job, r.sourceStart, r.sourceStart + step, s, &onset);
+  r.length = static_cast<int32_t>(step + fade);
+  r.sourceEnd = r.sourceStart + r.length;
+  r.slotLength = int64_t{1} << 62;
+  r.fadeIn = s->incomingFade;
+  r.fadeOut = fade;
+  GrainSlotState fades;
+  *result = job.grains->AddGrain(r, GrainDescription{}, &fades, job.source);
+  if (*result != kGrainAdded) return kSliceStepFailed;
+  s->firstGrain = false;
+  s->incomingFade = fade;
+  s->pieceWrite += step;
+  if (onset > 0) {
+    // The next cycle starts here and runs on from the onset's place.
+    s->lastOnset = onset;
+    s->cycleRead = static_cast<double>(onset);
+    s->cycleOutput = s->cycleStartOutput + (static_cast<double>(onset) - s->cycleStartRead) * s->cycleRatio;
+    // Never into the cross-fade: the onset comes after the new piece's fade-in.
+    s->cycleOutput = std::max(s->cycleOutput, static_cast<double>(s->pieceWrite + fade + kOnsetClearance));
+    s->cycleEnd = s->pieceWrite;
+    s->cycleOpen = false;
+    s->onsetSplice = true;
+  }
+  s->writePosition = s->pieceWrite;
+  // A segment's slot is free once its read position reaches the end, so
+  // the splice jitter must not take it there before its last piece.
+  s->readPosition = s->pieceWrite + s->offset;
+  if (s->kind == kSubProcessKind) s->readPosition = std::min(s->readPosition, s->segmentEnd - 1);
+  return SegmentEndFit(s, false) ? kSliceStepEnd : kSliceStepLaid;
+}
+
+// The step that opens the slot's next splice cycle: where the source best
+// continues the piece fading out (FindSplice), then its first piece.
+// *result takes the AddGrain result.
+int SliceStep(const SliceJob& job, ProcessSlot* s, int* result) {
+  s->cycleOpen = false;
+  s->cycleWrite = s->pieceWrite;
+  OpenCycle(job, s);
+  if (s->done) return kSliceStepEnd;
+  if (s->cycleEnd <= s->pieceWrite) {
+    // A cycle shorter than a frame: nothing to lay, the next one goes on.
+    s->cycleOpen = false;
+    return kSliceStepLaid;
+  }
+  return SliceStepPlain(job, s, result);
 }
 
 }  // namespace
@@ -191,93 +299,6 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* s, int64_t blockEnd, boo
 
 double AutomatedSliceRatio(double ratio, bool automation) {
   return automation && ratio > 0.95 && ratio < 1.05 ? 1.0 : ratio;
-}
-
-bool SegmentEndFit(ProcessSlot* s, bool opening) {
-  if (!s || s->outputEnd == kUnsetPosition) return false;
-  if (opening) s->cycleEnd = std::min(s->cycleEnd, s->outputEnd);
-  if (s->pieceWrite >= s->outputEnd) s->done = true;
-  return s->done;
-}
-
-int64_t OnsetShift(const SliceJob& job, int64_t from, int64_t to, ProcessSlot* s, int64_t* onset) {
-  *onset = 0;
-  if (!job.positions || !s || s->kind == kSubProcessKind) return 0;
-  // The piece's fade-out and the clearance lie beyond its end.
-  const int64_t clearance = s->trailingTransition + kOnsetClearance;
-  from += clearance;
-  to += clearance;
-  if (job.lookAhead) job.lookAhead(job.user, to);
-  while (s->positionIndex < job.positionCount && job.positions[s->positionIndex] != 0 &&
-         job.positions[s->positionIndex] <= from)
-    ++s->positionIndex;
-  if (s->positionIndex >= job.positionCount || job.positions[s->positionIndex] == 0 ||
-      job.positions[s->positionIndex] >= to)
-    return 0;
-  const int64_t at = job.positions[s->positionIndex++];
-  // An onset close behind the last one stays where the cycle takes it: a
-  // splice between them would double the first.
-  if (s->lastOnset >= 0 && at - s->lastOnset < 4 * clearance) return 0;
-  *onset = at;
-  return to - at;
-}
-
-int SliceStep(const SliceJob& job, ProcessSlot* s, int* result) {
-  s->cycleOpen = false;
-  s->cycleWrite = s->pieceWrite;
-  OpenCycle(job, s);
-  if (s->done) return kSliceStepEnd;
-  if (s->cycleEnd <= s->pieceWrite) {
-    // A cycle shorter than a frame: nothing to lay, the next one goes on.
-    s->cycleOpen = false;
-    return kSliceStepLaid;
-  }
-  return SliceStepPlain(job, s, result);
-}
-
-int SliceStepPlain(const SliceJob& job, ProcessSlot* s, int* result) {
-  const int32_t u = job.grainLength;
-  // A plain piece while the cycle has room for it and half another, else
-  // the rest of the cycle.
-  const int64_t remaining = s->cycleEnd - s->pieceWrite;
-  const int64_t plainStep = u + kPlainPieceStep;
-  int64_t step = remaining >= plainStep + plainStep / 2 ? plainStep : remaining;
-  GrainRequest r;
-  r.outputStart = s->pieceWrite;
-  r.sourceStart = s->pieceWrite + s->offset;
-  const int32_t fade = s->trailingTransition;
-  // An onset this piece would carry into its fade-out ends the piece
-  // before it; the next cycle plays it whole, at its place.
-  int64_t onset = 0;
-  step -= OnsetShift(job, r.sourceStart, r.sourceStart + step, s, &onset);
-  r.length = static_cast<int32_t>(step + fade);
-  r.sourceEnd = r.sourceStart + r.length;
-  r.slotLength = int64_t{1} << 62;
-  r.fadeIn = s->incomingFade;
-  r.fadeOut = fade;
-  GrainSlotState fades;
-  *result = job.grains->AddGrain(r, GrainDescription{}, &fades, job.source);
-  if (*result != kGrainAdded) return kSliceStepFailed;
-  s->firstGrain = false;
-  s->incomingFade = fade;
-  s->pieceWrite += step;
-  if (onset > 0) {
-    // The next cycle starts here and runs on from the onset's place.
-    s->lastOnset = onset;
-    s->cycleRead = static_cast<double>(onset);
-    s->cycleOutput = s->cycleStartOutput + (static_cast<double>(onset) - s->cycleStartRead) * s->cycleRatio;
-    // Never into the cross-fade: the onset comes after the new piece's fade-in.
-    s->cycleOutput = std::max(s->cycleOutput, static_cast<double>(s->pieceWrite + fade + kOnsetClearance));
-    s->cycleEnd = s->pieceWrite;
-    s->cycleOpen = false;
-    s->onsetSplice = true;
-  }
-  s->writePosition = s->pieceWrite;
-  // A segment's slot is free once its read position reaches the end, so
-  // the splice jitter must not take it there before its last piece.
-  s->readPosition = s->pieceWrite + s->offset;
-  if (s->kind == kSubProcessKind) s->readPosition = std::min(s->readPosition, s->segmentEnd - 1);
-  return SegmentEndFit(s, false) ? kSliceStepEnd : kSliceStepLaid;
 }
 
 }  // namespace rx::tempo

@@ -48,9 +48,6 @@ struct SliceJob {
   void* user = nullptr;
 };
 
-// Frames an onset keeps clear of a splice.
-inline constexpr int32_t kOnsetClearance = 250;
-
 // Lays the slot's pieces whose output starts before blockEnd. On the first
 // block (or a restart) the slot starts at its first position and output;
 // the slot's leading transition is the fade-in of its first piece. A slot
@@ -62,29 +59,6 @@ int SliceStretchBlock(const SliceJob& job, ProcessSlot* slot, int64_t blockEnd, 
 // lane, a ratio inside (0.95, 1.05) is taken as exactly 1.0, so the small
 // changes of a lane play as plain resampling instead of splicing.
 double AutomatedSliceRatio(double ratio, bool automation);
-
-// Results of the slicing steps.
-inline constexpr int kSliceStepFailed = 0;  // a grain could not be added
-inline constexpr int kSliceStepLaid = 1;
-inline constexpr int kSliceStepEnd = 2;     // the slot reached its output end
-
-// The step that opens the slot's next splice cycle: where the source best
-// continues the piece fading out (FindSplice), then its first piece.
-// *result takes the AddGrain result.
-int SliceStep(const SliceJob& job, ProcessSlot* slot, int* result);
-// The next piece of the open cycle without a splice search: u + 2500
-// frames while the cycle has room for that and half another, else the
-// rest of the cycle.
-int SliceStepPlain(const SliceJob& job, ProcessSlot* slot, int* result);
-// The first onset of the job's positions that the piece [from, to) would
-// carry into its fade-out (or its clearance): *onset takes it (0: none, or
-// one close behind the last onset, which the cycle takes along) and the
-// answer is how far the piece's end moves back so it ends before it.
-// Segment slots start at their onsets and look for none.
-int64_t OnsetShift(const SliceJob& job, int64_t from, int64_t to, ProcessSlot* slot, int64_t* onset);
-// A slot with an output end: the cycle being opened is cut there, and the
-// slot is done once its pieces reach it. True when done.
-bool SegmentEndFit(ProcessSlot* slot, bool opening);
 
 // The lag in -radius..radius at which candidates[radius + lag ..] (length
 // frames) best continue target (length frames): the highest correlation

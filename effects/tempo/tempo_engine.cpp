@@ -89,10 +89,7 @@ int32_t ReadOfflineInput(void* user, void* destination, int32_t frames, int64_t 
 TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32_t multiplier) {
   // Grain lengths, transforms and the analysis all follow the stream's
   // rate; a stream without one is refused rather than played as 44.1 kHz.
-  if (job.sampleRate <= 0) {
-    rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Samplerate fehlt");
-    return nullptr;
-  }
+  if (!RequireSampleRate(job.sampleRate)) return nullptr;
   auto* e = new (std::nothrow) TempoPitchEngine{};
   if (!e) return nullptr;
   e->kind16 = job.kind16;
@@ -164,7 +161,6 @@ void StartEngineRun(TempoPitchEngine* e, const TempoPitchJob& job, float tempo, 
   settings.algorithmCode = e->runCode;
   settings.sampleRate = e->sampleRate;
   settings.blockLength = frames;
-  settings.grainBase = 1000;
   settings.detectorVersion = job.detectorVersion;
   settings.smoothing = job.smooth;
   // The polyphase output stage where the quality asks for it (always for

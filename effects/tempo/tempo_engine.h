@@ -68,7 +68,7 @@ struct StretchSettings {
   int32_t previewResamplerKind = 0;
   int32_t grainBase = 1000;
   int32_t algorithmCode = 0;
-  int32_t sampleRate = 44100;
+  int32_t sampleRate = 0;  // none until the engine's rate is taken over
   int32_t blockLength = 44100;
   int32_t detectorVersion = 1;
 };
@@ -109,7 +109,7 @@ struct TempoPitchEngine {
   int32_t ringLength = 0;  // at the last build
   int32_t code = 0;        // the code as the effect asked for it
   int32_t runCode = 0;     // the code that runs (2 without beats runs as 8)
-  int32_t sampleRate = 44100;
+  int32_t sampleRate = 0;  // the stream's, set when the engine is made
   bool kind16 = false;
   bool configured = false;
   bool firstBlock = true;

@@ -12,6 +12,7 @@
 #include "effects/framework/fill_context.h"
 #include "effects/beats/fill_markers.h"
 #include "effects/chains/effect_chain.h"
+#include "effects/tempo/engine_run.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -149,14 +150,17 @@ class TempoEffectPlay : public ::testing::Test {
     }
     effect_.reset();
   }
-  // Plays `effect` (a new plain one when null; the fixture takes it over).
-  void Start(int format, CTempoPitchEff* effect = nullptr) {
+  // Plays `effect` (a new plain one when null; the fixture takes it over),
+  // on a stream of `rate` when one is given.
+  void Start(int format, CTempoPitchEff* effect = nullptr, int32_t rate = 0) {
     effect_.reset(effect ? effect : new CTempoPitchEff());
     source_.isFloat = (format & 1) != 0;
     effect_->SetProperty(4, format);
     effect_->SetProperty(5, format);
-    const TAFXStreamInfo s = TestStream(0x10);
+    TAFXStreamInfo s = TestStream(0x10);
+    if (rate > 0) s.sampleRate = rate;
     ASSERT_EQ(effect_->GlobalPlayStart(&s), 0);
+    if (rate > 0) effect_->SetProperty(1, rate);
     const TAFXSourceDesc d = source_.Desc();
     ASSERT_EQ(effect_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
     ASSERT_EQ(effect_->LocalPlayStart(0), 0);
@@ -560,19 +564,7 @@ TEST_F(TempoEffectPlay, OddRatesAndTinyBlocksPlayAsLargeBlocks) {
           if (block == 1 && rate > 11025) continue;
           source_.samples = Tone(440.0, rate, rate, format == 6 ? 12000.0f : 0.5f);
           source_.next = 0;
-          effect_.reset(new CTempoPitchEff());
-          source_.isFloat = (format & 1) != 0;
-          effect_->SetProperty(4, format);
-          effect_->SetProperty(5, format);
-          TAFXStreamInfo s = TestStream(0x10);
-          s.sampleRate = rate;
-          ASSERT_EQ(effect_->GlobalPlayStart(&s), 0);
-          effect_->SetProperty(1, rate);
-          const TAFXSourceDesc d = source_.Desc();
-          ASSERT_EQ(effect_->SetFillSource(&d, 0, &SignalSource::Fill), 0);
-          ASSERT_EQ(effect_->LocalPlayStart(0), 0);
-          effect_->SetOn(true);
-          started_ = true;
+          ASSERT_NO_FATAL_FAILURE(Start(format, nullptr, rate));
           effect_->SetParameterValueById(kTempoPitchModeParameter, algorithm);
           effect_->SetParameterValueById(kTempoFactorParameter, 0.7f);
           effect_->SetParameterValueById(kPitchFactorParameter, 3.5f);
@@ -702,6 +694,34 @@ TEST(TempoPitchEngineMaking, AStreamWithoutARateIsRefused) {
   job.sampleRate = 96000;
   ASSERT_TRUE(CreateTempoPitchEngine(&context, job, 90000, 1));
   EXPECT_EQ(GetTempoPitchEngine(&context)->sampleRate, 96000);
+  FreeFillContextEngine(&context);
+}
+
+// A made engine keeps the stream's rate in its settings, and a run set up
+// without a rate is refused: it never falls back on 44.1 kHz.
+TEST(TempoPitchEngineMaking, ARunWithoutARateIsRefusedAndTheEngineKeepsItsRate) {
+  TAFXFillContext context;
+  TempoPitchJob job;
+  job.code = 4;
+  job.tempo = 0.8f;
+  job.sampleRate = 22050;
+  ASSERT_TRUE(CreateTempoPitchEngine(&context, job, 90000, 1));
+  TempoPitchEngine* e = GetTempoPitchEngine(&context);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->settings.sampleRate, 22050);
+  StretchSettings settings = e->settings;
+  settings.speedRatio = 1.25;
+  for (const int32_t rate : {0, -1}) {
+    SCOPED_TRACE(rate);
+    settings.sampleRate = rate;
+    rx::ClearDiagnosticTrace();
+    EXPECT_FALSE(ConfigureTempoPitchEngine(e, settings));
+    EXPECT_STREQ(rx::LastDiagnosticTrace(), "Samplerate fehlt");
+    EXPECT_EQ(e->sampleRate, 22050);
+  }
+  settings.sampleRate = 22050;
+  EXPECT_TRUE(ConfigureTempoPitchEngine(e, settings));
+  EXPECT_EQ(e->sampleRate, 22050);
   FreeFillContextEngine(&context);
 }
 

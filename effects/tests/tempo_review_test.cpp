@@ -248,6 +248,19 @@ class TempoReviewRender : public rx::projecttest::ProjectTest {
     for (size_t i = 0; i < out.size() / 2; ++i) out[2 * i] = out[2 * i + 1] = static_cast<float>(v[channels * i]);
     return out;
   }
+  // A ToneObject rendered `stretched` frames long at `rate`: the tone's
+  // level in the middle half, its pitch, its level in the last tenth of a
+  // second, and silence for `after` frames past the stretched end.
+  static void ExpectStretchedTone(const std::vector<float>& left, int64_t stretched, int32_t rate, int64_t after) {
+    double peak = 0.0;
+    for (int64_t i = stretched / 4; i < 3 * stretched / 4; ++i) peak = std::max(peak, std::fabs(double{left[2 * i]}));
+    EXPECT_NEAR(peak, 8000.0, 400.0);
+    EXPECT_NEAR(Cents(MedianFrequency(left, stretched / 10, stretched - stretched / 10, rate), 440.0), 0.0, 5.0);
+    double tail = 0.0;
+    for (int64_t i = stretched - rate / 10; i < stretched; ++i) tail = std::max(tail, std::fabs(double{left[2 * i]}));
+    EXPECT_GT(tail, 4000.0);  // the tone lasts to the stretched end
+    for (int64_t i = stretched; i < stretched + after; ++i) ASSERT_EQ(left[2 * i], 0.0f) << i;
+  }
 
   rx::ProjektInfo* vip_ = nullptr;
   int64_t at_ = 0;
@@ -277,15 +290,7 @@ TEST_F(TempoReviewRender, AMonoSourceRendersAtItsLevelLengthAndPitch) {
       if (destinationChannels == 2) {
         for (int64_t i = 0; i < stretched; ++i) ASSERT_EQ(v[2 * i], v[2 * i + 1]) << i;
       }
-      const std::vector<float> left = Channel(out, destinationChannels);
-      double peak = 0.0;
-      for (int64_t i = stretched / 4; i < 3 * stretched / 4; ++i) peak = std::max(peak, std::fabs(double{left[2 * i]}));
-      EXPECT_NEAR(peak, 8000.0, 400.0);
-      EXPECT_NEAR(Cents(MedianFrequency(left, stretched / 10, stretched - stretched / 10, 44100), 440.0), 0.0, 5.0);
-      double tail = 0.0;
-      for (int64_t i = stretched - 4410; i < stretched; ++i) tail = std::max(tail, std::fabs(double{left[2 * i]}));
-      EXPECT_GT(tail, 4000.0);  // the tone lasts to the stretched end
-      for (int64_t i = stretched; i < stretched + 4000; ++i) ASSERT_EQ(left[2 * i], 0.0f) << i;
+      ExpectStretchedTone(Channel(out, destinationChannels), stretched, 44100, 4000);
     }
 }
 
@@ -301,15 +306,7 @@ TEST_F(TempoReviewRender, OddRatesRenderAtTheirOwnRate) {
     rx::ProjektInfo* out = Wave("out.rap", stretched + rate / 10, rate, 16, rx::kSiRam, 1);
     ASSERT_NE(out, nullptr);
     ASSERT_TRUE(rx::effects::RenderObjectEffectsToProject(out, o, 0, 0, 1.25));
-    const std::vector<float> left = Channel(out, 1);
-    double peak = 0.0;
-    for (int64_t i = stretched / 4; i < 3 * stretched / 4; ++i) peak = std::max(peak, std::fabs(double{left[2 * i]}));
-    EXPECT_NEAR(peak, 8000.0, 400.0);
-    EXPECT_NEAR(Cents(MedianFrequency(left, stretched / 10, stretched - stretched / 10, rate), 440.0), 0.0, 5.0);
-    double tail = 0.0;
-    for (int64_t i = stretched - rate / 10; i < stretched; ++i) tail = std::max(tail, std::fabs(double{left[2 * i]}));
-    EXPECT_GT(tail, 4000.0);
-    for (int64_t i = stretched; i < stretched + rate / 10; ++i) ASSERT_EQ(left[2 * i], 0.0f) << i;
+    ExpectStretchedTone(Channel(out, 1), stretched, rate, rate / 10);
   }
 }
 

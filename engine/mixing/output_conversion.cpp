@@ -91,16 +91,20 @@ void FloatTo32Dithered(int32_t* dst, const float* src, int32_t dstIndex, int32_t
                    });
 }
 
-void ConvertUnitOutput(AudioOutUnit* /*unit*/, int outputSubformat, void* deviceBuffer, const void* mixBuffer,
+void ConvertUnitOutput(AudioOutUnit* unit, int outputSubformat, void* deviceBuffer, const void* mixBuffer,
                        int32_t frames) {
-  if (!deviceBuffer || !mixBuffer || frames <= 0) return;
+  // Without a unit there is no device to feed.
+  if (!unit || !deviceBuffer || !mixBuffer || frames <= 0) return;
   const int32_t samples = 2 * frames;
   const auto* mix = static_cast<const float*>(mixBuffer);
   switch (outputSubformat) {
+    case kOutput16: FloatTo16Dithered(static_cast<int16_t*>(deviceBuffer), mix, samples); break;
     case kOutputFloat: CopyFloat(static_cast<float*>(deviceBuffer), mix, samples); break;
     case kOutputPacked24: FloatTo24BitDithered(static_cast<uint8_t*>(deviceBuffer), mix, 0, 0, samples, 0); break;
     case kOutput32: FloatTo32Dithered(static_cast<int32_t*>(deviceBuffer), mix, 0, 0, samples, 0); break;
-    default: FloatTo16Dithered(static_cast<int16_t*>(deviceBuffer), mix, samples); break;
+    // A device format the mix does not know is left as it is rather than
+    // filled with words of the wrong width.
+    default: break;
   }
 }
 

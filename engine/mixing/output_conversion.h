@@ -31,6 +31,7 @@ void FloatTo32Dithered(int32_t* dst, const float* src, int32_t dstIndex, int32_t
 // Converts frames stereo frames of the finished mix to the unit's device
 // format by subformat (16-bit, packed 24-bit, 32-bit, float; dithered as set).
 // The mix is float in either engine format, so the float conversions apply.
+// Nothing without a unit or for another subformat.
 void ConvertUnitOutput(AudioOutUnit* unit, int outputSubformat, void* deviceBuffer, const void* mixBuffer,
                        int32_t frames);
 

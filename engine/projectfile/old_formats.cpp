@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/projectfile/envelope_chunks.h"
+
 namespace rx::projectfile {
 
 namespace {
@@ -58,24 +60,11 @@ std::string Txt(const std::vector<uint8_t>& r, size_t off, size_t n) {
 }
 
 void AddEnvelope(StoredTrack& t, int number, const std::vector<std::vector<uint8_t>>& points) {
-  uint8_t cntr[100] = {};
-  PutU32(cntr, static_cast<uint32_t>(number));
-  PutU32(cntr + 4, 0xFFFFFFFFu);
-  PutU32(cntr + 96, 0xFFFF0000u);
-  t.chunks.push_back(WholeChunk("cntr", cntr, sizeof cntr));
+  t.chunks.push_back(EnvelopeHeadChunk(number, 0));
   for (const auto& p : points) {
-    uint8_t r[24] = {};
-    const int32_t pos = W32(p, 0), value = W32(p, 4);
-    PutU32(r, static_cast<uint32_t>(pos));
-    PutU32(r + 4, pos < 0 ? 0xFFFFFFFFu : 0u);
-    PutU32(r + 8, static_cast<uint32_t>(value));
-    PutU32(r + 12, static_cast<uint32_t>(W32(p, 8)));
-    PutU32(r + 16, static_cast<uint32_t>(number));
-    const float f = static_cast<float>(value);
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    PutU32(r + 20, u);
-    t.chunks.push_back(WholeChunk("rubb", r, sizeof r));
+    const int32_t value = W32(p, 4);
+    t.chunks.push_back(
+        EnvelopePointChunk(number, W32(p, 0), value, static_cast<uint32_t>(W32(p, 8)), static_cast<float>(value)));
   }
 }
 

@@ -30,6 +30,7 @@
 #include "engine/import/scramblekey.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
+#include "engine/projectfile/envelope_chunks.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/track_mix_chunks.h"
@@ -207,10 +208,6 @@ void ApplyTrack(SampleInfo* t, const StoredTrack& st) {
   ApplyTrackMixChunks(st.chunks, r.I32(TrackInfoChunk::kAuxSends), &t->si_MixSettings);
 }
 
-bool IsEnvelopeChunk(const std::string& whole) {
-  return whole.compare(0, 4, "cntr") == 0 || whole.compare(0, 4, "rubb") == 0;
-}
-
 // The four track envelopes from their "cntr" and "rubb" chunks; points of
 // files before 7300 keep their value as an integer.
 void ApplyEnvelopes(SampleInfo* t, const StoredTrack& st) {
@@ -249,30 +246,12 @@ std::vector<std::string> EnvelopeChunks(const SampleInfo* t) {
   std::vector<std::string> out;
   for (int n = 0; n < 4; ++n) {
     const RubberBand& e = t->si_Envelopes[n];
-    uint8_t cntr[100] = {};
-    PutU32(cntr, static_cast<uint32_t>(n));
-    PutU32(cntr + 4, 0xFFFFFFFFu);
-    PutU32(cntr + 8, e.laneFlags);
-    PutU32(cntr + 96, 0xFFFF0000u);
-    RiffWriter w;
-    w.Chunk("cntr", cntr, sizeof cntr);
-    out.push_back(w.Take());
+    out.push_back(EnvelopeHeadChunk(n, e.laneFlags));
     for (const RubberListEntry* pt = ListFirstAs<RubberListEntry>(&e.points); pt; pt = ListNextAs(pt)) {
-      uint8_t rubb[24] = {};
-      PutU32(rubb, static_cast<uint32_t>(uint64_t(pt->position)));
-      PutU32(rubb + 4, static_cast<uint32_t>(uint64_t(pt->position) >> 32));
       const float v = pt->value;
       const double rounded = std::isfinite(v) ? std::clamp(std::round(static_cast<double>(v)), -2147483648.0, 2147483647.0)
                                               : 0.0;
-      PutU32(rubb + 8, static_cast<uint32_t>(static_cast<int32_t>(rounded)));
-      PutU32(rubb + 12, pt->pointFlags);
-      PutU32(rubb + 16, static_cast<uint32_t>(n));
-      uint32_t bits;
-      std::memcpy(&bits, &v, 4);
-      PutU32(rubb + 20, bits);
-      RiffWriter pw;
-      pw.Chunk("rubb", rubb, sizeof rubb);
-      out.push_back(pw.Take());
+      out.push_back(EnvelopePointChunk(n, pt->position, static_cast<int32_t>(rounded), pt->pointFlags, v));
     }
   }
   return out;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/projectfile/envelope_chunks.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/storage/filenames.h"
 #include "platform/base/files.h"
@@ -51,10 +52,6 @@ void WriteObject(RiffWriter& w, const StoredObject& o) {
   WriteRecord(w, "objc", objc);
   for (const auto& c : o.chunks) w.Raw(c);
   w.End();
-}
-
-bool IsEnvelopeChunk(std::string_view whole) {
-  return whole.size() >= 4 && (whole.substr(0, 4) == "cntr" || whole.substr(0, 4) == "rubb");
 }
 
 void WriteTrack(RiffWriter& w, const StoredTrack& t, bool mixOnly) {

@@ -88,7 +88,8 @@ TEST_F(MixBehaviour, EveryWidthAndDitherEndsAtTheScale) {
           for (size_t i = 0; i < d.size(); ++i) got[i] = d[i];
         } else {
           std::vector<uint8_t> d(mix.size() * 4 + 4);
-          ConvertUnitOutput(nullptr, w.subformat, d.data(), mix.data(), frames);
+          AudioOutUnit unit;
+          ConvertUnitOutput(&unit, w.subformat, d.data(), mix.data(), frames);
           for (size_t i = 0; i < mix.size(); ++i) {
             if (w.subformat == kOutput16) {
               int16_t v;

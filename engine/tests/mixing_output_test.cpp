@@ -247,6 +247,19 @@ TEST(MixOutput, UnitOutputBySubformat) {
   ConvertUnitOutput(&unit, kOutput16, narrow, mix, 1);
   EXPECT_EQ(narrow[0], 32767);
   EXPECT_EQ(narrow[1], -32768);
+  // Without a unit, or for a subformat no device has, the buffer is left
+  // as it was.
+  struct Case {
+    AudioOutUnit* unit;
+    int subformat;
+  } untouched[] = {{nullptr, kOutput16}, {nullptr, kOutputFloat}, {&unit, 1}, {&unit, 8}, {&unit, -1}};
+  for (const Case& c : untouched) {
+    SCOPED_TRACE(testing::Message() << "unit " << (c.unit != nullptr) << " subformat " << c.subformat);
+    uint8_t buffer[8];
+    std::memset(buffer, 0xA5, sizeof buffer);
+    ConvertUnitOutput(c.unit, c.subformat, buffer, mix, 1);
+    for (uint8_t b : buffer) EXPECT_EQ(b, 0xA5);
+  }
   SetEngineSampleFormat(before);
   SetDitherSettings(DitherSettings{});
 }

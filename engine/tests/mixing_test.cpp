@@ -150,15 +150,7 @@ class MixProjectTest : public projecttest::ProjectTest {
   ProjektInfo* Source(int64_t frames, F value) {
     ProjektInfo* w = Wave("source", frames, 44100, 16, kSiRam, 1);
     EXPECT_NE(w, nullptr);
-    SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
-    for (int64_t i = 0; i < frames;) {
-      BlockEntry* b = FindBlockForSample(s, i);
-      EXPECT_NE(b, nullptr);
-      for (; i < b->be_EndSample && i < frames; ++i) {
-        const auto v = static_cast<int16_t>(value(i));
-        std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
-      }
-    }
+    if (w != nullptr) projecttest::FillMonoWave(w, frames, value);
     return w;
   }
   ProjektInfo* Constant(int16_t v, int64_t frames = 20000) {
@@ -209,6 +201,20 @@ class MixProjectTest : public projecttest::ProjectTest {
     return u;
   }
   const float* Device() const { return targets_[unit_.ringIndex].data(); }
+  // Another unit on the arrangement, beside the fixture's: float device data
+  // in `targets`, device slot `slot`, prepared for play at 0.
+  static void PrepareOtherUnit(AudioOutUnit& u, std::vector<float> (&targets)[2], ProjektInfo* a, int frames,
+                               int slot) {
+    projecttest::AimUnitAt(u, a, frames, 0);
+    u.bufferCount = 2;
+    u.outputSubformat = kOutputFloat;
+    u.deviceSlot = slot;
+    for (int i = 0; i < 2; ++i) {
+      targets[i].assign(2 * static_cast<size_t>(frames), 0.0f);
+      u.renderTargets[i] = reinterpret_cast<uint8_t*>(targets[i].data());
+    }
+    ASSERT_EQ(PrepareUnitMix(&u), 1);
+  }
 
   // Mixes [position, position + frames) of the arrangement into a fresh buffer.
   std::vector<float> MixRange(ProjektInfo* a, int64_t position, int32_t frames) {
@@ -1019,16 +1025,7 @@ TEST_F(MixProjectTest, AuxSendToAnotherUnitIsOneBlockLateInEitherOrder) {
   busUnit.deviceSlot = 0;
   AudioOutUnit senderUnit;
   std::vector<float> senderTargets[2];
-  senderUnit.project = a;
-  senderUnit.framesPerBuffer = 256;
-  senderUnit.bufferCount = 2;
-  senderUnit.outputSubformat = kOutputFloat;
-  senderUnit.deviceId = -1;
-  senderUnit.deviceSlot = 1;
-  senderUnit.playRangeEnd = a->pi_Length;
-  for (auto& t : senderTargets) t.assign(512, 0.0f);
-  for (int i = 0; i < 2; ++i) senderUnit.renderTargets[i] = reinterpret_cast<uint8_t*>(senderTargets[i].data());
-  ASSERT_EQ(PrepareUnitMix(&senderUnit), 1);
+  ASSERT_NO_FATAL_FAILURE(PrepareOtherUnit(senderUnit, senderTargets, a, 256, 1));
   // Which unit runs first in each block.
   const bool busFirst[] = {true, true, false, false, true, false, true};
   for (int k = 0; k < static_cast<int>(std::size(busFirst)); ++k) {
@@ -1093,24 +1090,11 @@ TEST_F(MixProjectTest, TheEarliestUnitServesTheDiskCache) {
   AudioOutUnit* units[2] = {&OutputUnits()[0], &OutputUnits()[1]};
   for (int i = 0; i < 2; ++i) {
     AudioOutUnit* u = units[i];
-    u->project = a;
-    u->framesPerBuffer = 256;
-    u->bufferCount = 2;
-    u->outputSubformat = kOutputFloat;
-    u->deviceId = -1;
-    u->deviceSlot = i;
-    u->channels = 2;
     u->playModeCopy = 0;
-    u->playRangeStart = 0;
-    u->playRangeEnd = a->pi_Length;
     u->endState = 0;
     u->fadeWord = 0;
     u->state = kUnitStarted;
-    for (int k = 0; k < 2; ++k) {
-      targets[i][k].assign(512, 0.0f);
-      u->renderTargets[k] = reinterpret_cast<uint8_t*>(targets[i][k].data());
-    }
-    ASSERT_EQ(PrepareUnitMix(u), 1);
+    ASSERT_NO_FATAL_FAILURE(PrepareOtherUnit(*u, targets[i], a, 256, i));
   }
   auto place = [&](int i, int64_t position) {
     units[i]->renderPosition = units[i]->audiblePosition = position;
@@ -1307,18 +1291,7 @@ TEST_F(MixProjectTest, EachOutputUnitMixesOnlyItsTracks) {
   first.deviceSlot = 0;
   AudioOutUnit second;
   std::vector<float> secondTargets[2];
-  second.project = a;
-  second.framesPerBuffer = 256;
-  second.bufferCount = 2;
-  second.outputSubformat = kOutputFloat;
-  second.deviceId = -1;
-  second.deviceSlot = 1;
-  second.playRangeEnd = a->pi_Length;
-  for (int i = 0; i < 2; ++i) {
-    secondTargets[i].assign(512, 0.0f);
-    second.renderTargets[i] = reinterpret_cast<uint8_t*>(secondTargets[i].data());
-  }
-  ASSERT_EQ(PrepareUnitMix(&second), 1);
+  ASSERT_NO_FATAL_FAILURE(PrepareOtherUnit(second, secondTargets, a, 256, 1));
   auto mixBoth = [&] {
     EXPECT_EQ(MixMultitrackBuffer(&first, -1, 1), 1);
     EXPECT_EQ(MixMultitrackBuffer(&second, -1, 1), 1);

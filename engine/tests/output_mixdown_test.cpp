@@ -90,19 +90,7 @@ class MixdownTest : public projecttest::ProjectTest {
   ProjektInfo* Source(int64_t frames, F value, int bits = 16, int rate = 44100) {
     ProjektInfo* w = Wave("source", frames, rate, bits, kSiRam, 1);
     EXPECT_NE(w, nullptr);
-    SampleInfo* s = ListFirstAs<SampleInfo>(&w->pi_Samples);
-    for (int64_t i = 0; i < frames;) {
-      BlockEntry* b = FindBlockForSample(s, i);
-      for (; i < b->be_EndSample && i < frames; ++i) {
-        if (bits == 16) {
-          const auto v = static_cast<int16_t>(value(i));
-          std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
-        } else {
-          const auto v = static_cast<float>(value(i));
-          std::memcpy(b->be_Memory + 4 * (i - b->be_FirstSample), &v, 4);
-        }
-      }
-    }
+    if (w != nullptr) projecttest::FillMonoWave(w, frames, value);
     return w;
   }
 

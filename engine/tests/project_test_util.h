@@ -43,16 +43,23 @@ inline std::vector<std::string> ObjectSpans(const ProjektInfo* p) {
   return out;
 }
 
-// Writes value(i) into frame i of a one-channel 16-bit memory wave.
+// Writes value(i) into frame i of a one-channel memory wave: a 16-bit
+// word, or a float in a 32-bit wave.
 template <class F>
 void FillMonoWave(ProjektInfo* wave, int64_t frames, F value) {
   SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  const bool floats = s->si_Bits == 32;
   for (int64_t i = 0; i < frames;) {
     BlockEntry* b = FindBlockForSample(s, i);
     ASSERT_NE(b, nullptr) << i;
     for (; i < b->be_EndSample && i < frames; ++i) {
-      const auto v = static_cast<int16_t>(value(i));
-      std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+      if (floats) {
+        const auto v = static_cast<float>(value(i));
+        std::memcpy(b->be_Memory + 4 * (i - b->be_FirstSample), &v, 4);
+      } else {
+        const auto v = static_cast<int16_t>(value(i));
+        std::memcpy(b->be_Memory + 2 * (i - b->be_FirstSample), &v, 2);
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -489,6 +490,49 @@ TEST_F(BindingTest, OlderEnvelopePointsTakeTheirIntegerValue) {
   int total = 0;
   for (int n = 0; n < 4; ++n) total += GetTrack(p, 0)->si_Envelopes[n].count;
   EXPECT_EQ(total, 1);
+}
+
+// A track's envelopes reach the file as the form gives them: per envelope a
+// 100-byte "cntr" (its number, -1, its flags, 0xFFFF0000 in word 24), then
+// a 24-byte "rubb" per point (64-bit position, value rounded, point word,
+// envelope number, the float value).
+TEST_F(BindingTest, EnvelopesAreWrittenAsTheirFixedChunks) {
+  ProjektInfo* a = MakeArrangement();
+  const uint32_t flags[4] = {0x300, 0x00010005, 0, 0x80000000u};
+  for (int n = 0; n < 4; ++n) GetTrack(a, 0)->si_Envelopes[n].laneFlags = flags[n];
+  RubberBand& env = GetTrack(a, 0)->si_Envelopes[1];
+  RubberListEntry* far = CreateRubberListEntry(__FILE__, __LINE__);
+  far->position = (int64_t{1} << 32) + 3;
+  far->value = -2.6f;
+  far->pointFlags = 0x40;
+  ListAddTail(&env.points, &far->node, &env.count, kListIndexLists);
+  const std::string path = TmpPath("rx-envelopes-" + std::to_string(getpid()) + ".VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  const ProjectReadResult r = LoadProjectFile(path);
+  std::remove(path.c_str());
+  ASSERT_TRUE(r.ok) << r.error;
+  std::vector<std::string> got;
+  for (const std::string& c : r.doc.tracks[0].chunks)
+    if (c.compare(0, 4, "cntr") == 0 || c.compare(0, 4, "rubb") == 0) got.push_back(c);
+  auto head = [](uint32_t number, uint32_t flags) {
+    return projecttest::ChunkWithWords("cntr", 100, {{0, number}, {4, 0xFFFFFFFFu}, {8, flags}, {96, 0xFFFF0000u}});
+  };
+  auto point = [](uint32_t low, uint32_t high, uint32_t rounded, uint32_t flags, uint32_t bits) {
+    return projecttest::ChunkWithWords("rubb", 24,
+                                       {{0, low}, {4, high}, {8, rounded}, {12, flags}, {16, 1}, {20, bits}});
+  };
+  const std::vector<std::string> want = {
+      head(0, 0x300),
+      head(1, 0x00010005),
+      point(1000, 0, 0, 0, 0x3E800000),            // 0.25
+      point(2000, 0, 1, 0, 0x3FA00000),            // 1.25
+      point(3000, 0, 2, 0x20, 0x40100000),         // 2.25
+      point(3, 1, 0xFFFFFFFDu, 0x40, 0xC0266666),  // -2.6 at 2^32 + 3
+      head(2, 0),
+      head(3, 0x80000000u),
+  };
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "chunk " << i;
 }
 
 TEST_F(BindingTest, OnlyOneAuxBusAndNoSubmixBusSurviveALoad) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/projectfile/old_formats.h"
+#include "engine/tests/projectfile_test_util.h"
 
 using namespace rx::projectfile;
 
@@ -69,6 +70,19 @@ TEST(OldProjectFormats, Vip2WithTwoTracks) {
   EXPECT_EQ(r.doc.info.I32(ProjectInfoChunk::kBeatsPerBar), 4);
   // The result saves as a RIFF project and reads back.
   EXPECT_TRUE(ReadProjectFileBytes(WriteProjectFileBytes(r.doc)).ok);
+}
+
+// The old envelopes become the chunks of the current form: a "cntr" per
+// envelope and a "rubb" per point, the integer value also as a float.
+TEST(OldProjectFormats, EnvelopesBecomeCurrentChunks) {
+  const ProjectReadResult r = ReadPlayListProjectBytes(Vip2(2));
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::vector<std::string> want = {
+      rx::projecttest::ChunkWithWords("cntr", 100, {{0, 0}, {4, 0xFFFFFFFFu}, {96, 0xFFFF0000u}}),
+      rx::projecttest::ChunkWithWords("rubb", 24, {{8, 16000}, {20, 0x467A0000}}),  // 16000.0f
+      rx::projecttest::ChunkWithWords("cntr", 100, {{0, 1}, {4, 0xFFFFFFFFu}, {96, 0xFFFF0000u}}),
+  };
+  EXPECT_EQ(r.doc.tracks[0].chunks, want);
 }
 
 TEST(OldProjectFormats, Vip2WithThreeTracksOpensReadOnly) {

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
+#include "engine/storage/waveformat.h"
 #include "platform/base/writefault.h"
 
 namespace rx {
@@ -21,7 +21,6 @@ uint32_t GetLe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -53,62 +52,91 @@ bool WriteFull(int fd, const void* buffer, int64_t count, int64_t at) {
   });
 }
 
+// The largest values one write converts at a time, on the writer's stack.
+constexpr int64_t kWriteChunkValues = 2048;
+
+// Packed little-endian 24-bit value to float (scale 2^-23) and back.
+float Packed24ToFloat(const uint8_t* b) {
+  const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) << 8 | static_cast<uint32_t>(b[1]) << 16 |
+                                         static_cast<uint32_t>(b[2]) << 24) >> 8;
+  return static_cast<float>(v) * (1.0f / 8388608.0f);
+}
+void FloatToPacked24(float f, uint8_t* b) {
+  // Values that came from 24 bits go back exactly; others are rounded and
+  // limited to the 24-bit range.
+  const double x = std::nearbyint(static_cast<double>(f) * 8388608.0);
+  const int32_t v = static_cast<int32_t>(std::clamp(x, -8388608.0, 8388607.0));
+  b[0] = static_cast<uint8_t>(v);
+  b[1] = static_cast<uint8_t>(v >> 8);
+  b[2] = static_cast<uint8_t>(v >> 16);
+}
+
+// Reads come from the mixing thread (and from a mixdown's at the same
+// time), so a read takes no lock and allocates nothing: it needs only the
+// caller's buffer and the published frame count. Writes and resizes come
+// from the user's side; they are serialised among themselves and publish
+// the new length only once the data is in the file.
 class Wave24Reader final : public SampleDataReader {
  public:
-  Wave24Reader(int fd, int channels, int64_t dataOffset, int64_t dataSizeOffset, int64_t frames)
-      : fd_(fd), channels_(channels), dataOffset_(dataOffset), dataSizeOffset_(dataSizeOffset),
-        frames_(frames) {}
+  Wave24Reader(int fd, int channels, int64_t dataOffset, int64_t dataSizeOffset, int64_t frames, bool extended)
+      : fd_(fd), channels_(channels), dataOffset_(dataOffset), dataSizeOffset_(dataSizeOffset), frames_(frames),
+        extended_(extended) {}
   ~Wave24Reader() override { ::close(fd_); }
 
   int64_t ReadFrames(int64_t position, void* buffer, int64_t frames) override {
     if (position < 0 || frames <= 0) return 0;
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto* out = static_cast<float*>(buffer);
+    auto* out = static_cast<uint8_t*>(buffer);
     // Frames never written read as silence.
-    const int64_t have = std::clamp<int64_t>(frames_ - position, 0, frames);
-    std::memset(out + have * channels_, 0, static_cast<size_t>((frames - have) * channels_) * sizeof(float));
+    const int64_t have = std::clamp<int64_t>(frames_.load(std::memory_order_acquire) - position, 0, frames);
     const int64_t values = have * channels_;
-    bytes_.resize(static_cast<size_t>(values * 3));
-    if (values > 0 && !ReadFull(fd_, bytes_.data(), values * 3, dataOffset_ + position * channels_ * 3)) return 0;
+    std::memset(out + values * 4, 0, static_cast<size_t>((frames - have) * channels_) * sizeof(float));
+    if (values == 0) return frames;
+    // The packed values are read into the last three quarters of the span
+    // their floats fill and widened front to back in place: float i ends at
+    // byte 4i + 4, where packed value i + 1 begins, so no packed value is
+    // overwritten before it is read.
+    uint8_t* packed = out + values;
+    if (!ReadFull(fd_, packed, values * 3, dataOffset_ + position * channels_ * 3)) return 0;
     for (int64_t i = 0; i < values; ++i) {
-      const uint8_t* b = &bytes_[static_cast<size_t>(i * 3)];
-      const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) << 8 | static_cast<uint32_t>(b[1]) << 16 |
-                                             static_cast<uint32_t>(b[2]) << 24) >> 8;
-      out[i] = static_cast<float>(v) * (1.0f / 8388608.0f);
+      const float f = Packed24ToFloat(packed + i * 3);
+      std::memcpy(out + i * 4, &f, sizeof f);
     }
     return frames;
   }
 
   int64_t WriteFrames(int64_t position, const void* buffer, int64_t frames) override {
     if (position < 0 || frames <= 0) return 0;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(writeMutex_);
     const auto* in = static_cast<const float*>(buffer);
     const int64_t values = frames * channels_;
-    bytes_.resize(static_cast<size_t>(values * 3));
-    for (int64_t i = 0; i < values; ++i) {
-      // Values that came from 24 bits go back exactly; others are rounded
-      // and limited to the 24-bit range.
-      const double x = std::nearbyint(static_cast<double>(in[i]) * 8388608.0);
-      const int32_t v = static_cast<int32_t>(std::clamp(x, -8388608.0, 8388607.0));
-      uint8_t* b = &bytes_[static_cast<size_t>(i * 3)];
-      b[0] = static_cast<uint8_t>(v);
-      b[1] = static_cast<uint8_t>(v >> 8);
-      b[2] = static_cast<uint8_t>(v >> 16);
+    uint8_t bytes[kWriteChunkValues * 3];
+    for (int64_t done = 0; done < values;) {
+      const int64_t n = std::min(values - done, kWriteChunkValues);
+      for (int64_t i = 0; i < n; ++i) FloatToPacked24(in[done + i], bytes + i * 3);
+      if (!WriteFull(fd_, bytes, n * 3, dataOffset_ + (position * channels_ + done) * 3)) return 0;
+      done += n;
     }
-    if (!WriteFull(fd_, bytes_.data(), values * 3, dataOffset_ + position * channels_ * 3)) return 0;
-    if (position + frames > frames_ && !SetFrames(position + frames)) return 0;
+    if (position + frames > frames_.load(std::memory_order_relaxed) && !SetFrames(position + frames)) return 0;
     return frames;
   }
 
   bool IsReadOnly() const override { return false; }
   int Resize(int64_t frames) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (frames < 0 || ::ftruncate(fd_, static_cast<off_t>(dataOffset_ + frames * channels_ * 3)) != 0) return -1;
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (frames < 0) return -1;
+    // Readers stop at the new end before the file shrinks under them.
+    const int64_t before = frames_.load(std::memory_order_relaxed);
+    if (frames < before) frames_.store(frames, std::memory_order_release);
+    if (::ftruncate(fd_, static_cast<off_t>(dataOffset_ + frames * channels_ * 3)) != 0) {
+      frames_.store(before, std::memory_order_release);
+      return -1;
+    }
     return SetFrames(frames) ? 0 : -1;
   }
   void AdjustDataOffset(int64_t* dataOffset) override { *dataOffset = dataOffset_; }
   int Kind() const override { return 0; }
   int FrameBytes() const override { return channels_ * static_cast<int>(sizeof(float)); }
+  bool HasExtendedHeader() const override { return extended_; }
 
   void Retain() override { refs_.fetch_add(1); }
   void Release() override {
@@ -117,7 +145,7 @@ class Wave24Reader final : public SampleDataReader {
 
  private:
   // The header's sizes follow the data at once, so that the file is whole
-  // whenever the program stops.
+  // whenever the program stops. Called with the write lock held.
   bool SetFrames(int64_t frames) {
     const int64_t data = frames * channels_ * 3;
     if (data > 0xFFFFFFFFLL - dataOffset_) return false;
@@ -126,17 +154,17 @@ class Wave24Reader final : public SampleDataReader {
     if (!WriteFull(fd_, v, 4, dataSizeOffset_)) return false;
     PutLe32(v, static_cast<uint32_t>(dataOffset_ + data + (data & 1) - 8));
     if (!WriteFull(fd_, v, 4, 4)) return false;
-    frames_ = frames;
+    frames_.store(frames, std::memory_order_release);
     return true;
   }
 
-  std::mutex mutex_;
-  int fd_;
-  int channels_;
-  int64_t dataOffset_;
-  int64_t dataSizeOffset_;
-  int64_t frames_;
-  std::vector<uint8_t> bytes_;
+  std::mutex writeMutex_;
+  const int fd_;
+  const int channels_;
+  const int64_t dataOffset_;
+  const int64_t dataSizeOffset_;
+  std::atomic<int64_t> frames_;
+  const bool extended_;
   std::atomic<int> refs_{1};
 };
 
@@ -154,28 +182,31 @@ bool OpenImportReader(const std::string& path, SampleDataReader** reader, Import
     ::close(fd);
     return false;
   }
-  int channels = 0, bits = 0, rate = 0, tag = 0;
+  WaveFormatInfo format;
   int64_t at = 12;
   for (int n = 0; n < 1000 && at + 8 <= st.st_size; ++n) {
     uint8_t head[8];
     if (!ReadFull(fd, head, 8, at)) break;
     const int64_t size = GetLe32(head + 4);
     if (std::memcmp(head, "fmt ", 4) == 0 && size >= 16) {
-      uint8_t fmt[16];
-      if (!ReadFull(fd, fmt, 16, at + 8)) break;
-      tag = GetLe16(fmt);
-      channels = GetLe16(fmt + 2);
-      rate = static_cast<int>(GetLe32(fmt + 4));
-      bits = GetLe16(fmt + 14);
+      uint8_t body[40];
+      const int64_t take = std::min<int64_t>(size, sizeof body);
+      if (!ReadFull(fd, body, take, at + 8) || !ParseWaveFormat(body, take, &format)) break;
     } else if (std::memcmp(head, "data", 4) == 0) {
-      if (tag != 1 || bits != 24 || channels < 1 || channels > 2 || rate <= 0) break;
+      // The extensible form (as most tools write 24-bit files) counts when
+      // its subformat is PCM.
+      const int channels = format.channels;
+      if (!format.IsPcm() || format.bitsPerSample != 24 || channels < 1 || channels > 2 ||
+          format.sampleRate == 0 || format.sampleRate > kMaxWaveRate) {
+        break;
+      }
       const int64_t body = std::min<int64_t>(size, st.st_size - (at + 8));
       info->channels = channels;
-      info->rate = rate;
+      info->rate = static_cast<int32_t>(format.sampleRate);
       info->bits = 32;
       info->fileBits = 24;
       info->frames = body / (3 * channels);
-      *reader = new Wave24Reader(fd, channels, at + 8, at + 4, info->frames);
+      *reader = new Wave24Reader(fd, channels, at + 8, at + 4, info->frames, format.extensible);
       return true;
     }
     at += 8 + size + (size & 1);

@@ -18,10 +18,12 @@ struct ImportReaderInfo {
   int32_t rate = 0;
 };
 
-// Opens a 24-bit PCM WAVE file (one or two channels) for reading and
-// writing. On success *reader holds one reference (Release it when done; a
-// sample that takes the reader holds its own) and *info the format. False
-// for anything else, with nothing open.
+// Opens a 24-bit PCM WAVE file (one or two channels; the plain or the
+// extensible format header) for reading and writing. On success *reader
+// holds one reference (Release it when done; a sample that takes the reader
+// holds its own) and *info the format. False for anything else, with
+// nothing open. The reader's reads take no lock and allocate nothing, from
+// any thread; its writes and resizes wait only for each other.
 bool OpenImportReader(const std::string& path, SampleDataReader** reader, ImportReaderInfo* info);
 
 }  // namespace rx

@@ -16,7 +16,9 @@ class SampleDataReader {
  public:
   virtual ~SampleDataReader() = default;
   // Frames at a frame position into / from the buffer (values of the
-  // sample's memory width, interleaved); the frames moved.
+  // sample's memory width, interleaved); the frames moved. Reads may come
+  // from two threads at once (a mixdown during play) and from the mixing
+  // thread, so a read should neither allocate nor wait for a write.
   virtual int64_t ReadFrames(int64_t framePosition, void* buffer, int64_t frames) = 0;
   virtual int64_t WriteFrames(int64_t framePosition, const void* buffer, int64_t frames) = 0;
   // True when the data cannot be written in place.
@@ -45,7 +47,7 @@ class SampleDataReader {
   virtual void Release() {}
 };
 
-// ---- any thread (a reader serialises its own reads) ----------------------------------------
+// ---- any thread, the mixing thread included ---------------------------------------------------
 
 // The one way a sample's data is read from its reader: `bytes` are cut to
 // whole frames, read from firstFrame on. The bytes read; 0 on failure (no

@@ -23,6 +23,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/dialog_templates.h"
+#include "shell/services/option_table.h"
 #include "shell/services/preset_combo.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_diskspace.h"
@@ -422,6 +423,7 @@ int OpenCacheDialog() {
   if (result == IDOK) {
     std::string error;
     if (!ApplyCacheDialogFields(dialog.fields, &error)) ShowMessageText(error.c_str(), mb::kIconWarning);
+    else TakePluginBufferOptions();
   }
   return result;
 }

@@ -18,13 +18,28 @@ struct OptionEntry {
   bool saved;  // written back at exit once set
 };
 
-// Any thread, the mixing thread included: each value is one atomic word.
-// 0 for an id the table does not hold; setting such an id does nothing.
-[[nodiscard]] int GetOptionValue(int id);
-void SetOptionValue(int id, int value);
+// Ids run from 0 to this; the table holds only the rows the program asks for.
+inline constexpr int kLastOptionId = 101;
 
-// User-interface thread, at start and at exit.
+// Any thread, the mixing thread included: each value is one atomic word.
+// 0 for an id the table does not hold, and for every id before the table
+// was read.
+[[nodiscard]] int GetOptionValue(int id);
+// The value set, or 0 (nothing changed) for an id without a row or before
+// the table was read. A saved row is written at exit even when set to the
+// value it had.
+int SetOptionValue(int id, int value);
+
+// User-interface thread, at start and at exit. Reading takes each row's
+// text as a decimal number (blanks, a sign, digits; what follows the
+// digits does not count); a text without one, or one beyond 32 bits, gives
+// the row's built-in default. Reading also hands the options the engine
+// keeps in its own records (scrubbing, plug-in buffers) to them.
 void ReadOptionTable(const std::string& programIni);
 void WriteOptionTable(const std::string& programIni);
+
+// User-interface thread: the cache dialog's OK changed the plug-in buffer
+// sizes; their options take them, to be written at exit.
+void TakePluginBufferOptions();
 
 }  // namespace rx

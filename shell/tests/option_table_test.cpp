@@ -1,6 +1,7 @@
 // The options table as the program ini gives it: option 65 read from its
 // section whatever the file holds, ids without a row, and an option that the
-// ini keeps as the user wrote it, however the run sets it.
+// ini keeps as the user wrote it, however the run sets it; every row's key,
+// default and write-back; texts that are not numbers.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include "engine/diskcache/cache_settings.h"
 #include "engine/mixing/surround_hooks.h"
+#include "engine/playback/mouse_scrub.h"
 #include "platform/base/profile.h"
 #include "shell/services/option_table.h"
 
@@ -21,7 +24,8 @@ class OptionTable : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(folder_); }
   void TearDown() override {
-    SetOptionValue(kOptionSaveSurroundTransitions, 0);
+    // The table and the engine's records as a run without an ini has them.
+    ReadOptionTable(Ini(""));
     std::filesystem::remove_all(folder_);
   }
   // A fresh ini of its own per case: the profile reader keeps what it read.
@@ -86,6 +90,123 @@ TEST_F(OptionTable, Option65IsNeverWrittenBack) {
     WriteOptionTable(ini);
     EXPECT_EQ(Text(ini), c.text);
   }
+}
+
+// Every row with its section, key and built-in default, and whether the
+// exit writes it back once the run set it.
+TEST_F(OptionTable, RowsDefaultsAndWhichAreWrittenBack) {
+  const struct Row {
+    int id;
+    const char* section;
+    const char* key;
+    int def;
+    bool saved;
+  } rows[] = {
+      {10, "Factors", "VSTMaxBufferSize", 0, true},
+      {11, "Factors", "VSTAutoBufferSize", 256, true},
+      {12, "Factors", "DirectXMaxBufferSize", 0, true},
+      {13, "Factors", "DirectXStartBufferSize", 0, true},
+      {19, "Factors", "ToggleKeyForScrubbMode1", 45, true},
+      {20, "Factors", "ToggleKeyForScrubbMode2", 96, true},
+      {25, "Factors", "MouseWheelScrubbModeToggleKey", 0, true},
+      {26, "Factors", "MouseWheelScrubbPlaySpeed", 250, false},
+      {27, "Factors", "MouseWheelScrubbMaxPlaySpeed", 1000, false},
+      {28, "Factors", "MouseWheelScrubbSmoothSteps1", 2, false},
+      {29, "Factors", "MouseWheelScrubbSmoothSteps2", 4, false},
+      {30, "Factors", "HWControllerScrubbPlaySpeed", 1000, false},
+      {31, "Factors", "HWControllerScrubbMaxPlaySpeed", 2000, false},
+      {32, "Factors", "HWControllerScrubbSmoothSteps1", 4, false},
+      {33, "Factors", "HWControllerScrubbSmoothSteps2", 4, false},
+      {34, "Factors", "MouseWheelScrubbDelta", 50, false},
+      {35, "Factors", "MouseWheelScrubbDeltaMin", 10, false},
+      {36, "Factors", "HWControllerScrubbDelta", 50, false},
+      {37, "Factors", "HWControllerScrubbDeltaMin", 10, false},
+      {47, "Factors", "DisableSetCursorBeforeRecordStart", 0, false},
+      {49, "Setup", "HighZezozozozoPriority", 0, false},
+      {65, "Setup", "SaveSurroundTransitions", 0, false},
+      {74, "Setup", "OldZezozozozoFileOpen", 0, false},
+  };
+  // Each key in the other section is not its key.
+  std::string others;
+  for (const Row& r : rows) others += std::string("[") + (r.section[0] == 'S' ? "Factors" : "Setup") + "]\n" + r.key + "=77\n";
+  const std::string ini = Ini(others);
+  ReadOptionTable(ini);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key);
+    EXPECT_EQ(GetOptionValue(r.id), r.def);
+    EXPECT_EQ(SetOptionValue(r.id, r.def), r.def) << "set to the value it had";
+  }
+  WriteOptionTable(ini);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key);
+    EXPECT_EQ(platform::GetProfileString(ini, r.section, r.key, "none"), r.saved ? std::to_string(r.def) : "none");
+  }
+  // Read back, each row holds its own key's value.
+  std::string own;
+  for (const Row& r : rows) own += std::string("[") + r.section + "]\n" + r.key + "=" + std::to_string(1000 + r.id) + "\n";
+  ReadOptionTable(Ini(own));
+  for (const Row& r : rows) EXPECT_EQ(GetOptionValue(r.id), 1000 + r.id) << r.key;
+}
+
+// A value is a decimal number with blanks and a sign before it; whatever
+// follows its digits does not count. A text without a number, or with one
+// no option can hold, gives the row's built-in default, never 0.
+TEST_F(OptionTable, TextsThatAreNotNumbersGiveTheDefault) {
+  const struct Case {
+    const char* text;
+    int value;  // -1: the default
+  } cases[] = {
+      {"", -1},          {"abc", -1},         {"12x", 12},          {"-5", -5},
+      {"  7", 7},        {"+8", 8},           {"+-8", -1},          {"-", -1},
+      {"- 5", -1},       {"0x10", 0},         {"\"42\"", 42},       {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},       {"2147483648", -1},   {"99999999999", -1},
+      {"-99999999999", -1}, {"0", 0},
+  };
+  // Options of defaults other than 0, one kept in the ini and one not.
+  const struct Option {
+    int id;
+    const char* key;
+    int def;
+  } options[] = {{11, "VSTAutoBufferSize", 256}, {26, "MouseWheelScrubbPlaySpeed", 250}};
+  for (const Case& c : cases) {
+    for (const Option& o : options) {
+      SCOPED_TRACE(std::string(o.key) + "=" + c.text);
+      ReadOptionTable(Ini(std::string("[Factors]\n") + o.key + "=" + c.text + "\n"));
+      EXPECT_EQ(GetOptionValue(o.id), c.value == -1 ? o.def : c.value);
+    }
+  }
+}
+
+// The engine keeps the scrub options and the plug-in buffer sizes in its
+// own records: they take the table's values when it is read, and the cache
+// dialog's OK hands changed buffer sizes back for the exit to write.
+TEST_F(OptionTable, TheEngineRecordsFollowTheTable) {
+  const std::string ini = Ini(
+      "[Factors]\nVSTAutoBufferSize=512\nDirectXStartBufferSize=abc\nToggleKeyForScrubbMode1=0\n"
+      "MouseWheelScrubbPlaySpeed=300\nHWControllerScrubbDeltaMin=3\n");
+  GetScrubOptions().wheelSmoothSteps1 = 99;
+  ReadOptionTable(ini);
+  const PluginBufferSettings& buffers = GetPluginBufferSettings();
+  EXPECT_EQ(buffers.vstAutoBufferSize, 512);
+  EXPECT_EQ(buffers.vstMaxBufferSize, 0);
+  EXPECT_EQ(buffers.directXStartBufferSize, 0);
+  const ScrubOptions& scrub = GetScrubOptions();
+  EXPECT_EQ(scrub.toggleKey1, 0);
+  EXPECT_EQ(scrub.toggleKey2, 96);
+  EXPECT_EQ(scrub.wheelPlaySpeed, 300);
+  EXPECT_EQ(scrub.wheelSmoothSteps1, 2) << "the default of a key the ini lacks";
+  EXPECT_EQ(scrub.controllerDeltaMin, 3);
+
+  // What the cache dialog's OK leaves in the engine's record.
+  GetPluginBufferSettings().directXStartBufferSize = 125;
+  TakePluginBufferOptions();
+  EXPECT_EQ(GetOptionValue(13), 125);
+  EXPECT_EQ(GetOptionValue(11), 512);
+  WriteOptionTable(ini);
+  EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "DirectXStartBufferSize", -1), 125);
+  EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "VSTAutoBufferSize", -1), 512);
+  EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "VSTMaxBufferSize", -1), 0);
+  EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "MouseWheelScrubbPlaySpeed", -1), 300) << "as the user wrote it";
 }
 
 }  // namespace

@@ -85,6 +85,19 @@ TEST(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
   unsetenv("RX_AUDIO");
 }
 
+// Holds a key down for its scope, so that a test stopped midway by an
+// assertion leaves no key down for the tests after it.
+class HeldKey {
+ public:
+  explicit HeldKey(int vk) : vk_(vk) { rx::ui::win::SetKeyDown(vk_, true); }
+  ~HeldKey() { rx::ui::win::SetKeyDown(vk_, false); }
+  HeldKey(const HeldKey&) = delete;
+  HeldKey& operator=(const HeldKey&) = delete;
+
+ private:
+  int vk_;
+};
+
 }  // namespace
 
 // Option 65 comes from the program ini; with it on, the mix hears Shift
@@ -102,16 +115,17 @@ TEST(ProgramHooks, OptionTableAndShiftReachTheMix) {
     EXPECT_EQ(rx::GetOptionValue(rx::kOptionSaveSurroundTransitions), 1);
     EXPECT_EQ(rx::GetOptionValue(64), 0) << "not in the table";
     EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
-    rx::ui::win::SetKeyDown(VK_SHIFT, true);
-    EXPECT_TRUE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
-    rx::SetOptionValue(rx::kOptionSaveSurroundTransitions, 0);
-    EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
-    rx::SetOptionValue(rx::kOptionSaveSurroundTransitions, change ? 2 : 1);
-    // The ini changed on disk meanwhile: the exit leaves it so.
-    rx::platform::WriteProfileInt(ini, "Setup", "SaveSurroundTransitions", 7);
-    rx::StopEngine(ini);
-    EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
-    rx::ui::win::SetKeyDown(VK_SHIFT, false);
+    {
+      const HeldKey shift(VK_SHIFT);
+      EXPECT_TRUE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
+      rx::SetOptionValue(rx::kOptionSaveSurroundTransitions, 0);
+      EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
+      rx::SetOptionValue(rx::kOptionSaveSurroundTransitions, change ? 2 : 1);
+      // The ini changed on disk meanwhile: the exit leaves it so.
+      rx::platform::WriteProfileInt(ini, "Setup", "SaveSurroundTransitions", 7);
+      rx::StopEngine(ini);
+      EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
+    }
     EXPECT_EQ(rx::platform::GetProfileInt(ini, "Setup", "SaveSurroundTransitions", -1), 7);
   }
   std::remove(ini.c_str());
