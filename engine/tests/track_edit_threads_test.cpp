@@ -17,7 +17,9 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/audio_effect.h"
 #include "engine/core/locks.h"
+#include "engine/core/memory.h"
 #include "engine/edit/arr_clip.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/objects.h"
@@ -98,6 +100,50 @@ TEST_F(TrackEditThreads, TracksInsertedWithNewObjectsKeepTheBusHeard) {
   EXPECT_EQ(mixer->Failures(), 0);
   EXPECT_GT(mixer->Buffers(), 4 * kRounds);
   EXPECT_EQ(wrong_.load(), 0);
+}
+
+// Tracks and objects made while a unit plays get what the mix reads of them
+// (bus input, meter record, the object's record) before they are linked in:
+// a block never makes them, so without them a new bus would stay silent and
+// a new object would keep no silence count until play starts again.
+TEST_F(TrackEditThreads, RecordsMadeWhilePlayingArePreparedBeforeTheyAreLinked) {
+  ProjektInfo* a = QuietThroughBusSix();
+  ProjektInfo* silent = Level(0, 1000);
+  silent->pi_RangeInfo.ri_Left = 0;
+  silent->pi_RangeInfo.ri_Right = 1000;
+  SetActiveProject(silent);
+  AudioOutUnit& u = Play(a, 256, 0);
+  auto prepared = [](SampleInfo* t) {
+    return t != nullptr && GetTrackMixExtension(t, 0) != nullptr && t->si_MixSettings.busInput.memory != nullptr;
+  };
+  SampleInfo* track = nullptr;
+  PlayListEntry* o = InsertNewObjectAddTracks(a, 0, 0, 0, 0, 0, "", 0, 0, &track);  // in front of track 0
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(prepared(track));
+  EXPECT_NE(GetObjectExtension(o, 0), nullptr);
+  o = InsertNewObjectAddTracks(a, 0, 10, 0, 0, 0, "", 0, 0, &track);  // two appended
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(prepared(track));
+  EXPECT_TRUE(prepared(GetTrackByIndex(a, 9)));
+  EXPECT_NE(GetObjectExtension(o, 0), nullptr);
+  // An object on a track that plays already.
+  o = InsertNewObjectAddTracks(a, 20000, 2, 0, 0, 0, "", 0, 1, &track);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(track, GetTrackByIndex(a, 2));
+  EXPECT_NE(GetObjectExtension(o, 0), nullptr);
+  const int64_t mixMemory = MemTypeTotal(mem::kOutputMix);
+  ASSERT_EQ(MixMultitrackBuffer(&u, -1, 0), 1);
+  EXPECT_EQ(MemTypeTotal(mem::kOutputMix), mixMemory);
+  for (int i = 0; i < 2 * 256; ++i) ASSERT_NEAR(Device()[i], kBothLevels, 1e-6) << i;
+
+  // An aux bus appended to a one-track arrangement (the most the program
+  // allows) while it plays.
+  ProjektInfo* one = Tracks(1, 1 << 16);
+  Play(one, 256, 0);
+  SampleInfo* bus = AddTracks(one, kAddTracksAppend | kAddTracksAux, 1);
+  ASSERT_NE(bus, nullptr);
+  EXPECT_EQ(bus->si_TrackFlags & kBusAux, kBusAux);
+  EXPECT_TRUE(prepared(bus));
 }
 
 // Tracks between a routed track and its bus deleted (the route goes from 6
