@@ -562,7 +562,9 @@ int RenderObject(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleI
   float* busBlock = nullptr;
   float* second = nullptr;
   if (ProgramProcessesInFloat() && (busBlock = BusReplaceBlock(track, frames)) != nullptr) {
-    second = static_cast<float*>(GetScratchBuffer(static_cast<int64_t>(frames) * 2 * sizeof(float)));
+    // The unit's own block: a mixdown may mix while another unit plays.
+    const PluginScratch* scratch = unit != nullptr ? &unit->mixScratch : nullptr;
+    second = static_cast<float*>(GetScratchBuffer(scratch, static_cast<int64_t>(frames) * 2 * sizeof(float)));
   }
   // The main read covers the object's span within the block.
   const int64_t readFrom = std::max(S, P), readTo = std::min(E, B);

@@ -2666,23 +2666,28 @@ TEST_F(MixProjectTest, PluginHostSeesBlocksSlotsAndTables) {
 
 // The plug-in host's scratch block grows only when play is prepared: in a
 // block a request beyond it answers null instead of allocating, and a
-// smaller reserve keeps the block there is.
+// smaller reserve keeps the block there is. Without an owner there is none.
 TEST(PluginScratch, GrowsOnlyWhenReserved) {
-  ASSERT_TRUE(ReserveScratchBuffer(4096));
-  void* kept = GetScratchBuffer(4096);
+  PluginScratch scratch;
+  EXPECT_EQ(GetScratchBuffer(&scratch, 100), nullptr);
+  ASSERT_TRUE(ReserveScratchBuffer(&scratch, 4096));
+  void* kept = GetScratchBuffer(&scratch, 4096);
   ASSERT_NE(kept, nullptr);
-  ASSERT_TRUE(ReserveScratchBuffer(100));
+  ASSERT_TRUE(ReserveScratchBuffer(&scratch, 100));
   DspAllocProbe probe;
-  EXPECT_EQ(GetScratchBuffer(100), kept);
-  EXPECT_EQ(GetScratchBuffer(4096), kept);
-  EXPECT_EQ(GetScratchBuffer(0), nullptr);
+  EXPECT_EQ(GetScratchBuffer(&scratch, 100), kept);
+  EXPECT_EQ(GetScratchBuffer(&scratch, 4096), kept);
+  EXPECT_EQ(GetScratchBuffer(&scratch, 0), nullptr);
+  EXPECT_EQ(GetScratchBuffer(nullptr, 100), nullptr);
   const int64_t beyond = 1 << 20;
-  EXPECT_EQ(GetScratchBuffer(beyond), nullptr);
+  EXPECT_EQ(GetScratchBuffer(&scratch, beyond), nullptr);
   EXPECT_EQ(probe.Allocations(), 0u);
-  ASSERT_TRUE(ReserveScratchBuffer(beyond));
-  float* grown = static_cast<float*>(GetScratchBuffer(beyond));
+  ASSERT_TRUE(ReserveScratchBuffer(&scratch, beyond));
+  float* grown = static_cast<float*>(GetScratchBuffer(&scratch, beyond));
   ASSERT_NE(grown, nullptr);
   grown[beyond / sizeof(float) - 1] = 1.0f;  // all of it is there
+  ReleaseScratchBuffer(&scratch);
+  EXPECT_EQ(GetScratchBuffer(&scratch, 100), nullptr);
 }
 
 TEST(MixIn, MonoToItsSideAndStereo) {
