@@ -128,7 +128,7 @@ int PrepareUnitMix(AudioOutUnit* unit) {
   }
   unit->mixFrames = frames;
   unit->mixedFrames = 0;
-  if (!ReserveMeterEvents()) {
+  if (!ReserveScratchBuffer(&unit->mixScratch, bytes) || !ReserveMeterEvents()) {
     ReleaseUnitMix(unit);
     return 0;
   }
@@ -149,6 +149,7 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
   }
   if (unit->mixLaneBuffers != nullptr) MyGlobalFreeMemPtr(unit->mixLaneBuffers, kMixLaneTracks * bytes, mem::kOutputMix);
   unit->mixLaneBuffers = nullptr;
+  ReleaseScratchBuffer(&unit->mixScratch);
   ReleaseMasterStageEffect(unit);
   if (LeaveMasterSection(static_cast<MasterMixState*>(unit->mixMaster)) && IsValidVip(unit->project)) {
     StopProjectMixChains(unit->project);

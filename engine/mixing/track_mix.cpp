@@ -952,9 +952,6 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
     PrepareTrackMix(t, rate, framesPerBuffer);
   }
-  // The second pass of objects whose track is replaced by its bus input
-  // works in the plug-in host's scratch block: a block may not allocate it.
-  (void)ReserveScratchBuffer(static_cast<int64_t>(std::max(framesPerBuffer, 1)) * 2 * sizeof(float));
   ResetProjectMixForPlay(project, 0);
   PublishOutputRouting(project);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/playback/sample_kernels.h"
+#include "io/services/plugin_block.h"
 #include "platform/audio/wave.h"
 
 namespace rx {
@@ -134,6 +135,9 @@ struct AudioOutUnit {
   // other); null: one track at a time.
   float* mixLaneBuffers = nullptr;
   int32_t mixFrames = 0;
+  // The plug-in host's scratch block of this unit's mix (the objects'
+  // second pass), set aside with the work buffers.
+  PluginScratch mixScratch;
   void* mixMaster = nullptr;
   int64_t mixedFrames = 0;
   uint32_t fadeWord = 0;

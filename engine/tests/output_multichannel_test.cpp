@@ -9,10 +9,14 @@
 #include <thread>
 
 #include "engine/mixing/track_mix.h"
+#include "engine/mixing/track_slots.h"
 #include "engine/output/audio_exporter.h"
 #include "engine/output/multichannel_export.h"
 #include "engine/output/multichannel_wave.h"
+#include "engine/periphery/waveview.h"
+#include "engine/playback/dither.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/services/mix_state.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
@@ -456,6 +460,76 @@ TEST_F(Multichannel, AFlushTheDiskRefusesMakesNoFile) {
   FakeSource source(1000, Surround);
   request_.options = 0;
   EXPECT_TRUE(BounceMultichannel(request_, settings_).ok);
+}
+
+// An arrangement that is the view of one wave file (flag 0x4000000), or any
+// arrangement so flagged, sounds through the real render at its own levels,
+// in either engine: its master's mono sum is the one a running export still
+// applies. A mono source of 8192 on each track; the stereo variant plays one
+// track panned hard left, the three pairs one track each (centre at gain
+// 0x3FFF, front panned hard left at 0x7FFF, surround at 0xBFFF).
+TEST_F(Multichannel, AWaveViewArrangementSoundsAtItsLevels) {
+  const struct Case {
+    const char* what;
+    bool view;  // the view built of the wave, else a flagged arrangement
+    bool stereo;
+    bool mono;  // the master sums to mono
+    std::vector<int> levels;  // per file, at frame 5000
+  } cases[] = {
+      {"a wave's view, stereo variant", true, true, false, {8192, 0}},
+      {"a wave's view under a mono master, stereo variant", true, true, true, {4096, 4096}},
+      {"a flagged arrangement, three pairs", false, false, false, {2048, 2048, 4096, 0, 6144, 6144}},
+      {"a flagged arrangement under a mono master, three pairs", false, false, true,
+       {2048, 2048, 2048, 2048, 6144, 6144}},
+  };
+  const int engineBefore = EngineSampleFormat();
+  int run = 0;
+  for (const int engine : {kEngine16, kEngineFloat})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.what << (engine == kEngineFloat ? ", float engine" : ", 16-bit engine"));
+    SetEngineSampleFormat(engine);
+    ProjektInfo* wave = Wave(("source" + std::to_string(run)).c_str(), 20000, 44100);
+    ASSERT_NE(wave, nullptr);
+    projecttest::FillMonoWave(wave, 20000, [](int64_t) { return 8192; });
+    ProjektInfo* a = nullptr;
+    if (c.view) {
+      a = periphery::BuildVipFromWaveProjekt(wave, false);
+      ASSERT_NE(a, nullptr);
+      GetTrackByIndex(a, 0)->si_MixSettings.pan = -32767;
+    } else {
+      a = Arrangement(("flagged" + std::to_string(run)).c_str(), 2, 44100, 20000);
+      ASSERT_NE(a, nullptr);
+      a->pi_Flags |= kPiWaveView;
+      while (a->pi_Mode < 3) ASSERT_NE(CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples)), nullptr);
+      for (int t = 0; t < 3; ++t) {
+        SampleInfo* track = GetTrackByIndex(a, t);
+        track->si_OutputNumber = t;
+        track->si_MixSettings.pan = t == 1 ? -32767 : 0;
+        PlayListEntry* o = projecttest::PlaceObject(track, wave, 0, 20000);
+        ASSERT_NE(o, nullptr);
+        o->ple_Gain = static_cast<uint32_t>(0x4000 * (t + 1) - 1);
+      }
+    }
+    ASSERT_NE(a->pi_Flags & kPiWaveView, 0u);
+    if (c.mono) GetMasterMixState(a, 0, 0)->flags |= kMasterMono;
+    request_.project = a;
+    request_.target = dir_ + "/view" + std::to_string(run++) + ".wav";
+    request_.length = 10000;
+    request_.targetRate = 44100;
+    request_.stereoVariant = c.stereo;
+    const MultichannelResult r = BounceMultichannel(request_, settings_);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.files.size(), c.levels.size());
+    for (std::size_t i = 0; i < r.files.size(); ++i) {
+      const std::string bytes = ReadAll(r.files[i]);
+      ASSERT_EQ(bytes.size(), 44u + 2 * 10000) << r.files[i];
+      EXPECT_NEAR(Sample16(bytes, 22 + 5000), c.levels[i], 2) << r.files[i];
+    }
+    Playback().bounceState = 0;
+    EXPECT_EQ(CloseProjekt(a, 0), 1);
+    CloseProjekt(wave, 0);
+  }
+  SetEngineSampleFormat(engineBefore);
 }
 
 }  // namespace

@@ -31,6 +31,20 @@ inline void AimUnitAt(AudioOutUnit& u, ProjektInfo* a, int frames, int64_t posit
   u.playRangeEnd = a->pi_Length;
 }
 
+// Prepares the unit for play of the arrangement at `position` on the null
+// device with float device data into `device` (a ring of two buffers that
+// share it).
+inline void PrepareUnitOn(AudioOutUnit& u, std::vector<float>& device, ProjektInfo* a, int frames,
+                          int64_t position = 0) {
+  ReleaseUnitMix(&u);
+  AimUnitAt(u, a, frames, position);
+  u.bufferCount = 2;
+  u.outputSubformat = kOutputFloat;
+  device.assign(2 * static_cast<size_t>(frames), 0.0f);
+  for (auto& target : u.renderTargets) target = reinterpret_cast<uint8_t*>(device.data());
+  EXPECT_EQ(PrepareUnitMix(&u), 1);
+}
+
 class UnitMixTest : public ProjectTest {
  protected:
   void TearDown() override {
@@ -67,13 +81,7 @@ class UnitMixTest : public ProjectTest {
   // The unit on the null device with float device data, prepared for play
   // at `position`.
   AudioOutUnit& Unit(ProjektInfo* a, int frames, int64_t position = 0) {
-    ReleaseUnitMix(&unit_);
-    AimUnitAt(unit_, a, frames, position);
-    unit_.bufferCount = 2;
-    unit_.outputSubformat = kOutputFloat;
-    device_.assign(2 * static_cast<size_t>(frames), 0.0f);
-    for (auto& target : unit_.renderTargets) target = reinterpret_cast<uint8_t*>(device_.data());
-    EXPECT_EQ(PrepareUnitMix(&unit_), 1);
+    PrepareUnitOn(unit_, device_, a, frames, position);
     return unit_;
   }
 

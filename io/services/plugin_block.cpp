@@ -17,30 +17,30 @@ std::atomic<int64_t> g_position{0};
 std::atomic<int32_t> g_frames{0};
 std::atomic<int64_t> g_previousEnd{0};
 
-// The scratch block: grown on the user-interface thread while no block is
-// mixed, read by the mixing thread; the size is published after the block.
-std::unique_ptr<float[]> g_scratch;
-std::atomic<float*> g_scratchBlock{nullptr};
-std::atomic<int64_t> g_scratchBytes{0};
-
 }  // namespace
 
-bool ReserveScratchBuffer(int64_t bytes) {
-  if (bytes <= g_scratchBytes.load()) return true;
+bool ReserveScratchBuffer(PluginScratch* scratch, int64_t bytes) {
+  if (scratch == nullptr) return false;
+  if (bytes <= scratch->bytes_) return true;
   const auto floats = static_cast<size_t>((bytes + sizeof(float) - 1) / sizeof(float));
   std::unique_ptr<float[]> grown(new (std::nothrow) float[floats]());
   if (grown == nullptr) return false;
-  g_scratchBytes.store(0);
-  g_scratchBlock.store(grown.get());
-  g_scratchBytes.store(static_cast<int64_t>(floats * sizeof(float)));
-  g_scratch = std::move(grown);
+  // The owner mixes no block now, and its mixing starts only after its
+  // preparation has returned (the unit's start hands it over).
+  scratch->block_ = std::move(grown);
+  scratch->bytes_ = static_cast<int64_t>(floats * sizeof(float));
   return true;
 }
 
-void* GetScratchBuffer(int64_t bytes) {
-  // The size first: a size read is never newer than the block read after it.
-  const int64_t held = g_scratchBytes.load();
-  return bytes > 0 && bytes <= held ? g_scratchBlock.load() : nullptr;
+void ReleaseScratchBuffer(PluginScratch* scratch) {
+  if (scratch == nullptr) return;
+  scratch->block_.reset();
+  scratch->bytes_ = 0;
+}
+
+void* GetScratchBuffer(const PluginScratch* scratch, int64_t bytes) {
+  if (scratch == nullptr || bytes <= 0 || bytes > scratch->bytes_) return nullptr;
+  return scratch->block_.get();
 }
 
 void SetPluginBlockHost(const PluginBlockHost& host) {

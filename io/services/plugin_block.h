@@ -7,6 +7,7 @@
 // start; until then every slot and slot table passes its block unchanged,
 // so the mix runs them all through these calls and needs no second path.
 #include <cstdint>
+#include <memory>
 
 namespace rx {
 
@@ -22,10 +23,31 @@ struct PluginBlockHost {
   bool (*processSlotTable)(void* table, void* block, int32_t frames, uint32_t flags) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
-// User-interface thread, while no block is mixed (play preparation): the
-// host's scratch block grows to at least `bytes` (it never shrinks). False
-// when the memory cannot be had; the block kept before stays.
-[[nodiscard]] bool ReserveScratchBuffer(int64_t bytes);
+
+// The host's scratch block of one mixing unit. Every unit that mixes owns
+// one (a device unit on the playback thread, a bounce unit on the thread
+// of a mixdown), so that two mixes at once never write into one block.
+class PluginScratch {
+ public:
+  PluginScratch() = default;
+  PluginScratch(const PluginScratch&) = delete;
+  PluginScratch& operator=(const PluginScratch&) = delete;
+
+ private:
+  friend bool ReserveScratchBuffer(PluginScratch* scratch, int64_t bytes);
+  friend void ReleaseScratchBuffer(PluginScratch* scratch);
+  friend void* GetScratchBuffer(const PluginScratch* scratch, int64_t bytes);
+  std::unique_ptr<float[]> block_;
+  int64_t bytes_ = 0;
+};
+
+// User-interface thread, while the owner mixes no block (play
+// preparation): the owner's scratch block grows to at least `bytes` (it
+// never shrinks). False when the memory cannot be had; the block kept
+// before stays.
+[[nodiscard]] bool ReserveScratchBuffer(PluginScratch* scratch, int64_t bytes);
+// User-interface thread, when the owner's mix is released.
+void ReleaseScratchBuffer(PluginScratch* scratch);
 
 // ---- mixing thread: no allocation, no lock -----------------------------------------------
 
@@ -41,10 +63,11 @@ struct PluginBlockPosition {
 // What the host reads while it processes a block (mixing thread).
 [[nodiscard]] PluginBlockPosition GetPluginBlockPosition();
 
-// The host's scratch block when it holds at least `bytes`, else null: it
-// grows only while play is prepared, never in a block. One mixing thread
-// at a time uses it, for the length of one call of its own.
-[[nodiscard]] void* GetScratchBuffer(int64_t bytes);
+// The owner's scratch block when it holds at least `bytes`, else null
+// (null too without an owner): it grows only while play is prepared, never
+// in a block. Only the owner's mixing thread uses it, for the length of
+// one call of its own.
+[[nodiscard]] void* GetScratchBuffer(const PluginScratch* scratch, int64_t bytes);
 
 // A pre or post plug-in slot object on a stereo block of `bytes`; true when
 // the host changed the block (never without a host or a slot).
