@@ -26,6 +26,14 @@ inline constexpr float kKeepAbove = 1e-30f;
 // header, so the wide build's machine code is never shared out.
 void ShelfFactors(const float* w, bool high, float* r, float* t);
 
+// Whether count additions of step to gain, each rounded to the nearest
+// float (ties to even), give gain + j delta for the sums j = 1..count, each
+// exact in float: true when every sum stays inside gain's binade, at least
+// one spacing from its ends, and step is no odd multiple of half a spacing
+// (the sum's parity would settle such a tie). delta is step rounded to a
+// multiple of the spacing. Out of line for the same reason.
+[[nodiscard]] bool StraightGains(float gain, float step, int64_t count, float* delta);
+
 inline constexpr int kEqVectorTracks = 4;  // stereo tracks per EQ vector
 inline constexpr int kEqTracks = 8;        // tracks per EQ pass: two vectors
 inline constexpr int kDynamicsTracks = 8;  // tracks per dynamics vector
@@ -56,7 +64,7 @@ void RunEqLanePass(EqLanePass* pass);
 // dynamics' gain: per sample peak = max(peak, |x|), y = gain x (clamped to
 // [lo, hi] as std::clamp does; +-infinity for no clamp), gain += step. The
 // caller ends the detector's windows between segments. Lanes from `tracks`
-// on compute what they hold and touch no block.
+// on touch no block; what they hold afterwards means nothing.
 struct DynamicsLaneSegment {
   int tracks = 0;
   float* block[kDynamicsTracks] = {};

@@ -447,6 +447,9 @@ inline F CleanWhere(F v, I mask) {
 
 struct TrackRamp {
   F lo, hi, peak;
+  // Straight gains (see StraightGains): the gain of the run's sample j is
+  // base + j delta.
+  float base, delta;
   // A track's samples [0, n) (n a multiple of 8) through their gains.
   void (*run)(TrackRamp* r, float* x, const float* gain, int64_t n);
   // The lanes' peaks in one: std::max's fold ignores NaN samples and keeps
@@ -464,16 +467,27 @@ struct TrackRamp {
 // bounds leave every value as it is: no clamp to make). What is written
 // goes out as it comes; the cleaner's rule, which nothing here reads back,
 // follows over the samples only where one needs it.
-template <bool kCleanInput, bool kCleanOutput, bool kClamp>
+// With kStraight the gains are made as the samples come (gain unused):
+// each product and sum is exact, so their order does not matter.
+template <bool kCleanInput, bool kCleanOutput, bool kClamp, bool kStraight>
 void RampRun(TrackRamp* r, float* x, const float* gain, int64_t n) {
   F peak = r->peak;
   const F lo = r->lo, hi = r->hi;
+  const F base = SplatTo<F>(r->base), delta = SplatTo<F>(r->delta);
+  F j = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
   Stretch out;
   for (int64_t k = 0; k < n; k += 8) {
     I ignored;
     F v = Load(x + k);
     if constexpr (kCleanInput) v = Clean(v, &ignored);
-    const F y = Ramp(v, Load(gain + k), lo, hi, &peak, kClamp);
+    F g;
+    if constexpr (kStraight) {
+      g = j * delta + base;
+      j += SplatTo<F>(8.0f);
+    } else {
+      g = Load(gain + k);
+    }
+    const F y = Ramp(v, g, lo, hi, &peak, kClamp);
     if constexpr (kCleanOutput) out.Take(y);
     Store(x + k, y);
   }
@@ -486,23 +500,33 @@ void RampRun(TrackRamp* r, float* x, const float* gain, int64_t n) {
 }
 
 using RampLoop = void (*)(TrackRamp*, float*, const float*, int64_t);
+template <bool kStraight>
 inline RampLoop RampLoopFor(bool cleanInput, bool cleanOutput, bool clamp) {
   static constexpr RampLoop kLoops[8] = {
-      RampRun<false, false, false>, RampRun<false, false, true>, RampRun<false, true, false>,
-      RampRun<false, true, true>,   RampRun<true, false, false>, RampRun<true, false, true>,
-      RampRun<true, true, false>,   RampRun<true, true, true>,
+      RampRun<false, false, false, kStraight>, RampRun<false, false, true, kStraight>,
+      RampRun<false, true, false, kStraight>,  RampRun<false, true, true, kStraight>,
+      RampRun<true, false, false, kStraight>,  RampRun<true, false, true, kStraight>,
+      RampRun<true, true, false, kStraight>,   RampRun<true, true, true, kStraight>,
   };
   return kLoops[(cleanInput ? 4 : 0) | (cleanOutput ? 2 : 0) | (clamp ? 1 : 0)];
 }
 
-// The gains of a segment depend on no sample: they are made eight samples
-// at a time with the tracks in the lanes (each lane adding its step once a
-// sample, as the one-track loop does), turned into one row per track and
-// kept for a chunk of samples; then each track's samples of the chunk are
-// taken through its row of gains in a loop of its own kind.
+// The gains of a segment depend on no sample. Where every track's gains
+// run straight (StraightGains), each track takes its whole segment in one
+// loop of its own kind that makes its gains as it goes. Otherwise they are
+// made eight samples at a time with the tracks in the lanes (each lane
+// adding its step once a sample, as the one-track loop does), turned into
+// one row per track and kept for a chunk of samples; then each track's
+// samples of the chunk are taken through its row of gains in a loop of its
+// own kind.
 void DynamicsSegment(DynamicsLaneSegment* s) {
   static_assert(kDynamicsTracks == 8);
   constexpr int64_t kChunk = 128;  // samples a track's loop takes at once
+  const int tracks = s->tracks;
+  const int64_t whole = s->count & ~int64_t{7};
+  float delta[kDynamicsTracks] = {};
+  bool straight = whole > 0;
+  for (int t = 0; t < tracks && straight; ++t) straight = StraightGains(s->gain[t], s->step[t], s->count, &delta[t]);
   // In locals: the stores into the blocks could otherwise alias them.
   float* block[kDynamicsTracks];
   TrackRamp track[kDynamicsTracks];
@@ -510,14 +534,24 @@ void DynamicsSegment(DynamicsLaneSegment* s) {
     block[t] = s->block[t];
     const bool clamp = s->lo[t] != -std::numeric_limits<float>::infinity() ||
                        s->hi[t] != std::numeric_limits<float>::infinity();
-    track[t] = TrackRamp{SplatTo<F>(s->lo[t]), SplatTo<F>(s->hi[t]), SplatTo<F>(s->peak[t]),
-                         RampLoopFor(s->cleanInput[t], s->cleanOutput[t], clamp)};
+    track[t] = TrackRamp{SplatTo<F>(s->lo[t]),
+                         SplatTo<F>(s->hi[t]),
+                         SplatTo<F>(s->peak[t]),
+                         s->gain[t],
+                         delta[t],
+                         straight ? RampLoopFor<true>(s->cleanInput[t], s->cleanOutput[t], clamp)
+                                  : RampLoopFor<false>(s->cleanInput[t], s->cleanOutput[t], clamp)};
   }
   F gain = Load(s->gain);
   const F step = Load(s->step);
   int64_t j = s->first;
   const int64_t end = s->first + s->count;
-  const int tracks = s->tracks;
+  if (straight) {
+    for (int t = 0; t < tracks; ++t) track[t].run(&track[t], block[t] + j, nullptr, whole);
+    // Exact, as the gains were: where the last few samples start.
+    for (int t = 0; t < tracks; ++t) gain[t] = s->gain[t] + static_cast<float>(whole) * delta[t];
+    j += whole;
+  }
   alignas(32) float gains[kDynamicsTracks][kChunk];
   while (j + 8 <= end) {
     const int64_t n = std::min(kChunk, (end - j) & ~int64_t{7});

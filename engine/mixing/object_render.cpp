@@ -1,6 +1,7 @@
 #include "engine/mixing/object_render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +38,36 @@ int SourceChannels(const SampleInfo* s) { return s->si_Channels >= 2 ? 2 : 1; }
 
 int ShapeOf(int16_t shape) { return std::clamp<int>(shape, -100, 100); }
 
+// The gains of fade curves as CurveFade's forward differences make them,
+// one a frame (a stereo frame's two samples share one). Tracks cut together
+// carry the same fades at the same places, so the tracks of one block ask
+// for the same few curves: the first computes each, the others read it.
+// Per mixing thread, so no lock; nothing is allocated. A curve is known by
+// every argument that shapes it, to the bit.
+struct FadeCurveKey {
+  uint64_t start = 0, end = 0, length = 0;
+  int64_t p = 0;
+  int shape = 0;
+  int channels = 0;  // 0: the entry holds nothing
+  bool operator==(const FadeCurveKey&) const = default;
+};
+
+struct FadeCurveEntry {
+  static constexpr int64_t kFrames = 2048;
+  FadeCurveKey key;
+  int64_t frames = 0;        // gains held
+  double gain = 0, step = 0;  // the differences after the last gain held
+  float gains[kFrames] = {};
+};
+
+struct FadeCurveMemo {
+  static constexpr int kEntries = 4;
+  FadeCurveEntry entry[kEntries];
+  int next = 0;  // the entry a new curve takes
+};
+
+constinit thread_local FadeCurveMemo t_fadeCurves;
+
 // Multiplies count samples from `at` by the curve g(t) = start / 65535 +
 // l t + m t^2 / 2 from fade position p, by forward differences; stereo
 // frames share one gain and advance two steps.
@@ -45,23 +76,59 @@ void CurveFade(float* at, int64_t count, double start, double end, double length
   const double h = (end - start) / length / 65535.0;
   const float l = static_cast<float>(h * (shape + 100) * 0.01);
   const double m = 2.0 * (h - l) / length;
-  double gain = start / 65535.0 + p * (l + m * p / 2.0);
-  double step = l + m * p;
-  if (channels == 2) {
-    for (int64_t i = 0; i + 1 < count; i += 2) {
-      at[i] *= static_cast<float>(gain);
-      at[i + 1] *= static_cast<float>(gain);
-      gain += step;
-      step += m;
+  const int per = channels == 2 ? 2 : 1;
+  const int64_t frames = count / per;
+  if (frames <= 0) return;
+  FadeCurveMemo& memo = t_fadeCurves;
+  const FadeCurveKey key{std::bit_cast<uint64_t>(start), std::bit_cast<uint64_t>(end),
+                         std::bit_cast<uint64_t>(length), p, shape, per};
+  FadeCurveEntry* c = nullptr;
+  for (FadeCurveEntry& e : memo.entry) {
+    if (e.key == key) c = &e;
+  }
+  if (c == nullptr) {
+    c = &memo.entry[memo.next];
+    memo.next = (memo.next + 1) % FadeCurveMemo::kEntries;
+    c->key = key;
+    c->frames = 0;
+    c->gain = start / 65535.0 + p * (l + m * p / 2.0);
+    c->step = l + m * p;
+  }
+  // The frames the entry holds already, read back.
+  const int64_t held = std::min(frames, c->frames);
+  const float* __restrict g = c->gains;
+  if (per == 2) {
+    for (int64_t i = 0; i < held; ++i) {
+      at[2 * i] *= g[i];
+      at[2 * i + 1] *= g[i];
+    }
+  } else {
+    for (int64_t i = 0; i < held; ++i) at[i] *= g[i];
+  }
+  if (held == frames) return;
+  // The rest continues the differences, keeping what fits in the entry.
+  double gain = c->gain, step = c->step;
+  int64_t i = held;
+  for (; i < frames; ++i) {
+    const auto v = static_cast<float>(gain);
+    if (i < FadeCurveEntry::kFrames) c->gains[i] = v;
+    for (int k = 0; k < per; ++k) at[per * i + k] *= v;
+    gain += step;
+    step += m;
+    if (per == 2) {
       gain += step;
       step += m;
     }
-    return;
+    if (i + 1 == FadeCurveEntry::kFrames) {
+      c->frames = FadeCurveEntry::kFrames;
+      c->gain = gain;
+      c->step = step;
+    }
   }
-  for (int64_t i = 0; i < count; ++i) {
-    at[i] *= static_cast<float>(gain);
-    gain += step;
-    step += m;
+  if (i <= FadeCurveEntry::kFrames) {
+    c->frames = i;
+    c->gain = gain;
+    c->step = step;
   }
 }
 
@@ -226,14 +293,18 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
   float* base = buffer + 2 * static_cast<int64_t>(bufferOffset);
   const int64_t start = object->ple_StartZeit;
   const int64_t loopLength = object->ple_LoopEnd - object->ple_LoopStart;
-  // What a read leaves out (the source's end, a failed read) stays silent.
-  std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
   CAudioEffChain* chain = SoundingChain(object);
+  const bool looped = (object->ple_Flags & kObjectLoop) != 0 && loopLength > 0;
+  // What a read leaves out (the source's end, a failed read) stays silent. A
+  // plain read from memory writes every value it covers or fails: only the
+  // rest is cleared, after it.
+  const bool fromMemory = chain == nullptr && read && !looped && (sample->si_Flags & kSiDisk) == 0;
+  if (!fromMemory) std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
   if (chain != nullptr) {
     ChainFill(unit, project, object, track, chain, base, count, sourcePosition + object->ple_SourceOffset - start);
   } else if (read) {
     int64_t t = sourcePosition + object->ple_SourceOffset - start;
-    if ((object->ple_Flags & kObjectLoop) != 0 && loopLength > 0) {
+    if (looped) {
       int64_t done = 0;
       while (done < count) {
         int64_t limit;
@@ -257,11 +328,16 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
       if (object->ple_SourceEnd < t + count) n = std::max<int64_t>(0, object->ple_SourceEnd - t);
       const int64_t available = sample->si_Size / channels - t;
       n = std::min(n, std::max<int64_t>(0, available));
-      if (t >= 0 && n > 0 &&
-          !ReadObjectSamples(unit, project, object, track, n * channels, sample, base, channels * t, 0,
-                             blockPosition)) {
-        std::memset(base, 0, sizeof(float) * channels * n);
+      int64_t covered = 0;
+      if (t >= 0 && n > 0) {
+        if (ReadObjectSamples(unit, project, object, track, n * channels, sample, base, channels * t, 0,
+                              blockPosition)) {
+          covered = channels * n;
+        } else {
+          std::memset(base, 0, sizeof(float) * channels * n);
+        }
       }
+      if (fromMemory) std::memset(base + covered, 0, sizeof(float) * (2 * static_cast<int64_t>(count) - covered));
     }
   }
   if (channels == 1 && chain == nullptr) MonoToStereoFloat(buffer, count, bufferOffset);

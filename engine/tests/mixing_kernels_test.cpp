@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "effects/simple/mix_channel_eq.h"
@@ -479,6 +480,52 @@ TEST_F(MixDynamics, TracksSharingLanesMatchTheirOwnCalls) {
         EXPECT_EQ(std::memcmp(a[t].data(), b[t].data(), a[t].size() * sizeof(float)), 0);
         EXPECT_EQ(std::memcmp(&lanes[t], &own[t], sizeof(DynamicsSettings)), 0);
       }
+    }
+  }
+  lanes::AllowWideLaneLoops(true);
+}
+
+// The lanes make a segment's gains as gain + j delta where that is what
+// adding the step sample by sample gives, and add step by step elsewhere:
+// gains that cross a power of two either way, that sit on one and fall by
+// less than a spacing, steps that are an odd multiple of half a spacing
+// (rounded by the sum's parity), steps below a spacing, and a clamp. Each
+// track runs alone in the lanes, against its own call.
+TEST_F(MixDynamics, GainsMadeAlongASegmentMatchTheStepByStepSum) {
+  constexpr float kSpacing = 0x1p-24f;  // between 0.5 and 1
+  struct Case {
+    const char* name;
+    int type;
+    float gain, step;
+  } cases[] = {
+      {"rising across 0.5", 1, 0.4999f, 1e-6f},
+      {"falling across 0.5", 1, 0.5009f, -1e-6f},
+      {"rising across 1", 1, 0.9995f, 1e-6f},
+      {"rising past 1 by three spacings", 1, 1.0f - 3000.0f * kSpacing, 3.0f * kSpacing},
+      {"at 0.5, falling by less than a spacing", 1, 0.5f, -0.4f * kSpacing},
+      {"a spacing above 0.5, falling by one", 1, 0.5f + kSpacing, -kSpacing},
+      {"half-way steps", 1, 0.75f + kSpacing, 1.5f * kSpacing},
+      {"half-way steps falling", 1, 0.75f + kSpacing, -2.5f * kSpacing},
+      {"steps below a spacing", 1, 0.7f, 0.3f * kSpacing},
+      {"straight inside", 1, 0.7f, 3e-6f},
+      {"across several powers of two", 1, 0.3f, 1e-3f},
+      {"clamped", 3, 0.9f, 2e-5f},
+  };
+  for (const bool wide : {true, false}) {
+    lanes::AllowWideLaneLoops(wide);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (wide ? ", widest vectors" : ", default build"));
+      DynamicsSettings lane = Make(c.type, -6.0f, 2.0f, -100.0f, true);
+      lane.currentGain = c.gain;
+      lane.runningWord = c.step;
+      lane.holdCounter = 100000;  // no window ends in the block
+      DynamicsSettings own = lane;
+      std::vector<float> a = Tone<float>(1024, 0.5), b = a;
+      DynamicsLaneTrack track{&lane, a.data(), true, true};
+      ProcessDynamicsFloatLanes(&track, 1, 1024);
+      ProcessDynamicsFloat(&own, b.data(), 1024);
+      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(&lane, &own, sizeof(DynamicsSettings)), 0);
     }
   }
   lanes::AllowWideLaneLoops(true);

@@ -468,6 +468,71 @@ TEST_F(MixProjectTest, FadeShapes) {
   }
 }
 
+// The fade curve by forward differences, sample by sample: first gain
+// start / 65535 + p (l + m p / 2), first step l + m p, step increment m;
+// a stereo frame's two samples share a gain and advance two steps.
+std::vector<float> CurveByDifferences(std::vector<float> block, double start, double end, double length, int shape,
+                                      int64_t p, int channels) {
+  const double h = (end - start) / length / 65535.0;
+  const float l = static_cast<float>(h * (shape + 100) * 0.01);
+  const double m = 2.0 * (h - l) / length;
+  double gain = start / 65535.0 + p * (l + m * p / 2.0), step = l + m * p;
+  const size_t per = channels == 2 ? 2 : 1;
+  for (size_t i = 0; i + per <= block.size(); i += per) {
+    for (size_t k = 0; k < per; ++k) block[i + k] *= static_cast<float>(gain);
+    for (size_t k = 0; k < per; ++k) {
+      gain += step;
+      step += m;
+    }
+  }
+  return block;
+}
+
+// Tracks cut together ask for the same curves block after block; each call
+// gets its own curve's gains, whatever came before it: calls differing in
+// one thing only, more curves than are kept at once, a curve asked again
+// shorter and longer than before, and blocks longer than a kept curve.
+TEST(MixFadeCurves, EveryCallGetsItsOwnCurvesGains) {
+  struct Case {
+    const char* name;
+    bool in;
+    uint32_t gain;
+    int16_t shape;
+    int64_t length, position, count;
+    int channels;
+  } cases[] = {
+      {"in", true, 65535, 0, 22050, 4096, 2048, 2},
+      {"in again", true, 65535, 0, 22050, 4096, 2048, 2},
+      {"in, next position", true, 65535, 0, 22050, 4098, 2048, 2},
+      {"in, shaped", true, 65535, 40, 22050, 4096, 2048, 2},
+      {"in, longer fade", true, 65535, 0, 22052, 4096, 2048, 2},
+      {"in, lower gain", true, 30000, 0, 22050, 4096, 2048, 2},
+      {"in, one channel", true, 65535, 0, 22050, 4096, 2048, 1},
+      {"out", false, 65535, 0, 22050, 4096, 2048, 2},
+      {"in, shorter", true, 65535, 0, 22050, 4096, 300, 2},
+      {"in, odd count", true, 65535, 0, 22050, 4096, 301, 2},
+      {"in, past what is kept", true, 65535, 0, 22050, 4096, 9000, 2},
+      {"in, past what is kept again", true, 65535, 0, 22050, 4096, 9000, 2},
+      {"out, shaped, past what is kept", false, 65535, -70, 30000, 100, 12000, 2},
+      {"in again after the others", true, 65535, 0, 22050, 4096, 2048, 2},
+  };
+  for (const Case& c : cases) {
+    PlayListEntry o{};
+    o.ple_Gain = c.gain;
+    o.ple_FadeShape[0] = o.ple_FadeShape[1] = c.shape;
+    std::vector<float> block(static_cast<size_t>(c.count));
+    for (size_t i = 0; i < block.size(); ++i) block[i] = 0.25f + 0.5f * static_cast<float>((i * 7919) % 1000) / 1000.0f;
+    const double g = c.gain;
+    // A falling fade takes its shape mirrored.
+    const std::vector<float> want =
+        c.in ? CurveByDifferences(block, 0.0, g, static_cast<double>(c.length), c.shape, c.position, c.channels)
+             : CurveByDifferences(block, g, 0.0, static_cast<double>(c.length), -c.shape, c.position, c.channels);
+    if (c.in) FadeIn(block.data(), 0, &o, nullptr, c.length, c.position, c.count, c.channels);
+    else FadeOut(block.data(), 0, &o, nullptr, c.length, c.position, c.count, c.channels);
+    ASSERT_EQ(std::memcmp(block.data(), want.data(), sizeof(float) * block.size()), 0) << c.name;
+  }
+}
+
 TEST_F(MixProjectTest, LoopWrapsAndMixShiftLowers) {
   ProjektInfo* src = Source(1000, [](int64_t i) { return i; });
   ProjektInfo* a = Arr(1);
@@ -540,6 +605,35 @@ TEST_F(MixProjectTest, AFailedReadLeavesSilence) {
   ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 256, 0, 0, 0, 1), 1);
   o->ple_SI->si_Width = 2;
   for (float v : buffer) ASSERT_EQ(v, 0.0f);
+}
+
+// A source that ends inside the read: its values, then silence, whatever
+// the object buffer held before (another track's sound), for a mono and a
+// stereo source.
+TEST_F(MixProjectTest, WhatASourceLeavesOutOfAReadIsSilent) {
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    ProjektInfo* src = Wave("short", 100, 44100, 16, kSiRam | (channels == 2 ? kSiStereo : 0u), channels);
+    ASSERT_NE(src, nullptr);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&src->pi_Samples);
+    for (int64_t v = 0; v < 100 * channels;) {
+      BlockEntry* b = FindBlockForSample(s, v);
+      ASSERT_NE(b, nullptr);
+      for (; v < b->be_EndSample && v < 100 * channels; ++v) {
+        const int16_t x = 16384;
+        std::memcpy(b->be_Memory + 2 * (v - b->be_FirstSample), &x, 2);
+      }
+    }
+    ProjektInfo* a = Arr(1);
+    PlayListEntry* o = AddObject(Track(a, 0), src, 0, 1000);
+    std::vector<float> buffer(512, 7.0f);
+    MixJob job;
+    job.project = a;
+    ASSERT_EQ(ObjectFill(nullptr, &job, o, Track(a, 0), buffer.data(), 256, 0, 0, 0, 1), 1);
+    for (size_t i = 0; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], i < 200 ? 0.5f : 0.0f) << i;
+    CloseProjekt(a, 0);
+    CloseProjekt(src, 0);
+  }
 }
 
 TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
