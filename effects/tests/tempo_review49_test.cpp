@@ -32,6 +32,8 @@ struct PassSettings {
   float tempo = 0.8f;
   float pitch = 2.0f;
   float quality = 0;  // 24: the polyphase output stage
+  float harmonizer = 0;  // the monophone voice's harmonizer (1..6: three voices)
+  float smooth = 3;      // the frame quality of marker stretching
 };
 
 // An object's chain holding one tempo/pitch effect, played pass by pass as
@@ -69,6 +71,8 @@ class LoopedChain {
     effect_->SetParameterValueById(kTempoFactorParameter, s.tempo);
     effect_->SetParameterValueById(kPitchFactorParameter, s.pitch);
     effect_->SetParameterValueById(kQualityParameter, s.quality);
+    effect_->SetParameterValueById(kHarmonizerVoicesParameter, s.harmonizer);
+    effect_->SetParameterValueById(kSmoothParameter, s.smooth);
   }
   bool GlobalStart() {
     TAFXStreamInfo info = TestStream(0x10);
@@ -147,7 +151,8 @@ TEST(TempoLoopReview, EveryPassOfALoopSoundsAsAFreshRenderOfItsSettings) {
   // change from pass to pass.
   const PassSettings slow4{2, 0.8f, 2.0f}, fast4{2, 1.25f, -5.0f}, slow4Poly{2, 0.8f, 2.0f, 24},
       fast4Poly{2, 1.25f, -5.0f, 24}, voice{4, 0.8f, 3.0f}, voiceDown{4, 1.25f, -4.0f}, vari{7, 1.5f, 0.0f},
-      variFar{7, 5.0f, 0.0f}, hq{8, 0.8f, 2.0f}, hqFast{8, 1.25f, -3.0f}, slicing{1, 0.8f, 2.0f};
+      variFar{7, 5.0f, 0.0f}, hq{8, 0.8f, 2.0f}, hqFast{8, 1.25f, -3.0f}, slicing{1, 0.8f, 2.0f},
+      harmonized{4, 0.8f, 3.0f, 0, 3}, markers{5, 0.8f, 2.0f}, markersRough{5, 1.25f, 2.0f, 0, 0, 0};
   struct Case {
     const char* what;
     int format;
@@ -173,6 +178,8 @@ TEST(TempoLoopReview, EveryPassOfALoopSoundsAsAFreshRenderOfItsSettings) {
       {"code 16, tempo and pitch", 7, 8 * 1024, 1024, {voice, voiceDown, voice}},
       {"code 128, a longer ring", 7, 8 * 1024, 1024, {vari, variFar, vari}},
       {"code 2048, tempo and pitch", 7, 8 * 1024, 1024, {hq, hqFast, hq}},
+      {"code 16, harmonizer voices", 7, 8 * 1024, 1024, {voice, harmonized, voice, harmonized}},
+      {"code 512, frame quality", 7, 8 * 1024, 1024, {markers, markersRough, markers}},
       {"code change", 7, 8 * 1024, 1024, {slow4, hq, voice, slicing, slow4}},
   };
   for (const Case& c : cases) {
