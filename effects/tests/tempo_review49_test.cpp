@@ -16,6 +16,7 @@
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/process_slots.h"
 #include "effects/tempo/slice_stretch.h"
+#include "effects/tempo/stretched_length.h"
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/diagnostic_trace.h"
@@ -304,5 +305,37 @@ TEST(TempoLoopReview, SegmentsThatFindEverySlotBusyNeitherHangNorLeaveHoles) {
       done->set_value();
     }).detach();
     ASSERT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the slot wait hangs";
+  }
+}
+
+TEST(TempoLoopReview, DenseBeatsFillEverySlotWithoutAHoleInTheStretch) {
+  // Beats a few frames apart cut the beat code's stream into segments
+  // shorter than a lay step, up to the last process slot: the stretch has
+  // no hole, and blocks of any size give the same output.
+  const int64_t frames = 44100;
+  const std::vector<float> in = tone_test::Tone(440.0, 44100, frames, 0.4f);
+  for (const int32_t spacing : {6, 12, 200}) {
+    SCOPED_TRACE(spacing);
+    std::vector<int64_t> beats;
+    for (int64_t b = spacing; b < frames; b += spacing) beats.push_back(b);
+    TempoPitchJob job;
+    job.code = kStretchFollowMarkers;
+    job.tempo = 0.8f;
+    job.sampleRate = 44100;
+    const int64_t length = StretchedLength(job.code, frames, 0.8f);
+    std::vector<float> whole(static_cast<size_t>(2 * length)), small(static_cast<size_t>(2 * length));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, 44100, job, whole.data(), length, 4096, beats.data(),
+                                   static_cast<int32_t>(beats.size())));
+    ASSERT_TRUE(StretchInterleaved(in.data(), frames, 44100, job, small.data(), length, 300, beats.data(),
+                                   static_cast<int32_t>(beats.size())));
+    EXPECT_TRUE(whole == small);
+    // A 440 Hz tone crosses zero every 50 frames: 20 quiet frames in a row
+    // are a hole.
+    int64_t longestQuiet = 0, run = 0;
+    for (int64_t i = 2000; i < length - 4000; ++i) {
+      run = std::fabs(whole[2 * i]) < 1e-3f && std::fabs(whole[2 * i + 1]) < 1e-3f ? run + 1 : 0;
+      longestQuiet = std::max(longestQuiet, run);
+    }
+    EXPECT_LT(longestQuiet, 20);
   }
 }
