@@ -22,6 +22,11 @@ void SetShellStateHooks(const ShellStateHooks& hooks) {
   g_shiftDown.store(hooks.shiftDown);
 }
 
+int ShellOptionValue(int id) {
+  const auto option = g_optionValue.load();
+  return option != nullptr ? option(id) : 0;
+}
+
 bool ShiftHeldWithOption(int id) {
   const auto option = g_optionValue.load();
   const auto shift = g_shiftDown.load();

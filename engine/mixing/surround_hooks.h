@@ -2,8 +2,9 @@
 // What the mix asks of the surround panner. The panner lives in the io
 // layer, above the engine; it installs these at start. Without it a
 // surround track plays unpanned, object transitions do nothing and a new
-// track's set-up stays zero. Also what the object renderer asks of the
-// shell for the transitions: option 65 and the Shift key.
+// track's set-up stays zero. Also what the mix asks of the shell: its
+// options (65 for the transitions, 7 for a unit's start and stop fades) and
+// the Shift key.
 #include <cstdint>
 
 namespace rx {
@@ -79,5 +80,12 @@ struct ShellStateHooks {
 void SetShellStateHooks(const ShellStateHooks& hooks);
 // Mixing thread: the option is on and Shift is held.
 [[nodiscard]] bool ShiftHeldWithOption(int id);
+// Mixing thread: the value of an option of the shell's table, 0 without
+// the hooks.
+[[nodiscard]] int ShellOptionValue(int id);
+
+// The option that keeps a unit's start and stop free of fades
+// ("NoScrubbingFades").
+inline constexpr int kOptionNoScrubbingFades = 7;
 
 }  // namespace rx

@@ -17,6 +17,8 @@ namespace {
 
 // The rows the program asks for, in id order.
 constexpr OptionEntry kOptions[] = {
+    // A unit's start and stop play without their short fades.
+    {kOptionNoScrubbingFades, "Setup", "NoScrubbingFades", 0, false},
     // The plug-in hosts' buffer sizes; the cache dialog shows and sets them.
     {10, "Factors", "VSTMaxBufferSize", 0, true},
     {11, "Factors", "VSTAutoBufferSize", 256, true},
