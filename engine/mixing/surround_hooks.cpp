@@ -28,9 +28,8 @@ int ShellOptionValue(int id) {
 }
 
 bool ShiftHeldWithOption(int id) {
-  const auto option = g_optionValue.load();
   const auto shift = g_shiftDown.load();
-  return option != nullptr && shift != nullptr && option(id) != 0 && shift();
+  return shift != nullptr && ShellOptionValue(id) != 0 && shift();
 }
 
 }  // namespace rx

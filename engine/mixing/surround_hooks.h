@@ -3,8 +3,8 @@
 // layer, above the engine; it installs these at start. Without it a
 // surround track plays unpanned, object transitions do nothing and a new
 // track's set-up stays zero. Also what the mix asks of the shell: its
-// options (65 for the transitions, 7 for a unit's start and stop fades) and
-// the Shift key.
+// options (65 for the transitions, 7 and 8 for the fades at a start and a
+// stop) and the Shift key.
 #include <cstdint>
 
 namespace rx {
@@ -65,6 +65,14 @@ struct SurroundPannerHooks {
 [[nodiscard]] const SurroundPannerHooks& GetSurroundPannerHooks();
 void SetSurroundPannerHooks(const SurroundPannerHooks& hooks);
 
+// The option that keeps a unit's start and stop free of their fades
+// ("NoScrubbingFades").
+inline constexpr int kOptionNoScrubbingFades = 7;
+
+// The option that leaves the first buffer of a play without its fade-in
+// ("NoPlayStartStopFades").
+inline constexpr int kOptionNoPlayStartStopFades = 8;
+
 // The option that lets Shift hear an object's surround transitions without
 // its fades ("SaveSurroundTransitions").
 inline constexpr int kOptionSaveSurroundTransitions = 65;
@@ -78,14 +86,10 @@ struct ShellStateHooks {
   bool (*shiftDown)() = nullptr;
 };
 void SetShellStateHooks(const ShellStateHooks& hooks);
+// Any thread, the mixing thread included: the value of an option of the
+// shell's table, 0 without the hooks.
+[[nodiscard]] int ShellOptionValue(int id);
 // Mixing thread: the option is on and Shift is held.
 [[nodiscard]] bool ShiftHeldWithOption(int id);
-// Mixing thread: the value of an option of the shell's table, 0 without
-// the hooks.
-[[nodiscard]] int ShellOptionValue(int id);
-
-// The option that keeps a unit's start and stop free of fades
-// ("NoScrubbingFades").
-inline constexpr int kOptionNoScrubbingFades = 7;
 
 }  // namespace rx
