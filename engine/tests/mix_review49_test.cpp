@@ -1,0 +1,319 @@
+// The mix kernels made faster must keep their output: a mixed arrangement
+// against levels taken before the speed work, and the dynamics lanes
+// against the per-sample rule at the edges the faster loops choose by.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "effectui/compute/dynamics_state.h"
+#include "engine/mixing/block_drivers.h"
+#include "engine/mixing/lane_kernels.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/output_units.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/dsp/eq_design.h"
+
+namespace rx {
+namespace {
+
+using projecttest::PlaceObject;
+
+constexpr int kRate = 44100;
+
+// ---- a mixed arrangement -------------------------------------------------------------------
+
+class MixReview49Render : public projecttest::ProjectTest {
+ protected:
+  // A memory wave of `channels` 16-bit channels: partials and a little
+  // noise, distinct per wave, near -10 dBFS.
+  ProjektInfo* Wave(int k, int channels, int64_t frames) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.flags = kSiRam | (channels == 2 ? kSiStereo : 0);
+    r.channels = channels;
+    r.name = "wave" + std::to_string(k);
+    r.folder = Folder();
+    ProjektInfo* p = CreateProjekt(&r);
+    if (p == nullptr) return nullptr;
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    for (int64_t v = 0; v < frames * channels;) {
+      BlockEntry* b = FindBlockForSample(s, v);
+      if (b == nullptr) return nullptr;
+      for (; v < b->be_EndSample && v < frames * channels; ++v) {
+        const int64_t i = v / channels;
+        const int c = static_cast<int>(v % channels);
+        const double t = static_cast<double>(i) / kRate, f = 97.0 * (k + 1) + 5.0 * c;
+        const double x = 0.2 * std::sin(2 * M_PI * f * t) + 0.08 * std::sin(2 * M_PI * 2.7 * f * t) +
+                         0.03 * ((((i * 1103515245 + 12345 + k) >> 16) & 0x7FFF) / 16384.0 - 1.0);
+        const auto w = static_cast<int16_t>(std::lround(x * 32767.0));
+        std::memcpy(b->be_Memory + 2 * (v - b->be_FirstSample), &w, 2);
+      }
+    }
+    return p;
+  }
+
+  // 32 tracks of objects that crossfade (shaped both ways), some cut at the
+  // same places, others offset by odd frame counts; pans, object gains
+  // (one of them 0), track volumes, EQ and compressors or limiters that
+  // move their gain; mono and stereo waves.
+  ProjektInfo* Arrangement(int64_t frames) {
+    ProjektInfo* waves[6];
+    for (int k = 0; k < 6; ++k) {
+      waves[k] = Wave(k, k % 3 == 2 ? 1 : 2, frames);
+      if (waves[k] == nullptr) return nullptr;
+    }
+    NewProjectRequest r;
+    r.kind = kProjektVirtual;
+    r.length = frames;
+    r.channels = 2;
+    r.name = "review";
+    r.folder = Folder();
+    ProjektInfo* a = CreateProjekt(&r);
+    if (a == nullptr) return nullptr;
+    while (a->pi_Mode < 32) CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples));
+    GetMasterMixState(a, 0, 0);
+    int i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+      if (i % 2 == 0) t->si_MixFlags |= kTrackShapedFadeOut;
+      TrackMixSettings& m = t->si_MixSettings;
+      m.pan = (i % 7 - 3) * 9000;
+      m.volume = 0x7fff - 1500 * (i % 5);
+      if (i % 4 != 3) {
+        m.flags &= ~0x400000u;  // EQ on
+        m.eq.bands[1].gain = 2.0f + static_cast<float>(i % 3);
+        m.eq.bands[3].gain = -3.0f;
+        dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, kRate);
+      }
+      if (i % 3 != 1) {
+        m.dynamics.Type = i % 5 == 4 ? 3 : 1;
+        m.dynamics.Ratio = 2.0f + static_cast<float>(i % 4);
+        m.dynamics.Threshold = -14.0f - static_cast<float>(i % 6);
+        m.dynamics.Attack = 0.5f + 0.5f * static_cast<float>(i % 3);
+        m.dynamics.Release = 20.0f;
+        m.dynamics.ownerFlags |= 0x400;
+        SetupDynamicsState(&m.dynamics, 2, kRate, 0);
+      }
+      // Tracks 0-15 cut together every 20000 frames; the others by their own steps.
+      const int64_t length = i < 16 ? 20000 : 17011 + 37 * i, overlap = i < 16 ? 3000 : 1999 + i;
+      int n = 0;
+      for (int64_t s = i < 16 ? 0 : 13 * i; s < frames; s += length - overlap, ++n) {
+        PlayListEntry* o = PlaceObject(t, waves[(i + n) % 6], s, std::min(s + length, frames), s / 3);
+        if (o == nullptr) return nullptr;
+        o->ple_FadeIn = o->ple_FadeInLen = static_cast<int32_t>(overlap);
+        o->ple_FadeOut = o->ple_FadeOutLen = static_cast<int32_t>(overlap);
+        // Tracks cut together share their curves four by four.
+        const int shape = i < 16 ? i / 4 : i;
+        o->ple_FadeShape[0] = static_cast<int16_t>((shape * 13) % 201 - 100);
+        o->ple_FadeShape[1] = static_cast<int16_t>(-((shape * 29) % 201 - 100));
+        o->ple_Gain = i == 5 && n == 1 ? 0 : 0xFFFF - 900 * static_cast<uint32_t>(n % 4);
+        o->ple_Pan = (n % 3 - 1) * 12000;
+        o->ple_Flags |= kObjectAutoCrossfade;
+        UpdateObjectDerivedPositions(o, 3, 0x20000);
+      }
+    }
+    return a;
+  }
+
+  // The arrangement mixed from 0 to `frames` in blocks of `block` frames
+  // into float device data.
+  std::vector<float> Mix(ProjektInfo* a, int block, int64_t frames) {
+    AudioOutUnit u;
+    std::vector<float> device(2 * static_cast<size_t>(block));
+    u.project = a;
+    u.framesPerBuffer = block;
+    u.bufferCount = 2;
+    u.channels = 2;
+    u.outputSubformat = kOutputFloat;
+    u.deviceId = -1;
+    u.playRangeStart = 0;
+    u.playRangeEnd = frames;
+    for (auto& target : u.renderTargets) target = reinterpret_cast<uint8_t*>(device.data());
+    std::vector<float> out;
+    EXPECT_EQ(PrepareUnitMix(&u), 1);
+    for (int64_t done = 0; done + block <= frames; done += block) {
+      MixMultitrackBuffer(&u, 0, 0);
+      out.insert(out.end(), device.begin(), device.end());
+    }
+    ReleaseUnitMix(&u);
+    return out;
+  }
+};
+
+// Levels of 4096-frame stretches (sum of squares per channel, left then
+// right) and a few samples of the mix in blocks of 1024, 333 and 1 frames
+// (the first 3000 frames for the last), as the mix made them before its
+// fade curves were shared between tracks, its object reads cleared only
+// what they left out and its dynamics made their gains along a segment.
+TEST_F(MixReview49Render, ThirtyTwoTracksSoundAsBeforeTheSpeedWork) {
+  struct Sample {
+    size_t index;
+    double value;
+  };
+  struct Run {
+    int block;
+    int64_t frames;  // mixed from 0
+    std::vector<double> levels;
+    std::vector<Sample> samples;
+  };
+  const Run runs[] = {
+      {1024, 98304,
+       {1611.07657, 2065.87333, 3178.91154, 3782.06361, 3130.09521, 3833.13604, 3139.0029, 3762.89314, 2941.0165, 4138.70605, 4103.0972, 2997.70177, 4216.71025, 3013.29615, 4112.69503, 2905.45448, 4513.07491, 6125.67996, 5391.10001, 5781.07854, 5154.69177, 5513.83652, 5337.59989, 5408.31808, 4723.45296, 3683.13112, 5362.07272, 4646.66882, 5688.35179, 4585.8189, 5853.66813, 5050.41565, 6191.07681, 5996.20907, 4974.21532, 6387.14368, 4411.76919, 5826.8502, 4086.87926, 5070.33132, 4667.86797, 4304.67191, 4198.6129, 4348.7914, 4135.13002, 4175.24801, 3544.12801, 3770.28332},
+       {{18453, -0.570430517}, {36906, -0.00236730091}, {55359, -1.42831302}, {73812, 0.813820004}, {92265, 0.0703998804}, {110718, -1.33693457}, {129171, -2.57242966}, {147624, -0.0804636329}}},
+      {333, 98235,
+       {1611.11042, 2065.90651, 3178.91162, 3782.06787, 3130.09413, 3833.13564, 3139.00564, 3762.89738, 2941.01918, 4138.72391, 4103.09488, 2997.70079, 4216.70972, 3013.29521, 4112.703, 2905.46253, 4509.78809, 6123.80794, 5391.1171, 5781.12001, 5154.72762, 5513.70176, 5337.63916, 5408.43333, 4723.27364, 3683.18061, 5362.10026, 4646.65156, 5688.33978, 4585.75904, 5853.66171, 5050.39259, 6191.08254, 5996.28915, 4974.20799, 6387.18677, 4411.77564, 5826.80305, 4086.86927, 5070.31755, 4667.85253, 4304.68883, 4198.61439, 4348.81789, 4135.14995, 4175.30942, 3513.20294, 3669.40238},
+       {{18453, -0.57042861}, {36906, -0.00238312781}, {55359, -1.42831111}, {73812, 0.813831925}, {92265, 0.0704093277}, {110718, -1.33697748}, {129171, -2.57247257}, {147624, -0.0804606676}}},
+      {1, 3000,
+       {728.245092, 989.170123},
+       {{746, 0.0579978935}, {1492, 0.141029701}, {2238, -0.452815861}, {2984, -0.47573626}, {3730, 0.821533918}, {4476, -1.66127431}, {5222, 0.243779808}, {5968, 0.708313227}}}
+  };
+  constexpr int64_t kFrames = 6 * 16384;
+  ProjektInfo* a = Arrangement(kFrames);
+  ASSERT_NE(a, nullptr);
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.block);
+    const std::vector<float> out = Mix(a, run.block, run.frames);
+    ASSERT_EQ(out.size(), 2 * static_cast<size_t>(run.frames));
+    for (size_t s = 0; s < run.levels.size(); ++s) {
+      double e = 0;
+      for (size_t k = 8192 * (s / 2) + s % 2; k < std::min(out.size(), 8192 * (s / 2 + 1)); k += 2) {
+        e += double{out[k]} * out[k];
+      }
+      EXPECT_NEAR(e, run.levels[s], 1e-6 * run.levels[s]) << "stretch " << s / 2 << ", channel " << s % 2;
+    }
+    for (const Sample& x : run.samples) {
+      EXPECT_NEAR(out[x.index], x.value, 1e-6 * std::max(1.0, std::fabs(x.value))) << x.index;
+    }
+  }
+}
+
+// ---- the dynamics lanes' gain ramp ---------------------------------------------------------
+
+// The per-sample rule the lanes promise: peak = max(peak, |x|) (a NaN
+// sample leaves it), y = gain x, clamped to [lo, hi] where bounds are
+// given, then gain += step, each rounded to float.
+struct RampTrack {
+  float gain, step, lo, hi;
+  std::vector<float> x;
+};
+
+void RampByTheRule(RampTrack* t, int64_t first, int64_t count, float* peak) {
+  for (int64_t j = first; j < first + count; ++j) {
+    const float ax = std::fabs(t->x[static_cast<size_t>(j)]);
+    *peak = *peak < ax ? ax : *peak;
+    float y = t->gain * t->x[static_cast<size_t>(j)];
+    y = y < t->lo ? t->lo : y;
+    y = t->hi < y ? t->hi : y;
+    t->x[static_cast<size_t>(j)] = y;
+    t->gain += t->step;
+  }
+}
+
+// Segments of every length around the eight-sample vectors, gains at the
+// limit where the lanes start making them straight and just under it, at
+// 0, denormal, at powers of two and far up; steps that are denormal, NaN,
+// infinite or cross a power of two; NaN, infinite and denormal samples;
+// finite bounds; a segment that starts inside its block. Every case runs
+// with eight tracks whose gains all run straight but the case's own
+// track, and with the case's track alone, in both builds of the loops.
+TEST(MixReview49Lanes, GainRampFollowsTheRuleSampleBySample) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float gain, step;
+    int64_t first, count;
+    float lo = -kInf, hi = kInf;
+    int samples = 0;  // 0 tone, 1 NaN and infinities among it, 2 denormals
+  } cases[] = {
+      {"one sample", 0.7f, 3e-6f, 0, 1},
+      {"seven", 0.7f, 3e-6f, 0, 7},
+      {"eight", 0.7f, 3e-6f, 0, 8},
+      {"nine", 0.7f, 3e-6f, 0, 9},
+      {"fifteen, inside the block", 0.7f, 3e-6f, 5, 15},
+      {"a long odd segment", 0.7f, -3e-6f, 3, 1021},
+      {"gain at the straight limit", 0x1p-100f, 0x1p-124f, 0, 64},
+      {"gain just under it", 0x1.fffffep-101f, 0x1p-125f, 0, 64},
+      {"gain denormal", 1e-40f, 1e-44f, 0, 64},
+      {"gain 0, rising", 0.0f, 1e-4f, 0, 64},
+      {"gain 0, still", 0.0f, 0.0f, 0, 64},
+      {"gain negative", -0.5f, 1e-5f, 0, 64},
+      {"denormal step", 0.5f, 1e-42f, 0, 64},
+      {"NaN step", 0.5f, kNaN, 0, 64},
+      {"infinite step", 0.5f, kInf, 0, 64},
+      {"NaN gain", kNaN, 1e-5f, 0, 64},
+      {"rising across 2", 1.99999f, 1e-6f, 0, 64},
+      {"falling onto 1", 1.0f + 0x1p-20f, -0x1p-23f, 0, 64},
+      {"step a spacing and a half, from an odd gain", 0.75f + 0x1p-24f, 0x1.8p-24f, 0, 64},
+      {"far up", 1e30f, 1e23f, 0, 64},
+      {"near the top", 0x1.fffff0p126f, 0x1p103f, 0, 16},
+      {"clamped", 0.9f, 2e-5f, 0, 256, -0.3f, 0.3f},
+      {"NaN and infinite samples", 0.7f, 3e-6f, 0, 64, -kInf, kInf, 1},
+      {"NaN and infinite samples, clamped", 0.7f, 3e-6f, 0, 64, -0.3f, 0.3f, 1},
+      {"denormal samples", 0.7f, 3e-6f, 0, 64, -kInf, kInf, 2},
+  };
+  auto sample = [](int kind, int64_t j) {
+    const float tone = 0.8f * std::sin(0.05f * static_cast<float>(j));
+    if (kind == 1) return j % 11 == 3 ? std::numeric_limits<float>::quiet_NaN() : j % 13 == 5 ? -kInf : tone;
+    if (kind == 2) return tone * 1e-39f;
+    return tone;
+  };
+  auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+  for (const bool wide : {true, false}) {
+    lanes::AllowWideLaneLoops(wide);
+    for (const Case& c : cases) {
+      for (const int tracks : {1, 8}) {
+        SCOPED_TRACE(std::string(c.name) + ", tracks " + std::to_string(tracks) + (wide ? ", wide" : ""));
+        const int64_t size = c.first + c.count + 3;
+        std::vector<RampTrack> want(static_cast<size_t>(tracks));
+        lanes::DynamicsLaneSegment s;
+        s.tracks = tracks;
+        s.first = c.first;
+        s.count = static_cast<int32_t>(c.count);
+        for (int t = 0; t < tracks; ++t) {
+          RampTrack& w = want[static_cast<size_t>(t)];
+          // The other tracks run straight: 0.6 and up, small steps.
+          w = t == 0 ? RampTrack{c.gain, c.step, c.lo, c.hi, {}}
+                     : RampTrack{0.6f + 0.01f * static_cast<float>(t), 1e-6f * static_cast<float>(t), -kInf, kInf, {}};
+          for (int64_t j = 0; j < size; ++j) w.x.push_back(t == 0 ? sample(c.samples, j) : sample(0, j + 7 * t));
+          s.gain[t] = w.gain;
+          s.step[t] = w.step;
+          s.lo[t] = w.lo;
+          s.hi[t] = w.hi;
+          s.peak[t] = 0.01f;
+        }
+        std::vector<std::vector<float>> got;
+        for (int t = 0; t < tracks; ++t) got.push_back(want[static_cast<size_t>(t)].x);
+        for (int t = 0; t < tracks; ++t) s.block[t] = got[static_cast<size_t>(t)].data();
+        lanes::RunDynamicsLaneSegment(&s);
+        for (int t = 0; t < tracks; ++t) {
+          RampTrack& w = want[static_cast<size_t>(t)];
+          float peak = 0.01f;
+          RampByTheRule(&w, c.first, c.count, &peak);
+          for (int64_t j = 0; j < size; ++j) {
+            const float a = got[static_cast<size_t>(t)][static_cast<size_t>(j)], b = w.x[static_cast<size_t>(j)];
+            ASSERT_TRUE(bits(a) == bits(b) || (std::isnan(a) && std::isnan(b))) << "track " << t << " sample " << j
+                                                                                 << ": " << a << " != " << b;
+          }
+          EXPECT_TRUE(bits(s.gain[t]) == bits(w.gain) || (std::isnan(s.gain[t]) && std::isnan(w.gain)))
+              << "track " << t << ": gain " << s.gain[t] << " != " << w.gain;
+          EXPECT_EQ(bits(s.peak[t]), bits(peak)) << "track " << t;
+        }
+      }
+    }
+  }
+  lanes::AllowWideLaneLoops(true);
+}
+
+}  // namespace
+}  // namespace rx
