@@ -212,7 +212,9 @@ int ReadObjectSamples(AudioOutUnit* /*unit*/, ProjektInfo* project, PlayListEntr
   }
   // The stored values are at most as wide as a float: read into the buffer
   // and widen in place.
-  if (ReadSampleData(sample, out, samplePosition * width, count * width, false) < 0) return 0;
+  // A read that stops short has left part of the block behind it (a reader
+  // fills what it gets before it fails): only a whole read is sound.
+  if (ReadSampleData(sample, out, samplePosition * width, count * width, false) != count * width) return 0;
   ConvertSourceSamples(width, out, out, count, true);
   return 1;
 }

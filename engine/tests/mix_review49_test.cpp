@@ -2,25 +2,33 @@
 // against levels taken before the speed work, and the dynamics lanes
 // against the per-sample rule at the edges the faster loops choose by.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "effectui/compute/dynamics_state.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/mixing/object_render.h"
 #include "engine/mixing/lane_kernels.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/samplefile.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/import_reader.h"
+#include "io/services/storage_reader.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -313,6 +321,84 @@ TEST(MixReview49Lanes, GainRampFollowsTheRuleSampleBySample) {
     }
   }
   lanes::AllowWideLaneLoops(true);
+}
+
+// ---- a source read that fails half way ----------------------------------------------------
+
+// A reader that has written part of a read into the buffer when it fails,
+// as a file read that stops short does.
+class ScribblingReader final : public SampleDataReader {
+ public:
+  int64_t ReadFrames(int64_t, void* buffer, int64_t frames) override {
+    std::memset(buffer, 0x7F, static_cast<size_t>(frames) * 2);
+    return 0;
+  }
+  int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
+  bool IsReadOnly() const override { return true; }
+  int Kind() const override { return 1; }
+  int FrameBytes() const override { return 4; }
+};
+
+// A mono 24-bit file of `frames` frames, value i * 0x101 in frame i.
+void WriteMonoWave24(const std::string& path, int64_t frames) {
+  const auto data = static_cast<uint32_t>(3 * frames);
+  std::string s = "RIFF";
+  auto put = [&s](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  put(36 + data + (data & 1), 4);
+  s += "WAVEfmt ";
+  for (const uint32_t v : {16u, 1u, 1u, 44100u, 3u * 44100u, 3u, 24u}) put(v, v == 16u || v >= 44100u ? 4 : 2);
+  s += "data";
+  put(data, 4);
+  for (int64_t i = 0; i < frames; ++i) put(static_cast<uint32_t>(i * 0x101), 3);
+  if (data & 1) s.push_back('\0');
+  std::ofstream(path, std::ios::binary) << s;
+}
+
+// A read of a reader-backed source that fails gives no values to the mix,
+// which then keeps the object's span silent; before, the object read took
+// what the failed read had left in the block for sound (up to full-scale
+// noise and NaN). The readers: one that fails after scribbling, and the
+// program's 24-bit reader on a file another program cut short while it
+// was open, read across the cut.
+TEST_F(MixReview49Render, ASourceReadThatFailsGivesNoValues) {
+  constexpr int64_t kFrames = 4000, kCut = 2500;
+  const std::string path = Folder() + "cut.wav";
+  WriteMonoWave24(path, kFrames);
+  for (const bool fileCut : {false, true}) {
+    SCOPED_TRACE(fileCut ? "24-bit file cut short" : "reader failing after scribbling");
+    SampleDataReader* reader = nullptr;
+    ScribblingReader scribbling;
+    if (fileCut) {
+      ImportReaderInfo info;
+      ASSERT_TRUE(OpenImportReader(path, &reader, &info));
+      ASSERT_EQ(info.frames, kFrames);
+      std::filesystem::resize_file(path, 44 + 3 * kCut);
+    } else {
+      reader = &scribbling;
+    }
+    auto file = std::make_unique<SampleFileInfo>();
+    file->sfi_Reader = reader;
+    SampleInfo sample{};
+    sample.si_Extension = file.get();
+    sample.si_Flags = kSiDisk | kSiReader;
+    sample.si_Channels = 1;
+    sample.si_Width = sample.si_FileWidth = 4;
+    sample.si_Size = kFrames;
+    ProjektInfo project{};
+    // Frames 2000-2999: the last 500 lie past the cut.
+    std::vector<float> block(1000, 0.0f);
+    const int ok = ReadObjectSamples(nullptr, &project, nullptr, nullptr, 1000, &sample, block.data(), 2000, 0, 0);
+    // A read given as sound must hold the file's values.
+    int wrong = 0;
+    for (size_t i = 0; ok != 0 && i < block.size(); ++i) {
+      wrong += block[i] != static_cast<float>((2000 + static_cast<int64_t>(i)) * 0x101) * 0x1p-23f;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ok, 0);
+    if (fileCut) reader->Release();
+  }
 }
 
 }  // namespace
