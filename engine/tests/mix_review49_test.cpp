@@ -24,6 +24,7 @@
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "engine/tests/project_test_util.h"
@@ -398,6 +399,57 @@ TEST_F(MixReview49Render, ASourceReadThatFailsGivesNoValues) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(ok, 0);
     if (fileCut) reader->Release();
+  }
+}
+
+// ---- an arrangement that edits one channel -------------------------------------------------
+
+// An arrangement in its destructive wave-editing mode (project flag
+// 0x4000000) that edits only one channel plays only that channel: its
+// objects' other channel is cleared, except while a mixdown runs (the
+// bounce state is set), which renders both. Without the mode the edit flags change nothing here.
+TEST_F(MixReview49Render, AnArrangementEditingOneChannelPlaysOnlyThatChannel) {
+  constexpr int kBlock = 512;
+  ProjektInfo* wave = Wave(1, 2, 4 * kBlock);
+  ASSERT_NE(wave, nullptr);
+  NewProjectRequest r;
+  r.kind = kProjektVirtual;
+  r.length = 4 * kBlock;
+  r.channels = 2;
+  r.name = "one-side";
+  r.folder = Folder();
+  ProjektInfo* a = CreateProjekt(&r);
+  ASSERT_NE(a, nullptr);
+  GetMasterMixState(a, 0, 0);
+  ASSERT_NE(PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), wave, 0, 4 * kBlock), nullptr);
+  struct Case {
+    const char* what;
+    bool mode;
+    uint32_t edit;
+    bool bounce;
+    bool left, right;  // sounds
+  } cases[] = {
+      {"plain arrangement", false, 0, false, true, true},
+      {"mode, both channels", true, 0, false, true, true},
+      {"mode, left only", true, kPiEditLeftOnly, false, true, false},
+      {"mode, right only", true, kPiEditRightOnly, false, false, true},
+      {"mode, left only, in a mixdown", true, kPiEditLeftOnly, true, true, true},
+      {"mode, right only, in a mixdown", true, kPiEditRightOnly, true, true, true},
+      {"left only without the mode", false, kPiEditLeftOnly, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->pi_Flags = c.mode ? a->pi_Flags | kPiWaveView : a->pi_Flags & ~kPiWaveView;
+    a->pi_Flags2 = (a->pi_Flags2 & ~(kPiEditLeftOnly | kPiEditRightOnly)) | c.edit;
+    Playback().bounceState.store(c.bounce ? 1 : 0);  // 1: a plain mixdown
+    const std::vector<float> out = Mix(a, kBlock, 2 * kBlock);
+    Playback().bounceState.store(0);
+    float peak[2] = {0, 0};
+    for (size_t i = 0; i < out.size(); ++i) peak[i % 2] = std::max(peak[i % 2], std::fabs(out[i]));
+    EXPECT_EQ(peak[0] > 0.05f, c.left) << peak[0];
+    EXPECT_EQ(peak[1] > 0.05f, c.right) << peak[1];
+    EXPECT_EQ(peak[0] == 0.0f, !c.left) << peak[0];
+    EXPECT_EQ(peak[1] == 0.0f, !c.right) << peak[1];
   }
 }
 
