@@ -163,22 +163,11 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   s.ratioAtAllocation = s.ratio;
   s.kernelLength = s.L * s.tapsPerPhase;
   s.kernelLengthAtAllocation = s.kernelLength;
-  float cutoff;
-  if (s.sourceRate < s.targetRate) {
-    cutoff = 1.0f / static_cast<float>(s.L);
-    s.outputClock = 0;
-  } else {
-    cutoff = 1.0f / static_cast<float>(s.M);
-    s.outputClock = -s.M;
-  }
-  s.inputClock = 0;
-  s.outputCount = 0;
-  s.delayLeft = 0;
+  const float cutoff = 1.0f / static_cast<float>(s.sourceRate < s.targetRate ? s.L : s.M);
   if (b.inputBlockFrames <= 0) b.inputBlockFrames = 512;
   b.outputBlockFrames = static_cast<int>(b.inputBlockFrames * s.ratio);
   const int taps = s.tapsPerPhase;
   b.historyLength = std::max(taps, 1);
-  b.historyPosition = 0;
   b.historyLeft = Allocate<float>(2 * b.historyLength);
   b.historyRight = Allocate<float>(2 * b.historyLength);
   b.kernel = Allocate<float>(static_cast<int64_t>(s.kernelLength) + kKernelTail);
@@ -201,8 +190,19 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   for (int p = 0; p < s.L && taps > 0; ++p)
     for (int i = 0; i < taps; ++i)
       b.phaseKernel[static_cast<int64_t>(p) * taps + i] = b.kernel[p + static_cast<int64_t>(taps - 1 - i) * s.L];
-  s.firstBlock = 1;
+  PolyphaseRestart(s, b);
   return true;
+}
+
+void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
+  s.outputClock = s.sourceRate < s.targetRate ? 0 : -s.M;
+  s.inputClock = 0;
+  s.outputCount = 0;
+  s.delayLeft = 0;
+  s.firstBlock = 1;
+  b.historyPosition = 0;
+  for (float* history : {b.historyLeft.get(), b.historyRight.get()})
+    if (history) std::fill(history, history + 2 * b.historyLength, 0.0f);
 }
 
 void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const float* floatInput,

@@ -72,6 +72,9 @@ bool PolyphaseRatesSupported(int sourceRate, int targetRate);
 // stream. False (buffers freed) for rates <= 0 or L or M above the limit.
 [[nodiscard]] bool PolyphaseInit(PolyphaseState& state, PolyphaseBuffers& buffers, bool shortOutput);
 void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& buffers);
+// A new stream through the design PolyphaseInit made: clocks, histories and
+// the delay to drop as PolyphaseInit leaves them. Allocates nothing.
+void PolyphaseRestart(PolyphaseState& state, PolyphaseBuffers& buffers);
 // Converts count input frames (interleaved stereo unless mono) from the
 // float or the 16-bit input into the buffers' float and/or 16-bit output;
 // at most inputBlockFrames per call. Sets state.outputCount. 16-bit output

@@ -74,14 +74,20 @@ bool PrepareOutputStage(TempoPitchEngine* e) {
   e->resamplerDelay = 0;
   ResetLinearResampleState(e->linear);
   if (e->activeResamplerKind == kResamplerPolyphase && e->resampleRatio != 1.0) {
-    if (ChoosePolyphaseRates(kStretchedCapacity, e->resampleRatio, kPolyphaseTaps, e->poly, e->polyBuffers, false) >
-        0.0) {
+    // The design for this ratio stands (a fresh run of the same settings):
+    // only its stream starts again, and nothing is allocated.
+    const bool designed = e->polyphaseRatio == e->resampleRatio && e->polyBuffers.phaseKernel;
+    if (designed) PolyphaseRestart(e->poly, e->polyBuffers);
+    if (designed || ChoosePolyphaseRates(kStretchedCapacity, e->resampleRatio, kPolyphaseTaps, e->poly,
+                                         e->polyBuffers, false) > 0.0) {
+      e->polyphaseRatio = e->resampleRatio;
       e->resamplerDelay = e->poly.M > 0 ? static_cast<int32_t>(static_cast<double>(e->poly.L) / e->poly.M *
                                                                  e->poly.tapsPerPhase * 0.5)
                                         : 0;
       return true;
     }
     // A ratio the converter cannot take plays through the linear one.
+    e->polyphaseRatio = 0.0;
     e->activeResamplerKind = kResamplerLinear;
   }
   if (!e->polyBuffers.floatOutput || e->polyBuffers.outputCapacity < kStageOutputCapacity) {
@@ -240,8 +246,66 @@ void FreeEngineBuffers(TempoPitchEngine* e) {
   e->fifo.shortRing.reset();
   e->fifo.size = 0;
   PolyphaseFree(e->poly, e->polyBuffers);
+  e->polyphaseRatio = 0.0;
   e->slice = SliceScratch{};
   for (MarkerStretchState& m : e->markerStates) m.vocoder.Free();
+}
+
+bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
+  if (!e || !e->ring || !e->markers) return false;
+  if (e->ring->baseSize() + std::max(ringFrames, 0) > e->ring->allocatedFrames() || !e->ring->ResetRing(ringFrames))
+    return false;
+  RingMarkerSink& sink = *e->markers;
+  std::fill(std::begin(sink.beats), std::end(sink.beats), int64_t{0});
+  std::fill(std::begin(sink.bars), std::end(sink.bars), int64_t{0});
+  sink.beatCount = sink.barCount = sink.beatBase = 0;
+  sink.overflow = false;
+  sink.keepList = true;
+  e->configured = false;
+  e->firstBlock = true;
+  e->preparedRun = false;
+  e->preparedJob = TempoPitchJob{};
+  e->settings = StretchSettings{};
+  e->grainMode = 1;
+  e->dataEndSource = -1;
+  e->runCode = 0;
+  e->mode = 0;
+  e->grainSlots = 100;
+  e->patchedMarkers = e->hq = e->shortGrains = e->code128 = false;
+  e->analysisConstant = 5.0;
+  e->speedRatio = e->resampleRatio = e->stretchRatio = 1.0;
+  e->grains = GrainLengths{};
+  e->writeGain = 1.0f;
+  e->drift = 5;
+  e->resamplerDelay = 0;
+  e->activeResamplerKind = 0;
+  e->previousResampleRatio = 0.0;
+  e->slots.ClearProcessSlots();
+  e->standard = StandardStretchState{};
+  e->multi = MultiProcessState{};
+  e->positions.fill(0);
+  for (MarkerStretchState& m : e->markerStates) ResetMarkerStretch(&m);
+  e->frameQuality = 2;
+  ResetPitchAnalysis(&e->analysis);
+  e->analysisSelector = kNoInputAnalysis;
+  e->monophone.voices = MonophoneVoices{};
+  e->monophone.analysed = 0;
+  std::fill(std::begin(e->monophone.chunk), std::end(e->monophone.chunk), 0.0f);
+  e->voiceCount = 1;
+  e->automationOn = false;
+  e->fifo.Clear();
+  ResetLinearResampleState(e->linear);
+  e->automation.Reset();
+  e->automation.mode = 0;
+  e->idleBlocks = 0;
+  e->active = false;
+  e->input = RingSource{};
+  e->effect = nullptr;
+  e->context = nullptr;
+  e->inputFailed = false;
+  // As made: grains cleared, counters at 0.
+  InitTempoPitchEngine(e);
+  return true;
 }
 
 void ResetStreamPointers(TempoPitchEngine* e) {

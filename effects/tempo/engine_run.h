@@ -45,6 +45,16 @@ void FreeEngineBuffers(TempoPitchEngine* engine);
 
 // --- the engine's thread, no allocation ---
 
+// A fresh run on an engine that has run (a looped pass starts again): all
+// its runs left behind goes back to the state it was made with, its ring
+// for ringFrames frames beyond the ring's base: the ring and its markers,
+// the grains and read windows, the process slots, the modes' states and
+// phase-vocoder runs, the voice's pitch marks, the output stage, the pitch
+// automation, ratios and counters. The next run then plays what a new
+// engine plays. Storage is kept; false (nothing changed) when the ring's
+// storage is too small for ringFrames.
+[[nodiscard]] bool ResetEngineForFreshRun(TempoPitchEngine* engine, int32_t ringFrames);
+
 // The stream positions back at the start, the output stage's cursors reset.
 void ResetStreamPointers(TempoPitchEngine* engine);
 // n frames from stream position pos through the engine's ring, filled from

@@ -78,6 +78,17 @@ void GrainVocoder::Free() {
   fftSize_ = 0;
 }
 
+void GrainVocoder::ResetRun() {
+  analysis_ = synthesis_ = nullptr;
+  length_ = outputHop_ = fftSize_ = 0;
+  f1_ = f2_ = 0.0;
+  fresh_ = true;
+  for (std::vector<float>* v : {&frame_, &input_, &slope_, &sloped_, &magnitude_, &norm_, &readPhase_, &lastPhase_[0],
+                                &lastPhase_[1], &phase_[0], &phase_[1]})
+    std::fill(v->begin(), v->end(), 0.0f);
+  std::fill(peaks_.begin(), peaks_.end(), 0);
+}
+
 void GrainVocoder::SetFrames(const float* analysis, const float* synthesis, int32_t length, int32_t outputHop) {
   length = std::clamp(length, 0, kMaxFrameLength);
   if (length != length_) fresh_ = true;

@@ -36,6 +36,9 @@ class GrainVocoder {
   void SetFrames(const float* analysis, const float* synthesis, int32_t length, int32_t outputHop);
   // The next frame begins a run: its phases are kept as read.
   void Restart() { fresh_ = true; }
+  // Back to what Prepare left, its transforms and buffers kept: no frame
+  // set, nothing of the last run's phases or frames. Allocates nothing.
+  void ResetRun();
 
   // One frame in place over `frames` interleaved stereo frames (at most the
   // window length), read `inputHop` source frames after the previous one.

@@ -157,6 +157,35 @@ bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate) {
   return state->vocoder.Prepare(sampleRate);
 }
 
+void ResetMarkerStretch(MarkerStretchState* state) {
+  if (!state) return;
+  MarkerStretchState& m = *state;
+  MarkerFrames& f = m.frames;
+  f.quality = -1;
+  f.frameLength = f.overlap = f.size = f.half = f.outputHop = f.inputHop = f.grainLength = 0;
+  f.factor = 0.0;
+  f.analysis.clear();
+  f.synthesis.clear();
+  m.vocoder.ResetRun();
+  m.grains = GrainSlotState{};
+  if (m.vocoder.prepared()) {
+    m.grains.spectral = true;
+    m.grains.vocoder = &m.vocoder;
+  }
+  m.firstPosition = m.firstOutput = m.readPosition = m.writePosition = m.previousRead = 0;
+  m.anchorRead = m.anchorWrite = 0;
+  m.slotEnd = int64_t{1} << 40;
+  m.limit = 0;
+  m.outputEnd = kUnsetPosition;
+  m.factor = 1.0;
+  m.joinFade = 0;
+  m.automation = FrameFactorSource{};
+  m.finalState = m.done = m.restart = false;
+  m.sequence = -1;
+  m.lastFrame = -1;
+  std::fill(m.align.begin(), m.align.end(), 0.0f);
+}
+
 int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
                        int32_t quality, bool first, MarkerStretchState* state) {
   if (!state) return kGrainNoMemory;

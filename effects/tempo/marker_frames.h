@@ -87,6 +87,12 @@ struct MarkerStretchState {
 // (frames are then laid as read).
 [[nodiscard]] bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate);
 
+// --- the engine's block thread, no allocation ---
+
+// Back to what PrepareMarkerStretch left, for a fresh run: no frame set-up,
+// positions, factor and flags as made, the transforms and buffers kept.
+void ResetMarkerStretch(MarkerStretchState* state);
+
 // --- the engine's block thread: allocates only grain buffers ---
 
 // Lays the frames whose output starts before blockEnd. ratio: output

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effectui/compute/grain_helpers.h"
+#include "engine/core/diagnostic_trace.h"
 
 namespace rx::tempo {
 
@@ -19,6 +20,27 @@ int32_t VisiblePositions(const MultiProcessJob& job, int64_t start) {
   int32_t n = 0;
   while (n < job.count && job.positions[n] != 0 && job.positions[n] <= start + kPositionHorizon) ++n;
   return n;
+}
+
+// Runs every running segment slot up to blockEnd; the result of the last
+// one that was not kGrainAdded, else kGrainAdded.
+int RunSegmentSlots(const MultiProcessJob& job, ProcessSlots& slots, int64_t blockEnd) {
+  int result = kGrainAdded;
+  for (int i = 0; i < kProcessSlotCount; ++i) {
+    ProcessSlot& slot = slots.slot(i);
+    if (slot.inUse != 1 || slot.kind != kSubProcessKind || slot.done) continue;
+    int r = kGrainAdded;
+    if (job.markerStates) {
+      r = MarkerStretchSlot(*job.slice.grains, job.slice.source, job.slice.ratio, blockEnd, job.frameQuality, &slot,
+                            &job.markerStates[i]);
+    } else {
+      SliceJob slice = job.slice;
+      slice.grainLength = slot.grainLength > 0 ? slot.grainLength : job.slice.grainLength;
+      r = SliceStretchBlock(slice, &slot, blockEnd, false);
+    }
+    if (r != kGrainAdded) result = r;
+  }
+  return result;
 }
 
 }  // namespace
@@ -61,9 +83,20 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
       run.endOfRun = false;
       st->run = -1;
     }
-    const int index = slots.AllocProcessSlot();
+    int index = slots.AllocProcessSlot();
     if (index == kNoFreeSlot) {
-      // Every slot busy: the segment is left out, the next one keeps its place.
+      // Every slot busy: many short segments start in one block. The
+      // running ones are carried up to the block end now, as they would be
+      // after the dispatch, and those done make room; leaving the segment
+      // out would be a hole in the output.
+      if (const int r = RunSegmentSlots(job, slots, blockEnd); r != kGrainAdded) result = r;
+      slots.FinishProcessSlots();
+      index = slots.AllocProcessSlot();
+    }
+    if (index == kNoFreeSlot) {
+      // Segments that really overlap hold every slot: this one is left
+      // out (traced), the next one keeps its place and processing goes on.
+      rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Alle Prozesse belegt");
       ++st->skipped;
       result = kNoFreeSlot;
       st->write = outputEnd;
@@ -101,20 +134,7 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
     slot.leadingTransition = st->write == 0 ? 0 : slot.grainLength;
     st->write = outputEnd;
   }
-  for (int i = 0; i < kProcessSlotCount; ++i) {
-    ProcessSlot& slot = slots.slot(i);
-    if (slot.inUse != 1 || slot.kind != kSubProcessKind || slot.done) continue;
-    int r = kGrainAdded;
-    if (job.markerStates) {
-      r = MarkerStretchSlot(*job.slice.grains, job.slice.source, x, blockEnd, job.frameQuality, &slot,
-                            &job.markerStates[i]);
-    } else {
-      SliceJob slice = job.slice;
-      slice.grainLength = slot.grainLength > 0 ? slot.grainLength : job.slice.grainLength;
-      r = SliceStretchBlock(slice, &slot, blockEnd, false);
-    }
-    if (r != kGrainAdded) result = r;
-  }
+  if (const int r = RunSegmentSlots(job, slots, blockEnd); r != kGrainAdded) result = r;
   return result;
 }
 

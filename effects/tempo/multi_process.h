@@ -44,8 +44,11 @@ struct MultiProcessJob {
 };
 
 // Starts the segments whose output begins before blockEnd, then runs every
-// running segment slot up to blockEnd. The result of the last AddGrain, or
-// kNoFreeSlot when a segment found every slot busy (it is skipped).
+// running segment slot up to blockEnd. A segment that finds every slot busy
+// first has the running ones carried up to blockEnd, which frees those
+// done; only when segments really overlap in all 20 slots is it skipped
+// (traced), the next one keeping its place. The result of the last
+// AddGrain, or kNoFreeSlot when a segment was skipped.
 int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProcessState* state, int64_t blockEnd,
                       bool first);
 

@@ -292,21 +292,63 @@ bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect, con
   return e->configured;
 }
 
+namespace {
+
+// Moves the engine of `from` to `to`, which holds none: the holder (and the
+// buffer it may hold) goes whole when `to` has none of its own.
+void MoveEngine(TAFXFillContext* to, TAFXFillContext* from) {
+  if (!to->tempoEngine) {
+    to->tempoEngine = from->tempoEngine;
+    from->tempoEngine = nullptr;
+  } else {
+    to->tempoEngine->engine = from->tempoEngine->engine;
+    from->tempoEngine->engine = nullptr;
+  }
+  from->hasTempoEngine = 0;
+  to->hasTempoEngine = 1;
+}
+
+}  // namespace
+
 bool AdoptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* spare, CAudioEffect* effect,
                            const TempoPitchJob& request) {
   if (!context || !spare || GetTempoPitchEngine(context)) return false;
   TempoPitchEngine* e = GetTempoPitchEngine(spare);
   if (!e || !e->preparedRun || !(e->preparedJob == CompleteJob(request, context, effect))) return false;
-  if (!context->tempoEngine) {
-    // The spare's holder (and the buffer it may hold) goes whole.
-    context->tempoEngine = spare->tempoEngine;
-    spare->tempoEngine = nullptr;
-  } else {
-    context->tempoEngine->engine = e;
-    spare->tempoEngine->engine = nullptr;
-  }
-  spare->hasTempoEngine = 0;
-  context->hasTempoEngine = 1;
+  MoveEngine(context, spare);
+  return true;
+}
+
+bool KeepTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper) {
+  if (!context || !keeper || !GetTempoPitchEngine(context) || GetTempoPitchEngine(keeper)) return false;
+  MoveEngine(keeper, context);
+  return true;
+}
+
+bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper, CAudioEffect* effect,
+                               const TempoPitchJob& request, int32_t blockFrames) {
+  if (!context || !keeper || blockFrames <= 0 || GetTempoPitchEngine(context)) return false;
+  TempoPitchEngine* e = GetTempoPitchEngine(keeper);
+  if (!e) return false;
+  const TempoPitchJob job = CompleteJob(request, context, effect);
+  // What the engine was made for must be what a new one would be made for.
+  if (e->kind16 != job.kind16 || e->code != job.code || e->sampleRate != job.sampleRate ||
+      e->ringLength != ChooseRingBufferLength(job.code, false))
+    return false;
+  const float tempo = ClampTempoFactor(job.code, job.tempo);
+  const float pitch = ClampPitch(job.pitch);
+  EngineRangeState range;
+  UpdateEngineRange(range, job.code, tempo, pitch);
+  if (!ResetEngineForFreshRun(e, range.bufferMultiplier * GetPlayBufferSize())) return false;
+  // From here on as PrepareTempoPitchEngine sets up a new engine.
+  e->range = range;
+  StartEngineRun(e, job, tempo, pitch, blockFrames);
+  e->preparedRun = e->configured;
+  e->preparedJob = job;
+  if (!e->configured) return false;
+  MoveEngine(context, keeper);
+  context->tempoEngine->endPosition = -1;
+  context->tempoEngine->endFactor = 0.0f;
   return true;
 }
 

@@ -183,6 +183,9 @@ struct TempoPitchEngine {
   LinearResampleState linear;
   PolyphaseState poly;
   PolyphaseBuffers polyBuffers;
+  // The read ratio the polyphase design in polyBuffers was made for (0:
+  // none); a fresh run at that ratio restarts it instead of designing it.
+  double polyphaseRatio = 0.0;
   // The stretched stream of one block (float stereo).
   float* stretched = nullptr;
   int32_t stretchedFrames = 0;
@@ -226,6 +229,23 @@ struct TempoPitchEngine {
 // its engine) otherwise.
 [[nodiscard]] bool AdoptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* spare, CAudioEffect* effect,
                                          const TempoPitchJob& request);
+// Moves the engine of a context whose run stops into `keeper` (a context
+// the effect keeps), when that holds none: the effect's next local start
+// reuses it (ReuseKeptTempoPitchEngine) instead of making one. False
+// (nothing moved) otherwise.
+[[nodiscard]] bool KeepTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper);
+
+// --- the local start's thread (the playing thread, for an object's chain
+// that starts inside the mix): allocates nothing ---
+
+// Gives `context` (holding no engine) the engine kept in `keeper`, reset
+// for a fresh run and set up for the first block of `request` as
+// PrepareTempoPitchEngine sets up a new one, so its run plays what a new
+// engine plays. False when it was made for another sample kind, code,
+// rate or ring, or could not be set up; `keeper` then still holds it.
+[[nodiscard]] bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper,
+                                             CAudioEffect* effect, const TempoPitchJob& request,
+                                             int32_t blockFrames);
 
 // --- the block operation's thread ---
 

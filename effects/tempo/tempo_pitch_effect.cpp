@@ -112,10 +112,17 @@ int CTempoPitchEff::OnLocalPlayStart() {
   if (rx::tempo::GetTempoPitchEngine(context) ||
       !MakeBlockJob(FirstBlockCode(code, GetFillSourceDesc() != nullptr), &job))
     return 0;
-  if (rx::tempo::AdoptTempoPitchEngine(context, spare_.get(), this, job))
+  // The engine the last run left (a looped pass starting again) is reset
+  // instead: a new one would be made on the playing thread.
+  const int32_t frames = StreamBlockFrames(job.kind16);
+  if (rx::tempo::AdoptTempoPitchEngine(context, spare_.get(), this, job) ||
+      rx::tempo::ReuseKeptTempoPitchEngine(context, spare_.get(), this, job, frames)) {
     g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
-  else if (!rx::tempo::PrepareTempoPitchEngine(context, this, job, StreamBlockFrames(job.kind16)))
-    return 0;
+  } else {
+    // One that fits neither would only hold its memory until play stops.
+    FreeSpare();
+    if (!rx::tempo::PrepareTempoPitchEngine(context, this, job, frames)) return 0;
+  }
   ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
   // The source's lane records the first fill asks for are made now too.
   OnBeforeFill();
@@ -128,11 +135,13 @@ int CTempoPitchEff::OnGlobalPlayStart() {
   // preparing thread, and handed to the fill context at the local start.
   // Before that start the processing format is not known yet: the mix
   // plays float frames.
+  // The spare context also keeps the engine of a run that stops locally
+  // while play goes on (OnLocalPlayStop).
+  if (!spare_) spare_.reset(new (std::nothrow) TAFXFillContext{});
   if (GetFillContext() || IsBypassed() || !HasAudibleSetting(0)) return 0;
   const int32_t code = GetAlgorithmCode(nullptr);
   if (code < 0) return 0;
   FreeSpare();
-  if (!spare_) spare_.reset(new (std::nothrow) TAFXFillContext{});
   rx::tempo::TempoPitchJob job;
   if (!spare_ || !MakeBlockJob(FirstBlockCode(code, true), &job)) return 0;
   int32_t format = 0;
@@ -155,6 +164,22 @@ void CTempoPitchEff::FreeSpare() {
 
 const rx::tempo::TempoPitchEngine* CTempoPitchEff::SpareEngine() const {
   return spare_ ? rx::tempo::GetTempoPitchEngine(spare_.get()) : nullptr;
+}
+
+int CTempoPitchEff::OnLocalPlayStop() {
+  // A looped object's chain stops locally at each pass's end and starts
+  // again for the next pass, on the playing thread: the engine is kept for
+  // that start, which resets it for a fresh run (OnLocalPlayStart). Only
+  // while the global stop is still to come, which frees it, and within the
+  // program-wide count of engines held between runs.
+  TAFXFillContext* context = GetFillContext();
+  if (!HasFlag(EFFECT_PREPARED) || !spare_ || !rx::tempo::GetTempoPitchEngine(context) ||
+      rx::tempo::GetTempoPitchEngine(spare_.get()))
+    return 0;
+  if (g_spareEngines.fetch_add(1, std::memory_order_relaxed) >= kMaxSpareTempoEngines ||
+      !rx::tempo::KeepTempoPitchEngine(context, spare_.get()))
+    g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
+  return 0;
 }
 
 int CTempoPitchEff::OnGlobalPlayStop() {

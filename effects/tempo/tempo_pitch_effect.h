@@ -17,6 +17,7 @@ struct TempoPitchEngine;
 
 // Every object's chain starts globally as play starts, and an engine made
 // then holds 1 to 11 MB until its object plays: only so many are made ahead
+// (or kept from a run that stopped, for the next pass of a loop)
 // program-wide; the others are made as their objects start playing.
 inline constexpr int32_t kMaxSpareTempoEngines = 16;
 
@@ -38,6 +39,8 @@ class CTempoPitchEff : public CAudioEffect {
   int OnGlobalPlayStart() override;
   int OnGlobalPlayStop() override;
   int OnLocalPlayStart() override;
+  // Keeps the engine of the run that stops for the next local start.
+  int OnLocalPlayStop() override;
   int AllocateEngine() override { return afx::kCreated; }
   int FreeEngine() override;
   int CreateEngineInterface() override { return 0; }
@@ -65,8 +68,8 @@ class CTempoPitchEff : public CAudioEffect {
   // Whether a setting of high and low factors calls for the smoothed
   // high-quality stretch instead of slicing.
   static bool RatioCheck(float tempo, float pitch, bool automation);
-  // The engine made at the global start that no fill context took yet
-  // (null when none).
+  // The engine made at the global start that no fill context took yet, or
+  // the one kept from a run that stopped locally (null when none).
   const rx::tempo::TempoPitchEngine* SpareEngine() const;
   // What this effect's engine delays its output by, in frames.
   int32_t CurrentLatency() const { return latency_.load(std::memory_order_relaxed); }
@@ -82,10 +85,12 @@ class CTempoPitchEff : public CAudioEffect {
   // Room in the input FIFO for the engine's ring fill.
   void ReserveInput(bool kind16, const rx::tempo::TempoPitchEngine* engine);
 
-  // Frees the engine made at the global start that no fill context took.
+  // Frees the engine made at the global start that no fill context took,
+  // or the one kept from a stopped run.
   void FreeSpare();
 
-  // The engine made at the global start, until the fill context takes it.
+  // The engine made at the global start, until the fill context takes it;
+  // the engine of a run that stopped locally, until the next run takes it.
   std::unique_ptr<TAFXFillContext> spare_;
 
   bool ratioCheck_ = false;

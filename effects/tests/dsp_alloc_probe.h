@@ -8,6 +8,14 @@
 
 uint64_t DspTestNewCount();
 
+// Under the address sanitizer the count sees every malloc, the blocks of
+// the typed allocators (AllocEffectMemory, the record pools) among them.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kProbeSeesEveryMalloc = true;
+#else
+inline constexpr bool kProbeSeesEveryMalloc = false;
+#endif
+
 class DspAllocProbe {
  public:
   DspAllocProbe() : news_(DspTestNewCount()), analysis_(rx::MemTypeTotal(rx::mem::kAnalysis)),

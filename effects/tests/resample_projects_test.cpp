@@ -1,6 +1,7 @@
 #include "effects/resample/resample_projects.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -28,7 +29,16 @@ using namespace rx;
 
 class ResampleProjects : public ::testing::Test {
  protected:
+  // The projects' folder of this test process: the normal and the sanitized
+  // runs go side by side, and fixed names in /tmp would let one overwrite
+  // the files of the other.
+  static const std::string& Folder() {
+    static const std::string folder = "/tmp/rx-resample-" + std::to_string(::getpid()) + "/";
+    return folder;
+  }
+
   void SetUp() override {
+    std::filesystem::create_directories(Folder());
     ASSERT_EQ(InitSystemBase(), 1);
     SetDitherSettings({0.0f, kDitherNone});  // no dither: exact values
     SetupDitherNoise();
@@ -39,6 +49,8 @@ class ResampleProjects : public ::testing::Test {
     CloseAllProjekte(0);
     FreeSystemBase();
     ProcessRunFlag.store(0);
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
   }
   // A RAM wave project holding a sine of `hz` and a marker at `marker`.
   ProjektInfo* Sine(const char* name, int64_t frames, int rate, double hz, int64_t marker, int channels = 1) {
@@ -50,7 +62,7 @@ class ResampleProjects : public ::testing::Test {
     r.flags = kSiRam | (channels == 2 ? kSiStereo : kSiMono);
     r.channels = 1;
     r.name = name;
-    r.folder = "/tmp/";
+    r.folder = Folder();
     ProjektInfo* p = CreateProjekt(&r);
     if (!p) return nullptr;
     SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
@@ -100,7 +112,7 @@ TEST_F(ResampleProjects, RateChangeKeepsPitchAndScalesMarkersAndViews) {
     ProjektInfo* src = Sine("tone.rap", c.from, c.from, 1000.0, c.from / 2);
     ASSERT_NE(src, nullptr);
     ProjektInfo* made =
-        ConvertSampleRateToNewProjekt(src, "tone_out.rap", "/tmp/", 0, src->pi_Length, c.to, c.quality, 0, 0);
+        ConvertSampleRateToNewProjekt(src, "tone_out.rap", Folder(), 0, src->pi_Length, c.to, c.quality, 0, 0);
     ASSERT_NE(made, nullptr) << c.from << "->" << c.to;
     EXPECT_EQ(made->pi_Rate, c.to);
     EXPECT_EQ(made->pi_Length, static_cast<int64_t>(static_cast<double>(c.from) * c.to / c.from));
@@ -122,14 +134,14 @@ TEST_F(ResampleProjects, RateChangeKeepsPitchAndScalesMarkersAndViews) {
 TEST_F(ResampleProjects, SameRateAndAbortMakeNothing) {
   ProjektInfo* src = Sine("same.rap", 4410, 44100, 500.0, 10);
   ASSERT_NE(src, nullptr);
-  EXPECT_EQ(ConvertSampleRateToNewProjekt(src, "same_out.rap", "/tmp/", 0, 4410, 44100, 3, 0, 0), nullptr);
-  EXPECT_EQ(FindProjekt("same_out.rap", 0, 0, "/tmp/"), nullptr);
+  EXPECT_EQ(ConvertSampleRateToNewProjekt(src, "same_out.rap", Folder(), 0, 4410, 44100, 3, 0, 0), nullptr);
+  EXPECT_EQ(FindProjekt("same_out.rap", 0, 0, Folder().c_str()), nullptr);
   ProcessRunFlag.store(0);
-  EXPECT_EQ(ConvertSampleRateToNewProjekt(src, "abort_out.rap", "/tmp/", 0, 4410, 48000, 3, 0, 0), nullptr);
-  EXPECT_EQ(FindProjekt("abort_out.rap", 0, 0, "/tmp/"), nullptr);
+  EXPECT_EQ(ConvertSampleRateToNewProjekt(src, "abort_out.rap", Folder(), 0, 4410, 48000, 3, 0, 0), nullptr);
+  EXPECT_EQ(FindProjekt("abort_out.rap", 0, 0, Folder().c_str()), nullptr);
   ProcessRunFlag.store(1);
   // A target below 1000 Hz is taken as 1000 Hz, a quality of 9 as 5.
-  ProjektInfo* low = ConvertSampleRateToNewProjekt(src, "low.rap", "/tmp/", 0, 4410, 500, 9, 0, 0);
+  ProjektInfo* low = ConvertSampleRateToNewProjekt(src, "low.rap", Folder(), 0, 4410, 500, 9, 0, 0);
   ASSERT_NE(low, nullptr);
   EXPECT_EQ(low->pi_Rate, 1000);
   EXPECT_EQ(ProgramPolyphaseState().quality, 5);
@@ -142,10 +154,10 @@ TEST_F(ResampleProjects, SameRateAndAbortMakeNothing) {
 TEST_F(ResampleProjects, RatesNoConverterServesMakeNothing) {
   ProjektInfo* src = Sine("slow.rap", 802, 401, 50.0, 10);
   ASSERT_NE(src, nullptr);
-  EXPECT_EQ(ConvertSampleRateToNewProjekt(src, "slow_out.rap", "/tmp/", 0, 802, 48000, 3, 0, 0), nullptr);
-  EXPECT_EQ(FindProjekt("slow_out.rap", 0, 0, "/tmp/"), nullptr);
+  EXPECT_EQ(ConvertSampleRateToNewProjekt(src, "slow_out.rap", Folder(), 0, 802, 48000, 3, 0, 0), nullptr);
+  EXPECT_EQ(FindProjekt("slow_out.rap", 0, 0, Folder().c_str()), nullptr);
   // Just inside the converter's range the tone comes through.
-  ProjektInfo* made = ConvertSampleRateToNewProjekt(src, "slow_ok.rap", "/tmp/", 0, 802, 40099, 3, 0, 0);
+  ProjektInfo* made = ConvertSampleRateToNewProjekt(src, "slow_ok.rap", Folder(), 0, 802, 40099, 3, 0, 0);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->pi_Rate, 40099);
   EXPECT_NEAR(Frequency(Left(made), 40099), 50.0, 1.0);
@@ -155,7 +167,7 @@ TEST_F(ResampleProjects, FastLoopsStretchStereoWithoutSwappingChannels) {
   ProjektInfo* src = Sine("st.rap", 3000, 44100, 441.0, 1000, 2);
   ASSERT_NE(src, nullptr);
   ProgramPolyphaseState().targetRate = 88200;
-  ProjektInfo* made = ResampleToNewProjekt(src, 2.0, "st2.rap", "/tmp/", 0, 0, 0);
+  ProjektInfo* made = ResampleToNewProjekt(src, 2.0, "st2.rap", Folder(), 0, 0, 0);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->pi_Length, 6000);
   EXPECT_EQ(made->pi_Rate, 88200);
@@ -168,7 +180,7 @@ TEST_F(ResampleProjects, FastLoopsStretchStereoWithoutSwappingChannels) {
   }
   FreeVPointer(vp, __FILE__, __LINE__);
   // Mode 1 keeps the source's rate.
-  ProjektInfo* kept = ResampleToNewProjekt(src, 0.5, "st3.rap", "/tmp/", 1, 16, 0);
+  ProjektInfo* kept = ResampleToNewProjekt(src, 0.5, "st3.rap", Folder(), 1, 16, 0);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->pi_Rate, 44100);
   EXPECT_EQ(kept->pi_Length, 1500);

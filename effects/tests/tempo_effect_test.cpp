@@ -767,7 +767,7 @@ TEST_F(TempoEffectPlay, AnObjectChainTakesTheEngineMadeAtItsGlobalStart) {
   // first block for the object; its member's engine was made at the global
   // start, before play, for float frames. The first block takes it over
   // and plays what the offline stretch gives. A 16-bit object's chain
-  // makes its own.
+  // makes its own and frees the spare.
   struct Case {
     float algorithm;  // code 4, 16, 128, 2048
     int format;
@@ -805,8 +805,14 @@ TEST_F(TempoEffectPlay, AnObjectChainTakesTheEngineMadeAtItsGlobalStart) {
                 0);
     const TempoPitchEngine* playing = GetTempoPitchEngine(effect->GetFillContext());
     ASSERT_NE(playing, nullptr);
-    EXPECT_EQ(playing == spare, c.format == 7);
-    EXPECT_EQ(effect->SpareEngine() == nullptr, c.format == 7);
+    // The 16-bit chain's own engine may take the freed spare's address.
+    if (c.format == 7) {
+      EXPECT_EQ(playing, spare);
+    }
+    EXPECT_EQ(playing->kind16, c.format == 6);
+    // A spare that does not fit is freed as the chain makes its own: it
+    // would only hold its memory until play stops.
+    EXPECT_EQ(effect->SpareEngine(), nullptr);
     if (c.format == 7) {
       TempoPitchJob job;
       job.code = playing->code;
@@ -851,5 +857,135 @@ TEST(TempoPitchEngineMaking, OnlySoManyObjectChainsMakeTheirEngineAhead) {
   for (CAudioEffChain* c : chains) {
     c->GlobalPlayStop();
     c->Release();
+  }
+}
+
+namespace {
+
+// What a pass's wrap allocates: the local stop at its end and the first
+// block of the next pass, which gives the chain its fill source again.
+struct WrapCount {
+  uint64_t news = 0;
+  uint64_t effectMemory = 0;
+  bool operator==(const WrapCount&) const = default;
+};
+class WrapProbe {
+ public:
+  WrapCount Count() const {
+    return {probe_.Allocations(), EffectAllocationCount() - effectMemory_};
+  }
+
+ private:
+  DspAllocProbe probe_;
+  uint64_t effectMemory_ = EffectAllocationCount();
+};
+
+}  // namespace
+
+TEST_F(TempoEffectPlay, ALoopedObjectsChainKeepsItsEngineAndPlaysEveryPassAsTheFirst) {
+  // The mix stops an object's chain locally at the end of each pass of a
+  // loop and starts it again inside the first block of the next pass. The
+  // engine of the last pass is kept and reset for a fresh run: every pass
+  // plays what the first (a new engine) played, and the wrap allocates
+  // only what the effect framework does for any chain (the fill source's
+  // records, the sample FIFO): nothing for the engine, whose grain buffers
+  // grew in the first pass.
+  struct Case {
+    float algorithm;  // code 2 (beats), 4, 8, 16, 32, 128, 512, 2048
+    int format;       // 6 16-bit, 7 float
+    bool lane = false;   // the pitch follows a ramp lane
+    bool beats = false;  // "Beat" markers every 0.5 s come with the input
+  } cases[] = {{2, 7}, {1, 6}, {4, 7}, {3, 7}, {7, 7}, {5, 7}, {8, 7}, {8, 6}, {1, 7, true}, {0, 7, false, true}};
+  constexpr int32_t kBlock = 1024;
+  constexpr int32_t kFrames = 24 * kBlock;
+  TAFXStreamInfo info = TestStream(0x10);
+  info.contextKind = 4;  // an object's stream
+  TAFXSourceDesc desc = source_.Desc();
+  desc.kind = 4;
+  // Plays one pass of the object through the chain, from the block that
+  // starts it (after the wrap) to the local stop at its end.
+  const auto playPass = [&](int format, std::vector<uint8_t>* out, WrapProbe* wrap, WrapCount* count) {
+    const int frameBytes = format == 6 ? 4 : 8;
+    source_.next = 0;
+    out->assign(static_cast<size_t>(kFrames) * frameBytes, 0);
+    for (int32_t done = 0; done < kFrames; done += kBlock) {
+      ASSERT_GE(chain_->ProcessFromSource(out->data() + static_cast<size_t>(done) * frameBytes, kBlock * frameBytes,
+                                          &desc, done, format, format, &SignalSource::Fill),
+                0);
+      if (done == 0 && wrap) *count = wrap->Count();
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " format " << c.format << " lane " << c.lane
+                                    << " beats " << c.beats);
+    const float level = c.format == 6 ? 12000.0f : 0.5f;
+    source_.samples = Tone(440.0, 44100, kFrames, level);
+    // A second tone every other 3000 frames: onsets and changing spectra.
+    const std::vector<float> upper = Tone(1250.0, 44100, kFrames, level / 2);
+    for (size_t i = 0; i < upper.size(); ++i) source_.samples[i] += (i / 2 / 3000) % 2 ? upper[i] : 0.0f;
+    source_.beats.clear();
+    for (int64_t b = 0; c.beats && b < kFrames; b += 22050) source_.beats.push_back(b);
+    source_.isFloat = c.format == 7;
+    // The wrap of a chain whose member makes no engine.
+    chain_ = CreateAudioEffectChain(nullptr);
+    ASSERT_EQ(chain_->AppendEffect(new GainEffect(0.5f)), 0);
+    chain_->SetOn(true);
+    chain_->SetProperty(4, c.format);
+    chain_->SetProperty(5, c.format);
+    ASSERT_EQ(chain_->GlobalPlayStart(&info), 0);
+    chainStarted_ = true;
+    std::vector<uint8_t> out;
+    WrapCount plain;
+    ASSERT_NO_FATAL_FAILURE(playPass(c.format, &out, nullptr, nullptr));
+    {
+      WrapProbe wrap;
+      ASSERT_EQ(chain_->LocalPlayStop(), 0);
+      ASSERT_NO_FATAL_FAILURE(playPass(c.format, &out, &wrap, &plain));
+    }
+    StopObjectChain();
+
+    chain_ = CreateAudioEffectChain(nullptr);
+    auto* effect = c.lane ? new FunctionLaneEffect(&Ramp) : new CTempoPitchEff();
+    ASSERT_EQ(chain_->AppendEffect(effect), 0);
+    chain_->SetOn(true);
+    if (c.lane) effect->SetParameterValueById(kAutomationParameter, 1.0f);
+    effect->SetParameterValueById(kTempoPitchModeParameter, c.algorithm);
+    effect->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    effect->SetParameterValueById(kPitchFactorParameter, 2.0f);
+    chain_->SetProperty(4, c.format);
+    chain_->SetProperty(5, c.format);
+    ASSERT_EQ(chain_->GlobalPlayStart(&info), 0);
+    chainStarted_ = true;
+    // Made before the wraps, so the probes count only what the wrap makes.
+    std::vector<std::vector<uint8_t>> passes(3, std::vector<uint8_t>(static_cast<size_t>(kFrames) * (c.format == 6 ? 4 : 8)));
+    ASSERT_NO_FATAL_FAILURE(playPass(c.format, &passes[0], nullptr, nullptr));
+    for (size_t pass = 1; pass < passes.size(); ++pass) {
+      const TempoPitchEngine* playing = GetTempoPitchEngine(effect->GetFillContext());
+      ASSERT_NE(playing, nullptr);
+      WrapProbe wrap;
+      WrapCount count;
+      ASSERT_EQ(chain_->LocalPlayStop(), 0);  // the pass ends
+      EXPECT_EQ(effect->SpareEngine(), playing);  // kept for the next pass
+      ASSERT_NO_FATAL_FAILURE(playPass(c.format, &passes[pass], &wrap, &count));
+      EXPECT_EQ(GetTempoPitchEngine(effect->GetFillContext()), playing);
+      // Effect memory once more than for the plain chain: the tempo
+      // member's sample FIFO, which every effect's local stop frees, takes
+      // its storage again with the first block's ring fill.
+      EXPECT_EQ(count.effectMemory, plain.effectMemory + 1) << "pass " << pass + 1;
+      // (Under the sanitizer the probe also sees the typed allocators'
+      // blocks: that FIFO's, and the lane records of the source's fill.)
+      if (!kProbeSeesEveryMalloc) {
+        EXPECT_EQ(count.news, plain.news) << "pass " << pass + 1;
+      }
+      EXPECT_TRUE(passes[pass] == passes[0]) << "pass " << pass + 1;
+    }
+    int64_t sounding = 0;
+    for (size_t i = passes[0].size() / 2; i < passes[0].size(); ++i) sounding += passes[0][i] != 0 ? 1 : 0;
+    EXPECT_GT(sounding, 1000);
+    // The global stop frees the engine the last pass's stop kept.
+    chain_->GlobalPlayStop();
+    chainStarted_ = false;
+    EXPECT_EQ(effect->SpareEngine(), nullptr);
+    StopObjectChain();
   }
 }

@@ -221,6 +221,7 @@ TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
     int expected;        // result of the block
     int32_t slotsInUse;  // after it
     int32_t skipped;
+    bool held = false;   // every slot holds a segment running far past the block
   };
   std::vector<int64_t> dense;  // a position every 100 frames
   for (int64_t p = 100; p < 5000; p += 100) dense.push_back(p);
@@ -229,8 +230,13 @@ TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
       {{10000, 30000, 44000}, 1.25, 60000, kGrainAdded, 4, 0},
       // No positions: one default run in 8000-frame steps.
       {{}, 0.8, 60000, kGrainAdded, 1, 0},
-      // More overlapping segments than slots: the rest are left out.
-      {dense, 1.0, 4000, kNoFreeSlot, kProcessSlotCount, 20},
+      // More segments in one block than slots (40 and 32): the running ones
+      // are carried to the block end and free their slots, none is left out.
+      {dense, 1.0, 4000, kGrainAdded, 20, 0},
+      {dense, 1.25, 4000, kGrainAdded, 12, 0},
+      // Segments that overlap in every slot: the new ones are left out, the
+      // held ones go on.
+      {{10000, 30000, 44000}, 1.25, 60000, kNoFreeSlot, kProcessSlotCount, 4, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.positions.size());
@@ -252,19 +258,34 @@ TEST(MultiProcess, SegmentsStartAtTheirPositionsInSlotsOfTheirOwn) {
     positions.push_back(0);
     job.positions = positions.data();
     job.count = static_cast<int32_t>(positions.size());
+    for (int i = 0; c.held && i < kProcessSlotCount; ++i) {
+      ProcessSlotStart start;
+      start.segmentStart = start.firstPosition = 0;
+      start.segmentEnd = start.limit = 1000000;
+      start.outputEnd = 1250000;
+      start.grainLength = 2000;
+      ASSERT_TRUE(slots.StartProcessSlot(slots.AllocProcessSlot(), start));
+    }
     MultiProcessState state;
     EXPECT_EQ(MultiProcessBlock(job, slots, &state, c.blockEnd, true), c.expected);
     int32_t inUse = 0;
     for (int i = 0; i < kProcessSlotCount; ++i) inUse += slots.slot(i).inUse;
     EXPECT_EQ(inUse, c.slotsInUse);
     EXPECT_EQ(state.skipped, c.skipped);
+    if (c.held) {
+      EXPECT_STREQ(rx::LastDiagnosticTrace(), "Alle Prozesse belegt");
+      // Processing went on: every held segment is laid up to the block end.
+      for (int i = 0; i < kProcessSlotCount; ++i) EXPECT_GE(slots.slot(i).writePosition, c.blockEnd) << i;
+      continue;
+    }
     // The first piece of every segment comes from its position, at the
     // position's stretched place.
     const std::vector<LaidGrain> laid = LiveGrains(grains);
     int64_t output = 0, previous = 0;
     for (int64_t p : c.positions) {
-      if (p > 60000 || c.expected != kGrainAdded) break;
-      output += RoundToInt(static_cast<double>(p - previous) * c.ratio, 0.5);
+      const int64_t at = output + RoundToInt(static_cast<double>(p - previous) * c.ratio, 0.5);
+      if (at >= c.blockEnd) break;
+      output = at;
       previous = p;
       const bool found = std::any_of(laid.begin(), laid.end(),
                                      [&](const LaidGrain& g) { return g.source == p && g.output == output; });

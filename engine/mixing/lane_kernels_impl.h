@@ -260,14 +260,24 @@ struct Stretch {
   // and left + 1: eight values (four frames) at a time, whose even lanes
   // are left values and odd ones right values, then folded.
   void TakeStereo(int left, const float* block, int64_t frames) {
-    Stretch all;
+    Stretch all, more;
     const int64_t n = 2 * frames;
     int64_t k = 0;
+    // Two accounts, folded below, so that neither waits for the other.
+    for (; k + 16 <= n; k += 16) {
+      F v, w;
+      std::memcpy(&v, block + k, sizeof v);
+      std::memcpy(&w, block + k + 8, sizeof w);
+      all.Take(v);
+      more.Take(w);
+    }
     for (; k + 8 <= n; k += 8) {
       F v;
       std::memcpy(&v, block + k, sizeof v);
       all.Take(v);
     }
+    all.top = all.top > more.top ? all.top : more.top;
+    all.low = all.low < more.low ? all.low : more.low;
     uint32_t t[2] = {static_cast<uint32_t>(top[left]), static_cast<uint32_t>(top[left + 1])};
     uint32_t d[2] = {low[left], low[left + 1]};
     for (int l = 0; l < 8; ++l) {

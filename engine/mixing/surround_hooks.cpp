@@ -22,10 +22,14 @@ void SetShellStateHooks(const ShellStateHooks& hooks) {
   g_shiftDown.store(hooks.shiftDown);
 }
 
-bool ShiftHeldWithOption(int id) {
+int ShellOptionValue(int id) {
   const auto option = g_optionValue.load();
+  return option != nullptr ? option(id) : 0;
+}
+
+bool ShiftHeldWithOption(int id) {
   const auto shift = g_shiftDown.load();
-  return option != nullptr && shift != nullptr && option(id) != 0 && shift();
+  return shift != nullptr && ShellOptionValue(id) != 0 && shift();
 }
 
 }  // namespace rx

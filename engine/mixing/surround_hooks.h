@@ -64,6 +64,10 @@ struct SurroundPannerHooks {
 [[nodiscard]] const SurroundPannerHooks& GetSurroundPannerHooks();
 void SetSurroundPannerHooks(const SurroundPannerHooks& hooks);
 
+// The option that leaves the first buffer of a play without its fade-in
+// ("NoPlayStartStopFades").
+inline constexpr int kOptionNoPlayStartStopFades = 8;
+
 // The option that lets Shift hear an object's surround transitions without
 // its fades ("SaveSurroundTransitions").
 inline constexpr int kOptionSaveSurroundTransitions = 65;
@@ -77,6 +81,9 @@ struct ShellStateHooks {
   bool (*shiftDown)() = nullptr;
 };
 void SetShellStateHooks(const ShellStateHooks& hooks);
+// Any thread, the mixing thread included: the value of an option of the
+// shell's table, 0 without the hooks.
+[[nodiscard]] int ShellOptionValue(int id);
 // Mixing thread: the option is on and Shift is held.
 [[nodiscard]] bool ShiftHeldWithOption(int id);
 

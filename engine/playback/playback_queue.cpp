@@ -15,6 +15,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/mouse_scrub.h"
@@ -549,7 +550,7 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer) {
       RecordPlayPositionEvents(unit, unit->renderPosition, unit->framesPerBuffer);
     }
   }
-  if (firstBuffer && !GetTransportSettings().noPlayStartStopFades) RampFirstBuffer(unit, instance);
+  if (firstBuffer && ShellOptionValue(kOptionNoPlayStartStopFades) == 0) RampFirstBuffer(unit, instance);
   instance->positionStamp = ClampStamp(project, stamp);
   if (g.abortRequest.load() != 0) {
     SetPlayingFlag(0);

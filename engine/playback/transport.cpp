@@ -157,7 +157,6 @@ void ReadTransportSettings(const std::string& programIni) {
   s.flags6 = word("Factors", "Flags6", defaults.flags6);
   s.playDevice = std::max(0, ini.GetInt("Special", "PlayDevice", defaults.playDevice));
   s.noWaveFormatQuery = ini.GetInt("Special", "NoWaveFormatQuery", 0) != 0;
-  s.noPlayStartStopFades = ini.GetInt("Setup", "NoPlayStartStopFades", 0) != 0;
 }
 
 // ---- units --------------------------------------------------------------------------

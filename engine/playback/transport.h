@@ -22,7 +22,6 @@ struct TransportSettings {
   int outputDevice = 0;           // the device of single-device play
   int playDevice = 0;             // "PlayDevice" (section "Special"): unit 0 of a bounce
   bool noWaveFormatQuery = false; // "NoWaveFormatQuery" (section "Special")
-  bool noPlayStartStopFades = false;  // "NoPlayStartStopFades" (section "Setup")
   bool volumeAutomationWysiwyg = false;
   uint32_t flags = 0;   // "Flags": 0x4000000 load display, 0x80000000 advancing
   uint32_t flags2 = 0;  // "Flags2": 0x100 32-bit, 0x200 16-bit output, 0x2000000 estimated position

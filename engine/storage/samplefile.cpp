@@ -373,6 +373,24 @@ int LargeWaveRenameParts(SampleInfo* sample, const std::string& oldName,
 
 // ---- sample data transfers ------------------------------------------------------------
 
+namespace {
+
+// The bytes of one frame of a sample read and written through its reader.
+// Positions and counts are bytes of the sample's own frames (channels x
+// width), while the reader moves frames of its own size; the two must be
+// one size, or every frame after the first would land elsewhere. 0 (after
+// reporting the fault) when they differ.
+int64_t ReaderFrameBytes(const SampleInfo* sample, const SampleDataReader* reader) {
+  const int64_t unit = static_cast<int64_t>(sample->si_Channels > 0 ? sample->si_Channels : 1) * sample->si_Width;
+  if (unit <= 0 || reader->FrameBytes() != unit) {
+    RX_INTERNAL_FAILURE("Sample frame differs from its reader's frame");
+    return 0;
+  }
+  return unit;
+}
+
+}  // namespace
+
 int64_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position, int64_t count,
                         bool report, DiskCacheRequest* request) {
   if (sample == nullptr || sample->si_Extension == nullptr || count <= 0) return 0;
@@ -380,8 +398,8 @@ int64_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position
   if (!guard.Held()) return 0;
   SampleFileInfo* fi = sample->si_Extension;
   if ((sample->si_Flags & kSiReader) && fi->sfi_Reader != nullptr) {
-    const int64_t unit = static_cast<int64_t>(sample->si_Channels > 0 ? sample->si_Channels : 1) *
-                         sample->si_Width;
+    const int64_t unit = ReaderFrameBytes(sample, fi->sfi_Reader);
+    if (unit == 0) return 0;
     const int64_t frames = fi->sfi_Reader->WriteFrames(position / unit, buffer, count / unit);
     if (frames > 0) fi->sfi_DataWritten = 1;
     return frames * unit;
@@ -417,8 +435,6 @@ int64_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position
 int64_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int64_t count,
                        bool /*report*/, DiskCacheRequest* request) {
   if (sample == nullptr || sample->si_Extension == nullptr || count <= 0) return 0;
-  PageAccess guard(1);
-  if (!guard.Held()) return 0;
   SampleFileInfo* fi = sample->si_Extension;
   auto* dst = static_cast<uint8_t*>(buffer);
   // Past the end of the data: zeros.
@@ -435,10 +451,20 @@ int64_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int64
       std::memset(dst, 0, static_cast<size_t>(want));
       return count;
     }
-    const int64_t unit = static_cast<int64_t>(sample->si_Channels > 0 ? sample->si_Channels : 1) *
-                         sample->si_Width;
+    // A reader serialises its own transfers and keeps no state in the page
+    // cache, so its reads go without the page lock: the mix reads its
+    // sources here, and must not wait behind an edit holding that lock.
+    const int64_t unit = ReaderFrameBytes(sample, fi->sfi_Reader);
+    if (unit == 0) {
+      std::memset(dst, 0, static_cast<size_t>(want));
+      return count - want;
+    }
     return ReaderReadFrames(fi->sfi_Reader, dst, position / unit, want / unit * unit) + (count - want);
   }
+  // A file's handles (opened on first use) and its parts are shared with the
+  // writers, which change them under the page lock.
+  PageAccess guard(1);
+  if (!guard.Held()) return 0;
   if (fi->sfi_Handle == nullptr) {
     fi->sfi_Handle = MyOpen(fi->sfi_Name, kMmioReadWrite, false);
     if (fi->sfi_Handle == nullptr) fi->sfi_Handle = MyOpen(fi->sfi_Name, kMmioRead, false);

@@ -70,7 +70,13 @@ struct SampleFileInfo {
 int MovePosition(SampleInfo* sample, void* buffer, int64_t count, int64_t position, int mode);
 int WritePosition(SampleInfo* sample, const void* buffer, int64_t count, int64_t position);
 
-// A disk-cache request takes over a transfer instead of doing it.
+// A disk-cache request takes over a transfer instead of doing it. The
+// bytes moved; a read gives zeros for the bytes past the sample's data.
+// Positions and counts are bytes of the sample's frames (channels x width);
+// a sample read through a reader whose frames are of another size moves
+// nothing (an internal failure).
+// Any thread, the mixing thread included: a read through a reader takes no
+// program-wide lock; a read of a file and every write take the page lock.
 class DiskCacheRequest;
 int64_t ReadSampleData(SampleInfo* sample, void* buffer, int64_t position, int64_t count,
                        bool report, DiskCacheRequest* request = nullptr);

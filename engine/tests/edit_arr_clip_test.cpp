@@ -282,7 +282,7 @@ TEST_F(ArrClipTest, TrackCountAndBusLimitsRefuseAndSoloMutesNewTracks) {
   r.channels = 1;
   r.flags = kSiRam | kSiStereo;
   r.name = "stereo.VIP";
-  r.folder = "/tmp/";
+  r.folder = Folder();
   ProjektInfo* one = CreateProjekt(&r);
   ASSERT_NE(one, nullptr);
   GetTrack(one, 0)->si_MixFlags |= kTrackMixSolo;

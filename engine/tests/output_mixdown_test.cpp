@@ -10,6 +10,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/random.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_commands.h"
@@ -636,7 +637,11 @@ TEST_F(MixdownTest, ADitheredMixdownEqualsThePlayedFile) {
   audio::SetWaveDevices({{audio::MakeFileOutput(played, o)}, {audio::MakeNullInput(o)}});
   SysBase->sb_WaveOutDevices = 1;
   GetTransportSettings().flags2 = 0x200;  // 16-bit output
-  GetTransportSettings().noPlayStartStopFades = true;
+  // The first buffer whole, as the bounce renders it.
+  struct NoStartFade {
+    NoStartFade() { SetShellStateHooks({[](int id) { return id == kOptionNoPlayStartStopFades ? 1 : 0; }, nullptr}); }
+    ~NoStartFade() { SetShellStateHooks({}); }
+  } noStartFade;
   bridge_->bridge.SetHasMainWindow(true);
   bridge_->bridge.ClearQuestions();
   a->pi_RangeInfo.ri_Left = 0;

@@ -11,6 +11,7 @@
 
 #include "engine/core/pools.h"
 #include "engine/diskcache/disk_cache.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/import/sampledata.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
@@ -133,6 +134,47 @@ TEST_F(Transport, PreloadQueuesTheRingPausedWithAFadedFirstBuffer) {
   EXPECT_EQ(Sample(u, 1, 0, 1), Value(4096));  // no fade after the first buffer
 }
 
+// Option 8 of the shell's table ("NoPlayStartStopFades") leaves the first
+// buffer whole; the engine asks for it through the shell's hook, so without
+// the hook, or with only other options on, the first buffer fades in.
+int g_optionId = -1;
+int OptionOn(int id) { return id == g_optionId ? 1 : 0; }
+
+TEST_F(Transport, TheFirstBufferFadesInUnlessTheOptionSaysNo) {
+  const struct Case {
+    const char* what;
+    bool hooks;
+    int optionOn;
+    bool fades;
+  } cases[] = {
+      {"no hooks", false, -1, true},
+      {"the option off", true, -1, true},
+      {"another option on", true, 65, true},
+      {"the option on", true, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_optionId = c.optionOn;
+    struct Hooks {
+      explicit Hooks(bool on) { SetShellStateHooks(on ? ShellStateHooks{&OptionOn, nullptr} : ShellStateHooks{}); }
+      ~Hooks() { SetShellStateHooks({}); }
+    } hooks(c.hooks);
+    ASSERT_EQ(PreLoadPlay(Project(), 1.0, 1), 1);
+    const AudioOutUnit& u = OutputUnits()[0];
+    if (c.fades) {
+      EXPECT_EQ(Sample(u, 0, 0, 0), 0);
+      EXPECT_LT(Sample(u, 0, 100, 1), Value(100));
+    } else {
+      EXPECT_EQ(Sample(u, 0, 0, 0), Value(0));
+      EXPECT_EQ(Sample(u, 0, 100, 1), Value(100));
+    }
+    EXPECT_EQ(Sample(u, 0, 132, 0), Value(132));
+    StopPlayback(0x3);
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+  }
+}
+
 TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
   ProjektInfo* wave = Project(20000);
   NewProjectRequest r;
@@ -140,7 +182,7 @@ TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
   r.length = 20000;
   r.channels = 1;
   r.name = "arr";
-  r.folder = "/tmp/";
+  r.folder = Folder();
   ProjektInfo* a = CreateProjekt(&r);
   ASSERT_NE(a, nullptr);
   SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);

@@ -38,7 +38,7 @@ class CreationTest : public ProjectTest {
     r.length = int64_t{1} << 52;  // more than any disk holds
     r.flags = kSiDisk;
     r.name = "huge.wav";
-    r.folder = "/tmp/";
+    r.folder = Folder();
     return CreateProjekt(&r);
   }
 };
@@ -119,7 +119,7 @@ TEST_F(CreationTest, TemplatesAndTheDefaultTimeUnit) {
   r.length = 1000;
   r.channels = 2;
   r.name = "tpl.VIP";
-  r.folder = "/tmp/";
+  r.folder = Folder();
   r.templateIndex = 3;
   ProjektInfo* vip = CreateProjekt(&r);
   ASSERT_NE(vip, nullptr);

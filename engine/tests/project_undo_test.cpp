@@ -293,7 +293,7 @@ TEST_F(ProjectTest, ValidityTestsFollowTheOpenLists) {
 }
 
 TEST_F(ProjectTest, AFileAlreadyOpenIsReturnedAndClosingDeletesOnlyTemporaryFilesOfItsOwn) {
-  const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/";
+  const std::string dir = Folder();
   NewProjectRequest r;
   r.kind = kProjektWave;
   r.length = 1000;
@@ -459,7 +459,7 @@ TEST_F(ProjectTest, WaveMarkersAreCopiedIntoTheViewShiftedByTheObject) {
 }
 
 TEST_F(ProjectTest, AnExistingFileReopensWithItsUsablePeakFile) {
-  const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/";
+  const std::string dir = Folder();
   NewProjectRequest r;
   r.kind = kProjektWave;
   r.length = 1000;

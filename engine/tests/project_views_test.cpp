@@ -160,7 +160,7 @@ namespace {
 using projecttest::ProjectTest;
 
 TEST_F(ProjectTest, PeakFileAgeAgainstTheDataFileDecidesFreshness) {
-  const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/";
+  const std::string dir = Folder();
   const std::string data = dir + "age.wav", peak = dir + "age.H0";
   for (const std::string& f : {data, peak}) {
     FILE* h = std::fopen(f.c_str(), "wb");

@@ -29,10 +29,9 @@
 namespace rx::projectfile {
 namespace {
 
-std::string TmpPath(const std::string& name) {
-  const char* t = std::getenv("TMPDIR");
-  return std::string(t ? t : "/tmp") + "/" + name;
-}
+// In the test process's own folder (made and removed by the fixture), since
+// test binaries run side by side and fixed names would collide.
+std::string TmpPath(const std::string& name) { return projecttest::ProjectTest::Folder() + name; }
 
 std::string Slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -161,10 +161,7 @@ class MasterChainFile : public projecttest::ProjectTest {
     for (ProjektInfo* p : opened_) ReleaseProjektFileState(p);
     ProjectTest::TearDown();
   }
-  std::string Path(const char* name) {
-    const char* t = std::getenv("TMPDIR");
-    return std::string(t ? t : "/tmp") + "/" + name;
-  }
+  std::string Path(const char* name) { return Folder() + name; }
   static std::string Slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -407,6 +408,75 @@ TEST_F(Wave24ReaderTest, WritesPackTheValuesAndLengthenTheFile) {
             static_cast<int64_t>(out.size()) * 4);
   EXPECT_EQ(out[2], 0.0f) << "the gap";
   for (int64_t i = 4; i < kFrames; ++i) ASSERT_EQ(out[static_cast<size_t>(3 + i)], in[static_cast<size_t>(i)]) << i;
+}
+
+// An odd data length is followed by its pad byte, as RIFF asks and the
+// RIFF size counts, whatever length a write or a resize leaves; a file of
+// one mono frame is exactly these 48 bytes, and another program reads it.
+TEST_F(Wave24ReaderTest, AnOddDataLengthIsFollowedByItsPadByte) {
+  WriteWave24(Path("pad.wav"), {}, 1);
+  SampleDataReader* reader = Open("pad.wav");
+  ASSERT_NE(reader, nullptr);
+  const auto fileBytes = [&] {
+    std::ifstream file(Path("pad.wav"), std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  };
+  const float half = 0.5f;
+  ASSERT_EQ(reader->WriteFrames(0, &half, 1), 1);
+  const uint8_t oneFrame[48] = {
+      'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
+      0x44, 0xAC, 0, 0, 0xCC, 0x04, 0x02, 0, 3, 0, 24, 0, 'd', 'a', 't', 'a', 3, 0, 0, 0, 0, 0, 0x40, 0};
+  EXPECT_EQ(fileBytes(), std::string(reinterpret_cast<const char*>(oneFrame), sizeof oneFrame));
+
+  // Later lengths, each from the one before: data size, file size and the
+  // RIFF size agree, and an odd length ends in a zero byte.
+  struct Step {
+    const char* what;
+    int64_t writeAt;  // -1: resize instead
+    int64_t frames;
+    uint32_t data;
+  };
+  const Step steps[] = {
+      {"a second frame: even", 1, 1, 6},
+      {"shrunk to one frame", -1, 1, 3},
+      {"grown to three frames", -1, 3, 9},
+      {"a write inside changes nothing", 1, 1, 9},
+      {"shrunk to nothing", -1, 0, 0},
+  };
+  const float values[3] = {-0.25f, 0.125f, 1.0f};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (st.writeAt >= 0) {
+      ASSERT_EQ(reader->WriteFrames(st.writeAt, values, st.frames), st.frames);
+    } else {
+      ASSERT_EQ(reader->Resize(st.frames), 0);
+    }
+    const std::string b = fileBytes();
+    const uint32_t pad = st.data & 1;
+    ASSERT_EQ(b.size(), 44u + st.data + pad);
+    const auto le32 = [&](size_t at) {
+      uint32_t v = 0;
+      for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
+      return v;
+    };
+    EXPECT_EQ(le32(4), 36u + st.data + pad);
+    EXPECT_EQ(le32(40), st.data);
+    if (pad != 0) {
+      EXPECT_EQ(b.back(), '\0');
+    }
+  }
+
+  // Another program's reading of the one-frame file.
+  ASSERT_EQ(reader->Resize(1), 0);
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
+  FILE* p = ::popen(("sox --i -s " + Path("pad.wav") + " 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[256] = {};
+  const bool got = std::fgets(line, sizeof line, p) != nullptr;
+  const int status = ::pclose(p);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(status, 0) << line;
+  EXPECT_STREQ(line, "1\n");
 }
 
 }  // namespace

@@ -152,6 +152,12 @@ class Wave24Reader final : public SampleDataReader {
     uint8_t v[4];
     PutLe32(v, static_cast<uint32_t>(data));
     if (!WriteFull(fd_, v, 4, dataSizeOffset_)) return false;
+    // An odd data chunk is followed by a pad byte, which the RIFF size
+    // counts; other programs stop at a file that lacks it.
+    if ((data & 1) != 0) {
+      const uint8_t pad = 0;
+      if (!WriteFull(fd_, &pad, 1, dataOffset_ + data)) return false;
+    }
     PutLe32(v, static_cast<uint32_t>(dataOffset_ + data + (data & 1) - 8));
     if (!WriteFull(fd_, v, 4, 4)) return false;
     frames_.store(frames, std::memory_order_release);

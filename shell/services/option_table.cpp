@@ -18,6 +18,8 @@ namespace {
 // The rows the program asks for, in id order.
 constexpr OptionEntry kOptions[] = {
     // The plug-in hosts' buffer sizes; the cache dialog shows and sets them.
+    // The first buffer of a play starts without its 3 ms fade-in.
+    {kOptionNoPlayStartStopFades, "Setup", "NoPlayStartStopFades", 0, false},
     {10, "Factors", "VSTMaxBufferSize", 0, true},
     {11, "Factors", "VSTAutoBufferSize", 256, true},
     {12, "Factors", "DirectXMaxBufferSize", 0, true},

@@ -102,6 +102,7 @@ TEST_F(OptionTable, RowsDefaultsAndWhichAreWrittenBack) {
     int def;
     bool saved;
   } rows[] = {
+      {8, "Setup", "NoPlayStartStopFades", 0, false},
       {10, "Factors", "VSTMaxBufferSize", 0, true},
       {11, "Factors", "VSTAutoBufferSize", 256, true},
       {12, "Factors", "DirectXMaxBufferSize", 0, true},

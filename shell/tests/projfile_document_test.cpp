@@ -37,8 +37,7 @@ class ProjfileDocument : public projecttest::ProjectTest {
 TEST_F(ProjfileDocument, SaveWritesArrangementsAndWaveProjects) {
   InstallProjectFileSave();
   InstallProjectFileSave();  // a second install does not stack
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string folder = std::string(tmp ? tmp : "/tmp") + "/";
+  const std::string folder = Folder();
   ProjektInfo* a = Arrangement("doc", 2);
   std::strcpy(a->pi_Folder, folder.c_str());
   ASSERT_EQ(GetShellHooks().saveProjekt(a), 1);
@@ -65,8 +64,7 @@ TEST_F(ProjfileDocument, SaveWritesArrangementsAndWaveProjects) {
 
 TEST_F(ProjfileDocument, SaveOfAHardDiskWaveProjectWritesItsProjectFile) {
   InstallProjectFileSave();
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string folder = std::string(tmp ? tmp : "/tmp") + "/";
+  const std::string folder = Folder();
   const std::string path = folder + "disk.HDP";
   std::remove(path.c_str());
   NewProjectRequest r;

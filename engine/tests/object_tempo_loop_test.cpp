@@ -1,0 +1,137 @@
+// An object whose chain stretches it, played pass after pass of a loop
+// through the mix: the mix stops the chain at the object's end and starts
+// it again inside the next pass's first block, and the tempo engine is
+// kept across that wrap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/effect_memory.h"
+#include "effects/tempo/tempo_pitch_effect.h"
+#include "effects/tests/dsp_alloc_probe.h"
+#include "effects/tests/test_effects.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/output_units.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/project_test_util.h"
+#include "engine/tests/unit_mix_test_util.h"
+
+namespace rx {
+namespace {
+
+constexpr int64_t kPassFrames = 16384;
+constexpr int32_t kBlock = 1024;
+
+class ObjectTempoLoop : public projecttest::UnitMixTest {
+ protected:
+  void TearDown() override {
+    if (object_ != nullptr) {
+      ReleaseUnitMix(&unit_);  // stops the chain, locally and globally
+      object_->ple_Effects = nullptr;
+      object_->ple_EffectCount = 0;
+    }
+    if (chain_ != nullptr) chain_->Release(true);
+    SetProgramProcessesInFloat(false);
+    UnitMixTest::TearDown();
+  }
+
+  // A one-object arrangement over a tone with a second tone every other
+  // 3000 frames; the object's chain holds `member`.
+  ProjektInfo* LoopedObject(CAudioEffect* member) {
+    ProjektInfo* source = Wave("source", kPassFrames, 44100, 16, kSiRam, 1);
+    projecttest::FillMonoWave(source, kPassFrames, [](int64_t i) {
+      const double t = static_cast<double>(i) / 44100.0;
+      const double upper = (i / 3000) % 2 ? 4000.0 * std::sin(2.0 * M_PI * 1250.0 * t) : 0.0;
+      return std::lround(8000.0 * std::sin(2.0 * M_PI * 440.0 * t) + upper);
+    });
+    ProjektInfo* a = Arrangement("loop", 1, 44100, 2 * kPassFrames);
+    EXPECT_NE(a, nullptr);
+    GetMasterMixState(a, 0, 0);
+    object_ = projecttest::PlaceObject(GetTrackByIndex(a, 0), source, 0, kPassFrames);
+    chain_ = CreateAudioEffectChain(nullptr);
+    EXPECT_EQ(chain_->AppendEffect(member), 0);
+    chain_->SetOn(true);
+    holder_[0] = chain_;
+    object_->ple_Effects = holder_;
+    object_->ple_EffectCount = 1;
+    return a;
+  }
+
+  // One pass of the loop: the object's frames, block by block from its
+  // start; what its first block (the wrap) allocates goes to `news` (heap)
+  // and `effectMemory` (the effects' typed allocator).
+  std::vector<float> Pass(ProjektInfo* a, uint64_t* news = nullptr, uint64_t* effectMemory = nullptr) {
+    std::vector<float> out(2 * static_cast<size_t>(kPassFrames));
+    std::vector<float> mix(2 * kBlock), track(2 * kBlock), temp(2 * kBlock);
+    for (int64_t at = 0; at < kPassFrames; at += kBlock) {
+      MixJob job;
+      job.project = a;
+      job.position = at;
+      const uint64_t memoryBefore = EffectAllocationCount();
+      DspAllocProbe probe;
+      EXPECT_EQ(MixProjectBlock(&unit_, &job, mix.data(), track.data(), temp.data(), at, kBlock, 0, 0), 1);
+      if (at == 0 && news != nullptr) *news = probe.Allocations();
+      if (at == 0 && effectMemory != nullptr) *effectMemory = EffectAllocationCount() - memoryBefore;
+      std::copy(mix.begin(), mix.end(), out.begin() + 2 * at);
+    }
+    return out;
+  }
+
+  PlayListEntry* object_ = nullptr;
+  CAudioEffChain* chain_ = nullptr;
+  CAudioEffect* holder_[1] = {};
+};
+
+TEST_F(ObjectTempoLoop, EveryPassSoundsAsTheFirstAndTheWrapMakesNoEngine) {
+  SetProgramProcessesInFloat(true);
+  // The wrap of the same loop through a chain of a plain gain: what the
+  // effect framework allocates for any chain that starts again.
+  uint64_t plainNews = 0, plainMemory = 0;
+  {
+    ProjektInfo* a = LoopedObject(new GainEffect(0.5f));
+    Unit(a, kBlock);
+    (void)Pass(a);
+    ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));  // stopped at the object's end
+    (void)Pass(a, &plainNews, &plainMemory);
+    ReleaseUnitMix(&unit_);
+    object_->ple_Effects = nullptr;
+    object_->ple_EffectCount = 0;
+    object_ = nullptr;
+    chain_->Release(true);
+    chain_ = nullptr;
+  }
+  auto* tempo = new CTempoPitchEff();
+  tempo->SetParameterValueById(kTempoPitchModeParameter, 2.0f);  // code 4
+  tempo->SetParameterValueById(kTempoFactorParameter, 0.8f);
+  tempo->SetParameterValueById(kPitchFactorParameter, 2.0f);
+  tempo->SetOn(true);
+  ProjektInfo* a = LoopedObject(tempo);
+  Unit(a, kBlock);  // play start: the chain starts globally and makes its engine
+  const std::vector<float> first = Pass(a);
+  for (int pass = 2; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_FALSE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
+    ASSERT_NE(tempo->SpareEngine(), nullptr);  // kept for the next pass
+    uint64_t news = 0, memory = 0;
+    const std::vector<float> again = Pass(a, &news, &memory);
+    EXPECT_TRUE(again == first);
+    // Effect memory once more than for the plain chain: the tempo member's
+    // sample FIFO, freed by every effect's local stop, takes its storage
+    // again. Nothing for the engine.
+    EXPECT_EQ(memory, plainMemory + 1);
+    // (Under the sanitizer the probe also sees that FIFO's block.)
+    if (!kProbeSeesEveryMalloc) {
+      EXPECT_EQ(news, plainNews);
+    }
+  }
+  // The chain stretched: not the dry tone, and not silence.
+  double energy = 0.0;
+  for (size_t i = first.size() / 2; i < first.size(); ++i) energy += static_cast<double>(first[i]) * first[i];
+  EXPECT_GT(energy, 100.0);
+}
+
+}  // namespace
+}  // namespace rx
