@@ -93,8 +93,8 @@ thread_local int t_held[kOrderSlots] = {};
 // Place in the lock order; lower goes first.
 int OrderSlot(ProgramLock which, int listIndex) {
   switch (which) {
-    case ProgramLock::kPlayLock: return 0;
-    case ProgramLock::kPlayBufferLock: return 1;
+    case ProgramLock::kPlayBufferLock: return 0;
+    case ProgramLock::kPlayLock: return 1;
     case ProgramLock::kDSPLock: return 2;
     case ProgramLock::kPageAccess: return 3;
     case ProgramLock::kListAccess: return 4 + listIndex;

@@ -17,7 +17,13 @@
 // what it held is released) and fails its operation, or tries again later.
 //
 // Locks taken together are taken in one fixed order:
-//   PlayLock, PlayBufferLock, DSPLock, PageAccess, ListAccess 0 ... 7.
+//   PlayBufferLock, PlayLock, DSPLock, PageAccess, ListAccess 0 ... 7.
+// The refill holds PlayBufferLock for a whole buffer and the mix takes
+// PlayLock inside it, once for the buffer, before any effect's own lock, as
+// effect-chain edits take PlayLock before a chain's lock. No path takes
+// PlayBufferLock while it holds PlayLock (chain edits hold PlayLock alone;
+// track-list edits and undo take PlayBufferLock first), so the refill waits
+// for a chain edit instead of giving up and running the chain unguarded.
 // A thread may take a lock while it holds only locks earlier in the order
 // (or the lock itself again). Debug builds assert this. Release builds
 // survive a break of the order: the late request never blocks, it polls and

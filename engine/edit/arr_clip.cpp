@@ -199,32 +199,6 @@ bool RemoveSpan(ProjektInfo* p, int32_t first, int32_t last, int64_t left, int64
   return true;
 }
 
-// Takes tracks first..last out of the arrangement. false when the routing
-// refused.
-bool RemoveTracks(ProjektInfo* p, int32_t first, int32_t last) {
-  if (!UpdateTrackRoutingRefs(p, first, last, 0x10000 | 2)) return false;
-  UpdateTrackRoutingRefs(p, first, last, 2);
-  RemoveProjektMixer(p);
-  for (int32_t i = last; i >= first; --i) {
-    SampleInfo* t = GetTrack(p, i);
-    if (t == nullptr) continue;
-    PlayBufferLock lock;
-    FreeTrackObjects(t);
-    // The track goes for good: its bus input, meter record and sends with
-    // it (an undo brings back its settings, never these).
-    FreeTrackMixResources(t, 0x10042000);
-    t->si_Flags3 |= 0x10;
-    DeleteOneSample(p, t, i, 0);
-  }
-  for (int d = 0; d < 3; ++d) {
-    p->pi_VisibleStartChannels[d] = std::clamp(p->pi_VisibleStartChannels[d], 0, std::max(p->pi_Mode - 1, 0));
-    p->pi_VisibleEndChannels[d] = std::min(p->pi_VisibleEndChannels[d], p->pi_Mode);
-  }
-  RenumberTracks(p);
-  InitProjektMixer(p);
-  return true;
-}
-
 // Objects of the clip pasted into the target tracks from `firstTarget`,
 // each clip track into one target track, at `at`.
 bool PasteClipTracks(ProjektInfo* p, ProjektInfo* clip, int32_t firstTarget, int64_t at, bool overwrite,

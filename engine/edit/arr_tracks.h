@@ -4,7 +4,14 @@
 // at the top, submix and AUX bus tracks, and the upkeep after any change
 // of the track count (pairing of mono tracks, left/right bits, solo-mute
 // bits). Tracks go away through DeleteVipRange. User-interface thread.
+//
+// The refill mixes under PlayBufferLock and reads the track list, the bus
+// and aux routes (list indices) and the pairing bits in every block. Every
+// change of the list here relinks, reroutes and renumbers under that lock in
+// one hold, with the records made (and prepared for a playing unit) before
+// and freed after it, so a block never sees a list half edited.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/records.h"
 
@@ -42,6 +49,19 @@ SampleInfo* AddTracks(ProjektInfo* project, uint32_t flags, int count);
 // first; then the left/right bits by index and the solo-mute bits. False
 // when the extra track could not be made.
 bool UpdateTrackPairing(ProjektInfo* project);
+// Takes tracks first..last out of the arrangement, with the routes into
+// them dropped and those behind them renumbered, and frees them. False when
+// the user refused the dropped routes (or the refill lock could not be had):
+// nothing changed. The pairing is made again when its extra track could be
+// made; the caller's UpdateTrackPairing reports it otherwise.
+[[nodiscard]] bool RemoveTracks(ProjektInfo* project, int32_t first, int32_t last);
+// Links tracks made with NewTrackSample (not linked yet) in before `before`
+// (null: at the end), names them by their places and renumbers every track;
+// the routes into tracks behind them move along. Their mix records are made
+// first when units play the arrangement, so they sound in the next block.
+// False: the refill lock could not be had; the tracks were freed and the
+// arrangement is as it was.
+[[nodiscard]] bool LinkNewTracks(ProjektInfo* project, std::vector<SampleInfo*> tracks, SampleInfo* before);
 // The track whose creation time and number both match, else null.
 SampleInfo* FindTrackByIds(const ProjektInfo* project, int64_t created, int32_t number);
 

@@ -565,6 +565,10 @@ bool ServesDiskCache(const AudioOutUnit* unit) {
 int MixMultitrackBuffer(AudioOutUnit* unit, int outputIndex, int keepFloat) {
   ProjektInfo* project = unit != nullptr ? unit->project : nullptr;
   if (project == nullptr || unit->mixBuffer == nullptr) return 0;
+  // Once for the buffer, before any effect's own lock or a list lock: the
+  // chain edits take PlayLock first too, so every later request here is a
+  // recursion, never a wait that could close a cycle or give up.
+  PlayLock chains(1);
   MasterMixState* master = MasterOf(unit);
   MixJob job;
   job.position = unit->renderPosition;

@@ -161,11 +161,11 @@ void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool s
 // resets the mix for play (ResetProjectMixForPlay: states afresh, chains
 // started), so that no block allocates.
 void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer);
-// User-interface thread, under the refill lock (PlayBufferLock), for a
-// track record made or replaced while units play the project (an undo gives
-// back deleted tracks as new records): the same records at the size play
-// was prepared with, before a block can see the track. Nothing while no
-// unit plays: the next preparation makes them.
+// User-interface thread, under the refill lock (PlayBufferLock) or before
+// the record is linked in, for a track record made or replaced while units
+// play the project (an undo gives back deleted tracks as new records): the
+// same records at the size play was prepared with, before a block can see
+// the track. Nothing while no unit plays: the next preparation makes them.
 void PrepareTrackMixWhilePlaying(ProjektInfo* project, SampleInfo* track);
 // User-interface thread, at program start and when play is prepared: the
 // answers the dynamics set-up asks of the program (whether play runs, the

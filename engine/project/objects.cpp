@@ -4,17 +4,22 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "effects/chains/object_audio_state.h"
 #include "effects/services/project_beats.h"
 #include "effects/tempo/object_tempo.h"
+#include "engine/services/master_section.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
@@ -75,6 +80,12 @@ InsertSource SourceOf(const ProjektInfo* wave, const char* callerName) {
 }
 
 void SetArrangementLength(ProjektInfo* a, int64_t length) { a->pi_Length = length; }
+
+// Whether units play the arrangement now (its mix was prepared for play).
+bool ArrangementPlays(ProjektInfo* a) {
+  const MasterMixState* master = GetMasterMixState(a, false);
+  return master != nullptr && GetPlayingMasterSection() == master;
+}
 
 }  // namespace
 
@@ -142,15 +153,26 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
   const int sourceTracks = source->pi_Mode;
   const int limit = std::min(firstTrack + sourceTracks, arrangement->pi_Mode);
   const bool waveView = (arrangement->pi_Flags & kPiWaveView) != 0;
-  PlayListEntry* last = nullptr;
+  // Every object is made first and all go in under the refill lock at
+  // once: a block never hears one track of a stereo source without the
+  // other, and never waits for the making.
+  struct Made {
+    SampleInfo* target;
+    SampleInfo* sourceTrack;
+    PlayListEntry* object;
+  };
+  std::vector<Made> made;
+  bool poolFailed = false;
+  const bool playing = ArrangementPlays(arrangement);
   SampleInfo* sourceTrack = ListFirstAs<SampleInfo>(&source->pi_Samples);
   for (int ti = firstTrack; ti < limit && sourceTrack != nullptr;
        ++ti, sourceTrack = ListNextAs(sourceTrack)) {
     SampleInfo* target = GetTrack(arrangement, ti);
     PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-    if (o == nullptr) return nullptr;
-    PlayListEntry* after = ListLastAs<PlayListEntry>(&target->si_Objects);
-    while (after != nullptr && !(after->ple_StartZeit < position)) after = ListPrevAs(after);
+    if (o == nullptr) {
+      poolFailed = true;
+      break;
+    }
 
     o->ple_Id = NewObjectId();
     o->ple_SI = sourceTrack;
@@ -213,17 +235,35 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
       UpdateObjectStretchAlgorithm(o, arrangement);
     }
     o->ple_EffEndZeit = o->ple_EndZeit;
-    LockSample(sourceTrack);
-    ListInsert(&target->si_Objects, &o->node, after != nullptr ? &after->node : nullptr,
-               &target->si_ObjectCount, kListIndexLists);
+    // The mix keeps an object's silence count in this record and never
+    // makes it in a block.
+    if (playing) GetObjectExtension(o, 1);
+    made.push_back({target, sourceTrack, o});
+  }
+  PlayBufferLock refill(1);
+  if (!refill.Held()) {
+    for (const Made& m : made) FreePlayListEntry(m.object, 0);
+    return nullptr;
+  }
+  PlayListEntry* last = nullptr;
+  for (const Made& m : made) {
+    PlayListEntry* o = m.object;
+    PlayListEntry* after = ListLastAs<PlayListEntry>(&m.target->si_Objects);
+    while (after != nullptr && !(after->ple_StartZeit < position)) after = ListPrevAs(after);
+    LockSample(m.sourceTrack);
+    ListInsert(&m.target->si_Objects, &o->node, after != nullptr ? &after->node : nullptr,
+               &m.target->si_ObjectCount, kListIndexLists);
     o->ple_Changed = 1;
     if (o->ple_EndZeit > newLength) {
       newLength = o->ple_EndZeit;
       lengthChanged = true;
     }
     last = o;
-    if (outTrack != nullptr) *outTrack = target;
+    if (outTrack != nullptr) *outTrack = m.target;
   }
+  // The objects made before the pool ran out stay; the count and the length
+  // are left as they were.
+  if (poolFailed) return nullptr;
   arrangement->pi_ChangeCount += 1;
   if (lengthChanged) {
     int64_t end = 0;
@@ -244,8 +284,20 @@ PlayListEntry* InsertNewObjectAddTracks(ProjektInfo* arrangement, int64_t positi
   if (arrangement == nullptr) return nullptr;
   if (track < 0) track = 0;
   const SampleInfo* model = ListFirstAs<SampleInfo>(&arrangement->pi_Samples);
+  // The new tracks are made before the list changes and linked in at once,
+  // with the routes behind an inserted one moved along.
+  std::vector<SampleInfo*> tracks;
+  auto make = [&](int count) {
+    for (int n = 0; n < count; ++n) {
+      SampleInfo* t = NewTrackSample(arrangement, model, arrangement->pi_Mode + n);
+      if (t == nullptr) break;
+      if (model != nullptr) t->si_Created = model->si_Created;
+      tracks.push_back(t);
+    }
+  };
+  SampleInfo* before = nullptr;
   if (track >= arrangement->pi_Mode) {
-    for (int n = track - arrangement->pi_Mode + 1; n > 0; --n) CreateTrackLike(arrangement, model);
+    make(track - arrangement->pi_Mode + 1);
   } else {
     ProjektInfo* active = GetActiveProject();
     if (active == nullptr) return nullptr;
@@ -254,17 +306,12 @@ PlayListEntry* InsertNewObjectAddTracks(ProjektInfo* arrangement, int64_t positi
     const bool free = atPosition ? IsTrackFreeInRange(arrangement, track, position, len, nullptr)
                                  : IsTrackFreeInRange(arrangement, track, 0, arrangement->pi_Length, nullptr);
     if (!free) {
-      // A new track at the place: made at the end, then moved in front of
-      // the occupied one.
-      SampleInfo* made = CreateTrackLike(arrangement, model);
-      if (made != nullptr) {
-        ListRemove(&made->node, &arrangement->pi_Mode, kListIndexLists);
-        SampleInfo* before = track == 0 ? nullptr : GetTrack(arrangement, track - 1);
-        ListInsert(&arrangement->pi_Samples, &made->node, before != nullptr ? &before->node : nullptr,
-                   &arrangement->pi_Mode, kListIndexLists);
-      }
+      // A new track at the place, in front of the occupied one.
+      before = GetTrack(arrangement, track);
+      make(1);
     }
   }
+  if (!LinkNewTracks(arrangement, std::move(tracks), before)) return nullptr;
   return InsertNewObject(arrangement, position, track, c, h, objectFlags, name, redraw, outTrack,
                          kFadeNoRatios, 1);
 }

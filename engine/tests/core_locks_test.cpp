@@ -166,8 +166,17 @@ TEST(Locks, AThreadHoldingNothingWaitsItsTurn) {
   EXPECT_EQ(GetDeadLockCounters().pageAccess, before.pageAccess);
 }
 
-TEST(Locks, OrderIsPlayPlayBufferDspPageThenLists) {
+TEST(Locks, OrderIsPlayBufferPlayDspPageThenLists) {
   EXPECT_TRUE(LockOrderAllows(ProgramLock::kPageAccess));
+  {
+    // The refill: the mix takes PlayLock around its effect stages inside
+    // the buffer's PlayBufferLock.
+    PlayBufferLock refill(1);
+    EXPECT_TRUE(LockOrderAllows(ProgramLock::kPlayLock));
+    PlayLock play(1);
+    EXPECT_TRUE(LockOrderAllows(ProgramLock::kDSPLock));
+    EXPECT_TRUE(LockOrderAllows(ProgramLock::kPlayBufferLock));  // held already: recursion
+  }
   {
     PlayLock play(1);
     PageAccess page(1);

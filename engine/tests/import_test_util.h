@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/process_folder.h"
-
 namespace rx::importtest {
 
-inline std::string TempPath(const std::string& name) { return testfolder::ProcessFolder("import") + name; }
+inline std::string TempPath(const std::string& name) {
+  const char* t = std::getenv("TMPDIR");
+  return std::string(t != nullptr ? t : "/tmp") + "/" + name;
+}
 
 inline void Put16(std::vector<uint8_t>& v, uint32_t x) {
   v.push_back(static_cast<uint8_t>(x));

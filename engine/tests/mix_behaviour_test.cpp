@@ -39,6 +39,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
+#include "engine/tests/bus_play_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 #include "shell/services/view_options.h"
@@ -46,78 +47,7 @@
 namespace rx {
 namespace {
 
-class MixBehaviour : public projecttest::ProjectTest {
- protected:
-  void SetUp() override {
-    ProjectTest::SetUp();
-    ResetPlaySpeedControl();
-    Playback().outputUnitMode = 0;
-    Playback().bounceState = 0;
-    SetPlayedSegmentSink(nullptr);
-  }
-  void TearDown() override {
-    if (unit_) ReleaseUnitMix(unit_.get());
-    SetPlaySpeed(1.0);
-    ResetPlaySpeedControl();
-    ProjectTest::TearDown();
-  }
-
-  // A mono memory wave of `frames` frames holding `value` throughout.
-  ProjektInfo* Level(int16_t value, int64_t frames) {
-    ProjektInfo* w = Wave("level", frames, 44100, 16, kSiRam, 1);
-    EXPECT_NE(w, nullptr);
-    projecttest::FillMonoWave(w, frames, [value](int64_t) { return value; });
-    return w;
-  }
-
-  static PlayListEntry* Place(SampleInfo* track, ProjektInfo* source, int64_t start, int64_t end) {
-    return projecttest::PlaceObject(track, source, start, end);
-  }
-
-  // Track 0 plays `quiet` (1/512) into the submix bus at track 6, track 1
-  // plays `louder` (2/512) straight out.
-  ProjektInfo* QuietThroughBusSix() {
-    ProjektInfo* quiet = Level(64, 1 << 16);
-    ProjektInfo* louder = Level(128, 1 << 16);
-    ProjektInfo* a = Tracks(8, 1 << 16);
-    Place(GetTrackByIndex(a, 0), quiet, 0, 1 << 16);
-    Place(GetTrackByIndex(a, 1), louder, 0, 1 << 16);
-    GetTrackByIndex(a, 0)->si_TrackFlags = kBusToSubmix;
-    GetTrackByIndex(a, 0)->si_OutputNumber = 6;
-    GetTrackByIndex(a, 6)->si_TrackFlags = kBusSubmix;
-    return a;
-  }
-
-  ProjektInfo* Tracks(int count, int64_t length) {
-    ProjektInfo* a = Arrangement("probe", 1, 44100, length);
-    EXPECT_NE(a, nullptr);
-    // Stereo tracks: an edit that pairs tracks again leaves them as they are.
-    SampleInfo* first = ListFirstAs<SampleInfo>(&a->pi_Samples);
-    first->si_Channels = 2;
-    first->si_Flags |= kSiStereo;
-    while (a->pi_Mode < count) EXPECT_NE(CreateTrackLike(a, first), nullptr);
-    GetMasterMixState(a, 0, 0);
-    return a;
-  }
-
-  // The unit plays the arrangement to a device buffer of `subformat`.
-  AudioOutUnit& Play(ProjektInfo* a, int frames, int64_t position, int subformat = kOutputFloat) {
-    if (unit_) ReleaseUnitMix(unit_.get());
-    unit_ = std::make_unique<AudioOutUnit>();
-    AudioOutUnit& u = *unit_;
-    projecttest::AimUnitAt(u, a, frames, position);
-    u.bufferCount = 1;
-    u.outputSubformat = subformat;
-    device_.assign(8 * static_cast<size_t>(frames), 0);
-    u.renderTargets[0] = device_.data();
-    EXPECT_EQ(PrepareUnitMix(&u), 1);
-    return u;
-  }
-  const float* Device() const { return reinterpret_cast<const float*>(device_.data()); }
-
-  std::unique_ptr<AudioOutUnit> unit_;
-  std::vector<uint8_t> device_;
-};
+class MixBehaviour : public projecttest::BusPlayTest {};
 
 // ---- output widths and dither -----------------------------------------------------------------
 
@@ -577,44 +507,23 @@ TEST_F(MixBehaviour, DeletingTracksUnderASubmixKeepsEverySourceOnce) {
 TEST_F(MixBehaviour, TracksDeletedWhileAnotherThreadMixes) {
   ProjektInfo* a = QuietThroughBusSix();
   AudioOutUnit& u = Play(a, 256, 0);
-  std::atomic<bool> stop{false};
-  std::atomic<int> buffers{0}, failures{0};
-  std::thread mixer([&] {
-    while (!stop.load()) {
-      PlayBufferLock refill(1);
-      if (MixMultitrackBuffer(&u, -1, 0) != 1) failures.fetch_add(1);
-      buffers.fetch_add(1);
-    }
-  });
-  // Stops the mixing thread however the test ends.
-  struct Join {
-    std::atomic<bool>& stop;
-    std::thread& thread;
-    ~Join() {
-      stop = true;
-      if (thread.joinable()) thread.join();
-    }
-  } join{stop, mixer};
+  projecttest::RefillThread mixer(u);
   // Each edit waits for a buffer mixed after the one before it.
-  auto mixedSince = [&](int before) {
-    while (buffers.load() <= before) std::this_thread::yield();
-  };
   for (int round = 0; round < 20; ++round) {
     a->pi_RangeInfo.ri_StartChannel = 2;
     a->pi_RangeInfo.ri_EndChannel = 3;
-    mixedSince(buffers.load());
+    mixer.AwaitBuffer();
     ASSERT_EQ(DeleteVipRange(a, 1, kVipStepErase, 0), 1);
-    mixedSince(buffers.load());
+    mixer.AwaitBuffer();
     ASSERT_EQ(UndoProjektStep(a, 0), 1);
-    mixedSince(buffers.load());
+    mixer.AwaitBuffer();
     ASSERT_EQ(RedoProjektStep(a), 1);
-    mixedSince(buffers.load());
+    mixer.AwaitBuffer();
     ASSERT_EQ(UndoProjektStep(a, 0), 1);
   }
-  stop = true;
-  mixer.join();
-  EXPECT_EQ(failures.load(), 0);
-  EXPECT_GT(buffers.load(), 0);
+  mixer.Stop();
+  EXPECT_EQ(mixer.Failures(), 0);
+  EXPECT_GT(mixer.Buffers(), 0);
   ASSERT_EQ(a->pi_Mode, 8);
   AudioOutUnit& restarted = Play(a, 256, 0);
   ASSERT_EQ(MixMultitrackBuffer(&restarted, -1, 0), 1);

@@ -9,7 +9,6 @@
 
 #include "engine/projectfile/project_file.h"
 #include "engine/projectfile/riff_bytes.h"
-#include "engine/tests/process_folder.h"
 #include "platform/base/writefault.h"
 
 using namespace rx::projectfile;
@@ -77,7 +76,7 @@ TEST(ProjectFileBytes, WalkSkipsPadBytesFindsAnEmptyLastChunkAndStopsAtOverruns)
 }
 
 TEST(ProjectFileBytes, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
-  const std::string path = rx::testfolder::ProcessFolder("projectfile-faults") + "full.VIP";
+  const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/full.VIP";
   ProjectFileDocument doc;
   doc.header.SetText(ProjectFileHeader::kPath, 260, "/music/song.VIP");
   ASSERT_TRUE(SaveProjectFile(path, doc));

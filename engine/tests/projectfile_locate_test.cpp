@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "engine/projectfile/referenced_files.h"
-#include "engine/tests/process_folder.h"
 
 using namespace rx::projectfile;
 namespace fs = std::filesystem;
@@ -15,7 +14,7 @@ namespace {
 class Locate : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::path(rx::testfolder::ProcessFolder("locate"));
+    root = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "locate";
     fs::remove_all(root);
     fs::create_directories(root / "new/proj/audio");
     cx.projectFolder = (root / "new/proj").string();

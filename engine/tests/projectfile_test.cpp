@@ -11,14 +11,13 @@
 
 #include "engine/projectfile/lock_file.h"
 #include "engine/projectfile/project_file.h"
-#include "engine/tests/process_folder.h"
 #include "platform/base/files.h"
 
 using namespace rx::projectfile;
 
 namespace {
 
-std::string Tmp(const char* name) { return rx::testfolder::ProcessFolder("projectfile") + name; }
+std::string Tmp(const char* name) { return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/" + name; }
 
 std::string Slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -46,6 +46,20 @@ bool ReadFull(int fd, void* buffer, int64_t count, int64_t at) {
   });
 }
 
+// Up to count bytes, stopping early only where the file ends: the bytes
+// read, or -1 when the read failed.
+int64_t ReadUpToEnd(int fd, uint8_t* p, int64_t count, int64_t at) {
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = platform::PreadFd(fd, p + done, static_cast<size_t>(count - done), static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
 bool WriteFull(int fd, const void* buffer, int64_t count, int64_t at) {
   return TransferFull(static_cast<const uint8_t*>(buffer), count, at, [fd](const uint8_t* p, size_t n, off_t o) {
     return platform::PwriteFd(fd, p, n, o);
@@ -96,11 +110,21 @@ class Wave24Reader final : public SampleDataReader {
     // byte 4i + 4, where packed value i + 1 begins, so no packed value is
     // overwritten before it is read.
     uint8_t* packed = out + values;
-    if (!ReadFull(fd_, packed, values * 3, dataOffset_ + position * channels_ * 3)) return 0;
-    for (int64_t i = 0; i < values; ++i) {
+    const int64_t got = ReadUpToEnd(fd_, packed, values * 3, dataOffset_ + position * channels_ * 3);
+    if (got < 0) {
+      // The caller may play the buffer whatever the result: a failed read
+      // leaves silence, never the packed bytes taken for floats.
+      std::memset(out, 0, static_cast<size_t>(values) * sizeof(float));
+      return 0;
+    }
+    // A file cut shorter since the length was read (a resize racing this
+    // read) ends early: what is gone reads as silence, as past the end.
+    const int64_t whole = got / 3;
+    for (int64_t i = 0; i < whole; ++i) {
       const float f = Packed24ToFloat(packed + i * 3);
       std::memcpy(out + i * 4, &f, sizeof f);
     }
+    std::memset(out + whole * 4, 0, static_cast<size_t>(values - whole) * sizeof(float));
     return frames;
   }
 
@@ -200,10 +224,13 @@ bool OpenImportReader(const std::string& path, SampleDataReader** reader, Import
       if (!ReadFull(fd, body, take, at + 8) || !ParseWaveFormat(body, take, &format)) break;
     } else if (std::memcmp(head, "data", 4) == 0) {
       // The extensible form (as most tools write 24-bit files) counts when
-      // its subformat is PCM.
+      // its subformat is PCM. The values are read as packed 3-byte frames,
+      // so a header whose block size says otherwise (24 bits in 4-byte
+      // containers) is refused with the other damaged headers rather than
+      // read as noise.
       const int channels = format.channels;
       if (!format.IsPcm() || format.bitsPerSample != 24 || channels < 1 || channels > 2 ||
-          format.sampleRate == 0 || format.sampleRate > kMaxWaveRate) {
+          !WaveFormatFault(format).empty()) {
         break;
       }
       const int64_t body = std::min<int64_t>(size, st.st_size - (at + 8));
