@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/mmiofile.h"
 #include "engine/storage/samplefile.h"
 #include "engine/tests/project_test_util.h"
 #include "io/services/import_reader.h"
@@ -340,65 +342,92 @@ class ScribblingReader final : public SampleDataReader {
   int FrameBytes() const override { return 4; }
 };
 
-// A mono 24-bit file of `frames` frames, value i * 0x101 in frame i.
-void WriteMonoWave24(const std::string& path, int64_t frames) {
-  const auto data = static_cast<uint32_t>(3 * frames);
+// A mono WAVE file of `frames` frames of `width` bytes (8-bit unsigned or
+// 24-bit), value i * 0x101 in frame i (its low byte for 8 bits).
+void WriteMonoWave(const std::string& path, int width, int64_t frames) {
+  const auto data = static_cast<uint32_t>(width * frames);
   std::string s = "RIFF";
   auto put = [&s](uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
   };
+  const auto w = static_cast<uint32_t>(width);
   put(36 + data + (data & 1), 4);
   s += "WAVEfmt ";
-  for (const uint32_t v : {16u, 1u, 1u, 44100u, 3u * 44100u, 3u, 24u}) put(v, v == 16u || v >= 44100u ? 4 : 2);
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);
+  put(44100, 4);
+  put(44100 * w, 4);
+  put(w, 2);
+  put(8 * w, 2);
   s += "data";
   put(data, 4);
-  for (int64_t i = 0; i < frames; ++i) put(static_cast<uint32_t>(i * 0x101), 3);
+  for (int64_t i = 0; i < frames; ++i) put(static_cast<uint32_t>(i * 0x101), width);
   if (data & 1) s.push_back('\0');
   std::ofstream(path, std::ios::binary) << s;
 }
 
-// A read of a reader-backed source that fails gives no values to the mix,
-// which then keeps the object's span silent; before, the object read took
-// what the failed read had left in the block for sound (up to full-scale
-// noise and NaN). The readers: one that fails after scribbling, and the
-// program's 24-bit reader on a file another program cut short while it
-// was open, read across the cut.
-TEST_F(MixReview49Render, ASourceReadThatFailsGivesNoValues) {
-  constexpr int64_t kFrames = 4000, kCut = 2500;
-  const std::string path = Folder() + "cut.wav";
-  WriteMonoWave24(path, kFrames);
-  for (const bool fileCut : {false, true}) {
-    SCOPED_TRACE(fileCut ? "24-bit file cut short" : "reader failing after scribbling");
-    SampleDataReader* reader = nullptr;
-    ScribblingReader scribbling;
-    if (fileCut) {
-      ImportReaderInfo info;
-      ASSERT_TRUE(OpenImportReader(path, &reader, &info));
-      ASSERT_EQ(info.frames, kFrames);
-      std::filesystem::resize_file(path, 44 + 3 * kCut);
-    } else {
-      reader = &scribbling;
-    }
+// A read of a disk source that stops short gives the mix no values, which
+// then keeps the object's span silent; the object read used to take any
+// answer of the storage read as sound, and play what the read had left in
+// the block: a reader's bytes from before it failed (noise up to full
+// scale or NaN), or the zeros of an 8-bit file's missing bytes (full-scale
+// -1). Each source is read at frames 2000-2999 of 4000, the last 500 past
+// where another program cut its file while it was open; the 24-bit
+// reader gives silence for what is gone, as past the end.
+TEST_F(MixReview49Render, ASourceReadThatStopsShortGivesNoStrayValues) {
+  constexpr int64_t kFrames = 4000, kCut = 2500, kFirst = 2000, kCount = 1000;
+  enum Kind { kScribbling, kCut24, kCut8 };
+  for (const Kind kind : {kScribbling, kCut24, kCut8}) {
+    SCOPED_TRACE(kind == kScribbling ? "a reader failing after scribbling"
+                 : kind == kCut24    ? "a 24-bit file cut short"
+                                     : "an 8-bit file cut short");
+    const std::string path = Folder() + "cut" + std::to_string(kind) + ".wav";
     auto file = std::make_unique<SampleFileInfo>();
-    file->sfi_Reader = reader;
     SampleInfo sample{};
     sample.si_Extension = file.get();
-    sample.si_Flags = kSiDisk | kSiReader;
     sample.si_Channels = 1;
-    sample.si_Width = sample.si_FileWidth = 4;
     sample.si_Size = kFrames;
+    ScribblingReader scribbling;
+    SampleDataReader* reader = nullptr;
+    if (kind == kCut8) {
+      WriteMonoWave(path, 1, kFrames);
+      std::snprintf(file->sfi_Name, sizeof file->sfi_Name, "%s", path.c_str());
+      file->sfi_DataOffset = 44;
+      sample.si_Flags = kSiDisk;
+      sample.si_Width = sample.si_FileWidth = 1;
+    } else {
+      if (kind == kCut24) {
+        WriteMonoWave(path, 3, kFrames);
+        ImportReaderInfo info;
+        ASSERT_TRUE(OpenImportReader(path, &reader, &info));
+        ASSERT_EQ(info.frames, kFrames);
+      } else {
+        reader = &scribbling;
+      }
+      file->sfi_Reader = reader;
+      sample.si_Flags = kSiDisk | kSiReader;
+      sample.si_Width = sample.si_FileWidth = 4;
+    }
+    if (kind != kScribbling) std::filesystem::resize_file(path, 44 + (kind == kCut8 ? 1 : 3) * kCut);
     ProjektInfo project{};
-    // Frames 2000-2999: the last 500 lie past the cut.
-    std::vector<float> block(1000, 0.0f);
-    const int ok = ReadObjectSamples(nullptr, &project, nullptr, nullptr, 1000, &sample, block.data(), 2000, 0, 0);
-    // A read given as sound must hold the file's values.
+    std::vector<float> block(kCount, 0.0f);
+    const int ok = ReadObjectSamples(nullptr, &project, nullptr, nullptr, kCount, &sample, block.data(), kFirst, 0, 0);
+    // A read given as sound holds the file's values, and silence past the cut.
     int wrong = 0;
-    for (size_t i = 0; ok != 0 && i < block.size(); ++i) {
-      wrong += block[i] != static_cast<float>((2000 + static_cast<int64_t>(i)) * 0x101) * 0x1p-23f;
+    for (int64_t i = 0; ok != 0 && i < kCount; ++i) {
+      const int64_t frame = kFirst + i;
+      const float want = frame >= kCut ? 0.0f
+                         : kind == kCut8 ? static_cast<float>((frame & 0xFF) - 128) / 128.0f
+                                         : static_cast<float>(frame * 0x101) * 0x1p-23f;
+      wrong += block[static_cast<size_t>(i)] != want;
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(ok, 0);
-    if (fileCut) reader->Release();
+    if (kind != kCut24) {
+      EXPECT_EQ(ok, 0);
+    }
+    if (file->sfi_Handle != nullptr) MyClose(file->sfi_Handle);
+    if (kind == kCut24) reader->Release();
   }
 }
 
