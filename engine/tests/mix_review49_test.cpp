@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -18,6 +22,8 @@
 #include <vector>
 
 #include "effectui/compute/dynamics_state.h"
+#include "engine/core/locks.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/lane_kernels.h"
@@ -29,7 +35,10 @@
 #include "engine/services/mix_state.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/samplefile.h"
+#include "engine/project/objects.h"
+#include "engine/tests/bus_play_test_util.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/unit_mix_test_util.h"
 #include "io/services/import_reader.h"
 #include "io/services/storage_reader.h"
 #include "platform/dsp/eq_design.h"
@@ -480,6 +489,75 @@ TEST_F(MixReview49Render, AnArrangementEditingOneChannelPlaysOnlyThatChannel) {
     EXPECT_EQ(peak[0] == 0.0f, !c.left) << peak[0];
     EXPECT_EQ(peak[1] == 0.0f, !c.right) << peak[1];
   }
+}
+
+// ---- a mixdown, play and track edits at once ---------------------------------------------
+
+class MixReview49Threads : public projecttest::BusPlayTest {};
+
+// A mixdown mixes on its own thread (no refill lock, PlayLock per buffer)
+// while a unit plays another arrangement under the refill lock and the
+// user's side inserts and deletes tracks of the playing one and holds
+// PlayLock as a chain edit does. No lock request gives up, nothing waits
+// for ever (the run ends), and every buffer of both holds its level.
+TEST_F(MixReview49Threads, AMixdownPlayAndTrackEditsAtOnce) {
+  constexpr float kLevel = 3 / 512.0f;  // QuietThroughBusSix with its bus heard
+  constexpr int kRounds = 8, kBounceFrames = 1024;
+  ProjektInfo* bounced = QuietThroughBusSix();
+  AudioOutUnit mixdown;
+  std::vector<float> bounceDevice;
+  projecttest::PrepareUnitOn(mixdown, bounceDevice, bounced, kBounceFrames);
+  ProjektInfo* played = QuietThroughBusSix();
+  ProjektInfo* silent = Level(0, 1000);
+  silent->pi_RangeInfo.ri_Left = 0;
+  silent->pi_RangeInfo.ri_Right = 1000;
+  SetActiveProject(silent);
+  AudioOutUnit& u = Play(played, 256, 0);
+  const DeadLockCounters before = GetDeadLockCounters();
+  std::atomic<int> playWrong{0}, bounceWrong{0}, bounces{0};
+  std::atomic<bool> stop{false};
+  const auto level = [](const float* d, int frames) {
+    for (int i = 0; i < 2 * frames; ++i) {
+      if (std::fabs(d[i] - kLevel) > 1e-6f) return false;
+    }
+    return true;
+  };
+  projecttest::RefillThread refill(
+      u, [&] { playWrong += level(Device(), 256) ? 0 : 1; }, [&u] { u.renderPosition = u.audiblePosition = 0; });
+  std::thread bounce([&] {
+    while (!stop.load()) {
+      mixdown.renderPosition = mixdown.audiblePosition = 0;
+      if (MixMultitrackBuffer(&mixdown, -1, 0) != 1 || !level(bounceDevice.data(), kBounceFrames)) ++bounceWrong;
+      ++bounces;
+    }
+  });
+  for (int r = 0; r < kRounds; ++r) {
+    SampleInfo* track = nullptr;
+    ASSERT_NE(InsertNewObjectAddTracks(played, 0, 0, 0, 0, 0, "", 0, 0, &track), nullptr);
+    refill.AwaitBuffer();
+    {
+      PlayLock edit(1);
+      ASSERT_TRUE(edit.Held());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    played->pi_RangeInfo.ri_StartChannel = played->pi_RangeInfo.ri_EndChannel = 0;
+    ASSERT_EQ(DeleteVipRange(played, 1, 0, 0), 1);
+    ASSERT_EQ(played->pi_Mode, 8);
+    refill.AwaitBuffer();
+  }
+  stop = true;
+  bounce.join();
+  refill.Stop();
+  ReleaseUnitMix(&mixdown);
+  const DeadLockCounters after = GetDeadLockCounters();
+  EXPECT_EQ(after.playLock, before.playLock);
+  EXPECT_EQ(after.playBufferLock, before.playBufferLock);
+  EXPECT_EQ(after.listAccess, before.listAccess);
+  EXPECT_EQ(after.pageAccess, before.pageAccess);
+  EXPECT_EQ(refill.Failures(), 0);
+  EXPECT_EQ(playWrong.load(), 0);
+  EXPECT_EQ(bounceWrong.load(), 0);
+  EXPECT_GT(bounces.load(), 0);
 }
 
 }  // namespace
