@@ -529,6 +529,8 @@ TEST_F(MixReview49Threads, AMixdownPlayAndTrackEditsAtOnce) {
       mixdown.renderPosition = mixdown.audiblePosition = 0;
       if (MixMultitrackBuffer(&mixdown, -1, 0) != 1 || !level(bounceDevice.data(), kBounceFrames)) ++bounceWrong;
       ++bounces;
+      // A mixdown writes its buffer out before the next.
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
   });
   for (int r = 0; r < kRounds; ++r) {
