@@ -17,6 +17,7 @@
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/output_routing.h"
+#include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/output/play_range.h"
@@ -482,6 +483,8 @@ void FadeUnitBuffer(AudioOutUnit* unit, uint8_t* buffer, int32_t frames) {
 
 void FadeUnitOnStartStop(AudioOutUnit* unit) {
   if (unit == nullptr || unit->bufferCount <= 0) return;
+  // The user asked for hard starts and stops: the buffers play as mixed.
+  if (ShellOptionValue(kOptionNoScrubbingFades) != 0) return;
   const int32_t frames = unit->framesPerBuffer;
   if ((unit->fadeWord & kUnitStopRequested) != 0) {
     unit->fadeWord |= kUnitFadingOut;

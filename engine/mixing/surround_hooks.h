@@ -2,8 +2,9 @@
 // What the mix asks of the surround panner. The panner lives in the io
 // layer, above the engine; it installs these at start. Without it a
 // surround track plays unpanned, object transitions do nothing and a new
-// track's set-up stays zero. Also what the object renderer asks of the
-// shell for the transitions: option 65 and the Shift key.
+// track's set-up stays zero. Also what the mix asks of the shell: its
+// options (65 for the transitions, 7 and 8 for the fades at a start and a
+// stop) and the Shift key.
 #include <cstdint>
 
 namespace rx {
@@ -63,6 +64,10 @@ struct SurroundPannerHooks {
 // Installed once at start, before any play; read by every thread after.
 [[nodiscard]] const SurroundPannerHooks& GetSurroundPannerHooks();
 void SetSurroundPannerHooks(const SurroundPannerHooks& hooks);
+
+// The option that keeps a unit's start and stop free of their fades
+// ("NoScrubbingFades").
+inline constexpr int kOptionNoScrubbingFades = 7;
 
 // The option that leaves the first buffer of a play without its fade-in
 // ("NoPlayStartStopFades").

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/diskcache/disk_cache.h"
+#include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/mix_job.h"
@@ -21,6 +24,7 @@
 #include "engine/playback/dither.h"
 #include "engine/playback/output_units.h"
 #include "engine/project/projects.h"
+#include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 
@@ -151,22 +155,38 @@ TEST_F(MixThreads, AMixdownDuringPlayHearsWhatEachHearsAlone) {
 TEST_F(MixThreads, AWaveSoundsAgainInANewArrangementAfterTheFirstCloses) {
   constexpr int32_t kFrames = 512;
   constexpr int kBlocks = 3;
+  constexpr int64_t kWaveFrames = 40000;
   const struct Case {
     const char* what;
     uint32_t flags;
     bool diskCache;
+    bool file;  // a WAVE file opened as the Open command opens one
   } cases[] = {
-      {"a wave in memory", kSiRam, false},
-      {"a wave on disk", kSiDisk | kSiWaveFile | kSiMono, false},
-      {"a wave on disk through the disk cache", kSiDisk | kSiWaveFile | kSiMono, true},
+      {"a wave in memory", kSiRam, false, false},
+      {"a wave on disk", kSiDisk | kSiWaveFile | kSiMono, false, false},
+      {"a wave on disk through the disk cache", kSiDisk | kSiWaveFile | kSiMono, true, false},
+      {"a WAVE file opened", 0, false, true},
   };
+  int opened = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ProjektInfo* wave = Wave("used", 40000, 44100, 16, c.flags, 1);
-    ASSERT_NE(wave, nullptr);
-    std::vector<int16_t> values(40000);
-    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int16_t>(i % 16000);
-    ASSERT_TRUE(WriteSampleValues(ListFirstAs<SampleInfo>(&wave->pi_Samples), 0, values.data(), 80000));
+    ProjektInfo* wave = nullptr;
+    if (c.file) {
+      importtest::WavSpec spec;
+      for (int64_t i = 0; i < kWaveFrames; ++i) importtest::Put16(spec.data, static_cast<uint32_t>(i % 16000));
+      std::string path = Folder() + "opened" + std::to_string(opened++) + ".wav";
+      const std::vector<uint8_t> bytes = importtest::BuildWav(spec);
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+      wave = LoadHDProjekt(path, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+      ASSERT_NE(wave, nullptr);
+    } else {
+      wave = Wave("used", kWaveFrames, 44100, 16, c.flags, 1);
+      ASSERT_NE(wave, nullptr);
+      std::vector<int16_t> values(kWaveFrames);
+      for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int16_t>(i % 16000);
+      ASSERT_TRUE(WriteSampleValues(ListFirstAs<SampleInfo>(&wave->pi_Samples), 0, values.data(), 2 * kWaveFrames));
+    }
     wave->pi_StateFlags |= kPiStateKeepOpen;
     // An arrangement playing the wave from `sourceIn` on; its first blocks
     // must be the wave's values from there, on both sides.

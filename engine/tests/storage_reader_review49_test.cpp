@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,19 @@ TEST_F(Wave24Review, AFailedOrCutReadLeavesSilenceNotPackedBytes) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(out[kFrames * 2], 9.0f) << "nothing past the asked frames";
   }
+}
+
+// Values no 24-bit word holds are stored as the nearest one, and a NaN as
+// silence: the file keeps fixed bytes, never an undefined conversion.
+TEST_F(Wave24Review, WritesOfValuesOutsideTheRangeStoreFixedBytes) {
+  ASSERT_TRUE(OpenBytes(BuildWav(Wave24(0, 1))));
+  const float in[6] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), 2.0f, -1.0f, -std::numeric_limits<float>::quiet_NaN()};
+  ASSERT_EQ(reader_->WriteFrames(0, in, 6), 6);
+  const std::vector<uint8_t> bytes = importtest::ReadBytes(path_);
+  const std::vector<uint8_t> want = {0, 0, 0, 0xFF, 0xFF, 0x7F, 0, 0, 0x80, 0xFF, 0xFF, 0x7F, 0, 0, 0x80, 0, 0, 0};
+  ASSERT_EQ(bytes.size(), 44u + want.size());
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 44, bytes.end()), want);
 }
 
 // The user's side shortens the file and writes it long again while the

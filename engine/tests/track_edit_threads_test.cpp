@@ -2,8 +2,10 @@
 // another thread refills a playing unit under the refill lock: inserted
 // tracks with new objects, appended tracks and deleted tracks that move the
 // routes into a submix bus. Every buffer must hold the bus's submix, so no
-// block may mix a list whose routes still point at the old places, and the
-// refill waits for an effect-chain edit's PlayLock instead of giving up.
+// block may mix a list whose routes still point at the old places; records
+// made during play are ready before a block sees them; and the refill waits
+// for an effect-chain edit's PlayLock instead of giving up or waiting for
+// ever.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,6 +57,15 @@ class TrackEditThreads : public projecttest::BusPlayTest {
         [&u] { u.renderPosition = u.audiblePosition = 0; });
   }
 
+  // A silent one-track wave as the active project: the source of the
+  // objects InsertNewObjectAddTracks makes (they add nothing to the level).
+  void ActivateSilentSource() {
+    ProjektInfo* silent = Level(0, 1000);
+    silent->pi_RangeInfo.ri_Left = 0;
+    silent->pi_RangeInfo.ri_Right = 1000;
+    SetActiveProject(silent);
+  }
+
   // Deletes tracks first..last as the range's whole tracks.
   static void DeleteTracks(ProjektInfo* a, int32_t first, int32_t last) {
     a->pi_RangeInfo.ri_StartChannel = first;
@@ -70,10 +81,7 @@ class TrackEditThreads : public projecttest::BusPlayTest {
 // then past the last track (two tracks appended). Both go again by deletion.
 TEST_F(TrackEditThreads, TracksInsertedWithNewObjectsKeepTheBusHeard) {
   ProjektInfo* a = QuietThroughBusSix();
-  ProjektInfo* silent = Level(0, 1000);
-  silent->pi_RangeInfo.ri_Left = 0;
-  silent->pi_RangeInfo.ri_Right = 1000;
-  SetActiveProject(silent);
+  ActivateSilentSource();
   AudioOutUnit& u = Play(a, 256, 0);
   auto mixer = MixFromStart(u, kBothLevels);
   for (int round = 0; round < kRounds; ++round) {
@@ -108,10 +116,7 @@ TEST_F(TrackEditThreads, TracksInsertedWithNewObjectsKeepTheBusHeard) {
 // a new object would keep no silence count until play starts again.
 TEST_F(TrackEditThreads, RecordsMadeWhilePlayingArePreparedBeforeTheyAreLinked) {
   ProjektInfo* a = QuietThroughBusSix();
-  ProjektInfo* silent = Level(0, 1000);
-  silent->pi_RangeInfo.ri_Left = 0;
-  silent->pi_RangeInfo.ri_Right = 1000;
-  SetActiveProject(silent);
+  ActivateSilentSource();
   AudioOutUnit& u = Play(a, 256, 0);
   auto prepared = [](SampleInfo* t) {
     return t != nullptr && GetTrackMixExtension(t, 0) != nullptr && t->si_MixSettings.busInput.memory != nullptr;

@@ -77,9 +77,10 @@ float Packed24ToFloat(const uint8_t* b) {
 }
 void FloatToPacked24(float f, uint8_t* b) {
   // Values that came from 24 bits go back exactly; others are rounded and
-  // limited to the 24-bit range.
+  // limited to the 24-bit range. A NaN (which no clamp limits, and whose
+  // conversion to an integer is undefined) is stored as silence.
   const double x = std::nearbyint(static_cast<double>(f) * 8388608.0);
-  const int32_t v = static_cast<int32_t>(std::clamp(x, -8388608.0, 8388607.0));
+  const int32_t v = std::isnan(x) ? 0 : static_cast<int32_t>(std::clamp(x, -8388608.0, 8388607.0));
   b[0] = static_cast<uint8_t>(v);
   b[1] = static_cast<uint8_t>(v >> 8);
   b[2] = static_cast<uint8_t>(v >> 16);

@@ -17,9 +17,11 @@ namespace {
 
 // The rows the program asks for, in id order.
 constexpr OptionEntry kOptions[] = {
-    // The plug-in hosts' buffer sizes; the cache dialog shows and sets them.
+    // A unit's start and stop play without their short fades.
+    {kOptionNoScrubbingFades, "Setup", "NoScrubbingFades", 0, false},
     // The first buffer of a play starts without its 3 ms fade-in.
     {kOptionNoPlayStartStopFades, "Setup", "NoPlayStartStopFades", 0, false},
+    // The plug-in hosts' buffer sizes; the cache dialog shows and sets them.
     {10, "Factors", "VSTMaxBufferSize", 0, true},
     {11, "Factors", "VSTAutoBufferSize", 256, true},
     {12, "Factors", "DirectXMaxBufferSize", 0, true},

@@ -27,6 +27,7 @@ struct Row {
 // The rows with their sections, defaults and write-back, as the settings
 // have them.
 constexpr Row kRows[] = {
+    {7, "Setup", "NoScrubbingFades", 0, false},
     {10, "Factors", "VSTMaxBufferSize", 0, true},
     {11, "Factors", "VSTAutoBufferSize", 256, true},
     {12, "Factors", "DirectXMaxBufferSize", 0, true},
@@ -70,7 +71,9 @@ TEST_F(OptionTableReview, TheExitWritesOnlyKeptRowsTheRunSet) {
   for (size_t i = 0; i < std::size(kRows); ++i) {
     const Row& r = kRows[i];
     EXPECT_EQ(GetOptionValue(r.id), r.def) << r.key;
-    if (i % 2 == 0) EXPECT_EQ(SetOptionValue(r.id, 3000 + r.id), 3000 + r.id) << r.key;
+    if (i % 2 == 0) {
+      EXPECT_EQ(SetOptionValue(r.id, 3000 + r.id), 3000 + r.id) << r.key;
+    }
   }
   WriteOptionTable(ini);
   platform::ClearProfileCache();
