@@ -18,8 +18,10 @@
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
+#include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/playback/sample_kernels.h"
 #include "engine/services/effproc_envelope.h"
 #include "engine/services/mix_state.h"
@@ -212,7 +214,9 @@ int ReadObjectSamples(AudioOutUnit* /*unit*/, ProjektInfo* project, PlayListEntr
   }
   // The stored values are at most as wide as a float: read into the buffer
   // and widen in place.
-  if (ReadSampleData(sample, out, samplePosition * width, count * width, false) < 0) return 0;
+  // A read that stops short has left part of the block behind it (a reader
+  // fills what it gets before it fails): only a whole read is sound.
+  if (ReadSampleData(sample, out, samplePosition * width, count * width, false) != count * width) return 0;
   ConvertSourceSamples(width, out, out, count, true);
   return 1;
 }
@@ -360,8 +364,17 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
     std::memset(base, 0, sizeof(float) * 2 * static_cast<size_t>(count));
     return 1;
   }
-  if ((f & kObjLeftOff) != 0) ClearChannel(base, 0, count, 2);
-  if ((f & kObjRightOff) != 0) ClearChannel(base, 1, count, 2);
+  // An arrangement in its destructive wave-editing mode that edits one
+  // channel lets only that channel be heard; a mixdown (any bounce state)
+  // renders both.
+  const bool oneSide = project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) != 0 &&
+                       Playback().bounceState.load() == 0;
+  if ((f & kObjLeftOff) != 0 || (oneSide && (project->pi_Flags2 & kPiEditRightOnly) != 0)) {
+    ClearChannel(base, 0, count, 2);
+  }
+  if ((f & kObjRightOff) != 0 || (oneSide && (project->pi_Flags2 & kPiEditLeftOnly) != 0)) {
+    ClearChannel(base, 1, count, 2);
+  }
   const int shift = project->pi_MixShift;
   if (shift >= 1 && shift <= 3) {
     const float g = std::pow(10.0f, -0.3f * static_cast<float>(shift));

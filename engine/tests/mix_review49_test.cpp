@@ -2,25 +2,45 @@
 // against levels taken before the speed work, and the dynamics lanes
 // against the per-sample rule at the edges the faster loops choose by.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "effectui/compute/dynamics_state.h"
+#include "engine/core/locks.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/mixing/object_render.h"
 #include "engine/mixing/lane_kernels.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/mmiofile.h"
+#include "engine/storage/samplefile.h"
+#include "engine/project/objects.h"
+#include "engine/tests/bus_play_test_util.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/unit_mix_test_util.h"
+#include "io/services/import_reader.h"
+#include "io/services/storage_reader.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -313,6 +333,233 @@ TEST(MixReview49Lanes, GainRampFollowsTheRuleSampleBySample) {
     }
   }
   lanes::AllowWideLaneLoops(true);
+}
+
+// ---- a source read that fails half way ----------------------------------------------------
+
+// A reader that has written part of a read into the buffer when it fails,
+// as a file read that stops short does.
+class ScribblingReader final : public SampleDataReader {
+ public:
+  int64_t ReadFrames(int64_t, void* buffer, int64_t frames) override {
+    std::memset(buffer, 0x7F, static_cast<size_t>(frames) * 2);
+    return 0;
+  }
+  int64_t WriteFrames(int64_t, const void*, int64_t) override { return 0; }
+  bool IsReadOnly() const override { return true; }
+  int Kind() const override { return 1; }
+  int FrameBytes() const override { return 4; }
+};
+
+// A mono WAVE file of `frames` frames of `width` bytes (8-bit unsigned or
+// 24-bit), value i * 0x101 in frame i (its low byte for 8 bits).
+void WriteMonoWave(const std::string& path, int width, int64_t frames) {
+  const auto data = static_cast<uint32_t>(width * frames);
+  std::string s = "RIFF";
+  auto put = [&s](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  const auto w = static_cast<uint32_t>(width);
+  put(36 + data + (data & 1), 4);
+  s += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);
+  put(44100, 4);
+  put(44100 * w, 4);
+  put(w, 2);
+  put(8 * w, 2);
+  s += "data";
+  put(data, 4);
+  for (int64_t i = 0; i < frames; ++i) put(static_cast<uint32_t>(i * 0x101), width);
+  if (data & 1) s.push_back('\0');
+  std::ofstream(path, std::ios::binary) << s;
+}
+
+// A read of a disk source that stops short gives the mix no values, which
+// then keeps the object's span silent; the object read used to take any
+// answer of the storage read as sound, and play what the read had left in
+// the block: a reader's bytes from before it failed (noise up to full
+// scale or NaN), or the zeros of an 8-bit file's missing bytes (full-scale
+// -1). Each source is read at frames 2000-2999 of 4000, the last 500 past
+// where another program cut its file while it was open; the 24-bit
+// reader gives silence for what is gone, as past the end.
+TEST_F(MixReview49Render, ASourceReadThatStopsShortGivesNoStrayValues) {
+  constexpr int64_t kFrames = 4000, kCut = 2500, kFirst = 2000, kCount = 1000;
+  enum Kind { kScribbling, kCut24, kCut8 };
+  for (const Kind kind : {kScribbling, kCut24, kCut8}) {
+    SCOPED_TRACE(kind == kScribbling ? "a reader failing after scribbling"
+                 : kind == kCut24    ? "a 24-bit file cut short"
+                                     : "an 8-bit file cut short");
+    const std::string path = Folder() + "cut" + std::to_string(kind) + ".wav";
+    auto file = std::make_unique<SampleFileInfo>();
+    SampleInfo sample{};
+    sample.si_Extension = file.get();
+    sample.si_Channels = 1;
+    sample.si_Size = kFrames;
+    ScribblingReader scribbling;
+    SampleDataReader* reader = nullptr;
+    if (kind == kCut8) {
+      WriteMonoWave(path, 1, kFrames);
+      std::snprintf(file->sfi_Name, sizeof file->sfi_Name, "%s", path.c_str());
+      file->sfi_DataOffset = 44;
+      sample.si_Flags = kSiDisk;
+      sample.si_Width = sample.si_FileWidth = 1;
+    } else {
+      if (kind == kCut24) {
+        WriteMonoWave(path, 3, kFrames);
+        ImportReaderInfo info;
+        ASSERT_TRUE(OpenImportReader(path, &reader, &info));
+        ASSERT_EQ(info.frames, kFrames);
+      } else {
+        reader = &scribbling;
+      }
+      file->sfi_Reader = reader;
+      sample.si_Flags = kSiDisk | kSiReader;
+      sample.si_Width = sample.si_FileWidth = 4;
+    }
+    if (kind != kScribbling) std::filesystem::resize_file(path, 44 + (kind == kCut8 ? 1 : 3) * kCut);
+    ProjektInfo project{};
+    std::vector<float> block(kCount, 0.0f);
+    const int ok = ReadObjectSamples(nullptr, &project, nullptr, nullptr, kCount, &sample, block.data(), kFirst, 0, 0);
+    // A read given as sound holds the file's values, and silence past the cut.
+    int wrong = 0;
+    for (int64_t i = 0; ok != 0 && i < kCount; ++i) {
+      const int64_t frame = kFirst + i;
+      const float want = frame >= kCut ? 0.0f
+                         : kind == kCut8 ? static_cast<float>((frame & 0xFF) - 128) / 128.0f
+                                         : static_cast<float>(frame * 0x101) * 0x1p-23f;
+      wrong += block[static_cast<size_t>(i)] != want;
+    }
+    EXPECT_EQ(wrong, 0);
+    if (kind != kCut24) {
+      EXPECT_EQ(ok, 0);
+    }
+    if (file->sfi_Handle != nullptr) MyClose(file->sfi_Handle);
+    if (kind == kCut24) reader->Release();
+  }
+}
+
+// ---- an arrangement that edits one channel -------------------------------------------------
+
+// An arrangement in its destructive wave-editing mode (project flag
+// 0x4000000) that edits only one channel plays only that channel: its
+// objects' other channel is cleared, except while a mixdown runs (the
+// bounce state is set), which renders both. Without the mode the edit flags change nothing here.
+TEST_F(MixReview49Render, AnArrangementEditingOneChannelPlaysOnlyThatChannel) {
+  constexpr int kBlock = 512;
+  ProjektInfo* wave = Wave(1, 2, 4 * kBlock);
+  ASSERT_NE(wave, nullptr);
+  NewProjectRequest r;
+  r.kind = kProjektVirtual;
+  r.length = 4 * kBlock;
+  r.channels = 2;
+  r.name = "one-side";
+  r.folder = Folder();
+  ProjektInfo* a = CreateProjekt(&r);
+  ASSERT_NE(a, nullptr);
+  GetMasterMixState(a, 0, 0);
+  ASSERT_NE(PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), wave, 0, 4 * kBlock), nullptr);
+  struct Case {
+    const char* what;
+    bool mode;
+    uint32_t edit;
+    bool bounce;
+    bool left, right;  // sounds
+  } cases[] = {
+      {"plain arrangement", false, 0, false, true, true},
+      {"mode, both channels", true, 0, false, true, true},
+      {"mode, left only", true, kPiEditLeftOnly, false, true, false},
+      {"mode, right only", true, kPiEditRightOnly, false, false, true},
+      {"mode, left only, in a mixdown", true, kPiEditLeftOnly, true, true, true},
+      {"mode, right only, in a mixdown", true, kPiEditRightOnly, true, true, true},
+      {"left only without the mode", false, kPiEditLeftOnly, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->pi_Flags = c.mode ? a->pi_Flags | kPiWaveView : a->pi_Flags & ~kPiWaveView;
+    a->pi_Flags2 = (a->pi_Flags2 & ~(kPiEditLeftOnly | kPiEditRightOnly)) | c.edit;
+    Playback().bounceState.store(c.bounce ? 1 : 0);  // 1: a plain mixdown
+    const std::vector<float> out = Mix(a, kBlock, 2 * kBlock);
+    Playback().bounceState.store(0);
+    float peak[2] = {0, 0};
+    for (size_t i = 0; i < out.size(); ++i) peak[i % 2] = std::max(peak[i % 2], std::fabs(out[i]));
+    EXPECT_EQ(peak[0] > 0.05f, c.left) << peak[0];
+    EXPECT_EQ(peak[1] > 0.05f, c.right) << peak[1];
+    EXPECT_EQ(peak[0] == 0.0f, !c.left) << peak[0];
+    EXPECT_EQ(peak[1] == 0.0f, !c.right) << peak[1];
+  }
+}
+
+// ---- a mixdown, play and track edits at once ---------------------------------------------
+
+class MixReview49Threads : public projecttest::BusPlayTest {};
+
+// A mixdown mixes on its own thread (no refill lock, PlayLock per buffer)
+// while a unit plays another arrangement under the refill lock and the
+// user's side inserts and deletes tracks of the playing one and holds
+// PlayLock as a chain edit does. No lock request gives up, nothing waits
+// for ever (the run ends), and every buffer of both holds its level.
+TEST_F(MixReview49Threads, AMixdownPlayAndTrackEditsAtOnce) {
+  constexpr float kLevel = 3 / 512.0f;  // QuietThroughBusSix with its bus heard
+  constexpr int kRounds = 8, kBounceFrames = 1024;
+  ProjektInfo* bounced = QuietThroughBusSix();
+  AudioOutUnit mixdown;
+  std::vector<float> bounceDevice;
+  projecttest::PrepareUnitOn(mixdown, bounceDevice, bounced, kBounceFrames);
+  ProjektInfo* played = QuietThroughBusSix();
+  ProjektInfo* silent = Level(0, 1000);
+  silent->pi_RangeInfo.ri_Left = 0;
+  silent->pi_RangeInfo.ri_Right = 1000;
+  SetActiveProject(silent);
+  AudioOutUnit& u = Play(played, 256, 0);
+  const DeadLockCounters before = GetDeadLockCounters();
+  std::atomic<int> playWrong{0}, bounceWrong{0}, bounces{0};
+  std::atomic<bool> stop{false};
+  const auto level = [](const float* d, int frames) {
+    for (int i = 0; i < 2 * frames; ++i) {
+      if (std::fabs(d[i] - kLevel) > 1e-6f) return false;
+    }
+    return true;
+  };
+  projecttest::RefillThread refill(
+      u, [&] { playWrong += level(Device(), 256) ? 0 : 1; }, [&u] { u.renderPosition = u.audiblePosition = 0; });
+  std::thread bounce([&] {
+    while (!stop.load()) {
+      mixdown.renderPosition = mixdown.audiblePosition = 0;
+      if (MixMultitrackBuffer(&mixdown, -1, 0) != 1 || !level(bounceDevice.data(), kBounceFrames)) ++bounceWrong;
+      ++bounces;
+      // A mixdown writes its buffer out before the next.
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  });
+  for (int r = 0; r < kRounds; ++r) {
+    SampleInfo* track = nullptr;
+    ASSERT_NE(InsertNewObjectAddTracks(played, 0, 0, 0, 0, 0, "", 0, 0, &track), nullptr);
+    refill.AwaitBuffer();
+    {
+      PlayLock edit(1);
+      ASSERT_TRUE(edit.Held());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    played->pi_RangeInfo.ri_StartChannel = played->pi_RangeInfo.ri_EndChannel = 0;
+    ASSERT_EQ(DeleteVipRange(played, 1, 0, 0), 1);
+    ASSERT_EQ(played->pi_Mode, 8);
+    refill.AwaitBuffer();
+  }
+  stop = true;
+  bounce.join();
+  refill.Stop();
+  ReleaseUnitMix(&mixdown);
+  const DeadLockCounters after = GetDeadLockCounters();
+  EXPECT_EQ(after.playLock, before.playLock);
+  EXPECT_EQ(after.playBufferLock, before.playBufferLock);
+  EXPECT_EQ(after.listAccess, before.listAccess);
+  EXPECT_EQ(after.pageAccess, before.pageAccess);
+  EXPECT_EQ(refill.Failures(), 0);
+  EXPECT_EQ(playWrong.load(), 0);
+  EXPECT_EQ(bounceWrong.load(), 0);
+  EXPECT_GT(bounces.load(), 0);
 }
 
 }  // namespace
