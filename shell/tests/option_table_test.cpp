@@ -1,7 +1,8 @@
 // The options table as the program ini gives it: option 65 read from its
 // section whatever the file holds, ids without a row, and an option that the
 // ini keeps as the user wrote it, however the run sets it; every row's key,
-// default and write-back; texts that are not numbers.
+// default and write-back; texts that are not numbers; what the exit writes
+// back where keys hold texts the program cannot read or sections are missing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +20,44 @@
 
 namespace rx {
 namespace {
+
+struct Row {
+  int id;
+  const char* section;
+  const char* key;
+  int def;
+  bool saved;
+};
+
+// Every row with its section, key and built-in default, and whether the
+// exit writes it back once the run set it.
+constexpr Row kRows[] = {
+    {7, "Setup", "NoScrubbingFades", 0, false},
+    {8, "Setup", "NoPlayStartStopFades", 0, false},
+    {10, "Factors", "VSTMaxBufferSize", 0, true},
+    {11, "Factors", "VSTAutoBufferSize", 256, true},
+    {12, "Factors", "DirectXMaxBufferSize", 0, true},
+    {13, "Factors", "DirectXStartBufferSize", 0, true},
+    {19, "Factors", "ToggleKeyForScrubbMode1", 45, true},
+    {20, "Factors", "ToggleKeyForScrubbMode2", 96, true},
+    {25, "Factors", "MouseWheelScrubbModeToggleKey", 0, true},
+    {26, "Factors", "MouseWheelScrubbPlaySpeed", 250, false},
+    {27, "Factors", "MouseWheelScrubbMaxPlaySpeed", 1000, false},
+    {28, "Factors", "MouseWheelScrubbSmoothSteps1", 2, false},
+    {29, "Factors", "MouseWheelScrubbSmoothSteps2", 4, false},
+    {30, "Factors", "HWControllerScrubbPlaySpeed", 1000, false},
+    {31, "Factors", "HWControllerScrubbMaxPlaySpeed", 2000, false},
+    {32, "Factors", "HWControllerScrubbSmoothSteps1", 4, false},
+    {33, "Factors", "HWControllerScrubbSmoothSteps2", 4, false},
+    {34, "Factors", "MouseWheelScrubbDelta", 50, false},
+    {35, "Factors", "MouseWheelScrubbDeltaMin", 10, false},
+    {36, "Factors", "HWControllerScrubbDelta", 50, false},
+    {37, "Factors", "HWControllerScrubbDeltaMin", 10, false},
+    {47, "Factors", "DisableSetCursorBeforeRecordStart", 0, false},
+    {49, "Setup", "HighZezozozozoPriority", 0, false},
+    {65, "Setup", "SaveSurroundTransitions", 0, false},
+    {74, "Setup", "OldZezozozozoFileOpen", 0, false},
+};
 
 class OptionTable : public ::testing::Test {
  protected:
@@ -92,61 +131,29 @@ TEST_F(OptionTable, Option65IsNeverWrittenBack) {
   }
 }
 
-// Every row with its section, key and built-in default, and whether the
-// exit writes it back once the run set it.
+// Each row reads its key from its own section with its default, and the
+// exit writes back exactly the kept rows the run set.
 TEST_F(OptionTable, RowsDefaultsAndWhichAreWrittenBack) {
-  const struct Row {
-    int id;
-    const char* section;
-    const char* key;
-    int def;
-    bool saved;
-  } rows[] = {
-      {8, "Setup", "NoPlayStartStopFades", 0, false},
-      {10, "Factors", "VSTMaxBufferSize", 0, true},
-      {11, "Factors", "VSTAutoBufferSize", 256, true},
-      {12, "Factors", "DirectXMaxBufferSize", 0, true},
-      {13, "Factors", "DirectXStartBufferSize", 0, true},
-      {19, "Factors", "ToggleKeyForScrubbMode1", 45, true},
-      {20, "Factors", "ToggleKeyForScrubbMode2", 96, true},
-      {25, "Factors", "MouseWheelScrubbModeToggleKey", 0, true},
-      {26, "Factors", "MouseWheelScrubbPlaySpeed", 250, false},
-      {27, "Factors", "MouseWheelScrubbMaxPlaySpeed", 1000, false},
-      {28, "Factors", "MouseWheelScrubbSmoothSteps1", 2, false},
-      {29, "Factors", "MouseWheelScrubbSmoothSteps2", 4, false},
-      {30, "Factors", "HWControllerScrubbPlaySpeed", 1000, false},
-      {31, "Factors", "HWControllerScrubbMaxPlaySpeed", 2000, false},
-      {32, "Factors", "HWControllerScrubbSmoothSteps1", 4, false},
-      {33, "Factors", "HWControllerScrubbSmoothSteps2", 4, false},
-      {34, "Factors", "MouseWheelScrubbDelta", 50, false},
-      {35, "Factors", "MouseWheelScrubbDeltaMin", 10, false},
-      {36, "Factors", "HWControllerScrubbDelta", 50, false},
-      {37, "Factors", "HWControllerScrubbDeltaMin", 10, false},
-      {47, "Factors", "DisableSetCursorBeforeRecordStart", 0, false},
-      {49, "Setup", "HighZezozozozoPriority", 0, false},
-      {65, "Setup", "SaveSurroundTransitions", 0, false},
-      {74, "Setup", "OldZezozozozoFileOpen", 0, false},
-  };
   // Each key in the other section is not its key.
   std::string others;
-  for (const Row& r : rows) others += std::string("[") + (r.section[0] == 'S' ? "Factors" : "Setup") + "]\n" + r.key + "=77\n";
+  for (const Row& r : kRows) others += std::string("[") + (r.section[0] == 'S' ? "Factors" : "Setup") + "]\n" + r.key + "=77\n";
   const std::string ini = Ini(others);
   ReadOptionTable(ini);
-  for (const Row& r : rows) {
+  for (const Row& r : kRows) {
     SCOPED_TRACE(r.key);
     EXPECT_EQ(GetOptionValue(r.id), r.def);
     EXPECT_EQ(SetOptionValue(r.id, r.def), r.def) << "set to the value it had";
   }
   WriteOptionTable(ini);
-  for (const Row& r : rows) {
+  for (const Row& r : kRows) {
     SCOPED_TRACE(r.key);
     EXPECT_EQ(platform::GetProfileString(ini, r.section, r.key, "none"), r.saved ? std::to_string(r.def) : "none");
   }
   // Read back, each row holds its own key's value.
   std::string own;
-  for (const Row& r : rows) own += std::string("[") + r.section + "]\n" + r.key + "=" + std::to_string(1000 + r.id) + "\n";
+  for (const Row& r : kRows) own += std::string("[") + r.section + "]\n" + r.key + "=" + std::to_string(1000 + r.id) + "\n";
   ReadOptionTable(Ini(own));
-  for (const Row& r : rows) EXPECT_EQ(GetOptionValue(r.id), 1000 + r.id) << r.key;
+  for (const Row& r : kRows) EXPECT_EQ(GetOptionValue(r.id), 1000 + r.id) << r.key;
 }
 
 // A value is a decimal number with blanks and a sign before it; whatever
@@ -208,6 +215,51 @@ TEST_F(OptionTable, TheEngineRecordsFollowTheTable) {
   EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "VSTAutoBufferSize", -1), 512);
   EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "VSTMaxBufferSize", -1), 0);
   EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "MouseWheelScrubbPlaySpeed", -1), 300) << "as the user wrote it";
+}
+
+// Every key holds a text without a number: each option reads its default.
+// The run sets every other row; at exit a kept row that was set is written
+// as its number, and every other key keeps the user's text.
+TEST_F(OptionTable, TheExitWritesOnlyKeptRowsTheRunSet) {
+  std::string text;
+  for (const Row& r : kRows) text += std::string("[") + r.section + "]\n" + r.key + "=fast\n";
+  const std::string ini = Ini(text);
+  ReadOptionTable(ini);
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    const Row& r = kRows[i];
+    EXPECT_EQ(GetOptionValue(r.id), r.def) << r.key;
+    if (i % 2 == 0) {
+      EXPECT_EQ(SetOptionValue(r.id, 3000 + r.id), 3000 + r.id) << r.key;
+    }
+  }
+  WriteOptionTable(ini);
+  platform::ClearProfileCache();
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    const Row& r = kRows[i];
+    const bool written = r.saved && i % 2 == 0;
+    EXPECT_EQ(platform::GetProfileString(ini, r.section, r.key, "none"),
+              written ? std::to_string(3000 + r.id) : "fast")
+        << r.key;
+  }
+}
+
+// An ini without the options' sections: every option reads its default,
+// and a kept row the run set is written into a section made for it, while
+// rows not kept get no key.
+TEST_F(OptionTable, MissingSectionsGiveDefaultsAndGetOnlyKeptRows) {
+  const std::string ini = Ini("[Other]\nVSTAutoBufferSize=12\nSaveSurroundTransitions=1\n");
+  ReadOptionTable(ini);
+  for (const Row& r : kRows) {
+    EXPECT_EQ(GetOptionValue(r.id), r.def) << r.key;
+    EXPECT_EQ(SetOptionValue(r.id, -7), -7) << r.key;
+  }
+  WriteOptionTable(ini);
+  platform::ClearProfileCache();
+  for (const Row& r : kRows) {
+    EXPECT_EQ(platform::GetProfileString(ini, r.section, r.key, "none"), r.saved ? "-7" : "none") << r.key;
+  }
+  EXPECT_EQ(platform::GetProfileString(ini, "Other", "VSTAutoBufferSize", "none"), "12");
+  EXPECT_EQ(platform::GetProfileString(ini, "Other", "SaveSurroundTransitions", "none"), "1");
 }
 
 }  // namespace
