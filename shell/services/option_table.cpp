@@ -15,6 +15,13 @@ namespace rx {
 
 namespace {
 
+// The plug-in buffer sizes: read into the engine's record at start and
+// taken back from it when the cache dialog changed them.
+constexpr int kOptionVstMaxBufferSize = 10;
+constexpr int kOptionVstAutoBufferSize = 11;
+constexpr int kOptionDirectXMaxBufferSize = 12;
+constexpr int kOptionDirectXStartBufferSize = 13;
+
 // The rows the program asks for, in id order.
 constexpr OptionEntry kOptions[] = {
     // A unit's start and stop play without their short fades.
@@ -22,10 +29,10 @@ constexpr OptionEntry kOptions[] = {
     // The first buffer of a play starts without its 3 ms fade-in.
     {kOptionNoPlayStartStopFades, "Setup", "NoPlayStartStopFades", 0, false},
     // The plug-in hosts' buffer sizes; the cache dialog shows and sets them.
-    {10, "Factors", "VSTMaxBufferSize", 0, true},
-    {11, "Factors", "VSTAutoBufferSize", 256, true},
-    {12, "Factors", "DirectXMaxBufferSize", 0, true},
-    {13, "Factors", "DirectXStartBufferSize", 0, true},
+    {kOptionVstMaxBufferSize, "Factors", "VSTMaxBufferSize", 0, true},
+    {kOptionVstAutoBufferSize, "Factors", "VSTAutoBufferSize", 256, true},
+    {kOptionDirectXMaxBufferSize, "Factors", "DirectXMaxBufferSize", 0, true},
+    {kOptionDirectXStartBufferSize, "Factors", "DirectXStartBufferSize", 0, true},
     // Scrubbing: the toggle keys (virtual-key codes, 0 for none), the
     // wheel's and the controller's speeds, smoothing and steps.
     {19, "Factors", "ToggleKeyForScrubbMode1", 45, true},
@@ -101,10 +108,10 @@ void StoreRead(OptionValues& v, const std::string& programIni) {
 // records of its own; they take the table's values once it is read.
 void HandToEngine() {
   PluginBufferSettings& buffers = GetPluginBufferSettings();
-  buffers.vstMaxBufferSize = GetOptionValue(10);
-  buffers.vstAutoBufferSize = GetOptionValue(11);
-  buffers.directXMaxBufferSize = GetOptionValue(12);
-  buffers.directXStartBufferSize = GetOptionValue(13);
+  buffers.vstMaxBufferSize = GetOptionValue(kOptionVstMaxBufferSize);
+  buffers.vstAutoBufferSize = GetOptionValue(kOptionVstAutoBufferSize);
+  buffers.directXMaxBufferSize = GetOptionValue(kOptionDirectXMaxBufferSize);
+  buffers.directXStartBufferSize = GetOptionValue(kOptionDirectXStartBufferSize);
   ScrubOptions& scrub = GetScrubOptions();
   scrub.toggleKey1 = GetOptionValue(19);
   scrub.toggleKey2 = GetOptionValue(20);
@@ -157,10 +164,10 @@ void WriteOptionTable(const std::string& programIni) {
 
 void TakePluginBufferOptions() {
   const PluginBufferSettings& buffers = GetPluginBufferSettings();
-  (void)SetOptionValue(11, buffers.vstAutoBufferSize);
-  (void)SetOptionValue(10, buffers.vstMaxBufferSize);
-  (void)SetOptionValue(12, buffers.directXMaxBufferSize);
-  (void)SetOptionValue(13, buffers.directXStartBufferSize);
+  (void)SetOptionValue(kOptionVstAutoBufferSize, buffers.vstAutoBufferSize);
+  (void)SetOptionValue(kOptionVstMaxBufferSize, buffers.vstMaxBufferSize);
+  (void)SetOptionValue(kOptionDirectXMaxBufferSize, buffers.directXMaxBufferSize);
+  (void)SetOptionValue(kOptionDirectXStartBufferSize, buffers.directXStartBufferSize);
 }
 
 }  // namespace rx
