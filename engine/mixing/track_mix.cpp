@@ -956,11 +956,15 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
   PublishOutputRouting(project);
 }
 
+bool ProjectMixPlays(ProjektInfo* project) {
+  if (project == nullptr) return false;
+  const MasterMixState* master = GetMasterMixState(project, false);
+  return master != nullptr && master->playFrames > 0 && GetPlayingMasterSection() == master;
+}
+
 void PrepareTrackMixWhilePlaying(ProjektInfo* project, SampleInfo* track) {
-  if (project == nullptr || track == nullptr) return;
-  MasterMixState* master = GetMasterMixState(project, false);
-  if (master == nullptr || master->playFrames <= 0 || GetPlayingMasterSection() != master) return;
-  PrepareTrackMix(track, MixRate(project), master->playFrames);
+  if (track == nullptr || !ProjectMixPlays(project)) return;
+  PrepareTrackMix(track, MixRate(project), GetMasterMixState(project, false)->playFrames);
 }
 
 void StopProjectMixChains(ProjektInfo* project) {

@@ -167,6 +167,9 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer);
 // same records at the size play was prepared with, before a block can see
 // the track. Nothing while no unit plays: the next preparation makes them.
 void PrepareTrackMixWhilePlaying(ProjektInfo* project, SampleInfo* track);
+// Whether units play the project now (its mix was prepared for play): the
+// records made for it must then be made before a block can see them.
+[[nodiscard]] bool ProjectMixPlays(ProjektInfo* project);
 // User-interface thread, at program start and when play is prepared: the
 // answers the dynamics set-up asks of the program (whether play runs, the
 // played project's rate, the sample scale). The mix is float in either

@@ -12,14 +12,13 @@
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_tracks.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "effects/chains/object_audio_state.h"
 #include "effects/services/project_beats.h"
 #include "effects/tempo/object_tempo.h"
-#include "engine/services/master_section.h"
-#include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
@@ -80,12 +79,6 @@ InsertSource SourceOf(const ProjektInfo* wave, const char* callerName) {
 }
 
 void SetArrangementLength(ProjektInfo* a, int64_t length) { a->pi_Length = length; }
-
-// Whether units play the arrangement now (its mix was prepared for play).
-bool ArrangementPlays(ProjektInfo* a) {
-  const MasterMixState* master = GetMasterMixState(a, false);
-  return master != nullptr && GetPlayingMasterSection() == master;
-}
 
 }  // namespace
 
@@ -163,7 +156,7 @@ PlayListEntry* InsertNewObject(ProjektInfo* arrangement, int64_t position, int32
   };
   std::vector<Made> made;
   bool poolFailed = false;
-  const bool playing = ArrangementPlays(arrangement);
+  const bool playing = ProjectMixPlays(arrangement);
   SampleInfo* sourceTrack = ListFirstAs<SampleInfo>(&source->pi_Samples);
   for (int ti = firstTrack; ti < limit && sourceTrack != nullptr;
        ++ti, sourceTrack = ListNextAs(sourceTrack)) {
