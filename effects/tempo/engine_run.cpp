@@ -267,7 +267,6 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   e->preparedJob = TempoPitchJob{};
   e->settings = StretchSettings{};
   e->grainMode = 1;
-  e->dataEndSource = -1;
   e->runCode = 0;
   e->mode = 0;
   e->grainSlots = 100;
@@ -275,7 +274,6 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   e->analysisConstant = 5.0;
   e->speedRatio = e->resampleRatio = e->stretchRatio = 1.0;
   e->grains = GrainLengths{};
-  e->writeGain = 1.0f;
   e->drift = 5;
   e->resamplerDelay = 0;
   e->activeResamplerKind = 0;
@@ -303,7 +301,7 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   e->effect = nullptr;
   e->context = nullptr;
   e->inputFailed = false;
-  // As made: grains cleared, counters at 0.
+  // As made: grains cleared, write gain 1, counters at 0, no data end.
   InitTempoPitchEngine(e);
   return true;
 }

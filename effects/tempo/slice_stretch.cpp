@@ -143,8 +143,6 @@ int64_t OnsetShift(const SliceJob& job, int64_t from, int64_t to, ProcessSlot* s
 // rest of the cycle.
 int SliceStepPlain(const SliceJob& job, ProcessSlot* s, int* result) {
   const int32_t u = job.grainLength;
-  // A plain piece while the cycle has room for it and half another, else
-  // the rest of the cycle.
   const int64_t remaining = s->cycleEnd - s->pieceWrite;
   const int64_t plainStep = u + kPlainPieceStep;
   int64_t step = remaining >= plainStep + plainStep / 2 ? plainStep : remaining;
