@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # tools/build.sh <build-dir> [--target <name>]... [cmake options...]:
+# (RX_JOBS caps the parallel compiles, for machines shared by several trees)
 # configures (once) and builds everything, or only the targets named.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,4 +19,4 @@ if [ ! -f "$dir/build.ninja" ]; then
 else
   cmake "$dir" "$@" >/dev/null
 fi
-cmake --build "$dir" "${targets[@]}" -- -j"$(nproc)"
+cmake --build "$dir" "${targets[@]}" -- -j"${RX_JOBS:-$(nproc)}"
