@@ -1,24 +1,39 @@
-// fxrun: runs an engine effect offline over a WAV file and times it.
+// fxrun: runs a restoration effect offline over a WAV file and times it.
 //
-//   fxrun IN.wav OUT.wav [--effect ID] [--set MEMBER:PARAM=VALUE]...
-//         [--print START END] [--block N] [--runs N] [--snr CLEAN.wav]
-//         [--quality Q]
+//   fxrun IN.wav OUT.wav [--effect ID] [--set MEMBER:PARAM=VALUE]... [--block N] [--runs N]
+//         [--snr CLEAN.wav] [--quality Q] [--print START END | --print auto]
+//         [--noise-print NAME] [--curve HZ:DB,HZ:DB...] [--clicks LIST.txt] [--clip-db DB|auto]
+//         [--confirm N] [--smooth N] [--level]
 //   fxrun --snr-only CLEAN.wav OTHER.wav
 //   fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]
+//   fxrun --find-print IN.wav [WINDOW_MS]
 //
-// ID is a restoration compound (203, 353 or 363, default 203) or the
-// declick chain 210 (--set 211:0=AMOUNT for the declicker, --set 221:0=LEVEL
-// for the decrackler, --clicks LIST.txt for the precision and recall of the
-// runs it repaired against the clicks --add-clicks wrote). MEMBER is a
-// member id of it (e.g. 200 denoiser, 201 dehisser, 202 FFT filter); setting
-// any parameter of a member switches it on. ID may also be an effect that
-// processes its blocks in place (171, 172, 235, 239); MEMBER is then the
-// effect's own id, and the output keeps the effect's latency. --print takes
-// the noise print from the stretch START..END (seconds) of the input. The output is aligned
-// with the input (the engine's latency is taken out). Prints the time of
-// each run, min and median, and the x-real-time of the fastest; with --snr
-// also the SNR of the output against a clean reference, after the best
-// alignment within +-4096 samples.
+// ID is one of:
+//   203, 353, 363  the restoration compound (default 203), run in its engine; MEMBER is its
+//                  denoiser, dehisser or FFT filter (200/201/202, 350/351/352, 360/361/362) and
+//                  setting any parameter of a member switches it on. --print takes the noise
+//                  print from START..END seconds of the input (auto: the first stretch the
+//                  noise-sample finder offers), --noise-print selects a stored or built-in print
+//                  by name (e.g. Mains_Humm_50Hz), --curve gives the FFT filter's gain curve
+//                  (dB at frequencies, interpolated in dB), --quality the compound's quality.
+//   193, 210, 212, 222, 171, 172, 235, 239
+//                  an effect inside an effect chain prepared for the stream and fed in
+//                  blocks of --block frames, as the mix plays it: the real-time declipper,
+//                  the declick chain (MEMBER 211 declicker, 221 decrackler, 210 the chain),
+//                  the single declicker and decrackler, and the in-place simple effects
+//                  (MEMBER is the effect's own id). --clip-db sets the declipper's clip
+//                  level (auto: measured from the input's peak); --clicks scores the
+//                  repaired runs of 210 and 212 against the clicks --add-clicks wrote.
+//   offline-declip the offline declipper over the whole file: --clip-db (default -0.1, auto
+//                  as above), --confirm samples, --smooth end window, --level (level pass).
+//   auto-clean     the automatic cleaning: measures clicks, noise and hum of the input,
+//                  prints the decisions, and runs the declick chain and the compounds with them.
+//
+// The output is aligned with the input (latency taken out). Prints the time
+// of each run's processing, min and median, and the x-real-time of the
+// fastest; with --snr also the SNR of the output against a clean reference,
+// after the best alignment within +-4096 samples. An option the effect
+// cannot honour, an unknown effect, member or parameter is refused (exit 2).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,157 +46,357 @@
 #include <vector>
 
 #include "effects/declick/declick_chain.h"
+#include "effects/dsp/declip_offline.h"
 #include "effects/dsp/dsp_engine.h"
+#include "effects/dynamics/dynamics_effects.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/restoration/auto_cleaning.h"
+#include "effects/restoration/declick_residual.h"
+#include "effects/restoration/noise_profile_analysis.h"
+#include "effects/restoration/noise_sample_finder.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effects/simple/register_simple_effects.h"
-#include "engine/storage/waveformat.h"
+#include "effectui/compute/magnitude_curves.h"
+#include "engine/mixing/mix_chains.h"
+#include "fxrun_audio.h"
 #include "platform/declick/dscr.h"
+
+using fxrun::Audio;
 
 namespace {
 
-struct Audio {
-  int channels = 0;
-  int rate = 0;
-  std::vector<float> samples;  // interleaved
-  int64_t Frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
+constexpr int kUsage = 2;
+
+int Refuse(const char* format, const std::string& what) {
+  std::fprintf(stderr, "fxrun: ");
+  std::fprintf(stderr, format, what.c_str());
+  std::fprintf(stderr, "\n");
+  return kUsage;
+}
+
+struct Setting {
+  int member;
+  int param;
+  float value;
 };
 
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+struct Options {
+  const char* inPath = nullptr;
+  const char* outPath = nullptr;
+  std::string effect = "203";
+  int effectId = 203;
+  std::vector<Setting> settings;
+  int block = 512;
+  bool blockGiven = false;
+  int runs = 3;
+  int quality = -1;
+  double printStart = -1, printEnd = -1;
+  bool printAuto = false;
+  std::string noisePrint;
+  std::string curve;
+  const char* cleanPath = nullptr;
+  const char* clicksPath = nullptr;
+  std::string clipDb;
+  int confirm = -1, smooth = -1;
+  bool level = false;
+};
 
-bool ReadWav(const char* path, Audio* out) {
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return false;
-  std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-    return false;
-  rx::WaveFormatInfo fmt;
-  bool haveFmt = false;
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const uint32_t size = U32(bytes.data() + at + 4);
-    const uint8_t* body = bytes.data() + at + 8;
-    const size_t avail = std::min<size_t>(size, bytes.size() - at - 8);
-    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
-      haveFmt = rx::ParseWaveFormat(body, static_cast<int64_t>(avail), &fmt) && rx::WaveFormatProblem(fmt).empty();
-    } else if (std::memcmp(bytes.data() + at, "data", 4) == 0 && haveFmt) {
-      out->channels = fmt.channels;
-      out->rate = static_cast<int>(fmt.sampleRate);
-      const int width = fmt.bitsPerSample / 8;
-      const size_t count = avail / static_cast<size_t>(width);
-      out->samples.resize(count);
-      for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = body + i * static_cast<size_t>(width);
-        if (fmt.IsFloat() && width == 4) {
-          float v;
-          std::memcpy(&v, p, 4);
-          out->samples[i] = v;
-        } else if (width == 2) {
-          out->samples[i] = static_cast<float>(static_cast<int16_t>(p[0] | p[1] << 8)) / 32768.0f;
-        } else if (width == 3) {
-          const int32_t v = static_cast<int32_t>((p[0] << 8 | p[1] << 16 | static_cast<uint32_t>(p[2]) << 24)) >> 8;
-          out->samples[i] = static_cast<float>(v) / 8388608.0f;
-        } else if (width == 4) {
-          out->samples[i] = static_cast<float>(static_cast<int32_t>(U32(p))) / 2147483648.0f;
-        } else {
-          return false;
+// What each kind of run can do with the options.
+enum class Kind { kNone, kCompound, kChain, kOfflineDeclip, kAutoClean };
+
+struct Times {
+  std::vector<double> seconds;
+  void Print(const std::string& what, int64_t frames, int rate) {
+    std::sort(seconds.begin(), seconds.end());
+    const double audio = static_cast<double>(frames) / rate;
+    std::printf("fxrun %s: %.3f s of audio, runs %zu, min %.4f s, median %.4f s, x-real-time %.1f\n", what.c_str(),
+                audio, seconds.size(), seconds.front(), seconds[seconds.size() / 2], audio / seconds.front());
+  }
+};
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// ---------------------------------------------------------------------------
+// Damage and scores
+
+struct Click {
+  int64_t start;
+  int width;
+  int channel;
+};
+
+// Adds clicks of known place, width (1..24 frames), sign and height to a
+// clean programme: a sharp edge and a decaying body, as from a scratch.
+int AddClicks(const char* inPath, const char* outPath, const char* listPath, double perSecond, unsigned seed) {
+  Audio a;
+  if (!fxrun::ReadWav(inPath, &a)) {
+    std::fprintf(stderr, "fxrun: cannot read %s\n", inPath);
+    return 1;
+  }
+  FILE* list = std::fopen(listPath, "w");
+  if (list == nullptr) return 1;
+  uint64_t state = seed * 2654435761u + 1;
+  auto next = [&]() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  const double meanGap = a.rate / perSecond;
+  for (double at = a.rate * 1.0 + meanGap * next(); at < a.Frames() - a.rate * 0.5; at += meanGap * (0.5 + next())) {
+    const int width = 1 + static_cast<int>(next() * 24);
+    const int channel = a.channels > 1 ? static_cast<int>(next() * 2) : 0;
+    const double height = (next() < 0.5 ? -1.0 : 1.0) * (0.1 + 0.4 * next());
+    const int64_t start = static_cast<int64_t>(at);
+    for (int i = 0; i < width; ++i) {
+      float& v = a.samples[static_cast<size_t>((start + i) * a.channels + channel)];
+      v = std::clamp(v + static_cast<float>(height * std::exp(-2.0 * i / width)), -1.0f, 1.0f);
+    }
+    std::fprintf(list, "%lld %d %d\n", static_cast<long long>(start), width, channel);
+  }
+  std::fclose(list);
+  return fxrun::WriteWav(outPath, a) ? 0 : 1;
+}
+
+// Precision and recall of the repaired runs against the known clicks (a hit
+// overlaps a click within 2 frames on the same channel).
+void ScoreClicks(const std::vector<DscrRun>& repaired, const char* clicksPath, int channels, int64_t frames) {
+  std::vector<Click> clicks;
+  if (FILE* f = std::fopen(clicksPath, "r")) {
+    long long s;
+    int w, c;
+    while (std::fscanf(f, "%lld %d %d", &s, &w, &c) == 3) clicks.push_back(Click{s, w, channels > 1 ? c : 0});
+    std::fclose(f);
+  }
+  auto overlaps = [](const DscrRun& r, const Click& k) {
+    return r.channel == k.channel && r.start <= k.start + k.width - 1 + 2 && r.start + r.length - 1 >= k.start - 2;
+  };
+  // Runs the library found on a channel a mono file does not have are
+  // duplicates of the first; a run reaching past the end repairs the
+  // file's own cut-off into the silence that follows it.
+  size_t hits = 0, considered = 0, found = 0;
+  for (const DscrRun& r : repaired) {
+    if ((channels == 1 && r.channel != 0) || r.start + r.length > frames) continue;
+    ++considered;
+    if (std::any_of(clicks.begin(), clicks.end(), [&](const Click& k) { return overlaps(r, k); })) ++hits;
+  }
+  for (const Click& k : clicks)
+    if (std::any_of(repaired.begin(), repaired.end(), [&](const DscrRun& r) { return overlaps(r, k); })) ++found;
+  std::printf("detection: %zu clicks, %zu runs, precision %.3f, recall %.3f\n", clicks.size(), considered,
+              considered ? static_cast<double>(hits) / considered : 1.0,
+              clicks.empty() ? 1.0 : static_cast<double>(found) / clicks.size());
+}
+
+// Writes the output and, with a clean reference, prints the SNR.
+int Finish(const Audio& out, const char* outPath, const char* cleanPath) {
+  if (!fxrun::WriteWav(outPath, out)) {
+    std::fprintf(stderr, "fxrun: cannot write %s\n", outPath);
+    return 1;
+  }
+  if (cleanPath == nullptr) return 0;
+  Audio clean;
+  if (!fxrun::ReadWav(cleanPath, &clean) || clean.channels != out.channels) {
+    std::fprintf(stderr, "fxrun: cannot read %s, or its channels differ from the output's\n", cleanPath);
+    return 1;
+  }
+  int lag = 0;
+  const double snr = fxrun::BestSnr(clean, out, clean.rate, 4096, &lag);
+  std::printf("snr %.2f dB (lag %d)\n", snr, lag);
+  return 0;
+}
+
+// The largest magnitude of the input: the level a clipped file was cut at.
+float PeakOf(const Audio& a) {
+  float peak = 0.0f;
+  for (float v : a.samples) peak = std::max(peak, std::fabs(v));
+  return peak;
+}
+
+// ---------------------------------------------------------------------------
+// Effects inside a chain, as the mix runs them
+
+const Audio* g_peakSource = nullptr;
+
+// The material the real-time declipper measures is the input file.
+bool InputPeak(CAudioEffect*, float* peak) {
+  if (g_peakSource == nullptr) return false;
+  *peak = PeakOf(*g_peakSource);
+  return true;
+}
+
+// The effect (or facade member) a --set MEMBER addresses; null: refused.
+CAudioEffect* MemberOf(CAudioEffect* effect, int effectId, int member) {
+  if (effectId == 210) {
+    auto* chain = static_cast<CDeclickDecrackChain*>(effect);
+    if (member == 210) return chain;
+    if (member == 211 || member == 212) return chain->Declicker();
+    if (member == 221 || member == 222) return chain->Decrackler();
+    return nullptr;
+  }
+  return member == effectId ? effect : nullptr;
+}
+
+int ApplySettings(CAudioEffect* effect, int effectId, const std::vector<Setting>& settings) {
+  for (const Setting& s : settings) {
+    CAudioEffect* m = MemberOf(effect, effectId, s.member);
+    if (m == nullptr) return Refuse("effect %s has no member with that id", std::to_string(s.member));
+    if (m->FindParameterIndex(s.param) < 0)
+      return Refuse("no parameter %s in that member", std::to_string(s.member) + ":" + std::to_string(s.param));
+    if (m != effect) {
+      m->SetOn(true);
+      m->SetBypass(false);
+    }
+    m->SetParameterValueById(s.param, s.value, true, true);
+  }
+  return 0;
+}
+
+// Runs `effectId` in a fresh chain per run over the whole input, in blocks
+// of `block` frames of stereo float (a mono file is carried on both sides
+// and its left side kept). The output of the last run lands in `out`.
+int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRun>* repaired) {
+  RegisterSimpleEffects();
+  const int ch = in.channels;
+  const int64_t frames = in.Frames();
+  const int32_t bytes = o.block * 8;
+  Times times;
+  for (int r = 0; r < o.runs; ++r) {
+    TAFXStreamInfo info;
+    info.flags = 128;
+    info.contextKind = 3;
+    info.blockLength = bytes;
+    info.sampleRate = in.rate;
+    info.fifoBlockCount = 1;
+    info.format = 7;
+    std::unique_ptr<CAudioEffChain, void (*)(CAudioEffChain*)> chain(CreateAudioEffectChain(&info),
+                                                                    [](CAudioEffChain* c) { if (c) c->Release(); });
+    CAudioEffect* effect = CreateAudioEffect(o.effectId, &info, 0);
+    if (!chain || effect == nullptr || chain->AppendEffect(effect) < 0) {
+      std::fprintf(stderr, "fxrun: cannot make effect %d in a chain\n", o.effectId);
+      if (effect != nullptr && chain) effect->Release(true);
+      return 1;
+    }
+    effect->SetOn(true);
+    effect->SetBypass(false);
+    if (const int rc = ApplySettings(effect, o.effectId, o.settings); rc != 0) return rc;
+    if (!o.clipDb.empty()) {
+      float db = 0.0f;
+      if (o.clipDb == "auto") {
+        g_peakSource = &in;
+        SetDeclipMaterialPeakHook(&InputPeak);
+        if (effect->GetEngineObject(1, nullptr) != 0) {
+          std::fprintf(stderr, "fxrun: the declipper measured no clip level\n");
+          return 1;
         }
+        db = effect->GetParameterValueById(7);
+      } else {
+        db = static_cast<float>(std::atof(o.clipDb.c_str()));
       }
-      return true;
+      effect->SetParameterValueById(2, db, true, true);
+      if (r == 0) std::printf("clip level %.2f dB asked, %.2f dB set\n", db, effect->GetParameterValueById(2));
     }
-    at += 8 + size + (size & 1);
-  }
-  return false;
-}
-
-bool WriteWav(const char* path, const Audio& a) {
-  FILE* f = std::fopen(path, "wb");
-  if (f == nullptr) return false;
-  const uint32_t dataBytes = static_cast<uint32_t>(a.samples.size() * 4);
-  auto u32 = [&](uint32_t v) {
-    uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                    static_cast<uint8_t>(v >> 24)};
-    std::fwrite(b, 1, 4, f);
-  };
-  auto u16 = [&](uint16_t v) {
-    uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-    std::fwrite(b, 1, 2, f);
-  };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + dataBytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(3);
-  u16(static_cast<uint16_t>(a.channels));
-  u32(static_cast<uint32_t>(a.rate));
-  u32(static_cast<uint32_t>(a.rate * a.channels * 4));
-  u16(static_cast<uint16_t>(a.channels * 4));
-  u16(32);
-  std::fwrite("data", 1, 4, f);
-  u32(dataBytes);
-  for (float v : a.samples) {
-    uint32_t w;
-    std::memcpy(&w, &v, 4);
-    u32(w);
-  }
-  return std::fclose(f) == 0;
-}
-
-// SNR of `other` against `clean` (both interleaved, same channels) at the
-// lag within +-maxLag that makes it largest, skipping the first `skip` frames.
-double BestSnr(const Audio& clean, const Audio& other, int64_t skip, int maxLag, int* bestLag) {
-  const int ch = clean.channels;
-  const int64_t frames = std::min(clean.Frames(), other.Frames());
-  auto snrAt = [&](int lag, int stride) {
-    double sig = 0, err = 0;
-    for (int64_t i = skip; i < frames - maxLag; i += stride) {
-      const int64_t j = i + lag;
-      if (j < 0 || j >= other.Frames()) continue;
-      for (int c = 0; c < ch; ++c) {
-        const double s = clean.samples[static_cast<size_t>(i * ch + c)];
-        const double d = other.samples[static_cast<size_t>(j * ch + c)] - s;
-        sig += s * s;
-        err += d * d;
+    rx::PrepareChainForStream(chain.get(), &info);
+    if (!chain->HasFlag(EFFECT_LOCAL_PLAYING)) {
+      std::fprintf(stderr, "fxrun: the chain with effect %d did not start\n", o.effectId);
+      return 1;
+    }
+    const int64_t latency = std::max(0, chain->GetLatencyFrames(true, false));
+    const int64_t total = frames + latency;
+    // Whole blocks: the input and the silence after it for the latency.
+    std::vector<float> stereo(static_cast<size_t>((total + o.block - 1) / o.block * o.block) * 2, 0.0f);
+    for (int64_t f = 0; f < frames; ++f) {
+      stereo[static_cast<size_t>(2 * f)] = in.samples[static_cast<size_t>(f * ch)];
+      stereo[static_cast<size_t>(2 * f + 1)] = in.samples[static_cast<size_t>(f * ch + ch - 1)];
+    }
+    const auto t0 = Clock::now();
+    for (size_t at = 0; at < stereo.size(); at += static_cast<size_t>(o.block) * 2) {
+      EffectLockScope lock(chain.get(), 1);
+      const int rc = chain->ProcessAsynch(reinterpret_cast<uint8_t*>(stereo.data() + at), bytes, -1, nullptr,
+                                          nullptr, nullptr);
+      if (rc < 0) {
+        std::fprintf(stderr, "fxrun: the chain with effect %d answered %d at frame %zu\n", o.effectId, rc, at / 2);
+        return 1;
       }
     }
-    return 10.0 * std::log10(sig / (err + 1e-30));
-  };
-  // Coarse over the whole range, then every lag around the best.
-  double best = -1e9;
-  *bestLag = 0;
-  for (int lag = -maxLag; lag <= maxLag; lag += 8) {
-    const double v = snrAt(lag, 13);
-    if (v > best) {
-      best = v;
-      *bestLag = lag;
+    times.seconds.push_back(Since(t0));
+    if (repaired != nullptr) {
+      // The library's record of repaired runs lives with the instance.
+      auto* owner = dynamic_cast<CDeclickDecrackBase*>(effect);
+      repaired->assign(kDscrRunMemory, DscrRun{});
+      const int n = owner ? DscrRepairedRuns(GetDscrSlot(owner), repaired->data(), kDscrRunMemory) : 0;
+      repaired->resize(static_cast<size_t>(std::max(0, n)));
     }
+    (void)rx::StopChainPlay(chain.get(), 1);
+    out->channels = ch;
+    out->rate = in.rate;
+    out->samples.resize(static_cast<size_t>(frames * ch));
+    for (int64_t f = 0; f < frames; ++f)
+      for (int c = 0; c < ch; ++c)
+        out->samples[static_cast<size_t>(f * ch + c)] = stereo[static_cast<size_t>(2 * (f + latency) + c)];
+    if (r == o.runs - 1) std::printf("latency %lld frames\n", static_cast<long long>(latency));
   }
-  const int centre = *bestLag;
-  for (int lag = centre - 8; lag <= centre + 8; ++lag) {
-    const double v = snrAt(lag, 3);
-    if (v > best) {
-      best = v;
-      *bestLag = lag;
-    }
-  }
-  // Exact at the best lag over every sample.
-  double sig = 0, err = 0;
-  for (int64_t i = skip; i < frames - maxLag; ++i) {
-    const int64_t j = i + *bestLag;
-    if (j < 0 || j >= other.Frames()) continue;
-    for (int c = 0; c < ch; ++c) {
-      const double s = clean.samples[static_cast<size_t>(i * ch + c)];
-      const double d = other.samples[static_cast<size_t>(j * ch + c)] - s;
-      sig += s * s;
-      err += d * d;
-    }
-  }
-  return 10.0 * std::log10(sig / (err + 1e-30));
+  ShutdownDscrInstanceTable();
+  times.Print("effect " + o.effect + " block " + std::to_string(o.block), frames, in.rate);
+  return 0;
 }
+
+// ---------------------------------------------------------------------------
+// The offline declipper
+
+class AudioMaterial : public DeclipMaterial {
+ public:
+  explicit AudioMaterial(Audio* a) : a_(a) {}
+  int32_t Channels() override { return a_->channels; }
+  bool IsFloat() override { return true; }
+  bool ReadFrames(int64_t first, int32_t frames, float* interleaved) override {
+    if (first < 0 || first + frames > a_->Frames()) return false;
+    std::memcpy(interleaved, a_->samples.data() + first * a_->channels, sizeof(float) * frames * a_->channels);
+    return true;
+  }
+  bool WriteFrames(int64_t first, int32_t frames, const float* interleaved) override {
+    if (first < 0 || first + frames > a_->Frames()) return false;
+    std::memcpy(a_->samples.data() + first * a_->channels, interleaved, sizeof(float) * frames * a_->channels);
+    return true;
+  }
+  bool WriteSample(int32_t channel, int64_t frame, float value) override {
+    if (frame < 0 || frame >= a_->Frames() || channel < 0 || channel >= a_->channels) return false;
+    a_->samples[static_cast<size_t>(frame * a_->channels + channel)] = value;
+    return true;
+  }
+
+ private:
+  Audio* a_;
+};
+
+int RunOfflineDeclipper(const Options& o, const Audio& in, Audio* out) {
+  OfflineDeclipSettings s;
+  if (o.clipDb == "auto") {
+    const float peak = PeakOf(in);
+    if (!(peak > 0.0f)) return Refuse("%s: silent input, no clip level to measure", o.inPath);
+    // Just under the peak, as the real-time declipper's measurement.
+    s.clipLevelDb = 20.0f * std::log10(peak) - 0.1f;
+  } else if (!o.clipDb.empty()) {
+    s.clipLevelDb = static_cast<float>(std::atof(o.clipDb.c_str()));
+  }
+  if (o.confirm >= 0) s.confirmSamples = o.confirm;
+  if (o.smooth >= 0) s.endWindow = o.smooth;
+  s.flags = o.level ? 1 : 0;
+  Times times;
+  OfflineDeclipResult result;
+  for (int r = 0; r < o.runs; ++r) {
+    *out = in;
+    AudioMaterial material(out);
+    const auto t0 = Clock::now();
+    result = RunOfflineDeclip(&material, s, 0, in.Frames());
+    times.seconds.push_back(Since(t0));
+  }
+  std::printf("offline declipper: clip level %.2f dB, %lld clippings, gain %.3f\n", s.clipLevelDb,
+              static_cast<long long>(result.clippings), result.gain);
+  times.Print("effect offline-declip", in.Frames(), in.rate);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The restoration compound in its engine
 
 // Plays the whole input to the engine.
 class FileLink : public EngineEffectLink {
@@ -212,324 +427,110 @@ class FileLink : public EngineEffectLink {
   std::vector<float> piece_[2];
 };
 
-// Runs an in-place effect over the whole input in blocks of `block` frames
-// (stereo or mono float), `runs` times; the output of the last run in out.
-int RunInPlaceEffect(int id, const Audio& in, const std::vector<std::pair<int, float>>& settings, int block, int runs,
-                     Audio* out) {
-  RegisterSimpleEffects();
-  std::unique_ptr<CAudioEffect, void (*)(CAudioEffect*)> e(CreateAudioEffect(id, nullptr, 0),
-                                                           [](CAudioEffect* x) { if (x) x->Release(true); });
-  if (!e) return 1;
-  const int format = in.channels == 2 ? 7 : 5;
-  e->SetProperty(1, in.rate);
-  e->SetProperty(4, format);
-  e->SetProperty(5, format);
-  e->SetSwitchFlags(0, false);
-  for (auto [param, value] : settings) e->SetParameterValueById(param, value, true, true);
-  TAFXStreamInfo stream;
-  stream.sampleRate = in.rate;
-  stream.blockLength = block;
-  if (e->GlobalPlayStart(&stream) < 0 || e->LocalPlayStart(0) < 0) return 1;
-  e->AllocateEngine();
-  const int64_t frames = in.Frames();
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
-    out->samples = in.samples;
-    e->OnGlobalPlayStart();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int64_t at = 0; at < frames; at += block) {
-      const int64_t n = std::min<int64_t>(block, frames - at);
-      const int rc = e->ProcessBlock(reinterpret_cast<uint8_t*>(out->samples.data() + at * in.channels),
-                                     static_cast<int32_t>(n * in.channels * 4), nullptr);
-      if (rc < 0) {
-        std::fprintf(stderr, "fxrun: effect %d answered %d\n", id, rc);
-        return 1;
-      }
-    }
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  e->LocalPlayStop();
-  e->GlobalPlayStop();
-  std::sort(times.begin(), times.end());
-  const double seconds = static_cast<double>(frames) / in.rate;
-  std::printf("fxrun effect %d: %.3f s of audio, runs %d, min %.4f s, median %.4f s, x-real-time %.1f\n", id, seconds,
-              runs, times.front(), times[times.size() / 2], seconds / times.front());
-  return 0;
-}
-
-struct Click {
-  int64_t start;
-  int width;
-  int channel;
-};
-
-// Adds clicks of known place, width (1..32 frames), sign and height to a
-// clean programme: a sharp edge and a decaying body, as from a scratch.
-int AddClicks(const char* inPath, const char* outPath, const char* listPath, double perSecond, unsigned seed) {
-  Audio a;
-  if (!ReadWav(inPath, &a)) {
-    std::fprintf(stderr, "fxrun: cannot read %s\n", inPath);
-    return 1;
-  }
-  FILE* list = std::fopen(listPath, "w");
-  if (list == nullptr) return 1;
-  uint64_t state = seed * 2654435761u + 1;
-  auto next = [&]() {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(state >> 11) / 9007199254740992.0;
+// The first stretch of background noise the noise-sample finder offers, in
+// seconds; false when it finds none.
+bool FindNoiseStretch(const Audio& in, int windowMs, double* start, double* end, bool list) {
+  NoiseSearchObject object;
+  object.rate = in.rate;
+  object.channels = in.channels;
+  object.sampleStart = 0;
+  object.sampleEnd = static_cast<int32_t>(std::min<int64_t>(in.Frames(), INT32_MAX)) - 1;
+  object.arrangementStart = 0;
+  object.arrangementEnd = in.Frames();
+  object.read = [&in](int64_t frame, int32_t frames, float* out) {
+    if (frame < 0 || frame + frames > in.Frames()) return false;
+    const size_t n = static_cast<size_t>(frames) * static_cast<size_t>(in.channels);
+    const float* from = in.samples.data() + frame * in.channels;
+    for (size_t i = 0; i < n; ++i) out[i] = from[i] * 32768.0f;
+    return true;
   };
-  const double meanGap = a.rate / perSecond;
-  for (double at = a.rate * 1.0 + meanGap * next(); at < a.Frames() - a.rate * 0.5; at += meanGap * (0.5 + next())) {
-    const int width = 1 + static_cast<int>(next() * 24);
-    const int channel = a.channels > 1 ? static_cast<int>(next() * 2) : 0;
-    const double height = (next() < 0.5 ? -1.0 : 1.0) * (0.1 + 0.4 * next());
-    const int64_t start = static_cast<int64_t>(at);
-    for (int i = 0; i < width; ++i) {
-      float& v = a.samples[static_cast<size_t>((start + i) * a.channels + channel)];
-      v = std::clamp(v + static_cast<float>(height * std::exp(-2.0 * i / width)), -1.0f, 1.0f);
+  NoiseSampleFinder finder(-50);
+  if (!finder.Setup(&object, windowMs, 5, -1, 300, true) || finder.Current() == nullptr) return false;
+  if (list) {
+    std::printf("noise-sample finder: %d candidates at %d dB (window %d frames)\n", finder.GetCandidateCount(),
+                finder.Level(), finder.WindowFrames());
+    finder.First();
+    for (int i = 0; i < finder.GetCandidateCount(); ++i) {
+      const NoisePrintCandidate* c = finder.Current();
+      std::printf("  %.3f .. %.3f s (%d dB)\n", static_cast<double>(c->start) / in.rate,
+                  static_cast<double>(c->end + 1) / in.rate, c->level);
+      if (!finder.Next()) break;
     }
-    std::fprintf(list, "%lld %d %d\n", static_cast<long long>(start), width, channel);
+    finder.First();
   }
-  std::fclose(list);
-  return WriteWav(outPath, a) ? 0 : 1;
+  *start = static_cast<double>(finder.Current()->start) / in.rate;
+  *end = static_cast<double>(finder.Current()->end + 1) / in.rate;
+  return true;
 }
 
-// Serves the input to the declick chain's instance table in its blocks,
-// with silence after the end for the library's look-ahead.
-class FileOwner : public CDeclickDecrackBase {
- public:
-  explicit FileOwner(const Audio& a) : a_(a) {}
-  void Rewind() { position_ = 0; }
-  uint8_t* GetInputBlock(int32_t bytes, uint32_t) override {
-    const size_t values = static_cast<size_t>(bytes) / 4;
-    block_.resize(values);
-    for (size_t i = 0; i < values / 2; ++i) {
-      const int64_t f = position_ + static_cast<int64_t>(i);
-      const bool in = f < a_.Frames();
-      block_[2 * i] = in ? a_.samples[static_cast<size_t>(f * a_.channels)] : 0.0f;
-      block_[2 * i + 1] = in ? a_.samples[static_cast<size_t>(f * a_.channels + a_.channels - 1)] : 0.0f;
-    }
-    position_ += static_cast<int64_t>(values / 2);
-    return reinterpret_cast<uint8_t*>(block_.data());
+// The FFT filter's curve from "HZ:DB,HZ:DB,...": false when malformed.
+bool ParseCurve(const std::string& text, std::vector<float>* hz, std::vector<float>* gain) {
+  size_t at = 0;
+  while (at < text.size()) {
+    float f = 0, db = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str() + at, "%f:%f%n", &f, &db, &used) != 2 || !std::isfinite(f) || !std::isfinite(db) ||
+        f < 0 || (!hz->empty() && f <= hz->back()))
+      return false;
+    hz->push_back(f);
+    gain->push_back(std::pow(10.0f, db / 20.0f));
+    at += static_cast<size_t>(used);
+    if (at < text.size() && text[at] != ',') return false;
+    ++at;
   }
-
- private:
-  const Audio& a_;
-  int64_t position_ = 0;
-  std::vector<float> block_;
-};
-
-// The declick chain's processing over the whole file; precision and
-// recall of the repaired runs against the known clicks (a hit overlaps a
-// click within 2 frames on the same channel).
-int RunDeclick(const Audio& in, Audio* out, float amount, int level, int runs, int block, const char* clicksPath) {
-  std::vector<double> times;
-  FileOwner owner(in);
-  std::vector<DscrRun> repaired;
-  const int64_t frames = in.Frames();
-  std::vector<float> stereo;
-  for (int r = 0; r < runs; ++r) {
-    owner.Rewind();
-    stereo.assign(static_cast<size_t>(frames + block) * 2, 0.0f);
-    if (AcquireDscrInstance(&owner) != 0) return 1;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int64_t at = 0; at < frames; at += block) {
-      if (ProcessDscr(&owner, reinterpret_cast<uint8_t*>(stereo.data() + at * 2), block * 8, amount, level) != 0) {
-        std::fprintf(stderr, "fxrun: the declick chain failed\n");
-        return 1;
-      }
-    }
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    repaired.assign(kDscrRunMemory, DscrRun{});
-    repaired.resize(static_cast<size_t>(std::max(0, DscrRepairedRuns(GetDscrSlot(&owner), repaired.data(), kDscrRunMemory))));
-    if (ReleaseDscrInstance(&owner) != 0) return 1;
-  }
-  ShutdownDscrInstanceTable();
-  out->channels = in.channels;
-  out->rate = in.rate;
-  out->samples.resize(static_cast<size_t>(frames * in.channels));
-  for (int64_t f = 0; f < frames; ++f)
-    for (int c = 0; c < in.channels; ++c)
-      out->samples[static_cast<size_t>(f * in.channels + c)] = stereo[static_cast<size_t>(f * 2 + c)];
-  std::sort(times.begin(), times.end());
-  const double seconds = static_cast<double>(frames) / in.rate;
-  std::printf("fxrun effect 210 amount %.2f level %d: %.3f s of audio, runs %d, min %.4f s, median %.4f s, x-real-time %.1f\n",
-              amount, level, seconds, runs, times.front(), times[times.size() / 2], seconds / times.front());
-  if (clicksPath == nullptr) return 0;
-  std::vector<Click> clicks;
-  if (FILE* f = std::fopen(clicksPath, "r")) {
-    long long s;
-    int w, c;
-    while (std::fscanf(f, "%lld %d %d", &s, &w, &c) == 3) clicks.push_back(Click{s, w, in.channels > 1 ? c : 0});
-    std::fclose(f);
-  }
-  auto overlaps = [](const DscrRun& r, const Click& k) {
-    return r.channel == k.channel && r.start <= k.start + k.width - 1 + 2 && r.start + r.length - 1 >= k.start - 2;
-  };
-  // Runs the library found on a channel a mono file does not have are
-  // duplicates of the first; a run reaching past the end repairs the
-  // file's own cut-off into the silence that follows it.
-  size_t hits = 0, considered = 0, found = 0;
-  for (const DscrRun& r : repaired) {
-    if ((in.channels == 1 && r.channel != 0) || r.start + r.length > frames) continue;
-    ++considered;
-    if (std::any_of(clicks.begin(), clicks.end(), [&](const Click& k) { return overlaps(r, k); })) ++hits;
-  }
-  for (const Click& k : clicks)
-    if (std::any_of(repaired.begin(), repaired.end(), [&](const DscrRun& r) { return overlaps(r, k); })) ++found;
-  std::printf("detection: %zu clicks, %zu runs, precision %.3f, recall %.3f\n", clicks.size(), considered,
-              considered ? static_cast<double>(hits) / considered : 1.0,
-              clicks.empty() ? 1.0 : static_cast<double>(found) / clicks.size());
-  return 0;
+  return !hz->empty();
 }
 
-// Writes the output and, with a clean reference, prints the SNR.
-int Finish(const Audio& out, const char* outPath, const char* cleanPath) {
-  if (!WriteWav(outPath, out)) {
-    std::fprintf(stderr, "fxrun: cannot write %s\n", outPath);
-    return 1;
-  }
-  if (cleanPath != nullptr) {
-    Audio clean;
-    if (!ReadWav(cleanPath, &clean) || clean.channels != out.channels) {
-      std::fprintf(stderr, "fxrun: cannot read %s\n", cleanPath);
-      return 1;
-    }
-    int lag = 0;
-    const double snr = BestSnr(clean, out, clean.rate, 4096, &lag);
-    std::printf("snr %.2f dB (lag %d)\n", snr, lag);
-  }
-  return 0;
-}
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: fxrun IN.wav OUT.wav [--effect ID] [--set MEMBER:PARAM=VALUE]... [--print START END]\n"
-               "             [--block N] [--runs N] [--snr CLEAN.wav] [--quality Q]\n"
-               "       fxrun --snr-only CLEAN.wav OTHER.wav\n"
-               "       fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]\n");
-  return 2;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc >= 4 && std::strcmp(argv[1], "--snr-only") == 0) {
-    Audio clean, other;
-    if (!ReadWav(argv[2], &clean) || !ReadWav(argv[3], &other) || clean.channels != other.channels) {
-      std::fprintf(stderr, "fxrun: cannot read or compare %s and %s\n", argv[2], argv[3]);
-      return 1;
-    }
-    int lag = 0;
-    const double snr = BestSnr(clean, other, clean.rate, 4096, &lag);
-    std::printf("snr %.2f dB (lag %d)\n", snr, lag);
-    return 0;
-  }
-  if (argc >= 5 && std::strcmp(argv[1], "--add-clicks") == 0)
-    return AddClicks(argv[2], argv[3], argv[4], argc > 5 ? std::max(0.1, std::atof(argv[5])) : 5.0,
-                     argc > 6 ? static_cast<unsigned>(std::atoi(argv[6])) : 1u);
-  if (argc < 3) return Usage();
-  const char* inPath = argv[1];
-  const char* outPath = argv[2];
-  int effectId = 203, block = 512, runs = 3, quality = -1;
-  double printStart = -1, printEnd = -1;
-  const char* cleanPath = nullptr;
-  const char* clicksPath = nullptr;
-  std::map<int, std::vector<std::pair<int, float>>> settings;
-  for (int i = 3; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--effect") {
-      const char* v = next();
-      if (v == nullptr) return Usage();
-      effectId = std::atoi(v);
-    } else if (a == "--set") {
-      const char* v = next();
-      int member = 0, param = 0;
-      float value = 0;
-      if (v == nullptr || std::sscanf(v, "%d:%d=%f", &member, &param, &value) != 3) return Usage();
-      settings[member].push_back({param, value});
-    } else if (a == "--print") {
-      const char* s = next();
-      const char* e = next();
-      if (s == nullptr || e == nullptr) return Usage();
-      printStart = std::atof(s);
-      printEnd = std::atof(e);
-    } else if (a == "--block") {
-      const char* v = next();
-      if (v == nullptr) return Usage();
-      block = std::max(16, std::atoi(v));
-    } else if (a == "--runs") {
-      const char* v = next();
-      if (v == nullptr) return Usage();
-      runs = std::max(1, std::atoi(v));
-    } else if (a == "--quality") {
-      const char* v = next();
-      if (v == nullptr) return Usage();
-      quality = std::atoi(v);
-    } else if (a == "--clicks") {
-      clicksPath = next();
-      if (clicksPath == nullptr) return Usage();
-    } else if (a == "--snr") {
-      cleanPath = next();
-      if (cleanPath == nullptr) return Usage();
-    } else {
-      return Usage();
-    }
-  }
-  Audio in;
-  if (!ReadWav(inPath, &in) || in.channels < 1 || in.channels > 2) {
-    std::fprintf(stderr, "fxrun: cannot read %s (mono or stereo PCM/float WAV)\n", inPath);
-    return 1;
-  }
-  Audio out;
-  if (effectId == 171 || effectId == 172 || effectId == 235 || effectId == 239) {
-    out.channels = in.channels;
-    out.rate = in.rate;
-    if (RunInPlaceEffect(effectId, in, settings[effectId], block, runs, &out) != 0) {
-      std::fprintf(stderr, "fxrun: effect %d did not run\n", effectId);
-      return 1;
-    }
-    return Finish(out, outPath, nullptr);
-  }
-  if (effectId == 210) {
-    float amount = 0.0f, level = 0.0f;
-    for (auto [param, value] : settings[211])
-      if (param == 0) amount = value;
-    for (auto [param, value] : settings[221])
-      if (param == 0) level = value;
-    if (RunDeclick(in, &out, std::clamp(amount, 0.0f, 1.0f), std::clamp(static_cast<int>(level), 0, 4), runs,
-                   kDscrBlockBytes / 8, clicksPath) != 0)
-      return 1;
-    return Finish(out, outPath, cleanPath);
-  }
-  if (effectId != 203 && effectId != 353 && effectId != 363) {
-    std::fprintf(stderr, "fxrun: effect %d is not an engine effect fxrun knows\n", effectId);
-    return 1;
-  }
-
-  CCompoundDenoisDehiss compound(effectId);
+// Sets a compound up as the options ask: members, print, curve, quality.
+int SetUpCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compound) {
   if (compound.CreateEngineInterface() != 0) {
     std::fprintf(stderr, "fxrun: no engine\n");
     return 1;
   }
-  for (CAudioEffect* m : {static_cast<CAudioEffect*>(compound.Denoiser()), static_cast<CAudioEffect*>(compound.Dehisser()),
-                          static_cast<CAudioEffect*>(compound.Filter())}) {
-    auto it = settings.find(m->GetEffectId());
-    if (it == settings.end()) continue;
+  CAudioEffect* members[3] = {compound.Denoiser(), compound.Dehisser(), compound.Filter()};
+  for (const Setting& s : o.settings) {
+    CAudioEffect* m = nullptr;
+    for (CAudioEffect* candidate : members)
+      if (candidate != nullptr && static_cast<int>(candidate->GetEffectId()) == s.member) m = candidate;
+    if (m == nullptr) return Refuse("compound %s has no member with that id", o.effect + " (" + std::to_string(s.member) + ")");
+    if (m->FindParameterIndex(s.param) < 0)
+      return Refuse("no parameter %s in that member", std::to_string(s.member) + ":" + std::to_string(s.param));
     m->SetOn(true);
     m->SetBypass(false);
-    for (auto [param, value] : it->second) m->SetParameterValueById(param, value, true, true);
+    m->SetParameterValueById(s.param, s.value, true, true);
   }
-  if (quality > 0) compound.SetQuality(static_cast<float>(quality), false);
+  // A curve or a named print asks for its member as --set does.
+  for (CAudioEffect* m : {!o.noisePrint.empty() ? members[0] : nullptr, !o.curve.empty() ? members[2] : nullptr}) {
+    if (m == nullptr) continue;
+    m->SetOn(true);
+    m->SetBypass(false);
+  }
+  if (o.quality > 0) compound.SetQuality(static_cast<float>(o.quality), false);
   // The compound's own update path sizes the engine for the members' settings.
   compound.ConfigureEngine(4, true);
   CAECFFTInterface& face = *compound.Interface();
-  face.SetBlockFrames(block);
+  face.SetBlockFrames(o.block);
   face.StopStages(true);
   face.PrepareStages();
   CDSPEngine& engine = *face.Engine();
   engine.Params().sampleRate = in.rate;
+  if (!o.noisePrint.empty()) {
+    CVirtualDenoiser* d = compound.Denoiser();
+    bool listed = false;
+    for (std::string name = d->GetFirstNoisePrintName(); !name.empty(); name = d->GetNextNoisePrintName())
+      listed = listed || name == o.noisePrint;
+    if (!listed) return Refuse("no noise print named %s", o.noisePrint);
+    d->SelectNoisePrint(-1, o.noisePrint.c_str(), 0);
+    if (d->NoisePrintName() != o.noisePrint) {
+      std::fprintf(stderr, "fxrun: the noise print %s could not be applied\n", o.noisePrint.c_str());
+      return 1;
+    }
+  }
+  double printStart = o.printStart, printEnd = o.printEnd;
+  if (o.printAuto && !FindNoiseStretch(in, 250, &printStart, &printEnd, false)) {
+    std::fprintf(stderr, "fxrun: the noise-sample finder found no stretch of noise alone\n");
+    return 1;
+  }
   if (printStart >= 0 && printEnd > printStart) {
     const int64_t s = static_cast<int64_t>(printStart * in.rate), e = static_cast<int64_t>(printEnd * in.rate);
     if (e > in.Frames() ||
@@ -537,34 +538,347 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "fxrun: cannot take the noise print from %.3f..%.3f s\n", printStart, printEnd);
       return 1;
     }
+    std::printf("noise print from %.3f .. %.3f s\n", printStart, printEnd);
   }
+  if (!o.curve.empty()) {
+    std::vector<float> hz, gain;
+    if (!ParseCurve(o.curve, &hz, &gain)) return Refuse("cannot read the curve %s (HZ:DB,HZ:DB,... rising)", o.curve);
+    int32_t count = 0;
+    auto* bins = static_cast<float*>(compound.Filter()->GetBufferData(10, 0, &count));
+    const int32_t m = std::min(count, engine.FFTLength() / 2);
+    if (bins == nullptr || m <= 0) {
+      std::fprintf(stderr, "fxrun: the FFT filter has no curve buffer\n");
+      return 1;
+    }
+    std::fill(bins, bins + count, 1.0f);
+    InterpolateCurveToBins(bins, m, hz.data(), gain.data(), static_cast<int32_t>(hz.size()), static_cast<float>(in.rate));
+    engine.BindRestorationBuffers();
+  }
+  return 0;
+}
+
+int RunCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compound, Audio* out) {
+  CDSPEngine& engine = *compound.Interface()->Engine();
   FileLink link(in);
-  link.block = block;
+  link.block = o.block;
   engine.SetServedEffect(&link);
   engine.Reconfigure();  // the output rings follow the block length
 
-  out.channels = in.channels;
-  out.rate = in.rate;
+  out->channels = in.channels;
+  out->rate = in.rate;
   const int64_t frames = in.Frames();
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
-    out.samples.assign(static_cast<size_t>(frames + block) * static_cast<size_t>(in.channels), 0.0f);
+  Times times;
+  for (int r = 0; r < o.runs; ++r) {
+    out->samples.assign(static_cast<size_t>(frames + o.block) * static_cast<size_t>(in.channels), 0.0f);
     link.Rewind();
     engine.ResetStream(CDSPEngine::kStreamFFT);
     engine.Pipeline()->sourceFormat = 1;
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
     engine.SetDestinations(nullptr, nullptr);
     engine.PrimeRun(in.channels);
-    for (int64_t at = 0; at < frames; at += block) {
-      engine.SetDestinations(nullptr, out.samples.data() + at * in.channels);
-      engine.RunBlock(block, in.channels);
+    for (int64_t at = 0; at < frames; at += o.block) {
+      engine.SetDestinations(nullptr, out->samples.data() + at * in.channels);
+      engine.RunBlock(o.block, in.channels);
     }
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    times.seconds.push_back(Since(t0));
   }
-  out.samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(in.channels));
-  std::sort(times.begin(), times.end());
-  const double seconds = static_cast<double>(frames) / in.rate;
-  std::printf("fxrun effect %d quality %d fft %d: %.3f s of audio, runs %d, min %.4f s, median %.4f s, x-real-time %.1f\n",
-              effectId, compound.GetQuality(), engine.FFTLength(), seconds, runs, times.front(), times[times.size() / 2], seconds / times.front());
-  return Finish(out, outPath, cleanPath);
+  engine.SetServedEffect(nullptr);
+  out->samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(in.channels));
+  times.Print("effect " + std::to_string(static_cast<int>(compound.GetEffectId())) + " quality " +
+                  std::to_string(compound.GetQuality()) + " fft " + std::to_string(engine.FFTLength()),
+              frames, in.rate);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Automatic cleaning
+
+int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
+  const int ch = in.channels;
+  const int64_t frames = in.Frames();
+  auto readFrames = [&in](int64_t frame, int32_t n, float* dest) {
+    if (frame < 0 || frame + n > in.Frames()) return false;
+    const float* from = in.samples.data() + frame * in.channels;
+    for (size_t i = 0; i < static_cast<size_t>(n) * static_cast<size_t>(in.channels); ++i) dest[i] = from[i] * 32768.0f;
+    return true;
+  };
+  CleaningMeasurement m;
+  m.channels = ch;
+  m.start = 0;
+  m.end = frames;
+  m.rate = in.rate;
+  m.clicks = MakeDeclickResidualSource(readFrames, ch, frames);
+  m.noise = [&](NoiseAnalysisResult* result) {
+    NoiseProfileAnalysis analysis(result);
+    for (int c = 0; c < ch; ++c) {
+      NoiseProfilePass pass;
+      pass.length = pass.sampleEnd = frames;
+      pass.channel = c;
+      pass.sampleRate = in.rate;
+      auto channelReader = [&in, c](int64_t frame, int32_t n, float* dest) {
+        if (frame < 0 || frame + n > in.Frames()) return false;
+        for (int32_t i = 0; i < n; ++i) dest[i] = in.samples[static_cast<size_t>((frame + i) * in.channels + c)] * 32768.0f;
+        return true;
+      };
+      if (analysis.Run(channelReader, pass) != 1) return false;
+    }
+    analysis.FinishHumProfile();
+    return true;
+  };
+  // The program's targets: a declick chain and the compounds whose
+  // denoiser (353) and dehisser (203) the decisions address.
+  TAFXStreamInfo info;
+  info.sampleRate = in.rate;
+  std::unique_ptr<CAudioEffect, void (*)(CAudioEffect*)> declick(CreateAudioEffect(210, &info, 0),
+                                                                 [](CAudioEffect* e) { if (e) e->Release(true); });
+  CCompoundDenoisDehiss denoise(353), dehiss(203);
+  AutoCleanFlags() = 0;
+  const auto t0 = Clock::now();
+  if (!declick || !AutoSetCleaningParameters(m, {declick.get(), &denoise, &dehiss})) {
+    std::fprintf(stderr, "fxrun: the automatic cleaning measured nothing\n");
+    return 1;
+  }
+  const double measured = Since(t0);
+  auto* chain = static_cast<CDeclickDecrackChain*>(declick.get());
+  const uint32_t flags = AutoCleanFlags();
+  std::printf("auto-clean: measured in %.3f s; declicker %s %.1f, decrackler %s %.0f, denoiser %s, dehisser %s, hum bits 0x%x\n",
+              measured, (flags & autoclean::kDeclickerOn) ? "on" : "off", chain->Declicker()->GetParameterValueById(0),
+              (flags & autoclean::kDecracklerOn) ? "on" : "off", chain->Decrackler()->GetParameterValueById(0),
+              (flags & autoclean::kDenoiserOn) ? "on" : "off", (flags & autoclean::kDehisserOn) ? "on" : "off",
+              flags & autoclean::kHumBits);
+  // The decisions, run in the order of a chain: declick, denoise, dehiss.
+  Audio stage = in;
+  if (flags & (autoclean::kDeclickerOn | autoclean::kDecracklerOn)) {
+    Options d = o;
+    d.effect = "210";
+    d.effectId = 210;
+    d.settings.clear();
+    if (flags & autoclean::kDeclickerOn) d.settings.push_back({211, 0, chain->Declicker()->GetParameterValueById(0)});
+    if (flags & autoclean::kDecracklerOn) d.settings.push_back({221, 0, chain->Decrackler()->GetParameterValueById(0)});
+    if (const int rc = RunInChain(d, stage, out, nullptr); rc != 0) return rc;
+    stage = *out;
+  }
+  for (CCompoundDenoisDehiss* c : {&denoise, &dehiss}) {
+    const bool on = c == &denoise ? (flags & autoclean::kDenoiserOn) != 0 : (flags & autoclean::kDehisserOn) != 0;
+    if (!on) continue;
+    Options d = o;
+    d.settings.clear();
+    if (const int rc = SetUpCompound(d, stage, *c); rc != 0) return rc;
+    if (const int rc = RunCompound(d, stage, *c, out); rc != 0) return rc;
+    stage = *out;
+  }
+  *out = stage;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Arguments
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: fxrun IN.wav OUT.wav [--effect ID] [--set MEMBER:PARAM=VALUE]... [--block N] [--runs N]\n"
+               "             [--snr CLEAN.wav] [--quality Q] [--print START END | --print auto]\n"
+               "             [--noise-print NAME] [--curve HZ:DB,...] [--clicks LIST.txt]\n"
+               "             [--clip-db DB|auto] [--confirm N] [--smooth N] [--level]\n"
+               "       ID: 203 353 363 (compound), 193 210 212 222 171 172 235 239 (in a chain),\n"
+               "           offline-declip, auto-clean\n"
+               "       fxrun --snr-only CLEAN.wav OTHER.wav\n"
+               "       fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]\n"
+               "       fxrun --find-print IN.wav [WINDOW_MS]\n");
+  return kUsage;
+}
+
+bool ParseInt(const char* text, int lo, int hi, int* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseNumber(const char* text, double* out) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+Kind KindOf(const std::string& effect, int* id) {
+  *id = 0;
+  if (effect == "offline-declip") return Kind::kOfflineDeclip;
+  if (effect == "auto-clean") return Kind::kAutoClean;
+  if (!ParseInt(effect.c_str(), 1, 100000, id)) return Kind::kNone;
+  switch (*id) {
+    case 203:
+    case 353:
+    case 363: return Kind::kCompound;
+    case 193:
+    case 210:
+    case 212:
+    case 222:
+    case 171:
+    case 172:
+    case 235:
+    case 239: return Kind::kChain;
+    default: return Kind::kNone;
+  }
+}
+
+// Refuses what the chosen effect cannot honour; 0 when all can be done.
+int CheckOptions(const Options& o, Kind kind) {
+  auto only = [&](bool given, const char* option, bool allowed) {
+    return given && !allowed ? Refuse("effect %s cannot take that option", o.effect + ": " + option) : 0;
+  };
+  const bool compound = kind == Kind::kCompound;
+  const bool dscrRuns = o.effectId == 210 || o.effectId == 212;
+  const bool clipping = o.effectId == 193 || kind == Kind::kOfflineDeclip;
+  if (int rc = only(o.quality >= 0, "--quality (only the compounds have a quality)", compound)) return rc;
+  if (int rc = only(o.printStart >= 0 || o.printAuto, "--print", compound)) return rc;
+  if (int rc = only(!o.noisePrint.empty(), "--noise-print", compound)) return rc;
+  if (int rc = only(!o.curve.empty(), "--curve", compound)) return rc;
+  if (int rc = only(o.clicksPath != nullptr, "--clicks", kind == Kind::kChain && dscrRuns)) return rc;
+  if (int rc = only(!o.clipDb.empty(), "--clip-db", clipping)) return rc;
+  if (int rc = only(o.confirm >= 0 || o.smooth >= 0 || o.level, "--confirm, --smooth, --level",
+                    kind == Kind::kOfflineDeclip))
+    return rc;
+  if (int rc = only(!o.settings.empty(), "--set", kind == Kind::kCompound || kind == Kind::kChain)) return rc;
+  if (int rc = only(o.blockGiven, "--block (it works in its own blocks)", kind != Kind::kOfflineDeclip)) return rc;
+  if (o.printAuto && o.printStart >= 0) return Refuse("%s", "--print takes either a stretch or auto");
+  if (!o.clipDb.empty() && o.clipDb != "auto") {
+    double db = 0;
+    if (!ParseNumber(o.clipDb.c_str(), &db) || db > 0 || db < -60) return Refuse("--clip-db %s: a level in dB from -60 to 0, or auto", o.clipDb);
+  }
+  return 0;
+}
+
+int ParseArguments(int argc, char** argv, Options* o) {
+  o->inPath = argv[1];
+  o->outPath = argv[2];
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto takes = [&](int n) { return i + n < argc; };
+    if (a == "--level") {
+      o->level = true;
+      continue;
+    }
+    if (v == nullptr) return Refuse("%s needs a value", a);
+    ++i;
+    if (a == "--effect") {
+      o->effect = v;
+    } else if (a == "--set") {
+      Setting s{};
+      int used = 0;
+      if (std::sscanf(v, "%d:%d=%f%n", &s.member, &s.param, &s.value, &used) != 3 || v[used] != '\0' ||
+          !std::isfinite(s.value))
+        return Refuse("--set %s: MEMBER:PARAM=VALUE", v);
+      o->settings.push_back(s);
+    } else if (a == "--print") {
+      double s = 0, e = 0;
+      if (std::strcmp(v, "auto") == 0) {
+        o->printAuto = true;
+      } else if (!takes(1) || !ParseNumber(v, &s) || !ParseNumber(argv[++i], &e) || s < 0 || e <= s) {
+        return Refuse("--print %s: START END in seconds (END after START), or auto", v);
+      } else {
+        o->printStart = s;
+        o->printEnd = e;
+      }
+    } else if (a == "--block") {
+      if (!ParseInt(v, 1, 1 << 20, &o->block)) return Refuse("--block %s: frames from 1 to 1048576", v);
+      o->blockGiven = true;
+    } else if (a == "--runs") {
+      if (!ParseInt(v, 1, 1000, &o->runs)) return Refuse("--runs %s: from 1 to 1000", v);
+    } else if (a == "--quality") {
+      if (!ParseInt(v, 0, 100, &o->quality)) return Refuse("--quality %s: a whole number", v);
+    } else if (a == "--noise-print") {
+      o->noisePrint = v;
+    } else if (a == "--curve") {
+      o->curve = v;
+    } else if (a == "--clicks") {
+      o->clicksPath = v;
+    } else if (a == "--snr") {
+      o->cleanPath = v;
+    } else if (a == "--clip-db") {
+      o->clipDb = v;
+    } else if (a == "--confirm") {
+      if (!ParseInt(v, 1, 100, &o->confirm)) return Refuse("--confirm %s: samples from 1 to 100", v);
+    } else if (a == "--smooth") {
+      if (!ParseInt(v, 0, kDeclipMaxEndWindow, &o->smooth)) return Refuse("--smooth %s: samples from 0 to 10", v);
+    } else {
+      return Refuse("unknown option %s", a);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--snr-only") == 0) {
+    Audio clean, other;
+    if (argc != 4 || !fxrun::ReadWav(argv[2], &clean) || !fxrun::ReadWav(argv[3], &other) ||
+        clean.channels != other.channels) {
+      std::fprintf(stderr, "fxrun: --snr-only needs two readable WAV files of the same channels\n");
+      return 1;
+    }
+    int lag = 0;
+    const double snr = fxrun::BestSnr(clean, other, clean.rate, 4096, &lag);
+    std::printf("snr %.2f dB (lag %d)\n", snr, lag);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--add-clicks") == 0) {
+    if (argc < 5) return Usage();
+    return AddClicks(argv[2], argv[3], argv[4], argc > 5 ? std::max(0.1, std::atof(argv[5])) : 5.0,
+                     argc > 6 ? static_cast<unsigned>(std::atoi(argv[6])) : 1u);
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--find-print") == 0) {
+    Audio in;
+    int windowMs = 250;
+    if (argc < 3 || argc > 4 || (argc == 4 && !ParseInt(argv[3], 10, 60000, &windowMs))) return Usage();
+    if (!fxrun::ReadWav(argv[2], &in) || in.channels < 1 || in.channels > 2) {
+      std::fprintf(stderr, "fxrun: cannot read %s\n", argv[2]);
+      return 1;
+    }
+    double s = 0, e = 0;
+    if (!FindNoiseStretch(in, windowMs, &s, &e, true)) {
+      std::fprintf(stderr, "fxrun: the noise-sample finder found no stretch of noise alone\n");
+      return 1;
+    }
+    return 0;
+  }
+  if (argc < 3 || argv[1][0] == '-' || argv[2][0] == '-') return Usage();
+  Options o;
+  if (const int rc = ParseArguments(argc, argv, &o); rc != 0) return rc;
+  const Kind kind = KindOf(o.effect, &o.effectId);
+  if (kind == Kind::kNone) {
+    Usage();
+    return Refuse("effect %s is not one fxrun can run", o.effect);
+  }
+  if (const int rc = CheckOptions(o, kind); rc != 0) return rc;
+  Audio in;
+  if (!fxrun::ReadWav(o.inPath, &in) || in.channels < 1 || in.channels > 2) {
+    std::fprintf(stderr, "fxrun: cannot read %s (mono or stereo PCM/float WAV)\n", o.inPath);
+    return 1;
+  }
+  Audio out;
+  int rc = 0;
+  switch (kind) {
+    case Kind::kNone: break;
+    case Kind::kChain: {
+      std::vector<DscrRun> repaired;
+      rc = RunInChain(o, in, &out, o.clicksPath ? &repaired : nullptr);
+      if (rc == 0 && o.clicksPath != nullptr) ScoreClicks(repaired, o.clicksPath, in.channels, in.Frames());
+      break;
+    }
+    case Kind::kOfflineDeclip: rc = RunOfflineDeclipper(o, in, &out); break;
+    case Kind::kAutoClean: rc = RunAutoClean(o, in, &out); break;
+    case Kind::kCompound: {
+      CCompoundDenoisDehiss compound(o.effectId);
+      rc = SetUpCompound(o, in, compound);
+      if (rc == 0) rc = RunCompound(o, in, compound, &out);
+      break;
+    }
+  }
+  return rc != 0 ? rc : Finish(out, o.outPath, o.cleanPath);
 }

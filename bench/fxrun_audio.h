@@ -1,0 +1,26 @@
+#pragma once
+// The WAV files and the score of bench/fxrun: whole files in memory as
+// interleaved float, read and written through a few large buffered calls so
+// that the runner's own time stays small beside the effect's.
+#include <cstdint>
+#include <vector>
+
+namespace fxrun {
+
+struct Audio {
+  int channels = 0;
+  int rate = 0;
+  std::vector<float> samples;  // interleaved
+  int64_t Frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
+};
+
+// 16-, 24- and 32-bit integer or 32-bit float PCM. False on anything else.
+[[nodiscard]] bool ReadWav(const char* path, Audio* out);
+// 32-bit float, so that repaired peaks above full scale survive.
+[[nodiscard]] bool WriteWav(const char* path, const Audio& a);
+
+// SNR of `other` against `clean` (same channels) at the lag within
+// +-maxLag that makes it largest, skipping the first `skip` frames.
+double BestSnr(const Audio& clean, const Audio& other, int64_t skip, int maxLag, int* bestLag);
+
+}  // namespace fxrun

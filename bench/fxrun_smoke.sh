@@ -1,0 +1,65 @@
+#!/bin/sh
+# Smoke step of bench/fxrun: every effect it reaches runs once on a short
+# programme, and what it cannot do is refused with a message and exit 2.
+# Prints one line per case and fails (exit 1) on the first surprise.
+#
+#   bench/fxrun_smoke.sh [build-dir]     (sox on PATH)
+set -eu
+BUILD=${1:-build}
+FXRUN=$(cd "$BUILD" && pwd)/bench/fxrun
+[ -x "$FXRUN" ] || { echo "fxrun not built: cmake --build $BUILD --target fxrun" >&2; exit 1; }
+command -v sox >/dev/null || { echo "sox missing" >&2; exit 1; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+
+# Half a second of silence, then a tone under a little noise, clipped in places.
+sox -R -n -r 44100 -c 2 -b 16 lead.wav synth 0.5 whitenoise vol 0.001
+sox -R -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 440 sine 660 vol 0.9 2>/dev/null
+sox -R lead.wav tone.wav in.wav gain 3 2>/dev/null
+
+failed=0
+# expect CODE WHAT ARGS...: fxrun's exit code must be CODE, and a refusal must say why.
+expect() {
+  code=$1 what=$2
+  shift 2
+  set +e
+  "$FXRUN" "$@" >out.txt 2>err.txt
+  got=$?
+  set -e
+  if [ "$got" -ne "$code" ] || { [ "$code" -eq 2 ] && ! grep -q "fxrun: " err.txt; }; then
+    echo "FAIL $what: exit $got (want $code)"
+    sed 's/^/    /' err.txt out.txt
+    failed=1
+  else
+    echo "ok   $what"
+  fi
+}
+
+expect 0 "real-time declipper, measured level" in.wav o.wav --effect 193 --clip-db auto --runs 1 --snr in.wav
+expect 0 "declick chain, odd block" in.wav o.wav --effect 210 --set 211:0=0.5 --set 221:0=2 --block 333 --runs 1
+expect 0 "single declicker" in.wav o.wav --effect 212 --set 212:0=0.5 --runs 1
+expect 0 "decrackler" in.wav o.wav --effect 222 --set 222:0=2.5 --block 1 --runs 1
+expect 0 "simple effect in place, --snr" in.wav o.wav --effect 171 --runs 1 --snr in.wav
+expect 0 "offline declipper" in.wav o.wav --effect offline-declip --clip-db auto --smooth 2 --runs 1
+expect 0 "built-in noise print" in.wav o.wav --noise-print Mains_Humm_50Hz --runs 1
+expect 0 "FFT-filter curve" in.wav o.wav --curve 0:0,1000:-20,20000:0 --runs 1
+expect 0 "noise print from the finder" in.wav o.wav --print auto --set 200:0=60 --runs 1
+expect 0 "noise-sample finder" --find-print in.wav
+expect 0 "automatic cleaning" in.wav o.wav --effect auto-clean --runs 1
+
+expect 2 "unknown effect" in.wav o.wav --effect 999
+expect 2 "unknown member of the compound" in.wav o.wav --set 211:0=1
+expect 2 "unknown member of the declick chain" in.wav o.wav --effect 210 --set 200:0=1
+expect 2 "unknown parameter" in.wav o.wav --effect 212 --set 212:7=1
+expect 2 "quality of the declick chain" in.wav o.wav --effect 210 --quality 3
+expect 2 "print for an in-place effect" in.wav o.wav --effect 193 --print 0 1
+expect 2 "clip level for the denoiser" in.wav o.wav --clip-db -3
+expect 2 "block for the offline declipper" in.wav o.wav --effect offline-declip --block 512
+expect 2 "clicks for the declipper" in.wav o.wav --effect 193 --clicks list.txt
+expect 2 "malformed setting" in.wav o.wav --set 200:0
+expect 2 "block of 0" in.wav o.wav --block 0
+expect 2 "unknown print name" in.wav o.wav --noise-print NoSuchPrint
+expect 2 "falling curve" in.wav o.wav --curve 1000:0,500:-3
+expect 2 "unknown option" in.wav o.wav --fast
+exit $failed
