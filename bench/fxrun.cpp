@@ -3,7 +3,7 @@
 //   fxrun IN.wav OUT.wav [--effect ID] [--set MEMBER:PARAM=VALUE]... [--block N] [--runs N]
 //         [--snr CLEAN.wav] [--quality Q] [--print START END | --print auto]
 //         [--noise-print NAME] [--curve HZ:DB,HZ:DB...] [--clicks LIST.txt] [--clip-db DB|auto]
-//         [--confirm N] [--smooth N] [--level]
+//         [--confirm N] [--smooth N] [--level] [--stream realtime|offline]
 //   fxrun --snr-only CLEAN.wav OTHER.wav
 //   fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]
 //   fxrun --find-print IN.wav [WINDOW_MS]
@@ -21,7 +21,9 @@
 //                  blocks of --block frames, as the mix plays it: the real-time declipper,
 //                  the declick chain (MEMBER 211 declicker, 221 decrackler, 210 the chain),
 //                  the single declicker and decrackler, and the in-place simple effects
-//                  (MEMBER is the effect's own id). --clip-db sets the declipper's clip
+//                  (MEMBER is the effect's own id). --stream offline feeds the chain from a
+//                  fill source as an offline render does. Blocks the chain answers with an
+//                  error make the run fail (exit 3, the output still written). --clip-db sets the declipper's clip
 //                  level (auto: measured from the input's peak); --clicks scores the
 //                  repaired runs of 210 and 212 against the clicks --add-clicks wrote.
 //   offline-declip the offline declipper over the whole file: --clip-db (default -0.1, auto
@@ -50,6 +52,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "effects/restoration/auto_cleaning.h"
 #include "effects/restoration/declick_residual.h"
 #include "effects/restoration/noise_profile_analysis.h"
@@ -66,6 +69,8 @@ using fxrun::Audio;
 namespace {
 
 constexpr int kUsage = 2;
+// The run went through, but blocks failed: the output is written all the same.
+constexpr int kFailedBlocks = 3;
 
 int Refuse(const char* format, const std::string& what) {
   std::fprintf(stderr, "fxrun: ");
@@ -99,6 +104,8 @@ struct Options {
   std::string clipDb;
   int confirm = -1, smooth = -1;
   bool level = false;
+  std::string stream = "realtime";
+  bool streamGiven = false;
 };
 
 // What each kind of run can do with the options.
@@ -250,20 +257,44 @@ int ApplySettings(CAudioEffect* effect, int effectId, const std::vector<Setting>
   return 0;
 }
 
+// The offline stream's source: the input as stereo float, silence after it.
+struct StereoSource {
+  const std::vector<float>* samples = nullptr;
+  size_t position = 0;  // bytes
+  StereoSource* self = this;
+  static int Fill(TAFXFillContext* c) {
+    StereoSource* s = *static_cast<StereoSource**>(c->source->data);
+    const size_t have = s->samples->size() * sizeof(float);
+    const size_t n = static_cast<size_t>(c->destinationLength);
+    const size_t copied = s->position < have ? std::min(n, have - s->position) : 0;
+    std::memcpy(c->destination, reinterpret_cast<const uint8_t*>(s->samples->data()) + s->position, copied);
+    std::memset(c->destination + copied, 0, n - copied);
+    s->position += n;
+    return 1;
+  }
+};
+
 // Runs `effectId` in a fresh chain per run over the whole input, in blocks
 // of `block` frames of stereo float (a mono file is carried on both sides
-// and its left side kept). The output of the last run lands in `out`.
+// and its left side kept). In the real-time stream the chain works on the
+// block in place as the mix hands it; in the offline stream it pulls its
+// input from a fill source as an offline render does. The output of the
+// last run lands in `out`. A block the chain answers with an error counts
+// as a failure of the run (exit 1), after the output is written.
 int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRun>* repaired) {
   RegisterSimpleEffects();
   const int ch = in.channels;
   const int64_t frames = in.Frames();
   const int32_t bytes = o.block * 8;
+  const bool offline = o.stream == "offline";
   Times times;
+  int64_t failedBlocks = 0;
   for (int r = 0; r < o.runs; ++r) {
     TAFXStreamInfo info;
-    info.flags = 128;
-    info.contextKind = 3;
+    info.flags = offline ? 16 : 128;
+    info.contextKind = offline ? 0 : 3;
     info.blockLength = bytes;
+    info.lookAheadLength = offline && o.block >= 500 ? 200 * 8 : (offline ? 0 : -1);
     info.sampleRate = in.rate;
     info.fifoBlockCount = 1;
     info.format = 7;
@@ -294,6 +325,20 @@ int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRu
       effect->SetParameterValueById(2, db, true, true);
       if (r == 0) std::printf("clip level %.2f dB asked, %.2f dB set\n", db, effect->GetParameterValueById(2));
     }
+    std::vector<float> stereo(static_cast<size_t>(frames) * 2);
+    for (int64_t f = 0; f < frames; ++f) {
+      stereo[static_cast<size_t>(2 * f)] = in.samples[static_cast<size_t>(f * ch)];
+      stereo[static_cast<size_t>(2 * f + 1)] = in.samples[static_cast<size_t>(f * ch + ch - 1)];
+    }
+    StereoSource source;
+    source.samples = &stereo;
+    TAFXSourceDesc desc;
+    desc.data = &source.self;
+    desc.dataLength = sizeof source.self;
+    if (offline && chain->SetFillSource(&desc, 0, &StereoSource::Fill) != 0) {
+      std::fprintf(stderr, "fxrun: the chain takes no fill source\n");
+      return 1;
+    }
     rx::PrepareChainForStream(chain.get(), &info);
     if (!chain->HasFlag(EFFECT_LOCAL_PLAYING)) {
       std::fprintf(stderr, "fxrun: the chain with effect %d did not start\n", o.effectId);
@@ -302,20 +347,17 @@ int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRu
     const int64_t latency = std::max(0, chain->GetLatencyFrames(true, false));
     const int64_t total = frames + latency;
     // Whole blocks: the input and the silence after it for the latency.
-    std::vector<float> stereo(static_cast<size_t>((total + o.block - 1) / o.block * o.block) * 2, 0.0f);
-    for (int64_t f = 0; f < frames; ++f) {
-      stereo[static_cast<size_t>(2 * f)] = in.samples[static_cast<size_t>(f * ch)];
-      stereo[static_cast<size_t>(2 * f + 1)] = in.samples[static_cast<size_t>(f * ch + ch - 1)];
-    }
+    std::vector<float> blocks(static_cast<size_t>((total + o.block - 1) / o.block * o.block) * 2, 0.0f);
+    if (!offline) std::copy(stereo.begin(), stereo.end(), blocks.begin());
+    failedBlocks = 0;
     const auto t0 = Clock::now();
-    for (size_t at = 0; at < stereo.size(); at += static_cast<size_t>(o.block) * 2) {
+    for (size_t at = 0; at < blocks.size(); at += static_cast<size_t>(o.block) * 2) {
       EffectLockScope lock(chain.get(), 1);
-      const int rc = chain->ProcessAsynch(reinterpret_cast<uint8_t*>(stereo.data() + at), bytes, -1, nullptr,
-                                          nullptr, nullptr);
-      if (rc < 0) {
+      auto* block = reinterpret_cast<uint8_t*>(blocks.data() + at);
+      const int rc = offline ? chain->Process(block, bytes, nullptr, nullptr)
+                             : chain->ProcessAsynch(block, bytes, -1, nullptr, nullptr, nullptr);
+      if (rc < 0 && failedBlocks++ == 0)
         std::fprintf(stderr, "fxrun: the chain with effect %d answered %d at frame %zu\n", o.effectId, rc, at / 2);
-        return 1;
-      }
     }
     times.seconds.push_back(Since(t0));
     if (repaired != nullptr) {
@@ -326,16 +368,22 @@ int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRu
       repaired->resize(static_cast<size_t>(std::max(0, n)));
     }
     (void)rx::StopChainPlay(chain.get(), 1);
+    if (offline) chain->ClearFillSource();
     out->channels = ch;
     out->rate = in.rate;
     out->samples.resize(static_cast<size_t>(frames * ch));
     for (int64_t f = 0; f < frames; ++f)
       for (int c = 0; c < ch; ++c)
-        out->samples[static_cast<size_t>(f * ch + c)] = stereo[static_cast<size_t>(2 * (f + latency) + c)];
+        out->samples[static_cast<size_t>(f * ch + c)] = blocks[static_cast<size_t>(2 * (f + latency) + c)];
     if (r == o.runs - 1) std::printf("latency %lld frames\n", static_cast<long long>(latency));
   }
   ShutdownDscrInstanceTable();
-  times.Print("effect " + o.effect + " block " + std::to_string(o.block), frames, in.rate);
+  times.Print("effect " + o.effect + " " + o.stream + " block " + std::to_string(o.block), frames, in.rate);
+  if (failedBlocks > 0) {
+    std::fprintf(stderr, "fxrun: %lld of %lld blocks failed\n", static_cast<long long>(failedBlocks),
+                 static_cast<long long>((frames + o.block - 1) / o.block));
+    return kFailedBlocks;
+  }
   return 0;
 }
 
@@ -648,6 +696,7 @@ int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
               flags & autoclean::kHumBits);
   // The decisions, run in the order of a chain: declick, denoise, dehiss.
   Audio stage = in;
+  int failed = 0;
   if (flags & (autoclean::kDeclickerOn | autoclean::kDecracklerOn)) {
     Options d = o;
     d.effect = "210";
@@ -655,7 +704,9 @@ int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
     d.settings.clear();
     if (flags & autoclean::kDeclickerOn) d.settings.push_back({211, 0, chain->Declicker()->GetParameterValueById(0)});
     if (flags & autoclean::kDecracklerOn) d.settings.push_back({221, 0, chain->Decrackler()->GetParameterValueById(0)});
-    if (const int rc = RunInChain(d, stage, out, nullptr); rc != 0) return rc;
+    const int rc = RunInChain(d, stage, out, nullptr);
+    if (rc != 0 && rc != kFailedBlocks) return rc;
+    failed = rc;
     stage = *out;
   }
   for (CCompoundDenoisDehiss* c : {&denoise, &dehiss}) {
@@ -668,7 +719,7 @@ int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
     stage = *out;
   }
   *out = stage;
-  return 0;
+  return failed;
 }
 
 // ---------------------------------------------------------------------------
@@ -679,7 +730,7 @@ int Usage() {
                "usage: fxrun IN.wav OUT.wav [--effect ID] [--set MEMBER:PARAM=VALUE]... [--block N] [--runs N]\n"
                "             [--snr CLEAN.wav] [--quality Q] [--print START END | --print auto]\n"
                "             [--noise-print NAME] [--curve HZ:DB,...] [--clicks LIST.txt]\n"
-               "             [--clip-db DB|auto] [--confirm N] [--smooth N] [--level]\n"
+               "             [--clip-db DB|auto] [--confirm N] [--smooth N] [--level] [--stream realtime|offline]\n"
                "       ID: 203 353 363 (compound), 193 210 212 222 171 172 235 239 (in a chain),\n"
                "           offline-declip, auto-clean\n"
                "       fxrun --snr-only CLEAN.wav OTHER.wav\n"
@@ -743,6 +794,7 @@ int CheckOptions(const Options& o, Kind kind) {
                     kind == Kind::kOfflineDeclip))
     return rc;
   if (int rc = only(!o.settings.empty(), "--set", kind == Kind::kCompound || kind == Kind::kChain)) return rc;
+  if (int rc = only(o.streamGiven, "--stream", kind == Kind::kChain || kind == Kind::kAutoClean)) return rc;
   if (int rc = only(o.blockGiven, "--block (it works in its own blocks)", kind != Kind::kOfflineDeclip)) return rc;
   if (o.printAuto && o.printStart >= 0) return Refuse("%s", "--print takes either a stretch or auto");
   if (!o.clipDb.empty() && o.clipDb != "auto") {
@@ -799,6 +851,10 @@ int ParseArguments(int argc, char** argv, Options* o) {
       o->clicksPath = v;
     } else if (a == "--snr") {
       o->cleanPath = v;
+    } else if (a == "--stream") {
+      o->stream = v;
+      o->streamGiven = true;
+      if (o->stream != "realtime" && o->stream != "offline") return Refuse("--stream %s: realtime or offline", v);
     } else if (a == "--clip-db") {
       o->clipDb = v;
     } else if (a == "--confirm") {
@@ -880,5 +936,7 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  return rc != 0 ? rc : Finish(out, o.outPath, o.cleanPath);
+  if (rc != 0 && rc != kFailedBlocks) return rc;
+  const int written = Finish(out, o.outPath, o.cleanPath);
+  return written != 0 ? written : rc;
 }

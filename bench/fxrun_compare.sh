@@ -129,7 +129,7 @@ for prog in speech music; do
 
   # crackle: the decrackler alone; peer ffmpeg adeclick
   sox -m -v 1 $prog.wav -v 1 crackle.wav -b 32 -e floating-point dirty.wav
-  t_ours=$(timed "$FXRUN" dirty.wav ours.wav --effect 222 --runs 1 --set 222:0=3)
+  t_ours=$(timed "$FXRUN" dirty.wav ours.wav --effect 222 --stream offline --runs 1 --set 222:0=3)
   t_p1=$(timed ff dirty.wav -af adeclick -c:a pcm_f32le peer1.wav)
   row "$prog/crackle" $prog.wav dirty.wav
 
