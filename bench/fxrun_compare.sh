@@ -14,11 +14,13 @@
 #
 # Each tool runs as a whole process (read, work, write) RUNS times; the
 # table shows the SNR against the clean programme after alignment and the
-# wall time, min and median, of ours and each peer, then per job the SNR
-# margin over the better peer and the speed ratio over the faster one.
+# wall time of ours and each peer: min, median, and net (the min less the
+# start-up, measured on the first 1.5 s, scaled to the whole file; fxrun's
+# start-up holds the program's one-time FFT planning). Then per job the SNR
+# margin over the better peer and the net speed ratio over the faster one.
 # Everything it writes goes into a temporary folder that is removed.
 #
-#   bench/fxrun_compare.sh [build-dir] [runs]     (sox, ffmpeg and bc on PATH:
+#   [SECONDS_PROG=20] bench/fxrun_compare.sh [build-dir] [runs]    (sox, ffmpeg and bc on PATH:
 #                                                  tools/bench-deps.sh installs them)
 set -eu
 BUILD=${1:-build}
@@ -32,24 +34,35 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
 
-SECONDS_PROG=10
+SECONDS_PROG=${SECONDS_PROG:-20}
 RATE=44100
 now() { date +%s.%N; }
-# Runs a command RUNS times; prints "min median" of the wall times.
+# Runs the command line in $1 (with $IN and $OUT) RUNS times; prints
+# "min median" of the wall times.
 timed() {
   : > times.txt
   r=0
   while [ $r -lt "$RUNS" ]; do
-    t0=$(now); "$@" >last.txt 2>&1 || { echo "failed: $*" >&2; cat last.txt >&2; exit 1; }; t1=$(now)
+    t0=$(now); eval "$1" >last.txt 2>&1 || { echo "failed: $1" >&2; cat last.txt >&2; exit 1; }; t1=$(now)
     echo "$t1 - $t0" | bc -l >> times.txt
     r=$((r + 1))
   done
   sort -g times.txt | awk '{ v[NR] = $1 } END { printf "%.3f %.3f\n", v[1], v[int((NR + 1) / 2)] }'
 }
+# tool NAME COMMAND: times COMMAND on dirty.wav into NAME.wav, and on the
+# first 1.5 s of it; prints "min median net", net being the min time
+# less the start-up (the short file's min), scaled to the whole file.
+tool() {
+  IN=dirty.wav OUT=$1.wav
+  full=$(timed "$2")
+  IN=short.wav OUT=short_out.wav
+  short=$(timed "$2")
+  echo "$full $(echo "(${full%% *} - ${short%% *}) * $TOTAL / ($TOTAL - 1.5)" | bc -l)"
+}
 # Repeatable: sox seeds its noise generators and dither with a fixed number.
 sox() { command sox -R "$@"; }
-snr() { "$FXRUN" --snr-only "$1" "$2" | sed 's/snr \([-0-9.]*\).*/\1/'; }
 ff() { ffmpeg -y -loglevel error -i "$@"; }
+snr() { "$FXRUN" --snr-only "$1" "$2" | sed 's/snr \([-0-9.]*\).*/\1/'; }
 
 # Programmes: speech-like (gliding formants, syllable-rate tremolo and
 # pauses) and music-like (a chord with overtones and a slow swell), each
@@ -79,77 +92,92 @@ sox -n -r $RATE -c 2 -b 16 hum.wav synth $TOTAL sine 50 sine 100 sine 150 sine 2
 NOTCHES="bandreject 50 4h bandreject 100 4h bandreject 150 4h bandreject 200 4h bandreject 250 4h \
 bandreject 300 4h bandreject 350 4h bandreject 400 4h bandreject 450 4h"
 
-printf "%-16s %7s %7s %7s %7s | %-13s %-13s %-13s\n" "job" "input" "ours" "peer1" "peer2" "s ours" "s peer1" "s peer2"
-printf "%-16s %7s %7s %7s %7s | %-13s %-13s %-13s\n" "" "dB" "dB" "dB" "dB" "min/median" "min/median" "min/median"
+printf "%-18s %6s %6s %6s %6s | %-19s %-19s %-19s\n" "job" "input" "ours" "peer1" "peer2" "time ours" "peer1" "peer2"
+printf "%-18s %6s %6s %6s %6s | %-19s %-19s %-19s\n" "" "dB" "dB" "dB" "dB" "min/median/net s" "" ""
 SUMMARY=summary.txt
 : > $SUMMARY
-# row NAME CLEAN DIRTY PEERS... : the SNRs of dirty, ours.wav, peer1.wav, peer2.wav against CLEAN and the
-# times kept in t_ours, t_p1, t_p2; appends "margin speed-ratio" for the job.
-row() {
-  name=$1 clean=$2 dirty=$3
-  s_in=$(snr "$clean" "$dirty")
+# job NAME CLEAN OURS PEER1 [PEER2]: each command line reads $IN and writes
+# $OUT; prints the SNRs against CLEAN and the times, and appends the SNR
+# margin over the better peer and the net speed ratio over the faster one.
+job() {
+  name=$1 clean=$2
+  sox dirty.wav short.wav trim 0 1.5 2>/dev/null
+  t_ours=$(tool ours "$3")
+  t_p1=$(tool peer1 "$4")
+  t_p2=-
+  [ $# -ge 5 ] && t_p2=$(tool peer2 "$5")
+  s_in=$(snr "$clean" dirty.wav)
   s_ours=$(snr "$clean" ours.wav)
   s_p1=$(snr "$clean" peer1.wav)
-  s_p2=-; [ -f peer2.wav ] && s_p2=$(snr "$clean" peer2.wav)
-  printf "%-16s %7.2f %7.2f %7.2f %7s | %-13s %-13s %-13s\n" "$name" "$s_in" "$s_ours" "$s_p1" "$s_p2" \
-    "$(echo $t_ours | tr ' ' /)" "$(echo $t_p1 | tr ' ' /)" "$(echo ${t_p2:--} | tr ' ' /)"
+  s_p2=-
+  [ $# -ge 5 ] && s_p2=$(snr "$clean" peer2.wav)
+  fmt_t() { [ "$1" = - ] && echo - || echo "$1" | awk '{ printf "%.3f/%.3f/%.3f", $1, $2, $3 }'; }
+  printf "%-18s %6.2f %6.2f %6.2f %6s | %-19s %-19s %-19s\n" "$name" "$s_in" "$s_ours" "$s_p1" "$s_p2" \
+    "$(fmt_t "$t_ours")" "$(fmt_t "$t_p1")" "$(fmt_t "$t_p2")"
   better=$s_p1
-  faster=${t_p1%% *}
+  faster=$(echo "$t_p1" | cut -d' ' -f3)
   if [ "$s_p2" != - ]; then
     better=$(echo "if ($s_p2 > $s_p1) $s_p2 else $s_p1" | bc -l)
-    f2=${t_p2%% *}
+    f2=$(echo "$t_p2" | cut -d' ' -f3)
     faster=$(echo "if ($f2 < $faster) $f2 else $faster" | bc -l)
   fi
-  printf "%s %s %s\n" "$name" "$(echo "$s_ours - $better" | bc -l)" "$(echo "$faster / ${t_ours%% *}" | bc -l)" >> $SUMMARY
-  rm -f ours.wav peer1.wav peer2.wav
-  t_p2=
+  net_ours=$(echo "$t_ours" | cut -d' ' -f3)
+  printf "%s %s %s\n" "$name" "$(echo "$s_ours - $better" | bc -l)" "$(echo "$faster / $net_ours" | bc -l)" >> $SUMMARY
+  rm -f ours.wav peer1.wav peer2.wav short.wav short_out.wav
 }
 
 for prog in speech music; do
-  # noise: the print from the lead-in; peers sox noisered and ffmpeg afftdn
   for noise in white pink; do
     sox -m -v 1 $prog.wav -v 1 $noise.wav dirty.wav
-    t_ours=$(timed "$FXRUN" dirty.wav ours.wav --runs 1 --set 200:0=60 --set 200:1=30 --print 0.05 0.95)
     sox dirty.wav -n trim 0.05 0.9 noiseprof prof 2>/dev/null
-    t_p1=$(timed sox dirty.wav peer1.wav noisered prof 0.3)
-    t_p2=$(timed ff dirty.wav -af afftdn=nr=30:nf=-40:tn=1 -c:a pcm_f32le peer2.wav)
-    row "$prog/noise-$noise" $prog.wav dirty.wav
+    job "$prog/noise-$noise" $prog.wav \
+      '"$FXRUN" $IN $OUT --runs 1 --set 200:0=60 --set 200:1=30 --print 0.05 0.95' \
+      'sox $IN $OUT noisered prof 0.3' \
+      'ff $IN -af afftdn=nr=30:nf=-40:tn=1 -c:a pcm_f32le $OUT'
   done
 
-  # clipping: 6 dB too hot, cut at full scale; the clean reference is the
-  # hot programme in float, uncut
+  # Clipping: the clean reference is the hot programme in float, uncut.
   sox $prog.wav dirty.wav gain 6.0206 2>/dev/null
   ff $prog.wav -af volume=2.0 -c:a pcm_f32le hot.wav
-  t_ours=$(timed "$FXRUN" dirty.wav ours.wav --effect 193 --runs 1 --clip-db auto --set 193:1=0 --set 193:3=0)
-  t_p1=$(timed ff dirty.wav -af adeclip -c:a pcm_f32le peer1.wav)
-  row "$prog/clip-rt" hot.wav dirty.wav
-  t_ours=$(timed "$FXRUN" dirty.wav ours.wav --effect offline-declip --runs 1 --clip-db auto)
-  t_p1=$(timed ff dirty.wav -af adeclip -c:a pcm_f32le peer1.wav)
-  row "$prog/clip-offline" hot.wav dirty.wav
+  job "$prog/clip-rt" hot.wav \
+    '"$FXRUN" $IN $OUT --effect 193 --runs 1 --clip-db auto --set 193:1=0 --set 193:3=0' \
+    'ff $IN -af adeclip -c:a pcm_f32le $OUT'
+  job "$prog/clip-offline" hot.wav \
+    '"$FXRUN" $IN $OUT --effect offline-declip --runs 1 --clip-db auto' \
+    'ff $IN -af adeclip -c:a pcm_f32le $OUT'
 
-  # crackle: the decrackler alone; peer ffmpeg adeclick
-  sox -m -v 1 $prog.wav -v 1 crackle.wav -b 32 -e floating-point dirty.wav
-  t_ours=$(timed "$FXRUN" dirty.wav ours.wav --effect 222 --stream offline --runs 1 --set 222:0=3)
-  t_p1=$(timed ff dirty.wav -af adeclick -c:a pcm_f32le peer1.wav)
-  row "$prog/crackle" $prog.wav dirty.wav
+  # Crackle: the decrackler alone (level 1, its best here), and the declick
+  # chain at the declicker's "Low" preset. The offline stream: in a real-time
+  # chain both answer every block with an error today.
+  sox -m -v 1 $prog.wav -v 1 crackle.wav -b 32 -e floating-point dirty.wav 2>/dev/null
+  job "$prog/crackle-222" $prog.wav \
+    '"$FXRUN" $IN $OUT --effect 222 --stream offline --runs 1 --set 222:0=1' \
+    'ff $IN -af adeclick -c:a pcm_f32le $OUT'
+  job "$prog/crackle-210" $prog.wav \
+    '"$FXRUN" $IN $OUT --effect 210 --stream offline --runs 1 --set 211:0=0.3' \
+    'ff $IN -af adeclick -c:a pcm_f32le $OUT'
 
-  # hiss: the dehisser; peer ffmpeg afftdn
+  # Hiss: the dehisser.
   sox -m -v 1 $prog.wav -v 1 white.wav dirty.wav
-  t_ours=$(timed "$FXRUN" dirty.wav ours.wav --effect 203 --runs 1 --set 201:0=70)
-  t_p1=$(timed ff dirty.wav -af afftdn=nr=30:nf=-40:tn=1 -c:a pcm_f32le peer1.wav)
-  row "$prog/hiss" $prog.wav dirty.wav
+  job "$prog/hiss" $prog.wav \
+    '"$FXRUN" $IN $OUT --runs 1 --set 201:0=70' \
+    'ff $IN -af afftdn=nr=30:nf=-40:tn=1 -c:a pcm_f32le $OUT'
 
-  # hum: the denoiser with the built-in mains print; peer a sox notch bank
+  # Hum: the denoiser with a print the noise-sample finder takes from the
+  # material (4096-point frames resolve the harmonics), and with the
+  # built-in mains print.
   sox -m -v 1 $prog.wav -v 1 hum.wav dirty.wav
-  t_ours=$(timed "$FXRUN" dirty.wav ours.wav --runs 1 --noise-print Mains_Humm_50Hz --set 200:0=60)
-  # shellcheck disable=SC2086
-  t_p1=$(timed sox dirty.wav -e floating-point peer1.wav $NOTCHES)
-  row "$prog/hum" $prog.wav dirty.wav
+  job "$prog/hum-print" $prog.wav \
+    '"$FXRUN" $IN $OUT --runs 1 --print auto --set 200:0=60 --set 200:1=30 --set 200:31=1' \
+    "sox \$IN -e floating-point \$OUT $NOTCHES"
+  job "$prog/hum-builtin" $prog.wav \
+    '"$FXRUN" $IN $OUT --runs 1 --noise-print Mains_Humm_50Hz --set 200:0=100' \
+    "sox \$IN -e floating-point \$OUT $NOTCHES"
 done
 
 echo
-echo "per job: SNR over the better peer (target >= 0) and speed over the faster peer (target >= 1)"
-awk '{ printf "  %-16s %+7.2f dB  %6.2fx%s\n", $1, $2, $3, ($2 < 0 || $3 < 1) ? "   BELOW TARGET" : "" }' $SUMMARY
+echo "per job: SNR over the better peer (target >= 0) and net speed over the faster peer (target >= 1)"
+awk '{ printf "  %-18s %+7.2f dB  %6.2fx%s\n", $1, $2, $3, ($2 < 0 || $3 < 1) ? "   BELOW TARGET" : "" }' $SUMMARY
 
 echo
 echo "x-real-time of the compound by quality, work mode, work quality (speech, white noise):"
