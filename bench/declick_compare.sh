@@ -43,7 +43,7 @@ worst_quality=999
 worst_speed=999
 for prog in speech music; do
   "$FXRUN" --add-clicks $prog.wav dirty.wav clicks.txt "$RATE" 7
-  "$FXRUN" dirty.wav ours.wav --effect 210 --set 211:0=0.6 --runs 3 --clicks clicks.txt > ours.txt
+  "$FXRUN" dirty.wav ours.wav --effect 210 --stream offline --set 211:0=0.6 --runs 3 --clicks clicks.txt > ours.txt
   ours_xrt=$(sed -n 's/.*x-real-time \([0-9.]*\).*/\1/p' ours.txt)
   precision=$(sed -n 's/.*precision \([0-9.]*\).*/\1/p' ours.txt)
   recall=$(sed -n 's/.*recall \([0-9.]*\).*/\1/p' ours.txt)

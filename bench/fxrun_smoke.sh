@@ -37,16 +37,18 @@ expect() {
 }
 
 expect 0 "real-time declipper, measured level" in.wav o.wav --effect 193 --clip-db auto --runs 1 --snr in.wav
-expect 0 "declick chain, odd block" in.wav o.wav --effect 210 --set 211:0=0.5 --set 221:0=2 --block 333 --runs 1
-expect 0 "single declicker" in.wav o.wav --effect 212 --set 212:0=0.5 --runs 1
-expect 0 "decrackler" in.wav o.wav --effect 222 --set 222:0=2.5 --block 1 --runs 1
+# The library's effects pull their input: offline, from a fill source.
+expect 0 "declick chain, odd block" in.wav o.wav --effect 210 --stream offline --set 211:0=0.5 --set 221:0=2 \
+  --block 333 --runs 1
+expect 0 "single declicker" in.wav o.wav --effect 212 --stream offline --set 212:0=0.5 --runs 1
+expect 0 "decrackler, block of 1" in.wav o.wav --effect 222 --stream offline --set 222:0=2.5 --block 1 --runs 1
 expect 0 "simple effect in place, --snr" in.wav o.wav --effect 171 --runs 1 --snr in.wav
 expect 0 "offline declipper" in.wav o.wav --effect offline-declip --clip-db auto --smooth 2 --runs 1
 expect 0 "built-in noise print" in.wav o.wav --noise-print Mains_Humm_50Hz --runs 1
 expect 0 "FFT-filter curve" in.wav o.wav --curve 0:0,1000:-20,20000:0 --runs 1
 expect 0 "noise print from the finder" in.wav o.wav --print auto --set 200:0=60 --runs 1
 expect 0 "noise-sample finder" --find-print in.wav
-expect 0 "automatic cleaning" in.wav o.wav --effect auto-clean --runs 1
+expect 0 "automatic cleaning" in.wav o.wav --effect auto-clean --stream offline --runs 1
 
 expect 2 "unknown effect" in.wav o.wav --effect 999
 expect 2 "unknown member of the compound" in.wav o.wav --set 211:0=1
@@ -62,4 +64,6 @@ expect 2 "block of 0" in.wav o.wav --block 0
 expect 2 "unknown print name" in.wav o.wav --noise-print NoSuchPrint
 expect 2 "falling curve" in.wav o.wav --curve 1000:0,500:-3
 expect 2 "unknown option" in.wav o.wav --fast
+expect 2 "unknown stream" in.wav o.wav --effect 210 --stream fast
+expect 2 "stream for the compound" in.wav o.wav --stream offline
 exit $failed
