@@ -28,6 +28,8 @@
 //                  repaired runs of 210 and 212 against the clicks --add-clicks wrote.
 //   offline-declip the offline declipper over the whole file: --clip-db (default -0.1, auto
 //                  as above), --confirm samples, --smooth end window, --level (level pass).
+//   applause-removal  finds applause as the command does and writes the file
+//                  with the passages cut out (the passages are printed).
 //   auto-clean     the automatic cleaning: measures clicks, noise and hum of the input,
 //                  prints the decisions, and runs the declick chain and the compounds with them.
 //
@@ -53,6 +55,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
+#include "effects/restoration/applause_removal.h"
 #include "effects/restoration/auto_cleaning.h"
 #include "effects/restoration/declick_residual.h"
 #include "effects/restoration/noise_profile_analysis.h"
@@ -62,6 +65,7 @@
 #include "effectui/compute/magnitude_curves.h"
 #include "engine/mixing/mix_chains.h"
 #include "fxrun_audio.h"
+#include "shell/services/storage_colourwave.h"
 #include "platform/declick/dscr.h"
 
 using fxrun::Audio;
@@ -109,7 +113,7 @@ struct Options {
 };
 
 // What each kind of run can do with the options.
-enum class Kind { kNone, kCompound, kChain, kOfflineDeclip, kAutoClean };
+enum class Kind { kNone, kCompound, kChain, kOfflineDeclip, kAutoClean, kApplause };
 
 struct Times {
   std::vector<double> seconds;
@@ -723,6 +727,94 @@ int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
 }
 
 // ---------------------------------------------------------------------------
+// Applause removal
+
+// The file as the applause command's project: one object, markers in a
+// list, cuts taken out of the audio itself.
+class AudioApplauseProject : public ApplauseProject {
+ public:
+  explicit AudioApplauseProject(Audio* a) : a_(a) {}
+  std::vector<ApplauseMarker> Markers() const override { return markers_; }
+  bool AddMarker(const std::string& name, int64_t position) override {
+    const ApplauseMarker m{name, position};
+    markers_.insert(std::upper_bound(markers_.begin(), markers_.end(), m,
+                                     [](const ApplauseMarker& x, const ApplauseMarker& y) { return x.position < y.position; }),
+                    m);
+    return true;
+  }
+  void DeleteMarker(const std::string& name, int64_t position) override {
+    std::erase_if(markers_, [&](const ApplauseMarker& m) { return m.name == name && m.position == position; });
+  }
+  int SampleRate() const override { return a_->rate; }
+  int64_t LastObjectEnd() const override { return a_->Frames(); }
+  bool CutRange(int64_t start, int64_t end, int, int) override {
+    if (start < 0 || end <= start || end > a_->Frames()) return false;
+    a_->samples.erase(a_->samples.begin() + start * a_->channels, a_->samples.begin() + end * a_->channels);
+    for (ApplauseMarker& m : markers_)
+      if (m.position >= end) m.position -= end - start;
+    return true;
+  }
+  bool JoinObjectsAtCut(int64_t, int) override { return true; }
+  bool DeleteObjectAt(int64_t) override { return true; }
+  bool TakeSnapshot() override { return true; }
+  void RestoreSnapshot() override {}
+  void DropSnapshot() override {}
+
+ private:
+  Audio* a_;
+  std::vector<ApplauseMarker> markers_;
+};
+
+// Detects the applause as the command does (colours of the joined
+// material, spectral scores, sensitivity 0.5) and cuts the passages out.
+int RunApplauseRemoval(const Options& o, const Audio& in, Audio* out) {
+  const int ch = in.channels;
+  const int64_t frames = in.Frames();
+  auto mean = [&in, ch](int64_t frame, int32_t n, float* dest) {
+    if (frame < 0 || frame + n > in.Frames()) return false;
+    for (int32_t i = 0; i < n; ++i) {
+      float sum = 0.0f;
+      for (int c = 0; c < ch; ++c) sum += in.samples[static_cast<size_t>((frame + i) * ch + c)];
+      dest[i] = sum / static_cast<float>(ch) * 32768.0f;
+    }
+    return true;
+  };
+  Times times;
+  ApplausePassages passages;
+  for (int r = 0; r < o.runs; ++r) {
+    const auto t0 = Clock::now();
+    ApplauseObject object;
+    object.sampleStart = 0;
+    object.sampleEnd = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
+    object.framesPerColour = rx::ColourUnitFrames(in.rate);
+    std::vector<float> unit(static_cast<size_t>(object.framesPerColour));
+    for (int64_t at = 0; at < frames; at += object.framesPerColour) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(object.framesPerColour, frames - at));
+      (void)mean(at, n, unit.data());
+      object.colours.push_back(rx::ColourOfStretch(unit.data(), n, in.rate));
+    }
+    object.read = mean;
+    ApplauseDetector detector({object});
+    *out = in;
+    AudioApplauseProject project(out);
+    passages = ApplausePassages{};
+    const bool found = detector.CollectColours() && (detector.AnalyseApplause(), detector.Detect(0.5f, &passages));
+    if (found && (!SetApplauseMarkers(&detector, passages, &project) || !CutApplause(&project))) {
+      std::fprintf(stderr, "fxrun: the applause could not be cut\n");
+      return 1;
+    }
+    times.seconds.push_back(Since(t0));
+  }
+  std::printf("applause: %zu passages\n", passages.Count());
+  const double scale = static_cast<double>(rx::ColourUnitFrames(in.rate)) / in.rate;
+  for (size_t i = 0; i < passages.Count(); ++i)
+    std::printf("  %.2f .. %.2f s\n", passages.starts[i] * scale, passages.ends[i] * scale);
+  std::printf("output %.3f s of %.3f s\n", static_cast<double>(out->Frames()) / in.rate, static_cast<double>(frames) / in.rate);
+  times.Print("applause-removal", frames, in.rate);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Arguments
 
 int Usage() {
@@ -732,7 +824,7 @@ int Usage() {
                "             [--noise-print NAME] [--curve HZ:DB,...] [--clicks LIST.txt]\n"
                "             [--clip-db DB|auto] [--confirm N] [--smooth N] [--level] [--stream realtime|offline]\n"
                "       ID: 203 353 363 (compound), 193 210 212 222 171 172 235 239 (in a chain),\n"
-               "           offline-declip, auto-clean\n"
+               "           offline-declip, auto-clean, applause-removal\n"
                "       fxrun --snr-only CLEAN.wav OTHER.wav\n"
                "       fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]\n"
                "       fxrun --find-print IN.wav [WINDOW_MS]\n");
@@ -759,6 +851,7 @@ Kind KindOf(const std::string& effect, int* id) {
   *id = 0;
   if (effect == "offline-declip") return Kind::kOfflineDeclip;
   if (effect == "auto-clean") return Kind::kAutoClean;
+  if (effect == "applause-removal") return Kind::kApplause;
   if (!ParseInt(effect.c_str(), 1, 100000, id)) return Kind::kNone;
   switch (*id) {
     case 203:
@@ -794,8 +887,11 @@ int CheckOptions(const Options& o, Kind kind) {
                     kind == Kind::kOfflineDeclip))
     return rc;
   if (int rc = only(!o.settings.empty(), "--set", kind == Kind::kCompound || kind == Kind::kChain)) return rc;
+  if (int rc = only(o.cleanPath != nullptr, "--snr (the output is shorter)", kind != Kind::kApplause)) return rc;
   if (int rc = only(o.streamGiven, "--stream", kind == Kind::kChain || kind == Kind::kAutoClean)) return rc;
-  if (int rc = only(o.blockGiven, "--block (it works in its own blocks)", kind != Kind::kOfflineDeclip)) return rc;
+  if (int rc = only(o.blockGiven, "--block (it works in its own blocks)",
+                    kind != Kind::kOfflineDeclip && kind != Kind::kApplause))
+    return rc;
   if (o.printAuto && o.printStart >= 0) return Refuse("%s", "--print takes either a stretch or auto");
   if (!o.clipDb.empty() && o.clipDb != "auto") {
     double db = 0;
@@ -929,6 +1025,7 @@ int main(int argc, char** argv) {
     }
     case Kind::kOfflineDeclip: rc = RunOfflineDeclipper(o, in, &out); break;
     case Kind::kAutoClean: rc = RunAutoClean(o, in, &out); break;
+    case Kind::kApplause: rc = RunApplauseRemoval(o, in, &out); break;
     case Kind::kCompound: {
       CCompoundDenoisDehiss compound(o.effectId);
       rc = SetUpCompound(o, in, compound);

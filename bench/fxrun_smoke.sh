@@ -48,6 +48,7 @@ expect 0 "built-in noise print" in.wav o.wav --noise-print Mains_Humm_50Hz --run
 expect 0 "FFT-filter curve" in.wav o.wav --curve 0:0,1000:-20,20000:0 --runs 1
 expect 0 "noise print from the finder" in.wav o.wav --print auto --set 200:0=60 --runs 1
 expect 0 "noise-sample finder" --find-print in.wav
+expect 0 "applause removal" in.wav o.wav --effect applause-removal --runs 1
 expect 0 "automatic cleaning" in.wav o.wav --effect auto-clean --stream offline --runs 1
 
 expect 2 "unknown effect" in.wav o.wav --effect 999
@@ -66,4 +67,5 @@ expect 2 "falling curve" in.wav o.wav --curve 1000:0,500:-3
 expect 2 "unknown option" in.wav o.wav --fast
 expect 2 "unknown stream" in.wav o.wav --effect 210 --stream fast
 expect 2 "stream for the compound" in.wav o.wav --stream offline
+expect 2 "SNR of a shortened output" in.wav o.wav --effect applause-removal --snr in.wav
 exit $failed
