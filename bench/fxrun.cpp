@@ -21,11 +21,12 @@
 //                  blocks of --block frames, as the mix plays it: the real-time declipper,
 //                  the declick chain (MEMBER 211 declicker, 221 decrackler, 210 the chain),
 //                  the single declicker and decrackler, and the in-place simple effects
-//                  (MEMBER is the effect's own id). --stream offline feeds the chain from a
-//                  fill source as an offline render does. Blocks the chain answers with an
-//                  error make the run fail (exit 3, the output still written). --clip-db sets the declipper's clip
-//                  level (auto: measured from the input's peak); --clicks scores the
-//                  repaired runs of 210 and 212 against the clicks --add-clicks wrote.
+//                  (MEMBER is the effect's own id). --stream offline feeds the chain from
+//                  a fill source as an offline render does. Blocks the chain answers with
+//                  an error fail the run (exit 3, the output still written). --clip-db sets
+//                  the declipper's clip level (auto: measured from the input's peak);
+//                  --clicks scores the repaired runs of 210 and 212 against the clicks
+//                  --add-clicks wrote.
 //   offline-declip the offline declipper over the whole file: --clip-db (default -0.1, auto
 //                  as above), --confirm samples, --smooth end window, --level (level pass).
 //   applause-removal  finds applause as the command does and writes the file
