@@ -14,10 +14,11 @@
 #
 # Each tool runs as a whole process (read, work, write) RUNS times; the
 # table shows the SNR against the clean programme after alignment and the
-# wall time of ours and each peer: min, median, and net (the min less the
-# start-up, measured on the first 1.5 s, scaled to the whole file; fxrun's
-# start-up holds the program's one-time FFT planning). Then per job the SNR
-# margin over the better peer and the net speed ratio over the faster one.
+# times of ours and each peer: min and median wall time, and net CPU time
+# (the min CPU time less the start-up, measured on the first 1.5 s, scaled
+# to the whole file; fxrun's start-up holds the program's one-time FFT
+# planning). Then per job the SNR margin over the better peer and the net
+# speed ratio over the faster one.
 # Everything it writes goes into a temporary folder that is removed.
 #
 #   [SECONDS_PROG=20] bench/fxrun_compare.sh [build-dir] [runs]    (sox, ffmpeg and bc on PATH:
@@ -36,32 +37,36 @@ cd "$WORK"
 
 SECONDS_PROG=${SECONDS_PROG:-20}
 RATE=44100
-now() { date +%s.%N; }
-# Runs the command line in $1 (with $IN and $OUT) RUNS times; prints
-# "min median" of the wall times.
+# Runs the command line in $1 (with $IN and $OUT) RUNS times; prints the
+# min and median wall time and the min CPU time (user and system, which
+# other work on a shared machine disturbs less).
 timed() {
   : > times.txt
   r=0
   while [ $r -lt "$RUNS" ]; do
-    t0=$(now); eval "$1" >last.txt 2>&1 || { echo "failed: $1" >&2; cat last.txt >&2; exit 1; }; t1=$(now)
-    echo "$t1 - $t0" | bc -l >> times.txt
+    /usr/bin/time -f "%e %U %S" -o one.txt sh -c "$1" >last.txt 2>&1 ||
+      { echo "failed: $1" >&2; cat last.txt >&2; exit 1; }
+    awk '{ printf "%s %.3f\n", $1, $2 + $3 }' one.txt >> times.txt
     r=$((r + 1))
   done
-  sort -g times.txt | awk '{ v[NR] = $1 } END { printf "%.3f %.3f\n", v[1], v[int((NR + 1) / 2)] }'
+  sort -g times.txt | awk '{ w[NR] = $1; c[NR] = $2 } END {
+    m = c[1]; for (i = 2; i <= NR; ++i) if (c[i] < m) m = c[i]
+    printf "%.3f %.3f %.3f\n", w[1], w[int((NR + 1) / 2)], m }'
 }
 # tool NAME COMMAND: times COMMAND on dirty.wav into NAME.wav, and on the
-# first 1.5 s of it; prints "min median net", net being the min time
-# less the start-up (the short file's min), scaled to the whole file.
+# first 1.5 s of it; prints "wall-min wall-median net", net being the
+# min CPU time less the start-up (the short file's), scaled to the whole file.
 tool() {
   IN=dirty.wav OUT=$1.wav
   full=$(timed "$2")
   IN=short.wav OUT=short_out.wav
   short=$(timed "$2")
-  echo "$full $(echo "(${full%% *} - ${short%% *}) * $TOTAL / ($TOTAL - 1.5)" | bc -l)"
+  set -- $full
+  echo "$1 $2 $(echo "($3 - $(echo "$short" | cut -d' ' -f3)) * $TOTAL / ($TOTAL - 1.5)" | bc -l)"
 }
 # Repeatable: sox seeds its noise generators and dither with a fixed number.
 sox() { command sox -R "$@"; }
-ff() { ffmpeg -y -loglevel error -i "$@"; }
+export FXRUN IN OUT
 snr() { "$FXRUN" --snr-only "$1" "$2" | sed 's/snr \([-0-9.]*\).*/\1/'; }
 
 # Programmes: speech-like (gliding formants, syllable-rate tremolo and
@@ -93,7 +98,7 @@ NOTCHES="bandreject 50 4h bandreject 100 4h bandreject 150 4h bandreject 200 4h 
 bandreject 300 4h bandreject 350 4h bandreject 400 4h bandreject 450 4h"
 
 printf "%-18s %6s %6s %6s %6s | %-19s %-19s %-19s\n" "job" "input" "ours" "peer1" "peer2" "time ours" "peer1" "peer2"
-printf "%-18s %6s %6s %6s %6s | %-19s %-19s %-19s\n" "" "dB" "dB" "dB" "dB" "min/median/net s" "" ""
+printf "%-18s %6s %6s %6s %6s | %-19s %-19s %-19s\n" "" "dB" "dB" "dB" "dB" "wall min/med, net cpu" "" ""
 SUMMARY=summary.txt
 : > $SUMMARY
 # job NAME CLEAN OURS PEER1 [PEER2]: each command line reads $IN and writes
@@ -132,19 +137,19 @@ for prog in speech music; do
     sox dirty.wav -n trim 0.05 0.9 noiseprof prof 2>/dev/null
     job "$prog/noise-$noise" $prog.wav \
       '"$FXRUN" $IN $OUT --runs 1 --set 200:0=60 --set 200:1=30 --print 0.05 0.95' \
-      'sox $IN $OUT noisered prof 0.3' \
-      'ff $IN -af afftdn=nr=30:nf=-40:tn=1 -c:a pcm_f32le $OUT'
+      'sox -R $IN $OUT noisered prof 0.3' \
+      'ffmpeg -y -loglevel error -i $IN -af afftdn=nr=30:nf=-40:tn=1 -c:a pcm_f32le $OUT'
   done
 
   # Clipping: the clean reference is the hot programme in float, uncut.
   sox $prog.wav dirty.wav gain 6.0206 2>/dev/null
-  ff $prog.wav -af volume=2.0 -c:a pcm_f32le hot.wav
+  ffmpeg -y -loglevel error -i $prog.wav -af volume=2.0 -c:a pcm_f32le hot.wav
   job "$prog/clip-rt" hot.wav \
     '"$FXRUN" $IN $OUT --effect 193 --runs 1 --clip-db auto --set 193:1=0 --set 193:3=0' \
-    'ff $IN -af adeclip -c:a pcm_f32le $OUT'
+    'ffmpeg -y -loglevel error -i $IN -af adeclip -c:a pcm_f32le $OUT'
   job "$prog/clip-offline" hot.wav \
     '"$FXRUN" $IN $OUT --effect offline-declip --runs 1 --clip-db auto' \
-    'ff $IN -af adeclip -c:a pcm_f32le $OUT'
+    'ffmpeg -y -loglevel error -i $IN -af adeclip -c:a pcm_f32le $OUT'
 
   # Crackle: the decrackler alone (level 1, its best here), and the declick
   # chain at the declicker's "Low" preset. The offline stream: in a real-time
@@ -152,16 +157,16 @@ for prog in speech music; do
   sox -m -v 1 $prog.wav -v 1 crackle.wav -b 32 -e floating-point dirty.wav 2>/dev/null
   job "$prog/crackle-222" $prog.wav \
     '"$FXRUN" $IN $OUT --effect 222 --stream offline --runs 1 --set 222:0=1' \
-    'ff $IN -af adeclick -c:a pcm_f32le $OUT'
+    'ffmpeg -y -loglevel error -i $IN -af adeclick -c:a pcm_f32le $OUT'
   job "$prog/crackle-210" $prog.wav \
     '"$FXRUN" $IN $OUT --effect 210 --stream offline --runs 1 --set 211:0=0.3' \
-    'ff $IN -af adeclick -c:a pcm_f32le $OUT'
+    'ffmpeg -y -loglevel error -i $IN -af adeclick -c:a pcm_f32le $OUT'
 
   # Hiss: the dehisser.
   sox -m -v 1 $prog.wav -v 1 white.wav dirty.wav
   job "$prog/hiss" $prog.wav \
     '"$FXRUN" $IN $OUT --runs 1 --set 201:0=70' \
-    'ff $IN -af afftdn=nr=30:nf=-40:tn=1 -c:a pcm_f32le $OUT'
+    'ffmpeg -y -loglevel error -i $IN -af afftdn=nr=30:nf=-40:tn=1 -c:a pcm_f32le $OUT'
 
   # Hum: the denoiser with a print the noise-sample finder takes from the
   # material (4096-point frames resolve the harmonics), and with the
@@ -169,10 +174,10 @@ for prog in speech music; do
   sox -m -v 1 $prog.wav -v 1 hum.wav dirty.wav
   job "$prog/hum-print" $prog.wav \
     '"$FXRUN" $IN $OUT --runs 1 --print auto --set 200:0=60 --set 200:1=30 --set 200:31=1' \
-    "sox \$IN -e floating-point \$OUT $NOTCHES"
+    "sox -R \$IN -e floating-point \$OUT $NOTCHES"
   job "$prog/hum-builtin" $prog.wav \
     '"$FXRUN" $IN $OUT --runs 1 --noise-print Mains_Humm_50Hz --set 200:0=100' \
-    "sox \$IN -e floating-point \$OUT $NOTCHES"
+    "sox -R \$IN -e floating-point \$OUT $NOTCHES"
 done
 
 echo
