@@ -33,6 +33,7 @@ for tool in sox ffmpeg bc; do
 done
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+trap 'exit 1' INT TERM HUP PIPE
 cd "$WORK"
 
 SECONDS_PROG=${SECONDS_PROG:-20}

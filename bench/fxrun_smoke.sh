@@ -11,6 +11,7 @@ FXRUN=$(cd "$BUILD" && pwd)/bench/fxrun
 command -v sox >/dev/null || { echo "sox missing" >&2; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+trap 'exit 1' INT TERM HUP PIPE
 cd "$WORK"
 
 # Half a second of silence, then a tone under a little noise, clipped in places.
