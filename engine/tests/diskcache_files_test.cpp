@@ -121,6 +121,39 @@ TEST_F(UnbufferedFileTest, AFailedWriteIsReportedNotIgnored) {
   EXPECT_TRUE(file.Failed());
 }
 
+// The failed direct write may carry bytes of earlier calls; the answer
+// counts only this call's bytes that reached the file.
+TEST_F(UnbufferedFileTest, AFailedDirectWriteAnswersTheBytesThatReachedTheFile) {
+  const std::vector<uint8_t> data = Pattern(40000, 4);
+  struct Case {
+    const char* what;
+    int64_t first;   // written before the fault
+    int64_t second;  // the call that meets the fault
+    int passing;     // writes that still go through
+    int64_t expect;
+  };
+  const Case cases[] = {
+      {"the buffer holds bytes of the call before", 1000, 8000, 0, 0},
+      {"one whole buffer goes out before the fault", 1000, 20000, 1, 8192 - 488},
+      {"the head of a new region goes out, its buffer fails", 0, 20000, 1, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = folder_ + "direct_fail.bin";
+    std::filesystem::remove(name);
+    UnbufferedFile file(8192);
+    ASSERT_EQ(file.OpenWrite(name), 1);
+    ASSERT_EQ(file.WriteSector(), 512);
+    if (c.first > 0) {
+      ASSERT_EQ(file.Write(data.data(), c.first, 0), c.first);
+    }
+    platform::ScopedWriteFault fault(c.passing);
+    const int64_t got = file.Write(data.data() + c.first, c.second, c.first);
+    EXPECT_EQ(got, c.expect);
+    EXPECT_TRUE(file.Failed());
+  }
+}
+
 TEST(SectorSize, UsableSizeFallsBackTo512OutsideItsBounds) {
   EXPECT_EQ(UsableSectorSize(16, 1 << 20, 4), 512);
   EXPECT_EQ(UsableSectorSize(4096, 8192, 4), 512);

@@ -651,6 +651,40 @@ TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {
   }
 }
 
+// The chunks before the data are walked, however large: a 100 KB chunk
+// (a picture, a long comment) in front of the data still plays.
+TEST_F(Transport, ASampleFileWithALargeChunkBeforeItsDataPlays) {
+  std::vector<uint8_t> data(40000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 11 + 3);
+  const std::vector<uint8_t> plain = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44100, 16), 40000);
+  // RIFF, WAVE and fmt (36 bytes), then a "LIST" chunk of 100001 bytes (odd:
+  // a pad byte follows), then the data chunk.
+  constexpr uint32_t kList = 100001;
+  std::vector<uint8_t> file(plain.begin(), plain.begin() + 36);
+  const uint8_t head[8] = {'L', 'I', 'S', 'T', kList & 0xFF, (kList >> 8) & 0xFF, (kList >> 16) & 0xFF, 0};
+  file.insert(file.end(), head, head + 8);
+  file.insert(file.end(), kList + 1, 0x5A);
+  file.insert(file.end(), plain.begin() + 36, plain.end());
+  file.insert(file.end(), data.begin(), data.end());
+  char path[] = "/tmp/rx-streamlist-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+  ASSERT_EQ(PlaySampleFile(path), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  ASSERT_EQ(u.mode, kUnitModeStream) << "the file was refused";
+  EXPECT_EQ(Playback().playing.load(), 1);
+  ASSERT_EQ(u.bufferBytes, 8192 * 4);
+  // After the 3 ms start fade (132 frames) the data chunk's bytes.
+  EXPECT_EQ(std::memcmp(u.data[0] + 528, data.data() + 528, 32768 - 528), 0);
+  EXPECT_EQ(std::memcmp(u.data[1], data.data() + 32768, 40000 - 32768), 0);
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+  std::remove(path);
+}
+
 // An empty data chunk ends the stream at once; an 8-bit file's start fade
 // works on its offset-binary bytes (0x80 is silence), never as 16-bit pairs.
 TEST_F(Transport, EmptyAnd8BitSampleFilesStartAndEndCleanly) {
