@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,8 @@ struct FileState {
   // only before it, and nothing more is written to it until the next take.
   std::atomic<int64_t> failedAt{-1};
   std::atomic<int> failedErrno{0};
+  std::atomic<int64_t> failedShort{0};  // bytes a short write took, of failedAsked
+  std::atomic<int64_t> failedAsked{0};
   int directFd = -1;
   int plainFd = -1;
   bool directRefused = false;
@@ -164,6 +167,8 @@ void MarkFailed(SampleInfo* sample, FileState& f, int64_t at, int64_t toWrite, i
   if (before < 0 || at < before) {
     f.failedAt.store(at);
     f.failedErrno.store(error);
+    f.failedShort.store(written > 0 ? written : 0);
+    f.failedAsked.store(toWrite);
   }
   LogRecordWriteError(sample, toWrite, written < 0 ? 0 : written);
   UpdateHeaderSizes(sample, f);
@@ -301,12 +306,6 @@ int QueueRecordWrite(RecordUnit* unit, SampleInfo* sample, const void* data, int
     w.pendingBytes.fetch_add(bytes);
   }
   SignalDiskCacheWork();
-  if (!DiskCacheThreadRunning()) {
-    // No thread writes behind: the queue goes out here, so that the take
-    // still reaches its file as it is recorded.
-    while (WriteBehindStep(false) != 0) {
-    }
-  }
   return 1;
 }
 
@@ -531,7 +530,13 @@ std::string RecordFileFailureReason(const SampleInfo* sample) {
   FileState* f = FindFile(sample);
   if (f == nullptr || f->failedAt.load() < 0) return {};
   const int error = f->failedErrno.load();
-  return error != 0 ? std::strerror(error) : "write error";
+  if (error != 0) return std::strerror(error);
+  // A write that came up short says nothing more: the disk or the file's
+  // size limit took only part of it.
+  char text[96];
+  std::snprintf(text, sizeof text, "only %lld of %lld bytes could be written",
+                static_cast<long long>(f->failedShort.load()), static_cast<long long>(f->failedAsked.load()));
+  return text;
 }
 
 void ClearRecordFileFailure(const SampleInfo* sample) {

@@ -26,8 +26,8 @@ int InitPlayback() {
   if (!StartPlaybackThread()) return 0;
   // The disk-cache thread runs from the start, not only once an arrangement
   // plays: it writes every recording behind as it goes, with or without
-  // playback and with the cache switched off. Should it fail to start, the
-  // record path writes on its own thread instead.
+  // playback and with the cache switched off. Should it fail here, the
+  // record path tries again when a recording starts.
   (void)StartDiskCacheThread(nullptr);
   return 1;
 }

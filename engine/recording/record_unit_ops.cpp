@@ -126,7 +126,7 @@ int PreloadAIU(RecordUnit* unit, int mode) {
   if (unit == nullptr || unit->device == nullptr || unit->slotCount == 0) return 0;
   // A take reaches its file through the disk-cache thread's write-behind,
   // whatever plays beside it; without the thread it would wait in memory
-  // until the stop (the queue writes on this thread should it not start).
+  // until the stop.
   if (mode == 2) (void)EnsureDiskCacheThread();
   for (int s = 0; s < unit->slotCount; ++s) {
     if (IO_ReturnRecordBuffer(unit, &unit->slotHeaders[s]) != 0) {

@@ -358,6 +358,39 @@ TEST_F(DiskSampleTest, AWriteErrorEndsTheRecordingAndIsLogged) {
   RecordState().abortRequest = 0;
 }
 
+// After a failed write the file takes no more blocks: the header names the
+// whole part before the failure, and a new take may write again.
+TEST_F(DiskSampleTest, AFailedWriteLeavesTheFileWholeBeforeItAndRefusesWhatFollows) {
+  ProjektInfo* p = DiskWave("hole.wav", 0, true);
+  SampleInfo* s = Track(p);
+  RecordUnit unit;
+  const std::vector<uint8_t> data = Pattern(3 * 65536, 11);
+  ASSERT_EQ(QueueRecordWrite(&unit, s, data.data(), 65536, 0), 1);
+  ASSERT_EQ(WriteRecordCacheForSample(s, true), 1);
+  ASSERT_EQ(QueueRecordWrite(&unit, s, data.data() + 65536, 65536, 65536), 1);
+  {
+    platform::ScopedWriteFault fault(0);
+    EXPECT_EQ(WriteRecordCacheForSample(s, true), 0);
+  }
+  EXPECT_EQ(RecordFileFailedAt(s), 65536);
+  EXPECT_FALSE(RecordFileFailureReason(s).empty());
+  EXPECT_EQ(QueueRecordWrite(&unit, s, data.data() + 131072, 65536, 131072), 0) << "a block behind the hole";
+  FlushRecordWriteBehind();
+  const std::vector<uint8_t> file = ReadFile(s->si_Extension->sfi_Name);
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  EXPECT_EQ(U32(file, static_cast<size_t>(off - 4)), 65536u);
+  EXPECT_EQ(U32(file, 4), static_cast<uint32_t>(off + 65536 - 8));
+  ASSERT_GE(static_cast<int64_t>(file.size()), off + 65536);
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + 65536, file.begin() + off));
+  ClearRecordFileFailure(s);
+  EXPECT_EQ(RecordFileFailedAt(s), -1);
+  EXPECT_EQ(QueueRecordWrite(&unit, s, data.data() + 65536, 65536, 65536), 1) << "the next take writes again";
+  FlushRecordWriteBehind();
+  EXPECT_EQ(U32(ReadFile(s->si_Extension->sfi_Name), static_cast<size_t>(off - 4)), 131072u);
+  RecordState().abortRequest = 0;
+  RecordState().writeError = 0;
+}
+
 // A recording killed outright keeps every block the write-behind wrote, in
 // a wave file whose sizes match them, and that file opens as a project.
 TEST_F(DiskSampleTest, AKilledRecordingLeavesAValidWaveFile) {

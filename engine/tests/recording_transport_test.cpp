@@ -515,67 +515,42 @@ TEST_F(RecordTransport, AKilledRecordingLeavesAReadableFileWithAllButTheLastSeco
   }
 }
 
-// A write that fails while recording (the disk fills, a write error) ends
-// the recording through the transport's stop; the take ends where the file
-// is whole, its header says exactly that, and the user is told.
-TEST_F(RecordTransport, AFailedWriteStopsTheRecordingAndTheHeaderMatchesTheDisk) {
-  struct Case {
-    const char* what;
-    bool freeSpace;  // the disk-full check finds no room
-    bool shortWrite;  // else a write fails (whole or half written)
-    const char* message;
-  };
-  const Case cases[] = {
-      {"no room left", true, false, "harddisc is full"},
-      {"a write fails", false, false, "Writing error in file"},
-      {"a write comes up half", false, true, "Writing error in file"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Devices(40 * 4096);
-    handled_ = 0;
-    bridge_->bridge.ClearQuestions();
-    GetRecordQuerySettings().playWhileRecording = false;
-    ProjektInfo* a = ArmedArrangement({4});
-    ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
-    Run(12);
+// A disk that fills while recording ends the recording through the
+// transport's stop; the take keeps what was written, its header says
+// exactly that, and the user is told the disk is full. (A write that fails
+// outright is the file-size limit test below.)
+TEST_F(RecordTransport, AFullDiskStopsTheRecordingAndTheHeaderMatchesTheDisk) {
+  Devices(40 * 4096);
+  GetRecordQuerySettings().playWhileRecording = false;
+  ProjektInfo* a = ArmedArrangement({4});
+  ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+  Run(12);
+  ASSERT_TRUE(WaitDiskCacheIdle(20000));
+  SetRecordFreeBytesForTesting(kDiskFullReserve);
+  for (int i = 0; i < 8 && RecordState().recording.load() != 0; ++i) {
+    Run(4);
     ASSERT_TRUE(WaitDiskCacheIdle(20000));
-    if (c.freeSpace) {
-      SetRecordFreeBytesForTesting(kDiskFullReserve);
-    } else {
-      platform::ArmWriteFault(0, c.shortWrite);
-    }
-    for (int i = 0; i < 8 && RecordState().recording.load() != 0; ++i) {
-      Run(4);
-      ASSERT_TRUE(WaitDiskCacheIdle(20000));
-      // The failure is in; the stop's own writes go through again.
-      platform::ClearWriteFault();
-    }
-    SetRecordFreeBytesForTesting(-2);
-    platform::ClearWriteFault();
-    EXPECT_EQ(RecordState().recording.load(), 0) << "the recording runs on";
-    EXPECT_FALSE(IsRecordingRunning());
-    EXPECT_EQ(StopRecording(a, false), 0) << "already stopped";
-    const std::vector<ProjektInfo*> targets = Targets();
-    ASSERT_EQ(targets.size(), 1u);
-    const WavOnDisk w = ReadWavOnDisk(SampleFile(targets[0]));
-    ASSERT_TRUE(w.parsed);
-    EXPECT_LE(w.claimed, w.present) << "the header claims more than the file holds";
-    EXPECT_EQ(w.data.size(), w.claimed);
-    EXPECT_GT(w.data.size(), 0u);
-    EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin())) << "the file holds the input";
-    EXPECT_EQ(targets[0]->pi_Length, static_cast<int64_t>(w.claimed / 4));
-    SampleInfo* track = GetTrack(a, 0);
-    ASSERT_EQ(track->si_ObjectCount, 1);
-    const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
-    EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, static_cast<int64_t>(w.claimed / 4));
-    bool told = false;
-    for (const std::string& m : Messages()) told = told || m.find(c.message) != std::string::npos;
-    EXPECT_TRUE(told) << "no message with \"" << c.message << "\"";
-    FlushRecordWriteBehind();
-    ForgetRecordFile(ListFirstAs<SampleInfo>(&targets[0]->pi_Samples));
-    targets[0]->pi_Flags2 &= ~kPi2RecordTarget;
   }
+  SetRecordFreeBytesForTesting(-2);
+  EXPECT_EQ(RecordState().recording.load(), 0) << "the recording runs on";
+  EXPECT_FALSE(IsRecordingRunning());
+  EXPECT_EQ(RecordState().diskFull.load(), 1);
+  EXPECT_EQ(StopRecording(a, false), 0) << "already stopped";
+  const std::vector<ProjektInfo*> targets = Targets();
+  ASSERT_EQ(targets.size(), 1u);
+  const WavOnDisk w = ReadWavOnDisk(SampleFile(targets[0]));
+  ASSERT_TRUE(w.parsed);
+  EXPECT_EQ(w.claimed, w.present) << "the header and the file disagree";
+  EXPECT_EQ(w.claimed, 12u * 4096 * 4) << "three slots of 16384 frames were written";
+  EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin())) << "the file holds the input";
+  EXPECT_EQ(targets[0]->pi_Length, static_cast<int64_t>(w.claimed / 4));
+  SampleInfo* track = GetTrack(a, 0);
+  ASSERT_EQ(track->si_ObjectCount, 1);
+  const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
+  EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, static_cast<int64_t>(w.claimed / 4));
+  bool told = false;
+  for (const std::string& m : Messages()) told = told || m.find("harddisc is full") != std::string::npos;
+  EXPECT_TRUE(told) << "the user is not told";
 }
 
 // The child of the file-size limit test: with a limit on the size of any
@@ -606,8 +581,12 @@ TEST_F(RecordTransport, DISABLED_ChildRecordsIntoAFileSizeLimit) {
   EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin()));
   EXPECT_EQ(targets[0]->pi_Length, static_cast<int64_t>(w.claimed / 4));
   bool told = false;
-  for (const std::string& m : Messages()) told = told || m.find("File too large") != std::string::npos;
-  EXPECT_TRUE(told) << "the user is not told";
+  std::string all;
+  for (const std::string& m : Messages()) {
+    told = told || (m.find("Writing error in file") != std::string::npos && m.find(SampleFile(targets[0])) != std::string::npos);
+    all += m + "|";
+  }
+  EXPECT_TRUE(told) << "the user is not told: " << all;
 }
 
 TEST_F(RecordTransport, AFileSizeLimitStopsTheRecordingWithAWholeFile) {
