@@ -65,16 +65,17 @@ PageEntry* FindPageIf(F pred) {
   return nullptr;
 }
 
-// A block that could not be read is told once per sample until its next
-// cursor (the bit is shared with the write failure's report).
+// A block that could not be read is logged; the user is told once for a
+// run of faults in one sample (not while a move asked for quiet: 0x8).
+std::atomic<const SampleInfo*> g_readFaultTold{nullptr};
+
 void ReportReadFault(SampleInfo* sample, const BlockEntry* block) {
   const char* name = sample->si_Extension != nullptr ? sample->si_Extension->sfi_Name : "";
   char text[1400];
   std::snprintf(text, sizeof text, "Read Error in File: %s  Position: %lld  Length: %lld", name,
                 static_cast<long long>(block->be_FirstByte), static_cast<long long>(block->be_Length));
   AppendCrashLog(text, 1);
-  if (sample->si_Flags3 & 0xC) return;
-  sample->si_Flags3 |= 0x4;
+  if ((sample->si_Flags3 & 0x8) || g_readFaultTold.exchange(sample) == sample) return;
   std::snprintf(text, sizeof text,
                 "Reading error in file \n%s\nThe part that could not be read plays as silence and is not "
                 "saved; the file keeps what it holds there.",
@@ -103,7 +104,11 @@ bool LoadPage(PageEntry* page, SampleInfo* sample, BlockEntry* block) {
   const int64_t dataEnd = sample->si_Size * sample->si_FileWidth;
   const int64_t valid = std::max<int64_t>(0, std::min(len, dataEnd - block->be_FirstByte));
   if (valid < len) std::memset(page->pe_Memory + valid, 0, static_cast<size_t>(len - valid));
-  if (!ok) {
+  if (ok) {
+    // A block of the sample read again: a later fault is told anew.
+    const SampleInfo* told = sample;
+    g_readFaultTold.compare_exchange_strong(told, nullptr);
+  } else {
     std::memset(page->pe_Memory, 0, static_cast<size_t>(len));
     page->pe_Flags |= kPageReadFault;
     ReportReadFault(sample, block);
