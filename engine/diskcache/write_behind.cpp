@@ -388,7 +388,7 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
           f->queuedBytes.fetch_sub(e->length);
           w.pendingBytes.fetch_sub(e->length);
           // Behind a failed write the block is dropped, not written.
-          const bool dropped = f->failedAt.load() >= 0;
+          const bool dropped = f->failedAt.load() >= 0 || !(sample->si_Flags & kSiDisk);
           const bool ok = dropped || PlainWrite(sample, *f, e->data(), e->position, e->length);
           if (ok && !dropped) NoteWritten(sample, *f, e->position + e->length);
           FreeEntry(e);
@@ -409,8 +409,8 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
   if (gathered == 0) return 1;
   ++w.stats.steps;
   // Blocks behind a failed write are dropped: the file must stay whole up to
-  // the place its header names.
-  if (f->failedAt.load() >= 0) return 1;
+  // the place its header names. A memory sample has no file to write.
+  if (f->failedAt.load() >= 0 || !(sample->si_Flags & kSiDisk)) return 1;
 
   const int fd = (fi->sfi_Parts == 0 && !(sample->si_Flags & kSiReader) &&
                   startPos + gathered <= LargeWaveMaxPartBytes)
@@ -490,7 +490,9 @@ void FlushRecordWriteBehind() {
       std::unique_lock<std::mutex> g(w.list);
       FileState& f = FileOf(e->sample);
       g.unlock();
-      if (f.failedAt.load() < 0 && PlainWrite(e->sample, f, e->data(), e->position, e->length)) {
+      // A memory sample has no file: its blocks have nowhere to go here.
+      if (f.failedAt.load() < 0 && (e->sample->si_Flags & kSiDisk) &&
+          PlainWrite(e->sample, f, e->data(), e->position, e->length)) {
         NoteWritten(e->sample, f, e->position + e->length);
       }
       FreeEntry(e);
@@ -514,7 +516,8 @@ void FlushSampleRecordCache(SampleInfo* sample) {
     std::unique_lock<std::mutex> g(W().list);
     FileState& f = FileOf(e->sample);
     g.unlock();
-    if (f.failedAt.load() < 0 && PlainWrite(e->sample, f, e->data(), e->position, e->length)) {
+    if (f.failedAt.load() < 0 && (e->sample->si_Flags & kSiDisk) &&
+        PlainWrite(e->sample, f, e->data(), e->position, e->length)) {
       NoteWritten(e->sample, f, e->position + e->length);
     }
     FreeEntry(e);

@@ -671,10 +671,11 @@ TEST_F(Transport, ASampleFileWithALargeChunkBeforeItsDataPlays) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
   close(fd);
+  Playback().ftil = 0;
   ASSERT_EQ(PlaySampleFile(path), 1);
   const AudioOutUnit& u = OutputUnits()[0];
   ASSERT_EQ(u.mode, kUnitModeStream) << "the file was refused";
-  EXPECT_EQ(Playback().playing.load(), 1);
+  ASSERT_EQ(Playback().playing.load(), 1);
   ASSERT_EQ(u.bufferBytes, 8192 * 4);
   // After the 3 ms start fade (132 frames) the data chunk's bytes.
   EXPECT_EQ(std::memcmp(u.data[0] + 528, data.data() + 528, 32768 - 528), 0);
