@@ -227,6 +227,25 @@ class RecordTransport : public projecttest::ProjectTest {
     }
   }
 
+  // Records a slot at a time until the recording ends by itself (at most
+  // `rounds` slots), then checks that it did and that the one target's file
+  // reads as a wave file.
+  WavOnDisk RunUntilTheRecordingEnds(ProjektInfo* a, int rounds, ProjektInfo** target) {
+    for (int i = 0; i < rounds && RecordState().recording.load() != 0; ++i) {
+      Run(4);
+      EXPECT_TRUE(WaitDiskCacheIdle(20000));
+    }
+    EXPECT_EQ(RecordState().recording.load(), 0) << "the recording runs on";
+    EXPECT_FALSE(IsRecordingRunning());
+    EXPECT_EQ(StopRecording(a, false), 0) << "already stopped";
+    const std::vector<ProjektInfo*> targets = Targets();
+    EXPECT_EQ(targets.size(), 1u);
+    *target = targets.empty() ? nullptr : targets[0];
+    WavOnDisk w = targets.empty() ? WavOnDisk{} : ReadWavOnDisk(SampleFile(targets[0]));
+    EXPECT_TRUE(w.parsed);
+    return w;
+  }
+
   std::vector<ProjektInfo*> Targets() {
     std::vector<ProjektInfo*> out;
     for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
@@ -527,23 +546,15 @@ TEST_F(RecordTransport, AFullDiskStopsTheRecordingAndTheHeaderMatchesTheDisk) {
   Run(12);
   ASSERT_TRUE(WaitDiskCacheIdle(20000));
   SetRecordFreeBytesForTesting(kDiskFullReserve);
-  for (int i = 0; i < 8 && RecordState().recording.load() != 0; ++i) {
-    Run(4);
-    ASSERT_TRUE(WaitDiskCacheIdle(20000));
-  }
+  ProjektInfo* target = nullptr;
+  const WavOnDisk w = RunUntilTheRecordingEnds(a, 8, &target);
   SetRecordFreeBytesForTesting(-2);
-  EXPECT_EQ(RecordState().recording.load(), 0) << "the recording runs on";
-  EXPECT_FALSE(IsRecordingRunning());
+  ASSERT_NE(target, nullptr);
   EXPECT_EQ(RecordState().diskFull.load(), 1);
-  EXPECT_EQ(StopRecording(a, false), 0) << "already stopped";
-  const std::vector<ProjektInfo*> targets = Targets();
-  ASSERT_EQ(targets.size(), 1u);
-  const WavOnDisk w = ReadWavOnDisk(SampleFile(targets[0]));
-  ASSERT_TRUE(w.parsed);
   EXPECT_EQ(w.claimed, w.present) << "the header and the file disagree";
   EXPECT_EQ(w.claimed, 12u * 4096 * 4) << "three slots of 16384 frames were written";
   EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin())) << "the file holds the input";
-  EXPECT_EQ(targets[0]->pi_Length, static_cast<int64_t>(w.claimed / 4));
+  EXPECT_EQ(target->pi_Length, static_cast<int64_t>(w.claimed / 4));
   SampleInfo* track = GetTrack(a, 0);
   ASSERT_EQ(track->si_ObjectCount, 1);
   const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
@@ -565,25 +576,18 @@ TEST_F(RecordTransport, DISABLED_ChildRecordsIntoAFileSizeLimit) {
   rlimit limit{20 * 16384 + 4096, RLIM_INFINITY};
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
   ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
-  for (int i = 0; i < 14 && RecordState().recording.load() != 0; ++i) {
-    Run(4);
-    ASSERT_TRUE(WaitDiskCacheIdle(20000));
-  }
-  EXPECT_EQ(RecordState().recording.load(), 0) << "the recording runs on past the limit";
-  EXPECT_EQ(StopRecording(a, false), 0) << "already stopped";
-  const std::vector<ProjektInfo*> targets = Targets();
-  ASSERT_EQ(targets.size(), 1u);
-  const WavOnDisk w = ReadWavOnDisk(SampleFile(targets[0]));
-  ASSERT_TRUE(w.parsed);
+  ProjektInfo* target = nullptr;
+  const WavOnDisk w = RunUntilTheRecordingEnds(a, 14, &target);
+  ASSERT_NE(target, nullptr);
   EXPECT_LE(w.claimed, w.present) << "the header claims more than the file holds";
   EXPECT_EQ(w.data.size(), w.claimed);
   EXPECT_GE(w.claimed, 16u * 16384);
   EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin()));
-  EXPECT_EQ(targets[0]->pi_Length, static_cast<int64_t>(w.claimed / 4));
+  EXPECT_EQ(target->pi_Length, static_cast<int64_t>(w.claimed / 4));
   bool told = false;
   std::string all;
   for (const std::string& m : Messages()) {
-    told = told || (m.find("Writing error in file") != std::string::npos && m.find(SampleFile(targets[0])) != std::string::npos);
+    told = told || (m.find("Writing error in file") != std::string::npos && m.find(SampleFile(target)) != std::string::npos);
     all += m + "|";
   }
   EXPECT_TRUE(told) << "the user is not told: " << all;
