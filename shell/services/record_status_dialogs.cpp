@@ -344,13 +344,15 @@ CRecordMulti* GetRecordMultiWindow() { return g_window; }
 bool StopRecordingThatCannotGoOn(RecordUnit* /*unit*/) {
   RecordStateWords& rs = RecordState();
   if (rs.recording.load() == 0) return false;
+  // Each in turn, until the recording has ended: a window may be open
+  // beside a recording it does not run.
   if (Rec* w = GetRecordWindow(); w != nullptr && w->GetSafeHwnd() != nullptr) {
     w->StopFromWindow();
-    return rs.recording.load() == 0;
+    if (rs.recording.load() == 0) return true;
   }
   if (CRecordMulti* m = GetRecordMultiWindow(); m != nullptr && m->GetSafeHwnd() != nullptr) {
     ::SendMessage(m->GetSafeHwnd(), WM_COMMAND, IDOK, 0);
-    return rs.recording.load() == 0;
+    if (rs.recording.load() == 0) return true;
   }
   if (ProjektInfo* p = GetRecordQuerySettings().recordProject) return StopRecording(p, true) != 0;
   return false;
